@@ -15,6 +15,9 @@
 class LcLPos3f;
 class LcLUnitVec3f;
 class LcLVec3f;
+class LcNvCamera;
+class LcNvViewPoint;
+class LcOaViewer;
 class LcOaShader;
 class LcOaPathLink;
 class LcOaVistrelMaterial;
@@ -29,6 +32,7 @@ class ZuglMaterial;
 struct _LtEntity;
 struct _LtMaterial;
 struct _LtShader;
+struct _LtView;
 
 class LcOwUtil
 {
@@ -117,6 +121,33 @@ public:
     static void GetShaderUnitVector(_LtShader *shader, const char *argument, LcLUnitVec3f *v);
     static void SetShaderPoint(_LtShader *shader, const char *argument, const LcLPos3f &p);
     static void GetShaderPoint(_LtShader *shader, const char *argument, LcLPos3f *p);
+
+    // Views. The viewer's camera becomes a kit view configuration: a pinhole
+    // (eye, a target one unit ahead, up, perspective 2 with the full angle in
+    // degrees or parallel 1 with the viewed height; either taken across the
+    // window's smaller side), the near and far distances and the window's
+    // resolution with pixel aspect 1. An orthographic camera with a negative
+    // near distance has its eye moved back by that distance and near 0, as
+    // the kit clips nothing behind the eye. A null configuration is the kit's
+    // current view. Answers the OR of the kit's statuses.
+    //
+    // The viewer's window size and its navigator's viewpoint; 0x40000012
+    // without a viewer or navigator.
+    static LtStatus ConvertView(const LcOaViewer *viewer, _LtView *config, int useWorldUp);
+    // The viewpoint's render camera, with its world-up vector as up when
+    // useWorldUp is set and the viewpoint carries one.
+    static LtStatus ConvertView(const LcNvViewPoint &viewpoint, int width, int height, _LtView *config,
+                                int useWorldUp);
+    // up, when given and not parallel to the view direction, replaces the
+    // camera's own up vector.
+    static LtStatus ConvertView(const LcNvCamera &camera, int width, int height, _LtView *config,
+                                const LcLUnitVec3f *up);
+    // Back from a configuration: the camera looking from the eye to the
+    // target with the pinhole's up, its height field, aspect and clipping;
+    // width and height (either may be null) take the resolution. A failed
+    // read of the configuration leaves camera and outputs untouched and
+    // answers the kit's status.
+    static LtStatus ConvertView(_LtView *config, LcNvCamera *camera, int *width, int *height);
 
     // The factor from the linear unit of the path's unit partition to
     // metres (0.001 for millimetres); 1.0 outside any unit partition.

@@ -1,0 +1,291 @@
+// ZurenderCustomRender: drawing a fragment pass by pass with a kit OpenGL
+// material, the texture-space shader chosen from the module's texture space
+// of the geometry, and the texture coordinates the kit generates per vertex,
+// kept with the geometry between frames.
+
+#include "custom/ZurenderCustomRender.h"
+
+#include "lishaddb.h"
+#include "og_mater.h"
+#include "og_texco.h"
+
+#include "custom/ZurenderCustomCache.h"
+#include "element/LcOwVistrelElement.h"
+#include "fragment/LcOaFragment.h"
+#include "geometry/ZuglGeometry.h"
+#include "geometry/ZuglVertexArrayContext.h"
+#include "paged/ZuglGeomRef.h"
+#include "path/LcOaFragPath.h"
+#include "geomnode/LcOaExGeometry.h"
+#include "scene/LcOaNode.h"
+#include "texture/LcOwTextureSpace.h"
+#include "texture/LcOwTextureSpaceDict.h"
+#include "util/LcOwUtil.h"
+#include "transform/LcLTransform3f.h"
+#include "value/ZuglVec3f.h"
+#include "value/ZuglVec4f.h"
+#include "viewer/LcOaGLContext.h"
+#include "viewer/LcOaViewer.h"
+
+#include <GL/gl.h>
+
+#include <vector>
+
+namespace
+{
+
+// The pass flags of the kit's material passes.
+constexpr unsigned kInAlways = 0x1, kInColours = 0x2, kInTexCoords = 0x4, kInTwoSided = 0x80000000u;
+constexpr unsigned kOutNormals = 0x1, kOutColours = 0x2, kOutTexCoords = 0x8, kOutGenerate = 0x10;
+
+void CopyArg(_LtShader *from, _LtShader *to, const char *name, double divide = 0.0)
+{
+    LtData d{};
+    if (!from || LiShaderGetArg(from, name, &d) != 0)
+        return;
+    if (divide != 0.0) {
+        if (d.type == LtTypeFloat)
+            d.value.single = (float)(d.value.single / divide);
+        else
+            d.value.d /= divide;
+    }
+    LiShaderSetArg(to, name, &d);
+}
+
+void SetDoubleArg(_LtShader *to, const char *name, double value)
+{
+    LtData d{};
+    d.type = LtTypeDouble;
+    d.value.d = value;
+    LiShaderSetArg(to, name, &d);
+}
+
+} // namespace
+
+ZurenderCustomCache *ZurenderCustomRender::GetFragmentCache(const LcOaFragment *fragment,
+                                                            const ZuglGeomRef *geometry)
+{
+    if (!HasAllLocks() || !geometry)
+        return nullptr;
+    LcOwTextureSpace *space = nullptr;
+    const LcOwVistrelElement *element = GetVistrelElement();
+    const LcOaFragPath *path = fragment->GetFragPath();
+    if (element && path)
+        if (const LcOaExGeometry *node = dynamic_cast<const LcOaExGeometry *>(path->GetNode()))
+            space = element->GetTextureSpaceDict().Find(node);
+    ZurenderCustomCache *cache = new ZurenderCustomCache(space);
+    const_cast<ZuglGeomRef *>(geometry)->SetUserCache(cache);
+    return cache;
+}
+
+void ZurenderCustomRender::DropFragmentCaches(const LcOaNode *node, int arrays_only)
+{
+    if (!node)
+        return;
+    int any = 0;
+    for (auto it = node->GetImplicitFragPathBegin(); it != node->GetImplicitFragPathEnd(); ++it) {
+        LcOaFragPath *path = it.Current();
+        for (int i = 0; i < path->GetNumFragments(); ++i) {
+            LcOaFragment *fragment = dynamic_cast<LcOaFragment *>(path->GetFragment(i));
+            ZuglGeomRef *ref = fragment ? fragment->GetGeomRef() : nullptr;
+            ZurenderCustomCache *cache =
+                ref ? dynamic_cast<ZurenderCustomCache *>(ref->GetUserCache()) : nullptr;
+            if (!cache)
+                continue;
+            any = 1;
+            if (arrays_only)
+                cache->FreeArrays();
+            else
+                ref->SetUserCache(nullptr);
+        }
+    }
+    if (any)
+        RequestMainRedraw();
+}
+
+void ZurenderCustomRender::RenderMaterialFragment(LtOpenGLMaterialRep *gl, int blend,
+                                                  ZurenderCustomCache *cache, const ZuglGeomRef *geometry,
+                                                  const LcOaFragment *fragment)
+{
+    ZuglGeomRef *ref = const_cast<ZuglGeomRef *>(geometry);
+    const ZuglGeometry *g = fragment->Geometry();
+    ZuglContext *zugl = m_context;
+    if (!g || !zugl)
+        return;
+    const double unit = LcOwUtil::UnitScale(m_state, fragment->GetFragPath());
+    ZuglVertexArrayContext arrays;
+    g->InitArrayContext(&arrays, g->GetVertexProps());
+    if (arrays.GetArraySize() <= 0)
+        return;
+    const unsigned props = arrays.GetVertexProps();
+    unsigned in = kInAlways;
+    if (!ZuglContext::ShouldBackfaceCull(zugl->GetBackfaceCull(), fragment->IsSolid()))
+        in |= kInTwoSided;
+    if (props & 2)
+        in |= kInColours;
+    if (props & 4)
+        in |= kInTexCoords;
+
+    // The texture-space shader.
+    LcOwTextureSpace *space = cache ? cache->GetTextureSpace() : nullptr;
+    const int mapping = space ? (int)space->GetMapping() : 5;
+    _LtShader *own = space ? space->GetTextureSpace() : nullptr;
+    const LcLVec3f offset = ref->GetUserOffset();
+    _LtShader *shader = nullptr;
+    int relative = 0;
+    switch (mapping) {
+    case 1:
+        shader = m_texture_spaces[0];
+        CopyArg(own, shader, "scale", unit);
+        CopyArg(own, shader, "aspect ratio");
+        CopyArg(own, shader, "normal vector");
+        CopyArg(own, shader, "up");
+        {
+            LtData d{};
+            if (own && LiShaderGetArg(own, "origin", &d) == 0) {
+                d.value.v[0] -= offset[0];
+                d.value.v[1] -= offset[1];
+                d.value.v[2] -= offset[2];
+                LiShaderSetArg(shader, "origin", &d);
+            }
+        }
+        relative = 1;
+        break;
+    case 2:
+        shader = m_texture_spaces[2];
+        CopyArg(own, shader, "scale around axis", unit);
+        CopyArg(own, shader, "scale along axis", unit);
+        CopyArg(own, shader, "origin");
+        CopyArg(own, shader, "centre point");
+        CopyArg(own, shader, "axis direction");
+        break;
+    case 3:
+        shader = m_texture_spaces[1];
+        CopyArg(own, shader, "latitude scale", unit);
+        CopyArg(own, shader, "longitude scale", unit);
+        CopyArg(own, shader, "origin");
+        CopyArg(own, shader, "centre point");
+        CopyArg(own, shader, "axis direction");
+        break;
+    case 4:
+        shader = own;
+        break;
+    case 5:
+        if (props & 4) {
+            shader = own;
+            break;
+        }
+        [[fallthrough]];
+    default:
+        shader = m_texture_spaces[3];
+        if (shader)
+            SetDoubleArg(shader, "scale", unit != 0.0 ? 1.0 / unit : 1.0);
+        break;
+    }
+
+    // The fragment's placement: its local-to-world transform after the
+    // viewer's render offset, and the geometry's own offset unless the
+    // coordinates are generated relative to it.
+    LcOaGLContext *context = GetViewer() ? GetViewer()->GetRenderingContext() : nullptr;
+    zugl->EndPlacement();
+    glPushMatrix();
+    if (context) {
+        const LcLVec3f t = context->GetRenderOffset();
+        glTranslated(t[0], t[1], t[2]);
+    }
+    LcLTransform3f transform;
+    fragment->GetLocalToWorldMatrix(&transform);
+    const LcLMatrix4f m = transform.GetMatrix();
+    glMultMatrixd(m[0]);
+    if (fragment->IsOffsetTranslation())
+        glTranslated(offset[0], offset[1], offset[2]);
+    const int reversed = fragment->IsGeometryReversed() != fragment->IsTransformReverses();
+    glFrontFace(reversed ? GL_CW : GL_CCW);
+    if (fragment->IsGeometryUnnormalized() || (transform.GetTraits() & 0x6))
+        glEnable(GL_NORMALIZE);
+
+    const int passes = LiOpenGLMaterialGetNumPasses(gl);
+    for (int p = 0; p < passes; ++p) {
+        LtNat32 flags = in;
+        RlOpenGLProcRenContext *pass = LiOpenGLMaterialBeginPass(gl, shader, p, &flags);
+        if (blend == eBLEND_ALPHA_TEST) {
+            glAlphaFunc(GL_GEQUAL, m_alpha_cutoff);
+            glEnable(GL_ALPHA_TEST);
+            glDisable(GL_BLEND);
+        }
+        RenderPassGeometry(g, zugl, &arrays, cache, pass, flags, relative);
+        LiOpenGLMaterialEndPass(gl);
+    }
+    if (blend == eBLEND_ALPHA_TEST) {
+        glDisable(GL_ALPHA_TEST);
+        glEnable(GL_BLEND);
+    }
+    glDisable(GL_NORMALIZE);
+    glPopMatrix();
+}
+
+void ZurenderCustomRender::RenderPassGeometry(const ZuglGeometry *geometry, ZuglContext *context,
+                                              ZuglVertexArrayContext *arrays, ZurenderCustomCache *cache,
+                                              void *pass_handle, unsigned flags, int relative)
+{
+    RlOpenGLProcRenContext *pass = static_cast<RlOpenGLProcRenContext *>(pass_handle);
+    unsigned props = arrays->GetVertexProps();
+    if (!(flags & kOutNormals))
+        props &= ~1u;
+    arrays->PushArrays(props | (flags & kOutTexCoords ? 4u : 0u));
+    if (!(flags & kOutTexCoords))
+        arrays->SetTexCoordf(nullptr, 2, 0, 0);
+    if (!(flags & kOutColours)) {
+        arrays->SetColor3f(static_cast<ZuglVec3f *>(nullptr), 0);
+        arrays->SetColor4f(static_cast<ZuglVec4f *>(nullptr), 0);
+        arrays->SetColor4ub(static_cast<unsigned char(*)[4]>(nullptr), 0);
+    }
+    if ((flags & kOutGenerate) && pass) {
+        // The kit's coordinates per vertex and texture unit, made once for
+        // the geometry and reused while the units asked for stay the same.
+        const int n = arrays->GetArraySize();
+        const ZuglVec3f *coords = arrays->GetCoord3f();
+        const ZuglVec3f *normals = arrays->GetNormal3f();
+        const LcLVec3f offset = geometry ? LcLVec3f(0, 0, 0) : LcLVec3f(0, 0, 0);
+        ZurenderCustomCache *store = cache;
+        std::vector<ZurenderCustomCache::Array *> units(kRlOpenGLTexUnitCapacity, nullptr);
+        int have = store != nullptr;
+        for (LtNat32 u = 0; have && u < pass->unitCount && u < kRlOpenGLTexUnitCapacity; ++u)
+            if (!(units[u] = store->Find(u)) || units[u]->m_vertices != n)
+                have = 0;
+        if (!have && store && coords) {
+            store->FreeArrays();
+            units.assign(kRlOpenGLTexUnitCapacity, nullptr);
+            for (int v = 0; v < n; ++v) {
+                double point[3] = {coords[v][0], coords[v][1], coords[v][2]};
+                if (!relative) {
+                    point[0] += offset[0];
+                    point[1] += offset[1];
+                    point[2] += offset[2];
+                }
+                double normal[3] = {0.0, 0.0, 1.0};
+                if (normals)
+                    for (int k = 0; k < 3; ++k)
+                        normal[k] = normals[v][k];
+                LtNat32 count = 0;
+                double out[kRlOpenGLTexUnitCapacity * 4] = {};
+                LtNat32 components[kRlOpenGLTexUnitCapacity] = {};
+                if (LiOpenGLEvaluateTexCoords(pass, point, normal, &count, out, components) != 0)
+                    continue;
+                for (LtNat32 u = 0; u < count && u < kRlOpenGLTexUnitCapacity; ++u) {
+                    const int c = components[u] ? (int)components[u] : 2;
+                    if (!units[u])
+                        units[u] = store->Add(u, c, n);
+                    for (int k = 0; k < c && k < units[u]->m_components; ++k)
+                        units[u]->m_data[(size_t)v * units[u]->m_components + k] = (float)out[u * 4 + k];
+                }
+            }
+        }
+        for (LtNat32 u = 0; u < kRlOpenGLTexUnitCapacity; ++u)
+            if (units[u])
+                arrays->SetTexCoordf(units[u]->m_data, units[u]->m_components, 0, (int)u);
+    }
+    arrays->SendGLArrays(context);
+    geometry->GLRenderArrayContext(context, arrays);
+    arrays->PopArrays();
+}

@@ -1,0 +1,191 @@
+// ZurenderSession: the module's rendering-kit session, the kit scene that
+// mirrors the loaded model so that the kit can render it, archive it or pick
+// in it. Every fragment of the model becomes one kit primitive (a procedural
+// one whose triangles the kit asks for when it renders, or a group built at
+// once), with its transform, material and texture space; the lights,
+// foreground, background and render style come from the module's elements;
+// the view follows the viewer's camera and clip planes.
+//
+// One session exists at a time (GetInstance); the dock bar creates it,
+// drives it before each render and releases its geometry afterwards. Kit
+// statuses are returned as the kit gives them (0 success), OR-ed together
+// where several calls are combined.
+#pragma once
+
+#include "lisystem.h"
+#include "pick/LcLPickFrustum3f.h"
+
+#include <memory>
+#include <unordered_map>
+
+class LcNvCamera;
+class LcOaClipPlaneSet;
+class LcOaFragment;
+class LcOcTraversable;
+class LcOpState;
+class LcOwMaterial;
+class LcOwTextureSpace;
+class ZuglAppearance;
+class ZurenderSessionView;
+struct LtReference;
+struct RlShaderAutoSetup;
+struct ZurenderStateFacade;
+struct _LtEntity;
+struct _LtMaterial;
+struct _LtPrimitive;
+struct _LtProceduralClass;
+struct _LtShader;
+struct _view_config;
+
+class ZurenderSession
+{
+public:
+    // Kit entity variables and actions of a session.
+    enum : LtNat32
+    {
+        kPrimitiveListVariable = 0xC0000A,
+        kSelectedPrimitiveListVariable = 0xC0000F,
+        kSceneVariable = 0xC08808,
+        kCurrentViewVariable = 0xC0880B,
+        kExposureModeVariable = 0xC08010,
+        kSetPrimitiveListAction = 0xC08007
+    };
+    // What AddShape answers.
+    enum : int
+    {
+        kShapeAdded = 0,
+        kOutOfMemory = 2
+    };
+    // The fragment's fully-clipped flag: the viewer found it wholly outside
+    // the clip planes.
+    static constexpr unsigned kFullyClipped = 0x800000;
+    static constexpr int kMaxClipPlanes = 6;
+
+    // Creates the kit session "TarnwickSession", links itself into the
+    // facade (and the facade's state into itself) and becomes the instance.
+    // A failed creation posts the kit diagnostic and leaves no entity.
+    ZurenderSession(LcOpState *state, ZurenderStateFacade *facade);
+    ZurenderSession(const ZurenderSession &) = delete;
+    ZurenderSession &operator=(const ZurenderSession &) = delete;
+    // Destroy, then no instance.
+    virtual ~ZurenderSession();
+
+    // The kit session entity named name (second: its second name, may be
+    // null), made current, with the default "photorealistic" render style.
+    // 2 when the kit makes no session.
+    virtual LtStatus Create(const char *name, const char *second);
+    // Destroys the session entity and the exposure auto-setup.
+    virtual LtStatus Destroy();
+    // Makes the session the kit's current one.
+    LtStatus Activate();
+
+    static ZurenderSession *GetInstance() { return m_session_instance; }
+
+    _LtEntity *GetLtSession() const { return m_session; }
+    LcOpState *GetState() const { return m_state; }
+    ZurenderStateFacade *GetFacade() const { return m_facade; }
+
+    // The session's primitive lists (null when they cannot be read).
+    LtReference *GetPrimitives() const;
+    LtStatus SetPrimitives(LtReference *list);
+    LtReference *GetSelectedPrimitives() const;
+    LtStatus SetSelectedPrimitives(LtReference *list);
+    // Hides (flag set) or shows the scenery of the session's scene.
+    LtStatus DisableScenery(int flag);
+
+    // Geometry. BuildGeometry turns every fragment of the traversable into a
+    // kit primitive and hands the list to the session (1; 0 without a
+    // traversable); DestroyGeometry takes it away again (1).
+    int BuildGeometry(LcOcTraversable *traversable);
+    int DestroyGeometry();
+    // 0 when the fragment was added or skipped, kOutOfMemory when the memory
+    // manager ran out (the traversal stops there).
+    int AddShape(LcOaFragment *fragment);
+    // Gives primitive the fragment's geometry-to-world transform, moved by
+    // the geometry's origin offset.
+    LtStatus AttachTransform(_LtPrimitive *primitive, LcOaFragment *fragment);
+    // A new texture-space shader for the fragment (the caller destroys it),
+    // or null when the geometry's own texture coordinates apply.
+    _LtShader *TextureSpaceForFragment(LcOaFragment *fragment);
+    // "local auto axis" with "scale" 1/scale.
+    static _LtShader *BoxTextureSpace(double scale);
+    // A copy of the space's plane, cylinder or sphere shader with its
+    // lengths divided by scale; null when the space has none.
+    static _LtShader *OtherTextureSpace(LcOwTextureSpace *space, LcOaFragment *fragment, double scale);
+    // The fragment's kit material: the override appearance, the user
+    // material or the fragment's own appearance. The session keeps it.
+    _LtMaterial *MaterialForFragment(LcOaFragment *fragment);
+    // The appearance's material converted once per drawing-layer material
+    // and colour mode, cached until the geometry goes.
+    _LtMaterial *MakeMaterial(ZuglAppearance *appearance, LcOaFragment *fragment);
+    // The module material assigned to the fragment's path (explicitly or
+    // inherited); null without one.
+    LcOwMaterial *GetUserMaterial(LcOaFragment *fragment);
+    // The kit primitive flags set for the fragment's path; 0 without.
+    unsigned GetPrimitiveFlags(LcOaFragment *fragment);
+
+    int UsingProceduralPrimitives() const { return m_use_procedural; }
+    void ForceProceduralPrimitivesOff(int off) { m_procedural_forced_off = off; }
+    void SetUseMaterialEntities(int on) { m_use_material_entities = on; }
+    int GetUseMaterialEntities() const { return m_use_material_entities; }
+    void SetFullClipOptimisation(int on) { m_full_clip = on; }
+    int GetFullClipOptimisation() const { return m_full_clip; }
+    int IsGeometryBuilt() const { return m_geometry_built; }
+    _LtProceduralClass *GetProceduralClass() const { return m_procedural_class; }
+
+    // The view. SetView follows the viewer: its clip planes and line width
+    // (SetViewClipping), the session view's size and the camera converted
+    // into the view configuration.
+    LtStatus SetView(ZurenderSessionView *view, const LcNvCamera &camera, const LcOaClipPlaneSet &planes,
+                     _view_config *config);
+    // Copies the enabled planes, in order and at most six, into the view
+    // clipping frustum; the line width becomes the view line width.
+    void SetViewClipping(const LcOaClipPlaneSet &planes, double lineWidth);
+    const LcLPickFrustum3f &GetViewClippingFrustum() const { return m_clip_frustum; }
+    int GetNumActiveClipPlanes() const { return m_num_clip_planes; }
+    unsigned GetViewLineWidth() const { return m_line_width; }
+
+    // The scene from the module's elements.
+    LtStatus SetLightsFromState();
+    LtStatus SetEffectsFromState();
+    LtStatus SetAutoExposureFromState();
+    _LtEntity *GetDefaultRenderStyle() const { return m_default_render_style; }
+
+private:
+    void BeginPrimitives();
+    void EndPrimitives();
+    int ClearPrimitives();
+    void ClearDefaultMaterials();
+    _LtEntity *GetScene() const;
+    _LtEntity *GetRenderStyle() const;
+    int IsAutoExposure() const;
+    LtStatus SetRenderStyleFromState();
+    LtStatus SetBackgroundFromState();
+    LtStatus SetForegroundFromState();
+    LtStatus SetRenderMode(_LtEntity *style);
+    LtStatus SetForeground(_LtEntity *foreground);
+    LtStatus SetBackground(_LtEntity *background);
+    LtStatus PutShaderIntoScene(_LtEntity *entity, LtNat32 shaderClass);
+
+    struct MaterialCell;
+
+    static ZurenderSession *m_session_instance;
+
+    _LtEntity *m_session = nullptr;
+    LcOpState *m_state = nullptr;
+    ZurenderStateFacade *m_facade = nullptr;
+    LtReference *m_primitives = nullptr;
+    _LtProceduralClass *m_procedural_class = nullptr;
+    RlShaderAutoSetup *m_auto_setup = nullptr;
+    std::unordered_map<const void *, std::unique_ptr<MaterialCell>> m_default_materials;
+    _LtEntity *m_default_render_style = nullptr;
+    int m_use_procedural = 1;
+    int m_use_material_entities = 0;
+    int m_procedural_forced_off = 0;
+    int m_journal_on = 0;
+    int m_geometry_built = 0;
+    int m_full_clip = 0;
+    unsigned m_line_width = 1;
+    LcLPickFrustum3f m_clip_frustum;
+    int m_num_clip_planes = 0;
+};
