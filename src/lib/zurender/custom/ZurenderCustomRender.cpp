@@ -143,6 +143,8 @@ ZurenderCustomRender::ZurenderCustomRender(LcOpState *state) : m_state(state)
 
 ZurenderCustomRender::~ZurenderCustomRender()
 {
+    // Out of the kernel's input handlers first, a drag in progress ended.
+    EndLightInput();
     if (m_view)
         LiViewDestroy(m_view);
     for (_LtShader *&shader : m_texture_spaces)
@@ -1219,46 +1221,4 @@ int ZurenderCustomRender::GenerateShadowMap(LcOaViewer *, LightItem *)
 int ZurenderCustomRender::UpdateShadowMaps(int)
 {
     return 1;
-}
-int ZurenderCustomRender::IsGlyphMode() const
-{
-    return m_nav_lighting == 3 && m_light_page_active;
-}
-void ZurenderCustomRender::DrawGlyphs() {}
-void ZurenderCustomRender::RegisterInputHandler() {}
-void ZurenderCustomRender::SetLightPageActive(int on)
-{
-    m_light_page_active = on ? 1 : 0;
-}
-void ZurenderCustomRender::SetLightEditActive(int on)
-{
-    m_light_edit_active = on ? 1 : 0;
-}
-void ZurenderCustomRender::SetSelectedLight(int index)
-{
-    m_selected_light = index;
-}
-void ZurenderCustomRender::MakeRenderBoundingBox(LcLBox3f *box)
-{
-    LcOaCustomRender::MakeRenderBoundingBox(box);
-}
-int ZurenderCustomRender::MouseMove(LcOpKernelViewer *, unsigned int, int, int, double)
-{
-    return 0;
-}
-int ZurenderCustomRender::MouseDown(LcOpKernelViewer *, unsigned int, unsigned short, int, int, double)
-{
-    return 0;
-}
-int ZurenderCustomRender::MouseDrag(LcOpKernelViewer *, unsigned int, int, int, double)
-{
-    return 0;
-}
-int ZurenderCustomRender::MouseUp(LcOpKernelViewer *, unsigned int, unsigned short, int, int, double)
-{
-    return 0;
-}
-ZurenderCustomRender::Cursor ZurenderCustomRender::GetCursor(LcOpKernelViewer *, unsigned int)
-{
-    return Cursor(m_cursor);
 }
