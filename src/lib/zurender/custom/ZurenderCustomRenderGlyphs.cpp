@@ -186,6 +186,10 @@ void ZurenderCustomRender::MakeRenderBoundingBox(LcLBox3f *box)
         box->SetValue(LcLPos3f(1, 1, 1), LcLPos3f(0, 0, 0));
 }
 
+// The glyph of a point: 15 pixels of radius on screen for a location, 10
+// for a target, at the point's depth. The centre is the point in world
+// space, where picking works; drawing adds the viewer's camera offset (the
+// pending translation), as the fragments are drawn camera-relative.
 int ZurenderCustomRender::GetGlyphSize(const LcLPos3f &p, int location, LcOaViewer *viewer, GlyphSize *size)
 {
     LcLVec3f clip;
