@@ -34,6 +34,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,25 @@ public:
 
     bool Ready() const { return m_created == 1; }
 
+    // The eye at (0, 0, 10) looking down -z, with the lighting and style.
+    void SetView(LcNvViewPoint::Lighting lighting = LcNvViewPoint::eLIGHTING_FULL,
+                 LcNvViewPoint::RenderStyle style = LcNvViewPoint::eTEXTURED)
+    {
+        LcNvNavigator *navigator = m_viewer->GetNavigator();
+        LcNvViewPoint *view = navigator->BeginEditing();
+        LcNvCamera *camera = view->EditCamera();
+        camera->SetProjection(LcNvCamera::ePERSPECTIVE);
+        camera->SetPosition(LcLPos3f(0, 0, kEye));
+        camera->SetRotation(LcLRotation3f());
+        camera->SetHeightField(kHeightField);
+        camera->SetAspectRatio(1.0);
+        camera->SetNear(0.5);
+        camera->SetFar(100.0);
+        view->SetLighting(lighting);
+        view->SetRenderStyle(style);
+        navigator->EndEditing(1);
+    }
+
     void SetLighting(LcNvViewPoint::Lighting lighting)
     {
         LcNvNavigator *navigator = m_viewer->GetNavigator();
@@ -254,22 +274,6 @@ private:
         }
         LcOwLightsElement::DeltaAddLight(m_kernel.get(), entity);
         LiEntityDestroy(entity);
-    }
-    void SetView()
-    {
-        LcNvNavigator *navigator = m_viewer->GetNavigator();
-        LcNvViewPoint *view = navigator->BeginEditing();
-        LcNvCamera *camera = view->EditCamera();
-        camera->SetProjection(LcNvCamera::ePERSPECTIVE);
-        camera->SetPosition(LcLPos3f(0, 0, kEye));
-        camera->SetRotation(LcLRotation3f());
-        camera->SetHeightField(kHeightField);
-        camera->SetAspectRatio(1.0);
-        camera->SetNear(0.5);
-        camera->SetFar(100.0);
-        view->SetLighting(LcNvViewPoint::eLIGHTING_FULL);
-        view->SetRenderStyle(LcNvViewPoint::eTEXTURED);
-        navigator->EndEditing(1);
     }
 
     int m_created = 0;
@@ -457,6 +461,44 @@ TEST(LightGlyphTest, WithoutFullLightingThereAreNoGlyphs)
         return text;
     });
     EXPECT_EQ(answer, "full: 0 1 1 6 white; headlight: -1 0 0 0 black navigation empty box");
+}
+
+// Showing the page or selecting another light asks the main viewer for a
+// redraw (bit 2) only when its view shows full lighting in the textured or
+// shaded style; the same value again asks for nothing.
+TEST(LightGlyphTest, ThePageAndTheSelectionRedrawOnlyAViewThatShowsGlyphs)
+{
+    struct Case
+    {
+        LcNvViewPoint::Lighting lighting;
+        LcNvViewPoint::RenderStyle style;
+        const char *expected; // page shown, light selected, the same light again
+    };
+    const Case cases[] = {
+        {LcNvViewPoint::eLIGHTING_FULL, LcNvViewPoint::eTEXTURED, "2 2 0"},
+        {LcNvViewPoint::eLIGHTING_FULL, LcNvViewPoint::eSHADED, "2 2 0"},
+        {LcNvViewPoint::eLIGHTING_FULL, LcNvViewPoint::eWIREFRAME, "0 0 0"},
+        {LcNvViewPoint::eLIGHTING_HEADLIGHT, LcNvViewPoint::eTEXTURED, "0 0 0"},
+    };
+    for (const Case &c : cases) {
+        const std::string answer = RunWithModule([&] {
+            GlyphScene scene({{kOrigin, kAway}});
+            if (!scene.Ready())
+                return std::string("no viewer");
+            scene.SetView(c.lighting, c.style);
+            auto bits = [&](const std::function<void()> &change) {
+                scene.Draw();
+                const unsigned before = scene.m_viewer->GetRedrawBits();
+                change();
+                return std::to_string((scene.m_viewer->GetRedrawBits() & ~before) & 2u);
+            };
+            std::string text = bits([&] { scene.m_render->SetLightPageActive(1); });
+            text += " " + bits([&] { scene.m_render->SetSelectedLight(0); });
+            text += " " + bits([&] { scene.m_render->SetSelectedLight(0); });
+            return text;
+        });
+        EXPECT_EQ(answer, c.expected) << c.lighting << " " << c.style;
+    }
 }
 
 // The render takes the mouse only while the lights page shows with the
