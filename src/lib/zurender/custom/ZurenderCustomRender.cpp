@@ -995,7 +995,10 @@ void ZurenderCustomRender::UpdateLight(_LtEntity *light)
     if (index < 0 || index >= (int)m_light_items.size())
         return;
     LightItem *item = m_light_items[(size_t)index].get();
-    _LtShader *shader = EntityShader(light);
+    // The delta watchers see is the applied edit's inverse, which holds the
+    // light as it was: the light as it is now is the element's.
+    _LtEntity *current = lights->Get(index);
+    _LtShader *shader = EntityShader(current);
     if (!shader || !item->m_shader)
         return;
     const unsigned mask = LcOwUtil::UpdateShader(shader, item->m_shader, 0, 1);
@@ -1003,7 +1006,7 @@ void ZurenderCustomRender::UpdateLight(_LtEntity *light)
         InvalidateLights();
         return;
     }
-    const int on = LcOwUtil::IsLightOn(light);
+    const int on = LcOwUtil::IsLightOn(current);
     if (on != item->m_on) {
         item->m_on = on;
         BuildLightList();

@@ -411,6 +411,37 @@ TEST(LightGlyphTest, ADragMovesOnlyAlongItsAxisAsOneStepAndAClickMovesNothing)
     }
 }
 
+// Each step of a drag reaches the render's own copy of the light in place:
+// the lights stay built and the copy's location follows the element's.
+TEST(LightGlyphTest, TheRenderFollowsADraggedLightInPlace)
+{
+    const std::string answer = RunWithModule([] {
+        GlyphScene scene({{kOrigin, kAway}});
+        if (!scene.Ready())
+            return std::string("no viewer");
+        scene.m_render->SetLightPageActive(1);
+        auto copy = [&] {
+            const auto &items = scene.m_render->GetLightItems();
+            if (scene.m_render->AreLightsDirty() || items.empty())
+                return std::string("not built");
+            LtData d{};
+            LiShaderGetArg(items[0]->m_shader, "location", &d);
+            return Number(d.value.v[0]) + " " + Number(d.value.v[1]) + " " + Number(d.value.v[2]);
+        };
+        std::string text = copy();
+        Hover(scene, 130, 100);
+        scene.m_viewer->MouseDown(0, kLeft, 130, 100, 0.0);
+        scene.m_viewer->MouseDrag(0, 150, 100, 0.1);
+        text += "; dragging " + copy() + " / " + scene.PointOf(0, kLocation);
+        scene.m_viewer->MouseUp(0, kLeft, 150, 100, 0.2);
+        text += "; done " + copy() + " / " + scene.PointOf(0, kLocation);
+        return text;
+    });
+    const std::string moved = Number(GrabX(150, 100) - GrabX(130, 100)) + " 0.0000 0.0000";
+    EXPECT_EQ(answer,
+              "0.0000 0.0000 0.0000; dragging " + moved + " / " + moved + "; done " + moved + " / " + moved);
+}
+
 // The glyph of the selected light is drawn in the highlight colour, the
 // others white; nothing is drawn without the lights page; the dragged arm
 // reaches twice as far only while the drag lasts.
