@@ -285,7 +285,7 @@ public:
     int GenerateShadowMap(LcOaViewer *viewer, LightItem *item);
     // The shadow step of UpdateLights: 0 when a map must be regenerated and
     // regeneration is not allowed, else 1.
-    int UpdateShadowMaps(int allow_regeneration);
+    virtual int UpdateShadowMaps(int allow_regeneration);
     int IsShadowPass() const { return m_shadow_pass; }
 
     // Light glyphs (their own source file).

@@ -183,22 +183,22 @@ void ZurenderCustomRender::RenderMaterialFragment(LtOpenGLMaterialRep *gl, int b
         break;
     }
 
-    // The fragment's placement: its local-to-world transform after the
-    // viewer's render offset, and the geometry's own offset unless the
-    // coordinates are generated relative to it.
+    // The fragment's placement: its local-to-world transform (which holds
+    // the geometry's own offset) after the viewer's render offset, summed
+    // in double precision so that geometry far from the origin keeps its
+    // precision.
     LcOaGLContext *context = GetViewer() ? GetViewer()->GetRenderingContext() : nullptr;
     zugl->EndPlacement();
     glPushMatrix();
-    if (context) {
-        const LcLVec3f t = context->GetRenderOffset();
-        glTranslated(t[0], t[1], t[2]);
-    }
     LcLTransform3f transform;
     fragment->GetLocalToWorldMatrix(&transform);
-    const LcLMatrix4f m = transform.GetMatrix();
+    LcLMatrix4f m = transform.GetMatrix();
+    if (context) {
+        const LcLVec3f t = context->GetRenderOffset();
+        for (int k = 0; k < 3; ++k)
+            m[3][k] += t[k];
+    }
     glMultMatrixd(m[0]);
-    if (fragment->IsOffsetTranslation())
-        glTranslated(offset[0], offset[1], offset[2]);
     const int reversed = fragment->IsGeometryReversed() != fragment->IsTransformReverses();
     glFrontFace(reversed ? GL_CW : GL_CCW);
     if (fragment->IsGeometryUnnormalized() || (transform.GetTraits() & 0x6))
@@ -213,7 +213,10 @@ void ZurenderCustomRender::RenderMaterialFragment(LtOpenGLMaterialRep *gl, int b
             glEnable(GL_ALPHA_TEST);
             glDisable(GL_BLEND);
         }
-        RenderPassGeometry(g, zugl, &arrays, cache, pass, flags, relative);
+        // The kit answers what the pass needs per vertex in the pass
+        // context; the flags word keeps what the geometry offers.
+        const unsigned needs = pass ? pass->needs : flags;
+        RenderPassGeometry(g, zugl, &arrays, cache, pass, needs, relative);
         LiOpenGLMaterialEndPass(gl);
     }
     if (blend == eBLEND_ALPHA_TEST) {

@@ -108,7 +108,7 @@ public:
 
     // The box and plane (far from the origin when offset is given, the
     // view following them).
-    explicit Scene(double offset = 0.0, int with_box = 1) : m_offset(offset)
+    explicit Scene(double offset = 0.0, int with_box = 1, int size = kSize) : m_offset(offset), m_size(size)
     {
         // Without the box, it stands far behind the eye.
         m_box = with_box ? new QuadsNode(1, 0.5, 0.0, offset, offset)
@@ -120,7 +120,7 @@ public:
         m_partition->AddChild(m_box);
         m_ok = m_partition->Update(LcOaPartition::eUPDATE_ALL) == 1;
         m_viewer = std::make_unique<LcOaOffscreenViewer>();
-        m_ok = m_ok && m_viewer->Create(kSize, kSize);
+        m_ok = m_ok && m_viewer->Create(size, size);
         if (!m_ok)
             return;
         m_kernel = std::make_unique<LcOpKernel>(m_viewer.get());
@@ -177,6 +177,59 @@ public:
         return done;
     }
 
+    // A material whose colour is the image file (the kit's "wrapped
+    // image"), for the box.
+    int AddImageMaterial(const char *name, const std::string &file)
+    {
+        LcOaVistrelMaterial description;
+        auto *image = new LcOaShader;
+        image->SetName("wrapped image");
+        const std::u16string wide = U16(file);
+        image->AddStringArg("file name", W(wide));
+        description.SetShader(LcOaVistrelMaterial::eCOLOR, image);
+        _LtMaterial *material = LcOwUtil::MakeMaterial(description);
+        _LtEntity *entity = material ? LiEntityCreateMaterial(name, material) : nullptr;
+        if (material)
+            LiMaterialDestroy(material);
+        if (!entity)
+            return 0;
+        int done = LcOwVistrelElement::DeltaAddMaterial(m_kernel.get(), entity);
+        LiEntityDestroy(entity);
+        return done && LcOwVistrelElement::DeltaAddMapping(m_kernel.get(), name, m_box->GetFirstInstance());
+    }
+
+    // A plane texture space ("arbitrary plane" facing +z through the box's
+    // top, one image per scale units) for the box.
+    int AddPlaneTextureSpace(double scale)
+    {
+        _LtShader *shader = LiShaderCreate(0x50005, "arbitrary plane");
+        if (!shader)
+            return 0;
+        auto vector = [&](const char *name, LtNat32 type, double x, double y, double z) {
+            LtData d{};
+            d.type = type;
+            d.value.v[0] = x;
+            d.value.v[1] = y;
+            d.value.v[2] = z;
+            LiShaderSetArg(shader, name, &d);
+        };
+        vector("origin", LtTypePoint, m_offset - 0.5, m_offset - 0.5, 0.5);
+        vector("normal vector", LtTypeVector, 0, 0, 1);
+        vector("up", LtTypeVector, 0, 1, 0);
+        LtData d{};
+        d.type = LtTypeDouble;
+        d.value.d = scale;
+        LiShaderSetArg(shader, "scale", &d);
+        _LtEntity *entity = LiEntityCreateTextureSpace("Texture Space", shader);
+        LiShaderDestroy(shader);
+        if (!entity)
+            return 0;
+        const int done = LcOwVistrelElement::DeltaAddTextureSpaceMapping(
+            m_kernel.get(), dynamic_cast<LcOaExGeometry *>(m_box), 1, entity);
+        LiEntityDestroy(entity);
+        return done;
+    }
+
     // Draws what is pending and reads the picture.
     int Draw(ZuglImage *image)
     {
@@ -214,6 +267,7 @@ public:
     }
 
     double m_offset;
+    int m_size;
     LcOaNode *m_box = nullptr;
     LcOaNode *m_plane = nullptr;
     LcOaPartition *m_partition = nullptr;

@@ -83,3 +83,77 @@ TEST(ZurenderCustomRenderPictureTest, OutsideTheBoxThePictureIsTheViewersOwn)
     });
     EXPECT_EQ(answer, "11 AE 0; 11 AE 0; ");
 }
+
+namespace
+{
+
+// The number of changes between dark (below 128) and light pixels along
+// the centre row of the picture, from the left edge of the box to its right.
+int Transitions(const ZuglImage &image, int from, int to)
+{
+    int count = 0;
+    const int y = image.GetHeight() / 2;
+    int last = image.GetPixel(from, y)[0] >= 128;
+    for (int x = from + 1; x < to; ++x) {
+        const int light = image.GetPixel(x, y)[0] >= 128;
+        count += light != last;
+        last = light;
+    }
+    return count;
+}
+
+} // namespace
+
+// A checkerboard image (ImageMagick's, as a JPEG, which the kit reads) on
+// the box through its own texture coordinates: the squares show across it.
+TEST(ZurenderCustomRenderPictureTest, ACheckerboardImageShowsItsSquaresOnTheBox)
+{
+    ScratchDir dir;
+    const std::string file = dir / "check.jpg";
+    ASSERT_EQ(Output("convert -size 256x256 pattern:checkerboard " + file), "");
+    const std::string answer = customtest::RunWithModuleElements([&] {
+        Scene s(0.0, 1, 384);
+        if (!s.m_ok)
+            return std::string("no scene");
+        s.SetView(LcNvViewPoint::eLIGHTING_NONE, LcNvViewPoint::eTEXTURED);
+        s.Attach();
+        if (!s.AddImageMaterial("Check", file))
+            return std::string("no material");
+        ZuglImage image;
+        if (!s.Draw(&image))
+            return std::string("no picture");
+        // The box's top spans the middle of the picture (about 168 pixels).
+        const int n = Transitions(image, 384 / 2 - 70, 384 / 2 + 70);
+        return std::string(n >= 4 ? "squares" : "no squares: " + std::to_string(n)) + " " +
+               Scene::Pixel(image, 192, 192);
+    });
+    EXPECT_EQ(answer.substr(0, 7), "squares") << answer;
+}
+
+// The same image through a plane texture space, at the origin and a million
+// units from it: the space is evaluated relative to the geometry's own
+// placement, so the squares keep their precision far away.
+TEST(ZurenderCustomRenderPictureTest, APlaneTextureSpaceFarFromTheOriginKeepsTheSquares)
+{
+    ScratchDir dir;
+    const std::string file = dir / "check.jpg";
+    ASSERT_EQ(Output("convert -size 256x256 pattern:checkerboard " + file), "");
+    for (double offset : {0.0, 1e6}) {
+        const std::string answer = customtest::RunWithModuleElements([&] {
+            Scene s(offset, 1, 384);
+            if (!s.m_ok)
+                return std::string("no scene");
+            s.SetView(LcNvViewPoint::eLIGHTING_NONE, LcNvViewPoint::eTEXTURED);
+            s.Attach();
+            if (!s.AddImageMaterial("Check", file) || !s.AddPlaneTextureSpace(1.0))
+                return std::string("no material");
+            ZuglImage image;
+            if (!s.Draw(&image))
+                return std::string("no picture");
+            const int n = Transitions(image, 384 / 2 - 70, 384 / 2 + 70);
+            return std::string(n >= 4 ? "squares" : "no squares: " + std::to_string(n)) + " " +
+                   Scene::Pixel(image, 192, 192);
+        });
+        EXPECT_EQ(answer.substr(0, 7), "squares") << offset << ": " << answer;
+    }
+}
