@@ -12,7 +12,9 @@
 // reach from 22.5 to 45 pixels off its centre, a target's 10, 13 and 26.
 #include "KitTestRun.h"
 
+#include "context/ZuglImage.h"
 #include "custom/ZurenderCustomRender.h"
+#include "driver/LcNvNavigator.h"
 #include "element/LcOwLightsElement.h"
 #include "element/LcOwPrimitiveFlagsElement.h"
 #include "light/LcOaLight.h"
@@ -23,8 +25,6 @@
 #include "string/LcUWideStringBuffer.h"
 #include "tool/LcOpKernelTool.h"
 #include "toolviewer/LcOpOffscreenKernelToolViewer.h"
-#include "driver/LcNvNavigator.h"
-#include "context/ZuglImage.h"
 
 #include "lisesman.h"
 #include "lishader.h"
