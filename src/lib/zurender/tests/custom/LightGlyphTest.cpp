@@ -416,22 +416,18 @@ TEST(LightGlyphTest, ADragMovesOnlyAlongItsAxisAsOneStepAndAClickMovesNothing)
 // arm ends 45 pixels off it.
 TEST(LightGlyphTest, AGlyphKeepsItsSizeOnScreenAtAnyDepth)
 {
-    struct Case
-    {
-        double z; // the location's depth is 10 − z
-    };
-    const Case cases[] = {{0.0}, {-10.0}, {6.0}};
-    for (const Case &c : cases) {
+    // The location's z; its depth is 10 − z.
+    for (const double z : {0.0, -10.0, 6.0}) {
         const std::string answer = RunWithModule([&] {
             // The target lies up and to the left, off the window.
-            GlyphScene scene({{LcLPos3f(0, 0, c.z), LcLPos3f(-5, 5, 0)}});
+            GlyphScene scene({{LcLPos3f(0, 0, z), LcLPos3f(-5, 5, 0)}});
             if (!scene.Ready())
                 return std::string("no viewer");
             scene.m_render->SetLightPageActive(1);
             return "circle " + scene.ColourNear(111, 111) + ", inside " + scene.ColourNear(105, 105) +
                    ", arm " + scene.ColourNear(144, 100) + ", beyond " + scene.ColourNear(148, 100);
         });
-        EXPECT_EQ(answer, "circle white, inside black, arm white, beyond black") << c.z;
+        EXPECT_EQ(answer, "circle white, inside black, arm white, beyond black") << z;
     }
 }
 
