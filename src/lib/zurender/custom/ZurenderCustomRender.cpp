@@ -286,8 +286,11 @@ void ZurenderCustomRender::CheckContext(LcOaViewer *viewer)
             accelerated =
                 LcUSysRegistry::GetBoolean("OpenGL", "Treat Software As Accelerated", 0, kRegistryMode);
         if (!m_hw_shading_disabled && accelerated) {
+            // The kit answers its shadow capabilities with query 7 (its
+            // query 4 tells whether the Cg run time is usable) and the
+            // number of lights that may cast maps with query 6.
             LtData answer;
-            if (LiOpenGLQuery(4, nullptr, &answer) == 0) {
+            if (LiOpenGLQuery(7, nullptr, &answer) == 0) {
                 m_shadow_map_support = (int)answer.value.n32;
                 if (m_shadow_map_support && LiOpenGLQuery(6, nullptr, &answer) == 0)
                     m_shadow_light_limit = (int)answer.value.n32;

@@ -431,4 +431,13 @@ private:
     int m_drag_last[2] = {0, 0};
     LcOpKernelViewer *m_drag_viewer = nullptr;
     int m_drag_undo_was_off = 0;
+
+    // The placement of the fragment whose passes are drawn, for the
+    // per-vertex evaluations: the geometry's offset, the unit scale, the
+    // local-to-world transform (row-vector matrix) and whether normals
+    // need normalising there.
+    double m_pass_offset[3] = {0.0, 0.0, 0.0};
+    double m_pass_unit = 1.0;
+    double m_pass_to_world[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    int m_pass_normalise = 0;
 };

@@ -29,6 +29,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -36,7 +37,8 @@ namespace
 
 // The pass flags of the kit's material passes.
 constexpr unsigned kInAlways = 0x1, kInColours = 0x2, kInTexCoords = 0x4, kInTwoSided = 0x80000000u;
-constexpr unsigned kOutNormals = 0x1, kOutColours = 0x2, kOutTexCoords = 0x8, kOutGenerate = 0x10;
+constexpr unsigned kOutNormals = 0x1, kOutColours = 0x2, kOutColour = 0x4, kOutTexCoords = 0x8,
+                   kOutGenerate = 0x10, kOutLighting = 0x20;
 
 void CopyArg(_LtShader *from, _LtShader *to, const char *name, double divide = 0.0)
 {
@@ -193,6 +195,14 @@ void ZurenderCustomRender::RenderMaterialFragment(LtOpenGLMaterialRep *gl, int b
     LcLTransform3f transform;
     fragment->GetLocalToWorldMatrix(&transform);
     LcLMatrix4f m = transform.GetMatrix();
+    m_pass_unit = unit;
+    for (int k = 0; k < 3; ++k)
+        m_pass_offset[k] = offset[k];
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k)
+            m_pass_to_world[i][k] = m_module_lights_on ? m[i][k] : (i == k ? 1.0 : 0.0);
+    m_pass_normalise =
+        m_module_lights_on && (fragment->IsGeometryUnnormalized() || (transform.GetTraits() & 0x6));
     if (context) {
         const LcLVec3f t = context->GetRenderOffset();
         for (int k = 0; k < 3; ++k)
@@ -288,7 +298,67 @@ void ZurenderCustomRender::RenderPassGeometry(const ZuglGeometry *geometry, Zugl
             if (units[u])
                 arrays->SetTexCoordf(units[u]->m_data, units[u]->m_components, 0, (int)u);
     }
+    // Colours evaluated per vertex on the processor: the procedural colour
+    // at the point, lit there when the pass lights per vertex.
+    if ((flags & (kOutColour | kOutLighting)) && pass && arrays->GetArraySize() > 0) {
+        const int n = arrays->GetArraySize();
+        ZuglVec4f *scratch = context->ScratchColor4fArray(n);
+        const ZuglVec3f *coords = arrays->GetCoord3f();
+        const ZuglVec3f *normals = arrays->GetNormal3f();
+        const ZuglVec3f *c3 = arrays->GetOrigColor3f();
+        const ZuglVec4f *c4 = arrays->GetOrigColor4f();
+        unsigned char(*c4ub)[4] = arrays->GetOrigColor4ub();
+        double constant[4] = {1.0, 1.0, 1.0, 1.0};
+        LiOpenGLProcRenContextGetColour(pass, constant);
+        for (int v = 0; scratch && coords && v < n; ++v) {
+            double p[3], nrm[3] = {0.0, 0.0, 1.0};
+            for (int k = 0; k < 3; ++k) {
+                p[k] = coords[v][k];
+                if (normals)
+                    nrm[k] = normals[v][k];
+            }
+            double at[3];
+            for (int k = 0; k < 3; ++k)
+                at[k] = (p[k] + m_pass_offset[k]) * m_pass_unit;
+            double base[3] = {constant[0], constant[1], constant[2]}, alpha = constant[3];
+            if ((flags & kOutLighting) && (flags & kOutColours) && (c3 || c4 || c4ub)) {
+                for (int k = 0; k < 3; ++k)
+                    base[k] = c4 ? c4[v][k] : c3 ? c3[v][k] : c4ub[v][k] / 255.0;
+                alpha = c4 ? c4[v][3] : c3 ? 1.0 : c4ub[v][3] / 255.0;
+            } else if (flags & kOutColour) {
+                LiOpenGLProcRenEvalColour(pass, at, nrm, base, &alpha);
+            }
+            double out[3] = {base[0], base[1], base[2]};
+            if (flags & kOutLighting) {
+                // Lit where the fragment stands in the world.
+                double wp[3], wn[3];
+                for (int k = 0; k < 3; ++k) {
+                    wp[k] = p[0] * m_pass_to_world[0][k] + p[1] * m_pass_to_world[1][k] +
+                            p[2] * m_pass_to_world[2][k] + m_pass_to_world[3][k];
+                    wn[k] = nrm[0] * m_pass_to_world[0][k] + nrm[1] * m_pass_to_world[1][k] +
+                            nrm[2] * m_pass_to_world[2][k];
+                }
+                if (m_pass_normalise) {
+                    const double len = std::sqrt(wn[0] * wn[0] + wn[1] * wn[1] + wn[2] * wn[2]);
+                    if (len > 0.0)
+                        for (double &x : wn)
+                            x /= len;
+                }
+                LiOpenGLProcRenEvalLighting(pass, wp, wn, base, out);
+            }
+            scratch[v] = ZuglVec4f((float)out[0], (float)out[1], (float)out[2], (float)alpha);
+        }
+        arrays->SetColor3f(static_cast<ZuglVec3f *>(nullptr), 0);
+        arrays->SetColor4ub(static_cast<unsigned char(*)[4]>(nullptr), 0);
+        arrays->SetColor4f(scratch, 0);
+    }
     arrays->SendGLArrays(context);
-    geometry->GLRenderArrayContext(context, arrays);
+    if (context->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS) {
+        context->LockArraysEXT(0, arrays->GetArraySize());
+        geometry->GLRenderArrayContext(context, arrays);
+        context->UnlockArraysEXT();
+    } else {
+        geometry->GLRenderArrayContext(context, arrays);
+    }
     arrays->PopArrays();
 }

@@ -142,7 +142,11 @@ public:
 
     void SetView(LcNvViewPoint::Lighting lighting, LcNvViewPoint::RenderStyle style)
     {
-        LcNvNavigator *nav = m_viewer->GetNavigator();
+        SetView(m_viewer.get(), lighting, style);
+    }
+    void SetView(LcOaViewer *viewer, LcNvViewPoint::Lighting lighting, LcNvViewPoint::RenderStyle style)
+    {
+        LcNvNavigator *nav = viewer->GetNavigator();
         LcNvViewPoint vp = nav->GetViewPoint();
         LcNvCamera camera;
         camera.SetPosition(LcLPos3f(m_offset, m_offset, 5.0));
@@ -228,6 +232,25 @@ public:
             m_kernel.get(), dynamic_cast<LcOaExGeometry *>(m_box), 1, entity);
         LiEntityDestroy(entity);
         return done;
+    }
+
+    // A material of the kit's "plain coverage" transparency, for the box.
+    int AddCoverageMaterial(const char *name, double coverage)
+    {
+        LcOaVistrelMaterial description = vistreltest::Plain(0, 0, 1);
+        auto *transparency = new LcOaShader;
+        transparency->SetName("plain coverage");
+        transparency->AddFloatArg("coverage", coverage);
+        description.SetShader(LcOaVistrelMaterial::eTRANSPARENCY, transparency);
+        _LtMaterial *material = LcOwUtil::MakeMaterial(description);
+        _LtEntity *entity = material ? LiEntityCreateMaterial(name, material) : nullptr;
+        if (material)
+            LiMaterialDestroy(material);
+        if (!entity)
+            return 0;
+        int done = LcOwVistrelElement::DeltaAddMaterial(m_kernel.get(), entity);
+        LiEntityDestroy(entity);
+        return done && LcOwVistrelElement::DeltaAddMapping(m_kernel.get(), name, m_box->GetFirstInstance());
     }
 
     // Draws what is pending and reads the picture.
