@@ -425,12 +425,12 @@ private:
     double m_drag_start[2] = {0.0, 0.0};
     LcLPos3f m_drag_point;
     double m_grab_offset = 0.0;
-    double m_circle[kCirclePoints][2] = {};
     // The last cursor position of a drag, the viewer it runs in, and
     // whether undo recording was off before it.
     int m_drag_last[2] = {0, 0};
     LcOpKernelViewer *m_drag_viewer = nullptr;
     int m_drag_undo_was_off = 0;
+    double m_circle[kCirclePoints][2] = {};
 
     // The placement of the fragment whose passes are drawn, for the
     // per-vertex evaluations: the geometry's offset, the unit scale, the
