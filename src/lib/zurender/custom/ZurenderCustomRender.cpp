@@ -162,23 +162,24 @@ ZurenderCustomRender::~ZurenderCustomRender()
         }
     DestroyProceduralClasses();
     DestroyLightItems();
-    // The entries the dictionary still holds go with it; fragments that
-    // still point at one are cleared by the runtime before the render goes.
+    // The entries still held go now, their OpenGL materials within the main
+    // viewer's context. An entry a fragment still points at stays, stale,
+    // until that fragment is drawn by a render again (which lets go of it).
+    LcOaViewer *main = GetMainViewer();
+    const int bound = !m_entries.IsEmpty() && main && BindContext(main);
     for (LcUStrVoidPtrDictIt it = m_entries.Begin(); it.IsValid(); it.Next()) {
         MaterialEntry *entry = static_cast<MaterialEntry *>(it.GetValue());
+        if (entry->m_gl && bound)
+            LiOpenGLMaterialDestroy(entry->m_gl);
         entry->m_stale = 1;
         entry->m_valid = 0;
         entry->m_gl = nullptr;
         entry->Unref();
     }
+    if (bound)
+        ReleaseContext(main);
     m_entries.RemoveAll();
-    for (LcUVoidPtrDictIt it = m_appearance_entries.Begin(); it.IsValid(); it.Next()) {
-        AppearanceEntry *entry = static_cast<AppearanceEntry *>(it.GetValue());
-        if (entry->m_material)
-            LiMaterialDestroy(entry->m_material);
-        delete entry;
-    }
-    m_appearance_entries.RemoveAll();
+    DestroyOpenGLMaterials();
 }
 
 ZurenderCustomRender::MaterialEntry *ZurenderCustomRender::NewDefaultEntry()
@@ -925,7 +926,9 @@ void ZurenderCustomRender::BuildLightList()
 int ZurenderCustomRender::UpdateLights(int allow_regeneration)
 {
     const LcOwLightsElement *lights = m_state ? LcOwLightsElement::Get(m_state) : nullptr;
-    LcOaViewer *main = GetMainViewer();
+    // Within a frame the frame's context is current and stays so; outside
+    // one the main viewer's is made current for the update.
+    LcOaViewer *main = GetViewer() ? GetViewer() : GetMainViewer();
     if (lights && main && BindContext(main)) {
         if (m_lights_dirty) {
             DestroyLightItems();
@@ -1042,9 +1045,7 @@ int ZurenderCustomRender::TryUpdateEntity(_LtEntity *entity)
 {
     if (!entity)
         return 2;
-    LtData type{};
-    LiEntityGetVariable(entity, 0x8000, &type);
-    const unsigned kind = type.value.n32;
+    const unsigned kind = LiEntityGetType(entity, nullptr);
     if (kind == 3) {
         char *name = LcOwMaterial::GetName(entity);
         MaterialEntry *entry = name ? FindEntry(name) : nullptr;

@@ -10,6 +10,7 @@
 #include "og_texco.h"
 
 #include "custom/ZurenderCustomCache.h"
+#include "custom/ZurenderCustomGenerateTexCoordDerivs.h"
 #include "element/LcOwVistrelElement.h"
 #include "fragment/LcOaFragment.h"
 #include "geometry/ZuglGeometry.h"
@@ -37,6 +38,7 @@ namespace
 
 // The pass flags of the kit's material passes.
 constexpr unsigned kInAlways = 0x1, kInColours = 0x2, kInTexCoords = 0x4, kInTwoSided = 0x80000000u;
+constexpr unsigned kOutDerivatives = 0x400;
 constexpr unsigned kOutNormals = 0x1, kOutColours = 0x2, kOutColour = 0x4, kOutTexCoords = 0x8,
                    kOutGenerate = 0x10, kOutLighting = 0x20;
 
@@ -297,6 +299,25 @@ void ZurenderCustomRender::RenderPassGeometry(const ZuglGeometry *geometry, Zugl
         for (LtNat32 u = 0; u < kRlOpenGLTexUnitCapacity; ++u)
             if (units[u])
                 arrays->SetTexCoordf(units[u]->m_data, units[u]->m_components, 0, (int)u);
+    } else if ((flags & kOutDerivatives) && pass && cache) {
+        // The first set is the geometry's own coordinates; the derivatives
+        // of s and t go to the next two sets' units.
+        const int n = arrays->GetArraySize();
+        ZurenderCustomCache::Array *ds = cache->Find(ZurenderCustomGenerateTexCoordDerivs::kSetS);
+        ZurenderCustomCache::Array *dt = cache->Find(ZurenderCustomGenerateTexCoordDerivs::kSetT);
+        if (!ds || !dt || ds->m_vertices != n || dt->m_vertices != n) {
+            cache->FreeArrays();
+            ZurenderCustomGenerateTexCoordDerivs derivatives(pass, geometry, n, cache);
+            derivatives.Generate();
+            ds = cache->Find(ZurenderCustomGenerateTexCoordDerivs::kSetS);
+            dt = cache->Find(ZurenderCustomGenerateTexCoordDerivs::kSetT);
+        }
+        const int unit_s = pass->setCount > 1 && pass->sets ? (int)pass->sets[1].unit : 1;
+        const int unit_t = pass->setCount > 2 && pass->sets ? (int)pass->sets[2].unit : 2;
+        if (ds && unit_s < ZuglVertexArrayContext::kNumTextureUnits)
+            arrays->SetTexCoordf(ds->m_data, 3, 0, unit_s);
+        if (dt && unit_t < ZuglVertexArrayContext::kNumTextureUnits)
+            arrays->SetTexCoordf(dt->m_data, 3, 0, unit_t);
     }
     // Colours evaluated per vertex on the processor: the procedural colour
     // at the point, lit there when the pass lights per vertex.

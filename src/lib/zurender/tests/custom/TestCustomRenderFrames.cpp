@@ -394,3 +394,96 @@ TEST(ZurenderCustomRenderFrameTest, TheModulesLightsLightTheMaterials)
     });
     EXPECT_EQ(answer, "(255 0 0) 21; (0 0 0) 20; ");
 }
+
+// A render destroyed while fragments still hold its entries leaves them
+// stale; the next render lets go of them at the fragments' first draw and
+// draws with entries of its own.
+TEST(ZurenderCustomRenderFrameTest, ANewRenderLetsGoOfTheEntriesTheLastOneLeft)
+{
+    const std::string answer = customtest::RunWithModuleElements([] {
+        Scene s;
+        if (!s.m_ok)
+            return std::string("no scene");
+        s.SetView(LcNvViewPoint::eLIGHTING_NONE, LcNvViewPoint::eTEXTURED);
+        s.Attach();
+        if (!s.AddMaterial("Red", 1, 0, 0))
+            return std::string("no material");
+        ZuglImage image;
+        s.Draw(&image);
+        std::string text = Scene::Pixel(image, 48, 48);
+        s.Detach();
+        s.m_render.reset();
+        s.Draw(&image);
+        text += " " + Scene::Pixel(image, 48, 48);
+        ZurenderCustomRender *second = s.Attach();
+        s.Draw(&image);
+        LcOaFragPath *path = s.m_box->GetFirstInstance()->GetImplicitFragPathBegin().Current();
+        const LcOaFragment *fragment = dynamic_cast<LcOaFragment *>(path->GetFragment(0));
+        text += " " + Scene::Pixel(image, 48, 48) + " " +
+                std::to_string(fragment->GetCustomRenderData() == second->FindEntry("Red"));
+        return text;
+    });
+    EXPECT_EQ(answer, "(255 0 0) (204 204 204) (255 0 0) 1");
+}
+
+// Whether an editor's change of an entity shows by updating the render's
+// live copies: a material edit of nothing answers 0, of its colour 2 (a
+// full update); a material of no entry and an entity of another kind 2; a
+// light's edit that cannot touch a shadow map 1, one that needs a new
+// shader 2.
+TEST(ZurenderCustomRenderFrameTest, AnEditsAnswerSaysHowItCanBeShown)
+{
+    const std::string answer = customtest::RunWithModuleElements([] {
+        Scene s;
+        if (!s.m_ok)
+            return std::string("no scene");
+        _LtShader *spot = Light("spot", 0, 0, 4, 0, 0, 0);
+        LcOwLightsElement::DeltaAddLight(s.m_kernel.get(), W(u"spot"), spot);
+        LiShaderDestroy(spot);
+        s.SetView(LcNvViewPoint::eLIGHTING_FULL, LcNvViewPoint::eTEXTURED);
+        ZurenderCustomRender *render = s.Attach();
+        if (!s.AddMaterial("Red", 1, 0, 0))
+            return std::string("no material");
+        ZuglImage image;
+        s.Draw(&image);
+        std::string text;
+        _LtEntity *same = vistreltest::MaterialEntity("Red", 1, 0, 0);
+        _LtEntity *green = vistreltest::MaterialEntity("Red", 0, 1, 0);
+        _LtEntity *other = vistreltest::MaterialEntity("Other", 0, 1, 0);
+        text += std::to_string(render->TryUpdateEntity(same)) +
+                std::to_string(render->TryUpdateEntity(green)) +
+                std::to_string(render->TryUpdateEntity(other));
+        LiEntityDestroy(same);
+        LiEntityDestroy(green);
+        LiEntityDestroy(other);
+        // The element's own light, moved; then made a point light.
+        _LtEntity *light = LcOwLightsElement::Get(s.m_kernel.get())->Get(0);
+        _LtEntity *moved = light ? LiEntityCopy(light, "spot") : nullptr;
+        _LtShader *moved_shader = nullptr;
+        LtData d{};
+        if (moved && !(LiEntityGetVariable(moved, 65, &d) & 2))
+            moved_shader = static_cast<_LtShader *>(d.value.ptr);
+        if (moved_shader) {
+            LtData to{};
+            to.type = LtTypePoint;
+            to.value.v[0] = 1;
+            LiShaderSetArg(moved_shader, "to", &to);
+        }
+        text += " " + std::to_string(moved ? render->TryUpdateEntity(moved) : -1);
+        _LtShader *point = LiShaderCreate(0x50008, "point");
+        // The light entity takes the shader over.
+        _LtEntity *other_light = point ? LiEntityCreateLight("spot", point) : nullptr;
+        text += std::to_string(other_light ? render->TryUpdateEntity(other_light) : -1);
+        _LtEntity *space = LiEntityCreateTextureSpace("Texture Space", nullptr);
+        text += " " + std::to_string(render->TryUpdateEntity(space));
+        text += std::to_string(render->TryUpdateEntity(nullptr));
+        if (moved)
+            LiEntityDestroy(moved);
+        if (other_light)
+            LiEntityDestroy(other_light);
+        if (space)
+            LiEntityDestroy(space);
+        return text;
+    });
+    EXPECT_EQ(answer, "022 12 22");
+}
