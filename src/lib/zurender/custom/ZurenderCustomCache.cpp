@@ -3,6 +3,8 @@
 
 #include "custom/ZurenderCustomCache.h"
 
+#include <new>
+
 ZurenderCustomCache::~ZurenderCustomCache()
 {
     FreeArrays();
@@ -18,8 +20,16 @@ ZurenderCustomCache::Array *ZurenderCustomCache::Find(unsigned set) const
 
 ZurenderCustomCache::Array *ZurenderCustomCache::Add(unsigned set, int components, int vertices)
 {
-    Array *a = new Array;
-    a->m_data = new float[(size_t)components * (size_t)vertices]();
+    if (components <= 0 || vertices <= 0)
+        return nullptr;
+    Array *a = new (std::nothrow) Array;
+    if (!a)
+        return nullptr;
+    a->m_data = new (std::nothrow) float[(size_t)components * (size_t)vertices]();
+    if (!a->m_data) {
+        delete a;
+        return nullptr;
+    }
     a->m_components = components;
     a->m_vertices = vertices;
     a->m_set = set;

@@ -27,7 +27,8 @@ public:
     Array *GetArrays() const { return m_arrays; }
     // The array of set, or null.
     Array *Find(unsigned set) const;
-    // A new array of components × vertices floats (zero) at the front.
+    // A new array of components × vertices floats (zero) at the front;
+    // null when there is no memory for it.
     Array *Add(unsigned set, int components, int vertices);
     void FreeArrays();
 

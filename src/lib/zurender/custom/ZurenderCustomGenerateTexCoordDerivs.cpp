@@ -28,8 +28,12 @@ int ZurenderCustomGenerateTexCoordDerivs::Generate()
 {
     if (!m_geometry || !m_cache || m_vertices <= 0)
         return 0;
-    m_s = m_cache->Add(kSetS, 3, m_vertices)->m_data;
-    m_t = m_cache->Add(kSetT, 3, m_vertices)->m_data;
+    ZurenderCustomCache::Array *s = m_cache->Add(kSetS, 3, m_vertices);
+    ZurenderCustomCache::Array *t = s ? m_cache->Add(kSetT, 3, m_vertices) : nullptr;
+    if (!s || !t)
+        return 0;
+    m_s = s->m_data;
+    m_t = t->m_data;
     for (int v = 0; v < m_vertices; ++v) {
         m_s[3 * v] = 1.0f;
         m_t[3 * v + 1] = 1.0f;

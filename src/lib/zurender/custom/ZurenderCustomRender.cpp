@@ -497,8 +497,13 @@ void ZurenderCustomRender::RenderFragment(const LcOaFragment *fragment, const Zu
     if (!gl && m_module_lights_on) {
         const ZuglGeometry *g = fragment->Geometry();
         const int vertex_colours = g && (g->GetVertexProps() & 2) ? 1 : 0;
-        if (AppearanceEntry *entry = GetAppearanceEntry(appearance, vertex_colours))
+        // A fragment without an appearance of its own looks as the drawing
+        // layer's default appearance makes it.
+        const ZuglAppearance *look = appearance ? appearance : zugl->GetDefaultAppearance();
+        if (AppearanceEntry *entry = GetAppearanceEntry(look, vertex_colours)) {
             gl = entry->m_gl;
+            m_pass_vertex_colours = vertex_colours;
+        }
     }
     if (!gl) {
         DrawViewerWay(fragment, appearance, geometry);
@@ -512,6 +517,7 @@ void ZurenderCustomRender::RenderFragment(const LcOaFragment *fragment, const Zu
     if (!cache)
         cache = GetFragmentCache(fragment, geometry);
     RenderMaterialFragment(gl, blend, cache, geometry, fragment);
+    m_pass_vertex_colours = 0;
     zugl->InvalidateAppearance();
     zugl->InvalidateColorMaterial();
     zugl->InvalidateTranspMode();

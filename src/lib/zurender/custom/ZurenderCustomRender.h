@@ -440,4 +440,6 @@ private:
     double m_pass_unit = 1.0;
     double m_pass_to_world[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     int m_pass_normalise = 0;
+    // 1 while the fragment drawn uses a material made for its vertex colours.
+    int m_pass_vertex_colours = 0;
 };

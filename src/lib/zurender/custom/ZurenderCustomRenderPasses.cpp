@@ -47,20 +47,15 @@ void CopyArg(_LtShader *from, _LtShader *to, const char *name, double divide = 0
     LtData d{};
     if (!from || LiShaderGetArg(from, name, &d) != 0)
         return;
-    if (divide != 0.0) {
-        if (d.type == LtTypeFloat)
-            d.value.single = (float)(d.value.single / divide);
-        else
-            d.value.d /= divide;
-    }
+    // Real arguments (the kit's FLOAT and DOUBLE) carry a double.
+    if (divide != 0.0)
+        d.value.d /= divide;
     LiShaderSetArg(to, name, &d);
 }
 
-void SetDoubleArg(_LtShader *to, const char *name, double value)
+void SetRealArg(_LtShader *to, const char *name, double value)
 {
-    LtData d{};
-    d.type = LtTypeDouble;
-    d.value.d = value;
+    const LtData d = RlDataReal(value, LtTypeFloat);
     LiShaderSetArg(to, name, &d);
 }
 
@@ -183,7 +178,7 @@ void ZurenderCustomRender::RenderMaterialFragment(LtOpenGLMaterialRep *gl, int b
     default:
         shader = m_texture_spaces[3];
         if (shader)
-            SetDoubleArg(shader, "scale", unit != 0.0 ? 1.0 / unit : 1.0);
+            SetRealArg(shader, "scale", unit != 0.0 ? 1.0 / unit : 1.0);
         break;
     }
 
@@ -289,8 +284,8 @@ void ZurenderCustomRender::RenderPassGeometry(const ZuglGeometry *geometry, Zugl
                     continue;
                 for (LtNat32 u = 0; u < count && u < kRlOpenGLTexUnitCapacity; ++u) {
                     const int c = components[u] ? (int)components[u] : 2;
-                    if (!units[u])
-                        units[u] = store->Add(u, c, n);
+                    if (!units[u] && !(units[u] = store->Add(u, c, n)))
+                        continue;
                     for (int k = 0; k < c && k < units[u]->m_components; ++k)
                         units[u]->m_data[(size_t)v * units[u]->m_components + k] = (float)out[u * 4 + k];
                 }
@@ -342,7 +337,11 @@ void ZurenderCustomRender::RenderPassGeometry(const ZuglGeometry *geometry, Zugl
             for (int k = 0; k < 3; ++k)
                 at[k] = (p[k] + m_pass_offset[k]) * m_pass_unit;
             double base[3] = {constant[0], constant[1], constant[2]}, alpha = constant[3];
-            if ((flags & kOutLighting) && (flags & kOutColours) && (c3 || c4 || c4ub)) {
+            // The vertex's colour is the base when the pass asks for it, or
+            // when the material was made for the geometry's vertex colours
+            // (the kit does not ask for colours it lights per vertex then).
+            const int vertex_base = (flags & kOutColours) || m_pass_vertex_colours;
+            if ((flags & kOutLighting) && vertex_base && (c3 || c4 || c4ub)) {
                 for (int k = 0; k < 3; ++k)
                     base[k] = c4 ? c4[v][k] : c3 ? c3[v][k] : c4ub[v][k] / 255.0;
                 alpha = c4 ? c4[v][3] : c3 ? 1.0 : c4ub[v][3] / 255.0;

@@ -220,9 +220,7 @@ public:
         vector("origin", LtTypePoint, m_offset - 0.5, m_offset - 0.5, 0.5);
         vector("normal vector", LtTypeVector, 0, 0, 1);
         vector("up", LtTypeVector, 0, 1, 0);
-        LtData d{};
-        d.type = LtTypeDouble;
-        d.value.d = scale;
+        const LtData d = RlDataReal(scale, LtTypeFloat);
         LiShaderSetArg(shader, "scale", &d);
         _LtEntity *entity = LiEntityCreateTextureSpace("Texture Space", shader);
         LiShaderDestroy(shader);

@@ -5,6 +5,7 @@
 
 #include "lishader.h"
 #include "fragment/LcOaFragment.h"
+#include "model/LcOpModel.h"
 #include "registry/LcUSysRegistry.h"
 #include "path/LcOaFragPath.h"
 #include "si_slist.h"
@@ -387,12 +388,16 @@ TEST(ZurenderCustomRenderFrameTest, TheModulesLightsLightTheMaterials)
                 return std::string("no material");
             ZuglImage image;
             s.Draw(&image);
+            // The plane, without a module material, is lit through a kit
+            // material made from its appearance (one, for its vertex colours).
             text += Scene::Pixel(image, 48, 48) + " " + std::to_string(render->GetLightingKind()) +
-                    std::to_string(RingLength(render->GetLightList())) + "; ";
+                    std::to_string(RingLength(render->GetLightList())) + " plane " +
+                    Scene::Pixel(image, 3, 3) + " " + std::to_string(render->GetNumAppearanceEntries()) +
+                    "; ";
         }
         return text;
     });
-    EXPECT_EQ(answer, "(255 0 0) 21; (0 0 0) 20; ");
+    EXPECT_EQ(answer, "(255 0 0) 21 plane (63 191 127) 1; (0 0 0) 20 plane (0 0 0) 1; ");
 }
 
 // A render destroyed while fragments still hold its entries leaves them
@@ -486,4 +491,38 @@ TEST(ZurenderCustomRenderFrameTest, AnEditsAnswerSaysHowItCanBeShown)
         return text;
     });
     EXPECT_EQ(answer, "022 12 22");
+}
+
+// When the loaded models change: loading a document with as many models as
+// before drops every material entry; a change of their number (a model
+// appended) keeps the entries whose materials still exist.
+TEST(ZurenderCustomRenderFrameTest, ANewDocumentDropsTheEntriesAnAppendedModelKeepsThem)
+{
+    const std::string answer = customtest::RunWithModuleElements([] {
+        Scene s;
+        if (!s.m_ok)
+            return std::string("no scene");
+        s.SetView(LcNvViewPoint::eLIGHTING_NONE, LcNvViewPoint::eTEXTURED);
+        ZurenderCustomRender *render = s.Attach();
+        if (!s.AddMaterial("Red", 1, 0, 0))
+            return std::string("no material");
+        // The kernel's scene set as a load leaves it: one model.
+        LcOpSceneRefList &models = const_cast<LcOpSceneSet *>(s.m_kernel->GetSceneSet())->EditSceneRefs();
+        models.Append(new LcOpModel);
+        ZuglImage image;
+        std::string text;
+        auto step = [&](const char *what) {
+            s.Draw(&image);
+            const int before = render->GetNumEntries();
+            render->Notify(ZurenderCustomRender::kPartModels, LcOpPluginEnum::eACCESS_NOTIFY);
+            text += std::string(what) + " " + std::to_string(before) + ">" +
+                    std::to_string(render->GetNumEntries()) + "; ";
+        };
+        step("first");  // one model where there were none: kept
+        step("reload"); // one again: dropped
+        models.Append(new LcOpModel);
+        step("appended"); // two: kept
+        return text;
+    });
+    EXPECT_EQ(answer, "first 1>1; reload 1>0; appended 1>1; ");
 }

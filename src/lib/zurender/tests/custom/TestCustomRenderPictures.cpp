@@ -157,3 +157,64 @@ TEST(ZurenderCustomRenderPictureTest, APlaneTextureSpaceFarFromTheOriginKeepsThe
         EXPECT_EQ(answer.substr(0, 7), "squares") << offset << ": " << answer;
     }
 }
+
+// The module's background replaces the viewer's clear while materials are
+// drawn: a plain blue background fills the corner the plane leaves free;
+// without the module the viewer clears in its own colour.
+TEST(ZurenderCustomRenderPictureTest, TheModulesBackgroundReplacesTheViewersClear)
+{
+    const std::string answer = customtest::RunWithModuleElements([] {
+        Scene s(0.0, 1, 96);
+        if (!s.m_ok)
+            return std::string("no scene");
+        // Looking past the plane's edge: the top rows show the background.
+        s.SetView(LcNvViewPoint::eLIGHTING_NONE, LcNvViewPoint::eTEXTURED);
+        _LtEntity *blue = vistreltest::BackgroundEntity(0, 0, 1);
+        const int changed = blue && LcOwVistrelElement::DeltaChangeBackground(s.m_kernel.get(), blue);
+        if (blue)
+            LiEntityDestroy(blue);
+        LcNvNavigator *nav = s.m_viewer->GetNavigator();
+        LcNvViewPoint vp = nav->GetViewPoint();
+        LcNvCamera camera = vp.GetCamera();
+        camera.SetPosition(LcLPos3f(0.0, 4.0, 5.0));
+        vp.SetCamera(camera);
+        nav->SetViewPoint(vp);
+        ZuglImage own, module;
+        s.Draw(&own);
+        s.Attach();
+        s.Draw(&module);
+        // The bottom rows show the plane's far edge, drawn the viewer's way.
+        return std::to_string(changed) + " " + Scene::Pixel(own, 2, 2) + " " + Scene::Pixel(module, 2, 2) +
+               " " + Scene::Pixel(own, 48, 93) + Scene::Pixel(module, 48, 93);
+    });
+    EXPECT_EQ(answer, "1 (0 0 0) (0 0 255) (63 191 127)(63 191 127)");
+}
+
+// Giving the box a plane texture space after it was drawn with its own
+// coordinates drops its cache, so that the next frame uses the space: four
+// images a unit instead of one show more squares.
+TEST(ZurenderCustomRenderPictureTest, ANewTextureSpaceTakesEffectAtTheNextFrame)
+{
+    ScratchDir dir;
+    const std::string file = dir / "check.jpg";
+    ASSERT_EQ(Output("convert -size 256x256 pattern:checkerboard " + file), "");
+    const std::string answer = customtest::RunWithModuleElements([&] {
+        Scene s(0.0, 1, 384);
+        if (!s.m_ok)
+            return std::string("no scene");
+        s.SetView(LcNvViewPoint::eLIGHTING_NONE, LcNvViewPoint::eTEXTURED);
+        s.Attach();
+        if (!s.AddImageMaterial("Check", file))
+            return std::string("no material");
+        ZuglImage image;
+        s.Draw(&image);
+        const int before = Transitions(image, 384 / 2 - 70, 384 / 2 + 70);
+        if (!s.AddPlaneTextureSpace(0.25))
+            return std::string("no texture space");
+        s.Draw(&image);
+        const int after = Transitions(image, 384 / 2 - 70, 384 / 2 + 70);
+        return std::string(after >= 3 * before ? "more" : "not more") + " " + std::to_string(before) + " " +
+               std::to_string(after);
+    });
+    EXPECT_EQ(answer.substr(0, 5), "more ") << answer;
+}
