@@ -459,6 +459,14 @@ LtStatus ReadStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool cod
         bool deferred = id != kIdUnshared && (id & kIdDeferred);
         if (deferred)
             id &= ~kIdDeferred;
+        // Writers number shared objects from 2 (1 is none); 0 is damage, and
+        // would be filed under the value that means "filed under no id", so a
+        // failed object's entry would stay and hand out the freed object.
+        if (id == 0) {
+            void *none = nullptr;
+            std::memcpy(target, &none, sizeof none);
+            return 2;
+        }
         void *found = nullptr;
         if (id != kIdUnshared) {
             auto it = table.objects.find(id);

@@ -39,6 +39,8 @@ namespace
 constexpr LtStatus kNoMemory = 0x20000006;
 constexpr LtNat32 kPartlyMade = 0x40000001, kBindInto = 0x40030000;
 constexpr LtNat32 kColourSlotFlag = 192, kImageColourIndex = 25;
+// The request of a preview render: synchronous and interrupting.
+constexpr LtNat32 kPreviewRequest = 0x840000;
 
 struct Point
 {
@@ -341,7 +343,10 @@ LtStatus RlPreviewViewRender(LtEntity view, LtImage *image)
     const LtData output = RlDataPointer(made);
     LtStatus status = RlEntitySetVariable(view, 0xB08018, &output);
     if (!(status & 2)) {
-        LtData render[1] = {RlDataNat32(0)};
+        // Rendered at once on this thread (0x800000), interrupting and
+        // requeuing a running render (0x40000), with the view's own
+        // selectors: the image is the caller's as soon as this returns.
+        LtData render[1] = {RlDataNat32(kPreviewRequest)};
         status = RlEntityAction(view, 0xB08001, render);
     }
     // The image goes to the caller or away: the view must not point at it.

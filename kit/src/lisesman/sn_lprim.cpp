@@ -10,7 +10,9 @@
 #include "sn_evars.h"
 #include "sn_geom.h"
 #include "sn_plist.h"
+#include "sn_svupd.h"
 #include "sn_vars.h"
+#include "sn_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,19 +134,31 @@ bool Triple(LtShader shader, const char *name, double out[3])
     return true;
 }
 
-// The size of generated geometry: a fraction of the diagonal of the view
-// under update.
-double GeneratedSize()
+// The session view being updated: the update's own, else the one a render
+// context names.
+LtEntity ViewUnderUpdate()
 {
+    if (const RlSessionViewRecord *r = RlSessionViewUnderUpdate(); r && r->entity)
+        return r->entity;
     RlRenderContext *context = RlSessionRenderContext ? RlSessionRenderContext(LiSessionGet()) : nullptr;
+    return context ? context->updatingView : nullptr;
+}
+
+} // namespace
+
+double RlLightPrimitiveGeneratedSize()
+{
+    LtEntity view = ViewUnderUpdate();
     LtData bounds{};
-    if (!context || !context->updatingView ||
-        RlEntityGetVariable(context->updatingView, kViewBounds, &bounds) != 0)
+    if (!view || RlEntityGetVariable(view, kViewBounds, &bounds) != 0)
         return g_lprim.size;
     const double *b = bounds.value.v;
     const double dx = b[1] - b[0], dy = b[3] - b[2], dz = b[5] - b[4];
     return g_lprim.size * std::sqrt(dx * dx + dy * dy + dz * dz);
 }
+
+namespace
+{
 
 // The geometry to show, none when there is none; a generated one is made
 // here and then owned.
@@ -170,7 +184,7 @@ LtPrimitive Resolve(LightPrimitive *r)
     const LtNat32 level = RlGeometryGetLevel();
     RlGeometrySetLevel(kBuildLevel);
     LtPrimitive made = nullptr;
-    const LtStatus status = RlLightPrimitiveBuild(shader, kind, GeneratedSize(), &made);
+    const LtStatus status = RlLightPrimitiveBuild(shader, kind, RlLightPrimitiveGeneratedSize(), &made);
     RlGeometrySetLevel(level);
     if (status & 2)
         return nullptr;

@@ -35,6 +35,10 @@ LI_EXPORT int RlLightPrimitiveHasGeometry(_LtPrimitive *primitive);
 // 0x20000012 for other kinds, the light's argument failures for a missing
 // location or target, 0x20000006 when a part cannot be made.
 LI_EXPORT LtStatus RlLightPrimitiveBuild(LtShader light, LtNat32 kind, double size, _LtPrimitive **geometry);
+// The size generated geometry takes now: the default size (0.025) times
+// the diagonal of the bounds of the session view being updated, the
+// default size itself without one.
+double RlLightPrimitiveGeneratedSize();
 // The light's "location" and the unit vector from it to its "to";
 // 0x20000012 when the two are less than 1e-10 apart.
 LI_EXPORT LtStatus RlLightGetLocationAndDirection(LtShader light, double location[3], double direction[3]);

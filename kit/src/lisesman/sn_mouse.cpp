@@ -440,15 +440,7 @@ LtStatus OpZoomBox(LtEntity, LtNat32 flags, int32_t, int32_t)
 LtStatus OpSelect(LtEntity, LtNat32 flags, int32_t, int32_t)
 {
     RlSessionViewMouse *m = Current();
-    if (!m)
-        return 0;
-    if (flags & (kClick | kClickB)) {
-        Pick(m, 5, true);
-        return 0;
-    }
-    // Selecting merges into the session's selection list, which the kit
-    // does not keep yet: a dragged box answers "not available".
-    return (flags & kEnd) ? kBadArgument : 0;
+    return m ? RlMouseSelect(m, flags) : 0;
 }
 
 LtStatus OpRubberBand(LtEntity, LtNat32 flags, int32_t, int32_t)

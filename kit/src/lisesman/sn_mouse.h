@@ -131,8 +131,14 @@ LtStatus RlSessionViewSetMouseSurface(RlSessionViewMouse *mouse, LtNat32 kind, c
                                       const void *normal, double radius);
 LtStatus RlSessionViewSetMouseFrame(RlSessionViewMouse *mouse, const void *origin, const void *direction);
 // Picking at the current position; on the ray path 1 when a hit, a
-// surface hit or a target was found, else 0.
+// surface hit or a target was found, else 0. On the primitive path (flags
+// whose bits 0x790001 are 0x1) the primitives under the press pixel, a
+// list the caller owns (with 0x04 the nearest alone), or 0 for none.
 uintptr_t RlSessionViewMousePick(RlSessionViewMouse *mouse, LtNat32 flags, bool notify);
+// The select operation's work: on a click the primitive under the press
+// pixel, on an end those inside the drag box, merged into the view's
+// selection in use by the selection word's mode.
+LtStatus RlMouseSelect(RlSessionViewMouse *mouse, LtNat32 flags);
 
 // The target operations of the table (sn_mpick): 14 scale target, 15
 // move target, 16 rotate target, 21 drag handle, 22 slide handle, 23

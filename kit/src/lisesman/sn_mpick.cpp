@@ -43,6 +43,13 @@ LI_EXPORT LtStatus LiIntersectionPickRay(const double *origin, const double *dir
                                          LtReference **out);
 LI_EXPORT LtStatus LiIntersectionGetData(_LtIntersection *intersection, LtNat32 item, LtData *out);
 LI_EXPORT LtStatus LiIntersectionReferenceDestroy(LtReference *ring, LtNat32 destroyIntersections);
+// The geometry selection's primitives under a pixel and inside a region,
+// and the primitive model's reference rings.
+LI_EXPORT LtReference *LiPrimitivePick(LtNat32 x, LtNat32 y);
+LI_EXPORT LtStatus RlPrimitivePickRegion(const double *region, double nearDistance, double farDistance,
+                                         LtNat32 mode, LtReference **out);
+LI_EXPORT LtReference *LiPrimitiveReferenceRemove(LtReference *ring, LtReference **removed);
+LtNat32 RlGeometryChangeStamp();
 
 using namespace rlmouse;
 
@@ -216,7 +223,7 @@ LtStatus ApplyTransform(RlSessionViewMouse *m, LtTransform t)
     if (m->targetPrimitive)
         return PrimitiveTransform(m->targetPrimitive, t);
     if (m->targetKind == 6) {
-        auto *selection = static_cast<LtReference *>(m->record->primitives);
+        LtReference *selection = RlSessionViewCurrentSelection(m->record);
         if (!selection)
             return kBadArgument;
         LtStatus status = 0;
@@ -371,7 +378,7 @@ LtStatus TargetBounds(RlSessionViewMouse *m, double out[6])
     if (m->targetPrimitive)
         status = RlPrimitiveGetWorldBounds(m->targetPrimitive, box);
     else if (m->targetKind == 6)
-        status = RlPrimitiveListGetBounds(static_cast<LtReference *>(m->record->primitives), box);
+        status = RlPrimitiveListGetBounds(RlSessionViewCurrentSelection(m->record), box);
     if (status & 2)
         return status;
     std::memcpy(out, box, sizeof box);
@@ -919,6 +926,74 @@ LtStatus RlMouseSphereDrag(RlSessionViewMouse *m, int32_t dx, int32_t dy)
 namespace
 {
 
+// The primitives under the press pixel, nearest first, from the view's own
+// primitives (left out with pick flag 0x08); with pick flag 0x04 the
+// nearest alone, the others given back. None when the current position
+// lies outside the image or nothing is there.
+LtReference *PickAtPress(RlSessionViewMouse *m, LtNat32 flags)
+{
+    auto *list = static_cast<LtReference *>(m->record->primitives);
+    if ((flags & 0x08) || !list || !InsideImage(m) || m->press[0] < 0 || m->press[1] < 0)
+        return nullptr;
+    LtReference *savedList = LiPrimitiveListGet();
+    LtReference *ring;
+    {
+        CurrentView current(ViewOf(m));
+        LiPrimitiveListSet(list);
+        ring = LiPrimitivePick(static_cast<LtNat32>(m->press[0]), static_cast<LtNat32>(m->press[1]));
+        LiPrimitiveListSet(savedList);
+    }
+    if (ring && (flags & 0x04)) {
+        LtReference *nearest = nullptr;
+        LiPrimitiveReferenceDestroy(LiPrimitiveReferenceRemove(ring, &nearest), 0);
+        ring = nearest;
+    }
+    return ring;
+}
+
+// The view's own primitives inside a drag box, at the view's clipping.
+LtStatus PickInBox(RlSessionViewMouse *m, const double box[4], LtReference **out)
+{
+    *out = nullptr;
+    auto *list = static_cast<LtReference *>(m->record->primitives);
+    if (!list)
+        return 0;
+    LtReference *savedList = LiPrimitiveListGet();
+    CurrentView current(ViewOf(m));
+    LiPrimitiveListSet(list);
+    const LtStatus status = RlPrimitivePickRegion(box, 0, -1.0, 0, out);
+    LiPrimitiveListSet(savedList);
+    return status;
+}
+
+// Merges what was picked (taken over) into the view's selection: its own
+// list when it has the own-selection flag or no session, else the
+// session's; that list becomes the selection in use and takes a geometry
+// change stamp when it changed. Nothing picked leaves an adding, removing
+// or toggling selection as it is, and an add of what is selected already
+// changes nothing; neither is a failure of the select.
+LtStatus MergeSelection(RlSessionViewMouse *m, LtReference *picked)
+{
+    RlSessionViewRecord *r = m->record;
+    RlSessionRecord *session = r->session;
+    const bool own = r->ownSelection || !session;
+    void **list = own ? &r->ownSelectionList : &session->selection;
+    LtNat32 *stamp = own ? &r->ownSelectionStamp : &session->selectionStamp;
+    r->selectionInUse = own ? kRlViewSelectionOwn : kRlViewSelectionSession;
+    const LtNat32 mode = m->selection & 0xFFFF;
+    if (!picked && mode != kRlListReplace && mode <= kRlListToggle)
+        return 0;
+    auto *l = static_cast<LtReference *>(*list);
+    int changed = 0;
+    LtStatus status = RlPrimitiveListUpdate(&l, mode, picked, session ? session->entity : nullptr, &changed);
+    *list = l;
+    if (changed)
+        *stamp = RlGeometryChangeStamp();
+    if (mode == kRlListAdd && !changed && status == kBadArgument)
+        status = 0;
+    return status;
+}
+
 // The pick ray against the view's own primitives (left out with pick flag
 // 0x08): the nearest hit becomes the pick intersection. The kit's current
 // primitive list and view are put back afterwards.
@@ -966,8 +1041,7 @@ uintptr_t RlSessionViewMousePick(RlSessionViewMouse *m, LtNat32 flags, bool noti
     if ((flags & 0x10) && (SurfaceFromTarget(m) & 2))
         flags &= ~0x10u;
     if ((flags & 0x790001u) == 0x1) {
-        // The primitive path needs the geometry selection's pick of
-        // primitives at a pixel, which this module does not reach yet.
+        result = reinterpret_cast<uintptr_t>(PickAtPress(m, flags));
     } else {
         if (!(RlMousePickRay(m) & 2)) {
             if (PickPrimitives(m, flags))
@@ -1003,4 +1077,34 @@ uintptr_t RlSessionViewMousePick(RlSessionViewMouse *m, LtNat32 flags, bool noti
         RlSessionNotifyDispatch(SessionEntity(m), 1, 508, nullptr, arguments, 5);
     }
     return result;
+}
+
+LtStatus RlMouseSelect(RlSessionViewMouse *m, LtNat32 flags)
+{
+    if (!m || !m->record)
+        return 0;
+    LtReference *picked = nullptr;
+    if (flags & (kClick | kClickB)) {
+        // The selection word's high half joins the pick flags and may turn
+        // the pick onto the ray path, whose answer is no list: then the
+        // primitive hit is what was picked.
+        constexpr LtNat32 kSelectPick = 0x05;
+        const bool primitivePath = ((kSelectPick | (m->selection & 0xFFFF0000u)) & 0x790001u) == 0x1;
+        const uintptr_t result = RlSessionViewMousePick(m, kSelectPick, true);
+        if (primitivePath) {
+            picked = reinterpret_cast<LtReference *>(result);
+        } else if (result && m->intersection && m->intersection->primitive) {
+            picked = LiPrimitiveReferenceCreate(m->intersection->primitive);
+            if (!picked)
+                return kNoMemory;
+        }
+    } else if (flags & kEnd) {
+        double box[4];
+        RlMouseBox(m, false, m->record->width, m->record->height, box);
+        if (LtStatus status = PickInBox(m, box, &picked); status & 2)
+            return status;
+    } else {
+        return 0;
+    }
+    return MergeSelection(m, picked);
 }

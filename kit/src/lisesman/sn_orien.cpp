@@ -107,7 +107,8 @@ void Axis(int i, double sign, double out[3])
 }
 
 // The view a context leads to: the current session's, else the context's
-// (a session view's kit view).
+// (a session view's kit view), else, without a context, that of the session
+// view being updated.
 _LtView *ViewOf(LtEntity context)
 {
     LtData d{};
@@ -115,6 +116,9 @@ _LtView *ViewOf(LtEntity context)
         if (RlEntityGetVariable(session, kSessionView, &d) == 0 && d.value.ptr)
             return static_cast<_LtView *>(d.value.ptr);
     d = LtData{};
+    if (!context)
+        if (const RlSessionViewRecord *r = RlSessionViewUnderUpdate())
+            context = r->entity;
     if (context && RlEntityGetVariable(context, kViewOfSessionView, &d) == 0 && d.value.ptr)
         return static_cast<_LtView *>(d.value.ptr);
     return nullptr;

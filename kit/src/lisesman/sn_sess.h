@@ -68,6 +68,11 @@ struct RlSessionRecord
     // Whether the model list's references are the session's to free (it
     // made them); its primitives are when flag 0x10000000 is set.
     bool modelReferencesOwned = false;
+    // The session's selection: a list of references (the session's) to
+    // primitives it does not own, and the geometry change stamp of its
+    // last change.
+    void *selection = nullptr;
+    LtNat32 selectionStamp = 0;
     RlSessionMessageRecord message{};
     LtNat32 flags = 0;
     // Reals by which shader arguments marked for scaling are multiplied

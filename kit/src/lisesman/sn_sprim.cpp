@@ -396,4 +396,6 @@ void RlSessionReleasePrimitiveLists(RlSessionRecord *r)
     r->modelPrimitivesId = 0;
     r->modelReferencesOwned = false;
     r->flags &= ~kRlSessionModelOwned;
+    Release(static_cast<LtReference *>(r->selection), true, false, nullptr);
+    r->selection = nullptr;
 }

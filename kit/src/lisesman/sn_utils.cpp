@@ -69,10 +69,11 @@ struct UtilityState
     SearchList lists[kRlSearchLists];
     LtNat32 flags = kStartFlags;
     bool filtersSet = false;
-    // The two Windows display drivers do not exist on this platform: their
-    // rows count as looked up and answer none.
+    // The window display driver comes from libzurtkitqt.so and is looked up
+    // like the others; the printer driver does not exist on this platform:
+    // its row counts as looked up and answers none.
     DriverRow drivers[kDriverRows] = {
-        {"lidrvwin", 0, true, nullptr, 0},    {"lidrvtif", 404, false, nullptr, 0},
+        {"lidrvwin", 0, false, nullptr, 0},   {"lidrvtif", 404, false, nullptr, 0},
         {"lidrvtga", 403, false, nullptr, 0}, {"lidrvbmp", 401, false, nullptr, 0},
         {"lidrvjpg", 402, false, nullptr, 0}, {"lidrvepx", 412, false, nullptr, 0},
         {"lidrvwpp", 0, true, nullptr, 0},    {"lidrvps", 406, false, nullptr, 0},

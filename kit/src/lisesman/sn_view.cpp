@@ -1118,6 +1118,8 @@ void RlSessionViewRecordDestroy(RlSessionViewRecord *r, LtNat32 flags)
     RlSessionViewListsRelease(r);
     DestroyPrimitives(&r->primitives);
     DestroyPrimitives(&r->overlayPrimitives);
+    DestroyPrimitives(&r->ownSelectionList);
+    r->selectionInUse = kRlViewSelectionNone;
     delete[] r->words;
     g_views->live.erase(std::remove(g_views->live.begin(), g_views->live.end(), r), g_views->live.end());
     r->~RlSessionViewRecord();
@@ -1147,6 +1149,17 @@ LtStatus RlSessionSetDisplayCallbacks(const RlDisplayCallbacks *callbacks)
         return kBadArgument;
     g_snState->display = callbacks ? *callbacks : RlDisplayCallbacks{};
     return 0;
+}
+
+LtReference *RlSessionViewCurrentSelection(const RlSessionViewRecord *r)
+{
+    if (!r)
+        return nullptr;
+    if (r->selectionInUse == kRlViewSelectionOwn)
+        return static_cast<LtReference *>(r->ownSelectionList);
+    if (r->selectionInUse == kRlViewSelectionSession && r->session)
+        return static_cast<LtReference *>(r->session->selection);
+    return nullptr;
 }
 
 RlSessionViewRecord *RlSessionViewRecordOf(LtEntity entity)

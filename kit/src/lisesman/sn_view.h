@@ -125,7 +125,22 @@ struct RlSessionViewRecord
     // takes no statistics. Not owned.
     LtEntity statistics = nullptr;
     LtNat32 statisticsKind = 0;
+    // Selections. A view with the own-selection flag, or without a
+    // session, selects into a list of its own (references it owns, with
+    // the geometry change stamp of its last change); any other into its
+    // session's. The selection in use is the list the last select merged
+    // into (kRlViewSelection*).
+    bool ownSelection = false;
+    void *ownSelectionList = nullptr;
+    LtNat32 ownSelectionStamp = 0;
+    LtNat32 selectionInUse = 0;
 };
+
+// Which list a view's current selection is.
+constexpr LtNat32 kRlViewSelectionNone = 0, kRlViewSelectionSession = 1, kRlViewSelectionOwn = 2;
+// The view's current selection (its own list or its session's), none
+// before a select or when that list is empty.
+struct LtReference *RlSessionViewCurrentSelection(const RlSessionViewRecord *record);
 
 // Sets the application's display callbacks (none clears them); 0x20000012
 // before the session manager is initialised.

@@ -50,10 +50,18 @@ LtStatus Prepare(void *data)
     if (RlStLength(r) < kRlStSmall)
         r = RlStPerpendicular(a);
     r = RlStUnit(r);
+    // Far along the axis, what rounding leaves of O - F may itself lie
+    // along the axis: the half-plane then has no side, and the reference
+    // is the fallback perpendicular.
+    RlStVector side = RlStCross(a, r);
+    if (RlStLength(side) < kRlStSmall) {
+        r = RlStUnit(RlStPerpendicular(a));
+        side = RlStCross(a, r);
+    }
     RlStSetUniformVector(data, kFoot, foot, LtTypePoint);
     RlStSetUniformVector(data, kDirection, a);
     RlStSetUniformVector(data, kReference, r);
-    RlStSetUniformVector(data, kSide, RlStUnit(RlStCross(a, r)));
+    RlStSetUniformVector(data, kSide, RlStUnit(side));
     return 0;
 }
 

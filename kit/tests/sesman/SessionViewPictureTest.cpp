@@ -24,6 +24,10 @@
 #include "sn_api.h"
 #include "sh_tone.h"
 #include "sn_light.h"
+#include "sn_lprim.h"
+#include "sn_orien.h"
+#include "sn_rqueu.h"
+#include "sn_icon.h"
 #include "sn_shidx.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
@@ -45,6 +49,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 LI_EXPORT LtStatus LiEntryTransforms(LtNat32 query, LtData *answer);
@@ -56,6 +61,7 @@ LI_EXPORT LtStatus LiEntryCrypto(LtNat32 query, LtData *answer);
 LI_EXPORT LtStatus LiEntryRLAIO(LtNat32 query, LtData *answer);
 
 void RlSessionManagerStepLog(std::vector<std::string> *log);
+LtStatus RlTransformPropertyDeclare();
 
 namespace
 {
@@ -900,6 +906,252 @@ TEST_F(SessionViewPick, AClickOnTheSphereHitsItsNearSideAndChoosesItAsTheTarget)
     send(pixel[0], pixel[1], 3);
     send(pixel[0] + 3, pixel[1], 1);
     EXPECT_EQ(r->mouse.targetPrimitive, road_[1]);
+    handler.value.func = nullptr;
+    LiControlSet(0x170003, &handler);
+}
+
+// The pixel of a world point through the view's camera.
+std::array<int32_t, 2> PixelOf(RlSessionViewRecord *r, const double world[3])
+{
+    int32_t pixel[2] = {-1, -1};
+    LtView saved = LiViewGet();
+    LiViewSet(static_cast<LtView>(r->view));
+    EXPECT_EQ(LiViewProjectWorldToImage(world, pixel), 0u);
+    LiViewSet(saved);
+    return {pixel[0], pixel[1]};
+}
+
+std::vector<LtPrimitive> PrimitivesOf(LtReference *list)
+{
+    std::vector<LtPrimitive> out;
+    if (!list)
+        return out;
+    LtReference *node = list->next;
+    do {
+        out.push_back(static_cast<LtPrimitive>(node->object));
+        node = node->next;
+    } while (node != list->next);
+    return out;
+}
+
+// A click of the select operation picks the primitive under the press
+// pixel and merges it into the session's selection by the selection
+// word's mode; a list that changed takes a new geometry change stamp.
+TEST_F(SessionViewPick, ASelectClickMergesTheClickedPrimitiveIntoTheSessionsSelectionByMode)
+{
+    RlSessionViewRecord *r = RoadView();
+    ASSERT_NE(r, nullptr);
+    LtImage image = NewImage();
+    ASSERT_NE(image, nullptr);
+    Target(image);
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    const double sphereCentre[3] = {1.2, 1, 0}, boxCentre[3] = {-1.2, 0.5, 0};
+    const std::array<int32_t, 2> sphere = PixelOf(r, sphereCentre), box = PixelOf(r, boxCentre);
+    const LtPrimitive S = road_[1], B = road_[0];
+    const LtData select = RlDataNat32(9, LtTypeEnum);
+    ASSERT_EQ(LiEntitySetVariable(view_, 0xB0802C, &select), 0u);
+    EXPECT_EQ(RlSessionViewCurrentSelection(r), nullptr) << "none before a select";
+    const struct
+    {
+        const char *what;
+        LtNat32 mode;
+        std::array<int32_t, 2> at;
+        std::vector<LtPrimitive> selected;
+        bool changed;
+    } cases[] = {
+        {"replace with the sphere", 0, sphere, {S}, true},
+        {"add the box", 1, box, {S, B}, true},
+        {"add the sphere again: nothing changes", 1, sphere, {S, B}, false},
+        {"toggle the sphere off", 3, sphere, {B}, true},
+        {"remove the box", 2, box, {}, true},
+        {"toggle the box on", 3, box, {B}, true},
+    };
+    LtNat32 stamp = r->session->selectionStamp;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        r->mouse.selection = c.mode;
+        EXPECT_EQ(MouseEvent(view_, c.at[0], c.at[1], 3), 0u);
+        EXPECT_EQ(MouseEvent(view_, c.at[0], c.at[1], 0), 0u);
+        EXPECT_EQ(r->selectionInUse, kRlViewSelectionSession);
+        EXPECT_EQ(RlSessionViewCurrentSelection(r), r->session->selection);
+        EXPECT_EQ(PrimitivesOf(static_cast<LtReference *>(r->session->selection)), c.selected);
+        EXPECT_EQ(r->session->selectionStamp != stamp, c.changed);
+        stamp = r->session->selectionStamp;
+    }
+    EXPECT_EQ(r->ownSelectionList, nullptr);
+    // A view with a selection of its own leaves the session's alone.
+    r->ownSelection = true;
+    r->mouse.selection = 0;
+    EXPECT_EQ(MouseEvent(view_, sphere[0], sphere[1], 3), 0u);
+    EXPECT_EQ(MouseEvent(view_, sphere[0], sphere[1], 0), 0u);
+    EXPECT_EQ(r->selectionInUse, kRlViewSelectionOwn);
+    EXPECT_EQ(PrimitivesOf(RlSessionViewCurrentSelection(r)), std::vector<LtPrimitive>{S});
+    EXPECT_EQ(PrimitivesOf(static_cast<LtReference *>(r->session->selection)), std::vector<LtPrimitive>{B});
+    EXPECT_NE(r->ownSelectionStamp, 0u);
+    // A merge mode beyond toggle is refused and changes nothing.
+    r->mouse.selection = 4;
+    EXPECT_EQ(MouseEvent(view_, box[0], box[1], 3), 0u);
+    EXPECT_EQ(MouseEvent(view_, box[0], box[1], 0), 0x20000012u);
+    EXPECT_EQ(PrimitivesOf(RlSessionViewCurrentSelection(r)), std::vector<LtPrimitive>{S});
+}
+
+// A select dragged with the button held takes the primitives whose every
+// part lies inside the drag box; a box around the sphere alone selects
+// it alone, and a move of a kind-6 target then moves the selection.
+TEST_F(SessionViewPick, ASelectDragTakesThePrimitivesInsideTheBoxAndAKindSixTargetMovesThem)
+{
+    RlSessionViewRecord *r = RoadView();
+    ASSERT_NE(r, nullptr);
+    LtImage image = NewImage();
+    ASSERT_NE(image, nullptr);
+    Target(image);
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    // The sphere's screen box, from the eight corners of its bounds.
+    int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[3] = {corner & 1 ? 2.2 : 0.2, corner & 2 ? 2.0 : 0.0, corner & 4 ? 1.0 : -1.0};
+        const std::array<int32_t, 2> q = PixelOf(r, p);
+        x0 = std::min(x0, q[0]);
+        x1 = std::max(x1, q[0]);
+        y0 = std::min(y0, q[1]);
+        y1 = std::max(y1, q[1]);
+    }
+    const LtData select = RlDataNat32(9, LtTypeEnum);
+    ASSERT_EQ(LiEntitySetVariable(view_, 0xB08019, &select), 0u);
+    r->mouse.selection = 0;
+    EXPECT_EQ(MouseEvent(view_, x0 - 4, y0 - 4, 3), 0u);
+    EXPECT_EQ(MouseEvent(view_, x1 + 4, y1 + 4, 1), 0u);
+    EXPECT_EQ(MouseEvent(view_, x1 + 4, y1 + 4, 0), 0u);
+    EXPECT_EQ(PrimitivesOf(RlSessionViewCurrentSelection(r)), std::vector<LtPrimitive>{road_[1]});
+    // A box cut through the sphere's middle selects nothing: replacing
+    // empties the selection.
+    const int32_t xm = (x0 + x1) / 2;
+    EXPECT_EQ(MouseEvent(view_, x0 - 4, y0 - 4, 3), 0u);
+    EXPECT_EQ(MouseEvent(view_, xm, y1 + 4, 1), 0u);
+    EXPECT_EQ(MouseEvent(view_, xm, y1 + 4, 0), 0u);
+    EXPECT_EQ(RlSessionViewCurrentSelection(r), nullptr);
+    EXPECT_EQ(MouseEvent(view_, x0 - 4, y0 - 4, 3), 0u);
+    EXPECT_EQ(MouseEvent(view_, x1 + 4, y1 + 4, 1), 0u);
+    EXPECT_EQ(MouseEvent(view_, x1 + 4, y1 + 4, 0), 0u);
+    ASSERT_EQ(PrimitivesOf(RlSessionViewCurrentSelection(r)), std::vector<LtPrimitive>{road_[1]});
+    // Moving the selection as a kind-6 target along x. The transforms
+    // module starts before the primitive model here, so the primitives'
+    // transform property is declared now.
+    ASSERT_EQ(RlTransformPropertyDeclare() & 2, 0u);
+    ASSERT_EQ(RlSessionViewSetMouseTarget(&r->mouse, 6, nullptr), 0u);
+    const double origin[3] = {0, 0, 0}, direction[3] = {1, 0, 0};
+    ASSERT_EQ(RlSessionViewSetMouseFrame(&r->mouse, origin, direction), 0u);
+    const LtData move = RlDataNat32(15, LtTypeEnum);
+    ASSERT_EQ(LiEntitySetVariable(view_, 0xB08019, &move), 0u);
+    EXPECT_EQ(MouseEvent(view_, 160, 120, 3), 0u);
+    EXPECT_EQ(MouseEvent(view_, 170, 120, 1), 0u);
+    EXPECT_NE(LiPrimitiveGetTransform(road_[1]), nullptr) << "the selected sphere moved";
+    EXPECT_EQ(LiPrimitiveGetTransform(road_[0]), nullptr) << "the box did not";
+}
+
+// The renders the queue hands over, with their request and thread.
+std::vector<std::pair<LtNat32, std::thread::id>> g_queuedRenders;
+
+LtStatus RecordAndExecute(RlSessionViewRecord *record, LtNat32 request)
+{
+    g_queuedRenders.push_back({request, std::this_thread::get_id()});
+    return RlSessionViewExecute(record, request);
+}
+
+// A preview render (the thumbnails' render step) draws its view at once
+// on the caller's thread, interrupting and requeuing a running render,
+// with the view's own selectors, even while the render queue runs its own
+// thread: the picture is there when the call returns. (The road's view
+// draws into its driver's target image; the image handed back is the
+// view's device.)
+TEST_F(SessionViewPicture, APreviewRenderDrawsAtOnceOnTheCallersThreadEvenWithTheQueueRunning)
+{
+    RlSessionViewRecord *r = RoadView();
+    ASSERT_NE(r, nullptr);
+    LtImage target = NewImage();
+    ASSERT_NE(target, nullptr);
+    Target(target);
+    g_queuedRenders.clear();
+    const RlRenderQueueExecuteFunc previous = RlRenderQueueSetExecute(RecordAndExecute);
+    ASSERT_EQ(RlRenderQueueAction(0, nullptr), 0u) << "the queue enabled";
+    LtImage image = nullptr;
+    const LtStatus status = RlPreviewViewRender(view_, &image);
+    const std::vector<std::pair<LtNat32, std::thread::id>> renders = g_queuedRenders;
+    const size_t drawn = Drawn(target);
+    RlRenderQueueTerminate();
+    RlRenderQueueSetExecute(previous);
+    EXPECT_EQ(status, 0u);
+    ASSERT_EQ(renders.size(), 1u) << "rendered before the call returned";
+    EXPECT_EQ(renders[0].first & 0x840000u, 0x840000u) << std::hex << renders[0].first;
+    EXPECT_EQ(renders[0].first & 0xFFu, r->defaultUpdate & 0xFFu) << "the view's own selectors";
+    EXPECT_EQ(renders[0].second, std::this_thread::get_id()) << "on the caller's thread";
+    EXPECT_GT(drawn, size_t{kWidth} * kHeight) << "the road drawn when the call returned";
+    EXPECT_NE(image, nullptr);
+    if (image)
+        LiImageDestroy(image);
+}
+
+// What the services that follow the session view being updated see from
+// inside an update: the application's handler runs there.
+struct UnderUpdate
+{
+    int calls = 0;
+    double up[3] = {}, d[3] = {}, size = 0;
+};
+UnderUpdate g_underUpdate;
+
+int RecordUnderUpdate(void *, LtNat32, LtNat32, const char *, LtData *, const LtData *, LtNat32)
+{
+    // The last call counts: the view's bounds are found during the update.
+    if (!RlSessionViewUnderUpdate())
+        return 0;
+    ++g_underUpdate.calls;
+    RlOrientationGetViewVectors(nullptr, g_underUpdate.up, g_underUpdate.d);
+    g_underUpdate.size = RlLightPrimitiveGeneratedSize();
+    return 0;
+}
+
+// Without a view of the current session, orientations take the up and
+// direction vectors of the session view being updated, and a light's bulb
+// is a fortieth of that view's diagonal; outside an update they fall back
+// to (0, 0, 1), (-1, 0, 0) and the default size.
+TEST_F(SessionViewLights, OrientationsAndBulbsFollowTheSessionViewUnderUpdate)
+{
+    LtData handler{};
+    handler.type = LtTypeFunc;
+    handler.value.func = reinterpret_cast<LtFunc>(RecordUnderUpdate);
+    ASSERT_EQ(LiControlSet(0x170003, &handler), 0u);
+    RlSessionViewRecord *r = RoadView();
+    ASSERT_NE(r, nullptr);
+    LtData sessionView{};
+    ASSERT_EQ(LiEntityGetVariable(session_, 0xC0800D, &sessionView), 0u);
+    ASSERT_EQ(sessionView.value.ptr, nullptr) << "the session has no kit view of its own";
+    LtImage image = NewImage();
+    ASSERT_NE(image, nullptr);
+    Target(image);
+    g_underUpdate = {};
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    ASSERT_GT(g_underUpdate.calls, 0) << "the handler ran inside the update";
+    LtData up{}, d{};
+    ASSERT_EQ(LiViewGetParameter(static_cast<LtView>(r->view), 18, &up), 0u);
+    ASSERT_EQ(LiViewGetParameter(static_cast<LtView>(r->view), 19, &d), 0u);
+    const auto *u = static_cast<const double *>(up.value.ptr), *v = static_cast<const double *>(d.value.ptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(g_underUpdate.up[i], u[i], 1e-12) << i;
+        EXPECT_NEAR(g_underUpdate.d[i], v[i], 1e-12) << i;
+    }
+    EXPECT_GT(std::fabs(v[0] + 1) + std::fabs(v[1]) + std::fabs(v[2]), 0.1) << "not the fallback direction";
+    const double *b = r->bounds;
+    const double diagonal = std::sqrt((b[1] - b[0]) * (b[1] - b[0]) + (b[3] - b[2]) * (b[3] - b[2]) +
+                                      (b[5] - b[4]) * (b[5] - b[4]));
+    ASSERT_GT(diagonal, 1.0) << "the road's bounds";
+    EXPECT_NEAR(g_underUpdate.size, 0.025 * diagonal, 1e-12);
+    // Outside the update.
+    double outUp[3], outD[3];
+    ASSERT_EQ(RlOrientationGetViewVectors(nullptr, outUp, outD), 0u);
+    EXPECT_EQ((std::array<double, 3>{outUp[0], outUp[1], outUp[2]}), (std::array<double, 3>{0, 0, 1}));
+    EXPECT_EQ((std::array<double, 3>{outD[0], outD[1], outD[2]}), (std::array<double, 3>{-1, 0, 0}));
+    EXPECT_EQ(RlLightPrimitiveGeneratedSize(), 0.025);
     handler.value.func = nullptr;
     LiControlSet(0x170003, &handler);
 }

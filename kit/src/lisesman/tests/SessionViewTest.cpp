@@ -314,11 +314,12 @@ TEST_F(SessionViews, TheDriverKindComesFromItsControlsAndTheCurrentDriverIsKept)
               nullptr);
 }
 
-TEST_F(SessionViews, TheWindowsDisplayDriversAreNotChosenHere)
+TEST_F(SessionViews, TheWindowDisplayDriverIsFoundByNameAndThePrinterIsNot)
 {
-    // A driver that happens to carry the name is not taken for rows 1 and 7.
+    // Row 1 is the window display driver, found by its name; row 7, the
+    // printer driver, answers none.
     EXPECT_NE(Driver("lidrvwin"), nullptr);
-    EXPECT_EQ(RlSessionGetDriver(1), nullptr);
+    EXPECT_EQ(RlSessionGetDriver(1), Driver("lidrvwin"));
     EXPECT_EQ(RlSessionGetDriver(7), nullptr);
     EXPECT_EQ(RlSessionGetDriver(5), Driver("lidrvjpg"));
 }

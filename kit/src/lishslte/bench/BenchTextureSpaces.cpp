@@ -7,6 +7,7 @@
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShaderConstructors.h"
 #include "FakeShadingModule.h"
+#include "ligeom.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "lishslte.h"
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform);
 
 namespace
 {
@@ -63,13 +66,16 @@ struct Space
 {
     const char *name;
     LtShader shader;
+    // The primitive shaded, for the space that reads it.
+    LtPrimitive primitive;
 };
 std::vector<Space> g_spaces;
 
-double ThroughTheEntry(LtShader s, int count)
+double ThroughTheEntry(LtShader s, LtPrimitive primitive, int count)
 {
     Globals globals;
     RlShaderGlobals *g = &globals.g;
+    g->prim = primitive;
     auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(s)[0]);
     LtShaderPrototype prototype = LiShaderGetShaderPrototype(s);
     void *data = RlShaderGetDataFast(s);
@@ -89,7 +95,9 @@ double ThroughTheEntry(LtShader s, int count)
 
 // The same formulas written out, with the spaces' default frames: every
 // plane at scale 2, the sphere and the cylinder about +z from +x, the
-// "layout" with "s scale" 2 and "t offset" 0.5.
+// "layout" with "s scale" 2 and "t offset" 0.5, the "transformation" of a
+// scaling by 4 and 0.5 and the "local auto axis" on a primitive scaled by
+// 2 whose "P" is the world point.
 struct Out
 {
     double s, t, ds, dt, a[3], b[3];
@@ -174,6 +182,20 @@ Out Arbitrary(const double *P)
     return {Dot(d, kS), Dot(d, kT), 1, 1, {kS[0], kS[1], kS[2]}, {kT[0], kT[1], kT[2]}};
 }
 
+// "local auto axis" on the primitive scaled by 2: the point carried back
+// through the transform and stretched by the factors, the normal through
+// the inverse's transpose, and ds, dt over the factors.
+Out LocalAutoAxis(const double *P, const double *N)
+{
+    constexpr double kInverse = 0.5, kFactor = 2;
+    const double q[3] = {P[0] * kInverse * kFactor, P[1] * kInverse * kFactor, P[2] * kInverse * kFactor};
+    const double n[3] = {N[0] * kFactor, N[1] * kFactor, N[2] * kFactor};
+    Out o = Plane("auto axis", q, n);
+    o.ds /= kFactor;
+    o.dt /= kFactor;
+    return o;
+}
+
 double ByHand(const std::string &name, int count)
 {
     double sum = 0;
@@ -191,6 +213,10 @@ double ByHand(const std::string &name, int count)
             o = Arbitrary(P);
         else if (name == "layout")
             o = {P[0] / 2, P[1] - 0.5, 2, 1, {1, 0, 0}, {0, 1, 0}};
+        else if (name == "transformation")
+            o = {P[0] / 4, P[1] / 0.5, 4, 0.5, {1, 0, 0}, {0, 1, 0}};
+        else if (name == "local auto axis")
+            o = LocalAutoAxis(P, N);
         else
             o = Plane(name, P, N);
         sum += SumOf(o);
@@ -203,7 +229,8 @@ LtStatus Construct()
     LtStatus status = rls_shader_arguments_dictionary();
     for (auto c : {rls_z_plane_texture_space, rls_y_plane_texture_space, rls_x_plane_texture_space,
                    rls_uv_texture_space, rls_spherical_texture_space, rls_cylindrical_texture_space,
-                   rls_auto_axis_texture_space, rls_arbitrary_plane_texture_spa, rls_layout_texture_space})
+                   rls_auto_axis_texture_space, rls_arbitrary_plane_texture_spa, rls_layout_texture_space,
+                   rls_transformation_texture_spac, rls_local_auto_axis_texture_spa})
         status |= c();
     return status;
 }
@@ -219,10 +246,37 @@ LtStatus ConstructorsEntry(LtNat32 query, LtData *answer)
     return RlModuleEntryAnswer(kEntry, query, answer);
 }
 
+LtTransform Scaling(double x, double y, double z)
+{
+    LtTransform t = LiTransformCreate();
+    if (t && LiTransformScale(t, x, y, z) != 0) {
+        LiTransformDestroy(t);
+        return nullptr;
+    }
+    return t;
+}
+
+// A polygon primitive scaled by 2 whose "P" is the world point.
+LtPrimitive ScaledPrimitive()
+{
+    LtPrimitive p =
+        LiPrimitiveCreate(LiPrimTypeGetDefaultContents(LI_PRIM_TYPE_POLYGON), LI_PRIM_TYPE_POLYGON);
+    LtTransform twice = Scaling(2, 2, 2);
+    const bool placed = p && twice && LiPrimitiveSetTransform(p, twice) == 0 &&
+                        LiPrimitiveSetFlags(p, 0x40000000 | 0x20000000) == 0;
+    if (twice)
+        LiTransformDestroy(twice);
+    if (!placed && p) {
+        LiPrimitiveDestroy(p);
+        return nullptr;
+    }
+    return p;
+}
+
 bool SetUp()
 {
     for (const char *name : {"z plane", "y plane", "x plane", "uv", "spherical", "cylindrical", "auto axis",
-                             "arbitrary plane", "layout"}) {
+                             "arbitrary plane", "layout", "transformation", "local auto axis"}) {
         LtShader s = LiShaderCreate(0x50005, name);
         if (!s)
             return false;
@@ -234,9 +288,21 @@ bool SetUp()
             LiShaderSetArg(s, "s scale", &two);
             LiShaderSetArg(s, "t offset", &half);
         }
-        if (LiShaderReset(s) != 0)
+        // "transformation" copies the transform it is given at its
+        // prepare: the caller's lives until then.
+        LtTransform given = space == "transformation" ? Scaling(4, 0.5, 1) : nullptr;
+        if (given) {
+            const LtData value = RlDataPointer(given);
+            LiShaderSetArg(s, "transformation", &value);
+        }
+        LtPrimitive primitive = space == "local auto axis" ? ScaledPrimitive() : nullptr;
+        const bool ready = (space != "transformation" || given) &&
+                           (space != "local auto axis" || primitive) && LiShaderReset(s) == 0;
+        if (given)
+            LiTransformDestroy(given);
+        if (!ready)
             return false;
-        g_spaces.push_back({name, s});
+        g_spaces.push_back({name, s, primitive});
     }
     return true;
 }
@@ -265,6 +331,9 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
+    // The primitive model before the transforms, which declare the
+    // primitives' transform property.
+    LiInstallModule(LiEntryGeometry);
     LiInstallModule(LiEntryTransforms);
     FakeShadingInstall();
     LiInstallModule(LiEntrySuperLiteShaders);
@@ -277,7 +346,8 @@ int main(int argc, char **argv)
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const Space &space : g_spaces) {
         // Both ways must agree before they are timed.
-        const double ours = ThroughTheEntry(space.shader, 1000), peer = ByHand(space.name, 1000);
+        const double ours = ThroughTheEntry(space.shader, space.primitive, 1000),
+                     peer = ByHand(space.name, 1000);
         if (std::fabs(ours - peer) > 1e-9 * std::fmax(1.0, std::fabs(peer))) {
             std::fprintf(stderr, "%s: the entry gives %.17g, the plain loop %.17g\n", space.name, ours, peer);
             return 1;
@@ -285,8 +355,9 @@ int main(int argc, char **argv)
         const std::string entry = std::string("entry/") + space.name,
                           hand = std::string("by hand/") + space.name;
         LtShader shader = space.shader;
+        LtPrimitive primitive = space.primitive;
         const std::string name = space.name;
-        Register(entry, [shader] { return ThroughTheEntry(shader, kPoints); });
+        Register(entry, [shader, primitive] { return ThroughTheEntry(shader, primitive, kPoints); });
         Register(hand, [name] { return ByHand(name, kPoints); });
         pairs.push_back({entry + "/iterations:3/real_time", hand + "/iterations:3/real_time"});
     }
@@ -295,8 +366,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios(pairs);
     benchmark::Shutdown();
-    for (const Space &space : g_spaces)
+    for (const Space &space : g_spaces) {
         LiShaderDestroy(space.shader);
+        if (space.primitive)
+            LiPrimitiveDestroy(space.primitive);
+    }
     LiSystemTerminate();
     return 0;
 }

@@ -581,7 +581,8 @@ namespace
 
 // Arguments far from the shaded points (as documents may hold them): the
 // part of a point off the axis comes out of rounding parallel to the axis,
-// yet the derivative directions stay unit vectors.
+// yet the derivative directions stay unit vectors and perpendicular to
+// each other.
 TEST_F(TextureSpaceTest, FarArgumentsKeepUnitDirections)
 {
     const struct
@@ -596,6 +597,12 @@ TEST_F(TextureSpaceTest, FarArgumentsKeepUnitDirections)
         {"cylindrical",
          {{"axis direction", Vector(1, 1, 1)}, {"centre point", Point(1e30, 1e30, 1e30)}},
          {3, 3, 3}},
+        // The origin far along the axis: what rounding leaves of its part
+        // off the axis lies along the axis, so the reference half-plane
+        // has no side of its own.
+        {"cylindrical",
+         {{"axis direction", Vector(1, 1, 1)}, {"origin", Point(1e30, 1e30, 1e30)}},
+         {2.98022, 2.98022, 2.98022}},
         {"spherical",
          {{"axis direction", Vector(1, 1, 1)}, {"centre point", Point(1e30, 1e30, 1e30)}},
          {3, 3, 3}},
@@ -613,6 +620,8 @@ TEST_F(TextureSpaceTest, FarArgumentsKeepUnitDirections)
         Evaluate(s, &globals.g);
         for (const double *v : {globals.g.dPds, globals.g.dPdt})
             EXPECT_NEAR(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 1, 1e-12);
+        const double *ds = globals.g.dPds, *dt = globals.g.dPdt;
+        EXPECT_NEAR(ds[0] * dt[0] + ds[1] * dt[1] + ds[2] * dt[2], 0, 1e-12);
         EXPECT_TRUE(std::isfinite(globals.g.s) && std::isfinite(globals.g.t));
         EXPECT_TRUE(std::isfinite(globals.g.ds) && std::isfinite(globals.g.dt));
     }

@@ -303,3 +303,37 @@ TEST_F(TransformStreamTest, MembersNamedAgainAreSharedWithAReferenceEach)
 }
 
 } // namespace
+
+namespace
+{
+
+// A damaged stream whose innermost list member is numbered 0 fails to read
+// it, and later names object 0 again while the stream skips to its end.
+// Objects are numbered from 2, so 0 must be refused: filed under the number
+// that means "not filed", the failed member's entry stayed and the skip
+// handed out the record its list had already given back (a crash in the
+// release of the second list). Read as the fuzz target reads it, the stream
+// fails and leaves no record behind.
+TEST_F(TransformStreamTest, AStreamNamingObjectZeroFailsAndGivesEveryRecordBack)
+{
+    std::ifstream in(std::string(ZURTKIT_SOURCE_DIR) +
+                         "/src/lixform/fuzz/corpus/FuzzTransformStream/object-numbered-zero",
+                     std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    const int before = TransformRecordsInUse(0xF0001);
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
+    RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+    ASSERT_EQ(RlObjectStreamHeader(s), 0u);
+    LtTransform t = nullptr;
+    EXPECT_EQ(LiDataObjectRead(kObject, &t, s) & 2, 2u);
+    // The outermost transform stays, the identity, as for any damaged one.
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(LiTransformGetType(t), 0u);
+    RlObjectStreamSkipToEnd(s);
+    RlObjectStreamClose(s, false);
+    RlTransformRelease(t);
+    EXPECT_EQ(TransformRecordsInUse(0xF0001), before);
+}
+
+} // namespace

@@ -102,11 +102,18 @@ TEST_F(ReviewFolder, AFailedOpenSaysWhyAndKeepsTheReviewShown)
         EXPECT_LT(DifferentPixels(before, after, region), region.width() * region.height() / 200);
     }
     // The review opened again from the recent files is drawn as it was, its
-    // tree and plan too.
+    // tree and plan too. The reading, the first developing frames and the
+    // plan's capture come one after another, and on a loaded machine two
+    // equal screenshots may fall between them: the picture is awaited until
+    // it equals the first one (or the guard ends).
     ASSERT_TRUE(tarnwicktest::Menu(window, "f", "1"));
     EXPECT_EQ(Xdo({"getwindowname", window}), "review.tkf - Tarnwick");
-    const QImage again = StableShot(region, Path("again.png"));
-    EXPECT_LT(DifferentPixels(before, again, region), region.width() * region.height() / 200);
+    QImage again;
+    EXPECT_TRUE(WaitFor([&] {
+        again = StableShot(region, Path("again.png"));
+        return DifferentPixels(before, again, region) < region.width() * region.height() / 200;
+    })) << DifferentPixels(before, again, region)
+        << " pixels differ from the first picture";
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
 }
 

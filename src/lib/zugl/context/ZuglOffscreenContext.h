@@ -76,6 +76,10 @@ public:
     // Releases the buffers and the context; nothing when it was not made.
     void Destroy();
     int IsCreated() const { return m_context != nullptr; }
+    // The EGLDisplay and EGLContext, for a context made to share with this
+    // one; null before Create.
+    void *GetEGLDisplay() const { return m_display; }
+    void *GetEGLContext() const { return m_context; }
     const char *GetErrorText() const { return m_error; }
     // 1 when the last Create, CreateShared or Resize failed for want of
     // memory (GetErrorText then begins "not enough memory").

@@ -153,9 +153,15 @@ void LcOmDIBViewer::SetContextWindow(LcOmGLWnd *window)
         m_extensions = std::make_unique<LcOmWglExtensions>(window);
 }
 
+void LcOmDIBViewer::SetShareContext(void *display, void *context)
+{
+    m_share_display = context ? display : nullptr;
+    m_share_context = context;
+}
+
 int LcOmDIBViewer::SetTarget(Target target)
 {
-    if (target != eTARGET_DIB && !(m_extensions && m_extensions->CanShare()))
+    if (target != eTARGET_DIB && !(m_extensions && m_extensions->CanShare()) && !m_share_context)
         return 0;
     m_target = target;
     return 1;
@@ -202,6 +208,9 @@ int LcOmDIBViewer::BeginImage()
     if (m_extensions && m_extensions->CanShare()) {
         shareDisplay = m_extensions->GetDisplay();
         shareContext = m_extensions->GetContext();
+    } else if (m_share_context) {
+        shareDisplay = m_share_display;
+        shareContext = m_share_context;
     }
     int made = 0;
     {
@@ -350,11 +359,17 @@ void LcOmDIBViewer::PreRender(LcOpProgress *progress)
     m_cancelled = 0;
     m_interrupted = 0;
     m_progress = progress;
+    m_outside_render = !m_rendering;
 }
 
 void LcOmDIBViewer::PostRender()
 {
     m_progress = nullptr;
+    if (m_outside_render && m_frame_started && m_image_begun)
+        GetOffscreenContext()->DoneCurrent();
+    if (m_outside_render)
+        m_frame_started = 0;
+    m_outside_render = 0;
 }
 
 void LcOmDIBViewer::RenderFromView(LcOpState *state, const LcOpAnonView *view, LcOpProgress *progress)
@@ -486,7 +501,7 @@ void LcOmDIBViewer::GetWindowSize(int *w, int *h) const
 
 int LcOmDIBViewer::StartFrame()
 {
-    if (!m_rendering || !m_image_begun)
+    if (!(m_rendering || m_outside_render) || !m_image_begun)
         return 0;
     ZuglOffscreenContext *gl = GetOffscreenContext();
     if (!gl->MakeCurrent())

@@ -105,6 +105,11 @@ public:
     // takes effect at the next BeginImage.
     void SetContextWindow(LcOmGLWnd *window);
     LcOmGLWnd *GetContextWindow() const { return m_context_window; }
+    // An EGL context that is not a window's (another off-screen viewer's)
+    // for the image's context to share display lists and textures with,
+    // used when no window is given; both null for none. Allows the
+    // framebuffer target as a window's context does.
+    void SetShareContext(void *display, void *context);
     // The probe of the window's context; null without a window or while
     // sharing is switched off.
     const LcOmWglExtensions *GetWglExtensions() const { return m_extensions.get(); }
@@ -153,6 +158,9 @@ public:
     void RenderFromView(LcOpState *state, const LcOpAnonView *view, LcOpProgress *progress);
     void RenderFromView(LcOpState *state, const LcOaViewer *source, const LcOpAnonView *view,
                         LcOpProgress *progress);
+    // Bracket a drawing of the caller's own into the image (a shadow map
+    // drawn through the viewer's Render): between them StartFrame makes the
+    // image's context current, and PostRender releases it.
     void PreRender(LcOpProgress *progress);
     void PostRender();
     int WasCanceled() const { return m_cancelled; }
@@ -228,6 +236,8 @@ private:
     Target m_target = eTARGET_DIB;
     LcOmGLWnd *m_context_window = nullptr;
     std::unique_ptr<LcOmWglExtensions> m_extensions;
+    void *m_share_display = nullptr;
+    void *m_share_context = nullptr;
     LcOpImage m_bitmap;
     int m_image_begun = 0;
     LcOpProgress *m_progress = nullptr;
@@ -242,5 +252,7 @@ private:
     // GLRender(progress) is running; a frame of the current pass started.
     int m_rendering = 0;
     int m_frame_started = 0;
+    // Between PreRender and PostRender called from outside GLRender.
+    int m_outside_render = 0;
     char m_error[160] = "";
 };

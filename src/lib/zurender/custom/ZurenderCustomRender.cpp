@@ -401,10 +401,8 @@ void ZurenderCustomRender::BeginFragments()
     if (m_module_lights_on) {
         // Divisions by zero in the kit's material passes give infinities
         // instead of traps while module lights are drawn.
-        if (std::fegetenv(&m_saved_fenv) == 0) {
+        if (std::feholdexcept(&m_saved_fenv) == 0)
             m_fenv_saved = 1;
-            std::feclearexcept(FE_DIVBYZERO);
-        }
         glDisable(GL_LIGHTING);
     }
 }
@@ -1218,20 +1216,4 @@ void ZurenderCustomRender::Revoke(LcOpLock *lock)
         if (held == lock)
             held = nullptr;
     m_all_locks = 0;
-}
-
-// ---------------------------------------------------------------- shadow maps and light glyphs
-// Placeholders until the shadow-map and light-glyph sources define these:
-// each answers what doing nothing means (no map made, nothing to draw, no
-// event consumed). They move out when those sources land.
-
-void ZurenderCustomRender::CreateProceduralClasses() {}
-void ZurenderCustomRender::DestroyProceduralClasses() {}
-int ZurenderCustomRender::GenerateShadowMap(LcOaViewer *, LightItem *)
-{
-    return 0;
-}
-int ZurenderCustomRender::UpdateShadowMaps(int)
-{
-    return 1;
 }

@@ -287,6 +287,9 @@ public:
     // regeneration is not allowed, else 1.
     virtual int UpdateShadowMaps(int allow_regeneration);
     int IsShadowPass() const { return m_shadow_pass; }
+    // The off-screen viewer a generation draws the model through; null
+    // outside one.
+    LcOmDIBViewer *GetShadowViewer() const { return m_shadow_viewer; }
 
     // Light glyphs (their own source file).
     int IsGlyphMode() const;

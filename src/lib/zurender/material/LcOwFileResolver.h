@@ -19,7 +19,9 @@ public:
         eFILE_IMAGE = 1,
         eFILE_PHOTOMETRIC = 2,
         // A light that names no file at all.
-        eFILE_NOT_A_FILE = 3
+        eFILE_NOT_A_FILE = 3,
+        // A kind never asked of the user and never given a placeholder.
+        eFILE_NO_PLACEHOLDER = 4
     };
 
     virtual ~LcOwFileResolver() = default;

@@ -35,7 +35,7 @@ struct _LtMaterial;
 struct _LtPrimitive;
 struct _LtProceduralClass;
 struct _LtShader;
-struct _view_config;
+struct _LtView;
 
 class ZurenderSession
 {
@@ -136,8 +136,10 @@ public:
     // The view. SetView follows the viewer: its clip planes and line width
     // (SetViewClipping), the session view's size and the camera converted
     // into the view configuration.
+    // Without a configuration the session view's own is used; without a
+    // viewer the size is 0 × 0. Answers the conversion's status.
     LtStatus SetView(ZurenderSessionView *view, const LcNvCamera &camera, const LcOaClipPlaneSet &planes,
-                     _view_config *config);
+                     _LtView *config);
     // Copies the enabled planes, in order and at most six, into the view
     // clipping frustum; the line width becomes the view line width.
     void SetViewClipping(const LcOaClipPlaneSet &planes, double lineWidth);

@@ -526,3 +526,31 @@ TEST(ZurenderCustomRenderFrameTest, ANewDocumentDropsTheEntriesAnAppendedModelKe
     });
     EXPECT_EQ(answer, "first 1>1; reload 1>0; appended 1>1; ");
 }
+
+// Assigning the box another material lets its fragment go of the entry it
+// held, so the next frame draws the new one; removing the assignment
+// draws the box the viewer's way again.
+TEST(ZurenderCustomRenderFrameTest, AChangedAssignmentShowsAtTheNextFrame)
+{
+    const std::string answer = customtest::RunWithModuleElements([] {
+        Scene s;
+        if (!s.m_ok)
+            return std::string("no scene");
+        s.SetView(LcNvViewPoint::eLIGHTING_NONE, LcNvViewPoint::eTEXTURED);
+        ZurenderCustomRender *render = s.Attach();
+        if (!s.AddMaterial("Red", 1, 0, 0))
+            return std::string("no material");
+        ZuglImage image;
+        s.Draw(&image);
+        std::string text = Scene::Pixel(image, 48, 48);
+        if (!s.AddMaterial("Green", 0, 1, 0))
+            return std::string("no second material");
+        s.Draw(&image);
+        text += " " + Scene::Pixel(image, 48, 48) + " " + std::to_string(render->GetNumEntries());
+        LcOwVistrelElement::DeltaRemoveMapping(s.m_kernel.get(), "Green", s.m_box->GetFirstInstance());
+        s.Draw(&image);
+        text += " " + Scene::Pixel(image, 48, 48);
+        return text;
+    });
+    EXPECT_EQ(answer, "(255 0 0) (0 255 0) 2 (204 204 204)");
+}

@@ -15,6 +15,10 @@
 #include "util/LcOwUtil.h"
 #include "vector/LcLVecTypes.h"
 #include "viewpoint/LcNvViewPoint.h"
+#include "attribute/LcOaTransform.h"
+#include "driver/LcNvNavigator.h"
+#include "time/LcUTime.h"
+#include "viewer/LcOaOffscreenViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -493,6 +497,58 @@ TEST(LcOwUtilView, FailedReadLeavesTheCameraUntouched)
         return std::string(line);
     });
     EXPECT_EQ(text, "set 0 status 20000012 same 1 size -1 -2");
+}
+
+} // namespace
+
+namespace
+{
+
+// The viewer form: the off-screen viewer's window size and its navigator's
+// viewpoint, with the world up when asked for; no viewer is refused.
+TEST(LcOwUtilView, ViewerFormTakesTheWindowAndTheNavigatorsViewpoint)
+{
+    const std::string text = RunWithModule([] {
+        LcUTime::Initialise();
+        LcOaViewer::Initialise();
+        LcOaTransform::Initialise();
+        std::string out;
+        {
+            LcOaOffscreenViewer viewer;
+            if (!viewer.Create(400, 800))
+                return std::string("no off-screen viewer: ") + viewer.GetErrorText();
+            LcNvNavigator *navigator = viewer.GetNavigator();
+            LcNvViewPoint viewpoint = navigator->GetViewPoint();
+            LcNvCamera camera;
+            camera.SetPosition(LcLPos3f(0, 0, 10));
+            camera.AlignUp(LcLVec3f(1, 0, 0)); // looking down -z, up along x
+            camera.SetHeightField(0.5);
+            camera.SetAspectRatio(0.5);
+            camera.SetNear(1);
+            camera.SetFar(50);
+            viewpoint.SetCamera(camera);
+            viewpoint.SetWorldUpVector(LcLUnitVec3f(0, 0, 1));
+            navigator->SetViewPoint(viewpoint);
+            for (int useWorldUp : {1, 0}) {
+                LtView view = LiViewCreate();
+                const LtStatus status = LcOwUtil::ConvertView(&viewer, view, useWorldUp);
+                out += std::to_string(status) + " " + Describe(view) + "\n";
+                LiViewDestroy(view);
+            }
+            viewer.Destroy();
+        }
+        LtView view = LiViewCreate();
+        char line[64];
+        std::snprintf(line, sizeof line, "no viewer %x\n", LcOwUtil::ConvertView(nullptr, view, 1));
+        LiViewDestroy(view);
+        LcOaTransform::Terminate();
+        LcOaViewer::Terminate();
+        LcUTime::Terminate();
+        return out + line;
+    });
+    const std::string described = "0 status 0 eye (0 0 10) target (0 0 9) up (1 0 0) projection 2 value "
+                                  "14.323944878271 near 1 far 50 400x800 1\n";
+    EXPECT_EQ(text, described + described + "no viewer 40000012\n");
 }
 
 } // namespace

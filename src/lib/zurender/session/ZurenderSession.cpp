@@ -1,0 +1,758 @@
+#include "session/ZurenderSession.h"
+
+#include "appearance/ZuglAppearance.h"
+#include "clip/LcOaClipPlane.h"
+#include "clip/LcOaClipPlaneSet.h"
+#include "element/LcOwForegroundElement.h"
+#include "element/LcOwLightsElement.h"
+#include "element/LcOwPrimitiveFlagsElement.h"
+#include "element/LcOwRenderStyleElement.h"
+#include "element/LcOwVistrelElement.h"
+#include "fragment/LcOaFragment.h"
+#include "geometry/BuildFragmentGeometry.h"
+#include "geometry/ZuglGeometry.h"
+#include "geometry/ZurenderProceduralClass.h"
+#include "ligeom.h"
+#include "lisesman.h"
+#include "lishaddb.h"
+#include "lishader.h"
+#include "lixform.h"
+// The kit library binds transforms to primitives.
+#define RL_XFORM_PRIMITIVE_BINDING
+#include "xf_procl.h"
+#include "material/LcOwMaterial.h"
+#include "node/LcOcTraversable.h"
+#include "node/LcOcVisitor.h"
+#include "paged/ZuglGeomRef.h"
+#include "paging/LcUPage.h"
+#include "path/LcOaFragPath.h"
+#include "registry/LcUSysRegistry.h"
+#include "geomnode/LcOaExGeometry.h"
+#include "session/ZurenderStateFacade.h"
+#include "view/ZurenderSessionView.h"
+#include "sn_api.h"
+#include "state/LcOpState.h"
+#include "texture/LcOwTextureSpace.h"
+#include "util/LcOwUtil.h"
+#include "viewer/LcOaViewer.h"
+#include "viewpoint/LcNvViewPoint.h"
+
+#include <cstdint>
+
+ZurenderSession *ZurenderSession::m_session_instance = nullptr;
+
+// A converted default material, owned by the session's cache.
+struct ZurenderSession::MaterialCell
+{
+    explicit MaterialCell(_LtMaterial *material) : m_material(material) {}
+    ~MaterialCell()
+    {
+        if (m_material)
+            LiMaterialDestroy(m_material);
+    }
+    MaterialCell(const MaterialCell &) = delete;
+    MaterialCell &operator=(const MaterialCell &) = delete;
+    _LtMaterial *m_material;
+};
+
+namespace
+{
+
+constexpr const char *kSessionName = "TarnwickSession";
+constexpr const char *kSection = "Vistrel";
+// Settings look-up: the user's section first, the default written back.
+constexpr LcUSysRegistry::Mode kUserFirst = 9;
+
+// Kit controls.
+constexpr LtNat32 kGeometryControl = 0x20009, kGeometryControlValue = 0x1800;
+constexpr LtNat32 kJournalControl = 0x10006;
+// Creation failure of the session: the kit diagnostic posted.
+constexpr LtStatus kCreateFailedDiagnostic = 0x20000012;
+constexpr LtNat32 kCreateFailedMessage = 358, kCreateFailedSeverity = 2;
+constexpr LtStatus kNoSession = 0x40000012;
+
+// Shader classes and entity variables.
+constexpr LtNat32 kRenderStyleClass = 0x8C0001, kTextureSpaceClass = 0x50005, kForegroundClass = 0x50006,
+                  kBackgroundClass = 0x50007, kLightClass = 0x50008;
+constexpr LtNat32 kEntityShaderVariable = 65;
+constexpr LtNat32 kRenderStyleFlagsVariable = 0x1108005, kRenderStyleModeVariable = 0x1108002;
+constexpr LtNat32 kAutoExposureStyleMode = 1376;
+constexpr LtNat32 kViewRenderStyleVariable = 0xB08411;
+constexpr LtNat32 kStudioModeVariable = 0x60800A, kStudioFlagsVariable = 0x60C001;
+constexpr LtNat32 kStudioFlags = 0x40000010;
+constexpr LtNat32 kSceneryVariable = 0x80C001, kSceneryOff = 0x40000004, kSceneryOn = 0x80000004;
+constexpr LtNat32 kAttach = 0x30000;
+constexpr LtNat32 kAutoSetupShaderArgument = 5;
+// Action codes of the primitive-list action: the model list, owned by the
+// session; the extra (selected) list.
+constexpr LtNat32 kModelListOwned = 36, kSelectedList = 8;
+// Primitive entity kind of a material.
+constexpr LtNat32 kMaterialEntityKind = 3;
+
+// Fragment flags.
+constexpr unsigned kDrawnPrimitives = 0x10000 | 0x20000;
+constexpr unsigned kPrimitiveKinds = 0xF0000, kPrimitiveKindsShift = 16;
+constexpr unsigned kVertexColours = 2;
+
+// The state's element of the class (the element classes' own Get() names
+// their kit entity).
+template <class Element>
+Element *StateElement(const LcOpState *state)
+{
+    return state ? const_cast<Element *>(
+                       static_cast<const Element *>(state->GetElement(Element::GetClassIndex())))
+                 : nullptr;
+}
+
+LtData Bitfield(LtNat32 value)
+{
+    return RlDataNat32(value, LtTypeBitfield);
+}
+
+LtData Enumeration(LtNat32 value)
+{
+    return RlDataNat32(value, LtTypeEnum);
+}
+
+LtData Boolean(LtNat32 value)
+{
+    return RlDataNat32(value, LtTypeBoolean);
+}
+
+_LtEntity *EntityVariable(_LtEntity *entity, LtNat32 code)
+{
+    LtData d{};
+    if (!entity || (LiEntityGetVariable(entity, code, &d) & 2))
+        return nullptr;
+    return static_cast<_LtEntity *>(d.value.ptr);
+}
+
+_LtShader *EntityShader(_LtEntity *entity)
+{
+    LtData d{};
+    if (!entity || (LiEntityGetVariable(entity, kEntityShaderVariable, &d) & 2))
+        return nullptr;
+    return static_cast<_LtShader *>(d.value.ptr);
+}
+
+// Walks the model for the session: every fragment that draws triangles or
+// lines is added; once memory runs out no node is entered and no shape is
+// added any more.
+class ZurenderRenderVisitor : public LcOcVisitor
+{
+public:
+    explicit ZurenderRenderVisitor(ZurenderSession *session) : m_session(session) {}
+    Action BeginVisit(LcOcTraversable *) override { return m_stopped ? ePRUNE : eCONTINUE; }
+    void VisitShape(LcOcShape *shape) override
+    {
+        if (m_stopped || !(shape->GetFlags() & kDrawnPrimitives))
+            return;
+        auto *fragment = dynamic_cast<LcOaFragment *>(shape);
+        if (fragment && m_session->AddShape(fragment) != ZurenderSession::kShapeAdded)
+            m_stopped = 1;
+    }
+    int IsStopped() const { return m_stopped; }
+
+private:
+    ZurenderSession *m_session;
+    int m_stopped = 0;
+};
+
+// Copies an argument, scaled when it is a length, as a point, or as a
+// direction normalised again.
+void ScaleArgument(_LtShader *from, _LtShader *to, const char *name, double factor)
+{
+    LtData d{};
+    if (LiShaderGetArg(from, name, &d) & 2)
+        return;
+    if (d.type == LtTypeFloat || d.type == LtTypeDouble)
+        d.value.d *= factor;
+    else if (d.type == LtTypeSingle)
+        d.value.single = float(d.value.single * factor);
+    LiShaderSetArg(to, name, &d);
+}
+
+void CopyPoint(_LtShader *from, _LtShader *to, const char *name)
+{
+    LtData d{};
+    if (!(LiShaderGetArg(from, name, &d) & 2))
+        LiShaderSetArg(to, name, &d);
+}
+
+void CopyDirection(_LtShader *from, _LtShader *to, const char *name)
+{
+    LcLVec3f v(0.0, 0.0, 0.0);
+    LcOwUtil::GetShaderVector(from, name, &v);
+    const double length = v.Length();
+    if (length > 0.0)
+        LcOwUtil::SetShaderVector(to, name, v * (1.0 / length));
+}
+
+} // namespace
+
+ZurenderSession::ZurenderSession(LcOpState *state, ZurenderStateFacade *facade)
+    : m_state(state), m_facade(facade)
+{
+    const LtStatus status = Create(kSessionName, nullptr);
+    if (m_facade) {
+        m_facade->m_session = this;
+        if (!m_state)
+            m_state = m_facade->m_state;
+    }
+    if (status & 2) {
+        LiDiagnosticBegin(kCreateFailedDiagnostic, kCreateFailedMessage, kCreateFailedSeverity);
+        LiDiagnosticNat32(status);
+        LiDiagnosticEnd();
+    }
+    m_full_clip = 1;
+    m_session_instance = this;
+}
+
+ZurenderSession::~ZurenderSession()
+{
+    // The session's primitives go with it, before the materials they name.
+    Destroy();
+    ClearDefaultMaterials();
+    if (m_procedural_class)
+        LiProceduralClassDestroy(m_procedural_class);
+    if (m_facade && m_facade->m_session == this)
+        m_facade->m_session = nullptr;
+    if (m_session_instance == this)
+        m_session_instance = nullptr;
+}
+
+LtStatus ZurenderSession::Create(const char *name, const char *second)
+{
+    m_session = LiEntityCreateSession(name, second);
+    if (!m_session)
+        return 2;
+    LiSessionSet(m_session);
+    const LtData control = Bitfield(kGeometryControlValue);
+    LiControlSet(kGeometryControl, &control);
+
+    _LtShader *shader = LiShaderCreate(kRenderStyleClass, "photorealistic");
+    if (!shader)
+        return 0;
+    LtStatus status = 0;
+    const LtData on = Boolean(1);
+    status |= LiShaderSetArg(shader, "anti aliasing", &on);
+    status |= LiShaderSetArg(shader, "anti alias edges", &on);
+    status |= LiShaderSetArg(shader, "anti alias shadows", &on);
+    const LtData quality = Enumeration(1);
+    status |= LiShaderSetArg(shader, "texture quality", &quality);
+    // The render style keeps a copy of the shader.
+    m_default_render_style = LiEntityCreateRenderStyle(nullptr, shader);
+    LiShaderDestroy(shader);
+    if (m_default_render_style) {
+        const LtData flags = Bitfield(1);
+        status |= LiEntitySetVariable(m_default_render_style, kRenderStyleFlagsVariable, &flags);
+    }
+    return status;
+}
+
+LtStatus ZurenderSession::Destroy()
+{
+    LtStatus status = kNoSession;
+    if (m_session && m_session != reinterpret_cast<_LtEntity *>(1))
+        status = LiEntityDestroy(m_session);
+    m_session = nullptr;
+    m_primitives = nullptr;
+    if (m_auto_setup) {
+        LiShaderAutoSetupSet(nullptr);
+        LiShaderAutoSetupDestroy(m_auto_setup);
+        m_auto_setup = nullptr;
+    }
+    if (m_default_render_style) {
+        LiEntityDestroy(m_default_render_style);
+        m_default_render_style = nullptr;
+    }
+    return status;
+}
+
+LtStatus ZurenderSession::Activate()
+{
+    return LiSessionSet(m_session);
+}
+
+LtReference *ZurenderSession::GetPrimitives() const
+{
+    LtData d{};
+    if (!m_session || (LiEntityGetVariable(m_session, kPrimitiveListVariable, &d) & 2))
+        return nullptr;
+    return static_cast<LtReference *>(d.value.ptr);
+}
+
+LtReference *ZurenderSession::GetSelectedPrimitives() const
+{
+    LtData d{};
+    if (!m_session || (LiEntityGetVariable(m_session, kSelectedPrimitiveListVariable, &d) & 2))
+        return nullptr;
+    return static_cast<LtReference *>(d.value.ptr);
+}
+
+LtStatus ZurenderSession::SetPrimitives(LtReference *list)
+{
+    LtData arguments[3] = {RlDataNat32(kModelListOwned), RlDataNat32(0), RlDataPointer(list)};
+    return LiEntityAction(m_session, kSetPrimitiveListAction, arguments);
+}
+
+LtStatus ZurenderSession::SetSelectedPrimitives(LtReference *list)
+{
+    LtData arguments[3] = {RlDataNat32(kSelectedList), RlDataNat32(0), RlDataPointer(list)};
+    LiEntityAction(m_session, kSetPrimitiveListAction, arguments);
+    return 0;
+}
+
+_LtEntity *ZurenderSession::GetScene() const
+{
+    return EntityVariable(m_session, kSceneVariable);
+}
+
+LtStatus ZurenderSession::DisableScenery(int flag)
+{
+    LtData d{};
+    const LtStatus status = m_session ? LiEntityGetVariable(m_session, kSceneVariable, &d) : kNoSession;
+    if (auto *scene = static_cast<_LtEntity *>(d.value.ptr)) {
+        const LtData value = Bitfield(flag ? kSceneryOff : kSceneryOn);
+        LiEntitySetVariable(scene, kSceneryVariable, &value);
+    }
+    return status;
+}
+
+int ZurenderSession::BuildGeometry(LcOcTraversable *traversable)
+{
+    if (!traversable)
+        return 0;
+    if (m_geometry_built)
+        ClearPrimitives();
+    if (LcUSysRegistry::GetBoolean(kSection, "Journal", 0, kUserFirst)) {
+        const LtData on = Bitfield(1);
+        LiControlSet(kJournalControl, &on);
+        m_journal_on = 1;
+    }
+    BeginPrimitives();
+    ZurenderRenderVisitor visitor(this);
+    traversable->Visit(&visitor);
+    EndPrimitives();
+    m_geometry_built = 1;
+    return 1;
+}
+
+int ZurenderSession::DestroyGeometry()
+{
+    ClearPrimitives();
+    m_geometry_built = 0;
+    if (m_journal_on) {
+        const LtData off = Bitfield(0);
+        LiControlSet(kJournalControl, &off);
+        m_journal_on = 0;
+    }
+    return 1;
+}
+
+void ZurenderSession::BeginPrimitives()
+{
+    m_use_procedural = !m_procedural_forced_off &&
+                       LcUSysRegistry::GetBoolean(kSection, "Use procedural primitives", 1, kUserFirst);
+    ClearPrimitives();
+}
+
+void ZurenderSession::EndPrimitives()
+{
+    // The session owns the list and its primitives from here on.
+    SetPrimitives(m_primitives);
+    m_primitives = nullptr;
+}
+
+int ZurenderSession::ClearPrimitives()
+{
+    SetPrimitives(nullptr);
+    // A list not handed over yet is still this session's.
+    if (m_primitives)
+        LiPrimitiveReferenceDestroy(m_primitives, 1);
+    m_primitives = nullptr;
+    ClearDefaultMaterials();
+    return 0;
+}
+
+void ZurenderSession::ClearDefaultMaterials()
+{
+    m_default_materials.clear();
+}
+
+int ZurenderSession::AddShape(LcOaFragment *fragment)
+{
+    if (!fragment || (m_full_clip && (fragment->GetFlags() & kFullyClipped)))
+        return kShapeAdded;
+    if (!m_procedural_class) {
+        m_procedural_class = LiProceduralClassCreate();
+        if (m_procedural_class)
+            ZurenderProceduralClass::RegisterProceduralCallbacks(m_procedural_class);
+    }
+    const LcNvViewPoint *viewpoint = m_state ? m_state->GetCurrentView() : nullptr;
+    if (viewpoint && viewpoint->HasPart(LcNvViewPoint::ePRIMITIVES)) {
+        const unsigned kinds = (fragment->GetFlags() & kPrimitiveKinds) >> kPrimitiveKindsShift;
+        if (!(kinds & viewpoint->GetPrimitives() & 0xF))
+            return kShapeAdded;
+    }
+    if (m_full_clip && m_num_clip_planes > 0) {
+        const LcLBox3f box = fragment->GetLocalBox();
+        LcLTransform3f toWorld;
+        fragment->GetLocalToWorldMatrix(&toWorld);
+        LcLPickFrustum3f local = m_clip_frustum;
+        local.Transform(toWorld.Inverse());
+        for (int i = 0; i < m_num_clip_planes; ++i) {
+            const LcLPlane3f &plane = local.GetPlane(i);
+            if (plane.MinDistanceFromPlane(box) < 0.0 && plane.MaxDistanceFromPlane(box) < 0.0)
+                return kShapeAdded;
+        }
+    }
+
+    _LtPrimitive *primitive = nullptr;
+    if (m_use_procedural) {
+        primitive = m_procedural_class ? LiPrimitiveCreateProcedural(m_procedural_class, fragment) : nullptr;
+    } else {
+        LtReference *built = BuildFragmentGeometry(fragment, nullptr, nullptr, nullptr, 0);
+        if (built) {
+            primitive = LiPrimitiveCreateGroup(built);
+            // The group holds its own copy of the ring.
+            LiPrimitiveReferenceDestroy(built, primitive ? 0 : 1);
+        }
+    }
+    if (!primitive)
+        return kShapeAdded;
+    AttachTransform(primitive, fragment);
+    if (!m_use_procedural) {
+        if (m_use_material_entities) {
+            if (LcOwMaterial *material = GetUserMaterial(fragment))
+                if (_LtEntity *entity = material->GetEntity())
+                    LiPrimitiveSetEntity(primitive, kMaterialEntityKind, entity);
+        } else {
+            LiPrimitiveSetMaterial(primitive, MaterialForFragment(fragment));
+        }
+        _LtShader *space = TextureSpaceForFragment(fragment);
+        LiPrimitiveSetTextureSpace(primitive, space);
+        if (space)
+            LiShaderDestroy(space);
+    }
+    m_primitives = LiPrimitiveReferenceAppend(m_primitives, LiPrimitiveReferenceCreate(primitive));
+    if (LcUPage::PageOut(0, 0, nullptr) == LcUPage::ePAGE_OUT_FAILED)
+        return kOutOfMemory;
+    return kShapeAdded;
+}
+
+LtStatus ZurenderSession::AttachTransform(_LtPrimitive *primitive, LcOaFragment *fragment)
+{
+    LcLTransform3f toWorld;
+    fragment->GetLocalToWorldMatrix(&toWorld);
+    if (const ZuglGeomRef *ref = fragment->GetGeomRef())
+        toWorld.TranslateLeft(-ref->GetUserOffset());
+    const LcLMatrix4f m = toWorld.GetMatrix();
+    double matrix[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            matrix[4 * r + c] = m[r][c];
+    _LtTransform *transform = LiTransformDefine(matrix);
+    const LtStatus status = LiPrimitiveSetTransform(primitive, transform);
+    if (transform)
+        LiTransformDestroy(transform);
+    return status;
+}
+
+_LtShader *ZurenderSession::BoxTextureSpace(double scale)
+{
+    _LtShader *shader = LiShaderCreate(kTextureSpaceClass, "local auto axis");
+    if (!shader)
+        return nullptr;
+    const LtData value = RlDataReal(1.0 / scale, LtTypeFloat);
+    LiShaderSetArg(shader, "scale", &value);
+    return shader;
+}
+
+_LtShader *ZurenderSession::OtherTextureSpace(LcOwTextureSpace *space, LcOaFragment *, double scale)
+{
+    _LtShader *stored = space ? space->GetTextureSpace() : nullptr;
+    _LtShader *copy = stored ? LiShaderCopy(stored) : nullptr;
+    if (!copy)
+        return nullptr;
+    const double k = 1.0 / scale;
+    switch (space->GetMapping()) {
+    case 1:
+        ScaleArgument(stored, copy, "scale", k);
+        CopyPoint(stored, copy, "origin");
+        CopyDirection(stored, copy, "normal vector");
+        CopyDirection(stored, copy, "up");
+        break;
+    case 2:
+    case 3: {
+        const bool cylinder = space->GetMapping() == 2;
+        ScaleArgument(stored, copy, cylinder ? "scale around axis" : "latitude scale", k);
+        ScaleArgument(stored, copy, cylinder ? "scale along axis" : "longitude scale", k);
+        CopyPoint(stored, copy, "origin");
+        CopyPoint(stored, copy, "centre point");
+        CopyDirection(stored, copy, "axis direction");
+        break;
+    }
+    default:
+        break;
+    }
+    return copy;
+}
+
+_LtShader *ZurenderSession::TextureSpaceForFragment(LcOaFragment *fragment)
+{
+    if (!fragment)
+        return nullptr;
+    const double scale = LcOwUtil::UnitScale(m_state, fragment->GetFragPath());
+    const LcOwVistrelElement *element = StateElement<LcOwVistrelElement>(m_state);
+    const LcOaFragPath *path = fragment->GetFragPath();
+    const auto *geometry = path ? dynamic_cast<const LcOaExGeometry *>(path->GetNode()) : nullptr;
+    if (element && geometry) {
+        if (LcOwTextureSpace *space = element->GetTextureSpaceDict().Find(geometry)) {
+            _LtShader *shader = nullptr;
+            switch (space->GetMapping()) {
+            case 0:
+                shader = BoxTextureSpace(scale);
+                break;
+            case 1:
+            case 2:
+            case 3:
+                shader = OtherTextureSpace(space, fragment, scale);
+                break;
+            default:
+                break;
+            }
+            if (shader)
+                return shader;
+        }
+    }
+    if (LcOwVistrelElement::HasTextureCoordinates(fragment->Geometry()))
+        return nullptr;
+    return BoxTextureSpace(scale);
+}
+
+_LtMaterial *ZurenderSession::MaterialForFragment(LcOaFragment *fragment)
+{
+    if (!fragment)
+        return nullptr;
+    const int index = fragment->GetAppearanceIndex();
+    const LcOaViewer *viewer = m_state ? m_state->GetViewer() : nullptr;
+    if (index && viewer)
+        if (ZuglAppearance *appearance = viewer->GetIndexedAppearance(unsigned(index)))
+            return MakeMaterial(appearance, fragment);
+    if (LcOwMaterial *material = GetUserMaterial(fragment)) {
+        material->GetEntity();
+        return material->GetMaterial();
+    }
+    return MakeMaterial(fragment->Appearance(), fragment);
+}
+
+_LtMaterial *ZurenderSession::MakeMaterial(ZuglAppearance *appearance, LcOaFragment *fragment)
+{
+    const ZuglMaterial *material = appearance ? appearance->GetMaterial() : nullptr;
+    const ZuglGeometry *geometry = fragment ? fragment->Geometry() : nullptr;
+    const int colours = geometry && (geometry->GetVertexProps() & kVertexColours) ? 1 : 0;
+    const void *key =
+        reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(material) + unsigned(colours));
+    auto found = m_default_materials.find(key);
+    if (found != m_default_materials.end())
+        return found->second->m_material;
+    _LtMaterial *converted = LcOwUtil::ConvertMaterial(material, colours);
+    if (!converted)
+        return nullptr;
+    m_default_materials.emplace(key, std::make_unique<MaterialCell>(converted));
+    return converted;
+}
+
+LcOwMaterial *ZurenderSession::GetUserMaterial(LcOaFragment *fragment)
+{
+    const LcOwVistrelElement *element = StateElement<LcOwVistrelElement>(m_state);
+    if (!element || !fragment)
+        return nullptr;
+    return element->FindUserMaterial(fragment->GetFragPath());
+}
+
+unsigned ZurenderSession::GetPrimitiveFlags(LcOaFragment *fragment)
+{
+    const LcOwPrimitiveFlagsElement *element = StateElement<LcOwPrimitiveFlagsElement>(m_state);
+    if (!element || !fragment)
+        return 0;
+    return element->GetPathKIVOFlags(fragment->GetFragPath());
+}
+
+LtStatus ZurenderSession::SetView(ZurenderSessionView *view, const LcNvCamera &camera,
+                                  const LcOaClipPlaneSet &planes, _LtView *config)
+{
+    const LcOaViewer *viewer = m_state ? m_state->GetViewer() : nullptr;
+    int width = 0, height = 0;
+    double lineWidth = 0.0;
+    if (viewer) {
+        viewer->GetWindowSize(&width, &height);
+        lineWidth = viewer->GetLineWidth();
+    }
+    SetViewClipping(planes, lineWidth);
+    if (!config && view)
+        config = view->GetViewConfig();
+    if (view)
+        view->SetSize(width, height, 0);
+    return LcOwUtil::ConvertView(camera, width, height, config, nullptr);
+}
+
+void ZurenderSession::SetViewClipping(const LcOaClipPlaneSet &planes, double lineWidth)
+{
+    m_line_width = lineWidth > 0.0 ? unsigned(lineWidth) : 0u;
+    LcLPlane3f copied[kMaxClipPlanes];
+    int count = 0;
+    for (int i = 0; i < planes.Size() && count < kMaxClipPlanes; ++i) {
+        const LcOaClipPlane *plane = planes.Get(i);
+        if (plane && plane->m_enabled)
+            copied[count++] = plane->m_plane;
+    }
+    m_clip_frustum = LcLPickFrustum3f(copied, count);
+    m_num_clip_planes = count;
+}
+
+LtStatus ZurenderSession::SetLightsFromState()
+{
+    _LtEntity *studio = LiEntityCreateLightStudio("Lighting Studio");
+    if (!studio)
+        return 2;
+    const LtData mode = Enumeration(0);
+    LiEntitySetVariable(studio, kStudioModeVariable, &mode);
+    const LtData flags = Bitfield(kStudioFlags);
+    LiEntitySetVariable(studio, kStudioFlagsVariable, &flags);
+    LtStatus status = 0;
+    const LcOwLightsElement *lights = StateElement<LcOwLightsElement>(m_state);
+    if (lights && lights->GetNum() > 0) {
+        for (int i = 0; i < lights->GetNum(); ++i) {
+            _LtEntity *light = lights->Get(i);
+            if (light && LcOwUtil::IsLightOn(light))
+                if (_LtEntity *copy = LcOwUtil::CopyEntity(light, nullptr))
+                    status |= LiEntitySetEntity(studio, copy, nullptr, kAttach);
+        }
+    } else {
+        _LtShader *eye = LiShaderCreate(kLightClass, "eye");
+        // The shader entity takes the light shader.
+        if (_LtEntity *entity = eye ? LiEntityCreateShader("eye", eye) : nullptr)
+            status |= LiEntitySetEntity(studio, entity, nullptr, kAttach);
+    }
+    if (_LtEntity *scene = GetScene())
+        status |= LiEntitySetEntity(scene, studio, nullptr, kAttach);
+    else
+        LiEntityDestroy(studio);
+    return status;
+}
+
+LtStatus ZurenderSession::SetEffectsFromState()
+{
+    return SetRenderStyleFromState() | SetForegroundFromState() | SetBackgroundFromState();
+}
+
+_LtEntity *ZurenderSession::GetRenderStyle() const
+{
+    auto *element = StateElement<LcOwRenderStyleElement>(m_state);
+    if (_LtEntity *style = element ? element->Get() : nullptr)
+        return style;
+    return m_default_render_style;
+}
+
+LtStatus ZurenderSession::SetRenderStyleFromState()
+{
+    return SetRenderMode(GetRenderStyle());
+}
+
+LtStatus ZurenderSession::SetRenderMode(_LtEntity *style)
+{
+    if (!style)
+        return 0;
+    _LtShader *shader = EntityShader(style);
+    _LtShader *copy = shader ? LiShaderCopy(shader) : nullptr;
+    if (!copy)
+        return 2;
+    _LtEntity *entity = LiEntityCreateRenderStyle("ZurenderSession::SetRenderMode", copy);
+    LiShaderDestroy(copy);
+    _LtEntity *view = EntityVariable(m_session, kCurrentViewVariable);
+    if (!entity || !view) {
+        if (entity)
+            LiEntityDestroy(entity);
+        return 2;
+    }
+    const LtData value = RlDataPointer(entity);
+    LtData typed = value;
+    typed.type = LtTypeGenericPtr;
+    return LiEntitySetVariable(view, kViewRenderStyleVariable, &typed);
+}
+
+LtStatus ZurenderSession::SetForegroundFromState()
+{
+    auto *element = StateElement<LcOwForegroundElement>(m_state);
+    return SetForeground(element ? element->Get() : nullptr);
+}
+
+LtStatus ZurenderSession::SetBackgroundFromState()
+{
+    auto *element = StateElement<LcOwVistrelElement>(m_state);
+    return SetBackground(element ? element->GetBackgroundShader() : nullptr);
+}
+
+LtStatus ZurenderSession::SetForeground(_LtEntity *foreground)
+{
+    return PutShaderIntoScene(foreground, kForegroundClass);
+}
+
+LtStatus ZurenderSession::SetBackground(_LtEntity *background)
+{
+    return PutShaderIntoScene(background, kBackgroundClass);
+}
+
+LtStatus ZurenderSession::PutShaderIntoScene(_LtEntity *entity, LtNat32 shaderClass)
+{
+    _LtShader *source = EntityShader(entity);
+    _LtShader *shader = source ? LiShaderCopy(source) : LiShaderCreate(shaderClass, "none");
+    if (!shader)
+        return 2;
+    _LtEntity *wrapped = LiEntityCreateShader(nullptr, shader);
+    if (!wrapped)
+        return 2;
+    _LtEntity *scene = GetScene();
+    if (!scene) {
+        LiEntityDestroy(wrapped);
+        return 2;
+    }
+    return LiEntitySetEntity(scene, wrapped, nullptr, kAttach);
+}
+
+int ZurenderSession::IsAutoExposure() const
+{
+    const LcOwRenderStyleElement *element = StateElement<LcOwRenderStyleElement>(m_state);
+    if (!element || !element->GetAutoExposure())
+        return 0;
+    LtData d{};
+    _LtEntity *style = GetRenderStyle();
+    if (!style || (LiEntityGetVariable(style, kRenderStyleModeVariable, &d) & 2))
+        return 0;
+    return d.value.n32 == kAutoExposureStyleMode;
+}
+
+LtStatus ZurenderSession::SetAutoExposureFromState()
+{
+    if (!IsAutoExposure()) {
+        const LtData mode = Enumeration(0);
+        const LtStatus status = LiEntitySetVariable(m_session, kExposureModeVariable, &mode);
+        return status | LiShaderAutoSetupSet(nullptr);
+    }
+    if (m_auto_setup) {
+        LiShaderAutoSetupSet(nullptr);
+        LiShaderAutoSetupDestroy(m_auto_setup);
+    }
+    m_auto_setup = LiShaderAutoSetupCreate();
+    if (!m_auto_setup)
+        return 2;
+    const LtData mode = Enumeration(2);
+    LtStatus status = LiEntitySetVariable(m_session, kExposureModeVariable, &mode);
+    LtData shader{};
+    shader.type = LtTypeShader;
+    shader.value.ptr = EntityShader(GetRenderStyle());
+    status |= LiShaderAutoSetupSetArg(m_auto_setup, kAutoSetupShaderArgument, &shader);
+    return status | LiShaderAutoSetupSet(m_auto_setup);
+}
