@@ -50,13 +50,15 @@ inline const unsigned short *Wide(const std::u16string &text)
 class RuleKernel : public LcOpKernel
 {
 public:
-    const LcOpGlobalProps *GetGlobalProps() const override { return &m_props; }
+    const LcOpGlobalProps *GetGlobalProps() const override { return m_no_props ? nullptr : &m_props; }
     void BeginEdit(const char *name) override
     {
         ++m_edits;
         LcOpKernel::BeginEdit(name);
     }
     LcOpGlobalProps m_props;
+    // Answers no global properties, as a kernel without a desktop does.
+    bool m_no_props = false;
     int m_edits = 0;
 };
 

@@ -163,6 +163,10 @@ TEST(ZurenderRulesTest, ThePropertyRulePrintsTheValueInTheUsersUnits)
         w.kernel.m_props.m_unit_props.m_linear_display_format = LcOaUnit::eFEET_DECIMAL_INCHES;
         text += ApplyAndUndo(&w, &plugin, 0, rule.get()) + "; ";
         w.kernel.m_props.m_unit_props.m_linear_display_format = LcOaUnit::eDECIMAL;
+        // A state without global properties prints in the default units.
+        w.kernel.m_no_props = true;
+        text += ApplyAndUndo(&w, &plugin, 0, rule.get()) + "; ";
+        w.kernel.m_no_props = false;
         // By internal names (parameters 0 and 2 hold 1) the same names match.
         LcOaData internal;
         internal.SetInt32(1);
@@ -177,7 +181,7 @@ TEST(ZurenderRulesTest, ThePropertyRulePrintsTheValueInTheUsersUnits)
         text += w.Assignments();
         return text;
     });
-    EXPECT_EQ(answer, "y>2.00 | ; y>2.000 | ;  | ; y>2' 0.00 | ; y>2.00; ");
+    EXPECT_EQ(answer, "y>2.00 | ; y>2.000 | ;  | ; y>2' 0.00 | ; y>2.00 | ; y>2.00; ");
 }
 
 TEST(ZurenderRulesTest, TheRulesDescribeThemselvesAndTheirParameters)
