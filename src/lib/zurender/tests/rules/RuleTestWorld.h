@@ -10,6 +10,7 @@
 //     s          shared node: instances s1 (under root) and s2 (under y),
 //                scene material "Slate"
 //     g, h       geometry nodes (boxes of side 2, no texture coordinates)
+//     t          a geometry node (the same box with texture coordinates)
 #pragma once
 
 #include "element/VistrelElementTestKit.h"
@@ -103,6 +104,7 @@ public:
         y->AddChild(m_shared);
         m_partition->AddChild(m_geometry);
         m_partition->AddChild(m_second);
+        m_partition->AddChild(m_textured);
         m_partition->Update(LcOaPartition::eUPDATE_ALL);
         kernel.SetRootPartition(m_partition);
         Label(m_partition->GetRootLink(), "");
@@ -224,6 +226,8 @@ private:
                 label = "g";
             else if (c->GetNode() == m_second)
                 label = "h";
+            else if (c->GetNode() == m_textured)
+                label = "t";
             m_links[label] = c;
             m_labels[c] = label;
             Label(c, label);
@@ -235,6 +239,7 @@ private:
         texturetest::BoxCorners(LcLPos3f(0, 0, 0), LcLVec3f(1, 1, 1), texturetest::Identity());
     LcOaExGeometry *m_geometry = new texturetest::MeshNode(&m_corners);
     LcOaExGeometry *m_second = new texturetest::MeshNode(&m_corners);
+    LcOaExGeometry *m_textured = new texturetest::TexturedBox(&m_corners);
     RulePartition m_root;
     LcOaPartition *m_partition = m_root.partition;
     LcOaExGroup *m_shared = nullptr;
