@@ -32,3 +32,31 @@ public:
     // render's guarded light update with 1 and asks for a redraw).
     virtual void PostLightsRegeneration() = 0;
 };
+
+// What the module's notification handler asks of the dock bar: its light,
+// scenery and material lists (each a kit container with a manager's add,
+// remove and rename handlers), the container of its material list control,
+// and its progress display. A dock bar without them answers the defaults.
+class ZurenderDialogNotifyTargets
+{
+public:
+    enum List
+    {
+        eLIGHTS = 0,
+        eSCENERY = 1,
+        eMATERIALS = 2
+    };
+    virtual ~ZurenderDialogNotifyTargets() = default;
+    // The kit container the list shows; null when there is none.
+    virtual _LtEntity *GetListContainer(List list) = 0;
+    virtual void OnListRemoved(List list, _LtEntity *entity) = 0;
+    virtual void OnListAdded(List list, _LtEntity *entity) = 0;
+    virtual void OnListRenamed(List list, _LtEntity *entity, const char *oldName, const char *newName) = 0;
+    // The container of the material list control, and the rename of one of
+    // its entries.
+    virtual _LtEntity *GetMaterialControlContainer() = 0;
+    virtual void RenameMaterialControlEntry(const char *oldName, const char *newName) = 0;
+    // Shows the fraction done of a render; nonzero when the user asks to
+    // stop.
+    virtual int ShowRenderProgress(double fraction) = 0;
+};

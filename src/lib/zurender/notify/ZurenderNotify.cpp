@@ -1,0 +1,368 @@
+#include "notify/ZurenderNotify.h"
+
+#include "element/LcOwVistrelElement.h"
+#include "frame/LcOmFrame.h"
+#include "lisesman.h"
+#include "material/LcOwMaterial.h"
+#include "panel/ZurenderDialog.h"
+#include "progress/LcOpProgress.h"
+#include "registry/LcUSysRegistry.h"
+#include "resource/LcUResource.h"
+#include "scope/ZurenderEditScope.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideStringBuffer.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// The kit's entity types the handler tells apart.
+constexpr LtNat32 kMaterialType = 3, kLightType = 7;
+// The entity variable of an entity's container.
+constexpr LtNat32 kContainerVariable = 2;
+// Set while a rename is being handled, module-wide.
+int g_renaming = 0;
+
+// Sets a mark for a scope and clears it on every way out.
+class MarkScope
+{
+public:
+    explicit MarkScope(int *mark) : m_mark(mark) { *m_mark = 1; }
+    ~MarkScope() { *m_mark = 0; }
+    MarkScope(const MarkScope &) = delete;
+    MarkScope &operator=(const MarkScope &) = delete;
+
+private:
+    int *m_mark;
+};
+
+const char *Text(const LtData &value)
+{
+    return value.type == LtTypeString ? value.value.str : nullptr;
+}
+
+_LtEntity *Entity(const LtData &value)
+{
+    return static_cast<_LtEntity *>(value.value.ptr);
+}
+
+double Number(const LtData &value)
+{
+    switch (value.type) {
+    case LtTypeDouble:
+        return value.value.d;
+    case LtTypeSingle:
+        return value.value.single;
+    case LtTypeNat32:
+        return value.value.n32;
+    default:
+        return value.value.i32;
+    }
+}
+
+// The main frame of a desktop program; none in other programs.
+LcOmFrame *MainFrame()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (LcOmFrame *frame = qobject_cast<LcOmFrame *>(widget))
+            return frame;
+    return nullptr;
+}
+
+std::u16string Widen(const char *text)
+{
+    LcUWideStringBuffer wide;
+    wide.SetFromMultiString(text);
+    return wide.GetString() ? std::u16string(reinterpret_cast<const char16_t *>(wide.GetString())) : u"";
+}
+
+// Ends a pick: a left-button release on the window gives its position; a
+// close of the window gives none, and so does the end of the program,
+// which ends the pick's event loop with every other.
+class PickFilter : public QObject
+{
+public:
+    PickFilter(QWidget *window, QEventLoop *loop) : m_window(window), m_loop(loop) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            const QPointF at = static_cast<QMouseEvent *>(event)->position();
+            m_x = static_cast<qint16>(at.x());
+            m_y = static_cast<qint16>(at.y());
+            m_loop->quit();
+            return true;
+        }
+        if (watched == m_window && event->type() == QEvent::Close) {
+            m_x = m_y = -1;
+            m_loop->quit();
+        }
+        return false;
+    }
+    int m_x = -1, m_y = -1;
+
+private:
+    QWidget *m_window;
+    QEventLoop *m_loop;
+};
+
+} // namespace
+
+ZurenderNotify::ZurenderNotify(LcOpState *state, ZurenderDialog *dialog, ZurenderDialogNotifyTargets *targets,
+                               void *owner)
+    : m_state(state), m_dialog(dialog), m_targets(targets), m_owner(owner),
+      m_nudge(LcUSysRegistry::GetFloat("Vistrel", "Light Nudge Factor", 0.00001, 11))
+{}
+
+void ZurenderNotify::AttachProgress(LcOpProgress *progress, int frames)
+{
+    m_progress = progress;
+    m_frames = frames;
+    m_render_count = m_preprocess_count = 0;
+    m_pending = 0;
+    m_reporting = progress ? 1 : 0;
+}
+
+void ZurenderNotify::ResetProgress(int on)
+{
+    m_progress = nullptr;
+    m_frames = 1;
+    m_render_count = m_preprocess_count = 0;
+    m_pending = 0;
+    m_reporting = on ? 1 : 0;
+}
+
+int ZurenderNotify::SessionNotifyHandler(_LtEntity *entity, unsigned kind, unsigned code, void *data,
+                                         LtData *value, char *arguments)
+{
+    if (m_busy)
+        return ZurenderRuntimeNotify::SessionNotifyHandler(entity, kind, code, data, value, arguments);
+    const LtData *args = reinterpret_cast<const LtData *>(arguments);
+    switch (code) {
+    case eLEFT_CONTAINER:
+    case eENTERED_CONTAINER:
+        if (args)
+            HandleContainerEvent(code, args);
+        break;
+    case eRENAMED:
+        if (args && !g_renaming)
+            HandleRename(args);
+        break;
+    case eSTAGE_BEGINS:
+        if (m_reporting && args) {
+            ShowProgressMessage(0, nullptr);
+            if (Number(args[0]) > 0)
+                m_pending = 1;
+        }
+        break;
+    case eSTAGE_ENDS:
+        if (m_reporting && args) {
+            if (m_pending)
+                m_pending = 0;
+            else if (Number(args[0]) > 0 && m_progress)
+                m_progress->EndSubOp(1);
+        }
+        break;
+    case ePERCENT_DONE:
+        if (m_reporting && args) {
+            if (LcOmFrame *frame = MainFrame())
+                frame->DrawPaneMem(0);
+            ShowProgressMessage(0, nullptr);
+            const double fraction = Number(args[0]) * 0.01;
+            int stop = 0;
+            if (m_progress)
+                stop = m_progress->Progress(fraction) == 0;
+            else if (m_targets)
+                stop = m_targets->ShowRenderProgress(fraction) != 0;
+            return stop ? kStop : 0;
+        }
+        break;
+    case ePREPROCESS_TEXT:
+        if (m_reporting && args)
+            ShowProgressMessage(0, Text(args[0]));
+        break;
+    case eRENDER_PASS_TEXT:
+        if (m_reporting && args)
+            ShowProgressMessage(1, Text(args[0]));
+        break;
+    default:
+        break;
+    }
+    return ZurenderRuntimeNotify::SessionNotifyHandler(entity, kind, code, data, value, arguments);
+}
+
+int ZurenderNotify::HandleContainerEvent(unsigned code, const LtData *args)
+{
+    const char *name = Text(args[0]);
+    _LtEntity *entity = Entity(args[1]);
+    _LtEntity *container = Entity(args[2]);
+    if (m_targets && container) {
+        if (container == m_targets->GetListContainer(ZurenderDialogNotifyTargets::eLIGHTS)) {
+            if (entity && LiEntityGetType(entity, nullptr) == kLightType) {
+                if (code == eLEFT_CONTAINER)
+                    m_targets->OnListRemoved(ZurenderDialogNotifyTargets::eLIGHTS, entity);
+                else
+                    m_targets->OnListAdded(ZurenderDialogNotifyTargets::eLIGHTS, entity);
+            }
+            return 1;
+        }
+        for (ZurenderDialogNotifyTargets::List list :
+             {ZurenderDialogNotifyTargets::eSCENERY, ZurenderDialogNotifyTargets::eMATERIALS}) {
+            if (container == m_targets->GetListContainer(list)) {
+                if (code == eLEFT_CONTAINER)
+                    m_targets->OnListRemoved(list, entity);
+                else
+                    m_targets->OnListAdded(list, entity);
+                return 1;
+            }
+        }
+    }
+    // The session's library: the review's own edits raise events of their
+    // own, which go to the base handler while the mark is set; the mark
+    // goes on every way out, whether the library could be read or not.
+    MarkScope busy(&m_busy);
+    _LtEntity *library = entity;
+    LtData read{};
+    if (LiEntityGetVariable(LiSessionGet(), kLibraryVariable, &read) == 0 && read.value.ptr)
+        library = static_cast<_LtEntity *>(read.value.ptr);
+    if (!container || container != library || !entity || !m_state)
+        return 0;
+    ZurenderEditScope edit;
+    if (code == eLEFT_CONTAINER) {
+        edit.Begin(m_state, static_cast<LcOwVistrelResourceFile::StringId>(72));
+        const LcOwVistrelElement *element = LcOwVistrelElement::Get(static_cast<const LcOpState *>(m_state));
+        LcOwMaterial *material = element && name ? element->FindMaterialHandle(name) : nullptr;
+        if (material) {
+            std::vector<std::unique_ptr<LcOwMaterialMapping>> mappings;
+            element->GetMappings(&mappings);
+            for (const auto &mapping : mappings) {
+                if (mapping->GetMaterial() != material)
+                    continue;
+                if (mapping->GetPath())
+                    LcOwVistrelElement::DeltaRemoveMapping(m_state, name, mapping->GetPath());
+                else if (mapping->GetNode())
+                    LcOwVistrelElement::DeltaRemoveMapping(m_state, name, mapping->GetNode());
+            }
+            LcOwVistrelElement::DeltaRemoveMaterial(m_state, entity);
+        }
+    } else {
+        edit.Begin(m_state, static_cast<LcOwVistrelResourceFile::StringId>(2));
+        LcOwVistrelElement::DeltaAddMaterial(m_state, entity);
+    }
+    edit.End();
+    return 1;
+}
+
+void ZurenderNotify::HandleRename(const LtData *args)
+{
+    MarkScope renaming(&g_renaming);
+    _LtEntity *entity = Entity(args[0]);
+    const char *oldName = Text(args[1]);
+    const char *newName = Text(args[2]);
+    if (!entity || !m_targets)
+        return;
+    LtData read{};
+    if (LiEntityGetVariable(entity, kContainerVariable, &read) != 0 || !read.value.ptr)
+        return;
+    _LtEntity *container = static_cast<_LtEntity *>(read.value.ptr);
+    const LtNat32 type = LiEntityGetType(entity, nullptr);
+    if (container == m_targets->GetListContainer(ZurenderDialogNotifyTargets::eLIGHTS)) {
+        if (type == kLightType)
+            m_targets->OnListRenamed(ZurenderDialogNotifyTargets::eLIGHTS, entity, oldName, newName);
+        return;
+    }
+    for (ZurenderDialogNotifyTargets::List list :
+         {ZurenderDialogNotifyTargets::eSCENERY, ZurenderDialogNotifyTargets::eMATERIALS})
+        if (container == m_targets->GetListContainer(list)) {
+            m_targets->OnListRenamed(list, entity, oldName, newName);
+            return;
+        }
+    if (container != m_targets->GetMaterialControlContainer() || type != kMaterialType || !oldName ||
+        !newName || !m_state)
+        return;
+    const LcOwVistrelElement *element = LcOwVistrelElement::Get(static_cast<const LcOpState *>(m_state));
+    if (!element || !element->FindMaterialHandle(oldName))
+        return;
+    m_targets->RenameMaterialControlEntry(oldName, newName);
+    ZurenderEditScope edit;
+    edit.Begin(m_state, static_cast<LcOwVistrelResourceFile::StringId>(3));
+    LcOwVistrelElement::DeltaRenameMaterial(m_state, oldName, newName);
+    edit.End();
+}
+
+void ZurenderNotify::ShowProgressMessage(int kind, const char *text)
+{
+    if (!m_pending)
+        return;
+    double fraction = 0.1;
+    int n = 0, total = 0;
+    const char *key = "lcow_preprocess_progress_message";
+    if (kind == 0) {
+        n = ++m_preprocess_count;
+    } else {
+        const int frames = m_frames;
+        fraction = m_render_count < frames ? 1.0 / double(frames - m_render_count) : 1.0;
+        n = ++m_render_count;
+        total = frames < n ? 0 : frames;
+        key = "lcow_render_progress_message";
+    }
+    std::u16string message = text ? Widen(text) : std::u16string();
+    if (!text) {
+        LcUWideStringBuffer found;
+        if (LcUResource::FindString(key, &found) && found.GetString())
+            message = reinterpret_cast<const char16_t *>(found.GetString());
+    }
+    if (!(n <= 1 && total <= 1)) {
+        const std::string number = total < n ? " (" + std::to_string(n) + ")"
+                                             : " (" + std::to_string(n) + "/" + std::to_string(total) + ")";
+        message += std::u16string(number.begin(), number.end());
+    }
+    const unsigned short *wide = reinterpret_cast<const unsigned short *>(message.c_str());
+    if (m_progress) {
+        m_progress->BeginSubOp(fraction, wide);
+    } else {
+        LcUStringBuffer multi;
+        LcUWideString::ExtractMultiString(wide, &multi);
+        m_last_status = multi.IsNull() ? std::string() : std::string(multi.GetString());
+        if (LcOmFrame *frame = MainFrame())
+            frame->DisplayStatus(QString::fromUtf8(m_last_status.c_str()));
+    }
+    m_pending = 0;
+}
+
+int ZurenderNotify::Pick3DPoint(QWidget *window, double *point, PickCallback callback)
+{
+    if (!point)
+        return 0;
+    point[0] = point[1] = point[2] = 2;
+    // Without a window or an application there is no message to wait for:
+    // the queue has ended.
+    if (!window || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return 2;
+    QEventLoop loop;
+    PickFilter filter(window, &loop);
+    QPointer<QWidget> guard(window);
+    window->installEventFilter(&filter);
+    window->grabMouse(Qt::CrossCursor);
+    loop.exec();
+    if (guard) {
+        guard->releaseMouse();
+        guard->removeEventFilter(&filter);
+    }
+    if (filter.m_x < 0 && filter.m_y < 0)
+        return 2;
+    // The viewers of the main frame are the desktop's; none answers a point
+    // here, so the pick found nothing.
+    (void)callback;
+    return 2;
+}

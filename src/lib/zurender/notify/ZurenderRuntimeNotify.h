@@ -1,0 +1,12 @@
+#pragma once
+// ZurenderRuntimeNotify: the module's answers to kit session events where
+// it has no dock bar: 7 for events of kind 6 and every other code, 0 for
+// code 107.
+#include "notify/LcCallBackHandler.h"
+
+class ZurenderRuntimeNotify : public LcCallBackHandler
+{
+public:
+    int SessionNotifyHandler(_LtEntity *entity, unsigned kind, unsigned code, void *data, LtData *value,
+                             char *arguments) override;
+};
