@@ -125,6 +125,8 @@ struct Scenario
     // The kernel's progress reports the user's cancel from its second
     // question on: during the first light's map.
     int cancel = 0;
+    // The picture's floor brightnesses follow the lights' part of the text.
+    int measure = 0;
 };
 
 // A progress that keeps its sub-operations' texts and reports a cancel
@@ -174,6 +176,38 @@ double CentreDepth(LcOaOffscreenViewer *viewer, _LtShader *light, int *size)
     viewer->GetOffscreenContext()->DoneCurrent();
     const size_t mid = size_t(map->size / 2);
     return depth[mid * size_t(map->size) + mid];
+}
+
+// The mean brightness (0 to 255) of the 5 × 5 pixels around the floor
+// point (x, y, 0) as the viewer's camera, at kEye over the origin with a
+// height field of 1, sees it.
+double FloorBrightness(const ZuglImage &image, double x, double y)
+{
+    const double half = kEye * std::tan(0.5);
+    const int cx = int(std::lround((0.5 + 0.5 * x / half) * kSize));
+    const int cy = int(std::lround((0.5 + 0.5 * y / half) * kSize));
+    double sum = 0.0;
+    for (int j = -2; j <= 2; ++j)
+        for (int i = -2; i <= 2; ++i) {
+            const unsigned char *p = image.GetPixel(cx + i, cy + j);
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    return sum / 25.0;
+}
+
+
+// "; floor shadowed S beside B front F": the floor's brightness behind the
+// box from the light at (-2, 0), beside the shadow at (-2, +-3.5) (the
+// mean of both) and in front of the box at (2.5, 0).
+std::string FloorBrightnesses(const ZuglImage &image)
+{
+    if (image.GetWidth() != kSize || image.GetHeight() != kSize)
+        return "; no picture";
+    const double beside = 0.5 * (FloorBrightness(image, -2.0, 3.5) + FloorBrightness(image, -2.0, -3.5));
+    char line[120];
+    std::snprintf(line, sizeof line, "; floor shadowed %.1f beside %.1f front %.1f",
+                  FloorBrightness(image, -2.0, 0.0), beside, FloorBrightness(image, 2.5, 0.0));
+    return line;
 }
 
 // Draws the box over the floor with the scenario's lights, the frame
@@ -300,6 +334,8 @@ std::string DrawScene(const Scenario &scenario)
                     text += navigation;
                     KeepOpaquePicture(image, "TK_VIEWER_PNG_DIR",
                                       scenario.box_casts ? "shadow-cast" : "shadow-none");
+                    if (scenario.measure)
+                        text += FloorBrightnesses(image);
                 }
                 ZurenderCustomShadowMaps::SetImageStarter(nullptr);
                 if (!tried.empty())
@@ -418,7 +454,9 @@ TEST(ShadowMapGenerationTest, NavigationDrawsTheLightWithoutItsShadowUntilTheMap
 
 // Cancelling the progress during the first light's map leaves that light
 // and every later one without shadows, the later ones not made at all; the
-// progress names each light's map.
+// progress names each light's map. The first light's map, made before the
+// cancel was seen, is dropped by the next frame's shadow passes, since its
+// light now has shadows off.
 TEST(ShadowMapGenerationTest, ACancelTurnsShadowsOffForTheLightBeingMadeAndEveryLaterOne)
 {
     Scenario scenario;
@@ -429,8 +467,41 @@ TEST(ShadowMapGenerationTest, ACancelTurnsShadowsOffForTheLightBeingMadeAndEvery
         GTEST_SKIP() << text;
     for (size_t at = text.find("centre 0."); at != std::string::npos; at = text.find("centre 0.", at))
         text.replace(at + 7, 6, "*");
-    EXPECT_EQ(text,
-              "queued 1 regenerated 1; state 0 shadows 0 valid 1 size 256 resolution 256 centre *; state 3 "
-              "shadows 0 valid 0 size 0 resolution 256 centre -1.0000; progress Generating the shadow map "
-              "of Spot A | Generating the shadow map of Spot B");
+    EXPECT_EQ(
+        text,
+        "queued 1 regenerated 1; state 0 shadows 0 valid 0 size 0 resolution 256 centre -1.0000; state 3 "
+        "shadows 0 valid 0 size 0 resolution 256 centre -1.0000; progress Generating the shadow map "
+        "of Spot A | Generating the shadow map of Spot B");
+}
+
+// The spot's shadow shows in the picture: the floor behind the box from
+// the light is over 30 % darker than the floor beside the shadow and in
+// front of the box; with the box's path flagged to cast none, the floor
+// behind it is as bright as beside it.
+TEST(ShadowMapGenerationTest, TheSpotsShadowDarkensTheFloorInThePictureUnlessThePathCastsNone)
+{
+    for (int casts : {1, 0}) {
+        SCOPED_TRACE(casts ? "box casts" : "box casts none");
+        Scenario scenario;
+        scenario.box_casts = casts;
+        scenario.measure = 1;
+        const std::string text = DrawScene(scenario);
+        SCOPED_TRACE(text);
+        if (text == "no off-screen OpenGL")
+            GTEST_SKIP() << text;
+        double shadowed = -1.0, beside = -1.0, front = -1.0;
+        const size_t at = text.find("; floor ");
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(std::sscanf(text.c_str() + at, "; floor shadowed %lf beside %lf front %lf", &shadowed,
+                              &beside, &front),
+                  3);
+        EXPECT_GT(beside, 20.0);
+        EXPECT_LT(beside, 250.0);
+        if (casts) {
+            EXPECT_LT(shadowed, 0.7 * beside);
+            EXPECT_LT(shadowed, 0.7 * front);
+        } else {
+            EXPECT_GT(shadowed, 0.9 * beside);
+        }
+    }
 }
