@@ -217,7 +217,8 @@ void ZurenderCustomRender::RenderMaterialFragment(LtOpenGLMaterialRep *gl, int b
     // map does not hide the surface, then the colours multiplied in.
     // Blended and alpha-tested fragments, whose blending and alpha test
     // the scene passes would replace, are drawn once with every light.
-    const int scene_passes = blend == eBLEND_OPAQUE ? m_scene_passes : 1;
+    const int scene_passes =
+        m_scene_passes > 1 && blend == eBLEND_OPAQUE && !LiOpenGLMaterialIsBlend(gl) ? m_scene_passes : 1;
     if (scene_passes > 1)
         RestoreSceneAmbient();
     else
