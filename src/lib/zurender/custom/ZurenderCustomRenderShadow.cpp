@@ -359,7 +359,8 @@ int ZurenderCustomRender::UpdateShadowMaps(int allow_regeneration)
 // Shadows show in the picture through the kit's scene passes: with shadow
 // passes on (a shading level above 1 in the main context) the kit builds
 // them from the lights' maps valid in this context, and each opaque
-// fragment is drawn once per pass (Passes). The passes switch the lights
+// fragment is drawn once per pass with its material passes inside. The
+// passes switch the lights
 // off, clear the ambient light and change the depth test and the blending;
 // the ambient light is put back for each fragment's first pass, and the
 // rest for a fragment drawn outside the passes.
