@@ -360,10 +360,10 @@ int ZurenderCustomRender::UpdateShadowMaps(int allow_regeneration)
 // passes on (a shading level above 1 in the main context) the kit builds
 // them from the lights' maps valid in this context, and each opaque
 // fragment is drawn once per pass with its material passes inside. The
-// passes switch the lights
-// off, clear the ambient light and change the depth test and the blending;
-// the ambient light is put back for each fragment's first pass, and the
-// rest for a fragment drawn outside the passes.
+// passes switch the lights off, clear the ambient light and change the
+// depth test and the blending; the ambient light is put back for each
+// fragment's first pass, and the rest for a fragment drawn outside the
+// passes.
 void ZurenderCustomRender::BeginScenePasses()
 {
     m_scene_passes = 1;
