@@ -355,6 +355,7 @@ void ZurenderCustomRender::BeginRender()
             level = 1;
     }
     ApplyShadingLevel(level);
+    m_frame_shading_level = level;
     SetEnumControl(kControlLighting, m_lighting_kind != eLIGHTING_NONE ? 2 : 0);
     SetEnumControl(kControlModuleLights, m_module_lights_on ? 2 : 0);
     SetEnumControl(kControlFrame, 2);
@@ -405,6 +406,7 @@ void ZurenderCustomRender::BeginFragments()
             m_fenv_saved = 1;
         glDisable(GL_LIGHTING);
     }
+    BeginScenePasses();
 }
 
 int ZurenderCustomRender::IsTransparent(const LcOaFragment *fragment, const ZuglAppearance *,
@@ -441,6 +443,7 @@ int ZurenderCustomRender::IsTransparent(const LcOaFragment *fragment, const Zugl
 void ZurenderCustomRender::DrawViewerWay(const LcOaFragment *fragment, const ZuglAppearance *,
                                          const ZuglGeomRef *)
 {
+    RestoreSceneState();
     glDisable(GL_TEXTURE_2D);
     LcOaViewer *viewer = GetViewer();
     LcOaGLContext *context = viewer ? viewer->GetRenderingContext() : nullptr;
@@ -534,6 +537,8 @@ void ZurenderCustomRender::ResetTextureState()
 
 void ZurenderCustomRender::EndFragments()
 {
+    RestoreSceneState();
+    m_scene_passes = 1;
     if (m_module_lights_on && m_fenv_saved) {
         std::feclearexcept(FE_ALL_EXCEPT);
         std::fesetenv(&m_saved_fenv);

@@ -287,6 +287,14 @@ public:
     // regeneration is not allowed, else 1.
     virtual int UpdateShadowMaps(int allow_regeneration);
     int IsShadowPass() const { return m_shadow_pass; }
+    // The kit's scene passes of the frame: counted once the fragments
+    // begin when shadows are drawn (1 otherwise), and the lights, ambient
+    // light, depth test and blending that the passes change, put back for
+    // a fragment drawn outside them.
+    void BeginScenePasses();
+    void RestoreSceneAmbient();
+    void RestoreSceneState();
+    int GetScenePasses() const { return m_scene_passes; }
     // The off-screen viewer a generation draws the model through; null
     // outside one.
     LcOmDIBViewer *GetShadowViewer() const { return m_shadow_viewer; }
@@ -414,6 +422,16 @@ private:
     LtOpenGLProceduralClass *m_gl_procedural_class = nullptr;
     int m_shadow_pass = 0;
     LcOmDIBViewer *m_shadow_viewer = nullptr;
+    // The frame's shading level, its scene-pass count, and the state the
+    // scene passes change (saved as the fragments begin); spent while a
+    // fragment's passes have left the lights switched off.
+    static constexpr int kMaxScenePasses = 1024;
+    int m_frame_shading_level = 0;
+    int m_scene_passes = 1;
+    int m_scene_state_spent = 0;
+    float m_scene_ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    int m_scene_depth_func = 0;
+    int m_scene_blend[2] = {0, 0};
 
     // Light glyphs and dragging.
     int m_light_page_active = 0;
