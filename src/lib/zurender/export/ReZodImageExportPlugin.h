@@ -11,7 +11,7 @@
 // has are written; any other answers "No driver found".
 //
 // Export answers 0 when the file is in place; 1 without a file name; 4
-// without a dock bar; 3 for every failure (no driver, a file that cannot be
+// without a dock bar or a session view of the caller's own; 3 for every failure (no driver, a file that cannot be
 // made, a size outside 1 to 16384, no session view, a background renderer
 // that will not stop, a failed render or write), with the reason in
 // GetLastError. A script's export (IExportWithOptions) takes its file name
@@ -23,11 +23,13 @@
 
 #include "lisystem.h"
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
 class ZurenderBackgroundRenderer;
 class ZurenderDialog;
+struct _LtDriver;
 struct _LtEntity;
 struct _LtImage;
 
@@ -54,6 +56,10 @@ public:
     ~ReZodImageExportPlugin() override;
 
     void SetDialog(ZurenderDialog *dialog) { m_dialog = dialog; }
+    // A kit session view of the caller's own (a command-line renderer's),
+    // rendered in place of the dock bar's; the caller keeps its session in
+    // line with the document. Not owned; null: the dock bar's.
+    void SetSessionView(_LtEntity *view) { m_view = view; }
     void SetNotifier(Notifier notifier);
     // Not owned; null: none runs.
     void SetBackgroundRenderer(ZurenderBackgroundRenderer *renderer) { m_background = renderer; }
@@ -92,10 +98,17 @@ protected:
 
 private:
     ExportStatus Fail(const std::string &reason);
+    // Opens the target, lets produce write the picture through the
+    // format's driver into a scratch file, and replaces the target with it.
+    static ExportStatus WriteThrough(int format, const std::string &path, const std::string &title,
+                                     const Notifier &notify,
+                                     const std::function<LtStatus(_LtDriver *driver, FILE *file)> &produce,
+                                     std::string *error);
     ExportStatus RenderAndWrite(_LtEntity *view, const std::string &path, int width, int height);
 
     ZurenderDialog *m_dialog;
     ZurenderBackgroundRenderer *m_background = nullptr;
+    _LtEntity *m_view = nullptr;
     Notifier m_notify;
     LcOmImageExportSettings m_settings;
     int m_format;

@@ -1,0 +1,269 @@
+// The rendered image export over the kit as the module starts it, with the
+// dock bar stood in for by FakeZurenderDialog: pictures written through the
+// kit's JPEG driver are read back with ImageMagick and libjpeg's tools.
+#include "KitTestRun.h"
+#include "TkTestCommandOutput.h"
+#include "support/FakeZurenderDialog.h"
+
+#include "export/ReZodImageExportPlugin.h"
+#include "export/ZurenderBackgroundRenderer.h"
+#include "export/ZurenderExportFormats.h"
+#include "session/ZurenderSession.h"
+#include "session/ZurenderStateFacade.h"
+
+#include "name/LcOaNameDict.h"
+#include "property/LcOaPropertyVector.h"
+#include "string/LcUWideString.h"
+
+#include "dr_drivr.h"
+#include "lidriver.h"
+#include "lisesman.h"
+#include "liview.h"
+#include "sn_api.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace
+{
+
+using Status = LcOpPluginEnum::ExportStatus;
+
+LcUWideString Wide(const std::string &text)
+{
+    LcUWideString wide;
+    wide.SetFromUTF8String(text.c_str());
+    return wide;
+}
+
+LcOaPropertyVector Options(int width, int height, const char *format)
+{
+    LcOaPropertyVector options;
+    options.AddInt32(LcOaNameDict::Find(nullptr, LcOmImageExportSettings::kWidthOption, nullptr), width);
+    options.AddInt32(LcOaNameDict::Find(nullptr, LcOmImageExportSettings::kHeightOption, nullptr), height);
+    const LcUWideString name = Wide(format);
+    options.AddWideString(LcOaNameDict::Find(nullptr, LcOmImageExportSettings::kFormatOption, nullptr),
+                          name.GetString());
+    return options;
+}
+
+// The notifications the plug-in gave, one "id text" line each.
+struct Notices
+{
+    std::string lines;
+    ReZodImageExportPlugin::Notifier Notifier()
+    {
+        return [this](int id, const std::string &text) { lines += std::to_string(id) + " " + text + "\n"; };
+    }
+};
+
+// A background renderer that stops when asked, or never.
+struct StubbornRenderer : ZurenderBackgroundRenderer
+{
+    explicit StubbornRenderer(bool stops) : stops(stops) {}
+    bool IsRendererBusy() override { return busy; }
+    void RenderCancel() override
+    {
+        ++cancels;
+        busy = !stops;
+    }
+    bool stops;
+    bool busy = true;
+    int cancels = 0;
+};
+
+// A 640 x 480 kit image: horizontal and vertical ramps with a bright block.
+LtImage Picture(LtNat32 width, LtNat32 height)
+{
+    LtImage image = LiImageCreate();
+    if (!image)
+        return nullptr;
+    image->width = width;
+    image->height = height;
+    if (LiImageAllocateData(image) != 0) {
+        LiImageDestroy(image);
+        return nullptr;
+    }
+    for (LtNat32 y = 0; y < height; ++y)
+        for (LtNat32 x = 0; x < width; ++x) {
+            unsigned char *p = image->data + size_t{y} * image->stride + size_t{x} * 3;
+            const bool block = x > width / 3 && x < width / 2 && y > height / 3 && y < height / 2;
+            p[0] = static_cast<unsigned char>(block ? 240 : 255 * x / width);
+            p[1] = static_cast<unsigned char>(block ? 230 : 255 * y / height);
+            p[2] = static_cast<unsigned char>(block ? 40 : 128);
+        }
+    return image;
+}
+
+// The image as a binary PPM, for ImageMagick's comparison.
+void SavePpm(LtImage image, const std::string &path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << image->width << " " << image->height << "\n255\n";
+    for (LtNat32 y = 0; y < image->height; ++y)
+        for (LtNat32 x = 0; x < image->width; ++x)
+            out.write(reinterpret_cast<const char *>(image->data + size_t{y} * image->stride + size_t{x} * 3),
+                      3);
+}
+
+double Psnr(const std::string &a, const std::string &b)
+{
+    // compare prints the metric on stderr and exits 1 when the images differ.
+    const std::string text =
+        TkTestCommandOutput("compare -metric PSNR '" + a + "' '" + b + "' null: 2>&1; true");
+    return text.empty() ? 0 : std::atof(text.c_str());
+}
+
+std::string Describe(const std::string &path)
+{
+    return TkTestCommandOutput("identify -format '%w %h %Q' '" + path + "' 2>/dev/null") + " / " +
+           TkTestCommandOutput("rdjpgcom '" + path + "' 2>/dev/null");
+}
+
+TEST(ZurenderExportFormatsTest, TableNamesAndSizes)
+{
+    struct Driver
+    {
+        const char *name;
+        int index;
+    } drivers[] = {{"lidrvjpg", 2},  {"lidrvtif", 1}, {"lidrvwpp", 11}, {"lidrvtga", 0},
+                   {"lidrvwin", -1}, {"", -1},        {nullptr, -1},    {"zupvbmp", -1}};
+    for (const Driver &d : drivers)
+        EXPECT_EQ(ZurenderExportFormats::FindByDriver(d.name), d.index) << (d.name ? d.name : "(null)");
+
+    struct Rename
+    {
+        const char *name, *extension, *expected;
+    } renames[] = {{"room.jpg", ".tif", "room.tif"},
+                   {"room", ".tif", "room.tif"},
+                   {"/a.b/room", ".jpg", "/a.b/room.jpg"},
+                   {"/a/room.tar.jpg", ".bmp", "/a/room.tar.bmp"}};
+    for (const Rename &r : renames)
+        EXPECT_EQ(ZurenderExportFormats::ReplaceExtension(r.name, r.extension), r.expected) << r.name;
+
+    // Keeping the view's aspect: 800 x 600 at a height of 300 is 400 wide.
+    EXPECT_EQ(ZurenderExportFormats::WidthForAspect(800, 600, 300), 400);
+    EXPECT_EQ(ZurenderExportFormats::WidthForAspect(640, 480, 101), 134); // 134.67 truncated
+    EXPECT_EQ(ZurenderExportFormats::WidthForAspect(640, 0, 100), 0);
+
+    EXPECT_TRUE(ZurenderExportFormats::IsSizeValid(1, 16384));
+    for (auto [w, h] : {std::pair{0, 10}, std::pair{10, -1}, std::pair{16385, 10}, std::pair{10, 1 << 30}})
+        EXPECT_FALSE(ZurenderExportFormats::IsSizeValid(w, h)) << w << " x " << h;
+}
+
+// The kernel's interface: name, bits, version; no file name answers 1, no
+// dock bar 4, a format plug-in outside the table 3; the current options
+// name the chosen format's driver.
+TEST(ReZodImageExportPluginTest, KernelInterfaceAnswers)
+{
+    ReZodImageExportPlugin plugin;
+    EXPECT_STREQ(plugin.GetName(), "ReZodImageExportPlugin");
+    EXPECT_EQ(plugin.GetCapBits(), 0x203u);
+    EXPECT_EQ(plugin.GetVersion(), 1);
+    EXPECT_EQ(plugin.GetFormatIndex(), 2) << "JPEG when nothing is stored";
+    const LcUWideString empty;
+    EXPECT_EQ(plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &empty), 1);
+    const LcUWideString name = Wide("/nonexistent/x.jpg");
+    EXPECT_EQ(plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &name), 4);
+
+    LcOaPropertyVector unknown = Options(64, 48, "zupvbmp");
+    EXPECT_EQ(plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &name, &unknown), 3);
+    EXPECT_NE(plugin.GetLastError().find("zupvbmp"), std::string::npos) << plugin.GetLastError();
+
+    LcOaPropertyVector tiff = Options(800, 600, "lidrvtif");
+    EXPECT_EQ(plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &name, &tiff), 4);
+    EXPECT_EQ(plugin.GetFormatIndex(), 1);
+    EXPECT_EQ(plugin.GetFileName(), "/nonexistent/x.jpg") << "a script's export keeps the caller's name";
+    LcOaPropertyVector current;
+    EXPECT_EQ(plugin.GetCurrentOptions(&current), 4);
+    LcOmImageExportSettings read(nullptr, 0);
+    read.SetFromPropertyVector(&current);
+    EXPECT_EQ(std::string(read.GetFormatPlugin()) + " " + std::to_string(read.GetWidth()) + " " +
+                  std::to_string(read.GetHeight()),
+              "lidrvtif 800 600");
+}
+
+// A kit picture written through the JPEG driver: 640 x 480 at quality 85,
+// titled, close to the picture; the target is replaced only by a whole
+// picture, and no scratch file is left in $TMPDIR.
+TEST(ReZodImageExportPluginTest, WritesTheSessionPictureAsJpeg)
+{
+    ScratchDir dir;
+    const std::string text = RunWithModule([&] {
+        const std::string scratch = dir / "tmp";
+        mkdir(scratch.c_str(), 0700);
+        setenv("TMPDIR", scratch.c_str(), 1);
+        LtImage image = Picture(640, 480);
+        if (!image)
+            return std::string("no image");
+        SavePpm(image, dir / "picture.ppm");
+        Notices notices;
+        std::string error;
+        const Status status = ReZodImageExportPlugin::WriteImage(
+            image, ZurenderExportFormats::eJPEG, dir / "out.jpg", "T", notices.Notifier(), &error);
+        // An unwritable target is told and nothing is written.
+        std::string unwritable;
+        const Status refused =
+            ReZodImageExportPlugin::WriteImage(image, ZurenderExportFormats::eJPEG, dir / "missing/out.jpg",
+                                               "T", notices.Notifier(), &unwritable);
+        // TIFF has no driver yet.
+        std::string none;
+        const Status tiff = ReZodImageExportPlugin::WriteImage(
+            image, ZurenderExportFormats::eTIFF, dir / "out.tif", "T", notices.Notifier(), &none);
+        LiImageDestroy(image);
+        std::string left;
+        for (const auto &entry : std::filesystem::directory_iterator(scratch))
+            left += entry.path().filename().string() + " ";
+        return std::to_string(int(status)) + " " + error + "|" + std::to_string(int(refused)) + " " +
+               std::to_string(int(tiff)) + " " + none + " tif " +
+               std::to_string(int(IsFile(dir / "out.tif"))) + "|" + notices.lines + "|left " + left;
+    });
+    EXPECT_EQ(text, "0 |3 3 No driver found tif 0|8007 " + (dir / "missing/out.jpg") +
+                        "\n8008 No driver found\n|left ");
+    EXPECT_EQ(Describe(dir / "out.jpg"), "640 480 85 / T\n");
+    EXPECT_GE(Psnr(dir / "out.jpg", dir / "picture.ppm"), 30.0);
+}
+
+// An export through a session view of the caller's own.
+TEST(ReZodImageExportPluginTest, RendersTheViewThroughTheKit)
+{
+    ScratchDir dir;
+    const std::string text = RunWithModule([&] {
+        ZurenderStateFacade facade;
+        ZurenderSession session(nullptr, &facade);
+        std::string out;
+        for (LtNat32 method : {LtNat32(0x170001), LtNat32(0x200001)}) {
+            _LtView *camera = LiViewCreate();
+            LtEntity view = LiEntityCreateSessionView("export", session.GetLtSession(),
+                                                      LiDriverFindFromName("lidrvimg"), nullptr, camera);
+            LiViewDestroy(camera);
+            if (!view)
+                return std::string("no view");
+            const LtData m = RlDataNat32(method, LtTypeEnum);
+            out += "method " + std::to_string(LiEntitySetVariable(view, 0xB08014, &m)) + " ";
+            ReZodImageExportPlugin plugin;
+            plugin.SetSessionView(view);
+            plugin.SetTitle("T");
+            LcOaPropertyVector options = Options(640, 480, "lidrvjpg");
+            const LcUWideString name = Wide(dir / ("render" + std::to_string(method) + ".jpg"));
+            const int status =
+                plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &name, &options);
+            out += std::to_string(status) + " " + plugin.GetLastError() + "\n";
+            LiEntityDestroy(view);
+        }
+        return out;
+    });
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(Describe(dir / "render1507329.jpg"), "640 480 85 / T\n");
+}
+
+} // namespace
