@@ -233,37 +233,69 @@ TEST(ReZodImageExportPluginTest, WritesTheSessionPictureAsJpeg)
     EXPECT_GE(Psnr(dir / "out.jpg", dir / "picture.ppm"), 30.0);
 }
 
-// An export through a session view of the caller's own.
+// The view rendered by each render method into a 640 x 480 JPEG titled
+// "T" through a session view of the caller's own, and into a kit image of
+// the same size by the image driver: the two pictures agree.
 TEST(ReZodImageExportPluginTest, RendersTheViewThroughTheKit)
 {
     ScratchDir dir;
+    struct Method
+    {
+        const char *name;
+        LtNat32 id;
+    } methods[] = {{"scanline", 0x170001}, {"raytrace", 0x880001}};
     const std::string text = RunWithModule([&] {
         ZurenderStateFacade facade;
         ZurenderSession session(nullptr, &facade);
         std::string out;
-        for (LtNat32 method : {LtNat32(0x170001), LtNat32(0x200001)}) {
+        for (const Method &method : methods) {
             _LtView *camera = LiViewCreate();
             LtEntity view = LiEntityCreateSessionView("export", session.GetLtSession(),
                                                       LiDriverFindFromName("lidrvimg"), nullptr, camera);
             LiViewDestroy(camera);
             if (!view)
                 return std::string("no view");
-            const LtData m = RlDataNat32(method, LtTypeEnum);
-            out += "method " + std::to_string(LiEntitySetVariable(view, 0xB08014, &m)) + " ";
+            const LtData m = RlDataNat32(method.id, LtTypeEnum);
+            const LtData w = RlDataNat32(640), h = RlDataNat32(480);
+            LiEntitySetVariable(view, 0xB08014, &m);
+            LiEntitySetVariable(view, 0xB08015, &w);
+            LiEntitySetVariable(view, 0xB08016, &h);
+            // The session picture: the view rendered into a kit image that
+            // the image driver draws into.
+            LtImage image = Picture(640, 480);
+            _LtDriver *imageDriver = LiDriverFindFromName("lidrvimg");
+            const LtData target = RlDataPointer(image);
+            LiDriverSet(imageDriver);
+            LiDriverSetControl(imageDriver, kLiControlDriverImage, &target);
+            LtData request[1] = {RlDataNat32(0x840000)};
+            const LtStatus drawn = LiEntityAction(view, 0xB08001, request);
+            // The render covers the pattern the image was made with.
+            const unsigned char *block = image->data + size_t{200} * image->stride + size_t{250} * 3;
+            const bool covered = !(block[0] == 240 && block[1] == 230 && block[2] == 40);
+            out += std::string(method.name) + " drawn " + std::to_string(drawn) + " covered " +
+                   std::to_string(covered) + " ";
+            if (image->data)
+                SavePpm(image, dir / (std::string(method.name) + ".ppm"));
+            LiImageDestroy(image);
+
             ReZodImageExportPlugin plugin;
             plugin.SetSessionView(view);
             plugin.SetTitle("T");
             LcOaPropertyVector options = Options(640, 480, "lidrvjpg");
-            const LcUWideString name = Wide(dir / ("render" + std::to_string(method) + ".jpg"));
+            const LcUWideString name = Wide(dir / (std::string(method.name) + ".jpg"));
             const int status =
                 plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &name, &options);
-            out += std::to_string(status) + " " + plugin.GetLastError() + "\n";
+            out += "export " + std::to_string(status) + plugin.GetLastError() + "\n";
             LiEntityDestroy(view);
         }
         return out;
     });
-    EXPECT_EQ(text, "");
-    EXPECT_EQ(Describe(dir / "render1507329.jpg"), "640 480 85 / T\n");
+    EXPECT_EQ(text, "scanline drawn 0 covered 1 export 0\nraytrace drawn 0 covered 1 export 0\n");
+    for (const Method &method : methods) {
+        const std::string jpeg = dir / (std::string(method.name) + ".jpg");
+        EXPECT_EQ(Describe(jpeg), "640 480 85 / T\n") << method.name;
+        EXPECT_GE(Psnr(jpeg, dir / (std::string(method.name) + ".ppm")), 30.0) << method.name;
+    }
 }
 
 } // namespace
