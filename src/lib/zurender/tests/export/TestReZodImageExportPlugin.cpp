@@ -298,4 +298,100 @@ TEST(ReZodImageExportPluginTest, RendersTheViewThroughTheKit)
     }
 }
 
+// The dock bar's stand-in, counting the renders it is asked to prepare.
+struct CountingDockBar : FakeZurenderDialog
+{
+    CountingDockBar() : FakeZurenderDialog(false) {}
+    int SyncSessionForRender(int) override { return ++syncs, 0; }
+    void ReleaseSessionGeometry() override { ++releases; }
+    int LastRenderCompleted() const override { return completed; }
+    int syncs = 0, releases = 0, completed = 1;
+};
+
+// With the dock bar stand-in: a view without a kept picture renders at any
+// size, between the dock bar's session update and geometry release; a
+// background renderer is asked to stop first. One that keeps running, a
+// failed render, an unwritable file, a size out of range or a format
+// without a driver answer 3, say why and leave no file.
+TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
+{
+    ScratchDir dir;
+    const std::string text = RunWithModule([&] {
+        ZurenderStateFacade facade;
+        ZurenderSession session(nullptr, &facade);
+        _LtView *camera = LiViewCreate();
+        LtEntity view = LiEntityCreateSessionView("export", session.GetLtSession(),
+                                                  LiDriverFindFromName("lidrvjpg"), nullptr, camera);
+        LiViewDestroy(camera);
+        if (!view)
+            return std::string("no view");
+        const LtData w = RlDataNat32(640), h = RlDataNat32(480);
+        LiEntitySetVariable(view, 0xB08015, &w);
+        LiEntitySetVariable(view, 0xB08016, &h);
+        std::string out;
+        struct Case
+        {
+            const char *what;
+            int width, height, completed;
+            bool busy, stops;
+            const char *file;
+            LtNat32 method;
+        } cases[] = {
+            {"view size", 640, 480, 1, false, false, "a.jpg", 0x170001},
+            {"not completed", 640, 480, 0, false, false, "b.jpg", 0x170001},
+            {"renderer stops", 320, 240, 1, true, true, "c.jpg", 0x170001},
+            {"renderer keeps running", 320, 240, 1, true, false, "d.jpg", 0x170001},
+            {"render fails", 320, 240, 1, false, false, "e.jpg", 0xA0001},
+            {"unwritable", 320, 240, 1, false, false, "missing/f.jpg", 0x170001},
+            {"too wide", 20000, 240, 1, false, false, "g.jpg", 0x170001},
+            {"tiff", 320, 240, 1, false, false, "h.tif", 0x170001},
+        };
+        for (const Case &c : cases) {
+            const LtData m = RlDataNat32(c.method, LtTypeEnum);
+            LiEntitySetVariable(view, 0xB08014, &m);
+            CountingDockBar bar;
+            bar.completed = c.completed;
+            StubbornRenderer renderer(c.stops);
+            renderer.busy = c.busy;
+            Notices notices;
+            ReZodImageExportPlugin plugin(&bar);
+            plugin.SetSessionView(view);
+            plugin.SetBackgroundRenderer(&renderer);
+            plugin.SetNotifier(notices.Notifier());
+            LcOaPropertyVector options =
+                Options(c.width, c.height, std::string(c.file).ends_with(".tif") ? "lidrvtif" : "lidrvjpg");
+            const LcUWideString name = Wide(dir / c.file);
+            const int status =
+                plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &name, &options);
+            std::string notice = notices.lines;
+            if (const size_t at = notice.find(dir.Path()); at != std::string::npos)
+                notice.replace(at, dir.Path().size(), "DIR");
+            out += std::string(c.what) + ": " + std::to_string(status) + " syncs " +
+                   std::to_string(bar.syncs) + " releases " + std::to_string(bar.releases) + " cancels " +
+                   std::to_string(renderer.cancels) + " [" + plugin.GetLastError().substr(0, 36) + "] " +
+                   notice + "\n";
+        }
+        LiEntityDestroy(view);
+        return out;
+    });
+    EXPECT_EQ(
+        text,
+        "view size: 0 syncs 1 releases 1 cancels 0 [] \n"
+        "not completed: 0 syncs 1 releases 1 cancels 0 [] \n"
+        "renderer stops: 0 syncs 1 releases 1 cancels 1 [] \n"
+        "renderer keeps running: 3 syncs 0 releases 0 cancels 1 [the background renderer is busy and ] \n"
+        "render fails: 3 syncs 1 releases 1 cancels 0 [the picture was not made (kit status] \n"
+        "unwritable: 3 syncs 1 releases 1 cancels 0 [cannot write \"" +
+            (dir / "missing/f.jpg").substr(0, 22) +
+            "] 8007 DIR/missing/f.jpg\n\n"
+            "too wide: 3 syncs 0 releases 0 cancels 0 [size 20000 x 240 outside 1 to 16384] \n"
+            "tiff: 3 syncs 0 releases 0 cancels 0 [No driver found for \"lidrvtif\"] 8008 No driver "
+            "found\n\n");
+    for (auto [file, size] : {std::pair{"a.jpg", "640 480 85 / "}, std::pair{"b.jpg", "640 480 85 / "},
+                              std::pair{"c.jpg", "320 240 85 / "}})
+        EXPECT_EQ(Describe(dir / file), size) << file;
+    for (const char *file : {"d.jpg", "e.jpg", "g.jpg", "h.tif"})
+        EXPECT_FALSE(IsFile(dir / file)) << file << ": a failed export leaves no file";
+}
+
 } // namespace
