@@ -317,6 +317,9 @@ TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
 {
     ScratchDir dir;
     const std::string text = RunWithModule([&] {
+        const std::string scratch = dir / "tmp";
+        mkdir(scratch.c_str(), 0700);
+        setenv("TMPDIR", scratch.c_str(), 1);
         ZurenderStateFacade facade;
         ZurenderSession session(nullptr, &facade);
         _LtView *camera = LiViewCreate();
@@ -345,6 +348,7 @@ TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
             {"unwritable", 320, 240, 1, false, false, "missing/f.jpg", 0x170001},
             {"too wide", 20000, 240, 1, false, false, "g.jpg", 0x170001},
             {"tiff", 320, 240, 1, false, false, "h.tif", 0x170001},
+            {"printer", 320, 240, 1, false, false, "i.prn", 0x170001},
         };
         for (const Case &c : cases) {
             const LtData m = RlDataNat32(c.method, LtTypeEnum);
@@ -358,8 +362,10 @@ TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
             plugin.SetSessionView(view);
             plugin.SetBackgroundRenderer(&renderer);
             plugin.SetNotifier(notices.Notifier());
-            LcOaPropertyVector options =
-                Options(c.width, c.height, std::string(c.file).ends_with(".tif") ? "lidrvtif" : "lidrvjpg");
+            LcOaPropertyVector options = Options(c.width, c.height,
+                                                 std::string(c.file).ends_with(".tif")   ? "lidrvtif"
+                                                 : std::string(c.file).ends_with(".prn") ? "lidrvwpp"
+                                                                                         : "lidrvjpg");
             const LcUWideString name = Wide(dir / c.file);
             const int status =
                 plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &name, &options);
@@ -372,6 +378,9 @@ TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
                    notice + "\n";
         }
         LiEntityDestroy(view);
+        // Scratch files are gone on every path.
+        for (const auto &entry : std::filesystem::directory_iterator(scratch))
+            out += "left " + entry.path().filename().string() + "\n";
         return out;
     });
     EXPECT_EQ(
@@ -385,12 +394,13 @@ TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
             (dir / "missing/f.jpg").substr(0, 22) +
             "] 8007 DIR/missing/f.jpg\n\n"
             "too wide: 3 syncs 0 releases 0 cancels 0 [size 20000 x 240 outside 1 to 16384] \n"
-            "tiff: 3 syncs 0 releases 0 cancels 0 [No driver found for \"lidrvtif\"] 8008 No driver "
+            "tiff: 3 syncs 0 releases 0 cancels 0 [No driver found for \"lidrvtif\"] 8008 No driver found\n\n"
+            "printer: 3 syncs 0 releases 0 cancels 0 [No driver found for \"lidrvwpp\"] 8008 No driver "
             "found\n\n");
     for (auto [file, size] : {std::pair{"a.jpg", "640 480 85 / "}, std::pair{"b.jpg", "640 480 85 / "},
                               std::pair{"c.jpg", "320 240 85 / "}})
         EXPECT_EQ(Describe(dir / file), size) << file;
-    for (const char *file : {"d.jpg", "e.jpg", "g.jpg", "h.tif"})
+    for (const char *file : {"d.jpg", "e.jpg", "g.jpg", "h.tif", "i.prn"})
         EXPECT_FALSE(IsFile(dir / file)) << file << ": a failed export leaves no file";
 }
 
