@@ -62,39 +62,42 @@ inline int ExportOptionsFuzzRun(const uint8_t *data, size_t size)
             if (name.empty())
                 continue;
         }
+        // The value is read whole before its name is made: a name that no
+        // option holds would be left behind.
+        const uint8_t kind = head[0] % 4;
+        const uint8_t *value = nullptr;
+        std::vector<unsigned short> text;
+        if (kind == 1) {
+            const uint8_t *length = take(1);
+            value = length ? take(size_t{*length} * 2) : nullptr;
+            if (value) {
+                text.assign(size_t{*length} + 1, 0);
+                for (size_t i = 0; i < *length; ++i)
+                    text[i] = static_cast<unsigned short>(value[2 * i] | value[2 * i + 1] << 8);
+            }
+        } else {
+            value = take(kind == 0 ? 4 : kind == 2 ? 8 : 1);
+        }
+        if (!value)
+            break;
         LcOaName *key = LcOaNameDict::Find(nullptr, name.c_str(), nullptr);
         if (!key)
             continue;
-        const uint8_t *value = nullptr;
-        switch (head[0] % 4) {
+        switch (kind) {
         case 0:
-            if (!(value = take(4)))
-                return 0;
             options.AddInt32(key, int(uint32_t(value[0]) | uint32_t(value[1]) << 8 |
                                       uint32_t(value[2]) << 16 | uint32_t(value[3]) << 24));
             break;
-        case 1: {
-            const uint8_t *length = take(1);
-            value = length ? take(size_t{*length} * 2) : nullptr;
-            if (!value)
-                return 0;
-            std::vector<unsigned short> text(*length + 1, 0);
-            for (size_t i = 0; i < *length; ++i)
-                text[i] = static_cast<unsigned short>(value[2 * i] | value[2 * i + 1] << 8);
+        case 1:
             options.AddWideString(key, text.data());
             break;
-        }
         case 2: {
-            if (!(value = take(8)))
-                return 0;
             double real = 0;
             std::memcpy(&real, value, sizeof real);
             options.AddFloat(key, real);
             break;
         }
         default:
-            if (!(value = take(1)))
-                return 0;
             options.AddBoolean(key, value[0]);
             break;
         }
