@@ -8,6 +8,7 @@
 
 #include "chunk/LcUChunkFileReplace.h"
 #include "error/LcUError.h"
+#include "file/LcUSysFile.h"
 #include "paging/LcUPage.h"
 #include "registry/LcUSysRegistry.h"
 #include "resource/LcUResource.h"
@@ -211,6 +212,8 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
         if (image && image->data && int(image->width) == width && int(image->height) == height) {
             const ExportStatus written = WriteImage(image, m_format, path, m_title, m_notify, &m_error);
             LcUError::Log("Export Vistrel Render complete, status %d\n", int(written));
+            if (written == eEXPORT_OK)
+                RememberFolder(path);
             return written;
         }
     }
@@ -232,7 +235,18 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
     if (m_dialog)
         m_dialog->ReleaseSessionGeometry();
     LcUError::Log("Export Vistrel Render complete, status %d\n", int(status));
+    if (status == eEXPORT_OK)
+        RememberFolder(path);
     return status;
+}
+
+void ReZodImageExportPlugin::RememberFolder(const std::string &path)
+{
+    LcUWideStringBuffer wide, folder;
+    wide.SetFromUTF8String(path.c_str());
+    LcUSysFile::PopPathW(wide.GetString(), &folder);
+    if (folder.GetString())
+        m_settings.SetLastDirectory(folder.GetString());
 }
 
 LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::RenderAndWrite(_LtEntity *view, const std::string &path,

@@ -98,6 +98,8 @@ protected:
 
 private:
     ExportStatus Fail(const std::string &reason);
+    // The written file's folder becomes the settings' last directory.
+    void RememberFolder(const std::string &path);
     // Opens the target, lets produce write the picture through the
     // format's driver into a scratch file, and replaces the target with it.
     static ExportStatus WriteThrough(int format, const std::string &path, const std::string &title,

@@ -372,6 +372,8 @@ TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
             std::string notice = notices.lines;
             if (const size_t at = notice.find(dir.Path()); at != std::string::npos)
                 notice.replace(at, dir.Path().size(), "DIR");
+            if (status == 0 && Utf8(plugin.GetSettings().GetLastDirectory().GetString()) != dir.Path())
+                out += "last directory not kept ";
             out += std::string(c.what) + ": " + std::to_string(status) + " syncs " +
                    std::to_string(bar.syncs) + " releases " + std::to_string(bar.releases) + " cancels " +
                    std::to_string(renderer.cancels) + " [" + plugin.GetLastError().substr(0, 36) + "] " +
