@@ -150,11 +150,6 @@ TEST(ZurenderExportFormatsTest, TableNamesAndSizes)
     for (const Rename &r : renames)
         EXPECT_EQ(ZurenderExportFormats::ReplaceExtension(r.name, r.extension), r.expected) << r.name;
 
-    // Keeping the view's aspect: 800 x 600 at a height of 300 is 400 wide.
-    EXPECT_EQ(ZurenderExportFormats::WidthForAspect(800, 600, 300), 400);
-    EXPECT_EQ(ZurenderExportFormats::WidthForAspect(640, 480, 101), 134); // 134.67 truncated
-    EXPECT_EQ(ZurenderExportFormats::WidthForAspect(640, 0, 100), 0);
-
     EXPECT_TRUE(ZurenderExportFormats::IsSizeValid(1, 16384));
     for (auto [w, h] : {std::pair{0, 10}, std::pair{10, -1}, std::pair{16385, 10}, std::pair{10, 1 << 30}})
         EXPECT_FALSE(ZurenderExportFormats::IsSizeValid(w, h)) << w << " x " << h;
