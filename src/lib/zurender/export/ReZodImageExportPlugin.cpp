@@ -170,13 +170,12 @@ int ReZodImageExportPlugin::IGetCurrentOptions(LcOaPropertyVector *options)
 }
 
 LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState *, LcOpProgress *,
-                                                             const LcUWideString *fileName)
+                                                             const LcUWideString *)
 {
     m_error.clear();
-    // The caller's name when given, else the one the dialog step chose.
-    std::string path = Utf8(fileName);
-    if (path.empty())
-        path = m_file_name;
+    // The file the dialog step chose (a script's export sets it from the
+    // caller's name first).
+    const std::string path = m_file_name;
     if (path.empty()) {
         m_error = "no file name";
         return eEXPORT_CANT_OPEN;

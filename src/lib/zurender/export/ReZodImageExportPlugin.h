@@ -14,8 +14,9 @@
 // without a dock bar or a session view of the caller's own; 3 for every failure (no driver, a file that cannot be
 // made, a size outside 1 to 16384, no session view, a background renderer
 // that will not stop, a failed render or write), with the reason in
-// GetLastError. A script's export (IExportWithOptions) takes its file name
-// from the caller and its size and format from the options.
+// GetLastError. Export writes the file the dialog step chose (SetFileName);
+// a script's export (IExportWithOptions), which has no dialog step, takes its
+// file name from the caller and its size and format from the options.
 #pragma once
 
 #include "export/LcOpExportPlugin.h"

@@ -167,8 +167,11 @@ TEST(ReZodImageExportPluginTest, KernelInterfaceAnswers)
     EXPECT_EQ(plugin.GetFormatIndex(), 2) << "JPEG when nothing is stored";
     const LcUWideString empty;
     EXPECT_EQ(plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &empty), 1);
+    // Without the dialog step there is no file, whatever the argument.
     const LcUWideString name = Wide("/nonexistent/x.jpg");
-    EXPECT_EQ(plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &name), 4);
+    EXPECT_EQ(plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &name), 1);
+    plugin.SetFileName("/nonexistent/chosen.jpg");
+    EXPECT_EQ(plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &empty), 4);
 
     LcOaPropertyVector unknown = Options(64, 48, "zupvbmp");
     EXPECT_EQ(plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &name, &unknown), 3);
