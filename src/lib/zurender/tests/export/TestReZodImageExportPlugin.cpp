@@ -2,6 +2,7 @@
 // dock bar stood in for by FakeZurenderDialog: pictures written through the
 // kit's JPEG driver are read back with ImageMagick and libjpeg's tools.
 #include "KitTestRun.h"
+#include "RoadScene.h"
 #include "TkTestCommandOutput.h"
 #include "support/FakeZurenderDialog.h"
 
@@ -18,6 +19,7 @@
 #include "dr_drivr.h"
 #include "lidriver.h"
 #include "lisesman.h"
+#include "ligeom.h"
 #include "liview.h"
 #include "sn_api.h"
 
@@ -231,9 +233,10 @@ TEST(ReZodImageExportPluginTest, WritesTheSessionPictureAsJpeg)
     EXPECT_GE(Psnr(dir / "out.jpg", dir / "picture.ppm"), 30.0);
 }
 
-// The view rendered by each render method into a 640 x 480 JPEG titled
-// "T" through a session view of the caller's own, and into a kit image of
-// the same size by the image driver: the two pictures agree.
+// The kit tests' scene (box, sphere, floor) rendered by each render method
+// into a 640 x 480 JPEG titled "T" through a session view of the caller's
+// own, and into a kit image of the same size by the image driver: the two
+// pictures agree, and the scene shows in them.
 TEST(ReZodImageExportPluginTest, RendersTheViewThroughTheKit)
 {
     ScratchDir dir;
@@ -245,9 +248,17 @@ TEST(ReZodImageExportPluginTest, RendersTheViewThroughTheKit)
     const std::string text = RunWithModule([&] {
         ZurenderStateFacade facade;
         ZurenderSession session(nullptr, &facade);
-        std::string out;
+        // The scene: a box, a sphere and a floor.
+        LtReference *list = nullptr;
+        for (const RoadMesh &mesh : {RoadBox(), RoadSphere(), RoadFloor()})
+            if (_LtPrimitive *primitive = RoadPrimitive(mesh))
+                list = LiPrimitiveReferenceAppend(list, LiPrimitiveReferenceCreate(primitive));
+        std::string out = "scene " + std::to_string(session.SetPrimitives(list)) + "\n";
+        RoadCamera road;
+        road.width = 640;
+        road.height = 480;
         for (const Method &method : methods) {
-            _LtView *camera = LiViewCreate();
+            _LtView *camera = RoadViewCreate(road);
             LtEntity view = LiEntityCreateSessionView("export", session.GetLtSession(),
                                                       LiDriverFindFromName("lidrvimg"), nullptr, camera);
             LiViewDestroy(camera);
@@ -288,11 +299,15 @@ TEST(ReZodImageExportPluginTest, RendersTheViewThroughTheKit)
         }
         return out;
     });
-    EXPECT_EQ(text, "scanline drawn 0 covered 1 export 0\nraytrace drawn 0 covered 1 export 0\n");
+    EXPECT_EQ(text, "scene 0\nscanline drawn 0 covered 1 export 0\nraytrace drawn 0 covered 1 export 0\n");
     for (const Method &method : methods) {
         const std::string jpeg = dir / (std::string(method.name) + ".jpg");
         EXPECT_EQ(Describe(jpeg), "640 480 85 / T\n") << method.name;
         EXPECT_GE(Psnr(jpeg, dir / (std::string(method.name) + ".ppm")), 30.0) << method.name;
+        // The scene shows: the picture is no flat background.
+        const double spread = std::atof(
+            TkTestCommandOutput("identify -format '%[fx:standard_deviation]' '" + jpeg + "'").c_str());
+        EXPECT_GT(spread, 0.02) << method.name;
     }
 }
 
