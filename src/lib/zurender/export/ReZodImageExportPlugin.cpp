@@ -169,6 +169,27 @@ int ReZodImageExportPlugin::IGetCurrentOptions(LcOaPropertyVector *options)
     return m_settings.GetIntoPropertyVector(options);
 }
 
+void ReZodImageExportPlugin::GetViewSize(int *width, int *height) const
+{
+    _LtEntity *view = m_view;
+    if (!view && m_dialog && m_dialog->GetSessionView())
+        view = m_dialog->GetSessionView()->GetEntity();
+    *width = view ? ViewNat32(view, kViewWidth) : 0;
+    *height = view ? ViewNat32(view, kViewHeight) : 0;
+}
+
+void ReZodImageExportPlugin::TakeDialogChoice(const std::string &fileName, int format, int width, int height)
+{
+    if (!ZurenderExportFormats::Get(format))
+        return;
+    m_file_name = fileName;
+    m_format = format;
+    m_settings.SetWidth(width);
+    m_settings.SetHeight(height);
+    m_settings.SetFormatPlugin(ZurenderExportFormats::Get(format)->driver);
+    LcUSysRegistry::SetInt32(kRegistrySection, kRegistryFileType, format, kRegistryMode);
+}
+
 LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState *, LcOpProgress *,
                                                              const LcUWideString *)
 {

@@ -96,9 +96,19 @@ protected:
                                     const LcUWideString *fileName,
                                     const LcOaPropertyVector *options) override;
     int IGetCurrentOptions(LcOaPropertyVector *options) override;
+    // The export dialog over the last file, size and format: 1 when the user
+    // confirmed (then the file, size and format are the export's, and the
+    // format is stored for the next session), 0 when cancelled.
+    int IDialog(unsigned context, LcOpState *state) override;
 
 private:
     ExportStatus Fail(const std::string &reason);
+    // The session view's size, which follows the viewer's window; 0 x 0
+    // without a session view.
+    void GetViewSize(int *width, int *height) const;
+    // What a confirmed dialog chose; the format is stored for the next
+    // session.
+    void TakeDialogChoice(const std::string &fileName, int format, int width, int height);
     // The written file's folder becomes the settings' last directory.
     void RememberFolder(const std::string &path);
     // Opens the target, lets produce write the picture through the

@@ -14,6 +14,7 @@
 
 #include "name/LcOaNameDict.h"
 #include "property/LcOaPropertyVector.h"
+#include "registry/LcUSysRegistry.h"
 #include "string/LcUWideString.h"
 
 #include "dr_drivr.h"
@@ -162,11 +163,16 @@ TEST(ZurenderExportFormatsTest, TableNamesAndSizes)
 // name the chosen format's driver.
 TEST(ReZodImageExportPluginTest, KernelInterfaceAnswers)
 {
+    // The format stored for the session; one outside the table is JPEG.
+    for (auto [stored, index] : {std::pair{5, 5}, std::pair{99, 2}, std::pair{-1, 2}}) {
+        LcUSysRegistry::SetInt32("Vistrel", "Export File Type", stored, 11);
+        EXPECT_EQ(ReZodImageExportPlugin().GetFormatIndex(), index) << stored;
+    }
+    LcUSysRegistry::SetInt32("Vistrel", "Export File Type", 2, 11);
     ReZodImageExportPlugin plugin;
     EXPECT_STREQ(plugin.GetName(), "ReZodImageExportPlugin");
     EXPECT_EQ(plugin.GetCapBits(), 0x203u);
     EXPECT_EQ(plugin.GetVersion(), 1);
-    EXPECT_EQ(plugin.GetFormatIndex(), 2) << "JPEG when nothing is stored";
     const LcUWideString empty;
     EXPECT_EQ(plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &empty), 1);
     // Without the dialog step there is no file, whatever the argument.
