@@ -438,3 +438,16 @@ LI_EXPORT LtStatus LiDriverImageExt(_LtDriver *driver, void *channel, LtInt32 x,
                                     LtNat32 rows, const void *pixels);
 LI_EXPORT LtStatus LiDriverImageEndExt(_LtDriver *driver, void *channel);
 LI_EXPORT LtStatus LiDriverCopyImage(_LtDriver *driver, LtImage image);
+
+// The callback-table answer of a driver module: a set is refused
+// (0x20000012), a get gives the driver's own function for the code, and a
+// code without one answers 18 so that the framework keeps its default.
+inline LtStatus RlDriverAnswerCallBack(int set, LtNat32 code, LtFunc *function, LtFunc (*lookup)(LtNat32))
+{
+    if (set)
+        return 0x20000012;
+    if (!function)
+        return 18;
+    *function = lookup(code);
+    return *function ? 0 : 18;
+}

@@ -19,7 +19,6 @@ constexpr LtNat32 kVersion = 0x07041319;
 // Seconds since 1970 the entry reports as its build time (query 15).
 constexpr LtNat32 kBuildTime = 0x4017D789;
 constexpr LtStatus kBadCode = 18;
-constexpr LtStatus kCallBackSetRefused = 0x20000012;
 constexpr LtStatus kOtherImageType = 0x102;
 // The capability bits the driver reports.
 constexpr LtNat32 kCapability = 0x310;
@@ -141,12 +140,7 @@ LtFunc CallBackOf(LtNat32 code)
 // defaults for them.
 LtStatus CallBacks(int set, LtNat32 code, LtFunc *function)
 {
-    if (set)
-        return kCallBackSetRefused;
-    if (!function)
-        return kBadCode;
-    *function = CallBackOf(code);
-    return *function ? 0 : kBadCode;
+    return RlDriverAnswerCallBack(set, code, function, CallBackOf);
 }
 
 LtStatus Initialise()

@@ -21,8 +21,6 @@ constexpr LtNat32 kBuildTime = 0x4017D79F;
 constexpr char kBuildText[] = "KIVO 7.41.25 (release)   Built for intel\\nt4\\msoft60";
 constexpr LtStatus kUnknownControl = 0x102;
 constexpr LtStatus kNoDriver = 2;
-constexpr LtStatus kCallBackSetRefused = 0x20000012;
-constexpr LtStatus kBadCode = 18;
 // The capability bits the driver reports.
 constexpr LtNat32 kCapability = 0x3A0F;
 
@@ -237,12 +235,7 @@ LtFunc CallBackOf(LtNat32 code)
 
 LtStatus CallBacks(int set, LtNat32 code, LtFunc *function)
 {
-    if (set)
-        return kCallBackSetRefused;
-    if (!function)
-        return kBadCode;
-    *function = CallBackOf(code);
-    return *function ? 0 : kBadCode;
+    return RlDriverAnswerCallBack(set, code, function, CallBackOf);
 }
 
 LtStatus Initialise()

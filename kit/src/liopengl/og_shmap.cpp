@@ -699,12 +699,17 @@ struct PassData
     LtNat32 technique;
     LtNat32 savedLightingMode;
     LtNat32 savedGeometryMode;
+    LtBoolean savedNoAmbient;
 };
 
-void LightSwitch(const RlOpenGLLight *r, bool on)
+// A light the renderer lights per vertex has no OpenGL light: its on flag
+// keeps it out of the per-vertex evaluation instead.
+void LightSwitch(RlOpenGLLight *r, bool on)
 {
-    if (r->head.glLight < 0)
+    if (r->head.glLight < 0) {
+        r->head.on = on ? 1 : 0;
         return;
+    }
     if (on)
         glEnable(GL_LIGHT0 + static_cast<GLenum>(r->head.glLight));
     else
@@ -766,6 +771,12 @@ LtStatus AmbientEnd(void *data)
         LightSwitch(d->unshadowed[i], false);
     const float none[4] = {0, 0, 0, 0};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+    // The per-vertex evaluation adds the ambient light only in the ambient
+    // pass too.
+    if (RlOpenGLState *s = RlOpenGLStateGet()) {
+        d->savedNoAmbient = s->noAmbient;
+        s->noAmbient = 1;
+    }
     glBlendFunc(GL_ONE, GL_ONE);
     glEnable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);
@@ -1009,6 +1020,7 @@ LtStatus ColourEnd(void *data)
     if (!s || !d)
         return kRefused;
     s->colourPass = 0;
+    s->noAmbient = d->savedNoAmbient;
     RlOpenGLSetLighting(1);
     glDisable(GL_BLEND);
     RlOpenGLSetBlend(0);

@@ -211,6 +211,18 @@ protected:
         EXPECT_NE(r->standard.shader, nullptr) << "the \"simple shaded\" interface";
         return r;
     }
+    // The road's session view drawing into a new image set as the driver's
+    // target; null when any of them cannot be made.
+    RlSessionViewRecord *RoadViewOnImage(LtImage *image)
+    {
+        RlSessionViewRecord *r = RoadView();
+        *image = r ? NewImage() : nullptr;
+        EXPECT_NE(*image, nullptr);
+        if (!*image)
+            return nullptr;
+        Target(*image);
+        return ::testing::Test::HasFatalFailure() ? nullptr : r;
+    }
     // The application opens the session manager over the shader index the
     // kit ships: its classes start.
     static void OpenManager()
@@ -316,11 +328,9 @@ TEST_F(SessionViewPicture, TheRoadThroughTheSessionViewIsThePictureOfItsStyleRun
 
 TEST_F(SessionViewPicture, ARenderContinuedAfterAnInterruptionStartsAfterTheResumeRow)
 {
-    RlSessionViewRecord *r = RoadView();
+    LtImage image = nullptr;
+    RlSessionViewRecord *r = RoadViewOnImage(&image);
     ASSERT_NE(r, nullptr);
-    LtImage image = NewImage();
-    ASSERT_NE(image, nullptr);
-    Target(image);
     // An earlier render of this view was interrupted after row 100 and
     // nothing changed since: a geometry-only update has seen the view and
     // its primitives, and the change bits are spent.
@@ -805,11 +815,9 @@ size_t Drawn(LtImage image)
 // the driver its own interrupt check back afterwards.
 TEST_F(SessionViewPicture, AMouseGestureRendersWhenItsEventsAskForIt)
 {
-    RlSessionViewRecord *r = RoadView();
+    LtImage image = nullptr;
+    RlSessionViewRecord *r = RoadViewOnImage(&image);
     ASSERT_NE(r, nullptr);
-    LtImage image = NewImage();
-    ASSERT_NE(image, nullptr);
-    Target(image);
     LtFunc kept = nullptr;
     ASSERT_EQ(LiDriverGetCallBack(driver_, 0x1A001A, &kept), 0u);
     const LtData orbit = RlDataNat32(1, LtTypeEnum);
@@ -863,11 +871,9 @@ TEST_F(SessionViewPick, AClickOnTheSphereHitsItsNearSideAndChoosesItAsTheTarget)
     handler.type = LtTypeFunc;
     handler.value.func = reinterpret_cast<LtFunc>(RecordPicks);
     ASSERT_EQ(LiControlSet(0x170003, &handler), 0u);
-    RlSessionViewRecord *r = RoadView();
+    LtImage image = nullptr;
+    RlSessionViewRecord *r = RoadViewOnImage(&image);
     ASSERT_NE(r, nullptr);
-    LtImage image = NewImage();
-    ASSERT_NE(image, nullptr);
-    Target(image);
     // A render fits the camera to the image.
     ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
     LtView camera = static_cast<LtView>(r->view);
@@ -939,11 +945,9 @@ std::vector<LtPrimitive> PrimitivesOf(LtReference *list)
 // word's mode; a list that changed takes a new geometry change stamp.
 TEST_F(SessionViewPick, ASelectClickMergesTheClickedPrimitiveIntoTheSessionsSelectionByMode)
 {
-    RlSessionViewRecord *r = RoadView();
+    LtImage image = nullptr;
+    RlSessionViewRecord *r = RoadViewOnImage(&image);
     ASSERT_NE(r, nullptr);
-    LtImage image = NewImage();
-    ASSERT_NE(image, nullptr);
-    Target(image);
     ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
     const double sphereCentre[3] = {1.2, 1, 0}, boxCentre[3] = {-1.2, 0.5, 0};
     const std::array<int32_t, 2> sphere = PixelOf(r, sphereCentre), box = PixelOf(r, boxCentre);
@@ -1000,11 +1004,9 @@ TEST_F(SessionViewPick, ASelectClickMergesTheClickedPrimitiveIntoTheSessionsSele
 // it alone, and a move of a kind-6 target then moves the selection.
 TEST_F(SessionViewPick, ASelectDragTakesThePrimitivesInsideTheBoxAndAKindSixTargetMovesThem)
 {
-    RlSessionViewRecord *r = RoadView();
+    LtImage image = nullptr;
+    RlSessionViewRecord *r = RoadViewOnImage(&image);
     ASSERT_NE(r, nullptr);
-    LtImage image = NewImage();
-    ASSERT_NE(image, nullptr);
-    Target(image);
     ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
     // The sphere's screen box, from the eight corners of its bounds.
     int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;

@@ -756,10 +756,12 @@ TEST_F(ShadowPictureTest, BoxShadowOnTheFloorAgreesWithPovRay)
         LtNat32 bits; // faked capability bits, 0: the context's own
         bool pbuffers;
         LtNat32 technique;
+        LtNat32 lightingOption = 0; // 2: every light lit per vertex
     };
     const Case cases[] = {
         {"depth texture in a pbuffer", 0, true, 5},
         {"depth texture in the target", 0, false, 5},
+        {"depth texture, the light lit per vertex", 0, true, 5, 2},
         {"dual texture in a pbuffer", RL_OPENGL_SHADOW_DUAL_TEXTURE, true, 3},
     };
     LtReference *scene = BoxOnFloor();
@@ -770,6 +772,8 @@ TEST_F(ShadowPictureTest, BoxShadowOnTheFloorAgreesWithPovRay)
         FakeOGLDrvPbuffers().available = c.pbuffers;
         FakeOGLDrvPbuffers().targetWidth = Width();
         FakeOGLDrvPbuffers().targetHeight = Height();
+        const LtData option = RlDataNat32(c.lightingOption, LtTypeEnum);
+        ASSERT_EQ(LiControlSet(0x6F0013, &option), 0u);
         LtShader light = Distant(kLight[0], kLight[1], kLight[2], 2048);
         const std::vector<uint8_t> rgb = Render(light, scene);
         Keep(std::string("technique") + std::to_string(c.technique) + (c.pbuffers ? "-pbuffer" : "-target"),
@@ -788,6 +792,8 @@ TEST_F(ShadowPictureTest, BoxShadowOnTheFloorAgreesWithPovRay)
         EXPECT_LE(double(differ), 0.02 * double(floorPixels)) << differ << " of " << floorPixels;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
+    const LtData option = RlDataNat32(0, LtTypeEnum);
+    EXPECT_EQ(LiControlSet(0x6F0013, &option), 0u);
 }
 
 // --- A caster drawn by an OpenGL procedural class ------------------------------

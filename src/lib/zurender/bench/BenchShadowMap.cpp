@@ -3,7 +3,9 @@
 // drawn through an off-screen viewer with the light's camera, the near
 // distance fitted to the nearest caster), beside the peer a user would
 // compare it with: one picture of the same plant drawn by an off-screen
-// viewer of the same size. Milliseconds, with the ratio printed.
+// viewer of the same size; and a frame of the plant drawn through the
+// shadow passes beside the same frame without shadows. Milliseconds, with
+// the ratio printed.
 #include "BenchRatioReporter.h"
 #include "TkPlantBuilder.h"
 
@@ -175,6 +177,42 @@ void BM_ViewerPicture2048(benchmark::State &state)
 }
 BENCHMARK(BM_ViewerPicture2048)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
+// One frame of the plant in the 128 × 128 viewer with the light's map made,
+// drawn through the shadow passes (hardware shading 2), beside the same
+// frame without shadows (hardware shading 1, one pass per material).
+void Frames(benchmark::State &state, int level)
+{
+    Plant *plant = PlantOf(std::uint64_t(state.range(0)));
+    if (!plant) {
+        state.SkipWithError("no off-screen OpenGL");
+        return;
+    }
+    if (!plant->MakeMap()) {
+        state.SkipWithError("no shadow map made");
+        return;
+    }
+    plant->m_render->SetHardwareShading(level);
+    plant->m_viewer.AddRedrawBits(LcOaViewer::eREDRAW_WINDOW);
+    plant->m_viewer.DrawPending(1);
+    for (auto _ : state) {
+        plant->m_viewer.AddRedrawBits(LcOaViewer::eREDRAW_WINDOW);
+        plant->m_viewer.DrawPending(1);
+    }
+    plant->m_render->SetHardwareShading(2);
+}
+
+void BM_FrameShadowPasses(benchmark::State &state)
+{
+    Frames(state, 2);
+}
+BENCHMARK(BM_FrameShadowPasses)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+void BM_FrameWithoutShadows(benchmark::State &state)
+{
+    Frames(state, 1);
+}
+BENCHMARK(BM_FrameWithoutShadows)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -219,7 +257,10 @@ int main(int argc, char **argv)
         BenchRatioReporter::RunAndPrint(argc, argv,
                                         {{"BM_ShadowMap2048/100000", "BM_ViewerPicture2048/100000"},
                                          {"BM_ShadowMap2048/200000", "BM_ViewerPicture2048/200000"},
-                                         {"BM_ShadowMap2048/400000", "BM_ViewerPicture2048/400000"}},
+                                         {"BM_ShadowMap2048/400000", "BM_ViewerPicture2048/400000"},
+                                         {"BM_FrameShadowPasses/100000", "BM_FrameWithoutShadows/100000"},
+                                         {"BM_FrameShadowPasses/200000", "BM_FrameWithoutShadows/200000"},
+                                         {"BM_FrameShadowPasses/400000", "BM_FrameWithoutShadows/400000"}},
                                         layout);
     s_plants.clear();
     LcOmDIBViewer::Terminate();

@@ -143,6 +143,8 @@ ZurenderCustomRender::ZurenderCustomRender(LcOpState *state) : m_state(state)
 
 ZurenderCustomRender::~ZurenderCustomRender()
 {
+    // Out of the kernel's input handlers first, a drag in progress ended.
+    EndLightInput();
     if (m_view)
         LiViewDestroy(m_view);
     for (_LtShader *&shader : m_texture_spaces)
@@ -353,6 +355,7 @@ void ZurenderCustomRender::BeginRender()
             level = 1;
     }
     ApplyShadingLevel(level);
+    m_frame_shading_level = level;
     SetEnumControl(kControlLighting, m_lighting_kind != eLIGHTING_NONE ? 2 : 0);
     SetEnumControl(kControlModuleLights, m_module_lights_on ? 2 : 0);
     SetEnumControl(kControlFrame, 2);
@@ -403,6 +406,7 @@ void ZurenderCustomRender::BeginFragments()
             m_fenv_saved = 1;
         glDisable(GL_LIGHTING);
     }
+    BeginScenePasses();
 }
 
 int ZurenderCustomRender::IsTransparent(const LcOaFragment *fragment, const ZuglAppearance *,
@@ -439,6 +443,7 @@ int ZurenderCustomRender::IsTransparent(const LcOaFragment *fragment, const Zugl
 void ZurenderCustomRender::DrawViewerWay(const LcOaFragment *fragment, const ZuglAppearance *,
                                          const ZuglGeomRef *)
 {
+    RestoreSceneState();
     glDisable(GL_TEXTURE_2D);
     LcOaViewer *viewer = GetViewer();
     LcOaGLContext *context = viewer ? viewer->GetRenderingContext() : nullptr;
@@ -532,6 +537,8 @@ void ZurenderCustomRender::ResetTextureState()
 
 void ZurenderCustomRender::EndFragments()
 {
+    RestoreSceneState();
+    m_scene_passes = 1;
     if (m_module_lights_on && m_fenv_saved) {
         std::feclearexcept(FE_ALL_EXCEPT);
         std::fesetenv(&m_saved_fenv);
@@ -1003,7 +1010,10 @@ void ZurenderCustomRender::UpdateLight(_LtEntity *light)
     if (index < 0 || index >= (int)m_light_items.size())
         return;
     LightItem *item = m_light_items[(size_t)index].get();
-    _LtShader *shader = EntityShader(light);
+    // The delta watchers see is the applied edit's inverse, which holds the
+    // light as it was: the light as it is now is the element's.
+    _LtEntity *current = lights->Get(index);
+    _LtShader *shader = EntityShader(current);
     if (!shader || !item->m_shader)
         return;
     const unsigned mask = LcOwUtil::UpdateShader(shader, item->m_shader, 0, 1);
@@ -1011,7 +1021,7 @@ void ZurenderCustomRender::UpdateLight(_LtEntity *light)
         InvalidateLights();
         return;
     }
-    const int on = LcOwUtil::IsLightOn(light);
+    const int on = LcOwUtil::IsLightOn(current);
     if (on != item->m_on) {
         item->m_on = on;
         BuildLightList();
@@ -1211,52 +1221,4 @@ void ZurenderCustomRender::Revoke(LcOpLock *lock)
         if (held == lock)
             held = nullptr;
     m_all_locks = 0;
-}
-
-// ---------------------------------------------------------------- shadow maps and light glyphs
-// Placeholders until the shadow-map and light-glyph sources define these:
-// each answers what doing nothing means (no map made, nothing to draw, no
-// event consumed). They move out when those sources land.
-
-int ZurenderCustomRender::IsGlyphMode() const
-{
-    return m_nav_lighting == 3 && m_light_page_active;
-}
-void ZurenderCustomRender::DrawGlyphs() {}
-void ZurenderCustomRender::RegisterInputHandler() {}
-void ZurenderCustomRender::SetLightPageActive(int on)
-{
-    m_light_page_active = on ? 1 : 0;
-}
-void ZurenderCustomRender::SetLightEditActive(int on)
-{
-    m_light_edit_active = on ? 1 : 0;
-}
-void ZurenderCustomRender::SetSelectedLight(int index)
-{
-    m_selected_light = index;
-}
-void ZurenderCustomRender::MakeRenderBoundingBox(LcLBox3f *box)
-{
-    LcOaCustomRender::MakeRenderBoundingBox(box);
-}
-int ZurenderCustomRender::MouseMove(LcOpKernelViewer *, unsigned int, int, int, double)
-{
-    return 0;
-}
-int ZurenderCustomRender::MouseDown(LcOpKernelViewer *, unsigned int, unsigned short, int, int, double)
-{
-    return 0;
-}
-int ZurenderCustomRender::MouseDrag(LcOpKernelViewer *, unsigned int, int, int, double)
-{
-    return 0;
-}
-int ZurenderCustomRender::MouseUp(LcOpKernelViewer *, unsigned int, unsigned short, int, int, double)
-{
-    return 0;
-}
-ZurenderCustomRender::Cursor ZurenderCustomRender::GetCursor(LcOpKernelViewer *, unsigned int)
-{
-    return Cursor(m_cursor);
 }

@@ -36,6 +36,8 @@
 
 
 class LcLBox3f;
+class LcLPickFrustum3f;
+class LcLVec3f;
 class LcOaFragment;
 class LcOaNode;
 class LcOaPathLink;
@@ -197,6 +199,18 @@ public:
     void SetLightPageActive(int on);
     void SetLightEditActive(int on);
     void SetSelectedLight(int index);
+    // The view lost the pointer grab: a drag in progress ends as it stands,
+    // as one committed step.
+    void PointerGrabLost();
+    // Leaves the kernel's input handlers, a drag in progress ended as one
+    // committed step; for the render's end.
+    void EndLightInput();
+    // The hovered light (-1 none), point (0 none, 1 location, 2 target) and
+    // axis (0 none, 1 x, 2 y, 3 z).
+    int GetHoveredLight() const { return m_hover_light; }
+    int GetHoveredPoint() const { return m_hover_point; }
+    int GetHoveredAxis() const { return m_hover_axis; }
+    int IsDragging() const { return m_dragging; }
 
     // LcOaCustomRender.
     Status PreRender() override;
@@ -273,6 +287,14 @@ public:
     // regeneration is not allowed, else 1.
     virtual int UpdateShadowMaps(int allow_regeneration);
     int IsShadowPass() const { return m_shadow_pass; }
+    // The kit's scene passes of the frame: counted once the fragments
+    // begin when shadows are drawn (1 otherwise), and the lights, ambient
+    // light, depth test and blending that the passes change, put back for
+    // a fragment drawn outside them.
+    void BeginScenePasses();
+    void RestoreSceneAmbient();
+    void RestoreSceneState();
+    int GetScenePasses() const { return m_scene_passes; }
     // The off-screen viewer a generation draws the model through; null
     // outside one.
     LcOmDIBViewer *GetShadowViewer() const { return m_shadow_viewer; }
@@ -312,6 +334,29 @@ protected:
     void CreateProceduralClasses();
     void DestroyProceduralClasses();
     void RegisterInputHandler();
+    // Light glyphs: the size of a glyph on screen, its drawing, picking and
+    // the drag steps.
+    struct GlyphSize
+    {
+        LcLPos3f m_centre;
+        double m_radius = 0.0;
+        double m_inner = 0.0;
+        double m_outer = 0.0;
+    };
+    void RequestGlyphRedraw();
+    int GetLightBounds(LcLBox3f *box) const;
+    static int GetGlyphSize(const LcLPos3f &p, int location, LcOaViewer *viewer, GlyphSize *size);
+    void DrawGlyph(LcOaViewer *viewer, const LcLPos3f &p, int point, int light, const LcLVec3f &offset);
+    int MakeGlyphPickFrustum(LcOaViewer *viewer, int x, int y, double pixels, LcLPickFrustum3f *frustum);
+    int HitGlyph(LcOaViewer *viewer, const LcLPickFrustum3f &frustum, const LcLPos3f &p, int location,
+                 int *axis);
+    int PickLightGlyph(LcOaViewer *viewer, int x, int y);
+    int FindGrabPoint(LcOaViewer *viewer, int x, int y, const LcLPos3f &p, LcLPos3f *grab);
+    _LtEntity *GetHoveredLightEntity() const;
+    int WriteDraggedPoint(const LcLPos3f &p);
+    int MoveDraggedPoint(LcOaViewer *viewer, int x, int y);
+    int StartDrag(LcOpKernelViewer *viewer, int x, int y);
+    void FinishDrag(int x, int y);
 
 private:
     // Kernel binding.
@@ -377,6 +422,16 @@ private:
     LtOpenGLProceduralClass *m_gl_procedural_class = nullptr;
     int m_shadow_pass = 0;
     LcOmDIBViewer *m_shadow_viewer = nullptr;
+    // The frame's shading level, its scene-pass count, and the state the
+    // scene passes change (saved as the fragments begin); spent while a
+    // fragment's passes have left the lights switched off.
+    static constexpr int kMaxScenePasses = 1024;
+    int m_frame_shading_level = 0;
+    int m_scene_passes = 1;
+    int m_scene_state_spent = 0;
+    float m_scene_ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    int m_scene_depth_func = 0;
+    int m_scene_blend[2] = {0, 0};
 
     // Light glyphs and dragging.
     int m_light_page_active = 0;
@@ -391,6 +446,11 @@ private:
     double m_drag_start[2] = {0.0, 0.0};
     LcLPos3f m_drag_point;
     double m_grab_offset = 0.0;
+    // The last cursor position of a drag, the viewer it runs in, and
+    // whether undo recording was off before it.
+    int m_drag_last[2] = {0, 0};
+    LcOpKernelViewer *m_drag_viewer = nullptr;
+    int m_drag_undo_was_off = 0;
     double m_circle[kCirclePoints][2] = {};
 
     // The placement of the fragment whose passes are drawn, for the

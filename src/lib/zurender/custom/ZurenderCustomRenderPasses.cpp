@@ -5,6 +5,7 @@
 
 #include "custom/ZurenderCustomRender.h"
 
+#include "liopengl.h"
 #include "lishaddb.h"
 #include "og_mater.h"
 #include "og_texco.h"
@@ -188,7 +189,6 @@ void ZurenderCustomRender::RenderMaterialFragment(LtOpenGLMaterialRep *gl, int b
     // precision.
     LcOaGLContext *context = GetViewer() ? GetViewer()->GetRenderingContext() : nullptr;
     zugl->EndPlacement();
-    glPushMatrix();
     LcLTransform3f transform;
     fragment->GetLocalToWorldMatrix(&transform);
     LcLMatrix4f m = transform.GetMatrix();
@@ -200,38 +200,72 @@ void ZurenderCustomRender::RenderMaterialFragment(LtOpenGLMaterialRep *gl, int b
             m_pass_to_world[i][k] = m_module_lights_on ? m[i][k] : (i == k ? 1.0 : 0.0);
     m_pass_normalise =
         m_module_lights_on && (fragment->IsGeometryUnnormalized() || (transform.GetTraits() & 0x6));
+    LcLVec3f render_offset(0, 0, 0);
     if (context) {
-        const LcLVec3f t = context->GetRenderOffset();
+        render_offset = context->GetRenderOffset();
         for (int k = 0; k < 3; ++k)
-            m[3][k] += t[k];
+            m[3][k] += render_offset[k];
     }
-    glMultMatrixd(m[0]);
     const int reversed = fragment->IsGeometryReversed() != fragment->IsTransformReverses();
     glFrontFace(reversed ? GL_CW : GL_CCW);
     if (fragment->IsGeometryUnnormalized() || (transform.GetTraits() & 0x6))
         glEnable(GL_NORMALIZE);
 
+    // With shadows drawn, an opaque fragment goes through the kit's scene
+    // passes, the material's passes inside each: the ambient light and the
+    // lights without a map first, then each shadowed light added where its
+    // map does not hide the surface, then the colours multiplied in.
+    // Blended and alpha-tested fragments, whose blending and alpha test
+    // the scene passes would replace, are drawn once with every light.
+    const int scene_passes =
+        m_scene_passes > 1 && blend == eBLEND_OPAQUE && !LiOpenGLMaterialIsBlend(gl) ? m_scene_passes : 1;
+    if (scene_passes > 1)
+        RestoreSceneAmbient();
+    else
+        RestoreSceneState();
     const int passes = LiOpenGLMaterialGetNumPasses(gl);
-    for (int p = 0; p < passes; ++p) {
-        LtNat32 flags = in;
-        RlOpenGLProcRenContext *pass = LiOpenGLMaterialBeginPass(gl, shader, p, &flags);
-        if (blend == eBLEND_ALPHA_TEST) {
-            glAlphaFunc(GL_GEQUAL, m_alpha_cutoff);
-            glEnable(GL_ALPHA_TEST);
-            glDisable(GL_BLEND);
+    for (int s = 0; s < scene_passes; ++s) {
+        if (scene_passes > 1) {
+            // A pass looks the shadow maps up through coordinates generated
+            // from world points: it begins under the view alone (with the
+            // render offset the drawing layer takes out of it).
+            glPushMatrix();
+            glTranslated(render_offset[0], render_offset[1], render_offset[2]);
+            LiOpenGLSceneBeginPass(LtNat32(s));
+            glPopMatrix();
         }
-        // The kit answers what the pass needs per vertex in the pass
-        // context; the flags word keeps what the geometry offers.
-        const unsigned needs = pass ? pass->needs : flags;
-        RenderPassGeometry(g, zugl, &arrays, cache, pass, needs, relative);
-        LiOpenGLMaterialEndPass(gl);
+        glPushMatrix();
+        glMultMatrixd(m[0]);
+        for (int p = 0; p < passes; ++p) {
+            LtNat32 flags = in;
+            RlOpenGLProcRenContext *pass = LiOpenGLMaterialBeginPass(gl, shader, p, &flags);
+            if (blend == eBLEND_ALPHA_TEST) {
+                glAlphaFunc(GL_GEQUAL, m_alpha_cutoff);
+                glEnable(GL_ALPHA_TEST);
+                glDisable(GL_BLEND);
+            }
+            // The kit answers what the pass needs per vertex in the pass
+            // context; the flags word keeps what the geometry offers.
+            const unsigned needs = pass ? pass->needs : flags;
+            RenderPassGeometry(g, zugl, &arrays, cache, pass, needs, relative);
+            LiOpenGLMaterialEndPass(gl);
+        }
+        glPopMatrix();
+        if (scene_passes > 1)
+            LiOpenGLSceneEndPass(LtNat32(s));
+    }
+    if (scene_passes > 1) {
+        // The last pass leaves the kit's cached lighting and blending on
+        // while the drawing layer switches them behind it for the next
+        // fragment: the kit sends its state again.
+        LiOpenGLInvalidateState(15);
+        m_scene_state_spent = 1;
     }
     if (blend == eBLEND_ALPHA_TEST) {
         glDisable(GL_ALPHA_TEST);
         glEnable(GL_BLEND);
     }
     glDisable(GL_NORMALIZE);
-    glPopMatrix();
 }
 
 void ZurenderCustomRender::RenderPassGeometry(const ZuglGeometry *geometry, ZuglContext *context,

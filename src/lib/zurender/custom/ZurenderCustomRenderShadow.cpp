@@ -30,6 +30,8 @@
 #include "viewer/LcOaOffscreenViewer.h"
 #include "viewer/LcOmViewer.h"
 
+#include <GL/gl.h>
+
 namespace
 {
 
@@ -352,4 +354,48 @@ int ZurenderCustomRender::UpdateShadowMaps(int allow_regeneration)
     LiControlSet(kControlDriverContext, &released);
     viewer->RequestDelayedRedraw(kRedrawBit);
     return 1;
+}
+
+// Shadows show in the picture through the kit's scene passes: with shadow
+// passes on (a shading level above 1 in the main context) the kit builds
+// them from the lights' maps valid in this context, and each opaque
+// fragment is drawn once per pass with its material passes inside. The
+// passes switch the lights off, clear the ambient light and change the
+// depth test and the blending; the ambient light is put back for each
+// fragment's first pass, and the rest for a fragment drawn outside the
+// passes.
+void ZurenderCustomRender::BeginScenePasses()
+{
+    m_scene_passes = 1;
+    m_scene_state_spent = 0;
+    if (!m_module_lights_on || m_frame_shading_level < 2 || m_shadow_pass)
+        return;
+    const LtStatus passes = LiOpenGLSceneGetNumPasses();
+    if (passes <= 1 || passes > kMaxScenePasses)
+        return;
+    m_scene_passes = int(passes);
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, m_scene_ambient);
+    glGetIntegerv(GL_DEPTH_FUNC, &m_scene_depth_func);
+    glGetIntegerv(GL_BLEND_SRC, &m_scene_blend[0]);
+    glGetIntegerv(GL_BLEND_DST, &m_scene_blend[1]);
+}
+
+void ZurenderCustomRender::RestoreSceneAmbient()
+{
+    if (m_scene_state_spent)
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, m_scene_ambient);
+}
+
+void ZurenderCustomRender::RestoreSceneState()
+{
+    if (!m_scene_state_spent)
+        return;
+    m_scene_state_spent = 0;
+    // Every light on again, as the light list was set for the frame; the
+    // material passes do the lighting.
+    LiOpenGLLightListSet(m_light_list);
+    glDisable(GL_LIGHTING);
+    glDepthFunc(GLenum(m_scene_depth_func));
+    glBlendFunc(GLenum(m_scene_blend[0]), GLenum(m_scene_blend[1]));
+    LiOpenGLInvalidateState(15);
 }

@@ -8,6 +8,7 @@
 
 #include "chunk/LcUChunkFileReplace.h"
 #include "error/LcUError.h"
+#include "file/LcUSysFile.h"
 #include "paging/LcUPage.h"
 #include "registry/LcUSysRegistry.h"
 #include "resource/LcUResource.h"
@@ -168,19 +169,39 @@ int ReZodImageExportPlugin::IGetCurrentOptions(LcOaPropertyVector *options)
     return m_settings.GetIntoPropertyVector(options);
 }
 
+void ReZodImageExportPlugin::GetViewSize(int *width, int *height) const
+{
+    _LtEntity *view = m_view;
+    if (!view && m_dialog && m_dialog->GetSessionView())
+        view = m_dialog->GetSessionView()->GetEntity();
+    *width = view ? ViewNat32(view, kViewWidth) : 0;
+    *height = view ? ViewNat32(view, kViewHeight) : 0;
+}
+
+void ReZodImageExportPlugin::TakeDialogChoice(const std::string &fileName, int format, int width, int height)
+{
+    if (!ZurenderExportFormats::Get(format))
+        return;
+    m_file_name = fileName;
+    m_format = format;
+    m_settings.SetWidth(width);
+    m_settings.SetHeight(height);
+    m_settings.SetFormatPlugin(ZurenderExportFormats::Get(format)->driver);
+    LcUSysRegistry::SetInt32(kRegistrySection, kRegistryFileType, format, kRegistryMode);
+}
+
 LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState *, LcOpProgress *,
-                                                             const LcUWideString *fileName)
+                                                             const LcUWideString *)
 {
     m_error.clear();
-    // The caller's name when given, else the one the dialog step chose.
-    std::string path = Utf8(fileName);
-    if (path.empty())
-        path = m_file_name;
+    // The file the dialog step chose (a script's export sets it from the
+    // caller's name first).
+    const std::string path = m_file_name;
     if (path.empty()) {
         m_error = "no file name";
         return eEXPORT_CANT_OPEN;
     }
-    if (!m_dialog) {
+    if (!m_dialog && !m_view) {
         m_error = "no dock bar";
         return eEXPORT_UNIMPLEMENTED;
     }
@@ -195,19 +216,24 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
     if (!ZurenderExportFormats::IsSizeValid(width, height))
         return Fail("size " + std::to_string(width) + " x " + std::to_string(height) + " outside 1 to " +
                     std::to_string(ZurenderExportFormats::kMaxSide));
-    ZurenderSessionView *sessionView = m_dialog->GetSessionView();
-    _LtEntity *view = sessionView ? sessionView->GetEntity() : nullptr;
+    _LtEntity *view = m_view;
+    if (!view) {
+        ZurenderSessionView *sessionView = m_dialog->GetSessionView();
+        view = sessionView ? sessionView->GetEntity() : nullptr;
+    }
     if (!view)
         return Fail("the dock bar has no session view");
 
     // The view's last picture, when it is complete and of the export's size.
     LtData last{};
-    if (m_dialog->LastRenderCompleted() && ViewNat32(view, kViewWidth) == width &&
+    if (m_dialog && m_dialog->LastRenderCompleted() && ViewNat32(view, kViewWidth) == width &&
         ViewNat32(view, kViewHeight) == height && LiEntityGetVariable(view, kViewImage, &last) == 0) {
         auto *image = static_cast<LtImage>(last.value.ptr);
         if (image && image->data && int(image->width) == width && int(image->height) == height) {
             const ExportStatus written = WriteImage(image, m_format, path, m_title, m_notify, &m_error);
             LcUError::Log("Export Vistrel Render complete, status %d\n", int(written));
+            if (written == eEXPORT_OK)
+                RememberFolder(path);
             return written;
         }
     }
@@ -217,7 +243,7 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
         if (m_background->IsRendererBusy())
             return Fail("the background renderer is busy and did not stop");
     }
-    const int synced = m_dialog->SyncSessionForRender(0);
+    const int synced = m_dialog ? m_dialog->SyncSessionForRender(0) : 0;
     ExportStatus status = eEXPORT_FAIL;
     if (synced & 2)
         status =
@@ -226,9 +252,21 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
         status = Fail("out of memory");
     else
         status = RenderAndWrite(view, path, width, height);
-    m_dialog->ReleaseSessionGeometry();
+    if (m_dialog)
+        m_dialog->ReleaseSessionGeometry();
     LcUError::Log("Export Vistrel Render complete, status %d\n", int(status));
+    if (status == eEXPORT_OK)
+        RememberFolder(path);
     return status;
+}
+
+void ReZodImageExportPlugin::RememberFolder(const std::string &path)
+{
+    LcUWideStringBuffer wide, folder;
+    wide.SetFromUTF8String(path.c_str());
+    LcUSysFile::PopPathW(wide.GetString(), &folder);
+    if (folder.GetString())
+        m_settings.SetLastDirectory(folder.GetString());
 }
 
 LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::RenderAndWrite(_LtEntity *view, const std::string &path,
@@ -237,35 +275,24 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::RenderAndWrite(_LtEntity *v
     _LtEntity *copy = LcOwUtil::CopyEntity(view, nullptr);
     if (!copy)
         return Fail("the session view could not be copied");
-    LtImage image = LiImageCreate();
-    _LtDriver *imageDriver = LiDriverFindFromName("lidrvimg");
-    LtStatus rendered = 2;
-    if (image && imageDriver) {
-        const LtData driver = RlDataPointer(imageDriver), device = RlDataPointer(image);
+    // The copy renders with the format's driver straight into the scratch
+    // file.
+    const auto render = [&](_LtDriver *driver, FILE *file) -> LtStatus {
+        const LtData output = RlDataPointer(driver), device = RlDataPointer(file);
         const LtData w = RlDataNat32(LtNat32(width)), h = RlDataNat32(LtNat32(height));
-        rendered = LiEntitySetVariable(copy, kViewDriver, &driver) |
-                   LiEntitySetVariable(copy, kViewWidth, &w) | LiEntitySetVariable(copy, kViewHeight, &h) |
-                   LiEntitySetVariable(copy, kViewDevice, &device);
-        if (!(rendered & 2)) {
+        LtStatus status =
+            LiEntitySetVariable(copy, kViewDriver, &output) | LiEntitySetVariable(copy, kViewWidth, &w) |
+            LiEntitySetVariable(copy, kViewHeight, &h) | LiEntitySetVariable(copy, kViewDevice, &device);
+        if (!(status & 2)) {
             LtData request[1] = {RlDataNat32(kRenderNow)};
-            rendered = LiEntityAction(copy, kActionRender, request);
+            status = LiEntityAction(copy, kActionRender, request);
         }
         const LtData none = RlDataPointer(kNoDevice);
         LiEntitySetVariable(copy, kViewDevice, &none);
-    }
+        return status;
+    };
+    const ExportStatus status = WriteThrough(m_format, path, m_title, m_notify, render, &m_error);
     LiEntityDestroy(copy);
-    ExportStatus status = eEXPORT_FAIL;
-    if (!image)
-        status = Fail("no memory for the picture");
-    else if (rendered & 2)
-        status = Fail("the render failed (kit status " + std::to_string(rendered) + ")");
-    else if (!image->data || int(image->width) != width || int(image->height) != height)
-        status =
-            Fail("the render made no picture of " + std::to_string(width) + " x " + std::to_string(height));
-    else
-        status = WriteImage(image, m_format, path, m_title, m_notify, &m_error);
-    if (image)
-        LiImageDestroy(image);
     return status;
 }
 
@@ -273,6 +300,19 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::WriteImage(_LtImage *image,
                                                                 const std::string &path,
                                                                 const std::string &title,
                                                                 const Notifier &notify, std::string *error)
+{
+    if (!image || !image->data) {
+        *error = "no picture";
+        return eEXPORT_FAIL;
+    }
+    return WriteThrough(
+        format, path, title, notify,
+        [&](_LtDriver *driver, FILE *) { return LiDriverCopyImage(driver, image); }, error);
+}
+
+LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::WriteThrough(
+    int format, const std::string &path, const std::string &title, const Notifier &notify,
+    const std::function<LtStatus(_LtDriver *driver, FILE *file)> &produce, std::string *error)
 {
     auto fail = [&](const std::string &reason) {
         *error = reason;
@@ -285,10 +325,8 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::WriteImage(_LtImage *image,
         notify(eNOTIFY_NO_DRIVER, "No driver found");
         return fail("No driver found");
     }
-    if (!image || !image->data)
-        return fail("no picture");
     // The target is opened first: a file that cannot be written is told
-    // before anything is coded.
+    // before anything is rendered or coded.
     LcUChunkFileReplace target;
     if (!target.Open(path.c_str())) {
         notify(eNOTIFY_CANT_OPEN, path);
@@ -299,21 +337,25 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::WriteImage(_LtImage *image,
         return fail(std::string("no scratch file: ") + std::strerror(errno));
     _LtDriver *current = LiDriverGet();
     const LtData file = RlDataPointer(scratch), text = RlDataText(title.c_str());
-    LtStatus status = LiDriverSetControl(driver, RL_JPG_CONTROL_FILE, &file);
-    status |= LiDriverSetControl(driver, kLiControlDriverTitle, &text);
+    // The title is a control of the current driver, which the picture's
+    // driver becomes for the write.
+    LtStatus status = LiDriverSetControl(driver, RL_JPG_CONTROL_FILE, &file) | LiDriverSet(driver);
+    status |= LiControlSet(kLiControlDriverTitle, &text);
     if (!(status & 2))
-        status = LiDriverCopyImage(driver, image);
+        status = produce(driver, scratch);
     // The driver keeps neither the file nor the title past this picture.
     const LtData none = RlDataPointer(nullptr), noTitle = RlDataText("");
     LiDriverSetControl(driver, RL_JPG_CONTROL_FILE, &none);
-    LiDriverSetControl(driver, kLiControlDriverTitle, &noTitle);
+    LiControlSet(kLiControlDriverTitle, &noTitle);
     if (current)
         LiDriverSet(current);
-    const bool copied = status == 0 && CopyStream(scratch, target.GetStream());
+    const bool copied = !(status & 2) && CopyStream(scratch, target.GetStream());
     std::fclose(scratch);
-    if (status != 0)
-        return fail("the driver did not write the picture (kit status " + std::to_string(status) + ")");
-    if (!copied || !target.Commit())
+    if (status & 2)
+        return fail("the picture was not made (kit status " + std::to_string(status) + ")");
+    if (!copied)
+        return fail("no picture was written for \"" + path + "\"");
+    if (!target.Commit())
         return fail("writing \"" + path + "\" failed");
     *error = "";
     return eEXPORT_OK;

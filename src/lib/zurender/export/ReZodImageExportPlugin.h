@@ -11,11 +11,12 @@
 // has are written; any other answers "No driver found".
 //
 // Export answers 0 when the file is in place; 1 without a file name; 4
-// without a dock bar; 3 for every failure (no driver, a file that cannot be
+// without a dock bar or a session view of the caller's own; 3 for every failure (no driver, a file that cannot be
 // made, a size outside 1 to 16384, no session view, a background renderer
 // that will not stop, a failed render or write), with the reason in
-// GetLastError. A script's export (IExportWithOptions) takes its file name
-// from the caller and its size and format from the options.
+// GetLastError. Export writes the file the dialog step chose (SetFileName);
+// a script's export (IExportWithOptions), which has no dialog step, takes its
+// file name from the caller and its size and format from the options.
 #pragma once
 
 #include "export/LcOpExportPlugin.h"
@@ -23,11 +24,13 @@
 
 #include "lisystem.h"
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
 class ZurenderBackgroundRenderer;
 class ZurenderDialog;
+struct _LtDriver;
 struct _LtEntity;
 struct _LtImage;
 
@@ -54,6 +57,10 @@ public:
     ~ReZodImageExportPlugin() override;
 
     void SetDialog(ZurenderDialog *dialog) { m_dialog = dialog; }
+    // A kit session view of the caller's own (a command-line renderer's),
+    // rendered in place of the dock bar's; the caller keeps its session in
+    // line with the document. Not owned; null: the dock bar's.
+    void SetSessionView(_LtEntity *view) { m_view = view; }
     void SetNotifier(Notifier notifier);
     // Not owned; null: none runs.
     void SetBackgroundRenderer(ZurenderBackgroundRenderer *renderer) { m_background = renderer; }
@@ -89,13 +96,32 @@ protected:
                                     const LcUWideString *fileName,
                                     const LcOaPropertyVector *options) override;
     int IGetCurrentOptions(LcOaPropertyVector *options) override;
+    // The export dialog over the last file, size and format: 1 when the user
+    // confirmed (then the file, size and format are the export's, and the
+    // format is stored for the next session), 0 when cancelled.
+    int IDialog(unsigned context, LcOpState *state) override;
 
 private:
     ExportStatus Fail(const std::string &reason);
+    // The session view's size, which follows the viewer's window; 0 x 0
+    // without a session view.
+    void GetViewSize(int *width, int *height) const;
+    // What a confirmed dialog chose; the format is stored for the next
+    // session.
+    void TakeDialogChoice(const std::string &fileName, int format, int width, int height);
+    // The written file's folder becomes the settings' last directory.
+    void RememberFolder(const std::string &path);
+    // Opens the target, lets produce write the picture through the
+    // format's driver into a scratch file, and replaces the target with it.
+    static ExportStatus WriteThrough(int format, const std::string &path, const std::string &title,
+                                     const Notifier &notify,
+                                     const std::function<LtStatus(_LtDriver *driver, FILE *file)> &produce,
+                                     std::string *error);
     ExportStatus RenderAndWrite(_LtEntity *view, const std::string &path, int width, int height);
 
     ZurenderDialog *m_dialog;
     ZurenderBackgroundRenderer *m_background = nullptr;
+    _LtEntity *m_view = nullptr;
     Notifier m_notify;
     LcOmImageExportSettings m_settings;
     int m_format;

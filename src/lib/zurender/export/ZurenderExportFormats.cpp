@@ -37,14 +37,6 @@ std::string ZurenderExportFormats::ReplaceExtension(const std::string &name, con
     return name.substr(0, dot) + extension;
 }
 
-int ZurenderExportFormats::WidthForAspect(int viewWidth, int viewHeight, int height)
-{
-    if (viewHeight <= 0)
-        return 0;
-    const double ratio = static_cast<double>(viewWidth) / viewHeight;
-    return static_cast<int>(height * ratio);
-}
-
 int ZurenderExportFormats::IsSizeValid(int width, int height)
 {
     return width >= 1 && width <= kMaxSide && height >= 1 && height <= kMaxSide;

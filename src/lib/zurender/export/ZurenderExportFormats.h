@@ -49,9 +49,6 @@ public:
     // component on) replaced by extension, or extension appended when it has
     // none.
     static std::string ReplaceExtension(const std::string &name, const std::string &extension);
-    // The width that keeps a view's aspect (viewWidth / viewHeight) at
-    // height, truncated; 0 for a view without a height.
-    static int WidthForAspect(int viewWidth, int viewHeight, int height);
     // 1 when width and height are both 1 to kMaxSide.
     static int IsSizeValid(int width, int height);
 

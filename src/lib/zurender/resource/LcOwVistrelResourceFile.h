@@ -18,7 +18,9 @@ public:
         // The Vistrel element's user name.
         eVISTREL_ELEMENT_NAME = 0,
         // The lights element's user name.
-        eLIGHTS_ELEMENT_NAME = 57
+        eLIGHTS_ELEMENT_NAME = 57,
+        // The undo step of a light moved in the view.
+        eMOVE_LIGHT = 70
     };
 
     // The text of id, branded; empty when the tables have none (callers

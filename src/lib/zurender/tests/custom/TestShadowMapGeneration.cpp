@@ -59,15 +59,24 @@ LtData Real(double v)
 
 // A matte light grey, so that the floor and the box are lit by the
 // module's lights through a kit material made from it.
+// A transparency above 0 makes it a blended material.
 class Grey : public LcOaMaterial
 {
+public:
+    explicit Grey(double transparency = 0.0) : m_transparency(transparency) {}
+
 protected:
     void Execute() const override
     {
         AmbientColor(0.0, 0.0, 0.0);
         DiffuseColor(0.8, 0.8, 0.8);
         SpecularColor(0.0, 0.0, 0.0);
+        if (m_transparency > 0.0)
+            Transparency(m_transparency);
     }
+
+private:
+    double m_transparency;
 };
 
 // A spot at (4, 0, 8) aimed at the origin with a wide even beam, asking
@@ -125,6 +134,12 @@ struct Scenario
     // The kernel's progress reports the user's cancel from its second
     // question on: during the first light's map.
     int cancel = 0;
+    // The picture's floor and box brightnesses follow the lights' part of
+    // the text.
+    int measure = 0;
+    // Above 0, the box's material is blended with that transparency.
+    double box_transparency = 0.0;
+    int shading_level = 2;
 };
 
 // A progress that keeps its sub-operations' texts and reports a cancel
@@ -176,6 +191,40 @@ double CentreDepth(LcOaOffscreenViewer *viewer, _LtShader *light, int *size)
     return depth[mid * size_t(map->size) + mid];
 }
 
+// The mean brightness (0 to 255) of the 5 × 5 pixels around the floor
+// point (x, y, 0) as the viewer's camera, at kEye over the origin with a
+// height field of 1, sees it.
+double FloorBrightness(const ZuglImage &image, double x, double y)
+{
+    const double half = kEye * std::tan(0.5);
+    const int cx = int(std::lround((0.5 + 0.5 * x / half) * kSize));
+    const int cy = int(std::lround((0.5 + 0.5 * y / half) * kSize));
+    double sum = 0.0;
+    for (int j = -2; j <= 2; ++j)
+        for (int i = -2; i <= 2; ++i) {
+            const unsigned char *p = image.GetPixel(cx + i, cy + j);
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    return sum / 25.0;
+}
+
+
+// "; floor shadowed S beside B front F box X": the floor's brightness
+// behind the box from the light at (-2, 0), beside the shadow at
+// (-2, +-3.5) (the mean of both), in front of the box at (2.5, 0), and the
+// box's top seen in the middle of the picture.
+std::string FloorBrightnesses(const ZuglImage &image)
+{
+    if (image.GetWidth() != kSize || image.GetHeight() != kSize)
+        return "; no picture";
+    const double beside = 0.5 * (FloorBrightness(image, -2.0, 3.5) + FloorBrightness(image, -2.0, -3.5));
+    char line[160];
+    std::snprintf(line, sizeof line, "; floor shadowed %.1f beside %.1f front %.1f box %.1f",
+                  FloorBrightness(image, -2.0, 0.0), beside, FloorBrightness(image, 2.5, 0.0),
+                  FloorBrightness(image, 0.0, 0.0));
+    return line;
+}
+
 // Draws the box over the floor with the scenario's lights, the frame
 // queueing the maps' regeneration as without a dock bar, runs it as the
 // runtime does and draws again. Per light: its item's shadow state and
@@ -206,6 +255,15 @@ std::string DrawScene(const Scenario &scenario)
             appearance->Ref();
             for (LcOaFragment *fragment : viewertest::Fragments(partition))
                 fragment->UpdateAppearance(appearance);
+            Grey *box_grey = new Grey(scenario.box_transparency);
+            box_grey->Ref();
+            ZuglAppearance *box_appearance = LcOaMaterial::MakeAppearance({box_grey});
+            box_appearance->Ref();
+            // The box's fragments are the ones above the floor.
+            if (scenario.box_transparency > 0.0)
+                for (LcOaFragment *fragment : viewertest::Fragments(partition))
+                    if (fragment->CalcShapeBox().GetMin()[2] > 0.5)
+                        fragment->UpdateAppearance(box_appearance);
             std::unique_ptr<LcOpKernel> owned =
                 scenario.cancel ? std::make_unique<CancellingKernel>() : std::make_unique<LcOpKernel>();
             LcOpKernel &kernel = *owned;
@@ -257,7 +315,7 @@ std::string DrawScene(const Scenario &scenario)
                 ComponentPosts posts(ZurenderCustomShadowMaps::GetComponent(), {0, 1});
                 {
                     ZurenderCustomRender render(&kernel);
-                    render.SetHardwareShading(2);
+                    render.SetHardwareShading(scenario.shading_level);
                     viewer.SetCustomRender(&render);
                     int queued = 0;
                     render.SetRegenerationRequest([&] { ++queued; });
@@ -300,6 +358,8 @@ std::string DrawScene(const Scenario &scenario)
                     text += navigation;
                     KeepOpaquePicture(image, "TK_VIEWER_PNG_DIR",
                                       scenario.box_casts ? "shadow-cast" : "shadow-none");
+                    if (scenario.measure)
+                        text += FloorBrightnesses(image);
                 }
                 ZurenderCustomShadowMaps::SetImageStarter(nullptr);
                 if (!tried.empty())
@@ -314,6 +374,8 @@ std::string DrawScene(const Scenario &scenario)
             partition->Unref();
             appearance->Unref();
             grey->Unref();
+            box_appearance->Unref();
+            box_grey->Unref();
         }
         LcOaMaterial::Terminate();
         LcOaTransform::Terminate();
@@ -418,7 +480,9 @@ TEST(ShadowMapGenerationTest, NavigationDrawsTheLightWithoutItsShadowUntilTheMap
 
 // Cancelling the progress during the first light's map leaves that light
 // and every later one without shadows, the later ones not made at all; the
-// progress names each light's map.
+// progress names each light's map. The first light's map, made before the
+// cancel was seen, is dropped by the next frame's shadow passes, since its
+// light now has shadows off.
 TEST(ShadowMapGenerationTest, ACancelTurnsShadowsOffForTheLightBeingMadeAndEveryLaterOne)
 {
     Scenario scenario;
@@ -429,8 +493,68 @@ TEST(ShadowMapGenerationTest, ACancelTurnsShadowsOffForTheLightBeingMadeAndEvery
         GTEST_SKIP() << text;
     for (size_t at = text.find("centre 0."); at != std::string::npos; at = text.find("centre 0.", at))
         text.replace(at + 7, 6, "*");
-    EXPECT_EQ(text,
-              "queued 1 regenerated 1; state 0 shadows 0 valid 1 size 256 resolution 256 centre *; state 3 "
-              "shadows 0 valid 0 size 0 resolution 256 centre -1.0000; progress Generating the shadow map "
-              "of Spot A | Generating the shadow map of Spot B");
+    EXPECT_EQ(
+        text,
+        "queued 1 regenerated 1; state 0 shadows 0 valid 0 size 0 resolution 256 centre -1.0000; state 3 "
+        "shadows 0 valid 0 size 0 resolution 256 centre -1.0000; progress Generating the shadow map "
+        "of Spot A | Generating the shadow map of Spot B");
+}
+
+// The spot's shadow shows in the picture: the floor behind the box from
+// the light is over 30 % darker than the floor beside the shadow and in
+// front of the box; with the box's path flagged to cast none, the floor
+// behind it is as bright as beside it.
+TEST(ShadowMapGenerationTest, TheSpotsShadowDarkensTheFloorInThePictureUnlessThePathCastsNone)
+{
+    for (int casts : {1, 0}) {
+        SCOPED_TRACE(casts ? "box casts" : "box casts none");
+        Scenario scenario;
+        scenario.box_casts = casts;
+        scenario.measure = 1;
+        const std::string text = DrawScene(scenario);
+        SCOPED_TRACE(text);
+        if (text == "no off-screen OpenGL")
+            GTEST_SKIP() << text;
+        double shadowed = -1.0, beside = -1.0, front = -1.0;
+        const size_t at = text.find("; floor ");
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(std::sscanf(text.c_str() + at, "; floor shadowed %lf beside %lf front %lf", &shadowed,
+                              &beside, &front),
+                  3);
+        EXPECT_GT(beside, 20.0);
+        EXPECT_LT(beside, 250.0);
+        if (casts) {
+            EXPECT_LT(shadowed, 0.7 * beside);
+            EXPECT_LT(shadowed, 0.7 * front);
+        } else {
+            EXPECT_GT(shadowed, 0.9 * beside);
+        }
+    }
+}
+
+// A blended box is drawn once, not through the shadow passes (whose light
+// passes would add its light without its blending): where it stands the
+// picture is the same with shadows as without.
+TEST(ShadowMapGenerationTest, ABlendedFragmentIsDrawnOnceWithShadowsAsWithout)
+{
+    double box[3] = {-1.0, -1.0, -1.0};
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        Scenario scenario;
+        scenario.measure = 1;
+        scenario.box_transparency = 0.5;
+        scenario.shading_level = level;
+        const std::string text = DrawScene(scenario);
+        SCOPED_TRACE(text);
+        if (text == "no off-screen OpenGL")
+            GTEST_SKIP() << text;
+        const size_t at = text.find("; floor ");
+        ASSERT_NE(at, std::string::npos);
+        double shadowed = -1.0, beside = -1.0, front = -1.0;
+        ASSERT_EQ(std::sscanf(text.c_str() + at, "; floor shadowed %lf beside %lf front %lf box %lf",
+                              &shadowed, &beside, &front, &box[level]),
+                  4);
+    }
+    EXPECT_GT(box[1], 40.0);
+    EXPECT_NEAR(box[2], box[1], 4.0);
 }

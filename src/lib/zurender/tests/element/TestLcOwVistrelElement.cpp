@@ -355,26 +355,7 @@ TEST(LcOwVistrelElementTest, AppendKeepsTheBackgroundOverlayTakesItsAndAPublishM
 namespace
 {
 
-// A box whose corners carry texture coordinates.
-class TexturedBox : public LcOaGeometry
-{
-public:
-    explicit TexturedBox(const std::vector<LcLPos3f> *corners) : m_corners(corners) {}
-
-    void Generate() override
-    {
-        // Vertex property 4: texture coordinates.
-        Begin(4, (int)m_corners->size());
-        for (const LcLPos3f &p : *m_corners) {
-            TexCoord(LcLVec2f(p[0], p[1]));
-            TriangleVertex(p);
-        }
-        End();
-    }
-
-private:
-    const std::vector<LcLPos3f> *m_corners;
-};
+using texturetest::TexturedBox;
 
 } // namespace
 

@@ -131,11 +131,18 @@ TEST(ZurenderContextMenuTest, TheTextureSpaceEntriesMarkTheSelectionsCommonMappi
         text += menu.Show(&w.kernel) + "\n";
         w.kernel.Undo();
         text += menu.Show(&w.kernel) + "\n";
+        // A node with texture coordinates offers the explicit space, which
+        // its mapping marks; one selected node without them hides it.
+        w.Select({"t"});
+        text += menu.Show(&w.kernel) + "\n";
+        w.Select({"t", "g"});
+        text += menu.Show(&w.kernel) + "\n";
         return text;
     });
     const std::string shadows = std::string(", ") + kShadows + "*";
     EXPECT_EQ(answer, Marked(kSpaces, "Box") + shadows + "\n[]\n" + Marked(kSpaces, "Box") + shadows + "\n" +
                           kSpaces + shadows + "\n0 " + Marked(kSpaces, "Plane") + shadows + "\n" + kSpaces +
+                          shadows + "\n" + kSpaces + ", Texture Space/Explicit*" + shadows + "\n" + kSpaces +
                           shadows + "\n");
 }
 

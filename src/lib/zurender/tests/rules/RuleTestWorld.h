@@ -10,6 +10,7 @@
 //     s          shared node: instances s1 (under root) and s2 (under y),
 //                scene material "Slate"
 //     g, h       geometry nodes (boxes of side 2, no texture coordinates)
+//     t          a geometry node (the same box with texture coordinates)
 #pragma once
 
 #include "element/VistrelElementTestKit.h"
@@ -50,13 +51,15 @@ inline const unsigned short *Wide(const std::u16string &text)
 class RuleKernel : public LcOpKernel
 {
 public:
-    const LcOpGlobalProps *GetGlobalProps() const override { return &m_props; }
+    const LcOpGlobalProps *GetGlobalProps() const override { return m_no_props ? nullptr : &m_props; }
     void BeginEdit(const char *name) override
     {
         ++m_edits;
         LcOpKernel::BeginEdit(name);
     }
     LcOpGlobalProps m_props;
+    // Answers no global properties, as a kernel without a desktop does.
+    bool m_no_props = false;
     int m_edits = 0;
 };
 
@@ -101,6 +104,7 @@ public:
         y->AddChild(m_shared);
         m_partition->AddChild(m_geometry);
         m_partition->AddChild(m_second);
+        m_partition->AddChild(m_textured);
         m_partition->Update(LcOaPartition::eUPDATE_ALL);
         kernel.SetRootPartition(m_partition);
         Label(m_partition->GetRootLink(), "");
@@ -222,6 +226,8 @@ private:
                 label = "g";
             else if (c->GetNode() == m_second)
                 label = "h";
+            else if (c->GetNode() == m_textured)
+                label = "t";
             m_links[label] = c;
             m_labels[c] = label;
             Label(c, label);
@@ -233,6 +239,7 @@ private:
         texturetest::BoxCorners(LcLPos3f(0, 0, 0), LcLVec3f(1, 1, 1), texturetest::Identity());
     LcOaExGeometry *m_geometry = new texturetest::MeshNode(&m_corners);
     LcOaExGeometry *m_second = new texturetest::MeshNode(&m_corners);
+    LcOaExGeometry *m_textured = new texturetest::TexturedBox(&m_corners);
     RulePartition m_root;
     LcOaPartition *m_partition = m_root.partition;
     LcOaExGroup *m_shared = nullptr;

@@ -149,7 +149,7 @@ TEST(ZurenderRulesTest, ThePropertyRulePrintsTheValueInTheUsersUnits)
     const std::string answer = RuleWorld::Run([&] {
         std::string text;
         RuleWorld w;
-        w.AddMaterials({"2.00", "2.000"});
+        w.AddMaterials({"2.00", "2.000", "2' 0.00"});
         ZurenderPropertyNameRulePlugin plugin;
         std::unique_ptr<LcOpRule> rule = WidthRule(&w, &plugin);
         // The same rule finds another material once the unit settings
@@ -159,6 +159,14 @@ TEST(ZurenderRulesTest, ThePropertyRulePrintsTheValueInTheUsersUnits)
             text += ApplyAndUndo(&w, &plugin, 0, rule.get()) + "; ";
         }
         w.kernel.m_props.m_unit_props.m_decimal_places = 2;
+        // A compound display format prints the length in its own form.
+        w.kernel.m_props.m_unit_props.m_linear_display_format = LcOaUnit::eFEET_DECIMAL_INCHES;
+        text += ApplyAndUndo(&w, &plugin, 0, rule.get()) + "; ";
+        w.kernel.m_props.m_unit_props.m_linear_display_format = LcOaUnit::eDECIMAL;
+        // A state without global properties prints in the default units.
+        w.kernel.m_no_props = true;
+        text += ApplyAndUndo(&w, &plugin, 0, rule.get()) + "; ";
+        w.kernel.m_no_props = false;
         // By internal names (parameters 0 and 2 hold 1) the same names match.
         LcOaData internal;
         internal.SetInt32(1);
@@ -173,7 +181,7 @@ TEST(ZurenderRulesTest, ThePropertyRulePrintsTheValueInTheUsersUnits)
         text += w.Assignments();
         return text;
     });
-    EXPECT_EQ(answer, "y>2.00 | ; y>2.000 | ;  | ; y>2.00; ");
+    EXPECT_EQ(answer, "y>2.00 | ; y>2.000 | ;  | ; y>2' 0.00 | ; y>2.00 | ; y>2.00; ");
 }
 
 TEST(ZurenderRulesTest, TheRulesDescribeThemselvesAndTheirParameters)

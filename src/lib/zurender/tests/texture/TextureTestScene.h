@@ -46,6 +46,27 @@ private:
     const std::vector<LcLPos3f> *m_corners;
 };
 
+// A box whose corners carry texture coordinates.
+class TexturedBox : public LcOaGeometry
+{
+public:
+    explicit TexturedBox(const std::vector<LcLPos3f> *corners) : m_corners(corners) {}
+
+    void Generate() override
+    {
+        // Vertex property 4: texture coordinates.
+        Begin(4, (int)m_corners->size());
+        for (const LcLPos3f &p : *m_corners) {
+            TexCoord(LcLVec2f(p[0], p[1]));
+            TriangleVertex(p);
+        }
+        End();
+    }
+
+private:
+    const std::vector<LcLPos3f> *m_corners;
+};
+
 // The twelve triangles of a box: the corners (+-h0, +-h1, +-h2) of its own
 // frame, each the row vector times rotation, moved to centre.
 inline std::vector<LcLPos3f> BoxCorners(const LcLPos3f &centre, const LcLVec3f &half,
