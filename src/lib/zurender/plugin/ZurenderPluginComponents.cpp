@@ -41,8 +41,11 @@ void OpenJournal()
 {
     if (!LcUSysRegistry::GetBoolean("Vistrel", "Journal", 0, kJournalMode))
         return;
+    // The module's folder is the installation's and not the user's to
+    // write: the journal goes to the kit's own state folder.
     LcUWideStringBuffer dir, path;
-    LcOwResource::GetVistrelDir(&dir);
+    if (!LcOwResource::GetKitStateDir(&dir))
+        return;
     LcUSysFile::PushPathW(dir.GetString(), kJournalName.Get(), &path);
     LcUStringBuffer multi;
     LcUWideString::ExtractMultiString(path.GetString(), &multi);

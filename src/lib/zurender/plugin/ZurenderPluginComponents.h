@@ -15,7 +15,8 @@ void ZurenderPluginStopComponents(int withApp);
 // 1 while the module's component is started.
 int ZurenderPluginComponentsStarted();
 // 1 while the kit's API journal is written to "vistreljournal.txt" in the
-// module's folder (the boolean setting "Journal" of section "Vistrel").
+// kit's state folder, $XDG_STATE_HOME/tarnwick/Vistrel (the boolean setting
+// "Journal" of section "Vistrel").
 int ZurenderPluginJournalOpen();
 // 1 once the module's application-layer part was started in this process.
 int ZurenderPluginAppLayerStarted();

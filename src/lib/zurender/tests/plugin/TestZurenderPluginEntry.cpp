@@ -161,11 +161,11 @@ TEST(ZurenderPluginEntryTest, AMissingResourceLibraryHandsOverNothingSaysWhyAndT
                   "module hands over no plug-ins: its resource library libzurenderres.so is missing; alive");
 }
 
-TEST(ZurenderPluginComponentsTest, TheJournalSettingWritesTheKitsJournalBesideTheModuleWhileItRuns)
+TEST(ZurenderPluginComponentsTest, TheJournalSettingWritesTheKitsJournalInItsStateFolderWhileItRuns)
 {
     KitFolders folders;
     ASSERT_TRUE(folders.Ready());
-    const std::string journal = folders.Plugins() + "/Vistrel/vistreljournal.txt";
+    const std::string journal = folders / "state/tarnwick/Vistrel/vistreljournal.txt";
     const std::string answer = RunInChild([&] {
         folders.Enter();
         std::string text;
