@@ -3,6 +3,7 @@
 // with one of 50 plain materials, beside the same frames drawn by the
 // viewer alone, at 1,000, 2,000 and 4,000 boxes, in milliseconds a frame,
 // with the ratios printed.
+#include "BenchKitFolder.h"
 #include "BenchRatioReporter.h"
 
 #include "lishaddb.h"
@@ -199,23 +200,9 @@ BENCHMARK(BM_FrameViewerAlone)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark:
 
 int main(int argc, char **argv)
 {
-    char root[] = "/tmp/zurender-bench-XXXXXX";
-    if (!mkdtemp(root))
+    std::string base, data;
+    if (!MakeBenchKitFolder(&base, &data))
         return 1;
-    const std::string base(root);
-    const std::string data = base + "/plugins/Vistrel/kivo/tessaly_data";
-    const std::string copy = "mkdir -p '" + data + "' && cp -r '" ZURTKIT_LIBRARY_DIR "/shaders.dat' '" +
-                             ZURTKIT_LIBRARY_DIR "/shaders.lob' '" ZURTKIT_LIBRARY_DIR "/english_us' '" +
-                             data + "' && mkdir '" + data + "/enu'";
-    if (std::system(copy.c_str()) != 0)
-        return 1;
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("TK_MACHINE_CONFIG", (base + "/machine").c_str(), 1);
-    setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (base + "/cache").c_str(), 1);
-    LcUResource::Initialise();
-    LcUSysRegistry::Initialise();
-    LcOpDB::Initialise();
     LcUWideStringBuffer plugins;
     plugins.SetFromUTF8String((base + "/plugins").c_str());
     LcOpDB::LoadPlugins(plugins.GetString(), 0);

@@ -2,6 +2,7 @@
 // memory hooks, callbacks, session manager over the data library) beside a
 // bare start and stop of the same kit modules with the session manager over
 // the same data, in milliseconds, with the ratio printed.
+#include "BenchKitFolder.h"
 #include "BenchRatioReporter.h"
 
 #include "element/LcOwVistrelElement.h"
@@ -72,23 +73,9 @@ BENCHMARK(BM_BareKitStartStop)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    char root[] = "/tmp/zurender-bench-XXXXXX";
-    if (!mkdtemp(root))
+    std::string base;
+    if (!MakeBenchKitFolder(&base, &s_data))
         return 1;
-    const std::string base(root);
-    s_data = base + "/plugins/Vistrel/kivo/tessaly_data";
-    const std::string copy = "mkdir -p '" + s_data + "' && cp -r '" ZURTKIT_LIBRARY_DIR "/shaders.dat' '" +
-                             ZURTKIT_LIBRARY_DIR "/shaders.lob' '" ZURTKIT_LIBRARY_DIR "/english_us' '" +
-                             s_data + "' && mkdir '" + s_data + "/enu'";
-    if (std::system(copy.c_str()) != 0)
-        return 1;
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("TK_MACHINE_CONFIG", (base + "/machine").c_str(), 1);
-    setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (base + "/cache").c_str(), 1);
-    LcUResource::Initialise();
-    LcUSysRegistry::Initialise();
-    LcOpDB::Initialise();
     s_data_wide.SetFromUTF8String(s_data.c_str());
     BenchRatioReporter::Layout layout;
     layout.m_unit = "ms";

@@ -4,6 +4,7 @@
 // same mapping edit in one kernel edit, in milliseconds, with the ratio of
 // the times printed per size. The rule's walk should cost little beside the
 // edits, and both should grow linearly with the items.
+#include "BenchKitFolder.h"
 #include "BenchRatioReporter.h"
 #include "MaterialTestModel.h"
 
@@ -109,23 +110,9 @@ int main(int argc, char **argv)
 {
     // A plug-in folder of its own whose data library is a copy of the kit's
     // data, and the user's folders beside it.
-    char root[] = "/tmp/zurender-bench-XXXXXX";
-    if (!mkdtemp(root))
+    std::string base, data;
+    if (!MakeBenchKitFolder(&base, &data))
         return 1;
-    const std::string base(root);
-    const std::string data = base + "/plugins/Vistrel/kivo/tessaly_data";
-    const std::string copy = "mkdir -p '" + data + "' && cp -r '" ZURTKIT_LIBRARY_DIR "/shaders.dat' '" +
-                             ZURTKIT_LIBRARY_DIR "/shaders.lob' '" ZURTKIT_LIBRARY_DIR "/english_us' '" +
-                             data + "' && mkdir '" + data + "/enu'";
-    if (std::system(copy.c_str()) != 0)
-        return 1;
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("TK_MACHINE_CONFIG", (base + "/machine").c_str(), 1);
-    setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (base + "/cache").c_str(), 1);
-    LcUResource::Initialise();
-    LcUSysRegistry::Initialise();
-    LcOpDB::Initialise();
     const std::string plugins = base + "/plugins";
     const std::u16string wide(plugins.begin(), plugins.end());
     LcOpDB::LoadPlugins(reinterpret_cast<const unsigned short *>(wide.c_str()), 0);

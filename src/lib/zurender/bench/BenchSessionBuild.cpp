@@ -4,6 +4,7 @@
 // construction of the same triangles straight from arrays (one polygonal
 // primitive per fragment, shared vertices), with the ratio of the times
 // printed. The time per triangle must stay flat as the model doubles.
+#include "BenchKitFolder.h"
 #include "BenchRatioReporter.h"
 
 #include "clip/LcOaClipPlane.h"
@@ -131,23 +132,9 @@ BENCHMARK(BM_KitPolygonalFromArrays)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchm
 
 int main(int argc, char **argv)
 {
-    char root[] = "/tmp/zurender-bench-XXXXXX";
-    if (!mkdtemp(root))
+    std::string base, data;
+    if (!MakeBenchKitFolder(&base, &data))
         return 1;
-    const std::string base(root);
-    const std::string data = base + "/plugins/Vistrel/kivo/tessaly_data";
-    const std::string copy = "mkdir -p '" + data + "' && cp -r '" ZURTKIT_LIBRARY_DIR "/shaders.dat' '" +
-                             ZURTKIT_LIBRARY_DIR "/shaders.lob' '" ZURTKIT_LIBRARY_DIR "/english_us' '" +
-                             data + "' && mkdir '" + data + "/enu'";
-    if (std::system(copy.c_str()) != 0)
-        return 1;
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("TK_MACHINE_CONFIG", (base + "/machine").c_str(), 1);
-    setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (base + "/cache").c_str(), 1);
-    LcUResource::Initialise();
-    LcUSysRegistry::Initialise();
-    LcOpDB::Initialise();
     LcUWideStringBuffer wide;
     wide.SetFromUTF8String(data.c_str());
     int result = 1;

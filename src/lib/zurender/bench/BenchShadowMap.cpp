@@ -6,6 +6,7 @@
 // viewer of the same size; and a frame of the plant drawn through the
 // shadow passes beside the same frame without shadows. Milliseconds, with
 // the ratio printed.
+#include "BenchKitFolder.h"
 #include "BenchRatioReporter.h"
 #include "TkPlantBuilder.h"
 
@@ -217,23 +218,9 @@ BENCHMARK(BM_FrameWithoutShadows)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(b
 
 int main(int argc, char **argv)
 {
-    char root[] = "/tmp/zurender-bench-XXXXXX";
-    if (!mkdtemp(root))
+    std::string base, data;
+    if (!MakeBenchKitFolder(&base, &data))
         return 1;
-    const std::string base(root);
-    const std::string data = base + "/plugins/Vistrel/kivo/tessaly_data";
-    const std::string copy = "mkdir -p '" + data + "' && cp -r '" ZURTKIT_LIBRARY_DIR "/shaders.dat' '" +
-                             ZURTKIT_LIBRARY_DIR "/shaders.lob' '" ZURTKIT_LIBRARY_DIR "/english_us' '" +
-                             data + "' && mkdir '" + data + "/enu'";
-    if (std::system(copy.c_str()) != 0)
-        return 1;
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("TK_MACHINE_CONFIG", (base + "/machine").c_str(), 1);
-    setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (base + "/cache").c_str(), 1);
-    LcUResource::Initialise();
-    LcUSysRegistry::Initialise();
-    LcOpDB::Initialise();
     LcUWideStringBuffer plugins;
     plugins.SetFromUTF8String((base + "/plugins").c_str());
     LcOpDB::LoadPlugins(plugins.GetString(), 0);
