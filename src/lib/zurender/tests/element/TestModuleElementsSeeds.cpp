@@ -3,6 +3,7 @@
 // The seeds are written again by the disabled test below
 // (TK_SEED_DIR=<folder> zurender_tests --gtest_also_run_disabled_tests
 // --gtest_filter=ModuleElementsSeedsTest.DISABLED_*).
+#include "FuzzSeedFiles.h"
 #include "../../fuzz/ModuleElementsFuzz.h"
 #include "ModuleElementsTestRun.h"
 
@@ -26,28 +27,6 @@ namespace
 {
 
 using Action = LcOpElementRWContext::Action;
-
-std::vector<std::string> SeedFiles()
-{
-    const std::string folder = ZURENDER_FUZZ_CORPUS_DIR "/FuzzModuleElementsRead";
-    std::vector<std::string> out;
-    if (DIR *dir = opendir(folder.c_str())) {
-        while (dirent *entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                out.push_back(folder + "/" + entry->d_name);
-        closedir(dir);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string Contents(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Named inputs: each element's record, written by the element, at the
 // versions where the records change.
@@ -102,13 +81,13 @@ std::vector<std::pair<std::string, std::string>> Seeds(const MaterialTestModel &
 
 TEST(ModuleElementsSeedsTest, SeedsReadClean)
 {
-    const std::vector<std::string> files = SeedFiles();
+    const std::vector<std::string> files = FuzzSeedFiles("FuzzModuleElementsRead");
     ASSERT_EQ(files.size(), 27u);
     const std::string answer = RunWithElements([&] {
         MaterialTestModel model;
         std::string text;
         for (const std::string &file : files) {
-            const std::string bytes = Contents(file);
+            const std::string bytes = FuzzSeedContents(file);
             if (ModuleElementsFuzzRead(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(),
                                        model) != 1)
                 text += file.substr(file.rfind('/') + 1) + " ";

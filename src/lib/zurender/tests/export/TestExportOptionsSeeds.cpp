@@ -1,5 +1,6 @@
 // The export-options fuzz target's seeds, and every cut of them, run through
 // its road: each answers as a scripted export without a dock bar does.
+#include "FuzzSeedFiles.h"
 #include "../../fuzz/ExportOptionsFuzz.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +15,9 @@
 namespace
 {
 
-std::vector<std::string> SeedFiles()
-{
-    const std::string folder = ZURENDER_FUZZ_CORPUS_DIR "/FuzzExportOptions";
-    std::vector<std::string> out;
-    if (DIR *dir = opendir(folder.c_str())) {
-        while (dirent *entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                out.push_back(folder + "/" + entry->d_name);
-        closedir(dir);
-    }
-    return out;
-}
-
 TEST(ExportOptionsSeedsTest, SeedsAndTheirCutsAnswerCleanly)
 {
-    const std::vector<std::string> seeds = SeedFiles();
+    const std::vector<std::string> seeds = FuzzSeedFiles("FuzzExportOptions");
     ASSERT_GE(seeds.size(), 5u);
     for (const std::string &seed : seeds) {
         std::ifstream in(seed, std::ios::binary);

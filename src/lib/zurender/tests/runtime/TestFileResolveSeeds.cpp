@@ -3,6 +3,7 @@
 // the search folders, and fetches only http and https URLs without "..".
 // A table of further names, each with the access it must not make, pins
 // that the check itself sees an access outside.
+#include "FuzzSeedFiles.h"
 #include "../../fuzz/FileResolveFuzz.h"
 #include "RuntimeTestWorld.h"
 
@@ -16,42 +17,18 @@ using runtimetest::RunWithRuntime;
 using runtimetest::SearchFolders;
 
 namespace
-{
-
-std::vector<std::string> SeedFiles()
-{
-    const std::string folder = ZURENDER_FUZZ_CORPUS_DIR "/FuzzFileResolve";
-    std::vector<std::string> out;
-    if (DIR *dir = opendir(folder.c_str())) {
-        while (dirent *entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                out.push_back(folder + "/" + entry->d_name);
-        closedir(dir);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string Contents(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
+{} // namespace
 
 TEST(FileResolveSeedsTest, EverySeedStaysInside)
 {
-    const std::vector<std::string> seeds = SeedFiles();
+    const std::vector<std::string> seeds = FuzzSeedFiles("FuzzFileResolve");
     ASSERT_GE(seeds.size(), 10u);
     const std::string answer = RunWithRuntime([&] {
         ScratchDir scratch;
         SearchFolders folders(scratch);
         std::string text;
         for (const std::string &seed : seeds) {
-            const std::string bytes = Contents(seed);
+            const std::string bytes = FuzzSeedContents(seed);
             const std::string failure = fileresolvefuzz::RunOne(
                 scratch / "docs", reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
             if (!failure.empty())

@@ -2,6 +2,7 @@
 // road, and every cut of a seed that leaves out part of its record fails
 // cleanly, so the target starts from inputs that reach deep into the
 // readers.
+#include "FuzzSeedFiles.h"
 #include "../../fuzz/TextureSpaceFuzz.h"
 #include "KitTestRun.h"
 
@@ -18,32 +19,10 @@
 namespace
 {
 
-std::vector<std::string> SeedFiles()
-{
-    const std::string folder = ZURENDER_FUZZ_CORPUS_DIR "/FuzzTextureSpaceRead";
-    std::vector<std::string> out;
-    if (DIR *dir = opendir(folder.c_str())) {
-        while (dirent *entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                out.push_back(folder + "/" + entry->d_name);
-        closedir(dir);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string Contents(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Each seed: "name: whole read, the longest cut that still reads".
 TEST(TextureSpaceSeedsTest, SeedsReadCleanAndTheirCutsFail)
 {
-    const std::vector<std::string> seeds = SeedFiles();
+    const std::vector<std::string> seeds = FuzzSeedFiles("FuzzTextureSpaceRead");
     ASSERT_EQ(seeds.size(), 5u);
     const std::string answer = RunWithModule([&] {
         TextureSpaceFuzzModel model;
@@ -51,7 +30,7 @@ TEST(TextureSpaceSeedsTest, SeedsReadCleanAndTheirCutsFail)
             return std::string("no update");
         std::string text;
         for (const std::string &seed : seeds) {
-            const std::string bytes = Contents(seed);
+            const std::string bytes = FuzzSeedContents(seed);
             const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
             text += seed.substr(seed.rfind('/') + 1) + ": " +
                     std::to_string(TextureSpaceFuzzRead(data, bytes.size(), &model));
