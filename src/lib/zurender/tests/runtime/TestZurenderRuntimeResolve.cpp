@@ -213,9 +213,11 @@ TEST(ZurenderRuntimeResolveTest, TexturesBesideAWebDocumentAreFetched)
         ScratchDir scratch;
         SearchFolders folders(scratch);
         LcUFileURL::SetRemoteEnabled(1);
-        LoopbackHttpServer server("document");
+        // The requests the server saw; declared before the server, so that
+        // they outlive its threads, which log until it has stopped.
         std::vector<std::string> paths;
         std::mutex lock;
+        LoopbackHttpServer server("document");
         server.Raw().set_logger([&](const httplib::Request &request, const httplib::Response &) {
             std::lock_guard<std::mutex> hold(lock);
             paths.push_back(request.path);
