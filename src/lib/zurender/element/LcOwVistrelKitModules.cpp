@@ -27,6 +27,8 @@ LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverJPG(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverBmp(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverTif(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometrySelection(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometryOutput(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryColourUtilities(LtNat32, LtData *);
@@ -80,9 +82,9 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_NOT_BUILT(LiEntryHiddenLine),
     TK_NOT_BUILT(LiEntryDriverExr),
     TK_NOT_BUILT(LiEntryDriverRli),
-    TK_NOT_BUILT(LiEntryDriverBmp),
+    TK_ROW(LiEntryDriverBmp),
     TK_NOT_BUILT(LiEntryDriverTga),
-    TK_NOT_BUILT(LiEntryDriverTif),
+    TK_ROW(LiEntryDriverTif),
     TK_NOT_BUILT(LiEntryDriverPS),
     TK_NOT_BUILT(LiEntryDriverDummy),
     TK_ROW(LiEntryDriverJPG),
