@@ -9,6 +9,9 @@
 #include "TkTestFuzzSeeds.h"
 #include "dr_drivr.h"
 #include "lidrvbmp.h"
+#include "lidrvhdr.h"
+#include "lidrvps.h"
+#include "lidrvtga.h"
 #include "lidrvtif.h"
 #include "limemman.h"
 
@@ -98,7 +101,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(
-            StartKitWith({LiEntryMemory, LiEntryDriver, LiEntryDriverTif, LiEntryDriverBmp}));
+            StartKitWith({LiEntryMemory, LiEntryDriver, LiEntryDriverTif, LiEntryDriverBmp, LiEntryDriverTga,
+                          LiEntryDriverPS, LiEntryDriverHdr}));
         std::string pattern = ::testing::TempDir() + "imgfileXXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern + "/";
