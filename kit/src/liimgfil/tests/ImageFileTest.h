@@ -11,6 +11,8 @@
 #include "lidrvbmp.h"
 #include "lidrvhdr.h"
 #include "lidrvps.h"
+#include "lidrvrli.h"
+#include "lidrvrli.h"
 #include "lidrvtga.h"
 #include "lidrvtif.h"
 #include "limemman.h"
@@ -102,7 +104,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(
             StartKitWith({LiEntryMemory, LiEntryDriver, LiEntryDriverTif, LiEntryDriverBmp, LiEntryDriverTga,
-                          LiEntryDriverPS, LiEntryDriverHdr}));
+                          LiEntryDriverPS, LiEntryDriverHdr, LiEntryDriverRli}));
         std::string pattern = ::testing::TempDir() + "imgfileXXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern + "/";
