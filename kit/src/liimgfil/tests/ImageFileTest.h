@@ -9,6 +9,7 @@
 #include "TkTestFuzzSeeds.h"
 #include "dr_drivr.h"
 #include "lidrvbmp.h"
+#include "lidrvexr.h"
 #include "lidrvhdr.h"
 #include "lidrvps.h"
 #include "lidrvrli.h"
@@ -104,7 +105,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(
             StartKitWith({LiEntryMemory, LiEntryDriver, LiEntryDriverTif, LiEntryDriverBmp, LiEntryDriverTga,
-                          LiEntryDriverPS, LiEntryDriverHdr, LiEntryDriverRli}));
+                          LiEntryDriverPS, LiEntryDriverHdr, LiEntryDriverRli, LiEntryDriverExr}));
         std::string pattern = ::testing::TempDir() + "imgfileXXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern + "/";

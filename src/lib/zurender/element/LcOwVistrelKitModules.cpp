@@ -33,6 +33,7 @@ LI_EXPORT LtStatus LiEntryDriverTga(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverPS(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverHdr(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverRli(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverExr(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometrySelection(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometryOutput(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryColourUtilities(LtNat32, LtData *);
@@ -84,7 +85,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryAdvancedRenderer),
     TK_NOT_BUILT(LiEntryGeometryOperators),
     TK_NOT_BUILT(LiEntryHiddenLine),
-    TK_NOT_BUILT(LiEntryDriverExr),
+    TK_ROW(LiEntryDriverExr),
     TK_ROW(LiEntryDriverRli),
     TK_ROW(LiEntryDriverBmp),
     TK_ROW(LiEntryDriverTga),
