@@ -1,6 +1,6 @@
 // The kit's Targa image driver (module 39, "lidrvtga"): an output driver
 // that writes every image sent to it as one uncompressed 24-bit Targa file
-// (blue-green-red, bottom row first, the driver title as the image
+// (blue-green-red, top row first from a top-left origin, the driver title as the image
 // identification field, cut at 255 bytes) in its output file.
 #pragma once
 

@@ -1,6 +1,8 @@
 // The Targa writer: the 18-byte header of an uncompressed true-colour
-// image (type 2, no colour map, origin at the bottom left), the
-// identification field, then the rows bottom-up in blue-green-red order.
+// image (type 2, no colour map, origin at the top left: descriptor bit 5),
+// the identification field, then the rows top first in blue-green-red
+// order. A top-left origin reads the same in every reader; some take a
+// bottom-left file's rows as stored and only mark it bottom-up.
 #include "tg_state.h"
 
 #include "if_bytes.h"
@@ -12,6 +14,7 @@ namespace
 constexpr uint32_t kTrueColour = 2;
 constexpr uint32_t kBitsPerPixel = 24;
 constexpr size_t kMaxIdentification = 255;
+constexpr char kTopLeftOrigin = 0x20;
 
 } // namespace
 
@@ -29,12 +32,12 @@ std::string RlTgaEncode(const RlImageRows &rows, const char *title)
     RlImagePutLE16(&out, rows.width);
     RlImagePutLE16(&out, rows.height);
     out.push_back(static_cast<char>(kBitsPerPixel));
-    out.push_back(0);
+    out.push_back(kTopLeftOrigin);
     out += id;
     const size_t start = out.size(), rowBytes = size_t{rows.width} * 3;
     out.resize(start + rowBytes * rows.height);
     for (uint32_t y = 0; y < rows.height; ++y) {
-        const unsigned char *in = rows.rgb + size_t{rows.height - 1 - y} * rowBytes;
+        const unsigned char *in = rows.rgb + size_t{y} * rowBytes;
         char *to = &out[start + y * rowBytes];
         for (uint32_t x = 0; x < rows.width; ++x) {
             to[3 * x] = static_cast<char>(in[3 * x + 2]);

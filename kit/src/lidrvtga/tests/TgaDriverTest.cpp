@@ -18,10 +18,10 @@ TEST_F(TgaDriverTest, TwoByTwoPictureIsWrittenByteForByte)
     ASSERT_EQ(Write("lidrvtga", picture, "a.tga"), 0u);
     const std::string expected =
         std::string("\x02\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x02\x00"
-                    "\x18\x00Hi",
+                    "\x18\x20Hi",
                     20) +
-        // bottom row first, blue-green-red
-        std::string("\xFF\x00\x00\x1E\x14\x0A", 6) + std::string("\x00\x00\xFF\x00\xFF\x00", 6);
+        // top row first (origin at the top left), blue-green-red
+        std::string("\x00\x00\xFF\x00\xFF\x00", 6) + std::string("\xFF\x00\x00\x1E\x14\x0A", 6);
     EXPECT_EQ(ReadText(folder_ + "a.tga"), expected);
 }
 
@@ -34,6 +34,7 @@ TEST_F(TgaDriverTest, ImageMagickDecodesEveryPixel)
         EXPECT_EQ(TkTestCommandOutput("identify -format '%w %h %m %C' '" + folder_ + "b.tga'"),
                   std::to_string(width) + " 41 TGA None");
         EXPECT_EQ(MagickPixels(folder_ + "b.tga"), picture);
+        EXPECT_EQ(TkTestCommandOutput("identify -format '%[orientation]' '" + folder_ + "b.tga'"), "TopLeft");
     }
 }
 
