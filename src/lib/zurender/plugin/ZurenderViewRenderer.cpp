@@ -10,6 +10,8 @@
 #include "panel/ZurenderDialog.h"
 #include "plugin/ZurenderPluginComponents.h"
 #include "runtime/ZurenderRuntime.h"
+#include "session/ZurenderSession.h"
+#include "views/LcOpAnonView.h"
 #include "util/LcOwUtil.h"
 #include "view/ZurenderSessionView.h"
 
@@ -99,12 +101,13 @@ int ZurenderViewRenderer::Init(int width, int height, LcOpKernelEx *)
         return 0;
     if (LcUPage::IsOutOfMemory())
         return 0;
-    return InitFromView(view->GetEntity(), width, height);
+    return InitFromView(view->GetEntity(), width, height, m_dialog);
 }
 
-int ZurenderViewRenderer::InitFromView(_LtEntity *view, int width, int height)
+int ZurenderViewRenderer::InitFromView(_LtEntity *view, int width, int height, ZurenderDialog *dialog)
 {
     DestroyEntity();
+    m_dialog = dialog;
     _LtDriver *driver = LiDriverFindFromName(kBitmapDriver);
     if (!driver) {
         LcUError::Post(LcUError::eWARNING, nullptr,
@@ -158,9 +161,7 @@ int ZurenderViewRenderer::EndImage()
     return 1;
 }
 
-// The copy keeps the dock bar's view of the session as it was synced at
-// Init.
-void *ZurenderViewRenderer::Render(LcOpState *, const LcOpAnonView *, LcOpProgress *)
+void *ZurenderViewRenderer::Render(LcOpState *, const LcOpAnonView *view, LcOpProgress *)
 {
     if (!m_entity || !m_output)
         return nullptr;
@@ -169,6 +170,17 @@ void *ZurenderViewRenderer::Render(LcOpState *, const LcOpAnonView *, LcOpProgre
         return nullptr;
     delete[] m_bitmap;
     m_bitmap = nullptr;
+    // The viewpoint is converted at the picture's own size: the session's
+    // view follows the viewer's window, which the host's picture need not
+    // match.
+    ZurenderSession *session = m_dialog ? m_dialog->GetSession() : nullptr;
+    if (view && session) {
+        session->SetViewClipping(view->GetClipPlanes(), session->GetViewLineWidth());
+        if (LcOwUtil::ConvertView(view->GetViewPoint().GetRenderCamera(), m_width, m_height,
+                                  static_cast<_LtView *>(config.value.ptr), nullptr) &
+            2)
+            return nullptr;
+    }
     LtData request[1] = {RlDataNat32(kRenderNow)};
     const LtStatus rendered = LiEntityAction(m_entity, kActionRender, request);
     const LtData none = RlDataPointer(kNoDevice);

@@ -32,14 +32,17 @@ public:
     // output driver.
     int Init(int width, int height, LcOpKernelEx *kernel) override;
     // Init's work on a given session view: copies it and points the copy at
-    // the bitmap driver with the picture's size; 0 when either fails.
-    int InitFromView(_LtEntity *view, int width, int height);
+    // the bitmap driver with the picture's size; 0 when either fails. The
+    // dock bar's session takes each picture's viewpoint (none: the copy
+    // keeps the view it has).
+    int InitFromView(_LtEntity *view, int width, int height, ZurenderDialog *dialog = nullptr);
     void Term() override;
     // Makes and opens the temporary file; 0 when that fails.
     int BeginImage() override;
     // Frees the picture and removes the temporary file; 1.
     int EndImage() override;
-    // Renders the copy into the temporary file and reads it back: the
+    // Renders the copy into the temporary file, seen from the view's
+    // viewpoint and clip planes when there is one, and reads it back: the
     // picture's rows, valid until the next picture; null when the renderer
     // has no session view or no open file, or the picture cannot be made or
     // read.

@@ -6,6 +6,7 @@
 #include "KitTestRun.h"
 #include "RoadScene.h"
 #include "ZurenderTestSupport.h"
+#include "support/FakeZurenderDialog.h"
 
 #include "plugin/LcOmGUIPlugin.h"
 #include "plugin/ReZodLGAExportPlugin.h"
@@ -14,7 +15,9 @@
 #include "plugin/ZurenderRendererFactory.h"
 #include "plugin/ZurenderRuntimePlugin.h"
 #include "plugin/ZurenderViewRenderer.h"
+#include "camera/LcNvCamera.h"
 #include "property/LcOaProperty.h"
+#include "views/LcOpAnonView.h"
 #include "session/ZurenderSession.h"
 #include "session/ZurenderStateFacade.h"
 #include "property/LcOaPropertyVector.h"
@@ -246,6 +249,81 @@ TEST(ZurenderViewRendererTest, RendersTheViewThroughTheBitmapDriverBottomRowFirs
         unsetenv("TMPDIR");
     EXPECT_EQ(text,
               "reference 0 colours 1 init 1 begin 1 rows some same 1 end 1 file 0 again none no view 0");
+}
+
+// With the dock bar's session, each picture is seen from the host's
+// viewpoint: a camera before the scene draws it, one turned away from it
+// draws the background alone.
+TEST(ZurenderViewRendererTest, EachPictureIsSeenFromTheHostsViewpoint)
+{
+    ScratchDir folder;
+    const char *saved = std::getenv("TMPDIR");
+    const std::string kept = saved ? saved : "";
+    setenv("TMPDIR", folder.Path().c_str(), 1);
+    constexpr int kWidth = 48, kHeight = 32;
+    const std::string text = RunWithModule([&] {
+        ZurenderStateFacade facade;
+        ZurenderSession session(nullptr, &facade);
+        LtReference *list = nullptr;
+        for (const RoadMesh &mesh : {RoadBox(), RoadSphere(), RoadFloor()})
+            if (_LtPrimitive *primitive = RoadPrimitive(mesh))
+                list = LiPrimitiveReferenceAppend(list, LiPrimitiveReferenceCreate(primitive));
+        session.SetPrimitives(list);
+        RoadCamera road;
+        road.width = kWidth;
+        road.height = kHeight;
+        _LtView *camera = RoadViewCreate(road);
+        LtEntity view = LiEntityCreateSessionView("render", session.GetLtSession(),
+                                                  LiDriverFindFromName("lidrvimg"), nullptr, camera);
+        LiViewDestroy(camera);
+        if (!view)
+            return std::string("no view");
+        const LtData m = RlDataNat32(0x170001, LtTypeEnum);
+        LiEntitySetVariable(view, 0xB08014, &m);
+        struct DockBar : FakeZurenderDialog
+        {
+            explicit DockBar(ZurenderSession *s) : FakeZurenderDialog(false), session(s) {}
+            ZurenderSession *GetSession() override { return session; }
+            ZurenderSession *session;
+        } bar(&session);
+        std::string out;
+        // Looking down -z from z = 8, the scene ahead; from z = -20 it lies
+        // behind the camera.
+        for (float z : {8.0f, -20.0f}) {
+            LcOpAnonView host;
+            LcNvCamera eye;
+            eye.SetPosition(LcLPos3f(0.0f, 1.0f, z));
+            eye.SetHeightField(1.0);
+            eye.SetNear(0.1);
+            eye.SetFar(100.0);
+            eye.SetAspectRatio(double(kWidth) / kHeight);
+            host.EditViewPoint()->SetCamera(eye);
+            ZurenderViewRenderer renderer;
+            out += "init " + std::to_string(renderer.InitFromView(view, kWidth, kHeight, &bar));
+            out += " begin " + std::to_string(renderer.BeginImage());
+            const auto *bits = static_cast<const unsigned char *>(renderer.Render(nullptr, &host, nullptr));
+            if (!bits)
+                return out + " no rows";
+            const std::size_t row = (kWidth * 3 + 3) & ~3;
+            std::vector<unsigned> colours;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const unsigned char *p = bits + std::size_t(y) * row + std::size_t(x) * 3;
+                    colours.push_back(unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2]);
+                }
+            std::sort(colours.begin(), colours.end());
+            const long distinct = std::unique(colours.begin(), colours.end()) - colours.begin();
+            out += std::string(" scene ") + (distinct > 8 ? "drawn" : "absent") + "\n";
+            renderer.EndImage();
+        }
+        LiEntityDestroy(view);
+        return out;
+    });
+    if (saved)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(text, "init 1 begin 1 scene drawn\ninit 1 begin 1 scene absent\n");
 }
 
 TEST(ZurenderViewRendererTest, TheTemporaryFileIsPrivateUniqueAndRemovedOnEveryPath)
