@@ -10,6 +10,7 @@
 #include <ImfHeader.h>
 #include <ImfRgbaFile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -94,6 +95,39 @@ TEST_F(ExrDriverTest, TiledWaveletFileCarriesItsSettingsAndEveryPixelWithinHalfP
     for (size_t i = 0; i < read.size(); ++i) {
         const float exact = picture.rgb[i] / 255.0f;
         ASSERT_NEAR(read[i], exact, exact / 1024 + 1e-7) << i;
+    }
+}
+
+// The offsets of a single-part file's chunks: the table after the header's
+// attributes (name, type, size, value; an empty name ends them).
+std::vector<uint64_t> ChunkOffsets(const std::string &bytes, size_t count)
+{
+    size_t at = 8;
+    while (at < bytes.size() && bytes[at] != '\0') {
+        at = bytes.find('\0', at) + 1;
+        at = bytes.find('\0', at) + 1;
+        int32_t size;
+        std::memcpy(&size, bytes.data() + at, 4);
+        at += 4 + size_t(size);
+    }
+    std::vector<uint64_t> offsets(count);
+    std::memcpy(offsets.data(), bytes.data() + at + 1, count * 8);
+    return offsets;
+}
+
+TEST_F(ExrDriverTest, TwoRowsOfThreeTilesAreWrittenRowByRow)
+{
+    ASSERT_EQ(Set(RL_EXR_CONTROL_LAYOUT, 1), 0u);
+    ASSERT_EQ(Write("lidrvexr", MakePicture(250, 120), "rows.exr"), 0u);
+    const std::string bytes = ReadText(folder_ + "rows.exr");
+    const std::vector<uint64_t> offsets = ChunkOffsets(bytes, 6);
+    EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end()));
+    // Each tile's chunk starts with its coordinates: (dx, dy, level 0, 0).
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_LT(offsets[size_t(i)] + 16, bytes.size()) << i;
+        int32_t where[4];
+        std::memcpy(where, bytes.data() + offsets[size_t(i)], 16);
+        EXPECT_EQ(std::vector<int32_t>(where, where + 4), (std::vector<int32_t>{i % 3, i / 3, 0, 0})) << i;
     }
 }
 
