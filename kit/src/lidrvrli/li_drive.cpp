@@ -5,6 +5,7 @@
 
 #include "liview.h"
 
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -41,10 +42,15 @@ void PutInteger(FILE *file, int32_t value)
     RlRliPutInt(file, value);
 }
 
-// The pixel a view position projects to.
+// The pixel a view position projects to. Without a current view the
+// projection answers 0 and leaves the pixel as it was: that is no pixel.
 bool Project(const double *screen, int32_t *pixel)
 {
-    return screen && LiViewProjectScreenToImage(screen, pixel) == 0;
+    if (!screen)
+        return false;
+    pixel[0] = pixel[1] = INT32_MIN;
+    return LiViewProjectScreenToImage(screen, pixel) == 0 &&
+           !(pixel[0] == INT32_MIN && pixel[1] == INT32_MIN);
 }
 
 } // namespace

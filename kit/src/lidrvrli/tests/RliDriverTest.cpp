@@ -284,6 +284,12 @@ TEST_F(RliDriverTest, ColoursClearsLinesAndPrimitivesAreRecordsInCallOrder)
     EXPECT_EQ(LiDriverImagePrimitive(driver_, 0x8202, 0, reinterpret_cast<const LtDriverPointList *>(arc)),
               0x102u)
         << "filled arc";
+    // View positions with no current view to project them: no pixels.
+    double s0[4] = {0, 0, 0, 1}, s1[4] = {1, 1, 0, 1};
+    double *screen[2] = {s0, s1};
+    LtDriverPointList positions{nullptr, screen};
+    EXPECT_EQ(LiDriverImagePrimitive(driver_, 0x404, 2, &positions), 0x102u) << "a line of view positions";
+    EXPECT_EQ(LiDriverImagePrimitive(driver_, 0x604, 2, &positions), 0x102u) << "a polygon of view positions";
     EXPECT_EQ(Written().size(), before) << "a refused primitive writes nothing";
     auto real = [](float f) {
         int32_t bits;
