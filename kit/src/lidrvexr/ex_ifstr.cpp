@@ -17,15 +17,15 @@ bool RlExrInputStream::read(char c[], int n)
 
 uint64_t RlExrInputStream::tellg()
 {
-    const off_t at = ftello(m_holder.file);
-    if (at < m_holder.base)
+    uint64_t pos;
+    if (!m_holder.Tell(&pos))
         throw Iex::InputExc("Cannot tell the stream's position");
-    return uint64_t(at - m_holder.base);
+    return pos;
 }
 
 void RlExrInputStream::seekg(uint64_t pos)
 {
-    if (pos > uint64_t(INT64_MAX / 2) || fseeko(m_holder.file, m_holder.base + off_t(pos), SEEK_SET) != 0)
+    if (!m_holder.Seek(pos))
         throw Iex::InputExc("Cannot seek in the stream");
 }
 

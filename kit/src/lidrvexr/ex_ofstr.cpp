@@ -15,14 +15,14 @@ void RlExrOutputStream::write(const char c[], int n)
 
 uint64_t RlExrOutputStream::tellp()
 {
-    const off_t at = ftello(m_holder.file);
-    if (at < m_holder.base)
+    uint64_t pos;
+    if (!m_holder.Tell(&pos))
         throw Iex::IoExc("Cannot tell the stream's position");
-    return uint64_t(at - m_holder.base);
+    return pos;
 }
 
 void RlExrOutputStream::seekp(uint64_t pos)
 {
-    if (pos > uint64_t(INT64_MAX / 2) || fseeko(m_holder.file, m_holder.base + off_t(pos), SEEK_SET) != 0)
+    if (!m_holder.Seek(pos))
         throw Iex::IoExc("Cannot seek in the stream");
 }

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 
 struct RlExrStreamHolder
@@ -23,6 +24,21 @@ struct RlExrStreamHolder
     {
         if (owned && file)
             std::fclose(file);
+    }
+    // The position relative to the file's start, or false before it or
+    // when the stream cannot tell.
+    bool Tell(uint64_t *pos) const
+    {
+        const off_t at = ftello(file);
+        if (at < base)
+            return false;
+        *pos = uint64_t(at - base);
+        return true;
+    }
+    // Moves to pos from the file's start; false when the stream cannot.
+    bool Seek(uint64_t pos) const
+    {
+        return pos <= uint64_t(INT64_MAX / 2) && fseeko(file, base + off_t(pos), SEEK_SET) == 0;
     }
     RlExrStreamHolder(const RlExrStreamHolder &) = delete;
     RlExrStreamHolder &operator=(const RlExrStreamHolder &) = delete;

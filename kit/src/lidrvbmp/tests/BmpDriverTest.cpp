@@ -65,11 +65,7 @@ TEST_F(BmpDriverTest, OtherBitmapFormsReadAsImageMagickDecodesThem)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder_ + "other.bmp";
-        ASSERT_EQ(std::system(("convert -size 37x23 gradient:red-blue -fill '#20E040' -draw 'rectangle 5,5 "
-                               "12,17' " +
-                               std::string(c.options) + "'" + path + "'")
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(MakeWithMagick(path, c.options), 0);
         const TestPicture expected = MagickPixels(path);
         ASSERT_EQ(expected.width, 37u);
         EXPECT_EQ(Read(path), expected);
@@ -106,12 +102,7 @@ TEST_F(BmpDriverTest, DamagedFilesAnswerTheReadersErrors)
     auto with = [&](size_t at, const std::string &field) {
         return std::string(good).replace(at, field.size(), field);
     };
-    struct Case
-    {
-        const char *name;
-        std::string bytes;
-        LtStatus probe, read;
-    } cases[] = {
+    const std::vector<ReaderCase> cases = {
         {"empty", "", 2, 18},
         {"file header only", good.substr(0, 14), 2, 18},
         {"information header cut", good.substr(0, 30), 2, 18},
@@ -129,12 +120,7 @@ TEST_F(BmpDriverTest, DamagedFilesAnswerTheReadersErrors)
         {"rows cut short", good.substr(0, good.size() - 30), 0, 2},
         {"palette past the end", with(28, std::string("\x08\x00", 2)).substr(0, 60), 2, 18},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Recorded().clear();
-        EXPECT_EQ(Probe("lidrvbmp", c.bytes), std::make_pair(c.probe, c.read));
-        EXPECT_TRUE(Recorded().empty());
-    }
+    ExpectReaderAnswers("lidrvbmp", cases);
 }
 
 TEST_F(BmpDriverTest, ARowCutShortLeavesTheRowsReadBeforeIt)

@@ -353,12 +353,7 @@ TEST_F(ExrDriverTest, DamagedFilesAndOtherFormatsAreRefusedWithoutADiagnostic)
     std::memcpy(&window[at + 11 + 6 + 4 + 8], &huge, 4);
     std::string version = good;
     version[4] = 9;
-    struct Case
-    {
-        const char *name;
-        std::string bytes;
-        LtStatus probe, read;
-    } cases[] = {
+    const std::vector<ReaderCase> cases = {
         {"a whole file", good, 0, 0},
         {"empty", "", kImgRefused, 18},
         {"the magic number only", good.substr(0, 4), kImgRefused, 18},
@@ -368,12 +363,7 @@ TEST_F(ExrDriverTest, DamagedFilesAndOtherFormatsAreRefusedWithoutADiagnostic)
         {"pixels cut short", good.substr(0, good.size() - 300), 0, kImgRefused},
         {"a JPEG", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11) + std::string(64, '\0'), kImgRefused, 18},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Recorded().clear();
-        EXPECT_EQ(Probe("lidrvexr", c.bytes), std::make_pair(c.probe, c.read));
-        EXPECT_TRUE(Recorded().empty());
-    }
+    ExpectReaderAnswers("lidrvexr", cases);
 }
 
 } // namespace

@@ -354,12 +354,7 @@ TEST_F(RliDriverTest, ProbeAndReaderAnswerDamagedAndCutFiles)
     const std::string size = std::string("\x01") + Be32(4) + Be32(2);
     const std::string line = std::string("\x0B") + Be32(0) + Be32(0) + Be32(1) + Be32(1);
     const std::string polyline = std::string("\x1D") + Be32(0x402);
-    struct Case
-    {
-        const char *name;
-        std::string bytes;
-        LtStatus probe, read;
-    } cases[] = {
+    const std::vector<ReaderCase> cases = {
         {"a whole file", good, 0, 0},
         {"drawing before any size", line + size, 2, 18},
         {"header records only", header, 2, 18},
@@ -381,10 +376,7 @@ TEST_F(RliDriverTest, ProbeAndReaderAnswerDamagedAndCutFiles)
         {"a polyline longer than the file", size + polyline + Be32(1000) + Be32(1), 0, 0},
         {"a point list of a negative count", size + line + "\x0D" + Be32(-1), 0, 0},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Probe("lidrvrli", c.bytes), std::make_pair(c.probe, c.read));
-    }
+    ExpectReaderAnswers("lidrvrli", cases);
 }
 
 TEST_F(RliDriverTest, AFileCutInsideABlockKeepsItsWholeRows)

@@ -104,11 +104,7 @@ TEST_F(TifDriverTest, OtherTiffFormsReadAsImageMagickDecodesThem)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder_ + c.name + ".tif";
-        ASSERT_EQ(std::system(("convert -size 37x23 gradient:red-blue -fill '#20E040' -draw 'rectangle 5,5 "
-                               "12,17' -depth 8 " +
-                               std::string(c.options) + " '" + path + "'")
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(MakeWithMagick(path, c.options), 0);
         const TestPicture expected = MagickPixels(path);
         ASSERT_EQ(expected.width, 37u);
         EXPECT_EQ(Read(path), expected);
@@ -154,12 +150,7 @@ TEST_F(TifDriverTest, DamagedFilesAnswerTheReadersErrors)
     const std::string good = ReadText(folder_ + "good.tif");
     std::string version = good;
     version[2] = 0x2B;
-    struct Case
-    {
-        const char *name;
-        std::string bytes;
-        LtStatus probe, read;
-    } cases[] = {
+    const std::vector<ReaderCase> cases = {
         {"empty", "", 2, 18},
         {"header only", good.substr(0, 8), 2, 18},
         {"cut before its directory", good.substr(0, good.size() - 20), 2, 18},
@@ -171,14 +162,7 @@ TEST_F(TifDriverTest, DamagedFilesAnswerTheReadersErrors)
         {"a JPEG", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11) + std::string(64, '\0'), 2, 18},
         {"strips past the end", WithTag(good, 273, 0x7FFFFFF0), 0, 2},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Recorded().clear();
-        const auto status = Probe("lidrvtif", c.bytes);
-        EXPECT_EQ(status.first, c.probe);
-        EXPECT_EQ(status.second, c.read);
-        EXPECT_TRUE(Recorded().empty()) << "the probe and reader post no diagnostic";
-    }
+    ExpectReaderAnswers("lidrvtif", cases);
 }
 
 } // namespace

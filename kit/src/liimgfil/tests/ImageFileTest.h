@@ -98,6 +98,26 @@ inline TestPicture MagickPixels(const std::string &path)
     return p;
 }
 
+// One damaged or foreign file of a reader's table: the probe's and the
+// reader's statuses (18: the reader is not reached).
+struct ReaderCase
+{
+    const char *name;
+    std::string bytes;
+    LtStatus probe, read;
+};
+
+// The fixture picture of the readers' tests in another writer's form:
+// ImageMagick's 37 x 23 gradient with a green block, written with options
+// (which may end in a format prefix such as "BMP3:") to path.
+inline int MakeWithMagick(const std::string &path, const std::string &options)
+{
+    return std::system(
+        ("convert -size 37x23 gradient:red-blue -fill '#20E040' -draw 'rectangle 5,5 12,17' -depth 8 " +
+         options + (options.empty() || options.back() == ':' ? "" : " ") + "'" + path + "'")
+            .c_str());
+}
+
 class ImageFileTest : public ::testing::Test
 {
 protected:
@@ -203,6 +223,18 @@ protected:
         LiImageDestroy(image);
         std::fclose(file);
         return status;
+    }
+
+    // Each case through the driver's probe and reader: their statuses, and
+    // no diagnostic from either.
+    void ExpectReaderAnswers(const char *driver, const std::vector<ReaderCase> &cases)
+    {
+        for (const ReaderCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            Recorded().clear();
+            EXPECT_EQ(Probe(driver, c.bytes), std::make_pair(c.probe, c.read));
+            EXPECT_TRUE(Recorded().empty()) << "the probe and reader post no diagnostic";
+        }
     }
 
     std::string folder_;
