@@ -228,8 +228,15 @@ int MaterialSetName(LcOwMaterial *material, const char *name)
 {
     if (!material || !material->GetEntity())
         return 0;
-    material->SetName(name ? name : "");
-    return 1;
+    const std::string wanted = name ? name : "";
+    material->SetName(wanted.c_str());
+    // The kit keeps the old name of an entity when it refuses the new one
+    // (an empty name, say): that is no rename.
+    char *now = material->GetName();
+    const bool renamed = (now ? std::string(now) : std::string()) == wanted;
+    if (now)
+        LiGStringDestroy(now);
+    return renamed ? 1 : 0;
 }
 
 _LtEntity *MaterialFindShader(LcOwMaterial *material, std::uint32_t shaderClass)

@@ -28,7 +28,7 @@ namespace scripttest
 // check and eq collect failures, which the script's end reports.
 constexpr const char *kPrelude = R"(
 local texts = {[500] = 'Unspecific', [503] = 'Read only', [504] = 'Lock failed', [505] = 'Invalid object',
-  [506] = 'Not implemented', [507] = 'Invalid index', [510] = "Object not 'New'",
+  [506] = 'Not implemented', [507] = 'Invalid index', [508] = 'Invalid argument', [510] = "Object not 'New'",
   [513] = 'Object status invalidated'}
 function code(f, ...)
   local ok, e = pcall(f, ...)
