@@ -85,6 +85,8 @@ TEST_F(ScriptProgramMaterials, AScriptsRedMaterialAndBackgroundSurviveSavingAndR
     const std::string make = Script("make.lua", R"(
 local v = m_state:Plugins():Item(1)
 print(v.ObjectName)
+-- Every listing makes its own object over the one element.
+print('same element', m_state:Plugins():Item(1).tkID == v.tkID)
 local m = v:CreateMaterial()
 m.name = 'Red'
 local s = v:CreateShader(0, 'plain')
@@ -102,7 +104,8 @@ v.TextureSpaceMapping[box][0] = 2
     const std::string saved = m_folder + "/out.tkd";
     Outcome made = Run(m_folder + "/plant.tkd", make, saved);
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_EQ(made.out, "tkOwVistrelElement\ngrown\ttrue\ntkscript: wrote " + saved + "\n");
+    EXPECT_EQ(made.out,
+              "tkOwVistrelElement\nsame element\ttrue\ngrown\ttrue\ntkscript: wrote " + saved + "\n");
 
     const std::string list = Script("list.lua", R"(
 local v = m_state:Plugins():Item(1)
