@@ -4,18 +4,22 @@
 // starts it. Every call must answer as the objects may (ScriptObjectsFuzz.h
 // gives the layout), never crash.
 #include "ScriptObjectsFuzz.h"
-#include "ZurenderFuzzKit.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "KitTestFolders.h"
+#include "plugindb/LcOpDB.h"
+#include "registry/LcUSysRegistry.h"
+#include "resource/LcUResource.h"
+
 namespace
 {
 
+KitFolders *s_folders = nullptr;
 scripttest::ScriptWorld *s_world = nullptr;
 IDispatch *s_element = nullptr;
-std::string s_folder;
 
 void Stop()
 {
@@ -24,12 +28,23 @@ void Stop()
     s_element = nullptr;
     delete s_world;
     s_world = nullptr;
-    std::system(("rm -rf '" + s_folder + "'").c_str());
+    delete s_folders;
+    s_folders = nullptr;
 }
 
 int Start()
 {
-    s_folder = ZurenderFuzzStartKit();
+    // The kit's data in a plug-in folder of the target's own, started as
+    // the element's tests start it.
+    s_folders = new KitFolders;
+    if (!s_folders->Ready())
+        std::abort();
+    setenv("XDG_CONFIG_HOME", (*s_folders / "config").c_str(), 1);
+    setenv("TK_MACHINE_CONFIG", (*s_folders / "machine").c_str(), 1);
+    LcUResource::Initialise();
+    LcUSysRegistry::Initialise();
+    LcOpDB::Initialise();
+    s_folders->Enter();
     LcOpKernel::Initialise();
     LcOwVistrelElement::Initialise();
     s_world = new scripttest::ScriptWorld;
