@@ -160,7 +160,7 @@ HRESULT tkOwVistrelElement::FindUserMaterial(IDispatch *, IDispatch **result)
     });
 }
 
-HRESULT tkOwVistrelElement::SetBackgroundShader(IDispatch *shader)
+HRESULT tkOwVistrelElement::SetBackgroundShader(VARIANT given)
 {
     return Guard([&]() -> HRESULT {
         LcOcomScopedLockRef write(GetLockRef());
@@ -171,6 +171,16 @@ HRESULT tkOwVistrelElement::SetBackgroundShader(IDispatch *shader)
         calls.ElementBackground(Current());
         // Nothing hands the element the background's "none" form; the
         // element's edit keeps its own copy of a given entity.
+        IDispatch *shader = nullptr;
+        LcAuPtr<IDispatch> held;
+        if (given.vt == VT_DISPATCH)
+            shader = given.pdispVal;
+        else if (given.vt == VT_UNKNOWN && given.punkVal &&
+                 given.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(held.Out())) == S_OK)
+            shader = held.Get();
+        else if (given.vt != VT_ERROR && given.vt != VT_EMPTY && given.vt != VT_NULL &&
+                 !(given.vt == VT_UNKNOWN && !given.punkVal))
+            throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
         _LtEntity *entity = shader ? tkOwBackgroundShader::Unwrap(shader, true) : nullptr;
         LcOcomOwnWrite own(GetLockRef().GetState());
         if (!calls.DeltaChangeBackground(GetLockRef().GetState(), entity))

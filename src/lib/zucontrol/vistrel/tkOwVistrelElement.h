@@ -59,7 +59,9 @@ public:
     HRESULT ResetTextureSpaceMappings() override;
     HRESULT put_ScalingFactor(double value) override;
     HRESULT get_ScalingFactor(double *result) override;
-    HRESULT SetBackgroundShader(IDispatch *shader) override;
+    // Nothing (a null object, or the argument left out) stands for no
+    // background.
+    HRESULT SetBackgroundShader(VARIANT shader) override;
     HRESULT GetBackgroundShader(IDispatch **result) override;
     HRESULT CreateShader(std::int32_t shader_class, BSTR type_name, VARIANT *result) override;
     HRESULT CreateMaterial(VARIANT *result) override;

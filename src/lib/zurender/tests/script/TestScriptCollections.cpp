@@ -91,6 +91,7 @@ eq(um.Count, 5, 'added')
 eq(um:Item(5).name, 'Brass', 'the added item')
 check(um:Item(5).tkHandle ~= m.tkHandle, 'the item is a copy of the review material')
 eq(v:UserMaterials():Item('Brass').ColorShader:Arguments():Item(1).value[2], 0.8, 'in the review')
+eq(code(function() return v:UserMaterials():Item('New_Material') end), 507, 'new materials are in no list')
 local held = v:CreateMaterial()
 held.tkOwn = false
 eq(code(function() um:Add(held) end), 510, 'not new')
@@ -162,6 +163,12 @@ eq(mm:Item(1).tkReadOnly, true, 'items are read only')
 eq(code(function() return mm:Item('Steel') end), 506, 'no names')
 mm:Remove(1)
 eq(v:MaterialMappings().Count, 0, 'removed')
+mm:AddMapping('Steel', g, true)
+mm:AddMapping('Glass', a, false)
+eq(v:MaterialMappings().Count, 2, 'two')
+mm:Clear()
+eq(mm.Count, 0, 'cleared')
+eq(v:MaterialMappings().Count, 0, 'none left')
 )"),
               "");
 }
@@ -219,8 +226,9 @@ TEST(ScriptCollections, BackgroundCopiesAndItsNoneFormRoundTrip)
             out += " " + background();
             Method(v.Get(), "SetBackgroundShader", {Dispatch(one.Get())});
             out += " " + background();
-            out += " " + std::to_string(Method(v.Get(), "SetBackgroundShader", {Dispatch(nullptr)}).hr);
-            out += " " + background();
+            // As a script leaves the shader out.
+            out += " " + ScriptWorld::Run({{"v", v.Get()}}, "v:SetBackgroundShader()\n");
+            out += background();
             // A following edit carries the inverse the undo reads.
             LcOwVistrelElement::DeltaRenameMaterial(&world.kernel, "Steel", "Iron");
             world.kernel.Undo();
@@ -230,7 +238,7 @@ TEST(ScriptCollections, BackgroundCopiesAndItsNoneFormRoundTrip)
             out += " redone " + background();
             return out;
         }),
-        "(1 0 0) two copies (1 0 0) (0 0 1) 0 none undone (0 0 1) redone none");
+        "(1 0 0) two copies (1 0 0) (0 0 1) none undone (0 0 1) redone none");
 }
 
 TEST(ScriptCollections, AResetLeavesOnlyThePermanentObjectsUsable)

@@ -202,13 +202,17 @@ TEST(ScriptMaterials, ForgedKeysAndForeignThreadsAreRefused)
                     Method(v.Get(), "CreateShader", {LcAuVariant::I4(6), LcAuVariant::Str("plain")}).value);
             }).join();
             out += std::to_string(Method(v.Get(), "SetBackgroundShader", {Dispatch(background.Get())}).code);
+            // Only a background shader is one.
+            out += " " + std::to_string(Method(v.Get(), "SetBackgroundShader", {Dispatch(c.Get())}).code);
+            out +=
+                " " + std::to_string(Method(v.Get(), "SetBackgroundShader", {LcAuVariant::I4(3)}).hr != S_OK);
             // A shader of this thread is taken.
             LcAuPtr<IDispatch> mine = Object(
                 Method(v.Get(), "CreateShader", {LcAuVariant::I4(6), LcAuVariant::Str("plain")}).value);
             out += " " + std::to_string(Method(v.Get(), "SetBackgroundShader", {Dispatch(mine.Get())}).hr);
             return out;
         }),
-        "0 0 0 1 0 505 0");
+        "0 0 0 1 0 505 505 1 0");
 }
 
 TEST(ScriptMaterials, AMappingsMaterialIsANewCopyEachTime)
