@@ -231,31 +231,14 @@ HRESULT tkOwVistrelElement::CreateShader(std::int32_t shader_class, BSTR type_na
             calls.EntityDestroy(entity);
             return E_FAIL;
         }
+        // The object of each kind, in the order of the kinds.
+        using Maker = HRESULT (*)(_LtEntity *, const LcOcomLockRef &, bool, IDispatch **);
+        static const Maker kMakers[] = {&tkOwColorShader::Make,          &tkOwReflectanceShader::Make,
+                                        &tkOwTransparencyShader::Make,   &tkOwDisplacementShader::Make,
+                                        &tkOw2DTextureSpaceShader::Make, &tkOw3DTextureSpaceShader::Make,
+                                        &tkOwBackgroundShader::Make};
         IDispatch *made = nullptr;
-        HRESULT hr = E_FAIL;
-        switch (shader_class) {
-        case eShaderClass_COLOR:
-            hr = tkOwColorShader::Make(entity, permanent, true, &made);
-            break;
-        case eShaderClass_REFLECTANCE:
-            hr = tkOwReflectanceShader::Make(entity, permanent, true, &made);
-            break;
-        case eShaderClass_TRANSPARENCY:
-            hr = tkOwTransparencyShader::Make(entity, permanent, true, &made);
-            break;
-        case eShaderClass_DISPLACEMENT:
-            hr = tkOwDisplacementShader::Make(entity, permanent, true, &made);
-            break;
-        case eShaderClass_TEXTURE_SPACE_2D:
-            hr = tkOw2DTextureSpaceShader::Make(entity, permanent, true, &made);
-            break;
-        case eShaderClass_TEXTURE_SPACE_3D:
-            hr = tkOw3DTextureSpaceShader::Make(entity, permanent, true, &made);
-            break;
-        default:
-            hr = tkOwBackgroundShader::Make(entity, permanent, true, &made);
-            break;
-        }
+        const HRESULT hr = kMakers[shader_class](entity, permanent, true, &made);
         if (hr != S_OK)
             return hr;
         VariantClear(result);
