@@ -1,14 +1,20 @@
-// Without the materials module loaded (this test program does not load
-// it), the control finds no table of its calls and lists no element object:
-// the state's plug-ins have no item for it, and a material copy through a
-// mapping reports 500.
+// Without the materials module loaded, the control finds no table of its
+// calls and lists no element object, and a member that needs the module
+// reports 500. Other tests of this program load the plug-in modules, so the
+// check runs in a fresh run of the program that loads none.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
 
 #include "values/ValueTestKit.h"
 #include "vistrel/LcOwScriptModule.h"
 #include "vistrel/tkOwVistrelElement.h"
 
-TEST(VistrelWithoutModule, NoTableAndNoElementObject)
+// Run only by the test below, in a process of its own.
+TEST(VistrelWithoutModule, DISABLED_InAFreshProcess)
 {
     ValueState state;
     EXPECT_EQ(LcOwScriptModule::Calls(), nullptr);
@@ -20,4 +26,20 @@ TEST(VistrelWithoutModule, NoTableAndNoElementObject)
         raised = e.GetCode() == LcOcomErr::eUNSPECIFIC;
     }
     EXPECT_TRUE(raised);
+}
+
+TEST(VistrelWithoutModule, NoTableAndNoElementObject)
+{
+    const std::string command = "'/proc/" + std::to_string(getpid()) +
+                                "/exe' --gtest_also_run_disabled_tests "
+                                "--gtest_filter=VistrelWithoutModule.DISABLED_InAFreshProcess 2>&1";
+    FILE *p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+        out.append(buffer, n);
+    const int raw = pclose(p);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
 }
