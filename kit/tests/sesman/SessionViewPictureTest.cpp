@@ -61,7 +61,6 @@ LI_EXPORT LtStatus LiEntryCrypto(LtNat32 query, LtData *answer);
 LI_EXPORT LtStatus LiEntryRLAIO(LtNat32 query, LtData *answer);
 
 void RlSessionManagerStepLog(std::vector<std::string> *log);
-LtStatus RlTransformPropertyDeclare();
 
 namespace
 {
@@ -120,9 +119,9 @@ protected:
                                   LiEntryIOManager,
                                   LiEntryDriver,
                                   LiEntryDriverJPG,
-                                  LiEntryTransforms,
                                   LiEntryPolygons,
                                   LiEntryGeometry,
+                                  LiEntryTransforms,
                                   LiEntryView,
                                   LiEntryStandardRenderer,
                                   LiEntryVirtualMachine,
@@ -1036,10 +1035,7 @@ TEST_F(SessionViewPick, ASelectDragTakesThePrimitivesInsideTheBoxAndAKindSixTarg
     EXPECT_EQ(MouseEvent(view_, x1 + 4, y1 + 4, 1), 0u);
     EXPECT_EQ(MouseEvent(view_, x1 + 4, y1 + 4, 0), 0u);
     ASSERT_EQ(PrimitivesOf(RlSessionViewCurrentSelection(r)), std::vector<LtPrimitive>{road_[1]});
-    // Moving the selection as a kind-6 target along x. The transforms
-    // module starts before the primitive model here, so the primitives'
-    // transform property is declared now.
-    ASSERT_EQ(RlTransformPropertyDeclare() & 2, 0u);
+    // Moving the selection as a kind-6 target along x.
     ASSERT_EQ(RlSessionViewSetMouseTarget(&r->mouse, 6, nullptr), 0u);
     const double origin[3] = {0, 0, 0}, direction[3] = {1, 0, 0};
     ASSERT_EQ(RlSessionViewSetMouseFrame(&r->mouse, origin, direction), 0u);

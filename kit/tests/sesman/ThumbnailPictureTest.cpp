@@ -63,7 +63,7 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory,       LiEntryShaderDatabase,   TestShaderModuleEntry,   LiEntryCrypto,
               LiEntryRLAIO,        LiEntryObject,           LiEntryIOManager,        LiEntryDriver,
-              LiEntryDriverJPG,    LiEntryTransforms,       LiEntryPolygons,         LiEntryGeometry,
+              LiEntryDriverJPG,    LiEntryPolygons,         LiEntryGeometry,         LiEntryTransforms,
               LiEntryView,         LiEntryStandardRenderer, LiEntryAdvancedRenderer, LiEntryMultiThread,
               LiEntryRayTraceCore, LiEntryRayTraceShadows,  LiEntryRayTraceFull,     LiEntryVirtualMachine,
               LiEntryShader,       LiEntrySuperLiteShaders, LiEntrySessionManager,   LiEntryInterfaces})
