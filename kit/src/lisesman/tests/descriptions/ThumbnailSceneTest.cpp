@@ -16,6 +16,7 @@
 #include "sn_entty.h"
 #include "ligeom.h"
 #include "sn_sess.h"
+#include "sn_shdes.h"
 #include "sn_thumb.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ protected:
         for (const char *name : {"ambient", "distant"})
             TestShaderDefine(0x50008, name, 1, {});
         FakeShaderIndexInstall();
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
         ASSERT_NE(RlThumbnailsState(), nullptr) << "the kit's start initialised the thumbnails";
         // The session manager's start step: the root the scenes go into.
         ASSERT_EQ(RlThumbnailsStart(), 0u);

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 
-#include "../../licrypto/tests/CryptoTestSupport.h"
-#include "../../lirlaio/tests/CallerStore.h"
+#include "../../../licrypto/tests/CryptoTestSupport.h"
+#include "../../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
@@ -30,6 +30,7 @@
 #include "liitface.h"
 #include "liobject.h"
 #include "lirlaio.h"
+#include "sn_shdes.h"
 #include "sn_api.h"
 #include "sn_bind.h"
 #include "sn_class.h"
@@ -136,7 +137,8 @@ protected:
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
+        m_descriptions = RlShaderDescLiveCount();
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
@@ -149,7 +151,7 @@ protected:
         if (g_rlRegistry)
             LiSystemTerminate();
         EXPECT_EQ(FakeShadersLive(), m_shadersBefore) << "every shader and material given back";
-        EXPECT_EQ(FakeSessionViews().live, 0) << "every description given back";
+        EXPECT_EQ(RlShaderDescLiveCount(), m_descriptions) << "every description given back";
         EXPECT_EQ(LivePrimitiveCount(), m_primitivesBefore) << "every face given back";
         EXPECT_EQ(FakeTransformsLive(), 0);
         FakeRenderContextReset();
@@ -161,6 +163,7 @@ protected:
         images.push_back(FakeImageCreate(size, size, 24));
         return images.back();
     }
+    LtNat32 m_descriptions = 0;
 };
 
 class EnvironmentStorage : public Environments

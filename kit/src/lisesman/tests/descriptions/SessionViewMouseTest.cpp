@@ -13,6 +13,7 @@
 #include "lipoly.h"
 #include "lixform.h"
 #include "liview.h"
+#include "sn_shdes.h"
 #include "sn_api.h"
 #include "sn_emask.h"
 #include "sn_entty.h"
@@ -704,8 +705,6 @@ protected:
     {
         FakeShaderIndex() = {{107, {0x50008, "point"}}};
         FakeShaderIndexArguments()[107] = {{110, "location", 0}, {111, "intensity", 0}};
-        FakeSessionViews().argumentNames[110] = "location";
-        FakeSessionViews().argumentNames[111] = "intensity";
         TestShadersAtStart() = [] {
             LtData origin{};
             origin.type = LtTypePoint;
@@ -715,7 +714,7 @@ protected:
         };
         SessionViewMouse::SetUp();
         FakeShaderIndexInstall();
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
         m_session = LiEntityCreateSession("mouse session", nullptr);
         ASSERT_NE(m_session, nullptr);
         // The session's current light studio.

@@ -14,6 +14,7 @@
 #include "TestShaders.h"
 #include "ViewCount.h"
 #include "liplugin.h"
+#include "sn_shdes.h"
 #include "sn_api.h"
 #include "sn_class.h"
 #include "sn_notfy.h"
@@ -44,7 +45,8 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryPlugIn), 0u);
         ASSERT_EQ(LiSystemStart(), 0u) << "starts the plug-in module";
         FakeShaderIndexInstall();
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
+        m_descriptions = RlShaderDescLiveCount();
         m_session = LiEntityCreateSession("Work", nullptr);
         ASSERT_NE(m_session, nullptr);
         ASSERT_EQ(LiSessionSet(m_session), 0u);
@@ -68,7 +70,7 @@ protected:
         EXPECT_EQ(RlPlugInRecordCount(), 0u) << "plug-in records left";
         StoredClassTest::TearDown();
         EXPECT_EQ(KitViewsLive(), m_views) << "views left";
-        EXPECT_EQ(FakeSessionViews().live, 0) << "descriptions left";
+        EXPECT_EQ(RlShaderDescLiveCount(), m_descriptions) << "descriptions left";
         EXPECT_EQ(FakeShadersLive(), m_shaders) << "shaders left";
         FakeSessionViewsReset();
         FakeShaderIndexClear();
@@ -115,6 +117,7 @@ protected:
     std::vector<LtEntity> m_made;
     std::vector<LtView> m_views_made;
     int m_shaders = 0, m_views = 0;
+    LtNat32 m_descriptions = 0;
 };
 
 TEST_F(ViewConfigs, SelectorsResolveToTheirSourceOrTheDefaultView)
@@ -342,7 +345,7 @@ TEST_F(StoredViewConfigs, TruncatedAndDamagedTreesFailCleanly)
         const LtNat32 live = RlEntityLiveCount();
         const LtNat32 records = RlViewConfigRecordCount();
         const int views = KitViewsLive(), shaders = FakeShadersLive();
-        const int descriptions = FakeSessionViews().live;
+        const LtNat32 descriptions = RlShaderDescLiveCount();
         auto check = [&](const Bytes &input, const std::string &what) {
             if (LtEntity e = Read(input))
                 LiEntityDestroy(e);
@@ -350,7 +353,7 @@ TEST_F(StoredViewConfigs, TruncatedAndDamagedTreesFailCleanly)
             EXPECT_EQ(RlViewConfigRecordCount(), records) << what;
             EXPECT_EQ(KitViewsLive(), views) << what;
             EXPECT_EQ(FakeShadersLive(), shaders) << what;
-            EXPECT_EQ(FakeSessionViews().live, descriptions) << what;
+            EXPECT_EQ(RlShaderDescLiveCount(), descriptions) << what;
         };
         for (size_t n = 0; n < bytes.size(); n += 1 + bytes.size() / 97) {
             Bytes cut(bytes.begin(), bytes.begin() + static_cast<long>(n));

@@ -20,6 +20,7 @@
 #include "sn_icon.h"
 #include "sn_mat.h"
 #include "sn_ref.h"
+#include "sn_shdes.h"
 #include "sn_thumb.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ protected:
             {{"location", LtTypePoint, point}, {"to", LtTypePoint, point}, {"shadows", LtTypeBoolean, no}});
         ASSERT_EQ(RlMaterialClassesStart(), 0u);
         FakeShaderIndexInstall();
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
+        m_descriptions = RlShaderDescLiveCount();
         UseIconScene(true);
     }
     void TearDown() override
@@ -71,7 +73,7 @@ protected:
         for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
             LiEntityDestroy(*it);
         StoredClassTest::TearDown();
-        EXPECT_EQ(FakeSessionViews().live, 0) << "descriptions left";
+        EXPECT_EQ(RlShaderDescLiveCount(), m_descriptions) << "descriptions left";
         EXPECT_EQ(FakeShadersLive(), m_shaders) << "shaders left";
         FakeImageDrivers().clear();
         FakeRenderQueueReset();
@@ -125,6 +127,7 @@ protected:
 
     std::vector<LtEntity> m_made;
     int m_shaders = 0;
+    LtNat32 m_descriptions = 0;
 };
 
 TEST_F(MaterialIconScene, TheColourShaderNumberChoosesTheFlatOrTheSpherePreview)

@@ -17,6 +17,7 @@
 #include "liiomgr.h"
 #include "liobject.h"
 #include "lirlaio.h"
+#include "sn_shdes.h"
 #include "sn_bind.h"
 #include "sn_class.h"
 #include "sn_entty.h"
@@ -82,7 +83,7 @@ protected:
         // manager runs once a shader index is there to load.
         ASSERT_EQ(RlMaterialClassesStart(), 0u);
         FakeShaderIndexInstall();
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
@@ -90,12 +91,13 @@ protected:
         FakeOpenGL() = FakeOpenGLRecord{};
         m_shaders = FakeShadersLive();
         m_entities = RlEntityLiveCount();
+        m_descriptions = RlShaderDescLiveCount();
     }
     void TearDown() override
     {
         EXPECT_EQ(RlEntityLiveCount(), m_entities);
         EXPECT_EQ(FakeShadersLive(), m_shaders);
-        EXPECT_EQ(FakeSessionViews().live, 0);
+        EXPECT_EQ(RlShaderDescLiveCount(), m_descriptions);
         if (g_rlRegistry)
             LiSystemTerminate();
         FakeSessionViewsReset();
@@ -175,7 +177,7 @@ protected:
         return LiEntityRead(&store, StoreRead, 0);
     }
     int m_shaders = 0;
-    LtNat32 m_entities = 0;
+    LtNat32 m_entities = 0, m_descriptions = 0;
 };
 
 TEST_F(MaterialEntities, NewMaterialHoldsTheDefaultShaders)
@@ -607,20 +609,21 @@ TEST_F(MaterialEntities, DebugListingTracesFlagsAndScaleAndListsTheSlotsAsAsked)
     struct Case
     {
         LtNat32 flags;
-        // The flags each of the four slot descriptions is listed with;
-        // none: the slots are not listed.
-        const char *slots;
-    } cases[] = {{0x200, nullptr}, {0x2000000, "debug 2000200"}, {0x1000000, "debug 200"}};
+        // Whether the four slot descriptions are listed, each ending with
+        // the count of its argument entities.
+        bool slots;
+    } cases[] = {{0x200, false}, {0x2000000, true}, {0x1000000, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.flags);
         g_traced.clear();
-        FakeSessionViews().calls.clear();
         ASSERT_EQ(LiEntityDebug(m, c.flags), 0u);
         ASSERT_GE(g_traced.size(), 2u);
         EXPECT_EQ(g_traced[0], flagsLine);
         EXPECT_EQ(g_traced[1], "Scale: 2.5\n");
-        const std::vector<std::string> expected(c.slots ? 4 : 0, c.slots ? c.slots : "");
-        EXPECT_EQ(FakeSessionViews().calls, expected);
+        const auto listed = std::count_if(g_traced.begin(), g_traced.end(), [](const std::string &line) {
+            return line.rfind("N-Children: ", 0) == 0;
+        });
+        EXPECT_EQ(listed, c.slots ? 4 : 0);
     }
     RlSessionTraceSetSink(nullptr);
     EXPECT_EQ(LiEntityDestroy(m), 0u);
