@@ -443,3 +443,59 @@ TEST_F(QuickTimeVrTest, TruncatedAndCorruptedMoviesAreNamedByTheReader)
 }
 
 } // namespace
+
+namespace
+{
+
+// The fuzz target's seeds: a small object movie as the module writes it,
+// and that movie cut inside "moov" and with a size that leaves its parent.
+// With TK_WRITE_FUZZ_SEEDS set the movie is written anew; every run reads
+// each seed back through the reader and pins what it says.
+TEST_F(QuickTimeVrTest, FuzzSeedsReadAsTheirNamesSay)
+{
+    const std::string corpus =
+        std::string(ZURTKIT_SCENEOUT_SOURCE_DIR) + "/liqtvr/fuzz/corpus/FuzzMovieAtoms/";
+    if (std::getenv("TK_WRITE_FUZZ_SEEDS")) {
+        RoadCamera camera;
+        camera.width = 32;
+        camera.height = 24;
+        ASSERT_NE(CurrentView(camera), nullptr);
+        ASSERT_EQ(Set(RL_QTVR_CONTROL_ROWS, RlDataNat32(1)), 0u);
+        ASSERT_EQ(Set(RL_QTVR_CONTROL_COLUMNS, RlDataNat32(2)), 0u);
+        ASSERT_EQ(Set(RL_QTVR_CONTROL_INFORMATION, RlDataText("seed")), 0u);
+        std::vector<unsigned char> b;
+        ASSERT_EQ(Movie(RL_QTVR_ACTION_OBJECT, "seed.mov", &b), 0u);
+        const MovieAtom &moov = MovieReader(b).Root().children.at(1);
+        std::vector<unsigned char> cut(b.begin(), b.begin() + long(moov.start + 40));
+        std::vector<unsigned char> wide = b;
+        wide[moov.start] = 0x7F;
+        for (const auto &[name, bytes] :
+             {std::pair<const char *, const std::vector<unsigned char> *>{"object", &b},
+              {"object-cut-in-moov", &cut},
+              {"object-moov-too-long", &wide}}) {
+            std::FILE *out = std::fopen((corpus + name).c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            std::fwrite(bytes->data(), 1, bytes->size(), out);
+            std::fclose(out);
+        }
+    }
+    const auto seed = [&](const char *name) {
+        const std::string text = Read(corpus + name);
+        return std::vector<unsigned char>(text.begin(), text.end());
+    };
+    const std::vector<unsigned char> whole = seed("object");
+    ASSERT_GT(whole.size(), 200u);
+    const MovieReader reader(whole);
+    EXPECT_EQ(reader.Fault(), "");
+    ASSERT_EQ(reader.Root().children.size(), 2u);
+    const MovieAtom &moov = reader.Root().children[1];
+    EXPECT_NE(moov.Find("trak/mdia/minf/stbl/stsd/jpeg"), nullptr);
+    EXPECT_NE(moov.Find("udta/NAVG"), nullptr);
+    EXPECT_NE(MovieReader(seed("object-cut-in-moov")).Fault().find("leaves its parent"), std::string::npos);
+    EXPECT_EQ(MovieReader(seed("object-moov-too-long")).Fault(),
+              "atom \"moov\" at " + std::to_string(moov.start) + " of size " +
+                  std::to_string(uint64_t{MovieNat32(whole, moov.start)} | 0x7F000000u) +
+                  " leaves its parent");
+}
+
+} // namespace
