@@ -293,8 +293,12 @@ LtStatus RlWppScanRGBNat8(LtInt32 row, const unsigned char *rgb)
         return kFailed;
     QImage line(rgb, pixels, 1, pixels * 3, QImage::Format_RGB888);
     const int x = s->physicalOffset.x() + s->pageX;
-    const int y = int(std::trunc((row - s->origin.y()) * s->scale)) + s->physicalOffset.y() + s->pageY;
-    const int w = int(std::trunc(pixels * s->scale)), h = int(std::trunc(s->scale));
+    // A row reaches down to where the next one starts, so that rows tile
+    // the page at any scale (trunc(scale) rows high at a whole one).
+    const double top = std::trunc((row - s->origin.y()) * s->scale);
+    const int y = int(top) + s->physicalOffset.y() + s->pageY;
+    const int w = int(std::trunc(pixels * s->scale));
+    const int h = int(std::trunc((row + 1 - s->origin.y()) * s->scale) - top);
     PaperPainter p(s);
     if (!p)
         return kFailed;

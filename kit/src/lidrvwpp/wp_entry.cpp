@@ -126,9 +126,17 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
     }
 }
 
+// The printer takes 8-bit RGB rows.
+LtStatus ImageType(LtNat32 type)
+{
+    return type == 2 ? 0 : 0x102;
+}
+
 LtFunc CallBackOf(LtNat32 code)
 {
     switch (code) {
+    case kRlDrvImageType:
+        return Fn(ImageType);
     case kRlDrvDisplayBegin:
         return Fn(RlWppDisplayBegin);
     case kRlDrvDisplayEnd:

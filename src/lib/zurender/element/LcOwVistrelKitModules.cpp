@@ -42,6 +42,7 @@ LI_EXPORT LtStatus LiEntryPlugInDataBase(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySessionManager(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryVRMLOutput(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryQuickTimeVR(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverWinPrint(LtNat32, LtData *);
 
 namespace
 {
@@ -118,7 +119,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryCrypto),
     TK_ROW(LiEntryPlugInDataBase),
     TK_ROW(LiEntrySessionManager),
-    TK_NOT_BUILT(LiEntryDriverWinPrint),
+    TK_ROW(LiEntryDriverWinPrint),
 };
 
 #undef TK_ROW
