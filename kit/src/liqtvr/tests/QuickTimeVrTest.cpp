@@ -8,6 +8,7 @@
 #include "TkTestCommandOutput.h"
 #include "liqtvr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -496,6 +497,58 @@ TEST_F(QuickTimeVrTest, FuzzSeedsReadAsTheirNamesSay)
               "atom \"moov\" at " + std::to_string(moov.start) + " of size " +
                   std::to_string(uint64_t{MovieNat32(whole, moov.start)} | 0x7F000000u) +
                   " leaves its parent");
+}
+
+} // namespace
+
+namespace
+{
+
+// A panorama rendered by the kit's scan-line renderer, not the hook: the
+// road's box, sphere and floor around the camera; every tile decodes, and
+// the tiles differ (the strips saw the scene, not one flat colour).
+TEST_F(QuickTimeVrTest, PanoramaRendersTheSceneThroughTheAction)
+{
+    LiCallBackSet(RL_QTVR_CB_RENDER_HOOK, nullptr);
+    for (const RoadMesh &mesh : {RoadBox(), RoadSphere(16, 8), RoadFloor()})
+        ASSERT_NE(Keep(RoadPrimitive(mesh)), nullptr);
+    Show(made_);
+    RoadCamera camera;
+    camera.width = 64;
+    camera.height = 48;
+    camera.from[0] = 0;
+    camera.from[1] = 0.8;
+    camera.from[2] = 2;
+    ASSERT_NE(CurrentView(camera), nullptr);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_STRIPS, RlDataNat32(12)), 0u);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_ACTION, RlDataNat32(0xC0001, LtTypeEnum)), 0u);
+    std::vector<unsigned char> b;
+    ASSERT_EQ(Movie(RL_QTVR_ACTION_PANORAMIC, "scene.mov", &b), 0u);
+    const MovieReader reader(b);
+    ASSERT_EQ(reader.Fault(), "");
+    const MovieAtom &image = reader.Root().children.at(1).children.at(1);
+    const std::vector<uint32_t> sizes = Table(b, image.Find("mdia/minf/stbl/stsz"), 16);
+    const std::vector<uint32_t> offsets = Table(b, image.Find("mdia/minf/stbl/stco"), 12);
+    ASSERT_EQ(sizes.size(), 24u);
+    double least = 1e9, most = -1;
+    for (size_t i = 0; i < 24; ++i) {
+        LtImage tile = LiImageCreate();
+        // 12 strips of 208 rows, 776 across (90 degrees at 64).
+        tile->width = 776;
+        tile->height = 104;
+        ASSERT_EQ(LiDriverJPGDecompress(b.data() + offsets[i], sizes[i], tile), 0u) << i;
+        double sum = 0;
+        for (LtNat32 y = 0; y < tile->height; ++y)
+            for (LtNat32 x = 0; x < tile->width * 3; ++x)
+                sum += tile->data[size_t(y) * tile->stride + x];
+        const double mean = sum / (tile->width * tile->height * 3.0);
+        least = std::min(least, mean);
+        most = std::max(most, mean);
+        LiImageDestroy(tile);
+    }
+    EXPECT_GT(most - least, 5.0);
+    EXPECT_EQ(Probe("scene.mov", "stream=codec_name,width,height,nb_read_frames"),
+              "codec_name=mjpeg\nwidth=776\nheight=104\nnb_read_frames=24\n");
 }
 
 } // namespace
