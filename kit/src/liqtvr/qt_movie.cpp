@@ -12,6 +12,8 @@
 #include "ligeom.h"
 #include "lidrvjpg.h"
 #include "liitface.h"
+#include "lishader.h"
+#include "si_slist.h"
 #include "liview.h"
 
 #include <cmath>
@@ -23,6 +25,7 @@
 namespace
 {
 
+constexpr LtStatus kNoLightCopy = 0x40000006;
 constexpr LtStatus kBad = 2, kNoView = 4, kNoDriver = 0x80, kNoImage = 6, kNoImageDriver = 0x40000002;
 constexpr LtNat32 kParallel = 1;
 constexpr LtNat32 kWireframe = 0x0A0001, kHiddenLine = 0x190001, kContinuousHiddenLine = 0x190002;
@@ -328,6 +331,82 @@ LtStatus Panorama(RlQtvrState &s, RlQtvrAtoms &atoms, FILE *file)
     return status;
 }
 
+// The camera frame of the current view: d from the target to the eye, r
+// and u across it, and the target c.
+struct CameraFrame
+{
+    Vec d{0, 0, 0}, r{0, 0, 0}, u{0, 0, 0}, c{0, 0, 0};
+};
+
+CameraFrame FrameOf(LtView view)
+{
+    CameraFrame f;
+    double eye[3], at[3], up[3], fov = 0;
+    LtNat32 projection = 0;
+    if (LiViewGetPinhole(view, eye, at, up, &projection, &fov) != 0)
+        return f;
+    f.d = Unit(Sub(eye, at));
+    f.r = Unit(Cross(f.d, Vec{up[0], up[1], up[2]}));
+    f.u = Unit(Cross(f.d, f.r));
+    f.c = Vec{at[0], at[1], at[2]};
+    return f;
+}
+
+// p turned with the camera: its place in the first camera's frame, put
+// back in the current camera's frame about the first camera's target.
+Vec Follow(const CameraFrame &first, const CameraFrame &now, const double *p)
+{
+    const Vec q{p[0] - first.c.x, p[1] - first.c.y, p[2] - first.c.z};
+    const double a = q.x * first.d.x + q.y * first.d.y + q.z * first.d.z;
+    const double b = q.x * first.r.x + q.y * first.r.y + q.z * first.r.z;
+    const double e = q.x * first.u.x + q.y * first.u.y + q.z * first.u.z;
+    return {first.c.x + a * now.d.x + b * now.r.x + e * now.u.x,
+            first.c.y + a * now.d.y + b * now.r.y + e * now.u.y,
+            first.c.z + a * now.d.z + b * now.r.z + e * now.u.z};
+}
+
+// Places each light of the copy where its source lies turned with the
+// camera: the location of point, spot and distant lights and the aim of
+// spot and distant ones. Other lights stay.
+LtStatus PlaceLights(LtShaderReference *source, LtShaderReference *copy, const CameraFrame &first,
+                     const CameraFrame &now)
+{
+    auto *from = reinterpret_cast<RlGenericReference *>(source);
+    auto *to = reinterpret_cast<RlGenericReference *>(copy);
+    if (!from || !to)
+        return 0;
+    RlGenericReference *a = from, *b = to;
+    LtStatus status = 0;
+    do {
+        auto *light = static_cast<LtShader>(a->data);
+        auto *placed = static_cast<LtShader>(b->data);
+        LtNat32 shaderClass = 0, count = 0;
+        const char *name = nullptr;
+        const char *const *names = nullptr;
+        if (light && placed && LiShaderEnquire(placed, &shaderClass, &name, &count, &names) == 0 && name) {
+            const bool point = std::strcmp(name, "point") == 0;
+            const bool aimed = std::strcmp(name, "spot") == 0 || std::strcmp(name, "distant") == 0;
+            for (const char *argument : {"location", "to"}) {
+                if (!point && !aimed)
+                    break;
+                if (point && std::strcmp(argument, "to") == 0)
+                    break;
+                LtData where{};
+                if (LiShaderGetArg(light, argument, &where) != 0)
+                    continue;
+                const Vec moved = Follow(first, now, where.value.v);
+                where.value.v[0] = moved.x;
+                where.value.v[1] = moved.y;
+                where.value.v[2] = moved.z;
+                status |= LiShaderSetArg(placed, argument, &where);
+            }
+        }
+        a = a->next;
+        b = b->next;
+    } while (status == 0 && a && b && a != from && b != to);
+    return status;
+}
+
 // The frames of an object movie in "mdat".
 LtStatus ObjectFrames(RlQtvrState &s, RlQtvrAtoms &atoms, FILE *file, LtNat32 *width, LtNat32 *height)
 {
@@ -366,6 +445,18 @@ LtStatus ObjectFrames(RlQtvrState &s, RlQtvrAtoms &atoms, FILE *file, LtNat32 *w
             return kNoImage;
     }
     const LtNat32 total = r * c;
+    // Lights turning with the camera: a copy of the light list, placed for
+    // each frame, stands in for the list while the movie runs.
+    LtShaderReference *lights = s.lightsFollow ? LiLightListGet() : nullptr;
+    LtShaderReference *turned = lights ? LiShaderReferenceCopy(lights, 1) : nullptr;
+    if (lights && !turned) {
+        if (work)
+            LiImageDestroy(work);
+        return kNoLightCopy;
+    }
+    const CameraFrame first = FrameOf(LiViewGet());
+    if (turned)
+        LiLightListSet(turned);
     double eye[3], at[3], up[3], fov = 0;
     LtNat32 projection = 0;
     LtStatus status = LiViewGetPinhole(s.savedView, eye, at, up, &projection, &fov);
@@ -374,6 +465,8 @@ LtStatus ObjectFrames(RlQtvrState &s, RlQtvrAtoms &atoms, FILE *file, LtNat32 *w
             LtView view = LiViewGet();
             status = LiViewSetPinhole(view, eye, at, up, projection, fov);
             status |= LiViewOrbit(view, pan0 + col * panStep + 180, tilt0 - row * tiltStep);
+            if (turned && status == 0)
+                status = PlaceLights(lights, turned, first, FrameOf(view));
             const int64_t before = atoms.Position();
             LiViewAutoClipping(view);
             if (status)
@@ -402,6 +495,10 @@ LtStatus ObjectFrames(RlQtvrState &s, RlQtvrAtoms &atoms, FILE *file, LtNat32 *w
             if (status == 0 && !AppendSize(s, before, atoms.Position()))
                 status = kNoView;
         }
+    }
+    if (turned) {
+        LiLightListSet(lights);
+        LiShaderReferenceDestroy(turned, 1);
     }
     if (work)
         LiImageDestroy(work);

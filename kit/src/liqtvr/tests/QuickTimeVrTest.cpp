@@ -9,6 +9,7 @@
 #include "liqtvr.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -549,6 +550,68 @@ TEST_F(QuickTimeVrTest, PanoramaRendersTheSceneThroughTheAction)
     EXPECT_GT(most - least, 5.0);
     EXPECT_EQ(Probe("scene.mov", "stream=codec_name,width,height,nb_read_frames"),
               "codec_name=mjpeg\nwidth=776\nheight=104\nnb_read_frames=24\n");
+}
+
+} // namespace
+
+namespace
+{
+
+// What the hook saw of the kit's first light at each frame.
+std::vector<std::array<double, 3>> g_lightAt;
+LtStatus LightHook(LtImage image, LtNat32 frame, LtNat32 count)
+{
+    LtData at{};
+    auto *ring = reinterpret_cast<RlGenericReference *>(LiLightListGet());
+    if (ring && LiShaderGetArg(static_cast<LtShader>(ring->data), "location", &at) == 0)
+        g_lightAt.push_back({at.value.v[0], at.value.v[1], at.value.v[2]});
+    return PaintingHook(image, frame, count);
+}
+
+// With the lights turning, a point light beside the target goes round it
+// with the camera, a quarter turn a frame over four columns; the kit's own
+// list and its light are as they were after the movie.
+TEST_F(QuickTimeVrTest, LightsTurnWithTheCamera)
+{
+    g_lightAt.clear();
+    ASSERT_EQ(LiCallBackSet(RL_QTVR_CB_RENDER_HOOK, reinterpret_cast<LtFunc>(LightHook)), 0u);
+    LtShader light = LiShaderCreate(0x50008, "point");
+    ASSERT_NE(light, nullptr);
+    const RoadCamera camera;
+    LtData where{};
+    where.type = LtTypePoint;
+    where.value.v[0] = camera.to[0] + 3;
+    where.value.v[1] = camera.to[1];
+    where.value.v[2] = camera.to[2];
+    ASSERT_EQ(LiShaderSetArg(light, "location", &where), 0u);
+    RlGenericReference *list = LiGenericReferenceCreate(light);
+    ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_ROWS, RlDataNat32(1)), 0u);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_COLUMNS, RlDataNat32(4)), 0u);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_LIGHTS_FOLLOW, RlDataNat32(1, LtTypeBoolean)), 0u);
+    std::vector<unsigned char> b;
+    EXPECT_EQ(Movie(RL_QTVR_ACTION_OBJECT, "lights.mov", &b), 0u);
+    EXPECT_EQ(LiLightListGet(), reinterpret_cast<LtShaderReference *>(list));
+    LtData after{};
+    ASSERT_EQ(LiShaderGetArg(light, "location", &after), 0u);
+    EXPECT_EQ(after.value.v[0], camera.to[0] + 3);
+    ASSERT_EQ(g_lightAt.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const double x = g_lightAt[i][0] - camera.to[0], y = g_lightAt[i][1] - camera.to[1],
+                     z = g_lightAt[i][2] - camera.to[2];
+        EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 3.0, 1e-9) << i;
+        EXPECT_NEAR(y, 0.0, 1e-6) << i;
+        if (i > 0) {
+            const double px = g_lightAt[i - 1][0] - camera.to[0], pz = g_lightAt[i - 1][2] - camera.to[2];
+            EXPECT_NEAR(
+                std::fabs(std::remainder(std::atan2(z, x) - std::atan2(pz, px), 2 * 3.14159265358979323846)),
+                3.14159265358979323846 / 2, 1e-6)
+                << i;
+        }
+    }
+    LiLightListSet(nullptr);
+    LiGenericReferenceDestroy(list, nullptr);
+    LiShaderDestroy(light);
 }
 
 } // namespace
