@@ -615,3 +615,24 @@ TEST_F(QuickTimeVrTest, LightsTurnWithTheCamera)
 }
 
 } // namespace
+
+namespace
+{
+
+// A full disk fails the movie with 2 rather than answering a movie made.
+TEST_F(QuickTimeVrTest, FullDiskFailsTheMovie)
+{
+    for (LtNat32 action : {RL_QTVR_ACTION_PANORAMIC, RL_QTVR_ACTION_OBJECT}) {
+        SCOPED_TRACE(action);
+        FILE *full = std::fopen("/dev/full", "w+b");
+        ASSERT_NE(full, nullptr);
+        const LtData f = RlDataPointer(full);
+        ASSERT_EQ(LiControlSet(RL_QTVR_CONTROL_FILE, &f), 0u);
+        EXPECT_EQ(LiExecute(action) & 2, 2u);
+        LtData held{};
+        ASSERT_EQ(LiControlGet(RL_QTVR_CONTROL_FILE, &held), 0u);
+        EXPECT_EQ(held.value.ptr, nullptr);
+    }
+}
+
+} // namespace
