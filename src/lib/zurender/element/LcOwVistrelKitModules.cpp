@@ -47,6 +47,9 @@ LI_EXPORT LtStatus LiEntryPlugIn(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryCrypto(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPlugInDataBase(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySessionManager(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryVRMLOutput(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryQuickTimeVR(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverWinPrint(LtNat32, LtData *);
 
 namespace
 {
@@ -98,12 +101,12 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryGeometrySelection),
     TK_NOT_BUILT(LiEntryTree),
     TK_ROW(LiEntryGeometryOutput),
-    TK_NOT_BUILT(LiEntryVRMLOutput),
+    TK_ROW(LiEntryVRMLOutput),
     TK_NOT_BUILT(LiEntryPhotometry),
     TK_NOT_BUILT(LiEntryScreenBuffer),
     TK_NOT_BUILT(LiEntryPostprocess),
     TK_ROW(LiEntryColourUtilities),
-    TK_NOT_BUILT(LiEntryQuickTimeVR),
+    TK_ROW(LiEntryQuickTimeVR),
     TK_ROW(LiEntryMeshIO),
     TK_NOT_BUILT(LiEntryFilter),
     TK_NOT_BUILT(LiEntryTexGen),
@@ -123,7 +126,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryCrypto),
     TK_ROW(LiEntryPlugInDataBase),
     TK_ROW(LiEntrySessionManager),
-    TK_NOT_BUILT(LiEntryDriverWinPrint),
+    TK_ROW(LiEntryDriverWinPrint),
 };
 
 #undef TK_ROW

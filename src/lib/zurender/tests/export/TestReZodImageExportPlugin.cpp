@@ -422,8 +422,7 @@ TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
             "] 8007 DIR/missing/f.jpg\n\n"
             "too wide: 3 syncs 0 releases 0 cancels 0 [size 20000 x 240 outside 1 to 16384] \n"
             "tiff: 0 syncs 1 releases 1 cancels 0 [] \n"
-            "printer: 3 syncs 0 releases 0 cancels 0 [No driver found for \"lidrvwpp\"] 8008 No driver "
-            "found\n\n");
+            "printer: 3 syncs 1 releases 1 cancels 0 [no printer to print on] \n");
     for (auto [file, size] : {std::pair{"a.jpg", "640 480 85 / "}, std::pair{"b.jpg", "640 480 85 / "},
                               std::pair{"c.jpg", "320 240 85 / "}})
         EXPECT_EQ(Describe(dir / file), size) << file;
