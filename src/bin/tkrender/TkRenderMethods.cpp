@@ -6,10 +6,12 @@ namespace
 {
 
 // The kit's render methods by the names the command line takes; the
-// first is the default.
+// first is the default. The scan line is the kit's advanced renderer (with
+// the ray-trace core's help for what it reflects); the ray trace is the
+// core's own pass.
 constexpr TkRenderMethod kMethods[] = {
-    {"scanline", 0x170001},
-    {"raytrace", 0x880001},
+    {"scanline", 0x170001, 0},
+    {"raytrace", 0x880001, 2},
 };
 
 } // namespace

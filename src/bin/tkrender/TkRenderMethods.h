@@ -8,7 +8,12 @@
 struct TkRenderMethod
 {
     const char *name;
+    // The kit render method of the session view.
     unsigned id;
+    // Above 0: the view renders with a "photorealistic" style of that many
+    // worker threads, which the kit needs to run its ray-trace core (with
+    // fewer, a ray-trace method id renders as the scan line does).
+    unsigned threads;
 };
 
 class TkRenderMethods

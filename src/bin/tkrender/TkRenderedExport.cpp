@@ -24,6 +24,8 @@
 #include "dr_drivr.h"
 #include "lidriver.h"
 #include "lisesman.h"
+#include "liitface.h"
+#include "lishader.h"
 #include "liview.h"
 #include "sn_api.h"
 
@@ -35,6 +37,9 @@ namespace
 
 // Session-view variables: the render method, the picture's size.
 constexpr LtNat32 kViewRenderMethod = 0xB08014, kViewWidth = 0xB08015, kViewHeight = 0xB08016;
+// The render-style entity of the session view's standard method slot; the
+// render-style interface class.
+constexpr LtNat32 kViewStandardStyle = 0xB08035, kRenderStyleInterface = 0x8C0001;
 // The session's current view.
 constexpr LtNat32 kSessionCurrentView = ZurenderSession::kCurrentViewVariable,
                   kSessionScene = ZurenderSession::kSceneVariable;
@@ -68,6 +73,37 @@ struct SessionView
             LiViewDestroy(config);
     }
 };
+
+// Gives the view's standard slot the "photorealistic" style of the ray-trace
+// method (no anti-aliasing, transparency and reflections) asking for
+// threads workers: the style runs the ray-trace core's pass only when it
+// has more than one, and the scan line's otherwise, whichever method id
+// made it. The slot owns the style entity.
+bool SetCoreStyle(LtEntity view, unsigned threads)
+{
+    LtShader style = LiInterfaceCreate(kRenderStyleInterface, "photorealistic");
+    if (!style)
+        return false;
+    LtData off{}, on{};
+    off.type = on.type = LtTypeBoolean;
+    on.value.n32 = 1;
+    const LtData workers = RlDataNat32(threads, LtTypeNat32);
+    LtStatus status = LiShaderSetArg(style, "anti aliasing", &off) |
+                      LiShaderSetArg(style, "transparency", &on) | LiShaderSetArg(style, "reflections", &on) |
+                      LiShaderSetArg(style, "number of threads", &workers);
+    // The entity keeps a copy of the shader.
+    LtEntity entity = (status & 2) ? nullptr : LiEntityCreateRenderStyle("tkrender", style);
+    LiShaderDestroy(style);
+    if (!entity)
+        return false;
+    LtData value = RlDataPointer(entity);
+    value.type = LtTypeGenericPtr;
+    if (LiEntitySetVariable(view, kViewStandardStyle, &value) & 2) {
+        LiEntityDestroy(entity);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -208,6 +244,11 @@ TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaVie
          LiEntitySetVariable(view.entity, kViewHeight, &h)) &
         2) {
         *error = std::string("the kit refused the render method ") + method.name;
+        return eFAILED;
+    }
+
+    if (method.threads > 0 && !SetCoreStyle(view.entity, method.threads)) {
+        *error = std::string("the kit refused the render style of ") + method.name;
         return eFAILED;
     }
 

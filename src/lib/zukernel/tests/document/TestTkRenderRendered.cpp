@@ -72,7 +72,8 @@ protected:
 
 // Each renderer writes a 320 x 240 JPEG of quality 85 that shows the plant
 // where the viewer's own picture shows it: the two pictures' masks of the
-// model differ in under 2 % of the pixels. Without --renderer the picture
+// model differ in under 2 % of the pixels. The scan line and the ray trace
+// are different pictures of the same model. Without --renderer the picture
 // is the scan line's.
 TEST_F(TkRenderRendered, EachRendererWritesTheModelWhereTheViewerShowsIt)
 {
@@ -96,6 +97,20 @@ TEST_F(TkRenderRendered, EachRendererWritesTheModelWhereTheViewerShowsIt)
             TkTestCommandOutput("compare -metric AE '" + mask + "' '" + viewerMask + "' null: 2>&1").c_str());
         EXPECT_LT(differ, 320 * 240 / 50) << renderer;
     }
+    // The two renderers are different renderers: the ray trace shades
+    // surfaces the scan line does not, so the pictures differ in many
+    // pixels, while the models' masks agree within 1 %.
+    const std::string scan = Path("scanline.jpg"), ray = Path("raytrace.jpg");
+    const int apart =
+        std::atoi(TkTestCommandOutput("compare -metric AE '" + scan + "' '" + ray + "' null: 2>&1").c_str());
+    EXPECT_GT(apart, 320 * 240 / 100);
+    const std::string scanMask = Path("scan-mask.png"), rayMask = Path("ray-mask.png");
+    Mask(scan, scanMask);
+    Mask(ray, rayMask);
+    EXPECT_LT(
+        std::atoi(TkTestCommandOutput("compare -metric AE '" + scanMask + "' '" + rayMask + "' null: 2>&1")
+                      .c_str()),
+        320 * 240 / 100);
     const std::string plain = Path("plain.jpg");
     ASSERT_EQ(RunTkRender({"--rendered", "--size", "320x240", plant, plain}), 0) << LastRun();
     EXPECT_EQ(
