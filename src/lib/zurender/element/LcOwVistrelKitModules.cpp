@@ -27,6 +27,13 @@ LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverJPG(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverBmp(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverTif(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverTga(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverPS(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverHdr(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverRli(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverExr(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometrySelection(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometryOutput(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryColourUtilities(LtNat32, LtData *);
@@ -78,15 +85,15 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryAdvancedRenderer),
     TK_NOT_BUILT(LiEntryGeometryOperators),
     TK_NOT_BUILT(LiEntryHiddenLine),
-    TK_NOT_BUILT(LiEntryDriverExr),
-    TK_NOT_BUILT(LiEntryDriverRli),
-    TK_NOT_BUILT(LiEntryDriverBmp),
-    TK_NOT_BUILT(LiEntryDriverTga),
-    TK_NOT_BUILT(LiEntryDriverTif),
-    TK_NOT_BUILT(LiEntryDriverPS),
+    TK_ROW(LiEntryDriverExr),
+    TK_ROW(LiEntryDriverRli),
+    TK_ROW(LiEntryDriverBmp),
+    TK_ROW(LiEntryDriverTga),
+    TK_ROW(LiEntryDriverTif),
+    TK_ROW(LiEntryDriverPS),
     TK_NOT_BUILT(LiEntryDriverDummy),
     TK_ROW(LiEntryDriverJPG),
-    TK_NOT_BUILT(LiEntryDriverHdr),
+    TK_ROW(LiEntryDriverHdr),
     TK_NOT_BUILT(LiEntryRadiosity),
     TK_ROW(LiEntryGeometrySelection),
     TK_NOT_BUILT(LiEntryTree),
