@@ -150,7 +150,7 @@ TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
         int status;
         const char *reason;
     } cases[] = {
-        {{"--rendered", "--renderer", "wireframe", plant, Path("a.jpg")},
+        {{"--rendered", "--renderer", "plasma", plant, Path("a.jpg")},
          2,
          "--renderer needs one of scanline, raytrace"},
         {{"--rendered", plant, Path("a.jpg"), "--renderer"}, 2, "--renderer needs one of"},
