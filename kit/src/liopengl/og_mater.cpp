@@ -5,6 +5,7 @@
 // and the screen-door stipple patterns.
 #include "og_lmcall.h"
 #include "og_mater.h"
+#include "og_envrf.h"
 #include "og_mtex.h"
 
 #include "limemman.h"
@@ -565,10 +566,14 @@ LtStatus RlGLMaterialBuild(LtMaterial material, LtOpenGLMaterialRep *rep)
         return kRefused;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // An environment reflectance keeps its colours and adds the
+    // environment map in its pass.
+    if (RlGLIsEnvironmentReflectance(LiMaterialGetShader(material, kReflectanceClass)))
+        return RlGLEnvironmentBuild(material, rep);
     // Shader-supplied and generated GPU programs need the shading language
-    // programs and the Cg run time, and decal and environment layers their
-    // own passes; none of these is drawn by this renderer yet, so every
-    // material is built as a standard representation.
+    // programs and the Cg run time, and decal layers their own passes; none
+    // of these is drawn by this renderer yet, so every other material is
+    // built as a standard representation.
     RlGLMaterialRepInit(rep);
     rep->material = material;
     LiMaterialReset(material);
