@@ -5,6 +5,7 @@
 // and the screen-door stipple patterns.
 #include "og_lmcall.h"
 #include "og_mater.h"
+#include "og_decal.h"
 #include "og_envrf.h"
 #include "og_mtex.h"
 
@@ -570,6 +571,9 @@ LtStatus RlGLMaterialBuild(LtMaterial material, LtOpenGLMaterialRep *rep)
     // environment map in its pass.
     if (RlGLIsEnvironmentReflectance(LiMaterialGetShader(material, kReflectanceClass)))
         return RlGLEnvironmentBuild(material, rep);
+    // A decal colour lays its images over its base in passes of their own.
+    if (RlGLIsDecal(LiMaterialGetShader(material, kColourClass)))
+        return RlGLDecalBuild(material, rep);
     // Shader-supplied and generated GPU programs need the shading language
     // programs and the Cg run time, and decal layers their own passes; none
     // of these is drawn by this renderer yet, so every other material is
@@ -957,6 +961,16 @@ LtStatus RlGLMaterialRepGet(LtMaterial material, LtOpenGLMaterialRep **io)
     }
     *io = rep;
     return 0;
+}
+
+LtStatus RlGLUniformOpacity(LtShader transparency, double *opacity)
+{
+    RlOpenGLState *s = RlOpenGLStateGet();
+    if (!s || !transparency || !opacity)
+        return kRefused;
+    LtNat32 kind = 0;
+    LiShaderGetFlags(transparency, 1, &kind);
+    return UniformOpacity(s, transparency, kind, opacity);
 }
 
 LtInt32 RlGLStippleIndex(double a)
