@@ -7,6 +7,7 @@
 #include "og_mater.h"
 #include "og_decal.h"
 #include "og_envrf.h"
+#include "og_glsl.h"
 #include "og_mtex.h"
 
 #include "limemman.h"
@@ -567,6 +568,15 @@ LtStatus RlGLMaterialBuild(LtMaterial material, LtOpenGLMaterialRep *rep)
         return kRefused;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // A material that brings its own GLSL program is drawn with it when
+    // shader programs are allowed; one whose texts are missing, or do not
+    // compile or link, is built as the next kind.
+    if (s->allowShaderPrograms && RlOpenGLGLSLUsable()) {
+        const LtStatus supplied = RlOpenGLGLSLMaterialCreate(material, rep);
+        if (rep->num_passes_fn)
+            return supplied;
+        RlGLMaterialRepRelease(rep);
+    }
     // An environment reflectance keeps its colours and adds the
     // environment map in its pass.
     if (RlGLIsEnvironmentReflectance(LiMaterialGetShader(material, kReflectanceClass)))
@@ -642,8 +652,12 @@ LtStatus RlGLMaterialRepRelease(LtOpenGLMaterialRep *rep)
         LiShaderReferenceDestroy(rep->shader_references, 1);
     rep->shader_references = nullptr;
     rep->program = nullptr;
+    LtStatus status = 0;
+    if (rep->supplied_program)
+        status = RlOpenGLGLSLProgramFree(static_cast<RlOpenGLSuppliedProgram *>(rep->supplied_program),
+                                         rep->context_id);
     rep->supplied_program = nullptr;
-    return 0;
+    return status;
 }
 
 LtStatus RlGLMaterialRepDestroy(void *entry)
@@ -719,8 +733,9 @@ LtInt32 LiOpenGLMaterialGetNumPasses(LtOpenGLMaterialRep *rep)
     if (RlOpenGLContextCurrentSelect() || !s->current)
         return 0;
     ProgramsInUse(s);
-    const bool current = rep->valid && rep->context_id == s->currentContext && !rep->program &&
-                         !rep->supplied_program && !rep->pending_updates;
+    // A supplied program refreshes its uniforms itself at its next pass.
+    const LtNat32 pending = rep->supplied_program ? rep->pending_updates & ~0x60u : rep->pending_updates;
+    const bool current = rep->valid && rep->context_id == s->currentContext && !rep->program && !pending;
     if (!current) {
         LtMaterial material = rep->material;
         const LtInt32 references = rep->references;
