@@ -11,10 +11,14 @@
 #include "og_lmcall.h"
 #include "lishslte.h"
 #include "sh_tone.h"
+#include "si_slist.h"
 
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -315,6 +319,139 @@ TEST_F(RealTimeStyleTest, TheVectorStyleDrawsEdgesOrFlatPolygonsAndPutsTheContro
     EXPECT_EQ(Word(0x6F0016), 0u);
     LiShaderPostrender(style);
     EXPECT_EQ(ReadControls(), before);
+}
+
+// The road's scene lit by a distant light with its shadow, drawn by a
+// frame of the renderer: once through "real time shaded" (its defaults with
+// shadows 1) and once with the controls that style sets put in place by
+// hand.
+class RealTimeRoadTest : public RealTimeStyleTest
+{
+protected:
+    int Width() const override { return 160; }
+    int Height() const override { return 120; }
+    void SetUp() override
+    {
+        RealTimeStyleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        FakeOGLDrvPbuffersReset();
+        if (!LiShaderPrototypeFindFromName(0x50008, "distant")) {
+            ASSERT_EQ(rls_distant_light(), 0u);
+        }
+        ASSERT_EQ(LiOpenGLInitialise(), 0u);
+        m_started = true;
+        // Lit by OpenGL, as a host's view is.
+        const LtData lit = RlDataNat32(2, LtTypeEnum);
+        ASSERT_EQ(LiControlSet(0x6F0004, &lit), 0u);
+        m_light = LiShaderCreate(0x50008, "distant");
+        ASSERT_NE(m_light, nullptr);
+        LtData v{};
+        v.type = LtTypePoint;
+        v.value.v[0] = 3, v.value.v[1] = 4, v.value.v[2] = 2;
+        ASSERT_EQ(LiShaderSetArg(m_light, "location", &v), 0u);
+        const LtData on = RlDataNat32(1, LtTypeBoolean);
+        LiShaderSetArg(m_light, "shadows", &on);
+        m_lights = LiShaderReferenceAppend(nullptr, LiShaderReferenceCreate(m_light));
+        std::vector<LtPrimitive> members;
+        for (const RoadMesh &mesh : {RoadBox(), RoadSphere(), RoadFloor()}) {
+            LtPrimitive p = Keep(RoadPrimitive(mesh));
+            ASSERT_NE(p, nullptr);
+            members.push_back(p);
+        }
+        m_scene = LiPrimitiveListCreate(LtNat32(members.size()), members.data());
+        RoadCamera camera;
+        camera.width = LtNat32(Width());
+        camera.height = LtNat32(Height());
+        m_view = RoadViewCreate(camera);
+        ASSERT_TRUE(m_scene && m_view);
+    }
+    void TearDown() override
+    {
+        if (m_started) {
+            LiLightListSet(nullptr);
+            LiPrimitiveListSet(nullptr);
+            EXPECT_EQ(LiOpenGLTerminate(), 0u);
+        }
+        if (m_lights)
+            LiShaderReferenceDestroy(m_lights, 0);
+        if (m_light)
+            LiShaderDestroy(m_light);
+        if (m_scene)
+            LiPrimitiveReferenceDestroy(m_scene, 0);
+        if (m_view)
+            LiViewDestroy(m_view);
+        FakeOGLDrvPbuffersReset();
+        RealTimeStyleTest::TearDown();
+    }
+    std::vector<uint8_t> Frame(const std::function<LtStatus()> &draw)
+    {
+        EXPECT_EQ(LiViewSet(m_view), 0u);
+        EXPECT_EQ(LiPrimitiveListSet(m_scene), 0u);
+        EXPECT_EQ(LiLightListSet(m_lights), 0u);
+        EXPECT_EQ(draw(), 0u);
+        glFinish();
+        return m_gl.ReadPixels();
+    }
+
+    bool m_started = false;
+    LtShader m_light = nullptr;
+    LtShaderReference *m_lights = nullptr;
+    LtReference *m_scene = nullptr;
+    LtView m_view = nullptr;
+};
+
+TEST_F(RealTimeRoadTest, AFrameThroughTheShadedStyleEqualsTheFrameWithItsControlsSetByHand)
+{
+    LtShader style = Style("real time shaded");
+    ASSERT_NE(style, nullptr);
+    Set(style, "shadows", RlDataNat32(1, LtTypeEnum));
+    const auto before = ReadControls();
+    const std::vector<uint8_t> styled = Frame([&] {
+        LtStatus status = LiShaderReset(style);
+        status |= LiShaderPrerender(style);
+        if (status == 0)
+            status = LiExecute(0x6F0001);
+        LiShaderPostrender(style);
+        return status;
+    });
+    EXPECT_EQ(ReadControls(), before);
+    const struct
+    {
+        LtNat32 code, type, value;
+    } byHand[] = {{0x6F000B, LtTypeBoolean, 1}, {0x6F000C, LtTypeBoolean, 1}, {0x6F0011, LtTypeEnum, 0},
+                  {0x6F0007, LtTypeEnum, 1},    {0x6F0006, LtTypeEnum, 1},    {0x6F0013, LtTypeEnum, 1},
+                  {0x6F000F, LtTypeNat32, 64},  {0x6F0018, LtTypeNat32, 256}, {0x6F0010, LtTypeEnum, 2},
+                  {0x6F0005, LtTypeEnum, 3},    {0x6F0002, LtTypeEnum, 1},    {0x6F0001, LtTypeEnum, 1},
+                  {0x6F0003, LtTypeEnum, 1},    {0x6F0009, LtTypeNat32, 20},  {0x6F001A, LtTypeEnum, 1},
+                  {0x6F001B, LtTypeEnum, 2},    {0x6F0019, LtTypeBoolean, 0}, {0x6F001E, LtTypeBoolean, 0},
+                  {0x6F001F, LtTypeNat32, 64},  {0x6F0020, LtTypeBoolean, 0}, {0x5001C, LtTypeBitfield, 0}};
+    for (const auto &c : byHand) {
+        const LtData v = RlDataNat32(c.value, c.type);
+        EXPECT_EQ(LiControlSet(c.code, &v), 0u) << std::hex << c.code;
+    }
+    const std::vector<uint8_t> hand = Frame([] { return LiOpenGLRender(); });
+    ASSERT_EQ(styled.size(), hand.size());
+    size_t differing = 0, lit = 0;
+    for (size_t i = 0; i < hand.size(); ++i)
+        differing += styled[i] != hand[i];
+    for (size_t i = 0; i < hand.size(); i += 4)
+        lit += hand[i] != 0 || hand[i + 1] != 0 || hand[i + 2] != 0;
+    EXPECT_EQ(differing, 0u);
+    // The frame shows the scene.
+    EXPECT_GT(lit, hand.size() / 4 / 8);
+    if (const char *keep = std::getenv("TK_KEEP_ROAD_PICTURES")) {
+        for (const auto &[name, rgba] :
+             {std::pair<const char *, const std::vector<uint8_t> *>{"styled", &styled}, {"by-hand", &hand}}) {
+            std::ofstream out(std::string(keep) + "-real-time-" + name + ".ppm", std::ios::binary);
+            out << "P6\n" << Width() << " " << Height() << "\n255\n";
+            for (int y = Height() - 1; y >= 0; --y)
+                for (int x = 0; x < Width(); ++x)
+                    out.write(reinterpret_cast<const char *>(
+                                  &(*rgba)[4 * (size_t(y) * size_t(Width()) + size_t(x))]),
+                              3);
+        }
+    }
 }
 
 } // namespace
