@@ -6,6 +6,7 @@
 #include "og_texco.h"
 
 #include "lishader.h"
+#include "si_slist.h"
 
 #include <GL/gl.h>
 
@@ -285,6 +286,75 @@ LtStatus RlGLDecalLayersBuild(LtShader colour, LtOpenGLMaterialRep *rep)
     return status;
 }
 
+LtStatus RlGLDecalReflectanceConvert(LtShader reflectance, LtShader *baseReflectance,
+                                     LtShader *baseTransparency, LtShader *baseDisplacement,
+                                     LtOpenGLMaterialRep *rep, LtShader *colour)
+{
+    // A chain deeper than this loops back on itself.
+    constexpr int kMaxDepth = 32;
+    struct Walk
+    {
+        LtOpenGLMaterialRep *rep;
+        int depth = 0;
+        LtStatus Convert(LtShader r, LtShader *reflectanceOut, LtShader *transparencyOut,
+                         LtShader *displacementOut, LtShader *made)
+        {
+            *made = nullptr;
+            if (!RlGLIsDecal(r))
+                return kRlGLNotADecal;
+            if (++depth > kMaxDepth)
+                return kRefused;
+            LtShader decal = LiShaderCreate(kColourClass, "decal");
+            LtShaderReference *node = decal ? LiShaderReferenceCreate(decal) : nullptr;
+            if (!node) {
+                if (decal)
+                    LiShaderDestroy(decal);
+                return 0x20000006;
+            }
+            rep->shader_references = LiShaderReferenceAppend(rep->shader_references, node);
+            *made = decal;
+            auto copy = [&](const char *to, LtShader value) {
+                LtData d{};
+                d.type = LtTypeShader;
+                d.value.ptr = value;
+                LiShaderSetArg(decal, to, &d);
+            };
+            copy("decal texture space", ShaderArg(r, "decal texture space"));
+            copy("decal transparency", ShaderArg(r, "selector"));
+            LtShader inner = nullptr;
+            LtStatus status = Convert(ShaderArg(r, "base reflectance"), reflectanceOut, transparencyOut,
+                                      displacementOut, &inner);
+            if (status != kRlGLNotADecal && (status & kRefused))
+                return status;
+            if (status == 0 && inner) {
+                copy("base colour", inner);
+            } else {
+                copy("base colour", ShaderArg(r, "base colour"));
+                if (reflectanceOut)
+                    *reflectanceOut = ShaderArg(r, "base reflectance");
+                if (transparencyOut)
+                    *transparencyOut = ShaderArg(r, "base transparency");
+                if (displacementOut)
+                    *displacementOut = ShaderArg(r, "base displacement");
+            }
+            status = Convert(ShaderArg(r, "decal reflectance"), nullptr, nullptr, nullptr, &inner);
+            if (status != kRlGLNotADecal && (status & kRefused))
+                return status;
+            copy("decal colour", status == 0 && inner ? inner : ShaderArg(r, "decal colour"));
+            return 0;
+        }
+    };
+    if (!rep)
+        return kRefused;
+    LtShader made = nullptr;
+    Walk walk{rep};
+    const LtStatus status =
+        walk.Convert(reflectance, baseReflectance, baseTransparency, baseDisplacement, &made);
+    if (colour)
+        *colour = made;
+    return status;
+}
+
 LtStatus RlGLDecalBuild(LtMaterial material, LtOpenGLMaterialRep *rep)
 {
     if (!material || !rep)
@@ -295,7 +365,20 @@ LtStatus RlGLDecalBuild(LtMaterial material, LtOpenGLMaterialRep *rep)
     LtShader colour = LiMaterialGetShader(material, kColourClass);
     LtShader reflectance = LiMaterialGetShader(material, kReflectanceClass);
     rep->texture_space = LiMaterialGetTextureSpace(material);
-    LtStatus status = RlGLDecalLayersBuild(colour, rep);
+    // A decal reflectance becomes decal colours over its innermost base's
+    // reflectance.
+    LtStatus status = 0;
+    LtShader converted = nullptr, base = nullptr;
+    const LtStatus conversion =
+        RlGLDecalReflectanceConvert(reflectance, &base, nullptr, nullptr, rep, &converted);
+    if (conversion != kRlGLNotADecal) {
+        status |= conversion;
+        if (converted)
+            colour = converted;
+        if (base)
+            reflectance = base;
+    }
+    status |= RlGLDecalLayersBuild(colour, rep);
     // The material's colours come from the innermost base's average.
     status |= RlGLReflectanceSet(rep, reflectance);
     rep->diffuse[3] = 1;

@@ -23,6 +23,17 @@ LtStatus RlGLDecalBuild(LtMaterial material, LtOpenGLMaterialRep *rep);
 // of the representation's layers; 2 for a decal that lacks its base, its
 // decal colour or its decal transparency.
 LtStatus RlGLDecalLayersBuild(LtShader colour, LtOpenGLMaterialRep *rep);
+// A reflectance named "decal" (over a base reflectance, with a decal
+// reflectance, each possibly a decal again) turned into the "decal" colour
+// shaders of the same chain, owned by the representation's shader
+// references; the outermost one is answered in colour. The base's
+// reflectance, transparency and displacement are answered when asked for.
+// 0x8000000 for a reflectance that is no decal (nothing done).
+LtStatus RlGLDecalReflectanceConvert(LtShader reflectance, LtShader *baseReflectance,
+                                     LtShader *baseTransparency, LtShader *baseDisplacement,
+                                     LtOpenGLMaterialRep *rep, LtShader *colour);
+inline constexpr LtStatus kRlGLNotADecal = 0x8000000;
+
 // The decal kind's pass functions.
 LtInt32 RlGLDecalPassCount(LtOpenGLMaterialRep *rep);
 LtStatus RlGLDecalBeginPass(LtOpenGLMaterialRep *rep, LtInt32 pass, LtTransform transform,

@@ -582,7 +582,8 @@ LtStatus RlGLMaterialBuild(LtMaterial material, LtOpenGLMaterialRep *rep)
     if (RlGLIsEnvironmentReflectance(LiMaterialGetShader(material, kReflectanceClass)))
         return RlGLEnvironmentBuild(material, rep);
     // A decal colour lays its images over its base in passes of their own.
-    if (RlGLIsDecal(LiMaterialGetShader(material, kColourClass)))
+    if (RlGLIsDecal(LiMaterialGetShader(material, kColourClass)) ||
+        RlGLIsDecal(LiMaterialGetShader(material, kReflectanceClass)))
         return RlGLDecalBuild(material, rep);
     // Shader-supplied and generated GPU programs need the shading language
     // programs and the Cg run time, and decal layers their own passes; none

@@ -47,6 +47,17 @@ LtStatus DecalShadersConstruct()
                          .arguments = {{"s min", Real(0)}, {"t min", Real(0)}},
                          .entries = {{4, reset}}});
     status |= Construct({.shaderClass = 0x50005, .name = "uv", .entries = {{4, reset}}});
+    status |= Construct({.shaderClass = 0x50002,
+                         .name = "decal",
+                         .arguments = {{"decal texture space", NoShader()},
+                                       {"selector", NoShader()},
+                                       {"base reflectance", NoShader()},
+                                       {"base colour", NoShader()},
+                                       {"base transparency", NoShader()},
+                                       {"base displacement", NoShader()},
+                                       {"decal reflectance", NoShader()},
+                                       {"decal colour", NoShader()}},
+                         .entries = {{4, reset}}});
     return status;
 }
 
@@ -353,6 +364,60 @@ TEST_F(DecalTest, ADecalWithoutItsBaseIsRefusedAndKeepsOneEmptyLayer)
     EXPECT_EQ(rep.layers->next, nullptr);
     EXPECT_EQ(rep.layers->texture, 0u);
     RlGLMaterialRepRelease(&rep);
+}
+
+TEST_F(DecalTest, ADecalReflectanceBecomesTheSameChainOfDecalColours)
+{
+    auto set = [](LtShader shader, const char *name, LtShader value) {
+        const LtData v = ShaderValue(value);
+        EXPECT_EQ(LiShaderSetArg(shader, name, &v), 0u) << name;
+    };
+    auto reflectance = [&](LtShader base, LtShader baseColour, LtShader decalColour) {
+        LtShader r = Shader(0x50002, "decal");
+        set(r, "base reflectance", base);
+        set(r, "base colour", baseColour);
+        set(r, "decal colour", decalColour);
+        set(r, "selector", Opacity(1));
+        set(r, "decal texture space", Shader(0x50005, "uv"));
+        return r;
+    };
+    LtShader matte = Shader(0x50002, "matte");
+    struct Case
+    {
+        const char *what;
+        LtShader reflectance;
+        std::vector<std::array<int, 4>> layers;
+    };
+    LtShader inner = reflectance(matte, Colour({1, 0, 0}), Colour({0, 1, 0}));
+    const Case cases[] = {
+        {"one decal",
+         reflectance(matte, Colour({1, 0, 0}), Colour({0, 1, 0})),
+         {{255, 0, 0, 255}, {0, 255, 0, 255}}},
+        {"a decal over a decal",
+         reflectance(inner, nullptr, Colour({0, 0, 1})),
+         {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LtMaterial m = LiMaterialCreate();
+        ASSERT_NE(m, nullptr);
+        m_decalMaterials.push_back(m);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50001, "test colour"), 0u);
+        ASSERT_EQ(LiMaterialSetShader(m, c.reflectance), 0u);
+        LtOpenGLMaterialRep *rep = LiOpenGLMaterialCreate(m);
+        ASSERT_NE(rep, nullptr);
+        m_reps.push_back(rep);
+        EXPECT_EQ(LiOpenGLMaterialGetNumPasses(rep), LtInt32(c.layers.size()));
+        EXPECT_EQ(LayerColours(rep), c.layers);
+        EXPECT_NE(rep->shader_references, nullptr);
+    }
+    // Any other reflectance is no decal: nothing is made.
+    LtOpenGLMaterialRep rep{};
+    RlGLMaterialRepInit(&rep);
+    LtShader colour = nullptr;
+    EXPECT_EQ(RlGLDecalReflectanceConvert(matte, nullptr, nullptr, nullptr, &rep, &colour), kRlGLNotADecal);
+    EXPECT_EQ(colour, nullptr);
+    EXPECT_EQ(rep.shader_references, nullptr);
 }
 
 } // namespace
