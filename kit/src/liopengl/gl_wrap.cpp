@@ -2,6 +2,7 @@
 #include "gl_wrap.h"
 
 #include "liiomgr.h"
+#include "limemman.h"
 #include "lishaddb.h"
 #include "si_tex.h"
 #include "st_cnstr.h"
@@ -88,7 +89,11 @@ LtStatus Reset(void *data)
     if (held && held != image && LiImageDestroy)
         LiImageDestroy(held);
     SetItem(data, 1, kShaderImage, Pointer(image));
-    LtData noFile{};
+    // The file name's text is the instance's copy: freed before it is
+    // cleared.
+    LtData noFile = Item(data, 1, kShaderImageFile);
+    if (noFile.type == LtTypeString && noFile.value.str)
+        LiDeallocate(const_cast<char *>(noFile.value.str));
     noFile.type = LtTypeString;
     noFile.value.str = nullptr;
     SetItem(data, 1, kShaderImageFile, noFile);
