@@ -122,8 +122,10 @@ void FreeParameters(RlOpenGLProgramParameter *list, LtNat32 count)
 {
     if (!list)
         return;
-    for (LtNat32 i = 0; i < count; ++i)
+    for (LtNat32 i = 0; i < count; ++i) {
         LiDeallocate(list[i].name);
+        LiDeallocate(list[i].uniformName);
+    }
     LiDeallocate(list);
 }
 

@@ -15,7 +15,12 @@
 // (-1 none) and, for a sampler, its texture unit.
 struct RlOpenGLProgramParameter
 {
+    // The plain name (owned), and for a function's or library's parameter
+    // the uniform name the program knows it by (owned; none: the plain
+    // name) and its Cg type (static text; none when it has no Cg type).
     char *name;
+    char *uniformName;
+    const char *cgType;
     LtData value;
     LtNat32 kind;
     LtNat32 usage;
