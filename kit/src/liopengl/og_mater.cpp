@@ -571,7 +571,8 @@ LtStatus RlGLMaterialBuild(LtMaterial material, LtOpenGLMaterialRep *rep)
     // A material that brings its own GLSL program is drawn with it when
     // shader programs are allowed; one whose texts are missing, or do not
     // compile or link, is built as the next kind.
-    if (s->allowShaderPrograms && RlOpenGLGLSLUsable()) {
+    if (s->allowShaderPrograms && RlOpenGLGLSLUsable() &&
+        RlOpenGLGLSLSourcesGet(material, nullptr, nullptr) == 0) {
         const LtStatus supplied = RlOpenGLGLSLMaterialCreate(material, rep);
         if (rep->num_passes_fn)
             return supplied;
