@@ -587,6 +587,10 @@ LtStatus RlOpenGLProgramTextFree(RlOpenGLProgramText *t)
 {
     if (!t)
         return 0;
+    while (RlOpenGLProgramLibraryNode *n = t->libraries) {
+        t->libraries = n->next;
+        LiDeallocate(n);
+    }
     LiDeallocate(t->buffer);
     LiDeallocate(t);
     return 0;

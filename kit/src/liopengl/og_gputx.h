@@ -112,6 +112,6 @@ LtStatus RlOpenGLFragmentProgramGenerate(RlOpenGLProgramText *text);
 LtStatus RlOpenGLVertexProgramGenerate(RlOpenGLProgramText *text, RlOpenGLProgramFunction **lights,
                                        LtNat32 count);
 LtStatus RlOpenGLProgramGenerate(RlOpenGLProgramPair *pair);
-// Frees the text buffer and the record (the functions and libraries are
-// their owners').
+// Frees the text buffer, the library list nodes and the record (the
+// functions and the libraries are their owners').
 LtStatus RlOpenGLProgramTextFree(RlOpenGLProgramText *text);

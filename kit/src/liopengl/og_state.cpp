@@ -10,6 +10,7 @@
 #include "og_kit.h"
 #include "og_mtex.h"
 #include "og_env.h"
+#include "og_gpulb.h"
 #include "og_state.h"
 
 #include "limemman.h"
@@ -291,6 +292,7 @@ LtStatus RlOpenGLStateDestroy()
     if (s->shadowLookup.texture)
         status |= RlOpenGLTextureDelete(s->shadowLookup.texture, s->shadowLookup.context);
     status |= RlOpenGLEnvTextureRelease(&s->environmentTexture);
+    status |= RlOpenGLProgramLibrariesFree();
     // The primitive renderer's working record (with its pass context and
     // the texture units' shaders), after everything that may still reach
     // it.

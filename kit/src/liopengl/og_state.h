@@ -403,8 +403,10 @@ struct RlOpenGLState
     LtNat32 frontFaceCW;
 
     // Working fields of the GPU program text (unused while no Cg run time is
-    // there): the generated program records.
+    // there): the generated program records, and the run-time libraries
+    // programs include, made once per name (og_gpulb.h).
     void *programRecords;
+    void *programLibraries;
 
     // The environment map as an OpenGL texture (og_env.h).
     RlOpenGLEnvTexture environmentTexture;

@@ -299,6 +299,8 @@ TEST_F(ProgramTextTest, ShadowCoordinatesLibrariesAndTheEnvironmentTakeTheirPlac
     EXPECT_NE(vertex.find("  globals_Ti = iFilter;\n"), std::string::npos);
     // The world position the shadow coordinates start from is declared.
     EXPECT_NE(vertex.find("  float3  globals_Pw = "), std::string::npos);
+    // The node is this test's, not the text's to free.
+    t.libraries = nullptr;
     LiDeallocate(lut.name);
     LiDeallocate(lut.uniformName);
 }

@@ -7,6 +7,7 @@
 #include "OpenGLFixture.h"
 #include "TkTestRunProgram.h"
 #include "gl_rtlib.h"
+#include "og_gpulb.h"
 #include "si_noise.h"
 #include "si_tex.h"
 
@@ -294,6 +295,54 @@ TEST_F(RuntimeLibraryTest, TwoSimpleNoise2InstancesShareOneTableThatOutlivesTheF
     m_shaders.pop_back();
     LiShaderDestroy(second);
     EXPECT_EQ(RlRtSimpleNoise2Current(), nullptr);
+}
+
+TEST_F(RuntimeLibraryTest, AProgramListsEachLibraryOnceAndTheLibrariesAreMadeOnce)
+{
+    RlOpenGLProgramText first{}, second{};
+    const char *const names[] = {"RLD noise3", "RLD noise3",  "RLD dump source",
+                                 "RLD wood",   "RLD missing", nullptr};
+    ASSERT_EQ(RlOpenGLProgramLibrariesAdd(&first, names), 0u);
+    std::vector<const RlOpenGLProgramLibrary *> listed;
+    for (const RlOpenGLProgramLibraryNode *n = first.libraries; n; n = n->next)
+        listed.push_back(n->library);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_STREQ(listed[0]->name, "RLD wood");
+    EXPECT_STREQ(listed[1]->name, "RLD noise3");
+    EXPECT_EQ(first.flags & 0x24u, 0x24u);
+    const RlOpenGLProgramLibrary *noise = listed[1];
+    ASSERT_EQ(noise->parameterCount, 1u);
+    EXPECT_STREQ(noise->parameters[0].uniformName, "lib_0rld_noise3_LUT");
+    EXPECT_STREQ(noise->parameters[0].cgType, "samplerRECT");
+    ASSERT_NE(noise->text, nullptr);
+    // Another program takes the same library.
+    const char *const again[] = {"RLD noise3", nullptr};
+    ASSERT_EQ(RlOpenGLProgramLibrariesAdd(&second, again), 0u);
+    ASSERT_NE(second.libraries, nullptr);
+    EXPECT_EQ(second.libraries->library, noise);
+    // Written once each into the program.
+    first.flags |= kRlGpuCo;
+    ASSERT_EQ(RlOpenGLFragmentProgramGenerate(&first), 0u);
+    const std::string text = first.buffer;
+    size_t count = 0;
+    for (size_t at = text.find("float rld_noise3(float3 vec)"); at != std::string::npos;
+         at = text.find("float rld_noise3(float3 vec)", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u);
+    EXPECT_NE(text.find("samplerRECT  rld_noise3_LUT;\n"), std::string::npos);
+    EXPECT_NE(text.find("samplerRECT  rld_wood3_LUT;\n"), std::string::npos);
+    RlOpenGLProgramLibraryListFree(&first);
+    RlOpenGLProgramLibraryListFree(&second);
+    LiDeallocate(first.buffer);
+}
+
+TEST(ProgramLightKinds, EachLightNameHasItsKind)
+{
+    const std::pair<const char *, LtInt32> cases[] = {{"ambient", 0},     {"distant", 1}, {"point", 2},
+                                                      {"goniometric", 2}, {"spot", 3},    {"eye", 4},
+                                                      {"sun", 5},         {"area", -1},   {nullptr, -1}};
+    for (const auto &[name, kind] : cases)
+        EXPECT_EQ(RlOpenGLProgramLightKindOf(name), kind) << (name ? name : "none");
 }
 
 } // namespace

@@ -1,0 +1,227 @@
+// The run-time library cache and the program light kinds.
+#include "og_gpulb.h"
+
+#include "og_lmcall.h"
+
+#include "limemman.h"
+#include "lishaddb.h"
+#include "lishader.h"
+#include "si_tex.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace
+{
+
+constexpr LtNat32 kLibraryClass = 0x6F0001;
+constexpr LtStatus kNoLibrary = 0x102;
+
+// A library and what it owns.
+struct Made
+{
+    RlOpenGLProgramLibrary library{};
+    LtShader shader = nullptr;
+    std::string name;
+};
+typedef std::map<std::string, Made *> Cache;
+
+Cache *Libraries(bool make)
+{
+    RlOpenGLState *s = RlOpenGLStateGet();
+    if (!s)
+        return nullptr;
+    if (!s->programLibraries && make)
+        s->programLibraries = new (std::nothrow) Cache;
+    return static_cast<Cache *>(s->programLibraries);
+}
+
+char *Owned(const std::string &text)
+{
+    auto *copy = static_cast<char *>(LiAllocate(text.size() + 1));
+    if (copy)
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+// The library's uniforms of the kind (0x200 Cg), named "lib_0" and the
+// plain name.
+LtStatus Parameters(LtShader shader, LtNat32 mask, RlOpenGLProgramParameter **out, LtNat32 *count)
+{
+    *out = nullptr;
+    *count = 0;
+    RlParameter **uniforms = nullptr;
+    LtNat32 n = 0;
+    if (LtStatus status = RlShaderUniformsCollect(shader, mask, &uniforms, &n))
+        return status;
+    if (n == 0) {
+        RlUniformListFree(uniforms);
+        return 0;
+    }
+    auto *list = static_cast<RlOpenGLProgramParameter *>(LiAllocate(n * sizeof(RlOpenGLProgramParameter)));
+    if (!list) {
+        RlUniformListFree(uniforms);
+        return kRlGpuNoMemory;
+    }
+    std::memset(list, 0, n * sizeof(RlOpenGLProgramParameter));
+    for (LtNat32 i = 0; i < n; ++i) {
+        RlOpenGLProgramParameter &p = list[i];
+        LtData d{};
+        if (LiParameterEnquire(uniforms[i], 0, &d) == 0)
+            p.kind = d.value.n32;
+        if (LiParameterEnquire(uniforms[i], 22, &d) == 0)
+            p.usage = d.value.n32;
+        if (LiParameterEnquire(uniforms[i], 7, &d) == 0)
+            p.position = d.value.n32;
+        const char *name = LiParameterEnquire(uniforms[i], 2, &d) == 0 && d.value.str ? d.value.str : "";
+        p.name = Owned(name);
+        p.uniformName = Owned(std::string("lib_0") + name);
+        LtData value{};
+        RlShaderUniformGetValue(shader, p.position, &value);
+        p.value = value;
+        // A texture uniform's target is its description's kind.
+        LtNat32 target = 0;
+        if (p.kind & 0x800) {
+            const auto *info = static_cast<const RlTextureInfo *>(value.value.ptr);
+            static constexpr LtNat32 kTargets[] = {0x0DE0, 0x0DE1, 0x806F, 0x8513, 0x84F5};
+            if (info && info->kind < 5)
+                target = kTargets[info->kind];
+        }
+        p.cgType = RlOpenGLCgTypeOf(p.kind, p.usage, value.type, target, 0);
+    }
+    RlUniformListFree(uniforms);
+    *out = list;
+    *count = n;
+    return 0;
+}
+
+void FreeParameters(RlOpenGLProgramParameter *list, LtNat32 count)
+{
+    for (LtNat32 i = 0; list && i < count; ++i) {
+        LiDeallocate(list[i].name);
+        LiDeallocate(list[i].uniformName);
+    }
+    LiDeallocate(list);
+}
+
+void Free(Made *m)
+{
+    FreeParameters(m->library.parameters, m->library.parameterCount);
+    if (m->shader)
+        LiShaderDestroy(m->shader);
+    delete m;
+}
+
+Made *Make(const std::string &name, LtStatus *status)
+{
+    LtShader shader = LiShaderCreate(kLibraryClass, name.c_str());
+    if (!shader) {
+        *status = kNoLibrary;
+        return nullptr;
+    }
+    LiShaderReset(shader);
+    auto *m = new (std::nothrow) Made;
+    if (!m) {
+        LiShaderDestroy(shader);
+        *status = kRlGpuNoMemory;
+        return nullptr;
+    }
+    m->shader = shader;
+    m->name = name;
+    m->library.name = m->name.c_str();
+    LtNat32 flags = 0;
+    LiShaderGetFlags(shader, 7, &flags);
+    m->library.generatorFlags = flags;
+    LtData text{};
+    if (RlShaderGetOpenGLEntry(shader, 100, &text) == 0)
+        m->library.text = static_cast<const char *>(text.value.ptr);
+    *status = Parameters(shader, 0x200, &m->library.parameters, &m->library.parameterCount);
+    if (*status) {
+        Free(m);
+        return nullptr;
+    }
+    return m;
+}
+
+bool Listed(const RlOpenGLProgramText *t, const char *name)
+{
+    for (const RlOpenGLProgramLibraryNode *n = t->libraries; n; n = n->next)
+        if (n->library && n->library->name && std::strcmp(n->library->name, name) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+LtInt32 RlOpenGLProgramLightKindOf(const char *name)
+{
+    static const struct
+    {
+        const char *name;
+        LtInt32 kind;
+    } kKinds[] = {{"ambient", 0}, {"distant", 1}, {"point", 2}, {"goniometric", 2},
+                  {"spot", 3},    {"eye", 4},     {"sun", 5}};
+    for (const auto &k : kKinds)
+        if (name && std::strcmp(name, k.name) == 0)
+            return k.kind;
+    return -1;
+}
+
+LtInt32 RlOpenGLProgramLightKind(LtShader light)
+{
+    return RlOpenGLProgramLightKindOf(light ? RlGLLmShaderName(light) : nullptr);
+}
+
+LtStatus RlOpenGLProgramLibrariesAdd(RlOpenGLProgramText *t, const char *const *names)
+{
+    if (!t)
+        return 2;
+    Cache *cache = names ? Libraries(true) : nullptr;
+    for (const char *const *name = names; cache && name && *name; ++name) {
+        if (Listed(t, *name) || std::strcmp(*name, "RLD dump source") == 0)
+            continue;
+        Made *&made = (*cache)[*name];
+        if (!made) {
+            LtStatus status = 0;
+            made = Make(*name, &status);
+            if (!made) {
+                cache->erase(*name);
+                continue;
+            }
+        }
+        auto *node =
+            static_cast<RlOpenGLProgramLibraryNode *>(LiAllocate(sizeof(RlOpenGLProgramLibraryNode)));
+        if (!node)
+            return kRlGpuNoMemory;
+        node->library = &made->library;
+        node->next = t->libraries;
+        t->libraries = node;
+        t->flags |= made->library.generatorFlags;
+    }
+    return 0;
+}
+
+void RlOpenGLProgramLibraryListFree(RlOpenGLProgramText *t)
+{
+    if (!t)
+        return;
+    while (RlOpenGLProgramLibraryNode *n = t->libraries) {
+        t->libraries = n->next;
+        LiDeallocate(n);
+    }
+}
+
+LtStatus RlOpenGLProgramLibrariesFree()
+{
+    RlOpenGLState *s = RlOpenGLStateGet();
+    Cache *cache = Libraries(false);
+    if (!cache)
+        return 0;
+    for (auto &[name, made] : *cache)
+        if (made)
+            Free(made);
+    delete cache;
+    s->programLibraries = nullptr;
+    return 0;
+}
