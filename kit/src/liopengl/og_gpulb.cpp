@@ -45,55 +45,11 @@ char *Owned(const std::string &text)
     return copy;
 }
 
-// The library's uniforms of the kind (0x200 Cg), named "lib_0" and the
-// plain name.
 LtStatus Parameters(LtShader shader, LtNat32 mask, RlOpenGLProgramParameter **out, LtNat32 *count)
 {
     *out = nullptr;
     *count = 0;
-    RlParameter **uniforms = nullptr;
-    LtNat32 n = 0;
-    if (LtStatus status = RlShaderUniformsCollect(shader, mask, &uniforms, &n))
-        return status;
-    if (n == 0) {
-        RlUniformListFree(uniforms);
-        return 0;
-    }
-    auto *list = static_cast<RlOpenGLProgramParameter *>(LiAllocate(n * sizeof(RlOpenGLProgramParameter)));
-    if (!list) {
-        RlUniformListFree(uniforms);
-        return kRlGpuNoMemory;
-    }
-    std::memset(list, 0, n * sizeof(RlOpenGLProgramParameter));
-    for (LtNat32 i = 0; i < n; ++i) {
-        RlOpenGLProgramParameter &p = list[i];
-        LtData d{};
-        if (LiParameterEnquire(uniforms[i], 0, &d) == 0)
-            p.kind = d.value.n32;
-        if (LiParameterEnquire(uniforms[i], 22, &d) == 0)
-            p.usage = d.value.n32;
-        if (LiParameterEnquire(uniforms[i], 7, &d) == 0)
-            p.position = d.value.n32;
-        const char *name = LiParameterEnquire(uniforms[i], 2, &d) == 0 && d.value.str ? d.value.str : "";
-        p.name = Owned(name);
-        p.uniformName = Owned(std::string("lib_0") + name);
-        LtData value{};
-        RlShaderUniformGetValue(shader, p.position, &value);
-        p.value = value;
-        // A texture uniform's target is its description's kind.
-        LtNat32 target = 0;
-        if (p.kind & 0x800) {
-            const auto *info = static_cast<const RlTextureInfo *>(value.value.ptr);
-            static constexpr LtNat32 kTargets[] = {0x0DE0, 0x0DE1, 0x806F, 0x8513, 0x84F5};
-            if (info && info->kind < 5)
-                target = kTargets[info->kind];
-        }
-        p.cgType = RlOpenGLCgTypeOf(p.kind, p.usage, value.type, target, 0);
-    }
-    RlUniformListFree(uniforms);
-    *out = list;
-    *count = n;
-    return 0;
+    return RlOpenGLProgramParametersGet(shader, "lib_", 0, mask, true, count, out);
 }
 
 void FreeParameters(RlOpenGLProgramParameter *list, LtNat32 count)
@@ -153,6 +109,112 @@ bool Listed(const RlOpenGLProgramText *t, const char *name)
 }
 
 } // namespace
+
+LtStatus RlOpenGLProgramParametersGet(LtShader shader, const char *prefix, LtNat32 index, LtNat32 mask,
+                                      bool prefixed, LtNat32 *count, RlOpenGLProgramParameter **array)
+{
+    if (!shader || !count || !array)
+        return 2;
+    if (*array) {
+        // Refresh: the values read again.
+        for (LtNat32 i = 0; i < *count; ++i) {
+            LtData value{};
+            if (RlShaderUniformGetValue(shader, (*array)[i].position, &value) == 0)
+                (*array)[i].value = value;
+        }
+        return 0;
+    }
+    *count = 0;
+    RlParameter **uniforms = nullptr;
+    LtNat32 n = 0;
+    if (LtStatus status = RlShaderUniformsCollect(shader, mask, &uniforms, &n))
+        return status;
+    if (n == 0) {
+        RlUniformListFree(uniforms);
+        return 0;
+    }
+    auto *list = static_cast<RlOpenGLProgramParameter *>(LiAllocate(n * sizeof(RlOpenGLProgramParameter)));
+    if (!list) {
+        RlUniformListFree(uniforms);
+        return kRlGpuNoMemory;
+    }
+    std::memset(list, 0, n * sizeof(RlOpenGLProgramParameter));
+    LtStatus status = 0;
+    for (LtNat32 i = 0; i < n; ++i) {
+        RlOpenGLProgramParameter &p = list[i];
+        p.location = -1;
+        p.unit = -1;
+        LtData d{};
+        if (LiParameterEnquire(uniforms[i], 0, &d) == 0)
+            p.kind = d.value.n32;
+        if (LiParameterEnquire(uniforms[i], 22, &d) == 0)
+            p.usage = d.value.n32;
+        if (LiParameterEnquire(uniforms[i], 7, &d) == 0)
+            p.position = d.value.n32;
+        const char *name = LiParameterEnquire(uniforms[i], 2, &d) == 0 && d.value.str ? d.value.str : "";
+        p.name = Owned(name);
+        if (prefixed) {
+            p.uniformName = Owned(std::string(prefix ? prefix : "") + std::to_string(index) + name);
+            if (!p.uniformName)
+                status |= 0x20000006;
+        }
+        LtData value{};
+        RlShaderUniformGetValue(shader, p.position, &value);
+        p.value = value;
+        // A texture uniform's target is its description's kind.
+        LtNat32 target = 0;
+        if (p.kind & 0x800) {
+            const auto *info = static_cast<const RlTextureInfo *>(value.value.ptr);
+            static constexpr LtNat32 kTargets[] = {0x0DE0, 0x0DE1, 0x806F, 0x8513, 0x84F5};
+            if (info && info->kind < 5)
+                target = kTargets[info->kind];
+        }
+        p.cgType = RlOpenGLCgTypeOf(p.kind, p.usage, value.type, target, 0);
+    }
+    RlUniformListFree(uniforms);
+    *array = list;
+    *count = n;
+    return status;
+}
+
+LtStatus RlOpenGLProgramFunctionCreate(LtShader shader, LtNat32 instance, RlOpenGLProgramFunction **out)
+{
+    if (!out)
+        return 2;
+    *out = nullptr;
+    const char *prototype = shader ? RlGLLmShaderName(shader) : nullptr;
+    if (!shader || (prototype && std::strcmp(prototype, "none") == 0))
+        return 0;
+    LtData body{};
+    if (RlShaderGetOpenGLEntry(shader, 2, &body) != 0 || !body.value.ptr)
+        return 0;
+    auto *f = static_cast<RlOpenGLProgramFunction *>(LiAllocate(sizeof(RlOpenGLProgramFunction)));
+    if (!f)
+        return kRlGpuNoMemory;
+    std::memset(f, 0, sizeof *f);
+    f->name = RlOpenGLProgramFunctionName(shader);
+    f->instance = instance;
+    f->shader = shader;
+    LiShaderGetFlags(shader, 7, &f->generatorFlags);
+    f->body = static_cast<const char *>(body.value.ptr);
+    LtData helper{};
+    if (RlShaderGetOpenGLEntry(shader, 100, &helper) == 0)
+        f->helper = static_cast<const char *>(helper.value.ptr);
+    const LtStatus status = RlOpenGLProgramParametersGet(shader, f->name ? f->name : "", instance, 0x200,
+                                                         true, &f->parameterCount, &f->parameters);
+    *out = f;
+    return status;
+}
+
+LtStatus RlOpenGLProgramFunctionFree(RlOpenGLProgramFunction *f)
+{
+    if (!f)
+        return 0;
+    FreeParameters(f->parameters, f->parameterCount);
+    LiDeallocate(f->name);
+    LiDeallocate(f);
+    return 0;
+}
 
 LtInt32 RlOpenGLProgramLightKindOf(const char *name)
 {

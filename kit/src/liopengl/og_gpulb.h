@@ -7,6 +7,16 @@
 
 #include "og_gputx.h"
 
+// The shader's uniforms whose kind flags meet the mask (all for 0), one
+// record each; prefixed names are prefix, index and plain name run
+// together. With an existing array only the values are read again.
+LtStatus RlOpenGLProgramParametersGet(LtShader shader, const char *prefix, LtNat32 index, LtNat32 mask,
+                                      bool prefixed, LtNat32 *count, RlOpenGLProgramParameter **array);
+// A slot or light function of a shader: none (and 0) for a shader named
+// "none" or one without a Cg function text.
+LtStatus RlOpenGLProgramFunctionCreate(LtShader shader, LtNat32 instance, RlOpenGLProgramFunction **out);
+LtStatus RlOpenGLProgramFunctionFree(RlOpenGLProgramFunction *function);
+
 // 0 ambient, 1 distant, 2 point or goniometric, 3 spot, 4 eye, 5 sun; -1
 // any other light (or none).
 LtInt32 RlOpenGLProgramLightKind(LtShader light);

@@ -6,6 +6,7 @@
 // checker).
 #include "OpenGLFixture.h"
 #include "gl_wrap.h"
+#include "og_gpulb.h"
 #include "liiomgr.h"
 #include "si_tex.h"
 
@@ -140,6 +141,36 @@ TEST_F(WrappedImageTest, EachResetWithANewImageDestroysTheOneBefore)
     RlTextureInfo *info = RlGlWrapDescription(RlShaderGetDataFast(shader), RlGlWrapKind::Colour);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->data, RlImageGetPixelBuffer(static_cast<LtImage>(held.value.ptr)));
+    EXPECT_EQ(LiShaderDestroy(shader), 0u);
+}
+
+TEST_F(WrappedImageTest, TheColourBecomesAProgramFunctionWithPrefixedUniforms)
+{
+    LtShader shader = LiShaderCreate(0x50001, "gl wrapped image");
+    ASSERT_NE(shader, nullptr);
+    RlOpenGLProgramFunction *f = nullptr;
+    ASSERT_EQ(RlOpenGLProgramFunctionCreate(shader, 0, &f), 0u);
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->name, "GlWrappedImageColour");
+    EXPECT_EQ(f->generatorFlags, 0x620u);
+    ASSERT_NE(f->body, nullptr);
+    EXPECT_NE(std::string(f->body).find("Co = tex2D(TextureMap"), std::string::npos);
+    ASSERT_EQ(f->parameterCount, 2u);
+    EXPECT_STREQ(f->parameters[0].uniformName, "GlWrappedImageColour0TextureMap");
+    EXPECT_STREQ(f->parameters[1].uniformName, "GlWrappedImageColour0Params");
+    EXPECT_STREQ(f->parameters[1].cgType, "float4");
+    // Refreshed values after a reset with new scales.
+    const LtData s = RlDataReal(4, LtTypeFloat);
+    LtImage image = Picture(2, 2);
+    const LtData value = ImageValue(image);
+    ASSERT_EQ(LiShaderSetArg(shader, "image", &value), 0u);
+    ASSERT_EQ(LiShaderSetArg(shader, "s scale", &s), 0u);
+    ASSERT_EQ(LiShaderReset(shader), 0u);
+    ASSERT_EQ(
+        RlOpenGLProgramParametersGet(shader, f->name, 0, 0x200, true, &f->parameterCount, &f->parameters),
+        0u);
+    EXPECT_DOUBLE_EQ(f->parameters[1].value.value.v[0], 0.25);
+    EXPECT_EQ(RlOpenGLProgramFunctionFree(f), 0u);
     EXPECT_EQ(LiShaderDestroy(shader), 0u);
 }
 
