@@ -6,10 +6,12 @@
 #include "limemman.h"
 #include "lishaddb.h"
 #include "lishader.h"
+#include "si_slist.h"
 #include "si_tex.h"
 
 #include <cstring>
 #include <map>
+#include <vector>
 #include <string>
 
 namespace
@@ -214,6 +216,120 @@ LtStatus RlOpenGLProgramFunctionFree(RlOpenGLProgramFunction *f)
     LiDeallocate(f->name);
     LiDeallocate(f);
     return 0;
+}
+
+namespace
+{
+
+bool Directed(LtInt32 kind)
+{
+    return kind == 1 || kind == 3 || kind == 5;
+}
+
+// The shaders of a ring, from its head (the node after the last).
+std::vector<LtShader> Ring(LtShaderReference *list)
+{
+    std::vector<LtShader> shaders;
+    auto *ring = reinterpret_cast<RlGenericReference *>(list);
+    if (!ring)
+        return shaders;
+    RlGenericReference *node = ring;
+    do {
+        node = node->next;
+        shaders.push_back(static_cast<LtShader>(node->data));
+    } while (node != ring);
+    return shaders;
+}
+
+} // namespace
+
+LtNat32 RlOpenGLProgramLightsSelect(LtShaderReference *list, LtShaderReference **selected, LtNat32 *directed)
+{
+    constexpr LtNat32 kMaxDirected = 3, kMaxLights = 6;
+    LtNat32 taken = 0, takenDirected = 0;
+    LtShaderReference *out = nullptr;
+    for (LtShader light : Ring(list)) {
+        if (taken >= kMaxLights)
+            break;
+        const LtInt32 kind = RlOpenGLProgramLightKind(light);
+        if (kind < 0 || (Directed(kind) && takenDirected >= kMaxDirected))
+            continue;
+        if (LtShaderReference *node = LiShaderReferenceCreate(light)) {
+            out = LiShaderReferenceAppend(out, node);
+            ++taken;
+            takenDirected += Directed(kind) ? 1 : 0;
+        }
+    }
+    if (selected)
+        *selected = out;
+    else if (out)
+        LiShaderReferenceDestroy(out, 0);
+    if (directed)
+        *directed = takenDirected;
+    return taken;
+}
+
+LtStatus RlOpenGLProgramLightFunctionsCreate(LtShaderReference *selected,
+                                             RlOpenGLProgramFunction ***functions, LtNat32 *count,
+                                             RlOpenGLProgramParameter **shadowMatrices, LtNat32 directed,
+                                             LtNat32 *flags)
+{
+    if (!functions || !count)
+        return 2;
+    *functions = nullptr;
+    *count = 0;
+    if (shadowMatrices)
+        *shadowMatrices = nullptr;
+    const std::vector<LtShader> lights = Ring(selected);
+    if (lights.empty())
+        return 0;
+    auto *list = static_cast<RlOpenGLProgramFunction **>(LiAllocate(lights.size() * sizeof(void *)));
+    RlOpenGLProgramParameter *matrices = nullptr;
+    if (list && directed && shadowMatrices) {
+        matrices =
+            static_cast<RlOpenGLProgramParameter *>(LiAllocate(directed * sizeof(RlOpenGLProgramParameter)));
+        if (matrices)
+            std::memset(matrices, 0, directed * sizeof(RlOpenGLProgramParameter));
+    }
+    if (!list || (directed && shadowMatrices && !matrices)) {
+        LiDeallocate(list);
+        LiDeallocate(matrices);
+        return kRlGpuNoMemory;
+    }
+    LtStatus status = 0;
+    LtNat32 perKind[6] = {}, made = 0, matrix = 0;
+    for (LtShader light : lights) {
+        const LtInt32 kind = RlOpenGLProgramLightKind(light);
+        if (kind < 0)
+            continue;
+        LiShaderReset(light);
+        RlOpenGLProgramFunction *f = nullptr;
+        status |= RlOpenGLProgramFunctionCreate(light, perKind[kind], &f);
+        if (!f)
+            continue;
+        list[made++] = f;
+        if (status)
+            continue;
+        ++perKind[kind];
+        if (Directed(kind) && matrices && matrix < directed) {
+            RlOpenGLProgramParameter &m = matrices[matrix++];
+            m.uniformName =
+                Owned(std::string(f->name ? f->name : "") + std::to_string(f->instance) + "ShadowMatrix");
+            m.kind = 0x1600;
+            m.usage = 7;
+            m.value.type = LtTypeShader;
+            m.value.value.ptr = light;
+            m.location = -1;
+            m.unit = -1;
+        }
+        if (flags)
+            *flags |= f->generatorFlags;
+    }
+    *functions = list;
+    *count = made;
+    if (shadowMatrices)
+        *shadowMatrices = matrices;
+    return status;
 }
 
 LtInt32 RlOpenGLProgramLightKindOf(const char *name)

@@ -7,7 +7,10 @@
 // glstate.
 #include "OpenGLFixture.h"
 #include "TkTestRunProgram.h"
+#include "LightMaterialShaders.h"
+#include "og_gpulb.h"
 #include "og_gputx.h"
+#include "si_slist.h"
 
 #include <unistd.h>
 
@@ -359,6 +362,83 @@ TEST_F(ProgramTextTest, BothTextsPassTheHLSLFrontEndWithCgsGlstateDeclared)
     rmdir(folder);
     if (!ran)
         GTEST_SKIP() << "glslangValidator cannot be run here";
+}
+
+// Light prototypes that carry a Cg function text.
+void LightsWithCgText()
+{
+    ASSERT_EQ(lmtest::LightMaterialShadersConstruct(), 0u);
+    const LtFunc reset = reinterpret_cast<LtFunc>(lmtest::Nothing);
+    ASSERT_EQ(lmtest::Construct({.shaderClass = 0x50008, .name = "goniometric", .entries = {{4, reset}}}),
+              0u);
+    static const char kBody[] = "  Diffuse = Diffuse + float3(0.1, 0.1, 0.1);";
+    for (const char *name : {"ambient", "eye", "distant", "point", "spot", "sun", "goniometric"}) {
+        LtShaderPrototype p = LiShaderPrototypeFindFromName(0x50008, name);
+        ASSERT_NE(p, nullptr) << name;
+        const LtData text = RlDataPointer(const_cast<char *>(kBody));
+        ASSERT_EQ(LiShaderPrototypeSetEntryCode(p, 3, 2, &text), 0u) << name;
+    }
+}
+
+TEST_F(ProgramTextTest, ProgramsTakeThreeDirectedLightsAndSixInAllAndNumberThemByKind)
+{
+    ASSERT_NO_FATAL_FAILURE(LightsWithCgText());
+    struct Case
+    {
+        const char *what;
+        std::vector<const char *> lights;
+        LtNat32 taken, directed;
+        std::vector<std::string> functions;
+    };
+    const Case cases[] = {
+        {"seven lights, four distant",
+         {"distant", "distant", "distant", "distant", "point", "eye", "ambient", "point"},
+         6,
+         3,
+         {"DistantLight0", "DistantLight1", "DistantLight2", "PointLight0", "EyeLight0", "AmbientLight0"}},
+        {"point then goniometric", {"point", "goniometric"}, 2, 0, {"PointLight0", "GoniometricLight1"}},
+        {"an unknown light", {"test unknown", "spot", "sun"}, 2, 2, {"SpotLight0", "SunLight0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<LtShader> shaders;
+        LtShaderReference *list = nullptr;
+        for (const char *name : c.lights) {
+            LtShader light = LiShaderCreate(0x50008, name);
+            ASSERT_NE(light, nullptr) << name;
+            shaders.push_back(light);
+            list = LiShaderReferenceAppend(list, LiShaderReferenceCreate(light));
+        }
+        LtShaderReference *selected = nullptr;
+        LtNat32 directed = 99;
+        EXPECT_EQ(RlOpenGLProgramLightsSelect(list, &selected, &directed), c.taken);
+        EXPECT_EQ(directed, c.directed);
+        RlOpenGLProgramFunction **functions = nullptr;
+        RlOpenGLProgramParameter *matrices = nullptr;
+        LtNat32 count = 0, flags = 0;
+        ASSERT_EQ(
+            RlOpenGLProgramLightFunctionsCreate(selected, &functions, &count, &matrices, directed, &flags),
+            0u);
+        ASSERT_EQ(count, c.functions.size());
+        for (LtNat32 i = 0; i < count; ++i)
+            EXPECT_EQ(std::string(functions[i]->name) + std::to_string(functions[i]->instance),
+                      c.functions[i]);
+        for (LtNat32 i = 0; i < directed; ++i) {
+            ASSERT_NE(matrices, nullptr);
+            EXPECT_EQ(std::string(matrices[i].uniformName), c.functions[i] + "ShadowMatrix");
+            EXPECT_EQ(matrices[i].usage, 7u);
+            LiDeallocate(matrices[i].uniformName);
+        }
+        for (LtNat32 i = 0; i < count; ++i)
+            RlOpenGLProgramFunctionFree(functions[i]);
+        LiDeallocate(functions);
+        LiDeallocate(matrices);
+        if (selected)
+            LiShaderReferenceDestroy(selected, 0);
+        LiShaderReferenceDestroy(list, 0);
+        for (LtShader light : shaders)
+            LiShaderDestroy(light);
+    }
 }
 
 } // namespace
