@@ -82,6 +82,8 @@ struct RlOpenGLProgramText
     // The current environment map's kind as the program was built for it
     // (0 none, 1 cube, 2 sphere).
     LtNat32 environmentKind;
+    // Shaders the pair build made in place of the material's (owned).
+    LtShader colourSubstitute, transparencySubstitute, defaultReflectance, spare;
 };
 
 struct RlOpenGLProgramPair

@@ -11,6 +11,7 @@
 #include "og_mtex.h"
 #include "og_env.h"
 #include "og_gpulb.h"
+#include "og_gpupr.h"
 #include "og_state.h"
 
 #include "limemman.h"
@@ -292,6 +293,7 @@ LtStatus RlOpenGLStateDestroy()
     if (s->shadowLookup.texture)
         status |= RlOpenGLTextureDelete(s->shadowLookup.texture, s->shadowLookup.context);
     status |= RlOpenGLEnvTextureRelease(&s->environmentTexture);
+    RlOpenGLProgramLightsFree();
     status |= RlOpenGLProgramLibrariesFree();
     // The primitive renderer's working record (with its pass context and
     // the texture units' shaders), after everything that may still reach

@@ -407,6 +407,14 @@ struct RlOpenGLState
     // programs include, made once per name (og_gpulb.h).
     void *programRecords;
     void *programLibraries;
+    // The program lights of the light list last set: their functions, the
+    // directed lights' shadow-matrix records, and the OR of their generator
+    // flags (og_gpupr.h).
+    void **programLights;
+    LtNat32 programLightCount;
+    void *programShadowMatrices;
+    LtNat32 programShadowMatrixCount;
+    LtNat32 programLightFlags;
 
     // The environment map as an OpenGL texture (og_env.h).
     RlOpenGLEnvTexture environmentTexture;
