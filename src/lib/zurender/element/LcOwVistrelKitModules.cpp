@@ -40,6 +40,7 @@ LI_EXPORT LtStatus LiEntryPlugIn(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryCrypto(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPlugInDataBase(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySessionManager(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryScreenBuffer(LtNat32, LtData *);
 
 namespace
 {
@@ -93,7 +94,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryGeometryOutput),
     TK_NOT_BUILT(LiEntryVRMLOutput),
     TK_NOT_BUILT(LiEntryPhotometry),
-    TK_NOT_BUILT(LiEntryScreenBuffer),
+    TK_ROW(LiEntryScreenBuffer),
     TK_NOT_BUILT(LiEntryPostprocess),
     TK_ROW(LiEntryColourUtilities),
     TK_NOT_BUILT(LiEntryQuickTimeVR),
