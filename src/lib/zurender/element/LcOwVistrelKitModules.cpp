@@ -41,6 +41,7 @@ LI_EXPORT LtStatus LiEntryCrypto(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPlugInDataBase(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySessionManager(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryScreenBuffer(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryEsSlte(LtNat32, LtData *);
 
 namespace
 {
@@ -102,7 +103,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_NOT_BUILT(LiEntryFilter),
     TK_NOT_BUILT(LiEntryTexGen),
     TK_NOT_BUILT(LiEntryIIR),
-    TK_NOT_BUILT(LiEntryEsSlte),
+    TK_ROW(LiEntryEsSlte),
     TK_ROW(LiEntryOGLDrv),
     TK_ROW(LiEntryOpenGL),
     TK_NOT_BUILT(LiEntryGLUtil),
