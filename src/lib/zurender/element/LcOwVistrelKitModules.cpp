@@ -42,6 +42,7 @@ LI_EXPORT LtStatus LiEntryPlugInDataBase(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySessionManager(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryScreenBuffer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryEsSlte(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
 
 namespace
 {
@@ -86,7 +87,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_NOT_BUILT(LiEntryDriverTga),
     TK_NOT_BUILT(LiEntryDriverTif),
     TK_NOT_BUILT(LiEntryDriverPS),
-    TK_NOT_BUILT(LiEntryDriverDummy),
+    TK_ROW(LiEntryDriverDummy),
     TK_ROW(LiEntryDriverJPG),
     TK_NOT_BUILT(LiEntryDriverHdr),
     TK_NOT_BUILT(LiEntryRadiosity),
