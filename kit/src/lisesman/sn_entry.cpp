@@ -5,6 +5,7 @@
 // component of the session manager, so each one added later takes its
 // place without the orders changing.
 #include "lisesman.h"
+#include "sn_vmstb.h"
 #include "sn_api.h"
 #include "sn_arciv.h"
 #include "sn_class.h"
@@ -130,6 +131,7 @@ const Component kComponents[] = {
      RlSessionViewUpdateTerminate},
     {"sn_mouse", RlMouseInitialise, RlMouseStart, RlMousePurge, RlMouseTerminate},
     {"sn_thumb", RlThumbnailsInitialise, RlThumbnailsStart, RlThumbnailsPurge, RlThumbnailsTerminate},
+    {"sn_vmstb", nullptr, RlSessionManagerRegisterStubs, nullptr, nullptr},
 };
 
 const char *const kInitialiseOrder[] = {
