@@ -5,6 +5,7 @@
 // component of the session manager, so each one added later takes its
 // place without the orders changing.
 #include "lisesman.h"
+#include "sn_appl.h"
 #include "sn_vmstb.h"
 #include "sn_api.h"
 #include "sn_arciv.h"
@@ -132,6 +133,7 @@ const Component kComponents[] = {
     {"sn_mouse", RlMouseInitialise, RlMouseStart, RlMousePurge, RlMouseTerminate},
     {"sn_thumb", RlThumbnailsInitialise, RlThumbnailsStart, RlThumbnailsPurge, RlThumbnailsTerminate},
     {"sn_vmstb", nullptr, RlSessionManagerRegisterStubs, nullptr, nullptr},
+    {"sn_appl", RlApplicationInitialise, nullptr, RlApplicationPurge, RlApplicationTerminate},
 };
 
 const char *const kInitialiseOrder[] = {
@@ -344,14 +346,14 @@ LtStatus RlSessionManagerControlSet(LtNat32 code, const LtData *value)
     case 0x170003:
         return RlSessionSetMessageHandler(nullptr, value->value.func);
     case 0x170005:
-        // The application-user text is applied by the session views; none
-        // or an empty text is refused.
-        return Empty(value) ? 0x20000012 : 0;
+        // The application's identity: its name, user, group, password,
+        // language and text encoding.
+        return Empty(value) ? 0x20000012 : RlApplicationSetIdentity(value->value.str);
     case 0x170006:
         if (Empty(value))
             return 0x20000012;
         st->catalogueName = value->value.str;
-        return 0;
+        return RlApplicationGet() ? RlApplicationSetLanguage(value->value.str) : 0;
     case 0x170007:
         return SetDataDirectory(st, value);
     case 0x170008: {
