@@ -43,6 +43,7 @@ LI_EXPORT LtStatus LiEntrySessionManager(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryScreenBuffer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryEsSlte(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverEpx(LtNat32, LtData *);
 
 namespace
 {
@@ -113,7 +114,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryObject),
     TK_ROW(LiEntryIOManager),
     TK_NOT_BUILT(LiEntryOutputRenderer),
-    TK_NOT_BUILT(LiEntryDriverEpx),
+    TK_ROW(LiEntryDriverEpx),
     TK_ROW(LiEntryVirtualMachine),
     TK_ROW(LiEntryPlugIn),
     TK_ROW(LiEntryCrypto),
