@@ -78,6 +78,8 @@ public:
     size_t Size() const { return m_bytes.size(); }
     LtStatus Flush(FILE *file)
     {
+        if (m_bytes.empty())
+            return 0;
         const bool ok = std::fwrite(m_bytes.data(), 1, m_bytes.size(), file) == m_bytes.size();
         m_bytes.clear();
         return ok ? 0 : kFailed;
