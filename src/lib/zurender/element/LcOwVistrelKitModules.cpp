@@ -44,6 +44,7 @@ LI_EXPORT LtStatus LiEntryScreenBuffer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryEsSlte(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverEpx(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryGLUtil(LtNat32, LtData *);
 
 namespace
 {
@@ -108,7 +109,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryEsSlte),
     TK_ROW(LiEntryOGLDrv),
     TK_ROW(LiEntryOpenGL),
-    TK_NOT_BUILT(LiEntryGLUtil),
+    TK_ROW(LiEntryGLUtil),
     TK_NOT_BUILT(LiEntrySketch),
     TK_NOT_BUILT(LiEntryNPR),
     TK_ROW(LiEntryObject),
