@@ -14,6 +14,13 @@
 
 #include <vector>
 
+// Mesa's software driver keeps blocks of compiled display lists after the
+// context ends: the leak check leaves those to it.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\n";
+}
+
 namespace
 {
 
