@@ -50,6 +50,11 @@ LI_EXPORT LtStatus LiEntrySessionManager(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryVRMLOutput(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryQuickTimeVR(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverWinPrint(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryScreenBuffer(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryEsSlte(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverEpx(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryGLUtil(LtNat32, LtData *);
 
 namespace
 {
@@ -94,7 +99,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryDriverTga),
     TK_ROW(LiEntryDriverTif),
     TK_ROW(LiEntryDriverPS),
-    TK_NOT_BUILT(LiEntryDriverDummy),
+    TK_ROW(LiEntryDriverDummy),
     TK_ROW(LiEntryDriverJPG),
     TK_ROW(LiEntryDriverHdr),
     TK_NOT_BUILT(LiEntryRadiosity),
@@ -103,7 +108,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryGeometryOutput),
     TK_ROW(LiEntryVRMLOutput),
     TK_NOT_BUILT(LiEntryPhotometry),
-    TK_NOT_BUILT(LiEntryScreenBuffer),
+    TK_ROW(LiEntryScreenBuffer),
     TK_NOT_BUILT(LiEntryPostprocess),
     TK_ROW(LiEntryColourUtilities),
     TK_ROW(LiEntryQuickTimeVR),
@@ -111,16 +116,16 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_NOT_BUILT(LiEntryFilter),
     TK_NOT_BUILT(LiEntryTexGen),
     TK_NOT_BUILT(LiEntryIIR),
-    TK_NOT_BUILT(LiEntryEsSlte),
+    TK_ROW(LiEntryEsSlte),
     TK_ROW(LiEntryOGLDrv),
     TK_ROW(LiEntryOpenGL),
-    TK_NOT_BUILT(LiEntryGLUtil),
+    TK_ROW(LiEntryGLUtil),
     TK_NOT_BUILT(LiEntrySketch),
     TK_NOT_BUILT(LiEntryNPR),
     TK_ROW(LiEntryObject),
     TK_ROW(LiEntryIOManager),
     TK_NOT_BUILT(LiEntryOutputRenderer),
-    TK_NOT_BUILT(LiEntryDriverEpx),
+    TK_ROW(LiEntryDriverEpx),
     TK_ROW(LiEntryVirtualMachine),
     TK_ROW(LiEntryPlugIn),
     TK_ROW(LiEntryCrypto),
