@@ -160,7 +160,9 @@ TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
         {{"--rendered", "--passes", "4", plant, Path("a.jpg")}, 2, "--first-picture and --passes"},
         {{"--rendered", "--first-picture", plant, Path("a.jpg")}, 2, "--first-picture and --passes"},
         {{"--rendered", plant}, 2, "usage:"},
-        {{"--rendered", plant, Path("a.epx")}, 1, "No driver found"},
+        // The extended-pixel driver is there, but only the output renderer
+        // feeds it: the render into it makes no picture.
+        {{"--rendered", plant, Path("a.epx")}, 1, "the picture was not made"},
         {{"--rendered", plant, Path("a.xyz")},
          1,
          "No driver found: no picture format has the extension .xyz"},
