@@ -2,6 +2,7 @@
 // callbacks, and the state that lives from initialise to terminate.
 #include "ep_state.h"
 
+#include "lidrvtif.h"
 #include "ss_entry.h"
 
 #include <new>
@@ -68,6 +69,19 @@ LtStatus ChannelSupported(LtNat32 format)
     return format <= RL_EPX_MATERIAL ? 1 : 0;
 }
 
+// An extended-pixel file is a TIFF file: it is read by the TIFF driver's
+// own reading callbacks, asked of that driver's callbacks function.
+LtFunc TifReadCallBack(LtNat32 code)
+{
+    LtData answer{};
+    if (LiEntryDriverTif(12, &answer) != 0 || answer.type != LtTypeFunc || !answer.value.func)
+        return nullptr;
+    LtFunc function = nullptr;
+    if (reinterpret_cast<LtCallBackFunc>(answer.value.func)(0, code, &function) != 0)
+        return nullptr;
+    return function;
+}
+
 LtFunc CallBackOf(LtNat32 code)
 {
     switch (code) {
@@ -82,6 +96,10 @@ LtFunc CallBackOf(LtNat32 code)
         return Fn(RlEpxImageEndExt);
     case kRlDrvChannelSupported:
         return Fn(ChannelSupported);
+    case kRlDrvInputData:
+    case kRlDrvInputTest:
+    case kRlDrvImageType:
+        return TifReadCallBack(code);
     default:
         return nullptr;
     }

@@ -201,6 +201,42 @@ TEST_F(ExtendedPixelDriverTest, ThreePagesReadByLibtiffAndImageMagick)
     EXPECT_EQ(std::vector<unsigned char>(ppm.begin() + header.size(), ppm.end()), rgb);
 }
 
+// The driver reads its own files back through the TIFF driver's reading
+// callbacks: the probe gives the colour page's size and the reader its
+// pixels; a file that is not one is refused by the probe.
+TEST_F(ExtendedPixelDriverTest, ItsFilesReadBackThroughTheTiffReader)
+{
+    const std::vector<unsigned char> rgb = Write(7, 4, true);
+    FILE *file = std::fopen(path_.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    LtImage image = LiImageCreate();
+    image->file = file;
+    ASSERT_EQ(LiDriverInputTest(driver_, image), 0u);
+    EXPECT_EQ(image->width, 7u);
+    EXPECT_EQ(image->height, 4u);
+    ASSERT_EQ(LiImageAllocateData(image), 0u);
+    ASSERT_EQ(LiDriverInputData(driver_, image), 0u);
+    std::vector<unsigned char> read;
+    for (LtNat32 y = 0; y < image->height; ++y)
+        read.insert(read.end(), image->data + size_t{y} * image->stride,
+                    image->data + size_t{y} * image->stride + size_t{image->width} * 3);
+    EXPECT_EQ(read, rgb);
+    image->file = nullptr;
+    LiImageDestroy(image);
+    std::fclose(file);
+
+    FILE *text = std::fopen((folder_ + "not.epx").c_str(), "w+b");
+    ASSERT_NE(text, nullptr);
+    std::fputs("not a picture", text);
+    std::rewind(text);
+    LtImage other = LiImageCreate();
+    other->file = text;
+    EXPECT_NE(LiDriverInputTest(driver_, other), 0u);
+    other->file = nullptr;
+    LiImageDestroy(other);
+    std::fclose(text);
+}
+
 TEST_F(ExtendedPixelDriverTest, LegendsOf257And256GiveSixteenAndEightBitSamples)
 {
     for (size_t entries : {257u, 256u}) {
