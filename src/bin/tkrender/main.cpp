@@ -364,15 +364,18 @@ int Render(const Options &options)
     } release{&viewer};
     // The module's watchers follow the kernel from before the document is
     // read, so that its elements come in with it; they stop before the
-    // viewer lets go.
+    // viewer lets go, once the review is emptied, so that the module's
+    // elements give their kit entities back while its kit still runs.
     struct Watch
     {
         TkRenderKernel *m_kernel;
         bool m_on;
         ~Watch()
         {
-            if (m_on)
-                TkRenderedExport::StopWatching(m_kernel);
+            if (!m_on)
+                return;
+            m_kernel->DeleteKernelContents();
+            TkRenderedExport::StopWatching(m_kernel);
         }
     } watch{&kernel, options.m_rendered};
     if (options.m_rendered)

@@ -711,7 +711,10 @@ LtStatus ZurenderSession::PutShaderIntoScene(_LtEntity *entity, LtNat32 shaderCl
     _LtShader *shader = source ? LiShaderCopy(source) : LiShaderCreate(shaderClass, "none");
     if (!shader)
         return 2;
+    // A background or foreground entity keeps a copy of the shader it is
+    // given: the one made here goes back, whether the entity was made or not.
     _LtEntity *wrapped = LiEntityCreateShader(nullptr, shader);
+    LiShaderDestroy(shader);
     if (!wrapped)
         return 2;
     _LtEntity *scene = GetScene();
