@@ -9,6 +9,7 @@
 #include "gp_state.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -29,6 +30,30 @@ struct Node
     LtSegment segment = nullptr;
     LtSegment representative = nullptr;
     LtNat32 flags = 0;
+    bool removed = false;
+    // The point that failed this node's ear last, tried first next time.
+    size_t blocker = SIZE_MAX;
+};
+
+// A uniform grid over the loop's points, about one point a cell, so that
+// the fast ear test looks only at the points near the ear: the search stays
+// near linear in the loop's size instead of quadratic.
+struct Grid
+{
+    double x0 = 0, y0 = 0, scale = 0;
+    size_t width = 0, height = 0;
+    std::vector<std::vector<size_t>> cells;
+
+    size_t Column(double x) const
+    {
+        const double c = (x - x0) * scale;
+        return c <= 0 ? 0 : c >= double(width - 1) ? width - 1 : size_t(c);
+    }
+    size_t Row(double y) const
+    {
+        const double c = (y - y0) * scale;
+        return c <= 0 ? 0 : c >= double(height - 1) ? height - 1 : size_t(c);
+    }
 };
 
 bool Close(double a, double b)
@@ -51,6 +76,7 @@ double Cross(double ax, double ay, double bx, double by)
 struct Clipper
 {
     std::vector<Node> nodes;
+    Grid grid;
     size_t count = 0, nonConvex = 0;
     LtSegmentEmitFunc emit = nullptr;
 
@@ -161,14 +187,56 @@ struct Clipper
         return std::fabs(d - n.radius) >= (std::fabs(d) + std::fabs(n.radius) + 1) * 1e-10 && d < n.radius;
     }
 
+    // Whether point r can fail the ear of node i in the fast search: only a
+    // point at a corner that is not convex, or one on the apex, can.
+    bool FastFails(size_t i, size_t a, size_t b, size_t r) const
+    {
+        if (r == i || r == a || r == b || nodes[r].removed)
+            return false;
+        // The corner at point r is the turn of the node before it.
+        if (nodes[nodes[r].prev].turn > 0 && !Coincide(&At(r), &At(a)))
+            return false;
+        return Fails(i, r);
+    }
+
     bool Test(size_t i, bool fast)
     {
         const size_t a = nodes[i].next, b = nodes[a].next;
+        // The point that failed this node's ear last is tried first: it
+        // often still lies in the ear after a neighbour was clipped.
+        size_t &blocker = nodes[i].blocker;
+        if (fast && blocker != SIZE_MAX && FastFails(i, a, b, blocker))
+            return false;
+        if (fast && grid.width) {
+            const _LtSegment &p0 = At(i), &p1 = At(a), &p2 = At(b);
+            const double lx = std::fmin(p0.x, std::fmin(p1.x, p2.x)),
+                         hx = std::fmax(p0.x, std::fmax(p1.x, p2.x));
+            const double ly = std::fmin(p0.y, std::fmin(p1.y, p2.y)),
+                         hy = std::fmax(p0.y, std::fmax(p1.y, p2.y));
+            const double mx = (std::fabs(lx) + std::fabs(hx) + 1) * 1e-9,
+                         my = (std::fabs(ly) + std::fabs(hy) + 1) * 1e-9;
+            const size_t c0 = grid.Column(lx - mx), c1 = grid.Column(hx + mx);
+            const size_t r0 = grid.Row(ly - my), r1 = grid.Row(hy + my);
+            if ((c1 - c0 + 1) * (r1 - r0 + 1) <= count) {
+                for (size_t row = r0; row <= r1; ++row)
+                    for (size_t column = c0; column <= c1; ++column)
+                        for (size_t r : grid.cells[row * grid.width + column])
+                            if (FastFails(i, a, b, r)) {
+                                blocker = r;
+                                return false;
+                            }
+                return true;
+            }
+        }
         for (size_t r = nodes[b].next; r != i; r = nodes[r].next) {
-            // The corner at point r is the turn of the node before it.
-            if (fast && nodes[nodes[r].prev].turn > 0 && !Coincide(&At(r), &At(a)))
+            if (fast) {
+                if (FastFails(i, a, b, r)) {
+                    blocker = r;
+                    return false;
+                }
                 continue;
-            if (!fast && nonConvex == 0) {
+            }
+            if (nonConvex == 0) {
                 // A convex loop: an ear whose circumcircle holds another point
                 // gives way to a better-shaped one.
                 if (InCircle(i, r))
@@ -179,6 +247,35 @@ struct Clipper
                 return false;
         }
         return true;
+    }
+
+    // Builds the grid of the fast search; none for a loop whose extent is
+    // not finite.
+    void GridBuild()
+    {
+        double lx = At(0).x, hx = lx, ly = At(0).y, hy = ly;
+        for (size_t i = 0; i < count; ++i) {
+            lx = std::fmin(lx, At(i).x), hx = std::fmax(hx, At(i).x);
+            ly = std::fmin(ly, At(i).y), hy = std::fmax(hy, At(i).y);
+        }
+        const double w = hx - lx, h = hy - ly;
+        if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0 || h > 0))
+            return;
+        for (size_t i = 0; i < count; ++i)
+            if (!std::isfinite(At(i).x) || !std::isfinite(At(i).y))
+                return;
+        const double side = std::sqrt(std::fmax(w, h) * std::fmax(w, h) / double(count)) + 0.0;
+        const double scale = side > 0 ? 1 / side : 0;
+        if (!(scale > 0) || !std::isfinite(scale))
+            return;
+        const double columns = std::floor(w * scale) + 1, rows = std::floor(h * scale) + 1;
+        if (columns * rows > 4.0 * double(count) + 16)
+            return;
+        grid.x0 = lx, grid.y0 = ly, grid.scale = scale;
+        grid.width = size_t(columns), grid.height = size_t(rows);
+        grid.cells.assign(grid.width * grid.height, {});
+        for (size_t i = 0; i < count; ++i)
+            grid.cells[grid.Row(At(i).y) * grid.width + grid.Column(At(i).x)].push_back(i);
     }
 
     enum Kind
@@ -258,6 +355,7 @@ struct Clipper
             --nonConvex;
         nodes[i].next = nodes[gone].next;
         nodes[nodes[gone].next].prev = i;
+        nodes[gone].removed = true;
         --count;
         Update(nodes[i].prev);
         Update(i);
@@ -283,6 +381,14 @@ struct Clipper
     {
         const bool fast = count > fastSize && fastSize != 0;
         const bool bounded = count > kBound;
+        if (fast) {
+            try {
+                GridBuild();
+            } catch (const std::bad_alloc &) {
+                // Without memory for the grid the search scans the ring.
+                grid = Grid{};
+            }
+        }
         size_t start = 0;
         while (count > 3) {
             size_t p = 0;
