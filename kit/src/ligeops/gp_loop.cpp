@@ -264,7 +264,9 @@ struct Clipper
         for (size_t i = 0; i < count; ++i)
             if (!std::isfinite(At(i).x) || !std::isfinite(At(i).y))
                 return;
-        const double side = std::sqrt(std::fmax(w, h) * std::fmax(w, h) / double(count)) + 0.0;
+        // Square cells, about as many as points; a flat extent gets a row.
+        const double side =
+            w > 0 && h > 0 ? std::sqrt(w * h / double(count)) : std::fmax(w, h) / double(count);
         const double scale = side > 0 ? 1 / side : 0;
         if (!(scale > 0) || !std::isfinite(scale))
             return;
