@@ -172,4 +172,21 @@ TEST_F(PrimitiveTriangulate, RefusedAndUncutPolygons)
     EXPECT_EQ(LiPrimitiveGetFlags(bow) & 0x80, 0u);
 }
 
+TEST_F(PrimitiveTriangulate, TriangulateAllActionWalksTheCurrentList)
+{
+    LtPrimitive square = Mesh({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {4}, {0, 1, 2, 3});
+    LtPrimitive pentagon = Mesh({0, 0, 0, 2, 0, 0, 3, 1, 0, 1, 2, 0, -1, 1, 0}, {5}, {0, 1, 2, 3, 4});
+    ASSERT_TRUE(square && pentagon);
+    LtPrimitive both[2] = {square, pentagon};
+    LtReference *list = LiPrimitiveListCreate(2, both);
+    ASSERT_EQ(LiPrimitiveListSet(list), 0u);
+    EXPECT_EQ(LiExecute(0x160001), 0u);
+    EXPECT_EQ(Polygons(square).size(), 2u);
+    EXPECT_EQ(Polygons(pentagon).size(), 3u);
+    EXPECT_EQ(LiPrimitiveGetFlags(pentagon) & 0x80, 0x80u);
+    EXPECT_EQ(LiPrimitiveListSet(nullptr), 0u);
+    LiPrimitiveReferenceDestroy(list, 0);
+    EXPECT_EQ(LiExecute(0x160001), 0x40000012u);
+}
+
 } // namespace
