@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -25,7 +26,7 @@ struct Point
     double x, y;
 };
 
-std::vector<std::array<intptr_t, 3>> g_triangles;
+thread_local std::vector<std::array<intptr_t, 3>> g_triangles;
 
 void Emit(void *a, void *b, void *c)
 {
@@ -255,6 +256,26 @@ TEST_F(LoopTriangulate, HostileLoopsEndWithAStatus)
     _LtSegment open[2] = {{0, 0, nullptr, &open[1]}, {1, 0, nullptr, nullptr}};
     _LtSegmentLoop loop{0x800, &open[0], &open[1], nullptr};
     EXPECT_EQ(LiSegmentLoopTriangulate(&loop, Emit, nullptr), 0x40000012u);
+}
+
+TEST_F(LoopTriangulate, ThreadsEachTriangulatingTheirOwnLoopsEqualOneThread)
+{
+    std::mt19937 rng(16);
+    std::vector<std::vector<Point>> loops;
+    for (int i = 0; i < 16; ++i)
+        loops.push_back(Star(rng, 100 + 40 * i));
+    std::vector<std::vector<std::array<intptr_t, 3>>> alone, together(loops.size());
+    for (const auto &loop : loops)
+        alone.push_back(Triangulate(loop));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < loops.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (int repeat = 0; repeat < 4; ++repeat)
+                together[i] = Triangulate(loops[i]);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(together, alone);
 }
 
 TEST_F(LoopTriangulate, SegmentsAndLoopsAreFreed)
