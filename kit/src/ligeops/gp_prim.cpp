@@ -210,6 +210,17 @@ LtStatus LiPrimitiveTriangulate(LtPrimitive p, LtNat32 mode)
         return kRefused;
     if (flags & kTriangulated)
         return 0;
+    // The triangles of a polygon need a polygon ring to stand in: a
+    // primitive whose contents hold a single polygon gains the next link.
+    if (!RlModelStores(p, LI_PROP_POLY_NEXT)) {
+        const LtNat32 next = LI_PROP_POLY_NEXT;
+        LtContents wider = LiContentsUnion(LiPrimitiveGetContents(p), 1, &next);
+        if (!wider || LiPrimitiveSetContents(p, wider) != 0 || !RlModelStores(p, LI_PROP_POLY_NEXT))
+            return kNoMemory;
+        void *only = RlModelFirst(p, LI_PROP_PRIM_POLYS);
+        if (only)
+            RlModelSetLink(p, only, LI_PROP_POLY_NEXT, only);
+    }
     std::vector<void *> before, after;
     try {
         for (void *polygon = RlModelFirst(p, LI_PROP_PRIM_POLYS), *entry = polygon; polygon;) {

@@ -144,6 +144,17 @@ TEST_F(PrimitiveTriangulate, ConcavePolygonCoversItsArea)
     EXPECT_NEAR(sum, area[0], 1e-12);
 }
 
+TEST_F(PrimitiveTriangulate, SinglePolygonPrimitive)
+{
+    const std::vector<double> corners = {0, 0, 0, 2, 0, 0, 2, 1, 0, 1, 2, 0, 0, 1, 0};
+    const double *data = corners.data();
+    LtPrimitive p = Keep(LiPrimitiveCreatePolygon(5, 1, &kWorld, &data));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(LiPrimitiveTriangulate(p, 0), 0u);
+    EXPECT_EQ(Polygons(p).size(), 3u);
+    EXPECT_EQ(LiPrimitiveGetFlags(p) & 0x8F, 0x83u);
+}
+
 TEST_F(PrimitiveTriangulate, PlaneAxes)
 {
     const double n[3] = {0, 0, 1};
