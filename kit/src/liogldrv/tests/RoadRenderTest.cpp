@@ -3,7 +3,6 @@
 // the image driver in automatic mode is byte for byte the picture the same
 // frame draws into the application's own context in mode 2.
 #define GL_GLEXT_PROTOTYPES 1
-#include "FakeGeometryOperators.h"
 #include "FakeShaderConstructors.h"
 #include "FakeShadingModule.h"
 #include "GlTestContext.h"
@@ -13,6 +12,7 @@
 #include "RoadScene.h"
 #include "dr_drivr.h"
 #include "dr_image.h"
+#include "ligeops.h"
 #include "ligeom.h"
 #include "liogldrv.h"
 #include "od_state.h"
@@ -81,7 +81,7 @@ protected:
         ASSERT_EQ(FakeShadingInstall(), 0u);
         for (LtEntryFunc entry :
              {LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, LiEntryView, LiEntrySuperLiteShaders,
-              ShadersEntry, FakeGeometryOperatorsEntry, LiEntryDriver, LiEntryOGLDrv, LiEntryOpenGL})
+              ShadersEntry, LiEntryGeometryOperators, LiEntryDriver, LiEntryOGLDrv, LiEntryOpenGL})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);

@@ -6,12 +6,12 @@
 // same method is refused.
 #define GL_GLEXT_PROTOTYPES 1
 #include "DriverFixture.h"
-#include "FakeGeometryOperators.h"
 #include "FakeShaderConstructors.h"
 #include "FakeShadingModule.h"
 #include "OGLDrvFixture.h"
 #include "OpenGLTestShaders.h"
 #include "RoadScene.h"
+#include "ligeops.h"
 #include "ligeom.h"
 #include "lidrvjpg.h"
 #include "liitface.h"
@@ -132,7 +132,7 @@ protected:
         ASSERT_EQ(FakeShadingInstall(), 0u);
         for (LtEntryFunc entry :
              {LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, LiEntryView, LiEntrySuperLiteShaders,
-              ShadersEntry, FakeGeometryOperatorsEntry, LiEntryDriver, LiEntryDriverJPG, LiEntryOGLDrv,
+              ShadersEntry, LiEntryGeometryOperators, LiEntryDriver, LiEntryDriverJPG, LiEntryOGLDrv,
               LiEntryOpenGL, LiEntrySessionManager, LiEntryInterfaces})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();

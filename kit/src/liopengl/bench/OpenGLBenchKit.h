@@ -6,8 +6,8 @@
 #pragma once
 
 #include "../tests/OpenGLFixture.h"
-#include "FakeGeometryOperators.h"
 #include "ge_model.h"
+#include "ligeops.h"
 #include "ligeom.h"
 
 #include <array>
@@ -26,7 +26,7 @@ inline LtStatus StartBenchKit()
         status |= LiInstallModule(entry);
     status |= InstallShading();
     for (LtEntryFunc entry : {LiEntryGeometry, LiEntryTransforms, LiEntryView, LiEntrySuperLiteShaders,
-                              TestShadersEntry, FakeGeometryOperatorsEntry, LiEntryOGLDrv, LiEntryOpenGL})
+                              TestShadersEntry, LiEntryGeometryOperators, LiEntryOGLDrv, LiEntryOpenGL})
         status |= LiInstallModule(entry);
     return status | LiSystemStart();
 }

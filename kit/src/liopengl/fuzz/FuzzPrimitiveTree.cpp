@@ -7,8 +7,8 @@
 // must answer a status of the drawing's own, and the frame must leave no
 // OpenGL error behind.
 #include "../tests/OpenGLFixture.h"
-#include "FakeGeometryOperators.h"
 #include "ge_model.h"
+#include "ligeops.h"
 #include "ligeom.h"
 #include "limemman.h"
 #include "liopengl.h"
@@ -120,7 +120,7 @@ struct Kit
         opengltest::InstallShading();
         for (LtEntryFunc entry :
              {LiEntryGeometry, LiEntryTransforms, LiEntryView, LiEntrySuperLiteShaders,
-              opengltest::TestShadersEntry, FakeGeometryOperatorsEntry, LiEntryOGLDrv, LiEntryOpenGL})
+              opengltest::TestShadersEntry, LiEntryGeometryOperators, LiEntryOGLDrv, LiEntryOpenGL})
             LiInstallModule(entry);
         if (LiSystemStart() != 0 || !RlOpenGLStateGet())
             return;

@@ -1,14 +1,14 @@
-// A kit with the memory, transforms and geometry modules, the stand-in of
-// the geometry operators, the OpenGL renderer's state and a test context
+// A kit with the memory, transforms and geometry modules, the geometry
+// operators, the OpenGL renderer's state and a test context
 // with a framebuffer object; helpers that build meshes of triangles and
 // quadrilaterals, instances over them with transforms, and read pixels.
 // Primitives made here are destroyed before the kit terminates.
 #pragma once
 
-#include "FakeGeometryOperators.h"
 #include "OpenGLFixture.h"
 #include "ge_model.h"
 #include "ligeom.h"
+#include "ligeops.h"
 #include "limemman.h"
 #include "liopengl.h"
 #include "lixform.h"
@@ -30,7 +30,7 @@ using Matrix = std::array<double, 16>;
 class PrimitiveDrawTest : public OpenGLDrawTest
 {
 protected:
-    void InstallMore() override { ASSERT_EQ(LiInstallModule(FakeGeometryOperatorsEntry), 0u); }
+    void InstallMore() override { ASSERT_EQ(LiInstallModule(LiEntryGeometryOperators), 0u); }
     void SetUp() override
     {
         OpenGLDrawTest::SetUp();

@@ -58,9 +58,8 @@ TEST_F(PrimitiveDrawTest, AQuadFillsTheHalfItCovers)
     EXPECT_TRUE(Lit(10, 32));
     EXPECT_FALSE(Lit(50, 32));
     EXPECT_EQ(LitPixels(), 32 * 64);
-    // The quadrilateral is drawn as it is: the geometry operators'
-    // triangulation is not built, so it never turns into triangles.
-    EXPECT_EQ(FakeGeometryOperators().triangulations, 0);
+    // The quadrilateral is drawn as it is, by the polygon walk: the
+    // primitive is not marked triangulated.
     EXPECT_FALSE(LiPrimitiveGetFlags(quad) & 0x80);
 }
 

@@ -26,6 +26,7 @@ LI_EXPORT LtStatus LiEntryRayTraceFull(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryGeometryOperators(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverJPG(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverBmp(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverTif(LtNat32, LtData *);
@@ -91,7 +92,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_NOT_BUILT(LiEntryProShaders),
     TK_ROW(LiEntryStandardRenderer),
     TK_ROW(LiEntryAdvancedRenderer),
-    TK_NOT_BUILT(LiEntryGeometryOperators),
+    TK_ROW(LiEntryGeometryOperators),
     TK_NOT_BUILT(LiEntryHiddenLine),
     TK_ROW(LiEntryDriverExr),
     TK_ROW(LiEntryDriverRli),

@@ -1,0 +1,33 @@
+// The geometry operators module's process record: its controls and the
+// working fields its operators share (gp_entry.cpp owns it).
+#pragma once
+
+#include "ligeops.h"
+
+struct RlGeometryOperatorsState
+{
+    LtNat32 pollInterval = 20;        // 0x160001
+    LtBoolean selfIntersect = 0;      // 0x160002
+    LtBoolean imprintBoth = 0;        // 0x160003
+    double distanceTolerance = 1e-05; // 0x160005
+    double nearVertex = 0.005;        // 0x160006
+    double nearVertexComplement = 0.995;
+    double angleTolerance = 0.5 * 0.017453292519943295; // 0x160007, radians
+    double angleToleranceSine = 0.008726535498373935;
+    LtBoolean alternativeStrips = 0;            // 0x160008
+    LtBoolean preparation = 1;                  // 0x160009
+    LtNat32 interpenetration = 0;               // 0x16000A
+    LtNat32 fastLoopSize = 150;                 // 0x16000B
+    double cuttingValue = 0.0;                  // 0x16000C
+    LtBoolean cuttingFlag = 0;                  // 0x16000D
+    LtNat32 stripOptions = 13;                  // 0x16000E
+    void *refinement = nullptr;                 // 0x16000F
+    LtNat32 progressInterval = 100;             // 0x160010
+    double simplifyCosine = 0.9950041652780258; // 0x160011, cos 0.1
+    LtNat32 process = 1;
+    LtNat32 *interruptFlags = nullptr;
+    LtFunc interruptTest = nullptr;
+};
+
+// The process record, or none before the initialise step.
+RlGeometryOperatorsState *RlGeometryOperatorsStateGet();
