@@ -30,6 +30,8 @@ struct LineEvent
     // geometry.
     char kind;
     std::array<double, 8> values{};
+    LtNat32 code = 0;
+    std::array<double, 4> parameters{};
 };
 
 inline std::vector<LineEvent> &LineEvents()
@@ -66,14 +68,29 @@ inline LtStatus PolylineEnd()
     LineEvents().push_back({')', {}});
     return 0;
 }
+// The hidden-line renderer's record: after the image and screen points,
+// the parameter and world point pointers.
+struct LinePrimitiveRecord
+{
+    LtInt32 **image;
+    double **screen;
+    double **parameters;
+    double **world;
+};
 inline LtStatus Primitive(LtNat32 flags, LtNat32 count, const LtDriverPointList *points)
 {
-    if (flags != 0x404 || count != 2 || !points || !points->screen)
+    if ((flags & 0xEFF3) != 0x400 || count != 2 || !points)
         return 0x20000012;
-    LineEvent e{'L', {}};
+    const auto *record = reinterpret_cast<const LinePrimitiveRecord *>(points);
+    LineEvent e{'L', {}, flags};
+    const bool world = (flags & 0x8) != 0;
     for (int i = 0; i < 2; ++i)
-        for (int k = 0; k < 4; ++k)
-            e.values[4 * i + k] = points->screen[i][k];
+        for (int k = 0; k < (world ? 3 : 4); ++k)
+            e.values[4 * i + k] = world ? record->world[i][k] : record->screen[i][k];
+    if (flags & 0x1000)
+        for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < 2; ++k)
+                e.parameters[2 * i + k] = record->parameters[i][k];
     LineEvents().push_back(e);
     return 0;
 }
