@@ -225,10 +225,11 @@ void Builder::AddEdge(uint32_t a, uint32_t b, int32_t side0, int32_t side1, LtNa
     const bool o0 = p0 && p0->occludes, o1 = p1 && p1->occludes;
     bool noTest = false;
     if (!o0 && !o1) {
-        // An edge no polygon beside it can hide is behind the object's
-        // front (its faces turn away) unless it is a line of its own.
+        // An edge between two faces that turn away lies behind its object's
+        // front: hidden without a test. Other edges no polygon beside can
+        // hide are dropped, unless they are lines of their own.
         if (!(flags & kRlHlKeepAlways) && !keep) {
-            if (!p0 && !p1)
+            if (!p0 || !p1)
                 return;
             noTest = true;
         }

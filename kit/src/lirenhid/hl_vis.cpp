@@ -41,10 +41,12 @@ LtNat32 Classify(const RlHlScene &scene, const RlHlSpan &span, const std::vector
         const RlHlPolygon &p = scene.polygons[index];
         if (x < p.box[0] || x > p.box[1] || y < p.box[2] || y > p.box[3])
             continue;
-        // The plane's depth at the point: in front of it by more than the
-        // tolerance, the point is not hidden by it.
+        // The plane's depth at the point. A point on the plane, or behind it
+        // by no more than the tolerance, is not hidden by it: an edge that
+        // lies on another object's face (a box standing on a floor) would
+        // otherwise come and go with the rounding of its midpoint.
         const double planeZ = -(p.plane[0] * x + p.plane[1] * y + p.plane[3]) / p.plane[2];
-        if (planeZ - z > tolerance)
+        if (z - planeZ <= tolerance)
             continue;
         if (!RlHiddenLineInsidePolygon(scene, p, x, y))
             continue;

@@ -11,8 +11,9 @@ numbers each, world), a line "E m" and m edges (six numbers each, world),
 a line "L k" and k of the renderer's lines in pixels (four numbers each),
 and a line with the folder for the images. Every edge is sampled at
 quarter-pixel steps on the screen; a sample is visible when no triangle
-nearer the eye covers it (barycentric test with 1e-9 slack, depth in
-screen z, which is linear across a triangle on the screen). Prints, per
+nearer the eye by 1e-9 covers it (barycentric test with 1e-9 slack, its
+sides included, depth in screen z, which is linear across a triangle on
+the screen). Prints, per
 edge, its visible length in pixels as numpy finds it and as the
 renderer's lines on that edge add up; then "AE differing union", the
 pixels ImageMagick's compare -metric AE counts between the two drawings
@@ -87,14 +88,19 @@ def main():
             l1 = ((b[i, 1] - c[i, 1]) * (s[:, 0] - c[i, 0]) + (c[i, 0] - b[i, 0]) * (s[:, 1] - c[i, 1])) / det[i]
             l2 = ((c[i, 1] - a[i, 1]) * (s[:, 0] - c[i, 0]) + (a[i, 0] - c[i, 0]) * (s[:, 1] - c[i, 1])) / det[i]
             l3 = 1 - l1 - l2
-            inside = (l1 > 1e-9) & (l2 > 1e-9) & (l3 > 1e-9)
+            inside = (l1 > -1e-9) & (l2 > -1e-9) & (l3 > -1e-9)
             z = l1 * a[i, 2] + l2 * b[i, 2] + l3 * c[i, 2]
             vis &= ~(inside & (z < s[:, 2] - 1e-9))
         keep = ~vis if hidden else vis
         lengths_ref.append(length * keep.sum() / count)
         mark(ref, s[keep])
 
-    lengths_ours = [0.0] * len(se)
+    lengths_ours = np.zeros(len(se))
+    e0 = se[:, 0, :2]
+    d0 = se[:, 1, :2] - e0
+    dl = np.hypot(d0[:, 0], d0[:, 1])
+    usable = dl > 0
+    covered = [[] for _ in range(len(se))]
     for x0, y0, x1, y1 in mine:
         seg = np.array([x1 - x0, y1 - y0])
         length = float(np.hypot(*seg))
@@ -102,21 +108,27 @@ def main():
         t = (np.arange(count) + 0.5) / count
         pts = np.stack([x0 + t * seg[0], y0 + t * seg[1]], axis=1)
         mark(ours, pts)
+        # The edge the line lies on: the nearest one it runs along.
         mid = np.array([(x0 + x1) / 2, (y0 + y1) / 2])
-        best, best_d = -1, 1e-3
-        for j, e in enumerate(se):
-            d0 = e[1][:2] - e[0][:2]
-            dl = np.hypot(*d0)
-            if dl == 0:
-                continue
-            u = np.dot(mid - e[0][:2], d0) / dl / dl
-            if u < -1e-6 or u > 1 + 1e-6:
-                continue
-            dist = abs(d0[0] * (mid[1] - e[0][1]) - d0[1] * (mid[0] - e[0][0])) / dl
-            if dist < best_d and abs(np.dot(seg, d0)) > 0.999 * length * dl:
-                best, best_d = j, dist
-        if best >= 0:
-            lengths_ours[best] += length
+        with np.errstate(divide="ignore", invalid="ignore"):
+            u = ((mid - e0) * d0).sum(axis=1) / dl / dl
+            dist = np.abs(d0[:, 0] * (mid[1] - e0[:, 1]) - d0[:, 1] * (mid[0] - e0[:, 0])) / dl
+            along = np.abs(d0 @ seg) >= 0.999 * length * dl
+        ok = usable & (u > -1e-6) & (u < 1 + 1e-6) & (dist < 1e-3) & along
+        # Coincident edges (a box whose faces keep their own corners) each
+        # take the line; what a line covers of an edge counts once.
+        for j in np.nonzero(ok)[0]:
+            ua = np.dot(np.array([x0, y0]) - e0[j], d0[j]) / dl[j] / dl[j]
+            ub = np.dot(np.array([x1, y1]) - e0[j], d0[j]) / dl[j] / dl[j]
+            covered[j].append((min(ua, ub), max(ua, ub)))
+    for j, spans in enumerate(covered):
+        total, reach = 0.0, -np.inf
+        for a, b in sorted(spans):
+            a = max(a, reach)
+            if b > a:
+                total += b - a
+                reach = b
+        lengths_ours[j] = total * dl[j]
 
     def dilate(img):
         out = img.copy()
