@@ -26,6 +26,8 @@ LI_EXPORT LtStatus LiEntryRayTraceFull(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryWireframe(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryHiddenLine(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverJPG(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometrySelection(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometryOutput(LtNat32, LtData *);
@@ -68,7 +70,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryRayTraceCore),
     TK_ROW(LiEntryRayTraceShadows),
     TK_ROW(LiEntryRayTraceFull),
-    TK_NOT_BUILT(LiEntryWireframe),
+    TK_ROW(LiEntryWireframe),
     TK_ROW(LiEntrySuperLiteShaders),
     TK_NOT_BUILT(LiEntryLiteShaders),
     TK_NOT_BUILT(LiEntryClassicShaders),
@@ -77,7 +79,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryStandardRenderer),
     TK_ROW(LiEntryAdvancedRenderer),
     TK_NOT_BUILT(LiEntryGeometryOperators),
-    TK_NOT_BUILT(LiEntryHiddenLine),
+    TK_ROW(LiEntryHiddenLine),
     TK_NOT_BUILT(LiEntryDriverExr),
     TK_NOT_BUILT(LiEntryDriverRli),
     TK_NOT_BUILT(LiEntryDriverBmp),
