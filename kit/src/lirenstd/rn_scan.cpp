@@ -46,14 +46,13 @@ constexpr LtNat32 kGeometryBits = 0x20009, kRenderBits = 0x82800;
 // Expansion flags: for rendering, and for the members of polylines.
 constexpr LtNat32 kExpandRender = 118, kExpandPolyline = 66;
 // Primitive flags: a member the band may take over, an own transform.
-constexpr LtNat32 kTakeOver = 0x400, kOwnTransform = 0x200;
+constexpr LtNat32 kTakeOver = 0x400;
 constexpr LtNat32 kMessageStopped = 1416;
 // Contents of the prepared primitives: with vertex normals the 14 codes,
 // without them the first 13.
 constexpr LtNat32 kContents[14] = {262, 266, 267, 291, 271, 272, 514, 515, 516, 517, 518, 1025, 1027, 1030};
 
 typedef LtStatus (*OutputFunc)(LtInt32 row, const void *line);
-typedef LtStatus (*BoundsTransformFunc)(const double *in, const double *transform, double *out);
 
 template <typename T>
 T Slot(LtNat32 code)
@@ -133,19 +132,12 @@ LtStatus SortPrimitive(_LtPrimitive *primitive, bool *failed)
         LiGenericReferenceDestroy(members, nullptr);
         return 0;
     }
+    // The box where the primitive stands: its own bounds carried through its
+    // transform when it has one (the geometry module reads the transform
+    // object behind the property's key).
     double bounds[6] = {0, 0, 0, 0, 0, 0};
-    if (LiPrimitiveGetBounds(primitive, bounds) != 0)
+    if (RlPrimitiveGetWorldBounds(primitive, bounds) != 0)
         return 0;
-    if (LiPrimitiveGetFlags(primitive) & kOwnTransform) {
-        LtData transform{};
-        if (s.boundsTransform && LiPrimitiveGetProperty(primitive, LI_PROP_PRIM_TRANSFORM, &transform) == 0 &&
-            transform.value.ptr) {
-            double placed[6];
-            if (reinterpret_cast<BoundsTransformFunc>(s.boundsTransform)(
-                    bounds, static_cast<const double *>(transform.value.ptr), placed) == 0)
-                std::memcpy(bounds, placed, sizeof bounds);
-        }
-    }
     int32_t rectangle[4] = {0, 0, 0, 0};
     if (LiViewProjectBoundsToImage(bounds, rectangle) == 0)
         return 0;

@@ -17,7 +17,15 @@
 // optional then: many renderers started at once to measure a server only
 // need the time.
 //
+// With --rendered the picture is the materials module's rendered image
+// instead of the viewer's: the module runs as in an embedded viewer, the
+// review is rendered by the kit (--renderer scanline or raytrace, scan line
+// when not given) at the size asked for, and written in the format that
+// OUTPUT's extension names (.jpg; a format the kit has no driver for is
+// refused with "No driver found").
+//
 // Usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] [--first-picture] INPUT [OUTPUT.png]
+//        tkrender --rendered [--renderer NAME] [--size WxH] INPUT OUTPUT.jpg
 //
 // Exit status: 0 written; 1 the document or picture failed (the reason on
 // standard error), also when items of the model could not be drawn because
@@ -42,6 +50,8 @@
 #include "TkLoadReports.h"
 #include "TkProgramArgs.h"
 #include "TkRenderKernel.h"
+#include "TkRenderMethods.h"
+#include "TkRenderedExport.h"
 #include "TkRenderViewer.h"
 #include "TkViewingStart.h"
 #include "attribute/LcOaPublishAttribute.h"
@@ -93,7 +103,9 @@ int Usage()
     std::fprintf(stderr,
                  "usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] INPUT OUTPUT.png\n"
                  "       tkrender [--size WxH] [--budget SECONDS] --first-picture INPUT [OUTPUT.png]\n"
-                 "  INPUT: a document (.tkd, .tkf, .tkc), or an http:// or https:// URL of one\n");
+                 "       tkrender --rendered [--renderer %s] [--size WxH] INPUT OUTPUT.jpg\n"
+                 "  INPUT: a document (.tkd, .tkf, .tkc), or an http:// or https:// URL of one\n",
+                 TkRenderMethods::ListNames("|").c_str());
     return 2;
 }
 
@@ -252,6 +264,9 @@ struct Options
     double m_budget = kDefaultBudget;
     int m_passes = 1;
     bool m_first_picture = false;
+    // The module's rendered picture, by this renderer (null: the default).
+    bool m_rendered = false;
+    const TkRenderMethod *m_method = nullptr;
     std::string m_input;
     std::string m_output;
 };
@@ -347,6 +362,21 @@ int Render(const Options &options)
             m_viewer->SetPartition(nullptr);
         }
     } release{&viewer};
+    // The module's watchers follow the kernel from before the document is
+    // read, so that its elements come in with it; they stop before the
+    // viewer lets go.
+    struct Watch
+    {
+        TkRenderKernel *m_kernel;
+        bool m_on;
+        ~Watch()
+        {
+            if (m_on)
+                TkRenderedExport::StopWatching(m_kernel);
+        }
+    } watch{&kernel, options.m_rendered};
+    if (options.m_rendered)
+        TkRenderedExport::StartWatching(&kernel);
 
     std::u16string name;
     TkArgumentToUtf16(options.m_input.c_str(), &name);
@@ -411,6 +441,18 @@ int Render(const Options &options)
         return 1;
     }
 
+    if (options.m_rendered) {
+        const TkRenderMethod &method = options.m_method ? *options.m_method : TkRenderMethods::GetDefault();
+        if (TkRenderedExport::Run(&kernel, &viewer, method, options.m_width, options.m_height,
+                                  options.m_output, &error) != TkRenderedExport::eWRITTEN) {
+            std::fprintf(stderr, "tkrender: %s: %s\n", options.m_output.c_str(), error.c_str());
+            return 1;
+        }
+        std::printf("tkrender: wrote %s (%dx%d, rendered by %s)\n", options.m_output.c_str(), options.m_width,
+                    options.m_height, method.name);
+        return 0;
+    }
+
     if (options.m_passes > 1 && !DrawPasses(&viewer, options.m_passes, &error)) {
         std::fprintf(stderr, "tkrender: %s\n", error.c_str());
         return 1;
@@ -443,6 +485,14 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "tkrender: --passes needs a whole number from 1 to %d\n", kMaxPasses);
                 return 2;
             }
+        } else if (!std::strcmp(arg, "--rendered")) {
+            options.m_rendered = true;
+        } else if (!std::strcmp(arg, "--renderer")) {
+            if (i + 1 >= argc || !(options.m_method = TkRenderMethods::Find(argv[++i]))) {
+                std::fprintf(stderr, "tkrender: --renderer needs one of %s\n",
+                             TkRenderMethods::ListNames(", ").c_str());
+                return 2;
+            }
         } else if (!std::strcmp(arg, "--first-picture")) {
             options.m_first_picture = true;
         } else if (arg[0] == '-' && arg[1] == '-') {
@@ -466,9 +516,29 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    if (options.m_rendered) {
+        if (options.m_first_picture || options.m_passes > 1) {
+            std::fprintf(stderr, "tkrender: --rendered writes the module's picture; --first-picture and "
+                                 "--passes are for the viewer's\n");
+            return 2;
+        }
+    } else if (options.m_method) {
+        std::fprintf(stderr, "tkrender: --renderer chooses the renderer of --rendered\n");
+        return 2;
+    }
+    // The picture's format is known from its name: a format the kit cannot
+    // write is refused before the document is read.
+    std::string error, driver;
+
     TkStartViewing();
 
-    const int result = Render(options);
+    int result = 1;
+    if (options.m_rendered && !TkRenderedExport::StartModule(&error))
+        std::fprintf(stderr, "tkrender: %s\n", error.c_str());
+    else if (options.m_rendered && !TkRenderedExport::CheckFormat(options.m_output, false, &driver, &error))
+        std::fprintf(stderr, "tkrender: %s: %s\n", options.m_output.c_str(), error.c_str());
+    else
+        result = Render(options);
 
     TkEndViewing();
     return result;

@@ -25,6 +25,7 @@
 #include "attrdlg/LcOmEditLinkDialog.h"
 #include "collab/LcOmCollabBar.h"
 #include "comments/LcOmFindBar.h"
+#include "app/LcOmMessageBox.h"
 #include "comments/LcOmMessageBoard.h"
 #include "doc/LcOmDoc.h"
 #include "doc/LcOmEditHyperlinks.h"
@@ -1367,6 +1368,9 @@ int LcOmFrame::OnCmdMsg(unsigned id)
     case kCmdExportImage:
         OnExportImage();
         return 1;
+    case kCmdExportRendered:
+        OnExportRendered();
+        return 1;
     default:
         return 0;
     }
@@ -1426,6 +1430,9 @@ int LcOmFrame::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
     case kCmdExportAnimation:
         cmdUI->Enable(state != nullptr &&
                       LcOpDB::GetPluginByName(LcOmAnimationExportPlugin::kName) != nullptr);
+        return 1;
+    case kCmdExportRendered:
+        cmdUI->Enable(state != nullptr && LcOpDB::GetPluginByName(kRenderedExportName) != nullptr);
         return 1;
     case 59410:
     case 59411:
@@ -1516,6 +1523,42 @@ int LcOmFrame::OnExportAnimation()
             m_status_bar->repaint();
     });
     return int(plugin->Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, state, &progress, nullptr));
+}
+
+int LcOmFrame::OnExportRendered()
+{
+    LcOpState *state = GetState();
+    auto *plugin = dynamic_cast<LcOpExportPlugin *>(LcOpDB::GetPluginByName(kRenderedExportName));
+    if (!state || !plugin)
+        return -1;
+    if (!plugin->Dialog(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, state))
+        return -1;
+    const int status = int(plugin->Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, state, nullptr, nullptr));
+    if (status != LcOpPluginEnum::eEXPORT_OK)
+        LcOmMessageBox::Show(RenderedExportFailure(status), LcUError::eMB_OK | LcUError::eMB_ICONWARNING,
+                             this);
+    return status;
+}
+
+QString LcOmFrame::RenderedExportFailure(int status)
+{
+    QString why;
+    switch (status) {
+    case LcOpPluginEnum::eEXPORT_CANT_OPEN:
+        why = QStringLiteral("no output file was chosen");
+        break;
+    case LcOpPluginEnum::eEXPORT_UNIMPLEMENTED:
+        why = QStringLiteral("the materials module's dock bar, whose view it renders, is not part of this "
+                             "version yet");
+        break;
+    case LcOpPluginEnum::eEXPORT_CANCELED:
+        why = QStringLiteral("it was cancelled");
+        break;
+    default:
+        why = QStringLiteral("the picture could not be rendered or written (see the log for the reason)");
+        break;
+    }
+    return QStringLiteral("The rendered image was not exported (status %1): %2.").arg(status).arg(why);
 }
 
 // The collaboration commands go to the collaboration bar, the frame's only

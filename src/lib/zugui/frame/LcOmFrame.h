@@ -149,6 +149,9 @@ public:
     // The host's command that exports an image of the view ("zupimage").
     static constexpr unsigned kCmdExportImage = 33100;
     static constexpr unsigned kCmdExportAnimation = 33101;
+    // The materials module's rendered image export, by its plug-in's name.
+    static constexpr unsigned kCmdExportRendered = 33102;
+    static constexpr const char *kRenderedExportName = "ReZodImageExportPlugin";
     // The collaboration commands and texts.
     static constexpr unsigned kCmdCollabJoin = 43479, kCmdCollabDrive = 43480, kCmdCollabRefresh = 43481;
     static constexpr unsigned kIdsNoDriver = 57346, kIdsFollowing = 57347;
@@ -303,6 +306,13 @@ public:
     // The animation export's dialog, then the export; its status, -1 when
     // there is nothing to export or the dialog was cancelled.
     int OnExportAnimation();
+    // The rendered image export's dialog, then the export; an answer other
+    // than done is told to the user with its reason. Its status, -1 when
+    // cancelled or without the plug-in.
+    int OnExportRendered();
+    // What the user is told of a rendered image export that answered
+    // status (LcOpPluginEnum::ExportStatus, not 0).
+    static QString RenderedExportFailure(int status);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -31,6 +31,7 @@ ZurenderImageExportDialog::ZurenderImageExportDialog(int viewWidth, int viewHeig
                                                      int format, QWidget *parent)
     : LcOmResizableDialog("Vistrel Image Export", kTemplate, parent), m_choice(viewWidth, viewHeight)
 {
+    setWindowTitle(QStringLiteral("Vistrel Image Export"));
     auto *grid = new QGridLayout(this);
     m_file = new QLineEdit(this);
     m_file->setObjectName(QString::number(eFILE_NAME));

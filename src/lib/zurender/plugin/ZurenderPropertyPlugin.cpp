@@ -6,6 +6,10 @@
 #include "material/LcOwMaterial.h"
 #include "name/LcOaNameDict.h"
 #include "path/LcOaPathLink.h"
+#include "resource/LcUResource.h"
+#include "geomnode/LcOaExGeometry.h"
+#include "scene/LcOaNode.h"
+#include "vistrel/LcOaVistrelTextureSpace.h"
 #include "property/LcOaPropertyVector.h"
 #include "runtime/ZurenderRuntime.h"
 #include "state/LcOpState.h"
@@ -106,4 +110,34 @@ void ZurenderPropertyPlugin::IProps2(LcOaPropertyVector *properties, LcOaAttribu
     const unsigned short empty[] = {0};
     const unsigned short *name = material->GetWideName();
     properties->AddWideString(Intern(state, key), name ? name : empty);
+    // A geometry item's texture space, as the element maps it.
+    const LcOaNode *node = path->GetNode();
+    if (!node || !(node->GetFlags() & LcOaNode::eGEOMETRY))
+        return;
+    const char *mapping =
+        TextureSpaceKey(element->GetTextureSpaceMapping(static_cast<const LcOaExGeometry *>(node)));
+    if (!mapping)
+        return;
+    LcUWideStringBuffer text;
+    if (!LcUResource::FindString(mapping, &text))
+        text.SetFromUTF8String(mapping);
+    properties->AddWideString(Intern(state, kTextureSpace), text.GetString() ? text.GetString() : empty);
+}
+
+const char *ZurenderPropertyPlugin::TextureSpaceKey(int mapping)
+{
+    switch (mapping) {
+    case LcOaVistrelTextureSpace::eMAPPING_0:
+        return "zurender_texture_space_box";
+    case LcOaVistrelTextureSpace::eMAPPING_1:
+        return "zurender_texture_space_plane";
+    case LcOaVistrelTextureSpace::eMAPPING_2:
+        return "zurender_texture_space_cylinder";
+    case LcOaVistrelTextureSpace::eMAPPING_3:
+        return "zurender_texture_space_sphere";
+    case LcOaVistrelTextureSpace::eMAPPING_5:
+        return "zurender_texture_space_explicit";
+    default:
+        return nullptr;
+    }
 }

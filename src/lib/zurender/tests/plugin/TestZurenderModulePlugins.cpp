@@ -5,6 +5,9 @@
 #include "../element/VistrelElementTestKit.h"
 #include "ZurenderTestSupport.h"
 
+#include "element/LcOwVistrelDelta.h"
+#include "resource/LcUResource.h"
+
 #include "plugin/LcOmGUIPlugin.h"
 #include "plugin/ReZodLGAExportPlugin.h"
 #include "plugin/ZurenderPlugin.h"
@@ -25,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -256,4 +260,68 @@ TEST(ZurenderPropertyPluginTest, ItemsGetTheirOwnOrTheirInheritedMaterialAndNoth
     });
     EXPECT_EQ(answer, "1; 0[] 1[zurender_inherited_material=Brick] 1[zurender_material=Slate] "
                       "1[zurender_inherited_material=Brick]");
+}
+
+// A geometry item with a material also shows how its texture space is
+// mapped, in the user's words from the module's texts: from its coordinates
+// until a mapping is set (box without coordinates), then the mapping set. A
+// group with a material and a geometry item without one show no texture
+// space.
+TEST(ZurenderPropertyPluginTest, GeometryItemsWithAMaterialShowTheirTextureSpace)
+{
+    const std::string answer = vistreltest::RunWithElement([] {
+        // The module's texts, from beside its library.
+        const std::u16string folder = U16(ZURENDER_PLUGIN_FOLDER);
+        LcUResource::AddStrings(W(folder), nullptr, nullptr);
+        vistreltest::World world;
+        ZurenderPropertyPlugin plugin;
+        const LcOaExGeometry *geometry = world.Geometry();
+        const LcOaPathLink *item = geometry->GetFirstInstance();
+        const LcOaPathLink *group = world.model.Link(world.model.m_a);
+        auto show = [&](const LcOaPathLink *link) {
+            LcOaPropertyVector properties;
+            plugin.Props2(&properties, LcOaAttribute::ePROPS_DEFAULT, nullptr, link, &world.kernel);
+            return "[" + Show(properties) + "]";
+        };
+        std::string text = show(item);
+        world.Edit([&](LcOwVistrelElement *e) {
+            LcOwMaterial *brick =
+                e->EditMaterialDict().AddTKMaterial(W(u"Brick"), vistreltest::Plain(0.5, 0.25, 0));
+            e->AddMaterialMapping(item, brick);
+            e->AddMaterialMapping(group, brick);
+        });
+        text += " " + show(group) + " " + show(item);
+        for (int mapping : {1, 2, 3, 0}) {
+            world.Edit([&](LcOwVistrelElement *e) {
+                LcOwVistrelDelta fit;
+                fit.SetKind(LcOwVistrelDelta::eSET_TEXTURE_SPACE);
+                fit.SetKey(nullptr, geometry);
+                fit.SetMapping(mapping);
+                std::unique_ptr<LcOpDelta> inverse(e->ApplyDelta(&fit));
+            });
+            text += " " + std::to_string(mapping) + show(item);
+        }
+        return text;
+    });
+    EXPECT_EQ(answer, "[] [zurender_material=Brick] [zurender_material=Brick zurender_texture_space=Box] "
+                      "1[zurender_material=Brick zurender_texture_space=Plane] "
+                      "2[zurender_material=Brick zurender_texture_space=Cylinder] "
+                      "3[zurender_material=Brick zurender_texture_space=Sphere] "
+                      "0[zurender_material=Brick zurender_texture_space=Box]");
+}
+
+TEST(ZurenderPropertyPluginTest, OnlyTheFiveMappingsHaveTexts)
+{
+    const char *expected[] = {"zurender_texture_space_box",
+                              "zurender_texture_space_plane",
+                              "zurender_texture_space_cylinder",
+                              "zurender_texture_space_sphere",
+                              nullptr,
+                              "zurender_texture_space_explicit",
+                              nullptr};
+    for (int mapping = -1; mapping <= 6; ++mapping) {
+        const char *key = ZurenderPropertyPlugin::TextureSpaceKey(mapping);
+        const char *want = mapping >= 0 && mapping < 7 ? expected[mapping] : nullptr;
+        EXPECT_STREQ(key, want) << mapping;
+    }
 }

@@ -1,0 +1,275 @@
+#include "TkRenderedExport.h"
+
+#include "TkRenderMethods.h"
+
+#include "export/LcOpExportPlugin.h"
+#include "export/LcOmImageExportSettings.h"
+#include "export/ReZodImageExportPlugin.h"
+#include "export/ZurenderExportFormats.h"
+#include "kernel/LcOpKernel.h"
+#include "library/LcUSysDynamicLib.h"
+#include "name/LcOaNameDict.h"
+#include "partition/LcOaPartition.h"
+#include "plugin/LcOmGUIPlugin.h"
+#include "plugin/ZurenderPluginComponents.h"
+#include "plugindb/LcOpDB.h"
+#include "property/LcOaPropertyVector.h"
+#include "session/ZurenderSession.h"
+#include "session/ZurenderStateFacade.h"
+#include "string/LcUWideString.h"
+#include "string/LcUWideStringBuffer.h"
+#include "util/LcOwUtil.h"
+#include "viewer/LcOaViewer.h"
+
+#include "dr_drivr.h"
+#include "lidriver.h"
+#include "lisesman.h"
+#include "liitface.h"
+#include "lishader.h"
+#include "liview.h"
+#include "sn_api.h"
+
+#include <cctype>
+#include <memory>
+
+namespace
+{
+
+// Session-view variables: the render method, the picture's size.
+constexpr LtNat32 kViewRenderMethod = 0xB08014, kViewWidth = 0xB08015, kViewHeight = 0xB08016;
+// The render-style entity of the session view's standard method slot; the
+// render-style interface class.
+constexpr LtNat32 kViewStandardStyle = 0xB08035, kRenderStyleInterface = 0x8C0001;
+// The session's current view.
+constexpr LtNat32 kSessionCurrentView = ZurenderSession::kCurrentViewVariable,
+                  kSessionScene = ZurenderSession::kSceneVariable;
+
+std::string Lower(std::string text)
+{
+    for (char &c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool IsWatcher(LcOpPlugin *plugin)
+{
+    return LcOmGUIPlugin::IsType(plugin, LcOmGUIPlugin::eGUI_WATCHER);
+}
+
+// The session view and the kit view configuration it was made from, let
+// go in the kit's order.
+struct SessionView
+{
+    _LtView *config = nullptr;
+    LtEntity entity = nullptr;
+    LtEntity scene = nullptr;
+    ~SessionView()
+    {
+        if (scene)
+            LiEntityDestroy(scene);
+        if (entity)
+            LiEntityDestroy(entity);
+        if (config)
+            LiViewDestroy(config);
+    }
+};
+
+// Gives the view's standard slot the "photorealistic" style of the ray-trace
+// method (no anti-aliasing, transparency and reflections) asking for
+// threads workers: the style runs the ray-trace core's pass only when it
+// has more than one, and the scan line's otherwise, whichever method id
+// made it. The slot owns the style entity.
+bool SetCoreStyle(LtEntity view, unsigned threads)
+{
+    LtShader style = LiInterfaceCreate(kRenderStyleInterface, "photorealistic");
+    if (!style)
+        return false;
+    LtData off{}, on{};
+    off.type = on.type = LtTypeBoolean;
+    on.value.n32 = 1;
+    const LtData workers = RlDataNat32(threads, LtTypeNat32);
+    LtStatus status = LiShaderSetArg(style, "anti aliasing", &off) |
+                      LiShaderSetArg(style, "transparency", &on) | LiShaderSetArg(style, "reflections", &on) |
+                      LiShaderSetArg(style, "number of threads", &workers);
+    // The entity keeps a copy of the shader.
+    LtEntity entity = (status & 2) ? nullptr : LiEntityCreateRenderStyle("tkrender", style);
+    LiShaderDestroy(style);
+    if (!entity)
+        return false;
+    LtData value = RlDataPointer(entity);
+    value.type = LtTypeGenericPtr;
+    if (LiEntitySetVariable(view, kViewStandardStyle, &value) & 2) {
+        LiEntityDestroy(entity);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TkRenderedExport::StartModule(std::string *error)
+{
+    LcUWideStringBuffer folder;
+    LcUSysDynamicLib::GetPluginDirW(&folder);
+    // The embedded viewer's mode: the module hands over its watcher alone.
+    LcOpDB::SetActiveXMode();
+    LcOpDB::LoadPlugins(folder.GetString(), 1);
+    if (!LcOpDB::GetPluginByName("zurender_runtime")) {
+        *error = "the materials module (libzurender.so) is not in the plug-in folder or did not load";
+        return false;
+    }
+    return true;
+}
+
+void TkRenderedExport::StartWatching(LcOpKernel *kernel)
+{
+    for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i) {
+        LcOpPlugin *plugin = LcOpDB::GetPlugin(i);
+        if (IsWatcher(plugin)) {
+            plugin->Ref();
+            static_cast<LcOmWatcherPlugin *>(plugin)->StartWatcher(kernel);
+        }
+    }
+}
+
+void TkRenderedExport::StopWatching(LcOpKernel *kernel)
+{
+    for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i) {
+        LcOpPlugin *plugin = LcOpDB::GetPlugin(i);
+        if (IsWatcher(plugin)) {
+            static_cast<LcOmWatcherPlugin *>(plugin)->StopWatcher(kernel);
+            plugin->Unref();
+        }
+    }
+}
+
+bool TkRenderedExport::CheckFormat(const std::string &output, bool installed, std::string *driver,
+                                   std::string *error)
+{
+    const size_t slash = output.rfind('/');
+    const size_t dot = output.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        *error = "has no extension that names a picture format (.jpg, .tif, .bmp, .tga, ...)";
+        return false;
+    }
+    const std::string extension = Lower(output.substr(dot));
+    for (int i = 0; i < ZurenderExportFormats::eCOUNT; ++i) {
+        const ZurenderExportFormat *row = ZurenderExportFormats::Get(i);
+        if (!row->extension[0] || extension != row->extension || !row->driver[0])
+            continue;
+        if (installed && !LiDriverFindFromName(row->driver)) {
+            *error = "No driver found: the kit cannot write " + extension + " pictures yet";
+            return false;
+        }
+        *driver = row->driver;
+        return true;
+    }
+    *error = "No driver found: no picture format has the extension " + extension;
+    return false;
+}
+
+TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaViewer *viewer,
+                                               const TkRenderMethod &method, int width, int height,
+                                               const std::string &output, std::string *error)
+{
+    std::string driver;
+    if (!CheckFormat(output, true, &driver, error))
+        return eFAILED;
+    const LcOaPartition *root = kernel->GetPartition();
+    if (!root || !root->GetTravRoot()) {
+        *error = "the review holds no model";
+        return eFAILED;
+    }
+    if (!ZurenderPluginComponentsStarted()) {
+        *error = "the materials module did not start";
+        return eFAILED;
+    }
+
+    ZurenderStateFacade facade;
+    facade.m_state = kernel;
+    ZurenderSession session(kernel, &facade);
+    if (!session.GetLtSession()) {
+        *error = "the kit made no session";
+        return eFAILED;
+    }
+    session.Activate();
+    if (!session.BuildGeometry(root->GetTravRoot())) {
+        *error = "the model could not be handed to the kit";
+        return eFAILED;
+    }
+    // The session's geometry goes before the session itself.
+    struct Geometry
+    {
+        ZurenderSession *session;
+        ~Geometry() { session->DestroyGeometry(); }
+    } geometry{&session};
+
+    SessionView view;
+    view.config = LiViewCreate();
+    if (!view.config || (LcOwUtil::ConvertView(viewer, view.config, 1) & 2)) {
+        *error = "the viewer's camera could not be given to the kit";
+        return eFAILED;
+    }
+    // The picture's size, over the viewer's window size the camera came
+    // with.
+    LiViewSetResolution(view.config, LtNat32(width), LtNat32(height), 1.0);
+    view.entity = LiEntityCreateSessionView("tkrender", session.GetLtSession(),
+                                            LiDriverFindFromName("lidrvimg"), nullptr, view.config);
+    if (!view.entity) {
+        *error = "the kit made no session view";
+        return eFAILED;
+    }
+    // The session's scene, which holds the lights, background and
+    // foreground, and its current view.
+    view.scene = LiEntityCreateScene("tkrender");
+    LtData scene = RlDataPointer(view.scene), current = RlDataPointer(view.entity);
+    scene.type = current.type = LtTypeGenericPtr;
+    if ((LiEntitySetVariable(session.GetLtSession(), kSessionScene, &scene) |
+         LiEntitySetVariable(session.GetLtSession(), kSessionCurrentView, &current)) &
+        2) {
+        *error = "the kit session took no scene or view";
+        return eFAILED;
+    }
+    // The review's lights (the eye light when it has none), render style,
+    // background, foreground and exposure.
+    if ((session.SetLightsFromState() | session.SetEffectsFromState() | session.SetAutoExposureFromState()) &
+        2) {
+        *error = "the kit session did not take the review's lights and effects";
+        return eFAILED;
+    }
+    const LtData m = RlDataNat32(method.id, LtTypeEnum);
+    const LtData w = RlDataNat32(LtNat32(width)), h = RlDataNat32(LtNat32(height));
+    if ((LiEntitySetVariable(view.entity, kViewRenderMethod, &m) |
+         LiEntitySetVariable(view.entity, kViewWidth, &w) |
+         LiEntitySetVariable(view.entity, kViewHeight, &h)) &
+        2) {
+        *error = std::string("the kit refused the render method ") + method.name;
+        return eFAILED;
+    }
+
+    if (method.threads > 0 && !SetCoreStyle(view.entity, method.threads)) {
+        *error = std::string("the kit refused the render style of ") + method.name;
+        return eFAILED;
+    }
+
+    auto plugin = std::make_unique<ReZodImageExportPlugin>();
+    plugin->SetSessionView(view.entity);
+    std::string told;
+    plugin->SetNotifier([&told](int, const std::string &text) { told = text; });
+    LcOaPropertyVector options;
+    options.AddInt32(LcOaNameDict::Find(nullptr, LcOmImageExportSettings::kWidthOption, nullptr), width);
+    options.AddInt32(LcOaNameDict::Find(nullptr, LcOmImageExportSettings::kHeightOption, nullptr), height);
+    LcUWideString format, name;
+    format.SetFromUTF8String(driver.c_str());
+    name.SetFromUTF8String(output.c_str());
+    options.AddWideString(LcOaNameDict::Find(nullptr, LcOmImageExportSettings::kFormatOption, nullptr),
+                          format.GetString());
+    const int status =
+        plugin->Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, kernel, nullptr, &name, &options);
+    if (status != 0) {
+        *error = plugin->GetLastError().empty() ? (told.empty() ? "the export failed" : told)
+                                                : plugin->GetLastError();
+        return eFAILED;
+    }
+    return eWRITTEN;
+}

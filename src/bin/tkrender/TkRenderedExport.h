@@ -1,0 +1,46 @@
+// TkRenderedExport: the rendered picture of `tkrender --rendered`. The
+// materials module runs in the plug-in database's control mode, as an
+// embedded viewer has it: its watcher follows the review kernel from before
+// the document is read, so the document's materials, lights and render
+// style come in with it. The review then becomes a kit session of its own
+// (every fragment a kit primitive, the module's lights and effects, the
+// viewer's camera) with one session view, which the module's rendered
+// image export renders by the chosen render method and writes through the
+// format's kit driver and the safe file replacement.
+#pragma once
+
+#include <string>
+
+class LcOaViewer;
+class LcOpKernel;
+struct TkRenderMethod;
+
+class TkRenderedExport
+{
+public:
+    // What Run answers.
+    enum Result
+    {
+        eWRITTEN = 0,
+        eFAILED = 1
+    };
+
+    // Loads the module from the libraries' folder in control mode; false
+    // (why in error) when the module or its kit did not start.
+    static bool StartModule(std::string *error);
+    // Starts the module's watchers on kernel (before the document opens);
+    // StopWatching ends them.
+    static void StartWatching(LcOpKernel *kernel);
+    static void StopWatching(LcOpKernel *kernel);
+
+    // The kit driver of the format output's extension names, or why there
+    // is none. With installed (the kit started), a driver the kit does not
+    // have is refused with "No driver found" as well.
+    static bool CheckFormat(const std::string &output, bool installed, std::string *driver,
+                            std::string *error);
+
+    // Renders the kernel's review as viewer shows it, width x height, by
+    // method into output.
+    static Result Run(LcOpKernel *kernel, const LcOaViewer *viewer, const TkRenderMethod &method, int width,
+                      int height, const std::string &output, std::string *error);
+};

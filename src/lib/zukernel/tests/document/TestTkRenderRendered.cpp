@@ -1,0 +1,158 @@
+// tkrender --rendered on a published plant: the materials module renders the
+// review through the kit by the renderer asked for and writes a JPEG through
+// the safe replacement. ImageMagick reads the pictures back: their size and
+// quality, and the model where the viewer's own picture shows it. Command
+// lines that do not fit, formats the kit cannot write, a missing document
+// and an unwritable picture are refused with their exit status and reason,
+// and leave no picture.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TkRenderTest.h"
+#include "TkTestCommandOutput.h"
+
+namespace
+{
+
+class TkRenderRendered : public TkRenderTest
+{
+protected:
+    TkRenderRendered() : TkRenderTest("tk-render-rendered") {}
+
+    // The module's kit writes its state and cache below the test's folder.
+    void SetUp() override
+    {
+        TkRenderTest::SetUp();
+        for (const char *name : {"XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+            const char *was = std::getenv(name);
+            m_saved.push_back({name, was ? was : "", was != nullptr});
+        }
+        setenv("XDG_STATE_HOME", (m_folder + "/state").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (m_folder + "/cache").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        for (const Saved &s : m_saved)
+            s.set ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
+        // The folders the runs made below the test's own.
+        std::error_code ignored;
+        if (!m_folder.empty())
+            for (const char *name : {"/state", "/cache"})
+                std::filesystem::remove_all(m_folder + name, ignored);
+        TkRenderTest::TearDown();
+    }
+
+    // The pixels whose colour is not the background's (the top-left
+    // corner's, within a few percent), white on black, as path.
+    static void Mask(const std::string &picture, const std::string &path)
+    {
+        const std::string corner =
+            TkTestCommandOutput("convert '" + picture + "' -format '%[pixel:p{0,0}]' info:");
+        TkTestCommandOutput("convert '" + picture + "' -fuzz 6% -fill black -opaque '" + corner +
+                            "' -threshold 4% '" + path + "'");
+    }
+
+    struct Saved
+    {
+        const char *name;
+        std::string value;
+        bool set;
+    };
+    std::vector<Saved> m_saved;
+};
+
+} // namespace
+
+// Each renderer writes a 320 x 240 JPEG of quality 85 that shows the plant
+// where the viewer's own picture shows it: the two pictures' masks of the
+// model differ in under 2 % of the pixels. The scan line and the ray trace
+// are different pictures of the same model. Without --renderer the picture
+// is the scan line's.
+TEST_F(TkRenderRendered, EachRendererWritesTheModelWhereTheViewerShowsIt)
+{
+    const std::string plant = PublishPlant();
+    const std::string viewer = Path("viewer.png"), viewerMask = Path("viewer-mask.png");
+    ASSERT_EQ(RunTkRender({"--size", "320x240", plant, viewer}), 0) << LastRun();
+    Mask(viewer, viewerMask);
+    const double covered =
+        std::atof(TkTestCommandOutput("convert '" + viewerMask + "' -format '%[fx:mean]' info:").c_str());
+    ASSERT_GT(covered, 0.05) << "the viewer shows the plant";
+    for (const char *renderer : {"scanline", "raytrace"}) {
+        const std::string picture = Path(std::string(renderer) + ".jpg"), mask = Path("mask.png");
+        std::string out;
+        ASSERT_EQ(
+            RunTkRender({"--rendered", "--renderer", renderer, "--size", "320x240", plant, picture}, &out), 0)
+            << LastRun();
+        EXPECT_NE(out.find("rendered by " + std::string(renderer)), std::string::npos) << out;
+        EXPECT_EQ(TkTestCommandOutput("identify -format '%m %w %h %Q' '" + picture + "'"), "JPEG 320 240 85");
+        Mask(picture, mask);
+        const int differ = std::atoi(
+            TkTestCommandOutput("compare -metric AE '" + mask + "' '" + viewerMask + "' null: 2>&1").c_str());
+        EXPECT_LT(differ, 320 * 240 / 50) << renderer;
+    }
+    // The two renderers are different renderers: the ray trace shades
+    // surfaces the scan line does not, so the pictures differ in many
+    // pixels, while the models' masks agree within 1 %.
+    const std::string scan = Path("scanline.jpg"), ray = Path("raytrace.jpg");
+    const int apart =
+        std::atoi(TkTestCommandOutput("compare -metric AE '" + scan + "' '" + ray + "' null: 2>&1").c_str());
+    EXPECT_GT(apart, 320 * 240 / 100);
+    const std::string scanMask = Path("scan-mask.png"), rayMask = Path("ray-mask.png");
+    Mask(scan, scanMask);
+    Mask(ray, rayMask);
+    EXPECT_LT(
+        std::atoi(TkTestCommandOutput("compare -metric AE '" + scanMask + "' '" + rayMask + "' null: 2>&1")
+                      .c_str()),
+        320 * 240 / 100);
+    const std::string plain = Path("plain.jpg");
+    ASSERT_EQ(RunTkRender({"--rendered", "--size", "320x240", plant, plain}), 0) << LastRun();
+    EXPECT_EQ(
+        TkTestCommandOutput("compare -metric AE '" + plain + "' '" + Path("scanline.jpg") + "' null: 2>&1"),
+        "0");
+}
+
+// What is refused, with its exit status and the reason on standard error;
+// no picture is left behind.
+TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
+{
+    const std::string plant = PublishPlant(2000);
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        const char *reason;
+    } cases[] = {
+        {{"--rendered", "--renderer", "wireframe", plant, Path("a.jpg")},
+         2,
+         "--renderer needs one of scanline, raytrace"},
+        {{"--rendered", plant, Path("a.jpg"), "--renderer"}, 2, "--renderer needs one of"},
+        {{"--renderer", "raytrace", plant, Path("a.png")},
+         2,
+         "--renderer chooses the renderer of --rendered"},
+        {{"--rendered", "--passes", "4", plant, Path("a.jpg")}, 2, "--first-picture and --passes"},
+        {{"--rendered", "--first-picture", plant, Path("a.jpg")}, 2, "--first-picture and --passes"},
+        {{"--rendered", plant}, 2, "usage:"},
+        {{"--rendered", plant, Path("a.tif")}, 1, "No driver found"},
+        {{"--rendered", plant, Path("a.xyz")},
+         1,
+         "No driver found: no picture format has the extension .xyz"},
+        {{"--rendered", plant, Path("a")}, 1, "has no extension that names a picture format"},
+        {{"--rendered", Path("missing.tkd"), Path("a.jpg")},
+         1,
+         "cannot be opened: No such file or directory"},
+        {{"--rendered", plant, Path("no-folder/a.jpg")}, 1, "cannot write"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(RunTkRender(c.args), c.status) << c.args.back() << LastRun();
+        EXPECT_NE(LastRun().find(c.reason), std::string::npos) << c.reason << "\n" << LastRun();
+    }
+    for (const char *name : {"a.jpg", "a.png", "a.tif", "a.xyz", "a", "no-folder/a.jpg"})
+        EXPECT_NE(access(Path(name).c_str(), F_OK), 0) << name;
+}
