@@ -116,8 +116,10 @@ LtStatus Initialise()
     RlHiddenLineState *s = static_cast<RlHiddenLineState *>(memory);
     g_state = s;
     Defaults(s);
-    LtStatus status = ViewData(s);
-    status |= Start();
+    // The view's data is taken again at every run: a host that makes its
+    // view after the kit starts must still get the module.
+    ViewData(s);
+    LtStatus status = Start();
     const size_t sizes[5] = {16, 16, 4 * sizeof(double), 8 * sizeof(void *),
                              4 * sizeof(double) + sizeof(void *)};
     for (int i = 0; i < 5; ++i) {
