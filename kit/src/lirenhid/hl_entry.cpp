@@ -19,7 +19,6 @@ RlHiddenLineState *g_state = nullptr;
 
 constexpr LtNat32 kStatusWordControl = 0x10007;
 constexpr LtNat32 kFreeListIds[5] = {0x190001, 0x190003, 0x190004, 0x190005, 0x190006};
-constexpr LtNat32 kEdgeCellList = 0x190007;
 constexpr LtNat32 kMaxSubdivision = 32;
 constexpr LtNat32 kPolygonDataProperty = 530, kEdgeDataProperty = 777;
 // The geometry operators' module, their interpenetration pass and the
