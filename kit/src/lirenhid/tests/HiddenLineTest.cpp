@@ -290,4 +290,54 @@ TEST_F(HiddenLineTest, DegenerateGeometryGivesAClosedImageAndNoCrash)
     }
 }
 
+LtStatus DropEverySpan(_LtPrimitive *, LtNat32)
+{
+    return 0;
+}
+
+TEST_F(HiddenLineTest, SpanFilterSlotDropsWhatItAnswersZeroFor)
+{
+    TwoCubes();
+    LtData f{};
+    ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+    auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+    LtFunc filter = reinterpret_cast<LtFunc>(DropEverySpan);
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_SPAN_FILTER, &filter), 0u);
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    EXPECT_EQ(Count('L'), 0u);
+    EXPECT_EQ(Kinds(), "BE");
+    LtFunc none = nullptr;
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_SPAN_FILTER, &none), 0u);
+    LineEvents().clear();
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    EXPECT_GT(Count('L'), 0u);
+}
+
+TEST_F(HiddenLineTest, PointInTheEyesPlaneProjectsToZero)
+{
+    TwoCubes();
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const double eye[3] = {0, 0, 10}, beside[3] = {3, 2, 10};
+    for (const double *p : {eye, beside}) {
+        double screen[4] = {1, 1, 1, 1};
+        RlHiddenLineProject(p, screen);
+        EXPECT_EQ(screen[3], 0.0);
+        EXPECT_EQ(screen[0], 0.0);
+        EXPECT_EQ(screen[1], 0.0);
+        EXPECT_EQ(screen[2], 0.0);
+    }
+}
+
+TEST_F(HiddenLineTest, OutputMaskOneDrawsOnlyHiddenLines)
+{
+    TwoCubes();
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(1, LtTypeBitfield)), 0u);
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    ASSERT_GT(Count('L'), 0u);
+    for (const LineEvent &e : LineEvents())
+        if (e.kind == 'F') {
+            EXPECT_NE(LtNat32(e.values[0]) & 1, 0u);
+        }
+}
+
 } // namespace
