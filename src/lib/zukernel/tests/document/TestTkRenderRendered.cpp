@@ -120,7 +120,8 @@ TEST_F(TkRenderRendered, EachRendererWritesTheModelWhereTheViewerShowsIt)
 
 // The wireframe and hidden-line renderers draw the plant's edges as dark
 // lines on a white ground: a JPEG of the size asked for whose lines lie
-// where the viewer shows the plant (within two pixels).
+// where the viewer shows the plant (within two pixels); the hidden-line
+// drawing, which leaves out what is hidden, covers fewer pixels.
 TEST_F(TkRenderRendered, LineRenderersDrawTheModelsEdgesWhereTheViewerShowsIt)
 {
     const std::string plant = PublishPlant(2000);
@@ -152,6 +153,8 @@ TEST_F(TkRenderRendered, LineRenderersDrawTheModelsEdgesWhereTheViewerShowsIt)
         EXPECT_LT(outside, covered[at] / 20) << renderer;
         ++at;
     }
+    // The hidden-line drawing leaves out what is hidden.
+    EXPECT_LT(covered[1], covered[0] * 0.95);
 }
 
 // What is refused, with its exit status and the reason on standard error;
