@@ -192,7 +192,12 @@ void RlDriverStore(_LtDriver *driver, LtNat32 code, LtFunc function)
     std::unique_lock<std::recursive_mutex> guard;
     if (driver->lock)
         guard = std::unique_lock<std::recursive_mutex>(*driver->lock);
-    if (real)
+    // A worker's context (a child) takes callbacks on its working copy
+    // for itself: the driver's record is every context's, and a worker's
+    // relays written there would outlive the worker and take the lines of
+    // every later render.
+    const bool ownCopy = s && s->child && driver == &s->working;
+    if (real && !ownCopy)
         store(real);
     if (s && (driver == &s->working || (real && s->working.source == real)))
         store(&s->working);

@@ -29,6 +29,11 @@ constexpr LtStatus kBadArgument = 0x20000012;
 constexpr LtStatus kOutOfMemory = 0x20000006;
 // The capability bits the driver reports.
 constexpr LtNat32 kCapability = 7722;
+// The image device control: a session view whose device is a kit image
+// hands it over here, and the driver draws into it as into the image of
+// the image control. Answering it is what makes a session view take this
+// driver's device for an image.
+constexpr LtNat32 kImageDevice = 0x1A000D;
 // The largest radius a circle, ellipse or arc may have: its loops step
 // once per pixel of the radius, and squares of the radius must stay far
 // inside 64 bits. No kit image is this wide (a pixel block stops at 2^31
@@ -1183,6 +1188,7 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
         return 0;
     }
     case kLiControlDriverImage:
+    case kImageDevice:
         if (!st)
             return 18;
         // Only a live kit image of this context is drawn into: a pointer
@@ -1242,6 +1248,7 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
             return 18;
         return i32(static_cast<LtInt32>(code == kLiControlDriverWidth ? st->width : st->height), LtTypeNat32);
     case kLiControlDriverImage:
+    case kImageDevice:
         if (!st)
             return 18;
         *value = RlDataPointer(st->image);

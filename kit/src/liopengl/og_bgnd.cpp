@@ -4,11 +4,13 @@
 #include "og_bgnd.h"
 
 #include "og_drv.h"
+#include "og_env.h"
 #include "og_kit.h"
 #include "og_lmcall.h"
 #include "og_mtex.h"
 
 #include "liiomgr.h"
+#include "liview.h"
 #include "limemman.h"
 #include "si_texbd.h"
 
@@ -46,6 +48,9 @@ enum BackgroundKind : LtNat32
 constexpr int kMaxDelegation = 16;
 // The relative tolerance of a "scaled image" rotation.
 constexpr double kRotationTolerance = 0.001;
+// View parameters: the eye, the horizontal extent (the vertical follows
+// it) and the screen origin.
+constexpr LtNat32 kViewEye = 4, kViewExtents = 14, kViewScreenOrigin = 15;
 
 typedef void (*ActiveTextureFn)(GLenum);
 typedef void (*MultiTexCoord2dFn)(GLenum, GLdouble, GLdouble);
@@ -342,6 +347,122 @@ LtStatus DrawImage(RlOpenGLState *s, LtShader shader, bool *drawn)
     return 0;
 }
 
+// The view's screen corners as world directions from the eye, in the
+// order of kCorners: the top-left screen origin O, its horizontal extent H
+// and its downward vertical extent V (which follows H in the view).
+bool CornerDirections(const RlOpenGLState *s, double directions[4][3])
+{
+    LtView view = s->view ? s->view : LiViewGet();
+    LtData origin{}, extents{}, eye{};
+    if (!view || LiViewGetParameter(view, kViewScreenOrigin, &origin) ||
+        LiViewGetParameter(view, kViewExtents, &extents) || LiViewGetParameter(view, kViewEye, &eye) ||
+        !origin.value.ptr || !extents.value.ptr || !eye.value.ptr)
+        return false;
+    const auto *O = static_cast<const double *>(origin.value.ptr);
+    const auto *H = static_cast<const double *>(extents.value.ptr);
+    const double *V = H + 3;
+    const auto *E = static_cast<const double *>(eye.value.ptr);
+    for (int i = 0; i < 3; ++i) {
+        directions[0][i] = O[i] + H[i] - E[i];
+        directions[1][i] = O[i] - E[i];
+        directions[2][i] = O[i] + V[i] - E[i];
+        directions[3][i] = O[i] + H[i] + V[i] - E[i];
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(directions[c][i]))
+                return false;
+    }
+    return true;
+}
+
+void CubeUnit(GLuint texture, GLint mode)
+{
+    glEnable(GL_TEXTURE_CUBE_MAP);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_GEN_R);
+}
+
+void CubeUnitOff()
+{
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glDisable(GL_TEXTURE_CUBE_MAP);
+}
+
+// The environment background: the environment map seen through the screen,
+// brightened by "intensity" (above 1, the map is added once more on each
+// further texture unit while there are units).
+LtStatus DrawEnvironment(RlOpenGLState *s, LtShader shader, bool *drawn)
+{
+    const RlOpenGLEnvTexture *map = RlOpenGLEnvTextureGet();
+    if (!map || !RlOpenGLEnvTextureIsValid(map) || !map->texture)
+        return 0;
+    double intensity = 1;
+    RlGLLmScalarArg(shader, "intensity", &intensity);
+    if (!std::isfinite(intensity))
+        intensity = 1;
+    double directions[4][3];
+    if (map->kind == 1 && !CornerDirections(s, directions))
+        return 0;
+    if (map->kind != 1 && map->kind != 2)
+        return 0;
+    // The entry only marks the shader as drawn in this context: the texture
+    // is the environment record's.
+    if (!Cached(s, shader)) {
+        RlGLBackgroundTexture *record = nullptr;
+        if (LtStatus status = Insert(s, shader, 0, 0, 0, &record))
+            return status;
+    }
+    QuadBegin();
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    if (map->kind == 2) {
+        BindUnit(map->texture, GL_REPLACE, GL_LINEAR, GL_CLAMP_TO_EDGE, false);
+        const double coordinates[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+        Quad(s, coordinates, 1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        QuadEnd(s);
+        *drawn = true;
+        return 0;
+    }
+    LtInt32 units = 1;
+    if (Multitexture(s) && s->current->multitextureFunctions[7]) {
+        const LtInt32 limit = s->current->textureUnits;
+        for (; intensity > 1 && units < limit; ++units) {
+            ActiveTexture(s)(GL_TEXTURE0 + units);
+            CubeUnit(map->texture, GL_ADD);
+            intensity -= 1;
+        }
+        ActiveTexture(s)(GL_TEXTURE0);
+    }
+    CubeUnit(map->texture, GL_MODULATE);
+    const float level = static_cast<float>(std::fmin(std::fmax(intensity, 0.0), 1e30));
+    glColor4f(level, level, level, 1);
+    typedef void (*MultiTexCoord3dvFn)(GLenum, const GLdouble *);
+    auto multi =
+        units > 1 ? reinterpret_cast<MultiTexCoord3dvFn>(s->current->multitextureFunctions[7]) : nullptr;
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i) {
+        if (multi)
+            for (LtInt32 u = 0; u < units; ++u)
+                multi(GL_TEXTURE0 + u, directions[i]);
+        else
+            glTexCoord3dv(directions[i]);
+        glVertex2d(kCorners[i][0], kCorners[i][1]);
+    }
+    glEnd();
+    for (LtInt32 u = units - 1; u >= 1; --u) {
+        ActiveTexture(s)(GL_TEXTURE0 + u);
+        CubeUnitOff();
+    }
+    if (units > 1)
+        ActiveTexture(s)(GL_TEXTURE0);
+    CubeUnitOff();
+    QuadEnd(s);
+    *drawn = true;
+    return 0;
+}
+
 LtInt32 AspectMode(LtShader shader)
 {
     double v = 0;
@@ -571,8 +692,7 @@ LtStatus BackgroundSet(RlOpenGLState *s, LtShader shader, int depth)
     if (Textured(s)) {
         switch (kind) {
         case kEnvironment:
-            // The environment's own texture is not kept by this renderer:
-            // the kind cannot draw.
+            status = DrawEnvironment(s, shader, &drawn);
             break;
         case kImage:
             status = DrawImage(s, shader, &drawn);

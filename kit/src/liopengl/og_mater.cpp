@@ -5,6 +5,9 @@
 // and the screen-door stipple patterns.
 #include "og_lmcall.h"
 #include "og_mater.h"
+#include "og_decal.h"
+#include "og_envrf.h"
+#include "og_glsl.h"
 #include "og_mtex.h"
 
 #include "limemman.h"
@@ -565,10 +568,28 @@ LtStatus RlGLMaterialBuild(LtMaterial material, LtOpenGLMaterialRep *rep)
         return kRefused;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // A material that brings its own GLSL program is drawn with it when
+    // shader programs are allowed; one whose texts are missing, or do not
+    // compile or link, is built as the next kind.
+    if (s->allowShaderPrograms && RlOpenGLGLSLUsable() &&
+        RlOpenGLGLSLSourcesGet(material, nullptr, nullptr) == 0) {
+        const LtStatus supplied = RlOpenGLGLSLMaterialCreate(material, rep);
+        if (rep->num_passes_fn)
+            return supplied;
+        RlGLMaterialRepRelease(rep);
+    }
+    // An environment reflectance keeps its colours and adds the
+    // environment map in its pass.
+    if (RlGLIsEnvironmentReflectance(LiMaterialGetShader(material, kReflectanceClass)))
+        return RlGLEnvironmentBuild(material, rep);
+    // A decal colour lays its images over its base in passes of their own.
+    if (RlGLIsDecal(LiMaterialGetShader(material, kColourClass)) ||
+        RlGLIsDecal(LiMaterialGetShader(material, kReflectanceClass)))
+        return RlGLDecalBuild(material, rep);
     // Shader-supplied and generated GPU programs need the shading language
-    // programs and the Cg run time, and decal and environment layers their
-    // own passes; none of these is drawn by this renderer yet, so every
-    // material is built as a standard representation.
+    // programs and the Cg run time, and decal layers their own passes; none
+    // of these is drawn by this renderer yet, so every other material is
+    // built as a standard representation.
     RlGLMaterialRepInit(rep);
     rep->material = material;
     LiMaterialReset(material);
@@ -633,8 +654,12 @@ LtStatus RlGLMaterialRepRelease(LtOpenGLMaterialRep *rep)
         LiShaderReferenceDestroy(rep->shader_references, 1);
     rep->shader_references = nullptr;
     rep->program = nullptr;
+    LtStatus status = 0;
+    if (rep->supplied_program)
+        status = RlOpenGLGLSLProgramFree(static_cast<RlOpenGLSuppliedProgram *>(rep->supplied_program),
+                                         rep->context_id);
     rep->supplied_program = nullptr;
-    return 0;
+    return status;
 }
 
 LtStatus RlGLMaterialRepDestroy(void *entry)
@@ -710,8 +735,9 @@ LtInt32 LiOpenGLMaterialGetNumPasses(LtOpenGLMaterialRep *rep)
     if (RlOpenGLContextCurrentSelect() || !s->current)
         return 0;
     ProgramsInUse(s);
-    const bool current = rep->valid && rep->context_id == s->currentContext && !rep->program &&
-                         !rep->supplied_program && !rep->pending_updates;
+    // A supplied program refreshes its uniforms itself at its next pass.
+    const LtNat32 pending = rep->supplied_program ? rep->pending_updates & ~0x60u : rep->pending_updates;
+    const bool current = rep->valid && rep->context_id == s->currentContext && !rep->program && !pending;
     if (!current) {
         LtMaterial material = rep->material;
         const LtInt32 references = rep->references;
@@ -952,6 +978,16 @@ LtStatus RlGLMaterialRepGet(LtMaterial material, LtOpenGLMaterialRep **io)
     }
     *io = rep;
     return 0;
+}
+
+LtStatus RlGLUniformOpacity(LtShader transparency, double *opacity)
+{
+    RlOpenGLState *s = RlOpenGLStateGet();
+    if (!s || !transparency || !opacity)
+        return kRefused;
+    LtNat32 kind = 0;
+    LiShaderGetFlags(transparency, 1, &kind);
+    return UniformOpacity(s, transparency, kind, opacity);
 }
 
 LtInt32 RlGLStippleIndex(double a)

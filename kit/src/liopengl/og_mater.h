@@ -115,6 +115,10 @@ LtStatus RlGLReflectanceSet(LtOpenGLMaterialRep *rep, LtShader reflectance);
 // record back to the free list.
 LtStatus RlGLMaterialRepDestroy(void *rep);
 
+// The opacity of a uniform transparency (evaluated once, as the standard
+// build does); 0 or the evaluation's failure.
+LtStatus RlGLUniformOpacity(LtShader transparency, double *opacity);
+
 // Screen-door transparency: the pattern index (0 to 16) for an opacity,
 // and the 32 x 32 bit pattern of an index as glPolygonStipple takes it.
 LtInt32 RlGLStippleIndex(double opacity);

@@ -4,6 +4,7 @@
 // invalidation calls.
 #include "liopengl.h"
 #include "og_drv.h"
+#include "og_env.h"
 #include "og_peers.h"
 #include "og_state.h"
 
@@ -430,10 +431,7 @@ LtStatus LiOpenGLGeneralInvalidate(void *object, LtNat32 kind, LtNat32 flags)
 {
     switch (kind) {
     case 1:
-        // The environment maps' invalidation is not built: there is no
-        // environment record to forget.
-        (void)object;
-        return 0;
+        return RlOpenGLEnvTextureInvalidate(object, flags);
     case 2:
         return RlOpenGLBackgroundInvalidate(static_cast<LtShader>(object), flags);
     case 3:

@@ -9,6 +9,9 @@
 #include "og_drv.h"
 #include "og_kit.h"
 #include "og_mtex.h"
+#include "og_env.h"
+#include "og_gpulb.h"
+#include "og_gpupr.h"
 #include "og_state.h"
 
 #include "limemman.h"
@@ -208,6 +211,7 @@ LtStatus RlOpenGLStateCreate()
     s->direction[2] = -1.0;
     Identity(s->modelView);
     Identity(s->modelViewInverse);
+    RlOpenGLEnvTextureInit(&s->environmentTexture);
     LtStatus status = 0;
     if (!s->primitiveRecords || !s->materialReps || !s->cacheNodes)
         status |= RL_OPENGL_NO_MEMORY;
@@ -288,6 +292,9 @@ LtStatus RlOpenGLStateDestroy()
     LiDeallocate(s->contexts);
     if (s->shadowLookup.texture)
         status |= RlOpenGLTextureDelete(s->shadowLookup.texture, s->shadowLookup.context);
+    status |= RlOpenGLEnvTextureRelease(&s->environmentTexture);
+    RlOpenGLProgramLightsFree();
+    status |= RlOpenGLProgramLibrariesFree();
     // The primitive renderer's working record (with its pass context and
     // the texture units' shaders), after everything that may still reach
     // it.

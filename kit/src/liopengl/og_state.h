@@ -214,6 +214,24 @@ typedef void *(*RlOpenGLPresetCreate)(void);
 typedef LtStatus (*RlOpenGLPresetDestroy)(void *preset);
 typedef LtStatus (*RlOpenGLPresetParameter)(void *preset, LtNat32 number, const LtData *value);
 
+// The kit environment as an OpenGL texture: the texture name (0 none), its
+// kind (1 cube map, 2 2D texture), the driver context it was made in, the
+// kit environment it was made from, whether it is valid, and the status of
+// its last build (a build whose images could not be made is kept, valid,
+// with no texture and that status, until the environment, the context or
+// an invalidation changes it).
+struct RlOpenGLEnvTexture
+{
+    LtNat32 texture;
+    LtNat32 kind;
+    LtInt32 context;
+    const void *environment;
+    LtBoolean valid;
+    LtStatus status;
+    // Builds since the state was made.
+    LtNat32 builds;
+};
+
 // The module's one state record.
 struct RlOpenGLState
 {
@@ -385,11 +403,21 @@ struct RlOpenGLState
     LtNat32 frontFaceCW;
 
     // Working fields of the GPU program text (unused while no Cg run time is
-    // there): the generated program records.
+    // there): the generated program records, and the run-time libraries
+    // programs include, made once per name (og_gpulb.h).
     void *programRecords;
+    void *programLibraries;
+    // The program lights of the light list last set: their functions, the
+    // directed lights' shadow-matrix records, and the OR of their generator
+    // flags (og_gpupr.h).
+    void **programLights;
+    LtNat32 programLightCount;
+    void *programShadowMatrices;
+    LtNat32 programShadowMatrixCount;
+    LtNat32 programLightFlags;
 
-    // The environment map of the frame (none this far).
-    void *environmentMap;
+    // The environment map as an OpenGL texture (og_env.h).
+    RlOpenGLEnvTexture environmentTexture;
 
     // Material representations and lights: the OpenGL and software light
     // counts of the frame, the light change counter and light-list stamp,

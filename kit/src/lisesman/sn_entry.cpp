@@ -5,6 +5,8 @@
 // component of the session manager, so each one added later takes its
 // place without the orders changing.
 #include "lisesman.h"
+#include "sn_appl.h"
+#include "sn_vmstb.h"
 #include "sn_api.h"
 #include "sn_arciv.h"
 #include "sn_class.h"
@@ -130,6 +132,8 @@ const Component kComponents[] = {
      RlSessionViewUpdateTerminate},
     {"sn_mouse", RlMouseInitialise, RlMouseStart, RlMousePurge, RlMouseTerminate},
     {"sn_thumb", RlThumbnailsInitialise, RlThumbnailsStart, RlThumbnailsPurge, RlThumbnailsTerminate},
+    {"sn_vmstb", nullptr, RlSessionManagerRegisterStubs, nullptr, nullptr},
+    {"sn_appl", RlApplicationInitialise, nullptr, RlApplicationPurge, RlApplicationTerminate},
 };
 
 const char *const kInitialiseOrder[] = {
@@ -342,14 +346,14 @@ LtStatus RlSessionManagerControlSet(LtNat32 code, const LtData *value)
     case 0x170003:
         return RlSessionSetMessageHandler(nullptr, value->value.func);
     case 0x170005:
-        // The application-user text is applied by the session views; none
-        // or an empty text is refused.
-        return Empty(value) ? 0x20000012 : 0;
+        // The application's identity: its name, user, group, password,
+        // language and text encoding.
+        return Empty(value) ? 0x20000012 : RlApplicationSetIdentity(value->value.str);
     case 0x170006:
         if (Empty(value))
             return 0x20000012;
         st->catalogueName = value->value.str;
-        return 0;
+        return RlApplicationGet() ? RlApplicationSetLanguage(value->value.str) : 0;
     case 0x170007:
         return SetDataDirectory(st, value);
     case 0x170008: {

@@ -340,8 +340,24 @@ LtStatus RlPreviewViewRender(LtEntity view, LtImage *image)
     LtImage made = LiImageCreate ? LiImageCreate() : nullptr;
     if (!made)
         return kNoMemory;
+    // The image is the view's device: it gets the view's size and its
+    // pixels here, so that the driver the view renders through draws into
+    // it.
+    LtData side{};
+    LtImageFields fields{};
+    fields.width = RlEntityGetVariable(view, 0xB08015, &side) & 2 ? kRlPreviewSize : side.value.n32;
+    side = LtData{};
+    fields.height = RlEntityGetVariable(view, 0xB08016, &side) & 2 ? kRlPreviewSize : side.value.n32;
+    fields.bitsPerPixel = 24;
+    LtStatus status = RlImageSetFields && LiImageAllocateData ? RlImageSetFields(made, &fields) : kNoMemory;
+    if (!(status & 2))
+        status = LiImageAllocateData(made);
+    if (status & 2) {
+        LiImageDestroy(made);
+        return status;
+    }
     const LtData output = RlDataPointer(made);
-    LtStatus status = RlEntitySetVariable(view, 0xB08018, &output);
+    status = RlEntitySetVariable(view, 0xB08018, &output);
     if (!(status & 2)) {
         // Rendered at once on this thread (0x800000), interrupting and
         // requeuing a running render (0x40000), with the view's own

@@ -13,9 +13,11 @@
 #include "sn_entty.h"
 #include "sn_evars.h"
 #include "sn_geom.h"
+#include "sn_plist.h"
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_strng.h"
+#include "sn_thumb.h"
 #include "sn_updat.h"
 #include "sn_vars.h"
 
@@ -251,13 +253,15 @@ LtReference *BuildMarker(LtNat32 marker)
     case 20:
     case 21:
     case 22: {
-        static const LtNat32 kShapes[3] = {3, 6, 17};
-        LtPrimitive shape = nullptr;
-        if (!RlLightShapeGet || RlLightShapeGet(kShapes[marker - 20], &shape) != 0 || !shape)
+        // The preview scenes of materials, light studios and render styles
+        // (built on first request). The session manager owns them: the
+        // cache holds a copy of their primitives, in their order, so that
+        // marker 20 finds the two spheres the material goes on first.
+        static const LtNat32 kScenes[3] = {3, 6, 17};
+        LtReference *scene = nullptr;
+        if (RlThumbnailScenePrimitives(kScenes[marker - 20], &scene) != 0 || !scene)
             return nullptr;
-        // The session owns its light shapes: the cache holds a copy.
-        LtPrimitive copy = LiPrimitiveCopy ? LiPrimitiveCopy(shape, LiPrimitiveGetContents(shape)) : nullptr;
-        return Append(nullptr, copy, &ok);
+        return LiPrimitiveReferenceCopy ? LiPrimitiveReferenceCopy(scene, 1) : nullptr;
     }
     default:
         return nullptr;
@@ -572,8 +576,9 @@ LtPrimitive RlPrimitiveMarkerCreate(LtNat32 marker)
     LtReference *ring = RlPrimitiveMarkerGeometry(marker);
     if (!ring || !LiPrimitiveCreateProcedural)
         return nullptr;
+    // The box of the marker's parts, each through its own transform.
     double bounds[6];
-    if (!RlPrimitiveEntityGetBounds || RlPrimitiveEntityGetBounds(ring, bounds) != 0)
+    if (RlPrimitiveListGetBounds(ring, bounds) != 0)
         return nullptr;
     LtPrimitive p =
         LiPrimitiveCreateProcedural(g_class->markerProcedural, reinterpret_cast<void *>(uintptr_t(marker)));

@@ -1,6 +1,7 @@
 // Sessions: creation with their default parts, the current session and the
 // kit controls and callbacks it overrides, session variables and actions,
 // saving, destruction; and the tree's access check and change marking.
+#include "sn_appl.h"
 #include "sn_sess.h"
 #include "sn_view.h"
 
@@ -664,6 +665,9 @@ LtStatus RlSessionsInitialise()
     auto *s = new (std::nothrow) Sessions;
     if (!s)
         return 0x20000006;
+    // The application record, initialised before, has logged its user in.
+    if (const RlApplicationRecord *application = RlApplicationGet())
+        s->currentUser = application->identity;
     s->sessionClass = RlEntityClassCreate("session", kRlSessionClass);
     if (!s->sessionClass) {
         delete s;

@@ -562,6 +562,30 @@ RlThumbnailScene *RenderStyleSceneCreate()
     return s;
 }
 
+// The preview's view shows the scene's primitives through the session
+// view's content of the kind (20 materials, 21 light studios, 22 render
+// styles), whose primitive draws them with the entity shown, and renders
+// the scene itself with the method the scene was built with. The content
+// is set once the scene is the state's, since setting it asks for the
+// scene.
+void ShowScene(RlThumbnailScene *s, LtNat32 type)
+{
+    if (!s->view)
+        return;
+    LtData method{};
+    const bool hadMethod = RlEntityGetVariable(s->view, 0xB08014, &method) == 0;
+    LtData content[3] = {RlDataNat32(4),
+                         RlDataNat32(type == 3   ? 20
+                                     : type == 6 ? 21
+                                                 : 22),
+                         RlDataPointer(nullptr)};
+    RlEntityAction(s->view, 0xB08003, content);
+    if (hadMethod)
+        Set(s->view, 0xB08014, method);
+    if (s->scene)
+        Set(s->view, 0xB08408, RlDataPointer(s->scene));
+}
+
 // The scene of an entity type, built when it is not there yet; none for a
 // type without one or when its record cannot be made.
 RlThumbnailScene *SceneOf(LtNat32 type, LtStatus *status)
@@ -576,6 +600,8 @@ RlThumbnailScene *SceneOf(LtNat32 type, LtStatus *status)
     *slot = type == 3 ? MaterialSceneCreate() : type == 6 ? StudioSceneCreate() : RenderStyleSceneCreate();
     if (!*slot)
         *status = kNoMemory;
+    else
+        ShowScene(*slot, type);
     return *slot;
 }
 

@@ -1,20 +1,13 @@
-// A stand-in for the render side of session views: shader descriptions,
-// the thumbnail renderer and the render queue (the view entities, their
-// render-method slots and their mouse records are the kit's own). (The
-// queue's counted edit lock is the recursive mutex of FakeEntityClasses.)
-//
-// A description holds a shader named by its shader-index number, owned
-// unless made otherwise, the entities bound to its arguments by argument
-// number, an edit state and a change count raised by every change of its
-// shader or arguments. Its object-stream form is the index number, the
-// edit state and the shader by value; its archive form is
-// a "ShaderDesc" element (attributes 1 "index" and 2 "edit_state") with
-// the shader as a "Shader" child. Index entries come from FakeShaderIndex
-// (FakeEntityCreators), argument numbers name shader arguments through
-// FakeSessionViews().argumentNames, which also serve the argument get and
-// query by number.
+// A stand-in for the render side of session views: the render queue's
+// executor (which fills a view's image device), the bounds update,
+// radiosity tones and draws and the render context (the view entities,
+// their render-method slots and their mouse records are the kit's own),
+// and the record the shader-description stand-in (FakeShaderDescriptions)
+// reports to. (The queue's counted edit lock is the recursive mutex of
+// FakeEntityClasses.)
 #pragma once
 
+#include "FakeShaderDescriptions.h"
 #include "sn_light.h"
 #include "sn_shdes.h"
 
@@ -22,20 +15,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-struct _LtShaderDesc
-{
-    LtShader shader = nullptr;
-    LtNat32 index = 0;
-    bool owned = true;
-    LtNat32 stamp = 1;
-    LtNat32 editState = 0;
-    // Argument number -> bound entity.
-    std::map<LtNat32, LtEntity> entities;
-    // What the last prepare saw, and whether one is running.
-    LtNat32 preparedIndex = 0, preparedStamp = 0;
-    bool preparing = false;
-};
 
 struct FakeSessionViewsRecord
 {
@@ -68,10 +47,6 @@ struct FakeSessionViewsRecord
 FakeSessionViewsRecord &FakeSessionViews();
 // Clears the record (the descriptions must be gone).
 void FakeSessionViewsReset();
-
-// Registers the "ShaderDesc" archive tag once the archive module is
-// there; 0 when it is registered.
-LtStatus FakeShaderDescTagRegister();
 
 // A session view of no session whose variable 0xB0800C answers the bounds
 // given (minimum x, y, z, then maximum; the stand-in bounds update leaves

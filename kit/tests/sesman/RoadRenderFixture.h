@@ -127,9 +127,10 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryDriver, LiEntryDriverJPG, LiEntryTransforms,
-              LiEntryPolygons, LiEntryGeometry, LiEntryView, LiEntryStandardRenderer, LiEntryAdvancedRenderer,
-              LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders, LiEntrySessionManager})
+              LiEntryObject, LiEntryIOManager, LiEntryDriver, LiEntryDriverJPG, LiEntryPolygons,
+              LiEntryGeometry, LiEntryTransforms, LiEntryView, LiEntryStandardRenderer,
+              LiEntryAdvancedRenderer, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+              LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart() & 2, 0u);
         driver_ = LiDriverFindFromName("lidrvimg");

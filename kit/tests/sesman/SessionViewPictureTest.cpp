@@ -61,7 +61,6 @@ LI_EXPORT LtStatus LiEntryCrypto(LtNat32 query, LtData *answer);
 LI_EXPORT LtStatus LiEntryRLAIO(LtNat32 query, LtData *answer);
 
 void RlSessionManagerStepLog(std::vector<std::string> *log);
-LtStatus RlTransformPropertyDeclare();
 
 namespace
 {
@@ -120,9 +119,9 @@ protected:
                                   LiEntryIOManager,
                                   LiEntryDriver,
                                   LiEntryDriverJPG,
-                                  LiEntryTransforms,
                                   LiEntryPolygons,
                                   LiEntryGeometry,
+                                  LiEntryTransforms,
                                   LiEntryView,
                                   LiEntryStandardRenderer,
                                   LiEntryVirtualMachine,
@@ -1036,10 +1035,7 @@ TEST_F(SessionViewPick, ASelectDragTakesThePrimitivesInsideTheBoxAndAKindSixTarg
     EXPECT_EQ(MouseEvent(view_, x1 + 4, y1 + 4, 1), 0u);
     EXPECT_EQ(MouseEvent(view_, x1 + 4, y1 + 4, 0), 0u);
     ASSERT_EQ(PrimitivesOf(RlSessionViewCurrentSelection(r)), std::vector<LtPrimitive>{road_[1]});
-    // Moving the selection as a kind-6 target along x. The transforms
-    // module starts before the primitive model here, so the primitives'
-    // transform property is declared now.
-    ASSERT_EQ(RlTransformPropertyDeclare() & 2, 0u);
+    // Moving the selection as a kind-6 target along x.
     ASSERT_EQ(RlSessionViewSetMouseTarget(&r->mouse, 6, nullptr), 0u);
     const double origin[3] = {0, 0, 0}, direction[3] = {1, 0, 0};
     ASSERT_EQ(RlSessionViewSetMouseFrame(&r->mouse, origin, direction), 0u);
@@ -1063,9 +1059,9 @@ LtStatus RecordAndExecute(RlSessionViewRecord *record, LtNat32 request)
 // A preview render (the thumbnails' render step) draws its view at once
 // on the caller's thread, interrupting and requeuing a running render,
 // with the view's own selectors, even while the render queue runs its own
-// thread: the picture is there when the call returns. (The road's view
-// draws into its driver's target image; the image handed back is the
-// view's device.)
+// thread: the picture is there when the call returns. The image handed
+// back is the view's device, which the image driver draws into; the
+// target the application gave the driver before is left alone.
 TEST_F(SessionViewPicture, APreviewRenderDrawsAtOnceOnTheCallersThreadEvenWithTheQueueRunning)
 {
     RlSessionViewRecord *r = RoadView();
@@ -1087,10 +1083,16 @@ TEST_F(SessionViewPicture, APreviewRenderDrawsAtOnceOnTheCallersThreadEvenWithTh
     EXPECT_EQ(renders[0].first & 0x840000u, 0x840000u) << std::hex << renders[0].first;
     EXPECT_EQ(renders[0].first & 0xFFu, r->defaultUpdate & 0xFFu) << "the view's own selectors";
     EXPECT_EQ(renders[0].second, std::this_thread::get_id()) << "on the caller's thread";
-    EXPECT_GT(drawn, size_t{kWidth} * kHeight) << "the road drawn when the call returned";
-    EXPECT_NE(image, nullptr);
-    if (image)
-        LiImageDestroy(image);
+    EXPECT_EQ(drawn, 0u) << "the driver's earlier target";
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, kWidth);
+    EXPECT_EQ(image->height, kHeight);
+    size_t lit = 0;
+    for (LtNat32 y = 0; y < kHeight; ++y)
+        for (LtNat32 x = 0; x < kWidth * 3; ++x)
+            lit += image->data[size_t{y} * image->stride + x] != 0;
+    EXPECT_GT(lit, size_t{kWidth} * kHeight) << "the road drawn into the device when the call returned";
+    LiImageDestroy(image);
 }
 
 // What the services that follow the session view being updated see from

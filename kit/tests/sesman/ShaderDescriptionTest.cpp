@@ -85,8 +85,8 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryDriver, LiEntryDriverJPG, LiEntryTransforms,
-              LiEntryPolygons, LiEntryGeometry, LiEntryView, LiEntryVirtualMachine, LiEntryShader,
+              LiEntryObject, LiEntryIOManager, LiEntryDriver, LiEntryDriverJPG, LiEntryPolygons,
+              LiEntryGeometry, LiEntryTransforms, LiEntryView, LiEntryVirtualMachine, LiEntryShader,
               LiEntrySuperLiteShaders, LiEntrySessionManager, LiEntryInterfaces})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart() & 2, 0u);

@@ -49,8 +49,8 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, LiEntryDriver, LiEntryDriverJPG, LiEntryTransforms, LiEntryPolygons,
-              LiEntryGeometry, LiEntryView, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+              LiEntryIOManager, LiEntryDriver, LiEntryDriverJPG, LiEntryPolygons, LiEntryGeometry,
+              LiEntryTransforms, LiEntryView, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
               LiEntryInterfaces, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         std::vector<std::string> steps;

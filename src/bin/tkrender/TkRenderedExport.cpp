@@ -40,7 +40,7 @@ constexpr LtNat32 kViewRenderMethod = 0xB08014, kViewWidth = 0xB08015, kViewHeig
 // The render-style entity of the session view's standard method slot; the
 // render-style interface class.
 constexpr LtNat32 kViewStandardStyle = 0xB08035, kRenderStyleInterface = 0x8C0001;
-// The session's current view.
+// The session's current view and scene.
 constexpr LtNat32 kSessionCurrentView = ZurenderSession::kCurrentViewVariable,
                   kSessionScene = ZurenderSession::kSceneVariable;
 

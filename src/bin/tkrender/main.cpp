@@ -21,11 +21,11 @@
 // instead of the viewer's: the module runs as in an embedded viewer, the
 // review is rendered by the kit (--renderer scanline or raytrace, scan line
 // when not given) at the size asked for, and written in the format that
-// OUTPUT's extension names (.jpg; a format the kit has no driver for is
-// refused with "No driver found").
+// OUTPUT's extension names (.jpg, .tif, .bmp, .tga, ...; a format the kit
+// has no driver for is refused with "No driver found").
 //
 // Usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] [--first-picture] INPUT [OUTPUT.png]
-//        tkrender --rendered [--renderer NAME] [--size WxH] INPUT OUTPUT.jpg
+//        tkrender --rendered [--renderer NAME] [--size WxH] INPUT OUTPUT
 //
 // Exit status: 0 written; 1 the document or picture failed (the reason on
 // standard error), also when items of the model could not be drawn because
@@ -103,7 +103,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] INPUT OUTPUT.png\n"
                  "       tkrender [--size WxH] [--budget SECONDS] --first-picture INPUT [OUTPUT.png]\n"
-                 "       tkrender --rendered [--renderer %s] [--size WxH] INPUT OUTPUT.jpg\n"
+                 "       tkrender --rendered [--renderer %s] [--size WxH] INPUT OUTPUT.jpg|.tif|.bmp|...\n"
                  "  INPUT: a document (.tkd, .tkf, .tkc), or an http:// or https:// URL of one\n",
                  TkRenderMethods::ListNames("|").c_str());
     return 2;

@@ -28,6 +28,8 @@
 #include "TkScriptKernel.h"
 #include "control/ControlStartup.h"
 #include "control/tkControlModule.h"
+#include "plugin/LcOmGUIPlugin.h"
+#include "plugindb/LcOpDB.h"
 #include "script/LcOcomScriptRun.h"
 #include "state/tkOpState.h"
 #include "status/LcOpFileStatus.h"
@@ -74,6 +76,50 @@ bool ParseOptions(int argc, char **argv, Options *options)
     return true;
 }
 
+// The watcher plug-ins follow the review as a control's window makes them
+// follow its own: activated before the document opens (the modules' review
+// elements are registered then, so the document's records of them are
+// read), watching the review while the script runs.
+class Watchers
+{
+public:
+    Watchers()
+    {
+        for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i)
+            if (LcOpPlugin *plugin = LcOpDB::GetPlugin(i);
+                LcOmGUIPlugin::IsType(plugin, LcOmGUIPlugin::eGUI_WATCHER)) {
+                plugin->Ref();
+                m_plugins.push_back(static_cast<LcOmWatcherPlugin *>(plugin));
+            }
+    }
+    ~Watchers()
+    {
+        Stop();
+        for (LcOmWatcherPlugin *plugin : m_plugins)
+            plugin->Unref();
+    }
+    Watchers(const Watchers &) = delete;
+    Watchers &operator=(const Watchers &) = delete;
+    void Watch(LcOpState *state)
+    {
+        m_state = state;
+        for (LcOmWatcherPlugin *plugin : m_plugins)
+            plugin->StartWatcher(state);
+    }
+    // Before the review goes.
+    void Stop()
+    {
+        for (LcOmWatcherPlugin *plugin : m_plugins)
+            if (m_state)
+                plugin->StopWatcher(m_state);
+        m_state = nullptr;
+    }
+
+private:
+    std::vector<LcOmWatcherPlugin *> m_plugins;
+    LcOpState *m_state = nullptr;
+};
+
 int RunScript(const Options &options, const std::string &text)
 {
     std::u16string document, output;
@@ -85,12 +131,19 @@ int RunScript(const Options &options, const std::string &text)
         std::fprintf(stderr, "tkscript: %s is not a valid UTF-8 name\n", options.m_output.c_str());
         return 1;
     }
+    Watchers watchers;
     TkScriptKernel kernel;
     const int status = kernel.Open(reinterpret_cast<const unsigned short *>(document.c_str()));
     if (LcOpFileStatus::IsFailure(status)) {
         TkPrintLoadFailure("tkscript", options.m_document, status, kernel.GetReports());
         return 1;
     }
+    watchers.Watch(&kernel);
+    struct StopWatching
+    {
+        Watchers &watchers;
+        ~StopWatching() { watchers.Stop(); }
+    } stopWatching{watchers};
     // The state object a control's State property answers, bound to this
     // review; it goes before the kernel does.
     tkOpState *made = nullptr;

@@ -427,3 +427,51 @@ TEST_F(DriverTest, ThreadContextsShareDriversAndTheirControlsUnderTheirLock)
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(LiDriverGet(), a) << "the application's context keeps its current driver";
 }
+
+namespace
+{
+LtStatus WorkerRow(LtInt32, const LtInt32 *)
+{
+    return 0;
+}
+} // namespace
+
+// A render thread that takes a driver's output for itself (as the
+// multi-thread module's workers relay their lines to their farmer) sets
+// the callback on its own working copy only: the driver's record and the
+// application's copy keep the driver's own, so that no later render of
+// another context sends its lines to a worker that is gone.
+TEST_F(DriverTest, AThreadContextsCallbackStaysInItsOwnWorkingCopy)
+{
+    LtDriver a = MakeTestDriver<0>("shared", CoreCallbacks(), {});
+    ASSERT_EQ(LiDriverGet(), a);
+    LtFunc own = nullptr;
+    ASSERT_EQ(LiDriverGetCallBack(nullptr, kRlDrvScanIndex, &own), 0u);
+    const LtFunc relay = reinterpret_cast<LtFunc>(WorkerRow);
+    ASSERT_NE(own, relay);
+    LtFunc inWorker = nullptr, recordInWorker = nullptr;
+    LtStatus set = 2;
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    std::thread worker([&] {
+        if (LiContextCopy() != 0)
+            return;
+        if (LiDriverSet(a) == 0) {
+            set = LiCallBackSet(kRlDrvScanIndex, relay);
+            LiDriverGetCallBack(nullptr, kRlDrvScanIndex, &inWorker);
+            recordInWorker = RlDriverSlot(a, kRlDrvScanIndex);
+        }
+        LiContextDestroy();
+    });
+    worker.join();
+    EXPECT_EQ(LiThreadEnd(), 0u);
+    EXPECT_EQ(set, 0u);
+    EXPECT_EQ(inWorker, relay) << "the worker's own copy takes it";
+    EXPECT_EQ(recordInWorker, own) << "the driver's record is not touched";
+    LtFunc after = nullptr;
+    ASSERT_EQ(LiDriverGetCallBack(nullptr, kRlDrvScanIndex, &after), 0u);
+    EXPECT_EQ(after, own) << "the application's copy keeps the driver's own";
+    EXPECT_EQ(RlDriverSlot(a, kRlDrvScanIndex), own);
+    // The application's own setting still reaches the record.
+    ASSERT_EQ(LiCallBackSet(kRlDrvScanIndex, relay), 0u);
+    EXPECT_EQ(RlDriverSlot(a, kRlDrvScanIndex), relay);
+}

@@ -915,3 +915,36 @@ TEST_F(ImageDrawTest, AScanAfterAnotherStateMovedTheImagesWindowReadsOnlyItsOwnL
     for (int x = 0; x < 10; ++x)
         EXPECT_EQ(At(image, x, 0)[0], x < 5 ? 0 : x - 4) << x;
 }
+
+// The image device control takes a live kit image as the target, as the
+// image control does, and answers it: a session view whose device is a
+// kit image hands its device over here and the driver draws into it.
+TEST_F(ImageDrawTest, TheImageDeviceIsTheTargetImage)
+{
+    constexpr LtNat32 kImageDevice = 0x1A000D;
+    LtData got{};
+    EXPECT_EQ(LiDriverGetControl(img_, kImageDevice, &got), 18u) << "no drawing state";
+    ASSERT_EQ(LiDriverDisplayBegin(img_), 0u);
+    _LtImage stranger{};
+    LtData value = RlDataPointer(&stranger);
+    EXPECT_EQ(LiDriverSetControl(img_, kImageDevice, &value), 18u);
+    LtImage image = Make(5, 3);
+    value = RlDataPointer(image);
+    ASSERT_EQ(LiDriverSetControl(img_, kImageDevice, &value), 0u);
+    ASSERT_EQ(LiDriverGetControl(img_, kImageDevice, &got), 0u);
+    EXPECT_EQ(got.value.ptr, image);
+    ASSERT_EQ(LiDriverGetControl(img_, kLiControlDriverImage, &got), 0u);
+    EXPECT_EQ(got.value.ptr, image) << "one target for both controls";
+    ASSERT_EQ(LiDriverGetControl(img_, kLiControlDriverHeight, &got), 0u);
+    EXPECT_EQ(got.value.n32, 3u);
+    // Drawn into: a cleared window takes the background colour.
+    ASSERT_EQ(LiDriverImageBegin(img_, 0, 4, 0, 2), 0u);
+    const unsigned char red[3] = {255, 0, 0};
+    ASSERT_EQ(LiDriverBGColourRGBNat8(img_, red), 0u);
+    ASSERT_EQ(LiDriverClear(img_), 0u);
+    const unsigned char *p = static_cast<const unsigned char *>(image->data);
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 0);
+    LiDriverImageEnd(img_);
+    LiDriverDisplayEnd(img_);
+}

@@ -12,7 +12,8 @@
 // vertex in software (the mixed lighting option), whose colour OpenGL adds
 // as emission. The bare program sets the same 8 OpenGL lights and the
 // material of each mesh, and computes the other 8 lights' diffuse colour at
-// each vertex itself.
+// each vertex itself. The lit frames are also drawn through the "real time
+// shaded" render style, beside the bare program's lit display-list frames.
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "../tests/LightMaterialShaders.h"
 #include "OpenGLBenchKit.h"
@@ -33,6 +34,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+LI_EXPORT LtStatus rls_real_time_shaded_interface(void);
 
 namespace
 {
@@ -392,7 +395,39 @@ void Cases(benchmark::internal::Benchmark *b)
                 b->Args({mode, first, lit});
 }
 
+// Lit frames through the "real time shaded" render style (display lists,
+// its default settings): its prerender, the meshes, its postrender; arg 0
+// whether the frame is a first one.
+LtShader g_style = nullptr;
+
+void BM_Styled(benchmark::State &state)
+{
+    const bool first = state.range(0) != 0;
+    UseLighting(true);
+    Forget();
+    auto frame = [] {
+        LiShaderReset(g_style);
+        LiShaderPrerender(g_style);
+        DrawKit(true);
+        LiShaderPostrender(g_style);
+    };
+    if (!first)
+        frame();
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            Forget();
+            glFinish();
+            state.ResumeTiming();
+        }
+        frame();
+    }
+    Forget();
+    state.SetItemsProcessed(state.iterations() * kMeshes * kTriangles);
+}
+
 BENCHMARK(BM_Kit)->Apply(Cases)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Styled)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bare)->Apply(Cases)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
@@ -416,6 +451,10 @@ int main(int argc, char **argv)
     for (int i = 0; i < kMeshes; ++i)
         scene.meshes.push_back(MakeMesh(i));
     MakeLitScene();
+    if (rls_real_time_shaded_interface() != 0 || !(g_style = LiShaderCreate(0x8C0001, "real time shaded"))) {
+        std::fprintf(stderr, "the real time shaded style was not made\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -428,7 +467,13 @@ int main(int argc, char **argv)
                 pairs.push_back({"BM_Kit" + args + "/iterations:3/real_time",
                                  "BM_Bare" + args + "/iterations:3/real_time"});
             }
+    // The styled frames beside the bare program's lit frames in display
+    // lists.
+    for (int first : {1, 0})
+        pairs.push_back({"BM_Styled/" + std::to_string(first) + "/iterations:3/real_time",
+                         "BM_Bare/1/" + std::to_string(first) + "/1/iterations:3/real_time"});
     reporter.PrintRatios(pairs);
+    LiShaderDestroy(g_style);
     UseLighting(false);
     for (Mesh &m : scene.meshes)
         LiPrimitiveDestroy(m.primitive);

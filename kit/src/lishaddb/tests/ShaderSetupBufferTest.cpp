@@ -1,8 +1,9 @@
-// The automatic set-up buffer over the current view and the screen
+// The automatic set-up buffer over the current view and the kit's screen
 // buffers.
-#include "FakeScreenBuffers.h"
 #include "ShaderDbFixture.h"
+#include "liscrbuf.h"
 #include "liview.h"
+#include "sb_vars.h"
 
 namespace
 {
@@ -11,7 +12,11 @@ namespace
 class ShaderSetupBufferTest : public ShaderDbTest
 {
 protected:
-    void InstallMore() override { ASSERT_EQ(LiInstallModule(LiEntryView), 0u); }
+    void InstallMore() override
+    {
+        ASSERT_EQ(LiInstallModule(LiEntryView), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryScreenBuffer), 0u);
+    }
     void SetUp() override
     {
         ShaderDbTest::SetUp();
@@ -26,7 +31,7 @@ protected:
     void TearDown() override
     {
         LiShaderAutoSetupDestroy(record);
-        EXPECT_EQ(FakeScreenBuffersLive(), 0);
+        EXPECT_EQ(RlScreenBufferCount(), 0u);
         LiViewSet(nullptr);
         LiViewDestroy(view);
         ShaderDbTest::TearDown();
@@ -47,11 +52,13 @@ protected:
 TEST_F(ShaderSetupBufferTest, ScaledBufferOfTheCurrentView)
 {
     ASSERT_EQ(LiShaderAutoSetupSetBuffer(record), 0u);
-    RlScreenBuffer *buffer = FakeScreenBufferCurrent();
+    RlScreenBuffer *buffer = LiScreenBufferGet();
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->width, 320u);
     EXPECT_EQ(buffer->height, 240u);
-    EXPECT_EQ(buffer->planes, 5u);
+    LtNat32 layers = 0;
+    ASSERT_EQ(LiScreenBufferCheckContents(buffer, &layers), 0u);
+    EXPECT_EQ(layers, 5u) << "colour and depth";
     ExpectViewUntouched();
     LtData held{};
     ASSERT_EQ(LiShaderAutoSetupGetArg(record, 1, &held), 0u);
@@ -59,8 +66,8 @@ TEST_F(ShaderSetupBufferTest, ScaledBufferOfTheCurrentView)
     // A second call makes the same buffer current again.
     ASSERT_EQ(LiScreenBufferSet(nullptr), 0u);
     ASSERT_EQ(LiShaderAutoSetupSetBuffer(record), 0u);
-    EXPECT_EQ(FakeScreenBufferCurrent(), buffer);
-    EXPECT_EQ(FakeScreenBuffersLive(), 1);
+    EXPECT_EQ(LiScreenBufferGet(), buffer);
+    EXPECT_EQ(RlScreenBufferCount(), 1u);
 }
 
 TEST_F(ShaderSetupBufferTest, RenderingModeLeavesTheViewAsItWas)
@@ -69,7 +76,7 @@ TEST_F(ShaderSetupBufferTest, RenderingModeLeavesTheViewAsItWas)
     ASSERT_EQ(LiShaderAutoSetupSetArg(record, 2, &render), 0u);
     ASSERT_EQ(LiShaderAutoSetupSetBuffer(record), 0u);
     ExpectViewUntouched();
-    EXPECT_EQ(FakeScreenBufferCurrent()->width, 320u);
+    EXPECT_EQ(LiScreenBufferGet()->width, 320u);
 }
 
 TEST_F(ShaderSetupBufferTest, ResetKeepsTheBufferOnlyWhenAsked)
@@ -78,12 +85,12 @@ TEST_F(ShaderSetupBufferTest, ResetKeepsTheBufferOnlyWhenAsked)
     LtData keep = RlDataNat32(1, LtTypeBoolean);
     ASSERT_EQ(LiShaderAutoSetupSetArg(record, 4, &keep), 0u);
     EXPECT_EQ(LiShaderAutoSetupResetBuffer(record), 0u);
-    EXPECT_EQ(FakeScreenBufferCurrent(), nullptr);
-    EXPECT_EQ(FakeScreenBuffersLive(), 1);
+    EXPECT_EQ(LiScreenBufferGet(), nullptr);
+    EXPECT_EQ(RlScreenBufferCount(), 1u);
     keep.value.n32 = 0;
     ASSERT_EQ(LiShaderAutoSetupSetArg(record, 4, &keep), 0u);
     EXPECT_EQ(LiShaderAutoSetupResetBuffer(record), 0u);
-    EXPECT_EQ(FakeScreenBuffersLive(), 0);
+    EXPECT_EQ(RlScreenBufferCount(), 0u);
     LtData held{};
     LiShaderAutoSetupGetArg(record, 1, &held);
     EXPECT_EQ(held.value.ptr, nullptr);

@@ -8,7 +8,8 @@
 // automatic set-up through a test post-process shader, and the catcher's
 // modes under the renderer passes.
 #include "FakePostprocess.h"
-#include "FakeScreenBuffers.h"
+#include "liscrbuf.h"
+#include "sb_vars.h"
 #include "FakeShaderConstructors.h"
 #include "FakeViews.h"
 #include "SuperLiteFixture.h"
@@ -226,6 +227,7 @@ protected:
         for (LtEntryFunc entry : {PassEntry<10>, PassEntry<12>, PassEntry<32>})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiInstallModule(FakePostprocessEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryScreenBuffer), 0u);
     }
     void SetUp() override
     {
@@ -1004,12 +1006,12 @@ TEST_F(BackgroundShadersTest, ScaleToneSetsItsFactorFromAPostProcessShader)
     // Without a current view the buffer cannot be made: the factor stays,
     // and the shader made by name has run its own set-up and is gone.
     PostProcess() = {};
-    const int buffers = FakeScreenBuffersLive();
+    const size_t buffers = RlScreenBufferCount();
     EXPECT_EQ(LiShaderAutoSetup(tone, record), 0u);
     EXPECT_EQ(Arg(tone, "scale factor").value.d, 1.0);
     EXPECT_EQ(PostProcess().setups, 1);
     EXPECT_EQ(PostProcess().gets, 0);
-    EXPECT_EQ(FakeScreenBuffersLive(), buffers);
+    EXPECT_EQ(RlScreenBufferCount(), buffers);
 
     // With a view, the post-process runs and its answer is the factor.
     View(16, 8);
@@ -1018,8 +1020,8 @@ TEST_F(BackgroundShadersTest, ScaleToneSetsItsFactorFromAPostProcessShader)
     EXPECT_EQ(Arg(tone, "scale factor").value.d, 0.125);
     EXPECT_EQ(PostProcess().setups, 1);
     EXPECT_EQ(PostProcess().names, std::vector<std::string>{"scale factor"});
-    EXPECT_EQ(FakeScreenBuffersLive(), buffers) << "the record's buffer is released";
-    EXPECT_EQ(FakeScreenBufferCurrent(), nullptr);
+    EXPECT_EQ(RlScreenBufferCount(), buffers) << "the record's buffer is released";
+    EXPECT_EQ(LiScreenBufferGet(), nullptr);
 
     // A post-process shader given is used as it is and kept.
     LtShader given = Made(kPostProcess, "tone contrast scale");

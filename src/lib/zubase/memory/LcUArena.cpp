@@ -153,13 +153,13 @@ void *LcUArena::Alloc()
         return nullptr; // blocks larger than a region cannot be served
     LcUMemoryPagedRegion *region = m_free_regions;
     if (!region) {
-        void *space = LcUSysVirtualMemory::Reserve(m_region_size);
+        // The whole region is mapped readable and writable in one step: the
+        // system backs a page only once it is touched, so the arena's own
+        // commit of a page costs no call, and a decommitted page is given
+        // back without splitting the mapping.
+        void *space = LcUSysVirtualMemory::ReserveCommitted(m_region_size);
         if (!space)
             return nullptr;
-        if (!LcUSysVirtualMemory::Commit(space, m_page_size)) {
-            LcUSysVirtualMemory::Release(space, m_region_size);
-            return nullptr;
-        }
         region = static_cast<LcUMemoryPagedRegion *>(space);
         region->m_next = region->m_prev = nullptr;
         SetUpPage(reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader),
@@ -177,8 +177,6 @@ void *LcUArena::Alloc()
     } else {
         index = (unsigned)std::countr_zero(region->m_uncommitted_pages);
         unsigned char *pageStart = Bytes(region) + (std::size_t)index * m_page_size;
-        if (!LcUSysVirtualMemory::Commit(pageStart, m_page_size))
-            return nullptr;
         SetUpPage(reinterpret_cast<LcUMemoryPage *>(pageStart), m_page_size, kPageHeader);
         region->m_uncommitted_pages &= ~((uint64_t)1 << index);
         region->m_free_pages |= (uint64_t)1 << index;
@@ -252,7 +250,7 @@ int LcUArena::IsFreeBlock(LcUMemoryPagedRegion *region, void *p) const
 {
     unsigned index = (unsigned)((Address(p) - Address(region)) / m_page_size);
     // A page that was decommitted lost its last block: nothing on it is in
-    // use, and its memory may not even be read.
+    // use, and its contents are gone.
     if (index != 0 && (region->m_uncommitted_pages & ((uint64_t)1 << index)))
         return 1;
     LcUMemoryPage *page = FindPage(p);
@@ -376,7 +374,7 @@ void LcUArena::Release()
 
 void LcUArena::DecommitPage(LcUMemoryPagedRegion *region, unsigned index)
 {
-    LcUSysVirtualMemory::Decommit(Bytes(region) + (std::size_t)index * m_page_size, m_page_size);
+    LcUSysVirtualMemory::Discard(Bytes(region) + (std::size_t)index * m_page_size, m_page_size);
     region->m_free_pages &= ~((uint64_t)1 << index);
     region->m_uncommitted_pages |= (uint64_t)1 << index;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // A pool of blocks of one fixed size over regions of reserved address space.
 // Pages of a region are committed when first needed and decommitted when
-// their last block goes; a region is released with its last block. No block
+// their last block goes; a region is released with its last block. The
+// region is mapped whole at once and the system backs a page only when it
+// is first touched, so committing a page costs no system call, and
+// decommitting one gives its memory back without splitting the mapping. No block
 // carries a header: a block's region and page follow from its address.
 //
 // One spare page: the first page to lose its last block stays committed

@@ -75,6 +75,11 @@ int LcUSysVirtualMemory::Decommit(void *address, std::size_t size)
     return p == address ? 1 : 0;
 }
 
+int LcUSysVirtualMemory::Discard(void *address, std::size_t size)
+{
+    return madvise(address, size, MADV_DONTNEED) == 0 ? 1 : 0;
+}
+
 void LcUSysVirtualMemory::Release(void *address, std::size_t size)
 {
     if (address && size)

@@ -20,6 +20,10 @@ public:
     static void *ReserveCommitted(std::size_t size);
     static int Commit(void *address, std::size_t size);
     static int Decommit(void *address, std::size_t size);
+    // Drops the contents of committed pages and gives their physical memory
+    // back at once; the pages stay readable and writable (reading zeros)
+    // and the mapping is not split. 1 on success.
+    static int Discard(void *address, std::size_t size);
     static void Release(void *address, std::size_t size);
 
     // Length and start of the largest free range of the process's address

@@ -13,9 +13,28 @@
 #include "state/LcOpAutoLock.h"
 #include "state/LcOpState.h"
 #include "string/LcUStringBuffer.h"
+#include "vistrel/LcOwScriptModule.h"
+#include "vistrel/tkOwMaterial.h"
 
 // ---------------------------------------------------------------------------
 // One mapping
+
+HRESULT tkOwMaterialMapping::GetMaterial(IDispatch **result)
+{
+    if (!result)
+        return E_POINTER;
+    *result = nullptr;
+    return Guard([&]() -> HRESULT {
+        const LcOwMaterialMapping *m = ReadKernel();
+        // Every call makes its own copy: neither the mapping nor the
+        // review changes through it.
+        LcOwMaterial *copy =
+            m->m_material ? LcOwScriptModule::Require().MaterialCopy(m->m_material) : nullptr;
+        if (!copy)
+            return E_FAIL;
+        return tkOwMaterial::Make(copy, GetLockRef().PermanentLockRef(), result);
+    });
+}
 
 HRESULT tkOwMaterialMapping::get_path(IDispatch **result)
 {

@@ -27,6 +27,8 @@ public:
 
     tkOwMaterialMapping() : tkWrapper(Table()) {}
 
+    // A new material object over a new copy of the mapped material.
+    HRESULT GetMaterial(IDispatch **result) override;
     HRESULT get_path(IDispatch **result) override;
     HRESULT get_AllInstances(VARIANT_BOOL *result) override;
 };

@@ -6,6 +6,7 @@
 #include "plugindb/LcOpDB.h"
 #include "tree/LcOpUserSelectionTreePlugin.h"
 #include "usertree/tkOpUserSelectionTree.h"
+#include "vistrel/tkOwVistrelElement.h"
 
 HRESULT tkPluginsColl::Make(LcOpState *state, const LcOcomLockRef &lock, IDispatch **result)
 {
@@ -21,6 +22,9 @@ HRESULT tkPluginsColl::Make(LcOpState *state, const LcOcomLockRef &lock, IDispat
 
 HRESULT tkPluginsColl::FillItems()
 {
+    // The materials module's element first, when the module is loaded.
+    if (LcAuPtr<IDispatch> vistrel = tkOwVistrelElement::Make(static_cast<LcOpState *>(m_container), m_lock))
+        CacheItem(vistrel.Get());
     // The interference element, outside the embeddable control only, and
     // only when the interference modules are there.
     if (!LcOpDB::GetActiveXMode()) {

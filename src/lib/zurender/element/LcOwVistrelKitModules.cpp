@@ -29,6 +29,13 @@ LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryWireframe(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryHiddenLine(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverJPG(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverBmp(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverTif(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverTga(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverPS(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverHdr(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverRli(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverExr(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometrySelection(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometryOutput(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryColourUtilities(LtNat32, LtData *);
@@ -42,6 +49,14 @@ LI_EXPORT LtStatus LiEntryPlugIn(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryCrypto(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPlugInDataBase(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySessionManager(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryVRMLOutput(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryQuickTimeVR(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverWinPrint(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryScreenBuffer(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryEsSlte(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverEpx(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryGLUtil(LtNat32, LtData *);
 
 namespace
 {
@@ -80,45 +95,45 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryAdvancedRenderer),
     TK_NOT_BUILT(LiEntryGeometryOperators),
     TK_ROW(LiEntryHiddenLine),
-    TK_NOT_BUILT(LiEntryDriverExr),
-    TK_NOT_BUILT(LiEntryDriverRli),
-    TK_NOT_BUILT(LiEntryDriverBmp),
-    TK_NOT_BUILT(LiEntryDriverTga),
-    TK_NOT_BUILT(LiEntryDriverTif),
-    TK_NOT_BUILT(LiEntryDriverPS),
-    TK_NOT_BUILT(LiEntryDriverDummy),
+    TK_ROW(LiEntryDriverExr),
+    TK_ROW(LiEntryDriverRli),
+    TK_ROW(LiEntryDriverBmp),
+    TK_ROW(LiEntryDriverTga),
+    TK_ROW(LiEntryDriverTif),
+    TK_ROW(LiEntryDriverPS),
+    TK_ROW(LiEntryDriverDummy),
     TK_ROW(LiEntryDriverJPG),
-    TK_NOT_BUILT(LiEntryDriverHdr),
+    TK_ROW(LiEntryDriverHdr),
     TK_NOT_BUILT(LiEntryRadiosity),
     TK_ROW(LiEntryGeometrySelection),
     TK_NOT_BUILT(LiEntryTree),
     TK_ROW(LiEntryGeometryOutput),
-    TK_NOT_BUILT(LiEntryVRMLOutput),
+    TK_ROW(LiEntryVRMLOutput),
     TK_NOT_BUILT(LiEntryPhotometry),
-    TK_NOT_BUILT(LiEntryScreenBuffer),
+    TK_ROW(LiEntryScreenBuffer),
     TK_NOT_BUILT(LiEntryPostprocess),
     TK_ROW(LiEntryColourUtilities),
-    TK_NOT_BUILT(LiEntryQuickTimeVR),
+    TK_ROW(LiEntryQuickTimeVR),
     TK_ROW(LiEntryMeshIO),
     TK_NOT_BUILT(LiEntryFilter),
     TK_NOT_BUILT(LiEntryTexGen),
     TK_NOT_BUILT(LiEntryIIR),
-    TK_NOT_BUILT(LiEntryEsSlte),
+    TK_ROW(LiEntryEsSlte),
     TK_ROW(LiEntryOGLDrv),
     TK_ROW(LiEntryOpenGL),
-    TK_NOT_BUILT(LiEntryGLUtil),
+    TK_ROW(LiEntryGLUtil),
     TK_NOT_BUILT(LiEntrySketch),
     TK_NOT_BUILT(LiEntryNPR),
     TK_ROW(LiEntryObject),
     TK_ROW(LiEntryIOManager),
     TK_NOT_BUILT(LiEntryOutputRenderer),
-    TK_NOT_BUILT(LiEntryDriverEpx),
+    TK_ROW(LiEntryDriverEpx),
     TK_ROW(LiEntryVirtualMachine),
     TK_ROW(LiEntryPlugIn),
     TK_ROW(LiEntryCrypto),
     TK_ROW(LiEntryPlugInDataBase),
     TK_ROW(LiEntrySessionManager),
-    TK_NOT_BUILT(LiEntryDriverWinPrint),
+    TK_ROW(LiEntryDriverWinPrint),
 };
 
 #undef TK_ROW

@@ -2,6 +2,7 @@
 
 #include "export/ZurenderBackgroundRenderer.h"
 #include "export/ZurenderExportFormats.h"
+#include "export/ZurenderExportPrinter.h"
 #include "panel/ZurenderDialog.h"
 #include "util/LcOwUtil.h"
 #include "view/ZurenderSessionView.h"
@@ -197,7 +198,8 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
     // The file the dialog step chose (a script's export sets it from the
     // caller's name first).
     const std::string path = m_file_name;
-    if (path.empty()) {
+    // The printer writes no file.
+    if (path.empty() && m_format != ZurenderExportFormats::ePRINTER) {
         m_error = "no file name";
         return eEXPORT_CANT_OPEN;
     }
@@ -226,8 +228,10 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
 
     // The view's last picture, when it is complete and of the export's size.
     LtData last{};
-    if (m_dialog && m_dialog->LastRenderCompleted() && ViewNat32(view, kViewWidth) == width &&
-        ViewNat32(view, kViewHeight) == height && LiEntityGetVariable(view, kViewImage, &last) == 0) {
+    // The printer always renders its page.
+    if (m_format != ZurenderExportFormats::ePRINTER && m_dialog && m_dialog->LastRenderCompleted() &&
+        ViewNat32(view, kViewWidth) == width && ViewNat32(view, kViewHeight) == height &&
+        LiEntityGetVariable(view, kViewImage, &last) == 0) {
         auto *image = static_cast<LtImage>(last.value.ptr);
         if (image && image->data && int(image->width) == width && int(image->height) == height) {
             const ExportStatus written = WriteImage(image, m_format, path, m_title, m_notify, &m_error);
@@ -275,6 +279,12 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::RenderAndWrite(_LtEntity *v
     _LtEntity *copy = LcOwUtil::CopyEntity(view, nullptr);
     if (!copy)
         return Fail("the session view could not be copied");
+    if (m_format == ZurenderExportFormats::ePRINTER) {
+        std::string why;
+        const bool printed = ZurenderExportPrinter::Print(copy, width, height, m_printer, &why);
+        LiEntityDestroy(copy);
+        return printed ? eEXPORT_OK : Fail(why);
+    }
     // The copy renders with the format's driver straight into the scratch
     // file.
     const auto render = [&](_LtDriver *driver, FILE *file) -> LtStatus {

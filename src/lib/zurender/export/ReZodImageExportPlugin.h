@@ -28,6 +28,7 @@
 #include <functional>
 #include <string>
 
+class QPrinter;
 class ZurenderBackgroundRenderer;
 class ZurenderDialog;
 struct _LtDriver;
@@ -64,6 +65,9 @@ public:
     void SetNotifier(Notifier notifier);
     // Not owned; null: none runs.
     void SetBackgroundRenderer(ZurenderBackgroundRenderer *renderer) { m_background = renderer; }
+    // The printer the printer format prints on; not owned; null: the
+    // default printer.
+    void SetPrinter(QPrinter *printer) { m_printer = printer; }
     // The JPEG comment the picture carries; empty: none.
     void SetTitle(const std::string &title) { m_title = title; }
 
@@ -122,6 +126,7 @@ private:
     ZurenderDialog *m_dialog;
     ZurenderBackgroundRenderer *m_background = nullptr;
     _LtEntity *m_view = nullptr;
+    QPrinter *m_printer = nullptr;
     Notifier m_notify;
     LcOmImageExportSettings m_settings;
     int m_format;

@@ -6,6 +6,7 @@
 
 #include "registry/LcUSysRegistry.h"
 #include "resource/LcUResource.h"
+#include "ZurenderFuzzFolder.h"
 #include "zumodel/fuzz/TkArchiveFuzz.h"
 
 #include <cstdlib>
@@ -18,27 +19,13 @@
 namespace
 {
 
-std::string s_folder;
-
-void Stop()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(s_folder, ignored);
-}
-
 int Start()
 {
     TkFuzzStartQuiet();
-    std::string folder = "/tmp/zurender-fuzz-XXXXXX";
-    if (!mkdtemp(folder.data()))
-        std::abort();
-    s_folder = folder;
     // The plug-in's settings live in a settings store of the target's own.
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "TK_MACHINE_CONFIG"})
-        setenv(name, folder.c_str(), 1);
+    ZurenderFuzzSettingsFolder();
     LcUResource::Initialise();
     LcUSysRegistry::Initialise();
-    std::atexit(Stop);
     return 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "plugindb/LcOpDB.h"
 #include "registry/LcUSysRegistry.h"
+#include "ZurenderFuzzFolder.h"
 #include "zumodel/fuzz/TkArchiveFuzz.h"
 
 #include <cstdio>
@@ -23,24 +24,14 @@ namespace
 
 std::string s_folder;
 
-void Stop()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(s_folder, ignored);
-}
-
 int Start()
 {
     TkFuzzStartQuiet();
-    std::string folder = "/tmp/zurender-fuzz-XXXXXX";
-    if (!mkdtemp(folder.data()))
-        std::abort();
+    const std::string folder = ZurenderFuzzSettingsFolder();
     s_folder = folder;
     std::error_code failed;
     for (const char *sub : {"docs", "share", "machine/tarnwick", "app", "plugins"})
         std::filesystem::create_directories(folder + "/" + sub, failed);
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "TK_MACHINE_CONFIG"})
-        setenv(name, folder.c_str(), 1);
     setenv("XDG_DATA_HOME", (folder + "/share").c_str(), 1);
     setenv("TK_MACHINE_DATA", (folder + "/machine/tarnwick").c_str(), 1);
     LcUResource::Initialise();
@@ -52,7 +43,6 @@ int Start()
     LcUResource::SetAppName(reinterpret_cast<const unsigned short *>(u"tarnwick"));
     wide.SetFromUTF8String((folder + "/app").c_str());
     LcUResource::SetAppDir(wide.GetString());
-    std::atexit(Stop);
     return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "registry/LcUSysRegistry.h"
 #include "resource/LcUResource.h"
 #include "string/LcUWideStringBuffer.h"
+#include "ZurenderFuzzFolder.h"
 #include "zumodel/fuzz/TkArchiveFuzz.h"
 
 #include <cstdlib>
@@ -27,16 +28,13 @@ namespace
 {
 
 MaterialTestModel *s_model = nullptr;
-std::string s_folder;
 
-// At exit: the model goes, then the target's folder. The kit and the
+// At exit the model goes before the target's folder. The kit and the
 // elements stay: the kit's thread-local state is gone by then.
 void Stop()
 {
     delete s_model;
     s_model = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove_all(s_folder, ignored);
 }
 
 int Start()
@@ -44,18 +42,13 @@ int Start()
     TkFuzzStartQuiet();
     // A plug-in folder of the target's own whose data library links to the
     // data the kit ships, and the user's writable folders beside it.
-    std::string folder = "/tmp/zurender-fuzz-XXXXXX";
-    if (!mkdtemp(folder.data()))
-        std::abort();
-    s_folder = folder;
+    const std::string folder = ZurenderFuzzSettingsFolder();
     namespace fs = std::filesystem;
     const fs::path data = fs::path(folder) / "plugins/Vistrel/kivo/tessaly_data";
     std::error_code failed;
     fs::create_directories(data / "enu", failed);
     for (const char *name : {"shaders.dat", "shaders.lob", "zurtkit-messages-enu.txt", "english_us"})
         fs::create_symlink(fs::path(ZURTKIT_LIBRARY_DIR) / name, data / name, failed);
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "TK_MACHINE_CONFIG"})
-        setenv(name, folder.c_str(), 1);
     LcUResource::Initialise();
     LcUSysRegistry::Initialise();
     LcOpDB::Initialise();

@@ -14,21 +14,18 @@ namespace
 {
 
 TextureSpaceFuzzModel *s_model = nullptr;
-std::string s_folder;
-
 // At exit, before the libraries' own clean-up: the model goes as a model
-// does (its nodes' memory is the scene model's), then the target's folder.
+// does (its nodes' memory is the scene model's), before the target's folder.
 // The kit stays: its thread-local state is gone by then.
 void Stop()
 {
     delete s_model;
     s_model = nullptr;
-    std::system(("rm -rf '" + s_folder + "'").c_str());
 }
 
 int Start()
 {
-    s_folder = ZurenderFuzzStartKit();
+    ZurenderFuzzStartKit();
     s_model = new TextureSpaceFuzzModel;
     if (!s_model->updated)
         std::abort();

@@ -16,15 +16,12 @@ namespace
 {
 
 VistrelFuzzModel *s_model = nullptr;
-std::string s_folder;
-
-// At exit: the model goes, then the target's folder. The kit stays: its
+// At exit: the model goes, before the target's folder. The kit stays: its
 // thread-local state is gone by then.
 void Stop()
 {
     delete s_model;
     s_model = nullptr;
-    std::system(("rm -rf '" + s_folder + "'").c_str());
 }
 
 int Start()
@@ -32,7 +29,7 @@ int Start()
     // Posts go nowhere, and the memory pools allocate from the heap, which
     // the leak checker searches.
     TkFuzzStartQuiet();
-    s_folder = ZurenderFuzzStartKit();
+    ZurenderFuzzStartKit();
     // The scene model's runtime hierarchy keeps a block of its own where
     // the leak checker cannot follow the pointer: the model, made once for
     // the run, is left out of its search.

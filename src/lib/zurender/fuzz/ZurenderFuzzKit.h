@@ -4,6 +4,7 @@
 // own.
 #pragma once
 
+#include "ZurenderFuzzFolder.h"
 #include "element/LcOwVistrelElement.h"
 #include "resource/LcUResource.h"
 #include "string/LcUWideStringBuffer.h"
@@ -22,15 +23,11 @@ public:
     static unsigned Initialise(const unsigned short *dir) { return LcOwVistrelElement::InitialiseKIVO(dir); }
 };
 
-// Starts all that and answers the target's folder, which the target
-// removes at its end; aborts when the kit does not start.
+// Starts all that and answers the target's folder, removed at exit;
+// aborts when the kit does not start.
 inline std::string ZurenderFuzzStartKit()
 {
-    std::string folder = "/tmp/zurender-fuzz-XXXXXX";
-    if (!mkdtemp(folder.data()))
-        std::abort();
-    setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+    const std::string folder = ZurenderFuzzSettingsFolder();
     LcUResource::Initialise();
     LcOwUtil::Initialise();
     LcOwTextureSpaceDict::Initialise();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <set>
@@ -27,6 +28,39 @@ protected:
 std::uintptr_t Addr(const void *p)
 {
     return reinterpret_cast<std::uintptr_t>(p);
+}
+
+// The lines of /proc/self/maps whose range meets [begin, end), and the
+// resident pages of those ranges from /proc/self/smaps ("Rss:" in KB).
+struct Mappings
+{
+    unsigned lines = 0;
+    unsigned long residentKB = 0;
+};
+
+Mappings MappingsOver(std::uintptr_t begin, std::uintptr_t end)
+{
+    Mappings found;
+    FILE *smaps = std::fopen("/proc/self/smaps", "r");
+    if (!smaps)
+        return found;
+    char line[512];
+    bool inside = false;
+    while (std::fgets(line, sizeof line, smaps)) {
+        unsigned long long lo = 0, hi = 0;
+        unsigned long kb = 0;
+        // A mapping's first line starts with its range; its fields start
+        // with a name (none of which is a hex number followed by '-').
+        if (std::sscanf(line, "%llx-%llx ", &lo, &hi) == 2) {
+            inside = lo < end && hi > begin;
+            if (inside)
+                found.lines++;
+        } else if (inside && std::sscanf(line, "Rss: %lu kB", &kb) == 1) {
+            found.residentKB += kb;
+        }
+    }
+    std::fclose(smaps);
+    return found;
 }
 } // namespace
 
@@ -146,6 +180,49 @@ TEST_F(LcUArenaTest, PagesAreCommittedOnNeedAndDecommittedWhenEmpty)
     EXPECT_EQ(arena.CheckArena(), 1);
     arena.ReleaseSpare();
     EXPECT_EQ(arena.GetRegions(), 0u);
+}
+
+// Pages come and go inside one mapping of the region: committing a page
+// does not split it and a decommitted page's memory goes back to the system
+// at once.
+TEST_F(LcUArenaTest, PagesComeAndGoInsideOneMappingOfTheRegion)
+{
+    LcUArena arena(24, 16);
+    ASSERT_EQ(arena.GetArenaPageSize(), 4096u);
+    const unsigned perRegion =
+        arena.GetBlocksInFirstPage() + (arena.GetPagesPerRegion() - 1) * arena.GetBlocksInPage();
+    std::vector<void *> blocks;
+    for (unsigned i = 0; i < perRegion; ++i)
+        blocks.push_back(arena.Alloc());
+    ASSERT_EQ(arena.GetRegions(), 1u);
+    const std::uintptr_t region = Addr(blocks.front()) & ~(std::uintptr_t)65535;
+    Mappings full = MappingsOver(region, region + 65536);
+    EXPECT_EQ(full.lines, 1u);
+    EXPECT_GE(full.residentKB, 64u);
+    // Every other page emptied: all but one (the spare) are decommitted.
+    const unsigned inPage = arena.GetBlocksInPage();
+    const unsigned first = arena.GetBlocksInFirstPage();
+    for (unsigned page = 1; page < arena.GetPagesPerRegion(); page += 2)
+        for (unsigned i = 0; i < inPage; ++i) {
+            void *&b = blocks[first + (page - 1) * inPage + i];
+            arena.Dealloc(b);
+            b = nullptr;
+        }
+    EXPECT_EQ(arena.GetCommittedPages(), arena.GetPagesPerRegion() - arena.GetPagesPerRegion() / 2 + 1);
+    Mappings holed = MappingsOver(region, region + 65536);
+    EXPECT_EQ(holed.lines, 1u);
+    EXPECT_LE(holed.residentKB, arena.GetArenaPageSize() / 1024 * arena.GetCommittedPages());
+    // Taken again, the pages hold fresh free lists and serve every block.
+    for (void *&b : blocks)
+        if (!b)
+            b = arena.Alloc();
+    EXPECT_EQ(arena.GetRegions(), 1u);
+    EXPECT_EQ(arena.CheckArena(), 1);
+    EXPECT_EQ(MappingsOver(region, region + 65536).lines, 1u);
+    for (void *b : blocks)
+        arena.Dealloc(b);
+    arena.ReleaseSpare();
+    EXPECT_EQ(MappingsOver(region, region + 65536).lines, 0u);
 }
 
 // The arena keeps one spare page at most: every other page that empties is

@@ -157,6 +157,27 @@ TEST_F(TkRenderRendered, LineRenderersDrawTheModelsEdgesWhereTheViewerShowsIt)
     EXPECT_LT(covered[1], covered[0] * 0.95);
 }
 
+// The picture's format is the one its name's extension (in either case)
+// names: ImageMagick reads each back at the size asked for.
+TEST_F(TkRenderRendered, TheExtensionChoosesTheFormat)
+{
+    const std::string plant = PublishPlant(2000);
+    struct Case
+    {
+        const char *name, *identified;
+    } cases[] = {{"p.tif", "TIFF 96 64"},
+                 {"p.bmp", "BMP3 96 64"},
+                 {"p.tga", "TGA 96 64"},
+                 {"p.exr", "EXR 96 64"},
+                 {"p.JPG", "JPEG 96 64"}};
+    for (const Case &c : cases) {
+        const std::string picture = Path(c.name);
+        ASSERT_EQ(RunTkRender({"--rendered", "--size", "96x64", plant, picture}), 0) << c.name << LastRun();
+        EXPECT_EQ(TkTestCommandOutput("identify -format '%m %w %h' '" + picture + "'"), c.identified)
+            << c.name;
+    }
+}
+
 // What is refused, with its exit status and the reason on standard error;
 // no picture is left behind.
 TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
@@ -168,7 +189,7 @@ TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
         int status;
         const char *reason;
     } cases[] = {
-        {{"--rendered", "--renderer", "sketch", plant, Path("a.jpg")},
+        {{"--rendered", "--renderer", "plasma", plant, Path("a.jpg")},
          2,
          "--renderer needs one of scanline, raytrace, wireframe, hidden-line"},
         {{"--rendered", plant, Path("a.jpg"), "--renderer"}, 2, "--renderer needs one of"},
@@ -178,7 +199,9 @@ TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
         {{"--rendered", "--passes", "4", plant, Path("a.jpg")}, 2, "--first-picture and --passes"},
         {{"--rendered", "--first-picture", plant, Path("a.jpg")}, 2, "--first-picture and --passes"},
         {{"--rendered", plant}, 2, "usage:"},
-        {{"--rendered", plant, Path("a.tif")}, 1, "No driver found"},
+        // The extended-pixel driver is there, but only the output renderer
+        // feeds it: the render into it makes no picture.
+        {{"--rendered", plant, Path("a.epx")}, 1, "the picture was not made"},
         {{"--rendered", plant, Path("a.xyz")},
          1,
          "No driver found: no picture format has the extension .xyz"},
@@ -192,6 +215,6 @@ TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
         EXPECT_EQ(RunTkRender(c.args), c.status) << c.args.back() << LastRun();
         EXPECT_NE(LastRun().find(c.reason), std::string::npos) << c.reason << "\n" << LastRun();
     }
-    for (const char *name : {"a.jpg", "a.png", "a.tif", "a.xyz", "a", "no-folder/a.jpg"})
+    for (const char *name : {"a.jpg", "a.png", "a.epx", "a.xyz", "a", "no-folder/a.jpg"})
         EXPECT_NE(access(Path(name).c_str(), F_OK), 0) << name;
 }

@@ -221,7 +221,7 @@ TEST(ReZodImageExportPluginTest, WritesTheSessionPictureAsJpeg)
         const Status refused =
             ReZodImageExportPlugin::WriteImage(image, ZurenderExportFormats::eJPEG, dir / "missing/out.jpg",
                                                "T", notices.Notifier(), &unwritable);
-        // TIFF has no driver yet.
+        // TIFF goes through its own driver.
         std::string none;
         const Status tiff = ReZodImageExportPlugin::WriteImage(
             image, ZurenderExportFormats::eTIFF, dir / "out.tif", "T", notices.Notifier(), &none);
@@ -233,9 +233,15 @@ TEST(ReZodImageExportPluginTest, WritesTheSessionPictureAsJpeg)
                std::to_string(int(tiff)) + " " + none + " tif " +
                std::to_string(int(IsFile(dir / "out.tif"))) + "|" + notices.lines + "|left " + left;
     });
-    EXPECT_EQ(text, "0 |3 3 No driver found tif 0|8007 " + (dir / "missing/out.jpg") +
-                        "\n8008 No driver found\n|left ");
+    EXPECT_EQ(text, "0 |3 0  tif 1|8007 " + (dir / "missing/out.jpg") + "\n|left ");
     EXPECT_EQ(Describe(dir / "out.jpg"), "640 480 85 / T\n");
+    EXPECT_EQ(TkTestCommandOutput("compare -metric AE '" + (dir / "out.tif") + "' '" + (dir / "picture.ppm") +
+                                  "' null: 2>&1"),
+              "0");
+    const std::string info = TkTestCommandOutput("tiffinfo '" + (dir / "out.tif") + "' 2>&1");
+    EXPECT_NE(info.find("Image Width: 640 Image Length: 480"), std::string::npos) << info;
+    EXPECT_NE(info.find("Bits/Sample: 8"), std::string::npos) << info;
+    EXPECT_NE(info.find("Photometric Interpretation: RGB color"), std::string::npos) << info;
     EXPECT_GE(Psnr(dir / "out.jpg", dir / "picture.ppm"), 30.0);
 }
 
@@ -413,13 +419,13 @@ TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
             (dir / "missing/f.jpg").substr(0, 22) +
             "] 8007 DIR/missing/f.jpg\n\n"
             "too wide: 3 syncs 0 releases 0 cancels 0 [size 20000 x 240 outside 1 to 16384] \n"
-            "tiff: 3 syncs 0 releases 0 cancels 0 [No driver found for \"lidrvtif\"] 8008 No driver found\n\n"
-            "printer: 3 syncs 0 releases 0 cancels 0 [No driver found for \"lidrvwpp\"] 8008 No driver "
-            "found\n\n");
+            "tiff: 0 syncs 1 releases 1 cancels 0 [] \n"
+            "printer: 3 syncs 1 releases 1 cancels 0 [no printer to print on] \n");
     for (auto [file, size] : {std::pair{"a.jpg", "640 480 85 / "}, std::pair{"b.jpg", "640 480 85 / "},
                               std::pair{"c.jpg", "320 240 85 / "}})
         EXPECT_EQ(Describe(dir / file), size) << file;
-    for (const char *file : {"d.jpg", "e.jpg", "g.jpg", "h.tif", "i.prn"})
+    EXPECT_EQ(TkTestCommandOutput("identify -format '%w %h %m' '" + (dir / "h.tif") + "'"), "320 240 TIFF");
+    for (const char *file : {"d.jpg", "e.jpg", "g.jpg", "i.prn"})
         EXPECT_FALSE(IsFile(dir / file)) << file << ": a failed export leaves no file";
 }
 

@@ -3,7 +3,10 @@
 // factory and its renderer's temporary file and row order, and the item
 // properties of the module.
 #include "../element/VistrelElementTestKit.h"
+#include "KitTestRun.h"
+#include "RoadScene.h"
 #include "ZurenderTestSupport.h"
+#include "support/FakeZurenderDialog.h"
 
 #include "element/LcOwVistrelDelta.h"
 #include "resource/LcUResource.h"
@@ -15,17 +18,29 @@
 #include "plugin/ZurenderRendererFactory.h"
 #include "plugin/ZurenderRuntimePlugin.h"
 #include "plugin/ZurenderViewRenderer.h"
+#include "camera/LcNvCamera.h"
 #include "property/LcOaProperty.h"
+#include "views/LcOpAnonView.h"
+#include "session/ZurenderSession.h"
+#include "session/ZurenderStateFacade.h"
 #include "property/LcOaPropertyVector.h"
 #include "name/LcOaName.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideString.h"
 #include "string/LcUWideStringBuffer.h"
 
+#include "dr_drivr.h"
+#include "lidriver.h"
+#include "ligeom.h"
+#include "lisesman.h"
+#include "liview.h"
+#include "sn_api.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -155,6 +170,164 @@ TEST(ZurenderViewRendererTest, RowsComeBackInReverseOrder)
     unsigned char one = 7;
     ZurenderViewRenderer::FlipRows(&one, 0, 1);
     EXPECT_EQ(one, 7);
+}
+
+// The road scene seen through a session view of the test's own: the
+// renderer's copy draws it through the bitmap driver into its temporary
+// file, and the rows it hands back are the picture the same view draws
+// into a kit image, bottom row first in blue-green-red with rows padded to
+// 4 bytes. The file is gone after the picture.
+TEST(ZurenderViewRendererTest, RendersTheViewThroughTheBitmapDriverBottomRowFirst)
+{
+    ScratchDir folder;
+    const char *saved = std::getenv("TMPDIR");
+    const std::string kept = saved ? saved : "";
+    setenv("TMPDIR", folder.Path().c_str(), 1);
+    constexpr int kWidth = 61, kHeight = 40;
+    const std::string text = RunWithModule([&] {
+        ZurenderStateFacade facade;
+        ZurenderSession session(nullptr, &facade);
+        LtReference *list = nullptr;
+        for (const RoadMesh &mesh : {RoadBox(), RoadSphere(), RoadFloor()})
+            if (_LtPrimitive *primitive = RoadPrimitive(mesh))
+                list = LiPrimitiveReferenceAppend(list, LiPrimitiveReferenceCreate(primitive));
+        session.SetPrimitives(list);
+        RoadCamera road;
+        road.width = kWidth;
+        road.height = kHeight;
+        _LtView *camera = RoadViewCreate(road);
+        _LtDriver *imageDriver = LiDriverFindFromName("lidrvimg");
+        LtEntity view =
+            LiEntityCreateSessionView("render", session.GetLtSession(), imageDriver, nullptr, camera);
+        LiViewDestroy(camera);
+        if (!view)
+            return std::string("no view");
+        const LtData m = RlDataNat32(0x170001, LtTypeEnum);
+        const LtData w = RlDataNat32(kWidth), h = RlDataNat32(kHeight);
+        LiEntitySetVariable(view, 0xB08014, &m);
+        LiEntitySetVariable(view, 0xB08015, &w);
+        LiEntitySetVariable(view, 0xB08016, &h);
+        // The reference: the view drawn into a kit image.
+        LtImage image = LiImageCreate();
+        image->width = kWidth;
+        image->height = kHeight;
+        LiImageAllocateData(image);
+        const LtData target = RlDataPointer(image);
+        LiDriverSet(imageDriver);
+        LiDriverSetControl(imageDriver, kLiControlDriverImage, &target);
+        LtData request[1] = {RlDataNat32(0x840000)};
+        std::string out = "reference " + std::to_string(LiEntityAction(view, 0xB08001, request));
+        const std::size_t row = (kWidth * 3 + 3) & ~3;
+        std::vector<unsigned char> expected(row * kHeight, 0);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int c = 0; c < 3; ++c)
+                    expected[std::size_t(kHeight - 1 - y) * row + std::size_t(x) * 3 + c] =
+                        image->data[std::size_t(y) * image->stride + std::size_t(x) * 3 + 2 - c];
+        LiImageDestroy(image);
+        std::vector<unsigned char> colours(expected.begin(), expected.end());
+        std::sort(colours.begin(), colours.end());
+        out +=
+            " colours " + std::to_string(std::unique(colours.begin(), colours.end()) - colours.begin() > 8);
+
+        ZurenderViewRenderer renderer;
+        out += " init " + std::to_string(renderer.InitFromView(view, kWidth, kHeight));
+        out += " begin " + std::to_string(renderer.BeginImage());
+        const std::string temp = renderer.GetTempFileName();
+        const auto *bits = static_cast<const unsigned char *>(renderer.Render(nullptr, nullptr, nullptr));
+        out += std::string(" rows ") + (bits ? "some" : "none");
+        if (bits)
+            out += std::string(" same ") + (std::equal(expected.begin(), expected.end(), bits) ? "1" : "0");
+        const int ended = renderer.EndImage();
+        out += " end " + std::to_string(ended) + " file " + std::to_string(IsFile(temp));
+        // Without an open file there is nothing to render into.
+        out += std::string(" again ") + (renderer.Render(nullptr, nullptr, nullptr) ? "some" : "none");
+        out += " no view " + std::to_string(renderer.InitFromView(nullptr, kWidth, kHeight));
+        renderer.Term();
+        LiEntityDestroy(view);
+        return out;
+    });
+    if (saved)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(text,
+              "reference 0 colours 1 init 1 begin 1 rows some same 1 end 1 file 0 again none no view 0");
+}
+
+// With the dock bar's session, each picture is seen from the host's
+// viewpoint: a camera before the scene draws it, one turned away from it
+// draws the background alone.
+TEST(ZurenderViewRendererTest, EachPictureIsSeenFromTheHostsViewpoint)
+{
+    ScratchDir folder;
+    const char *saved = std::getenv("TMPDIR");
+    const std::string kept = saved ? saved : "";
+    setenv("TMPDIR", folder.Path().c_str(), 1);
+    constexpr int kWidth = 48, kHeight = 32;
+    const std::string text = RunWithModule([&] {
+        ZurenderStateFacade facade;
+        ZurenderSession session(nullptr, &facade);
+        LtReference *list = nullptr;
+        for (const RoadMesh &mesh : {RoadBox(), RoadSphere(), RoadFloor()})
+            if (_LtPrimitive *primitive = RoadPrimitive(mesh))
+                list = LiPrimitiveReferenceAppend(list, LiPrimitiveReferenceCreate(primitive));
+        session.SetPrimitives(list);
+        RoadCamera road;
+        road.width = kWidth;
+        road.height = kHeight;
+        _LtView *camera = RoadViewCreate(road);
+        LtEntity view = LiEntityCreateSessionView("render", session.GetLtSession(),
+                                                  LiDriverFindFromName("lidrvimg"), nullptr, camera);
+        LiViewDestroy(camera);
+        if (!view)
+            return std::string("no view");
+        const LtData m = RlDataNat32(0x170001, LtTypeEnum);
+        LiEntitySetVariable(view, 0xB08014, &m);
+        struct DockBar : FakeZurenderDialog
+        {
+            explicit DockBar(ZurenderSession *s) : FakeZurenderDialog(false), session(s) {}
+            ZurenderSession *GetSession() override { return session; }
+            ZurenderSession *session;
+        } bar(&session);
+        std::string out;
+        // Looking down -z from z = 8, the scene ahead; from z = -20 it lies
+        // behind the camera.
+        for (float z : {8.0f, -20.0f}) {
+            LcOpAnonView host;
+            LcNvCamera eye;
+            eye.SetPosition(LcLPos3f(0.0f, 1.0f, z));
+            eye.SetHeightField(1.0);
+            eye.SetNear(0.1);
+            eye.SetFar(100.0);
+            eye.SetAspectRatio(double(kWidth) / kHeight);
+            host.EditViewPoint()->SetCamera(eye);
+            ZurenderViewRenderer renderer;
+            out += "init " + std::to_string(renderer.InitFromView(view, kWidth, kHeight, &bar));
+            out += " begin " + std::to_string(renderer.BeginImage());
+            const auto *bits = static_cast<const unsigned char *>(renderer.Render(nullptr, &host, nullptr));
+            if (!bits)
+                return out + " no rows";
+            const std::size_t row = (kWidth * 3 + 3) & ~3;
+            std::vector<unsigned> colours;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const unsigned char *p = bits + std::size_t(y) * row + std::size_t(x) * 3;
+                    colours.push_back(unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2]);
+                }
+            std::sort(colours.begin(), colours.end());
+            const long distinct = std::unique(colours.begin(), colours.end()) - colours.begin();
+            out += std::string(" scene ") + (distinct > 8 ? "drawn" : "absent") + "\n";
+            renderer.EndImage();
+        }
+        LiEntityDestroy(view);
+        return out;
+    });
+    if (saved)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(text, "init 1 begin 1 scene drawn\ninit 1 begin 1 scene absent\n");
 }
 
 TEST(ZurenderViewRendererTest, TheTemporaryFileIsPrivateUniqueAndRemovedOnEveryPath)

@@ -1,0 +1,137 @@
+// The picture file driver's module entry: its answers, the driver
+// controls, the callbacks of the writer and the reader, and the state
+// that lives from initialise on.
+#include "li_state.h"
+
+#include "limemman.h"
+#include "ss_entry.h"
+
+namespace
+{
+
+RlRliState g_state;
+
+constexpr LtNat32 kVersion = 0x07041319;
+constexpr LtNat32 kBuildTime = 0x4017D78C;
+constexpr LtNat32 kCapability = 0xB10;
+constexpr LtNat32 kControlFile = 0x1A000D;
+constexpr LtNat32 kControlSuffix = 0x1A0003;
+
+template <typename F>
+LtFunc Fn(F f)
+{
+    return reinterpret_cast<LtFunc>(f);
+}
+
+LtStatus ControlSet(LtNat32 code, const LtData *value)
+{
+    if (!value || code != kControlFile)
+        return kRliBadCode;
+    g_state.file = static_cast<FILE *>(value->value.ptr);
+    return 0;
+}
+
+LtStatus ControlGet(LtNat32 code, LtData *value)
+{
+    if (!value)
+        return kRliBadCode;
+    switch (code) {
+    case kLiControlDriverName:
+        *value = RlDataText("lidrvrli");
+        return 0;
+    case kControlSuffix:
+        *value = RlDataText(".rli");
+        return 0;
+    case kControlFile:
+        *value = RlDataPointer(g_state.file);
+        return 0;
+    case kLiControlDriverCapability:
+        *value = RlDataNat32(kCapability, LtTypeBitfield);
+        return 0;
+    default:
+        return kRliBadCode;
+    }
+}
+
+LtFunc CallBackOf(LtNat32 code)
+{
+    switch (code) {
+    case kRlDrvDisplayBegin:
+        return Fn(RlRliDisplayBegin);
+    case kRlDrvDisplayEnd:
+        return Fn(RlRliDisplayEnd);
+    case kRlDrvImageBegin:
+        return Fn(RlRliImageBegin);
+    case kRlDrvImageEnd:
+        return Fn(RlRliImageEnd);
+    case kRlDrvClear:
+        return Fn(RlRliClear);
+    case kRlDrvColourRGBNat8:
+        return Fn(RlRliColourRGBNat8);
+    case kRlDrvBGColourRGBNat8:
+        return Fn(RlRliBGColourRGBNat8);
+    case kRlDrvScanRGBNat8:
+        return Fn(RlRliScanRGBNat8);
+    case kRlDrvLine2:
+        return Fn(RlRliLine2);
+    case kRlDrvImageType:
+        return Fn(RlRliImageType);
+    case kRlDrvImagePrimitive:
+        return Fn(RlRliImagePrimitive);
+    case kRlDrvInputTest:
+        return Fn(RlRliInputTest);
+    case kRlDrvInputData:
+        return Fn(RlRliInputData);
+    default:
+        return nullptr;
+    }
+}
+
+LtStatus CallBacks(int set, LtNat32 code, LtFunc *function)
+{
+    return RlDriverAnswerCallBack(set, code, function, CallBackOf);
+}
+
+LtStatus Initialise()
+{
+    g_state = RlRliState{};
+    LiDriverCreate(LiEntryDriverRli);
+    return 0;
+}
+
+// The driver goes with the framework's own list, as the kit's other
+// drivers made at initialise; the state is only forgotten.
+LtStatus Terminate()
+{
+    if (_LtDriver *driver = LiDriverFindFromName("lidrvrli"))
+        LiDriverDestroy(driver);
+    g_state = RlRliState{};
+    return 0;
+}
+
+} // namespace
+
+RlRliState *RlRliStateGet()
+{
+    return &g_state;
+}
+
+LtStatus LiEntryDriverRli(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .controlSet = ControlSet,
+        .controlGet = ControlGet,
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, RL_RLI_MODULE},
+        .initialise = Initialise,
+        .name = "lidrvrli",
+        .terminate = Terminate,
+        .text = kRlKitBuildText,
+        .callBacks = CallBacks,
+        .version = {LtTypeNat32, kVersion},
+        .tag = "dud_",
+        .buildTime = {LtTypeNat32, kBuildTime},
+        .multithreaded = {LtTypeBoolean, 0},
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}

@@ -1,0 +1,423 @@
+// Decal materials: the layer stack of a decal over a plain base and of a
+// decal over a decal (read back from OpenGL, innermost base first), the
+// passes' polygon offset and depth state read from OpenGL between passes,
+// a "wrapped square" decal's texture transform and its transparent frame,
+// the decal modes, and the pass counts with decals off or at a plain detail
+// level; a decal that lacks its base is refused.
+#include "LightMaterialFixture.h"
+#include "og_decal.h"
+#include "og_mtex.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <vector>
+
+namespace
+{
+
+using namespace lmtest;
+
+LtData ShaderValue(LtShader shader)
+{
+    LtData d{};
+    d.type = LtTypeShader;
+    d.value.ptr = shader;
+    return d;
+}
+
+LtData NoShader()
+{
+    return ShaderValue(nullptr);
+}
+
+LtStatus DecalShadersConstruct()
+{
+    const LtFunc reset = reinterpret_cast<LtFunc>(lmtest::Nothing);
+    LtStatus status = 0;
+    status |= Construct({.shaderClass = 0x50001,
+                         .name = "decal",
+                         .arguments = {{"base colour", NoShader()},
+                                       {"decal colour", NoShader()},
+                                       {"decal transparency", NoShader()},
+                                       {"decal texture space", NoShader()}},
+                         .entries = {{4, reset}}});
+    status |= Construct({.shaderClass = 0x50003,
+                         .name = "wrapped square",
+                         .arguments = {{"s min", Real(0)}, {"t min", Real(0)}},
+                         .entries = {{4, reset}}});
+    status |= Construct({.shaderClass = 0x50005, .name = "uv", .entries = {{4, reset}}});
+    status |= Construct({.shaderClass = 0x50002,
+                         .name = "decal",
+                         .arguments = {{"decal texture space", NoShader()},
+                                       {"selector", NoShader()},
+                                       {"base reflectance", NoShader()},
+                                       {"base colour", NoShader()},
+                                       {"base transparency", NoShader()},
+                                       {"base displacement", NoShader()},
+                                       {"decal reflectance", NoShader()},
+                                       {"decal colour", NoShader()}},
+                         .entries = {{4, reset}}});
+    return status;
+}
+
+class DecalTest : public LightMaterialTest
+{
+protected:
+    void SetUp() override
+    {
+        LightMaterialTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_EQ(DecalShadersConstruct(), 0u);
+        s->materialDetail = 5;
+        s->lightingMode = 2;
+        s->maxTextureSize = 64;
+        s->textureOption4 = 1;
+        s->decalMode = 1;
+    }
+    void TearDown() override
+    {
+        for (LtOpenGLMaterialRep *rep : m_reps)
+            LiOpenGLMaterialDestroy(rep);
+        for (LtMaterial m : m_decalMaterials)
+            LiMaterialDestroy(m);
+        for (auto shader = m_shaders.rbegin(); shader != m_shaders.rend(); ++shader)
+            LiShaderDestroy(*shader);
+        LightMaterialTest::TearDown();
+    }
+    LtShader Shader(LtNat32 shaderClass, const char *name)
+    {
+        LtShader shader = LiShaderCreate(shaderClass, name);
+        EXPECT_NE(shader, nullptr) << name;
+        if (shader)
+            m_shaders.push_back(shader);
+        return shader;
+    }
+    LtShader Colour(const Rgb &c)
+    {
+        LtShader shader = Shader(0x50001, "test colour");
+        const LtData v = Triple(c, LtTypeColour);
+        EXPECT_EQ(LiShaderSetArg(shader, "colour", &v), 0u);
+        return shader;
+    }
+    LtShader Opacity(double a)
+    {
+        LtShader shader = Shader(0x50003, "test opacity");
+        const LtData v = Real(a);
+        EXPECT_EQ(LiShaderSetArg(shader, "opacity", &v), 0u);
+        return shader;
+    }
+    // A "decal" colour of the given parts (null leaves a part unset).
+    LtShader Decal(LtShader base, LtShader colour, LtShader transparency, LtShader space)
+    {
+        LtShader decal = Shader(0x50001, "decal");
+        const struct
+        {
+            const char *name;
+            LtShader value;
+        } parts[] = {{"base colour", base},
+                     {"decal colour", colour},
+                     {"decal transparency", transparency},
+                     {"decal texture space", space}};
+        for (const auto &p : parts)
+            if (p.value) {
+                const LtData v = ShaderValue(p.value);
+                EXPECT_EQ(LiShaderSetArg(decal, p.name, &v), 0u) << p.name;
+            }
+        return decal;
+    }
+    LtOpenGLMaterialRep *Rep(LtShader colour)
+    {
+        LtMaterial m = LiMaterialCreate();
+        EXPECT_NE(m, nullptr);
+        if (!m)
+            return nullptr;
+        m_decalMaterials.push_back(m);
+        EXPECT_EQ(LiMaterialSetShader(m, colour), 0u);
+        EXPECT_EQ(LiMaterialSetShaderByPrototype(m, 0x50002, "matte"), 0u);
+        LtOpenGLMaterialRep *rep = LiOpenGLMaterialCreate(m);
+        EXPECT_NE(rep, nullptr);
+        if (rep)
+            m_reps.push_back(rep);
+        return rep;
+    }
+    // The RGBA texels of a layer's texture.
+    static std::vector<unsigned char> Texels(const RlGLMaterialLayer *layer, GLint *width, GLint *height)
+    {
+        glBindTexture(GL_TEXTURE_2D, layer->texture);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, height);
+        std::vector<unsigned char> texels(size_t(*width) * size_t(*height) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return texels;
+    }
+    static std::array<int, 4> Centre(const RlGLMaterialLayer *layer)
+    {
+        GLint w = 0, h = 0;
+        const std::vector<unsigned char> t = Texels(layer, &w, &h);
+        const size_t at = (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4;
+        return {t[at], t[at + 1], t[at + 2], t[at + 3]};
+    }
+    static std::vector<std::array<int, 4>> LayerColours(LtOpenGLMaterialRep *rep)
+    {
+        std::vector<std::array<int, 4>> colours;
+        for (RlGLMaterialLayer *l = rep->layers; l; l = l->next) {
+            EXPECT_NE(l->texture, 0u);
+            if (l->texture)
+                colours.push_back(Centre(l));
+        }
+        return colours;
+    }
+
+    std::vector<LtShader> m_shaders;
+    std::vector<LtMaterial> m_decalMaterials;
+    std::vector<LtOpenGLMaterialRep *> m_reps;
+};
+
+TEST_F(DecalTest, ADecalOverAPlainBaseIsTwoLayersBaseFirst)
+{
+    LtShader space = Shader(0x50005, "uv");
+    LtOpenGLMaterialRep *rep = Rep(Decal(Colour({1, 0, 0}), Colour({0, 1, 0}), Opacity(1), space));
+    ASSERT_NE(rep, nullptr);
+    EXPECT_EQ(rep->begin_pass_fn, RlGLDecalBeginPass);
+    EXPECT_EQ(rep->pass_count, 2);
+    EXPECT_EQ(LiOpenGLMaterialGetNumPasses(rep), 2);
+    EXPECT_TRUE(rep->flags & kRlGLRepDecal);
+    EXPECT_FALSE(rep->flags & kRlGLRepTransparent);
+    EXPECT_EQ(LayerColours(rep), (std::vector<std::array<int, 4>>{{255, 0, 0, 255}, {0, 255, 0, 255}}));
+    // The base has no texture space of its own; the decal its decal's.
+    EXPECT_EQ(rep->layers->texture_space, nullptr);
+    EXPECT_EQ(rep->layers->next->texture_space, space);
+}
+
+TEST_F(DecalTest, ADecalOnADecalIsThreeLayersFromTheInnermostBaseOut)
+{
+    LtShader inner = Decal(Colour({1, 0, 0}), Colour({0, 1, 0}), Opacity(1), Shader(0x50005, "uv"));
+    LtOpenGLMaterialRep *rep = Rep(Decal(inner, Colour({0, 0, 1}), Opacity(0.5), Shader(0x50005, "uv")));
+    ASSERT_NE(rep, nullptr);
+    EXPECT_EQ(LiOpenGLMaterialGetNumPasses(rep), 3);
+    const std::vector<std::array<int, 4>> colours = LayerColours(rep);
+    ASSERT_EQ(colours.size(), 3u);
+    EXPECT_EQ(colours[0], (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(colours[1], (std::array<int, 4>{0, 255, 0, 255}));
+    // The outer decal at half opacity: its alpha carries it.
+    EXPECT_EQ(colours[2][2], 255);
+    EXPECT_NEAR(colours[2][3], 127, 1);
+}
+
+TEST_F(DecalTest, ThePassesPushTheBaseBackAndPullTheDecalsForwardThenPutTheStateBack)
+{
+    LtShader inner = Decal(Colour({1, 0, 0}), Colour({0, 1, 0}), Opacity(1), Shader(0x50005, "uv"));
+    LtOpenGLMaterialRep *rep = Rep(Decal(inner, Colour({0, 0, 1}), Opacity(1), Shader(0x50005, "uv")));
+    ASSERT_NE(rep, nullptr);
+    ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 3);
+    struct Expected
+    {
+        float factor, units;
+        GLboolean depthWrites;
+        GLint depthFunc;
+    };
+    const Expected during[3] = {
+        {1, 1, GL_TRUE, GL_LESS}, {-1, -1, GL_FALSE, GL_LEQUAL}, {-1, -1, GL_FALSE, GL_LEQUAL}};
+    glDepthFunc(GL_LESS);
+    for (LtInt32 pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        LiOpenGLMaterialBeginPass(rep, nullptr, pass, nullptr);
+        EXPECT_TRUE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+        GLfloat factor = 0, units = 0;
+        GLboolean writes = GL_TRUE;
+        GLint func = 0, bound = 0;
+        glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+        glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+        glGetIntegerv(GL_DEPTH_FUNC, &func);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(factor, during[pass].factor);
+        EXPECT_EQ(units, during[pass].units);
+        EXPECT_EQ(writes, during[pass].depthWrites);
+        EXPECT_EQ(func, during[pass].depthFunc);
+        // Each pass binds its own layer.
+        EXPECT_EQ(GLuint(bound), RlGLDecalLayer(rep, pass)->texture);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        EXPECT_EQ(LiOpenGLMaterialEndPass(rep), 0u);
+        if (pass < 2) {
+            EXPECT_TRUE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+        }
+    }
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    GLboolean writes = GL_FALSE;
+    GLint func = 0;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    EXPECT_EQ(writes, GL_TRUE);
+    EXPECT_EQ(func, GL_LESS);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(DecalTest, AWrappedSquareCoversOneUnitSquareAndIsTransparentOutside)
+{
+    LtShader placed = Decal(Colour({0, 0, 1}), Colour({0, 1, 0}), Opacity(1), Shader(0x50005, "uv"));
+    LtShader square = Shader(0x50003, "wrapped square");
+    LtData v = Real(0.25);
+    ASSERT_EQ(LiShaderSetArg(square, "s min", &v), 0u);
+    v = Real(0.5);
+    ASSERT_EQ(LiShaderSetArg(square, "t min", &v), 0u);
+    LtOpenGLMaterialRep *rep = Rep(Decal(Colour({1, 0, 0}), placed, square, Shader(0x50005, "uv")));
+    ASSERT_NE(rep, nullptr);
+    // The placed decal's base, then the placed layer; the outer base is
+    // not used.
+    ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 2);
+    const RlGLMaterialLayer *layer = rep->layers->next;
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(Centre(rep->layers), (std::array<int, 4>{0, 0, 255, 255}));
+    const double scale = 62.0 / 64;
+    EXPECT_DOUBLE_EQ(layer->transform[0], scale);
+    EXPECT_DOUBLE_EQ(layer->transform[1], scale);
+    EXPECT_DOUBLE_EQ(layer->transform[2], 1.0 / 64 - 0.25 * scale);
+    EXPECT_DOUBLE_EQ(layer->transform[3], 1.0 / 64 - 0.5 * scale);
+    GLint w = 0, h = 0;
+    const std::vector<unsigned char> texels = Texels(layer, &w, &h);
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 64);
+    size_t frame = 0, framedClear = 0, inside = 0, insideGreen = 0;
+    for (GLint y = 0; y < h; ++y)
+        for (GLint x = 0; x < w; ++x) {
+            const unsigned char *t = &texels[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) {
+                ++frame;
+                framedClear += t[0] == 0 && t[1] == 0 && t[2] == 0 && t[3] == 0;
+            } else {
+                ++inside;
+                insideGreen += t[1] == 255 && t[3] == 255;
+            }
+        }
+    EXPECT_EQ(framedClear, frame);
+    EXPECT_EQ(insideGreen, inside);
+    glBindTexture(GL_TEXTURE_2D, layer->texture);
+    GLint wrap = 0, filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(wrap, GL_CLAMP);
+    EXPECT_EQ(filter, GL_NEAREST);
+}
+
+TEST_F(DecalTest, TheModeAndTheDetailLevelDecideTestBlendAndPasses)
+{
+    LtOpenGLMaterialRep *rep =
+        Rep(Decal(Colour({1, 0, 0}), Colour({0, 1, 0}), Opacity(1), Shader(0x50005, "uv")));
+    ASSERT_NE(rep, nullptr);
+    struct Case
+    {
+        LtNat32 mode;
+        LtBoolean decalsOn;
+        LtNat32 detail;
+        LtInt32 passes;
+        bool alphaTest, blend;
+    };
+    const Case cases[] = {
+        {0, 1, 5, 2, true, false},  {1, 1, 5, 2, false, true},  {2, 1, 5, 2, false, false},
+        {1, 0, 5, 1, false, false}, {1, 1, 1, 1, false, false}, {1, 1, 4, 1, false, false},
+        {0, 1, 3, 2, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << " decals " << c.decalsOn << " detail " << c.detail);
+        s->decalMode = c.mode;
+        s->textureOption4 = c.decalsOn;
+        s->materialDetail = c.detail;
+        ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), c.passes);
+        LiOpenGLMaterialBeginPass(rep, nullptr, 0, nullptr);
+        if (c.detail != 1 && c.detail != 4) {
+            EXPECT_EQ(bool(glIsEnabled(GL_ALPHA_TEST)), c.alphaTest);
+            EXPECT_EQ(bool(glIsEnabled(GL_BLEND)), c.blend);
+        }
+        if (c.alphaTest) {
+            GLint func = 0;
+            GLfloat ref = 0;
+            glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+            glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+            EXPECT_EQ(func, GL_GEQUAL);
+            EXPECT_FLOAT_EQ(ref, 0.5f);
+        }
+        for (LtInt32 p = 0; p < c.passes; ++p) {
+            if (p > 0)
+                LiOpenGLMaterialBeginPass(rep, nullptr, p, nullptr);
+            EXPECT_EQ(LiOpenGLMaterialEndPass(rep), 0u);
+        }
+        EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(DecalTest, ADecalWithoutItsBaseIsRefusedAndKeepsOneEmptyLayer)
+{
+    LtOpenGLMaterialRep rep{};
+    RlGLMaterialRepInit(&rep);
+    const LtStatus status =
+        RlGLDecalLayersBuild(Decal(nullptr, Colour({0, 1, 0}), Opacity(1), nullptr), &rep);
+    EXPECT_EQ(status, 2u);
+    ASSERT_NE(rep.layers, nullptr);
+    EXPECT_EQ(rep.layers->next, nullptr);
+    EXPECT_EQ(rep.layers->texture, 0u);
+    RlGLMaterialRepRelease(&rep);
+}
+
+TEST_F(DecalTest, ADecalReflectanceBecomesTheSameChainOfDecalColours)
+{
+    auto set = [](LtShader shader, const char *name, LtShader value) {
+        const LtData v = ShaderValue(value);
+        EXPECT_EQ(LiShaderSetArg(shader, name, &v), 0u) << name;
+    };
+    auto reflectance = [&](LtShader base, LtShader baseColour, LtShader decalColour) {
+        LtShader r = Shader(0x50002, "decal");
+        set(r, "base reflectance", base);
+        set(r, "base colour", baseColour);
+        set(r, "decal colour", decalColour);
+        set(r, "selector", Opacity(1));
+        set(r, "decal texture space", Shader(0x50005, "uv"));
+        return r;
+    };
+    LtShader matte = Shader(0x50002, "matte");
+    struct Case
+    {
+        const char *what;
+        LtShader reflectance;
+        std::vector<std::array<int, 4>> layers;
+    };
+    LtShader inner = reflectance(matte, Colour({1, 0, 0}), Colour({0, 1, 0}));
+    const Case cases[] = {
+        {"one decal",
+         reflectance(matte, Colour({1, 0, 0}), Colour({0, 1, 0})),
+         {{255, 0, 0, 255}, {0, 255, 0, 255}}},
+        {"a decal over a decal",
+         reflectance(inner, nullptr, Colour({0, 0, 1})),
+         {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LtMaterial m = LiMaterialCreate();
+        ASSERT_NE(m, nullptr);
+        m_decalMaterials.push_back(m);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50001, "test colour"), 0u);
+        ASSERT_EQ(LiMaterialSetShader(m, c.reflectance), 0u);
+        LtOpenGLMaterialRep *rep = LiOpenGLMaterialCreate(m);
+        ASSERT_NE(rep, nullptr);
+        m_reps.push_back(rep);
+        EXPECT_EQ(LiOpenGLMaterialGetNumPasses(rep), LtInt32(c.layers.size()));
+        EXPECT_EQ(LayerColours(rep), c.layers);
+        EXPECT_NE(rep->shader_references, nullptr);
+    }
+    // Any other reflectance is no decal: nothing is made.
+    LtOpenGLMaterialRep rep{};
+    RlGLMaterialRepInit(&rep);
+    LtShader colour = nullptr;
+    EXPECT_EQ(RlGLDecalReflectanceConvert(matte, nullptr, nullptr, nullptr, &rep, &colour), kRlGLNotADecal);
+    EXPECT_EQ(colour, nullptr);
+    EXPECT_EQ(rep.shader_references, nullptr);
+}
+
+} // namespace

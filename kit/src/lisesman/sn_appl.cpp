@@ -1,0 +1,287 @@
+// The application record: users, groups, logins and the identity string.
+#include "sn_appl.h"
+
+#include "sn_sess.h"
+#include "sn_strng.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+constexpr LtStatus kRefused = 0x20000012;
+constexpr LtStatus kWrongPassword = 0x20000402;
+constexpr LtNat32 kVersionWord = 0x07040300;
+constexpr LtNat32 kGuest = 1;
+constexpr LtNat32 kManager = 2;
+// Groups above this number have an application user of their own,
+// numbered group x 4096 + 1.
+constexpr LtNat32 kLastBuiltInGroup = 2;
+constexpr LtNat32 kApplicationUserStep = 4096;
+constexpr LtNat32 kUserBits = 0x3FFFFF;
+constexpr size_t kNameField = 127, kLanguageField = 127, kEncodingField = 15;
+
+RlApplicationRecord *g_record = nullptr;
+char g_administratorPassword[kRlApplicationPasswordSize] = {};
+
+// A password as stored: none or empty is the empty password; longer input
+// is cut to the field.
+void Store(char (&field)[kRlApplicationPasswordSize], const char *password)
+{
+    std::memset(field, 0, sizeof field);
+    if (password)
+        std::memcpy(field, password, strnlen(password, sizeof field - 1));
+}
+
+// Compares a given password with a stored one over the whole field, so the
+// time taken does not tell how much of it matched.
+bool Matches(const char (&stored)[kRlApplicationPasswordSize], const char *given)
+{
+    char field[kRlApplicationPasswordSize];
+    Store(field, given);
+    unsigned char difference = 0;
+    for (size_t i = 0; i < kRlApplicationPasswordSize; ++i)
+        difference |= static_cast<unsigned char>(stored[i] ^ field[i]);
+    volatile unsigned char result = difference;
+    return result == 0;
+}
+
+void MakeCurrent(LtNat32 user, LtNat32 group)
+{
+    g_record->currentUser = user & kUserBits;
+    g_record->currentGroup = group;
+    g_record->identity = (user & kUserBits) | (group << 22);
+    RlSessionSetCurrentUser(g_record->identity);
+}
+
+// Splits s at colons into at most count fields, each cut to its limit.
+std::vector<std::string> Fields(const char *s, const size_t *limits, size_t count)
+{
+    std::vector<std::string> out(count);
+    size_t field = 0;
+    for (const char *p = s; *p && field < count; ++p) {
+        if (*p == ':') {
+            ++field;
+            continue;
+        }
+        if (out[field].size() < limits[field])
+            out[field].push_back(*p);
+    }
+    return out;
+}
+
+LtNat32 Decimal(const std::string &text)
+{
+    return static_cast<LtNat32>(std::strtoul(text.c_str(), nullptr, 10));
+}
+
+// The user LI_APPL_USER names, when it holds a number (decimal, 0x hex or
+// leading-0 octal) that is not 0.
+LtNat32 UserFromEnvironment()
+{
+    const char *text = std::getenv("LI_APPL_USER");
+    if (!text || !*text)
+        return 0;
+    char *end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 0);
+    if (end == text || *end || value > 0xFFFFFFFFul)
+        return 0;
+    return static_cast<LtNat32>(value);
+}
+
+} // namespace
+
+RlApplicationRecord *RlApplicationGet()
+{
+    return g_record;
+}
+
+void RlApplicationSetAdministratorPassword(const char *password)
+{
+    Store(g_administratorPassword, password);
+}
+
+RlApplicationUser *RlApplicationFindUser(LtNat32 user)
+{
+    if (g_record)
+        for (RlApplicationUser &u : g_record->users)
+            if (u.user == user)
+                return &u;
+    return nullptr;
+}
+
+RlApplicationGroup *RlApplicationFindGroup(LtNat32 group)
+{
+    if (g_record)
+        for (RlApplicationGroup &g : g_record->groups)
+            if (g.group == group)
+                return &g;
+    return nullptr;
+}
+
+LtStatus RlApplicationAddUser(LtNat32 user, LtNat32 group, const char *name)
+{
+    if (!g_record || RlApplicationFindUser(user))
+        return kRefused;
+    RlApplicationUser u{};
+    u.user = user;
+    u.group = group;
+    u.name = name ? name : "";
+    g_record->users.push_back(u);
+    return 0;
+}
+
+LtStatus RlApplicationAddGroup(LtNat32 group, const char *name)
+{
+    if (!g_record || RlApplicationFindGroup(group))
+        return kRefused;
+    RlApplicationGroup g{};
+    g.group = group;
+    g.name = name ? name : "";
+    g_record->groups.push_back(g);
+    if (group > kLastBuiltInGroup) {
+        const LtNat32 user = group * kApplicationUserStep + 1;
+        if (!RlApplicationFindUser(user))
+            RlApplicationAddUser(user, group, name);
+    }
+    return 0;
+}
+
+LtStatus RlApplicationLogin(LtNat32 user, const char *password)
+{
+    RlApplicationUser *u = RlApplicationFindUser(user);
+    if (!u)
+        return kRefused;
+    if (!Matches(u->password, password))
+        return kWrongPassword;
+    MakeCurrent(u->user, u->group);
+    return 0;
+}
+
+LtStatus RlApplicationSetGroup(LtNat32 group, const char *password)
+{
+    RlApplicationGroup *g = RlApplicationFindGroup(group);
+    if (!g)
+        return kRefused;
+    if (!Matches(g->password, password))
+        return kWrongPassword;
+    MakeCurrent(g_record->currentUser, g->group);
+    return 0;
+}
+
+LtStatus RlApplicationSetUserPassword(LtNat32 user, const char *oldPassword, const char *newPassword)
+{
+    if (user == kGuest && g_record)
+        return 0;
+    RlApplicationUser *u = RlApplicationFindUser(user);
+    if (!u)
+        return kRefused;
+    if (!Matches(u->password, oldPassword))
+        return kWrongPassword;
+    Store(u->password, newPassword);
+    return 0;
+}
+
+LtStatus RlApplicationSetGroupPassword(LtNat32 group, const char *oldPassword, const char *newPassword)
+{
+    if (group == kGuest && g_record)
+        return 0;
+    RlApplicationGroup *g = RlApplicationFindGroup(group);
+    if (!g)
+        return kRefused;
+    if (!Matches(g->password, oldPassword))
+        return kWrongPassword;
+    Store(g->password, newPassword);
+    return 0;
+}
+
+LtStatus RlApplicationSetLanguage(const char *language)
+{
+    if (!g_record || !language || !*language)
+        return kRefused;
+    g_record->language.assign(language, std::min(std::strlen(language), kLanguageField));
+    return 0;
+}
+
+LtStatus RlApplicationSetIdentity(const char *identity)
+{
+    if (!g_record || !identity || !*identity)
+        return kRefused;
+    static constexpr size_t kLimits[6] = {
+        kNameField, 11, 11, kRlApplicationPasswordSize - 1, kLanguageField, kEncodingField};
+    const std::vector<std::string> f = Fields(identity, kLimits, 6);
+    const LtNat32 user = Decimal(f[1]), group = Decimal(f[2]);
+    if (user == 0) {
+        if (group != 0 && group != g_record->currentGroup) {
+            if (!RlApplicationFindGroup(group))
+                RlApplicationAddGroup(group, f[0].c_str());
+            g_record->applicationGroup = group;
+            if (group > kLastBuiltInGroup) {
+                RlApplicationUser *own = RlApplicationFindUser(group * kApplicationUserStep + 1);
+                if (own && own->password[0] == 0)
+                    MakeCurrent(own->user, own->group);
+            }
+        }
+    } else if (user != g_record->currentUser) {
+        if (LtStatus status = RlApplicationLogin(user, f[3].c_str()))
+            return status;
+    }
+    if (!f[4].empty())
+        g_record->language = f[4];
+    if (!f[5].empty()) {
+        const std::string &e = f[5];
+        if (e == "ascii" || e == "single-byte")
+            RlSessionSetTextEncoding(RlEncodingNarrow);
+        else if (e == "unicode" || e == "wchar")
+            RlSessionSetTextEncoding(RlEncodingWide);
+        else if (e == "multi-byte")
+            RlSessionSetTextEncoding(RlEncodingMultiByte);
+    }
+    return 0;
+}
+
+LtStatus RlApplicationInitialise()
+{
+    if (g_record)
+        return kRefused;
+    g_record = new RlApplicationRecord;
+    g_record->versionWord = kVersionWord;
+    g_record->users.reserve(32);
+    g_record->groups.reserve(32);
+    RlApplicationAddGroup(0, "System");
+    RlApplicationAddGroup(kGuest, "Guests");
+    RlApplicationAddGroup(kManager, "Rayloom Staff");
+    RlApplicationAddUser(0, 0, "Administrator");
+    Store(RlApplicationFindUser(0)->password, g_administratorPassword);
+    RlApplicationAddUser(kGuest, kGuest, "Guest");
+    RlApplicationAddUser(kManager, kManager, "Manager");
+    g_record->applicationGroup = 1;
+    g_record->language = "english_uk";
+    const LtNat32 wanted = UserFromEnvironment();
+    RlApplicationUser *u = wanted ? RlApplicationFindUser(wanted) : nullptr;
+    if (u && u->password[0] == 0)
+        MakeCurrent(u->user, u->group);
+    else if (RlApplicationUser *guest = RlApplicationFindUser(kGuest); guest && guest->password[0] == 0)
+        MakeCurrent(guest->user, guest->group);
+    return 0;
+}
+
+LtStatus RlApplicationPurge()
+{
+    return g_record ? 0 : kRefused;
+}
+
+LtStatus RlApplicationTerminate()
+{
+    if (!g_record)
+        return kRefused;
+    for (RlApplicationUser &u : g_record->users)
+        Store(u.password, nullptr);
+    for (RlApplicationGroup &g : g_record->groups)
+        Store(g.password, nullptr);
+    delete g_record;
+    g_record = nullptr;
+    return 0;
+}

@@ -1,0 +1,71 @@
+// The application record of the session manager: the users and groups
+// under whose identity entities are made and checked, the current user and
+// group (packed into the word the entity tree's permission checks read),
+// the application's identity string and the language of the session's
+// message catalogue.
+//
+// Passwords here guard nothing outside the process: they are kept cut to
+// their field (19 characters), compared in constant time and never traced.
+// No password is built in; the administrator's is a setting the host gives
+// before the session manager is initialised.
+#pragma once
+
+#include "lisystem.h"
+
+#include <string>
+#include <vector>
+
+inline constexpr size_t kRlApplicationPasswordSize = 20;
+
+struct RlApplicationUser
+{
+    char password[kRlApplicationPasswordSize];
+    LtNat32 user;
+    LtNat32 group;
+    std::string name;
+};
+
+struct RlApplicationGroup
+{
+    char password[kRlApplicationPasswordSize];
+    LtNat32 group;
+    std::string name;
+};
+
+struct RlApplicationRecord
+{
+    LtNat32 versionWord = 0;
+    std::vector<RlApplicationUser> users;
+    std::vector<RlApplicationGroup> groups;
+    LtNat32 applicationGroup = 1;
+    std::string language;
+    LtNat32 identity = 0;
+    LtNat32 currentUser = 0;
+    LtNat32 currentGroup = 0;
+};
+
+// The record while the session manager is initialised, else none.
+RlApplicationRecord *RlApplicationGet();
+
+// Sets the administrator's password for the next initialise (none or empty:
+// empty); it is cut to its field.
+void RlApplicationSetAdministratorPassword(const char *password);
+
+// The session manager's steps.
+LtStatus RlApplicationInitialise();
+LtStatus RlApplicationPurge();
+LtStatus RlApplicationTerminate();
+
+LtStatus RlApplicationAddUser(LtNat32 user, LtNat32 group, const char *name);
+LtStatus RlApplicationAddGroup(LtNat32 group, const char *name);
+RlApplicationUser *RlApplicationFindUser(LtNat32 user);
+RlApplicationGroup *RlApplicationFindGroup(LtNat32 group);
+// 0x20000012 for an unknown user or group, 0x20000402 for a wrong password.
+LtStatus RlApplicationLogin(LtNat32 user, const char *password);
+LtStatus RlApplicationSetGroup(LtNat32 group, const char *password);
+LtStatus RlApplicationSetUserPassword(LtNat32 user, const char *oldPassword, const char *newPassword);
+LtStatus RlApplicationSetGroupPassword(LtNat32 group, const char *oldPassword, const char *newPassword);
+// The session manager's control 0x170005: "name:user:group:password:language:encoding".
+LtStatus RlApplicationSetIdentity(const char *identity);
+// The session manager's control 0x170006.
+LtStatus RlApplicationSetLanguage(const char *language);

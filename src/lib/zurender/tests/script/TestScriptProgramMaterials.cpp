@@ -1,0 +1,132 @@
+// The user's way: tkscript runs a script over a published plant that gives
+// the first box a red material, maps it, sets the background and a texture
+// space, and saves the review; a second run reads it all back.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "KitTestFolders.h"
+
+namespace
+{
+
+struct Outcome
+{
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ScriptProgramMaterials : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zurender-script-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        // The program's settings and kit state in the test's own folder.
+        m_environment = "XDG_CONFIG_HOME='" + m_folder + "' XDG_STATE_HOME='" + m_folder +
+                        "' XDG_CACHE_HOME='" + m_folder + "' TK_MACHINE_CONFIG='" + m_folder + "'";
+        const std::string command =
+            std::string("'") + TK_PLANT_PROGRAM + "' --triangles 12 '" + m_folder + "/plant.tkd' >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    std::string Script(const std::string &name, const std::string &text)
+    {
+        const std::string path = m_folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    Outcome Run(const std::string &document, const std::string &script, const std::string &save = "")
+    {
+        const std::string err = m_folder + "/stderr.txt";
+        std::string command =
+            m_environment + " '" + TK_SCRIPT_PROGRAM + "' '" + document + "' '" + script + "'";
+        if (!save.empty())
+            command += " --save '" + save + "'";
+        command += " 2>'" + err + "'";
+        Outcome o;
+        FILE *p = popen(command.c_str(), "r");
+        if (!p)
+            return o;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+            o.out.append(buffer, n);
+        const int raw = pclose(p);
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.err = ReadAll(err);
+        return o;
+    }
+
+    std::string m_folder, m_environment;
+};
+
+} // namespace
+
+TEST_F(ScriptProgramMaterials, AScriptsRedMaterialAndBackgroundSurviveSavingAndReading)
+{
+    const std::string make = Script("make.lua", R"(
+local v = m_state:Plugins():Item(1)
+print(v.ObjectName)
+-- Every listing makes its own object over the one element.
+print('same element', m_state:Plugins():Item(1).tkID == v.tkID)
+local m = v:CreateMaterial()
+m.name = 'Red'
+local s = v:CreateShader(0, 'plain')
+s:Arguments():Item('colour').value = {1, 0, 0}
+m.ColorShader = s
+v:UserMaterials():Add(m)
+local box = m_state:ObjectFactory(17)
+box.ArrayData = {1, 1, 1}
+print('grown', v:MaterialMappings():AddMapping('Red', box, false))
+local bg = v:CreateShader(6, 'plain')
+bg:Arguments():Item('colour').value = {0, 0, 0.5}
+v:SetBackgroundShader(bg)
+v.TextureSpaceMapping[box][0] = 2
+)");
+    const std::string saved = m_folder + "/out.tkd";
+    Outcome made = Run(m_folder + "/plant.tkd", make, saved);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out,
+              "tkOwVistrelElement\nsame element\ttrue\ngrown\ttrue\ntkscript: wrote " + saved + "\n");
+
+    const std::string list = Script("list.lua", R"(
+local v = m_state:Plugins():Item(1)
+local um = v:UserMaterials()
+for i = 1, um.Count do
+  local c = um:Item(i).ColorShader:Arguments():Item('colour').value
+  print(um:Item(i).name, c[1], c[2], c[3])
+end
+local mm = v:MaterialMappings()
+for i = 1, mm.Count do
+  local x = mm:Item(i)
+  print(x:GetMaterial().name, table.concat(x.path.ArrayData, ','), x.AllInstances)
+end
+local bg = v:GetBackgroundShader():Arguments():Item('colour').value
+print('background', bg[1], bg[2], bg[3])
+print('texture space', v:TextureSpaceMapping(mm:Item(1).path))
+)");
+    Outcome back = Run(saved, list);
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.out, "Red\t1.0\t0.0\t0.0\n"
+                        "Red\t1,1,1\tfalse\n"
+                        "background\t0.0\t0.0\t0.5\n"
+                        "texture space\t2\n");
+}
