@@ -179,17 +179,24 @@ LtStatus HiddenLineOptions(LtShader s)
         if (complement) {
             v = ~v;
             LtData enumeration{};
+            // The enquiry answers the argument's allowed bits, or a pointer
+            // to them.
+            LtNat32 allowed = 0;
             if (LiShaderParameterEnquire &&
-                LiShaderParameterEnquire(s, name, kEnumerationMaskEnquiry, &enumeration) == 0 &&
-                enumeration.value.n32 != 0)
-                v &= enumeration.value.n32;
+                LiShaderParameterEnquire(s, name, kEnumerationMaskEnquiry, &enumeration) == 0)
+                allowed =
+                    enumeration.type == LtTypeGenericPtr
+                        ? (enumeration.value.ptr ? *static_cast<const LtNat32 *>(enumeration.value.ptr) : 0)
+                        : enumeration.value.n32;
+            if (allowed != 0)
+                v &= allowed;
         } else if (mask) {
             v = (v & mask) != 0;
         }
         status |= Set(s, name, type, v);
     };
     copy(0x190006, "show intersections", LtTypeBoolean, 0, false);
-    copy(0x190002, "visible edges", LtTypeBoolean, 0, false);
+    copy(0x190002, "visible edges", LtTypeBitfield, 0, false);
     copy(0x19001A, "exclude marked edges", LtTypeBoolean, 0x400000, false);
     copy(0x190001, "ignore edges", LtTypeBitfield, 0, true);
     if (!(status & 2))

@@ -8,10 +8,13 @@ namespace
 // The kit's render methods by the names the command line takes; the
 // first is the default. The scan line is the kit's advanced renderer (with
 // the ray-trace core's help for what it reflects); the ray trace is the
-// core's own pass.
+// core's own pass. The wireframe and the hidden-line renderers draw the
+// model's edges as lines.
 constexpr TkRenderMethod kMethods[] = {
     {"scanline", 0x170001, 0},
     {"raytrace", 0x880001, 2},
+    {"wireframe", 0xA0001, 0},
+    {"hidden-line", 0x190001, 0},
 };
 
 } // namespace

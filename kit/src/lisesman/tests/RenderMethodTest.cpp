@@ -107,7 +107,7 @@ protected:
                           {"capabilities", LtTypeNat32, RlDataNat32(0x4)},
                           {"show all edges", LtTypeBoolean, Bool(false)},
                           {"show intersections", LtTypeBoolean, Bool(false)},
-                          {"visible edges", LtTypeBoolean, Bool(false)},
+                          {"visible edges", LtTypeBitfield, RlDataNat32(8, LtTypeBitfield)},
                           {"exclude marked edges", LtTypeBoolean, Bool(false)},
                           {"ignore edges", LtTypeBitfield, RlDataNat32(0, LtTypeBitfield)}},
                          {}, {}, FakeRenderStyleEntries());
@@ -207,12 +207,12 @@ TEST_F(RenderMethods, HiddenLineOptionsComeFromTheirControls)
     EXPECT_EQ(Word(slot.shader, "show all edges"), 0u) << "a control missing stops the steps";
     RlRenderMethodClear(&slot);
     Controls()[0x190006] = Bool(true);
-    Controls()[0x190002] = Bool(false);
+    Controls()[0x190002] = RlDataNat32(9, LtTypeBitfield);
     Controls()[0x19001A] = RlDataNat32(0x400000, LtTypeBitfield);
     Controls()[0x190001] = RlDataNat32(0xFFFFFFF0u, LtTypeBitfield);
     ASSERT_EQ(RlRenderMethodSetId(&slot, 0x190001), 0u);
     EXPECT_EQ(Word(slot.shader, "show intersections"), 1u);
-    EXPECT_EQ(Word(slot.shader, "visible edges"), 0u);
+    EXPECT_EQ(Word(slot.shader, "visible edges"), 9u) << "the output mask as it is";
     EXPECT_EQ(Word(slot.shader, "exclude marked edges"), 1u);
     EXPECT_EQ(Word(slot.shader, "ignore edges"), 0xFu) << "the complement of the control";
     EXPECT_EQ(Word(slot.shader, "show all edges"), 0u);

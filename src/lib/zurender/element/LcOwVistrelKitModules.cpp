@@ -27,6 +27,8 @@ LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometryOperators(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryWireframe(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryHiddenLine(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverJPG(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverBmp(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverTif(LtNat32, LtData *);
@@ -84,7 +86,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryRayTraceCore),
     TK_ROW(LiEntryRayTraceShadows),
     TK_ROW(LiEntryRayTraceFull),
-    TK_NOT_BUILT(LiEntryWireframe),
+    TK_ROW(LiEntryWireframe),
     TK_ROW(LiEntrySuperLiteShaders),
     TK_NOT_BUILT(LiEntryLiteShaders),
     TK_NOT_BUILT(LiEntryClassicShaders),
@@ -93,7 +95,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryStandardRenderer),
     TK_ROW(LiEntryAdvancedRenderer),
     TK_ROW(LiEntryGeometryOperators),
-    TK_NOT_BUILT(LiEntryHiddenLine),
+    TK_ROW(LiEntryHiddenLine),
     TK_ROW(LiEntryDriverExr),
     TK_ROW(LiEntryDriverRli),
     TK_ROW(LiEntryDriverBmp),

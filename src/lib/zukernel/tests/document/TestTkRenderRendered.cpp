@@ -118,6 +118,45 @@ TEST_F(TkRenderRendered, EachRendererWritesTheModelWhereTheViewerShowsIt)
         "0");
 }
 
+// The wireframe and hidden-line renderers draw the plant's edges as dark
+// lines on a white ground: a JPEG of the size asked for whose lines lie
+// where the viewer shows the plant (within two pixels); the hidden-line
+// drawing, which leaves out what is hidden, covers fewer pixels.
+TEST_F(TkRenderRendered, LineRenderersDrawTheModelsEdgesWhereTheViewerShowsIt)
+{
+    const std::string plant = PublishPlant(2000);
+    const std::string viewer = Path("viewer.png"), viewerMask = Path("viewer-mask.png");
+    ASSERT_EQ(RunTkRender({"--size", "320x240", plant, viewer}), 0) << LastRun();
+    Mask(viewer, viewerMask);
+    const std::string near = Path("near.png");
+    TkTestCommandOutput("convert '" + viewerMask + "' -morphology Dilate Square:2 '" + near + "'");
+    double covered[2] = {0, 0};
+    int at = 0;
+    for (const char *renderer : {"wireframe", "hidden-line"}) {
+        const std::string picture = Path(std::string(renderer) + ".jpg"), mask = Path("mask.png");
+        std::string out;
+        ASSERT_EQ(
+            RunTkRender({"--rendered", "--renderer", renderer, "--size", "320x240", plant, picture}, &out), 0)
+            << LastRun();
+        EXPECT_EQ(TkTestCommandOutput("identify -format '%m %w %h %Q' '" + picture + "'"), "JPEG 320 240 85");
+        // Dark line pixels on the white ground, white on black.
+        TkTestCommandOutput("convert '" + picture + "' -colorspace Gray -threshold 50% -negate '" + mask +
+                            "'");
+        covered[at] =
+            std::atof(TkTestCommandOutput("convert '" + mask + "' -format '%[fx:mean]' info:").c_str());
+        EXPECT_GT(covered[at], 0.005) << renderer;
+        // Line pixels outside the viewer's model.
+        const double outside = std::atof(TkTestCommandOutput("convert '" + mask + "' ( '" + near +
+                                                             "' -negate ) -compose Multiply -composite "
+                                                             "-format '%[fx:mean]' info:")
+                                             .c_str());
+        EXPECT_LT(outside, covered[at] / 20) << renderer;
+        ++at;
+    }
+    // The hidden-line drawing leaves out what is hidden.
+    EXPECT_LT(covered[1], covered[0] * 0.95);
+}
+
 // The picture's format is the one its name's extension (in either case)
 // names: ImageMagick reads each back at the size asked for.
 TEST_F(TkRenderRendered, TheExtensionChoosesTheFormat)
@@ -152,7 +191,7 @@ TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
     } cases[] = {
         {{"--rendered", "--renderer", "plasma", plant, Path("a.jpg")},
          2,
-         "--renderer needs one of scanline, raytrace"},
+         "--renderer needs one of scanline, raytrace, wireframe, hidden-line"},
         {{"--rendered", plant, Path("a.jpg"), "--renderer"}, 2, "--renderer needs one of"},
         {{"--renderer", "raytrace", plant, Path("a.png")},
          2,

@@ -189,7 +189,11 @@ TEST(LcOwVistrelKitModulesTest, ModulesTheKitLacksAreEmptyRowsInTheirPlace)
     ASSERT_EQ(count, 61);
     EXPECT_STREQ(rows[0].name, "LiEntryMultiThread");
     EXPECT_STREQ(rows[12].name, "LiEntryWireframe");
-    EXPECT_EQ(rows[12].entry, nullptr);
+    EXPECT_NE(rows[12].entry, nullptr);
+    EXPECT_STREQ(rows[14].name, "LiEntryLiteShaders");
+    EXPECT_EQ(rows[14].entry, nullptr);
+    EXPECT_STREQ(rows[21].name, "LiEntryHiddenLine");
+    EXPECT_NE(rows[21].entry, nullptr);
     EXPECT_STREQ(rows[count - 2].name, "LiEntrySessionManager");
     EXPECT_NE(rows[count - 2].entry, nullptr);
     EXPECT_STREQ(rows[count - 1].name, "LiEntryDriverWinPrint");

@@ -335,9 +335,9 @@ struct CountingDockBar : FakeZurenderDialog
 
 // With the dock bar stand-in: a view without a kept picture renders at any
 // size, between the dock bar's session update and geometry release; a
-// background renderer is asked to stop first. One that keeps running, a
-// failed render, an unwritable file, a size out of range or a format
-// without a driver answer 3, say why and leave no file.
+// background renderer is asked to stop first. One that keeps running, an
+// unwritable file, a size out of range or a format without a driver answer
+// 3, say why and leave no file.
 TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
 {
     ScratchDir dir;
@@ -369,7 +369,6 @@ TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
             {"not completed", 640, 480, 0, false, false, "b.jpg", 0x170001},
             {"renderer stops", 320, 240, 1, true, true, "c.jpg", 0x170001},
             {"renderer keeps running", 320, 240, 1, true, false, "d.jpg", 0x170001},
-            {"render fails", 320, 240, 1, false, false, "e.jpg", 0xA0001},
             {"unwritable", 320, 240, 1, false, false, "missing/f.jpg", 0x170001},
             {"too wide", 20000, 240, 1, false, false, "g.jpg", 0x170001},
             {"tiff", 320, 240, 1, false, false, "h.tif", 0x170001},
@@ -416,7 +415,6 @@ TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
         "not completed: 0 syncs 1 releases 1 cancels 0 [] \n"
         "renderer stops: 0 syncs 1 releases 1 cancels 1 [] \n"
         "renderer keeps running: 3 syncs 0 releases 0 cancels 1 [the background renderer is busy and ] \n"
-        "render fails: 3 syncs 1 releases 1 cancels 0 [the picture was not made (kit status] \n"
         "unwritable: 3 syncs 1 releases 1 cancels 0 [cannot write \"" +
             (dir / "missing/f.jpg").substr(0, 22) +
             "] 8007 DIR/missing/f.jpg\n\n"

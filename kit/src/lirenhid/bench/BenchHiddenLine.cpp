@@ -1,0 +1,258 @@
+// The hidden-line and wireframe passes at 1920 x 1080 into a driver that
+// drops what it is given, over a soup of 2,000, 4,000 and 8,000 triangles
+// that do not pierce each other (the growth must stay near n log n) and an
+// icosphere of 5,120 (the soup's triangles shrink as they multiply, so
+// each overlaps as many others at every size), beside Mesa's llvmpipe on one thread drawing the same
+// scene as a hidden-line picture (the triangles into depth with a polygon
+// offset, then the edges as lines with a less-or-equal depth test) and as
+// plain lines, in the same run. The context is made before timing; each
+// iteration ends with glFinish.
+#include "BenchRatio.h"
+#include "GlTestContext.h"
+#include "LineScenes.h"
+#include "dr_drivr.h"
+#include "ligeom.h"
+#include "lipoly.h"
+#include "lirenhid.h"
+#include "lirenwir.h"
+#include "liview.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+LI_EXPORT LtStatus LiEntryTransforms(LtNat32 query, LtData *answer);
+
+std::vector<std::pair<std::string, std::string>> BenchPairs()
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const char *n : {"2000", "4000", "8000", "5120"}) {
+        pairs.push_back({std::string("BM_HiddenLine/") + n + "/real_time",
+                         std::string("BM_MesaHiddenLine/") + n + "/real_time"});
+        pairs.push_back({std::string("BM_Wireframe/") + n + "/real_time",
+                         std::string("BM_MesaLines/") + n + "/real_time"});
+    }
+    return pairs;
+}
+
+namespace
+{
+
+constexpr LtNat32 kWidth = 1920, kHeight = 1080;
+
+LtStatus Drop()
+{
+    return 0;
+}
+LtStatus DropBegin(LtInt32, LtInt32, LtInt32, LtInt32)
+{
+    return 0;
+}
+LtStatus DropWord(LtNat32)
+{
+    return 0;
+}
+LtStatus DropPrimitive(LtNat32, LtNat32, const LtDriverPointList *)
+{
+    return 0;
+}
+
+LineMesh SceneMesh(int n)
+{
+    if (n == 5120) {
+        const double c[3] = {0, 0, 0};
+        return LineIcosphere(c, 2.5, 4);
+    }
+    // Smaller triangles as there are more, so that each overlaps as many
+    // others at every size: the work then grows with the triangles alone.
+    return LineSoup(n, 11, 3, 0.5 * std::sqrt(2000.0 / n));
+}
+
+struct Kit
+{
+    Kit()
+    {
+        for (LtEntryFunc entry : {LiEntryDriver, LiEntryTransforms, LiEntryPolygons, LiEntryGeometry,
+                                  LiEntryView, LiEntryWireframe, LiEntryHiddenLine})
+            LiInstallModule(entry);
+        LiSystemStart();
+        const double eye[3] = {0, 0, 10}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+        LiViewSetPinhole(nullptr, eye, at, up, 2, 50);
+        LiViewSetResolution(nullptr, kWidth, kHeight, 1.0);
+        LiViewSetClipping(nullptr, 1, 100);
+        LiDriverSet(LiDriverFindFromName("lidrvimg"));
+        LiCallBackSet(kRlDrvImageBegin, reinterpret_cast<LtFunc>(DropBegin));
+        LiCallBackSet(kRlDrvImageEnd, reinterpret_cast<LtFunc>(Drop));
+        LiCallBackSet(kRlDrvPolylineBegin, reinterpret_cast<LtFunc>(DropWord));
+        LiCallBackSet(kRlDrvPolylineEnd, reinterpret_cast<LtFunc>(Drop));
+        LiCallBackSet(kRlDrvImagePrimitive, reinterpret_cast<LtFunc>(DropPrimitive));
+        LiCallBackSet(kRlDrvEdgeFlag, reinterpret_cast<LtFunc>(DropWord));
+    }
+    void Use(int n)
+    {
+        if (current == n)
+            return;
+        LiPrimitiveListSet(nullptr);
+        if (list)
+            LiPrimitiveReferenceDestroy(list, 0);
+        for (LtPrimitive p : made)
+            LiPrimitiveDestroy(p);
+        made.clear();
+        const LineMesh m = SceneMesh(n);
+        std::vector<LtNat32> counts, indices;
+        for (const auto &f : m.faces) {
+            counts.push_back(LtNat32(f.size()));
+            indices.insert(indices.end(), f.begin(), f.end());
+        }
+        const LtNat32 ids[1] = {LI_PROP_VERT_WORLD};
+        const double *data[1] = {m.positions.data()};
+        made.push_back(LiPrimitiveCreateMesh(LtNat32(m.faces.size()), nullptr, counts.data(), indices.data(),
+                                             1, ids, data));
+        list = LiPrimitiveListCreate(LtNat32(made.size()), made.data());
+        LiPrimitiveListSet(list);
+        current = n;
+    }
+    std::vector<LtPrimitive> made;
+    LtReference *list = nullptr;
+    int current = -1;
+};
+
+Kit &TheKit()
+{
+    static Kit kit;
+    return kit;
+}
+
+void BM_HiddenLine(benchmark::State &state)
+{
+    TheKit().Use(int(state.range(0)));
+    for (auto _ : state)
+        if (LiExecute(kRlHiddenLinePass) & 2)
+            state.SkipWithError("the pass failed");
+}
+BENCHMARK(BM_HiddenLine)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(5120)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Wireframe(benchmark::State &state)
+{
+    TheKit().Use(int(state.range(0)));
+    for (auto _ : state)
+        if (LiExecute(kRlWireframePass) & 2)
+            state.SkipWithError("the pass failed");
+}
+BENCHMARK(BM_Wireframe)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(5120)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Mesa's context, made once on one llvmpipe thread.
+GlTestContext *Gl()
+{
+    static std::unique_ptr<GlTestContext> gl = [] {
+        setenv("LP_NUM_THREADS", "1", 1);
+        auto c = std::make_unique<GlTestContext>();
+        std::string why;
+        if (!c->Create(int(kWidth), int(kHeight), &why))
+            c.reset();
+        return c;
+    }();
+    return gl.get();
+}
+
+void Draw(const LineMesh &m, bool depth)
+{
+    LtData v{};
+    LiViewEvaluate(nullptr);
+    LiViewParamGet(6, &v);
+    const double *w2s = static_cast<const double *>(v.value.ptr);
+    // Screen 0..1 with y down to OpenGL's -1..1 with y up.
+    double matrix[16];
+    for (int r = 0; r < 4; ++r) {
+        matrix[4 * r + 0] = 2 * w2s[4 * r + 0] - w2s[4 * r + 3];
+        matrix[4 * r + 1] = -(2 * w2s[4 * r + 1] - w2s[4 * r + 3]);
+        matrix[4 * r + 2] = 2 * w2s[4 * r + 2] - w2s[4 * r + 3];
+        matrix[4 * r + 3] = w2s[4 * r + 3];
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(matrix);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (depth) {
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1, 1);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glBegin(GL_TRIANGLES);
+        for (const auto &f : m.faces)
+            for (size_t i = 1; i + 1 < f.size(); ++i)
+                for (LtNat32 c : {f[0], f[i], f[i + 1]})
+                    glVertex3dv(&m.positions[3 * size_t(c)]);
+        glEnd();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glBegin(GL_LINES);
+    for (const auto &f : m.faces)
+        for (size_t i = 0; i < f.size(); ++i) {
+            glVertex3dv(&m.positions[3 * size_t(f[i])]);
+            glVertex3dv(&m.positions[3 * size_t(f[(i + 1) % f.size()])]);
+        }
+    glEnd();
+    glFinish();
+}
+
+void Mesa(benchmark::State &state, bool depth)
+{
+    GlTestContext *gl = Gl();
+    if (!gl) {
+        state.SkipWithError("no OpenGL here");
+        return;
+    }
+    TheKit().Use(int(state.range(0)));
+    const LineMesh m = SceneMesh(int(state.range(0)));
+    for (auto _ : state)
+        Draw(m, depth);
+}
+
+void BM_MesaHiddenLine(benchmark::State &state)
+{
+    Mesa(state, true);
+}
+BENCHMARK(BM_MesaHiddenLine)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(5120)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_MesaLines(benchmark::State &state)
+{
+    Mesa(state, false);
+}
+BENCHMARK(BM_MesaLines)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(5120)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,254 @@
+// Stage 3 of the hidden-line pipeline: every crossing of two kept edges
+// inside the window is recorded as a break on the rear edge (on both at
+// equal depths), found by dividing the window recursively so that only
+// edges sharing a cell are compared; then every edge is cut at its breaks
+// into spans, each wholly visible or wholly hidden.
+#include "hl_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace
+{
+
+constexpr double kEpsilon = 1e-4;
+
+struct Cell
+{
+    double x[2], y[2];
+};
+
+bool FlagTest(LtNat32 flags)
+{
+    const RlHiddenLineState *s = RlHiddenLineStateGet();
+    return s->classifyAll || (!(flags & kRlHlHidden) && (flags & s->edgeMask));
+}
+
+// Inserts a break at t unless one lies within the tolerance, or t is the
+// edge's start.
+void AddBreak(RlHlEdge &edge, double t)
+{
+    if (!(std::fabs(t) >= (std::fabs(t) + 1) * kEpsilon) || !std::isfinite(t))
+        return;
+    if (std::fabs(1 - t) < (2 + std::fabs(t)) * kEpsilon || t > 1)
+        return;
+    auto at = std::lower_bound(edge.breaks.begin(), edge.breaks.end(), t);
+    if (at != edge.breaks.end() && std::fabs(*at - t) < (std::fabs(*at) + std::fabs(t) + 1) * kEpsilon)
+        return;
+    if (at != edge.breaks.begin() &&
+        std::fabs(*(at - 1) - t) < (std::fabs(*(at - 1)) + std::fabs(t) + 1) * kEpsilon)
+        return;
+    edge.breaks.insert(at, t);
+}
+
+// The parameter of a point on a segment and the depth there.
+double Depth(const RlHlEdge &e, double x, double y, double *t)
+{
+    const double *p0 = e.screen[0], *p1 = e.screen[1];
+    const double dx = e.line[1], dy = -e.line[0];
+    const double u = (x - p0[0]) * dx + (y - p0[1]) * dy;
+    const double v = (p1[0] - x) * dx + (p1[1] - y) * dy;
+    double s = u + v != 0 ? u / (u + v) : 0.5;
+    s = std::clamp(s, 0.0, 1.0);
+    *t = s;
+    return (1 - s) * p0[2] + s * p1[2];
+}
+
+void Box(const RlHlEdge &e, double *box)
+{
+    box[0] = std::fmin(e.screen[0][0], e.screen[1][0]);
+    box[1] = std::fmax(e.screen[0][0], e.screen[1][0]);
+    box[2] = std::fmin(e.screen[0][1], e.screen[1][1]);
+    box[3] = std::fmax(e.screen[0][1], e.screen[1][1]);
+}
+
+bool ShareSide(const RlHlEdge &a, const RlHlEdge &b)
+{
+    for (int32_t p : a.side)
+        if (p >= 0 && (p == b.side[0] || p == b.side[1]))
+            return true;
+    return false;
+}
+
+void BreakAtPoint(RlHlEdge &a, RlHlEdge &b, double x, double y)
+{
+    const RlHiddenLineState *s = RlHiddenLineStateGet();
+    double ta, tb;
+    const double za = Depth(a, x, y, &ta), zb = Depth(b, x, y, &tb);
+    if (s->classifyAll || (FlagTest(a.flags) && za + s->depthTolerance > zb))
+        AddBreak(a, ta);
+    if (s->classifyAll || (FlagTest(b.flags) && zb + s->depthTolerance > za))
+        AddBreak(b, tb);
+}
+
+void CrossPair(const Cell &cell, RlHlEdge &a, RlHlEdge &b)
+{
+    double ba[4], bb[4];
+    Box(a, ba);
+    Box(b, bb);
+    const double w[4] = {std::fmax(std::fmax(ba[0], bb[0]), cell.x[0]) - kEpsilon,
+                         std::fmin(std::fmin(ba[1], bb[1]), cell.x[1]) + kEpsilon,
+                         std::fmax(std::fmax(ba[2], bb[2]), cell.y[0]) - kEpsilon,
+                         std::fmin(std::fmin(ba[3], bb[3]), cell.y[1]) + kEpsilon};
+    if (!(w[1] > w[0]) || !(w[3] > w[2]))
+        return;
+    const double *la = a.line, *lb = b.line;
+    if (la[0] == 0 && la[1] == 0)
+        return;
+    if (lb[0] == 0 && lb[1] == 0)
+        return;
+    const double det = la[1] * lb[0] - lb[1] * la[0];
+    if (std::fabs(det) > kEpsilon) {
+        const double x = (lb[1] * la[2] - la[1] * lb[2]) / det;
+        const double y = (lb[2] * la[0] - la[2] * lb[0]) / det;
+        // Lower bounds of the cell are included and upper bounds left to
+        // the neighbour, so a crossing is recorded once.
+        const double cx0 = std::fmax(w[0], cell.x[0]), cx1 = std::fmin(w[1], cell.x[1]);
+        const double cy0 = std::fmax(w[2], cell.y[0]), cy1 = std::fmin(w[3], cell.y[1]);
+        const bool lastX = cell.x[1] >= RlHiddenLineStateGet()->window[1];
+        const bool lastY = cell.y[1] >= RlHiddenLineStateGet()->window[3];
+        if (x < cx0 || y < cy0 || (lastX ? x > cx1 : x >= cx1) || (lastY ? y > cy1 : y >= cy1))
+            return;
+        if (x < w[0] || x > w[1] || y < w[2] || y > w[3])
+            return;
+        BreakAtPoint(a, b, x, y);
+        return;
+    }
+    // Parallel: only edges on one line overlap.
+    if (std::fabs(la[0] * lb[0] + la[1] * lb[1]) < 1 - kEpsilon)
+        return;
+    const double distance = std::fabs(la[0] * b.screen[0][0] + la[1] * b.screen[0][1] + la[2]);
+    if (distance > kEpsilon)
+        return;
+    auto inside = [](const double *box, const double *p) {
+        return p[0] > box[0] - kEpsilon && p[0] < box[1] + kEpsilon && p[1] > box[2] - kEpsilon &&
+               p[1] < box[3] + kEpsilon;
+    };
+    for (int k = 0; k < 2; ++k) {
+        if (inside(bb, a.screen[k]))
+            BreakAtPoint(a, b, a.screen[k][0], a.screen[k][1]);
+        if (inside(ba, b.screen[k]))
+            BreakAtPoint(a, b, b.screen[k][0], b.screen[k][1]);
+    }
+}
+
+LtStatus CrossCell(RlHlScene &scene, const Cell &cell, LtNat32 depth, const std::vector<uint32_t> &edges)
+{
+    RlHiddenLineState *s = RlHiddenLineStateGet();
+    if (LtStatus i = RlHiddenLineInterrupted())
+        return i;
+    if (edges.size() < s->crossingLeaf || depth <= 1) {
+        for (size_t i = 0; i < edges.size(); ++i) {
+            RlHlEdge &a = scene.edges[edges[i]];
+            for (size_t j = i + 1; j < edges.size(); ++j) {
+                RlHlEdge &b = scene.edges[edges[j]];
+                if (ShareSide(a, b))
+                    continue;
+                const LtNat32 both = a.flags | b.flags;
+                if (s->classifyAll || (!(both & kRlHlHidden) && (both & s->edgeMask)))
+                    CrossPair(cell, a, b);
+            }
+            RlHiddenLineItemDone(3);
+        }
+        return 0;
+    }
+    // The first split of the window is across y.
+    const bool alongY = (depth - 1) % 2 == 1;
+    const double m = alongY ? (cell.y[0] + cell.y[1]) / 2 : (cell.x[0] + cell.x[1]) / 2;
+    Cell low = cell, high = cell;
+    if (alongY)
+        low.y[1] = high.y[0] = m;
+    else
+        low.x[1] = high.x[0] = m;
+    std::vector<uint32_t> lows, highs;
+    for (uint32_t index : edges) {
+        const RlHlEdge &e = scene.edges[index];
+        const int axis = alongY ? 1 : 0;
+        const double lo = std::fmin(e.screen[0][axis], e.screen[1][axis]);
+        const double hi = std::fmax(e.screen[0][axis], e.screen[1][axis]);
+        if (lo >= m) {
+            highs.push_back(index);
+        } else if (hi <= m) {
+            lows.push_back(index);
+        } else {
+            // A straddling edge goes to each half its line meets.
+            auto meets = [&](const Cell &c) {
+                double mn = HUGE_VAL, mx = -HUGE_VAL;
+                for (double x : c.x)
+                    for (double y : c.y) {
+                        const double v = e.line[0] * x + e.line[1] * y + e.line[2];
+                        mn = std::fmin(mn, v);
+                        mx = std::fmax(mx, v);
+                    }
+                return !(mn > kEpsilon || mx < -kEpsilon);
+            };
+            if (!meets(low)) {
+                highs.push_back(index);
+            } else {
+                lows.push_back(index);
+                if (meets(high)) {
+                    highs.push_back(index);
+                    ++s->itemTotal;
+                }
+            }
+        }
+    }
+    if (LtStatus status = CrossCell(scene, low, depth - 1, lows))
+        return status;
+    return CrossCell(scene, high, depth - 1, highs);
+}
+
+} // namespace
+
+LtStatus RlHiddenLineCrossings(RlHlScene &scene)
+{
+    RlHiddenLineState *s = RlHiddenLineStateGet();
+    s->itemTotal = scene.edges.size();
+    s->itemDone = 0;
+    Cell window{{s->window[0], s->window[1]}, {s->window[2], s->window[3]}};
+    std::vector<uint32_t> all;
+    try {
+        all.reserve(scene.edges.size());
+        for (uint32_t i = 0; i < scene.edges.size(); ++i)
+            all.push_back(i);
+        return CrossCell(scene, window, s->maxDepth, all);
+    } catch (const std::bad_alloc &) {
+        return kRlHlNoMemory;
+    }
+}
+
+LtStatus RlHiddenLineMakeSpans(RlHlScene &scene)
+{
+    RlHiddenLineState *s = RlHiddenLineStateGet();
+    if (LtStatus i = RlHiddenLineInterrupted())
+        return i;
+    try {
+        std::vector<bool> needless(scene.edges.size(), false);
+        for (uint32_t i : scene.noTest)
+            needless[i] = true;
+        for (uint32_t i = 0; i < scene.edges.size(); ++i) {
+            const RlHlEdge &e = scene.edges[i];
+            if (needless[i])
+                continue;
+            const LtNat32 kind = e.flags & 0xE000;
+            if (kind != 0 && !(kind & s->edgeMask))
+                continue;
+            double t0 = 0;
+            auto add = [&](double t1) {
+                RlHlSpan span{i, t0, t1, {}};
+                const double o = (t0 + t1) / 2;
+                for (int k = 0; k < 4; ++k)
+                    span.mid[k] = (1 - o) * e.screen[0][k] + o * e.screen[1][k];
+                scene.spans.push_back(span);
+                t0 = t1;
+            };
+            for (double t : e.breaks)
+                add(t);
+            add(1);
+        }
+    } catch (const std::bad_alloc &) {
+        return kRlHlNoMemory;
+    }
+    return 0;
+}

@@ -1,0 +1,194 @@
+// The hidden-line renderer's state and the run's working data: the
+// controls, the module's callback slots, the cached driver callbacks, and
+// the scene of one run as flat arrays (vertices with their screen
+// positions, occluding polygons with their screen planes, kept edges with
+// their breaks, spans), which the stages fill in order and the clean-up
+// empties. Everything is numbered in the order met, so two runs of one
+// list do the same work in the same order in every process.
+#pragma once
+
+#include "dr_drivr.h"
+#include "lirenhid.h"
+
+#include <cstdint>
+#include <vector>
+
+struct _LtPrimitive;
+struct LtReference;
+
+constexpr LtStatus kRlHlNoMemory = 0x20000006;
+constexpr LtStatus kRlHlRefused = 0x20000012;
+constexpr LtStatus kRlHlInterrupted = 0x40;
+constexpr LtStatus kRlHlUnknown = 258;
+
+// Edge-flag bits the stages give and read.
+enum : LtNat32
+{
+    kRlHlHidden = 1,
+    kRlHlBoundary = 2,
+    kRlHlSilhouette = 4,
+    kRlHlVisible = 8,
+    kRlHlShared = 0x10,
+    kRlHlFeature = 0x200,
+    kRlHlKeepAlways = 0x200000,
+};
+
+struct RlHlVertex
+{
+    double world[3];
+    // Screen x, y, z divided by w, and w.
+    double screen[4];
+};
+
+// A polygon that can hide: its screen outline (clipped to the near and far
+// planes), its box and its screen plane a x + b y + c z + d = 0 with c > 0.
+struct RlHlPolygon
+{
+    uint32_t primitive;
+    uint32_t firstPoint, pointCount;
+    double box[4];
+    double plane[4];
+    bool occludes;
+    bool facesAway;
+};
+
+// A kept edge between two vertices (world and screen ends after clipping),
+// the polygons beside it (-1 for none) and its sorted breaks.
+struct RlHlEdge
+{
+    uint32_t primitive;
+    uint32_t sourceEdge;
+    int32_t side[2];
+    LtNat32 flags;
+    double world[2][3];
+    double screen[2][4];
+    // Whether each end is the vertex itself (not a point clipping made).
+    bool whole[2];
+    // The screen line a x + b y + c = 0.
+    double line[3];
+    std::vector<double> breaks;
+};
+
+struct RlHlSpan
+{
+    uint32_t edge;
+    double t0, t1;
+    double mid[4];
+};
+
+struct RlHlPrimitive
+{
+    _LtPrimitive *primitive;
+    LtNat32 key;
+};
+
+struct RlHlScene
+{
+    std::vector<RlHlPrimitive> primitives;
+    std::vector<RlHlVertex> vertices;
+    std::vector<double> points; // polygon outlines, x y z per point
+    std::vector<RlHlPolygon> polygons;
+    std::vector<RlHlEdge> edges;
+    std::vector<uint32_t> noTest;
+    std::vector<RlHlSpan> spans;
+    // Expansion results to contract at the end.
+    std::vector<_LtPrimitive *> expanded;
+    void Clear();
+};
+
+struct RlHlDriver
+{
+    RlDrvSlot<kRlDrvCheckInterrupt>::type interrupt;
+    RlDrvSlot<kRlDrvImageBegin>::type imageBegin;
+    RlDrvSlot<kRlDrvImageEnd>::type imageEnd;
+    RlDrvSlot<kRlDrvImageType>::type imageType;
+    RlDrvSlot<kRlDrvImagePrimitive>::type imagePrimitive;
+    RlDrvSlot<kRlDrvEdgeFlag>::type edgeFlag;
+    RlDrvSlot<kRlDrvPrimGeometry>::type primGeometry;
+    RlDrvSlot<kRlDrvEdgeGeometry>::type edgeGeometry;
+    RlDrvSlot<kRlDrvPolylineBegin>::type polylineBegin;
+    RlDrvSlot<kRlDrvPolylineEnd>::type polylineEnd;
+};
+
+typedef LtStatus (*RlHlSpanFilter)(_LtPrimitive *primitive, LtNat32 edge);
+typedef LtStatus (*RlHlItemFunc)(const void *segment);
+
+struct RlHiddenLineState
+{
+    // Controls.
+    LtNat32 edgeMask, outputMask;
+    double depthTolerance, facingTolerance, silhouetteOffset, chainTolerance, silhouetteTolerance;
+    double planeTolerance, progressStep;
+    LtBoolean reportPrimitive, reportEdge, intersections, parameters, continuous, dropSubpixel;
+    LtBoolean removeDuplicates, removeOverlaps, worldOutput, classifyAll, segmentWorld, progressDetail;
+    LtBoolean keepGrid, polygonOrder, expandWhole;
+    LtInt32 chainRadius2, overlapSlack2, chainRadius4, overlapSlack4;
+    LtNat32 excludeMask;
+    void *extraContents;
+    LtNat32 maxDepth, crossingLeaf, visibilityLeafSpans, visibilityLeafPolygons;
+    // Callback slots 0x190001 to 0x19000A (index slot - 0x190001; 7 unused).
+    LtFunc slots[10];
+    // The style of the running pass (1 plain, 2 continuous).
+    LtNat32 style;
+    // Progress bookkeeping.
+    double lastPercent;
+    LtNat32 lastStage;
+    LtStatus lastStatus;
+    double lastStagePercent;
+    uint64_t itemTotal, itemDone;
+    // View data.
+    const LtNat32 *resolution;
+    const LtNat32 *imageRectangle;
+    const double *viewBox;
+    const double *worldToScreen;
+    const double *viewDirection;
+    double window[4];
+    // The private polygon and edge properties.
+    LtNat32 polygonProperty, edgeProperty;
+    // The last edge-flag word sent.
+    LtNat32 lastEdgeFlags;
+    // Whether a missing driver callback was met in this run.
+    bool missingCallback;
+    LtNat32 *statusWord;
+    RlHlDriver driver;
+    RlFreeList *freeLists[5];
+    RlHlScene *scene;
+};
+
+RlHiddenLineState *RlHiddenLineStateGet();
+
+// The interrupt test: the driver's check, and bit 0x40 of the status word.
+LtStatus RlHiddenLineInterrupted();
+// The stage report: percent -1 at the start, 0 to 100 while running, 101
+// at the end.
+void RlHiddenLineStageReport(LtNat32 stage, double percent, LtStatus status);
+// Counts one item of the running stage done and reports it.
+void RlHiddenLineItemDone(LtNat32 stage);
+
+// Stage 1: the leaf primitives of the list; stage 2: their vertices,
+// occluding polygons and kept edges, clipped to the view.
+LtStatus RlHiddenLinePrepare(LtReference *list, RlHlScene &scene);
+LtStatus RlHiddenLineBuildEdges(RlHlScene &scene);
+// Projects a world point: screen x, y, z divided by w (0 when w is 0), w.
+void RlHiddenLineProject(const double *world, double *screen);
+// Clipping of one edge to the view box in homogeneous space: the part of
+// the edge inside as parameters; false when none is.
+bool RlHiddenLineClipEdge(const double *h0, const double *h1, double *t0, double *t1);
+// Clipping of a polygon outline to the near and far planes (homogeneous
+// points in, divided points out).
+void RlHiddenLineClipPolygon(const std::vector<double> &homogeneous, std::vector<double> &out);
+// Stage 3.
+LtStatus RlHiddenLineCrossings(RlHlScene &scene);
+LtStatus RlHiddenLineMakeSpans(RlHlScene &scene);
+// Stage 4.
+LtStatus RlHiddenLineVisibility(RlHlScene &scene);
+bool RlHiddenLineInsidePolygon(const RlHlScene &scene, const RlHlPolygon &polygon, double x, double y);
+// Output.
+LtStatus RlHiddenLineImageBegin();
+LtStatus RlHiddenLineImageEnd();
+LtStatus RlHiddenLineOutputSpan(const RlHlScene &scene, const RlHlEdge &edge, LtNat32 flags, double t0,
+                                double t1);
+LtStatus RlHiddenLineOutputFlagged(RlHlScene &scene);
+LtStatus RlHiddenLineOutputLine(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
+                                const double *parameters0, const double *parameters1, const double *end0,
+                                const double *end1);

@@ -1,0 +1,152 @@
+// Stage 4 of the hidden-line pipeline: every span is wholly visible or
+// wholly hidden, decided by its midpoint against the polygons that can
+// hide it. The window is divided recursively, the polygons sorted into the
+// cells their boxes reach, so that a span is tested only against polygons
+// near it; each classified span is handed to the line output.
+#include "hl_state.h"
+
+#include "ge_model.h"
+
+#include <cmath>
+#include <new>
+
+namespace
+{
+
+struct Cell
+{
+    double x[2], y[2];
+};
+
+bool Overlaps(const RlHlPolygon &p, const Cell &c)
+{
+    return p.box[0] <= c.x[1] && p.box[1] >= c.x[0] && p.box[2] <= c.y[1] && p.box[3] >= c.y[0];
+}
+
+LtNat32 Classify(const RlHlScene &scene, const RlHlSpan &span, const std::vector<uint32_t> &polygons)
+{
+    const RlHiddenLineState *s = RlHiddenLineStateGet();
+    const RlHlEdge &e = scene.edges[span.edge];
+    const bool silhouette = (e.flags & kRlHlBoundary) != 0;
+    const double tolerance = silhouette ? s->silhouetteTolerance : s->depthTolerance;
+    const double x = span.mid[0], y = span.mid[1];
+    double z = span.mid[2];
+    // A boundary edge of a polygon turned away is tested a little nearer
+    // the eye, so that its own object's front does not hide it.
+    if (silhouette && e.side[0] >= 0 && scene.polygons[size_t(e.side[0])].facesAway)
+        z -= 10 * s->silhouetteOffset;
+    for (uint32_t index : polygons) {
+        if (int32_t(index) == e.side[0] || int32_t(index) == e.side[1])
+            continue;
+        const RlHlPolygon &p = scene.polygons[index];
+        if (x < p.box[0] || x > p.box[1] || y < p.box[2] || y > p.box[3])
+            continue;
+        // The plane's depth at the point. A point on the plane, or behind it
+        // by no more than the tolerance, is not hidden by it: an edge that
+        // lies on another object's face (a box standing on a floor) would
+        // otherwise come and go with the rounding of its midpoint.
+        const double planeZ = -(p.plane[0] * x + p.plane[1] * y + p.plane[3]) / p.plane[2];
+        if (z - planeZ <= tolerance)
+            continue;
+        if (!RlHiddenLineInsidePolygon(scene, p, x, y))
+            continue;
+        return kRlHlHidden;
+    }
+    return kRlHlVisible;
+}
+
+LtStatus ClassifySpans(RlHlScene &scene, const std::vector<uint32_t> &polygons,
+                       const std::vector<uint32_t> &spans)
+{
+    RlHiddenLineState *s = RlHiddenLineStateGet();
+    LtStatus status = 0;
+    auto filter = reinterpret_cast<RlHlSpanFilter>(s->slots[LI_CALLBACK_HL_SPAN_FILTER - 0x190001]);
+    for (uint32_t index : spans) {
+        const RlHlSpan &span = scene.spans[index];
+        const RlHlEdge &e = scene.edges[span.edge];
+        const LtNat32 flags =
+            (e.flags & ~LtNat32(kRlHlHidden | kRlHlVisible)) | Classify(scene, span, polygons);
+        bool goesOn = (flags & s->outputMask) != 0;
+        if (goesOn && filter)
+            goesOn = filter(scene.primitives[e.primitive].primitive, e.sourceEdge) != 0;
+        if (s->classifyAll)
+            goesOn = true;
+        if (goesOn)
+            status |= RlHiddenLineOutputSpan(scene, e, flags, span.t0, span.t1);
+        RlHiddenLineItemDone(4);
+    }
+    return status;
+}
+
+LtStatus VisibleCell(RlHlScene &scene, const Cell &cell, LtNat32 depth, const std::vector<uint32_t> &polygons,
+                     const std::vector<uint32_t> &spans)
+{
+    RlHiddenLineState *s = RlHiddenLineStateGet();
+    if (LtStatus i = RlHiddenLineInterrupted())
+        return i;
+    if (spans.empty())
+        return 0;
+    if (depth == 0 || (spans.size() < s->visibilityLeafSpans && polygons.size() < s->visibilityLeafPolygons))
+        return ClassifySpans(scene, polygons, spans);
+    --depth;
+    const bool alongY = depth % 2 == 1;
+    const double m = alongY ? (cell.y[0] + cell.y[1]) / 2 : (cell.x[0] + cell.x[1]) / 2;
+    Cell low = cell, high = cell;
+    if (alongY)
+        low.y[1] = high.y[0] = m;
+    else
+        low.x[1] = high.x[0] = m;
+    std::vector<uint32_t> lowPolygons, highPolygons, lowSpans, highSpans;
+    for (uint32_t p : polygons) {
+        if (Overlaps(scene.polygons[p], low))
+            lowPolygons.push_back(p);
+        if (Overlaps(scene.polygons[p], high))
+            highPolygons.push_back(p);
+    }
+    for (uint32_t i : spans)
+        (scene.spans[i].mid[alongY ? 1 : 0] > m ? highSpans : lowSpans).push_back(i);
+    LtStatus status = VisibleCell(scene, low, depth, lowPolygons, lowSpans);
+    if (status & (2 | kRlHlInterrupted))
+        return status;
+    return status | VisibleCell(scene, high, depth, highPolygons, highSpans);
+}
+
+} // namespace
+
+bool RlHiddenLineInsidePolygon(const RlHlScene &scene, const RlHlPolygon &polygon, double x, double y)
+{
+    // Crossings of a ray towards +x with the outline.
+    bool inside = false;
+    const double *pts = scene.points.data() + 3 * size_t(polygon.firstPoint);
+    const uint32_t n = polygon.pointCount;
+    for (uint32_t i = 0, j = n - 1; i < n; j = i++) {
+        const double *a = pts + 3 * i, *b = pts + 3 * j;
+        if ((a[1] > y) != (b[1] > y)) {
+            const double cx = a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+            if (x < cx)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+LtStatus RlHiddenLineVisibility(RlHlScene &scene)
+{
+    RlHiddenLineState *s = RlHiddenLineStateGet();
+    s->itemTotal = scene.spans.size();
+    s->itemDone = 0;
+    const Cell window{{s->window[0], s->window[1]}, {s->window[2], s->window[3]}};
+    try {
+        std::vector<uint32_t> polygons, spans;
+        for (uint32_t i = 0; i < scene.polygons.size(); ++i)
+            if (scene.polygons[i].occludes && scene.polygons[i].pointCount >= 3 &&
+                Overlaps(scene.polygons[i], window))
+                polygons.push_back(i);
+        spans.reserve(scene.spans.size());
+        for (uint32_t i = 0; i < scene.spans.size(); ++i)
+            spans.push_back(i);
+        return VisibleCell(scene, window, s->maxDepth, polygons, spans);
+    } catch (const std::bad_alloc &) {
+        return kRlHlNoMemory;
+    }
+}

@@ -1,0 +1,170 @@
+// Hidden-line drawings of the test scenes against numpy: every reference
+// edge sampled at quarter-pixel steps, a sample visible when no triangle
+// nearer the eye covers it. Both drawings rasterised at 1 px and dilated
+// by 1 px differ (ImageMagick's compare -metric AE) on at most 1 % of the
+// union's pixels, and each edge's visible length agrees; with output mask
+// 9 the hidden lines are checked against numpy's hidden samples. Scenes
+// are drawn in perspective and in parallel views, without the silhouette
+// offset (numpy has none).
+#include "LineRendererFixture.h"
+#include "LineScenes.h"
+#include "PythonOracle.h"
+#include "lirenhid.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace
+{
+
+constexpr LtNat32 kWidth = 320, kHeight = 240;
+
+struct Comparison
+{
+    std::vector<std::pair<double, double>> lengths;
+    long differing = -1, unionPixels = 0;
+};
+
+class HiddenLineReferenceTest : public LineRendererTest
+{
+protected:
+    void Show(const LineScene &scene, LtNat32 projection)
+    {
+        ASSERT_EQ(LiViewSetPinhole(nullptr, scene.eye, scene.at, scene.up, projection,
+                                   projection == 2 ? scene.angle : scene.size),
+                  0u);
+        ASSERT_EQ(LiViewSetResolution(nullptr, kWidth, kHeight, 1.0), 0u);
+        ASSERT_EQ(LiViewSetClipping(nullptr, 0.5, 100), 0u);
+        std::vector<LtPrimitive> list;
+        for (const LineMesh &m : scene.meshes) {
+            LtPrimitive p = Mesh(m.positions, m.faces);
+            ASSERT_NE(p, nullptr);
+            // numpy's triangles hide from either side.
+            ASSERT_EQ(LiPrimitiveSetSidedness(p, 1), 0u);
+            list.push_back(p);
+        }
+        SetList(list);
+    }
+
+    // The lines drawn, in pixels, whose edge flags share a bit with want.
+    static std::vector<std::array<double, 4>> Drawn(LtNat32 want)
+    {
+        std::vector<std::array<double, 4>> out;
+        LtNat32 flags = 0;
+        for (const LineEvent &e : LineEvents()) {
+            if (e.kind == 'F')
+                flags = LtNat32(e.values[0]);
+            if (e.kind == 'L' && (flags & want)) {
+                const auto &v = e.values;
+                out.push_back({v[0] / v[3] * kWidth, v[1] / v[3] * kHeight, v[4] / v[7] * kWidth,
+                               v[5] / v[7] * kHeight});
+            }
+        }
+        return out;
+    }
+
+    static Comparison Compare(const LineScene &scene, const std::vector<std::array<double, 4>> &lines,
+                              bool hidden)
+    {
+        LtData m{};
+        EXPECT_EQ(LiViewParamGet(6, &m), 0u);
+        const double *matrix = static_cast<const double *>(m.value.ptr);
+        std::ostringstream in;
+        in.precision(17);
+        in << "H\n" << kWidth << " " << kHeight << "\n";
+        for (int i = 0; i < 16; ++i)
+            in << matrix[i] << " ";
+        std::vector<double> triangles, edges;
+        for (const LineMesh &mesh : scene.meshes) {
+            for (const auto &f : mesh.faces)
+                for (size_t i = 1; i + 1 < f.size(); ++i)
+                    for (LtNat32 corner : {f[0], f[i], f[i + 1]})
+                        for (int k = 0; k < 3; ++k)
+                            triangles.push_back(mesh.positions[3 * size_t(corner) + size_t(k)]);
+            const std::vector<double> e = LineReferenceEdges(mesh);
+            edges.insert(edges.end(), e.begin(), e.end());
+        }
+        in << "\nT " << triangles.size() / 9 << "\n";
+        for (size_t i = 0; i < triangles.size(); i += 9) {
+            for (size_t k = 0; k < 9; ++k)
+                in << triangles[i + k] << " ";
+            in << "\n";
+        }
+        in << "E " << edges.size() / 6 << "\n";
+        for (size_t i = 0; i < edges.size(); i += 6) {
+            for (size_t k = 0; k < 6; ++k)
+                in << edges[i + k] << " ";
+            in << "\n";
+        }
+        in << "L " << lines.size() << "\n";
+        for (const auto &l : lines)
+            in << l[0] << " " << l[1] << " " << l[2] << " " << l[3] << "\n";
+        char folder[] = "/tmp/hiddenlinerefXXXXXX";
+        EXPECT_NE(mkdtemp(folder), nullptr);
+        in << folder << (hidden ? " hidden" : "") << "\n";
+        Comparison out;
+        for (const std::string &line : RunPythonOracle("../../lirenhid/tests/line_reference.py", in.str())) {
+            std::istringstream words(line);
+            if (line.rfind("AE ", 0) == 0) {
+                std::string tag;
+                words >> tag >> out.differing >> out.unionPixels;
+            } else {
+                double r = 0, o = 0;
+                words >> r >> o;
+                out.lengths.push_back({r, o});
+            }
+        }
+        for (const char *name : {"ref.pgm", "ours.pgm", "diff.pgm"})
+            std::remove((std::string(folder) + "/" + name).c_str());
+        rmdir(folder);
+        return out;
+    }
+
+    static void Check(const std::string &what, const Comparison &c)
+    {
+        ASSERT_GE(c.differing, 0) << what << ": python3 with numpy and ImageMagick are needed";
+        EXPECT_GT(c.unionPixels, 0) << what;
+        EXPECT_LE(c.differing, c.unionPixels / 100) << what << ": " << c.differing << " of " << c.unionPixels;
+        size_t off = 0;
+        for (size_t i = 0; i < c.lengths.size(); ++i) {
+            const double r = c.lengths[i].first, o = c.lengths[i].second;
+            // numpy's length is known to a quarter pixel at each end of a
+            // visible stretch.
+            const double slack = std::fmax(0.005 * r, 0.5);
+            if (std::fabs(r - o) > slack && ++off <= 5)
+                ADD_FAILURE() << what << " edge " << i << ": numpy " << r << ", drawn " << o;
+        }
+        EXPECT_EQ(off, 0u) << what;
+    }
+};
+
+TEST_F(HiddenLineReferenceTest, VisibleAndHiddenLinesAgreeWithNumpy)
+{
+    const std::vector<LineScene> scenes = LineScenes();
+    const struct
+    {
+        const char *scene;
+        LtNat32 projection;
+    } cases[] = {{"box stack", 2}, {"box stack", 1}, {"icosphere", 2}, {"cube at a corner", 1}};
+    for (const auto &c : cases)
+        for (const LineScene &scene : scenes) {
+            if (scene.name != c.scene)
+                continue;
+            const LtNat32 projection = c.projection;
+            const std::string what = scene.name + (projection == 2 ? " in perspective" : " in parallel");
+            LineEvents().clear();
+            ASSERT_NO_FATAL_FAILURE(Show(scene, projection));
+            ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+            ASSERT_EQ(SetControl(LI_CONTROL_HL_SILHOUETTE_OFFSET, RlDataReal(0)), 0u);
+            ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u) << what;
+            const auto visible = Drawn(8), hidden = Drawn(1);
+            ASSERT_FALSE(visible.empty()) << what;
+            Check(what, Compare(scene, visible, false));
+            Check(what + ", hidden", Compare(scene, hidden, true));
+        }
+}
+
+} // namespace

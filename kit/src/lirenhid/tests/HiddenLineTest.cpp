@@ -1,0 +1,343 @@
+// The hidden-line renderer's module, pipeline and line output through a
+// recording driver: controls, slots and passes and their refusals, the
+// continuous pass's switch, the image always closed (empty list, nothing
+// in view, interrupts at each stage, bad geometry), output masks, edge
+// flags sent once per change, homogeneous and world output, and a second
+// run of one list giving the same drawing.
+#include "LineRendererFixture.h"
+#include "hl_state.h"
+#include "lirenhid.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+class HiddenLineTest : public LineRendererTest
+{
+protected:
+    // A large cube in front of (nearer the eye than) a small one.
+    void TwoCubes()
+    {
+        const double front[3] = {0, 0, 2}, back[3] = {0, 0, -2};
+        SetList({Mesh(CubePositions(back, 1), CubeFaces()), Mesh(CubePositions(front, 1.5), CubeFaces())});
+    }
+
+    static double Length(const std::array<double, 4> &l) { return std::hypot(l[2] - l[0], l[3] - l[1]); }
+
+    static double TotalLength()
+    {
+        double sum = 0;
+        for (const auto &l : Lines())
+            sum += Length(l);
+        return sum;
+    }
+
+    // The pixel position of a world point.
+    static std::array<double, 2> Pixel(const double *world)
+    {
+        double s[4];
+        LiViewProjectWorldToScreen(world, s);
+        return {s[0] / s[3] * W, s[1] / s[3] * H};
+    }
+};
+
+TEST_F(HiddenLineTest, ControlsSlotsAndPassesAnswerTheirTables)
+{
+    LtData v{};
+    ASSERT_EQ(LiControlGet(LI_CONTROL_HL_EDGE_MASK, &v), 0u);
+    EXPECT_EQ(v.type, LtNat32(LtTypeBitfield));
+    EXPECT_EQ(v.value.n32, 0x206u);
+    ASSERT_EQ(LiControlGet(LI_CONTROL_HL_OUTPUT_MASK, &v), 0u);
+    EXPECT_EQ(v.value.n32, 8u);
+    ASSERT_EQ(LiControlGet(LI_CONTROL_HL_MAX_DEPTH, &v), 0u);
+    EXPECT_EQ(v.value.n32, 14u);
+    LtData answer{};
+    ASSERT_EQ(LiEntryHiddenLine(6, &answer), 0u);
+    EXPECT_STREQ(answer.value.str, "lirenhid");
+    ASSERT_EQ(LiEntryHiddenLine(13, &answer), 0u);
+    EXPECT_EQ(answer.value.n32, 0x07048326u);
+    // Codes past each range, an unknown slot and an unknown pass.
+    LtData f{};
+    ASSERT_EQ(LiEntryHiddenLine(2, &f), 0u);
+    auto get = reinterpret_cast<LtControlGetFunc>(f.value.ptr);
+    ASSERT_NE(get, nullptr);
+    EXPECT_EQ(get(0x19001E, &v), 258u);
+    EXPECT_EQ(get(0x190069, &v), 258u);
+    ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+    auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+    LtFunc slot = nullptr;
+    EXPECT_EQ(callBack(0, 0x190007, &slot), 2u);
+    EXPECT_EQ(callBack(0, 0x19000A, &slot), 0u);
+    EXPECT_EQ(slot, nullptr);
+    ASSERT_EQ(LiEntryHiddenLine(8, &f), 0u);
+    auto execute = reinterpret_cast<LtExecuteFunc>(f.value.ptr);
+    EXPECT_EQ(execute(0x190003), 258u);
+    ASSERT_EQ(LiEntryHiddenLine(20, &f), 0u);
+    auto name = reinterpret_cast<const char *(*)(void *)>(f.value.ptr);
+    EXPECT_STREQ(name(reinterpret_cast<void *>(1)), "Hidden Line");
+    EXPECT_STREQ(name(reinterpret_cast<void *>(2)), "Continuous Hidden Line");
+    EXPECT_EQ(name(reinterpret_cast<void *>(3)), nullptr);
+}
+
+TEST_F(HiddenLineTest, DepthToleranceRaisesTheSilhouetteToleranceOnlyUpwards)
+{
+    struct Case
+    {
+        double set, silhouette;
+    } cases[] = {{1e-12, 1e-10}, {1e-8, 1e-8}, {1e-9, 1e-8}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_DEPTH_TOLERANCE, RlDataReal(c.set)), 0u);
+        LtData v{};
+        ASSERT_EQ(LiControlGet(LI_CONTROL_HL_SILHOUETTE_TOLERANCE, &v), 0u);
+        EXPECT_EQ(v.value.d, c.silhouette) << c.set;
+    }
+}
+
+TEST_F(HiddenLineTest, SubdivisionDepthAboveThirtyTwoIsTakenAsThirtyTwo)
+{
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_MAX_DEPTH, RlDataNat32(1000)), 0u);
+    LtData v{};
+    ASSERT_EQ(LiControlGet(LI_CONTROL_HL_MAX_DEPTH, &v), 0u);
+    EXPECT_EQ(v.value.n32, 32u);
+}
+
+TEST_F(HiddenLineTest, ContinuousPassLeavesTheContinuousSwitchOff)
+{
+    TwoCubes();
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_CONTINUOUS, RlDataNat32(1, LtTypeBoolean)), 0u);
+    LiExecute(kRlHiddenLineContinuousPass);
+    LtData v{};
+    ASSERT_EQ(LiControlGet(LI_CONTROL_HL_CONTINUOUS, &v), 0u);
+    EXPECT_EQ(v.value.n32, 0u);
+}
+
+TEST_F(HiddenLineTest, EmptyAndUnseenScenesDrawAnEmptyImage)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    EXPECT_EQ(Kinds(), "BE");
+    LineEvents().clear();
+    const double far[3] = {0, 0, 500};
+    SetList({Mesh(CubePositions(far, 1), CubeFaces())});
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    EXPECT_EQ(Kinds(), "BE");
+}
+
+TEST_F(HiddenLineTest, OutputMaskChoosesVisibleOrAlsoHiddenSpans)
+{
+    TwoCubes();
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    EXPECT_EQ(Count('B'), 1u);
+    EXPECT_EQ(Count('E'), 1u);
+    // Seen from straight above, only the top face of the front cube shows:
+    // the visible lines add up to its outline.
+    const double corners[4][3] = {{-1.5, -1.5, 3.5}, {1.5, -1.5, 3.5}, {1.5, 1.5, 3.5}, {-1.5, 1.5, 3.5}};
+    double outline = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto a = Pixel(corners[i]), b = Pixel(corners[(i + 1) % 4]);
+        outline += std::hypot(b[0] - a[0], b[1] - a[1]);
+    }
+    EXPECT_NEAR(TotalLength(), outline, 1e-6 * outline);
+    for (const LineEvent &e : LineEvents())
+        if (e.kind == 'F') {
+            EXPECT_NE(LtNat32(e.values[0]) & 8, 0u);
+            EXPECT_EQ(LtNat32(e.values[0]) & 1, 0u);
+        }
+    const double visible = TotalLength();
+    LineEvents().clear();
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    bool hidden = false;
+    for (const LineEvent &e : LineEvents())
+        hidden = hidden || (e.kind == 'F' && (LtNat32(e.values[0]) & 1));
+    EXPECT_TRUE(hidden);
+    // Both cubes' twelve edges, each wholly drawn once way or the other.
+    EXPECT_GT(TotalLength(), visible * 2);
+}
+
+TEST_F(HiddenLineTest, EqualConsecutiveEdgeFlagsAreSentOnce)
+{
+    TwoCubes();
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    LtNat32 last = 0;
+    size_t flags = 0;
+    for (const LineEvent &e : LineEvents())
+        if (e.kind == 'F') {
+            EXPECT_NE(LtNat32(e.values[0]), last);
+            last = LtNat32(e.values[0]);
+            ++flags;
+        }
+    EXPECT_GE(flags, 1u);
+    EXPECT_LT(flags, Count('L'));
+}
+
+TEST_F(HiddenLineTest, ScreenPointsArriveHomogeneousAndTheCallersRecordStaysAsItWas)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    LineEvents().clear();
+    const double a[4] = {0.5, 0.25, 0.1, 2.0}, b[4] = {0.25, 0.5, 0.2, 1.0};
+    ASSERT_EQ(RlHiddenLineOutputLine(nullptr, 0, 8, nullptr, nullptr, a, b), 0u);
+    ASSERT_EQ(RlHiddenLineOutputLine(nullptr, 0, 8, nullptr, nullptr, a, b), 0u);
+    ASSERT_EQ(Count('L'), 2u);
+    const double expected[8] = {1.0, 0.5, 0.2, 2.0, 0.25, 0.5, 0.2, 1.0};
+    for (const LineEvent &e : LineEvents())
+        if (e.kind == 'L') {
+            EXPECT_EQ(e.code, 0x404u);
+            for (int k = 0; k < 8; ++k)
+                EXPECT_DOUBLE_EQ(e.values[k], expected[k]) << k;
+        }
+    EXPECT_EQ(a[0], 0.5);
+    // A hidden item under output mask 8 makes no call at all.
+    LineEvents().clear();
+    ASSERT_EQ(RlHiddenLineOutputLine(nullptr, 0, 1, nullptr, nullptr, a, b), 0u);
+    EXPECT_TRUE(LineEvents().empty());
+}
+
+TEST_F(HiddenLineTest, WorldOutputAndParametersComeWithTheirCodes)
+{
+    TwoCubes();
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_WORLD_OUTPUT, RlDataNat32(1, LtTypeBoolean)), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(1, LtTypeBoolean)), 0u);
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    ASSERT_GT(Count('L'), 0u);
+    for (const LineEvent &e : LineEvents())
+        if (e.kind == 'L') {
+            EXPECT_EQ(e.code, 0x1408u);
+            // World points of the front cube's top face.
+            EXPECT_NEAR(e.values[2], 3.5, 1e-9);
+            EXPECT_NEAR(e.values[6], 3.5, 1e-9);
+            EXPECT_LE(std::fabs(e.values[0]), 1.5 + 1e-9);
+        }
+}
+
+TEST_F(HiddenLineTest, ReportsNameThePrimitiveBeforeEachLine)
+{
+    TwoCubes();
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_REPORT_PRIMITIVE, RlDataNat32(1, LtTypeBoolean)), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_REPORT_EDGE, RlDataNat32(1, LtTypeBoolean)), 0u);
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    EXPECT_EQ(Count('P'), Count('L'));
+    EXPECT_EQ(Count('G'), Count('L'));
+}
+
+TEST_F(HiddenLineTest, ClassifyAllLeavesTheDocumentsPrimitivesAndDrawsTheSameTwice)
+{
+    TwoCubes();
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(1, LtTypeBoolean)), 0u);
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const auto first = Lines();
+    LineEvents().clear();
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const auto second = Lines();
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_FALSE(first.empty());
+    for (size_t i = 0; i < first.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(first[i][k], second[i][k]);
+}
+
+TEST_F(HiddenLineTest, InterruptAtEachStageStillClosesTheImage)
+{
+    TwoCubes();
+    // The driver's check answers after so many calls: each count stops the
+    // run in a later place.
+    for (int after : {0, 1, 2, 3, 5, 8, 20}) {
+        LineEvents().clear();
+        LineInterruptAfter() = after;
+        const LtStatus status = LiExecute(kRlHiddenLinePass);
+        LineInterruptAfter() = -1;
+        EXPECT_EQ(Count('B'), 1u) << after;
+        EXPECT_EQ(Count('E'), 1u) << after;
+        if (status != 0) {
+            EXPECT_EQ(status, 0x40u) << after;
+        }
+    }
+    LineEvents().clear();
+    LineInterruptAfter() = 0;
+    EXPECT_EQ(LiExecute(kRlHiddenLinePass), 0x40u);
+    LineInterruptAfter() = -1;
+}
+
+TEST_F(HiddenLineTest, DegenerateGeometryGivesAClosedImageAndNoCrash)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char *what;
+        std::vector<double> positions;
+        std::vector<std::vector<LtNat32>> faces;
+    } cases[] = {
+        {"zero-length edges", {0, 0, 0, 0, 0, 0, 0, 0, 0}, {{0, 1, 2}}},
+        {"coplanar faces", {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}}},
+        {"huge coordinates", {-1e30, -1e30, 0, 1e30, -1e30, 0, 0, 1e30, 0}, {{0, 1, 2}}},
+        {"not a number", {nan, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}}},
+        {"at the eye", {0, 0, 10, 1, 0, 10, 0, 1, 10}, {{0, 1, 2}}},
+    };
+    for (const Case &c : cases) {
+        LineEvents().clear();
+        LtPrimitive p = Mesh(c.positions, c.faces);
+        if (!p)
+            continue;
+        SetList({p});
+        const LtStatus status = LiExecute(kRlHiddenLinePass);
+        EXPECT_EQ(status & ~LtStatus(0x40), 0u) << c.what;
+        EXPECT_EQ(Count('B'), 1u) << c.what;
+        EXPECT_EQ(Count('E'), 1u) << c.what;
+        for (const auto &l : Lines())
+            for (double v : l)
+                EXPECT_TRUE(std::isfinite(v)) << c.what;
+    }
+}
+
+LtStatus DropEverySpan(_LtPrimitive *, LtNat32)
+{
+    return 0;
+}
+
+TEST_F(HiddenLineTest, SpanFilterSlotDropsWhatItAnswersZeroFor)
+{
+    TwoCubes();
+    LtData f{};
+    ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+    auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+    LtFunc filter = reinterpret_cast<LtFunc>(DropEverySpan);
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_SPAN_FILTER, &filter), 0u);
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    EXPECT_EQ(Count('L'), 0u);
+    EXPECT_EQ(Kinds(), "BE");
+    LtFunc none = nullptr;
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_SPAN_FILTER, &none), 0u);
+    LineEvents().clear();
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    EXPECT_GT(Count('L'), 0u);
+}
+
+TEST_F(HiddenLineTest, PointInTheEyesPlaneProjectsToZero)
+{
+    TwoCubes();
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const double eye[3] = {0, 0, 10}, beside[3] = {3, 2, 10};
+    for (const double *p : {eye, beside}) {
+        double screen[4] = {1, 1, 1, 1};
+        RlHiddenLineProject(p, screen);
+        EXPECT_EQ(screen[3], 0.0);
+        EXPECT_EQ(screen[0], 0.0);
+        EXPECT_EQ(screen[1], 0.0);
+        EXPECT_EQ(screen[2], 0.0);
+    }
+}
+
+TEST_F(HiddenLineTest, OutputMaskOneDrawsOnlyHiddenLines)
+{
+    TwoCubes();
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(1, LtTypeBitfield)), 0u);
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    ASSERT_GT(Count('L'), 0u);
+    for (const LineEvent &e : LineEvents())
+        if (e.kind == 'F') {
+            EXPECT_NE(LtNat32(e.values[0]) & 1, 0u);
+        }
+}
+
+} // namespace

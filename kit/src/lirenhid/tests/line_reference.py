@@ -1,0 +1,154 @@
+"""Outside reference for the line renderers' tests, in numpy.
+
+Input on stdin. The first line is the mode.
+
+P: projection. Then "W H", the 16 numbers of the world-to-screen matrix
+(row vectors, translation in the last row) and the world points; prints
+the pixel position "x y" of each point.
+
+H: hidden lines. Then "W H", the matrix, a line "T n" and n triangles (nine
+numbers each, world), a line "E m" and m edges (six numbers each, world),
+a line "L k" and k of the renderer's lines in pixels (four numbers each),
+and a line with the folder for the images. Every edge is sampled at
+quarter-pixel steps on the screen; a sample is visible when no triangle
+nearer the eye by 1e-9 covers it (barycentric test with 1e-9 slack, its
+sides included, depth in screen z, which is linear across a triangle on
+the screen). Prints, per
+edge, its visible length in pixels as numpy finds it and as the
+renderer's lines on that edge add up; then "AE differing union", the
+pixels ImageMagick's compare -metric AE counts between the two drawings
+rasterised at 1 px and dilated by 1 px, and the union of their pixels.
+With "hidden" after the folder, the hidden samples are the reference.
+"""
+import subprocess
+import sys
+
+import numpy as np
+
+
+def project(m, points):
+    h = np.hstack([points, np.ones((len(points), 1))]) @ m
+    return h[:, :3] / h[:, 3:4]
+
+
+def main():
+    data = sys.stdin.read().split("\n")
+    mode = data[0].strip()
+    width, height = (int(v) for v in data[1].split())
+    m = np.array([float(v) for v in data[2].split()]).reshape(4, 4)
+    scale = np.array([width, height, 1.0])
+    if mode == "P":
+        points = np.array([float(v) for v in data[3].split()]).reshape(-1, 3)
+        for p in project(m, points) * scale:
+            print("%.17g %.17g" % (p[0], p[1]))
+        return
+    row = 3
+    n = int(data[row].split()[1])
+    tris = np.array([float(v) for v in " ".join(data[row + 1:row + 1 + n]).split()]).reshape(-1, 3, 3)
+    row += 1 + n
+    k = int(data[row].split()[1])
+    edges = np.array([float(v) for v in " ".join(data[row + 1:row + 1 + k]).split()]).reshape(-1, 2, 3)
+    row += 1 + k
+    q = int(data[row].split()[1])
+    mine = np.array([float(v) for v in " ".join(data[row + 1:row + 1 + q]).split()]).reshape(-1, 4)
+    row += 1 + q
+    words = data[row].split()
+    folder = words[0]
+    hidden = len(words) > 1 and words[1] == "hidden"
+
+    st = project(m, tris.reshape(-1, 3)).reshape(-1, 3, 3) * scale
+    a, b, c = st[:, 0], st[:, 1], st[:, 2]
+    det = (b[:, 1] - c[:, 1]) * (a[:, 0] - c[:, 0]) + (c[:, 0] - b[:, 0]) * (a[:, 1] - c[:, 1])
+    good = np.abs(det) > 1e-12
+    a, b, c, det = a[good], b[:, :][good], c[good], det[good]
+    lo = np.minimum(np.minimum(a, b), c)
+    hi = np.maximum(np.maximum(a, b), c)
+
+    ref = np.zeros((height, width), dtype=np.uint8)
+    ours = np.zeros((height, width), dtype=np.uint8)
+
+    def mark(img, pts):
+        xi = np.floor(pts[:, 0]).astype(int)
+        yi = np.floor(pts[:, 1]).astype(int)
+        ok = (xi >= 0) & (xi < width) & (yi >= 0) & (yi < height)
+        img[yi[ok], xi[ok]] = 1
+
+    se = project(m, edges.reshape(-1, 3)).reshape(-1, 2, 3) * scale
+    lengths_ref = []
+    for e in se:
+        p0, p1 = e[0], e[1]
+        length = float(np.hypot(*(p1[:2] - p0[:2])))
+        count = max(int(np.ceil(length * 4)), 1)
+        t = (np.arange(count) + 0.5) / count
+        s = p0[None, :] * (1 - t[:, None]) + p1[None, :] * t[:, None]
+        vis = np.ones(count, dtype=bool)
+        near = (lo[:, 0] <= s[:, 0].max()) & (hi[:, 0] >= s[:, 0].min()) & \
+               (lo[:, 1] <= s[:, 1].max()) & (hi[:, 1] >= s[:, 1].min())
+        for i in np.nonzero(near)[0]:
+            l1 = ((b[i, 1] - c[i, 1]) * (s[:, 0] - c[i, 0]) + (c[i, 0] - b[i, 0]) * (s[:, 1] - c[i, 1])) / det[i]
+            l2 = ((c[i, 1] - a[i, 1]) * (s[:, 0] - c[i, 0]) + (a[i, 0] - c[i, 0]) * (s[:, 1] - c[i, 1])) / det[i]
+            l3 = 1 - l1 - l2
+            inside = (l1 > -1e-9) & (l2 > -1e-9) & (l3 > -1e-9)
+            z = l1 * a[i, 2] + l2 * b[i, 2] + l3 * c[i, 2]
+            vis &= ~(inside & (z < s[:, 2] - 1e-9))
+        keep = ~vis if hidden else vis
+        lengths_ref.append(length * keep.sum() / count)
+        mark(ref, s[keep])
+
+    lengths_ours = np.zeros(len(se))
+    e0 = se[:, 0, :2]
+    d0 = se[:, 1, :2] - e0
+    dl = np.hypot(d0[:, 0], d0[:, 1])
+    usable = dl > 0
+    covered = [[] for _ in range(len(se))]
+    for x0, y0, x1, y1 in mine:
+        seg = np.array([x1 - x0, y1 - y0])
+        length = float(np.hypot(*seg))
+        count = max(int(np.ceil(length * 4)), 1)
+        t = (np.arange(count) + 0.5) / count
+        pts = np.stack([x0 + t * seg[0], y0 + t * seg[1]], axis=1)
+        mark(ours, pts)
+        # The edge the line lies on: the nearest one it runs along.
+        mid = np.array([(x0 + x1) / 2, (y0 + y1) / 2])
+        with np.errstate(divide="ignore", invalid="ignore"):
+            u = ((mid - e0) * d0).sum(axis=1) / dl / dl
+            dist = np.abs(d0[:, 0] * (mid[1] - e0[:, 1]) - d0[:, 1] * (mid[0] - e0[:, 0])) / dl
+            along = np.abs(d0 @ seg) >= 0.999 * length * dl
+        ok = usable & (u > -1e-6) & (u < 1 + 1e-6) & (dist < 1e-3) & along
+        # Coincident edges (a box whose faces keep their own corners) each
+        # take the line; what a line covers of an edge counts once.
+        for j in np.nonzero(ok)[0]:
+            ua = np.dot(np.array([x0, y0]) - e0[j], d0[j]) / dl[j] / dl[j]
+            ub = np.dot(np.array([x1, y1]) - e0[j], d0[j]) / dl[j] / dl[j]
+            covered[j].append((min(ua, ub), max(ua, ub)))
+    for j, spans in enumerate(covered):
+        total, reach = 0.0, -np.inf
+        for a, b in sorted(spans):
+            a = max(a, reach)
+            if b > a:
+                total += b - a
+                reach = b
+        lengths_ours[j] = total * dl[j]
+
+    def dilate(img):
+        out = img.copy()
+        for dy in (-1, 0, 1):
+            for dx in (-1, 0, 1):
+                out[max(dy, 0):height + min(dy, 0), max(dx, 0):width + min(dx, 0)] |= \
+                    img[max(-dy, 0):height + min(-dy, 0), max(-dx, 0):width + min(-dx, 0)]
+        return out
+
+    ref, ours = dilate(ref), dilate(ours)
+    for name, img in (("ref", ref), ("ours", ours)):
+        with open("%s/%s.pgm" % (folder, name), "wb") as f:
+            f.write(b"P5 %d %d 255\n" % (width, height))
+            f.write((img * 255).astype(np.uint8).tobytes())
+    run = subprocess.run(["compare", "-metric", "AE", "%s/ref.pgm" % folder, "%s/ours.pgm" % folder,
+                          "%s/diff.pgm" % folder], capture_output=True, text=True)
+    differing = int(float(run.stderr.split()[0])) if run.stderr.split() else -1
+    for r, o in zip(lengths_ref, lengths_ours):
+        print("%.9g %.9g" % (r, o))
+    print("AE %d %d" % (differing, int((ref | ours).sum())))
+
+
+main()
