@@ -24,6 +24,7 @@ LI_EXPORT LtStatus LiEntryRayTraceCore(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRayTraceShadows(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRayTraceFull(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryClassicShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverJPG(LtNat32, LtData *);
@@ -78,7 +79,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_NOT_BUILT(LiEntryWireframe),
     TK_ROW(LiEntrySuperLiteShaders),
     TK_NOT_BUILT(LiEntryLiteShaders),
-    TK_NOT_BUILT(LiEntryClassicShaders),
+    TK_ROW(LiEntryClassicShaders),
     TK_NOT_BUILT(LiEntryRayTraceShaders),
     TK_NOT_BUILT(LiEntryProShaders),
     TK_ROW(LiEntryStandardRenderer),
