@@ -1,5 +1,5 @@
 // The classic library as a host reaches it through libzurtkit.so alone:
-// the kit's built-in registration makes the solid woods, an instance is
+// the kit's built-in registration makes the solid woods and granite, an instance is
 // prepared and read back, and the sun's functions come through the
 // module's callback codes.
 #include "KitHost.h"
@@ -34,6 +34,12 @@ TEST(ClassicHostTest, TheLibraryMakesTheWoodsAndHandsOutTheSun)
         EXPECT_EQ(back.value.d, 0.25);
         LiShaderDestroy(s);
     }
+    LtShader granite = LiShaderCreate(kColourClass, "granite");
+    ASSERT_NE(granite, nullptr);
+    const LtData tooMany = RlDataNat32(5, LtTypeEnum);
+    EXPECT_EQ(LiShaderSetArg(granite, "type", &tooMany), 18u);
+    EXPECT_EQ(LiShaderReset(granite), 0u);
+    LiShaderDestroy(granite);
     auto position = reinterpret_cast<SunPosition>(LiCallBackGet(0x4B0401));
     auto intensity = reinterpret_cast<SunIntensity>(LiCallBackGet(0x4B0400));
     ASSERT_NE(position, nullptr);

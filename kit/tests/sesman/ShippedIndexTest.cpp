@@ -168,6 +168,7 @@ const KitShader kKitShaders[] = {
     {kColour, "maple"},
     {kColour, "cherry"},
     {kColour, "birch"},
+    {kColour, "granite"},
     {kReflectance, "constant"},
     {kReflectance, "matte"},
     {kReflectance, "metal"},
