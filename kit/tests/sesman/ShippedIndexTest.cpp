@@ -205,6 +205,7 @@ const KitShader kKitShaders[] = {
     {kBackground, "none"},
     {kBackground, "plain"},
     {kLight, "ambient"},
+    {kLight, "sun"},
     {kLight, "distant"},
     {kLight, "eye"},
     {kLight, "point"},
