@@ -1,5 +1,5 @@
 // The classic library as a host reaches it through libzurtkit.so alone:
-// the kit's built-in registration makes the solid woods and granite, an instance is
+// the kit's built-in registration makes the solid woods, the floors' species, granite and the sun light, an instance is
 // prepared and read back, and the sun's functions come through the
 // module's callback codes.
 #include "KitHost.h"
@@ -40,6 +40,14 @@ TEST(ClassicHostTest, TheLibraryMakesTheWoodsAndHandsOutTheSun)
     EXPECT_EQ(LiShaderSetArg(granite, "type", &tooMany), 18u);
     EXPECT_EQ(LiShaderReset(granite), 0u);
     LiShaderDestroy(granite);
+    // The sun light, placed by its defaults straight overhead.
+    LtShader sun = LiShaderCreate(0x50008, "sun");
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(LiShaderReset(sun), 0u);
+    LtData altitude0{};
+    ASSERT_EQ(LiShaderGetArg(sun, "altitude", &altitude0), 0u);
+    EXPECT_EQ(altitude0.value.d, 90.0);
+    LiShaderDestroy(sun);
     auto position = reinterpret_cast<SunPosition>(LiCallBackGet(0x4B0401));
     auto intensity = reinterpret_cast<SunIntensity>(LiCallBackGet(0x4B0400));
     ASSERT_NE(position, nullptr);
