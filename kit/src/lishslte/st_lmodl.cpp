@@ -46,7 +46,9 @@ const LtNat32 *LightDataOf(const char *name)
                    {"point", kRlStPointData},
                    {"eye", kRlStEyeData},
                    {"distant", kRlStDistantData},
-                   {"ambient", kRlStAmbientData}};
+                   {"ambient", kRlStAmbientData},
+                   // The classic library's distant light.
+                   {"sun", kRlStDistantData}};
     for (const auto &l : kLights)
         if (name && std::strcmp(name, l.name) == 0)
             return l.words;

@@ -46,6 +46,7 @@ LI_EXPORT LtStatus LiEntrySessionManager(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryShader(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryClassicShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryTransforms(LtNat32, LtData *);
 
 // The advanced renderer's z-buffer scan-line pass, which shades each pixel
@@ -83,6 +84,7 @@ inline LtStatus InstallHostModules(Modules which)
                               LiEntryRayTraceShadows,
                               LiEntryRayTraceFull,
                               LiEntrySuperLiteShaders,
+                              LiEntryClassicShaders,
                               LiEntryStandardRenderer,
                               LiEntryAdvancedRenderer,
                               jpeg ? LiEntryDriverJPG : nullptr,

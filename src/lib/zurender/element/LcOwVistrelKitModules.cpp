@@ -24,6 +24,7 @@ LI_EXPORT LtStatus LiEntryRayTraceCore(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRayTraceShadows(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRayTraceFull(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryClassicShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometryOperators(LtNat32, LtData *);
@@ -89,7 +90,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryWireframe),
     TK_ROW(LiEntrySuperLiteShaders),
     TK_NOT_BUILT(LiEntryLiteShaders),
-    TK_NOT_BUILT(LiEntryClassicShaders),
+    TK_ROW(LiEntryClassicShaders),
     TK_NOT_BUILT(LiEntryRayTraceShaders),
     TK_NOT_BUILT(LiEntryProShaders),
     TK_ROW(LiEntryStandardRenderer),

@@ -1,0 +1,174 @@
+// The wrapped wood floors over the real shader database, the kit's plank
+// texture space and its floor generator: the groove width each member
+// tests against its plank layout, the joint check, the baked repeat's
+// extents by replication type, strips of 0 with checking off, and
+// evaluation through the generator.
+#include "SuperLiteFixture.h"
+#include "cl_floor.h"
+#include "si_pattn.h"
+#include "si_txs2d.h"
+#include "st_cnstr.h"
+
+#include <algorithm>
+
+#include <cmath>
+
+namespace
+{
+
+class FloorTest : public SuperLiteTest
+{
+protected:
+    std::vector<ConstructorRun> Runs() override
+    {
+        std::vector<ConstructorRun> runs = StandardRuns();
+        runs.push_back({"wrapped birch floor", rls_wrapped_birch_floor_colour});
+        runs.push_back({"wrapped cherry floor", rls_wrapped_cherry_floor_colour});
+        runs.push_back({"wrapped maple floor", rls_wrapped_maple_floor_colour});
+        runs.push_back({"wrapped pine floor", rls_wrapped_pine_floor_colour});
+        runs.push_back({"wrapped oak floor", rls_wrapped_oak_floor_colour});
+        runs.push_back({"wrapped wood floor", rls_wrapped_wood_floor_colour});
+        return runs;
+    }
+    static double UniformReal(LtShader s, LtNat32 index)
+    {
+        LtData out{};
+        EXPECT_EQ(RlShaderDataGetItem(RlShaderGetDataFast(s), 2, index, &out), 0u);
+        return out.value.d;
+    }
+    static double ArgumentReal(LtShader s, LtNat32 index)
+    {
+        LtData out{};
+        EXPECT_EQ(RlShaderDataGetItem(RlShaderGetDataFast(s), 1, index, &out), 0u);
+        return out.value.d;
+    }
+    static void Set(LtShader s, const char *name, LtData v)
+    {
+        ASSERT_EQ(LiShaderSetArg(s, name, &v), 0u) << name;
+    }
+    static size_t Count(LtNat32 message)
+    {
+        size_t n = 0;
+        for (const RecordedDiagnostic &d : RecordedWith(message))
+            n += d.status == 0x20000012 && d.module == 5;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(FloorTest, TheGrooveIsTestedAgainstEachMembersLayout)
+{
+    for (const ConstructorRun &run : ConstructorRuns())
+        EXPECT_EQ(run.status, 0u) << run.name;
+    struct Case
+    {
+        const char *member;
+        LtNat32 replication, strips;
+        double groove;
+        size_t messages;
+        double got;
+    };
+    const Case cases[] = {
+        // Strip width 0.6 / 4 = 0.15: 0.1 is over half, 0.02 x 0.15 stands in.
+        {"wrapped wood floor", 1, 4, 0.1, 1, 0.003},
+        // Type 3 tests against min(0.6, 0.3): 0.1 passes.
+        {"wrapped wood floor", 3, 4, 0.1, 0, 0.1},
+        // Exactly half the smaller side passes.
+        {"wrapped wood floor", 3, 4, 0.15, 0, 0.15},
+        // A species member always tests against the plank width.
+        {"wrapped birch floor", 1, 4, 0.1, 0, 0.1},
+        {"wrapped birch floor", 3, 1, -0.01, 1, 0.004 * 0.3},
+        {"wrapped oak floor", 1, 4, 0.2, 1, 0.012 * 0.3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.member << " " << c.replication << " " << c.groove);
+        Recorded().clear();
+        LtShader s = Made(0x50001, c.member);
+        ASSERT_NE(s, nullptr);
+        Set(s, "replication type", RlDataNat32(c.replication, LtTypeEnum));
+        Set(s, "strips", RlDataNat32(c.strips));
+        Set(s, "plank length", Real(0.6));
+        Set(s, "plank width", Real(0.3));
+        ASSERT_EQ(Control(0x9B0001, RlDataNat32(0)), 0u);
+        Set(s, "groove width", Real(c.groove));
+        ASSERT_EQ(Control(0x9B0001, RlDataNat32(15)), 0u);
+        ASSERT_EQ(LiShaderReset(s), 0u);
+        EXPECT_EQ(Count(1033), c.messages);
+        EXPECT_DOUBLE_EQ(UniformReal(s, kRlFloorGroove), c.got);
+    }
+}
+
+TEST_F(FloorTest, ExtentsJointCheckAndStripsOfZero)
+{
+    LtShader s = Made(0x50001, "wrapped wood floor");
+    ASSERT_NE(s, nullptr);
+    Set(s, "plank length", Real(0.6));
+    Set(s, "plank width", Real(0.3));
+    Set(s, "strips", RlDataNat32(4));
+    struct Extent
+    {
+        LtNat32 replication;
+        double s, t;
+    };
+    for (const Extent &e :
+         {Extent{1, 1.2, 1.2}, Extent{2, 1.2, 1.2}, Extent{3, 0.6, 2.4}, Extent{4, 1.8, 0.3}}) {
+        Set(s, "replication type", RlDataNat32(e.replication, LtTypeEnum));
+        ASSERT_EQ(LiShaderReset(s), 0u);
+        EXPECT_DOUBLE_EQ(ArgumentReal(s, kRlFloorMaxS), e.s) << e.replication;
+        EXPECT_DOUBLE_EQ(ArgumentReal(s, kRlFloorMaxT), e.t) << e.replication;
+    }
+    Recorded().clear();
+    Set(s, "ring fuzz in", Real(0.9));
+    Set(s, "ring fuzz out", Real(0.5));
+    Set(s, "ring width", Real(0.5));
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    EXPECT_EQ(Count(1036), 1u);
+    EXPECT_EQ(UniformReal(s, 3), 0.3);
+    EXPECT_EQ(UniformReal(s, 4), 0.1);
+    EXPECT_EQ(UniformReal(s, 5), 0.5);
+    // Strips of 0 pass only with checking off: one strip, no division by 0.
+    Set(s, "replication type", RlDataNat32(1, LtTypeEnum));
+    ASSERT_EQ(Control(0x9B0001, RlDataNat32(0)), 0u);
+    Set(s, "strips", RlDataNat32(0));
+    ASSERT_EQ(Control(0x9B0001, RlDataNat32(15)), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    EXPECT_EQ(UniformReal(s, kRlFloorStrip), 0.6);
+    // With checking on, the database refuses 0 strips and 11.
+    for (LtNat32 strips : {0u, 11u}) {
+        const LtData v = RlDataNat32(strips);
+        EXPECT_EQ(LiShaderSetArg(s, "strips", &v), 18u) << strips;
+    }
+}
+
+TEST_F(FloorTest, EvaluationGivesFiniteGroovesAndWood)
+{
+    LtShader s = Made(0x50001, "wrapped wood floor");
+    ASSERT_NE(s, nullptr);
+    Set(s, "replication type", RlDataNat32(3, LtTypeEnum));
+    Set(s, "strips", RlDataNat32(2));
+    Set(s, "offset", Real(0.25));
+    Set(s, "groove width", Real(0.01));
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    // The instance owns its layout.
+    LtData own{};
+    ASSERT_EQ(RlShaderDataGetItem(RlShaderGetDataFast(s), 2, kRlFloorSpace, &own), 0u);
+    ASSERT_NE(own.value.ptr, nullptr);
+    // Evaluation gives finite colours of grooves and pale wood.
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    g->P = g->storageP;
+    auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(s)[0]);
+    double lowest = 1, highest = 0;
+    for (int i = 0; i < 400; ++i) {
+        g->s = 0.3 + 0.0007 * i;
+        g->t = i * 0.0015;
+        g->P[0] = g->s, g->P[1] = g->t, g->P[2] = 0;
+        ASSERT_EQ(evaluate(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s)), 0u);
+        for (double c : g->Co)
+            ASSERT_TRUE(std::isfinite(c));
+        lowest = std::min(lowest, g->Co[2]);
+        highest = std::max(highest, g->Co[2]);
+    }
+    EXPECT_LT(lowest, 0.01);
+    EXPECT_GT(highest, 0.4);
+}
