@@ -24,6 +24,7 @@ LI_EXPORT LtStatus LiEntryRayTraceCore(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRayTraceShadows(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRayTraceFull(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryProShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverJPG(LtNat32, LtData *);
@@ -80,7 +81,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_NOT_BUILT(LiEntryLiteShaders),
     TK_NOT_BUILT(LiEntryClassicShaders),
     TK_NOT_BUILT(LiEntryRayTraceShaders),
-    TK_NOT_BUILT(LiEntryProShaders),
+    TK_ROW(LiEntryProShaders),
     TK_ROW(LiEntryStandardRenderer),
     TK_ROW(LiEntryAdvancedRenderer),
     TK_NOT_BUILT(LiEntryGeometryOperators),
