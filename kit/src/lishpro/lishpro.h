@@ -110,3 +110,22 @@ int RlPhotometricWriteNewline(FILE *file);
 LtStatus RlIesReadWithKeyword(FILE *file, RlEmissionSet **set);
 LtStatus RlIesReadWithoutKeyword(FILE *file, RlEmissionSet **set);
 LtStatus RlIesWrite(const char *fileName, const RlEmissionSet *set);
+
+// EULUMDAT (read and written) and Koito (read) files, read from their
+// first line.
+LtStatus RlEulumdatRead(FILE *file, RlEmissionSet **set);
+LtStatus RlEulumdatWrite(const char *fileName, const RlEmissionSet *set);
+LtStatus RlEulumdatShortName(char *destination, size_t limit, const char *path);
+LtStatus RlKoitoRead(FILE *file, RlEmissionSet **set);
+
+// CIBSE TM14 and CIE 102 files, after their first line. The CIE reader may
+// close the open file and continue in the data file that it names
+// (*file is then that file, or none).
+LtStatus RlCibseRead(FILE *file, RlEmissionSet **set);
+LtStatus RlCibseWrite(const char *fileName, const RlEmissionSet *set);
+LtStatus RlCieRead(FILE **file, const char *fileName, RlEmissionSet **set);
+LtStatus RlCieWrite(const char *fileName, const RlEmissionSet *set);
+// A set in the kit's frame (type C geometry) for a writer whose format has
+// only type C: a copy resampled onto the regular grid when the set is of
+// type A or B, or the set itself. The caller destroys a copy it is given.
+const RlEmissionSet *RlEmissionSetAsTypeC(const RlEmissionSet *set, RlEmissionSet **copy);

@@ -367,8 +367,26 @@ LtStatus LiEmissionSetPreProcess(RlEmissionSet *set)
     set->valueCount = LtNat32(m * n);
     set->coneStep = sc * kDegree;
     set->planeStep = m > 1 ? sp * kDegree : -kDegree;
-    set->flags |= kRlEmissionPreProcessed;
+    // The grid is in the kit's frame whatever the source's type: mark it as
+    // type C, so that the writers describe the values as they now lie.
+    set->flags =
+        (set->flags & ~(kRlEmissionTypeA | kRlEmissionTypeB)) | kRlEmissionTypeC | kRlEmissionPreProcessed;
     return 0;
+}
+
+const RlEmissionSet *RlEmissionSetAsTypeC(const RlEmissionSet *set, RlEmissionSet **copy)
+{
+    *copy = nullptr;
+    if (TypeC(set->flags))
+        return set;
+    RlEmissionSet *c = LiEmissionSetCopy(set);
+    if (!c || LiEmissionSetPreProcess(c)) {
+        if (c)
+            LiEmissionSetDestroy(c);
+        return nullptr;
+    }
+    *copy = c;
+    return c;
 }
 
 double LiDefaultGonioEmissionFunc(void *data, double planeAngle, double coneAngle)

@@ -82,17 +82,6 @@ std::string FirstToken(const std::string &line)
     return line.substr(p, q - p);
 }
 
-bool WriteList(FILE *file, const double *values, LtNat32 count)
-{
-    bool ok = true;
-    for (LtNat32 i = 0; i < count; ++i) {
-        ok = ok && RlPhotometricWriteReal(file, &values[i]);
-        if ((i + 1) % 6 == 0)
-            ok = ok && RlPhotometricWriteNewline(file);
-    }
-    return ok && RlPhotometricWriteNewline(file);
-}
-
 } // namespace
 
 LtStatus RlIesReadWithKeyword(FILE *file, RlEmissionSet **set)
@@ -122,16 +111,11 @@ LtStatus RlIesReadWithoutKeyword(FILE *file, RlEmissionSet **set)
     return ReadFromTilt(numbers, FirstToken(line).substr(5), set);
 }
 
-// Written to a temporary file beside the target and renamed over it at the
-// end, so a failed write leaves no partial file under the name.
-LtStatus RlIesWrite(const char *fileName, const RlEmissionSet *set)
+namespace
 {
-    if (!set || !fileName)
-        return kRlProBadArgument;
-    const std::string part = std::string(fileName) + ".part";
-    FILE *file = LiFileOpen(part.c_str(), 2);
-    if (!file)
-        return kRlProBadFile;
+
+bool WriteIes(FILE *file, const RlEmissionSet *set)
+{
     const LtNat32 nc = set->coneCount, np = set->planeCount;
     const int type = (set->flags & kRlEmissionTypeA) ? 3 : (set->flags & kRlEmissionTypeB) ? 2 : 1;
     bool ok = std::fputs("IESNA:LM-63-1995\n"
@@ -147,15 +131,20 @@ LtStatus RlIesWrite(const char *fileName, const RlEmissionSet *set)
         ok = ok && RlPhotometricWriteInt(file, v);
     ok = ok && RlPhotometricWriteNewline(file);
     const double zero = 0;
-    ok = ok && (nc == 1 ? WriteList(file, &zero, 1) : WriteList(file, set->cones, nc));
-    ok = ok && (np == 1 || !set->planes ? WriteList(file, &zero, 1) : WriteList(file, set->planes, np));
+    ok = ok &&
+         (nc == 1 ? RlPhotometricWriteList(file, &zero, 1) : RlPhotometricWriteList(file, set->cones, nc));
+    ok = ok && (np == 1 || !set->planes ? RlPhotometricWriteList(file, &zero, 1)
+                                        : RlPhotometricWriteList(file, set->planes, np));
     for (LtNat32 p = 0; ok && p < np; ++p)
-        ok = WriteList(file, set->values + size_t(p) * nc, nc);
-    LtStatus status = ok ? 0 : kRlProBadFile;
-    status |= LiFileClose(file);
-    if (status || std::rename(part.c_str(), fileName) != 0) {
-        std::remove(part.c_str());
-        return status ? status : kRlProBadFile;
-    }
-    return 0;
+        ok = RlPhotometricWriteList(file, set->values + size_t(p) * nc, nc);
+    return ok;
+}
+
+} // namespace
+
+LtStatus RlIesWrite(const char *fileName, const RlEmissionSet *set)
+{
+    if (!set || !fileName)
+        return kRlProBadArgument;
+    return RlPhotometricWriteFile(fileName, [set](FILE *f) { return WriteIes(f, set); });
 }

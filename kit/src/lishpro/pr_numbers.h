@@ -7,6 +7,7 @@
 #include "lishpro.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,18 @@ private:
     FILE *file_;
     uint64_t size_;
 };
+
+// Writes a photometric file through body into a temporary file beside
+// name and renames it over name when every write succeeded; otherwise no
+// file is left. 0x40000002 for a failed open or write.
+LtStatus RlPhotometricWriteFile(const char *name, const std::function<bool(FILE *)> &body);
+// Writes count reals, six to a line, and a closing line end.
+bool RlPhotometricWriteList(FILE *file, const double *values, LtNat32 count);
+// Whether token starts with a number (from_chars), and the number.
+bool RlPhotometricIsNumber(const std::string &token);
+
+// Clears the line reader's pushback, before a file is read.
+void RlPhotometricClearPushback();
 
 // The C library's conversions, in the C locale whatever the process's:
 // the leading number of the token, 0 when there is none.

@@ -29,13 +29,18 @@ int *Pushback(int **set)
     return &t_pushback;
 }
 
-void ClearPushback()
+} // namespace
+
+void RlPhotometricClearPushback()
 {
     int *set = nullptr;
     int *ch = Pushback(&set);
     *ch = 0;
     *set = 0;
 }
+
+namespace
+{
 
 int Take(FILE *file)
 {
@@ -157,7 +162,7 @@ LtStatus RlPhotometricFileLoad(const char *fileName, RlEmissionSet **set, LtNat3
     FILE *file = LiFileOpen(fileName, 1);
     if (!file)
         return kRlProBadFile;
-    ClearPushback();
+    RlPhotometricClearPushback();
     const LtNat32 code = RlPhotometricDetectFormat(file, fileName);
     if (format)
         *format = code;
@@ -166,15 +171,24 @@ LtStatus RlPhotometricFileLoad(const char *fileName, RlEmissionSet **set, LtNat3
     case 0:
         status = RlIesReadWithKeyword(file, set);
         break;
-    case 5:
-        status = RlIesReadWithoutKeyword(file, set);
+    case 1:
+        status = RlCieRead(&file, fileName, set);
+        break;
+    case 2:
+        status = RlCibseRead(file, set);
+        break;
+    case 3:
+        status = RlEulumdatRead(file, set);
+        break;
+    case 4:
+        status = RlKoitoRead(file, set);
         break;
     default:
-        // The other formats have no reader in this module yet.
-        status = kRlProBadFile;
+        status = RlIesReadWithoutKeyword(file, set);
         break;
     }
-    status |= LiFileClose(file);
+    if (file)
+        status |= LiFileClose(file);
     if (status && *set) {
         LiEmissionSetDestroy(*set);
         *set = nullptr;
@@ -187,12 +201,20 @@ LtStatus LiEmissionSetRead(const char *fileName, RlEmissionSet **set)
     return RlPhotometricFileLoad(fileName, set, nullptr);
 }
 
-LtStatus LiEmissionSetWrite(RlEmissionSet *set, const char *fileName, LtNat32 /*format*/)
+LtStatus LiEmissionSetWrite(RlEmissionSet *set, const char *fileName, LtNat32 format)
 {
     if (!set || !fileName)
         return kRlProBadArgument;
-    // Only the IES writer is built; every format number writes IES.
-    return RlIesWrite(fileName, set);
+    switch (format) {
+    case 1:
+        return RlCieWrite(fileName, set);
+    case 2:
+        return RlCibseWrite(fileName, set);
+    case 3:
+        return RlEulumdatWrite(fileName, set);
+    default:
+        return RlIesWrite(fileName, set);
+    }
 }
 
 int RlPhotometricWriteReal(FILE *file, const double *value)
@@ -206,6 +228,41 @@ int RlPhotometricWriteReal(FILE *file, const double *value)
         if (text[i] == ',')
             text[i] = '.';
     return n > 0 && std::fwrite(text, 1, size_t(n), file) == size_t(n);
+}
+
+LtStatus RlPhotometricWriteFile(const char *name, const std::function<bool(FILE *)> &body)
+{
+    const std::string part = std::string(name) + ".part";
+    FILE *file = LiFileOpen(part.c_str(), 2);
+    if (!file)
+        return kRlProBadFile;
+    LtStatus status = body(file) ? 0 : kRlProBadFile;
+    status |= LiFileClose(file);
+    if (status || std::rename(part.c_str(), name) != 0) {
+        std::remove(part.c_str());
+        return status ? status : kRlProBadFile;
+    }
+    return 0;
+}
+
+bool RlPhotometricWriteList(FILE *file, const double *values, LtNat32 count)
+{
+    bool ok = true;
+    for (LtNat32 i = 0; i < count; ++i) {
+        ok = ok && RlPhotometricWriteReal(file, &values[i]);
+        if ((i + 1) % 6 == 0)
+            ok = ok && RlPhotometricWriteNewline(file);
+    }
+    return ok && RlPhotometricWriteNewline(file);
+}
+
+bool RlPhotometricIsNumber(const std::string &token)
+{
+    const char *p = token.c_str(), *end = p + token.size();
+    if (p < end && *p == '+')
+        ++p;
+    double v = 0;
+    return std::from_chars(p, end, v).ec == std::errc();
 }
 
 int RlPhotometricWriteInt(FILE *file, int value)
