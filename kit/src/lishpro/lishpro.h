@@ -86,6 +86,57 @@ LI_EXPORT LtStatus LiDefaultGonioFreeFunc(void *set);
 LI_EXPORT double LiDefaultGonioEmissionFunc(void *set, double planeAngle, double coneAngle);
 LI_EXPORT LtStatus LiDefaultGonioNormaliseFunc(void *set, double *peak, double *flux);
 
+// A goniometric light: a distribution placed at a location, aimed at a
+// point, with plane angle 0 towards the up point, scaled by a power value
+// in one of five modes (0 peak radiometric intensity, 1 peak candela, 2
+// peak kilocandela, 3 lumens, 4 kilolumens).
+typedef double (*RlGonioEmissionFunc)(void *data, double planeAngle, double coneAngle);
+typedef LtStatus (*RlGonioNormaliseFunc)(void *data, double *peak, double *flux);
+typedef LtStatus (*RlGonioFreeFunc)(void *data);
+
+struct RlGonioLight
+{
+    double totalPower;
+    double lampFlux;
+    double plane1[4];
+    double plane2[4];
+    double power;
+    double constantIntensity;
+    LtNat32 powerMode;
+    double location[3];
+    double aim[3];
+    double up[3];
+    double axis[3];
+    double colour[3];
+    const char *fileName;
+    LtNat32 loadFailed;
+    LtNat32 uniform;
+    void *userData;
+    double scale;
+    RlGonioEmissionFunc emission;
+    RlGonioNormaliseFunc normalise;
+    RlGonioFreeFunc free;
+    double reportedPower;
+};
+
+LI_EXPORT RlGonioLight *LiGonioLightCreate(void);
+LI_EXPORT LtStatus LiGonioLightOrient(RlGonioLight *light, const double location[3], const double aim[3],
+                                      const double up[3]);
+LI_EXPORT LtStatus LiGonioLightLoad(RlGonioLight *light, const double colour[3],
+                                    RlGonioEmissionFunc *emission, RlGonioNormaliseFunc *normalise,
+                                    RlGonioFreeFunc *free, const char *fileName, LtNat32 powerMode,
+                                    const double *power, void **userData, double *reportedPower);
+LI_EXPORT int LiGonioRadiantIntensity(RlGonioLight *light, const double point[3], double colour[3]);
+LI_EXPORT LtStatus LiGonioLightGetData(RlGonioLight *light, double axis[3], double plane1[4],
+                                       double plane2[4], double *scale);
+LI_EXPORT double LiGonioLightPower(RlGonioLight *light);
+LI_EXPORT LtStatus LiGonioLightFree(RlGonioLight *light);
+void RlGonioLightBuildFrame(RlGonioLight *light);
+LtStatus RlGonioLightAngles(const RlGonioLight *light, const double direction[3], const double *origin,
+                            const double point[3], double *planeAngle, double *coneAngle, int useOrigin);
+LtStatus RlGonioLightPointAngles(const RlGonioLight *light, const double point[3], double *planeAngle,
+                                 double *coneAngle);
+
 // The emission-set free list's life (initialise and terminate steps).
 LtStatus RlEmissionSetListCreate();
 LtStatus RlEmissionSetListDestroy();

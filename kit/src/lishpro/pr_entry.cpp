@@ -73,6 +73,18 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiDefaultGonioEmissionFunc);
     case 0x4C040C:
         return Fn(LiDefaultGonioNormaliseFunc);
+    case 0x4C0415:
+        return Fn(LiGonioLightFree);
+    case 0x4C0416:
+        return Fn(LiGonioLightPower);
+    case 0x4C0417:
+        return Fn(LiGonioLightCreate);
+    case 0x4C0418:
+        return Fn(LiGonioRadiantIntensity);
+    case 0x4C0419:
+        return Fn(LiGonioLightOrient);
+    case 0x4C041A:
+        return Fn(LiGonioLightLoad);
     default:
         return nullptr;
     }
@@ -82,11 +94,21 @@ LtFunc FunctionOf(LtNat32 code)
 // out host records (sets, files, answer records), which a program must
 // never hold as words: they resolve and refuse.
 const RlVmTableRow kRows[] = {
-    {"LiDefaultGonioEmissionFunc", nullptr},  {"LiDefaultGonioFreeFunc", nullptr},
-    {"LiDefaultGonioNormaliseFunc", nullptr}, {"LiEmissionSetCopy", nullptr},
-    {"LiEmissionSetCreate", nullptr},         {"LiEmissionSetDebug", nullptr},
-    {"LiEmissionSetDestroy", nullptr},        {"LiEmissionSetEnquire", nullptr},
-    {"LiEmissionSetPreProcess", nullptr},     {"LiEntryProShaders", nullptr},
+    {"LiDefaultGonioEmissionFunc", nullptr},
+    {"LiDefaultGonioFreeFunc", nullptr},
+    {"LiDefaultGonioNormaliseFunc", nullptr},
+    {"LiEmissionSetCopy", nullptr},
+    {"LiEmissionSetCreate", nullptr},
+    {"LiEmissionSetDebug", nullptr},
+    {"LiEmissionSetDestroy", nullptr},
+    {"LiEmissionSetEnquire", nullptr},
+    {"LiEmissionSetPreProcess", nullptr},
+    {"LiGonioLightCreate", nullptr},
+    {"LiGonioLightFree", nullptr},
+    {"LiGonioLightOrient", nullptr},
+    {"LiGonioLightPower", nullptr},
+    {"LiGonioRadiantIntensity", nullptr},
+    {"LiEntryProShaders", nullptr},
     {"LiInitialiseProShaders", nullptr},
 };
 

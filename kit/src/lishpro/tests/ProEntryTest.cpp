@@ -73,6 +73,8 @@ TEST(ProEntry, CallbackQueryRefusesReplaceAndUnknownCodesAndLeavesTheSlot)
         {0, 0x4C0012, 0, reinterpret_cast<LtFunc>(LiEmissionSetEnquire)},
         {0, 0x4C040A, 0, reinterpret_cast<LtFunc>(LiDefaultGonioFreeFunc)},
         {0, 0x4C040C, 0, reinterpret_cast<LtFunc>(LiDefaultGonioNormaliseFunc)},
+        {0, 0x4C0415, 0, reinterpret_cast<LtFunc>(LiGonioLightFree)},
+        {0, 0x4C041A, 0, reinterpret_cast<LtFunc>(LiGonioLightLoad)},
     };
     for (const Case &c : cases) {
         LtFunc slot = marker;
