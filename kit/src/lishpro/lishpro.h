@@ -137,6 +137,38 @@ LtStatus RlGonioLightAngles(const RlGonioLight *light, const double direction[3]
 LtStatus RlGonioLightPointAngles(const RlGonioLight *light, const double point[3], double *planeAngle,
                                  double *coneAngle);
 
+// Final gather. A class holds six callbacks by type: 0 begin, 1 end, 2 set
+// argument, 3 get argument, 4 samples, 5 irradiance.
+struct RlFinalGatherClass
+{
+    LtFunc callbacks[6];
+    // Gathers of the class that have begun and not ended.
+    LtNat32 liveGathers;
+};
+
+struct RlFinalGather
+{
+    void *argument0;
+    void *argument1;
+    LtNat32 state;
+    RlFinalGatherClass *gatherClass;
+};
+
+LI_EXPORT LtStatus LiFinalGatherBegin(void *data, LtNat32 classNumber, RlFinalGather **gather);
+LI_EXPORT LtStatus LiFinalGatherEnd(RlFinalGather *gather);
+LI_EXPORT LtStatus LiFinalGatherIrradiance(RlFinalGather *gather, const double position[3],
+                                           const double normal[3], double irradiance[3], LtNat32 *lit);
+LI_EXPORT LtStatus LiFinalGatherSamples(RlFinalGather *gather, const double position[3],
+                                        const double normal[3], void **samples);
+LI_EXPORT LtStatus LiFinalGatherDataSetArg(RlFinalGather *gather, LtNat32 index, const LtData *value);
+LI_EXPORT LtStatus LiFinalGatherDataGetArg(RlFinalGather *gather, LtNat32 index, LtData *value);
+LI_EXPORT LtStatus LiFinalGatherClassCreate(LtNat32 classNumber);
+LI_EXPORT LtStatus LiFinalGatherClassDestroy(LtNat32 classNumber);
+LI_EXPORT LtStatus LiFinalGatherClassSetCallBack(LtNat32 classNumber, LtNat32 type, LtFunc function);
+LI_EXPORT LtStatus LiFinalGatherClassGetCallBack(LtNat32 classNumber, LtNat32 type, LtFunc *function);
+LtStatus RlFinalGatherRegistryCreate();
+LtStatus RlFinalGatherRegistryDestroy();
+
 // The emission-set free list's life (initialise and terminate steps).
 LtStatus RlEmissionSetListCreate();
 LtStatus RlEmissionSetListDestroy();

@@ -51,6 +51,26 @@ LtFunc Fn(T f)
 LtFunc FunctionOf(LtNat32 code)
 {
     switch (code) {
+    case 0x4C0001:
+        return Fn(LiFinalGatherBegin);
+    case 0x4C0002:
+        return Fn(LiFinalGatherEnd);
+    case 0x4C0003:
+        return Fn(LiFinalGatherIrradiance);
+    case 0x4C0004:
+        return Fn(LiFinalGatherSamples);
+    case 0x4C0005:
+        return Fn(LiFinalGatherDataSetArg);
+    case 0x4C0006:
+        return Fn(LiFinalGatherDataGetArg);
+    case 0x4C0007:
+        return Fn(LiFinalGatherClassCreate);
+    case 0x4C0008:
+        return Fn(LiFinalGatherClassDestroy);
+    case 0x4C0009:
+        return Fn(LiFinalGatherClassSetCallBack);
+    case 0x4C000A:
+        return Fn(LiFinalGatherClassGetCallBack);
     case 0x4C000B:
         return Fn(LiEmissionSetCreate);
     case 0x4C000C:
@@ -164,12 +184,12 @@ LtStatus RlProModuleContextDestroy()
 
 LtStatus RlProModuleInitialise()
 {
-    return RlProModuleContextCreate() | RlEmissionSetListCreate();
+    return RlProModuleContextCreate() | RlFinalGatherRegistryCreate() | RlEmissionSetListCreate();
 }
 
 LtStatus RlProModuleTerminate()
 {
-    return RlEmissionSetListDestroy() | RlProModuleContextDestroy();
+    return RlEmissionSetListDestroy() | RlFinalGatherRegistryDestroy() | RlProModuleContextDestroy();
 }
 
 LtStatus RlProModuleStart()
