@@ -68,13 +68,11 @@ char *RlPhotometricReadLine(char *buffer, int size, FILE *file)
     if (!buffer || size < 2 || !file)
         return nullptr;
     int stored = 0;
-    bool ended = false;
     while (stored < size - 1) {
         const int c = Take(file);
         if (c == EOF) {
             if (stored)
                 buffer[stored++] = '\n';
-            ended = true;
             break;
         }
         if (c == '\r' || c == '\n') {
@@ -85,12 +83,10 @@ char *RlPhotometricReadLine(char *buffer, int size, FILE *file)
                 Give(next);
             }
             buffer[stored++] = '\n';
-            ended = true;
             break;
         }
         buffer[stored++] = static_cast<char>(c);
     }
-    (void)ended;
     if (!stored)
         return nullptr;
     buffer[stored] = '\0';
