@@ -497,10 +497,9 @@ LtStatus ReadEmission(LtNat32, LtNat32, void *target, LtNat32, RlObjectStream *s
     RlEmissionSetCreateFunc create = EmissionCreate();
     if (!(status & 2)) {
         if (create) {
+            // The constructor copies the arrays; they are freed below.
             made = create(a, static_cast<double *>(thetas.data), b, static_cast<double *>(phis.data),
                           static_cast<double *>(values.data), flags & ~0x10000u);
-            // The constructor owns the arrays it was given.
-            thetas.data = phis.data = values.data = nullptr;
         }
         if (!made)
             status |= 2;

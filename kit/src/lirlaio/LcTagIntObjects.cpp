@@ -227,16 +227,14 @@ LtStatus LcTagIntEmissionSet::ReadEnd(LcElementFrame *element, LtStatus elementS
     LtData phis = RlArchiveAttributeGet(element->attributes, 2, 0) ? *phisRecord : LtData{};
     LtData values = RlArchiveAttributeGet(element->attributes, 3, 0) ? *valuesRecord : LtData{};
     void *set = nullptr;
-    if (create) {
+    // The hook copies the arrays: they are freed here either way.
+    if (create)
         set = create(thetaCount, static_cast<double *>(thetas.value.arr.elements), phiCount,
                      static_cast<double *>(phis.value.arr.elements),
                      static_cast<double *>(values.value.arr.elements), extras);
-    } else {
-        // Without the hook nobody takes the arrays.
-        LcTagAttrValue::FreeData(thetas);
-        LcTagAttrValue::FreeData(phis);
-        LcTagAttrValue::FreeData(values);
-    }
+    LcTagAttrValue::FreeData(thetas);
+    LcTagAttrValue::FreeData(phis);
+    LcTagAttrValue::FreeData(values);
     LtStatus handed = RlArchiveElementReturnValueAs(element, static_cast<int32_t>(kEmissionSet), set);
     if (handed != 0 && set) {
         RlArchiveValue record;

@@ -50,7 +50,7 @@ LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 heigh
 
 // The pro-shader module's emission-set hooks (callback slots 0x4C000B,
 // 0x4C0012 and 0x4C000C). The arrays are 8-byte reals, theta count x phi
-// count values; the create hook owns the arrays it is given.
+// count values; the create hook copies the arrays, the caller keeps its own.
 typedef void *(*RlEmissionSetCreateFunc)(LtNat32 thetaCount, double *thetas, LtNat32 phiCount, double *phis,
                                          double *values, LtNat32 extras);
 typedef LtStatus (*RlEmissionSetGetFunc)(void *set, LtNat32 *thetaCount, const double **thetas,

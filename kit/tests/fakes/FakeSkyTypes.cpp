@@ -56,10 +56,7 @@ void *CreateSet(LtNat32 thetaCount, double *thetas, LtNat32 phiCount, double *ph
     const size_t n = size_t(thetaCount) * phiCount;
     set->values.assign(values, values + (values ? n : 0));
     set->extras = extras;
-    // The hook owns the arrays it is given.
-    LiDeallocate(thetas);
-    LiDeallocate(phis);
-    LiDeallocate(values);
+    // The hook copies the arrays; the caller keeps and frees its own.
     ++FakeEmissionSetsLive();
     return set;
 }

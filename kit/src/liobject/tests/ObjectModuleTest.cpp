@@ -980,14 +980,10 @@ TEST_F(ObjectModule, ViewsAreStoredInTheFormOfTheTypeVersionAndReadByTheStoredOn
 void *MakeSet(std::vector<double> thetas, std::vector<double> phis, std::vector<double> values,
               LtNat32 extras)
 {
+    // The constructor copies the arrays.
     auto create = reinterpret_cast<RlEmissionSetCreateFunc>(LiCallBackGet(0x4C000B));
-    auto copy = [](const std::vector<double> &v) {
-        auto *p = static_cast<double *>(LiAllocate(v.size() * sizeof(double) + 8));
-        std::copy(v.begin(), v.end(), p);
-        return p;
-    };
-    return create(static_cast<LtNat32>(thetas.size()), copy(thetas), static_cast<LtNat32>(phis.size()),
-                  copy(phis), copy(values), extras);
+    return create(static_cast<LtNat32>(thetas.size()), thetas.data(), static_cast<LtNat32>(phis.size()),
+                  phis.data(), values.data(), extras);
 }
 
 void DestroySet(void *set)

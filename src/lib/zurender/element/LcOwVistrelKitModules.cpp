@@ -25,6 +25,7 @@ LI_EXPORT LtStatus LiEntryRayTraceShadows(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRayTraceFull(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryClassicShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryProShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometryOperators(LtNat32, LtData *);
@@ -92,7 +93,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_NOT_BUILT(LiEntryLiteShaders),
     TK_ROW(LiEntryClassicShaders),
     TK_NOT_BUILT(LiEntryRayTraceShaders),
-    TK_NOT_BUILT(LiEntryProShaders),
+    TK_ROW(LiEntryProShaders),
     TK_ROW(LiEntryStandardRenderer),
     TK_ROW(LiEntryAdvancedRenderer),
     TK_ROW(LiEntryGeometryOperators),

@@ -1,0 +1,214 @@
+// The pro light utilities module (module 76, "lishpro"): its entry, its
+// module context record, emission sets (a luminaire's measured intensity
+// distribution over plane and cone angles) and the photometric file
+// readers and writers that fill and store them.
+#pragma once
+
+#include "lisystem.h"
+
+#include <cstdio>
+
+inline constexpr LtNat32 kRlProModule = 76;
+inline constexpr LtStatus kRlProRefused = 0x20000012;
+inline constexpr LtStatus kRlProNoMemory = 0x20000006;
+inline constexpr LtStatus kRlProBadArgument = 0x40000012;
+inline constexpr LtStatus kRlProSetNoMemory = 0x40000006;
+inline constexpr LtStatus kRlProBadFile = 0x40000002;
+inline constexpr LtStatus kRlProSetRefused = 0x40000022;
+inline constexpr LtStatus kRlProBadType = 0x102;
+
+// Emission set flags: the photometric type and the pre-processed mark.
+inline constexpr LtNat32 kRlEmissionTypeA = 0x1, kRlEmissionTypeB = 0x2, kRlEmissionTypeC = 0x4;
+inline constexpr LtNat32 kRlEmissionPreProcessed = 0x10000;
+
+// One set: values run plane by plane, value (p, c) at p * coneCount + c.
+// A one-plane set has no plane array. The steps are the grid's spacings in
+// radians once the set is pre-processed, 0 before.
+struct RlEmissionSet
+{
+    LtNat32 planeCount;
+    LtNat32 coneCount;
+    LtNat32 valueCount;
+    double *planes;
+    double *cones;
+    double *values;
+    double planeStep;
+    double coneStep;
+    LtNat32 flags;
+    double power;
+};
+
+typedef LtStatus (*RlProCopyHook)(void *shared, void *copy);
+typedef LtStatus (*RlProFreeHook)(void *shared);
+
+// The module's context record, one per thread once the kit copies contexts.
+struct RlProModuleContextRecord
+{
+    void *shared;
+    RlProCopyHook copyHook;
+    RlProFreeHook freeHook;
+    // The photometric line reader's one-character pushback.
+    int pushback;
+    int pushbackSet;
+    void *locks[3];
+    // 1 in a per-thread copy, 0 in the record itself.
+    int copyMark;
+};
+
+LI_EXPORT LtStatus LiEntryProShaders(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiInitialiseProShaders(void);
+
+// The entry's steps and callback query, reachable for the module's tests.
+LtStatus RlProModuleInitialise();
+LtStatus RlProModuleTerminate();
+LtStatus RlProModuleStart();
+LtStatus RlProCallbackQuery(int replace, LtNat32 code, LtFunc *slot);
+
+// The calling thread's context record; none outside initialise to terminate.
+RlProModuleContextRecord *RlProModuleContext();
+LtStatus RlProModuleContextSetHooks(RlProCopyHook copy, RlProFreeHook free);
+LtStatus RlProModuleContextCreate();
+LtStatus RlProModuleContextDestroy();
+
+// Emission sets.
+LI_EXPORT RlEmissionSet *LiEmissionSetCreate(LtNat32 planeCount, const double *planes, LtNat32 coneCount,
+                                             const double *cones, const double *values, LtNat32 flags);
+LI_EXPORT LtStatus LiEmissionSetDestroy(RlEmissionSet *set);
+LI_EXPORT LtStatus LiEmissionSetPreProcess(RlEmissionSet *set);
+LI_EXPORT LtStatus LiEmissionSetDebug(RlEmissionSet *set);
+LI_EXPORT LtStatus LiEmissionSetRead(const char *fileName, RlEmissionSet **set);
+LI_EXPORT LtStatus LiEmissionSetWrite(RlEmissionSet *set, const char *fileName, LtNat32 format);
+LI_EXPORT RlEmissionSet *LiEmissionSetCopy(const RlEmissionSet *set);
+LI_EXPORT LtStatus LiEmissionSetEnquire(const RlEmissionSet *set, LtNat32 *planeCount, const double **planes,
+                                        LtNat32 *coneCount, const double **cones, const double **values,
+                                        LtNat32 *flags);
+LI_EXPORT LtStatus LiDefaultGonioFreeFunc(void *set);
+LI_EXPORT double LiDefaultGonioEmissionFunc(void *set, double planeAngle, double coneAngle);
+LI_EXPORT LtStatus LiDefaultGonioNormaliseFunc(void *set, double *peak, double *flux);
+
+// A goniometric light: a distribution placed at a location, aimed at a
+// point, with plane angle 0 towards the up point, scaled by a power value
+// in one of five modes (0 peak radiometric intensity, 1 peak candela, 2
+// peak kilocandela, 3 lumens, 4 kilolumens).
+typedef double (*RlGonioEmissionFunc)(void *data, double planeAngle, double coneAngle);
+typedef LtStatus (*RlGonioNormaliseFunc)(void *data, double *peak, double *flux);
+typedef LtStatus (*RlGonioFreeFunc)(void *data);
+
+struct RlGonioLight
+{
+    double totalPower;
+    double lampFlux;
+    double plane1[4];
+    double plane2[4];
+    double power;
+    double constantIntensity;
+    LtNat32 powerMode;
+    double location[3];
+    double aim[3];
+    double up[3];
+    double axis[3];
+    double colour[3];
+    const char *fileName;
+    LtNat32 loadFailed;
+    LtNat32 uniform;
+    void *userData;
+    double scale;
+    RlGonioEmissionFunc emission;
+    RlGonioNormaliseFunc normalise;
+    RlGonioFreeFunc free;
+    double reportedPower;
+};
+
+LI_EXPORT RlGonioLight *LiGonioLightCreate(void);
+LI_EXPORT LtStatus LiGonioLightOrient(RlGonioLight *light, const double location[3], const double aim[3],
+                                      const double up[3]);
+LI_EXPORT LtStatus LiGonioLightLoad(RlGonioLight *light, const double colour[3],
+                                    RlGonioEmissionFunc *emission, RlGonioNormaliseFunc *normalise,
+                                    RlGonioFreeFunc *free, const char *fileName, LtNat32 powerMode,
+                                    const double *power, void **userData, double *reportedPower);
+LI_EXPORT int LiGonioRadiantIntensity(RlGonioLight *light, const double point[3], double colour[3]);
+LI_EXPORT LtStatus LiGonioLightGetData(RlGonioLight *light, double axis[3], double plane1[4],
+                                       double plane2[4], double *scale);
+LI_EXPORT double LiGonioLightPower(RlGonioLight *light);
+LI_EXPORT LtStatus LiGonioLightFree(RlGonioLight *light);
+void RlGonioLightBuildFrame(RlGonioLight *light);
+LtStatus RlGonioLightAngles(const RlGonioLight *light, const double direction[3], const double *origin,
+                            const double point[3], double *planeAngle, double *coneAngle, int useOrigin);
+LtStatus RlGonioLightPointAngles(const RlGonioLight *light, const double point[3], double *planeAngle,
+                                 double *coneAngle);
+
+// Final gather. A class holds six callbacks by type: 0 begin, 1 end, 2 set
+// argument, 3 get argument, 4 samples, 5 irradiance.
+struct RlFinalGatherClass
+{
+    LtFunc callbacks[6];
+    // Gathers of the class that have begun and not ended.
+    LtNat32 liveGathers;
+};
+
+struct RlFinalGather
+{
+    void *argument0;
+    void *argument1;
+    LtNat32 state;
+    RlFinalGatherClass *gatherClass;
+};
+
+LI_EXPORT LtStatus LiFinalGatherBegin(void *data, LtNat32 classNumber, RlFinalGather **gather);
+LI_EXPORT LtStatus LiFinalGatherEnd(RlFinalGather *gather);
+LI_EXPORT LtStatus LiFinalGatherIrradiance(RlFinalGather *gather, const double position[3],
+                                           const double normal[3], double irradiance[3], LtNat32 *lit);
+LI_EXPORT LtStatus LiFinalGatherSamples(RlFinalGather *gather, const double position[3],
+                                        const double normal[3], void **samples);
+LI_EXPORT LtStatus LiFinalGatherDataSetArg(RlFinalGather *gather, LtNat32 index, const LtData *value);
+LI_EXPORT LtStatus LiFinalGatherDataGetArg(RlFinalGather *gather, LtNat32 index, LtData *value);
+LI_EXPORT LtStatus LiFinalGatherClassCreate(LtNat32 classNumber);
+LI_EXPORT LtStatus LiFinalGatherClassDestroy(LtNat32 classNumber);
+LI_EXPORT LtStatus LiFinalGatherClassSetCallBack(LtNat32 classNumber, LtNat32 type, LtFunc function);
+LI_EXPORT LtStatus LiFinalGatherClassGetCallBack(LtNat32 classNumber, LtNat32 type, LtFunc *function);
+LtStatus RlFinalGatherRegistryCreate();
+LtStatus RlFinalGatherRegistryDestroy();
+
+// The emission-set free list's life (initialise and terminate steps).
+LtStatus RlEmissionSetListCreate();
+LtStatus RlEmissionSetListDestroy();
+
+// Finest spacing of an angle array, including the spacing to 0 and limit;
+// -1 for no angles.
+double RlEmissionSetMinimumStep(const double *angles, LtNat32 count, double limit);
+// Intensity of a raw set at a plane and cone angle in degrees.
+double RlEmissionSetInterpolate(const RlEmissionSet &set, double plane, double cone);
+
+// Photometric files. Format codes: 0 IES with keyword line, 1 CIE, 2 CIBSE,
+// 3 EULUMDAT, 4 Koito, 5 IES without keyword line.
+LtStatus RlPhotometricFileLoad(const char *fileName, RlEmissionSet **set, LtNat32 *format);
+char *RlPhotometricReadLine(char *buffer, int size, FILE *file);
+char *RlPhotometricNextToken(char **cursor, int equalsSeparates);
+LtNat32 RlPhotometricDetectFormat(FILE *file, const char *fileName);
+int RlPhotometricWriteReal(FILE *file, const double *value);
+int RlPhotometricWriteInt(FILE *file, int value);
+int RlPhotometricWriteNewline(FILE *file);
+
+// The IES readers (after detection) and writer.
+LtStatus RlIesReadWithKeyword(FILE *file, RlEmissionSet **set);
+LtStatus RlIesReadWithoutKeyword(FILE *file, RlEmissionSet **set);
+LtStatus RlIesWrite(const char *fileName, const RlEmissionSet *set);
+
+// EULUMDAT (read and written) and Koito (read) files, read from their
+// first line.
+LtStatus RlEulumdatRead(FILE *file, RlEmissionSet **set);
+LtStatus RlEulumdatWrite(const char *fileName, const RlEmissionSet *set);
+LtStatus RlEulumdatShortName(char *destination, size_t limit, const char *path);
+LtStatus RlKoitoRead(FILE *file, RlEmissionSet **set);
+
+// CIBSE TM14 and CIE 102 files, after their first line. The CIE reader may
+// close the open file and continue in the data file that it names
+// (*file is then that file, or none).
+LtStatus RlCibseRead(FILE *file, RlEmissionSet **set);
+LtStatus RlCibseWrite(const char *fileName, const RlEmissionSet *set);
+LtStatus RlCieRead(FILE **file, const char *fileName, RlEmissionSet **set);
+LtStatus RlCieWrite(const char *fileName, const RlEmissionSet *set);
+// A set in the kit's frame (type C geometry) for a writer whose format has
+// only type C: a copy resampled onto the regular grid when the set is of
+// type A or B, or the set itself. The caller destroys a copy it is given.
+const RlEmissionSet *RlEmissionSetAsTypeC(const RlEmissionSet *set, RlEmissionSet **copy);

@@ -1,0 +1,233 @@
+// Entry of the pro light utilities module (module 76): its answers to the
+// system's queries, its functions handed out by code, and the module
+// context record that lives from initialise to terminate.
+#include "limemman.h"
+#include "lishpro.h"
+#include "ss_entry.h"
+#include "ss_vmstb.h"
+
+#include <cstring>
+
+namespace
+{
+
+LtStatus CopyContext(void *record, void **copy)
+{
+    if (!copy || !record)
+        return kRlProRefused;
+    *copy = nullptr;
+    auto *c = static_cast<RlProModuleContextRecord *>(LiAllocate(sizeof(RlProModuleContextRecord)));
+    if (!c)
+        return kRlProNoMemory;
+    std::memcpy(c, record, sizeof(RlProModuleContextRecord));
+    LtStatus status = 0;
+    if (c->copyHook)
+        status = c->copyHook(c->shared, c);
+    c->copyMark = 1;
+    *copy = c;
+    return status;
+}
+
+LtStatus FreeContext(void *record)
+{
+    auto *c = static_cast<RlProModuleContextRecord *>(record);
+    if (!c)
+        return 0;
+    LtStatus status = 0;
+    if (c->freeHook)
+        status = c->freeHook(c->shared);
+    LiDeallocate(c);
+    return status;
+}
+
+template <typename T>
+LtFunc Fn(T f)
+{
+    return reinterpret_cast<LtFunc>(f);
+}
+
+// The functions by code, one block per family; a code with no function
+// built in this module answers as unknown.
+LtFunc FunctionOf(LtNat32 code)
+{
+    switch (code) {
+    case 0x4C0001:
+        return Fn(LiFinalGatherBegin);
+    case 0x4C0002:
+        return Fn(LiFinalGatherEnd);
+    case 0x4C0003:
+        return Fn(LiFinalGatherIrradiance);
+    case 0x4C0004:
+        return Fn(LiFinalGatherSamples);
+    case 0x4C0005:
+        return Fn(LiFinalGatherDataSetArg);
+    case 0x4C0006:
+        return Fn(LiFinalGatherDataGetArg);
+    case 0x4C0007:
+        return Fn(LiFinalGatherClassCreate);
+    case 0x4C0008:
+        return Fn(LiFinalGatherClassDestroy);
+    case 0x4C0009:
+        return Fn(LiFinalGatherClassSetCallBack);
+    case 0x4C000A:
+        return Fn(LiFinalGatherClassGetCallBack);
+    case 0x4C000B:
+        return Fn(LiEmissionSetCreate);
+    case 0x4C000C:
+        return Fn(LiEmissionSetDestroy);
+    case 0x4C000D:
+        return Fn(LiEmissionSetPreProcess);
+    case 0x4C000E:
+        return Fn(LiEmissionSetDebug);
+    case 0x4C000F:
+        return Fn(LiEmissionSetRead);
+    case 0x4C0010:
+        return Fn(LiEmissionSetWrite);
+    case 0x4C0011:
+        return Fn(LiEmissionSetCopy);
+    case 0x4C0012:
+        return Fn(LiEmissionSetEnquire);
+    case 0x4C040A:
+        return Fn(LiDefaultGonioFreeFunc);
+    case 0x4C040B:
+        return Fn(LiDefaultGonioEmissionFunc);
+    case 0x4C040C:
+        return Fn(LiDefaultGonioNormaliseFunc);
+    case 0x4C0415:
+        return Fn(LiGonioLightFree);
+    case 0x4C0416:
+        return Fn(LiGonioLightPower);
+    case 0x4C0417:
+        return Fn(LiGonioLightCreate);
+    case 0x4C0418:
+        return Fn(LiGonioRadiantIntensity);
+    case 0x4C0419:
+        return Fn(LiGonioLightOrient);
+    case 0x4C041A:
+        return Fn(LiGonioLightLoad);
+    default:
+        return nullptr;
+    }
+}
+
+// Interpreted code reaches the names, but every one of them takes or hands
+// out host records (sets, files, answer records), which a program must
+// never hold as words: they resolve and refuse.
+const RlVmTableRow kRows[] = {
+    {"LiDefaultGonioEmissionFunc", nullptr},
+    {"LiDefaultGonioFreeFunc", nullptr},
+    {"LiDefaultGonioNormaliseFunc", nullptr},
+    {"LiEmissionSetCopy", nullptr},
+    {"LiEmissionSetCreate", nullptr},
+    {"LiEmissionSetDebug", nullptr},
+    {"LiEmissionSetDestroy", nullptr},
+    {"LiEmissionSetEnquire", nullptr},
+    {"LiEmissionSetPreProcess", nullptr},
+    {"LiGonioLightCreate", nullptr},
+    {"LiGonioLightFree", nullptr},
+    {"LiGonioLightOrient", nullptr},
+    {"LiGonioLightPower", nullptr},
+    {"LiGonioRadiantIntensity", nullptr},
+    {"LiEntryProShaders", nullptr},
+    {"LiInitialiseProShaders", nullptr},
+};
+
+} // namespace
+
+RlProModuleContextRecord *RlProModuleContext()
+{
+    return static_cast<RlProModuleContextRecord *>(LiContext(kRlProModule));
+}
+
+LtStatus RlProModuleContextSetHooks(RlProCopyHook copy, RlProFreeHook free)
+{
+    RlProModuleContextRecord *c = RlProModuleContext();
+    if (!c)
+        return kRlProRefused;
+    c->copyHook = copy;
+    c->freeHook = free;
+    return 0;
+}
+
+LtStatus RlProModuleContextCreate()
+{
+    if (RlProModuleContext())
+        return kRlProRefused;
+    auto *c = static_cast<RlProModuleContextRecord *>(LiAllocate(sizeof(RlProModuleContextRecord)));
+    if (!c)
+        return kRlProNoMemory;
+    std::memset(c, 0, sizeof(RlProModuleContextRecord));
+    LtStatus status = LiContextRegister(kRlProModule, c, CopyContext, FreeContext, nullptr);
+    if (status & 2) {
+        LiDeallocate(c);
+        return status;
+    }
+    for (void *&lock : c->locks)
+        lock = LiThreadLockCreate();
+    if (!c->locks[0] || !c->locks[1] || !c->locks[2])
+        status |= kRlProNoMemory;
+    return status;
+}
+
+LtStatus RlProModuleContextDestroy()
+{
+    RlProModuleContextRecord *c = RlProModuleContext();
+    if (!c)
+        return 0;
+    LtStatus status = 0;
+    for (void *lock : c->locks)
+        if (lock)
+            status |= LiThreadLockDestroy(lock);
+    status |= LiContextUnregister(kRlProModule);
+    return status | FreeContext(c);
+}
+
+LtStatus RlProModuleInitialise()
+{
+    return RlProModuleContextCreate() | RlFinalGatherRegistryCreate() | RlEmissionSetListCreate();
+}
+
+LtStatus RlProModuleTerminate()
+{
+    return RlEmissionSetListDestroy() | RlFinalGatherRegistryDestroy() | RlProModuleContextDestroy();
+}
+
+LtStatus RlProModuleStart()
+{
+    return RlVmRegisterTable(kRows);
+}
+
+LtStatus RlProCallbackQuery(int replace, LtNat32 code, LtFunc *slot)
+{
+    if (replace)
+        return kRlProRefused;
+    LtFunc f = FunctionOf(code);
+    if (!f || !slot)
+        return kRlProRefused;
+    *slot = f;
+    return 0;
+}
+
+LtStatus LiEntryProShaders(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .interfaceVersion = {LtTypeInt32, 8},
+        .number = {LtTypeNat32, kRlProModule},
+        .initialise = RlProModuleInitialise,
+        .name = "lishpro",
+        .terminate = RlProModuleTerminate,
+        .start = RlProModuleStart,
+        .text = "KIVO 7.48.38 (release)   Built for intel\\nt4\\msoft60",
+        .callBacks = RlProCallbackQuery,
+        .version = {LtTypeNat32, 0x07048326},
+        .tag = "dud_",
+        .buildTime = {LtTypeNat32, 0x4166A35F},
+        .multithreaded = {LtTypeBoolean, 0},
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+LtStatus LiInitialiseProShaders(void)
+{
+    return 0;
+}

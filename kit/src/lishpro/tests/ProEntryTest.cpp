@@ -1,0 +1,178 @@
+// The module entry: its answers, its functions by code, the start step's
+// registration with the virtual machine and the context record's copy.
+#include "ProTestKit.h"
+#include "VmTestProgram.h"
+
+#include <cstring>
+#include <thread>
+
+namespace
+{
+
+TEST(ProEntry, AnswersEachQueryAndNullForOthers)
+{
+    struct Case
+    {
+        LtNat32 query;
+        LtNat32 type;
+        LtNat32 value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {3, LtTypeInt32, 8, nullptr},
+        {4, LtTypeNat32, 76, nullptr},
+        {6, LtTypeString, 0, "lishpro"},
+        {11, LtTypeString, 0, "KIVO 7.48.38 (release)   Built for intel\\nt4\\msoft60"},
+        {13, LtTypeNat32, 0x07048326, nullptr},
+        {14, LtTypeString, 0, "dud_"},
+        {15, LtTypeNat32, 0x4166A35F, nullptr},
+        {16, LtTypeBoolean, 0, nullptr},
+        {7, LtTypeNull, 0, nullptr},
+        {99, LtTypeNull, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query);
+        LtData answer{};
+        EXPECT_EQ(LiEntryProShaders(c.query, &answer), 0u);
+        EXPECT_EQ(answer.type, c.type);
+        if (c.text) {
+            EXPECT_STREQ(answer.value.str, c.text);
+        } else if (c.type != LtTypeNull) {
+            EXPECT_EQ(answer.value.n32, c.value);
+        }
+    }
+    for (LtNat32 query : {5u, 9u, 10u, 12u}) {
+        LtData answer{};
+        EXPECT_EQ(LiEntryProShaders(query, &answer), 0u);
+        EXPECT_EQ(answer.type, LtTypeFunc) << query;
+    }
+    LtData answer{};
+    LiEntryProShaders(12, &answer);
+    EXPECT_EQ(reinterpret_cast<void *>(answer.value.func), reinterpret_cast<void *>(RlProCallbackQuery));
+}
+
+TEST(ProEntry, CallbackQueryRefusesReplaceAndUnknownCodesAndLeavesTheSlot)
+{
+    const LtFunc marker = reinterpret_cast<LtFunc>(LiInitialiseProShaders);
+    struct Case
+    {
+        int replace;
+        LtNat32 code;
+        LtStatus status;
+        LtFunc expected;
+    };
+    const Case cases[] = {
+        {1, 0x4C000B, 0x20000012, marker},
+        {0, 0x4C0000, 0x20000012, marker},
+        {0, 0x4C0015, 0x20000012, marker},
+        {0, 0x4C040D, 0x20000012, marker},
+        {0, 0x4C0448, 0x20000012, marker},
+        {0, 0x4C000B, 0, reinterpret_cast<LtFunc>(LiEmissionSetCreate)},
+        {0, 0x4C000C, 0, reinterpret_cast<LtFunc>(LiEmissionSetDestroy)},
+        {0, 0x4C0011, 0, reinterpret_cast<LtFunc>(LiEmissionSetCopy)},
+        {0, 0x4C0012, 0, reinterpret_cast<LtFunc>(LiEmissionSetEnquire)},
+        {0, 0x4C040A, 0, reinterpret_cast<LtFunc>(LiDefaultGonioFreeFunc)},
+        {0, 0x4C040C, 0, reinterpret_cast<LtFunc>(LiDefaultGonioNormaliseFunc)},
+        {0, 0x4C0415, 0, reinterpret_cast<LtFunc>(LiGonioLightFree)},
+        {0, 0x4C041A, 0, reinterpret_cast<LtFunc>(LiGonioLightLoad)},
+    };
+    for (const Case &c : cases) {
+        LtFunc slot = marker;
+        EXPECT_EQ(RlProCallbackQuery(c.replace, c.code, &slot), c.status) << std::hex << c.code;
+        EXPECT_EQ(reinterpret_cast<void *>(slot), reinterpret_cast<void *>(c.expected)) << std::hex << c.code;
+    }
+}
+
+using ProModule = ProTestKit;
+
+TEST_F(ProModule, InstalledModuleHandsOutItsFunctionsByCode)
+{
+    EXPECT_EQ(reinterpret_cast<void *>(LiCallBackGet(0x4C000B)),
+              reinterpret_cast<void *>(LiEmissionSetCreate));
+    EXPECT_EQ(reinterpret_cast<void *>(LiCallBackGet(0x4C000C)),
+              reinterpret_cast<void *>(LiEmissionSetDestroy));
+    EXPECT_EQ(LiCallBackGet(0x4C0015), nullptr);
+}
+
+TEST_F(ProModule, StartTwiceRegistersEachNameOnce)
+{
+    size_t count = 0;
+    for (const auto &entry : VmTestNames())
+        count += entry.first == "LiEntryProShaders" || entry.first == "LiEmissionSetCreate";
+    EXPECT_EQ(count, 2u);
+    const size_t before = VmTestNames().size();
+    EXPECT_EQ(RlProModuleStart(), 0u);
+    EXPECT_EQ(VmTestNames().size(), before);
+    // The readers and writers are left out of what a program may call: the
+    // names resolve and refuse, without the entry being called.
+    VmTestProgram program;
+    LtData answer{};
+    answer.type = 77;
+    const LtNat32 answerAt = program.Put(answer);
+    LtData result{};
+    EXPECT_EQ(program.Call("LiEntryProShaders", {VmWord(4), VmWord(answerAt)}, &result), kRlVmRefused);
+    EXPECT_EQ(program.Get<LtData>(answerAt).type, 77u);
+}
+
+TEST(ProEntryAlone, StartWithoutTheMachineRegistersNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartKitWith({LiEntryMemory, LiEntryProShaders}));
+    EXPECT_EQ(RlProModuleStart(), 0u);
+    EXPECT_TRUE(VmTestNames().empty());
+    EndKit();
+}
+
+struct HookLog
+{
+    int copies = 0;
+    int frees = 0;
+    void *lastCopy = nullptr;
+};
+HookLog g_hooks;
+
+LtStatus CopyHook(void *shared, void *copy)
+{
+    EXPECT_EQ(shared, &g_hooks);
+    ++g_hooks.copies;
+    g_hooks.lastCopy = copy;
+    return 0;
+}
+
+LtStatus FreeHook(void *shared)
+{
+    EXPECT_EQ(shared, &g_hooks);
+    ++g_hooks.frees;
+    return 0;
+}
+
+TEST_F(ProModule, ContextCopyRunsTheCopyHookAndSetsTheCopyMark)
+{
+    g_hooks = {};
+    RlProModuleContextRecord *record = RlProModuleContext();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->copyMark, 0);
+    for (void *lock : record->locks)
+        EXPECT_NE(lock, nullptr);
+    record->shared = &g_hooks;
+    ASSERT_EQ(RlProModuleContextSetHooks(CopyHook, FreeHook), 0u);
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    std::thread worker([] {
+        ASSERT_EQ(LiContextCopy(), 0u);
+        RlProModuleContextRecord *copy = RlProModuleContext();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->copyMark, 1);
+        EXPECT_EQ(g_hooks.lastCopy, copy);
+        EXPECT_EQ(LiContextDestroy(), 0u);
+    });
+    worker.join();
+    ASSERT_EQ(LiThreadEnd(), 0u);
+    EXPECT_EQ(g_hooks.copies, 1);
+    EXPECT_EQ(g_hooks.frees, 1);
+    EXPECT_EQ(record->copyMark, 0);
+    // The terminate step frees the record itself through the same hook.
+    EndKit();
+    EXPECT_EQ(g_hooks.frees, 2);
+    EXPECT_EQ(RlProModuleContext(), nullptr);
+}
+
+} // namespace
