@@ -454,11 +454,19 @@ LtStatus Execute(LtNat32 code)
     return status;
 }
 
+// Gives back a primitive an expansion made (nothing for the others).
+void ContractMember(void *data)
+{
+    LiPrimitiveContract(static_cast<_LtPrimitive *>(data));
+}
+
 // Frees everything a run made: the scene's arrays and the expansions.
 void Release(RlHlScene &scene)
 {
-    for (_LtPrimitive *p : scene.expanded)
-        LiPrimitiveContract(p);
+    // Inner expansions first: each list gives back the members its
+    // expansion made.
+    for (auto it = scene.expanded.rbegin(); it != scene.expanded.rend(); ++it)
+        LiGenericReferenceDestroy(reinterpret_cast<RlGenericReference *>(*it), ContractMember);
     scene.Clear();
     LiSystemPurge();
 }

@@ -60,7 +60,7 @@ LtStatus CollectOne(LtPrimitive p, RlHlScene &scene, int level)
     LtReference *members = LiPrimitiveExpand(p, nullptr, kExpansionFlags);
     if (!members)
         return 0;
-    scene.expanded.push_back(p);
+    scene.expanded.push_back(members);
     return Collect(members, scene, level + 1);
 }
 

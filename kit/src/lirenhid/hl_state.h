@@ -91,8 +91,9 @@ struct RlHlScene
     std::vector<RlHlEdge> edges;
     std::vector<uint32_t> noTest;
     std::vector<RlHlSpan> spans;
-    // Expansion results to contract at the end.
-    std::vector<_LtPrimitive *> expanded;
+    // The member lists the run's expansions made, outermost first, given
+    // back at the end.
+    std::vector<LtReference *> expanded;
     void Clear();
 };
 

@@ -255,6 +255,12 @@ LtStatus DrawFlaggedEdges(State *s, LtPrimitive p, bool allEdges, Mode mode)
     return pen.Status();
 }
 
+// Gives back a primitive an expansion made (nothing for the others).
+void ContractMember(void *data)
+{
+    LiPrimitiveContract(static_cast<_LtPrimitive *>(data));
+}
+
 LtStatus Walk(State *s, LtReference *list, Mode parent, LtInt32 depth);
 
 LtStatus DrawPrimitive(State *s, LtPrimitive p, Mode parent, LtInt32 depth)
@@ -279,7 +285,8 @@ LtStatus DrawPrimitive(State *s, LtPrimitive p, Mode parent, LtInt32 depth)
         LtStatus status = 0;
         if (members)
             status = Walk(s, members, mode, depth - 1);
-        LiPrimitiveContract(p);
+        // The members the expansion made go with their list, once drawn.
+        LiGenericReferenceDestroy(reinterpret_cast<RlGenericReference *>(members), ContractMember);
         return status;
     }
     LtData edgesProperty{};

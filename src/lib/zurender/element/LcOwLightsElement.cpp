@@ -137,6 +137,7 @@ void LcOwLightsDelta::TakeEntity(_LtEntity *entity)
     if (m_entity && m_entity != entity)
         LiEntityDestroy(m_entity);
     m_entity = entity;
+    m_kit_hold.Take();
 }
 
 void LcOwLightsDelta::SetNewName(const char *name)
@@ -174,6 +175,7 @@ void LcOwLightsDelta::ReadContents(LcOpElementReadContext *context)
     if (stream->IsError() || m_kind < eADD || m_kind > eREMOVE)
         return;
     m_entity = LcOwUtil::ReadEntity(stream, LcOwSerialize::eHINT_SINGLE);
+    m_kit_hold.Take();
     if (!m_entity) {
         // Nothing says where an unreadable entity ends.
         if (!stream->IsError())

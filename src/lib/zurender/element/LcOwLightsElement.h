@@ -13,6 +13,7 @@
 // "???", and every name is made unique among the lights read before it with
 // the base library's unique-name rule ("???", "??? (1)", ...).
 
+#include "element/LcOwKitHold.h"
 #include "element/LcOpDelta.h"
 #include "element/LcOpDeltaElement.h"
 #include "element/LcOpElementT.h"
@@ -80,6 +81,8 @@ private:
     unsigned m_kind = eNONE;
     char *m_new_name = nullptr;
     _LtEntity *m_entity = nullptr;
+    // Keeps the kit running until the entity above has been destroyed.
+    LcOwKitHold m_kit_hold;
     int m_position = -1;
 };
 

@@ -105,6 +105,7 @@ void LcOwVistrelDelta::TakeEntity(_LtEntity *entity)
     if (m_entity && m_entity != entity)
         LiEntityDestroy(m_entity);
     m_entity = entity;
+    m_kit_hold.Take();
 }
 
 _LtEntity *LcOwVistrelDelta::ReleaseEntity()

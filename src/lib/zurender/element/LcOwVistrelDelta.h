@@ -18,6 +18,7 @@
 // key not found or an entity the kit cannot read fails the stream with
 // error 16.
 
+#include "element/LcOwKitHold.h"
 #include "element/LcOpDelta.h"
 #include "serial/LcOwSerialize.h"
 
@@ -95,5 +96,7 @@ private:
     char *m_name = nullptr;
     char *m_new_name = nullptr;
     _LtEntity *m_entity = nullptr;
+    // Keeps the kit running until the entity above has been destroyed.
+    LcOwKitHold m_kit_hold;
     int m_mapping = 0;
 };

@@ -3,6 +3,8 @@
 // and apply its deltas.
 #include "element/LcOwVistrelElement.h"
 
+#include "element/LcOwKitHold.h"
+
 #include "element/LcOwDeltaCommit.h"
 #include "element/LcOwVistrelDelta.h"
 
@@ -147,6 +149,27 @@ int LcOwVistrelElement::Terminate()
     LcUError::Terminate();
     s_component.Terminate();
     return 1;
+}
+
+int LcOwVistrelElement::HoldKit()
+{
+    std::lock_guard<std::mutex> hold(s_component_mutex);
+    if (s_component_lent || !s_component.IsInitialised())
+        return 0;
+    s_component.Initialise(kClassName, nullptr);
+    return 1;
+}
+
+LcOwKitHold::~LcOwKitHold()
+{
+    if (m_held)
+        LcOwVistrelElement::Terminate();
+}
+
+void LcOwKitHold::Take()
+{
+    if (!m_held)
+        m_held = LcOwVistrelElement::HoldKit() != 0;
 }
 
 int LcOwVistrelElement::IsInitialised()

@@ -70,6 +70,10 @@ public:
     // components, and registers the class; the last stop undoes that.
     static int Initialise();
     static int Terminate();
+    // One more count on the started component for an owner of kit
+    // entities (LcOwKitHold); 0 when it has not started. Terminate gives
+    // the count back.
+    static int HoldKit();
     static int IsInitialised();
 
     LcOwVistrelElement() = default;

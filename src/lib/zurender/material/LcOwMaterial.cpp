@@ -60,7 +60,10 @@ void LcOwMaterial::operator delete(void *block, size_t size)
 LcOwMaterial::LcOwMaterial(const LcOwMaterial &other)
     : m_name(other.m_name), m_type(other.m_type), m_entity(LcOwUtil::CopyEntity(other.m_entity, nullptr)),
       m_description(other.m_description), m_list_index(other.m_list_index)
-{}
+{
+    if (m_entity)
+        m_kit_hold.Take();
+}
 
 LcOwMaterial &LcOwMaterial::operator=(const LcOwMaterial &other)
 {
@@ -69,6 +72,7 @@ LcOwMaterial &LcOwMaterial::operator=(const LcOwMaterial &other)
     _LtEntity *copy = LcOwUtil::CopyEntity(other.m_entity, nullptr);
     DestroyEntity();
     m_entity = copy;
+    m_kit_hold.Take();
     m_type = other.m_type;
     m_name = other.m_name;
     m_description = other.m_description;
@@ -114,6 +118,7 @@ void LcOwMaterial::SetEntity(_LtEntity *entity)
     _LtEntity *copy = LcOwUtil::CopyEntity(entity, name);
     DestroyEntity();
     m_entity = copy;
+    m_kit_hold.Take();
     LcUWideStringBuffer wide;
     wide.SetFromMultiString(name ? name : "");
     m_name = wide.GetString();
@@ -161,6 +166,7 @@ int LcOwMaterial::RequireEntity()
     LcUWideString::ExtractMultiString(m_name.GetString(), &multi);
     _LtMaterial *material = LcOwUtil::MakeMaterial(m_description);
     m_entity = LiEntityCreateMaterial(multi.IsNull() ? "" : multi.GetString(), material);
+    m_kit_hold.Take();
     // The entity holds a reference of its own.
     if (material)
         LiMaterialDestroy(material);
@@ -283,11 +289,13 @@ void LcOwMaterial::ReadContents(LcUReadStream *stream, LcOpElementRWContext::Act
     m_entity =
         LcOwUtil::ReadEntity(stream, version < kFirstSingleEntityVersion ? LcOwSerialize::eHINT_FIRST
                                                                          : LcOwSerialize::eHINT_SINGLE);
+    m_kit_hold.Take();
     if (!m_entity) {
         // The list keeps its numbering: the material stands there, marked.
         stream->SetError(LcUStream::ePARSE_ERROR);
         _LtMaterial *empty = LiMaterialCreate();
         m_entity = LiEntityCreateMaterial(kUnreadableName, empty);
+        m_kit_hold.Take();
         if (empty)
             LiMaterialDestroy(empty);
         SetName(kUnreadableName);

@@ -9,6 +9,7 @@
 // writing its list, so that its assignment records can refer to materials
 // by position.
 
+#include "element/LcOwKitHold.h"
 #include "element/LcOpElementRWContext.h"
 #include "serial/LcOwSerialize.h"
 #include "string/LcUWideString.h"
@@ -90,6 +91,8 @@ private:
     LcUWideString m_name;
     LcOwSerialize::EntityType m_type = LcOwSerialize::eENTITY_USER;
     _LtEntity *m_entity = nullptr;
+    // Keeps the kit running until the entity above has been destroyed.
+    LcOwKitHold m_kit_hold;
     LcOaVistrelMaterial m_description;
     int m_list_index = 0;
 };

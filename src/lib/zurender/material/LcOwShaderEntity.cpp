@@ -78,7 +78,10 @@ void LcOwShaderEntity::operator delete(void *block, size_t size)
 LcOwShaderEntity::LcOwShaderEntity(const LcOwShaderEntity &other)
     : m_type(other.m_type), m_entity(LcOwUtil::CopyEntity(other.m_entity, nullptr)),
       m_description(other.m_description)
-{}
+{
+    if (m_entity)
+        m_kit_hold.Take();
+}
 
 LcOwShaderEntity &LcOwShaderEntity::operator=(const LcOwShaderEntity &other)
 {
@@ -88,6 +91,7 @@ LcOwShaderEntity &LcOwShaderEntity::operator=(const LcOwShaderEntity &other)
     if (m_entity)
         LiEntityDestroy(m_entity);
     m_entity = copy;
+    m_kit_hold.Take();
     m_type = other.m_type;
     m_description = other.m_description;
     return *this;
@@ -114,6 +118,7 @@ void LcOwShaderEntity::SetEntity(_LtEntity *entity)
     if (m_entity)
         LiEntityDestroy(m_entity);
     m_entity = copy;
+    m_kit_hold.Take();
 }
 
 _LtEntity *LcOwShaderEntity::GetEntity(unsigned shaderClass)
@@ -126,10 +131,12 @@ _LtEntity *LcOwShaderEntity::GetEntity(unsigned shaderClass)
     if (shader && shaderClass == kTextureSpaceClass) {
         // A texture-space entity keeps a copy: the shader stays ours.
         m_entity = LiEntityCreateTextureSpace("Texture Space", shader);
+        m_kit_hold.Take();
         LiShaderDestroy(shader);
     } else if (shader) {
         // A shader entity takes the shader, made or not.
         m_entity = LiEntityCreateShader("Shader", shader);
+        m_kit_hold.Take();
     }
     // A kit that makes no entity leaves the description, so nothing is lost.
     if (m_entity)
@@ -248,8 +255,10 @@ void LcOwShaderEntity::ReadContents(LcUReadStream *stream, LcOpElementRWContext:
         stream->GetCurrentReadVersion() < kFirstDescribedVersion || stream->ReadBoolean() ? 1 : 0;
     if (stream->IsError())
         return;
-    if (entity)
+    if (entity) {
         m_entity = LcOwUtil::ReadEntity(stream, LcOwSerialize::eHINT_SINGLE);
-    else
+        m_kit_hold.Take();
+    } else {
         m_description.ReadContents(stream);
+    }
 }

@@ -8,6 +8,7 @@
 // object read from an older record may hold only the description. The kit
 // entity is owned.
 
+#include "element/LcOwKitHold.h"
 #include "element/LcOpElementRWContext.h"
 #include "material/LcOwFileResolver.h"
 #include "serial/LcOwSerialize.h"
@@ -71,5 +72,7 @@ public:
 private:
     LcOwSerialize::EntityType m_type = LcOwSerialize::eENTITY_USER;
     _LtEntity *m_entity = nullptr;
+    // Keeps the kit running until the entity above has been destroyed.
+    LcOwKitHold m_kit_hold;
     LcOaShader m_description;
 };
