@@ -4,7 +4,7 @@
 // strip width that replication type 1 takes from the plank length.
 #include "cl_floor.h"
 
-#include "si_pattn.h"
+#include "cl_pattern.h"
 #include "si_txs2d.h"
 #include "st_cnstr.h"
 
@@ -14,8 +14,6 @@
 namespace
 {
 
-constexpr LtStatus kBadValue = 0x20000012;
-constexpr LtNat32 kShaderModule = 5;
 constexpr LtNat32 kVersion65 = 0x6050300, kVersion72 = 0x7020300;
 
 struct Floor
@@ -212,44 +210,11 @@ const Floor kFloors[] = {
      RlStBetween(0.1, 1)},
 };
 
-LtData Real(double v)
-{
-    return RlDataReal(v, LtTypeFloat);
-}
-
-LtData Triple(const std::array<double, 3> &v, LtNat32 type = LtTypeColour)
-{
-    LtData d{};
-    d.type = type;
-    for (size_t i = 0; i < 3; ++i)
-        d.value.v[i] = v[i];
-    return d;
-}
-
-void *Pointer(void *data, LtNat32 index)
-{
-    LtData v{};
-    RlShaderDataGetItem(data, kRlStUniform, index, &v);
-    return v.value.ptr;
-}
-
-void SetPointer(void *data, LtNat32 index, void *p)
-{
-    LtData v = RlDataPointer(p);
-    RlShaderDataSetItem(data, kRlStUniform, index, &v);
-}
-
 LtData Argument(void *data, LtNat32 slot)
 {
     LtData v{};
     RlShaderDataGetItem(data, kRlStArgument, slot, &v);
     return v;
-}
-
-void Complain(LtNat32 message)
-{
-    LiDiagnosticBegin(kBadValue, message, kShaderModule);
-    LiDiagnosticEnd();
 }
 
 LtStatus Prepare(const Floor &f, void *data)
@@ -270,11 +235,11 @@ LtStatus Prepare(const Floor &f, void *data)
     const double m = strip > length ? length : strip;
     double groove = RlStReal(data, kRlFloorGrooveWidth);
     if (!(groove >= 0 && groove <= 0.5 * m)) {
-        Complain(1033);
+        RlClComplain(1033);
         groove = f.groove * m;
     }
     if (!((fuzzIn + fuzzOut) / 2 + width <= 1)) {
-        Complain(1036);
+        RlClComplain(1036);
         fuzzIn = f.fuzzIn;
         fuzzOut = f.fuzzOut;
         width = f.width;
@@ -284,8 +249,8 @@ LtStatus Prepare(const Floor &f, void *data)
     RlStSetReal(data, kRlStUniform, 4, fuzzOut);
     RlStSetReal(data, kRlStUniform, 5, width);
 
-    auto *space = static_cast<LiTextureSpace2D *>(Pointer(data, kRlFloorSpace));
-    auto *generator = static_cast<LiPattern *>(Pointer(data, kRlFloorGenerator));
+    auto *space = static_cast<LiTextureSpace2D *>(RlClPointer(data, kRlFloorSpace));
+    LiPattern *generator = RlClPattern<kRlFloorGenerator>(data);
     // Without its objects the instance stays as it is; evaluation then
     // answers 2 and leaves "Co" unchanged.
     if (!space || !generator)
@@ -294,18 +259,18 @@ LtStatus Prepare(const Floor &f, void *data)
     LiTextureSpace2DSetArg(space, 1, &replicationValue);
     // Values go over with the types the layout takes: a length argument's
     // record may carry another type code than a plain real.
-    const LtData lengthValue = Real(length), widthValue = Real(plankWidth);
+    const LtData lengthValue = RlClReal(length), widthValue = RlClReal(plankWidth);
     LiTextureSpace2DSetArg(space, 2, &lengthValue);
     LiTextureSpace2DSetArg(space, 3, &widthValue);
     const LtData stripsValue = RlDataNat32(strips);
     LiTextureSpace2DSetArg(space, 4, &stripsValue);
-    const LtData offset = Real(RlStReal(data, 4)), grooveValue = Real(groove),
-                 scale = Real(RlStReal(data, 9));
+    const LtData offset = RlClReal(RlStReal(data, 4)), grooveValue = RlClReal(groove),
+                 scale = RlClReal(RlStReal(data, 9));
     LiTextureSpace2DSetArg(space, 5, &offset);
     LiTextureSpace2DSetArg(space, 6, &grooveValue);
     LiTextureSpace2DSetArg(space, 11, &scale);
     if (LiTextureSpace2DReset(space) != 0)
-        Complain(1035);
+        RlClComplain(1035);
 
     const LtData kind = RlDataNat32(2, LtTypeEnum), spaceValue = RlDataPointer(space);
     LiPatternSetArg(generator, 1, &kind);
@@ -315,15 +280,15 @@ LtStatus Prepare(const Floor &f, void *data)
     // are the checked values.
     const std::pair<LtNat32, LtNat32> colours[] = {{5, 10}, {6, 11}, {15, 6}};
     const std::pair<LtNat32, LtNat32> reals[] = {{2, 8}, {10, 15}, {14, 19}, {11, 16}, {12, 17}, {17, 7}};
-    const LtData in = Real(fuzzIn), out = Real(fuzzOut), ring = Real(width);
+    const LtData in = RlClReal(fuzzIn), out = RlClReal(fuzzOut), ring = RlClReal(width);
     auto colour = [&](LtNat32 code, LtNat32 slot) {
         double c[3];
         RlStColour(data, slot, c);
-        const LtData v = Triple({c[0], c[1], c[2]});
+        const LtData v = RlClTriple({c[0], c[1], c[2]});
         LiPatternSetArg(generator, code, &v);
     };
     auto real = [&](LtNat32 code, LtNat32 slot) {
-        const LtData v = Real(RlStReal(data, slot));
+        const LtData v = RlClReal(RlStReal(data, slot));
         LiPatternSetArg(generator, code, &v);
     };
     real(reals[0].first, reals[0].second);
@@ -337,7 +302,7 @@ LtStatus Prepare(const Floor &f, void *data)
     for (size_t k = 2; k < std::size(reals); ++k)
         real(reals[k].first, reals[k].second);
     if (LiPatternReset(generator) != 0)
-        Complain(1041);
+        RlClComplain(1041);
 
     // One repeat of the layout, for a renderer that bakes the colour.
     const double n = strips;
@@ -361,34 +326,20 @@ LtStatus Prepare(const Floor &f, void *data)
     return 0;
 }
 
-LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
-{
-    auto *p = static_cast<LiPattern *>(Pointer(data, kRlFloorGenerator));
-    return p ? LiPatternSamplePoint(p, g->Co) : 2;
-}
-
-LtStatus EvaluateArea(LtShaderPrototype, RlShaderGlobals *g, void *data)
-{
-    auto *p = static_cast<LiPattern *>(Pointer(data, kRlFloorGenerator));
-    return p ? LiPatternSampleArea(p, g->Co) : 2;
-}
-
 LtStatus Initialise(void *data)
 {
-    SetPointer(data, kRlFloorGenerator, LiPatternCreate());
-    SetPointer(data, kRlFloorSpace, LiTextureSpace2DCreate());
+    RlClPatternInitialise<kRlFloorGenerator>(data);
+    RlClSetPointer(data, kRlFloorSpace, LiTextureSpace2DCreate());
     return 0;
 }
 
 LtStatus Release(void *data)
 {
-    if (auto *p = static_cast<LiPattern *>(Pointer(data, kRlFloorGenerator)))
-        LiPatternDestroy(p);
+    RlClPatternRelease<kRlFloorGenerator>(data);
     LtStatus status = 0;
-    if (auto *space = static_cast<LiTextureSpace2D *>(Pointer(data, kRlFloorSpace)))
+    if (auto *space = static_cast<LiTextureSpace2D *>(RlClPointer(data, kRlFloorSpace)))
         status = LiTextureSpace2DDestroy(space);
-    SetPointer(data, kRlFloorGenerator, nullptr);
-    SetPointer(data, kRlFloorSpace, nullptr);
+    RlClSetPointer(data, kRlFloorSpace, nullptr);
     return status;
 }
 
@@ -408,21 +359,11 @@ LtStatus Construct()
                                kGrooveSuggested = RlStBetween(0, 0.02), kPatternScale = RlStBetween(0.001, 1),
                                kWidthSuggested = RlStBetween(0.1, 0.6);
     static constexpr LtNat32 kReplications[] = {1, 2, 3, 4};
-    auto own = [](LtNat32 id, const char *name, LtData fallback, const RlStRange *limits,
-                  const RlStRange *second = nullptr) {
-        return RlStArgument{.kind = RlStKind::Own,
-                            .id = id,
-                            .name = name,
-                            .fallback = fallback,
-                            .version = kRlVersion56,
-                            .limits = limits,
-                            .second = second};
-    };
     auto exported = [](LtNat32 id, const char *name) {
         return RlStArgument{.kind = RlStKind::Own,
                             .id = id,
                             .name = name,
-                            .fallback = Real(0),
+                            .fallback = RlClReal(0),
                             .flags = 5,
                             .version = kRlVersion56};
     };
@@ -438,23 +379,23 @@ LtStatus Construct()
         replication,
         {.kind = RlStKind::Dictionary, .id = 10074, .version = kVersion72},
         {.kind = RlStKind::Dictionary, .id = 10075, .version = kVersion72},
-        own(26, "strips", RlDataNat32(f.strips), &kStrips, &kStripsSuggested),
-        own(27, "offset", Real(f.offset), &kUnitRange, &kHalf),
-        own(28, "groove width", Real(f.groove), &kGroove, &kGrooveSuggested),
-        own(29, "groove colour", Triple(f.grooveColour), &kAtLeast0, &kUnitRange),
-        own(30, "plank variation", Real(f.variation), &kUnitRange, &f.variationSuggested),
-        own(31, "pattern scale", Real(f.scale), &kTiny, &kPatternScale),
+        RlClOwn(26, "strips", RlDataNat32(f.strips), &kStrips, &kStripsSuggested),
+        RlClOwn(27, "offset", RlClReal(f.offset), &kUnitRange, &kHalf),
+        RlClOwn(28, "groove width", RlClReal(f.groove), &kGroove, &kGrooveSuggested),
+        RlClOwn(29, "groove colour", RlClTriple(f.grooveColour), &kAtLeast0, &kUnitRange),
+        RlClOwn(30, "plank variation", RlClReal(f.variation), &kUnitRange, &f.variationSuggested),
+        RlClOwn(31, "pattern scale", RlClReal(f.scale), &kTiny, &kPatternScale),
         {.kind = RlStKind::Dictionary, .id = 10001, .version = kRlVersion60},
-        own(33, "wood colour", Triple(f.wood), &kAtLeast0, &kUnitRange),
-        own(34, "ring colour", Triple(f.ring), &kAtLeast0, &kUnitRange),
-        own(35, "ring fuzz in", Real(f.fuzzIn), &kUnitRange, &f.fuzzSuggested),
-        own(36, "ring fuzz out", Real(f.fuzzOut), &kUnitRange, &f.fuzzSuggested),
-        own(37, "ring width", Real(f.width), &kUnitRange, &kWidthSuggested),
-        own(38, "gnarl", Real(f.gnarl), &kAtLeast0, &f.gnarlSuggested),
-        own(39, "grain", Real(f.grain), &kAtLeast0, &f.grainSuggested),
-        own(40, "ring fuzz grain", Real(f.fuzzGrain), &kAtLeast0, &kHalf),
-        own(41, "grain colour", Triple(f.grainColour), &kAtLeast0, &kUnitRange),
-        own(42, "grain scale", Real(f.grainScale), &kTiny),
+        RlClOwn(33, "wood colour", RlClTriple(f.wood), &kAtLeast0, &kUnitRange),
+        RlClOwn(34, "ring colour", RlClTriple(f.ring), &kAtLeast0, &kUnitRange),
+        RlClOwn(35, "ring fuzz in", RlClReal(f.fuzzIn), &kUnitRange, &f.fuzzSuggested),
+        RlClOwn(36, "ring fuzz out", RlClReal(f.fuzzOut), &kUnitRange, &f.fuzzSuggested),
+        RlClOwn(37, "ring width", RlClReal(f.width), &kUnitRange, &kWidthSuggested),
+        RlClOwn(38, "gnarl", RlClReal(f.gnarl), &kAtLeast0, &f.gnarlSuggested),
+        RlClOwn(39, "grain", RlClReal(f.grain), &kAtLeast0, &f.grainSuggested),
+        RlClOwn(40, "ring fuzz grain", RlClReal(f.fuzzGrain), &kAtLeast0, &kHalf),
+        RlClOwn(41, "grain colour", RlClTriple(f.grainColour), &kAtLeast0, &kUnitRange),
+        RlClOwn(42, "grain scale", RlClReal(f.grainScale), &kTiny),
         exported(3, "texture map max s"),
         exported(4, "texture map max t"),
         {.kind = RlStKind::Dictionary, .id = 10049, .version = kVersion65},
@@ -465,9 +406,9 @@ LtStatus Construct()
          .fallback = RlDataNat32(f.replication, LtTypeEnum),
          .version = kRlVersion56,
          .limitValues = kReplications},
-        own(46, "plank length", Real(f.oldLength), &kOldPlank, &f.oldLengthSuggested),
-        own(47, "plank width", Real(f.oldWidth), &kOldPlank, &f.oldWidthSuggested),
-        own(48, "scale", Real(1), &kTiny),
+        RlClOwn(46, "plank length", RlClReal(f.oldLength), &kOldPlank, &f.oldLengthSuggested),
+        RlClOwn(47, "plank width", RlClReal(f.oldWidth), &kOldPlank, &f.oldWidthSuggested),
+        RlClOwn(48, "scale", RlClReal(1), &kTiny),
     };
     static const RlStHistory kHistories[] = {{0, 24}, {1, 22, 25}, {2, 23, 26}, {9, 27}};
     static const RlStUniform kUniforms[] = {
@@ -486,8 +427,8 @@ LtStatus Construct()
         .uniforms = std::span<const RlStUniform>(kUniforms, f.stripStep ? 7 : 6),
         .globals = kGlobals,
         .defaultFlags = {3, 0, 4, 0x440023, 0, 0, 0, 0},
-        .evaluate = Evaluate,
-        .evaluateFull = EvaluateArea,
+        .evaluate = RlClPatternEvaluate<kRlFloorGenerator>,
+        .evaluateFull = RlClPatternEvaluateArea<kRlFloorGenerator>,
         .prepare = PrepareMember<I>,
         .setFlags = Initialise,
         .release = Release,

@@ -3,7 +3,7 @@
 // granite pattern and resets it; its evaluation is one sample of it.
 #include "cl_granite.h"
 
-#include "si_pattn.h"
+#include "cl_pattern.h"
 #include "st_cnstr.h"
 
 namespace
@@ -11,17 +11,10 @@ namespace
 
 constexpr LtNat32 kPattern = 0;
 
-LiPattern *Pattern(void *data)
-{
-    LtData v{};
-    RlShaderDataGetItem(data, kRlStUniform, kPattern, &v);
-    return static_cast<LiPattern *>(v.value.ptr);
-}
-
 LtStatus Prepare(void *data)
 {
     RlStSetFlagSet(data, 4, 1);
-    LiPattern *p = Pattern(data);
+    LiPattern *p = RlClPattern<kPattern>(data);
     // Without its pattern the instance has nothing to prepare; evaluation
     // then answers 2 and leaves "Co" as it was.
     if (!p)
@@ -36,34 +29,6 @@ LtStatus Prepare(void *data)
         LiPatternSetArg(p, 18 + k, &value);
     }
     return LiPatternReset(p);
-}
-
-LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
-{
-    LiPattern *p = Pattern(data);
-    return p ? LiPatternSamplePoint(p, g->Co) : 2;
-}
-
-LtStatus EvaluateArea(LtShaderPrototype, RlShaderGlobals *g, void *data)
-{
-    LiPattern *p = Pattern(data);
-    return p ? LiPatternSampleArea(p, g->Co) : 2;
-}
-
-LtStatus Initialise(void *data)
-{
-    LtData v = RlDataPointer(LiPatternCreate());
-    RlShaderDataSetItem(data, kRlStUniform, kPattern, &v);
-    return 0;
-}
-
-LtStatus Release(void *data)
-{
-    if (LiPattern *p = Pattern(data))
-        LiPatternDestroy(p);
-    LtData v = RlDataPointer(nullptr);
-    RlShaderDataSetItem(data, kRlStUniform, kPattern, &v);
-    return 0;
 }
 
 LtData Colour(double r, double g, double b)
@@ -93,16 +58,6 @@ LtStatus rls_granite_colour(void)
                                kCracks = RlStBetween(0, 0.2), kNoiseScale = RlStBetween(1, 4),
                                kSeed = {0, 10000000, true, false}, kOldScale = RlStBetween(0.001, 1);
     static constexpr LtNat32 kTypes[] = {0, 1, 2, 3, 4};
-    auto own = [](LtNat32 id, const char *name, LtData fallback, const RlStRange *limits,
-                  const RlStRange *second = nullptr, LtNat32 version = kRlVersion56) {
-        return RlStArgument{.kind = RlStKind::Own,
-                            .id = id,
-                            .name = name,
-                            .fallback = fallback,
-                            .version = version,
-                            .limits = limits,
-                            .second = second};
-    };
     const RlStArgument arguments[kRlGraniteArgumentCount] = {
         {.kind = RlStKind::Dictionary, .id = 10001, .version = kRlVersion60},
         {.kind = RlStKind::Own,
@@ -111,20 +66,20 @@ LtStatus rls_granite_colour(void)
          .fallback = RlDataNat32(0, LtTypeEnum),
          .version = kRlVersion56,
          .limitValues = kTypes},
-        own(26, "mineral 1 colour", Colour(0.78, 0.76, 0.71), &kAtLeast0, &kUnit),
-        own(27, "mineral 2 colour", Colour(0.38, 0.31, 0.29), &kAtLeast0, &kUnit),
-        own(28, "mineral 3 colour", Colour(0.06, 0.07, 0.07), &kAtLeast0, &kUnit),
-        own(29, "mineral 4 colour", Colour(0.67, 0.62, 0.54), &kAtLeast0, &kUnit),
-        own(30, "fragment softness", RlDataReal(0.5, LtTypeFloat), &kSoftness, &kUnit),
-        own(31, "fragment detail", RlDataReal(1, LtTypeFloat), &kAtLeast0, &kDetail),
-        own(32, "fragment size", RlDataReal(0.8, LtTypeFloat), &kSize, &kSizeSuggested),
-        own(33, "colour variation", RlDataReal(0.2, LtTypeFloat), &kUnit, &kSmall),
-        own(34, "cracks", RlDataReal(0.08, LtTypeFloat), &kUnit, &kCracks),
-        own(35, "colour noise", RlDataReal(0.15, LtTypeFloat), &kUnit, &kSmall),
-        own(36, "colour noise scale", RlDataReal(1, LtTypeFloat), &kTiny, &kNoiseScale),
-        own(37, "random seed", Int(29), &kSeed, nullptr, kRlVersion60),
-        own(38, "random seed", Int(29), nullptr),
-        own(24, "scale", RlDataReal(1, LtTypeFloat), &kTiny, &kOldScale),
+        RlClOwn(26, "mineral 1 colour", Colour(0.78, 0.76, 0.71), &kAtLeast0, &kUnit),
+        RlClOwn(27, "mineral 2 colour", Colour(0.38, 0.31, 0.29), &kAtLeast0, &kUnit),
+        RlClOwn(28, "mineral 3 colour", Colour(0.06, 0.07, 0.07), &kAtLeast0, &kUnit),
+        RlClOwn(29, "mineral 4 colour", Colour(0.67, 0.62, 0.54), &kAtLeast0, &kUnit),
+        RlClOwn(30, "fragment softness", RlDataReal(0.5, LtTypeFloat), &kSoftness, &kUnit),
+        RlClOwn(31, "fragment detail", RlDataReal(1, LtTypeFloat), &kAtLeast0, &kDetail),
+        RlClOwn(32, "fragment size", RlDataReal(0.8, LtTypeFloat), &kSize, &kSizeSuggested),
+        RlClOwn(33, "colour variation", RlDataReal(0.2, LtTypeFloat), &kUnit, &kSmall),
+        RlClOwn(34, "cracks", RlDataReal(0.08, LtTypeFloat), &kUnit, &kCracks),
+        RlClOwn(35, "colour noise", RlDataReal(0.15, LtTypeFloat), &kUnit, &kSmall),
+        RlClOwn(36, "colour noise scale", RlDataReal(1, LtTypeFloat), &kTiny, &kNoiseScale),
+        RlClOwn(37, "random seed", Int(29), &kSeed, nullptr, kRlVersion60),
+        RlClOwn(38, "random seed", Int(29), nullptr),
+        RlClOwn(24, "scale", RlDataReal(1, LtTypeFloat), &kTiny, &kOldScale),
     };
     static const RlStHistory kHistories[] = {{0, 15}, {13, 14}};
     static const RlStUniform kUniforms[] = {{"Unnamed", LtTypeGenericPtr, 0x100}};
@@ -138,10 +93,10 @@ LtStatus rls_granite_colour(void)
         .uniforms = kUniforms,
         .globals = kGlobals,
         .defaultFlags = RL_ST_DEFAULT_FLAGS,
-        .evaluate = Evaluate,
-        .evaluateFull = EvaluateArea,
+        .evaluate = RlClPatternEvaluate<kPattern>,
+        .evaluateFull = RlClPatternEvaluateArea<kPattern>,
         .prepare = Prepare,
-        .setFlags = Initialise,
-        .release = Release,
+        .setFlags = RlClPatternInitialise<kPattern>,
+        .release = RlClPatternRelease<kPattern>,
     });
 }

@@ -13,7 +13,6 @@
 namespace
 {
 
-constexpr double kFar = 1e20;
 constexpr LtStatus kBadValue = 0x20000012;
 enum : LtNat32
 {
@@ -27,6 +26,10 @@ enum : LtNat32
     kGpuShadowMap = 9,
     kGpuShadowsEnabled = 10,
 };
+constexpr RlStParallelSlots kSlots{kRlSunTravel,           kGpuColour,          kGpuDirection,
+                                   kGpuShadowMap,          kGpuShadowsEnabled,  kRlSunShadows,
+                                   kRlSunShadowResolution, kRlSunShadowQuality, kRlSunShadowSoftness,
+                                   kRlSunShadowTolerance};
 
 void *Pointer(void *data, LtNat32 kind, LtNat32 index)
 {
@@ -209,46 +212,14 @@ LtStatus Prepare(void *data)
         if (!std::isfinite(c))
             c = 0;
 
-    double mapUp[3] = {0, 0, 1};
-    if (LiLightCalculateUpVector)
-        LiLightCalculateUpVector(travel, mapUp);
-    RlStSetTriple(data, kUp, LtTypeVector, mapUp);
-    if (l) {
-        auto *map = static_cast<RlShadowMap *>(l->shadowMap);
-        if (LiLightOrthoShadowMapValidate)
-            LiLightOrthoShadowMapValidate(map, resolution, place, travel, mapUp);
-        RlStShadowSamplingSet(map, data, kRlSunShadowQuality, kRlSunShadowSoftness, kRlSunShadowTolerance);
-        if (LiLightGenericLightInitialise)
-            LiLightGenericLightInitialise(l);
-    }
-    RlStSetTriple(data, kGpuColour, LtTypeColour, lightColour);
-    RlStSetTriple(data, kGpuDirection, LtTypePoint, travel);
-    SetPointer(data, kGpuShadowMap, nullptr);
-    RlStSetUniformFloat(data, kGpuShadowsEnabled, RlStInt(data, kRlSunShadows) ? 1.0 : 0.0);
+    const LtNat32 upUniform = kUp;
+    RlStParallelLightFinish(l, data, kSlots, resolution, place, travel, lightColour, &upUniform);
     return 0;
 }
 
 LtStatus Illuminate(void *block, RlLightSampleState **state)
 {
-    *state = nullptr;
-    LtGenericLight l = *static_cast<LtGenericLight *>(block);
-    void *data = l->instanceData;
-    const double *N = RlStLightNormal(l);
-    double travel[3];
-    RlStUniformTriple(data, kRlSunTravel, travel);
-    const double cosine = N ? -(N[0] * travel[0] + N[1] * travel[1] + N[2] * travel[2]) : 1;
-    if (!(cosine > 0))
-        return 0;
-    LtLightSample s = RlStLightSample(l);
-    if (!s)
-        return 0;
-    for (int i = 0; i < 3; ++i)
-        s->direction[i] = -travel[i];
-    s->diffuse = cosine;
-    s->distance[0] = s->distance[1] = kFar;
-    RlStLightColourOf(l, kGpuColour, s->colour);
-    *state = RlStLightLit(s);
-    return 0;
+    return RlStParallelIlluminate(block, state, kSlots);
 }
 
 LtStatus Power(LtGenericLight l, double *colour, LtNat32 *mark)
@@ -266,19 +237,9 @@ LtStatus Power(LtGenericLight l, double *colour, LtNat32 *mark)
 
 LtStatus ShadowCreate(LtGenericLight l)
 {
-    void *data = l->instanceData;
-    const LtInt32 resolution = RlStInt(data, kRlSunShadowResolution);
-    if (resolution == 0 || !LiLightOrthoShadowMapCreate)
-        return 0;
-    double place[3], travel[3], up[3] = {0, 0, 1};
-    RlStUniformTriple(data, kRlSunPlace, place);
-    RlStUniformTriple(data, kRlSunTravel, travel);
-    LtStatus status = LiLightCalculateUpVector ? LiLightCalculateUpVector(travel, up) : 0;
-    RlShadowMap *map = nullptr;
-    status |= LiLightOrthoShadowMapCreate(resolution, place, travel, up, kFar, &map);
-    l->shadowMap = map;
-    RlStShadowSamplingSet(map, data, kRlSunShadowQuality, kRlSunShadowSoftness, kRlSunShadowTolerance);
-    return status;
+    double place[3];
+    RlStUniformTriple(l->instanceData, kRlSunPlace, place);
+    return RlStParallelShadowCreate(l, place, kSlots);
 }
 
 LtStatus SetMethods(void *data)

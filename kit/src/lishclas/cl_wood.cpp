@@ -5,7 +5,7 @@
 // ring width its preparation falls back to.
 #include "cl_wood.h"
 
-#include "si_pattn.h"
+#include "cl_pattern.h"
 #include "st_cnstr.h"
 
 #include <array>
@@ -15,8 +15,6 @@
 namespace
 {
 
-constexpr LtStatus kBadValue = 0x20000012;
-constexpr LtNat32 kShaderModule = 5;
 constexpr LtNat32 kVersion71 = 0x7010300, kVersion72 = 0x7020300;
 
 struct Member
@@ -166,33 +164,6 @@ const Member kBirch{"birch",
                     false,
                     nullptr};
 
-LtData Real(double v)
-{
-    return RlDataReal(v, LtTypeFloat);
-}
-
-LtData Triple(const std::array<double, 3> &v, LtNat32 type)
-{
-    LtData d{};
-    d.type = type;
-    for (int i = 0; i < 3; ++i)
-        d.value.v[i] = v[static_cast<size_t>(i)];
-    return d;
-}
-
-LiPattern *Generator(void *data)
-{
-    LtData v{};
-    RlShaderDataGetItem(data, kRlStUniform, kRlWoodGenerator, &v);
-    return static_cast<LiPattern *>(v.value.ptr);
-}
-
-void Complain(LtNat32 message)
-{
-    LiDiagnosticBegin(kBadValue, message, kShaderModule);
-    LiDiagnosticEnd();
-}
-
 double Length(const double *v)
 {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -206,13 +177,13 @@ bool Within(double v, double low, double high)
 
 void SetPatternReal(LiPattern *p, LtNat32 argument, double v)
 {
-    const LtData d = Real(v);
+    const LtData d = RlClReal(v);
     LiPatternSetArg(p, argument, &d);
 }
 
 void SetPatternTriple(LiPattern *p, LtNat32 argument, const double *v, LtNat32 type)
 {
-    const LtData d = Triple({v[0], v[1], v[2]}, type);
+    const LtData d = RlClTriple({v[0], v[1], v[2]}, type);
     LiPatternSetArg(p, argument, &d);
 }
 
@@ -223,7 +194,7 @@ LtStatus Prepare(const Member &m, void *data)
     RlStTriple(data, kRlWoodTrunkDirection, direction);
     const double length = Length(direction);
     if (!(length >= 0.001) || !std::isfinite(length)) {
-        Complain(1042);
+        RlClComplain(1042);
         direction[0] = 1;
         direction[1] = direction[2] = 0;
     } else {
@@ -232,26 +203,26 @@ LtStatus Prepare(const Member &m, void *data)
     }
     double scale = RlStReal(data, kRlWoodScale);
     if (!(scale >= 1e-6) || !std::isfinite(scale)) {
-        Complain(1043);
+        RlClComplain(1043);
         scale = m.scale;
     }
     double fuzzOut = RlStReal(data, kRlWoodFuzzOut);
     if (!Within(fuzzOut, 0, 1)) {
-        Complain(1036);
+        RlClComplain(1036);
         fuzzOut = m.fuzzOut;
     }
     double fuzzIn = RlStReal(data, kRlWoodFuzzIn);
     if (!Within(fuzzIn, 0, 1)) {
-        Complain(1036);
+        RlClComplain(1036);
         fuzzIn = m.fuzzIn;
     }
     double width = RlStReal(data, kRlWoodRingWidth);
     if (!Within(width, 0, 1)) {
-        Complain(1040);
+        RlClComplain(1040);
         width = m.fallbackWidth;
     }
     if ((fuzzOut + fuzzIn) / 2 + width > 1) {
-        Complain(1036);
+        RlClComplain(1036);
         fuzzIn = m.fuzzIn;
         fuzzOut = m.fuzzOut;
         width = m.fallbackWidth;
@@ -260,22 +231,22 @@ LtStatus Prepare(const Member &m, void *data)
     // arithmetic would turn it into NaN.
     double gnarl = RlStReal(data, kRlWoodGnarl);
     if (!(gnarl >= 0) || std::isinf(gnarl)) {
-        Complain(1037);
+        RlClComplain(1037);
         gnarl = m.gnarl;
     }
     double grainScale = RlStReal(data, kRlWoodGrainScale);
     if (!(grainScale > 1e-6) || std::isinf(grainScale)) {
-        Complain(1038);
+        RlClComplain(1038);
         grainScale = m.grainScale;
     }
     double grain = RlStReal(data, kRlWoodGrain);
     if (!(grain >= 0) || std::isinf(grain)) {
-        Complain(1039);
+        RlClComplain(1039);
         grain = m.grain;
     }
     double fuzzGrain = RlStReal(data, kRlWoodFuzzGrain);
     if (!(fuzzGrain >= 0) || std::isinf(fuzzGrain)) {
-        Complain(1039);
+        RlClComplain(1039);
         fuzzGrain = m.fuzzGrain;
     }
     RlStSetTriple(data, 1, LtTypeVector, direction);
@@ -293,7 +264,7 @@ LtStatus Prepare(const Member &m, void *data)
     RlStColour(data, kRlWoodColour, wood);
     RlStColour(data, kRlWoodRingColour, ring);
     RlStColour(data, kRlWoodGrainColour, grainColour);
-    LiPattern *p = Generator(data);
+    LiPattern *p = RlClPattern<kRlWoodGenerator>(data);
     if (p) {
         LtData kind = RlDataNat32(1, LtTypeEnum);
         LiPatternSetArg(p, 1, &kind);
@@ -312,7 +283,7 @@ LtStatus Prepare(const Member &m, void *data)
         SetPatternReal(p, 12, fuzzGrain);
     }
     if (!p || LiPatternReset(p) != 0)
-        Complain(1041);
+        RlClComplain(1041);
 
     // The GPU parameters: the same derived values as the generator's reset.
     double param[11][4] = {};
@@ -360,34 +331,6 @@ LtStatus Prepare(const Member &m, void *data)
     return 0;
 }
 
-LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
-{
-    LiPattern *p = Generator(data);
-    return p ? LiPatternSamplePoint(p, g->Co) : 2;
-}
-
-LtStatus EvaluateArea(LtShaderPrototype, RlShaderGlobals *g, void *data)
-{
-    LiPattern *p = Generator(data);
-    return p ? LiPatternSampleArea(p, g->Co) : 2;
-}
-
-LtStatus Initialise(void *data)
-{
-    LtData v = RlDataPointer(LiPatternCreate());
-    RlShaderDataSetItem(data, kRlStUniform, kRlWoodGenerator, &v);
-    return 0;
-}
-
-LtStatus Release(void *data)
-{
-    if (LiPattern *p = Generator(data))
-        LiPatternDestroy(p);
-    LtData v = RlDataPointer(nullptr);
-    RlShaderDataSetItem(data, kRlStUniform, kRlWoodGenerator, &v);
-    return 0;
-}
-
 template <const Member &M>
 LtStatus PrepareMember(void *data)
 {
@@ -409,60 +352,54 @@ LtStatus Construct(const Member &m, RlStDataFunc prepare)
             a = RlStArgument{.kind = RlStKind::Dictionary, .id = dictionary, .version = kRlVersion60};
         return a;
     };
-    auto own = [](LtNat32 id, const char *name, LtData fallback, const RlStRange *limits,
-                  const RlStRange *second = nullptr) {
-        return RlStArgument{.kind = RlStKind::Own,
-                            .id = id,
-                            .name = name,
-                            .fallback = fallback,
-                            .version = kRlVersion56,
-                            .limits = limits,
-                            .second = second};
-    };
     // The earlier "pattern scale" (slot 15, 14 for "maple").
     RlStArgument patternScale{.kind = RlStKind::Dictionary, .id = 10069, .version = kRlVersion60};
     if (m.swapped)
         patternScale = RlStArgument{.kind = RlStKind::Clone,
                                     .id = 10069,
                                     .newId = 36,
-                                    .fallback = Real(m.scale),
+                                    .fallback = RlClReal(m.scale),
                                     .version = kRlVersion60};
     else if (m.scaleCloned)
         patternScale = RlStArgument{.kind = RlStKind::Clone,
                                     .id = 10069,
                                     .newId = 37,
-                                    .fallback = Real(m.scale),
+                                    .fallback = RlClReal(m.scale),
                                     .version = kRlVersion60};
     const RlStArgument oldCentre{.kind = RlStKind::Dictionary, .id = 10047, .version = kRlVersion60};
     const RlStArgument arguments[kRlWoodArgumentCount] = {
         {.kind = RlStKind::Dictionary, .id = 10048, .version = kRlVersion60},
         {.kind = RlStKind::Dictionary, .id = 10073, .version = kVersion72},
-        {.kind = RlStKind::Clone, .id = 10001, .newId = 25, .fallback = Real(m.scale), .version = kVersion71},
-        clone(3, 10046, Triple(m.wood, LtTypeColour)),
-        clone(4, 10041, Triple(m.ring, LtTypeColour)),
-        clone(5, 10042, Real(m.fuzzIn)),
-        clone(6, 10038, Real(m.fuzzOut)),
-        clone(7, 10039, Real(m.width)),
-        clone(8, 10043, Real(m.gnarl)),
-        clone(9, 10044, Real(m.grain)),
-        clone(10, 10040, Real(m.fuzzGrain)),
-        clone(11, 10045, Triple(m.grainColour, LtTypeColour)),
-        clone(12, 10068, Real(m.grainScale)),
-        own(50, "grain scale", Real(m.grainScale), &kTiny),
+        {.kind = RlStKind::Clone,
+         .id = 10001,
+         .newId = 25,
+         .fallback = RlClReal(m.scale),
+         .version = kVersion71},
+        clone(3, 10046, RlClTriple(m.wood, LtTypeColour)),
+        clone(4, 10041, RlClTriple(m.ring, LtTypeColour)),
+        clone(5, 10042, RlClReal(m.fuzzIn)),
+        clone(6, 10038, RlClReal(m.fuzzOut)),
+        clone(7, 10039, RlClReal(m.width)),
+        clone(8, 10043, RlClReal(m.gnarl)),
+        clone(9, 10044, RlClReal(m.grain)),
+        clone(10, 10040, RlClReal(m.fuzzGrain)),
+        clone(11, 10045, RlClTriple(m.grainColour, LtTypeColour)),
+        clone(12, 10068, RlClReal(m.grainScale)),
+        RlClOwn(50, "grain scale", RlClReal(m.grainScale), &kTiny),
         m.swapped ? patternScale : oldCentre,
         m.swapped ? oldCentre : patternScale,
-        own(38, "trunk direction", Triple({1, 0, 0}, LtTypeVector), &kSigned),
-        own(39, "trunk centre", Triple({0, 0, 0}, LtTypePoint), nullptr),
-        own(40, "pattern scale", Real(m.scale), &kTiny),
-        own(41, "wood colour", Triple(m.wood, LtTypeColour), &kAtLeast0, &kUnit),
-        own(42, "ring colour", Triple(m.ring, LtTypeColour), &kAtLeast0, &kUnit),
-        own(43, "ring fuzz in", Real(m.fuzzIn), &kUnit, &m.fuzzSuggested),
-        own(44, "ring fuzz out", Real(m.fuzzOut), &kUnit, &m.fuzzSuggested),
-        own(45, "ring width", Real(m.fallbackWidth), &kUnit, &kWidthSuggested),
-        own(46, "gnarl", Real(m.gnarl), &kAtLeast0, &kTwo),
-        own(47, "grain", Real(m.grain), &kAtLeast0, &kTwo),
-        own(48, "ring fuzz grain", Real(m.fuzzGrain), &kAtLeast0, &m.fuzzGrainSuggested),
-        own(49, "grain colour", Triple(m.grainColour, LtTypeColour), &kAtLeast0, &kUnit),
+        RlClOwn(38, "trunk direction", RlClTriple({1, 0, 0}, LtTypeVector), &kSigned),
+        RlClOwn(39, "trunk centre", RlClTriple({0, 0, 0}, LtTypePoint), nullptr),
+        RlClOwn(40, "pattern scale", RlClReal(m.scale), &kTiny),
+        RlClOwn(41, "wood colour", RlClTriple(m.wood, LtTypeColour), &kAtLeast0, &kUnit),
+        RlClOwn(42, "ring colour", RlClTriple(m.ring, LtTypeColour), &kAtLeast0, &kUnit),
+        RlClOwn(43, "ring fuzz in", RlClReal(m.fuzzIn), &kUnit, &m.fuzzSuggested),
+        RlClOwn(44, "ring fuzz out", RlClReal(m.fuzzOut), &kUnit, &m.fuzzSuggested),
+        RlClOwn(45, "ring width", RlClReal(m.fallbackWidth), &kUnit, &kWidthSuggested),
+        RlClOwn(46, "gnarl", RlClReal(m.gnarl), &kAtLeast0, &kTwo),
+        RlClOwn(47, "grain", RlClReal(m.grain), &kAtLeast0, &kTwo),
+        RlClOwn(48, "ring fuzz grain", RlClReal(m.fuzzGrain), &kAtLeast0, &m.fuzzGrainSuggested),
+        RlClOwn(49, "grain colour", RlClTriple(m.grainColour, LtTypeColour), &kAtLeast0, &kUnit),
     };
     const size_t centreOld = m.swapped ? 15 : 14, scaleOld = m.swapped ? 14 : 15;
     const RlStHistory histories[] = {
@@ -493,11 +430,11 @@ LtStatus Construct(const Member &m, RlStDataFunc prepare)
         .uniforms = kUniforms,
         .globals = kGlobals,
         .defaultFlags = {2, 0, 4, 0x440023, 0, 0, 0, 0},
-        .evaluate = Evaluate,
-        .evaluateFull = EvaluateArea,
+        .evaluate = RlClPatternEvaluate<kRlWoodGenerator>,
+        .evaluateFull = RlClPatternEvaluateArea<kRlWoodGenerator>,
         .prepare = prepare,
-        .setFlags = Initialise,
-        .release = Release,
+        .setFlags = RlClPatternInitialise<kRlWoodGenerator>,
+        .release = RlClPatternRelease<kRlWoodGenerator>,
         .gpuText = m.gpuText ? m.gpuText : kMemberText.c_str(),
     });
 }

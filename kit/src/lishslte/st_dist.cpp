@@ -36,8 +36,9 @@ enum : LtNat32
     kShadowMap,
     kShadowsEnabled,
 };
-// The distance of a light at infinity, and the extent of its shadow map.
-constexpr double kFar = 1e20;
+constexpr RlStParallelSlots kSlots{kTravel,         kColourUniform,  kDirection,        kShadowMap,
+                                   kShadowsEnabled, kShadows,        kShadowResolution, kShadowQuality,
+                                   kShadowSoftness, kShadowTolerance};
 
 LtStatus Prepare(void *data)
 {
@@ -58,7 +59,7 @@ LtStatus Prepare(void *data)
         LtData hottest = RlDataReal(kHottest, LtTypeFloat);
         RlShaderDataSetItem(data, kRlStArgument, kTemperature, &hottest);
     }
-    double colour[3], lightColour[3], location[3], to[3], travel[3], up[3] = {0, 0, 1};
+    double colour[3], lightColour[3], location[3], to[3], travel[3];
     RlStColour(data, kColour, colour);
     RlStLightColour(colour, RlStReal(data, kIntensity), RlStReal(data, kTemperature), 1, units, true,
                     lightColour);
@@ -66,45 +67,13 @@ LtStatus Prepare(void *data)
     RlStTriple(data, kTo, to);
     RlStLightAxis(location, to, travel);
     RlStSetTriple(data, kTravel, LtTypeVector, travel);
-    if (LiLightCalculateUpVector)
-        LiLightCalculateUpVector(travel, up);
-    if (l) {
-        auto *map = static_cast<RlShadowMap *>(l->shadowMap);
-        if (LiLightOrthoShadowMapValidate)
-            LiLightOrthoShadowMapValidate(map, resolution, location, travel, up);
-        RlStShadowSamplingSet(map, data, kShadowQuality, kShadowSoftness, kShadowTolerance);
-        if (LiLightGenericLightInitialise)
-            LiLightGenericLightInitialise(l);
-    }
-    RlStSetTriple(data, kColourUniform, LtTypeColour, lightColour);
-    RlStSetTriple(data, kDirection, LtTypePoint, travel);
-    LtData none = RlDataPointer(nullptr);
-    RlShaderDataSetItem(data, kRlStUniform, kShadowMap, &none);
-    RlStSetUniformFloat(data, kShadowsEnabled, RlStInt(data, kShadows) ? 1.0 : 0.0);
+    RlStParallelLightFinish(l, data, kSlots, resolution, location, travel, lightColour, nullptr);
     return 0;
 }
 
 LtStatus Illuminate(void *block, RlLightSampleState **state)
 {
-    *state = nullptr;
-    LtGenericLight l = *static_cast<LtGenericLight *>(block);
-    void *data = l->instanceData;
-    const double *N = RlStLightNormal(l);
-    double travel[3];
-    RlStUniformTriple(data, kTravel, travel);
-    const double cosine = N ? -(N[0] * travel[0] + N[1] * travel[1] + N[2] * travel[2]) : 1;
-    if (!(cosine > 0))
-        return 0;
-    LtLightSample s = RlStLightSample(l);
-    if (!s)
-        return 0;
-    for (int i = 0; i < 3; ++i)
-        s->direction[i] = -travel[i];
-    s->diffuse = cosine;
-    s->distance[0] = s->distance[1] = kFar;
-    RlStLightColourOf(l, kColourUniform, s->colour);
-    *state = RlStLightLit(s);
-    return 0;
+    return RlStParallelIlluminate(block, state, kSlots);
 }
 
 // The light per unit area, not a total: the mark says so.
@@ -120,19 +89,9 @@ LtStatus Power(LtGenericLight l, double *colour, LtNat32 *mark)
 
 LtStatus ShadowCreate(LtGenericLight l)
 {
-    void *data = l->instanceData;
-    const LtInt32 resolution = RlStInt(data, kShadowResolution);
-    if (resolution == 0 || !LiLightOrthoShadowMapCreate)
-        return 0;
-    double location[3], travel[3], up[3] = {0, 0, 1};
-    RlStTriple(data, kLocation, location);
-    RlStUniformTriple(data, kTravel, travel);
-    LtStatus status = LiLightCalculateUpVector ? LiLightCalculateUpVector(travel, up) : 0;
-    RlShadowMap *map = nullptr;
-    status |= LiLightOrthoShadowMapCreate(resolution, location, travel, up, kFar, &map);
-    l->shadowMap = map;
-    RlStShadowSamplingSet(map, data, kShadowQuality, kShadowSoftness, kShadowTolerance);
-    return status;
+    double location[3];
+    RlStTriple(l->instanceData, kLocation, location);
+    return RlStParallelShadowCreate(l, location, kSlots);
 }
 
 LtStatus SetMethods(void *data)

@@ -173,6 +173,31 @@ LtStatus RlStLightShadowDestroy(LtGenericLight light);
 // to, and adds the light's GPU mask to flag set 7; answers 0.
 LtStatus RlStShadowingLightSetMethods(void *data, LtFunc illuminate, LtFunc power, LtFunc shadowCreate,
                                       LtNat32 mask);
+
+// The parallel lights ("distant" and "sun"): where one keeps its direction
+// of travel, its colour and its GPU uniforms, and which arguments hold its
+// shadow settings.
+struct RlStParallelSlots
+{
+    LtNat32 travel, colour, gpuDirection, gpuShadowMap, gpuShadowsEnabled;
+    LtNat32 shadows, shadowResolution, shadowQuality, shadowSoftness, shadowTolerance;
+};
+// The distance of a light at infinity, and the extent of its shadow map.
+constexpr double kRlStFar = 1e20;
+// The end of a parallel light's preparation from its place, direction of
+// travel and radiometric colour: the shadow map's up vector (also put in
+// the uniform upUniform names, when it names one), the record's shadow map
+// and sampling (with a record), and the GPU colour, direction, shadow map
+// and shadows switch.
+void RlStParallelLightFinish(LtGenericLight l, void *data, const RlStParallelSlots &slots, LtInt32 resolution,
+                             const double *place, const double *travel, const double *colour,
+                             const LtNat32 *upUniform);
+// The illuminate method of a parallel light: the same direction and
+// distances for every point; lit where the surface faces against travel.
+LtStatus RlStParallelIlluminate(void *block, RlLightSampleState **state, const RlStParallelSlots &slots);
+// The shadow-map create method of a parallel light placed at place: an
+// orthographic map when the resolution is not 0.
+LtStatus RlStParallelShadowCreate(LtGenericLight l, const double *place, const RlStParallelSlots &slots);
 // The sampling of a new shadow map from the instance's quality, softness
 // and tolerance arguments; its status (0 without the shading module).
 LtStatus RlStShadowSamplingSet(RlShadowMap *map, void *data, LtNat32 quality, LtNat32 softness,

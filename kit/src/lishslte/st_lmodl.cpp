@@ -575,3 +575,66 @@ LtStatus RlStShadowSamplingSet(RlShadowMap *map, void *data, LtNat32 quality, Lt
     return LiLightShadowMapSetSampling(map, 0.01, RlStInt(data, quality), RlStReal(data, softness),
                                        RlStReal(data, tolerance));
 }
+
+void RlStParallelLightFinish(LtGenericLight l, void *data, const RlStParallelSlots &slots, LtInt32 resolution,
+                             const double *place, const double *travel, const double *colour,
+                             const LtNat32 *upUniform)
+{
+    double up[3] = {0, 0, 1};
+    if (LiLightCalculateUpVector)
+        LiLightCalculateUpVector(travel, up);
+    if (upUniform)
+        RlStSetTriple(data, *upUniform, LtTypeVector, up);
+    if (l) {
+        auto *map = static_cast<RlShadowMap *>(l->shadowMap);
+        if (LiLightOrthoShadowMapValidate)
+            LiLightOrthoShadowMapValidate(map, resolution, place, travel, up);
+        RlStShadowSamplingSet(map, data, slots.shadowQuality, slots.shadowSoftness, slots.shadowTolerance);
+        if (LiLightGenericLightInitialise)
+            LiLightGenericLightInitialise(l);
+    }
+    RlStSetTriple(data, slots.colour, LtTypeColour, colour);
+    RlStSetTriple(data, slots.gpuDirection, LtTypePoint, travel);
+    LtData none = RlDataPointer(nullptr);
+    RlShaderDataSetItem(data, kRlStUniform, slots.gpuShadowMap, &none);
+    RlStSetUniformFloat(data, slots.gpuShadowsEnabled, RlStInt(data, slots.shadows) ? 1.0 : 0.0);
+}
+
+LtStatus RlStParallelIlluminate(void *block, RlLightSampleState **state, const RlStParallelSlots &slots)
+{
+    *state = nullptr;
+    LtGenericLight l = *static_cast<LtGenericLight *>(block);
+    void *data = l->instanceData;
+    const double *N = RlStLightNormal(l);
+    double travel[3];
+    RlStUniformTriple(data, slots.travel, travel);
+    const double cosine = N ? -(N[0] * travel[0] + N[1] * travel[1] + N[2] * travel[2]) : 1;
+    if (!(cosine > 0))
+        return 0;
+    LtLightSample s = RlStLightSample(l);
+    if (!s)
+        return 0;
+    for (int i = 0; i < 3; ++i)
+        s->direction[i] = -travel[i];
+    s->diffuse = cosine;
+    s->distance[0] = s->distance[1] = kRlStFar;
+    RlStLightColourOf(l, slots.colour, s->colour);
+    *state = RlStLightLit(s);
+    return 0;
+}
+
+LtStatus RlStParallelShadowCreate(LtGenericLight l, const double *place, const RlStParallelSlots &slots)
+{
+    void *data = l->instanceData;
+    const LtInt32 resolution = RlStInt(data, slots.shadowResolution);
+    if (resolution == 0 || !LiLightOrthoShadowMapCreate)
+        return 0;
+    double travel[3], up[3] = {0, 0, 1};
+    RlStUniformTriple(data, slots.travel, travel);
+    LtStatus status = LiLightCalculateUpVector ? LiLightCalculateUpVector(travel, up) : 0;
+    RlShadowMap *map = nullptr;
+    status |= LiLightOrthoShadowMapCreate(resolution, place, travel, up, kRlStFar, &map);
+    l->shadowMap = map;
+    RlStShadowSamplingSet(map, data, slots.shadowQuality, slots.shadowSoftness, slots.shadowTolerance);
+    return status;
+}

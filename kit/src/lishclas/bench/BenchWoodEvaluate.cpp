@@ -3,6 +3,7 @@
 // values directly; both give the same colours, and the ratio of the two
 // (the cost the shader adds over the noise itself) is printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
+#include "../../lishslte/bench/BenchConstructorsEntry.h"
 #include "FakeShaderConstructors.h"
 #include "FakeShadingModule.h"
 #include "cl_wood.h"
@@ -80,29 +81,6 @@ LtStatus Construct()
     return rls_shader_arguments_dictionary() | rls_oak_colour();
 }
 
-LtStatus ConstructorsEntry(LtNat32 query, LtData *answer)
-{
-    // Runs the constructors at initialisation, as the core runtime does.
-    switch (query) {
-    case 3:
-        *answer = RlDataNat32(8);
-        return 0;
-    case 4:
-        *answer = RlDataNat32(241);
-        return 0;
-    case 5:
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(Construct);
-        return 0;
-    case 6:
-        *answer = RlDataText("bench shader constructors");
-        return 0;
-    default:
-        *answer = LtData{};
-        return 0;
-    }
-}
-
 void SetReal(LtNat32 code, double v)
 {
     const LtData d = RlDataReal(v, LtTypeFloat);
@@ -149,7 +127,7 @@ int main(int argc, char **argv)
     LiInstallModule(LiEntryShaderDatabase);
     FakeShadingInstall();
     LiInstallModule(LiEntrySuperLiteShaders);
-    LiInstallModule(ConstructorsEntry);
+    LiInstallModule(BenchConstructorsEntry<Construct>);
     LiSystemStart();
     if (!SetUp()) {
         std::fprintf(stderr, "the shading kit could not be set up\n");

@@ -3,6 +3,7 @@
 // tests against its plank layout, the joint check, the baked repeat's
 // extents by replication type, strips of 0 with checking off, and
 // evaluation through the generator.
+#include "BadValueWarnings.h"
 #include "SuperLiteFixture.h"
 #include "cl_floor.h"
 #include "si_pattn.h"
@@ -46,13 +47,7 @@ protected:
     {
         ASSERT_EQ(LiShaderSetArg(s, name, &v), 0u) << name;
     }
-    static size_t Count(LtNat32 message)
-    {
-        size_t n = 0;
-        for (const RecordedDiagnostic &d : RecordedWith(message))
-            n += d.status == 0x20000012 && d.module == 5;
-        return n;
-    }
+    static size_t Count(LtNat32 message) { return BadValueWarnings(message); }
 };
 
 } // namespace

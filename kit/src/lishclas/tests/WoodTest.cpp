@@ -3,6 +3,7 @@
 // uniforms), the preparation's checks with their messages and fallbacks,
 // the GPU parameters against hand-computed values, evaluation through the
 // generator and a copy that outlives its source.
+#include "BadValueWarnings.h"
 #include "SuperLiteFixture.h"
 #include "cl_wood.h"
 #include "si_pattn.h"
@@ -50,13 +51,7 @@ protected:
         v.value.v[0] = x, v.value.v[1] = y, v.value.v[2] = z;
         ASSERT_EQ(LiShaderSetArg(s, name, &v), 0u) << name;
     }
-    static size_t Count(LtNat32 message)
-    {
-        size_t n = 0;
-        for (const RecordedDiagnostic &d : RecordedWith(message))
-            n += d.status == 0x20000012 && d.module == 5;
-        return n;
-    }
+    static size_t Count(LtNat32 message) { return BadValueWarnings(message); }
 };
 
 const char *const kMembers[] = {"wood", "oak", "pine", "maple", "cherry", "birch"};

@@ -3,6 +3,7 @@
 // beside a hand-written Blinn-Phong loop that computes the same colours;
 // the ratio of the two is printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
+#include "BenchConstructorsEntry.h"
 #include "FakeShaderConstructors.h"
 #include "FakeShadingModule.h"
 #include "TestLights.h"
@@ -117,29 +118,6 @@ LtStatus Construct()
     return rls_shader_arguments_dictionary() | rls_plastic_reflectance();
 }
 
-LtStatus ConstructorsEntry(LtNat32 query, LtData *answer)
-{
-    // Runs the constructors at initialisation, as the core runtime does.
-    switch (query) {
-    case 3:
-        *answer = RlDataNat32(8);
-        return 0;
-    case 4:
-        *answer = RlDataNat32(241);
-        return 0;
-    case 5:
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(Construct);
-        return 0;
-    case 6:
-        *answer = RlDataText("bench shader constructors");
-        return 0;
-    default:
-        *answer = LtData{};
-        return 0;
-    }
-}
-
 bool SetUp()
 {
     if (TestLightsConstruct() != 0 || !(g_plastic = LiShaderCreate(kRlReflectanceClass, "plastic")) ||
@@ -169,7 +147,7 @@ int main(int argc, char **argv)
     LiInstallModule(LiEntryShaderDatabase);
     FakeShadingInstall();
     LiInstallModule(LiEntrySuperLiteShaders);
-    LiInstallModule(ConstructorsEntry);
+    LiInstallModule(BenchConstructorsEntry<Construct>);
     LiSystemStart();
     if (!SetUp()) {
         std::fprintf(stderr, "the shading kit could not be set up\n");
