@@ -3,6 +3,8 @@
 // that lives from initialise on.
 #include "li_state.h"
 
+#include "dr_drivr.h"
+
 #include "limemman.h"
 #include "ss_entry.h"
 
@@ -16,12 +18,6 @@ constexpr LtNat32 kBuildTime = 0x4017D78C;
 constexpr LtNat32 kCapability = 0xB10;
 constexpr LtNat32 kControlFile = 0x1A000D;
 constexpr LtNat32 kControlSuffix = 0x1A0003;
-
-template <typename F>
-LtFunc Fn(F f)
-{
-    return reinterpret_cast<LtFunc>(f);
-}
 
 LtStatus ControlSet(LtNat32 code, const LtData *value)
 {
@@ -57,39 +53,34 @@ LtFunc CallBackOf(LtNat32 code)
 {
     switch (code) {
     case kRlDrvDisplayBegin:
-        return Fn(RlRliDisplayBegin);
+        return RlDriverFunc(RlRliDisplayBegin);
     case kRlDrvDisplayEnd:
-        return Fn(RlRliDisplayEnd);
+        return RlDriverFunc(RlRliDisplayEnd);
     case kRlDrvImageBegin:
-        return Fn(RlRliImageBegin);
+        return RlDriverFunc(RlRliImageBegin);
     case kRlDrvImageEnd:
-        return Fn(RlRliImageEnd);
+        return RlDriverFunc(RlRliImageEnd);
     case kRlDrvClear:
-        return Fn(RlRliClear);
+        return RlDriverFunc(RlRliClear);
     case kRlDrvColourRGBNat8:
-        return Fn(RlRliColourRGBNat8);
+        return RlDriverFunc(RlRliColourRGBNat8);
     case kRlDrvBGColourRGBNat8:
-        return Fn(RlRliBGColourRGBNat8);
+        return RlDriverFunc(RlRliBGColourRGBNat8);
     case kRlDrvScanRGBNat8:
-        return Fn(RlRliScanRGBNat8);
+        return RlDriverFunc(RlRliScanRGBNat8);
     case kRlDrvLine2:
-        return Fn(RlRliLine2);
+        return RlDriverFunc(RlRliLine2);
     case kRlDrvImageType:
-        return Fn(RlRliImageType);
+        return RlDriverFunc(RlRliImageType);
     case kRlDrvImagePrimitive:
-        return Fn(RlRliImagePrimitive);
+        return RlDriverFunc(RlRliImagePrimitive);
     case kRlDrvInputTest:
-        return Fn(RlRliInputTest);
+        return RlDriverFunc(RlRliInputTest);
     case kRlDrvInputData:
-        return Fn(RlRliInputData);
+        return RlDriverFunc(RlRliInputData);
     default:
         return nullptr;
     }
-}
-
-LtStatus CallBacks(int set, LtNat32 code, LtFunc *function)
-{
-    return RlDriverAnswerCallBack(set, code, function, CallBackOf);
 }
 
 LtStatus Initialise()
@@ -127,7 +118,7 @@ LtStatus LiEntryDriverRli(LtNat32 query, LtData *answer)
         .name = "lidrvrli",
         .terminate = Terminate,
         .text = kRlKitBuildText,
-        .callBacks = CallBacks,
+        .callBacks = RlDriverCallBacks<CallBackOf>,
         .version = {LtTypeNat32, kVersion},
         .tag = "dud_",
         .buildTime = {LtTypeNat32, kBuildTime},
