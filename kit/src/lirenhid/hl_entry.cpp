@@ -59,28 +59,22 @@ void Defaults(RlHiddenLineState *s)
     s->visibilityLeafPolygons = 2;
 }
 
-template <LtNat32 Code>
-typename RlDrvSlot<Code>::type Fetch()
-{
-    return reinterpret_cast<typename RlDrvSlot<Code>::type>(LiCallBackGet(Code));
-}
-
 LtStatus Start()
 {
     RlHiddenLineState *s = g_state;
     if (!s)
         return 0;
     RlHlDriver &d = s->driver;
-    d.interrupt = Fetch<kRlDrvCheckInterrupt>();
-    d.imageBegin = Fetch<kRlDrvImageBegin>();
-    d.imageEnd = Fetch<kRlDrvImageEnd>();
-    d.imageType = Fetch<kRlDrvImageType>();
-    d.imagePrimitive = Fetch<kRlDrvImagePrimitive>();
-    d.edgeFlag = Fetch<kRlDrvEdgeFlag>();
-    d.primGeometry = Fetch<kRlDrvPrimGeometry>();
-    d.edgeGeometry = Fetch<kRlDrvEdgeGeometry>();
-    d.polylineBegin = Fetch<kRlDrvPolylineBegin>();
-    d.polylineEnd = Fetch<kRlDrvPolylineEnd>();
+    d.interrupt = RlDriverCallBackOf<kRlDrvCheckInterrupt>();
+    d.imageBegin = RlDriverCallBackOf<kRlDrvImageBegin>();
+    d.imageEnd = RlDriverCallBackOf<kRlDrvImageEnd>();
+    d.imageType = RlDriverCallBackOf<kRlDrvImageType>();
+    d.imagePrimitive = RlDriverCallBackOf<kRlDrvImagePrimitive>();
+    d.edgeFlag = RlDriverCallBackOf<kRlDrvEdgeFlag>();
+    d.primGeometry = RlDriverCallBackOf<kRlDrvPrimGeometry>();
+    d.edgeGeometry = RlDriverCallBackOf<kRlDrvEdgeGeometry>();
+    d.polylineBegin = RlDriverCallBackOf<kRlDrvPolylineBegin>();
+    d.polylineEnd = RlDriverCallBackOf<kRlDrvPolylineEnd>();
     LtData word{};
     s->statusWord =
         LiControlGet(kStatusWordControl, &word) == 0 ? static_cast<LtNat32 *>(word.value.ptr) : nullptr;

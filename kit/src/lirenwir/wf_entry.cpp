@@ -57,23 +57,17 @@ struct State
 
 State *g_state = nullptr;
 
-template <LtNat32 Code>
-typename RlDrvSlot<Code>::type Fetch()
-{
-    return reinterpret_cast<typename RlDrvSlot<Code>::type>(LiCallBackGet(Code));
-}
-
 void FetchDriver(State *s)
 {
     Driver &d = s->driver;
-    d.interrupt = Fetch<kRlDrvCheckInterrupt>();
-    d.imageBegin = Fetch<kRlDrvImageBegin>();
-    d.imageEnd = Fetch<kRlDrvImageEnd>();
-    d.polylineBegin = Fetch<kRlDrvPolylineBegin>();
-    d.polylineEnd = Fetch<kRlDrvPolylineEnd>();
-    d.imageType = Fetch<kRlDrvImageType>();
-    d.imagePrimitive = Fetch<kRlDrvImagePrimitive>();
-    d.primGeometry = Fetch<kRlDrvPrimGeometry>();
+    d.interrupt = RlDriverCallBackOf<kRlDrvCheckInterrupt>();
+    d.imageBegin = RlDriverCallBackOf<kRlDrvImageBegin>();
+    d.imageEnd = RlDriverCallBackOf<kRlDrvImageEnd>();
+    d.polylineBegin = RlDriverCallBackOf<kRlDrvPolylineBegin>();
+    d.polylineEnd = RlDriverCallBackOf<kRlDrvPolylineEnd>();
+    d.imageType = RlDriverCallBackOf<kRlDrvImageType>();
+    d.imagePrimitive = RlDriverCallBackOf<kRlDrvImagePrimitive>();
+    d.primGeometry = RlDriverCallBackOf<kRlDrvPrimGeometry>();
     LtData word{};
     s->statusWord =
         LiControlGet(kStatusWordControl, &word) == 0 ? static_cast<LtNat32 *>(word.value.ptr) : nullptr;
