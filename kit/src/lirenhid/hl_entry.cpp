@@ -17,7 +17,6 @@ namespace
 
 RlHiddenLineState *g_state = nullptr;
 
-constexpr LtNat32 kStatusWordControl = 0x10007;
 constexpr LtNat32 kFreeListIds[5] = {0x190001, 0x190003, 0x190004, 0x190005, 0x190006};
 constexpr LtNat32 kMaxSubdivision = 32;
 constexpr LtNat32 kPolygonDataProperty = 530, kEdgeDataProperty = 777;
@@ -65,19 +64,10 @@ LtStatus Start()
     if (!s)
         return 0;
     RlHlDriver &d = s->driver;
-    d.interrupt = RlDriverCallBackOf<kRlDrvCheckInterrupt>();
-    d.imageBegin = RlDriverCallBackOf<kRlDrvImageBegin>();
-    d.imageEnd = RlDriverCallBackOf<kRlDrvImageEnd>();
-    d.imageType = RlDriverCallBackOf<kRlDrvImageType>();
-    d.imagePrimitive = RlDriverCallBackOf<kRlDrvImagePrimitive>();
+    RlLineDriverFetch(d);
     d.edgeFlag = RlDriverCallBackOf<kRlDrvEdgeFlag>();
-    d.primGeometry = RlDriverCallBackOf<kRlDrvPrimGeometry>();
     d.edgeGeometry = RlDriverCallBackOf<kRlDrvEdgeGeometry>();
-    d.polylineBegin = RlDriverCallBackOf<kRlDrvPolylineBegin>();
-    d.polylineEnd = RlDriverCallBackOf<kRlDrvPolylineEnd>();
-    LtData word{};
-    s->statusWord =
-        LiControlGet(kStatusWordControl, &word) == 0 ? static_cast<LtNat32 *>(word.value.ptr) : nullptr;
+    s->statusWord = RlLineStatusWord();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 // as world-space paths (across the view's border).
 #include "lirenwir.h"
 
+#include "RlLineDriver.h"
 #include "dr_drivr.h"
 #include "ge_model.h"
 #include "ligeom.h"
@@ -19,7 +20,6 @@
 namespace
 {
 
-constexpr LtNat32 kStatusWordControl = 0x10007;
 constexpr LtNat32 kEdgeHidden = 0x20, kFeatureEdges = 0x280;
 constexpr LtNat32 kTransformed = 0x200, kOpen = 0x800, kEdgesBuilt = 0x100;
 constexpr LtNat32 kExpansionFlags = 33;
@@ -33,17 +33,7 @@ enum Mode : LtNat32
     kInside = 2
 };
 
-struct Driver
-{
-    RlDrvSlot<kRlDrvCheckInterrupt>::type interrupt = nullptr;
-    RlDrvSlot<kRlDrvImageBegin>::type imageBegin = nullptr;
-    RlDrvSlot<kRlDrvImageEnd>::type imageEnd = nullptr;
-    RlDrvSlot<kRlDrvPolylineBegin>::type polylineBegin = nullptr;
-    RlDrvSlot<kRlDrvPolylineEnd>::type polylineEnd = nullptr;
-    RlDrvSlot<kRlDrvImageType>::type imageType = nullptr;
-    RlDrvSlot<kRlDrvImagePrimitive>::type imagePrimitive = nullptr;
-    RlDrvSlot<kRlDrvPrimGeometry>::type primGeometry = nullptr;
-};
+using Driver = RlLineDriver;
 
 struct State
 {
@@ -59,18 +49,8 @@ State *g_state = nullptr;
 
 void FetchDriver(State *s)
 {
-    Driver &d = s->driver;
-    d.interrupt = RlDriverCallBackOf<kRlDrvCheckInterrupt>();
-    d.imageBegin = RlDriverCallBackOf<kRlDrvImageBegin>();
-    d.imageEnd = RlDriverCallBackOf<kRlDrvImageEnd>();
-    d.polylineBegin = RlDriverCallBackOf<kRlDrvPolylineBegin>();
-    d.polylineEnd = RlDriverCallBackOf<kRlDrvPolylineEnd>();
-    d.imageType = RlDriverCallBackOf<kRlDrvImageType>();
-    d.imagePrimitive = RlDriverCallBackOf<kRlDrvImagePrimitive>();
-    d.primGeometry = RlDriverCallBackOf<kRlDrvPrimGeometry>();
-    LtData word{};
-    s->statusWord =
-        LiControlGet(kStatusWordControl, &word) == 0 ? static_cast<LtNat32 *>(word.value.ptr) : nullptr;
+    RlLineDriverFetch(s->driver);
+    s->statusWord = RlLineStatusWord();
     LtData bounds{};
     s->pixelBounds =
         LiViewParamGet(9, &bounds) == 0 ? static_cast<const LtNat32 *>(bounds.value.ptr) : nullptr;
