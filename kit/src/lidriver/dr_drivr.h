@@ -445,6 +445,31 @@ LI_EXPORT LtStatus LiDriverImageExt(_LtDriver *driver, void *channel, LtInt32 x,
 LI_EXPORT LtStatus LiDriverImageEndExt(_LtDriver *driver, void *channel);
 LI_EXPORT LtStatus LiDriverCopyImage(_LtDriver *driver, LtImage image);
 
+// The controls a file driver answers alike: its name (kLiControlDriverName),
+// file suffix (0x1A0003), the file it writes (0x1A000D) and its capability
+// bits (kLiControlDriverCapability). False, and value untouched, for any
+// other code.
+inline bool RlDriverFileControlGet(LtNat32 code, LtData *value, const char *name, const char *suffix,
+                                   const void *file, LtNat32 capability)
+{
+    switch (code) {
+    case kLiControlDriverName:
+        *value = RlDataText(name);
+        return true;
+    case 0x1A0003:
+        *value = RlDataText(suffix);
+        return true;
+    case 0x1A000D:
+        *value = RlDataPointer(file);
+        return true;
+    case kLiControlDriverCapability:
+        *value = RlDataNat32(capability, LtTypeBitfield);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A driver's callback as the framework's untyped function.
 template <typename F>
 LtFunc RlDriverFunc(F f)

@@ -31,21 +31,12 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
 {
     if (!value)
         return kUnknownControl;
+    if (RlDriverFileControlGet(code, value, "lidrvepx", ".epx", g_state ? g_state->file : nullptr,
+                               kCapability))
+        return 0;
     switch (code) {
-    case kLiControlDriverName:
-        *value = RlDataText("lidrvepx");
-        return 0;
-    case RL_EPX_CONTROL_FILE_SUFFIX:
-        *value = RlDataText(".epx");
-        return 0;
-    case RL_EPX_CONTROL_FILE:
-        *value = RlDataPointer(g_state ? g_state->file : nullptr);
-        return 0;
     case RL_EPX_CONTROL_COMPRESSION:
         *value = RlDataNat32(0, LtTypeEnum);
-        return 0;
-    case kLiControlDriverCapability:
-        *value = RlDataNat32(kCapability, LtTypeBitfield);
         return 0;
     default:
         return kUnknownControl;

@@ -17,7 +17,6 @@ constexpr LtNat32 kVersion = 0x07041319;
 constexpr LtNat32 kBuildTime = 0x4017D78C;
 constexpr LtNat32 kCapability = 0xB10;
 constexpr LtNat32 kControlFile = 0x1A000D;
-constexpr LtNat32 kControlSuffix = 0x1A0003;
 
 LtStatus ControlSet(LtNat32 code, const LtData *value)
 {
@@ -31,22 +30,9 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
 {
     if (!value)
         return kRliBadCode;
-    switch (code) {
-    case kLiControlDriverName:
-        *value = RlDataText("lidrvrli");
+    if (RlDriverFileControlGet(code, value, "lidrvrli", ".rli", g_state.file, kCapability))
         return 0;
-    case kControlSuffix:
-        *value = RlDataText(".rli");
-        return 0;
-    case kControlFile:
-        *value = RlDataPointer(g_state.file);
-        return 0;
-    case kLiControlDriverCapability:
-        *value = RlDataNat32(kCapability, LtTypeBitfield);
-        return 0;
-    default:
-        return kRliBadCode;
-    }
+    return kRliBadCode;
 }
 
 LtFunc CallBackOf(LtNat32 code)
