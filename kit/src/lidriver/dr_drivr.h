@@ -310,6 +310,12 @@ typename RlDrvSlot<Code>::type RlDriverSlotOf(const _LtDriver *driver)
 {
     return reinterpret_cast<typename RlDrvSlot<Code>::type>(RlDriverSlot(driver, Code));
 }
+// The current callback of the slot (LiCallBackGet), as the slot's type.
+template <LtNat32 Code>
+typename RlDrvSlot<Code>::type RlDriverCallBackOf()
+{
+    return reinterpret_cast<typename RlDrvSlot<Code>::type>(LiCallBackGet(Code));
+}
 // Stores a slot's function in the driver's record (and its working copy
 // when current), under the driver's lock.
 void RlDriverStore(_LtDriver *driver, LtNat32 code, LtFunc function);
@@ -439,6 +445,38 @@ LI_EXPORT LtStatus LiDriverImageExt(_LtDriver *driver, void *channel, LtInt32 x,
 LI_EXPORT LtStatus LiDriverImageEndExt(_LtDriver *driver, void *channel);
 LI_EXPORT LtStatus LiDriverCopyImage(_LtDriver *driver, LtImage image);
 
+// The controls a file driver answers alike: its name (kLiControlDriverName),
+// file suffix (0x1A0003), the file it writes (0x1A000D) and its capability
+// bits (kLiControlDriverCapability). False, and value untouched, for any
+// other code.
+inline bool RlDriverFileControlGet(LtNat32 code, LtData *value, const char *name, const char *suffix,
+                                   const void *file, LtNat32 capability)
+{
+    switch (code) {
+    case kLiControlDriverName:
+        *value = RlDataText(name);
+        return true;
+    case 0x1A0003:
+        *value = RlDataText(suffix);
+        return true;
+    case 0x1A000D:
+        *value = RlDataPointer(file);
+        return true;
+    case kLiControlDriverCapability:
+        *value = RlDataNat32(capability, LtTypeBitfield);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A driver's callback as the framework's untyped function.
+template <typename F>
+LtFunc RlDriverFunc(F f)
+{
+    return reinterpret_cast<LtFunc>(f);
+}
+
 // The callback-table answer of a driver module: a set is refused
 // (0x20000012), a get gives the driver's own function for the code, and a
 // code without one answers 18 so that the framework keeps its default.
@@ -450,4 +488,12 @@ inline LtStatus RlDriverAnswerCallBack(int set, LtNat32 code, LtFunc *function, 
         return 18;
     *function = lookup(code);
     return *function ? 0 : 18;
+}
+
+// The callbacks function of a driver module whose own functions Lookup
+// gives, answering as RlDriverAnswerCallBack.
+template <LtFunc (*Lookup)(LtNat32)>
+LtStatus RlDriverCallBacks(int set, LtNat32 code, LtFunc *function)
+{
+    return RlDriverAnswerCallBack(set, code, function, Lookup);
 }

@@ -11,16 +11,9 @@ namespace
 {
 
 constexpr LtStatus kUnknownControl = 18;
-constexpr LtStatus kRefused = 0x20000012;
 constexpr LtNat32 kVersion = 0x07041319;
 // Seconds since 1970 the entry reports as its build time (query 15).
 constexpr LtNat32 kBuildTime = 0x4017D789;
-
-template <typename F>
-LtFunc Fn(F f)
-{
-    return reinterpret_cast<LtFunc>(f);
-}
 
 LtStatus ControlSet(LtNat32 code, const LtData *)
 {
@@ -66,20 +59,13 @@ LtFunc CallBackOf(LtNat32 code)
     case kRlDrvEdgeFlag:
     case kRlDrvImageType:
         // Extra arguments are ignored: the callback does nothing with them.
-        return Fn(Nothing);
+        return RlDriverFunc(Nothing);
     case kRlDrvInputData:
     case kRlDrvInputTest:
-        return Fn(NoInput);
+        return RlDriverFunc(NoInput);
     default:
         return nullptr;
     }
-}
-
-LtStatus CallBacks(int set, LtNat32 code, LtFunc *function)
-{
-    if (set)
-        return kRefused;
-    return RlDriverAnswerCallBack(set, code, function, CallBackOf);
 }
 
 LtStatus Initialise()
@@ -108,7 +94,7 @@ LtStatus LiEntryDriverDummy(LtNat32 query, LtData *answer)
         .name = "lidrvdum",
         .terminate = Terminate,
         .text = kRlKitBuildText,
-        .callBacks = CallBacks,
+        .callBacks = RlDriverCallBacks<CallBackOf>,
         .version = {LtTypeNat32, kVersion},
         .tag = "dud_",
         .buildTime = {LtTypeNat32, kBuildTime},

@@ -2,6 +2,8 @@
 // callbacks, and the state that lives from initialise to terminate.
 #include "ep_state.h"
 
+#include "dr_drivr.h"
+
 #include "lidrvtif.h"
 #include "ss_entry.h"
 
@@ -13,16 +15,9 @@ namespace
 RlEpxState *g_state = nullptr;
 
 constexpr LtStatus kUnknownControl = 18;
-constexpr LtStatus kRefused = 0x20000012;
 constexpr LtNat32 kVersion = 0x07041319;
 constexpr LtNat32 kBuildTime = 0x4017D7A3;
 constexpr LtNat32 kCapability = 0x310;
-
-template <typename F>
-LtFunc Fn(F f)
-{
-    return reinterpret_cast<LtFunc>(f);
-}
 
 LtStatus ControlSet(LtNat32 code, const LtData *value)
 {
@@ -36,21 +31,12 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
 {
     if (!value)
         return kUnknownControl;
+    if (RlDriverFileControlGet(code, value, "lidrvepx", ".epx", g_state ? g_state->file : nullptr,
+                               kCapability))
+        return 0;
     switch (code) {
-    case kLiControlDriverName:
-        *value = RlDataText("lidrvepx");
-        return 0;
-    case RL_EPX_CONTROL_FILE_SUFFIX:
-        *value = RlDataText(".epx");
-        return 0;
-    case RL_EPX_CONTROL_FILE:
-        *value = RlDataPointer(g_state ? g_state->file : nullptr);
-        return 0;
     case RL_EPX_CONTROL_COMPRESSION:
         *value = RlDataNat32(0, LtTypeEnum);
-        return 0;
-    case kLiControlDriverCapability:
-        *value = RlDataNat32(kCapability, LtTypeBitfield);
         return 0;
     default:
         return kUnknownControl;
@@ -87,15 +73,15 @@ LtFunc CallBackOf(LtNat32 code)
     switch (code) {
     case kRlDrvDisplayBegin:
     case kRlDrvDisplayEnd:
-        return Fn(DisplayStep);
+        return RlDriverFunc(DisplayStep);
     case kRlDrvImageBeginExt:
-        return Fn(RlEpxImageBeginExt);
+        return RlDriverFunc(RlEpxImageBeginExt);
     case kRlDrvImageExt:
-        return Fn(RlEpxImageExt);
+        return RlDriverFunc(RlEpxImageExt);
     case kRlDrvImageEndExt:
-        return Fn(RlEpxImageEndExt);
+        return RlDriverFunc(RlEpxImageEndExt);
     case kRlDrvChannelSupported:
-        return Fn(ChannelSupported);
+        return RlDriverFunc(ChannelSupported);
     case kRlDrvInputData:
     case kRlDrvInputTest:
     case kRlDrvImageType:
@@ -103,13 +89,6 @@ LtFunc CallBackOf(LtNat32 code)
     default:
         return nullptr;
     }
-}
-
-LtStatus CallBacks(int set, LtNat32 code, LtFunc *function)
-{
-    if (set)
-        return kRefused;
-    return RlDriverAnswerCallBack(set, code, function, CallBackOf);
 }
 
 LtStatus Initialise()
@@ -159,7 +138,7 @@ LtStatus LiEntryDriverEpx(LtNat32 query, LtData *answer)
         .name = "lidrvepx",
         .terminate = Terminate,
         .text = kRlKitBuildText,
-        .callBacks = CallBacks,
+        .callBacks = RlDriverCallBacks<CallBackOf>,
         .version = {LtTypeNat32, kVersion},
         .tag = "dud_",
         .buildTime = {LtTypeNat32, kBuildTime},

@@ -10,7 +10,6 @@ namespace
 {
 
 constexpr LtNat32 kControlFile = 0x1A000D;
-constexpr LtNat32 kControlSuffix = 0x1A0003;
 constexpr LtNat32 kCapability = 0x710;
 // 1/255 rounded to single precision (bit pattern 0x3B808081).
 constexpr float kByteScale = 1.0f / 255.0f;
@@ -76,19 +75,9 @@ LtStatus RlExrControlGet(LtNat32 code, LtData *value)
     RlExrState *s = RlExrStateGet();
     if (!s || !value)
         return kRlExrBadCode;
+    if (RlDriverFileControlGet(code, value, "lidrvexr", ".exr", s->file, kCapability))
+        return 0;
     switch (code) {
-    case kLiControlDriverName:
-        *value = RlDataText("lidrvexr");
-        return 0;
-    case kControlSuffix:
-        *value = RlDataText(".exr");
-        return 0;
-    case kControlFile:
-        *value = RlDataPointer(s->file);
-        return 0;
-    case kLiControlDriverCapability:
-        *value = RlDataNat32(kCapability, LtTypeBitfield);
-        return 0;
     case RL_EXR_CONTROL_COMPRESSION:
         *value = RlDataNat32(s->compression, LtTypeEnum);
         return 0;

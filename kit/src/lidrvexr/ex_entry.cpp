@@ -17,12 +17,6 @@ constexpr LtNat32 kBuildTime = 0x41669AA1;
 constexpr LtNat32 kRgbNat8ImageType = 2;
 inline constexpr char kBuildText[] = "KIVO 7.48.38 (release)   Built for intel\\nt4\\msoft60";
 
-template <typename F>
-LtFunc Fn(F f)
-{
-    return reinterpret_cast<LtFunc>(f);
-}
-
 LtStatus Zero()
 {
     return 0;
@@ -43,37 +37,32 @@ LtFunc CallBackOf(LtNat32 code)
     switch (code) {
     case kRlDrvDisplayBegin:
     case kRlDrvDisplayEnd:
-        return Fn(Zero);
+        return RlDriverFunc(Zero);
     case kRlDrvImageBegin:
-        return Fn(RlExrImageBegin);
+        return RlDriverFunc(RlExrImageBegin);
     case kRlDrvImageEnd:
-        return Fn(RlExrImageEnd);
+        return RlDriverFunc(RlExrImageEnd);
     case kRlDrvClear:
     case kRlDrvColourRGBNat8:
     case kRlDrvBGColourRGBNat8:
     case kRlDrvLine2:
     case kRlDrvEdgeFlag:
-        return Fn(NotSupported);
+        return RlDriverFunc(NotSupported);
     case kRlDrvScanRGBNat8:
-        return Fn(RlExrScanRGBNat8);
+        return RlDriverFunc(RlExrScanRGBNat8);
     case kRlDrvScanRGBFloat:
-        return Fn(RlExrScanRGBFloat);
+        return RlDriverFunc(RlExrScanRGBFloat);
     case kRlDrvScanRGBAFloat:
-        return Fn(RlExrScanRGBAFloat);
+        return RlDriverFunc(RlExrScanRGBAFloat);
     case kRlDrvInputData:
-        return Fn(RlExrRead);
+        return RlDriverFunc(RlExrRead);
     case kRlDrvInputTest:
-        return Fn(RlExrProbe);
+        return RlDriverFunc(RlExrProbe);
     case kRlDrvImageType:
-        return Fn(ImageType);
+        return RlDriverFunc(ImageType);
     default:
         return nullptr;
     }
-}
-
-LtStatus CallBacks(int set, LtNat32 code, LtFunc *function)
-{
-    return RlDriverAnswerCallBack(set, code, function, CallBackOf);
 }
 
 LtStatus Initialise()
@@ -113,7 +102,7 @@ LtStatus LiEntryDriverExr(LtNat32 query, LtData *answer)
         .name = "lidrvexr",
         .terminate = Terminate,
         .text = kBuildText,
-        .callBacks = CallBacks,
+        .callBacks = RlDriverCallBacks<CallBackOf>,
         .version = {LtTypeNat32, kVersion},
         .tag = "dud_",
         .buildTime = {LtTypeNat32, kBuildTime},

@@ -3,6 +3,8 @@
 // that lives from initialise on.
 #include "li_state.h"
 
+#include "dr_drivr.h"
+
 #include "limemman.h"
 #include "ss_entry.h"
 
@@ -15,13 +17,6 @@ constexpr LtNat32 kVersion = 0x07041319;
 constexpr LtNat32 kBuildTime = 0x4017D78C;
 constexpr LtNat32 kCapability = 0xB10;
 constexpr LtNat32 kControlFile = 0x1A000D;
-constexpr LtNat32 kControlSuffix = 0x1A0003;
-
-template <typename F>
-LtFunc Fn(F f)
-{
-    return reinterpret_cast<LtFunc>(f);
-}
 
 LtStatus ControlSet(LtNat32 code, const LtData *value)
 {
@@ -35,61 +30,43 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
 {
     if (!value)
         return kRliBadCode;
-    switch (code) {
-    case kLiControlDriverName:
-        *value = RlDataText("lidrvrli");
+    if (RlDriverFileControlGet(code, value, "lidrvrli", ".rli", g_state.file, kCapability))
         return 0;
-    case kControlSuffix:
-        *value = RlDataText(".rli");
-        return 0;
-    case kControlFile:
-        *value = RlDataPointer(g_state.file);
-        return 0;
-    case kLiControlDriverCapability:
-        *value = RlDataNat32(kCapability, LtTypeBitfield);
-        return 0;
-    default:
-        return kRliBadCode;
-    }
+    return kRliBadCode;
 }
 
 LtFunc CallBackOf(LtNat32 code)
 {
     switch (code) {
     case kRlDrvDisplayBegin:
-        return Fn(RlRliDisplayBegin);
+        return RlDriverFunc(RlRliDisplayBegin);
     case kRlDrvDisplayEnd:
-        return Fn(RlRliDisplayEnd);
+        return RlDriverFunc(RlRliDisplayEnd);
     case kRlDrvImageBegin:
-        return Fn(RlRliImageBegin);
+        return RlDriverFunc(RlRliImageBegin);
     case kRlDrvImageEnd:
-        return Fn(RlRliImageEnd);
+        return RlDriverFunc(RlRliImageEnd);
     case kRlDrvClear:
-        return Fn(RlRliClear);
+        return RlDriverFunc(RlRliClear);
     case kRlDrvColourRGBNat8:
-        return Fn(RlRliColourRGBNat8);
+        return RlDriverFunc(RlRliColourRGBNat8);
     case kRlDrvBGColourRGBNat8:
-        return Fn(RlRliBGColourRGBNat8);
+        return RlDriverFunc(RlRliBGColourRGBNat8);
     case kRlDrvScanRGBNat8:
-        return Fn(RlRliScanRGBNat8);
+        return RlDriverFunc(RlRliScanRGBNat8);
     case kRlDrvLine2:
-        return Fn(RlRliLine2);
+        return RlDriverFunc(RlRliLine2);
     case kRlDrvImageType:
-        return Fn(RlRliImageType);
+        return RlDriverFunc(RlRliImageType);
     case kRlDrvImagePrimitive:
-        return Fn(RlRliImagePrimitive);
+        return RlDriverFunc(RlRliImagePrimitive);
     case kRlDrvInputTest:
-        return Fn(RlRliInputTest);
+        return RlDriverFunc(RlRliInputTest);
     case kRlDrvInputData:
-        return Fn(RlRliInputData);
+        return RlDriverFunc(RlRliInputData);
     default:
         return nullptr;
     }
-}
-
-LtStatus CallBacks(int set, LtNat32 code, LtFunc *function)
-{
-    return RlDriverAnswerCallBack(set, code, function, CallBackOf);
 }
 
 LtStatus Initialise()
@@ -127,7 +104,7 @@ LtStatus LiEntryDriverRli(LtNat32 query, LtData *answer)
         .name = "lidrvrli",
         .terminate = Terminate,
         .text = kRlKitBuildText,
-        .callBacks = CallBacks,
+        .callBacks = RlDriverCallBacks<CallBackOf>,
         .version = {LtTypeNat32, kVersion},
         .tag = "dud_",
         .buildTime = {LtTypeNat32, kBuildTime},

@@ -98,6 +98,27 @@ void ScreenOf(const double world[3], const GLint viewport[4], double out[2])
     out[1] = viewport[3] - screen[1] / w * viewport[3];
 }
 
+// Puts an orthographic projection and an identity model view on the matrix
+// stacks, leaving the model view current; PopOrtho takes both off again.
+void PushOrtho(double left, double right, double bottom, double top, double nearZ, double farZ)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(left, right, bottom, top, nearZ, farZ);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void PopOrtho()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
 void Square(const double p[2])
 {
     glVertex2d(p[0] - kMarkerHalf, p[1] - kMarkerHalf);
@@ -211,13 +232,7 @@ LtStatus RlGLUtilAxesDraw(RlGLUtilAxes *a)
     const GLfloat emission[4] = {0, 0, 0, 1};
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
     glDisable(GL_CULL_FACE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(-1.1, 1.1, -1.1, 1.1, -1.1, 2.2);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushOrtho(-1.1, 1.1, -1.1, 1.1, -1.1, 2.2);
     double target[3] = {0, 0, 0}, eye[3] = {0, 0, 1}, up[3] = {0, 1, 0};
     ViewVector(17, target);
     ViewVector(4, eye);
@@ -250,10 +265,7 @@ LtStatus RlGLUtilAxesDraw(RlGLUtilAxes *a)
     if (!a->triad)
         Compile(a);
     glCallList(a->triad);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    PopOrtho();
     glPopAttrib();
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     return 0;
@@ -286,13 +298,7 @@ LtStatus RlGLUtilLightSymbolDraw(RlGLUtilLightSymbol *r)
     if (r->marker) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_LIGHTING);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(0, viewport[2], 0, viewport[3], -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
+        PushOrtho(0, viewport[2], 0, viewport[3], -1, 1);
         glColor3d(0, 1, 0);
         double light[2], target[2];
         ScreenOf(r->light, viewport, light);
@@ -323,10 +329,7 @@ LtStatus RlGLUtilLightSymbolDraw(RlGLUtilLightSymbol *r)
             }
             glDisable(GL_LINE_STIPPLE);
         }
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
+        PopOrtho();
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_LIGHTING);
     }
@@ -418,23 +421,14 @@ LtStatus RlGLUtilWatermarkDraw(RlGLUtilWatermark *w)
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, viewport[2], 0, viewport[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushOrtho(0, viewport[2], 0, viewport[3], -1, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (LtNat32 r = 0; r < w->rows; ++r)
         for (LtNat32 c = 0; c < w->columns; ++c) {
             glRasterPos2i(GLint(w->x + LtInt32(c * w->width)), GLint(w->y + LtInt32(r * w->height)));
             glDrawPixels(GLsizei(w->width), GLsizei(w->height), GL_RGBA, GL_UNSIGNED_BYTE, w->pixels);
         }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    PopOrtho();
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
     return 0;

@@ -156,15 +156,8 @@ LtStatus Parameters(LtShader shader, RlOpenGLProgramParameter **list, LtNat32 *c
     std::memset(made, 0, n * sizeof(RlOpenGLProgramParameter));
     for (LtNat32 i = 0; i < n; ++i) {
         RlOpenGLProgramParameter &p = made[i];
-        p.location = -1;
-        p.unit = -1;
+        RlOpenGLProgramParameterDescribe(uniforms[i], p);
         LtData d{};
-        if (LiParameterEnquire(uniforms[i], 0, &d) == 0)
-            p.kind = d.value.n32;
-        if (LiParameterEnquire(uniforms[i], 22, &d) == 0)
-            p.usage = d.value.n32;
-        if (LiParameterEnquire(uniforms[i], 7, &d) == 0)
-            p.position = d.value.n32;
         if (LiParameterEnquire(uniforms[i], 2, &d) == 0 && d.value.str)
             p.name = Copy(d.value.str);
         if (!p.name)
@@ -239,6 +232,19 @@ LtStatus Release(RlOpenGLSuppliedProgram *r)
 }
 
 } // namespace
+
+void RlOpenGLProgramParameterDescribe(RlParameter *uniform, RlOpenGLProgramParameter &p)
+{
+    p.location = -1;
+    p.unit = -1;
+    LtData d{};
+    if (LiParameterEnquire(uniform, 0, &d) == 0)
+        p.kind = d.value.n32;
+    if (LiParameterEnquire(uniform, 22, &d) == 0)
+        p.usage = d.value.n32;
+    if (LiParameterEnquire(uniform, 7, &d) == 0)
+        p.position = d.value.n32;
+}
 
 bool RlOpenGLGLSLUsable()
 {

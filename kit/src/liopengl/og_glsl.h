@@ -29,6 +29,13 @@ struct RlOpenGLProgramParameter
     LtInt32 unit;
 };
 
+struct RlParameter;
+
+// Starts a program parameter from a shader uniform: no location, no unit,
+// and the uniform's kind flags, usage code and argument position (those it
+// does not answer stay 0).
+void RlOpenGLProgramParameterDescribe(RlParameter *uniform, RlOpenGLProgramParameter &parameter);
+
 // The supplied program of a representation.
 struct RlOpenGLSuppliedProgram
 {

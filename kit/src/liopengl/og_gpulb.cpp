@@ -144,15 +144,8 @@ LtStatus RlOpenGLProgramParametersGet(LtShader shader, const char *prefix, LtNat
     LtStatus status = 0;
     for (LtNat32 i = 0; i < n; ++i) {
         RlOpenGLProgramParameter &p = list[i];
-        p.location = -1;
-        p.unit = -1;
+        RlOpenGLProgramParameterDescribe(uniforms[i], p);
         LtData d{};
-        if (LiParameterEnquire(uniforms[i], 0, &d) == 0)
-            p.kind = d.value.n32;
-        if (LiParameterEnquire(uniforms[i], 22, &d) == 0)
-            p.usage = d.value.n32;
-        if (LiParameterEnquire(uniforms[i], 7, &d) == 0)
-            p.position = d.value.n32;
         const char *name = LiParameterEnquire(uniforms[i], 2, &d) == 0 && d.value.str ? d.value.str : "";
         p.name = Owned(name);
         if (prefixed) {

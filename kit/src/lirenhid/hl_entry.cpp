@@ -17,7 +17,6 @@ namespace
 
 RlHiddenLineState *g_state = nullptr;
 
-constexpr LtNat32 kStatusWordControl = 0x10007;
 constexpr LtNat32 kFreeListIds[5] = {0x190001, 0x190003, 0x190004, 0x190005, 0x190006};
 constexpr LtNat32 kMaxSubdivision = 32;
 constexpr LtNat32 kPolygonDataProperty = 530, kEdgeDataProperty = 777;
@@ -59,31 +58,16 @@ void Defaults(RlHiddenLineState *s)
     s->visibilityLeafPolygons = 2;
 }
 
-template <LtNat32 Code>
-typename RlDrvSlot<Code>::type Fetch()
-{
-    return reinterpret_cast<typename RlDrvSlot<Code>::type>(LiCallBackGet(Code));
-}
-
 LtStatus Start()
 {
     RlHiddenLineState *s = g_state;
     if (!s)
         return 0;
     RlHlDriver &d = s->driver;
-    d.interrupt = Fetch<kRlDrvCheckInterrupt>();
-    d.imageBegin = Fetch<kRlDrvImageBegin>();
-    d.imageEnd = Fetch<kRlDrvImageEnd>();
-    d.imageType = Fetch<kRlDrvImageType>();
-    d.imagePrimitive = Fetch<kRlDrvImagePrimitive>();
-    d.edgeFlag = Fetch<kRlDrvEdgeFlag>();
-    d.primGeometry = Fetch<kRlDrvPrimGeometry>();
-    d.edgeGeometry = Fetch<kRlDrvEdgeGeometry>();
-    d.polylineBegin = Fetch<kRlDrvPolylineBegin>();
-    d.polylineEnd = Fetch<kRlDrvPolylineEnd>();
-    LtData word{};
-    s->statusWord =
-        LiControlGet(kStatusWordControl, &word) == 0 ? static_cast<LtNat32 *>(word.value.ptr) : nullptr;
+    RlLineDriverFetch(d);
+    d.edgeFlag = RlDriverCallBackOf<kRlDrvEdgeFlag>();
+    d.edgeGeometry = RlDriverCallBackOf<kRlDrvEdgeGeometry>();
+    s->statusWord = RlLineStatusWord();
     return 0;
 }
 

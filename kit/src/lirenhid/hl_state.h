@@ -7,6 +7,7 @@
 // list do the same work in the same order in every process.
 #pragma once
 
+#include "RlLineDriver.h"
 #include "dr_drivr.h"
 #include "lirenhid.h"
 
@@ -97,18 +98,10 @@ struct RlHlScene
     void Clear();
 };
 
-struct RlHlDriver
+struct RlHlDriver : RlLineDriver
 {
-    RlDrvSlot<kRlDrvCheckInterrupt>::type interrupt;
-    RlDrvSlot<kRlDrvImageBegin>::type imageBegin;
-    RlDrvSlot<kRlDrvImageEnd>::type imageEnd;
-    RlDrvSlot<kRlDrvImageType>::type imageType;
-    RlDrvSlot<kRlDrvImagePrimitive>::type imagePrimitive;
     RlDrvSlot<kRlDrvEdgeFlag>::type edgeFlag;
-    RlDrvSlot<kRlDrvPrimGeometry>::type primGeometry;
     RlDrvSlot<kRlDrvEdgeGeometry>::type edgeGeometry;
-    RlDrvSlot<kRlDrvPolylineBegin>::type polylineBegin;
-    RlDrvSlot<kRlDrvPolylineEnd>::type polylineEnd;
 };
 
 typedef LtStatus (*RlHlSpanFilter)(_LtPrimitive *primitive, LtNat32 edge);

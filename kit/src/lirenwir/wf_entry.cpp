@@ -5,6 +5,7 @@
 // as world-space paths (across the view's border).
 #include "lirenwir.h"
 
+#include "RlLineDriver.h"
 #include "dr_drivr.h"
 #include "ge_model.h"
 #include "ligeom.h"
@@ -19,7 +20,6 @@
 namespace
 {
 
-constexpr LtNat32 kStatusWordControl = 0x10007;
 constexpr LtNat32 kEdgeHidden = 0x20, kFeatureEdges = 0x280;
 constexpr LtNat32 kTransformed = 0x200, kOpen = 0x800, kEdgesBuilt = 0x100;
 constexpr LtNat32 kExpansionFlags = 33;
@@ -33,17 +33,7 @@ enum Mode : LtNat32
     kInside = 2
 };
 
-struct Driver
-{
-    RlDrvSlot<kRlDrvCheckInterrupt>::type interrupt = nullptr;
-    RlDrvSlot<kRlDrvImageBegin>::type imageBegin = nullptr;
-    RlDrvSlot<kRlDrvImageEnd>::type imageEnd = nullptr;
-    RlDrvSlot<kRlDrvPolylineBegin>::type polylineBegin = nullptr;
-    RlDrvSlot<kRlDrvPolylineEnd>::type polylineEnd = nullptr;
-    RlDrvSlot<kRlDrvImageType>::type imageType = nullptr;
-    RlDrvSlot<kRlDrvImagePrimitive>::type imagePrimitive = nullptr;
-    RlDrvSlot<kRlDrvPrimGeometry>::type primGeometry = nullptr;
-};
+using Driver = RlLineDriver;
 
 struct State
 {
@@ -57,26 +47,10 @@ struct State
 
 State *g_state = nullptr;
 
-template <LtNat32 Code>
-typename RlDrvSlot<Code>::type Fetch()
-{
-    return reinterpret_cast<typename RlDrvSlot<Code>::type>(LiCallBackGet(Code));
-}
-
 void FetchDriver(State *s)
 {
-    Driver &d = s->driver;
-    d.interrupt = Fetch<kRlDrvCheckInterrupt>();
-    d.imageBegin = Fetch<kRlDrvImageBegin>();
-    d.imageEnd = Fetch<kRlDrvImageEnd>();
-    d.polylineBegin = Fetch<kRlDrvPolylineBegin>();
-    d.polylineEnd = Fetch<kRlDrvPolylineEnd>();
-    d.imageType = Fetch<kRlDrvImageType>();
-    d.imagePrimitive = Fetch<kRlDrvImagePrimitive>();
-    d.primGeometry = Fetch<kRlDrvPrimGeometry>();
-    LtData word{};
-    s->statusWord =
-        LiControlGet(kStatusWordControl, &word) == 0 ? static_cast<LtNat32 *>(word.value.ptr) : nullptr;
+    RlLineDriverFetch(s->driver);
+    s->statusWord = RlLineStatusWord();
     LtData bounds{};
     s->pixelBounds =
         LiViewParamGet(9, &bounds) == 0 ? static_cast<const LtNat32 *>(bounds.value.ptr) : nullptr;

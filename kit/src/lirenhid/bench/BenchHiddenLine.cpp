@@ -128,35 +128,32 @@ Kit &TheKit()
     return kit;
 }
 
-void BM_HiddenLine(benchmark::State &state)
+// The scene sizes every benchmark here runs, in real time.
+void Sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(2000)->Arg(4000)->Arg(8000)->Arg(5120)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+// Runs the kit's pass over the scene of the benchmark's size.
+void KitPass(benchmark::State &state, LtNat32 pass)
 {
     TheKit().Use(int(state.range(0)));
     for (auto _ : state)
-        if (LiExecute(kRlHiddenLinePass) & 2)
+        if (LiExecute(pass) & 2)
             state.SkipWithError("the pass failed");
 }
-BENCHMARK(BM_HiddenLine)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(5120)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+
+void BM_HiddenLine(benchmark::State &state)
+{
+    KitPass(state, kRlHiddenLinePass);
+}
+BENCHMARK(BM_HiddenLine)->Apply(Sizes);
 
 void BM_Wireframe(benchmark::State &state)
 {
-    TheKit().Use(int(state.range(0)));
-    for (auto _ : state)
-        if (LiExecute(kRlWireframePass) & 2)
-            state.SkipWithError("the pass failed");
+    KitPass(state, kRlWireframePass);
 }
-BENCHMARK(BM_Wireframe)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(5120)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Wireframe)->Apply(Sizes);
 
 // Mesa's context, made once on one llvmpipe thread.
 GlTestContext *Gl()
@@ -235,24 +232,12 @@ void BM_MesaHiddenLine(benchmark::State &state)
 {
     Mesa(state, true);
 }
-BENCHMARK(BM_MesaHiddenLine)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(5120)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MesaHiddenLine)->Apply(Sizes);
 
 void BM_MesaLines(benchmark::State &state)
 {
     Mesa(state, false);
 }
-BENCHMARK(BM_MesaLines)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(5120)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MesaLines)->Apply(Sizes);
 
 } // namespace
