@@ -18,8 +18,6 @@ namespace
 {
 
 constexpr LtStatus kFailed = 2;
-constexpr LtStatus kNoFile = 0x40000002;
-constexpr LtStatus kBadSize = 18;
 constexpr LtStatus kNoColourPage = 0x20000082;
 constexpr LtStatus kNoMemory = 0x20000006;
 constexpr LtStatus kBadChannel = 256;

@@ -18,7 +18,6 @@
 namespace
 {
 
-constexpr LtStatus kNoMemory = 0x20000006;
 constexpr int kLattice = 256;
 constexpr double kSpacing = 0.1171875;
 

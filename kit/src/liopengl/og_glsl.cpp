@@ -24,7 +24,7 @@ namespace
 
 constexpr LtStatus kRefused = 2, kNoMemory = 6, kBadArgument = 0x20000012;
 constexpr LtNat32 kPipelineClass = 0x5000E, kVertexClass = 0x5000F;
-constexpr LtNat32 kGLSLKind = 3, kByteCodeKind = 1, kTextCode = 3;
+constexpr LtNat32 kGLSLKind = 3, kByteCodeKind = 1;
 constexpr LtNat32 kGLSLUniforms = 0x400;
 // Usage codes of renderer-supplied uniforms.
 constexpr LtNat32 kUsageEnvironment = 6, kUsageShadowMatrix = 7;
