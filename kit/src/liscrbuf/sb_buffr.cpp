@@ -537,7 +537,10 @@ LtStatus LiScreenBufferSetControl(LtScreenBuffer buffer, LtNat32 code, const LtD
         b->flags |= kRlSbFlagHeight;
         break;
     case LI_CONTROL_SCREEN_BUFFER_RESOLUTION: {
-        const auto *pair = static_cast<const LtNat32 *>(value->value.ptr);
+        // Only a pair handed by address is read: a number's bits are no
+        // address.
+        const auto *pair =
+            value->type == kRlSbNat32Ptr ? static_cast<const LtNat32 *>(value->value.ptr) : nullptr;
         if (!pair)
             return RlSbPost(kRlSbRefused, 725);
         if (pair[0] == 0 || pair[1] == 0) {

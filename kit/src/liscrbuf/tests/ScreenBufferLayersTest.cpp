@@ -109,6 +109,8 @@ TEST_F(ScreenBufferTest, RefusedControlsPostTheirDiagnostics)
         {LI_CONTROL_SCREEN_BUFFER_BLEND, Flag(true), 722},
         {LI_CONTROL_SCREEN_BUFFER_MASK_TEST, Flag(true), 723},
         {0x450006, RlDataNat32(1), 725},
+        // The size pair is read only by address: a number is no pair.
+        {LI_CONTROL_SCREEN_BUFFER_RESOLUTION, RlDataNat32(0x20000), 725},
     };
     for (const Case &c : cases) {
         Recorded().clear();

@@ -26,7 +26,7 @@ TEST_F(ScreenBufferTest, FuzzSeedsRunToTheEnd)
         EXPECT_TRUE(RlScreenBufferStateGet()->planes.empty());
         ++seeds;
     }
-    EXPECT_EQ(seeds, 5);
+    EXPECT_EQ(seeds, 6);
 }
 
 } // namespace
