@@ -128,7 +128,7 @@ LtStatus RlFileSearchDefault(const char *name, const char *directories, char **f
     char *buffer = static_cast<char *>(LiAllocate(nameLength + dirLength + 2));
     if (!buffer)
         return 0x20000006;
-    void *context = Active() ? st->fileContext : nullptr;
+    void *context = Active() ? st->fileContext.load() : nullptr;
     FILE *file = nullptr;
     if (nameFirst || dirLength == 0) {
         std::memcpy(buffer, name, nameLength + 1);
@@ -166,7 +166,7 @@ LtStatus RlFileSearchDefault(const char *name, const char *directories, char **f
 
 FILE *LiFileOpen(const char *path, LtNat32 mode)
 {
-    return LiFileOpenExtended(path, mode, Active() ? g_rlState->fileContext : nullptr);
+    return LiFileOpenExtended(path, mode, Active() ? g_rlState->fileContext.load() : nullptr);
 }
 
 FILE *LiFileOpenExtended(const char *path, LtNat32 mode, void *context)
@@ -228,7 +228,7 @@ void *LiFileSetContext(void *context)
 
 void *LiFileGetContext(void)
 {
-    return Active() ? g_rlState->fileContext : nullptr;
+    return Active() ? g_rlState->fileContext.load() : nullptr;
 }
 
 char *RlPathToForwardSlashes(const char *path)

@@ -125,7 +125,9 @@ struct RlSystemState
     LtNat32 initialisation = 0;
     std::atomic<bool> multithreaded{false};
     bool fileActive = false;
-    void *fileContext = nullptr;
+    // The context the next file open passes on. Worker threads open files
+    // through the same record, so it is read and cleared atomically.
+    std::atomic<void *> fileContext{nullptr};
     char *searchResult = nullptr;
     // Clock sets and clocks.
     RlClockSet *clockSets = nullptr;
