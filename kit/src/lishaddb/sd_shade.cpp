@@ -999,13 +999,24 @@ LtStatus LiShaderReset(LtShader shader)
     LtStatus status = ResetRecursive(shader, &first, &second, &kt);
     if (status)
         return status;
-    p->textureData = d->flags[0] == 1 || d->flags[0] == 3 ? 1 : 0;
-    shader->textureData = p->textureData;
+    // Render workers reset the shaders of one view at once: each word is
+    // written only when it changes, so resets that agree leave the shared
+    // prototype and data as they are.
+    const LtNat32 texture = d->flags[0] == 1 || d->flags[0] == 3 ? 1 : 0;
+    if (p->textureData != texture)
+        p->textureData = texture;
+    if (shader->textureData != texture)
+        shader->textureData = texture;
     if (d->flags[4] & 0x10) {
-        d->flags[1] = first | (d->flags[1] & 0x4);
-        d->flags[0] = second;
+        const LtNat32 flags1 = first | (d->flags[1] & 0x4);
+        if (d->flags[1] != flags1)
+            d->flags[1] = flags1;
+        if (d->flags[0] != second)
+            d->flags[0] = second;
     }
-    d->flags[4] = (d->flags[4] & ~0xFF00u) | (word4 & 0xFF00u);
+    const LtNat32 flags4 = (d->flags[4] & ~0xFF00u) | (word4 & 0xFF00u);
+    if (d->flags[4] != flags4)
+        d->flags[4] = flags4;
     return 0;
 }
 

@@ -28,7 +28,9 @@ constexpr LtNat32 kTransformObject = 0xF0001;
 constexpr int kGroupDepthCap = 64;
 
 // What a primitive whose layout lacks the property reads: a key of none.
-LtNat32 g_noTransform = 0;
+// One per thread: render workers read transforms at once, and each read
+// sets it to none again.
+thread_local LtNat32 g_noTransform = 0;
 thread_local int t_groupDepth = 0;
 
 // The place of the property in the primitive's record, or none.
