@@ -15,6 +15,7 @@
 #include "path/LcOaTempPath.h"
 #include "pathset/LcOaPathMap.h"
 #include "material/LcOwMaterial.h"
+#include "material/LcOwMaterialNameIndex.h"
 #include "path/LcOaPathLink.h"
 #include "pathset/LcOaObjectProtocol.h"
 #include "pathset/LcOaPathVoidPtrDictNodeIt.h"
@@ -93,6 +94,8 @@ public:
     void *CopyObject(const void *value) const override { return const_cast<void *>(value); }
 
     std::vector<LcOwMaterial *> m_materials;
+    // The materials above by name; each material keeps it current.
+    LcOwMaterialNameIndex m_names;
     int m_write_scene = 1, m_write_empty = 1;
 };
 
@@ -115,7 +118,22 @@ void LcOwMaterialDict::DestroyAll()
 LcOwMaterial *LcOwMaterialDict::Append(LcOwMaterial *material)
 {
     m_protocol->m_materials.push_back(material);
+    material->SetNameIndex(&m_protocol->m_names);
     return material;
+}
+
+LcOwMaterial *LcOwMaterialDict::FirstNamed(const unsigned short *name) const
+{
+    const std::vector<LcOwMaterial *> *holders = m_protocol->m_names.Find(name);
+    if (!holders || holders->empty())
+        return nullptr;
+    if (holders->size() == 1)
+        return holders->front();
+    // Several of one name: the first in the list is the one.
+    for (LcOwMaterial *material : m_protocol->m_materials)
+        if (std::find(holders->begin(), holders->end(), material) != holders->end())
+            return material;
+    return nullptr;
 }
 
 int LcOwMaterialDict::GetNumMaterials() const
@@ -130,24 +148,39 @@ LcOwMaterial *LcOwMaterialDict::GetMaterial(int index) const
 
 int LcOwMaterialDict::GetMaterialIndex(const unsigned short *name) const
 {
-    for (int i = 0; i < GetNumMaterials(); ++i)
-        if (LcUWideString::Equal(m_protocol->m_materials[i]->GetWideName(), name))
-            return i;
-    return -1;
+    const LcOwMaterial *material = FirstNamed(name);
+    if (!material)
+        return -1;
+    const std::vector<LcOwMaterial *> &list = m_protocol->m_materials;
+    return (int)(std::find(list.begin(), list.end(), material) - list.begin());
 }
 
 LcOwMaterial *LcOwMaterialDict::GetMaterial(const unsigned short *name) const
 {
-    return GetMaterial(GetMaterialIndex(name));
+    return FirstNamed(name);
 }
 
 LcOwMaterial *LcOwMaterialDict::FindMaterialHandle(const char *name) const
 {
     if (!name)
         return nullptr;
+    // The index knows the names the materials were given, which are their
+    // entities' names; the entity of the one found is asked to be sure.
+    LcUWideStringBuffer wide;
+    wide.SetFromMultiString(name);
+    LcOwMaterial *named = FirstNamed(wide.GetString());
+    if (!named)
+        return nullptr;
+    if (char *kitName = named->GetName()) {
+        const int equal = std::strcmp(kitName, name) == 0;
+        LiGStringDestroy(kitName);
+        if (equal)
+            return named;
+    }
+    // An entity renamed behind the list's back: look at every entity.
     for (LcOwMaterial *material : m_protocol->m_materials) {
         char *kitName = material->GetName();
-        const int equal = kitName && std::strcoll(kitName, name) == 0;
+        const int equal = kitName && std::strcmp(kitName, name) == 0;
         if (kitName)
             LiGStringDestroy(kitName);
         if (equal)
@@ -245,6 +278,12 @@ int LcOwMaterialDict::ReplaceMaterial(const char *oldName, const char *newName, 
 int LcOwMaterialDict::MakeUniqueName(LcUWideStringBuffer *result, const unsigned short *name,
                                      const unsigned short *qualifier) const
 {
+    // A name no material has is its own answer; only a taken one needs the
+    // names of all.
+    if (name && !FirstNamed(name)) {
+        result->SetString(name);
+        return 0;
+    }
     LcUWideTempStrVoidPtrDict names;
     EnterNames(&names);
     return names.MakeUniqueName(result, name, qualifier);

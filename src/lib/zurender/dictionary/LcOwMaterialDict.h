@@ -55,8 +55,8 @@ public:
     // Position of the first material of that wide name, -1 when none.
     int GetMaterialIndex(const unsigned short *name) const;
     LcOwMaterial *GetMaterial(const unsigned short *name) const;
-    // The first material whose kit name collates equal to name; the kit
-    // entities of the materials before it are made on the way.
+    // The first material whose kit name is name; its kit entity is made
+    // when it has none yet.
     LcOwMaterial *FindMaterialHandle(const char *name) const;
     // A material of that wide name, else a new scene material described so.
     LcOwMaterial *AddTKMaterial(const unsigned short *name, const LcOaVistrelMaterial &description);
@@ -148,6 +148,8 @@ private:
     // The protocol's flags for a write of that stream and action.
     void SetWriteFlags(const LcUWriteStream *stream, LcOpElementRWContext::Action action);
     LcOwMaterial *Append(LcOwMaterial *material);
+    // The first material of that wide name, through the name index.
+    LcOwMaterial *FirstNamed(const unsigned short *name) const;
     void DestroyAll();
     // Empties the dictionary and reads a counted list of materials into it;
     // 0 when not even the count could be read.

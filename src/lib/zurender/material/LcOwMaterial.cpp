@@ -7,6 +7,7 @@
 #include "lisesman.h"
 #include "sn_api.h"
 
+#include "material/LcOwMaterialNameIndex.h"
 #include "material/LcOwShaderEntity.h"
 #include "memory/LcUMemory.h"
 #include "stream/LcUReadStream.h"
@@ -74,14 +75,35 @@ LcOwMaterial &LcOwMaterial::operator=(const LcOwMaterial &other)
     m_entity = copy;
     m_kit_hold.Take();
     m_type = other.m_type;
-    m_name = other.m_name;
+    AssignName(other.m_name.GetString());
     m_description = other.m_description;
     return *this;
 }
 
 LcOwMaterial::~LcOwMaterial()
 {
+    SetNameIndex(nullptr);
     DestroyEntity();
+}
+
+void LcOwMaterial::SetNameIndex(LcOwMaterialNameIndex *index)
+{
+    if (index == m_name_index)
+        return;
+    if (m_name_index)
+        m_name_index->Leave(this);
+    m_name_index = index;
+    if (m_name_index)
+        m_name_index->Enter(this);
+}
+
+void LcOwMaterial::AssignName(const unsigned short *name)
+{
+    if (m_name_index)
+        m_name_index->Leave(this);
+    m_name = name;
+    if (m_name_index)
+        m_name_index->Enter(this);
 }
 
 void LcOwMaterial::DestroyEntity()
@@ -93,7 +115,7 @@ void LcOwMaterial::DestroyEntity()
 
 void LcOwMaterial::SetWideName(const unsigned short *name)
 {
-    m_name = name;
+    AssignName(name);
     if (m_entity) {
         LcUStringBuffer multi;
         LcUWideString::ExtractMultiString(name, &multi);
@@ -109,7 +131,7 @@ void LcOwMaterial::SetName(const char *name)
     }
     LcUWideStringBuffer wide;
     wide.SetFromMultiString(name ? name : "");
-    m_name = wide.GetString();
+    AssignName(wide.GetString());
 }
 
 void LcOwMaterial::SetEntity(_LtEntity *entity)
@@ -121,7 +143,7 @@ void LcOwMaterial::SetEntity(_LtEntity *entity)
     m_kit_hold.Take();
     LcUWideStringBuffer wide;
     wide.SetFromMultiString(name ? name : "");
-    m_name = wide.GetString();
+    AssignName(wide.GetString());
     if (name)
         LiGStringDestroy(name);
 }
@@ -271,7 +293,7 @@ void LcOwMaterial::ReadContents(LcUReadStream *stream, LcOpElementRWContext::Act
                                 LcOwSerialize::Hint)
 {
     DestroyEntity();
-    m_name = static_cast<const unsigned short *>(nullptr);
+    AssignName(nullptr);
     m_description = LcOaVistrelMaterial();
     m_type = LcOwShaderEntity::ReadEntityType(stream, action);
     if (m_type == LcOwSerialize::eENTITY_STUB || stream->IsError())
@@ -280,7 +302,7 @@ void LcOwMaterial::ReadContents(LcUReadStream *stream, LcOpElementRWContext::Act
     if (version >= kFirstDescribedVersion && !stream->ReadBoolean()) {
         LcUWideStringBuffer name;
         stream->ReadWideString(&name);
-        m_name = name.GetString();
+        AssignName(name.GetString());
         m_description.ReadContents(stream);
         return;
     }
@@ -304,7 +326,7 @@ void LcOwMaterial::ReadContents(LcUReadStream *stream, LcOpElementRWContext::Act
     char *name = GetName(m_entity);
     LcUWideStringBuffer wide;
     wide.SetFromMultiString(name ? name : "");
-    m_name = wide.GetString();
+    AssignName(wide.GetString());
     if (name)
         LiGStringDestroy(name);
 }

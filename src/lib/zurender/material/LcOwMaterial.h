@@ -20,6 +20,8 @@ class LcUWriteStream;
 struct _LtEntity;
 struct _LtMaterial;
 
+class LcOwMaterialNameIndex;
+
 class LcOwMaterial
 {
 public:
@@ -53,6 +55,11 @@ public:
     int IsEntityRep() const { return m_entity != nullptr; }
     int GetListIndex() const { return m_list_index; }
     void SetListIndex(int index) { m_list_index = index; }
+    // The index of the list the material is in (null: none): the material
+    // leaves the one it was in, enters this one and keeps it told of its
+    // name until it leaves or is destroyed. A copy is in no list.
+    void SetNameIndex(LcOwMaterialNameIndex *index);
+    LcOwMaterialNameIndex *GetNameIndex() const { return m_name_index; }
 
     // Makes the kit entity from the description when there is none; 1.
     int RequireEntity();
@@ -87,8 +94,12 @@ public:
 
 private:
     void DestroyEntity();
+    // Every change of m_name goes through here, so that the list's index
+    // follows it.
+    void AssignName(const unsigned short *name);
 
     LcUWideString m_name;
+    LcOwMaterialNameIndex *m_name_index = nullptr;
     LcOwSerialize::EntityType m_type = LcOwSerialize::eENTITY_USER;
     _LtEntity *m_entity = nullptr;
     // Keeps the kit running until the entity above has been destroyed.

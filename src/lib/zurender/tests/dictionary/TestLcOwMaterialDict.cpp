@@ -499,3 +499,64 @@ TEST(LcOwMaterialDictTest, MaterialListsAppendUnderUniqueNamesAndMergeByName)
 }
 
 } // namespace
+
+// Look-ups by name go through an index the materials keep current: every
+// way a name changes, a material leaves, or lists trade materials must be
+// seen by the next look-up.
+TEST(LcOwMaterialDictTest, LookUpsByNameFollowEveryRenameRemovalAndMove)
+{
+    const std::string answer = RunWithModule([] {
+        LcOwMaterialDict dict;
+        std::string text;
+        const auto has = [&text](const LcOwMaterialDict &d, const char *name) {
+            const LcOwMaterial *byKit = d.FindMaterialHandle(name);
+            const LcOwMaterial *byWide = d.GetMaterial(W(U16(name)));
+            text += std::string(name) + (byKit ? "+" : "-") + (byKit == byWide ? "" : "!") + " ";
+        };
+        LcOwMaterial *brick = Add(&dict, "Brick", LcOwSerialize::eENTITY_USER);
+        LcOwMaterial *slate = Add(&dict, "Slate", LcOwSerialize::eENTITY_USER);
+        brick->SetWideName(W(U16("Clay")));
+        has(dict, "Brick");
+        has(dict, "Clay");
+        slate->RequireEntity();
+        slate->SetName("Stone");
+        has(dict, "Slate");
+        has(dict, "Stone");
+        LtEntity oak = LiEntityCreateMaterial("Oak", nullptr);
+        slate->SetEntity(oak);
+        LiEntityDestroy(oak);
+        has(dict, "Stone");
+        has(dict, "Oak");
+        text += "| ";
+        // The kit entity renamed behind the list's back is not found under
+        // its old name.
+        const LtData renamed = RlDataText("Elm");
+        LiEntitySetVariable(slate->GetEntity(), 0x8001, &renamed);
+        has(dict, "Oak");
+        text += "| ";
+        dict.RemoveMaterial(brick);
+        has(dict, "Clay");
+        // Two of one name (as a read list may hold): the first is found, and
+        // the second once the first is gone.
+        LcOwMaterialDict other;
+        LcOwMaterial *first = Add(&other, "Twin", LcOwSerialize::eENTITY_USER);
+        LcOwMaterial *second = Add(&other, "Pine", LcOwSerialize::eENTITY_USER);
+        second->SetWideName(W(U16("Twin")));
+        text += std::string(other.GetMaterial(W(U16("Twin"))) == first ? "first " : "second ");
+        text += std::to_string(other.GetMaterialIndex(W(U16("Twin")))) + " ";
+        other.RemoveMaterial(first);
+        text += std::string(other.GetMaterial(W(U16("Twin"))) == second ? "second " : "none ");
+        text += std::to_string(other.GetMaterialIndex(W(U16("Twin")))) + " | ";
+        // Swapped and appended lists answer for the materials they now hold.
+        dict.Swap(other);
+        has(dict, "Twin");
+        has(other, "Twin");
+        other.AppendContents(&dict, W(U16("model")));
+        has(dict, "Twin");
+        has(other, "Twin");
+        text += std::to_string(other.GetNumMaterials());
+        return text;
+    });
+    EXPECT_EQ(answer, "Brick- Clay+ Slate- Stone+ Stone- Oak+ | Oak-! | Clay- first 0 second 0 | Twin+ Twin- "
+                      "Twin- Twin+ 2");
+}
