@@ -434,6 +434,13 @@ LtStatus RlPrimitiveListGetBounds(LtReference *list, double box[6])
     return any ? 0 : kRefused;
 }
 
+// The bounds of an entity's primitive ring are its primitives' world
+// bounds, united: one answer for the session's entities and its lists.
+LtStatus RlPrimitiveEntityGetBounds(LtReference *ring, double *bounds)
+{
+    return RlPrimitiveListGetBounds(ring, bounds);
+}
+
 LtStatus RlPrimitiveTreeDestroy(LtPrimitive primitive)
 {
     if (!primitive)

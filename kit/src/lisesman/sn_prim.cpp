@@ -334,15 +334,15 @@ LtStatus RlPrimitiveEntityGetBoundsOfKind(RlPrimitiveEntity *r, double *bounds)
     switch (r->kind) {
     case kRlPrimitiveMarker: {
         LtReference *ring = RlPrimitiveMarkerGeometry(MarkerOf(r));
-        return ring && RlPrimitiveEntityGetBounds ? RlPrimitiveEntityGetBounds(ring, bounds) : 2;
+        return ring ? RlPrimitiveEntityGetBounds(ring, bounds) : 2;
     }
     case kRlPrimitiveGeometry: {
         LtReference *ring = r->kindData && RlGeometryObjectRing ? RlGeometryObjectRing(r->kindData) : nullptr;
-        return ring && RlPrimitiveEntityGetBounds ? RlPrimitiveEntityGetBounds(ring, bounds) : 2;
+        return ring ? RlPrimitiveEntityGetBounds(ring, bounds) : 2;
     }
     case kRlPrimitiveRing: {
         auto *o = static_cast<Owned *>(r->kindData);
-        return o && RlPrimitiveEntityGetBounds ? RlPrimitiveEntityGetBounds(o->ring, bounds) : 2;
+        return o ? RlPrimitiveEntityGetBounds(o->ring, bounds) : 2;
     }
     case kRlPrimitiveGroup: {
         // The children answer through the same buffer as this group: each
@@ -489,14 +489,19 @@ LtReference *ExpandMarker(LtPrimitive procedural, void *data)
     // rest without them.
     LtReference *parts[2] = {ring, nullptr};
     LtReference *split = nullptr;
+    // The ring is held by its last node: the first two parts follow it.
     if (marker == 20 && ring->next != ring && ring->next->next != ring) {
-        LtReference *head = LiPrimitiveReferenceCreate(static_cast<LtPrimitive>(ring->object));
+        LtReference *first = ring->next, *second = first->next;
+        LtReference *head = LiPrimitiveReferenceCreate(static_cast<LtPrimitive>(first->object));
         head = LiPrimitiveReferenceAppend(
-            head, LiPrimitiveReferenceCreate(static_cast<LtPrimitive>(ring->next->object)));
+            head, LiPrimitiveReferenceCreate(static_cast<LtPrimitive>(second->object)));
         LtReference *rest = nullptr;
-        for (LtReference *n = ring->next->next; n != ring; n = n->next)
+        for (LtReference *n = second->next;; n = n->next) {
             rest = LiPrimitiveReferenceAppend(
                 rest, LiPrimitiveReferenceCreate(static_cast<LtPrimitive>(n->object)));
+            if (n == ring)
+                break;
+        }
         parts[0] = head;
         parts[1] = rest;
         split = head;

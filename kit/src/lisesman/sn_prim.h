@@ -157,7 +157,9 @@ LI_EXPORT LtShader LiPrimitiveGetTextureSpace(LtPrimitive primitive) SP_WEAK;
 LI_EXPORT LtStatus LiPrimitiveSetTextureSpace(LtPrimitive primitive, LtShader space) SP_WEAK;
 LI_EXPORT LtPrimitive LiPrimitiveCopy(LtPrimitive primitive, LtContents contents) SP_WEAK;
 LI_EXPORT LtReference *LiPrimitiveReferenceCopy(LtReference *ring, LtNat32 copyPrimitives) SP_WEAK;
-LI_EXPORT LtStatus RlPrimitiveEntityGetBounds(LtReference *ring, double *bounds) SP_WEAK;
+// The union of the world bounds of the ring's primitives (0x20000012 for
+// no ring or none with bounds).
+LI_EXPORT LtStatus RlPrimitiveEntityGetBounds(LtReference *ring, double *bounds);
 // The geometry object of kind 2: a primitive reference ring with an owner
 // count, and its bounds through its own transform.
 LI_EXPORT LtStatus RlGeometryObjectReference(void *geometry, int delta) SP_WEAK;

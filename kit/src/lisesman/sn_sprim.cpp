@@ -371,8 +371,6 @@ LtStatus RlSessionModelBounds(RlSessionRecord *r)
         return kRefused;
     if (r->flags & kRlSessionBoundsValid)
         return 0;
-    if (!RlPrimitiveEntityGetBounds)
-        return kRefused;
     double bounds[6] = {};
     const LtStatus status =
         RlPrimitiveEntityGetBounds(static_cast<LtReference *>(r->modelPrimitives), bounds);

@@ -272,6 +272,12 @@ LtEntity PreviewPrimitive(RlThumbnailScene *s, LtEntity scenery, const char *nam
 {
     if (primitive && !castsShadows)
         LiPrimitiveSetShadowCast(primitive, 0);
+    // The kit primitive carries its looks itself: the view draws copies of
+    // the scene's primitives, which know nothing of the entities.
+    if (primitive && material)
+        LiPrimitiveSetMaterial(primitive, material);
+    if (primitive && space)
+        LiPrimitiveSetTextureSpace(primitive, space);
     if (!scenery && primitive) {
         LiPrimitiveDestroy(primitive);
         primitive = nullptr;
@@ -654,21 +660,25 @@ LtStatus MaterialThumbnail(LtEntity material, LtNat32 flags, LtImage *image)
     RlThumbnailScene *s = SceneOf(3, &status);
     if (!s)
         return status;
-    // The spheres have no material of their own: the one shown is
-    // referenced into both for this render.
-    LtEntity refs[2] = {};
-    int n = 0;
-    LtEntityRef list = nullptr;
-    RlEntityGetChildren(FirstChild(s->scene, kSceneryKind), RlEntityMaskForFlag(kPrimitiveKind), 0x1000000,
-                        &list);
-    for (LtEntityRef e = list; e && n < 2; e = e->next)
-        if (const char *name = RlEntityGetName(e->entity);
-            name && (std::strcmp(name, "$Outer sphere") == 0 || std::strcmp(name, "$Inner sphere") == 0))
-            refs[n++] = Reference("$Material ref", material, e->entity);
-    RlEntityRefListFree(list);
-    status = s->view ? RlPreviewViewRender(s->view, image) : kNoMemory;
-    for (LtEntity r : refs)
-        Unbind(r);
+    // The spheres have no material of their own: the view's content
+    // primitives take the one shown, which their first two parts (the
+    // spheres) wear.
+    if (!s->view)
+        return kNoMemory;
+    LtData bind[3] = {RlDataNat32(3), RlDataPointer(material), RlDataNat32(4)};
+    if (status = RlEntityAction(s->view, 0xB08004, bind); status & 2)
+        return status;
+    status = RlPreviewViewRender(s->view, image);
+    // The material leaves the content primitives again: the scene keeps
+    // nothing of an entity its owner may destroy next.
+    if (RlSessionViewRecord *r = RlSessionViewRecordOf(s->view))
+        if (auto *last = static_cast<LtReference *>(r->primitives)) {
+            LtReference *node = last;
+            do {
+                node = node->next;
+                RlPrimitiveSetEntity(static_cast<_LtPrimitive *>(node->object), 3, nullptr);
+            } while (node != last);
+        }
     return status;
 }
 

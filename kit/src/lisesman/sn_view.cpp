@@ -885,8 +885,14 @@ LtStatus BindPrimitives(RlSessionViewRecord *r, LtNat32 code, LtEntity entity, L
     if (RlEntityCheckAccess(entity, 1, 0x20000) != 1)
         return kAccessRefused;
     LtStatus status = 0;
-    for (auto *ring = static_cast<LtReference *>(list); ring; ring = ring->next)
-        status |= RlPrimitiveSetEntity(static_cast<_LtPrimitive *>(ring->object), code, entity);
+    // The list is a ring held by its last node: once round from the first.
+    if (auto *last = static_cast<LtReference *>(list)) {
+        LtReference *node = last;
+        do {
+            node = node->next;
+            status |= RlPrimitiveSetEntity(static_cast<_LtPrimitive *>(node->object), code, entity);
+        } while (node != last);
+    }
     return status;
 }
 

@@ -138,29 +138,6 @@ LtStatus LiPrimitiveSetTextureSpace(LtPrimitive primitive, LtShader space)
     return LiPrimitiveSetProperty(primitive, LI_PROP_PRIM_TEXSPACE, &v);
 }
 
-// The union of the members' world boxes (each through its own transform);
-// 2 when no member has a box.
-LtStatus RlPrimitiveEntityGetBounds(LtReference *ring, double *bounds)
-{
-    if (!ring || !bounds)
-        return 0x20000012;
-    bool any = false;
-    LtReference *n = ring->next;
-    do {
-        double box[6];
-        auto *p = static_cast<LtPrimitive>(n->object);
-        if (p && RlPrimitiveGetWorldBounds(p, box) == 0) {
-            for (int i = 0; i < 3; ++i) {
-                bounds[2 * i] = any ? std::min(bounds[2 * i], box[2 * i]) : box[2 * i];
-                bounds[2 * i + 1] = any ? std::max(bounds[2 * i + 1], box[2 * i + 1]) : box[2 * i + 1];
-            }
-            any = true;
-        }
-        n = n->next;
-    } while (n && n != ring->next);
-    return any ? 0 : 2;
-}
-
 void *FakeGeometryObjectCreate(LtReference *ring)
 {
     auto *g = new FakeGeometryObject{ring, 0};
