@@ -1,0 +1,82 @@
+// A material's thumbnail as a host gets it from libzurtkit.so alone: the
+// material entity's preview action draws it with the library's own ray
+// tracer and shaders, and the picture shows the red sphere in its studio.
+#include "KitHost.h"
+#include "lishader.h"
+#include "sn_api.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+constexpr LtNat32 kPreviewAction = 0x8001, kPreviewVariable = 0x8040;
+
+// The mean colour of the image's rows and columns [from, to), 0…255.
+void MeanColour(const _LtImage *image, LtNat32 from, LtNat32 to, double mean[3])
+{
+    mean[0] = mean[1] = mean[2] = 0;
+    double n = 0;
+    for (LtNat32 y = from; y < to; ++y)
+        for (LtNat32 x = from; x < to; ++x, ++n)
+            for (int k = 0; k < 3; ++k)
+                mean[k] += image->data[size_t(y) * image->stride + size_t(x) * 3 + k];
+    for (int k = 0; k < 3; ++k)
+        mean[k] /= n;
+}
+
+} // namespace
+
+TEST(ThumbnailHostTest, AMaterialThumbnailIsItsColourOnASphereInTheStudio)
+{
+    ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+    ASSERT_EQ(OpenSessionManager(), 0u);
+    LtEntity session = LiEntityCreateSession("thumbnails", nullptr);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(LiSessionSet(session), 0u);
+    LtMaterial material = LiMaterialCreate();
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(material, kRlColourClass, "plain"), 0u);
+    LtData red{};
+    red.type = LtTypeColour;
+    red.value.v[0] = 1;
+    ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(material, kRlColourClass), "colour", &red), 0u);
+    LtEntity entity = LiEntityCreateMaterial("red", material);
+    LiMaterialDestroy(material);
+    ASSERT_NE(entity, nullptr);
+    ASSERT_EQ(LiEntityAction(entity, kPreviewAction, nullptr), 0u);
+    LtData preview{};
+    ASSERT_EQ(LiEntityGetVariable(entity, kPreviewVariable, &preview), 0u);
+    const auto *image = static_cast<const _LtImage *>(preview.value.ptr);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->width, 48u);
+    ASSERT_EQ(image->height, 48u);
+    if (const char *keep = std::getenv("TK_THUMBNAIL_PPM")) {
+        std::ofstream out(keep, std::ios::binary);
+        out << "P6\n48 48\n255\n";
+        for (LtNat32 y = 0; y < 48; ++y)
+            out.write(reinterpret_cast<const char *>(image->data + size_t(y) * image->stride), 48 * 3);
+    }
+    // The middle of the picture is the sphere: red, lit, with neither
+    // green nor blue.
+    double middle[3];
+    MeanColour(image, 18, 30, middle);
+    EXPECT_GT(middle[0], 60.0);
+    EXPECT_LT(middle[1], middle[0] / 4);
+    EXPECT_LT(middle[2], middle[0] / 4);
+    // The whole picture is not one colour.
+    double whole[3];
+    MeanColour(image, 0, 48, whole);
+    EXPECT_NE(whole[0], middle[0]);
+    EXPECT_EQ(LiEntityDestroy(entity), 0u);
+    LiSessionSet(nullptr);
+    EXPECT_EQ(LiEntityDestroy(session), 0u);
+    LiSystemTerminate();
+}
