@@ -3,6 +3,7 @@
 // context record that lives from initialise to terminate.
 #include "limemman.h"
 #include "lishpro.h"
+#include "pr_sky.h"
 #include "ss_entry.h"
 #include "ss_vmstb.h"
 
@@ -105,6 +106,12 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiGonioLightOrient);
     case 0x4C041A:
         return Fn(LiGonioLightLoad);
+    case 0x4C0427:
+        return Fn(LiLightSkyRenderDataDestroy);
+    case 0x4C0428:
+        return Fn(LiLightSkyRenderDataCreate);
+    case 0x4C042A:
+        return Fn(LiLightSkyRenderDataSetArg);
     default:
         return nullptr;
     }
@@ -128,6 +135,9 @@ const RlVmTableRow kRows[] = {
     {"LiGonioLightOrient", nullptr},
     {"LiGonioLightPower", nullptr},
     {"LiGonioRadiantIntensity", nullptr},
+    {"LiLightSkyRenderDataCreate", nullptr},
+    {"LiLightSkyRenderDataDestroy", nullptr},
+    {"LiLightSkyRenderDataSetArg", nullptr},
     {"LiEntryProShaders", nullptr},
     {"LiInitialiseProShaders", nullptr},
 };
