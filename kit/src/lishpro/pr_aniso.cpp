@@ -17,6 +17,8 @@ constexpr int kSeriesTerms = 10;
 // The series is used where it holds F within this much at every probe.
 constexpr double kSeriesTolerance = 1e-5;
 constexpr int kSeriesProbes = 33;
+constexpr double kLargestExponent = 1e6;
+constexpr double kWidestSpacing = 1e6;
 
 double Dot(const double a[3], const double b[3])
 {
@@ -123,10 +125,11 @@ void BuildSeries(RlAnisotropicTable *table, double n)
 
 void RlAnisotropicTermSettings(double *exponent, double *spacing, double *height)
 {
-    if (std::isnan(*exponent))
-        *exponent = 0;
-    if (!(*spacing >= 0.01))
-        *spacing = 0.01;
+    // The exponent is 1 / roughness: never below 0 (the lobe would not
+    // integrate), and held where the exact integral stays finite. The
+    // spacing is held as far apart as any surface could want.
+    *exponent = *exponent >= 0 ? std::min(*exponent, kLargestExponent) : 0.0;
+    *spacing = *spacing >= 0.01 ? std::min(*spacing, kWidestSpacing) : 0.01;
     *height = *height >= 0 ? std::min(*height, 0.99) : 0.0;
 }
 

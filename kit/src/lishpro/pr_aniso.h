@@ -41,7 +41,8 @@ struct RlAnisotropicTermData
 LI_EXPORT RlAnisotropicTable *LiAnisotropicTermUniforms(double exponent);
 
 // The settings as the terms use them: height 0 to 0.99 (anything not at
-// least 0 is 0), spacing at least 0.01 (a NaN too), a NaN exponent 0.
+// least 0 is 0), spacing 0.01 to 1e6 (a NaN 0.01), exponent 0 to 1e6 (a
+// NaN 0).
 void RlAnisotropicTermSettings(double *exponent, double *spacing, double *height);
 
 // F(u) of the table's exponent, u in -pi/2 to pi/2: the series where it
