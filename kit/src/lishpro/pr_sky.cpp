@@ -284,6 +284,8 @@ void RlSkyRadianceAngles(double *altitude, double *azimuth)
 
 double RlSkyLuminance(const RlSkyRenderData *data, double altitude, double azimuth)
 {
+    if (!data->relative || !data->zenith)
+        return 0;
     RlSkyRadianceAngles(&altitude, &azimuth);
     const double zenith = data->zenithLuminance > 0 ? data->zenithLuminance : data->zenith(data->sunAltitude);
     double sun[3], direction[3];
@@ -291,4 +293,54 @@ double RlSkyLuminance(const RlSkyRenderData *data, double altitude, double azimu
     RlSkyDirection(data, azimuth, 90 - altitude, direction);
     const double gamma = std::acos(std::clamp(Dot(sun, direction), -1.0, 1.0));
     return zenith * data->relative(altitude * kDegree, data->sunAltitude, gamma);
+}
+
+void RlSkyLocalToWorld(const RlSkyRenderData *data, const double local[3], double out[3])
+{
+    // Turned about up by minus the sun azimuth, then local x, y and z are
+    // east, north and up.
+    const double c = std::cos(data->sunAzimuth), s = std::sin(data->sunAzimuth);
+    const double x = local[0] * c + local[1] * s, y = -local[0] * s + local[1] * c, z = local[2];
+    for (int i = 0; i < 3; ++i)
+        out[i] = x * data->east[i] + y * data->north[i] + z * data->up[i];
+}
+
+void RlSkyHemisphereVertices(const RlSkyRenderData *data, double vertices[5][3])
+{
+    // The sine and cosine of 1 degree: the horizon vertices sit just above
+    // the horizon, where no light reaches a level surface anyway.
+    constexpr double s = 0.01745240643728351, c = 0.9998477415357947;
+    const double local[5][3] = {{c, 0, s}, {0, c, s}, {-c, 0, s}, {0, -c, s}, {0, 0, 1}};
+    // The pair is not quite a unit pair (c is 4.6e-8 above cos 1 degree):
+    // the vertices are normalised, as every sky direction is.
+    for (int i = 0; i < 5; ++i) {
+        RlSkyLocalToWorld(data, local[i], vertices[i]);
+        Normalise(vertices[i]);
+    }
+}
+
+double RlSkySolidAngle(const double a[3], const double b[3], const double c[3])
+{
+    // The unit normals of the great circles through each pair of corners;
+    // the angle at a corner is acos of minus the dot product of the two
+    // normals that meet there.
+    double ab[3], bc[3], ca[3];
+    Cross(a, b, ab);
+    Cross(b, c, bc);
+    Cross(c, a, ca);
+    for (double *n : {ab, bc, ca}) {
+        const double length = std::sqrt(Dot(n, n));
+        if (!(length > 0))
+            return 0;
+        for (int i = 0; i < 3; ++i)
+            n[i] /= length;
+    }
+    const double cosines[3] = {-Dot(ab, ca), -Dot(bc, ab), -Dot(ca, bc)};
+    double sum = 0;
+    for (double x : cosines) {
+        if (x > 1)
+            return 0;
+        sum += std::acos(std::max(x, -1.0));
+    }
+    return std::max(0.0, sum - 3.141592653589793);
 }

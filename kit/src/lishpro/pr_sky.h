@@ -121,3 +121,14 @@ void RlSkyRadianceAngles(double *altitude, double *azimuth);
 // stored one is not above 0) times the relative luminance. The data must
 // be prepared.
 double RlSkyLuminance(const RlSkyRenderData *data, double altitude, double azimuth);
+
+// The hemisphere's geometry. A local sky direction (x east, y north, z up,
+// the sun at azimuth 0 along +y) in the world.
+void RlSkyLocalToWorld(const RlSkyRenderData *data, const double local[3], double out[3]);
+// The five vertices the hemisphere starts from, in the world: the four
+// horizon vertices 1 degree above the horizon (local +x, +y, -x, -y) and
+// the zenith. The roots are (0, 1, 4), (1, 2, 4), (2, 3, 4), (3, 0, 4).
+void RlSkyHemisphereVertices(const RlSkyRenderData *data, double vertices[5][3]);
+// The solid angle of a spherical triangle of unit directions: its
+// spherical excess; 0 when the corners are degenerate.
+double RlSkySolidAngle(const double a[3], const double b[3], const double c[3]);

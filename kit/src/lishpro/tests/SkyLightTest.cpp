@@ -310,3 +310,51 @@ TEST_F(SkyLightTest, DirectionQueryBringsAnglesIntoRange)
         }
     }
 }
+
+TEST_F(SkyLightTest, HemisphereRootsCoverTheSkyAboveOneDegree)
+{
+    // L'Huilier's theorem in numpy on the normalised vertices: one root
+    // 1.53589505873577, the four 6.14358023494307.
+    for (double azimuth : {0.0, 75.0, 300.0}) {
+        ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieClear, 30, azimuth));
+        double v[5][3];
+        RlSkyHemisphereVertices(data, v);
+        double total = 0;
+        for (int i = 0; i < 4; ++i) {
+            const double one = RlSkySolidAngle(v[i], v[(i + 1) % 4], v[4]);
+            EXPECT_NEAR(one, 1.53589505873577, 1e-12) << azimuth << " " << i;
+            total += one;
+            // Every horizon vertex lies 1 degree above the horizon.
+            EXPECT_NEAR(Dot(v[i], data->up), 0.01745240643728351, 1e-9);
+            EXPECT_NEAR(Dot(v[i], v[i]), 1, 1e-15);
+        }
+        EXPECT_NEAR(total, 6.14358023494307, 1e-11);
+        EXPECT_NEAR(v[4][2], 1, 1e-15);
+    }
+    // The sun's local direction +y lands on the sun direction.
+    ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieClear, 30, 75));
+    const double towardsSun[3] = {0, std::cos(kPi / 6), std::sin(kPi / 6)};
+    double world[3];
+    RlSkyLocalToWorld(data, towardsSun, world);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(world[i], data->sunDirection[i], 1e-15);
+    const struct
+    {
+        double a[3], b[3], c[3];
+        double expected;
+    } triangles[] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, kPi / 2},
+        {{1, 0, 0},
+         {0.6, 0.8, 0},
+         {0.3 / 0.9695359714832659, 0.2 / 0.9695359714832659, 0.9 / 0.9695359714832659},
+         0.634930136139142},
+        {{1, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0},  // two corners the same
+        {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, 0}, // corners on one great circle
+    };
+    for (const auto &t : triangles)
+        EXPECT_NEAR(RlSkySolidAngle(t.a, t.b, t.c), t.expected, 1e-12) << t.expected;
+    // An unprepared sky answers no luminance.
+    RlSkyRenderData *empty = LiLightSkyRenderDataCreate();
+    EXPECT_EQ(RlSkyLuminance(empty, 45, 0), 0);
+    LiLightSkyRenderDataDestroy(empty);
+}
