@@ -196,6 +196,16 @@ TEST_F(SkyLightTest, SettingsAreHeldInRangeWithTheirWarnings)
     EXPECT_EQ(data->colour[0], 1.0);
     EXPECT_EQ(data->colour[1], 0.0);
     EXPECT_EQ(data->colour[2], 0.25);
+    // Shadow transparency is stored as given, unless bit 0x8 asks for the
+    // kit's default shadow flags: without the shading module there are none
+    // to read, and the control's failure is answered.
+    EXPECT_EQ(SetWord(kRlSkyArgShadowTransparency, 0x3, LtTypeBitfield), 0u);
+    EXPECT_EQ(data->shadowTransparency, 0x3u);
+    LtData none{};
+    const LtStatus control = LiControlGet(0x50007, &none);
+    EXPECT_NE(control, 0u);
+    EXPECT_EQ(SetWord(kRlSkyArgShadowTransparency, 0x9, LtTypeBitfield), control);
+    EXPECT_EQ(data->shadowTransparency, 0u);
     EXPECT_EQ(SetDouble(99, 1), 0u);
     EXPECT_EQ(LiLightSkyRenderDataSetArg(nullptr, 0, &colour), kRlProBadArgument);
     EXPECT_EQ(LiLightSkyRenderDataDestroy(nullptr), 0u);
