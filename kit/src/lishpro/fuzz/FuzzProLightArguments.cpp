@@ -1,6 +1,6 @@
 // Light arguments from documents on sky render data and anisotropic terms
-// (see FuzzLightArguments.h); a broken answer aborts the run.
-#include "FuzzLightArguments.h"
+// (see FuzzProLightArguments.h); a broken answer aborts the run.
+#include "FuzzProLightArguments.h"
 
 #include <cstdlib>
 
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     }();
     (void)started;
-    if (FuzzLightArguments(data, size))
+    if (FuzzProLightArguments(data, size))
         std::abort();
     return 0;
 }

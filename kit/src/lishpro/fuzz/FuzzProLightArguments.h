@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
-inline int FuzzLightArguments(const uint8_t *data, size_t size)
+inline int FuzzProLightArguments(const uint8_t *data, size_t size)
 {
     int broken = 0;
     RlSkyRenderData *sky = LiLightSkyRenderDataCreate();

@@ -3,7 +3,7 @@
 // term give finite answers and capped levels. Each case is also a seed of
 // the light-arguments fuzz target, stored in its corpus folder
 // (TK_WRITE_FUZZ_SEEDS writes them anew).
-#include "../fuzz/FuzzLightArguments.h"
+#include "../fuzz/FuzzProLightArguments.h"
 #include "ProTestKit.h"
 #include "TkTestFuzzSeeds.h"
 
@@ -13,7 +13,7 @@
 namespace
 {
 
-using LightArgumentsTest = ProTestKit;
+using ProLightArgumentsTest = ProTestKit;
 
 struct Builder
 {
@@ -45,7 +45,7 @@ struct Builder
 
 } // namespace
 
-TEST_F(LightArgumentsTest, HostileValuesGiveFiniteAnswers)
+TEST_F(ProLightArgumentsTest, HostileValuesGiveFiniteAnswers)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -94,14 +94,14 @@ TEST_F(LightArgumentsTest, HostileValuesGiveFiniteAnswers)
                                .Term(10000, 0, 1.5)},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(FuzzLightArguments(c.input.bytes.data(), c.input.bytes.size()), 0) << c.seed;
+        EXPECT_EQ(FuzzProLightArguments(c.input.bytes.data(), c.input.bytes.size()), 0) << c.seed;
         const std::string stored =
-            std::string(ZURTKIT_SOURCE_DIR) + "/src/lishpro/fuzz/corpus/FuzzLightArguments/" + c.seed;
+            std::string(ZURTKIT_SOURCE_DIR) + "/src/lishpro/fuzz/corpus/FuzzProLightArguments/" + c.seed;
         EXPECT_EQ(TkTestSeedBytes(stored, c.input.bytes), c.input.bytes) << c.seed;
     }
 }
 
-TEST_F(LightArgumentsTest, TermSettingsBoundTheExponentAndSpacing)
+TEST_F(ProLightArgumentsTest, TermSettingsBoundTheExponentAndSpacing)
 {
     const struct
     {
