@@ -3,6 +3,8 @@
 // context record that lives from initialise to terminate.
 #include "limemman.h"
 #include "lishpro.h"
+#include "pr_aniso.h"
+#include "pr_sky.h"
 #include "ss_entry.h"
 #include "ss_vmstb.h"
 
@@ -105,6 +107,14 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiGonioLightOrient);
     case 0x4C041A:
         return Fn(LiGonioLightLoad);
+    case 0x4C0444:
+        return Fn(LiAnisotropicTermUniforms);
+    case 0x4C0427:
+        return Fn(LiLightSkyRenderDataDestroy);
+    case 0x4C0428:
+        return Fn(LiLightSkyRenderDataCreate);
+    case 0x4C042A:
+        return Fn(LiLightSkyRenderDataSetArg);
     default:
         return nullptr;
     }
@@ -114,22 +124,16 @@ LtFunc FunctionOf(LtNat32 code)
 // out host records (sets, files, answer records), which a program must
 // never hold as words: they resolve and refuse.
 const RlVmTableRow kRows[] = {
-    {"LiDefaultGonioEmissionFunc", nullptr},
-    {"LiDefaultGonioFreeFunc", nullptr},
-    {"LiDefaultGonioNormaliseFunc", nullptr},
-    {"LiEmissionSetCopy", nullptr},
-    {"LiEmissionSetCreate", nullptr},
-    {"LiEmissionSetDebug", nullptr},
-    {"LiEmissionSetDestroy", nullptr},
-    {"LiEmissionSetEnquire", nullptr},
-    {"LiEmissionSetPreProcess", nullptr},
-    {"LiGonioLightCreate", nullptr},
-    {"LiGonioLightFree", nullptr},
-    {"LiGonioLightOrient", nullptr},
-    {"LiGonioLightPower", nullptr},
-    {"LiGonioRadiantIntensity", nullptr},
-    {"LiEntryProShaders", nullptr},
-    {"LiInitialiseProShaders", nullptr},
+    {"LiAnisotropicTermUniforms", nullptr},   {"LiDefaultGonioEmissionFunc", nullptr},
+    {"LiDefaultGonioFreeFunc", nullptr},      {"LiDefaultGonioNormaliseFunc", nullptr},
+    {"LiEmissionSetCopy", nullptr},           {"LiEmissionSetCreate", nullptr},
+    {"LiEmissionSetDebug", nullptr},          {"LiEmissionSetDestroy", nullptr},
+    {"LiEmissionSetEnquire", nullptr},        {"LiEmissionSetPreProcess", nullptr},
+    {"LiGonioLightCreate", nullptr},          {"LiGonioLightFree", nullptr},
+    {"LiGonioLightOrient", nullptr},          {"LiGonioLightPower", nullptr},
+    {"LiGonioRadiantIntensity", nullptr},     {"LiLightSkyRenderDataCreate", nullptr},
+    {"LiLightSkyRenderDataDestroy", nullptr}, {"LiLightSkyRenderDataSetArg", nullptr},
+    {"LiEntryProShaders", nullptr},           {"LiInitialiseProShaders", nullptr},
 };
 
 } // namespace

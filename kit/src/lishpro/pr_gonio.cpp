@@ -14,12 +14,6 @@ namespace
 constexpr double kFourPi = 12.566370614359172;
 constexpr double kTwoPi = 6.283185307179586;
 
-// Luminous efficacy of a colour (lumens per radiometric unit).
-double Photo(const double c[3])
-{
-    return 47.1 * c[0] + 117.2 * c[1] + 14.7 * c[2];
-}
-
 double Dot(const double a[3], const double b[3])
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -55,7 +49,7 @@ LtStatus ApplyPower(RlGonioLight *light, LtStatus status, double peak, double fl
     const LtNat32 mode = light->powerMode;
     if (mode > 4)
         return kRlProBadType;
-    const double p = light->power, photo = Photo(light->colour);
+    const double p = light->power, photo = RlProPhotometricOfColour(light->colour);
     if (!light->loadFailed && status == 0) {
         double denominator = 0, numerator = p;
         switch (mode) {
@@ -136,6 +130,11 @@ LtStatus LoadFile(RlGonioLight *light, LtNat32 *format)
 }
 
 } // namespace
+
+double RlProPhotometricOfColour(const double c[3])
+{
+    return 47.1 * c[0] + 117.2 * c[1] + 14.7 * c[2];
+}
 
 RlGonioLight *LiGonioLightCreate(void)
 {

@@ -1,5 +1,6 @@
 // The module entry: its answers, its functions by code, the start step's
 // registration with the virtual machine and the context record's copy.
+#include "../pr_sky.h"
 #include "ProTestKit.h"
 #include "VmTestProgram.h"
 
@@ -75,6 +76,8 @@ TEST(ProEntry, CallbackQueryRefusesReplaceAndUnknownCodesAndLeavesTheSlot)
         {0, 0x4C040C, 0, reinterpret_cast<LtFunc>(LiDefaultGonioNormaliseFunc)},
         {0, 0x4C0415, 0, reinterpret_cast<LtFunc>(LiGonioLightFree)},
         {0, 0x4C041A, 0, reinterpret_cast<LtFunc>(LiGonioLightLoad)},
+        {0, 0x4C0428, 0, reinterpret_cast<LtFunc>(LiLightSkyRenderDataCreate)},
+        {0, 0x4C042A, 0, reinterpret_cast<LtFunc>(LiLightSkyRenderDataSetArg)},
     };
     for (const Case &c : cases) {
         LtFunc slot = marker;
