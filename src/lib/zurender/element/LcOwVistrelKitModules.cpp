@@ -60,6 +60,7 @@ LI_EXPORT LtStatus LiEntryEsSlte(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverEpx(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGLUtil(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryPhotometry(LtNat32, LtData *);
 
 namespace
 {
@@ -112,7 +113,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_NOT_BUILT(LiEntryTree),
     TK_ROW(LiEntryGeometryOutput),
     TK_ROW(LiEntryVRMLOutput),
-    TK_NOT_BUILT(LiEntryPhotometry),
+    TK_ROW(LiEntryPhotometry),
     TK_ROW(LiEntryScreenBuffer),
     TK_NOT_BUILT(LiEntryPostprocess),
     TK_ROW(LiEntryColourUtilities),
