@@ -61,6 +61,7 @@ LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverEpx(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGLUtil(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPhotometry(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryRadiosity(LtNat32, LtData *);
 
 namespace
 {
@@ -108,7 +109,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryDriverDummy),
     TK_ROW(LiEntryDriverJPG),
     TK_ROW(LiEntryDriverHdr),
-    TK_NOT_BUILT(LiEntryRadiosity),
+    TK_ROW(LiEntryRadiosity),
     TK_ROW(LiEntryGeometrySelection),
     TK_NOT_BUILT(LiEntryTree),
     TK_ROW(LiEntryGeometryOutput),
