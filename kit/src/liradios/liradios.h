@@ -104,6 +104,13 @@ LI_EXPORT LtStatus LiRadiosityRefinementUnSetCriterion(RlRadiosityRefinement *re
 LI_EXPORT int LiRadiosityRefinementCriterionState(RlRadiosityRefinement *record, LtNat32 criterion);
 LI_EXPORT LtStatus LiRadiosityRefinementDebug(RlRadiosityRefinement *record);
 
+// A primitive's own record (property "radiosity_refinement"): attaching
+// adds a reference and drops the old record's; null detaches. Refused
+// (0x40000012, or null) for no primitive, a record that is not live and
+// the primitive kinds that take none (5 to 9, 11, 14).
+LI_EXPORT LtStatus LiPrimitiveSetRadiosityRefinement(_LtPrimitive *primitive, RlRadiosityRefinement *record);
+LI_EXPORT RlRadiosityRefinement *LiPrimitiveGetRadiosityRefinement(_LtPrimitive *primitive);
+
 // The passes of the solution (meshing, shooting, direct illumination,
 // improvement, save and restore) are not in this library yet: each of
 // these answers 0x40000022 (not ready) and changes nothing.
@@ -113,8 +120,6 @@ LI_EXPORT LtStatus LiRadiosityRestore(void);
 LI_EXPORT LtStatus LiPrimitiveRemoveDirect(_LtPrimitive *primitive);
 LI_EXPORT LtStatus LiPrimitiveReplaceDirect(_LtPrimitive *primitive);
 LI_EXPORT LtStatus LiPrimitiveImproveRadiosityMesh(_LtPrimitive *primitive);
-LI_EXPORT LtStatus LiPrimitiveSetRadiosityRefinement(_LtPrimitive *primitive, RlRadiosityRefinement *record);
-LI_EXPORT RlRadiosityRefinement *LiPrimitiveGetRadiosityRefinement(_LtPrimitive *primitive);
 LI_EXPORT LtStatus LiRadiosityChangeLight(_LtShader *from, _LtShader *to, LtNat32 flags);
 LtStatus RlRadiosityRefinementFromShader(_LtShader *shader, RlRadiosityRefinement **record);
 LtStatus RlRadiosityRefinementToShader(RlRadiosityRefinement *record, _LtShader *shader);
@@ -134,5 +139,8 @@ LtStatus RlRadiosityRefinementPreset(RlRadiosityRefinement *record, LtNat32 leve
 // Adds or drops one reference of a live record, freeing it at none.
 void RlRadiosityRefinementAddReference(RlRadiosityRefinement *record);
 LtStatus RlRadiosityRefinementRelease(RlRadiosityRefinement *record);
+// Declares the property "radiosity_refinement" with its callbacks:
+// 0x40000002 when the declaration is refused.
+LtStatus RlRadiosityPropertiesDeclare();
 // Live records (for leak checks).
 size_t RlRadiosityRefinementLiveCount();

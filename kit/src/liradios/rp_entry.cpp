@@ -1,6 +1,7 @@
 // Entry of the radiosity module (module 6): its answers to the system's
 // queries, its controls with their checks and defaults, its executes, its
 // functions handed out by code and the names of its progress processes.
+#include "rp_edge.h"
 #include "rp_state.h"
 #include "ss_entry.h"
 
@@ -247,16 +248,17 @@ LtStatus SetSceneRecord(RlRadiosityState *s, const LtData *value)
     auto *record = static_cast<RlRadiosityRefinement *>(value->value.ptr);
     if (record && !RlRadiosityRefinementIsLive(record))
         return kRefused;
-    if (s->scene) {
-        s->scene->bits &= ~kRlRefSceneWide;
-        RlRadiosityRefinement *old = s->scene;
+    // The new record's reference is taken before the old one's is dropped:
+    // setting the same record again must not free it under the module.
+    RlRadiosityRefinementAddReference(record);
+    if (RlRadiosityRefinement *old = s->scene) {
+        old->bits &= ~kRlRefSceneWide;
         s->scene = nullptr;
         RlRadiosityRefinementRelease(old);
     }
     s->scene = record;
     if (!record)
         return 0;
-    RlRadiosityRefinementAddReference(record);
     LtStatus status = s->sceneSizeKnown ? RlRadiosityRefinementResolve(record) : 0;
     const LtNat32 mesh = (record->bits >> kRlRefMeshBitsShift) & 0xF;
     auto conflict = [record](const char *criterion, const char *how, const char *against) {
@@ -511,12 +513,19 @@ LtStatus Initialise()
     status = RlRadiosityRefinementInitialise();
     if (status)
         return status;
+    status = RlRadiosityEdgesInitialise();
+    if (status)
+        return status;
+    status = RlRadiosityPropertiesDeclare();
+    if (status)
+        return status;
     return RlRadiosityQualityPreset(2);
 }
 
 LtStatus Terminate()
 {
     LtStatus status = RlRadiosityRefinementTerminate();
+    status |= RlRadiosityEdgesTerminate();
     status |= RlRadiosityStateDestroy();
     g_statistics = 0;
     return status;

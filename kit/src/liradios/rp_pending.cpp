@@ -1,6 +1,6 @@
 // The module's calls whose passes are not in this library yet: the
 // solution, its save and restore, the direct-illumination passes, mesh
-// improvement, light changes, per-primitive records and the shader forms
+// improvement, light changes and the shader forms
 // of records. Each answers 0x40000022 (not ready), or none, and changes
 // nothing, so that a caller learns the pass did not run.
 #include "liradios.h"
@@ -40,16 +40,6 @@ LtStatus LiPrimitiveReplaceDirect(_LtPrimitive *)
 LtStatus LiPrimitiveImproveRadiosityMesh(_LtPrimitive *)
 {
     return kNotReady;
-}
-
-LtStatus LiPrimitiveSetRadiosityRefinement(_LtPrimitive *, RlRadiosityRefinement *)
-{
-    return kNotReady;
-}
-
-RlRadiosityRefinement *LiPrimitiveGetRadiosityRefinement(_LtPrimitive *)
-{
-    return nullptr;
 }
 
 LtStatus LiRadiosityChangeLight(_LtShader *, _LtShader *, LtNat32)

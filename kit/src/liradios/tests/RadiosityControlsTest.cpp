@@ -343,7 +343,7 @@ TEST_F(RadiosityModule, SceneRecordIsHeldWithAReference)
 {
     RlRadiosityRefinement *r = LiRadiosityRefinementCreate();
     ASSERT_NE(r, nullptr);
-    LtData value = RlDataPointer(r);
+    LtData value = RlDataPointer(r), none = RlDataPointer(nullptr);
     ASSERT_EQ(LiControlSet(0x60041, &value), 0u);
     EXPECT_EQ(Get(0x60041).value.ptr, r);
     // The application's destroy leaves the module's reference: the record
@@ -351,9 +351,20 @@ TEST_F(RadiosityModule, SceneRecordIsHeldWithAReference)
     EXPECT_EQ(LiRadiosityRefinementDestroy(r), 0u);
     EXPECT_EQ(LiRadiosityRefinementCriterionState(r, 2), 2);
     EXPECT_EQ(LiRadiosityRefinementDestroy(r), 0x40000012u);
+    // Setting the same record again keeps it (fuzz-found: the old
+    // reference was dropped first and freed the record being set).
+    ASSERT_EQ(LiControlSet(0x60041, &value), 0u);
+    EXPECT_TRUE(RlRadiosityRefinementIsLive(r));
+    EXPECT_EQ(r->references, 1u);
+    EXPECT_EQ(LiExecute(0x60006), 0u) << "a reset releases the scene record";
+    EXPECT_FALSE(RlRadiosityRefinementIsLive(r));
+    ASSERT_EQ(LiControlSet(0x60041, &none), 0u);
+    r = LiRadiosityRefinementCreate();
+    value = RlDataPointer(r);
+    ASSERT_EQ(LiControlSet(0x60041, &value), 0u);
+    EXPECT_EQ(LiRadiosityRefinementDestroy(r), 0u);
     // Replacing the scene record frees it; a freed record is refused
     // everywhere, never read.
-    LtData none = RlDataPointer(nullptr);
     ASSERT_EQ(LiControlSet(0x60041, &none), 0u);
     EXPECT_FALSE(RlRadiosityRefinementIsLive(r));
     EXPECT_EQ(LiRadiosityRefinementDestroy(r), 0x40000012u);

@@ -4,8 +4,8 @@
 
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "ligeom.h"
-#include "../liradios.h"
-#include "../rp_state.h"
+#include "liradios.h"
+#include "rp_state.h"
 
 LI_EXPORT LtStatus LiEntryVirtualMachine(LtNat32 query, LtData *answer);
 
