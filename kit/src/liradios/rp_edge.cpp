@@ -58,12 +58,12 @@ RlRadiosityEdge *RlRadiosityEdgeFind(RlRadiosityEdgeRing *ring, void *v1, void *
     const Pair key = Key(v1, v2);
     if (search) {
         auto found = ring->byPair.find(key);
-        if (found != ring->byPair.end() && !found->second.empty()) {
+        if (found != ring->byPair.end()) {
             // A walk starts at the ring's current edge, the newest, and
             // goes on from the oldest: the pair's newest edge comes first
             // when it is the current one, then the pair's edges in order.
-            const std::vector<RlRadiosityEdge *> &edges = found->second;
-            RlRadiosityEdge *first = edges.back() == ring->current ? edges.back() : edges.front();
+            const RlRadiosityEdgeRing::Chain &chain = found->second;
+            RlRadiosityEdge *first = chain.last == ring->current ? chain.last : chain.first;
             if (match)
                 *match = MatchOf(first, v1);
             return first;
@@ -74,7 +74,7 @@ RlRadiosityEdge *RlRadiosityEdgeFind(RlRadiosityEdgeRing *ring, void *v1, void *
     auto *e = static_cast<RlRadiosityEdge *>(LiFreeListAllocate(g_edges));
     if (!e)
         return nullptr;
-    *e = RlRadiosityEdge{{nullptr, nullptr}, v1, v2, nullptr};
+    *e = RlRadiosityEdge{{nullptr, nullptr}, v1, v2, nullptr, nullptr};
     if (ring->current) {
         e->next = ring->current->next;
         ring->current->next = e;
@@ -84,10 +84,52 @@ RlRadiosityEdge *RlRadiosityEdgeFind(RlRadiosityEdgeRing *ring, void *v1, void *
     ring->current = e;
     ++ring->count;
     ++g_live;
-    ring->byPair[key].push_back(e);
+    auto [chain, made] = ring->byPair.try_emplace(key, RlRadiosityEdgeRing::Chain{e, e});
+    if (!made) {
+        chain->second.last->pairNext = e;
+        chain->second.last = e;
+    }
     if (match)
         *match = 0;
     return e;
+}
+
+RlRadiosityEdge *RlRadiosityEdgeSplitAt(RlRadiosityEdgeRing *ring, RlRadiosityEdge *edge, void *midpoint)
+{
+    if (!ring || !edge || !midpoint)
+        return nullptr;
+    void *end = edge->vertex2;
+    LtNat32 match = 0;
+    RlRadiosityEdge *half = RlRadiosityEdgeFind(ring, midpoint, end, &match, false);
+    if (!half)
+        return nullptr;
+    half->polygon[0] = edge->polygon[0];
+    half->polygon[1] = edge->polygon[1];
+    // The kept half leaves the chain of its old pair...
+    auto old = ring->byPair.find(Key(edge->vertex1, end));
+    if (old != ring->byPair.end()) {
+        RlRadiosityEdgeRing::Chain &c = old->second;
+        RlRadiosityEdge *before = nullptr;
+        for (RlRadiosityEdge *at = c.first; at && at != edge; at = at->pairNext)
+            before = at;
+        if (before)
+            before->pairNext = edge->pairNext;
+        else
+            c.first = edge->pairNext;
+        if (c.last == edge)
+            c.last = before;
+        if (!c.first)
+            ring->byPair.erase(old);
+    }
+    // ... and heads the chain of (vertex 1, midpoint): the midpoint is new,
+    // so the kept half comes before any edge made later, as in the ring.
+    edge->vertex2 = midpoint;
+    auto [chain, made] =
+        ring->byPair.try_emplace(Key(edge->vertex1, midpoint), RlRadiosityEdgeRing::Chain{edge, edge});
+    edge->pairNext = made ? nullptr : chain->second.first;
+    if (!made)
+        chain->second.first = edge;
+    return half;
 }
 
 LtStatus RlRadiosityEdgeRingFree(RlRadiosityEdgeRing *ring, bool refuse)

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 // An edge from vertex 1 to vertex 2: the polygon whose ring runs from
 // vertex 1 to vertex 2 sits on side 0, its neighbour on side 1.
@@ -20,6 +19,8 @@ struct RlRadiosityEdge
     void *vertex1;
     void *vertex2;
     RlRadiosityEdge *next;
+    // The next edge of the same vertex pair, in the order of insertion.
+    RlRadiosityEdge *pairNext;
 };
 
 // An entity's edges: the ring (known by its most recently inserted edge)
@@ -37,8 +38,12 @@ struct RlRadiosityEdgeRing
             return std::hash<uintptr_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
         }
     };
-    std::unordered_map<std::pair<const void *, const void *>, std::vector<RlRadiosityEdge *>, PairHash>
-        byPair;
+    struct Chain
+    {
+        RlRadiosityEdge *first;
+        RlRadiosityEdge *last;
+    };
+    std::unordered_map<std::pair<const void *, const void *>, Chain, PairHash> byPair;
 };
 
 LtStatus RlRadiosityEdgesInitialise();
@@ -54,6 +59,11 @@ size_t RlRadiosityEdgesLive();
 // memory runs out.
 RlRadiosityEdge *RlRadiosityEdgeFind(RlRadiosityEdgeRing *ring, void *v1, void *v2, LtNat32 *match,
                                      bool search);
+// Splits edge at its new midpoint: the edge keeps the half from its vertex
+// 1 to midpoint, and a new edge from midpoint to the old vertex 2, with
+// the same polygons on the same sides, is inserted into the ring (and the
+// index) and answered. Null when memory runs out, nothing changed.
+RlRadiosityEdge *RlRadiosityEdgeSplitAt(RlRadiosityEdgeRing *ring, RlRadiosityEdge *edge, void *midpoint);
 // Returns every edge of the ring to the free list; the ring becomes empty.
 // 0x40000012 for no ring; 256, freeing nothing, when refused.
 LtStatus RlRadiosityEdgeRingFree(RlRadiosityEdgeRing *ring, bool refuse);

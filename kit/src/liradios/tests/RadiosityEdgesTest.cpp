@@ -121,15 +121,46 @@ TEST_F(RadiosityEdges, TheIndexAnswersAsTheRingWalk)
     EXPECT_EQ(RlRadiosityEdgeRingFree(nullptr, false), 0x40000012u);
 }
 
+TEST_F(RadiosityEdges, SplittingAnEdgeKeepsItsSidesOnBothHalves)
+{
+    Point p[4] = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{1, 1, 0}}};
+    Point m{{0.5, 0.5, 0}};
+    int t1, t2;
+    RlRadiosityEdge *e1[3], *e2[3];
+    ASSERT_NO_FATAL_FAILURE(Triangle(&t1, &p[0], &p[1], &p[2], e1));
+    ASSERT_NO_FATAL_FAILURE(Triangle(&t2, &p[2], &p[1], &p[3], e2));
+    RlRadiosityEdge *shared = e1[1];
+    RlRadiosityEdge *half = RlRadiosityEdgeSplitAt(&ring, shared, &m);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(shared->vertex1, &p[1]);
+    EXPECT_EQ(shared->vertex2, &m);
+    EXPECT_EQ(half->vertex1, &m);
+    EXPECT_EQ(half->vertex2, &p[2]);
+    for (RlRadiosityEdge *e : {shared, half}) {
+        EXPECT_EQ(e->polygon[0], &t1);
+        EXPECT_EQ(e->polygon[1], &t2);
+    }
+    EXPECT_EQ(ring.count, 6u);
+    // The index follows: the old pair is gone, both halves are found.
+    LtNat32 match = 0;
+    EXPECT_EQ(RlRadiosityEdgeFind(&ring, &m, &p[1], &match, true), shared);
+    EXPECT_EQ(match, 3u);
+    EXPECT_EQ(RlRadiosityEdgeFind(&ring, &p[2], &m, &match, true), half);
+    EXPECT_EQ(match, 3u);
+    EXPECT_EQ(RlRadiosityEdgeFind(&ring, &p[1], &p[2], &match, true)->vertex1, &p[1]);
+    EXPECT_EQ(match, 0u) << "no edge 1-2 is left: a new one is made";
+    EXPECT_EQ(RlRadiosityEdgeSplitAt(&ring, nullptr, &m), nullptr);
+}
+
 TEST_F(RadiosityEdges, LongestEdgeAndItsTies)
 {
     Point p[] = {{{0, 0, 0}}, {{2, 0, 0}}, {{0, 2, 0}}, {{1, 1, 0}}, {{3, 1, 0}}, {{0, 0, 1}}, {{0, 0, 3}}};
-    RlRadiosityEdge a{{}, &p[0], &p[1], nullptr};  // length 2, sum (2, 0, 0)
-    RlRadiosityEdge b{{}, &p[0], &p[2], nullptr};  // length 2, sum (0, 2, 0)
-    RlRadiosityEdge c{{}, &p[3], &p[4], nullptr};  // length 2, sum (4, 2, 0)
-    RlRadiosityEdge d{{}, &p[5], &p[6], nullptr};  // length 2, sum (0, 0, 4)
-    RlRadiosityEdge a2{{}, &p[1], &p[0], nullptr}; // a reversed: the same sum
-    RlRadiosityEdge shortE{{}, &p[0], &p[3], nullptr};
+    RlRadiosityEdge a{{}, &p[0], &p[1], nullptr, nullptr};  // length 2, sum (2, 0, 0)
+    RlRadiosityEdge b{{}, &p[0], &p[2], nullptr, nullptr};  // length 2, sum (0, 2, 0)
+    RlRadiosityEdge c{{}, &p[3], &p[4], nullptr, nullptr};  // length 2, sum (4, 2, 0)
+    RlRadiosityEdge d{{}, &p[5], &p[6], nullptr, nullptr};  // length 2, sum (0, 0, 4)
+    RlRadiosityEdge a2{{}, &p[1], &p[0], nullptr, nullptr}; // a reversed: the same sum
+    RlRadiosityEdge shortE{{}, &p[0], &p[3], nullptr, nullptr};
     struct Case
     {
         const char *what;
