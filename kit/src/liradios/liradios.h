@@ -46,6 +46,15 @@ enum : LtNat32
     LI_RP_CRIT_SETBITS = 19,
 };
 
+// The setbits bit of criterion n: bit n up to 9, then 10 (form-factor
+// accuracy) 0x800, 11 (quality) 0x400, 12 0x1000, 13 0x2000, and 14 to 18
+// one bit higher than their numbers (0x8000 to 0x80000), as the session
+// manager's criterion flags have them.
+constexpr LtNat32 RlRadiosityCriterionBit(LtNat32 n)
+{
+    return n == 10 ? 0x800u : n == 11 ? 0x400u : n >= 14 ? 1u << (n + 1) : 1u << n;
+}
+
 // A refinement record: switch criteria in bits, which criteria are set in
 // setbits (bit n for criterion n), areas as fractions of the scene face
 // area and their absolute forms (-1.0 while the scene size is unknown).

@@ -269,7 +269,7 @@ LtStatus SetSceneRecord(RlRadiosityState *s, const LtData *value)
         LiDiagnosticString(against);
         LiDiagnosticEnd();
     };
-    auto set = [record](LtNat32 n) { return (record->setbits >> n) & 1; };
+    auto set = [record](LtNat32 n) { return (record->setbits & RlRadiosityCriterionBit(n)) != 0; };
     if (set(15)) {
         if (set(5) && (mesh & 0x2))
             conflict("LI_RP_CRIT_NUM_PATCHES", "per primitive", "globally");

@@ -165,7 +165,7 @@ LtStatus LiPrimitiveSetRadiosityRefinement(_LtPrimitive *primitive, RlRadiosityR
         if (old)
             RlRadiosityRefinementRelease(old);
     }
-    if (record && record == s->scene && ((record->setbits >> 7) & 1)) {
+    if (record && record == s->scene && (record->setbits & RlRadiosityCriterionBit(7))) {
         LiDiagnosticBegin(0x20000000, 1321, kRlRadiosityModule);
         LiDiagnosticGenericPtr(record);
         LiDiagnosticString("LI_RP_CRIT_MAX_ELEMENTS");
@@ -173,7 +173,8 @@ LtStatus LiPrimitiveSetRadiosityRefinement(_LtPrimitive *primitive, RlRadiosityR
         LiDiagnosticString("per primitive");
         LiDiagnosticEnd();
     }
-    if (record && (record->setbits >> 18) & 1 && LiPrimitiveGetSidedness(primitive) == 0) {
+    if (record && (record->setbits & RlRadiosityCriterionBit(18)) &&
+        LiPrimitiveGetSidedness(primitive) == 0) {
         LiDiagnosticBegin(0x20000000, 1324, kRlRadiosityModule);
         LiDiagnosticGenericPtr(record);
         LiDiagnosticGenericPtr(primitive);

@@ -157,7 +157,7 @@ void Conflict(RlRadiosityRefinement *r, const char *criterion, const char *how, 
 
 bool IsSet(const RlRadiosityRefinement *r, LtNat32 n)
 {
-    return (r->setbits >> n) & 1;
+    return (r->setbits & RlRadiosityCriterionBit(n)) != 0;
 }
 
 void Refused(LtNat32 message, LtNat32 number)
@@ -374,7 +374,7 @@ LtStatus LiRadiosityRefinementSetCriterion(RlRadiosityRefinement *record, LtNat3
             r->bits |= bit;
         else
             r->bits &= ~bit;
-        r->setbits |= 1u << criterion;
+        r->setbits |= RlRadiosityCriterionBit(criterion);
         return 0;
     }
     const LtNat32 meshBit1 = 1u << (kRlRefMeshBitsShift + 1), meshBit3 = 1u << (kRlRefMeshBitsShift + 3);
@@ -422,14 +422,14 @@ LtStatus LiRadiosityRefinementSetCriterion(RlRadiosityRefinement *record, LtNat3
             return 0x40000012;
         }
         r->formFactorAccuracy = value->value.n32;
-        r->setbits |= 1u << 10;
+        r->setbits |= RlRadiosityCriterionBit(10);
         return 0;
     case 11:
         return RlRadiosityRefinementPreset(r, value->value.n32);
     case 15: {
         const LtNat32 mesh = value->value.n32 & 0xF;
         r->bits = (r->bits & ~(0xFu << kRlRefMeshBitsShift)) | (mesh << kRlRefMeshBitsShift);
-        r->setbits |= 1u << 15;
+        r->setbits |= RlRadiosityCriterionBit(15);
         if (scene && IsSet(r, 5) && (mesh & 0x2))
             Conflict(r, kNames[5], "per primitive", "globally");
         if (scene && IsSet(r, 6) && (mesh & 0x8))
@@ -448,7 +448,7 @@ LtStatus RlRadiosityRefinementPreset(RlRadiosityRefinement *record, LtNat32 leve
     level = std::min<LtNat32>(level, 9);
     const Preset &p = kPresets[level];
     record->quality = level;
-    record->setbits |= 1u << 11;
+    record->setbits |= RlRadiosityCriterionBit(11);
     auto real = [](double d) { return RlDataReal(d, LtTypeFloat); };
     const LtData adaptive = RlDataNat32(p.adaptive ? 1 : 0, LtTypeBoolean);
     const LtData accuracy = real(p.accuracy), minArea = real(p.minArea), maxArea = real(p.maxArea);
@@ -533,7 +533,7 @@ LtStatus LiRadiosityRefinementUnSetCriterion(RlRadiosityRefinement *record, LtNa
             record->setbits &= ~0x2F1Du;
         return 0;
     }
-    record->setbits &= ~(1u << criterion);
+    record->setbits &= ~RlRadiosityCriterionBit(criterion);
     return 0;
 }
 

@@ -236,17 +236,62 @@ TEST_F(RadiosityRefinementRecord, WrongTypesNumbersAndNullValues)
     EXPECT_EQ(LiRadiosityRefinementDestroy(nullptr), 0x40000012u);
 }
 
+TEST_F(RadiosityRefinementRecord, EachCriterionMarksItsOwnSetbit)
+{
+    struct Case
+    {
+        LtNat32 criterion;
+        LtData value;
+        LtNat32 setbits;
+    } cases[] = {
+        {0, Bool(false), 0x1},
+        {1, Bool(true), 0x2},
+        {2, Real(10), 0x4},
+        {5, Nat(3), 0x20},
+        {6, Nat(3), 0x40},
+        {7, Nat(3), 0x80},
+        {8, Nat(1), 0x100},
+        {9, Nat(1), 0x200},
+        {10, Nat(1, LtTypeEnum), 0x800},
+        {12, Bool(true), 0x1000},
+        {13, Real(3.18), 0x2000},
+        {14, Bool(true), 0x8000},
+        {15, Nat(5, LtTypeBitfield), 0x10000},
+        {16, Bool(true), 0x20000},
+        {17, Bool(true), 0x40000},
+        {18, Bool(true), 0x80000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.criterion);
+        RlRadiosityRefinement *q = LiRadiosityRefinementCreate();
+        ASSERT_EQ(LiRadiosityRefinementSetCriterion(q, c.criterion, &c.value), 0u);
+        EXPECT_EQ(q->setbits, c.setbits);
+        EXPECT_EQ(LiRadiosityRefinementCriterionState(q, c.criterion), 1);
+        ASSERT_EQ(LiRadiosityRefinementUnSetCriterion(q, c.criterion), 0u);
+        EXPECT_EQ(q->setbits, 0u);
+        EXPECT_EQ(LiRadiosityRefinementDestroy(q), 0u);
+    }
+    // The quality level marks 0x400, the form-factor method 0x800.
+    ASSERT_EQ(Set(11, Nat(2)), 0u);
+    EXPECT_EQ(r->setbits & 0xC00u, 0xC00u);
+    EXPECT_EQ(LiRadiosityRefinementCriterionState(r, 11), 1);
+    ASSERT_EQ(LiRadiosityRefinementUnSetCriterion(r, 10), 0u);
+    EXPECT_EQ(r->setbits & 0xC00u, 0x400u);
+    EXPECT_EQ(LiRadiosityRefinementCriterionState(r, 10), 2);
+    EXPECT_EQ(LiRadiosityRefinementCriterionState(r, 11), 1);
+}
+
 TEST_F(RadiosityRefinementRecord, MeshBitsAndSwitches)
 {
     ASSERT_EQ(Set(15, Nat(0xFA, LtTypeBitfield)), 0u);
     EXPECT_EQ(Word(15), 0xAu);
     EXPECT_EQ(r->bits & 0x3Cu, 0x28u);
-    EXPECT_EQ(r->setbits, 0x8000u);
+    EXPECT_EQ(r->setbits, 0x10000u);
     ASSERT_EQ(Set(18, Bool(true)), 0u);
     EXPECT_EQ(r->bits & kRlRefDoubleSided, kRlRefDoubleSided);
     ASSERT_EQ(Set(16, Bool(false)), 0u);
     EXPECT_EQ(Word(16), 0u);
-    EXPECT_EQ(Word(19), 0x8000u | 0x40000u | 0x10000u);
+    EXPECT_EQ(Word(19), 0x10000u | 0x80000u | 0x20000u);
 }
 
 TEST_F(RadiosityRefinementRecord, ResolvingAgainstTheSceneSize)
