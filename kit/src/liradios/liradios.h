@@ -143,6 +143,13 @@ LtStatus RlRadiosityRefinementTerminate();
 // sets its scene-wide mark: 0x40000022 for none or while the scene size is
 // not known.
 LtStatus RlRadiosityRefinementResolve(RlRadiosityRefinement *record);
+// Overlays the global, scene and primitive records into the active record
+// that meshing reads for an entity with entityElements elements: the
+// primitive's record over the global one, then the scene's for what the
+// primitive's does not set, and the element limit decided last against the
+// scene's element count. A primitive record that sets nothing counts as
+// none.
+LtStatus RlRadiosityRefinementForEntity(RlRadiosityRefinement *primitiveRecord, LtNat32 entityElements);
 // Sets the eight criteria of a quality level (levels above 9 as 9).
 LtStatus RlRadiosityRefinementPreset(RlRadiosityRefinement *record, LtNat32 level);
 // Adds or drops one reference of a live record, freeing it at none.

@@ -574,6 +574,145 @@ LtStatus LiRadiosityRefinementDebug(RlRadiosityRefinement *record)
     return known ? 0 : 0x50000020;
 }
 
+namespace
+{
+
+// Takes the criteria set in O (and not in skip) into the active record A,
+// in the order that lets the areas and samples move each other as they do
+// when set one by one.
+void Overlay(RlRadiosityRefinement *A, const RlRadiosityRefinement *O, const RlRadiosityRefinement *skip)
+{
+    static const LtNat32 kOrder[] = {0, 12, 1, 14, 15, 2, 3, 13, 4, 5, 6, 8, 9, 11, 10, 16, 17, 18};
+    for (LtNat32 n : kOrder) {
+        if (!IsSet(O, n) || (skip && IsSet(skip, n)))
+            continue;
+        if (LtNat32 bit = SwitchBit(n)) {
+            A->bits = (A->bits & ~bit) | (O->bits & bit);
+            A->setbits |= RlRadiosityCriterionBit(n);
+            continue;
+        }
+        switch (n) {
+        case 15: {
+            // Only the mesh bits come over, not the mark.
+            const LtNat32 mesh = 0xFu << kRlRefMeshBitsShift;
+            A->bits = (A->bits & ~mesh) | (O->bits & mesh);
+            break;
+        }
+        case 2:
+            A->meshAccuracy = O->meshAccuracy;
+            A->setbits |= RlRadiosityCriterionBit(2);
+            break;
+        case 3:
+            SetMinArea(A, O->minArea);
+            break;
+        case 13:
+            SetMaxElementArea(A, O->maxElementArea);
+            break;
+        case 4:
+            SetMaxArea(A, O->maxArea);
+            break;
+        case 5:
+            A->patches = O->patches;
+            A->setbits |= RlRadiosityCriterionBit(5);
+            break;
+        case 6:
+            A->initialElements = O->initialElements;
+            A->setbits |= RlRadiosityCriterionBit(6);
+            break;
+        case 8:
+            SetMinSamples(A, O->minSamples);
+            break;
+        case 9:
+            SetMaxSamples(A, O->maxSamples);
+            break;
+        case 11:
+            A->quality = O->quality;
+            A->setbits |= RlRadiosityCriterionBit(11);
+            break;
+        case 10:
+            A->formFactorAccuracy = O->formFactorAccuracy;
+            A->setbits |= RlRadiosityCriterionBit(10);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TakeElements(RlRadiosityRefinement *A, LtNat32 value, bool sceneWide)
+{
+    A->maxElements = value;
+    A->setbits |= RlRadiosityCriterionBit(7);
+    if (sceneWide)
+        A->bits |= kRlRefSceneWide;
+    else
+        A->bits &= ~kRlRefSceneWide;
+}
+
+// The element limit of record g against the scene-level limit h, with n
+// elements in the scene and c in the entity.
+void ElementRule(RlRadiosityRefinement *A, LtNat32 g, LtNat32 h, LtNat32 n, LtNat32 c)
+{
+    if (n >= h || c >= g)
+        TakeElements(A, 1, false);
+    else if (h - n < g - c)
+        TakeElements(A, h, true);
+    else
+        TakeElements(A, g, false);
+}
+
+bool SetsElements(const RlRadiosityRefinement *r)
+{
+    return r && IsSet(r, 7);
+}
+
+} // namespace
+
+LtStatus RlRadiosityRefinementForEntity(RlRadiosityRefinement *primitiveRecord, LtNat32 entityElements)
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (!s || !RlRadiosityRefinementIsLive(s->global) || !RlRadiosityRefinementIsLive(s->active))
+        return 0x40000012;
+    const RlRadiosityRefinement *G = s->global;
+    const RlRadiosityRefinement *S = RlRadiosityRefinementIsLive(s->scene) ? s->scene : nullptr;
+    const RlRadiosityRefinement *P = nullptr;
+    if (s->primitivesWithRecord && RlRadiosityRefinementIsLive(primitiveRecord) && primitiveRecord->setbits)
+        P = primitiveRecord;
+    RlRadiosityRefinement *A = s->active;
+    const LtNat32 references = A->references;
+    *A = *G;
+    A->references = references;
+    A->bits &= ~kRlRefReleased;
+    if (P)
+        Overlay(A, P, nullptr);
+    if (S)
+        Overlay(A, S, P);
+    const LtNat32 n = s->elements, c = entityElements;
+    const bool gLimit = SetsElements(G) && G->maxElements > 0;
+    if (P && S) {
+        if (SetsElements(P) && P->maxElements > 0) {
+            const bool sLimit = SetsElements(S) && S->maxElements > 0;
+            if (sLimit || gLimit)
+                ElementRule(A, P->maxElements, sLimit ? S->maxElements : G->maxElements, n, c);
+            else
+                TakeElements(A, P->maxElements, false);
+        } else if (SetsElements(S)) {
+            TakeElements(A, S->maxElements, true);
+        }
+    } else if (const RlRadiosityRefinement *O = P ? P : S) {
+        if (O->bits & kRlRefSceneWide) {
+            if (SetsElements(O))
+                TakeElements(A, O->maxElements, true);
+        } else if (SetsElements(O) && O->maxElements > 0) {
+            if (gLimit)
+                ElementRule(A, O->maxElements, G->maxElements, n, c);
+            else
+                TakeElements(A, O->maxElements, false);
+        }
+    }
+    return 0;
+}
+
 LtStatus RlRadiosityRefinementResolve(RlRadiosityRefinement *record)
 {
     if (!RlRadiosityRefinementIsLive(record) || !SizeKnown())
