@@ -62,6 +62,17 @@ LtStatus RlRadiosityQualityPreset(LtNat32 level)
     return LiRadiosityRefinementSetCriterion(g_state->global, LI_RP_CRIT_QUALITY, &value);
 }
 
+LtNat32 RlRadiosityPropertyKind(LtNat32 handle, bool *fixed)
+{
+    // Slots below these lie in each kind's fixed range: primitive,
+    // polygon, edge and vertex properties.
+    static const LtNat32 kFixed[] = {100, 30, 20, 30};
+    const LtNat32 kind = (handle >> 8) & 0xFF, slot = handle & 0xFF;
+    if (fixed)
+        *fixed = kind >= 1 && kind <= 4 && slot < kFixed[kind - 1];
+    return kind;
+}
+
 void RlRadiosityStateResetControls()
 {
     if (!g_state)

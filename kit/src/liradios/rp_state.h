@@ -65,6 +65,9 @@ void RlRadiosityStateFetchCallbacks();
 // Applies quality level: shadows, power-share factor 0, target 10 x level
 // and criterion 11 of the global record; 18 with message 511 above 9.
 LtStatus RlRadiosityQualityPreset(LtNat32 level);
+// The kind of a property handle (1 primitive, 2 polygon, 3 edge, 4
+// vertex), and whether its slot lies in the kind's fixed range.
+LtNat32 RlRadiosityPropertyKind(LtNat32 handle, bool *fixed);
 // Puts back the control values a reset restores.
 void RlRadiosityStateResetControls();
 LtStatus RlRadiosityStubsRegister();

@@ -117,4 +117,26 @@ TEST_F(PrimitiveRefinement, KindsThatTakeNoRecordAreRefused)
     EXPECT_EQ(LiRadiosityRefinementDestroy(r), 0u);
 }
 
+TEST_F(PrimitiveRefinement, PropertyKindsAndTheirFixedRanges)
+{
+    struct Case
+    {
+        LtNat32 handle, kind;
+        bool fixed;
+    } cases[] = {{300, 1, true}, {356, 1, false}, {600, 2, false}, {524, 2, true},
+                 {787, 3, true}, {1042, 4, true}, {1060, 4, false}};
+    for (const Case &c : cases) {
+        bool fixed = !c.fixed;
+        EXPECT_EQ(RlRadiosityPropertyKind(c.handle, &fixed), c.kind) << c.handle;
+        EXPECT_EQ(fixed, c.fixed) << c.handle;
+    }
+    // The record's property is declared under its fixed handle.
+    const char *name = nullptr;
+    LtNat32 type = 0, count = 0;
+    ASSERT_EQ(LiPropertyEnquire(300, &name, &type, &count, nullptr), 0u);
+    EXPECT_STREQ(name, "liradios:radiosity_refinement");
+    EXPECT_EQ(type, LtTypeGenericPtr);
+    EXPECT_EQ(count, 1u);
+}
+
 } // namespace

@@ -5,7 +5,10 @@
 #include "RadiosityFixture.h"
 #include "VmTestProgram.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -365,6 +368,34 @@ TEST_F(RadiosityRefinementRecord, DebugReportsTheRecord)
 
 TEST_F(RadiosityRefinementRecord, InterpreterStubs)
 {
+    // Every name once, and a second start registers nothing again.
+    const char *names[] = {"LiEntryRadiosity",
+                           "LiPrimitiveGetRadiosityRefinement",
+                           "LiPrimitiveImproveRadiosityMesh",
+                           "LiPrimitiveRemoveDirect",
+                           "LiPrimitiveReplaceDirect",
+                           "LiPrimitiveSetRadiosityRefinement",
+                           "LiRadiosityChangeLight",
+                           "LiRadiosityGetSolution",
+                           "LiRadiosityRefinementCopy",
+                           "LiRadiosityRefinementCreate",
+                           "LiRadiosityRefinementCriterionState",
+                           "LiRadiosityRefinementDebug",
+                           "LiRadiosityRefinementDestroy",
+                           "LiRadiosityRefinementGetCriterion",
+                           "LiRadiosityRefinementSetCriterion",
+                           "LiRadiosityRefinementUnSetCriterion",
+                           "LiRadiosityRestore",
+                           "LiRadiositySave"};
+    std::vector<std::string> registered;
+    for (auto &entry : VmTestNames())
+        registered.push_back(entry.first);
+    for (const char *name : names)
+        EXPECT_EQ(std::count(registered.begin(), registered.end(), name), 1) << name;
+    const size_t count = VmTestNames().size();
+    EXPECT_EQ(LiSystemStart(), 0u);
+    EXPECT_EQ(VmTestNames().size(), count);
+
     VmTestProgram program;
     LtData result{};
     program.Call("LiRadiosityRefinementCreate", {}, &result);
