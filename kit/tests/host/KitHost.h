@@ -35,6 +35,7 @@ LI_EXPORT LtStatus LiEntryMeshIO(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryMultiThread(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryObject(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryOpenGL(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryPhotometry(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPlugIn(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPlugInDataBase(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPolygons(LtNat32, LtData *);
@@ -90,6 +91,7 @@ inline LtStatus InstallHostModules(Modules which)
                               jpeg ? LiEntryDriverJPG : nullptr,
                               LiEntryGeometrySelection,
                               LiEntryGeometryOutput,
+                              LiEntryPhotometry,
                               LiEntryColourUtilities,
                               LiEntryMeshIO,
                               opengl ? LiEntryOGLDrv : nullptr,
