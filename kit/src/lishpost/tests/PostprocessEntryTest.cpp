@@ -343,3 +343,17 @@ TEST_F(PostprocessEntryTest, StartingTwiceRegistersOnce)
     LtData scale{};
     EXPECT_EQ(ControlRead(0x440001, &scale), 0u);
 }
+
+TEST_F(PostprocessEntryTest, TheShadingModuleGathersTheListFunctionsAtStart)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->postprocessListSetHook, reinterpret_cast<LtFunc>(LiPostprocessListSet));
+    EXPECT_EQ(c->postprocessListGetHook, reinterpret_cast<LtFunc>(LiPostprocessListGet));
+    auto set = reinterpret_cast<LtStatus (*)(LtShaderReference *)>(c->postprocessListSetHook);
+    auto get = reinterpret_cast<LtShaderReference *(*)(void)>(c->postprocessListGetHook);
+    LtShaderReference *list = Ring({Post("none")});
+    ASSERT_EQ(set(list), 0u);
+    EXPECT_EQ(get(), list);
+    EXPECT_EQ(LiPostprocessListGet(), list);
+}
