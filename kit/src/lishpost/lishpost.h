@@ -65,3 +65,21 @@ LI_EXPORT LtStatus rls_tone_contrast_scale_postpro(void);
 LI_EXPORT LtStatus rls_tone_postprocess(void);
 LI_EXPORT LtStatus rls_matrix_postprocess(void);
 LI_EXPORT LtStatus rls_linear_scale_postprocess(void);
+
+// Frame averaging: blends the source buffer into the current screen buffer,
+// which holds the average of `accumulated` frames; with dither each pixel
+// is weighted by a fixed 8 x 8 pattern and the weight so far is kept in the
+// current buffer's alpha layer. Buffers of different sizes blend their
+// common part.
+LtStatus RlPostprocessAverageFrames(LtScreenBuffer source, LtInt32 accumulated, LtBoolean dither,
+                                    LtBoolean updateRgb, LtBoolean displayHeld, LtInt32 feedbackRate);
+// Writes the current screen buffer through the named image driver into
+// fileName inside the export folder; a name outside it writes nothing and
+// answers 0x20000012.
+LtStatus RlPostprocessArchiveWrite(const char *driverName, const char *fileName);
+// The export folder archive names are confined to; none (or empty) takes
+// $XDG_PICTURES_DIR, else $HOME/Pictures.
+LI_EXPORT LtStatus LiPostprocessArchiveFolderSet(const char *folder);
+
+LI_EXPORT LtStatus rls_average_frames_postprocess(void);
+LI_EXPORT LtStatus rls_archive_postprocess(void);

@@ -37,6 +37,8 @@ protected:
                 {"tone contrast scale", rls_tone_contrast_scale_postpro},
                 {"tone linear ceiling", rls_tone_linear_ceiling_postpro},
                 {"tone", rls_tone_postprocess},
+                {"average frames", rls_average_frames_postprocess},
+                {"archive", rls_archive_postprocess},
                 {"plain", rls_plain_colour}};
     }
     void InstallMore() override
