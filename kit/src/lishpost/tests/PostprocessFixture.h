@@ -39,6 +39,7 @@ protected:
                 {"tone", rls_tone_postprocess},
                 {"average frames", rls_average_frames_postprocess},
                 {"archive", rls_archive_postprocess},
+                {"execute", rls_execute_postprocess},
                 {"plain", rls_plain_colour}};
     }
     void InstallMore() override
