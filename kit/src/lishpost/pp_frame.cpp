@@ -27,7 +27,7 @@ namespace
 {
 
 constexpr LtStatus kRefused = 0x20000012;
-constexpr LtNat32 kScanCallback = 0x1A000F, kDriverFile = 0x1A000D;
+constexpr LtNat32 kDriverFile = 0x1A000D;
 
 void Post(LtStatus status, LtNat32 message)
 {

@@ -40,6 +40,7 @@ protected:
                 {"average frames", rls_average_frames_postprocess},
                 {"archive", rls_archive_postprocess},
                 {"execute", rls_execute_postprocess},
+                {"add grounds", rls_add_grounds_postprocess},
                 {"plain", rls_plain_colour}};
     }
     void InstallMore() override
