@@ -49,6 +49,11 @@ LtScreenBuffer RlPostprocessBuffer(LtInt32 key);
 LtInt32 RlPostprocessBufferKey(LtScreenBuffer buffer);
 void RlPostprocessBufferForget(LtInt32 key);
 
+// Calls an evaluation entry (2 or 3) of a compiled post-process shader on
+// the calling thread's shader globals; its answer is not the shader's
+// status, which the shader records with RlPostprocessSetStatus.
+LtStatus RlPostprocessEvaluate(LtShader shader, LtNat32 entry);
+
 // The evaluations of the kernel kind and the per-pixel kind, over the
 // current sub-image of "Bi" into "Bo"; entry is 2 (preview) or 3 (full).
 LtStatus RlPostprocessRunKernel(LtShader shader, LtNat32 entry);

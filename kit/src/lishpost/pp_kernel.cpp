@@ -199,7 +199,7 @@ LtStatus RlPostprocessRunKernel(LtShader shader, LtNat32 entry)
             g->yf = r - run.cy;
             g->xf = c - run.cx;
             g->Co[0] = g->Co[1] = g->Co[2] = 0;
-            LiShaderExecuteEntry(shader, entry, nullptr);
+            RlPostprocessEvaluate(shader, entry);
             double *cell = kernel.data() + (static_cast<size_t>(r) * run.w + c) * 3;
             for (int k = 0; k < 3; ++k) {
                 cell[k] = std::isfinite(g->Co[k]) ? g->Co[k] : 0.0;
@@ -311,7 +311,7 @@ LtStatus RlPostprocessPixelTask(LtShader shader, LtNat32 entry)
                         if (depth)
                             g->modI = p[4];
                         g->Co[0] = g->Co[1] = g->Co[2] = 0;
-                        LiShaderExecuteEntry(shader, entry, nullptr);
+                        RlPostprocessEvaluate(shader, entry);
                         for (int c = 0; c < 3; ++c)
                             sum[c] += g->Co[c];
                     }

@@ -137,7 +137,7 @@ LtStatus RunShader(RlPostprocessState &s, LtShader shader, LtScreenBuffer buffer
         case kLiPostprocessWholeImage:
             g->Bi = in;
             g->Bo = out;
-            status |= LiShaderExecuteEntry(shader, s.task, nullptr);
+            RlPostprocessEvaluate(shader, s.task);
             break;
         default:
             status |= kRefused;
@@ -158,6 +158,18 @@ LtStatus RunShader(RlPostprocessState &s, LtShader shader, LtScreenBuffer buffer
 }
 
 } // namespace
+
+LtStatus RlPostprocessEvaluate(LtShader shader, LtNat32 entry)
+{
+    // Compiled post-process entries take the prototype, the shader globals
+    // and the instance data; they are called with that type.
+    typedef LtStatus (*Evaluation)(LtShaderPrototype, RlShaderGlobals *, void *);
+    LtData function{};
+    if (LiShaderGetEntry(shader, entry, &function) != 0 || !function.value.func)
+        return 0;
+    return reinterpret_cast<Evaluation>(function.value.func)(LiShaderGetShaderPrototype(shader),
+                                                             LiShaderGetGlobals(), LiShaderGetData(shader));
+}
 
 LtScreenBuffer RlPostprocessBuffer(LtInt32 key)
 {
