@@ -8,8 +8,11 @@
 // Both read the input a window of rows at a time from a ring of rows, so
 // memory grows with the kernel height and the image width, not the image.
 #include "lishader.h"
+#include "limultit.h"
 #include "pp_state.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -264,23 +267,25 @@ LtStatus RlPostprocessRunKernel(LtShader shader, LtNat32 entry)
     return status;
 }
 
-LtStatus RlPostprocessPixelTask(LtShader shader, LtNat32 entry)
+namespace
 {
-    Run run;
-    LtStatus status = run.Begin();
-    if (status) {
-        run.End();
-        return status;
-    }
-    RlShaderGlobals *g = run.g;
+
+// The per-pixel sums over rows y0 to y1 of the run's region, on the
+// calling thread's shader globals; each row is written to the output as it
+// is finished, so workers on disjoint rows write only their own rows.
+LtStatus PixelRows(const Run &run, LtShader shader, LtNat32 entry, LtNat32 y0, LtNat32 y1)
+{
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    if (!g)
+        return kRefused;
     const bool depth = LiShaderGetGlobalUse(shader, "modI") != 0;
     const bool alpha = depth || LiShaderGetGlobalUse(shader, "alpha") != 0;
     const int channels = depth ? 5 : alpha ? 4 : 3;
-    std::vector<double> line;
+    LtStatus status = 0;
     try {
-        line.assign(static_cast<size_t>(run.sub[1] - run.sub[0] + 1) * 3, 0.0);
+        std::vector<double> line(static_cast<size_t>(run.sub[1] - run.sub[0] + 1) * 3, 0.0);
         RowRing ring(run.in, run.width, Slots(run), channels);
-        for (LtNat32 y = run.sub[2]; y <= run.sub[3] && status == 0; ++y) {
+        for (LtNat32 y = y0; y <= y1 && status == 0; ++y) {
             if (LtStatus stop = RlPostprocessCheckInterrupt()) {
                 status |= stop;
                 break;
@@ -288,12 +293,12 @@ LtStatus RlPostprocessPixelTask(LtShader shader, LtNat32 entry)
             g->yp = static_cast<LtInt32>(y);
             for (LtNat32 x = run.sub[0]; x <= run.sub[1]; ++x) {
                 g->xp = static_cast<LtInt32>(x);
-                LtInt32 x0, x1, y0, y1, cutX, cutY;
-                run.Window(static_cast<LtInt32>(x), static_cast<LtInt32>(y), &x0, &x1, &y0, &y1, &cutX,
+                LtInt32 x0, x1, wy0, wy1, cutX, cutY;
+                run.Window(static_cast<LtInt32>(x), static_cast<LtInt32>(y), &x0, &x1, &wy0, &wy1, &cutX,
                            &cutY);
                 double sum[3] = {0, 0, 0};
-                for (LtInt32 j = 0; j <= y1 - y0; ++j) {
-                    const double *row = ring.Row(static_cast<LtNat32>(y0 + j), &status);
+                for (LtInt32 j = 0; j <= wy1 - wy0; ++j) {
+                    const double *row = ring.Row(static_cast<LtNat32>(wy0 + j), &status);
                     if (!row)
                         break;
                     g->yf = cutY + j - run.cy;
@@ -328,6 +333,101 @@ LtStatus RlPostprocessPixelTask(LtShader shader, LtNat32 entry)
         PostNoMemory();
         status |= kNoMemory;
     }
+    return status;
+}
+
+// What the farm's workers read (and only read) while a per-pixel run is
+// farmed, and the statuses they report.
+struct Farm
+{
+    const Run *run;
+    LtShader shader;
+    LtNat32 entry;
+    std::atomic<LtStatus> status{0};
+};
+std::atomic<Farm *> g_farm{nullptr};
+
+LtStatus FarmTask(int, void *subTask, void *)
+{
+    Farm *farm = g_farm.load();
+    const auto *rect = static_cast<const LtMultiThreadRect *>(subTask);
+    if (!farm || !rect || rect->top < 0 || rect->bottom < rect->top)
+        return kRefused;
+    const LtStatus status = PixelRows(*farm->run, farm->shader, farm->entry, static_cast<LtNat32>(rect->top),
+                                      static_cast<LtNat32>(rect->bottom));
+    farm->status.fetch_or(status);
+    return 0;
+}
+
+void *FarmWorker(void *)
+{
+    LtStatus status = LiMultiThreadWorkerBegin(nullptr, nullptr);
+    if (status == 0)
+        status |= LiMultiThreadWorker(FarmTask, nullptr);
+    LiMultiThreadWorkerEnd(nullptr, nullptr, status);
+    if (Farm *farm = g_farm.load())
+        farm->status.fetch_or(status);
+    return nullptr;
+}
+
+// The farmer passes what the workers post to the image driver's row
+// callback; the module's workers post nothing.
+LtStatus FarmMessage(LtInt32, void *, LtNat32, void *)
+{
+    return 0;
+}
+
+// Runs the rows of the region over the task farm, or on this thread when
+// the farm has no workers or cannot begin.
+LtStatus RunFarmed(const Run &run, LtShader shader, LtNat32 entry)
+{
+    LtData output{}, kind{};
+    const bool remembered = LiControlGet(0x520006, &output) == 0;
+    if (remembered) {
+        LtData off = RlDataNat32(0, LtTypeBoolean);
+        LiControlSet(0x520006, &off);
+    }
+    auto restore = [&](LtStatus status) {
+        if (remembered)
+            LiControlSet(0x520006, &output);
+        return status;
+    };
+    const LtMultiThreadRect whole{LtInt32(run.sub[0]), LtInt32(run.sub[1]), LtInt32(run.sub[2]),
+                                  LtInt32(run.sub[3])};
+    RlMultiThreadTask *task = nullptr;
+    const LtNat32 choice = LiControlGet(0x520004, &kind) == 0 ? kind.value.n32 : 0;
+    if (choice == 0)
+        task = LiMultiThreadTaskImageHStripe(&whole);
+    else if (choice == 1)
+        task = LiMultiThreadTaskImageHSplit(&whole);
+    if (!task)
+        return restore(kNoMemory);
+    LtStatus status = 0;
+    if (LiMultiThreadBegin(task) != 0 || !LiMultiThreadIsMultiThreading() || g_farm.load()) {
+        status |= PixelRows(run, shader, entry, run.sub[2], run.sub[3]);
+    } else {
+        Farm farm{&run, shader, entry};
+        g_farm.store(&farm);
+        LtStatus farmed = LiMultiThreadFarmerBegin(FarmWorker);
+        if (farmed == 0)
+            farmed |= LiMultiThreadFarmer(FarmMessage, nullptr);
+        farmed |= LiMultiThreadFarmerEnd();
+        g_farm.store(nullptr);
+        status |= farmed | farm.status.load();
+    }
+    status |= LiMultiThreadEnd();
+    LiMultiThreadTaskDestroy(task);
+    return restore(status);
+}
+
+} // namespace
+
+LtStatus RlPostprocessPixelTask(LtShader shader, LtNat32 entry)
+{
+    Run run;
+    LtStatus status = run.Begin();
+    if (status == 0)
+        status |= RunFarmed(run, shader, entry);
     status |= run.End();
     return status;
 }

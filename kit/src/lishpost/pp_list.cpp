@@ -251,8 +251,9 @@ LtStatus RlPostprocessCheckInterrupt(void)
         return 0;
     if (reinterpret_cast<int (*)(void)>(s->interruptTest)() == 0)
         return 0;
+    // Workers of a farmed run share the root's word.
     if (s->statusWord)
-        *s->statusWord |= 0x40;
+        __atomic_fetch_or(s->statusWord, 0x40u, __ATOMIC_RELAXED);
     return 64;
 }
 
