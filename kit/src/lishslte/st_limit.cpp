@@ -8,9 +8,21 @@
 #include "limemman.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
+
+// A real bound as a word of type T, held inside T's range.
+template <typename T>
+T Word(double v)
+{
+    constexpr double low = double(std::numeric_limits<T>::min()),
+                     high = double(std::numeric_limits<T>::max());
+    return !(v > low)  ? std::numeric_limits<T>::min()
+           : v >= high ? std::numeric_limits<T>::max()
+                       : static_cast<T>(v);
+}
 
 constexpr LtStatus kNoMemory = 0x20000006;
 
@@ -67,12 +79,14 @@ LtStatus RlStAttachRange(RlParameter *p, LtNat32 kind, const RlStRange &range)
         return kNoMemory;
     }
     for (LtNat32 i = 0; i < n; ++i) {
+        // A bound that is off (1e20) does not fit a word: it is held at the
+        // word's own limit.
         if (type.value.n32 == LtTypeInt32) {
-            static_cast<int32_t *>(bounds)[2 * i] = static_cast<int32_t>(range.minimum);
-            static_cast<int32_t *>(bounds)[2 * i + 1] = static_cast<int32_t>(range.maximum);
+            static_cast<int32_t *>(bounds)[2 * i] = Word<int32_t>(range.minimum);
+            static_cast<int32_t *>(bounds)[2 * i + 1] = Word<int32_t>(range.maximum);
         } else if (type.value.n32 == LtTypeNat32) {
-            static_cast<uint32_t *>(bounds)[2 * i] = static_cast<uint32_t>(range.minimum);
-            static_cast<uint32_t *>(bounds)[2 * i + 1] = static_cast<uint32_t>(range.maximum);
+            static_cast<uint32_t *>(bounds)[2 * i] = Word<uint32_t>(range.minimum);
+            static_cast<uint32_t *>(bounds)[2 * i + 1] = Word<uint32_t>(range.maximum);
         } else {
             static_cast<double *>(bounds)[2 * i] = range.minimum;
             static_cast<double *>(bounds)[2 * i + 1] = range.maximum;

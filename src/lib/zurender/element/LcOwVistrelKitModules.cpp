@@ -56,6 +56,7 @@ LI_EXPORT LtStatus LiEntryVRMLOutput(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryQuickTimeVR(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverWinPrint(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryScreenBuffer(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryPostprocess(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryEsSlte(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverEpx(LtNat32, LtData *);
@@ -120,7 +121,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryVRMLOutput),
     TK_ROW(LiEntryPhotometry),
     TK_ROW(LiEntryScreenBuffer),
-    TK_NOT_BUILT(LiEntryPostprocess),
+    TK_ROW(LiEntryPostprocess),
     TK_ROW(LiEntryColourUtilities),
     TK_ROW(LiEntryQuickTimeVR),
     TK_ROW(LiEntryMeshIO),
