@@ -2,6 +2,7 @@
 // to the module queries, its controls with their clamping rules, its
 // actions, its progress process name and the callback lookup that hands out
 // its interface functions.
+#include "gp_mesh.h"
 #include "gp_state.h"
 #include "ss_entry.h"
 
@@ -239,6 +240,13 @@ LtStatus CallBacks(int set, LtNat32 code, LtFunc *value)
         return kRefusedCallback;
     if (!value)
         return kRefusedCallback;
+    if (code >= 0x16041D && code <= 0x160422) {
+        const LtFunc meshes[] = {Fn(LiTriStripGetFlags),       Fn(LiTriStripGetPolygonDirection),
+                                 Fn(LiTriStripGetFirstVertex), Fn(LiTriStripGetNext),
+                                 Fn(LiTriMeshGetTriStrip),     Fn(LiPrimitiveTriMesh)};
+        *value = meshes[code - 0x16041D];
+        return 0;
+    }
     // The codes from 0x160425 on, in code order.
     const LtFunc functions[] = {
         Fn(LiPrimitiveTriangulate), Fn(LiSegmentLoopTriangulate), Fn(LiSegmentLoopDestroy),
@@ -274,6 +282,11 @@ LtStatus Initialise()
     g_state.reset(new (std::nothrow) RlGeometryOperatorsState);
     if (!g_state)
         return 2;
+    const LtStatus declared = RlTriMeshPropertyDeclare();
+    if (declared & 2) {
+        g_state.reset();
+        return declared;
+    }
     return Refresh();
 }
 

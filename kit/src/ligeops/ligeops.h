@@ -58,3 +58,23 @@ LI_EXPORT LtStatus LiSegmentLoopTriangulate(LtSegmentLoop loop, LtSegmentEmitFun
 // primitive triangulated (flag 0x80). Mode 0 and 3 triangulate; the
 // refinement modes are not offered (0x40000012).
 LI_EXPORT LtStatus LiPrimitiveTriangulate(LtPrimitive primitive, LtNat32 mode);
+
+// Triangle meshes: strips of a triangulated primitive (kind 3 or 4), held
+// in its property 314 and shared by its copies. Flags 1 for a strip of the
+// default or alternative grower, 2 for the simple grower; bit 0x10 set
+// when the strip's first triangle, as stored, runs against the winding of
+// the triangle it started from (a drawing then sends the first corner
+// twice).
+struct _LtTriMesh;
+struct _LtTriStrip;
+// Builds and attaches the primitive's mesh (replacing the one it had); 0 or
+// the failing statuses OR'ed. A primitive of another kind: 0, no change.
+LI_EXPORT LtStatus LiPrimitiveTriMesh(LtPrimitive primitive);
+LI_EXPORT _LtTriStrip *LiTriMeshGetTriStrip(_LtTriMesh *mesh);
+LI_EXPORT _LtTriStrip *LiTriStripGetNext(_LtTriStrip *strip);
+// The strip's first vertex reference; the ring runs on to it again.
+LI_EXPORT LtReference *LiTriStripGetFirstVertex(_LtTriStrip *strip);
+LI_EXPORT LtNat32 LiTriStripGetPolygonDirection(_LtTriStrip *strip);
+LI_EXPORT LtNat32 LiTriStripGetFlags(_LtTriStrip *strip);
+// The primitive's triangle mesh, or none.
+LI_EXPORT _LtTriMesh *LiPrimitiveGetTriMesh(LtPrimitive primitive);
