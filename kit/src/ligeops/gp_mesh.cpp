@@ -386,6 +386,31 @@ LtStatus RlTriMeshRelease(LtPrimitive p, _LtTriMesh *mesh)
     return status;
 }
 
+bool RlTriMeshOwnedBy(const _LtTriMesh *mesh, LtPrimitive p)
+{
+    return mesh && p && p->selfKey && mesh->owner == p->selfKey;
+}
+
+namespace
+{
+
+// A contents change moved the primitive's vertices: its own strips follow.
+void VerticesMoved(LtPrimitive p, RlVertexMovedFunc moved, void *context)
+{
+    _LtTriMesh *mesh = RlPrimitiveTriMesh(p);
+    if (!RlTriMeshOwnedBy(mesh, p))
+        return;
+    for (_LtTriStrip *s = mesh->first; s; s = s->next)
+        for (RlGenericReference *n = s->first; n;) {
+            n->data = moved(context, n->data);
+            n = n->next;
+            if (n == s->first)
+                break;
+        }
+}
+
+} // namespace
+
 _LtTriMesh *RlTriMeshAttach(LtPrimitive p, LtStatus *status)
 {
     auto *mesh = new (std::nothrow) _LtTriMesh{};
@@ -394,6 +419,7 @@ _LtTriMesh *RlTriMeshAttach(LtPrimitive p, LtStatus *status)
         return nullptr;
     }
     mesh->references = 1;
+    mesh->owner = p->selfKey;
     const LtStatus stored = Store(p, mesh);
     if (stored & 2) {
         delete mesh;
@@ -423,7 +449,7 @@ LtStatus RlTriMeshPropertyDeclare()
                 {4, Fn(PropertyGet)},
                 {1, Fn(PropertyCopy)},
                 {3, Fn(PropertyDebug)}};
-    LtStatus status = 0;
+    LtStatus status = RlVertexMoveHookAdd(VerticesMoved);
     for (const auto &r : rows)
         status |= LiPropertySetCallBack(RL_PROP_PRIM_TRI_MESH, r.code, r.function);
     return status;

@@ -20,7 +20,13 @@ struct _LtTriMesh
 {
     _LtTriStrip *first;
     LtNat32 references;
+    // The key of the primitive whose vertices the strips name.
+    LtNat32 owner;
 };
+
+// Whether the mesh's strips name the primitive's own vertices (a copy
+// sharing its source's mesh does not own it).
+bool RlTriMeshOwnedBy(const _LtTriMesh *mesh, LtPrimitive p);
 
 // The primitive's mesh, or none.
 _LtTriMesh *RlPrimitiveTriMesh(LtPrimitive p);

@@ -256,7 +256,9 @@ TEST_F(TriangleMesh, RebuildCopyAndNone)
     _LtTriMesh *mesh = LiPrimitiveGetTriMesh(p);
     LtPrimitive copy = LiPrimitiveCopy(p, nullptr);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(LiPrimitiveGetTriMesh(copy), mesh);
+    EXPECT_EQ(RlPrimitiveTriMesh(copy), mesh);
+    EXPECT_FALSE(RlTriMeshOwnedBy(mesh, copy));
+    EXPECT_TRUE(RlTriMeshOwnedBy(mesh, p));
     EXPECT_EQ(mesh->references, 2u);
     ASSERT_EQ(LiPrimitiveDestroy(copy), 0u);
     EXPECT_EQ(mesh->references, 1u);
