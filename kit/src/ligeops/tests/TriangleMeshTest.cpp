@@ -273,6 +273,25 @@ TEST_F(TriangleMesh, RebuildCopyAndNone)
     EXPECT_EQ(LiPrimitiveGetTriMesh(nullptr), nullptr);
 }
 
+// A contents change re-makes every vertex record: the strips name the new
+// ones.
+TEST_F(TriangleMesh, StripsFollowAContentsChange)
+{
+    LtPrimitive p = Make(Torus(8, 4));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(LiPrimitiveTriMesh(p), 0u);
+    const std::vector<void *> before = PrimitiveChain(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
+    const LtNat32 colour = LI_PROP_VERT_COLOUR;
+    ASSERT_EQ(LiPrimitiveSetContents(p, LiContentsUnion(LiPrimitiveGetContents(p), 1, &colour)), 0u);
+    const std::vector<void *> after = PrimitiveChain(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
+    ASSERT_NE(after, before);
+    const std::set<void *> own(after.begin(), after.end());
+    for (const auto &strip : Strips(p))
+        for (void *v : strip)
+            EXPECT_TRUE(own.count(v));
+    EXPECT_EQ(Unstripped(p), InputTriangles(p));
+}
+
 TEST_F(TriangleMesh, OtherKindsGetNoMesh)
 {
     // A single polygon (kind 1) is not covered.
