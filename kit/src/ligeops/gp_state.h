@@ -31,3 +31,8 @@ struct RlGeometryOperatorsState
 
 // The process record, or none before the initialise step.
 RlGeometryOperatorsState *RlGeometryOperatorsStateGet();
+
+// Reference counting of meshing callbacks records (the refinements hold
+// them): the last release frees the record.
+void RlMeshingCallBacksRetain(_LtMeshingCallBacks *callbacks);
+void RlMeshingCallBacksRelease(_LtMeshingCallBacks *callbacks);

@@ -78,3 +78,46 @@ LI_EXPORT LtNat32 LiTriStripGetPolygonDirection(_LtTriStrip *strip);
 LI_EXPORT LtNat32 LiTriStripGetFlags(_LtTriStrip *strip);
 // The primitive's triangle mesh, or none.
 LI_EXPORT _LtTriMesh *LiPrimitiveGetTriMesh(LtPrimitive primitive);
+
+// ---- Meshing callbacks -------------------------------------------------------
+// The four operations the mesher changes a primitive through; a call set to
+// none stands for the module's own operation. Call codes 0x160001 insert a
+// bridge, 0x160002 split an edge, 0x160003 swap an edge, 0x160004 compute a
+// triangle's properties.
+struct _LtMeshingCallBacks
+{
+    LtNat32 flags; // bit 1 << k: call k + 1 set; 0x80000000 destroyed
+    LtNat32 references;
+    LtFunc calls[4];
+};
+typedef void *(*LtMeshingInsertBridgeFunc)(LtPrimitive, void *polygon, LtReference *a, LtReference *b);
+typedef void *(*LtMeshingEdgeSplitFunc)(LtPrimitive, void *polygon, LtReference *r, void *otherPolygon,
+                                        LtReference *link, double t);
+typedef LtStatus (*LtMeshingEdgeSwapFunc)(LtPrimitive, void *polygon1, LtReference *r1, void *polygon2,
+                                          LtReference *r2);
+typedef LtStatus (*LtMeshingTriPropertiesFunc)(LtPrimitive, void *polygon);
+
+LI_EXPORT _LtMeshingCallBacks *LiMeshingCallBacksCreate(void);
+LI_EXPORT _LtMeshingCallBacks *LiMeshingCallBacksCopy(_LtMeshingCallBacks *callbacks);
+LI_EXPORT LtStatus LiMeshingCallBacksDestroy(_LtMeshingCallBacks *callbacks);
+LI_EXPORT LtStatus LiMeshingCallBacksDebug(_LtMeshingCallBacks *callbacks);
+LI_EXPORT LtStatus LiMeshingCallBacksSetCall(_LtMeshingCallBacks *callbacks, LtNat32 code, LtFunc function);
+LI_EXPORT LtStatus LiMeshingCallBacksGetCall(_LtMeshingCallBacks *callbacks, LtNat32 code, LtFunc *function);
+// 1 set, 2 not set, 0 for none or an unknown code.
+LI_EXPORT LtNat32 LiMeshingCallBacksCallState(_LtMeshingCallBacks *callbacks, LtNat32 code);
+
+// Cuts the polygon along the diagonal from reference a to reference b: the
+// polygon keeps (a, b, ...), a new polygon after it in the ring takes
+// (b, a, ...); none on failure (the polygon is left as it was).
+LI_EXPORT void *LiMeshingInsertBridge(LtPrimitive primitive, void *polygon, LtReference *a, LtReference *b);
+// Makes a vertex at fraction t (0.0001 to 0.9999) of the edge from r to its
+// successor and inserts it after r, and after link in the other polygon
+// when given; none on failure.
+LI_EXPORT void *LiMeshingEdgeSplit(LtPrimitive primitive, void *polygon, LtReference *r, void *otherPolygon,
+                                   LtReference *link, double t);
+// Exchanges the diagonal of the triangles (r1, s1, t1) and (r2, s2, t2),
+// whose shared edge starts at r1 and at r2: they become (t1, r2, s1) and
+// (t2, r1, s2).
+LI_EXPORT LtStatus LiMeshingEdgeSwap(LtPrimitive primitive, void *polygon1, LtReference *r1, void *polygon2,
+                                     LtReference *r2);
+LI_EXPORT LtStatus LiMeshingTriProperties(LtPrimitive primitive, void *polygon);
