@@ -44,13 +44,19 @@ double Clamped(LtNat32 code, double value, double limit)
     return value;
 }
 
-// The refinement handle's reference count is not kept by this module yet:
-// the exchange keeps the new handle.
+// The refinement handle: setting the same one again does nothing; otherwise
+// the new one (none allowed) gains a reference and the one held before
+// loses one.
 LtStatus RefinementExchange(RlGeometryOperatorsState &s, const LtData *value)
 {
     if (value->type != LtTypeGenericPtr)
         return kRefused;
-    s.refinement = value->value.ptr;
+    auto *r = static_cast<_LtMeshingRefinement *>(value->value.ptr);
+    if (r == s.refinement)
+        return 0;
+    RlMeshingRefinementRetain(r);
+    RlMeshingRefinementRelease(s.refinement);
+    s.refinement = r;
     return 0;
 }
 
@@ -275,6 +281,8 @@ LtStatus Refresh()
     return 0;
 }
 
+LtStatus Terminate();
+
 LtStatus Initialise()
 {
     if (g_state)
@@ -282,11 +290,23 @@ LtStatus Initialise()
     g_state.reset(new (std::nothrow) RlGeometryOperatorsState);
     if (!g_state)
         return 2;
-    const LtStatus declared = RlTriMeshPropertyDeclare();
+    const LtStatus declared = RlTriMeshPropertyDeclare() | RlMeshingRefinementPropertyDeclare();
     if (declared & 2) {
         g_state.reset();
         return declared;
     }
+    // The default refinement meshes through the default callbacks.
+    RlGeometryOperatorsState &s = *g_state;
+    s.defaultCallBacks = LiMeshingCallBacksCreate();
+    s.defaultRefinement = LiMeshingRefinementCreate();
+    if (!s.defaultCallBacks || !s.defaultRefinement) {
+        Terminate();
+        return 0x40000006;
+    }
+    LtData callbacks{};
+    callbacks.type = LtTypeGenericPtr;
+    callbacks.value.ptr = s.defaultCallBacks;
+    LiMeshingRefinementSetCriterion(s.defaultRefinement, 4, &callbacks);
     return Refresh();
 }
 
@@ -297,6 +317,13 @@ LtStatus Start()
 
 LtStatus Terminate()
 {
+    if (RlGeometryOperatorsState *s = g_state.get()) {
+        RlMeshingRefinementRelease(s->refinement);
+        if (s->defaultRefinement)
+            LiMeshingRefinementDestroy(s->defaultRefinement);
+        if (s->defaultCallBacks)
+            LiMeshingCallBacksDestroy(s->defaultCallBacks);
+    }
     g_state.reset();
     return 0;
 }

@@ -121,3 +121,37 @@ LI_EXPORT void *LiMeshingEdgeSplit(LtPrimitive primitive, void *polygon, LtRefer
 LI_EXPORT LtStatus LiMeshingEdgeSwap(LtPrimitive primitive, void *polygon1, LtReference *r1, void *polygon2,
                                      LtReference *r2);
 LI_EXPORT LtStatus LiMeshingTriProperties(LtPrimitive primitive, void *polygon);
+
+// ---- Meshing refinements -----------------------------------------------------
+// Criteria: 0 triangle count (LtNat32), 1 maximum edge length (a double
+// above 1e-6), 2 pre-split (LtBoolean), 3 edge-swap mode (enumeration:
+// LI_EDGE_SWAP_NONE 0, ALL 1, NEW 2), 4 meshing callbacks (LtGenericPtr),
+// 5 mode (0 plain, 1 to a count, 2 to a length), 6 renumber (LtBoolean),
+// 7 orientation rule (0 to 2). Setting a criterion marks it set (bit
+// 1 << criterion of the flags).
+struct _LtMeshingRefinement
+{
+    LtNat32 flags; // set bits; 0x10000 pre-split, 0x20000 renumber, 0x80000000 destroyed
+    LtNat32 references;
+    LtNat32 count;
+    double length;
+    LtNat32 swap;
+    LtNat32 criterion7;
+    _LtMeshingCallBacks *callbacks;
+    LtNat32 mode;
+};
+LI_EXPORT _LtMeshingRefinement *LiMeshingRefinementCreate(void);
+LI_EXPORT _LtMeshingRefinement *LiMeshingRefinementCopy(_LtMeshingRefinement *refinement);
+LI_EXPORT LtStatus LiMeshingRefinementDestroy(_LtMeshingRefinement *refinement);
+LI_EXPORT LtStatus LiMeshingRefinementDebug(_LtMeshingRefinement *refinement);
+LI_EXPORT LtStatus LiMeshingRefinementSetCriterion(_LtMeshingRefinement *refinement, LtNat32 criterion,
+                                                   const LtData *value);
+LI_EXPORT LtStatus LiMeshingRefinementUnSetCriterion(_LtMeshingRefinement *refinement, LtNat32 criterion);
+LI_EXPORT LtStatus LiMeshingRefinementGetCriterion(_LtMeshingRefinement *refinement, LtNat32 criterion,
+                                                   LtData *value);
+// 1 set, 2 not set, 0 for none or a criterion outside 0 to 7.
+LI_EXPORT LtNat32 LiMeshingRefinementCriterionState(_LtMeshingRefinement *refinement, LtNat32 criterion);
+// A polygon or mesh primitive's own refinement (none allowed); a group
+// passes it to every member. 0x40000012 for other kinds.
+LI_EXPORT LtStatus LiPrimitiveSetMeshingRefinement(LtPrimitive primitive, _LtMeshingRefinement *refinement);
+LI_EXPORT _LtMeshingRefinement *LiPrimitiveGetMeshingRefinement(LtPrimitive primitive);
