@@ -600,7 +600,8 @@ LtNat32 PolygonCount(LtPrimitive p)
 }
 
 // The primitive's triangle mesh when its strips name its own vertices (a
-// copy that shares its source's mesh draws by its polygons).
+// copy that shares its source's mesh draws by its polygons; a mesh of
+// another primitive would name vertices that may be gone).
 _LtTriMesh *OwnMesh(LtPrimitive p)
 {
     _LtTriMesh *mesh = RlPrimitiveTriMesh(p);
@@ -832,7 +833,8 @@ LtStatus DrawImmediate(const Geometry &g)
     // A mesh's strips, when the cache mode allows them and the vertices
     // carry their normals.
     RlOpenGLState *s = RlOpenGLStateGet();
-    if (_LtTriMesh *mesh = g.normal >= 0 && !(s && s->displayListMode == 2) ? OwnMesh(g.p) : nullptr) {
+    if (_LtTriMesh *mesh =
+            g.triangles && g.normal >= 0 && !(s && s->displayListMode == 2) ? OwnMesh(g.p) : nullptr) {
         EachStrip(mesh, [&](const std::vector<void *> &corners) {
             glBegin(GL_TRIANGLE_STRIP);
             SendPolygon(g, nullptr, corners);
@@ -873,7 +875,9 @@ LtStatus DrawVertexArrays(const Geometry &g, RlOpenGLPrimitiveRecord *record)
         std::vector<LtNat32> lengths;
         std::vector<double> positions, normals;
         bool lastTriangles = false;
-        _LtTriMesh *mesh = OwnMesh(g.p);
+        // Strips stand for the polygons only where every polygon is a
+        // triangle (the strips leave other polygons out).
+        _LtTriMesh *mesh = g.triangles ? OwnMesh(g.p) : nullptr;
         // The strips of the mesh, each a run of its own; the vertices
         // without normals of their own take (0, 0, 1).
         EachStrip(mesh, [&](const std::vector<void *> &corners) {
