@@ -317,13 +317,7 @@ LtStatus Start()
 
 LtStatus Terminate()
 {
-    if (RlGeometryOperatorsState *s = g_state.get()) {
-        RlMeshingRefinementRelease(s->refinement);
-        if (s->defaultRefinement)
-            LiMeshingRefinementDestroy(s->defaultRefinement);
-        if (s->defaultCallBacks)
-            LiMeshingCallBacksDestroy(s->defaultCallBacks);
-    }
+    // The record's destructor lets go of its refinements and callbacks.
     g_state.reset();
     return 0;
 }

@@ -112,6 +112,13 @@ thread_local int t_groupDepth = 0;
 
 } // namespace
 
+RlGeometryOperatorsState::~RlGeometryOperatorsState()
+{
+    RlMeshingRefinementRelease(refinement);
+    RlMeshingRefinementRelease(defaultRefinement);
+    RlMeshingCallBacksRelease(defaultCallBacks);
+}
+
 void RlMeshingRefinementRetain(_LtMeshingRefinement *r)
 {
     if (r)

@@ -6,6 +6,10 @@
 
 struct RlGeometryOperatorsState
 {
+    // Lets go of the refinements and callbacks the record still holds (a
+    // process that never terminates the kit frees them at its exit).
+    ~RlGeometryOperatorsState();
+
     LtNat32 pollInterval = 20;        // 0x160001
     LtBoolean selfIntersect = 0;      // 0x160002
     LtBoolean imprintBoth = 0;        // 0x160003
