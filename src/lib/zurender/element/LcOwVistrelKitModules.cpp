@@ -59,6 +59,7 @@ LI_EXPORT LtStatus LiEntryScreenBuffer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryEsSlte(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverEpx(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryOutputRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGLUtil(LtNat32, LtData *);
 
 namespace
@@ -129,7 +130,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_NOT_BUILT(LiEntryNPR),
     TK_ROW(LiEntryObject),
     TK_ROW(LiEntryIOManager),
-    TK_NOT_BUILT(LiEntryOutputRenderer),
+    TK_ROW(LiEntryOutputRenderer),
     TK_ROW(LiEntryDriverEpx),
     TK_ROW(LiEntryVirtualMachine),
     TK_ROW(LiEntryPlugIn),

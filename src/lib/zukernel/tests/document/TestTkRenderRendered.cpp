@@ -199,9 +199,6 @@ TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
         {{"--rendered", "--passes", "4", plant, Path("a.jpg")}, 2, "--first-picture and --passes"},
         {{"--rendered", "--first-picture", plant, Path("a.jpg")}, 2, "--first-picture and --passes"},
         {{"--rendered", plant}, 2, "usage:"},
-        // The extended-pixel driver is there, but only the output renderer
-        // feeds it: the render into it makes no picture.
-        {{"--rendered", plant, Path("a.epx")}, 1, "the picture was not made"},
         {{"--rendered", plant, Path("a.xyz")},
          1,
          "No driver found: no picture format has the extension .xyz"},
@@ -215,6 +212,28 @@ TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
         EXPECT_EQ(RunTkRender(c.args), c.status) << c.args.back() << LastRun();
         EXPECT_NE(LastRun().find(c.reason), std::string::npos) << c.reason << "\n" << LastRun();
     }
-    for (const char *name : {"a.jpg", "a.png", "a.epx", "a.xyz", "a", "no-folder/a.jpg"})
+    for (const char *name : {"a.jpg", "a.png", "a.xyz", "a", "no-folder/a.jpg"})
         EXPECT_NE(access(Path(name).c_str(), F_OK), 0) << name;
+}
+
+// An ".epx" picture is made by the output renderer: libtiff's tiffinfo lists
+// its colour, depth and material pages, and the colour page holds the very
+// pixels of the plain picture of the same review.
+TEST_F(TkRenderRendered, TheExtendedPixelPictureHoldsColourDepthAndMaterialPages)
+{
+    const std::string plant = PublishPlant(2000);
+    const std::string epx = Path("p.epx"), plain = Path("p.tif");
+    ASSERT_EQ(RunTkRender({"--rendered", "--size", "96x64", plant, epx}), 0) << LastRun();
+    ASSERT_EQ(RunTkRender({"--rendered", "--size", "96x64", plant, plain}), 0) << LastRun();
+    const std::string info = TkTestCommandOutput("tiffinfo '" + epx + "' 2>&1");
+    size_t pages = 0;
+    for (size_t at = info.find("TIFF Directory"); at != std::string::npos;
+         at = info.find("TIFF Directory", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 3u) << info;
+    EXPECT_NE(info.find("Image Width: 96 Image Length: 64"), std::string::npos) << info;
+    EXPECT_NE(info.find("Bits/Sample: 32"), std::string::npos) << info;
+    EXPECT_EQ(
+        TkTestCommandOutput("compare -quiet -metric AE 'tiff:" + epx + "[0]' '" + plain + "' null: 2>&1"),
+        "0");
 }
