@@ -333,3 +333,53 @@ TEST_F(OutputRendererTest, TwoHundredAndFiftySixMaterialsTakeTwoBytes)
 }
 
 } // namespace
+
+namespace
+{
+
+// The depth of a point is cast only within the range: a point nearer than
+// the near plane gives 0, one beyond the far plane 0xFFFFFFFE (the largest
+// depth, below the no-hit value), a point between them its scaled
+// distance; a sample without a surface gives 0xFFFFFFFF.
+TEST_F(OutputRendererTest, DepthsOutsideTheRangeKeepToItAndMissesHaveNone)
+{
+    ASSERT_EQ(LiViewEvaluate(nullptr), 0u);
+    LtOutputChannel depth = nullptr;
+    ASSERT_EQ(LiOutputChannelFindById(kRlChannelDepth, &depth), 0u);
+    LtOutputImageBlock block{0, LtInt32(W) - 1, 0, LtInt32(H) - 1, 1, kRlChannelNoDriver, nullptr};
+    ASSERT_EQ(depth->begin(depth, &block), 0u);
+    EXPECT_EQ(block.kind, 1u);
+    ASSERT_EQ(LiOutputBufferSetSize(&depth->buffer, 64), 0u);
+    LiOutputBufferReset(&depth->buffer);
+    const double scale = 4294967294.0 / 99.0;
+    struct Case
+    {
+        double z;
+        bool hit;
+        LtNat32 depth;
+    } cases[] = {
+        {9.5, true, 0u},
+        {-500.0, true, 0xFFFFFFFEu},
+        {5.0, true, LtNat32(4.0 * scale + 0.5)},
+        {5.0, false, 0xFFFFFFFFu},
+    };
+    RlShaderGlobals g{};
+    int marker = 0;
+    for (const Case &c : cases) {
+        g.prim = c.hit ? &marker : nullptr;
+        g.storagePw[0] = 0;
+        g.storagePw[1] = 0;
+        g.storagePw[2] = c.z;
+        g.Pw = g.storagePw;
+        ASSERT_EQ(depth->pixel(depth, &g), 0u);
+    }
+    ASSERT_EQ(depth->buffer.used, 16u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        LtNat32 v;
+        std::memcpy(&v, depth->buffer.data + 4 * i, 4);
+        EXPECT_NEAR(double(v), double(cases[i].depth), 1.0) << i;
+    }
+    ASSERT_EQ(depth->end(depth, &block), 0u);
+}
+
+} // namespace
