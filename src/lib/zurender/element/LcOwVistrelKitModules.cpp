@@ -60,6 +60,7 @@ LI_EXPORT LtStatus LiEntryEsSlte(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverEpx(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryOutputRenderer(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryTexGen(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGLUtil(LtNat32, LtData *);
 
 namespace
@@ -120,7 +121,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryQuickTimeVR),
     TK_ROW(LiEntryMeshIO),
     TK_NOT_BUILT(LiEntryFilter),
-    TK_NOT_BUILT(LiEntryTexGen),
+    TK_ROW(LiEntryTexGen),
     TK_NOT_BUILT(LiEntryIIR),
     TK_ROW(LiEntryEsSlte),
     TK_ROW(LiEntryOGLDrv),
