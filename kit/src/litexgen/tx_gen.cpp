@@ -34,7 +34,7 @@ namespace
 constexpr LtStatus kRefused = 0x40000012, kFailed = 0x40000002, kNoMemory = 0x40000006;
 constexpr LtStatus kTooLarge = 0x20000002, kSourcesGone = 0x20000000;
 constexpr LtNat32 kFullPass = 0x200002;
-constexpr LtNat32 kExpandFlag = 0x200, kExpansionFlag = 0x400, kMeshFlag = 0x80;
+constexpr LtNat32 kExpandFlag = 0x200, kExpansionFlag = 0x400;
 constexpr LtNat32 kColourClass = 0x50001, kReflectanceClass = 0x50002;
 constexpr LtNat32 kDriverFile = 0x1A000D, kDriverExtension = 0x1A0003, kDriverName = 0x1A0001;
 constexpr LtNat32 kWarning = 0x20000000, kError = 0x40000000;

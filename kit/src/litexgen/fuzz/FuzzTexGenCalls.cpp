@@ -3,6 +3,7 @@
 // a folder of the target's own that each input starts empty.
 #include "TexGenCalls.h"
 
+#include "dr_drivr.h"
 #include "limemman.h"
 #include "lidrvtif.h"
 #include "lirenadv.h"
