@@ -682,7 +682,9 @@ LtStatus RlTexGenRestoreRun()
         DestroyMaterial(material);
     }
     LtStatus status = 0;
-    if (c->destroySources && !others) {
+    // Copies whose sources were destroyed stay: the restore cannot bring
+    // those sources back, and says so.
+    if (c->destroySources) {
         Diagnostic(kWarning, 899);
         status |= kSourcesGone;
     }

@@ -256,6 +256,28 @@ TEST_F(TextureGenerationTest, TheLimitConvertsTheLargestFirstAndThenNothing)
     EXPECT_EQ(Listed(), (std::vector<LtPrimitive>{small, large}));
 }
 
+// With destroy sources the copy takes the source's place for good: a
+// second pass refuses the converted primitive, and the restore keeps it and
+// answers that the sources are gone.
+TEST_F(TextureGenerationTest, DestroyedSourcesStayConvertedAndTheRestoreSaysSo)
+{
+    LtPrimitive square = Mesh({kUnitSquare});
+    own_.clear();
+    ASSERT_NO_FATAL_FAILURE(UseList({square}));
+    SetNat(kRlTexGenDestroySources, 1, LtTypeBoolean);
+    ASSERT_EQ(LiExecute(kRlTexGenGenerate), 0u);
+    const std::vector<LtPrimitive> listed = Listed();
+    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_NE(RlTexGenStateOf(listed[0]), nullptr);
+    EXPECT_EQ(RlTexGenStateOf(listed[0])->state, kRlTexGenConvertedDestroyed);
+    EXPECT_EQ(RlTexGenStateOf(listed[0])->source, nullptr);
+    EXPECT_EQ(LiExecute(kRlTexGenGenerate), 0x40000012u);
+    EXPECT_EQ(LiExecute(kRlTexGenRestore), 0x20000000u);
+    EXPECT_EQ(Listed(), listed);
+    SetNat(kRlTexGenDestroySources, 0, LtTypeBoolean);
+    own_.push_back(listed[0]);
+}
+
 // Texture files are made only new and only in the base name's folder: a
 // name that exists (a file or a link) is passed over and kept as it was; a
 // base name with a ".." part is refused; a folder that cannot be written
