@@ -192,8 +192,7 @@ LtStatus Initialise()
 LtStatus Terminate()
 {
     if (RlTexGenContext *c = g_context) {
-        for (RlTexGenState *r : c->records)
-            delete r;
+        RlTexGenRelease(c);
         delete c;
         g_context = nullptr;
     }

@@ -654,6 +654,15 @@ LtStatus RlTexGenGenerateRun()
     return status;
 }
 
+void RlTexGenRelease(RlTexGenContext *c)
+{
+    for (RlTexGenState *r : c->records) {
+        DestroyMaterial(static_cast<LtMaterial>(r->material));
+        delete r;
+    }
+    c->records.clear();
+}
+
 LtStatus RlTexGenRestoreRun()
 {
     RlTexGenContext *c = RlTexGenContextGet();
@@ -693,9 +702,16 @@ LtStatus RlTexGenRestoreRun()
         LiDiagnosticNat32(others);
         LiDiagnosticEnd();
     }
-    for (RlTexGenState *r : c->records)
-        delete r;
-    c->records.clear();
+    // The records of copies whose sources are gone stay with their
+    // materials until the module ends; the others go.
+    for (auto it = c->records.begin(); it != c->records.end();) {
+        if ((*it)->state == kRlTexGenConvertedDestroyed && (*it)->material) {
+            ++it;
+            continue;
+        }
+        delete *it;
+        it = c->records.erase(it);
+    }
     c->unknownStates = others;
     c->fileCounter = 0;
     c->converted = 0;

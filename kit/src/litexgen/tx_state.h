@@ -41,6 +41,8 @@ struct RlTexGenContext
 RlTexGenContext *RlTexGenContextGet();
 LtStatus RlTexGenGenerateRun();
 LtStatus RlTexGenRestoreRun();
+// Frees every state record with the material it made (at terminate).
+void RlTexGenRelease(RlTexGenContext *c);
 // The next texture file's name and the file opened for it (none on a
 // failure, with its status).
 LtStatus RlTexGenFileOpen(RlTexGenContext *c, std::string *name, FILE **file);
