@@ -27,6 +27,8 @@ namespace
 
 constexpr LtNat32 kGeometryUnits = 0x20005, kGeometryUserUnit = 0x20004;
 constexpr LtNat32 kMaterialLimit = 65535;
+// Expansion of groups and instances, recursively, as a renderer expands.
+constexpr LtNat32 kExpandAll = 0x6;
 constexpr LtNat32 kDepthLimit = 0xFFFFFFFE, kNoDepth = 0xFFFFFFFF;
 constexpr char kMaterialNameFormat[] = "%s%u";
 constexpr char kMaterialNamePrefix[] = "Rayloom EPix material ";
@@ -302,21 +304,27 @@ LtStatus MaterialBegin(LtOutputChannel c, LtOutputImageBlock *block)
     auto *m = new (std::nothrow) MaterialData;
     if (!m)
         return kRlOutputNoMemory;
+    // The materials of the list's primitives, then of what groups and
+    // instances expand to: the surfaces the render shades are those.
+    LtReference *expanded = LiPrimitiveReferenceExpand(LiPrimitiveListGet(), kExpandAll);
     LtStatus status = 0;
-    RlGenericReference *first = ring->next;
-    RlGenericReference *node = first;
-    do {
-        if (!node)
-            break;
-        LtMaterial material =
-            node->data ? LiPrimitiveGetMaterial(static_cast<_LtPrimitive *>(node->data)) : nullptr;
-        if (material && !m->index.count(material) && m->index.size() >= kMaterialLimit) {
-            status = kRlOutputBad;
-            break;
+    for (RlGenericReference *walk : {ring, reinterpret_cast<RlGenericReference *>(expanded)}) {
+        RlGenericReference *first = walk ? walk->next : nullptr;
+        RlGenericReference *node = first;
+        while (node && !status) {
+            LtMaterial material =
+                node->data ? LiPrimitiveGetMaterial(static_cast<_LtPrimitive *>(node->data)) : nullptr;
+            if (material && !m->index.count(material) && m->index.size() >= kMaterialLimit)
+                status = kRlOutputBad;
+            else
+                status = AddMaterial(m, material);
+            node = node->next;
+            if (node == first)
+                break;
         }
-        status = AddMaterial(m, material);
-        node = node->next;
-    } while (!status && node != first);
+    }
+    if (expanded)
+        LiPrimitiveReferenceContract(expanded);
     if (status || m->index.empty()) {
         FreeMaterials(m);
         return status;
