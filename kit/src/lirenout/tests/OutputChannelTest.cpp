@@ -383,3 +383,52 @@ TEST_F(OutputRendererTest, DepthsOutsideTheRangeKeepToItAndMissesHaveNone)
 }
 
 } // namespace
+
+namespace
+{
+
+// A plane tilted about the view's vertical axis (z = 0.2 x) across the
+// whole image: each pixel's depth is the distance along the view axis of
+// the point its centre's ray meets, past the near plane, in the record's
+// units; computed here from the pinhole of the fixture (eye 10 above the
+// origin, looking down, 20 units across the image's height at z = 0).
+TEST_F(OutputRendererTest, TheDepthOfATiltedPlaneIsItsDistanceAlongTheViewAxis)
+{
+    constexpr double kSlope = 0.2, kEye = 10.0, kNear = 1.0, kFar = 100.0;
+    std::vector<double> positions, colours;
+    for (const auto &[x, y] :
+         std::vector<std::pair<double, double>>{{-20, -20}, {20, -20}, {20, 20}, {-20, 20}}) {
+        positions.insert(positions.end(), {x, y, kSlope * x});
+        colours.insert(colours.end(), {0.5, 0.5, 0.5});
+    }
+    const LtNat32 counts[1] = {4}, indices[4] = {0, 1, 2, 3};
+    const LtNat32 ids[2] = {LI_PROP_VERT_WORLD, LI_PROP_VERT_COLOUR};
+    const double *data[2] = {positions.data(), colours.data()};
+    LtPrimitive plane = LiPrimitiveCreateMesh(1, nullptr, counts, indices, 2, ids, data);
+    ASSERT_NE(plane, nullptr);
+    ASSERT_EQ(LiPrimitiveSetMaterial(plane, material_), 0u);
+    LtReference *list = LiPrimitiveListCreate(1, &plane);
+    ASSERT_EQ(LiPrimitiveListSet(list), 0u);
+    ASSERT_EQ(LiSystemUpdate(), 0u);
+    Recording(kRlChannelDepth);
+    const LtStatus status = LiExecute(kRlOutputPass);
+    LiPrimitiveListSet(nullptr);
+    LiPrimitiveReferenceDestroy(list, 0);
+    LiPrimitiveDestroy(plane);
+    ASSERT_EQ(status, 0u);
+    const double scale = 4294967294.0 / (kFar - kNear), span = 20.0 / H;
+    ASSERT_EQ(Record().lines[3].size(), size_t{H});
+    for (LtNat32 y = 0; y < H; ++y)
+        for (LtNat32 x = 0; x < W; ++x) {
+            // The ray from the eye through the pixel's centre on z = 0 meets
+            // the plane at the fraction t of the way down.
+            const double under = (x + 0.5 - W / 2.0) * span;
+            const double t = kEye / (kEye + kSlope * under);
+            const double expected = (kEye * t - kNear) * scale;
+            LtNat32 d;
+            std::memcpy(&d, Record().lines[3][LtInt32(y)].data() + 4 * x, 4);
+            EXPECT_NEAR(double(d), expected, 1.0 + expected * 1e-9) << x << " " << y;
+        }
+}
+
+} // namespace
