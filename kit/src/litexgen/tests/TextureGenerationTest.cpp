@@ -193,7 +193,52 @@ TEST_F(TextureGenerationTest, AUnitSquareGetsATenByTenTextureAndCornerCoordinate
     EXPECT_EQ(Listed(), std::vector<LtPrimitive>{square});
 }
 
-// A texel larger than the square leaves it as it is, with no file.
+// A polygon primitive gets its texture as a one-face mesh does.
+TEST_F(TextureGenerationTest, APolygonPrimitiveIsBakedAsAMeshIs)
+{
+    std::vector<double> positions;
+    for (const auto &c : kUnitSquare)
+        positions.insert(positions.end(), c.begin(), c.end());
+    const LtNat32 ids[1] = {LI_PROP_VERT_WORLD};
+    const double *data[1] = {positions.data()};
+    LtPrimitive polygon = LiPrimitiveCreatePolygon(4, 1, ids, data);
+    ASSERT_NE(polygon, nullptr);
+    ASSERT_EQ(LiPrimitiveGetFlags(polygon) & 0xF, LtNat32(LI_PRIM_TYPE_POLYGON));
+    ASSERT_EQ(LiPrimitiveSetMaterial(polygon, material_), 0u);
+    own_.push_back(polygon);
+    ASSERT_NO_FATAL_FAILURE(UseList({polygon}));
+    ASSERT_EQ(LiExecute(kRlTexGenGenerate), 0u);
+    EXPECT_EQ(Identify("text001.tif"), "TIFF 10 10");
+    ASSERT_NE(RlTexGenStateOf(Listed()[0]), nullptr);
+    ASSERT_EQ(LiExecute(kRlTexGenRestore), 0u);
+    EXPECT_EQ(Listed(), std::vector<LtPrimitive>{polygon});
+}
+
+// The texture's size: the extents over the texel, made square or rounded
+// up to powers of two on request.
+TEST_F(TextureGenerationTest, SquareAndPowerOfTwoShapeTheTexture)
+{
+    struct Case
+    {
+        bool square, powerOfTwo;
+        const char *identified;
+    } cases[] = {{false, false, "TIFF 10 3"}, {true, false, "TIFF 10 10"}, {false, true, "TIFF 16 4"}};
+    LtPrimitive strip = Mesh({{{{0, 0, 0}, {1, 0, 0}, {1, 0.3, 0}, {0, 0.3, 0}}}});
+    ASSERT_NO_FATAL_FAILURE(UseList({strip}));
+    SetDouble(kRlTexGenTexelSize, 0.1);
+    SetNat(kRlTexGenMinimumPixels, 0);
+    for (const Case &c : cases) {
+        SetNat(kRlTexGenSquare, c.square, LtTypeBoolean);
+        SetNat(kRlTexGenPowerOfTwo, c.powerOfTwo, LtTypeBoolean);
+        ASSERT_EQ(LiExecute(kRlTexGenGenerate), 0u) << c.identified;
+        EXPECT_EQ(Identify("text001.tif"), c.identified);
+        ASSERT_EQ(LiExecute(kRlTexGenRestore), 0u);
+        std::remove((folder_ + "/text001.tif").c_str());
+    }
+}
+
+// A texel larger than the square leaves it as it is, with no file; so
+// does a maximum extent below its size, which also stops the pass.
 TEST_F(TextureGenerationTest, ATexelAboveTheExtentLeavesThePrimitive)
 {
     LtPrimitive square = Mesh({kUnitSquare});
@@ -202,6 +247,13 @@ TEST_F(TextureGenerationTest, ATexelAboveTheExtentLeavesThePrimitive)
     ASSERT_EQ(LiExecute(kRlTexGenGenerate), 0u);
     EXPECT_EQ(Listed(), std::vector<LtPrimitive>{square});
     EXPECT_FALSE(Exists("text001.tif"));
+    // A group larger than the maximum extent stops the pass.
+    SetDouble(kRlTexGenTexelSize, 0.0);
+    SetDouble(kRlTexGenMaximumExtent, 0.5);
+    EXPECT_EQ(LiExecute(kRlTexGenGenerate), 0x20000002u);
+    EXPECT_EQ(Listed(), std::vector<LtPrimitive>{square});
+    EXPECT_FALSE(Exists("text001.tif"));
+    SetDouble(kRlTexGenMaximumExtent, 0.0);
 }
 
 // A cube's six faces are six plane groups: the first copy replaces the
