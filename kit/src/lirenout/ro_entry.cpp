@@ -281,7 +281,9 @@ LtStatus Execute(LtNat32)
     RlOutputChannel **tail = &s->active;
     for (RlOutputChannel *c = s->registered; c && !status; c = c->next) {
         c->nextActive = nullptr;
-        if (c->status == kRlChannelDisabled) {
+        // A channel whose line or pixel callbacks were taken away after
+        // its registration takes no part, as a disabled one.
+        if (c->status == kRlChannelDisabled || !c->lineBegin || !c->lineEnd || !c->pixel) {
             status |= EndChannel(c);
             continue;
         }

@@ -39,6 +39,7 @@ constexpr LtNat32 kColourClass = 0x50001, kReflectanceClass = 0x50002;
 constexpr LtNat32 kDriverFile = 0x1A000D, kDriverExtension = 0x1A0003, kDriverName = 0x1A0001;
 constexpr LtNat32 kWarning = 0x20000000, kError = 0x40000000;
 constexpr double kSameNormal = 1e-5, kLargestSize = 1e8;
+constexpr double kLargestSide = 16384, kLargestTexture = 64.0 * 1024 * 1024;
 // How many names that exist are passed over before the pass gives up.
 constexpr LtNat32 kNameAttempts = 100000;
 
@@ -287,14 +288,17 @@ LtStatus Render(RlTexGenContext *c, LtPrimitive copy, const Frame &f, std::strin
         return 0;
     }
     const double columns = std::ceil(f.e1 / h), rows = std::ceil(f.e2 / h);
-    if (!(columns * rows <= 65535.0 * 65535.0)) {
-        *tooSmall = true;
-        return 0;
-    }
+    // A texture wider or taller than the image drivers write, or one that
+    // could not be held, is not attempted: the pass stops for lack of
+    // memory instead of rendering for ever.
+    if (!(columns <= kLargestSide && rows <= kLargestSide && columns * rows <= kLargestTexture))
+        return kNoMemory;
     LtNat32 width = LtNat32(columns), height = LtNat32(rows);
     if (c->powerOfTwo) {
         width = PowerOfTwo(width);
         height = PowerOfTwo(height);
+        if (width > kLargestSide || height > kLargestSide)
+            return kNoMemory;
     }
     if (uint64_t{width} * height < c->minimumPixels) {
         *tooSmall = true;

@@ -257,6 +257,14 @@ TEST_F(OutputRendererTest, EveryLineHoldsTheFullWidthAndDisabledChannelsOnlyEnd)
             EXPECT_EQ(v, inside ? LtInt32(x) : -1 - LtInt32(x)) << x << " " << y;
         }
     }
+    // A channel whose pixel callback is taken away after registration is
+    // ended and left out, not called.
+    Record() = Recorded{};
+    ASSERT_EQ(LiOutputChannelCallBackSet(own, kRlChannelPixel, nullptr), 0u);
+    ASSERT_EQ(LiExecute(kRlOutputPass), 0u);
+    EXPECT_EQ(Record().ends[9], 1);
+    EXPECT_EQ(Record().begins[9], 0);
+    EXPECT_EQ(Record().lines[9].size(), 0u);
     LiOutputChannelDestroy(own);
     LiOutputChannelDestroy(off);
 }

@@ -238,7 +238,8 @@ TEST_F(TextureGenerationTest, SquareAndPowerOfTwoShapeTheTexture)
 }
 
 // A texel larger than the square leaves it as it is, with no file; so
-// does a maximum extent below its size, which also stops the pass.
+// does a maximum extent below its size, which also stops the pass, and a
+// texel that would make an enormous texture.
 TEST_F(TextureGenerationTest, ATexelAboveTheExtentLeavesThePrimitive)
 {
     LtPrimitive square = Mesh({kUnitSquare});
@@ -254,6 +255,12 @@ TEST_F(TextureGenerationTest, ATexelAboveTheExtentLeavesThePrimitive)
     EXPECT_EQ(Listed(), std::vector<LtPrimitive>{square});
     EXPECT_FALSE(Exists("text001.tif"));
     SetDouble(kRlTexGenMaximumExtent, 0.0);
+    // A texel so fine that the texture would be a million texels a side is
+    // not attempted.
+    SetDouble(kRlTexGenTexelSize, 1e-6);
+    EXPECT_EQ(LiExecute(kRlTexGenGenerate), 0x40000006u);
+    EXPECT_EQ(Listed(), std::vector<LtPrimitive>{square});
+    EXPECT_FALSE(Exists("text001.tif"));
 }
 
 // A cube's six faces are six plane groups: the first copy replaces the
