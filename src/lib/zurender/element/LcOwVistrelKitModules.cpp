@@ -60,6 +60,8 @@ LI_EXPORT LtStatus LiEntryPostprocess(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryEsSlte(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverEpx(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryOutputRenderer(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryTexGen(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGLUtil(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPhotometry(LtNat32, LtData *);
 
@@ -126,7 +128,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryQuickTimeVR),
     TK_ROW(LiEntryMeshIO),
     TK_NOT_BUILT(LiEntryFilter),
-    TK_NOT_BUILT(LiEntryTexGen),
+    TK_ROW(LiEntryTexGen),
     TK_NOT_BUILT(LiEntryIIR),
     TK_ROW(LiEntryEsSlte),
     TK_ROW(LiEntryOGLDrv),
@@ -136,7 +138,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_NOT_BUILT(LiEntryNPR),
     TK_ROW(LiEntryObject),
     TK_ROW(LiEntryIOManager),
-    TK_NOT_BUILT(LiEntryOutputRenderer),
+    TK_ROW(LiEntryOutputRenderer),
     TK_ROW(LiEntryDriverEpx),
     TK_ROW(LiEntryVirtualMachine),
     TK_ROW(LiEntryPlugIn),
