@@ -1,0 +1,37 @@
+// The lite library as a host reaches it through libzurtkit.so alone: the
+// kit's built-in registration makes every pattern shader, found by class
+// and name; an instance takes an argument, is prepared and reads it back.
+#include "KitHost.h"
+#include "lishaddb.h"
+
+#include <gtest/gtest.h>
+
+TEST(LiteHostTest, TheLibraryMakesThePatternShaders)
+{
+    ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+    const struct
+    {
+        LtNat32 shaderClass;
+        const char *name, *argument;
+    } cases[] = {
+        {0x50001, "wrapped brick", "mortar colour"},    {0x50001, "wrapped checker", "odd colour"},
+        {0x50001, "wrapped grid", "grid colour"},       {0x50001, "wrapped s stripe", "stripe colour"},
+        {0x50001, "wrapped t stripe", "stripe colour"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LtShader s = LiShaderCreate(c.shaderClass, c.name);
+        ASSERT_NE(s, nullptr);
+        LtData colour{};
+        colour.type = LtTypeColour;
+        colour.value.v[0] = 0.25, colour.value.v[1] = 0.5, colour.value.v[2] = 0.75;
+        ASSERT_EQ(LiShaderSetArg(s, c.argument, &colour), 0u);
+        EXPECT_EQ(LiShaderReset(s), 0u);
+        LtData back{};
+        ASSERT_EQ(LiShaderGetArg(s, c.argument, &back), 0u);
+        EXPECT_EQ(back.value.v[0], 0.25);
+        EXPECT_EQ(back.value.v[2], 0.75);
+        LiShaderDestroy(s);
+    }
+    LiSystemTerminate();
+}
