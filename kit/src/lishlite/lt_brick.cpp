@@ -186,14 +186,17 @@ LtStatus EvaluateFiltered(LtShaderPrototype, RlShaderGlobals *g, void *data)
         const double fm = (so * io + se * ie + it * DA) / (db * DA);
         RlLtMix(brick, mortar, fm, filtered);
     }
-    if (w < fmax)
+    // A footprint within half the fuzz band (any footprint of width 0
+    // among them) is point-sampled, one beyond 0.8 of it box-filtered, and
+    // one between blends the two.
+    if (w <= fmin || w < fmax)
         Point(data, sc, tc, point);
-    if (w >= fmax)
-        std::copy_n(filtered, 3, g->Co);
-    else if (w > fmin)
-        RlLtMix(point, filtered, (w - fmin) * RlLtSlot(data, kBlend), g->Co);
-    else
+    if (w <= fmin)
         std::copy_n(point, 3, g->Co);
+    else if (w >= fmax)
+        std::copy_n(filtered, 3, g->Co);
+    else
+        RlLtMix(point, filtered, (w - fmin) * RlLtSlot(data, kBlend), g->Co);
     return 0;
 }
 

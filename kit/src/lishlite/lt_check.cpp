@@ -119,14 +119,17 @@ LtStatus EvaluateFiltered(LtShaderPrototype, RlShaderGlobals *g, void *data)
         }
         RlLtMix(even, odd, RlCheckerArea(a.lo, a.hi, b.lo, b.hi), filtered);
     }
-    if (w < fmax)
+    // A footprint within half the fuzz band (any footprint of width 0
+    // among them) is point-sampled, one beyond 0.8 of it box-filtered, and
+    // one between blends the two.
+    if (w <= fmin || w < fmax)
         Point(data, sc, tc, point);
-    if (w >= fmax)
-        std::copy_n(filtered, 3, g->Co);
-    else if (w > fmin)
-        RlLtMix(point, filtered, (w - fmin) * RlLtSlot(data, kBlend), g->Co);
-    else
+    if (w <= fmin)
         std::copy_n(point, 3, g->Co);
+    else if (w >= fmax)
+        std::copy_n(filtered, 3, g->Co);
+    else
+        RlLtMix(point, filtered, (w - fmin) * RlLtSlot(data, kBlend), g->Co);
     if (d != 0)
         RlLtMix(g->Co, diagonal, d, g->Co);
     return 0;
