@@ -33,3 +33,6 @@ LI_EXPORT LtStatus rls_wrapped_s_stripe_colour(void);
 LI_EXPORT LtStatus rls_wrapped_t_stripe_colour(void);
 LI_EXPORT LtStatus rls_wrapped_grid_colour(void);
 LI_EXPORT LtStatus rls_wrapped_checker_colour(void);
+LI_EXPORT LtStatus rls_wrapped_polka_colour(void);
+LI_EXPORT LtStatus rls_solid_polka_colour(void);
+LI_EXPORT LtStatus rls_wrapped_diagonal_colour(void);

@@ -17,6 +17,9 @@ TEST(LiteHostTest, TheLibraryMakesThePatternShaders)
         {0x50001, "wrapped brick", "mortar colour"},    {0x50001, "wrapped checker", "odd colour"},
         {0x50001, "wrapped grid", "grid colour"},       {0x50001, "wrapped s stripe", "stripe colour"},
         {0x50001, "wrapped t stripe", "stripe colour"},
+        {0x50001, "wrapped diagonal", "stripe colour"},
+        {0x50001, "wrapped polka", "spot colour"},
+        {0x50001, "solid polka", "spot colour"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,6 +22,9 @@ inline std::vector<ConstructorRun> LiteRuns()
              {"wrapped grid", rls_wrapped_grid_colour},
              {"wrapped s stripe", rls_wrapped_s_stripe_colour},
              {"wrapped t stripe", rls_wrapped_t_stripe_colour},
+             {"wrapped polka", rls_wrapped_polka_colour},
+             {"solid polka", rls_solid_polka_colour},
+             {"wrapped diagonal", rls_wrapped_diagonal_colour},
          })
         runs.push_back(run);
     return runs;
