@@ -36,3 +36,9 @@ LI_EXPORT LtStatus rls_wrapped_checker_colour(void);
 LI_EXPORT LtStatus rls_wrapped_polka_colour(void);
 LI_EXPORT LtStatus rls_solid_polka_colour(void);
 LI_EXPORT LtStatus rls_wrapped_diagonal_colour(void);
+LI_EXPORT LtStatus rls_wrapped_square_transparency(void);
+LI_EXPORT LtStatus rls_wrapped_grid_transparency(void);
+LI_EXPORT LtStatus rls_wrapped_checker_transparenc(void);
+// The square cut-out's coverage at (s, t) from an instance's edge record;
+// 0x20000012 without a record or an answer.
+LI_EXPORT LtStatus RlSquareCoverage(double s, double t, const void *record, double *alpha);

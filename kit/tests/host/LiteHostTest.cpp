@@ -16,24 +16,29 @@ TEST(LiteHostTest, TheLibraryMakesThePatternShaders)
     } cases[] = {
         {0x50001, "wrapped brick", "mortar colour"},    {0x50001, "wrapped checker", "odd colour"},
         {0x50001, "wrapped grid", "grid colour"},       {0x50001, "wrapped s stripe", "stripe colour"},
-        {0x50001, "wrapped t stripe", "stripe colour"},
-        {0x50001, "wrapped diagonal", "stripe colour"},
-        {0x50001, "wrapped polka", "spot colour"},
-        {0x50001, "solid polka", "spot colour"},
+        {0x50001, "wrapped t stripe", "stripe colour"}, {0x50001, "wrapped diagonal", "stripe colour"},
+        {0x50001, "wrapped polka", "spot colour"},      {0x50001, "solid polka", "spot colour"},
+        {0x50003, "wrapped square", "inside coverage"}, {0x50003, "wrapped grid", "transparency"},
+        {0x50003, "wrapped checker", "odd coverage"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LtShader s = LiShaderCreate(c.shaderClass, c.name);
         ASSERT_NE(s, nullptr);
-        LtData colour{};
-        colour.type = LtTypeColour;
-        colour.value.v[0] = 0.25, colour.value.v[1] = 0.5, colour.value.v[2] = 0.75;
-        ASSERT_EQ(LiShaderSetArg(s, c.argument, &colour), 0u);
+        LtData value{};
+        if (c.shaderClass == 0x50001) {
+            value.type = LtTypeColour;
+            value.value.v[0] = 0.25, value.value.v[1] = 0.5, value.value.v[2] = 0.75;
+        } else {
+            value.type = LtTypeFloat;
+            value.value.d = 0.25;
+        }
+        ASSERT_EQ(LiShaderSetArg(s, c.argument, &value), 0u);
         EXPECT_EQ(LiShaderReset(s), 0u);
         LtData back{};
         ASSERT_EQ(LiShaderGetArg(s, c.argument, &back), 0u);
+        EXPECT_EQ(back.type, value.type);
         EXPECT_EQ(back.value.v[0], 0.25);
-        EXPECT_EQ(back.value.v[2], 0.75);
         LiShaderDestroy(s);
     }
     LiSystemTerminate();

@@ -25,6 +25,9 @@ inline std::vector<ConstructorRun> LiteRuns()
              {"wrapped polka", rls_wrapped_polka_colour},
              {"solid polka", rls_solid_polka_colour},
              {"wrapped diagonal", rls_wrapped_diagonal_colour},
+             {"wrapped square", rls_wrapped_square_transparency},
+             {"wrapped grid", rls_wrapped_grid_transparency},
+             {"wrapped checker", rls_wrapped_checker_transparenc},
          })
         runs.push_back(run);
     return runs;
