@@ -150,6 +150,10 @@ LtStatus EvaluateFiltered(LtShaderPrototype, RlShaderGlobals *g, void *data)
     RlLtFootprint a{range[0] / Ps, range[1] / Ps}, b{range[2] / Pt, range[3] / Pt};
     a.Widen();
     b.Widen();
+    if (!a.Usable() || !b.Usable()) {
+        Point(data, sc, tc, g->Co);
+        return 0;
+    }
     const double w = a.Width() > b.Width() ? a.Width() : b.Width();
     const double fmin = RlLtSlot(data, kFmin), fmax = RlLtSlot(data, kFmax);
     double brick[3], mortar[3], filtered[3] = {0, 0, 0}, point[3] = {0, 0, 0};
@@ -183,7 +187,10 @@ LtStatus EvaluateFiltered(LtShaderPrototype, RlShaderGlobals *g, void *data)
         };
         const double se = joints(0, ie), so = joints(0.5, io);
         const double DA = da > RlLtFootprint::kLine ? da : 1;
-        const double fm = (so * io + se * ie + it * DA) / (db * DA);
+        // A share of the footprint: sizes stored past the limits (a
+        // negative height, a joint wider than its period) could take the
+        // integrals beyond it.
+        const double fm = std::clamp((so * io + se * ie + it * DA) / (db * DA), 0.0, 1.0);
         RlLtMix(brick, mortar, fm, filtered);
     }
     // A footprint within half the fuzz band (any footprint of width 0

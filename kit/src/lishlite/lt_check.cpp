@@ -86,6 +86,10 @@ LtStatus EvaluateFiltered(LtShaderPrototype, RlShaderGlobals *g, void *data)
     RlLtFootprint a{range[0] * q, range[1] * q}, b{range[2] * q, range[3] * q};
     for (double &v : x)
         v *= q;
+    if (!a.Usable() || !b.Usable()) {
+        Point(data, sc, tc, g->Co);
+        return 0;
+    }
     double odd[3], even[3], diagonal[3] = {0, 0, 0};
     RlStColour(data, kOdd, odd);
     RlStColour(data, kEven, even);

@@ -130,6 +130,10 @@ LtStatus EvaluateFiltered(LtShaderPrototype, RlShaderGlobals *g, void *data)
     RlLtFootprint a{range[0] / Ps, range[1] / Ps}, b{range[2] / Pt, range[3] / Pt};
     a.Widen();
     b.Widen();
+    if (!a.Usable() || !b.Usable()) {
+        Point(data, sc, tc, g->Co);
+        return 0;
+    }
     const double w = a.Width() > b.Width() ? a.Width() : b.Width();
     const double fmin = RlLtSlot(data, kFmin), fmax = RlLtSlot(data, kFmax);
     double grid[3], back[3], filtered[3] = {0, 0, 0}, point[3] = {0, 0, 0};
@@ -158,7 +162,8 @@ LtStatus EvaluateFiltered(LtShaderPrototype, RlShaderGlobals *g, void *data)
             DA = 1;
         }
         // The crossings are counted once.
-        const double fl = (lv * (db - lh) + lh * DA) / (db * DA);
+        // A share, even for sizes stored past the limits.
+        const double fl = std::clamp((lv * (db - lh) + lh * DA) / (db * DA), 0.0, 1.0);
         RlLtMix(back, grid, fl, filtered);
     }
     // A footprint within half the fuzz band (any footprint of width 0

@@ -63,7 +63,9 @@ inline RlStArgument RlLtDictionary(LtNat32 id, LtNat32 version)
 inline double RlLtWrap(double x, double period)
 {
     const double r = std::fmod(x, period);
-    if (r == 0)
+    // An infinite coordinate (a finite one times a large frequency) has no
+    // place in the period: it is taken as the period's start.
+    if (r == 0 || std::isnan(r))
         return 0;
     return r < 0 ? r + period : r;
 }
@@ -110,6 +112,14 @@ struct RlLtFootprint
     double lo, hi;
 
     double Width() const { return hi - lo; }
+    // Within the rectangular wave's integration domain (+-2^31): a
+    // footprint beyond it (a period far smaller than the footprint) is
+    // point-sampled at its centre instead.
+    bool Usable() const
+    {
+        constexpr double kDomain = 2147483648.0;
+        return std::fabs(lo) < kDomain && std::fabs(hi) < kDomain;
+    }
     // The same footprint, w wide, about the same centre.
     void Resize(double w)
     {

@@ -338,6 +338,11 @@ LtStatus GridEvaluateFiltered(LtShaderPrototype, RlShaderGlobals *g, void *data)
     RlLtFootprint a{range[0] / Ps, range[1] / Ps}, b{range[2] / Pt, range[3] / Pt};
     a.Widen();
     b.Widen();
+    if (!a.Usable() || !b.Usable()) {
+        g->alpha = GridPoint(data, sc, tc);
+        Transmission(data, g);
+        return 0;
+    }
     const double w = std::max(a.Width(), b.Width());
     const double fmin = RlLtSlot(data, kFmin), fmax = RlLtSlot(data, kFmax);
     double box = 0;
@@ -352,7 +357,8 @@ LtStatus GridEvaluateFiltered(LtShaderPrototype, RlShaderGlobals *g, void *data)
         // start: its share there is whether the start lies on a line.
         const double sa = da > RlLtFootprint::kLine ? is / da : (RlLtFrac(a.lo + gs / 2) < gs ? 1 : 0);
         const double sb = db > RlLtFootprint::kLine ? it / db : (RlLtFrac(b.lo + gt / 2) < gt ? 1 : 0);
-        box = sa * (1 - sb) + sb;
+        // A share, even for sizes stored past the limits.
+        box = std::clamp(sa * (1 - sb) + sb, 0.0, 1.0);
     }
     if (w <= fmin) {
         g->alpha = GridPoint(data, sc, tc);
@@ -419,8 +425,9 @@ LtStatus CheckerPrepare(void *data)
 
 double CheckerPoint(void *data, double s, double t)
 {
-    return RlStReal(data, kOdd) +
-           RlCheckerSmooth(s, t, RlLtSlot(data, kK), RlLtSlot(data, kW)) * RlLtSlot(data, kDifference);
+    const double odd = RlStReal(data, kOdd);
+    return odd +
+           RlCheckerSmooth(s, t, RlLtSlot(data, kK), RlLtSlot(data, kW)) * (RlStReal(data, kEven) - odd);
 }
 
 LtStatus CheckerEvaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
@@ -439,6 +446,10 @@ LtStatus CheckerEvaluateFiltered(LtShaderPrototype, RlShaderGlobals *g, void *da
     RlLtFootprint a{range[0] * k, range[1] * k}, b{range[2] * k, range[3] * k};
     for (double &v : x)
         v *= k;
+    if (!a.Usable() || !b.Usable()) {
+        g->alpha = CheckerPoint(data, sc, tc);
+        return 0;
+    }
     const double e1 = x[1] - x[0], e2 = x[3] - x[2];
     const double L = std::max(e1, e2), Sh = std::min(e1, e2);
     const double c = e1 > e2 ? (x[2] + x[3]) / 2 : (x[0] + x[1] + 1) / 2;

@@ -14,11 +14,18 @@ TEST(LiteHostTest, TheLibraryMakesThePatternShaders)
         LtNat32 shaderClass;
         const char *name, *argument;
     } cases[] = {
-        {0x50001, "wrapped brick", "mortar colour"},    {0x50001, "wrapped checker", "odd colour"},
-        {0x50001, "wrapped grid", "grid colour"},       {0x50001, "wrapped s stripe", "stripe colour"},
-        {0x50001, "wrapped t stripe", "stripe colour"}, {0x50001, "wrapped diagonal", "stripe colour"},
-        {0x50001, "wrapped polka", "spot colour"},      {0x50001, "solid polka", "spot colour"},
-        {0x50003, "wrapped square", "inside coverage"}, {0x50003, "wrapped grid", "transparency"},
+        {0x50001, "wrapped brick", "mortar colour"},
+        {0x50001, "wrapped checker", "odd colour"},
+        {0x50001, "wrapped grid", "grid colour"},
+        {0x50001, "wrapped s stripe", "stripe colour"},
+        {0x50001, "wrapped t stripe", "stripe colour"},
+        {0x50001, "wrapped diagonal", "stripe colour"},
+        {0x50001, "wrapped polka", "spot colour"},
+        {0x50001, "solid polka", "spot colour"},
+        {0x50001, "cubes", "odd colour"},
+        {0x50001, "chrome", "base colour"},
+        {0x50003, "wrapped square", "inside coverage"},
+        {0x50003, "wrapped grid", "transparency"},
         {0x50003, "wrapped checker", "odd coverage"},
     };
     for (const auto &c : cases) {
@@ -41,5 +48,10 @@ TEST(LiteHostTest, TheLibraryMakesThePatternShaders)
         EXPECT_EQ(back.value.v[0], 0.25);
         LiShaderDestroy(s);
     }
+    // "base" is a colour here, a different prototype from other classes'.
+    LtShader base = LiShaderCreate(0x50001, "base");
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(LiShaderReset(base), 0u);
+    LiShaderDestroy(base);
     LiSystemTerminate();
 }

@@ -211,3 +211,31 @@ TEST_F(BrickTest, AResetPreparesOnceUntilAnArgumentChanges)
     ASSERT_EQ(LiShaderReset(s), 0u);
     EXPECT_NEAR(Slot(s, 2).value.d, 2.1, 1e-15);
 }
+
+TEST_F(BrickTest, SizesStoredPastTheLimitsKeepTheFilteredColourBetweenTheTwo)
+{
+    LtShader s = Brick();
+    ASSERT_NE(s, nullptr);
+    // A negative height, as a document may hold it: the joint is wider
+    // than its course.
+    RlStSetReal(RlShaderGetDataFast(s), kRlStArgument, 2, -0.05);
+    SetReal(s, "fuzz", 0);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    for (const auto &range :
+         {std::array<double, 4>{0.1, 0.6, 0.2, 0.9}, {-3, 4, -2, 5}, {0.3, 0.31, 0.5, 0.52}}) {
+        UseFootprint(range);
+        const Colour c = Shade(s, 0, 0, 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(c[i], std::min(kBrick[i], kMortar[i])) << range[0];
+            EXPECT_LE(c[i], std::max(kBrick[i], kMortar[i])) << range[0];
+        }
+    }
+    // A period far below the footprint: the centre's point colour, finite.
+    RlStSetReal(RlShaderGetDataFast(s), kRlStArgument, 2, 0.5);
+    SetReal(s, "mortar size", 1e-290);
+    SetReal(s, "brick width", 1e-290);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    UseFootprint({-1e10, 1e10, 0.1, 0.2});
+    for (double c : Shade(s, 0, 0, 3))
+        EXPECT_TRUE(std::isfinite(c));
+}
