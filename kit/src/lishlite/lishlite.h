@@ -36,6 +36,7 @@ LI_EXPORT LtStatus rls_wrapped_checker_colour(void);
 LI_EXPORT LtStatus rls_wrapped_polka_colour(void);
 LI_EXPORT LtStatus rls_solid_polka_colour(void);
 LI_EXPORT LtStatus rls_wrapped_diagonal_colour(void);
+LI_EXPORT LtStatus rls_wrapped_roof_tiles_colour(void);
 LI_EXPORT LtStatus rls_cubes_colour(void);
 LI_EXPORT LtStatus rls_chrome_colour(void);
 LI_EXPORT LtStatus rls_base_colour(void);

@@ -23,6 +23,7 @@ TEST(LiteHostTest, TheLibraryMakesThePatternShaders)
         {0x50001, "wrapped polka", "spot colour"},
         {0x50001, "solid polka", "spot colour"},
         {0x50001, "cubes", "odd colour"},
+        {0x50001, "wrapped roof tiles", "tile colour 1"},
         {0x50001, "chrome", "base colour"},
         {0x50003, "wrapped square", "inside coverage"},
         {0x50003, "wrapped grid", "transparency"},

@@ -25,6 +25,7 @@ inline std::vector<ConstructorRun> LiteRuns()
              {"wrapped polka", rls_wrapped_polka_colour},
              {"solid polka", rls_solid_polka_colour},
              {"wrapped diagonal", rls_wrapped_diagonal_colour},
+             {"wrapped roof tiles", rls_wrapped_roof_tiles_colour},
              {"cubes", rls_cubes_colour},
              {"chrome", rls_chrome_colour},
              {"base", rls_base_colour},
