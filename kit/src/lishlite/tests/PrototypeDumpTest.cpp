@@ -174,5 +174,5 @@ TEST_F(PrototypeDumpTest, EveryDumpEqualsItsTranscription)
             EXPECT_EQ(i < got.size() ? got[i] : "(none)", i < want.size() ? want[i] : "(none)")
                 << "line " << i;
     }
-    EXPECT_EQ(blocks, 5);
+    EXPECT_EQ(blocks, 13);
 }
