@@ -64,6 +64,13 @@ RlCollection *NamesHistory(const RlStDeclaration &d, LtStatus &status)
         return nullptr;
     }
     *record = NameRecord{kNamesTag, d.shaderClass, CopyName(d.name), d.version};
+    if (!record->name) {
+        // A names record without its name would register a nameless
+        // prototype: the copy failing fails the shader.
+        LiDeallocate(record);
+        status = kNoMemory;
+        return nullptr;
+    }
     RlCollection *history = LiHistoryCreate();
     if (!history) {
         FreeNameRecord(record, 0);
@@ -325,6 +332,10 @@ LtStatus RlStConstruct(const RlStDeclaration &d)
             names = list = histories = uniforms = nullptr;
             if (s == 0)
                 s |= Declare(d, mine);
+        } else if (s == 0) {
+            // The database answered success but made no prototype (its
+            // memory ran out on the way): nothing is registered.
+            s = kNoMemory;
         }
     }
     // What no prototype took is this constructor's to release.
