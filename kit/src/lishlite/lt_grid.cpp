@@ -52,11 +52,12 @@ enum : LtNat32
     kGpuParams2,
 };
 
-// A period of 0 (or not a number) is one unit.
+// A period of 0 (or not a number) is one unit, and so is one too small to
+// invert (a denormal number held in a document).
 double Period(double p)
 {
     p = std::fabs(p);
-    return p > 0 ? p : 1.0;
+    return p > 0 && std::isfinite(1 / p) ? p : 1.0;
 }
 
 LtStatus Prepare(void *data)

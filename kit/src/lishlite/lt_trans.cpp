@@ -98,10 +98,15 @@ LtStatus SquarePrepare(void *data)
     const double S = RlStReal(data, kSquareScale);
     const double smin = RlStReal(data, kSMin), smax = RlStReal(data, kSMax), tmin = RlStReal(data, kTMin),
                  tmax = RlStReal(data, kTMax);
-    const double los = S * std::min(smin, smax), his = S * std::max(smin, smax);
-    const double lot = S * std::min(tmin, tmax), hit = S * std::max(tmin, tmax);
-    const double fs = std::fabs(smax - smin) * RlStReal(data, kSFuzz) * S / 2;
-    const double ft = std::fabs(tmax - tmin) * RlStReal(data, kTFuzz) * S / 2;
+    // The bounds are ordered after scaling and the bands are of positive
+    // width, so a negative scale or fuzz held in a document (past the
+    // limits) still makes a rectangle whose coverage lies between the two.
+    const double los = std::min(S * smin, S * smax), his = std::max(S * smin, S * smax);
+    const double lot = std::min(S * tmin, S * tmax), hit = std::max(S * tmin, S * tmax);
+    const double fs =
+        std::fabs(smax - smin) * std::clamp(RlStReal(data, kSFuzz), 0.0, 1.0) * std::fabs(S) / 2;
+    const double ft =
+        std::fabs(tmax - tmin) * std::clamp(RlStReal(data, kTFuzz), 0.0, 1.0) * std::fabs(S) / 2;
     const double inside = RlStReal(data, kInside), outside = RlStReal(data, kOutside);
     const double slots[] = {los - fs, los + fs, his - fs, his + fs,        lot - ft,
                             lot + ft, hit - ft, hit + ft, inside - outside};
@@ -260,9 +265,10 @@ enum : LtNat32
     kParams2,
 };
 
+// A period that is not positive, or too small to invert, is one unit.
 double Period(double p)
 {
-    return p > 0 ? p : 1.0;
+    return p > 0 && std::isfinite(1 / p) ? p : 1.0;
 }
 
 LtStatus GridPrepare(void *data)

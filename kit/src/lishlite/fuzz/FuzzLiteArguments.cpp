@@ -66,6 +66,16 @@ const Shader kShaders[] = {
      1,
      2,
      {"scale", "odd coverage", "even coverage", "fuzz", "size", "scale"}},
+    {0x50001, "cubes", 4, 1, 2, {"scale", "odd colour", "even colour", "size", "scale", "size"}},
+    // Checked finite only (first and second alike): a gradient and a
+    // generator's tile colours.
+    {0x50001, "chrome", 4, 0, 0, {"base colour", "vector", "mix", "vector", "mix", "base colour"}},
+    {0x50001,
+     "wrapped roof tiles",
+     16,
+     0,
+     0,
+     {"scale", "tile length", "tile width", "tile thickness", "fuzz", "colour variation scale"}},
 };
 constexpr int kShaderCount = sizeof kShaders / sizeof kShaders[0];
 
@@ -75,7 +85,8 @@ LtStatus Constructors()
     for (auto c : {rls_wrapped_brick_colour, rls_wrapped_grid_colour, rls_wrapped_checker_colour,
                    rls_wrapped_s_stripe_colour, rls_wrapped_t_stripe_colour, rls_wrapped_diagonal_colour,
                    rls_wrapped_polka_colour, rls_solid_polka_colour, rls_wrapped_square_transparency,
-                   rls_wrapped_grid_transparency, rls_wrapped_checker_transparenc})
+                   rls_wrapped_grid_transparency, rls_wrapped_checker_transparenc, rls_cubes_colour,
+                   rls_chrome_colour, rls_wrapped_roof_tiles_colour})
         status |= c();
     return status;
 }
@@ -204,7 +215,10 @@ void CheckValue(const Shader &shader, int entry, double v, double a, double b)
 void CheckOutput(const Shader &shader, int entry, LtShader s, const RlShaderGlobals *g)
 {
     void *data = RlShaderGetDataFast(s);
-    if (shader.shaderClass == 0x50001) {
+    if (shader.shaderClass == 0x50001 && shader.first == shader.second) {
+        for (double c : g->Co)
+            CheckValue(shader, entry, c, -1e300, 1e300);
+    } else if (shader.shaderClass == 0x50001) {
         double a[3], b[3];
         RlStColour(data, shader.first, a);
         RlStColour(data, shader.second, b);
@@ -259,11 +273,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         default: {
             g->P = g->storageP;
+            g->N = g->storageN;
             const bool moderate = in.Byte() % 4 != 0;
             auto real = [&] { return moderate ? (static_cast<int>(in.Byte()) - 128) / 8.0 : AnyReal(in); };
             g->s = real(), g->t = real();
             for (int i = 0; i < 3; ++i)
-                g->P[i] = real();
+                g->P[i] = real(), g->N[i] = real(), g->unitI[i] = real();
             g_hasFootprint = in.Byte() % 4 != 0;
             for (int i = 0; i < 4; i += 2) {
                 const double lo = real(), width = std::fabs(real()) * (in.Byte() % 2 ? 1 : 1e-4);

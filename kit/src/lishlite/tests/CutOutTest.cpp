@@ -132,3 +132,28 @@ TEST_F(CutOutTest, TheCheckersSquaresTakeTheirCoverages)
     UseFootprint({0.25, 0.25, 0.25, 0.25}, {0, 0, 0.5, 0.5});
     EXPECT_EQ(Alpha(c, 0, 0, 3), 1.0);
 }
+
+TEST_F(CutOutTest, ValuesHeldPastTheLimitsKeepCoveragesInRange)
+{
+    // A negative scale on the square: the rectangle is still ordered.
+    LtShader q = Shader("wrapped square");
+    ASSERT_NE(q, nullptr);
+    RlStSetReal(RlShaderGetDataFast(q), kRlStArgument, 8, -1.0);
+    SetReal(q, "s fuzz", 0.2);
+    ASSERT_EQ(LiShaderReset(q), 0u);
+    for (const auto &range : {std::array<double, 4>{-1.2, -0.4, -0.6, -0.5}, {-0.3, 0.2, -0.5, -0.4}}) {
+        UseFootprint(range);
+        const double alpha = Alpha(q, (range[0] + range[1]) / 2, (range[2] + range[3]) / 2, 3);
+        EXPECT_GE(alpha, 0.0) << range[0];
+        EXPECT_LE(alpha, 1.0) << range[0];
+    }
+    EXPECT_EQ(Alpha(q, -0.5, -0.5), 1.0);
+    // A scale too small to invert on the grid: one unit cells, finite.
+    LtShader g = Shader("wrapped grid");
+    ASSERT_NE(g, nullptr);
+    RlStSetReal(RlShaderGetDataFast(g), kRlStArgument, 0, 1e-318);
+    SetReal(g, "fuzz", 0.5);
+    ASSERT_EQ(LiShaderReset(g), 0u);
+    EXPECT_EQ(Slot(g, 2).value.d, 1.0);
+    EXPECT_TRUE(std::isfinite(Alpha(g, -7.125, 3.5)));
+}
