@@ -27,13 +27,22 @@ T Word(double v)
 constexpr LtStatus kNoMemory = 0x20000006;
 
 // A constraint of the type's default constraint type; none when the type
-// has none, which skips the constraint without an error.
-RlParamConstraint *NewConstraint(RlParameter *p)
+// has none, which skips the constraint without an error. The default
+// constraint types are the kit's own, registered as it starts: when one of
+// them gives no constraint, its memory ran out (status).
+RlParamConstraint *NewConstraint(RlParameter *p, LtStatus &status)
 {
+    status = 0;
     LtData type{};
     if (LiParameterEnquire(p, 1, &type))
         return nullptr;
-    return LiParamConstraintCreate(type.value.n32, LiTypeGetDefaultConstraintType(type.value.n32));
+    const LtNat32 kind = LiTypeGetDefaultConstraintType(type.value.n32);
+    if (kind == 0)
+        return nullptr;
+    RlParamConstraint *c = LiParamConstraintCreate(type.value.n32, kind);
+    if (!c)
+        status = kNoMemory;
+    return c;
 }
 
 LtStatus Finish(RlParameter *p, LtNat32 kind, RlParamConstraint *c, const LtData *const *items, void *a,
@@ -58,9 +67,10 @@ LtStatus Finish(RlParameter *p, LtNat32 kind, RlParamConstraint *c, const LtData
 
 LtStatus RlStAttachRange(RlParameter *p, LtNat32 kind, const RlStRange &range)
 {
-    RlParamConstraint *c = NewConstraint(p);
+    LtStatus made = 0;
+    RlParamConstraint *c = NewConstraint(p, made);
     if (!c)
-        return 0;
+        return made;
     LtData type{};
     LiParameterEnquire(p, 1, &type);
     // Three components, each with its own (minimum, maximum) pair; type 43
@@ -105,9 +115,10 @@ LtStatus RlStAttachRange(RlParameter *p, LtNat32 kind, const RlStRange &range)
 
 LtStatus RlStAttachValues(RlParameter *p, LtNat32 kind, std::span<const LtNat32> values)
 {
-    RlParamConstraint *c = NewConstraint(p);
+    LtStatus made = 0;
+    RlParamConstraint *c = NewConstraint(p, made);
     if (!c)
-        return 0;
+        return made;
     auto *copy = static_cast<LtNat32 *>(LiAllocate(values.size() * sizeof(LtNat32)));
     if (!copy) {
         LiParamConstraintDestroy(c);

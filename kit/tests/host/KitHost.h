@@ -48,6 +48,7 @@ LI_EXPORT LtStatus LiEntryShader(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryClassicShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryTransforms(LtNat32, LtData *);
 
 // The advanced renderer's z-buffer scan-line pass, which shades each pixel
@@ -85,6 +86,7 @@ inline LtStatus InstallHostModules(Modules which)
                               LiEntryRayTraceShadows,
                               LiEntryRayTraceFull,
                               LiEntrySuperLiteShaders,
+                              LiEntryLiteShaders,
                               LiEntryClassicShaders,
                               LiEntryStandardRenderer,
                               LiEntryAdvancedRenderer,

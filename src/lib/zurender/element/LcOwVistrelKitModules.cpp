@@ -25,6 +25,7 @@ LI_EXPORT LtStatus LiEntryRayTraceShadows(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRayTraceFull(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryClassicShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryProShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
@@ -94,7 +95,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryRayTraceFull),
     TK_ROW(LiEntryWireframe),
     TK_ROW(LiEntrySuperLiteShaders),
-    TK_NOT_BUILT(LiEntryLiteShaders),
+    TK_ROW(LiEntryLiteShaders),
     TK_ROW(LiEntryClassicShaders),
     TK_NOT_BUILT(LiEntryRayTraceShaders),
     TK_ROW(LiEntryProShaders),
