@@ -266,7 +266,7 @@ TEST_F(TkRenderRendered, TheExtendedPixelPictureHoldsColourDepthAndMaterialPages
         std::fclose(f);
     }
     int shown = 0, missed = 0, agree = 0;
-    ASSERT_EQ(std::sscanf(TkTestCommandOutput("python3 '" + py + "' '" + epx + "'").c_str(), "%d %d %d",
+    ASSERT_EQ(std::sscanf(TkTestCommandOutput("/usr/bin/python3 '" + py + "' '" + epx + "'").c_str(), "%d %d %d",
                           &shown, &missed, &agree),
               3);
     EXPECT_GT(shown, 96 * 64 / 20);
