@@ -121,10 +121,14 @@ LtStatus RlHiddenLineOutputSpan(const RlHlScene &scene, const RlHlEdge &e, LtNat
     RlHiddenLineState *s = RlHiddenLineStateGet();
     double ends[2][4];
     const double ts[2] = {t0, t1};
+    // The continuous style keeps the ends in world form only when its
+    // segments are asked to hold world coordinates.
+    const bool continuous = s->style == 2;
+    const bool world = continuous ? s->segmentWorld != 0 : s->worldOutput != 0;
     for (int k = 0; k < 2; ++k) {
         const bool whole = ts[k] == double(k) && e.whole[k];
         const double t = ts[k];
-        if (s->worldOutput) {
+        if (world) {
             if (ts[k] == double(k))
                 std::memcpy(ends[k], e.world[k], 3 * sizeof(double));
             else
@@ -137,13 +141,14 @@ LtStatus RlHiddenLineOutputSpan(const RlHlScene &scene, const RlHlEdge &e, LtNat
         }
     }
     const RlHlPrimitive &p = scene.primitives[e.primitive];
+    auto out = continuous ? RlHiddenLineCollectSegment : RlHiddenLineOutputLine;
     if (s->parameters) {
         // Vertex parameters are carried at the ends the edge keeps; cut
         // ends take the world interpolation of the two.
         double q[2][2] = {{t0, 0}, {t1, 0}};
-        return RlHiddenLineOutputLine(p.primitive, e.sourceEdge, flags, q[0], q[1], ends[0], ends[1]);
+        return out(p.primitive, e.sourceEdge, flags, q[0], q[1], ends[0], ends[1]);
     }
-    return RlHiddenLineOutputLine(p.primitive, e.sourceEdge, flags, nullptr, nullptr, ends[0], ends[1]);
+    return out(p.primitive, e.sourceEdge, flags, nullptr, nullptr, ends[0], ends[1]);
 }
 
 LtStatus RlHiddenLineOutputFlagged(RlHlScene &scene)
@@ -156,5 +161,54 @@ LtStatus RlHiddenLineOutputFlagged(RlHlScene &scene)
         if (s->classifyAll || (flags & s->outputMask))
             status |= RlHiddenLineOutputSpan(scene, e, flags, 0, 1);
     }
+    return status;
+}
+
+LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
+                                    const std::vector<const double *> &points,
+                                    const std::vector<const double *> &parameters)
+{
+    RlHiddenLineState *s = RlHiddenLineStateGet();
+    if (!(flags & s->outputMask) && !s->classifyAll)
+        return 0;
+    Notify(primitive, edge, flags);
+    if (!s->driver.polylineBegin || !s->driver.imagePrimitive || !s->driver.polylineEnd)
+        s->missingCallback = true;
+    if (s->driver.polylineBegin)
+        s->driver.polylineBegin(0);
+    // The points go out as copies: homogeneous screen points (x w, y w,
+    // z w, w), or world points.
+    std::vector<double> copies(4 * points.size());
+    std::vector<double *> pointers(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        double *c = &copies[4 * i];
+        if (s->worldOutput) {
+            if (s->segmentWorld)
+                std::memcpy(c, points[i], 3 * sizeof(double));
+            else
+                LiViewProjectScreenToWorld(points[i], c);
+        } else {
+            for (int k = 0; k < 3; ++k)
+                c[k] = points[i][k] * points[i][3];
+            c[3] = points[i][3];
+        }
+        pointers[i] = c;
+    }
+    std::vector<double *> parameterPointers;
+    PrimitiveRecord record{nullptr, nullptr, nullptr, nullptr};
+    LtNat32 code = kLine | (s->worldOutput ? kWorld : kScreen);
+    (s->worldOutput ? record.world : record.screen) = pointers.data();
+    if (s->parameters && parameters.size() == points.size()) {
+        for (const double *q : parameters)
+            parameterPointers.push_back(const_cast<double *>(q));
+        record.parameters = parameterPointers.data();
+        code |= kParameters;
+    }
+    LtStatus status = 0;
+    if (s->driver.imagePrimitive && !points.empty())
+        status = s->driver.imagePrimitive(code, LtNat32(points.size()),
+                                          reinterpret_cast<const LtDriverPointList *>(&record));
+    if (s->driver.polylineEnd)
+        s->driver.polylineEnd();
     return status;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "RlLineDriver.h"
+#include "hl_bucket.h"
 #include "dr_drivr.h"
 #include "lirenhid.h"
 
@@ -77,6 +78,23 @@ struct RlHlSpan
     double mid[4];
 };
 
+// A classified span kept by the continuous style: its source, flags (the
+// edge's with the classification), ends in screen form (x, y, z, w, or
+// world x, y, z and the screen depth with segment-world output), the
+// parameters of its ends (-1 when none), the segments found to coincide
+// with it and drawn over by it, and its number in the order of collection.
+struct RlHlSegment
+{
+    _LtPrimitive *primitive;
+    LtNat32 edge;
+    LtNat32 user;
+    LtNat32 flags;
+    double end[2][4];
+    double parameters[2][2];
+    std::vector<uint32_t> coincident;
+    bool inGrid;
+};
+
 struct RlHlPrimitive
 {
     _LtPrimitive *primitive;
@@ -92,6 +110,11 @@ struct RlHlScene
     std::vector<RlHlEdge> edges;
     std::vector<uint32_t> noTest;
     std::vector<RlHlSpan> spans;
+    // The continuous style's segments, and the visible, hidden and hatch
+    // lists in order of filing.
+    std::vector<RlHlSegment> segments;
+    std::vector<uint32_t> visible, hidden, hatch;
+    RlHlBucketGrid grid;
     // The member lists the run's expansions made, outermost first, given
     // back at the end.
     std::vector<LtReference *> expanded;
@@ -177,7 +200,29 @@ LtStatus RlHiddenLineMakeSpans(RlHlScene &scene);
 // Stage 4.
 LtStatus RlHiddenLineVisibility(RlHlScene &scene);
 bool RlHiddenLineInsidePolygon(const RlHlScene &scene, const RlHlPolygon &polygon, double x, double y);
+// The continuous style: collection of classified spans, stage 5 (the
+// segments into the endpoint grid, hatch segments set aside) and stage 6
+// (chains and hatch lines to the driver).
+LtStatus RlHiddenLineCollectSegment(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
+                                    const double *parameters0, const double *parameters1, const double *end0,
+                                    const double *end1);
+LtStatus RlHiddenLineSegmentsBegin(RlHlScene &scene);
+LtStatus RlHiddenLineSegmentsProcess(RlHlScene &scene, const std::vector<uint32_t> &list);
+LtStatus RlHiddenLineChainsOutput(RlHlScene &scene);
+void RlHiddenLineSegmentsEnd(RlHlScene &scene);
+// Admission of one segment into the grid (duplicates become coincident
+// members of the segment they repeat), and the chain pass.
+LtStatus RlHiddenLineSegmentAdmit(RlHlScene &scene, uint32_t segment);
+LtStatus RlHiddenLineChainAll(RlHlScene &scene);
+LtStatus RlHiddenLineHatchOutput(RlHlScene &scene);
+// The default join test (0 no join, 1 to 4 join) of two segments given
+// as (primitive, flags) pairs, and the point-inside test of a segment.
+LtNat32 RlHiddenLineJoinTest(const RlHlSegment &a, LtNat32 aFlags, const RlHlSegment &b, LtNat32 bFlags);
+bool RlHiddenLinePointInsideSegment(const double *p, const double *a, const double *b, double t);
 // Output.
+LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
+                                    const std::vector<const double *> &points,
+                                    const std::vector<const double *> &parameters);
 LtStatus RlHiddenLineImageBegin();
 LtStatus RlHiddenLineImageEnd();
 LtStatus RlHiddenLineOutputSpan(const RlHlScene &scene, const RlHlEdge &edge, LtNat32 flags, double t0,

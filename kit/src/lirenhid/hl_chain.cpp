@@ -1,0 +1,425 @@
+// Admission of the continuous style's segments into the endpoint grid and
+// the chain pass: a segment shorter than half the chaining tolerance is
+// dropped, one that repeats a filed segment end for end becomes a
+// coincident member of it (drawn once, by the visible one), and every
+// other one is filed at both ends. The chain pass then takes the segments
+// out of the grid as chains: from a start segment it goes on at each open
+// end while exactly one segment of the same object and visibility meets
+// that end within the tolerance, stops at junctions (three or more ends at
+// a point) and free ends, marks the chain's ends, and draws the chain as
+// one polyline.
+#include "hl_state.h"
+
+#include "ge_model.h"
+#include "liview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <new>
+
+namespace
+{
+
+constexpr LtNat32 kClass2 = 0x2, kClass4 = 0x4;
+constexpr LtNat32 kForward = 0x400, kBackward = 0x800;
+constexpr LtNat32 kTouch[2] = {0x800000, 0x1000000};
+constexpr LtNat32 kStop[2] = {0x2000000, 0x4000000};
+constexpr LtNat32 kClosed = 0x1800000;
+constexpr LtNat32 kCopiedMask = 0xF873F3FF;
+
+// End codes of a chain's extension.
+enum : int
+{
+    kStopped = 1,
+    kFree = 2,
+    kJunction = 3,
+};
+
+double ChainTolerance()
+{
+    return double(RlHiddenLineStateGet()->chainTolerance) * 0.1;
+}
+
+bool Near(const double *a, const double *b, double t)
+{
+    return std::fabs(a[0] - b[0]) < t && std::fabs(a[1] - b[1]) < t;
+}
+
+void Insert(RlHlScene &scene, uint32_t index)
+{
+    RlHlSegment &s = scene.segments[index];
+    for (int e = 0; e < 2; ++e)
+        scene.grid.Insert(index, e, s.end[e][0], s.end[e][1]);
+    s.inGrid = true;
+}
+
+void Take(RlHlScene &scene, uint32_t index)
+{
+    RlHlSegment &s = scene.segments[index];
+    for (int e = 0; e < 2; ++e)
+        scene.grid.Remove(index, e, s.end[e][0], s.end[e][1]);
+    s.inGrid = false;
+}
+
+// The filed segment that repeats a segment end for end (either way round),
+// or -1.
+int64_t Repeated(const RlHlScene &scene, const RlHlSegment &s, double t)
+{
+    const RlHlBucketGrid &g = scene.grid;
+    const uint32_t c = g.Column(s.end[0][0]), r = g.Row(s.end[0][1]);
+    for (int list = 0; list < 2; ++list)
+        for (uint32_t other : g.List(c, r, list)) {
+            const RlHlSegment &o = scene.segments[other];
+            if (Near(o.end[list], s.end[0], t) && Near(o.end[1 - list], s.end[1], t) &&
+                std::fabs(o.end[list][2] - s.end[0][2]) < t &&
+                std::fabs(o.end[1 - list][2] - s.end[1][2]) < t)
+                return other;
+        }
+    return -1;
+}
+
+// A chain being built: its segments from head to tail, each with the end
+// it is drawn from.
+struct Chain
+{
+    std::deque<uint32_t> segments;
+    std::deque<int> from;
+    _LtPrimitive *primitive;
+    bool hidden;
+};
+
+// Whether a segment may continue the chain: the chain's object (as its
+// own or its first coincident member's) and the chain's visibility.
+bool SameIdentity(const RlHlScene &scene, const Chain &chain, const RlHlSegment &t)
+{
+    const bool owner =
+        t.primitive == chain.primitive ||
+        (!t.coincident.empty() && scene.segments[t.coincident[0]].primitive == chain.primitive);
+    return owner && ((t.flags & kRlHlHidden) != 0) == chain.hidden;
+}
+
+// Whether T, touching the current segment's exit end x with its end i,
+// folds back along it: its far end lies on the current segment's line, no
+// farther on than the exit end.
+bool FoldsBack(const RlHlSegment &s, int x, const RlHlSegment &t, int i, double tolerance)
+{
+    const double *n = s.end[1 - x], *p = s.end[x], *f = t.end[1 - i];
+    const double dx = p[0] - n[0], dy = p[1] - n[1];
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0))
+        return false;
+    const double along = ((f[0] - p[0]) * dx + (f[1] - p[1]) * dy) / length;
+    const double across = std::fabs((f[0] - p[0]) * dy - (f[1] - p[1]) * dx) / length;
+    return along < tolerance && across < tolerance;
+}
+
+// The segment that continues the chain at end x of segment s, with the end
+// it touches; the end code when there is none.
+int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *found, int *touching)
+{
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    const double t = ChainTolerance();
+    RlHlSegment &s = scene.segments[current];
+    if (s.flags & kStop[x])
+        return kStopped;
+    const double *p = s.end[x];
+    const RlHlBucketGrid &g = scene.grid;
+    const uint32_t c = g.Column(p[0]), r = g.Row(p[1]);
+    struct Met
+    {
+        uint32_t segment;
+        int nearEnd;
+    };
+    std::vector<Met> met;
+    for (int list = 0; list < 2; ++list)
+        for (uint32_t other : g.List(c, r, list)) {
+            if (other == current)
+                continue;
+            RlHlSegment &o = scene.segments[other];
+            const double d0 = std::hypot(o.end[0][0] - p[0], o.end[0][1] - p[1]);
+            const double d1 = std::hypot(o.end[1][0] - p[0], o.end[1][1] - p[1]);
+            const int nearEnd = d0 < d1 ? 0 : 1;
+            if (!(std::fmin(d0, d1) < t))
+                continue;
+            o.flags |= kTouch[nearEnd];
+            bool counted = false;
+            for (const Met &m : met) {
+                const RlHlSegment &u = scene.segments[m.segment];
+                counted = counted || m.segment == other ||
+                          Near(o.end[1 - nearEnd], u.end[1 - m.nearEnd], t) ||
+                          Near(o.end[nearEnd], u.end[1 - m.nearEnd], t);
+            }
+            if (!counted)
+                met.push_back({other, nearEnd});
+        }
+    if (met.empty())
+        return kFree;
+    s.flags |= kTouch[x];
+    if (met.size() >= 2) {
+        s.flags |= kStop[x];
+        for (const Met &m : met)
+            scene.segments[m.segment].flags |= kStop[m.nearEnd];
+        return kJunction;
+    }
+    const Met &u = met[0];
+    const RlHlSegment &o = scene.segments[u.segment];
+    if (!SameIdentity(scene, chain, o) || FoldsBack(s, x, o, u.nearEnd, t))
+        return kJunction;
+    const RlHlSegment &first = scene.segments[chain.segments.front()];
+    LtNat32 join;
+    if (auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(
+            st->slots[0x190001 - 0x190001]))
+        join = test(&first, &o);
+    else
+        join = RlHiddenLineJoinTest(first, first.flags & kCopiedMask, o, o.flags & kCopiedMask);
+    if (join == 5) {
+        s.flags |= kStop[x];
+        scene.segments[u.segment].flags |= kStop[u.nearEnd];
+        return kJunction;
+    }
+    if (join == 0 || join > 5)
+        return kJunction;
+    *found = u.segment;
+    *touching = u.nearEnd;
+    return 0;
+}
+
+// Grows the chain at its tail (from the last segment's far end) or at its
+// head; answers the end code.
+int Extend(RlHlScene &scene, Chain &chain, bool atTail)
+{
+    for (;;) {
+        const uint32_t current = atTail ? chain.segments.back() : chain.segments.front();
+        const int from = atTail ? chain.from.back() : chain.from.front();
+        // The open end: the far end at the tail, the start end at the head.
+        const int x = atTail ? 1 - from : from;
+        uint32_t found = 0;
+        int touching = 0;
+        const int code = Next(scene, chain, current, x, &found, &touching);
+        if (code)
+            return code;
+        Take(scene, found);
+        RlHlSegment &f = scene.segments[found];
+        if (atTail) {
+            // Drawn from the touching end on.
+            chain.segments.push_back(found);
+            chain.from.push_back(touching);
+            f.flags |= touching == 0 ? kForward : kBackward;
+        } else {
+            chain.segments.push_front(found);
+            chain.from.push_front(1 - touching);
+            f.flags |= touching == 1 ? kForward : kBackward;
+        }
+    }
+}
+
+LtNat32 EndBits(int code, LtNat32 stop, LtNat32 touch)
+{
+    if (code == kStopped)
+        return stop;
+    if (code >= kJunction)
+        return touch;
+    return 0;
+}
+
+// Whether every point of the chain stays within one pixel of its first
+// point, its two ends touching nothing.
+bool IsSmall(const RlHlScene &scene, const Chain &chain)
+{
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    if (!st->dropSubpixel)
+        return false;
+    const RlHlSegment &head = scene.segments[chain.segments.front()];
+    const RlHlSegment &tail = scene.segments[chain.segments.back()];
+    const int h = chain.from.front(), e = 1 - chain.from.back();
+    if (head.flags & (kTouch[h] | kStop[h]))
+        return false;
+    if (tail.flags & (kTouch[e] | kStop[e]))
+        return false;
+    const double px = scene.grid.PixelsX(), py = scene.grid.PixelsY();
+    const double *p0 = head.end[h];
+    for (size_t k = 0; k < chain.segments.size(); ++k) {
+        const double *p = scene.segments[chain.segments[k]].end[1 - chain.from[k]];
+        const double dx = (p[0] - p0[0]) * px, dy = (p[1] - p0[1]) * py;
+        if (dx * dx + dy * dy > 1.0)
+            return false;
+    }
+    return true;
+}
+
+// Whether point q lies on the line of segment (a, b) within the tolerance,
+// measured along the segment's larger extent.
+bool Straight(const double *a, const double *b, const double *q, double tolerance)
+{
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const int along = std::fabs(dy) > std::fabs(dx) ? 1 : 0;
+    const double extent = along ? dy : dx;
+    const double u = std::fabs(extent) <= 1e-6 ? 0 : (q[along] - a[along]) / extent;
+    const double other = a[1 - along] + u * (b[1 - along] - a[1 - along]);
+    return std::fabs(other - q[1 - along]) < tolerance;
+}
+
+LtStatus OutputChain(RlHlScene &scene, const Chain &chain, LtNat32 flags)
+{
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    std::vector<const double *> points, parameters;
+    const RlHlSegment &head = scene.segments[chain.segments.front()];
+    points.push_back(head.end[chain.from.front()]);
+    parameters.push_back(head.parameters[chain.from.front()]);
+    const double tolerance = 0.1 * double(st->chainTolerance);
+    for (size_t k = 0; k < chain.segments.size(); ++k) {
+        const RlHlSegment &seg = scene.segments[chain.segments[k]];
+        const int from = chain.from[k];
+        if (k + 1 < chain.segments.size()) {
+            const RlHlSegment &next = scene.segments[chain.segments[k + 1]];
+            const double *far = next.end[1 - chain.from[k + 1]];
+            if (Straight(seg.end[from], seg.end[1 - from], far, tolerance))
+                continue;
+        }
+        points.push_back(seg.end[1 - from]);
+        parameters.push_back(seg.parameters[1 - from]);
+    }
+    const LtStatus status = RlHiddenLineOutputPolyline(chain.primitive, head.edge, flags, points, parameters);
+    st->itemDone += 2 * chain.segments.size();
+    if (st->itemTotal)
+        RlHiddenLineStageReport(6, double(int64_t(st->itemDone * 100 / st->itemTotal)), 0);
+    return status;
+}
+
+// Builds and draws the chain that starts at segment s.
+LtStatus ChainFrom(RlHlScene &scene, uint32_t start)
+{
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    const double t = ChainTolerance();
+    Take(scene, start);
+    RlHlSegment &s = scene.segments[start];
+    s.flags |= kForward;
+    Chain chain{{start}, {0}, s.primitive, (s.flags & kRlHlHidden) != 0};
+    const int forward = Extend(scene, chain, true);
+    const int backward = Extend(scene, chain, false);
+    LtNat32 flags = (s.flags & kCopiedMask) | EndBits(backward, kStop[0], kTouch[0]) |
+                    EndBits(forward, kStop[1], kTouch[1]);
+    if (forward == kFree && backward == kFree) {
+        const RlHlSegment &head = scene.segments[chain.segments.front()];
+        const RlHlSegment &tail = scene.segments[chain.segments.back()];
+        if (Near(head.end[chain.from.front()], tail.end[1 - chain.from.back()], t))
+            flags |= kClosed;
+    }
+    if (IsSmall(scene, chain)) {
+        // Not drawn; the item is still told.
+        if (st->reportPrimitive && st->driver.primGeometry && chain.primitive)
+            st->driver.primGeometry(chain.primitive->selfKey);
+        st->itemDone += 2 * chain.segments.size();
+        return 0;
+    }
+    return OutputChain(scene, chain, flags);
+}
+
+} // namespace
+
+bool RlHiddenLinePointInsideSegment(const double *p, const double *a, const double *b, double t)
+{
+    const double c = (b[1] - p[1]) * (a[0] - b[0]) - (a[1] - b[1]) * (b[0] - p[0]);
+    if (c < -t || c > t || !(c == c))
+        return false;
+    const int axis = std::fabs(b[0] - a[0]) > std::fabs(b[1] - a[1]) ? 0 : 1;
+    const double lo = std::fmin(a[axis], b[axis]), hi = std::fmax(a[axis], b[axis]);
+    return p[axis] > lo + t && p[axis] < hi - t;
+}
+
+LtStatus RlHiddenLineSegmentAdmit(RlHlScene &scene, uint32_t index)
+{
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    if (!scene.grid.IsSetUp())
+        return 2;
+    RlHlSegment &s = scene.segments[index];
+    const double T = double(st->chainTolerance);
+    // Too short to draw, whatever the controls.
+    if (std::fabs(s.end[0][0] - s.end[1][0]) < T * 0.5 && std::fabs(s.end[0][1] - s.end[1][1]) < T * 0.5)
+        return 0;
+    // Nothing in the segment may be not a number: it could not be filed.
+    for (const auto &e : s.end)
+        for (double v : e)
+            if (!std::isfinite(v))
+                return 0;
+    try {
+        if (st->removeDuplicates) {
+            const int64_t other = Repeated(scene, s, T * 0.1);
+            if (other >= 0) {
+                RlHlSegment &o = scene.segments[size_t(other)];
+                // The visible one of the two is drawn, the other kept as
+                // its member; of two alike the one filed first stays.
+                if ((o.flags & kRlHlHidden) && !(s.flags & kRlHlHidden)) {
+                    Take(scene, uint32_t(other));
+                    s.coincident.push_back(uint32_t(other));
+                    s.coincident.insert(s.coincident.end(), o.coincident.begin(), o.coincident.end());
+                    o.coincident.clear();
+                    Insert(scene, index);
+                } else {
+                    o.coincident.push_back(index);
+                }
+                return 0;
+            }
+        }
+        Insert(scene, index);
+    } catch (const std::bad_alloc &) {
+        // Not filed: drawn on its own rather than lost.
+        RlHlSegment &lone = scene.segments[index];
+        for (int e = 0; e < 2; ++e)
+            scene.grid.Remove(index, e, lone.end[e][0], lone.end[e][1]);
+        lone.inGrid = false;
+        std::vector<const double *> points = {lone.end[0], lone.end[1]};
+        std::vector<const double *> parameters = {lone.parameters[0], lone.parameters[1]};
+        RlHiddenLineOutputPolyline(lone.primitive, lone.edge, lone.flags & kCopiedMask, points, parameters);
+        return kRlHlNoMemory;
+    }
+    return 0;
+}
+
+LtStatus RlHiddenLineChainAll(RlHlScene &scene)
+{
+    RlHlBucketGrid &g = scene.grid;
+    if (!g.IsSetUp())
+        return 2;
+    for (int pass = 1; pass <= 2; ++pass)
+        for (uint32_t row = 0; row <= g.Rows(); ++row)
+            for (uint32_t column = 0; column <= g.Columns() && g.RowCount(row) != 0; ++column)
+                for (;;) {
+                    if (LtStatus i = RlHiddenLineInterrupted())
+                        return i;
+                    const std::vector<uint32_t> &list = g.List(column, row, 0);
+                    int64_t start = -1;
+                    // From the list's head: the segment filed last first.
+                    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+                        const LtNat32 f = scene.segments[*it].flags;
+                        if (pass == 2 || ((f & kClass4) && !(f & kClass2))) {
+                            start = *it;
+                            break;
+                        }
+                    }
+                    if (start < 0)
+                        break;
+                    if (LtStatus status = ChainFrom(scene, uint32_t(start)))
+                        return status;
+                }
+    return 0;
+}
+
+LtStatus RlHiddenLineHatchOutput(RlHlScene &scene)
+{
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    LtStatus status = 0;
+    // Last filed first.
+    for (auto it = scene.hatch.rbegin(); it != scene.hatch.rend(); ++it) {
+        const RlHlSegment &h = scene.segments[*it];
+        std::vector<const double *> points = {h.end[0], h.end[1]};
+        std::vector<const double *> parameters = {h.parameters[0], h.parameters[1]};
+        status |= RlHiddenLineOutputPolyline(h.primitive, h.edge, h.flags & kCopiedMask, points, parameters);
+        if (LtStatus i = RlHiddenLineInterrupted())
+            return status | i;
+    }
+    (void)st;
+    return status;
+}

@@ -1,0 +1,319 @@
+// The continuous style through a recording driver: visible outlines come
+// as polylines joined where exactly two ends meet and stopped at
+// junctions, closed loops flagged closed, repeated geometry drawn once,
+// tiny chains dropped on request, the image always closed; and the
+// endpoint grid's size and mapping and the point-inside test of a segment.
+#include "LineRendererFixture.h"
+#include "LineScenes.h"
+#include "hl_bucket.h"
+#include "hl_state.h"
+#include "lirenhid.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+struct Drawn
+{
+    LtNat32 flags;
+    // Pixel points.
+    std::vector<std::array<double, 2>> points;
+};
+
+class ContinuousHiddenLineTest : public LineRendererTest
+{
+protected:
+    // Every line and polyline drawn, with the edge flags in effect.
+    static std::vector<Drawn> Polylines()
+    {
+        std::vector<Drawn> out;
+        LtNat32 flags = 0;
+        for (const LineEvent &e : LineEvents()) {
+            if (e.kind == 'F')
+                flags = LtNat32(e.values[0]);
+            if (e.kind != 'L' && e.kind != 'Y')
+                continue;
+            Drawn d{flags, {}};
+            for (size_t i = 0; i + 2 < e.points.size(); i += 3)
+                d.points.push_back({e.points[i] * W, e.points[i + 1] * H});
+            out.push_back(d);
+        }
+        return out;
+    }
+
+    static double Length(const std::vector<Drawn> &drawn)
+    {
+        double sum = 0;
+        for (const Drawn &d : drawn)
+            for (size_t i = 1; i < d.points.size(); ++i)
+                sum += std::hypot(d.points[i][0] - d.points[i - 1][0], d.points[i][1] - d.points[i - 1][1]);
+        return sum;
+    }
+
+    void Look(const double *eye)
+    {
+        const double at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+        ASSERT_EQ(LiViewSetPinhole(nullptr, eye, at, up, 2, 40), 0u);
+    }
+
+    // A cube seen at a corner: three faces show, nine edges, three of them
+    // meeting at the near corner and each of those meeting the outline at
+    // a junction.
+    void CornerCube(int copies = 1)
+    {
+        const double eye[3] = {4, 4.5, 5};
+        Look(eye);
+        const double c[3] = {0, 0, 0};
+        std::vector<LtPrimitive> list;
+        for (int k = 0; k < copies; ++k)
+            list.push_back(Mesh(CubePositions(c, 1), CubeFaces()));
+        SetList(list);
+    }
+
+    LtStatus Continuous() { return LiExecute(kRlHiddenLineContinuousPass); }
+};
+
+TEST_F(ContinuousHiddenLineTest, ALoneQuadIsOneClosedPolyline)
+{
+    const double eye[3] = {0, 0, 10};
+    Look(eye);
+    SetList({Mesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, {{0, 1, 2, 3}})});
+    ASSERT_EQ(Continuous(), 0u);
+    EXPECT_EQ(Count('B'), 1u);
+    EXPECT_EQ(Count('E'), 1u);
+    const auto drawn = Polylines();
+    ASSERT_EQ(drawn.size(), 1u);
+    const Drawn &d = drawn[0];
+    // Four corners and the first again.
+    ASSERT_EQ(d.points.size(), 5u);
+    EXPECT_NEAR(d.points[0][0], d.points[4][0], 1e-9);
+    EXPECT_NEAR(d.points[0][1], d.points[4][1], 1e-9);
+    EXPECT_EQ(d.flags & 0x1800000u, 0x1800000u);
+    EXPECT_EQ(d.flags & 0x6000000u, 0u);
+    // The polyline begins and ends around its one image primitive.
+    EXPECT_EQ(Kinds().find("(Y)") != std::string::npos || Kinds().find("(FY)") != std::string::npos, true)
+        << Kinds();
+}
+
+TEST_F(ContinuousHiddenLineTest, ACubeAtACornerStopsAtItsJunctions)
+{
+    CornerCube();
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const auto plain = Polylines();
+    ASSERT_EQ(plain.size(), 9u);
+    LineEvents().clear();
+    ASSERT_EQ(Continuous(), 0u);
+    const auto drawn = Polylines();
+    // The three edges at the near corner alone, the outline in three
+    // pieces of two edges between the junctions.
+    ASSERT_EQ(drawn.size(), 6u);
+    size_t pairs = 0;
+    for (const Drawn &d : drawn) {
+        pairs += d.points.size() == 3;
+        // Both ends end at a junction: each touches or is a stop, and
+        // none is closed.
+        EXPECT_NE(d.flags & 0x2800000u, 0u);
+        EXPECT_NE(d.flags & 0x5000000u, 0u);
+        EXPECT_FALSE(std::hypot(d.points.front()[0] - d.points.back()[0],
+                                d.points.front()[1] - d.points.back()[1]) < 1e-6);
+    }
+    EXPECT_EQ(pairs, 3u);
+    EXPECT_NEAR(Length(drawn), Length(plain), 1e-9 * Length(plain));
+    // Every chain vertex is a vertex of the plain drawing.
+    for (const Drawn &d : drawn)
+        for (const auto &p : d.points) {
+            bool found = false;
+            for (const Drawn &q : plain)
+                for (const auto &v : q.points)
+                    found = found || std::hypot(p[0] - v[0], p[1] - v[1]) < 1e-6;
+            EXPECT_TRUE(found);
+        }
+}
+
+TEST_F(ContinuousHiddenLineTest, CoincidentCopiesAreDrawnOnce)
+{
+    CornerCube(1);
+    ASSERT_EQ(Continuous(), 0u);
+    const auto one = Polylines();
+    LineEvents().clear();
+    CornerCube(2);
+    ASSERT_EQ(Continuous(), 0u);
+    const auto two = Polylines();
+    EXPECT_EQ(two.size(), one.size());
+    EXPECT_NEAR(Length(two), Length(one), 1e-9 * Length(one));
+    // Without duplicate removal both copies are drawn.
+    LineEvents().clear();
+    ASSERT_EQ(SetControl(0x19000D, RlDataNat32(0, LtTypeBoolean)), 0u);
+    ASSERT_EQ(Continuous(), 0u);
+    EXPECT_NEAR(Length(Polylines()), 2 * Length(one), 1e-9 * Length(one));
+}
+
+TEST_F(ContinuousHiddenLineTest, SceneDrawingsMatchThePlainStyle)
+{
+    // Scenes of the outside reference, at this fixture's image size: the
+    // chains cover exactly what the plain style draws, in fewer pieces.
+    for (const LineScene &scene : LineScenes()) {
+        if (scene.name == "triangle soup")
+            continue;
+        ASSERT_EQ(LiViewSetPinhole(nullptr, scene.eye, scene.at, scene.up, 2, scene.angle), 0u);
+        std::vector<LtPrimitive> list;
+        for (const LineMesh &m : scene.meshes)
+            list.push_back(Mesh(m.positions, m.faces));
+        SetList(list);
+        for (LtNat32 mask : {8u, 9u}) {
+            ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(mask, LtTypeBitfield)), 0u);
+            LineEvents().clear();
+            ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u) << scene.name;
+            const auto plain = Polylines();
+            LineEvents().clear();
+            ASSERT_EQ(Continuous(), 0u) << scene.name;
+            const auto chained = Polylines();
+            EXPECT_EQ(Count('B'), 1u);
+            EXPECT_EQ(Count('E'), 1u);
+            // Where three or more ends meet at every vertex (the
+            // icosphere, the torus, a cube with its hidden edges) nothing
+            // joins; the box stack's outlines join.
+            EXPECT_LE(chained.size(), plain.size()) << scene.name << " mask " << mask;
+            if (scene.name == "box stack" && mask == 8) {
+                EXPECT_LT(chained.size(), plain.size()) << scene.name;
+            }
+            for (LtNat32 kind : {1u, 8u}) {
+                std::vector<Drawn> a, b;
+                for (const Drawn &d : plain)
+                    if (d.flags & kind)
+                        a.push_back(d);
+                for (const Drawn &d : chained)
+                    if (d.flags & kind)
+                        b.push_back(d);
+                // Repeated spans (two faces' copies of one edge) are drawn
+                // once here, so the chains may only be shorter, and never
+                // by more than what repeats.
+                EXPECT_LE(Length(b), Length(a) * (1 + 1e-9)) << scene.name << " kind " << kind;
+                EXPECT_GE(Length(b), Length(a) * 0.5) << scene.name << " kind " << kind;
+            }
+        }
+    }
+}
+
+TEST_F(ContinuousHiddenLineTest, ChainsWithinAPixelAreDroppedOnlyOnRequest)
+{
+    const double eye[3] = {0, 0, 10};
+    Look(eye);
+    // A quad a small fraction of a pixel across, and a large one.
+    const double s = 0.002;
+    SetList({Mesh({-s, -s, 0, s, -s, 0, s, s, 0, -s, s, 0}, {{0, 1, 2, 3}}),
+             Mesh({2, 2, 0, 3, 2, 0, 3, 3, 0, 2, 3, 0}, {{0, 1, 2, 3}})});
+    ASSERT_EQ(Continuous(), 0u);
+    EXPECT_EQ(Polylines().size(), 2u);
+    LineEvents().clear();
+    ASSERT_EQ(SetControl(0x19000C, RlDataNat32(1, LtTypeBoolean)), 0u);
+    ASSERT_EQ(Continuous(), 0u);
+    ASSERT_EQ(Polylines().size(), 1u);
+    EXPECT_GT(Length(Polylines()), 10.0);
+}
+
+TEST_F(ContinuousHiddenLineTest, InterruptAtAnyCheckStillClosesTheImage)
+{
+    CornerCube();
+    auto run = [&](int after) {
+        LineEvents().clear();
+        LineInterruptAfter() = after;
+        const LtStatus status = Continuous();
+        LineInterruptAfter() = -1;
+        EXPECT_EQ(Count('B'), 1u) << after;
+        EXPECT_EQ(Count('E'), 1u) << after;
+        return status;
+    };
+    // The fewest checks a whole run makes (found by halving).
+    int low = 0, high = 1;
+    while (run(high) == 0x40u && high < (1 << 20))
+        high *= 2;
+    ASSERT_LT(high, 1 << 20);
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (run(mid) == 0x40u)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    const int checks = low;
+    EXPECT_EQ(run(checks), 0u);
+    const size_t whole = Polylines().size();
+    ASSERT_EQ(whole, 6u);
+    // Every earlier stop answers the interrupt; some fall among the
+    // chains, which then stop drawing.
+    bool midway = false;
+    for (int after = 0; after < checks; ++after) {
+        EXPECT_EQ(run(after), 0x40u) << after;
+        const size_t drawn = Polylines().size();
+        EXPECT_LE(drawn, whole);
+        midway = midway || (drawn > 0 && drawn < whole);
+    }
+    EXPECT_TRUE(midway);
+}
+
+TEST_F(ContinuousHiddenLineTest, TheGridHasAtMostFiveHundredColumnsAndRowsAndClamps)
+{
+    struct Case
+    {
+        uint32_t width, height;
+        uint32_t sub[4];
+        uint32_t columns, rows;
+    } cases[] = {
+        {800, 600, {0, 799, 0, 599}, 500, 500},
+        {200, 150, {0, 199, 0, 149}, 200, 150},
+        {1000, 1000, {100, 299, 0, 99}, 200, 100},
+    };
+    for (const Case &c : cases) {
+        RlHlBucketGrid g;
+        ASSERT_EQ(g.SetUp(c.width, c.height, c.sub), 0);
+        EXPECT_EQ(g.SetUp(c.width, c.height, c.sub), 2);
+        EXPECT_EQ(g.Columns(), c.columns);
+        EXPECT_EQ(g.Rows(), c.rows);
+        EXPECT_EQ(g.Release(), 0);
+        EXPECT_EQ(g.Release(), 2);
+    }
+    RlHlBucketGrid g;
+    const uint32_t whole[4] = {0, 799, 0, 599};
+    ASSERT_EQ(g.SetUp(800, 600, whole), 0);
+    EXPECT_EQ(g.Column(1.0), 500u);
+    EXPECT_EQ(g.Column(0.0), 0u);
+    EXPECT_EQ(g.Column(0.5), 250u);
+    // Outside the image and not a number: clamped, never outside the grid.
+    EXPECT_EQ(g.Column(7.0), 500u);
+    EXPECT_EQ(g.Column(-3.0), 0u);
+    EXPECT_EQ(g.Row(std::numeric_limits<double>::quiet_NaN()), 0u);
+    EXPECT_EQ(g.Row(1e300), 500u);
+    // A bucket lives while either of its lists holds an end.
+    g.Insert(7, 0, 0.5, 0.5);
+    g.Insert(8, 1, 0.5, 0.5);
+    EXPECT_TRUE(g.HasBucket(250, 250));
+    g.Remove(7, 0, 0.5, 0.5);
+    EXPECT_TRUE(g.HasBucket(250, 250));
+    EXPECT_EQ(g.EndCount(), 1);
+    g.Remove(8, 1, 0.5, 0.5);
+    EXPECT_FALSE(g.HasBucket(250, 250));
+    EXPECT_EQ(g.EndCount(), 0);
+}
+
+TEST_F(ContinuousHiddenLineTest, PointInsideASegmentIsStrict)
+{
+    const double a[2] = {0, 0}, b[2] = {1, 0};
+    struct Case
+    {
+        double p[2];
+        bool inside;
+    } cases[] = {
+        {{0.5, 0}, true},    {{0, 0}, false},    {{1, 0}, false},    {{0.5, 0.1}, false},
+        {{0.5, 1e-7}, true}, {{-0.5, 0}, false}, {{1e-7, 0}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RlHiddenLinePointInsideSegment(c.p, a, b, 1e-6), c.inside) << c.p[0] << " " << c.p[1];
+    // A vertical segment is measured along y.
+    const double v0[2] = {0, 0}, v1[2] = {0, 1}, mid[2] = {0, 0.5};
+    EXPECT_TRUE(RlHiddenLinePointInsideSegment(mid, v0, v1, 1e-6));
+}
+
+} // namespace
