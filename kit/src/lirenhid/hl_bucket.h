@@ -5,7 +5,10 @@
 // order of filing (the last filed first when walked from its head).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class RlHlBucketGrid
@@ -34,20 +37,29 @@ public:
     // out again; the caller keeps the point unchanged between the two.
     void Insert(uint32_t segment, int e, double x, double y);
     void Remove(uint32_t segment, int e, double x, double y);
-    // The list of end e of the bucket of a point; empty when there is no
-    // bucket there.
-    const std::vector<uint32_t> &List(uint32_t column, uint32_t row, int e) const;
+    // The head of the list of end e of a bucket (the end filed last), and
+    // the next in the list; -1 at the end.
+    int64_t Head(uint32_t column, uint32_t row, int e) const;
+    int64_t Next(uint32_t segment, int e) const { return m_next[e][segment]; }
     bool HasBucket(uint32_t column, uint32_t row) const;
     // Segment ends held in a row, and in the whole grid.
     int32_t RowCount(uint32_t row) const { return m_rowCounts[row]; }
     int64_t EndCount() const;
+    // The ends filed near a point, for searches of ends within the
+    // tolerance: every end in the squares of that size around the point
+    // (and maybe more), as segment and end. Nothing when the tolerance is
+    // not a positive number.
+    // The tolerance, and how many ends are to come (room is made for them).
+    void SetTolerance(double t, size_t ends = 0);
+    void EndsNear(double x, double y, std::vector<std::pair<uint32_t, int>> &out) const;
 
 private:
     struct Bucket
     {
-        std::vector<uint32_t> lists[2];
+        int64_t heads[2];
     };
     uint32_t Slot(uint32_t column, uint32_t row) const { return row * (m_columns + 1) + column; }
+    uint64_t Key(double x, double y) const;
 
     bool m_setUp = false;
     uint32_t m_columns = 0, m_rows = 0;
@@ -59,4 +71,9 @@ private:
     std::vector<Bucket> m_store;
     std::vector<int32_t> m_free;
     std::vector<int32_t> m_rowCounts, m_columnCounts;
+    // The bucket lists, linked through the segments (per end index).
+    std::vector<int64_t> m_next[2], m_previous[2];
+    // Ends by square of the tolerance's size.
+    double m_quantum = 0;
+    std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, int>>> m_near;
 };

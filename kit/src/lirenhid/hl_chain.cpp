@@ -67,16 +67,14 @@ void Take(RlHlScene &scene, uint32_t index)
 // or -1.
 int64_t Repeated(const RlHlScene &scene, const RlHlSegment &s, double t)
 {
-    const RlHlBucketGrid &g = scene.grid;
-    const uint32_t c = g.Column(s.end[0][0]), r = g.Row(s.end[0][1]);
-    for (int list = 0; list < 2; ++list)
-        for (uint32_t other : g.List(c, r, list)) {
-            const RlHlSegment &o = scene.segments[other];
-            if (Near(o.end[list], s.end[0], t) && Near(o.end[1 - list], s.end[1], t) &&
-                std::fabs(o.end[list][2] - s.end[0][2]) < t &&
-                std::fabs(o.end[1 - list][2] - s.end[1][2]) < t)
-                return other;
-        }
+    std::vector<std::pair<uint32_t, int>> near;
+    scene.grid.EndsNear(s.end[0][0], s.end[0][1], near);
+    for (const auto &[other, e] : near) {
+        const RlHlSegment &o = scene.segments[other];
+        if (Near(o.end[e], s.end[0], t) && Near(o.end[1 - e], s.end[1], t) &&
+            std::fabs(o.end[e][2] - s.end[0][2]) < t && std::fabs(o.end[1 - e][2] - s.end[1][2]) < t)
+            return other;
+    }
     return -1;
 }
 
@@ -125,35 +123,36 @@ int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *foun
     if (s.flags & kStop[x])
         return kStopped;
     const double *p = s.end[x];
-    const RlHlBucketGrid &g = scene.grid;
-    const uint32_t c = g.Column(p[0]), r = g.Row(p[1]);
     struct Met
     {
         uint32_t segment;
         int nearEnd;
     };
     std::vector<Met> met;
-    for (int list = 0; list < 2; ++list)
-        for (uint32_t other : g.List(c, r, list)) {
-            if (other == current)
-                continue;
-            RlHlSegment &o = scene.segments[other];
-            const double d0 = std::hypot(o.end[0][0] - p[0], o.end[0][1] - p[1]);
-            const double d1 = std::hypot(o.end[1][0] - p[0], o.end[1][1] - p[1]);
-            const int nearEnd = d0 < d1 ? 0 : 1;
-            if (!(std::fmin(d0, d1) < t))
-                continue;
-            o.flags |= kTouch[nearEnd];
-            bool counted = false;
-            for (const Met &m : met) {
-                const RlHlSegment &u = scene.segments[m.segment];
-                counted = counted || m.segment == other ||
-                          Near(o.end[1 - nearEnd], u.end[1 - m.nearEnd], t) ||
-                          Near(o.end[nearEnd], u.end[1 - m.nearEnd], t);
-            }
-            if (!counted)
-                met.push_back({other, nearEnd});
+    std::vector<std::pair<uint32_t, int>> near;
+    scene.grid.EndsNear(p[0], p[1], near);
+    for (const auto &entry : near) {
+        const uint32_t other = entry.first;
+        if (other == current)
+            continue;
+        RlHlSegment &o = scene.segments[other];
+        const double d0 = std::hypot(o.end[0][0] - p[0], o.end[0][1] - p[1]);
+        const double d1 = std::hypot(o.end[1][0] - p[0], o.end[1][1] - p[1]);
+        const int nearEnd = d0 < d1 ? 0 : 1;
+        if (!(std::fmin(d0, d1) < t))
+            continue;
+        o.flags |= kTouch[nearEnd];
+        // A segment met at both its ends, or one that repeats a counted
+        // one, is counted once.
+        bool counted = false;
+        for (const Met &m : met) {
+            const RlHlSegment &u = scene.segments[m.segment];
+            counted = counted || m.segment == other || Near(o.end[1 - nearEnd], u.end[1 - m.nearEnd], t) ||
+                      Near(o.end[nearEnd], u.end[1 - m.nearEnd], t);
         }
+        if (!counted)
+            met.push_back({other, nearEnd});
+    }
     if (met.empty())
         return kFree;
     s.flags |= kTouch[x];
@@ -389,13 +388,12 @@ LtStatus RlHiddenLineChainAll(RlHlScene &scene)
                 for (;;) {
                     if (LtStatus i = RlHiddenLineInterrupted())
                         return i;
-                    const std::vector<uint32_t> &list = g.List(column, row, 0);
                     int64_t start = -1;
                     // From the list's head: the segment filed last first.
-                    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-                        const LtNat32 f = scene.segments[*it].flags;
+                    for (int64_t at = g.Head(column, row, 0); at >= 0; at = g.Next(uint32_t(at), 0)) {
+                        const LtNat32 f = scene.segments[size_t(at)].flags;
                         if (pass == 2 || ((f & kClass4) && !(f & kClass2))) {
-                            start = *it;
+                            start = at;
                             break;
                         }
                     }

@@ -77,6 +77,7 @@ LtStatus RlHiddenLineSegmentsBegin(RlHlScene &scene)
     }
     try {
         status |= LtStatus(scene.grid.SetUp(width, height, subImage));
+        scene.grid.SetTolerance(double(s->chainTolerance) * 0.1, 2 * scene.segments.size());
     } catch (const std::bad_alloc &) {
         scene.grid.Release();
         return kRlHlNoMemory;
@@ -96,7 +97,14 @@ LtStatus RlHiddenLineSegmentsProcess(RlHlScene &scene, const std::vector<uint32_
         if (LtStatus i = RlHiddenLineInterrupted())
             return status | i;
         const uint32_t index = *it;
-        if (scene.segments[index].flags & kHatch) {
+        const RlHlSegment &segment = scene.segments[index];
+        bool finite = true;
+        for (const auto &e : segment.end)
+            for (double v : e)
+                finite = finite && std::isfinite(v);
+        if (!finite) {
+            // Not a number or infinite: nothing to draw or file.
+        } else if (segment.flags & kHatch) {
             try {
                 scene.hatch.push_back(index);
             } catch (const std::bad_alloc &) {

@@ -2,8 +2,11 @@
 // 0, collinear and zero-area triangles, many coincident triangles) drawn
 // by the hidden-line renderer with random output masks, depth tolerances
 // and subdivision depths (up to 64) into a driver that counts the image's
-// begin and end. Every run answers a known status and closes the image
-// exactly once; the sanitizers catch the rest.
+// begin and end, in the plain or the continuous style (random chaining
+// tolerances, radii and slacks, duplicate removal and sub-pixel dropping).
+// Every run answers a known status and closes the image exactly once, and
+// no continuous chain reaches the driver with a point that is not a
+// number; the sanitizers catch the rest.
 #include "SoupFuzz.h"
 #include "dr_drivr.h"
 #include "ligeom.h"
@@ -11,6 +14,7 @@
 #include "lirenhid.h"
 #include "liview.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -24,6 +28,27 @@ namespace
 {
 
 int g_begins = 0, g_ends = 0;
+bool g_continuous = false;
+
+struct PrimitiveRecord
+{
+    LtInt32 **image;
+    double **screen;
+    double **parameters;
+    double **world;
+};
+
+LtStatus Primitive(LtNat32 code, LtNat32 count, const LtDriverPointList *points)
+{
+    const auto *record = reinterpret_cast<const PrimitiveRecord *>(points);
+    double **p = (code & 0x8) ? record->world : record->screen;
+    if (g_continuous && p)
+        for (LtNat32 i = 0; i < count; ++i)
+            for (int k = 0; k < ((code & 0x8) ? 3 : 4); ++k)
+                if (std::isnan(p[i][k]))
+                    std::abort();
+    return 0;
+}
 
 LtStatus Begin(LtInt32, LtInt32, LtInt32, LtInt32)
 {
@@ -46,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                LiEntryHiddenLine});
         LiCallBackSet(kRlDrvImageBegin, reinterpret_cast<LtFunc>(Begin));
         LiCallBackSet(kRlDrvImageEnd, reinterpret_cast<LtFunc>(End));
+        LiCallBackSet(kRlDrvImagePrimitive, reinterpret_cast<LtFunc>(Primitive));
         return true;
     }();
     (void)started;
@@ -57,12 +83,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LiControlSet(LI_CONTROL_HL_DEPTH_TOLERANCE, &tolerance);
     const LtData depth = RlDataNat32(in.Byte() % 65);
     LiControlSet(LI_CONTROL_HL_MAX_DEPTH, &depth);
+    const uint8_t style = in.Byte();
+    g_continuous = style & 1;
+    const double chain[] = {1e-5, 0, 1e-2, 0.5, 1e30};
+    const LtData chainTolerance = RlDataReal(chain[(style >> 1) % 5]);
+    LiControlSet(LI_CONTROL_HL_CHAIN_TOLERANCE, &chainTolerance);
+    for (LtNat32 code : {0x190010u, 0x190011u, 0x190012u, 0x190013u}) {
+        const LtData pixels = RlDataNat32(in.Byte() % 8, LtTypeInt32);
+        LiControlSet(code, &pixels);
+    }
+    const uint8_t switches = in.Byte();
+    for (int k = 0; k < 3; ++k) {
+        const LtData on = RlDataNat32((switches >> k) & 1, LtTypeBoolean);
+        LiControlSet(0x19000C + LtNat32(k), &on);
+    }
 
     std::vector<LtPrimitive> primitives;
     LtReference *list = ReadSoup(in, &primitives);
     LiPrimitiveListSet(list);
     g_begins = g_ends = 0;
-    const LtStatus status = LiExecute(kRlHiddenLinePass);
+    const LtStatus status = LiExecute(g_continuous ? kRlHiddenLineContinuousPass : kRlHiddenLinePass);
     if (!Known(status) || g_begins != 1 || g_ends != 1)
         std::abort();
     LtData word{};
