@@ -639,6 +639,7 @@ void RlHlScene::Clear()
     noTest.clear();
     spans.clear();
     segments.clear();
+    arcs.clear();
     grid.Release();
     visible.clear();
     hidden.clear();

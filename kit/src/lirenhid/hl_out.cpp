@@ -212,3 +212,71 @@ LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat
         s->driver.polylineEnd();
     return status;
 }
+
+namespace
+{
+
+// A circle (two points) or an arc (three points) with its radius: the
+// record's point pointers hold the points, then the radius. Screen points
+// go as they are (x, y, z, w); world output converts them, and the radius
+// becomes the world distance from the centre to the first point after it.
+LtStatus OutputRound(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, LtNat32 kind, double (*points)[4],
+                     int count, double radius)
+{
+    RlHiddenLineState *s = RlHiddenLineStateGet();
+    if (!(flags & s->outputMask) && !s->classifyAll)
+        return 0;
+    Notify(primitive, edge, flags);
+    if (!s->driver.polylineBegin || !s->driver.imagePrimitive || !s->driver.polylineEnd)
+        s->missingCallback = true;
+    if (s->driver.polylineBegin)
+        s->driver.polylineBegin(0);
+    double converted[3][4] = {};
+    double r = radius;
+    for (int i = 0; i < count; ++i) {
+        if (s->worldOutput && !s->segmentWorld)
+            LiViewProjectScreenToWorld(points[i], converted[i]);
+        else
+            std::memcpy(converted[i], points[i], sizeof converted[i]);
+    }
+    if (s->worldOutput && !s->segmentWorld)
+        r = std::sqrt((converted[1][0] - converted[0][0]) * (converted[1][0] - converted[0][0]) +
+                      (converted[1][1] - converted[0][1]) * (converted[1][1] - converted[0][1]) +
+                      (converted[1][2] - converted[0][2]) * (converted[1][2] - converted[0][2]));
+    double *pointers[4] = {converted[0], converted[1], converted[2], &r};
+    pointers[count] = &r;
+    PrimitiveRecord record{nullptr, nullptr, nullptr, nullptr};
+    (s->worldOutput ? record.world : record.screen) = pointers;
+    LtStatus status = 0;
+    if (s->driver.imagePrimitive)
+        status = s->driver.imagePrimitive(kind | (s->worldOutput ? kWorld : kScreen), 1,
+                                          reinterpret_cast<const LtDriverPointList *>(&record));
+    if (s->driver.polylineEnd)
+        s->driver.polylineEnd();
+    return status;
+}
+
+} // namespace
+
+LtStatus RlHiddenLineOutputCircle(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
+                                  double radius)
+{
+    double points[2][4];
+    std::memcpy(points[0], centre, sizeof points[0]);
+    std::memcpy(points[1], centre, sizeof points[1]);
+    points[1][0] += radius;
+    return OutputRound(primitive, edge, flags, 0x2000, points, 2, radius);
+}
+
+LtStatus RlHiddenLineOutputArc(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
+                               double radius, double start, double end)
+{
+    double points[3][4];
+    for (double *p : points)
+        std::memcpy(p, centre, 4 * sizeof(double));
+    points[1][0] += radius * std::cos(start);
+    points[1][1] += radius * std::sin(start);
+    points[2][0] += radius * std::cos(end);
+    points[2][1] += radius * std::sin(end);
+    return OutputRound(primitive, edge, flags, 0x8000, points, 3, radius);
+}

@@ -13,20 +13,11 @@
 namespace
 {
 
-// A classified span as the segment filter sees it.
-struct SegmentDescription
-{
-    _LtPrimitive *primitive;
-    LtNat32 edge;
-    LtNat32 flags;
-    double end[2][4];
-    double parameters[2][2];
-    LtNat32 user;
-};
+typedef LtStatus (*SegmentFilter)(RlHlSegmentDescription *description);
 
-typedef LtStatus (*SegmentFilter)(SegmentDescription *description);
+typedef LtStatus (*SegmentReplace)(RlHlReplaceRecord *record);
 
-constexpr LtNat32 kHatch = 0x80;
+constexpr LtNat32 kHatch = 0x80, kRound = 0x20000;
 
 } // namespace
 
@@ -41,7 +32,7 @@ LtStatus RlHiddenLineCollectSegment(_LtPrimitive *primitive, LtNat32 edge, LtNat
     // A span that projects to a single point makes no segment.
     if (std::fabs(end0[0] - end1[0]) < 1e-6 && std::fabs(end0[1] - end1[1]) < 1e-6)
         return 0;
-    SegmentDescription d{primitive, edge, flags, {}, {{-1, -1}, {-1, -1}}, 0};
+    RlHlSegmentDescription d{primitive, edge, flags, {}, {{-1, -1}, {-1, -1}}, 0};
     std::memcpy(d.end[0], end0, sizeof d.end[0]);
     std::memcpy(d.end[1], end1, sizeof d.end[1]);
     if (parameters0 && parameters1) {
@@ -91,6 +82,8 @@ LtStatus RlHiddenLineSegmentsBegin(RlHlScene &scene)
 
 LtStatus RlHiddenLineSegmentsProcess(RlHlScene &scene, const std::vector<uint32_t> &list)
 {
+    RlHiddenLineState *s = RlHiddenLineStateGet();
+    auto replace = reinterpret_cast<SegmentReplace>(s->slots[0x190006 - 0x190001]);
     LtStatus status = 0;
     // The lists are walked from their heads: the segment filed last first.
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
@@ -110,6 +103,16 @@ LtStatus RlHiddenLineSegmentsProcess(RlHlScene &scene, const std::vector<uint32_
             } catch (const std::bad_alloc &) {
                 status |= kRlHlNoMemory;
             }
+        } else if ((segment.flags & kRound) && replace) {
+            RlHlReplaceRecord r{segment.primitive, segment.edge, segment.flags, segment.user, {}, {}, {}, 0};
+            std::memcpy(r.end, segment.end, sizeof r.end);
+            for (int k = 0; k < 4; ++k)
+                r.parameters[k] = s->parameters ? segment.parameters[k / 2][k % 2] : -1;
+            bool refused = true;
+            if (replace(&r))
+                status |= RlHiddenLineCircleAddSegment(scene, index, r.centre, r.radius, &refused);
+            if (refused)
+                status |= RlHiddenLineSegmentAdmit(scene, index);
         } else {
             status |= RlHiddenLineSegmentAdmit(scene, index);
         }
@@ -123,7 +126,8 @@ LtStatus RlHiddenLineChainsOutput(RlHlScene &scene)
     RlHiddenLineState *s = RlHiddenLineStateGet();
     s->itemDone = 0;
     s->itemTotal = uint64_t(scene.grid.IsSetUp() ? scene.grid.EndCount() : 0);
-    LtStatus status = RlHiddenLineChainAll(scene);
+    LtStatus status = RlHiddenLineCirclesResolve(scene);
+    status |= RlHiddenLineChainAll(scene);
     status |= RlHiddenLineHatchOutput(scene);
     return status;
 }
@@ -132,6 +136,7 @@ void RlHiddenLineSegmentsEnd(RlHlScene &scene)
 {
     scene.grid.Release();
     scene.hatch.clear();
+    scene.arcs.clear();
 }
 
 LtNat32 RlHiddenLineJoinTest(const RlHlSegment &a, LtNat32 aFlags, const RlHlSegment &b, LtNat32 bFlags)

@@ -95,6 +95,51 @@ struct RlHlSegment
     bool inGrid;
 };
 
+// A classified span as the segment filter (slot 0x190005) sees it; the
+// filter may change the flags and set the user word.
+struct RlHlSegmentDescription
+{
+    _LtPrimitive *primitive;
+    LtNat32 edge;
+    LtNat32 flags;
+    double end[2][4];
+    double parameters[2][2];
+    LtNat32 user;
+};
+
+// A segment offered to the circle callback (slot 0x190006), with room for
+// the circle's centre and radius.
+struct RlHlReplaceRecord
+{
+    _LtPrimitive *primitive;
+    LtNat32 edge;
+    LtNat32 flags;
+    LtNat32 user;
+    double end[2][4];
+    double parameters[4];
+    double centre[4];
+    double radius;
+};
+
+// An arc record of the continuous style: segments of one object and user
+// word that the application placed on one circle, chained into an arc (or
+// a full circle) from start to end angle, counter-clockwise.
+struct RlHlArc
+{
+    _LtPrimitive *primitive;
+    LtNat32 edge;
+    LtNat32 flags;
+    LtNat32 user;
+    double centre[4];
+    double radius;
+    double depth;
+    bool full;
+    double start, end;
+    std::vector<uint32_t> chain;
+    // Not chained yet, the segment filed last at the back.
+    std::vector<uint32_t> unchained;
+};
+
 struct RlHlPrimitive
 {
     _LtPrimitive *primitive;
@@ -114,6 +159,8 @@ struct RlHlScene
     // lists in order of filing.
     std::vector<RlHlSegment> segments;
     std::vector<uint32_t> visible, hidden, hatch;
+    // The arc records in list order.
+    std::vector<RlHlArc> arcs;
     RlHlBucketGrid grid;
     // The member lists the run's expansions made, outermost first, given
     // back at the end.
@@ -215,6 +262,18 @@ void RlHiddenLineSegmentsEnd(RlHlScene &scene);
 LtStatus RlHiddenLineSegmentAdmit(RlHlScene &scene, uint32_t segment);
 LtStatus RlHiddenLineChainAll(RlHlScene &scene);
 LtStatus RlHiddenLineHatchOutput(RlHlScene &scene);
+// The circle path: a segment the application placed on a circle (centre in
+// segment coordinates, radius; a negative radius is the distance to the
+// first end) joins the arc record of its circle; at stage 6 the records
+// become arcs and full circles and go to the driver. A radius of 0, or a
+// centre or radius that is not a finite number, is refused (answer 1): the
+// segment is no circle and goes to the grid like any other.
+LtStatus RlHiddenLineCircleAddSegment(RlHlScene &scene, uint32_t segment, const double *centre, double radius,
+                                      bool *refused);
+LtStatus RlHiddenLineCirclesResolve(RlHlScene &scene);
+// The angle of a point around a centre, in (0, 2 pi]: a point straight to
+// the right of the centre gives 2 pi.
+double RlHiddenLineArcAngle(const double *centre, double radius, const double *point);
 // The default join test (0 no join, 1 to 4 join) of two segments given
 // as (primitive, flags) pairs, and the point-inside test of a segment.
 LtNat32 RlHiddenLineJoinTest(const RlHlSegment &a, LtNat32 aFlags, const RlHlSegment &b, LtNat32 bFlags);
@@ -223,6 +282,10 @@ bool RlHiddenLinePointInsideSegment(const double *p, const double *a, const doub
 LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
                                     const std::vector<const double *> &points,
                                     const std::vector<const double *> &parameters);
+LtStatus RlHiddenLineOutputCircle(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
+                                  double radius);
+LtStatus RlHiddenLineOutputArc(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
+                               double radius, double start, double end);
 LtStatus RlHiddenLineImageBegin();
 LtStatus RlHiddenLineImageEnd();
 LtStatus RlHiddenLineOutputSpan(const RlHlScene &scene, const RlHlEdge &edge, LtNat32 flags, double t0,

@@ -26,8 +26,8 @@ LI_EXPORT LtStatus LiEntryHiddenLine(LtNat32 query, LtData *answer);
 struct LineEvent
 {
     // 'B' image begin, 'E' image end, '(' polyline begin, ')' polyline end,
-    // 'L' a line, 'Y' a polyline of more than two points, 'F' an edge flag,
-    // 'P' primitive geometry, 'G' edge geometry.
+    // 'L' a line, 'Y' a polyline of more than two points, 'C' a circle, 'A'
+    // an arc, 'F' an edge flag, 'P' primitive geometry, 'G' edge geometry.
     char kind;
     std::array<double, 8> values{};
     LtNat32 code = 0;
@@ -82,6 +82,20 @@ struct LinePrimitiveRecord
 };
 inline LtStatus Primitive(LtNat32 flags, LtNat32 count, const LtDriverPointList *points)
 {
+    if ((flags & 0x5FF3) == 0 && (flags & 0xA000) && count == 1 && points) {
+        // A circle (centre, a point of it, radius) or an arc (centre, start,
+        // end, radius): x and y of each point, then the radius.
+        const auto *round = reinterpret_cast<const LinePrimitiveRecord *>(points);
+        double **p = (flags & 0x8) ? round->world : round->screen;
+        const int n = (flags & 0x2000) ? 2 : 3;
+        LineEvent e{(flags & 0x2000) ? 'C' : 'A', {}, flags};
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < 2; ++k)
+                e.values[2 * i + k] = p[i][k];
+        e.values[2 * n] = *p[n];
+        LineEvents().push_back(e);
+        return 0;
+    }
     if ((flags & 0xEFF3) != 0x400 || count < 2 || !points)
         return 0x20000012;
     const auto *record = reinterpret_cast<const LinePrimitiveRecord *>(points);
