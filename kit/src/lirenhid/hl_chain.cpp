@@ -404,20 +404,3 @@ LtStatus RlHiddenLineChainAll(RlHlScene &scene)
                 }
     return 0;
 }
-
-LtStatus RlHiddenLineHatchOutput(RlHlScene &scene)
-{
-    RlHiddenLineState *st = RlHiddenLineStateGet();
-    LtStatus status = 0;
-    // Last filed first.
-    for (auto it = scene.hatch.rbegin(); it != scene.hatch.rend(); ++it) {
-        const RlHlSegment &h = scene.segments[*it];
-        std::vector<const double *> points = {h.end[0], h.end[1]};
-        std::vector<const double *> parameters = {h.parameters[0], h.parameters[1]};
-        status |= RlHiddenLineOutputPolyline(h.primitive, h.edge, h.flags & kCopiedMask, points, parameters);
-        if (LtStatus i = RlHiddenLineInterrupted())
-            return status | i;
-    }
-    (void)st;
-    return status;
-}

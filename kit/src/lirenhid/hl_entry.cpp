@@ -643,7 +643,7 @@ void RlHlScene::Clear()
     grid.Release();
     visible.clear();
     hidden.clear();
-    hatch.clear();
+    hatchGroups.clear();
     expanded.clear();
     primitives.shrink_to_fit();
     vertices.shrink_to_fit();

@@ -142,6 +142,7 @@ LtStatus RlHiddenLineOutputSpan(const RlHlScene &scene, const RlHlEdge &e, LtNat
     }
     const RlHlPrimitive &p = scene.primitives[e.primitive];
     auto out = continuous ? RlHiddenLineCollectSegment : RlHiddenLineOutputLine;
+    s->collectPolygon = e.side[0] >= 0 ? e.side[0] : e.side[1];
     if (s->parameters) {
         // Vertex parameters are carried at the ends the edge keeps; cut
         // ends take the world interpolation of the two.

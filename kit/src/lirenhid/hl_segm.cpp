@@ -44,7 +44,7 @@ LtStatus RlHiddenLineCollectSegment(_LtPrimitive *primitive, LtNat32 edge, LtNat
             return 0;
     }
     try {
-        RlHlSegment segment{primitive, edge, d.user, d.flags, {}, {}, {}, false};
+        RlHlSegment segment{primitive, edge, d.user, d.flags, {}, {}, {}, false, s->collectPolygon};
         std::memcpy(segment.end, d.end, sizeof segment.end);
         std::memcpy(segment.parameters, d.parameters, sizeof segment.parameters);
         const uint32_t index = uint32_t(scene.segments.size());
@@ -98,11 +98,7 @@ LtStatus RlHiddenLineSegmentsProcess(RlHlScene &scene, const std::vector<uint32_
         if (!finite) {
             // Not a number or infinite: nothing to draw or file.
         } else if (segment.flags & kHatch) {
-            try {
-                scene.hatch.push_back(index);
-            } catch (const std::bad_alloc &) {
-                status |= kRlHlNoMemory;
-            }
+            status |= RlHiddenLineHatchAddSegment(scene, index);
         } else if ((segment.flags & kRound) && replace) {
             RlHlReplaceRecord r{segment.primitive, segment.edge, segment.flags, segment.user, {}, {}, {}, 0};
             std::memcpy(r.end, segment.end, sizeof r.end);
@@ -135,7 +131,7 @@ LtStatus RlHiddenLineChainsOutput(RlHlScene &scene)
 void RlHiddenLineSegmentsEnd(RlHlScene &scene)
 {
     scene.grid.Release();
-    scene.hatch.clear();
+    scene.hatchGroups.clear();
     scene.arcs.clear();
 }
 

@@ -93,6 +93,8 @@ struct RlHlSegment
     double parameters[2][2];
     std::vector<uint32_t> coincident;
     bool inGrid;
+    // The first polygon beside the source edge (-1 for none).
+    int32_t polygon;
 };
 
 // A classified span as the segment filter (slot 0x190005) sees it; the
@@ -155,12 +157,21 @@ struct RlHlScene
     std::vector<RlHlEdge> edges;
     std::vector<uint32_t> noTest;
     std::vector<RlHlSpan> spans;
-    // The continuous style's segments, and the visible, hidden and hatch
-    // lists in order of filing.
+    // The continuous style's segments, and the visible and hidden lists in
+    // order of filing.
     std::vector<RlHlSegment> segments;
-    std::vector<uint32_t> visible, hidden, hatch;
+    std::vector<uint32_t> visible, hidden;
     // The arc records in list order.
     std::vector<RlHlArc> arcs;
+    // The hatch groups in order of creation, each with its segments in
+    // order of filing.
+    struct HatchGroup
+    {
+        int32_t polygon;
+        LtNat32 flags;
+        std::vector<uint32_t> segments;
+    };
+    std::vector<HatchGroup> hatchGroups;
     RlHlBucketGrid grid;
     // The member lists the run's expansions made, outermost first, given
     // back at the end.
@@ -211,6 +222,8 @@ struct RlHiddenLineState
     LtNat32 polygonProperty, edgeProperty;
     // The last edge-flag word sent.
     LtNat32 lastEdgeFlags;
+    // The first polygon beside the edge of the span being collected.
+    int32_t collectPolygon;
     // Whether a missing driver callback was met in this run.
     bool missingCallback;
     LtNat32 *statusWord;
@@ -261,6 +274,10 @@ void RlHiddenLineSegmentsEnd(RlHlScene &scene);
 // members of the segment they repeat), and the chain pass.
 LtStatus RlHiddenLineSegmentAdmit(RlHlScene &scene, uint32_t segment);
 LtStatus RlHiddenLineChainAll(RlHlScene &scene);
+// Hatch segments (flag 0x80) are filed in groups by the polygon of their
+// source edge and their flags, and drawn as lines, the group made last
+// first and in it the segment filed last first.
+LtStatus RlHiddenLineHatchAddSegment(RlHlScene &scene, uint32_t segment);
 LtStatus RlHiddenLineHatchOutput(RlHlScene &scene);
 // The circle path: a segment the application placed on a circle (centre in
 // segment coordinates, radius; a negative radius is the distance to the

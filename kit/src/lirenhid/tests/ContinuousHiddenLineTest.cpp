@@ -9,6 +9,7 @@
 #include "hl_state.h"
 #include "lirenhid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -195,6 +196,89 @@ TEST_F(ContinuousHiddenLineTest, SceneDrawingsMatchThePlainStyle)
             }
         }
     }
+}
+
+// The segment filter makes every segment a hatch segment and a circle
+// candidate (half of them with one more flag) and notes the order of
+// collection; the circle callback would take every one.
+struct Filed
+{
+    _LtPrimitive *primitive;
+    LtNat32 flags;
+    double x0, y0, x1, y1;
+};
+std::vector<Filed> &FiledSegments()
+{
+    static std::vector<Filed> filed;
+    return filed;
+}
+
+LtStatus TakeAnyCircle(RlHlReplaceRecord *r)
+{
+    r->centre[0] = r->centre[1] = 0.5;
+    r->centre[3] = 1;
+    r->radius = 0.1;
+    return 1;
+}
+
+LtStatus MakeHatch(RlHlSegmentDescription *d)
+{
+    d->flags |= 0x80 | 0x20000 | ((d->edge & 1) ? 0x1000 : 0);
+    FiledSegments().push_back(
+        {d->primitive, d->flags, d->end[0][0], d->end[0][1], d->end[1][0], d->end[1][1]});
+    return 1;
+}
+
+TEST_F(ContinuousHiddenLineTest, HatchSegmentsComeByGroupLastMadeFirst)
+{
+    const double eye[3] = {0, 0, 10};
+    Look(eye);
+    SetList({Mesh({-3, -1, 0, -1, -1, 0, -1, 1, 0, -3, 1, 0}, {{0, 1, 2, 3}}),
+             Mesh({1, -1, 0, 3, -1, 0, 3, 1, 0, 1, 1, 0}, {{0, 1, 2, 3}})});
+    LtData f{};
+    ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+    auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+    LtFunc filter = reinterpret_cast<LtFunc>(MakeHatch), circle = reinterpret_cast<LtFunc>(TakeAnyCircle);
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_SEGMENT_FILTER, &filter), 0u);
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_SEGMENT_REPLACE, &circle), 0u);
+    FiledSegments().clear();
+    const LtStatus status = Continuous();
+    LtFunc none = nullptr;
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_SEGMENT_FILTER, &none), 0u);
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_SEGMENT_REPLACE, &none), 0u);
+    // No circle: the hatch bit is looked at first.
+    EXPECT_EQ(Count('C') + Count('A'), 0u);
+    ASSERT_EQ(status, 0u);
+    // The groups (one polygon each quad, two flag words each) in order of
+    // making, each with its segments in order of filing; the lists are
+    // walked from their heads, the segment filed last first.
+    std::vector<std::pair<std::pair<_LtPrimitive *, LtNat32>, std::vector<Filed>>> groups;
+    for (auto it = FiledSegments().rbegin(); it != FiledSegments().rend(); ++it) {
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const auto &x) {
+            return x.first == std::make_pair(it->primitive, it->flags);
+        });
+        if (g == groups.end())
+            groups.push_back({{it->primitive, it->flags}, {*it}});
+        else
+            g->second.push_back(*it);
+    }
+    ASSERT_EQ(groups.size(), 4u);
+    std::vector<Filed> expected;
+    for (auto g = groups.rbegin(); g != groups.rend(); ++g)
+        expected.insert(expected.end(), g->second.rbegin(), g->second.rend());
+    const auto drawn = Polylines();
+    ASSERT_EQ(drawn.size(), expected.size());
+    ASSERT_EQ(drawn.size(), 8u);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        ASSERT_EQ(drawn[i].points.size(), 2u);
+        EXPECT_EQ(drawn[i].flags, expected[i].flags) << i;
+        EXPECT_NEAR(drawn[i].points[0][0], expected[i].x0 * W, 1e-9) << i;
+        EXPECT_NEAR(drawn[i].points[0][1], expected[i].y0 * H, 1e-9) << i;
+        EXPECT_NEAR(drawn[i].points[1][0], expected[i].x1 * W, 1e-9) << i;
+        EXPECT_NEAR(drawn[i].points[1][1], expected[i].y1 * H, 1e-9) << i;
+    }
+    // Each line announces its primitive.
+    EXPECT_EQ(Count('P'), 8u);
 }
 
 TEST_F(ContinuousHiddenLineTest, ChainsWithinAPixelAreDroppedOnlyOnRequest)
