@@ -1,8 +1,9 @@
 // Admission of the continuous style's segments into the endpoint grid and
 // the chain pass: a segment shorter than half the chaining tolerance is
-// dropped, one that repeats a filed segment end for end becomes a
-// coincident member of it (drawn once, by the visible one), and every
-// other one is filed at both ends. The chain pass then takes the segments
+// dropped, one that repeats a filed segment end for end on the screen is
+// merged with it (the visible, else the nearer one is drawn and keeps the
+// other as its coincident member; at another depth the other is left
+// out), and every other one is filed at both ends. The chain pass then takes the segments
 // out of the grid as chains: from a start segment it goes on at each open
 // end while exactly one segment of the same object and visibility meets
 // that end within the tolerance, stops at junctions (three or more ends at
@@ -11,6 +12,7 @@
 #include "hl_state.h"
 
 #include "ge_model.h"
+#include "ligeom.h"
 #include "liview.h"
 
 #include <algorithm>
@@ -47,6 +49,11 @@ bool Near(const double *a, const double *b, double t)
     return std::fabs(a[0] - b[0]) < t && std::fabs(a[1] - b[1]) < t;
 }
 
+double Squared(const double *a, const double *b)
+{
+    return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]);
+}
+
 void Insert(RlHlScene &scene, uint32_t index)
 {
     RlHlSegment &s = scene.segments[index];
@@ -63,16 +70,15 @@ void Take(RlHlScene &scene, uint32_t index)
     s.inGrid = false;
 }
 
-// The filed segment that repeats a segment end for end (either way round),
-// or -1.
+// The filed segment that repeats a segment end for end on the screen
+// (either way round, at any depth), or -1.
 int64_t Repeated(const RlHlScene &scene, const RlHlSegment &s, double t)
 {
     std::vector<std::pair<uint32_t, int>> near;
     scene.grid.EndsNear(s.end[0][0], s.end[0][1], near);
     for (const auto &[other, e] : near) {
         const RlHlSegment &o = scene.segments[other];
-        if (Near(o.end[e], s.end[0], t) && Near(o.end[1 - e], s.end[1], t) &&
-            std::fabs(o.end[e][2] - s.end[0][2]) < t && std::fabs(o.end[1 - e][2] - s.end[1][2]) < t)
+        if (Near(o.end[e], s.end[0], t) && Near(o.end[1 - e], s.end[1], t))
             return other;
     }
     return -1;
@@ -328,6 +334,92 @@ bool RlHiddenLinePointInsideSegment(const double *p, const double *a, const doub
     return p[axis] > lo + t && p[axis] < hi - t;
 }
 
+bool RlHiddenLineSegmentPrecedes(const RlHlSegment &a, const RlHlSegment &b)
+{
+    const bool aHidden = (a.flags & kRlHlHidden) != 0, bHidden = (b.flags & kRlHlHidden) != 0;
+    if (aHidden != bHidden)
+        return !aHidden;
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    if (auto order = reinterpret_cast<LtStatus (*)(const RlHlSegment *, const RlHlSegment *)>(
+            st->slots[0x190002 - 0x190001]))
+        return order(&a, &b) != 0;
+    return RlHiddenLineSegmentOrder(a, b);
+}
+
+bool RlHiddenLineSegmentOrder(const RlHlSegment &a, const RlHlSegment &b)
+{
+    const double t = double(RlHiddenLineStateGet()->chainTolerance);
+    const double aLow = std::fmin(a.end[0][2], a.end[1][2]), bLow = std::fmin(b.end[0][2], b.end[1][2]);
+    if (std::fabs(aLow - bLow) >= (std::fabs(aLow) + std::fabs(bLow) + 1) * t)
+        return aLow < bLow;
+    const double aHigh = std::fmax(a.end[0][2], a.end[1][2]), bHigh = std::fmax(b.end[0][2], b.end[1][2]);
+    if (std::fabs(aHigh - bHigh) >= (std::fabs(aHigh) + std::fabs(bHigh) + 1) * t)
+        return aHigh < bHigh;
+    if ((a.flags & kClass2) != (b.flags & kClass2))
+        return (a.flags & kClass2) != 0;
+    const LtNat32 aTag = a.primitive ? LiPrimitiveGetTag(a.primitive) : 0;
+    const LtNat32 bTag = b.primitive ? LiPrimitiveGetTag(b.primitive) : 0;
+    return aTag > bTag;
+}
+
+namespace
+{
+
+bool DepthsAgree(const RlHlSegment &a, const RlHlSegment &b, double d)
+{
+    const double aLow = std::fmin(a.end[0][2], a.end[1][2]), aHigh = std::fmax(a.end[0][2], a.end[1][2]);
+    const double bLow = std::fmin(b.end[0][2], b.end[1][2]), bHigh = std::fmax(b.end[0][2], b.end[1][2]);
+    return std::fabs(aHigh - bLow) <= d && std::fabs(bHigh - aLow) <= d;
+}
+
+// Makes q run the way n runs.
+void Align(const RlHlSegment &n, RlHlSegment &q)
+{
+    const double crossed = Squared(q.end[0], n.end[1]) + Squared(q.end[1], n.end[0]);
+    const double straight = Squared(q.end[1], n.end[1]) + Squared(q.end[0], n.end[0]);
+    if (crossed < straight) {
+        std::swap(q.end[0], q.end[1]);
+        std::swap(q.parameters[0], q.parameters[1]);
+    }
+}
+
+// Takes q (with what it covers) into n's coincident set; false when n
+// refuses it.
+bool Merge(RlHlScene &scene, uint32_t n, uint32_t q, double d)
+{
+    RlHlSegment &keep = scene.segments[n], &merged = scene.segments[q];
+    for (LtNat32 bit : {LtNat32(kClass4), kStop[0], kStop[1]})
+        if ((merged.flags | keep.flags) & bit) {
+            merged.flags |= bit;
+            keep.flags |= bit;
+        }
+    if (!DepthsAgree(keep, merged, 100 * d))
+        return false;
+    merged.flags = (merged.flags & ~LtNat32(kRlHlHidden | kRlHlVisible)) |
+                   (keep.flags & kRlHlVisible ? kRlHlVisible : kRlHlHidden);
+    if (!keep.coincident.empty() && RlHiddenLineSegmentPrecedes(merged, scene.segments[keep.coincident[0]]))
+        keep.coincident.clear();
+    if (!keep.coincident.empty())
+        return false;
+    Align(keep, merged);
+    keep.coincident.push_back(q);
+    return true;
+}
+
+} // namespace
+
+int RlHiddenLineSubPixel(const RlHlScene &scene, const RlHlSegment &s)
+{
+    const RlHlBucketGrid &g = scene.grid;
+    if (g.Column(s.end[0][0]) != g.Column(s.end[1][0]) || g.Row(s.end[0][1]) != g.Row(s.end[1][1]))
+        return 1;
+    const double px = 2 * g.PixelsX(), py = 2 * g.PixelsY();
+    return std::trunc(s.end[0][0] * px) == std::trunc(s.end[1][0] * px) &&
+                   std::trunc(s.end[0][1] * py) == std::trunc(s.end[1][1] * py)
+               ? -1
+               : 1;
+}
+
 LtStatus RlHiddenLineSegmentAdmit(RlHlScene &scene, uint32_t index)
 {
     RlHiddenLineState *st = RlHiddenLineStateGet();
@@ -343,23 +435,23 @@ LtStatus RlHiddenLineSegmentAdmit(RlHlScene &scene, uint32_t index)
         for (double v : e)
             if (!std::isfinite(v))
                 return 0;
+    // Within one half pixel, on request: dropped.
+    if (st->dropSubpixel && RlHiddenLineSubPixel(scene, s) < 0)
+        return 0;
     try {
-        if (st->removeDuplicates) {
-            const int64_t other = Repeated(scene, s, T * 0.1);
-            if (other >= 0) {
-                RlHlSegment &o = scene.segments[size_t(other)];
-                // The visible one of the two is drawn, the other kept as
-                // its member; of two alike the one filed first stays.
-                if ((o.flags & kRlHlHidden) && !(s.flags & kRlHlHidden)) {
-                    Take(scene, uint32_t(other));
-                    s.coincident.push_back(uint32_t(other));
-                    s.coincident.insert(s.coincident.end(), o.coincident.begin(), o.coincident.end());
-                    o.coincident.clear();
-                    Insert(scene, index);
-                } else {
-                    o.coincident.push_back(index);
+        if (st->removeDuplicates || st->removeOverlaps) {
+            const int64_t found = Repeated(scene, s, T * 0.1);
+            if (found >= 0) {
+                const uint32_t other = uint32_t(found);
+                if (RlHiddenLineSegmentPrecedes(scene.segments[other], s)) {
+                    // Merged into the filed one, or refused and left out.
+                    Merge(scene, other, index, T);
+                    return 0;
                 }
-                return 0;
+                // The newcomer takes the filed one's place; refused, the
+                // filed one is left out.
+                Take(scene, other);
+                Merge(scene, index, other, T);
             }
         }
         Insert(scene, index);

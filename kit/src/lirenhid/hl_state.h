@@ -273,6 +273,15 @@ void RlHiddenLineSegmentsEnd(RlHlScene &scene);
 // Admission of one segment into the grid (duplicates become coincident
 // members of the segment they repeat), and the chain pass.
 LtStatus RlHiddenLineSegmentAdmit(RlHlScene &scene, uint32_t segment);
+// Whether segment a is drawn over b: the visible one, else the order
+// callback's answer (slot 0x190002), else the default order: the nearer by
+// the smaller then the larger depth, then class 2, then the larger
+// primitive tag.
+bool RlHiddenLineSegmentPrecedes(const RlHlSegment &a, const RlHlSegment &b);
+bool RlHiddenLineSegmentOrder(const RlHlSegment &a, const RlHlSegment &b);
+// 1 when a segment's ends lie in different buckets or more than half a
+// pixel apart, -1 otherwise.
+int RlHiddenLineSubPixel(const RlHlScene &scene, const RlHlSegment &segment);
 LtStatus RlHiddenLineChainAll(RlHlScene &scene);
 // Hatch segments (flag 0x80) are filed in groups by the polygon of their
 // source edge and their flags, and drawn as lines, the group made last

@@ -144,9 +144,10 @@ TEST_F(ContinuousHiddenLineTest, CoincidentCopiesAreDrawnOnce)
     const auto two = Polylines();
     EXPECT_EQ(two.size(), one.size());
     EXPECT_NEAR(Length(two), Length(one), 1e-9 * Length(one));
-    // Without duplicate removal both copies are drawn.
+    // Without duplicate and overlap removal both copies are drawn.
     LineEvents().clear();
     ASSERT_EQ(SetControl(0x19000D, RlDataNat32(0, LtTypeBoolean)), 0u);
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
     ASSERT_EQ(Continuous(), 0u);
     EXPECT_NEAR(Length(Polylines()), 2 * Length(one), 1e-9 * Length(one));
 }
@@ -398,6 +399,99 @@ TEST_F(ContinuousHiddenLineTest, PointInsideASegmentIsStrict)
     // A vertical segment is measured along y.
     const double v0[2] = {0, 0}, v1[2] = {0, 1}, mid[2] = {0, 0.5};
     EXPECT_TRUE(RlHiddenLinePointInsideSegment(mid, v0, v1, 1e-6));
+}
+
+} // namespace
+
+namespace
+{
+
+// Admission into a grid over an 800 x 600 image, segment by segment.
+class ContinuousAdmissionTest : public LineRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        LineRendererTest::SetUp();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+    }
+
+    uint32_t Add(LtNat32 flags, double x0, double y0, double z0, double x1, double y1, double z1)
+    {
+        RlHlSegment s{nullptr, 0,     0, flags, {{x0, y0, z0, 1}, {x1, y1, z1, 1}}, {{-1, -1}, {-1, -1}},
+                      {},      false, -1};
+        scene_.segments.push_back(s);
+        const uint32_t index = uint32_t(scene_.segments.size() - 1);
+        EXPECT_EQ(RlHiddenLineSegmentAdmit(scene_, index), 0u);
+        return index;
+    }
+
+    static constexpr uint32_t kWhole[4] = {0, 799, 0, 599};
+    RlHlScene scene_;
+};
+
+TEST_F(ContinuousAdmissionTest, RepeatsBecomeMembersOfTheVisibleCopy)
+{
+    struct Case
+    {
+        const char *what;
+        LtNat32 first, second;
+        bool reversed;
+        // Which stays filed (0 the first, 1 the second).
+        int filed;
+    } cases[] = {
+        // Alike in depth, class and primitive: the newcomer is drawn.
+        {"two visible copies", 8, 8, false, 1},
+        {"two visible copies, one reversed", 8, 8, true, 1},
+        {"hidden first, visible second", 1, 8, false, 1},
+        {"visible first, hidden second", 8, 1, true, 0},
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        const uint32_t a = Add(c.first, 0.1, 0.2, 0.5, 0.3, 0.2, 0.5);
+        const uint32_t b = c.reversed ? Add(c.second, 0.3, 0.2, 0.5, 0.1, 0.2, 0.5)
+                                      : Add(c.second, 0.1, 0.2, 0.5, 0.3, 0.2, 0.5);
+        const uint32_t kept = c.filed == 0 ? a : b, member = c.filed == 0 ? b : a;
+        EXPECT_TRUE(scene_.segments[kept].inGrid) << c.what;
+        EXPECT_FALSE(scene_.segments[member].inGrid) << c.what;
+        ASSERT_EQ(scene_.segments[kept].coincident.size(), 1u) << c.what;
+        EXPECT_EQ(scene_.segments[kept].coincident[0], member) << c.what;
+        // The member takes the drawn one's visibility and direction.
+        EXPECT_EQ(scene_.segments[member].flags & 9u, 8u) << c.what;
+        EXPECT_EQ(scene_.segments[member].end[0][0], scene_.segments[kept].end[0][0]) << c.what;
+        EXPECT_EQ(scene_.grid.EndCount(), 2) << c.what;
+    }
+}
+
+TEST_F(ContinuousAdmissionTest, ShortSubPixelAndFarRepeatsAreNotFiled)
+{
+    // Under half the tolerance in both axes: not filed whatever the
+    // controls.
+    const uint32_t tiny = Add(8, 0.5, 0.5, 0, 0.5 + 4e-6, 0.5 - 4e-6, 0);
+    EXPECT_FALSE(scene_.segments[tiny].inGrid);
+    // Within half a pixel: filed unless sub-pixel segments are dropped.
+    const uint32_t small = Add(8, 0.5, 0.5, 0, 0.5 + 0.0004, 0.5, 0);
+    EXPECT_TRUE(scene_.segments[small].inGrid);
+    ASSERT_EQ(SetControl(0x19000C, RlDataNat32(1, LtTypeBoolean)), 0u);
+    const uint32_t dropped = Add(8, 0.25, 0.25, 0, 0.25 + 0.0004, 0.25, 0);
+    EXPECT_FALSE(scene_.segments[dropped].inGrid);
+    // A repeat at another depth is not the same line: the nearer is drawn
+    // and the farther left out, never merged.
+    ASSERT_EQ(SetControl(0x19000C, RlDataNat32(0, LtTypeBoolean)), 0u);
+    const uint32_t near = Add(8, 0.6, 0.1, 0.2, 0.7, 0.1, 0.2);
+    const uint32_t far = Add(8, 0.6, 0.1, 0.9, 0.7, 0.1, 0.9);
+    EXPECT_TRUE(scene_.segments[near].inGrid);
+    EXPECT_FALSE(scene_.segments[far].inGrid);
+    EXPECT_TRUE(scene_.segments[near].coincident.empty());
+    // Parallel a pixel apart: both filed.
+    const uint32_t upper = Add(8, 0.1, 0.8, 0, 0.3, 0.8, 0);
+    const uint32_t lower = Add(8, 0.1, 0.8 + 1.0 / 600, 0, 0.3, 0.8 + 1.0 / 600, 0);
+    EXPECT_TRUE(scene_.segments[upper].inGrid);
+    EXPECT_TRUE(scene_.segments[lower].inGrid);
 }
 
 } // namespace
