@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace
 {
@@ -492,6 +493,82 @@ TEST_F(ContinuousAdmissionTest, ShortSubPixelAndFarRepeatsAreNotFiled)
     const uint32_t lower = Add(8, 0.1, 0.8 + 1.0 / 600, 0, 0.3, 0.8 + 1.0 / 600, 0);
     EXPECT_TRUE(scene_.segments[upper].inGrid);
     EXPECT_TRUE(scene_.segments[lower].inGrid);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ContinuousAdmissionTest, ChainsJoinWhereExactlyTwoEndsMeet)
+{
+    // A run caches the driver's calls the chain pass draws through; hidden
+    // chains are drawn too.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    constexpr LtNat32 kSeen = 8 | 0x200, kHid = 1 | 0x200;
+    struct Piece
+    {
+        LtNat32 flags;
+        double x0, y0, x1, y1;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Piece> pieces;
+        // Point counts of the polylines drawn, in any order.
+        std::multiset<size_t> points;
+        // Bits every drawn chain carries.
+        LtNat32 bits;
+    } cases[] = {
+        {"two meeting at a corner", {{kSeen, 0.1, 0.1, 0.3, 0.1}, {kSeen, 0.3, 0.1, 0.3, 0.3}}, {3}, 0},
+        {"three in a line become one of two points",
+         {{kSeen, 0.1, 0.5, 0.2, 0.5}, {kSeen, 0.3, 0.5, 0.2, 0.5}, {kSeen, 0.3, 0.5, 0.4, 0.5}},
+         {2},
+         0},
+        {"three at a point stop there",
+         {{kSeen, 0.5, 0.5, 0.6, 0.5}, {kSeen, 0.5, 0.5, 0.5, 0.6}, {kSeen, 0.5, 0.5, 0.4, 0.4}},
+         {2, 2, 2},
+         0},
+        {"visible never continues into hidden",
+         {{kSeen, 0.1, 0.1, 0.3, 0.1}, {kHid, 0.3, 0.1, 0.3, 0.3}},
+         {2, 2},
+         0},
+        {"folding back is never taken",
+         {{kSeen, 0.1, 0.7, 0.4, 0.7}, {kSeen, 0.4, 0.7, 0.2, 0.7}},
+         {2, 2},
+         0},
+        {"a closed triangle",
+         {{kSeen, 0.1, 0.1, 0.3, 0.1}, {kSeen, 0.3, 0.1, 0.2, 0.3}, {kSeen, 0.2, 0.3, 0.1, 0.1}},
+         {4},
+         0x1800000},
+        {"ends a tolerance apart do not meet",
+         {{kSeen, 0.1, 0.1, 0.3, 0.1}, {kSeen, 0.3 + 2e-6, 0.1, 0.3 + 2e-6, 0.3}},
+         {2, 2},
+         0},
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        for (const Piece &p : c.pieces)
+            Add(p.flags, p.x0, p.y0, 0.5, p.x1, p.y1, 0.5);
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u) << c.what;
+        std::multiset<size_t> points;
+        LtNat32 flags = 0;
+        for (const LineEvent &e : LineEvents()) {
+            if (e.kind == 'F')
+                flags = LtNat32(e.values[0]);
+            if (e.kind == 'L' || e.kind == 'Y') {
+                points.insert(e.points.size() / 3);
+                EXPECT_EQ(flags & c.bits, c.bits) << c.what;
+            }
+        }
+        EXPECT_EQ(points, c.points) << c.what;
+        EXPECT_EQ(scene_.grid.EndCount(), 0) << c.what;
+    }
 }
 
 } // namespace
