@@ -146,16 +146,17 @@ void CrossCandidate(const Cell &cell, RlHlEdge &a, RlHlEdge &b)
         CrossPair(cell, a, b);
 }
 
-// Lists longer than this are paired by a sweep rather than all pairs.
-constexpr size_t kSweepFrom = 8;
+// Lists longer than this are paired through a grid rather than all pairs;
+// an edge whose box reaches more squares than this is compared with every
+// edge instead.
+constexpr size_t kSweepFrom = 8, kMostSquares = 16;
 
 // A last-level cell can hold many edges once the subdivision stops at its
 // depth limit; testing all their pairs grows with the square of the scene.
 // Only edges whose boxes, cut to the cell, overlap can cross there, so the
 // cell is laid with a grid of about one square per edge, each edge filed in
-// the squares its box reaches (one reaching most of the cell is compared
-// with every edge instead), and a pair is taken in the first square both
-// reach. The pairs are then tested in the order the all-pairs walk would
+// the squares its box reaches (one reaching many squares is compared with
+// every edge instead), and a pair is taken in the first square both reach. The pairs are then tested in the order the all-pairs walk would
 // test them (first edge by list position, then second), so the breaks come
 // out the same.
 LtStatus CrossLeafSweep(RlHlScene &scene, const Cell &cell, const std::vector<uint32_t> &edges)
@@ -206,13 +207,29 @@ LtStatus CrossLeafSweep(RlHlScene &scene, const Cell &cell, const std::vector<ui
         range[i] = {index((b[0] - kSlack - cell.x[0]) * sx), index((b[1] + kSlack - cell.x[0]) * sx),
                     index((b[2] - kSlack - cell.y[0]) * sy), index((b[3] + kSlack - cell.y[0]) * sy)};
         const std::array<size_t, 4> &r = range[i];
-        if ((r[1] - r[0] + 1) * (r[3] - r[2] + 1) * 4 > side * side) {
+        const size_t reach = (r[1] - r[0] + 1) * (r[3] - r[2] + 1);
+        if (reach > kMostSquares || reach * 4 > side * side) {
             wide.push_back(uint32_t(i));
             continue;
         }
         for (size_t j = r[2]; j <= r[3]; ++j)
             for (size_t k = r[0]; k <= r[1]; ++k)
                 squares[j * side + k].push_back(uint32_t(i));
+    }
+    // Where the boxes pile up (edges repeated many times over), the grid
+    // would test more pairs than all pairs: then all pairs are tested, as
+    // the smaller lists are.
+    uint64_t work = uint64_t(wide.size()) * n;
+    for (const std::vector<uint32_t> &members : squares)
+        work += uint64_t(members.size()) * members.size() / 2;
+    if (work >= uint64_t(n) * (n - 1) / 2) {
+        for (size_t i = 0; i < n; ++i) {
+            RlHlEdge &a = scene.edges[edges[i]];
+            for (size_t j = i + 1; j < n; ++j)
+                CrossCandidate(cell, a, scene.edges[edges[j]]);
+            RlHiddenLineItemDone(3);
+        }
+        return 0;
     }
     std::vector<bool> isWide(n, false);
     for (uint32_t w : wide)
