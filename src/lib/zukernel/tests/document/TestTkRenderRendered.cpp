@@ -157,6 +157,34 @@ TEST_F(TkRenderRendered, LineRenderersDrawTheModelsEdgesWhereTheViewerShowsIt)
     EXPECT_LT(covered[1], covered[0] * 0.95);
 }
 
+// The continuous hidden line joins the plain drawing's lines into
+// polylines: its picture, its lines dilated by a pixel, differs from the
+// plain one's on at most 1 % of the pixels either covers.
+TEST_F(TkRenderRendered, ContinuousHiddenLineLooksAsThePlainDrawingDoes)
+{
+    const std::string plant = PublishPlant(2000);
+    std::string masks[2];
+    int at = 0;
+    for (const char *renderer : {"hidden-line", "continuous"}) {
+        const std::string picture = Path(std::string(renderer) + ".jpg");
+        masks[at] = Path(std::string(renderer) + "-mask.png");
+        ASSERT_EQ(RunTkRender({"--rendered", "--renderer", renderer, "--size", "320x240", plant, picture}), 0)
+            << LastRun();
+        TkTestCommandOutput("convert '" + picture +
+                            "' -colorspace Gray -threshold 50% -negate -morphology Dilate " + "Square:1 '" +
+                            masks[at] + "'");
+        ++at;
+    }
+    const double either =
+        std::atof(TkTestCommandOutput("convert '" + masks[0] + "' '" + masks[1] +
+                                      "' -compose Lighten -composite -format '%[fx:mean*w*h]' info:")
+                      .c_str());
+    ASSERT_GT(either, 100.0);
+    const double differing = std::atof(
+        TkTestCommandOutput("compare -metric AE '" + masks[0] + "' '" + masks[1] + "' null: 2>&1").c_str());
+    EXPECT_LE(differing, either * 0.01);
+}
+
 // The picture's format is the one its name's extension (in either case)
 // names: ImageMagick reads each back at the size asked for.
 TEST_F(TkRenderRendered, TheExtensionChoosesTheFormat)
