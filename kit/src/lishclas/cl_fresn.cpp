@@ -141,7 +141,7 @@ LtStatus EvaluateDielectric(LtShaderPrototype, RlShaderGlobals *g, void *data)
 
     double kr = 1, R[3] = {0, 0, 0}, T[3] = {0, 0, 0};
     double q = m;
-    bool traceMirror = !inside;
+    bool traceMirror = true;
     if (LiFresnelSolidReflect(&kr, R, T, n) == 1) {
         double W[3] = {(1 - kr) * t * C[0], (1 - kr) * t * C[1], (1 - kr) * t * C[2]};
         const double w = std::max({W[0], W[1], W[2]});
