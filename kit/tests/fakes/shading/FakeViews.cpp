@@ -221,3 +221,20 @@ LtStatus LiViewSetResolution(LtView v, LtNat32 width, LtNat32 height, double asp
     ++v->changes;
     return 0;
 }
+
+LtStatus LiViewSetClipping(LtView v, double nearDistance, double farDistance)
+{
+    if (!v)
+        return 0x20000012;
+    v->nearClip = nearDistance, v->farClip = farDistance;
+    ++v->changes;
+    return 0;
+}
+
+LtStatus LiViewGetClipping(LtView v, double *nearDistance, double *farDistance)
+{
+    if (!v)
+        return 0x20000012;
+    *nearDistance = v->nearClip, *farDistance = v->farClip;
+    return 0;
+}
