@@ -233,6 +233,9 @@ LtStatus LiViewSetClipping(LtView v, double nearDistance, double farDistance)
 
 LtStatus LiViewGetClipping(LtView v, double *nearDistance, double *farDistance)
 {
+    // None asks the current view.
+    if (!v)
+        v = CurrentView();
     if (!v)
         return 0x20000012;
     *nearDistance = v->nearClip, *farDistance = v->farClip;
