@@ -216,9 +216,6 @@ LtStatus Initialise(void *data)
 {
     SetPointer(data, kRlStUniform, kRlMirrorMapTexture, nullptr);
     SetPointer(data, kRlStUniform, kRlMirrorMapSpace, nullptr);
-    // A copy's file-name copy is its source's until its own preparation.
-    const LtData none = RlDataText(nullptr);
-    RlShaderDataSetItem(data, kRlStArgument, kImageFile, &none);
     return 0;
 }
 

@@ -446,10 +446,10 @@ LtStatus SetMethods(void *data)
         status = LiLightSetMethod(l, 20, reinterpret_cast<LtFunc>(IlluminateRay));
     SetPointer(data, kRlStUniform, kImageUsed, nullptr);
     SetPointer(data, kRlStUniform, kRlProjectorTexture, nullptr);
-    // A copy's name copies are its source's until its own preparation.
+    // A copy's name copy is its source's until its own preparation (the
+    // database copies the exported argument's text itself).
     const LtData none = RlDataText(nullptr);
     RlShaderDataSetItem(data, kRlStUniform, kFileCopy, &none);
-    RlShaderDataSetItem(data, kRlStArgument, kImageFile, &none);
     return status;
 }
 
