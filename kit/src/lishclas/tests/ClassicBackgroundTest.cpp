@@ -4,7 +4,7 @@
 // background records the screen position and pixel it is evaluated at.
 #include "ClassicTraceFixture.h"
 #include "FakeViewProjection.h"
-#include "FakeViews.h"
+#include "FakeViewClipping.h"
 #include "cl_bgnds.h"
 #include "dr_image.h"
 #include "si_env.h"

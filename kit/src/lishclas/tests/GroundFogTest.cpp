@@ -4,7 +4,7 @@
 // rays, equal end heights, a zero ground normal, and height-fog
 // transmissions against scipy's numerical integration.
 #include "ClassicTraceFixture.h"
-#include "FakeViews.h"
+#include "FakeViewClipping.h"
 #include "cl_gfog.h"
 
 #include <cstdio>

@@ -221,23 +221,3 @@ LtStatus LiViewSetResolution(LtView v, LtNat32 width, LtNat32 height, double asp
     ++v->changes;
     return 0;
 }
-
-LtStatus LiViewSetClipping(LtView v, double nearDistance, double farDistance)
-{
-    if (!v)
-        return 0x20000012;
-    v->nearClip = nearDistance, v->farClip = farDistance;
-    ++v->changes;
-    return 0;
-}
-
-LtStatus LiViewGetClipping(LtView v, double *nearDistance, double *farDistance)
-{
-    // None asks the current view.
-    if (!v)
-        v = CurrentView();
-    if (!v)
-        return 0x20000012;
-    *nearDistance = v->nearClip, *farDistance = v->farClip;
-    return 0;
-}

@@ -29,7 +29,7 @@ struct _LtView
     LtShader interfaceShader = nullptr;
     LtNat32 changes = 0;
     LtNat32 mode = 0;
-    // The clipping distances.
+    // The clipping distances (FakeViewClipping).
     double nearClip = 0.1, farClip = 1000;
 };
 
@@ -37,8 +37,6 @@ struct _LtView
 LI_EXPORT LtView LiViewGet(void);
 LI_EXPORT LtStatus LiViewSet(LtView view);
 LI_EXPORT LtStatus LiViewAutoClipping(LtView view);
-LI_EXPORT LtStatus LiViewSetClipping(LtView view, double nearDistance, double farDistance);
-LI_EXPORT LtStatus LiViewGetClipping(LtView view, double *nearDistance, double *farDistance);
 // Kit views made and not yet destroyed.
 int &FakeViewsLive();
 // The views' module calls the entity classes reach, beside those of the
