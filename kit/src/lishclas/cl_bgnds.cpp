@@ -11,6 +11,7 @@
 #include "si_env.h"
 
 #include <cmath>
+#include <string>
 
 LI_EXPORT void LiEnvironmentSample(double *colour, RlEnvironmentMap *map, const double *position,
                                    const double *direction, double footprint);
@@ -81,6 +82,18 @@ enum : LtNat32
     kFrontShader,
     kDistance,
 };
+
+// An extrapolation named by the older text form: "smear" 1, "none" 2,
+// anything else (also "Smear") 0.
+LtInt32 ModeOfText(void *data, LtNat32 slot)
+{
+    LtData v{};
+    RlShaderDataGetItem(data, kRlStArgument, slot, &v);
+    if (v.type != LtTypeString || !v.value.str)
+        return 0;
+    const std::string text = v.value.str;
+    return text == "smear" ? 1 : text == "none" ? 2 : 0;
+}
 
 LtStatus PrepareTwoPlanes(void *data)
 {
@@ -258,6 +271,15 @@ LtStatus EvaluateRayCube(LtShaderPrototype, RlShaderGlobals *g, void *data)
 
 } // namespace
 
+LtStatus RlClTwoPlanesUpgrade(void *data)
+{
+    for (const auto &[mode, text] : {std::pair<LtNat32, LtNat32>{kBackMode, 6}, {kFrontMode, 7}}) {
+        const LtData v = RlDataNat32(static_cast<LtNat32>(ModeOfText(data, text)), LtTypeEnum);
+        RlShaderDataSetItem(data, kRlStArgument, mode, &v);
+    }
+    return 0;
+}
+
 double RlClExtrapolate(double u, LtInt32 mode)
 {
     if (mode == 1)
@@ -331,7 +353,7 @@ LtStatus rls_two_planes_background(void)
         {"Unnamed", LtTypeVector, 0x100},
     };
     static const char *const kGlobals[] = {"Cb", "E", "xi", "yi", "xp", "yp", "unitI"};
-    return RlStConstruct({
+    const LtStatus status = RlStConstruct({
         .shaderClass = kBackgroundClass,
         .name = "two planes",
         .version = kRlVersion56,
@@ -344,6 +366,19 @@ LtStatus rls_two_planes_background(void)
         .prepare = PrepareTwoPlanes,
         .prerender = PrerenderTwoPlanes,
     });
+    // Instances stored under 5.6 name their extrapolations as texts.
+    if (status == 0)
+        if (LtShaderPrototype p = LiShaderPrototypeFindFromName(kBackgroundClass, "two planes")) {
+            static LtData upgrade[2] = {};
+            upgrade[0].type = LtTypeFunc;
+            upgrade[0].value.func = reinterpret_cast<LtFunc>(RlClTwoPlanesUpgrade);
+            upgrade[1] = RlDataNat32(kRlVersion56);
+            LtData pair{};
+            pair.type = LtTypeData;
+            pair.value.ptr = upgrade;
+            LiShaderPrototypeSetEntryCode(p, 16, 0, &pair);
+        }
+    return status;
 }
 
 LtStatus rls_ray_cube_background(void)

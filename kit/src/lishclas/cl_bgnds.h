@@ -23,6 +23,10 @@ enum RlTwoPlanesState : LtNat32
 // smear, 2 none (passed on).
 double RlClExtrapolate(double u, LtInt32 mode);
 
+// The upgrade of a "two planes" stored under 5.6: the extrapolation texts
+// ("smear" 1, "none" 2, anything else 0, case-sensitive) into the modes.
+LtStatus RlClTwoPlanesUpgrade(void *data);
+
 LI_EXPORT LtStatus rls_environment_background(void);
 LI_EXPORT LtStatus rls_two_planes_background(void);
 LI_EXPORT LtStatus rls_ray_cube_background(void);

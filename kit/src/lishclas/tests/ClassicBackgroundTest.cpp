@@ -314,3 +314,36 @@ TEST_F(ClassicBackgroundTest, EachTwoPlanesKeepsItsOwnGeometry)
     EXPECT_EQ(Uniform(near, kRlTwoPlanesDistance), 50);
     EXPECT_EQ(Uniform(far, kRlTwoPlanesDistance), 500);
 }
+
+TEST_F(ClassicBackgroundTest, AnOlderTwoPlanesTakesItsExtrapolationsFromTheirTexts)
+{
+    LtShaderPrototype p = Prototype("two planes", kBackground);
+    ASSERT_NE(p, nullptr);
+    struct Case
+    {
+        const char *back, *front;
+        LtNat32 backMode, frontMode;
+    };
+    const Case cases[] = {
+        {"smear", "none", 1, 2}, {"Smear", "tile", 0, 0}, {"none", "smear", 2, 1}, {"", "x", 0, 0}};
+    for (const Case &c : cases) {
+        LtShader s = Made(kBackground, "two planes");
+        ASSERT_NE(s, nullptr);
+        void *data = RlShaderGetDataFast(s);
+        // The stored texts are the database's: they are put back after.
+        LtData keptBack{}, keptFront{};
+        RlShaderDataGetItem(data, kRlStArgument, 6, &keptBack);
+        RlShaderDataGetItem(data, kRlStArgument, 7, &keptFront);
+        const LtData back = RlDataText(c.back), front = RlDataText(c.front);
+        ASSERT_EQ(RlShaderDataSetItem(data, kRlStArgument, 6, &back), 0u);
+        ASSERT_EQ(RlShaderDataSetItem(data, kRlStArgument, 7, &front), 0u);
+        ASSERT_EQ(RlClTwoPlanesUpgrade(data), 0u);
+        LtData got{};
+        RlShaderDataGetItem(data, kRlStArgument, 0, &got);
+        EXPECT_EQ(got.value.n32, c.backMode) << c.back;
+        RlShaderDataGetItem(data, kRlStArgument, 1, &got);
+        EXPECT_EQ(got.value.n32, c.frontMode) << c.front;
+        RlShaderDataSetItem(data, kRlStArgument, 6, &keptBack);
+        RlShaderDataSetItem(data, kRlStArgument, 7, &keptFront);
+    }
+}
