@@ -169,8 +169,9 @@ LtStatus BackgroundColour()
         LtData tone{};
         if (LiControlGet(kToneScale, &tone) == 0 && (tone.type == LtTypeFloat || tone.type == LtTypeDouble))
             scale = tone.value.d;
+        // Background shaders leave their colour in "Cb".
         for (int k = 0; k < 3; ++k)
-            s->backgroundColour[k] = scale * g->Co[k];
+            s->backgroundColour[k] = scale * g->Cb[k];
         if (BackgroundToned(shader)) {
             RlGenericReference *tones = LiToneListGet();
             RlGenericReference *node = tones->next;

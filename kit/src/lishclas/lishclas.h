@@ -24,7 +24,7 @@ LI_EXPORT LtStatus RlClassicShadersStart(void);
 LI_EXPORT LtStatus RlClassicShadersCallBacks(int set, LtNat32 code, LtFunc *function);
 // The per-context block the module registered, none outside its life.
 LI_EXPORT void *RlClassicShadersBlock(void);
-inline constexpr size_t kRlClassicBlockBytes = 64;
+inline constexpr size_t kRlClassicBlockBytes = 256;
 
 // Sky types. Codes: 1 cloud cover [0, 1], 2 turbidity [0, inf),
 // 3 Angstrom exponent [0, inf), 4 pressure [0, 2000]; values are LtFloat.

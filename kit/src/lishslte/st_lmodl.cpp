@@ -47,8 +47,9 @@ const LtNat32 *LightDataOf(const char *name)
                    {"eye", kRlStEyeData},
                    {"distant", kRlStDistantData},
                    {"ambient", kRlStAmbientData},
-                   // The classic library's distant light.
-                   {"sun", kRlStDistantData}};
+                   // The classic library's distant light and projector.
+                   {"sun", kRlStDistantData},
+                   {"projector", kRlStSpotData}};
     for (const auto &l : kLights)
         if (name && std::strcmp(name, l.name) == 0)
             return l.words;

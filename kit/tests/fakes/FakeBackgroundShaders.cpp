@@ -76,15 +76,6 @@ LtStatus FakeBackgroundShadersConstruct()
                                        {"y offset", Real(0)},
                                        {"image brightness", Real(1)}},
                          .entries = {{4, reset}}});
-    status |= Construct({.shaderClass = kBackgroundClass,
-                         .name = "two planes",
-                         .arguments = {{"front shader", Pointer(52)}},
-                         .entries = {{4, reset}}});
-    status |= Construct({.shaderClass = kBackgroundClass,
-                         .name = "ray cube",
-                         .arguments = {{"primary shader", Pointer(52)}},
-                         .entries = {{4, reset}}});
-    status |= Construct({.shaderClass = kBackgroundClass, .name = "environment", .entries = {{4, reset}}});
     // "mixed": uniform, so it cannot be baked.
     status |= Construct({.shaderClass = kBackgroundClass,
                          .name = "mixed",

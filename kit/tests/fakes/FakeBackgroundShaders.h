@@ -2,11 +2,11 @@
 // the standard set does not make yet, made by the test shader constructors
 // under the names the renderer knows: "scaled image" ("image", "file name",
 // "aspect mode", "keep aspect", "rotation", "x offset", "y offset" and
-// "image brightness"), "two planes" ("front shader"), "ray cube" ("primary
-// shader"), "environment", "mixed" (uniform, so not bakeable), and
+// "image brightness"), "mixed" (uniform, so not bakeable), and
 // "clouds", a 2D background whose colour follows the screen position so
 // that it can be baked. "plain", "graduated", "image" and "none" are the
-// standard set's own.
+// standard set's own; "two planes", "ray cube" and "environment" the
+// classic library's.
 #pragma once
 
 #include "lisystem.h"

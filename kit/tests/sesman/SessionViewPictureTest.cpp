@@ -359,23 +359,23 @@ namespace
 // grey, so a picture shows which of them shades the empty pixels.
 LtStatus SkyColour(LtShaderPrototype, RlShaderGlobals *g, void *)
 {
-    g->Co[0] = 0.2;
-    g->Co[1] = 0.4;
-    g->Co[2] = 0.6;
+    g->Cb[0] = 0.2;
+    g->Cb[1] = 0.4;
+    g->Cb[2] = 0.6;
     return 0;
 }
 
 LtStatus WrapperColour(LtShaderPrototype, RlShaderGlobals *g, void *)
 {
-    g->Co[0] = 1.0;
-    g->Co[1] = 0.0;
-    g->Co[2] = 1.0;
+    g->Cb[0] = 1.0;
+    g->Cb[1] = 0.0;
+    g->Cb[2] = 1.0;
     return 0;
 }
 
 LtStatus PlainColour(LtShaderPrototype, RlShaderGlobals *g, void *)
 {
-    g->Co[0] = g->Co[1] = g->Co[2] = 0.5;
+    g->Cb[0] = g->Cb[1] = g->Cb[2] = 0.5;
     return 0;
 }
 
@@ -530,36 +530,20 @@ TEST_F(SessionViewScene, ABackgroundOfAnotherKindIsWrappedInFrontOfAGreyPlainOne
 {
     DefineWrapper();
     OpenManager();
-    // The shader index the kit ships has no entry 409 ("two planes"):
-    // backgrounds are not wrapped, even with the prototypes defined.
-    ASSERT_EQ(RlShaderIndexEntryGet(409), nullptr);
-    ASSERT_NE(RlSessionViewUpdateBits() & 0x04, 0u);
+    // The shipped index knows the wrapper (entry 409, the classic library's
+    // "two planes"): the scene's background is shown through it, in front
+    // of a grey "plain" one, so the sky still fills the empty pixels.
+    ASSERT_NE(RlShaderIndexEntryGet(409), nullptr);
+    ASSERT_EQ(RlSessionViewUpdateBits() & 0x04, 0u);
     RlSessionViewRecord *r = SkyView();
     ASSERT_NE(r, nullptr);
     LtImage image = NewImage();
     ASSERT_NE(image, nullptr);
     Target(image);
     ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
-    EXPECT_EQ(Corner(image), (std::vector<int>{51, 102, 153})) << "the sky itself";
+    EXPECT_EQ(Corner(image), (std::vector<int>{51, 102, 153})) << "the sky through the wrapper";
     RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->backgroundWrapper, nullptr);
-    // An index that knows the wrapper (entry 409) clears the bit when the
-    // session manager's classes start again, as they do on the next kit
-    // update.
-    RlShaderIndexState *index = RlShaderIndex();
-    ASSERT_GT(index->size, 409u);
-    RlShaderIndexEntry *wrapperEntry = RlShaderIndexEntryMake(kRlShidxClass);
-    ASSERT_NE(wrapperEntry, nullptr);
-    index->table[409] = wrapperEntry;
-    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
-    EXPECT_EQ(RlSessionViewUpdateBits() & 0x04, 0u);
-    Target(image);
-    const LtStatus wrapped = RlSessionViewExecute(r, 0x1);
-    index->table[409] = nullptr;
-    RlShaderIndexEntryFree(wrapperEntry);
-    ASSERT_EQ(wrapped, 0u);
-    EXPECT_EQ(Corner(image), (std::vector<int>{255, 0, 255})) << "the wrapper shades the empty pixels";
     ASSERT_NE(s->backgroundWrapper, nullptr);
     ASSERT_NE(s->plainBackground, nullptr);
     LtData d{};
@@ -580,13 +564,11 @@ TEST_F(SessionViewScene, ABackgroundOfAnotherKindIsWrappedInFrontOfAGreyPlainOne
     ASSERT_EQ(LiShaderGetArg(s->plainBackground, "colour", &grey), 0u);
     EXPECT_EQ(grey.value.v[0], 0.5);
     EXPECT_EQ(grey.value.v[2], 0.5);
-    // A second render keeps the one wrapper (the bit is off again: the
-    // entry is gone, so the sky shows through).
+    // A second render keeps the one wrapper.
     LtShader wrapper = s->backgroundWrapper;
     ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
     EXPECT_EQ(s->backgroundWrapper, wrapper);
     EXPECT_EQ(Corner(image), (std::vector<int>{51, 102, 153}));
-    EXPECT_EQ(LiBackgroundGet(), nullptr);
 }
 
 // The default light studio's "Eye" light needs its prototype while the kit

@@ -5,6 +5,7 @@
 // sizes and their caps, invalidation through delegating backgrounds, and
 // image files that are no regular files.
 #include "FakeBackgroundShaders.h"
+#include "cl_bgnds.h"
 #include "ImagePng.h"
 #include "OpenGLFixture.h"
 #include "lidriver.h"
@@ -86,7 +87,9 @@ protected:
         };
         for (const Made &m :
              {Made{"plain", rls_plain_background}, Made{"graduated", rls_graduated_background},
-              Made{"image", rls_image_background}, Made{"none", rls_none_background}})
+              Made{"image", rls_image_background}, Made{"none", rls_none_background},
+              Made{"two planes", rls_two_planes_background}, Made{"ray cube", rls_ray_cube_background},
+              Made{"environment", rls_environment_background}})
             if (!LiShaderPrototypeFindFromName(0x50007, m.name)) {
                 ASSERT_EQ(m.constructor(), 0u) << m.name;
             }

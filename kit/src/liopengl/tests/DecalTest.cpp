@@ -5,6 +5,7 @@
 // the decal modes, and the pass counts with decals off or at a plain detail
 // level; a decal that lacks its base is refused.
 #include "LightMaterialFixture.h"
+#include "cl_decal.h"
 #include "og_decal.h"
 #include "og_mtex.h"
 
@@ -26,38 +27,20 @@ LtData ShaderValue(LtShader shader)
     return d;
 }
 
-LtData NoShader()
-{
-    return ShaderValue(nullptr);
-}
-
 LtStatus DecalShadersConstruct()
 {
     const LtFunc reset = reinterpret_cast<LtFunc>(lmtest::Nothing);
     LtStatus status = 0;
-    status |= Construct({.shaderClass = 0x50001,
-                         .name = "decal",
-                         .arguments = {{"base colour", NoShader()},
-                                       {"decal colour", NoShader()},
-                                       {"decal transparency", NoShader()},
-                                       {"decal texture space", NoShader()}},
-                         .entries = {{4, reset}}});
+    // The classic library's decal reflectance and decal colour.
+    if (!LiShaderPrototypeFindFromName(0x50001, "decal"))
+        status |= rls_decal_colour();
+    if (!LiShaderPrototypeFindFromName(0x50002, "decal"))
+        status |= rls_decal_reflectance();
     status |= Construct({.shaderClass = 0x50003,
                          .name = "wrapped square",
                          .arguments = {{"s min", Real(0)}, {"t min", Real(0)}},
                          .entries = {{4, reset}}});
     status |= Construct({.shaderClass = 0x50005, .name = "uv", .entries = {{4, reset}}});
-    status |= Construct({.shaderClass = 0x50002,
-                         .name = "decal",
-                         .arguments = {{"decal texture space", NoShader()},
-                                       {"selector", NoShader()},
-                                       {"base reflectance", NoShader()},
-                                       {"base colour", NoShader()},
-                                       {"base transparency", NoShader()},
-                                       {"base displacement", NoShader()},
-                                       {"decal reflectance", NoShader()},
-                                       {"decal colour", NoShader()}},
-                         .entries = {{4, reset}}});
     return status;
 }
 

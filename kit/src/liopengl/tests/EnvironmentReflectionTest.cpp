@@ -8,6 +8,7 @@
 // The pictures are written as PPM when TK_KEEP_ROAD_PICTURES names a path
 // prefix.
 #include "FakeBackgroundShaders.h"
+#include "cl_bgnds.h"
 #include "LightMaterialShaders.h"
 #include "PrimitiveDrawFixture.h"
 #include "RoadPovMask.h"
@@ -194,6 +195,9 @@ protected:
                                      .entries = {{4, reset}}}),
                   0u);
         ASSERT_EQ(FakeBackgroundShadersConstruct(), 0u);
+        if (!LiShaderPrototypeFindFromName(0x50007, "environment")) {
+            ASSERT_EQ(rls_environment_background(), 0u);
+        }
         state_->lightingMode = 2;
         state_->materialDetail = 5;
         ASSERT_EQ(RlOpenGLContextCurrentSelect(), 0u);

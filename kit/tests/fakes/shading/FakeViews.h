@@ -29,6 +29,8 @@ struct _LtView
     LtShader interfaceShader = nullptr;
     LtNat32 changes = 0;
     LtNat32 mode = 0;
+    // The clipping distances (FakeViewClipping).
+    double nearClip = 0.1, farClip = 1000;
 };
 
 // The current view (none at first), as LiViewSet left it.
