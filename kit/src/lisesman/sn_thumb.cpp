@@ -50,8 +50,7 @@ constexpr LtNat32 kQuiet = 0x40000001, kBindInto = 0x40030000;
 // Flags 0x02, 0x10 and 0x80 added to whatever a preview entity has.
 constexpr LtNat32 kPreviewMarks = 0x40000092;
 constexpr LtNat32 kEntityFlags = 0x88009;
-constexpr LtNat32 kSceneryKind = 9, kPrimitiveKind = 10, kColourSlotKind = 192, kTextureSpaceKind = 13,
-                  kImageColourIndex = 25;
+constexpr LtNat32 kColourSlotKind = 192, kTextureSpaceKind = 13, kImageColourIndex = 25;
 constexpr LtNat32 kStudioState = 0x62800A;
 constexpr LtNat32 kStyleFlags = 0x1100006, kStyleIndex = 0x1108002, kWireFrameStyle = 1395;
 // State flag: notification 213 has been sent.
