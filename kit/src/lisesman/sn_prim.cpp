@@ -327,6 +327,16 @@ LtReference *RlPrimitiveMarkerGeometry(LtNat32 marker)
     return g_class->markers[marker];
 }
 
+void RlPrimitiveMarkerForget(LtNat32 marker)
+{
+    if (!g_class || marker >= kRlPrimitiveMarkerCache)
+        return;
+    if (LtReference *ring = g_class->markers[marker])
+        LiPrimitiveReferenceDestroy(ring, 1);
+    g_class->markers[marker] = nullptr;
+    g_class->markerMade[marker] = false;
+}
+
 LtStatus RlPrimitiveEntityGetBoundsOfKind(RlPrimitiveEntity *r, double *bounds)
 {
     if (!r || !bounds)

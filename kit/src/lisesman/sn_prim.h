@@ -88,6 +88,10 @@ LtStatus RlPrimitiveClassTerminate();
 LI_EXPORT LtEntity RlPrimitiveEntityCreate(const char *name, LtNat32 kind, LtPrimitiveCell *data);
 LtStatus RlPrimitiveEntityRelease(RlPrimitiveEntity *record, LtNat32 flags);
 LtReference *RlPrimitiveMarkerGeometry(LtNat32 marker);
+// Forgets a marker's cached geometry, destroying its primitives; the next
+// request builds it again. The preview scenes' markers (20 to 22) hold
+// copies of the scenes' primitives and go when the scenes go.
+void RlPrimitiveMarkerForget(LtNat32 marker);
 LtPrimitive RlPrimitiveMarkerCreate(LtNat32 marker);
 LtStatus RlPrimitiveEntityGetBoundsOfKind(RlPrimitiveEntity *record, double *bounds);
 // Binds a child under a primitive entity, out of its present container;

@@ -271,12 +271,6 @@ LtEntity PreviewPrimitive(RlThumbnailScene *s, LtEntity scenery, const char *nam
 {
     if (primitive && !castsShadows)
         LiPrimitiveSetShadowCast(primitive, 0);
-    // The kit primitive carries its looks itself: the view draws copies of
-    // the scene's primitives, which know nothing of the entities.
-    if (primitive && material)
-        LiPrimitiveSetMaterial(primitive, material);
-    if (primitive && space)
-        LiPrimitiveSetTextureSpace(primitive, space);
     if (!scenery && primitive) {
         LiPrimitiveDestroy(primitive);
         primitive = nullptr;
@@ -847,6 +841,10 @@ LtStatus RlThumbnailsTerminate()
         return kBadArgument;
     RlThumbnailState *st = g_state;
     LtStatus status = 0;
+    // The content markers hold copies of the scenes' primitives, with their
+    // materials: they go first.
+    for (LtNat32 marker : {20u, 21u, 22u})
+        RlPrimitiveMarkerForget(marker);
     DestroyScene(st->material, &status);
     DestroyScene(st->studio, &status);
     DestroyScene(st->style, &status);
