@@ -207,16 +207,13 @@ TEST_F(ThumbnailPicture, StudioThumbnailsRepeatByteForByteAndLeaveTheSceneLevel)
     EXPECT_EQ(RlEntityLiveCount(), live) << "no studio reference left behind";
 }
 
-// A material's thumbnail is drawn from its scene's geometry: the view's
-// content primitives have bounds the ray tracer keeps them by, and the
-// scene's walls carry their own materials, so the picture is not one flat
-// colour; a hundred more leave no material binding behind.
-TEST_F(ThumbnailPicture, AMaterialThumbnailShowsItsSceneAndLeavesNothingBound)
+// A material's thumbnail binds the material on the view's content for its
+// render alone: a hundred more leave no material binding behind. (The
+// picture itself, drawn by the library's own shaders, is the host test's.)
+TEST_F(ThumbnailPicture, AMaterialThumbnailLeavesNothingBound)
 {
     LtEntity material = Make(kMaterialType);
-    const std::string path = Draw(material, 1, "material");
-    ASSERT_FALSE(path.empty());
-    EXPECT_GT(std::stod(Identify("%[fx:standard_deviation]", path)), 0.01);
+    ASSERT_FALSE(Draw(material, 1, "material").empty());
     const LtNat32 live = RlEntityLiveCount();
     for (int i = 0; i < 100; ++i) {
         LtImage image = nullptr;
