@@ -294,8 +294,8 @@ TEST_F(TkRenderRendered, TheExtendedPixelPictureHoldsColourDepthAndMaterialPages
         std::fclose(f);
     }
     int shown = 0, missed = 0, agree = 0;
-    ASSERT_EQ(std::sscanf(TkTestCommandOutput("/usr/bin/python3 '" + py + "' '" + epx + "'").c_str(), "%d %d %d",
-                          &shown, &missed, &agree),
+    ASSERT_EQ(std::sscanf(TkTestCommandOutput("/usr/bin/python3 '" + py + "' '" + epx + "'").c_str(),
+                          "%d %d %d", &shown, &missed, &agree),
               3);
     EXPECT_GT(shown, 96 * 64 / 20);
     EXPECT_GT(missed, 96 * 64 / 20);

@@ -165,8 +165,7 @@ TEST(LcOwUtilMaskTest, VertexColoursKeepTheDiffuseColourOutOfTheMaterial)
         gl->Unref();
         return text;
     });
-    EXPECT_EQ(answer,
-              "base base plastic plain coverage plain plastic plain coverage; base (0 0 0) 1");
+    EXPECT_EQ(answer, "base base plastic plain coverage plain plastic plain coverage; base (0 0 0) 1");
 }
 
 } // namespace
