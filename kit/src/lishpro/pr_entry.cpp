@@ -109,6 +109,10 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiGonioLightLoad);
     case 0x4C0444:
         return Fn(LiAnisotropicTermUniforms);
+    case 0x4C0445:
+        return Fn(LiAnisotropicSpecularTerm);
+    case 0x4C0446:
+        return Fn(LiAnisotropicDiffuseTerm);
     case 0x4C0427:
         return Fn(LiLightSkyRenderDataDestroy);
     case 0x4C0428:
@@ -124,7 +128,8 @@ LtFunc FunctionOf(LtNat32 code)
 // out host records (sets, files, answer records), which a program must
 // never hold as words: they resolve and refuse.
 const RlVmTableRow kRows[] = {
-    {"LiAnisotropicTermUniforms", nullptr},   {"LiDefaultGonioEmissionFunc", nullptr},
+    {"LiAnisotropicTermUniforms", nullptr},   {"LiAnisotropicDiffuseTerm", nullptr},
+    {"LiAnisotropicSpecularTerm", nullptr},   {"LiDefaultGonioEmissionFunc", nullptr},
     {"LiDefaultGonioFreeFunc", nullptr},      {"LiDefaultGonioNormaliseFunc", nullptr},
     {"LiEmissionSetCopy", nullptr},           {"LiEmissionSetCreate", nullptr},
     {"LiEmissionSetDebug", nullptr},          {"LiEmissionSetDestroy", nullptr},
@@ -188,12 +193,14 @@ LtStatus RlProModuleContextDestroy()
 
 LtStatus RlProModuleInitialise()
 {
-    return RlProModuleContextCreate() | RlFinalGatherRegistryCreate() | RlEmissionSetListCreate();
+    return RlProModuleContextCreate() | RlFinalGatherRegistryCreate() | RlEmissionSetListCreate() |
+           RlAnisotropicClassesCreate();
 }
 
 LtStatus RlProModuleTerminate()
 {
-    return RlEmissionSetListDestroy() | RlFinalGatherRegistryDestroy() | RlProModuleContextDestroy();
+    return RlAnisotropicClassesDestroy() | RlEmissionSetListDestroy() | RlFinalGatherRegistryDestroy() |
+           RlProModuleContextDestroy();
 }
 
 LtStatus RlProModuleStart()
