@@ -385,3 +385,71 @@ LtStatus LiLightBaseEnvironmentDestroyShadowMap(LtShader light, RlEnvironmentLig
     ClearShadowData(light);
     return status;
 }
+
+LtStatus LiLightBaseEnvironmentCreateContext(_LtLightContext *request, LtLightSample *chain,
+                                             RlEnvironmentLight *r, LtInt32 mode, LtInt32 *busy)
+{
+    if (!request || !chain || !r)
+        return kRlProBadArgument;
+    *chain = nullptr;
+    if (r->pointVeto && r->pointVeto(r, request))
+        return 0;
+    // Served, and whether the point is shaded at level five.
+    request->words[0] = 1;
+    request->words[1] = mode == 5 ? 1 : 0;
+    auto context = reinterpret_cast<RlLightPrepareFunc>(r->distantContext);
+    if (!context)
+        return 0;
+    LtLightSample visible = nullptr;
+    const LtStatus status = EachChild(r->children, [&](LtShader child) -> LtStatus {
+        LtGenericLight l = LightOf(child);
+        if (!l)
+            return 0;
+        // The child's context for the point: the request's, with the
+        // environment light's shadow settings.
+        std::memcpy(l->state.point, request->point, sizeof request->point);
+        std::memcpy(l->state.normal, request->direction, sizeof request->direction);
+        l->state.noNormal = request->noDirection;
+        l->state.shadowsInEvaluation = request->shadows;
+        l->state.effectiveShadowType = r->shadowType;
+        l->state.effectiveShadowFlags = r->shadowTransparency;
+        l->state.effectiveLightFlags = r->shadowAcceleration;
+        l->state.levelFive = mode == 5 ? 1 : 0;
+        l->state.approximateState = 0;
+        RlLightSampleState *state = nullptr;
+        if (LtStatus failed = context(&l->state, &state))
+            return failed;
+        LtLightSample s = state ? state->samples : nullptr;
+        if (!s)
+            return 0;
+        s->shadowFactor = 0;
+        LtNat32 lit = 1;
+        if (request->shadows) {
+            if (busy)
+                *busy = 1;
+            double kept[3];
+            std::memcpy(kept, s->direction, sizeof kept);
+            if (r->noiseFactor != 0 && r->shadowType == 2 && LiRandomDouble() < r->noiseFactor)
+                RlEnvironmentJitter(r, s->direction);
+            auto shadow = reinterpret_cast<RlLightShadowFunc>(l->shadowEvaluator);
+            LtStatus tested = shadow ? shadow(l, state, s, &lit) : 0;
+            if (!shadow)
+                s->shadowFactor = 1;
+            if (lit && !(r->shadowTransparency & 0x1))
+                for (double &c : s->colour)
+                    c *= s->shadowFactor;
+            std::memcpy(s->direction, kept, sizeof kept);
+            if (busy)
+                *busy = 0;
+            if (tested)
+                return tested;
+        }
+        if (lit) {
+            s->visible = s;
+            visible = LiLightSampleVisibleAppend(visible, s);
+        }
+        return 0;
+    });
+    *chain = visible;
+    return status;
+}

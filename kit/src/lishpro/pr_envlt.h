@@ -102,3 +102,14 @@ inline constexpr LtNat32 kRlSkyChangeColour = 0x1000, kRlSkyChangeTemperature = 
 LI_EXPORT LtStatus LiLightSimpleSkySetup(RlEnvironmentLight *record);
 LI_EXPORT LtStatus LiLightSimpleSkySetArg(_LtShader *light, RlEnvironmentLight *record, LtNat32 code,
                                           const LtData *value);
+
+// The light's samples at one shading point: the point veto first, then
+// each child's sample for the request's point and surface vector (the
+// request's skip flag leaves the children without a normal), jittered and
+// tested for shadow when the request wants shadows; the visible samples
+// come back as a ring through chain, none when nothing lights the point.
+// The busy flag is set while a child's shadow test runs.
+LI_EXPORT LtStatus LiLightBaseEnvironmentCreateContext(_LtLightContext *request,
+                                                       struct _LtLightSample **chain,
+                                                       RlEnvironmentLight *record, LtInt32 mode,
+                                                       LtInt32 *busy);

@@ -300,3 +300,50 @@ TEST_F(SimpleSkyLightTest, ArgumentsOfTheWrongTypeOrCodeAreRefusedAndUnknownUnit
     for (LtShader child : Children(r))
         EXPECT_EQ(Argument(child, "colour"), (std::vector<double>{1, 1, 1}));
 }
+
+TEST_F(SimpleSkyLightTest, APointIsLitByEveryChildOnceUnlessItFacesAwayFromUp)
+{
+    RlEnvironmentLight *r = Sky(4, 8);
+    ASSERT_EQ(LiLightBaseEnvironmentPopulate(r, light), 0u);
+    const std::vector<LtShader> children = Children(r);
+    _LtLightContext request{};
+    request.direction[2] = 1;
+    LtLightSample chain = nullptr;
+    LtInt32 busy = 7;
+    ASSERT_EQ(LiLightBaseEnvironmentCreateContext(&request, &chain, r, 5, &busy), 0u);
+    EXPECT_EQ(request.words[0], 1u);
+    EXPECT_EQ(request.words[1], 1u);
+    EXPECT_EQ(busy, 7) << "no shadow test ran";
+    // Each child's sample once, from its location, with the child colour
+    // (8 / 4 times the sky colour).
+    std::vector<LtLightSample> samples;
+    for (LtLightSample s = chain; s;) {
+        samples.push_back(s);
+        s = s->visible;
+        if (s == chain)
+            break;
+    }
+    ASSERT_EQ(samples.size(), 4u);
+    for (LtShader child : children) {
+        const std::vector<double> location = Argument(child, "location");
+        int found = 0;
+        for (LtLightSample s : samples)
+            if (std::fabs(s->direction[0] - location[0]) < 1e-9 &&
+                std::fabs(s->direction[1] - location[1]) < 1e-9 &&
+                std::fabs(s->direction[2] - location[2]) < 1e-9) {
+                ++found;
+                EXPECT_NEAR(s->colour[0], 1.0, 1e-12);
+                EXPECT_NEAR(s->colour[1], 0.8, 1e-12);
+                EXPECT_NEAR(s->colour[2], 0.4, 1e-12);
+                EXPECT_NEAR(s->diffuse, location[2], 1e-9);
+            }
+        EXPECT_EQ(found, 1);
+    }
+    // Straight down from up: no light and an empty chain.
+    request = {};
+    request.direction[2] = -1;
+    ASSERT_EQ(LiLightBaseEnvironmentCreateContext(&request, &chain, r, 0, &busy), 0u);
+    EXPECT_EQ(chain, nullptr);
+    EXPECT_EQ(request.words[0], 0u);
+    EXPECT_EQ(LiLightBaseEnvironmentCreateContext(nullptr, &chain, r, 0, &busy), kBadArgument);
+}
