@@ -133,6 +133,14 @@ LtStatus RlVertexRingInsert(LtPrimitive p, void *vertex);
 LtStatus RlPolygonRingInsert(LtPrimitive p, void *polygon, void *after);
 LtStatus RlVertexNormalsGenerate(LtPrimitive p);
 
+// Called when a contents change has moved the primitive's vertices to new
+// records, before the old ones go: a holder of vertex addresses outside the
+// primitive's own records (a triangle mesh's strips) asks moved for each
+// address's new record. At most four hooks; adding one twice keeps one.
+typedef void *(*RlVertexMovedFunc)(void *context, void *vertex);
+typedef void (*RlVertexMoveFunc)(LtPrimitive p, RlVertexMovedFunc moved, void *context);
+LtStatus RlVertexMoveHookAdd(RlVertexMoveFunc hook);
+
 LtStatus RlEdgesBuild(LtPrimitive p);
 LtStatus RlEdgesReattach(LtPrimitive p);
 LtStatus RlEdgesInitialise();

@@ -253,6 +253,8 @@ LtFunc Fn(F f)
 
 // ---- Contents change ----------------------------------------------------------------
 
+RlVertexMoveFunc g_vertexMoveHooks[4] = {};
+
 struct Moving
 {
     std::vector<void *> from, to;
@@ -404,6 +406,17 @@ LtStatus ChangeContents(LtPrimitive p, void *entity, LtContents contents, void *
             } while (n != r->next);
         }
     p->contents = contents;
+    // Holders of vertex addresses outside the primitive's records follow.
+    for (RlVertexMoveFunc hook : g_vertexMoveHooks)
+        if (hook)
+            hook(
+                p,
+                [](void *context, void *vertex) -> void * {
+                    auto *map = static_cast<std::unordered_map<void *, void *> *>(context);
+                    auto found = map->find(vertex);
+                    return found == map->end() ? vertex : found->second;
+                },
+                &vertices.map);
     for (LtNat32 k = 0; k < 4; ++k)
         for (void *made : all[k]->to)
             if (made)
@@ -951,6 +964,16 @@ void *RlPrimitiveRecord(LtPrimitive p)
 LtStatus RlPrimitiveContentsChange(LtPrimitive p, void *entity, LtContents contents, void **moved)
 {
     return ChangeContents(p, entity, contents, moved);
+}
+
+LtStatus RlVertexMoveHookAdd(RlVertexMoveFunc hook)
+{
+    for (RlVertexMoveFunc &slot : g_vertexMoveHooks)
+        if (slot == hook || !slot) {
+            slot = hook;
+            return 0;
+        }
+    return 2;
 }
 
 LtStatus LiPrimitiveSetContents(LtPrimitive p, LtContents contents)

@@ -2,6 +2,7 @@
 // to the module queries, its controls with their clamping rules, its
 // actions, its progress process name and the callback lookup that hands out
 // its interface functions.
+#include "gp_mesh.h"
 #include "gp_state.h"
 #include "ss_entry.h"
 
@@ -43,13 +44,19 @@ double Clamped(LtNat32 code, double value, double limit)
     return value;
 }
 
-// The refinement handle's reference count is not kept by this module yet:
-// the exchange keeps the new handle.
+// The refinement handle: setting the same one again does nothing; otherwise
+// the new one (none allowed) gains a reference and the one held before
+// loses one.
 LtStatus RefinementExchange(RlGeometryOperatorsState &s, const LtData *value)
 {
     if (value->type != LtTypeGenericPtr)
         return kRefused;
-    s.refinement = value->value.ptr;
+    auto *r = static_cast<_LtMeshingRefinement *>(value->value.ptr);
+    if (r == s.refinement)
+        return 0;
+    RlMeshingRefinementRetain(r);
+    RlMeshingRefinementRelease(s.refinement);
+    s.refinement = r;
     return 0;
 }
 
@@ -239,6 +246,13 @@ LtStatus CallBacks(int set, LtNat32 code, LtFunc *value)
         return kRefusedCallback;
     if (!value)
         return kRefusedCallback;
+    if (code >= 0x16041D && code <= 0x160422) {
+        const LtFunc meshes[] = {Fn(LiTriStripGetFlags),       Fn(LiTriStripGetPolygonDirection),
+                                 Fn(LiTriStripGetFirstVertex), Fn(LiTriStripGetNext),
+                                 Fn(LiTriMeshGetTriStrip),     Fn(LiPrimitiveTriMesh)};
+        *value = meshes[code - 0x16041D];
+        return 0;
+    }
     // The codes from 0x160425 on, in code order.
     const LtFunc functions[] = {
         Fn(LiPrimitiveTriangulate), Fn(LiSegmentLoopTriangulate), Fn(LiSegmentLoopDestroy),
@@ -267,6 +281,8 @@ LtStatus Refresh()
     return 0;
 }
 
+LtStatus Terminate();
+
 LtStatus Initialise()
 {
     if (g_state)
@@ -274,6 +290,23 @@ LtStatus Initialise()
     g_state.reset(new (std::nothrow) RlGeometryOperatorsState);
     if (!g_state)
         return 2;
+    const LtStatus declared = RlTriMeshPropertyDeclare() | RlMeshingRefinementPropertyDeclare();
+    if (declared & 2) {
+        g_state.reset();
+        return declared;
+    }
+    // The default refinement meshes through the default callbacks.
+    RlGeometryOperatorsState &s = *g_state;
+    s.defaultCallBacks = LiMeshingCallBacksCreate();
+    s.defaultRefinement = LiMeshingRefinementCreate();
+    if (!s.defaultCallBacks || !s.defaultRefinement) {
+        Terminate();
+        return 0x40000006;
+    }
+    LtData callbacks{};
+    callbacks.type = LtTypeGenericPtr;
+    callbacks.value.ptr = s.defaultCallBacks;
+    LiMeshingRefinementSetCriterion(s.defaultRefinement, 4, &callbacks);
     return Refresh();
 }
 
@@ -284,6 +317,7 @@ LtStatus Start()
 
 LtStatus Terminate()
 {
+    // The record's destructor lets go of its refinements and callbacks.
     g_state.reset();
     return 0;
 }

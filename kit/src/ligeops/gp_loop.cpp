@@ -8,9 +8,11 @@
 
 #include "gp_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -36,13 +38,47 @@ struct Node
 };
 
 // A uniform grid over the loop's points, about one point a cell, so that
-// the fast ear test looks only at the points near the ear: the search stays
-// near linear in the loop's size instead of quadratic.
+// the fast ear test looks only at the points near the ear. It holds only
+// the points that can fail an ear — those at corners that are not convex,
+// and those that coincide with another point of the loop — and a point
+// leaves it when its corner turns convex or it is clipped away, so that the
+// large ears of the last clips find few points to test. A test looks, row
+// by row, only at the cells the ear crosses (a long thin ear does not look
+// at its whole bounds), or walks the held points when they are fewer.
 struct Grid
 {
     double x0 = 0, y0 = 0, scale = 0;
     size_t width = 0, height = 0;
     std::vector<std::vector<size_t>> cells;
+    // The held points in one list, and each point's places (none: SIZE_MAX).
+    std::vector<size_t> held;
+    std::vector<size_t> heldAt, cellOf, cellAt;
+    std::vector<char> twin;
+
+    bool Holds(size_t i) const { return i < heldAt.size() && heldAt[i] != SIZE_MAX; }
+    void Add(size_t i, size_t cell)
+    {
+        heldAt[i] = held.size();
+        held.push_back(i);
+        cellOf[i] = cell;
+        cellAt[i] = cells[cell].size();
+        cells[cell].push_back(i);
+    }
+    void Remove(size_t i)
+    {
+        if (!Holds(i))
+            return;
+        const size_t last = held.back();
+        held[heldAt[i]] = last;
+        heldAt[last] = heldAt[i];
+        held.pop_back();
+        heldAt[i] = SIZE_MAX;
+        std::vector<size_t> &cell = cells[cellOf[i]];
+        const size_t moved = cell.back();
+        cell[cellAt[i]] = moved;
+        cellAt[moved] = cellAt[i];
+        cell.pop_back();
+    }
 
     size_t Column(double x) const
     {
@@ -122,6 +158,20 @@ struct Clipper
             --nonConvex;
         else if (!wasNonConvex && isNonConvex)
             ++nonConvex;
+        // The corner at a point is the turn of the node before it (after a
+        // clip, the node before it may be another one).
+        if (grid.width)
+            Track(n.next);
+    }
+
+    // Keeps a point in the grid while it can fail an ear.
+    void Track(size_t r)
+    {
+        const bool can = !nodes[r].removed && (grid.twin[r] || !(nodes[nodes[r].prev].turn > 0));
+        if (can && !grid.Holds(r))
+            grid.Add(r, grid.Row(At(r).y) * grid.width + grid.Column(At(r).x));
+        else if (!can)
+            grid.Remove(r);
     }
 
     // Whether q lies strictly inside the ear of node i (or on its closing
@@ -217,16 +267,44 @@ struct Clipper
                          my = (std::fabs(ly) + std::fabs(hy) + 1) * 1e-9;
             const size_t c0 = grid.Column(lx - mx), c1 = grid.Column(hx + mx);
             const size_t r0 = grid.Row(ly - my), r1 = grid.Row(hy + my);
-            if ((c1 - c0 + 1) * (r1 - r0 + 1) <= count) {
-                for (size_t row = r0; row <= r1; ++row)
-                    for (size_t column = c0; column <= c1; ++column)
-                        for (size_t r : grid.cells[row * grid.width + column])
-                            if (FastFails(i, a, b, r)) {
-                                blocker = r;
-                                return false;
-                            }
+            // Few points left: they are walked.
+            if ((c1 - c0 + 1) * (r1 - r0 + 1) > 4 * grid.held.size()) {
+                for (size_t r : grid.held)
+                    if (FastFails(i, a, b, r)) {
+                        blocker = r;
+                        return false;
+                    }
                 return true;
             }
+            // Row by row, the cells the ear (widened by the margin) crosses:
+            // a long thin ear looks at the cells along it, not at its bounds.
+            const _LtSegment *corner[3] = {&p0, &p1, &p2};
+            const double side = 1 / grid.scale;
+            for (size_t row = r0; row <= r1; ++row) {
+                const double y0 = row == r0 ? -INFINITY : grid.y0 + double(row) * side - my;
+                const double y1 = row == r1 ? INFINITY : grid.y0 + double(row + 1) * side + my;
+                double x0 = INFINITY, x1 = -INFINITY;
+                for (int e = 0; e < 3; ++e) {
+                    const _LtSegment &u = *corner[e], &v = *corner[(e + 1) % 3];
+                    if (u.y >= y0 && u.y <= y1)
+                        x0 = std::fmin(x0, u.x), x1 = std::fmax(x1, u.x);
+                    for (double y : {y0, y1})
+                        if (std::isfinite(y) && (u.y - y) * (v.y - y) < 0) {
+                            const double x = u.x + (v.x - u.x) * (y - u.y) / (v.y - u.y);
+                            x0 = std::fmin(x0, x), x1 = std::fmax(x1, x);
+                        }
+                }
+                if (!(x0 <= x1))
+                    continue;
+                const size_t ca = std::max(c0, grid.Column(x0 - mx)), cb = std::min(c1, grid.Column(x1 + mx));
+                for (size_t column = ca; column <= cb; ++column)
+                    for (size_t r : grid.cells[row * grid.width + column])
+                        if (FastFails(i, a, b, r)) {
+                            blocker = r;
+                            return false;
+                        }
+            }
+            return true;
         }
         for (size_t r = nodes[b].next; r != i; r = nodes[r].next) {
             if (fast) {
@@ -276,8 +354,33 @@ struct Clipper
         grid.x0 = lx, grid.y0 = ly, grid.scale = scale;
         grid.width = size_t(columns), grid.height = size_t(rows);
         grid.cells.assign(grid.width * grid.height, {});
+        grid.heldAt.assign(count, SIZE_MAX);
+        grid.cellOf.assign(count, 0);
+        grid.cellAt.assign(count, 0);
+        // Points that coincide with another (the two sides of a bridge, a
+        // loop touching itself) can fail an ear at any corner: found among
+        // the points sorted by x, within the coincidence tolerance.
+        grid.twin.assign(count, 0);
+        std::vector<size_t> order(count);
         for (size_t i = 0; i < count; ++i)
-            grid.cells[grid.Row(At(i).y) * grid.width + grid.Column(At(i).x)].push_back(i);
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return At(a).x < At(b).x; });
+        for (size_t k = 0; k < count; ++k) {
+            const _LtSegment &p = At(order[k]);
+            const double reach = (2 * std::fabs(p.x) + 1) * 1e-9;
+            for (size_t j = k + 1; j < count && At(order[j]).x - p.x <= reach; ++j)
+                if (Coincide(&p, &At(order[j])))
+                    grid.twin[order[k]] = grid.twin[order[j]] = 1;
+        }
+        std::unordered_map<void *, size_t> data;
+        for (size_t i = 0; i < count; ++i)
+            if (void *d = At(i).data) {
+                auto [at, fresh] = data.try_emplace(d, i);
+                if (!fresh)
+                    grid.twin[i] = grid.twin[at->second] = 1;
+            }
+        for (size_t i = 0; i < count; ++i)
+            Track(i);
     }
 
     enum Kind
@@ -358,6 +461,8 @@ struct Clipper
         nodes[i].next = nodes[gone].next;
         nodes[nodes[gone].next].prev = i;
         nodes[gone].removed = true;
+        if (grid.width)
+            grid.Remove(gone);
         --count;
         Update(nodes[i].prev);
         Update(i);

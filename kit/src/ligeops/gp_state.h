@@ -6,6 +6,10 @@
 
 struct RlGeometryOperatorsState
 {
+    // Lets go of the refinements and callbacks the record still holds (a
+    // process that never terminates the kit frees them at its exit).
+    ~RlGeometryOperatorsState();
+
     LtNat32 pollInterval = 20;        // 0x160001
     LtBoolean selfIntersect = 0;      // 0x160002
     LtBoolean imprintBoth = 0;        // 0x160003
@@ -21,13 +25,29 @@ struct RlGeometryOperatorsState
     double cuttingValue = 0.0;                  // 0x16000C
     LtBoolean cuttingFlag = 0;                  // 0x16000D
     LtNat32 stripOptions = 13;                  // 0x16000E
-    void *refinement = nullptr;                 // 0x16000F
+    _LtMeshingRefinement *refinement = nullptr; // 0x16000F, one reference held
     LtNat32 progressInterval = 100;             // 0x160010
     double simplifyCosine = 0.9950041652780258; // 0x160011, cos 0.1
     LtNat32 process = 1;
+    // The module's default refinement, with the default callbacks; whether
+    // some primitive was given a refinement of its own since initialise.
+    _LtMeshingRefinement *defaultRefinement = nullptr;
+    _LtMeshingCallBacks *defaultCallBacks = nullptr;
+    LtBoolean ownRefinement = 0;
     LtNat32 *interruptFlags = nullptr;
     LtFunc interruptTest = nullptr;
 };
 
 // The process record, or none before the initialise step.
 RlGeometryOperatorsState *RlGeometryOperatorsStateGet();
+
+// Reference counting of meshing callbacks records (the refinements hold
+// them): the last release frees the record.
+void RlMeshingCallBacksRetain(_LtMeshingCallBacks *callbacks);
+void RlMeshingCallBacksRelease(_LtMeshingCallBacks *callbacks);
+
+// Reference counting of refinements (the primitive property, the control
+// and the primitives' own refinements hold them).
+void RlMeshingRefinementRetain(_LtMeshingRefinement *refinement);
+void RlMeshingRefinementRelease(_LtMeshingRefinement *refinement);
+LtStatus RlMeshingRefinementPropertyDeclare();

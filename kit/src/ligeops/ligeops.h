@@ -58,3 +58,100 @@ LI_EXPORT LtStatus LiSegmentLoopTriangulate(LtSegmentLoop loop, LtSegmentEmitFun
 // primitive triangulated (flag 0x80). Mode 0 and 3 triangulate; the
 // refinement modes are not offered (0x40000012).
 LI_EXPORT LtStatus LiPrimitiveTriangulate(LtPrimitive primitive, LtNat32 mode);
+
+// Triangle meshes: strips of a triangulated primitive (kind 3 or 4), held
+// in its property 314 and shared by its copies. Flags 1 for a strip of the
+// default or alternative grower, 2 for the simple grower; bit 0x10 set
+// when the strip's first triangle, as stored, runs against the winding of
+// the triangle it started from (a drawing then sends the first corner
+// twice).
+struct _LtTriMesh;
+struct _LtTriStrip;
+// Builds and attaches the primitive's mesh (replacing the one it had); 0 or
+// the failing statuses OR'ed. A primitive of another kind: 0, no change.
+LI_EXPORT LtStatus LiPrimitiveTriMesh(LtPrimitive primitive);
+LI_EXPORT _LtTriStrip *LiTriMeshGetTriStrip(_LtTriMesh *mesh);
+LI_EXPORT _LtTriStrip *LiTriStripGetNext(_LtTriStrip *strip);
+// The strip's first vertex reference; the ring runs on to it again.
+LI_EXPORT LtReference *LiTriStripGetFirstVertex(_LtTriStrip *strip);
+LI_EXPORT LtNat32 LiTriStripGetPolygonDirection(_LtTriStrip *strip);
+LI_EXPORT LtNat32 LiTriStripGetFlags(_LtTriStrip *strip);
+// The primitive's triangle mesh, or none.
+LI_EXPORT _LtTriMesh *LiPrimitiveGetTriMesh(LtPrimitive primitive);
+
+// ---- Meshing callbacks -------------------------------------------------------
+// The four operations the mesher changes a primitive through; a call set to
+// none stands for the module's own operation. Call codes 0x160001 insert a
+// bridge, 0x160002 split an edge, 0x160003 swap an edge, 0x160004 compute a
+// triangle's properties.
+struct _LtMeshingCallBacks
+{
+    LtNat32 flags; // bit 1 << k: call k + 1 set; 0x80000000 destroyed
+    LtNat32 references;
+    LtFunc calls[4];
+};
+typedef void *(*LtMeshingInsertBridgeFunc)(LtPrimitive, void *polygon, LtReference *a, LtReference *b);
+typedef void *(*LtMeshingEdgeSplitFunc)(LtPrimitive, void *polygon, LtReference *r, void *otherPolygon,
+                                        LtReference *link, double t);
+typedef LtStatus (*LtMeshingEdgeSwapFunc)(LtPrimitive, void *polygon1, LtReference *r1, void *polygon2,
+                                          LtReference *r2);
+typedef LtStatus (*LtMeshingTriPropertiesFunc)(LtPrimitive, void *polygon);
+
+LI_EXPORT _LtMeshingCallBacks *LiMeshingCallBacksCreate(void);
+LI_EXPORT _LtMeshingCallBacks *LiMeshingCallBacksCopy(_LtMeshingCallBacks *callbacks);
+LI_EXPORT LtStatus LiMeshingCallBacksDestroy(_LtMeshingCallBacks *callbacks);
+LI_EXPORT LtStatus LiMeshingCallBacksDebug(_LtMeshingCallBacks *callbacks);
+LI_EXPORT LtStatus LiMeshingCallBacksSetCall(_LtMeshingCallBacks *callbacks, LtNat32 code, LtFunc function);
+LI_EXPORT LtStatus LiMeshingCallBacksGetCall(_LtMeshingCallBacks *callbacks, LtNat32 code, LtFunc *function);
+// 1 set, 2 not set, 0 for none or an unknown code.
+LI_EXPORT LtNat32 LiMeshingCallBacksCallState(_LtMeshingCallBacks *callbacks, LtNat32 code);
+
+// Cuts the polygon along the diagonal from reference a to reference b: the
+// polygon keeps (a, b, ...), a new polygon after it in the ring takes
+// (b, a, ...); none on failure (the polygon is left as it was).
+LI_EXPORT void *LiMeshingInsertBridge(LtPrimitive primitive, void *polygon, LtReference *a, LtReference *b);
+// Makes a vertex at fraction t (0.0001 to 0.9999) of the edge from r to its
+// successor and inserts it after r, and after link in the other polygon
+// when given; none on failure.
+LI_EXPORT void *LiMeshingEdgeSplit(LtPrimitive primitive, void *polygon, LtReference *r, void *otherPolygon,
+                                   LtReference *link, double t);
+// Exchanges the diagonal of the triangles (r1, s1, t1) and (r2, s2, t2),
+// whose shared edge starts at r1 and at r2: they become (t1, r2, s1) and
+// (t2, r1, s2).
+LI_EXPORT LtStatus LiMeshingEdgeSwap(LtPrimitive primitive, void *polygon1, LtReference *r1, void *polygon2,
+                                     LtReference *r2);
+LI_EXPORT LtStatus LiMeshingTriProperties(LtPrimitive primitive, void *polygon);
+
+// ---- Meshing refinements -----------------------------------------------------
+// Criteria: 0 triangle count (LtNat32), 1 maximum edge length (a double
+// above 1e-6), 2 pre-split (LtBoolean), 3 edge-swap mode (enumeration:
+// LI_EDGE_SWAP_NONE 0, ALL 1, NEW 2), 4 meshing callbacks (LtGenericPtr),
+// 5 mode (0 plain, 1 to a count, 2 to a length), 6 renumber (LtBoolean),
+// 7 orientation rule (0 to 2). Setting a criterion marks it set (bit
+// 1 << criterion of the flags).
+struct _LtMeshingRefinement
+{
+    LtNat32 flags; // set bits; 0x10000 pre-split, 0x20000 renumber, 0x80000000 destroyed
+    LtNat32 references;
+    LtNat32 count;
+    double length;
+    LtNat32 swap;
+    LtNat32 criterion7;
+    _LtMeshingCallBacks *callbacks;
+    LtNat32 mode;
+};
+LI_EXPORT _LtMeshingRefinement *LiMeshingRefinementCreate(void);
+LI_EXPORT _LtMeshingRefinement *LiMeshingRefinementCopy(_LtMeshingRefinement *refinement);
+LI_EXPORT LtStatus LiMeshingRefinementDestroy(_LtMeshingRefinement *refinement);
+LI_EXPORT LtStatus LiMeshingRefinementDebug(_LtMeshingRefinement *refinement);
+LI_EXPORT LtStatus LiMeshingRefinementSetCriterion(_LtMeshingRefinement *refinement, LtNat32 criterion,
+                                                   const LtData *value);
+LI_EXPORT LtStatus LiMeshingRefinementUnSetCriterion(_LtMeshingRefinement *refinement, LtNat32 criterion);
+LI_EXPORT LtStatus LiMeshingRefinementGetCriterion(_LtMeshingRefinement *refinement, LtNat32 criterion,
+                                                   LtData *value);
+// 1 set, 2 not set, 0 for none or a criterion outside 0 to 7.
+LI_EXPORT LtNat32 LiMeshingRefinementCriterionState(_LtMeshingRefinement *refinement, LtNat32 criterion);
+// A polygon or mesh primitive's own refinement (none allowed); a group
+// passes it to every member. 0x40000012 for other kinds.
+LI_EXPORT LtStatus LiPrimitiveSetMeshingRefinement(LtPrimitive primitive, _LtMeshingRefinement *refinement);
+LI_EXPORT _LtMeshingRefinement *LiPrimitiveGetMeshingRefinement(LtPrimitive primitive);

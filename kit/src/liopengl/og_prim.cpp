@@ -5,6 +5,7 @@
 #include "og_texco.h"
 
 #include "ge_model.h"
+#include "gp_mesh.h"
 #include "ligeom.h"
 #include "lixform.h"
 #include "og_shade.h"
@@ -598,6 +599,36 @@ LtNat32 PolygonCount(LtPrimitive p)
     return n;
 }
 
+// The primitive's triangle mesh when its strips name its own vertices (a
+// copy that shares its source's mesh draws by its polygons; a mesh of
+// another primitive would name vertices that may be gone).
+_LtTriMesh *OwnMesh(LtPrimitive p)
+{
+    _LtTriMesh *mesh = RlPrimitiveTriMesh(p);
+    return mesh && RlTriMeshOwnedBy(mesh, p) ? mesh : nullptr;
+}
+
+// Walks the mesh's strips: f(corners), the first corner twice where the
+// strip's first triangle runs against the winding it stands for.
+template <class F>
+void EachStrip(_LtTriMesh *mesh, F &&f)
+{
+    std::vector<void *> corners;
+    for (_LtTriStrip *s = LiTriMeshGetTriStrip(mesh); s; s = LiTriStripGetNext(s)) {
+        corners.clear();
+        auto *first = reinterpret_cast<RlGenericReference *>(LiTriStripGetFirstVertex(s));
+        if (first && LiTriStripGetPolygonDirection(s))
+            corners.push_back(first->data);
+        for (RlGenericReference *n = first; n;) {
+            corners.push_back(n->data);
+            n = n->next;
+            if (n == first)
+                break;
+        }
+        f(corners);
+    }
+}
+
 // An active tone list tones a colour computed per vertex, through the shade
 // context's output colour.
 void ToneVertexColour(double *colour)
@@ -799,6 +830,18 @@ LtStatus DrawImmediate(const Geometry &g)
     // An all-triangles primitive goes out as one batch of triangles; a
     // polygon of another corner count among them (the flag came from a
     // document) is drawn on its own.
+    // A mesh's strips, when the cache mode allows them and the vertices
+    // carry their normals.
+    RlOpenGLState *s = RlOpenGLStateGet();
+    if (_LtTriMesh *mesh =
+            g.triangles && g.normal >= 0 && !(s && s->displayListMode == 2) ? OwnMesh(g.p) : nullptr) {
+        EachStrip(mesh, [&](const std::vector<void *> &corners) {
+            glBegin(GL_TRIANGLE_STRIP);
+            SendPolygon(g, nullptr, corners);
+            glEnd();
+        });
+        return 0;
+    }
     if (g.triangles)
         glBegin(GL_TRIANGLES);
     EachPolygon(g.p, [&](void *polygon, const std::vector<void *> &corners) {
@@ -832,37 +875,57 @@ LtStatus DrawVertexArrays(const Geometry &g, RlOpenGLPrimitiveRecord *record)
         std::vector<LtNat32> lengths;
         std::vector<double> positions, normals;
         bool lastTriangles = false;
-        EachPolygon(g.p, [&](void *polygon, const std::vector<void *> &corners) {
-            if (corners.size() < 3)
-                return;
-            double planeNormal[3] = {0, 0, 1};
-            if (g.normal < 0 && g.plane >= 0)
-                if (const double *pl = At(polygon, g.plane)) {
-                    const double len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
-                    if (len > 0 && std::isfinite(len))
-                        for (int k = 0; k < 3; ++k)
-                            planeNormal[k] = pl[k] / len;
-                }
+        // Strips stand for the polygons only where every polygon is a
+        // triangle (the strips leave other polygons out).
+        _LtTriMesh *mesh = g.triangles ? OwnMesh(g.p) : nullptr;
+        // The strips of the mesh, each a run of its own; the vertices
+        // without normals of their own take (0, 0, 1).
+        EachStrip(mesh, [&](const std::vector<void *> &corners) {
+            static const double kUp[3] = {0, 0, 1};
             LtNat32 n = 0;
-            const bool joins = g.triangles && corners.size() == 3 && !lengths.empty() && lastTriangles;
-            lastTriangles = g.triangles && corners.size() == 3;
             for (void *vertex : corners) {
                 const double *pos = At(vertex, g.position);
                 if (!pos)
                     continue;
-                const double *nv = g.normal >= 0 ? At(vertex, g.normal) : planeNormal;
+                const double *nv = g.normal >= 0 ? At(vertex, g.normal) : kUp;
                 positions.insert(positions.end(), pos, pos + 3);
                 normals.insert(normals.end(), nv, nv + 3);
                 ++n;
             }
-            // Consecutive triangles share one run of GL_TRIANGLES.
-            if (joins && n == 3)
-                lengths.back() += n;
-            else
-                lengths.push_back(n);
-            if (n != 3)
-                lastTriangles = false;
+            lengths.push_back(n);
         });
+        if (!mesh)
+            EachPolygon(g.p, [&](void *polygon, const std::vector<void *> &corners) {
+                if (corners.size() < 3)
+                    return;
+                double planeNormal[3] = {0, 0, 1};
+                if (g.normal < 0 && g.plane >= 0)
+                    if (const double *pl = At(polygon, g.plane)) {
+                        const double len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+                        if (len > 0 && std::isfinite(len))
+                            for (int k = 0; k < 3; ++k)
+                                planeNormal[k] = pl[k] / len;
+                    }
+                LtNat32 n = 0;
+                const bool joins = g.triangles && corners.size() == 3 && !lengths.empty() && lastTriangles;
+                lastTriangles = g.triangles && corners.size() == 3;
+                for (void *vertex : corners) {
+                    const double *pos = At(vertex, g.position);
+                    if (!pos)
+                        continue;
+                    const double *nv = g.normal >= 0 ? At(vertex, g.normal) : planeNormal;
+                    positions.insert(positions.end(), pos, pos + 3);
+                    normals.insert(normals.end(), nv, nv + 3);
+                    ++n;
+                }
+                // Consecutive triangles share one run of GL_TRIANGLES.
+                if (joins && n == 3)
+                    lengths.back() += n;
+                else
+                    lengths.push_back(n);
+                if (n != 3)
+                    lastTriangles = false;
+            });
         const size_t count = positions.size() / 3;
         record->positions =
             static_cast<double *>(std::malloc(std::max<size_t>(1, positions.size()) * sizeof(double)));
@@ -880,14 +943,14 @@ LtStatus DrawVertexArrays(const Geometry &g, RlOpenGLPrimitiveRecord *record)
         std::copy(lengths.begin(), lengths.end(), record->stripLengths);
         record->vertexCount = static_cast<LtNat32>(count);
         record->stripCount = static_cast<LtNat32>(lengths.size());
-        record->mode = g.triangles ? GL_TRIANGLES : GL_POLYGON;
+        record->mode = mesh ? GL_TRIANGLE_STRIP : g.triangles ? GL_TRIANGLES : GL_POLYGON;
         record->cachedArrays |= RL_OPENGL_ARRAY_POSITIONS | RL_OPENGL_ARRAY_NORMALS;
     }
     if (needs & 0xE6) {
         // Colours every draw, from the cached positions and normals; the
         // vertex colours come from the walk in the same order.
         size_t i = 0;
-        EachPolygon(g.p, [&](void *, const std::vector<void *> &corners) {
+        auto colour = [&](const std::vector<void *> &corners) {
             if (corners.size() < 3)
                 return;
             for (void *vertex : corners) {
@@ -897,7 +960,11 @@ LtStatus DrawVertexArrays(const Geometry &g, RlOpenGLPrimitiveRecord *record)
                              record->colours + 4 * i);
                 ++i;
             }
-        });
+        };
+        if (record->mode == GL_TRIANGLE_STRIP)
+            EachStrip(OwnMesh(g.p), colour);
+        else
+            EachPolygon(g.p, [&](void *, const std::vector<void *> &corners) { colour(corners); });
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_DOUBLE, 0, record->colours);
         record->cachedArrays |= RL_OPENGL_ARRAY_COLOURS_IN_USE;
@@ -914,7 +981,10 @@ LtStatus DrawVertexArrays(const Geometry &g, RlOpenGLPrimitiveRecord *record)
     GLint first = 0;
     for (LtNat32 s = 0; s < record->stripCount; ++s) {
         const GLsizei n = static_cast<GLsizei>(record->stripLengths[s]);
-        glDrawArrays(record->mode == GL_TRIANGLES && n % 3 == 0 ? GL_TRIANGLES : GL_POLYGON, first, n);
+        const GLenum mode = record->mode == GL_TRIANGLE_STRIP            ? GL_TRIANGLE_STRIP
+                            : record->mode == GL_TRIANGLES && n % 3 == 0 ? GL_TRIANGLES
+                                                                         : GL_POLYGON;
+        glDrawArrays(mode, first, n);
         first += n;
     }
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -1615,10 +1685,18 @@ LtStatus RlOpenGLPrimitiveDrawPasses(_LtPrimitive *primitive, LtOpenGLMaterialRe
         w->currentRecord = nullptr;
         return kMissing;
     }
+    // Polygons are cut into triangles, and a triangulated primitive with
+    // vertex normals gets its triangle strips, unless the primitive draws
+    // itself, carries illumination, or the style draws edges. A polygon the
+    // triangulation cannot cut stays whole and is drawn as it is.
+    const bool procedural = record->proceduralClass != nullptr;
+    if (!procedural && !edgeStyle && !(LiPrimitiveGetFlags(p) & (kAllTriangles | kIllumination)))
+        LiPrimitiveTriangulate(p, 0);
     const LtNat32 flags = LiPrimitiveGetFlags(p);
-    // The geometry operators' triangulation of polygons and their triangle
-    // meshes (strips) are not built: every primitive is drawn by the
-    // polygon walk as it is.
+    if (s && s->displayListMode != 2 && !procedural && !edgeStyle && !(flags & kIllumination) &&
+        (flags & kKindMask) != kKindPolygon && (flags & kAllTriangles) &&
+        LiContentsFindOffset(LiPrimitiveGetContents(p), LI_PROP_VERT_NORMAL) >= 0 && !OwnMesh(p))
+        LiPrimitiveTriMesh(p);
 
     // The request word the primitive offers to each pass.
     LtNat32 request = 0;

@@ -6,6 +6,7 @@
 #include "hl_state.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 
@@ -133,22 +134,159 @@ void CrossPair(const Cell &cell, RlHlEdge &a, RlHlEdge &b)
     }
 }
 
+// A pair of a cell's edges: the crossing test unless they share a polygon
+// or neither takes part.
+void CrossCandidate(const Cell &cell, RlHlEdge &a, RlHlEdge &b)
+{
+    const RlHiddenLineState *s = RlHiddenLineStateGet();
+    if (ShareSide(a, b))
+        return;
+    const LtNat32 both = a.flags | b.flags;
+    if (s->classifyAll || (!(both & kRlHlHidden) && (both & s->edgeMask)))
+        CrossPair(cell, a, b);
+}
+
+// Lists longer than this are paired through a grid rather than all pairs;
+// an edge whose box reaches more squares than this is compared with every
+// edge instead.
+constexpr size_t kSweepFrom = 8, kMostSquares = 16;
+
+// A last-level cell can hold many edges once the subdivision stops at its
+// depth limit; testing all their pairs grows with the square of the scene.
+// Only edges whose boxes, cut to the cell, overlap can cross there, so the
+// cell is laid with a grid of about one square per edge, each edge filed in
+// the squares its box reaches (one reaching many squares is compared with
+// every edge instead), and a pair is taken in the first square both reach. The pairs are then tested in the order the all-pairs walk would
+// test them (first edge by list position, then second), so the breaks come
+// out the same.
+LtStatus CrossLeafSweep(RlHlScene &scene, const Cell &cell, const std::vector<uint32_t> &edges)
+{
+    // Looser than the pair test's own window (widened by the tolerance on
+    // both sides), so that no pair it accepts is left out here.
+    constexpr double kSlack = 3 * kEpsilon;
+    const size_t n = edges.size();
+    std::vector<std::array<double, 4>> boxes(n);
+    std::vector<bool> takesPart(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        double b[4];
+        Box(scene.edges[edges[i]], b);
+        boxes[i] = {std::fmax(b[0], cell.x[0]), std::fmin(b[1], cell.x[1]), std::fmax(b[2], cell.y[0]),
+                    std::fmin(b[3], cell.y[1])};
+        // An edge whose box misses the cell (or is not a number) crosses
+        // nothing here.
+        takesPart[i] = boxes[i][1] - boxes[i][0] > -kSlack && boxes[i][3] - boxes[i][2] > -kSlack;
+    }
+    auto overlap = [&](size_t a, size_t b) {
+        const std::array<double, 4> &p = boxes[a], &q = boxes[b];
+        return std::fmin(p[1], q[1]) - std::fmax(p[0], q[0]) > -kSlack &&
+               std::fmin(p[3], q[3]) - std::fmax(p[2], q[2]) > -kSlack;
+    };
+    // About one square per edge, but none narrower than the slack (a box is
+    // widened by it).
+    double fit = std::ceil(std::sqrt(double(n)));
+    fit = std::fmin(fit, std::fmin(cell.x[1] - cell.x[0], cell.y[1] - cell.y[0]) / (2 * kSlack));
+    const size_t side = fit >= 256 ? 256 : fit >= 1 ? size_t(fit) : 1;
+    const double sx = double(side) / (cell.x[1] - cell.x[0]), sy = double(side) / (cell.y[1] - cell.y[0]);
+    const bool gridded = std::isfinite(sx) && std::isfinite(sy) && sx > 0 && sy > 0;
+    auto index = [&](double v) {
+        const double f = std::floor(v);
+        return f <= 0 ? size_t(0) : f >= double(side - 1) ? side - 1 : size_t(f);
+    };
+    // Each edge's square range: columns i0..i1, rows j0..j1.
+    std::vector<std::array<size_t, 4>> range(n);
+    std::vector<std::vector<uint32_t>> squares(gridded ? side * side : 0);
+    std::vector<uint32_t> wide;
+    for (size_t i = 0; i < n; ++i) {
+        if (!takesPart[i])
+            continue;
+        const std::array<double, 4> &b = boxes[i];
+        if (!gridded) {
+            wide.push_back(uint32_t(i));
+            continue;
+        }
+        range[i] = {index((b[0] - kSlack - cell.x[0]) * sx), index((b[1] + kSlack - cell.x[0]) * sx),
+                    index((b[2] - kSlack - cell.y[0]) * sy), index((b[3] + kSlack - cell.y[0]) * sy)};
+        const std::array<size_t, 4> &r = range[i];
+        const size_t reach = (r[1] - r[0] + 1) * (r[3] - r[2] + 1);
+        if (reach > kMostSquares || reach * 4 > side * side) {
+            wide.push_back(uint32_t(i));
+            continue;
+        }
+        for (size_t j = r[2]; j <= r[3]; ++j)
+            for (size_t k = r[0]; k <= r[1]; ++k)
+                squares[j * side + k].push_back(uint32_t(i));
+    }
+    // Where the boxes pile up (edges repeated many times over), the grid
+    // would test more pairs than all pairs: then all pairs are tested, as
+    // the smaller lists are.
+    uint64_t work = uint64_t(wide.size()) * n;
+    for (const std::vector<uint32_t> &members : squares)
+        work += uint64_t(members.size()) * members.size() / 2;
+    if (work >= uint64_t(n) * (n - 1) / 2) {
+        for (size_t i = 0; i < n; ++i) {
+            RlHlEdge &a = scene.edges[edges[i]];
+            for (size_t j = i + 1; j < n; ++j)
+                CrossCandidate(cell, a, scene.edges[edges[j]]);
+            RlHiddenLineItemDone(3);
+        }
+        return 0;
+    }
+    std::vector<bool> isWide(n, false);
+    for (uint32_t w : wide)
+        isWide[w] = true;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (size_t q = 0; q < squares.size(); ++q) {
+        const std::vector<uint32_t> &members = squares[q];
+        const size_t column = q % side, row = q / side;
+        for (size_t k = 0; k < members.size(); ++k)
+            for (size_t j = k + 1; j < members.size(); ++j) {
+                const uint32_t a = members[k], b = members[j];
+                // The first square both reach is where the pair is taken.
+                if (std::max(range[a][0], range[b][0]) != column || std::max(range[a][2], range[b][2]) != row)
+                    continue;
+                if (overlap(a, b))
+                    pairs.push_back(std::minmax(a, b));
+            }
+    }
+    for (uint32_t w : wide)
+        for (uint32_t i = 0; i < n; ++i)
+            if (i != w && takesPart[i] && (!isWide[i] || i > w) && overlap(w, i))
+                pairs.push_back(std::minmax(w, i));
+    // In order of the first edge (counted out), then of the second.
+    std::vector<uint32_t> start(n + 1, 0);
+    for (const auto &pair : pairs)
+        ++start[pair.first + 1];
+    for (size_t i = 0; i < n; ++i)
+        start[i + 1] += start[i];
+    std::vector<uint32_t> partner(pairs.size());
+    {
+        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        for (const auto &pair : pairs)
+            partner[at[pair.first]++] = pair.second;
+    }
+    pairs.clear();
+    pairs.shrink_to_fit();
+    for (size_t i = 0; i < n; ++i) {
+        std::sort(partner.begin() + start[i], partner.begin() + start[i + 1]);
+        for (uint32_t k = start[i]; k < start[i + 1]; ++k)
+            CrossCandidate(cell, scene.edges[edges[i]], scene.edges[edges[partner[k]]]);
+        RlHiddenLineItemDone(3);
+    }
+    return 0;
+}
+
 LtStatus CrossCell(RlHlScene &scene, const Cell &cell, LtNat32 depth, const std::vector<uint32_t> &edges)
 {
     RlHiddenLineState *s = RlHiddenLineStateGet();
     if (LtStatus i = RlHiddenLineInterrupted())
         return i;
     if (edges.size() < s->crossingLeaf || depth <= 1) {
+        if (edges.size() > kSweepFrom)
+            return CrossLeafSweep(scene, cell, edges);
         for (size_t i = 0; i < edges.size(); ++i) {
             RlHlEdge &a = scene.edges[edges[i]];
-            for (size_t j = i + 1; j < edges.size(); ++j) {
-                RlHlEdge &b = scene.edges[edges[j]];
-                if (ShareSide(a, b))
-                    continue;
-                const LtNat32 both = a.flags | b.flags;
-                if (s->classifyAll || (!(both & kRlHlHidden) && (both & s->edgeMask)))
-                    CrossPair(cell, a, b);
-            }
+            for (size_t j = i + 1; j < edges.size(); ++j)
+                CrossCandidate(cell, a, scene.edges[edges[j]]);
             RlHiddenLineItemDone(3);
         }
         return 0;

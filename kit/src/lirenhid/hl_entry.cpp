@@ -474,6 +474,36 @@ bool InterruptBit()
     return s->statusWord && (*s->statusWord & kRlHlInterrupted);
 }
 
+// Stages 5 and 6 of the continuous style: the segments into the endpoint
+// grid, the image begun, the chains and hatch lines drawn, the grid
+// released. The image is begun whatever happened, so that the caller's
+// exit closes it.
+LtStatus Continuous(RlHlScene &scene)
+{
+    RlHiddenLineState *s = g_state;
+    RlHiddenLineStageReport(5, -1, 0);
+    LtStatus status = RlHiddenLineSegmentsBegin(scene);
+    if (!(status & 2)) {
+        if (!scene.visible.empty())
+            status |= RlHiddenLineSegmentsProcess(scene, scene.visible);
+        if (!(status & kRlHlInterrupted) && (s->classifyAll || (s->outputMask & kRlHlHidden)) &&
+            !scene.hidden.empty())
+            status |= RlHiddenLineSegmentsProcess(scene, scene.hidden);
+    }
+    if (InterruptBit())
+        status |= kRlHlInterrupted;
+    RlHiddenLineStageReport(5, 101, status);
+    RlHiddenLineStageReport(6, -1, status);
+    RlHiddenLineImageBegin();
+    if (!(status & (kRlHlInterrupted | 2)))
+        status |= RlHiddenLineChainsOutput(scene);
+    if (InterruptBit())
+        status |= kRlHlInterrupted;
+    RlHiddenLineSegmentsEnd(scene);
+    RlHiddenLineStageReport(6, 101, status);
+    return status;
+}
+
 LtStatus Run()
 {
     RlHiddenLineState *s = g_state;
@@ -548,7 +578,10 @@ LtStatus Run()
     if (status || InterruptBit() || scene.spans.empty())
         return FailureExit(3, status ? status : (InterruptBit() ? kRlHlInterrupted : 0), false);
     RlHiddenLineStageReport(3, 101, 0);
-    RlHiddenLineImageBegin();
+    // The continuous style begins the image once its segments are filed.
+    const bool continuous = s->style == 2;
+    if (!continuous)
+        RlHiddenLineImageBegin();
     RlHiddenLineStageReport(4, -1, 0);
     LtStatus visibility = 0;
     if (!scene.noTest.empty())
@@ -558,8 +591,14 @@ LtStatus Run()
     if (InterruptBit() && !(visibility & kRlHlInterrupted))
         visibility |= kRlHlInterrupted;
     if (visibility & (kRlHlInterrupted | 2))
-        return FailureExit(4, visibility, true);
+        return FailureExit(4, visibility, !continuous);
     RlHiddenLineStageReport(4, 101, visibility);
+    if (continuous) {
+        const LtStatus chained = Continuous(scene);
+        visibility |= chained;
+        if (chained & (kRlHlInterrupted | 2))
+            return FailureExit(6, visibility, true);
+    }
     RlHiddenLineImageEnd();
     RlHiddenLineStageReport(7, -1, visibility);
     Release(scene);
@@ -599,9 +638,16 @@ void RlHlScene::Clear()
     edges.clear();
     noTest.clear();
     spans.clear();
+    segments.clear();
+    arcs.clear();
+    grid.Release();
+    visible.clear();
+    hidden.clear();
+    hatchGroups.clear();
     expanded.clear();
     primitives.shrink_to_fit();
     vertices.shrink_to_fit();
+    segments.shrink_to_fit();
     points.shrink_to_fit();
     polygons.shrink_to_fit();
     edges.shrink_to_fit();

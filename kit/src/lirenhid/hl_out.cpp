@@ -121,10 +121,14 @@ LtStatus RlHiddenLineOutputSpan(const RlHlScene &scene, const RlHlEdge &e, LtNat
     RlHiddenLineState *s = RlHiddenLineStateGet();
     double ends[2][4];
     const double ts[2] = {t0, t1};
+    // The continuous style keeps the ends in world form only when its
+    // segments are asked to hold world coordinates.
+    const bool continuous = s->style == 2;
+    const bool world = continuous ? s->segmentWorld != 0 : s->worldOutput != 0;
     for (int k = 0; k < 2; ++k) {
         const bool whole = ts[k] == double(k) && e.whole[k];
         const double t = ts[k];
-        if (s->worldOutput) {
+        if (world) {
             if (ts[k] == double(k))
                 std::memcpy(ends[k], e.world[k], 3 * sizeof(double));
             else
@@ -137,13 +141,15 @@ LtStatus RlHiddenLineOutputSpan(const RlHlScene &scene, const RlHlEdge &e, LtNat
         }
     }
     const RlHlPrimitive &p = scene.primitives[e.primitive];
+    auto out = continuous ? RlHiddenLineCollectSegment : RlHiddenLineOutputLine;
+    s->collectPolygon = e.side[0] >= 0 ? e.side[0] : e.side[1];
     if (s->parameters) {
         // Vertex parameters are carried at the ends the edge keeps; cut
         // ends take the world interpolation of the two.
         double q[2][2] = {{t0, 0}, {t1, 0}};
-        return RlHiddenLineOutputLine(p.primitive, e.sourceEdge, flags, q[0], q[1], ends[0], ends[1]);
+        return out(p.primitive, e.sourceEdge, flags, q[0], q[1], ends[0], ends[1]);
     }
-    return RlHiddenLineOutputLine(p.primitive, e.sourceEdge, flags, nullptr, nullptr, ends[0], ends[1]);
+    return out(p.primitive, e.sourceEdge, flags, nullptr, nullptr, ends[0], ends[1]);
 }
 
 LtStatus RlHiddenLineOutputFlagged(RlHlScene &scene)
@@ -157,4 +163,121 @@ LtStatus RlHiddenLineOutputFlagged(RlHlScene &scene)
             status |= RlHiddenLineOutputSpan(scene, e, flags, 0, 1);
     }
     return status;
+}
+
+LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
+                                    const std::vector<const double *> &points,
+                                    const std::vector<const double *> &parameters)
+{
+    RlHiddenLineState *s = RlHiddenLineStateGet();
+    if (!(flags & s->outputMask) && !s->classifyAll)
+        return 0;
+    Notify(primitive, edge, flags);
+    if (!s->driver.polylineBegin || !s->driver.imagePrimitive || !s->driver.polylineEnd)
+        s->missingCallback = true;
+    if (s->driver.polylineBegin)
+        s->driver.polylineBegin(0);
+    // The points go out as copies: homogeneous screen points (x w, y w,
+    // z w, w), or world points.
+    std::vector<double> copies(4 * points.size());
+    std::vector<double *> pointers(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        double *c = &copies[4 * i];
+        if (s->worldOutput) {
+            if (s->segmentWorld)
+                std::memcpy(c, points[i], 3 * sizeof(double));
+            else
+                LiViewProjectScreenToWorld(points[i], c);
+        } else {
+            for (int k = 0; k < 3; ++k)
+                c[k] = points[i][k] * points[i][3];
+            c[3] = points[i][3];
+        }
+        pointers[i] = c;
+    }
+    std::vector<double *> parameterPointers;
+    PrimitiveRecord record{nullptr, nullptr, nullptr, nullptr};
+    LtNat32 code = kLine | (s->worldOutput ? kWorld : kScreen);
+    (s->worldOutput ? record.world : record.screen) = pointers.data();
+    if (s->parameters && parameters.size() == points.size()) {
+        for (const double *q : parameters)
+            parameterPointers.push_back(const_cast<double *>(q));
+        record.parameters = parameterPointers.data();
+        code |= kParameters;
+    }
+    LtStatus status = 0;
+    if (s->driver.imagePrimitive && !points.empty())
+        status = s->driver.imagePrimitive(code, LtNat32(points.size()),
+                                          reinterpret_cast<const LtDriverPointList *>(&record));
+    if (s->driver.polylineEnd)
+        s->driver.polylineEnd();
+    return status;
+}
+
+namespace
+{
+
+// A circle (two points) or an arc (three points) with its radius: the
+// record's point pointers hold the points, then the radius. Screen points
+// go as they are (x, y, z, w); world output converts them, and the radius
+// becomes the world distance from the centre to the first point after it.
+LtStatus OutputRound(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, LtNat32 kind, double (*points)[4],
+                     int count, double radius)
+{
+    RlHiddenLineState *s = RlHiddenLineStateGet();
+    if (!(flags & s->outputMask) && !s->classifyAll)
+        return 0;
+    Notify(primitive, edge, flags);
+    if (!s->driver.polylineBegin || !s->driver.imagePrimitive || !s->driver.polylineEnd)
+        s->missingCallback = true;
+    if (s->driver.polylineBegin)
+        s->driver.polylineBegin(0);
+    double converted[3][4] = {};
+    double r = radius;
+    for (int i = 0; i < count; ++i) {
+        if (s->worldOutput && !s->segmentWorld)
+            LiViewProjectScreenToWorld(points[i], converted[i]);
+        else
+            std::memcpy(converted[i], points[i], sizeof converted[i]);
+    }
+    if (s->worldOutput && !s->segmentWorld)
+        r = std::sqrt((converted[1][0] - converted[0][0]) * (converted[1][0] - converted[0][0]) +
+                      (converted[1][1] - converted[0][1]) * (converted[1][1] - converted[0][1]) +
+                      (converted[1][2] - converted[0][2]) * (converted[1][2] - converted[0][2]));
+    double *pointers[4] = {converted[0], converted[1], converted[2], &r};
+    pointers[count] = &r;
+    PrimitiveRecord record{nullptr, nullptr, nullptr, nullptr};
+    (s->worldOutput ? record.world : record.screen) = pointers;
+    LtStatus status = 0;
+    if (s->driver.imagePrimitive)
+        status = s->driver.imagePrimitive(kind | (s->worldOutput ? kWorld : kScreen), 1,
+                                          reinterpret_cast<const LtDriverPointList *>(&record));
+    if (s->driver.polylineEnd)
+        s->driver.polylineEnd();
+    return status;
+}
+
+} // namespace
+
+LtStatus RlHiddenLineOutputCircle(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
+                                  double radius)
+{
+    double points[2][4];
+    std::memcpy(points[0], centre, sizeof points[0]);
+    std::memcpy(points[1], centre, sizeof points[1]);
+    points[1][0] += radius;
+    return OutputRound(primitive, edge, flags, 0x2000, points, 2, radius);
+}
+
+LtStatus RlHiddenLineOutputArc(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
+                               double radius, double start, double end)
+{
+    double points[3][4];
+    for (double *p : points)
+        std::memcpy(p, centre, 4 * sizeof(double));
+    points[1][0] += radius * std::cos(start);
+    points[1][1] += radius * std::sin(start);
+    points[2][0] += radius * std::cos(end);
+    points[2][1] += radius * std::sin(end);
+    return OutputRound(primitive, edge, flags, 0x8000, points, 3, radius);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "RlLineDriver.h"
+#include "hl_bucket.h"
 #include "dr_drivr.h"
 #include "lirenhid.h"
 
@@ -77,6 +78,70 @@ struct RlHlSpan
     double mid[4];
 };
 
+// A classified span kept by the continuous style: its source, flags (the
+// edge's with the classification), ends in screen form (x, y, z, w, or
+// world x, y, z and the screen depth with segment-world output), the
+// parameters of its ends (-1 when none), the segments found to coincide
+// with it and drawn over by it, and its number in the order of collection.
+struct RlHlSegment
+{
+    _LtPrimitive *primitive;
+    LtNat32 edge;
+    LtNat32 user;
+    LtNat32 flags;
+    double end[2][4];
+    double parameters[2][2];
+    std::vector<uint32_t> coincident;
+    bool inGrid;
+    // The first polygon beside the source edge (-1 for none).
+    int32_t polygon;
+};
+
+// A classified span as the segment filter (slot 0x190005) sees it; the
+// filter may change the flags and set the user word.
+struct RlHlSegmentDescription
+{
+    _LtPrimitive *primitive;
+    LtNat32 edge;
+    LtNat32 flags;
+    double end[2][4];
+    double parameters[2][2];
+    LtNat32 user;
+};
+
+// A segment offered to the circle callback (slot 0x190006), with room for
+// the circle's centre and radius.
+struct RlHlReplaceRecord
+{
+    _LtPrimitive *primitive;
+    LtNat32 edge;
+    LtNat32 flags;
+    LtNat32 user;
+    double end[2][4];
+    double parameters[4];
+    double centre[4];
+    double radius;
+};
+
+// An arc record of the continuous style: segments of one object and user
+// word that the application placed on one circle, chained into an arc (or
+// a full circle) from start to end angle, counter-clockwise.
+struct RlHlArc
+{
+    _LtPrimitive *primitive;
+    LtNat32 edge;
+    LtNat32 flags;
+    LtNat32 user;
+    double centre[4];
+    double radius;
+    double depth;
+    bool full;
+    double start, end;
+    std::vector<uint32_t> chain;
+    // Not chained yet, the segment filed last at the back.
+    std::vector<uint32_t> unchained;
+};
+
 struct RlHlPrimitive
 {
     _LtPrimitive *primitive;
@@ -92,6 +157,22 @@ struct RlHlScene
     std::vector<RlHlEdge> edges;
     std::vector<uint32_t> noTest;
     std::vector<RlHlSpan> spans;
+    // The continuous style's segments, and the visible and hidden lists in
+    // order of filing.
+    std::vector<RlHlSegment> segments;
+    std::vector<uint32_t> visible, hidden;
+    // The arc records in list order.
+    std::vector<RlHlArc> arcs;
+    // The hatch groups in order of creation, each with its segments in
+    // order of filing.
+    struct HatchGroup
+    {
+        int32_t polygon;
+        LtNat32 flags;
+        std::vector<uint32_t> segments;
+    };
+    std::vector<HatchGroup> hatchGroups;
+    RlHlBucketGrid grid;
     // The member lists the run's expansions made, outermost first, given
     // back at the end.
     std::vector<LtReference *> expanded;
@@ -141,6 +222,8 @@ struct RlHiddenLineState
     LtNat32 polygonProperty, edgeProperty;
     // The last edge-flag word sent.
     LtNat32 lastEdgeFlags;
+    // The first polygon beside the edge of the span being collected.
+    int32_t collectPolygon;
     // Whether a missing driver callback was met in this run.
     bool missingCallback;
     LtNat32 *statusWord;
@@ -177,7 +260,58 @@ LtStatus RlHiddenLineMakeSpans(RlHlScene &scene);
 // Stage 4.
 LtStatus RlHiddenLineVisibility(RlHlScene &scene);
 bool RlHiddenLineInsidePolygon(const RlHlScene &scene, const RlHlPolygon &polygon, double x, double y);
+// The continuous style: collection of classified spans, stage 5 (the
+// segments into the endpoint grid, hatch segments set aside) and stage 6
+// (chains and hatch lines to the driver).
+LtStatus RlHiddenLineCollectSegment(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
+                                    const double *parameters0, const double *parameters1, const double *end0,
+                                    const double *end1);
+LtStatus RlHiddenLineSegmentsBegin(RlHlScene &scene);
+LtStatus RlHiddenLineSegmentsProcess(RlHlScene &scene, const std::vector<uint32_t> &list);
+LtStatus RlHiddenLineChainsOutput(RlHlScene &scene);
+void RlHiddenLineSegmentsEnd(RlHlScene &scene);
+// Admission of one segment into the grid (duplicates become coincident
+// members of the segment they repeat), and the chain pass.
+LtStatus RlHiddenLineSegmentAdmit(RlHlScene &scene, uint32_t segment);
+// Whether segment a is drawn over b: the visible one, else the order
+// callback's answer (slot 0x190002), else the default order: the nearer by
+// the smaller then the larger depth, then class 2, then the larger
+// primitive tag.
+bool RlHiddenLineSegmentPrecedes(const RlHlSegment &a, const RlHlSegment &b);
+bool RlHiddenLineSegmentOrder(const RlHlSegment &a, const RlHlSegment &b);
+// 1 when a segment's ends lie in different buckets or more than half a
+// pixel apart, -1 otherwise.
+int RlHiddenLineSubPixel(const RlHlScene &scene, const RlHlSegment &segment);
+LtStatus RlHiddenLineChainAll(RlHlScene &scene);
+// Hatch segments (flag 0x80) are filed in groups by the polygon of their
+// source edge and their flags, and drawn as lines, the group made last
+// first and in it the segment filed last first.
+LtStatus RlHiddenLineHatchAddSegment(RlHlScene &scene, uint32_t segment);
+LtStatus RlHiddenLineHatchOutput(RlHlScene &scene);
+// The circle path: a segment the application placed on a circle (centre in
+// segment coordinates, radius; a negative radius is the distance to the
+// first end) joins the arc record of its circle; at stage 6 the records
+// become arcs and full circles and go to the driver. A radius of 0, or a
+// centre or radius that is not a finite number, is refused (answer 1): the
+// segment is no circle and goes to the grid like any other.
+LtStatus RlHiddenLineCircleAddSegment(RlHlScene &scene, uint32_t segment, const double *centre, double radius,
+                                      bool *refused);
+LtStatus RlHiddenLineCirclesResolve(RlHlScene &scene);
+// The angle of a point around a centre, in (0, 2 pi]: a point straight to
+// the right of the centre gives 2 pi.
+double RlHiddenLineArcAngle(const double *centre, double radius, const double *point);
+// The default join test (0 no join, 1 to 4 join) of two segments given
+// as (primitive, flags) pairs, and the point-inside test of a segment.
+LtNat32 RlHiddenLineJoinTest(const RlHlSegment &a, LtNat32 aFlags, const RlHlSegment &b, LtNat32 bFlags);
+bool RlHiddenLinePointInsideSegment(const double *p, const double *a, const double *b, double t);
 // Output.
+LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
+                                    const std::vector<const double *> &points,
+                                    const std::vector<const double *> &parameters);
+LtStatus RlHiddenLineOutputCircle(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
+                                  double radius);
+LtStatus RlHiddenLineOutputArc(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
+                               double radius, double start, double end);
 LtStatus RlHiddenLineImageBegin();
 LtStatus RlHiddenLineImageEnd();
 LtStatus RlHiddenLineOutputSpan(const RlHlScene &scene, const RlHlEdge &edge, LtNat32 flags, double t0,

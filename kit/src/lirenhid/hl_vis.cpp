@@ -7,7 +7,10 @@
 
 #include "ge_model.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <new>
 
 namespace
@@ -55,17 +58,94 @@ LtNat32 Classify(const RlHlScene &scene, const RlHlSpan &span, const std::vector
     return kRlHlVisible;
 }
 
-LtStatus ClassifySpans(RlHlScene &scene, const std::vector<uint32_t> &polygons,
+// Below this many span and polygon pairs a cell's spans are tested against
+// all its polygons; above it through a grid of the cell.
+constexpr size_t kGridFrom = 256;
+
+// A grid over a last-level cell: the subdivision stops at its depth limit,
+// so a cell of a dense scene can hold many spans and polygons, and testing
+// every span against every polygon grows with the square of the scene.
+// Each polygon is filed in the grid squares its box reaches (one reaching
+// most of the cell in a list of its own), and a span is tested against the
+// polygons of its square only, in the cell's order, which gives the same
+// answer: a polygon whose box misses the span's point cannot hide it.
+class CellGrid
+{
+public:
+    CellGrid(const RlHlScene &scene, const Cell &cell, const std::vector<uint32_t> &polygons)
+        : m_polygons(polygons)
+    {
+        m_side = std::clamp<size_t>(size_t(std::ceil(std::sqrt(double(polygons.size())))), 1, 64);
+        m_x0 = cell.x[0];
+        m_y0 = cell.y[0];
+        m_sx = double(m_side) / (cell.x[1] - cell.x[0]);
+        m_sy = double(m_side) / (cell.y[1] - cell.y[0]);
+        m_squares.resize(m_side * m_side);
+        for (uint32_t k = 0; k < polygons.size(); ++k) {
+            const double *box = scene.polygons[polygons[k]].box;
+            bool finite = std::isfinite(m_sx) && std::isfinite(m_sy) && m_sx > 0 && m_sy > 0;
+            for (int j = 0; j < 4; ++j)
+                finite = finite && std::isfinite(box[j]);
+            if (!finite) {
+                m_wide.push_back(k);
+                continue;
+            }
+            const size_t i0 = Column(box[0]), i1 = Column(box[1]), j0 = Row(box[2]), j1 = Row(box[3]);
+            if ((i1 - i0 + 1) * (j1 - j0 + 1) * 4 > m_side * m_side) {
+                m_wide.push_back(k);
+                continue;
+            }
+            for (size_t j = j0; j <= j1; ++j)
+                for (size_t i = i0; i <= i1; ++i)
+                    m_squares[j * m_side + i].push_back(k);
+        }
+    }
+
+    // The polygons that can hide a point, in the cell's order; all of them
+    // for a point that is not a number.
+    const std::vector<uint32_t> &Near(double x, double y)
+    {
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(m_sx) || !std::isfinite(m_sy) ||
+            !(m_sx > 0) || !(m_sy > 0))
+            return m_polygons;
+        const std::vector<uint32_t> &square = m_squares[Row(y) * m_side + Column(x)];
+        m_near.clear();
+        std::merge(square.begin(), square.end(), m_wide.begin(), m_wide.end(), std::back_inserter(m_near));
+        for (uint32_t &k : m_near)
+            k = m_polygons[k];
+        return m_near;
+    }
+
+private:
+    size_t Index(double v) const
+    {
+        const double f = std::floor(v);
+        return f <= 0 ? 0 : f >= double(m_side - 1) ? m_side - 1 : size_t(f);
+    }
+    size_t Column(double x) const { return Index((x - m_x0) * m_sx); }
+    size_t Row(double y) const { return Index((y - m_y0) * m_sy); }
+
+    const std::vector<uint32_t> &m_polygons;
+    size_t m_side = 1;
+    double m_x0 = 0, m_y0 = 0, m_sx = 1, m_sy = 1;
+    std::vector<std::vector<uint32_t>> m_squares;
+    std::vector<uint32_t> m_wide, m_near;
+};
+
+LtStatus ClassifySpans(RlHlScene &scene, const Cell &cell, const std::vector<uint32_t> &polygons,
                        const std::vector<uint32_t> &spans)
 {
     RlHiddenLineState *s = RlHiddenLineStateGet();
     LtStatus status = 0;
     auto filter = reinterpret_cast<RlHlSpanFilter>(s->slots[LI_CALLBACK_HL_SPAN_FILTER - 0x190001]);
+    std::unique_ptr<CellGrid> grid;
+    if (spans.size() * polygons.size() > kGridFrom)
+        grid = std::make_unique<CellGrid>(scene, cell, polygons);
     for (uint32_t index : spans) {
         const RlHlSpan &span = scene.spans[index];
         const RlHlEdge &e = scene.edges[span.edge];
-        const LtNat32 flags =
-            (e.flags & ~LtNat32(kRlHlHidden | kRlHlVisible)) | Classify(scene, span, polygons);
+        const std::vector<uint32_t> &near = grid ? grid->Near(span.mid[0], span.mid[1]) : polygons;
+        const LtNat32 flags = (e.flags & ~LtNat32(kRlHlHidden | kRlHlVisible)) | Classify(scene, span, near);
         bool goesOn = (flags & s->outputMask) != 0;
         if (goesOn && filter)
             goesOn = filter(scene.primitives[e.primitive].primitive, e.sourceEdge) != 0;
@@ -87,7 +167,7 @@ LtStatus VisibleCell(RlHlScene &scene, const Cell &cell, LtNat32 depth, const st
     if (spans.empty())
         return 0;
     if (depth == 0 || (spans.size() < s->visibilityLeafSpans && polygons.size() < s->visibilityLeafPolygons))
-        return ClassifySpans(scene, polygons, spans);
+        return ClassifySpans(scene, cell, polygons, spans);
     --depth;
     const bool alongY = depth % 2 == 1;
     const double m = alongY ? (cell.y[0] + cell.y[1]) / 2 : (cell.x[0] + cell.x[1]) / 2;

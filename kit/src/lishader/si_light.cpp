@@ -8,6 +8,7 @@
 // its own copies of the groups with their aliases of the lights, so the
 // per-point state (visible samples, evaluated kinds) is the thread's own.
 #include "si_light.h"
+#include "liphoto.h"
 #include "si_aautl.h"
 
 #include <cstdint>
@@ -713,10 +714,10 @@ LtStatus EvaluateColour(Emitter kind, const double *given, double intensity, dou
             known = false;
         }
     }
-    if (!known || (convert && !LiPhotoConvertToRadio))
+    if (!known)
         return kRefused;
     static const double kWhite[3] = {1, 1, 1};
-    double *handle = LiPhotoColourHandle ? LiPhotoColourHandle(kelvin, given) : nullptr;
+    double *handle = LiPhotoColourHandle(kelvin, given);
     double colour[3];
     const double *from = handle ? handle : (given ? given : kWhite);
     for (int i = 0; i < 3; ++i)
@@ -728,7 +729,7 @@ LtStatus EvaluateColour(Emitter kind, const double *given, double intensity, dou
         for (int i = 0; i < 3; ++i)
             out[i] = colour[i] * quantity;
     }
-    if (handle && LiPhotoFreeColourHandle)
+    if (handle)
         status |= LiPhotoFreeColourHandle(handle);
     return status;
 }

@@ -66,12 +66,3 @@ LI_EXPORT LtStatus LiLightPointEvaluateColour(const double *colour, double inten
                                               double solidAngle, LtNat32 units, double *out);
 LI_EXPORT LtStatus LiLightDistantEvaluateColour(const double *colour, double intensity, double kelvin,
                                                 LtNat32 units, double *out);
-
-// The photometry module's colour conversion, used when it is present: a
-// colour record of three doubles for a temperature and a colour (null when
-// a component lies outside 0..1), the radiometric colour of a photometric
-// quantity, and freeing the record.
-LI_EXPORT double *LiPhotoColourHandle(double kelvin, const double *colour) __attribute__((weak));
-LI_EXPORT LtStatus LiPhotoConvertToRadio(double quantity, const double *colour, double *out)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiPhotoFreeColourHandle(double *handle) __attribute__((weak));

@@ -64,6 +64,13 @@ RlCollection *NamesHistory(const RlStDeclaration &d, LtStatus &status)
         return nullptr;
     }
     *record = NameRecord{kNamesTag, d.shaderClass, CopyName(d.name), d.version};
+    if (!record->name) {
+        // A names record without its name would register a nameless
+        // prototype: the copy failing fails the shader.
+        LiDeallocate(record);
+        status = kNoMemory;
+        return nullptr;
+    }
     RlCollection *history = LiHistoryCreate();
     if (!history) {
         FreeNameRecord(record, 0);
@@ -253,20 +260,54 @@ LtStatus Declare(const RlStDeclaration &d, LtShaderPrototype prototype)
     SetEntry(13, Func(d.postrender));
     SetEntry(5, Func(d.setFlags));
     SetEntry(6, Func(d.release));
+    for (const RlStConversion &c : d.conversions) {
+        // The function and the version whose interface it belongs to.
+        LtData pair[2] = {};
+        pair[0].type = LtTypeFunc;
+        pair[0].value.func = Func(c.function);
+        pair[1] = RlDataNat32(c.version);
+        LtData value{};
+        value.type = LtTypeData;
+        value.value.ptr = pair;
+        LiShaderSetEntry(16, &value);
+    }
     if (!d.gpuText)
         return 0;
     LtData text = RlDataPointer(d.gpuText);
     LiShaderPrototypeSetEntryCode(prototype, 3, 2, &text);
-    // The GPU record of this set holds nothing: no included libraries. It
-    // is the shader database's record, zeroed, which the prototype frees.
+    // The shader database's GPU record, which the prototype frees with the
+    // library names (the functions text is the shader's constant data).
     auto *record = static_cast<RlGpuProgram *>(LiAllocate(sizeof(RlGpuProgram)));
     if (!record)
         return kNoMemory;
     std::memset(record, 0, sizeof *record);
+    record->program = const_cast<char *>(d.gpuFunctions);
+    LtStatus status = 0;
+    if (!d.gpuLibraries.empty()) {
+        // A list that ends with a null entry.
+        const size_t n = d.gpuLibraries.size();
+        record->libraries = static_cast<char **>(LiAllocate((n + 1) * sizeof(char *)));
+        if (record->libraries) {
+            std::memset(record->libraries, 0, (n + 1) * sizeof(char *));
+            for (size_t i = 0; i < n && status == 0; ++i) {
+                record->libraries[i] = CopyName(d.gpuLibraries[i]);
+                if (!record->libraries[i])
+                    status = kNoMemory;
+                else
+                    record->libraryCount = static_cast<LtNat32>(i + 1);
+            }
+        } else {
+            status = kNoMemory;
+        }
+    }
     LtData program = RlDataPointer(record);
-    if (LiShaderPrototypeSetEntryCode(prototype, 17, 2, &program) != 0)
+    if (LiShaderPrototypeSetEntryCode(prototype, 17, 2, &program) != 0) {
+        for (LtNat32 i = 0; record->libraries && i < record->libraryCount; ++i)
+            LiDeallocate(record->libraries[i]);
+        LiDeallocate(record->libraries);
         LiDeallocate(record);
-    return 0;
+    }
+    return status;
 }
 
 } // namespace
@@ -291,6 +332,10 @@ LtStatus RlStConstruct(const RlStDeclaration &d)
             names = list = histories = uniforms = nullptr;
             if (s == 0)
                 s |= Declare(d, mine);
+        } else if (s == 0) {
+            // The database answered success but made no prototype (its
+            // memory ran out on the way): nothing is registered.
+            s = kNoMemory;
         }
     }
     // What no prototype took is this constructor's to release.

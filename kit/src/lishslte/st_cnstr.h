@@ -91,6 +91,14 @@ typedef LtStatus (*RlStEvaluateFunc)(LtShaderPrototype prototype, struct RlShade
                                      void *data);
 typedef LtStatus (*RlStDataFunc)(void *data);
 
+// A conversion (entry 16) of one interface version: it carries the values
+// at the older definitions' places over to the newer ones.
+struct RlStConversion
+{
+    RlStDataFunc function;
+    LtNat32 version;
+};
+
 struct RlStDeclaration
 {
     LtNat32 shaderClass;
@@ -120,6 +128,13 @@ struct RlStDeclaration
     // the automatic set-up entry (15), with the current set-up record.
     RlStDataFunc inverse = nullptr;
     RlStDataFunc autoSetup = nullptr;
+    // Conversions, set after the other entries in the order given.
+    std::span<const RlStConversion> conversions{};
+    // The GPU record (entry code 17): the text of the shader's own GPU
+    // functions its fragment calls (constant data, none without), and the
+    // OpenGL renderer's libraries it calls, copied into the record.
+    const char *gpuFunctions = nullptr;
+    std::span<const char *const> gpuLibraries{};
 };
 
 // Builds, declares and commits the prototype; answers the commit's status

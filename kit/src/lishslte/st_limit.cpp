@@ -8,20 +8,41 @@
 #include "limemman.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
 
+// A real bound as a word of type T, held inside T's range.
+template <typename T>
+T Word(double v)
+{
+    constexpr double low = double(std::numeric_limits<T>::min()),
+                     high = double(std::numeric_limits<T>::max());
+    return !(v > low)  ? std::numeric_limits<T>::min()
+           : v >= high ? std::numeric_limits<T>::max()
+                       : static_cast<T>(v);
+}
+
 constexpr LtStatus kNoMemory = 0x20000006;
 
 // A constraint of the type's default constraint type; none when the type
-// has none, which skips the constraint without an error.
-RlParamConstraint *NewConstraint(RlParameter *p)
+// has none, which skips the constraint without an error. The default
+// constraint types are the kit's own, registered as it starts: when one of
+// them gives no constraint, its memory ran out (status).
+RlParamConstraint *NewConstraint(RlParameter *p, LtStatus &status)
 {
+    status = 0;
     LtData type{};
     if (LiParameterEnquire(p, 1, &type))
         return nullptr;
-    return LiParamConstraintCreate(type.value.n32, LiTypeGetDefaultConstraintType(type.value.n32));
+    const LtNat32 kind = LiTypeGetDefaultConstraintType(type.value.n32);
+    if (kind == 0)
+        return nullptr;
+    RlParamConstraint *c = LiParamConstraintCreate(type.value.n32, kind);
+    if (!c)
+        status = kNoMemory;
+    return c;
 }
 
 LtStatus Finish(RlParameter *p, LtNat32 kind, RlParamConstraint *c, const LtData *const *items, void *a,
@@ -46,9 +67,10 @@ LtStatus Finish(RlParameter *p, LtNat32 kind, RlParamConstraint *c, const LtData
 
 LtStatus RlStAttachRange(RlParameter *p, LtNat32 kind, const RlStRange &range)
 {
-    RlParamConstraint *c = NewConstraint(p);
+    LtStatus made = 0;
+    RlParamConstraint *c = NewConstraint(p, made);
     if (!c)
-        return 0;
+        return made;
     LtData type{};
     LiParameterEnquire(p, 1, &type);
     // Three components, each with its own (minimum, maximum) pair; type 43
@@ -67,12 +89,14 @@ LtStatus RlStAttachRange(RlParameter *p, LtNat32 kind, const RlStRange &range)
         return kNoMemory;
     }
     for (LtNat32 i = 0; i < n; ++i) {
+        // A bound that is off (1e20) does not fit a word: it is held at the
+        // word's own limit.
         if (type.value.n32 == LtTypeInt32) {
-            static_cast<int32_t *>(bounds)[2 * i] = static_cast<int32_t>(range.minimum);
-            static_cast<int32_t *>(bounds)[2 * i + 1] = static_cast<int32_t>(range.maximum);
+            static_cast<int32_t *>(bounds)[2 * i] = Word<int32_t>(range.minimum);
+            static_cast<int32_t *>(bounds)[2 * i + 1] = Word<int32_t>(range.maximum);
         } else if (type.value.n32 == LtTypeNat32) {
-            static_cast<uint32_t *>(bounds)[2 * i] = static_cast<uint32_t>(range.minimum);
-            static_cast<uint32_t *>(bounds)[2 * i + 1] = static_cast<uint32_t>(range.maximum);
+            static_cast<uint32_t *>(bounds)[2 * i] = Word<uint32_t>(range.minimum);
+            static_cast<uint32_t *>(bounds)[2 * i + 1] = Word<uint32_t>(range.maximum);
         } else {
             static_cast<double *>(bounds)[2 * i] = range.minimum;
             static_cast<double *>(bounds)[2 * i + 1] = range.maximum;
@@ -91,9 +115,10 @@ LtStatus RlStAttachRange(RlParameter *p, LtNat32 kind, const RlStRange &range)
 
 LtStatus RlStAttachValues(RlParameter *p, LtNat32 kind, std::span<const LtNat32> values)
 {
-    RlParamConstraint *c = NewConstraint(p);
+    LtStatus made = 0;
+    RlParamConstraint *c = NewConstraint(p, made);
     if (!c)
-        return 0;
+        return made;
     auto *copy = static_cast<LtNat32 *>(LiAllocate(values.size() * sizeof(LtNat32)));
     if (!copy) {
         LiParamConstraintDestroy(c);

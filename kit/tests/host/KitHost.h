@@ -35,6 +35,7 @@ LI_EXPORT LtStatus LiEntryMeshIO(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryMultiThread(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryObject(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryOpenGL(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryPhotometry(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPlugIn(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPlugInDataBase(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPolygons(LtNat32, LtData *);
@@ -47,6 +48,7 @@ LI_EXPORT LtStatus LiEntryShader(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryClassicShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryTransforms(LtNat32, LtData *);
 
 // The advanced renderer's z-buffer scan-line pass, which shades each pixel
@@ -84,12 +86,14 @@ inline LtStatus InstallHostModules(Modules which)
                               LiEntryRayTraceShadows,
                               LiEntryRayTraceFull,
                               LiEntrySuperLiteShaders,
+                              LiEntryLiteShaders,
                               LiEntryClassicShaders,
                               LiEntryStandardRenderer,
                               LiEntryAdvancedRenderer,
                               jpeg ? LiEntryDriverJPG : nullptr,
                               LiEntryGeometrySelection,
                               LiEntryGeometryOutput,
+                              LiEntryPhotometry,
                               LiEntryColourUtilities,
                               LiEntryMeshIO,
                               opengl ? LiEntryOGLDrv : nullptr,

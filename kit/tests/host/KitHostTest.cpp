@@ -23,6 +23,8 @@
 #include "lishaddb.h"
 #include "lishader.h"
 #include "liitface.h"
+#include "liphoto.h"
+#include "si_light.h"
 #include "liview.h"
 #include "sn_api.h"
 #include "sn_shdes.h"
@@ -163,6 +165,27 @@ TEST(KitHostStartTest, EveryModuleTheLibraryHoldsStarts)
                               {kTextureSpaceClass, "st layout", "texture space"},
                               {kTextureSpaceClass, "concatenate", "texture space"}}),
               "");
+    LiSystemTerminate();
+}
+
+// Lights in photometric units and colour temperatures get their
+// radiometric colours from the library's photometry module.
+TEST(KitHostStartTest, PhotometricLightsGetTheirRadiometricColour)
+{
+    ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+    const double given[3] = {1, 0.5, 0.25};
+    double out[3] = {-1, -1, -1};
+    // 3 candela of the given colour: 3 / (47.1 + 117.2 / 2 + 14.7 / 4) per
+    // unit of each channel.
+    ASSERT_EQ(LiLightPointEvaluateColour(given, 3, 100, 0.5, 1, out), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(out[i], given[i] * 3 / 109.375, 1e-15) << i;
+    // White at Illuminant A's temperature keeps the photometric value and
+    // is warm.
+    ASSERT_EQ(LiLightPointEvaluateColour(nullptr, 179, 2856, 0.5, 1, out), 0u);
+    EXPECT_NEAR(LiPhotoConvertToPhoto(out), 179.0, 1e-9);
+    EXPECT_GT(out[0], out[1]);
+    EXPECT_GT(out[1], out[2]);
     LiSystemTerminate();
 }
 

@@ -9,12 +9,11 @@ namespace
 // first is the default. The scan line is the kit's advanced renderer (with
 // the ray-trace core's help for what it reflects); the ray trace is the
 // core's own pass. The wireframe and the hidden-line renderers draw the
-// model's edges as lines.
+// model's edges as lines; the continuous hidden line joins the visible
+// lines into polylines.
 constexpr TkRenderMethod kMethods[] = {
-    {"scanline", 0x170001, 0},
-    {"raytrace", 0x880001, 2},
-    {"wireframe", 0xA0001, 0},
-    {"hidden-line", 0x190001, 0},
+    {"scanline", 0x170001, 0},    {"raytrace", 0x880001, 2},   {"wireframe", 0xA0001, 0},
+    {"hidden-line", 0x190001, 0}, {"continuous", 0x190002, 0},
 };
 
 } // namespace

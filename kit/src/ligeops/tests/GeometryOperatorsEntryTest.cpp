@@ -106,10 +106,11 @@ TEST_F(GeometryOperatorsEntry, RefusedControls)
     EXPECT_EQ(LiControlSet(0x160004, &v), 2u);
     // The refinement control takes only a pointer record; the previous
     // handle stays.
-    int handle = 0;
+    _LtMeshingRefinement *handle = LiMeshingRefinementCreate();
+    ASSERT_NE(handle, nullptr);
     LtData ptr{};
     ptr.type = LtTypeGenericPtr;
-    ptr.value.ptr = &handle;
+    ptr.value.ptr = handle;
     ASSERT_EQ(LiControlSet(0x16000F, &ptr), 0u);
     LtData a{};
     ASSERT_EQ(LiEntryGeometryOperators(1, &a), 0u);
@@ -117,7 +118,12 @@ TEST_F(GeometryOperatorsEntry, RefusedControls)
     EXPECT_EQ(set(0x16000F, &v), 0x40000012u);
     EXPECT_EQ(set(0x160004, &v), 2u);
     EXPECT_EQ(set(0x170001, &v), 2u);
-    EXPECT_EQ(Get(0x16000F).value.ptr, &handle);
+    EXPECT_EQ(Get(0x16000F).value.ptr, handle);
+    // The control holds a reference of its own: the caller's destroy
+    // leaves the record to it, and setting none lets it go.
+    EXPECT_EQ(handle->references, 2u);
+    ASSERT_EQ(LiMeshingRefinementDestroy(handle), 0u);
+    EXPECT_EQ(handle->references, 1u);
     ptr.value.ptr = nullptr;
     EXPECT_EQ(LiControlSet(0x16000F, &ptr), 0u);
 }

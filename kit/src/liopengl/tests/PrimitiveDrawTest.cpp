@@ -58,9 +58,10 @@ TEST_F(PrimitiveDrawTest, AQuadFillsTheHalfItCovers)
     EXPECT_TRUE(Lit(10, 32));
     EXPECT_FALSE(Lit(50, 32));
     EXPECT_EQ(LitPixels(), 32 * 64);
-    // The quadrilateral is drawn as it is, by the polygon walk: the
-    // primitive is not marked triangulated.
-    EXPECT_FALSE(LiPrimitiveGetFlags(quad) & 0x80);
+    // The quadrilateral was cut into its two triangles before drawing: the
+    // primitive is marked triangulated.
+    EXPECT_TRUE(LiPrimitiveGetFlags(quad) & 0x80);
+    EXPECT_EQ(RlModelRingCount(quad, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT), 2u);
 }
 
 TEST_F(PrimitiveDrawTest, MissingPrimitivesAndListsAnswerTwo)

@@ -71,16 +71,16 @@ TEST_F(PrimitiveDrawTest, AListOfAnotherDriverContextIsCompiledAgain)
     state_->currentContext = first;
 }
 
-// With the copy option the copy is drawn; the application's quadrilateral
-// stays as it was. The geometry operators' triangulation is not built, so
-// no primitive is split into triangles either way.
+// With the copy option the copy is drawn (and triangulated); the
+// application's quadrilateral stays as it was. Without it the
+// application's own primitive is cut into its two triangles.
 TEST_F(PrimitiveDrawTest, CopiesAreDrawnInPlaceOfTheApplicationsPrimitives)
 {
     struct Case
     {
         LtBoolean copies;
         int polygonsAfter;
-    } cases[] = {{1, 1}, {0, 1}};
+    } cases[] = {{1, 1}, {0, 2}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.copies);
         state_->copyPrimitives = c.copies;

@@ -31,9 +31,16 @@ LI_EXPORT LtStatus LiEntryTransforms(LtNat32 query, LtData *answer);
 std::vector<std::pair<std::string, std::string>> BenchPairs()
 {
     std::vector<std::pair<std::string, std::string>> pairs;
+    // The large soups run alone: their growth is the figure (n log n at
+    // most, the crossing stage's cells being bounded at a fixed image size).
+    for (const char *n : {"32000", "64000", "128000"})
+        pairs.push_back({std::string("BM_ContinuousHiddenLineLarge/") + n + "/real_time",
+                         std::string("BM_HiddenLineLarge/") + n + "/real_time"});
     for (const char *n : {"2000", "4000", "8000", "5120"}) {
         pairs.push_back({std::string("BM_HiddenLine/") + n + "/real_time",
                          std::string("BM_MesaHiddenLine/") + n + "/real_time"});
+        pairs.push_back({std::string("BM_ContinuousHiddenLine/") + n + "/real_time",
+                         std::string("BM_HiddenLine/") + n + "/real_time"});
         pairs.push_back({std::string("BM_Wireframe/") + n + "/real_time",
                          std::string("BM_MesaLines/") + n + "/real_time"});
     }
@@ -64,6 +71,12 @@ LtStatus DropPrimitive(LtNat32, LtNat32, const LtDriverPointList *)
 
 LineMesh SceneMesh(int n)
 {
+    if (n >= 32000) {
+        // A dense model seen whole: the soup fills a quarter of the view's
+        // height, so the edges crowd into few of the last-level cells while
+        // its triangles stay a few pixels wide.
+        return LineSoup(n, 11, 1.0, 0.5 / 3 * std::sqrt(2000.0 / n));
+    }
     if (n == 5120) {
         const double c[3] = {0, 0, 0};
         return LineIcosphere(c, 2.5, 4);
@@ -148,6 +161,39 @@ void BM_HiddenLine(benchmark::State &state)
     KitPass(state, kRlHiddenLinePass);
 }
 BENCHMARK(BM_HiddenLine)->Apply(Sizes);
+
+// The continuous style over the same scenes, beside the plain one: the
+// same stages, then the segments filed and chained.
+void BM_ContinuousHiddenLine(benchmark::State &state)
+{
+    KitPass(state, kRlHiddenLineContinuousPass);
+}
+BENCHMARK(BM_ContinuousHiddenLine)->Apply(Sizes);
+
+void BM_ContinuousHiddenLineLarge(benchmark::State &state)
+{
+    KitPass(state, kRlHiddenLineContinuousPass);
+}
+BENCHMARK(BM_ContinuousHiddenLineLarge)
+    ->Arg(32000)
+    ->Arg(64000)
+    ->Arg(128000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Dense soups of 32,000 to 128,000 triangles at the same image size: the
+// crossing stage's cells stop dividing at the depth limit, so the edges
+// sharing a last-level cell multiply with the scene.
+void BM_HiddenLineLarge(benchmark::State &state)
+{
+    KitPass(state, kRlHiddenLinePass);
+}
+BENCHMARK(BM_HiddenLineLarge)
+    ->Arg(32000)
+    ->Arg(64000)
+    ->Arg(128000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Wireframe(benchmark::State &state)
 {

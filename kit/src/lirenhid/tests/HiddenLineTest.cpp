@@ -5,9 +5,11 @@
 // flags sent once per change, homogeneous and world output, and a second
 // run of one list giving the same drawing.
 #include "LineRendererFixture.h"
+#include "LineScenes.h"
 #include "hl_state.h"
 #include "lirenhid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -341,3 +343,49 @@ TEST_F(HiddenLineTest, OutputMaskOneDrawsOnlyHiddenLines)
 }
 
 } // namespace
+
+// A crowded scene drawn with the subdivision cut short (its last-level
+// cells then hold hundreds of edges and polygons, which the crossing and
+// visibility stages sort into grids of their own) gives the drawing that
+// fine cells of a few edges each give: no crossing and no hider is lost.
+TEST_F(HiddenLineTest, CrowdedLastLevelCellsDrawWhatFineCellsDraw)
+{
+    const LineMesh soup = LineSoup(600, 5, 1.5, 0.4);
+    SetList({Mesh(soup.positions, soup.faces)});
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    auto draw = [&](LtNat32 depth) {
+        EXPECT_EQ(SetControl(LI_CONTROL_HL_MAX_DEPTH, RlDataNat32(depth)), 0u);
+        LineEvents().clear();
+        EXPECT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+        // Each line with its visibility, ends in order, lines sorted.
+        std::vector<std::array<double, 5>> out;
+        LtNat32 flags = 0;
+        for (const LineEvent &e : LineEvents()) {
+            if (e.kind == 'F')
+                flags = LtNat32(e.values[0]);
+            if (e.kind != 'L')
+                continue;
+            const auto &v = e.values;
+            std::array<double, 5> l{v[0] / v[3] * W, v[1] / v[3] * H, v[4] / v[7] * W, v[5] / v[7] * H,
+                                    double(flags & 9)};
+            if (std::make_pair(l[2], l[3]) < std::make_pair(l[0], l[1])) {
+                std::swap(l[0], l[2]);
+                std::swap(l[1], l[3]);
+            }
+            out.push_back(l);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto fine = draw(14);
+    // Hidden and visible spans both come out, and crossings cut edges into
+    // more lines than the soup has edges.
+    ASSERT_GT(fine.size(), 2 * 1800u);
+    for (LtNat32 depth : {1u, 2u, 5u}) {
+        const auto coarse = draw(depth);
+        ASSERT_EQ(coarse.size(), fine.size()) << "depth " << depth;
+        for (size_t i = 0; i < fine.size(); ++i)
+            for (int k = 0; k < 5; ++k)
+                ASSERT_NEAR(coarse[i][k], fine[i][k], 1e-7) << "depth " << depth << " line " << i;
+    }
+}

@@ -26,12 +26,15 @@ LI_EXPORT LtStatus LiEntryHiddenLine(LtNat32 query, LtData *answer);
 struct LineEvent
 {
     // 'B' image begin, 'E' image end, '(' polyline begin, ')' polyline end,
-    // 'L' a line, 'F' an edge flag, 'P' primitive geometry, 'G' edge
-    // geometry.
+    // 'L' a line, 'Y' a polyline of more than two points, 'C' a circle, 'A'
+    // an arc, 'F' an edge flag, 'P' primitive geometry, 'G' edge geometry.
     char kind;
     std::array<double, 8> values{};
     LtNat32 code = 0;
     std::array<double, 4> parameters{};
+    // Every point of a line or polyline: x, y, z (screen points divided
+    // by their w).
+    std::vector<double> points{};
 };
 
 inline std::vector<LineEvent> &LineEvents()
@@ -79,11 +82,32 @@ struct LinePrimitiveRecord
 };
 inline LtStatus Primitive(LtNat32 flags, LtNat32 count, const LtDriverPointList *points)
 {
-    if ((flags & 0xEFF3) != 0x400 || count != 2 || !points)
+    if ((flags & 0x5FF3) == 0 && (flags & 0xA000) && count == 1 && points) {
+        // A circle (centre, a point of it, radius) or an arc (centre, start,
+        // end, radius): x and y of each point, then the radius.
+        const auto *round = reinterpret_cast<const LinePrimitiveRecord *>(points);
+        double **p = (flags & 0x8) ? round->world : round->screen;
+        const int n = (flags & 0x2000) ? 2 : 3;
+        LineEvent e{(flags & 0x2000) ? 'C' : 'A', {}, flags};
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < 2; ++k)
+                e.values[2 * i + k] = p[i][k];
+        e.values[2 * n] = *p[n];
+        LineEvents().push_back(e);
+        return 0;
+    }
+    if ((flags & 0xEFF3) != 0x400 || count < 2 || !points)
         return 0x20000012;
     const auto *record = reinterpret_cast<const LinePrimitiveRecord *>(points);
-    LineEvent e{'L', {}, flags};
+    LineEvent e{count == 2 ? 'L' : 'Y', {}, flags};
     const bool world = (flags & 0x8) != 0;
+    for (LtNat32 i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k)
+            e.points.push_back(world ? record->world[i][k] : record->screen[i][k] / record->screen[i][3]);
+    if (count != 2) {
+        LineEvents().push_back(e);
+        return 0;
+    }
     for (int i = 0; i < 2; ++i)
         for (int k = 0; k < (world ? 3 : 4); ++k)
             e.values[4 * i + k] = world ? record->world[i][k] : record->screen[i][k];

@@ -1,18 +1,37 @@
 // The light list and light shading: the eye light of the default list,
 // refused lists, evaluation of a group for a point, illumination and
 // irradiance of one light, image and thread preparation, and photometric
-// light colours over the photometry stand-in.
-#include "FakePhotometry.h"
+// light colours through the photometry module's conversions.
 #include "LightFixture.h"
 #include "TestLights.h"
+#include "licolour.h"
+#include "liphoto.h"
 #include "si_aautl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 namespace
 {
+
+// The black body's colour as the photometry module makes it: its
+// chromaticity through the module's XYZ-to-RGB rows, brought into range.
+void BlackBody(double kelvin, double rgb[3])
+{
+    static const double kRows[3][3] = {
+        {2.739, -1.145, -0.424}, {-1.119, 2.029, 0.033}, {0.138, -0.333, 1.105}};
+    double xyz[3];
+    LiColourTemperatureToXYZ(std::min(kelvin, kRlPhotoHottest), xyz);
+    bool inRange = true;
+    for (int r = 0; r < 3; ++r) {
+        rgb[r] = kRows[r][0] * xyz[0] + kRows[r][1] * xyz[1] + kRows[r][2] * xyz[2];
+        inRange = inRange && rgb[r] >= 0 && rgb[r] <= 1;
+    }
+    if (!inRange)
+        LiColourClip(rgb);
+}
 
 std::vector<LtNat32> &Events()
 {
@@ -40,6 +59,9 @@ protected:
     void SetUp() override
     {
         LightShadingTest::SetUp();
+        // The photometry module's colour handles, as its initialise makes
+        // them.
+        ASSERT_EQ(RlPhotoColourInitialise(), 0u);
         ASSERT_NO_FATAL_FAILURE(ConstructLights());
         ASSERT_EQ(TestLightsConstruct(), 0u);
         Events().clear();
@@ -61,7 +83,8 @@ protected:
         LiLightGroupListSet(nullptr);
         for (LtShader s : points)
             LiShaderDestroy(s);
-        EXPECT_EQ(FakePhotometryLiveHandles(), 0);
+        EXPECT_EQ(RlPhotoColourHandlesLive(), 0);
+        EXPECT_EQ(RlPhotoColourTerminate(), 0u);
         LightShadingTest::TearDown();
     }
     // A point light at this position and colour on the test's light list.
@@ -433,7 +456,8 @@ TEST_F(LightListTest, ImageAndThreadPreparationReportTheKindsPresent)
 TEST_F(LightListTest, PhotometricUnitsBecomeColours)
 {
     const double given[3] = {1, 0.5, 0.25};
-    constexpr double f = kFakePhotometryFactor, I = 3, A = 0.5;
+    // Watts per lumen of the given colour: 1 / (47.1 + 117.2 / 2 + 14.7 / 4).
+    constexpr double f = 1.0 / 109.375, I = 3, A = 0.5;
     constexpr double kCool = 100;
     const struct
     {
@@ -473,8 +497,8 @@ TEST_F(LightListTest, PhotometricUnitsBecomeColours)
     // A temperature tints the colour; above the hottest it is the hottest;
     // no colour is white; a colour out of range is taken as given.
     double tint[3], hottest[3];
-    FakePhotometryTemperatureColour(6500, tint);
-    FakePhotometryTemperatureColour(kFakePhotometryHottest, hottest);
+    BlackBody(6500, tint);
+    BlackBody(kRlPhotoHottest, hottest);
     const double bright[3] = {2, 0.5, 0.5};
     const struct
     {
@@ -509,7 +533,7 @@ TEST_F(LightListTest, PhotometricUnitsBecomeColours)
             EXPECT_EQ(out[0], -7.0);
         }
     }
-    EXPECT_EQ(FakePhotometryLiveHandles(), 0);
+    EXPECT_EQ(RlPhotoColourHandlesLive(), 0);
 }
 
 TEST_F(LightListTest, TheIntensityOfALightComesFromItsLightContext)

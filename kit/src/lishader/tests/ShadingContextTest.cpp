@@ -3,7 +3,6 @@
 // modules that install them), the view pointers, and the thread copies the
 // kit makes and frees.
 #include "FakeDriverPoll.h"
-#include "FakePostprocess.h"
 #include "FakeShadingServices.h"
 #include "ShadingFixture.h"
 #include "si_entry.h"
@@ -36,7 +35,6 @@ protected:
     void SetUp() override
     {
         FakeShadingServicesReset();
-        FakePostprocess() = FakePostprocessRecord{};
         FakeDriverPoll().answer = 0;
         FakeDriverPoll().calls = 0;
         ShadingTest::SetUp();
@@ -122,20 +120,14 @@ TEST_F(ShadingContextTest, WithoutModulesNinetyNineAndOneFiftySixEveryServiceIsA
 TEST_F(ShadingContextTest, ModulesInstalledLaterAreGatheredAtTheNextStart)
 {
     // A tag-archive hook set before start is cleared without its module.
+    // (The post-process module's list functions are gathered in the
+    // post-process module's own tests, over the real module.)
     context->tagArchiveWriteHook = reinterpret_cast<LtFunc>(RlLightServiceFallback1);
-    ASSERT_EQ(LiInstallModule(FakePostprocessEntry), 0u);
     ASSERT_EQ(LiInstallModule(FakeDriverPollEntry), 0u);
     ASSERT_EQ(LiSystemStart(), 0u);
     EXPECT_EQ(context->tagArchiveWriteHook, nullptr);
-    ASSERT_EQ(context->postprocessListSetHook, reinterpret_cast<LtFunc>(FakePostprocessListSet));
-    ASSERT_EQ(context->postprocessListGetHook, reinterpret_cast<LtFunc>(FakePostprocessListGet));
-    int list = 0;
-    auto set = reinterpret_cast<LtStatus (*)(void *)>(context->postprocessListSetHook);
-    auto get = reinterpret_cast<void *(*)(void)>(context->postprocessListGetHook);
-    ASSERT_EQ(set(&list), 0u);
-    EXPECT_EQ(get(), &list);
-    EXPECT_EQ(FakePostprocess().listsSet, std::vector<void *>{&list});
-    EXPECT_EQ(FakePostprocess().gets, 1);
+    EXPECT_EQ(context->postprocessListSetHook, nullptr);
+    EXPECT_EQ(context->postprocessListGetHook, nullptr);
 
     ASSERT_EQ(context->driverInterruptPoll, reinterpret_cast<LtFunc>(FakeDriverPollInterrupt));
     auto poll = reinterpret_cast<int (*)(void)>(context->driverInterruptPoll);

@@ -7,7 +7,7 @@
 // lookup grid of the oversampling level, the tone's round trip and its
 // automatic set-up through a test post-process shader, and the catcher's
 // modes under the renderer passes.
-#include "FakePostprocess.h"
+#include "lishpost.h"
 #include "liscrbuf.h"
 #include "sb_vars.h"
 #include "FakeShaderConstructors.h"
@@ -226,7 +226,7 @@ protected:
         ASSERT_EQ(LiInstallModule(GammaEntry), 0u);
         for (LtEntryFunc entry : {PassEntry<10>, PassEntry<12>, PassEntry<32>})
             ASSERT_EQ(LiInstallModule(entry), 0u);
-        ASSERT_EQ(LiInstallModule(FakePostprocessEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryPostprocess), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryScreenBuffer), 0u);
     }
     void SetUp() override

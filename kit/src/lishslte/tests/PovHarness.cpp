@@ -167,8 +167,8 @@ std::string PovSceneText(const PovScene &s)
         out << " }\n  face_indices { " << m.faces.size();
         for (const auto &t : m.faces)
             out << ",\n    <" << t[0] << ", " << t[1] << ", " << t[2] << '>';
-        out << " }\n  pigment { rgb " << Vec(m.colour) << " }\n  finish { " << m.finish
-            << " }\n  no_shadow\n}\n";
+        out << " }\n  pigment { " << (m.pigment.empty() ? "rgb " + Vec(m.colour) : m.pigment)
+            << " }\n  finish { " << m.finish << " }\n  no_shadow\n}\n";
     }
     return out.str();
 }

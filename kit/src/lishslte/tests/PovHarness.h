@@ -24,6 +24,9 @@ struct PovMesh
     // our renderer shades it with.
     std::string finish;
     int material = 0;
+    // A POV-Ray pigment in place of the plain colour, when given (the
+    // text inside "pigment { }").
+    std::string pigment;
 };
 
 struct PovLight

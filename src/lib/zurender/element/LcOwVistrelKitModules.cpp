@@ -25,6 +25,7 @@ LI_EXPORT LtStatus LiEntryRayTraceShadows(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRayTraceFull(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryClassicShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryProShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
@@ -56,10 +57,14 @@ LI_EXPORT LtStatus LiEntryVRMLOutput(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryQuickTimeVR(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverWinPrint(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryScreenBuffer(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryPostprocess(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryEsSlte(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverEpx(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryOutputRenderer(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryTexGen(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGLUtil(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryPhotometry(LtNat32, LtData *);
 
 namespace
 {
@@ -90,7 +95,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryRayTraceFull),
     TK_ROW(LiEntryWireframe),
     TK_ROW(LiEntrySuperLiteShaders),
-    TK_NOT_BUILT(LiEntryLiteShaders),
+    TK_ROW(LiEntryLiteShaders),
     TK_ROW(LiEntryClassicShaders),
     TK_NOT_BUILT(LiEntryRayTraceShaders),
     TK_ROW(LiEntryProShaders),
@@ -107,19 +112,24 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryDriverDummy),
     TK_ROW(LiEntryDriverJPG),
     TK_ROW(LiEntryDriverHdr),
+    // The radiosity module's entry, controls and refinement records are
+    // built, but the session manager's radiosity entity classes start only
+    // over the module's own "radiosity refinement" and "radiosity control"
+    // interface shaders, which it does not register yet: installing it now
+    // would stop the kit's start.
     TK_NOT_BUILT(LiEntryRadiosity),
     TK_ROW(LiEntryGeometrySelection),
     TK_NOT_BUILT(LiEntryTree),
     TK_ROW(LiEntryGeometryOutput),
     TK_ROW(LiEntryVRMLOutput),
-    TK_NOT_BUILT(LiEntryPhotometry),
+    TK_ROW(LiEntryPhotometry),
     TK_ROW(LiEntryScreenBuffer),
-    TK_NOT_BUILT(LiEntryPostprocess),
+    TK_ROW(LiEntryPostprocess),
     TK_ROW(LiEntryColourUtilities),
     TK_ROW(LiEntryQuickTimeVR),
     TK_ROW(LiEntryMeshIO),
     TK_NOT_BUILT(LiEntryFilter),
-    TK_NOT_BUILT(LiEntryTexGen),
+    TK_ROW(LiEntryTexGen),
     TK_NOT_BUILT(LiEntryIIR),
     TK_ROW(LiEntryEsSlte),
     TK_ROW(LiEntryOGLDrv),
@@ -129,7 +139,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_NOT_BUILT(LiEntryNPR),
     TK_ROW(LiEntryObject),
     TK_ROW(LiEntryIOManager),
-    TK_NOT_BUILT(LiEntryOutputRenderer),
+    TK_ROW(LiEntryOutputRenderer),
     TK_ROW(LiEntryDriverEpx),
     TK_ROW(LiEntryVirtualMachine),
     TK_ROW(LiEntryPlugIn),

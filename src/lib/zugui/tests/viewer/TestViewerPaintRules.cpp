@@ -98,6 +98,11 @@ public:
 
 // A traversal clock that leaps a second a reading: every frame spends its
 // budget at once, whatever the machine.
+double StandingClock(void *data)
+{
+    return *static_cast<double *>(data);
+}
+
 double LeapingClock(void *data)
 {
     double *now = static_cast<double *>(data);
@@ -139,13 +144,17 @@ protected:
         ASSERT_NE(m_active->GetPartition(), nullptr);
         ASSERT_EQ(m_active->ActiveViewer(), 1);
         ASSERT_EQ(m_other->ActiveViewer(), 0);
-        LcOcClock::SetSource(LeapingClock, &m_clock);
         // The user is busy: every frame stops at its first look and leaves
         // its continuation, so both pictures keep developing.
         LcOmWindow::SetUserEventPending();
-        // A first frame each: both pictures now develop.
+        // A first frame each: both pictures now develop. The clock stands
+        // still for them, so that a frame waiting for its first geometry
+        // from the decoding threads waits for it however long they take,
+        // rather than running out of a budget the leaping clock spends.
+        LcOcClock::SetSource(StandingClock, &m_clock);
         m_other->OnPaint(1);
         m_active->OnPaint(1);
+        LcOcClock::SetSource(LeapingClock, &m_clock);
         ASSERT_EQ(m_active->m_frames, 1);
         ASSERT_EQ(m_active->GetRedrawBits(), unsigned(LcOaViewer::eREDRAW_CONTINUE));
         ASSERT_EQ(LcOmViewer::GetPendingViewer(), m_active.get());

@@ -157,6 +157,34 @@ TEST_F(TkRenderRendered, LineRenderersDrawTheModelsEdgesWhereTheViewerShowsIt)
     EXPECT_LT(covered[1], covered[0] * 0.95);
 }
 
+// The continuous hidden line joins the plain drawing's lines into
+// polylines: its picture, its lines dilated by a pixel, differs from the
+// plain one's on at most 1 % of the pixels either covers.
+TEST_F(TkRenderRendered, ContinuousHiddenLineLooksAsThePlainDrawingDoes)
+{
+    const std::string plant = PublishPlant(2000);
+    std::string masks[2];
+    int at = 0;
+    for (const char *renderer : {"hidden-line", "continuous"}) {
+        const std::string picture = Path(std::string(renderer) + ".jpg");
+        masks[at] = Path(std::string(renderer) + "-mask.png");
+        ASSERT_EQ(RunTkRender({"--rendered", "--renderer", renderer, "--size", "320x240", plant, picture}), 0)
+            << LastRun();
+        TkTestCommandOutput("convert '" + picture +
+                            "' -colorspace Gray -threshold 50% -negate -morphology Dilate " + "Square:1 '" +
+                            masks[at] + "'");
+        ++at;
+    }
+    const double either =
+        std::atof(TkTestCommandOutput("convert '" + masks[0] + "' '" + masks[1] +
+                                      "' -compose Lighten -composite -format '%[fx:mean*w*h]' info:")
+                      .c_str());
+    ASSERT_GT(either, 100.0);
+    const double differing = std::atof(
+        TkTestCommandOutput("compare -metric AE '" + masks[0] + "' '" + masks[1] + "' null: 2>&1").c_str());
+    EXPECT_LE(differing, either * 0.01);
+}
+
 // The picture's format is the one its name's extension (in either case)
 // names: ImageMagick reads each back at the size asked for.
 TEST_F(TkRenderRendered, TheExtensionChoosesTheFormat)
@@ -199,9 +227,6 @@ TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
         {{"--rendered", "--passes", "4", plant, Path("a.jpg")}, 2, "--first-picture and --passes"},
         {{"--rendered", "--first-picture", plant, Path("a.jpg")}, 2, "--first-picture and --passes"},
         {{"--rendered", plant}, 2, "usage:"},
-        // The extended-pixel driver is there, but only the output renderer
-        // feeds it: the render into it makes no picture.
-        {{"--rendered", plant, Path("a.epx")}, 1, "the picture was not made"},
         {{"--rendered", plant, Path("a.xyz")},
          1,
          "No driver found: no picture format has the extension .xyz"},
@@ -215,6 +240,65 @@ TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
         EXPECT_EQ(RunTkRender(c.args), c.status) << c.args.back() << LastRun();
         EXPECT_NE(LastRun().find(c.reason), std::string::npos) << c.reason << "\n" << LastRun();
     }
-    for (const char *name : {"a.jpg", "a.png", "a.epx", "a.xyz", "a", "no-folder/a.jpg"})
+    for (const char *name : {"a.jpg", "a.png", "a.xyz", "a", "no-folder/a.jpg"})
         EXPECT_NE(access(Path(name).c_str(), F_OK), 0) << name;
+}
+
+// An ".epx" picture is made by the output renderer: libtiff's tiffinfo lists
+// its colour, depth and material pages, and the colour page holds the very
+// pixels of the plain picture of the same review.
+TEST_F(TkRenderRendered, TheExtendedPixelPictureHoldsColourDepthAndMaterialPages)
+{
+    const std::string plant = PublishPlant(2000);
+    const std::string epx = Path("p.epx"), plain = Path("p.tif");
+    ASSERT_EQ(RunTkRender({"--rendered", "--size", "96x64", plant, epx}), 0) << LastRun();
+    ASSERT_EQ(RunTkRender({"--rendered", "--size", "96x64", plant, plain}), 0) << LastRun();
+    const std::string info = TkTestCommandOutput("tiffinfo '" + epx + "' 2>&1");
+    size_t pages = 0;
+    for (size_t at = info.find("TIFF Directory"); at != std::string::npos;
+         at = info.find("TIFF Directory", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 3u) << info;
+    EXPECT_NE(info.find("Image Width: 96 Image Length: 64"), std::string::npos) << info;
+    EXPECT_NE(info.find("Bits/Sample: 32"), std::string::npos) << info;
+    EXPECT_EQ(
+        TkTestCommandOutput("compare -quiet -metric AE 'tiff:" + epx + "[0]' '" + plain + "' null: 2>&1"),
+        "0");
+    // Every pixel either shows a material (number above 0) or has no
+    // depth (0xFFFFFFFF): the two pages, read strip by strip with numpy,
+    // count the same model.
+    const std::string script =
+        "import struct,sys,numpy as np\n"
+        "d=open(sys.argv[1],'rb').read()\n"
+        "def ifd(o):\n"
+        " n=struct.unpack_from('<H',d,o)[0];t={}\n"
+        " for i in range(n):\n"
+        "  g,ty,c,v=struct.unpack_from('<HHII',d,o+2+12*i)\n"
+        "  if ty==3 and c==1: v&=0xFFFF\n"
+        "  t[g]=(ty,c,v)\n"
+        " return t,struct.unpack_from('<I',d,o+2+12*n)[0]\n"
+        "def arr(e):\n"
+        " ty,c,v=e\n"
+        " return [v] if c==1 else list(struct.unpack_from('<%dI'%c,d,v))\n"
+        "o=struct.unpack_from('<I',d,4)[0];pages=[]\n"
+        "while o: t,o=ifd(o);pages.append(t)\n"
+        "def page(t,dt):\n"
+        " return np.concatenate([np.frombuffer(d[a:a+b],dt) for a,b in zip(arr(t[273]),arr(t[279]))])\n"
+        "z=page(pages[1],'<u4');m=page(pages[2],'<u1' if pages[2][258][2]==8 else '<u2')\n"
+        "print(int((m>0).sum()),int((z==0xFFFFFFFF).sum()),int(((m>0)==(z!=0xFFFFFFFF)).sum()))\n";
+    const std::string py = Path("pages.py");
+    {
+        std::FILE *f = std::fopen(py.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(script.c_str(), f);
+        std::fclose(f);
+    }
+    int shown = 0, missed = 0, agree = 0;
+    ASSERT_EQ(std::sscanf(TkTestCommandOutput("/usr/bin/python3 '" + py + "' '" + epx + "'").c_str(), "%d %d %d",
+                          &shown, &missed, &agree),
+              3);
+    EXPECT_GT(shown, 96 * 64 / 20);
+    EXPECT_GT(missed, 96 * 64 / 20);
+    EXPECT_EQ(shown + missed, 96 * 64);
+    EXPECT_EQ(agree, 96 * 64);
 }

@@ -130,9 +130,9 @@ TEST(LcOwUtilMaskTest, AColourScaleChangeAloneHasABitOfItsOwn)
 }
 
 // With vertex colours the converted material's colour comes from the
-// vertices: the diffuse colour goes into no colour shader, and the kit,
-// which has no "base" colour shader, leaves the material's own. Everything
-// else is converted alike.
+// vertices: the diffuse colour goes into no colour shader, the material's
+// colour is the kit's "base" one, which passes the incoming colour on.
+// Everything else is converted alike.
 TEST(LcOwUtilMaskTest, VertexColoursKeepTheDiffuseColourOutOfTheMaterial)
 {
     const std::string answer = RunWithKit([] {
@@ -166,7 +166,7 @@ TEST(LcOwUtilMaskTest, VertexColoursKeepTheDiffuseColourOutOfTheMaterial)
         return text;
     });
     EXPECT_EQ(answer,
-              "(none) wrapped image plastic plain coverage plain plastic plain coverage; plain (1 1 1) 32");
+              "base base plastic plain coverage plain plastic plain coverage; base (0 0 0) 1");
 }
 
 } // namespace

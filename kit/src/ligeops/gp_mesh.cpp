@@ -1,0 +1,635 @@
+// Triangle meshes: a triangulated primitive covered by triangle strips for
+// hardware drawing, held in the primitive property "tri_mesh" (314) with a
+// reference count, so that copies of the primitive share it. Strips are
+// grown greedily across the edges two triangles share: each unused
+// triangle, in polygon order, starts a strip that grows in both directions
+// while the next triangle is unused and its new corner is a canonical
+// vertex. The default grower tries up to three strips from each start and
+// keeps the longest.
+#include "ge_model.h"
+#include "gp_mesh.h"
+#include "gp_state.h"
+
+#include <cstdio>
+#include <deque>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+constexpr LtStatus kNoMemory = 0x40000006, kRefused = 0x40000012;
+constexpr LtNat32 kKindMesh = 3, kKindStrips = 4;
+constexpr LtNat32 kDirection = 0x10;
+constexpr LtNat32 kMeshInfo = 785;
+
+// Orientation modes from the strip options: free, fix strips whose
+// direction bit is set, fix strips whose direction bit is clear.
+constexpr int kFixSet = 1, kFixClear = 2, kFree = 4;
+
+template <typename F>
+LtFunc Fn(F f)
+{
+    return reinterpret_cast<LtFunc>(f);
+}
+
+// ---- The property ------------------------------------------------------------
+
+thread_local LtNat32 t_noMesh = 0;
+
+unsigned char *Place(LtPrimitive p)
+{
+    LtData value{};
+    if (!p || (LiPrimitiveGetProperty(p, RL_PROP_PRIM_TRI_MESH, &value) & 2) || !value.value.ptr ||
+        value.value.ptr == &t_noMesh)
+        return nullptr;
+    return static_cast<unsigned char *>(value.value.ptr);
+}
+
+void Clear(unsigned char *place)
+{
+    if (!place)
+        return;
+    RlGeomKeyRemove(RlGeomKeyAt(place));
+    std::memset(place, 0, sizeof(LtNat32));
+}
+
+LtStatus Store(LtPrimitive p, _LtTriMesh *mesh)
+{
+    LtData value{};
+    value.type = LtTypeGenericPtr;
+    value.value.ptr = mesh;
+    return LiPrimitiveSetProperty(p, RL_PROP_PRIM_TRI_MESH, &value);
+}
+
+LtStatus PropertyInit(LtPrimitive p)
+{
+    Clear(Place(p));
+    return 0;
+}
+
+LtStatus PropertyDestroy(LtPrimitive p)
+{
+    unsigned char *place = Place(p);
+    auto *mesh = place ? static_cast<_LtTriMesh *>(RlGeomKeyObjectAt(place, kRlKeyGeneric)) : nullptr;
+    Clear(place);
+    return RlTriMeshRelease(p, mesh);
+}
+
+LtStatus PropertyGet(LtPrimitive, LtData *out)
+{
+    if (!out)
+        return kRefused;
+    t_noMesh = 0;
+    out->type = LtTypeGenericPtr;
+    out->value.ptr = &t_noMesh;
+    return 0;
+}
+
+LtStatus PropertyCopy(LtPrimitive source, LtPrimitive target)
+{
+    _LtTriMesh *mesh = RlPrimitiveTriMesh(source);
+    unsigned char *place = Place(target);
+    if (!place)
+        return 0;
+    Clear(place);
+    if (mesh && !RlGeomKeyStore(place, mesh, kRlKeyGeneric))
+        return kNoMemory;
+    if (mesh)
+        ++mesh->references;
+    return 0;
+}
+
+LtStatus PropertyDebug(LtPrimitive p)
+{
+    _LtTriMesh *mesh = RlPrimitiveTriMesh(p);
+    LtNat32 strips = 0;
+    for (_LtTriStrip *s = mesh ? mesh->first : nullptr; s; s = s->next)
+        ++strips;
+    LiDiagnosticBegin(0x10000000, kMeshInfo, kLiGeometryOperatorsModule);
+    LiDiagnosticGenericPtr(mesh);
+    LiDiagnosticNat32(strips);
+    LiDiagnosticNat32(mesh ? mesh->references : 0);
+    LiDiagnosticEnd();
+    return 0;
+}
+
+// ---- Strip growing -------------------------------------------------------------
+
+// One triangle of the primitive: its polygon, its three corners in ring
+// order and, for each of its edges a = (0, 1), b = (1, 2), c = (2, 0), the
+// triangle on the other side (-1 at a border or where more than two
+// triangles meet).
+struct Triangle
+{
+    void *polygon;
+    void *v[3];
+    void *canon[3];
+    int across[3];
+    bool usable;
+};
+
+struct Strip
+{
+    std::deque<void *> vertices;
+    std::vector<int> taken; // triangles marked by this strip, start first
+    bool direction = false;
+    int dropped = -1; // the triangle the orientation fix gave back
+};
+
+class Grower
+{
+public:
+    Grower(LtPrimitive p, bool covert) : m_p(p), m_covert(covert) {}
+
+    std::vector<Triangle> triangles;
+    std::vector<char> used;
+
+    void *Canonical(void *vertex) const
+    {
+        if (!m_covert || !vertex)
+            return vertex;
+        void *c = RlModelLink(m_p, vertex, LI_PROP_VERT_COVERT);
+        return c ? c : vertex;
+    }
+    bool IsCanonical(void *vertex) const { return !m_covert || Canonical(vertex) == vertex; }
+
+    // The triangle's corner that is on neither end of the edge {p, q}
+    // (compared by canonical vertex), or -1.
+    int Third(const Triangle &t, void *p, void *q) const
+    {
+        for (int k = 0; k < 3; ++k)
+            if (t.canon[k] != p && t.canon[k] != q)
+                return k;
+        return -1;
+    }
+
+    // Grows across the crossing edge {end, other} from the triangle on
+    // the near side, appending (or prepending) the new corners.
+    void Extend(Strip &s, int from, void *end, void *other, bool forward)
+    {
+        int at = from;
+        for (;;) {
+            const Triangle &t = triangles[size_t(at)];
+            int next = -1;
+            for (int k = 0; k < 3; ++k) {
+                void *a = t.canon[k], *b = t.canon[(k + 1) % 3];
+                if ((a == end && b == other) || (a == other && b == end))
+                    next = t.across[k];
+            }
+            if (next < 0 || used[size_t(next)])
+                return;
+            const Triangle &n = triangles[size_t(next)];
+            // A triangle whose corners are not all canonical is not entered:
+            // the strip would draw the canonical vertex in place of its own
+            // (another normal, say), so it stays a strip of its own.
+            const int z = Third(n, end, other);
+            if (z < 0 || !IsCanonical(n.v[0]) || !IsCanonical(n.v[1]) || !IsCanonical(n.v[2]))
+                return;
+            if (forward) {
+                s.vertices.push_back(n.v[z]);
+            } else {
+                s.vertices.push_front(n.v[z]);
+                s.direction = !s.direction;
+            }
+            used[size_t(next)] = 1;
+            s.taken.push_back(next);
+            other = end;
+            end = n.canon[z];
+            at = next;
+        }
+    }
+
+    // Grows one strip from triangle ti across its edges e1 and e2 (0 a,
+    // 1 b, 2 c); the triangle is marked used.
+    Strip Grow(int ti, int e1, int e2)
+    {
+        Strip s;
+        const Triangle &t = triangles[size_t(ti)];
+        used[size_t(ti)] = 1;
+        s.taken.push_back(ti);
+        // Edge k joins corners k and k + 1; the corner two edges share.
+        const int shared = (e1 + 1) % 3 == e2 ? e2 : e1;
+        const int x = shared == e2 ? e1 : (e1 + 1) % 3;
+        const int y = shared == e2 ? (e2 + 1) % 3 : e2;
+        bool alone = false;
+        if (m_covert)
+            for (int k = 0; k < 3; ++k)
+                alone = alone || !IsCanonical(t.v[k]);
+        if (alone) {
+            s.vertices = {t.v[0], t.v[1], t.v[2]};
+            return s;
+        }
+        s.vertices = {t.v[x], t.v[shared], t.v[y]};
+        s.direction = (e1 + 1) % 3 != e2;
+        Extend(s, ti, t.canon[y], t.canon[shared], true);
+        Extend(s, ti, t.canon[x], t.canon[shared], false);
+        return s;
+    }
+
+    // The orientation fix: a strip whose direction the mode does not want
+    // is reversed (three corners) or loses its first corner, whose triangle
+    // is given back; either way its direction flips.
+    void Fix(Strip &s, int mode) const
+    {
+        if (!((mode == kFixSet && s.direction) || (mode == kFixClear && !s.direction)))
+            return;
+        if (s.vertices.size() == 3) {
+            std::swap(s.vertices[0], s.vertices[2]);
+        } else {
+            void *dropped = s.vertices.front();
+            s.vertices.pop_front();
+            for (int ti : s.taken) {
+                const Triangle &t = triangles[size_t(ti)];
+                int hits = 0;
+                for (int k = 0; k < 3; ++k)
+                    hits += t.v[k] == dropped || t.v[k] == s.vertices[0] || t.v[k] == s.vertices[1];
+                if (hits == 3) {
+                    s.dropped = ti;
+                    break;
+                }
+            }
+        }
+        s.direction = !s.direction;
+    }
+
+private:
+    LtPrimitive m_p;
+    bool m_covert;
+};
+
+} // namespace
+
+namespace
+{
+
+struct Candidate
+{
+    int e1, e2;
+};
+
+// The pairs the default grower tries, by the neighbours of a, b and c.
+std::vector<Candidate> DefaultCandidates(const Triangle &t, int mode)
+{
+    const bool na = t.across[0] >= 0, nb = t.across[1] >= 0, nc = t.across[2] >= 0;
+    const bool two = int(na) + int(nb) + int(nc) >= 2;
+    const bool m2 = mode == kFixClear;
+    enum
+    {
+        A,
+        B,
+        C
+    };
+    if (two)
+        return m2 ? std::vector<Candidate>{{B, A}, {C, B}, {A, C}}
+                  : std::vector<Candidate>{{A, B}, {B, C}, {C, A}};
+    if (!na && !nb)
+        return m2 ? std::vector<Candidate>{{B, C}, {A, C}} : std::vector<Candidate>{{C, B}, {C, A}};
+    if (nb)
+        return m2 ? std::vector<Candidate>{{B, A}, {C, B}} : std::vector<Candidate>{{A, B}, {B, C}};
+    return m2 ? std::vector<Candidate>{{A, C}, {B, A}} : std::vector<Candidate>{{C, A}, {A, B}};
+}
+
+Candidate AlternativeCandidate(const Grower &g, const Triangle &t, int mode)
+{
+    const bool m2 = mode == kFixClear;
+    const int na = t.across[0], nb = t.across[1];
+    const bool aUsed = na >= 0 && g.used[size_t(na)], bUsed = nb >= 0 && g.used[size_t(nb)];
+    if (na >= 0 && !aUsed && nb >= 0 && bUsed)
+        return m2 ? Candidate{0, 2} : Candidate{2, 0};
+    if (na >= 0 && !aUsed && nb >= 0 && !bUsed)
+        return m2 ? Candidate{0, 1} : Candidate{1, 0};
+    if (na >= 0 && aUsed && nb >= 0)
+        return m2 ? Candidate{1, 2} : Candidate{2, 1};
+    if (na >= 0 && nb < 0)
+        return m2 ? Candidate{2, 0} : Candidate{0, 2};
+    return m2 ? Candidate{1, 2} : Candidate{2, 1};
+}
+
+// The simple grower's pair; of the two, the edge that follows the other in
+// the triangle's edge ring is e1.
+Candidate SimpleCandidate(const Grower &g, const Triangle &t)
+{
+    const int na = t.across[0], nb = t.across[1];
+    const bool aFree = na >= 0 && !g.used[size_t(na)];
+    int p, q;
+    if (na >= 0 && nb < 0)
+        p = 2, q = 0;
+    else if (aFree && nb >= 0 && g.used[size_t(nb)])
+        p = 2, q = 0;
+    else if (aFree && nb >= 0)
+        p = 1, q = 0;
+    else
+        p = 2, q = 1;
+    return (p + 1) % 3 == q ? Candidate{q, p} : Candidate{p, q};
+}
+
+_LtTriStrip *MakeStrip(const Strip &s, LtNat32 flags, LtStatus &status)
+{
+    auto *strip = new (std::nothrow) _LtTriStrip{};
+    if (!strip) {
+        status |= kNoMemory;
+        return nullptr;
+    }
+    RlGenericReference *ring = nullptr;
+    for (void *v : s.vertices) {
+        LtReference *r = LiVertexReferenceCreate(v);
+        if (!r) {
+            if (ring)
+                LiVertexReferenceDestroy(nullptr, reinterpret_cast<LtReference *>(ring), 0);
+            delete strip;
+            status |= kNoMemory;
+            return nullptr;
+        }
+        ring = RlRing(LiVertexReferenceAppend(reinterpret_cast<LtReference *>(ring), r));
+    }
+    // The ring's handle is its last node; the strip starts after it.
+    strip->first = ring ? ring->next : nullptr;
+    strip->flags = flags | (s.direction ? kDirection : 0);
+    return strip;
+}
+
+int OrientationMode(LtNat32 options)
+{
+    const bool four = options & 4, eight = options & 8;
+    if (four == eight)
+        return kFree;
+    return four ? kFixSet : kFixClear;
+}
+
+} // namespace
+
+_LtTriMesh *RlPrimitiveTriMesh(LtPrimitive p)
+{
+    unsigned char *place = Place(p);
+    return place ? static_cast<_LtTriMesh *>(RlGeomKeyObjectAt(place, kRlKeyGeneric)) : nullptr;
+}
+
+LtStatus RlTriMeshRelease(LtPrimitive p, _LtTriMesh *mesh)
+{
+    if (!mesh)
+        return 0;
+    if (mesh->references >= 2) {
+        --mesh->references;
+        return 0;
+    }
+    LtStatus status = 0;
+    for (_LtTriStrip *s = mesh->first; s;) {
+        _LtTriStrip *next = s->next;
+        if (s->first)
+            status |= LiVertexReferenceDestroy(p, reinterpret_cast<LtReference *>(s->first), 0);
+        delete s;
+        s = next;
+    }
+    delete mesh;
+    return status;
+}
+
+bool RlTriMeshOwnedBy(const _LtTriMesh *mesh, LtPrimitive p)
+{
+    return mesh && p && p->selfKey && mesh->owner == p->selfKey;
+}
+
+namespace
+{
+
+// A contents change moved the primitive's vertices: its own strips follow.
+void VerticesMoved(LtPrimitive p, RlVertexMovedFunc moved, void *context)
+{
+    _LtTriMesh *mesh = RlPrimitiveTriMesh(p);
+    if (!RlTriMeshOwnedBy(mesh, p))
+        return;
+    for (_LtTriStrip *s = mesh->first; s; s = s->next)
+        for (RlGenericReference *n = s->first; n;) {
+            n->data = moved(context, n->data);
+            n = n->next;
+            if (n == s->first)
+                break;
+        }
+}
+
+} // namespace
+
+_LtTriMesh *RlTriMeshAttach(LtPrimitive p, LtStatus *status)
+{
+    auto *mesh = new (std::nothrow) _LtTriMesh{};
+    if (!mesh) {
+        *status |= kNoMemory;
+        return nullptr;
+    }
+    mesh->references = 1;
+    mesh->owner = p->selfKey;
+    const LtStatus stored = Store(p, mesh);
+    if (stored & 2) {
+        delete mesh;
+        *status |= stored;
+        return nullptr;
+    }
+    return mesh;
+}
+
+LtStatus RlTriMeshPropertyDeclare()
+{
+    LtNat32 type = 0, count = 0;
+    if (LiPropertyEnquire(RL_PROP_PRIM_TRI_MESH, nullptr, &type, &count, nullptr) != 0) {
+        char name[64];
+        std::snprintf(name, sizeof name, "ligeops:%s:%d", "tri_mesh", 314);
+        if (LiPrimitiveDeclareProperty(name, LtTypeGenericPtr, 1) != RL_PROP_PRIM_TRI_MESH)
+            return 0;
+    } else if (type != LtTypeGenericPtr || count != 1) {
+        return kRefused;
+    }
+    const struct
+    {
+        LtNat32 code;
+        LtFunc function;
+    } rows[] = {{2, Fn(PropertyInit)},
+                {5, Fn(PropertyDestroy)},
+                {4, Fn(PropertyGet)},
+                {1, Fn(PropertyCopy)},
+                {3, Fn(PropertyDebug)}};
+    LtStatus status = RlVertexMoveHookAdd(VerticesMoved);
+    for (const auto &r : rows)
+        status |= LiPropertySetCallBack(RL_PROP_PRIM_TRI_MESH, r.code, r.function);
+    return status;
+}
+
+LtStatus LiPrimitiveTriMesh(LtPrimitive p)
+{
+    RlGeometryOperatorsState *state = RlGeometryOperatorsStateGet();
+    if (!p || !state)
+        return 0;
+    const LtNat32 kind = LiPrimitiveGetFlags(p) & 0xF;
+    if (kind != kKindMesh && kind != kKindStrips)
+        return 0;
+    const LtNat32 options = state->stripOptions;
+    const int mode = OrientationMode(options);
+    LtStatus status = 0;
+    if (_LtTriMesh *old = RlPrimitiveTriMesh(p)) {
+        Clear(Place(p));
+        const LtStatus released = RlTriMeshRelease(p, old);
+        if (released) {
+            Store(p, nullptr);
+            return released;
+        }
+    }
+    _LtTriMesh *mesh = RlTriMeshAttach(p, &status);
+    if (!mesh)
+        return status;
+
+    Grower g(p, RlModelStores(p, LI_PROP_VERT_COVERT));
+    // The triangles, and each edge's one or two triangles by their
+    // canonical corners.
+    try {
+        void *entry = RlModelFirst(p, LI_PROP_PRIM_POLYS);
+        for (void *polygon = entry; polygon;) {
+            Triangle t{polygon, {}, {}, {-1, -1, -1}, false};
+            RlGenericReference *ring = RlPolygonRing(p, polygon);
+            int n = 0;
+            if (ring) {
+                RlGenericReference *node = ring->next;
+                do {
+                    if (n < 3)
+                        t.v[n] = node->data;
+                    ++n;
+                    node = node->next;
+                } while (node != ring->next && n < 4);
+            }
+            t.usable = n == 3 && t.v[0] && t.v[1] && t.v[2];
+            for (int k = 0; k < 3; ++k)
+                t.canon[k] = g.Canonical(t.v[k]);
+            if (t.usable &&
+                (t.canon[0] == t.canon[1] || t.canon[1] == t.canon[2] || t.canon[0] == t.canon[2]))
+                t.usable = false;
+            g.triangles.push_back(t);
+            polygon = RlModelNext(p, polygon, LI_PROP_POLY_NEXT);
+            if (polygon == entry || g.triangles.size() >= (size_t(1) << 26))
+                break;
+        }
+        struct PairHash
+        {
+            size_t operator()(const std::pair<void *, void *> &k) const
+            {
+                return std::hash<void *>()(k.first) * 31 + std::hash<void *>()(k.second);
+            }
+        };
+        std::unordered_map<std::pair<void *, void *>, std::pair<int, int>, PairHash> edges;
+        edges.reserve(g.triangles.size() * 2);
+        auto key = [](void *a, void *b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); };
+        for (size_t i = 0; i < g.triangles.size(); ++i) {
+            const Triangle &t = g.triangles[i];
+            if (!t.usable)
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                auto [it, fresh] = edges.try_emplace(key(t.canon[k], t.canon[(k + 1) % 3]), int(i), -1);
+                if (!fresh)
+                    it->second.second = it->second.second == -1 ? int(i) : -2;
+            }
+        }
+        for (size_t i = 0; i < g.triangles.size(); ++i) {
+            Triangle &t = g.triangles[i];
+            if (!t.usable)
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const auto &two = edges[key(t.canon[k], t.canon[(k + 1) % 3])];
+                if (two.second >= 0)
+                    t.across[k] = two.first == int(i) ? two.second : two.first;
+            }
+        }
+        g.used.assign(g.triangles.size(), 0);
+    } catch (const std::bad_alloc &) {
+        return status | kNoMemory;
+    }
+
+    const bool simple = !(options & 1);
+    const bool alternative = !simple && state->alternativeStrips;
+    // A triangle an orientation fix gave back behind the walk is met by
+    // another walk: every triangle ends in a strip.
+    bool again = true;
+    while (again && !(status & kNoMemory)) {
+        again = false;
+        for (size_t i = 0; i < g.triangles.size() && !(status & kNoMemory); ++i) {
+            if (g.used[i])
+                continue;
+            const Triangle &t = g.triangles[i];
+            if (!t.usable) {
+                // A polygon that is not a triangle is left out of the strips.
+                g.used[i] = 1;
+                continue;
+            }
+            Strip best;
+            LtNat32 flags = 1;
+            try {
+                if (simple) {
+                    const Candidate c = SimpleCandidate(g, t);
+                    best = g.Grow(int(i), c.e1, c.e2);
+                    flags = 2;
+                } else if (alternative) {
+                    const Candidate c = AlternativeCandidate(g, t, mode);
+                    best = g.Grow(int(i), c.e1, c.e2);
+                    g.Fix(best, mode);
+                } else {
+                    // Each candidate grows alone: its marks are taken back
+                    // before the next one grows; the longest (the later on a
+                    // tie) is marked again.
+                    bool first = true;
+                    for (const Candidate &c : DefaultCandidates(t, mode)) {
+                        Strip s = g.Grow(int(i), c.e1, c.e2);
+                        g.Fix(s, mode);
+                        for (int ti : s.taken)
+                            g.used[size_t(ti)] = 0;
+                        if (first || s.vertices.size() >= best.vertices.size())
+                            best = std::move(s);
+                        first = false;
+                    }
+                    for (int ti : best.taken)
+                        g.used[size_t(ti)] = 1;
+                }
+            } catch (const std::bad_alloc &) {
+                status |= kNoMemory;
+                break;
+            }
+            if (best.dropped >= 0) {
+                g.used[size_t(best.dropped)] = 0;
+                again = again || size_t(best.dropped) <= i;
+            }
+            _LtTriStrip *strip = MakeStrip(best, flags, status);
+            if (!strip)
+                break;
+            strip->next = mesh->first;
+            mesh->first = strip;
+        }
+    }
+    return status;
+}
+
+_LtTriMesh *LiPrimitiveGetTriMesh(LtPrimitive p)
+{
+    return RlPrimitiveTriMesh(p);
+}
+
+_LtTriStrip *LiTriMeshGetTriStrip(_LtTriMesh *mesh)
+{
+    return mesh ? mesh->first : nullptr;
+}
+
+_LtTriStrip *LiTriStripGetNext(_LtTriStrip *strip)
+{
+    return strip ? strip->next : nullptr;
+}
+
+LtReference *LiTriStripGetFirstVertex(_LtTriStrip *strip)
+{
+    return strip ? reinterpret_cast<LtReference *>(strip->first) : nullptr;
+}
+
+LtNat32 LiTriStripGetPolygonDirection(_LtTriStrip *strip)
+{
+    return strip ? strip->flags & kDirection : 0;
+}
+
+LtNat32 LiTriStripGetFlags(_LtTriStrip *strip)
+{
+    return strip ? strip->flags : 0;
+}

@@ -1,0 +1,60 @@
+// The module's calls whose passes are not in this library yet: the
+// solution, its save and restore, the direct-illumination passes, mesh
+// improvement, light changes and the shader forms
+// of records. Each answers 0x40000022 (not ready), or none, and changes
+// nothing, so that a caller learns the pass did not run.
+#include "liradios.h"
+
+namespace
+{
+
+constexpr LtStatus kNotReady = 0x40000022;
+
+} // namespace
+
+void *LiRadiosityGetSolution(void)
+{
+    return nullptr;
+}
+
+LtStatus LiRadiositySave(void)
+{
+    return kNotReady;
+}
+
+LtStatus LiRadiosityRestore(void)
+{
+    return kNotReady;
+}
+
+LtStatus LiPrimitiveRemoveDirect(_LtPrimitive *)
+{
+    return kNotReady;
+}
+
+LtStatus LiPrimitiveReplaceDirect(_LtPrimitive *)
+{
+    return kNotReady;
+}
+
+LtStatus LiPrimitiveImproveRadiosityMesh(_LtPrimitive *)
+{
+    return kNotReady;
+}
+
+LtStatus LiRadiosityChangeLight(_LtShader *, _LtShader *, LtNat32)
+{
+    return kNotReady;
+}
+
+LtStatus RlRadiosityRefinementFromShader(_LtShader *, RlRadiosityRefinement **record)
+{
+    if (record)
+        *record = nullptr;
+    return kNotReady;
+}
+
+LtStatus RlRadiosityRefinementToShader(RlRadiosityRefinement *, _LtShader *)
+{
+    return kNotReady;
+}

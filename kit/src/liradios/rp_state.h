@@ -1,0 +1,73 @@
+// The radiosity module's state record: the solution-wide values behind its
+// controls, one per process, from the module's initialise to its
+// terminate.
+#pragma once
+
+#include "liradios.h"
+
+struct RlRadiosityState
+{
+    double emitterArea = 0;
+    double receiverArea = 0;
+    double initialUnshotPower = 0;
+    double lastUnshotPower = 0;
+    double derivedPowerShare = 0;
+    double convergence = 0;
+    double stepProgress = 0;
+    double convergedPower = 0;
+    void *radiosityShader = nullptr;
+    LtNat32 shootersToShoot = 10;
+    LtNat32 shootersShot = 0;
+    LtNat32 lightsWaiting = 0;
+    LtNat32 sceneLights = 0;
+    LtNat32 emitterPatches = 0;
+    LtNat32 shootersPerStep = 1;
+    LtNat32 viewDependent = 0;
+    LtNat32 shadows = 1;
+    LtNat32 ambientTerm = 0;
+    LtNat32 improveSinglePass = 0;
+    LtNat32 improveWithinPatch = 0;
+    LtNat32 elementSampling = 0;
+    double powerShareFactor = 0;
+    double targetConvergence = 20;
+    double minShapeQuality = 0.2;
+    double sceneFaceArea = 0;
+    LtNat32 sceneSizeKnown = 0;
+    RlRadiosityRefinement *global = nullptr;
+    // Control 0x60041; the module holds one reference while it is set.
+    RlRadiosityRefinement *scene = nullptr;
+    RlRadiosityRefinement *active = nullptr;
+    // Primitives that hold a record of their own.
+    LtNat32 primitivesWithRecord = 0;
+    double maxRadiosity[3] = {0, 0, 0};
+    LtNat32 maxRadiosityValid = 0;
+    LtNat32 maxIncludesEmitters = 0;
+    // Statistics counters.
+    LtNat32 entities = 0, patches = 0, elements = 0, emitterElements = 0;
+    LtStatus *statusWord = nullptr;
+    // 1 fresh, 2 meshed and idle, 4 restart requested, 8 shooting.
+    LtNat32 solutionState = 1;
+    LtNat32 meshingStage = 0;
+    double initialMeshing = 0;
+    LtNat32 updateBudget = 1000;
+    LtFunc interrupt = nullptr;
+    void *solutionStream = nullptr;
+    LtNat32 statistics = 0;
+    double ambient[3] = {0, 0, 0};
+};
+
+// The module's record, or none outside initialise and terminate.
+RlRadiosityState *RlRadiosityStateGet();
+LtStatus RlRadiosityStateCreate();
+LtStatus RlRadiosityStateDestroy();
+// Rereads the interrupt callback and the kit status word's address.
+void RlRadiosityStateFetchCallbacks();
+// Applies quality level: shadows, power-share factor 0, target 10 x level
+// and criterion 11 of the global record; 18 with message 511 above 9.
+LtStatus RlRadiosityQualityPreset(LtNat32 level);
+// The kind of a property handle (1 primitive, 2 polygon, 3 edge, 4
+// vertex), and whether its slot lies in the kind's fixed range.
+LtNat32 RlRadiosityPropertyKind(LtNat32 handle, bool *fixed);
+// Puts back the control values a reset restores.
+void RlRadiosityStateResetControls();
+LtStatus RlRadiosityStubsRegister();

@@ -1,0 +1,220 @@
+// The endpoint grid of the continuous style.
+#include "hl_bucket.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+uint32_t Map(double v, double origin, double extent, double cells, uint32_t count)
+{
+    const double d = v - origin;
+    if (!(d >= 0))
+        return 0;
+    if (d > extent)
+        return count;
+    const double c = std::floor(d * cells);
+    return c >= double(count) ? count : uint32_t(c);
+}
+
+} // namespace
+
+int RlHlBucketGrid::SetUp(uint32_t width, uint32_t height, const uint32_t *subImage)
+{
+    if (m_setUp)
+        return 2;
+    const uint32_t columns = subImage[1] >= subImage[0] ? subImage[1] - subImage[0] + 1 : 0;
+    const uint32_t rows = subImage[3] >= subImage[2] ? subImage[3] - subImage[2] + 1 : 0;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (columns == width && rows == height) {
+        x1 = y1 = 1;
+    } else if (width && height) {
+        x0 = double(subImage[0]) / width;
+        x1 = (double(subImage[1]) + 1) / width;
+        y0 = double(subImage[2]) / height;
+        y1 = (double(subImage[3]) + 1) / height;
+    }
+    m_x0 = x0;
+    m_y0 = y0;
+    m_extentX = x1 - x0;
+    m_extentY = y1 - y0;
+    m_pixelsX = width;
+    m_pixelsY = height;
+    m_columns = std::min<uint32_t>(columns, 500);
+    m_rows = std::min<uint32_t>(rows, 500);
+    m_cellsX = m_extentX > 0 ? m_columns / m_extentX : 0;
+    m_cellsY = m_extentY > 0 ? m_rows / m_extentY : 0;
+    m_slots.assign(size_t(m_columns + 1) * (m_rows + 1), -1);
+    m_store.clear();
+    m_free.clear();
+    for (int e = 0; e < 2; ++e) {
+        m_next[e].clear();
+        m_previous[e].clear();
+    }
+    m_near.clear();
+    m_quantum = 0;
+    m_rowCounts.assign(m_rows + 1, 0);
+    m_columnCounts.assign(m_columns + 1, 0);
+    m_setUp = true;
+    return 0;
+}
+
+int RlHlBucketGrid::Release()
+{
+    if (!m_setUp)
+        return 2;
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    m_store.clear();
+    m_store.shrink_to_fit();
+    m_free.clear();
+    m_rowCounts.clear();
+    m_columnCounts.clear();
+    for (int e = 0; e < 2; ++e) {
+        m_next[e] = {};
+        m_previous[e] = {};
+    }
+    m_near = {};
+    m_setUp = false;
+    return 0;
+}
+
+uint32_t RlHlBucketGrid::Column(double x) const
+{
+    return Map(x, m_x0, m_extentX, m_cellsX, m_columns);
+}
+
+uint32_t RlHlBucketGrid::Row(double y) const
+{
+    return Map(y, m_y0, m_extentY, m_cellsY, m_rows);
+}
+
+void RlHlBucketGrid::Insert(uint32_t segment, int e, double x, double y)
+{
+    const uint32_t c = Column(x), r = Row(y);
+    if (m_next[e].size() <= segment) {
+        m_next[e].resize(size_t(segment) + 1, -1);
+        m_previous[e].resize(size_t(segment) + 1, -1);
+    }
+    int32_t &slot = m_slots[Slot(c, r)];
+    if (slot < 0) {
+        if (!m_free.empty()) {
+            slot = m_free.back();
+            m_free.pop_back();
+        } else {
+            slot = int32_t(m_store.size());
+            m_store.push_back({{-1, -1}});
+        }
+    }
+    Bucket &b = m_store[size_t(slot)];
+    m_next[e][segment] = b.heads[e];
+    m_previous[e][segment] = -1;
+    if (b.heads[e] >= 0)
+        m_previous[e][size_t(b.heads[e])] = segment;
+    b.heads[e] = segment;
+    ++m_rowCounts[r];
+    ++m_columnCounts[c];
+    if (m_quantum > 0)
+        m_near[Key(x, y)].push_back({segment, e});
+}
+
+void RlHlBucketGrid::Remove(uint32_t segment, int e, double x, double y)
+{
+    const uint32_t c = Column(x), r = Row(y);
+    int32_t &slot = m_slots[Slot(c, r)];
+    if (slot < 0 || m_next[e].size() <= segment)
+        return;
+    Bucket &b = m_store[size_t(slot)];
+    const int64_t previous = m_previous[e][segment], next = m_next[e][segment];
+    if (previous < 0 && b.heads[e] != int64_t(segment))
+        return;
+    if (previous >= 0)
+        m_next[e][size_t(previous)] = next;
+    else
+        b.heads[e] = next;
+    if (next >= 0)
+        m_previous[e][size_t(next)] = previous;
+    m_next[e][segment] = m_previous[e][segment] = -1;
+    --m_rowCounts[r];
+    --m_columnCounts[c];
+    if (b.heads[0] < 0 && b.heads[1] < 0) {
+        m_free.push_back(slot);
+        slot = -1;
+    }
+    if (m_quantum > 0) {
+        auto at = m_near.find(Key(x, y));
+        if (at != m_near.end()) {
+            auto &v = at->second;
+            for (size_t i = 0; i < v.size(); ++i)
+                if (v[i].first == segment && v[i].second == e) {
+                    v.erase(v.begin() + long(i));
+                    break;
+                }
+            if (v.empty())
+                m_near.erase(at);
+        }
+    }
+}
+
+int64_t RlHlBucketGrid::Head(uint32_t column, uint32_t row, int e) const
+{
+    const int32_t slot = m_slots[Slot(column, row)];
+    return slot < 0 ? -1 : m_store[size_t(slot)].heads[e];
+}
+
+void RlHlBucketGrid::SetTolerance(double t, size_t ends)
+{
+    m_near.clear();
+    m_near.reserve(ends);
+    m_quantum = t > 0 && std::isfinite(t) ? 4 * t : 0;
+}
+
+uint64_t RlHlBucketGrid::Key(double x, double y) const
+{
+    // Squares of the tolerance's size, far ones folded together.
+    auto q = [&](double v) {
+        const double f = std::floor(v / m_quantum);
+        return f >= 1e9 ? int64_t(1e9) : f <= -1e9 ? int64_t(-1e9) : f == f ? int64_t(f) : int64_t(0);
+    };
+    return uint64_t(q(x) + (int64_t(1) << 31)) << 32 ^ uint64_t(q(y) + (int64_t(1) << 31));
+}
+
+void RlHlBucketGrid::EndsNear(double x, double y, std::vector<std::pair<uint32_t, int>> &out) const
+{
+    out.clear();
+    if (!(m_quantum > 0))
+        return;
+    // The squares are four tolerances wide: a neighbour is looked at only
+    // when the point lies within a tolerance of the side towards it.
+    const double fx = x / m_quantum - std::floor(x / m_quantum),
+                 fy = y / m_quantum - std::floor(y / m_quantum);
+    const int x0 = fx < 0.25 ? -1 : 0, x1 = fx > 0.75 ? 1 : 0;
+    const int y0 = fy < 0.25 ? -1 : 0, y1 = fy > 0.75 ? 1 : 0;
+    uint64_t keys[9];
+    int n = 0;
+    for (int dy = y0; dy <= y1; ++dy)
+        for (int dx = x0; dx <= x1; ++dx) {
+            const uint64_t k = Key(x + dx * m_quantum, y + dy * m_quantum);
+            if (std::find(keys, keys + n, k) == keys + n)
+                keys[n++] = k;
+        }
+    for (int i = 0; i < n; ++i) {
+        auto at = m_near.find(keys[i]);
+        if (at != m_near.end())
+            out.insert(out.end(), at->second.begin(), at->second.end());
+    }
+}
+
+bool RlHlBucketGrid::HasBucket(uint32_t column, uint32_t row) const
+{
+    return m_slots[Slot(column, row)] >= 0;
+}
+
+int64_t RlHlBucketGrid::EndCount() const
+{
+    int64_t sum = 0;
+    for (int32_t n : m_rowCounts)
+        sum += n;
+    return sum;
+}

@@ -1,0 +1,79 @@
+// The endpoint grid of the continuous style: a uniform grid of buckets over
+// the output sub-image in which every segment is filed twice, once in the
+// bucket of each end, so that the segments whose ends lie at a point are
+// found by visiting one bucket. A bucket keeps one list per end index, in
+// order of filing (the last filed first when walked from its head).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class RlHlBucketGrid
+{
+public:
+    // Lays the grid over the sub-image (first and last column, first and
+    // last row, in pixels) of an image of width by height pixels: one
+    // column and row per pixel, at most 500 of each, and one bucket more
+    // on each axis. Answers 2 when already set up.
+    int SetUp(uint32_t width, uint32_t height, const uint32_t *subImage);
+    // Empties and releases the grid; 2 when it is not set up.
+    int Release();
+    bool IsSetUp() const { return m_setUp; }
+
+    uint32_t Columns() const { return m_columns; }
+    uint32_t Rows() const { return m_rows; }
+    // The column of an x and the row of a y, always clamped into the grid
+    // (a coordinate that is not a number maps to 0).
+    uint32_t Column(double x) const;
+    uint32_t Row(double y) const;
+    // Pixels per unit of the segment coordinates.
+    double PixelsX() const { return m_pixelsX; }
+    double PixelsY() const { return m_pixelsY; }
+
+    // Files end e (0 or 1) of a segment at the point (x, y) and takes it
+    // out again; the caller keeps the point unchanged between the two.
+    void Insert(uint32_t segment, int e, double x, double y);
+    void Remove(uint32_t segment, int e, double x, double y);
+    // The head of the list of end e of a bucket (the end filed last), and
+    // the next in the list; -1 at the end.
+    int64_t Head(uint32_t column, uint32_t row, int e) const;
+    int64_t Next(uint32_t segment, int e) const { return m_next[e][segment]; }
+    bool HasBucket(uint32_t column, uint32_t row) const;
+    // Segment ends held in a row, and in the whole grid.
+    int32_t RowCount(uint32_t row) const { return m_rowCounts[row]; }
+    int64_t EndCount() const;
+    // The ends filed near a point, for searches of ends within the
+    // tolerance: every end in the squares of that size around the point
+    // (and maybe more), as segment and end. Nothing when the tolerance is
+    // not a positive number.
+    // The tolerance, and how many ends are to come (room is made for them).
+    void SetTolerance(double t, size_t ends = 0);
+    void EndsNear(double x, double y, std::vector<std::pair<uint32_t, int>> &out) const;
+
+private:
+    struct Bucket
+    {
+        int64_t heads[2];
+    };
+    uint32_t Slot(uint32_t column, uint32_t row) const { return row * (m_columns + 1) + column; }
+    uint64_t Key(double x, double y) const;
+
+    bool m_setUp = false;
+    uint32_t m_columns = 0, m_rows = 0;
+    double m_x0 = 0, m_y0 = 0, m_extentX = 1, m_extentY = 1;
+    double m_cellsX = 0, m_cellsY = 0, m_pixelsX = 0, m_pixelsY = 0;
+    // A bucket exists only while one of its lists is not empty (index into
+    // m_store, -1 for none).
+    std::vector<int32_t> m_slots;
+    std::vector<Bucket> m_store;
+    std::vector<int32_t> m_free;
+    std::vector<int32_t> m_rowCounts, m_columnCounts;
+    // The bucket lists, linked through the segments (per end index).
+    std::vector<int64_t> m_next[2], m_previous[2];
+    // Ends by square of the tolerance's size.
+    double m_quantum = 0;
+    std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, int>>> m_near;
+};

@@ -1,0 +1,498 @@
+// Admission of the continuous style's segments into the endpoint grid and
+// the chain pass: a segment shorter than half the chaining tolerance is
+// dropped, one that repeats a filed segment end for end on the screen is
+// merged with it (the visible, else the nearer one is drawn and keeps the
+// other as its coincident member; at another depth the other is left
+// out), and every other one is filed at both ends. The chain pass then takes the segments
+// out of the grid as chains: from a start segment it goes on at each open
+// end while exactly one segment of the same object and visibility meets
+// that end within the tolerance, stops at junctions (three or more ends at
+// a point) and free ends, marks the chain's ends, and draws the chain as
+// one polyline.
+#include "hl_state.h"
+
+#include "ge_model.h"
+#include "ligeom.h"
+#include "liview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <new>
+
+namespace
+{
+
+constexpr LtNat32 kClass2 = 0x2, kClass4 = 0x4;
+constexpr LtNat32 kForward = 0x400, kBackward = 0x800;
+constexpr LtNat32 kTouch[2] = {0x800000, 0x1000000};
+constexpr LtNat32 kStop[2] = {0x2000000, 0x4000000};
+constexpr LtNat32 kClosed = 0x1800000;
+constexpr LtNat32 kCopiedMask = 0xF873F3FF;
+
+// End codes of a chain's extension.
+enum : int
+{
+    kStopped = 1,
+    kFree = 2,
+    kJunction = 3,
+};
+
+double ChainTolerance()
+{
+    return double(RlHiddenLineStateGet()->chainTolerance) * 0.1;
+}
+
+bool Near(const double *a, const double *b, double t)
+{
+    return std::fabs(a[0] - b[0]) < t && std::fabs(a[1] - b[1]) < t;
+}
+
+double Squared(const double *a, const double *b)
+{
+    return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]);
+}
+
+void Insert(RlHlScene &scene, uint32_t index)
+{
+    RlHlSegment &s = scene.segments[index];
+    for (int e = 0; e < 2; ++e)
+        scene.grid.Insert(index, e, s.end[e][0], s.end[e][1]);
+    s.inGrid = true;
+}
+
+void Take(RlHlScene &scene, uint32_t index)
+{
+    RlHlSegment &s = scene.segments[index];
+    for (int e = 0; e < 2; ++e)
+        scene.grid.Remove(index, e, s.end[e][0], s.end[e][1]);
+    s.inGrid = false;
+}
+
+// The filed segment that repeats a segment end for end on the screen
+// (either way round, at any depth), or -1.
+int64_t Repeated(const RlHlScene &scene, const RlHlSegment &s, double t)
+{
+    std::vector<std::pair<uint32_t, int>> near;
+    scene.grid.EndsNear(s.end[0][0], s.end[0][1], near);
+    for (const auto &[other, e] : near) {
+        const RlHlSegment &o = scene.segments[other];
+        if (Near(o.end[e], s.end[0], t) && Near(o.end[1 - e], s.end[1], t))
+            return other;
+    }
+    return -1;
+}
+
+// A chain being built: its segments from head to tail, each with the end
+// it is drawn from.
+struct Chain
+{
+    std::deque<uint32_t> segments;
+    std::deque<int> from;
+    _LtPrimitive *primitive;
+    bool hidden;
+};
+
+// Whether a segment may continue the chain: the chain's object (as its
+// own or its first coincident member's) and the chain's visibility.
+bool SameIdentity(const RlHlScene &scene, const Chain &chain, const RlHlSegment &t)
+{
+    const bool owner =
+        t.primitive == chain.primitive ||
+        (!t.coincident.empty() && scene.segments[t.coincident[0]].primitive == chain.primitive);
+    return owner && ((t.flags & kRlHlHidden) != 0) == chain.hidden;
+}
+
+// Whether T, touching the current segment's exit end x with its end i,
+// folds back along it: its far end lies on the current segment's line, no
+// farther on than the exit end.
+bool FoldsBack(const RlHlSegment &s, int x, const RlHlSegment &t, int i, double tolerance)
+{
+    const double *n = s.end[1 - x], *p = s.end[x], *f = t.end[1 - i];
+    const double dx = p[0] - n[0], dy = p[1] - n[1];
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0))
+        return false;
+    const double along = ((f[0] - p[0]) * dx + (f[1] - p[1]) * dy) / length;
+    const double across = std::fabs((f[0] - p[0]) * dy - (f[1] - p[1]) * dx) / length;
+    return along < tolerance && across < tolerance;
+}
+
+// The segment that continues the chain at end x of segment s, with the end
+// it touches; the end code when there is none.
+int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *found, int *touching)
+{
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    const double t = ChainTolerance();
+    RlHlSegment &s = scene.segments[current];
+    if (s.flags & kStop[x])
+        return kStopped;
+    const double *p = s.end[x];
+    struct Met
+    {
+        uint32_t segment;
+        int nearEnd;
+    };
+    std::vector<Met> met;
+    std::vector<std::pair<uint32_t, int>> near;
+    scene.grid.EndsNear(p[0], p[1], near);
+    for (const auto &entry : near) {
+        const uint32_t other = entry.first;
+        if (other == current)
+            continue;
+        RlHlSegment &o = scene.segments[other];
+        const double d0 = std::hypot(o.end[0][0] - p[0], o.end[0][1] - p[1]);
+        const double d1 = std::hypot(o.end[1][0] - p[0], o.end[1][1] - p[1]);
+        const int nearEnd = d0 < d1 ? 0 : 1;
+        if (!(std::fmin(d0, d1) < t))
+            continue;
+        o.flags |= kTouch[nearEnd];
+        // A segment met at both its ends, or one that repeats a counted
+        // one, is counted once.
+        bool counted = false;
+        for (const Met &m : met) {
+            const RlHlSegment &u = scene.segments[m.segment];
+            counted = counted || m.segment == other || Near(o.end[1 - nearEnd], u.end[1 - m.nearEnd], t) ||
+                      Near(o.end[nearEnd], u.end[1 - m.nearEnd], t);
+        }
+        if (!counted)
+            met.push_back({other, nearEnd});
+    }
+    if (met.empty())
+        return kFree;
+    s.flags |= kTouch[x];
+    if (met.size() >= 2) {
+        s.flags |= kStop[x];
+        for (const Met &m : met)
+            scene.segments[m.segment].flags |= kStop[m.nearEnd];
+        return kJunction;
+    }
+    const Met &u = met[0];
+    const RlHlSegment &o = scene.segments[u.segment];
+    if (!SameIdentity(scene, chain, o) || FoldsBack(s, x, o, u.nearEnd, t))
+        return kJunction;
+    const RlHlSegment &first = scene.segments[chain.segments.front()];
+    LtNat32 join;
+    if (auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(
+            st->slots[0x190001 - 0x190001]))
+        join = test(&first, &o);
+    else
+        join = RlHiddenLineJoinTest(first, first.flags & kCopiedMask, o, o.flags & kCopiedMask);
+    if (join == 5) {
+        s.flags |= kStop[x];
+        scene.segments[u.segment].flags |= kStop[u.nearEnd];
+        return kJunction;
+    }
+    if (join == 0 || join > 5)
+        return kJunction;
+    *found = u.segment;
+    *touching = u.nearEnd;
+    return 0;
+}
+
+// Grows the chain at its tail (from the last segment's far end) or at its
+// head; answers the end code.
+int Extend(RlHlScene &scene, Chain &chain, bool atTail)
+{
+    for (;;) {
+        const uint32_t current = atTail ? chain.segments.back() : chain.segments.front();
+        const int from = atTail ? chain.from.back() : chain.from.front();
+        // The open end: the far end at the tail, the start end at the head.
+        const int x = atTail ? 1 - from : from;
+        uint32_t found = 0;
+        int touching = 0;
+        const int code = Next(scene, chain, current, x, &found, &touching);
+        if (code)
+            return code;
+        Take(scene, found);
+        RlHlSegment &f = scene.segments[found];
+        if (atTail) {
+            // Drawn from the touching end on.
+            chain.segments.push_back(found);
+            chain.from.push_back(touching);
+            f.flags |= touching == 0 ? kForward : kBackward;
+        } else {
+            chain.segments.push_front(found);
+            chain.from.push_front(1 - touching);
+            f.flags |= touching == 1 ? kForward : kBackward;
+        }
+    }
+}
+
+LtNat32 EndBits(int code, LtNat32 stop, LtNat32 touch)
+{
+    if (code == kStopped)
+        return stop;
+    if (code >= kJunction)
+        return touch;
+    return 0;
+}
+
+// Whether every point of the chain stays within one pixel of its first
+// point, its two ends touching nothing.
+bool IsSmall(const RlHlScene &scene, const Chain &chain)
+{
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    if (!st->dropSubpixel)
+        return false;
+    const RlHlSegment &head = scene.segments[chain.segments.front()];
+    const RlHlSegment &tail = scene.segments[chain.segments.back()];
+    const int h = chain.from.front(), e = 1 - chain.from.back();
+    if (head.flags & (kTouch[h] | kStop[h]))
+        return false;
+    if (tail.flags & (kTouch[e] | kStop[e]))
+        return false;
+    const double px = scene.grid.PixelsX(), py = scene.grid.PixelsY();
+    const double *p0 = head.end[h];
+    for (size_t k = 0; k < chain.segments.size(); ++k) {
+        const double *p = scene.segments[chain.segments[k]].end[1 - chain.from[k]];
+        const double dx = (p[0] - p0[0]) * px, dy = (p[1] - p0[1]) * py;
+        if (dx * dx + dy * dy > 1.0)
+            return false;
+    }
+    return true;
+}
+
+// Whether point q lies on the line of segment (a, b) within the tolerance,
+// measured along the segment's larger extent.
+bool Straight(const double *a, const double *b, const double *q, double tolerance)
+{
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const int along = std::fabs(dy) > std::fabs(dx) ? 1 : 0;
+    const double extent = along ? dy : dx;
+    const double u = std::fabs(extent) <= 1e-6 ? 0 : (q[along] - a[along]) / extent;
+    const double other = a[1 - along] + u * (b[1 - along] - a[1 - along]);
+    return std::fabs(other - q[1 - along]) < tolerance;
+}
+
+LtStatus OutputChain(RlHlScene &scene, const Chain &chain, LtNat32 flags)
+{
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    std::vector<const double *> points, parameters;
+    const RlHlSegment &head = scene.segments[chain.segments.front()];
+    points.push_back(head.end[chain.from.front()]);
+    parameters.push_back(head.parameters[chain.from.front()]);
+    const double tolerance = 0.1 * double(st->chainTolerance);
+    for (size_t k = 0; k < chain.segments.size(); ++k) {
+        const RlHlSegment &seg = scene.segments[chain.segments[k]];
+        const int from = chain.from[k];
+        if (k + 1 < chain.segments.size()) {
+            const RlHlSegment &next = scene.segments[chain.segments[k + 1]];
+            const double *far = next.end[1 - chain.from[k + 1]];
+            if (Straight(seg.end[from], seg.end[1 - from], far, tolerance))
+                continue;
+        }
+        points.push_back(seg.end[1 - from]);
+        parameters.push_back(seg.parameters[1 - from]);
+    }
+    const LtStatus status = RlHiddenLineOutputPolyline(chain.primitive, head.edge, flags, points, parameters);
+    st->itemDone += 2 * chain.segments.size();
+    if (st->itemTotal)
+        RlHiddenLineStageReport(6, double(int64_t(st->itemDone * 100 / st->itemTotal)), 0);
+    return status;
+}
+
+// Builds and draws the chain that starts at segment s.
+LtStatus ChainFrom(RlHlScene &scene, uint32_t start)
+{
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    const double t = ChainTolerance();
+    Take(scene, start);
+    RlHlSegment &s = scene.segments[start];
+    s.flags |= kForward;
+    Chain chain{{start}, {0}, s.primitive, (s.flags & kRlHlHidden) != 0};
+    const int forward = Extend(scene, chain, true);
+    const int backward = Extend(scene, chain, false);
+    LtNat32 flags = (s.flags & kCopiedMask) | EndBits(backward, kStop[0], kTouch[0]) |
+                    EndBits(forward, kStop[1], kTouch[1]);
+    if (forward == kFree && backward == kFree) {
+        const RlHlSegment &head = scene.segments[chain.segments.front()];
+        const RlHlSegment &tail = scene.segments[chain.segments.back()];
+        if (Near(head.end[chain.from.front()], tail.end[1 - chain.from.back()], t))
+            flags |= kClosed;
+    }
+    if (IsSmall(scene, chain)) {
+        // Not drawn; the item is still told.
+        if (st->reportPrimitive && st->driver.primGeometry && chain.primitive)
+            st->driver.primGeometry(chain.primitive->selfKey);
+        st->itemDone += 2 * chain.segments.size();
+        return 0;
+    }
+    return OutputChain(scene, chain, flags);
+}
+
+} // namespace
+
+bool RlHiddenLinePointInsideSegment(const double *p, const double *a, const double *b, double t)
+{
+    const double c = (b[1] - p[1]) * (a[0] - b[0]) - (a[1] - b[1]) * (b[0] - p[0]);
+    if (c < -t || c > t || !(c == c))
+        return false;
+    const int axis = std::fabs(b[0] - a[0]) > std::fabs(b[1] - a[1]) ? 0 : 1;
+    const double lo = std::fmin(a[axis], b[axis]), hi = std::fmax(a[axis], b[axis]);
+    return p[axis] > lo + t && p[axis] < hi - t;
+}
+
+bool RlHiddenLineSegmentPrecedes(const RlHlSegment &a, const RlHlSegment &b)
+{
+    const bool aHidden = (a.flags & kRlHlHidden) != 0, bHidden = (b.flags & kRlHlHidden) != 0;
+    if (aHidden != bHidden)
+        return !aHidden;
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    if (auto order = reinterpret_cast<LtStatus (*)(const RlHlSegment *, const RlHlSegment *)>(
+            st->slots[0x190002 - 0x190001]))
+        return order(&a, &b) != 0;
+    return RlHiddenLineSegmentOrder(a, b);
+}
+
+bool RlHiddenLineSegmentOrder(const RlHlSegment &a, const RlHlSegment &b)
+{
+    const double t = double(RlHiddenLineStateGet()->chainTolerance);
+    const double aLow = std::fmin(a.end[0][2], a.end[1][2]), bLow = std::fmin(b.end[0][2], b.end[1][2]);
+    if (std::fabs(aLow - bLow) >= (std::fabs(aLow) + std::fabs(bLow) + 1) * t)
+        return aLow < bLow;
+    const double aHigh = std::fmax(a.end[0][2], a.end[1][2]), bHigh = std::fmax(b.end[0][2], b.end[1][2]);
+    if (std::fabs(aHigh - bHigh) >= (std::fabs(aHigh) + std::fabs(bHigh) + 1) * t)
+        return aHigh < bHigh;
+    if ((a.flags & kClass2) != (b.flags & kClass2))
+        return (a.flags & kClass2) != 0;
+    const LtNat32 aTag = a.primitive ? LiPrimitiveGetTag(a.primitive) : 0;
+    const LtNat32 bTag = b.primitive ? LiPrimitiveGetTag(b.primitive) : 0;
+    return aTag > bTag;
+}
+
+namespace
+{
+
+bool DepthsAgree(const RlHlSegment &a, const RlHlSegment &b, double d)
+{
+    const double aLow = std::fmin(a.end[0][2], a.end[1][2]), aHigh = std::fmax(a.end[0][2], a.end[1][2]);
+    const double bLow = std::fmin(b.end[0][2], b.end[1][2]), bHigh = std::fmax(b.end[0][2], b.end[1][2]);
+    return std::fabs(aHigh - bLow) <= d && std::fabs(bHigh - aLow) <= d;
+}
+
+// Makes q run the way n runs.
+void Align(const RlHlSegment &n, RlHlSegment &q)
+{
+    const double crossed = Squared(q.end[0], n.end[1]) + Squared(q.end[1], n.end[0]);
+    const double straight = Squared(q.end[1], n.end[1]) + Squared(q.end[0], n.end[0]);
+    if (crossed < straight) {
+        std::swap(q.end[0], q.end[1]);
+        std::swap(q.parameters[0], q.parameters[1]);
+    }
+}
+
+// Takes q (with what it covers) into n's coincident set; false when n
+// refuses it.
+bool Merge(RlHlScene &scene, uint32_t n, uint32_t q, double d)
+{
+    RlHlSegment &keep = scene.segments[n], &merged = scene.segments[q];
+    for (LtNat32 bit : {LtNat32(kClass4), kStop[0], kStop[1]})
+        if ((merged.flags | keep.flags) & bit) {
+            merged.flags |= bit;
+            keep.flags |= bit;
+        }
+    if (!DepthsAgree(keep, merged, 100 * d))
+        return false;
+    merged.flags = (merged.flags & ~LtNat32(kRlHlHidden | kRlHlVisible)) |
+                   (keep.flags & kRlHlVisible ? kRlHlVisible : kRlHlHidden);
+    if (!keep.coincident.empty() && RlHiddenLineSegmentPrecedes(merged, scene.segments[keep.coincident[0]]))
+        keep.coincident.clear();
+    if (!keep.coincident.empty())
+        return false;
+    Align(keep, merged);
+    keep.coincident.push_back(q);
+    return true;
+}
+
+} // namespace
+
+int RlHiddenLineSubPixel(const RlHlScene &scene, const RlHlSegment &s)
+{
+    const RlHlBucketGrid &g = scene.grid;
+    if (g.Column(s.end[0][0]) != g.Column(s.end[1][0]) || g.Row(s.end[0][1]) != g.Row(s.end[1][1]))
+        return 1;
+    const double px = 2 * g.PixelsX(), py = 2 * g.PixelsY();
+    return std::trunc(s.end[0][0] * px) == std::trunc(s.end[1][0] * px) &&
+                   std::trunc(s.end[0][1] * py) == std::trunc(s.end[1][1] * py)
+               ? -1
+               : 1;
+}
+
+LtStatus RlHiddenLineSegmentAdmit(RlHlScene &scene, uint32_t index)
+{
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    if (!scene.grid.IsSetUp())
+        return 2;
+    RlHlSegment &s = scene.segments[index];
+    const double T = double(st->chainTolerance);
+    // Too short to draw, whatever the controls.
+    if (std::fabs(s.end[0][0] - s.end[1][0]) < T * 0.5 && std::fabs(s.end[0][1] - s.end[1][1]) < T * 0.5)
+        return 0;
+    // Nothing in the segment may be not a number: it could not be filed.
+    for (const auto &e : s.end)
+        for (double v : e)
+            if (!std::isfinite(v))
+                return 0;
+    // Within one half pixel, on request: dropped.
+    if (st->dropSubpixel && RlHiddenLineSubPixel(scene, s) < 0)
+        return 0;
+    try {
+        if (st->removeDuplicates || st->removeOverlaps) {
+            const int64_t found = Repeated(scene, s, T * 0.1);
+            if (found >= 0) {
+                const uint32_t other = uint32_t(found);
+                if (RlHiddenLineSegmentPrecedes(scene.segments[other], s)) {
+                    // Merged into the filed one, or refused and left out.
+                    Merge(scene, other, index, T);
+                    return 0;
+                }
+                // The newcomer takes the filed one's place; refused, the
+                // filed one is left out.
+                Take(scene, other);
+                Merge(scene, index, other, T);
+            }
+        }
+        Insert(scene, index);
+    } catch (const std::bad_alloc &) {
+        // Not filed: drawn on its own rather than lost.
+        RlHlSegment &lone = scene.segments[index];
+        for (int e = 0; e < 2; ++e)
+            scene.grid.Remove(index, e, lone.end[e][0], lone.end[e][1]);
+        lone.inGrid = false;
+        std::vector<const double *> points = {lone.end[0], lone.end[1]};
+        std::vector<const double *> parameters = {lone.parameters[0], lone.parameters[1]};
+        RlHiddenLineOutputPolyline(lone.primitive, lone.edge, lone.flags & kCopiedMask, points, parameters);
+        return kRlHlNoMemory;
+    }
+    return 0;
+}
+
+LtStatus RlHiddenLineChainAll(RlHlScene &scene)
+{
+    RlHlBucketGrid &g = scene.grid;
+    if (!g.IsSetUp())
+        return 2;
+    for (int pass = 1; pass <= 2; ++pass)
+        for (uint32_t row = 0; row <= g.Rows(); ++row)
+            for (uint32_t column = 0; column <= g.Columns() && g.RowCount(row) != 0; ++column)
+                for (;;) {
+                    if (LtStatus i = RlHiddenLineInterrupted())
+                        return i;
+                    int64_t start = -1;
+                    // From the list's head: the segment filed last first.
+                    for (int64_t at = g.Head(column, row, 0); at >= 0; at = g.Next(uint32_t(at), 0)) {
+                        const LtNat32 f = scene.segments[size_t(at)].flags;
+                        if (pass == 2 || ((f & kClass4) && !(f & kClass2))) {
+                            start = at;
+                            break;
+                        }
+                    }
+                    if (start < 0)
+                        break;
+                    if (LtStatus status = ChainFrom(scene, uint32_t(start)))
+                        return status;
+                }
+    return 0;
+}

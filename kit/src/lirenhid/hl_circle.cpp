@@ -1,0 +1,318 @@
+// The circle path of the continuous style: segments the application placed
+// on a circle are kept in arc records, one per object, user word and
+// circle; at stage 6 each record's segments are chained end to end around
+// the centre into an arc (or a full circle), segments left over make
+// records of their own, and every arc long enough is drawn as an arc or a
+// circle.
+#include "hl_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace
+{
+
+constexpr double kPi = 3.141592653589793, kTwoPi = 6.283185307179586, kFourPi = 12.566370614359172;
+constexpr LtNat32 kForward = 0x400, kBackward = 0x800;
+
+bool EndsMeet(const double *p, const double *q, LtNat32 flags, double t)
+{
+    return std::fabs(q[0] - p[0]) < t && std::fabs(q[1] - p[1]) < t &&
+           (!(flags & 0x2) || std::fabs(q[2] - p[2]) < t);
+}
+
+// The shorter way from angle a to angle b: 1 counter-clockwise, 0
+// clockwise, and the angle swept.
+int Shorter(double a, double b, double *sweep)
+{
+    const double d = b - a;
+    if ((d >= 0 && d <= kPi) || a - b > kPi) {
+        *sweep = d >= 0 ? d : d + kTwoPi;
+        return 1;
+    }
+    *sweep = d <= 0 ? -d : kTwoPi - d;
+    return 0;
+}
+
+// The angle from a to b going in a direction.
+double Going(double a, double b, int dir)
+{
+    if (dir == 0)
+        return a - b + (a <= b ? kTwoPi : 0);
+    return b - a + (b <= a ? kTwoPi : 0);
+}
+
+// A candidate must move on past the chain end's free end i along the chain
+// end's larger extent.
+bool Ahead(const RlHlSegment &c, int i, const RlHlSegment &s, int far)
+{
+    const int axis = std::fabs(c.end[1][1] - c.end[0][1]) > std::fabs(c.end[1][0] - c.end[0][0]) ? 1 : 0;
+    const double free = c.end[i][axis], other = c.end[1 - i][axis], next = s.end[far][axis];
+    return free > other ? next > free + 1e-6 : next < free - 1e-6;
+}
+
+double Squared(const double *a, const double *b)
+{
+    return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]);
+}
+
+struct Candidate
+{
+    size_t slot;
+    int index;
+    double key;
+};
+
+// The nearest candidate the join test accepts, taken out of the unchained
+// list; -1 for none.
+int64_t Pick(RlHlScene &scene, RlHlArc &arc, const RlHlSegment &end, std::vector<Candidate> &candidates,
+             int *index)
+{
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.key < b.key; });
+    for (const Candidate &c : candidates) {
+        const uint32_t segment = arc.unchained[c.slot];
+        const RlHlSegment &s = scene.segments[segment];
+        if (!RlHiddenLineJoinTest(end, end.flags, s, s.flags))
+            continue;
+        arc.unchained.erase(arc.unchained.begin() + long(c.slot));
+        *index = c.index;
+        return segment;
+    }
+    return -1;
+}
+
+int64_t NextAtTail(RlHlScene &scene, RlHlArc &arc, double t, int *index)
+{
+    const RlHlSegment &last = scene.segments[arc.chain.back()];
+    const int free = last.flags & kForward ? 1 : 0;
+    const double *e = last.end[free];
+    std::vector<Candidate> candidates;
+    for (size_t k = arc.unchained.size(); k-- > 0;) {
+        const RlHlSegment &s = scene.segments[arc.unchained[k]];
+        if (EndsMeet(s.end[0], e, last.flags, t) && Ahead(last, free, s, 1))
+            candidates.push_back({k, 1, Squared(e, s.end[1])});
+        if (EndsMeet(s.end[1], e, last.flags, t) && Ahead(last, free, s, 0))
+            candidates.push_back({k, 0, Squared(e, s.end[0])});
+    }
+    return Pick(scene, arc, last, candidates, index);
+}
+
+int64_t NextAtHead(RlHlScene &scene, RlHlArc &arc, double t, int *index)
+{
+    const RlHlSegment &first = scene.segments[arc.chain.front()];
+    const int free = first.flags & kForward ? 0 : 1;
+    const double *e = first.end[free];
+    std::vector<Candidate> candidates;
+    for (size_t k = arc.unchained.size(); k-- > 0;) {
+        const RlHlSegment &s = scene.segments[arc.unchained[k]];
+        if (EndsMeet(s.end[1], e, first.flags, t) && Ahead(first, free, s, 0))
+            candidates.push_back({k, 1, Squared(first.end[0], s.end[1])});
+        if (EndsMeet(s.end[0], e, first.flags, t) && Ahead(first, free, s, 1))
+            candidates.push_back({k, 0, Squared(first.end[0], s.end[0])});
+    }
+    return Pick(scene, arc, first, candidates, index);
+}
+
+// Chains one record's segments into its arc; the segments that do not join
+// it are handed back.
+std::vector<uint32_t> Build(RlHlScene &scene, RlHlArc &arc, double t)
+{
+    if (arc.unchained.empty())
+        return {};
+    const double dTheta = t / std::fabs(arc.radius);
+    const uint32_t s1 = arc.unchained.back();
+    arc.unchained.pop_back();
+    RlHlSegment &first = scene.segments[s1];
+    first.flags |= kForward;
+    arc.chain = {s1};
+    arc.primitive = first.primitive;
+    arc.edge = first.edge;
+    arc.flags = first.flags;
+    arc.user = first.user;
+    const double theta0 = RlHiddenLineArcAngle(arc.centre, arc.radius, first.end[0]);
+    const double theta1 = RlHiddenLineArcAngle(arc.centre, arc.radius, first.end[1]);
+    double w = 0;
+    const int dir = Shorter(theta0, theta1, &w);
+    size_t n = 1;
+    int index = 0;
+    for (int64_t next; !arc.full && (next = NextAtTail(scene, arc, t, &index)) >= 0;) {
+        RlHlSegment &s = scene.segments[size_t(next)];
+        s.flags |= index == 1 ? kForward : kBackward;
+        arc.chain.push_back(uint32_t(next));
+        ++n;
+        const double a = RlHiddenLineArcAngle(arc.centre, arc.radius, s.end[1 - index]);
+        const double b = RlHiddenLineArcAngle(arc.centre, arc.radius, s.end[index]);
+        double d = 0;
+        if (Shorter(a, b, &d) != dir) {
+            Shorter(theta0, a, &w);
+            break;
+        }
+        w = n < 3 ? w + d : Going(theta0, b, dir);
+        if (n >= 3 && std::fabs(w) > kTwoPi - dTheta &&
+            (!(first.flags & 0x2) || EndsMeet(first.end[0], s.end[index], first.flags, t)))
+            arc.full = true;
+    }
+    const double signedSweep = dir == 1 ? w : -w;
+    double x = 0;
+    for (int64_t next; !arc.full && (next = NextAtHead(scene, arc, t, &index)) >= 0;) {
+        RlHlSegment &s = scene.segments[size_t(next)];
+        s.flags |= index == 1 ? kForward : kBackward;
+        arc.chain.insert(arc.chain.begin(), uint32_t(next));
+        ++n;
+        const double a = RlHiddenLineArcAngle(arc.centre, arc.radius, s.end[index]);
+        const double b = RlHiddenLineArcAngle(arc.centre, arc.radius, s.end[1 - index]);
+        double d = 0;
+        if (Shorter(b, a, &d) != dir)
+            break;
+        x = n < 3 ? x + d : Going(b, theta0, dir);
+        const double total = dir == 0 ? signedSweep - x : signedSweep + x;
+        const RlHlSegment &last = scene.segments[arc.chain.back()];
+        const int lastFree = last.flags & kForward ? 1 : 0;
+        if (n >= 3 && std::fabs(total) > kTwoPi - dTheta &&
+            (!(s.flags & 0x2) || EndsMeet(s.end[1 - index], last.end[lastFree], s.flags, t)))
+            arc.full = true;
+    }
+    if (arc.radius < 0)
+        arc.radius = std::hypot(arc.centre[0] - first.end[0][0], arc.centre[1] - first.end[0][1]);
+    if (arc.full) {
+        arc.start = 0;
+        arc.end = kTwoPi;
+    } else {
+        const RlHlSegment &head = scene.segments[arc.chain.front()];
+        const RlHlSegment &tail = scene.segments[arc.chain.back()];
+        const double alpha =
+            RlHiddenLineArcAngle(arc.centre, arc.radius, head.end[head.flags & kForward ? 0 : 1]);
+        const double beta =
+            RlHiddenLineArcAngle(arc.centre, arc.radius, tail.end[tail.flags & kForward ? 1 : 0]);
+        if (std::fabs(beta - alpha) < dTheta) {
+            arc.start = arc.end = dir == 1 ? alpha : beta;
+        } else if (dir == 1) {
+            arc.start = alpha;
+            arc.end = alpha + (beta - alpha) + (beta <= alpha ? kTwoPi : 0);
+        } else {
+            arc.start = beta;
+            arc.end = beta + (alpha - beta) + (alpha <= beta ? kTwoPi : 0);
+        }
+        while (arc.start < 0) {
+            arc.start += kTwoPi;
+            arc.end += kTwoPi;
+        }
+        while (arc.end > kFourPi) {
+            arc.start -= kTwoPi;
+            arc.end -= kTwoPi;
+        }
+    }
+    double depth = 0;
+    for (uint32_t k : arc.chain)
+        depth += scene.segments[k].end[0][2] + scene.segments[k].end[1][2];
+    arc.depth = depth / double(2 * n);
+    std::vector<uint32_t> rest;
+    rest.swap(arc.unchained);
+    return rest;
+}
+
+} // namespace
+
+double RlHiddenLineArcAngle(const double *c, double r, const double *p)
+{
+    double dx = p[0] - c[0], dy = p[1] - c[1];
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0))
+        return kTwoPi;
+    dx /= length;
+    dy /= length;
+    const double u = r * dy / 2, v = (r - r * dx) / 2, s = u * u + v * v;
+    if (s >= r * r)
+        return p[0] >= c[0] ? 0 : kPi;
+    const double h = std::asin(std::sqrt(s / (r * r)));
+    return p[1] > c[1] ? 2 * h : kTwoPi - 2 * h;
+}
+
+LtStatus RlHiddenLineCircleAddSegment(RlHlScene &scene, uint32_t index, const double *centre, double radius,
+                                      bool *refused)
+{
+    RlHiddenLineState *s = RlHiddenLineStateGet();
+    *refused = false;
+    // A radius of 0 or anything not finite would divide by zero in the
+    // angles: no circle.
+    bool finite = std::isfinite(radius) && radius != 0;
+    for (int k = 0; k < 4; ++k)
+        finite = finite && std::isfinite(centre[k]);
+    if (!finite) {
+        *refused = true;
+        return 0;
+    }
+    const double t = double(s->chainTolerance);
+    const RlHlSegment &segment = scene.segments[index];
+    if (std::fabs(segment.end[0][0] - segment.end[1][0]) < 0.05 * t &&
+        std::fabs(segment.end[0][1] - segment.end[1][1]) < 0.05 * t)
+        return 0;
+    try {
+        for (RlHlArc &arc : scene.arcs)
+            if (arc.primitive == segment.primitive && arc.user == segment.user &&
+                std::fabs(centre[0] - arc.centre[0]) < t && std::fabs(centre[1] - arc.centre[1]) < t &&
+                std::fabs(radius - arc.radius) < t) {
+                arc.unchained.push_back(index);
+                return 0;
+            }
+        RlHlArc arc{segment.primitive,
+                    segment.edge,
+                    segment.flags,
+                    segment.user,
+                    {},
+                    radius,
+                    (segment.end[0][2] + segment.end[1][2]) / 2,
+                    false,
+                    0,
+                    0,
+                    {},
+                    {index}};
+        std::copy(centre, centre + 4, arc.centre);
+        scene.arcs.insert(scene.arcs.begin(), std::move(arc));
+    } catch (const std::bad_alloc &) {
+        return kRlHlNoMemory;
+    }
+    return 0;
+}
+
+LtStatus RlHiddenLineCirclesResolve(RlHlScene &scene)
+{
+    RlHiddenLineState *s = RlHiddenLineStateGet();
+    const double t = double(s->chainTolerance);
+    LtStatus status = 0;
+    try {
+        for (size_t k = 0; k < scene.arcs.size(); ++k) {
+            std::vector<uint32_t> rest = Build(scene, scene.arcs[k], t);
+            if (rest.empty())
+                continue;
+            // What did not join becomes a record of its own, built next.
+            RlHlArc remainder = scene.arcs[k];
+            remainder.chain.clear();
+            remainder.full = false;
+            remainder.start = remainder.end = 0;
+            remainder.unchained = std::move(rest);
+            scene.arcs.insert(scene.arcs.begin() + long(k) + 1, std::move(remainder));
+        }
+    } catch (const std::bad_alloc &) {
+        status |= kRlHlNoMemory;
+    }
+    for (const RlHlArc &arc : scene.arcs) {
+        if (LtStatus i = RlHiddenLineInterrupted())
+            return status | i;
+        if (arc.chain.empty())
+            continue;
+        double centre[4] = {arc.centre[0], arc.centre[1], arc.depth, arc.centre[3]};
+        const LtNat32 flags = arc.flags & 0xF873F3FF;
+        if (arc.full) {
+            status |= RlHiddenLineOutputCircle(arc.primitive, arc.edge, flags, centre, arc.radius);
+        } else if (arc.end - arc.start >= t / std::fabs(arc.radius)) {
+            // An arc shorter than the tolerance's angle is left out.
+            status |=
+                RlHiddenLineOutputArc(arc.primitive, arc.edge, flags, centre, arc.radius, arc.start, arc.end);
+        }
+    }
+    scene.arcs.clear();
+    return status;
+}

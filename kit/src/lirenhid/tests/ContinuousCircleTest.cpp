@@ -1,0 +1,231 @@
+// The continuous style's circles: a tessellated cylinder seen along its
+// axis, its rim offered as circle segments through the segment filter and
+// fitted by the circle callback, comes out as one circle; with part of the
+// rim covered, as one arc whose ends are where the cover's edge crosses
+// the rim; circles the callback gives with a radius of 0 or not a number
+// are no circles and the rim is drawn as lines; and the angle of a point
+// around a centre.
+#include "LineRendererFixture.h"
+#include "hl_state.h"
+#include "lirenhid.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+constexpr LtNat32 kSide = 150;
+constexpr int kSides = 64;
+constexpr double kPi = 3.141592653589793;
+
+// The circle the callback answers, in screen units, and the radius it
+// gives (the true one unless a case says otherwise).
+double g_centre[2], g_radius, g_answered;
+
+LtStatus MayBeRound(RlHlSegmentDescription *d)
+{
+    d->flags |= 0x20000;
+    return 1;
+}
+
+// Takes a segment whose two ends lie on the rim (or on its sides' chords).
+LtStatus FitRim(RlHlReplaceRecord *r)
+{
+    for (const auto &e : r->end) {
+        const double d = std::hypot(e[0] - g_centre[0], e[1] - g_centre[1]);
+        if (std::fabs(d - g_radius) > 0.002 * g_radius)
+            return 0;
+    }
+    r->centre[0] = g_centre[0];
+    r->centre[1] = g_centre[1];
+    r->centre[2] = 0;
+    r->centre[3] = 1;
+    r->radius = g_answered;
+    return 1;
+}
+
+class ContinuousCircleTest : public LineRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        LineRendererTest::SetUp();
+        ASSERT_EQ(LiViewSetResolution(nullptr, kSide, kSide, 1.0), 0u);
+        const double eye[3] = {0, 0, 10}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+        ASSERT_EQ(LiViewSetPinhole(nullptr, eye, at, up, 2, 40), 0u);
+        LtData f{};
+        ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+        callBack_ = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+        LtFunc filter = reinterpret_cast<LtFunc>(MayBeRound), fit = reinterpret_cast<LtFunc>(FitRim);
+        ASSERT_EQ(callBack_(1, LI_CALLBACK_HL_SEGMENT_FILTER, &filter), 0u);
+        ASSERT_EQ(callBack_(1, LI_CALLBACK_HL_SEGMENT_REPLACE, &fit), 0u);
+        // The near rim's circle on the screen.
+        double c[4], p[4];
+        const double wc[3] = {0, 0, 1}, wp[3] = {1, 0, 1};
+        LiViewProjectWorldToScreen(wc, c);
+        LiViewProjectWorldToScreen(wp, p);
+        g_centre[0] = c[0] / c[3];
+        g_centre[1] = c[1] / c[3];
+        g_radius = g_answered = std::hypot(p[0] / p[3] - g_centre[0], p[1] / p[3] - g_centre[1]);
+    }
+
+    void TearDown() override
+    {
+        LtFunc none = nullptr;
+        callBack_(1, LI_CALLBACK_HL_SEGMENT_FILTER, &none);
+        callBack_(1, LI_CALLBACK_HL_SEGMENT_REPLACE, &none);
+        LineRendererTest::TearDown();
+    }
+
+    // A cylinder of radius 1 along z from -1 to 1, its caps closed.
+    LtPrimitive Cylinder()
+    {
+        std::vector<double> p;
+        for (int k = 0; k < kSides; ++k)
+            for (double z : {1.0, -1.0}) {
+                p.push_back(std::cos(2 * kPi * k / kSides));
+                p.push_back(std::sin(2 * kPi * k / kSides));
+                p.push_back(z);
+            }
+        std::vector<std::vector<LtNat32>> faces(2);
+        for (int k = 0; k < kSides; ++k) {
+            faces[0].push_back(LtNat32(2 * k));
+            faces[1].push_back(LtNat32(2 * (kSides - 1 - k) + 1));
+            const LtNat32 a = LtNat32(2 * k), b = LtNat32(2 * ((k + 1) % kSides));
+            faces.push_back({a, a + 1, b + 1, b});
+        }
+        return Mesh(p, faces);
+    }
+
+    LtCallBackFunc callBack_ = nullptr;
+};
+
+TEST_F(ContinuousCircleTest, ARimSeenAlongItsAxisIsOneCircle)
+{
+    SetList({Cylinder()});
+    ASSERT_EQ(LiExecute(kRlHiddenLineContinuousPass), 0u);
+    ASSERT_EQ(Count('C'), 1u) << Kinds();
+    EXPECT_EQ(Count('A'), 0u);
+    // Nothing else shows: the sides are edge-on behind the near cap.
+    EXPECT_EQ(Count('L') + Count('Y'), 0u) << Kinds();
+    for (const LineEvent &e : LineEvents())
+        if (e.kind == 'C') {
+            EXPECT_NEAR(e.values[0], g_centre[0], 1e-5);
+            EXPECT_NEAR(e.values[1], g_centre[1], 1e-5);
+            EXPECT_NEAR(e.values[4], g_radius, 1e-5);
+            // The circle's point lies the radius to the right.
+            EXPECT_NEAR(e.values[2] - e.values[0], g_radius, 1e-12);
+        }
+}
+
+TEST_F(ContinuousCircleTest, ACoveredRimIsOneArcBetweenTheCoversCrossings)
+{
+    // A wall nearer the eye covers the rim left of world x = 0.3 there.
+    const double x0 = 0.3, z = 3;
+    SetList({Cylinder(), Mesh({-5, -5, z, x0, -5, z, x0, 5, z, -5, 5, z}, {{0, 1, 2, 3}})});
+    ASSERT_EQ(LiExecute(kRlHiddenLineContinuousPass), 0u);
+    ASSERT_EQ(Count('A'), 1u) << Kinds();
+    EXPECT_EQ(Count('C'), 0u);
+    // Where the wall's edge (a vertical line on the screen) crosses the
+    // rim's sides: the arc's ends lie in those directions.
+    double w[4];
+    const double edge[3] = {x0, 0, z};
+    LiViewProjectWorldToScreen(edge, w);
+    const double xs = w[0] / w[3];
+    std::vector<double> angles;
+    for (int k = 0; k < kSides; ++k) {
+        double a[4], b[4];
+        const double wa[3] = {std::cos(2 * kPi * k / kSides), std::sin(2 * kPi * k / kSides), 1};
+        const double wb[3] = {std::cos(2 * kPi * (k + 1) / kSides), std::sin(2 * kPi * (k + 1) / kSides), 1};
+        LiViewProjectWorldToScreen(wa, a);
+        LiViewProjectWorldToScreen(wb, b);
+        const double ax = a[0] / a[3], ay = a[1] / a[3], bx = b[0] / b[3], by = b[1] / b[3];
+        if ((ax - xs) * (bx - xs) < 0) {
+            const double y = ay + (xs - ax) * (by - ay) / (bx - ax);
+            double angle = std::atan2(y - g_centre[1], xs - g_centre[0]);
+            if (angle <= 0)
+                angle += 2 * kPi;
+            angles.push_back(angle);
+        }
+    }
+    ASSERT_EQ(angles.size(), 2u);
+    const double t = 1e-5 / g_radius;
+    for (const LineEvent &e : LineEvents())
+        if (e.kind == 'A') {
+            const double r = e.values[6];
+            EXPECT_NEAR(r, g_radius, 1e-5);
+            const double start = std::atan2(e.values[3] - e.values[1], e.values[2] - e.values[0]);
+            const double end = std::atan2(e.values[5] - e.values[1], e.values[4] - e.values[0]);
+            auto unit = [](double a) { return a <= 0 ? a + 2 * kPi : a; };
+            // The visible part runs counter-clockwise through angle 0 from
+            // the crossing below the centre to the one above.
+            const double low = std::fmax(angles[0], angles[1]), high = std::fmin(angles[0], angles[1]);
+            EXPECT_NEAR(unit(start), low, t);
+            EXPECT_NEAR(unit(end), high, t);
+        }
+}
+
+TEST_F(ContinuousCircleTest, RadiiThatAreNoCirclesLeaveTheRimToTheLines)
+{
+    struct Case
+    {
+        const char *what;
+        double answered;
+        size_t circles;
+    } cases[] = {
+        {"the true radius", 0, 1},
+        {"a negative radius: the distance to the first end", -1, 1},
+        {"radius 0", 0, 0},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), 0},
+        {"infinite", std::numeric_limits<double>::infinity(), 0},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case &c = cases[k];
+        g_answered = k == 0 ? g_radius : c.answered;
+        SetList({Cylinder()});
+        LineEvents().clear();
+        ASSERT_EQ(LiExecute(kRlHiddenLineContinuousPass), 0u) << c.what;
+        EXPECT_EQ(Count('C'), c.circles) << c.what;
+        if (c.circles) {
+            for (const LineEvent &e : LineEvents()) {
+                if (e.kind == 'C') {
+                    EXPECT_NEAR(e.values[4], g_radius, 1e-9) << c.what;
+                }
+            }
+            EXPECT_EQ(Count('Y'), 0u) << c.what;
+        } else {
+            // The rim as one closed polyline of its 64 sides.
+            ASSERT_EQ(Count('Y'), 1u) << c.what;
+            for (const LineEvent &e : LineEvents()) {
+                if (e.kind == 'Y') {
+                    EXPECT_EQ(e.points.size(), 3u * (kSides + 1)) << c.what;
+                }
+            }
+        }
+    }
+}
+
+TEST(ContinuousArcAngle, IsMeasuredCounterClockwiseAndZeroIsTwoPi)
+{
+    const double c[2] = {1, 2};
+    struct Case
+    {
+        double p[2];
+        double angle;
+    } cases[] = {
+        {{3, 2}, 2 * kPi},
+        {{1, 4}, kPi / 2},
+        {{-1, 2}, kPi},
+        {{1, 0}, 3 * kPi / 2},
+        {{2, 3}, kPi / 4},
+        {{2, 1}, 7 * kPi / 4},
+        {{1 + 1e-9, 2 - 5}, 3 * kPi / 2 + 2e-10},
+    };
+    for (const Case &k : cases)
+        for (double r : {2.0, 0.5, -2.0})
+            EXPECT_NEAR(RlHiddenLineArcAngle(c, r, k.p), k.angle, 1e-9)
+                << k.p[0] << " " << k.p[1] << " r " << r;
+}
+
+} // namespace

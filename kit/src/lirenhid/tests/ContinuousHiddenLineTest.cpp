@@ -1,0 +1,574 @@
+// The continuous style through a recording driver: visible outlines come
+// as polylines joined where exactly two ends meet and stopped at
+// junctions, closed loops flagged closed, repeated geometry drawn once,
+// tiny chains dropped on request, the image always closed; and the
+// endpoint grid's size and mapping and the point-inside test of a segment.
+#include "LineRendererFixture.h"
+#include "LineScenes.h"
+#include "hl_bucket.h"
+#include "hl_state.h"
+#include "lirenhid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace
+{
+
+struct Drawn
+{
+    LtNat32 flags;
+    // Pixel points.
+    std::vector<std::array<double, 2>> points;
+};
+
+class ContinuousHiddenLineTest : public LineRendererTest
+{
+protected:
+    // Every line and polyline drawn, with the edge flags in effect.
+    static std::vector<Drawn> Polylines()
+    {
+        std::vector<Drawn> out;
+        LtNat32 flags = 0;
+        for (const LineEvent &e : LineEvents()) {
+            if (e.kind == 'F')
+                flags = LtNat32(e.values[0]);
+            if (e.kind != 'L' && e.kind != 'Y')
+                continue;
+            Drawn d{flags, {}};
+            for (size_t i = 0; i + 2 < e.points.size(); i += 3)
+                d.points.push_back({e.points[i] * W, e.points[i + 1] * H});
+            out.push_back(d);
+        }
+        return out;
+    }
+
+    static double Length(const std::vector<Drawn> &drawn)
+    {
+        double sum = 0;
+        for (const Drawn &d : drawn)
+            for (size_t i = 1; i < d.points.size(); ++i)
+                sum += std::hypot(d.points[i][0] - d.points[i - 1][0], d.points[i][1] - d.points[i - 1][1]);
+        return sum;
+    }
+
+    void Look(const double *eye)
+    {
+        const double at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+        ASSERT_EQ(LiViewSetPinhole(nullptr, eye, at, up, 2, 40), 0u);
+    }
+
+    // A cube seen at a corner: three faces show, nine edges, three of them
+    // meeting at the near corner and each of those meeting the outline at
+    // a junction.
+    void CornerCube(int copies = 1)
+    {
+        const double eye[3] = {4, 4.5, 5};
+        Look(eye);
+        const double c[3] = {0, 0, 0};
+        std::vector<LtPrimitive> list;
+        for (int k = 0; k < copies; ++k)
+            list.push_back(Mesh(CubePositions(c, 1), CubeFaces()));
+        SetList(list);
+    }
+
+    LtStatus Continuous() { return LiExecute(kRlHiddenLineContinuousPass); }
+};
+
+TEST_F(ContinuousHiddenLineTest, ALoneQuadIsOneClosedPolyline)
+{
+    const double eye[3] = {0, 0, 10};
+    Look(eye);
+    SetList({Mesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, {{0, 1, 2, 3}})});
+    ASSERT_EQ(Continuous(), 0u);
+    EXPECT_EQ(Count('B'), 1u);
+    EXPECT_EQ(Count('E'), 1u);
+    const auto drawn = Polylines();
+    ASSERT_EQ(drawn.size(), 1u);
+    const Drawn &d = drawn[0];
+    // Four corners and the first again.
+    ASSERT_EQ(d.points.size(), 5u);
+    EXPECT_NEAR(d.points[0][0], d.points[4][0], 1e-9);
+    EXPECT_NEAR(d.points[0][1], d.points[4][1], 1e-9);
+    EXPECT_EQ(d.flags & 0x1800000u, 0x1800000u);
+    EXPECT_EQ(d.flags & 0x6000000u, 0u);
+    // The polyline begins and ends around its one image primitive.
+    EXPECT_EQ(Kinds().find("(Y)") != std::string::npos || Kinds().find("(FY)") != std::string::npos, true)
+        << Kinds();
+}
+
+TEST_F(ContinuousHiddenLineTest, ACubeAtACornerStopsAtItsJunctions)
+{
+    CornerCube();
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const auto plain = Polylines();
+    ASSERT_EQ(plain.size(), 9u);
+    LineEvents().clear();
+    ASSERT_EQ(Continuous(), 0u);
+    const auto drawn = Polylines();
+    // The three edges at the near corner alone, the outline in three
+    // pieces of two edges between the junctions.
+    ASSERT_EQ(drawn.size(), 6u);
+    size_t pairs = 0;
+    for (const Drawn &d : drawn) {
+        pairs += d.points.size() == 3;
+        // Both ends end at a junction: each touches or is a stop, and
+        // none is closed.
+        EXPECT_NE(d.flags & 0x2800000u, 0u);
+        EXPECT_NE(d.flags & 0x5000000u, 0u);
+        EXPECT_FALSE(std::hypot(d.points.front()[0] - d.points.back()[0],
+                                d.points.front()[1] - d.points.back()[1]) < 1e-6);
+    }
+    EXPECT_EQ(pairs, 3u);
+    EXPECT_NEAR(Length(drawn), Length(plain), 1e-9 * Length(plain));
+    // Every chain vertex is a vertex of the plain drawing.
+    for (const Drawn &d : drawn)
+        for (const auto &p : d.points) {
+            bool found = false;
+            for (const Drawn &q : plain)
+                for (const auto &v : q.points)
+                    found = found || std::hypot(p[0] - v[0], p[1] - v[1]) < 1e-6;
+            EXPECT_TRUE(found);
+        }
+}
+
+TEST_F(ContinuousHiddenLineTest, CoincidentCopiesAreDrawnOnce)
+{
+    CornerCube(1);
+    ASSERT_EQ(Continuous(), 0u);
+    const auto one = Polylines();
+    LineEvents().clear();
+    CornerCube(2);
+    ASSERT_EQ(Continuous(), 0u);
+    const auto two = Polylines();
+    EXPECT_EQ(two.size(), one.size());
+    EXPECT_NEAR(Length(two), Length(one), 1e-9 * Length(one));
+    // Without duplicate and overlap removal both copies are drawn.
+    LineEvents().clear();
+    ASSERT_EQ(SetControl(0x19000D, RlDataNat32(0, LtTypeBoolean)), 0u);
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
+    ASSERT_EQ(Continuous(), 0u);
+    EXPECT_NEAR(Length(Polylines()), 2 * Length(one), 1e-9 * Length(one));
+}
+
+TEST_F(ContinuousHiddenLineTest, SceneDrawingsMatchThePlainStyle)
+{
+    // Scenes of the outside reference, at this fixture's image size: the
+    // chains cover exactly what the plain style draws, in fewer pieces.
+    for (const LineScene &scene : LineScenes()) {
+        if (scene.name == "triangle soup")
+            continue;
+        ASSERT_EQ(LiViewSetPinhole(nullptr, scene.eye, scene.at, scene.up, 2, scene.angle), 0u);
+        std::vector<LtPrimitive> list;
+        for (const LineMesh &m : scene.meshes)
+            list.push_back(Mesh(m.positions, m.faces));
+        SetList(list);
+        for (LtNat32 mask : {8u, 9u}) {
+            ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(mask, LtTypeBitfield)), 0u);
+            LineEvents().clear();
+            ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u) << scene.name;
+            const auto plain = Polylines();
+            LineEvents().clear();
+            ASSERT_EQ(Continuous(), 0u) << scene.name;
+            const auto chained = Polylines();
+            EXPECT_EQ(Count('B'), 1u);
+            EXPECT_EQ(Count('E'), 1u);
+            // Where three or more ends meet at every vertex (the
+            // icosphere, the torus, a cube with its hidden edges) nothing
+            // joins; the box stack's outlines join.
+            EXPECT_LE(chained.size(), plain.size()) << scene.name << " mask " << mask;
+            if (scene.name == "box stack" && mask == 8) {
+                EXPECT_LT(chained.size(), plain.size()) << scene.name;
+            }
+            for (LtNat32 kind : {1u, 8u}) {
+                std::vector<Drawn> a, b;
+                for (const Drawn &d : plain)
+                    if (d.flags & kind)
+                        a.push_back(d);
+                for (const Drawn &d : chained)
+                    if (d.flags & kind)
+                        b.push_back(d);
+                // Repeated spans (two faces' copies of one edge) are drawn
+                // once here, so the chains may only be shorter, and never
+                // by more than what repeats.
+                EXPECT_LE(Length(b), Length(a) * (1 + 1e-9)) << scene.name << " kind " << kind;
+                EXPECT_GE(Length(b), Length(a) * 0.5) << scene.name << " kind " << kind;
+            }
+        }
+    }
+}
+
+// The segment filter makes every segment a hatch segment and a circle
+// candidate (half of them with one more flag) and notes the order of
+// collection; the circle callback would take every one.
+struct Filed
+{
+    _LtPrimitive *primitive;
+    LtNat32 flags;
+    double x0, y0, x1, y1;
+};
+std::vector<Filed> &FiledSegments()
+{
+    static std::vector<Filed> filed;
+    return filed;
+}
+
+LtStatus TakeAnyCircle(RlHlReplaceRecord *r)
+{
+    r->centre[0] = r->centre[1] = 0.5;
+    r->centre[3] = 1;
+    r->radius = 0.1;
+    return 1;
+}
+
+LtStatus MakeHatch(RlHlSegmentDescription *d)
+{
+    d->flags |= 0x80 | 0x20000 | ((d->edge & 1) ? 0x1000 : 0);
+    FiledSegments().push_back(
+        {d->primitive, d->flags, d->end[0][0], d->end[0][1], d->end[1][0], d->end[1][1]});
+    return 1;
+}
+
+TEST_F(ContinuousHiddenLineTest, HatchSegmentsComeByGroupLastMadeFirst)
+{
+    const double eye[3] = {0, 0, 10};
+    Look(eye);
+    SetList({Mesh({-3, -1, 0, -1, -1, 0, -1, 1, 0, -3, 1, 0}, {{0, 1, 2, 3}}),
+             Mesh({1, -1, 0, 3, -1, 0, 3, 1, 0, 1, 1, 0}, {{0, 1, 2, 3}})});
+    LtData f{};
+    ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+    auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+    LtFunc filter = reinterpret_cast<LtFunc>(MakeHatch), circle = reinterpret_cast<LtFunc>(TakeAnyCircle);
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_SEGMENT_FILTER, &filter), 0u);
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_SEGMENT_REPLACE, &circle), 0u);
+    FiledSegments().clear();
+    const LtStatus status = Continuous();
+    LtFunc none = nullptr;
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_SEGMENT_FILTER, &none), 0u);
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_SEGMENT_REPLACE, &none), 0u);
+    // No circle: the hatch bit is looked at first.
+    EXPECT_EQ(Count('C') + Count('A'), 0u);
+    ASSERT_EQ(status, 0u);
+    // The groups (one polygon each quad, two flag words each) in order of
+    // making, each with its segments in order of filing; the lists are
+    // walked from their heads, the segment filed last first.
+    std::vector<std::pair<std::pair<_LtPrimitive *, LtNat32>, std::vector<Filed>>> groups;
+    for (auto it = FiledSegments().rbegin(); it != FiledSegments().rend(); ++it) {
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const auto &x) {
+            return x.first == std::make_pair(it->primitive, it->flags);
+        });
+        if (g == groups.end())
+            groups.push_back({{it->primitive, it->flags}, {*it}});
+        else
+            g->second.push_back(*it);
+    }
+    ASSERT_EQ(groups.size(), 4u);
+    std::vector<Filed> expected;
+    for (auto g = groups.rbegin(); g != groups.rend(); ++g)
+        expected.insert(expected.end(), g->second.rbegin(), g->second.rend());
+    const auto drawn = Polylines();
+    ASSERT_EQ(drawn.size(), expected.size());
+    ASSERT_EQ(drawn.size(), 8u);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        ASSERT_EQ(drawn[i].points.size(), 2u);
+        EXPECT_EQ(drawn[i].flags, expected[i].flags) << i;
+        EXPECT_NEAR(drawn[i].points[0][0], expected[i].x0 * W, 1e-9) << i;
+        EXPECT_NEAR(drawn[i].points[0][1], expected[i].y0 * H, 1e-9) << i;
+        EXPECT_NEAR(drawn[i].points[1][0], expected[i].x1 * W, 1e-9) << i;
+        EXPECT_NEAR(drawn[i].points[1][1], expected[i].y1 * H, 1e-9) << i;
+    }
+    // Each line announces its primitive.
+    EXPECT_EQ(Count('P'), 8u);
+}
+
+TEST_F(ContinuousHiddenLineTest, ChainsWithinAPixelAreDroppedOnlyOnRequest)
+{
+    const double eye[3] = {0, 0, 10};
+    Look(eye);
+    // A quad a small fraction of a pixel across, and a large one.
+    const double s = 0.002;
+    SetList({Mesh({-s, -s, 0, s, -s, 0, s, s, 0, -s, s, 0}, {{0, 1, 2, 3}}),
+             Mesh({2, 2, 0, 3, 2, 0, 3, 3, 0, 2, 3, 0}, {{0, 1, 2, 3}})});
+    ASSERT_EQ(Continuous(), 0u);
+    EXPECT_EQ(Polylines().size(), 2u);
+    LineEvents().clear();
+    ASSERT_EQ(SetControl(0x19000C, RlDataNat32(1, LtTypeBoolean)), 0u);
+    ASSERT_EQ(Continuous(), 0u);
+    ASSERT_EQ(Polylines().size(), 1u);
+    EXPECT_GT(Length(Polylines()), 10.0);
+}
+
+TEST_F(ContinuousHiddenLineTest, InterruptAtAnyCheckStillClosesTheImage)
+{
+    CornerCube();
+    auto run = [&](int after) {
+        LineEvents().clear();
+        LineInterruptAfter() = after;
+        const LtStatus status = Continuous();
+        LineInterruptAfter() = -1;
+        EXPECT_EQ(Count('B'), 1u) << after;
+        EXPECT_EQ(Count('E'), 1u) << after;
+        return status;
+    };
+    // The fewest checks a whole run makes (found by halving).
+    int low = 0, high = 1;
+    while (run(high) == 0x40u && high < (1 << 20))
+        high *= 2;
+    ASSERT_LT(high, 1 << 20);
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (run(mid) == 0x40u)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    const int checks = low;
+    EXPECT_EQ(run(checks), 0u);
+    const size_t whole = Polylines().size();
+    ASSERT_EQ(whole, 6u);
+    // Every earlier stop answers the interrupt; some fall among the
+    // chains, which then stop drawing.
+    bool midway = false;
+    for (int after = 0; after < checks; ++after) {
+        EXPECT_EQ(run(after), 0x40u) << after;
+        const size_t drawn = Polylines().size();
+        EXPECT_LE(drawn, whole);
+        midway = midway || (drawn > 0 && drawn < whole);
+    }
+    EXPECT_TRUE(midway);
+}
+
+TEST_F(ContinuousHiddenLineTest, TheGridHasAtMostFiveHundredColumnsAndRowsAndClamps)
+{
+    struct Case
+    {
+        uint32_t width, height;
+        uint32_t sub[4];
+        uint32_t columns, rows;
+    } cases[] = {
+        {800, 600, {0, 799, 0, 599}, 500, 500},
+        {200, 150, {0, 199, 0, 149}, 200, 150},
+        {1000, 1000, {100, 299, 0, 99}, 200, 100},
+    };
+    for (const Case &c : cases) {
+        RlHlBucketGrid g;
+        ASSERT_EQ(g.SetUp(c.width, c.height, c.sub), 0);
+        EXPECT_EQ(g.SetUp(c.width, c.height, c.sub), 2);
+        EXPECT_EQ(g.Columns(), c.columns);
+        EXPECT_EQ(g.Rows(), c.rows);
+        EXPECT_EQ(g.Release(), 0);
+        EXPECT_EQ(g.Release(), 2);
+    }
+    RlHlBucketGrid g;
+    const uint32_t whole[4] = {0, 799, 0, 599};
+    ASSERT_EQ(g.SetUp(800, 600, whole), 0);
+    EXPECT_EQ(g.Column(1.0), 500u);
+    EXPECT_EQ(g.Column(0.0), 0u);
+    EXPECT_EQ(g.Column(0.5), 250u);
+    // Outside the image and not a number: clamped, never outside the grid.
+    EXPECT_EQ(g.Column(7.0), 500u);
+    EXPECT_EQ(g.Column(-3.0), 0u);
+    EXPECT_EQ(g.Row(std::numeric_limits<double>::quiet_NaN()), 0u);
+    EXPECT_EQ(g.Row(1e300), 500u);
+    // A bucket lives while either of its lists holds an end.
+    g.Insert(7, 0, 0.5, 0.5);
+    g.Insert(8, 1, 0.5, 0.5);
+    EXPECT_TRUE(g.HasBucket(250, 250));
+    g.Remove(7, 0, 0.5, 0.5);
+    EXPECT_TRUE(g.HasBucket(250, 250));
+    EXPECT_EQ(g.EndCount(), 1);
+    g.Remove(8, 1, 0.5, 0.5);
+    EXPECT_FALSE(g.HasBucket(250, 250));
+    EXPECT_EQ(g.EndCount(), 0);
+}
+
+TEST_F(ContinuousHiddenLineTest, PointInsideASegmentIsStrict)
+{
+    const double a[2] = {0, 0}, b[2] = {1, 0};
+    struct Case
+    {
+        double p[2];
+        bool inside;
+    } cases[] = {
+        {{0.5, 0}, true},    {{0, 0}, false},    {{1, 0}, false},    {{0.5, 0.1}, false},
+        {{0.5, 1e-7}, true}, {{-0.5, 0}, false}, {{1e-7, 0}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RlHiddenLinePointInsideSegment(c.p, a, b, 1e-6), c.inside) << c.p[0] << " " << c.p[1];
+    // A vertical segment is measured along y.
+    const double v0[2] = {0, 0}, v1[2] = {0, 1}, mid[2] = {0, 0.5};
+    EXPECT_TRUE(RlHiddenLinePointInsideSegment(mid, v0, v1, 1e-6));
+}
+
+} // namespace
+
+namespace
+{
+
+// Admission into a grid over an 800 x 600 image, segment by segment.
+class ContinuousAdmissionTest : public LineRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        LineRendererTest::SetUp();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+    }
+
+    uint32_t Add(LtNat32 flags, double x0, double y0, double z0, double x1, double y1, double z1)
+    {
+        RlHlSegment s{nullptr, 0,     0, flags, {{x0, y0, z0, 1}, {x1, y1, z1, 1}}, {{-1, -1}, {-1, -1}},
+                      {},      false, -1};
+        scene_.segments.push_back(s);
+        const uint32_t index = uint32_t(scene_.segments.size() - 1);
+        EXPECT_EQ(RlHiddenLineSegmentAdmit(scene_, index), 0u);
+        return index;
+    }
+
+    static constexpr uint32_t kWhole[4] = {0, 799, 0, 599};
+    RlHlScene scene_;
+};
+
+TEST_F(ContinuousAdmissionTest, RepeatsBecomeMembersOfTheVisibleCopy)
+{
+    struct Case
+    {
+        const char *what;
+        LtNat32 first, second;
+        bool reversed;
+        // Which stays filed (0 the first, 1 the second).
+        int filed;
+    } cases[] = {
+        // Alike in depth, class and primitive: the newcomer is drawn.
+        {"two visible copies", 8, 8, false, 1},
+        {"two visible copies, one reversed", 8, 8, true, 1},
+        {"hidden first, visible second", 1, 8, false, 1},
+        {"visible first, hidden second", 8, 1, true, 0},
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        const uint32_t a = Add(c.first, 0.1, 0.2, 0.5, 0.3, 0.2, 0.5);
+        const uint32_t b = c.reversed ? Add(c.second, 0.3, 0.2, 0.5, 0.1, 0.2, 0.5)
+                                      : Add(c.second, 0.1, 0.2, 0.5, 0.3, 0.2, 0.5);
+        const uint32_t kept = c.filed == 0 ? a : b, member = c.filed == 0 ? b : a;
+        EXPECT_TRUE(scene_.segments[kept].inGrid) << c.what;
+        EXPECT_FALSE(scene_.segments[member].inGrid) << c.what;
+        ASSERT_EQ(scene_.segments[kept].coincident.size(), 1u) << c.what;
+        EXPECT_EQ(scene_.segments[kept].coincident[0], member) << c.what;
+        // The member takes the drawn one's visibility and direction.
+        EXPECT_EQ(scene_.segments[member].flags & 9u, 8u) << c.what;
+        EXPECT_EQ(scene_.segments[member].end[0][0], scene_.segments[kept].end[0][0]) << c.what;
+        EXPECT_EQ(scene_.grid.EndCount(), 2) << c.what;
+    }
+}
+
+TEST_F(ContinuousAdmissionTest, ShortSubPixelAndFarRepeatsAreNotFiled)
+{
+    // Under half the tolerance in both axes: not filed whatever the
+    // controls.
+    const uint32_t tiny = Add(8, 0.5, 0.5, 0, 0.5 + 4e-6, 0.5 - 4e-6, 0);
+    EXPECT_FALSE(scene_.segments[tiny].inGrid);
+    // Within half a pixel: filed unless sub-pixel segments are dropped.
+    const uint32_t small = Add(8, 0.5, 0.5, 0, 0.5 + 0.0004, 0.5, 0);
+    EXPECT_TRUE(scene_.segments[small].inGrid);
+    ASSERT_EQ(SetControl(0x19000C, RlDataNat32(1, LtTypeBoolean)), 0u);
+    const uint32_t dropped = Add(8, 0.25, 0.25, 0, 0.25 + 0.0004, 0.25, 0);
+    EXPECT_FALSE(scene_.segments[dropped].inGrid);
+    // A repeat at another depth is not the same line: the nearer is drawn
+    // and the farther left out, never merged.
+    ASSERT_EQ(SetControl(0x19000C, RlDataNat32(0, LtTypeBoolean)), 0u);
+    const uint32_t near = Add(8, 0.6, 0.1, 0.2, 0.7, 0.1, 0.2);
+    const uint32_t far = Add(8, 0.6, 0.1, 0.9, 0.7, 0.1, 0.9);
+    EXPECT_TRUE(scene_.segments[near].inGrid);
+    EXPECT_FALSE(scene_.segments[far].inGrid);
+    EXPECT_TRUE(scene_.segments[near].coincident.empty());
+    // Parallel a pixel apart: both filed.
+    const uint32_t upper = Add(8, 0.1, 0.8, 0, 0.3, 0.8, 0);
+    const uint32_t lower = Add(8, 0.1, 0.8 + 1.0 / 600, 0, 0.3, 0.8 + 1.0 / 600, 0);
+    EXPECT_TRUE(scene_.segments[upper].inGrid);
+    EXPECT_TRUE(scene_.segments[lower].inGrid);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ContinuousAdmissionTest, ChainsJoinWhereExactlyTwoEndsMeet)
+{
+    // A run caches the driver's calls the chain pass draws through; hidden
+    // chains are drawn too.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    constexpr LtNat32 kSeen = 8 | 0x200, kHid = 1 | 0x200;
+    struct Piece
+    {
+        LtNat32 flags;
+        double x0, y0, x1, y1;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Piece> pieces;
+        // Point counts of the polylines drawn, in any order.
+        std::multiset<size_t> points;
+        // Bits every drawn chain carries.
+        LtNat32 bits;
+    } cases[] = {
+        {"two meeting at a corner", {{kSeen, 0.1, 0.1, 0.3, 0.1}, {kSeen, 0.3, 0.1, 0.3, 0.3}}, {3}, 0},
+        {"three in a line become one of two points",
+         {{kSeen, 0.1, 0.5, 0.2, 0.5}, {kSeen, 0.3, 0.5, 0.2, 0.5}, {kSeen, 0.3, 0.5, 0.4, 0.5}},
+         {2},
+         0},
+        {"three at a point stop there",
+         {{kSeen, 0.5, 0.5, 0.6, 0.5}, {kSeen, 0.5, 0.5, 0.5, 0.6}, {kSeen, 0.5, 0.5, 0.4, 0.4}},
+         {2, 2, 2},
+         0},
+        {"visible never continues into hidden",
+         {{kSeen, 0.1, 0.1, 0.3, 0.1}, {kHid, 0.3, 0.1, 0.3, 0.3}},
+         {2, 2},
+         0},
+        {"folding back is never taken",
+         {{kSeen, 0.1, 0.7, 0.4, 0.7}, {kSeen, 0.4, 0.7, 0.2, 0.7}},
+         {2, 2},
+         0},
+        {"a closed triangle",
+         {{kSeen, 0.1, 0.1, 0.3, 0.1}, {kSeen, 0.3, 0.1, 0.2, 0.3}, {kSeen, 0.2, 0.3, 0.1, 0.1}},
+         {4},
+         0x1800000},
+        {"ends a tolerance apart do not meet",
+         {{kSeen, 0.1, 0.1, 0.3, 0.1}, {kSeen, 0.3 + 2e-6, 0.1, 0.3 + 2e-6, 0.3}},
+         {2, 2},
+         0},
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        for (const Piece &p : c.pieces)
+            Add(p.flags, p.x0, p.y0, 0.5, p.x1, p.y1, 0.5);
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u) << c.what;
+        std::multiset<size_t> points;
+        LtNat32 flags = 0;
+        for (const LineEvent &e : LineEvents()) {
+            if (e.kind == 'F')
+                flags = LtNat32(e.values[0]);
+            if (e.kind == 'L' || e.kind == 'Y') {
+                points.insert(e.points.size() / 3);
+                EXPECT_EQ(flags & c.bits, c.bits) << c.what;
+            }
+        }
+        EXPECT_EQ(points, c.points) << c.what;
+        EXPECT_EQ(scene_.grid.EndCount(), 0) << c.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// 10^6 samples of "wrapped brick" at random (s, t) through its point entry
+// and its filtered entry (footprints across many bricks), beside a
+// hand-written loop of the point formula; the point entry and the loop
+// agree before they are timed, and the ratios are printed.
+#include "../../lisystem/bench/BenchRatioReporter.h"
+#include "../../lishslte/bench/BenchConstructorsEntry.h"
+#include "FakeShaderConstructors.h"
+#include "FakeShadingModule.h"
+#include "limemman.h"
+#include "lishader.h"
+#include "lishlite.h"
+#include "lishslte.h"
+#include "sh_pipe.h"
+#include "si_aautl.h"
+#include "si_utils.h"
+#include "st_cnstr.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+constexpr int kSamples = 1000000;
+
+LtShader g_brick = nullptr;
+std::vector<double> g_s, g_t;
+double g_width = 0;
+
+LtStatus Footprint(RlShadingContext *, double *range)
+{
+    const RlShaderGlobals *g = LiShaderGetGlobals();
+    range[0] = g->s - g_width, range[1] = g->s + g_width;
+    range[2] = g->t - g_width, range[3] = g->t + g_width;
+    return 0;
+}
+
+double ThroughTheEntry(int entry, int count)
+{
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(g_brick)[entry - 2]);
+    LtShaderPrototype prototype = LiShaderGetShaderPrototype(g_brick);
+    void *data = RlShaderGetDataFast(g_brick);
+    double sum = 0;
+    for (int i = 0; i < count; ++i) {
+        g->s = g_s[i], g->t = g_t[i];
+        evaluate(prototype, g, data);
+        sum += g->Co[0] + g->Co[1] + g->Co[2];
+    }
+    return sum;
+}
+
+// The point formula with the defaults' values, written out.
+double ByHand(int count)
+{
+    const double Ps = 1.1, Pt = 0.6, lo = 0.025, hi = 0.075, W = 1.0, H = 0.5;
+    const double brick[3] = {1.0, 0.58, 0.19}, mortar[3] = {0.58, 0.58, 0.58};
+    double sum = 0;
+    for (int i = 0; i < count; ++i) {
+        double u = std::fmod(g_s[i], Ps);
+        if (u < 0)
+            u += Ps;
+        u *= 1 / Ps;
+        double v = std::fmod(g_t[i], 2 * Pt);
+        if (v < 0)
+            v += 2 * Pt;
+        v *= 0.5 * (1 / Pt);
+        if (v < 0.5) {
+            v *= 2;
+        } else {
+            v = (v - 0.5) * 2;
+            u = u > 0.5 ? u - 0.5 : u + 0.5;
+        }
+        const double m =
+            LiSmoothStep(lo / Ps, hi / Ps, u) * (1 - LiSmoothStep((lo + W) / Ps, (hi + W) / Ps, u)) *
+            LiSmoothStep(lo / Pt, hi / Pt, v) * (1 - LiSmoothStep((lo + H) / Pt, (hi + H) / Pt, v));
+        for (int c = 0; c < 3; ++c)
+            sum += mortar[c] + m * (brick[c] - mortar[c]);
+    }
+    return sum;
+}
+
+void BM_BrickPointEntry(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ThroughTheEntry(2, kSamples));
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
+void BM_BrickFilteredEntry(benchmark::State &state)
+{
+    g_width = 0.8;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ThroughTheEntry(3, kSamples));
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
+void BM_BrickFormulaLoop(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ByHand(kSamples));
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
+LtStatus Construct()
+{
+    return rls_shader_arguments_dictionary() | rls_wrapped_brick_colour();
+}
+
+} // namespace
+
+BENCHMARK(BM_BrickPointEntry)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrickFilteredEntry)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrickFormulaLoop)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    LiSystemInitialise();
+    LiInstallModule(LiEntryMemory);
+    LiInstallModule(LiEntryShaderDatabase);
+    FakeShadingInstall();
+    LiInstallModule(LiEntrySuperLiteShaders);
+    LiInstallModule(BenchConstructorsEntry<Construct>);
+    LiSystemStart();
+    RlShadingContext *c = RlShadingContextGet();
+    auto *aa = c ? static_cast<RlAAState *>(c->aaState) : nullptr;
+    if (!(g_brick = LiShaderCreate(0x50001, "wrapped brick")) || LiShaderReset(g_brick) != 0 || !aa) {
+        std::fprintf(stderr, "the shading kit could not be set up\n");
+        return 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        aa->stRange[i] = Footprint;
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> any(-50, 50);
+    for (int i = 0; i < kSamples; ++i)
+        g_s.push_back(any(random)), g_t.push_back(any(random));
+    // Both ways must agree before they are timed.
+    const double ours = ThroughTheEntry(2, 1000), peer = ByHand(1000);
+    if (std::fabs(ours - peer) > 1e-9 * std::fabs(peer)) {
+        std::fprintf(stderr, "the entry gives %.17g, the formula %.17g\n", ours, peer);
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios(
+        {{"BM_BrickPointEntry/iterations:3/real_time", "BM_BrickFormulaLoop/iterations:3/real_time"},
+         {"BM_BrickFilteredEntry/iterations:3/real_time", "BM_BrickFormulaLoop/iterations:3/real_time"}});
+    benchmark::Shutdown();
+    LiShaderDestroy(g_brick);
+    LiSystemTerminate();
+    return 0;
+}

@@ -1,0 +1,309 @@
+// Random arguments on every pattern shader of the lite library, as
+// documents and scripts may hold them: NaN, infinities, 0, huge and
+// negative sizes, values of other types, stored past the checks or set
+// through them. Each shader is reset and both entries evaluated at random
+// points and footprints. From finite points and footprints of moderate
+// size every colour lies within its two colours and every coverage within
+// its two coverages; nothing crashes, reads out of bounds or leaks.
+#include "ShadingFuzzKit.h"
+#include "dr_drivr.h"
+#include "lidriver.h"
+#include "lishlite.h"
+#include "lishslte.h"
+#include "sh_pipe.h"
+#include "si_aautl.h"
+#include "ss_entry.h"
+#include "st_cnstr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+
+constexpr int kMaxOperations = 48;
+struct Shader
+{
+    LtNat32 shaderClass;
+    const char *name;
+    LtNat32 arguments;
+    // The two colour (or coverage) arguments the output lies between.
+    LtNat32 first, second;
+    const char *names[6];
+};
+const Shader kShaders[] = {
+    {0x50001,
+     "wrapped brick",
+     13,
+     4,
+     5,
+     {"scale", "brick width", "brick height", "mortar size", "fuzz", "brick colour"}},
+    {0x50001, "wrapped grid", 14, 4, 5, {"scale", "width", "height", "grid size", "fuzz", "grid colour"}},
+    {0x50001, "wrapped checker", 5, 1, 2, {"scale", "fuzz", "size", "odd colour", "even colour", "fuzz"}},
+    {0x50001, "wrapped s stripe", 6, 2, 3, {"scale", "width", "fuzz", "size", "stripe colour", "fuzz"}},
+    {0x50001, "wrapped t stripe", 6, 2, 3, {"scale", "width", "fuzz", "size", "stripe colour", "fuzz"}},
+    {0x50001, "wrapped diagonal", 6, 2, 3, {"scale", "width", "fuzz", "size", "stripe colour", "fuzz"}},
+    {0x50001,
+     "wrapped polka",
+     11,
+     4,
+     5,
+     {"scale", "separation", "radius", "edge softness", "spot colour", "scale"}},
+    {0x50001,
+     "solid polka",
+     9,
+     4,
+     5,
+     {"scale", "separation", "radius", "edge softness", "spot colour", "scale"}},
+    {0x50003, "wrapped square", 13, 6, 7, {"s min", "s max", "t min", "s fuzz", "scale", "inside coverage"}},
+    {0x50003, "wrapped grid", 10, 0, 0, {"scale", "width", "height", "grid size", "fuzz", "transparency"}},
+    {0x50003,
+     "wrapped checker",
+     5,
+     1,
+     2,
+     {"scale", "odd coverage", "even coverage", "fuzz", "size", "scale"}},
+    {0x50001, "cubes", 4, 1, 2, {"scale", "odd colour", "even colour", "size", "scale", "size"}},
+    // Checked finite only (first and second alike): a gradient and a
+    // generator's tile colours.
+    {0x50001, "chrome", 4, 0, 0, {"base colour", "vector", "mix", "vector", "mix", "base colour"}},
+    {0x50001,
+     "wrapped roof tiles",
+     16,
+     0,
+     0,
+     {"scale", "tile length", "tile width", "tile thickness", "fuzz", "colour variation scale"}},
+};
+constexpr int kShaderCount = sizeof kShaders / sizeof kShaders[0];
+
+LtStatus Constructors()
+{
+    LtStatus status = rls_shader_arguments_dictionary();
+    for (auto c : {rls_wrapped_brick_colour, rls_wrapped_grid_colour, rls_wrapped_checker_colour,
+                   rls_wrapped_s_stripe_colour, rls_wrapped_t_stripe_colour, rls_wrapped_diagonal_colour,
+                   rls_wrapped_polka_colour, rls_solid_polka_colour, rls_wrapped_square_transparency,
+                   rls_wrapped_grid_transparency, rls_wrapped_checker_transparenc, rls_cubes_colour,
+                   rls_chrome_colour, rls_wrapped_roof_tiles_colour})
+        status |= c();
+    return status;
+}
+
+LtStatus ConstructorsEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 241},
+        .initialise = Constructors,
+        .name = "lite constructors",
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+// The footprint the next filtered evaluation is given.
+bool g_hasFootprint = false;
+double g_range[4], g_diagonal[4];
+
+LtStatus Range(RlShadingContext *, double *range)
+{
+    if (!g_hasFootprint)
+        return 0x20000102;
+    std::copy_n(g_range, 4, range);
+    return 0;
+}
+
+LtStatus RangeExtended(RlShadingContext *, double *range, double *diagonal)
+{
+    if (!g_hasFootprint)
+        return 0x20000102;
+    std::copy_n(g_range, 4, range);
+    std::copy_n(g_diagonal, 4, diagonal);
+    return 0;
+}
+
+bool Start()
+{
+    LiSystemInitialise();
+    LiInstallModule(LiEntryMemory);
+    LiInstallModule(LiEntryShaderDatabase);
+    LiInstallModule(LiEntryView);
+    LiInstallModule(LiEntryShader);
+    LiInstallModule(LiEntryDriver);
+    LiInstallModule(LiEntrySuperLiteShaders);
+    LiInstallModule(ConstructorsEntry);
+    if (LiSystemStart() != 0)
+        return false;
+    LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(ShadingFuzzQuiet));
+    RlShadingContext *c = RlShadingContextGet();
+    auto *aa = c ? static_cast<RlAAState *>(c->aaState) : nullptr;
+    if (!aa)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        aa->stRange[i] = Range;
+        aa->stRangeExtended[i] = RangeExtended;
+    }
+    return true;
+}
+
+using Reader = ShadingFuzzReader;
+
+double AnyReal(Reader &in)
+{
+    switch (in.Byte() % 8) {
+    case 0:
+        return std::nan("");
+    case 1:
+        return in.Byte() % 2 ? INFINITY : -INFINITY;
+    case 2:
+        return 0;
+    case 3:
+        return (in.Byte() % 2 ? 1 : -1) * std::ldexp(1.0, in.Byte() * 4 - 512);
+    case 4:
+        return in.Real();
+    case 5:
+        return 1e300;
+    default:
+        return (static_cast<int>(in.Byte()) - 64) / 16.0;
+    }
+}
+
+LtData AnyValue(Reader &in)
+{
+    LtData d{};
+    switch (in.Byte() % 4) {
+    case 0:
+        d.type = LtTypeColour;
+        for (int i = 0; i < 3; ++i)
+            d.value.v[i] = AnyReal(in);
+        break;
+    case 1:
+        d.type = LtTypeInt32;
+        d.value.i32 = static_cast<LtInt32>(in.Byte()) - 128;
+        break;
+    default:
+        d.type = LtTypeFloat;
+        d.value.d = AnyReal(in);
+        break;
+    }
+    return d;
+}
+
+void Check(bool ok)
+{
+    if (!ok)
+        __builtin_trap();
+}
+
+// Whether v lies between the two values, with room for rounding.
+bool Between(double v, double a, double b)
+{
+    const double lo = std::min(a, b), hi = std::max(a, b), room = 1e-9 * (std::fabs(lo) + std::fabs(hi) + 1);
+    return std::isfinite(v) && v >= lo - room && v <= hi + room;
+}
+
+// Names the shader and the value out of its range before the trap.
+void CheckValue(const Shader &shader, int entry, double v, double a, double b)
+{
+    if (!Between(v, a, b)) {
+        std::fprintf(stderr, "%s entry %d: %.17g outside [%.17g, %.17g]\n", shader.name, entry + 2, v, a, b);
+        __builtin_trap();
+    }
+}
+
+void CheckOutput(const Shader &shader, int entry, LtShader s, const RlShaderGlobals *g)
+{
+    void *data = RlShaderGetDataFast(s);
+    if (shader.shaderClass == 0x50001 && shader.first == shader.second) {
+        for (double c : g->Co)
+            CheckValue(shader, entry, c, -1e300, 1e300);
+    } else if (shader.shaderClass == 0x50001) {
+        double a[3], b[3];
+        RlStColour(data, shader.first, a);
+        RlStColour(data, shader.second, b);
+        for (int i = 0; i < 3; ++i)
+            CheckValue(shader, entry, g->Co[i], a[i], b[i]);
+    } else if (shader.first == 6) {
+        // The square's coverages are the ones its last prepare recorded
+        // (values stored past the checks wait for the next one).
+        LtData recorded{};
+        RlShaderDataGetItem(data, 2, 18, &recorded);
+        CheckValue(shader, entry, g->alpha, recorded.value.v[0], recorded.value.v[0] + recorded.value.v[1]);
+    } else if (shader.first != shader.second) {
+        CheckValue(shader, entry, g->alpha, RlStReal(data, shader.first), RlStReal(data, shader.second));
+    } else {
+        CheckValue(shader, entry, g->alpha, 0, 1);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool started = Start();
+    if (!started)
+        return 0;
+    Reader in{data, size};
+    LtShader shaders[kShaderCount] = {};
+    for (int i = 0; i < kShaderCount; ++i)
+        Check((shaders[i] = LiShaderCreate(kShaders[i].shaderClass, kShaders[i].name)) != nullptr);
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    Check(g != nullptr);
+    for (int op = 0; op < kMaxOperations && in.size; ++op) {
+        const int which = in.Byte() % kShaderCount;
+        const Shader &shader = kShaders[which];
+        LtShader s = shaders[which];
+        switch (in.Byte() % 4) {
+        case 0: {
+            // A value stored as a document holds it, past the checks.
+            const LtData v = AnyValue(in);
+            const LtNat32 at = in.Byte() % shader.arguments;
+            LtData held{};
+            RlShaderDataGetItem(RlShaderGetDataFast(s), 1, at, &held);
+            if (held.type == v.type)
+                RlShaderDataSetItem(RlShaderGetDataFast(s), 1, at, &v);
+            break;
+        }
+        case 1: {
+            // A value set through the checks (refused or converted).
+            const LtData v = AnyValue(in);
+            LiShaderSetArg(s, shader.names[in.Byte() % 6], &v);
+            break;
+        }
+        default: {
+            g->P = g->storageP;
+            g->N = g->storageN;
+            const bool moderate = in.Byte() % 4 != 0;
+            auto real = [&] { return moderate ? (static_cast<int>(in.Byte()) - 128) / 8.0 : AnyReal(in); };
+            g->s = real(), g->t = real();
+            for (int i = 0; i < 3; ++i)
+                g->P[i] = real(), g->N[i] = real(), g->unitI[i] = real();
+            g_hasFootprint = in.Byte() % 4 != 0;
+            for (int i = 0; i < 4; i += 2) {
+                const double lo = real(), width = std::fabs(real()) * (in.Byte() % 2 ? 1 : 1e-4);
+                g_range[i] = lo, g_range[i + 1] = lo + width;
+                const double d = real(), dw = std::fabs(real());
+                g_diagonal[i] = d, g_diagonal[i + 1] = d + dw;
+            }
+            LiShaderReset(s);
+            LtFunc *pair = RlShaderGetEvaluationPair(s);
+            Check(pair != nullptr);
+            for (int entry = 0; entry < 2; ++entry) {
+                g->alpha = 0;
+                for (int i = 0; i < 3; ++i)
+                    g->Co[i] = g->To[i] = 0;
+                auto evaluate = reinterpret_cast<RlStEvaluateFunc>(pair[entry]);
+                Check(evaluate != nullptr);
+                evaluate(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s));
+                if (moderate)
+                    CheckOutput(shader, entry, s, g);
+            }
+            break;
+        }
+        }
+    }
+    for (LtShader s : shaders)
+        LiShaderDestroy(s);
+    return 0;
+}

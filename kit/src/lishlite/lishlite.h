@@ -1,0 +1,48 @@
+// The lite shader library (module 74, "lishlite"): its module entry, the
+// interpreter's forms of its two module functions, the checker helpers
+// its checker shaders share, and the constructors of its compiled pattern
+// shaders, which the kit's start-up runs among its built-in list.
+#pragma once
+
+#include "lisystem.h"
+
+inline constexpr LtNat32 kRlLiteModule = 74;
+inline constexpr LtNat32 kRlLiteVersion = 0x07048326;
+
+// Module entry and steps.
+LI_EXPORT LtStatus LiEntryLiteShaders(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiInitialiseLiteShaders(void);
+// Registers the two module functions with the interpreter once; 0 when the
+// interpreter is absent or already knows them.
+LI_EXPORT LtStatus RlLiteShadersInterpRegister(void);
+LI_EXPORT LtStatus RlLiteShadersInterpEntry(LtData *arguments, void *call, LtData *result);
+LI_EXPORT LtStatus RlLiteShadersInterpInitialise(LtData *arguments, void *call, LtData *result);
+
+// Checkerboards of cells 1 / k in texture coordinates: the hard value (1
+// where the halves of s and t differ), the value with edges blended over w
+// (0.05 for the fixed form), and the share of a footprint in cell units
+// that lies in same-half squares.
+LI_EXPORT double RlCheckerStep(double s, double t, double k);
+LI_EXPORT double RlCheckerSmooth(double s, double t, double k, double w);
+LI_EXPORT double RlCheckerSmoothFixed(double s, double t, double k);
+LI_EXPORT double RlCheckerArea(double s0, double s1, double t0, double t1);
+
+// Constructors of the compiled shaders.
+LI_EXPORT LtStatus rls_wrapped_brick_colour(void);
+LI_EXPORT LtStatus rls_wrapped_s_stripe_colour(void);
+LI_EXPORT LtStatus rls_wrapped_t_stripe_colour(void);
+LI_EXPORT LtStatus rls_wrapped_grid_colour(void);
+LI_EXPORT LtStatus rls_wrapped_checker_colour(void);
+LI_EXPORT LtStatus rls_wrapped_polka_colour(void);
+LI_EXPORT LtStatus rls_solid_polka_colour(void);
+LI_EXPORT LtStatus rls_wrapped_diagonal_colour(void);
+LI_EXPORT LtStatus rls_wrapped_roof_tiles_colour(void);
+LI_EXPORT LtStatus rls_cubes_colour(void);
+LI_EXPORT LtStatus rls_chrome_colour(void);
+LI_EXPORT LtStatus rls_base_colour(void);
+LI_EXPORT LtStatus rls_wrapped_square_transparency(void);
+LI_EXPORT LtStatus rls_wrapped_grid_transparency(void);
+LI_EXPORT LtStatus rls_wrapped_checker_transparenc(void);
+// The square cut-out's coverage at (s, t) from an instance's edge record;
+// 0x20000012 without a record or an answer.
+LI_EXPORT LtStatus RlSquareCoverage(double s, double t, const void *record, double *alpha);

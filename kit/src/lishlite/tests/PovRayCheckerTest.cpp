@@ -1,0 +1,104 @@
+// The checker, polka and stripe colours against POV-Ray on a floor seen
+// from straight above, lit by ambient light alone so every pixel is the
+// pigment's colour: POV-Ray's own checker pattern, and the polka spots and
+// the stripes written as POV-Ray function pigments (floor and select),
+// beside our
+// point entries sampled at the same pixel centres; the pictures may differ
+// in at most 1% of their pixels (ImageMagick's count).
+#include "LiteFixture.h"
+#include "PovHarness.h"
+
+#include <cstdio>
+
+namespace
+{
+
+class PovRayPatternTest : public LiteTest
+{
+protected:
+    // Renders the floor with POV-Ray's pigment and with our shader; the
+    // count of differing pixels, or -1 when either could not be made.
+    long Differing(LtShader s, const std::string &pigment)
+    {
+        PovScene scene;
+        scene.camera.location = {0, 6, 0};
+        scene.camera.lookAt = {0, 0.25, 0};
+        scene.camera.up = {0, 0, 1};
+        scene.camera.angle = 40;
+        scene.camera.width = scene.camera.height = 160;
+        scene.ambient = {1, 1, 1};
+        PovMesh floor = PovFloor(0.25, 3);
+        floor.finish = "ambient 1 diffuse 0";
+        floor.pigment = pigment;
+        scene.meshes.push_back(floor);
+        std::string folder, log;
+        const PovPicture theirs = PovRender(scene, &folder, &log);
+        if (theirs.rgb.empty()) {
+            ADD_FAILURE() << log;
+            return -1;
+        }
+        const PovPicture ours = PovTrace(scene, [&](const PovHit &hit) {
+            const Colour c = Shade(s, hit.point[0], hit.point[2]);
+            return PovVector{c[0], c[1], c[2]};
+        });
+        const std::string a = folder + "/theirs.ppm", b = folder + "/ours.ppm";
+        long differing = -1;
+        if (PovWritePpm(theirs, a) && PovWritePpm(ours, b))
+            differing = PovCompareAbsoluteError(a, b);
+        PovRemoveFolder(folder);
+        return differing;
+    }
+};
+
+} // namespace
+
+TEST_F(PovRayPatternTest, TheCheckerMatchesPovRaysChecker)
+{
+    LtShader c = Made(0x50001, "wrapped checker");
+    ASSERT_NE(c, nullptr);
+    // Channels whole in 8 bits, so both pictures round them alike.
+    SetColour(c, "odd colour", {0.8, 0.6, 0.2});
+    SetColour(c, "even colour", {0.2, 0.4, 0.6});
+    ASSERT_EQ(LiShaderReset(c), 0u);
+    // Squares 0.5 wide; POV-Ray's first colour where the cell indices sum
+    // even, ours (the odd colour) where s and t lie in the same half.
+    const long differing = Differing(c, "checker rgb <0.8, 0.6, 0.2>, rgb <0.2, 0.4, 0.6> scale 0.5");
+    ASSERT_GE(differing, 0);
+    EXPECT_LE(differing, 160 * 160 / 100);
+}
+
+TEST_F(PovRayPatternTest, ThePolkaMatchesItsFunctionPigment)
+{
+    LtShader p = Made(0x50001, "wrapped polka");
+    ASSERT_NE(p, nullptr);
+    SetReal(p, "edge softness", 0);
+    SetColour(p, "spot colour", {1, 0, 0});
+    SetColour(p, "background colour", {1, 1, 1});
+    ASSERT_EQ(LiShaderReset(p), 0u);
+    // Cells of 1, spots of radius 0.4 about each cell's centre: 1 outside.
+    const std::string outside =
+        "function { select(pow(0.5 - (x - floor(x)), 2) + pow(0.5 - (z - floor(z)), 2) - "
+        "0.16, 0, 0, 1) }";
+    const long differing = Differing(p, outside + " color_map { [0 rgb <1, 0, 0>] [1 rgb <1, 1, 1>] }");
+    ASSERT_GE(differing, 0);
+    EXPECT_LE(differing, 160 * 160 / 100);
+}
+
+TEST_F(PovRayPatternTest, TheStripesMatchTheirFunctionPigments)
+{
+    for (const char *name : {"wrapped s stripe", "wrapped t stripe"}) {
+        SCOPED_TRACE(name);
+        const bool alongS = std::string(name) == "wrapped s stripe";
+        LtShader s = Made(0x50001, name);
+        ASSERT_NE(s, nullptr);
+        SetReal(s, "fuzz", 0);
+        SetReal(s, "width", 0.3);
+        ASSERT_EQ(LiShaderReset(s), 0u);
+        // The stripe covers the fraction of s in (0, 0.3] of each unit.
+        const std::string c = alongS ? "x" : "z";
+        const std::string stripe = "function { select(" + c + " - floor(" + c + ") - 0.3, 1, 1, 0) }";
+        const long differing = Differing(s, stripe + " color_map { [0 rgb <1, 1, 1>] [1 rgb <1, 0, 0>] }");
+        ASSERT_GE(differing, 0);
+        EXPECT_LE(differing, 160 * 160 / 100);
+    }
+}

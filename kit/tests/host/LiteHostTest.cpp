@@ -1,0 +1,58 @@
+// The lite library as a host reaches it through libzurtkit.so alone: the
+// kit's built-in registration makes every pattern shader, found by class
+// and name; an instance takes an argument, is prepared and reads it back.
+#include "KitHost.h"
+#include "lishaddb.h"
+
+#include <gtest/gtest.h>
+
+TEST(LiteHostTest, TheLibraryMakesThePatternShaders)
+{
+    ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+    const struct
+    {
+        LtNat32 shaderClass;
+        const char *name, *argument;
+    } cases[] = {
+        {0x50001, "wrapped brick", "mortar colour"},
+        {0x50001, "wrapped checker", "odd colour"},
+        {0x50001, "wrapped grid", "grid colour"},
+        {0x50001, "wrapped s stripe", "stripe colour"},
+        {0x50001, "wrapped t stripe", "stripe colour"},
+        {0x50001, "wrapped diagonal", "stripe colour"},
+        {0x50001, "wrapped polka", "spot colour"},
+        {0x50001, "solid polka", "spot colour"},
+        {0x50001, "cubes", "odd colour"},
+        {0x50001, "wrapped roof tiles", "tile colour 1"},
+        {0x50001, "chrome", "base colour"},
+        {0x50003, "wrapped square", "inside coverage"},
+        {0x50003, "wrapped grid", "transparency"},
+        {0x50003, "wrapped checker", "odd coverage"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LtShader s = LiShaderCreate(c.shaderClass, c.name);
+        ASSERT_NE(s, nullptr);
+        LtData value{};
+        if (c.shaderClass == 0x50001) {
+            value.type = LtTypeColour;
+            value.value.v[0] = 0.25, value.value.v[1] = 0.5, value.value.v[2] = 0.75;
+        } else {
+            value.type = LtTypeFloat;
+            value.value.d = 0.25;
+        }
+        ASSERT_EQ(LiShaderSetArg(s, c.argument, &value), 0u);
+        EXPECT_EQ(LiShaderReset(s), 0u);
+        LtData back{};
+        ASSERT_EQ(LiShaderGetArg(s, c.argument, &back), 0u);
+        EXPECT_EQ(back.type, value.type);
+        EXPECT_EQ(back.value.v[0], 0.25);
+        LiShaderDestroy(s);
+    }
+    // "base" is a colour here, a different prototype from other classes'.
+    LtShader base = LiShaderCreate(0x50001, "base");
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(LiShaderReset(base), 0u);
+    LiShaderDestroy(base);
+    LiSystemTerminate();
+}
