@@ -42,6 +42,8 @@ protected:
     {
         LiLightListSet(nullptr);
         LiGenericReferenceDestroy(list, nullptr);
+        for (LtGenericLight l : records)
+            LiLightGenericLightDestroy(l);
         for (LtShader s : made)
             LiShaderDestroy(s);
         for (RlAnisotropicTable *t : tables)
@@ -57,6 +59,7 @@ protected:
             LtShader s = TestDistantLightMake(light, &record);
             ASSERT_NE(s, nullptr);
             made.push_back(s);
+            records.push_back(record);
             list = LiGenericReferenceAppend(list, LiGenericReferenceCreate(s));
         }
         ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
@@ -79,6 +82,7 @@ protected:
     RlShaderGlobals *globals = nullptr;
     RlGenericReference *list = nullptr;
     std::vector<LtShader> made;
+    std::vector<LtGenericLight> records;
     std::vector<RlAnisotropicTable *> tables;
 };
 
