@@ -1,9 +1,11 @@
 // The sky light's render data: the six sky models against the published
 // formulas (computed with numpy in data/make-sky-luminance.py), the
 // settings' ranges and warnings, the sky frame, the subdivision levels and
-// the direction query's angles.
+// the direction query's angles, the colour in use from the photometry and the
+// radiance it gives.
 #include "../pr_sky.h"
 #include "ProTestKit.h"
+#include "liphoto.h"
 
 #include <cmath>
 #include <fstream>
@@ -367,4 +369,50 @@ TEST_F(SkyLightTest, HemisphereRootsCoverTheSkyAboveOneDegree)
     RlSkyRenderData *empty = LiLightSkyRenderDataCreate();
     EXPECT_EQ(RlSkyLuminance(empty, 45, 0), 0);
     LiLightSkyRenderDataDestroy(empty);
+}
+
+TEST_F(SkyLightTest, TheColourInUseComesFromThePhotometryAndTheRadianceCarriesTheLuminance)
+{
+    // Unprepared data has no radiance.
+    double colour[3] = {5, 5, 5};
+    EXPECT_EQ(RlSkyRadianceColour(data, 30, 10, colour), 0x40000002u);
+    EXPECT_EQ(colour[0] + colour[1] + colour[2], 0.0);
+    LtData given{};
+    given.type = LtTypeColour;
+    given.value.v[0] = 1, given.value.v[1] = 0.5, given.value.v[2] = 0.25;
+    ASSERT_EQ(LiLightSkyRenderDataSetArg(data, kRlSkyArgColour, &given), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgTemperature, 6500), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgIntensity, 2), 0u);
+    ASSERT_EQ(SetWord(kRlSkyArgUnits, 0), 0u);
+    // Without the photometry's colours the light's own colour is in use.
+    ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieClear, 30, 0));
+    EXPECT_EQ(data->colourInUse, data->colour);
+    EXPECT_EQ(data->temperatureColourMade, 0u);
+    EXPECT_NEAR(data->zenithLuminance, 2 * (47.1 + 117.2 * 0.5 + 14.7 * 0.25), 1e-9);
+    // With them, the colour of 6500 K filtered by the colour, made once
+    // however often the data is prepared and given back at destroy.
+    ASSERT_EQ(RlPhotoColourInitialise(), 0u);
+    ASSERT_EQ(RlSkyRenderDataPrepare(data), 0u);
+    ASSERT_EQ(RlSkyRenderDataPrepare(data), 0u);
+    EXPECT_EQ(RlPhotoColourHandlesLive(), 1);
+    EXPECT_NE(data->colourInUse, data->colour);
+    EXPECT_EQ(data->temperatureColourMade, 1u);
+    EXPECT_NEAR(data->zenithLuminance, 2 * LiPhotoConvertToPhoto(data->colourInUse), 1e-9);
+    // The radiance's luminous value is the sky's luminance, in the colour
+    // in use.
+    for (double altitude : {0.0, 20.0, 60.0, 90.0}) {
+        ASSERT_EQ(RlSkyRadianceColour(data, altitude, 45, colour), 0u);
+        const double luminance = RlSkyLuminance(data, altitude, 45);
+        EXPECT_NEAR(LiPhotoConvertToPhoto(colour), luminance, 1e-12 * luminance) << altitude;
+        EXPECT_NEAR(colour[1] / colour[0], data->colourInUse[1] / data->colourInUse[0], 1e-12);
+    }
+    EXPECT_EQ(RlSkyColourRelease(data), 0u);
+    EXPECT_EQ(RlPhotoColourHandlesLive(), 0);
+    EXPECT_EQ(data->colourInUse, data->colour);
+    ASSERT_EQ(RlSkyRenderDataPrepare(data), 0u);
+    EXPECT_EQ(RlPhotoColourHandlesLive(), 1);
+    EXPECT_EQ(LiLightSkyRenderDataDestroy(data), 0u);
+    data = nullptr;
+    EXPECT_EQ(RlPhotoColourHandlesLive(), 0);
+    EXPECT_EQ(RlPhotoColourTerminate(), 0u);
 }
