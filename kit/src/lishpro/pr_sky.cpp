@@ -5,6 +5,7 @@
 #include "limemman.h"
 #include "liphoto.h"
 #include "pr_sky.h"
+#include "pr_skyhm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,6 +195,7 @@ LtStatus LiLightSkyRenderDataDestroy(RlSkyRenderData *data)
 {
     if (!data)
         return 0;
+    RlSkyHemisphereDestroy(data);
     const LtStatus status = RlSkyColourRelease(data);
     LiDeallocate(data);
     return status;

@@ -6,6 +6,8 @@
 #include "../pr_sky.h"
 #include "ProTestKit.h"
 #include "liphoto.h"
+#include "../pr_skyhm.h"
+#include "sh_light.h"
 
 #include <cmath>
 #include <fstream>
@@ -415,4 +417,128 @@ TEST_F(SkyLightTest, TheColourInUseComesFromThePhotometryAndTheRadianceCarriesTh
     data = nullptr;
     EXPECT_EQ(RlPhotoColourHandlesLive(), 0);
     EXPECT_EQ(RlPhotoColourTerminate(), 0u);
+}
+
+namespace
+{
+
+// The sky's samples at a point whose surface vector is the given one.
+std::vector<_LtLightSample *> SkySamples(RlSkyRenderData *data, const double surface[3], bool *served)
+{
+    _LtLightContext request{};
+    std::memcpy(request.direction, surface, sizeof request.direction);
+    _LtLightSample *chain = nullptr;
+    EXPECT_EQ(LiLightSkySamplesInitialise(&request, &chain, data), 0u);
+    if (!request.words[0]) {
+        LtInt32 changed = -1;
+        EXPECT_EQ(RlSkyRefineSolution(&request, &chain, data, &changed), 0u);
+    }
+    *served = request.words[0] != 0;
+    std::vector<_LtLightSample *> out;
+    for (_LtLightSample *s = chain; s;) {
+        out.push_back(s);
+        s = s->visible;
+        if (s == chain)
+            break;
+    }
+    return out;
+}
+
+double LuminousSum(const std::vector<_LtLightSample *> &samples)
+{
+    double sum = 0;
+    for (const _LtLightSample *s : samples)
+        sum += LiPhotoConvertToPhoto(s->colour);
+    return sum;
+}
+
+} // namespace
+
+TEST_F(SkyLightTest, AClearViewGivesTheFirstLevelsTrianglesAndTheirSumIsTheSkysIntegral)
+{
+    ASSERT_EQ(SetVector(kRlSkyArgColour, 1, 1, 1), 0u);
+    // Level 3 at both ends: no refinement.
+    ASSERT_EQ(SetDouble(kRlSkyArgMinLod, 0.6), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMaxLod, 0.6), 0u);
+    ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieOvercast, 30, 0));
+    ASSERT_EQ(RlSkyHemisphereBuild(data), 0u);
+    const double up[3] = {0, 0, 1};
+    bool served = false;
+    const std::vector<_LtLightSample *> samples = SkySamples(data, up, &served);
+    EXPECT_TRUE(served);
+    ASSERT_EQ(samples.size(), 4u * 64u);
+    // Overcast: the integral of Lz (1 + 2 sin a)/3 over the sky above 1
+    // degree is 2 pi Lz/3 (2 - s - s^2), s the sine of 1 degree.
+    const double s = std::sin(kPi / 180), lz = data->zenithLuminance;
+    const double integral = 2 * kPi * lz / 3 * (2 - s - s * s);
+    EXPECT_NEAR(LuminousSum(samples), integral, 0.005 * integral);
+    // The midpoints are shared: a disc of 256 triangles with 32 boundary
+    // edges has 400 edges and 145 vertices, each evaluated once, and each
+    // centre once.
+    RlSkyHemisphereCounts counts = RlSkyHemisphereCount(data);
+    EXPECT_EQ(counts.vertices, 145u);
+    EXPECT_EQ(counts.evaluations, 145u + 256u);
+    // A second point reuses the tree.
+    const std::vector<_LtLightSample *> again = SkySamples(data, up, &served);
+    EXPECT_EQ(again.size(), 256u);
+    EXPECT_EQ(RlSkyHemisphereCount(data).triangles, counts.triangles);
+}
+
+TEST_F(SkyLightTest, PointsFacingAwayFromUpGetNoSkyAndASteepOneSomeOfIt)
+{
+    ASSERT_EQ(SetVector(kRlSkyArgColour, 1, 1, 1), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMinLod, 0.2), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMaxLod, 0.2), 0u);
+    ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieClear, 40, 90));
+    ASSERT_EQ(RlSkyHemisphereBuild(data), 0u);
+    const double down[3] = {0, 0, -1};
+    bool served = true;
+    EXPECT_TRUE(SkySamples(data, down, &served).empty());
+    const double t = 178 * kPi / 180;
+    const double steep[3] = {std::sin(t), 0, std::cos(t)};
+    const std::vector<_LtLightSample *> some = SkySamples(data, steep, &served);
+    EXPECT_FALSE(some.empty());
+    EXPECT_LT(some.size(), 16u);
+    // Only the triangles near the horizon the surface sees light it.
+    for (const _LtLightSample *s : some)
+        EXPECT_LT(s->direction[2], 0.5);
+    // Without a hemisphere or a request there is nothing to sample.
+    _LtLightContext request{};
+    _LtLightSample *chain = nullptr;
+    EXPECT_EQ(LiLightSkySamplesInitialise(nullptr, &chain, data), kRlProBadArgument);
+    RlSkyHemisphereDestroy(data);
+    EXPECT_EQ(LiLightSkySamplesInitialise(&request, &chain, data), kRlProBadArgument);
+}
+
+TEST_F(SkyLightTest, RefinementSplitsWhereTheSkyVariesUntilTheBoundHolds)
+{
+    ASSERT_EQ(SetVector(kRlSkyArgColour, 1, 1, 1), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMinLod, 0), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMaxLod, 2), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgErrorBound, 0.001), 0u);
+    ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieClear, 35, 120));
+    ASSERT_EQ(RlSkyHemisphereBuild(data), 0u);
+    // The vertical surface sees half the sky, the sun's side brighter.
+    const double side[3] = {1, 0, 0};
+    bool served = false;
+    const std::vector<_LtLightSample *> samples = SkySamples(data, side, &served);
+    EXPECT_TRUE(served);
+    EXPECT_GT(samples.size(), 4u);
+    // The oracle: a midpoint sum of the luminance over the sky above 1
+    // degree, on the side the surface faces.
+    double integral = 0;
+    const int na = 600, nz = 1200;
+    const double a0 = kPi / 180, da = (kPi / 2 - a0) / na, dz = 2 * kPi / nz;
+    for (int i = 0; i < na; ++i) {
+        const double a = a0 + (i + 0.5) * da;
+        for (int j = 0; j < nz; ++j) {
+            const double z = (j + 0.5) * dz;
+            double d[3];
+            RlSkyDirection(data, z / kPi * 180, 90 - a / kPi * 180, d);
+            if (d[0] <= 0.008726535498373935)
+                continue;
+            integral += RlSkyLuminance(data, a / kPi * 180, z / kPi * 180) * std::cos(a) * da * dz;
+        }
+    }
+    EXPECT_NEAR(LuminousSum(samples), integral, 0.01 * integral);
 }
