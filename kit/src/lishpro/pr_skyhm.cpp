@@ -160,8 +160,11 @@ void Evaluate(Hemisphere *h, const RlSkyRenderData *data, const _LtLightContext 
         for (const Sample *v : centreOf->corners)
             counts = counts || v->cosine > kHalfDegree;
     double radiance[3] = {0, 0, 0};
-    if (!counts || !(s->luminance > 0) ||
-        LiPhotoConvertToRadio(s->luminance, data->colourInUse, radiance) != 0) {
+    // A luminance out of range (an intensity near the largest double makes
+    // it infinite) gives no light rather than an infinite or undefined one.
+    if (!counts || !(s->luminance > 0) || !std::isfinite(s->luminance) ||
+        LiPhotoConvertToRadio(s->luminance, data->colourInUse, radiance) != 0 ||
+        !std::isfinite(radiance[0]) || !std::isfinite(radiance[1]) || !std::isfinite(radiance[2])) {
         std::memset(s->sample.colour, 0, sizeof s->sample.colour);
         s->visibility = s->visibleLuminance = 0;
         s->status = kDark;
