@@ -542,3 +542,35 @@ TEST_F(SkyLightTest, RefinementSplitsWhereTheSkyVariesUntilTheBoundHolds)
     }
     EXPECT_NEAR(LuminousSum(samples), integral, 0.01 * integral);
 }
+
+TEST_F(SkyLightTest, RefinementStopsAtTheLastLevelWhateverTheErrorLeft)
+{
+    ASSERT_EQ(SetVector(kRlSkyArgColour, 1, 1, 1), 0u);
+    // Levels 0 to 3 and the tightest bound: a wall facing the sun sees part
+    // of a clear sky that would split further, but no triangle goes below
+    // level 3.
+    ASSERT_EQ(SetDouble(kRlSkyArgMinLod, 0), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMaxLod, 0.6), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgErrorBound, 0), 0u);
+    ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieClear, 10, 0));
+    ASSERT_EQ(data->lastLevel, 3u);
+    EXPECT_EQ(data->errorBound, 0.001);
+    ASSERT_EQ(RlSkyHemisphereBuild(data), 0u);
+    const double wall[3] = {0, 1, 0};
+    bool served = false;
+    const std::vector<_LtLightSample *> samples = SkySamples(data, wall, &served);
+    EXPECT_TRUE(served);
+    EXPECT_GT(samples.size(), 4u);
+    EXPECT_LE(samples.size(), 256u);
+    // At most every triangle of levels 0 to 3.
+    EXPECT_LE(RlSkyHemisphereCount(data).triangles, 4u + 16u + 64u + 256u);
+    // Refining again finds nothing left to split.
+    _LtLightContext request{};
+    request.direction[1] = 1;
+    _LtLightSample *chain = nullptr;
+    LtInt32 changed = -1;
+    ASSERT_EQ(RlSkyRefineSolution(&request, &chain, data, &changed), 0u);
+    EXPECT_EQ(changed, 0);
+    EXPECT_LE(RlSkyHemisphereCount(data).triangles, 340u);
+    EXPECT_EQ(request.words[0], 1u);
+}
