@@ -5,6 +5,7 @@
 #include "lishpro.h"
 #include "pr_aniso.h"
 #include "pr_sky.h"
+#include "pr_skyhm.h"
 #include "ss_entry.h"
 #include "ss_vmstb.h"
 
@@ -113,6 +114,8 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiAnisotropicSpecularTerm);
     case 0x4C0446:
         return Fn(LiAnisotropicDiffuseTerm);
+    case 0x4C0424:
+        return Fn(LiLightSkySamplesInitialise);
     case 0x4C0427:
         return Fn(LiLightSkyRenderDataDestroy);
     case 0x4C0428:
@@ -138,7 +141,8 @@ const RlVmTableRow kRows[] = {
     {"LiGonioLightOrient", nullptr},          {"LiGonioLightPower", nullptr},
     {"LiGonioRadiantIntensity", nullptr},     {"LiLightSkyRenderDataCreate", nullptr},
     {"LiLightSkyRenderDataDestroy", nullptr}, {"LiLightSkyRenderDataSetArg", nullptr},
-    {"LiEntryProShaders", nullptr},           {"LiInitialiseProShaders", nullptr},
+    {"LiLightSkySamplesInitialise", nullptr}, {"LiEntryProShaders", nullptr},
+    {"LiInitialiseProShaders", nullptr},
 };
 
 } // namespace
