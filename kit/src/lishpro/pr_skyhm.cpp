@@ -521,3 +521,36 @@ RlSkyHemisphereCounts RlSkyHemisphereCount(const RlSkyRenderData *data)
         return {};
     return {h->vertices.size(), h->triangles.size(), h->evaluations};
 }
+
+LtStatus RlSkyPrerenderEvaluate(RlSkyRenderData *data)
+{
+    if (LtStatus status = RlSkyHemisphereBuild(data))
+        return status;
+    Hemisphere *h = Of(data);
+    // The sky seen by a surface facing up, without shadows: split to
+    // level 1 and refined to level 3 at most.
+    constexpr LtNat32 kPrerenderFirst = 1, kPrerenderLast = 3;
+    const LtNat32 first = data->firstLevel, last = data->lastLevel, refine = data->refine;
+    const double noise = data->noiseOn;
+    data->firstLevel = kPrerenderFirst;
+    data->lastLevel = kPrerenderLast;
+    data->refine = 1;
+    data->noiseOn = 0;
+    _LtLightContext request{};
+    std::memcpy(request.direction, data->up, sizeof request.direction);
+    _LtLightSample *chain = nullptr;
+    LtStatus status = LiLightSkySamplesInitialise(&request, &chain, data);
+    if (status == 0 && !request.words[0]) {
+        LtInt32 changed = 0;
+        status = RlSkyRefineSolution(&request, &chain, data, &changed);
+    }
+    data->firstLevel = first;
+    data->lastLevel = last;
+    data->refine = refine;
+    data->noiseOn = static_cast<LtNat32>(noise);
+    std::memset(data->totalPower, 0, sizeof data->totalPower);
+    for (const Triangle *r : h->roots)
+        for (int i = 0; i < 3; ++i)
+            data->totalPower[i] += r->colour[i];
+    return status;
+}

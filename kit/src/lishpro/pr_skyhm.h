@@ -16,6 +16,10 @@ struct _LtLightSample;
 // Builds the five vertices and the four root triangles over the prepared
 // data (a hemisphere of an earlier build goes first).
 LtStatus RlSkyHemisphereBuild(RlSkyRenderData *data);
+// Builds the hemisphere and evaluates it as a surface facing up sees the
+// sky without shadows (split to level 1, refined to level 3 at most); the
+// sky's total power is the sum of the four roots' colours.
+LtStatus RlSkyPrerenderEvaluate(RlSkyRenderData *data);
 // Frees the hemisphere: every triangle and sample.
 void RlSkyHemisphereDestroy(RlSkyRenderData *data);
 

@@ -574,3 +574,23 @@ TEST_F(SkyLightTest, RefinementStopsAtTheLastLevelWhateverTheErrorLeft)
     EXPECT_LE(RlSkyHemisphereCount(data).triangles, 340u);
     EXPECT_EQ(request.words[0], 1u);
 }
+
+TEST_F(SkyLightTest, ThePrerenderPowerIsTheSkysRadianceOverTheHemisphere)
+{
+    ASSERT_EQ(SetVector(kRlSkyArgColour, 1, 1, 1), 0u);
+    // Lods that would ask for level 9 do not reach the preparation's
+    // evaluation, which stops by level 3.
+    ASSERT_EQ(SetDouble(kRlSkyArgMinLod, 2), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMaxLod, 2), 0u);
+    ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieOvercast, 50, 0));
+    ASSERT_EQ(RlSkyPrerenderEvaluate(data), 0u);
+    EXPECT_EQ(data->firstLevel, 9u);
+    EXPECT_LE(RlSkyHemisphereCount(data).triangles, 4u + 16u + 64u + 256u);
+    const double s = std::sin(kPi / 180), lz = data->zenithLuminance;
+    const double integral = 2 * kPi * lz / 3 * (2 - s - s * s);
+    // Sixteen triangles, fully visible, are not refined: their estimate
+    // holds the integral within a few per cent (2.8 % here).
+    EXPECT_NEAR(LiPhotoConvertToPhoto(data->totalPower), integral, 0.04 * integral);
+    // The power is white light, as the sky's colour is.
+    EXPECT_NEAR(data->totalPower[0], data->totalPower[1], 1e-9 * data->totalPower[1]);
+}
