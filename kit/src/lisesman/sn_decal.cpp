@@ -51,6 +51,8 @@ constexpr LtNat32 kBodyType = 0x170002;
 constexpr LtNat32 kImageTag = 18, kImageByPointer = 0x1000012, kEntityTag = 0x17000A;
 constexpr LtNat32 kPreviewObject = 0x1000025, kWordObject = 2;
 constexpr LtStatus kBadArgument = 0x20000012, kNoMemory = 0x20000006;
+// The shading module, whose materials a decal renders through.
+constexpr LtNat32 kShadingModule = 5;
 constexpr LtNat32 kAskOnly = 0x10000, kReadOnly = 0x20000, kCallFlags = 0xF0000;
 constexpr LtNat32 kColourClass = 0x50001, kReflectanceClass = 0x50002, kSelectorClass = 0x50003;
 // Writing needs entity stream version 3; before version 9 a stream did not
@@ -968,9 +970,10 @@ LtStatus RlDecalClassInitialise()
         st.flipped = MakeSelector(true);
     }
     st.shadersMissing = !PrototypeExists(kReflectanceClass, "decal") || !st.square || !st.flipped;
-    // Without the shader database there is nothing to build decals from;
-    // with it, a template that cannot be made is a lack of memory.
-    if (LiMaterialCreate) {
+    // Without the shading module there is nothing to build decals from;
+    // with it, a template that cannot be made is a lack of memory. A
+    // program may hold the module's functions without having started it.
+    if (LiMaterialCreate && LiModuleIsInitialised(kShadingModule, 0) == 0) {
         if (!(st.material = LiMaterialCreate())) {
             st.initialised = true;
             return kNoMemory;

@@ -119,9 +119,6 @@ struct RlGonioLight
     double reportedPower;
 };
 
-// Luminous efficacy of a colour: lumens per radiometric unit.
-double RlProPhotometricOfColour(const double colour[3]);
-
 LI_EXPORT RlGonioLight *LiGonioLightCreate(void);
 LI_EXPORT LtStatus LiGonioLightOrient(RlGonioLight *light, const double location[3], const double aim[3],
                                       const double up[3]);

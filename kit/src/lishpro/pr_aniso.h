@@ -73,3 +73,18 @@ void RlAnisotropicModel(const RlAnisotropicTermData &data, const double normal[3
 // (N . (L - I)/2)^n.
 double RlAnisotropicSampleValue(const RlAnisotropicTermData &data, const double normal[3],
                                 const double incident[3], double light[3], bool diffuse);
+
+// The reflectance classes that sum the terms over a point's light samples:
+// 9 the diffuse term, 10 the specular term. They live in the shading
+// module's class table from the module's initialise to its terminate.
+inline constexpr LtNat32 kRlAnisotropicDiffuseClass = 9, kRlAnisotropicSpecularClass = 10;
+LtStatus RlAnisotropicClassesCreate();
+LtStatus RlAnisotropicClassesDestroy();
+
+// The terms of one shading point into colour (cleared first): the
+// settings are held to their ranges, handed to the class for the call and
+// summed by the kit's generic reflectance term, whose status they answer.
+LI_EXPORT LtStatus LiAnisotropicDiffuseTerm(RlAnisotropicTable *table, double *colour, double n,
+                                            const double *cross, double d, double h);
+LI_EXPORT LtStatus LiAnisotropicSpecularTerm(RlAnisotropicTable *table, double *colour, double n,
+                                             const double *cross, double d, double h);

@@ -5,6 +5,7 @@
 #include "lishpro.h"
 #include "pr_aniso.h"
 #include "pr_sky.h"
+#include "pr_skyhm.h"
 #include "ss_entry.h"
 #include "ss_vmstb.h"
 
@@ -109,6 +110,12 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiGonioLightLoad);
     case 0x4C0444:
         return Fn(LiAnisotropicTermUniforms);
+    case 0x4C0445:
+        return Fn(LiAnisotropicSpecularTerm);
+    case 0x4C0446:
+        return Fn(LiAnisotropicDiffuseTerm);
+    case 0x4C0424:
+        return Fn(LiLightSkySamplesInitialise);
     case 0x4C0427:
         return Fn(LiLightSkyRenderDataDestroy);
     case 0x4C0428:
@@ -124,7 +131,8 @@ LtFunc FunctionOf(LtNat32 code)
 // out host records (sets, files, answer records), which a program must
 // never hold as words: they resolve and refuse.
 const RlVmTableRow kRows[] = {
-    {"LiAnisotropicTermUniforms", nullptr},   {"LiDefaultGonioEmissionFunc", nullptr},
+    {"LiAnisotropicTermUniforms", nullptr},   {"LiAnisotropicDiffuseTerm", nullptr},
+    {"LiAnisotropicSpecularTerm", nullptr},   {"LiDefaultGonioEmissionFunc", nullptr},
     {"LiDefaultGonioFreeFunc", nullptr},      {"LiDefaultGonioNormaliseFunc", nullptr},
     {"LiEmissionSetCopy", nullptr},           {"LiEmissionSetCreate", nullptr},
     {"LiEmissionSetDebug", nullptr},          {"LiEmissionSetDestroy", nullptr},
@@ -133,7 +141,8 @@ const RlVmTableRow kRows[] = {
     {"LiGonioLightOrient", nullptr},          {"LiGonioLightPower", nullptr},
     {"LiGonioRadiantIntensity", nullptr},     {"LiLightSkyRenderDataCreate", nullptr},
     {"LiLightSkyRenderDataDestroy", nullptr}, {"LiLightSkyRenderDataSetArg", nullptr},
-    {"LiEntryProShaders", nullptr},           {"LiInitialiseProShaders", nullptr},
+    {"LiLightSkySamplesInitialise", nullptr}, {"LiEntryProShaders", nullptr},
+    {"LiInitialiseProShaders", nullptr},
 };
 
 } // namespace
@@ -188,12 +197,14 @@ LtStatus RlProModuleContextDestroy()
 
 LtStatus RlProModuleInitialise()
 {
-    return RlProModuleContextCreate() | RlFinalGatherRegistryCreate() | RlEmissionSetListCreate();
+    return RlProModuleContextCreate() | RlFinalGatherRegistryCreate() | RlEmissionSetListCreate() |
+           RlAnisotropicClassesCreate();
 }
 
 LtStatus RlProModuleTerminate()
 {
-    return RlEmissionSetListDestroy() | RlFinalGatherRegistryDestroy() | RlProModuleContextDestroy();
+    return RlAnisotropicClassesDestroy() | RlEmissionSetListDestroy() | RlFinalGatherRegistryDestroy() |
+           RlProModuleContextDestroy();
 }
 
 LtStatus RlProModuleStart()

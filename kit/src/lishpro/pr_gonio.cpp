@@ -4,6 +4,7 @@
 // intensity towards a point.
 #include "limemman.h"
 #include "lishpro.h"
+#include "liphoto.h"
 
 #include <cmath>
 #include <cstring>
@@ -49,7 +50,7 @@ LtStatus ApplyPower(RlGonioLight *light, LtStatus status, double peak, double fl
     const LtNat32 mode = light->powerMode;
     if (mode > 4)
         return kRlProBadType;
-    const double p = light->power, photo = RlProPhotometricOfColour(light->colour);
+    const double p = light->power, photo = LiPhotoConvertToPhoto(light->colour);
     if (!light->loadFailed && status == 0) {
         double denominator = 0, numerator = p;
         switch (mode) {
@@ -130,11 +131,6 @@ LtStatus LoadFile(RlGonioLight *light, LtNat32 *format)
 }
 
 } // namespace
-
-double RlProPhotometricOfColour(const double c[3])
-{
-    return 47.1 * c[0] + 117.2 * c[1] + 14.7 * c[2];
-}
 
 RlGonioLight *LiGonioLightCreate(void)
 {

@@ -3,7 +3,9 @@
 // zenith luminance and the sun direction, and the luminance of the sky in a
 // direction.
 #include "limemman.h"
+#include "liphoto.h"
 #include "pr_sky.h"
+#include "pr_skyhm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,12 +181,32 @@ LtStatus LiLightSkyRenderDataSetArg(RlSkyRenderData *data, LtNat32 code, const L
     return 0;
 }
 
+LtStatus RlSkyColourRelease(RlSkyRenderData *data)
+{
+    LtStatus status = 0;
+    if (data->temperatureColourMade)
+        status = LiPhotoFreeColourHandle(const_cast<double *>(data->colourInUse));
+    data->temperatureColourMade = 0;
+    data->colourInUse = data->colour;
+    return status;
+}
+
 LtStatus LiLightSkyRenderDataDestroy(RlSkyRenderData *data)
 {
     if (!data)
         return 0;
+    RlSkyHemisphereDestroy(data);
+    const LtStatus status = RlSkyColourRelease(data);
     LiDeallocate(data);
-    return 0;
+    return status;
+}
+
+LtStatus RlSkyRadianceColour(const RlSkyRenderData *data, double altitude, double azimuth, double colour[3])
+{
+    colour[0] = colour[1] = colour[2] = 0;
+    if (!data || !data->relative || !data->colourInUse)
+        return kRlProBadFile;
+    return LiPhotoConvertToRadio(RlSkyLuminance(data, altitude, azimuth), data->colourInUse, colour);
 }
 
 void RlSkyFrameBuild(RlSkyRenderData *data)
@@ -234,12 +256,19 @@ LtStatus RlSkyRenderDataPrepare(RlSkyRenderData *data)
     if (!RlSkyModelFunctions(data->type, &data->relative, &data->zenith))
         return kRlProBadArgument;
     RlSkyFrameBuild(data);
-    // The colour of a temperature needs the kit's photometry; until it is
-    // installed the light's own colour is the colour in use.
-    data->colourInUse = data->colour;
+    // The colour of the colour temperature and the colour, from the kit's
+    // photometry; without a handle the light's own colour is in use. A
+    // handle of an earlier preparation goes first.
+    RlSkyColourRelease(data);
+    if (double *handle = LiPhotoColourHandle(data->temperature, data->colour)) {
+        data->colourInUse = handle;
+        data->temperatureColourMade = 1;
+    } else {
+        data->colourInUse = data->colour;
+    }
     if (data->intensity != 0) {
         if (data->units == 0)
-            data->zenithLuminance = RlProPhotometricOfColour(data->colourInUse) * data->intensity;
+            data->zenithLuminance = LiPhotoConvertToPhoto(data->colourInUse) * data->intensity;
         else if (data->units == 7)
             data->zenithLuminance = data->intensity;
         else

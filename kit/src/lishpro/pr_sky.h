@@ -121,6 +121,13 @@ void RlSkyRadianceAngles(double *altitude, double *azimuth);
 // stored one is not above 0) times the relative luminance. The data must
 // be prepared.
 double RlSkyLuminance(const RlSkyRenderData *data, double altitude, double azimuth);
+// The sky's radiance in a direction given in degrees: the luminance
+// converted with the colour in use by the kit's photometry (its status);
+// 0x40000002 for data that was never prepared.
+LtStatus RlSkyRadianceColour(const RlSkyRenderData *data, double altitude, double azimuth, double colour[3]);
+// Gives back the colour of the colour temperature when the preparation
+// made one; the light's own colour is in use again.
+LtStatus RlSkyColourRelease(RlSkyRenderData *data);
 
 // The hemisphere's geometry. A local sky direction (x east, y north, z up,
 // the sun at azimuth 0 along +y) in the world.

@@ -69,10 +69,25 @@ protected:
         FakeShaderIndex()[kPlanarIndex] = {0x50005, "planar"};
         FakeShaderIndex()[kAutoAxisIndex] = {0x50005, "auto axis"};
         FakeShaderIndex()[1209] = {0x50005, "st layout"};
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
-              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        // The shading module's stand-in holds the materials the decals
+        // render through; without it installed they have none to build.
+        std::vector<LtEntryFunc> entries = {LiEntryMemory,
+                                            LiEntryShaderDatabase,
+                                            TestShaderModuleEntry,
+                                            LiEntryCrypto,
+                                            LiEntryRLAIO,
+                                            LiEntryObject,
+                                            LiEntryIOManager,
+                                            LiEntryView,
+                                            FakeJpegDriverEntry,
+                                            LiEntryGeometry,
+                                            LiEntryTransforms,
+                                            LiEntryPolygons,
+                                            FakeNeighbourModulesEntry};
+        if (WithShadingModule())
+            entries.push_back(FakeShaderEntry);
+        entries.push_back(LiEntrySessionManager);
+        for (LtEntryFunc entry : entries)
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.
         TestShadersAtStart() = [=] {
@@ -97,6 +112,7 @@ protected:
         m_shaders = FakeShadersLive();
         m_entities = RlEntityLiveCount();
     }
+    virtual bool WithShadingModule() const { return true; }
     void TearDown() override
     {
         for (auto it = made.rbegin(); it != made.rend(); ++it)
@@ -201,6 +217,22 @@ TEST_F(Decals, CreationPutsTheFirstMaterialIntoTheBaseAndTheSecondIntoTheDecalMa
     }
     LiEntityRefDestroy(list);
     EXPECT_EQ(children, (std::vector<std::string>{"glass", "paper", "sel", "space"}));
+}
+
+// The shading module's functions are linked, but the module was never
+// installed: the class makes no material template and no decal.
+class DecalsWithoutShading : public Decals
+{
+protected:
+    bool WithShadingModule() const override { return false; }
+};
+
+TEST_F(DecalsWithoutShading, NoDecalIsMadeAndNoMaterialIsLeft)
+{
+    EXPECT_EQ(LiModuleIsInitialised(5, 0), 0x10000082u);
+    EXPECT_EQ(RlDecalEntityCreate("label", nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(LiEntityCreateDecal("label", nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(RlDecalRecordCount(), 0u);
 }
 
 TEST_F(Decals, ThePublicConstructorRefusesAPartOfTheWrongKind)

@@ -1,8 +1,8 @@
 // The fuzz body of the light arguments that documents carry: the bytes are
 // records of (code, type, value) set on a sky's render data, which is then
-// prepared and asked for its luminance in a few directions, and three
-// doubles taken as an anisotropic term's exponent, spacing and height,
-// whose model is then evaluated. Whatever the values (NaN, +-1e308, wrong
+// prepared, asked for its luminance in a few directions and sampled at a
+// few shading points, and three doubles taken as an anisotropic term's
+// exponent, spacing and height, whose model is then evaluated. Whatever the values (NaN, +-1e308, wrong
 // types, huge levels of detail), a prepared sky and the model must answer
 // finite numbers and levels stay capped: the body reports how many
 // answers broke that. The kit must be started with the pro module.
@@ -10,6 +10,8 @@
 
 #include "../pr_aniso.h"
 #include "../pr_sky.h"
+#include "../pr_skyhm.h"
+#include "sh_light.h"
 #include "limemman.h"
 
 #include <cmath>
@@ -44,6 +46,30 @@ inline int FuzzProLightArguments(const uint8_t *data, size_t size)
             // NaN is never right.
             if (std::isnan(luminance))
                 ++broken;
+        }
+        // The hemisphere's samples at three points, refined when asked;
+        // deep trees (a million triangles at level 9) are left to the
+        // benchmarks, so only skies that stop by level 5 are sampled.
+        if (sky->lastLevel <= 5 && RlSkyHemisphereBuild(sky) == 0) {
+            const double surfaces[][3] = {{0, 0, 1}, {1, 0, 0}, {0.3, -0.2, -0.93}};
+            for (const auto &surface : surfaces) {
+                _LtLightContext request{};
+                std::memcpy(request.direction, surface, sizeof request.direction);
+                _LtLightSample *chain = nullptr;
+                if (LiLightSkySamplesInitialise(&request, &chain, sky) != 0)
+                    continue;
+                LtInt32 changed = 0;
+                if (!request.words[0] && RlSkyRefineSolution(&request, &chain, sky, &changed) != 0)
+                    continue;
+                for (_LtLightSample *s = chain; s;) {
+                    for (double c : s->colour)
+                        if (std::isnan(c))
+                            ++broken;
+                    s = s->visible;
+                    if (s == chain)
+                        break;
+                }
+            }
         }
     }
     LiLightSkyRenderDataDestroy(sky);

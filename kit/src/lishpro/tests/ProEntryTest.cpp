@@ -1,6 +1,8 @@
 // The module entry: its answers, its functions by code, the start step's
 // registration with the virtual machine and the context record's copy.
 #include "../pr_sky.h"
+#include "../pr_aniso.h"
+#include "../pr_skyhm.h"
 #include "ProTestKit.h"
 #include "VmTestProgram.h"
 
@@ -95,6 +97,16 @@ TEST_F(ProModule, InstalledModuleHandsOutItsFunctionsByCode)
     EXPECT_EQ(reinterpret_cast<void *>(LiCallBackGet(0x4C000C)),
               reinterpret_cast<void *>(LiEmissionSetDestroy));
     EXPECT_EQ(LiCallBackGet(0x4C0015), nullptr);
+    // The sky's samples and the anisotropic terms, by their codes.
+    const struct
+    {
+        LtNat32 code;
+        void *function;
+    } handed[] = {{0x4C0424, reinterpret_cast<void *>(LiLightSkySamplesInitialise)},
+                  {0x4C0445, reinterpret_cast<void *>(LiAnisotropicSpecularTerm)},
+                  {0x4C0446, reinterpret_cast<void *>(LiAnisotropicDiffuseTerm)}};
+    for (const auto &h : handed)
+        EXPECT_EQ(reinterpret_cast<void *>(LiCallBackGet(h.code)), h.function) << std::hex << h.code;
 }
 
 TEST_F(ProModule, StartTwiceRegistersEachNameOnce)

@@ -1,9 +1,13 @@
 // The sky light's render data: the six sky models against the published
 // formulas (computed with numpy in data/make-sky-luminance.py), the
 // settings' ranges and warnings, the sky frame, the subdivision levels and
-// the direction query's angles.
+// the direction query's angles, the colour in use from the photometry and the
+// radiance it gives.
 #include "../pr_sky.h"
 #include "ProTestKit.h"
+#include "liphoto.h"
+#include "../pr_skyhm.h"
+#include "sh_light.h"
 
 #include <cmath>
 #include <fstream>
@@ -367,4 +371,226 @@ TEST_F(SkyLightTest, HemisphereRootsCoverTheSkyAboveOneDegree)
     RlSkyRenderData *empty = LiLightSkyRenderDataCreate();
     EXPECT_EQ(RlSkyLuminance(empty, 45, 0), 0);
     LiLightSkyRenderDataDestroy(empty);
+}
+
+TEST_F(SkyLightTest, TheColourInUseComesFromThePhotometryAndTheRadianceCarriesTheLuminance)
+{
+    // Unprepared data has no radiance.
+    double colour[3] = {5, 5, 5};
+    EXPECT_EQ(RlSkyRadianceColour(data, 30, 10, colour), 0x40000002u);
+    EXPECT_EQ(colour[0] + colour[1] + colour[2], 0.0);
+    LtData given{};
+    given.type = LtTypeColour;
+    given.value.v[0] = 1, given.value.v[1] = 0.5, given.value.v[2] = 0.25;
+    ASSERT_EQ(LiLightSkyRenderDataSetArg(data, kRlSkyArgColour, &given), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgTemperature, 6500), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgIntensity, 2), 0u);
+    ASSERT_EQ(SetWord(kRlSkyArgUnits, 0), 0u);
+    // Without the photometry's colours the light's own colour is in use.
+    ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieClear, 30, 0));
+    EXPECT_EQ(data->colourInUse, data->colour);
+    EXPECT_EQ(data->temperatureColourMade, 0u);
+    EXPECT_NEAR(data->zenithLuminance, 2 * (47.1 + 117.2 * 0.5 + 14.7 * 0.25), 1e-9);
+    // With them, the colour of 6500 K filtered by the colour, made once
+    // however often the data is prepared and given back at destroy.
+    ASSERT_EQ(RlPhotoColourInitialise(), 0u);
+    ASSERT_EQ(RlSkyRenderDataPrepare(data), 0u);
+    ASSERT_EQ(RlSkyRenderDataPrepare(data), 0u);
+    EXPECT_EQ(RlPhotoColourHandlesLive(), 1);
+    EXPECT_NE(data->colourInUse, data->colour);
+    EXPECT_EQ(data->temperatureColourMade, 1u);
+    EXPECT_NEAR(data->zenithLuminance, 2 * LiPhotoConvertToPhoto(data->colourInUse), 1e-9);
+    // The radiance's luminous value is the sky's luminance, in the colour
+    // in use.
+    for (double altitude : {0.0, 20.0, 60.0, 90.0}) {
+        ASSERT_EQ(RlSkyRadianceColour(data, altitude, 45, colour), 0u);
+        const double luminance = RlSkyLuminance(data, altitude, 45);
+        EXPECT_NEAR(LiPhotoConvertToPhoto(colour), luminance, 1e-12 * luminance) << altitude;
+        EXPECT_NEAR(colour[1] / colour[0], data->colourInUse[1] / data->colourInUse[0], 1e-12);
+    }
+    EXPECT_EQ(RlSkyColourRelease(data), 0u);
+    EXPECT_EQ(RlPhotoColourHandlesLive(), 0);
+    EXPECT_EQ(data->colourInUse, data->colour);
+    ASSERT_EQ(RlSkyRenderDataPrepare(data), 0u);
+    EXPECT_EQ(RlPhotoColourHandlesLive(), 1);
+    EXPECT_EQ(LiLightSkyRenderDataDestroy(data), 0u);
+    data = nullptr;
+    EXPECT_EQ(RlPhotoColourHandlesLive(), 0);
+    EXPECT_EQ(RlPhotoColourTerminate(), 0u);
+}
+
+namespace
+{
+
+// The sky's samples at a point whose surface vector is the given one.
+std::vector<_LtLightSample *> SkySamples(RlSkyRenderData *data, const double surface[3], bool *served)
+{
+    _LtLightContext request{};
+    std::memcpy(request.direction, surface, sizeof request.direction);
+    _LtLightSample *chain = nullptr;
+    EXPECT_EQ(LiLightSkySamplesInitialise(&request, &chain, data), 0u);
+    if (!request.words[0]) {
+        LtInt32 changed = -1;
+        EXPECT_EQ(RlSkyRefineSolution(&request, &chain, data, &changed), 0u);
+    }
+    *served = request.words[0] != 0;
+    std::vector<_LtLightSample *> out;
+    for (_LtLightSample *s = chain; s;) {
+        out.push_back(s);
+        s = s->visible;
+        if (s == chain)
+            break;
+    }
+    return out;
+}
+
+double LuminousSum(const std::vector<_LtLightSample *> &samples)
+{
+    double sum = 0;
+    for (const _LtLightSample *s : samples)
+        sum += LiPhotoConvertToPhoto(s->colour);
+    return sum;
+}
+
+} // namespace
+
+TEST_F(SkyLightTest, AClearViewGivesTheFirstLevelsTrianglesAndTheirSumIsTheSkysIntegral)
+{
+    ASSERT_EQ(SetVector(kRlSkyArgColour, 1, 1, 1), 0u);
+    // Level 3 at both ends: no refinement.
+    ASSERT_EQ(SetDouble(kRlSkyArgMinLod, 0.6), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMaxLod, 0.6), 0u);
+    ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieOvercast, 30, 0));
+    ASSERT_EQ(RlSkyHemisphereBuild(data), 0u);
+    const double up[3] = {0, 0, 1};
+    bool served = false;
+    const std::vector<_LtLightSample *> samples = SkySamples(data, up, &served);
+    EXPECT_TRUE(served);
+    ASSERT_EQ(samples.size(), 4u * 64u);
+    // Overcast: the integral of Lz (1 + 2 sin a)/3 over the sky above 1
+    // degree is 2 pi Lz/3 (2 - s - s^2), s the sine of 1 degree.
+    const double s = std::sin(kPi / 180), lz = data->zenithLuminance;
+    const double integral = 2 * kPi * lz / 3 * (2 - s - s * s);
+    EXPECT_NEAR(LuminousSum(samples), integral, 0.005 * integral);
+    // The midpoints are shared: a disc of 256 triangles with 32 boundary
+    // edges has 400 edges and 145 vertices, each evaluated once, and each
+    // centre once.
+    RlSkyHemisphereCounts counts = RlSkyHemisphereCount(data);
+    EXPECT_EQ(counts.vertices, 145u);
+    EXPECT_EQ(counts.evaluations, 145u + 256u);
+    // A second point reuses the tree.
+    const std::vector<_LtLightSample *> again = SkySamples(data, up, &served);
+    EXPECT_EQ(again.size(), 256u);
+    EXPECT_EQ(RlSkyHemisphereCount(data).triangles, counts.triangles);
+}
+
+TEST_F(SkyLightTest, PointsFacingAwayFromUpGetNoSkyAndASteepOneSomeOfIt)
+{
+    ASSERT_EQ(SetVector(kRlSkyArgColour, 1, 1, 1), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMinLod, 0.2), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMaxLod, 0.2), 0u);
+    ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieClear, 40, 90));
+    ASSERT_EQ(RlSkyHemisphereBuild(data), 0u);
+    const double down[3] = {0, 0, -1};
+    bool served = true;
+    EXPECT_TRUE(SkySamples(data, down, &served).empty());
+    const double t = 178 * kPi / 180;
+    const double steep[3] = {std::sin(t), 0, std::cos(t)};
+    const std::vector<_LtLightSample *> some = SkySamples(data, steep, &served);
+    EXPECT_FALSE(some.empty());
+    EXPECT_LT(some.size(), 16u);
+    // Only the triangles near the horizon the surface sees light it.
+    for (const _LtLightSample *s : some)
+        EXPECT_LT(s->direction[2], 0.5);
+    // Without a hemisphere or a request there is nothing to sample.
+    _LtLightContext request{};
+    _LtLightSample *chain = nullptr;
+    EXPECT_EQ(LiLightSkySamplesInitialise(nullptr, &chain, data), kRlProBadArgument);
+    RlSkyHemisphereDestroy(data);
+    EXPECT_EQ(LiLightSkySamplesInitialise(&request, &chain, data), kRlProBadArgument);
+}
+
+TEST_F(SkyLightTest, RefinementSplitsWhereTheSkyVariesUntilTheBoundHolds)
+{
+    ASSERT_EQ(SetVector(kRlSkyArgColour, 1, 1, 1), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMinLod, 0), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMaxLod, 2), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgErrorBound, 0.001), 0u);
+    ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieClear, 35, 120));
+    ASSERT_EQ(RlSkyHemisphereBuild(data), 0u);
+    // The vertical surface sees half the sky, the sun's side brighter.
+    const double side[3] = {1, 0, 0};
+    bool served = false;
+    const std::vector<_LtLightSample *> samples = SkySamples(data, side, &served);
+    EXPECT_TRUE(served);
+    EXPECT_GT(samples.size(), 4u);
+    // The oracle: a midpoint sum of the luminance over the sky above 1
+    // degree, on the side the surface faces.
+    double integral = 0;
+    const int na = 600, nz = 1200;
+    const double a0 = kPi / 180, da = (kPi / 2 - a0) / na, dz = 2 * kPi / nz;
+    for (int i = 0; i < na; ++i) {
+        const double a = a0 + (i + 0.5) * da;
+        for (int j = 0; j < nz; ++j) {
+            const double z = (j + 0.5) * dz;
+            double d[3];
+            RlSkyDirection(data, z / kPi * 180, 90 - a / kPi * 180, d);
+            if (d[0] <= 0.008726535498373935)
+                continue;
+            integral += RlSkyLuminance(data, a / kPi * 180, z / kPi * 180) * std::cos(a) * da * dz;
+        }
+    }
+    EXPECT_NEAR(LuminousSum(samples), integral, 0.01 * integral);
+}
+
+TEST_F(SkyLightTest, RefinementStopsAtTheLastLevelWhateverTheErrorLeft)
+{
+    ASSERT_EQ(SetVector(kRlSkyArgColour, 1, 1, 1), 0u);
+    // Levels 0 to 3 and the tightest bound: a wall facing the sun sees part
+    // of a clear sky that would split further, but no triangle goes below
+    // level 3.
+    ASSERT_EQ(SetDouble(kRlSkyArgMinLod, 0), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMaxLod, 0.6), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgErrorBound, 0), 0u);
+    ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieClear, 10, 0));
+    ASSERT_EQ(data->lastLevel, 3u);
+    EXPECT_EQ(data->errorBound, 0.001);
+    ASSERT_EQ(RlSkyHemisphereBuild(data), 0u);
+    const double wall[3] = {0, 1, 0};
+    bool served = false;
+    const std::vector<_LtLightSample *> samples = SkySamples(data, wall, &served);
+    EXPECT_TRUE(served);
+    EXPECT_GT(samples.size(), 4u);
+    EXPECT_LE(samples.size(), 256u);
+    // At most every triangle of levels 0 to 3.
+    EXPECT_LE(RlSkyHemisphereCount(data).triangles, 4u + 16u + 64u + 256u);
+    // Refining again finds nothing left to split.
+    _LtLightContext request{};
+    request.direction[1] = 1;
+    _LtLightSample *chain = nullptr;
+    LtInt32 changed = -1;
+    ASSERT_EQ(RlSkyRefineSolution(&request, &chain, data, &changed), 0u);
+    EXPECT_EQ(changed, 0);
+    EXPECT_LE(RlSkyHemisphereCount(data).triangles, 340u);
+    EXPECT_EQ(request.words[0], 1u);
+}
+
+TEST_F(SkyLightTest, ThePrerenderPowerIsTheSkysRadianceOverTheHemisphere)
+{
+    ASSERT_EQ(SetVector(kRlSkyArgColour, 1, 1, 1), 0u);
+    // Lods that would ask for level 9 do not reach the preparation's
+    // evaluation, which stops by level 3.
+    ASSERT_EQ(SetDouble(kRlSkyArgMinLod, 2), 0u);
+    ASSERT_EQ(SetDouble(kRlSkyArgMaxLod, 2), 0u);
+    ASSERT_NO_FATAL_FAILURE(Sky(kRlSkyCieOvercast, 50, 0));
+    ASSERT_EQ(RlSkyPrerenderEvaluate(data), 0u);
+    EXPECT_EQ(data->firstLevel, 9u);
+    EXPECT_LE(RlSkyHemisphereCount(data).triangles, 4u + 16u + 64u + 256u);
+    const double s = std::sin(kPi / 180), lz = data->zenithLuminance;
+    const double integral = 2 * kPi * lz / 3 * (2 - s - s * s);
+    // Sixteen triangles, fully visible, are not refined: their estimate
+    // holds the integral within a few per cent (2.8 % here).
+    EXPECT_NEAR(LiPhotoConvertToPhoto(data->totalPower), integral, 0.04 * integral);
+    // The power is white light, as the sky's colour is.
+    EXPECT_NEAR(data->totalPower[0], data->totalPower[1], 1e-9 * data->totalPower[1]);
 }
