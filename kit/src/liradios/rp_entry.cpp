@@ -2,6 +2,7 @@
 // queries, its controls with their checks and defaults, its executes, its
 // functions handed out by code and the names of its progress processes.
 #include "rp_edge.h"
+#include "rp_entity.h"
 #include "rp_state.h"
 #include "ss_entry.h"
 
@@ -414,6 +415,7 @@ LtStatus Reset(LtNat32 code)
 {
     RlRadiosityState *s = RlRadiosityStateGet();
     LtStatus status = RlRadiosityRefinementReset(code);
+    status |= RlRadiosityEntitiesReset(code);
     if (code == 0x60004) {
         s->solutionState = 4;
         return status;
@@ -516,6 +518,9 @@ LtStatus Initialise()
     status = RlRadiosityEdgesInitialise();
     if (status)
         return status;
+    status = RlRadiosityEntitiesInitialise();
+    if (status)
+        return status;
     status = RlRadiosityPropertiesDeclare();
     if (status)
         return status;
@@ -524,7 +529,8 @@ LtStatus Initialise()
 
 LtStatus Terminate()
 {
-    LtStatus status = RlRadiosityRefinementTerminate();
+    LtStatus status = RlRadiosityEntitiesTerminate();
+    status |= RlRadiosityRefinementTerminate();
     status |= RlRadiosityEdgesTerminate();
     status |= RlRadiosityStateDestroy();
     g_statistics = 0;

@@ -116,11 +116,40 @@ bool RefusedKind(LtPrimitive p)
 
 } // namespace
 
+// The element and vertex properties meshing keeps: declared once for the
+// life of the kit (an earlier declaration is found and kept).
+static LtStatus DeclareElementProperties()
+{
+    struct Row
+    {
+        const char *name;
+        LtNat32 handle, type, count;
+        LtNat32 (*declare)(const char *, LtNat32, LtNat32);
+    };
+    static const Row kRows[] = {
+        {"liradios:rp_diffuse_factor:320", 320, LtTypeFloat, 1, LiPrimitiveDeclareProperty},
+        {"liradios:edges:524", 524, LtTypeGenericPtr, 4, LiPolygonDeclareProperty},
+        {"liradios:max_edge_len:525", 525, LtTypeFloat, 1, LiPolygonDeclareProperty},
+        {"liradios:patch:528", 528, LtTypeGenericPtr, 1, LiPolygonDeclareProperty},
+        {"liradios:inverse_face_count:1042", 1042, LtTypeFloat, 1, LiVertexDeclareProperty},
+        {"liradios:delta_vrad_index:1041", 1041, LtTypeNat32, 1, LiVertexDeclareProperty},
+        {"liradios:delta_prad_index:535", 535, LtTypeNat32, 1, LiPolygonDeclareProperty},
+        {"liradios:delta_rad:1038", 1038, LtTypeFloat, 3, LiVertexDeclareProperty},
+    };
+    for (const Row &r : kRows)
+        if (LiPropertyEnquire(r.handle, nullptr, nullptr, nullptr, nullptr) != 0 &&
+            r.declare(r.name, r.type, r.count) != r.handle)
+            return 0x40000002;
+    return 0;
+}
+
 LtStatus RlRadiosityPropertiesDeclare()
 {
     if (LiPropertyEnquire(kRefinementProperty, nullptr, nullptr, nullptr, nullptr) != 0 &&
         LiPrimitiveDeclareProperty(kRefinementName, LtTypeGenericPtr, 1) != kRefinementProperty)
         return 0x40000002;
+    if (const LtStatus status = DeclareElementProperties())
+        return status;
     return LiPropertySetCallBack(kRefinementProperty, 2, Fn(PropertyInit)) |
            LiPropertySetCallBack(kRefinementProperty, 5, Fn(PropertyDestroy)) |
            LiPropertySetCallBack(kRefinementProperty, 4, Fn(PropertyGet)) |

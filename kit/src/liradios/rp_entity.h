@@ -1,0 +1,115 @@
+// Radiosity entities, patches and elements. Each scene primitive that takes
+// part in a solution gets an entity owning a mesh copy of it; meshing
+// divides the mesh copy into triangle polygons (elements), groups them
+// under patches that hold and shoot unshot radiosity, and connects them by
+// the entity's radiosity edges. The operations here keep areas, planes,
+// centres, inverse face counts and the state record's counters right.
+#pragma once
+
+#include "ligeom.h"
+#include "rp_edge.h"
+
+#include <vector>
+
+struct RlRadiosityEntity;
+
+struct RlRadiosityPatch
+{
+    RlRadiosityPatch *next;
+    RlRadiosityEntity *entity;
+    double unshot[3];
+    double area;
+    void *vertices[3];
+    // The plane (unit normal, d) of the element the patch was made from.
+    double *plane;
+    LtNat32 reflectanceCached;
+    double reflectance[3];
+};
+
+enum : LtNat32
+{
+    kRlEntitySmooth = 0x1,
+    kRlEntityEmitterColour = 0x2,
+    kRlEntityKeep = 0x4,
+    kRlEntityAverageColour = 0x10,
+    // A mesh copy's primitive flag.
+    kRlRadiosityMeshCopy = 0x80000,
+};
+
+struct RlRadiosityEntity
+{
+    LtPrimitive scene = nullptr;
+    LtPrimitive mesh = nullptr;
+    void *meshedFirstPolygon = nullptr;
+    LtNat32 elementCount = 0;
+    RlRadiosityEdgeRing edges;
+    RlRadiosityPatch *patches = nullptr;
+    void *material = nullptr;
+    // Polygon properties of the scene primitive that elements carry over.
+    std::vector<LtNat32> extraProperties;
+    LtNat32 flags = 0;
+    void *emitterSource = nullptr;
+    RlRadiosityEntity *next = nullptr;
+    double averageColour[3] = {0, 0, 0};
+};
+
+// Element and vertex properties the module declares.
+enum : LtNat32
+{
+    kRlPropDiffuseFactor = 320,
+    kRlPropElementEdges = 524,
+    kRlPropMaxEdgeLength = 525,
+    kRlPropPatch = 528,
+    kRlPropDeltaPradIndex = 535,
+    kRlPropDeltaRad = 1038,
+    kRlPropDeltaVradIndex = 1041,
+    kRlPropInverseFaceCount = 1042,
+};
+
+LtStatus RlRadiosityEntitiesInitialise();
+LtStatus RlRadiosityEntitiesTerminate();
+// 0x60004 zeroes every patch's unshot radiosity; 0x60003 and 0x60006
+// destroy every entity and forget the scene box.
+LtStatus RlRadiosityEntitiesReset(LtNat32 code);
+// The module's entities in list order (first), and linking a new one last.
+RlRadiosityEntity *RlRadiosityEntitiesFirst();
+void RlRadiosityEntityLink(RlRadiosityEntity *entity);
+
+RlRadiosityEntity *RlRadiosityEntityCreate(LtPrimitive scene, LtPrimitive mesh);
+RlRadiosityEntity *RlRadiosityEntityOfPrimitive(LtPrimitive primitive);
+void RlRadiosityEntitySetEmitterColour(RlRadiosityEntity *entity, const double colour[3]);
+LtStatus RlRadiositySceneSize();
+// Removes up to count entities (those marked keep stay).
+LtStatus RlRadiosityEntitiesRemove(LtNat32 count);
+LtStatus RlRadiosityEntityEdgesFree(RlRadiosityEntity *entity, bool refuse);
+
+LtStatus RlRadiosityElementClearLinks(LtPrimitive mesh, void *element);
+LtStatus RlRadiosityElementMeasure(LtPrimitive mesh, void *element, bool plane);
+LtStatus RlRadiosityElementEdgesBuild(RlRadiosityEntity *entity, void *element);
+LtStatus RlRadiosityElementAdd(RlRadiosityEntity *entity, void *element, bool vertices);
+// Puts a new vertex halfway between the element's neighbouring corners a
+// and b (every vertex property interpolated half and half) into the mesh
+// copy's vertex ring and into the element's corners after a, and splits
+// the radiosity edge between a and b there: the edge keeps the half from
+// its own vertex 1 and the new half goes into the element's fourth edge
+// slot (and the neighbour's, when given). Null, nothing changed, on
+// failure.
+void *RlRadiosityMidpointVertex(RlRadiosityEntity *entity, void *element, void *a, void *b, void *neighbour);
+// Cuts element q along the diagonal from vertex a to vertex b (both
+// corners of q): q keeps a, b and the corners after b; the new element
+// gets b, a and the corners after a. Answers the new element, or null
+// with nothing changed.
+void *RlRadiosityElementSplit(RlRadiosityEntity *entity, void *q, void *a, void *b, bool vertices);
+LtStatus RlRadiosityElementCopyProperties(RlRadiosityEntity *entity, void *to, void *from);
+
+RlRadiosityPatch *RlRadiosityPatchOfElement(RlRadiosityEntity *entity, void *element);
+RlRadiosityPatch *RlRadiosityPatchFromVertices(RlRadiosityEntity *entity, void *p0, void *p1, void *p2,
+                                               const double unshot[3]);
+LtStatus RlRadiosityPatchFree(RlRadiosityEntity *entity, RlRadiosityPatch *patch);
+
+// Element views: its corners in ring order, its four edge slots, its area.
+std::vector<void *> RlRadiosityElementCorners(LtPrimitive mesh, void *element);
+RlRadiosityEdge *RlRadiosityElementEdge(LtPrimitive mesh, void *element, LtNat32 slot);
+double RlRadiosityElementArea(LtPrimitive mesh, void *element);
+// Whether the module ran out of memory making a patch or an element.
+bool RlRadiosityOutOfMemory();
