@@ -3,6 +3,7 @@
 // functions handed out by code and the names of its progress processes.
 #include "rp_edge.h"
 #include "rp_entity.h"
+#include "rp_source.h"
 #include "rp_state.h"
 #include "ss_entry.h"
 
@@ -415,6 +416,7 @@ LtStatus Reset(LtNat32 code)
 {
     RlRadiosityState *s = RlRadiosityStateGet();
     LtStatus status = RlRadiosityRefinementReset(code);
+    status |= RlRadiositySourcesReset(code);
     status |= RlRadiosityEntitiesReset(code);
     if (code == 0x60004) {
         s->solutionState = 4;
@@ -521,6 +523,9 @@ LtStatus Initialise()
     status = RlRadiosityEntitiesInitialise();
     if (status)
         return status;
+    status = RlRadiositySourcesInitialise();
+    if (status)
+        return status;
     status = RlRadiosityPropertiesDeclare();
     if (status)
         return status;
@@ -529,7 +534,8 @@ LtStatus Initialise()
 
 LtStatus Terminate()
 {
-    LtStatus status = RlRadiosityEntitiesTerminate();
+    LtStatus status = RlRadiositySourcesTerminate();
+    status |= RlRadiosityEntitiesTerminate();
     status |= RlRadiosityRefinementTerminate();
     status |= RlRadiosityEdgesTerminate();
     status |= RlRadiosityStateDestroy();

@@ -27,6 +27,10 @@ struct RlRadiosityState
     LtNat32 ambientTerm = 0;
     LtNat32 improveSinglePass = 0;
     LtNat32 improveWithinPatch = 0;
+    // Set once the mesh has been improved.
+    LtNat32 meshImproved = 0;
+    // The shading module's transparent-shadow word at the start of a pass.
+    LtNat32 transparentShadow = 0;
     LtNat32 elementSampling = 0;
     double powerShareFactor = 0;
     double targetConvergence = 20;

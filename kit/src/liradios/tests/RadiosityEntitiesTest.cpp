@@ -4,7 +4,7 @@
 // unshot radiosity; resets and removals keeping the counters.
 #include "RadiosityFixture.h"
 #include "PrimitiveWalk.h"
-#include "rp_entity.h"
+#include "RadiosityMesh.h"
 
 #include <array>
 #include <cmath>
@@ -13,8 +13,6 @@
 
 namespace
 {
-
-using Point = std::array<double, 3>;
 
 class RadiosityEntities : public RadiosityModule
 {
@@ -29,55 +27,22 @@ protected:
         RadiosityModule::TearDown();
     }
 
-    // A mesh copy carrying the element and vertex properties meshing keeps.
     LtPrimitive MeshCopy()
     {
-        static const LtNat32 kIds[] = {
-            LI_PROP_PRIM_POLYS, LI_PROP_PRIM_VERTS,  LI_PROP_PRIM_MATERIAL, LI_PROP_POLY_VREFS,
-            LI_PROP_POLY_NEXT,  LI_PROP_POLY_PLANE,  LI_PROP_POLY_AREA,     LI_PROP_POLY_CENTRE,
-            LI_PROP_POLY_FLAGS, kRlPropElementEdges, kRlPropMaxEdgeLength,  kRlPropPatch,
-            LI_PROP_VERT_WORLD, LI_PROP_VERT_NEXT,   LI_PROP_VERT_COLOUR,   kRlPropInverseFaceCount};
-        LtContents contents = LiContentsMatch(static_cast<LtNat32>(std::size(kIds)), kIds);
-        EXPECT_NE(contents, nullptr);
-        LtPrimitive p = LiPrimitiveCreate(contents, LtNat32{LI_PRIM_TYPE_MESH} | kRlRadiosityMeshCopy);
-        EXPECT_NE(p, nullptr);
+        LtPrimitive p = RadiosityMeshCopy();
         meshes_.push_back(p);
         return p;
     }
     // Hands the mesh copy over to an entity, which removal destroys.
     void Owned(LtPrimitive p) { std::erase(meshes_, p); }
-
-    static std::vector<void *> Vertices(LtPrimitive p, const std::vector<Point> &at)
+    static std::vector<void *> Vertices(LtPrimitive p, const std::vector<RadiosityPoint> &at)
     {
-        std::vector<void *> made;
-        for (const Point &point : at) {
-            void *v = LiVertexCreate(p);
-            EXPECT_NE(v, nullptr);
-            std::memcpy(RlModelDoubles(p, v, LI_PROP_VERT_WORLD), point.data(), sizeof point);
-            EXPECT_EQ(RlVertexRingInsert(p, v), 0u);
-            made.push_back(v);
-        }
-        return made;
+        return RadiosityVertices(p, at);
     }
-
-    static void *Triangle(LtPrimitive p, void *a, void *b, void *c)
-    {
-        void *polygon = LiPolygonCreate(p);
-        EXPECT_NE(polygon, nullptr);
-        RlGenericReference *ring = nullptr;
-        for (void *v : {a, b, c})
-            ring = LiGenericReferenceAppend(ring, LiGenericReferenceCreate(v));
-        EXPECT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring));
-        EXPECT_EQ(RlPolygonRingInsert(p, polygon, nullptr), 0u);
-        return polygon;
-    }
-
-    // Adds the element as meshing does: its edges, measures and patch.
+    static void *Triangle(LtPrimitive p, void *a, void *b, void *c) { return RadiosityTriangle(p, a, b, c); }
     static void Add(RlRadiosityEntity *e, void *element)
     {
-        ASSERT_EQ(RlRadiosityElementAdd(e, element, true), 0u);
-        ASSERT_NE(RlRadiosityPatchOfElement(e, element), nullptr);
-        ++e->elementCount;
+        ASSERT_NE(RadiosityAddElement(e, element), nullptr);
     }
 
     static double InverseFaceCount(LtPrimitive p, void *v)
@@ -155,7 +120,7 @@ TEST_F(RadiosityEntities, AFanGivesItsCentreOneSeventh)
     RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, mesh);
     ASSERT_NE(e, nullptr);
     RlRadiosityEntityLink(e);
-    std::vector<Point> at{{{0, 0, 0}}};
+    std::vector<RadiosityPoint> at{{{0, 0, 0}}};
     for (int i = 0; i < 7; ++i)
         at.push_back({{std::cos(i * 2 * std::numbers::pi / 7), std::sin(i * 2 * std::numbers::pi / 7), 0}});
     const auto v = Vertices(mesh, at);
