@@ -4,6 +4,7 @@
 #include "rp_entity.h"
 
 #include "ge_model.h"
+#include "lishader.h"
 #include "rp_state.h"
 
 #include <cmath>
@@ -340,9 +341,19 @@ RlRadiosityEntity *RlRadiosityEntityCreate(LtPrimitive scene, LtPrimitive mesh)
     e->mesh = mesh;
     if (RlModelStores(mesh, LI_PROP_VERT_NORMAL) || (scene && (LiPrimitiveGetFlags(scene) & 0xF) == 12))
         e->flags |= kRlEntitySmooth;
-    LtData material{};
-    if (LiPrimitiveGetProperty(mesh, LI_PROP_PRIM_MATERIAL, &material) == 0 && material.value.ptr)
-        e->material = RlGeomKeyObjectAt(material.value.ptr, kRlKeyGeneric);
+    RlRadiosityPropertyOffsetsLoad(mesh);
+    // Everything the entity receives is scaled by its material's diffuse
+    // reflectance.
+    e->material = LiPrimitiveGetMaterial(mesh);
+    if (RlModelStores(mesh, kRlPropDiffuseFactor)) {
+        double factor = LiMaterialDiffuseReflectance(static_cast<LtMaterial>(e->material));
+        LtData value = RlDataPointer(&factor);
+        if (LiPrimitiveSetProperty(mesh, kRlPropDiffuseFactor, &value) & 2) {
+            e->~RlRadiosityEntity();
+            LiFreeListDeallocate(g_entities, e);
+            return nullptr;
+        }
+    }
     if (RlRadiosityState *s = RlRadiosityStateGet())
         ++s->entities;
     return e;

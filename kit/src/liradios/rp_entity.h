@@ -9,6 +9,8 @@
 #include "ligeom.h"
 #include "rp_edge.h"
 
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 struct RlRadiosityEntity;
@@ -65,6 +67,39 @@ enum : LtNat32
     kRlPropDeltaVradIndex = 1041,
     kRlPropInverseFaceCount = 1042,
 };
+
+// Byte offsets of the properties the module reads in a mesh copy's
+// records, for the contents looked up last (negative: not stored).
+struct RlRadiosityPropertyOffsets
+{
+    static constexpr LtNat32 kHandles[] = {266,  262,  320,  524,  521,  525,  522,  518,  528,
+                                           516,  514,  523,  535,  1025, 1030, 1028, 1038, 1036,
+                                           1026, 1042, 1041, 1034, 1031, 1032, 1033, 1029};
+    static constexpr size_t kCount = std::size(kHandles);
+    int32_t at[kCount];
+    RlRadiosityPropertyOffsets()
+    {
+        for (int32_t &o : at)
+            o = -1;
+    }
+    int32_t Of(LtNat32 handle) const
+    {
+        for (size_t i = 0; i < kCount; ++i)
+            if (kHandles[i] == handle)
+                return at[i];
+        return -1;
+    }
+};
+const RlRadiosityPropertyOffsets &RlRadiosityPropertyOffsetsGet();
+// Reloads the cache when the primitive's contents are not those looked up
+// last.
+LtStatus RlRadiosityPropertyOffsetsLoad(LtPrimitive primitive);
+// Forgets every cached offset.
+LtStatus RlRadiosityPropertiesRelease();
+// The handles a mesh copy carries beyond its scene primitive's contents
+// (with the element-mode or the vertex-mode ones), and those it leaves out.
+std::vector<LtNat32> RlRadiosityMeshCopyHandles(bool elementSampling);
+const std::vector<LtNat32> &RlRadiosityMeshCopyLeftOut();
 
 LtStatus RlRadiosityEntitiesInitialise();
 LtStatus RlRadiosityEntitiesTerminate();
