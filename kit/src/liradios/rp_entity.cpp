@@ -789,3 +789,123 @@ LtStatus RlRadiosityPatchFree(RlRadiosityEntity *entity, RlRadiosityPatch *patch
     }
     return LiFreeListDeallocate(g_patches, patch);
 }
+
+LtStatus RlRadiosityEdgeFlip(RlRadiosityEntity *entity, void *p, void *a, void *q, void *b, bool vertices)
+{
+    if (!entity || !entity->mesh || !p || !q)
+        return kRefused;
+    LtPrimitive mesh = entity->mesh;
+    const std::vector<void *> pc = RlRadiosityElementCorners(mesh, p),
+                              qc = RlRadiosityElementCorners(mesh, q);
+    if (pc.size() != 3 || qc.size() != 3)
+        return kRefused;
+    void *d = nullptr, *f = nullptr;
+    for (void *v : pc)
+        if (v != a && v != b)
+            d = v;
+    for (void *v : qc)
+        if (v != a && v != b)
+            f = v;
+    std::vector<RlRadiosityEdge *> edges;
+    for (LtNat32 i = 0; i < 3; ++i) {
+        edges.push_back(RlRadiosityElementEdge(mesh, p, i));
+        edges.push_back(RlRadiosityElementEdge(mesh, q, i));
+    }
+    RlRadiosityEdge *shared = Joining(edges, a, b);
+    if (!d || !f || d == f || !shared || std::find(pc.begin(), pc.end(), a) == pc.end() ||
+        std::find(pc.begin(), pc.end(), b) == pc.end() || std::find(qc.begin(), qc.end(), a) == qc.end() ||
+        std::find(qc.begin(), qc.end(), b) == qc.end())
+        return kRefused;
+    // The shared record keeps its place in the ring and in the pair index
+    // under its new ends.
+    RlRadiosityEdgeReattach(&entity->edges, shared, d, f);
+    shared->polygon[0] = p;
+    shared->polygon[1] = q;
+    if (!SetCorners(mesh, p, {d, f, b}) || !SetCorners(mesh, q, {f, d, a}))
+        return kNoMemory;
+    for (void *element : {p, q}) {
+        const std::vector<void *> c = RlRadiosityElementCorners(mesh, element);
+        for (LtNat32 i = 0; i < 3; ++i) {
+            RlRadiosityEdge *e = Joining(edges, c[i], c[(i + 1) % 3]);
+            if (!e)
+                return kRefused;
+            if (e != shared)
+                TakeSide(e, element, c[i]);
+            SetEdgeSlot(mesh, element, i, e);
+        }
+        SetLongest(mesh, element);
+    }
+    LtStatus status = RlRadiosityElementMeasure(mesh, p, false) | RlRadiosityElementMeasure(mesh, q, false);
+    if (vertices) {
+        SetCentre(mesh, p);
+        SetCentre(mesh, q);
+        CountFaces(mesh, d, true);
+        CountFaces(mesh, f, true);
+        CountFaces(mesh, a, false);
+        CountFaces(mesh, b, false);
+    }
+    return status;
+}
+
+void *RlRadiosityElementCreate(RlRadiosityEntity *entity, RlRadiosityPatch *patch, void *p1, void *p2,
+                               void *p3, RlRadiosityEdge *e1, RlRadiosityEdge *e2, RlRadiosityEdge *e3)
+{
+    if (!entity || !entity->mesh)
+        return nullptr;
+    LtPrimitive mesh = entity->mesh;
+    void *element = LiPolygonCreate(mesh);
+    if (!element || !SetCorners(mesh, element, {p1, p2, p3}) ||
+        (RlPolygonRingInsert(mesh, element, nullptr) & 2)) {
+        if (element)
+            LiPolygonDestroy(mesh, element);
+        g_outOfMemory = true;
+        return nullptr;
+    }
+    void *corners[3] = {p1, p2, p3};
+    RlRadiosityEdge *edges[3] = {e1, e2, e3};
+    for (LtNat32 i = 0; i < 3; ++i) {
+        if (edges[i])
+            edges[i]->polygon[edges[i]->vertex1 == corners[i] ? 0 : 1] = element;
+        SetEdgeSlot(mesh, element, i, edges[i]);
+    }
+    SetPatch(mesh, element, patch);
+    SetLongest(mesh, element);
+    RlRadiosityElementMeasure(mesh, element, false);
+    RaiseElementCounters(entity);
+    return element;
+}
+
+LtStatus RlRadiosityElementRemeasure(LtPrimitive mesh, void *element, RlRadiosityEntity *entity)
+{
+    if (!element)
+        return kRefused;
+    if (entity) {
+        const LtStatus status = RlRadiosityElementEdgesBuild(entity, element);
+        return status ? status : RlRadiosityElementMeasure(entity->mesh, element, true);
+    }
+    SetLongest(mesh, element);
+    return RlRadiosityElementMeasure(mesh, element, false);
+}
+
+LtStatus RlRadiosityEntitiesCheckMeshes()
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    for (RlRadiosityEntity *e = g_first; e; e = e->next) {
+        if (!e->meshedFirstPolygon) {
+            if (s && s->meshingStage > 1)
+                return kDegenerate;
+            continue;
+        }
+        if (RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS) != e->meshedFirstPolygon) {
+            LiDiagnosticBegin(0x40000000, 373, kRlRadiosityModule);
+            LiDiagnosticGenericPtr(e->scene);
+            LiDiagnosticEnd();
+            LiExecute(0x60006);
+            return 2;
+        }
+    }
+    for (RlRadiosityEntity *e = g_first; e; e = e->next)
+        if (RlModelFirst(e->mesh, LI_PROP_PRIM_EDGES))
+            LiEdgeDestroy(e->mesh, nullptr);
+    return 0;
+}

@@ -135,6 +135,20 @@ void *RlRadiosityMidpointVertex(RlRadiosityEntity *entity, void *element, void *
 // gets b, a and the corners after a. Answers the new element, or null
 // with nothing changed.
 void *RlRadiosityElementSplit(RlRadiosityEntity *entity, void *q, void *a, void *b, bool vertices);
+// Turns the edge p and q share (from vertex a to vertex b) into the other
+// diagonal, from p's opposite corner d to q's opposite corner f: p becomes
+// (d, f, b) and q (f, d, a); the shared record stays, p on side 0.
+LtStatus RlRadiosityEdgeFlip(RlRadiosityEntity *entity, void *p, void *a, void *q, void *b, bool vertices);
+// A new element over three vertices with three given edges and a patch.
+void *RlRadiosityElementCreate(RlRadiosityEntity *entity, RlRadiosityPatch *patch, void *p1, void *p2,
+                               void *p3, RlRadiosityEdge *e1, RlRadiosityEdge *e2, RlRadiosityEdge *e3);
+// With an entity, rebuilds the element's edges and measures it; without,
+// recomputes its longest edge and area only.
+LtStatus RlRadiosityElementRemeasure(LtPrimitive mesh, void *element, RlRadiosityEntity *entity);
+// Checks that no mesh copy changed its polygons behind the solver's back
+// (a change resets the solution: 2) and drops the kit's own edges of the
+// mesh copies.
+LtStatus RlRadiosityEntitiesCheckMeshes();
 LtStatus RlRadiosityElementCopyProperties(RlRadiosityEntity *entity, void *to, void *from);
 
 RlRadiosityPatch *RlRadiosityPatchOfElement(RlRadiosityEntity *entity, void *element);

@@ -182,6 +182,57 @@ TEST_F(RadiosityEntities, AMidpointSplitKeepsTheAreaSumAndTheEdgeSides)
     EXPECT_EQ(RlRadiosityElementSplit(e, q, m, v[0], true), nullptr);
 }
 
+TEST_F(RadiosityEntities, AFlipTurnsTheSharedEdgeIntoTheOtherDiagonal)
+{
+    LtPrimitive mesh = MeshCopy();
+    RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, mesh);
+    ASSERT_NE(e, nullptr);
+    RlRadiosityEntityLink(e);
+    // A, B, D and F: p = (A, B, D) over q = (B, A, F).
+    const auto v = Vertices(mesh, {{{0, 0, 0}}, {{1, 0, 0}}, {{0.5, 1, 0}}, {{0.5, -1, 0}}});
+    void *p = Triangle(mesh, v[0], v[1], v[2]);
+    void *q = Triangle(mesh, v[1], v[0], v[3]);
+    ASSERT_NO_FATAL_FAILURE(Add(e, p));
+    ASSERT_NO_FATAL_FAILURE(Add(e, q));
+    RlRadiosityEdge *shared = RlRadiosityElementEdge(mesh, p, 0);
+
+    ASSERT_EQ(RlRadiosityEdgeFlip(e, p, v[0], q, v[1], true), 0u);
+    EXPECT_EQ(RlRadiosityElementCorners(mesh, p), (std::vector<void *>{v[2], v[3], v[1]}));
+    EXPECT_EQ(RlRadiosityElementCorners(mesh, q), (std::vector<void *>{v[3], v[2], v[0]}));
+    ExpectSides(mesh, p);
+    ExpectSides(mesh, q);
+    EXPECT_EQ(RlRadiosityElementEdge(mesh, p, 0), shared);
+    EXPECT_EQ(RlRadiosityElementEdge(mesh, q, 0), shared);
+    EXPECT_EQ(shared->vertex1, v[2]);
+    EXPECT_EQ(shared->vertex2, v[3]);
+    EXPECT_EQ(e->edges.count, 5u);
+    // The pair index finds the record under its new ends.
+    LtNat32 match = 0;
+    EXPECT_EQ(RlRadiosityEdgeFind(&e->edges, v[3], v[2], &match, true), shared);
+    EXPECT_EQ(match, 3u);
+    EXPECT_NEAR(RlRadiosityElementArea(mesh, p), 0.5, 1e-15);
+    EXPECT_NEAR(RlRadiosityElementArea(mesh, q), 0.5, 1e-15);
+    // The old diagonal's ends lose an element, the new one's gain one.
+    EXPECT_EQ(InverseFaceCount(mesh, v[0]), 1.0);
+    EXPECT_EQ(InverseFaceCount(mesh, v[1]), 1.0);
+    EXPECT_EQ(InverseFaceCount(mesh, v[2]), 0.5);
+    EXPECT_EQ(InverseFaceCount(mesh, v[3]), 0.5);
+    // Two triangles that share no edge cannot flip.
+    EXPECT_EQ(RlRadiosityEdgeFlip(e, p, v[0], q, v[1], true), 0x40000012u);
+
+    // An element made from parts takes its edges on their sides.
+    const auto w = Vertices(mesh, {{{2, 0, 0}}});
+    LtNat32 m = 0;
+    RlRadiosityEdge *e1 = RlRadiosityEdgeFind(&e->edges, v[1], w[0], &m, false);
+    RlRadiosityEdge *e2 = RlRadiosityEdgeFind(&e->edges, w[0], v[2], &m, false);
+    RlRadiosityEdge *e3 = RlRadiosityEdgeFind(&e->edges, v[1], v[2], &m, true);
+    void *made = RlRadiosityElementCreate(e, e->patches, v[1], w[0], v[2], e1, e2, e3);
+    ASSERT_NE(made, nullptr);
+    ExpectSides(mesh, made);
+    EXPECT_NEAR(RlRadiosityElementArea(mesh, made), 0.5, 1e-15);
+    EXPECT_EQ(State().elements, 3u);
+}
+
 TEST_F(RadiosityEntities, ADegenerateElementIsRefused)
 {
     LtPrimitive mesh = MeshCopy();
