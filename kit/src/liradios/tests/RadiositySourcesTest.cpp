@@ -57,6 +57,30 @@ std::vector<void *> RingMembersOf(LtShaderReference *list)
     return out;
 }
 
+// The area light of the tests: a light shader whose record is of category
+// 4 and kind 512, whose geometry is the primitive it is given and whose
+// power is a total colour.
+LtPrimitive &AreaGeometry()
+{
+    static LtPrimitive geometry = nullptr;
+    return geometry;
+}
+
+LtStatus AreaPrimitive(LtGenericLight, void **primitive)
+{
+    *primitive = AreaGeometry();
+    return 0;
+}
+
+LtStatus AreaPower(LtGenericLight, double *colour, LtNat32 *perArea)
+{
+    colour[0] = 3;
+    colour[1] = 6;
+    colour[2] = 9;
+    *perArea = 0;
+    return 0;
+}
+
 class RadiositySources : public ::testing::Test
 {
 protected:
@@ -359,6 +383,58 @@ TEST_F(RadiositySources, RemovingAnUnshotLightAndRefusedChanges)
     LtShader eye = Light("eye");
     EXPECT_EQ(LiRadiosityChangeLight(l1, eye, 0), 256u);
     EXPECT_EQ(ListLights(), (std::vector<LtShader>{l1}));
+}
+
+TEST_F(RadiositySources, AnAreaLightOverSeveralEntitiesIsOneSource)
+{
+    LtPrimitive group =
+        LiPrimitiveCreate(LiPrimTypeGetDefaultContents(LI_PRIM_TYPE_GROUP), LI_PRIM_TYPE_GROUP);
+    ASSERT_NE(group, nullptr);
+    meshes_.push_back(group);
+    AreaGeometry() = group;
+    // Two members of the group, of areas 1 and 2.
+    std::vector<RlRadiosityEntity *> members;
+    for (double width : {2.0, 4.0}) {
+        LtPrimitive mesh = RadiosityMeshCopy();
+        meshes_.push_back(mesh);
+        LtData parent = RlDataPointer(group);
+        ASSERT_EQ(LiPrimitiveSetProperty(mesh, LI_PROP_PRIM_PARENT, &parent), 0u);
+        RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, mesh);
+        ASSERT_NE(e, nullptr);
+        RlRadiosityEntityLink(e);
+        const auto v = RadiosityVertices(mesh, {{{0, 0, 0}}, {{width, 0, 0}}, {{0, 1, 0}}});
+        RadiosityAddElement(e, RadiosityTriangle(mesh, v[0], v[1], v[2]));
+        members.push_back(e);
+    }
+    LtShader light = Light("point");
+    LtGenericLight record = LiLightGenericLightCreate(4, 512);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(LiLightSetMethod(record, 18, reinterpret_cast<LtFunc>(AreaPrimitive)), 0u);
+    ASSERT_EQ(LiLightSetMethod(record, 3, reinterpret_cast<LtFunc>(AreaPower)), 0u);
+    ASSERT_EQ(RlGenericLightBind(light, record), 0u);
+    ASSERT_NO_FATAL_FAILURE(SetLights({light}));
+
+    ASSERT_EQ(MakeSources(), 0u);
+    ASSERT_EQ(List().size(), 1u);
+    RlRadiositySource *source = List()[0];
+    EXPECT_EQ(source->kind, kRlSourceArea);
+    EXPECT_EQ(source->data->geometry, members[0]);
+    EXPECT_DOUBLE_EQ(source->data->area, 3.0);
+    // The total power spread over the total area.
+    EXPECT_DOUBLE_EQ(source->data->unshot[0], 1.0);
+    EXPECT_DOUBLE_EQ(source->data->unshot[1], 2.0);
+    EXPECT_DOUBLE_EQ(source->data->unshot[2], 3.0);
+    EXPECT_DOUBLE_EQ(RlRadiositySourcesPower(nullptr), 18.0);
+    for (RlRadiosityEntity *e : members) {
+        EXPECT_EQ(e->emitterSource, source);
+        EXPECT_TRUE(e->flags & kRlEntityEmitterColour);
+        void *v = RlModelFirst(e->mesh, LI_PROP_PRIM_VERTS);
+        EXPECT_EQ(RlModelDoubles(e->mesh, v, LI_PROP_VERT_COLOUR)[2], 3.0);
+    }
+    EXPECT_DOUBLE_EQ(RlRadiosityLightKindWeight(0), 0.6918) << "weighed by its prototype's name first";
+    ASSERT_EQ(LiExecute(0x60006), 0u);
+    RlGenericLightUnbind(light);
+    LiLightGenericLightDestroy(record);
 }
 
 } // namespace
