@@ -22,6 +22,8 @@ constexpr LtStatus kDegenerate = 0x40000002;
 RlFreeList *g_entities = nullptr;
 RlFreeList *g_patches = nullptr;
 RlRadiosityEntity *g_first = nullptr;
+// The list's last entity, so that linking the scene's entities stays linear.
+RlRadiosityEntity *g_last = nullptr;
 bool g_outOfMemory = false;
 bool g_boxKnown = false;
 double g_box[6] = {0, 0, 0, 0, 0, 0};
@@ -265,9 +267,11 @@ LtStatus RlRadiosityEntitiesInitialise()
         g_entities = nullptr;
         return kNoMemory;
     }
-    g_first = nullptr;
+    g_first = g_last = nullptr;
     g_outOfMemory = false;
     g_boxKnown = false;
+    if (RlRadiosityState *s = RlRadiosityStateGet())
+        s->edges = 0;
     return 0;
 }
 
@@ -291,11 +295,12 @@ void RlRadiosityEntityLink(RlRadiosityEntity *entity)
 {
     if (!entity)
         return;
-    RlRadiosityEntity **at = &g_first;
-    while (*at)
-        at = &(*at)->next;
-    *at = entity;
     entity->next = nullptr;
+    if (g_last)
+        g_last->next = entity;
+    else
+        g_first = entity;
+    g_last = entity;
 }
 
 LtStatus RlRadiosityEntitiesReset(LtNat32 code)
@@ -310,6 +315,8 @@ LtStatus RlRadiosityEntitiesReset(LtNat32 code)
     }
     while (RlRadiosityEntity *e = g_first) {
         g_first = e->next;
+        if (!g_first)
+            g_last = nullptr;
         if (const LtStatus status = DestroyEntity(e))
             return status;
     }
@@ -450,6 +457,9 @@ LtStatus RlRadiosityEntitiesRemove(LtNat32 count)
             status |= LiPrimitiveDestroy(mesh);
         ++removed;
     }
+    g_last = nullptr;
+    for (RlRadiosityEntity *e = g_first; e; e = e->next)
+        g_last = e;
     if (std::fabs(s->receiverArea) < (std::fabs(s->receiverArea) + 1) * 0.00001) {
         Report1319();
         status |= kRefused;
