@@ -233,6 +233,36 @@ TEST_F(RadiosityEntities, AFlipTurnsTheSharedEdgeIntoTheOtherDiagonal)
     EXPECT_EQ(State().elements, 3u);
 }
 
+TEST_F(RadiosityEntities, AMeshCopyChangedBehindTheSolverResetsTheSolution)
+{
+    RecordDiagnostics();
+    LtPrimitive mesh = MeshCopy();
+    RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, mesh);
+    ASSERT_NE(e, nullptr);
+    RlRadiosityEntityLink(e);
+    const auto v = Vertices(mesh, {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{1, 1, 0}}});
+    void *t1 = Triangle(mesh, v[0], v[1], v[2]);
+    ASSERT_NO_FATAL_FAILURE(Add(e, t1));
+    e->meshedFirstPolygon = RlModelFirst(mesh, LI_PROP_PRIM_POLYS);
+    EXPECT_EQ(RlRadiosityEntitiesCheckMeshes(), 0u);
+    EXPECT_EQ(RecordedWith(373).size(), 0u);
+
+    // Meshing stage past the first and an entity never meshed: refused.
+    e->meshedFirstPolygon = nullptr;
+    State().meshingStage = 2;
+    EXPECT_EQ(RlRadiosityEntitiesCheckMeshes(), 0x40000002u);
+    State().meshingStage = 0;
+
+    // Another first polygon than the one recorded: the solution goes.
+    e->meshedFirstPolygon = t1;
+    void *t2 = Triangle(mesh, v[1], v[3], v[2]);
+    ASSERT_EQ(RlModelSetLink(mesh, RlPrimitiveRecord(mesh), LI_PROP_PRIM_POLYS, t2), true);
+    EXPECT_EQ(RlRadiosityEntitiesCheckMeshes(), 2u);
+    EXPECT_EQ(RecordedWith(373).size(), 1u);
+    EXPECT_EQ(RlRadiosityEntitiesFirst(), nullptr);
+    EXPECT_EQ(State().elements, 0u);
+}
+
 TEST_F(RadiosityEntities, ADegenerateElementIsRefused)
 {
     LtPrimitive mesh = MeshCopy();
