@@ -182,6 +182,28 @@ TEST_F(RadiosityEntities, AMidpointSplitKeepsTheAreaSumAndTheEdgeSides)
     EXPECT_EQ(RlRadiosityElementSplit(e, q, m, v[0], true), nullptr);
 }
 
+TEST_F(RadiosityEntities, ASplitThatWouldMakeADegenerateElementIsUndone)
+{
+    LtPrimitive mesh = MeshCopy();
+    RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, mesh);
+    ASSERT_NE(e, nullptr);
+    RlRadiosityEntityLink(e);
+    const auto v = Vertices(mesh, {{{0, 0, 0}}, {{2, 0, 0}}, {{0, 1, 0}}});
+    void *q = Triangle(mesh, v[0], v[1], v[2]);
+    ASSERT_NO_FATAL_FAILURE(Add(e, q));
+    void *m = RlRadiosityMidpointVertex(e, q, v[0], v[1], nullptr);
+    ASSERT_NE(m, nullptr);
+    const std::vector<void *> before = RlRadiosityElementCorners(mesh, q);
+    const size_t edges = e->edges.count;
+    // Cutting from A to B would leave (B, A, M), all on one line.
+    EXPECT_EQ(RlRadiosityElementSplit(e, q, v[0], v[1], true), nullptr);
+    EXPECT_EQ(RlRadiosityElementCorners(mesh, q), before);
+    EXPECT_EQ(RlRadiosityElementArea(mesh, q), 1.0);
+    EXPECT_EQ(e->edges.count, edges);
+    EXPECT_EQ(State().elements, 1u);
+    EXPECT_EQ(e->elementCount, 1u);
+}
+
 TEST_F(RadiosityEntities, AFlipTurnsTheSharedEdgeIntoTheOtherDiagonal)
 {
     LtPrimitive mesh = MeshCopy();
