@@ -385,6 +385,18 @@ TEST_F(RadiositySources, RemovingAnUnshotLightAndRefusedChanges)
     EXPECT_EQ(ListLights(), (std::vector<LtShader>{l1}));
 }
 
+TEST_F(RadiositySources, BeforeAnySourceAChangeOnlySwapsTheListedLight)
+{
+    LtShader l1 = Light("point"), l2 = Light("spot");
+    ASSERT_NO_FATAL_FAILURE(SetLights({l1}));
+    const LtNat32 before = LiShaderIncrementReferenceCount(l1);
+    ASSERT_EQ(LiRadiosityChangeLight(l1, l2, 0), 0u);
+    EXPECT_EQ(RingMembersOf(LiLightListGet()), (std::vector<void *>{l2}));
+    EXPECT_EQ(RlRadiositySourcesFirst(), nullptr);
+    EXPECT_EQ(LiShaderIncrementReferenceCount(l1), before) << "the old light is released once";
+    LiShaderDecrementReferenceCount(l1);
+}
+
 TEST_F(RadiositySources, AnAreaLightOverSeveralEntitiesIsOneSource)
 {
     LtPrimitive group =
