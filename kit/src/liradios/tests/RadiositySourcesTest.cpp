@@ -397,6 +397,74 @@ TEST_F(RadiositySources, BeforeAnySourceAChangeOnlySwapsTheListedLight)
     LiShaderDecrementReferenceCount(l1);
 }
 
+TEST_F(RadiositySources, AttributesByNameFollowTheKind)
+{
+    RlRadiositySource *point = RlRadiositySourceCreate(kRlSourcePoint);
+    RlRadiositySource *area = RlRadiositySourceCreate(kRlSourceArea);
+    ASSERT_NE(point, nullptr);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(point->shadows, 1);
+    int first = 0, second = 0;
+    const double unshot[3] = {0.25, 0.5, 0.75};
+    struct Row
+    {
+        const char *name;
+        LtData value;
+    } const kRows[] = {
+        {"shadows", RlDataNat32(0)},         {"colour filtering", RlDataNat32(1)},
+        {"geometry", RlDataPointer(&first)}, {"geometry", RlDataPointer(&second)},
+        {"unshot", RlDataPointer(unshot)},   {"no such attribute", RlDataNat32(7)},
+    };
+    for (const Row &r : kRows) {
+        EXPECT_EQ(RlRadiositySourceSetArg(point, r.name, &r.value), 0u) << r.name;
+        EXPECT_EQ(RlRadiositySourceSetArg(area, r.name, &r.value), 0u) << r.name;
+    }
+    for (RlRadiositySource *s : {point, area}) {
+        EXPECT_EQ(s->shadows, 0);
+        EXPECT_EQ(s->colourFiltering, 1);
+    }
+    // Geometry and unshot colour are the area kinds' only; the first
+    // geometry stays.
+    EXPECT_EQ(point->data->geometry, nullptr);
+    EXPECT_EQ(point->data->unshot[2], 0.0);
+    EXPECT_EQ(area->data->geometry, &first);
+    EXPECT_EQ(area->data->unshot[2], 0.75);
+    // An invalid kind takes nothing.
+    point->kind = 9;
+    const LtData off = RlDataNat32(1);
+    EXPECT_EQ(RlRadiositySourceSetArg(point, "shadows", &off), 0u);
+    EXPECT_EQ(point->shadows, 0);
+    EXPECT_EQ(RlRadiositySourcesCanShoot(point), 0);
+    EXPECT_EQ(RecordedWith(887).size(), 1u);
+    area->data->geometry = nullptr;
+    point->next = area;
+    EXPECT_EQ(RlRadiositySourcesRetire(point), 0u);
+}
+
+TEST_F(RadiositySources, SeveralShootersUnderExecute60002StopAtTheLastLight)
+{
+    LtShader point = Light("point"), spot = Light("spot");
+    ASSERT_NO_FATAL_FAILURE(SetLights({point, spot}));
+    ASSERT_EQ(MakeSources(), 0u);
+    Patch(1.0, 1.0, 0.5);
+    State().shootersPerStep = 4;
+    State().shootersShot = 3;
+    RlRadiositySource *batch = nullptr;
+    ASSERT_EQ(RlRadiositySourcesNextBatch(&batch, 0x60002, 10), 0u);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->light, point);
+    ASSERT_NE(batch->next, nullptr);
+    EXPECT_EQ(batch->next->light, spot);
+    EXPECT_EQ(batch->next->next, nullptr) << "no patch source under 0x60002";
+    EXPECT_EQ(RlRadiositySourcesRetire(batch), 0u);
+    // Execute 0x60001 with a limit takes at most the limit.
+    RlRadiositySourcesRewind();
+    ASSERT_EQ(RlRadiositySourcesNextBatch(&batch, 0x60001, 1), 0u);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->next, nullptr);
+    EXPECT_EQ(RlRadiositySourcesRetire(batch), 0u);
+}
+
 TEST_F(RadiositySources, AnAreaLightOverSeveralEntitiesIsOneSource)
 {
     LtPrimitive group =
