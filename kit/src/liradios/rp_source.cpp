@@ -198,10 +198,12 @@ RlRadiositySource *PatchSource(RlRadiosityPatch *patch)
     return s;
 }
 
+// Colours the vertices of every entity of the module's list that emits
+// for the source; the geometry word itself is never walked, so a value
+// set by name that names no entity is harmless.
 void EmitterColour(RlRadiositySource *s, const double colour[3])
 {
-    auto *entity = static_cast<RlRadiosityEntity *>(s->data->geometry);
-    for (RlRadiosityEntity *e = entity; e; e = e->next)
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
         if (e->emitterSource == s)
             RlRadiosityEntitySetEmitterColour(e, colour);
 }
