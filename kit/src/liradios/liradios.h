@@ -129,6 +129,12 @@ LI_EXPORT LtStatus LiRadiosityRestore(void);
 LI_EXPORT LtStatus LiPrimitiveRemoveDirect(_LtPrimitive *primitive);
 LI_EXPORT LtStatus LiPrimitiveReplaceDirect(_LtPrimitive *primitive);
 LI_EXPORT LtStatus LiPrimitiveImproveRadiosityMesh(_LtPrimitive *primitive);
+// Replaces (or, with no new light, removes) a light of the solution: an
+// unshot source gives way to the new light's at the shooting cursor; a
+// shot one gets a twin that takes back what it delivered, followed by the
+// new light's source. 0x102 while a batch is shot or with flags; 18 for a
+// shader that is no light or a light outside the kit's light list; 256
+// when the new light makes no source (nothing changed).
 LI_EXPORT LtStatus LiRadiosityChangeLight(_LtShader *from, _LtShader *to, LtNat32 flags);
 LtStatus RlRadiosityRefinementFromShader(_LtShader *shader, RlRadiosityRefinement **record);
 LtStatus RlRadiosityRefinementToShader(RlRadiosityRefinement *record, _LtShader *shader);

@@ -132,6 +132,35 @@ RlRadiosityEdge *RlRadiosityEdgeSplitAt(RlRadiosityEdgeRing *ring, RlRadiosityEd
     return half;
 }
 
+void RlRadiosityEdgeReattach(RlRadiosityEdgeRing *ring, RlRadiosityEdge *edge, void *v1, void *v2)
+{
+    if (!ring || !edge)
+        return;
+    auto old = ring->byPair.find(Key(edge->vertex1, edge->vertex2));
+    if (old != ring->byPair.end()) {
+        RlRadiosityEdgeRing::Chain &c = old->second;
+        RlRadiosityEdge *before = nullptr;
+        for (RlRadiosityEdge *at = c.first; at && at != edge; at = at->pairNext)
+            before = at;
+        if (before)
+            before->pairNext = edge->pairNext;
+        else
+            c.first = edge->pairNext;
+        if (c.last == edge)
+            c.last = before;
+        if (!c.first)
+            ring->byPair.erase(old);
+    }
+    edge->vertex1 = v1;
+    edge->vertex2 = v2;
+    edge->pairNext = nullptr;
+    auto [chain, made] = ring->byPair.try_emplace(Key(v1, v2), RlRadiosityEdgeRing::Chain{edge, edge});
+    if (!made) {
+        chain->second.last->pairNext = edge;
+        chain->second.last = edge;
+    }
+}
+
 LtStatus RlRadiosityEdgeRingFree(RlRadiosityEdgeRing *ring, bool refuse)
 {
     if (!ring)

@@ -64,6 +64,9 @@ RlRadiosityEdge *RlRadiosityEdgeFind(RlRadiosityEdgeRing *ring, void *v1, void *
 // the same polygons on the same sides, is inserted into the ring (and the
 // index) and answered. Null when memory runs out, nothing changed.
 RlRadiosityEdge *RlRadiosityEdgeSplitAt(RlRadiosityEdgeRing *ring, RlRadiosityEdge *edge, void *midpoint);
+// Gives an edge of the ring new ends (an edge flip): it moves to the
+// chain of its new vertex pair, last in that chain.
+void RlRadiosityEdgeReattach(RlRadiosityEdgeRing *ring, RlRadiosityEdge *edge, void *v1, void *v2);
 // Returns every edge of the ring to the free list; the ring becomes empty.
 // 0x40000012 for no ring; 256, freeing nothing, when refused.
 LtStatus RlRadiosityEdgeRingFree(RlRadiosityEdgeRing *ring, bool refuse);

@@ -2,6 +2,8 @@
 // queries, its controls with their checks and defaults, its executes, its
 // functions handed out by code and the names of its progress processes.
 #include "rp_edge.h"
+#include "rp_entity.h"
+#include "rp_source.h"
 #include "rp_state.h"
 #include "ss_entry.h"
 
@@ -414,6 +416,8 @@ LtStatus Reset(LtNat32 code)
 {
     RlRadiosityState *s = RlRadiosityStateGet();
     LtStatus status = RlRadiosityRefinementReset(code);
+    status |= RlRadiositySourcesReset(code);
+    status |= RlRadiosityEntitiesReset(code);
     if (code == 0x60004) {
         s->solutionState = 4;
         return status;
@@ -516,6 +520,12 @@ LtStatus Initialise()
     status = RlRadiosityEdgesInitialise();
     if (status)
         return status;
+    status = RlRadiosityEntitiesInitialise();
+    if (status)
+        return status;
+    status = RlRadiositySourcesInitialise();
+    if (status)
+        return status;
     status = RlRadiosityPropertiesDeclare();
     if (status)
         return status;
@@ -524,7 +534,9 @@ LtStatus Initialise()
 
 LtStatus Terminate()
 {
-    LtStatus status = RlRadiosityRefinementTerminate();
+    LtStatus status = RlRadiositySourcesTerminate();
+    status |= RlRadiosityEntitiesTerminate();
+    status |= RlRadiosityRefinementTerminate();
     status |= RlRadiosityEdgesTerminate();
     status |= RlRadiosityStateDestroy();
     g_statistics = 0;

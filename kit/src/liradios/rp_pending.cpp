@@ -1,6 +1,6 @@
 // The module's calls whose passes are not in this library yet: the
 // solution, its save and restore, the direct-illumination passes, mesh
-// improvement, light changes and the shader forms
+// improvement and the shader forms
 // of records. Each answers 0x40000022 (not ready), or none, and changes
 // nothing, so that a caller learns the pass did not run.
 #include "liradios.h"
@@ -42,10 +42,6 @@ LtStatus LiPrimitiveImproveRadiosityMesh(_LtPrimitive *)
     return kNotReady;
 }
 
-LtStatus LiRadiosityChangeLight(_LtShader *, _LtShader *, LtNat32)
-{
-    return kNotReady;
-}
 
 LtStatus RlRadiosityRefinementFromShader(_LtShader *, RlRadiosityRefinement **record)
 {

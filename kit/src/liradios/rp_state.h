@@ -27,6 +27,10 @@ struct RlRadiosityState
     LtNat32 ambientTerm = 0;
     LtNat32 improveSinglePass = 0;
     LtNat32 improveWithinPatch = 0;
+    // Set once the mesh has been improved.
+    LtNat32 meshImproved = 0;
+    // The shading module's transparent-shadow word at the start of a pass.
+    LtNat32 transparentShadow = 0;
     LtNat32 elementSampling = 0;
     double powerShareFactor = 0;
     double targetConvergence = 20;
@@ -44,6 +48,9 @@ struct RlRadiosityState
     LtNat32 maxIncludesEmitters = 0;
     // Statistics counters.
     LtNat32 entities = 0, patches = 0, elements = 0, emitterElements = 0;
+    // Edge is zeroed with the edge free list; Vert and Vref count the mesh
+    // copies' vertices and references, Rays the visibility rays.
+    LtNat32 edges = 0, verts = 0, vrefs = 0, rays = 0;
     LtStatus *statusWord = nullptr;
     // 1 fresh, 2 meshed and idle, 4 restart requested, 8 shooting.
     LtNat32 solutionState = 1;
