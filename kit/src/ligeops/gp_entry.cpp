@@ -253,6 +253,10 @@ LtStatus CallBacks(int set, LtNat32 code, LtFunc *value)
         *value = meshes[code - 0x16041D];
         return 0;
     }
+    if (code == 0x160400 || code == 0x160401) {
+        *value = code == 0x160400 ? Fn(LiPrimitiveReferenceSimplifyMesh) : Fn(LiPrimitiveSimplifyMesh);
+        return 0;
+    }
     // The codes from 0x160425 on, in code order.
     const LtFunc functions[] = {
         Fn(LiPrimitiveTriangulate), Fn(LiSegmentLoopTriangulate), Fn(LiSegmentLoopDestroy),

@@ -155,3 +155,16 @@ LI_EXPORT LtNat32 LiMeshingRefinementCriterionState(_LtMeshingRefinement *refine
 // passes it to every member. 0x40000012 for other kinds.
 LI_EXPORT LtStatus LiPrimitiveSetMeshingRefinement(LtPrimitive primitive, _LtMeshingRefinement *refinement);
 LI_EXPORT _LtMeshingRefinement *LiPrimitiveGetMeshingRefinement(LtPrimitive primitive);
+
+// ---- Mesh simplification -------------------------------------------------------
+// Merges the polygons of a polygon mesh (kind 3) that lie in one plane
+// (within the angle of control 0x160011) across removable edges (edge flag
+// 0x10), from the polygons that have a kept edge (flag 2) or a crease, and
+// removes the vertices that only continue a straight outline. With copy
+// nonzero a copy is simplified and the primitive is left alone. The
+// simplified primitive, or none (diagnostics 1138 to 1141).
+LI_EXPORT LtPrimitive LiPrimitiveSimplifyMesh(LtPrimitive primitive, LtNat32 copy);
+// Simplifies every primitive of the ring in order: a new ring of the
+// results, or none; failures are counted in diagnostic 1142 (some result)
+// or 1143 (none), a missing ring posts 1144.
+LI_EXPORT LtReference *LiPrimitiveReferenceSimplifyMesh(LtReference *reference, LtNat32 copy);
