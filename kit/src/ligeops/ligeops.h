@@ -13,7 +13,8 @@
 inline constexpr LtNat32 kLiGeometryOperatorsModule = 22;
 
 // The module's entry. Controls 0x160001 to 0x160011 (0x160004 is none),
-// actions 0x160001 (triangulate the current primitive list), process 1
+// actions 0x160001 (triangulate the current primitive list), 0x160003
+// (duplicate the sides of its two-sided primitives), process 1
 // "Interpenetration".
 LI_EXPORT LtStatus LiEntryGeometryOperators(LtNat32 query, LtData *answer);
 
@@ -168,3 +169,14 @@ LI_EXPORT LtPrimitive LiPrimitiveSimplifyMesh(LtPrimitive primitive, LtNat32 cop
 // results, or none; failures are counted in diagnostic 1142 (some result)
 // or 1143 (none), a missing ring posts 1144.
 LI_EXPORT LtReference *LiPrimitiveReferenceSimplifyMesh(LtReference *reference, LtNat32 copy);
+
+// ---- Duplicated sides ----------------------------------------------------------
+// Turns a polygonal primitive (kinds 1 to 4) into a one-sided mesh holding,
+// after each of its polygons, a copy facing the other way over copied
+// vertices with turned normals. A one-sided primitive is duplicated too,
+// after diagnostic 1323; other kinds are left alone. 0, or 0x20000006 when
+// a copy cannot be made (the primitive is then as it was).
+LI_EXPORT LtStatus LiPrimitiveDuplicateSides(LtPrimitive primitive);
+// The same for each primitive of the ring that is two-sided, or for every
+// one when all is nonzero; the statuses OR'ed.
+LI_EXPORT LtStatus LiPrimitiveReferenceDuplicateSides(LtReference *reference, LtNat32 all);
