@@ -261,8 +261,15 @@ LtStatus CallBacks(int set, LtNat32 code, LtFunc *value)
         *value = Fn(LiPrimitiveDuplicateSides);
         return 0;
     }
-    if (code == 0x160400 || code == 0x160401) {
-        *value = code == 0x160400 ? Fn(LiPrimitiveReferenceSimplifyMesh) : Fn(LiPrimitiveSimplifyMesh);
+    if (code >= 0x160400 && code <= 0x160406) {
+        const LtFunc operators[] = {Fn(LiPrimitiveReferenceSimplifyMesh),
+                                    Fn(LiPrimitiveSimplifyMesh),
+                                    Fn(LiPrimitiveConsistentPolygon),
+                                    Fn(LiPrimitiveReferenceConsistentParts),
+                                    Fn(LiPrimitiveConsistentParts),
+                                    Fn(LiPrimitiveReferenceReverse),
+                                    Fn(LiPrimitiveReverse)};
+        *value = operators[code - 0x160400];
         return 0;
     }
     // The codes from 0x160425 on, in code order.

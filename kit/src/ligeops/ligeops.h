@@ -180,3 +180,27 @@ LI_EXPORT LtStatus LiPrimitiveDuplicateSides(LtPrimitive primitive);
 // The same for each primitive of the ring that is two-sided, or for every
 // one when all is nonzero; the statuses OR'ed.
 LI_EXPORT LtStatus LiPrimitiveReferenceDuplicateSides(LtReference *reference, LtNat32 all);
+
+// ---- Consistent orientation, parts and reversal ---------------------------------
+// Polygons sharing an edge made to run along it in opposite directions,
+// from the primitive's first polygon (or, with criterion 7 of its meshing
+// refinement at 1, by its vertex normals); each connected part that the
+// first polygon's does not reach is moved into a new primitive with its own
+// vertices. The primitive and its parts in a new reference ring, each
+// marked consistent (flag 0x1000000); a marked primitive comes back alone,
+// unchanged. None for kinds other than 3 and 4.
+LI_EXPORT LtReference *LiPrimitiveConsistentParts(LtPrimitive primitive);
+// The same over a ring, results appended in ring order; failures counted in
+// diagnostic 1117.
+LI_EXPORT LtReference *LiPrimitiveReferenceConsistentParts(LtReference *reference);
+// Makes the primitive consistent and turns it so that the polygon keeps its
+// facing (keep nonzero) or faces the other way (keep 0). 0x40000012 for a
+// missing argument, another kind or a polygon not in the primitive;
+// 0x40000002 when the primitive has more than one part.
+LI_EXPORT LtStatus LiPrimitiveConsistentPolygon(LtPrimitive primitive, void *polygon, LtNat32 keep);
+// Turns every polygon (planes negated, rings reversed) and vertex normal of
+// a polygonal primitive round, its edges following; a surface toggles bit
+// 0x400 of its property 279. 0x40000102 for other kinds.
+LI_EXPORT LtStatus LiPrimitiveReverse(LtPrimitive primitive);
+// The same over a ring; failures counted in diagnostic 1115.
+LI_EXPORT LtStatus LiPrimitiveReferenceReverse(LtReference *reference);
