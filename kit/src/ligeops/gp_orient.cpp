@@ -13,6 +13,7 @@
 #include "lipoly.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -193,7 +194,13 @@ void Orient(LtPrimitive p, Orientation &o)
     {
         size_t operator()(const std::pair<void *, void *> &k) const
         {
-            return std::hash<void *>()(k.first) * 31 ^ std::hash<void *>()(k.second);
+            // Both addresses mixed (their low bits are alike for aligned
+            // records).
+            uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(k.first)) * 0x9E3779B97F4A7C15ull ^
+                         uint64_t(reinterpret_cast<uintptr_t>(k.second));
+            x ^= x >> 31;
+            x *= 0xBF58476D1CE4E5B9ull;
+            return size_t(x ^ (x >> 29));
         }
     };
     std::unordered_map<std::pair<void *, void *>, std::vector<Use>, PairHash> uses;

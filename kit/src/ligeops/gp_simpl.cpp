@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <new>
 #include <unordered_map>
@@ -88,7 +89,13 @@ struct PairHash
 {
     size_t operator()(const std::pair<void *, void *> &k) const
     {
-        return std::hash<void *>()(k.first) * 31 ^ std::hash<void *>()(k.second);
+        // Both addresses mixed (their low bits are alike for aligned
+        // records).
+        uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(k.first)) * 0x9E3779B97F4A7C15ull ^
+                     uint64_t(reinterpret_cast<uintptr_t>(k.second));
+        x ^= x >> 31;
+        x *= 0xBF58476D1CE4E5B9ull;
+        return size_t(x ^ (x >> 29));
     }
 };
 using Pair = std::pair<void *, void *>;
