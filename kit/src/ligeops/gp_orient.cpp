@@ -9,6 +9,7 @@
 // moved into a primitive of its own with its own vertices and oriented the
 // same way from its first polygon.
 #include "ge_model.h"
+#include "gp_mesh.h"
 #include "gp_state.h"
 #include "lipoly.h"
 
@@ -54,6 +55,20 @@ LtData Nat(LtNat32 n)
     d.type = LtTypeNat32;
     d.value.n32 = n;
     return d;
+}
+
+// Lets go of the primitive's triangle mesh: its strips name vertices that
+// are about to go, and whoever draws the primitive builds a new one.
+void DropTriMesh(LtPrimitive p)
+{
+    _LtTriMesh *mesh = RlPrimitiveTriMesh(p);
+    if (!mesh)
+        return;
+    LtData none{};
+    none.type = LtTypeGenericPtr;
+    none.value.ptr = nullptr;
+    LiPrimitiveSetProperty(p, RL_PROP_PRIM_TRI_MESH, &none);
+    RlTriMeshRelease(p, mesh);
 }
 
 LtNat32 Kind(LtPrimitive p)
@@ -340,6 +355,7 @@ bool Split(LtPrimitive p, const Orientation &o, std::vector<LtPrimitive> &made)
         made.push_back(q);
     }
     // The moved polygons and the vertices only they used leave the primitive.
+    DropTriMesh(p);
     Relink(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT, byPart[0]);
     std::unordered_set<void *> kept;
     for (void *polygon : byPart[0])

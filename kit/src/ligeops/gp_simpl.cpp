@@ -13,6 +13,7 @@
 // only when no polygon other than the two beside the run names it, so no
 // neighbour is left holding a removed vertex.
 #include "ge_model.h"
+#include "gp_mesh.h"
 #include "gp_state.h"
 
 #include <array>
@@ -32,6 +33,20 @@ constexpr LtNat32 kModule = kLiGeometryOperatorsModule;
 constexpr LtNat32 kKept = 0x02, kRemovable = 0x10;
 constexpr LtNat32 kTriangulated = 0x80;
 constexpr size_t kRingLimit = size_t(1) << 26;
+
+// Lets go of the primitive's triangle mesh: its strips name vertices that
+// are about to go, and whoever draws the primitive builds a new one.
+void DropTriMesh(LtPrimitive p)
+{
+    _LtTriMesh *mesh = RlPrimitiveTriMesh(p);
+    if (!mesh)
+        return;
+    LtData none{};
+    none.type = LtTypeGenericPtr;
+    none.value.ptr = nullptr;
+    LiPrimitiveSetProperty(p, RL_PROP_PRIM_TRI_MESH, &none);
+    RlTriMeshRelease(p, mesh);
+}
 
 void Post(LtStatus code, LtNat32 message, LtPrimitive p, bool withPrimitive)
 {
@@ -474,6 +489,7 @@ LtStatus Simplifier::Write()
                 m_keptPairs.insert(
                     Unordered(KeyVertex(m_p, o[i].v), KeyVertex(m_p, o[(i + 1) % o.size()].v)));
     }
+    DropTriMesh(m_p);
     LtStatus status = LiEdgeDestroy(m_p, nullptr);
     std::vector<void *> survivors;
     for (size_t k = 0; k < n; ++k) {

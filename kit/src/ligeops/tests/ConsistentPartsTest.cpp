@@ -399,4 +399,30 @@ TEST_F(ConsistentParts, ReverseTwiceRestores)
     LiPrimitiveReferenceDestroy(ring, 0);
 }
 
+// Splitting a part off a mesh that carries triangle strips lets the strips
+// go, since some of their vertices leave with the part.
+TEST_F(ConsistentParts, SplitLetsTheStripsGo)
+{
+    Faces f;
+    AddTriangles(f, Box());
+    MeshData second = Box();
+    for (size_t k = 0; k < second.points.size(); k += 3)
+        second.points[k] += 3;
+    AddTriangles(f, second);
+    LtPrimitive p = Make(f);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(LiPrimitiveTriMesh(p), 0u);
+    ASSERT_NE(LiPrimitiveGetTriMesh(p), nullptr);
+    LtReference *ring = LiPrimitiveConsistentParts(p);
+    ASSERT_NE(ring, nullptr);
+    const std::vector<LtPrimitive> parts = RingPrimitives(ring);
+    ASSERT_EQ(parts.size(), 2u);
+    Keep(parts[1]);
+    EXPECT_EQ(LiPrimitiveGetTriMesh(p), nullptr);
+    EXPECT_EQ(Polygons(p).size(), 12u);
+    EXPECT_EQ(Polygons(parts[1]).size(), 12u);
+    EXPECT_NEAR(Volume(parts[1]), 1, 1e-12);
+    LiPrimitiveReferenceDestroy(ring, 0);
+}
+
 } // namespace

@@ -405,4 +405,21 @@ TEST_F(MeshSimplification, SecondRunChangesNothing)
     EXPECT_EQ(Vertices(p), 8u);
 }
 
+// A mesh that carries triangle strips lets them go when its vertices go
+// (the strips would name freed vertices); drawing builds new ones.
+TEST_F(MeshSimplification, TriangleStripsOfTheOldMeshGo)
+{
+    LtPrimitive p = Make(GridCube(2));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(LiPrimitiveTriMesh(p), 0u);
+    ASSERT_NE(LiPrimitiveGetTriMesh(p), nullptr);
+    ASSERT_EQ(LiPrimitiveSimplifyMesh(p, 0), p);
+    EXPECT_EQ(LiPrimitiveGetTriMesh(p), nullptr);
+    EXPECT_EQ(Polygons(p).size(), 6u);
+    // Triangulated again, the simplified cube strips as any mesh does.
+    ASSERT_EQ(LiPrimitiveTriangulate(p, 0), 0u);
+    ASSERT_EQ(LiPrimitiveTriMesh(p), 0u);
+    EXPECT_NE(LiPrimitiveGetTriMesh(p), nullptr);
+}
+
 } // namespace
