@@ -224,6 +224,10 @@ LtStatus Execute(LtNat32 code)
     switch (code) {
     case 0x160001:
         return TriangulateAll();
+    case 0x160003: {
+        LtReference *list = LiPrimitiveListGet();
+        return list ? LiPrimitiveReferenceDuplicateSides(list, 0) : 0;
+    }
     default:
         return kRefused;
     }
@@ -251,6 +255,21 @@ LtStatus CallBacks(int set, LtNat32 code, LtFunc *value)
                                  Fn(LiTriStripGetFirstVertex), Fn(LiTriStripGetNext),
                                  Fn(LiTriMeshGetTriStrip),     Fn(LiPrimitiveTriMesh)};
         *value = meshes[code - 0x16041D];
+        return 0;
+    }
+    if (code == 0x160423) {
+        *value = Fn(LiPrimitiveDuplicateSides);
+        return 0;
+    }
+    if (code >= 0x160400 && code <= 0x160406) {
+        const LtFunc operators[] = {Fn(LiPrimitiveReferenceSimplifyMesh),
+                                    Fn(LiPrimitiveSimplifyMesh),
+                                    Fn(LiPrimitiveConsistentPolygon),
+                                    Fn(LiPrimitiveReferenceConsistentParts),
+                                    Fn(LiPrimitiveConsistentParts),
+                                    Fn(LiPrimitiveReferenceReverse),
+                                    Fn(LiPrimitiveReverse)};
+        *value = operators[code - 0x160400];
         return 0;
     }
     // The codes from 0x160425 on, in code order.

@@ -13,7 +13,8 @@
 inline constexpr LtNat32 kLiGeometryOperatorsModule = 22;
 
 // The module's entry. Controls 0x160001 to 0x160011 (0x160004 is none),
-// actions 0x160001 (triangulate the current primitive list), process 1
+// actions 0x160001 (triangulate the current primitive list), 0x160003
+// (duplicate the sides of its two-sided primitives), process 1
 // "Interpenetration".
 LI_EXPORT LtStatus LiEntryGeometryOperators(LtNat32 query, LtData *answer);
 
@@ -155,3 +156,51 @@ LI_EXPORT LtNat32 LiMeshingRefinementCriterionState(_LtMeshingRefinement *refine
 // passes it to every member. 0x40000012 for other kinds.
 LI_EXPORT LtStatus LiPrimitiveSetMeshingRefinement(LtPrimitive primitive, _LtMeshingRefinement *refinement);
 LI_EXPORT _LtMeshingRefinement *LiPrimitiveGetMeshingRefinement(LtPrimitive primitive);
+
+// ---- Mesh simplification -------------------------------------------------------
+// Merges the polygons of a polygon mesh (kind 3) that lie in one plane
+// (within the angle of control 0x160011) across removable edges (edge flag
+// 0x10), from the polygons that have a kept edge (flag 2) or a crease, and
+// removes the vertices that only continue a straight outline. With copy
+// nonzero a copy is simplified and the primitive is left alone. The
+// simplified primitive, or none (diagnostics 1138 to 1141).
+LI_EXPORT LtPrimitive LiPrimitiveSimplifyMesh(LtPrimitive primitive, LtNat32 copy);
+// Simplifies every primitive of the ring in order: a new ring of the
+// results, or none; failures are counted in diagnostic 1142 (some result)
+// or 1143 (none), a missing ring posts 1144.
+LI_EXPORT LtReference *LiPrimitiveReferenceSimplifyMesh(LtReference *reference, LtNat32 copy);
+
+// ---- Duplicated sides ----------------------------------------------------------
+// Turns a polygonal primitive (kinds 1 to 4) into a one-sided mesh holding,
+// after each of its polygons, a copy facing the other way over copied
+// vertices with turned normals. A one-sided primitive is duplicated too,
+// after diagnostic 1323; other kinds are left alone. 0, or 0x20000006 when
+// a copy cannot be made (the primitive is then as it was).
+LI_EXPORT LtStatus LiPrimitiveDuplicateSides(LtPrimitive primitive);
+// The same for each primitive of the ring that is two-sided, or for every
+// one when all is nonzero; the statuses OR'ed.
+LI_EXPORT LtStatus LiPrimitiveReferenceDuplicateSides(LtReference *reference, LtNat32 all);
+
+// ---- Consistent orientation, parts and reversal ---------------------------------
+// Polygons sharing an edge made to run along it in opposite directions,
+// from the primitive's first polygon (or, with criterion 7 of its meshing
+// refinement at 1, by its vertex normals); each connected part that the
+// first polygon's does not reach is moved into a new primitive with its own
+// vertices. The primitive and its parts in a new reference ring, each
+// marked consistent (flag 0x1000000); a marked primitive comes back alone,
+// unchanged. None for kinds other than 3 and 4.
+LI_EXPORT LtReference *LiPrimitiveConsistentParts(LtPrimitive primitive);
+// The same over a ring, results appended in ring order; failures counted in
+// diagnostic 1117.
+LI_EXPORT LtReference *LiPrimitiveReferenceConsistentParts(LtReference *reference);
+// Makes the primitive consistent and turns it so that the polygon keeps its
+// facing (keep nonzero) or faces the other way (keep 0). 0x40000012 for a
+// missing argument, another kind or a polygon not in the primitive;
+// 0x40000002 when the primitive has more than one part.
+LI_EXPORT LtStatus LiPrimitiveConsistentPolygon(LtPrimitive primitive, void *polygon, LtNat32 keep);
+// Turns every polygon (planes negated, rings reversed) and vertex normal of
+// a polygonal primitive round, its edges following; a surface toggles bit
+// 0x400 of its property 279. 0x40000102 for other kinds.
+LI_EXPORT LtStatus LiPrimitiveReverse(LtPrimitive primitive);
+// The same over a ring; failures counted in diagnostic 1115.
+LI_EXPORT LtStatus LiPrimitiveReferenceReverse(LtReference *reference);

@@ -11,6 +11,7 @@
 #include "dr_drivr.h"
 #include "ge_model.h"
 #include "ligeom.h"
+#include "ligeops.h"
 #include "lishaddb.h"
 #include "lishader.h"
 #include "liview.h"
@@ -460,8 +461,15 @@ LtStatus Convert(RlTexGenContext *c, RlGenericReference **ring, RlGenericReferen
         made.push_back({copy, {}, {}});
         if (groups.members.size() > 1)
             KeepGroup(copy, groups.members[k]);
-        // Mesh simplification of the copy belongs to the geometry
-        // operators; until they offer it, the copy keeps its polygons.
+        // A mesh copy is simplified in place into fewer, larger polygons,
+        // which are then no longer marked triangulated unless the copy is a
+        // single triangle.
+        if (mesh) {
+            LiPrimitiveSimplifyMesh(copy, 0);
+            LtData vertices{};
+            if (LiPrimitiveGetProperty(copy, LI_PROP_PRIM_NVERTS, &vertices) != 0 || vertices.value.n32 != 3)
+                LiPrimitiveSetFlags(copy, LiPrimitiveGetFlags(copy) & ~0x80u);
+        }
         Frame f = TextureFrame(copy, groups.normals[k]);
         if (!f.made) {
             tooSmall = true;

@@ -1,8 +1,8 @@
 // Texture generation over the advanced renderer's test kit, baking into the
 // TIFF driver in a folder of the test's own: the files ImageMagick reads
-// back, the texture coordinates of the copies, plane groups and the
-// restore, the primitive limit, and the refusals of unsafe or unusable
-// file names.
+// back, the texture coordinates of the copies, the simplification of mesh
+// copies, plane groups and the restore, the primitive limit, and the
+// refusals of unsafe or unusable file names.
 #include "ShadedRendererFixture.h"
 #include "TkTestCommandOutput.h"
 #include "ge_model.h"
@@ -191,6 +191,62 @@ TEST_F(TextureGenerationTest, AUnitSquareGetsATenByTenTextureAndCornerCoordinate
     EXPECT_FALSE(Exists("text002.tif"));
     ASSERT_EQ(LiExecute(kRlTexGenRestore), 0u);
     EXPECT_EQ(Listed(), std::vector<LtPrimitive>{square});
+}
+
+// A flat mesh of 2 x 2 squares sharing their corners is baked as one
+// simplified quadrilateral on the four outer corners, no longer marked
+// triangulated, with corner coordinates (0, 0) to (1, 1); the source
+// keeps its four squares.
+TEST_F(TextureGenerationTest, AMeshCopyIsSimplifiedBeforeBaking)
+{
+    std::vector<double> positions, colours;
+    for (int j = 0; j <= 2; ++j)
+        for (int i = 0; i <= 2; ++i) {
+            positions.insert(positions.end(), {0.5 * i, 0.5 * j, 0});
+            colours.insert(colours.end(), {0.9, 0.5, 0.1});
+        }
+    std::vector<LtNat32> indices, counts;
+    for (LtNat32 j = 0; j < 2; ++j)
+        for (LtNat32 i = 0; i < 2; ++i) {
+            const LtNat32 a = 3 * j + i;
+            indices.insert(indices.end(), {a, a + 1, a + 4, a + 3});
+            counts.push_back(4);
+        }
+    const LtNat32 ids[2] = {LI_PROP_VERT_WORLD, LI_PROP_VERT_COLOUR};
+    const double *data[2] = {positions.data(), colours.data()};
+    LtPrimitive grid =
+        LiPrimitiveCreateMesh(LtNat32(counts.size()), nullptr, counts.data(), indices.data(), 2, ids, data);
+    ASSERT_NE(grid, nullptr);
+    own_.push_back(grid);
+    ASSERT_EQ(LiPrimitiveSetMaterial(grid, material_), 0u);
+    ASSERT_NO_FATAL_FAILURE(UseList({grid}));
+    ASSERT_EQ(LiExecute(kRlTexGenGenerate), 0u);
+    const std::vector<LtPrimitive> listed = Listed();
+    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_NE(listed[0], grid);
+    auto polygons = [](LtPrimitive p) {
+        std::vector<void *> out;
+        void *first = RlModelFirst(p, LI_PROP_PRIM_POLYS);
+        for (void *polygon = first; polygon && out.size() < 100;) {
+            out.push_back(polygon);
+            polygon = RlModelNext(p, polygon, LI_PROP_POLY_NEXT);
+            if (polygon == first)
+                break;
+        }
+        return out;
+    };
+    const std::vector<void *> baked = polygons(listed[0]);
+    ASSERT_EQ(baked.size(), 1u);
+    EXPECT_EQ(RlRingCount(RlPolygonRing(listed[0], baked[0])), 4u);
+    EXPECT_EQ(LiPrimitiveGetFlags(listed[0]) & 0x80, 0u);
+    const auto uv = TextureCoordinates(listed[0]);
+    ASSERT_EQ(uv.size(), 4u);
+    for (const auto &c : uv)
+        EXPECT_TRUE((std::abs(c[0]) < 1e-9 || std::abs(c[0] - 1) < 1e-9) &&
+                    (std::abs(c[1]) < 1e-9 || std::abs(c[1] - 1) < 1e-9))
+            << c[0] << " " << c[1];
+    EXPECT_EQ(polygons(grid).size(), 4u);
+    EXPECT_EQ(Identify("text001.tif").substr(0, 4), "TIFF");
 }
 
 // A polygon primitive gets its texture as a one-face mesh does.
