@@ -1,0 +1,228 @@
+// The IIR object's functions: creation with the control defaults, the
+// controls with their types checked on set, the memory enquiry, the current
+// object, the disk-cache path, and the memory-limit check with its
+// cache-full function.
+#include "ii_object.h"
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+LtIIRObject g_current = nullptr;
+LtIIRCacheFullFunc g_cacheFull = RlIIRDefaultCacheFull;
+
+constexpr LtNat32 kControlTypes[] = {LtTypeEnum,    LtTypeBoolean,  LtTypeNat32,
+                                     LtTypeBoolean, LtTypeBitfield, LtTypeNat32};
+constexpr LtNat32 kControlCount = sizeof(kControlTypes) / sizeof(kControlTypes[0]);
+
+LtNat32 *ControlField(RlIIRObject *o, LtNat32 control)
+{
+    switch (control) {
+    case 0:
+        return &o->control0;
+    case 1:
+        return &o->control1;
+    case 2:
+        return &o->control2;
+    case 3:
+        return &o->control3;
+    case 4:
+        return &o->control4;
+    case 5:
+        return &o->control5;
+    default:
+        return nullptr;
+    }
+}
+
+bool Failed(LtStatus status)
+{
+    return (status & 0x2) != 0;
+}
+
+} // namespace
+
+LtIIRObject LiIIRObjectCreate(void)
+{
+    return new (std::nothrow) RlIIRObject;
+}
+
+LtStatus LiIIRObjectDestroy(LtIIRObject object)
+{
+    if (!object)
+        return 0;
+    if (g_current == object)
+        g_current = nullptr;
+    RlIIRObjectDiscardCache(object);
+    if (object->cacheBuffer)
+        LiScreenBufferDestroy(object->cacheBuffer);
+    delete object;
+    return 0;
+}
+
+LtStatus LiIIRObjectSetControl(LtIIRObject object, LtNat32 control, const LtData *value)
+{
+    if (!object || !value || control >= kControlCount)
+        return kRlIIRBad;
+    if (value->type != kControlTypes[control])
+        return kRlIIRBad;
+    *ControlField(object, control) = value->value.n32;
+    return 0;
+}
+
+LtStatus LiIIRObjectGetControl(LtIIRObject object, LtNat32 control, LtData *value)
+{
+    if (!object || !value || control >= kControlCount)
+        return kRlIIRBad;
+    *value = LtData{};
+    value->type = kControlTypes[control];
+    value->value.n32 = *ControlField(object, control);
+    return 0;
+}
+
+LtStatus LiIIRObjectSet(LtIIRObject object)
+{
+    g_current = object;
+    return 0;
+}
+
+LtIIRObject LiIIRObjectGet(void)
+{
+    return g_current;
+}
+
+LtStatus LiIIRObjectQuery(LtIIRObject object, LtNat32 enquiry, LtData *value)
+{
+    if (!object || !value)
+        return kRlIIRBad;
+    // Model-state enquiries need the reference state, which only a
+    // complete regeneration leaves.
+    if (enquiry != 0)
+        return kRlIIRBad;
+    uint64_t total = object->memoryCount;
+    if (object->cacheBuffer) {
+        LtData held{};
+        const LtStatus status =
+            LiScreenBufferGetControl(object->cacheBuffer, LI_CONTROL_SCREEN_BUFFER_MEMORY, &held);
+        if (Failed(status))
+            return status;
+        total += held.value.n32;
+    }
+    *value = LtData{};
+    value->type = LtTypeNat32;
+    value->value.n32 = total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<LtNat32>(total);
+    return 0;
+}
+
+LtStatus LiIIRObjectRegenerate(LtIIRObject object)
+{
+    LtIIRObject previous = g_current;
+    g_current = object;
+    const LtStatus status = LiExecute(kRlIIRCacheRenderingPass);
+    g_current = previous;
+    return status;
+}
+
+LtStatus LiIIRObjectDiskCache(LtIIRObject object, const char *path)
+{
+    if (!object)
+        return kRlIIRBad;
+    try {
+        std::string copy = path ? path : "";
+        if (object->hasDiskCachePath)
+            object->memoryCount -= static_cast<LtNat32>(object->diskCachePath.size() + 1);
+        object->diskCachePath.swap(copy);
+        object->hasDiskCachePath = true;
+        object->memoryCount += static_cast<LtNat32>(object->diskCachePath.size() + 1);
+    } catch (const std::bad_alloc &) {
+        return kRlIIRNoMemory;
+    }
+    return 0;
+}
+
+LtStatus LiIIRObjectSave(LtIIRObject, const char *)
+{
+    return kRlIIRNotSupported;
+}
+
+LtStatus LiIIRObjectLoad(LtIIRObject)
+{
+    return 0;
+}
+
+LtStatus LiPrimitiveSetIIRObject(void *, LtIIRObject)
+{
+    return kRlIIRNotSupported;
+}
+
+LtStatus RlIIRDefaultCacheFull(LtIIRObject, LtNat32 *, LtNat32 *decision, const LtData *)
+{
+    if (decision)
+        *decision = kRlIIRKeepCapturing;
+    return 0;
+}
+
+LtStatus RlIIRCacheFullSet(LtIIRCacheFullFunc function)
+{
+    if (!function)
+        return kRlIIRBad;
+    g_cacheFull = function;
+    return 0;
+}
+
+LtIIRCacheFullFunc RlIIRCacheFullGet(void)
+{
+    return g_cacheFull;
+}
+
+void RlIIRObjectDiscardCache(RlIIRObject *object)
+{
+    if (!object)
+        return;
+    object->sampleMemory = 0;
+    object->valid = 0;
+}
+
+LtStatus RlIIRMemoryCheck(RlIIRObject *object, bool regenerating, LtNat32 *statusWord)
+{
+    if (!object)
+        return kRlIIRBad;
+    if (object->control5 == 0 || !regenerating)
+        return 0;
+    LtData figure{};
+    figure.type = LtTypeNat32;
+    LtStatus status = 0;
+    if (object->cacheBuffer) {
+        status =
+            LiScreenBufferGetControl(object->cacheBuffer, LI_CONTROL_SCREEN_BUFFER_PLANE_MEMORY, &figure);
+        if (Failed(status))
+            return status;
+    }
+    if (uint64_t{object->control5} >= uint64_t{object->sampleMemory} + figure.value.n32)
+        return 0;
+    if (object->cacheState != 0 && object->cacheState != kRlIIRKeepCapturing)
+        return status;
+    LtNat32 limit = object->control5, decision = 0;
+    const LtStatus answer = g_cacheFull(object, &limit, &decision, &figure);
+    if (Failed(answer))
+        return answer;
+    object->cacheState = decision;
+    switch (decision) {
+    case 0:
+    case kRlIIRKeepCapturing:
+        object->control5 = limit;
+        return 0;
+    case kRlIIRInterruptAndDiscard:
+        if (statusWord)
+            *statusWord |= kRlIIRInterrupted;
+        [[fallthrough]];
+    case kRlIIRDiscard:
+        object->control5 = limit;
+        RlIIRObjectDiscardCache(object);
+        return status | kRlIIRInterrupted;
+    default:
+        return kRlIIRNotSupported;
+    }
+}

@@ -1,0 +1,60 @@
+// The IIR object's record: what the interactive image renderer knows about
+// one view. Its memory count follows every record the object allocates, at
+// the nominal sizes the memory limit is stated in, so the limit means the
+// same on every platform; the sample memory counts sample runs and
+// per-light-group tables apart, as the limit check compares only those
+// with the cache screen buffer's planes.
+#pragma once
+
+#include "liiir.h"
+#include "liscrbuf.h"
+
+#include <string>
+
+constexpr LtStatus kRlIIRBad = 18;
+constexpr LtStatus kRlIIRNoMemory = 0x20000006;
+constexpr LtStatus kRlIIRNotSupported = 0x20000102;
+// The interrupted bit of an execution's status word.
+constexpr LtStatus kRlIIRInterrupted = 0x40;
+
+// Nominal record sizes the memory count adds and takes away.
+constexpr LtNat32 kRlIIRObjectBytes = 120;
+constexpr LtNat32 kRlIIRNodeBytes = 360;
+constexpr LtNat32 kRlIIRSurfaceRecordBytes = 48;
+constexpr LtNat32 kRlIIRHolderBytes = 8;
+constexpr LtNat32 kRlIIRSampleRunBytes = 2880;
+constexpr LtNat32 kRlIIRLightGroupEntryBytes = 32;
+
+struct RlIIRObject
+{
+    std::string diskCachePath;
+    bool hasDiskCachePath = false;
+    LtNat32 valid = 0;
+    // The renderer pass of the last regeneration.
+    LtNat32 underlyingPass = 0;
+    LtNat32 contractGeometry = 0;
+    LtNat32 groupTagShare = 0;
+    // Controls 0 to 5.
+    LtNat32 control0 = 2;
+    LtNat32 control1 = 0;
+    LtNat32 control2 = 5;
+    LtNat32 control3 = 1;
+    LtNat32 control4 = 0xFFFF;
+    LtNat32 control5 = 0;
+    LtNat32 memoryCount = kRlIIRObjectBytes;
+    LtNat32 sampleMemory = 0;
+    // 0 normal, else the last cache-full decision.
+    LtNat32 cacheState = 0;
+    LtScreenBuffer cacheBuffer = nullptr;
+    LtNat32 width = 0, height = 0;
+};
+
+// The memory-limit check a capture makes whenever it flushes its sample
+// runs. `regenerating` is false outside a regeneration; `statusWord` is the
+// running execution's status word (decision 2 marks it interrupted) and may
+// be null. Answers 0 when the check passes or the decision keeps capturing;
+// the statuses of the discard with bit 0x40 for decisions 2 and 3.
+LtStatus RlIIRMemoryCheck(RlIIRObject *object, bool regenerating, LtNat32 *statusWord);
+// Drops what the object caches (samples, nodes, model states) after a
+// cache-full decision to stop capturing, keeping its controls and limit.
+void RlIIRObjectDiscardCache(RlIIRObject *object);
