@@ -35,6 +35,16 @@ public:
             m_positions[reflectanceClass] = ++m_count;
         return m_positions[reflectanceClass];
     }
+    // Gives the class the next position even when the layout is fixed (the
+    // caller then widens what was stored under the old layout).
+    LtNat32 Extend(LtNat32 reflectanceClass)
+    {
+        if (reflectanceClass >= kClasses)
+            return 0;
+        if (m_positions[reflectanceClass] == 0)
+            m_positions[reflectanceClass] = ++m_count;
+        return m_positions[reflectanceClass];
+    }
     void Fix() { m_fixed = true; }
     bool Fixed() const { return m_fixed; }
     LtNat32 Count() const { return m_count; }
