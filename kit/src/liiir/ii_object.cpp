@@ -46,7 +46,16 @@ bool Failed(LtStatus status)
 
 LtIIRObject LiIIRObjectCreate(void)
 {
-    return new (std::nothrow) RlIIRObject;
+    auto *o = new (std::nothrow) RlIIRObject;
+    if (!o)
+        return nullptr;
+    o->surfaces.reset(new (std::nothrow)
+                          RlIIRSurfaceTree(&o->cacheBuffer, &o->memoryCount, &o->sampleMemory));
+    if (!o->surfaces) {
+        delete o;
+        return nullptr;
+    }
+    return o;
 }
 
 LtStatus LiIIRObjectDestroy(LtIIRObject object)
@@ -56,6 +65,7 @@ LtStatus LiIIRObjectDestroy(LtIIRObject object)
     if (g_current == object)
         g_current = nullptr;
     RlIIRObjectDiscardCache(object);
+    object->surfaces.reset();
     if (object->cacheBuffer)
         LiScreenBufferDestroy(object->cacheBuffer);
     delete object;
@@ -181,6 +191,8 @@ void RlIIRObjectDiscardCache(RlIIRObject *object)
 {
     if (!object)
         return;
+    if (object->surfaces)
+        object->surfaces->Clear();
     object->sampleMemory = 0;
     object->valid = 0;
 }

@@ -7,8 +7,10 @@
 #pragma once
 
 #include "liiir.h"
+#include "RlIIRSurfaceTree.h"
 #include "liscrbuf.h"
 
+#include <memory>
 #include <string>
 
 constexpr LtStatus kRlIIRBad = 18;
@@ -47,6 +49,8 @@ struct RlIIRObject
     LtNat32 cacheState = 0;
     LtScreenBuffer cacheBuffer = nullptr;
     LtNat32 width = 0, height = 0;
+    // Declared after the counts and the buffer it refers to.
+    std::unique_ptr<RlIIRSurfaceTree> surfaces;
 };
 
 // The memory-limit check a capture makes whenever it flushes its sample
