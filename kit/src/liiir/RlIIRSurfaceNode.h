@@ -8,6 +8,7 @@
 #pragma once
 
 #include "RlIIRLightSamples.h"
+#include "RlIIRShadingRecords.h"
 #include "RlIIRSurfaceKey.h"
 #include "liscrbuf.h"
 
@@ -63,6 +64,8 @@ struct RlIIRSurfaceNode
     RlIIRSurfaceRecord *record = nullptr;
     std::array<std::unique_ptr<RlIIRNodeHolder>, 4> children;
     std::unique_ptr<RlIIRLightSamples> light;
+    // Numbered by the primary region; made on first use.
+    std::unique_ptr<RlIIRShadingRecords> shading;
 };
 
 // The channel flags of a node's shading records, from the properties its

@@ -185,6 +185,20 @@ RlIIRSurfaceNode *RlIIRSurfaceTree::ChildCovering(RlIIRSurfaceNode *parent, LtNa
     return nullptr;
 }
 
+LtStatus RlIIRSurfaceTree::ShadingRecords(RlIIRSurfaceNode *node, RlIIRShadingRecords **records)
+{
+    if (!node || !records || !*m_buffer)
+        return kRlIIRBad;
+    if (!node->shading) {
+        node->shading.reset(new (std::nothrow) RlIIRShadingRecords(*m_buffer, node->primary,
+                                                                   node->channelFlags, m_sampleMemory));
+        if (!node->shading)
+            return kRlIIRNoMemory;
+    }
+    *records = node->shading.get();
+    return 0;
+}
+
 void RlIIRSurfaceTree::Release(RlIIRSurfaceRecord *record)
 {
     if (!record || --record->references)
@@ -212,6 +226,7 @@ void RlIIRSurfaceTree::Free(RlIIRSurfaceNode *node)
         *m_memory -= kRlIIRHolderBytes;
     }
     Release(node->record);
+    node->shading.reset();
     if (node->primary)
         LiScreenBufferRegionDestroy(node->primary);
     node->light.reset();

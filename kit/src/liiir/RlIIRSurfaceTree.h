@@ -26,6 +26,8 @@ public:
     RlIIRSurfaceNode *ChildCovering(RlIIRSurfaceNode *parent, LtNat32 kind, LtInt32 x, LtInt32 y);
     // The node's light samples, made on first use with `slots` entries.
     LtStatus LightSamples(RlIIRSurfaceNode *node, LtNat32 slots, RlIIRLightSamples **samples);
+    // The node's shading records, made on first use.
+    LtStatus ShadingRecords(RlIIRSurfaceNode *node, RlIIRShadingRecords **records);
     // Frees every node and record.
     void Clear();
 

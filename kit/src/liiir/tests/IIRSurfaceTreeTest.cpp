@@ -120,6 +120,13 @@ TEST_F(IIRSurfaceTreeTest, LightSamplesOfNodesGoWithTheNodes)
     const double c[3] = {0.25, 0.5, 1};
     ASSERT_EQ(samples->Store(1, 0, 3, 3, c), 0u);
     EXPECT_EQ(object_->sampleMemory, 2u * 32 + 2880);
+    RlIIRShadingRecords *records = nullptr;
+    ASSERT_EQ(tree_->ShadingRecords(top, &records), 0u);
+    unsigned char *r = nullptr;
+    ASSERT_EQ(records->Store(3, 3, &r), 0u);
+    ASSERT_EQ(records->Flush(), 0u);
+    // The records number the node's primary region, which child lookups use.
+    EXPECT_EQ(LiScreenBufferRegionContainsPixel(top->primary, 3, 3), 1u);
     RlIIRObjectDiscardCache(object_);
     EXPECT_EQ(object_->sampleMemory, 0u);
     EXPECT_EQ(object_->memoryCount, 120u);
