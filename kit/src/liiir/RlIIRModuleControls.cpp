@@ -117,7 +117,13 @@ LtStatus RlIIRCallBacks(int set, LtNat32 code, LtFunc *slot)
 {
     if (!slot)
         return kBad;
-    constexpr LtNat32 kCacheFullSlot = 0x72000E;
+    constexpr LtNat32 kPrioritySlot = 0x720001, kCacheFullSlot = 0x72000E;
+    if (code == kPrioritySlot) {
+        if (set)
+            return RlIIRPrioritySet(reinterpret_cast<LtIIRPriorityFunc>(*slot));
+        *slot = reinterpret_cast<LtFunc>(RlIIRPriorityGet());
+        return 0;
+    }
     if (code == kCacheFullSlot) {
         if (set)
             return RlIIRCacheFullSet(reinterpret_cast<LtIIRCacheFullFunc>(*slot));

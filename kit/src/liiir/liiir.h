@@ -29,6 +29,13 @@ enum : LtNat32
 typedef LtStatus (*LtIIRCacheFullFunc)(LtIIRObject object, LtNat32 *limit, LtNat32 *decision,
                                        const LtData *bufferFigure);
 
+// Orders the stale surfaces of a cache rendering: `material` is the
+// surface's material (null for the background), `coverage` the share of
+// the rendering's pixels it covers in percent, `flags` its record's bits
+// 0x8000, 0x10000 and 0x20000. A priority of 0 leaves the surface for a
+// later cache rendering; higher priorities are re-shaded first.
+typedef LtStatus (*LtIIRPriorityFunc)(void *material, double coverage, LtNat32 flags, LtNat32 *priority);
+
 LI_EXPORT LtIIRObject LiIIRObjectCreate(void);
 LI_EXPORT LtStatus LiIIRObjectDestroy(LtIIRObject object);
 LI_EXPORT LtStatus LiIIRObjectSetControl(LtIIRObject object, LtNat32 control, const LtData *value);
@@ -48,6 +55,14 @@ LI_EXPORT LtStatus LiPrimitiveSetIIRObject(void *primitive, LtIIRObject object);
 // installs its own function.
 LI_EXPORT LtStatus RlIIRDefaultCacheFull(LtIIRObject object, LtNat32 *limit, LtNat32 *decision,
                                          const LtData *bufferFigure);
+// The default priority: the material under edit first, then the
+// background, then surfaces whose own shading changed, those whose
+// lighting changed, those whose reflected or refracted surroundings
+// changed, larger ones first within each band.
+LI_EXPORT LtStatus RlIIRDefaultPriority(void *material, double coverage, LtNat32 flags, LtNat32 *priority);
+LI_EXPORT LtStatus RlIIRPrioritySet(LtIIRPriorityFunc function);
+LI_EXPORT LtIIRPriorityFunc RlIIRPriorityGet(void);
+
 // The cache-full function in force (the default unless one was installed);
 // installing null answers 18.
 LI_EXPORT LtStatus RlIIRCacheFullSet(LtIIRCacheFullFunc function);
