@@ -82,8 +82,10 @@ LtNat32 RlIIRShadingRecords::ChannelPieces(LtNat32 channel, Piece pieces[2])
 }
 
 RlIIRShadingRecords::RlIIRShadingRecords(LtScreenBuffer buffer, LtScreenBufferRegion primary,
-                                         LtNat32 channelFlags, LtNat32 *sampleMemory)
-    : m_buffer(buffer), m_primary(primary), m_flags(channelFlags), m_sampleMemory(sampleMemory)
+                                         LtNat32 channelFlags, LtNat32 *sampleMemory,
+                                         LtScreenBufferRegion captured)
+    : m_buffer(buffer), m_primary(primary), m_captured(captured), m_flags(channelFlags),
+      m_sampleMemory(sampleMemory)
 {}
 
 RlIIRShadingRecords::~RlIIRShadingRecords()
@@ -185,6 +187,11 @@ LtStatus RlIIRShadingRecords::WriteBack()
             LiScreenBufferRegionAddSpan(m_primary, m_y, m_x0, m_x1, static_cast<LtInt32>(m_pixels));
         if (Failed(status))
             return status;
+        if (m_captured && !LiScreenBufferRegionContainsSpan(m_captured, m_y, m_x0, m_x1)) {
+            const LtStatus added = LiScreenBufferRegionAddSpan(m_captured, m_y, m_x0, m_x1, 0);
+            if (Failed(added))
+                return added;
+        }
         m_pixels += n;
         m_loaded = true;
     }

@@ -29,9 +29,11 @@ public:
     static LtNat32 ChannelFlag(LtNat32 channel);
     static LtNat32 ChannelPieces(LtNat32 channel, Piece pieces[2]);
 
-    // `primary` is the node's primary region, which numbers its pixels.
+    // `primary` is the node's primary region, which numbers its pixels;
+    // `captured`, when given (a top-level node's), also gets every span the
+    // node's records cover.
     RlIIRShadingRecords(LtScreenBuffer buffer, LtScreenBufferRegion primary, LtNat32 channelFlags,
-                        LtNat32 *sampleMemory);
+                        LtNat32 *sampleMemory, LtScreenBufferRegion captured = nullptr);
     ~RlIIRShadingRecords();
     RlIIRShadingRecords(const RlIIRShadingRecords &) = delete;
     RlIIRShadingRecords &operator=(const RlIIRShadingRecords &) = delete;
@@ -58,6 +60,7 @@ private:
 
     LtScreenBuffer m_buffer;
     LtScreenBufferRegion m_primary;
+    LtScreenBufferRegion m_captured;
     LtNat32 m_flags;
     LtNat32 *m_sampleMemory;
     LtNat32 m_mask = 0xFFFFFFFF;

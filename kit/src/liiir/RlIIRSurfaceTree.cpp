@@ -190,8 +190,14 @@ LtStatus RlIIRSurfaceTree::ShadingRecords(RlIIRSurfaceNode *node, RlIIRShadingRe
     if (!node || !records || !*m_buffer)
         return kRlIIRBad;
     if (!node->shading) {
-        node->shading.reset(new (std::nothrow) RlIIRShadingRecords(*m_buffer, node->primary,
-                                                                   node->channelFlags, m_sampleMemory));
+        const bool top = node->parent == nullptr && node->rayKind == 5;
+        if (top && !m_captured) {
+            m_captured = LiScreenBufferRegionCreate();
+            if (!m_captured)
+                return kRlIIRNoMemory;
+        }
+        node->shading.reset(new (std::nothrow) RlIIRShadingRecords(
+            *m_buffer, node->primary, node->channelFlags, m_sampleMemory, top ? m_captured : nullptr));
         if (!node->shading)
             return kRlIIRNoMemory;
     }
@@ -237,4 +243,7 @@ void RlIIRSurfaceTree::Free(RlIIRSurfaceNode *node)
 void RlIIRSurfaceTree::Clear()
 {
     FreeHolder(m_root);
+    if (m_captured)
+        LiScreenBufferRegionDestroy(m_captured);
+    m_captured = nullptr;
 }

@@ -32,6 +32,8 @@ public:
     void Clear();
 
     const RlIIRNodeHolder &Root() const { return m_root; }
+    // Every pixel some top-level surface covers (null before the first).
+    LtScreenBufferRegion Captured() const { return m_captured; }
     // Records alive and the references one holds (for change detection).
     size_t RecordCount() const { return m_records.size(); }
     const RlIIRSurfaceRecord *Record(const RlIIRSurfaceKey &key) const;
@@ -48,4 +50,5 @@ private:
     LtNat32 *m_sampleMemory;
     RlIIRNodeHolder m_root;
     std::map<RlIIRSurfaceKey, RlIIRSurfaceRecord *> m_records;
+    LtScreenBufferRegion m_captured = nullptr;
 };

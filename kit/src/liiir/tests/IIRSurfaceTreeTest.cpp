@@ -132,6 +132,32 @@ TEST_F(IIRSurfaceTreeTest, LightSamplesOfNodesGoWithTheNodes)
     EXPECT_EQ(object_->memoryCount, 120u);
 }
 
+TEST_F(IIRSurfaceTreeTest, CapturedPixelsAreEveryPixelATopLevelSurfaceCovers)
+{
+    object_->cacheBuffer = Make(64, 8, 0);
+    RlIIRSurfaceNode *left = nullptr, *right = nullptr, *mirror = nullptr;
+    ASSERT_EQ(tree_->TopLevel(Surface(1), &left), 0u);
+    ASSERT_EQ(tree_->TopLevel(Surface(2), &right), 0u);
+    ASSERT_EQ(tree_->Child(left, 1, Surface(3), &mirror), 0u);
+    auto fill = [this](RlIIRSurfaceNode *n, LtInt32 x0, LtInt32 x1, LtInt32 y) {
+        RlIIRShadingRecords *records = nullptr;
+        ASSERT_EQ(tree_->ShadingRecords(n, &records), 0u);
+        for (LtInt32 x = x0; x <= x1; ++x) {
+            unsigned char *r = nullptr;
+            ASSERT_EQ(records->Store(x, y, &r), 0u);
+        }
+        ASSERT_EQ(records->Flush(), 0u);
+    };
+    fill(left, 0, 14, 2);
+    fill(right, 15, 30, 2);
+    fill(mirror, 40, 50, 2);
+    ASSERT_NE(tree_->Captured(), nullptr);
+    for (LtInt32 x = 0; x < 64; ++x)
+        EXPECT_EQ(LiScreenBufferRegionContainsPixel(tree_->Captured(), x, 2), x <= 30 ? 1u : 0u) << x;
+    RlIIRObjectDiscardCache(object_);
+    EXPECT_EQ(tree_->Captured(), nullptr);
+}
+
 TEST(IIRChannelFlagsTest, ContentsPropertiesChooseTheChannels)
 {
     struct Case
