@@ -158,6 +158,44 @@ TEST_F(IIRSurfaceTreeTest, CapturedPixelsAreEveryPixelATopLevelSurfaceCovers)
     EXPECT_EQ(tree_->Captured(), nullptr);
 }
 
+TEST_F(IIRSurfaceTreeTest, DestroyingAFilledObjectLeavesNoPlaneOrRegionBehind)
+{
+    const size_t planesBefore = RlScreenBufferStateGet()->planes.size();
+    LtIIRObject filled = LiIIRObjectCreate();
+    ASSERT_NE(filled, nullptr);
+    filled->cacheBuffer = Make(32, 4, 0);
+    RlIIRSurfaceTree *tree = filled->surfaces.get();
+    RlIIRSurfaceNode *top = nullptr, *child = nullptr;
+    ASSERT_EQ(tree->TopLevel(Surface(1), &top), 0u);
+    ASSERT_EQ(tree->Child(top, 2, Surface(9), &child), 0u);
+    for (RlIIRSurfaceNode *n : {top, child}) {
+        RlIIRShadingRecords *records = nullptr;
+        RlIIRLightSamples *samples = nullptr;
+        ASSERT_EQ(tree->ShadingRecords(n, &records), 0u);
+        ASSERT_EQ(tree->LightSamples(n, 2, &samples), 0u);
+        const double c[3] = {1, 2, 3};
+        for (LtInt32 x = 0; x < 20; ++x) {
+            unsigned char *r = nullptr;
+            ASSERT_EQ(records->Store(x, 1, &r), 0u);
+            ASSERT_EQ(samples->Store(1, 4, x, 1, c), 0u);
+        }
+        // Left with runs in use: destroying must free them too.
+    }
+    EXPECT_GT(RlScreenBufferStateGet()->planes.size(), planesBefore);
+    // A discard drops the nodes' planes while the buffer lives on.
+    RlIIRObjectDiscardCache(filled);
+    EXPECT_EQ(RlScreenBufferStateGet()->planes.size(), planesBefore);
+    EXPECT_EQ(filled->memoryCount, 120u);
+    EXPECT_EQ(filled->sampleMemory, 0u);
+    ASSERT_EQ(tree->TopLevel(Surface(1), &top), 0u);
+    RlIIRShadingRecords *records = nullptr;
+    ASSERT_EQ(tree->ShadingRecords(top, &records), 0u);
+    unsigned char *r = nullptr;
+    ASSERT_EQ(records->Store(0, 0, &r), 0u);
+    EXPECT_EQ(LiIIRObjectDestroy(filled), 0u);
+    EXPECT_EQ(RlScreenBufferStateGet()->planes.size(), planesBefore);
+}
+
 TEST(IIRChannelFlagsTest, ContentsPropertiesChooseTheChannels)
 {
     struct Case
