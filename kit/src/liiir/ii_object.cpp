@@ -174,6 +174,13 @@ LtStatus RlIIRDefaultCacheFull(LtIIRObject, LtNat32 *, LtNat32 *decision, const 
     return 0;
 }
 
+LtStatus RlIIRDiscardAtLimit(LtIIRObject, LtNat32 *, LtNat32 *decision, const LtData *)
+{
+    if (decision)
+        *decision = kRlIIRDiscard;
+    return 0;
+}
+
 LtStatus RlIIRCacheFullSet(LtIIRCacheFullFunc function)
 {
     if (!function)

@@ -63,6 +63,12 @@ LI_EXPORT LtStatus RlIIRDefaultPriority(void *material, double coverage, LtNat32
 LI_EXPORT LtStatus RlIIRPrioritySet(LtIIRPriorityFunc function);
 LI_EXPORT LtIIRPriorityFunc RlIIRPriorityGet(void);
 
+// A cache-full function that keeps the limit: it stops capturing and
+// discards the cache (decision 3), so the view's next render regenerates.
+// The kit's session views install it for the duration of a render.
+LI_EXPORT LtStatus RlIIRDiscardAtLimit(LtIIRObject object, LtNat32 *limit, LtNat32 *decision,
+                                       const LtData *bufferFigure);
+
 // The cache-full function in force (the default unless one was installed);
 // installing null answers 18.
 LI_EXPORT LtStatus RlIIRCacheFullSet(LtIIRCacheFullFunc function);

@@ -93,6 +93,29 @@ TEST_F(IIRMemoryLimitTest, DefaultFunctionKeepsGrowing)
     EXPECT_EQ(object_->control5, 10u);
 }
 
+TEST_F(IIRMemoryLimitTest, DiscardAtLimitDropsTheCacheOnceAndKeepsTheLimit)
+{
+    ASSERT_EQ(RlIIRCacheFullSet(RlIIRDiscardAtLimit), 0u);
+    object_->cacheBuffer = Make(16, 4, 0);
+    RlIIRSurfaceNode *node = nullptr;
+    RlIIRSurface surface;
+    surface.key = {4, 0, 0};
+    surface.primitive = &surface;
+    ASSERT_EQ(object_->surfaces->TopLevel(surface, &node), 0u);
+    RlIIRLightSamples *samples = nullptr;
+    ASSERT_EQ(object_->surfaces->LightSamples(node, 2, &samples), 0u);
+    const double c[3] = {1, 1, 1};
+    ASSERT_EQ(samples->Store(1, 0, 0, 0, c), 0u);
+    Limit(100);
+    LtNat32 word = 0;
+    EXPECT_EQ(RlIIRMemoryCheck(object_, true, &word), 0x40u);
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(object_->cacheState, 3u);
+    EXPECT_EQ(object_->control5, 100u);
+    EXPECT_TRUE(object_->surfaces->Root().nodes.empty());
+    EXPECT_EQ(object_->memoryCount, 120u);
+}
+
 TEST_F(IIRMemoryLimitTest, StopDecisionsDiscardAndAreNotAskedAgain)
 {
     struct Case
