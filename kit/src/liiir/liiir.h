@@ -36,6 +36,8 @@ typedef LtStatus (*LtIIRCacheFullFunc)(LtIIRObject object, LtNat32 *limit, LtNat
 // later cache rendering; higher priorities are re-shaded first.
 typedef LtStatus (*LtIIRPriorityFunc)(void *material, double coverage, LtNat32 flags, LtNat32 *priority);
 
+LI_EXPORT LtStatus LiEntryIIR(LtNat32 query, LtData *answer);
+
 LI_EXPORT LtIIRObject LiIIRObjectCreate(void);
 LI_EXPORT LtStatus LiIIRObjectDestroy(LtIIRObject object);
 LI_EXPORT LtStatus LiIIRObjectSetControl(LtIIRObject object, LtNat32 control, const LtData *value);
