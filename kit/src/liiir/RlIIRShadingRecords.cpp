@@ -29,7 +29,7 @@ LtNat32 RlIIRShadingRecords::ChannelFlag(LtNat32 channel)
     return channel < kChannels ? kFlags[channel] : 0;
 }
 
-LtNat32 RlIIRShadingRecords::ChannelPieces(LtNat32 channel, Piece pieces[2])
+LtNat32 RlIIRShadingRecords::ChannelFields(LtNat32 channel, Field fields[2])
 {
     // Record layout: surface point 0, world point 24, shading normal 48,
     // geometric normal 72, texture coordinates 96 and their continuation
@@ -38,43 +38,43 @@ LtNat32 RlIIRShadingRecords::ChannelPieces(LtNat32 channel, Piece pieces[2])
     switch (channel) {
     case 0:
     case 2:
-        pieces[0] = {96, 16};
+        fields[0] = {96, 16};
         return 1;
     case 1:
     case 3:
-        pieces[0] = {112, 64};
+        fields[0] = {112, 64};
         return 1;
     case 4:
-        pieces[0] = {0, 24};
-        pieces[1] = {72, 24};
+        fields[0] = {0, 24};
+        fields[1] = {72, 24};
         return 2;
     case 5:
-        pieces[0] = {48, 24};
+        fields[0] = {48, 24};
         return 1;
     case 6:
-        pieces[0] = {24, 24};
+        fields[0] = {24, 24};
         return 1;
     case 7:
-        pieces[0] = {176, 24};
+        fields[0] = {176, 24};
         return 1;
     case 8:
-        pieces[0] = {240, 24};
+        fields[0] = {240, 24};
         return 1;
     case 9:
     case 10:
     case 11:
     case 12:
     case 13:
-        pieces[0] = {200 + (channel - 9) * 8, 8};
+        fields[0] = {200 + (channel - 9) * 8, 8};
         return 1;
     case 14:
-        pieces[0] = {264, 8};
+        fields[0] = {264, 8};
         return 1;
     case 15:
-        pieces[0] = {272, 4};
+        fields[0] = {272, 4};
         return 1;
     case 16:
-        pieces[0] = {276, 4};
+        fields[0] = {276, 4};
         return 1;
     default:
         return 0;
@@ -148,16 +148,16 @@ LtStatus RlIIRShadingRecords::WriteBack()
         // a rewrite may leave channels out.
         if (m_loaded && !(m_mask & kFlags[c]))
             continue;
-        Piece pieces[2];
-        const LtNat32 count = ChannelPieces(c, pieces);
+        Field fields[2];
+        const LtNat32 count = ChannelFields(c, fields);
         LtNat32 bytes = 0;
         for (LtNat32 p = 0; p < count; ++p)
-            bytes += pieces[p].bytes;
+            bytes += fields[p].bytes;
         for (LtNat32 i = 0; i < n; ++i) {
             LtNat32 at = i * bytes;
             for (LtNat32 p = 0; p < count; ++p) {
-                std::memcpy(&m_scratch[at], &m_run[i * kRecordBytes + pieces[p].offset], pieces[p].bytes);
-                at += pieces[p].bytes;
+                std::memcpy(&m_scratch[at], &m_run[i * kRecordBytes + fields[p].offset], fields[p].bytes);
+                at += fields[p].bytes;
             }
         }
         if (!m_planes[c]) {
@@ -220,16 +220,16 @@ LtStatus RlIIRShadingRecords::Load(LtInt32 x, LtInt32 y)
                                             m_scratch.data());
         if (Failed(status))
             return status;
-        Piece pieces[2];
-        const LtNat32 count = ChannelPieces(c, pieces);
+        Field fields[2];
+        const LtNat32 count = ChannelFields(c, fields);
         LtNat32 bytes = 0;
         for (LtNat32 p = 0; p < count; ++p)
-            bytes += pieces[p].bytes;
+            bytes += fields[p].bytes;
         for (LtNat32 i = 0; i < n; ++i) {
             LtNat32 at = i * bytes;
             for (LtNat32 p = 0; p < count; ++p) {
-                std::memcpy(&m_run[i * kRecordBytes + pieces[p].offset], &m_scratch[at], pieces[p].bytes);
-                at += pieces[p].bytes;
+                std::memcpy(&m_run[i * kRecordBytes + fields[p].offset], &m_scratch[at], fields[p].bytes);
+                at += fields[p].bytes;
             }
         }
     }

@@ -22,12 +22,12 @@ public:
     static constexpr LtNat32 kResultChannelFlag = 0x20000;
 
     // The flag bit of a channel and where its bytes sit in the record.
-    struct Piece
+    struct Field
     {
         LtNat32 offset, bytes;
     };
     static LtNat32 ChannelFlag(LtNat32 channel);
-    static LtNat32 ChannelPieces(LtNat32 channel, Piece pieces[2]);
+    static LtNat32 ChannelFields(LtNat32 channel, Field fields[2]);
 
     // `primary` is the node's primary region, which numbers its pixels;
     // `captured`, when given (a top-level node's), also gets every span the

@@ -29,10 +29,10 @@ std::set<LtNat32> BytesOf(LtNat32 flags)
     for (LtNat32 c = 0; c < Records::kChannels; ++c) {
         if (!(flags & Records::ChannelFlag(c)))
             continue;
-        Records::Piece pieces[2];
-        for (LtNat32 p = 0, n = Records::ChannelPieces(c, pieces); p < n; ++p)
-            for (LtNat32 b = 0; b < pieces[p].bytes; ++b)
-                bytes.insert(pieces[p].offset + b);
+        Records::Field fields[2];
+        for (LtNat32 p = 0, n = Records::ChannelFields(c, fields); p < n; ++p)
+            for (LtNat32 b = 0; b < fields[p].bytes; ++b)
+                bytes.insert(fields[p].offset + b);
     }
     return bytes;
 }
@@ -79,9 +79,9 @@ TEST_F(IIRShadingRecordsTest, ChannelsTileTheRecordAndMatchTheBuiltInDescriptors
         for (LtNat32 c = 0; c < Records::kChannels; ++c) {
             if (!(flags & Records::ChannelFlag(c)))
                 continue;
-            Records::Piece pieces[2];
-            for (LtNat32 p = 0, n = Records::ChannelPieces(c, pieces); p < n; ++p)
-                total += pieces[p].bytes;
+            Records::Field fields[2];
+            for (LtNat32 p = 0, n = Records::ChannelFields(c, fields); p < n; ++p)
+                total += fields[p].bytes;
         }
         EXPECT_EQ(total, 280u);
         EXPECT_EQ(BytesOf(flags).size(), 280u);
@@ -97,10 +97,10 @@ TEST_F(IIRShadingRecordsTest, ChannelsTileTheRecordAndMatchTheBuiltInDescriptors
         LtNat32 size = 0;
         for (LtNat32 i = 0; i < count; ++i)
             size += LiTypeGetTypeSize(types[i]) * counts[i];
-        Records::Piece pieces[2];
+        Records::Field fields[2];
         LtNat32 bytes = 0;
-        for (LtNat32 p = 0, n = Records::ChannelPieces(c, pieces); p < n; ++p)
-            bytes += pieces[p].bytes;
+        for (LtNat32 p = 0, n = Records::ChannelFields(c, fields); p < n; ++p)
+            bytes += fields[p].bytes;
         EXPECT_EQ(bytes, size) << "channel " << c;
         LiScreenBufferDataDescDestroy(d);
     }
