@@ -110,8 +110,11 @@ LtStatus LiIIRObjectQuery(LtIIRObject object, LtNat32 enquiry, LtData *value)
     // Model-state enquiries need the reference state, which only a
     // complete regeneration leaves.
     if (enquiry != 0)
-        return kRlIIRBad;
+        return object->reference ? LiModelStateEnquire(object->reference, enquiry, 0, nullptr, value)
+                                 : kRlIIRBad;
     uint64_t total = object->memoryCount;
+    total += LiModelStateMemory(object->reference);
+    total += LiModelStateMemory(object->current);
     if (object->cacheBuffer) {
         LtData held{};
         const LtStatus status =
@@ -194,12 +197,59 @@ LtIIRCacheFullFunc RlIIRCacheFullGet(void)
     return g_cacheFull;
 }
 
+void RlIIRModelStateDrop(RlIIRObject *object)
+{
+    if (!object)
+        return;
+    if (object->current && object->current != object->reference)
+        LiModelStateDestroy(object->current);
+    if (object->reference)
+        LiModelStateDestroy(object->reference);
+    object->current = object->reference = nullptr;
+}
+
+LtStatus RlIIRModelStateTakeReference(RlIIRObject *object)
+{
+    constexpr LtNat32 kAllClasses = 0x50000;
+    if (!object)
+        return kRlIIRBad;
+    RlIIRModelStateDrop(object);
+    LtModelState state = LiModelStateCreate();
+    if (!state)
+        return kRlIIRNoMemory;
+    const LtStatus status = LiModelStateStore(state, kAllClasses, nullptr);
+    if (status) {
+        LiModelStateDestroy(state);
+        return status;
+    }
+    object->reference = state;
+    return 0;
+}
+
+LtStatus RlIIRModelStateCommit(RlIIRObject *object, bool reshaded, LtStatus status, bool editMode)
+{
+    if (!object || editMode)
+        return status;
+    if (object->current && object->current != object->reference) {
+        if (status == 0 && reshaded) {
+            if (object->reference)
+                LiModelStateDestroy(object->reference);
+            object->reference = object->current;
+        } else {
+            LiModelStateDestroy(object->current);
+        }
+    }
+    object->current = nullptr;
+    return status;
+}
+
 void RlIIRObjectDiscardCache(RlIIRObject *object)
 {
     if (!object)
         return;
     if (object->surfaces)
         object->surfaces->Clear();
+    RlIIRModelStateDrop(object);
     object->sampleMemory = 0;
     object->valid = 0;
 }

@@ -9,6 +9,7 @@
 #include "liiir.h"
 #include "RlIIRSurfaceTree.h"
 #include "liscrbuf.h"
+#include "sh_state.h"
 
 #include <memory>
 #include <string>
@@ -32,6 +33,10 @@ struct RlIIRObject
     std::string diskCachePath;
     bool hasDiskCachePath = false;
     LtNat32 valid = 0;
+    // The scene as the cache last knew it complete, and the scene taken at
+    // the start of a cache rendering.
+    LtModelState reference = nullptr;
+    LtModelState current = nullptr;
     // The renderer pass of the last regeneration.
     LtNat32 underlyingPass = 0;
     LtNat32 contractGeometry = 0;
@@ -59,6 +64,17 @@ struct RlIIRObject
 // be null. Answers 0 when the check passes or the decision keeps capturing;
 // the statuses of the discard with bit 0x40 for decisions 2 and 3.
 LtStatus RlIIRMemoryCheck(RlIIRObject *object, bool regenerating, LtNat32 *statusWord);
+// Takes a snapshot of the whole scene as the object's reference state,
+// dropping both earlier states. A failed store leaves no state.
+LtStatus RlIIRModelStateTakeReference(RlIIRObject *object);
+// Ends a cache rendering: with status 0 and some node re-shaded, the
+// current state becomes the reference; otherwise the current state is
+// dropped and the reference kept, so the next rendering finds the same
+// changes again. In material-edit mode (`editMode`) the current state is
+// the reference itself and stays. Answers `status` unchanged.
+LtStatus RlIIRModelStateCommit(RlIIRObject *object, bool reshaded, LtStatus status, bool editMode);
+// Destroys both states.
+void RlIIRModelStateDrop(RlIIRObject *object);
 // Drops what the object caches (samples, nodes, model states) after a
 // cache-full decision to stop capturing, keeping its controls and limit.
 void RlIIRObjectDiscardCache(RlIIRObject *object);

@@ -1,0 +1,99 @@
+// An IIR object's model states over the real shading module: the memory
+// they add, enquiries on the reference, and what a cache rendering's end
+// keeps.
+#include "KitTestFixture.h"
+#include "ii_object.h"
+#include "ligeom.h"
+#include "lipoly.h"
+#include "lishaddb.h"
+#include "lirlaio.h"
+#include "si_entry.h"
+#include "limultit.h"
+#include "liview.h"
+#include "lixform.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class IIRModelStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The shading module starts only after the modules the materials
+        // module puts before it.
+        ASSERT_NO_FATAL_FAILURE(
+            StartKitWith({LiEntryMemory, LiEntryMultiThread, LiEntryRLAIO, LiEntryShaderDatabase, LiEntryView,
+                          LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, LiEntryShader}));
+        ASSERT_EQ(LiModuleIsInitialised(5, 0), 0u);
+        object_ = LiIIRObjectCreate();
+        ASSERT_NE(object_, nullptr);
+    }
+    void TearDown() override
+    {
+        LiIIRObjectDestroy(object_);
+        EndKit();
+    }
+    LtNat32 Memory()
+    {
+        LtData v{};
+        EXPECT_EQ(LiIIRObjectQuery(object_, 0, &v), 0u);
+        return v.value.n32;
+    }
+    LtIIRObject object_ = nullptr;
+};
+
+TEST_F(IIRModelStateTest, ReferenceStateAddsItsMemoryAndAnswersEnquiries)
+{
+    LtData v{};
+    EXPECT_EQ(LiIIRObjectQuery(object_, 0x50006, &v), 18u);
+    ASSERT_EQ(RlIIRModelStateTakeReference(object_), 0u);
+    ASSERT_NE(object_->reference, nullptr);
+    EXPECT_EQ(Memory(), 120u + LiModelStateMemory(object_->reference));
+    EXPECT_GT(Memory(), 120u);
+    LtData direct{};
+    const LtStatus status = LiModelStateEnquire(object_->reference, 0x50006, 0, nullptr, &direct);
+    EXPECT_EQ(LiIIRObjectQuery(object_, 0x50006, &v), status);
+    EXPECT_EQ(v.type, direct.type);
+    RlIIRModelStateDrop(object_);
+    EXPECT_EQ(object_->reference, nullptr);
+    EXPECT_EQ(Memory(), 120u);
+    EXPECT_EQ(LiIIRObjectQuery(object_, 0x50006, &v), 18u);
+}
+
+TEST_F(IIRModelStateTest, OnlyACompleteRenderingAdvancesTheReference)
+{
+    struct Case
+    {
+        bool reshaded;
+        LtStatus status;
+        bool editMode, advances;
+    };
+    const Case cases[] = {
+        {true, 0, false, true},           {true, 0x40, false, false}, {false, 0, false, false},
+        {true, 0x20000006, false, false}, {true, 0, true, false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(RlIIRModelStateTakeReference(object_), 0u);
+        LtModelState before = object_->reference;
+        object_->current = LiModelStateCreate();
+        ASSERT_NE(object_->current, nullptr);
+        LtModelState current = object_->current;
+        EXPECT_EQ(RlIIRModelStateCommit(object_, c.reshaded, c.status, c.editMode), c.status);
+        if (c.editMode) {
+            // The edit mode's current state is the reference; here the
+            // test's own is dropped with the object's states.
+            EXPECT_EQ(object_->current, current);
+        } else {
+            EXPECT_EQ(object_->current, nullptr);
+            EXPECT_EQ(object_->reference, c.advances ? current : before);
+        }
+    }
+    RlIIRObjectDiscardCache(object_);
+    EXPECT_EQ(object_->reference, nullptr);
+    EXPECT_EQ(object_->current, nullptr);
+}
+
+} // namespace
