@@ -42,6 +42,9 @@ bool Failed(LtStatus status)
     return (status & 0x2) != 0;
 }
 
+// A new state holding the whole scene, or null with the reason.
+LtModelState StoredState(LtStatus *status);
+
 } // namespace
 
 LtIIRObject LiIIRObjectCreate(void)
@@ -210,19 +213,109 @@ void RlIIRModelStateDrop(RlIIRObject *object)
 
 LtStatus RlIIRModelStateTakeReference(RlIIRObject *object)
 {
-    constexpr LtNat32 kAllClasses = 0x50000;
     if (!object)
         return kRlIIRBad;
     RlIIRModelStateDrop(object);
+    LtStatus status = 0;
+    object->reference = StoredState(&status);
+    return status;
+}
+
+namespace
+{
+
+constexpr LtNat32 kAllClasses = 0x50000, kGeometryClass = 0x50002, kListAspect = 0x50004;
+constexpr LtNat32 kTagShare = 0x2000A, kContract = 0x2000B;
+constexpr LtStatus kGeometryChanged = 0x20000002;
+constexpr LtNat32 kGeometryChangedMessage = 1174;
+
+LtStatus GeometryChanged(LtStatus status, const char *reason)
+{
+    LiDiagnosticBegin(status, kGeometryChangedMessage, kRlIIRModule);
+    LiDiagnosticString(reason);
+    LiDiagnosticEnd();
+    return status;
+}
+
+LtModelState StoredState(LtStatus *status)
+{
     LtModelState state = LiModelStateCreate();
-    if (!state)
-        return kRlIIRNoMemory;
-    const LtStatus status = LiModelStateStore(state, kAllClasses, nullptr);
-    if (status) {
+    if (!state) {
+        *status = kRlIIRNoMemory;
+        return nullptr;
+    }
+    *status = LiModelStateStore(state, kAllClasses, nullptr);
+    if (*status) {
         LiModelStateDestroy(state);
+        return nullptr;
+    }
+    return state;
+}
+
+} // namespace
+
+LtStatus RlIIRGeometryControlsRecord(RlIIRObject *object)
+{
+    if (!object)
+        return kRlIIRBad;
+    LtData v{};
+    if (LtStatus status = LiControlGet(kContract, &v))
+        return status;
+    object->contractGeometry = v.value.n32;
+    if (LtStatus status = LiControlGet(kTagShare, &v))
+        return status;
+    object->groupTagShare = v.value.n32;
+    return 0;
+}
+
+LtStatus RlIIRGeometryCompare(RlIIRObject *object, LtModelState reference, LtModelState fresh)
+{
+    if (!object || !reference || !fresh)
+        return kRlIIRBad;
+    LtData aspect{};
+    aspect.type = LtTypeEnum;
+    aspect.value.n32 = kListAspect;
+    LtData result{};
+    LtStatus status = LiModelStateCompare(reference, fresh, kGeometryClass, 0, &aspect, &result);
+    if (Failed(status))
+        return GeometryChanged(status, "Unknown");
+    if (result.value.n32 != kAllClasses)
+        return GeometryChanged(kGeometryChanged, "Primitive list");
+    LtData v{};
+    status = LiControlGet(kContract, &v);
+    if (status)
+        return GeometryChanged(status, "Unknown");
+    if (v.value.n32 != object->contractGeometry)
+        return GeometryChanged(kGeometryChanged, "LI_CONTROL_CONTRACT_GEOMETRY");
+    status = LiControlGet(kTagShare, &v);
+    if (status)
+        return GeometryChanged(status, "Unknown");
+    if (v.value.n32 != object->groupTagShare)
+        return GeometryChanged(kGeometryChanged, "LI_CONTROL_GROUP_PRIMITIVE_TAG_SHARE");
+    return 0;
+}
+
+LtStatus RlIIRModelStateTakeCurrent(RlIIRObject *object, bool editMode)
+{
+    if (!object || !object->reference)
+        return kRlIIRBad;
+    if (object->current && object->current != object->reference)
+        LiModelStateDestroy(object->current);
+    object->current = nullptr;
+    if (editMode) {
+        object->current = object->reference;
+        return 0;
+    }
+    LtStatus status = 0;
+    LtModelState fresh = StoredState(&status);
+    if (!fresh)
+        return status;
+    status = RlIIRGeometryCompare(object, object->reference, fresh);
+    if (status) {
+        LiModelStateDestroy(fresh);
         return status;
     }
-    object->reference = state;
+    object->current = fresh;
     return 0;
 }
 

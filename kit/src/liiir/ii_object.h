@@ -73,6 +73,17 @@ LtStatus RlIIRModelStateTakeReference(RlIIRObject *object);
 // changes again. In material-edit mode (`editMode`) the current state is
 // the reference itself and stays. Answers `status` unchanged.
 LtStatus RlIIRModelStateCommit(RlIIRObject *object, bool reshaded, LtStatus status, bool editMode);
+// Compares the geometry of two states and the geometry controls with the
+// values the object recorded at its regeneration: 0 when the cache still
+// fits, 0x20000002 (with a diagnostic naming the first reason) when the
+// geometry changed, or the comparison's own failure.
+LtStatus RlIIRGeometryCompare(RlIIRObject *object, LtModelState reference, LtModelState fresh);
+// Takes the scene at the start of a cache rendering as the current state;
+// in material-edit mode the reference serves. Answers 0x20000002 and keeps
+// no state when the geometry changed; 18 without a reference.
+LtStatus RlIIRModelStateTakeCurrent(RlIIRObject *object, bool editMode);
+// Records the geometry controls a regeneration ran with.
+LtStatus RlIIRGeometryControlsRecord(RlIIRObject *object);
 // Destroys both states.
 void RlIIRModelStateDrop(RlIIRObject *object);
 // Drops what the object caches (samples, nodes, model states) after a

@@ -97,3 +97,53 @@ TEST_F(IIRModelStateTest, OnlyACompleteRenderingAdvancesTheReference)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(IIRModelStateTest, GeometryControlsOtherThanAtTheRegenerationMakeTheCacheUnusable)
+{
+    struct Case
+    {
+        LtNat32 control;
+        const char *reason;
+    };
+    const Case cases[] = {{0, nullptr},
+                          {LI_CONTROL_CONTRACT_GEOMETRY, "LI_CONTROL_CONTRACT_GEOMETRY"},
+                          {LI_CONTROL_GROUP_PRIMITIVE_TAG_SHARE, "LI_CONTROL_GROUP_PRIMITIVE_TAG_SHARE"}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(RlIIRModelStateTakeReference(object_), 0u);
+        ASSERT_EQ(RlIIRGeometryControlsRecord(object_), 0u);
+        LtData before{};
+        if (c.control) {
+            ASSERT_EQ(LiControlGet(c.control, &before), 0u);
+            LtData flipped = before;
+            flipped.value.n32 = before.value.n32 ? 0 : 1;
+            ASSERT_EQ(LiControlSet(c.control, &flipped), 0u);
+        }
+        Recorded().clear();
+        const LtStatus status = RlIIRModelStateTakeCurrent(object_, false);
+        if (!c.reason) {
+            EXPECT_EQ(status, 0u);
+            EXPECT_NE(object_->current, nullptr);
+            EXPECT_NE(object_->current, object_->reference);
+            EXPECT_TRUE(RecordedWith(1174).empty());
+        } else {
+            EXPECT_EQ(status, 0x20000002u) << c.reason;
+            EXPECT_EQ(object_->current, nullptr);
+            const auto found = RecordedWith(1174);
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0].module, 114u);
+            ASSERT_EQ(found[0].arguments.size(), 1u);
+            EXPECT_STREQ(found[0].arguments[0].value.str, c.reason);
+            ASSERT_EQ(LiControlSet(c.control, &before), 0u);
+        }
+    }
+    // Material-edit mode compares against the reference itself.
+    ASSERT_EQ(RlIIRModelStateTakeCurrent(object_, true), 0u);
+    EXPECT_EQ(object_->current, object_->reference);
+    RlIIRModelStateDrop(object_);
+    EXPECT_EQ(RlIIRModelStateTakeCurrent(object_, false), 18u);
+}
+
+} // namespace
