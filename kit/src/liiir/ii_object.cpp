@@ -319,6 +319,53 @@ LtStatus RlIIRModelStateTakeCurrent(RlIIRObject *object, bool editMode)
     return 0;
 }
 
+LtStatus RlIIRViewRecord(RlIIRObject *object)
+{
+    if (!object)
+        return kRlIIRBad;
+    LtView current = LiViewGet();
+    if (!current)
+        return kRlIIRBad;
+    LtView copy = LiViewCopy(current);
+    if (!copy)
+        return kRlIIRNoMemory;
+    if (object->view)
+        LiViewDestroy(object->view);
+    object->view = copy;
+    return 0;
+}
+
+LtStatus RlIIRSceneChanged(RlIIRObject *object, bool viewOnly)
+{
+    constexpr LtStatus kRegenerate = 0x28000002;
+    constexpr LtNat32 kViewAspects = 0x3FFFFFF, kAllowed = 0x8000 | 0x2000000;
+    if (!object)
+        object = g_current;
+    if (!object)
+        return kRlIIRBad;
+    if (!viewOnly) {
+        if (!object->reference)
+            return kRegenerate;
+        LtStatus status = 0;
+        LtModelState fresh = StoredState(&status);
+        if (!fresh)
+            return kRegenerate;
+        status = RlIIRGeometryCompare(object, object->reference, fresh);
+        LiModelStateDestroy(fresh);
+        if (status)
+            return status;
+    }
+    LtView current = LiViewGet();
+    if (!object->view || !current)
+        return kRegenerate;
+    if (LiViewEvaluate(current) & 0x2)
+        return kRegenerate;
+    LtNat32 differences = 0;
+    if ((LiViewCompare(object->view, current, kViewAspects, &differences) & 0x2) || (differences & ~kAllowed))
+        return kRegenerate;
+    return 0;
+}
+
 LtStatus RlIIRModelStateCommit(RlIIRObject *object, bool reshaded, LtStatus status, bool editMode)
 {
     if (!object || editMode)
@@ -343,6 +390,9 @@ void RlIIRObjectDiscardCache(RlIIRObject *object)
     if (object->surfaces)
         object->surfaces->Clear();
     RlIIRModelStateDrop(object);
+    if (object->view)
+        LiViewDestroy(object->view);
+    object->view = nullptr;
     object->sampleMemory = 0;
     object->valid = 0;
 }

@@ -9,6 +9,7 @@
 #include "liiir.h"
 #include "RlIIRSurfaceTree.h"
 #include "liscrbuf.h"
+#include "liview.h"
 #include "sh_state.h"
 
 #include <memory>
@@ -37,6 +38,8 @@ struct RlIIRObject
     // the start of a cache rendering.
     LtModelState reference = nullptr;
     LtModelState current = nullptr;
+    // The view of the last regeneration.
+    LtView view = nullptr;
     // The renderer pass of the last regeneration.
     LtNat32 underlyingPass = 0;
     LtNat32 contractGeometry = 0;
@@ -84,6 +87,15 @@ LtStatus RlIIRGeometryCompare(RlIIRObject *object, LtModelState reference, LtMod
 LtStatus RlIIRModelStateTakeCurrent(RlIIRObject *object, bool editMode);
 // Records the geometry controls a regeneration ran with.
 LtStatus RlIIRGeometryControlsRecord(RlIIRObject *object);
+// Keeps a copy of the current view as the object's view.
+LtStatus RlIIRViewRecord(RlIIRObject *object);
+// Whether the cache still fits the scene (0) or the view must regenerate:
+// unless `viewOnly`, the geometry is compared first (its status answers a
+// change; no reference or a failed store answer 0x28000002); then the
+// current view against the object's, where only differences in the view's
+// identity (0x8000) and image settings (0x2000000) are allowed. A null
+// object means the current one; none answers 18.
+LtStatus RlIIRSceneChanged(RlIIRObject *object, bool viewOnly);
 // Destroys both states.
 void RlIIRModelStateDrop(RlIIRObject *object);
 // Drops what the object caches (samples, nodes, model states) after a

@@ -147,3 +147,54 @@ TEST_F(IIRModelStateTest, GeometryControlsOtherThanAtTheRegenerationMakeTheCache
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(IIRModelStateTest, CameraMoveRegeneratesAndTheViewsIdentityAloneDoesNot)
+{
+    LtView view = LiViewCreate();
+    ASSERT_NE(view, nullptr);
+    const double eye[3] = {0, -5, 1}, at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    ASSERT_EQ(LiViewSetPinhole(view, eye, at, up, 1, 45.0), 0u);
+    ASSERT_EQ(LiViewSetResolution(view, 32, 24, 1.0), 0u);
+    ASSERT_EQ(LiViewSet(view), 0u);
+    ASSERT_EQ(LiViewEvaluate(LiViewGet()), 0u);
+    ASSERT_EQ(RlIIRModelStateTakeReference(object_), 0u);
+    ASSERT_EQ(RlIIRGeometryControlsRecord(object_), 0u);
+    ASSERT_EQ(RlIIRViewRecord(object_), 0u);
+    EXPECT_EQ(RlIIRSceneChanged(object_, false), 0u);
+    // With the object current, none names it.
+    ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+    EXPECT_EQ(RlIIRSceneChanged(nullptr, false), 0u);
+    ASSERT_EQ(LiIIRObjectSet(nullptr), 0u);
+    EXPECT_EQ(RlIIRSceneChanged(nullptr, false), 18u);
+    // A copy of the same view differs only in its identity.
+    LtView copy = LiViewCopy(LiViewGet());
+    ASSERT_EQ(LiViewSet(copy), 0u);
+    EXPECT_EQ(RlIIRSceneChanged(object_, false), 0u);
+    // A camera move regenerates.
+    const double moved[3] = {0.5, -5, 1};
+    ASSERT_EQ(LiViewSetPinhole(LiViewGet(), moved, at, up, 1, 45.0), 0u);
+    EXPECT_EQ(RlIIRSceneChanged(object_, false), 0x28000002u);
+    ASSERT_EQ(LiViewSetPinhole(LiViewGet(), eye, at, up, 1, 45.0), 0u);
+    EXPECT_EQ(RlIIRSceneChanged(object_, false), 0u);
+    // A geometry control change answers the comparison's status, unless
+    // the test looks at the view only.
+    LtData before{};
+    ASSERT_EQ(LiControlGet(LI_CONTROL_CONTRACT_GEOMETRY, &before), 0u);
+    LtData flipped = before;
+    flipped.value.n32 = before.value.n32 ? 0 : 1;
+    ASSERT_EQ(LiControlSet(LI_CONTROL_CONTRACT_GEOMETRY, &flipped), 0u);
+    EXPECT_EQ(RlIIRSceneChanged(object_, false), 0x20000002u);
+    EXPECT_EQ(RlIIRSceneChanged(object_, true), 0u);
+    ASSERT_EQ(LiControlSet(LI_CONTROL_CONTRACT_GEOMETRY, &before), 0u);
+    // Without a reference the scene must be regenerated.
+    RlIIRModelStateDrop(object_);
+    EXPECT_EQ(RlIIRSceneChanged(object_, false), 0x28000002u);
+    LiViewSet(nullptr);
+    LiViewDestroy(copy);
+    LiViewDestroy(view);
+}
+
+} // namespace
