@@ -159,6 +159,8 @@ void *LiMeshingInsertBridge(LtPrimitive p, void *polygon, LtReference *a, LtRefe
         LiPolygonDestroy(p, made);
         return nullptr;
     }
+    // Resetting the polygon's properties must keep its place in the ring.
+    void *next = RlModelStores(p, LI_PROP_POLY_NEXT) ? RlModelNext(p, polygon, LI_PROP_POLY_NEXT) : nullptr;
     // a -> b' -> (b's old next) ... -> a, and b -> a' -> (a's old next) ... -> b.
     a2->next = ra->next;
     b2->next = rb->next;
@@ -178,6 +180,8 @@ void *LiMeshingInsertBridge(LtPrimitive p, void *polygon, LtReference *a, LtRefe
         LiPolygonDestroy(p, made);
         return nullptr;
     }
+    if (next)
+        RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, next);
     if (RlPolygonRingInsert(p, made, polygon)) {
         LiPolygonDestroy(p, made);
         return nullptr;
