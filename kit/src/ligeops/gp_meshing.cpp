@@ -170,7 +170,10 @@ struct RlMeshConnectivity
     {
         size_t operator()(const std::pair<uintptr_t, uintptr_t> &k) const
         {
-            return std::hash<uintptr_t>()(k.first) * 0x9E3779B97F4A7C15ull ^ std::hash<uintptr_t>()(k.second);
+            // Record addresses share their low bits: mix both words.
+            uint64_t h =
+                (uint64_t(k.first) ^ (uint64_t(k.second) * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+            return size_t(h ^ (h >> 31));
         }
     };
 
