@@ -19,6 +19,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -164,6 +167,10 @@ TEST_F(TriangleMeshStore, StripsComeBackTheSame)
         EXPECT_EQ(Strips(back), before) << c.name;
         EXPECT_EQ(LiPrimitiveGetFlags(back) & 0x80, 0x80u);
         EXPECT_EQ(Write(back), bytes) << c.name;
+        // Seeds of the mesh stream fuzz target when the folder is named.
+        if (const char *dir = std::getenv("ZURTKIT_MESH_STREAM_SEED_DIR"))
+            std::ofstream(std::string(dir) + "/" + c.name, std::ios::binary)
+                .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     }
 }
 
