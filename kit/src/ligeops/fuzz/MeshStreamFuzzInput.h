@@ -62,7 +62,8 @@ inline bool MeshStreamBytes(const uint8_t *data, size_t size)
     FILE *f = std::tmpfile();
     if (!f)
         return true;
-    std::fwrite(data, 1, size, f);
+    if (size)
+        std::fwrite(data, 1, size, f);
     std::rewind(f);
     bool whole = true;
     if (LiObjectOpen(f, 1) == 0) {

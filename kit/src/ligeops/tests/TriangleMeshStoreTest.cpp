@@ -130,7 +130,8 @@ protected:
     {
         FILE *f = std::tmpfile();
         EXPECT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::rewind(f);
         LtPrimitive p = nullptr;
         const LtStatus opened = LiObjectOpen(f, 1);
