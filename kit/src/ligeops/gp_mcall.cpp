@@ -80,16 +80,18 @@ _LtMeshingCallBacks *LiMeshingCallBacksCopy(_LtMeshingCallBacks *source)
     return c;
 }
 
+// Atomic: every triangulation holds its refinement's callbacks while it
+// runs, and threads triangulate their own primitives side by side.
 void RlMeshingCallBacksRelease(_LtMeshingCallBacks *c)
 {
-    if (c && --c->references == 0)
+    if (c && __atomic_sub_fetch(&c->references, 1, __ATOMIC_ACQ_REL) == 0)
         delete c;
 }
 
 void RlMeshingCallBacksRetain(_LtMeshingCallBacks *c)
 {
     if (c)
-        ++c->references;
+        __atomic_add_fetch(&c->references, 1, __ATOMIC_RELAXED);
 }
 
 LtStatus LiMeshingCallBacksDestroy(_LtMeshingCallBacks *c)

@@ -418,4 +418,67 @@ TEST_F(Meshing, ModesAndTheirRefusals)
     ExpectWhole(p, 1, 4);
 }
 
+TEST_F(Meshing, SixteenThreadsMeshAsOneThreadDoes)
+{
+    // Sixteen stars of 40 to 55 corners, each meshed to 150 faces with
+    // swaps by its own refinement, on kit threads (which carry the kit's
+    // per-thread contexts).
+    auto star = [&](int k) {
+        std::mt19937 random(unsigned(k) + 11);
+        std::uniform_real_distribution<double> radius(0.4, 1.0);
+        std::vector<double> pts;
+        std::vector<LtNat32> idx;
+        const int n = 40 + k;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, r = i % 2 ? radius(random) : 1.2;
+            pts.insert(pts.end(), {r * std::cos(a), r * std::sin(a), 0});
+            idx.push_back(LtNat32(i));
+        }
+        LtPrimitive p = Mesh(pts, {LtNat32(n)}, idx);
+        EXPECT_EQ(LiPrimitiveSetMeshingRefinement(p, Refinement({.count = 150, .swap = 1, .mode = 1})), 0u);
+        return p;
+    };
+    constexpr int kThreads = 16;
+    std::vector<std::vector<Triangle>> alone;
+    for (int k = 0; k < kThreads; ++k) {
+        LtPrimitive p = star(k);
+        ASSERT_EQ(LiPrimitiveTriangulate(p, 3), 0u) << k;
+        alone.push_back(Canonical(Triangles(p)));
+        EXPECT_GE(alone.back().size(), 150u);
+    }
+    std::vector<LtPrimitive> prims;
+    for (int k = 0; k < kThreads; ++k)
+        prims.push_back(star(k));
+    std::vector<LtStatus> statuses(kThreads, 1);
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    {
+        struct Work
+        {
+            LtPrimitive p;
+            LtStatus status;
+        };
+        std::vector<Work> work;
+        for (LtPrimitive p : prims)
+            work.push_back({p, 1});
+        std::vector<LtNat32> threads;
+        for (Work &w : work)
+            threads.push_back(LiThreadCreate(nullptr, &w, [](void *argument) -> void * {
+                auto *w = static_cast<Work *>(argument);
+                w->status = LiPrimitiveTriangulate(w->p, 3);
+                return nullptr;
+            }));
+        for (LtNat32 t : threads) {
+            EXPECT_NE(t, 0u);
+            EXPECT_EQ(LiThreadJoin(t, nullptr), 0u);
+        }
+        for (int k = 0; k < kThreads; ++k)
+            statuses[size_t(k)] = work[size_t(k)].status;
+    }
+    ASSERT_EQ(LiThreadEnd(), 0u);
+    for (int k = 0; k < kThreads; ++k) {
+        EXPECT_EQ(statuses[size_t(k)], 0u) << k;
+        EXPECT_EQ(Canonical(Triangles(prims[size_t(k)])), alone[size_t(k)]) << k;
+    }
+}
+
 } // namespace
