@@ -141,6 +141,16 @@ typedef void *(*RlVertexMovedFunc)(void *context, void *vertex);
 typedef void (*RlVertexMoveFunc)(LtPrimitive p, RlVertexMovedFunc moved, void *context);
 LtStatus RlVertexMoveHookAdd(RlVertexMoveFunc hook);
 
+// While a primitive is read from an object stream: claims a vertex
+// reference ring read for it for a holder other than a polygon (a triangle
+// strip), so that the read keeps it; false when the ring is not one made by
+// this read or is held already. A read that fails after the claim frees
+// the ring with the read's others: the take-back hooks (at most four;
+// adding one twice keeps one) run first, so that the holder lets go of it.
+bool RlPrimitiveReadClaimRing(RlGenericReference *ring);
+typedef void (*RlPrimitiveTakeBackFunc)(LtPrimitive p);
+LtStatus RlPrimitiveTakeBackHookAdd(RlPrimitiveTakeBackFunc hook);
+
 LtStatus RlEdgesBuild(LtPrimitive p);
 LtStatus RlEdgesReattach(LtPrimitive p);
 LtStatus RlEdgesInitialise();

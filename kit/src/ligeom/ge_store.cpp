@@ -18,6 +18,7 @@
 #include "liiomgr.h"
 #include "liobject.h"
 
+#include <atomic>
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -829,8 +830,13 @@ LtStatus PrimitiveWrite(void *object, RlObjectStream *s)
 
 // Takes back every entity a failed read made and empties the primitive's
 // rings; the primitive itself stays for its holder.
+std::atomic<RlPrimitiveTakeBackFunc> g_takeBackHooks[4];
+
 void TakeBack(LtPrimitive p, ReadEntities &e)
 {
+    for (auto &hook : g_takeBackHooks)
+        if (RlPrimitiveTakeBackFunc f = hook.load())
+            f(p);
     for (void *poly : e.made[kRlPoly]) {
         RlModelSetLink(p, poly, LI_PROP_POLY_VREFS, nullptr);
         RlModelSetLink(p, poly, LI_PROP_POLY_VREFSCLIP, nullptr);
@@ -1141,4 +1147,21 @@ LtPrimitive LiPrimitiveRead(void *stream)
     if (primitive && record.value.ptr)
         LiPrimitiveDestroy(static_cast<LtPrimitive>(record.value.ptr));
     return nullptr;
+}
+
+bool RlPrimitiveReadClaimRing(RlGenericReference *ring)
+{
+    return TakeRing(ring);
+}
+
+LtStatus RlPrimitiveTakeBackHookAdd(RlPrimitiveTakeBackFunc hook)
+{
+    if (!hook)
+        return kFailed;
+    for (auto &slot : g_takeBackHooks) {
+        RlPrimitiveTakeBackFunc expected = nullptr;
+        if (slot.compare_exchange_strong(expected, hook) || expected == hook)
+            return 0;
+    }
+    return kFailed;
 }

@@ -297,7 +297,7 @@ LtStatus Refresh()
         s.interruptFlags = static_cast<LtNat32 *>(flags.value.ptr);
     s.process = 1;
     s.progressInterval = 100;
-    return 0;
+    return RlTriMeshRegisterObjects(&s.objectsDeclared);
 }
 
 LtStatus Terminate();

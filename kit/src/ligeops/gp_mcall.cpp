@@ -80,16 +80,18 @@ _LtMeshingCallBacks *LiMeshingCallBacksCopy(_LtMeshingCallBacks *source)
     return c;
 }
 
+// Atomic: every triangulation holds its refinement's callbacks while it
+// runs, and threads triangulate their own primitives side by side.
 void RlMeshingCallBacksRelease(_LtMeshingCallBacks *c)
 {
-    if (c && --c->references == 0)
+    if (c && __atomic_sub_fetch(&c->references, 1, __ATOMIC_ACQ_REL) == 0)
         delete c;
 }
 
 void RlMeshingCallBacksRetain(_LtMeshingCallBacks *c)
 {
     if (c)
-        ++c->references;
+        __atomic_add_fetch(&c->references, 1, __ATOMIC_RELAXED);
 }
 
 LtStatus LiMeshingCallBacksDestroy(_LtMeshingCallBacks *c)
@@ -159,6 +161,8 @@ void *LiMeshingInsertBridge(LtPrimitive p, void *polygon, LtReference *a, LtRefe
         LiPolygonDestroy(p, made);
         return nullptr;
     }
+    // Resetting the polygon's properties must keep its place in the ring.
+    void *next = RlModelStores(p, LI_PROP_POLY_NEXT) ? RlModelNext(p, polygon, LI_PROP_POLY_NEXT) : nullptr;
     // a -> b' -> (b's old next) ... -> a, and b -> a' -> (a's old next) ... -> b.
     a2->next = ra->next;
     b2->next = rb->next;
@@ -178,6 +182,8 @@ void *LiMeshingInsertBridge(LtPrimitive p, void *polygon, LtReference *a, LtRefe
         LiPolygonDestroy(p, made);
         return nullptr;
     }
+    if (next)
+        RlModelSetLink(p, polygon, LI_PROP_POLY_NEXT, next);
     if (RlPolygonRingInsert(p, made, polygon)) {
         LiPolygonDestroy(p, made);
         return nullptr;

@@ -9,6 +9,7 @@
 #include "ge_model.h"
 #include "gp_mesh.h"
 #include "gp_state.h"
+#include "liobject.h"
 
 #include <cstdio>
 #include <deque>
@@ -358,6 +359,212 @@ int OrientationMode(LtNat32 options)
     return four ? kFixSet : kFixClear;
 }
 
+// ---- Object streams ------------------------------------------------------------
+// A mesh is written as a reference to its first strip; a strip as its
+// vertex reference ring (one of the primitive's ring objects), the next
+// strip and its flags. Meshes and strips are made only while a primitive's
+// mesh property is read, and what a read made is taken back when it fails.
+
+constexpr LtNat32 kMeshType = 0x160001, kStripType = 0x160002, kVrefType = 0x20006, kRefBit = 0x1000000;
+constexpr LtNat32 kNat32Code = 2, kObjectStreamModule = 149;
+constexpr LtStatus kStreamFailed = 2;
+// Strips are read one inside the other: a longer chain is refused rather
+// than run the stack out.
+constexpr LtNat32 kStripDepthLimit = 4096;
+
+typedef LtStatus (*ValueWriteFunc)(LtNat32 code, void *value, RlObjectStream *stream);
+typedef LtStatus (*ValueReadFunc)(LtNat32 code, void *target, RlObjectStream *stream);
+typedef LtStatus (*ObjectDeclareFunc)(LtNat32 kind, LtNat32 version, LtFunc write, LtFunc read,
+                                      LtFunc allocate, LtFunc deallocate);
+
+LtStatus WriteValue(LtNat32 code, void *value, RlObjectStream *s)
+{
+    auto write = reinterpret_cast<ValueWriteFunc>(LiCallBackGet(0x700004));
+    return write ? write(code, value, s) : kStreamFailed;
+}
+
+LtStatus ReadValue(LtNat32 code, void *target, RlObjectStream *s)
+{
+    auto read = reinterpret_cast<ValueReadFunc>(LiCallBackGet(0x700005));
+    return read ? read(code, target, s) : kStreamFailed;
+}
+
+struct StreamRead
+{
+    std::vector<_LtTriMesh *> meshes;
+    std::vector<_LtTriStrip *> strips;
+    LtNat32 depth = 0;
+};
+thread_local StreamRead *t_read = nullptr;
+
+// The records a failed read made: their rings are the primitive read's and
+// go with it.
+void Discard(StreamRead &r)
+{
+    for (_LtTriStrip *strip : r.strips)
+        delete strip;
+    for (_LtTriMesh *mesh : r.meshes)
+        delete mesh;
+    r.strips.clear();
+    r.meshes.clear();
+}
+
+RlGenericReference *RingHandle(RlGenericReference *first)
+{
+    RlGenericReference *n = first;
+    for (size_t guard = 0; n && n->next != first && guard < (size_t(1) << 26); ++guard)
+        n = n->next;
+    return n;
+}
+
+LtStatus MeshWrite(void *object, RlObjectStream *s)
+{
+    auto *mesh = static_cast<_LtTriMesh *>(object);
+    if (!mesh)
+        return kStreamFailed;
+    return WriteValue(kRefBit | kStripType, &mesh->first, s);
+}
+
+LtStatus MeshRead(void *object, RlObjectStream *s)
+{
+    auto *mesh = static_cast<_LtTriMesh *>(object);
+    if (!mesh)
+        return kStreamFailed;
+    return ReadValue(kRefBit | kStripType, &mesh->first, s);
+}
+
+void *MeshCreate(LtNat32)
+{
+    if (!t_read)
+        return nullptr;
+    auto *mesh = new (std::nothrow) _LtTriMesh{};
+    if (!mesh)
+        return nullptr;
+    try {
+        t_read->meshes.push_back(mesh);
+    } catch (const std::bad_alloc &) {
+        delete mesh;
+        return nullptr;
+    }
+    mesh->references = 1;
+    return mesh;
+}
+
+LtStatus StripWrite(void *object, RlObjectStream *s)
+{
+    auto *strip = static_cast<_LtTriStrip *>(object);
+    if (!strip)
+        return kStreamFailed;
+    RlGenericReference *handle = RingHandle(strip->first);
+    return WriteValue(kRefBit | kVrefType, &handle, s) | WriteValue(kRefBit | kStripType, &strip->next, s) |
+           WriteValue(kNat32Code, &strip->flags, s);
+}
+
+LtStatus StripRead(void *object, RlObjectStream *s)
+{
+    auto *strip = static_cast<_LtTriStrip *>(object);
+    if (!strip || !t_read || t_read->depth >= kStripDepthLimit)
+        return kStreamFailed;
+    RlGenericReference *ring = nullptr;
+    LtStatus status = ReadValue(kRefBit | kVrefType, &ring, s);
+    if (status & kStreamFailed)
+        return status;
+    if (!ring || !RlPrimitiveReadClaimRing(ring))
+        return status | kStreamFailed;
+    strip->first = ring->next;
+    ++t_read->depth;
+    status |= ReadValue(kRefBit | kStripType, &strip->next, s);
+    --t_read->depth;
+    if (!(status & kStreamFailed))
+        status |= ReadValue(kNat32Code, &strip->flags, s);
+    return status;
+}
+
+void *StripCreate(LtNat32)
+{
+    if (!t_read)
+        return nullptr;
+    auto *strip = new (std::nothrow) _LtTriStrip{};
+    if (!strip)
+        return nullptr;
+    try {
+        t_read->strips.push_back(strip);
+    } catch (const std::bad_alloc &) {
+        delete strip;
+        return nullptr;
+    }
+    return strip;
+}
+
+// The stream hands back nothing it did not make: records are the reader's.
+void KeepRecord(void *) {}
+
+// A copy that shares its source's mesh names the source's vertices: it
+// writes none.
+LtStatus PropertyStreamWrite(LtPrimitive p, RlObjectStream *s)
+{
+    _LtTriMesh *mesh = RlPrimitiveTriMesh(p);
+    if (!RlTriMeshOwnedBy(mesh, p))
+        mesh = nullptr;
+    return WriteValue(kRefBit | kMeshType, &mesh, s);
+}
+
+LtStatus PropertyStreamRead(LtPrimitive p, RlObjectStream *s)
+{
+    StreamRead read;
+    StreamRead *outer = t_read;
+    t_read = &read;
+    _LtTriMesh *mesh = nullptr;
+    LtStatus status = ReadValue(kRefBit | kMeshType, &mesh, s);
+    t_read = outer;
+    bool whole = !(status & kStreamFailed) && (mesh != nullptr) == !read.meshes.empty() &&
+                 read.meshes.size() <= 1 && (!mesh || mesh == read.meshes.front());
+    // Every strip made is the mesh's, once, in one chain that ends.
+    if (whole && mesh) {
+        std::unordered_map<_LtTriStrip *, bool> seen;
+        for (_LtTriStrip *strip : read.strips)
+            seen[strip] = false;
+        size_t chained = 0;
+        for (_LtTriStrip *strip = mesh->first; strip && whole; strip = strip->next, ++chained) {
+            auto it = seen.find(strip);
+            whole = it != seen.end() && !it->second && strip->first;
+            if (whole)
+                it->second = true;
+        }
+        whole = whole && chained == read.strips.size();
+    } else if (whole) {
+        whole = read.strips.empty();
+    }
+    if (whole && mesh) {
+        mesh->references = 1;
+        mesh->owner = p->selfKey;
+        Clear(Place(p));
+        whole = !(Store(p, mesh) & 2);
+    }
+    if (!whole) {
+        Discard(read);
+        return status | kStreamFailed;
+    }
+    return status;
+}
+
+// A primitive whose read failed lets go of the mesh the read gave it; the
+// strips' rings go with the read's others.
+void TakeBack(LtPrimitive p)
+{
+    unsigned char *place = Place(p);
+    auto *mesh = place ? static_cast<_LtTriMesh *>(RlGeomKeyObjectAt(place, kRlKeyGeneric)) : nullptr;
+    if (!mesh)
+        return;
+    Clear(place);
+    for (_LtTriStrip *strip = mesh->first; strip;) {
+        _LtTriStrip *next = strip->next;
+        delete strip;
+        strip = next;
+    }
+    delete mesh;
+}
+
 } // namespace
 
 _LtTriMesh *RlPrimitiveTriMesh(LtPrimitive p)
@@ -444,12 +651,10 @@ LtStatus RlTriMeshPropertyDeclare()
     {
         LtNat32 code;
         LtFunc function;
-    } rows[] = {{2, Fn(PropertyInit)},
-                {5, Fn(PropertyDestroy)},
-                {4, Fn(PropertyGet)},
-                {1, Fn(PropertyCopy)},
-                {3, Fn(PropertyDebug)}};
-    LtStatus status = RlVertexMoveHookAdd(VerticesMoved);
+    } rows[] = {{2, Fn(PropertyInit)},        {5, Fn(PropertyDestroy)}, {4, Fn(PropertyGet)},
+                {1, Fn(PropertyCopy)},        {3, Fn(PropertyDebug)},   {28, Fn(PropertyStreamRead)},
+                {32, Fn(PropertyStreamWrite)}};
+    LtStatus status = RlVertexMoveHookAdd(VerticesMoved) | RlPrimitiveTakeBackHookAdd(TakeBack);
     for (const auto &r : rows)
         status |= LiPropertySetCallBack(RL_PROP_PRIM_TRI_MESH, r.code, r.function);
     return status;
@@ -632,4 +837,19 @@ LtNat32 LiTriStripGetPolygonDirection(_LtTriStrip *strip)
 LtNat32 LiTriStripGetFlags(_LtTriStrip *strip)
 {
     return strip ? strip->flags : 0;
+}
+
+LtStatus RlTriMeshRegisterObjects(LtBoolean *declared)
+{
+    if (!declared || *declared || LiModuleIsInitialised(kObjectStreamModule, 0) != 0)
+        return 0;
+    auto declare = reinterpret_cast<ObjectDeclareFunc>(LiCallBackGet(0x950006));
+    if (!declare)
+        return 0;
+    const LtStatus status =
+        declare(kMeshType, 1, Fn(MeshWrite), Fn(MeshRead), Fn(MeshCreate), Fn(KeepRecord)) |
+        declare(kStripType, 1, Fn(StripWrite), Fn(StripRead), Fn(StripCreate), Fn(KeepRecord));
+    if (!(status & 2))
+        *declared = 1;
+    return status & 2;
 }

@@ -38,3 +38,7 @@ LtStatus RlTriMeshRelease(LtPrimitive p, _LtTriMesh *mesh);
 _LtTriMesh *RlTriMeshAttach(LtPrimitive p, LtStatus *status);
 // Declares the property with its callbacks (module initialise).
 LtStatus RlTriMeshPropertyDeclare();
+// Declares the object-stream types of meshes (0x160001) and strips
+// (0x160002) when the object streams are there and declared is still
+// clear (the module's start, once a kit session).
+LtStatus RlTriMeshRegisterObjects(LtBoolean *declared);

@@ -6,6 +6,7 @@
 // what draws polygons still draws it, and its status is reported.
 #include "ge_model.h"
 #include "gp_loop.h"
+#include "gp_meshing.h"
 #include "gp_state.h"
 
 #include <cmath>
@@ -16,7 +17,6 @@ namespace
 {
 
 constexpr LtStatus kRefused = 0x40000012, kPolygonFailed = 0x40000002, kNoMemory = 0x40000006;
-constexpr LtNat32 kTriangulated = 0x80;
 
 // The corners of a polygon in ring order, at most limit of them.
 std::vector<void *> Corners(LtPrimitive p, void *polygon)
@@ -198,18 +198,8 @@ void Relink(LtPrimitive p, const std::vector<void *> &polygons)
 
 } // namespace
 
-LtStatus LiPrimitiveTriangulate(LtPrimitive p, LtNat32 mode)
+LtStatus RlPolygonsTriangulate(LtPrimitive p, RlTriangleSources *sources)
 {
-    if (!p)
-        return kRefused;
-    const LtNat32 flags = LiPrimitiveGetFlags(p);
-    const LtNat32 kind = flags & 0xF;
-    if (kind != LI_PRIM_TYPE_POLYGON && kind != LI_PRIM_TYPE_MESH)
-        return kRefused;
-    if (mode != 0 && mode != 3)
-        return kRefused;
-    if (flags & kTriangulated)
-        return 0;
     // The triangles of a polygon need a polygon ring to stand in: a
     // primitive whose contents hold a single polygon gains the next link.
     if (!RlModelStores(p, LI_PROP_POLY_NEXT)) {
@@ -235,7 +225,16 @@ LtStatus LiPrimitiveTriangulate(LtPrimitive p, LtNat32 mode)
     LtStatus result = 0;
     bool changed = false;
     std::vector<void *> retired;
+    // Where each polygon's successors start in the new ring, for the
+    // source index of every new ring member.
+    std::vector<size_t> starts;
+    try {
+        starts.reserve(before.size() + 1);
+    } catch (const std::bad_alloc &) {
+        return kNoMemory;
+    }
     for (void *polygon : before) {
+        starts.push_back(after.size());
         const std::vector<void *> all = Corners(p, polygon);
         const std::vector<void *> corners = WithoutRepeats(p, all);
         if (corners.size() < 3) {
@@ -292,7 +291,17 @@ LtStatus LiPrimitiveTriangulate(LtPrimitive p, LtNat32 mode)
         for (void *polygon : retired)
             LiPolygonDestroy(p, polygon);
     }
-    if (result)
-        return result;
-    return LiPrimitiveSetFlags(p, (flags & ~0xCu) | 0x83);
+    if (sources) {
+        try {
+            starts.push_back(after.size());
+            sources->polygons = after;
+            sources->sources.assign(after.size(), 0);
+            for (size_t i = 0; i + 1 < starts.size(); ++i)
+                for (size_t j = starts[i]; j < starts[i + 1]; ++j)
+                    sources->sources[j] = LtNat32(i);
+        } catch (const std::bad_alloc &) {
+            return result | kNoMemory;
+        }
+    }
+    return result;
 }

@@ -34,6 +34,8 @@ struct RlGeometryOperatorsState
     _LtMeshingRefinement *defaultRefinement = nullptr;
     _LtMeshingCallBacks *defaultCallBacks = nullptr;
     LtBoolean ownRefinement = 0;
+    // The mesh and strip types are declared to this session's object streams.
+    LtBoolean objectsDeclared = 0;
     LtNat32 *interruptFlags = nullptr;
     LtFunc interruptTest = nullptr;
 };

@@ -56,9 +56,19 @@ LI_EXPORT LtStatus LiSegmentLoopTriangulate(LtSegmentLoop loop, LtSegmentEmitFun
 
 // Replaces every polygon of more than three corners of a polygon or mesh
 // primitive by triangles, in its place in the polygon ring, and marks the
-// primitive triangulated (flag 0x80). Mode 0 and 3 triangulate; the
-// refinement modes are not offered (0x40000012).
+// primitive triangulated (flag 0x80). Mode 0 triangulates; 1 then bisects
+// the longest edges to the refinement's triangle count, 2 to its edge
+// length; 3 takes the mode from the refinement. The refinement (the
+// primitive's own criteria over the module's) may also split long edges
+// first and swap diagonals to raise the smallest angle. 0x40 when the user
+// interrupted a refinement, 0x40000006 when memory ran out during one: the
+// primitive is left in whole triangles either way.
 LI_EXPORT LtStatus LiPrimitiveTriangulate(LtPrimitive primitive, LtNat32 mode);
+// Meshes the primitive in levels, one per refinement of the ring (given by
+// its last element, at least two): the first triangulates, each later one
+// refines the mesh the level before left. The primitive's own refinement is
+// attached again at the end; 0x40000012 for fewer than two refinements.
+LI_EXPORT LtStatus LiPrimitiveHierarchicalTriangulate(LtPrimitive primitive, RlGenericReference *refinements);
 
 // Triangle meshes: strips of a triangulated primitive (kind 3 or 4), held
 // in its property 314 and shared by its copies. Flags 1 for a strip of the

@@ -1,0 +1,233 @@
+// Triangle meshes in object streams: a triangulated primitive's strips,
+// and a meshed one's, are written with the primitive and read back as the
+// same strips (same corners in the same order, same flags) naming the read
+// primitive's own vertices, and writing the read primitive again gives the
+// same bytes; a stream cut anywhere or with a changed byte gives a
+// failure, or a primitive whose strips are whole, never a crash.
+#include "PrimitiveKitFixture.h"
+#include "PrimitiveWalk.h"
+#include "TriangleMeshes.h"
+#include "ge_model.h"
+#include "gp_mesh.h"
+#include "licrypto.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "lipoly.h"
+#include "lirlaio.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <set>
+#include <vector>
+
+namespace
+{
+
+using Bytes = std::vector<unsigned char>;
+using Point = std::array<double, 3>;
+
+constexpr LtNat32 kWorld = LI_PROP_VERT_WORLD;
+
+void FixedSeeds(LtNat32, LtNat32 *seeds)
+{
+    for (LtNat32 i = 0; i < 256; ++i)
+        seeds[i] = i * 2654435761u + 7;
+}
+
+struct StripView
+{
+    LtNat32 flags;
+    std::vector<Point> corners;
+    bool operator==(const StripView &) const = default;
+};
+
+class TriangleMeshStore : public PrimitiveKitTest
+{
+protected:
+    TriangleMeshStore()
+        : PrimitiveKitTest({LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                            LiEntryGeometry, LiEntryPolygons, LiEntryGeometryOperators})
+    {}
+    void SetUp() override
+    {
+        PrimitiveKitTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetWord(0x950001, 2);
+        SetWord(0x950002, 0x07020300);
+        ASSERT_EQ(RlObjectCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
+    }
+    static void SetWord(LtNat32 code, LtNat32 value)
+    {
+        LtData d{};
+        d.type = LtTypeEnum;
+        d.value.n32 = value;
+        ASSERT_EQ(LiControlSet(code, &d), 0u) << std::hex << code;
+    }
+
+    LtPrimitive Stripped(const MeshData &m)
+    {
+        const double *data = m.points.data();
+        std::vector<LtNat32> counts(m.indices.size() / 3, 3);
+        LtPrimitive p = Keep(LiPrimitiveCreateMesh(LtNat32(counts.size()), nullptr, counts.data(),
+                                                   m.indices.data(), 1, &kWorld, &data));
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return nullptr;
+        EXPECT_EQ(LiPrimitiveTriangulate(p, 0), 0u);
+        EXPECT_EQ(LiPrimitiveTriMesh(p), 0u);
+        return p;
+    }
+
+    // The strips of the primitive's mesh, each corner checked to be one of
+    // the primitive's own vertices.
+    static std::vector<StripView> Strips(LtPrimitive p)
+    {
+        std::set<void *> own;
+        for (void *polygon : PrimitiveChain(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT))
+            for (void *c : PolygonCorners(p, polygon))
+                own.insert(c);
+        std::vector<StripView> out;
+        for (_LtTriStrip *s = LiTriMeshGetTriStrip(LiPrimitiveGetTriMesh(p)); s; s = LiTriStripGetNext(s)) {
+            StripView view{LiTriStripGetFlags(s), {}};
+            auto *first = reinterpret_cast<RlGenericReference *>(LiTriStripGetFirstVertex(s));
+            for (RlGenericReference *n = first; n;) {
+                EXPECT_TRUE(own.count(n->data));
+                if (!own.count(n->data))
+                    break;
+                const double *w = RlModelDoubles(p, n->data, kWorld);
+                view.corners.push_back({w[0], w[1], w[2]});
+                n = n->next;
+                if (n == first || view.corners.size() > 1000000)
+                    break;
+            }
+            out.push_back(view);
+        }
+        return out;
+    }
+
+    static Bytes Write(LtPrimitive p)
+    {
+        FILE *f = std::tmpfile();
+        EXPECT_NE(f, nullptr);
+        EXPECT_EQ(LiObjectOpen(f, 2), 0u);
+        EXPECT_EQ(LiPrimitiveWrite(p, f), 0u);
+        EXPECT_EQ(LiObjectClose(f), 0u);
+        Bytes bytes;
+        std::rewind(f);
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            bytes.push_back(static_cast<unsigned char>(c));
+        std::fclose(f);
+        return bytes;
+    }
+    // The primitive read, or none; the stream's read status beside.
+    LtPrimitive Read(const Bytes &bytes, LtStatus *status = nullptr)
+    {
+        FILE *f = std::tmpfile();
+        EXPECT_NE(f, nullptr);
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::rewind(f);
+        LtPrimitive p = nullptr;
+        const LtStatus opened = LiObjectOpen(f, 1);
+        if (status)
+            *status = opened;
+        if (opened == 0) {
+            p = Keep(LiPrimitiveRead(f));
+            if (status)
+                *status = LiObjectGetReadStatus(f);
+            LiObjectClose(f);
+        }
+        std::fclose(f);
+        return p;
+    }
+};
+
+TEST_F(TriangleMeshStore, StripsComeBackTheSame)
+{
+    struct Case
+    {
+        const char *name;
+        MeshData mesh;
+    } cases[] = {{"sphere", Sphere(24, 12)}, {"torus", Torus(16, 8)}, {"box", Box()}};
+    for (const Case &c : cases) {
+        LtPrimitive p = Stripped(c.mesh);
+        ASSERT_NE(p, nullptr);
+        const std::vector<StripView> before = Strips(p);
+        ASSERT_GT(before.size(), 0u) << c.name;
+        const Bytes bytes = Write(p);
+        LtStatus status = 1;
+        LtPrimitive back = Read(bytes, &status);
+        ASSERT_NE(back, nullptr) << c.name;
+        EXPECT_EQ(status, 0u) << c.name;
+        EXPECT_EQ(Strips(back), before) << c.name;
+        EXPECT_EQ(LiPrimitiveGetFlags(back) & 0x80, 0x80u);
+        EXPECT_EQ(Write(back), bytes) << c.name;
+        // Seeds of the mesh stream fuzz target when the folder is named.
+        if (const char *dir = std::getenv("ZURTKIT_MESH_STREAM_SEED_DIR"))
+            std::ofstream(std::string(dir) + "/" + c.name, std::ios::binary)
+                .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
+}
+
+TEST_F(TriangleMeshStore, AMeshedPrimitiveKeepsItsStrips)
+{
+    const double points[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const double *data = points;
+    const LtNat32 counts[] = {4}, indices[] = {0, 1, 2, 3};
+    LtPrimitive p = Keep(LiPrimitiveCreateMesh(1, nullptr, counts, indices, 1, &kWorld, &data));
+    ASSERT_NE(p, nullptr);
+    _LtMeshingRefinement *r = LiMeshingRefinementCreate();
+    LtData count = RlDataNat32(40), mode = RlDataNat32(1, LtTypeEnum), swap = RlDataNat32(1, LtTypeEnum);
+    ASSERT_EQ(LiMeshingRefinementSetCriterion(r, 0, &count), 0u);
+    ASSERT_EQ(LiMeshingRefinementSetCriterion(r, 5, &mode), 0u);
+    ASSERT_EQ(LiMeshingRefinementSetCriterion(r, 3, &swap), 0u);
+    ASSERT_EQ(LiPrimitiveSetMeshingRefinement(p, r), 0u);
+    ASSERT_EQ(LiPrimitiveTriangulate(p, 3), 0u);
+    ASSERT_EQ(LiPrimitiveTriMesh(p), 0u);
+    const std::vector<StripView> before = Strips(p);
+    size_t triangles = 0;
+    for (const StripView &s : before)
+        triangles += s.corners.size() - 2;
+    EXPECT_GE(triangles, 40u);
+    LtPrimitive back = Read(Write(p));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Strips(back), before);
+    EXPECT_EQ(LiMeshingRefinementDestroy(r), 0u);
+}
+
+TEST_F(TriangleMeshStore, DamagedStreamsFailOrGiveWholeStrips)
+{
+    LtPrimitive p = Stripped(Sphere(8, 4));
+    ASSERT_NE(p, nullptr);
+    const Bytes bytes = Write(p);
+    const std::vector<StripView> before = Strips(p);
+    // A cut inside the primitive fails the read; one in the stream's last
+    // words, after the primitive, reads it whole.
+    for (size_t cut = 0; cut < bytes.size(); cut += 7) {
+        LtStatus status = 0;
+        LtPrimitive back = Read(Bytes(bytes.begin(), bytes.begin() + long(cut)), &status);
+        if (cut + 16 < bytes.size()) {
+            EXPECT_EQ(back, nullptr) << cut;
+            EXPECT_NE(status, 0u) << cut;
+        } else if (back) {
+            EXPECT_EQ(Strips(back), before) << cut;
+        }
+    }
+    // A changed byte fails the read or reads strips of the primitive's own
+    // vertices (checked by the walk).
+    for (size_t at = 0; at < bytes.size(); at += 3) {
+        Bytes changed = bytes;
+        changed[at] ^= 0x5A;
+        if (LtPrimitive back = Read(changed))
+            Strips(back);
+    }
+    EXPECT_EQ(Strips(p), before);
+}
+
+} // namespace
