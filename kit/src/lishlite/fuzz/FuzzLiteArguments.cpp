@@ -76,6 +76,27 @@ const Shader kShaders[] = {
      0,
      0,
      {"scale", "tile length", "tile width", "tile thickness", "fuzz", "colour variation scale"}},
+    // Solid noise colours, checked finite only: the spline's knots may
+    // leave the two colours.
+    {0x50001,
+     "solid clouds",
+     6,
+     0,
+     0,
+     {"scale", "background colour", "clouds colour", "detail", "scale", "detail"}},
+    {0x50001,
+     "simple wood",
+     8,
+     0,
+     0,
+     {"scale", "point on axis", "axis direction", "noise", "light wood colour", "scale"}},
+    {0x50001,
+     "marble",
+     8,
+     0,
+     0,
+     {"scale", "detail", "vein contrast", "grain", "grain scale", "ground colour"}},
+    {0x50001, "blue marble", 3, 0, 0, {"scale", "detail", "scale", "detail", "scale", "detail"}},
 };
 constexpr int kShaderCount = sizeof kShaders / sizeof kShaders[0];
 
@@ -86,7 +107,8 @@ LtStatus Constructors()
                    rls_wrapped_s_stripe_colour, rls_wrapped_t_stripe_colour, rls_wrapped_diagonal_colour,
                    rls_wrapped_polka_colour, rls_solid_polka_colour, rls_wrapped_square_transparency,
                    rls_wrapped_grid_transparency, rls_wrapped_checker_transparenc, rls_cubes_colour,
-                   rls_chrome_colour, rls_wrapped_roof_tiles_colour})
+                   rls_chrome_colour, rls_wrapped_roof_tiles_colour, rls_solid_clouds_colour,
+                   rls_simple_wood_colour, rls_marble_colour, rls_blue_marble_colour})
         status |= c();
     return status;
 }
