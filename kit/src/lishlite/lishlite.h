@@ -44,6 +44,14 @@ LI_EXPORT LtStatus rls_solid_clouds_colour(void);
 LI_EXPORT LtStatus rls_simple_wood_colour(void);
 LI_EXPORT LtStatus rls_marble_colour(void);
 LI_EXPORT LtStatus rls_blue_marble_colour(void);
+LI_EXPORT LtStatus rls_wrapped_tread_plate_displac(void);
+LI_EXPORT LtStatus rls_wrapped_knurl_displacement(void);
+LI_EXPORT LtStatus rls_wrapped_dimple_displacement(void);
+// The reliefs' heights at (x, y) in pattern units from an instance's
+// height record; 0 without one.
+LI_EXPORT double RlTreadPlateHeight(double x, double y, void *record);
+LI_EXPORT double RlKnurlHeight(double x, double y, void *record);
+LI_EXPORT double RlDimpleHeight(double x, double y, void *record);
 LI_EXPORT LtStatus rls_wrapped_square_transparency(void);
 LI_EXPORT LtStatus rls_wrapped_grid_transparency(void);
 LI_EXPORT LtStatus rls_wrapped_checker_transparenc(void);

@@ -97,18 +97,37 @@ const Shader kShaders[] = {
      0,
      {"scale", "detail", "vein contrast", "grain", "grain scale", "ground colour"}},
     {0x50001, "blue marble", 3, 0, 0, {"scale", "detail", "scale", "detail", "scale", "detail"}},
+    // Reliefs: the bent normal is read back only under the sanitizers.
+    {0x50004, "wrapped tread plate", 5, 0, 0, {"scale", "radius", "amplitude", "blend", "scale", "radius"}},
+    {0x50004, "wrapped knurl", 4, 0, 0, {"scale", "blend", "amplitude", "scale", "blend", "amplitude"}},
+    {0x50004, "wrapped dimple", 6, 0, 0, {"scale", "separation", "radius", "centre depth", "blend", "scale"}},
 };
 constexpr int kShaderCount = sizeof kShaders / sizeof kShaders[0];
 
 LtStatus Constructors()
 {
     LtStatus status = rls_shader_arguments_dictionary();
-    for (auto c : {rls_wrapped_brick_colour, rls_wrapped_grid_colour, rls_wrapped_checker_colour,
-                   rls_wrapped_s_stripe_colour, rls_wrapped_t_stripe_colour, rls_wrapped_diagonal_colour,
-                   rls_wrapped_polka_colour, rls_solid_polka_colour, rls_wrapped_square_transparency,
-                   rls_wrapped_grid_transparency, rls_wrapped_checker_transparenc, rls_cubes_colour,
-                   rls_chrome_colour, rls_wrapped_roof_tiles_colour, rls_solid_clouds_colour,
-                   rls_simple_wood_colour, rls_marble_colour, rls_blue_marble_colour})
+    for (auto c : {rls_wrapped_brick_colour,
+                   rls_wrapped_grid_colour,
+                   rls_wrapped_checker_colour,
+                   rls_wrapped_s_stripe_colour,
+                   rls_wrapped_t_stripe_colour,
+                   rls_wrapped_diagonal_colour,
+                   rls_wrapped_polka_colour,
+                   rls_solid_polka_colour,
+                   rls_wrapped_square_transparency,
+                   rls_wrapped_grid_transparency,
+                   rls_wrapped_checker_transparenc,
+                   rls_cubes_colour,
+                   rls_chrome_colour,
+                   rls_wrapped_roof_tiles_colour,
+                   rls_solid_clouds_colour,
+                   rls_simple_wood_colour,
+                   rls_marble_colour,
+                   rls_blue_marble_colour,
+                   rls_wrapped_tread_plate_displac,
+                   rls_wrapped_knurl_displacement,
+                   rls_wrapped_dimple_displacement})
         status |= c();
     return status;
 }
@@ -296,11 +315,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         default: {
             g->P = g->storageP;
             g->N = g->storageN;
+            g->dPds = g->storageDPds;
+            g->dPdt = g->storageDPdt;
             const bool moderate = in.Byte() % 4 != 0;
             auto real = [&] { return moderate ? (static_cast<int>(in.Byte()) - 128) / 8.0 : AnyReal(in); };
             g->s = real(), g->t = real();
             for (int i = 0; i < 3; ++i)
-                g->P[i] = real(), g->N[i] = real(), g->unitI[i] = real();
+                g->P[i] = real(), g->N[i] = real(), g->unitI[i] = real(), g->dPds[i] = real(),
+                g->dPdt[i] = real();
             g_hasFootprint = in.Byte() % 4 != 0;
             for (int i = 0; i < 4; i += 2) {
                 const double lo = real(), width = std::fabs(real()) * (in.Byte() % 2 ? 1 : 1e-4);
