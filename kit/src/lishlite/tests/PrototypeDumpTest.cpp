@@ -165,7 +165,10 @@ TEST_F(PrototypeDumpTest, EveryDumpEqualsItsTranscription)
         std::vector<std::string> want;
         for (std::string row; std::getline(file, row) && row != "end";)
             want.push_back(row);
-        LtShaderPrototype p = Prototype(name.c_str(), kind == "colour" ? 0x50001 : kind == "displacement" ? 0x50004 : 0x50003);
+        LtShaderPrototype p = Prototype(name.c_str(), kind == "colour"         ? 0x50001
+                                                      : kind == "displacement" ? 0x50004
+                                                      : kind == "reflectance"  ? 0x50002
+                                                                               : 0x50003);
         ASSERT_NE(p, nullptr);
         ++blocks;
         const std::vector<RlParameter *> names = Definitions(PrototypeNames(p));
@@ -184,5 +187,5 @@ TEST_F(PrototypeDumpTest, EveryDumpEqualsItsTranscription)
             EXPECT_EQ(i < got.size() ? got[i] : "(none)", i < want.size() ? want[i] : "(none)")
                 << "line " << i;
     }
-    EXPECT_EQ(blocks, 20);
+    EXPECT_EQ(blocks, 22);
 }
