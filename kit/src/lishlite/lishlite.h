@@ -44,6 +44,9 @@ LI_EXPORT LtStatus rls_solid_clouds_colour(void);
 LI_EXPORT LtStatus rls_simple_wood_colour(void);
 LI_EXPORT LtStatus rls_marble_colour(void);
 LI_EXPORT LtStatus rls_blue_marble_colour(void);
+LI_EXPORT LtStatus rls_wrapped_brick_bonds_colour(void);
+// The brick bonds' 128 random values for the GPU (constant data).
+LI_EXPORT const float *RlBrickBondsRandomTable(void);
 LI_EXPORT LtStatus rls_chrome_2D_reflectance(void);
 LI_EXPORT LtStatus rls_base_reflectance(void);
 // A channel of the chrome environment's texel while an instance holds it;

@@ -97,6 +97,25 @@ const Shader kShaders[] = {
      0,
      {"scale", "detail", "vein contrast", "grain", "grain scale", "ground colour"}},
     {0x50001, "blue marble", 3, 0, 0, {"scale", "detail", "scale", "detail", "scale", "detail"}},
+    {0x50001,
+     "wrapped brick bonds",
+     28,
+     0,
+     0,
+     {"scale", "brick width", "mortar size", "bond", "fuzz", "rough scale"}},
+    {0x50002,
+     "chrome 2D",
+     12,
+     0,
+     0,
+     {"ambient factor", "diffuse factor", "specular factor", "chrome factor", "roughness", "chrome factor"}},
+    {0x50002,
+     "base",
+     2,
+     0,
+     0,
+     {"reflectance kd", "reflectance kt", "reflectance kd", "reflectance kt", "reflectance kd",
+      "reflectance kt"}},
     // Reliefs: the bent normal is read back only under the sanitizers.
     {0x50004, "wrapped tread plate", 5, 0, 0, {"scale", "radius", "amplitude", "blend", "scale", "radius"}},
     {0x50004, "wrapped knurl", 4, 0, 0, {"scale", "blend", "amplitude", "scale", "blend", "amplitude"}},
@@ -127,7 +146,9 @@ LtStatus Constructors()
                    rls_blue_marble_colour,
                    rls_wrapped_tread_plate_displac,
                    rls_wrapped_knurl_displacement,
-                   rls_wrapped_dimple_displacement})
+                   rls_wrapped_dimple_displacement,
+                   rls_chrome_2D_reflectance,
+                   rls_base_reflectance})
         status |= c();
     return status;
 }

@@ -33,6 +33,7 @@ inline std::vector<ConstructorRun> LiteRuns()
              {"simple wood", rls_simple_wood_colour},
              {"marble", rls_marble_colour},
              {"blue marble", rls_blue_marble_colour},
+             {"wrapped brick bonds", rls_wrapped_brick_bonds_colour},
              {"chrome 2D", rls_chrome_2D_reflectance},
              {"base", rls_base_reflectance},
              {"wrapped tread plate", rls_wrapped_tread_plate_displac},

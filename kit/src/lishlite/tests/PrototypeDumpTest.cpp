@@ -78,6 +78,14 @@ std::string Range(RlParamConstraint *c, LtNat32 type = LtTypeFloat)
     // Whole-number constraints hold their bounds as 32-bit integers.
     const auto *whole = static_cast<const LtInt32 *>(values.value.ptr);
     const auto *on = static_cast<const LtBoolean *>(switches.value.ptr);
+    if (type == LtTypeEnum && pairs && !on) {
+        // An enumeration: its allowed values in order.
+        const auto *allowed = static_cast<const LtNat32 *>(values.value.ptr);
+        std::string list = "{";
+        for (LtNat32 i = 0; i < count.value.n32; ++i)
+            list += (i ? ", " : "") + std::to_string(allowed[i]);
+        return list + "}";
+    }
     if (!pairs || !on)
         return "?";
     auto bound = [&](LtNat32 j) { return type == LtTypeInt32 ? Number(whole[j]) : Number(pairs[j]); };
@@ -187,5 +195,5 @@ TEST_F(PrototypeDumpTest, EveryDumpEqualsItsTranscription)
             EXPECT_EQ(i < got.size() ? got[i] : "(none)", i < want.size() ? want[i] : "(none)")
                 << "line " << i;
     }
-    EXPECT_EQ(blocks, 22);
+    EXPECT_EQ(blocks, 23);
 }
