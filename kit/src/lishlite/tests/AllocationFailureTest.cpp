@@ -100,3 +100,32 @@ TEST_F(AllocationFailureTest, AChromeInstanceWithoutTheTableNeverReleasesAnother
     }
     EXPECT_TRUE(injected);
 }
+
+// The same for the textured brick's random table.
+TEST_F(AllocationFailureTest, ATexturedBrickWithoutTheTableNeverReleasesAnothersTable)
+{
+    ASSERT_EQ(rls_wrapped_textured_brick_colo(), 0u);
+    bool injected = false;
+    for (long n = 1; n < 200 && !injected; ++n) {
+        g_countdown = n;
+        LtShader first = LiShaderCreate(0x50001, "wrapped textured brick");
+        const bool failed = g_countdown == 0;
+        g_countdown = 0;
+        if (!first)
+            continue;
+        if (failed && RlTexturedBrickRandomValue(0) < 0) {
+            injected = true;
+            LtShader second = LiShaderCreate(0x50001, "wrapped textured brick");
+            ASSERT_NE(second, nullptr);
+            const double value = RlTexturedBrickRandomValue(5);
+            EXPECT_GE(value, 0);
+            EXPECT_EQ(LiShaderDestroy(first), 0u);
+            EXPECT_EQ(RlTexturedBrickRandomValue(5), value);
+            EXPECT_EQ(LiShaderDestroy(second), 0u);
+            EXPECT_EQ(RlTexturedBrickRandomValue(5), -1);
+        } else {
+            EXPECT_EQ(LiShaderDestroy(first), 0u);
+        }
+    }
+    EXPECT_TRUE(injected);
+}
