@@ -97,6 +97,7 @@ const Shader kShaders[] = {
      0,
      {"scale", "detail", "vein contrast", "grain", "grain scale", "ground colour"}},
     {0x50001, "blue marble", 3, 0, 0, {"scale", "detail", "scale", "detail", "scale", "detail"}},
+    {0x50003, "eroded", 4, 0, 0, {"scale", "coverage", "fuzz", "scale", "coverage", "fuzz"}},
     {0x50001,
      "wrapped textured brick",
      17,
