@@ -51,6 +51,8 @@ LI_EXPORT LtStatus rls_wrapped_textured_brick_colo(void);
 // The textured brick's shared random value at index (0 to 126) while an
 // instance holds the table; -1 otherwise.
 LI_EXPORT double RlTexturedBrickRandomValue(int index);
+LI_EXPORT LtStatus rls_wrapped_mask_transparency(void);
+LI_EXPORT LtStatus rls_wrapped_image_transparency(void);
 LI_EXPORT LtStatus rls_eroded_transparency(void);
 LI_EXPORT LtStatus rls_base_transparency(void);
 LI_EXPORT LtStatus rls_chrome_2D_reflectance(void);

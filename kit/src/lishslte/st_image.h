@@ -18,6 +18,10 @@ struct RlStImageLayout
     LtNat32 mapPointer, xResolution, yResolution, imagePointer, imageFile;
     // Uniforms: the texture, the softness factor and the 2D texture space.
     LtNat32 texture, softnessFactor, space;
+    // Shaders without a "texture map ptr" report; shaders whose texture of
+    // a caller's one-byte-a-pixel image keeps its one channel.
+    bool hasMapPointer = true;
+    bool greyKeepsOneChannel = false;
 };
 
 // The version of the image colours' current "file name", "image", "scale"
@@ -50,5 +54,10 @@ void RlStImageRelease(void *data, const RlStImageLayout &layout);
 // the globals the lookup maps are restored afterwards.
 void RlStImageLookupPoint(RlShaderGlobals *g, void *data, const RlStImageLayout &layout);
 void RlStImageLookupArea(RlShaderGlobals *g, void *data, const RlStImageLayout &layout);
+// The same into count channels of out (0 without a texture space).
+void RlStImageSamplePoint(RlShaderGlobals *g, void *data, const RlStImageLayout &layout, double *out,
+                          LtInt32 count);
+void RlStImageSampleArea(RlShaderGlobals *g, void *data, const RlStImageLayout &layout, double *out,
+                         LtInt32 count);
 // The image texture an instance holds (null without one).
 struct RlTexture *RlStImageTexture(void *data, const RlStImageLayout &layout);

@@ -97,6 +97,18 @@ const Shader kShaders[] = {
      0,
      {"scale", "detail", "vein contrast", "grain", "grain scale", "ground colour"}},
     {0x50001, "blue marble", 3, 0, 0, {"scale", "detail", "scale", "detail", "scale", "detail"}},
+    {0x50003,
+     "wrapped mask",
+     11,
+     0,
+     0,
+     {"scale", "aspect ratio", "softness", "scale", "aspect ratio", "softness"}},
+    {0x50003,
+     "wrapped image",
+     11,
+     0,
+     0,
+     {"scale", "aspect ratio", "softness", "scale", "aspect ratio", "softness"}},
     {0x50003, "eroded", 4, 0, 0, {"scale", "coverage", "fuzz", "scale", "coverage", "fuzz"}},
     {0x50001,
      "wrapped textured brick",
@@ -155,7 +167,12 @@ LtStatus Constructors()
                    rls_wrapped_knurl_displacement,
                    rls_wrapped_dimple_displacement,
                    rls_chrome_2D_reflectance,
-                   rls_base_reflectance})
+                   rls_base_reflectance,
+                   rls_wrapped_brick_bonds_colour,
+                   rls_wrapped_textured_brick_colo,
+                   rls_eroded_transparency,
+                   rls_wrapped_mask_transparency,
+                   rls_wrapped_image_transparency})
         status |= c();
     return status;
 }
@@ -315,8 +332,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     Reader in{data, size};
     LtShader shaders[kShaderCount] = {};
-    for (int i = 0; i < kShaderCount; ++i)
-        Check((shaders[i] = LiShaderCreate(kShaders[i].shaderClass, kShaders[i].name)) != nullptr);
+    for (int i = 0; i < kShaderCount; ++i) {
+        shaders[i] = LiShaderCreate(kShaders[i].shaderClass, kShaders[i].name);
+        if (!shaders[i]) {
+            std::fprintf(stderr, "no shader %s\n", kShaders[i].name);
+            __builtin_trap();
+        }
+    }
     RlShaderGlobals *g = LiShaderGetGlobals();
     Check(g != nullptr);
     for (int op = 0; op < kMaxOperations && in.size; ++op) {

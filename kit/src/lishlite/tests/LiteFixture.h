@@ -35,6 +35,8 @@ inline std::vector<ConstructorRun> LiteRuns()
              {"blue marble", rls_blue_marble_colour},
              {"wrapped brick bonds", rls_wrapped_brick_bonds_colour},
              {"wrapped textured brick", rls_wrapped_textured_brick_colo},
+             {"wrapped mask", rls_wrapped_mask_transparency},
+             {"wrapped image", rls_wrapped_image_transparency},
              {"eroded", rls_eroded_transparency},
              {"base", rls_base_transparency},
              {"chrome 2D", rls_chrome_2D_reflectance},

@@ -1,0 +1,226 @@
+// The mask and image cut-outs: the image's repeat by scale and aspect
+// ratio ("Params" and the lookup at the mapped coordinates), the first
+// channel as coverage (a grey image kept as one channel), the colour as the
+// transmitted colour, the softness table of footprint factors, the
+// sample's globals handed back bit for bit, and the image taking the place
+// of a file read before (and beating a file name set beside it).
+#include "ImagePng.h"
+#include "LiteFixture.h"
+#include "lidriver.h"
+#include "si_filtr.h"
+#include "dr_drivr.h"
+#include "lixform.h"
+#include "xf_vars.h"
+#include "si_tex.h"
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr LtNat32 kTransparency = 0x50003;
+
+class MaskImageTransparencyTest : public LiteTest
+{
+protected:
+    void InstallMore() override
+    {
+        LiteTest::InstallMore();
+        ASSERT_EQ(LiInstallModule(LiEntryDriver), 0u);
+    }
+    void SetUp() override
+    {
+        LiteTest::SetUp();
+        ASSERT_EQ(RlTransformModuleInitialise(), 0u);
+        transforms = true;
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        // Files are read as PNG through the image module's read callback.
+        ASSERT_EQ(LiCallBackSet(0x1A0035, reinterpret_cast<LtFunc>(ImagePngRead)), 0u);
+    }
+    void TearDown() override
+    {
+        for (LtShader s : made)
+            LiShaderDestroy(s);
+        made.clear();
+        LiCallBackSet(0x1A0035, nullptr);
+        if (transforms)
+            RlTransformModuleTerminate();
+        for (LtImage image : images)
+            LiImageDestroy(image);
+        for (const std::string &f : files)
+            std::remove(f.c_str());
+        rmdir(folder);
+        LiteTest::TearDown();
+    }
+    LtImage Image(LtNat32 width, LtNat32 height, LtNat32 depth, unsigned seed)
+    {
+        LtImage image = LiImageCreate();
+        EXPECT_NE(image, nullptr);
+        image->width = width, image->height = height, image->depth = depth;
+        EXPECT_EQ(LiImageAllocateData(image), 0u);
+        std::mt19937 random(seed);
+        for (LtNat32 y = 0; y < height; ++y)
+            for (LtNat32 x = 0; x < (depth / 8) * width; ++x)
+                image->data[size_t(y) * image->stride + x] = static_cast<unsigned char>(random());
+        images.push_back(image);
+        return image;
+    }
+    void SetPointer(LtShader s, const char *name, const void *p)
+    {
+        const LtData v = RlDataPointer(p);
+        ASSERT_EQ(LiShaderSetArg(s, name, &v), 0u) << name;
+    }
+    static LtData Arg(LtShader s, LtNat32 index)
+    {
+        LtData out{};
+        RlShaderDataGetItem(RlShaderGetDataFast(s), kRlStArgument, index, &out);
+        return out;
+    }
+    // The sample's globals as a test places them.
+    static RlShaderGlobals *Place(double s, double t)
+    {
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        g->dPds = g->storageDPds;
+        g->dPdt = g->storageDPdt;
+        g->s = s, g->t = t, g->ds = 0.031, g->dt = 0.017;
+        const double u[3] = {1, 0.25, 0}, v[3] = {0, 1, 0.5};
+        std::copy_n(u, 3, g->dPds);
+        std::copy_n(v, 3, g->dPdt);
+        return g;
+    }
+    static void Run(LtShader s, int entry)
+    {
+        LtFunc *pair = RlShaderGetEvaluationPair(s);
+        ASSERT_NE(pair, nullptr);
+        reinterpret_cast<RlStEvaluateFunc>(pair[entry - 2])(LiShaderGetShaderPrototype(s),
+                                                            LiShaderGetGlobals(), RlShaderGetDataFast(s));
+    }
+
+    bool transforms = false;
+    char folder[32] = "/tmp/litemaskXXXXXX";
+    std::vector<LtImage> images;
+    std::vector<std::string> files;
+};
+
+} // namespace
+
+TEST_F(MaskImageTransparencyTest, TheImageRepeatsByScaleAndAspect)
+{
+    LtImage image = Image(6, 4, 24, 3);
+    LtShader mask = Made(kTransparency, "wrapped mask");
+    ASSERT_NE(mask, nullptr);
+    SetPointer(mask, "image", image);
+    SetReal(mask, "scale", 2);
+    SetReal(mask, "aspect ratio", 1.5);
+    ASSERT_EQ(LiShaderReset(mask), 0u);
+    const LtData params = Slot(mask, 3);
+    EXPECT_EQ(params.value.v[0], 0.5);
+    EXPECT_EQ(params.value.v[1], 1 / 3.0);
+    EXPECT_EQ(Arg(mask, 5).value.i32, 6);
+    EXPECT_EQ(Arg(mask, 6).value.i32, 4);
+    EXPECT_EQ(Arg(mask, 7).value.ptr, image);
+    auto *texture = static_cast<RlTexture *>(Slot(mask, 0).value.ptr);
+    ASSERT_NE(texture, nullptr);
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> any(-4, 4);
+    for (int i = 0; i < 200; ++i) {
+        const double s = any(random), t = any(random);
+        RlShaderGlobals *g = Place(s, t);
+        g->alpha = -1;
+        Run(mask, 2);
+        const double alpha = g->alpha;
+        // The texture at the mapped coordinates, and the same a repeat on.
+        g->s = s / 3, g->t = t / 2;
+        double want = -1;
+        LiTextureSamplePoint(&want, 1, texture);
+        ASSERT_EQ(alpha, want) << s << " " << t;
+        Place(s + 3, t - 2)->alpha = -1;
+        Run(mask, 2);
+        ASSERT_NEAR(g->alpha, alpha, 1e-12);
+    }
+}
+
+TEST_F(MaskImageTransparencyTest, ChannelsTargetsAndSoftness)
+{
+    // A grey image keeps one channel; the image cut-out writes To.
+    LtImage grey = Image(3, 3, 8, 1);
+    LtShader mask = Made(kTransparency, "wrapped mask");
+    ASSERT_NE(mask, nullptr);
+    SetPointer(mask, "image", grey);
+    ASSERT_EQ(LiShaderReset(mask), 0u);
+    auto *texture = static_cast<RlTexture *>(Slot(mask, 0).value.ptr);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->channels, 1);
+    EXPECT_EQ(static_cast<RlTextureInfo *>(Slot(mask, 4).value.ptr)->format, 3u);
+
+    LtImage colour = Image(4, 4, 24, 2);
+    LtShader image = Made(kTransparency, "wrapped image");
+    ASSERT_NE(image, nullptr);
+    SetPointer(image, "image", colour);
+    ASSERT_EQ(LiShaderReset(image), 0u);
+    RlShaderGlobals *g = Place(0.3, 0.6);
+    const double alpha = g->alpha = 0.125;
+    Run(image, 2);
+    const Colour to = {g->To[0], g->To[1], g->To[2]};
+    EXPECT_EQ(g->alpha, alpha);
+    g->s = 0.3, g->t = 0.6;
+    double want[3];
+    LiTextureSamplePoint(want, 3, static_cast<RlTexture *>(Slot(image, 0).value.ptr));
+    EXPECT_EQ(to, (Colour{want[0], want[1], want[2]}));
+
+    const struct
+    {
+        double softness, factor;
+    } cases[] = {{1, 1}, {1.00005, 1}, {2, 0.5}, {0.5, 2}, {0.0005, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.softness);
+        SetReal(mask, "softness", c.softness);
+        ASSERT_EQ(LiShaderReset(mask), 0u);
+        EXPECT_EQ(Slot(mask, 1).value.d, c.factor);
+        // Both entries hand the sample's globals back bit for bit.
+        for (int entry : {2, 3}) {
+            RlShaderGlobals *h = Place(0.37, -1.21);
+            Run(mask, entry);
+            EXPECT_EQ(h->s, 0.37);
+            EXPECT_EQ(h->t, -1.21);
+            EXPECT_EQ(h->ds, 0.031);
+            EXPECT_EQ(h->dt, 0.017);
+            EXPECT_EQ((Colour{h->dPds[0], h->dPds[1], h->dPds[2]}), (Colour{1, 0.25, 0}));
+            EXPECT_EQ((Colour{h->dPdt[0], h->dPdt[1], h->dPdt[2]}), (Colour{0, 1, 0.5}));
+        }
+    }
+}
+
+TEST_F(MaskImageTransparencyTest, AnImageTakesThePlaceOfAFile)
+{
+    const std::string path = std::string(folder) + "/mask.png";
+    ASSERT_EQ(ImagePngWrite(Image(5, 2, 24, 9), path.c_str()), 0u);
+    files.push_back(path);
+    LtShader mask = Made(kTransparency, "wrapped mask");
+    ASSERT_NE(mask, nullptr);
+    const LtData name = RlDataText(path.c_str());
+    ASSERT_EQ(LiShaderSetArg(mask, "file name", &name), 0u);
+    ASSERT_EQ(LiShaderReset(mask), 0u);
+    EXPECT_STREQ(Arg(mask, 8).value.str, path.c_str());
+    EXPECT_EQ(Arg(mask, 7).value.ptr, nullptr);
+    EXPECT_EQ(Arg(mask, 5).value.i32, 5);
+    LtImage image = Image(7, 3, 24, 4);
+    SetPointer(mask, "image", image);
+    ASSERT_EQ(LiShaderReset(mask), 0u);
+    EXPECT_EQ(Arg(mask, 7).value.ptr, image);
+    const LtData file = Arg(mask, 8);
+    EXPECT_TRUE(!file.value.str || !*file.value.str);
+    EXPECT_EQ(Arg(mask, 5).value.i32, 7);
+    // Neither: no texture, resolutions 0, coverage 0.
+    LtShader empty = Made(kTransparency, "wrapped mask");
+    ASSERT_NE(empty, nullptr);
+    ASSERT_EQ(LiShaderReset(empty), 0u);
+    EXPECT_EQ(Arg(empty, 5).value.i32, 0);
+    RlShaderGlobals *g = Place(0.5, 0.5);
+    g->alpha = 0.7;
+    Run(empty, 2);
+    EXPECT_EQ(g->alpha, 0);
+}
