@@ -236,6 +236,12 @@ LtStatus RlStImagePrepare(void *data, const RlStImageLayout &l)
     return MakeSpace(data, l);
 }
 
+LtStatus RlStImageRemakeSpace(void *data, const RlStImageLayout &l)
+{
+    DropSpace(data, l);
+    return MakeSpace(data, l);
+}
+
 void RlStImageClear(void *data, const RlStImageLayout &l)
 {
     SetPointer(data, kRlStUniform, l.texture, nullptr);

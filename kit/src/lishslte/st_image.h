@@ -45,6 +45,9 @@ void RlStImageAddOlder(std::vector<RlStArgument> &arguments, LtNat32 fileNameId,
 // or its placement cannot be made (the instance is then left without a
 // texture space, and its lookups give black).
 LtStatus RlStImagePrepare(void *data, const RlStImageLayout &layout);
+// Replaces the instance's texture space by one made from "scale" and
+// "aspect ratio"; the status as RlStImagePrepare's.
+LtStatus RlStImageRemakeSpace(void *data, const RlStImageLayout &layout);
 // Clears the texture and texture-space uniforms of a new instance.
 void RlStImageClear(void *data, const RlStImageLayout &layout);
 // Frees the texture, the name copy and the texture space.

@@ -109,6 +109,12 @@ const Shader kShaders[] = {
      0,
      0,
      {"scale", "aspect ratio", "softness", "scale", "aspect ratio", "softness"}},
+    {0x50004,
+     "wrapped bump map",
+     10,
+     0,
+     0,
+     {"amplitude", "scale", "aspect ratio", "softness", "scale", "amplitude"}},
     {0x50003, "eroded", 4, 0, 0, {"scale", "coverage", "fuzz", "scale", "coverage", "fuzz"}},
     {0x50001,
      "wrapped textured brick",
@@ -172,7 +178,8 @@ LtStatus Constructors()
                    rls_wrapped_textured_brick_colo,
                    rls_eroded_transparency,
                    rls_wrapped_mask_transparency,
-                   rls_wrapped_image_transparency})
+                   rls_wrapped_image_transparency,
+                   rls_wrapped_bump_map_displaceme})
         status |= c();
     return status;
 }

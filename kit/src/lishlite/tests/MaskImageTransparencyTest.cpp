@@ -7,6 +7,7 @@
 #include "ImagePng.h"
 #include "LiteFixture.h"
 #include "lidriver.h"
+#include "si_bump.h"
 #include "si_filtr.h"
 #include "dr_drivr.h"
 #include "lixform.h"
@@ -223,4 +224,67 @@ TEST_F(MaskImageTransparencyTest, AnImageTakesThePlaceOfAFile)
     g->alpha = 0.7;
     Run(empty, 2);
     EXPECT_EQ(g->alpha, 0);
+}
+
+// The bump map: the kit's bump sample at the mapped coordinates, a ramp
+// rising in s tilting N towards -s, the sample's globals handed back, the
+// image beating a file name set beside it, and no source leaving N.
+TEST_F(MaskImageTransparencyTest, TheBumpMapBendsTheNormalByItsSlopes)
+{
+    LtImage ramp = Image(16, 8, 24, 1);
+    for (LtNat32 y = 0; y < 8; ++y)
+        for (LtNat32 x = 0; x < 16; ++x)
+            for (int c = 0; c < 3; ++c)
+                ramp->data[size_t(y) * ramp->stride + 3 * x + c] = static_cast<unsigned char>(16 * x);
+    const std::string path = std::string(folder) + "/flat.png";
+    ASSERT_EQ(ImagePngWrite(Image(4, 4, 24, 2), path.c_str()), 0u);
+    files.push_back(path);
+    LtShader s = Made(0x50004, "wrapped bump map");
+    ASSERT_NE(s, nullptr);
+    const LtData name = RlDataText(path.c_str());
+    ASSERT_EQ(LiShaderSetArg(s, "file name", &name), 0u);
+    SetPointer(s, "image", ramp);
+    SetReal(s, "scale", 2);
+    SetReal(s, "aspect ratio", 1.5);
+    SetReal(s, "amplitude", 0.05);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    EXPECT_EQ(Arg(s, 6).value.ptr, ramp);
+    const LtData file = Arg(s, 7);
+    EXPECT_TRUE(!file.value.str || !*file.value.str);
+    const LtData params = Slot(s, 4);
+    EXPECT_EQ(params.value.v[0], 0.5);
+    EXPECT_EQ(params.value.v[1], 0.05 * 255);
+    EXPECT_EQ(params.value.v[2], 1 / 3.0);
+    auto *bump = static_cast<RlTexture *>(Slot(s, 0).value.ptr);
+    ASSERT_NE(bump, nullptr);
+    for (double ss : {0.9, 1.4, 2.1})
+        for (int entry : {2, 3}) {
+            RlShaderGlobals *g = Place(ss, 0.9);
+            g->N = g->storageN;
+            g->N[0] = 0, g->N[1] = 0, g->N[2] = 1;
+            Run(s, entry);
+            const Colour got = {g->N[0], g->N[1], g->N[2]};
+            EXPECT_EQ(g->s, ss);
+            EXPECT_EQ(g->t, 0.9);
+            EXPECT_EQ(g->ds, 0.031);
+            EXPECT_EQ(g->dt, 0.017);
+            EXPECT_EQ((Colour{g->dPds[0], g->dPds[1], g->dPds[2]}), (Colour{1, 0.25, 0}));
+            EXPECT_EQ((Colour{g->dPdt[0], g->dPdt[1], g->dPdt[2]}), (Colour{0, 1, 0.5}));
+            EXPECT_LT(got[0], 0) << ss;
+            EXPECT_NEAR(got[0] * got[0] + got[1] * got[1] + got[2] * got[2], 1, 1e-12);
+            if (entry == 2) {
+                g->s = ss / 3, g->t = 0.9 / 2;
+                g->N[0] = 0, g->N[1] = 0, g->N[2] = 1;
+                LiBumpSamplePoint(g->N, 0.05 * 255, bump);
+                EXPECT_EQ(got, (Colour{g->N[0], g->N[1], g->N[2]}));
+            }
+        }
+    LtShader none = Made(0x50004, "wrapped bump map");
+    ASSERT_NE(none, nullptr);
+    ASSERT_EQ(LiShaderReset(none), 0u);
+    RlShaderGlobals *g = Place(0.5, 0.5);
+    g->N = g->storageN;
+    g->N[0] = 0.6, g->N[1] = 0, g->N[2] = 0.8;
+    Run(none, 2);
+    EXPECT_EQ((Colour{g->N[0], g->N[1], g->N[2]}), (Colour{0.6, 0, 0.8}));
 }
