@@ -61,6 +61,7 @@ LI_EXPORT LtStatus rls_base_reflectance(void);
 // -1 without one or outside the 200 x 200 table.
 LI_EXPORT double RlChromeTableTexel(int row, int column, int channel);
 LI_EXPORT LtStatus rls_wrapped_bump_map_displaceme(void);
+LI_EXPORT LtStatus rls_wrapped_height_map_displace(void);
 LI_EXPORT LtStatus rls_wrapped_tread_plate_displac(void);
 LI_EXPORT LtStatus rls_wrapped_knurl_displacement(void);
 LI_EXPORT LtStatus rls_wrapped_dimple_displacement(void);

@@ -115,6 +115,12 @@ const Shader kShaders[] = {
      0,
      0,
      {"amplitude", "scale", "aspect ratio", "softness", "scale", "amplitude"}},
+    {0x50004,
+     "wrapped height map",
+     14,
+     0,
+     0,
+     {"amplitude", "scale", "shift", "depth scale", "softness", "shift axis"}},
     {0x50003, "eroded", 4, 0, 0, {"scale", "coverage", "fuzz", "scale", "coverage", "fuzz"}},
     {0x50001,
      "wrapped textured brick",
@@ -179,7 +185,8 @@ LtStatus Constructors()
                    rls_eroded_transparency,
                    rls_wrapped_mask_transparency,
                    rls_wrapped_image_transparency,
-                   rls_wrapped_bump_map_displaceme})
+                   rls_wrapped_bump_map_displaceme,
+                   rls_wrapped_height_map_displace})
         status |= c();
     return status;
 }

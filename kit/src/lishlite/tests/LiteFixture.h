@@ -42,6 +42,7 @@ inline std::vector<ConstructorRun> LiteRuns()
              {"chrome 2D", rls_chrome_2D_reflectance},
              {"base", rls_base_reflectance},
              {"wrapped bump map", rls_wrapped_bump_map_displaceme},
+             {"wrapped height map", rls_wrapped_height_map_displace},
              {"wrapped tread plate", rls_wrapped_tread_plate_displac},
              {"wrapped knurl", rls_wrapped_knurl_displacement},
              {"wrapped dimple", rls_wrapped_dimple_displacement},

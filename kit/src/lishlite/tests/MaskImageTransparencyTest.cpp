@@ -288,3 +288,55 @@ TEST_F(MaskImageTransparencyTest, TheBumpMapBendsTheNormalByItsSlopes)
     Run(none, 2);
     EXPECT_EQ((Colour{g->N[0], g->N[1], g->N[2]}), (Colour{0.6, 0, 0.8}));
 }
+
+// The height map: gain amplitude x depth scale x 255 (25.5 by default), a
+// depth scale of 0 leaving N, the unshifted tiling sampled as the kit's
+// bump sample at t / scale, the softness table and the globals handed back.
+TEST_F(MaskImageTransparencyTest, TheHeightMapBendsTheNormalByItsTiledSlopes)
+{
+    LtImage ramp = Image(16, 8, 24, 1);
+    for (LtNat32 y = 0; y < 8; ++y)
+        for (LtNat32 x = 0; x < 16; ++x)
+            for (int c = 0; c < 3; ++c)
+                ramp->data[size_t(y) * ramp->stride + 3 * x + c] = static_cast<unsigned char>(16 * x);
+    LtShader s = Made(0x50004, "wrapped height map");
+    ASSERT_NE(s, nullptr);
+    SetPointer(s, "image", ramp);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    EXPECT_NEAR(Slot(s, 1).value.d, 25.5, 1e-12);
+    EXPECT_EQ(Arg(s, 8).value.ptr, ramp);
+    EXPECT_NEAR(Slot(s, 4).value.v[1], 25.5, 1e-12);
+    const struct
+    {
+        double softness, factor;
+    } softness[] = {{1, 1}, {2, 0.5}, {0.5, 2}, {0.0005, 0}};
+    for (const auto &c : softness) {
+        SetReal(s, "softness", c.softness);
+        ASSERT_EQ(LiShaderReset(s), 0u);
+        EXPECT_EQ(Slot(s, 2).value.d, c.factor) << c.softness;
+    }
+    auto *bump = static_cast<RlTexture *>(Slot(s, 0).value.ptr);
+    ASSERT_NE(bump, nullptr);
+    for (int entry : {2, 3}) {
+        RlShaderGlobals *g = Place(0.3, 0.45);
+        g->N = g->storageN;
+        g->N[0] = 0, g->N[1] = 0, g->N[2] = 1;
+        Run(s, entry);
+        const Colour got = {g->N[0], g->N[1], g->N[2]};
+        EXPECT_LT(got[0], 0);
+        EXPECT_EQ(g->s, 0.3);
+        EXPECT_EQ(g->t, 0.45);
+        EXPECT_EQ(g->ds, 0.031);
+        EXPECT_EQ(g->dt, 0.017);
+        EXPECT_EQ((Colour{g->dPds[0], g->dPds[1], g->dPds[2]}), (Colour{1, 0.25, 0}));
+        EXPECT_EQ((Colour{g->dPdt[0], g->dPdt[1], g->dPdt[2]}), (Colour{0, 1, 0.5}));
+    }
+    SetReal(s, "depth scale", 0);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    RlShaderGlobals *g = Place(0.3, 0.45);
+    g->N = g->storageN;
+    g->N[0] = 0.6, g->N[1] = 0, g->N[2] = 0.8;
+    Run(s, 2);
+    EXPECT_NEAR(g->N[0], 0.6, 1e-15);
+    EXPECT_NEAR(g->N[2], 0.8, 1e-15);
+}
