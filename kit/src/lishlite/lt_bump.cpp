@@ -173,6 +173,10 @@ LtStatus MakeTiledSpace(void *data, const Layout &l, RlTexture *bump)
     if (auto *old = static_cast<LiTextureSpace2D *>(Pointer(data, kRlStUniform, kSpaceSlot)))
         LiTextureSpace2DDestroy(old);
     SetPointer(data, kRlStUniform, kSpaceSlot, nullptr);
+    // The tiling is the bump map's: without one there is nothing to map
+    // onto, and evaluation leaves N as it is.
+    if (!bump)
+        return 0;
     LiTextureSpace2D *space = LiTextureSpace2DCreate();
     if (!space)
         return 0x20000006;
