@@ -39,14 +39,10 @@ std::string HexVersion(LtNat32 v)
 
 std::string TypeName(LtNat32 type)
 {
-    static const std::map<LtNat32, std::string> names = {{LtTypeFloat, "LtFloat"},
-                                                         {LtTypeColour, "LtColour"},
-                                                         {LtTypeEnum, "LtEnum"},
-                                                         {LtTypeVector, "LtVector"},
-                                                         {LtTypeGenericPtr, "LtGenericPtr"},
-                                                         {kRlStTypeHPoint, "HPoint"},
-                                                         {LtTypeInt32, "LtInt32"},
-                                                         {LtTypePoint, "LtPoint"}};
+    static const std::map<LtNat32, std::string> names = {
+        {LtTypeFloat, "LtFloat"},   {LtTypeColour, "LtColour"},         {LtTypeEnum, "LtEnum"},
+        {LtTypeVector, "LtVector"}, {LtTypeGenericPtr, "LtGenericPtr"}, {kRlStTypeHPoint, "HPoint"},
+        {LtTypeInt32, "LtInt32"},   {LtTypePoint, "LtPoint"},           {LtTypeString, "LtString"}};
     auto found = names.find(type);
     return found == names.end() ? "type " + std::to_string(type) : found->second;
 }
@@ -61,6 +57,10 @@ std::string Value(const LtData &d, LtNat32 type)
         return std::to_string(d.value.n32);
     if (type == LtTypeInt32)
         return std::to_string(d.value.i32);
+    if (type == LtTypeString)
+        return "\"" + std::string(d.value.str ? d.value.str : "") + "\"";
+    if (type == LtTypeGenericPtr)
+        return d.value.ptr ? "set" : "null";
     return Number(d.value.d);
 }
 
@@ -195,5 +195,5 @@ TEST_F(PrototypeDumpTest, EveryDumpEqualsItsTranscription)
             EXPECT_EQ(i < got.size() ? got[i] : "(none)", i < want.size() ? want[i] : "(none)")
                 << "line " << i;
     }
-    EXPECT_EQ(blocks, 26);
+    EXPECT_EQ(blocks, 30);
 }
