@@ -228,7 +228,8 @@ LtStatus Prepare(void *data)
         SetPointer(data, kRlStArgument, L.imagePointer, image);
         fromImage = true;
     } else if (name.type == LtTypeString && name.value.str && *name.value.str) {
-        bump = L.height ? LiBumpTileRead(name.value.str, shiftAxis, shift) : LiBumpRead(name.value.str);
+        const std::string path = RlStImageDocumentName(name.value.str);
+        bump = L.height ? LiBumpTileRead(path.c_str(), shiftAxis, shift) : LiBumpRead(path.c_str());
         SetImageFile(data, L, name.value.str);
         SetPointer(data, kRlStArgument, L.imagePointer, nullptr);
     } else {

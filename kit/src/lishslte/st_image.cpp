@@ -15,7 +15,11 @@
 #include "limemman.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -113,7 +117,7 @@ RlTexture *Load(void *data, const RlStImageLayout &l)
     if (name.type != LtTypeString || !name.value.str || !*name.value.str)
         return nullptr;
     SetImageFile(data, l, name.value.str);
-    return LiTextureRead(name.value.str, kChannels);
+    return LiTextureRead(RlStImageDocumentName(name.value.str).c_str(), kChannels);
 }
 
 double SoftnessFactor(double softness)
@@ -160,6 +164,37 @@ LtStatus MakeSpace(void *data, const RlStImageLayout &l)
 }
 
 } // namespace
+
+std::string RlStImageDocumentName(const char *name)
+{
+    std::string path = name ? name : "";
+    for (char &c : path)
+        if (c == '\\')
+            c = '/';
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+        path.erase(0, 2);
+    struct stat st
+    {};
+    if (path.empty() || stat(path.c_str(), &st) == 0)
+        return path;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (DIR *d = opendir(folder.c_str())) {
+        while (dirent *e = readdir(d)) {
+            if (strcasecmp(e->d_name, leaf.c_str()) != 0)
+                continue;
+            const std::string found =
+                (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + e->d_name;
+            if (stat(found.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                closedir(d);
+                return found;
+            }
+        }
+        closedir(d);
+    }
+    return path;
+}
 
 RlStArgument RlStImageFileName()
 {

@@ -8,6 +8,7 @@
 
 #include "st_cnstr.h"
 
+#include <string>
 #include <vector>
 
 // Positions of the arguments and uniforms a shader keeps its image state in.
@@ -48,6 +49,10 @@ LtStatus RlStImagePrepare(void *data, const RlStImageLayout &layout);
 // Replaces the instance's texture space by one made from "scale" and
 // "aspect ratio"; the status as RlStImagePrepare's.
 LtStatus RlStImageRemakeSpace(void *data, const RlStImageLayout &layout);
+// A file name as a document holds it, made a name of this system: '\' read
+// as '/', a leading drive letter dropped, and when no file has that name a
+// file of its folder whose name matches it without regard to case.
+std::string RlStImageDocumentName(const char *name);
 // Clears the texture and texture-space uniforms of a new instance.
 void RlStImageClear(void *data, const RlStImageLayout &layout);
 // Frees the texture, the name copy and the texture space.

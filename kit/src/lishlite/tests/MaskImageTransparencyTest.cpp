@@ -340,3 +340,26 @@ TEST_F(MaskImageTransparencyTest, TheHeightMapBendsTheNormalByItsTiledSlopes)
     EXPECT_NEAR(g->N[0], 0.6, 1e-15);
     EXPECT_NEAR(g->N[2], 0.8, 1e-15);
 }
+
+// A file name as a document holds it: '\\' for '/', a drive letter, and a
+// case that differs from the file's; the mask and the bump map find it.
+TEST_F(MaskImageTransparencyTest, DocumentFileNamesFindTheirFile)
+{
+    const std::string path = std::string(folder) + "/Mask.PNG";
+    ASSERT_EQ(ImagePngWrite(Image(5, 3, 24, 6), path.c_str()), 0u);
+    files.push_back(path);
+    std::string written = "C:" + std::string(folder) + "/mask.png";
+    for (char &c : written)
+        if (c == '/')
+            c = '\\';
+    const LtData name = RlDataText(written.c_str());
+    for (const auto &[shaderClass, shader] :
+         {std::pair{0x50003u, "wrapped mask"}, {0x50004u, "wrapped bump map"}}) {
+        SCOPED_TRACE(shader);
+        LtShader s = Made(shaderClass, shader);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(LiShaderSetArg(s, "file name", &name), 0u);
+        ASSERT_EQ(LiShaderReset(s), 0u);
+        EXPECT_NE(Slot(s, 0).value.ptr, nullptr);
+    }
+}
