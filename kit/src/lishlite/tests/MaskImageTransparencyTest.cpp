@@ -363,3 +363,47 @@ TEST_F(MaskImageTransparencyTest, DocumentFileNamesFindTheirFile)
         EXPECT_NE(Slot(s, 0).value.ptr, nullptr);
     }
 }
+
+// Degenerate images (empty, one pixel wide and 65535 high, one pixel): the
+// cut-outs and reliefs prepare and sample them to finite values.
+TEST_F(MaskImageTransparencyTest, DegenerateImagesGiveFiniteSamples)
+{
+    const struct
+    {
+        LtNat32 width, height;
+    } sizes[] = {{0, 0}, {1, 65535}, {1, 1}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        LtImage image = LiImageCreate();
+        ASSERT_NE(image, nullptr);
+        image->width = size.width, image->height = size.height, image->depth = 24;
+        if (size.width && size.height) {
+            ASSERT_EQ(LiImageAllocateData(image), 0u);
+            std::fill_n(image->data, size_t(image->stride) * size.height, 200);
+        }
+        images.push_back(image);
+        for (const auto &[shaderClass, shader] : {std::pair{0x50003u, "wrapped mask"},
+                                                  {0x50003u, "wrapped image"},
+                                                  {0x50004u, "wrapped bump map"},
+                                                  {0x50004u, "wrapped height map"}}) {
+            SCOPED_TRACE(shader);
+            LtShader s = Made(shaderClass, shader);
+            ASSERT_NE(s, nullptr);
+            SetPointer(s, "image", image);
+            LiShaderReset(s);
+            for (int entry : {2, 3}) {
+                RlShaderGlobals *g = Place(0.3, -7.7);
+                g->N = g->storageN;
+                g->N[0] = 0, g->N[1] = 0, g->N[2] = 1;
+                g->alpha = 0.5;
+                g->To[0] = g->To[1] = g->To[2] = 0.5;
+                Run(s, entry);
+                EXPECT_TRUE(std::isfinite(g->alpha));
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_TRUE(std::isfinite(g->N[i]));
+                    EXPECT_TRUE(std::isfinite(g->To[i]));
+                }
+            }
+        }
+    }
+}
