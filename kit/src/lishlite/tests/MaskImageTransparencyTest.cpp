@@ -14,7 +14,9 @@
 #include "xf_vars.h"
 #include "si_tex.h"
 
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -406,4 +408,54 @@ TEST_F(MaskImageTransparencyTest, DegenerateImagesGiveFiniteSamples)
             }
         }
     }
+}
+
+// The mask over two repeats each way against ImageMagick's tiling of the
+// same picture (tile:), pixel centres sampled at the nearest texel: the
+// root mean square difference stays below 2 % of full scale.
+TEST_F(MaskImageTransparencyTest, TheMaskTilesAsImageMagickTilesThePicture)
+{
+    constexpr LtNat32 W = 24, H = 16;
+    LtImage picture = Image(W, H, 24, 0);
+    for (LtNat32 y = 0; y < H; ++y)
+        for (LtNat32 x = 0; x < W; ++x)
+            for (int c = 0; c < 3; ++c)
+                picture->data[size_t(y) * picture->stride + 3 * x + c] =
+                    static_cast<unsigned char>((x * 255) / (W - 1) * (y < H / 2 ? 1 : 0) + (y * 7) % 40);
+    const std::string in = std::string(folder) + "/tile.png", out = std::string(folder) + "/tiled.pgm";
+    ASSERT_EQ(ImagePngWrite(picture, in.c_str()), 0u);
+    files.push_back(in);
+    files.push_back(out);
+    const std::string command = "convert -size " + std::to_string(2 * W) + "x" + std::to_string(2 * H) +
+                                " tile:" + in + " -colorspace gray -depth 8 " + out;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream pgm(out, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxValue = 0;
+    pgm >> magic >> w >> h >> maxValue;
+    pgm.get();
+    ASSERT_EQ(magic, "P5");
+    ASSERT_EQ(w, int(2 * W));
+    ASSERT_EQ(h, int(2 * H));
+    std::vector<unsigned char> want(size_t(w) * h);
+    pgm.read(reinterpret_cast<char *>(want.data()), std::streamsize(want.size()));
+    ASSERT_TRUE(pgm.good());
+
+    LtShader mask = Made(kTransparency, "wrapped mask");
+    ASSERT_NE(mask, nullptr);
+    SetPointer(mask, "image", picture);
+    SetReal(mask, "scale", 2);
+    SetReal(mask, "aspect ratio", 1.5);
+    ASSERT_EQ(LiShaderReset(mask), 0u);
+    // Two repeats: 6 units in s over 2W pixels, 4 in t over 2H rows; the
+    // texture's row r covers t from r / H to (r + 1) / H of a repeat.
+    double sum = 0;
+    for (int row = 0; row < h; ++row)
+        for (int column = 0; column < w; ++column) {
+            RlShaderGlobals *g = Place((column + 0.5) * 6.0 / w, (row + 0.5) * 4.0 / h);
+            Run(mask, 2);
+            const double d = g->alpha - want[size_t(row) * w + column] / 255.0;
+            sum += d * d;
+        }
+    EXPECT_LT(std::sqrt(sum / (w * h)), 0.02);
 }
