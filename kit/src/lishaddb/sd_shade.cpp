@@ -89,9 +89,10 @@ void FreeData(_LtShaderPrototype *p, RlShaderData *d)
         return;
     if (d->interpreted)
         CallEntry(p, 8, 4, d);
-    for (LtNat32 i = 0; i < d->argumentCount; ++i)
+    // Either array may be missing when its allocation failed.
+    for (LtNat32 i = 0; d->arguments && i < d->argumentCount; ++i)
         FreeText(d->arguments[i]);
-    for (LtNat32 i = 0; i < d->uniformCount; ++i)
+    for (LtNat32 i = 0; d->uniforms && i < d->uniformCount; ++i)
         FreeText(d->uniforms[i]);
     LiDeallocate(d->arguments);
     LiDeallocate(d->uniforms);

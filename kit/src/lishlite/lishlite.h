@@ -40,6 +40,36 @@ LI_EXPORT LtStatus rls_wrapped_roof_tiles_colour(void);
 LI_EXPORT LtStatus rls_cubes_colour(void);
 LI_EXPORT LtStatus rls_chrome_colour(void);
 LI_EXPORT LtStatus rls_base_colour(void);
+LI_EXPORT LtStatus rls_solid_clouds_colour(void);
+LI_EXPORT LtStatus rls_simple_wood_colour(void);
+LI_EXPORT LtStatus rls_marble_colour(void);
+LI_EXPORT LtStatus rls_blue_marble_colour(void);
+LI_EXPORT LtStatus rls_wrapped_brick_bonds_colour(void);
+// The brick bonds' 128 random values for the GPU (constant data).
+LI_EXPORT const float *RlBrickBondsRandomTable(void);
+LI_EXPORT LtStatus rls_wrapped_textured_brick_colo(void);
+// The textured brick's shared random value at index (0 to 126) while an
+// instance holds the table; -1 otherwise.
+LI_EXPORT double RlTexturedBrickRandomValue(int index);
+LI_EXPORT LtStatus rls_wrapped_mask_transparency(void);
+LI_EXPORT LtStatus rls_wrapped_image_transparency(void);
+LI_EXPORT LtStatus rls_eroded_transparency(void);
+LI_EXPORT LtStatus rls_base_transparency(void);
+LI_EXPORT LtStatus rls_chrome_2D_reflectance(void);
+LI_EXPORT LtStatus rls_base_reflectance(void);
+// A channel of the chrome environment's texel while an instance holds it;
+// -1 without one or outside the 200 x 200 table.
+LI_EXPORT double RlChromeTableTexel(int row, int column, int channel);
+LI_EXPORT LtStatus rls_wrapped_bump_map_displaceme(void);
+LI_EXPORT LtStatus rls_wrapped_height_map_displace(void);
+LI_EXPORT LtStatus rls_wrapped_tread_plate_displac(void);
+LI_EXPORT LtStatus rls_wrapped_knurl_displacement(void);
+LI_EXPORT LtStatus rls_wrapped_dimple_displacement(void);
+// The reliefs' heights at (x, y) in pattern units from an instance's
+// height record; 0 without one.
+LI_EXPORT double RlTreadPlateHeight(double x, double y, void *record);
+LI_EXPORT double RlKnurlHeight(double x, double y, void *record);
+LI_EXPORT double RlDimpleHeight(double x, double y, void *record);
 LI_EXPORT LtStatus rls_wrapped_square_transparency(void);
 LI_EXPORT LtStatus rls_wrapped_grid_transparency(void);
 LI_EXPORT LtStatus rls_wrapped_checker_transparenc(void);

@@ -11,6 +11,7 @@
 #include "st_cnstr.h"
 
 #include <cmath>
+#include <cstdint>
 
 inline constexpr LtNat32 kRlLtVersion70 = 0x07000300, kRlLtVersion71 = 0x07010300,
                          kRlLtVersion72 = 0x07020300;
@@ -143,6 +144,22 @@ struct RlLtFootprint
     {
         lo += d;
         hi += d;
+    }
+};
+
+// The 48-bit linear congruential recurrence of drand48 on a state of the
+// caller's own: tables drawn from it repeat for their seed and leave the
+// kit's shared generator, which other users draw from, untouched.
+struct RlLtRandom
+{
+    uint64_t x;
+
+    explicit RlLtRandom(uint32_t seed) : x(uint64_t{seed} << 16 | 0x330E) {}
+    // The top 31 bits of the next state times 2^-31, in [0, 1).
+    double Next()
+    {
+        x = (0x5DEECE66Dull * x + 0xB) & 0xFFFFFFFFFFFFull;
+        return static_cast<double>(x >> 17) * 0x1p-31;
     }
 };
 

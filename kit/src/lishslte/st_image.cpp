@@ -6,6 +6,7 @@
 // units in t and "aspect ratio" × "scale" units in s. Evaluations only read the instance:
 // the texture space and the samplers are shared by every shading thread.
 #include "st_image.h"
+#include "lidriver.h"
 #include "sh_pipe.h"
 #include "si_filtr.h"
 #include "si_tex.h"
@@ -13,7 +14,12 @@
 #include "lixform.h"
 #include "limemman.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -101,7 +107,9 @@ RlTexture *Load(void *data, const RlStImageLayout &l)
     void *image = Pointer(data, kRlStArgument, l.image);
     if (image) {
         SetPointer(data, kRlStArgument, l.imagePointer, image);
-        return LiTextureCreate(static_cast<LtImage>(image), kChannels);
+        const auto *picture = static_cast<LtImage>(image);
+        const LtInt32 channels = l.greyKeepsOneChannel && picture->depth == 8 ? 1 : kChannels;
+        return LiTextureCreate(static_cast<LtImage>(image), channels);
     }
     SetPointer(data, kRlStArgument, l.imagePointer, nullptr);
     LtData name{};
@@ -109,7 +117,7 @@ RlTexture *Load(void *data, const RlStImageLayout &l)
     if (name.type != LtTypeString || !name.value.str || !*name.value.str)
         return nullptr;
     SetImageFile(data, l, name.value.str);
-    return LiTextureRead(name.value.str, kChannels);
+    return LiTextureRead(RlStImageDocumentName(name.value.str).c_str(), kChannels);
 }
 
 double SoftnessFactor(double softness)
@@ -156,6 +164,37 @@ LtStatus MakeSpace(void *data, const RlStImageLayout &l)
 }
 
 } // namespace
+
+std::string RlStImageDocumentName(const char *name)
+{
+    std::string path = name ? name : "";
+    for (char &c : path)
+        if (c == '\\')
+            c = '/';
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+        path.erase(0, 2);
+    struct stat st
+    {};
+    if (path.empty() || stat(path.c_str(), &st) == 0)
+        return path;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (DIR *d = opendir(folder.c_str())) {
+        while (dirent *e = readdir(d)) {
+            if (strcasecmp(e->d_name, leaf.c_str()) != 0)
+                continue;
+            const std::string found =
+                (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + e->d_name;
+            if (stat(found.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                closedir(d);
+                return found;
+            }
+        }
+        closedir(d);
+    }
+    return path;
+}
 
 RlStArgument RlStImageFileName()
 {
@@ -225,8 +264,15 @@ LtStatus RlStImagePrepare(void *data, const RlStImageLayout &l)
     }
     SetArgumentInt(data, l.xResolution, t ? static_cast<LtInt32>(width.value.n32) : 0);
     SetArgumentInt(data, l.yResolution, t ? static_cast<LtInt32>(height.value.n32) : 0);
-    SetPointer(data, kRlStArgument, l.mapPointer, t);
+    if (l.hasMapPointer)
+        SetPointer(data, kRlStArgument, l.mapPointer, t);
     RlStSetReal(data, kRlStUniform, l.softnessFactor, SoftnessFactor(RlStReal(data, l.softness)));
+    DropSpace(data, l);
+    return MakeSpace(data, l);
+}
+
+LtStatus RlStImageRemakeSpace(void *data, const RlStImageLayout &l)
+{
     DropSpace(data, l);
     return MakeSpace(data, l);
 }
@@ -246,23 +292,34 @@ void RlStImageRelease(void *data, const RlStImageLayout &l)
 
 void RlStImageLookupPoint(RlShaderGlobals *g, void *data, const RlStImageLayout &l)
 {
-    LiTextureSpace2D *space = Space(data, l);
-    if (!space) {
-        g->Co[0] = g->Co[1] = g->Co[2] = 0;
-        return;
-    }
-    const double s = g->s, t = g->t;
-    LiTextureSpace2DTransform(space, nullptr, &g->s, &g->t, nullptr, nullptr, nullptr, nullptr, nullptr);
-    LiTextureSamplePoint(g->Co, kChannels, Texture(data, l));
-    g->s = s;
-    g->t = t;
+    RlStImageSamplePoint(g, data, l, g->Co, kChannels);
 }
 
 void RlStImageLookupArea(RlShaderGlobals *g, void *data, const RlStImageLayout &l)
 {
+    RlStImageSampleArea(g, data, l, g->Co, kChannels);
+}
+
+void RlStImageSamplePoint(RlShaderGlobals *g, void *data, const RlStImageLayout &l, double *out,
+                          LtInt32 count)
+{
     LiTextureSpace2D *space = Space(data, l);
     if (!space) {
-        g->Co[0] = g->Co[1] = g->Co[2] = 0;
+        std::fill_n(out, count, 0.0);
+        return;
+    }
+    const double s = g->s, t = g->t;
+    LiTextureSpace2DTransform(space, nullptr, &g->s, &g->t, nullptr, nullptr, nullptr, nullptr, nullptr);
+    LiTextureSamplePoint(out, count, Texture(data, l));
+    g->s = s;
+    g->t = t;
+}
+
+void RlStImageSampleArea(RlShaderGlobals *g, void *data, const RlStImageLayout &l, double *out, LtInt32 count)
+{
+    LiTextureSpace2D *space = Space(data, l);
+    if (!space) {
+        std::fill_n(out, count, 0.0);
         return;
     }
     RlTexture *texture = Texture(data, l);
@@ -276,13 +333,13 @@ void RlStImageLookupArea(RlShaderGlobals *g, void *data, const RlStImageLayout &
     LtData f{};
     RlShaderDataGetItem(data, kRlStUniform, l.softnessFactor, &f);
     if (f.value.d == 1) {
-        LiTextureSampleArea(g->Co, kChannels, texture);
+        LiTextureSampleArea(out, count, texture);
     } else if (f.value.d == 0) {
-        LiTextureSamplePoint(g->Co, kChannels, texture);
+        LiTextureSamplePoint(out, count, texture);
     } else {
         g->ds *= f.value.d;
         g->dt *= f.value.d;
-        LiTextureSampleArea(g->Co, kChannels, texture);
+        LiTextureSampleArea(out, count, texture);
     }
     g->s = s, g->t = t, g->ds = ds, g->dt = dt;
     if (g->dPds)

@@ -8,6 +8,7 @@
 
 #include "st_cnstr.h"
 
+#include <string>
 #include <vector>
 
 // Positions of the arguments and uniforms a shader keeps its image state in.
@@ -18,6 +19,10 @@ struct RlStImageLayout
     LtNat32 mapPointer, xResolution, yResolution, imagePointer, imageFile;
     // Uniforms: the texture, the softness factor and the 2D texture space.
     LtNat32 texture, softnessFactor, space;
+    // Shaders without a "texture map ptr" report; shaders whose texture of
+    // a caller's one-byte-a-pixel image keeps its one channel.
+    bool hasMapPointer = true;
+    bool greyKeepsOneChannel = false;
 };
 
 // The version of the image colours' current "file name", "image", "scale"
@@ -41,6 +46,13 @@ void RlStImageAddOlder(std::vector<RlStArgument> &arguments, LtNat32 fileNameId,
 // or its placement cannot be made (the instance is then left without a
 // texture space, and its lookups give black).
 LtStatus RlStImagePrepare(void *data, const RlStImageLayout &layout);
+// Replaces the instance's texture space by one made from "scale" and
+// "aspect ratio"; the status as RlStImagePrepare's.
+LtStatus RlStImageRemakeSpace(void *data, const RlStImageLayout &layout);
+// A file name as a document holds it, made a name of this system: '\' read
+// as '/', a leading drive letter dropped, and when no file has that name a
+// file of its folder whose name matches it without regard to case.
+std::string RlStImageDocumentName(const char *name);
 // Clears the texture and texture-space uniforms of a new instance.
 void RlStImageClear(void *data, const RlStImageLayout &layout);
 // Frees the texture, the name copy and the texture space.
@@ -50,5 +62,10 @@ void RlStImageRelease(void *data, const RlStImageLayout &layout);
 // the globals the lookup maps are restored afterwards.
 void RlStImageLookupPoint(RlShaderGlobals *g, void *data, const RlStImageLayout &layout);
 void RlStImageLookupArea(RlShaderGlobals *g, void *data, const RlStImageLayout &layout);
+// The same into count channels of out (0 without a texture space).
+void RlStImageSamplePoint(RlShaderGlobals *g, void *data, const RlStImageLayout &layout, double *out,
+                          LtInt32 count);
+void RlStImageSampleArea(RlShaderGlobals *g, void *data, const RlStImageLayout &layout, double *out,
+                         LtInt32 count);
 // The image texture an instance holds (null without one).
 struct RlTexture *RlStImageTexture(void *data, const RlStImageLayout &layout);

@@ -56,3 +56,58 @@ TEST(LiteHostTest, TheLibraryMakesThePatternShaders)
     LiShaderDestroy(base);
     LiSystemTerminate();
 }
+
+// The noise colours, brick bonds and textured bricks, reflectances,
+// cut-outs and reliefs, made through the library alone.
+TEST(LiteHostTest, TheLibraryMakesTheNoiseReliefAndImageShaders)
+{
+    ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+    const struct
+    {
+        LtNat32 shaderClass;
+        const char *name, *argument;
+        bool colour;
+    } cases[] = {
+        {0x50001, "solid clouds", "clouds colour", true},
+        {0x50001, "simple wood", "light wood colour", true},
+        {0x50001, "marble", "vein colour", true},
+        {0x50001, "blue marble", "scale", false},
+        {0x50001, "wrapped brick bonds", "mortar colour", true},
+        {0x50001, "wrapped textured brick", "mortar colour", true},
+        {0x50002, "chrome 2D", "chrome factor", false},
+        {0x50002, "base", nullptr, false},
+        {0x50003, "wrapped mask", "softness", false},
+        {0x50003, "wrapped image", "softness", false},
+        {0x50003, "eroded", "coverage", false},
+        {0x50003, "base", nullptr, false},
+        {0x50004, "wrapped tread plate", "radius", false},
+        {0x50004, "wrapped knurl", "blend", false},
+        {0x50004, "wrapped dimple", "blend", false},
+        {0x50004, "wrapped bump map", "softness", false},
+        {0x50004, "wrapped height map", "softness", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LtShader s = LiShaderCreate(c.shaderClass, c.name);
+        ASSERT_NE(s, nullptr);
+        if (c.argument) {
+            LtData value{};
+            if (c.colour) {
+                value.type = LtTypeColour;
+                value.value.v[0] = 0.25, value.value.v[1] = 0.5, value.value.v[2] = 0.75;
+            } else {
+                value.type = LtTypeFloat;
+                value.value.d = 0.25;
+            }
+            ASSERT_EQ(LiShaderSetArg(s, c.argument, &value), 0u);
+            EXPECT_EQ(LiShaderReset(s), 0u);
+            LtData back{};
+            ASSERT_EQ(LiShaderGetArg(s, c.argument, &back), 0u);
+            EXPECT_EQ(back.value.v[0], 0.25);
+        } else {
+            EXPECT_EQ(LiShaderReset(s), 0u);
+        }
+        LiShaderDestroy(s);
+    }
+    LiSystemTerminate();
+}

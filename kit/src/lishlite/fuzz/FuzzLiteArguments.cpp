@@ -76,17 +76,117 @@ const Shader kShaders[] = {
      0,
      0,
      {"scale", "tile length", "tile width", "tile thickness", "fuzz", "colour variation scale"}},
+    // Solid noise colours, checked finite only: the spline's knots may
+    // leave the two colours.
+    {0x50001,
+     "solid clouds",
+     6,
+     0,
+     0,
+     {"scale", "background colour", "clouds colour", "detail", "scale", "detail"}},
+    {0x50001,
+     "simple wood",
+     8,
+     0,
+     0,
+     {"scale", "point on axis", "axis direction", "noise", "light wood colour", "scale"}},
+    {0x50001,
+     "marble",
+     8,
+     0,
+     0,
+     {"scale", "detail", "vein contrast", "grain", "grain scale", "ground colour"}},
+    {0x50001, "blue marble", 3, 0, 0, {"scale", "detail", "scale", "detail", "scale", "detail"}},
+    {0x50003,
+     "wrapped mask",
+     11,
+     0,
+     0,
+     {"scale", "aspect ratio", "softness", "scale", "aspect ratio", "softness"}},
+    {0x50003,
+     "wrapped image",
+     11,
+     0,
+     0,
+     {"scale", "aspect ratio", "softness", "scale", "aspect ratio", "softness"}},
+    {0x50004,
+     "wrapped bump map",
+     10,
+     0,
+     0,
+     {"amplitude", "scale", "aspect ratio", "softness", "scale", "amplitude"}},
+    {0x50004,
+     "wrapped height map",
+     14,
+     0,
+     0,
+     {"amplitude", "scale", "shift", "depth scale", "softness", "shift axis"}},
+    {0x50003, "eroded", 4, 0, 0, {"scale", "coverage", "fuzz", "scale", "coverage", "fuzz"}},
+    {0x50001,
+     "wrapped textured brick",
+     17,
+     0,
+     0,
+     {"scale", "brick width", "mortar size", "fuzz", "rough scale", "offset"}},
+    {0x50001,
+     "wrapped brick bonds",
+     28,
+     0,
+     0,
+     {"scale", "brick width", "mortar size", "bond", "fuzz", "rough scale"}},
+    {0x50002,
+     "chrome 2D",
+     12,
+     0,
+     0,
+     {"ambient factor", "diffuse factor", "specular factor", "chrome factor", "roughness", "chrome factor"}},
+    {0x50002,
+     "base",
+     2,
+     0,
+     0,
+     {"reflectance kd", "reflectance kt", "reflectance kd", "reflectance kt", "reflectance kd",
+      "reflectance kt"}},
+    // Reliefs: the bent normal is read back only under the sanitizers.
+    {0x50004, "wrapped tread plate", 5, 0, 0, {"scale", "radius", "amplitude", "blend", "scale", "radius"}},
+    {0x50004, "wrapped knurl", 4, 0, 0, {"scale", "blend", "amplitude", "scale", "blend", "amplitude"}},
+    {0x50004, "wrapped dimple", 6, 0, 0, {"scale", "separation", "radius", "centre depth", "blend", "scale"}},
 };
 constexpr int kShaderCount = sizeof kShaders / sizeof kShaders[0];
 
 LtStatus Constructors()
 {
     LtStatus status = rls_shader_arguments_dictionary();
-    for (auto c : {rls_wrapped_brick_colour, rls_wrapped_grid_colour, rls_wrapped_checker_colour,
-                   rls_wrapped_s_stripe_colour, rls_wrapped_t_stripe_colour, rls_wrapped_diagonal_colour,
-                   rls_wrapped_polka_colour, rls_solid_polka_colour, rls_wrapped_square_transparency,
-                   rls_wrapped_grid_transparency, rls_wrapped_checker_transparenc, rls_cubes_colour,
-                   rls_chrome_colour, rls_wrapped_roof_tiles_colour})
+    for (auto c : {rls_wrapped_brick_colour,
+                   rls_wrapped_grid_colour,
+                   rls_wrapped_checker_colour,
+                   rls_wrapped_s_stripe_colour,
+                   rls_wrapped_t_stripe_colour,
+                   rls_wrapped_diagonal_colour,
+                   rls_wrapped_polka_colour,
+                   rls_solid_polka_colour,
+                   rls_wrapped_square_transparency,
+                   rls_wrapped_grid_transparency,
+                   rls_wrapped_checker_transparenc,
+                   rls_cubes_colour,
+                   rls_chrome_colour,
+                   rls_wrapped_roof_tiles_colour,
+                   rls_solid_clouds_colour,
+                   rls_simple_wood_colour,
+                   rls_marble_colour,
+                   rls_blue_marble_colour,
+                   rls_wrapped_tread_plate_displac,
+                   rls_wrapped_knurl_displacement,
+                   rls_wrapped_dimple_displacement,
+                   rls_chrome_2D_reflectance,
+                   rls_base_reflectance,
+                   rls_wrapped_brick_bonds_colour,
+                   rls_wrapped_textured_brick_colo,
+                   rls_eroded_transparency,
+                   rls_wrapped_mask_transparency,
+                   rls_wrapped_image_transparency,
+                   rls_wrapped_bump_map_displaceme,
+                   rls_wrapped_height_map_displace})
         status |= c();
     return status;
 }
@@ -246,8 +346,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     Reader in{data, size};
     LtShader shaders[kShaderCount] = {};
-    for (int i = 0; i < kShaderCount; ++i)
-        Check((shaders[i] = LiShaderCreate(kShaders[i].shaderClass, kShaders[i].name)) != nullptr);
+    for (int i = 0; i < kShaderCount; ++i) {
+        shaders[i] = LiShaderCreate(kShaders[i].shaderClass, kShaders[i].name);
+        if (!shaders[i]) {
+            std::fprintf(stderr, "no shader %s\n", kShaders[i].name);
+            __builtin_trap();
+        }
+    }
     RlShaderGlobals *g = LiShaderGetGlobals();
     Check(g != nullptr);
     for (int op = 0; op < kMaxOperations && in.size; ++op) {
@@ -274,11 +379,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         default: {
             g->P = g->storageP;
             g->N = g->storageN;
+            g->dPds = g->storageDPds;
+            g->dPdt = g->storageDPdt;
             const bool moderate = in.Byte() % 4 != 0;
             auto real = [&] { return moderate ? (static_cast<int>(in.Byte()) - 128) / 8.0 : AnyReal(in); };
             g->s = real(), g->t = real();
             for (int i = 0; i < 3; ++i)
-                g->P[i] = real(), g->N[i] = real(), g->unitI[i] = real();
+                g->P[i] = real(), g->N[i] = real(), g->unitI[i] = real(), g->dPds[i] = real(),
+                g->dPdt[i] = real();
             g_hasFootprint = in.Byte() % 4 != 0;
             for (int i = 0; i < 4; i += 2) {
                 const double lo = real(), width = std::fabs(real()) * (in.Byte() % 2 ? 1 : 1e-4);

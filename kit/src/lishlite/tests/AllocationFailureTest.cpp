@@ -68,3 +68,64 @@ TEST_F(AllocationFailureTest, EveryFailedAllocationLeavesNoPrototype)
 }
 
 } // namespace
+
+// The chrome environment failing to build for one instance: that instance
+// holds no share of it, so ending it never releases the table another
+// instance built afterwards (the sanitized build sees no stale read and no
+// leak).
+TEST_F(AllocationFailureTest, AChromeInstanceWithoutTheTableNeverReleasesAnothersTable)
+{
+    ASSERT_EQ(rls_chrome_2D_reflectance(), 0u);
+    bool injected = false;
+    for (long n = 1; n < 200 && !injected; ++n) {
+        g_countdown = n;
+        LtShader first = LiShaderCreate(0x50002, "chrome 2D");
+        const bool failed = g_countdown == 0;
+        g_countdown = 0;
+        if (!first)
+            continue;
+        if (failed && RlChromeTableTexel(0, 0, 0) < 0) {
+            injected = true;
+            LtShader second = LiShaderCreate(0x50002, "chrome 2D");
+            ASSERT_NE(second, nullptr);
+            const double texel = RlChromeTableTexel(57, 3, 2);
+            EXPECT_GE(texel, 0.15);
+            EXPECT_EQ(LiShaderDestroy(first), 0u);
+            EXPECT_EQ(RlChromeTableTexel(57, 3, 2), texel);
+            EXPECT_EQ(LiShaderDestroy(second), 0u);
+            EXPECT_EQ(RlChromeTableTexel(57, 3, 2), -1);
+        } else {
+            EXPECT_EQ(LiShaderDestroy(first), 0u);
+        }
+    }
+    EXPECT_TRUE(injected);
+}
+
+// The same for the textured brick's random table.
+TEST_F(AllocationFailureTest, ATexturedBrickWithoutTheTableNeverReleasesAnothersTable)
+{
+    ASSERT_EQ(rls_wrapped_textured_brick_colo(), 0u);
+    bool injected = false;
+    for (long n = 1; n < 200 && !injected; ++n) {
+        g_countdown = n;
+        LtShader first = LiShaderCreate(0x50001, "wrapped textured brick");
+        const bool failed = g_countdown == 0;
+        g_countdown = 0;
+        if (!first)
+            continue;
+        if (failed && RlTexturedBrickRandomValue(0) < 0) {
+            injected = true;
+            LtShader second = LiShaderCreate(0x50001, "wrapped textured brick");
+            ASSERT_NE(second, nullptr);
+            const double value = RlTexturedBrickRandomValue(5);
+            EXPECT_GE(value, 0);
+            EXPECT_EQ(LiShaderDestroy(first), 0u);
+            EXPECT_EQ(RlTexturedBrickRandomValue(5), value);
+            EXPECT_EQ(LiShaderDestroy(second), 0u);
+            EXPECT_EQ(RlTexturedBrickRandomValue(5), -1);
+        } else {
+            EXPECT_EQ(LiShaderDestroy(first), 0u);
+        }
+    }
+    EXPECT_TRUE(injected);
+}

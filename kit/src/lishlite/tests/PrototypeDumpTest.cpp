@@ -41,7 +41,8 @@ std::string TypeName(LtNat32 type)
 {
     static const std::map<LtNat32, std::string> names = {
         {LtTypeFloat, "LtFloat"},   {LtTypeColour, "LtColour"},         {LtTypeEnum, "LtEnum"},
-        {LtTypeVector, "LtVector"}, {LtTypeGenericPtr, "LtGenericPtr"}, {kRlStTypeHPoint, "HPoint"}};
+        {LtTypeVector, "LtVector"}, {LtTypeGenericPtr, "LtGenericPtr"}, {kRlStTypeHPoint, "HPoint"},
+        {LtTypeInt32, "LtInt32"},   {LtTypePoint, "LtPoint"},           {LtTypeString, "LtString"}};
     auto found = names.find(type);
     return found == names.end() ? "type " + std::to_string(type) : found->second;
 }
@@ -50,16 +51,22 @@ std::string Value(const LtData &d, LtNat32 type)
 {
     if (d.type == LtTypeNull)
         return "-";
-    if (type == LtTypeColour || type == LtTypeVector)
+    if (type == LtTypeColour || type == LtTypeVector || type == LtTypePoint)
         return "(" + Number(d.value.v[0]) + ", " + Number(d.value.v[1]) + ", " + Number(d.value.v[2]) + ")";
     if (type == LtTypeEnum)
         return std::to_string(d.value.n32);
+    if (type == LtTypeInt32)
+        return std::to_string(d.value.i32);
+    if (type == LtTypeString)
+        return "\"" + std::string(d.value.str ? d.value.str : "") + "\"";
+    if (type == LtTypeGenericPtr)
+        return d.value.ptr ? "set" : "null";
     return Number(d.value.d);
 }
 
 // A range constraint as "[min, max]" (every component alike), "open" for a
 // bound that is off; "-" for none.
-std::string Range(RlParamConstraint *c)
+std::string Range(RlParamConstraint *c, LtNat32 type = LtTypeFloat)
 {
     if (!c)
         return "-";
@@ -68,13 +75,24 @@ std::string Range(RlParamConstraint *c)
     LiParamConstraintEnquire(c, 7, &values);
     LiParamConstraintEnquire(c, 9, &switches);
     const auto *pairs = static_cast<const double *>(values.value.ptr);
+    // Whole-number constraints hold their bounds as 32-bit integers.
+    const auto *whole = static_cast<const LtInt32 *>(values.value.ptr);
     const auto *on = static_cast<const LtBoolean *>(switches.value.ptr);
+    if (type == LtTypeEnum && pairs && !on) {
+        // An enumeration: its allowed values in order.
+        const auto *allowed = static_cast<const LtNat32 *>(values.value.ptr);
+        std::string list = "{";
+        for (LtNat32 i = 0; i < count.value.n32; ++i)
+            list += (i ? ", " : "") + std::to_string(allowed[i]);
+        return list + "}";
+    }
     if (!pairs || !on)
         return "?";
+    auto bound = [&](LtNat32 j) { return type == LtTypeInt32 ? Number(whole[j]) : Number(pairs[j]); };
     std::string first;
     for (LtNat32 i = 0; i < count.value.n32; ++i) {
-        const std::string one = "[" + (on[2 * i] ? Number(pairs[2 * i]) : "open") + ", " +
-                                (on[2 * i + 1] ? Number(pairs[2 * i + 1]) : "open") + "]";
+        const std::string one = "[" + (on[2 * i] ? bound(2 * i) : "open") + ", " +
+                                (on[2 * i + 1] ? bound(2 * i + 1) : "open") + "]";
         if (i == 0)
             first = one;
         else if (one != first)
@@ -103,8 +121,8 @@ std::vector<std::string> Dump(LtShaderPrototype p, const std::vector<RlParameter
         const LtNat32 type = enquire(q, 1).value.n32;
         out.push_back("arg " + std::to_string(i) + " \"" + enquire(q, 2).value.str + "\" " + TypeName(type) +
                       " " + Value(enquire(q, 5), type) + " " +
-                      Range(static_cast<RlParamConstraint *>(enquire(q, 4).value.ptr)) + " " +
-                      Range(static_cast<RlParamConstraint *>(enquire(q, 3).value.ptr)) + " " +
+                      Range(static_cast<RlParamConstraint *>(enquire(q, 4).value.ptr), type) + " " +
+                      Range(static_cast<RlParamConstraint *>(enquire(q, 3).value.ptr), type) + " " +
                       HexVersion(enquire(q, 6).value.n32) + " " + std::to_string(enquire(q, 7).value.n32) +
                       " " + Hex(enquire(q, 0).value.n32 & 0xFFFF));
     }
@@ -155,7 +173,10 @@ TEST_F(PrototypeDumpTest, EveryDumpEqualsItsTranscription)
         std::vector<std::string> want;
         for (std::string row; std::getline(file, row) && row != "end";)
             want.push_back(row);
-        LtShaderPrototype p = Prototype(name.c_str(), kind == "colour" ? 0x50001 : 0x50003);
+        LtShaderPrototype p = Prototype(name.c_str(), kind == "colour"         ? 0x50001
+                                                      : kind == "displacement" ? 0x50004
+                                                      : kind == "reflectance"  ? 0x50002
+                                                                               : 0x50003);
         ASSERT_NE(p, nullptr);
         ++blocks;
         const std::vector<RlParameter *> names = Definitions(PrototypeNames(p));
@@ -174,5 +195,5 @@ TEST_F(PrototypeDumpTest, EveryDumpEqualsItsTranscription)
             EXPECT_EQ(i < got.size() ? got[i] : "(none)", i < want.size() ? want[i] : "(none)")
                 << "line " << i;
     }
-    EXPECT_EQ(blocks, 13);
+    EXPECT_EQ(blocks, 30);
 }
