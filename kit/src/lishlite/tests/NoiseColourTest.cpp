@@ -3,6 +3,7 @@
 // frequencies worked by hand (scales of 0 included), the wood's axis and
 // rings, and every colour against numpy over 10^4 random points with the
 // kit's noise values handed to the reference (tests/noise_values.py).
+#include "PythonReference.h"
 #include "LiteFixture.h"
 #include "si_noise.h"
 #include "si_splin.h"
@@ -237,23 +238,7 @@ struct NoiseCase
 // The reference's answers, three numbers a sample, in order.
 std::vector<double> Reference(const std::string &input)
 {
-    char folder[] = "/tmp/litenoiseXXXXXX";
-    if (!mkdtemp(folder))
-        return {};
-    const std::string in = std::string(folder) + "/samples.txt", out = std::string(folder) + "/answers.txt";
-    std::ofstream(in) << input;
-    const std::string command =
-        "/usr/bin/python3 " ZURTKIT_SOURCE_DIR "/src/lishlite/tests/noise_values.py < " + in + " > " + out;
-    std::vector<double> answers;
-    if (std::system(command.c_str()) == 0) {
-        std::ifstream file(out);
-        for (double v; file >> v;)
-            answers.push_back(v);
-    }
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    rmdir(folder);
-    return answers;
+    return PythonReference("noise_values.py", input);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // whole-number coordinates among them) with arguments away from their
 // defaults: the point entry's colour or coverage equals the outside
 // reference (tests/pattern_values.py) within 1e-12.
+#include "PythonReference.h"
 #include "LiteFixture.h"
 
 #include <cstdio>
@@ -59,23 +60,7 @@ std::vector<std::pair<double, double>> Samples()
 // The reference's answers, three numbers a sample, in order.
 std::vector<double> Reference(const std::string &input)
 {
-    char folder[] = "/tmp/litepatternsXXXXXX";
-    if (!mkdtemp(folder))
-        return {};
-    const std::string in = std::string(folder) + "/samples.txt", out = std::string(folder) + "/answers.txt";
-    std::ofstream(in) << input;
-    const std::string command =
-        "/usr/bin/python3 " ZURTKIT_SOURCE_DIR "/src/lishlite/tests/pattern_values.py < " + in + " > " + out;
-    std::vector<double> answers;
-    if (std::system(command.c_str()) == 0) {
-        std::ifstream file(out);
-        for (double v; file >> v;)
-            answers.push_back(v);
-    }
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    rmdir(folder);
-    return answers;
+    return PythonReference("pattern_values.py", input);
 }
 
 } // namespace

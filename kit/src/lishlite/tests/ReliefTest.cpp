@@ -3,6 +3,7 @@
 // the records and frequencies worked by hand, flat cases (radius 0, a
 // dome sunk to its radius) and the flat relief of an instance evaluated
 // before its first prepare.
+#include "PythonReference.h"
 #include "LiteFixture.h"
 
 #include <cmath>
@@ -72,23 +73,7 @@ struct ReliefCase
 
 std::vector<double> Reference(const std::string &input)
 {
-    char folder[] = "/tmp/litereliefXXXXXX";
-    if (!mkdtemp(folder))
-        return {};
-    const std::string in = std::string(folder) + "/samples.txt", out = std::string(folder) + "/answers.txt";
-    std::ofstream(in) << input;
-    const std::string command =
-        "/usr/bin/python3 " ZURTKIT_SOURCE_DIR "/src/lishlite/tests/relief_values.py < " + in + " > " + out;
-    std::vector<double> answers;
-    if (std::system(command.c_str()) == 0) {
-        std::ifstream file(out);
-        for (double v; file >> v;)
-            answers.push_back(v);
-    }
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    rmdir(folder);
-    return answers;
+    return PythonReference("relief_values.py", input);
 }
 
 } // namespace

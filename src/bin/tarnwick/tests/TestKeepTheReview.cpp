@@ -379,17 +379,45 @@ TEST_F(KeepTheReview, SaveAsWritesTheChosenFormatAndBindsTheReviewToIt)
     EXPECT_TRUE(filter.contains(QStringLiteral("*.tkd"))) << filter.toStdString();
     const std::string target = m_folder + "/published.tkd";
     QStringList offered;
+    // A question the dialog asks on accepting (it may ask one while its
+    // folder listing is still being gathered) is answered by a timer of
+    // its own, since the dialog's timer is busy in the accept, and kept.
+    std::string asked;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || qobject_cast<QFileDialog *>(modal))
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            asked = box->text().toStdString();
+            if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->accept();
+        } else if (auto *other = qobject_cast<QDialog *>(modal)) {
+            asked = other->metaObject()->className();
+            other->accept();
+        }
+        answer.stop();
+    });
     WhileModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         if (!dialog)
             return false;
         offered = dialog->nameFilters();
+        // The dialog may still put its own selection into the name field
+        // once its folder listing arrives: the field gets the name too.
         dialog->selectFile(QString::fromStdString(target));
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(QString::fromStdString(target));
+        answer.start();
         static_cast<QDialog *>(dialog)->accept();
         return true;
     });
     const std::string review = tarnwicktest::ReadFile(m_review);
     Choose("File", LcTwApp::kIdFileSaveAs);
+    SCOPED_TRACE("the dialog asked: " + asked);
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Tarnwick published document (*.tkd)"),
                                     QStringLiteral("Tarnwick file set (*.tkf)")}));
     ASSERT_TRUE(std::filesystem::exists(target));

@@ -3,6 +3,7 @@
 // size and passes chosen, and its pixels those of the export plug-in's own
 // off-screen render of the same view.
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <cmath>
@@ -76,7 +77,12 @@ TEST_F(FrameExport, TheCommandWritesThePictureTheUserChose)
             settings->OnOK();
         } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
             answered.push_back("file");
+            // The dialog may still put its own selection into the name
+            // field once its folder listing arrives: the field gets the
+            // name too.
             files->selectFile(QString::fromStdString(path));
+            if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(QString::fromStdString(path));
             QMetaObject::invokeMethod(files, "accept");
         }
     });
