@@ -101,12 +101,22 @@ TEST(ResizableEditDlg, TheTextFollowsEveryEdgeAndTheButtonsTheBottomRight)
     LcUSysRegistry::Scope registry;
     LcOmResizableEditDlg dialog(LcOmResizableEditDlg::kTemplate, "text", LcOpComment::eSTATUS_NEW);
     dialog.show();
+    // The display's own placing of a new window comes in as events: the
+    // picture is taken once the window is shown and its layout done, and
+    // the resize is looked at once the dialog has taken it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::processEvents();
     const QSize before = dialog.size();
     const QRect text = dialog.GetTextEdit()->geometry();
     const QRect ok = dialog.GetOkButton()->geometry();
     const QRect status = dialog.GetStatusBox()->geometry();
-    dialog.resize(before + QSize(100, 60));
-    QApplication::processEvents();
+    const QSize after = before + QSize(100, 60);
+    dialog.resize(after);
+    for (int i = 0; i < 1000 && (dialog.size() != after || dialog.GetTextEdit()->geometry() == text); ++i) {
+        QApplication::processEvents();
+        if (dialog.size() != after)
+            dialog.resize(after);
+    }
     EXPECT_EQ(dialog.GetTextEdit()->geometry(), text.adjusted(0, 0, 100, 60));
     EXPECT_EQ(dialog.GetOkButton()->geometry(), ok.translated(100, 60));
     EXPECT_EQ(dialog.GetStatusBox()->geometry(), status.translated(0, 60));
