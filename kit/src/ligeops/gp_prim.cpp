@@ -16,7 +16,7 @@
 namespace
 {
 
-constexpr LtStatus kRefused = 0x40000012, kPolygonFailed = 0x40000002, kNoMemory = 0x40000006;
+constexpr LtStatus kPolygonFailed = 0x40000002, kNoMemory = 0x40000006;
 
 // The corners of a polygon in ring order, at most limit of them.
 std::vector<void *> Corners(LtPrimitive p, void *polygon)
