@@ -45,7 +45,6 @@ typedef LtStatus (*ObjectDeclareFunc)(LtNat32 kind, LtNat32 version, LtFunc writ
                                       LtFunc allocate, LtFunc deallocate);
 
 typedef LtStatus (*ObjectWriteFunc)(void *stream, const LtObject *object);
-typedef LtStatus (*ObjectReadFunc)(void *stream, LtObject *object);
 
 // What the entities read for one primitive: the ones made (for taking back
 // after a failure) and the ones a ring has claimed (each only once).
@@ -1132,14 +1131,17 @@ LtStatus LiPrimitiveWrite(LtPrimitive primitive, void *stream)
 
 LtPrimitive LiPrimitiveRead(void *stream)
 {
-    auto read = reinterpret_cast<ObjectReadFunc>(LiCallBackGet(0x950008));
+    // Only a primitive is read: an object of another kind next in the
+    // stream stays there, rather than being read and left unowned.
+    using SpecificReadFunc = LtStatus (*)(void *, LtNat32, LtObject *);
+    auto read = reinterpret_cast<SpecificReadFunc>(LiCallBackGet(0x950418));
     auto value = LiCallBackGet(0x700005);
     if (!value)
         PostMissing("LiPrimitiveRead");
     if (!read || !value || !stream)
         return nullptr;
     LtObject record{};
-    const LtStatus status = read(stream, &record);
+    const LtStatus status = read(stream, kPrimType, &record);
     const bool primitive = (record.kind & 0xFFFFFF) == kPrimType;
     if (!(status & kFailed) && primitive)
         return static_cast<LtPrimitive>(record.value.ptr);
