@@ -11,6 +11,7 @@
 #include "si_env.h"
 
 #include <cmath>
+#include <mutex>
 #include <string>
 
 LI_EXPORT void LiEnvironmentSample(double *colour, RlEnvironmentMap *map, const double *position,
@@ -135,12 +136,27 @@ LtStatus PrerenderTwoPlanes(void *data)
         step[0] = w ? 0.06 / w : 0;
         step[1] = h ? 0.06 / h : 0;
     }
-    RlStSetTriple(data, kRlTwoPlanesDirection, LtTypeVector, D);
-    RlStSetTriple(data, kRlTwoPlanesFrom, LtTypePoint, from);
-    RlStSetReal(data, kRlStUniform, kRlTwoPlanesDistance, g);
-    RlStSetTriple(data, kRlTwoPlanesResolution, LtTypeVector, res);
-    RlStSetTriple(data, kRlTwoPlanesStep, LtTypeVector, step);
-    RlStSetReal(data, kRlStUniform, kRlTwoPlanesProjection, projection);
+    // Every render thread prerenders the one instance while others may
+    // already draw with it: a camera word is written, one thread at a time,
+    // only when it changes, so that drawing threads read words nobody writes.
+    static std::mutex writing;
+    const std::lock_guard<std::mutex> hold(writing);
+    const auto triple = [data](LtNat32 index, LtNat32 type, const double *value) {
+        double held[3];
+        RlStUniformTriple(data, index, held);
+        if (held[0] != value[0] || held[1] != value[1] || held[2] != value[2])
+            RlStSetTriple(data, index, type, value);
+    };
+    const auto real = [data](LtNat32 index, double value) {
+        if (RlStUniformReal(data, index) != value)
+            RlStSetReal(data, kRlStUniform, index, value);
+    };
+    triple(kRlTwoPlanesDirection, LtTypeVector, D);
+    triple(kRlTwoPlanesFrom, LtTypePoint, from);
+    real(kRlTwoPlanesDistance, g);
+    triple(kRlTwoPlanesResolution, LtTypeVector, res);
+    triple(kRlTwoPlanesStep, LtTypeVector, step);
+    real(kRlTwoPlanesProjection, projection);
     if (LtShader s = Shader(data, kFrontShader))
         LiShaderPrerender(s);
     if (LtShader s = Shader(data, kBackShader))
