@@ -3,6 +3,7 @@
 // vertices whose normals are turned round. Every copy is made before the
 // primitive changes, so a failure part way leaves it as it was.
 #include "ge_model.h"
+#include "gp_walk.h"
 #include "gp_state.h"
 
 #include <algorithm>
@@ -16,20 +17,8 @@ namespace
 constexpr LtNat32 kModule = kLiGeometryOperatorsModule;
 constexpr LtStatus kNoMemory = 0x20000006;
 constexpr LtNat32 kOneSidedMessage = 1323;
-constexpr size_t kRingLimit = size_t(1) << 26;
-
-std::vector<void *> Chain(LtPrimitive p, LtNat32 first, LtNat32 next)
-{
-    std::vector<void *> out;
-    void *entry = RlModelFirst(p, first);
-    for (void *e = entry; e && out.size() < kRingLimit;) {
-        out.push_back(e);
-        e = RlModelNext(p, e, next);
-        if (e == entry)
-            break;
-    }
-    return out;
-}
+using gpwalk::Chain;
+using gpwalk::kRingLimit;
 
 void Relink(LtPrimitive p, LtNat32 first, LtNat32 next, const std::vector<void *> &ring)
 {

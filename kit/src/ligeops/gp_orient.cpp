@@ -9,6 +9,7 @@
 // moved into a primitive of its own with its own vertices and oriented the
 // same way from its first polygon.
 #include "ge_model.h"
+#include "gp_walk.h"
 #include "gp_mesh.h"
 #include "gp_state.h"
 #include "lipoly.h"
@@ -28,7 +29,9 @@ constexpr LtNat32 kModule = kLiGeometryOperatorsModule;
 constexpr LtStatus kRefused = 0x40000012, kNotDone = 0x40000002, kNotReversible = 0x40000102;
 constexpr LtNat32 kConsistent = 0x1000000;
 constexpr LtNat32 kSurfaceFlags = 279, kSurfaceReversed = 0x400;
-constexpr size_t kRingLimit = size_t(1) << 26;
+using gpwalk::Chain;
+using gpwalk::Corners;
+using gpwalk::kRingLimit;
 
 void Post(LtStatus code, LtNat32 message, std::initializer_list<LtData> arguments = {})
 {
@@ -74,33 +77,6 @@ void DropTriMesh(LtPrimitive p)
 LtNat32 Kind(LtPrimitive p)
 {
     return LiPrimitiveGetFlags(p) & 0xF;
-}
-
-std::vector<void *> Chain(LtPrimitive p, LtNat32 first, LtNat32 next)
-{
-    std::vector<void *> out;
-    void *entry = RlModelFirst(p, first);
-    for (void *e = entry; e && out.size() < kRingLimit;) {
-        out.push_back(e);
-        e = RlModelNext(p, e, next);
-        if (e == entry)
-            break;
-    }
-    return out;
-}
-
-std::vector<void *> Corners(LtPrimitive p, void *polygon)
-{
-    std::vector<void *> out;
-    RlGenericReference *ring = RlPolygonRing(p, polygon);
-    if (!ring)
-        return out;
-    RlGenericReference *n = ring->next;
-    do {
-        out.push_back(n->data);
-        n = n->next;
-    } while (n && n != ring->next && out.size() < kRingLimit);
-    return out;
 }
 
 void *KeyVertex(LtPrimitive p, void *vertex)

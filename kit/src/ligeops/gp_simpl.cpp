@@ -13,6 +13,7 @@
 // only when no polygon other than the two beside the run names it, so no
 // neighbour is left holding a removed vertex.
 #include "ge_model.h"
+#include "gp_walk.h"
 #include "gp_mesh.h"
 #include "gp_state.h"
 
@@ -32,7 +33,9 @@ namespace
 constexpr LtNat32 kModule = kLiGeometryOperatorsModule;
 constexpr LtNat32 kKept = 0x02, kRemovable = 0x10;
 constexpr LtNat32 kTriangulated = 0x80;
-constexpr size_t kRingLimit = size_t(1) << 26;
+using gpwalk::Chain;
+using gpwalk::Corners;
+using gpwalk::kRingLimit;
 
 // Lets go of the primitive's triangle mesh: its strips name vertices that
 // are about to go, and whoever draws the primitive builds a new one.
@@ -71,33 +74,6 @@ void *KeyVertex(LtPrimitive p, void *vertex)
 const double *World(LtPrimitive p, void *vertex)
 {
     return vertex ? RlModelDoubles(p, vertex, LI_PROP_VERT_WORLD) : nullptr;
-}
-
-std::vector<void *> Chain(LtPrimitive p, LtNat32 first, LtNat32 next)
-{
-    std::vector<void *> out;
-    void *entry = RlModelFirst(p, first);
-    for (void *e = entry; e && out.size() < kRingLimit;) {
-        out.push_back(e);
-        e = RlModelNext(p, e, next);
-        if (e == entry)
-            break;
-    }
-    return out;
-}
-
-std::vector<void *> Corners(LtPrimitive p, void *polygon)
-{
-    std::vector<void *> out;
-    RlGenericReference *ring = RlPolygonRing(p, polygon);
-    if (!ring)
-        return out;
-    RlGenericReference *n = ring->next;
-    do {
-        out.push_back(n->data);
-        n = n->next;
-    } while (n && n != ring->next && out.size() < kRingLimit);
-    return out;
 }
 
 struct PairHash
