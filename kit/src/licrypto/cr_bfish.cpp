@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string.h>
 
 namespace
@@ -79,6 +80,60 @@ bool HasRepeatedWord(const uint32_t box[256])
     return std::adjacent_find(sorted, sorted + 256) != sorted + 256;
 }
 
+// Schedules of the keys met last. Archives are enciphered with one of the
+// kit's built-in keys (32 of them are Blowfish keys), and a schedule costs
+// 521 encipherments and a sort of each box, so a key met again copies the
+// schedule made for it before. The copies are wiped when the crypto module
+// stops.
+struct ScheduleCache
+{
+    static constexpr int kEntries = 32;
+    struct Entry
+    {
+        LtNat32 length = 0;
+        unsigned char bytes[kMaxKeyBytes];
+        LcBlowfishSessionKey::Words words;
+    };
+    std::mutex lock;
+    Entry entries[kEntries];
+    int next = 0; // the entry a new key replaces, in turn
+};
+
+ScheduleCache &Cache()
+{
+    static ScheduleCache cache;
+    return cache;
+}
+
+void MakeSchedule(LcBlowfishSessionKey::Words &k, LtNat32 length, const unsigned char *bytes)
+{
+    std::memcpy(k.p, kBlowfishInitialP, sizeof k.p);
+    std::memcpy(k.s, kBlowfishInitialS, sizeof k.s);
+    for (LtNat32 i = 0, j = 0; i < 18; ++i) {
+        uint32_t w = 0;
+        for (int b = 0; b < 4; ++b, j = (j + 1) % length)
+            w = w << 8 | bytes[j];
+        k.p[i] ^= w;
+    }
+    uint32_t l = 0, r = 0;
+    for (int i = 0; i < 18; i += 2) {
+        Encipher(k, l, r);
+        k.p[i] = l;
+        k.p[i + 1] = r;
+    }
+    for (auto &box : k.s)
+        for (int i = 0; i < 256; i += 2) {
+            Encipher(k, l, r);
+            box[i] = l;
+            box[i + 1] = r;
+        }
+    for (const auto &box : k.s)
+        if (HasRepeatedWord(box)) {
+            RlCryptoMessage("Blowfish weak key found.");
+            break;
+        }
+}
+
 class LcBlowfish : public LcEncryptionAlg
 {
 public:
@@ -94,32 +149,22 @@ public:
             *status = 0x20000006;
             return nullptr;
         }
-        auto &k = key->words;
-        std::memcpy(k.p, kBlowfishInitialP, sizeof k.p);
-        std::memcpy(k.s, kBlowfishInitialS, sizeof k.s);
-        for (LtNat32 i = 0, j = 0; i < 18; ++i) {
-            uint32_t w = 0;
-            for (int b = 0; b < 4; ++b, j = (j + 1) % length)
-                w = w << 8 | bytes[j];
-            k.p[i] ^= w;
-        }
-        uint32_t l = 0, r = 0;
-        for (int i = 0; i < 18; i += 2) {
-            Encipher(k, l, r);
-            k.p[i] = l;
-            k.p[i + 1] = r;
-        }
-        for (auto &box : k.s)
-            for (int i = 0; i < 256; i += 2) {
-                Encipher(k, l, r);
-                box[i] = l;
-                box[i + 1] = r;
-            }
-        for (const auto &box : k.s)
-            if (HasRepeatedWord(box)) {
-                RlCryptoMessage("Blowfish weak key found.");
+        ScheduleCache &cache = Cache();
+        std::lock_guard<std::mutex> hold(cache.lock);
+        ScheduleCache::Entry *found = nullptr;
+        for (auto &entry : cache.entries)
+            if (entry.length == length && std::memcmp(entry.bytes, bytes, length) == 0) {
+                found = &entry;
                 break;
             }
+        if (!found) {
+            found = &cache.entries[cache.next];
+            cache.next = (cache.next + 1) % ScheduleCache::kEntries;
+            MakeSchedule(found->words, length, bytes);
+            std::memcpy(found->bytes, bytes, length);
+            found->length = length;
+        }
+        key->words = found->words;
         *status = 0;
         return key;
     }
@@ -155,6 +200,18 @@ public:
 };
 
 } // namespace
+
+void RlBlowfishForgetSchedule()
+{
+    ScheduleCache &cache = Cache();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    for (auto &entry : cache.entries) {
+        explicit_bzero(entry.bytes, sizeof entry.bytes);
+        explicit_bzero(&entry.words, sizeof entry.words);
+        entry.length = 0;
+    }
+    cache.next = 0;
+}
 
 LcEncryptionAlg *RlBlowfishCreate()
 {

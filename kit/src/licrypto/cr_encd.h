@@ -45,6 +45,8 @@ public:
 };
 
 LcEncryptionAlg *RlBlowfishCreate();
+// Wipes the schedules Blowfish keeps of the keys it was given last.
+void RlBlowfishForgetSchedule();
 LcEncryptionAlg *RlAes128Create();
 
 class LcEncoder : public LcCrObject

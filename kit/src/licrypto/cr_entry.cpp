@@ -1,5 +1,6 @@
 // Entry of the crypto module (module 152): its lifecycle, its one callback
 // and its messages.
+#include "cr_encd.h"
 #include "cr_vars.h"
 #include "ss_entry.h"
 
@@ -56,6 +57,7 @@ LtStatus RlCryptoModuleTerminate()
         LiFreeListDestroy(g_state.shaContexts);
     g_state.shaContexts = nullptr;
     RlIsaacDestroyAll();
+    RlBlowfishForgetSchedule();
     explicit_bzero(g_state.keyBytes, sizeof g_state.keyBytes);
     explicit_bzero(g_state.randomBytes, sizeof g_state.randomBytes);
     explicit_bzero(g_state.randomVector, sizeof g_state.randomVector);

@@ -90,6 +90,24 @@ TEST_F(Cipher, BlowfishEqualsNettleForEveryKeyLength)
     }
 }
 
+TEST_F(Cipher, BlowfishKeysMetAgainOrAlmostAlikeEachGetTheirOwnSchedule)
+{
+    // The schedule of the last key is reused: keys one byte apart, a key
+    // that is the start of the one before, and a key met again after
+    // another must each encipher as a schedule made afresh does.
+    const Bytes a = FromHex("0123456789abcdef"), b = FromHex("0123456789abcdee"),
+                prefix = FromHex("0123456789abcd");
+    const Bytes data = FromHex("00112233445566778899aabbccddeeff");
+    for (const Bytes *key : {&a, &a, &b, &a, &prefix, &a, &b, &b}) {
+        blowfish_ctx ctx;
+        blowfish_set_key(&ctx, key->size(), key->data());
+        Bytes expected(data.size());
+        Bytes swapped = ReverseHalves(data);
+        blowfish_encrypt(&ctx, data.size(), expected.data(), swapped.data());
+        EXPECT_EQ(Hex(Process(kCryptoBlowfish, 1, *key, data)), Hex(ReverseHalves(expected))) << Hex(*key);
+    }
+}
+
 TEST_F(Cipher, BlowfishEqualsOpensslForSixteenByteKeys)
 {
     std::mt19937 random(16);
