@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <unordered_map>
 
 namespace
 {
@@ -83,7 +85,10 @@ void BreakAtPoint(RlHlEdge &a, RlHlEdge &b, double x, double y)
         AddBreak(b, tb);
 }
 
-void CrossPair(const Cell &cell, RlHlEdge &a, RlHlEdge &b)
+// The points where two edges cross or, on one line, where each end of
+// either lies within the other's box, each handed to at(x, y).
+template <class At>
+void CrossPoints(const Cell &cell, const RlHlEdge &a, const RlHlEdge &b, At at)
 {
     double ba[4], bb[4];
     Box(a, ba);
@@ -113,7 +118,7 @@ void CrossPair(const Cell &cell, RlHlEdge &a, RlHlEdge &b)
             return;
         if (x < w[0] || x > w[1] || y < w[2] || y > w[3])
             return;
-        BreakAtPoint(a, b, x, y);
+        at(x, y);
         return;
     }
     // Parallel: only edges on one line overlap.
@@ -128,22 +133,74 @@ void CrossPair(const Cell &cell, RlHlEdge &a, RlHlEdge &b)
     };
     for (int k = 0; k < 2; ++k) {
         if (inside(bb, a.screen[k]))
-            BreakAtPoint(a, b, a.screen[k][0], a.screen[k][1]);
+            at(a.screen[k][0], a.screen[k][1]);
         if (inside(ba, b.screen[k]))
-            BreakAtPoint(a, b, b.screen[k][0], b.screen[k][1]);
+            at(b.screen[k][0], b.screen[k][1]);
     }
 }
 
-// A pair of a cell's edges: the crossing test unless they share a polygon
-// or neither takes part.
-void CrossCandidate(const Cell &cell, RlHlEdge &a, RlHlEdge &b)
+// Edges with the same screen ends in the same order, line and flags cross
+// every other edge at the same points, and cross each other only at their
+// ends, which make no break. Such copies (a model holding one part many
+// times over, a surface drawn twice) are compared as one: each group's first
+// edge stands for it in the cells, and the breaks it finds go to every copy
+// that does not share a polygon with the edge it crosses. Without this the
+// copies' pairs grow with the square of their number.
+struct Copies
+{
+    static constexpr uint32_t kNone = UINT32_MAX;
+    RlHlScene &scene;
+    // The next copy of each edge, kNone after the last; empty when the
+    // scene has no copies.
+    std::vector<uint32_t> next;
+
+    // Whether edge i (a group's first) has further copies.
+    bool hasCopies(uint32_t i) const { return !next.empty() && next[i] != kNone; }
+};
+
+// Whether an edge of group b exists that shares no polygon with edge a.
+bool AnyApart(const Copies &copies, const RlHlEdge &a, uint32_t b)
+{
+    for (uint32_t j = b; j != Copies::kNone; j = copies.next.empty() ? Copies::kNone : copies.next[j])
+        if (!ShareSide(a, copies.scene.edges[j]))
+            return true;
+    return false;
+}
+
+void BreakGroups(const Copies &copies, uint32_t ia, uint32_t ib, double x, double y)
 {
     const RlHiddenLineState *s = RlHiddenLineStateGet();
-    if (ShareSide(a, b))
-        return;
+    std::vector<RlHlEdge> &edges = copies.scene.edges;
+    double ta, tb;
+    const double za = Depth(edges[ia], x, y, &ta), zb = Depth(edges[ib], x, y, &tb);
+    const bool toA = s->classifyAll || (FlagTest(edges[ia].flags) && za + s->depthTolerance > zb);
+    const bool toB = s->classifyAll || (FlagTest(edges[ib].flags) && zb + s->depthTolerance > za);
+    auto step = [&](uint32_t i) { return copies.next.empty() ? Copies::kNone : copies.next[i]; };
+    if (toA)
+        for (uint32_t i = ia; i != Copies::kNone; i = step(i))
+            if (AnyApart(copies, edges[i], ib))
+                AddBreak(edges[i], ta);
+    if (toB)
+        for (uint32_t j = ib; j != Copies::kNone; j = step(j))
+            if (AnyApart(copies, edges[j], ia))
+                AddBreak(edges[j], tb);
+}
+
+// A pair of a cell's edges (groups' first edges): the crossing test unless
+// they share a polygon or neither takes part.
+void CrossCandidate(const Copies &copies, const Cell &cell, uint32_t ia, uint32_t ib)
+{
+    const RlHiddenLineState *s = RlHiddenLineStateGet();
+    RlHlEdge &a = copies.scene.edges[ia], &b = copies.scene.edges[ib];
     const LtNat32 both = a.flags | b.flags;
-    if (s->classifyAll || (!(both & kRlHlHidden) && (both & s->edgeMask)))
-        CrossPair(cell, a, b);
+    if (!(s->classifyAll || (!(both & kRlHlHidden) && (both & s->edgeMask))))
+        return;
+    if (!copies.hasCopies(ia) && !copies.hasCopies(ib)) {
+        if (!ShareSide(a, b))
+            CrossPoints(cell, a, b, [&](double x, double y) { BreakAtPoint(a, b, x, y); });
+        return;
+    }
+    CrossPoints(cell, a, b, [&](double x, double y) { BreakGroups(copies, ia, ib, x, y); });
 }
 
 // Lists longer than this are paired through a grid rather than all pairs;
@@ -159,8 +216,9 @@ constexpr size_t kSweepFrom = 8, kMostSquares = 16;
 // every edge instead), and a pair is taken in the first square both reach. The pairs are then tested in the order the all-pairs walk would
 // test them (first edge by list position, then second), so the breaks come
 // out the same.
-LtStatus CrossLeafSweep(RlHlScene &scene, const Cell &cell, const std::vector<uint32_t> &edges)
+LtStatus CrossLeafSweep(const Copies &copies, const Cell &cell, const std::vector<uint32_t> &edges)
 {
+    RlHlScene &scene = copies.scene;
     // Looser than the pair test's own window (widened by the tolerance on
     // both sides), so that no pair it accepts is left out here.
     constexpr double kSlack = 3 * kEpsilon;
@@ -224,9 +282,8 @@ LtStatus CrossLeafSweep(RlHlScene &scene, const Cell &cell, const std::vector<ui
         work += uint64_t(members.size()) * members.size() / 2;
     if (work >= uint64_t(n) * (n - 1) / 2) {
         for (size_t i = 0; i < n; ++i) {
-            RlHlEdge &a = scene.edges[edges[i]];
             for (size_t j = i + 1; j < n; ++j)
-                CrossCandidate(cell, a, scene.edges[edges[j]]);
+                CrossCandidate(copies, cell, edges[i], edges[j]);
             RlHiddenLineItemDone(3);
         }
         return 0;
@@ -269,24 +326,24 @@ LtStatus CrossLeafSweep(RlHlScene &scene, const Cell &cell, const std::vector<ui
     for (size_t i = 0; i < n; ++i) {
         std::sort(partner.begin() + start[i], partner.begin() + start[i + 1]);
         for (uint32_t k = start[i]; k < start[i + 1]; ++k)
-            CrossCandidate(cell, scene.edges[edges[i]], scene.edges[edges[partner[k]]]);
+            CrossCandidate(copies, cell, edges[i], edges[partner[k]]);
         RlHiddenLineItemDone(3);
     }
     return 0;
 }
 
-LtStatus CrossCell(RlHlScene &scene, const Cell &cell, LtNat32 depth, const std::vector<uint32_t> &edges)
+LtStatus CrossCell(const Copies &copies, const Cell &cell, LtNat32 depth, const std::vector<uint32_t> &edges)
 {
+    RlHlScene &scene = copies.scene;
     RlHiddenLineState *s = RlHiddenLineStateGet();
     if (LtStatus i = RlHiddenLineInterrupted())
         return i;
     if (edges.size() < s->crossingLeaf || depth <= 1) {
         if (edges.size() > kSweepFrom)
-            return CrossLeafSweep(scene, cell, edges);
+            return CrossLeafSweep(copies, cell, edges);
         for (size_t i = 0; i < edges.size(); ++i) {
-            RlHlEdge &a = scene.edges[edges[i]];
             for (size_t j = i + 1; j < edges.size(); ++j)
-                CrossCandidate(cell, a, scene.edges[edges[j]]);
+                CrossCandidate(copies, cell, edges[i], edges[j]);
             RlHiddenLineItemDone(3);
         }
         return 0;
@@ -332,9 +389,54 @@ LtStatus CrossCell(RlHlScene &scene, const Cell &cell, LtNat32 depth, const std:
             }
         }
     }
-    if (LtStatus status = CrossCell(scene, low, depth - 1, lows))
+    if (LtStatus status = CrossCell(copies, low, depth - 1, lows))
         return status;
-    return CrossCell(scene, high, depth - 1, highs);
+    return CrossCell(copies, high, depth - 1, highs);
+}
+
+
+// Links each edge to its next copy; the list holds each group's first edge.
+void GroupCopies(Copies &copies, std::vector<uint32_t> &firsts)
+{
+    const std::vector<RlHlEdge> &edges = copies.scene.edges;
+    struct Key
+    {
+        uint64_t words[12];
+        bool operator==(const Key &o) const { return std::memcmp(words, o.words, sizeof words) == 0; }
+    };
+    struct Hash
+    {
+        size_t operator()(const Key &k) const
+        {
+            uint64_t h = 1469598103934665603ull;
+            for (uint64_t w : k.words)
+                h = (h ^ w) * 1099511628211ull;
+            return size_t(h ^ (h >> 29));
+        }
+    };
+    auto keyOf = [&](const RlHlEdge &e) {
+        Key k{};
+        std::memcpy(k.words, e.screen, sizeof e.screen);
+        std::memcpy(k.words + 8, e.line, sizeof e.line);
+        k.words[11] = e.flags;
+        return k;
+    };
+    std::unordered_map<Key, uint32_t, Hash> last;
+    last.reserve(edges.size());
+    std::vector<uint32_t> next(edges.size(), Copies::kNone);
+    bool any = false;
+    for (uint32_t i = 0; i < edges.size(); ++i) {
+        auto [at, added] = last.try_emplace(keyOf(edges[i]), i);
+        if (added) {
+            firsts.push_back(i);
+        } else {
+            next[at->second] = i;
+            at->second = i;
+            any = true;
+        }
+    }
+    if (any)
+        copies.next = std::move(next);
 }
 
 } // namespace
@@ -342,15 +444,15 @@ LtStatus CrossCell(RlHlScene &scene, const Cell &cell, LtNat32 depth, const std:
 LtStatus RlHiddenLineCrossings(RlHlScene &scene)
 {
     RlHiddenLineState *s = RlHiddenLineStateGet();
-    s->itemTotal = scene.edges.size();
     s->itemDone = 0;
     Cell window{{s->window[0], s->window[1]}, {s->window[2], s->window[3]}};
-    std::vector<uint32_t> all;
     try {
-        all.reserve(scene.edges.size());
-        for (uint32_t i = 0; i < scene.edges.size(); ++i)
-            all.push_back(i);
-        return CrossCell(scene, window, s->maxDepth, all);
+        Copies copies{scene, {}};
+        std::vector<uint32_t> firsts;
+        firsts.reserve(scene.edges.size());
+        GroupCopies(copies, firsts);
+        s->itemTotal = firsts.size();
+        return CrossCell(copies, window, s->maxDepth, firsts);
     } catch (const std::bad_alloc &) {
         return kRlHlNoMemory;
     }

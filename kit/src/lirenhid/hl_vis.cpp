@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 namespace
 {
@@ -26,7 +28,32 @@ bool Overlaps(const RlHlPolygon &p, const Cell &c)
     return p.box[0] <= c.x[1] && p.box[1] >= c.x[0] && p.box[2] <= c.y[1] && p.box[3] >= c.y[0];
 }
 
-LtNat32 Classify(const RlHlScene &scene, const RlHlSpan &span, const std::vector<uint32_t> &polygons)
+// Polygons with the same outline, box and plane hide the same points. Such
+// copies (a part placed many times at one place, a face drawn twice) are
+// filed as one: each group's first polygon stands for it in the cells, and
+// it hides a span unless every copy is a polygon beside the span's edge.
+// Without this a visible edge among n copies is tested against all of them,
+// which grows with the square of their number.
+struct PolygonCopies
+{
+    static constexpr uint32_t kNone = UINT32_MAX;
+    // The next copy of each polygon, kNone after the last; empty when the
+    // scene has none.
+    std::vector<uint32_t> next;
+
+    // Whether polygon i's group (i its first) holds a polygon other than the
+    // edge's sides.
+    bool AnyBesides(uint32_t i, const RlHlEdge &e) const
+    {
+        for (uint32_t k = i; k != kNone; k = next.empty() ? kNone : next[k])
+            if (int32_t(k) != e.side[0] && int32_t(k) != e.side[1])
+                return true;
+        return false;
+    }
+};
+
+LtNat32 Classify(const RlHlScene &scene, const PolygonCopies &copies, const RlHlSpan &span,
+                 const std::vector<uint32_t> &polygons)
 {
     const RlHiddenLineState *s = RlHiddenLineStateGet();
     const RlHlEdge &e = scene.edges[span.edge];
@@ -39,7 +66,7 @@ LtNat32 Classify(const RlHlScene &scene, const RlHlSpan &span, const std::vector
     if (silhouette && e.side[0] >= 0 && scene.polygons[size_t(e.side[0])].facesAway)
         z -= 10 * s->silhouetteOffset;
     for (uint32_t index : polygons) {
-        if (int32_t(index) == e.side[0] || int32_t(index) == e.side[1])
+        if ((int32_t(index) == e.side[0] || int32_t(index) == e.side[1]) && !copies.AnyBesides(index, e))
             continue;
         const RlHlPolygon &p = scene.polygons[index];
         if (x < p.box[0] || x > p.box[1] || y < p.box[2] || y > p.box[3])
@@ -132,8 +159,8 @@ private:
     std::vector<uint32_t> m_wide, m_near;
 };
 
-LtStatus ClassifySpans(RlHlScene &scene, const Cell &cell, const std::vector<uint32_t> &polygons,
-                       const std::vector<uint32_t> &spans)
+LtStatus ClassifySpans(RlHlScene &scene, const PolygonCopies &copies, const Cell &cell,
+                       const std::vector<uint32_t> &polygons, const std::vector<uint32_t> &spans)
 {
     RlHiddenLineState *s = RlHiddenLineStateGet();
     LtStatus status = 0;
@@ -145,7 +172,8 @@ LtStatus ClassifySpans(RlHlScene &scene, const Cell &cell, const std::vector<uin
         const RlHlSpan &span = scene.spans[index];
         const RlHlEdge &e = scene.edges[span.edge];
         const std::vector<uint32_t> &near = grid ? grid->Near(span.mid[0], span.mid[1]) : polygons;
-        const LtNat32 flags = (e.flags & ~LtNat32(kRlHlHidden | kRlHlVisible)) | Classify(scene, span, near);
+        const LtNat32 flags =
+            (e.flags & ~LtNat32(kRlHlHidden | kRlHlVisible)) | Classify(scene, copies, span, near);
         bool goesOn = (flags & s->outputMask) != 0;
         if (goesOn && filter)
             goesOn = filter(scene.primitives[e.primitive].primitive, e.sourceEdge) != 0;
@@ -158,8 +186,8 @@ LtStatus ClassifySpans(RlHlScene &scene, const Cell &cell, const std::vector<uin
     return status;
 }
 
-LtStatus VisibleCell(RlHlScene &scene, const Cell &cell, LtNat32 depth, const std::vector<uint32_t> &polygons,
-                     const std::vector<uint32_t> &spans)
+LtStatus VisibleCell(RlHlScene &scene, const PolygonCopies &copies, const Cell &cell, LtNat32 depth,
+                     const std::vector<uint32_t> &polygons, const std::vector<uint32_t> &spans)
 {
     RlHiddenLineState *s = RlHiddenLineStateGet();
     if (LtStatus i = RlHiddenLineInterrupted())
@@ -167,7 +195,7 @@ LtStatus VisibleCell(RlHlScene &scene, const Cell &cell, LtNat32 depth, const st
     if (spans.empty())
         return 0;
     if (depth == 0 || (spans.size() < s->visibilityLeafSpans && polygons.size() < s->visibilityLeafPolygons))
-        return ClassifySpans(scene, cell, polygons, spans);
+        return ClassifySpans(scene, copies, cell, polygons, spans);
     --depth;
     const bool alongY = depth % 2 == 1;
     const double m = alongY ? (cell.y[0] + cell.y[1]) / 2 : (cell.x[0] + cell.x[1]) / 2;
@@ -185,10 +213,61 @@ LtStatus VisibleCell(RlHlScene &scene, const Cell &cell, LtNat32 depth, const st
     }
     for (uint32_t i : spans)
         (scene.spans[i].mid[alongY ? 1 : 0] > m ? highSpans : lowSpans).push_back(i);
-    LtStatus status = VisibleCell(scene, low, depth, lowPolygons, lowSpans);
+    LtStatus status = VisibleCell(scene, copies, low, depth, lowPolygons, lowSpans);
     if (status & (2 | kRlHlInterrupted))
         return status;
-    return status | VisibleCell(scene, high, depth, highPolygons, highSpans);
+    return status | VisibleCell(scene, copies, high, depth, highPolygons, highSpans);
+}
+
+// Keeps the first polygon of each group of copies in the list and links the
+// copies behind it.
+void GroupPolygonCopies(const RlHlScene &scene, PolygonCopies &copies, std::vector<uint32_t> &polygons)
+{
+    auto hashOf = [&](const RlHlPolygon &p) {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&](const void *data, size_t bytes) {
+            const auto *b = static_cast<const unsigned char *>(data);
+            for (size_t i = 0; i < bytes; ++i)
+                h = (h ^ b[i]) * 1099511628211ull;
+        };
+        mix(p.box, sizeof p.box);
+        mix(p.plane, sizeof p.plane);
+        mix(&p.pointCount, sizeof p.pointCount);
+        mix(scene.points.data() + 3 * size_t(p.firstPoint), 3 * sizeof(double) * p.pointCount);
+        return h;
+    };
+    auto same = [&](const RlHlPolygon &a, const RlHlPolygon &b) {
+        return a.pointCount == b.pointCount && std::memcmp(a.box, b.box, sizeof a.box) == 0 &&
+               std::memcmp(a.plane, b.plane, sizeof a.plane) == 0 &&
+               std::memcmp(scene.points.data() + 3 * size_t(a.firstPoint),
+                           scene.points.data() + 3 * size_t(b.firstPoint),
+                           3 * sizeof(double) * a.pointCount) == 0;
+    };
+    // Each hash's groups, by their first and last polygons.
+    std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, uint32_t>>> groups;
+    groups.reserve(polygons.size());
+    std::vector<uint32_t> next(scene.polygons.size(), PolygonCopies::kNone), firsts;
+    firsts.reserve(polygons.size());
+    bool any = false;
+    for (uint32_t i : polygons) {
+        auto &list = groups[hashOf(scene.polygons[i])];
+        bool filed = false;
+        for (auto &group : list)
+            if (same(scene.polygons[group.first], scene.polygons[i])) {
+                next[group.second] = i;
+                group.second = i;
+                filed = any = true;
+                break;
+            }
+        if (!filed) {
+            list.push_back({i, i});
+            firsts.push_back(i);
+        }
+    }
+    if (any) {
+        copies.next = std::move(next);
+        polygons = std::move(firsts);
+    }
 }
 
 } // namespace
@@ -222,10 +301,12 @@ LtStatus RlHiddenLineVisibility(RlHlScene &scene)
             if (scene.polygons[i].occludes && scene.polygons[i].pointCount >= 3 &&
                 Overlaps(scene.polygons[i], window))
                 polygons.push_back(i);
+        PolygonCopies copies;
+        GroupPolygonCopies(scene, copies, polygons);
         spans.reserve(scene.spans.size());
         for (uint32_t i = 0; i < scene.spans.size(); ++i)
             spans.push_back(i);
-        return VisibleCell(scene, window, s->maxDepth, polygons, spans);
+        return VisibleCell(scene, copies, window, s->maxDepth, polygons, spans);
     } catch (const std::bad_alloc &) {
         return kRlHlNoMemory;
     }

@@ -106,9 +106,11 @@ struct Kit
         LiCallBackSet(kRlDrvImagePrimitive, reinterpret_cast<LtFunc>(DropPrimitive));
         LiCallBackSet(kRlDrvEdgeFlag, reinterpret_cast<LtFunc>(DropWord));
     }
-    void Use(int n)
+    // The scene of n triangles, or with copies above 1 that many copies of
+    // a small soup at one place.
+    void Use(int n, int copies = 1)
     {
-        if (current == n)
+        if (current == n && currentCopies == copies)
             return;
         LiPrimitiveListSet(nullptr);
         if (list)
@@ -116,7 +118,21 @@ struct Kit
         for (LtPrimitive p : made)
             LiPrimitiveDestroy(p);
         made.clear();
-        const LineMesh m = SceneMesh(n);
+        LineMesh m;
+        if (copies <= 1)
+            m = SceneMesh(n);
+        const LineMesh one = copies > 1 ? LineSoup(n, 11, 1.5, 0.5) : LineMesh{};
+        if (copies > 1) {
+            for (int k = 0; k < copies; ++k) {
+                const LtNat32 base = LtNat32(m.positions.size() / 3);
+                m.positions.insert(m.positions.end(), one.positions.begin(), one.positions.end());
+                for (auto f : one.faces) {
+                    for (LtNat32 &v : f)
+                        v += base;
+                    m.faces.push_back(f);
+                }
+            }
+        }
         std::vector<LtNat32> counts, indices;
         for (const auto &f : m.faces) {
             counts.push_back(LtNat32(f.size()));
@@ -129,10 +145,11 @@ struct Kit
         list = LiPrimitiveListCreate(LtNat32(made.size()), made.data());
         LiPrimitiveListSet(list);
         current = n;
+        currentCopies = copies;
     }
     std::vector<LtPrimitive> made;
     LtReference *list = nullptr;
-    int current = -1;
+    int current = -1, currentCopies = 1;
 };
 
 Kit &TheKit()
@@ -192,6 +209,22 @@ BENCHMARK(BM_HiddenLineLarge)
     ->Arg(32000)
     ->Arg(64000)
     ->Arg(128000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One soup of 50 triangles placed 500, 1,000 and 2,000 times at the same
+// place (a part repeated in one spot, a face drawn twice over): copies cross
+// and hide as one, so the work grows with the copies, not their square.
+void BM_HiddenLineCopies(benchmark::State &state)
+{
+    TheKit().Use(50, int(state.range(0)));
+    for (auto _ : state)
+        if (LiExecute(LtNat32(state.range(1))) & 2)
+            state.SkipWithError("the pass failed");
+    state.SetLabel(state.range(1) == kRlHiddenLinePass ? "plain" : "continuous");
+}
+BENCHMARK(BM_HiddenLineCopies)
+    ->ArgsProduct({{500, 1000, 2000}, {kRlHiddenLinePass, kRlHiddenLineContinuousPass}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -2,16 +2,25 @@
 // 0, collinear and zero-area triangles, many coincident triangles) drawn
 // by the hidden-line renderer with random output masks, depth tolerances
 // and subdivision depths (up to 64) into a driver that counts the image's
-// begin and end. Every run answers a known status and closes the image
-// exactly once; the sanitizers catch the rest.
+// begin and end, in the plain or the continuous style (random chaining
+// tolerances, radii and slacks, duplicate removal and sub-pixel dropping,
+// segments marked as circle or hatch segments and a circle callback that
+// answers circles of random centres and radii: 0, negative, not a number,
+// 1e300).
+// Every run answers a known status and closes the image exactly once, and
+// no continuous chain reaches the driver with a point that is not a
+// number; the sanitizers catch the rest.
 #include "SoupFuzz.h"
 #include "dr_drivr.h"
+#include "hl_state.h"
 #include "ligeom.h"
 #include "lipoly.h"
 #include "lirenhid.h"
 #include "liview.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <cstdlib>
 #include <vector>
 
@@ -24,6 +33,64 @@ namespace
 {
 
 int g_begins = 0, g_ends = 0;
+bool g_continuous = false;
+uint8_t g_marks = 0, g_circle = 0;
+
+LtStatus Mark(RlHlSegmentDescription *d)
+{
+    if (g_marks & 1)
+        d->flags |= 0x20000;
+    if ((g_marks & 2) && (d->edge & 1))
+        d->flags |= 0x80;
+    d->user = (g_marks >> 2) & 1;
+    return (g_marks & 0x80) ? 0 : 1;
+}
+
+LtStatus Circle(RlHlReplaceRecord *r)
+{
+    const double radii[] = {0.05,
+                            0,
+                            -1,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            1e300,
+                            1e-12,
+                            std::numeric_limits<double>::infinity(),
+                            0.3};
+    const double centres[] = {0.5, 0, std::numeric_limits<double>::quiet_NaN(), -1e30};
+    r->centre[0] = centres[g_circle % 4];
+    r->centre[1] = centres[(g_circle >> 2) % 4] == 0.5 ? r->end[0][1] : 0.5;
+    r->centre[2] = 0;
+    r->centre[3] = 1;
+    r->radius = radii[(g_circle >> 4) % 8];
+    return (g_circle & 0x80) ? 0 : 1;
+}
+
+struct PrimitiveRecord
+{
+    LtInt32 **image;
+    double **screen;
+    double **parameters;
+    double **world;
+};
+
+LtStatus Primitive(LtNat32 code, LtNat32 count, const LtDriverPointList *points)
+{
+    const auto *record = reinterpret_cast<const PrimitiveRecord *>(points);
+    double **p = (code & 0x8) ? record->world : record->screen;
+    if (!g_continuous || !p)
+        return 0;
+    // A circle holds its centre, a point and the radius; an arc its
+    // centre, two points and the radius.
+    const bool round = (code & 0xA000) != 0;
+    const LtNat32 pointCount = round ? ((code & 0x2000) ? 2 : 3) : count;
+    for (LtNat32 i = 0; i < pointCount; ++i)
+        for (int k = 0; k < ((code & 0x8) ? 3 : 4); ++k)
+            if (std::isnan(p[i][k]))
+                std::abort();
+    if (round && std::isnan(*p[pointCount]))
+        std::abort();
+    return 0;
+}
 
 LtStatus Begin(LtInt32, LtInt32, LtInt32, LtInt32)
 {
@@ -46,6 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                LiEntryHiddenLine});
         LiCallBackSet(kRlDrvImageBegin, reinterpret_cast<LtFunc>(Begin));
         LiCallBackSet(kRlDrvImageEnd, reinterpret_cast<LtFunc>(End));
+        LiCallBackSet(kRlDrvImagePrimitive, reinterpret_cast<LtFunc>(Primitive));
+        // The module's own slots: the segment filter and the circle
+        // callback.
+        LtData f{};
+        if (LiEntryHiddenLine(12, &f) == 0 && f.value.ptr) {
+            auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+            LtFunc mark = reinterpret_cast<LtFunc>(Mark), circle = reinterpret_cast<LtFunc>(Circle);
+            callBack(1, 0x190005, &mark);
+            callBack(1, 0x190006, &circle);
+        }
         return true;
     }();
     (void)started;
@@ -57,12 +134,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LiControlSet(LI_CONTROL_HL_DEPTH_TOLERANCE, &tolerance);
     const LtData depth = RlDataNat32(in.Byte() % 65);
     LiControlSet(LI_CONTROL_HL_MAX_DEPTH, &depth);
+    const uint8_t style = in.Byte();
+    g_continuous = style & 1;
+    const double chain[] = {1e-5, 0, 1e-2, 0.5, 1e30};
+    const LtData chainTolerance = RlDataReal(chain[(style >> 1) % 5]);
+    LiControlSet(LI_CONTROL_HL_CHAIN_TOLERANCE, &chainTolerance);
+    for (LtNat32 code : {0x190010u, 0x190011u, 0x190012u, 0x190013u}) {
+        const LtData pixels = RlDataNat32(in.Byte() % 8, LtTypeInt32);
+        LiControlSet(code, &pixels);
+    }
+    g_marks = in.Byte();
+    g_circle = in.Byte();
+    const uint8_t switches = in.Byte();
+    for (int k = 0; k < 3; ++k) {
+        const LtData on = RlDataNat32((switches >> k) & 1, LtTypeBoolean);
+        LiControlSet(0x19000C + LtNat32(k), &on);
+    }
 
     std::vector<LtPrimitive> primitives;
     LtReference *list = ReadSoup(in, &primitives);
     LiPrimitiveListSet(list);
     g_begins = g_ends = 0;
-    const LtStatus status = LiExecute(kRlHiddenLinePass);
+    const LtStatus status = LiExecute(g_continuous ? kRlHiddenLineContinuousPass : kRlHiddenLinePass);
     if (!Known(status) || g_begins != 1 || g_ends != 1)
         std::abort();
     LtData word{};

@@ -389,3 +389,52 @@ TEST_F(HiddenLineTest, CrowdedLastLevelCellsDrawWhatFineCellsDraw)
                 ASSERT_NEAR(coarse[i][k], fine[i][k], 1e-7) << "depth " << depth << " line " << i;
     }
 }
+
+TEST_F(HiddenLineTest, CopiesAtOnePlaceAreCutAndHiddenAsTheOneCopyIs)
+{
+    // A soup whose triangles cross and hide each other, drawn alone and
+    // three times over at one place: each copy's edges must be cut at the
+    // same crossings and hidden where the single soup's are, so every line
+    // comes three times with its visibility.
+    const LineMesh one = LineSoup(40, 9, 0.6, 0.6);
+    LineMesh three;
+    for (int k = 0; k < 3; ++k) {
+        const LtNat32 base = LtNat32(three.positions.size() / 3);
+        three.positions.insert(three.positions.end(), one.positions.begin(), one.positions.end());
+        for (auto f : one.faces) {
+            for (LtNat32 &v : f)
+                v += base;
+            three.faces.push_back(f);
+        }
+    }
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    auto draw = [&](const LineMesh &m) {
+        SetList({Mesh(m.positions, m.faces)});
+        LineEvents().clear();
+        EXPECT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+        std::vector<std::array<double, 5>> out;
+        LtNat32 flags = 0;
+        for (const LineEvent &e : LineEvents()) {
+            if (e.kind == 'F')
+                flags = LtNat32(e.values[0]);
+            if (e.kind != 'L')
+                continue;
+            const auto &v = e.values;
+            out.push_back(
+                {v[0] / v[3] * W, v[1] / v[3] * H, v[4] / v[7] * W, v[5] / v[7] * H, double(flags & 9)});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto single = draw(one);
+    size_t hidden = 0;
+    for (const auto &l : single)
+        hidden += (LtNat32(l[4]) & 1) != 0;
+    // The soup is cut and partly hidden, or the comparison shows nothing.
+    ASSERT_GT(single.size(), 3 * one.faces.size() + 20);
+    ASSERT_GT(hidden, 10u);
+    std::vector<std::array<double, 5>> expected;
+    for (const auto &l : single)
+        expected.insert(expected.end(), 3, l);
+    EXPECT_EQ(draw(three), expected);
+}
