@@ -2,6 +2,7 @@
 // process of their own: a format renames the file, keeping the view's
 // aspect makes the width follow a typed height, and the plug-in's dialog
 // step takes what OK confirmed and nothing on Cancel.
+#include "ZurenderQtChild.h"
 #include "ZurenderTestSupport.h"
 
 #include "export/ReZodImageExportPlugin.h"
@@ -33,14 +34,7 @@ T *Control(QWidget *dialog, int id)
 
 std::string RunWithWidgets(const std::function<std::string()> &body)
 {
-    return RunInChild([&] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        int argc = 1;
-        char name[] = "zurender_tests";
-        char *argv[] = {name, nullptr};
-        QApplication app(argc, argv);
-        return body();
-    });
+    return RunWithQtApplication(body);
 }
 
 TEST(ZurenderImageExportDialogTest, ControlsFollowTheRules)

@@ -3,6 +3,7 @@
 // and dragged out of the session's library as one undo step each, the
 // busy mark that must not outlive an event, the dock bar's lists, and a
 // 3D pick that ends because its window closes.
+#include "../ZurenderQtChild.h"
 #include "../rules/RuleTestWorld.h"
 #include "../support/FakeNotifyTargets.h"
 
@@ -285,12 +286,7 @@ TEST(ZurenderNotifyTest, TheBusyMarkDoesNotOutliveALibraryEventWhoseLibraryCanno
 
 TEST(ZurenderNotifyTest, APickEndsWithNothingWhenItsWindowOrTheProgramCloses)
 {
-    const std::string answer = RunInChild([&] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        int argc = 1;
-        char name[] = "zurender_tests";
-        char *argv[] = {name, nullptr};
-        QApplication app(argc, argv);
+    const std::string answer = RunWithQtApplication([&] {
         ZurenderNotify notify(nullptr, nullptr, nullptr, nullptr);
         std::string text;
         static int called = 0;
@@ -301,7 +297,7 @@ TEST(ZurenderNotifyTest, APickEndsWithNothingWhenItsWindowOrTheProgramCloses)
             // The program ends its event loops while the pick waits.
             if (quit)
                 QMetaObject::invokeMethod(
-                    &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+                    QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
             else
                 QCoreApplication::postEvent(&window, new QCloseEvent);
             double point[3] = {7, 7, 7};
