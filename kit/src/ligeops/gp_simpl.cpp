@@ -334,19 +334,23 @@ LtStatus Simplifier::Run()
     // Sides' neighbours, found from the edges of the original polygons: the
     // side of a survivor lies along an edge of one of its members.
     const size_t n = m_polygons.size();
-    std::vector<std::vector<int>> members(n);
-    for (size_t k = 0; k < n; ++k)
-        members[size_t(m_root[k])].push_back(int(k));
     for (size_t k = 0; k < n; ++k) {
         if (m_root[k] != int(k))
             continue;
         std::vector<Side> &o = m_outline[k];
         for (size_t i = 0; i < o.size(); ++i) {
             void *a = o[i].v, *b = o[(i + 1) % o.size()].v;
-            int e = -1;
-            for (int m : members[k])
-                if ((e = EdgeAlong(m, a, b)) >= 0)
-                    break;
+            // The edge of the first member (by number) with an edge along
+            // the side: the members owning an edge between a and b are
+            // found from that pair's edges, not by asking every member.
+            int first = -1;
+            auto along = m_byPair.find(Unordered(KeyVertex(m_p, a), KeyVertex(m_p, b)));
+            if (along != m_byPair.end())
+                for (int candidate : along->second)
+                    for (int side : m_edges[size_t(candidate)].side)
+                        if (side >= 0 && m_root[size_t(side)] == int(k) && (first < 0 || side < first))
+                            first = side;
+            const int e = first >= 0 ? EdgeAlong(first, a, b) : -1;
             o[i].known = e >= 0;
             o[i].kept = e >= 0 && (m_edges[size_t(e)].flags & kKept);
             if (e < 0)
