@@ -181,19 +181,7 @@ void Orient(LtPrimitive p, Orientation &o)
         int polygon;
         bool forward; // runs from the smaller key to the larger
     };
-    struct PairHash
-    {
-        size_t operator()(const std::pair<void *, void *> &k) const
-        {
-            // Both addresses mixed (their low bits are alike for aligned
-            // records).
-            uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(k.first)) * 0x9E3779B97F4A7C15ull ^
-                         uint64_t(reinterpret_cast<uintptr_t>(k.second));
-            x ^= x >> 31;
-            x *= 0xBF58476D1CE4E5B9ull;
-            return size_t(x ^ (x >> 29));
-        }
-    };
+    using gpwalk::PairHash;
     std::unordered_map<std::pair<void *, void *>, std::vector<Use>, PairHash> uses;
     std::vector<std::vector<std::pair<void *, void *>>> sides(n);
     for (size_t k = 0; k < n; ++k) {

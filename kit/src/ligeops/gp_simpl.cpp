@@ -76,19 +76,7 @@ const double *World(LtPrimitive p, void *vertex)
     return vertex ? RlModelDoubles(p, vertex, LI_PROP_VERT_WORLD) : nullptr;
 }
 
-struct PairHash
-{
-    size_t operator()(const std::pair<void *, void *> &k) const
-    {
-        // Both addresses mixed (their low bits are alike for aligned
-        // records).
-        uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(k.first)) * 0x9E3779B97F4A7C15ull ^
-                     uint64_t(reinterpret_cast<uintptr_t>(k.second));
-        x ^= x >> 31;
-        x *= 0xBF58476D1CE4E5B9ull;
-        return size_t(x ^ (x >> 29));
-    }
-};
+using gpwalk::PairHash;
 using Pair = std::pair<void *, void *>;
 Pair Unordered(void *a, void *b)
 {

@@ -6,12 +6,28 @@
 #include "ge_model.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace gpwalk
 {
 
 constexpr size_t kRingLimit = size_t(1) << 26;
+
+// A hash of a pair of record addresses, both mixed (their low bits are
+// alike for aligned records).
+struct PairHash
+{
+    size_t operator()(const std::pair<void *, void *> &k) const
+    {
+        uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(k.first)) * 0x9E3779B97F4A7C15ull ^
+                     uint64_t(reinterpret_cast<uintptr_t>(k.second));
+        x ^= x >> 31;
+        x *= 0xBF58476D1CE4E5B9ull;
+        return size_t(x ^ (x >> 29));
+    }
+};
 
 // The records of one chain of the primitive (first slot, next slot), in
 // order, once round.
