@@ -17,7 +17,10 @@
 #include "liitface.h"
 #include "liselect.h"
 #include "si_entry.h"
+#include "si_slist.h"
 #include "lipoly.h"
+#include "liscrbuf.h"
+#include "lishpost.h"
 #include "lishslte.h"
 #include "liview.h"
 #include "livm.h"
@@ -38,13 +41,16 @@
 #include "sn_vars.h"
 #include "sn_view.h"
 #include "ss_entry.h"
+#include "TkTestRunProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <cstring>
 #include <string>
@@ -1140,6 +1146,177 @@ TEST_F(SessionViewLights, OrientationsAndBulbsFollowTheSessionViewUnderUpdate)
     EXPECT_EQ(RlLightPrimitiveGeneratedSize(), 0.025);
     handler.value.func = nullptr;
     LiControlSet(0x170003, &handler);
+}
+
+} // namespace
+
+namespace
+{
+
+// The real screen-buffer and post-process modules beside the session view:
+// a render with a post-process list goes into the view's screen buffer, and
+// the list runs over it before the picture reaches the driver.
+class SessionViewPostprocess : public SessionViewPicture
+{
+protected:
+    void SetUp() override
+    {
+        extraModules_ = {LiEntryScreenBuffer, LiEntryPostprocess};
+        SessionViewPicture::SetUp();
+    }
+    // Starts a new kit: the standard renderer's first render in a kit is
+    // the one every picture of these tests is.
+    void Restart()
+    {
+        TearDown();
+        view_ = nullptr;
+        road_.clear();
+        images_.clear();
+        SetUp();
+    }
+    // The road's picture through the session view with `list` (none: no
+    // list) as the post-process list, as rows of R, G, B bytes.
+    std::vector<unsigned char> Render(LtShaderReference *list)
+    {
+        LtImage image = nullptr;
+        RlSessionViewRecord *r = RoadViewOnImage(&image);
+        EXPECT_NE(r, nullptr);
+        if (!r)
+            return {};
+        EXPECT_EQ(LiPostprocessListSet(list), 0u);
+        const LtData held = RlDataNat32(1, LtTypeBoolean);
+        EXPECT_EQ(LiControlSet(LI_CONTROL_SCREEN_BUFFER_CAPTURE_ONLY, &held), 0u);
+        EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+        // The list stays the kit's, no buffer stays current and the capture
+        // control is as it was.
+        EXPECT_EQ(LiPostprocessListGet(), list);
+        EXPECT_EQ(LiScreenBufferGet(), nullptr);
+        LtData capture{};
+        EXPECT_EQ(LiControlGet(LI_CONTROL_SCREEN_BUFFER_CAPTURE_ONLY, &capture), 0u);
+        EXPECT_EQ(capture.value.n32, 1u);
+        LiPostprocessListSet(nullptr);
+        std::vector<unsigned char> rgb(size_t{kWidth} * kHeight * 3);
+        for (LtNat32 y = 0; y < kHeight; ++y)
+            std::memcpy(rgb.data() + size_t{y} * kWidth * 3, image->data + size_t{y} * image->stride,
+                        kWidth * 3);
+        return rgb;
+    }
+    // ImageMagick's normalised convolution of a picture with the kernel.
+    std::vector<unsigned char> Convolved(const std::vector<unsigned char> &rgb, const char *kernel)
+    {
+        const std::string in = PicturePath("sv_post_in.ppm"), out = PicturePath("sv_post_out.ppm");
+        {
+            std::ofstream f(in, std::ios::binary);
+            f << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+            f.write(reinterpret_cast<const char *>(rgb.data()), std::streamsize(rgb.size()));
+        }
+        std::string printed;
+        EXPECT_EQ(TkTestRunProgram({"convert", in, "-define", "convolve:scale=!", "-morphology", "Convolve",
+                                    kernel, "-depth", "8", out},
+                                   &printed),
+                  0)
+            << printed;
+        std::ifstream f(out, std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, max = 0;
+        f >> magic >> w >> h >> max;
+        f.get();
+        EXPECT_EQ(magic, "P6");
+        EXPECT_EQ(w, int(kWidth));
+        EXPECT_EQ(h, int(kHeight));
+        std::vector<unsigned char> px(rgb.size());
+        f.read(reinterpret_cast<char *>(px.data()), std::streamsize(px.size()));
+        return px;
+    }
+};
+
+TEST_F(SessionViewPostprocess, TheRenderStylesListChangesThePictureAsItsShadersSay)
+{
+    const std::vector<unsigned char> plain = Render(nullptr);
+    ASSERT_FALSE(HasFailure());
+    static const double kBinomial[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
+    struct Case
+    {
+        const char *shader;
+        std::function<void(LtShader)> arguments;
+        // The picture the list makes of the plain one, and how far a level
+        // may be from it.
+        std::function<std::vector<unsigned char>()> expected;
+        int tolerance;
+        // Only pixels at least this far from the border are compared.
+        LtNat32 margin;
+        // How many of the levels the list changes at least.
+        size_t changes;
+    };
+    const Case cases[] = {
+        // Passed through the screen buffer and shown, the picture is the
+        // plain one byte for byte.
+        {"none", [](LtShader) {}, [&] { return plain; }, 0, 0, 0},
+        // Levels 0.5 .. 2.5 taken to the whole range, by hand: the road's
+        // white (1.0) becomes a quarter, its black stays black.
+        {"linear scale",
+         [](LtShader s) {
+             const LtData low = RlDataReal(0.5, LtTypeFloat), high = RlDataReal(2.5, LtTypeFloat);
+             ASSERT_EQ(LiShaderSetArg(s, "min intensity", &low), 0u);
+             ASSERT_EQ(LiShaderSetArg(s, "max intensity", &high), 0u);
+         },
+         [&] {
+             std::vector<unsigned char> out(plain.size());
+             for (size_t i = 0; i < plain.size(); ++i)
+                 out[i] = static_cast<unsigned char>(
+                     std::lround(255 * std::clamp((plain[i] / 255.0 - 0.5) / 2.0, 0.0, 1.0)));
+             return out;
+         },
+         1, 0, size_t{kWidth} * kHeight},
+        // The binomial filter equals ImageMagick's on the plain picture
+        // within a level (the render's levels are reals before they are
+        // bytes), away from the border; it softens the road's edges.
+        {"matrix",
+         [](LtShader s) {
+             const LtData three = RlDataNat32(3, LtTypeInt32), values = RlDataPointer(kBinomial);
+             ASSERT_EQ(LiShaderSetArg(s, "rows", &three), 0u);
+             ASSERT_EQ(LiShaderSetArg(s, "columns", &three), 0u);
+             ASSERT_EQ(LiShaderSetArg(s, "matrix", &values), 0u);
+         },
+         [&] { return Convolved(plain, "3x3: 1,2,1 2,4,2 1,2,1"); }, 1, 1, 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shader);
+        Restart();
+        LtShader shader = LiShaderCreate(kLiPostprocessClass, c.shader);
+        ASSERT_NE(shader, nullptr);
+        c.arguments(shader);
+        LtShaderReference *list = LiShaderReferenceCreate(shader);
+        ASSERT_NE(list, nullptr);
+        const std::vector<unsigned char> post = Render(list);
+        LiShaderReferenceDestroy(list, 1);
+        ASSERT_EQ(post.size(), plain.size());
+        const std::vector<unsigned char> expected = c.expected();
+        ASSERT_EQ(expected.size(), plain.size());
+        size_t changed = 0, outside = 0;
+        for (LtNat32 y = c.margin; y + c.margin < kHeight; ++y)
+            for (LtNat32 x = c.margin; x + c.margin < kWidth; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const size_t i = (size_t{y} * kWidth + x) * 3 + k;
+                    changed += post[i] != plain[i];
+                    outside += std::abs(int(post[i]) - int(expected[i])) > c.tolerance;
+                }
+        EXPECT_EQ(outside, 0u);
+        EXPECT_GE(changed, c.changes);
+    }
+}
+
+TEST_F(SessionViewPostprocess, ARenderWithoutAListMakesNoScreenBuffer)
+{
+    LtImage image = nullptr;
+    RlSessionViewRecord *r = RoadViewOnImage(&image);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(LiPostprocessListGet(), nullptr);
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->screenBuffer, nullptr);
+    EXPECT_GT(Drawn(image), size_t{kWidth} * kHeight) << "the road is drawn straight to the driver";
 }
 
 } // namespace
