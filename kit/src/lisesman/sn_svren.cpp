@@ -227,19 +227,94 @@ LtStatus Execute(RlSessionViewRecord *r, LtNat32 code)
 LtStatus SoftwarePath(RlSessionViewRecord *r, LtNat32 caps);
 LtStatus OpenGLPath(RlSessionViewRecord *r, LtNat32 caps);
 
+// The interactive image renderer's object calls, fetched from its module's
+// callback slots.
+struct IIRCalls
+{
+    RlIIRObject *(*create)() = nullptr;
+    LtStatus (*destroy)(RlIIRObject *) = nullptr;
+    LtStatus (*makeCurrent)(RlIIRObject *) = nullptr;
+    RlIIRObject *(*current)() = nullptr;
+
+    bool Complete() const { return create && destroy && makeCurrent && current; }
+};
+
+IIRCalls FetchIIR()
+{
+    IIRCalls c;
+    if (!ModulePresent(114))
+        return c;
+    c.create = reinterpret_cast<RlIIRObject *(*)()>(LiCallBackGet(0x720002));
+    c.destroy = reinterpret_cast<LtStatus (*)(RlIIRObject *)>(LiCallBackGet(0x720003));
+    c.makeCurrent = reinterpret_cast<LtStatus (*)(RlIIRObject *)>(LiCallBackGet(0x720007));
+    c.current = reinterpret_cast<RlIIRObject *(*)()>(LiCallBackGet(0x720008));
+    return c;
+}
+
+constexpr LtNat32 kIIRCacheFull = 0x72000E, kIIROutput = 0x720005;
+constexpr LtNat32 kIIRDiscard = 3;
+
+// The one view whose object exists (only one cache at a time).
+RlSessionViewRenderState *g_iirOwner = nullptr;
+
+// The view's cache-full function, in force for its renders: past the
+// memory limit the cache is discarded (the object then holds nothing and
+// the next render regenerates), so a view's cache never grows without
+// bound.
+LtStatus ViewCacheFull(RlIIRObject *, LtNat32 *, LtNat32 *decision, const LtData *)
+{
+    if (decision)
+        *decision = kIIRDiscard;
+    return 0;
+}
+
+// The interactive image renderer with its cache: the view's object made
+// current (made first when the view has none, taking over from any other
+// view's), drawn through the view's own cache-full function. A
+// regeneration that was interrupted leaves nothing worth keeping: the
+// object goes.
+LtStatus IIRPath(RlSessionViewRecord *r)
+{
+    RlSessionViewRenderState *s = r->renderState;
+    const IIRCalls calls = FetchIIR();
+    if (!calls.Complete()) {
+        RlSessionViewIIRRelease(s);
+        RlSessionViewTraceFailure("IIR not available");
+        return kRefused;
+    }
+    if (g_iirOwner && g_iirOwner != s)
+        RlSessionViewIIRRelease(g_iirOwner);
+    const bool made = !s->iir;
+    if (made) {
+        RlSessionTrace(nullptr, "%s", "Create IIR cache\n");
+        s->iir = calls.create();
+        if (!s->iir) {
+            RlSessionViewTraceFailure("Initialise IIR cache");
+            return kNoMemory;
+        }
+        g_iirOwner = s;
+    }
+    if (LtStatus status = calls.makeCurrent(s->iir); status & 2)
+        return status;
+    // Straight to the window when the view keeps a stored image, else
+    // through the cache's screen buffer, shown at the end.
+    KeptControl output(kIIROutput, RlDataNat32(r->image && r->imageDriver ? 1 : 3, LtTypeEnum));
+    const LtFunc keptCacheFull = LiCallBackGet(kIIRCacheFull);
+    LiCallBackSet(kIIRCacheFull, reinterpret_cast<LtFunc>(ViewCacheFull));
+    const LtStatus status = RlSessionViewRunMethod(r, 0, made && (r->recordFlags & kStRowChanges) ? 3 : 2);
+    if (keptCacheFull)
+        LiCallBackSet(kIIRCacheFull, keptCacheFull);
+    if (status & kInterrupted)
+        RlSessionViewIIRRelease(s);
+    return status;
+}
+
 LtStatus RenderMethod(RlSessionViewRecord *r)
 {
     RlSessionViewRenderState *s = r->renderState;
     const LtNat32 caps = RlSessionViewMethodCapabilities(r);
-    if (caps & 0x40) {
-        // The interactive image renderer and its cache: no such module
-        // is part of this kit yet unless one is installed as module 114.
-        if (!ModulePresent(114)) {
-            RlSessionViewTraceFailure("IIR not available");
-            return kRefused;
-        }
-        return RlSessionViewRunMethod(r, 0, 2);
-    }
+    if (caps & 0x40)
+        return IIRPath(r);
     if (caps & 0x80) {
         // A QuickTime VR pass writes a movie file; without one nothing is
         // rendered.
@@ -1002,6 +1077,23 @@ void RlSessionViewScreenBufferRelease(RlSessionViewRenderState *s)
     if (calls.destroy)
         calls.destroy(s->screenBuffer);
     s->screenBuffer = nullptr;
+}
+
+void RlSessionViewIIRRelease(RlSessionViewRenderState *s)
+{
+    if (!s)
+        return;
+    if (g_iirOwner == s)
+        g_iirOwner = nullptr;
+    if (!s->iir)
+        return;
+    const IIRCalls calls = FetchIIR();
+    if (calls.Complete()) {
+        if (calls.current() == s->iir)
+            calls.makeCurrent(nullptr);
+        calls.destroy(s->iir);
+    }
+    s->iir = nullptr;
 }
 
 LtStatus RlSessionViewReportEnd(RlSessionViewRecord *r)

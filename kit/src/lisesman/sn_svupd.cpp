@@ -848,6 +848,7 @@ void RlSessionViewRenderStateRelease(RlSessionViewRecord *r)
         LiShaderDestroy(s->plainBackground);
     RlSessionViewToneRelease(s);
     RlSessionViewScreenBufferRelease(s);
+    RlSessionViewIIRRelease(s);
     delete r->renderState;
     r->renderState = nullptr;
 }

@@ -78,6 +78,10 @@ struct RlSessionViewRenderState
     // and kept until the view changes).
     LtShaderReference *postprocess = nullptr;
     RlScreenBuffer *screenBuffer = nullptr;
+    // The interactive image renderer's object (its cache) of this view,
+    // made on the view's first render with the IIR style; only one view
+    // holds one at a time.
+    struct RlIIRObject *iir = nullptr;
 };
 
 // The view's render state, made when missing (none without memory).
@@ -86,6 +90,8 @@ RlSessionViewRenderState *RlSessionViewRenderStateOf(RlSessionViewRecord *record
 LI_EXPORT void RlSessionViewRenderStateRelease(RlSessionViewRecord *record);
 // Destroys the view's screen buffer (none current first when it is).
 void RlSessionViewScreenBufferRelease(RlSessionViewRenderState *state);
+// Destroys the view's IIR object (none current first when it is).
+void RlSessionViewIIRRelease(RlSessionViewRenderState *state);
 
 // Render-method resolution: the slot that serves selector 1, 8 or 16 (0:
 // the default method), `visited` the selectors already tried (bits 1, 8,

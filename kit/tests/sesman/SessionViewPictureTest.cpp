@@ -14,6 +14,7 @@
 #include "dr_image.h"
 #include "ligeom.h"
 #include "lidrvjpg.h"
+#include "liiir.h"
 #include "liitface.h"
 #include "liselect.h"
 #include "si_entry.h"
@@ -1317,6 +1318,90 @@ TEST_F(SessionViewPostprocess, ARenderWithoutAListMakesNoScreenBuffer)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->screenBuffer, nullptr);
     EXPECT_GT(Drawn(image), size_t{kWidth} * kHeight) << "the road is drawn straight to the driver";
+}
+
+} // namespace
+
+namespace
+{
+
+// Views whose render style is the interactive image renderer's keep one
+// IIR object each, current for their renders; one view at a time.
+class SessionViewIIR : public SessionViewPicture
+{
+protected:
+    void SetUp() override
+    {
+        extraModules_ = {LiEntryIIR};
+        SessionViewPicture::SetUp();
+    }
+    // The road's view with the IIR style as its method.
+    RlSessionViewRecord *IIRView(LtEntity *entity)
+    {
+        LtImage image = nullptr;
+        RlSessionViewRecord *r = RoadViewOnImage(&image);
+        if (!r)
+            return nullptr;
+        EXPECT_EQ(RlRenderMethodSetId(&r->standard, 0x720005), 0u);
+        EXPECT_NE(r->standard.shader, nullptr) << "the \"IIR\" style";
+        LtData capabilities{};
+        EXPECT_EQ(LiShaderGetArg(r->standard.shader, "capabilities", &capabilities), 0u);
+        EXPECT_NE(capabilities.value.n32 & 0x40, 0u);
+        *entity = view_;
+        return r;
+    }
+};
+
+LtStatus CountingCacheFull(LtIIRObject, LtNat32 *, LtNat32 *decision, const LtData *)
+{
+    *decision = kRlIIRKeepCapturing;
+    return 0;
+}
+
+TEST_F(SessionViewIIR, EachViewKeepsItsObjectCurrentForItsRendersAndOnlyOneExists)
+{
+    LtEntity first = nullptr;
+    RlSessionViewRecord *r = IIRView(&first);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(RlIIRCacheFullSet(CountingCacheFull), 0u);
+    const LtData output = RlDataNat32(1, LtTypeEnum);
+    ASSERT_EQ(LiControlSet(0x720005, &output), 0u);
+    // The regeneration passes are not built yet: the render says so, and
+    // does not pass for a picture.
+    EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0x20000102u);
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->iir, nullptr) << "made on the first render";
+    EXPECT_EQ(LiIIRObjectGet(), s->iir);
+    LtIIRObject made = s->iir;
+    // The application's cache-full function and output control are back.
+    EXPECT_EQ(RlIIRCacheFullGet(), CountingCacheFull);
+    LtData v{};
+    ASSERT_EQ(LiControlGet(0x720005, &v), 0u);
+    EXPECT_EQ(v.value.n32, 1u);
+    // A second render keeps the object.
+    LiIIRObjectSet(nullptr);
+    RlSessionViewExecute(r, 0x1);
+    EXPECT_EQ(s->iir, made);
+    EXPECT_EQ(LiIIRObjectGet(), made);
+
+    // A second view takes over: the first view's object goes.
+    LtEntity kept = view_;
+    view_ = nullptr;
+    LtEntity second = nullptr;
+    RlSessionViewRecord *other = IIRView(&second);
+    ASSERT_NE(other, nullptr);
+    RlSessionViewExecute(other, 0x1);
+    RlSessionViewRenderState *t = RlSessionViewRenderStateOf(other);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(s->iir, nullptr);
+    ASSERT_NE(t->iir, nullptr);
+    EXPECT_EQ(LiIIRObjectGet(), t->iir);
+    // A view that goes takes its object with it.
+    ASSERT_EQ(LiEntityDestroy(second), 0u);
+    view_ = kept;
+    EXPECT_EQ(LiIIRObjectGet(), nullptr);
+    RlIIRCacheFullSet(RlIIRDefaultCacheFull);
 }
 
 } // namespace
