@@ -7,6 +7,7 @@
 
 #include "limeshio.h"
 #include "sn_api.h"
+#include "sn_evars.h"
 #include "sn_notfy.h"
 #include "sn_plist.h"
 #include "sn_rmeth.h"
@@ -251,7 +252,8 @@ IIRCalls FetchIIR()
     return c;
 }
 
-constexpr LtNat32 kIIRCacheFull = 0x72000E, kIIROutput = 0x720005;
+constexpr LtNat32 kIIRCacheFull = 0x72000E, kIIROutput = 0x720005, kIIREditedMaterial = 0x720007;
+constexpr LtNat32 kEditedMaterial = 0xC08803, kKitMaterial = 0x300001;
 constexpr LtNat32 kIIRDiscard = 3;
 
 // The one view whose object exists (only one cache at a time).
@@ -296,6 +298,16 @@ LtStatus IIRPath(RlSessionViewRecord *r)
     }
     if (LtStatus status = calls.makeCurrent(s->iir); status & 2)
         return status;
+    // The material the session edits is the one a cache rendering in
+    // material-edit mode compares.
+    LtData edited{}, material{};
+    if (r->session && RlSessionGetVariable(r->session->entity, kEditedMaterial, &edited) == 0 &&
+        edited.value.ptr &&
+        RlEntityGetVariable(static_cast<LtEntity>(edited.value.ptr), kKitMaterial, &material) == 0) {
+        LtData value = RlDataPointer(material.value.ptr);
+        value.type = LtTypeGenericPtr;
+        LiControlSet(kIIREditedMaterial, &value);
+    }
     // Straight to the window when the view keeps a stored image, else
     // through the cache's screen buffer, shown at the end.
     KeptControl output(kIIROutput, RlDataNat32(r->image && r->imageDriver ? 1 : 3, LtTypeEnum));

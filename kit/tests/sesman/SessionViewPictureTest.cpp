@@ -68,6 +68,8 @@ LI_EXPORT LtStatus LiEntryCrypto(LtNat32 query, LtData *answer);
 LI_EXPORT LtStatus LiEntryRLAIO(LtNat32 query, LtData *answer);
 
 void RlSessionManagerStepLog(std::vector<std::string> *log);
+// A session material entity over a copy of the kit material.
+LI_EXPORT LtEntity RlMaterialEntityCreate(const char *name, LtMaterial material);
 
 namespace
 {
@@ -1379,11 +1381,28 @@ TEST_F(SessionViewIIR, EachViewKeepsItsObjectCurrentForItsRendersAndOnlyOneExist
     LtData v{};
     ASSERT_EQ(LiControlGet(0x720005, &v), 0u);
     EXPECT_EQ(v.value.n32, 1u);
-    // A second render keeps the object.
+    // A second render keeps the object; the material the session edits
+    // becomes the module's material under edit.
+    LtMaterial kit = LiMaterialCreate();
+    ASSERT_NE(kit, nullptr);
+    LtEntity material = RlMaterialEntityCreate("edited", kit);
+    LiMaterialDestroy(kit);
+    ASSERT_NE(material, nullptr);
+    LtData current = RlDataPointer(material);
+    current.type = LtTypeGenericPtr;
+    ASSERT_EQ(RlSessionSetVariable(session_, 0xC08803, &current), 0u);
+    LtData held{};
+    ASSERT_EQ(RlEntityGetVariable(material, 0x300001, &held), 0u);
     LiIIRObjectSet(nullptr);
     RlSessionViewExecute(r, 0x1);
     EXPECT_EQ(s->iir, made);
     EXPECT_EQ(LiIIRObjectGet(), made);
+    LtData edited{};
+    ASSERT_EQ(LiControlGet(0x720007, &edited), 0u);
+    EXPECT_NE(held.value.ptr, nullptr);
+    EXPECT_EQ(edited.value.ptr, held.value.ptr);
+    const LtData none = RlDataPointer(nullptr);
+    LiControlSet(0x720007, &none);
 
     // A second view takes over: the first view's object goes.
     LtEntity kept = view_;
