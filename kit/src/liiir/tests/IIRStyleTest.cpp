@@ -170,6 +170,37 @@ TEST_F(IIRStyleTest, TheRenderersAndTheObjectTakeTheArgumentsForOneRenderOnly)
     EXPECT_EQ(ObjectControl(o, 5), objectBefore[3]);
 }
 
+TEST_F(IIRStyleTest, RayDepthsFollowTheBouncesOrTheirOwnCountsWhenTheyOverride)
+{
+    ASSERT_EQ(LiIIRObjectSet(NewObject()), 0u);
+    Set("max ray bounces", RlDataNat32(4));
+    Set("max reflections", RlDataNat32(2));
+    Set("max refractions", RlDataNat32(8));
+    struct Case
+    {
+        bool transparency, reflections, override;
+        // 0xC0015 (reflections), 0xC0016 and 0xC0017 (refractions).
+        LtNat32 reflection, refraction;
+    };
+    const Case cases[] = {{true, true, false, 4, 4},
+                          {true, true, true, 2, 8},
+                          {true, false, true, 1, 8},
+                          {false, true, true, 2, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.transparency << c.reflections << c.override);
+        Set("transparency", RlDataNat32(c.transparency, LtTypeBoolean));
+        Set("reflections", RlDataNat32(c.reflections, LtTypeBoolean));
+        Set("override global bounces", RlDataNat32(c.override, LtTypeBoolean));
+        const auto before = Controls();
+        Prerender();
+        EXPECT_EQ(Control(0xC0015), c.reflection);
+        EXPECT_EQ(Control(0xC0016), c.refraction);
+        EXPECT_EQ(Control(0xC0017), c.refraction);
+        EXPECT_EQ(LiShaderPostrender(style_), 0u);
+        ExpectSame(before, Controls());
+    }
+}
+
 TEST_F(IIRStyleTest, TheCacheIsRenderedOnlyForTheObjectRenderedLastAsRegenerateCacheAllows)
 {
     struct Case
