@@ -20,9 +20,13 @@
 #include "si_entry.h"
 #include "si_slist.h"
 #include "lipoly.h"
+#include "lirenadv.h"
 #include "liscrbuf.h"
 #include "lishpost.h"
+#include "limultit.h"
 #include "lishslte.h"
+#include "rc_api.h"
+#include "st_cnstr.h"
 #include "liview.h"
 #include "livm.h"
 #include "sn_api.h"
@@ -1421,6 +1425,86 @@ TEST_F(SessionViewIIR, EachViewKeepsItsObjectCurrentForItsRendersAndOnlyOneExist
     view_ = kept;
     EXPECT_EQ(LiIIRObjectGet(), nullptr);
     RlIIRCacheFullSet(RlIIRDefaultCacheFull);
+}
+
+} // namespace
+
+namespace
+{
+
+// A whole-image post-process shader that records which image entry the
+// list's run called: 2 in a preview run, 3 in a full one.
+std::vector<LtNat32> g_postEntries;
+
+template <LtNat32 Entry>
+LtStatus RecordPostEntry(LtShaderPrototype, RlShaderGlobals *, void *)
+{
+    g_postEntries.push_back(Entry);
+    return RlPostprocessSetStatus(0);
+}
+
+LtStatus PreparePostEntry(void *)
+{
+    return RlPostprocessSetStatus(0);
+}
+
+LtStatus EntryRecorder()
+{
+    RlStDeclaration d{.shaderClass = kLiPostprocessClass, .name = "entry recorder", .version = kRlVersion56};
+    const LtNat32 flags[8] = {0, 0, 4, 0x440013, 0, 0, 0, 0};
+    std::memcpy(d.defaultFlags, flags, sizeof flags);
+    d.evaluate = RecordPostEntry<2>;
+    d.evaluateFull = RecordPostEntry<3>;
+    d.prepare = PreparePostEntry;
+    return RlStConstruct(d);
+}
+
+// With the ray tracers beside the post-process module, so the
+// anti-aliased photo-realistic style asks for the full post-process run.
+class SessionViewPostprocessRuns : public SessionViewPostprocess
+{
+protected:
+    void SetUp() override
+    {
+        extraModules_ = {LiEntryScreenBuffer,     LiEntryPostprocess,  LiEntryMultiThread,
+                         LiEntryAdvancedRenderer, LiEntryRayTraceCore, LiEntryRayTraceShadows,
+                         LiEntryRayTraceFull};
+        SessionViewPicture::SetUp();
+        ASSERT_EQ(EntryRecorder(), 0u);
+    }
+};
+
+TEST_F(SessionViewPostprocessRuns, AMethodWithCapabilityFourRunsTheFullPassOthersThePreview)
+{
+    struct Case
+    {
+        LtNat32 method;
+        LtNat32 entry;
+    };
+    // "simple shaded"; the anti-aliased "photorealistic" (capability 0x4
+    // with the full ray tracer present).
+    const Case cases[] = {{0xC0001, 2}, {0x200002, 3}};
+    bool first = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.method);
+        if (!first)
+            Restart();
+        first = false;
+        LtImage image = nullptr;
+        RlSessionViewRecord *r = RoadViewOnImage(&image);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(RlRenderMethodSetId(&r->standard, c.method), 0u);
+        LtShader recorder = LiShaderCreate(kLiPostprocessClass, "entry recorder");
+        ASSERT_NE(recorder, nullptr);
+        LtShaderReference *list = LiShaderReferenceCreate(recorder);
+        ASSERT_EQ(LiPostprocessListSet(list), 0u);
+        g_postEntries.clear();
+        EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+        EXPECT_EQ((RlSessionViewMethodCapabilities(r) & 0x4) != 0, c.entry == 3);
+        EXPECT_EQ(g_postEntries, std::vector<LtNat32>{c.entry});
+        LiPostprocessListSet(nullptr);
+        LiShaderReferenceDestroy(list, 1);
+    }
 }
 
 } // namespace
