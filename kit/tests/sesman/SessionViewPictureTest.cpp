@@ -1407,6 +1407,7 @@ TEST_F(SessionViewIIR, EachViewKeepsItsObjectCurrentForItsRendersAndOnlyOneExist
     EXPECT_EQ(edited.value.ptr, held.value.ptr);
     const LtData none = RlDataPointer(nullptr);
     LiControlSet(0x720007, &none);
+    EXPECT_EQ(LiEntityDestroy(material), 0u);
 
     // A second view takes over: the first view's object goes.
     LtEntity kept = view_;
