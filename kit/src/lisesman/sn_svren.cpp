@@ -496,6 +496,9 @@ PostprocessCalls FetchPostprocess()
 LtStatus ScreenBufferBegin(RlSessionViewRecord *r, const PostprocessCalls &c)
 {
     RlSessionViewRenderState *s = r->renderState;
+    // A buffer of another size (the image was resized) is made anew.
+    if (s->screenBuffer && (s->screenBufferWidth != s->imageWidth || s->screenBufferHeight != s->imageHeight))
+        RlSessionViewScreenBufferRelease(s);
     if (!s->screenBuffer) {
         RlScreenBuffer *b = c.create();
         if (!b)
@@ -510,6 +513,8 @@ LtStatus ScreenBufferBegin(RlSessionViewRecord *r, const PostprocessCalls &c)
             return status;
         }
         s->screenBuffer = b;
+        s->screenBufferWidth = s->imageWidth;
+        s->screenBufferHeight = s->imageHeight;
     }
     RlScreenBuffer *b = s->screenBuffer;
     LtNat32 sub[4] = {};

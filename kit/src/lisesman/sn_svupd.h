@@ -78,6 +78,7 @@ struct RlSessionViewRenderState
     // and kept until the view changes).
     LtShaderReference *postprocess = nullptr;
     RlScreenBuffer *screenBuffer = nullptr;
+    LtNat32 screenBufferWidth = 0, screenBufferHeight = 0;
     // The interactive image renderer's object (its cache) of this view,
     // made on the view's first render with the IIR style; only one view
     // holds one at a time.

@@ -1313,6 +1313,30 @@ TEST_F(SessionViewPostprocess, TheRenderStylesListChangesThePictureAsItsShadersS
     }
 }
 
+TEST_F(SessionViewPostprocess, AResizedViewGetsAScreenBufferOfItsNewSize)
+{
+    LtImage image = nullptr;
+    RlSessionViewRecord *r = RoadViewOnImage(&image);
+    ASSERT_NE(r, nullptr);
+    LtShader none = LiShaderCreate(kLiPostprocessClass, "none");
+    ASSERT_NE(none, nullptr);
+    LtShaderReference *list = LiShaderReferenceCreate(none);
+    ASSERT_EQ(LiPostprocessListSet(list), 0u);
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->screenBuffer, nullptr);
+    EXPECT_EQ(s->screenBufferWidth, kWidth);
+    r->width = kWidth / 2;
+    r->height = kHeight / 2;
+    EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    EXPECT_EQ(s->imageWidth, kWidth / 2);
+    EXPECT_EQ(s->screenBufferWidth, kWidth / 2);
+    EXPECT_EQ(s->screenBufferHeight, kHeight / 2);
+    LiPostprocessListSet(nullptr);
+    LiShaderReferenceDestroy(list, 1);
+}
+
 TEST_F(SessionViewPostprocess, ARenderWithoutAListMakesNoScreenBuffer)
 {
     LtImage image = nullptr;
