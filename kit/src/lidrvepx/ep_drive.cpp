@@ -8,6 +8,7 @@
 
 #include "limemman.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -361,9 +362,15 @@ LtStatus RlEpxImageBeginExt(const LtDriverExtDescriptor *descriptor, void *refer
         break;
     default: {
         size_t entries = 0;
-        for (auto *e = static_cast<const RlEpxLegendEntry *>(descriptor->extra); e; e = e->next)
+        LtNat32 largest = 0;
+        for (auto *e = static_cast<const RlEpxLegendEntry *>(descriptor->extra); e; e = e->next) {
             ++entries;
-        s->sampleWidth = entries > kWideLegend ? 16 : 8;
+            largest = std::max<LtNat32>(largest, e->number);
+        }
+        // Material numbers run from 1 to the entry count (0 is no
+        // material), so 256 entries and more take 16-bit samples, as the
+        // output channel writes them; so does any number a byte cannot hold.
+        s->sampleWidth = entries >= kWideLegend || largest >= kWideLegend ? 16 : 8;
         if (entries)
             s->pageFlags |= 4;
     }

@@ -2,12 +2,13 @@
 // its controls and callback slots, its start, which registers its names
 // with the kit's interpreter, and its passes. Every pass runs with one
 // worker thread and puts the multithread control back whatever happens.
-// The regeneration and cache-rendering passes themselves come with the
-// capture and replay of shading; until then each answers 0x20000102 (not
-// supported), and a code outside the six passes answers 18.
+// The passes that capture shading come with its capture and replay; until
+// then they answer 0x20000102 (not supported); a code outside the six
+// passes answers 18.
 #include "RlIIRModuleControls.h"
 #include "RlIIRSavedControls.h"
 #include "ii_object.h"
+#include "ii_regen.h"
 #include "ii_vmstb.h"
 #include "rn_frame.h"
 
@@ -31,7 +32,9 @@ LtStatus Execute(LtNat32 code)
     one.value.i32 = kRlIIROneThread;
     // Without the multithread module there is nothing to switch off.
     saved.Change(kRlIIRThreadsControl, one);
-    return kRlIIRNotSupported;
+    if (code == kRlIIRCacheRenderingPass)
+        return RlIIRCacheRender(LiIIRObjectGet());
+    return RlIIRRegenerate(code);
 }
 
 const char *PassName(void *process)

@@ -37,6 +37,9 @@ typedef LtStatus (*LtIIRCacheFullFunc)(LtIIRObject object, LtNat32 *limit, LtNat
 typedef LtStatus (*LtIIRPriorityFunc)(void *material, double coverage, LtNat32 flags, LtNat32 *priority);
 
 LI_EXPORT LtStatus LiEntryIIR(LtNat32 query, LtData *answer);
+// The render style "IIR" (class 0x8C0001), which chooses between a
+// regeneration and a cache rendering.
+LI_EXPORT LtStatus rls_IIR_interface(void);
 
 LI_EXPORT LtIIRObject LiIIRObjectCreate(void);
 LI_EXPORT LtStatus LiIIRObjectDestroy(LtIIRObject object);

@@ -7,6 +7,7 @@
 
 #include "limeshio.h"
 #include "sn_api.h"
+#include "sn_evars.h"
 #include "sn_notfy.h"
 #include "sn_plist.h"
 #include "sn_rmeth.h"
@@ -227,19 +228,105 @@ LtStatus Execute(RlSessionViewRecord *r, LtNat32 code)
 LtStatus SoftwarePath(RlSessionViewRecord *r, LtNat32 caps);
 LtStatus OpenGLPath(RlSessionViewRecord *r, LtNat32 caps);
 
+// The interactive image renderer's object calls, fetched from its module's
+// callback slots.
+struct IIRCalls
+{
+    RlIIRObject *(*create)() = nullptr;
+    LtStatus (*destroy)(RlIIRObject *) = nullptr;
+    LtStatus (*makeCurrent)(RlIIRObject *) = nullptr;
+    RlIIRObject *(*current)() = nullptr;
+
+    bool Complete() const { return create && destroy && makeCurrent && current; }
+};
+
+IIRCalls FetchIIR()
+{
+    IIRCalls c;
+    if (!ModulePresent(114))
+        return c;
+    c.create = reinterpret_cast<RlIIRObject *(*)()>(LiCallBackGet(0x720002));
+    c.destroy = reinterpret_cast<LtStatus (*)(RlIIRObject *)>(LiCallBackGet(0x720003));
+    c.makeCurrent = reinterpret_cast<LtStatus (*)(RlIIRObject *)>(LiCallBackGet(0x720007));
+    c.current = reinterpret_cast<RlIIRObject *(*)()>(LiCallBackGet(0x720008));
+    return c;
+}
+
+constexpr LtNat32 kIIRCacheFull = 0x72000E, kIIROutput = 0x720005, kIIREditedMaterial = 0x720007;
+constexpr LtNat32 kEditedMaterial = 0xC08803, kKitMaterial = 0x300001;
+constexpr LtNat32 kIIRDiscard = 3;
+
+// The one view whose object exists (only one cache at a time).
+RlSessionViewRenderState *g_iirOwner = nullptr;
+
+// The view's cache-full function, in force for its renders: past the
+// memory limit the cache is discarded (the object then holds nothing and
+// the next render regenerates), so a view's cache never grows without
+// bound.
+LtStatus ViewCacheFull(RlIIRObject *, LtNat32 *, LtNat32 *decision, const LtData *)
+{
+    if (decision)
+        *decision = kIIRDiscard;
+    return 0;
+}
+
+// The interactive image renderer with its cache: the view's object made
+// current (made first when the view has none, taking over from any other
+// view's), drawn through the view's own cache-full function. A
+// regeneration that was interrupted leaves nothing worth keeping: the
+// object goes.
+LtStatus IIRPath(RlSessionViewRecord *r)
+{
+    RlSessionViewRenderState *s = r->renderState;
+    const IIRCalls calls = FetchIIR();
+    if (!calls.Complete()) {
+        RlSessionViewIIRRelease(s);
+        RlSessionViewTraceFailure("IIR not available");
+        return kRefused;
+    }
+    if (g_iirOwner && g_iirOwner != s)
+        RlSessionViewIIRRelease(g_iirOwner);
+    const bool made = !s->iir;
+    if (made) {
+        RlSessionTrace(nullptr, "%s", "Create IIR cache\n");
+        s->iir = calls.create();
+        if (!s->iir) {
+            RlSessionViewTraceFailure("Initialise IIR cache");
+            return kNoMemory;
+        }
+        g_iirOwner = s;
+    }
+    if (LtStatus status = calls.makeCurrent(s->iir); status & 2)
+        return status;
+    // The material the session edits is the one a cache rendering in
+    // material-edit mode compares.
+    LtData edited{}, material{};
+    if (r->session && RlSessionGetVariable(r->session->entity, kEditedMaterial, &edited) == 0 &&
+        edited.value.ptr &&
+        RlEntityGetVariable(static_cast<LtEntity>(edited.value.ptr), kKitMaterial, &material) == 0) {
+        LtData value = RlDataPointer(material.value.ptr);
+        value.type = LtTypeGenericPtr;
+        LiControlSet(kIIREditedMaterial, &value);
+    }
+    // Straight to the window when the view keeps a stored image, else
+    // through the cache's screen buffer, shown at the end.
+    KeptControl output(kIIROutput, RlDataNat32(r->image && r->imageDriver ? 1 : 3, LtTypeEnum));
+    const LtFunc keptCacheFull = LiCallBackGet(kIIRCacheFull);
+    LiCallBackSet(kIIRCacheFull, reinterpret_cast<LtFunc>(ViewCacheFull));
+    const LtStatus status = RlSessionViewRunMethod(r, 0, made && (r->recordFlags & kStRowChanges) ? 3 : 2);
+    if (keptCacheFull)
+        LiCallBackSet(kIIRCacheFull, keptCacheFull);
+    if (status & kInterrupted)
+        RlSessionViewIIRRelease(s);
+    return status;
+}
+
 LtStatus RenderMethod(RlSessionViewRecord *r)
 {
     RlSessionViewRenderState *s = r->renderState;
     const LtNat32 caps = RlSessionViewMethodCapabilities(r);
-    if (caps & 0x40) {
-        // The interactive image renderer and its cache: no such module
-        // is part of this kit yet unless one is installed as module 114.
-        if (!ModulePresent(114)) {
-            RlSessionViewTraceFailure("IIR not available");
-            return kRefused;
-        }
-        return RlSessionViewRunMethod(r, 0, 2);
-    }
+    if (caps & 0x40)
+        return IIRPath(r);
     if (caps & 0x80) {
         // A QuickTime VR pass writes a movie file; without one nothing is
         // rendered.
@@ -349,6 +436,131 @@ LtStatus Preview(RlSessionViewRecord *r, LtNat32 caps, LtNat32 *fullOptions)
     return status;
 }
 
+// The screen-buffer and post-process modules' calls a render through a
+// screen buffer makes, fetched from the kit's callback table (each module's
+// only while it is present).
+struct PostprocessCalls
+{
+    RlScreenBuffer *(*create)() = nullptr;
+    LtStatus (*destroy)(RlScreenBuffer *) = nullptr;
+    RlScreenBuffer *(*copy)(RlScreenBuffer *) = nullptr;
+    LtStatus (*setControl)(RlScreenBuffer *, LtNat32, const LtData *) = nullptr;
+    LtStatus (*allocate)(RlScreenBuffer *, LtNat32) = nullptr;
+    LtStatus (*setSubImage)(RlScreenBuffer *, const LtNat32 *) = nullptr;
+    LtStatus (*clear)(RlScreenBuffer *, LtNat32, const LtData *) = nullptr;
+    RlScreenBuffer *(*current)() = nullptr;
+    LtStatus (*makeCurrent)(RlScreenBuffer *) = nullptr;
+    LtStatus (*listSet)(LtShaderReference *) = nullptr;
+    LtShaderReference *(*listGet)() = nullptr;
+
+    bool Complete() const
+    {
+        return create && destroy && copy && setControl && allocate && setSubImage && clear && current &&
+               makeCurrent && listSet && listGet;
+    }
+};
+
+constexpr LtNat32 kCaptureOnly = 0x450064;
+constexpr LtNat32 kPostprocessPreview = 0x440001, kPostprocessFull = 0x440002;
+
+template <typename F>
+void Fetch(F &slot, LtNat32 code)
+{
+    slot = reinterpret_cast<F>(LiCallBackGet(code));
+}
+
+PostprocessCalls FetchPostprocess()
+{
+    PostprocessCalls c;
+    if (ModulePresent(68)) {
+        Fetch(c.listSet, 0x440001);
+        Fetch(c.listGet, 0x440002);
+    }
+    if (!ModulePresent(69))
+        return c;
+    Fetch(c.create, 0x45043C);
+    Fetch(c.destroy, 0x45043B);
+    Fetch(c.copy, 0x45043A);
+    Fetch(c.setControl, 0x450002);
+    Fetch(c.allocate, 0x450435);
+    Fetch(c.setSubImage, 0x450430);
+    Fetch(c.clear, 0x450424);
+    Fetch(c.current, 0x450001);
+    Fetch(c.makeCurrent, 0x450421);
+    return c;
+}
+
+// The view's screen buffer, made once at the image size with all four
+// layers, its sub-image set and every layer cleared (colour black, alpha
+// 1, depth far, mask 0), made current with the captured lines kept in it.
+LtStatus ScreenBufferBegin(RlSessionViewRecord *r, const PostprocessCalls &c)
+{
+    RlSessionViewRenderState *s = r->renderState;
+    // A buffer of another size (the image was resized) is made anew.
+    if (s->screenBuffer && (s->screenBufferWidth != s->imageWidth || s->screenBufferHeight != s->imageHeight))
+        RlSessionViewScreenBufferRelease(s);
+    if (!s->screenBuffer) {
+        RlScreenBuffer *b = c.create();
+        if (!b)
+            return kNoMemory;
+        const LtData width = RlDataNat32(s->imageWidth), height = RlDataNat32(s->imageHeight);
+        LtStatus status = c.setControl(b, 0x450001, &width);
+        status |= c.setControl(b, 0x450002, &height);
+        if (!(status & 2))
+            status |= c.allocate(b, 15);
+        if (status & 2) {
+            c.destroy(b);
+            return status;
+        }
+        s->screenBuffer = b;
+        s->screenBufferWidth = s->imageWidth;
+        s->screenBufferHeight = s->imageHeight;
+    }
+    RlScreenBuffer *b = s->screenBuffer;
+    LtNat32 sub[4] = {};
+    if (r->recordFlags & kStUseSubImage)
+        for (int i = 0; i < 4; ++i)
+            sub[i] = LtNat32(r->region[i]);
+    LtStatus status = c.setSubImage(b, sub);
+    LtData black{};
+    black.type = LtTypeColour;
+    const LtData one = RlDataReal(1.0, LtTypeFloat), far = RlDataReal(1.0e20, LtTypeFloat);
+    const LtData none = RlDataNat32(0);
+    status |= c.clear(b, 1, &black);
+    status |= c.clear(b, 2, &one);
+    status |= c.clear(b, 4, &far);
+    status |= c.clear(b, 8, &none);
+    if (!(status & 2))
+        status |= c.makeCurrent(b);
+    if (status & 2)
+        return status;
+    const LtData on = RlDataNat32(1, LtTypeBoolean);
+    return LiControlSet(kCaptureOnly, &on) & 2;
+}
+
+// Runs the view's post-process list over a copy of the rendered screen
+// buffer, showing what it writes, and leaves no screen buffer current.
+LtStatus ScreenBufferPostprocess(RlSessionViewRecord *r, const PostprocessCalls &c, LtNat32 caps)
+{
+    RlSessionViewRenderState *s = r->renderState;
+    RlScreenBuffer *copy = c.copy(s->screenBuffer);
+    if (!copy) {
+        c.makeCurrent(nullptr);
+        return kNoMemory;
+    }
+    LtStatus status = c.makeCurrent(copy);
+    if (!(status & 2))
+        status |= c.listSet(s->postprocess);
+    if (!(status & 2)) {
+        const LtData off = RlDataNat32(0, LtTypeBoolean);
+        LiControlSet(kCaptureOnly, &off);
+        status |= LiExecute((caps & 0x04) ? kPostprocessFull : kPostprocessPreview);
+    }
+    c.makeCurrent(nullptr);
+    c.destroy(copy);
+    return status;
+}
+
 LtStatus SoftwarePath(RlSessionViewRecord *r, LtNat32 caps)
 {
     RlSessionViewRenderState *s = r->renderState;
@@ -371,12 +583,36 @@ LtStatus SoftwarePath(RlSessionViewRecord *r, LtNat32 caps)
         if (status & kInterrupted)
             return status;
     }
-    const LtStatus status = RlSessionViewRunMethod(r, 0, options | 8);
+    // With a post-process list the render goes into the view's screen
+    // buffer, which the list then runs over; the capture control and the
+    // current buffer are put back on every path, so a failed render leaves
+    // no buffer catching later renders.
+    const PostprocessCalls calls = s->postprocess ? FetchPostprocess() : PostprocessCalls{};
+    const bool post = s->postprocess && calls.Complete();
+    LtData capture{};
+    const bool captureKept = post && LiControlGet(kCaptureOnly, &capture) == 0;
+    if (post) {
+        if (LtStatus status = ScreenBufferBegin(r, calls); status & 2) {
+            calls.makeCurrent(nullptr);
+            if (captureKept)
+                LiControlSet(kCaptureOnly, &capture);
+            return status;
+        }
+    }
+    LtStatus status = RlSessionViewRunMethod(r, 0, options | 8);
+    if (post) {
+        if (!status)
+            status = ScreenBufferPostprocess(r, calls, caps);
+        else
+            calls.makeCurrent(nullptr);
+        if (captureKept)
+            LiControlSet(kCaptureOnly, &capture);
+        return status;
+    }
     if (status)
         return status;
     if ((r->recordFlags & kStWindow) && LiDriverSet && r->driver)
         LiDriverSet(static_cast<_LtDriver *>(r->driver));
-    (void)s;
     return RlSessionViewDrawOverlay(r);
 }
 
@@ -817,12 +1053,19 @@ LtStatus RlSessionViewRender(RlSessionViewRecord *r)
     if (!s)
         return kRefused;
     const LtNat32 caps = RlSessionViewMethodCapabilities(r);
+    // A changed view gets a new screen buffer.
+    if (r->recordFlags & kStChanges)
+        RlSessionViewScreenBufferRelease(s);
     LtStatus status;
     if (caps & 0x3) {
         status = RenderMethod(r);
     } else {
         r->recordFlags |= kStReportEnd;
         Notify(r, 506, 0, true);
+        // The post-process list the kit has now is the one run after the
+        // render.
+        const PostprocessCalls calls = FetchPostprocess();
+        s->postprocess = calls.listGet ? calls.listGet() : nullptr;
         status = RenderMethod(r);
         if ((r->recordFlags & kStOffscreen) && r->image) {
             if (LiDriverCopyImage && r->driver)
@@ -839,6 +1082,35 @@ LtStatus RlSessionViewRender(RlSessionViewRecord *r)
     }
     RlSessionViewRememberRenderMethod(r);
     return status;
+}
+
+void RlSessionViewScreenBufferRelease(RlSessionViewRenderState *s)
+{
+    if (!s || !s->screenBuffer)
+        return;
+    const PostprocessCalls calls = FetchPostprocess();
+    if (calls.current && calls.makeCurrent && calls.current() == s->screenBuffer)
+        calls.makeCurrent(nullptr);
+    if (calls.destroy)
+        calls.destroy(s->screenBuffer);
+    s->screenBuffer = nullptr;
+}
+
+void RlSessionViewIIRRelease(RlSessionViewRenderState *s)
+{
+    if (!s)
+        return;
+    if (g_iirOwner == s)
+        g_iirOwner = nullptr;
+    if (!s->iir)
+        return;
+    const IIRCalls calls = FetchIIR();
+    if (calls.Complete()) {
+        if (calls.current() == s->iir)
+            calls.makeCurrent(nullptr);
+        calls.destroy(s->iir);
+    }
+    s->iir = nullptr;
 }
 
 LtStatus RlSessionViewReportEnd(RlSessionViewRecord *r)

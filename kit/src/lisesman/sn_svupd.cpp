@@ -109,6 +109,9 @@ struct SavedKitState
     _LtEnvironment *environment = nullptr;
     LtLightGroupReference *lightGroups = nullptr;
     RlGenericReference *tone = nullptr;
+    // The post-process module's list, when the module is present.
+    bool postprocessSaved = false;
+    LtShaderReference *postprocess = nullptr;
     bool colourControl = false, ditherControl = false;
     LtData colour{}, dither{};
 };
@@ -214,6 +217,12 @@ void SaveKitState()
     s.environment = LiEnvironmentGet ? LiEnvironmentGet() : nullptr;
     s.lightGroups = LiLightGroupListGet ? LiLightGroupListGet() : nullptr;
     s.tone = LiToneListGet ? LiToneListGet() : nullptr;
+    if (LiModuleIsInitialised(68, 0) == 0) {
+        if (auto get = reinterpret_cast<LtShaderReference *(*)()>(LiCallBackGet(0x440002))) {
+            s.postprocess = get();
+            s.postprocessSaved = true;
+        }
+    }
     s.colourControl = LiControlGet(0xC000F, &s.colour) == 0;
     if (!s.colourControl) {
         s.colour = LtData{};
@@ -244,6 +253,10 @@ void RestoreKitState()
         LiEnvironmentSet(s.environment);
     if (LiToneListSet)
         LiToneListSet(s.tone);
+    if (s.postprocessSaved && LiModuleIsInitialised(68, 0) == 0) {
+        if (auto set = reinterpret_cast<LtStatus (*)(LtShaderReference *)>(LiCallBackGet(0x440001)))
+            set(s.postprocess);
+    }
     if (LiDriverSet && s.driver)
         LiDriverSet(s.driver);
     if (LiViewSet && s.view)
@@ -834,6 +847,8 @@ void RlSessionViewRenderStateRelease(RlSessionViewRecord *r)
     if (s->plainBackground)
         LiShaderDestroy(s->plainBackground);
     RlSessionViewToneRelease(s);
+    RlSessionViewScreenBufferRelease(s);
+    RlSessionViewIIRRelease(s);
     delete r->renderState;
     r->renderState = nullptr;
 }

@@ -17,6 +17,8 @@
 
 struct _LtDriver;
 struct LtReference;
+struct LtShaderReference;
+struct RlScreenBuffer;
 
 struct RlSessionViewRenderState
 {
@@ -70,12 +72,27 @@ struct RlSessionViewRenderState
     LtShader backgroundWrapper = nullptr, plainBackground = nullptr;
     // The view's tone list (owned) and whether the kit has been told of it.
     RlGenericReference *tone = nullptr;
+    // The post-process list the kit had when the render began (kept, not
+    // owned: the list's owner set it), and the screen buffer the software
+    // renderers draw into while there is one (owned, made at the image size
+    // and kept until the view changes).
+    LtShaderReference *postprocess = nullptr;
+    RlScreenBuffer *screenBuffer = nullptr;
+    LtNat32 screenBufferWidth = 0, screenBufferHeight = 0;
+    // The interactive image renderer's object (its cache) of this view,
+    // made on the view's first render with the IIR style; only one view
+    // holds one at a time.
+    struct RlIIRObject *iir = nullptr;
 };
 
 // The view's render state, made when missing (none without memory).
 RlSessionViewRenderState *RlSessionViewRenderStateOf(RlSessionViewRecord *record);
 // Releases a view's render state (the record is going away).
 LI_EXPORT void RlSessionViewRenderStateRelease(RlSessionViewRecord *record);
+// Destroys the view's screen buffer (none current first when it is).
+void RlSessionViewScreenBufferRelease(RlSessionViewRenderState *state);
+// Destroys the view's IIR object (none current first when it is).
+void RlSessionViewIIRRelease(RlSessionViewRenderState *state);
 
 // Render-method resolution: the slot that serves selector 1, 8 or 16 (0:
 // the default method), `visited` the selectors already tried (bits 1, 8,

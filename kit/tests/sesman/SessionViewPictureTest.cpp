@@ -14,11 +14,19 @@
 #include "dr_image.h"
 #include "ligeom.h"
 #include "lidrvjpg.h"
+#include "liiir.h"
 #include "liitface.h"
 #include "liselect.h"
 #include "si_entry.h"
+#include "si_slist.h"
 #include "lipoly.h"
+#include "lirenadv.h"
+#include "liscrbuf.h"
+#include "lishpost.h"
+#include "limultit.h"
 #include "lishslte.h"
+#include "rc_api.h"
+#include "st_cnstr.h"
 #include "liview.h"
 #include "livm.h"
 #include "sn_api.h"
@@ -38,13 +46,16 @@
 #include "sn_vars.h"
 #include "sn_view.h"
 #include "ss_entry.h"
+#include "TkTestRunProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <cstring>
 #include <string>
@@ -61,6 +72,8 @@ LI_EXPORT LtStatus LiEntryCrypto(LtNat32 query, LtData *answer);
 LI_EXPORT LtStatus LiEntryRLAIO(LtNat32 query, LtData *answer);
 
 void RlSessionManagerStepLog(std::vector<std::string> *log);
+// A session material entity over a copy of the kit material.
+LI_EXPORT LtEntity RlMaterialEntityCreate(const char *name, LtMaterial material);
 
 namespace
 {
@@ -1140,6 +1153,383 @@ TEST_F(SessionViewLights, OrientationsAndBulbsFollowTheSessionViewUnderUpdate)
     EXPECT_EQ(RlLightPrimitiveGeneratedSize(), 0.025);
     handler.value.func = nullptr;
     LiControlSet(0x170003, &handler);
+}
+
+} // namespace
+
+namespace
+{
+
+// The real screen-buffer and post-process modules beside the session view:
+// a render with a post-process list goes into the view's screen buffer, and
+// the list runs over it before the picture reaches the driver.
+class SessionViewPostprocess : public SessionViewPicture
+{
+protected:
+    void SetUp() override
+    {
+        extraModules_ = {LiEntryScreenBuffer, LiEntryPostprocess};
+        SessionViewPicture::SetUp();
+    }
+    // Starts a new kit: the standard renderer's first render in a kit is
+    // the one every picture of these tests is.
+    void Restart()
+    {
+        TearDown();
+        view_ = nullptr;
+        road_.clear();
+        images_.clear();
+        SetUp();
+    }
+    // The road's picture through the session view with `list` (none: no
+    // list) as the post-process list, as rows of R, G, B bytes.
+    std::vector<unsigned char> Render(LtShaderReference *list)
+    {
+        LtImage image = nullptr;
+        RlSessionViewRecord *r = RoadViewOnImage(&image);
+        EXPECT_NE(r, nullptr);
+        if (!r)
+            return {};
+        EXPECT_EQ(LiPostprocessListSet(list), 0u);
+        const LtData held = RlDataNat32(1, LtTypeBoolean);
+        EXPECT_EQ(LiControlSet(LI_CONTROL_SCREEN_BUFFER_CAPTURE_ONLY, &held), 0u);
+        EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+        // The list stays the kit's, no buffer stays current and the capture
+        // control is as it was.
+        EXPECT_EQ(LiPostprocessListGet(), list);
+        EXPECT_EQ(LiScreenBufferGet(), nullptr);
+        LtData capture{};
+        EXPECT_EQ(LiControlGet(LI_CONTROL_SCREEN_BUFFER_CAPTURE_ONLY, &capture), 0u);
+        EXPECT_EQ(capture.value.n32, 1u);
+        LiPostprocessListSet(nullptr);
+        std::vector<unsigned char> rgb(size_t{kWidth} * kHeight * 3);
+        for (LtNat32 y = 0; y < kHeight; ++y)
+            std::memcpy(rgb.data() + size_t{y} * kWidth * 3, image->data + size_t{y} * image->stride,
+                        kWidth * 3);
+        return rgb;
+    }
+    // ImageMagick's normalised convolution of a picture with the kernel.
+    std::vector<unsigned char> Convolved(const std::vector<unsigned char> &rgb, const char *kernel)
+    {
+        const std::string in = PicturePath("sv_post_in.ppm"), out = PicturePath("sv_post_out.ppm");
+        {
+            std::ofstream f(in, std::ios::binary);
+            f << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+            f.write(reinterpret_cast<const char *>(rgb.data()), std::streamsize(rgb.size()));
+        }
+        std::string printed;
+        EXPECT_EQ(TkTestRunProgram({"convert", in, "-define", "convolve:scale=!", "-morphology", "Convolve",
+                                    kernel, "-depth", "8", out},
+                                   &printed),
+                  0)
+            << printed;
+        std::ifstream f(out, std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, max = 0;
+        f >> magic >> w >> h >> max;
+        f.get();
+        EXPECT_EQ(magic, "P6");
+        EXPECT_EQ(w, int(kWidth));
+        EXPECT_EQ(h, int(kHeight));
+        std::vector<unsigned char> px(rgb.size());
+        f.read(reinterpret_cast<char *>(px.data()), std::streamsize(px.size()));
+        return px;
+    }
+};
+
+TEST_F(SessionViewPostprocess, TheRenderStylesListChangesThePictureAsItsShadersSay)
+{
+    const std::vector<unsigned char> plain = Render(nullptr);
+    ASSERT_FALSE(HasFailure());
+    static const double kBinomial[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
+    struct Case
+    {
+        const char *shader;
+        std::function<void(LtShader)> arguments;
+        // The picture the list makes of the plain one, and how far a level
+        // may be from it.
+        std::function<std::vector<unsigned char>()> expected;
+        int tolerance;
+        // Only pixels at least this far from the border are compared.
+        LtNat32 margin;
+        // How many of the levels the list changes at least.
+        size_t changes;
+    };
+    const Case cases[] = {
+        // Passed through the screen buffer and shown, the picture is the
+        // plain one byte for byte.
+        {"none", [](LtShader) {}, [&] { return plain; }, 0, 0, 0},
+        // Levels 0.5 .. 2.5 taken to the whole range, by hand: the road's
+        // white (1.0) becomes a quarter, its black stays black.
+        {"linear scale",
+         [](LtShader s) {
+             const LtData low = RlDataReal(0.5, LtTypeFloat), high = RlDataReal(2.5, LtTypeFloat);
+             ASSERT_EQ(LiShaderSetArg(s, "min intensity", &low), 0u);
+             ASSERT_EQ(LiShaderSetArg(s, "max intensity", &high), 0u);
+         },
+         [&] {
+             std::vector<unsigned char> out(plain.size());
+             for (size_t i = 0; i < plain.size(); ++i)
+                 out[i] = static_cast<unsigned char>(
+                     std::lround(255 * std::clamp((plain[i] / 255.0 - 0.5) / 2.0, 0.0, 1.0)));
+             return out;
+         },
+         1, 0, size_t{kWidth} * kHeight},
+        // The binomial filter equals ImageMagick's on the plain picture
+        // within a level (the render's levels are reals before they are
+        // bytes), away from the border; it softens the road's edges.
+        {"matrix",
+         [](LtShader s) {
+             const LtData three = RlDataNat32(3, LtTypeInt32), values = RlDataPointer(kBinomial);
+             ASSERT_EQ(LiShaderSetArg(s, "rows", &three), 0u);
+             ASSERT_EQ(LiShaderSetArg(s, "columns", &three), 0u);
+             ASSERT_EQ(LiShaderSetArg(s, "matrix", &values), 0u);
+         },
+         [&] { return Convolved(plain, "3x3: 1,2,1 2,4,2 1,2,1"); }, 1, 1, 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shader);
+        Restart();
+        LtShader shader = LiShaderCreate(kLiPostprocessClass, c.shader);
+        ASSERT_NE(shader, nullptr);
+        c.arguments(shader);
+        LtShaderReference *list = LiShaderReferenceCreate(shader);
+        ASSERT_NE(list, nullptr);
+        const std::vector<unsigned char> post = Render(list);
+        LiShaderReferenceDestroy(list, 1);
+        ASSERT_EQ(post.size(), plain.size());
+        const std::vector<unsigned char> expected = c.expected();
+        ASSERT_EQ(expected.size(), plain.size());
+        size_t changed = 0, outside = 0;
+        for (LtNat32 y = c.margin; y + c.margin < kHeight; ++y)
+            for (LtNat32 x = c.margin; x + c.margin < kWidth; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const size_t i = (size_t{y} * kWidth + x) * 3 + k;
+                    changed += post[i] != plain[i];
+                    outside += std::abs(int(post[i]) - int(expected[i])) > c.tolerance;
+                }
+        EXPECT_EQ(outside, 0u);
+        EXPECT_GE(changed, c.changes);
+    }
+}
+
+TEST_F(SessionViewPostprocess, AResizedViewGetsAScreenBufferOfItsNewSize)
+{
+    LtImage image = nullptr;
+    RlSessionViewRecord *r = RoadViewOnImage(&image);
+    ASSERT_NE(r, nullptr);
+    LtShader none = LiShaderCreate(kLiPostprocessClass, "none");
+    ASSERT_NE(none, nullptr);
+    LtShaderReference *list = LiShaderReferenceCreate(none);
+    ASSERT_EQ(LiPostprocessListSet(list), 0u);
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->screenBuffer, nullptr);
+    EXPECT_EQ(s->screenBufferWidth, kWidth);
+    r->width = kWidth / 2;
+    r->height = kHeight / 2;
+    EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    EXPECT_EQ(s->imageWidth, kWidth / 2);
+    EXPECT_EQ(s->screenBufferWidth, kWidth / 2);
+    EXPECT_EQ(s->screenBufferHeight, kHeight / 2);
+    LiPostprocessListSet(nullptr);
+    LiShaderReferenceDestroy(list, 1);
+}
+
+TEST_F(SessionViewPostprocess, ARenderWithoutAListMakesNoScreenBuffer)
+{
+    LtImage image = nullptr;
+    RlSessionViewRecord *r = RoadViewOnImage(&image);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(LiPostprocessListGet(), nullptr);
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->screenBuffer, nullptr);
+    EXPECT_GT(Drawn(image), size_t{kWidth} * kHeight) << "the road is drawn straight to the driver";
+}
+
+} // namespace
+
+namespace
+{
+
+// Views whose render style is the interactive image renderer's keep one
+// IIR object each, current for their renders; one view at a time.
+class SessionViewIIR : public SessionViewPicture
+{
+protected:
+    void SetUp() override
+    {
+        extraModules_ = {LiEntryIIR};
+        SessionViewPicture::SetUp();
+    }
+    // The road's view with the IIR style as its method.
+    RlSessionViewRecord *IIRView(LtEntity *entity)
+    {
+        LtImage image = nullptr;
+        RlSessionViewRecord *r = RoadViewOnImage(&image);
+        if (!r)
+            return nullptr;
+        EXPECT_EQ(RlRenderMethodSetId(&r->standard, 0x720005), 0u);
+        EXPECT_NE(r->standard.shader, nullptr) << "the \"IIR\" style";
+        LtData capabilities{};
+        EXPECT_EQ(LiShaderGetArg(r->standard.shader, "capabilities", &capabilities), 0u);
+        EXPECT_NE(capabilities.value.n32 & 0x40, 0u);
+        *entity = view_;
+        return r;
+    }
+};
+
+LtStatus CountingCacheFull(LtIIRObject, LtNat32 *, LtNat32 *decision, const LtData *)
+{
+    *decision = kRlIIRKeepCapturing;
+    return 0;
+}
+
+TEST_F(SessionViewIIR, EachViewKeepsItsObjectCurrentForItsRendersAndOnlyOneExists)
+{
+    LtEntity first = nullptr;
+    RlSessionViewRecord *r = IIRView(&first);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(RlIIRCacheFullSet(CountingCacheFull), 0u);
+    const LtData output = RlDataNat32(1, LtTypeEnum);
+    ASSERT_EQ(LiControlSet(0x720005, &output), 0u);
+    // The regeneration passes are not built yet: the render says so, and
+    // does not pass for a picture.
+    EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0x20000102u);
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->iir, nullptr) << "made on the first render";
+    EXPECT_EQ(LiIIRObjectGet(), s->iir);
+    LtIIRObject made = s->iir;
+    // The application's cache-full function and output control are back.
+    EXPECT_EQ(RlIIRCacheFullGet(), CountingCacheFull);
+    LtData v{};
+    ASSERT_EQ(LiControlGet(0x720005, &v), 0u);
+    EXPECT_EQ(v.value.n32, 1u);
+    // A second render keeps the object; the material the session edits
+    // becomes the module's material under edit.
+    LtMaterial kit = LiMaterialCreate();
+    ASSERT_NE(kit, nullptr);
+    LtEntity material = RlMaterialEntityCreate("edited", kit);
+    LiMaterialDestroy(kit);
+    ASSERT_NE(material, nullptr);
+    LtData current = RlDataPointer(material);
+    current.type = LtTypeGenericPtr;
+    ASSERT_EQ(RlSessionSetVariable(session_, 0xC08803, &current), 0u);
+    LtData held{};
+    ASSERT_EQ(RlEntityGetVariable(material, 0x300001, &held), 0u);
+    LiIIRObjectSet(nullptr);
+    RlSessionViewExecute(r, 0x1);
+    EXPECT_EQ(s->iir, made);
+    EXPECT_EQ(LiIIRObjectGet(), made);
+    LtData edited{};
+    ASSERT_EQ(LiControlGet(0x720007, &edited), 0u);
+    EXPECT_NE(held.value.ptr, nullptr);
+    EXPECT_EQ(edited.value.ptr, held.value.ptr);
+    const LtData none = RlDataPointer(nullptr);
+    LiControlSet(0x720007, &none);
+    EXPECT_EQ(LiEntityDestroy(material), 0u);
+
+    // A second view takes over: the first view's object goes.
+    LtEntity kept = view_;
+    view_ = nullptr;
+    LtEntity second = nullptr;
+    RlSessionViewRecord *other = IIRView(&second);
+    ASSERT_NE(other, nullptr);
+    RlSessionViewExecute(other, 0x1);
+    RlSessionViewRenderState *t = RlSessionViewRenderStateOf(other);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(s->iir, nullptr);
+    ASSERT_NE(t->iir, nullptr);
+    EXPECT_EQ(LiIIRObjectGet(), t->iir);
+    // A view that goes takes its object with it.
+    ASSERT_EQ(LiEntityDestroy(second), 0u);
+    view_ = kept;
+    EXPECT_EQ(LiIIRObjectGet(), nullptr);
+    RlIIRCacheFullSet(RlIIRDefaultCacheFull);
+}
+
+} // namespace
+
+namespace
+{
+
+// A whole-image post-process shader that records which image entry the
+// list's run called: 2 in a preview run, 3 in a full one.
+std::vector<LtNat32> g_postEntries;
+
+template <LtNat32 Entry>
+LtStatus RecordPostEntry(LtShaderPrototype, RlShaderGlobals *, void *)
+{
+    g_postEntries.push_back(Entry);
+    return RlPostprocessSetStatus(0);
+}
+
+LtStatus PreparePostEntry(void *)
+{
+    return RlPostprocessSetStatus(0);
+}
+
+LtStatus EntryRecorder()
+{
+    RlStDeclaration d{.shaderClass = kLiPostprocessClass, .name = "entry recorder", .version = kRlVersion56};
+    const LtNat32 flags[8] = {0, 0, 4, 0x440013, 0, 0, 0, 0};
+    std::memcpy(d.defaultFlags, flags, sizeof flags);
+    d.evaluate = RecordPostEntry<2>;
+    d.evaluateFull = RecordPostEntry<3>;
+    d.prepare = PreparePostEntry;
+    return RlStConstruct(d);
+}
+
+// With the ray tracers beside the post-process module, so the
+// anti-aliased photo-realistic style asks for the full post-process run.
+class SessionViewPostprocessRuns : public SessionViewPostprocess
+{
+protected:
+    void SetUp() override
+    {
+        extraModules_ = {LiEntryScreenBuffer,     LiEntryPostprocess,  LiEntryMultiThread,
+                         LiEntryAdvancedRenderer, LiEntryRayTraceCore, LiEntryRayTraceShadows,
+                         LiEntryRayTraceFull};
+        SessionViewPicture::SetUp();
+        ASSERT_EQ(EntryRecorder(), 0u);
+    }
+};
+
+TEST_F(SessionViewPostprocessRuns, AMethodWithCapabilityFourRunsTheFullPassOthersThePreview)
+{
+    struct Case
+    {
+        LtNat32 method;
+        LtNat32 entry;
+    };
+    // "simple shaded"; the anti-aliased "photorealistic" (capability 0x4
+    // with the full ray tracer present).
+    const Case cases[] = {{0xC0001, 2}, {0x200002, 3}};
+    bool first = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.method);
+        if (!first)
+            Restart();
+        first = false;
+        LtImage image = nullptr;
+        RlSessionViewRecord *r = RoadViewOnImage(&image);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(RlRenderMethodSetId(&r->standard, c.method), 0u);
+        LtShader recorder = LiShaderCreate(kLiPostprocessClass, "entry recorder");
+        ASSERT_NE(recorder, nullptr);
+        LtShaderReference *list = LiShaderReferenceCreate(recorder);
+        ASSERT_EQ(LiPostprocessListSet(list), 0u);
+        g_postEntries.clear();
+        EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+        EXPECT_EQ((RlSessionViewMethodCapabilities(r) & 0x4) != 0, c.entry == 3);
+        EXPECT_EQ(g_postEntries, std::vector<LtNat32>{c.entry});
+        LiPostprocessListSet(nullptr);
+        LiShaderReferenceDestroy(list, 1);
+    }
 }
 
 } // namespace

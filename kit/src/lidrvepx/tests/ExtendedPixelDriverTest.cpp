@@ -50,6 +50,25 @@ uint32_t U16(const std::vector<unsigned char> &b, size_t at)
     return b[at] | b[at + 1] << 8;
 }
 
+// The first row of the material page whose directory starts at `page`, by
+// its strip offsets and byte counts: three samples of 8 or 16 bits.
+std::vector<uint32_t> FirstMaterialRow(const std::vector<unsigned char> &f, uint32_t page, bool wide)
+{
+    uint32_t offsets = 0, counts = 0;
+    for (uint32_t i = 0, n = U16(f, page); i < n; ++i) {
+        const size_t entry = page + 2 + 12 * size_t{i};
+        if (U16(f, entry) == 273)
+            offsets = U32(f, U32(f, entry + 8));
+        if (U16(f, entry) == 279)
+            counts = U32(f, U32(f, entry + 8));
+    }
+    EXPECT_EQ(counts, wide ? 6u : 3u);
+    std::vector<uint32_t> row;
+    for (size_t x = 0; offsets && x < 3; ++x)
+        row.push_back(wide ? U16(f, offsets + 2 * x) : f[offsets + x]);
+    return row;
+}
+
 class ExtendedPixelDriverTest : public ::testing::Test
 {
 protected:
@@ -87,7 +106,8 @@ protected:
     }
     // Writes the colour, and optionally depth and material, pages of a
     // random picture; the picture's RGB bytes.
-    std::vector<unsigned char> Write(LtNat32 width, LtNat32 height, bool more, size_t legendSize = 3)
+    std::vector<unsigned char> Write(LtNat32 width, LtNat32 height, bool more, size_t legendSize = 3,
+                                     uint16_t firstNumber = 0)
     {
         FILE *file = std::fopen(path_.c_str(), "w+b");
         EXPECT_NE(file, nullptr);
@@ -120,16 +140,22 @@ protected:
             for (size_t i = 0; i < legendSize; ++i) {
                 names_[i] = "material " + std::to_string(i);
                 legend_[i] = {i + 1 < legendSize ? &legend_[i + 1] : nullptr,
-                              uint16_t(i),
+                              uint16_t(firstNumber + i),
                               10,
                               20,
                               30,
                               names_[i].c_str()};
             }
             RlEpxChannel *material = Begin(RL_EPX_MATERIAL, LtInt32(width), LtInt32(height), legend_.data());
-            std::vector<uint16_t> samples(width, 1);
+            // Every pixel holds the legend's last number, in samples of the
+            // width a legend of this size takes.
+            const uint16_t last = uint16_t(firstNumber + (legendSize ? legendSize - 1 : 0));
+            std::vector<uint16_t> wide(width, last);
+            std::vector<uint8_t> narrow(width, uint8_t(last));
+            const void *samples =
+                legendSize >= 256 || last >= 256 ? static_cast<const void *>(wide.data()) : narrow.data();
             for (LtNat32 r = 0; r < height; ++r)
-                EXPECT_EQ(LiDriverImageExt(driver_, material, 0, LtInt32(r), width, 1, samples.data()), 0u);
+                EXPECT_EQ(LiDriverImageExt(driver_, material, 0, LtInt32(r), width, 1, samples), 0u);
             EXPECT_EQ(LiDriverImageEndExt(driver_, material), 0u);
         }
         EXPECT_EQ(LiDriverDisplayEnd(driver_), 0u);
@@ -237,15 +263,18 @@ TEST_F(ExtendedPixelDriverTest, ItsFilesReadBackThroughTheTiffReader)
     std::fclose(text);
 }
 
-TEST_F(ExtendedPixelDriverTest, LegendsOf257And256GiveSixteenAndEightBitSamples)
+// Material numbers run up to the legend's size: 255 entries fit 8-bit
+// samples, 256 and 257 take 16 bits (the output channel's two bytes).
+TEST_F(ExtendedPixelDriverTest, LegendsOf256AndMoreGiveSixteenBitSamples)
 {
-    for (size_t entries : {257u, 256u}) {
+    for (size_t entries : {255u, 256u, 257u}) {
         SCOPED_TRACE(entries);
+        const bool wide = entries >= 256;
         Write(3, 2, true, entries);
         const std::string info = Output("tiffinfo '" + path_ + "' 2>&1");
         const size_t third = info.rfind("TIFF Directory at offset");
         ASSERT_NE(third, std::string::npos);
-        EXPECT_NE(info.find(entries > 256 ? "Bits/Sample: 16" : "Bits/Sample: 8", third), std::string::npos)
+        EXPECT_NE(info.find(wide ? "Bits/Sample: 16" : "Bits/Sample: 8", third), std::string::npos)
             << info.substr(third);
         // The legend: count and entries linked to the end of the file.
         const std::vector<unsigned char> f = ReadAll(path_);
@@ -264,7 +293,22 @@ TEST_F(ExtendedPixelDriverTest, LegendsOf257And256GiveSixteenAndEightBitSamples)
             ++seen;
         }
         EXPECT_EQ(seen, entries);
+        // The rows hold the last number whole.
+        EXPECT_EQ(FirstMaterialRow(f, second, wide), std::vector<uint32_t>(3, uint32_t(entries - 1)));
     }
+}
+
+// A short legend whose numbers pass 255 takes 16-bit samples too.
+TEST_F(ExtendedPixelDriverTest, LegendNumbersAboveAByteGiveSixteenBitSamples)
+{
+    Write(3, 2, true, 3, 298);
+    const std::string info = Output("tiffinfo '" + path_ + "' 2>&1");
+    const size_t third = info.rfind("TIFF Directory at offset");
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_NE(info.find("Bits/Sample: 16", third), std::string::npos) << info.substr(third);
+    const std::vector<unsigned char> f = ReadAll(path_);
+    const uint32_t second = U32(f, U32(f, 10 + 12 * 17) + 2 + 12 * 13);
+    EXPECT_EQ(FirstMaterialRow(f, second, true), std::vector<uint32_t>(3, 300u));
 }
 
 TEST_F(ExtendedPixelDriverTest, WithoutAFileNothingIsWritten)

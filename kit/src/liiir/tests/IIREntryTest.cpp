@@ -81,20 +81,26 @@ TEST_F(IIREntryTest, PassesRunOnOneThreadAndPutTheControlBack)
     struct Case
     {
         LtNat32 code;
+        bool object;
         LtStatus status;
     };
-    const Case cases[] = {{0x720000, 18},
-                          {0x720001, 0x20000102},
-                          {0x720004, 0x20000102},
-                          {0x720006, 0x20000102},
-                          {0x720007, 18}};
+    // Without a current object the passes answer 18; with one, the passes
+    // that capture shading are not supported yet, and a new object has no
+    // cache to render.
+    const Case cases[] = {{0x720000, true, 18},         {0x720001, false, 18}, {0x720001, true, 0x20000102},
+                          {0x720004, false, 18},        {0x720004, true, 18},  {0x720005, true, 0x20000102},
+                          {0x720006, true, 0x20000102}, {0x720007, true, 18}};
     for (const Case &c : cases) {
+        LtIIRObject o = c.object ? LiIIRObjectCreate() : nullptr;
+        ASSERT_EQ(LiIIRObjectSet(o), 0u);
         EXPECT_EQ(LiExecute(c.code), c.status) << std::hex << c.code;
         EXPECT_EQ(Threads(), 4) << std::hex << c.code;
+        LiIIRObjectSet(nullptr);
+        LiIIRObjectDestroy(o);
     }
     LtIIRObject a = LiIIRObjectCreate(), b = LiIIRObjectCreate();
     ASSERT_EQ(LiIIRObjectSet(a), 0u);
-    EXPECT_EQ(LiIIRObjectRegenerate(b), 0x20000102u);
+    EXPECT_EQ(LiIIRObjectRegenerate(b), 18u) << "b has no cache yet";
     EXPECT_EQ(LiIIRObjectGet(), a);
     LiIIRObjectDestroy(a);
     LiIIRObjectDestroy(b);

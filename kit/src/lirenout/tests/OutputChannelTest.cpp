@@ -310,10 +310,10 @@ TEST_F(OutputRendererTest, ChannelsHoldColourDepthAndMaterialOfEveryPixel)
     }
 }
 
-// 255 materials fit a byte a pixel; 256 need two.
+// 255 materials fit a byte a pixel; 256 and 257 need two.
 TEST_F(OutputRendererTest, TwoHundredAndFiftySixMaterialsTakeTwoBytes)
 {
-    for (size_t count : {255u, 256u}) {
+    for (size_t count : {255u, 256u, 257u}) {
         for (LtMaterial m : materials_)
             LiMaterialDestroy(m);
         materials_.clear();

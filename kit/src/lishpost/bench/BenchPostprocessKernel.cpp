@@ -1,8 +1,10 @@
 // The "matrix" filter's kernel evaluation at three doubling image sizes,
-// with 3 x 3 and 15 x 15 kernels, beside ImageMagick's convolution of the
-// same image in the same run (its time includes reading and writing the
-// image files, which the kit's run does not). Seconds per megapixel are
-// printed as counters; the ratio of times per iteration after the runs.
+// with 3 x 3 and 15 x 15 kernels, beside ImageMagick's and OpenImageIO's
+// convolutions of the same image in the same run (their times include
+// reading and writing the image files, which the kit's run does not). The
+// kernel evaluation runs on the calling thread, so the kit's worker count
+// does not enter its time. Seconds per megapixel are printed as counters;
+// the ratios of times per iteration after the runs.
 #include "BenchRatio.h"
 #include "SetFuzzKit.h"
 #include "TkTestRunProgram.h"
@@ -27,9 +29,9 @@ std::vector<std::pair<std::string, std::string>> BenchPairs()
     std::vector<std::pair<std::string, std::string>> pairs;
     for (int k : {3, 15})
         for (int n : {128, 256, 512})
-            pairs.push_back(
-                {"BM_KitMatrix/" + std::to_string(k) + "/" + std::to_string(n) + "/real_time",
-                 "BM_MagickConvolve/" + std::to_string(k) + "/" + std::to_string(n) + "/real_time"});
+            for (const char *peer : {"BM_MagickConvolve/", "BM_OiioConvolve/"})
+                pairs.push_back({"BM_KitMatrix/" + std::to_string(k) + "/" + std::to_string(n) + "/real_time",
+                                 peer + std::to_string(k) + "/" + std::to_string(n) + "/real_time"});
     return pairs;
 }
 
@@ -153,6 +155,30 @@ void BM_MagickConvolve(benchmark::State &state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// OpenImageIO's convolution with a box kernel of the same size (its box
+// is normalised, as the kit's weights are by their sum).
+void BM_OiioConvolve(benchmark::State &state)
+{
+    const int k = int(state.range(0)), n = int(state.range(1));
+    const std::string in = Folder() + "/in" + std::to_string(n) + ".ppm", out = Folder() + "/oiio.ppm";
+    {
+        std::ofstream f(in);
+        f << "P3\n" << n << " " << n << "\n255\n";
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                for (int c = 0; c < 3; ++c)
+                    f << int(Level(x, y, c) * 255 + 0.5) << "\n";
+    }
+    const std::string size = std::to_string(k) + "x" + std::to_string(k);
+    for (auto _ : state) {
+        if (TkTestRunProgram({"oiiotool", in, "--kernel", "box", size, "--convolve", "-o", out}) != 0)
+            state.SkipWithError("oiiotool failed");
+    }
+    state.counters["s_per_megapixel"] =
+        benchmark::Counter(double(state.iterations()) * double(n) * n / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void Sizes(benchmark::internal::Benchmark *b)
 {
     for (int k : {3, 15})
@@ -162,5 +188,6 @@ void Sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_KitMatrix)->Apply(Sizes)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MagickConvolve)->Apply(Sizes)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OiioConvolve)->Apply(Sizes)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,0 +1,110 @@
+// The regeneration passes that render without capturing shading, over the
+// advanced renderer's test kit with the real screen buffers and the IIR
+// module: the picture is the plain pass's, the object keeps it in its cache
+// buffer and hands it to the application's buffer, and a cache rendering
+// of such an object runs the pass again.
+#include "ShadedRendererFixture.h"
+#include "liiir.h"
+#include "liscrbuf.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+class IIRRegenerationTest : public ShadedRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadedRendererTest::SetUp();
+        ASSERT_EQ(LiInstallModule(LiEntryScreenBuffer), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryIIR), 0u);
+        ASSERT_EQ(LiSystemStart(), 0u);
+        materials_.push_back(LiMaterialCreate());
+        materials_.push_back(LiMaterialCreate());
+        for (LtMaterial m : materials_) {
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlColourClass, "vertex colour"), 0u);
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlReflectanceClass, "emitting"), 0u);
+        }
+        SetShadedScene({{{{1, 1}, {1, 11}, {7, 11}, {7, 1}}, {{0.8, 0.2, 0.1}}, 0.0},
+                        {{{8.5, 3.5}, {8.5, 8.5}, {11.5, 8.5}, {11.5, 3.5}}, {{0.1, 0.5, 1.0}}, 5.0}},
+                       materials_);
+        SetBackground({0.25, 0.25, 0.25});
+        ASSERT_EQ(LiSystemUpdate(), 0u);
+    }
+    void TearDown() override
+    {
+        LiIIRObjectSet(nullptr);
+        if (object_)
+            LiIIRObjectDestroy(object_);
+        LiScreenBufferSet(nullptr);
+        if (buffer_)
+            LiScreenBufferDestroy(buffer_);
+        for (LtMaterial m : materials_)
+            LiMaterialDestroy(m);
+        ShadedRendererTest::TearDown();
+    }
+    // The picture's R, G, B bytes, and a fill that shows what a render
+    // left alone.
+    std::vector<unsigned char> Picture()
+    {
+        std::vector<unsigned char> out;
+        for (LtNat32 y = 0; y < H; ++y)
+            for (LtNat32 x = 0; x < W; ++x)
+                out.insert(out.end(), Pixel(x, y), Pixel(x, y) + 3);
+        return out;
+    }
+    void Smudge() { std::memset(image_->data, 0x5A, size_t{image_->stride} * image_->height); }
+
+    std::vector<LtMaterial> materials_;
+    LtIIRObject object_ = nullptr;
+    LtScreenBuffer buffer_ = nullptr;
+};
+
+TEST_F(IIRRegenerationTest, ARegenerationWithoutCaptureIsThePlainPassAndItsCacheRenderingRunsItAgain)
+{
+    ASSERT_EQ(LiExecute(0x200002), 0u);
+    const std::vector<unsigned char> plain = Picture();
+    Smudge();
+    ASSERT_NE(Picture(), plain);
+    // No object: nothing is drawn.
+    EXPECT_EQ(LiExecute(0x720002), 18u);
+    EXPECT_EQ(LiExecute(0x720004), 18u);
+    EXPECT_NE(Picture(), plain);
+
+    object_ = LiIIRObjectCreate();
+    ASSERT_NE(object_, nullptr);
+    ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+    // The application's own buffer, current during the render, gets the
+    // picture too.
+    buffer_ = LiScreenBufferCreate();
+    ASSERT_NE(buffer_, nullptr);
+    const LtData width = RlDataNat32(W), height = RlDataNat32(H);
+    ASSERT_EQ(LiScreenBufferSetControl(buffer_, LI_CONTROL_SCREEN_BUFFER_WIDTH, &width), 0u);
+    ASSERT_EQ(LiScreenBufferSetControl(buffer_, LI_CONTROL_SCREEN_BUFFER_HEIGHT, &height), 0u);
+    ASSERT_EQ(LiScreenBufferAllocateData(buffer_, LI_SCREEN_BUFFER_COLOUR), 0u);
+    ASSERT_EQ(LiScreenBufferSet(buffer_), 0u);
+    ASSERT_EQ(LiExecute(0x720002), 0u);
+    EXPECT_EQ(Picture(), plain) << "the regeneration draws the plain pass's picture";
+    EXPECT_EQ(LiScreenBufferGet(), buffer_);
+    std::vector<unsigned char> kept(3 * size_t{W});
+    for (LtNat32 y = 0; y < H; ++y) {
+        ASSERT_EQ(LiScreenBufferGetScanRGBNat8(buffer_, y, kept.data()), 0u);
+        for (LtNat32 x = 0; x < W; ++x)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(kept[3 * x + c], plain[(size_t{y} * W + x) * 3 + c], 1) << x << "," << y;
+    }
+    LiScreenBufferSet(nullptr);
+
+    Smudge();
+    ASSERT_EQ(LiExecute(0x720004), 0u);
+    EXPECT_EQ(Picture(), plain) << "the cache rendering runs the same pass";
+    // A capturing regeneration is not built: it says so and leaves the
+    // object without a cache to render.
+    EXPECT_EQ(LiExecute(0x720005), 0x20000102u);
+    EXPECT_EQ(LiExecute(0x720004), 18u);
+}
+
+} // namespace
