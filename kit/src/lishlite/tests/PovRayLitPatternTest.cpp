@@ -1,0 +1,284 @@
+// The patterns on a lit floor against POV-Ray: the floor seen at a slant
+// under a point and a parallel light, our point entry at fuzz 0 giving the
+// colour the "phong" reflectance lights, POV-Ray's own brick and checker
+// patterns, and the grid and diagonal written as POV-Ray function pigments
+// (floor, select) under the same finish. The pictures are compared twice:
+// lit by ambient light alone, where every pixel is a pattern colour, the
+// two may differ in at most 1 % of their pixels (ImageMagick's count); lit
+// by the lights, the mean colour over each pattern colour's pixels, away
+// from its edges by 2 pixels, agrees within 2 % (5 % for a colour whose
+// pixels hold the highlight).
+#include "LightFixture.h"
+#include "LiteFixture.h"
+#include "PovHarness.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+
+constexpr int kSide = 160;
+
+struct LitCase
+{
+    const char *what;
+    const char *shader;
+    // Our two pattern colours' argument names and their values, each
+    // channel whole in 8 bits so both pictures round alike.
+    const char *first, *second;
+    Colour a, b;
+    // POV-Ray's pigment of the same pattern.
+    std::string pigment;
+    // Further arguments set on ours.
+    std::vector<std::pair<const char *, double>> reals = {};
+};
+
+class PovRayLitPattern : public LightTest
+{
+protected:
+    std::vector<ConstructorRun> Runs() override
+    {
+        std::vector<ConstructorRun> runs = LightTest::Runs();
+        const std::vector<ConstructorRun> lite = LiteRuns();
+        runs.insert(runs.end(), lite.begin() + StandardRuns().size(), lite.end());
+        return runs;
+    }
+
+    static PovScene Floor(bool lit, const std::string &pigment)
+    {
+        PovScene scene;
+        scene.camera = {{0.3, 3.2, -3.4}, {0, 0, 0.3}, {0, 1, 0}, 55, kSide, kSide};
+        PovMesh floor = PovFloor(0, 6);
+        floor.pigment = pigment;
+        if (lit) {
+            scene.ambient = {0.1, 0.1, 0.1};
+            floor.finish = "ambient 0.1 diffuse 0.6 phong 0.5 phong_size 10";
+            scene.lights = {{PovLight::Point, {-1.5, 3, -1}, {}, {0.7, 0.7, 0.7}},
+                            {PovLight::Parallel, {3, 5, -2}, {0, 0, 0}, {0.4, 0.4, 0.4}}};
+        } else {
+            scene.ambient = {1, 1, 1};
+            floor.finish = "ambient 1 diffuse 0";
+        }
+        scene.meshes.push_back(floor);
+        return scene;
+    }
+
+    // Our picture of the floor: the pattern's point entry at (x, z), lit
+    // through the phong reflectance when lights are given, else the
+    // pattern colour itself.
+    PovPicture Ours(const PovScene &scene, LtShader pattern, LtShader reflectance)
+    {
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        auto entry = [](LtShader s) {
+            return reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(s)[0]);
+        };
+        if (!reflectance)
+            return PovTrace(scene, [&](const PovHit &hit) {
+                g->s = hit.point[0];
+                g->t = hit.point[2];
+                entry(pattern)(LiShaderGetShaderPrototype(pattern), g, RlShaderGetDataFast(pattern));
+                return PovVector{g->Co[0], g->Co[1], g->Co[2]};
+            });
+        RlShadingContext *context = RlShadingContextGet();
+        return PovTrace(scene, [&](const PovHit &hit) {
+            g->s = hit.point[0];
+            g->t = hit.point[2];
+            entry(pattern)(LiShaderGetShaderPrototype(pattern), g, RlShaderGetDataFast(pattern));
+            for (int i = 0; i < 3; ++i) {
+                g->P[i] = hit.point[i];
+                g->N[i] = hit.normal[i];
+                g->unitI[i] = hit.incident[i];
+            }
+            RlLightGroupsClearEvaluated(context);
+            entry(reflectance)(LiShaderGetShaderPrototype(reflectance), g, RlShaderGetDataFast(reflectance));
+            return PovVector{g->Co[0], g->Co[1], g->Co[2]};
+        });
+    }
+
+    // The pattern colour (0 or 1) a flat picture shows at each pixel, or
+    // -1 for one nearer neither.
+    static std::vector<int> Classes(const PovPicture &p, const Colour &a, const Colour &b)
+    {
+        std::vector<int> out(size_t(p.width) * p.height, -1);
+        for (size_t i = 0; i < out.size(); ++i) {
+            double da = 0, db = 0;
+            for (int k = 0; k < 3; ++k) {
+                da += std::fabs(p.rgb[i * 3 + k] - a[k]);
+                db += std::fabs(p.rgb[i * 3 + k] - b[k]);
+            }
+            if (std::min(da, db) < 0.02)
+                out[i] = da < db ? 0 : 1;
+        }
+        return out;
+    }
+
+    void Compare(const LitCase &c)
+    {
+        SCOPED_TRACE(c.what);
+        LtShader pattern = Made(0x50001, c.shader);
+        ASSERT_NE(pattern, nullptr);
+        SetColourArg(pattern, c.first, c.a);
+        SetColourArg(pattern, c.second, c.b);
+        if (std::string(c.shader) != "wrapped checker") {
+            ASSERT_EQ(SetReal(pattern, "fuzz", 0), 0u);
+        }
+        for (const auto &[name, value] : c.reals)
+            ASSERT_EQ(SetReal(pattern, name, value), 0u) << name;
+        ASSERT_EQ(LiShaderReset(pattern), 0u);
+
+        // Flat: the masks.
+        const PovScene flat = Floor(false, c.pigment);
+        std::string folder, log;
+        const PovPicture theirsFlat = PovRender(flat, &folder, &log);
+        ASSERT_EQ(theirsFlat.width, kSide) << log;
+        const PovPicture oursFlat = Ours(flat, pattern, nullptr);
+        ASSERT_TRUE(PovWritePpm(theirsFlat, folder + "/theirs-flat.ppm"));
+        ASSERT_TRUE(PovWritePpm(oursFlat, folder + "/ours-flat.ppm"));
+        const long differing =
+            PovCompareAbsoluteError(folder + "/theirs-flat.ppm", folder + "/ours-flat.ppm");
+        EXPECT_GE(differing, 0);
+        EXPECT_LE(differing, kSide * kSide / 100);
+        std::printf("[ figures  ] %s: %ld of %d pixels differ under ambient light\n", c.what, differing,
+                    kSide * kSide);
+        PovRemoveFolder(folder);
+
+        // Lit: the means inside the eroded masks.
+        LtShader point = Light("point"), distant = Light("distant"), ambient = Light("ambient");
+        ASSERT_NE(point, nullptr);
+        ASSERT_NE(distant, nullptr);
+        ASSERT_NE(ambient, nullptr);
+        const PovScene lit = Floor(true, c.pigment);
+        ASSERT_EQ(Set(point, "location", Triple(LtTypePoint, -1.5, 3, -1)), 0u);
+        ASSERT_EQ(SetReal(point, "intensity", 0.7), 0u);
+        ASSERT_EQ(Set(distant, "location", Triple(LtTypePoint, 3, 5, -2)), 0u);
+        ASSERT_EQ(Set(distant, "to", Triple(LtTypePoint, 0, 0, 0)), 0u);
+        ASSERT_EQ(SetReal(distant, "intensity", 0.4), 0u);
+        for (LtShader l : {point, distant, ambient})
+            ASSERT_EQ(LiShaderReset(l), 0u);
+        LtShader phong = Made(0x50002, "phong");
+        ASSERT_NE(phong, nullptr);
+        ASSERT_EQ(SetReal(phong, "diffuse factor", 0.6), 0u);
+        ASSERT_EQ(LiShaderReset(phong), 0u);
+        RlGenericReference *list = nullptr;
+        for (LtShader l : {point, distant, ambient})
+            list = list ? LiGenericReferenceAppend(list, LiGenericReferenceCreate(l))
+                        : LiGenericReferenceCreate(l);
+        ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
+        ASSERT_EQ(RlReflectanceTermCallbackChoose(RlShadingContextGet()), 0u);
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        g->N = g->storageN;
+        g->P = g->storageP;
+        for (int i = 0; i < 3; ++i)
+            g->E[i] = lit.camera.location[i];
+        LtNat32 flags = 0;
+        ASSERT_EQ(LiLightShadingInitialise(0, &flags), 0u);
+        const PovPicture oursLit = Ours(lit, pattern, phong);
+        EXPECT_EQ(LiLightShadingTerminate(), 0u);
+        ASSERT_EQ(LiLightListSet(nullptr), 0u);
+        LiGenericReferenceDestroy(list, nullptr);
+        const PovPicture theirsLit = PovRender(lit, &folder, &log);
+        ASSERT_EQ(theirsLit.width, kSide) << log;
+
+        const std::vector<int> ours = Classes(oursFlat, c.a, c.b), theirs = Classes(theirsFlat, c.a, c.b);
+        for (int k = 0; k < 2; ++k) {
+            double sumOurs[3] = {}, sumTheirs[3] = {}, peak = 0;
+            long n = 0;
+            for (int y = 2; y < kSide - 2; ++y)
+                for (int x = 2; x < kSide - 2; ++x) {
+                    bool inside = true;
+                    for (int dy = -2; dy <= 2 && inside; ++dy)
+                        for (int dx = -2; dx <= 2 && inside; ++dx) {
+                            const size_t j = size_t(y + dy) * kSide + size_t(x + dx);
+                            inside = ours[j] == k && theirs[j] == k;
+                        }
+                    if (!inside)
+                        continue;
+                    const size_t i = size_t(y) * kSide + size_t(x);
+                    for (int ch = 0; ch < 3; ++ch) {
+                        // Ours rounded to 8 bits, as POV-Ray's picture is.
+                        const double v =
+                            std::lround(std::fmin(1.0, std::fmax(0.0, double(oursLit.rgb[i * 3 + ch]))) *
+                                        255) /
+                            255.0;
+                        sumOurs[ch] += v;
+                        sumTheirs[ch] += theirsLit.rgb[i * 3 + ch];
+                        peak = std::max(peak, double(theirsLit.rgb[i * 3 + ch]));
+                    }
+                    ++n;
+                }
+            ASSERT_GT(n, 400) << "colour " << k << " covers too little of the floor";
+            // A colour whose pixels reach near white holds the highlight.
+            const double bound = peak > 0.9 ? 0.05 : 0.02;
+            for (int ch = 0; ch < 3; ++ch) {
+                const double a = sumOurs[ch] / n, b = sumTheirs[ch] / n;
+                EXPECT_NEAR(a, b, bound * b) << "colour " << k << " channel " << ch;
+                std::printf("[ figures  ] %s colour %d channel %d: ours %.4f, POV-Ray %.4f over %ld pixels\n",
+                            c.what, k, ch, a, b, n);
+            }
+        }
+        if (HasFailure())
+            std::printf("[ pictures ] kept in %s\n", folder.c_str());
+        else
+            PovRemoveFolder(folder);
+    }
+    void SetColourArg(LtShader s, const char *name, const Colour &c)
+    {
+        ASSERT_EQ(Set(s, name, Triple(LtTypeColour, c[0], c[1], c[2])), 0u) << name;
+    }
+};
+
+const Colour kWarm{0.8, 0.4, 0.2}, kCool{0.2, 0.4, 0.6};
+
+} // namespace
+
+TEST_F(PovRayLitPattern, BrickMatchesPovRaysBrick)
+{
+    // POV-Ray's bricks lie in x and y with the mortar at the start of each
+    // cell: turned so y runs along z, moved by half a joint so the joints
+    // are centred on the cell edges as ours are, the depth long enough to
+    // show no joint on the floor. Joints of 0.25 leave both colours wide
+    // areas away from their edges.
+    Compare({"brick",
+             "wrapped brick",
+             "brick colour",
+             "mortar colour",
+             kWarm,
+             kCool,
+             "brick rgb <0.2, 0.4, 0.6>, rgb <0.8, 0.4, 0.2> brick_size <1.25, 0.75, 100> mortar 0.25 "
+             "translate <0.125, 0.125, 0.5> rotate x * 90",
+             {{"mortar size", 0.25}}});
+}
+
+TEST_F(PovRayLitPattern, CheckerMatchesPovRaysChecker)
+{
+    Compare({"checker", "wrapped checker", "odd colour", "even colour", kWarm, kCool,
+             "checker rgb <0.8, 0.4, 0.2>, rgb <0.2, 0.4, 0.6> scale 0.5"});
+}
+
+TEST_F(PovRayLitPattern, GridMatchesItsFunctionPigment)
+{
+    // Cells of 1 with a line of 0.2 centred on each cell edge.
+    Compare({"grid", "wrapped grid", "grid colour", "background colour", kWarm, kCool,
+             "function { select(max(abs(x - floor(x) - 0.5), abs(z - floor(z) - 0.5)) - 0.4, 1, 1, 0) } "
+             "color_map { [0 rgb <0.8, 0.4, 0.2>] [1 rgb <0.2, 0.4, 0.6>] }"});
+}
+
+TEST_F(PovRayLitPattern, DiagonalMatchesItsFunctionPigment)
+{
+    // The position across the stripes is u - v, or 1 + u - v where u is
+    // not above v; the stripe covers what lies below 0.4.
+    const std::string u = "(x - floor(x))", v = "(z - floor(z))";
+    const std::string delta = "select(" + u + " - " + v + ", 1 + " + u + " - " + v + ", 1 + " + u + " - " +
+                              v + ", " + u + " - " + v + ")";
+    Compare({"diagonal",
+             "wrapped diagonal",
+             "stripe colour",
+             "background colour",
+             kWarm,
+             kCool,
+             "function { select(" + delta +
+                 " - 0.4, 0, 1, 1) } color_map { [0 rgb <0.8, 0.4, 0.2>] [1 rgb <0.2, "
+                 "0.4, 0.6>] }",
+             {{"width", 0.4}}});
+}
