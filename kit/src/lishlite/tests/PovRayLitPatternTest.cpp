@@ -14,6 +14,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
 
 namespace
 {
@@ -32,6 +36,8 @@ struct LitCase
     std::string pigment;
     // Further arguments set on ours.
     std::vector<std::pair<const char *, double>> reals = {};
+    // A solid pattern shown on a sphere instead of the floor.
+    bool sphere = false;
 };
 
 class PovRayLitPattern : public LightTest
@@ -45,11 +51,15 @@ protected:
         return runs;
     }
 
-    static PovScene Floor(bool lit, const std::string &pigment)
+    static PovScene Floor(bool lit, const std::string &pigment, bool sphere = false)
     {
         PovScene scene;
         scene.camera = {{0.3, 3.2, -3.4}, {0, 0, 0.3}, {0, 1, 0}, 55, kSide, kSide};
         PovMesh floor = PovFloor(0, 6);
+        if (sphere) {
+            scene.camera = {{0.4, 1.2, -3.6}, {0, 0, 0}, {0, 1, 0}, 40, kSide, kSide};
+            floor = PovSphere({0.1, 0.05, 0.15}, 1.1, 96, 48);
+        }
         floor.pigment = pigment;
         if (lit) {
             scene.ambient = {0.1, 0.1, 0.1};
@@ -73,10 +83,13 @@ protected:
         auto entry = [](LtShader s) {
             return reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(s)[0]);
         };
+        g->P = g->storageP;
         if (!reflectance)
             return PovTrace(scene, [&](const PovHit &hit) {
                 g->s = hit.point[0];
                 g->t = hit.point[2];
+                for (int i = 0; i < 3; ++i)
+                    g->P[i] = hit.point[i];
                 entry(pattern)(LiShaderGetShaderPrototype(pattern), g, RlShaderGetDataFast(pattern));
                 return PovVector{g->Co[0], g->Co[1], g->Co[2]};
             });
@@ -84,6 +97,8 @@ protected:
         return PovTrace(scene, [&](const PovHit &hit) {
             g->s = hit.point[0];
             g->t = hit.point[2];
+            for (int i = 0; i < 3; ++i)
+                g->P[i] = hit.point[i];
             entry(pattern)(LiShaderGetShaderPrototype(pattern), g, RlShaderGetDataFast(pattern));
             for (int i = 0; i < 3; ++i) {
                 g->P[i] = hit.point[i];
@@ -120,7 +135,7 @@ protected:
         ASSERT_NE(pattern, nullptr);
         SetColourArg(pattern, c.first, c.a);
         SetColourArg(pattern, c.second, c.b);
-        if (std::string(c.shader) != "wrapped checker") {
+        if (std::string(c.shader) != "wrapped checker" && !c.sphere) {
             ASSERT_EQ(SetReal(pattern, "fuzz", 0), 0u);
         }
         for (const auto &[name, value] : c.reals)
@@ -128,7 +143,7 @@ protected:
         ASSERT_EQ(LiShaderReset(pattern), 0u);
 
         // Flat: the masks.
-        const PovScene flat = Floor(false, c.pigment);
+        const PovScene flat = Floor(false, c.pigment, c.sphere);
         std::string folder, log;
         const PovPicture theirsFlat = PovRender(flat, &folder, &log);
         ASSERT_EQ(theirsFlat.width, kSide) << log;
@@ -148,7 +163,7 @@ protected:
         ASSERT_NE(point, nullptr);
         ASSERT_NE(distant, nullptr);
         ASSERT_NE(ambient, nullptr);
-        const PovScene lit = Floor(true, c.pigment);
+        const PovScene lit = Floor(true, c.pigment, c.sphere);
         ASSERT_EQ(Set(point, "location", Triple(LtTypePoint, -1.5, 3, -1)), 0u);
         ASSERT_EQ(SetReal(point, "intensity", 0.7), 0u);
         ASSERT_EQ(Set(distant, "location", Triple(LtTypePoint, 3, 5, -2)), 0u);
@@ -226,6 +241,31 @@ protected:
     {
         ASSERT_EQ(Set(s, name, Triple(LtTypeColour, c[0], c[1], c[2])), 0u) << name;
     }
+
+    // The floor under ambient light alone in POV-Ray's pigment and in the
+    // colour shade gives at each hit; the count of pixels that differ, or
+    // -1 when a picture could not be made.
+    long FlatDiffering(const std::string &pigment, const std::function<PovVector(const PovHit &)> &shade,
+                       const char *what)
+    {
+        const PovScene flat = Floor(false, pigment);
+        std::string folder, log;
+        const PovPicture theirs = PovRender(flat, &folder, &log);
+        if (theirs.width != kSide) {
+            ADD_FAILURE() << log;
+            return -1;
+        }
+        const PovPicture ours = PovTrace(flat, shade);
+        long differing = -1;
+        if (PovWritePpm(theirs, folder + "/theirs.ppm") && PovWritePpm(ours, folder + "/ours.ppm"))
+            differing = PovCompareAbsoluteError(folder + "/theirs.ppm", folder + "/ours.ppm");
+        std::printf("[ figures  ] %s: %ld of %d pixels differ\n", what, differing, kSide * kSide);
+        if (differing < 0 || differing > kSide * kSide / 100)
+            std::printf("[ pictures ] kept in %s\n", folder.c_str());
+        else
+            PovRemoveFolder(folder);
+        return differing;
+    }
 };
 
 const Colour kWarm{0.8, 0.4, 0.2}, kCool{0.2, 0.4, 0.6};
@@ -281,4 +321,127 @@ TEST_F(PovRayLitPattern, DiagonalMatchesItsFunctionPigment)
                  " - 0.4, 0, 1, 1) } color_map { [0 rgb <0.8, 0.4, 0.2>] [1 rgb <0.2, "
                  "0.4, 0.6>] }",
              {{"width", 0.4}}});
+}
+
+TEST_F(PovRayLitPattern, CubesMatchPovRaysSolidChecker)
+{
+    // Cubes of half a repeat (1.00017 units at scale 1): the odd colour
+    // where the cell indices sum odd, POV-Ray's second colour.
+    Compare({"cubes",
+             "cubes",
+             "odd colour",
+             "even colour",
+             kWarm,
+             kCool,
+             "checker rgb <0.2, 0.4, 0.6>, rgb <0.8, 0.4, 0.2> scale 0.500085",
+             {},
+             true});
+}
+
+// The cut-outs' coverage on a white floor against POV-Ray's pigment made
+// wholly transmitting where ours is cut away: the black background shows
+// through both.
+TEST_F(PovRayLitPattern, CutOutsMatchTransmittingPigments)
+{
+    const struct
+    {
+        const char *what, *shader;
+        std::vector<std::pair<const char *, double>> reals;
+        std::string pigment;
+    } cases[] = {
+        // One rectangle, scaled by 2 to [0.4, 1.4] x [0.2, 1.2].
+        {"square",
+         "wrapped square",
+         {{"s min", 0.2},
+          {"s max", 0.7},
+          {"t min", 0.1},
+          {"t max", 0.6},
+          {"s fuzz", 0},
+          {"t fuzz", 0},
+          {"scale", 2}},
+         "function { select(x - 0.4, 0, 1, select(x - 1.4, 1, 1, 0)) * select(z - 0.2, 0, 1, select(z - 1.2, "
+         "1, "
+         "1, 0)) } color_map { [0 rgb 1 transmit 1] [1 rgb 1] }"},
+        // Opaque lines of 0.2 centred on the unit cells' edges.
+        {"grid",
+         "wrapped grid",
+         {{"fuzz", 0}},
+         "function { select(max(abs(x - floor(x) - 0.5), abs(z - floor(z) - 0.5)) - 0.4, 1, 1, 0) } "
+         "color_map { [0 rgb 1] [1 rgb 1 transmit 1] }"},
+        // Opaque where s and t lie in the same half of a unit.
+        {"checker", "wrapped checker", {{"fuzz", 0}}, "checker rgb 1, rgb 1 transmit 1 scale 0.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LtShader cut = Made(0x50003, c.shader);
+        ASSERT_NE(cut, nullptr);
+        for (const auto &[name, value] : c.reals)
+            ASSERT_EQ(SetReal(cut, name, value), 0u) << name;
+        ASSERT_EQ(LiShaderReset(cut), 0u);
+        auto entry = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(cut)[0]);
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        const long differing = FlatDiffering(
+            c.pigment,
+            [&](const PovHit &hit) {
+                g->s = hit.point[0];
+                g->t = hit.point[2];
+                g->alpha = -1;
+                entry(LiShaderGetShaderPrototype(cut), g, RlShaderGetDataFast(cut));
+                return PovVector{g->alpha, g->alpha, g->alpha};
+            },
+            c.what);
+        ASSERT_GE(differing, 0);
+        EXPECT_LE(differing, kSide * kSide / 100);
+    }
+}
+
+// The roof tiles against POV-Ray's image map of one repeat of our own
+// pattern, laid at the extents the shader exports for baking: the tiles'
+// layout repeats at those extents. The generator picks one of the two tile
+// colours tile by tile, which no repeat holds, so both are one colour
+// here; the sharp edges are compared.
+TEST_F(PovRayLitPattern, RoofTilesRepeatAsTheirExportedExtents)
+{
+    LtShader roof = Made(0x50001, "wrapped roof tiles");
+    ASSERT_NE(roof, nullptr);
+    SetColourArg(roof, "tile colour 1", {0.6, 0.6, 0.6});
+    SetColourArg(roof, "tile colour 2", {0.6, 0.6, 0.6});
+    ASSERT_EQ(SetReal(roof, "fuzz", 0), 0u);
+    ASSERT_EQ(LiShaderReset(roof), 0u);
+    LtData maxS{}, maxT{};
+    ASSERT_EQ(LiShaderGetArg(roof, "texture map max s", &maxS), 0u);
+    ASSERT_EQ(LiShaderGetArg(roof, "texture map max t", &maxT), 0u);
+    ASSERT_GT(maxS.value.d, 0);
+    ASSERT_GT(maxT.value.d, 0);
+    auto entry = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(roof)[0]);
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    auto colourAt = [&](double s, double t) {
+        g->s = s;
+        g->t = t;
+        entry(LiShaderGetShaderPrototype(roof), g, RlShaderGetDataFast(roof));
+        return PovVector{g->Co[0], g->Co[1], g->Co[2]};
+    };
+    // One repeat at 600 pixels along s, the top row at the high t, looked
+    // up without interpolation.
+    const int w = 600, h = std::max(1, int(std::lround(w * maxT.value.d / maxS.value.d)));
+    PovPicture tile;
+    tile.width = w;
+    tile.height = h;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const PovVector c = colourAt((i + 0.5) / w * maxS.value.d, (1 - (j + 0.5) / h) * maxT.value.d);
+            tile.rgb.insert(tile.rgb.end(), {float(c[0]), float(c[1]), float(c[2])});
+        }
+    char folder[] = "/tmp/roofXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string image = std::string(folder) + "/tile.ppm";
+    ASSERT_TRUE(PovWritePpm(tile, image));
+    char extents[96];
+    std::snprintf(extents, sizeof extents, "<%.17g, 1, %.17g>", maxS.value.d, maxT.value.d);
+    const long differing = FlatDiffering(
+        "image_map { ppm \"" + image + "\" gamma 1.0 } rotate x * 90 scale " + extents,
+        [&](const PovHit &hit) { return colourAt(hit.point[0], hit.point[2]); }, "roof tiles");
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+    ASSERT_GE(differing, 0);
+    EXPECT_LE(differing, kSide * kSide / 100);
 }
