@@ -8,6 +8,8 @@
 #include "LiteFixture.h"
 #include "PovHarness.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -101,4 +103,78 @@ TEST_F(PovRayPatternTest, TheStripesMatchTheirFunctionPigments)
         ASSERT_GE(differing, 0);
         EXPECT_LE(differing, 160 * 160 / 100);
     }
+}
+
+// The checker seen at a grazing angle, where the squares shrink far below
+// a pixel: POV-Ray supersampling every pixel against our point entry at
+// the pixel centres and our filtered entry over each pixel's footprint on
+// the floor (from its neighbours' hits), one sample a pixel. The filtered
+// picture lies nearer POV-Ray's.
+TEST_F(PovRayPatternTest, AtAGrazingViewTheFilteredCheckerIsNearerTheSupersampledOne)
+{
+    LtShader c = Made(0x50001, "wrapped checker");
+    ASSERT_NE(c, nullptr);
+    SetColour(c, "odd colour", {1, 1, 1});
+    SetColour(c, "even colour", {0, 0, 0});
+    ASSERT_EQ(LiShaderReset(c), 0u);
+    PovScene scene;
+    // Rays from 3.3 to 13.7 degrees below the horizon: every pixel meets
+    // the floor, from 6 to 26 units away.
+    scene.camera.location = {0, 1.5, -5};
+    scene.camera.lookAt = {0, 0, 5};
+    scene.camera.up = {0, 1, 0};
+    scene.camera.angle = 40;
+    scene.camera.width = 160;
+    scene.camera.height = 40;
+    scene.ambient = {1, 1, 1};
+    scene.antialias = true;
+    PovMesh floor = PovFloor(0, 60);
+    floor.finish = "ambient 1 diffuse 0";
+    floor.pigment = "checker rgb 1, rgb 0 scale 0.5";
+    scene.meshes.push_back(floor);
+    std::string folder, log;
+    const PovPicture theirs = PovRender(scene, &folder, &log);
+    ASSERT_EQ(theirs.width, 160) << log;
+    // The hits row by row (every pixel hits), then each pixel's footprint:
+    // half its differences to its neighbours across and down, both ways.
+    const int w = 160, h = 40;
+    std::vector<std::array<double, 2>> st;
+    PovTrace(scene, [&](const PovHit &hit) {
+        st.push_back({hit.point[0], hit.point[2]});
+        return PovVector{};
+    });
+    ASSERT_EQ(st.size(), size_t(w * h));
+    auto at = [&](int x, int y) {
+        return st[size_t(std::clamp(y, 0, h - 1)) * w + size_t(std::clamp(x, 0, w - 1))];
+    };
+    size_t pixel = 0;
+    const PovPicture point = PovTrace(scene, [&](const PovHit &hit) {
+        const Colour o = Shade(c, hit.point[0], hit.point[2]);
+        return PovVector{o[0], o[1], o[2]};
+    });
+    const PovPicture filtered = PovTrace(scene, [&](const PovHit &) {
+        const int x = int(pixel % w), y = int(pixel / w);
+        ++pixel;
+        const auto p = at(x, y), l = at(x - 1, y), r = at(x + 1, y), u = at(x, y - 1), d = at(x, y + 1);
+        double half[2];
+        for (int k = 0; k < 2; ++k)
+            half[k] = 0.25 * (std::fabs(r[k] - l[k]) + std::fabs(d[k] - u[k]));
+        UseFootprint({p[0] - half[0], p[0] + half[0], p[1] - half[1], p[1] + half[1]});
+        const Colour o = Shade(c, p[0], p[1], 3);
+        return PovVector{o[0], o[1], o[2]};
+    });
+    ASSERT_TRUE(PovWritePpm(theirs, folder + "/theirs.ppm"));
+    ASSERT_TRUE(PovWritePpm(point, folder + "/point.ppm"));
+    ASSERT_TRUE(PovWritePpm(filtered, folder + "/filtered.ppm"));
+    const double pointRmse = PovCompareRmse(folder + "/point.ppm", folder + "/theirs.ppm"),
+                 filteredRmse = PovCompareRmse(folder + "/filtered.ppm", folder + "/theirs.ppm");
+    std::printf("[ figures  ] grazing checker RMSE to POV-Ray: point %.4f, filtered %.4f\n", pointRmse,
+                filteredRmse);
+    ASSERT_GE(pointRmse, 0);
+    ASSERT_GE(filteredRmse, 0);
+    EXPECT_LT(filteredRmse, pointRmse);
+    if (HasFailure())
+        std::printf("[ pictures ] kept in %s\n", folder.c_str());
+    else
+        PovRemoveFolder(folder);
 }

@@ -187,12 +187,13 @@ PovPicture PovRender(const PovScene &scene, std::string *folder, std::string *lo
         pov << PovSceneText(scene);
     }
     // Linear output (File_Gamma 1 with assumed_gamma 1), one sample per
-    // pixel, no display, no preview; the folder is the working folder, as
-    // POV-Ray's file access allows.
+    // pixel unless the scene asks for anti-aliasing, no display, no
+    // preview; the folder is the working folder, as POV-Ray's file access
+    // allows.
     int status = 0;
     *log = Run("cd '" + *folder + "' && HOME='" + *folder + "' povray +Iscene.pov +Oscene.png +FN8 +W" +
                    std::to_string(scene.camera.width) + " +H" + std::to_string(scene.camera.height) +
-                   " -A -D -P -V +Q9 File_Gamma=1.0 Output_Alpha=off",
+                   (scene.antialias ? " +A0.0 +R4" : " -A") + " -D -P -V +Q9 File_Gamma=1.0 Output_Alpha=off",
                &status);
     if (status != 0)
         return picture;

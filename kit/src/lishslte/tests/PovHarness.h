@@ -53,6 +53,9 @@ struct PovScene
     std::vector<PovLight> lights;
     std::vector<PovMesh> meshes;
     PovVector ambient{0.1, 0.1, 0.1};
+    // POV-Ray's adaptive anti-aliasing at threshold 0 and depth 4 (every
+    // pixel supersampled) in place of one sample per pixel.
+    bool antialias = false;
 };
 
 // A globe of slices x stacks quadrilaterals (two triangles each, fans at
