@@ -445,3 +445,62 @@ TEST_F(PovRayLitPattern, RoofTilesRepeatAsTheirExportedExtents)
     ASSERT_GE(differing, 0);
     EXPECT_LE(differing, kSide * kSide / 100);
 }
+
+// The solid noise colours on the floor against POV-Ray's image map of our
+// own pattern evaluated on the floor's plane: under ambient light the two
+// pictures' RMSE stays below 1 % (what is left is the map's texels, 250 to
+// a unit, against our colour at each pixel's hit), so the noise is laid in
+// object space where the floor is.
+TEST_F(PovRayLitPattern, SolidNoiseColoursMatchAnImageMapOfThemselves)
+{
+    for (const char *name : {"marble", "solid clouds", "simple wood"}) {
+        SCOPED_TRACE(name);
+        LtShader pattern = Made(0x50001, name);
+        ASSERT_NE(pattern, nullptr);
+        ASSERT_EQ(LiShaderReset(pattern), 0u);
+        auto entry = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(pattern)[0]);
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        g->P = g->storageP;
+        auto colourAt = [&](double x, double z) {
+            g->P[0] = x, g->P[1] = 0, g->P[2] = z;
+            g->s = x, g->t = z;
+            entry(LiShaderGetShaderPrototype(pattern), g, RlShaderGetDataFast(pattern));
+            return PovVector{g->Co[0], g->Co[1], g->Co[2]};
+        };
+        // The visible floor, x and z in [-6, 6], at 3000 texels a side,
+        // laid once by the image map (the top row at z = 6).
+        const int n = 3000;
+        const double half = 6;
+        PovPicture map;
+        map.width = map.height = n;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const PovVector c =
+                    colourAt(-half + (i + 0.5) / n * 2 * half, half - (j + 0.5) / n * 2 * half);
+                map.rgb.insert(map.rgb.end(), {float(c[0]), float(c[1]), float(c[2])});
+            }
+        char folder[] = "/tmp/solidXXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string image = std::string(folder) + "/map.ppm";
+        ASSERT_TRUE(PovWritePpm(map, image));
+        const std::string pigment = "image_map { ppm \"" + image +
+                                    "\" gamma 1.0 once } translate <-0.5, -0.5, 0> scale 12 rotate x * 90";
+        std::string povFolder, log;
+        const PovScene flat = Floor(false, pigment);
+        const PovPicture theirs = PovRender(flat, &povFolder, &log);
+        ASSERT_EQ(theirs.width, kSide) << log;
+        const PovPicture ours =
+            PovTrace(flat, [&](const PovHit &hit) { return colourAt(hit.point[0], hit.point[2]); });
+        ASSERT_TRUE(PovWritePpm(theirs, povFolder + "/theirs.ppm"));
+        ASSERT_TRUE(PovWritePpm(ours, povFolder + "/ours.ppm"));
+        const double rmse = PovCompareRmse(povFolder + "/theirs.ppm", povFolder + "/ours.ppm");
+        std::printf("[ figures  ] %s: RMSE %.5f under ambient light\n", name, rmse);
+        EXPECT_GE(rmse, 0);
+        EXPECT_LT(rmse, 0.01);
+        if (HasFailure())
+            std::printf("[ pictures ] kept in %s\n", povFolder.c_str());
+        else
+            PovRemoveFolder(povFolder);
+        EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+    }
+}
