@@ -170,6 +170,7 @@ std::string PovSceneText(const PovScene &s)
         out << " }\n  pigment { " << (m.pigment.empty() ? "rgb " + Vec(m.colour) : m.pigment)
             << " }\n  finish { " << m.finish << " }\n  no_shadow\n}\n";
     }
+    out << s.extra;
     return out.str();
 }
 

@@ -56,6 +56,8 @@ struct PovScene
     // POV-Ray's adaptive anti-aliasing at threshold 0 and depth 4 (every
     // pixel supersampled) in place of one sample per pixel.
     bool antialias = false;
+    // Further POV-Ray text written after the meshes (a fog, say).
+    std::string extra;
 };
 
 // A globe of slices x stacks quadrilaterals (two triangles each, fans at
