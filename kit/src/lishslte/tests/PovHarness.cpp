@@ -221,6 +221,13 @@ void PovRemoveFolder(const std::string &folder)
     rmdir(folder.c_str());
 }
 
+PovVector PovCameraRay(const PovCamera &c, int x, int y)
+{
+    const Frame f = FrameOf(c);
+    const double sx = (x + 0.5) / c.width - 0.5, sy = 0.5 - (y + 0.5) / c.height;
+    return Unit(Add(f.direction, Add(Scale(f.right, sx), Scale(f.up, sy))));
+}
+
 PovPicture PovTrace(const PovScene &scene, const std::function<PovVector(const PovHit &)> &shade)
 {
     const PovCamera &c = scene.camera;

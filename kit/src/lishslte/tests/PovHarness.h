@@ -88,6 +88,9 @@ struct PovHit
     PovVector point, normal, incident;
     const PovMesh *mesh;
 };
+// The unit direction of the camera's ray through the centre of pixel
+// (x, y), counted from the top left, as PovTrace and POV-Ray cast it.
+PovVector PovCameraRay(const PovCamera &camera, int x, int y);
 // Traces one ray per pixel centre through the camera; the nearest hit is
 // shaded, a miss is black.
 PovPicture PovTrace(const PovScene &scene, const std::function<PovVector(const PovHit &)> &shade);
