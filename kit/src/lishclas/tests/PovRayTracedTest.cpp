@@ -1,0 +1,407 @@
+// The traced reflectances against POV-Ray, each scene traced by our own
+// loop whose rays come back through the shading context's tracer.
+//
+// The "dielectric" glass sphere against POV-Ray's: a sphere of index 1.5
+// standing on a checker floor lit by ambient light alone, no diffuse,
+// ambient or highlight on the glass. Our picture traces every ray itself
+// (the sphere and the floor plane, exactly): a hit on the sphere runs the
+// dielectric's evaluate entry, whose reflected and refracted rays come back
+// through the shading context's tracer into the same loop, ten deep at
+// most, as POV-Ray's trace level is set. POV-Ray's glass is "rgbf 1" with
+// "ior 1.5", Fresnel reflection and conserved energy. The mean colours
+// over the sphere's pixels and over the floor's, each kept 2 pixels away
+// from the sphere's outline, agree within 5 % and 1 %.
+//
+// The "wrapped mirror map" on an upright panel over the same floor, its
+// mask image of stripes across s: where the mask is 1 the panel mirrors
+// the floor on top of its own ambient colour, where 0 it shows that colour
+// alone. POV-Ray's panel takes the same mask as an image pattern choosing
+// between a mirror and a matte texture. The mean colours over the
+// mirrored, the matte and the floor's pixels, each kept 2 pixels from the
+// mask's edges and the panel's, agree within 5 %.
+#include "ClassicTraceFixture.h"
+#include "PovHarness.h"
+#include "cl_fresn.h"
+#include "cl_mirmp.h"
+#include "dr_drivr.h"
+#include "lidriver.h"
+#include "lixform.h"
+#include "xf_vars.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+
+constexpr double kCentre[3] = {0, 1.1, 0}, kRadius = 1, kFloor = 0.1, kFloorHalf = 30;
+constexpr int kDeepest = 10;
+
+LtShader g_glass = nullptr, g_mirror = nullptr;
+int g_depth = 0;
+
+// The mirror-mapped panel: x in [-1.2, 1.2], y from 0.1 to 2.1, at z = 0.5,
+// facing -z; s across it, t up it. Its mask: 64 texels across, mirrored in
+// the columns whose eighth is 0, 2, 3 or 6.
+constexpr double kPanelZ = 0.5, kPanelHalf = 1.2, kPanelLow = 0.1, kPanelHigh = 2.1;
+constexpr int kMaskWidth = 64;
+bool Mirrored(int column)
+{
+    const int eighth = column / 8;
+    return eighth == 0 || eighth == 2 || eighth == 3 || eighth == 6;
+}
+constexpr double kPanelColour[3] = {0.7, 0.5, 0.3};
+
+double Dot(const double *a, const double *b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The floor's checker, POV-Ray's "checker" of squares 0.5 wide: the first
+// colour where the square indices sum even.
+void Floor(const double *p, double *out)
+{
+    const long k = long(std::floor(p[0] / 0.5)) + long(std::floor(p[1] / 0.5)) + long(std::floor(p[2] / 0.5));
+    const double light[3] = {0.9, 0.9, 0.8}, dark[3] = {0.1, 0.3, 0.6};
+    const double *c = (k % 2 == 0) ? light : dark;
+    for (int i = 0; i < 3; ++i)
+        out[i] = c[i];
+}
+
+// The nearest hit beyond a small distance: 1 the sphere (with the glass),
+// 2 the floor (a square of 60 as POV-Ray's mesh), 3 the panel (with the
+// mirror map), 0 none.
+int Nearest(const double *o, const double *d, double *t)
+{
+    int what = 0;
+    *t = INFINITY;
+    const double oc[3] = {o[0] - kCentre[0], o[1] - kCentre[1], o[2] - kCentre[2]};
+    const double b = Dot(oc, d), disc = b * b - (Dot(oc, oc) - kRadius * kRadius);
+    if (g_glass && disc >= 0) {
+        const double r = std::sqrt(disc);
+        for (double s : {-b - r, -b + r})
+            if (s > 1e-7) {
+                *t = s;
+                what = 1;
+                break;
+            }
+    }
+    if (g_mirror && std::fabs(d[2]) > 1e-12) {
+        const double s = (kPanelZ - o[2]) / d[2];
+        const double x = o[0] + s * d[0], y = o[1] + s * d[1];
+        if (s > 1e-7 && s < *t && std::fabs(x) <= kPanelHalf && y >= kPanelLow && y <= kPanelHigh) {
+            *t = s;
+            what = 3;
+        }
+    }
+    if (std::fabs(d[1]) > 1e-12) {
+        const double s = (kFloor - o[1]) / d[1];
+        const double x = o[0] + s * d[0], z = o[2] + s * d[2];
+        if (s > 1e-7 && s < *t && std::fabs(x) <= kFloorHalf && std::fabs(z) <= kFloorHalf) {
+            *t = s;
+            what = 2;
+        }
+    }
+    return what;
+}
+
+// The colour along a ray: the glass through its evaluate entry, the floor
+// its checker, nothing black.
+void Radiance(const double *o, const double *d, double *out)
+{
+    out[0] = out[1] = out[2] = 0;
+    double t = 0;
+    const int what = Nearest(o, d, &t);
+    const double p[3] = {o[0] + t * d[0], o[1] + t * d[1], o[2] + t * d[2]};
+    if (what == 2) {
+        Floor(p, out);
+        return;
+    }
+    if (what == 3 && g_depth < kDeepest) {
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        for (int i = 0; i < 3; ++i) {
+            g->Pw[i] = p[i];
+            g->E[i] = o[i];
+            g->I[i] = g->unitI[i] = d[i];
+            g->N[i] = g->Ng[i] = i == 2 ? -1 : 0;
+            g->Co[i] = kPanelColour[i];
+        }
+        g->s = (p[0] + kPanelHalf) / (2 * kPanelHalf);
+        g->t = (p[1] - kPanelLow) / (kPanelHigh - kPanelLow);
+        g->modI = t;
+        g->inside_solid = g->reverse = 0;
+        ++g_depth;
+        auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(g_mirror)[0]);
+        evaluate(LiShaderGetShaderPrototype(g_mirror), g, RlShaderGetDataFast(g_mirror));
+        --g_depth;
+        for (int i = 0; i < 3; ++i)
+            out[i] = g->Co[i];
+        return;
+    }
+    if (what != 1 || g_depth >= kDeepest)
+        return;
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    double n[3];
+    for (int i = 0; i < 3; ++i)
+        n[i] = (p[i] - kCentre[i]) / kRadius;
+    // From inside, the normal is turned towards the ray and marked so.
+    const bool inside = Dot(n, d) > 0;
+    for (int i = 0; i < 3; ++i) {
+        g->Pw[i] = p[i];
+        g->E[i] = o[i];
+        g->I[i] = g->unitI[i] = d[i];
+        g->N[i] = g->Ng[i] = inside ? -n[i] : n[i];
+        g->Co[i] = 1;
+    }
+    g->modI = t;
+    g->inside_solid = inside ? 1 : 0;
+    g->reverse = inside ? 1 : 0;
+    ++g_depth;
+    auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(g_glass)[0]);
+    evaluate(LiShaderGetShaderPrototype(g_glass), g, RlShaderGetDataFast(g_glass));
+    --g_depth;
+    for (int i = 0; i < 3; ++i)
+        out[i] = g->Co[i];
+}
+
+LtStatus Trace(double *out, LtInt32, const double *origin, const double *direction, double)
+{
+    double d[3] = {direction[0], direction[1], direction[2]};
+    const double l = std::sqrt(Dot(d, d));
+    for (double &c : d)
+        c /= l;
+    Radiance(origin, d, out);
+    return 0;
+}
+
+class PovRayTraced : public ClassicTraceTest
+{
+protected:
+    std::vector<ConstructorRun> Runs() override
+    {
+        std::vector<ConstructorRun> runs = StandardRuns();
+        runs.push_back({"dielectric", rls_dielectric_reflectance});
+        runs.push_back({"wrapped mirror map", rls_wrapped_mirror_map_reflecta});
+        return runs;
+    }
+    // The mirror map's image textures and texture spaces need the driver
+    // and transforms modules.
+    void InstallMore() override
+    {
+        ClassicTraceTest::InstallMore();
+        ASSERT_EQ(LiInstallModule(LiEntryDriver), 0u);
+    }
+    void SetUp() override
+    {
+        ClassicTraceTest::SetUp();
+        ASSERT_EQ(RlTransformModuleInitialise(), 0u);
+    }
+    void TearDown() override
+    {
+        g_glass = g_mirror = nullptr;
+        if (m_mask)
+            LiImageDestroy(m_mask);
+        RlTransformModuleTerminate();
+        ClassicTraceTest::TearDown();
+    }
+    LtImage m_mask = nullptr;
+};
+
+} // namespace
+
+TEST_F(PovRayTraced, AGlassSphereOnACheckerFloorMatchesPovRaysGlass)
+{
+    g_glass = Shader("dielectric", {{"ambient factor", 0},
+                                    {"diffuse factor", 0},
+                                    {"specular factor", 0},
+                                    {"transmission factor", 1},
+                                    {"mirror factor", 1},
+                                    {"refraction", 1.5}});
+    ASSERT_NE(g_glass, nullptr);
+    context->rayTraceCallback = reinterpret_cast<LtFunc>(Trace);
+
+    PovScene scene;
+    scene.camera = {{0, 2.4, -4.5}, {0, 0.9, 0}, {0, 1, 0}, 50, 200, 150};
+    scene.ambient = {1, 1, 1};
+    PovMesh floor = PovFloor(kFloor, kFloorHalf);
+    floor.finish = "ambient 1 diffuse 0";
+    floor.pigment = "checker rgb <0.9, 0.9, 0.8>, rgb <0.1, 0.3, 0.6> scale 0.5";
+    scene.meshes = {floor};
+    scene.extra = "global_settings { max_trace_level 10 }\n"
+                  "sphere { <0, 1.1, 0>, 1 pigment { rgbf 1 } interior { ior 1.5 }\n"
+                  "  finish { ambient 0 diffuse 0 reflection { 0, 1 fresnel on } conserve_energy } }\n";
+    std::string folder, log;
+    const PovPicture theirs = PovRender(scene, &folder, &log);
+    ASSERT_EQ(theirs.width, scene.camera.width) << log;
+
+    const int w = scene.camera.width, h = scene.camera.height;
+    PovPicture ours;
+    ours.width = w, ours.height = h;
+    std::vector<int> what(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const PovVector v = PovCameraRay(scene.camera, x, y);
+            const double o[3] = {scene.camera.location[0], scene.camera.location[1],
+                                 scene.camera.location[2]};
+            const double d[3] = {v[0], v[1], v[2]};
+            double t = 0, c[3];
+            what[size_t(y) * w + size_t(x)] = Nearest(o, d, &t);
+            Radiance(o, d, c);
+            ours.rgb.insert(ours.rgb.end(), {float(c[0]), float(c[1]), float(c[2])});
+        }
+    EXPECT_EQ(g_depth, 0);
+    ASSERT_TRUE(PovWritePpm(ours, folder + "/ours.ppm"));
+    for (int k : {1, 2}) {
+        double a[3] = {}, b[3] = {};
+        long n = 0;
+        for (int y = 2; y < h - 2; ++y)
+            for (int x = 2; x < w - 2; ++x) {
+                bool inside = true;
+                for (int dy = -2; dy <= 2 && inside; ++dy)
+                    for (int dx = -2; dx <= 2 && inside; ++dx)
+                        inside = what[size_t(y + dy) * w + size_t(x + dx)] == k;
+                if (!inside)
+                    continue;
+                const size_t i = (size_t(y) * w + size_t(x)) * 3;
+                for (int c = 0; c < 3; ++c) {
+                    a[c] +=
+                        std::lround(std::fmin(1.0, std::fmax(0.0, double(ours.rgb[i + c]))) * 255) / 255.0;
+                    b[c] += theirs.rgb[i + c];
+                }
+                ++n;
+            }
+        ASSERT_GT(n, 2000) << (k == 1 ? "sphere" : "floor");
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(a[c] / n, b[c] / n, (k == 1 ? 0.05 : 0.01) * b[c] / n)
+                << (k == 1 ? "sphere" : "floor") << " channel " << c;
+            std::printf("[ figures  ] %s channel %d: ours %.4f, POV-Ray %.4f over %ld pixels\n",
+                        k == 1 ? "sphere" : "floor", c, a[c] / n, b[c] / n, n);
+        }
+    }
+    if (HasFailure())
+        std::printf("[ pictures ] kept in %s\n", folder.c_str());
+    else
+        PovRemoveFolder(folder);
+}
+
+TEST_F(PovRayTraced, AMirrorMappedPanelMatchesPovRaysMirrorAndMatteTextures)
+{
+    // The mask: 64 x 8 texels, white where mirrored; as a kit image for
+    // ours and a PGM file for POV-Ray's image pattern.
+    m_mask = LiImageCreate();
+    ASSERT_NE(m_mask, nullptr);
+    m_mask->width = kMaskWidth;
+    m_mask->height = 8;
+    m_mask->depth = 24;
+    ASSERT_EQ(LiImageAllocateData(m_mask), 0u);
+    std::string pgm = "P5\n" + std::to_string(kMaskWidth) + " 8\n255\n";
+    for (LtNat32 y = 0; y < 8; ++y)
+        for (int x = 0; x < kMaskWidth; ++x) {
+            const unsigned char v = Mirrored(x) ? 255 : 0;
+            std::memset(m_mask->data + y * m_mask->stride + LtNat32(x) * 3, v, 3);
+            pgm += char(v);
+        }
+    g_mirror = Shader("wrapped mirror map", {{"ambient factor", 1},
+                                             {"diffuse factor", 0},
+                                             {"specular factor", 0},
+                                             {"mirror factor", 1},
+                                             {"softness", 0}});
+    ASSERT_NE(g_mirror, nullptr);
+    LtData image{};
+    image.type = LtTypeGenericPtr;
+    image.value.ptr = m_mask;
+    ASSERT_EQ(LiShaderSetArg(g_mirror, "image", &image), 0u);
+    ASSERT_EQ(LiShaderReset(g_mirror), 0u);
+    context->rayTraceCallback = reinterpret_cast<LtFunc>(Trace);
+    for (int i = 0; i < 3; ++i)
+        g->ambient[i] = 1;
+
+    PovScene scene;
+    scene.camera = {{1.6, 1.7, -4}, {0, 1, 0.5}, {0, 1, 0}, 50, 200, 150};
+    scene.ambient = {1, 1, 1};
+    PovMesh floor = PovFloor(kFloor, kFloorHalf);
+    floor.finish = "ambient 1 diffuse 0";
+    floor.pigment = "checker rgb <0.9, 0.9, 0.8>, rgb <0.1, 0.3, 0.6> scale 0.5";
+    scene.meshes = {floor};
+    char maskFolder[] = "/tmp/mirrormaskXXXXXX";
+    ASSERT_NE(mkdtemp(maskFolder), nullptr);
+    const std::string maskFile = std::string(maskFolder) + "/mask.pgm";
+    {
+        std::ofstream out(maskFile, std::ios::binary);
+        out << pgm;
+    }
+    scene.extra = "box { <-1.2, 0.1, 0.5>, <1.2, 2.1, 0.52>\n"
+                  "  texture { image_pattern { pgm \"" +
+                  maskFile +
+                  "\" }\n"
+                  "    texture_map {\n"
+                  "      [0 pigment { rgb <0.7, 0.5, 0.3> } finish { ambient 1 diffuse 0 }]\n"
+                  "      [1 pigment { rgb <0.7, 0.5, 0.3> } finish { ambient 1 diffuse 0 reflection 1 }] }\n"
+                  "    scale <2.4, 2, 1> translate <-1.2, 0.1, 0> } }\n";
+    std::string second, log;
+    const PovPicture theirs = PovRender(scene, &second, &log);
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(maskFolder) + "'").c_str()), 0);
+    ASSERT_EQ(theirs.width, scene.camera.width) << log;
+
+    const int w = scene.camera.width, h = scene.camera.height;
+    PovPicture ours;
+    ours.width = w, ours.height = h;
+    // Classes: 2 the floor, 4 mirrored panel, 5 matte panel, 0 nothing.
+    std::vector<int> what(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const PovVector v = PovCameraRay(scene.camera, x, y);
+            const double o[3] = {scene.camera.location[0], scene.camera.location[1],
+                                 scene.camera.location[2]};
+            const double d[3] = {v[0], v[1], v[2]};
+            double t = 0, c[3];
+            int k = Nearest(o, d, &t);
+            if (k == 3) {
+                const double s = (o[0] + t * d[0] + kPanelHalf) / (2 * kPanelHalf);
+                k = Mirrored(std::clamp(int(s * kMaskWidth), 0, kMaskWidth - 1)) ? 4 : 5;
+            }
+            what[size_t(y) * w + size_t(x)] = k;
+            Radiance(o, d, c);
+            ours.rgb.insert(ours.rgb.end(), {float(c[0]), float(c[1]), float(c[2])});
+        }
+    EXPECT_EQ(g_depth, 0);
+    for (int k : {2, 4, 5}) {
+        const char *name = k == 2 ? "floor" : k == 4 ? "mirrored panel" : "matte panel";
+        double a[3] = {}, b[3] = {};
+        long n = 0;
+        for (int y = 2; y < h - 2; ++y)
+            for (int x = 2; x < w - 2; ++x) {
+                bool inside = true;
+                for (int dy = -2; dy <= 2 && inside; ++dy)
+                    for (int dx = -2; dx <= 2 && inside; ++dx)
+                        inside = what[size_t(y + dy) * w + size_t(x + dx)] == k;
+                if (!inside)
+                    continue;
+                const size_t i = (size_t(y) * w + size_t(x)) * 3;
+                for (int c = 0; c < 3; ++c) {
+                    a[c] +=
+                        std::lround(std::fmin(1.0, std::fmax(0.0, double(ours.rgb[i + c]))) * 255) / 255.0;
+                    b[c] += theirs.rgb[i + c];
+                }
+                ++n;
+            }
+        ASSERT_GT(n, 1000) << name;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(a[c] / n, b[c] / n, 0.05 * b[c] / n) << name << " channel " << c;
+            std::printf("[ figures  ] %s channel %d: ours %.4f, POV-Ray %.4f over %ld pixels\n", name, c,
+                        a[c] / n, b[c] / n, n);
+        }
+    }
+    if (HasFailure()) {
+        PovWritePpm(ours, second + "/ours.ppm");
+        std::printf("[ pictures ] kept in %s\n", second.c_str());
+    } else {
+        PovRemoveFolder(second);
+    }
+}
