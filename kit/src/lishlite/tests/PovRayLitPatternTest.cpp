@@ -11,10 +11,16 @@
 #include "LightFixture.h"
 #include "LiteFixture.h"
 #include "PovHarness.h"
+#include "dr_drivr.h"
+#include "lidriver.h"
+#include "lixform.h"
+#include "xf_vars.h"
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <unistd.h>
@@ -43,6 +49,23 @@ struct LitCase
 class PovRayLitPattern : public LightTest
 {
 protected:
+    // The mask cut-out's image textures and texture spaces need the driver
+    // and transforms modules.
+    void InstallMore() override
+    {
+        LightTest::InstallMore();
+        ASSERT_EQ(LiInstallModule(LiEntryDriver), 0u);
+    }
+    void SetUp() override
+    {
+        LightTest::SetUp();
+        ASSERT_EQ(RlTransformModuleInitialise(), 0u);
+    }
+    void TearDown() override
+    {
+        RlTransformModuleTerminate();
+        LightTest::TearDown();
+    }
     std::vector<ConstructorRun> Runs() override
     {
         std::vector<ConstructorRun> runs = LightTest::Runs();
@@ -503,4 +526,86 @@ TEST_F(PovRayLitPattern, SolidNoiseColoursMatchAnImageMapOfThemselves)
             PovRemoveFolder(povFolder);
         EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
     }
+}
+
+// The mask cut-out on a white floor against POV-Ray's image map of the
+// same mask as a PNG whose alpha is the mask, so that POV-Ray transmits
+// where ours is cut away: the black background shows through both. The
+// mask repeats over each unit square of (s, t), its first row at t = 0 as
+// the kit's images lie. Pixels are kept or cut by coverage above or below
+// one half; the pictures disagree on at most 1 % of them.
+TEST_F(PovRayLitPattern, TheMaskCutOutMatchesAnImageMapsAlpha)
+{
+    constexpr LtNat32 kSize = 32;
+    LtImage mask = LiImageCreate();
+    ASSERT_NE(mask, nullptr);
+    mask->width = mask->height = kSize;
+    mask->depth = 24;
+    ASSERT_EQ(LiImageAllocateData(mask), 0u);
+    // A ring and a bar: neither symmetric across s nor across t.
+    std::string pgm = "P5\n" + std::to_string(kSize) + " " + std::to_string(kSize) + "\n255\n";
+    for (LtNat32 y = 0; y < kSize; ++y)
+        for (LtNat32 x = 0; x < kSize; ++x) {
+            const double u = (x + 0.5) / kSize - 0.4, v = (y + 0.5) / kSize - 0.6,
+                         r = std::sqrt(u * u + v * v);
+            const bool kept = (r > 0.15 && r < 0.3) || (y < kSize / 8 && x > kSize / 2);
+            const unsigned char c = kept ? 255 : 0;
+            std::memset(mask->data + y * mask->stride + x * 3, c, 3);
+            pgm += char(c);
+        }
+    LtShader cut = Made(0x50003, "wrapped mask");
+    ASSERT_NE(cut, nullptr);
+    LtData image{};
+    image.type = LtTypeGenericPtr;
+    image.value.ptr = mask;
+    ASSERT_EQ(LiShaderSetArg(cut, "image", &image), 0u);
+    ASSERT_EQ(SetReal(cut, "softness", 0), 0u);
+    ASSERT_EQ(LiShaderReset(cut), 0u);
+    char folder[] = "/tmp/maskcutXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string pgmFile = std::string(folder) + "/mask.pgm", png = std::string(folder) + "/mask.png";
+    {
+        std::ofstream out(pgmFile, std::ios::binary);
+        out << pgm;
+    }
+    ASSERT_EQ(std::system(("convert -size " + std::to_string(kSize) + "x" + std::to_string(kSize) +
+                           " xc:white \\( '" + pgmFile +
+                           "' \\) -alpha off -compose CopyOpacity -composite PNG32:'" + png + "'")
+                              .c_str()),
+              0);
+    const PovScene flat =
+        Floor(false, "image_map { png \"" + png +
+                         "\" gamma 1.0 } scale <1, -1, 1> translate <0, 1, 0> rotate x * 90");
+    std::string povFolder, log;
+    const PovPicture theirs = PovRender(flat, &povFolder, &log);
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+    ASSERT_EQ(theirs.width, kSide) << log;
+    auto entry = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(cut)[0]);
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    const PovPicture ours = PovTrace(flat, [&](const PovHit &hit) {
+        g->s = hit.point[0];
+        g->t = hit.point[2];
+        g->alpha = -1;
+        entry(LiShaderGetShaderPrototype(cut), g, RlShaderGetDataFast(cut));
+        return PovVector{g->alpha, g->alpha, g->alpha};
+    });
+    long differing = 0, kept = 0;
+    for (size_t i = 0; i < ours.rgb.size(); i += 3) {
+        const bool a = ours.rgb[i] > 0.5, b = theirs.rgb[i] > 0.5;
+        kept += a;
+        differing += a != b;
+    }
+    std::printf("[ figures  ] mask cut-out: %ld of %d pixels differ, %ld kept\n", differing, kSide * kSide,
+                kept);
+    EXPECT_GT(kept, kSide * kSide / 10);
+    EXPECT_LE(differing, kSide * kSide / 100);
+    if (HasFailure()) {
+        PovWritePpm(ours, povFolder + "/ours.ppm");
+        std::printf("[ pictures ] kept in %s\n", povFolder.c_str());
+    } else {
+        PovRemoveFolder(povFolder);
+    }
+    LiShaderDestroy(cut);
+    made.erase(std::remove(made.begin(), made.end(), cut), made.end());
+    LiImageDestroy(mask);
 }
