@@ -214,6 +214,10 @@ protected:
     void TearDown() override
     {
         g_glass = g_panel = nullptr;
+        // The shaders go before the transforms their texture spaces use.
+        for (LtShader shader : made)
+            LiShaderDestroy(shader);
+        made.clear();
         for (LtImage image : {m_mask, m_picture})
             if (image)
                 LiImageDestroy(image);

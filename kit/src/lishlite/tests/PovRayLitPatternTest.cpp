@@ -61,6 +61,8 @@ protected:
         LightTest::SetUp();
         ASSERT_EQ(RlTransformModuleInitialise(), 0u);
     }
+    // The mask cut-out destroys its shader itself, before the transforms
+    // its texture space uses end here.
     void TearDown() override
     {
         RlTransformModuleTerminate();
