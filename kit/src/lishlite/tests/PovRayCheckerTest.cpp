@@ -7,10 +7,14 @@
 // in at most 1% of their pixels (ImageMagick's count).
 #include "LiteFixture.h"
 #include "PovHarness.h"
+#include "si_tex.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -177,4 +181,113 @@ TEST_F(PovRayPatternTest, AtAGrazingViewTheFilteredCheckerIsNearerTheSupersample
         std::printf("[ pictures ] kept in %s\n", folder.c_str());
     else
         PovRemoveFolder(folder);
+}
+
+// The chrome 2D reflectance on a sphere against POV-Ray's sphere mirroring
+// a sky sphere that holds the shared table: rows 0 to 99 from the pole on
+// +z down, the 200 columns twice round the azimuth (both halves of the
+// circle reach the same columns), POV-Ray's longitude running clockwise
+// from +x; no interpolation. Only the chrome term: ambient, diffuse and
+// specular factors 0, POV-Ray's sphere black with reflection 1. The mean
+// colour over the sphere, 2 pixels inside its outline, agrees within 2 %,
+// and the RMSE there stays below 3 % (texel edges; the sky shows around
+// the sphere in POV-Ray's picture only).
+TEST_F(PovRayPatternTest, TheChromeEnvironmentMatchesASkySphereOfItsTable)
+{
+    LtShader chrome = Made(0x50002, "chrome 2D");
+    ASSERT_NE(chrome, nullptr);
+    for (const char *name : {"ambient factor", "diffuse factor", "specular factor"})
+        SetReal(chrome, name, 0);
+    SetReal(chrome, "chrome factor", 1);
+    ASSERT_EQ(LiShaderReset(chrome), 0u);
+    auto *info = static_cast<RlTextureInfo *>(Slot(chrome, 4).value.ptr);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->width, 200u);
+    ASSERT_EQ(info->height, 200u);
+    const auto *table = static_cast<const float *>(info->data);
+    ASSERT_NE(table, nullptr);
+    // Sky column k of 400 covers the azimuth just below 360 (1 - k / 400)
+    // degrees, where our column is (499 - k) mod 200.
+    PovPicture sky;
+    sky.width = 400;
+    sky.height = 100;
+    for (int r = 0; r < 100; ++r)
+        for (int k = 0; k < 400; ++k) {
+            const float *t = table + (size_t(r) * 200 + size_t((499 - k) % 200)) * 3;
+            sky.rgb.insert(sky.rgb.end(), {t[0], t[1], t[2]});
+        }
+    char folder[] = "/tmp/chromeskyXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string skyFile = std::string(folder) + "/sky.ppm";
+    ASSERT_TRUE(PovWritePpm(sky, skyFile));
+    PovScene scene;
+    scene.camera.location = {1.5, -3.5, 2};
+    scene.camera.lookAt = {0, 0, 0};
+    scene.camera.up = {0, 0, 1};
+    scene.camera.angle = 40;
+    scene.camera.width = scene.camera.height = 160;
+    PovMesh ball = PovSphere({0, 0, 0}, 1, 128, 64);
+    ball.colour = {0, 0, 0};
+    ball.finish = "ambient 0 diffuse 0 reflection 1";
+    scene.meshes.push_back(ball);
+    scene.extra = "sky_sphere { pigment { image_map { ppm \"" + skyFile +
+                  "\" gamma 1.0 map_type 1 } } rotate x * 90 }\n";
+    std::string povFolder, log;
+    const PovPicture theirs = PovRender(scene, &povFolder, &log);
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+    ASSERT_EQ(theirs.width, 160) << log;
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    g->N = g->storageN;
+    auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(chrome)[0]);
+    std::vector<bool> onBall(size_t(160) * 160, false);
+    size_t pixel = 0;
+    const PovPicture ours = PovTrace(scene, [&](const PovHit &hit) {
+        for (int i = 0; i < 3; ++i) {
+            g->N[i] = hit.normal[i];
+            g->unitI[i] = hit.incident[i];
+            g->Co[i] = 0.5;
+        }
+        evaluate(LiShaderGetShaderPrototype(chrome), g, RlShaderGetDataFast(chrome));
+        ++pixel;
+        return PovVector{g->Co[0], g->Co[1], g->Co[2]};
+    });
+    ASSERT_GT(pixel, size_t(160 * 160 / 5));
+    // The sphere's pixels: those our picture did not leave black.
+    for (size_t i = 0; i < onBall.size(); ++i)
+        onBall[i] = ours.rgb[i * 3] + ours.rgb[i * 3 + 1] + ours.rgb[i * 3 + 2] > 0;
+    double a[3] = {}, b[3] = {}, squares = 0;
+    long n = 0;
+    for (int y = 2; y < 158; ++y)
+        for (int x = 2; x < 158; ++x) {
+            bool inside = true;
+            for (int dy = -2; dy <= 2 && inside; ++dy)
+                for (int dx = -2; dx <= 2 && inside; ++dx)
+                    inside = onBall[size_t(y + dy) * 160 + size_t(x + dx)];
+            if (!inside)
+                continue;
+            const size_t i = (size_t(y) * 160 + size_t(x)) * 3;
+            for (int c = 0; c < 3; ++c) {
+                // Ours rounded to 8 bits, as POV-Ray's picture is.
+                const double v =
+                    std::lround(std::fmin(1.0, std::fmax(0.0, double(ours.rgb[i + c]))) * 255) / 255.0;
+                a[c] += v;
+                b[c] += theirs.rgb[i + c];
+                squares += (v - theirs.rgb[i + c]) * (v - theirs.rgb[i + c]);
+            }
+            ++n;
+        }
+    ASSERT_GT(n, 3000);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(a[c] / n, b[c] / n, 0.02 * b[c] / n) << "channel " << c;
+        std::printf("[ figures  ] chrome channel %d: ours %.4f, POV-Ray %.4f over %ld pixels\n", c, a[c] / n,
+                    b[c] / n, n);
+    }
+    const double rmse = std::sqrt(squares / (3.0 * double(n)));
+    std::printf("[ figures  ] chrome RMSE %.4f inside the sphere\n", rmse);
+    EXPECT_LT(rmse, 0.03);
+    ASSERT_TRUE(PovWritePpm(ours, povFolder + "/ours.ppm"));
+    if (HasFailure())
+        std::printf("[ pictures ] kept in %s\n", povFolder.c_str());
+    else
+        PovRemoveFolder(povFolder);
 }
