@@ -9,11 +9,16 @@
 #include "og_mtex.h"
 #include "og_prim.h"
 #include "og_texco.h"
+#include "lishlite.h"
+#include "lishslte.h"
 #include "sh_pipe.h"
+#include "st_cnstr.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -762,3 +767,87 @@ TEST_F(MaterialTextureTest, AShaderImageFileThatIsNoRegularFileFallsBackToTheAve
 }
 
 } // namespace
+
+// The lite library's brick as the renderer bakes it, drawn through its
+// pass onto a square of 2.3 texture units (two bricks across, the whole
+// context), against the brick's own point entry at each pixel centre (the
+// scan-line picture of the same view): each pixel is brick or mortar by
+// its nearer colour, and the two pictures disagree on at most 1 % of the
+// pixels.
+TEST_F(MaterialTextureTest, TheBakedBrickShowsTheScanLineBrick)
+{
+    if (!LiShaderPrototypeFindFromName(0x50001, "wrapped brick")) {
+        const LtStatus dictionary = rls_shader_arguments_dictionary();
+        ASSERT_EQ(rls_wrapped_brick_colour(), 0u) << std::hex << dictionary;
+    }
+    s->lightingMode = 0;
+    LtMaterial m = TexturedMaterial("wrapped brick");
+    LtShader brick = LiMaterialGetShader(m, 0x50001);
+    ASSERT_NE(brick, nullptr);
+    const LtData fuzz = Real(0), mortar = Real(0.15);
+    SetArg(brick, "fuzz", fuzz);
+    SetArg(brick, "mortar size", mortar);
+    const std::array<double, 3> brickColour{0.8, 0.3, 0.2}, mortarColour{0.9, 0.9, 0.85};
+    LtData c{};
+    c.type = LtTypeColour;
+    std::copy(brickColour.begin(), brickColour.end(), c.value.v);
+    SetArg(brick, "brick colour", c);
+    std::copy(mortarColour.begin(), mortarColour.end(), c.value.v);
+    SetArg(brick, "mortar colour", c);
+    LtOpenGLMaterialRep *rep = Rep(m);
+    ASSERT_NE(rep, nullptr);
+    LtShader space = Shader(0x50005, "z plane");
+    constexpr int kSide = 64;
+    constexpr double kUnits = 2.3;
+    glViewport(0, 0, kSide, kSide);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kUnits, -kUnits, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    LtNat32 flags = 0;
+    ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 1);
+    ASSERT_NE(LiOpenGLMaterialBeginPass(rep, space, 0, &flags), nullptr);
+    glBegin(GL_QUADS);
+    glVertex2d(0, 0);
+    glVertex2d(0, -kUnits);
+    glVertex2d(kUnits, -kUnits);
+    glVertex2d(kUnits, 0);
+    glEnd();
+    LiOpenGLMaterialEndPass(rep);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // The scan line: s with x, t down the screen, as the "z plane" lays
+    // them, through the point entry of the same instance.
+    ASSERT_EQ(LiShaderReset(brick), 0u);
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(brick)[0]);
+    auto isBrick = [&](const double *colour) {
+        double toBrick = 0, toMortar = 0;
+        for (int k = 0; k < 3; ++k) {
+            toBrick += std::fabs(colour[k] - brickColour[k]);
+            toMortar += std::fabs(colour[k] - mortarColour[k]);
+        }
+        return toBrick < toMortar;
+    };
+    long differing = 0, bricks = 0;
+    for (int py = 0; py < kSide; ++py)
+        for (int px = 0; px < kSide; ++px) {
+            g->s = (px + 0.5) / kSide * kUnits;
+            g->t = (py + 0.5) / kSide * kUnits;
+            evaluate(LiShaderGetShaderPrototype(brick), g, RlShaderGetDataFast(brick));
+            uint8_t rgba[4];
+            m_gl.Pixel(px, kSide - 1 - py, rgba);
+            const double drawn[3] = {rgba[0] / 255.0, rgba[1] / 255.0, rgba[2] / 255.0};
+            const bool ours = isBrick(g->Co);
+            bricks += ours;
+            differing += ours != isBrick(drawn);
+        }
+    std::printf("[ figures  ] baked brick: %ld of %d pixels differ from the scan line\n", differing,
+                kSide * kSide);
+    EXPECT_GT(bricks, kSide * kSide / 2);
+    EXPECT_LT(bricks, kSide * kSide);
+    EXPECT_LE(differing, kSide * kSide / 100);
+}

@@ -170,6 +170,7 @@ std::string PovSceneText(const PovScene &s)
         out << " }\n  pigment { " << (m.pigment.empty() ? "rgb " + Vec(m.colour) : m.pigment)
             << " }\n  finish { " << m.finish << " }\n  no_shadow\n}\n";
     }
+    out << s.extra;
     return out.str();
 }
 
@@ -187,12 +188,13 @@ PovPicture PovRender(const PovScene &scene, std::string *folder, std::string *lo
         pov << PovSceneText(scene);
     }
     // Linear output (File_Gamma 1 with assumed_gamma 1), one sample per
-    // pixel, no display, no preview; the folder is the working folder, as
-    // POV-Ray's file access allows.
+    // pixel unless the scene asks for anti-aliasing, no display, no
+    // preview; the folder is the working folder, as POV-Ray's file access
+    // allows.
     int status = 0;
     *log = Run("cd '" + *folder + "' && HOME='" + *folder + "' povray +Iscene.pov +Oscene.png +FN8 +W" +
                    std::to_string(scene.camera.width) + " +H" + std::to_string(scene.camera.height) +
-                   " -A -D -P -V +Q9 File_Gamma=1.0 Output_Alpha=off",
+                   (scene.antialias ? " +A0.0 +R4" : " -A") + " -D -P -V +Q9 File_Gamma=1.0 Output_Alpha=off",
                &status);
     if (status != 0)
         return picture;
@@ -217,6 +219,13 @@ void PovRemoveFolder(const std::string &folder)
     for (const char *name : {"scene.pov", "scene.png", "ours.ppm"})
         std::remove((folder + "/" + name).c_str());
     rmdir(folder.c_str());
+}
+
+PovVector PovCameraRay(const PovCamera &c, int x, int y)
+{
+    const Frame f = FrameOf(c);
+    const double sx = (x + 0.5) / c.width - 0.5, sy = 0.5 - (y + 0.5) / c.height;
+    return Unit(Add(f.direction, Add(Scale(f.right, sx), Scale(f.up, sy))));
 }
 
 PovPicture PovTrace(const PovScene &scene, const std::function<PovVector(const PovHit &)> &shade)

@@ -53,6 +53,11 @@ struct PovScene
     std::vector<PovLight> lights;
     std::vector<PovMesh> meshes;
     PovVector ambient{0.1, 0.1, 0.1};
+    // POV-Ray's adaptive anti-aliasing at threshold 0 and depth 4 (every
+    // pixel supersampled) in place of one sample per pixel.
+    bool antialias = false;
+    // Further POV-Ray text written after the meshes (a fog, say).
+    std::string extra;
 };
 
 // A globe of slices x stacks quadrilaterals (two triangles each, fans at
@@ -83,6 +88,9 @@ struct PovHit
     PovVector point, normal, incident;
     const PovMesh *mesh;
 };
+// The unit direction of the camera's ray through the centre of pixel
+// (x, y), counted from the top left, as PovTrace and POV-Ray cast it.
+PovVector PovCameraRay(const PovCamera &camera, int x, int y);
 // Traces one ray per pixel centre through the camera; the nearest hit is
 // shaded, a miss is black.
 PovPicture PovTrace(const PovScene &scene, const std::function<PovVector(const PovHit &)> &shade);

@@ -1,0 +1,613 @@
+// The patterns on a lit floor against POV-Ray: the floor seen at a slant
+// under a point and a parallel light, our point entry at fuzz 0 giving the
+// colour the "phong" reflectance lights, POV-Ray's own brick and checker
+// patterns, and the grid and diagonal written as POV-Ray function pigments
+// (floor, select) under the same finish. The pictures are compared twice:
+// lit by ambient light alone, where every pixel is a pattern colour, the
+// two may differ in at most 1 % of their pixels (ImageMagick's count); lit
+// by the lights, the mean colour over each pattern colour's pixels, away
+// from its edges by 2 pixels, agrees within 2 % (5 % for a colour whose
+// pixels hold the highlight).
+#include "LightFixture.h"
+#include "LiteFixture.h"
+#include "PovHarness.h"
+#include "dr_drivr.h"
+#include "lidriver.h"
+#include "lixform.h"
+#include "xf_vars.h"
+
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int kSide = 160;
+
+struct LitCase
+{
+    const char *what;
+    const char *shader;
+    // Our two pattern colours' argument names and their values, each
+    // channel whole in 8 bits so both pictures round alike.
+    const char *first, *second;
+    Colour a, b;
+    // POV-Ray's pigment of the same pattern.
+    std::string pigment;
+    // Further arguments set on ours.
+    std::vector<std::pair<const char *, double>> reals = {};
+    // A solid pattern shown on a sphere instead of the floor.
+    bool sphere = false;
+};
+
+class PovRayLitPattern : public LightTest
+{
+protected:
+    // The mask cut-out's image textures and texture spaces need the driver
+    // and transforms modules.
+    void InstallMore() override
+    {
+        LightTest::InstallMore();
+        ASSERT_EQ(LiInstallModule(LiEntryDriver), 0u);
+    }
+    void SetUp() override
+    {
+        LightTest::SetUp();
+        ASSERT_EQ(RlTransformModuleInitialise(), 0u);
+    }
+    // The mask cut-out destroys its shader itself, before the transforms
+    // its texture space uses end here.
+    void TearDown() override
+    {
+        RlTransformModuleTerminate();
+        LightTest::TearDown();
+    }
+    std::vector<ConstructorRun> Runs() override
+    {
+        std::vector<ConstructorRun> runs = LightTest::Runs();
+        const std::vector<ConstructorRun> lite = LiteRuns();
+        runs.insert(runs.end(), lite.begin() + StandardRuns().size(), lite.end());
+        return runs;
+    }
+
+    static PovScene Floor(bool lit, const std::string &pigment, bool sphere = false)
+    {
+        PovScene scene;
+        scene.camera = {{0.3, 3.2, -3.4}, {0, 0, 0.3}, {0, 1, 0}, 55, kSide, kSide};
+        PovMesh floor = PovFloor(0, 6);
+        if (sphere) {
+            scene.camera = {{0.4, 1.2, -3.6}, {0, 0, 0}, {0, 1, 0}, 40, kSide, kSide};
+            floor = PovSphere({0.1, 0.05, 0.15}, 1.1, 96, 48);
+        }
+        floor.pigment = pigment;
+        if (lit) {
+            scene.ambient = {0.1, 0.1, 0.1};
+            floor.finish = "ambient 0.1 diffuse 0.6 phong 0.5 phong_size 10";
+            scene.lights = {{PovLight::Point, {-1.5, 3, -1}, {}, {0.7, 0.7, 0.7}},
+                            {PovLight::Parallel, {3, 5, -2}, {0, 0, 0}, {0.4, 0.4, 0.4}}};
+        } else {
+            scene.ambient = {1, 1, 1};
+            floor.finish = "ambient 1 diffuse 0";
+        }
+        scene.meshes.push_back(floor);
+        return scene;
+    }
+
+    // Our picture of the floor: the pattern's point entry at (x, z), lit
+    // through the phong reflectance when lights are given, else the
+    // pattern colour itself.
+    PovPicture Ours(const PovScene &scene, LtShader pattern, LtShader reflectance)
+    {
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        auto entry = [](LtShader s) {
+            return reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(s)[0]);
+        };
+        g->P = g->storageP;
+        if (!reflectance)
+            return PovTrace(scene, [&](const PovHit &hit) {
+                g->s = hit.point[0];
+                g->t = hit.point[2];
+                for (int i = 0; i < 3; ++i)
+                    g->P[i] = hit.point[i];
+                entry(pattern)(LiShaderGetShaderPrototype(pattern), g, RlShaderGetDataFast(pattern));
+                return PovVector{g->Co[0], g->Co[1], g->Co[2]};
+            });
+        RlShadingContext *context = RlShadingContextGet();
+        return PovTrace(scene, [&](const PovHit &hit) {
+            g->s = hit.point[0];
+            g->t = hit.point[2];
+            for (int i = 0; i < 3; ++i)
+                g->P[i] = hit.point[i];
+            entry(pattern)(LiShaderGetShaderPrototype(pattern), g, RlShaderGetDataFast(pattern));
+            for (int i = 0; i < 3; ++i) {
+                g->P[i] = hit.point[i];
+                g->N[i] = hit.normal[i];
+                g->unitI[i] = hit.incident[i];
+            }
+            RlLightGroupsClearEvaluated(context);
+            entry(reflectance)(LiShaderGetShaderPrototype(reflectance), g, RlShaderGetDataFast(reflectance));
+            return PovVector{g->Co[0], g->Co[1], g->Co[2]};
+        });
+    }
+
+    // The pattern colour (0 or 1) a flat picture shows at each pixel, or
+    // -1 for one nearer neither.
+    static std::vector<int> Classes(const PovPicture &p, const Colour &a, const Colour &b)
+    {
+        std::vector<int> out(size_t(p.width) * p.height, -1);
+        for (size_t i = 0; i < out.size(); ++i) {
+            double da = 0, db = 0;
+            for (int k = 0; k < 3; ++k) {
+                da += std::fabs(p.rgb[i * 3 + k] - a[k]);
+                db += std::fabs(p.rgb[i * 3 + k] - b[k]);
+            }
+            if (std::min(da, db) < 0.02)
+                out[i] = da < db ? 0 : 1;
+        }
+        return out;
+    }
+
+    void Compare(const LitCase &c)
+    {
+        SCOPED_TRACE(c.what);
+        LtShader pattern = Made(0x50001, c.shader);
+        ASSERT_NE(pattern, nullptr);
+        SetColourArg(pattern, c.first, c.a);
+        SetColourArg(pattern, c.second, c.b);
+        if (std::string(c.shader) != "wrapped checker" && !c.sphere) {
+            ASSERT_EQ(SetReal(pattern, "fuzz", 0), 0u);
+        }
+        for (const auto &[name, value] : c.reals)
+            ASSERT_EQ(SetReal(pattern, name, value), 0u) << name;
+        ASSERT_EQ(LiShaderReset(pattern), 0u);
+
+        // Flat: the masks.
+        const PovScene flat = Floor(false, c.pigment, c.sphere);
+        std::string folder, log;
+        const PovPicture theirsFlat = PovRender(flat, &folder, &log);
+        ASSERT_EQ(theirsFlat.width, kSide) << log;
+        const PovPicture oursFlat = Ours(flat, pattern, nullptr);
+        ASSERT_TRUE(PovWritePpm(theirsFlat, folder + "/theirs-flat.ppm"));
+        ASSERT_TRUE(PovWritePpm(oursFlat, folder + "/ours-flat.ppm"));
+        const long differing =
+            PovCompareAbsoluteError(folder + "/theirs-flat.ppm", folder + "/ours-flat.ppm");
+        EXPECT_GE(differing, 0);
+        EXPECT_LE(differing, kSide * kSide / 100);
+        std::printf("[ figures  ] %s: %ld of %d pixels differ under ambient light\n", c.what, differing,
+                    kSide * kSide);
+        PovRemoveFolder(folder);
+
+        // Lit: the means inside the eroded masks.
+        LtShader point = Light("point"), distant = Light("distant"), ambient = Light("ambient");
+        ASSERT_NE(point, nullptr);
+        ASSERT_NE(distant, nullptr);
+        ASSERT_NE(ambient, nullptr);
+        const PovScene lit = Floor(true, c.pigment, c.sphere);
+        ASSERT_EQ(Set(point, "location", Triple(LtTypePoint, -1.5, 3, -1)), 0u);
+        ASSERT_EQ(SetReal(point, "intensity", 0.7), 0u);
+        ASSERT_EQ(Set(distant, "location", Triple(LtTypePoint, 3, 5, -2)), 0u);
+        ASSERT_EQ(Set(distant, "to", Triple(LtTypePoint, 0, 0, 0)), 0u);
+        ASSERT_EQ(SetReal(distant, "intensity", 0.4), 0u);
+        for (LtShader l : {point, distant, ambient})
+            ASSERT_EQ(LiShaderReset(l), 0u);
+        LtShader phong = Made(0x50002, "phong");
+        ASSERT_NE(phong, nullptr);
+        ASSERT_EQ(SetReal(phong, "diffuse factor", 0.6), 0u);
+        ASSERT_EQ(LiShaderReset(phong), 0u);
+        RlGenericReference *list = nullptr;
+        for (LtShader l : {point, distant, ambient})
+            list = list ? LiGenericReferenceAppend(list, LiGenericReferenceCreate(l))
+                        : LiGenericReferenceCreate(l);
+        ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
+        ASSERT_EQ(RlReflectanceTermCallbackChoose(RlShadingContextGet()), 0u);
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        g->N = g->storageN;
+        g->P = g->storageP;
+        for (int i = 0; i < 3; ++i)
+            g->E[i] = lit.camera.location[i];
+        LtNat32 flags = 0;
+        ASSERT_EQ(LiLightShadingInitialise(0, &flags), 0u);
+        const PovPicture oursLit = Ours(lit, pattern, phong);
+        EXPECT_EQ(LiLightShadingTerminate(), 0u);
+        ASSERT_EQ(LiLightListSet(nullptr), 0u);
+        LiGenericReferenceDestroy(list, nullptr);
+        const PovPicture theirsLit = PovRender(lit, &folder, &log);
+        ASSERT_EQ(theirsLit.width, kSide) << log;
+
+        const std::vector<int> ours = Classes(oursFlat, c.a, c.b), theirs = Classes(theirsFlat, c.a, c.b);
+        for (int k = 0; k < 2; ++k) {
+            double sumOurs[3] = {}, sumTheirs[3] = {}, peak = 0;
+            long n = 0;
+            for (int y = 2; y < kSide - 2; ++y)
+                for (int x = 2; x < kSide - 2; ++x) {
+                    bool inside = true;
+                    for (int dy = -2; dy <= 2 && inside; ++dy)
+                        for (int dx = -2; dx <= 2 && inside; ++dx) {
+                            const size_t j = size_t(y + dy) * kSide + size_t(x + dx);
+                            inside = ours[j] == k && theirs[j] == k;
+                        }
+                    if (!inside)
+                        continue;
+                    const size_t i = size_t(y) * kSide + size_t(x);
+                    for (int ch = 0; ch < 3; ++ch) {
+                        // Ours rounded to 8 bits, as POV-Ray's picture is.
+                        const double v =
+                            std::lround(std::fmin(1.0, std::fmax(0.0, double(oursLit.rgb[i * 3 + ch]))) *
+                                        255) /
+                            255.0;
+                        sumOurs[ch] += v;
+                        sumTheirs[ch] += theirsLit.rgb[i * 3 + ch];
+                        peak = std::max(peak, double(theirsLit.rgb[i * 3 + ch]));
+                    }
+                    ++n;
+                }
+            ASSERT_GT(n, 400) << "colour " << k << " covers too little of the floor";
+            // A colour whose pixels reach near white holds the highlight.
+            const double bound = peak > 0.9 ? 0.05 : 0.02;
+            for (int ch = 0; ch < 3; ++ch) {
+                const double a = sumOurs[ch] / n, b = sumTheirs[ch] / n;
+                EXPECT_NEAR(a, b, bound * b) << "colour " << k << " channel " << ch;
+                std::printf("[ figures  ] %s colour %d channel %d: ours %.4f, POV-Ray %.4f over %ld pixels\n",
+                            c.what, k, ch, a, b, n);
+            }
+        }
+        if (HasFailure())
+            std::printf("[ pictures ] kept in %s\n", folder.c_str());
+        else
+            PovRemoveFolder(folder);
+    }
+    void SetColourArg(LtShader s, const char *name, const Colour &c)
+    {
+        ASSERT_EQ(Set(s, name, Triple(LtTypeColour, c[0], c[1], c[2])), 0u) << name;
+    }
+
+    // The floor under ambient light alone in POV-Ray's pigment and in the
+    // colour shade gives at each hit; the count of pixels that differ, or
+    // -1 when a picture could not be made.
+    long FlatDiffering(const std::string &pigment, const std::function<PovVector(const PovHit &)> &shade,
+                       const char *what)
+    {
+        const PovScene flat = Floor(false, pigment);
+        std::string folder, log;
+        const PovPicture theirs = PovRender(flat, &folder, &log);
+        if (theirs.width != kSide) {
+            ADD_FAILURE() << log;
+            return -1;
+        }
+        const PovPicture ours = PovTrace(flat, shade);
+        long differing = -1;
+        if (PovWritePpm(theirs, folder + "/theirs.ppm") && PovWritePpm(ours, folder + "/ours.ppm"))
+            differing = PovCompareAbsoluteError(folder + "/theirs.ppm", folder + "/ours.ppm");
+        std::printf("[ figures  ] %s: %ld of %d pixels differ\n", what, differing, kSide * kSide);
+        if (differing < 0 || differing > kSide * kSide / 100)
+            std::printf("[ pictures ] kept in %s\n", folder.c_str());
+        else
+            PovRemoveFolder(folder);
+        return differing;
+    }
+};
+
+const Colour kWarm{0.8, 0.4, 0.2}, kCool{0.2, 0.4, 0.6};
+
+} // namespace
+
+TEST_F(PovRayLitPattern, BrickMatchesPovRaysBrick)
+{
+    // POV-Ray's bricks lie in x and y with the mortar at the start of each
+    // cell: turned so y runs along z, moved by half a joint so the joints
+    // are centred on the cell edges as ours are, the depth long enough to
+    // show no joint on the floor. Joints of 0.25 leave both colours wide
+    // areas away from their edges.
+    Compare({"brick",
+             "wrapped brick",
+             "brick colour",
+             "mortar colour",
+             kWarm,
+             kCool,
+             "brick rgb <0.2, 0.4, 0.6>, rgb <0.8, 0.4, 0.2> brick_size <1.25, 0.75, 100> mortar 0.25 "
+             "translate <0.125, 0.125, 0.5> rotate x * 90",
+             {{"mortar size", 0.25}}});
+}
+
+TEST_F(PovRayLitPattern, CheckerMatchesPovRaysChecker)
+{
+    Compare({"checker", "wrapped checker", "odd colour", "even colour", kWarm, kCool,
+             "checker rgb <0.8, 0.4, 0.2>, rgb <0.2, 0.4, 0.6> scale 0.5"});
+}
+
+TEST_F(PovRayLitPattern, GridMatchesItsFunctionPigment)
+{
+    // Cells of 1 with a line of 0.2 centred on each cell edge.
+    Compare({"grid", "wrapped grid", "grid colour", "background colour", kWarm, kCool,
+             "function { select(max(abs(x - floor(x) - 0.5), abs(z - floor(z) - 0.5)) - 0.4, 1, 1, 0) } "
+             "color_map { [0 rgb <0.8, 0.4, 0.2>] [1 rgb <0.2, 0.4, 0.6>] }"});
+}
+
+TEST_F(PovRayLitPattern, DiagonalMatchesItsFunctionPigment)
+{
+    // The position across the stripes is u - v, or 1 + u - v where u is
+    // not above v; the stripe covers what lies below 0.4.
+    const std::string u = "(x - floor(x))", v = "(z - floor(z))";
+    const std::string delta = "select(" + u + " - " + v + ", 1 + " + u + " - " + v + ", 1 + " + u + " - " +
+                              v + ", " + u + " - " + v + ")";
+    Compare({"diagonal",
+             "wrapped diagonal",
+             "stripe colour",
+             "background colour",
+             kWarm,
+             kCool,
+             "function { select(" + delta +
+                 " - 0.4, 0, 1, 1) } color_map { [0 rgb <0.8, 0.4, 0.2>] [1 rgb <0.2, "
+                 "0.4, 0.6>] }",
+             {{"width", 0.4}}});
+}
+
+TEST_F(PovRayLitPattern, CubesMatchPovRaysSolidChecker)
+{
+    // Cubes of half a repeat (1.00017 units at scale 1): the odd colour
+    // where the cell indices sum odd, POV-Ray's second colour.
+    Compare({"cubes",
+             "cubes",
+             "odd colour",
+             "even colour",
+             kWarm,
+             kCool,
+             "checker rgb <0.2, 0.4, 0.6>, rgb <0.8, 0.4, 0.2> scale 0.500085",
+             {},
+             true});
+}
+
+// The cut-outs' coverage on a white floor against POV-Ray's pigment made
+// wholly transmitting where ours is cut away: the black background shows
+// through both.
+TEST_F(PovRayLitPattern, CutOutsMatchTransmittingPigments)
+{
+    const struct
+    {
+        const char *what, *shader;
+        std::vector<std::pair<const char *, double>> reals;
+        std::string pigment;
+    } cases[] = {
+        // One rectangle, scaled by 2 to [0.4, 1.4] x [0.2, 1.2].
+        {"square",
+         "wrapped square",
+         {{"s min", 0.2},
+          {"s max", 0.7},
+          {"t min", 0.1},
+          {"t max", 0.6},
+          {"s fuzz", 0},
+          {"t fuzz", 0},
+          {"scale", 2}},
+         "function { select(x - 0.4, 0, 1, select(x - 1.4, 1, 1, 0)) * select(z - 0.2, 0, 1, select(z - 1.2, "
+         "1, "
+         "1, 0)) } color_map { [0 rgb 1 transmit 1] [1 rgb 1] }"},
+        // Opaque lines of 0.2 centred on the unit cells' edges.
+        {"grid",
+         "wrapped grid",
+         {{"fuzz", 0}},
+         "function { select(max(abs(x - floor(x) - 0.5), abs(z - floor(z) - 0.5)) - 0.4, 1, 1, 0) } "
+         "color_map { [0 rgb 1] [1 rgb 1 transmit 1] }"},
+        // Opaque where s and t lie in the same half of a unit.
+        {"checker", "wrapped checker", {{"fuzz", 0}}, "checker rgb 1, rgb 1 transmit 1 scale 0.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LtShader cut = Made(0x50003, c.shader);
+        ASSERT_NE(cut, nullptr);
+        for (const auto &[name, value] : c.reals)
+            ASSERT_EQ(SetReal(cut, name, value), 0u) << name;
+        ASSERT_EQ(LiShaderReset(cut), 0u);
+        auto entry = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(cut)[0]);
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        const long differing = FlatDiffering(
+            c.pigment,
+            [&](const PovHit &hit) {
+                g->s = hit.point[0];
+                g->t = hit.point[2];
+                g->alpha = -1;
+                entry(LiShaderGetShaderPrototype(cut), g, RlShaderGetDataFast(cut));
+                return PovVector{g->alpha, g->alpha, g->alpha};
+            },
+            c.what);
+        ASSERT_GE(differing, 0);
+        EXPECT_LE(differing, kSide * kSide / 100);
+    }
+}
+
+// The roof tiles against POV-Ray's image map of one repeat of our own
+// pattern, laid at the extents the shader exports for baking: the tiles'
+// layout repeats at those extents. The generator picks one of the two tile
+// colours tile by tile, which no repeat holds, so both are one colour
+// here; the sharp edges are compared.
+TEST_F(PovRayLitPattern, RoofTilesRepeatAsTheirExportedExtents)
+{
+    LtShader roof = Made(0x50001, "wrapped roof tiles");
+    ASSERT_NE(roof, nullptr);
+    SetColourArg(roof, "tile colour 1", {0.6, 0.6, 0.6});
+    SetColourArg(roof, "tile colour 2", {0.6, 0.6, 0.6});
+    ASSERT_EQ(SetReal(roof, "fuzz", 0), 0u);
+    ASSERT_EQ(LiShaderReset(roof), 0u);
+    LtData maxS{}, maxT{};
+    ASSERT_EQ(LiShaderGetArg(roof, "texture map max s", &maxS), 0u);
+    ASSERT_EQ(LiShaderGetArg(roof, "texture map max t", &maxT), 0u);
+    ASSERT_GT(maxS.value.d, 0);
+    ASSERT_GT(maxT.value.d, 0);
+    auto entry = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(roof)[0]);
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    auto colourAt = [&](double s, double t) {
+        g->s = s;
+        g->t = t;
+        entry(LiShaderGetShaderPrototype(roof), g, RlShaderGetDataFast(roof));
+        return PovVector{g->Co[0], g->Co[1], g->Co[2]};
+    };
+    // One repeat at 600 pixels along s, the top row at the high t, looked
+    // up without interpolation.
+    const int w = 600, h = std::max(1, int(std::lround(w * maxT.value.d / maxS.value.d)));
+    PovPicture tile;
+    tile.width = w;
+    tile.height = h;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const PovVector c = colourAt((i + 0.5) / w * maxS.value.d, (1 - (j + 0.5) / h) * maxT.value.d);
+            tile.rgb.insert(tile.rgb.end(), {float(c[0]), float(c[1]), float(c[2])});
+        }
+    char folder[] = "/tmp/roofXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string image = std::string(folder) + "/tile.ppm";
+    ASSERT_TRUE(PovWritePpm(tile, image));
+    char extents[96];
+    std::snprintf(extents, sizeof extents, "<%.17g, 1, %.17g>", maxS.value.d, maxT.value.d);
+    const long differing = FlatDiffering(
+        "image_map { ppm \"" + image + "\" gamma 1.0 } rotate x * 90 scale " + extents,
+        [&](const PovHit &hit) { return colourAt(hit.point[0], hit.point[2]); }, "roof tiles");
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+    ASSERT_GE(differing, 0);
+    EXPECT_LE(differing, kSide * kSide / 100);
+}
+
+// The solid noise colours on the floor against POV-Ray's image map of our
+// own pattern evaluated on the floor's plane: under ambient light the two
+// pictures' RMSE stays below 1 % (what is left is the map's texels, 250 to
+// a unit, against our colour at each pixel's hit), so the noise is laid in
+// object space where the floor is.
+TEST_F(PovRayLitPattern, SolidNoiseColoursMatchAnImageMapOfThemselves)
+{
+    for (const char *name : {"marble", "solid clouds", "simple wood"}) {
+        SCOPED_TRACE(name);
+        LtShader pattern = Made(0x50001, name);
+        ASSERT_NE(pattern, nullptr);
+        ASSERT_EQ(LiShaderReset(pattern), 0u);
+        auto entry = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(pattern)[0]);
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        g->P = g->storageP;
+        auto colourAt = [&](double x, double z) {
+            g->P[0] = x, g->P[1] = 0, g->P[2] = z;
+            g->s = x, g->t = z;
+            entry(LiShaderGetShaderPrototype(pattern), g, RlShaderGetDataFast(pattern));
+            return PovVector{g->Co[0], g->Co[1], g->Co[2]};
+        };
+        // The visible floor, x and z in [-6, 6], at 3000 texels a side,
+        // laid once by the image map (the top row at z = 6).
+        const int n = 3000;
+        const double half = 6;
+        PovPicture map;
+        map.width = map.height = n;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const PovVector c =
+                    colourAt(-half + (i + 0.5) / n * 2 * half, half - (j + 0.5) / n * 2 * half);
+                map.rgb.insert(map.rgb.end(), {float(c[0]), float(c[1]), float(c[2])});
+            }
+        char folder[] = "/tmp/solidXXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string image = std::string(folder) + "/map.ppm";
+        ASSERT_TRUE(PovWritePpm(map, image));
+        const std::string pigment = "image_map { ppm \"" + image +
+                                    "\" gamma 1.0 once } translate <-0.5, -0.5, 0> scale 12 rotate x * 90";
+        std::string povFolder, log;
+        const PovScene flat = Floor(false, pigment);
+        const PovPicture theirs = PovRender(flat, &povFolder, &log);
+        ASSERT_EQ(theirs.width, kSide) << log;
+        const PovPicture ours =
+            PovTrace(flat, [&](const PovHit &hit) { return colourAt(hit.point[0], hit.point[2]); });
+        ASSERT_TRUE(PovWritePpm(theirs, povFolder + "/theirs.ppm"));
+        ASSERT_TRUE(PovWritePpm(ours, povFolder + "/ours.ppm"));
+        const double rmse = PovCompareRmse(povFolder + "/theirs.ppm", povFolder + "/ours.ppm");
+        std::printf("[ figures  ] %s: RMSE %.5f under ambient light\n", name, rmse);
+        EXPECT_GE(rmse, 0);
+        EXPECT_LT(rmse, 0.01);
+        if (HasFailure())
+            std::printf("[ pictures ] kept in %s\n", povFolder.c_str());
+        else
+            PovRemoveFolder(povFolder);
+        EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+    }
+}
+
+// The mask cut-out on a white floor against POV-Ray's image map of the
+// same mask as a PNG whose alpha is the mask, so that POV-Ray transmits
+// where ours is cut away: the black background shows through both. The
+// mask repeats over each unit square of (s, t), its first row at t = 0 as
+// the kit's images lie. Pixels are kept or cut by coverage above or below
+// one half; the pictures disagree on at most 1 % of them.
+TEST_F(PovRayLitPattern, TheMaskCutOutMatchesAnImageMapsAlpha)
+{
+    constexpr LtNat32 kSize = 32;
+    LtImage mask = LiImageCreate();
+    ASSERT_NE(mask, nullptr);
+    mask->width = mask->height = kSize;
+    mask->depth = 24;
+    ASSERT_EQ(LiImageAllocateData(mask), 0u);
+    // A ring and a bar: neither symmetric across s nor across t.
+    std::string pgm = "P5\n" + std::to_string(kSize) + " " + std::to_string(kSize) + "\n255\n";
+    for (LtNat32 y = 0; y < kSize; ++y)
+        for (LtNat32 x = 0; x < kSize; ++x) {
+            const double u = (x + 0.5) / kSize - 0.4, v = (y + 0.5) / kSize - 0.6,
+                         r = std::sqrt(u * u + v * v);
+            const bool kept = (r > 0.15 && r < 0.3) || (y < kSize / 8 && x > kSize / 2);
+            const unsigned char c = kept ? 255 : 0;
+            std::memset(mask->data + y * mask->stride + x * 3, c, 3);
+            pgm += char(c);
+        }
+    LtShader cut = Made(0x50003, "wrapped mask");
+    ASSERT_NE(cut, nullptr);
+    LtData image{};
+    image.type = LtTypeGenericPtr;
+    image.value.ptr = mask;
+    ASSERT_EQ(LiShaderSetArg(cut, "image", &image), 0u);
+    ASSERT_EQ(SetReal(cut, "softness", 0), 0u);
+    ASSERT_EQ(LiShaderReset(cut), 0u);
+    char folder[] = "/tmp/maskcutXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string pgmFile = std::string(folder) + "/mask.pgm", png = std::string(folder) + "/mask.png";
+    {
+        std::ofstream out(pgmFile, std::ios::binary);
+        out << pgm;
+    }
+    ASSERT_EQ(std::system(("convert -size " + std::to_string(kSize) + "x" + std::to_string(kSize) +
+                           " xc:white \\( '" + pgmFile +
+                           "' \\) -alpha off -compose CopyOpacity -composite PNG32:'" + png + "'")
+                              .c_str()),
+              0);
+    const PovScene flat =
+        Floor(false, "image_map { png \"" + png +
+                         "\" gamma 1.0 } scale <1, -1, 1> translate <0, 1, 0> rotate x * 90");
+    std::string povFolder, log;
+    const PovPicture theirs = PovRender(flat, &povFolder, &log);
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+    ASSERT_EQ(theirs.width, kSide) << log;
+    auto entry = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(cut)[0]);
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    const PovPicture ours = PovTrace(flat, [&](const PovHit &hit) {
+        g->s = hit.point[0];
+        g->t = hit.point[2];
+        g->alpha = -1;
+        entry(LiShaderGetShaderPrototype(cut), g, RlShaderGetDataFast(cut));
+        return PovVector{g->alpha, g->alpha, g->alpha};
+    });
+    long differing = 0, kept = 0;
+    for (size_t i = 0; i < ours.rgb.size(); i += 3) {
+        const bool a = ours.rgb[i] > 0.5, b = theirs.rgb[i] > 0.5;
+        kept += a;
+        differing += a != b;
+    }
+    std::printf("[ figures  ] mask cut-out: %ld of %d pixels differ, %ld kept\n", differing, kSide * kSide,
+                kept);
+    EXPECT_GT(kept, kSide * kSide / 10);
+    EXPECT_LE(differing, kSide * kSide / 100);
+    if (HasFailure()) {
+        PovWritePpm(ours, povFolder + "/ours.ppm");
+        std::printf("[ pictures ] kept in %s\n", povFolder.c_str());
+    } else {
+        PovRemoveFolder(povFolder);
+    }
+    LiShaderDestroy(cut);
+    made.erase(std::remove(made.begin(), made.end(), cut), made.end());
+    LiImageDestroy(mask);
+}
