@@ -448,9 +448,13 @@ unsigned LcApplication::AddWindow(WindowList *list, void *object, QWidget *windo
 {
     if (!m_initialised || !object || !window)
         return Report(1, who);
-    if (FindWindow(list, object))
+    // A record whose window is gone is stale (the window went without the
+    // framework): the handle may be registered again.
+    WindowList::Node *node = FindWindow(list, object);
+    if (node && node->record.window)
         return LcFw::kFailed;
-    WindowList::Node *node = list->Append();
+    if (!node)
+        node = list->Append();
     if (!node)
         return LcFw::kNoMemory;
     node->record.object = object;
