@@ -405,7 +405,7 @@ int LcApplication::IsDialogValid(LcDialogWindow *dialog)
         return 0;
     }
     WindowList::Node *node = m_initialised ? FindWindow(m_dialogs, dialog) : nullptr;
-    return node && node->record.window && node->record.window.data() == dialog->GetWinObject();
+    return node && node->record.window && node->record.window.data() == dialog->GetWindow();
 }
 
 int LcApplication::IsFrameValid(LcFrameWindow *frame)
@@ -415,7 +415,7 @@ int LcApplication::IsFrameValid(LcFrameWindow *frame)
         return 0;
     }
     WindowList::Node *node = m_initialised ? FindWindow(m_frames, frame) : nullptr;
-    return node && node->record.window && node->record.window.data() == frame->GetWinObject();
+    return node && node->record.window && node->record.window.data() == frame->GetWindow();
 }
 
 int LcApplication::IsWidgetValid(LcWidget *widget)
@@ -465,8 +465,7 @@ unsigned LcApplication::AddWindow(WindowList *list, void *object, QWidget *windo
 unsigned LcApplication::AddDialog(LcDialogWindow *dialog)
 {
     LcResourceScope scope;
-    return AddWindow(m_dialogs, dialog, dialog ? dialog->GetWinObject() : nullptr,
-                     "LcApplication::AddDialog");
+    return AddWindow(m_dialogs, dialog, dialog ? dialog->GetWindow() : nullptr, "LcApplication::AddDialog");
 }
 
 unsigned LcApplication::AddFrame(LcFrameWindow *frame)
@@ -474,7 +473,7 @@ unsigned LcApplication::AddFrame(LcFrameWindow *frame)
     LcResourceScope scope;
     if (!m_initialised)
         return LcFw::kNotReady;
-    return AddWindow(m_frames, frame, frame ? frame->GetWinObject() : nullptr, "LcApplication::AddFrame");
+    return AddWindow(m_frames, frame, frame ? frame->GetWindow() : nullptr, "LcApplication::AddFrame");
 }
 
 unsigned LcApplication::AddWidget(LcWidget *widget)
@@ -482,7 +481,7 @@ unsigned LcApplication::AddWidget(LcWidget *widget)
     LcResourceScope scope;
     if (!m_initialised)
         return LcFw::kNotReady;
-    if (!widget || !widget->GetWinObject())
+    if (!widget || !widget->GetWindow())
         return LcFw::kFailed;
     WidgetList::Node *node = nullptr;
     if (const auto found = m_widgetIndex.find(widget); found != m_widgetIndex.end()) {
@@ -494,7 +493,7 @@ unsigned LcApplication::AddWidget(LcWidget *widget)
         m_widgetIndex.emplace(widget, node);
     }
     node->record.widget = widget;
-    node->record.window = widget->GetWinObject();
+    node->record.window = widget->GetWindow();
     node->record.container = widget->IsContainer() ? 1 : 0;
     node->record.state = 0;
     return 0;

@@ -5,7 +5,7 @@
 // it modeless.
 #include "Api/LcBaseWindow.h"
 
-class LcDialogWindow : public LcBaseWindow
+class LcDialogWindow : public virtual LcBaseWindow
 {
 public:
     static constexpr unsigned long long kModeless = 0x10;
@@ -13,10 +13,7 @@ public:
     explicit LcDialogWindow(unsigned short typeId = 600) : LcBaseWindow(typeId) {}
     QWidget *GetOwner() const { return m_owner.data(); }
     void SetOwner(QWidget *owner) { m_owner = owner; }
-    unsigned long long GetStyle() const { return m_style; }
-    void SetStyle(unsigned long long style) { m_style = style; }
 
 private:
     QPointer<QWidget> m_owner;
-    unsigned long long m_style = 0;
 };

@@ -3,7 +3,7 @@
 // holds widgets.
 #include "Api/LcBaseWindow.h"
 
-class LcFrameWindow : public LcBaseWindow
+class LcFrameWindow : public virtual LcBaseWindow
 {
 public:
     explicit LcFrameWindow(unsigned short typeId = 800) : LcBaseWindow(typeId) {}

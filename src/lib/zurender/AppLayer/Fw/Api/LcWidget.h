@@ -5,7 +5,7 @@
 // receives the broadcasts meant for containers.
 #include "Api/LcBaseWindow.h"
 
-class LcWidget : public LcBaseWindow
+class LcWidget : public virtual LcBaseWindow
 {
 public:
     explicit LcWidget(unsigned short typeId = 0, bool container = false)

@@ -126,6 +126,6 @@ long LcCWnd::CreateForWidget(LcWidget *widget, void *parent, const char *title, 
     auto *window = new LcCWnd(static_cast<QWidget *>(parent));
     window->setWindowTitle(QString::fromUtf8(title ? title : ""));
     window->show();
-    widget->SetWinObject(window);
+    widget->SetWindow(window);
     return 0;
 }

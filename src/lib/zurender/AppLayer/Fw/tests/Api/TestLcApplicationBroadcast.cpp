@@ -17,11 +17,11 @@ struct Windows
 {
     Windows()
     {
-        frame.SetWinObject(frameWnd);
-        dialog.SetWinObject(dialogWnd);
-        container.SetWinObject(containerWnd);
-        plain.SetWinObject(plainWnd);
-        second.SetWinObject(secondWnd);
+        frame.SetWindow(frameWnd);
+        dialog.SetWindow(dialogWnd);
+        container.SetWindow(containerWnd);
+        plain.SetWindow(plainWnd);
+        second.SetWindow(secondWnd);
         LcApplication *app = LfApp();
         EXPECT_EQ(app->AddFrame(&frame), 0u);
         EXPECT_EQ(app->AddDialog(&dialog), 0u);
@@ -100,9 +100,9 @@ TEST_F(FwTest, AWidgetDestroyedMidBroadcastHearsNothingMoreAndLeavesTheList)
     auto *second = new RecordingWnd;
     auto *third = new RecordingWnd;
     LcWidget a{11}, b{11}, c{11};
-    a.SetWinObject(first);
-    b.SetWinObject(second);
-    c.SetWinObject(third);
+    a.SetWindow(first);
+    b.SetWindow(second);
+    c.SetWindow(third);
     LcApplication *app = LfApp();
     for (LcWidget *widget : {&a, &b, &c})
         ASSERT_EQ(app->AddWidget(widget), 0u);
@@ -126,7 +126,7 @@ TEST_F(FwTest, AWidgetWhoseWindowWentBehindItsBackIsInvalidAndForgotten)
 {
     auto *window = new RecordingWnd;
     LcWidget widget{11};
-    widget.SetWinObject(window);
+    widget.SetWindow(window);
     LcApplication *app = LfApp();
     ASSERT_EQ(app->AddWidget(&widget), 0u);
     // Adding again updates the record in place.
@@ -147,7 +147,7 @@ TEST_F(FwTest, LiveWindowListsRefuseTwiceAndReportNull)
     LcFrameWindow frame;
     EXPECT_EQ(app->AddFrame(&frame), 0x40000002u); // no window yet
     EXPECT_EQ(m_callBack.Count(8021), 1);
-    frame.SetWinObject(window.get());
+    frame.SetWindow(window.get());
     EXPECT_EQ(app->AddFrame(&frame), 0u);
     EXPECT_EQ(app->AddFrame(&frame), 0x40000002u);
     EXPECT_EQ(app->FrameFromWinObject(window.get()), &frame);
@@ -165,7 +165,7 @@ TEST_F(FwTest, TerminateDestroysWindowsStillRegistered)
 {
     QPointer<QWidget> window = new RecordingWnd;
     LcWidget widget{11};
-    widget.SetWinObject(window);
+    widget.SetWindow(window);
     ASSERT_EQ(LfApp()->AddWidget(&widget), 0u);
     EXPECT_EQ(LfTerminate(), 0u);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -87,7 +87,7 @@ TEST_F(FwTest, UpdateFromADialogControlReachesTheDialogsOwner)
     dialogWindow->setWindowFlag(Qt::Window);
     auto *control = new RecordingWnd(dialogWindow);
     LcDialogWindow dialog;
-    dialog.SetWinObject(dialogWindow);
+    dialog.SetWindow(dialogWindow);
     dialog.SetOwner(&owner);
     ASSERT_EQ(LfApp()->AddDialog(&dialog), 0u);
 

@@ -1,0 +1,97 @@
+// The framework's plain window: timer, button-face painting, the type-11
+// creator and its one destroy chain.
+#include "FwTestSupport.h"
+
+#include "Api/LcWidget.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTimerEvent>
+
+TEST_F(FwTest, TheTimerControlStartsAndStopsOneTimer)
+{
+    LcCWnd window;
+    EXPECT_EQ(window.LFM_ModifyControl(LcCWnd::kTimerControl, reinterpret_cast<void *>(250), 0), 0u);
+    const int id = window.TimerId();
+    EXPECT_NE(id, 0);
+    // A tick of the window's own timer counts; another timer's does not.
+    QTimerEvent own(id), other(id + 1000);
+    QCoreApplication::sendEvent(&window, &own);
+    QCoreApplication::sendEvent(&window, &other);
+    EXPECT_EQ(window.TimerTicks(), 1);
+    EXPECT_EQ(window.LFM_ModifyControl(LcCWnd::kTimerControl, nullptr, 0), 0u);
+    EXPECT_EQ(window.TimerId(), 0);
+}
+
+TEST_F(FwTest, AutoPaintShowsTheButtonFace)
+{
+    LcCWnd window;
+    window.resize(40, 30);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Button, QColor(10, 200, 30));
+    palette.setColor(QPalette::Window, QColor(250, 250, 250));
+    window.setPalette(palette);
+    unsigned long long none = 0, paint = LcCWnd::kAutoPaint;
+    EXPECT_EQ(window.grab().toImage().pixelColor(20, 15), QColor(250, 250, 250));
+    window.LFM_ModifyStyle(none, paint);
+    EXPECT_TRUE(window.AutoPaint());
+    EXPECT_EQ(window.grab().toImage().pixelColor(20, 15), QColor(10, 200, 30));
+}
+
+TEST_F(FwTest, TheTypeElevenCreatorMakesAPlainWindow)
+{
+    auto create = reinterpret_cast<long (*)(LcWidget *, void *, const char *, unsigned, unsigned, unsigned)>(
+        LfApp()->GetCreateObjectFunc(2, 11));
+    ASSERT_NE(create, nullptr);
+    QWidget parent;
+    LcWidget widget(11);
+    EXPECT_EQ(create(nullptr, &parent, "x", 0, 0, 1), 0x40000002);
+    EXPECT_EQ(create(&widget, &parent, "Plain", 0, 0, 1), 0);
+    ASSERT_NE(widget.GetWindow(), nullptr);
+    EXPECT_EQ(widget.GetWindow()->parentWidget(), &parent);
+    EXPECT_EQ(widget.GetWindow()->windowTitle(), "Plain");
+    // The other built-in types answer "not available" until their windows exist.
+    auto later = reinterpret_cast<long (*)()>(LfApp()->GetCreateObjectFunc(2, 6));
+    EXPECT_EQ(later(), 0x40000002);
+}
+
+TEST_F(FwTest, DestroyingAWindowTakesItOffTheBooksOnce)
+{
+    auto *window = new LcCWnd;
+    QPointer<LcCWnd> watch = window;
+    LcWidget widget(11);
+    widget.SetWindow(window);
+    ASSERT_EQ(LfApp()->AddWidget(&widget), 0u);
+    window->DestroyWindow();
+    window->DestroyWindow();
+    EXPECT_EQ(LfApp()->WidgetCount(), 0);
+    EXPECT_FALSE(watch.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+}
+
+namespace
+{
+class Container : public RecordingWnd
+{
+public:
+    unsigned LFM_DestroyWidget(void *window) override
+    {
+        destroyed.push_back(window);
+        return 0;
+    }
+    std::vector<void *> destroyed;
+};
+} // namespace
+
+TEST_F(FwTest, AWindowUnderAContainerAsksTheContainerToDropIt)
+{
+    Container container;
+    LcWidget holder(12, true);
+    holder.SetWindow(&container);
+    ASSERT_EQ(LfApp()->AddWidget(&holder), 0u);
+    auto *window = new LcCWnd(&container);
+    window->DestroyWindow();
+    EXPECT_EQ(container.destroyed, std::vector<void *>{window});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
