@@ -387,6 +387,11 @@ int LfNotifyCallback(void *entity, LtNat32 group, LtNat32 id, const char *text, 
     return answer;
 }
 
+int LfNotifyProgressDepth()
+{
+    return StateOf(LiApplicationGetThreadID()).top + 1;
+}
+
 // --- file filters ------------------------------------------------------------
 
 namespace

@@ -13,6 +13,9 @@
 int LfNotifyCallback(void *entity, LtNat32 group, LtNat32 id, const char *text, LtData *out,
                      const LtData *args, LtNat32 count);
 
+// The number of progress levels open for the calling thread's kind.
+int LfNotifyProgressDepth();
+
 // A file filter in the kit's form, pairs of "description|pattern|", as the
 // file dialog's filters ("description (pattern)"); "All Files (*.*)" when
 // the filter is null or empty. Pieces without a pattern are left out.
