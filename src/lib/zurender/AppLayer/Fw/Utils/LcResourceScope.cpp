@@ -1,18 +1,20 @@
 #include "Utils/LcResourceScope.h"
 
+#include <atomic>
 #include <mutex>
+#include <string>
 
 namespace
 {
-thread_local std::string t_current;
+thread_local const char *t_current = "";
 std::mutex g_lock;
 std::string g_registered;
-bool g_hasRegistered = false;
+std::atomic<const char *> g_handle{nullptr};
 } // namespace
 
 LcResourceScope::LcResourceScope() : m_saved(t_current)
 {
-    const char *folder = LfGetResourceHandle();
+    const char *folder = g_handle.load(std::memory_order_acquire);
     t_current = folder ? folder : "";
 }
 
@@ -21,7 +23,7 @@ LcResourceScope::~LcResourceScope()
     t_current = m_saved;
 }
 
-const std::string &LcResourceScope::Current()
+const char *LcResourceScope::Current()
 {
     return t_current;
 }
@@ -29,15 +31,16 @@ const std::string &LcResourceScope::Current()
 unsigned LfSetResourceHandle(const char *folder)
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    if (g_hasRegistered)
+    if (g_handle.load())
         return 16;
-    g_registered = folder ? folder : "";
-    g_hasRegistered = folder != nullptr;
+    if (!folder)
+        return 0;
+    g_registered = folder;
+    g_handle.store(g_registered.c_str(), std::memory_order_release);
     return 0;
 }
 
 const char *LfGetResourceHandle()
 {
-    std::lock_guard<std::mutex> lock(g_lock);
-    return g_hasRegistered ? g_registered.c_str() : nullptr;
+    return g_handle.load(std::memory_order_acquire);
 }

@@ -3,7 +3,6 @@
 // every handler reachable from outside. It makes the resource folder that
 // the module registered (LfSetResourceHandle) the calling thread's current
 // one and restores the previous one on every return.
-#include <string>
 
 class LcResourceScope
 {
@@ -14,10 +13,12 @@ public:
     LcResourceScope &operator=(const LcResourceScope &) = delete;
 
     // The calling thread's current resource folder (empty outside a scope).
-    static const std::string &Current();
+    static const char *Current();
 
 private:
-    std::string m_saved;
+    // The registered folder never changes once set, so the scope keeps
+    // pointers: entering one allocates nothing.
+    const char *m_saved;
 };
 
 // Registers the resource folder once: 16 when one is already registered
