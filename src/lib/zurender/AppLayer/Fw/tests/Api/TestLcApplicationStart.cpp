@@ -1,7 +1,10 @@
 // Start and end of the framework, its metrics and its reports.
 #include "FwTestSupport.h"
 
+#include "Api/LfRouting.h"
 #include "lisesman.h"
+
+#include <QCoreApplication>
 
 TEST(LcApplicationStart, NoApplicationBeforeAndAfter)
 {
@@ -76,4 +79,48 @@ TEST_F(FwTest, EveryMemberAnswersNotReadyAfterTheEnd)
     EXPECT_EQ(idle.SendGenMsgToAllOfType(7, LcFwId::LFM_Refresh, nullptr, nullptr, nullptr), 0x40000082u);
     EXPECT_EQ(idle.ProcessIdle(), 0x40000082u);
     EXPECT_EQ(idle.Notify(8021, nullptr, nullptr, nullptr), 0x40000082u);
+}
+
+#include "Api/LcWidget.h"
+#include "TkTestChildProcess.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// Two starts and ends in a child, with a window registered each time and a
+// posted message left behind: nothing of the framework stays allocated.
+TEST(LcApplicationStart, StartAndEndTwiceLeaveNothing)
+{
+    std::string reason;
+    const int answer = TkTestRunInChild(
+        [](int fd) {
+            int result = 1;
+            for (int round = 0; round < 2; ++round) {
+                if (LfInitialise(6) != 0)
+                    result = 2;
+                auto *window = new LcCWnd;
+                auto *widget = new LcWidget(11);
+                widget->SetWindow(window);
+                LfApp()->AddWidget(widget);
+                LfApp()->RegisterObject(2, 900, reinterpret_cast<void (*)()>(+[] {}), "round");
+                LfSendGenMsgToWindow(window, 0x40100, nullptr, nullptr, nullptr, 1);
+                if (LfTerminate() != 0)
+                    result = 3;
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                delete widget;
+            }
+#if defined(__SANITIZE_ADDRESS__)
+            if (result == 1 && __lsan_do_recoverable_leak_check() != 0)
+                result = 4;
+#endif
+            TkTestWriteAll(fd, &result, sizeof result);
+        },
+        [](int fd) {
+            int result = 0;
+            return TkTestReadAll(fd, &result, sizeof result) ? result : 0;
+        },
+        &reason);
+    EXPECT_EQ(answer, 1) << reason;
 }
