@@ -1,5 +1,6 @@
 #include "Api/LcApplication.h"
 
+#include "Api/LcApplicationWindow.h"
 #include "Api/LcCallBackHandler.h"
 #include "Api/LcDialogWindow.h"
 #include "Api/LcFrameWindow.h"
@@ -140,7 +141,12 @@ unsigned LcApplication::Initialise()
         !m_menuFuncs || !m_defaultCallBack)
         return LcFw::kNoMemory;
 
-    const unsigned result = RegisterBuiltInTypes();
+    unsigned result = RegisterBuiltInTypes();
+    // The hidden application window: the owner of clipboard work and the
+    // online-help mode.
+    m_window = new (std::nothrow) LcApplicationWindow;
+    if (!m_window)
+        result |= LcFw::kNoMemory;
     m_initialised = result == 0 ? 1 : 0;
     return result;
 }
@@ -192,6 +198,8 @@ unsigned LcApplication::Terminate()
                 RemoveWidgetNode(node);
         }
     }
+    delete m_window;
+    m_window = nullptr;
     delete m_dialogs;
     delete m_frames;
     delete m_widgets;
@@ -655,6 +663,44 @@ unsigned LcApplication::RegisterMenuFunc(MenuFunc function)
         return LcFw::kNoMemory;
     node->record = function;
     return 0;
+}
+
+unsigned LcApplication::InitiateOnlineHelp()
+{
+    if (!m_initialised || !m_window || m_metrics[7] == 0)
+        return LcFw::kNotReady;
+    m_window->StartHelpMode();
+    return 0;
+}
+
+std::vector<QWidget *> LcApplication::LiveDialogWindows() const
+{
+    std::vector<QWidget *> windows;
+    if (m_dialogs)
+        for (auto *node = m_dialogs->Head(); node; node = m_dialogs->Next(node))
+            if (node->record.window)
+                windows.push_back(node->record.window.data());
+    return windows;
+}
+
+std::vector<QWidget *> LcApplication::LiveFrameWindows() const
+{
+    std::vector<QWidget *> windows;
+    if (m_frames)
+        for (auto *node = m_frames->Head(); node; node = m_frames->Next(node))
+            if (node->record.window)
+                windows.push_back(node->record.window.data());
+    return windows;
+}
+
+std::vector<QWidget *> LcApplication::LiveWidgetWindows() const
+{
+    std::vector<QWidget *> windows;
+    if (m_widgets)
+        for (auto *node = m_widgets->Head(); node; node = m_widgets->Next(node))
+            if (node->record.state == 0 && node->record.window)
+                windows.push_back(node->record.window.data());
+    return windows;
 }
 
 // ---------------------------------------------------------------------------

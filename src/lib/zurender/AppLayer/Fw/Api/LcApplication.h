@@ -16,7 +16,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <unordered_map>
+#include <vector>
 
+class LcApplicationWindow;
 class LcCallBackHandler;
 class LcDialogWindow;
 class LcFrameWindow;
@@ -111,6 +113,16 @@ public:
     unsigned SendEntityMsgToAllOfType(unsigned kinds, unsigned id, _LtEntityRef *ref, _LtEntity *entity,
                                       void *param1, void *param2);
 
+    // 0x40000082 unless help is available (metric 7) and the application
+    // window exists; then the pointer's help mode starts.
+    unsigned InitiateOnlineHelp();
+    LcApplicationWindow *GetApplicationWindow() const { return m_window; }
+    // The windows of the live dialogs, frames and widgets, in registration
+    // order.
+    std::vector<QWidget *> LiveDialogWindows() const;
+    std::vector<QWidget *> LiveFrameWindows() const;
+    std::vector<QWidget *> LiveWidgetWindows() const;
+
     _LtEntity *GetEntityRep() const { return m_entity; }
     int WidgetCount() const { return m_widgets ? m_widgets->Count() : 0; }
 
@@ -144,6 +156,7 @@ private:
     int m_initialised = 0;
     LcCallBackHandler *m_defaultCallBack = nullptr;
     LcCallBackHandler *m_hostCallBack = nullptr;
+    LcApplicationWindow *m_window = nullptr;
 };
 
 // Start and end of the framework, and the host's idle call.
