@@ -93,6 +93,8 @@ public:
     int GetAvailableObjects(unsigned kind, LtWinfo **out);
     const char *GetObjectClassName(unsigned kind, unsigned id);
     unsigned RegisterMenuFunc(MenuFunc function);
+    // A new menu (a QMenu holding one pop-up) the caller owns, or null.
+    void *CreateMenu(int which);
 
     LcCallBackHandler *GetCallBackHandler() const;
     LcCallBackHandler *GetDefCallBackHandler() const { return m_defaultCallBack; }
