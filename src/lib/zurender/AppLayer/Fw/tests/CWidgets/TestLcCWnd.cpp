@@ -95,3 +95,39 @@ TEST_F(FwTest, AWindowUnderAContainerAsksTheContainerToDropIt)
     EXPECT_EQ(container.destroyed, std::vector<void *>{window});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+#include "Api/LfCreateWidgetBasic.h"
+
+TEST_F(FwTest, AWidgetCanTakeTheWindowOfAnotherType)
+{
+    QWidget parent;
+    LcWidget editor(40);
+    EXPECT_EQ(LfCreateWidgetBasic(11, &editor, &parent, "As plain", 0, 3), 0u);
+    ASSERT_NE(editor.GetWindow(), nullptr);
+    EXPECT_EQ(editor.GetWindow()->windowTitle(), "As plain");
+    struct Case
+    {
+        unsigned short id;
+        bool widget, parent;
+        unsigned short ownType;
+        unsigned result, notice;
+        int argument;
+    };
+    const Case cases[] = {
+        {11, false, true, 40, 0x40000082u, 8021, 2},
+        {11, true, false, 40, 0x40000082u, 8021, 3},
+        {11, true, true, 11, 0x40000082u, 8021, 1},
+        {44, true, true, 40, 0x40000100u, 8018, 44},
+    };
+    for (const Case &c : cases) {
+        LcWidget widget(c.ownType);
+        m_callBack.notices.clear();
+        EXPECT_EQ(
+            LfCreateWidgetBasic(c.id, c.widget ? &widget : nullptr, c.parent ? &parent : nullptr, "", 0, 0),
+            c.result);
+        ASSERT_EQ(m_callBack.notices.size(), 1u);
+        EXPECT_EQ(m_callBack.notices[0].id, c.notice);
+        EXPECT_EQ(m_callBack.notices[0].argument, c.argument);
+        EXPECT_EQ(widget.GetWindow(), nullptr);
+    }
+}
