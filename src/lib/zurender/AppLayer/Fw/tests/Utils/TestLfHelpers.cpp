@@ -175,3 +175,51 @@ TEST_F(FwTest, StringsStayInTheirBuffers)
     EXPECT_STREQ(big, "");
     EXPECT_EQ(LfAfxLoadString(1049, big, 0), 0);
 }
+
+#include "Utils/LfDialogFont.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
+
+TEST_F(FwTest, DialogFontsAndFitting)
+{
+    QWidget dialog;
+    auto *label = new QLabel("Some text", &dialog);
+    label->setGeometry(10, 20, 120, 200);
+    const QFont before = dialog.font();
+    // No font given and none on the application.
+    EXPECT_EQ(LfSetDialogFont(&dialog, nullptr, 1), 0x20000012u);
+    EXPECT_EQ(dialog.font(), before);
+    EXPECT_EQ(LfSetDialogFont(nullptr, &before, 1), 0x20000012u);
+    QFont big = before;
+    big.setPixelSize(40);
+    LfApp()->SetFont(&big);
+    EXPECT_EQ(LfSetDialogFont(&dialog, nullptr, 1), 0u);
+    EXPECT_EQ(dialog.font().pixelSize(), 40);
+    EXPECT_EQ(label->font().pixelSize(), 40);
+    LfApp()->SetFont(nullptr);
+
+    LcSize size;
+    EXPECT_EQ(LfGetTextExtent(nullptr, &big, "x", &size), 0x40000002u);
+    EXPECT_EQ(size.cx, 0);
+    EXPECT_EQ(LfGetTextExtent(&dialog, &big, "Some text", &size), 0u);
+    const QFontMetrics metrics(big);
+    EXPECT_EQ(size.cx, metrics.horizontalAdvance("Some text"));
+    EXPECT_EQ(size.cy, metrics.height());
+
+    // A control as high as its text: nothing moves.
+    EXPECT_EQ(LfFitDialogToFont(&dialog, label, &big), 0u);
+    EXPECT_EQ(label->geometry(), QRect(10, 20, 120, 200));
+    // A lower one: every child is stretched by (h + 8) / height.
+    label->setGeometry(10, 20, 120, 10);
+    auto *other = new QWidget(&dialog);
+    other->setGeometry(0, 50, 30, 30);
+    EXPECT_EQ(LfFitDialogToFont(&dialog, label, &big), 0u);
+    const double factor = (metrics.height() + 8) / 10.0;
+    EXPECT_EQ(other->geometry().top(), static_cast<int>(50 * factor));
+    EXPECT_EQ(other->geometry().bottom() + 1, static_cast<int>(80 * factor));
+    EXPECT_EQ(other->geometry().left(), 0);
+    EXPECT_EQ(other->geometry().width(), 30);
+    EXPECT_EQ(LfFitDialogToFont(&dialog, nullptr, &big), 0x40000002u);
+}
