@@ -5,6 +5,7 @@
 #include "Utils/LcProgressStatus.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfTexts.h"
+#include "liitface.h"
 #include "lisesman.h"
 #include "sn_api.h"
 
@@ -257,10 +258,84 @@ int Progress(NotifyState &state, LtNat32 id, const LtData *args, LtNat32 count)
 
 // --- entity notifications --------------------------------------------------
 
-int EntityNotification(LcApplication *app, LtNat32 id, const char *text, const LtData *args, LtNat32 count)
+// Physical memory from the kernel's figures: total and available bytes.
+bool Memory(std::uint64_t *total, std::uint64_t *available)
+{
+    FILE *file = std::fopen("/proc/meminfo", "r");
+    if (!file)
+        return false;
+    char line[256];
+    std::uint64_t t = 0, a = 0;
+    while (std::fgets(line, sizeof line, file)) {
+        unsigned long long kb = 0;
+        if (std::sscanf(line, "MemTotal: %llu kB", &kb) == 1)
+            t = kb * 1024;
+        else if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1)
+            a = kb * 1024;
+    }
+    std::fclose(file);
+    *total = t;
+    *available = a;
+    return t > 0;
+}
+
+// Whether the kit interface the notification names manages its own memory.
+bool OwnMemory(const LtData *args, LtNat32 count, LtNat32 index)
+{
+    LtNat32 capabilities = 0;
+    auto *shader = static_cast<LtShader>(args && index < count ? args[index].value.ptr : nullptr);
+    return shader && LiInterfaceGetCapabilities(shader, &capabilities) == 0 && (capabilities & 0x40);
+}
+
+// The free-memory query: the available bytes (saturated to 32 bits) for an
+// interface that manages its own memory, else 0.
+int FreeMemory(LtData *out, const LtData *args, LtNat32 count)
+{
+    std::uint64_t total = 0, available = 0;
+    const bool known = OwnMemory(args, count, 2) && Memory(&total, &available);
+    if (out)
+        *out = RlDataNat32(known ? static_cast<LtNat32>(std::min<std::uint64_t>(available, 0xFFFFFFFFu)) : 0);
+    return 1;
+}
+
+// The low-memory question: asked unless the interface manages its own
+// memory and the machine uses less than nine tenths of it.
+int LowMemory(LtData *out, const LtData *args, LtNat32 count)
+{
+    constexpr std::uint64_t kHighLoadPercent = 90;
+    std::uint64_t total = 0, available = 0;
+    if (OwnMemory(args, count, 4) && Memory(&total, &available) &&
+        (total - std::min(available, total)) * 100 < kHighLoadPercent * total) {
+        if (out)
+            *out = RlDataNat32(0);
+        return 1;
+    }
+    std::string text;
+    LfGetNotifyResourceString(8193, text);
+    QMessageBox box(QMessageBox::Warning, Caption(8192, ""), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return 0;
+    case QMessageBox::No:
+        return kInterrupt;
+    case QMessageBox::Cancel:
+        return kCancel;
+    default:
+        return 2;
+    }
+}
+
+int EntityNotification(LcApplication *app, LtNat32 id, const char *text, LtData *out, const LtData *args,
+                       LtNat32 count)
 {
     if (!text)
         return 0;
+    if (id == 503)
+        return FreeMemory(out, args, count);
+    if (id == 504)
+        return LowMemory(out, args, count);
     switch (id) {
     case 102:
         app->DeleteEntity(Entity(args, count, 1), const_cast<char *>(Text(args, count, 0)));
@@ -337,7 +412,7 @@ int Dispatch(NotifyState &state, void *entity, LtNat32 group, LtNat32 id, const 
     case 0:
         return 0;
     case 1:
-        return app ? EntityNotification(app, id, text, args, count) : kNotHandled;
+        return app ? EntityNotification(app, id, text, out, args, count) : kNotHandled;
     case 2:
         return text ? ShowNotice(8032, text) : 0;
     case 3:

@@ -238,3 +238,25 @@ TEST(LfCatalogue, EveryTextTakesTheArgumentsItIsGiven)
         EXPECT_TRUE(seen.count(id)) << id;
     EXPECT_GT(texts, 300);
 }
+
+TEST_F(FwTest, MemoryQueriesAnswerForInterfacesThatKeepTheirOwn)
+{
+    LfApp()->SetCallBackHandler(nullptr);
+    LtData args[5] = {};
+    LtData out = RlDataNat32(77);
+    // No interface: no figure, and the question is asked.
+    EXPECT_EQ(LfNotifyCallback(nullptr, 1, 503, "free memory", &out, args, 5), 1);
+    EXPECT_EQ(out.type, static_cast<LtNat32>(LtTypeNat32));
+    EXPECT_EQ(out.value.n32, 0u);
+    struct Case
+    {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    for (const Case &c :
+         {Case{QMessageBox::Yes, 0}, Case{QMessageBox::No, 6}, Case{QMessageBox::Cancel, 4}}) {
+        Answerer answerer(c.button);
+        EXPECT_EQ(LfNotifyCallback(nullptr, 1, 504, "low memory", &out, args, 5), c.answer);
+        EXPECT_EQ(answerer.caption, "Low Memory");
+    }
+}
