@@ -293,6 +293,12 @@ unsigned LfIdle()
     return g_app ? g_app->ProcessIdle() : LcFw::kNotReady;
 }
 
+void *LfGetTempWinObject(void *window)
+{
+    LcResourceScope scope;
+    return g_app ? window : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Metrics
 

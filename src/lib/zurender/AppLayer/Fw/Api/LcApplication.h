@@ -166,3 +166,6 @@ unsigned LfInitialise(unsigned flags);
 unsigned LfTerminate();
 LcApplication *LfApp();
 unsigned LfIdle();
+// The window object of a window: here the window is its own object. Null
+// without an application or for null.
+void *LfGetTempWinObject(void *window);

@@ -171,3 +171,15 @@ TEST_F(FwTest, TerminateDestroysWindowsStillRegistered)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 }
+
+TEST_F(FwTest, IdleReachesContainersAndAnswersTheirOr)
+{
+    Windows w;
+    w.containerWnd->answer = 0x400;
+    w.frameWnd->answer = 0x10;
+    EXPECT_EQ(LfIdle(), 0x410u);
+    EXPECT_EQ(w.Counts(LcFwId::LFM_ProcessIdle), (std::vector<int>{1, 1, 1, 0, 0}));
+    // Metric 10 silences entity-change broadcasts.
+    ASSERT_EQ(LfApp()->SetMetrics(10, 1), 0u);
+    EXPECT_EQ(LfApp()->EntityChanged(nullptr, 2), 0u);
+}

@@ -5,12 +5,18 @@
 #include "lisesman.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 TEST(LcApplicationStart, NoApplicationBeforeAndAfter)
 {
     EXPECT_EQ(LfApp(), nullptr);
     EXPECT_EQ(LfIdle(), 0x40000082u);
+    QWidget window;
+    EXPECT_EQ(LfGetTempWinObject(&window), nullptr);
     ASSERT_EQ(LfInitialise(6), 0u);
+    EXPECT_EQ(LfGetTempWinObject(&window), &window);
+    EXPECT_EQ(LfGetTempWinObject(nullptr), nullptr);
+    EXPECT_EQ(LfIdle(), 0u);
     ASSERT_NE(LfApp(), nullptr);
     EXPECT_TRUE(LfApp()->IsInitialised());
     EXPECT_EQ(LfTerminate(), 0u);
