@@ -36,6 +36,9 @@ struct NotifyState
     int refused = 0;
     int noticeLevel = -1;
     std::string noticeTitle;
+    // The notices collected while the collecting level runs, shown together
+    // when it ends.
+    std::string collected;
     char fileName[kBufferBytes] = "<Uninitialised>";
 };
 
@@ -71,8 +74,14 @@ QString Caption(int key, const char *fallback)
     return QString::fromStdString(LfGetNotifyResourceString(key, text) == 0 ? text : std::string(fallback));
 }
 
-int ShowNotice(int key, const char *text)
+int ShowNotice(NotifyState &state, int key, const char *text)
 {
+    if (state.noticeLevel >= 0) {
+        if (!state.collected.empty())
+            state.collected += '\n';
+        state.collected += text;
+        return 0;
+    }
     static const char *const kBuiltIn[] = {"Information", "Warning", "Error"};
     const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical};
     const int slot = std::clamp(key - 8031, 0, 2);
@@ -218,8 +227,19 @@ int Progress(NotifyState &state, LtNat32 id, const LtData *args, LtNat32 count)
             --state.refused;
             return 0;
         }
-        if (state.noticeLevel >= 0 && static_cast<LtNat32>(state.noticeLevel) == Word(args, count, 1))
+        if (state.noticeLevel >= 0 && static_cast<LtNat32>(state.noticeLevel) == Word(args, count, 1)) {
             state.noticeLevel = -1;
+            if (!state.collected.empty()) {
+                const std::string notices = std::move(state.collected);
+                state.collected.clear();
+                QMessageBox box(QMessageBox::Warning,
+                                state.noticeTitle.empty() ? Caption(8032, "Warning")
+                                                          : QString::fromStdString(state.noticeTitle),
+                                QString::fromStdString(notices), QMessageBox::Ok,
+                                QApplication::activeWindow());
+                box.exec();
+            }
+        }
         if (topEntry || state.top >= static_cast<int>(Word(args, count, 1)))
             Pop(state);
         return 0;
@@ -414,9 +434,9 @@ int Dispatch(NotifyState &state, void *entity, LtNat32 group, LtNat32 id, const 
     case 1:
         return app ? EntityNotification(app, id, text, out, args, count) : kNotHandled;
     case 2:
-        return text ? ShowNotice(8032, text) : 0;
+        return text ? ShowNotice(state, 8032, text) : 0;
     case 3:
-        return text ? ShowNotice(8033, text) : 0;
+        return text ? ShowNotice(state, 8033, text) : 0;
     case 4:
         return AskQuestion(8034, text, false);
     case 5:

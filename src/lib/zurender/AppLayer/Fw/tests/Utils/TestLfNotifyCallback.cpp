@@ -35,12 +35,13 @@ struct Answerer
                 return;
             }
             caption = box->windowTitle().toStdString();
+            text = box->text().toStdString();
             onGuiThread = QThread::currentThread() == qApp->thread();
             box->button(m_button)->click();
         });
     }
     QMessageBox::StandardButton m_button;
-    std::string caption;
+    std::string caption, text;
     bool onGuiThread = false;
 };
 
@@ -259,4 +260,17 @@ TEST_F(FwTest, MemoryQueriesAnswerForInterfacesThatKeepTheirOwn)
         EXPECT_EQ(LfNotifyCallback(nullptr, 1, 504, "low memory", &out, args, 5), c.answer);
         EXPECT_EQ(answerer.caption, "Low Memory");
     }
+}
+
+TEST_F(FwTest, NoticesDuringACollectionShowTogetherWhenItsLevelEnds)
+{
+    LfApp()->SetCallBackHandler(nullptr);
+    EXPECT_EQ(Progress(600, 0x170300, 0), 0);
+    // No box opens now: a box would wait for an answer nobody gives.
+    EXPECT_EQ(Ask(2, "first"), 0);
+    EXPECT_EQ(Ask(3, "second"), 0);
+    Answerer answerer(QMessageBox::Ok);
+    EXPECT_EQ(Progress(601, 0, 0), 0);
+    EXPECT_EQ(answerer.text, "first\nsecond");
+    EXPECT_EQ(LfNotifyProgressDepth(), 0);
 }
