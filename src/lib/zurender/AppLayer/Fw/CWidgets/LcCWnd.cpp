@@ -5,19 +5,73 @@
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
 #include "Utils/LcResourceScope.h"
+#include "lisesman.h"
+#include "sn_api.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimerEvent>
 
+namespace
+{
+// The kit's predefined mask of every kind.
+_LtEntityMask *const kAllKinds = reinterpret_cast<_LtEntityMask *>(5);
+} // namespace
+
 LcCWnd::LcCWnd(QWidget *parent) : QWidget(parent)
 {
+    RegenerateDragDropParent(kAllKinds);
     ToolTipCreate(this);
 }
 
 LcCWnd::~LcCWnd()
 {
     RunDestroyChain();
+    if (m_dragDropParent)
+        LiEntityDestroy(m_dragDropParent);
+}
+
+unsigned LcCWnd::RegenerateDragDropParent(_LtEntityMask *mask)
+{
+    _LtEntity *parent = LiEntityCreateDirectory("dummy drag drop ", mask);
+    if (!parent)
+        return 0x40000002;
+    if (m_dragDropParent)
+        LiEntityDestroy(m_dragDropParent);
+    m_dragDropParent = parent;
+    return 0;
+}
+
+_LtEntity *LcCWnd::ODTDragEnter(const QPoint &)
+{
+    return m_acceptDragDrop ? m_dragDropParent : nullptr;
+}
+
+_LtEntity *LcCWnd::ODTInDragDrop(const QPoint &)
+{
+    return m_acceptDragDrop ? m_dragDropParent : nullptr;
+}
+
+unsigned LcCWnd::LFM_GetValue(unsigned id, LtData *value)
+{
+    if (!m_answerThroughChild)
+        return 2;
+    if (LcApplication *app = LfApp())
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (LcWidget *widget = app->WidgetFromWinObject(child))
+                return widget->GetValue(id, value);
+    return 2;
+}
+
+unsigned LcCWnd::LFM_GetControl(unsigned id, void **out)
+{
+    if (!m_answerThroughChild)
+        return 2;
+    if (LcApplication *app = LfApp())
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (LcWidget *widget = app->WidgetFromWinObject(child))
+                return widget->GetControl(id, out);
+    return 2;
 }
 
 bool LcCWnd::event(QEvent *e)

@@ -36,6 +36,19 @@ public:
 
     unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override;
     unsigned LFM_ModifyControl(unsigned id, void *value, int children) override;
+    unsigned LFM_GetValue(unsigned id, LtData *value) override;
+    unsigned LFM_GetControl(unsigned id, void **out) override;
+
+    // The kit directory that stands for this window as the parent of
+    // entities dropped on it ("dummy drag drop "), owned by the window.
+    _LtEntity *DragDropParent() const { return m_dragDropParent; }
+    // A new drag-drop parent for mask: 0, or 0x40000002 (the old one kept)
+    // when the kit makes none.
+    unsigned RegenerateDragDropParent(_LtEntityMask *mask);
+    // What a drag passing over the window is offered: the drag-drop parent
+    // while the window accepts drops, else none (the drop is refused).
+    virtual _LtEntity *ODTDragEnter(const QPoint &point);
+    virtual _LtEntity *ODTInDragDrop(const QPoint &point);
 
     // The creator of widget type 11: a plain LcCWnd inside parent.
     static long CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned styleLow,
@@ -48,6 +61,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     // A tick of the window's timer; derived controls act on it.
     virtual void OnTimer() {}
+    // Derived controls let their first child widget answer value and
+    // control queries.
+    void SetAnswerThroughChild(bool on) { m_answerThroughChild = on; }
 
 private:
     void StopTimer();
@@ -59,4 +75,6 @@ private:
     bool m_acceptDragDrop = false;
     int m_timer = 0;
     int m_ticks = 0;
+    bool m_answerThroughChild = false;
+    _LtEntity *m_dragDropParent = nullptr;
 };

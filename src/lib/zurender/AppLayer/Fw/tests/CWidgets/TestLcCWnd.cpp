@@ -3,6 +3,7 @@
 #include "FwTestSupport.h"
 
 #include "Api/LcWidget.h"
+#include "sn_api.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -130,4 +131,56 @@ TEST_F(FwTest, AWidgetCanTakeTheWindowOfAnotherType)
         EXPECT_EQ(m_callBack.notices[0].argument, c.argument);
         EXPECT_EQ(widget.GetWindow(), nullptr);
     }
+}
+
+TEST_F(FwTest, DropsAreOfferedTheDragDropParentOnlyWhenAccepted)
+{
+    LcCWnd window;
+    ASSERT_NE(window.DragDropParent(), nullptr);
+    EXPECT_EQ(window.ODTDragEnter(QPoint(1, 1)), nullptr);
+    unsigned long long none = 0, accept = LcCWnd::kAcceptDragDrop;
+    window.LFM_ModifyStyle(none, accept);
+    EXPECT_EQ(window.ODTDragEnter(QPoint(1, 1)), window.DragDropParent());
+    EXPECT_EQ(window.ODTInDragDrop(QPoint(1, 1)), window.DragDropParent());
+    _LtEntity *first = window.DragDropParent();
+    EXPECT_EQ(window.RegenerateDragDropParent(reinterpret_cast<_LtEntityMask *>(5)), 0u);
+    EXPECT_NE(window.DragDropParent(), nullptr);
+    EXPECT_EQ(LiEntityGetType(first, nullptr), 0u); // the old one is gone
+    window.LFM_ModifyStyle(accept, none);
+    EXPECT_EQ(window.ODTDragEnter(QPoint(1, 1)), nullptr);
+}
+
+namespace
+{
+class Answering : public LcCWnd
+{
+public:
+    using LcCWnd::LcCWnd;
+    using LcCWnd::SetAnswerThroughChild;
+};
+class ValueWnd : public RecordingWnd
+{
+public:
+    using RecordingWnd::RecordingWnd;
+    unsigned LFM_GetValue(unsigned id, LtData *value) override
+    {
+        *value = RlDataNat32(id * 2, 6);
+        return 0;
+    }
+};
+} // namespace
+
+TEST_F(FwTest, AWindowMayLetItsFirstChildWidgetAnswer)
+{
+    Answering window;
+    new QWidget(&window); // no widget: passed over
+    auto *child = new ValueWnd(&window);
+    LcWidget widget(11);
+    widget.SetWindow(child);
+    ASSERT_EQ(LfApp()->AddWidget(&widget), 0u);
+    LtData value{};
+    EXPECT_EQ(window.LFM_GetValue(21, &value), 2u);
+    window.SetAnswerThroughChild(true);
+    EXPECT_EQ(window.LFM_GetValue(21, &value), 0u);
+    EXPECT_EQ(value.value.n32, 42u);
 }
