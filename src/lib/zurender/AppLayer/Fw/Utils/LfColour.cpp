@@ -1,6 +1,8 @@
 #include "Utils/LfColour.h"
 
+#include <QColorDialog>
 #include <QPainter>
+#include <QWidget>
 
 #include <cmath>
 
@@ -36,4 +38,34 @@ unsigned LfFillRect(QPainter &painter, const QRect &rect, LtColourRef colour)
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
     painter.restore();
     return 0;
+}
+
+namespace
+{
+QColor ToQColor(LtColourRef colour)
+{
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+} // namespace
+
+unsigned LfFillWindowColour(QWidget *window, LtColourRef colour)
+{
+    if (!window)
+        return 0x40000002;
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, ToQColor(colour));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    window->update();
+    return 0;
+}
+
+LtColourRef LfChooseColour(QWidget *parent, LtColourRef colour)
+{
+    QColorDialog dialog(ToQColor(colour), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return colour;
+    const QColor c = dialog.selectedColor();
+    return static_cast<LtColourRef>(c.red()) | (static_cast<LtColourRef>(c.green()) << 8) |
+           (static_cast<LtColourRef>(c.blue()) << 16);
 }

@@ -15,3 +15,9 @@ LtColourRef LfColourToRGB(const double colour[3]);
 void LfRGBToColour(LtColourRef rgb, double colour[3]);
 // Fills the rectangle in the colour, outline and inside.
 unsigned LfFillRect(QPainter &painter, const QRect &rect, LtColourRef colour);
+// Fills the window's client area with the colour (its background from now
+// on: Qt paints a window only in its own paint pass).
+unsigned LfFillWindowColour(QWidget *window, LtColourRef colour);
+// The colour dialog with colour preselected: the chosen colour after OK,
+// else colour.
+LtColourRef LfChooseColour(QWidget *parent, LtColourRef colour);

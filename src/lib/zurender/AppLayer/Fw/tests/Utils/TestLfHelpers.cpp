@@ -223,3 +223,27 @@ TEST_F(FwTest, DialogFontsAndFitting)
     EXPECT_EQ(other->geometry().width(), 30);
     EXPECT_EQ(LfFitDialogToFont(&dialog, nullptr, &big), 0x40000002u);
 }
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QTimer>
+
+TEST(LfColour, WindowsFillAndTheColourDialogAnswers)
+{
+    QWidget window;
+    window.resize(20, 20);
+    const LtColourRef teal = 0x10u | (0x80u << 8) | (0x90u << 16);
+    EXPECT_EQ(LfFillWindowColour(&window, teal), 0u);
+    EXPECT_EQ(window.grab().toImage().pixelColor(10, 10), QColor(0x10, 0x80, 0x90));
+    EXPECT_EQ(LfFillWindowColour(nullptr, teal), 0x40000002u);
+    // Cancel keeps the colour; OK with another choice answers it.
+    for (bool accept : {false, true}) {
+        QTimer::singleShot(0, [accept] {
+            auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->setCurrentColor(QColor(1, 2, 3));
+            accept ? dialog->accept() : dialog->reject();
+        });
+        EXPECT_EQ(LfChooseColour(nullptr, teal), accept ? (1u | (2u << 8) | (3u << 16)) : teal);
+    }
+}
