@@ -24,6 +24,7 @@ public:
 
     unsigned RenderExecute(unsigned flags);
     unsigned RenderCancel();
+    // Waits only while the renderer is busy (never, without one).
     void WaitForRenderer() {}
     int IsRendererBusy() const { return 0; }
     int IsRendererInterrupted() const { return 0; }

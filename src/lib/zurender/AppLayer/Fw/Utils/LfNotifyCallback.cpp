@@ -2,6 +2,7 @@
 
 #include "Api/LcApplication.h"
 #include "Api/LcCallBackHandler.h"
+#include "Utils/LcGuiWaitScope.h"
 #include "Utils/LcProgressStatus.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfTexts.h"
@@ -475,6 +476,9 @@ int LfNotifyCallback(void *entity, LtNat32 group, LtNat32 id, const char *text, 
     QCoreApplication *qt = QCoreApplication::instance();
     if (!qt || QThread::currentThread() == qt->thread() || !NeedsGuiThread(group))
         return Dispatch(state, entity, group, id, text, out, args, count);
+    // The GUI thread waits on this very work: it cannot answer.
+    if (LcGuiWaitScope::Waiting())
+        return kNotHandled;
     int answer = kNotHandled;
     QMetaObject::invokeMethod(
         qt, [&] { answer = Dispatch(state, entity, group, id, text, out, args, count); },

@@ -274,3 +274,20 @@ TEST_F(FwTest, NoticesDuringACollectionShowTogetherWhenItsLevelEnds)
     EXPECT_EQ(answerer.text, "first\nsecond");
     EXPECT_EQ(LfNotifyProgressDepth(), 0);
 }
+
+#include "Utils/LcGuiWaitScope.h"
+
+TEST_F(FwTest, AQuestionFromAThreadTheGuiWaitsOnGetsTheDefaultAnswer)
+{
+    LfApp()->SetCallBackHandler(nullptr);
+    int answer = -1;
+    {
+        LcGuiWaitScope waiting;
+        // The GUI thread does not run its event loop here: a question that
+        // waited for it would never return.
+        std::thread asker([&] { answer = Ask(4, "While rendering"); });
+        asker.join();
+    }
+    EXPECT_EQ(answer, 5);
+    EXPECT_FALSE(LcGuiWaitScope::Waiting());
+}
