@@ -247,3 +247,75 @@ TEST(LfColour, WindowsFillAndTheColourDialogAnswers)
         EXPECT_EQ(LfChooseColour(nullptr, teal), accept ? (1u | (2u << 8) | (3u << 16)) : teal);
     }
 }
+
+#include "lisesman.h"
+#include "sn_api.h"
+
+namespace
+{
+// A context menu whose second item is the new-entity sub-menu with a
+// command for a directory, a material and a light.
+struct NewMenu
+{
+    NewMenu()
+    {
+        menu.addAction("Open");
+        QMenu *sub = menu.addMenu("New");
+        for (int command : {1049, 1050, 1051})
+            sub->addAction(QString::number(command))->setData(command);
+        menu.addAction("Close");
+    }
+    QMenu menu;
+};
+} // namespace
+
+TEST_F(FwTest, TheNewEntityEntryKeepsTheKindsTheEntityMayHold)
+{
+    const LtNat32 material = 3, directory = 1;
+    // Masks of one kind: the empty mask (1) with the kind added.
+    _LtEntityMask *const empty = reinterpret_cast<_LtEntityMask *>(1);
+    _LtEntityMask *onlyMaterials = LiEntityMaskOperation(empty, 0, 1, &material);
+    _LtEntity *folder = LiEntityCreateDirectory("materials", onlyMaterials);
+    ASSERT_NE(folder, nullptr);
+    LtData access{};
+    ASSERT_EQ(LiEntityGetVariable(folder, 0x8000A, &access), 0u);
+    ASSERT_TRUE(access.value.n32 & 2);
+    {
+        // Only materials: the sub-menu becomes the one command, named by
+        // the kit's name of the kind (text 423).
+        NewMenu m;
+        EXPECT_EQ(LfMenuNewEntityItems(&m.menu, 1, folder, nullptr), 0u);
+        ASSERT_EQ(m.menu.actions().size(), 3);
+        QAction *single = m.menu.actions()[1];
+        EXPECT_EQ(single->menu(), nullptr);
+        EXPECT_EQ(single->data().toInt(), 1050);
+        EXPECT_EQ(single->text().toStdString(), LiMessageIdGetGString(423));
+    }
+    {
+        // A caller's mask that shares no kind with the folder's: the entry goes.
+        NewMenu m;
+        _LtEntityMask *onlyDirectories = LiEntityMaskOperation(empty, 0, 1, &directory);
+        EXPECT_EQ(LfMenuNewEntityItems(&m.menu, 1, folder, onlyDirectories), 0u);
+        ASSERT_EQ(m.menu.actions().size(), 2);
+        EXPECT_EQ(m.menu.actions()[1]->text(), "Close");
+    }
+    {
+        NewMenu m;
+        EXPECT_EQ(LfMenuNewEntityItems(&m.menu, 1, nullptr, nullptr), 0u);
+        EXPECT_EQ(m.menu.actions().size(), 2);
+    }
+    {
+        // Two kinds left: the sub-menu stays with their commands.
+        const LtNat32 both[] = {material, directory};
+        _LtEntity *mixed = LiEntityCreateDirectory("mixed", LiEntityMaskOperation(empty, 0, 2, both));
+        NewMenu m;
+        EXPECT_EQ(LfMenuNewEntityItems(&m.menu, 1, mixed, nullptr), 0u);
+        ASSERT_NE(m.menu.actions()[1]->menu(), nullptr);
+        std::vector<int> commands;
+        for (QAction *a : m.menu.actions()[1]->menu()->actions())
+            commands.push_back(a->data().toInt());
+        EXPECT_EQ(commands, (std::vector<int>{1049, 1050}));
+        LiEntityDestroy(mixed);
+    }
+    LiEntityDestroy(folder);
+}
