@@ -128,6 +128,9 @@ public:
     _LtEntity *GetEntityRep() const { return m_entity; }
     int WidgetCount() const { return m_widgets ? m_widgets->Count() : 0; }
 
+protected:
+    int RenderOnCallingThread() const override { return m_metrics ? m_metrics[6] : 0; }
+
 private:
     using WindowList = LcGenListHdlr<WindowRecord>;
     using WidgetList = LcGenListHdlr<WidgetRecord>;

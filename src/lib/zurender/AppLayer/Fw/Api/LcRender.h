@@ -1,18 +1,15 @@
 #pragma once
 // LcRender: the application's render interface, the base of the
-// application object. It keeps the progress style and window of renders.
-// No renderer is made yet: renders answer the failure word and the
-// renderer counts as idle, so settings are always taken.
-class LcRenderer;
-struct _LtEntity;
+// application object. It keeps the progress style and window of renders
+// and drives the renderer: a render on a busy renderer cancels the running
+// one first, settings are refused while it is busy, and metric 6 of the
+// application chooses between the renderer's own thread and the caller's.
+// No renderer is made yet: without one renders answer the failure word
+// and the renderer counts as idle.
+#include "Api/LcRenderTypes.h"
 
-enum LtProgressStyle
-{
-    LtProgressNone = 0,
-    LtProgressStatusBar = 1,
-    LtProgressPopup = 2,
-    LtProgressInWindow = 3
-};
+class LcRendererInterface;
+struct _LtEntity;
 
 class LcRender
 {
@@ -24,12 +21,13 @@ public:
 
     unsigned RenderExecute(unsigned flags);
     unsigned RenderCancel();
-    // Waits only while the renderer is busy (never, without one).
-    void WaitForRenderer() {}
-    int IsRendererBusy() const { return 0; }
-    int IsRendererInterrupted() const { return 0; }
-    int ResetInterrupt() { return 0; }
-    LcRenderer *GetRenderer() const { return nullptr; }
+    void WaitForRenderer();
+    int IsRendererBusy() const;
+    int IsRendererInterrupted() const;
+    int ResetInterrupt();
+    LcRendererInterface *GetRenderer() const { return m_renderer; }
+    // Installs the renderer (not owned); the previous one.
+    LcRendererInterface *SetRenderer(LcRendererInterface *renderer);
     unsigned SetRenderSessionView(_LtEntity *view);
     unsigned SetRenderProgressStyle(LtProgressStyle style);
     unsigned SetRenderProgressWindow(void *window);
@@ -40,8 +38,13 @@ public:
     unsigned ProgressBarEnd();
     unsigned ProgressBarSetText(const char *text, int title);
 
+protected:
+    // Nonzero: render on the calling thread (the application's metric 6).
+    virtual int RenderOnCallingThread() const { return 0; }
+
 private:
     void *m_progressWindow = nullptr;
     LtProgressStyle m_progressStyle = LtProgressPopup;
     _LtEntity *m_sessionView = nullptr;
+    LcRendererInterface *m_renderer = nullptr;
 };
