@@ -291,3 +291,39 @@ TEST_F(FwTest, AQuestionFromAThreadTheGuiWaitsOnGetsTheDefaultAnswer)
     EXPECT_EQ(answer, 5);
     EXPECT_FALSE(LcGuiWaitScope::Waiting());
 }
+
+#include <QFileDialog>
+
+TEST_F(FwTest, AFileRequestOpensTheDialogOnTheMatchingFilter)
+{
+    LfApp()->SetCallBackHandler(nullptr);
+    struct Case
+    {
+        const char *filter;
+        const char *title;
+        std::string selected, caption;
+    };
+    const Case cases[] = {
+        {"Bitmaps (*.bmp)|*.bmp|Targa (*.tga)|*.tga|", "Pick a picture", "Targa (*.tga)", "Pick a picture"},
+        {nullptr, nullptr, "All Files (*.*)", "Open File"},
+    };
+    for (const Case &c : cases) {
+        std::string selected, caption;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            selected = dialog->selectedNameFilter().toStdString();
+            caption = dialog->windowTitle().toStdString();
+            dialog->reject();
+        });
+        LtData args[3] = {RlDataText("/nonexistent/A.TGA"), c.filter ? RlDataText(c.filter) : LtData{},
+                          LtData{}};
+        LtData out{};
+        EXPECT_EQ(LfNotifyCallback(nullptr, 6, 1, c.title, &out, args, 3), 5);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(caption, c.caption);
+        // Cancelled: the buffer still holds the name the kit gave.
+        ASSERT_EQ(out.type, static_cast<LtNat32>(LtTypeString));
+        EXPECT_STREQ(out.value.str, "/nonexistent/A.TGA");
+    }
+}
