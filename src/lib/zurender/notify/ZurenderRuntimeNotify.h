@@ -2,7 +2,7 @@
 // ZurenderRuntimeNotify: the module's answers to kit session events where
 // it has no dock bar: 7 for events of kind 6 and every other code, 0 for
 // code 107.
-#include "notify/LcCallBackHandler.h"
+#include "AppLayer/Fw/Api/LcCallBackHandler.h"
 
 class ZurenderRuntimeNotify : public LcCallBackHandler
 {

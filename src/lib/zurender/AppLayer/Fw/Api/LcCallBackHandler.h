@@ -1,9 +1,9 @@
 #pragma once
-// LcCallBackHandler: the host callback interface of the application-layer
-// widget framework: the framework hands it kit session events (an entity
-// leaving or entering a container, a rename, render progress) and asks it
+// LcCallBackHandler: the host's callback interface of the widget framework.
+// The framework hands it kit session events first (an entity leaving or
+// entering a container, a rename, render progress, questions) and asks it
 // to pick a 3D point in the host's viewer for an editor. The defaults
-// answer 7 (not handled) and 2 (no point).
+// answer 7 (not handled: the framework answers itself) and 2 (no point).
 struct _LtEntity;
 struct LtData;
 class QWidget;
@@ -16,9 +16,9 @@ public:
 
     virtual ~LcCallBackHandler() = default;
 
-    // entity, event kind and code, the event's data and value, and its
-    // arguments: a block of kit typed values (LtData), in the event's
-    // order. Answers the framework.
+    // entity, event kind and code, the event's text, its answer record and
+    // its arguments (kit typed values, in the event's order). Any answer
+    // but 7 is the framework's answer to the kit.
     virtual int SessionNotifyHandler(_LtEntity *entity, unsigned kind, unsigned code, void *data,
                                      LtData *value, char *arguments)
     {

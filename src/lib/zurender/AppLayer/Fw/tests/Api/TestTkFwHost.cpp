@@ -1,0 +1,60 @@
+// The test host on a private X display: a kit question raised in the host
+// shows as a real window, and the key that presses No is the answer the
+// host prints.
+#include "TkTestDisplay.h"
+#include "TkTestRunProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+std::string Read(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+} // namespace
+
+TEST(TkFwHost, ListsTheBuiltInTypes)
+{
+    std::string out;
+    ASSERT_EQ(TkTestRunProgram({TKFWHOST_PROGRAM, "--types"}, &out, {{"QT_QPA_PLATFORM", "offscreen"}}), 0);
+    EXPECT_NE(out.find("6 Tree\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("11 Window\n"), std::string::npos) << out;
+    EXPECT_EQ(TkTestRunProgram({TKFWHOST_PROGRAM, "--bogus"}, nullptr, {{"QT_QPA_PLATFORM", "offscreen"}}),
+              2);
+}
+
+TEST(TkFwHost, AQuestionOnTheDisplayAnswersTheKeyPressed)
+{
+    ASSERT_EQ(TkTestDisplay::Start(), 1);
+    char folder[] = "/tmp/tkfwhost-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string out = std::string(folder) + "/out", err = std::string(folder) + "/err";
+    TkTestRunningProgram host;
+    ASSERT_TRUE(host.Start({TKFWHOST_PROGRAM, "--notify", "4"},
+                           {{"DISPLAY", TkTestDisplay::GetName()}, {"QT_QPA_PLATFORM", "xcb"}}, out, err));
+    std::string window;
+    ASSERT_EQ(TkTestRunProgram({"xdotool", "search", "--sync", "--name", "Question"}, &window,
+                               {{"DISPLAY", TkTestDisplay::GetName()}}),
+              0);
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(
+        TkTestRunProgram({"xdotool", "windowfocus", "--sync", window, "key", "--window", window, "alt+n"},
+                         nullptr, {{"DISPLAY", TkTestDisplay::GetName()}}),
+        0);
+    EXPECT_EQ(host.Wait(60), 0) << Read(err);
+    EXPECT_EQ(Read(out), "3\n");
+    unlink(out.c_str());
+    unlink(err.c_str());
+    rmdir(folder);
+    TkTestDisplay::Stop();
+}
