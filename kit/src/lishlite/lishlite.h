@@ -70,6 +70,18 @@ LI_EXPORT LtStatus rls_wrapped_dimple_displacement(void);
 LI_EXPORT double RlTreadPlateHeight(double x, double y, void *record);
 LI_EXPORT double RlKnurlHeight(double x, double y, void *record);
 LI_EXPORT double RlDimpleHeight(double x, double y, void *record);
+LI_EXPORT LtStatus rls_wrapped_rough_displacement(void);
+LI_EXPORT LtStatus rls_rough_displacement(void);
+LI_EXPORT LtStatus rls_casting_displacement(void);
+// The noise reliefs' heights from an instance's height record: at (x, y)
+// in pattern units, or at a point already scaled by the frequency; 0
+// without a record.
+LI_EXPORT double RlWrappedRoughHeight(double x, double y, void *record);
+LI_EXPORT double RlRoughHeight(const double *point, void *record);
+LI_EXPORT double RlCastingHeight(const double *point, void *record);
+// A corner (0 to 3) of the shared wrapped noise table's texel while an
+// instance holds it; -1 otherwise.
+LI_EXPORT float RlWrappedRoughTableTexel(int row, int column, int corner);
 LI_EXPORT LtStatus rls_wrapped_square_transparency(void);
 LI_EXPORT LtStatus rls_wrapped_grid_transparency(void);
 LI_EXPORT LtStatus rls_wrapped_checker_transparenc(void);
