@@ -82,6 +82,17 @@ LI_EXPORT double RlCastingHeight(const double *point, void *record);
 // A corner (0 to 3) of the shared wrapped noise table's texel while an
 // instance holds it; -1 otherwise.
 LI_EXPORT float RlWrappedRoughTableTexel(int row, int column, int corner);
+LI_EXPORT LtStatus rls_snow_foreground(void);
+LI_EXPORT LtStatus rls_fog_foreground(void);
+LI_EXPORT LtStatus rls_depth_cue_foreground(void);
+// One snow layer over colour at image position (x, y) with the cell
+// frequency c and an instance's snow record; nothing without a record or
+// the shared jitter table. The cell class (0 to 126) of the scaled
+// position (X, Y), -1 for one not finite; the shared jitter at index (0 to
+// 127) while an instance holds the table, -1 otherwise.
+LI_EXPORT void RlSnowLayer(double *colour, double x, double y, double c, const void *record);
+LI_EXPORT LtInt32 RlSnowCellIndex(double X, double Y);
+LI_EXPORT double RlSnowJitter(int index);
 LI_EXPORT LtStatus rls_wrapped_square_transparency(void);
 LI_EXPORT LtStatus rls_wrapped_grid_transparency(void);
 LI_EXPORT LtStatus rls_wrapped_checker_transparenc(void);

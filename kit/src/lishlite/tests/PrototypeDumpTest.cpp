@@ -40,9 +40,10 @@ std::string HexVersion(LtNat32 v)
 std::string TypeName(LtNat32 type)
 {
     static const std::map<LtNat32, std::string> names = {
-        {LtTypeFloat, "LtFloat"},   {LtTypeColour, "LtColour"},         {LtTypeEnum, "LtEnum"},
-        {LtTypeVector, "LtVector"}, {LtTypeGenericPtr, "LtGenericPtr"}, {kRlStTypeHPoint, "HPoint"},
-        {LtTypeInt32, "LtInt32"},   {LtTypePoint, "LtPoint"},           {LtTypeString, "LtString"}};
+        {LtTypeFloat, "LtFloat"},     {LtTypeColour, "LtColour"},         {LtTypeEnum, "LtEnum"},
+        {LtTypeVector, "LtVector"},   {LtTypeGenericPtr, "LtGenericPtr"}, {kRlStTypeHPoint, "HPoint"},
+        {LtTypeInt32, "LtInt32"},     {LtTypePoint, "LtPoint"},           {LtTypeString, "LtString"},
+        {LtTypeBoolean, "LtBoolean"}, {LtTypeShader, "LtShader"}};
     auto found = names.find(type);
     return found == names.end() ? "type " + std::to_string(type) : found->second;
 }
@@ -53,7 +54,7 @@ std::string Value(const LtData &d, LtNat32 type)
         return "-";
     if (type == LtTypeColour || type == LtTypeVector || type == LtTypePoint)
         return "(" + Number(d.value.v[0]) + ", " + Number(d.value.v[1]) + ", " + Number(d.value.v[2]) + ")";
-    if (type == LtTypeEnum)
+    if (type == LtTypeEnum || type == LtTypeBoolean)
         return std::to_string(d.value.n32);
     if (type == LtTypeInt32)
         return std::to_string(d.value.i32);
@@ -176,6 +177,8 @@ TEST_F(PrototypeDumpTest, EveryDumpEqualsItsTranscription)
         LtShaderPrototype p = Prototype(name.c_str(), kind == "colour"         ? 0x50001
                                                       : kind == "displacement" ? 0x50004
                                                       : kind == "reflectance"  ? 0x50002
+                                                      : kind == "foreground"   ? 0x50006
+                                                      : kind == "background"   ? 0x50007
                                                                                : 0x50003);
         ASSERT_NE(p, nullptr);
         ++blocks;
@@ -195,5 +198,5 @@ TEST_F(PrototypeDumpTest, EveryDumpEqualsItsTranscription)
             EXPECT_EQ(i < got.size() ? got[i] : "(none)", i < want.size() ? want[i] : "(none)")
                 << "line " << i;
     }
-    EXPECT_EQ(blocks, 33);
+    EXPECT_EQ(blocks, 36);
 }
