@@ -93,6 +93,8 @@ LI_EXPORT LtStatus rls_depth_cue_foreground(void);
 LI_EXPORT void RlSnowLayer(double *colour, double x, double y, double c, const void *record);
 LI_EXPORT LtInt32 RlSnowCellIndex(double X, double Y);
 LI_EXPORT double RlSnowJitter(int index);
+LI_EXPORT LtStatus rls_mixed_background(void);
+LI_EXPORT LtStatus rls_clouds_background(void);
 LI_EXPORT LtStatus rls_wrapped_square_transparency(void);
 LI_EXPORT LtStatus rls_wrapped_grid_transparency(void);
 LI_EXPORT LtStatus rls_wrapped_checker_transparenc(void);

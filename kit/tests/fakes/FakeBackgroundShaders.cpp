@@ -14,15 +14,6 @@ LtStatus Nothing(void *)
     return 0;
 }
 
-// "clouds": red rises with the screen's x, green with its y.
-LtStatus CloudsEvaluate(LtShaderPrototype, RlShaderGlobals *g, void *)
-{
-    g->Cb[0] = g->xs;
-    g->Cb[1] = g->ys;
-    g->Cb[2] = 0.5;
-    return 0;
-}
-
 LtData Real(double v)
 {
     return RlDataReal(v, LtTypeFloat);
@@ -76,18 +67,5 @@ LtStatus FakeBackgroundShadersConstruct()
                                        {"y offset", Real(0)},
                                        {"image brightness", Real(1)}},
                          .entries = {{4, reset}}});
-    // "mixed": uniform, so it cannot be baked.
-    status |= Construct({.shaderClass = kBackgroundClass,
-                         .name = "mixed",
-                         .entries = {{2, reinterpret_cast<LtFunc>(CloudsEvaluate)},
-                                     {3, reinterpret_cast<LtFunc>(CloudsEvaluate)},
-                                     {4, reset}}});
-    FakeShaderDefinition clouds{.shaderClass = kBackgroundClass,
-                                .name = "clouds",
-                                .entries = {{2, reinterpret_cast<LtFunc>(CloudsEvaluate)},
-                                            {3, reinterpret_cast<LtFunc>(CloudsEvaluate)},
-                                            {4, reset}}};
-    clouds.defaultFlags[0] = 1;
-    status |= Construct(clouds);
     return status;
 }

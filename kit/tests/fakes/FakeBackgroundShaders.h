@@ -1,12 +1,10 @@
 // Background shaders (class 0x50007) for the OpenGL renderer's tests that
-// the standard set does not make yet, made by the test shader constructors
-// under the names the renderer knows: "scaled image" ("image", "file name",
+// the kit does not make yet, made by the test shader constructors under
+// the names the renderer knows: "scaled image" ("image", "file name",
 // "aspect mode", "keep aspect", "rotation", "x offset", "y offset" and
-// "image brightness"), "mixed" (uniform, so not bakeable), and
-// "clouds", a 2D background whose colour follows the screen position so
-// that it can be baked. "plain", "graduated", "image" and "none" are the
+// "image brightness"). "plain", "graduated", "image" and "none" are the
 // standard set's own; "two planes", "ray cube" and "environment" the
-// classic library's.
+// classic library's; "mixed" and "clouds" the lite library's.
 #pragma once
 
 #include "lisystem.h"

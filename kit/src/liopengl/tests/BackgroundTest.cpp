@@ -9,6 +9,7 @@
 #include "ImagePng.h"
 #include "OpenGLFixture.h"
 #include "lidriver.h"
+#include "lishlite.h"
 #include "lishslte.h"
 #include "og_bgnd.h"
 #include "og_lmcall.h"
@@ -89,7 +90,8 @@ protected:
              {Made{"plain", rls_plain_background}, Made{"graduated", rls_graduated_background},
               Made{"image", rls_image_background}, Made{"none", rls_none_background},
               Made{"two planes", rls_two_planes_background}, Made{"ray cube", rls_ray_cube_background},
-              Made{"environment", rls_environment_background}})
+              Made{"environment", rls_environment_background}, Made{"mixed", rls_mixed_background},
+              Made{"clouds", rls_clouds_background}})
             if (!LiShaderPrototypeFindFromName(0x50007, m.name)) {
                 ASSERT_EQ(m.constructor(), 0u) << m.name;
             }
@@ -218,6 +220,13 @@ TEST_F(BackgroundTest, EveryKindClearsOrDrawsAsItsModeSays)
         SetArg(shader, "image", Pointer(LtTypeGenericPtr, source));
         return shader;
     };
+    // Clouds of one colour: that colour wherever the noise is.
+    auto clouds = [&](double b) {
+        LtShader shader = Background("clouds");
+        SetArg(shader, "background colour", Colour(0, 0, b));
+        SetArg(shader, "clouds colour", Colour(0, 0, b));
+        return shader;
+    };
     const Rgb red{255, 0, 0}, blue{0, 0, 255}, green{0, 255, 0}, black{0, 0, 0}, white{255, 255, 255},
         kept{128, 64, 32};
     const Case cases[] = {
@@ -246,15 +255,8 @@ TEST_F(BackgroundTest, EveryKindClearsOrDrawsAsItsModeSays)
         {"image in mode 4", 3, 4, [&] { return image("image", picture); }, 0, white, white, 1},
         {"scaled image in mode 3 is not drawn", 3, 3, [&] { return image("scaled image", picture); }, 0,
          green, green, 1},
-        {"a baked background spans the screen",
-         3,
-         4,
-         [&] { return Background("clouds"); },
-         0,
-         {0, 0, 128},
-         {253, 253, 128},
-         1},
-        {"a baked background in mode 0", 3, 0, [&] { return Background("clouds"); }, 0, green, green, 1},
+        {"a baked background in mode 4", 3, 4, [&] { return clouds(0.5); }, 0, {0, 0, 128}, {0, 0, 128}, 1},
+        {"a baked background in mode 0", 3, 0, [&] { return clouds(0.5); }, 0, green, green, 1},
         {"a background that cannot be baked", 3, 4, [&] { return Background("mixed"); }, 256, green, green,
          1},
         {"an environment without an environment map", 3, 4, [&] { return Background("environment"); }, 0,
@@ -278,6 +280,31 @@ TEST_F(BackgroundTest, EveryKindClearsOrDrawsAsItsModeSays)
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         Picture(std::string("kind-") + c.what);
     }
+}
+
+// The clouds, baked, spread their noise over the screen: each pixel mixes
+// the clouds colour (1, 1, 0) towards the sky (0, 0, 1) by its own T, so
+// red equals green and red plus blue is full, with T varying across it.
+TEST_F(BackgroundTest, BakedCloudsSpreadTheirNoiseAcrossTheScreen)
+{
+    s->backgroundClear = 3;
+    s->backgroundMode = 4;
+    LtShader shader = Background("clouds");
+    SetArg(shader, "background colour", Colour(0, 0, 1));
+    SetArg(shader, "clouds colour", Colour(1, 1, 0));
+    SetArg(shader, "scale", Real(0.5));
+    ASSERT_EQ(LiOpenGLBackgroundSet(shader), 0u);
+    int lowest = 255, highest = 0;
+    for (int y = 0; y < m_gl.Height(); y += 3)
+        for (int x = 0; x < m_gl.Width(); x += 3) {
+            const Rgb p = At(x, y);
+            ASSERT_NEAR(p[0], p[1], 1) << x << " " << y;
+            ASSERT_NEAR(p[0] + p[2], 255, 2) << x << " " << y;
+            lowest = std::min<int>(lowest, p[2]);
+            highest = std::max<int>(highest, p[2]);
+        }
+    EXPECT_GT(highest - lowest, 20);
+    Picture("baked-clouds");
 }
 
 TEST_F(BackgroundTest, NoShaderGivenMeansTheScenesBackground)

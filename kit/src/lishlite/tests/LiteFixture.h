@@ -52,6 +52,8 @@ inline std::vector<ConstructorRun> LiteRuns()
              {"snow", rls_snow_foreground},
              {"fog", rls_fog_foreground},
              {"depth cue", rls_depth_cue_foreground},
+             {"mixed", rls_mixed_background},
+             {"clouds", rls_clouds_background},
              {"wrapped square", rls_wrapped_square_transparency},
              {"wrapped grid", rls_wrapped_grid_transparency},
              {"wrapped checker", rls_wrapped_checker_transparenc},

@@ -60,7 +60,7 @@ std::string Value(const LtData &d, LtNat32 type)
         return std::to_string(d.value.i32);
     if (type == LtTypeString)
         return "\"" + std::string(d.value.str ? d.value.str : "") + "\"";
-    if (type == LtTypeGenericPtr)
+    if (type == LtTypeGenericPtr || type == LtTypeShader)
         return d.value.ptr ? "set" : "null";
     return Number(d.value.d);
 }
@@ -79,12 +79,13 @@ std::string Range(RlParamConstraint *c, LtNat32 type = LtTypeFloat)
     // Whole-number constraints hold their bounds as 32-bit integers.
     const auto *whole = static_cast<const LtInt32 *>(values.value.ptr);
     const auto *on = static_cast<const LtBoolean *>(switches.value.ptr);
-    if (type == LtTypeEnum && pairs && !on) {
-        // An enumeration: its allowed values in order.
+    if ((type == LtTypeEnum || type == LtTypeShader) && pairs && !on) {
+        // An enumeration (a shader's allowed classes, in hex): its allowed
+        // values in order.
         const auto *allowed = static_cast<const LtNat32 *>(values.value.ptr);
         std::string list = "{";
         for (LtNat32 i = 0; i < count.value.n32; ++i)
-            list += (i ? ", " : "") + std::to_string(allowed[i]);
+            list += (i ? ", " : "") + (type == LtTypeShader ? Hex(allowed[i]) : std::to_string(allowed[i]));
         return list + "}";
     }
     if (!pairs || !on)
@@ -198,5 +199,5 @@ TEST_F(PrototypeDumpTest, EveryDumpEqualsItsTranscription)
             EXPECT_EQ(i < got.size() ? got[i] : "(none)", i < want.size() ? want[i] : "(none)")
                 << "line " << i;
     }
-    EXPECT_EQ(blocks, 36);
+    EXPECT_EQ(blocks, 38);
 }
