@@ -212,3 +212,14 @@ LtStatus RlCieWrite(const char *fileName, const RlEmissionSet *set);
 // only type C: a copy resampled onto the regular grid when the set is of
 // type A or B, or the set itself. The caller destroys a copy it is given.
 const RlEmissionSet *RlEmissionSetAsTypeC(const RlEmissionSet *set, RlEmissionSet **copy);
+
+// Compiled pattern shaders of the module.
+LI_EXPORT LtStatus rls_glow_transparency(void);
+LI_EXPORT LtStatus rls_turbulent_colour(void);
+// The glow's coverage from an instance's prepared data at the cosine of the
+// viewing angle (its sign ignored) and the shaded point (none skips the
+// turbulence).
+LI_EXPORT double RlGlowCoverage(void *data, double cosine, const double *point);
+// The turbulent colour's contrast: t pushed apart around 0.5 by the bias
+// and its two stored logarithms (the bias 0.5 leaves t).
+LI_EXPORT double RlTurbulentContrast(double t, double bias, double logBias, double logOneMinusBias);
