@@ -216,6 +216,9 @@ const RlEmissionSet *RlEmissionSetAsTypeC(const RlEmissionSet *set, RlEmissionSe
 // Compiled pattern shaders of the module.
 LI_EXPORT LtStatus rls_glow_transparency(void);
 LI_EXPORT LtStatus rls_turbulent_colour(void);
+LI_EXPORT LtStatus rls_translucent_plastic_reflect(void);
+LI_EXPORT LtStatus rls_translucency_reflectance(void);
+LI_EXPORT LtStatus rls_radiosity_reflectance(void);
 // The glow's coverage from an instance's prepared data at the cosine of the
 // viewing angle (its sign ignored) and the shaded point (none skips the
 // turbulence).
