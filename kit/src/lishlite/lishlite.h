@@ -93,6 +93,25 @@ LI_EXPORT LtStatus rls_depth_cue_foreground(void);
 LI_EXPORT void RlSnowLayer(double *colour, double x, double y, double c, const void *record);
 LI_EXPORT LtInt32 RlSnowCellIndex(double X, double Y);
 LI_EXPORT double RlSnowJitter(int index);
+LI_EXPORT LtStatus rls_scaled_image_background(void);
+// The scaled image's fit of an iw x ih image to a W x H view (swapped for
+// 90 and 270 degrees) in an aspect mode: the footprint ds, dt, the scales
+// a_s, a_t from the shifted image position to (s, t), the shifts o_x, o_y
+// and whether samples outside the image are black.
+struct RlScaledImageFit
+{
+    double ds, dt, as, at, ox, oy;
+    bool clip;
+};
+LI_EXPORT RlScaledImageFit RlScaledImageFitTo(LtInt32 mode, LtNat32 rotation, double W, double H, double iw,
+                                              double ih, double xOffset, double yOffset);
+// (s, t) of the shifted image position (x, y) under the rotation.
+LI_EXPORT void RlScaledImageTextureCoordinates(LtNat32 rotation, double as, double at, double x, double y,
+                                               double *s, double *t);
+// The conversions of older instances' "rotation" (degrees) and "keep
+// aspect" into the current enumerations.
+LI_EXPORT LtStatus RlScaledImageBackgroundUpgradeRotation(void *data);
+LI_EXPORT LtStatus RlScaledImageBackgroundUpgradeAspect(void *data);
 LI_EXPORT LtStatus rls_mixed_background(void);
 LI_EXPORT LtStatus rls_clouds_background(void);
 LI_EXPORT LtStatus rls_wrapped_square_transparency(void);

@@ -94,6 +94,7 @@ TEST(LiteHostTest, TheLibraryMakesTheNoiseReliefAndImageShaders)
         {0x50006, "depth cue", "background colour", true},
         {0x50007, "mixed", "mixing ratio", false},
         {0x50007, "clouds", "clouds colour", true},
+        {0x50007, "scaled image", "image brightness", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

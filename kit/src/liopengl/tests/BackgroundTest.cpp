@@ -4,7 +4,6 @@
 // picture, rotations, brightness over several texture units, the texture
 // sizes and their caps, invalidation through delegating backgrounds, and
 // image files that are no regular files.
-#include "FakeBackgroundShaders.h"
 #include "cl_bgnds.h"
 #include "ImagePng.h"
 #include "OpenGLFixture.h"
@@ -47,12 +46,10 @@ LtData Real(double v)
     return RlDataReal(v, LtTypeFloat);
 }
 
-LtData Integer(LtInt32 v)
+// A value of an enumeration argument ("aspect mode", "rotation").
+LtData Choice(LtNat32 v)
 {
-    LtData d{};
-    d.type = LtTypeInt32;
-    d.value.i32 = v;
-    return d;
+    return RlDataNat32(v, LtTypeEnum);
 }
 
 LtData Pointer(LtNat32 type, void *p)
@@ -91,11 +88,10 @@ protected:
               Made{"image", rls_image_background}, Made{"none", rls_none_background},
               Made{"two planes", rls_two_planes_background}, Made{"ray cube", rls_ray_cube_background},
               Made{"environment", rls_environment_background}, Made{"mixed", rls_mixed_background},
-              Made{"clouds", rls_clouds_background}})
+              Made{"clouds", rls_clouds_background}, Made{"scaled image", rls_scaled_image_background}})
             if (!LiShaderPrototypeFindFromName(0x50007, m.name)) {
                 ASSERT_EQ(m.constructor(), 0u) << m.name;
             }
-        ASSERT_EQ(FakeBackgroundShadersConstruct(), 0u);
         s = RlOpenGLStateGet();
         ASSERT_EQ(RlOpenGLContextCurrentSelect(), 0u);
         ASSERT_NE(s->current, nullptr);
@@ -430,7 +426,7 @@ TEST_F(BackgroundTest, BrightnessAddsTheImageOnFurtherTextureUnits)
     SetArg(shader, "image", Pointer(LtTypeGenericPtr, Image(8, 8, [](LtNat32, LtNat32) {
                                         return Rgb{40, 40, 40};
                                     })));
-    SetArg(shader, "aspect mode", Integer(0));
+    SetArg(shader, "aspect mode", Choice(0));
     s->backgroundMode = 1;
     const LtInt32 units = s->current->textureUnits;
     for (const Case &c : cases) {
@@ -584,8 +580,8 @@ TEST_F(ScaledBackgroundTest, AScaledImageMatchesImageMagicksResize)
         SCOPED_TRACE(c.what);
         LtShader shader = Background("scaled image");
         SetArg(shader, "image", Pointer(LtTypeGenericPtr, read));
-        SetArg(shader, "aspect mode", Integer(c.mode));
-        SetArg(shader, "rotation", Real(c.rotation));
+        SetArg(shader, "aspect mode", Choice(static_cast<LtNat32>(c.mode)));
+        SetArg(shader, "rotation", Choice(static_cast<LtNat32>(c.rotation)));
         glClearColor(1, 0, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         ASSERT_EQ(LiOpenGLBackgroundSet(shader), 0u);
@@ -608,7 +604,7 @@ TEST_F(ScaledBackgroundTest, TheWholeImageFillsTheWidthBetweenBlackBars)
     SetArg(shader, "image", Pointer(LtTypeGenericPtr, Image(200, 100, [](LtNat32, LtNat32) {
                                         return Rgb{250, 250, 250};
                                     })));
-    SetArg(shader, "aspect mode", Integer(2));
+    SetArg(shader, "aspect mode", Choice(2));
     s->backgroundMode = 4;
     glClearColor(1, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -644,7 +640,7 @@ TEST_F(ScaledBackgroundTest, WithoutBorderClampTheTexturesEdgeIsPaintedBlack)
         s->current->borderClamp = c.borderClamp;
         LtShader shader = Background("scaled image");
         SetArg(shader, "image", Pointer(LtTypeGenericPtr, grey));
-        SetArg(shader, "aspect mode", Integer(c.mode));
+        SetArg(shader, "aspect mode", Choice(static_cast<LtNat32>(c.mode)));
         ASSERT_EQ(LiOpenGLBackgroundSet(shader), 0u);
         RlGLBackgroundTexture *record = Cached(shader);
         ASSERT_NE(record, nullptr);

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -173,6 +174,26 @@ const Shader kShaders[] = {
      0,
      {"distance", "fog colour", "max density", "ignore background", "distance", "fog colour"}},
     {0x50006, "depth cue", 3, 0, 0, {"near", "far", "background colour", "near", "far", "background colour"}},
+    // Backgrounds: the colour stays finite; the mixed one among others,
+    // and set to itself through the checks.
+    {0x50007,
+     "mixed",
+     5,
+     0,
+     0,
+     {"mixing ratio", "mixing ratio", "mixing ratio", "mixing ratio", "mixing ratio", "mixing ratio"}},
+    {0x50007,
+     "clouds",
+     5,
+     0,
+     0,
+     {"scale", "background colour", "clouds colour", "detail", "scale", "detail"}},
+    {0x50007,
+     "scaled image",
+     17,
+     0,
+     0,
+     {"aspect mode", "x offset", "y offset", "image brightness", "softness", "rotation"}},
 };
 constexpr int kShaderCount = sizeof kShaders / sizeof kShaders[0];
 
@@ -206,6 +227,9 @@ LtStatus Constructors()
                    rls_snow_foreground,
                    rls_fog_foreground,
                    rls_depth_cue_foreground,
+                   rls_mixed_background,
+                   rls_clouds_background,
+                   rls_scaled_image_background,
                    rls_chrome_2D_reflectance,
                    rls_base_reflectance,
                    rls_wrapped_brick_bonds_colour,
@@ -390,7 +414,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int which = in.Byte() % kShaderCount;
         const Shader &shader = kShaders[which];
         LtShader s = shaders[which];
-        switch (in.Byte() % 4) {
+        switch (in.Byte() % 5) {
+        case 4: {
+            // A mixed background given any background here as one of its
+            // shaders, itself included, through the checks.
+            if (std::string(shader.name) != "mixed")
+                break;
+            const int other = in.Byte() % kShaderCount;
+            if (kShaders[other].shaderClass != 0x50007)
+                break;
+            LtData v{};
+            v.type = LtTypeShader;
+            v.value.ptr = shaders[other];
+            LiShaderSetArg(s, in.Byte() % 2 ? "base shader" : "mixed shader", &v);
+            break;
+        }
         case 0: {
             // A value stored as a document holds it, past the checks.
             const LtData v = AnyValue(in);

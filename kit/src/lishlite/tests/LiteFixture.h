@@ -53,6 +53,7 @@ inline std::vector<ConstructorRun> LiteRuns()
              {"fog", rls_fog_foreground},
              {"depth cue", rls_depth_cue_foreground},
              {"mixed", rls_mixed_background},
+             {"scaled image", rls_scaled_image_background},
              {"clouds", rls_clouds_background},
              {"wrapped square", rls_wrapped_square_transparency},
              {"wrapped grid", rls_wrapped_grid_transparency},

@@ -199,5 +199,5 @@ TEST_F(PrototypeDumpTest, EveryDumpEqualsItsTranscription)
             EXPECT_EQ(i < got.size() ? got[i] : "(none)", i < want.size() ? want[i] : "(none)")
                 << "line " << i;
     }
-    EXPECT_EQ(blocks, 38);
+    EXPECT_EQ(blocks, 39);
 }
