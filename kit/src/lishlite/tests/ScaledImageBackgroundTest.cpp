@@ -3,13 +3,20 @@
 // worked by hand, the prepare's texture, resolutions and softness factor,
 // the samples of a two-colour image stretched, contained (black outside
 // its band) and turned, a kept texture, and the conversions of older
-// instances' rotation and keep-aspect values.
+// instances' rotation and keep-aspect values; modes 0, 2 and 4 over a
+// 640 x 480 view against ImageMagick's resize, pad and crop of the image.
 #include "FakeViews.h"
+#include "ImagePng.h"
 #include "LiteFixture.h"
 #include "lidriver.h"
 #include "si_tex.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -249,4 +256,74 @@ TEST_F(ScaledImageBackgroundTest, OlderRotationsAndKeepAspectComeUpToDate)
         RlShaderDataGetItem(data, kRlStArgument, 0, &mode);
         EXPECT_EQ(mode.value.n32, keep) << keep;
     }
+}
+
+TEST_F(ScaledImageBackgroundTest, ModesMatchImageMagicksResizePadAndCrop)
+{
+    if (std::system("command -v convert >/dev/null && command -v compare >/dev/null") != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    char folder[] = "/tmp/scaledimageXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    // A smooth 200 x 100 picture: red across, green down, blue a bump.
+    LtImage image = LiImageCreate();
+    ASSERT_NE(image, nullptr);
+    images.push_back(image);
+    image->width = 200, image->height = 100, image->depth = 24;
+    ASSERT_EQ(LiImageAllocateData(image), 0u);
+    for (LtNat32 y = 0; y < 100; ++y)
+        for (LtNat32 x = 0; x < 200; ++x) {
+            unsigned char *p = image->data + size_t(y) * image->stride + 3 * x;
+            p[0] = static_cast<unsigned char>(255 * x / 199);
+            p[1] = static_cast<unsigned char>(255 * y / 99);
+            p[2] = static_cast<unsigned char>(127 + 120 * std::sin(x / 20.0) * std::cos(y / 15.0));
+        }
+    ASSERT_EQ(ImagePngWrite(image, (dir + "/in.png").c_str()), 0u);
+    const struct
+    {
+        LtNat32 mode;
+        const char *oracle;
+    } cases[] = {
+        {0, "-resize 640x480!"},
+        {2, "-resize 640x480 -background black -gravity center -extent 640x480"},
+        {4, "-resize 640x480^ -gravity center -extent 640x480"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.oracle);
+        LtShader s = Scaled(image, c.mode);
+        ASSERT_NE(s, nullptr);
+        LtImage drawn = LiImageCreate();
+        ASSERT_NE(drawn, nullptr);
+        images.push_back(drawn);
+        drawn->width = 640, drawn->height = 480, drawn->depth = 24;
+        ASSERT_EQ(LiImageAllocateData(drawn), 0u);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const Colour got = At(s, (x + 0.5) / 640, (y + 0.5) / 480);
+                unsigned char *p = drawn->data + size_t(y) * drawn->stride + 3 * x;
+                for (int k = 0; k < 3; ++k)
+                    p[k] = static_cast<unsigned char>(std::lround(std::clamp(got[k], 0.0, 1.0) * 255));
+            }
+        const std::string stem = dir + "/mode" + std::to_string(c.mode);
+        ASSERT_EQ(ImagePngWrite(drawn, (stem + "-drawn.png").c_str()), 0u);
+        ASSERT_EQ(
+            std::system(("convert '" + dir + "/in.png' " + c.oracle + " '" + stem + "-oracle.png'").c_str()),
+            0);
+        std::system(("compare -metric RMSE '" + stem + "-drawn.png' '" + stem + "-oracle.png' null: 2> '" +
+                     stem + "-metric.txt'")
+                        .c_str());
+        std::ifstream metric(stem + "-metric.txt");
+        std::string text;
+        std::getline(metric, text);
+        const size_t open = text.find('(');
+        ASSERT_NE(open, std::string::npos) << text;
+        const double error = std::atof(text.c_str() + open + 1);
+        EXPECT_GT(error, 0) << text;
+        EXPECT_LT(error, 0.02) << text;
+        RecordProperty("rmse mode " + std::to_string(c.mode), std::to_string(error));
+        for (const char *leaf : {"-drawn.png", "-oracle.png", "-metric.txt"})
+            std::remove((stem + leaf).c_str());
+    }
+    std::remove((dir + "/in.png").c_str());
+    rmdir(folder);
 }
