@@ -39,8 +39,7 @@ enum : LtNat32
     kImagePointer,
     kImageFile,
     kOlderAspectMode,
-    // The 7.2 "keep aspect" is a withdrawn definition: it has no place in
-    // an instance's values, only in the history of the 5.6 one.
+    kKeepAspect,
     kOldestKeepAspect,
     kOldRotation,
 };
@@ -473,7 +472,9 @@ LtStatus rls_scaled_image_background(void)
          .fallback = none,
          .version = kRlLtVersion72,
          .limitValues = kOlderModes},
-        RlLtOwn(14, "keep aspect", no, nullptr, nullptr, kRlLtVersion72, 0x9),
+        // Kept as an ordinary definition: the database's withdrawn kind
+        // would take it out of the instance's values.
+        RlLtOwn(14, "keep aspect", no, nullptr, nullptr, kRlLtVersion72),
         RlLtOwn(33, "keep aspect", no, nullptr),
         RlLtOwn(35, "rotation", RlLtReal(0), &kAngle),
     };

@@ -219,6 +219,10 @@ LI_EXPORT LtStatus rls_turbulent_colour(void);
 LI_EXPORT LtStatus rls_translucent_plastic_reflect(void);
 LI_EXPORT LtStatus rls_translucency_reflectance(void);
 LI_EXPORT LtStatus rls_radiosity_reflectance(void);
+LI_EXPORT LtStatus rls_multilayer_paint_reflectanc(void);
+// The paint's flake height at a point already scaled by the inverse
+// metallic scale, from an instance's paint record; 0 without one.
+LI_EXPORT double RlMultilayerPaintFlakeHeight(const double *point, void *record);
 // The glow's coverage from an instance's prepared data at the cosine of the
 // viewing angle (its sign ignored) and the shaded point (none skips the
 // turbulence).

@@ -232,8 +232,8 @@ TEST_F(ScaledImageBackgroundTest, OlderRotationsAndKeepAspectComeUpToDate)
     LtShader s = Made(kBackground, "scaled image");
     ASSERT_NE(s, nullptr);
     void *data = RlShaderGetDataFast(s);
-    // The older definitions' places: the 5.6 "keep aspect" at 14 and
-    // "rotation" at 15 (the 7.2 "keep aspect" is withdrawn).
+    // The older definitions' places: the 5.6 "keep aspect" at 15 and
+    // "rotation" at 16.
     const struct
     {
         double degrees;
@@ -242,7 +242,7 @@ TEST_F(ScaledImageBackgroundTest, OlderRotationsAndKeepAspectComeUpToDate)
                      {-180, 180},  {270.9, 270}, {NAN, 0}, {1e300, 0}};
     for (const auto &r : rotations) {
         const LtData old = RlDataReal(r.degrees, LtTypeFloat);
-        RlShaderDataSetItem(data, kRlStArgument, 15, &old);
+        RlShaderDataSetItem(data, kRlStArgument, 16, &old);
         ASSERT_EQ(RlScaledImageBackgroundUpgradeRotation(data), 0u);
         LtData now{};
         RlShaderDataGetItem(data, kRlStArgument, 6, &now);
@@ -250,7 +250,7 @@ TEST_F(ScaledImageBackgroundTest, OlderRotationsAndKeepAspectComeUpToDate)
     }
     for (const LtNat32 keep : {1u, 0u}) {
         const LtData old = RlDataNat32(keep, LtTypeBoolean);
-        RlShaderDataSetItem(data, kRlStArgument, 14, &old);
+        RlShaderDataSetItem(data, kRlStArgument, 15, &old);
         ASSERT_EQ(RlScaledImageBackgroundUpgradeAspect(data), 0u);
         LtData mode{};
         RlShaderDataGetItem(data, kRlStArgument, 0, &mode);
