@@ -154,6 +154,9 @@ LI_EXPORT void *RlShaderGetDataFast(LtShader shader);
 LI_EXPORT LtStatus RlShaderDataGetItem(void *data, LtNat32 kind, LtNat32 number, LtData *out);
 LI_EXPORT LtStatus RlShaderDataSetItem(void *data, LtNat32 kind, LtNat32 number, const LtData *value);
 LI_EXPORT LtNat32 RlShaderDataGetStateWord(void *data);
+// Marks the instance unprepared, so the next reset runs its prepare entry
+// again (a prepare that lacked what it needed calls it).
+LI_EXPORT void RlShaderDataClearPrepared(void *data);
 LI_EXPORT LtFunc *RlShaderGetEvaluationPair(LtShader shader);
 LI_EXPORT LtNat32 RlShaderPrototypeTextureDataFlag(LtShader shader);
 LI_EXPORT LtNat32 RlShaderPrototypeRayTraceFlag(LtShader shader);

@@ -1306,6 +1306,12 @@ LtNat32 RlShaderDataGetStateWord(void *data)
     return data ? static_cast<RlShaderData *>(data)->defaultMode : 0;
 }
 
+void RlShaderDataClearPrepared(void *data)
+{
+    if (data)
+        static_cast<RlShaderData *>(data)->state = 0;
+}
+
 LtFunc *RlShaderGetEvaluationPair(LtShader shader)
 {
     return shader->prototype->evaluation;

@@ -361,6 +361,9 @@ LtStatus LiShaderEvaluateBackground(LtShadeContext context, LtShader shader, dou
     g->yp = context->pixelRow;
     g->xs = context->screenPosition[0];
     g->ys = context->screenPosition[1];
+    // The image-plane position too, which procedural backgrounds read.
+    g->xi = context->screenPosition[0];
+    g->yi = context->screenPosition[1];
     const LtStatus status = LiShaderExecute(shader);
     Copy3(context->backgroundResult, g->Cb);
     if (colour)

@@ -70,6 +70,50 @@ LI_EXPORT LtStatus rls_wrapped_dimple_displacement(void);
 LI_EXPORT double RlTreadPlateHeight(double x, double y, void *record);
 LI_EXPORT double RlKnurlHeight(double x, double y, void *record);
 LI_EXPORT double RlDimpleHeight(double x, double y, void *record);
+LI_EXPORT LtStatus rls_wrapped_rough_displacement(void);
+LI_EXPORT LtStatus rls_rough_displacement(void);
+LI_EXPORT LtStatus rls_casting_displacement(void);
+// The noise reliefs' heights from an instance's height record: at (x, y)
+// in pattern units, or at a point already scaled by the frequency; 0
+// without a record.
+LI_EXPORT double RlWrappedRoughHeight(double x, double y, void *record);
+LI_EXPORT double RlRoughHeight(const double *point, void *record);
+LI_EXPORT double RlCastingHeight(const double *point, void *record);
+// A corner (0 to 3) of the shared wrapped noise table's texel while an
+// instance holds it; -1 otherwise.
+LI_EXPORT float RlWrappedRoughTableTexel(int row, int column, int corner);
+LI_EXPORT LtStatus rls_snow_foreground(void);
+LI_EXPORT LtStatus rls_fog_foreground(void);
+LI_EXPORT LtStatus rls_depth_cue_foreground(void);
+// One snow layer over colour at image position (x, y) with the cell
+// frequency c and an instance's snow record; nothing without a record or
+// the shared jitter table. The cell class (0 to 126) of the scaled
+// position (X, Y), -1 for one not finite; the shared jitter at index (0 to
+// 127) while an instance holds the table, -1 otherwise.
+LI_EXPORT void RlSnowLayer(double *colour, double x, double y, double c, const void *record);
+LI_EXPORT LtInt32 RlSnowCellIndex(double X, double Y);
+LI_EXPORT double RlSnowJitter(int index);
+LI_EXPORT LtStatus rls_scaled_image_background(void);
+// The scaled image's fit of an iw x ih image to a W x H view (swapped for
+// 90 and 270 degrees) in an aspect mode: the footprint ds, dt, the scales
+// a_s, a_t from the shifted image position to (s, t), the shifts o_x, o_y
+// and whether samples outside the image are black.
+struct RlScaledImageFit
+{
+    double ds, dt, as, at, ox, oy;
+    bool clip;
+};
+LI_EXPORT RlScaledImageFit RlScaledImageFitTo(LtInt32 mode, LtNat32 rotation, double W, double H, double iw,
+                                              double ih, double xOffset, double yOffset);
+// (s, t) of the shifted image position (x, y) under the rotation.
+LI_EXPORT void RlScaledImageTextureCoordinates(LtNat32 rotation, double as, double at, double x, double y,
+                                               double *s, double *t);
+// The conversions of older instances' "rotation" (degrees) and "keep
+// aspect" into the current enumerations.
+LI_EXPORT LtStatus RlScaledImageBackgroundUpgradeRotation(void *data);
+LI_EXPORT LtStatus RlScaledImageBackgroundUpgradeAspect(void *data);
+LI_EXPORT LtStatus rls_mixed_background(void);
+LI_EXPORT LtStatus rls_clouds_background(void);
 LI_EXPORT LtStatus rls_wrapped_square_transparency(void);
 LI_EXPORT LtStatus rls_wrapped_grid_transparency(void);
 LI_EXPORT LtStatus rls_wrapped_checker_transparenc(void);

@@ -212,3 +212,34 @@ LtStatus RlCieWrite(const char *fileName, const RlEmissionSet *set);
 // only type C: a copy resampled onto the regular grid when the set is of
 // type A or B, or the set itself. The caller destroys a copy it is given.
 const RlEmissionSet *RlEmissionSetAsTypeC(const RlEmissionSet *set, RlEmissionSet **copy);
+
+// Compiled pattern shaders of the module.
+LI_EXPORT LtStatus rls_glow_transparency(void);
+LI_EXPORT LtStatus rls_turbulent_colour(void);
+LI_EXPORT LtStatus rls_translucent_plastic_reflect(void);
+LI_EXPORT LtStatus rls_translucency_reflectance(void);
+LI_EXPORT LtStatus rls_radiosity_reflectance(void);
+LI_EXPORT LtStatus rls_multilayer_paint_reflectanc(void);
+LI_EXPORT LtStatus rls_leather_displacement(void);
+LI_EXPORT LtStatus rls_wrapped_leather_displacemen(void);
+// The leather reliefs' heights from an instance's cell table: at a point,
+// and at texture coordinates; 0 without a table.
+LI_EXPORT double RlLeatherRelief(const double *point, void *table);
+LI_EXPORT double RlWrappedLeatherRelief(double s, double t, void *table);
+// The wrapped cells at (x, y) in cell units (after the scale and the curve
+// warp): sqrt F2 - sqrt F1 of the two nearest feature points, and the
+// feature point of cell (X, Y); a table's permutation and jitter values.
+LI_EXPORT double RlWrappedLeatherCellDistance(double x, double y, const void *table);
+LI_EXPORT void RlWrappedLeatherFeaturePoint(int64_t X, int64_t Y, const void *table, double *out);
+LI_EXPORT const int *RlLeatherPermutation(const void *table);
+LI_EXPORT const double *RlLeatherJitter(const void *table);
+// The paint's flake height at a point already scaled by the inverse
+// metallic scale, from an instance's paint record; 0 without one.
+LI_EXPORT double RlMultilayerPaintFlakeHeight(const double *point, void *record);
+// The glow's coverage from an instance's prepared data at the cosine of the
+// viewing angle (its sign ignored) and the shaded point (none skips the
+// turbulence).
+LI_EXPORT double RlGlowCoverage(void *data, double cosine, const double *point);
+// The turbulent colour's contrast: t pushed apart around 0.5 by the bias
+// and its two stored logarithms (the bias 0.5 leaves t).
+LI_EXPORT double RlTurbulentContrast(double t, double bias, double logBias, double logOneMinusBias);

@@ -119,7 +119,9 @@ LtStatus MakeArgument(const RlStArgument &a, RlParameter **out)
     const LtData *fallback =
         a.kind == RlStKind::Clone && a.fallback.type != LtTypeNull ? &a.fallback : nullptr;
     const LtNat32 id = a.kind == RlStKind::Clone && a.newId ? a.newId : a.id;
-    return LiParameterClone(found, bits, nullptr, fallback, a.version, id, out);
+    // A clone may take a name of its own (none keeps the dictionary's).
+    const char *name = a.kind == RlStKind::Clone ? a.name : nullptr;
+    return LiParameterClone(found, bits, name, fallback, a.version, id, out);
 }
 
 void DestroyArray(std::vector<RlParameter *> &made)

@@ -49,7 +49,7 @@ struct RlStArgument
     // Clone: the new id (0 keeps the dictionary's). Own: unused.
     LtNat32 newId = 0;
     // Own: the name, flags and default. Clone: a default of type Null keeps
-    // the dictionary's.
+    // the dictionary's, and a name (none keeps the dictionary's) its own.
     const char *name = nullptr;
     LtData fallback{};
     // Own: the type of a definition without a default (fallback of type

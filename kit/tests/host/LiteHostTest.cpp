@@ -58,7 +58,8 @@ TEST(LiteHostTest, TheLibraryMakesThePatternShaders)
 }
 
 // The noise colours, brick bonds and textured bricks, reflectances,
-// cut-outs and reliefs, made through the library alone.
+// cut-outs, reliefs, foregrounds and backgrounds, made through the library
+// alone.
 TEST(LiteHostTest, TheLibraryMakesTheNoiseReliefAndImageShaders)
 {
     ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
@@ -85,6 +86,15 @@ TEST(LiteHostTest, TheLibraryMakesTheNoiseReliefAndImageShaders)
         {0x50004, "wrapped dimple", "blend", false},
         {0x50004, "wrapped bump map", "softness", false},
         {0x50004, "wrapped height map", "softness", false},
+        {0x50004, "wrapped rough", "amplitude", false},
+        {0x50004, "rough", "amplitude", false},
+        {0x50004, "casting", "dented threshold", false},
+        {0x50006, "snow", "flake colour", true},
+        {0x50006, "fog", "fog colour", true},
+        {0x50006, "depth cue", "background colour", true},
+        {0x50007, "mixed", "mixing ratio", false},
+        {0x50007, "clouds", "clouds colour", true},
+        {0x50007, "scaled image", "image brightness", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

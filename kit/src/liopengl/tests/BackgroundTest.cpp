@@ -4,11 +4,11 @@
 // picture, rotations, brightness over several texture units, the texture
 // sizes and their caps, invalidation through delegating backgrounds, and
 // image files that are no regular files.
-#include "FakeBackgroundShaders.h"
 #include "cl_bgnds.h"
 #include "ImagePng.h"
 #include "OpenGLFixture.h"
 #include "lidriver.h"
+#include "lishlite.h"
 #include "lishslte.h"
 #include "og_bgnd.h"
 #include "og_lmcall.h"
@@ -46,12 +46,10 @@ LtData Real(double v)
     return RlDataReal(v, LtTypeFloat);
 }
 
-LtData Integer(LtInt32 v)
+// A value of an enumeration argument ("aspect mode", "rotation").
+LtData Choice(LtNat32 v)
 {
-    LtData d{};
-    d.type = LtTypeInt32;
-    d.value.i32 = v;
-    return d;
+    return RlDataNat32(v, LtTypeEnum);
 }
 
 LtData Pointer(LtNat32 type, void *p)
@@ -89,11 +87,11 @@ protected:
              {Made{"plain", rls_plain_background}, Made{"graduated", rls_graduated_background},
               Made{"image", rls_image_background}, Made{"none", rls_none_background},
               Made{"two planes", rls_two_planes_background}, Made{"ray cube", rls_ray_cube_background},
-              Made{"environment", rls_environment_background}})
+              Made{"environment", rls_environment_background}, Made{"mixed", rls_mixed_background},
+              Made{"clouds", rls_clouds_background}, Made{"scaled image", rls_scaled_image_background}})
             if (!LiShaderPrototypeFindFromName(0x50007, m.name)) {
                 ASSERT_EQ(m.constructor(), 0u) << m.name;
             }
-        ASSERT_EQ(FakeBackgroundShadersConstruct(), 0u);
         s = RlOpenGLStateGet();
         ASSERT_EQ(RlOpenGLContextCurrentSelect(), 0u);
         ASSERT_NE(s->current, nullptr);
@@ -218,6 +216,13 @@ TEST_F(BackgroundTest, EveryKindClearsOrDrawsAsItsModeSays)
         SetArg(shader, "image", Pointer(LtTypeGenericPtr, source));
         return shader;
     };
+    // Clouds of one colour: that colour wherever the noise is.
+    auto clouds = [&](double b) {
+        LtShader shader = Background("clouds");
+        SetArg(shader, "background colour", Colour(0, 0, b));
+        SetArg(shader, "clouds colour", Colour(0, 0, b));
+        return shader;
+    };
     const Rgb red{255, 0, 0}, blue{0, 0, 255}, green{0, 255, 0}, black{0, 0, 0}, white{255, 255, 255},
         kept{128, 64, 32};
     const Case cases[] = {
@@ -246,15 +251,8 @@ TEST_F(BackgroundTest, EveryKindClearsOrDrawsAsItsModeSays)
         {"image in mode 4", 3, 4, [&] { return image("image", picture); }, 0, white, white, 1},
         {"scaled image in mode 3 is not drawn", 3, 3, [&] { return image("scaled image", picture); }, 0,
          green, green, 1},
-        {"a baked background spans the screen",
-         3,
-         4,
-         [&] { return Background("clouds"); },
-         0,
-         {0, 0, 128},
-         {253, 253, 128},
-         1},
-        {"a baked background in mode 0", 3, 0, [&] { return Background("clouds"); }, 0, green, green, 1},
+        {"a baked background in mode 4", 3, 4, [&] { return clouds(0.5); }, 0, {0, 0, 128}, {0, 0, 128}, 1},
+        {"a baked background in mode 0", 3, 0, [&] { return clouds(0.5); }, 0, green, green, 1},
         {"a background that cannot be baked", 3, 4, [&] { return Background("mixed"); }, 256, green, green,
          1},
         {"an environment without an environment map", 3, 4, [&] { return Background("environment"); }, 0,
@@ -278,6 +276,31 @@ TEST_F(BackgroundTest, EveryKindClearsOrDrawsAsItsModeSays)
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         Picture(std::string("kind-") + c.what);
     }
+}
+
+// The clouds, baked, spread their noise over the screen: each pixel mixes
+// the clouds colour (1, 1, 0) towards the sky (0, 0, 1) by its own T, so
+// red equals green and red plus blue is full, with T varying across it.
+TEST_F(BackgroundTest, BakedCloudsSpreadTheirNoiseAcrossTheScreen)
+{
+    s->backgroundClear = 3;
+    s->backgroundMode = 4;
+    LtShader shader = Background("clouds");
+    SetArg(shader, "background colour", Colour(0, 0, 1));
+    SetArg(shader, "clouds colour", Colour(1, 1, 0));
+    SetArg(shader, "scale", Real(0.5));
+    ASSERT_EQ(LiOpenGLBackgroundSet(shader), 0u);
+    int lowest = 255, highest = 0;
+    for (int y = 0; y < m_gl.Height(); y += 3)
+        for (int x = 0; x < m_gl.Width(); x += 3) {
+            const Rgb p = At(x, y);
+            ASSERT_NEAR(p[0], p[1], 1) << x << " " << y;
+            ASSERT_NEAR(p[0] + p[2], 255, 2) << x << " " << y;
+            lowest = std::min<int>(lowest, p[2]);
+            highest = std::max<int>(highest, p[2]);
+        }
+    EXPECT_GT(highest - lowest, 20);
+    Picture("baked-clouds");
 }
 
 TEST_F(BackgroundTest, NoShaderGivenMeansTheScenesBackground)
@@ -403,7 +426,7 @@ TEST_F(BackgroundTest, BrightnessAddsTheImageOnFurtherTextureUnits)
     SetArg(shader, "image", Pointer(LtTypeGenericPtr, Image(8, 8, [](LtNat32, LtNat32) {
                                         return Rgb{40, 40, 40};
                                     })));
-    SetArg(shader, "aspect mode", Integer(0));
+    SetArg(shader, "aspect mode", Choice(0));
     s->backgroundMode = 1;
     const LtInt32 units = s->current->textureUnits;
     for (const Case &c : cases) {
@@ -557,8 +580,8 @@ TEST_F(ScaledBackgroundTest, AScaledImageMatchesImageMagicksResize)
         SCOPED_TRACE(c.what);
         LtShader shader = Background("scaled image");
         SetArg(shader, "image", Pointer(LtTypeGenericPtr, read));
-        SetArg(shader, "aspect mode", Integer(c.mode));
-        SetArg(shader, "rotation", Real(c.rotation));
+        SetArg(shader, "aspect mode", Choice(static_cast<LtNat32>(c.mode)));
+        SetArg(shader, "rotation", Choice(static_cast<LtNat32>(c.rotation)));
         glClearColor(1, 0, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         ASSERT_EQ(LiOpenGLBackgroundSet(shader), 0u);
@@ -581,7 +604,7 @@ TEST_F(ScaledBackgroundTest, TheWholeImageFillsTheWidthBetweenBlackBars)
     SetArg(shader, "image", Pointer(LtTypeGenericPtr, Image(200, 100, [](LtNat32, LtNat32) {
                                         return Rgb{250, 250, 250};
                                     })));
-    SetArg(shader, "aspect mode", Integer(2));
+    SetArg(shader, "aspect mode", Choice(2));
     s->backgroundMode = 4;
     glClearColor(1, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -617,7 +640,7 @@ TEST_F(ScaledBackgroundTest, WithoutBorderClampTheTexturesEdgeIsPaintedBlack)
         s->current->borderClamp = c.borderClamp;
         LtShader shader = Background("scaled image");
         SetArg(shader, "image", Pointer(LtTypeGenericPtr, grey));
-        SetArg(shader, "aspect mode", Integer(c.mode));
+        SetArg(shader, "aspect mode", Choice(static_cast<LtNat32>(c.mode)));
         ASSERT_EQ(LiOpenGLBackgroundSet(shader), 0u);
         RlGLBackgroundTexture *record = Cached(shader);
         ASSERT_NE(record, nullptr);

@@ -7,7 +7,6 @@
 // build's colours, and the environment background seen through the view.
 // The pictures are written as PPM when TK_KEEP_ROAD_PICTURES names a path
 // prefix.
-#include "FakeBackgroundShaders.h"
 #include "cl_bgnds.h"
 #include "LightMaterialShaders.h"
 #include "PrimitiveDrawFixture.h"
@@ -194,7 +193,6 @@ protected:
                                                    {"roughness", lmtest::Real(0.1)}},
                                      .entries = {{4, reset}}}),
                   0u);
-        ASSERT_EQ(FakeBackgroundShadersConstruct(), 0u);
         if (!LiShaderPrototypeFindFromName(0x50007, "environment")) {
             ASSERT_EQ(rls_environment_background(), 0u);
         }

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -151,6 +152,48 @@ const Shader kShaders[] = {
     {0x50004, "wrapped tread plate", 5, 0, 0, {"scale", "radius", "amplitude", "blend", "scale", "radius"}},
     {0x50004, "wrapped knurl", 4, 0, 0, {"scale", "blend", "amplitude", "scale", "blend", "amplitude"}},
     {0x50004, "wrapped dimple", 6, 0, 0, {"scale", "separation", "radius", "centre depth", "blend", "scale"}},
+    {0x50004, "wrapped rough", 5, 0, 0, {"scale", "amplitude", "detail", "sharpness", "scale", "detail"}},
+    {0x50004, "rough", 5, 0, 0, {"scale", "amplitude", "detail", "sharpness", "scale", "detail"}},
+    {0x50004,
+     "casting",
+     7,
+     0,
+     0,
+     {"casting amplitude", "dented amplitude", "dented scale", "dented threshold", "detail", "scale"}},
+    // Foregrounds: the colour stays finite.
+    {0x50006,
+     "snow",
+     9,
+     0,
+     0,
+     {"near scale", "flake size", "flake density", "noise scale", "flake colour", "random seed"}},
+    {0x50006,
+     "fog",
+     4,
+     0,
+     0,
+     {"distance", "fog colour", "max density", "ignore background", "distance", "fog colour"}},
+    {0x50006, "depth cue", 3, 0, 0, {"near", "far", "background colour", "near", "far", "background colour"}},
+    // Backgrounds: the colour stays finite; the mixed one among others,
+    // and set to itself through the checks.
+    {0x50007,
+     "mixed",
+     5,
+     0,
+     0,
+     {"mixing ratio", "mixing ratio", "mixing ratio", "mixing ratio", "mixing ratio", "mixing ratio"}},
+    {0x50007,
+     "clouds",
+     5,
+     0,
+     0,
+     {"scale", "background colour", "clouds colour", "detail", "scale", "detail"}},
+    {0x50007,
+     "scaled image",
+     17,
+     0,
+     0,
+     {"aspect mode", "x offset", "y offset", "image brightness", "softness", "rotation"}},
 };
 constexpr int kShaderCount = sizeof kShaders / sizeof kShaders[0];
 
@@ -178,6 +221,15 @@ LtStatus Constructors()
                    rls_wrapped_tread_plate_displac,
                    rls_wrapped_knurl_displacement,
                    rls_wrapped_dimple_displacement,
+                   rls_wrapped_rough_displacement,
+                   rls_rough_displacement,
+                   rls_casting_displacement,
+                   rls_snow_foreground,
+                   rls_fog_foreground,
+                   rls_depth_cue_foreground,
+                   rls_mixed_background,
+                   rls_clouds_background,
+                   rls_scaled_image_background,
                    rls_chrome_2D_reflectance,
                    rls_base_reflectance,
                    rls_wrapped_brick_bonds_colour,
@@ -315,7 +367,10 @@ void CheckValue(const Shader &shader, int entry, double v, double a, double b)
 void CheckOutput(const Shader &shader, int entry, LtShader s, const RlShaderGlobals *g)
 {
     void *data = RlShaderGetDataFast(s);
-    if (shader.shaderClass == 0x50001 && shader.first == shader.second) {
+    if (shader.shaderClass == 0x50006 || shader.shaderClass == 0x50007) {
+        for (double c : shader.shaderClass == 0x50006 ? g->Co : g->Cb)
+            CheckValue(shader, entry, c, -1e300, 1e300);
+    } else if (shader.shaderClass == 0x50001 && shader.first == shader.second) {
         for (double c : g->Co)
             CheckValue(shader, entry, c, -1e300, 1e300);
     } else if (shader.shaderClass == 0x50001) {
@@ -359,7 +414,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int which = in.Byte() % kShaderCount;
         const Shader &shader = kShaders[which];
         LtShader s = shaders[which];
-        switch (in.Byte() % 4) {
+        switch (in.Byte() % 5) {
+        case 4: {
+            // A mixed background given any background here as one of its
+            // shaders, itself included, through the checks.
+            if (std::string(shader.name) != "mixed")
+                break;
+            const int other = in.Byte() % kShaderCount;
+            if (kShaders[other].shaderClass != 0x50007)
+                break;
+            LtData v{};
+            v.type = LtTypeShader;
+            v.value.ptr = shaders[other];
+            LiShaderSetArg(s, in.Byte() % 2 ? "base shader" : "mixed shader", &v);
+            break;
+        }
         case 0: {
             // A value stored as a document holds it, past the checks.
             const LtData v = AnyValue(in);
@@ -384,6 +453,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const bool moderate = in.Byte() % 4 != 0;
             auto real = [&] { return moderate ? (static_cast<int>(in.Byte()) - 128) / 8.0 : AnyReal(in); };
             g->s = real(), g->t = real();
+            g->modI = real(), g->xi = real(), g->yi = real();
             for (int i = 0; i < 3; ++i)
                 g->P[i] = real(), g->N[i] = real(), g->unitI[i] = real(), g->dPds[i] = real(),
                 g->dPdt[i] = real();
@@ -400,7 +470,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (int entry = 0; entry < 2; ++entry) {
                 g->alpha = 0;
                 for (int i = 0; i < 3; ++i)
-                    g->Co[i] = g->To[i] = 0;
+                    g->Co[i] = g->To[i] = g->Cb[i] = 0;
                 auto evaluate = reinterpret_cast<RlStEvaluateFunc>(pair[entry]);
                 Check(evaluate != nullptr);
                 evaluate(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s));

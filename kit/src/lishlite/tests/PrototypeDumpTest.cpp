@@ -40,9 +40,10 @@ std::string HexVersion(LtNat32 v)
 std::string TypeName(LtNat32 type)
 {
     static const std::map<LtNat32, std::string> names = {
-        {LtTypeFloat, "LtFloat"},   {LtTypeColour, "LtColour"},         {LtTypeEnum, "LtEnum"},
-        {LtTypeVector, "LtVector"}, {LtTypeGenericPtr, "LtGenericPtr"}, {kRlStTypeHPoint, "HPoint"},
-        {LtTypeInt32, "LtInt32"},   {LtTypePoint, "LtPoint"},           {LtTypeString, "LtString"}};
+        {LtTypeFloat, "LtFloat"},     {LtTypeColour, "LtColour"},         {LtTypeEnum, "LtEnum"},
+        {LtTypeVector, "LtVector"},   {LtTypeGenericPtr, "LtGenericPtr"}, {kRlStTypeHPoint, "HPoint"},
+        {LtTypeInt32, "LtInt32"},     {LtTypePoint, "LtPoint"},           {LtTypeString, "LtString"},
+        {LtTypeBoolean, "LtBoolean"}, {LtTypeShader, "LtShader"}};
     auto found = names.find(type);
     return found == names.end() ? "type " + std::to_string(type) : found->second;
 }
@@ -53,13 +54,13 @@ std::string Value(const LtData &d, LtNat32 type)
         return "-";
     if (type == LtTypeColour || type == LtTypeVector || type == LtTypePoint)
         return "(" + Number(d.value.v[0]) + ", " + Number(d.value.v[1]) + ", " + Number(d.value.v[2]) + ")";
-    if (type == LtTypeEnum)
+    if (type == LtTypeEnum || type == LtTypeBoolean)
         return std::to_string(d.value.n32);
     if (type == LtTypeInt32)
         return std::to_string(d.value.i32);
     if (type == LtTypeString)
         return "\"" + std::string(d.value.str ? d.value.str : "") + "\"";
-    if (type == LtTypeGenericPtr)
+    if (type == LtTypeGenericPtr || type == LtTypeShader)
         return d.value.ptr ? "set" : "null";
     return Number(d.value.d);
 }
@@ -78,12 +79,13 @@ std::string Range(RlParamConstraint *c, LtNat32 type = LtTypeFloat)
     // Whole-number constraints hold their bounds as 32-bit integers.
     const auto *whole = static_cast<const LtInt32 *>(values.value.ptr);
     const auto *on = static_cast<const LtBoolean *>(switches.value.ptr);
-    if (type == LtTypeEnum && pairs && !on) {
-        // An enumeration: its allowed values in order.
+    if ((type == LtTypeEnum || type == LtTypeShader) && pairs && !on) {
+        // An enumeration (a shader's allowed classes, in hex): its allowed
+        // values in order.
         const auto *allowed = static_cast<const LtNat32 *>(values.value.ptr);
         std::string list = "{";
         for (LtNat32 i = 0; i < count.value.n32; ++i)
-            list += (i ? ", " : "") + std::to_string(allowed[i]);
+            list += (i ? ", " : "") + (type == LtTypeShader ? Hex(allowed[i]) : std::to_string(allowed[i]));
         return list + "}";
     }
     if (!pairs || !on)
@@ -176,6 +178,8 @@ TEST_F(PrototypeDumpTest, EveryDumpEqualsItsTranscription)
         LtShaderPrototype p = Prototype(name.c_str(), kind == "colour"         ? 0x50001
                                                       : kind == "displacement" ? 0x50004
                                                       : kind == "reflectance"  ? 0x50002
+                                                      : kind == "foreground"   ? 0x50006
+                                                      : kind == "background"   ? 0x50007
                                                                                : 0x50003);
         ASSERT_NE(p, nullptr);
         ++blocks;
@@ -195,5 +199,5 @@ TEST_F(PrototypeDumpTest, EveryDumpEqualsItsTranscription)
             EXPECT_EQ(i < got.size() ? got[i] : "(none)", i < want.size() ? want[i] : "(none)")
                 << "line " << i;
     }
-    EXPECT_EQ(blocks, 30);
+    EXPECT_EQ(blocks, 39);
 }

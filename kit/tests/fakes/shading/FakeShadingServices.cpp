@@ -90,6 +90,9 @@ LtStatus LiViewParamGet(LtNat32 parameter, LtData *result)
     case 15:
         at = r.param15;
         break;
+    case 16:
+        at = r.param16;
+        break;
     case 17:
         at = r.param17;
         break;

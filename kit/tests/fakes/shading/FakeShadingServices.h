@@ -34,6 +34,8 @@ struct FakeShadingServicesRecord
     double param15[3] = {}, param17[3] = {}, param22[3] = {}, param24[3] = {}, param26 = 0.001;
     double corner[3] = {-1, 1, 0};
     double axes[6] = {1, 0, 0, 0, -1, 0};
+    // The image-plane axes (16: x then y).
+    double param16[6] = {1, 0, 0, 0, 1, 0};
 };
 FakeShadingServicesRecord &FakeShadingServices();
 // Clears the log, failures and view.

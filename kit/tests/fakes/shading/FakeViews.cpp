@@ -207,6 +207,9 @@ LtStatus LiViewSetMatrices(LtView v, const double *matrix, const double *)
 
 LtStatus LiViewGetResolution(LtView v, LtNat32 *width, LtNat32 *height, double *aspect)
 {
+    // None asks the current view, as the view module does.
+    if (!v)
+        v = LiViewGet();
     if (!v)
         return 0x20000012;
     *width = v->width, *height = v->height, *aspect = v->aspect;

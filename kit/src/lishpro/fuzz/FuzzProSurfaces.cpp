@@ -1,0 +1,220 @@
+// Random arguments on every pro surface, as documents and scripts may hold
+// them: NaN, infinities, huge colours, values of other types, stored past
+// the checks or set through them, and the paint's metallic shader set to
+// any surface here, itself included. Each is reset and evaluated over a
+// 16 x 16 grid of points and directions; every colour, coverage and
+// normal stays finite, and nothing crashes, hangs, reads out of bounds or
+// leaks.
+#include "ShadingFuzzKit.h"
+#include "dr_drivr.h"
+#include "lidriver.h"
+#include "lishpro.h"
+#include "lishslte.h"
+#include "sh_pipe.h"
+#include "ss_entry.h"
+#include "st_cnstr.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+
+namespace
+{
+
+struct Surface
+{
+    LtNat32 shaderClass;
+    const char *name;
+    LtNat32 arguments;
+    const char *names[4];
+};
+const Surface kSurfaces[] = {
+    {0x50003, "glow", 8, {"zero angle", "edge falloff", "noise density", "detail"}},
+    {0x50001, "turbulent", 6, {"contrast", "detail", "scale", "colour"}},
+    {0x50002,
+     "translucent plastic",
+     13,
+     {"roughness", "translucency factor", "specular colour", "diffuse factor"}},
+    {0x50002,
+     "translucency",
+     8,
+     {"ambient factor", "translucency factor", "diffuse factor", "reflectance kd"}},
+    {0x50002, "radiosity", 4, {"ambient", "brightness", "reflectance kd", "reflectance kt"}},
+    {0x50002,
+     "multilayer paint",
+     23,
+     {"metallic layer factor", "lacquer refraction", "metallic detail", "metallic sharpness"}},
+    {0x50004, "leather", 15, {"scale", "irregularity", "curve detail", "fold frequency"}},
+    {0x50004, "wrapped leather", 15, {"scale", "irregularity", "rough detail", "curve amplitude"}},
+};
+constexpr int kCount = sizeof kSurfaces / sizeof kSurfaces[0];
+constexpr int kMaxOperations = 24;
+
+LtStatus Constructors()
+{
+    LtStatus status = rls_shader_arguments_dictionary();
+    for (auto c : {rls_glow_transparency, rls_turbulent_colour, rls_translucent_plastic_reflect,
+                   rls_translucency_reflectance, rls_radiosity_reflectance, rls_multilayer_paint_reflectanc,
+                   rls_leather_displacement, rls_wrapped_leather_displacemen})
+        status |= c();
+    return status;
+}
+
+LtStatus ConstructorsEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 242},
+        .initialise = Constructors,
+        .name = "pro surface constructors",
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+bool Start()
+{
+    LiSystemInitialise();
+    LiInstallModule(LiEntryMemory);
+    LiInstallModule(LiEntryShaderDatabase);
+    LiInstallModule(LiEntryView);
+    LiInstallModule(LiEntryShader);
+    LiInstallModule(LiEntryDriver);
+    LiInstallModule(LiEntrySuperLiteShaders);
+    LiInstallModule(ConstructorsEntry);
+    if (LiSystemStart() != 0)
+        return false;
+    LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(ShadingFuzzQuiet));
+    return true;
+}
+
+using Reader = ShadingFuzzReader;
+
+double AnyReal(Reader &in)
+{
+    switch (in.Byte() % 7) {
+    case 0:
+        return std::nan("");
+    case 1:
+        return in.Byte() % 2 ? INFINITY : -INFINITY;
+    case 2:
+        return 0;
+    case 3:
+        return (in.Byte() % 2 ? 1 : -1) * std::ldexp(1.0, in.Byte() * 4 - 512);
+    case 4:
+        return 1e300;
+    default:
+        return (static_cast<int>(in.Byte()) - 64) / 16.0;
+    }
+}
+
+LtData AnyValue(Reader &in)
+{
+    LtData d{};
+    switch (in.Byte() % 4) {
+    case 0:
+        d.type = LtTypeColour;
+        for (int i = 0; i < 3; ++i)
+            d.value.v[i] = AnyReal(in);
+        break;
+    case 1:
+        d.type = LtTypeInt32;
+        d.value.i32 = static_cast<LtInt32>(in.Byte()) * 1000003 - 128;
+        break;
+    default:
+        d.type = LtTypeFloat;
+        d.value.d = AnyReal(in);
+        break;
+    }
+    return d;
+}
+
+void Finite(const Surface &surface, double v)
+{
+    if (!std::isfinite(v)) {
+        std::fprintf(stderr, "%s: %.17g\n", surface.name, v);
+        __builtin_trap();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool started = Start();
+    if (!started)
+        return 0;
+    Reader in{data, size};
+    LtShader shaders[kCount] = {};
+    for (int i = 0; i < kCount; ++i)
+        if (!(shaders[i] = LiShaderCreate(kSurfaces[i].shaderClass, kSurfaces[i].name))) {
+            std::fprintf(stderr, "no shader %s\n", kSurfaces[i].name);
+            __builtin_trap();
+        }
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    if (!g)
+        __builtin_trap();
+    for (int op = 0; op < kMaxOperations && in.size; ++op) {
+        const int which = in.Byte() % kCount;
+        const Surface &surface = kSurfaces[which];
+        LtShader s = shaders[which];
+        switch (in.Byte() % 4) {
+        case 0: {
+            const LtData v = AnyValue(in);
+            const LtNat32 at = in.Byte() % surface.arguments;
+            LtData held{};
+            RlShaderDataGetItem(RlShaderGetDataFast(s), 1, at, &held);
+            if (held.type == v.type)
+                RlShaderDataSetItem(RlShaderGetDataFast(s), 1, at, &v);
+            break;
+        }
+        case 1: {
+            const LtData v = AnyValue(in);
+            LiShaderSetArg(s, surface.names[in.Byte() % 4], &v);
+            break;
+        }
+        case 2: {
+            // The paint's metallic shader: any surface here, itself too.
+            LtData v{};
+            v.type = LtTypeShader;
+            v.value.ptr = shaders[in.Byte() % kCount];
+            LiShaderSetArg(shaders[5], "metallic shader", &v);
+            break;
+        }
+        default: {
+            LiShaderReset(s);
+            LtFunc *pair = RlShaderGetEvaluationPair(s);
+            if (!pair || !pair[0])
+                __builtin_trap();
+            auto evaluate = reinterpret_cast<RlStEvaluateFunc>(pair[0]);
+            g->N = g->storageN, g->P = g->storageP, g->Pw = g->storageP, g->Ci = g->storageCi;
+            g->dPds = g->storageDPds, g->dPdt = g->storageDPdt;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const double u = (x - 7.5) / 8, w = (y - 7.5) / 8;
+                    const double length = std::sqrt(u * u + w * w + 1);
+                    for (int i = 0; i < 3; ++i) {
+                        g->N[i] = i == 2, g->Ng[i] = i == 2;
+                        g->dPds[i] = i == 0, g->dPdt[i] = i == 1;
+                        g->Co[i] = 0.5, g->Ci[i] = 0.25;
+                    }
+                    g->P[0] = u * 10, g->P[1] = w * 10, g->P[2] = 0.5;
+                    g->I[0] = g->unitI[0] = u / length, g->I[1] = g->unitI[1] = w / length;
+                    g->I[2] = g->unitI[2] = -1 / length;
+                    g->s = u * 3, g->t = w * 3, g->alpha = 1;
+                    evaluate(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s));
+                    for (int i = 0; i < 3; ++i) {
+                        Finite(surface, g->Co[i]);
+                        Finite(surface, g->N[i]);
+                    }
+                    Finite(surface, g->alpha);
+                }
+            break;
+        }
+        }
+    }
+    const LtData none{LtTypeShader, {}};
+    LiShaderSetArg(shaders[5], "metallic shader", &none);
+    for (LtShader s : shaders)
+        LiShaderDestroy(s);
+    return 0;
+}
