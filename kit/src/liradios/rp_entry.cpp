@@ -2,7 +2,9 @@
 // queries, its controls with their checks and defaults, its executes, its
 // functions handed out by code and the names of its progress processes.
 #include "rp_edge.h"
+#include "rp_energy.h"
 #include "rp_entity.h"
+#include "rp_ishad.h"
 #include "rp_source.h"
 #include "rp_state.h"
 #include "ss_entry.h"
@@ -517,6 +519,9 @@ LtStatus Initialise()
     status = RlRadiosityRefinementInitialise();
     if (status)
         return status;
+    status = RlRadiositySamplePatternsCreate();
+    if (status)
+        return status;
     status = RlRadiosityEdgesInitialise();
     if (status)
         return status;
@@ -529,6 +534,9 @@ LtStatus Initialise()
     status = RlRadiosityPropertiesDeclare();
     if (status)
         return status;
+    // The interface shaders' statuses are not the start's: without one the
+    // module runs, but hosts cannot make that shader.
+    RlRadiosityInterfacesDefine();
     return RlRadiosityQualityPreset(2);
 }
 
@@ -538,6 +546,7 @@ LtStatus Terminate()
     status |= RlRadiosityEntitiesTerminate();
     status |= RlRadiosityRefinementTerminate();
     status |= RlRadiosityEdgesTerminate();
+    status |= RlRadiositySamplePatternsDestroy();
     status |= RlRadiosityStateDestroy();
     g_statistics = 0;
     return status;
