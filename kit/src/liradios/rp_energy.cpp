@@ -377,3 +377,47 @@ void RlRadiosityAmbient(const double unshotPower[3], double totalArea, const dou
             ambient[i] = 0;
     }
 }
+
+LtStatus RlRadiosityPatchTransfer(const RlRadiosityPatchSource &source,
+                                  const RlRadiosityTransferCriteria &criteria, const double p[3],
+                                  const RlRadiosityPlane &receiver, double colour[3], int *lit)
+{
+    *lit = 0;
+    if (RlRadiosityPatchCull(source.shape, p, receiver))
+        return 0;
+    double factor = 0;
+    switch (criteria.accuracy) {
+    case 0:
+        factor = RlRadiositySampledFormFactor(source.shape, p, receiver, criteria.simpleRow);
+        break;
+    case 1: {
+        double omega = 0;
+        if (!RlRadiosityPatchSolidAngle(source.shape, p, &omega))
+            return 0;
+        const int row = RlRadiositySolidRow(omega, criteria.minSamples, criteria.maxSamples);
+        factor = RlRadiositySampledFormFactor(source.shape, p, receiver, row);
+        break;
+    }
+    case 2: {
+        int exactLit = 0;
+        if (LtStatus status = RlRadiosityExactFormFactor(source.shape, p, receiver, &factor, &exactLit))
+            return status;
+        if (!exactLit)
+            factor = 0;
+        break;
+    }
+    default:
+        LiDiagnosticBegin(0x40000000, 510, 6);
+        LiDiagnosticInt32(static_cast<int32_t>(criteria.accuracy));
+        LiDiagnosticEnd();
+        return 0x100;
+    }
+    if (!(factor > 0))
+        return 0;
+    if (source.twin)
+        factor = -factor;
+    for (int i = 0; i < 3; ++i)
+        colour[i] += factor * source.colour[i];
+    *lit = 1;
+    return 0;
+}

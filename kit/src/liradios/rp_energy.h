@@ -94,3 +94,32 @@ void RlRadiosityReflectanceClamp(double colour[3]);
 // and the average reflectance; black for no area or a reflectance of 1.
 void RlRadiosityAmbient(const double unshotPower[3], double totalArea, const double reflectance[3],
                         double ambient[3]);
+
+// A patch that shoots: its shape, the colour it shoots (its reflectance
+// times the unshot radiosity it had when chosen) and whether it is a twin
+// that takes back what it delivered.
+struct RlRadiosityPatchSource
+{
+    RlRadiosityPatchShape shape;
+    double colour[3];
+    bool twin;
+};
+
+// The criteria of the transfer: the form-factor accuracy (0 "SIMPLE", 1
+// "SOLID", 2 "EXACT"), the row "SIMPLE" samples with and the sample counts
+// "SOLID" chooses between.
+struct RlRadiosityTransferCriteria
+{
+    LtNat32 accuracy;
+    int simpleRow;
+    double minSamples, maxSamples;
+};
+
+// What the patch sends to the point p on the receiving plane, without
+// shadows: the form factor times the source colour (negated for a twin),
+// added to colour when lit. 0x100 with diagnostic 510 for an accuracy
+// outside 0 to 2; 0x40000002 when the receiving plane clips the patch away
+// ("EXACT").
+LtStatus RlRadiosityPatchTransfer(const RlRadiosityPatchSource &source,
+                                  const RlRadiosityTransferCriteria &criteria, const double p[3],
+                                  const RlRadiosityPlane &receiver, double colour[3], int *lit);
