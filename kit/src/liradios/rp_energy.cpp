@@ -3,10 +3,12 @@
 #include "rp_energy.h"
 
 #include "limemman.h"
+#include "rp_state.h"
 
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace
 {
@@ -420,4 +422,59 @@ LtStatus RlRadiosityPatchTransfer(const RlRadiosityPatchSource &source,
         colour[i] += factor * source.colour[i];
     *lit = 1;
     return 0;
+}
+
+LtStatus RlRadiosityCheckInterrupt()
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (!s || !s->interrupt)
+        return 0;
+    if (reinterpret_cast<LtStatus (*)(void)>(s->interrupt)() == 0)
+        return 0;
+    if (s->statusWord)
+        *s->statusWord |= 0x40;
+    return 64;
+}
+
+LtStatus RlRadiosityDeltaArrayReset(RlRadiosityDeltaArray *array)
+{
+    RlRadiosityDeltaArrayFree(array);
+    constexpr size_t kFirst = 25;
+    auto *entries = static_cast<double(*)[3]>(LiAllocate(kFirst * sizeof(double[3])));
+    if (!entries)
+        return kNoMemory;
+    std::memset(entries, 0, kFirst * sizeof(double[3]));
+    array->entries = entries;
+    array->capacity = kFirst;
+    array->last = -1;
+    return 0;
+}
+
+LtStatus RlRadiosityDeltaArrayTake(RlRadiosityDeltaArray *array, size_t *index)
+{
+    const size_t next = array->last < 0 ? 0 : static_cast<size_t>(array->last) + 1;
+    if (next >= array->capacity) {
+        const size_t step = array->capacity <= 499 ? 25 : array->capacity < 2001 ? 50 : 100;
+        const size_t grown = array->capacity + step;
+        if (grown < array->capacity || grown > std::numeric_limits<size_t>::max() / sizeof(double[3]))
+            return kNoMemory;
+        auto *entries = static_cast<double(*)[3]>(LiAllocate(grown * sizeof(double[3])));
+        if (!entries)
+            return kNoMemory;
+        if (array->entries)
+            std::memcpy(entries, array->entries, array->capacity * sizeof(double[3]));
+        std::memset(entries + array->capacity, 0, step * sizeof(double[3]));
+        LiDeallocate(array->entries);
+        array->entries = entries;
+        array->capacity = grown;
+    }
+    array->last = static_cast<long long>(next);
+    *index = next;
+    return 0;
+}
+
+void RlRadiosityDeltaArrayFree(RlRadiosityDeltaArray *array)
+{
+    LiDeallocate(array->entries);
+    *array = RlRadiosityDeltaArray{};
 }

@@ -123,3 +123,25 @@ struct RlRadiosityTransferCriteria
 LtStatus RlRadiosityPatchTransfer(const RlRadiosityPatchSource &source,
                                   const RlRadiosityTransferCriteria &criteria, const double p[3],
                                   const RlRadiosityPlane &receiver, double colour[3], int *lit);
+
+// The application's interrupt callback saved at the module's start: 64
+// with bit 0x40 set in the kit status word when it asks to stop, else 0.
+LtStatus RlRadiosityCheckInterrupt();
+
+// The element deltas: one shared array of colours indexed by elements and
+// vertices. It starts with 25 zeroed entries and a last index of -1, and
+// grows by 25 entries while its capacity is at most 499, by 50 below 2001
+// and by 100 above, the new entries zeroed.
+struct RlRadiosityDeltaArray
+{
+    double (*entries)[3] = nullptr;
+    size_t capacity = 0;
+    long long last = -1;
+};
+// A fresh array of 25 zeroed entries (0x40000006 and an empty array when
+// memory runs out); any entries it held are freed first.
+LtStatus RlRadiosityDeltaArrayReset(RlRadiosityDeltaArray *array);
+// The next index (the last plus one). A growth that fails answers
+// 0x40000006 and leaves the array and its entries as they were.
+LtStatus RlRadiosityDeltaArrayTake(RlRadiosityDeltaArray *array, size_t *index);
+void RlRadiosityDeltaArrayFree(RlRadiosityDeltaArray *array);

@@ -378,3 +378,69 @@ TEST_F(RadiosityEnergy, AverageReflectanceAndAmbientStayDefined)
 }
 
 } // namespace
+
+namespace
+{
+
+LtNat32 g_polls = 0;
+LtStatus StopOnThirdPoll()
+{
+    return ++g_polls % 3 == 0 ? 64 : 0;
+}
+
+using RadiosityEnergyState = RadiosityModule;
+
+TEST_F(RadiosityEnergyState, TheInterruptCheckMarksTheStatusWord)
+{
+    LtStatus word = 0;
+    State().statusWord = &word;
+    State().interrupt = nullptr;
+    EXPECT_EQ(RlRadiosityCheckInterrupt(), 0u);
+    State().interrupt = reinterpret_cast<LtFunc>(StopOnThirdPoll);
+    g_polls = 0;
+    EXPECT_EQ(RlRadiosityCheckInterrupt(), 0u);
+    EXPECT_EQ(RlRadiosityCheckInterrupt(), 0u);
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(RlRadiosityCheckInterrupt(), 64u);
+    EXPECT_EQ(word, 0x40u);
+    State().statusWord = nullptr;
+    State().interrupt = nullptr;
+}
+
+TEST_F(RadiosityEnergyState, TheDeltaArrayGrowsBySteps)
+{
+    RlRadiosityDeltaArray a;
+    ASSERT_EQ(RlRadiosityDeltaArrayReset(&a), 0u);
+    EXPECT_EQ(a.capacity, 25u);
+    EXPECT_EQ(a.last, -1);
+    // Capacities at each growth: 25 at a time up to 500, then 50 to 2050,
+    // then 100.
+    std::vector<size_t> capacities;
+    size_t index = 0;
+    for (size_t k = 0; k < 2200; ++k) {
+        const size_t before = a.capacity;
+        ASSERT_EQ(RlRadiosityDeltaArrayTake(&a, &index), 0u);
+        ASSERT_EQ(index, k);
+        if (a.capacity != before)
+            capacities.push_back(a.capacity);
+        a.entries[index][0] = double(k);
+    }
+    EXPECT_EQ(capacities.front(), 50u);
+    EXPECT_EQ(capacities[18], 500u);
+    EXPECT_EQ(capacities[19], 550u);
+    EXPECT_EQ(capacities.back(), 2250u);
+    EXPECT_EQ(capacities[capacities.size() - 2], 2150u);
+    // Growth kept every entry and zeroed the new ones.
+    for (size_t k = 0; k < 2200; ++k)
+        ASSERT_EQ(a.entries[k][0], double(k));
+    for (size_t k = 2200; k < a.capacity; ++k)
+        ASSERT_EQ(a.entries[k][1], 0.0);
+    // A reset starts again at 25 zeroed entries.
+    ASSERT_EQ(RlRadiosityDeltaArrayReset(&a), 0u);
+    EXPECT_EQ(a.capacity, 25u);
+    EXPECT_EQ(a.entries[3][0], 0.0);
+    RlRadiosityDeltaArrayFree(&a);
+    EXPECT_EQ(a.entries, nullptr);
+}
+
+} // namespace
