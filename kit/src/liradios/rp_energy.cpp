@@ -3,7 +3,6 @@
 #include "rp_energy.h"
 
 #include "limemman.h"
-#include "rp_state.h"
 
 #include <cmath>
 #include <cstring>
@@ -422,18 +421,6 @@ LtStatus RlRadiosityPatchTransfer(const RlRadiosityPatchSource &source,
         colour[i] += factor * source.colour[i];
     *lit = 1;
     return 0;
-}
-
-LtStatus RlRadiosityCheckInterrupt()
-{
-    RlRadiosityState *s = RlRadiosityStateGet();
-    if (!s || !s->interrupt)
-        return 0;
-    if (reinterpret_cast<LtStatus (*)(void)>(s->interrupt)() == 0)
-        return 0;
-    if (s->statusWord)
-        *s->statusWord |= 0x40;
-    return 64;
 }
 
 LtStatus RlRadiosityDeltaArrayReset(RlRadiosityDeltaArray *array)

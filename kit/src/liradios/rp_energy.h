@@ -124,10 +124,6 @@ LtStatus RlRadiosityPatchTransfer(const RlRadiosityPatchSource &source,
                                   const RlRadiosityTransferCriteria &criteria, const double p[3],
                                   const RlRadiosityPlane &receiver, double colour[3], int *lit);
 
-// The application's interrupt callback saved at the module's start: 64
-// with bit 0x40 set in the kit status word when it asks to stop, else 0.
-LtStatus RlRadiosityCheckInterrupt();
-
 // The element deltas: one shared array of colours indexed by elements and
 // vertices. It starts with 25 zeroed entries and a last index of -1, and
 // grows by 25 entries while its capacity is at most 499, by 50 below 2001

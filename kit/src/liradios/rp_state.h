@@ -78,3 +78,6 @@ LtNat32 RlRadiosityPropertyKind(LtNat32 handle, bool *fixed);
 // Puts back the control values a reset restores.
 void RlRadiosityStateResetControls();
 LtStatus RlRadiosityStubsRegister();
+// The application's interrupt callback saved at the module's start: 64
+// with bit 0x40 set in the kit status word when it asks to stop, else 0.
+LtStatus RlRadiosityCheckInterrupt();
