@@ -5,6 +5,7 @@
 #include "rp_energy.h"
 #include "rp_entity.h"
 #include "rp_ishad.h"
+#include "rp_prog.h"
 #include "rp_source.h"
 #include "rp_state.h"
 #include "ss_entry.h"
@@ -418,6 +419,7 @@ LtStatus Reset(LtNat32 code)
 {
     RlRadiosityState *s = RlRadiosityStateGet();
     LtStatus status = RlRadiosityRefinementReset(code);
+    status |= RlRadiosityProgressReset(code);
     status |= RlRadiositySourcesReset(code);
     status |= RlRadiosityEntitiesReset(code);
     if (code == 0x60004) {
@@ -534,6 +536,9 @@ LtStatus Initialise()
     status = RlRadiosityPropertiesDeclare();
     if (status)
         return status;
+    status = RlRadiosityProgressInitialise();
+    if (status)
+        return status;
     // The interface shaders' statuses are not the start's: without one the
     // module runs, but hosts cannot make that shader.
     RlRadiosityInterfacesDefine();
@@ -542,7 +547,8 @@ LtStatus Initialise()
 
 LtStatus Terminate()
 {
-    LtStatus status = RlRadiositySourcesTerminate();
+    LtStatus status = RlRadiosityProgressTerminate();
+    status |= RlRadiositySourcesTerminate();
     status |= RlRadiosityEntitiesTerminate();
     status |= RlRadiosityRefinementTerminate();
     status |= RlRadiosityEdgesTerminate();

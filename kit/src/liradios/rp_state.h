@@ -61,6 +61,13 @@ struct RlRadiosityState
     void *solutionStream = nullptr;
     LtNat32 statistics = 0;
     double ambient[3] = {0, 0, 0};
+    // The progress plan: the execute of an interrupted run and the
+    // percentage it had reported, whether a parent process is being
+    // reported, and the luminance ratio of the average reflectance.
+    LtNat32 interruptedCode = 0;
+    double interruptedPercentage = 0;
+    LtNat32 parentProgress = 0;
+    double reflectanceLuminance = 0;
 };
 
 // The module's record, or none outside initialise and terminate.
