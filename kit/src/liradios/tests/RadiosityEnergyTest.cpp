@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -435,6 +436,17 @@ TEST_F(RadiosityEnergyState, TheDeltaArrayGrowsBySteps)
         ASSERT_EQ(a.entries[k][0], double(k));
     for (size_t k = 2200; k < a.capacity; ++k)
         ASSERT_EQ(a.entries[k][1], 0.0);
+    // A growth past what memory can hold is refused with the array intact.
+    const size_t real = a.capacity;
+    double(*const entries)[3] = a.entries;
+    a.capacity = std::numeric_limits<size_t>::max() / sizeof(double[3]) - 10;
+    a.last = static_cast<long long>(a.capacity - 1);
+    EXPECT_EQ(RlRadiosityDeltaArrayTake(&a, &index), 0x40000006u);
+    EXPECT_EQ(a.entries, entries);
+    EXPECT_EQ(a.last, static_cast<long long>(a.capacity - 1));
+    a.capacity = real;
+    a.last = 2199;
+    EXPECT_EQ(a.entries[2199][0], 2199.0);
     // A reset starts again at 25 zeroed entries.
     ASSERT_EQ(RlRadiosityDeltaArrayReset(&a), 0u);
     EXPECT_EQ(a.capacity, 25u);
