@@ -6,6 +6,7 @@
 #include "rp_entity.h"
 #include "rp_ishad.h"
 #include "rp_prog.h"
+#include "rp_recv.h"
 #include "rp_source.h"
 #include "rp_state.h"
 #include "ss_entry.h"
@@ -418,6 +419,7 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
 LtStatus Reset(LtNat32 code)
 {
     RlRadiosityState *s = RlRadiosityStateGet();
+    RlRadiosityEnergyRestart(code);
     LtStatus status = RlRadiosityRefinementReset(code);
     status |= RlRadiosityProgressReset(code);
     status |= RlRadiositySourcesReset(code);

@@ -2,6 +2,8 @@
 #include "rp_recv.h"
 
 #include "ge_model.h"
+#include "rp_source.h"
+#include "rp_state.h"
 
 #include <cstring>
 
@@ -87,4 +89,59 @@ void RlRadiosityEntityReflectedPower(RlRadiosityEntity *entity, double *power)
         if (e == first)
             break;
     }
+}
+
+double RlRadiosityUnshotPower(RlRadiosityEntity *first)
+{
+    double total = 0;
+    for (RlRadiosityEntity *e = first; e; e = e->next) {
+        if (e->emitterSource)
+            continue;
+        for (RlRadiosityPatch *p = e->patches; p; p = p->next) {
+            if (!p->reflectanceCached)
+                continue;
+            total += p->area * (p->reflectance[0] * p->unshot[0] + p->reflectance[1] * p->unshot[1] +
+                                p->reflectance[2] * p->unshot[2]);
+        }
+    }
+    total *= SquareScale();
+    const RlRadiosityState *s = RlRadiosityStateGet();
+    if (s && s->lightsWaiting)
+        total += RlRadiositySourcesPower(nullptr);
+    return total;
+}
+
+double RlRadiosityConvergence(double R, double S)
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (!s || s->lightsWaiting)
+        return 0;
+    RlRadiosityConvergenceState c{s->lastUnshotPower, s->convergedPower, s->convergence};
+    double percentage =
+        RlRadiosityConvergenceUpdate(&c, RlRadiosityUnshotPower(RlRadiosityEntitiesFirst()), R, S);
+    if (percentage > 99.999999)
+        percentage = 100.0;
+    s->lastUnshotPower = c.lastUnshot;
+    s->convergedPower = c.converged;
+    s->convergence = percentage;
+    return percentage;
+}
+
+void RlRadiosityEnergyRestart(LtNat32 execute)
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (!s)
+        return;
+    s->maxRadiosityValid = 0;
+    std::memset(s->maxRadiosity, 0, sizeof s->maxRadiosity);
+    std::memset(s->ambient, 0, sizeof s->ambient);
+    s->convergedPower = 0;
+    s->convergence = 0;
+    if (execute == 0x60004) {
+        s->lastUnshotPower = s->initialUnshotPower;
+        return;
+    }
+    s->lastUnshotPower = 0;
+    s->ambientTerm = 0;
+    s->sceneSizeKnown = 0;
 }

@@ -20,3 +20,19 @@ LtStatus RlRadiosityEntityReceivePatches(RlRadiosityEntity *entity, const RlRadi
 double RlRadiosityElementToPatch(RlRadiosityEntity *entity, void *element);
 // Adds RlRadiosityElementToPatch of every element of the entity to *power.
 void RlRadiosityEntityReflectedPower(RlRadiosityEntity *entity, double *power);
+
+// The power still to shoot: over the entities that do not emit, their
+// patches' area times (reflectance . unshot radiosity), scaled to the
+// scene's unit, plus the power of the lights still waiting.
+double RlRadiosityUnshotPower(RlRadiosityEntity *first);
+// The convergence after a complete batch whose receivers reflected R and
+// whose shooters carried S: 0 while lights wait; else the state's
+// converged power and percentage follow (as the step's stop rule wants:
+// above 99.999999 it is exactly 100).
+double RlRadiosityConvergence(double R, double S);
+// What every reset execute starts with: the maximum radiosity forgotten;
+// a restart (0x60004) zeroes the ambient colour, converged power and
+// percentage and goes back to the initial unshot power; a full reset
+// (0x60003, 0x60006) zeroes those, the last unshot power, the ambient
+// option and the scene size.
+void RlRadiosityEnergyRestart(LtNat32 execute);

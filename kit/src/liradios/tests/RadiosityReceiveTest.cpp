@@ -134,4 +134,67 @@ TEST_F(RadiosityReceive, AnEntityWithoutAPatchIsRefused)
     EXPECT_EQ(RlRadiosityEntityReceivePatches(nullptr, nullptr, 0, exact, 0.5), 0x40000012u);
 }
 
+TEST_F(RadiosityReceive, UnshotPowerAndConvergenceFollowThePatches)
+{
+    LtPrimitive mesh = MeshCopy();
+    RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, mesh);
+    ASSERT_NE(e, nullptr);
+    RlRadiosityEntityLink(e);
+    const auto v = RadiosityVertices(mesh, {{{0, 0, 0}}, {{2, 0, 0}}, {{2, 2, 0}}, {{0, 2, 0}}});
+    void *first = RadiosityTriangle(mesh, v[0], v[1], v[2]);
+    void *second = RadiosityTriangle(mesh, v[0], v[2], v[3]);
+    ASSERT_NE(RadiosityAddElement(e, first), nullptr);
+    ASSERT_NE(RadiosityAddElement(e, second), nullptr);
+    RlRadiosityPatch *p1 = RlRadiosityElementPatch(mesh, first), *p2 = RlRadiosityElementPatch(mesh, second);
+    ASSERT_NE(p1, nullptr);
+    ASSERT_NE(p2, nullptr);
+    ASSERT_DOUBLE_EQ(p1->area, 2.0);
+    const double rho1[3] = {0.5, 0.25, 1}, u1[3] = {1, 2, 3}, rho2[3] = {0.1, 0.1, 0.1}, u2[3] = {4, 4, 4};
+    for (int i = 0; i < 3; ++i) {
+        p1->reflectance[i] = rho1[i], p1->unshot[i] = u1[i];
+        p2->reflectance[i] = rho2[i], p2->unshot[i] = u2[i];
+    }
+    p1->reflectanceCached = p2->reflectanceCached = 1;
+    State().lightsWaiting = 0;
+    // 2 (0.5 + 0.5 + 3) + 2 (1.2) = 10.4.
+    EXPECT_DOUBLE_EQ(RlRadiosityUnshotPower(RlRadiosityEntitiesFirst()), 10.4);
+    // While lights wait the percentage stays 0 and nothing moves.
+    State().lightsWaiting = 1;
+    State().lastUnshotPower = 20;
+    EXPECT_EQ(RlRadiosityConvergence(1, 5), 0);
+    EXPECT_EQ(State().lastUnshotPower, 20);
+    State().lightsWaiting = 0;
+    State().convergedPower = 0;
+    // D = 5 - 1 = 4 converged of 10.4 unshot: 100 x 4 / 14.4.
+    EXPECT_DOUBLE_EQ(RlRadiosityConvergence(1, 5), 100.0 * 4 / 14.4);
+    EXPECT_EQ(State().lastUnshotPower, 10.4);
+    // Nothing left unshot: exactly 100.
+    for (int i = 0; i < 3; ++i)
+        p1->unshot[i] = p2->unshot[i] = 0;
+    EXPECT_EQ(RlRadiosityConvergence(0, 1), 100.0);
+    EXPECT_EQ(State().convergence, 100.0);
+}
+
+TEST_F(RadiosityReceive, ResetsRestartTheEnergy)
+{
+    State().initialUnshotPower = 50;
+    State().lastUnshotPower = 7;
+    State().convergedPower = 3;
+    State().convergence = 40;
+    State().maxRadiosityValid = 1;
+    State().ambient[1] = 0.2;
+    ASSERT_EQ(LiExecute(0x60004), 0u);
+    EXPECT_EQ(State().lastUnshotPower, 50);
+    EXPECT_EQ(State().convergedPower, 0);
+    EXPECT_EQ(State().convergence, 0);
+    EXPECT_EQ(State().maxRadiosityValid, 0u);
+    EXPECT_EQ(State().ambient[1], 0);
+    State().lastUnshotPower = 7;
+    ASSERT_EQ(LiExecute(0x60006), 0u);
+    EXPECT_EQ(State().lastUnshotPower, 0);
+    EXPECT_EQ(State().sceneSizeKnown, 0u);
+    // No solution is handed out before a step.
+    EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
+}
+
 } // namespace
