@@ -2,9 +2,11 @@
 #include "rp_recv.h"
 
 #include "ge_model.h"
+#include "liphoto.h"
 #include "rp_source.h"
 #include "rp_state.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -144,4 +146,59 @@ void RlRadiosityEnergyRestart(LtNat32 execute)
     s->lastUnshotPower = 0;
     s->ambientTerm = 0;
     s->sceneSizeKnown = 0;
+}
+
+namespace
+{
+
+// An entity's diffuse factor; 1 when its mesh copy keeps none.
+double DiffuseFactor(const RlRadiosityEntity *e)
+{
+    const double *k = e->mesh ? RlModelDoubles(e->mesh, e->mesh->record, kRlPropDiffuseFactor) : nullptr;
+    return k && std::isfinite(*k) ? *k : 1.0;
+}
+
+double TotalArea(const RlRadiosityState *s)
+{
+    return s->emitterArea + s->receiverArea;
+}
+
+} // namespace
+
+void RlRadiosityAverageReflectance()
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (!s)
+        return;
+    double sum[3] = {0, 0, 0};
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
+        const double k = DiffuseFactor(e);
+        for (RlRadiosityPatch *p = e->patches; p; p = p->next)
+            if (p->reflectanceCached)
+                for (int i = 0; i < 3; ++i)
+                    sum[i] += p->area * p->reflectance[i] * k;
+    }
+    const double area = TotalArea(s);
+    for (int i = 0; i < 3; ++i)
+        s->averageReflectance[i] = area > 0 && std::isfinite(sum[i] / area) ? sum[i] / area : 0.0;
+    RlRadiosityReflectanceClamp(s->averageReflectance);
+    const double white[3] = {1, 1, 1};
+    const double reference = LiPhotoConvertToPhoto(white);
+    s->reflectanceLuminance = reference > 0 ? LiPhotoConvertToPhoto(s->averageReflectance) / reference : 0.0;
+}
+
+void RlRadiosityAmbientUpdate()
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (!s)
+        return;
+    if (s->reflectanceLuminance == 0)
+        RlRadiosityAverageReflectance();
+    double sum[3] = {0, 0, 0};
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
+        for (RlRadiosityPatch *p = e->patches; p; p = p->next)
+            if (p->reflectanceCached)
+                for (int i = 0; i < 3; ++i)
+                    sum[i] += p->area * p->reflectance[i] * p->unshot[i];
+    RlRadiosityAmbient(sum, TotalArea(s), s->averageReflectance, s->ambient);
 }

@@ -36,3 +36,12 @@ double RlRadiosityConvergence(double R, double S);
 // (0x60003, 0x60006) zeroes those, the last unshot power, the ambient
 // option and the scene size.
 void RlRadiosityEnergyRestart(LtNat32 execute);
+
+// The area-weighted average of the patches' reflectances times their
+// entities' diffuse factors over the solution's total area, clamped to
+// 0.95, and its luminance beside white's; black and 0 without area.
+void RlRadiosityAverageReflectance();
+// The ambient colour from every patch's reflected unshot radiosity over
+// the total area and one minus the average reflectance (computed first
+// when its luminance ratio is 0).
+void RlRadiosityAmbientUpdate();

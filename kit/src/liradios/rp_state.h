@@ -68,6 +68,8 @@ struct RlRadiosityState
     double interruptedPercentage = 0;
     LtNat32 parentProgress = 0;
     double reflectanceLuminance = 0;
+    // The area-weighted average reflectance of the receivers, clamped.
+    double averageReflectance[3] = {0, 0, 0};
 };
 
 // The module's record, or none outside initialise and terminate.

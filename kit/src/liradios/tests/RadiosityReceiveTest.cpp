@@ -197,4 +197,46 @@ TEST_F(RadiosityReceive, ResetsRestartTheEnergy)
     EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
 }
 
+TEST_F(RadiosityReceive, AverageReflectanceAndAmbientOverThePatches)
+{
+    LtPrimitive mesh = MeshCopy();
+    RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, mesh);
+    ASSERT_NE(e, nullptr);
+    RlRadiosityEntityLink(e);
+    const auto v = RadiosityVertices(mesh, {{{0, 0, 0}}, {{2, 0, 0}}, {{2, 2, 0}}, {{0, 2, 0}}});
+    void *first = RadiosityTriangle(mesh, v[0], v[1], v[2]);
+    void *second = RadiosityTriangle(mesh, v[0], v[2], v[3]);
+    ASSERT_NE(RadiosityAddElement(e, first), nullptr);
+    ASSERT_NE(RadiosityAddElement(e, second), nullptr);
+    RlRadiosityPatch *p1 = RlRadiosityElementPatch(mesh, first), *p2 = RlRadiosityElementPatch(mesh, second);
+    const double rho1[3] = {0.5, 0.25, 1}, u1[3] = {1, 2, 3}, rho2[3] = {0.1, 0.1, 0.1}, u2[3] = {4, 4, 4};
+    for (int i = 0; i < 3; ++i) {
+        p1->reflectance[i] = rho1[i], p1->unshot[i] = u1[i];
+        p2->reflectance[i] = rho2[i], p2->unshot[i] = u2[i];
+    }
+    p1->reflectanceCached = p2->reflectanceCached = 1;
+    State().emitterArea = 0;
+    State().receiverArea = 4;
+    State().reflectanceLuminance = 0;
+    // (2 rho1 + 2 rho2) / 4 = (0.3, 0.175, 0.55): nothing above 0.95.
+    RlRadiosityAmbientUpdate();
+    EXPECT_DOUBLE_EQ(State().averageReflectance[0], 0.3);
+    EXPECT_DOUBLE_EQ(State().averageReflectance[1], 0.175);
+    EXPECT_DOUBLE_EQ(State().averageReflectance[2], 0.55);
+    EXPECT_GT(State().reflectanceLuminance, 0.175);
+    EXPECT_LT(State().reflectanceLuminance, 0.55);
+    // Ambient: sum of area rho unshot over the area and 1 - rho.
+    EXPECT_DOUBLE_EQ(State().ambient[0], (2 * 0.5 * 1 + 2 * 0.1 * 4) / 4 / (1 - 0.3));
+    EXPECT_DOUBLE_EQ(State().ambient[2], (2 * 1 * 3 + 2 * 0.1 * 4) / 4 / (1 - 0.55));
+    // Bright patches: the average is scaled down to 0.95.
+    p1->reflectance[2] = 1.9, p2->reflectance[2] = 1.9;
+    RlRadiosityAverageReflectance();
+    EXPECT_DOUBLE_EQ(State().averageReflectance[2], 0.95);
+    EXPECT_DOUBLE_EQ(State().averageReflectance[0], 0.3 * 0.95 / 1.9);
+    // Without area: black.
+    State().receiverArea = 0;
+    RlRadiosityAmbientUpdate();
+    EXPECT_EQ(State().ambient[0], 0);
+}
+
 } // namespace
