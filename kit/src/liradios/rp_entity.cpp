@@ -729,6 +729,11 @@ LtStatus RlRadiosityElementCopyProperties(RlRadiosityEntity *entity, void *to, v
     return 0;
 }
 
+RlRadiosityPatch *RlRadiosityElementPatch(LtPrimitive mesh, void *element)
+{
+    return mesh && element ? PatchOf(mesh, element) : nullptr;
+}
+
 RlRadiosityPatch *RlRadiosityPatchOfElement(RlRadiosityEntity *entity, void *element)
 {
     if (!entity || !element || !g_patches)

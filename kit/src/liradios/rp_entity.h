@@ -152,6 +152,8 @@ LtStatus RlRadiosityEntitiesCheckMeshes();
 LtStatus RlRadiosityElementCopyProperties(RlRadiosityEntity *entity, void *to, void *from);
 
 RlRadiosityPatch *RlRadiosityPatchOfElement(RlRadiosityEntity *entity, void *element);
+// The patch an element belongs to, or none.
+RlRadiosityPatch *RlRadiosityElementPatch(LtPrimitive mesh, void *element);
 RlRadiosityPatch *RlRadiosityPatchFromVertices(RlRadiosityEntity *entity, void *p0, void *p1, void *p2,
                                                const double unshot[3]);
 LtStatus RlRadiosityPatchFree(RlRadiosityEntity *entity, RlRadiosityPatch *patch);

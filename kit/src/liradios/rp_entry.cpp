@@ -2,7 +2,11 @@
 // queries, its controls with their checks and defaults, its executes, its
 // functions handed out by code and the names of its progress processes.
 #include "rp_edge.h"
+#include "rp_energy.h"
 #include "rp_entity.h"
+#include "rp_ishad.h"
+#include "rp_prog.h"
+#include "rp_recv.h"
 #include "rp_source.h"
 #include "rp_state.h"
 #include "ss_entry.h"
@@ -415,7 +419,9 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
 LtStatus Reset(LtNat32 code)
 {
     RlRadiosityState *s = RlRadiosityStateGet();
+    RlRadiosityEnergyRestart(code);
     LtStatus status = RlRadiosityRefinementReset(code);
+    status |= RlRadiosityProgressReset(code);
     status |= RlRadiositySourcesReset(code);
     status |= RlRadiosityEntitiesReset(code);
     if (code == 0x60004) {
@@ -517,6 +523,9 @@ LtStatus Initialise()
     status = RlRadiosityRefinementInitialise();
     if (status)
         return status;
+    status = RlRadiositySamplePatternsCreate();
+    if (status)
+        return status;
     status = RlRadiosityEdgesInitialise();
     if (status)
         return status;
@@ -529,15 +538,23 @@ LtStatus Initialise()
     status = RlRadiosityPropertiesDeclare();
     if (status)
         return status;
+    status = RlRadiosityProgressInitialise();
+    if (status)
+        return status;
+    // The interface shaders' statuses are not the start's: without one the
+    // module runs, but hosts cannot make that shader.
+    RlRadiosityInterfacesDefine();
     return RlRadiosityQualityPreset(2);
 }
 
 LtStatus Terminate()
 {
-    LtStatus status = RlRadiositySourcesTerminate();
+    LtStatus status = RlRadiosityProgressTerminate();
+    status |= RlRadiositySourcesTerminate();
     status |= RlRadiosityEntitiesTerminate();
     status |= RlRadiosityRefinementTerminate();
     status |= RlRadiosityEdgesTerminate();
+    status |= RlRadiositySamplePatternsDestroy();
     status |= RlRadiosityStateDestroy();
     g_statistics = 0;
     return status;

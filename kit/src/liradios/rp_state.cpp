@@ -88,3 +88,15 @@ void RlRadiosityStateResetControls()
     g_state->updateBudget = 1000;
     g_state->solutionState = 1;
 }
+
+LtStatus RlRadiosityCheckInterrupt()
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (!s || !s->interrupt)
+        return 0;
+    if (reinterpret_cast<LtStatus (*)(void)>(s->interrupt)() == 0)
+        return 0;
+    if (s->statusWord)
+        *s->statusWord |= 0x40;
+    return 64;
+}

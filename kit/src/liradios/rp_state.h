@@ -61,6 +61,15 @@ struct RlRadiosityState
     void *solutionStream = nullptr;
     LtNat32 statistics = 0;
     double ambient[3] = {0, 0, 0};
+    // The progress plan: the execute of an interrupted run and the
+    // percentage it had reported, whether a parent process is being
+    // reported, and the luminance ratio of the average reflectance.
+    LtNat32 interruptedCode = 0;
+    double interruptedPercentage = 0;
+    LtNat32 parentProgress = 0;
+    double reflectanceLuminance = 0;
+    // The area-weighted average reflectance of the receivers, clamped.
+    double averageReflectance[3] = {0, 0, 0};
 };
 
 // The module's record, or none outside initialise and terminate.
@@ -78,3 +87,6 @@ LtNat32 RlRadiosityPropertyKind(LtNat32 handle, bool *fixed);
 // Puts back the control values a reset restores.
 void RlRadiosityStateResetControls();
 LtStatus RlRadiosityStubsRegister();
+// The application's interrupt callback saved at the module's start: 64
+// with bit 0x40 set in the kit status word when it asks to stop, else 0.
+LtStatus RlRadiosityCheckInterrupt();

@@ -32,7 +32,8 @@ constexpr LtStatus kRefused = 0x20000012, kUnchanged = 0x8000000, kNoMemory = 0x
 constexpr size_t kMaxShaders = 256, kMaxArguments = 64, kMaxValues = 256, kMaxBits = 32;
 // A unit factor this close to 1 means no scaling.
 constexpr double kUnitTolerance = 0.00001;
-constexpr LtNat32 kRenderStyleClass = 0x8C0001;
+constexpr LtNat32 kRenderStyleClass = 0x8C0001, kFirstInterfaceClass = 0x8C0000,
+                  kLastInterfaceClass = 0x8C000A;
 // Search kinds of file-name arguments (the search list they look in).
 constexpr LtNat32 kImageFiles = 0x40000, kPhotometricFiles = 0x80000, kRpcObjectFiles = 0x100000;
 // File searches: an existing file through the lists, then the same with the
@@ -219,8 +220,13 @@ bool RlShaderIndexVerifyShader(RlShaderIndexEntry *shader, LtNat32 shaderClass)
     shader->flags &= ~kRlShidxMarked;
     LtShader probe = nullptr;
     if (shaderClass) {
-        if (!LiShaderPrototypeFindFromName || !LiShaderPrototypeFindFromName(shaderClass, shader->name) ||
-            !LiShaderCreate || !(probe = LiShaderCreate(shaderClass, shader->name)))
+        // An index class of an interface (a radiosity refinement under
+        // 0x8C0002) names shaders of the one interface prototype class.
+        const LtNat32 prototypeClass =
+            shaderClass >= kFirstInterfaceClass && shaderClass <= kLastInterfaceClass ? kRenderStyleClass
+                                                                                      : shaderClass;
+        if (!LiShaderPrototypeFindFromName || !LiShaderPrototypeFindFromName(prototypeClass, shader->name) ||
+            !LiShaderCreate || !(probe = LiShaderCreate(prototypeClass, shader->name)))
             return false;
         if (shaderClass == kRenderStyleClass)
             shader->interfaceClass = RlSessionShaderGetClass(probe, nullptr, nullptr) ? kRenderStyleClass : 0;

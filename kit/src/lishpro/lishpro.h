@@ -57,6 +57,8 @@ struct RlProModuleContextRecord
 
 LI_EXPORT LtStatus LiEntryProShaders(LtNat32 query, LtData *answer);
 LI_EXPORT LtStatus LiInitialiseProShaders(void);
+// The "radiosity" reflectance: Co = ("ambient" + Ci) x Co x "brightness".
+LI_EXPORT LtStatus rls_radiosity_reflectance(void);
 
 // The entry's steps and callback query, reachable for the module's tests.
 LtStatus RlProModuleInitialise();

@@ -88,7 +88,7 @@ LtStatus MakeArgument(const RlStArgument &a, RlParameter **out)
     *out = nullptr;
     if (a.kind == RlStKind::Own) {
         const bool none = a.fallback.type == LtTypeNull;
-        LtStatus status = LiParameterCreate(a.flags, none ? a.type : a.fallback.type, 0, a.name,
+        LtStatus status = LiParameterCreate(a.flags, none ? a.type : a.fallback.type, a.auxiliary, a.name,
                                             none ? nullptr : &a.fallback, a.version, a.id, out);
         if (status == 0 && a.limits)
             status |= RlStAttachRange(*out, 4, *a.limits);

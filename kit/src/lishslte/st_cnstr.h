@@ -65,6 +65,8 @@ struct RlStArgument
     // limits or second range, in place of a range.
     std::span<const LtNat32> limitValues{};
     std::span<const LtNat32> secondValues{};
+    // Own: the auxiliary value stored with the definition (enquiry 22).
+    LtNat32 auxiliary = 0;
 };
 
 struct RlStUniform

@@ -65,6 +65,7 @@ LI_EXPORT LtStatus LiEntryOutputRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryTexGen(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGLUtil(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPhotometry(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryRadiosity(LtNat32, LtData *);
 
 namespace
 {
@@ -112,12 +113,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryDriverDummy),
     TK_ROW(LiEntryDriverJPG),
     TK_ROW(LiEntryDriverHdr),
-    // The radiosity module's entry, controls and refinement records are
-    // built, but the session manager's radiosity entity classes start only
-    // over the module's own "radiosity refinement" and "radiosity control"
-    // interface shaders, which it does not register yet: installing it now
-    // would stop the kit's start.
-    TK_NOT_BUILT(LiEntryRadiosity),
+    TK_ROW(LiEntryRadiosity),
     TK_ROW(LiEntryGeometrySelection),
     TK_NOT_BUILT(LiEntryTree),
     TK_ROW(LiEntryGeometryOutput),
