@@ -132,12 +132,10 @@ LtStatus RlFilterInitialise(void)
                  {&m->filters, 0x620005, sizeof(RlFilter)}};
     for (const List &l : lists) {
         *l.list = LiFreeListCreate(l.code, l.size);
-        if (!*l.list) {
+        // Filters shade on every worker of a render: the lists are shared
+        // and keep their own locks while the kit runs multithreaded.
+        if (!*l.list)
             status |= kNoMemory;
-            continue;
-        }
-        // Filters shade on every worker of a render: the lists are shared.
-        LiFreeListThreadSafetySet(*l.list, 1);
     }
     // Without the shader the module still filters what its callers build.
     RlFilterShaderDefine();

@@ -100,9 +100,14 @@ TEST_F(FilterTest, TheFilterShadersArgumentsInOrder)
     ASSERT_EQ(LiShaderEnquire(filter, &shaderClass, &name, &count, &names), 0u);
     EXPECT_EQ(shaderClass, kRlFilterClass);
     EXPECT_STREQ(name, "generic filter");
-    const std::vector<std::string> expected = {"pulse generator", "map",   "reconstruction filter",
-                                               "width",           "height", "adaptive level",
-                                               "adaptive threshold", "shader private data"};
+    const std::vector<std::string> expected = {"pulse generator",
+                                               "map",
+                                               "reconstruction filter",
+                                               "width",
+                                               "height",
+                                               "adaptive level",
+                                               "adaptive threshold",
+                                               "shader private data"};
     ASSERT_EQ(count, expected.size());
     for (LtNat32 i = 0; i < count; ++i)
         EXPECT_EQ(names[i], expected[i]) << i;
@@ -110,8 +115,8 @@ TEST_F(FilterTest, TheFilterShadersArgumentsInOrder)
     {
         const char *name;
         double value;
-    } defaults[] = {{"pulse generator", 0}, {"map", 1},           {"reconstruction filter", 16},
-                    {"width", 2},           {"height", 2},        {"adaptive level", 2}};
+    } defaults[] = {{"pulse generator", 0}, {"map", 1},    {"reconstruction filter", 16},
+                    {"width", 2},           {"height", 2}, {"adaptive level", 2}};
     for (const Default &d : defaults) {
         LtData v{};
         ASSERT_EQ(LiShaderGetArg(filter, d.name, &v), 0u) << d.name;
