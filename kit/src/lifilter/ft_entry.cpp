@@ -5,12 +5,11 @@
 // callbacks, and the callback hand-out.
 #include "ft_vars.h"
 #include "limemman.h"
-
-#include <initializer_list>
 #include "si_pixpl.h"
 #include "ss_entry.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {

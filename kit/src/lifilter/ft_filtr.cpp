@@ -2,11 +2,10 @@
 // execution over one pixel.
 #include "ft_vars.h"
 #include "limemman.h"
-
-#include <initializer_list>
 #include "si_contx.h"
 
 #include <cstring>
+#include <initializer_list>
 
 LtFilter LiFilterCreate(LtPulseGenerator generator, LtReconstructor reconstructor)
 {

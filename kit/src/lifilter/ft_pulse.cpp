@@ -3,14 +3,17 @@
 // polygon of a fragment.
 #include "ft_vars.h"
 #include "limemman.h"
-
-#include <initializer_list>
 #include "si_contx.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace
 {
 
 constexpr LtStatus kNoMemory = 0x20000006, kRefused = 0x20000012;
+// At most this many pulses along each side of a pixel (4096 a pixel).
+constexpr LtInt32 kMaxLatticeCount = 64;
 
 LtFunc Func(auto f)
 {
@@ -118,8 +121,10 @@ LtStatus LatticeSetArg(void *data, LtNat32 index, LtData *value)
     Lattice *l = LatticeOf(data);
     if (!l || !value || index > 1)
         return kRefused;
-    // A count below 0 is taken as 0, which makes reset refuse the pixel.
-    const LtInt32 n = value->value.i32 < 0 ? 0 : value->value.i32;
+    // A count below 0 is taken as 0, which makes reset refuse the pixel;
+    // one past the cap as the cap, so a document cannot make every pixel
+    // cost billions of samples.
+    const LtInt32 n = value->value.i32 < 0 ? 0 : std::min(value->value.i32, kMaxLatticeCount);
     (index == 0 ? l->nx : l->ny) = n;
     return 0;
 }

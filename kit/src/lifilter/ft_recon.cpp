@@ -5,12 +5,11 @@
 // result.
 #include "ft_vars.h"
 #include "limemman.h"
-
-#include <initializer_list>
 #include "si_contx.h"
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {

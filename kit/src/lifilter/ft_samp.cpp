@@ -6,11 +6,10 @@
 // cells come from the module's free lists and are recycled per thread.
 #include "ft_vars.h"
 #include "limemman.h"
-
-#include <initializer_list>
 #include "si_contx.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {

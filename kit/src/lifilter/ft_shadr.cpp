@@ -3,10 +3,8 @@
 // from the arguments at each preparation) and its evaluation, which the
 // shading pipeline runs in place of the shading class's own shader.
 #include "ft_vars.h"
-#include "limemman.h"
-
-#include <initializer_list>
 #include "ligeom.h"
+#include "limemman.h"
 #include "lishaddb.h"
 #include "si_contx.h"
 #include "si_pixpl.h"
@@ -14,6 +12,7 @@
 #include "st_cnstr.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {

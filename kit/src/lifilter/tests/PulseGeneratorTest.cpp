@@ -73,6 +73,11 @@ TEST_F(FilterTest, LatticeArgumentsAndRefusals)
     EXPECT_EQ(g->feedback, nullptr);
     EXPECT_EQ(g->preSample, nullptr);
     EXPECT_EQ(LiPulseGeneratorPreSample(g), 0u);
+    // A document's huge count is held to 64 a side.
+    const LtData huge = Int(1 << 30);
+    ASSERT_EQ(LiPulseGeneratorSetArg(g, 1, &huge), 0u);
+    ASSERT_EQ(LiPulseGeneratorGetArg(g, 1, &v), 0u);
+    EXPECT_EQ(v.value.i32, 64);
     ASSERT_EQ(LiPulseGeneratorSetArg(g, 0, &zero), 0u);
     EXPECT_EQ(LiPulseGeneratorReset(g), 2u);
     EXPECT_EQ(LiPulseLatticeRect(8, &v), 2u);
