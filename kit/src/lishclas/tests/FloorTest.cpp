@@ -167,3 +167,87 @@ TEST_F(FloorTest, EvaluationGivesFiniteGroovesAndWood)
     EXPECT_LT(lowest, 0.01);
     EXPECT_GT(highest, 0.4);
 }
+
+// A plank layout and a floor generator configured by hand, in the order
+// and with the values the preparation gives them (the instance's own
+// argument slots and checked private values), colour every point as the
+// instance does.
+TEST_F(FloorTest, EvaluationIsAHandConfiguredFloorPattern)
+{
+    LtShader s = Made(0x50001, "wrapped wood floor");
+    ASSERT_NE(s, nullptr);
+    Set(s, "replication type", RlDataNat32(3, LtTypeEnum));
+    Set(s, "strips", RlDataNat32(2));
+    Set(s, "offset", Real(0.25));
+    Set(s, "groove width", Real(0.01));
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    void *data = RlShaderGetDataFast(s);
+    auto arg = [&](LtNat32 slot) {
+        LtData out{};
+        EXPECT_EQ(RlShaderDataGetItem(data, 1, slot, &out), 0u);
+        return out;
+    };
+    LiTextureSpace2D *space = LiTextureSpace2DCreate();
+    LiPattern *pattern = LiPatternCreate();
+    ASSERT_TRUE(space && pattern);
+    const LtData replication = RlDataNat32(arg(0).value.n32, LtTypeEnum),
+                 strips = RlDataNat32(arg(3).value.n32);
+    const LtData length = Real(arg(1).value.d), width = Real(arg(2).value.d), offset = Real(arg(4).value.d),
+                 groove = Real(UniformReal(s, kRlFloorGroove)), scale = Real(arg(9).value.d);
+    ASSERT_EQ(LiTextureSpace2DSetArg(space, 1, &replication), 0u);
+    ASSERT_EQ(LiTextureSpace2DSetArg(space, 2, &length), 0u);
+    ASSERT_EQ(LiTextureSpace2DSetArg(space, 3, &width), 0u);
+    ASSERT_EQ(LiTextureSpace2DSetArg(space, 4, &strips), 0u);
+    ASSERT_EQ(LiTextureSpace2DSetArg(space, 5, &offset), 0u);
+    ASSERT_EQ(LiTextureSpace2DSetArg(space, 6, &groove), 0u);
+    ASSERT_EQ(LiTextureSpace2DSetArg(space, 11, &scale), 0u);
+    ASSERT_EQ(LiTextureSpace2DReset(space), 0u);
+    const LtData kind = RlDataNat32(2, LtTypeEnum), spaceValue = RlDataPointer(space);
+    ASSERT_EQ(LiPatternSetArg(pattern, 1, &kind), 0u);
+    ASSERT_EQ(LiPatternSetArg(pattern, 16, &spaceValue), 0u);
+    auto real = [&](LtNat32 code, double v) {
+        const LtData d = Real(v);
+        EXPECT_EQ(LiPatternSetArg(pattern, code, &d), 0u) << code;
+    };
+    auto colour = [&](LtNat32 code, LtNat32 slot) {
+        LtData d = arg(slot);
+        d.type = LtTypeColour;
+        EXPECT_EQ(LiPatternSetArg(pattern, code, &d), 0u) << code;
+    };
+    real(2, arg(8).value.d);
+    colour(5, 10);
+    colour(6, 11);
+    colour(15, 6);
+    real(8, UniformReal(s, 3));
+    real(9, UniformReal(s, 4));
+    real(7, UniformReal(s, 5));
+    real(10, arg(15).value.d);
+    colour(13, 18);
+    real(14, arg(19).value.d);
+    real(11, arg(16).value.d);
+    real(12, arg(17).value.d);
+    real(17, arg(7).value.d);
+    ASSERT_EQ(LiPatternReset(pattern), 0u);
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    g->P = g->storageP;
+    auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(s)[0]);
+    int differing = 0;
+    for (int i = 0; i < 400; ++i) {
+        g->s = 0.3 + 0.0007 * i;
+        g->t = i * 0.0015;
+        g->P[0] = g->s, g->P[1] = g->t, g->P[2] = 0;
+        ASSERT_EQ(evaluate(LiShaderGetShaderPrototype(s), g, data), 0u);
+        const double ours[3] = {g->Co[0], g->Co[1], g->Co[2]};
+        double hand[3];
+        ASSERT_EQ(LiPatternSamplePoint(pattern, hand), 0u);
+        if (ours[0] != hand[0] || ours[1] != hand[1] || ours[2] != hand[2]) {
+            if (differing < 3)
+                ADD_FAILURE() << i << ": " << ours[0] << " " << ours[1] << " " << ours[2] << " against "
+                              << hand[0] << " " << hand[1] << " " << hand[2];
+            ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    LiPatternDestroy(pattern);
+    LiTextureSpace2DDestroy(space);
+}
