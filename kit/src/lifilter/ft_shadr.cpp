@@ -98,7 +98,6 @@ const RlStArgument kArguments[] = {
      .id = 17,
      .name = "shader private data",
      .fallback = RlDataPointer(nullptr),
-     .flags = 0,
      .version = kVersion},
 };
 
