@@ -13,6 +13,8 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace
 {
@@ -250,4 +252,64 @@ TEST_F(FloorTest, EvaluationIsAHandConfiguredFloorPattern)
     EXPECT_EQ(differing, 0);
     LiPatternDestroy(pattern);
     LiTextureSpace2DDestroy(space);
+}
+
+// The grooves the floor draws against the plank layout's definition worked
+// out by numpy (floor_grooves.py) over a grid of texture points, for the
+// basket weave, staggered courses and alternating strips: the two groove
+// masks overlap with an intersection over union of at least 0.99.
+TEST_F(FloorTest, GroovesFollowThePlankGridNumpyWorksOut)
+{
+    constexpr int kSize = 256;
+    constexpr double kStart = -0.9, kStep = 0.011;
+    for (LtNat32 layout : {1u, 3u, 4u}) {
+        SCOPED_TRACE(layout);
+        LtShader s = Made(0x50001, "wrapped wood floor");
+        ASSERT_NE(s, nullptr);
+        Set(s, "replication type", RlDataNat32(layout, LtTypeEnum));
+        Set(s, "plank length", Real(0.6));
+        Set(s, "plank width", Real(0.3));
+        Set(s, "strips", RlDataNat32(4));
+        Set(s, "offset", Real(0.5));
+        Set(s, "groove width", Real(0.01));
+        ASSERT_EQ(LiShaderReset(s), 0u);
+        const double groove = UniformReal(s, kRlFloorGroove);
+        LtData jointColour{};
+        ASSERT_EQ(LiShaderGetArg(s, "groove colour", &jointColour), 0u);
+        char command[512];
+        std::snprintf(
+            command, sizeof command,
+            "/usr/bin/python3 %s/src/lishclas/tests/floor_grooves.py %u 0.6 0.3 4 0.5 %.17g %.17g %.17g "
+            "%.17g %d",
+            ZURTKIT_SOURCE_DIR, layout, groove, kStart, kStart, kStep, kSize);
+        std::string mask;
+        if (FILE *pipe = popen(command, "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                mask.append(buffer, n);
+            pclose(pipe);
+        }
+        ASSERT_EQ(mask.size(), size_t{kSize} * kSize) << command;
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        g->P = g->storageP;
+        auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(s)[0]);
+        size_t both = 0, either = 0, ours = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                g->s = kStart + kStep * x;
+                g->t = kStart + kStep * y;
+                g->P[0] = g->s, g->P[1] = g->t, g->P[2] = 0;
+                ASSERT_EQ(evaluate(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s)), 0u);
+                const bool drawn = g->Co[0] == jointColour.value.v[0] && g->Co[1] == jointColour.value.v[1] &&
+                                   g->Co[2] == jointColour.value.v[2];
+                const bool worked = mask[size_t(y) * kSize + x] == '1';
+                both += drawn && worked;
+                either += drawn || worked;
+                ours += drawn;
+            }
+        ASSERT_GT(either, 0u);
+        EXPECT_GT(ours, size_t{kSize} * kSize / 100) << "grooves drawn";
+        EXPECT_GE(double(both) / double(either), 0.99) << both << " of " << either;
+    }
 }
