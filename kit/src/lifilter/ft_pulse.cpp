@@ -20,16 +20,6 @@ LtFunc Func(auto f)
     return reinterpret_cast<LtFunc>(f);
 }
 
-LtFunc Ask(LtFilterClassFunc classFunction, LtNat32 code, bool *refused)
-{
-    LtData v{};
-    if (classFunction(code, &v) != 0) {
-        *refused = true;
-        return nullptr;
-    }
-    return v.type == LtTypeFunc ? v.value.func : nullptr;
-}
-
 struct Lattice
 {
     LtInt32 nx, ny;
@@ -133,39 +123,11 @@ LtStatus LatticeSetArg(void *data, LtNat32 index, LtData *value)
 
 LtStatus LiPulseLatticeRect(LtNat32 code, LtData *value)
 {
-    LtFunc f = nullptr;
-    switch (code) {
-    case 0:
-        f = Func(LatticeCreate);
-        break;
-    case 1:
-        f = Func(LatticeDestroy);
-        break;
-    case 2:
-        f = Func(LatticeReset);
-        break;
-    case 3:
-        f = Func(LatticeNext);
-        break;
-    case 4:
-        f = Func(LatticeFinished);
-        break;
-    case 5:
-        f = Func(LatticeGetArg);
-        break;
-    case 6:
-        f = Func(LatticeSetArg);
-        break;
-    case 7:
-        break;
-    default:
-        return 2;
-    }
-    if (value) {
-        value->type = LtTypeFunc;
-        value->value.func = f;
-    }
-    return 0;
+    // No feedback (code 7 a null operation); no pre-sample (code 8 unknown).
+    const LtFunc operations[] = {
+        Func(LatticeCreate),   Func(LatticeDestroy), Func(LatticeReset),  Func(LatticeNext),
+        Func(LatticeFinished), Func(LatticeGetArg),  Func(LatticeSetArg), nullptr};
+    return RlFilterClassAnswer(code, value, operations);
 }
 
 LtPulseGenerator LiPulseGeneratorCreate(LtFilterClassFunc classFunction)
@@ -184,7 +146,7 @@ LtPulseGenerator LiPulseGeneratorCreate(LtFilterClassFunc classFunction)
     LtFunc ops[9] = {};
     bool refused = false;
     for (LtNat32 code : chain) {
-        ops[code] = Ask(classFunction, code, &refused);
+        ops[code] = RlFilterClassAsk(classFunction, code, &refused);
         if (refused) {
             ops[code] = nullptr;
             break;
@@ -192,7 +154,7 @@ LtPulseGenerator LiPulseGeneratorCreate(LtFilterClassFunc classFunction)
     }
     for (LtNat32 code : {5u, 6u}) {
         bool alone = false;
-        ops[code] = Ask(classFunction, code, &alone);
+        ops[code] = RlFilterClassAsk(classFunction, code, &alone);
     }
     g->create = reinterpret_cast<RlDataCreateFunc>(ops[0]);
     g->destroy = reinterpret_cast<RlDataFunc>(ops[1]);

@@ -136,40 +136,9 @@ LtStatus SumsValue(void *data, LtShadeContext c)
 
 LtStatus ClassAnswer(LtNat32 code, LtData *value, RlDataContextFunc accumulate)
 {
-    LtFunc f = nullptr;
-    switch (code) {
-    case 0:
-        f = Func(SumsCreate);
-        break;
-    case 1:
-        f = Func(SumsDestroy);
-        break;
-    case 2:
-        f = Func(SumsReset);
-        break;
-    case 3:
-        f = Func(accumulate);
-        break;
-    case 4:
-        f = Func(SumsValue);
-        break;
-    default:
-        return 2;
-    }
-    if (value) {
-        value->type = LtTypeFunc;
-        value->value.func = f;
-    }
-    return 0;
-}
-
-// The operation for a code, or null when the class refuses it.
-LtFunc Ask(LtFilterClassFunc classFunction, LtNat32 code)
-{
-    LtData v{};
-    if (classFunction(code, &v) != 0 || v.type != LtTypeFunc)
-        return nullptr;
-    return v.value.func;
+    const LtFunc operations[] = {Func(SumsCreate), Func(SumsDestroy), Func(SumsReset), Func(accumulate),
+                                 Func(SumsValue)};
+    return RlFilterClassAnswer(code, value, operations);
 }
 
 } // namespace
@@ -202,11 +171,9 @@ LtReconstructor LiReconstructorCreate(LtFilterClassFunc classFunction)
     // From the first code the class refuses, that operation and every
     // later one are absent.
     LtFunc ops[5] = {};
-    for (LtNat32 code = 0; code < 5; ++code) {
-        ops[code] = Ask(classFunction, code);
-        if (!ops[code])
-            break;
-    }
+    bool refused = false;
+    for (LtNat32 code = 0; code < 5 && !refused; ++code)
+        ops[code] = RlFilterClassAsk(classFunction, code, &refused);
     r->create = reinterpret_cast<RlDataCreateFunc>(ops[0]);
     r->destroy = reinterpret_cast<RlDataFunc>(ops[1]);
     r->reset = reinterpret_cast<RlDataFunc>(ops[2]);

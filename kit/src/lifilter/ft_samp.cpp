@@ -545,43 +545,10 @@ LtStatus AdaptiveSetArg(void *data, LtNat32 index, LtData *value)
 
 LtStatus LiPulseAdaptiveRect(LtNat32 code, LtData *value)
 {
-    LtFunc f = nullptr;
-    switch (code) {
-    case 0:
-        f = Func(AdaptiveCreate);
-        break;
-    case 1:
-        f = Func(AdaptiveDestroy);
-        break;
-    case 2:
-        f = Func(AdaptiveReset);
-        break;
-    case 3:
-        f = Func(AdaptiveNext);
-        break;
-    case 4:
-        f = Func(AdaptiveFinished);
-        break;
-    case 5:
-        f = Func(AdaptiveGetArg);
-        break;
-    case 6:
-        f = Func(AdaptiveSetArg);
-        break;
-    case 7:
-        f = Func(AdaptiveFeedback);
-        break;
-    case 8:
-        f = Func(AdaptivePreSample);
-        break;
-    default:
-        return 2;
-    }
-    if (value) {
-        value->type = LtTypeFunc;
-        value->value.func = f;
-    }
-    return 0;
+    const LtFunc operations[] = {Func(AdaptiveCreate), Func(AdaptiveDestroy),  Func(AdaptiveReset),
+                                 Func(AdaptiveNext),   Func(AdaptiveFinished), Func(AdaptiveGetArg),
+                                 Func(AdaptiveSetArg), Func(AdaptiveFeedback), Func(AdaptivePreSample)};
+    return RlFilterClassAnswer(code, value, operations);
 }
 
 void RlPulseAdaptiveReturnRecycled(RlFilterModule *m)

@@ -5,6 +5,8 @@
 
 #include "lifilter.h"
 
+#include <span>
+
 struct RlFreeList;
 
 typedef LtStatus (*RlDataCreateFunc)(void **data);
@@ -123,6 +125,32 @@ struct RlFilterModule
     // The record the copies were made from (null for the first one).
     RlFilterModule *origin;
 };
+
+// A class function's answer from its operations in code order: the
+// operation for the code (null for one the class has not) and 0, or 2 for
+// a code past the table.
+inline LtStatus RlFilterClassAnswer(LtNat32 code, LtData *value, std::span<const LtFunc> operations)
+{
+    if (code >= operations.size())
+        return 2;
+    if (value) {
+        value->type = LtTypeFunc;
+        value->value.func = operations[code];
+    }
+    return 0;
+}
+
+// The operation a class gives for a code; refused is set when the class
+// does not know the code.
+inline LtFunc RlFilterClassAsk(LtFilterClassFunc classFunction, LtNat32 code, bool *refused)
+{
+    LtData v{};
+    if (classFunction(code, &v) != 0) {
+        *refused = true;
+        return nullptr;
+    }
+    return v.type == LtTypeFunc ? v.value.func : nullptr;
+}
 
 // The calling thread's module state; null outside the module's life.
 RlFilterModule *RlFilterModuleGet(void);
