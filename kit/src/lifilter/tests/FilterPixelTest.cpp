@@ -155,10 +155,11 @@ TEST_F(FilterPixelTest, ALatticeOverThePixelPolygonAveragesTheWrappedShader)
     EXPECT_EQ(g->Pw[0], 1.0);
 }
 
-TEST_F(FilterPixelTest, AFailingSampleShadesTheWrappedShaderOnce)
+// A failing sample, and a lattice of width 0 (its reset refuses the
+// pixel): the wrapped shader is shaded once instead.
+TEST_F(FilterPixelTest, WithoutAFilteredValueTheWrappedShaderShadesOnce)
 {
     ASSERT_NO_FATAL_FAILURE(PixelQuad());
-    LtShader filter = Filter(2);
     LtShader plain = Made(kRlColourClass, "plain");
     ASSERT_NE(plain, nullptr);
     LtData colour{};
@@ -166,9 +167,23 @@ TEST_F(FilterPixelTest, AFailingSampleShadesTheWrappedShaderOnce)
     colour.value.v[0] = colour.value.v[1] = colour.value.v[2] = 0.25;
     ASSERT_EQ(LiShaderSetArg(plain, "colour", &colour), 0u);
     ASSERT_EQ(LiShaderReset(plain), 0u);
-    RlShaderGlobals *g = LiShaderGetGlobals();
-    ASSERT_EQ(RlFilterShaderExecute(LiFilterShaderGetData(filter), g, plain, Failing), 0u);
-    EXPECT_EQ(g->Co[0], 0.25);
+    struct Case
+    {
+        const char *name;
+        LtInt32 side;
+        RlFilterInnerFunc inner;
+        size_t shaded;
+    } cases[] = {{"failing sample", 2, Failing, 0}, {"width 0", 0, ColourOfX, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Shaded().clear();
+        LtShader filter = Filter(c.side);
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        g->Co[0] = g->Co[1] = g->Co[2] = 9;
+        ASSERT_EQ(RlFilterShaderExecute(LiFilterShaderGetData(filter), g, plain, c.inner), 0u);
+        EXPECT_EQ(g->Co[0], 0.25);
+        EXPECT_EQ(Shaded().size(), c.shaded);
+    }
 }
 
 } // namespace
