@@ -50,6 +50,33 @@ protected:
         ASSERT_EQ(LiShaderSetArg(s, name, &v), 0u) << name;
     }
     static size_t Count(LtNat32 message) { return BadValueWarnings(message); }
+    // A "wrapped wood floor" of staggered courses, two strips, offset
+    // 0.25 and grooves 0.01 wide, prepared.
+    LtShader StaggeredFloor()
+    {
+        LtShader s = Made(0x50001, "wrapped wood floor");
+        EXPECT_NE(s, nullptr);
+        if (!s)
+            return nullptr;
+        Set(s, "replication type", RlDataNat32(3, LtTypeEnum));
+        Set(s, "strips", RlDataNat32(2));
+        Set(s, "offset", Real(0.25));
+        Set(s, "groove width", Real(0.01));
+        EXPECT_EQ(LiShaderReset(s), 0u);
+        return s;
+    }
+    // Evaluates the floor at (s, t) on the plane z = 0 into the globals'
+    // "Co".
+    static LtStatus EvaluateAt(LtShader floor, double s, double t)
+    {
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        g->P = g->storageP;
+        g->s = s;
+        g->t = t;
+        g->P[0] = s, g->P[1] = t, g->P[2] = 0;
+        auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(floor)[0]);
+        return evaluate(LiShaderGetShaderPrototype(floor), g, RlShaderGetDataFast(floor));
+    }
 };
 
 } // namespace
@@ -140,27 +167,17 @@ TEST_F(FloorTest, ExtentsJointCheckAndStripsOfZero)
 
 TEST_F(FloorTest, EvaluationGivesFiniteGroovesAndWood)
 {
-    LtShader s = Made(0x50001, "wrapped wood floor");
+    LtShader s = StaggeredFloor();
     ASSERT_NE(s, nullptr);
-    Set(s, "replication type", RlDataNat32(3, LtTypeEnum));
-    Set(s, "strips", RlDataNat32(2));
-    Set(s, "offset", Real(0.25));
-    Set(s, "groove width", Real(0.01));
-    ASSERT_EQ(LiShaderReset(s), 0u);
     // The instance owns its layout.
     LtData own{};
     ASSERT_EQ(RlShaderDataGetItem(RlShaderGetDataFast(s), 2, kRlFloorSpace, &own), 0u);
     ASSERT_NE(own.value.ptr, nullptr);
     // Evaluation gives finite colours of grooves and pale wood.
     RlShaderGlobals *g = LiShaderGetGlobals();
-    g->P = g->storageP;
-    auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(s)[0]);
     double lowest = 1, highest = 0;
     for (int i = 0; i < 400; ++i) {
-        g->s = 0.3 + 0.0007 * i;
-        g->t = i * 0.0015;
-        g->P[0] = g->s, g->P[1] = g->t, g->P[2] = 0;
-        ASSERT_EQ(evaluate(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s)), 0u);
+        ASSERT_EQ(EvaluateAt(s, 0.3 + 0.0007 * i, i * 0.0015), 0u);
         for (double c : g->Co)
             ASSERT_TRUE(std::isfinite(c));
         lowest = std::min(lowest, g->Co[2]);
@@ -176,13 +193,8 @@ TEST_F(FloorTest, EvaluationGivesFiniteGroovesAndWood)
 // instance does.
 TEST_F(FloorTest, EvaluationIsAHandConfiguredFloorPattern)
 {
-    LtShader s = Made(0x50001, "wrapped wood floor");
+    LtShader s = StaggeredFloor();
     ASSERT_NE(s, nullptr);
-    Set(s, "replication type", RlDataNat32(3, LtTypeEnum));
-    Set(s, "strips", RlDataNat32(2));
-    Set(s, "offset", Real(0.25));
-    Set(s, "groove width", Real(0.01));
-    ASSERT_EQ(LiShaderReset(s), 0u);
     void *data = RlShaderGetDataFast(s);
     auto arg = [&](LtNat32 slot) {
         LtData out{};
@@ -231,14 +243,9 @@ TEST_F(FloorTest, EvaluationIsAHandConfiguredFloorPattern)
     real(17, arg(7).value.d);
     ASSERT_EQ(LiPatternReset(pattern), 0u);
     RlShaderGlobals *g = LiShaderGetGlobals();
-    g->P = g->storageP;
-    auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(s)[0]);
     int differing = 0;
     for (int i = 0; i < 400; ++i) {
-        g->s = 0.3 + 0.0007 * i;
-        g->t = i * 0.0015;
-        g->P[0] = g->s, g->P[1] = g->t, g->P[2] = 0;
-        ASSERT_EQ(evaluate(LiShaderGetShaderPrototype(s), g, data), 0u);
+        ASSERT_EQ(EvaluateAt(s, 0.3 + 0.0007 * i, i * 0.0015), 0u);
         const double ours[3] = {g->Co[0], g->Co[1], g->Co[2]};
         double hand[3];
         ASSERT_EQ(LiPatternSamplePoint(pattern, hand), 0u);
@@ -292,15 +299,10 @@ TEST_F(FloorTest, GroovesFollowThePlankGridNumpyWorksOut)
         }
         ASSERT_EQ(mask.size(), size_t{kSize} * kSize) << command;
         RlShaderGlobals *g = LiShaderGetGlobals();
-        g->P = g->storageP;
-        auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(s)[0]);
         size_t both = 0, either = 0, ours = 0;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
-                g->s = kStart + kStep * x;
-                g->t = kStart + kStep * y;
-                g->P[0] = g->s, g->P[1] = g->t, g->P[2] = 0;
-                ASSERT_EQ(evaluate(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s)), 0u);
+                ASSERT_EQ(EvaluateAt(s, kStart + kStep * x, kStart + kStep * y), 0u);
                 const bool drawn = g->Co[0] == jointColour.value.v[0] && g->Co[1] == jointColour.value.v[1] &&
                                    g->Co[2] == jointColour.value.v[2];
                 const bool worked = mask[size_t(y) * kSize + x] == '1';
