@@ -174,6 +174,13 @@ LtStatus LiShadingInitialiseImage(LtInt32 method)
     c->advancedPresent = 1;
     c->advancedCallbacks[0] = LiCallBackGet(0x200001);
     c->advancedCallbacks[1] = LiCallBackGet(0x200002);
+    // The pixel queries reach the fragment being shaded through the
+    // advanced renderer's two callbacks (a hook installed otherwise stays
+    // when the renderer offers none).
+    if (c->advancedCallbacks[0])
+        c->pixelPolygonState[1] = reinterpret_cast<void *>(c->advancedCallbacks[0]);
+    if (c->advancedCallbacks[1])
+        c->pixelPrimitive = reinterpret_cast<void *>(c->advancedCallbacks[1]);
     if (!(known && execute == kAdvancedFullPass))
         status |= RlPluginLightsImageBegin();
     status |= RlReflectanceTermCallbackChoose(c);

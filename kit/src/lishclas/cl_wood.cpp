@@ -421,6 +421,9 @@ LtStatus Construct(const Member &m, RlStDataFunc prepare)
     };
     static const char *const kGlobals[] = {"Co", "P"};
     static const std::string kMemberText = std::string("    ") + kCall;
+    // The GPU form calls rld_wood, which the OpenGL renderer takes from the
+    // run-time library named here when it builds the shader's program.
+    static const char *const kLibraries[] = {"RLD wood"};
     return RlStConstruct({
         .shaderClass = 0x50001,
         .name = m.name,
@@ -436,6 +439,7 @@ LtStatus Construct(const Member &m, RlStDataFunc prepare)
         .setFlags = RlClPatternInitialise<kRlWoodGenerator>,
         .release = RlClPatternRelease<kRlWoodGenerator>,
         .gpuText = m.gpuText ? m.gpuText : kMemberText.c_str(),
+        .gpuLibraries = kLibraries,
     });
 }
 

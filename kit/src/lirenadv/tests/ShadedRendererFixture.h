@@ -37,6 +37,7 @@ protected:
         AdvancedRendererTest::SetUp();
         ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
         ASSERT_EQ(FakeShadingInstall(), 0u);
+        ASSERT_NO_FATAL_FAILURE(InstallMore());
         ASSERT_EQ(LiSystemStart(), 0u);
         const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
         auto both = [reset](LtFunc f) { return std::vector<FakeShaderEntry>{{2, f}, {3, f}, {4, reset}}; };
@@ -73,6 +74,9 @@ protected:
         ASSERT_EQ(LiMaterialSetShaderByPrototype(material_, kRlReflectanceClass, "emitting"), 0u);
         ASSERT_NE(LiShaderGetGlobals(), nullptr);
     }
+
+    // Modules a test adds after the shading modules, before the start.
+    virtual void InstallMore() {}
 
     void TearDown() override
     {

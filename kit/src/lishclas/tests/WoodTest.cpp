@@ -114,6 +114,26 @@ TEST_F(WoodTest, EveryMemberIsDeclaredWithItsArgumentsHistoriesAndUniforms)
     EXPECT_EQ(Enquire(at("birch", 0, "ring width"), 5).value.d, 0.4);
 }
 
+// The OpenGL renderer adds the run-time libraries a shader's GPU record
+// names to its program: every wood names "RLD wood", once.
+TEST_F(WoodTest, EveryMembersGpuRecordNamesTheWoodRuntimeLibrary)
+{
+    for (const char *name : kMembers) {
+        SCOPED_TRACE(name);
+        LtShaderPrototype p = Prototype(name, 0x50001);
+        ASSERT_NE(p, nullptr);
+        LtData record{};
+        ASSERT_EQ(LiShaderPrototypeGetEntryCode(p, 17, 2, &record), 0u);
+        auto *gpu = static_cast<const RlGpuProgram *>(record.value.ptr);
+        ASSERT_NE(gpu, nullptr);
+        EXPECT_EQ(gpu->program, nullptr);
+        ASSERT_EQ(gpu->libraryCount, 1u);
+        ASSERT_NE(gpu->libraries, nullptr);
+        EXPECT_STREQ(gpu->libraries[0], "RLD wood");
+        EXPECT_EQ(gpu->libraries[1], nullptr);
+    }
+}
+
 TEST_F(WoodTest, PreparationReplacesBadValuesWithTheMembersDefaults)
 {
     struct Case

@@ -63,6 +63,7 @@ LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverEpx(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryOutputRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryTexGen(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryFilter(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGLUtil(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPhotometry(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRadiosity(LtNat32, LtData *);
@@ -124,7 +125,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryColourUtilities),
     TK_ROW(LiEntryQuickTimeVR),
     TK_ROW(LiEntryMeshIO),
-    TK_NOT_BUILT(LiEntryFilter),
+    TK_ROW(LiEntryFilter),
     TK_ROW(LiEntryTexGen),
     TK_NOT_BUILT(LiEntryIIR),
     TK_ROW(LiEntryEsSlte),
