@@ -223,6 +223,9 @@ const KitShader kKitShaders[] = {
     {kDisplacement, "wrapped dimple"},
     {kDisplacement, "wrapped bump map"},
     {kDisplacement, "wrapped height map"},
+    {kDisplacement, "wrapped rough"},
+    {kDisplacement, "rough"},
+    {kDisplacement, "casting"},
     {kTextureSpace, "arbitrary plane"},
     {kTextureSpace, "auto axis"},
     {kTextureSpace, "concatenate"},
@@ -240,6 +243,9 @@ const KitShader kKitShaders[] = {
     {kForeground, "none"},
     {kForeground, "ground fog"},
     {kForeground, "fog light"},
+    {kForeground, "snow"},
+    {kForeground, "fog"},
+    {kForeground, "depth cue"},
     {kBackground, "graduated"},
     {kBackground, "image"},
     {kBackground, "none"},
@@ -247,6 +253,9 @@ const KitShader kKitShaders[] = {
     {kBackground, "environment"},
     {kBackground, "two planes"},
     {kBackground, "ray cube"},
+    {kBackground, "mixed"},
+    {kBackground, "clouds"},
+    {kBackground, "scaled image"},
     {kLight, "ambient"},
     {kLight, "sun"},
     {kLight, "distant"},
@@ -319,7 +328,7 @@ std::vector<LtNat32> DefinitionValues(const RlShaderIndexEntry *argument)
 }
 
 // An enumeration's definition lists exactly the values the shader's own
-// constraint accepts (of 0 to 256), and a bit field's exactly the single
+// constraint accepts (of 0 to 256 and the definition's own), and a bit field's exactly the single
 // bits it accepts, so an editor offers each choice the shader takes and
 // none it refuses.
 void ExpectTheShadersChoices(LtShader shader, const RlShaderIndexEntry *argument)
@@ -334,9 +343,18 @@ void ExpectTheShadersChoices(LtShader shader, const RlShaderIndexEntry *argument
     if (!constraint.value.ptr)
         return;
     const bool bits = argument->type == kRlShidxBitfieldArg;
+    // Every single bit, or the values 0 to 256 and any larger value the
+    // definition lists (an angle of 270, say).
+    std::vector<LtNat32> candidates;
+    for (LtNat32 k = 0; k < (bits ? 32u : 257u); ++k)
+        candidates.push_back(bits ? 1u << k : k);
+    if (!bits)
+        for (LtNat32 v : DefinitionValues(argument))
+            if (v > 256)
+                candidates.push_back(v);
+    std::sort(candidates.begin(), candidates.end());
     std::vector<LtNat32> accepted;
-    for (LtNat32 k = 0; k < (bits ? 32u : 257u); ++k) {
-        const LtNat32 v = bits ? 1u << k : k;
+    for (LtNat32 v : candidates) {
         const LtData value = RlDataNat32(v, bits ? LtTypeBitfield : LtTypeEnum);
         int valid = 0;
         ASSERT_EQ(LiParamConstraintCheckValue(static_cast<RlParamConstraint *>(constraint.value.ptr), &value,
