@@ -301,7 +301,8 @@ int LcOmFrame::Create()
     }
 
     // The attribute bar: docked on the right above the viewpoints bar
-    // (DockDefault), hidden until the user shows it.
+    // (DockDefault), shown, so the selected item's properties are in sight
+    // from the start.
     {
         auto *attributes = new LcOmAttributeDialog();
         attributes->SetResourceModule(m_module);
@@ -531,13 +532,12 @@ void LcOmFrame::DockDefault()
         dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
         addDockWidget(Qt::RightDockWidgetArea, dock);
     }
-    // The attribute bar above the viewpoints bar, in its column (hidden).
+    // The attribute bar above the viewpoints bar, in its column, shown.
     if (auto *dock = qobject_cast<QDockWidget *>(m_bars[eBAR_ATTRIBUTE])) {
         dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
         addDockWidget(Qt::RightDockWidgetArea, dock, Qt::Vertical);
         if (auto *viewpoints = qobject_cast<QDockWidget *>(m_bars[eBAR_VIEWPOINTS]))
             splitDockWidget(dock, viewpoints, Qt::Vertical);
-        dock->hide();
     }
     // Left: the selection tree bar, the selection sets bar below it
     // (hidden).
