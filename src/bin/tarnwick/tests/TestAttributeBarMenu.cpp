@@ -51,6 +51,10 @@ TEST_F(ReviewFolder, TheAttributeBarShowsAtStartAndTheViewMenuHidesIt)
     ASSERT_TRUE(program.Running()) << program.Errors();
     // A first start shows the attribute bar but not the find-items bar.
     EXPECT_TRUE(BarIn(state, kFindItems).isEmpty()) << state;
+    // Nothing is selected: the bar shows the count alone, no sheet.
+    const std::string shown = tarnwicktest::StateLine(state, "attributes");
+    EXPECT_EQ(shown.rfind("sheet 0 ", 0), 0u) << shown;
+    EXPECT_NE(shown.find(" label 1 0 items selected"), std::string::npos) << shown;
 
     // Docked, right of the view and of the model tree, directly above the
     // viewpoints bar in its column; no window of its own.

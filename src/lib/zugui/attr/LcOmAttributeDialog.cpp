@@ -119,6 +119,10 @@ int LcOmAttributeDialog::Init(LcOpState *state)
     LcOmApp::SetDialogFont(m_label, this);
     PlaceLabel();
     m_label->show();
+    // The bar shows the state as it is now: a review opened before the bar
+    // was made sends no change, and the sheet's placeholder page must not
+    // stand beside the count.
+    UpdateAll();
     return 1;
 }
 
