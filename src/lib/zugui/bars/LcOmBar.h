@@ -6,7 +6,9 @@
 // A bar whose component starts others with it declares
 //   static void StartParts();   // on the first Initialise
 //   static void StopParts();    // on the Terminate that takes the count to 0
-// (none by default).
+// (none by default). A bar that is also a state watcher names these
+// statics with using-declarations of LcOmBar's, since the watcher has
+// statics of the same names.
 //
 //   class LcOmMyBar : public LcOmResizableDialogBar, public LcOmBar<LcOmMyBar>
 //   {

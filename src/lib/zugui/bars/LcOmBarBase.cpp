@@ -4,6 +4,7 @@
 
 #include <QAction>
 
+#include "cmd/LcOmCmdRouter.h"
 #include "error/LcUComponent.h"
 #include "string/LcUWideStringBuffer.h"
 #include "text/LcOmWin32BasicString.h"
@@ -66,4 +67,24 @@ LcOmEmbeddedToolBar *LcOmBarBase::MakeToolBar(QWidget *client, unsigned resource
         QObject::connect(action, &QAction::triggered, toolBar, [command, commandId] { command(commandId); });
     }
     return toolBar;
+}
+
+void LcOmBarBase::UpdateToolBar(LcOmEmbeddedToolBar *toolBar, const std::function<int(LcOmCmdUI *)> &update)
+{
+    if (!toolBar)
+        return;
+    for (QAction *action : toolBar->actions()) {
+        const unsigned id = action->data().toUInt();
+        if (id == 0 || action->isSeparator())
+            continue;
+        LcOmCmdUI ui(id);
+        if (!update(&ui))
+            continue;
+        if (ui.m_enable_set)
+            action->setEnabled(ui.m_enabled);
+        if (ui.m_check_set) {
+            action->setCheckable(true);
+            action->setChecked(ui.m_checked != 0);
+        }
+    }
 }

@@ -9,7 +9,8 @@
 //   the module has no text for the id or its text is empty.
 // - Template build: MakeControl makes one control of a template with its
 //   control id and place; MakeToolBar makes the embedded toolbar of the
-//   bar's buttons from a toolbar resource, their commands going to the bar.
+//   bar's buttons from a toolbar resource, their commands going to the bar,
+//   and UpdateToolBar gives its buttons their states at the idle update.
 //
 // GUI thread only.
 
@@ -22,6 +23,7 @@
 
 #include "text/LcOmDesktopResourceModule.h"
 
+class LcOmCmdUI;
 class LcOmEmbeddedToolBar;
 class LcUComponent;
 
@@ -70,6 +72,11 @@ protected:
     LcOmEmbeddedToolBar *MakeToolBar(QWidget *client, unsigned resource, int id, const char *objectName,
                                      const QRect &rect, const std::function<bool(unsigned)> &checkable,
                                      const std::function<void(unsigned)> &command) const;
+    // The idle update of an embedded toolbar's buttons (null: nothing):
+    // each button's command is asked of update, and a button it answers for
+    // takes the enabled and checked states it sets (a checked state makes
+    // the button one that can be checked).
+    static void UpdateToolBar(LcOmEmbeddedToolBar *toolBar, const std::function<int(LcOmCmdUI *)> &update);
 
 private:
     const LcOmDesktopResourceModule *m_module;

@@ -355,22 +355,7 @@ int LcOmMeasureBar::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
 
 void LcOmMeasureBar::OnIdleUpdate()
 {
-    if (!m_tool_bar)
-        return;
-    for (QAction *action : m_tool_bar->actions()) {
-        const unsigned id = action->data().toUInt();
-        if (id == 0 || action->isSeparator())
-            continue;
-        LcOmCmdUI ui(id);
-        if (!OnUpdateCmdUI(&ui))
-            continue;
-        if (ui.m_enable_set)
-            action->setEnabled(ui.m_enabled);
-        if (ui.m_check_set) {
-            action->setCheckable(true);
-            action->setChecked(ui.m_checked != 0);
-        }
-    }
+    UpdateToolBar(m_tool_bar, [this](LcOmCmdUI *ui) { return OnUpdateCmdUI(ui); });
 }
 
 void LcOmMeasureBar::OnClear()
