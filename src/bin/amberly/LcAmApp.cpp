@@ -25,6 +25,7 @@
 #include "LcAmSplashWnd.h"
 #include "LcAmText.h"
 #include "LcAmView.h"
+#include "TkDesktopProgram.h"
 #include "TkMemoryShortage.h"
 #include "classes/LcAuClassTable.h"
 #include "error/LcUError.h"
@@ -37,69 +38,23 @@
 namespace
 {
 
-LcAmApp *g_app = nullptr;
-
 const char *const kRecentSection = "Tarnwick Amberly SR\\Recent File List";
-
-// The folder of the running program (with no last '/'), or "" when its
-// file name cannot be had.
-std::string GetModuleDirectory()
-{
-    char path[1024];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0)
-        return std::string();
-    path[n] = 0;
-    std::string s(path);
-    const std::size_t slash = s.rfind('/');
-    return slash == std::string::npos ? std::string() : s.substr(0, slash);
-}
-
-std::string GetModulePath()
-{
-    char path[1024];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0)
-        return std::string();
-    path[n] = 0;
-    return path;
-}
 
 // The class table's creator of the document: the application's one
 // document, shared.
 HRESULT CreateDocument(REFIID iid, void **out)
 {
-    if (!g_app || !g_app->GetDocument())
+    LcAmApp *app = LcAmApp::Instance();
+    if (!app || !app->GetDocument())
         return CLASS_E_CLASSNOTAVAILABLE;
-    return g_app->GetDocument()->QueryInterface(iid, out);
-}
-
-// Whether a command-line name is an address rather than a file name.
-bool IsAddress(const QString &name)
-{
-    for (const char *scheme : {"http://", "https://", "file://"})
-        if (name.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
-            return true;
-    return false;
+    return app->GetDocument()->QueryInterface(iid, out);
 }
 
 } // namespace
 
-LcAmApp::LcAmApp() : m_recent(kRecentSection, kRecentFiles)
-{
-    g_app = this;
-}
+LcAmApp::LcAmApp() : m_recent(kRecentSection, kRecentFiles) {}
 
-LcAmApp::~LcAmApp()
-{
-    if (g_app == this)
-        g_app = nullptr;
-}
-
-LcAmApp *LcAmApp::Instance()
-{
-    return g_app;
-}
+LcAmApp::~LcAmApp() = default;
 
 LcAmView *LcAmApp::GetActiveView() const
 {
@@ -126,7 +81,7 @@ bool LcAmApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     LcUSysRegistry::DeferDefaults defaults;
 
     // The texts beside the program.
-    const std::string folder = GetModuleDirectory();
+    const std::string folder = TkDesktopProgram::Folder();
     const std::u16string wide(folder.begin(), folder.end());
     LcUResource::AddStrings(reinterpret_cast<const unsigned short *>(wide.c_str()), nullptr, nullptr);
 
@@ -157,7 +112,7 @@ bool LcAmApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     }
     if (info.m_reg_server || info.m_unreg_server) {
         if (info.m_reg_server)
-            Register(GetModulePath());
+            Register(TkDesktopProgram::Path());
         else
             Unregister();
         // A registration run writes no other settings and ends without a
@@ -184,7 +139,7 @@ bool LcAmApp::InitInstance(const std::vector<std::string> &parameters, int *exit
         // else is a file, opened as File Open opens it. An address may take
         // long to download: the window shows first, and repaints and
         // answers Escape (cancel) while the control waits for it.
-        if (IsAddress(name)) {
+        if (TkDesktopProgram::IsAddress(name)) {
             m_frame->show();
             m_frame->GetActiveView()->OpenURL(name);
         } else if (!OpenDocumentFile(name))

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LcAmCommandLineInfo.h"
+#include "TkAppInstance.h"
 #include "TkRecentFiles.h"
 
 class LcAmDBusServer;
@@ -21,7 +22,7 @@ class LcAmDoc;
 class LcAmMainFrame;
 class LcAmView;
 
-class LcAmApp : public QObject
+class LcAmApp : public QObject, public TkAppInstance<LcAmApp>
 {
 public:
     // Command ids the application handles.
@@ -36,7 +37,7 @@ public:
 
     LcAmApp();
     ~LcAmApp() override;
-    static LcAmApp *Instance();
+    // Instance(): the application object (TkAppInstance).
 
     // Start-up; true when the program goes on to its event loop, else
     // *exitCode is what it ends with.

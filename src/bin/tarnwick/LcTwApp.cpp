@@ -12,6 +12,7 @@
 
 #include "LcTwLoadProgress.h"
 #include "LcTwMainFrame.h"
+#include "TkDesktopProgram.h"
 #include "TkLoadReports.h"
 #include "TkMemoryShortage.h"
 #include "TkProgramArgs.h"
@@ -45,38 +46,13 @@
 namespace
 {
 
-LcTwApp *g_app = nullptr;
-
 // The string table of the program's texts.
 constexpr unsigned kStringTable = 1;
-
-// The folder of the running program (with no last '/'), or "" when its
-// file name cannot be had.
-std::string GetModuleDirectory()
-{
-    char path[1024];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0)
-        return std::string();
-    path[n] = 0;
-    std::string s(path);
-    const std::size_t slash = s.rfind('/');
-    return slash == std::string::npos ? std::string() : s.substr(0, slash);
-}
-
-// Whether a name is an address rather than a file name.
-bool IsAddress(const QString &name)
-{
-    for (const char *scheme : {"http://", "https://", "file://"})
-        if (name.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
 
 // The name the title shows: a file's name, or the address.
 QString TitleName(const QString &name)
 {
-    return IsAddress(name) ? name : QFileInfo(name).fileName();
+    return TkDesktopProgram::IsAddress(name) ? name : QFileInfo(name).fileName();
 }
 
 // The scene sheet's answer for Cancel.
@@ -91,21 +67,11 @@ constexpr int kHelpContents = -4;
 
 } // namespace
 
-LcTwApp::LcTwApp() : m_recent(kRecentSection, kRecentFiles)
-{
-    g_app = this;
-}
+LcTwApp::LcTwApp() : m_recent(kRecentSection, kRecentFiles) {}
 
 LcTwApp::~LcTwApp()
 {
     ExitInstance();
-    if (g_app == this)
-        g_app = nullptr;
-}
-
-LcTwApp *LcTwApp::Instance()
-{
-    return g_app;
 }
 
 bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exitCode)
@@ -146,7 +112,7 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     LcOmAppProfile::SetRegistryKey(kProfileKey);
 
     // The program's own resources lie beside it.
-    m_folder = GetModuleDirectory();
+    m_folder = TkDesktopProgram::Folder();
     m_module = std::make_unique<LcOmDesktopResourceModule>("tarnwick", m_folder.c_str());
     m_module->LoadStringTable(kStringTable);
     LcOmWin32SetGResourceHandle(m_module.get());
@@ -177,7 +143,7 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
                 told += (told.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(report);
             if (!told.isEmpty())
                 std::fprintf(stderr, "tarnwick: %s\n", qPrintable(told));
-            if (!IsAddress(name)) {
+            if (!TkDesktopProgram::IsAddress(name)) {
                 m_recent.Add(QFileInfo(name).absoluteFilePath());
                 m_doc->SetPathName(QFileInfo(name).absoluteFilePath());
             }
@@ -296,7 +262,7 @@ bool LcTwApp::OpenDocument(const QString &name)
     }
     // The review shown is the one just read: no file for an address, and
     // nothing changed yet.
-    m_doc->SetPathName(IsAddress(name) ? QString() : QFileInfo(name).absoluteFilePath());
+    m_doc->SetPathName(TkDesktopProgram::IsAddress(name) ? QString() : QFileInfo(name).absoluteFilePath());
     m_doc->SetModifiedFlag(0);
     if (!reports.empty()) {
         QString text;
@@ -304,7 +270,7 @@ bool LcTwApp::OpenDocument(const QString &name)
             text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(report);
         Tell(text);
     }
-    if (!IsAddress(name))
+    if (!TkDesktopProgram::IsAddress(name))
         m_recent.Add(QFileInfo(name).absoluteFilePath());
     if (m_frame) {
         ShowTitle(TitleName(name));

@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "LcTwDoc.h"
+#include "TkAppInstance.h"
 #include "TkRecentFiles.h"
 
 class LcOmCmdUI;
 class LcOmDesktopResourceModule;
 class LcTwMainFrame;
 
-class LcTwApp
+class LcTwApp : public TkAppInstance<LcTwApp>
 {
 public:
     // Command ids the program handles.
@@ -52,7 +53,7 @@ public:
 
     LcTwApp();
     ~LcTwApp();
-    static LcTwApp *Instance();
+    // Instance(): the application object (TkAppInstance).
 
     // Start-up; true when the program goes on to its event loop, else
     // *exitCode is what it ends with. A document named on the command line

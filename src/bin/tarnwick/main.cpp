@@ -4,33 +4,12 @@
 // run to the next.
 //
 //   tarnwick [FILE-OR-URL]
-#include <QApplication>
-#include <QStringList>
-
-#include <cstdlib>
-#include <string>
-#include <vector>
-
 #include "LcTwApp.h"
-#include "TkMemoryShortage.h"
+#include "TkDesktopProgram.h"
 
 int main(int argc, char **argv)
 {
-    TkLimitAllocatorArenas();
-    // One OpenGL binding for the process: EGL, also under X11.
-    setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 0);
-    QApplication application(argc, argv);
-    // The name the layer's message boxes bear, as the program's own do.
-    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    std::vector<std::string> parameters;
-    for (int i = 1; i < argc; ++i)
-        parameters.push_back(argv[i]);
-    int code = 0;
-    {
-        LcTwApp app;
-        if (app.InitInstance(parameters, &code))
-            code = application.exec();
-        app.ExitInstance();
-    }
-    return code;
+    // The layer's message boxes bear the program's name, as its own do.
+    TkDesktopProgram program(argc, argv, "Tarnwick");
+    return program.Run<LcTwApp>();
 }

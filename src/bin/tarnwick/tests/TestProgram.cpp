@@ -125,14 +125,15 @@ TEST_F(ReviewFolder, AWindowMovedAndResizedComesBackThereAndKeepsTenNumbers)
         EXPECT_EQ(tarnwicktest::WindowGeometry(window), QRect(0, 0, 900, 650));
         tarnwicktest::Xdo({"windowmove", "--sync", window, "120", "90"});
         // A size the arrangement fits in (its three toolbar rows, the bars
-        // beside the view and the comments board below it): a smaller one
-        // comes back grown to what the bars need.
-        tarnwicktest::Xdo({"windowsize", "--sync", window, "780", "600"});
+        // beside the view, among them the tilt, attribute and viewpoints
+        // bars in one column, and the comments board below it): a smaller
+        // one comes back grown to what the bars need.
+        tarnwicktest::Xdo({"windowsize", "--sync", window, "780", "640"});
         ASSERT_TRUE(tarnwicktest::WaitFor(
-            [&] { return tarnwicktest::WindowGeometry(window) == QRect(120, 90, 780, 600); }));
+            [&] { return tarnwicktest::WindowGeometry(window) == QRect(120, 90, 780, 640); }));
         EXPECT_EQ(program.Quit(window), 0) << program.Errors();
         const std::string stored = program.Settings();
-        EXPECT_NE(stored.find("\"WindowPos\"=text:\"0,1,-1,-1,-1,-1,120,90,900,690\""), std::string::npos)
+        EXPECT_NE(stored.find("\"WindowPos\"=text:\"0,1,-1,-1,-1,-1,120,90,900,730\""), std::string::npos)
             << stored;
         // The review opened is the first of the recent files.
         EXPECT_NE(stored.find("\"File1\"=text:\"" + m_review + "\""), std::string::npos) << stored;
@@ -141,7 +142,7 @@ TEST_F(ReviewFolder, AWindowMovedAndResizedComesBackThereAndKeepsTenNumbers)
     ASSERT_TRUE(again.Start({m_review}));
     const std::string window = again.MainWindow();
     ASSERT_FALSE(window.empty()) << again.Errors();
-    EXPECT_EQ(tarnwicktest::WindowGeometry(window), QRect(120, 90, 780, 600));
+    EXPECT_EQ(tarnwicktest::WindowGeometry(window), QRect(120, 90, 780, 640));
     EXPECT_EQ(again.Quit(window), 0);
 }
 

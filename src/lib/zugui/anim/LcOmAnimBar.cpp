@@ -59,47 +59,32 @@ double Fraction(const LcOpAnimationStatus *status)
 
 } // namespace
 
-LcOmAnimBar::LcOmAnimBar(LcOmFrame *frame) : LcOmBasicToolBar(frame ? frame->GetModule() : nullptr, frame)
+LcOmAnimBar::LcOmAnimBar(LcOmFrame *frame) : LcOmSliderToolBar(frame)
 {
     setObjectName(QStringLiteral("LcOmAnimBar"));
 }
 
 LcOmAnimBar::~LcOmAnimBar()
 {
-    if (m_edit)
-        m_edit->removeEventFilter(this);
     EndWatch();
 }
 
 int LcOmAnimBar::Create(LcOmFrame *frame, LcOpState *state, unsigned controlId)
 {
-    if (!CreateBar(frame, controlId, kToolBarResource))
+    if (!CreateControls(frame, controlId, kToolBarResource,
+                        {kSliderId, kSliderWidth, kSliderMin, kSliderMax, "animSlider", kEditId, kEditWidth,
+                         "animEdit", kListId, kListWidth, "animList"}))
         return 0;
     setWindowTitle(QStringLiteral("Animation"));
-
-    m_slider = PlaceSlider(kSliderId, kSliderWidth, kSliderMin, kSliderMax, QStringLiteral("animSlider"));
-    if (!m_slider)
-        return 0;
     // Positions the bar sets itself come with the signals blocked: every
     // signal here is a move of the user's.
     QObject::connect(m_slider, &QSlider::valueChanged, this,
                      [this] { OnHScroll(m_slider->isSliderDown() ? kThumbTrack : kOtherScroll); });
     QObject::connect(m_slider, &QSlider::sliderReleased, this, [this] { OnHScroll(kThumbPosition); });
 
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QStringLiteral("animEdit"));
-    if (!ReplaceButton(kEditId, kEditWidth, m_edit))
-        return 0;
-    m_edit->installEventFilter(this);
-
-    m_list = new QComboBox(this);
-    m_list->setObjectName(QStringLiteral("animList"));
     m_list->setMaxVisibleItems(std::max(1, kListDrop / std::max(1, m_list->sizeHint().height())));
-    if (!ReplaceButton(kListId, kListWidth, m_list))
-        return 0;
     QObject::connect(m_list, QOverload<int>::of(&QComboBox::activated), this, [this] { OnComboSelChange(); });
 
-    m_frame = frame;
     BeginWatch(state, kWatchMask);
     if (const LcOpElementClass *views = LcOpSavedViewsElement::GetClass())
         AddWatch(views);
@@ -118,12 +103,6 @@ int LcOmAnimBar::Create(LcOmFrame *frame, LcOpState *state, unsigned controlId)
 LcOmDoc *LcOmAnimBar::ActiveDocument() const
 {
     return m_frame ? m_frame->GetActiveDocument() : nullptr;
-}
-
-LcOaViewer *LcOmAnimBar::ActiveViewer() const
-{
-    LcOmView *view = m_frame ? m_frame->GetActiveOmView() : nullptr;
-    return view ? view->GetViewer() : nullptr;
 }
 
 LcOpAnimationStatus *LcOmAnimBar::AnimStatus() const
@@ -387,20 +366,4 @@ void LcOmAnimBar::ScheduleUpdate()
             UpdateControls();
         },
         Qt::QueuedConnection);
-}
-
-bool LcOmAnimBar::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_edit) {
-        if (LcOmEditCommitFilter(m_edit, event, [this] { OnEditKillFocus(); }))
-            return true;
-    }
-    return LcOmBasicToolBar::eventFilter(watched, event);
-}
-
-void LcOmAnimBar::DelayShow(int show)
-{
-    setVisible(show != 0);
-    if (LcOaViewer *viewer = ActiveViewer())
-        viewer->RequestDelayedRedraw(LcOaViewer::eREDRAW_VIEWER);
 }

@@ -23,7 +23,8 @@
 
 #include <QString>
 
-#include "toolbar/LcOmBasicToolBar.h"
+#include "bars/LcOmBar.h"
+#include "toolbar/LcOmSliderToolBar.h"
 #include "watcher/LcOpStateWatcher.h"
 
 class LcOaViewer;
@@ -37,9 +38,15 @@ class QComboBox;
 class QLineEdit;
 class QSlider;
 
-class LcOmAnimBar : public LcOmBasicToolBar, public LcOpStateWatcher
+class LcOmAnimBar : public LcOmSliderToolBar, public LcOmBar<LcOmAnimBar>, public LcOpStateWatcher
 {
 public:
+    static constexpr const char *kComponentName = "LcOmAnimBar";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmAnimBar";
+    // The bar's component, not the state watcher's.
+    using LcOmBar::Initialise;
+    using LcOmBar::IsInitialised;
+    using LcOmBar::Terminate;
     // The toolbar resource and the controls that replace three of its buttons.
     static constexpr unsigned kToolBarResource = 13073;
     static constexpr unsigned kSliderId = 43323;
@@ -78,9 +85,6 @@ public:
     double GetEditValue() const { return m_edit_value; }
     double GetSliderValue() const { return m_slider_value; }
 
-    // Shows or hides the bar, then redraws the active view.
-    void DelayShow(int show);
-
     // LcOpNotify
     void Notify(unsigned parts, Access access) override;
     void NotifyElement(const LcOpElementClass *elementClass, unsigned parts, Access access) override;
@@ -90,22 +94,16 @@ public:
 
     // The control handlers, as the controls call them.
     void OnHScroll(int code);
-    void OnEditKillFocus();
+    void OnEditKillFocus() override;
     void OnComboSelChange();
     // Enables the three controls as the document's animation allows.
     void UpdateControls();
 
-    QSlider *GetSlider() const { return m_slider; }
-    QLineEdit *GetEdit() const { return m_edit; }
     QComboBox *GetList() const { return m_list; }
     int IsInteractive() const { return m_interactive; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     LcOmDoc *ActiveDocument() const;
-    LcOaViewer *ActiveViewer() const;
     LcOpAnimationStatus *AnimStatus() const;
     void BuildAnimationList(const LcOpViewList &list);
     void RebuildAnimationList();
@@ -120,10 +118,6 @@ private:
     // UpdateControls once the events queued now have been delivered.
     void ScheduleUpdate();
 
-    QSlider *m_slider = nullptr;
-    QLineEdit *m_edit = nullptr;
-    QComboBox *m_list = nullptr;
-    LcOmFrame *m_frame = nullptr;
     int m_interactive = 0;
     double m_edit_value = 0;
     double m_slider_value = 0;

@@ -19,8 +19,6 @@
 namespace
 {
 
-LcUComponent s_component;
-
 const unsigned short *W(const char16_t *text)
 {
     return reinterpret_cast<const unsigned short *>(text);
@@ -36,31 +34,14 @@ constexpr QPoint kFloatAt(100, 100);
 
 } // namespace
 
-int LcOmAttributeDialog::Initialise()
+void LcOmAttributeDialog::StartParts()
 {
-    LcUComponent::Start start(&s_component, "LcOmAttributeDialog", "src/lib/zugui/LcOmAttributeSheet");
-    if (!start.IsFirst())
-        return 0;
     LcOmString::Initialise();
-    return 1;
 }
 
-int LcOmAttributeDialog::Terminate()
+void LcOmAttributeDialog::StopParts()
 {
-    if (!s_component.Terminate())
-        return 0;
     LcOmString::Terminate();
-    return 1;
-}
-
-int LcOmAttributeDialog::IsInitialised()
-{
-    return s_component.IsInitialised();
-}
-
-LcUComponent *LcOmAttributeDialog::GetComponent()
-{
-    return &s_component;
 }
 
 LcOmAttributeDialog::LcOmAttributeDialog() = default;
@@ -118,16 +99,12 @@ int LcOmAttributeDialog::Init(LcOpState *state)
     }
     if (const LcOpElementClass *placement = LcOpShadNodeAttribsElement::GetClass())
         AddWatch(placement);
-    LcUWideStringBuffer title;
-    if (LcOmWin32BasicString::LoadResString(kStringTitle, &title) > 0)
-        setWindowTitle(FromWide(title.GetString()));
-    else
-        setWindowTitle(QStringLiteral("Attributes"));
+    setWindowTitle(LayerText(kStringTitle, "Attributes"));
     QWidget *client = GetClient();
     if (!client)
         return -1;
     m_sheet = new LcOmAttributeSheet(state, this, client);
-    m_sheet->SetResourceModule(m_module);
+    m_sheet->SetResourceModule(GetResourceModule());
     m_sheet->setGeometry(client->rect());
     m_sheet->show();
     if (!m_sheet->isVisible() && isVisible()) {
@@ -142,6 +119,10 @@ int LcOmAttributeDialog::Init(LcOpState *state)
     LcOmApp::SetDialogFont(m_label, this);
     PlaceLabel();
     m_label->show();
+    // The bar shows the state as it is now: a review opened before the bar
+    // was made sends no change, and the sheet's placeholder page must not
+    // stand beside the count.
+    UpdateAll();
     return 1;
 }
 

@@ -14,6 +14,7 @@
 //
 // Counted component "LcOmAttributeDialog": starts LcOmString.
 
+#include "bars/LcOmBar.h"
 #include "bars/LcOmResizableControlBar.h"
 #include "kernelex/LcOpUserPropertyEventMonitor.h"
 #include "watcher/LcOpStateWatcher.h"
@@ -25,9 +26,19 @@ class LcOpState;
 class LcUComponent;
 class QLabel;
 
-class LcOmAttributeDialog : public LcOmResizableControlBar, public LcOpStateWatcher
+class LcOmAttributeDialog : public LcOmResizableControlBar,
+                            public LcOmBar<LcOmAttributeDialog>,
+                            public LcOpStateWatcher
 {
 public:
+    static constexpr const char *kComponentName = "LcOmAttributeDialog";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmAttributeSheet";
+    // The bar's component, not the state watcher's; it starts LcOmString.
+    using LcOmBar::Initialise;
+    using LcOmBar::IsInitialised;
+    using LcOmBar::Terminate;
+    static void StartParts();
+    static void StopParts();
     // The state parts the bar watches, those that rebuild it and the units
     // (global properties) part.
     static constexpr unsigned kWatchParts = 0x30174100;
@@ -46,16 +57,11 @@ public:
     // The shipped selection-count format, which a translation must match.
     static constexpr const char16_t *kSelectedFormat = u"%d items selected";
 
-    static int Initialise();
-    static int Terminate();
-    static int IsInitialised();
-    static LcUComponent *GetComponent();
-
     LcOmAttributeDialog();
     ~LcOmAttributeDialog() override;
 
-    // The host's module for the pages' menus and bitmaps; before Init.
-    void SetResourceModule(const LcOmDesktopResourceModule *module) { m_module = module; }
+    // The host's module for the pages' menus and bitmaps is set with
+    // SetResourceModule, before Init.
     // 0 without a state, -1 when the sheet could not be made, else 1.
     int Init(LcOpState *state);
     void InitLayout(QMainWindow *frame) override;
@@ -89,7 +95,6 @@ private:
     LcOmAttributeSheet *m_sheet = nullptr;
     QLabel *m_label = nullptr;
     LcOpState *m_state = nullptr;
-    const LcOmDesktopResourceModule *m_module = nullptr;
     int m_update_pending = 0;
     int m_notify_enabled = 1;
 };

@@ -7,40 +7,19 @@
 #include "view/LcOmView.h"
 #include "view/LcOmViewViewer.h"
 
-namespace
-{
 
-LcUComponent &Component()
+void LcOmCollabBar::StartParts()
 {
-    static LcUComponent component;
-    return component;
+    LcOmCollaborator::Initialise();
 }
 
-} // namespace
-
-int LcOmCollabBar::Initialise()
+void LcOmCollabBar::StopParts()
 {
-    LcUComponent::Start start(&Component(), "LcOmCollabBar", "the collaboration bar");
-    if (start.IsFirst())
-        LcOmCollaborator::Initialise();
-    return 1;
-}
-
-int LcOmCollabBar::Terminate()
-{
-    if (!Component().Terminate())
-        return 0;
     LcOmCollaborator::Terminate();
-    return 1;
-}
-
-int LcOmCollabBar::IsInitialised()
-{
-    return Component().IsInitialised();
 }
 
 LcOmCollabBar::LcOmCollabBar(const LcOmDesktopResourceModule *module, QWidget *parent)
-    : LcOmToolBar(module, parent)
+    : LcOmToolBar(module, parent), LcOmBar(module)
 {}
 
 LcOmCollabBar::~LcOmCollabBar() = default;

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "bars/LcOmBar.h"
 #include "toolbar/LcOmToolBar.h"
 
 class LcOmCollaborator;
@@ -20,9 +21,14 @@ class LcOpState;
 class LcUComponent;
 class LcUWideStringBuffer;
 
-class LcOmCollabBar : public LcOmToolBar
+class LcOmCollabBar : public LcOmToolBar, public LcOmBar<LcOmCollabBar>
 {
 public:
+    // Component "LcOmCollabBar" (LcOmBar): starts the collaborator's.
+    static constexpr const char *kComponentName = "LcOmCollabBar";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmCollabBar";
+    static void StartParts();
+    static void StopParts();
     // The toolbar resource of the buttons.
     static constexpr unsigned kToolBar = 13156;
     // The redraw the active view is asked for when the bar is shown or
@@ -31,10 +37,6 @@ public:
 
     explicit LcOmCollabBar(const LcOmDesktopResourceModule *module, QWidget *parent = nullptr);
     ~LcOmCollabBar() override;
-
-    static int Initialise();
-    static int Terminate();
-    static int IsInitialised();
 
     // The toolbar of frame from resource kToolBar under id, its title the
     // string titleId; the collaborator over state when the component

@@ -41,15 +41,6 @@ constexpr int kTemplateHeight = 300;
 // The sheet's height above the list.
 constexpr int kSheetHeight = 170;
 
-QString ResourceText(unsigned id, const char *fallback = "")
-{
-    LcUWideStringBuffer text;
-    if (LcOmWin32BasicString::LoadResString(id, &text) && text.GetLength() > 0)
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(text.GetString()),
-                                  qsizetype(text.GetLength()));
-    return QString::fromUtf8(fallback);
-}
-
 QString Wide(const unsigned short *text)
 {
     return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString();
@@ -154,7 +145,7 @@ int LcOmFindBar::Init(LcOpState *state)
     });
     m_sheet->setCurrentWidget(m_name_page);
     m_sheet->show();
-    setWindowTitle(ResourceText(kTitle, "Find Comments"));
+    setWindowTitle(LayerText(kTitle, "Find Comments"));
     ResizeControls();
     LayOutSheet();
 
@@ -305,7 +296,7 @@ void LcOmFindBar::OnFind()
     m_list.RedrawItems(0, m_results.Size() - 1);
     if (m_results.Size() == 0) {
         m_list.viewport()->update();
-        const std::u16string text = ResourceText(kNothingFoundText, "Nothing matches.").toStdU16String();
+        const std::u16string text = LayerText(kNothingFoundText, "Nothing matches.").toStdU16String();
         LcOmString::AfxMessageBox(reinterpret_cast<const unsigned short *>(text.c_str()));
     }
 }

@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "bars/LcOmBar.h"
 #include "bars/LcOmResizableDialogBar.h"
 #include "comments/LcOmCommentPattern.h"
 #include "comments/LcOmFindCommentList.h"
@@ -62,9 +63,18 @@ private:
     LcOmFindBar *m_bar;
 };
 
-class LcOmFindBar : public LcOmResizableDialogBar, public LcOpStateWatcher, public LcOmListOwnerData
+class LcOmFindBar : public LcOmResizableDialogBar,
+                    public LcOmBar<LcOmFindBar>,
+                    public LcOpStateWatcher,
+                    public LcOmListOwnerData
 {
 public:
+    static constexpr const char *kComponentName = "LcOmFindBar";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmFindBar";
+    // The bar's component, not the state watcher's.
+    using LcOmBar::Initialise;
+    using LcOmBar::IsInitialised;
+    using LcOmBar::Terminate;
     enum MatchResult
     {
         eNO_MATCH = 1,

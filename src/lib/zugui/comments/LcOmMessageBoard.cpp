@@ -50,15 +50,6 @@ QString Wide(const unsigned short *text)
     return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString();
 }
 
-QString ResourceText(unsigned id, const char *fallback)
-{
-    LcUWideStringBuffer text;
-    if (LcOmWin32BasicString::LoadResString(id, &text) && text.GetLength() > 0)
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(text.GetString()),
-                                  qsizetype(text.GetLength()));
-    return QString::fromUtf8(fallback);
-}
-
 const LcOpCommentElement *CommentElement(const LcOpState *state)
 {
     return state && LcOpCommentElement::GetClass() ? LcOpCommentElement::Get(state) : nullptr;
@@ -144,7 +135,7 @@ int LcOmMessageBoard::Init(LcOpState *state)
     if (const LcOpElementClass *comments = LcOpCommentElement::GetClass())
         AddWatch(comments);
     m_state = state;
-    setWindowTitle(ResourceText(kTitle, "Comments"));
+    setWindowTitle(LayerText(kTitle, "Comments"));
     AddHDivider(kDividerId, eRT_ANCHOR, eRT_ANCHOR, eRT_SCALE, eRT_NONE);
     AddControl(kListId, eRT_ANCHOR, eRT_ANCHOR, eRT_ANCHOR, eRT_DIVIDER);
     AddControl(kPaneId, eRT_ANCHOR, eRT_ANCHOR, eRT_DIVIDER, eRT_ANCHOR);
@@ -440,7 +431,7 @@ QMenu *LcOmMessageBoard::MakeContextMenu(int onItem) const
     QAction *separator = new QAction(menu);
     separator->setSeparator(true);
     menu->insertAction(first, separator);
-    QAction *heading = new QAction(ResourceText(kMenuHeading, "Body"), menu);
+    QAction *heading = new QAction(LayerText(kMenuHeading, "Body"), menu);
     heading->setData(0u);
     menu->insertAction(separator, heading);
     menu->setDefaultAction(heading);

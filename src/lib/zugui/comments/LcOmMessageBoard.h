@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include "bars/LcOmBar.h"
 #include "bars/LcOmResizableDialogBar.h"
 #include "cmd/LcOmCmdRouter.h"
 #include "comment/LcOpCommentList.h"
@@ -32,11 +33,18 @@ class QMenu;
 class QPlainTextEdit;
 
 class LcOmMessageBoard : public LcOmResizableDialogBar,
+                         public LcOmBar<LcOmMessageBoard>,
                          public LcOpStateWatcher,
                          public LcOmListOwnerData,
                          public LcOmCmdHandler
 {
 public:
+    static constexpr const char *kComponentName = "LcOmMessageBoard";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmMessageBoard";
+    // The bar's component, not the state watcher's.
+    using LcOmBar::Initialise;
+    using LcOmBar::IsInitialised;
+    using LcOmBar::Terminate;
     // The bar's id in the frame's bar table and its template.
     static constexpr unsigned kBarId = 59396;
     static constexpr unsigned kTemplate = 240;

@@ -77,44 +77,26 @@ using namespace exportdialog;
 
 LcOmAnimationExportDialog::LcOmAnimationExportDialog(LcOpState *state, LcOmAnimationExportPlugin *plugin,
                                                      QWidget *parent)
-    : QDialog(parent), m_state(state), m_plugin(plugin),
-      m_choice(this, state, plugin->GetSettings().GetRegistrySection(),
-               {eSizeCombo, eAntiAliasCombo, eWidthEdit, eHeightEdit})
+    : LcOmExportDialog(state, plugin->GetSettings().GetRegistrySection(),
+                       {eSizeCombo, eAntiAliasCombo, eWidthEdit, eHeightEdit}, parent),
+      m_plugin(plugin)
 {
     setWindowTitle(QStringLiteral("Export Animation"));
-    auto *grid = new QGridLayout(this);
-    auto add = [&](QWidget *control, int id, int row, int column, int span = 1) {
-        LcOmDesktopResourceModule::SetControlId(control, id);
-        grid->addWidget(control, row, column, 1, span);
-    };
-    grid->addWidget(new QLabel(QStringLiteral("Animation:"), this), 0, 0);
-    add(new QComboBox(this), eSourceCombo, 0, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Renderer:"), this), 1, 0);
-    add(new QComboBox(this), eRendererCombo, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Format:"), this), 2, 0);
-    add(new QComboBox(this), eFormatCombo, 2, 1, 2);
-    add(new QPushButton(QStringLiteral("Options..."), this), eOptionsButton, 2, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Frames a second:"), this), 3, 0);
+    AddLabel(QStringLiteral("Animation:"), 0);
+    Add(new QComboBox(this), eSourceCombo, 0, 1, 3);
+    AddLabel(QStringLiteral("Renderer:"), 1);
+    Add(new QComboBox(this), eRendererCombo, 1, 1, 3);
+    AddFormatRow(2, eFormatCombo, eOptionsButton);
+    AddLabel(QStringLiteral("Frames a second:"), 3);
     auto *fps = new QLineEdit(this);
     fps->setValidator(
         new QIntValidator(LcOmAnimExportSettings::kMinFps, LcOmAnimExportSettings::kMaxFps, fps));
-    add(fps, eFpsEdit, 3, 1, 2);
+    Add(fps, eFpsEdit, 3, 1, 2);
     auto *spin = new RateArrows(this);
     spin->setRange(1, 200);
     spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    add(spin, eFpsSpin, 3, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Size:"), this), 4, 0);
-    add(new QComboBox(this), eSizeCombo, 4, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Width:"), this), 5, 0);
-    add(new QLineEdit(this), eWidthEdit, 5, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Height:"), this), 5, 2);
-    add(new QLineEdit(this), eHeightEdit, 5, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Anti-aliasing:"), this), 6, 0);
-    add(new QComboBox(this), eAntiAliasCombo, 6, 1, 3);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    add(ok, eIDOK, 7, 2);
-    add(new QPushButton(QStringLiteral("Cancel"), this), eIDCANCEL, 7, 3);
+    Add(spin, eFpsSpin, 3, 3);
+    QPushButton *ok = AddSizeRows(4, eIDOK, eIDCANCEL);
 
     // The spin arrows and the edit show one rate: the arrows step from the
     // number typed.
@@ -133,13 +115,6 @@ LcOmAnimationExportDialog::LcOmAnimationExportDialog(LcOpState *state, LcOmAnima
 
     const LcOmAnimExportSettings &settings = m_plugin->GetSettings();
     m_choice.Start(settings.GetWidth(), settings.GetHeight(), settings.GetAntiAliasIndex());
-}
-
-int LcOmAnimationExportDialog::DoModal()
-{
-    if (!m_initialised)
-        OnInitDialog();
-    return exec() == QDialog::Accepted ? 1 : 2;
 }
 
 void LcOmAnimationExportDialog::OnInitDialog()
@@ -221,26 +196,6 @@ void LcOmAnimationExportDialog::OnOptions()
         format->OptionsDialog(m_state, this);
         format->Unref();
     }
-}
-
-void LcOmAnimationExportDialog::OnSizeSelect()
-{
-    m_choice.OnSizeSelect();
-}
-
-void LcOmAnimationExportDialog::OnAASelect()
-{
-    m_choice.OnAASelect();
-}
-
-void LcOmAnimationExportDialog::OnWidthDone()
-{
-    m_choice.OnWidthDone();
-}
-
-void LcOmAnimationExportDialog::OnHeightDone()
-{
-    m_choice.OnHeightDone();
 }
 
 int LcOmAnimationExportDialog::OnOK()

@@ -14,9 +14,7 @@
 // choices only when the source can make a sequence for the state; otherwise
 // the source's reason is shown and the dialog stays open.
 
-#include <QDialog>
-
-#include "export/LcOmExportSizeChoice.h"
+#include "export/LcOmExportDialog.h"
 
 class LcOmAnimationExportPlugin;
 class LcOpAnimSequenceFactoryPlugin;
@@ -24,7 +22,7 @@ class LcOpAnimationFormatPlugin;
 class LcOpState;
 class LcOpViewRendererFactoryPlugin;
 
-class LcOmAnimationExportDialog : public QDialog
+class LcOmAnimationExportDialog : public LcOmExportDialog
 {
 public:
     enum Control
@@ -46,29 +44,17 @@ public:
 
     LcOmAnimationExportDialog(LcOpState *state, LcOmAnimationExportPlugin *plugin, QWidget *parent = nullptr);
 
-    // 1 (OK) or 2 (cancel).
-    int DoModal();
-
-    void OnInitDialog();
+    void OnInitDialog() override;
     void OnFormatSelect();
     void OnRendererSelect();
     void OnOptions();
-    void OnSizeSelect();
-    void OnAASelect();
-    void OnWidthDone();
-    void OnHeightDone();
     // 1 when the choices were stored and the dialog closed.
     int OnOK();
-
-    const LcOmImageSizeTool &GetSizeTool() const { return m_choice.Tool(); }
 
 private:
     LcOpAnimSequenceFactoryPlugin *SelectedSource() const;
     LcOpViewRendererFactoryPlugin *SelectedRenderer() const;
     LcOpAnimationFormatPlugin *SelectedFormat() const;
 
-    LcOpState *m_state;
     LcOmAnimationExportPlugin *m_plugin;
-    LcOmExportSizeChoice m_choice;
-    bool m_initialised = false;
 };

@@ -26,30 +26,12 @@
 using namespace exportdialog;
 
 LcOmImageExportDialog::LcOmImageExportDialog(LcOpState *state, LcOmImageExportPlugin *plugin, QWidget *parent)
-    : QDialog(parent), m_state(state), m_plugin(plugin),
-      m_choice(this, state, plugin->GetSettings().GetRegistrySection(),
-               {eSizeCombo, eAntiAliasCombo, eWidthEdit, eHeightEdit})
+    : LcOmExportDialog(state, plugin->GetSettings().GetRegistrySection(),
+                       {eSizeCombo, eAntiAliasCombo, eWidthEdit, eHeightEdit}, parent),
+      m_plugin(plugin)
 {
-    auto *grid = new QGridLayout(this);
-    auto add = [&](QWidget *control, int id, int row, int column, int span = 1) {
-        LcOmDesktopResourceModule::SetControlId(control, id);
-        grid->addWidget(control, row, column, 1, span);
-    };
-    grid->addWidget(new QLabel(QStringLiteral("Format:"), this), 0, 0);
-    add(new QComboBox(this), eFormatCombo, 0, 1, 2);
-    add(new QPushButton(QStringLiteral("Options..."), this), eOptionsButton, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Size:"), this), 1, 0);
-    add(new QComboBox(this), eSizeCombo, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Width:"), this), 2, 0);
-    add(new QLineEdit(this), eWidthEdit, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Height:"), this), 2, 2);
-    add(new QLineEdit(this), eHeightEdit, 2, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Anti-aliasing:"), this), 3, 0);
-    add(new QComboBox(this), eAntiAliasCombo, 3, 1, 3);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    add(ok, eIDOK, 4, 2);
-    add(new QPushButton(QStringLiteral("Cancel"), this), eIDCANCEL, 4, 3);
+    AddFormatRow(0, eFormatCombo, eOptionsButton);
+    QPushButton *ok = AddSizeRows(1, eIDOK, eIDCANCEL);
 
     ConnectSharedControls(this, ok);
 
@@ -61,13 +43,6 @@ LcOmImageExportDialog::LcOmImageExportDialog(LcOpState *state, LcOmImageExportPl
     if (factory && factory->GetRendererMaxSize(&maxWidth, &maxHeight))
         m_choice.Tool().SetMaxImageSize(maxWidth, maxHeight);
     m_choice.Start(settings.GetWidth(), settings.GetHeight(), settings.GetAntiAliasIndex());
-}
-
-int LcOmImageExportDialog::DoModal()
-{
-    if (!m_initialised)
-        OnInitDialog();
-    return exec() == QDialog::Accepted ? 1 : 2;
 }
 
 void LcOmImageExportDialog::OnInitDialog()
@@ -118,26 +93,6 @@ void LcOmImageExportDialog::OnOptions()
 {
     if (LcOpImageFormatPlugin *format = SelectedFormat())
         format->OptionsDialog(m_state, this);
-}
-
-void LcOmImageExportDialog::OnSizeSelect()
-{
-    m_choice.OnSizeSelect();
-}
-
-void LcOmImageExportDialog::OnAASelect()
-{
-    m_choice.OnAASelect();
-}
-
-void LcOmImageExportDialog::OnWidthDone()
-{
-    m_choice.OnWidthDone();
-}
-
-void LcOmImageExportDialog::OnHeightDone()
-{
-    m_choice.OnHeightDone();
 }
 
 void LcOmImageExportDialog::OnOK()

@@ -10,15 +10,13 @@
 // selection is stored ("Size") as soon as it is chosen; OK hands the format,
 // size and anti-aliasing index to the export's settings.
 
-#include <QDialog>
-
-#include "export/LcOmExportSizeChoice.h"
+#include "export/LcOmExportDialog.h"
 
 class LcOmImageExportPlugin;
 class LcOpImageFormatPlugin;
 class LcOpState;
 
-class LcOmImageExportDialog : public QDialog
+class LcOmImageExportDialog : public LcOmExportDialog
 {
 public:
     enum Control
@@ -36,25 +34,13 @@ public:
 
     LcOmImageExportDialog(LcOpState *state, LcOmImageExportPlugin *plugin, QWidget *parent = nullptr);
 
-    // 1 (OK) or 2 (cancel).
-    int DoModal();
-
-    void OnInitDialog();
+    void OnInitDialog() override;
     void OnFormatSelect();
     void OnOptions();
-    void OnSizeSelect();
-    void OnAASelect();
-    void OnWidthDone();
-    void OnHeightDone();
     void OnOK();
-
-    const LcOmImageSizeTool &GetSizeTool() const { return m_choice.Tool(); }
 
 private:
     LcOpImageFormatPlugin *SelectedFormat() const;
 
-    LcOpState *m_state;
     LcOmImageExportPlugin *m_plugin;
-    LcOmExportSizeChoice m_choice;
-    bool m_initialised = false;
 };

@@ -50,15 +50,6 @@ protected:
     void nextCheckState() override {}
 };
 
-QString ResourceText(unsigned id, const char *fallback = "")
-{
-    LcUWideStringBuffer text;
-    if (LcOmWin32BasicString::LoadResString(id, &text) && text.GetLength() > 0)
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(text.GetString()),
-                                  qsizetype(text.GetLength()));
-    return QString::fromUtf8(fallback);
-}
-
 // The states of a check box as the bar's options count them: 0 unchecked,
 // 1 checked, 2 indeterminate.
 int CheckValue(const QCheckBox *box)
@@ -123,24 +114,24 @@ QSize LcOmFindObject::BuildTemplate(QWidget *client, const char *)
     place(&m_grid, kGridId, QRect(half + 2, 4, half - 6, h - 104));
     m_grid.show();
 
-    m_find_first = new QPushButton(ResourceText(kFindFirstId, "Find &First"), client);
-    m_find_next = new QPushButton(ResourceText(kFindNextId, "Find &Next"), client);
-    m_find_all = new QPushButton(ResourceText(kFindAllId, "Find &All"), client);
+    m_find_first = new QPushButton(LayerText(kFindFirstId, "Find &First"), client);
+    m_find_next = new QPushButton(LayerText(kFindNextId, "Find &Next"), client);
+    m_find_all = new QPushButton(LayerText(kFindAllId, "Find &All"), client);
     place(m_find_first, kFindFirstId, QRect(4, h - 28, 76, 24));
     place(m_find_next, kFindNextId, QRect(84, h - 28, 76, 24));
     place(m_find_all, kFindAllId, QRect(164, h - 28, 76, 24));
 
     // The options lie in rows below the grid, each as wide as the grid.
     const int width = w - half - 6;
-    m_match_case = new LcOmManualCheckBox(ResourceText(kMatchCaseId, "Match &case"), client);
+    m_match_case = new LcOmManualCheckBox(LayerText(kMatchCaseId, "Match &case"), client);
     m_match_case->setTristate(true);
     // Checked from the start, so the grid's first new row matches case as
     // the box says.
     SetCheckValue(m_match_case, 1);
     place(m_match_case, kMatchCaseId, QRect(half + 2, h - 96, width, 20));
-    m_prune_below = new QCheckBox(ResourceText(kPruneBelowId, "&Prune below"), client);
+    m_prune_below = new QCheckBox(LayerText(kPruneBelowId, "&Prune below"), client);
     place(m_prune_below, kPruneBelowId, QRect(half + 2, h - 74, width, 20));
-    m_label = new QLabel(ResourceText(kLabelId, "Search in:"), client);
+    m_label = new QLabel(LayerText(kLabelId, "Search in:"), client);
     place(m_label, kLabelId, QRect(half + 2, h - 50, width, 20));
     m_search_mode = new QComboBox(client);
     place(m_search_mode, kSearchModeId, QRect(half + 2, h - 28, width, 22));
@@ -175,7 +166,7 @@ int LcOmFindObject::Init(LcOpState *state)
                         std::min(kInitialHeight, available.height()));
     m_szHorz = m_szVert = m_szFloat = initial.expandedTo(GetTemplateSize());
     GetClient()->resize(m_szFloat);
-    setWindowTitle(ResourceText(kTitle));
+    setWindowTitle(LayerText(kTitle));
 
     AddControl(kFindNextId, eRT_ANCHOR, eRT_NONE, eRT_NONE, eRT_ANCHOR);
     AddControl(kFindAllId, eRT_ANCHOR, eRT_NONE, eRT_NONE, eRT_ANCHOR);
@@ -189,9 +180,9 @@ int LcOmFindObject::Init(LcOpState *state)
     // The search modes first: the grid shows a loaded specification's.
     if (m_search_mode) {
         m_search_mode->clear();
-        m_search_mode->addItem(ResourceText(kModeSelectedText), QVariant(unsigned(LcOpFindSpec::eSELECTED)));
-        m_search_mode->addItem(ResourceText(kModeBelowText), QVariant(unsigned(LcOpFindSpec::eBELOW)));
-        m_search_mode->addItem(ResourceText(kModeAllText), QVariant(unsigned(LcOpFindSpec::eALL)));
+        m_search_mode->addItem(LayerText(kModeSelectedText), QVariant(unsigned(LcOpFindSpec::eSELECTED)));
+        m_search_mode->addItem(LayerText(kModeBelowText), QVariant(unsigned(LcOpFindSpec::eBELOW)));
+        m_search_mode->addItem(LayerText(kModeAllText), QVariant(unsigned(LcOpFindSpec::eALL)));
         m_search_mode->setCurrentIndex(2);
     }
 
@@ -352,7 +343,7 @@ void LcOmFindObject::CommitFindSpecChanges(unsigned undoText)
     if (!m_state)
         return;
     m_grid.SetSelfUpdate(1);
-    m_state->BeginEdit(ResourceText(undoText).toUtf8().constData());
+    m_state->BeginEdit(LayerText(undoText).toUtf8().constData());
     {
         LcOpAutoLock lock(LcOpFindSpecElement::GetClass(), m_state, 0);
         LcOpFindSpecElement *element = lock.IsLocked() ? LcOpFindSpecElement::Edit(m_state, lock) : nullptr;
@@ -456,7 +447,7 @@ void LcOmFindObject::UpdateDialog()
 
 void LcOmFindObject::ShowMessage(unsigned textId) const
 {
-    const std::u16string text = ResourceText(textId).toStdU16String();
+    const std::u16string text = LayerText(textId).toStdU16String();
     LcOmString::AfxMessageBox(reinterpret_cast<const unsigned short *>(text.c_str()));
 }
 

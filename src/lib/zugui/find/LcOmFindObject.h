@@ -25,6 +25,7 @@
 #include <ctime>
 #include <memory>
 
+#include "bars/LcOmBar.h"
 #include "bars/LcOmResizableDialogBar.h"
 #include "find/LcOmFindList.h"
 #include "find/LcOmFindListOwner.h"
@@ -36,9 +37,18 @@
 class LcOaPathLink;
 class LcOpFind;
 
-class LcOmFindObject : public LcOmResizableDialogBar, public LcOpStateWatcher, public LcOmFindListOwner
+class LcOmFindObject : public LcOmResizableDialogBar,
+                       public LcOmBar<LcOmFindObject>,
+                       public LcOpStateWatcher,
+                       public LcOmFindListOwner
 {
 public:
+    static constexpr const char *kComponentName = "LcOmFindObject";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmFindObject";
+    // The bar's component, not the state watcher's.
+    using LcOmBar::Initialise;
+    using LcOmBar::IsInitialised;
+    using LcOmBar::Terminate;
     enum ItemSelection
     {
         eFIND_FIRST = 1,

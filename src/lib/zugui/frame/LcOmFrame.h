@@ -23,6 +23,13 @@
 // The status bar has the message pane, three owner-drawn progress panes and,
 // as the settings switch them on, three timing and two memory panes; the
 // memory panes follow a clock the tests can set.
+//
+// The code stands in one file per concern: LcOmFrame.cpp (creation, the
+// default arrangement and the command chain), LcOmFrameBars.cpp (the bar
+// table), LcOmFrameLayout.cpp (placement and saved layout),
+// LcOmFrameCommands.cpp (the frame's commands and context menu),
+// LcOmFrameStatus.cpp (the status panes) and LcOmFrameFollowing.cpp (the
+// collaboration commands and following the driver).
 
 #include <QMainWindow>
 #include <QPointer>

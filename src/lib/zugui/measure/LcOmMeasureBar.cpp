@@ -23,8 +23,6 @@
 namespace
 {
 
-LcUComponent s_component;
-
 struct ModeEntry
 {
     unsigned command;
@@ -63,16 +61,6 @@ constexpr int kRowGap = 4;
 constexpr int kLabelWidth = 88;
 constexpr int kColumnWidth = 58;
 
-QLabel *MakeText(QWidget *client, int id, const QRect &rect, const QString &text = QString())
-{
-    auto *label = new QLabel(text, client);
-    LcOmDesktopResourceModule::SetControlId(label, id);
-    label->setGeometry(rect);
-    // A measurement is copied from the bar; the unit labels are plain.
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 int LcOmMeasureBar::ToolOfCommand(unsigned command)
@@ -101,7 +89,7 @@ void LcOmMeasureBar::PrintValue(QString *out, double value, LcOpMeasureTool::Val
         LcOmString::PrintLocalisedNumber(out, value, model, props, 0);
 }
 
-LcOmMeasureBar::LcOmMeasureBar(const LcOmDesktopResourceModule *module) : m_module(module)
+LcOmMeasureBar::LcOmMeasureBar(const LcOmDesktopResourceModule *module) : LcOmBar(module)
 {
     setObjectName(QStringLiteral("LcOmMeasureBar"));
 }
@@ -111,29 +99,14 @@ LcOmMeasureBar::~LcOmMeasureBar()
     EndWatch();
 }
 
-int LcOmMeasureBar::Initialise()
-{
-    LcUComponent::Start start(&s_component, "LcOmMeasureBar", __FILE__);
-    return start.IsFirst() ? 1 : 0;
-}
-
-int LcOmMeasureBar::Terminate()
-{
-    return s_component.Terminate() ? 1 : 0;
-}
-
-int LcOmMeasureBar::IsInitialised()
-{
-    return s_component.IsInitialised();
-}
-
-QString LcOmMeasureBar::ModuleText(unsigned id, const char *fallback) const
-{
-    return LcOmDesktopResourceModule::FindText(m_module, id, QString::fromUtf8(fallback));
-}
-
 QSize LcOmMeasureBar::BuildTemplate(QWidget *client, const char *)
 {
+    // A measurement is copied from the bar; the unit labels are plain.
+    const auto makeText = [client](int id, const QRect &rect, const QString &text = QString()) {
+        QLabel *label = MakeControl<QLabel>(client, id, rect, text);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    };
     int top = kToolBarHeight + kRowGap;
     // The unit labels' first texts (their templates) are the module's
     // strings of their control ids, English ones without.
@@ -142,20 +115,18 @@ QSize LcOmMeasureBar::BuildTemplate(QWidget *client, const char *)
                                ModuleText(eIDC_DIFF_LABEL, kRows[2].text)};
     for (int r = 0; r < 3; ++r) {
         const Row &row = kRows[r];
-        MakeText(client, row.label, QRect(4, top, kLabelWidth, kRowHeight), rowText[r]);
+        makeText(row.label, QRect(4, top, kLabelWidth, kRowHeight), rowText[r]);
         const int ids[3] = {row.x, row.y, row.z};
         for (int c = 0; c < 3; ++c) {
-            QLabel *text =
-                MakeText(client, ids[c],
-                         QRect(8 + kLabelWidth + c * (kColumnWidth + 4), top, kColumnWidth, kRowHeight));
+            QLabel *text = makeText(
+                ids[c], QRect(8 + kLabelWidth + c * (kColumnWidth + 4), top, kColumnWidth, kRowHeight));
             text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         }
         top += kRowHeight + kRowGap;
     }
-    MakeText(client, eIDC_VALUE_LABEL, QRect(4, top, kLabelWidth, kRowHeight));
-    QLabel *value =
-        MakeText(client, eIDC_VALUE, QRect(8 + kLabelWidth, top, 3 * kColumnWidth + 8, kRowHeight));
+    makeText(eIDC_VALUE_LABEL, QRect(4, top, kLabelWidth, kRowHeight));
+    QLabel *value = makeText(eIDC_VALUE, QRect(8 + kLabelWidth, top, 3 * kColumnWidth + 8, kRowHeight));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return QSize(kTemplateWidth, kTemplateHeight);
 }
@@ -176,20 +147,13 @@ int LcOmMeasureBar::Init(LcOmWin32KernelEx *kernel)
     AddWatch(LcOpKernelTool::GetToolElementClass());
     AddWatch(LcOpShadNodeAttribsElement::GetClass());
 
-    m_tool_bar = new LcOmEmbeddedToolBar(m_module, GetClient());
-    m_tool_bar->setObjectName(QStringLiteral("LcOmMeasureBarToolBar"));
-    LcOmDesktopResourceModule::SetControlId(m_tool_bar, int(kToolBarId));
-    if (!m_tool_bar->LoadToolBar(kToolBarResource))
+    // The mode buttons can be checked; the others act once.
+    m_tool_bar = MakeToolBar(
+        GetClient(), kToolBarResource, int(kToolBarId), "LcOmMeasureBarToolBar",
+        QRect(0, 2, kTemplateWidth - 1, kToolBarHeight - 2),
+        [](unsigned id) { return ToolOfCommand(id) != 0; }, [this](unsigned id) { OnCmdMsg(id); });
+    if (!m_tool_bar)
         return 0;
-    m_tool_bar->setGeometry(0, 2, kTemplateWidth - 1, kToolBarHeight - 2);
-    for (QAction *action : m_tool_bar->actions()) {
-        const unsigned id = action->data().toUInt();
-        if (id == 0)
-            continue;
-        if (ToolOfCommand(id))
-            action->setCheckable(true);
-        QObject::connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
-    }
     setWindowTitle(ModuleText(kTitle, "Measure"));
     m_tool_bar->show();
 
@@ -391,22 +355,7 @@ int LcOmMeasureBar::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
 
 void LcOmMeasureBar::OnIdleUpdate()
 {
-    if (!m_tool_bar)
-        return;
-    for (QAction *action : m_tool_bar->actions()) {
-        const unsigned id = action->data().toUInt();
-        if (id == 0 || action->isSeparator())
-            continue;
-        LcOmCmdUI ui(id);
-        if (!OnUpdateCmdUI(&ui))
-            continue;
-        if (ui.m_enable_set)
-            action->setEnabled(ui.m_enabled);
-        if (ui.m_check_set) {
-            action->setCheckable(true);
-            action->setChecked(ui.m_checked != 0);
-        }
-    }
+    UpdateToolBar(m_tool_bar, [this](LcOmCmdUI *ui) { return OnUpdateCmdUI(ui); });
 }
 
 void LcOmMeasureBar::OnClear()

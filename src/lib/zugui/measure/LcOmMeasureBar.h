@@ -24,6 +24,7 @@
 
 #include <map>
 
+#include "bars/LcOmBar.h"
 #include "bars/LcOmResizableDialogBar.h"
 #include "cmd/LcOmCmdRouter.h"
 #include "tool/LcOpMeasureTool.h"
@@ -36,9 +37,18 @@ class LcOmWin32KernelEx;
 class LcOaGlobalProps;
 class QLabel;
 
-class LcOmMeasureBar : public LcOmResizableDialogBar, public LcOpStateWatcher, public LcOmCmdHandler
+class LcOmMeasureBar : public LcOmResizableDialogBar,
+                       public LcOmBar<LcOmMeasureBar>,
+                       public LcOpStateWatcher,
+                       public LcOmCmdHandler
 {
 public:
+    static constexpr const char *kComponentName = "LcOmMeasureBar";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmMeasureBar";
+    // The bar's component, not the state watcher's.
+    using LcOmBar::Initialise;
+    using LcOmBar::IsInitialised;
+    using LcOmBar::Terminate;
     // The bar's template, control id and title, its toolbar and the
     // toolbar's id.
     static constexpr unsigned kTemplate = 13056;
@@ -99,11 +109,6 @@ public:
     explicit LcOmMeasureBar(const LcOmDesktopResourceModule *module);
     ~LcOmMeasureBar() override;
 
-    // Component "LcOmMeasureBar".
-    static int Initialise();
-    static int Terminate();
-    static int IsInitialised();
-
     // Watches the kernel, loads the toolbar and lays out the texts; 0
     // without a kernel or when the toolbar cannot be made.
     int Init(LcOmWin32KernelEx *kernel);
@@ -146,9 +151,7 @@ protected:
 
 private:
     LcOpMeasureTool *Tool() const;
-    QString ModuleText(unsigned id, const char *fallback) const;
 
-    const LcOmDesktopResourceModule *m_module;
     LcOmEmbeddedToolBar *m_tool_bar = nullptr;
     LcOmWin32KernelEx *m_kernel = nullptr;
     int m_painted_width = -1;

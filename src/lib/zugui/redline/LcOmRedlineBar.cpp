@@ -30,8 +30,6 @@
 namespace
 {
 
-LcUComponent s_component;
-
 // Settings are read from the user's copy, then the older versions', and a
 // missing value is written back with its default; written to the user's.
 constexpr LcUSysRegistry::Mode kReadMode = 11;
@@ -95,7 +93,7 @@ int LcOmRedlineBar::ClampWidth(int width)
 }
 
 LcOmRedlineBar::LcOmRedlineBar(const LcOmDesktopResourceModule *module)
-    : m_module(module), m_image_list(kTagImageWidth, kTagImageHeight)
+    : LcOmBar(module), m_image_list(kTagImageWidth, kTagImageHeight)
 {
     setObjectName(QStringLiteral("LcOmRedlineBar"));
 }
@@ -108,44 +106,19 @@ LcOmRedlineBar::~LcOmRedlineBar()
     EndWatch();
 }
 
-int LcOmRedlineBar::Initialise()
-{
-    LcUComponent::Start start(&s_component, "LcOmRedlineBar", __FILE__);
-    return start.IsFirst() ? 1 : 0;
-}
-
-int LcOmRedlineBar::Terminate()
-{
-    return s_component.Terminate() ? 1 : 0;
-}
-
-int LcOmRedlineBar::IsInitialised()
-{
-    return s_component.IsInitialised();
-}
-
-QString LcOmRedlineBar::ModuleText(unsigned id, const char *fallback) const
-{
-    return LcOmDesktopResourceModule::FindText(m_module, id, QString::fromUtf8(fallback));
-}
-
 QSize LcOmRedlineBar::BuildTemplate(QWidget *client, const char *)
 {
     const int top = kToolBarHeight + 6;
-    auto *label = new QLabel(QStringLiteral("&Width:"), client);
-    label->setGeometry(4, top, 44, 22);
-    m_spin = new QSpinBox(client);
+    auto *label = MakeControl<QLabel>(client, 0, QRect(4, top, 44, 22), QStringLiteral("&Width:"));
+    m_spin = MakeControl<QSpinBox>(client, eIDC_WIDTH_SPIN, QRect(50, top, 48, 22));
     m_spin->setObjectName(QStringLiteral("LcOmRedlineBarWidth"));
-    LcOmDesktopResourceModule::SetControlId(m_spin, eIDC_WIDTH_SPIN);
     // The spin's edit is the width's edit box.
     if (QLineEdit *edit = m_spin->findChild<QLineEdit *>())
         LcOmDesktopResourceModule::SetControlId(edit, eIDC_WIDTH);
-    m_spin->setGeometry(50, top, 48, 22);
     label->setBuddy(m_spin);
-    m_color_button = new QPushButton(QStringLiteral("&Colour..."), client);
+    m_color_button =
+        MakeControl<QPushButton>(client, eIDC_COLOR, QRect(106, top, 90, 22), QStringLiteral("&Colour..."));
     m_color_button->setObjectName(QStringLiteral("LcOmRedlineBarColour"));
-    LcOmDesktopResourceModule::SetControlId(m_color_button, eIDC_COLOR);
-    m_color_button->setGeometry(106, top, 90, 22);
     m_color_button->setCheckable(true);
     return QSize(kTemplateWidth, kTemplateHeight);
 }
@@ -169,19 +142,13 @@ int LcOmRedlineBar::Init(LcOpState *state)
     BeginWatch(state, kWatchMask);
     AddWatch(LcOpRedlineElement::GetClass());
 
-    m_tool_bar = new LcOmEmbeddedToolBar(m_module, GetClient());
-    m_tool_bar->setObjectName(QStringLiteral("LcOmRedlineBarToolBar"));
-    LcOmDesktopResourceModule::SetControlId(m_tool_bar, int(kToolBarId));
-    if (!m_tool_bar->LoadToolBar(kToolBarResource))
+    // Every button chooses a pen, a shape or the tag: all can be checked.
+    m_tool_bar = MakeToolBar(
+        GetClient(), kToolBarResource, int(kToolBarId), "LcOmRedlineBarToolBar",
+        QRect(0, 2, kTemplateWidth - 1, kToolBarHeight - 2), [](unsigned) { return true; },
+        [this](unsigned id) { OnCmdMsg(id); });
+    if (!m_tool_bar)
         return 0;
-    m_tool_bar->setGeometry(0, 2, kTemplateWidth - 1, kToolBarHeight - 2);
-    for (QAction *action : m_tool_bar->actions()) {
-        const unsigned id = action->data().toUInt();
-        if (id == 0)
-            continue;
-        action->setCheckable(true);
-        QObject::connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
-    }
     m_tool_bar->show();
     setWindowTitle(ModuleText(kTitle, "Redline"));
 
@@ -308,10 +275,11 @@ void LcOmRedlineBar::TagSetup()
 {
     m_image_list = LcOmImageList(kTagImageWidth, kTagImageHeight);
     std::vector<QImage> images, masks;
-    if (m_module && m_module->LoadBitmapStrip(kTagImage, kTagImageWidth, &images) && !images.empty()) {
+    const LcOmDesktopResourceModule *module = GetResourceModule();
+    if (module && module->LoadBitmapStrip(kTagImage, kTagImageWidth, &images) && !images.empty()) {
         QImage image = images.front().convertToFormat(QImage::Format_ARGB32);
         // A light mask pixel makes the picture's pixel transparent.
-        if (m_module->LoadBitmapStrip(kTagMask, kTagImageWidth, &masks) && !masks.empty() &&
+        if (module->LoadBitmapStrip(kTagMask, kTagImageWidth, &masks) && !masks.empty() &&
             masks.front().size() == image.size())
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
@@ -406,18 +374,7 @@ void LcOmRedlineBar::OnIdleUpdate()
 {
     if (!m_tool_bar)
         return;
-    for (QAction *action : m_tool_bar->actions()) {
-        const unsigned id = action->data().toUInt();
-        if (id == 0 || action->isSeparator())
-            continue;
-        LcOmCmdUI ui(id);
-        if (!OnUpdateCmdUI(&ui))
-            continue;
-        if (ui.m_enable_set)
-            action->setEnabled(ui.m_enabled);
-        if (ui.m_check_set)
-            action->setChecked(ui.m_checked != 0);
-    }
+    UpdateToolBar(m_tool_bar, [this](LcOmCmdUI *ui) { return OnUpdateCmdUI(ui); });
     if (m_color_button) {
         LcOmCmdUI ui(eIDC_COLOR);
         if (OnUpdateCmdUI(&ui) && ui.m_check_set)

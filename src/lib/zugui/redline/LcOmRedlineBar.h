@@ -25,6 +25,7 @@
 
 #include <functional>
 
+#include "bars/LcOmBar.h"
 #include "bars/LcOmResizableDialogBar.h"
 #include "cmd/LcOmCmdRouter.h"
 #include "text/LcOmImageList.h"
@@ -37,9 +38,18 @@ class LcOpKernelEx;
 class QPushButton;
 class QSpinBox;
 
-class LcOmRedlineBar : public LcOmResizableDialogBar, public LcOpStateWatcher, public LcOmCmdHandler
+class LcOmRedlineBar : public LcOmResizableDialogBar,
+                       public LcOmBar<LcOmRedlineBar>,
+                       public LcOpStateWatcher,
+                       public LcOmCmdHandler
 {
 public:
+    static constexpr const char *kComponentName = "LcOmRedlineBar";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmRedlineBar";
+    // The bar's component, not the state watcher's.
+    using LcOmBar::Initialise;
+    using LcOmBar::IsInitialised;
+    using LcOmBar::Terminate;
     // The bar's template, control id and title, its toolbar and the
     // toolbar's id, and the warning without a redline element.
     static constexpr unsigned kTemplate = 13120;
@@ -97,11 +107,6 @@ public:
     explicit LcOmRedlineBar(const LcOmDesktopResourceModule *module);
     ~LcOmRedlineBar() override;
 
-    // Component "LcOmRedlineBar".
-    static int Initialise();
-    static int Terminate();
-    static int IsInitialised();
-
     // Watches the state, loads the toolbar, reads the settings into the
     // redline tool and registers the tag images; 0 without a state or when
     // the toolbar cannot be made.
@@ -147,13 +152,11 @@ protected:
 
 private:
     LcOpKernelEx *Kernel() const;
-    QString ModuleText(unsigned id, const char *fallback) const;
     void ReadSettings();
     void WriteSettings();
     void ShowColor();
     void SetTool(int tool);
 
-    const LcOmDesktopResourceModule *m_module;
     LcOmEmbeddedToolBar *m_tool_bar = nullptr;
     QSpinBox *m_spin = nullptr;
     QPushButton *m_color_button = nullptr;

@@ -101,48 +101,31 @@ bool HasDigit(const QString &text)
 
 } // namespace
 
-LcOmSectionBar::LcOmSectionBar(LcOmFrame *frame)
-    : LcOmBasicToolBar(frame ? frame->GetModule() : nullptr, frame)
+LcOmSectionBar::LcOmSectionBar(LcOmFrame *frame) : LcOmSliderToolBar(frame)
 {
     setObjectName(QStringLiteral("LcOmSectionBar"));
 }
 
 LcOmSectionBar::~LcOmSectionBar()
 {
-    if (m_edit)
-        m_edit->removeEventFilter(this);
     EndWatch();
 }
 
 int LcOmSectionBar::Create(LcOmFrame *frame, LcOpState *state, unsigned controlId)
 {
-    if (!CreateBar(frame, controlId, kToolBarResource))
+    if (!CreateControls(frame, controlId, kToolBarResource,
+                        {kSliderId, kSliderWidth, kSliderMin, kSliderMax, "sectionSlider", kEditId,
+                         kEditWidth, "sectionEdit", kPlaneListId, kPlaneListWidth, "sectionPlanes"}))
         return 0;
     setWindowTitle(QStringLiteral("Section"));
-
-    m_slider = PlaceSlider(kSliderId, kSliderWidth, kSliderMin, kSliderMax, QStringLiteral("sectionSlider"));
-    if (!m_slider)
-        return 0;
     QObject::connect(m_slider, &QSlider::sliderPressed, this, [this] { OnHScroll(kThumbTrack); });
     QObject::connect(m_slider, &QSlider::sliderReleased, this, [this] { OnHScroll(kEndTrack); });
     QObject::connect(m_slider, &QSlider::valueChanged, this, [this] { OnHScroll(kThumbPosition); });
 
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName(QStringLiteral("sectionEdit"));
-    if (!ReplaceButton(kEditId, kEditWidth, m_edit))
-        return 0;
-    m_edit->installEventFilter(this);
-
-    m_plane_list = new QComboBox(this);
-    m_plane_list->setObjectName(QStringLiteral("sectionPlanes"));
-    m_plane_list->setMaxVisibleItems(LcOaClipPlaneSet::kMaxPlanes + 1);
-    if (!ReplaceButton(kPlaneListId, kPlaneListWidth, m_plane_list))
-        return 0;
+    m_list->setMaxVisibleItems(LcOaClipPlaneSet::kMaxPlanes + 1);
     ResetPlaneList();
-    QObject::connect(m_plane_list, QOverload<int>::of(&QComboBox::activated), this,
-                     [this] { OnSelectPlane(); });
+    QObject::connect(m_list, QOverload<int>::of(&QComboBox::activated), this, [this] { OnSelectPlane(); });
 
-    m_frame = frame;
     BeginWatch(state, kWatchMask);
     ReadState();
     RebuildPlaneList(&m_planes);
@@ -150,26 +133,15 @@ int LcOmSectionBar::Create(LcOmFrame *frame, LcOpState *state, unsigned controlI
     return 1;
 }
 
-LcOmView *LcOmSectionBar::ActiveView() const
-{
-    return m_frame ? m_frame->GetActiveOmView() : nullptr;
-}
-
-LcOaViewer *LcOmSectionBar::ActiveViewer() const
-{
-    LcOmView *view = ActiveView();
-    return view ? view->GetViewer() : nullptr;
-}
-
 // --- The plane list
 
 void LcOmSectionBar::ResetPlaneList()
 {
-    const QSignalBlocker blocker(m_plane_list);
-    m_plane_list->clear();
-    m_plane_list->addItem(QStringLiteral("1"));
-    m_plane_list->addItem(QStringLiteral("2"));
-    m_plane_list->setCurrentIndex(0);
+    const QSignalBlocker blocker(m_list);
+    m_list->clear();
+    m_list->addItem(QStringLiteral("1"));
+    m_list->addItem(QStringLiteral("2"));
+    m_list->setCurrentIndex(0);
 }
 
 void LcOmSectionBar::RebuildPlaneList(const LcOaClipPlaneSet *set)
@@ -178,13 +150,13 @@ void LcOmSectionBar::RebuildPlaneList(const LcOaClipPlaneSet *set)
         ResetPlaneList();
         return;
     }
-    const QSignalBlocker blocker(m_plane_list);
+    const QSignalBlocker blocker(m_list);
     const int wanted = set->Size() + (set->Size() < LcOaClipPlaneSet::kMaxPlanes ? 1 : 0);
-    while (m_plane_list->count() > wanted)
-        m_plane_list->removeItem(m_plane_list->count() - 1);
-    while (m_plane_list->count() < wanted)
-        m_plane_list->addItem(QString::number(m_plane_list->count() + 1));
-    m_plane_list->setCurrentIndex(set->GetCurrentPlanePos());
+    while (m_list->count() > wanted)
+        m_list->removeItem(m_list->count() - 1);
+    while (m_list->count() < wanted)
+        m_list->addItem(QString::number(m_list->count() + 1));
+    m_list->setCurrentIndex(set->GetCurrentPlanePos());
 }
 
 // --- Following the state
@@ -219,7 +191,7 @@ void LcOmSectionBar::Update()
         SetSliderValue(*plane);
         SetEditValue(*plane);
     }
-    m_plane_list->setEnabled(GetState() && GetState()->GetPartition());
+    m_list->setEnabled(GetState() && GetState()->GetPartition());
 }
 
 // --- Limits and values
@@ -454,15 +426,15 @@ void LcOmSectionBar::OnDelete()
         return;
     ReadState();
     BeginEdit(kUndoDelete);
-    if (m_planes.Erase(m_plane_list->currentIndex()) && m_planes.GetCurrentPlanePos() >= m_planes.Size())
+    if (m_planes.Erase(m_list->currentIndex()) && m_planes.GetCurrentPlanePos() >= m_planes.Size())
         m_planes.SetCurrentPlanePos(m_planes.Size() - 1);
     WriteState();
     EndEdit();
     ReadState();
     {
-        const QSignalBlocker blocker(m_plane_list);
-        if (m_plane_list->count() > 0)
-            m_plane_list->removeItem(m_plane_list->count() - 1);
+        const QSignalBlocker blocker(m_list);
+        if (m_list->count() > 0)
+            m_list->removeItem(m_list->count() - 1);
     }
     RebuildPlaneList(&m_planes);
     Update();
@@ -508,13 +480,13 @@ void LcOmSectionBar::OnFitSelection()
 
 void LcOmSectionBar::OnSelectPlane()
 {
-    const int a = m_plane_list->currentIndex();
+    const int a = m_list->currentIndex();
     if (a < 0 || a >= LcOaClipPlaneSet::kMaxPlanes || !GetState())
         return;
     ReadState();
-    if (a >= m_planes.Size() && a == m_plane_list->count() - 1 && a < LcOaClipPlaneSet::kMaxPlanes - 1) {
-        const QSignalBlocker blocker(m_plane_list);
-        m_plane_list->addItem(QString::number(a + 2));
+    if (a >= m_planes.Size() && a == m_list->count() - 1 && a < LcOaClipPlaneSet::kMaxPlanes - 1) {
+        const QSignalBlocker blocker(m_list);
+        m_list->addItem(QString::number(a + 2));
     }
     m_planes.Edit(a);
     m_planes.SetCurrentPlanePos(a);
@@ -666,28 +638,4 @@ int LcOmSectionBar::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
     default:
         return 0;
     }
-}
-
-bool LcOmSectionBar::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_edit) {
-        if (event->type() == QEvent::ShortcutOverride) {
-            // Delete edits the text: no shortcut of the frame may take it.
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Delete) {
-                event->accept();
-                return true;
-            }
-        } else if (LcOmEditCommitFilter(m_edit, event, [this] { OnEditKillFocus(); })) {
-            return true;
-        }
-    }
-    return LcOmBasicToolBar::eventFilter(watched, event);
-}
-
-void LcOmSectionBar::DelayShow(int show)
-{
-    setVisible(show != 0);
-    if (LcOaViewer *viewer = ActiveViewer())
-        viewer->RequestDelayedRedraw(LcOaViewer::eREDRAW_VIEWER);
 }

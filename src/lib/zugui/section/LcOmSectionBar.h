@@ -23,7 +23,8 @@
 
 #include "clip/LcOaClipPlaneSet.h"
 #include "cmd/LcOmCmdRouter.h"
-#include "toolbar/LcOmBasicToolBar.h"
+#include "bars/LcOmBar.h"
+#include "toolbar/LcOmSliderToolBar.h"
 #include "watcher/LcOpStateWatcher.h"
 
 class LcLPlane3f;
@@ -35,9 +36,18 @@ class QComboBox;
 class QLineEdit;
 class QSlider;
 
-class LcOmSectionBar : public LcOmBasicToolBar, public LcOpStateWatcher, public LcOmCmdHandler
+class LcOmSectionBar : public LcOmSliderToolBar,
+                       public LcOmBar<LcOmSectionBar>,
+                       public LcOpStateWatcher,
+                       public LcOmCmdHandler
 {
 public:
+    static constexpr const char *kComponentName = "LcOmSectionBar";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmSectionBar";
+    // The bar's component, not the state watcher's.
+    using LcOmBar::Initialise;
+    using LcOmBar::IsInitialised;
+    using LcOmBar::Terminate;
     // The toolbar resource and the controls that replace three of its buttons.
     static constexpr unsigned kToolBarResource = 13042;
     static constexpr unsigned kSliderId = 43129;
@@ -92,9 +102,6 @@ public:
     int OnCmdMsg(unsigned id) override;
     int OnUpdateCmdUI(LcOmCmdUI *cmdUI) override;
 
-    // Shows or hides the bar, then redraws the active view.
-    void DelayShow(int show);
-
     // Aligns the current plane: normal n through the point the view looks at
     // (at the focal distance, or midway between near and far), clamped into
     // the limits; its displayed position measured from that point, or from
@@ -124,12 +131,10 @@ public:
     // Slider moves: tracking the thumb (5), releasing it (4), other moves.
     void OnHScroll(int code);
     // Commits the typed position.
-    void OnEditKillFocus();
+    void OnEditKillFocus() override;
 
     const LcOaClipPlaneSet &GetPlanes() const { return m_planes; }
-    QSlider *GetSlider() const { return m_slider; }
-    QLineEdit *GetEdit() const { return m_edit; }
-    QComboBox *GetPlaneList() const { return m_plane_list; }
+    QComboBox *GetPlaneList() const { return m_list; }
     int IsInteractive() const { return m_interactive; }
 
     // Thumb tracking and release, the codes OnHScroll takes.
@@ -137,12 +142,7 @@ public:
     static constexpr int kEndTrack = 4;
     static constexpr int kThumbPosition = 8;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    LcOmView *ActiveView() const;
-    LcOaViewer *ActiveViewer() const;
     void ResetPlaneList();
     void RebuildPlaneList(const LcOaClipPlaneSet *set);
     void Update();
@@ -157,10 +157,6 @@ private:
     void BeginEdit(unsigned textId);
     void EndEdit();
 
-    LcOmFrame *m_frame = nullptr;
-    QSlider *m_slider = nullptr;
-    QLineEdit *m_edit = nullptr;
-    QComboBox *m_plane_list = nullptr;
     int m_interactive = 0;
     LcOaClipPlaneSet m_planes;
     // The text SetEditValue showed last: a focus change that leaves it as it

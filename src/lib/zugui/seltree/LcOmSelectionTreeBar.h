@@ -3,12 +3,15 @@
 // the model as trees: a tree sheet synchronised with the review, filling the
 // bar. Its trees update only while the bar is shown.
 
+#include "bars/LcOmBar.h"
 #include "bars/LcOmResizableControlBar.h"
 #include "seltree/LcOmSelectionTreePropertySheet.h"
 
-class LcOmSelectionTreeBar : public LcOmResizableControlBar
+class LcOmSelectionTreeBar : public LcOmResizableControlBar, public LcOmBar<LcOmSelectionTreeBar>
 {
 public:
+    static constexpr const char *kComponentName = "LcOmSelectionTreeBar";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmSelectionTreeBar";
     // The bar's control id in the frame's bar table.
     static constexpr unsigned kBarId = 59409;
     // Its title string, and its default size.

@@ -42,8 +42,6 @@ LcOmSelectionSetBar *LcOmSelectionSetBar::s_bar = nullptr;
 namespace
 {
 
-LcUComponent s_component;
-
 // Commands of the comments board that the context menu offers for a set.
 constexpr unsigned kCmdCommentAdd = 43245;
 constexpr unsigned kCmdCommentEdit = 43502;
@@ -188,30 +186,18 @@ LcOmSelectionSetBar::~LcOmSelectionSetBar()
         s_bar = nullptr;
 }
 
-int LcOmSelectionSetBar::Initialise()
+void LcOmSelectionSetBar::StartParts()
 {
-    LcUComponent::Start start(&s_component, "LcOmSelectionSetBar", "src/lib/zugui/LcOmSelectionSetBar");
-    if (!start.IsFirst())
-        return 0;
     LcOpCommentElement::Initialise();
     LcOmCommentPlugin::Initialise();
     if (!LcOpDB::GetPluginByName(LcOmSelSetCommentPlugin::kName))
         LcOpDB::LoadPlugin(new LcOmSelSetCommentPlugin(), LcOpDB::LoadType(0));
-    return 1;
 }
 
-int LcOmSelectionSetBar::Terminate()
+void LcOmSelectionSetBar::StopParts()
 {
-    if (!s_component.Terminate())
-        return 0;
     LcOmCommentPlugin::Terminate();
     LcOpCommentElement::Terminate();
-    return 1;
-}
-
-int LcOmSelectionSetBar::IsInitialised()
-{
-    return s_component.IsInitialised();
 }
 
 void LcOmSelectionSetBar::LoadText(unsigned id, const char *fallback, LcUWideStringBuffer *out)

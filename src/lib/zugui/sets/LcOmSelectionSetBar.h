@@ -27,6 +27,7 @@
 #include <QPoint>
 #include <vector>
 
+#include "bars/LcOmBar.h"
 #include "bars/LcOmResizableControlBar.h"
 #include "text/LcOmImageList.h"
 #include "watcher/LcOpStateWatcher.h"
@@ -49,7 +50,9 @@ public:
     virtual void SendCommand(unsigned id) = 0;
 };
 
-class LcOmSelectionSetBar : public LcOmResizableControlBar, public LcOpStateWatcher
+class LcOmSelectionSetBar : public LcOmResizableControlBar,
+                            public LcOmBar<LcOmSelectionSetBar>,
+                            public LcOpStateWatcher
 {
 public:
     // Control id of the list; the bar's own id in the frame.
@@ -93,12 +96,17 @@ public:
     // lives), or null.
     static LcOmSelectionSetBar *GetBar() { return s_bar; }
 
-    // Component "LcOmSelectionSetBar": starts the comment element and the
-    // comment plug-ins' component and registers the sets' comment plug-in
-    // unless the plug-in database holds one of its name.
-    static int Initialise();
-    static int Terminate();
-    static int IsInitialised();
+    // Component "LcOmSelectionSetBar" (LcOmBar, not the state watcher's):
+    // starts the comment element and the comment plug-ins' component and
+    // registers the sets' comment plug-in unless the plug-in database holds
+    // one of its name.
+    static constexpr const char *kComponentName = "LcOmSelectionSetBar";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmSelectionSetBar";
+    using LcOmBar::Initialise;
+    using LcOmBar::IsInitialised;
+    using LcOmBar::Terminate;
+    static void StartParts();
+    static void StopParts();
 
     // Creates the list over the bar's client, watches the state and loads
     // the icons. Call after Create. 0 without a state, else 1.

@@ -47,12 +47,6 @@ LcLVec3f Vec(const double (&v)[3])
     return LcLVec3f(v[0], v[1], v[2]);
 }
 
-QString ModuleText(const LcOmFrame *frame, unsigned id, const char *fallback)
-{
-    return LcOmDesktopResourceModule::FindText(frame ? frame->GetModule() : nullptr, id,
-                                               QString::fromUtf8(fallback));
-}
-
 } // namespace
 
 LcOmThumbnailCtrlBar::LcOmThumbnailCtrlBar(Type type) : m_type(type)
@@ -66,12 +60,17 @@ LcOmThumbnailCtrlBar::~LcOmThumbnailCtrlBar()
     EndWatch();
 }
 
+QString LcOmThumbnailCtrlBar::Title() const
+{
+    return m_type == ePLAN ? ModuleText(kPlanTitle, "Plan View") : ModuleText(kSectionTitle, "Section View");
+}
+
 int LcOmThumbnailCtrlBar::Create(LcOmFrame *frame, unsigned id)
 {
     if (!frame)
         return 0;
-    const QString title = m_type == ePLAN ? ModuleText(frame, kPlanTitle, "Plan View")
-                                          : ModuleText(frame, kSectionTitle, "Section View");
+    SetResourceModule(frame->GetModule());
+    const QString title = Title();
     if (!LcOmResizableControlBar::Create(title.toUtf8().constData(), frame, QSize(kDefaultSize, kDefaultSize),
                                          1, 1, id, 0))
         return 0;
@@ -291,8 +290,7 @@ void LcOmThumbnailCtrlBar::EditViewpoint()
     LcNvNavigator *nav = viewer ? viewer->GetNavigator() : nullptr;
     if (!nav || !GetState())
         return;
-    const QString title = m_type == ePLAN ? ModuleText(m_owner, kPlanTitle, "Plan View")
-                                          : ModuleText(m_owner, kSectionTitle, "Section View");
+    const QString title = Title();
     nav->PreEdit();
     const LcNvViewPoint remembered = nav->GetViewPoint();
     nav->SetViewPoint(m_view.GetViewPoint());
@@ -383,11 +381,10 @@ int LcOmThumbnailCtrlBar::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
 
 void LcOmThumbnailCtrlBar::OnContextMenu(const QPoint &global)
 {
-    const LcOmDesktopResourceModule *module = m_owner ? m_owner->GetModule() : nullptr;
+    const LcOmDesktopResourceModule *module = GetResourceModule();
     LcOmDesktopResourceModule::Menu resource;
     QMenu menu(this);
-    const QString title = m_type == ePLAN ? ModuleText(m_owner, kPlanTitle, "Plan View")
-                                          : ModuleText(m_owner, kSectionTitle, "Section View");
+    const QString title = Title();
     QAction *heading = menu.addAction(title);
     heading->setData(0u);
     QFont bold = heading->font();

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "bars/LcOmBar.h"
 #include "bars/LcOmResizableControlBar.h"
 #include "cmd/LcOmCmdRouter.h"
 #include "views/LcOpAnonView.h"
@@ -34,9 +35,18 @@ class LcOmFrame;
 class LcOmThumbnail;
 class QTimer;
 
-class LcOmThumbnailCtrlBar : public LcOmResizableControlBar, public LcOpStateWatcher, public LcOmCmdHandler
+class LcOmThumbnailCtrlBar : public LcOmResizableControlBar,
+                             public LcOmBar<LcOmThumbnailCtrlBar>,
+                             public LcOpStateWatcher,
+                             public LcOmCmdHandler
 {
 public:
+    static constexpr const char *kComponentName = "LcOmThumbnailCtrlBar";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmThumbnailCtrlBar";
+    // The bar's component, not the state watcher's.
+    using LcOmBar::Initialise;
+    using LcOmBar::IsInitialised;
+    using LcOmBar::Terminate;
     enum Type
     {
         ePLAN = 0,
@@ -126,6 +136,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The bar's title: the plan or the section view's.
+    QString Title() const;
     // The overview's view into the review, with the parts of the request
     // added (ePART_UNDO: no undo record).
     void Store(unsigned extraParts);

@@ -27,19 +27,11 @@
 namespace
 {
 
-LcUComponent s_component;
-
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kInvPi = 0.3183098861837907;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-
-QString ModuleText(const LcOmFrame *frame, unsigned id, const char *fallback)
-{
-    return LcOmDesktopResourceModule::FindText(frame ? frame->GetModule() : nullptr, id,
-                                               QString::fromUtf8(fallback));
-}
 
 // Rounded half away from zero, saturating at the int range (a NaN is 0).
 int RoundAway(double value)
@@ -52,28 +44,14 @@ int RoundAway(double value)
 
 } // namespace
 
-int LcOmTiltBar::Initialise()
+void LcOmTiltBar::StartParts()
 {
-    if (s_component.Initialise("LcOmTiltBar", nullptr))
-        LcUError::Initialise();
-    return s_component.IsInitialised();
+    LcUError::Initialise();
 }
 
-int LcOmTiltBar::Terminate()
+void LcOmTiltBar::StopParts()
 {
-    if (s_component.Terminate())
-        LcUError::Terminate();
-    return s_component.IsInitialised();
-}
-
-int LcOmTiltBar::IsInitialised()
-{
-    return s_component.IsInitialised();
-}
-
-LcUComponent *LcOmTiltBar::GetComponent()
-{
-    return &s_component;
+    LcUError::Terminate();
 }
 
 LcOmTiltBar::LcOmTiltBar()
@@ -91,18 +69,14 @@ LcOmTiltBar::~LcOmTiltBar()
 QSize LcOmTiltBar::BuildTemplate(QWidget *client, const char *)
 {
     const int w = kTemplateWidth, h = kTemplateHeight;
-    m_slider = new QSlider(Qt::Vertical, client);
-    LcOmDesktopResourceModule::SetControlId(m_slider, kSliderId);
+    m_slider = MakeControl<QSlider>(client, kSliderId, QRect(8, 4, w - 16, h - 36), Qt::Vertical);
     m_slider->setObjectName(QStringLiteral("tiltSlider"));
     m_slider->setRange(kSliderMin, kSliderMax);
     // The smallest position at the top: +90 degrees, looking up.
     m_slider->setInvertedAppearance(true);
     m_slider->setInvertedControls(true);
-    m_slider->setGeometry(QRect(8, 4, w - 16, h - 36));
-    m_edit = new QLineEdit(client);
-    LcOmDesktopResourceModule::SetControlId(m_edit, kEditId);
+    m_edit = MakeControl<QLineEdit>(client, kEditId, QRect(2, h - 26, w - 4, 22));
     m_edit->setObjectName(QStringLiteral("tiltEdit"));
-    m_edit->setGeometry(QRect(2, h - 26, w - 4, 22));
     m_edit->installEventFilter(this);
     QObject::connect(m_slider, &QSlider::sliderPressed, this, [this] { OnVScroll(kThumbTrack); });
     QObject::connect(m_slider, &QSlider::sliderReleased, this, [this] { OnVScroll(kEndTrack); });
@@ -116,7 +90,8 @@ int LcOmTiltBar::Create(LcOmFrame *frame, unsigned templateId, unsigned style, u
     if (!frame || !LcOmResizableDialogBar::Create(frame, templateId, 1, 0, style, id))
         return 0;
     m_owner = frame;
-    setWindowTitle(ModuleText(frame, kTitle, "Tilt"));
+    SetResourceModule(frame->GetModule());
+    setWindowTitle(ModuleText(kTitle, "Tilt"));
     m_slider_pos = m_slider ? m_slider->value() : 0;
     AddControl(kSliderId, LcOmDlgItemEnum::eRT_ANCHOR, LcOmDlgItemEnum::eRT_ANCHOR,
                LcOmDlgItemEnum::eRT_ANCHOR, LcOmDlgItemEnum::eRT_ANCHOR, 0);

@@ -17,6 +17,7 @@
 
 #include <QPointer>
 
+#include "bars/LcOmBar.h"
 #include "bars/LcOmResizableDialogBar.h"
 #include "viewpoint/LcNvViewPoint.h"
 
@@ -28,9 +29,14 @@ class LcUComponent;
 class QLineEdit;
 class QSlider;
 
-class LcOmTiltBar : public LcOmResizableDialogBar
+class LcOmTiltBar : public LcOmResizableDialogBar, public LcOmBar<LcOmTiltBar>
 {
 public:
+    static constexpr const char *kComponentName = "LcOmTiltBar";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmTiltBar";
+    // The component starts error posting with it.
+    static void StartParts();
+    static void StopParts();
     // The dialog template and its controls.
     static constexpr unsigned kTemplate = 13003;
     static constexpr int kSliderId = 13092;
@@ -52,11 +58,6 @@ public:
     static constexpr int kEndTrack = 4;
     static constexpr int kThumbTrack = 5;
     static constexpr int kThumbPosition = 8;
-
-    static int Initialise();
-    static int Terminate();
-    static int IsInitialised();
-    static LcUComponent *GetComponent();
 
     LcOmTiltBar();
     ~LcOmTiltBar() override;

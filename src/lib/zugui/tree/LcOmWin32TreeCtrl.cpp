@@ -43,6 +43,34 @@ QString FromUtf16(const unsigned short *text)
 {
     return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : QString();
 }
+// The tip that shows a cut-off row's whole text over the row. It lies where
+// the user points and clicks: the pointer's presses, moves and releases on
+// it go on to the rows below (the tree hides the tip as a press reaches it),
+// so a click on a row's text selects the row whether its tip shows or not.
+class TreeTip : public QLabel
+{
+public:
+    TreeTip(QWidget *rows, QWidget *parent) : QLabel(parent, Qt::ToolTip), m_rows(rows) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { Forward(event); }
+    void mouseMoveEvent(QMouseEvent *event) override { Forward(event); }
+    void mouseReleaseEvent(QMouseEvent *event) override { Forward(event); }
+    void mouseDoubleClickEvent(QMouseEvent *event) override { Forward(event); }
+
+private:
+    void Forward(QMouseEvent *event)
+    {
+        const QPointF global = event->globalPosition();
+        QMouseEvent relayed(event->type(), m_rows->mapFromGlobal(global), global, event->button(),
+                            event->buttons(), event->modifiers());
+        QApplication::sendEvent(m_rows, &relayed);
+        event->accept();
+    }
+
+    QWidget *m_rows;
+};
+
 } // namespace
 
 LcOmWin32TreeCtrl::LcOmWin32TreeCtrl(QWidget *parent) : QAbstractScrollArea(parent)
@@ -81,7 +109,7 @@ void LcOmWin32TreeCtrl::Attach(unsigned mask)
     LcOmWin32LocaleDlgCreator::SetDlgFont(this);
     UpdateFonts();
     if (!m_tip) {
-        m_tip = new QLabel(this, Qt::ToolTip);
+        m_tip = new TreeTip(viewport(), this);
         m_tip->setForegroundRole(QPalette::ToolTipText);
         m_tip->setBackgroundRole(QPalette::ToolTipBase);
         m_tip->setAutoFillBackground(true);

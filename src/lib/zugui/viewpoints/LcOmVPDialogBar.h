@@ -44,6 +44,7 @@
 #include <QString>
 #include <vector>
 
+#include "bars/LcOmBar.h"
 #include "bars/LcOmResizableControlBar.h"
 #include "container/LcUInt32Vector.h"
 #include "kernelex/LcOpCurrentSavedView.h"
@@ -69,9 +70,17 @@ class LcOpSavedView;
 class LcUWideStringBuffer;
 class QTreeWidgetItem;
 
-class LcOmVPDialogBar : public LcOmResizableControlBar, public LcOpStateWatcher
+class LcOmVPDialogBar : public LcOmResizableControlBar,
+                        public LcOmBar<LcOmVPDialogBar>,
+                        public LcOpStateWatcher
 {
 public:
+    static constexpr const char *kComponentName = "LcOmVPDialogBar";
+    static constexpr const char *kComponentSource = "src/lib/zugui/LcOmVPDialogBar";
+    // The bar's component, not the state watcher's.
+    using LcOmBar::Initialise;
+    using LcOmBar::IsInitialised;
+    using LcOmBar::Terminate;
     // Control id of the tree.
     static constexpr unsigned kTreeId = 13016;
     // The command that stops a playing animation, sent to the frame.

@@ -8,7 +8,8 @@
 //     changes, to the file named by TARNWICK_HOST_STATE (replaced whole):
 //     the current viewpoint at full precision, where the view lies on the
 //     screen, the message pane's and the frame-time pane's texts, the
-//     modal dialog's class, where each shown bar docks (or that it
+//     modal dialog's class, what the attribute bar shows, where each
+//     shown bar docks (or that it
 //     floats), where the docked bars' captions lie and how wide their
 //     titles are, whether the menu bar is enabled, how many menus have
 //     opened, and the screen positions of the collaboration bar's buttons
@@ -17,6 +18,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -32,6 +34,8 @@
 #include "LcTwApp.h"
 #include "LcTwMainFrame.h"
 #include "app/LcOmMessageBox.h"
+#include "attr/LcOmAttributeDialog.h"
+#include "attr/LcOmAttributeSheet.h"
 #include "bars/CSizingControlBarG.h"
 #include "bars/LcOmResizableControlBar.h"
 #include "collab/LcOmCollabBar.h"
@@ -114,6 +118,17 @@ QString StateOf(LcTwApp &app, const MenuCounter &menus)
             (dynamic_cast<LcOmFileDialog *>(modal) ? QStringLiteral("LcOmFileDialog")
                                                    : QString::fromLatin1(modal->metaObject()->className())) +
             QLatin1Char('\n');
+    // What the attribute bar shows: its sheet of the selected node's pages
+    // (and how many), its count label (and the label's text).
+    if (auto *attributes = dynamic_cast<LcOmAttributeDialog *>(frame->GetBar(LcOmFrame::eBAR_ATTRIBUTE))) {
+        const LcOmAttributeSheet *sheet = attributes->GetSheet();
+        const QLabel *label = attributes->GetLabel();
+        out += QStringLiteral("attributes sheet %1 %2 label %3 %4\n")
+                   .arg(sheet && sheet->isVisible() ? 1 : 0)
+                   .arg(sheet ? sheet->GetPageCount() : 0)
+                   .arg(label && label->isVisible() ? 1 : 0)
+                   .arg(label ? OneLine(label->text()) : QString());
+    }
     // Where each shown bar docks, by id, in the frame's coordinates.
     for (QWidget *shown : frame->findChildren<QWidget *>()) {
         if (!qobject_cast<QToolBar *>(shown) && !qobject_cast<QDockWidget *>(shown))

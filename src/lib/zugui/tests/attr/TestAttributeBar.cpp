@@ -67,6 +67,26 @@ TEST_F(AttrTest, OneNodeShowsItsOwnCategoryFirstThenTheOthersByByteValue)
     EXPECT_EQ(m_bar->GetLabel()->text(), "0 items selected");
 }
 
+// A bar made over a review whose selection is already made shows it at once:
+// the node's tabs for one node, the count alone (no placeholder page) for
+// none or several.
+TEST_F(AttrTest, ABarMadeAfterTheSelectionShowsItAtOnce)
+{
+    Select({"Pump"});
+    MakeBar();
+    EXPECT_TRUE(Sheet()->isVisible());
+    EXPECT_FALSE(m_bar->GetLabel()->isVisible());
+    EXPECT_EQ(Tabs(), (QStringList{ItemCategoryName(), "Beta", "Zeta", "alpha"}));
+}
+
+TEST_F(AttrTest, ABarMadeWithoutASelectionShowsTheCountAlone)
+{
+    MakeBar();
+    EXPECT_FALSE(Sheet()->isVisible());
+    EXPECT_TRUE(m_bar->GetLabel()->isVisible());
+    EXPECT_EQ(m_bar->GetLabel()->text(), "0 items selected");
+}
+
 TEST_F(AttrTest, ANodeWithTheSameCategoriesKeepsThePagesAndAnyOtherRebuildsThem)
 {
     MakeBar();

@@ -266,10 +266,12 @@ TEST_F(FrameFixture, TheBarsComeBackLineByLineInTheirOrderAfterAClose)
     QApplication::processEvents();
     const auto top = Lines(frame, Qt::TopToolBarArea, Qt::LeftDockWidgetArea);
     const auto right = Lines(frame, Qt::RightToolBarArea, Qt::RightDockWidgetArea);
-    // The three rows of the top, and two bars in each column.
+    // The three rows of the top, two bars in the left column, and on the
+    // right the attribute bar above the viewpoints bar and the tilt bar.
     ASSERT_EQ(top.size(), 4u);
     ASSERT_EQ(top.back().size(), 2u);
-    ASSERT_EQ(right.back().size(), 2u);
+    ASSERT_EQ(right.back().size(), 3u);
+    EXPECT_LT(frame->GetBar(LcOmFrame::eBAR_ATTRIBUTE)->y(), frame->GetBar(LcOmFrame::eBAR_VIEWPOINTS)->y());
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(frame->close());

@@ -2,12 +2,14 @@
 // order, click and key selection against the owner's model, the selection
 // cache, expanding, scrolling past 16-bit row numbers, the wheel, tooltips
 // of cut-off rows and what the rows draw.
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
 #include <QWheelEvent>
 
 #include <cstdlib>
 
+#include "TkTestRunProgram.h"
 #include "TreeTestKit.h"
 #include "text/LcOmImageList.h"
 
@@ -526,6 +528,34 @@ TEST_F(TreeTest, ACutOffRowShowsItsFullTextInATooltipOverTheRow)
     QHelpEvent other(QEvent::ToolTip, shortRow, t.viewport()->mapToGlobal(shortRow));
     QApplication::sendEvent(t.viewport(), &other);
     EXPECT_FALSE(tip->isVisible());
+}
+
+// A press of the window system's pointer on a row whose tip is shown over it
+// reaches the row: the tip takes no input, so the row is selected as the
+// user who clicked its text expects.
+TEST_F(TreeTest, AClickOnARowsTipSelectsTheRow)
+{
+    ModelTree &t = *m_tree;
+    t.Add(nullptr, u"short");
+    t.Add(nullptr, u"A very long name of a model part that runs far past the right edge of the tree window");
+    t.ScrollToTop();
+    const auto &rows = t.GetHitData();
+    ASSERT_EQ(rows.size(), 2u);
+    const QPoint over = rows[1]->textRect.topLeft() + QPoint(5, 3);
+    QHelpEvent request(QEvent::ToolTip, over, t.viewport()->mapToGlobal(over));
+    QApplication::sendEvent(t.viewport(), &request);
+    QLabel *tip = t.GetToolTipWindow();
+    ASSERT_TRUE(tip && tip->isVisible());
+    ASSERT_TRUE(displaywait::Exposed(tip));
+    const QPoint at = t.viewport()->mapToGlobal(over);
+    ASSERT_TRUE(tip->geometry().contains(at));
+    ASSERT_EQ(TkTestRunProgram({"xdotool", "mousemove", "--sync", std::to_string(at.x()),
+                                std::to_string(at.y()), "click", "1"}),
+              0);
+    QDeadlineTimer guard(60000);
+    while (t.Selected() != std::set<std::uint32_t>{1} && !guard.hasExpired())
+        QTest::qWait(10);
+    EXPECT_EQ(t.Selected(), std::set<std::uint32_t>{1});
 }
 
 TEST_F(TreeTest, RowsDrawTheirTextIconsExpandersAndSelection)
