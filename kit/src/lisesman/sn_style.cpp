@@ -24,10 +24,10 @@
 #include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_kept.h"
+#include "sn_light.h"
 #include "sn_store.h"
 #include "sn_thumb.h"
 #include "sn_vars.h"
-#include "si_slist.h"
 
 #include <cstring>
 #include <iterator>
@@ -75,18 +75,24 @@ bool IsPostprocess(LtShader shader)
 }
 
 // A ring of the shaders, in their order, which it then owns; none for no
-// shaders. When no ring can be made the shaders are destroyed.
+// shaders. When no ring can be made every shader is destroyed.
 LtStatus MakeList(std::vector<LtShader> &shaders, LtShaderReference **out)
 {
     *out = nullptr;
-    if (shaders.empty())
-        return 0;
-    *out = LiShaderListCreate(LtNat32(shaders.size()), shaders.data());
-    if (*out)
-        return 0;
-    for (LtShader shader : shaders)
-        LiShaderDestroy(shader);
-    return kNoMemory;
+    LtShaderReference *ring = nullptr;
+    for (size_t i = 0; i < shaders.size(); ++i) {
+        LtShaderReference *node = LiShaderReferenceCreate(shaders[i]);
+        if (!node) {
+            for (size_t j = i; j < shaders.size(); ++j)
+                LiShaderDestroy(shaders[j]);
+            if (ring)
+                LiShaderReferenceDestroy(ring, 1);
+            return kNoMemory;
+        }
+        ring = LiShaderReferenceAppend(ring, node);
+    }
+    *out = ring;
+    return 0;
 }
 
 // A new ring holding copies of the shaders of list, in its order; none for
