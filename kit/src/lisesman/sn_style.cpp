@@ -7,6 +7,11 @@
 // renderers use is made from the description by the update callback and
 // replaced by later updates, so a style is edited through its description
 // and rendered through a copy brought up to date under the edit lock.
+//
+// A style may also carry a post-process list, run after the renders made
+// with it. The list goes with copies of the style and with its archive
+// form, as "Shader" children after the description; the object-stream
+// form, which has no place for it, leaves it out.
 #include "sn_style.h"
 
 #include "LcElementFrame.h"
@@ -19,12 +24,14 @@
 #include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_kept.h"
+#include "sn_light.h"
 #include "sn_store.h"
 #include "sn_thumb.h"
 #include "sn_vars.h"
 
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
@@ -48,6 +55,78 @@ constexpr LtNat32 kFirstStoredVersion = 10, kFirstFlagsVersion = 17;
 // an "LtImage" element written by pointer, and the "ShaderDesc".
 constexpr LtNat32 kImageTag = 18, kByPointer = 0x1000000;
 constexpr LtNat32 kThumbnailAction = 0x8001;
+// The "Shader" element, which holds one shader of the post-process list,
+// and the class those shaders belong to.
+constexpr LtNat32 kShaderTag = 64, kPostprocessClass = 0x440001;
+// A list longer than this is taken for a broken ring.
+constexpr size_t kLongestList = 4096;
+
+void DestroyList(LtShaderReference *list)
+{
+    if (list)
+        LiShaderReferenceDestroy(list, 1);
+}
+
+bool IsPostprocess(LtShader shader)
+{
+    LtNat32 shaderClass = 0;
+    return shader && LiShaderEnquire(shader, &shaderClass, nullptr, nullptr, nullptr) == 0 &&
+           shaderClass == kPostprocessClass;
+}
+
+// A ring of the shaders, in their order, which it then owns; none for no
+// shaders. When no ring can be made every shader is destroyed.
+LtStatus MakeList(std::vector<LtShader> &shaders, LtShaderReference **out)
+{
+    *out = nullptr;
+    LtShaderReference *ring = nullptr;
+    for (size_t i = 0; i < shaders.size(); ++i) {
+        LtShaderReference *node = LiShaderReferenceCreate(shaders[i]);
+        if (!node) {
+            for (size_t j = i; j < shaders.size(); ++j)
+                LiShaderDestroy(shaders[j]);
+            if (ring)
+                LiShaderReferenceDestroy(ring, 1);
+            return kNoMemory;
+        }
+        ring = LiShaderReferenceAppend(ring, node);
+    }
+    *out = ring;
+    return 0;
+}
+
+// A new ring holding copies of the shaders of list, in its order; none for
+// none. A node without a shader, a shader of another class or a ring that
+// does not close refuses the list (0x20000012) and makes nothing.
+LtStatus CopyList(LtShaderReference *list, LtShaderReference **out)
+{
+    *out = nullptr;
+    if (!list)
+        return 0;
+    std::vector<LtShader> copies;
+    LtStatus status = 0;
+    LtShaderReference *node = list->next;
+    for (size_t count = 0; !status; ++count) {
+        if (!node || count >= kLongestList || !IsPostprocess(node->shader)) {
+            status = kBadArgument;
+            break;
+        }
+        LtShader copy = LiShaderCopy(node->shader);
+        if (!copy)
+            status = kNoMemory;
+        else
+            copies.push_back(copy);
+        if (node == list)
+            break;
+        node = node->next;
+    }
+    if (status) {
+        for (LtShader copy : copies)
+            LiShaderDestroy(copy);
+        return status;
+    }
+    return MakeList(copies, out);
+}
 
 RlFreeList *Records()
 {
@@ -86,6 +165,7 @@ LtStatus FreeRecord(RlRenderStyleRecord *r, LtNat32 flags)
     DestroyImage(r->preview);
     if (r->preserved)
         RlArchiveUnknownElementRelease(r->preserved);
+    DestroyList(r->postprocess);
     std::memset(r, 0, sizeof *r);
     if (RlFreeList *list = Records())
         LiFreeListDeallocate(list, r);
@@ -122,6 +202,10 @@ LtStatus StyleCopy(LtEntity, void *data, LtEntity, LtNat32 flags, void **out)
         FreeRecord(r, kDiscard);
         return kNoMemory;
     }
+    if (LtStatus copied = CopyList(source->postprocess, &r->postprocess); copied & 2) {
+        FreeRecord(r, kDiscard);
+        return copied;
+    }
     *out = r;
     return status;
 }
@@ -150,10 +234,15 @@ struct Variable
 };
 
 constexpr Variable kVariables[] = {
-    {0x41, 0x1100001, LtTypeShader, false},    {0x47, 0x1100004, LtTypeBitfield, false},
-    {0x4F, 0x1100007, LtTypeBitfield, false},  {0x1100006, 0, LtTypeBitfield, false},
-    {0x8040, 0, LtTypeGenericPtr, true},       {0x8045, 0x1108002, LtTypeNat32, true},
-    {0x8046, 0x1108003, LtTypeBitfield, true}, {0x1108005, 0, LtTypeBitfield, true},
+    {0x41, 0x1100001, LtTypeShader, false},
+    {0x47, 0x1100004, LtTypeBitfield, false},
+    {0x4F, 0x1100007, LtTypeBitfield, false},
+    {0x1100006, 0, LtTypeBitfield, false},
+    {0x8040, 0, LtTypeGenericPtr, true},
+    {0x8045, 0x1108002, LtTypeNat32, true},
+    {0x8046, 0x1108003, LtTypeBitfield, true},
+    {0x1108005, 0, LtTypeBitfield, true},
+    {kRlRenderStylePostprocess, 0, LtTypeGenericPtr, true},
 };
 
 const Variable *FindVariable(LtNat32 code)
@@ -188,6 +277,16 @@ LtStatus StyleSetVariable(LtEntity entity, void *data, LtNat32 code, const LtDat
                                     : kUnknown;
     case 0x8046:
         return RlShaderDescEdit ? RlShaderDescEdit(entity, r->description, value->value.n32) : kUnknown;
+    case kRlRenderStylePostprocess: {
+        // The copies are made before the old list goes, so the style's own
+        // list may be given back to it.
+        LtShaderReference *list = nullptr;
+        if (LtStatus status = CopyList(static_cast<LtShaderReference *>(value->value.ptr), &list))
+            return status;
+        DestroyList(r->postprocess);
+        r->postprocess = list;
+        return 0;
+    }
     default:
         r->styleFlags = value->value.n32 & kRlRenderStyleFlagMask;
         return 0;
@@ -232,6 +331,9 @@ LtStatus StyleGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
         break;
     case 0x8046:
         answer.value.n32 = RlShaderDescEditState ? RlShaderDescEditState(r->description) : 0;
+        break;
+    case kRlRenderStylePostprocess:
+        answer.value.ptr = r->postprocess;
         break;
     default:
         answer.value.n32 = r->styleFlags;
@@ -342,19 +444,28 @@ LtStatus StyleTagWrite(LcWriter *writer, void *value, LcTagAttributes *attribute
         status |= RlArchiveWriteByTagCode(kImageTag | kByPointer, writer, 0, 0, r->preview);
     if (!(status & 2))
         status |= RlArchiveWriteByTagCode(kRlShaderDescTag, writer, 0, 0, r->description);
+    if (LtShaderReference *last = r->postprocess)
+        for (LtShaderReference *node = last->next; !(status & 2); node = node->next) {
+            status |= RlArchiveWriteByTagCode(kShaderTag | kByPointer, writer, 0, 0, node->shader);
+            if (node == last)
+                break;
+        }
     return status | RlArchiveWriterEndElement(writer, kRlRenderStyleTag);
 }
 
 // Builds the record from the values the children handed up: the first
 // image is the thumbnail and the first description the style's; a second
-// description is reported (0x20000000) and left to the archive.
+// description is reported (0x20000000) and left to the archive. The
+// post-process shaders, in their order, make the style's post-process
+// list; a shader of another class is left to the archive.
 LtStatus StyleTagEnd(LcElementFrame *element, LtStatus status)
 {
     if (status & 2)
         return status;
     LtStatus result = 0;
     LcValueRing::Node *image = nullptr, *description = nullptr;
-    if (LcValueRing *ring = RlArchiveElementGetValues(element))
+    LcValueRing *ring = RlArchiveElementGetValues(element);
+    if (ring)
         for (LcValueRing::Node *v = ring->Head(); v; v = v->next) {
             if (v->record.code == static_cast<int32_t>(kImageTag) && !image) {
                 image = v;
@@ -384,6 +495,18 @@ LtStatus StyleTagEnd(LcElementFrame *element, LtStatus status)
     }
     if (LtData *flags = RlArchiveElementGetAttribute(element, 1, 1))
         r->styleFlags = flags->value.n32 & kRlRenderStyleFlagMask;
+    std::vector<LtShader> list;
+    for (LcValueRing::Node *v = ring ? ring->Head() : nullptr; v; v = v->next) {
+        auto shader = static_cast<LtShader>(v->record.value);
+        if (v->record.code != static_cast<int32_t>(kShaderTag) || !IsPostprocess(shader))
+            continue;
+        v->record = RlArchiveValue{};
+        list.push_back(shader);
+    }
+    if (MakeList(list, &r->postprocess) & 2) {
+        FreeRecord(r, kDiscard);
+        return result | kNoMemory;
+    }
     if (LtStatus given = RlArchiveElementReturnValue(element, r)) {
         FreeRecord(r, kDiscard);
         return result | given;

@@ -12,6 +12,7 @@
 #include "sn_plist.h"
 #include "sn_rmeth.h"
 #include "sn_sess.h"
+#include "sn_style.h"
 #include "sn_vars.h"
 
 #include <cstdlib>
@@ -223,6 +224,16 @@ LtStatus Execute(RlSessionViewRecord *r, LtNat32 code)
     if (s->current->id)
         return LiExecute(s->current->id);
     return kRefused;
+}
+
+// The post-process list of the render style a method slot holds; none for
+// a method id or a style without one.
+LtShaderReference *StylePostprocess(RlRenderMethodSlot *slot)
+{
+    LtData list{};
+    if (!slot || !slot->entity || RlEntityGetVariable(slot->entity, kRlRenderStylePostprocess, &list) != 0)
+        return nullptr;
+    return static_cast<LtShaderReference *>(list.value.ptr);
 }
 
 LtStatus SoftwarePath(RlSessionViewRecord *r, LtNat32 caps);
@@ -548,6 +559,9 @@ LtStatus ScreenBufferPostprocess(RlSessionViewRecord *r, const PostprocessCalls 
         c.makeCurrent(nullptr);
         return kNoMemory;
     }
+    // The list the kit had comes back after the run: a render style's
+    // list stays the style's and must not outlive the run as the kit's.
+    LtShaderReference *kept = c.listGet();
     LtStatus status = c.makeCurrent(copy);
     if (!(status & 2))
         status |= c.listSet(s->postprocess);
@@ -556,6 +570,7 @@ LtStatus ScreenBufferPostprocess(RlSessionViewRecord *r, const PostprocessCalls 
         LiControlSet(kCaptureOnly, &off);
         status |= LiExecute((caps & 0x04) ? kPostprocessFull : kPostprocessPreview);
     }
+    c.listSet(kept);
     c.makeCurrent(nullptr);
     c.destroy(copy);
     return status;
@@ -1062,10 +1077,13 @@ LtStatus RlSessionViewRender(RlSessionViewRecord *r)
     } else {
         r->recordFlags |= kStReportEnd;
         Notify(r, 506, 0, true);
-        // The post-process list the kit has now is the one run after the
-        // render.
+        // The list run after the render: the render style's own when the
+        // view renders with a style that has one, else the one the kit has
+        // now.
         const PostprocessCalls calls = FetchPostprocess();
-        s->postprocess = calls.listGet ? calls.listGet() : nullptr;
+        s->postprocess = StylePostprocess(s->current);
+        if (!s->postprocess)
+            s->postprocess = calls.listGet ? calls.listGet() : nullptr;
         status = RenderMethod(r);
         if ((r->recordFlags & kStOffscreen) && r->image) {
             if (LiDriverCopyImage && r->driver)

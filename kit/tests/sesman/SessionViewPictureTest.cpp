@@ -42,6 +42,7 @@
 #include "sn_rmeth.h"
 #include "sn_sess.h"
 #include "sn_shdes.h"
+#include "sn_style.h"
 #include "sn_svupd.h"
 #include "sn_vars.h"
 #include "sn_view.h"
@@ -1310,6 +1311,79 @@ TEST_F(SessionViewPostprocess, TheRenderStylesListChangesThePictureAsItsShadersS
                 }
         EXPECT_EQ(outside, 0u);
         EXPECT_GE(changed, c.changes);
+    }
+}
+
+// A view that renders with a render style runs the style's own list, not
+// the kit's, and the kit has its list back afterwards; a style without a
+// list leaves the kit's list to run.
+TEST_F(SessionViewPostprocess, AViewRunsItsStylesListAndGivesTheKitItsListBack)
+{
+    const std::vector<unsigned char> plain = Render(nullptr);
+    ASSERT_FALSE(HasFailure());
+    // "linear scale" from 0.5 to 2.5, by hand as in the test above.
+    std::vector<unsigned char> scaled(plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        scaled[i] = static_cast<unsigned char>(
+            std::lround(255 * std::clamp((plain[i] / 255.0 - 0.5) / 2.0, 0.0, 1.0)));
+    auto linear = [] {
+        LtShader s = LiShaderCreate(kLiPostprocessClass, "linear scale");
+        EXPECT_NE(s, nullptr);
+        const LtData low = RlDataReal(0.5, LtTypeFloat), high = RlDataReal(2.5, LtTypeFloat);
+        EXPECT_EQ(LiShaderSetArg(s, "min intensity", &low), 0u);
+        EXPECT_EQ(LiShaderSetArg(s, "max intensity", &high), 0u);
+        return LiShaderReferenceCreate(s);
+    };
+    auto none = [] { return LiShaderReferenceCreate(LiShaderCreate(kLiPostprocessClass, "none")); };
+    // Each picture is the scaled one: under a style's list the kit's list
+    // is "none", which would leave the picture plain.
+    struct Case
+    {
+        const char *what;
+        bool kitList, styleList;
+    };
+    const Case cases[] = {
+        {"the style's list, the kit without one", false, true},
+        {"the style's list over the kit's", true, true},
+        {"the kit's list under a style without one", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        OpenManager();
+        LtImage image = nullptr;
+        RlSessionViewRecord *r = RoadViewOnImage(&image);
+        ASSERT_NE(r, nullptr);
+        LtShader interface = LiInterfaceCreate(0x8C0001, "simple shaded");
+        ASSERT_NE(interface, nullptr);
+        LtEntity style = LiEntityCreateRenderStyle("style", interface);
+        LiShaderDestroy(interface);
+        ASSERT_NE(style, nullptr);
+        if (c.styleList) {
+            LtShaderReference *given = linear();
+            const LtData list = RlDataPointer(given);
+            ASSERT_EQ(LiEntitySetVariable(style, kRlRenderStylePostprocess, &list), 0u);
+            LiShaderReferenceDestroy(given, 1);
+        }
+        LtData value = RlDataPointer(style);
+        value.type = LtTypeGenericPtr;
+        ASSERT_EQ(LiEntitySetVariable(view_, 0xB08035, &value), 0u);
+        // The kit's list scales when the style has none and shows the
+        // picture unchanged under a style's list.
+        LtShaderReference *kit = c.kitList ? (c.styleList ? none() : linear()) : nullptr;
+        ASSERT_EQ(LiPostprocessListSet(kit), 0u);
+        ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+        EXPECT_EQ(LiPostprocessListGet(), kit);
+        EXPECT_EQ(LiScreenBufferGet(), nullptr);
+        LiPostprocessListSet(nullptr);
+        if (kit)
+            LiShaderReferenceDestroy(kit, 1);
+        size_t outside = 0;
+        for (LtNat32 y = 0; y < kHeight; ++y)
+            for (LtNat32 x = 0; x < kWidth * 3; ++x)
+                outside += std::abs(int(image->data[size_t{y} * image->stride + x]) -
+                                    int(scaled[size_t{y} * kWidth * 3 + x])) > 1;
+        EXPECT_EQ(outside, 0u);
     }
 }
 

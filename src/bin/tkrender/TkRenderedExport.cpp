@@ -26,7 +26,9 @@
 #include "lisesman.h"
 #include "liitface.h"
 #include "lishader.h"
+#include "lishpost.h"
 #include "liview.h"
+#include "si_slist.h"
 #include "sn_api.h"
 
 #include <cctype>
@@ -104,6 +106,45 @@ bool SetCoreStyle(LtEntity view, unsigned threads)
     }
     return true;
 }
+
+// The post-process list of the view's render style, made the kit's list
+// while the object lives: the method named on the command line takes the
+// style's place in the view, and the picture still carries the style's
+// tone mapping, filters and archives. The kit's list before comes back.
+class StylePostprocess
+{
+public:
+    // false when the style's list cannot be copied or the kit refuses it.
+    bool Take(LtEntity view)
+    {
+        LtData style{}, list{};
+        if (LiEntityGetVariable(view, kViewStandardStyle, &style) != 0 || !style.value.ptr ||
+            LiEntityGetVariable(static_cast<LtEntity>(style.value.ptr),
+                                ZurenderSession::kRenderStylePostprocessVariable, &list) != 0 ||
+            !list.value.ptr)
+            return true;
+        m_list = LiShaderReferenceCopy(static_cast<LtShaderReference *>(list.value.ptr), 1);
+        if (!m_list)
+            return false;
+        m_kept = LiPostprocessListGet();
+        if (LiPostprocessListSet(m_list) != 0) {
+            LiShaderReferenceDestroy(m_list, 1);
+            m_list = nullptr;
+            return false;
+        }
+        return true;
+    }
+    ~StylePostprocess()
+    {
+        if (!m_list)
+            return;
+        LiPostprocessListSet(m_kept);
+        LiShaderReferenceDestroy(m_list, 1);
+    }
+
+private:
+    LtShaderReference *m_list = nullptr, *m_kept = nullptr;
+};
 
 } // namespace
 
@@ -235,6 +276,11 @@ TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaVie
     if ((session.SetLightsFromState() | session.SetEffectsFromState() | session.SetAutoExposureFromState()) &
         2) {
         *error = "the kit session did not take the review's lights and effects";
+        return eFAILED;
+    }
+    StylePostprocess post;
+    if (!post.Take(view.entity)) {
+        *error = "the kit refused the render style's post-process list";
         return eFAILED;
     }
     const LtData m = RlDataNat32(method.id, LtTypeEnum);

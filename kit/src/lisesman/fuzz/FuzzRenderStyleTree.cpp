@@ -12,6 +12,7 @@
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "licrypto.h"
+#include "lishaddb.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "limemman.h"
@@ -55,6 +56,13 @@ bool Start()
                       {"capabilities", LtTypeNat32, Word(5)},
                       {"edge width", LtTypeDouble, width}},
                      {}, {}, FakeRenderStyleEntries());
+    // The post-process shader of the seeds' post-process lists.
+    if (LiShaderClassCreate(0x440001, "postprocess") != 0)
+        return false;
+    LtData level{};
+    level.type = LtTypeDouble;
+    level.value.d = 0.5;
+    TestShaderDefine(0x440001, "tint", 1, {{"level", LtTypeDouble, level}});
     return true;
 }
 

@@ -37,6 +37,7 @@
 #include "sn_vars.h"
 #include "lipoly.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,6 +87,8 @@ protected:
             {{"interface class", LtTypeNat32, Nat(0x8C0001)}, {"capabilities", LtTypeNat32, Nat(9)}}, {}, {},
             FakeRenderStyleEntries());
         TestShaderDefine(0x8C0001, "view", 1, {{"interface class", LtTypeNat32, Nat(0x8C0006)}});
+        ASSERT_EQ(LiShaderClassCreate(0x440001, "postprocess"), 0u);
+        TestShaderDefine(0x440001, "tint", 1, {{"level", LtTypeDouble, RlDataReal(0.5)}});
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
         FakeShaderIndexInstall();
@@ -170,7 +173,55 @@ protected:
         preview->pixels[0] = 0xAB;
         LtData image = RlDataPointer(preview);
         EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &image), 0u);
+        LtShaderReference *list = Tints({0.25, 0.75});
+        LtData value = RlDataPointer(list);
+        EXPECT_EQ(LiEntitySetVariable(e, kRlRenderStylePostprocess, &value), 0u);
+        LiShaderReferenceDestroy(list, 1);
         return e;
+    }
+    // A ring of "tint" post-process shaders at those levels; with a
+    // stranger, that shader after them.
+    static LtShaderReference *Tints(std::vector<double> levels, LtShader stranger = nullptr)
+    {
+        LtShaderReference *ring = nullptr;
+        for (double level : levels) {
+            LtShader tint = LiShaderCreate(0x440001, "tint");
+            const LtData value = RlDataReal(level);
+            EXPECT_EQ(LiShaderSetArg(tint, "level", &value), 0u);
+            ring = LiShaderReferenceAppend(ring, LiShaderReferenceCreate(tint));
+        }
+        if (stranger)
+            ring = LiShaderReferenceAppend(ring, LiShaderReferenceCreate(stranger));
+        return ring;
+    }
+    // The style's post-process list: each shader's name and "level",
+    // sorted; "none" without a list. The materials stand-in's rings start
+    // at their handle where the kit's end at it, so the order is left to
+    // the tests over the kit's own rings (the session views' pictures).
+    static std::string ListOf(LtEntity e)
+    {
+        LtData list{};
+        EXPECT_EQ(LiEntityGetVariable(e, kRlRenderStylePostprocess, &list), 0u);
+        EXPECT_EQ(list.type, LtTypeGenericPtr);
+        auto *last = static_cast<LtShaderReference *>(list.value.ptr);
+        if (!last)
+            return "none";
+        std::vector<std::string> entries;
+        for (LtShaderReference *node = last->next;; node = node->next) {
+            LtData level{};
+            std::ostringstream entry;
+            entry << FakeShaderName(node->shader);
+            if (LiShaderGetArg(node->shader, "level", &level) == 0)
+                entry << " " << level.value.d;
+            entries.push_back(entry.str() + ";");
+            if (node == last || entries.size() > 16)
+                break;
+        }
+        std::sort(entries.begin(), entries.end());
+        std::string out;
+        for (const std::string &entry : entries)
+            out += entry;
+        return out;
     }
     static CallerStore Write(LtEntity e, LtStatus expected = 0)
     {
@@ -365,6 +416,81 @@ TEST_F(RenderStyle, ACopyOwnsItsOwnPreviewAndDescription)
     LiEntityDestroy(copy);
     LiEntityDestroy(bareCopy);
     LiEntityDestroy(bare);
+}
+
+// The post-process list is kept as copies of the shaders given; a list with a node that is not a post-process shader is refused
+// whole and the style keeps the list it had; none clears it. A copy of
+// the style owns a list of its own.
+TEST_F(RenderStyle, APostprocessListIsKeptAsCopiesAndRefusedWhole)
+{
+    LtEntity e = Style();
+    EXPECT_EQ(ListOf(e), "none");
+    LtShaderReference *given = Tints({0.25, 0.75});
+    LtData value = RlDataPointer(given);
+    ASSERT_EQ(LiEntitySetVariable(e, kRlRenderStylePostprocess, &value), 0u);
+    EXPECT_EQ(ListOf(e), "tint 0.25;tint 0.75;");
+    auto *kept = static_cast<LtShaderReference *>(Of(e)->postprocess);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept, given);
+    EXPECT_NE(kept->shader, given->shader);
+    LiShaderReferenceDestroy(given, 1);
+    EXPECT_EQ(ListOf(e), "tint 0.25;tint 0.75;");
+
+    struct Case
+    {
+        const char *what;
+        LtShaderReference *list;
+        bool owned;
+    };
+    // A ring of one node that holds no shader.
+    LtShaderReference hole{nullptr, nullptr};
+    hole.next = &hole;
+    const Case refused[] = {{"an interface shader second", Tints({0.1}, LiShaderCopy(toon)), true},
+                            {"a node without a shader", &hole, false}};
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.what);
+        value = RlDataPointer(c.list);
+        EXPECT_EQ(LiEntitySetVariable(e, kRlRenderStylePostprocess, &value), 0x20000012u);
+        EXPECT_EQ(Of(e)->postprocess, kept);
+        EXPECT_EQ(ListOf(e), "tint 0.25;tint 0.75;");
+        if (c.owned)
+            LiShaderReferenceDestroy(c.list, 1);
+    }
+    LtData word = Nat(1, LtTypeNat32);
+    EXPECT_EQ(LiEntitySetVariable(e, kRlRenderStylePostprocess, &word), 0x20000012u);
+    // The style's own list given back to it stays the same list.
+    value = RlDataPointer(kept);
+    EXPECT_EQ(LiEntitySetVariable(e, kRlRenderStylePostprocess, &value), 0u);
+    EXPECT_EQ(ListOf(e), "tint 0.25;tint 0.75;");
+
+    LtEntity copy = LiEntityCopy(e, "copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(Of(copy)->postprocess, Of(e)->postprocess);
+    EXPECT_NE(Of(copy)->postprocess->shader, Of(e)->postprocess->shader);
+    EXPECT_EQ(LiEntityDestroy(e), 0u);
+    // The copy's shaders outlive the source (ASan reads them).
+    EXPECT_EQ(ListOf(copy), "tint 0.25;tint 0.75;");
+    value = RlDataPointer(nullptr);
+    EXPECT_EQ(LiEntitySetVariable(copy, kRlRenderStylePostprocess, &value), 0u);
+    EXPECT_EQ(ListOf(copy), "none");
+    LiEntityDestroy(copy);
+}
+
+// The archive form carries the list; the object stream, which has no place
+// for it, reads back without one.
+TEST_F(RenderStyle, TheArchiveFormCarriesThePostprocessList)
+{
+    for (const LtNat32 version : {kArchiveVersion, kStreamVersion}) {
+        SCOPED_TRACE(testing::Message() << std::hex << version);
+        SetVersion(version);
+        LtEntity e = FullStyle();
+        CallerStore store = Write(e);
+        LtEntity back = Read(store);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(ListOf(back), version == kArchiveVersion ? "tint 0.25;tint 0.75;" : "none");
+        LiEntityDestroy(back);
+        LiEntityDestroy(e);
+    }
 }
 
 TEST_F(RenderStyle, TheThumbnailActionRendersUnlessReadOnlyOrAsked)

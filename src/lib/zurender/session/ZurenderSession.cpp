@@ -672,6 +672,14 @@ LtStatus ZurenderSession::SetRenderMode(_LtEntity *style)
     _LtEntity *entity = LiEntityCreateRenderStyle("ZurenderSession::SetRenderMode", copy);
     LiShaderDestroy(copy);
     _LtEntity *view = EntityVariable(m_session, kCurrentViewVariable);
+    // The style brings its post-process list: the view's style keeps copies
+    // of the list's shaders.
+    LtData list{};
+    if (entity && LiEntityGetVariable(style, kRenderStylePostprocessVariable, &list) == 0 && list.value.ptr &&
+        (LiEntitySetVariable(entity, kRenderStylePostprocessVariable, &list) & 2)) {
+        LiEntityDestroy(entity);
+        return 2;
+    }
     if (!entity || !view) {
         if (entity)
             LiEntityDestroy(entity);

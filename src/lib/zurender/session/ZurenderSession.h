@@ -50,6 +50,9 @@ public:
         kExposureModeVariable = 0xC08010,
         kSetPrimitiveListAction = 0xC08007
     };
+    // A render style's post-process list (a kit shader ring), which the
+    // style keeps as its own copies and runs after the renders made with it.
+    static constexpr LtNat32 kRenderStylePostprocessVariable = 0x110800A;
     // What AddShape answers.
     enum : int
     {
