@@ -11,6 +11,7 @@
 #include "LightFixture.h"
 #include "LiteFixture.h"
 #include "PovHarness.h"
+#include "PythonReference.h"
 #include "dr_drivr.h"
 #include "lidriver.h"
 #include "lixform.h"
@@ -610,4 +611,244 @@ TEST_F(PovRayLitPattern, TheMaskCutOutMatchesAnImageMapsAlpha)
     LiShaderDestroy(cut);
     made.erase(std::remove(made.begin(), made.end(), cut), made.end());
     LiImageDestroy(mask);
+}
+
+namespace
+{
+
+// The reliefs' patch of floor: a square of kReliefHalf about the origin,
+// seen closer than the patterns' floor, and the grid of its POV-Ray mesh.
+constexpr double kReliefHalf = 1.6;
+constexpr int kReliefGrid = 256;
+
+struct ReliefPicture
+{
+    const char *what;
+    const char *shader;
+    double scale;
+    // Arguments in the order relief_values.py reads them after the scale.
+    std::vector<std::pair<const char *, double>> settings;
+};
+
+} // namespace
+
+// The machined reliefs on the lit floor against POV-Ray: a 256 x 256
+// mesh2 of the patch whose vertex normals are numpy's normals of the
+// relief's height formula (relief_values.py), under the plastic finish and
+// the two lights; ours bends the floor's normal through the displacement's
+// entries at each hit, with s along x and t along -z so that the frame
+// (dPds, dPdt, N) turns as (x, y, z) does. Pixels are parted into the
+// relief's flat floor and its bent faces by our normal; the mean colour of
+// each part, 2 pixels away from the other, agrees within 2 % (5 % where
+// the highlight lies), and at most 1 % of the pixels inside the parts
+// differ by more than 0.04 in a channel.
+TEST_F(PovRayLitPattern, ReliefsMatchAMeshOfNumpysNormals)
+{
+    const ReliefPicture cases[] = {
+        {"tread plate", "wrapped tread plate", 1.0, {{"radius", 0.4}, {"amplitude", 0.3}, {"blend", 0.2}}},
+        {"knurl", "wrapped knurl", 0.5, {{"blend", 0.1}, {"amplitude", 0.2}}},
+        {"dimple",
+         "wrapped dimple",
+         0.5,
+         {{"separation", 1.0}, {"radius", 0.4}, {"centre depth", 0.2}, {"blend", 0.3}}},
+    };
+    for (const ReliefPicture &c : cases) {
+        SCOPED_TRACE(c.what);
+        LtShader relief = Made(0x50004, c.shader);
+        ASSERT_NE(relief, nullptr);
+        ASSERT_EQ(SetReal(relief, "scale", c.scale), 0u);
+        std::string header = c.shader;
+        std::replace(header.begin(), header.end(), ' ', '_');
+        char text[96];
+        std::snprintf(text, sizeof text, " %.17g", c.scale);
+        header += text;
+        for (const auto &[name, value] : c.settings) {
+            ASSERT_EQ(SetReal(relief, name, value), 0u) << name;
+            std::snprintf(text, sizeof text, " %.17g", value);
+            header += text;
+        }
+        ASSERT_EQ(LiShaderReset(relief), 0u);
+
+        // The mesh: vertex (i, j) at x = -half + 2 half i / (grid - 1),
+        // z likewise, its normal numpy's at s = x, t = -z.
+        std::string input = header + "\n";
+        PovMesh patch;
+        for (int j = 0; j < kReliefGrid; ++j)
+            for (int i = 0; i < kReliefGrid; ++i) {
+                const double x = -kReliefHalf + 2 * kReliefHalf * i / (kReliefGrid - 1);
+                const double z = -kReliefHalf + 2 * kReliefHalf * j / (kReliefGrid - 1);
+                patch.vertices.push_back({x, 0, z});
+                std::snprintf(text, sizeof text, "%.17g %.17g\n", x, -z);
+                input += text;
+            }
+        input += "end\n";
+        const std::vector<double> numpy = PythonReference("relief_values.py", input);
+        ASSERT_EQ(numpy.size(), 4 * patch.vertices.size());
+        for (size_t v = 0; v < patch.vertices.size(); ++v) {
+            // (ns, nt, nN) in (dPds, dPdt, N) = (+x, -z, +y).
+            const double ns = numpy[4 * v + 1], nt = numpy[4 * v + 2], nn = numpy[4 * v + 3];
+            patch.normals.push_back({ns, nn, -nt});
+        }
+        for (int j = 0; j + 1 < kReliefGrid; ++j)
+            for (int i = 0; i + 1 < kReliefGrid; ++i) {
+                const int a = j * kReliefGrid + i, b = a + 1, d = a + kReliefGrid, e = d + 1;
+                patch.faces.push_back({a, b, e});
+                patch.faces.push_back({a, e, d});
+            }
+        patch.colour = {0.8, 0.6, 0.4};
+        patch.finish = "ambient 0.1 diffuse 0.6 phong 0.5 phong_size 10";
+
+        PovScene lit;
+        lit.camera = {{0.2, 2.0, -2.2}, {0, 0, 0.1}, {0, 1, 0}, 50, kSide, kSide};
+        lit.ambient = {0.1, 0.1, 0.1};
+        lit.lights = {{PovLight::Point, {-1.5, 3, -1}, {}, {0.7, 0.7, 0.7}},
+                      {PovLight::Parallel, {3, 5, -2}, {0, 0, 0}, {0.4, 0.4, 0.4}}};
+        lit.meshes.push_back(patch);
+
+        LtShader point = Light("point"), distant = Light("distant"), ambient = Light("ambient");
+        ASSERT_NE(point, nullptr);
+        ASSERT_NE(distant, nullptr);
+        ASSERT_NE(ambient, nullptr);
+        ASSERT_EQ(Set(point, "location", Triple(LtTypePoint, -1.5, 3, -1)), 0u);
+        ASSERT_EQ(SetReal(point, "intensity", 0.7), 0u);
+        ASSERT_EQ(Set(distant, "location", Triple(LtTypePoint, 3, 5, -2)), 0u);
+        ASSERT_EQ(Set(distant, "to", Triple(LtTypePoint, 0, 0, 0)), 0u);
+        ASSERT_EQ(SetReal(distant, "intensity", 0.4), 0u);
+        for (LtShader l : {point, distant, ambient})
+            ASSERT_EQ(LiShaderReset(l), 0u);
+        LtShader phong = Made(0x50002, "phong");
+        ASSERT_NE(phong, nullptr);
+        ASSERT_EQ(SetReal(phong, "diffuse factor", 0.6), 0u);
+        ASSERT_EQ(LiShaderReset(phong), 0u);
+        RlGenericReference *list = nullptr;
+        for (LtShader l : {point, distant, ambient})
+            list = list ? LiGenericReferenceAppend(list, LiGenericReferenceCreate(l))
+                        : LiGenericReferenceCreate(l);
+        ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
+        ASSERT_EQ(RlReflectanceTermCallbackChoose(RlShadingContextGet()), 0u);
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        g->N = g->storageN;
+        g->P = g->storageP;
+        g->dPds = g->storageDPds;
+        g->dPdt = g->storageDPdt;
+        for (int i = 0; i < 3; ++i)
+            g->E[i] = lit.camera.location[i];
+        LtNat32 flags = 0;
+        ASSERT_EQ(LiLightShadingInitialise(0, &flags), 0u);
+        LtFunc *entries = RlShaderGetEvaluationPair(relief);
+        ASSERT_NE(entries, nullptr);
+        // The floor's frame at (x, 0, z) bent by the relief: answers
+        // whether the normal stayed the floor's.
+        const PovVector frame[3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+        auto bend = [&](double x, double z) {
+            g->P[0] = x, g->P[1] = 0, g->P[2] = z;
+            for (int i = 0; i < 3; ++i) {
+                g->dPds[i] = frame[0][i];
+                g->dPdt[i] = frame[1][i];
+                g->N[i] = frame[2][i];
+            }
+            std::fill(std::begin(g->vertexOffsets), std::end(g->vertexOffsets), -1);
+            g->textureOrientation[0] = g->textureOrientation[1] = 0;
+            g->s = x;
+            g->t = -z;
+            for (int entry = 0; entry < 2; ++entry) {
+                if (entry == 1)
+                    for (int i = 0; i < 3; ++i)
+                        g->N[i] = frame[2][i];
+                reinterpret_cast<RlStEvaluateFunc>(entries[entry])(LiShaderGetShaderPrototype(relief), g,
+                                                                   RlShaderGetDataFast(relief));
+            }
+            return std::fabs(g->N[0]) < 1e-12 && std::fabs(g->N[2]) < 1e-12;
+        };
+        RlShadingContext *context = RlShadingContextGet();
+        auto reflect = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(phong)[0]);
+        // Ours traces the patch as the two triangles it is: the relief only
+        // bends its normals.
+        PovScene square = lit;
+        square.meshes = {PovFloor(0, kReliefHalf)};
+        const PovPicture ours = PovTrace(square, [&](const PovHit &hit) {
+            bend(hit.point[0], hit.point[2]);
+            for (int i = 0; i < 3; ++i) {
+                g->unitI[i] = hit.incident[i];
+                g->Co[i] = patch.colour[i];
+            }
+            RlLightGroupsClearEvaluated(context);
+            reflect(LiShaderGetShaderPrototype(phong), g, RlShaderGetDataFast(phong));
+            return PovVector{g->Co[0], g->Co[1], g->Co[2]};
+        });
+        EXPECT_EQ(LiLightShadingTerminate(), 0u);
+        ASSERT_EQ(LiLightListSet(nullptr), 0u);
+        LiGenericReferenceDestroy(list, nullptr);
+        // Each pixel's part, from where its ray meets the floor: 0 flat,
+        // 1 bent, -1 off the patch.
+        std::vector<int> part(size_t(kSide) * kSide, -1);
+        int bent = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const PovVector d = PovCameraRay(lit.camera, x, y);
+                if (!(d[1] < 0))
+                    continue;
+                const double k = -lit.camera.location[1] / d[1];
+                const double px = lit.camera.location[0] + k * d[0], pz = lit.camera.location[2] + k * d[2];
+                if (std::fabs(px) >= kReliefHalf || std::fabs(pz) >= kReliefHalf)
+                    continue;
+                part[size_t(y) * kSide + x] = bend(px, pz) ? 0 : 1;
+                bent += part[size_t(y) * kSide + x] == 1;
+            }
+        ASSERT_GT(bent, kSide * kSide / 20) << "the relief bends too little of the picture";
+
+        std::string folder, log;
+        const PovPicture theirs = PovRender(lit, &folder, &log);
+        ASSERT_EQ(theirs.width, kSide) << log;
+        long inside = 0, differing = 0;
+        for (int k = 0; k < 2; ++k) {
+            double sumOurs[3] = {}, sumTheirs[3] = {}, peak = 0;
+            long n = 0;
+            for (int y = 2; y < kSide - 2; ++y)
+                for (int x = 2; x < kSide - 2; ++x) {
+                    bool away = true;
+                    for (int dy = -2; dy <= 2 && away; ++dy)
+                        for (int dx = -2; dx <= 2 && away; ++dx)
+                            away = part[size_t(y + dy) * kSide + size_t(x + dx)] == k;
+                    if (!away)
+                        continue;
+                    const size_t i = size_t(y) * kSide + size_t(x);
+                    double worst = 0;
+                    for (int ch = 0; ch < 3; ++ch) {
+                        // Ours rounded to 8 bits, as POV-Ray's picture is.
+                        const double v =
+                            std::lround(std::fmin(1.0, std::fmax(0.0, double(ours.rgb[i * 3 + ch]))) * 255) /
+                            255.0;
+                        sumOurs[ch] += v;
+                        sumTheirs[ch] += theirs.rgb[i * 3 + ch];
+                        peak = std::max(peak, double(theirs.rgb[i * 3 + ch]));
+                        worst = std::max(worst, std::fabs(v - theirs.rgb[i * 3 + ch]));
+                    }
+                    ++n;
+                    differing += worst > 0.04;
+                }
+            inside += n;
+            // The knurl's pyramids leave hardly any floor flat.
+            if (k == 0 && n < 400)
+                continue;
+            ASSERT_GT(n, 400) << "part " << k << " covers too little of the patch";
+            const double bound = peak > 0.9 ? 0.05 : 0.02;
+            for (int ch = 0; ch < 3; ++ch) {
+                const double a = sumOurs[ch] / n, b = sumTheirs[ch] / n;
+                EXPECT_NEAR(a, b, bound * b) << "part " << k << " channel " << ch;
+                std::printf("[ figures  ] %s part %d channel %d: ours %.4f, POV-Ray %.4f over %ld pixels\n",
+                            c.what, k, ch, a, b, n);
+            }
+        }
+        std::printf("[ figures  ] %s: %ld of %ld pixels inside the parts differ by more than 0.04\n", c.what,
+                    differing, inside);
+        EXPECT_LE(differing, inside / 100);
+        if (HasFailure()) {
+            PovWritePpm(ours, folder + "/ours.ppm");
+            PovWritePpm(theirs, folder + "/theirs.ppm");
+            std::printf("[ pictures ] kept in %s\n", folder.c_str());
+        } else {
+            PovRemoveFolder(folder);
+        }
+    }
 }
