@@ -123,9 +123,14 @@ LtShader PointerArg(LtShader shader, const char *name)
     return static_cast<LtShader>(value.value.ptr);
 }
 
+// The pointer argument is a reflectance-class shader argument of the
+// "decal" prototype: a generic pointer would be refused by its type check,
+// leaving the render material on the default reflectance.
 LtStatus SetPointerArg(LtShader shader, const char *name, LtShader value)
 {
-    LtData d = RlDataPointer(value);
+    LtData d{};
+    d.type = LtTypeShader;
+    d.value.ptr = value;
     return LiShaderSetArg ? LiShaderSetArg(shader, name, &d) : 2;
 }
 

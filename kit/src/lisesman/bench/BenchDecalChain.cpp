@@ -43,14 +43,12 @@ struct Kit
         LiSystemInitialise();
         LtData none{};
         none.type = LtTypeShader;
-        LtData pointer{};
-        pointer.type = LtTypeGenericPtr;
         std::vector<TestShaderParameter> decal;
         for (const char *name :
              {"base colour", "base reflectance", "base transparency", "base displacement", "decal colour",
               "decal transparency", "decal displacement", "selector", "decal texture space"})
             decal.push_back({name, LtTypeShader, none});
-        decal.push_back({"decal reflectance", LtTypeGenericPtr, pointer});
+        decal.push_back({"decal reflectance", LtTypeShader, none});
         // Defined as the kit starts: the session manager's start makes shaders.
         TestShadersAtStart() = [decal] {
             TestShaderDefineDefaults();

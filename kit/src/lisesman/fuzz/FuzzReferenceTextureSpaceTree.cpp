@@ -2,7 +2,9 @@
 // without a 2D layout), reference entities (by target and by a path that
 // names nothing) and chains of decals over materials, selectors and
 // texture spaces, of any bytes, read through LiEntityRead in both back
-// ends over the shader database, shader index and shader description
+// ends over the real shader database, shading module, standard set, lite
+// and classic libraries (the decals' "decal" reflectance and "wrapped
+// square" selector), beside the shader index and shader description
 // stand-ins: every input ends in a tree or a clean failure, the IO
 // manager's read callback is the one set before, what was read updates
 // (a decal chain that leads back to itself ends), and a failed or
@@ -16,9 +18,16 @@
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
+#include "ShaderCount.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
+#include "liitface.h"
+#include "lishclas.h"
+#include "lishlite.h"
+#include "lishslte.h"
+#include "livm.h"
+#include "si_entry.h"
 #include "sn_stlay.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -28,7 +37,6 @@
 #include "sn_class.h"
 #include "sn_decal.h"
 #include "sn_entty.h"
-#include "sn_mat.h"
 #include "sn_ref.h"
 #include "sn_store.h"
 #include "sn_texsp.h"
@@ -54,7 +62,7 @@ LtData Value(LtNat32 type, double real, LtNat32 word)
     return d;
 }
 
-// The prototypes and index entries the seeds were written with.
+// The session's layouts and the index entries the stored trees name.
 void AddShaders()
 {
     // The layout arguments by index number, named as the session's own
@@ -72,33 +80,13 @@ void AddShaders()
         FakeShaderIndexArguments()[kRlStLayoutIndex].push_back({a.index, a.name, 0});
         FakeSessionViews().argumentNames[a.index] = a.name;
     }
-    const LtData none = Value(LtTypeShader, 0, 0);
-    TestShaderDefine(0x50005, "auto axis", 1, {{"axis", LtTypeEnum, Value(LtTypeEnum, 0, 0)}});
-    TestShaderDefine(0x50005, "planar", 1, {{"size", LtTypeFloat, Value(LtTypeFloat, 1, 0)}});
+    // The session's own layouts, as the manager's opening registers them.
     RlStLayoutShaderRegister();
     RlConcatenateShaderRegister();
     FakeShaderIndex()[kRlStLayoutIndex] = {0x50005, "st layout"};
-    FakeShaderIndex()[1300] = {0x50005, "planar"};
+    FakeShaderIndex()[1300] = {0x50005, "z plane"};
     // Materials and decals: the default material's shaders, the "decal"
-    // reflectance with its pointer argument and the "wrapped square"
-    // selector.
-    TestShaderDefine(0x50001, "plain", 1, {{"colour", LtTypeColour, Value(LtTypeColour, 0, 0)}});
-    TestShaderDefine(0x50002, "plastic", 1, {{"roughness", LtTypeFloat, Value(LtTypeFloat, 0.1, 0)}});
-    TestShaderDefine(0x50002, "constant", 1, {});
-    TestShaderDefine(0x50003, "none", 1, {});
-    TestShaderDefine(0x50004, "none", 1, {});
-    std::vector<TestShaderParameter> decal;
-    for (const char *name :
-         {"base colour", "base reflectance", "base transparency", "base displacement", "decal colour",
-          "decal transparency", "decal displacement", "selector", "decal texture space"})
-        decal.push_back({name, LtTypeShader, none});
-    decal.push_back({"decal reflectance", LtTypeGenericPtr, Value(LtTypeGenericPtr, 0, 0)});
-    TestShaderDefine(0x50002, "decal", 1, decal);
-    TestShaderDefine(0x50003, "wrapped square", 1,
-                     {{"s fuzz", LtTypeFloat, Value(LtTypeFloat, 0, 0)},
-                      {"t fuzz", LtTypeFloat, Value(LtTypeFloat, 0, 0)},
-                      {"t max", LtTypeFloat, Value(LtTypeFloat, 1, 0)},
-                      {"t min", LtTypeFloat, Value(LtTypeFloat, 0, 0)}});
+    // reflectance and the "wrapped square" selector are the libraries'.
     FakeShaderIndex()[20] = {0x50001, "plain"};
     FakeShaderIndex()[41] = {0x50002, "plastic"};
     FakeShaderIndex()[70] = {0x50003, "none"};
@@ -111,7 +99,7 @@ void AddShaders()
 void WriteDecalSeeds(const char *folder)
 {
     LtEntity top = LiEntityCreateDirectory("top", nullptr);
-    LtShader planar = LiShaderCreate(0x50005, "planar");
+    LtShader planar = LiShaderCreate(0x50005, "z plane");
     LtEntity lower = LiEntityCreateDecal("lower", LiEntityCreateMaterial("glass", nullptr), nullptr, nullptr,
                                          LiEntityCreateTextureSpace("space", planar));
     LtEntity upper =
@@ -148,18 +136,33 @@ bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
-          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory,
+                              LiEntryShaderDatabase,
+                              LiEntryCrypto,
+                              LiEntryRLAIO,
+                              LiEntryObject,
+                              LiEntryIOManager,
+                              LiEntryDriver,
+                              LiEntryDriverJPG,
+                              LiEntryView,
+                              LiEntryGeometry,
+                              LiEntryTransforms,
+                              LiEntryPolygons,
+                              FakeNeighbourModulesEntry,
+                              LiEntryVirtualMachine,
+                              LiEntryShader,
+                              LiEntrySuperLiteShaders,
+                              LiEntryInterfaces,
+                              LiEntryLiteShaders,
+                              LiEntryClassicShaders,
+                              LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
-    // Defined as the kit starts: the session manager's start makes shaders.
-    TestShadersAtStart() = AddShaders;
     if (LiSystemStart() != 0)
         return false;
+    AddShaders();
     FakeShaderIndexInstall();
-    if (RlMaterialClassesStart() != 0 || FakeShaderDescTagRegister() != 0 || !RlEntityClassFind(1))
+    if (FakeShaderDescTagRegister() != 0 || !RlEntityClassFind(1))
         return false;
     if (const char *folder = std::getenv("DECAL_TREE_SEEDS"))
         WriteDecalSeeds(folder);
@@ -181,7 +184,7 @@ struct Counts
 Counts Now()
 {
     return {RlEntityLiveCount(),  RlReferenceRecordCount(), RlTextureSpaceRecordCount(),
-            RlDecalRecordCount(), FakeShadersLive(),        FakeSessionViews().live};
+            RlDecalRecordCount(), KitShadersLive(),         FakeSessionViews().live};
 }
 
 } // namespace

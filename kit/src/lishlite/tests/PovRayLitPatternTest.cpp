@@ -11,6 +11,7 @@
 #include "LightFixture.h"
 #include "LiteFixture.h"
 #include "PovHarness.h"
+#include "PythonReference.h"
 #include "dr_drivr.h"
 #include "lidriver.h"
 #include "lixform.h"
@@ -610,4 +611,368 @@ TEST_F(PovRayLitPattern, TheMaskCutOutMatchesAnImageMapsAlpha)
     LiShaderDestroy(cut);
     made.erase(std::remove(made.begin(), made.end(), cut), made.end());
     LiImageDestroy(mask);
+}
+
+namespace
+{
+
+// The bent floors' patch: a square of kReliefHalf about the origin, seen
+// closer than the patterns' floor, and the grid of its POV-Ray mesh.
+constexpr double kReliefHalf = 1.6;
+constexpr int kReliefGrid = 256;
+
+struct ReliefPicture
+{
+    const char *what;
+    const char *shader;
+    double scale;
+    // Arguments in the order relief_values.py reads them after the scale.
+    std::vector<std::pair<const char *, double>> settings;
+};
+
+// The frame of the floor at (x, 0, z): s along x, t along -z, so that
+// (dPds, dPdt, N) turns as (x, y, z) does.
+const PovVector kFloorFrame[3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+
+class PovRayBentFloor : public PovRayLitPattern
+{
+protected:
+    // The patch bent by a displacement shader on the lit floor against
+    // POV-Ray's 256 x 256 mesh2 of the patch whose vertex normals are the
+    // outside reference's, (ns, nt, nN) in the floor's frame per vertex
+    // (x, 0, z), under the plastic finish and the two lights; ours bends
+    // the floor's normal through the shader's entries (the point entry
+    // alone, or then the filtered one) at each hit. Pixels are parted by
+    // our normal (partOf, -1 for none); the mean colour of each part, 2
+    // pixels away from the others, agrees within 2 % (5 % where the
+    // highlight lies), and at most 1 % of the pixels inside the parts
+    // differ by more than 0.04 in a channel.
+    void Compare(const char *what, LtShader bender, bool filtered,
+                 const std::function<std::vector<double>(const std::vector<PovVector> &)> &reference,
+                 const std::function<int(const double *)> &partOf, int parts)
+    {
+        SCOPED_TRACE(what);
+        PovMesh patch;
+        for (int j = 0; j < kReliefGrid; ++j)
+            for (int i = 0; i < kReliefGrid; ++i)
+                patch.vertices.push_back({-kReliefHalf + 2 * kReliefHalf * i / (kReliefGrid - 1), 0,
+                                          -kReliefHalf + 2 * kReliefHalf * j / (kReliefGrid - 1)});
+        const std::vector<double> normals = reference(patch.vertices);
+        ASSERT_EQ(normals.size(), 3 * patch.vertices.size());
+        // POV-Ray draws a triangle whose three vertex normals are equal
+        // (within its tolerance; a millionth apart still is) as flat, with
+        // its face's normal: neighbouring vertices' normals are set a
+        // thousandth apart, so that every triangle keeps its own.
+        for (size_t v = 0; v < patch.vertices.size(); ++v) {
+            PovVector n{};
+            for (int k = 0; k < 3; ++k)
+                for (int i = 0; i < 3; ++i)
+                    n[i] += normals[3 * v + k] * kFloorFrame[k][i];
+            n[0] += v % 2 ? 1e-3 : -1e-3;
+            patch.normals.push_back(n);
+        }
+        for (int j = 0; j + 1 < kReliefGrid; ++j)
+            for (int i = 0; i + 1 < kReliefGrid; ++i) {
+                const int a = j * kReliefGrid + i, b = a + 1, d = a + kReliefGrid, e = d + 1;
+                patch.faces.push_back({a, b, e});
+                patch.faces.push_back({a, e, d});
+            }
+        patch.colour = {0.8, 0.6, 0.4};
+        patch.finish = "ambient 0.1 diffuse 0.6 phong 0.5 phong_size 10";
+
+        PovScene lit;
+        lit.camera = {{0.2, 2.0, -2.2}, {0, 0, 0.1}, {0, 1, 0}, 50, kSide, kSide};
+        lit.ambient = {0.1, 0.1, 0.1};
+        lit.lights = {{PovLight::Point, {-1.5, 3, -1}, {}, {0.7, 0.7, 0.7}},
+                      {PovLight::Parallel, {3, 5, -2}, {0, 0, 0}, {0.4, 0.4, 0.4}}};
+        lit.meshes.push_back(patch);
+
+        LtShader point = Light("point"), distant = Light("distant"), ambient = Light("ambient");
+        ASSERT_NE(point, nullptr);
+        ASSERT_NE(distant, nullptr);
+        ASSERT_NE(ambient, nullptr);
+        ASSERT_EQ(Set(point, "location", Triple(LtTypePoint, -1.5, 3, -1)), 0u);
+        ASSERT_EQ(SetReal(point, "intensity", 0.7), 0u);
+        ASSERT_EQ(Set(distant, "location", Triple(LtTypePoint, 3, 5, -2)), 0u);
+        ASSERT_EQ(Set(distant, "to", Triple(LtTypePoint, 0, 0, 0)), 0u);
+        ASSERT_EQ(SetReal(distant, "intensity", 0.4), 0u);
+        for (LtShader l : {point, distant, ambient})
+            ASSERT_EQ(LiShaderReset(l), 0u);
+        LtShader phong = Made(0x50002, "phong");
+        ASSERT_NE(phong, nullptr);
+        ASSERT_EQ(SetReal(phong, "diffuse factor", 0.6), 0u);
+        ASSERT_EQ(LiShaderReset(phong), 0u);
+        RlGenericReference *list = nullptr;
+        for (LtShader l : {point, distant, ambient})
+            list = list ? LiGenericReferenceAppend(list, LiGenericReferenceCreate(l))
+                        : LiGenericReferenceCreate(l);
+        ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
+        ASSERT_EQ(RlReflectanceTermCallbackChoose(RlShadingContextGet()), 0u);
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        g->N = g->storageN;
+        g->P = g->storageP;
+        g->dPds = g->storageDPds;
+        g->dPdt = g->storageDPdt;
+        for (int i = 0; i < 3; ++i)
+            g->E[i] = lit.camera.location[i];
+        LtNat32 flags = 0;
+        ASSERT_EQ(LiLightShadingInitialise(0, &flags), 0u);
+        LtFunc *entries = RlShaderGetEvaluationPair(bender);
+        ASSERT_NE(entries, nullptr);
+        double bent[3] = {};
+        // The floor's frame at (x, 0, z) bent by the shader: answers the
+        // part of the normal it leaves.
+        auto bend = [&](double x, double z) {
+            g->P[0] = x, g->P[1] = 0, g->P[2] = z;
+            std::fill(std::begin(g->vertexOffsets), std::end(g->vertexOffsets), -1);
+            g->textureOrientation[0] = g->textureOrientation[1] = 0;
+            for (int entry = 0; entry < (filtered ? 2 : 1); ++entry) {
+                for (int i = 0; i < 3; ++i) {
+                    g->dPds[i] = kFloorFrame[0][i];
+                    g->dPdt[i] = kFloorFrame[1][i];
+                    g->N[i] = kFloorFrame[2][i];
+                }
+                g->s = x;
+                g->t = -z;
+                reinterpret_cast<RlStEvaluateFunc>(entries[entry])(LiShaderGetShaderPrototype(bender), g,
+                                                                   RlShaderGetDataFast(bender));
+            }
+            // The normal in the floor's frame.
+            for (int k = 0; k < 3; ++k)
+                bent[k] =
+                    g->N[0] * kFloorFrame[k][0] + g->N[1] * kFloorFrame[k][1] + g->N[2] * kFloorFrame[k][2];
+            return partOf(bent);
+        };
+        // At the mesh's vertices ours and the reference agree but where a
+        // vertex falls on a seam of the relief or the image.
+        long astray = 0;
+        for (size_t v = 0; v < patch.vertices.size(); ++v) {
+            bend(patch.vertices[v][0], patch.vertices[v][2]);
+            double off = 0;
+            for (int k = 0; k < 3; ++k)
+                off = std::max(off, std::fabs(bent[k] - normals[3 * v + k]));
+            astray += off > 1e-9;
+        }
+        std::printf("[ figures  ] %s: %ld of %zu vertex normals differ from the reference's\n", what, astray,
+                    patch.vertices.size());
+        EXPECT_LE(astray, long(patch.vertices.size() / 100));
+        RlShadingContext *context = RlShadingContextGet();
+        auto reflect = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(phong)[0]);
+        // Ours traces the patch as the two triangles it is: the shader only
+        // bends its normals.
+        PovScene square = lit;
+        square.meshes = {PovFloor(0, kReliefHalf)};
+        const PovPicture ours = PovTrace(square, [&](const PovHit &hit) {
+            bend(hit.point[0], hit.point[2]);
+            for (int i = 0; i < 3; ++i) {
+                g->unitI[i] = hit.incident[i];
+                g->Co[i] = patch.colour[i];
+            }
+            RlLightGroupsClearEvaluated(context);
+            reflect(LiShaderGetShaderPrototype(phong), g, RlShaderGetDataFast(phong));
+            return PovVector{g->Co[0], g->Co[1], g->Co[2]};
+        });
+        EXPECT_EQ(LiLightShadingTerminate(), 0u);
+        ASSERT_EQ(LiLightListSet(nullptr), 0u);
+        LiGenericReferenceDestroy(list, nullptr);
+        // Each pixel's part, from where its ray meets the floor.
+        std::vector<int> part(size_t(kSide) * kSide, -1);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const PovVector d = PovCameraRay(lit.camera, x, y);
+                if (!(d[1] < 0))
+                    continue;
+                const double k = -lit.camera.location[1] / d[1];
+                const double px = lit.camera.location[0] + k * d[0], pz = lit.camera.location[2] + k * d[2];
+                if (std::fabs(px) < kReliefHalf && std::fabs(pz) < kReliefHalf)
+                    part[size_t(y) * kSide + x] = bend(px, pz);
+            }
+
+        std::string folder, log;
+        const PovPicture theirs = PovRender(lit, &folder, &log);
+        ASSERT_EQ(theirs.width, kSide) << log;
+        long inside = 0, differing = 0;
+        int shown = 0;
+        for (int k = 0; k < parts; ++k) {
+            double sumOurs[3] = {}, sumTheirs[3] = {}, peak = 0;
+            long n = 0;
+            for (int y = 2; y < kSide - 2; ++y)
+                for (int x = 2; x < kSide - 2; ++x) {
+                    bool away = true;
+                    for (int dy = -2; dy <= 2 && away; ++dy)
+                        for (int dx = -2; dx <= 2 && away; ++dx)
+                            away = part[size_t(y + dy) * kSide + size_t(x + dx)] == k;
+                    if (!away)
+                        continue;
+                    const size_t i = size_t(y) * kSide + size_t(x);
+                    double worst = 0;
+                    for (int ch = 0; ch < 3; ++ch) {
+                        // Ours rounded to 8 bits, as POV-Ray's picture is.
+                        const double v =
+                            std::lround(std::fmin(1.0, std::fmax(0.0, double(ours.rgb[i * 3 + ch]))) * 255) /
+                            255.0;
+                        sumOurs[ch] += v;
+                        sumTheirs[ch] += theirs.rgb[i * 3 + ch];
+                        peak = std::max(peak, double(theirs.rgb[i * 3 + ch]));
+                        worst = std::max(worst, std::fabs(v - theirs.rgb[i * 3 + ch]));
+                    }
+                    ++n;
+                    differing += worst > 0.04;
+                }
+            inside += n;
+            // A part may show too little to weigh (the knurl's pyramids
+            // leave hardly any floor flat).
+            if (n < 400)
+                continue;
+            ++shown;
+            const double bound = peak > 0.9 ? 0.05 : 0.02;
+            for (int ch = 0; ch < 3; ++ch) {
+                const double a = sumOurs[ch] / n, b = sumTheirs[ch] / n;
+                EXPECT_NEAR(a, b, bound * b) << "part " << k << " channel " << ch;
+                std::printf("[ figures  ] %s part %d channel %d: ours %.4f, POV-Ray %.4f over %ld pixels\n",
+                            what, k, ch, a, b, n);
+            }
+        }
+        EXPECT_GE(shown, 1) << "no part covers enough of the patch";
+        std::printf("[ figures  ] %s: %ld of %ld pixels inside the parts differ by more than 0.04\n", what,
+                    differing, inside);
+        EXPECT_LE(differing, inside / 100);
+        if (HasFailure()) {
+            PovWritePpm(ours, folder + "/ours.ppm");
+            PovWritePpm(theirs, folder + "/theirs.ppm");
+            std::printf("[ pictures ] kept in %s\n", folder.c_str());
+        } else {
+            PovRemoveFolder(folder);
+        }
+    }
+};
+
+} // namespace
+
+// The machined reliefs against a mesh of numpy's normals of their height
+// formulas (relief_values.py), parted into the flat floor and the bent
+// faces.
+TEST_F(PovRayBentFloor, ReliefsMatchAMeshOfNumpysNormals)
+{
+    const ReliefPicture cases[] = {
+        {"tread plate", "wrapped tread plate", 1.0, {{"radius", 0.4}, {"amplitude", 0.3}, {"blend", 0.2}}},
+        {"knurl", "wrapped knurl", 0.5, {{"blend", 0.1}, {"amplitude", 0.2}}},
+        {"dimple",
+         "wrapped dimple",
+         0.5,
+         {{"separation", 1.0}, {"radius", 0.4}, {"centre depth", 0.2}, {"blend", 0.3}}},
+    };
+    for (const ReliefPicture &c : cases) {
+        LtShader relief = Made(0x50004, c.shader);
+        ASSERT_NE(relief, nullptr);
+        ASSERT_EQ(SetReal(relief, "scale", c.scale), 0u);
+        std::string header = c.shader;
+        std::replace(header.begin(), header.end(), ' ', '_');
+        char text[96];
+        std::snprintf(text, sizeof text, " %.17g", c.scale);
+        header += text;
+        for (const auto &[name, value] : c.settings) {
+            ASSERT_EQ(SetReal(relief, name, value), 0u) << name;
+            std::snprintf(text, sizeof text, " %.17g", value);
+            header += text;
+        }
+        ASSERT_EQ(LiShaderReset(relief), 0u);
+        auto numpy = [&](const std::vector<PovVector> &vertices) {
+            std::string input = header + "\n";
+            for (const PovVector &v : vertices) {
+                std::snprintf(text, sizeof text, "%.17g %.17g\n", v[0], -v[2]);
+                input += text;
+            }
+            input += "end\n";
+            // Height and normal per vertex: the normal kept.
+            const std::vector<double> answers = PythonReference("relief_values.py", input);
+            std::vector<double> normals;
+            for (size_t i = 0; i + 3 < answers.size(); i += 4)
+                normals.insert(normals.end(), {answers[i + 1], answers[i + 2], answers[i + 3]});
+            return normals;
+        };
+        Compare(
+            c.what, relief, true, numpy,
+            [](const double *n) { return std::fabs(n[0]) < 1e-12 && std::fabs(n[1]) < 1e-12 ? 0 : 1; }, 2);
+    }
+}
+
+// The bump and height maps of a grey image of pyramids against a mesh of
+// numpy's normals of the same image's gradients (bump_values.py): each
+// facet of a pyramid slopes evenly, so the normals part into the four
+// facets, read at the nearest texel as the point entry samples.
+TEST_F(PovRayBentFloor, BumpAndHeightMapsMatchAMeshOfNumpysNormals)
+{
+    // 64 x 32 texels, two pyramids across and one down: the levels rise
+    // by 4 a texel towards each pyramid's top, a slope of 2 gradient steps.
+    constexpr LtNat32 kWidth = 64, kHeight = 32;
+    LtImage image = LiImageCreate();
+    ASSERT_NE(image, nullptr);
+    image->width = kWidth;
+    image->height = kHeight;
+    image->depth = 24;
+    ASSERT_EQ(LiImageAllocateData(image), 0u);
+    std::string levels;
+    for (LtNat32 y = 0; y < kHeight; ++y)
+        for (LtNat32 x = 0; x < kWidth; ++x) {
+            const int dx = std::abs(int(x % 32) - 16), dy = std::abs(int(y) - 16);
+            const int level = 4 * (16 - std::max(dx, dy)) + 60;
+            // A grey whose weighted sum rounds below its level gets one
+            // more in blue, so that every level is its own luminance and
+            // the facets slope evenly.
+            unsigned char *p = image->data + y * image->stride + x * 3;
+            p[0] = p[1] = p[2] = static_cast<unsigned char>(level);
+            if (std::floor(0.299 * level + 0.587 * level + 0.114 * level) < level)
+                p[2] = static_cast<unsigned char>(level + 1);
+            for (int k = 0; k < 3; ++k)
+                levels += std::to_string(p[k]) + " ";
+        }
+    const struct
+    {
+        const char *what, *shader;
+        double scale, aspect, amplitude, depth;
+    } cases[] = {
+        {"bump map", "wrapped bump map", 1.2, 1.5, 0.08, 1},
+        {"height map", "wrapped height map", 0.8, 1, 0.05, 1.25},
+    };
+    for (const auto &c : cases) {
+        LtShader map = Made(0x50004, c.shader);
+        ASSERT_NE(map, nullptr);
+        LtData pointer{};
+        pointer.type = LtTypeGenericPtr;
+        pointer.value.ptr = image;
+        ASSERT_EQ(LiShaderSetArg(map, "image", &pointer), 0u);
+        ASSERT_EQ(SetReal(map, "scale", c.scale), 0u);
+        ASSERT_EQ(SetReal(map, "amplitude", c.amplitude), 0u);
+        if (c.aspect != 1) {
+            ASSERT_EQ(SetReal(map, "aspect ratio", c.aspect), 0u);
+        }
+        if (c.depth != 1) {
+            ASSERT_EQ(SetReal(map, "depth scale", c.depth), 0u);
+        }
+        ASSERT_EQ(LiShaderReset(map), 0u);
+        auto numpy = [&](const std::vector<PovVector> &vertices) {
+            char text[160];
+            std::snprintf(text, sizeof text, "%u %u %.17g %.17g %.17g\n", kWidth, kHeight, c.scale * c.aspect,
+                          c.scale, c.amplitude * c.depth);
+            std::string input = text + levels + "\n";
+            for (const PovVector &v : vertices) {
+                std::snprintf(text, sizeof text, "%.17g %.17g\n", v[0], -v[2]);
+                input += text;
+            }
+            return PythonReference("bump_values.py", input);
+        };
+        // The facets by the signs of the slopes; a normal on neither axis
+        // alone (a pyramid's diagonal or top) belongs to none.
+        auto facet = [](const double *n) {
+            const bool s = std::fabs(n[0]) > 1e-9, t = std::fabs(n[1]) > 1e-9;
+            if (s == t)
+                return -1;
+            return s ? (n[0] > 0 ? 0 : 1) : (n[1] > 0 ? 2 : 3);
+        };
+        Compare(c.what, map, false, numpy, facet, 4);
+        LiShaderDestroy(map);
+        made.erase(std::remove(made.begin(), made.end(), map), made.end());
+    }
+    LiImageDestroy(image);
 }

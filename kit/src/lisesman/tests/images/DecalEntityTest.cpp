@@ -1,22 +1,29 @@
-// Decal entities over the real session manager with the shader database,
-// shader index and shader description stand-ins: parts linked by their
+// Decal entities over the real session manager, shader database, shading
+// module and the classic library's "decal" reflectance, with the lite
+// library's "wrapped square" selector, beside the shader index and shader
+// description stand-ins: parts linked by their
 // kind, the render material's one or two "decal" shaders and their
 // arguments, the selector a texture space's index number chooses, chains
 // of decals and their splicing, refused cycles, variables, copies, the
 // preview, and both stored forms with damaged inputs.
 #include <gtest/gtest.h>
 
-#include "../../lirlaio/tests/CallerStore.h"
+#include "../../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeImage.h"
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
-#include "FakeImageDrivers.h"
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
+#include "ShaderCount.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
+#include "liitface.h"
+#include "lishclas.h"
+#include "lishlite.h"
+#include "lishslte.h"
+#include "livm.h"
+#include "si_entry.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
 #include "LcTagIntBase.h"
@@ -28,9 +35,9 @@
 #include "sn_api.h"
 #include "sn_bind.h"
 #include "sn_decal.h"
+#include "sn_stlay.h"
 #include "sn_thumb.h"
 #include "sn_entty.h"
-#include "sn_mat.h"
 #include "sn_store.h"
 #include "sn_updat.h"
 #include "sn_vars.h"
@@ -58,58 +65,44 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         FakeShaderIndexAddDefaults();
-        LtData none{};
-        none.type = LtTypeShader;
-        std::vector<TestShaderParameter> decal;
-        for (const char *name :
-             {"base colour", "base reflectance", "base transparency", "base displacement", "decal colour",
-              "decal transparency", "decal displacement", "selector", "decal texture space"})
-            decal.push_back({name, LtTypeShader, none});
-        decal.push_back({"decal reflectance", LtTypeGenericPtr, RlDataPointer(nullptr)});
-        FakeShaderIndex()[kPlanarIndex] = {0x50005, "planar"};
+        FakeShaderIndex()[kPlanarIndex] = {0x50005, "z plane"};
         FakeShaderIndex()[kAutoAxisIndex] = {0x50005, "auto axis"};
         FakeShaderIndex()[1209] = {0x50005, "st layout"};
-        // The shading module's stand-in holds the materials the decals
-        // render through; without it installed they have none to build.
+        // The shading module holds the materials the decals render
+        // through; without it installed they have none to build.
         std::vector<LtEntryFunc> entries = {LiEntryMemory,
                                             LiEntryShaderDatabase,
-                                            TestShaderModuleEntry,
                                             LiEntryCrypto,
                                             LiEntryRLAIO,
                                             LiEntryObject,
                                             LiEntryIOManager,
+                                            LiEntryDriver,
+                                            LiEntryDriverJPG,
                                             LiEntryView,
-                                            FakeJpegDriverEntry,
                                             LiEntryGeometry,
                                             LiEntryTransforms,
                                             LiEntryPolygons,
-                                            FakeNeighbourModulesEntry};
+                                            FakeNeighbourModulesEntry,
+                                            LiEntryVirtualMachine};
         if (WithShadingModule())
-            entries.push_back(FakeShaderEntry);
+            entries.insert(entries.end(), {LiEntryShader, LiEntrySuperLiteShaders, LiEntryInterfaces,
+                                           LiEntryLiteShaders, LiEntryClassicShaders});
         entries.push_back(LiEntrySessionManager);
-        for (LtEntryFunc entry : entries)
-            ASSERT_EQ(LiInstallModule(entry), 0u);
-        // Defined as the kit starts: the session manager's start makes shaders.
-        TestShadersAtStart() = [=] {
-            TestShaderDefineDefaults();
-            TestShaderDefine(0x50002, "decal", 1, decal);
-            TestShaderDefine(0x50002, "constant", 1, {});
-            TestShaderDefine(0x50003, "wrapped square", 1,
-                             {{"s fuzz", LtTypeFloat, RlDataReal(0.1, LtTypeFloat)},
-                              {"t fuzz", LtTypeFloat, RlDataReal(0.1, LtTypeFloat)},
-                              {"t max", LtTypeFloat, RlDataReal(1, LtTypeFloat)},
-                              {"t min", LtTypeFloat, RlDataReal(0, LtTypeFloat)}});
-            TestShaderDefine(0x50005, "planar", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
-        };
+        for (size_t i = 0; i < entries.size(); ++i)
+            ASSERT_EQ(LiInstallModule(entries[i]), 0u) << i;
         ASSERT_EQ(LiSystemStart(), 0u);
-        ASSERT_EQ(RlMaterialClassesStart(), 0u);
+        // What the manager's opening registers: the layout a texture space
+        // of index 1209 makes.
+        if (WithShadingModule()) {
+            ASSERT_EQ(RlStLayoutShaderRegister(), 0u);
+        }
         FakeShaderIndexInstall();
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
-        m_shaders = FakeShadersLive();
+        m_shaders = KitShadersLive();
         m_entities = RlEntityLiveCount();
     }
     virtual bool WithShadingModule() const { return true; }
@@ -119,12 +112,11 @@ protected:
             RlEntityDestroy(*it, 0x40000000);
         EXPECT_EQ(RlEntityLiveCount(), m_entities) << "every entity given back";
         EXPECT_EQ(RlDecalRecordCount(), 0u);
-        EXPECT_EQ(FakeShadersLive(), m_shaders) << "every shader and material given back";
+        EXPECT_EQ(KitShadersLive(), m_shaders) << "every shader and material given back";
         if (g_rlRegistry)
             LiSystemTerminate();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
-        FakeImageDrivers().clear();
     }
     // Entities made free-standing; a test keeps the ones it links nowhere.
     LtEntity Material(const char *name) { return LiEntityCreateMaterial(name, nullptr); }
@@ -137,7 +129,7 @@ protected:
     }
     LtEntity Space(const char *name, LtNat32 index = kPlanarIndex)
     {
-        LtShader planar = LiShaderCreate(0x50005, "planar");
+        LtShader planar = LiShaderCreate(0x50005, "z plane");
         LtEntity e = LiEntityCreateTextureSpace(name, planar);
         LiShaderDestroy(planar);
         EXPECT_NE(e, nullptr);
@@ -172,6 +164,16 @@ protected:
     {
         LtData d{};
         return s && LiShaderGetArg(s, name, &d) == 0 ? d.value.d : -99;
+    }
+    // The name of a shader's prototype, as the database tells it.
+    static std::string ShaderName(LtShader shader)
+    {
+        LtNat32 shaderClass = 0, count = 0;
+        const char *name = nullptr;
+        const char *const *names = nullptr;
+        if (!shader || LiShaderEnquire(shader, &shaderClass, &name, &count, &names) != 0 || !name)
+            return {};
+        return name;
     }
     static std::string Name(LtEntity e) { return e ? RlEntityGetName(e) : "-"; }
     static LtEntity PartOf(LtEntity decal, int i)
@@ -356,11 +358,11 @@ TEST_F(DecalUpdate, TwoLayersNestTheInnerDecalShaderWithASquareSelector)
     RlDecalRecord *r = Of(d);
     LtShader outer = Reflectance(d);
     ASSERT_NE(outer, nullptr);
-    EXPECT_EQ(FakeShaderName(outer), "decal");
+    EXPECT_EQ(ShaderName(outer), "decal");
     EXPECT_EQ(MaterialOf(d), r->render);
     LtShader inner = Arg(outer, "decal reflectance");
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(FakeShaderName(inner), "decal");
+    EXPECT_EQ(ShaderName(inner), "decal");
     LtMaterial glass = MaterialOf(r->base), paper = MaterialOf(r->decal);
     const char *kinds[4] = {"colour", "reflectance", "transparency", "displacement"};
     for (LtNat32 i = 0; i < 4; ++i) {
@@ -374,15 +376,15 @@ TEST_F(DecalUpdate, TwoLayersNestTheInnerDecalShaderWithASquareSelector)
     EXPECT_EQ(Arg(inner, "decal texture space"), nullptr);
     LtShader square = Arg(outer, "selector");
     ASSERT_NE(square, nullptr);
-    EXPECT_EQ(FakeShaderName(square), "wrapped square");
+    EXPECT_EQ(ShaderName(square), "wrapped square");
     EXPECT_DOUBLE_EQ(RealArg(square, "s fuzz"), 0.0);
     EXPECT_DOUBLE_EQ(RealArg(square, "t fuzz"), 0.0);
     // The next update builds both shaders anew and gives the old ones back.
-    const int live = FakeShadersLive();
+    const int live = KitShadersLive();
     ASSERT_EQ(Set(d, 0xF0C007, RlDataNat32(0x100, LtTypeBitfield)), 0u);
     LiEntityUpdate(d, 0);
     EXPECT_NE(Reflectance(d), nullptr);
-    EXPECT_EQ(FakeShadersLive(), live);
+    EXPECT_EQ(KitShadersLive(), live);
 }
 
 TEST_F(DecalUpdate, ASingleLayerDecalHasOneDecalShaderAsItsReflectance)
@@ -391,7 +393,7 @@ TEST_F(DecalUpdate, ASingleLayerDecalHasOneDecalShaderAsItsReflectance)
     RlDecalRecord *r = Of(d);
     LtShader only = Reflectance(d);
     ASSERT_NE(only, nullptr);
-    EXPECT_EQ(FakeShaderName(only), "decal");
+    EXPECT_EQ(ShaderName(only), "decal");
     LtMaterial paper = MaterialOf(r->decal);
     EXPECT_EQ(Arg(only, "decal reflectance"), Shader(paper, 0x50002)) << "the decal material's own";
     EXPECT_EQ(Arg(only, "decal texture space"), PartShader(r->textureSpace));
@@ -399,13 +401,13 @@ TEST_F(DecalUpdate, ASingleLayerDecalHasOneDecalShaderAsItsReflectance)
     EXPECT_EQ(r->flags, 0x20001u);
     // Updating again does not destroy the decal material's reflectance,
     // which the single shader only names.
-    const int live = FakeShadersLive();
+    const int live = KitShadersLive();
     LtShader kept = Shader(paper, 0x50002);
     ASSERT_EQ(Set(d, 0xF0C007, RlDataNat32(0x1, LtTypeBitfield)), 0u);
     LiEntityUpdate(d, 0);
     EXPECT_EQ(Shader(MaterialOf(r->decal), 0x50002), kept);
     EXPECT_EQ(Arg(Reflectance(d), "decal reflectance"), kept);
-    EXPECT_EQ(FakeShadersLive(), live);
+    EXPECT_EQ(KitShadersLive(), live);
     // Back to two layers: the old single shader is not taken for an inner one.
     ASSERT_EQ(Set(d, 0xF0C007, RlDataNat32(0, LtTypeBitfield)), 0u);
     LiEntityUpdate(d, 0);
@@ -553,14 +555,13 @@ TEST_F(DecalUpdate, ThePreviewIsRenderedFromACopyOfTheRenderMaterial)
     EXPECT_EQ(LiEntityAction(d, 0x8002, nullptr), 2u);
     // The thumbnails' material scene, rendered through the image driver,
     // is kept until the kit terminates.
-    FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
     const LtNat32 entitiesBefore = RlEntityLiveCount();
-    const int shadersBefore = FakeShadersLive();
+    const int shadersBefore = KitShadersLive();
     ASSERT_EQ(RlThumbnailsStart(), 0u);
     LtReference *scene = nullptr;
     ASSERT_EQ(RlThumbnailScenePrimitives(3, &scene), 0u);
     m_entities += RlEntityLiveCount() - entitiesBefore;
-    m_shaders += FakeShadersLive() - shadersBefore;
+    m_shaders += KitShadersLive() - shadersBefore;
     const LtNat32 entities = RlEntityLiveCount();
     EXPECT_EQ(LiEntityAction(d, 0x8001, nullptr), 0u);
     EXPECT_NE(Of(d)->preview, nullptr);
@@ -653,11 +654,11 @@ TEST_P(DecalStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
     LtEntity top = Tree();
     CallerStore store = Write(top);
     const LtNat32 live = RlEntityLiveCount(), records = RlDecalRecordCount();
-    const int shaders = FakeShadersLive(), descriptions = FakeSessionViews().live;
+    const int shaders = KitShadersLive(), descriptions = FakeSessionViews().live;
     auto same = [&](const char *what, size_t at) {
         ASSERT_EQ(RlEntityLiveCount(), live) << what << at;
         ASSERT_EQ(RlDecalRecordCount(), records) << what << at;
-        ASSERT_EQ(FakeShadersLive(), shaders) << what << at;
+        ASSERT_EQ(KitShadersLive(), shaders) << what << at;
         ASSERT_EQ(FakeSessionViews().live, descriptions) << what << at;
     };
     for (size_t limit = 0; limit < store.bytes.size(); ++limit) {
