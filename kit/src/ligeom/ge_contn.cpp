@@ -102,9 +102,11 @@ LtStatus LayoutCompute(RlContentsRegistry *r, RlLayout *l)
         if (!l->pool)
             return kRlGeomNoMemory;
         ++r->poolCount;
-        // Records made by a worker may be freed after its pools joined the
-        // main registry's, by another thread.
-        LiFreeListThreadSafetySet(l->pool, 1);
+        // Threads that each build primitives of their own take their records
+        // from this one list, and a worker's records may be freed by another
+        // thread after its pools joined the main registry's: the list keeps
+        // its own lock (a nonzero flag would switch it off).
+        LiFreeListThreadSafetySet(l->pool, 0);
     }
     return 0;
 }

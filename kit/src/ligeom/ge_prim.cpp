@@ -716,7 +716,9 @@ LtStatus RlPrimitiveInitialise(void)
     g_primitives = LiFreeListCreate(kPrimitivePoolId, sizeof(_LtPrimitive));
     if (!g_primitives)
         return kRlGeomNoMemory;
-    LiFreeListThreadSafetySet(g_primitives, 1);
+    // Every thread makes its primitives from this list: it keeps its own
+    // lock (a nonzero flag would switch it off).
+    LiFreeListThreadSafetySet(g_primitives, 0);
     for (LtContents &c : g_typeContents)
         c = nullptr;
     g_nextTag = 1;

@@ -6,36 +6,32 @@
 #include "st_cnstr.h"
 #include "sh_pipe.h"
 
-// The light terms at the current sample (the shading module); a term the
-// kit does not hold leaves its colour black.
-LI_EXPORT LtStatus LiAmbientTerm(double *out) __attribute__((weak));
-LI_EXPORT LtStatus LiDiffuseTerm(double *out) __attribute__((weak));
-LI_EXPORT LtStatus LiSpecularTerm(double *out, double exponent) __attribute__((weak));
-LI_EXPORT LtStatus LiPhongTerm(double *out, double exponent) __attribute__((weak));
+// The light terms at the current sample (the shading module); each starts
+// from black.
+LI_EXPORT LtStatus LiAmbientTerm(double *out);
+LI_EXPORT LtStatus LiDiffuseTerm(double *out);
+LI_EXPORT LtStatus LiSpecularTerm(double *out, double exponent);
+LI_EXPORT LtStatus LiPhongTerm(double *out, double exponent);
 
 inline void RlStAmbient(double *out)
 {
     out[0] = out[1] = out[2] = 0;
-    if (LiAmbientTerm)
-        LiAmbientTerm(out);
+    LiAmbientTerm(out);
 }
 inline void RlStDiffuse(double *out)
 {
     out[0] = out[1] = out[2] = 0;
-    if (LiDiffuseTerm)
-        LiDiffuseTerm(out);
+    LiDiffuseTerm(out);
 }
 inline void RlStSpecular(double *out, double e)
 {
     out[0] = out[1] = out[2] = 0;
-    if (LiSpecularTerm)
-        LiSpecularTerm(out, e);
+    LiSpecularTerm(out, e);
 }
 inline void RlStPhong(double *out, double e)
 {
     out[0] = out[1] = out[2] = 0;
-    if (LiPhongTerm)
-        LiPhongTerm(out, e);
+    LiPhongTerm(out, e);
 }
 
 // "reflectance kd" (id 12) and "reflectance kt" (id 13): written by the

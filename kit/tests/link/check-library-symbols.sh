@@ -4,6 +4,8 @@
 # reference, and every module entry a host installs (module-entries.txt) is
 # exported; names in not-yet-built.txt are the exceptions, and an exception
 # that no longer applies fails the check too, so the list only shrinks.
+# It also fails when a kit source file declares weak a function the library
+# defines (check-weak-declarations.py).
 # Usage: check-library-symbols.sh <libzurtkit.so>
 set -euo pipefail
 library=$1
@@ -27,4 +29,5 @@ report "undefined weak references of the kit's own" "$(comm -23 <(printf '%s\n' 
 report "module entries the library does not export" "$(comm -23 <(printf '%s\n' "$missing" | sed '/^$/d') <(printf '%s\n' "$allowed"))"
 report "listed in not-yet-built.txt but defined now (strike them)" \
   "$(comm -23 <(printf '%s\n' "$allowed") <(printf '%s\n%s\n' "$weak" "$missing" | sed '/^$/d' | sort -u))"
+python3 "$here/check-weak-declarations.py" "$library" "$here/../../src" || failed=1
 exit $failed
