@@ -26,7 +26,11 @@ declared = {}
 for path in sorted(source.rglob('*')):
     if path.suffix not in ('.h', '.cpp') or {'tests', 'fuzz', 'bench'} & set(path.relative_to(source).parts):
         continue
-    text = path.read_text(errors='replace')
+    # Comments are blanked (their length kept, so positions and line
+    # numbers stay): a ';' or a call-like word in a comment must not be
+    # taken for code.
+    text = re.sub(r'//[^\n]*|/\*.*?\*/', lambda c: re.sub(r'[^\n]', ' ', c.group(0)),
+                  path.read_text(errors='replace'), flags=re.S)
     macros = re.findall(r'^\s*#\s*define\s+(\w+)\s+' + attribute + r'\s*$', text, re.M)
     marker = re.compile(attribute + ''.join(r'|\b%s\b' % m for m in macros))
     # A function-like macro that declares weak its argument, applied to the
