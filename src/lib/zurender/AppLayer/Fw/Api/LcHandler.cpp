@@ -1,0 +1,410 @@
+#include "Api/LcHandler.h"
+
+#include "Api/LcApplication.h"
+#include "Api/LcBaseWindow.h"
+#include "Api/LcDialogWindow.h"
+#include "Api/LcFrameWindow.h"
+#include "Api/LcFwTypes.h"
+#include "Api/LcWidget.h"
+#include "Utils/LcResourceScope.h"
+#include "limemman.h"
+#include "lisesman.h"
+
+#include <cstdint>
+#include <new>
+
+namespace
+{
+// The answer of a command the handler does not know, or of a missing
+// window state.
+constexpr unsigned kRefused = 2;
+// A copy-drop on a window: the dropped entity's target.
+constexpr unsigned kCopyDropMessage = 0xC000C;
+
+unsigned Word(void *value)
+{
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(value));
+}
+} // namespace
+
+void *LcHandler::operator new(std::size_t size)
+{
+    if (void *block = LiAllocate(size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void LcHandler::operator delete(void *block)
+{
+    if (block)
+        LiDeallocate(block);
+}
+
+void *LcHandler::operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void LcHandler::operator delete[](void *block)
+{
+    operator delete(block);
+}
+
+LcHandler::~LcHandler() = default;
+
+unsigned LcHandler::SetUp(void *window)
+{
+    LcResourceScope scope;
+    if (window) {
+        LcApplication *app = LfApp();
+        LcBaseWindow *handle = nullptr;
+        int kind = 0;
+        if (!app)
+            return kRefused;
+        if (LcDialogWindow *dialog = app->DialogFromWinObject(window)) {
+            kind = kDialogKind;
+            handle = dialog;
+        } else if (LcFrameWindow *frame = app->FrameFromWinObject(window)) {
+            kind = kFrameKind;
+            handle = frame;
+        } else if (LcWidget *widget = app->WidgetFromWinObject(window)) {
+            kind = kWidgetKind;
+            handle = widget;
+        } else {
+            return kRefused;
+        }
+        m_windowKind = kind;
+        if (handle->HasWindow())
+            m_destroying = 0;
+    }
+    m_handledWindow = window;
+    return 0;
+}
+
+unsigned LcHandler::ProcessMessage(unsigned id, void *a, void *b, void *c)
+{
+    LcResourceScope scope;
+    if (!m_handledWindow)
+        return LcFw::kHandlerNoWindow;
+    // For the chain messages, a is a chain; one of at most one node goes
+    // to the entity overload. Other messages carry other words in a, so
+    // the chain is looked into only by the cases that have one.
+    auto *chain = static_cast<_LtEntityRef *>(a);
+    const auto single = [chain] { return !chain || !chain->next; };
+    const auto first = [chain] { return chain ? chain->entity : nullptr; };
+    switch (id) {
+    case LcFwId::LFM_UpdateSelectEntity:
+        return single() ? OnSelectEntity(first(), b) : OnSelectEntity(chain, b);
+    case LcFwId::LFM_UpdateSetEntity:
+        return single() ? OnSetEntity(first(), b) : OnSetEntity(chain, b);
+    case LcFwId::LFM_UpdateDeleteEntity:
+        return single() ? OnDeleteEntity(first()) : OnDeleteEntity(chain);
+    case LcFwId::LFM_UpdateCutEntity:
+        return single() ? OnCutEntity(first()) : OnCutEntity(chain);
+    case LcFwId::LFM_UpdateRenameEntity:
+        return single() ? OnRenameEntity(first(), b) : OnRenameEntity(chain, b);
+    case LcFwId::LFM_UpdateCanDoEntityOp: {
+        auto *answer = static_cast<int *>(b);
+        if (!chain)
+            return kRefused;
+        switch (static_cast<int>(Word(c))) {
+        case kCut:
+            return OnCanCutEntity(chain, answer);
+        case kCopy:
+            return OnCanCopyEntity(chain, answer);
+        case kPaste:
+            return OnCanPasteEntity(first(), answer);
+        case kDelete:
+            return OnCanDeleteEntity(chain, answer);
+        case kRename:
+            return OnCanRenameEntity(chain, answer);
+        default:
+            return kRefused;
+        }
+    }
+    case LcFwId::LFM_SetActive:
+        return OnSetActive(static_cast<int>(Word(a)), static_cast<int>(Word(b)));
+    case LcFwId::LFM_UpdateAddEntity:
+        return OnAddEntity(static_cast<_LtEntity *>(a), static_cast<_LtEntity *>(b));
+    case LcFwId::LFM_UpdateMoveEntity:
+        return OnMoveEntity(static_cast<_LtEntity *>(a), static_cast<_LtEntity *>(b));
+    case LcFwId::LFM_UpdateLinkEntity:
+        return OnLinkEntity(static_cast<_LtEntity *>(a), static_cast<_LtEntity *>(b));
+    case LcFwId::LFM_UpdateEntityChanged:
+        return OnEntityChanged(static_cast<_LtEntity *>(a), Word(b));
+    case LcFwId::LFM_UpdateNewEntity:
+        return OnNew(static_cast<_LtEntity *>(a), static_cast<_LtEntityMask *>(b), c);
+    case LcFwId::LFM_UpdateSaveEntity:
+        return OnSave(static_cast<_LtEntity *>(a), b);
+    case kCopyDropMessage:
+        return OnCopyEntity(static_cast<_LtEntity *>(a));
+    case LcFwId::LFM_UpdateMessage:
+        return OnUpdateMessage(Word(a), static_cast<long>(reinterpret_cast<std::intptr_t>(b)));
+    default:
+        return LcFw::kNotHandled;
+    }
+}
+
+// Without a base window mixin the handled window keeps no entity state:
+// the entity commands have nothing to act on.
+unsigned LcHandler::OnButtonPress(LcToolBar &, unsigned)
+{
+    return m_handledWindow ? 0 : LcFw::kFailed;
+}
+
+unsigned LcHandler::OnInitMenu(LcMenu &menu)
+{
+    return InitStandardMenu(menu);
+}
+
+unsigned LcHandler::OnMenuPress(unsigned)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnMenuSelect(unsigned, unsigned, LcMenu &)
+{
+    return 0;
+}
+
+unsigned LcHandler::InitStandardMenu(LcMenu &)
+{
+    return 0;
+}
+
+unsigned LcHandler::UpdateStandardToolBar(LcToolBar &)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnSetActive(int, int)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnSetEntity(_LtEntity *, void *)
+{
+    return kRefused;
+}
+
+unsigned LcHandler::OnSetEntity(_LtEntityRef *, void *)
+{
+    return kRefused;
+}
+
+unsigned LcHandler::OnSelectEntity(_LtEntity *, void *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnSelectEntity(_LtEntityRef *, void *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnDeleteEntity(_LtEntityRef *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnDeleteEntity(_LtEntity *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnRenameEntity(_LtEntityRef *, void *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnRenameEntity(_LtEntity *, void *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnCutEntity(_LtEntityRef *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnCutEntity(_LtEntity *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnAddEntity(_LtEntity *, _LtEntity *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnMoveEntity(_LtEntity *, _LtEntity *)
+{
+    return 0;
+}
+
+// Windows that accept copy-drops override this.
+unsigned LcHandler::OnCopyEntity(_LtEntity *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnLinkEntity(_LtEntity *, _LtEntity *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnEntityChanged(_LtEntity *, unsigned)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnEntityDeleted(_LtEntity *, const char *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnUpdateMessage(unsigned, long)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnUpdateToolBars()
+{
+    return 0;
+}
+
+unsigned LcHandler::OnNew(_LtEntity *, _LtEntityMask *, void *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnSave(_LtEntity *, void *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnEntityFilter(_LtEntityMask *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnEntityViewMode(unsigned)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnApply()
+{
+    return 0;
+}
+
+unsigned LcHandler::OnOK()
+{
+    return 0;
+}
+
+unsigned LcHandler::OnCancel()
+{
+    return 0;
+}
+
+unsigned LcHandler::OnHelp()
+{
+    return 0;
+}
+
+unsigned LcHandler::OnWindowMove(void *, int, int)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnWindowSize(void *, int, int)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnRenderNow()
+{
+    return 0;
+}
+
+unsigned LcHandler::OnUpdateRenderNow()
+{
+    return 0;
+}
+
+unsigned LcHandler::OnInterrupt()
+{
+    return 0;
+}
+
+unsigned LcHandler::OnDestroyFrame()
+{
+    return m_handledWindow ? 0 : LcFw::kFailed;
+}
+
+unsigned LcHandler::OnDestroyDialog()
+{
+    return m_handledWindow ? 0 : LcFw::kFailed;
+}
+
+unsigned LcHandler::OnDestroyWidget(void *)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnUpdatePreview(unsigned)
+{
+    return 0;
+}
+
+unsigned LcHandler::OnRefresh(unsigned, unsigned)
+{
+    return 0;
+}
+
+// The permission queries allow everything unless a window says otherwise.
+unsigned LcHandler::OnCanCutEntity(_LtEntityRef *, int *answer)
+{
+    if (answer)
+        *answer = 1;
+    return 0;
+}
+
+unsigned LcHandler::OnCanDeleteEntity(_LtEntityRef *, int *answer)
+{
+    if (answer)
+        *answer = 1;
+    return 0;
+}
+
+unsigned LcHandler::OnCanCopyEntity(_LtEntityRef *, int *answer)
+{
+    if (answer)
+        *answer = 1;
+    return 0;
+}
+
+unsigned LcHandler::OnCanPasteEntity(_LtEntity *, int *answer)
+{
+    if (answer)
+        *answer = 1;
+    return 0;
+}
+
+unsigned LcHandler::OnCanRenameEntity(_LtEntityRef *, int *answer)
+{
+    if (answer)
+        *answer = 1;
+    return 0;
+}
+
+const char *LcHandler::OnUpdateStatusBarPaneText(unsigned)
+{
+    return "";
+}
+
+unsigned LcHandler::OnPreDestroyWindow()
+{
+    return 0;
+}
