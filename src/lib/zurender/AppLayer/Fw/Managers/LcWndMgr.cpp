@@ -55,8 +55,10 @@ struct LcWndMgr::Node
     LcWidget *widget = nullptr;
     Node *left = nullptr;
     Node *right = nullptr;
-    LcSplitWnd *splitter = nullptr;
-    LcStatic *caption = nullptr;
+    // Children of the container: watched, since the container may go
+    // first and take them with it.
+    QPointer<LcSplitWnd> splitter;
+    QPointer<LcStatic> caption;
     unsigned placement = 0;
     LcRect limits;
 };
@@ -89,12 +91,12 @@ void LcWndMgr::Free(Node *node)
     Free(node->right);
     for (Node *member = node->next; member;) {
         Node *following = member->next;
-        delete member->caption;
+        delete member->caption.data();
         delete member;
         member = following;
     }
-    delete node->splitter;
-    delete node->caption;
+    delete node->splitter.data();
+    delete node->caption.data();
     delete node;
 }
 
@@ -264,7 +266,7 @@ unsigned LcWndMgr::RemoveWidget(LcWidget *widget, int keepPlace)
             else
                 leaf->parent->right = heir;
         }
-        delete leaf->caption;
+        delete leaf->caption.data();
         delete leaf;
         return 0;
     }
@@ -283,10 +285,10 @@ unsigned LcWndMgr::RemoveWidget(LcWidget *widget, int keepPlace)
             grand->left = sibling;
         else
             grand->right = sibling;
-        delete split->splitter;
+        delete split->splitter.data();
         delete split;
     }
-    delete leaf->caption;
+    delete leaf->caption.data();
     delete leaf;
     return 0;
 }

@@ -14,6 +14,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSplitter>
+#include <QCoreApplication>
+
+#include <cstdlib>
 
 #include <memory>
 #include <vector>
@@ -258,4 +262,55 @@ TEST_F(LayoutTest, CaptionRowsExpandTheEntityMarker)
     ASSERT_EQ(mgr.ReDraw(nullptr, 0), 0u);
     EXPECT_EQ(label->GetCaption().toStdString(), "Word  ");
     LiEntityDestroy(red);
+}
+
+TEST_F(LayoutTest, TwoWidgetsSplitAsAQSplitterDoes)
+{
+    // The peer: a QSplitter of the container's size with a handle as wide
+    // as the bar, given the sizes our split produces.
+    struct Case
+    {
+        int width;
+        double position;
+        unsigned placement;
+    };
+    const Case cases[] = {{400, 0.5, 0x2}, {401, 0.5, 0x2}, {640, 0.3, 0x2}, {300, 0.75, 0x8}};
+    for (const Case &c : cases) {
+        LcWndMgr layout;
+        QWidget host;
+        host.resize(c.width, c.width);
+        LcWidget a(11), b(11);
+        a.SetWindow(new QWidget(&host));
+        b.SetWindow(new QWidget(&host));
+        a.SetStyle(LcWndMgr::kWidgetShown | LcWndMgr::kMaySplit);
+        b.SetStyle(LcWndMgr::kWidgetShown);
+        ASSERT_EQ(layout.Initialise(&host, LcWndMgr::kFractions), 0u);
+        ASSERT_EQ(layout.AddWidget(&a, nullptr, 0, 0.0), 0u);
+        ASSERT_EQ(layout.AddWidget(&b, &a, c.placement, c.position), 0u);
+        ASSERT_EQ(layout.ReDraw(nullptr, 0), 0u);
+        const bool columns = c.placement == 0x2;
+
+        QSplitter splitter(columns ? Qt::Horizontal : Qt::Vertical);
+        splitter.setHandleWidth(2 * layout.GetGap());
+        splitter.setChildrenCollapsible(true);
+        auto *first = new QWidget, *second = new QWidget;
+        first->setMinimumSize(0, 0);
+        second->setMinimumSize(0, 0);
+        splitter.addWidget(first);
+        splitter.addWidget(second);
+        splitter.resize(c.width, c.width);
+        splitter.show();
+        const int along = c.width; // the host is square
+        const int firstSize = static_cast<int>(c.position * along) - layout.GetGap();
+        splitter.setSizes({firstSize, along - firstSize - splitter.handleWidth()});
+        QCoreApplication::processEvents();
+        const QRect ours[] = {a.GetWindow()->geometry(), b.GetWindow()->geometry()};
+        const QRect peer[] = {first->geometry(), second->geometry()};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_LE(std::abs(ours[i].left() - peer[i].left()), 1) << c.width << " " << i;
+            EXPECT_LE(std::abs(ours[i].top() - peer[i].top()), 1) << c.width << " " << i;
+            EXPECT_LE(std::abs(ours[i].width() - peer[i].width()), 1) << c.width << " " << i;
+            EXPECT_LE(std::abs(ours[i].height() - peer[i].height()), 1) << c.width << " " << i;
+        }
+    }
 }
