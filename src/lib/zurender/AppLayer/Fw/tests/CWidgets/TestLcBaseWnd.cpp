@@ -1,0 +1,193 @@
+// The base window mixin: upward messages from the window's controls reach
+// the handler of the framework object that owns the window, unless the
+// window keeps them; the entity and selection are copies the window owns;
+// a splitter message moves the split of the window's layout.
+#include "FwTestSupport.h"
+
+#include "Api/LcFwMessageEvent.h"
+#include "Api/LcHandler.h"
+#include "Api/LcWidget.h"
+#include "Api/LfRouting.h"
+#include "CWidgets/LcBaseWnd.h"
+#include "Managers/LcWndMgr.h"
+#include "Misc/LcSplitWnd.h"
+#include "Utils/LcResourceScope.h"
+#include "sn_api.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+// A container window: a QWidget that carries the mixin.
+class ContainerWnd : public QWidget, public LcBaseWnd
+{
+public:
+    explicit ContainerWnd(unsigned long long style, QWidget *parent = nullptr)
+        : QWidget(parent), LcBaseWnd(style, 2)
+    {}
+    QWidget *Window() override { return this; }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == LcFwMessageEvent::MessageType()) {
+            LcResourceScope scope;
+            auto *message = static_cast<LcFwMessageEvent *>(e);
+            message->SetResult(LFM_MsgMapTranslate(message->Record(), message->Id()));
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+// A container widget whose handler records the messages it is handed.
+class ContainerWidget : public LcWidget, public LcHandler
+{
+public:
+    static void *operator new(std::size_t size) { return LcHandler::operator new(size); }
+    static void operator delete(void *block) { LcHandler::operator delete(block); }
+
+    ContainerWidget() : LcWidget(12, true) {}
+    _LtEntityRef *GetEntity() override { return nullptr; }
+    _LtEntityRef *GetSelectedEntity() override { return nullptr; }
+    unsigned ProcessMessage(unsigned id, void *a, void *b, void *c) override
+    {
+        ids.push_back(id);
+        return LcHandler::ProcessMessage(id, a, b, c);
+    }
+    unsigned OnSelectEntity(_LtEntity *entity, void *) override
+    {
+        selected.push_back(entity);
+        return 0;
+    }
+    std::vector<unsigned> ids;
+    std::vector<_LtEntity *> selected;
+};
+
+struct Container
+{
+    explicit Container(unsigned long long style)
+    {
+        window = new ContainerWnd(style, &outer);
+        child = new RecordingWnd(window);
+        widget.SetWindow(window);
+        EXPECT_EQ(LfApp()->AddWidget(&widget), 0u);
+    }
+    RecordingWnd outer;
+    ContainerWnd *window;
+    RecordingWnd *child;
+    ContainerWidget widget;
+};
+} // namespace
+
+TEST_F(FwTest, UpwardMessagesReachTheOwnersHandlerUnlessKept)
+{
+    _LtEntity *entity = LiEntityCreateDirectory("picked", nullptr);
+    for (unsigned long long style : {0ull, LcBaseWnd::kKeepUpwardMessages}) {
+        Container s(style);
+        // The outer window answers what reaches it with 5.
+        s.outer.answer = 5;
+        const unsigned selected = LfSendEntityMsgToParent(s.child, LcFwId::LFM_UpdateSelectEntity, nullptr,
+                                                          entity, nullptr, nullptr, 0);
+        const unsigned added =
+            LfSendGenMsgToParent(s.child, LcFwId::LFM_UpdateAddEntity, entity, entity, nullptr, 0);
+        if (style == 0) {
+            EXPECT_EQ(selected, 0u);
+            EXPECT_EQ(added, 0u);
+            EXPECT_EQ(s.widget.ids,
+                      (std::vector<unsigned>{LcFwId::LFM_UpdateSelectEntity, LcFwId::LFM_UpdateAddEntity}));
+            EXPECT_EQ(s.widget.selected, std::vector<_LtEntity *>{entity});
+            EXPECT_EQ(s.outer.Count(LcFwId::LFM_UpdateSelectEntity), 0);
+            EXPECT_EQ(s.widget.GetHandledWindow(), s.window);
+        } else {
+            // Kept: the handler sees nothing and the messages climb on.
+            EXPECT_TRUE(s.widget.ids.empty());
+            EXPECT_EQ(selected, 5u);
+            EXPECT_EQ(s.outer.Count(LcFwId::LFM_UpdateSelectEntity), 1);
+            EXPECT_EQ(s.outer.entities, std::vector<_LtEntity *>{entity});
+        }
+    }
+    LiEntityDestroy(entity);
+}
+
+TEST_F(FwTest, TheChangeCheckSwitchesStayWithTheWindow)
+{
+    Container s(0);
+    EXPECT_EQ(s.window->IsEntityCheckOn(), 1);
+    EXPECT_EQ(s.window->LFM_UpdateEntityChanged(nullptr, LcBaseWnd::kCheckOff), 0u);
+    EXPECT_EQ(s.window->IsEntityCheckOn(), 0);
+    EXPECT_EQ(s.window->LFM_UpdateEntityChanged(nullptr, LcBaseWnd::kCheckOn), 0u);
+    EXPECT_EQ(s.window->IsEntityCheckOn(), 1);
+    EXPECT_TRUE(s.widget.ids.empty());
+    EXPECT_EQ(s.window->CouldEntityBeChanged(), 0);
+    EXPECT_EQ(s.window->LFM_UpdateEntityChanged(nullptr, 0x20), 0u);
+    EXPECT_EQ(s.window->CouldEntityBeChanged(), 1);
+    EXPECT_EQ(s.widget.ids, std::vector<unsigned>{LcFwId::LFM_UpdateEntityChanged});
+}
+
+TEST_F(FwTest, EntityAndSelectionAreTheWindowsOwnCopies)
+{
+    Container s(0);
+    _LtEntity *a = LiEntityCreateDirectory("a", nullptr);
+    _LtEntity *b = LiEntityCreateDirectory("b", nullptr);
+    _LtEntityRef tail{b, nullptr}, chain{a, &tail};
+    _LtEntityRef *shown = s.window->SetEntity(&chain);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, &chain);
+    EXPECT_EQ(shown->entity, a);
+    ASSERT_NE(shown->next, nullptr);
+    EXPECT_EQ(shown->next->entity, b);
+    ASSERT_NE(s.window->GetSelectedEntity(), nullptr);
+    EXPECT_NE(s.window->GetSelectedEntity(), shown);
+    EXPECT_EQ(s.window->GetSelectedEntity()->entity, a);
+    s.window->SetSelectedEntity(b);
+    EXPECT_EQ(s.window->GetSelectedEntity()->entity, b);
+    EXPECT_EQ(s.window->GetSelectedEntity()->next, nullptr);
+    EXPECT_EQ(s.window->GetEntity(), shown);
+    s.window->SetEntity(static_cast<_LtEntity *>(nullptr));
+    EXPECT_EQ(s.window->GetEntity(), nullptr);
+    EXPECT_EQ(s.window->GetSelectedEntity(), nullptr);
+    LiEntityDestroy(a);
+    LiEntityDestroy(b);
+}
+
+TEST_F(FwTest, ASplitterMessageMovesTheSplitAndRedraws)
+{
+    Container s(LcWndMgr::kFractions);
+    s.window->resize(400, 300);
+    ASSERT_EQ(s.window->InitBase(), 0u);
+    LcWndMgr *layout = s.window->GetWndMgr();
+    ASSERT_NE(layout, nullptr);
+    LcWidget left(11), right(11);
+    left.SetWindow(new QWidget(s.window));
+    right.SetWindow(new QWidget(s.window));
+    left.SetStyle(LcWndMgr::kWidgetShown | LcWndMgr::kMaySplit);
+    right.SetStyle(LcWndMgr::kWidgetShown);
+    ASSERT_EQ(layout->AddWidget(&left, nullptr, 0, 0.0), 0u);
+    ASSERT_EQ(layout->AddWidget(&right, &left, 0x2, 0.0), 0u);
+    // An inactive window does not lay out.
+    left.GetWindow()->setGeometry(5, 5, 5, 5);
+    s.window->ReDraw(0);
+    EXPECT_EQ(left.GetWindow()->geometry(), QRect(5, 5, 5, 5));
+    s.window->ActiveSet(1);
+    s.window->ReDraw(0);
+    ASSERT_EQ(left.GetWindow()->geometry(), QRect(0, 0, 199, 300));
+    // The bar posts its drag; the window moves the split by it.
+    LcSplitWnd *bar = layout->GetSplitter(&right);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(LfSendGenMsgToParent(bar, LcSplitWnd::kSplitterMessage,
+                                   reinterpret_cast<void *>(std::uintptr_t(bar->GetSplitterId())),
+                                   reinterpret_cast<void *>(std::intptr_t(40)), nullptr, 0),
+              0u);
+    EXPECT_DOUBLE_EQ(layout->GetSplitPosition(&right), 240.0 / 400);
+    EXPECT_EQ(left.GetWindow()->geometry(), QRect(0, 0, 239, 300));
+    EXPECT_TRUE(s.widget.ids.empty());
+    // The bar's width control sets the gap.
+    EXPECT_EQ(s.window->LFM_ModifyControl(LcBaseMgr::kSplitterWidthControl, reinterpret_cast<void *>(8), 0),
+              0u);
+    EXPECT_EQ(layout->GetGap(), 4);
+    EXPECT_EQ(left.GetWindow()->geometry(), QRect(0, 0, 236, 300));
+}
