@@ -240,10 +240,11 @@ TEST_F(LcHandlerTest, OtherMessagesPassTheirArguments)
 
 TEST_F(FwTest, HandlerSetUpFindsTheWindowKind)
 {
-    RecordingWnd frameWnd, dialogWnd, widgetWnd, strayWnd;
+    // The handles outlive the windows, whose destruction looks them up.
     LcFrameWindow frame;
     LcDialogWindow dialog;
     LcWidget widget{12, true};
+    RecordingWnd frameWnd, dialogWnd, widgetWnd, strayWnd;
     frame.SetWindow(&frameWnd);
     dialog.SetWindow(&dialogWnd);
     widget.SetWindow(&widgetWnd);

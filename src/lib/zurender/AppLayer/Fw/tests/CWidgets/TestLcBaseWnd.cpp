@@ -76,10 +76,11 @@ struct Container
         widget.SetWindow(window);
         EXPECT_EQ(LfApp()->AddWidget(&widget), 0u);
     }
+    // The handle outlives the windows, whose destruction looks it up.
+    ContainerWidget widget;
     RecordingWnd outer;
     ContainerWnd *window;
     RecordingWnd *child;
-    ContainerWidget widget;
 };
 } // namespace
 
