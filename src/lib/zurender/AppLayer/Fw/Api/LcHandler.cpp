@@ -6,6 +6,8 @@
 #include "Api/LcFrameWindow.h"
 #include "Api/LcFwTypes.h"
 #include "Api/LcWidget.h"
+#include "Api/LfRouting.h"
+#include "CWidgets/LcBaseWnd.h"
 #include "Utils/LcResourceScope.h"
 #include "limemman.h"
 #include "lisesman.h"
@@ -20,6 +22,21 @@ namespace
 constexpr unsigned kRefused = 2;
 // A copy-drop on a window: the dropped entity's target.
 constexpr unsigned kCopyDropMessage = 0xC000C;
+// Control ids of the entity filter and the view mode of the controls.
+constexpr std::uintptr_t kFilterControl = 0x10002, kViewModeControl = 0x10006;
+
+// Sets a flag for the life of the scope.
+class FlagScope
+{
+public:
+    explicit FlagScope(int &flag) : m_flag(flag) { m_flag = 1; }
+    ~FlagScope() { m_flag = 0; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    int &m_flag;
+};
 
 unsigned Word(void *value)
 {
@@ -182,25 +199,6 @@ unsigned LcHandler::OnSetActive(int, int)
     return 0;
 }
 
-unsigned LcHandler::OnSetEntity(_LtEntity *, void *)
-{
-    return kRefused;
-}
-
-unsigned LcHandler::OnSetEntity(_LtEntityRef *, void *)
-{
-    return kRefused;
-}
-
-unsigned LcHandler::OnSelectEntity(_LtEntity *, void *)
-{
-    return 0;
-}
-
-unsigned LcHandler::OnSelectEntity(_LtEntityRef *, void *)
-{
-    return 0;
-}
 
 unsigned LcHandler::OnDeleteEntity(_LtEntityRef *)
 {
@@ -283,15 +281,6 @@ unsigned LcHandler::OnSave(_LtEntity *, void *)
     return 0;
 }
 
-unsigned LcHandler::OnEntityFilter(_LtEntityMask *)
-{
-    return 0;
-}
-
-unsigned LcHandler::OnEntityViewMode(unsigned)
-{
-    return 0;
-}
 
 unsigned LcHandler::OnApply()
 {
@@ -406,5 +395,120 @@ const char *LcHandler::OnUpdateStatusBarPaneText(unsigned)
 
 unsigned LcHandler::OnPreDestroyWindow()
 {
+    return 0;
+}
+
+LcBaseWnd *LcHandler::BaseWnd() const
+{
+    auto *window = static_cast<QWidget *>(m_handledWindow);
+    return window ? dynamic_cast<LcBaseWnd *>(window) : nullptr;
+}
+
+void LcHandler::SendMessageToOwnerParent(unsigned id, int entityMessage, void *value, void *param, int chain)
+{
+    auto *window = static_cast<QWidget *>(m_handledWindow);
+    if (!window)
+        return;
+    LcBaseWnd *mixin = BaseWnd();
+    QWidget *target = nullptr;
+    LcApplication *app = LfApp();
+    if (m_windowKind == kDialogKind) {
+        LcDialogWindow *dialog = app ? app->DialogFromWinObject(window) : nullptr;
+        if (dialog && window->parentWidget())
+            target = dialog->GetOwner() ? dialog->GetOwner() : window->parentWidget();
+    } else if (mixin && mixin->GetParentNotify()) {
+        target = window->parentWidget();
+    }
+    if (!target)
+        return;
+    if (entityMessage)
+        LfSendEntityMsgToWindow(target, id, chain ? static_cast<_LtEntityRef *>(value) : nullptr,
+                                chain ? nullptr : static_cast<_LtEntity *>(value), param, nullptr, 0);
+    else
+        LfSendGenMsgToWindow(target, id, value, param, nullptr, 0);
+}
+
+unsigned LcHandler::OnSelectEntity(_LtEntity *entity, void *context)
+{
+    LcResourceScope scope;
+    LcBaseWnd *mixin = BaseWnd();
+    if (!mixin || !mixin->IsActive())
+        return 0;
+    mixin->SetSelectedEntity(entity);
+    mixin->SetSelectWindow(context);
+    LfSendEntityMsgToChildren(m_handledWindow, LcFwId::LFM_SelectEntity, nullptr, entity, context, nullptr,
+                              0);
+    FlagScope forwarding(m_forwarding);
+    SendMessageToOwnerParent(LcFwId::LFM_UpdateSelectEntity, 1, entity, context, 0);
+    return 0;
+}
+
+unsigned LcHandler::OnSelectEntity(_LtEntityRef *chain, void *context)
+{
+    LcResourceScope scope;
+    LcBaseWnd *mixin = BaseWnd();
+    if (!mixin || !mixin->IsActive())
+        return 0;
+    mixin->SetSelectedEntity(chain);
+    mixin->SetSelectWindow(context);
+    LfSendEntityMsgToChildren(m_handledWindow, LcFwId::LFM_SelectEntity, chain, nullptr, context, nullptr, 0);
+    FlagScope forwarding(m_forwarding);
+    SendMessageToOwnerParent(LcFwId::LFM_UpdateSelectEntity, 1, chain, context, 1);
+    return 0;
+}
+
+unsigned LcHandler::OnSetEntity(_LtEntity *entity, void *context)
+{
+    LcResourceScope scope;
+    LcBaseWnd *mixin = BaseWnd();
+    if (!mixin)
+        return kRefused;
+    const _LtEntityRef *current = mixin->GetEntity();
+    const bool same = current && current->entity == entity;
+    LfSendEntityMsgToWindow(m_handledWindow, LcFwId::LFM_SetEntity, nullptr, entity,
+                            reinterpret_cast<void *>(std::uintptr_t(1)), nullptr, 0);
+    if (!same)
+        mixin->ReDraw(0);
+    FlagScope forwarding(m_forwarding);
+    SendMessageToOwnerParent(LcFwId::LFM_UpdateSetEntity, 1, entity, context, 0);
+    return 0;
+}
+
+unsigned LcHandler::OnSetEntity(_LtEntityRef *chain, void *context)
+{
+    LcResourceScope scope;
+    LcBaseWnd *mixin = BaseWnd();
+    if (!mixin)
+        return kRefused;
+    if (chain == mixin->GetEntity())
+        return 0;
+    LfSendEntityMsgToWindow(m_handledWindow, LcFwId::LFM_SetEntity, chain, nullptr,
+                            reinterpret_cast<void *>(std::uintptr_t(1)), nullptr, 0);
+    mixin->ReDraw(1);
+    FlagScope forwarding(m_forwarding);
+    SendMessageToOwnerParent(LcFwId::LFM_UpdateSetEntity, 1, chain, context, 1);
+    return 0;
+}
+
+unsigned LcHandler::OnEntityFilter(_LtEntityMask *mask)
+{
+    LcResourceScope scope;
+    if (!BaseWnd())
+        return 0;
+    LfSendGenMsgToChildren(m_handledWindow, LcFwId::LFM_ModifyControl,
+                           reinterpret_cast<void *>(kFilterControl), mask, nullptr, 1);
+    return 0;
+}
+
+unsigned LcHandler::OnEntityViewMode(unsigned mode)
+{
+    LcResourceScope scope;
+    LcBaseWnd *mixin = BaseWnd();
+    if (!mixin)
+        return 0;
+    mixin->SetEntityViewMode(mode);
+    LfSendGenMsgToChildren(m_handledWindow, LcFwId::LFM_ModifyControl,
+                           reinterpret_cast<void *>(kViewModeControl),
+                           reinterpret_cast<void *>(std::uintptr_t(mode)), nullptr, 1);
     return 0;
 }

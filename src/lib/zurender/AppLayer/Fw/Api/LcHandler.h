@@ -10,10 +10,12 @@
 // null entity), and the chain overload otherwise, so that a window handles
 // a single entity in one place whatever way it arrived.
 //
-// The defaults here are those of a handled window that holds no widgets
-// (no base window mixin): the entity commands have no state to act on and
-// answer 0, except OnSetEntity, which answers 2; the permission queries
-// allow everything.
+// The defaults act through the handled window's base window mixin, which
+// keeps the window's entity and selection: selecting and setting record
+// the entity there, tell the window's children and pass the notification
+// on to the owner. A window without a mixin has no state to act on: the
+// commands answer 0 (OnSetEntity 2). The permission queries allow
+// everything.
 #include <cstddef>
 
 struct _LtEntity;
@@ -103,9 +105,15 @@ public:
     int IsDestroying() const { return m_destroying; }
     int IsForwarding() const { return m_forwarding; }
     unsigned OnEntityViewMode(unsigned mode);
+    // Sends a message past the handled window to its owner: a frame's or
+    // dialog's owner window, or a widget's parent while the widget's
+    // mixin notifies its parent. value is a chain when chain is nonzero.
+    void SendMessageToOwnerParent(unsigned id, int entityMessage, void *value, void *param, int chain);
 
 protected:
     LcHandler() = default;
+    // The handled window's base window mixin, or null.
+    LcBaseWnd *BaseWnd() const;
 
 private:
     int m_destroying = 0;

@@ -122,6 +122,50 @@ void LcBaseWnd::OnSplitter(unsigned id, long delta)
     ReDraw(1);
 }
 
+bool LcBaseWnd::HandlerIsForwarding()
+{
+    LcHandler *handler = GetSubGroupHandler();
+    return handler && handler->IsForwarding();
+}
+
+unsigned LcBaseWnd::LFM_SelectEntity(_LtEntityRef *chain, void *window)
+{
+    if (HandlerIsForwarding())
+        return 0;
+    SetSelectedEntity(chain);
+    m_selectWindow = window;
+    return LcMsgMap::LFM_SelectEntity(chain, window);
+}
+
+unsigned LcBaseWnd::LFM_SelectEntity(_LtEntity *entity, void *window)
+{
+    if (HandlerIsForwarding())
+        return 0;
+    SetSelectedEntity(entity);
+    m_selectWindow = window;
+    return LcMsgMap::LFM_SelectEntity(entity, window);
+}
+
+unsigned LcBaseWnd::LFM_SetEntity(_LtEntityRef *chain, int flag)
+{
+    if (HandlerIsForwarding())
+        return 0;
+    if (flag && m_wndMgr)
+        m_wndMgr->SetEntity(chain);
+    SetEntity(chain);
+    return LcMsgMap::LFM_SetEntity(chain, flag);
+}
+
+unsigned LcBaseWnd::LFM_SetEntity(_LtEntity *entity, int flag)
+{
+    if (HandlerIsForwarding())
+        return 0;
+    if (flag && m_wndMgr)
+        m_wndMgr->SetEntity(entity);
+    SetEntity(entity);
+    return LcMsgMap::LFM_SetEntity(entity, flag);
+}
+
 unsigned LcBaseWnd::LFM_SetSession(_LtEntity *session, int b)
 {
     m_session = session;

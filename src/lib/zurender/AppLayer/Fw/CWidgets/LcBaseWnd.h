@@ -61,6 +61,10 @@ public:
     void ReDraw(int erase) override;
     void OnSplitter(unsigned id, long delta);
 
+    unsigned LFM_SelectEntity(_LtEntityRef *chain, void *window) override;
+    unsigned LFM_SelectEntity(_LtEntity *entity, void *window) override;
+    unsigned LFM_SetEntity(_LtEntityRef *chain, int flag) override;
+    unsigned LFM_SetEntity(_LtEntity *entity, int flag) override;
     unsigned LFM_SetSession(_LtEntity *session, int b) override;
     unsigned LFM_SetSessionView(_LtEntity *view, int b) override;
     unsigned LFM_ModifyStyle(unsigned long long mask, unsigned long long value) override;
@@ -84,6 +88,9 @@ private:
     // The handler that takes an upward message, or null when the message
     // map keeps it.
     LcHandler *UpwardHandler();
+    // While the window's own handler passes a notification on to its
+    // owner, the entity that comes back down is the one it sent.
+    bool HandlerIsForwarding();
 
     std::unique_ptr<LcWndMgr> m_wndMgr;
     int m_autoRender = 1;

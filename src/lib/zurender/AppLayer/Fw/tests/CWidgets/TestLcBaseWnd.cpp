@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
@@ -191,4 +192,146 @@ TEST_F(FwTest, ASplitterMessageMovesTheSplitAndRedraws)
               0u);
     EXPECT_EQ(layout->GetGap(), 4);
     EXPECT_EQ(left.GetWindow()->geometry(), QRect(0, 0, 236, 300));
+}
+
+namespace
+{
+// A container widget with the handler's defaults; when told of a set
+// entity, its owner sends another entity straight back down.
+class DefaultWidget : public LcWidget, public LcHandler
+{
+public:
+    static void *operator new(std::size_t size) { return LcHandler::operator new(size); }
+    static void operator delete(void *block) { LcHandler::operator delete(block); }
+    DefaultWidget() : LcWidget(12, true) {}
+    _LtEntityRef *GetEntity() override { return nullptr; }
+    _LtEntityRef *GetSelectedEntity() override { return nullptr; }
+};
+
+class EchoingOwner : public RecordingWnd
+{
+public:
+    unsigned LFM_UpdateSetEntity(_LtEntityRef *chain, void *context) override
+    {
+        received.push_back(LcFwId::LFM_UpdateSetEntity);
+        if (echo && inner)
+            LfSendEntityMsgToWindow(inner, LcFwId::LFM_SetEntity, nullptr, echo,
+                                    reinterpret_cast<void *>(std::uintptr_t(1)), nullptr, 0);
+        (void)chain;
+        (void)context;
+        return 0;
+    }
+    _LtEntity *echo = nullptr;
+    QWidget *inner = nullptr;
+};
+
+// Records the control changes that reach it.
+class ControlRecorder : public RecordingWnd
+{
+public:
+    explicit ControlRecorder(QWidget *parent) : RecordingWnd(parent) {}
+    unsigned LFM_ModifyControl(unsigned id, void *value, int children) override
+    {
+        controls.push_back({id, value});
+        return RecordingWnd::LFM_ModifyControl(id, value, children);
+    }
+    std::vector<std::pair<unsigned, void *>> controls;
+};
+
+struct DefaultContainer
+{
+    DefaultContainer()
+    {
+        window = new ContainerWnd(0, &outer);
+        child = new ControlRecorder(window);
+        grandchild = new ControlRecorder(child);
+        widget.SetWindow(window);
+        EXPECT_EQ(LfApp()->AddWidget(&widget), 0u);
+        EXPECT_EQ(widget.SetUp(window), 0u);
+        window->ActiveSet(1);
+        child->ActiveSet(1);
+        outer.inner = window;
+    }
+    DefaultWidget widget;
+    EchoingOwner outer;
+    ContainerWnd *window;
+    ControlRecorder *child;
+    ControlRecorder *grandchild;
+};
+} // namespace
+
+TEST_F(FwTest, SelectingRecordsTellsTheChildrenAndTheOwner)
+{
+    _LtEntity *a = LiEntityCreateDirectory("a", nullptr);
+    _LtEntity *b = LiEntityCreateDirectory("b", nullptr);
+    DefaultContainer c;
+    int control = 0;
+    ASSERT_EQ(
+        LfSendEntityMsgToParent(c.child, LcFwId::LFM_UpdateSelectEntity, nullptr, a, &control, nullptr, 0),
+        0u);
+    ASSERT_NE(c.window->GetSelectedEntity(), nullptr);
+    EXPECT_EQ(c.window->GetSelectedEntity()->entity, a);
+    EXPECT_EQ(c.window->GetSelectWindow(), &control);
+    EXPECT_EQ(c.child->Count(LcFwId::LFM_SelectEntity), 1);
+    EXPECT_EQ(c.grandchild->Count(LcFwId::LFM_SelectEntity), 1); // passed on by the child
+    EXPECT_EQ(c.outer.Count(LcFwId::LFM_UpdateSelectEntity), 1);
+    EXPECT_EQ(c.outer.entities, std::vector<_LtEntity *>{a});
+    EXPECT_EQ(c.widget.IsForwarding(), 0);
+    // A chain arrives whole.
+    _LtEntityRef tail{b, nullptr}, chain{a, &tail};
+    ASSERT_EQ(LfSendEntityMsgToParent(c.child, LcFwId::LFM_UpdateSelectEntity, &chain, nullptr, nullptr,
+                                      nullptr, 0),
+              0u);
+    EXPECT_EQ(c.outer.entities, (std::vector<_LtEntity *>{a, b}));
+    ASSERT_NE(c.window->GetSelectedEntity()->next, nullptr);
+    // An inactive window does nothing with a selection.
+    c.window->ActiveSet(0);
+    ASSERT_EQ(
+        LfSendEntityMsgToParent(c.child, LcFwId::LFM_UpdateSelectEntity, nullptr, b, nullptr, nullptr, 0),
+        0u);
+    EXPECT_EQ(c.outer.Count(LcFwId::LFM_UpdateSelectEntity), 2);
+    LiEntityDestroy(a);
+    LiEntityDestroy(b);
+}
+
+TEST_F(FwTest, ASetEntityComingBackFromTheOwnerIsIgnored)
+{
+    _LtEntity *a = LiEntityCreateDirectory("a", nullptr);
+    _LtEntity *other = LiEntityCreateDirectory("other", nullptr);
+    DefaultContainer c;
+    c.outer.echo = other;
+    ASSERT_EQ(LfSendEntityMsgToParent(c.child, LcFwId::LFM_UpdateSetEntity, nullptr, a, nullptr, nullptr, 0),
+              0u);
+    EXPECT_EQ(c.outer.Count(LcFwId::LFM_UpdateSetEntity), 1);
+    ASSERT_NE(c.window->GetEntity(), nullptr);
+    EXPECT_EQ(c.window->GetEntity()->entity, a);
+    EXPECT_EQ(c.child->Count(LcFwId::LFM_SetEntity), 1);
+    // Outside the forwarding the same message is taken.
+    LfSendEntityMsgToWindow(c.window, LcFwId::LFM_SetEntity, nullptr, other,
+                            reinterpret_cast<void *>(std::uintptr_t(1)), nullptr, 0);
+    EXPECT_EQ(c.window->GetEntity()->entity, other);
+    LiEntityDestroy(a);
+    LiEntityDestroy(other);
+}
+
+TEST_F(FwTest, FilterAndViewModeReachEveryDescendant)
+{
+    DefaultContainer c;
+    _LtEntityMask *const mask = reinterpret_cast<_LtEntityMask *>(5);
+    EXPECT_EQ(c.widget.OnEntityFilter(mask), 0u);
+    EXPECT_EQ(c.widget.OnEntityViewMode(6), 0u);
+    EXPECT_EQ(c.window->GetEntityViewMode(), 6u);
+    const std::vector<std::pair<unsigned, void *>> expected{{0x10002u, mask},
+                                                            {0x10006u, reinterpret_cast<void *>(6)}};
+    EXPECT_EQ(c.child->controls, expected);
+    EXPECT_EQ(c.grandchild->controls, expected);
+    // A handler whose window has no mixin does nothing.
+    RecordingWnd plain;
+    DefaultWidget handler;
+    handler.SetWindow(&plain);
+    ASSERT_EQ(LfApp()->AddWidget(&handler), 0u);
+    ASSERT_EQ(handler.SetUp(&plain), 0u);
+    EXPECT_EQ(handler.OnEntityViewMode(2), 0u);
+    EXPECT_EQ(handler.OnSetEntity(static_cast<_LtEntity *>(nullptr), nullptr), 2u);
+    EXPECT_TRUE(plain.received.empty());
 }
