@@ -3,6 +3,7 @@
 #include "Api/LcContainerHistory.h"
 #include "Api/LcFwTypes.h"
 #include "Api/LcWidget.h"
+#include "Misc/LcScrollWindow.h"
 #include "Misc/LcSplitWnd.h"
 #include "Misc/LcStatic.h"
 #include "Utils/LfTexts.h"
@@ -11,7 +12,10 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <cmath>
 #include <new>
@@ -59,6 +63,9 @@ struct LcWndMgr::Node
     // first and take them with it.
     QPointer<LcSplitWnd> splitter;
     QPointer<LcStatic> caption;
+    // The scroll area that holds the widget's window while it is larger
+    // than its place.
+    QPointer<LcScrollWindow> scroll;
     unsigned placement = 0;
     LcRect limits;
 };
@@ -76,6 +83,25 @@ void LcWndMgr::operator delete(void *block)
         LiDeallocate(block);
 }
 
+namespace
+{
+// Puts a leaf's widget window back into the container and lets the scroll
+// area go (later: it may be in the middle of an event).
+template <typename N>
+void Unscroll(N *leaf, QWidget *container)
+{
+    if (!leaf->scroll)
+        return;
+    if (QWidget *window = leaf->scroll->takeWidget()) {
+        window->setParent(container);
+        window->show();
+    }
+    leaf->scroll->hide();
+    leaf->scroll->deleteLater();
+    leaf->scroll = nullptr;
+}
+} // namespace
+
 LcWndMgr::LcWndMgr() = default;
 
 LcWndMgr::~LcWndMgr()
@@ -91,10 +117,12 @@ void LcWndMgr::Free(Node *node)
     Free(node->right);
     for (Node *member = node->next; member;) {
         Node *following = member->next;
+        Unscroll(member, m_container.data());
         delete member->caption.data();
         delete member;
         member = following;
     }
+    Unscroll(node, m_container.data());
     delete node->splitter.data();
     delete node->caption.data();
     delete node;
@@ -245,6 +273,7 @@ unsigned LcWndMgr::RemoveWidget(LcWidget *widget, int keepPlace)
     Node *leaf = Find(widget);
     if (!leaf)
         return LcFw::kFailed;
+    Unscroll(leaf, m_container.data());
     if (keepPlace) {
         leaf->kind |= kPlaceholder;
         return 0;
@@ -454,9 +483,41 @@ void LcWndMgr::Place(Node *leaf, LcRect rect)
     } else if (leaf->caption) {
         leaf->caption->hide();
     }
-    if (window)
-        window->setGeometry(rect.left, rect.top, rect.Width() > 0 ? rect.Width() : 0,
-                            rect.Height() > 0 ? rect.Height() : 0);
+    if (!window)
+        return;
+    const int w = rect.Width() > 0 ? rect.Width() : 0, h = rect.Height() > 0 ? rect.Height() : 0;
+    unsigned bars = 0;
+    if (leaf->placement & kScrollable) {
+        const int sw = leaf->widget->GetScrollWindowWidth(), sh = leaf->widget->GetScrollWindowHeight();
+        bars = (sw > 0 && sw > w ? LcScrollWindow::kHorizontal : 0) |
+               (sh > 0 && sh > h ? LcScrollWindow::kVertical : 0);
+    }
+    if (!bars) {
+        Unscroll(leaf, m_container.data());
+        window->setGeometry(rect.left, rect.top, w, h);
+        return;
+    }
+    if (!leaf->scroll) {
+        leaf->scroll = new LcScrollWindow(window->parentWidget());
+        leaf->scroll->setWidget(window);
+        leaf->scroll->show();
+    }
+    const int sw = leaf->widget->GetScrollWindowWidth(), sh = leaf->widget->GetScrollWindowHeight();
+    const int innerWidth =
+        std::max(sw, w) -
+        ((bars & LcScrollWindow::kVertical) ? leaf->scroll->verticalScrollBar()->sizeHint().width() : 0);
+    const int innerHeight =
+        std::max(sh, h) -
+        ((bars & LcScrollWindow::kHorizontal) ? leaf->scroll->horizontalScrollBar()->sizeHint().height() : 0);
+    window->setGeometry(0, 0, innerWidth, innerHeight);
+    leaf->scroll->SetScrollBars(bars, leaf->widget);
+    leaf->scroll->setGeometry(rect.left, rect.top, w, h);
+}
+
+LcScrollWindow *LcWndMgr::GetScrollWindow(const LcWidget *widget) const
+{
+    const Node *leaf = Find(widget);
+    return leaf ? leaf->scroll.data() : nullptr;
 }
 
 void LcWndMgr::RePaint(QPainter &painter) const

@@ -87,6 +87,8 @@ public:
     LcSplitWnd *GetSplitter(const LcWidget *widget) const;
     int CountSplitters() const;
     int CountPlaceholders() const;
+    // The scroll area that holds a scrollable widget larger than its place.
+    class LcScrollWindow *GetScrollWindow(const LcWidget *widget) const;
     // A widget's caption row, or null.
     LcStatic *GetCaptionLabel(const LcWidget *widget) const;
 

@@ -7,6 +7,7 @@
 #include "Api/LcContainerHistory.h"
 #include "Api/LcWidget.h"
 #include "Managers/LcWndMgr.h"
+#include "Misc/LcScrollWindow.h"
 #include "Misc/LcSplitWnd.h"
 #include "Misc/LcStatic.h"
 #include "Utils/LfTexts.h"
@@ -14,6 +15,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QCoreApplication>
 
@@ -313,4 +315,55 @@ TEST_F(LayoutTest, TwoWidgetsSplitAsAQSplitterDoes)
             EXPECT_LE(std::abs(ours[i].height() - peer[i].height()), 1) << c.width << " " << i;
         }
     }
+}
+
+TEST_F(LayoutTest, AScrollableWidgetLargerThanItsPlaceScrolls)
+{
+    W(0)->SetScrollWindowSize(800, 200);
+    ASSERT_EQ(mgr.AddWidget(W(0), nullptr, LcWndMgr::kScrollable, 0.0), 0u);
+    ASSERT_EQ(mgr.ReDraw(nullptr, 0), 0u);
+    LcScrollWindow *scroll = mgr.GetScrollWindow(W(0));
+    ASSERT_NE(scroll, nullptr);
+    // Wider than its place only: a horizontal bar, the window inside the
+    // scroll area at its wanted width, the area at the place.
+    EXPECT_EQ(scroll->GetScrollFlags(), LcScrollWindow::kHorizontal);
+    EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(scroll->widget(), W(0)->GetWindow());
+    EXPECT_EQ(scroll->geometry(), QRect(0, 0, 400, 300));
+    EXPECT_EQ(W(0)->GetWindow()->width(), 800);
+    EXPECT_EQ(scroll->verticalScrollBar()->pageStep(), 40);
+    EXPECT_EQ(scroll->horizontalScrollBar()->singleStep(), W(0)->GetScrollWindowStep());
+    // Larger both ways.
+    W(0)->SetScrollWindowSize(800, 600);
+    ASSERT_EQ(mgr.ReDraw(nullptr, 0), 0u);
+    EXPECT_EQ(mgr.GetScrollWindow(W(0)), scroll);
+    EXPECT_EQ(scroll->GetScrollFlags(), LcScrollWindow::kHorizontal | LcScrollWindow::kVertical);
+    // The place grows past the wanted size: the bars go and the window is
+    // back in the container at its place.
+    container.resize(1000, 700);
+    ASSERT_EQ(mgr.ReDraw(nullptr, 0), 0u);
+    EXPECT_EQ(mgr.GetScrollWindow(W(0)), nullptr);
+    EXPECT_EQ(W(0)->GetWindow()->parentWidget(), &container);
+    EXPECT_EQ(Place(0), QRect(0, 0, 1000, 700));
+    // A widget that is not scrollable never scrolls.
+    W(1)->SetScrollWindowSize(5000, 5000);
+    ASSERT_EQ(mgr.AddWidget(W(1), W(0), 0x2, 0.0), 0u);
+    ASSERT_EQ(mgr.ReDraw(nullptr, 0), 0u);
+    EXPECT_EQ(mgr.GetScrollWindow(W(1)), nullptr);
+}
+
+TEST(LcScrollWindow, NoFlagsHideBothBars)
+{
+    LcScrollWindow scroll;
+    LcWidget widget(11);
+    widget.SetScrollWindowStep(7);
+    EXPECT_EQ(scroll.SetScrollBars(LcScrollWindow::kHorizontal | LcScrollWindow::kVertical, &widget), 0);
+    EXPECT_EQ(scroll.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(scroll.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(scroll.verticalScrollBar()->singleStep(), 7);
+    EXPECT_EQ(scroll.SetScrollBars(0, &widget), 0);
+    EXPECT_EQ(scroll.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(scroll.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(scroll.GetScrolledWidget(), &widget);
 }
