@@ -1,6 +1,7 @@
 #include "Api/LcHandler.h"
 
 #include "Api/LcApplication.h"
+#include "Api/LcCallBackHandler.h"
 #include "Api/LcBaseWindow.h"
 #include "Api/LcDialogWindow.h"
 #include "Api/LcFrameWindow.h"
@@ -11,6 +12,7 @@
 #include "Utils/LcResourceScope.h"
 #include "limemman.h"
 #include "lisesman.h"
+#include "sn_api.h"
 
 #include <cstdint>
 #include <new>
@@ -271,10 +273,6 @@ unsigned LcHandler::OnUpdateToolBars()
     return 0;
 }
 
-unsigned LcHandler::OnNew(_LtEntity *, _LtEntityMask *, void *)
-{
-    return 0;
-}
 
 unsigned LcHandler::OnSave(_LtEntity *, void *)
 {
@@ -511,4 +509,75 @@ unsigned LcHandler::OnEntityViewMode(unsigned mode)
                            reinterpret_cast<void *>(kViewModeControl),
                            reinterpret_cast<void *>(std::uintptr_t(mode)), nullptr, 1);
     return 0;
+}
+
+namespace
+{
+// The kinds OnNew makes, in the order it tries them; the kinds without a
+// maker here make nothing.
+constexpr LtNat32 kNewOrder[] = {1, 21, 3,  15, 13, 14, 18, 19, 192, 193, 194, 195,
+                                 4, 7,  11, 17, 16, 20, 6,  5,  9,   22,  23};
+_LtEntityMask *const kAllKindsMask = reinterpret_cast<_LtEntityMask *>(5);
+constexpr LtNat32 kRegenerateImage = 0x8001;
+constexpr LtNat32 kAttach = 0x30000;
+
+bool MaskHolds(_LtEntityMask *mask, LtNat32 kind)
+{
+    return LiEntityMaskFlagOperation(mask, 4, kind) == mask;
+}
+} // namespace
+
+unsigned LcHandler::OnNew(_LtEntity *parent, _LtEntityMask *mask, void *)
+{
+    LcResourceScope scope;
+    LcApplication *app = LfApp();
+    if (!app || !mask || mask == kAllKindsMask)
+        return 0;
+    LtNat32 kind = 0;
+    for (LtNat32 k : kNewOrder) {
+        if (MaskHolds(mask, k)) {
+            kind = k;
+            break;
+        }
+    }
+    if (!kind)
+        return 0;
+    app->RenderCancel();
+    LcCallBackHandler *host = app->GetCallBackHandler();
+    void *window = m_handledWindow;
+    _LtEntity *made = nullptr;
+    switch (kind) {
+    case 1:
+        made = host->NewDirectory(window, parent);
+        break;
+    case 21:
+        made = host->NewScheme(window);
+        break;
+    case 3:
+        made = host->NewMaterial(window);
+        break;
+    case 192:
+    case 193:
+    case 194:
+    case 195:
+    case 4:
+        made = host->NewShader(window, mask);
+        break;
+    case 7:
+        made = host->NewLight(window);
+        break;
+    case 6:
+        made = host->NewLightStudio(window);
+        break;
+    default:
+        break;
+    }
+    // Nothing made is a cancelled request, not a failure: nothing to do.
+    if (!made)
+        return LcFw::kNothingToDo;
+    LiEntityAction(made, kRegenerateImage, nullptr);
+    const LtStatus status = LiEntitySetEntity(parent, made, nullptr, kAttach);
+    if (status & 2)
+        LiEntityDestroy(made);
+    return status;
 }

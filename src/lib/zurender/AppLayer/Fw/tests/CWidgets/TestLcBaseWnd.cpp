@@ -12,6 +12,7 @@
 #include "Managers/LcWndMgr.h"
 #include "Misc/LcSplitWnd.h"
 #include "Utils/LcResourceScope.h"
+#include "Utils/LfEntityHelpers.h"
 #include "sn_api.h"
 
 #include <QCoreApplication>
@@ -334,4 +335,68 @@ TEST_F(FwTest, FilterAndViewModeReachEveryDescendant)
     EXPECT_EQ(handler.OnEntityViewMode(2), 0u);
     EXPECT_EQ(handler.OnSetEntity(static_cast<_LtEntity *>(nullptr), nullptr), 2u);
     EXPECT_TRUE(plain.received.empty());
+}
+
+namespace
+{
+// Makes what the framework's defaults make and remembers it; answers
+// null for materials when told to, as a cancelled request would.
+class MakingHost : public RecordingCallBack
+{
+public:
+    _LtEntity *NewMaterial(void *parent) override
+    {
+        made = cancel ? nullptr : LcCallBackHandler::NewMaterial(parent);
+        return made;
+    }
+    _LtEntity *NewLight(void *) override
+    {
+        ++lights;
+        return nullptr;
+    }
+    _LtEntity *made = nullptr;
+    bool cancel = false;
+    int lights = 0;
+};
+} // namespace
+
+TEST_F(FwTest, NewEntitiesTakeTheFirstKindAndAttachOrGo)
+{
+    MakingHost host;
+    LfApp()->SetCallBackHandler(&host);
+    DefaultContainer c;
+    const LtNat32 materialAndLight[] = {3, 7}, directories = 1, materials = 3;
+    _LtEntityMask *const empty = reinterpret_cast<_LtEntityMask *>(1);
+    _LtEntityMask *both = LiEntityMaskOperation(empty, 0, 2, materialAndLight);
+    _LtEntity *folder = LiEntityCreateDirectory("materials", LiEntityMaskOperation(empty, 0, 1, &materials));
+    _LtEntity *onlyFolders =
+        LiEntityCreateDirectory("folders", LiEntityMaskOperation(empty, 0, 1, &directories));
+
+    // Material and light: a material, attached under the parent.
+    EXPECT_EQ(c.widget.OnNew(folder, both, nullptr), 0u);
+    ASSERT_NE(host.made, nullptr);
+    EXPECT_EQ(host.lights, 0);
+    EXPECT_TRUE(LiEntityIsType(host.made, 3));
+    EXPECT_EQ(LfEntityGetChildOfType(folder, 3), host.made);
+
+    // A parent that refuses it: the new material is destroyed.
+    const unsigned refused = c.widget.OnNew(onlyFolders, both, nullptr);
+    EXPECT_NE(refused & 2, 0u);
+    LtData name{};
+    EXPECT_NE(LiEntityGetVariable(host.made, 0x8001, &name) & 2, 0u);
+    EXPECT_EQ(LfEntityGetChildOfType(onlyFolders, 3), nullptr);
+
+    // A cancelled request is nothing to do, not an out-of-memory failure.
+    host.cancel = true;
+    const std::size_t notices = host.notices.size();
+    EXPECT_EQ(c.widget.OnNew(folder, both, nullptr), 0x40000000u);
+    EXPECT_EQ(host.notices.size(), notices);
+    // The all-kinds mask makes nothing.
+    host.cancel = false;
+    host.made = nullptr;
+    EXPECT_EQ(c.widget.OnNew(folder, reinterpret_cast<_LtEntityMask *>(5), nullptr), 0u);
+    EXPECT_EQ(host.made, nullptr);
+    LfApp()->SetCallBackHandler(&m_callBack);
+    LiEntityDestroy(folder);
+    LiEntityDestroy(onlyFolders);
 }
