@@ -9,12 +9,20 @@
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
 #include "CWidgets/LcBaseWnd.h"
+#include "Dialogs/LcYesToAllDialog.h"
+#include "Utils/LfEntityHelpers.h"
+#include "Utils/LfTexts.h"
 #include "Utils/LcResourceScope.h"
 #include "limemman.h"
 #include "lisesman.h"
 #include "sn_api.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+
 #include <cstdint>
+#include <string>
 #include <new>
 
 namespace
@@ -201,11 +209,6 @@ unsigned LcHandler::OnSetActive(int, int)
     return 0;
 }
 
-
-unsigned LcHandler::OnDeleteEntity(_LtEntityRef *)
-{
-    return 0;
-}
 
 unsigned LcHandler::OnDeleteEntity(_LtEntity *)
 {
@@ -580,4 +583,87 @@ unsigned LcHandler::OnNew(_LtEntity *parent, _LtEntityMask *mask, void *)
     if (status & 2)
         LiEntityDestroy(made);
     return status;
+}
+
+namespace
+{
+constexpr int kDeleteQuestion = 8106, kDeleteTitle = 8158, kUsedElsewhereQuestion = 8163;
+// The kit variable that counts an entity's referrers.
+constexpr LtNat32 kReferrersVariable = 15;
+
+// A text of the catalogue with every "%s" replaced by name; the name is
+// never read as a format.
+QString Filled(int key, const char *name)
+{
+    std::string text;
+    LfGetNotifyResourceString(key, text);
+    QString out = QString::fromStdString(text);
+    out.replace(QStringLiteral("%s"), QString::fromUtf8(name ? name : ""));
+    return out;
+}
+
+const char *NameOf(_LtEntity *entity)
+{
+    LtData name{};
+    return (LiEntityGetVariable(entity, 0x8001, &name) & 2) ? "" : name.value.str;
+}
+} // namespace
+
+unsigned LcHandler::OnDeleteEntity(_LtEntityRef *chain)
+{
+    LcResourceScope scope;
+    LcBaseWnd *mixin = BaseWnd();
+    if (!mixin || !chain)
+        return 0;
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    unsigned result = 0;
+    if (mixin->IsActive()) {
+        // The chain may be the window's own selection, which deleting changes.
+        _LtEntityRef *copy = LfEntityRefCopy(chain, 0);
+        if (LcApplication *app = LfApp())
+            app->RenderCancel();
+        const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+        bool allFirst = false, allSecond = false, redraw = false;
+        auto *owner = static_cast<QWidget *>(m_handledWindow);
+        const auto ask = [owner](const QString &text, const QString &title) {
+            int answer = LcYesToAllDialog::kNo;
+            LcYesToAllDialog dialog(owner, text, title, &answer);
+            dialog.exec();
+            return answer;
+        };
+        const QString title = Filled(kDeleteTitle, nullptr);
+        for (_LtEntityRef *node = copy; node; node = node->next) {
+            _LtEntity *entity = node->entity;
+            if (!LfEntityCanDelete(entity))
+                continue;
+            const char *name = NameOf(entity);
+            if (!shift && !allFirst) {
+                const int answer = ask(Filled(kDeleteQuestion, name), title);
+                if (answer == LcYesToAllDialog::kNo)
+                    continue;
+                allFirst = answer == LcYesToAllDialog::kYesToAll;
+            }
+            // An entity used elsewhere is asked about again, Shift or not.
+            LtData referrers{};
+            if (!(LiEntityGetVariable(entity, kReferrersVariable, &referrers) & 2) && referrers.value.n32 &&
+                !allSecond) {
+                const int answer = ask(Filled(kUsedElsewhereQuestion, name), title);
+                if (answer == LcYesToAllDialog::kNo)
+                    continue;
+                allSecond = answer == LcYesToAllDialog::kYesToAll;
+            }
+            const _LtEntityRef *current = mixin->GetEntity();
+            if (current && current->entity == entity) {
+                mixin->SetEntity(static_cast<_LtEntity *>(nullptr));
+                redraw = true;
+            }
+            result |= LiEntityDestroy(entity);
+        }
+        LiEntityRefDestroy(copy);
+        if (!(result & 2) && redraw)
+            mixin->ReDraw(1);
+    }
+    if (focus)
+        focus->setFocus();
+    return result;
 }

@@ -15,9 +15,15 @@
 #include "Utils/LfEntityHelpers.h"
 #include "sn_api.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include "Dialogs/LcYesToAllDialog.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -399,4 +405,66 @@ TEST_F(FwTest, NewEntitiesTakeTheFirstKindAndAttachOrGo)
     LfApp()->SetCallBackHandler(&m_callBack);
     LiEntityDestroy(folder);
     LiEntityDestroy(onlyFolders);
+}
+
+namespace
+{
+// Answers every yes-to-all question that opens with one button, counting
+// them; it runs from the question's own event loop.
+struct Answerer
+{
+    explicit Answerer(int button) : button(button)
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *dialog = dynamic_cast<LcYesToAllDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++asked;
+            (this->button == LcYesToAllDialog::kYesToAll ? dialog->YesToAllButton()
+             : this->button == LcYesToAllDialog::kYes    ? dialog->YesButton()
+                                                         : dialog->NoButton())
+                ->click();
+        });
+        timer.start();
+    }
+    int button;
+    int asked = 0;
+    QTimer timer;
+};
+} // namespace
+
+TEST_F(FwTest, DeletingAChainAsksPerEntityUntilYesToAll)
+{
+    struct Case
+    {
+        int button;
+        int asked;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {LcYesToAllDialog::kYesToAll, 1, true},
+        {LcYesToAllDialog::kYes, 3, true},
+        {LcYesToAllDialog::kNo, 3, false},
+    };
+    for (const Case &c : cases) {
+        DefaultContainer container;
+        _LtEntity *e[3];
+        for (int i = 0; i < 3; ++i)
+            e[i] = LiEntityCreateDirectory(("node " + std::to_string(i)).c_str(), nullptr);
+        _LtEntityRef third{e[2], nullptr}, second{e[1], &third}, chain{e[0], &second};
+        container.window->SetEntity(e[0]);
+        Answerer answerer(c.button);
+        EXPECT_EQ(container.widget.OnDeleteEntity(&chain), 0u) << c.button;
+        EXPECT_EQ(answerer.asked, c.asked) << c.button;
+        for (_LtEntity *entity : e) {
+            LtData name{};
+            EXPECT_EQ((LiEntityGetVariable(entity, 0x8001, &name) & 2) != 0, c.deleted) << c.button;
+        }
+        // The window no longer shows an entity that went.
+        EXPECT_EQ(container.window->GetEntity() == nullptr, c.deleted);
+        if (!c.deleted)
+            for (_LtEntity *entity : e)
+                LiEntityDestroy(entity);
+    }
 }
