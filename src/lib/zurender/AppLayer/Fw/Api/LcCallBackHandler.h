@@ -4,7 +4,13 @@
 // entering a container, a rename, render progress, questions) and asks it
 // to pick a 3D point in the host's viewer for an editor. The defaults
 // answer 7 (not handled: the framework answers itself) and 2 (no point).
+//
+// It also makes the new entities a handler's OnNew asks for, one operation
+// per kind: the defaults make plain materials, light studios, schemes and
+// directories; the kinds chosen in a dialog (lights, shaders and the
+// shader-backed kinds) answer null here, as no dialog offers them yet.
 struct _LtEntity;
+struct _LtEntityMask;
 struct LtData;
 class QWidget;
 
@@ -15,6 +21,51 @@ public:
     using PickCallback = void (*)(const double *point);
 
     virtual ~LcCallBackHandler() = default;
+
+    virtual _LtEntity *NewLight(void *parent);
+    virtual _LtEntity *NewMaterial(void *parent);
+    virtual _LtEntity *NewLightStudio(void *parent);
+    virtual _LtEntity *NewScheme(void *parent);
+    // A directory for the kinds entity holds; null when they cannot be read.
+    virtual _LtEntity *NewDirectory(void *parent, _LtEntity *entity);
+    virtual _LtEntity *NewShader(void *parent, _LtEntityMask *kinds);
+    // Asked by LcApplication::UpdateControls; 0.
+    virtual unsigned UpdateControls() { return 0; }
+    virtual unsigned RemoveEntity(_LtEntity *) { return 0x40000002; }
+    virtual unsigned ApplyEntity(_LtEntity *) { return 0x40000002; }
+    virtual unsigned ShowEntityUsage(_LtEntity *) { return 0x40000002; }
+    // Stage 0 opens a progress: 0 means the host shows it; the default 2
+    // lets the framework show its own.
+    virtual unsigned ProgressHandler(unsigned stage, double value)
+    {
+        (void)stage, (void)value;
+        return 2;
+    }
+    virtual unsigned ProgressContext(const char *text, int flag)
+    {
+        (void)text, (void)flag;
+        return 2;
+    }
+    virtual unsigned GetEntityUsage(_LtEntity **out)
+    {
+        (void)out;
+        return 0x40000002;
+    }
+    // 1 for the colour message of statics (312), else 0.
+    virtual int IsWindowsMessageHandled(long message) { return message == 312 ? 1 : 0; }
+    virtual long ProcessWindowsMessage(long kind, unsigned context, long window)
+    {
+        (void)kind, (void)context, (void)window;
+        return 0;
+    }
+    virtual int RemoveTrailingWhiteSpacesFromEntityNames() { return 0; }
+    // Whether a string id names a kit message (nonzero) or a resource
+    // string (0).
+    virtual int StringIDIsUserMesgOrResource(int id)
+    {
+        (void)id;
+        return 0;
+    }
 
     // entity, event kind and code, the event's text, its answer record and
     // its arguments (kit typed values, in the event's order). Any answer

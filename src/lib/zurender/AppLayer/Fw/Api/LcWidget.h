@@ -12,7 +12,21 @@ public:
         : LcBaseWindow(typeId), m_container(container)
     {}
     bool IsContainer() const { return m_container; }
+    // The size the widget wants when it is scrollable: a place smaller than
+    // it gets scroll bars. The step is how far one scroll line moves.
+    void SetScrollWindowSize(int width, int height)
+    {
+        m_scrollWidth = width;
+        m_scrollHeight = height;
+    }
+    int GetScrollWindowWidth() const { return m_scrollWidth; }
+    int GetScrollWindowHeight() const { return m_scrollHeight; }
+    void SetScrollWindowStep(int step) { m_scrollStep = step; }
+    int GetScrollWindowStep() const { return m_scrollStep; }
 
 private:
     bool m_container;
+    int m_scrollWidth = 0;
+    int m_scrollHeight = 0;
+    int m_scrollStep = 10;
 };

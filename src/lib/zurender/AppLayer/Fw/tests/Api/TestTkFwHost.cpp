@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace
 {
@@ -55,6 +58,41 @@ TEST(TkFwHost, AQuestionOnTheDisplayAnswersTheKeyPressed)
     EXPECT_EQ(Read(out), "3\n");
     unlink(out.c_str());
     unlink(err.c_str());
+    rmdir(folder);
+    TkTestDisplay::Stop();
+}
+
+TEST(TkFwHost, AHyperlinkOpensOnlyWebAddressesThroughTheDesktop)
+{
+    ASSERT_EQ(TkTestDisplay::Start(), 1);
+    char folder[] = "/tmp/tkfwhost-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder, log = dir + "/opened", script = dir + "/xdg-open";
+    // A desktop opener that records what it was asked to open.
+    {
+        std::ofstream opener(script);
+        opener << "#!/bin/sh\necho \"$@\" >> '" << log << "'\n";
+    }
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    const char *path = std::getenv("PATH");
+    const std::string out = dir + "/out", err = dir + "/err";
+    TkTestRunningProgram host;
+    ASSERT_TRUE(host.Start({TKFWHOST_PROGRAM, "--hyperlink", "file:///etc/passwd", "--hyperlink",
+                            "/usr/bin/xterm", "--hyperlink", "https://example.org/page"},
+                           {{"DISPLAY", TkTestDisplay::GetName()},
+                            {"QT_QPA_PLATFORM", "xcb"},
+                            {"XDG_CURRENT_DESKTOP", ""},
+                            {"PATH", dir + ":" + (path ? path : "/usr/bin:/bin")}},
+                           out, err));
+    EXPECT_EQ(host.Wait(60), 0) << Read(err);
+    EXPECT_EQ(Read(out), "0\n0\n1\n");
+    // The opener runs detached from the host: wait for its record, under a
+    // guard, never for a fixed time.
+    for (int i = 0; i < 600 && Read(log).empty(); ++i)
+        usleep(50000);
+    EXPECT_EQ(Read(log), "https://example.org/page\n");
+    for (const std::string &f : {log, script, out, err})
+        unlink(f.c_str());
     rmdir(folder);
     TkTestDisplay::Stop();
 }

@@ -3,14 +3,20 @@
 // what its options name:
 //   --notify N   raises a kit notification of group N ("Go on?") through the
 //                kit and prints the framework's answer;
-//   --types      prints the registered widget types, one "id name" a line.
+//   --types      prints the registered widget types, one "id name" a line;
+//   --hyperlink T  clicks a hyperlink static labelled T and prints 1 when
+//                T is an address a hyperlink may open, else 0.
 // It ends the framework and answers 0, or 1 when something could not start.
 // The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
 
 #include "Api/LcApplication.h"
+#include "Misc/LcGenStatic.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +27,7 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: tkfwhost [--notify group] [--types]\n");
+    std::fprintf(stderr, "usage: tkfwhost [--notify group] [--types] [--hyperlink text]\n");
     return 2;
 }
 } // namespace
@@ -51,6 +57,19 @@ int main(int argc, char **argv)
             for (int t = 0; t < count; ++t)
                 std::printf("%u %s\n", types[t].id, types[t].name);
             LiDeallocate(types);
+        } else if (std::strcmp(argv[i], "--hyperlink") == 0 && i + 1 < argc) {
+            QWidget parent;
+            LcGenStatic *link = LfCreateGenStatic(&parent, argv[++i], nullptr, 7);
+            if (!link) {
+                status = 1;
+                break;
+            }
+            parent.show();
+            // The press goes through the label's own handler, as a click does.
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), link->mapToGlobal(QPointF(1, 1)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(link, &press);
+            std::printf("%d\n", LcGenStatic::IsOpenableAddress(link->text()) ? 1 : 0);
         } else {
             status = Usage();
         }

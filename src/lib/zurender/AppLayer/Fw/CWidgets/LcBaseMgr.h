@@ -1,0 +1,68 @@
+#pragma once
+// LcBaseMgr: the part of a widget-holding window that owns its managers
+// and keeps its framework style, its kind and the configuration of its
+// status bar. The status bar's panes follow the configuration bits; their
+// widths come either from the window's pane weights or from a fixed split
+// in sixteenths of the width: the message pane 7/16, pane 1004 5/16, and
+// what is left shared evenly by the other optional panes.
+#include <QWidget>
+
+#include <cstddef>
+#include <vector>
+
+class LcBaseMgr
+{
+public:
+    static void *operator new(std::size_t size);
+    static void operator delete(void *block);
+    static void *operator new[](std::size_t size);
+    static void operator delete[](void *block);
+
+    // Style bits the manager acts on.
+    static constexpr unsigned long long kStatusBarShown = 0x80000, kNoParentNotify = 0x1000000;
+    // Control ids.
+    static constexpr unsigned kSplitterWidthControl = 0x20000, kStatusConfigControl = 0x20001,
+                              kPaneWeightsControl = 0x20002;
+    // Configuration of a new window: the message pane, 1004 and 1005.
+    static constexpr unsigned kDefaultStatusConfig = 7;
+
+    struct Pane
+    {
+        unsigned indicator;
+        int width;
+    };
+
+    LcBaseMgr(unsigned long long style, unsigned kind);
+    virtual ~LcBaseMgr();
+    LcBaseMgr(const LcBaseMgr &) = delete;
+    LcBaseMgr &operator=(const LcBaseMgr &) = delete;
+
+    virtual QWidget *Window() = 0;
+    virtual void ReDraw(int erase) = 0;
+    virtual unsigned LFM_ModifyStyle(unsigned long long mask, unsigned long long value);
+    virtual unsigned LFM_ModifyControl(unsigned id, void *value, int c);
+
+    unsigned long long Style() const { return m_style; }
+    void SetStyle(unsigned long long style) { m_style = style; }
+    unsigned GetType() const { return m_kind; }
+    unsigned GetStatusBarConfig() const { return m_statusConfig; }
+    int GetParentNotify() const { return m_parentNotify; }
+    // The pane weights: element 0 counts the elements, itself included.
+    const int *GetPaneWeights() const { return m_paneWeights; }
+    int GetSplitterGap() const { return m_splitterGap; }
+
+    // The indicator ids of the configuration's panes, in pane order; the
+    // message pane (0) comes first.
+    static std::vector<unsigned> PaneIndicators(unsigned config);
+    // The panes and their widths in a status bar of the given width.
+    std::vector<Pane> StatusBarPanes(int width) const;
+
+private:
+    unsigned long long m_style;
+    unsigned m_kind;
+    unsigned m_statusConfig = kDefaultStatusConfig;
+    int m_parentNotify = 1;
+    int *m_paneWeights = nullptr;
+    // Half the splitter bar width a window asked for.
+    int m_splitterGap = 0;
+};

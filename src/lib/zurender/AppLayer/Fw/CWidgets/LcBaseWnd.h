@@ -1,0 +1,107 @@
+#pragma once
+// LcBaseWnd: the mixin of every window that holds widgets. Beside its
+// managers (LcBaseMgr) it keeps the window's entity state: the entity or
+// chain the window shows, the selection and the window that made it, the
+// session and session view. It finds the window's handler (the framework
+// object that owns the window, or a group handler) and hands it the upward
+// messages that reach the window, so the handler acts on what the window's
+// controls report. Style bit 0x2000000 keeps upward messages in the
+// message map: they then climb on to the parent as in any control.
+#include "CWidgets/LcBaseMgr.h"
+#include "CWidgets/LcMsgMap.h"
+
+#include <memory>
+
+class LcHandler;
+class LcWndMgr;
+
+class LcBaseWnd : public LcBaseMgr, public LcMsgMap
+{
+public:
+    static void *operator new(std::size_t size) { return LcBaseMgr::operator new(size); }
+    static void operator delete(void *block) { LcBaseMgr::operator delete(block); }
+
+    static constexpr unsigned long long kKeepUpwardMessages = 0x2000000;
+    // Flags of LFM_UpdateEntityChanged that switch the unsaved-change check
+    // off and on; neither reaches the handler.
+    static constexpr unsigned kCheckOff = 0x20000000, kCheckOn = 0x40000000;
+
+    LcBaseWnd(unsigned long long style, unsigned kind);
+    ~LcBaseWnd() override;
+
+    QWidget *Window() override = 0;
+    // Creates the layout manager over Window(): 0, or a status with 0x2.
+    unsigned InitBase();
+    LcWndMgr *GetWndMgr() const { return m_wndMgr.get(); }
+
+    LcHandler *GetHandler();
+    LcHandler *GetSubGroupHandler();
+    void SetGroupHandler(LcHandler *handler) { m_groupHandler = handler; }
+
+    // The entity list and the selection are copies the window owns; setting
+    // the entity sets the selection to it too. Null clears.
+    _LtEntityRef *SetEntity(_LtEntity *entity);
+    _LtEntityRef *SetEntity(_LtEntityRef *chain);
+    _LtEntityRef *SetSelectedEntity(_LtEntity *entity);
+    _LtEntityRef *SetSelectedEntity(_LtEntityRef *chain);
+    _LtEntityRef *GetEntity() const { return m_entity; }
+    _LtEntityRef *GetSelectedEntity() const { return m_selected; }
+    void *GetSelectWindow() const { return m_selectWindow; }
+    void SetSelectWindow(void *window) { m_selectWindow = window; }
+    _LtEntity *GetSession() const { return m_session; }
+    _LtEntity *GetSessionView() const { return m_sessionView; }
+    int GetAutoRender() const { return m_autoRender; }
+    void SetAutoRender(int on) { m_autoRender = on; }
+    unsigned GetEntityViewMode() const { return m_viewMode; }
+    void SetEntityViewMode(unsigned mode) { m_viewMode = mode; }
+    int IsEntityCheckOn() const { return !m_checkOff; }
+    int CouldEntityBeChanged() const { return m_couldChange; }
+
+    // Lays the widgets out in Window()'s client area, while active.
+    void ReDraw(int erase) override;
+    void OnSplitter(unsigned id, long delta);
+
+    unsigned LFM_SelectEntity(_LtEntityRef *chain, void *window) override;
+    unsigned LFM_SelectEntity(_LtEntity *entity, void *window) override;
+    unsigned LFM_SetEntity(_LtEntityRef *chain, int flag) override;
+    unsigned LFM_SetEntity(_LtEntity *entity, int flag) override;
+    unsigned LFM_SetSession(_LtEntity *session, int b) override;
+    unsigned LFM_SetSessionView(_LtEntity *view, int b) override;
+    unsigned LFM_ModifyStyle(unsigned long long mask, unsigned long long value) override;
+    unsigned LFM_ModifyControl(unsigned id, void *value, int c) override;
+    unsigned LFM_UpdateSelectEntity(_LtEntityRef *chain, void *context) override;
+    unsigned LFM_UpdateSetEntity(_LtEntityRef *chain, void *context) override;
+    unsigned LFM_UpdateDeleteEntity(_LtEntityRef *chain) override;
+    unsigned LFM_UpdateRenameEntity(_LtEntityRef *chain, void *window) override;
+    unsigned LFM_UpdateCutEntity(_LtEntityRef *chain) override;
+    unsigned LFM_UpdateCanDoEntityOp(_LtEntityRef *chain, int *answer, int command) override;
+    unsigned LFM_UpdateAddEntity(_LtEntity *parent, _LtEntity *entity) override;
+    unsigned LFM_UpdateMoveEntity(_LtEntity *parent, _LtEntity *entity) override;
+    unsigned LFM_UpdateLinkEntity(_LtEntity *parent, _LtEntity *entity) override;
+    unsigned LFM_UpdateEntityChanged(_LtEntity *entity, unsigned flags) override;
+    unsigned LFM_UpdateNewEntity(_LtEntity *parent, _LtEntityMask *mask, void *context) override;
+    unsigned LFM_UpdateSaveEntity(_LtEntity *entity, void *context) override;
+    unsigned LFM_UpdateMessage(unsigned message, long wParam) override;
+    unsigned LFM_GenUserMsg(unsigned id, void *param0, void *param1, void *param2) override;
+
+private:
+    // The handler that takes an upward message, or null when the message
+    // map keeps it.
+    LcHandler *UpwardHandler();
+    // While the window's own handler passes a notification on to its
+    // owner, the entity that comes back down is the one it sent.
+    bool HandlerIsForwarding();
+
+    std::unique_ptr<LcWndMgr> m_wndMgr;
+    int m_autoRender = 1;
+    unsigned m_viewMode = 5;
+    int m_checkOff = 0;
+    LcHandler *m_groupHandler = nullptr;
+    LcHandler *m_subGroupHandler = nullptr;
+    int m_couldChange = 0;
+    _LtEntityRef *m_entity = nullptr;
+    _LtEntityRef *m_selected = nullptr;
+    void *m_selectWindow = nullptr;
+    _LtEntity *m_session = nullptr;
+    _LtEntity *m_sessionView = nullptr;
+};

@@ -1,0 +1,683 @@
+#include "Managers/LcWndMgr.h"
+
+#include "Api/LcContainerHistory.h"
+#include "Api/LcFwTypes.h"
+#include "Api/LcWidget.h"
+#include "Misc/LcScrollWindow.h"
+#include "Misc/LcSplitWnd.h"
+#include "Misc/LcStatic.h"
+#include "Utils/LfTexts.h"
+#include "limemman.h"
+#include "lisesman.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <algorithm>
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace
+{
+// Node kinds: a leaf, a leaf added to a stack, a kept place, and the two
+// kinds of split.
+constexpr unsigned kLeaf = 1, kStackedLeaf = 7, kPlaceholder = 8, kRows = 2, kColumns = 4;
+constexpr unsigned kNameVariable = 0x8001;
+constexpr unsigned kPlaceholderNotice = 8142;
+// The caption row is one and a half text lines high.
+constexpr double kCaptionLines = 1.5;
+
+bool IsSplit(unsigned kind)
+{
+    return kind == kRows || kind == kColumns;
+}
+} // namespace
+
+struct LcWndMgr::Node
+{
+    static void *operator new(std::size_t size)
+    {
+        if (void *block = LiAllocate(size))
+            return block;
+        throw std::bad_alloc();
+    }
+    static void operator delete(void *block)
+    {
+        if (block)
+            LiDeallocate(block);
+    }
+
+    unsigned kind = kLeaf;
+    Node *next = nullptr;
+    Node *previous = nullptr;
+    Node *parent = nullptr;
+    double split = 0.0;
+    LcWidget *widget = nullptr;
+    Node *left = nullptr;
+    Node *right = nullptr;
+    // Children of the container: watched, since the container may go
+    // first and take them with it.
+    QPointer<LcSplitWnd> splitter;
+    QPointer<LcStatic> caption;
+    // The scroll area that holds the widget's window while it is larger
+    // than its place.
+    QPointer<LcScrollWindow> scroll;
+    unsigned placement = 0;
+    LcRect limits;
+};
+
+void *LcWndMgr::operator new(std::size_t size)
+{
+    if (void *block = LiAllocate(size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void LcWndMgr::operator delete(void *block)
+{
+    if (block)
+        LiDeallocate(block);
+}
+
+namespace
+{
+// Puts a leaf's widget window back into the container and lets the scroll
+// area go (later: it may be in the middle of an event).
+template <typename N>
+void Unscroll(N *leaf, QWidget *container)
+{
+    if (!leaf->scroll)
+        return;
+    if (QWidget *window = leaf->scroll->takeWidget()) {
+        window->setParent(container);
+        window->show();
+    }
+    leaf->scroll->hide();
+    leaf->scroll->deleteLater();
+    leaf->scroll = nullptr;
+}
+} // namespace
+
+LcWndMgr::LcWndMgr() = default;
+
+LcWndMgr::~LcWndMgr()
+{
+    Free(m_root);
+}
+
+void LcWndMgr::Free(Node *node)
+{
+    if (!node)
+        return;
+    Free(node->left);
+    Free(node->right);
+    for (Node *member = node->next; member;) {
+        Node *following = member->next;
+        Unscroll(member, m_container.data());
+        delete member->caption.data();
+        delete member;
+        member = following;
+    }
+    Unscroll(node, m_container.data());
+    delete node->splitter.data();
+    delete node->caption.data();
+    delete node;
+}
+
+unsigned LcWndMgr::Initialise(QWidget *container, unsigned long long style)
+{
+    if (!container)
+        return LcFw::kFailed;
+    m_container = container;
+    m_style = style;
+    m_fractions = (style & kFractions) ? 1 : 0;
+    return 0;
+}
+
+LcWndMgr::Node *LcWndMgr::Find(const LcWidget *widget) const
+{
+    if (!widget || !m_root)
+        return nullptr;
+    std::vector<Node *> pending{m_root};
+    while (!pending.empty()) {
+        Node *node = pending.back();
+        pending.pop_back();
+        if (IsSplit(node->kind)) {
+            pending.push_back(node->right);
+            pending.push_back(node->left);
+            continue;
+        }
+        for (Node *member = node; member; member = member->next)
+            if (member->widget == widget && !(member->kind & kPlaceholder))
+                return member;
+    }
+    return nullptr;
+}
+
+bool LcWndMgr::Contains(const LcWidget *widget) const
+{
+    return Find(widget) != nullptr;
+}
+
+namespace
+{
+void ApplyWindowStyles(LcWidget *widget, unsigned placement)
+{
+    QWidget *window = widget->GetWindow();
+    if (!window)
+        return;
+    // A sunken edge or a thin border stands for the window's frame.
+    if (auto *frame = qobject_cast<QWidget *>(window)) {
+        frame->setProperty("lcSunken", (placement & LcWndMgr::kSunken) != 0);
+        frame->setProperty("lcBorder", (placement & LcWndMgr::kThinBorder) != 0);
+    }
+}
+} // namespace
+
+unsigned LcWndMgr::AddWidget(LcWidget *widget, LcWidget *relative, unsigned placement, double position)
+{
+    if (!widget || Find(widget))
+        return LcFw::kFailed;
+    placement |= kSunken;
+    Node *target = nullptr;
+    if (relative) {
+        target = Find(relative);
+        if (!target)
+            return LcFw::kFailed;
+        if (!(placement & kStacked) && !(relative->GetStyle() & kMaySplit))
+            return LcFw::kFailed;
+    } else if (!m_root || m_root->kind == (kLeaf | kPlaceholder)) {
+        if (!m_root)
+            m_root = new Node;
+        m_root->kind = kLeaf;
+        m_root->widget = widget;
+        m_root->placement = placement;
+        ApplyWindowStyles(widget, placement);
+        return 0;
+    } else if (placement & kStacked) {
+        target = m_root;
+        if (IsSplit(target->kind))
+            return LcFw::kFailed;
+    } else {
+        return LcFw::kFailed;
+    }
+    ApplyWindowStyles(widget, placement);
+
+    if (placement & kStacked) {
+        // The new member goes directly after the relative in its stack.
+        auto *leaf = new Node;
+        leaf->kind = kStackedLeaf;
+        leaf->widget = widget;
+        leaf->placement = target->placement;
+        leaf->parent = target->parent;
+        leaf->previous = target;
+        leaf->next = target->next;
+        if (target->next)
+            target->next->previous = leaf;
+        target->next = leaf;
+        return 0;
+    }
+
+    // Splitting: the place of the relative's stack (its head) becomes a
+    // split node over the stack moved to a new leaf and the new widget's
+    // leaf.
+    Node *head = target;
+    while (head->previous)
+        head = head->previous;
+    const bool wasStacked = head->next != nullptr || head->kind == kStackedLeaf;
+    auto *moved = new Node;
+    auto *added = new Node;
+    LcSplitWnd *splitter = nullptr;
+    const bool columns = (placement & (kLeftOf | kRightOf)) || wasStacked;
+    if (!(m_style & kNoSplitters) && m_container) {
+        splitter = new LcSplitWnd(m_container);
+        splitter->SetSplitterId(m_nextSplitter++);
+        splitter->SetOrientation(columns ? 0 : 1);
+        splitter->SetEnabled(1);
+        splitter->show();
+    }
+    moved->kind = head->kind == kStackedLeaf ? kLeaf : head->kind;
+    moved->widget = head->widget;
+    moved->placement = head->placement;
+    moved->caption = head->caption;
+    moved->next = head->next;
+    if (moved->next)
+        moved->next->previous = moved;
+    for (Node *member = moved; member; member = member->next)
+        member->parent = head;
+    added->widget = widget;
+    added->placement = placement;
+    added->parent = head;
+
+    head->kind = columns ? kColumns : kRows;
+    head->next = nullptr;
+    head->caption = nullptr;
+    head->splitter = splitter;
+    head->split = position != 0.0 ? position : (m_fractions ? 0.5 : 50.0);
+    if (placement & (kRightOf | kBelow)) {
+        head->left = moved;
+        head->right = added;
+    } else {
+        head->left = added;
+        head->right = moved;
+    }
+    return 0;
+}
+
+unsigned LcWndMgr::RemoveWidget(LcWidget *widget, int keepPlace)
+{
+    Node *leaf = Find(widget);
+    if (!leaf)
+        return LcFw::kFailed;
+    Unscroll(leaf, m_container.data());
+    if (keepPlace) {
+        leaf->kind |= kPlaceholder;
+        return 0;
+    }
+    if (leaf->previous || leaf->next) {
+        // A member of a stack: unlinked; a head hands its place on.
+        if (leaf->previous) {
+            leaf->previous->next = leaf->next;
+            if (leaf->next)
+                leaf->next->previous = leaf->previous;
+        } else {
+            Node *heir = leaf->next;
+            heir->previous = nullptr;
+            heir->kind = kLeaf;
+            if (!leaf->parent)
+                m_root = heir;
+            else if (leaf->parent->left == leaf)
+                leaf->parent->left = heir;
+            else
+                leaf->parent->right = heir;
+        }
+        delete leaf->caption.data();
+        delete leaf;
+        return 0;
+    }
+    Node *split = leaf->parent;
+    if (!split) {
+        m_root = nullptr;
+    } else {
+        // The sibling takes the split's place.
+        Node *sibling = split->left == leaf ? split->right : split->left;
+        Node *grand = split->parent;
+        for (Node *member = sibling; member; member = member->next)
+            member->parent = grand;
+        if (!grand)
+            m_root = sibling;
+        else if (grand->left == split)
+            grand->left = sibling;
+        else
+            grand->right = sibling;
+        delete split->splitter.data();
+        delete split;
+    }
+    delete leaf->caption.data();
+    delete leaf;
+    return 0;
+}
+
+unsigned LcWndMgr::ReplaceWidget(LcWidget *replacement, LcWidget *old)
+{
+    Node *leaf = Find(old);
+    if (!replacement || !leaf)
+        return LcFw::kFailed;
+    leaf->widget = replacement;
+    if (QWidget *window = old->GetWindow())
+        window->setGeometry(0, 0, 0, 0);
+    return 0;
+}
+
+unsigned LcWndMgr::ModifyWidgetPlacementStyle(LcWidget *widget, unsigned clear, unsigned set)
+{
+    Node *leaf = Find(widget);
+    if (!leaf)
+        return LcFw::kFailed;
+    leaf->placement = (leaf->placement & ~clear) | set;
+    ApplyWindowStyles(widget, leaf->placement);
+    return 0;
+}
+
+void LcWndMgr::SetEntity(_LtEntityRef *chain)
+{
+    m_entity = chain ? chain->entity : nullptr;
+}
+
+void LcWndMgr::DeleteEntity(_LtEntity *entity)
+{
+    if (entity == m_entity)
+        m_entity = nullptr;
+}
+
+bool LcWndMgr::AllHidden(const Node *node) const
+{
+    if (IsSplit(node->kind))
+        return AllHidden(node->left) && AllHidden(node->right);
+    return (node->placement & kHidden) != 0;
+}
+
+unsigned LcWndMgr::ReDraw(const QRect *rect, int repaint)
+{
+    if (!m_container)
+        return LcFw::kFailed;
+    m_placeholders.clear();
+    const QRect area = rect ? *rect : m_container->rect();
+    if (m_root)
+        Layout(m_root,
+               LcRect(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()),
+               repaint);
+    if (repaint)
+        m_container->update(area);
+    return 0;
+}
+
+void LcWndMgr::Layout(Node *node, const LcRect &rect, int repaint)
+{
+    if (!IsSplit(node->kind)) {
+        LayoutLeaf(node, rect, repaint);
+        return;
+    }
+    node->limits = rect;
+    if (node->splitter)
+        node->splitter->SetLimits(rect.left, rect.top, rect.right, rect.bottom);
+    if (AllHidden(node->left) || AllHidden(node->right)) {
+        if (node->splitter)
+            node->splitter->setGeometry(0, 0, 0, 0);
+        Layout(node->left, rect, repaint);
+        Layout(node->right, rect, repaint);
+        return;
+    }
+    const bool columns = node->kind == kColumns;
+    const int low = columns ? rect.left : rect.top;
+    const int high = columns ? rect.right : rect.bottom;
+    const int g = m_gap;
+    int split = m_fractions ? low + static_cast<int>(std::trunc(node->split * (high - low))) - g
+                            : static_cast<int>(std::trunc(node->split + low)) - g;
+    if (split < low)
+        split = low;
+    int start = split + 2 * g;
+    if (start > high)
+        start = high;
+    if (split > high)
+        split = high;
+    LcRect first = rect, second = rect, bar = rect;
+    if (columns) {
+        first.right = split;
+        second.left = start;
+        bar.left = split;
+        bar.right = start;
+    } else {
+        first.bottom = split;
+        second.top = start;
+        bar.top = split;
+        bar.bottom = start;
+    }
+    if (node->splitter)
+        node->splitter->setGeometry(bar.left, bar.top, bar.Width(), bar.Height());
+    Layout(node->left, first, repaint);
+    Layout(node->right, second, repaint);
+}
+
+void LcWndMgr::LayoutLeaf(Node *leaf, LcRect rect, int repaint)
+{
+    if (leaf->kind & kPlaceholder) {
+        m_placeholders.push_back(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+        return;
+    }
+    if (leaf->placement & kHidden)
+        rect = LcRect(rect.left, rect.top, rect.left, rect.top);
+    // The shown member: the first the current entity fits, else the head.
+    Node *chosen = leaf;
+    bool byEntity = false;
+    if (m_entity && leaf->next) {
+        for (Node *member = leaf; member; member = member->next) {
+            if (member->widget->EntityInMask(m_entity)) {
+                chosen = member;
+                byEntity = true;
+                break;
+            }
+        }
+    }
+    for (Node *member = leaf; member; member = member->next) {
+        QWidget *window = member->widget->GetWindow();
+        const bool show = member == chosen && (member->widget->GetStyle() & kWidgetShown);
+        if (!show) {
+            if (window)
+                window->hide();
+            if (member->caption)
+                member->caption->hide();
+            continue;
+        }
+        if (window && (repaint || leaf->next))
+            window->show();
+        Place(member, rect);
+        if (byEntity && window)
+            window->update();
+    }
+}
+
+void LcWndMgr::Place(Node *leaf, LcRect rect)
+{
+    QWidget *window = leaf->widget->GetWindow();
+    if ((m_style & kCaptionRows) && !(leaf->placement & kNoCaption) && m_container) {
+        if (!leaf->caption) {
+            leaf->caption = new LcStatic(nullptr, m_container);
+            leaf->caption->SetCentred(true);
+        }
+        const char *name = nullptr;
+        LtData value{};
+        if (m_entity && !(LiEntityGetVariable(m_entity, kNameVariable, &value) & 2))
+            name = value.value.str;
+        leaf->caption->SetCaption(ExpandEntityMarker(leaf->widget->Title(), name));
+        const int height = static_cast<int>(kCaptionLines * QFontMetrics(leaf->caption->font()).height());
+        leaf->caption->setGeometry(rect.left, rect.top, rect.Width(), height);
+        leaf->caption->show();
+        rect.top += height;
+        if (rect.top > rect.bottom)
+            rect.top = rect.bottom;
+    } else if (leaf->caption) {
+        leaf->caption->hide();
+    }
+    if (!window)
+        return;
+    const int w = rect.Width() > 0 ? rect.Width() : 0, h = rect.Height() > 0 ? rect.Height() : 0;
+    unsigned bars = 0;
+    if (leaf->placement & kScrollable) {
+        const int sw = leaf->widget->GetScrollWindowWidth(), sh = leaf->widget->GetScrollWindowHeight();
+        bars = (sw > 0 && sw > w ? LcScrollWindow::kHorizontal : 0) |
+               (sh > 0 && sh > h ? LcScrollWindow::kVertical : 0);
+    }
+    if (!bars) {
+        Unscroll(leaf, m_container.data());
+        window->setGeometry(rect.left, rect.top, w, h);
+        return;
+    }
+    if (!leaf->scroll) {
+        leaf->scroll = new LcScrollWindow(window->parentWidget());
+        leaf->scroll->setWidget(window);
+        leaf->scroll->show();
+    }
+    const int sw = leaf->widget->GetScrollWindowWidth(), sh = leaf->widget->GetScrollWindowHeight();
+    const int innerWidth =
+        std::max(sw, w) -
+        ((bars & LcScrollWindow::kVertical) ? leaf->scroll->verticalScrollBar()->sizeHint().width() : 0);
+    const int innerHeight =
+        std::max(sh, h) -
+        ((bars & LcScrollWindow::kHorizontal) ? leaf->scroll->horizontalScrollBar()->sizeHint().height() : 0);
+    window->setGeometry(0, 0, innerWidth, innerHeight);
+    leaf->scroll->SetScrollBars(bars, leaf->widget);
+    leaf->scroll->setGeometry(rect.left, rect.top, w, h);
+}
+
+LcScrollWindow *LcWndMgr::GetScrollWindow(const LcWidget *widget) const
+{
+    const Node *leaf = Find(widget);
+    return leaf ? leaf->scroll.data() : nullptr;
+}
+
+void LcWndMgr::RePaint(QPainter &painter) const
+{
+    if (m_placeholders.empty())
+        return;
+    std::string notice;
+    LfGetNotifyResourceString(kPlaceholderNotice, notice);
+    for (const QRect &place : m_placeholders) {
+        painter.fillRect(place, m_container ? m_container->palette().color(QPalette::Button) : Qt::lightGray);
+        painter.drawText(place, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(notice));
+    }
+}
+
+unsigned LcWndMgr::OnSplitter(unsigned id, int delta)
+{
+    std::vector<Node *> pending;
+    if (m_root)
+        pending.push_back(m_root);
+    while (!pending.empty()) {
+        Node *node = pending.back();
+        pending.pop_back();
+        if (!IsSplit(node->kind))
+            continue;
+        if (node->splitter && node->splitter->GetSplitterId() == id) {
+            if (!m_fractions) {
+                node->split += delta;
+                return 0;
+            }
+            const int extent = node->kind == kRows ? node->limits.Height() : node->limits.Width();
+            if (extent <= 0)
+                return 0;
+            const int p = static_cast<int>(std::trunc(extent * node->split)) + delta;
+            if (p > extent)
+                node->split = static_cast<double>(extent - 2 * m_gap) / extent;
+            else if (p < 0)
+                node->split = static_cast<double>(2 * m_gap) / extent;
+            else
+                node->split = static_cast<double>(p) / extent;
+            return 0;
+        }
+        pending.push_back(node->left);
+        pending.push_back(node->right);
+    }
+    return 0;
+}
+
+unsigned LcWndMgr::FindManagedWidget(unsigned short type, LcWidget **out, unsigned count) const
+{
+    if (!out || !count || !m_root)
+        return 0;
+    unsigned found = 0;
+    std::vector<Node *> pending{m_root};
+    while (!pending.empty() && found < count) {
+        Node *node = pending.back();
+        pending.pop_back();
+        if (IsSplit(node->kind)) {
+            pending.push_back(node->right);
+            pending.push_back(node->left);
+            continue;
+        }
+        for (Node *member = node; member && found < count; member = member->next)
+            if (!(member->kind & kPlaceholder) && member->widget->GetType() == type)
+                out[found++] = member->widget;
+    }
+    return found;
+}
+
+namespace
+{
+// A history mirroring the split nodes below node; null for a leaf.
+template <typename N>
+LcContainerHistory *Mirror(const N *node)
+{
+    if (!node || !(node->kind == kRows || node->kind == kColumns))
+        return nullptr;
+    auto *history = new LcContainerHistory(node->split);
+    history->SetLeft(Mirror(node->left));
+    history->SetRight(Mirror(node->right));
+    return history;
+}
+
+template <typename N>
+void CopyBack(N *node, const LcContainerHistory *history)
+{
+    if (!node || !history || !(node->kind == kRows || node->kind == kColumns))
+        return;
+    node->split = history->GetSplitVal();
+    CopyBack(node->left, history->GetLeft());
+    CopyBack(node->right, history->GetRight());
+}
+} // namespace
+
+LcContainerHistory *LcWndMgr::GetContainerHistory() const
+{
+    return Mirror(m_root);
+}
+
+unsigned LcWndMgr::SetContainerHistory(const LcContainerHistory *history)
+{
+    if (!history)
+        return LcFw::kFailed;
+    CopyBack(m_root, history);
+    return 0;
+}
+
+double LcWndMgr::GetSplitPosition(const LcWidget *widget) const
+{
+    const Node *leaf = Find(widget);
+    while (leaf && leaf->previous)
+        leaf = leaf->previous;
+    return leaf && leaf->parent ? leaf->parent->split : 0.0;
+}
+
+LcSplitWnd *LcWndMgr::GetSplitter(const LcWidget *widget) const
+{
+    const Node *leaf = Find(widget);
+    while (leaf && leaf->previous)
+        leaf = leaf->previous;
+    return leaf && leaf->parent ? leaf->parent->splitter : nullptr;
+}
+
+int LcWndMgr::CountSplitters() const
+{
+    int n = 0;
+    std::vector<const Node *> pending;
+    if (m_root)
+        pending.push_back(m_root);
+    while (!pending.empty()) {
+        const Node *node = pending.back();
+        pending.pop_back();
+        if (IsSplit(node->kind)) {
+            n += node->splitter != nullptr;
+            pending.push_back(node->left);
+            pending.push_back(node->right);
+        }
+    }
+    return n;
+}
+
+int LcWndMgr::CountPlaceholders() const
+{
+    return static_cast<int>(m_placeholders.size());
+}
+
+LcStatic *LcWndMgr::GetCaptionLabel(const LcWidget *widget) const
+{
+    const Node *leaf = Find(widget);
+    return leaf ? leaf->caption : nullptr;
+}
+
+QString LcWndMgr::ExpandEntityMarker(const QString &text, const char *name)
+{
+    static const QString marker = QStringLiteral("#z");
+    if (!text.endsWith(marker))
+        return text;
+    const QString before = text.left(text.size() - marker.size());
+    if (!name)
+        return before + QStringLiteral("  ");
+    const QString shown = QString::fromUtf8(name);
+    return before.isEmpty() ? QStringLiteral(" ") + shown + QStringLiteral(" ")
+                            : before + QStringLiteral(": ") + shown;
+}
