@@ -1,0 +1,113 @@
+// The glass sphere and the mirror panel over the checker floor, each alone,
+// at 1024 x 768 through the shipped library started as a host starts it,
+// traced by the full ray tracer's pass on the kit's default workers (one a
+// hardware thread); beside POV-Ray 3.7 tracing the same scenes with +WT16,
+// without anti-aliasing, in the same run. POV-Ray's time includes starting
+// it, parsing the scene and writing its picture; the scene at 4 x 3 pixels
+// shows all but the rendering alone. Without povray the peer reports an
+// error and no ratio.
+#include "BenchRatio.h"
+#include "RoadPovMask.h"
+#include "TracedGlassScene.h"
+
+#include <string>
+#include <vector>
+
+std::vector<std::pair<std::string, std::string>> BenchPairs()
+{
+    return {{"BM_RayFullGlass/iterations:3/real_time", "BM_PovRayGlass16/iterations:3/real_time"},
+            {"BM_RayFullMirror/iterations:3/real_time", "BM_PovRayMirror16/iterations:3/real_time"}};
+}
+
+namespace
+{
+
+constexpr LtNat32 kWidth = 1024, kHeight = 768;
+
+RoadCamera Camera(LtNat32 width, LtNat32 height)
+{
+    RoadCamera camera;
+    camera.width = width;
+    camera.height = height;
+    return camera;
+}
+
+// The scenes in the kit, made once; each benchmark shows its own.
+TracedGlassKit *Scene(bool glass)
+{
+    static TracedGlassKit kit(Camera(kWidth, kHeight));
+    return kit.ok && kit.Show(glass, !glass) ? &kit : nullptr;
+}
+
+void RayFull(benchmark::State &state, bool glass)
+{
+    TracedGlassKit *kit = Scene(glass);
+    if (!kit) {
+        state.SkipWithError("the kit could not be set up");
+        return;
+    }
+    for (auto _ : state) {
+        const LtStatus status = kit->Render();
+        if (status != 0) {
+            state.SkipWithError(("the pass failed with " + std::to_string(status)).c_str());
+            return;
+        }
+    }
+    // Pixels where the traced rays brought the floor's blue squares back
+    // into the glass or the mirror: bluer than red above the floor's far
+    // edge, which the camera sees at no row above a third of the picture.
+    size_t traced = 0;
+    for (LtNat32 y = 0; y < kHeight / 3; ++y)
+        for (LtNat32 x = 0; x < kWidth; ++x) {
+            const unsigned char *p = kit->image->data + size_t(y) * kit->image->stride + size_t(x) * 3;
+            traced += p[2] > p[0] + 20;
+        }
+    state.counters["traced pixels"] = double(traced);
+}
+
+void BM_RayFullGlass(benchmark::State &state)
+{
+    RayFull(state, true);
+}
+BENCHMARK(BM_RayFullGlass)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_RayFullMirror(benchmark::State &state)
+{
+    RayFull(state, false);
+}
+BENCHMARK(BM_RayFullMirror)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// POV-Ray on the scene at the given size, on 16 threads.
+void PovRay(benchmark::State &state, bool glass, LtNat32 width, LtNat32 height)
+{
+    const std::string scene = TracedGlassPov(Camera(width, height), glass, !glass);
+    for (auto _ : state) {
+        std::string why;
+        if (RoadPovRender(scene, int(width), int(height), {"+WT16", "-A", "File_Gamma=1.0"}, &why).empty()) {
+            state.SkipWithError(("povray did not run: " + why.substr(0, 200)).c_str());
+            break;
+        }
+    }
+}
+
+void BM_PovRayGlass16(benchmark::State &state)
+{
+    PovRay(state, true, kWidth, kHeight);
+}
+BENCHMARK(BM_PovRayGlass16)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_PovRayMirror16(benchmark::State &state)
+{
+    PovRay(state, false, kWidth, kHeight);
+}
+BENCHMARK(BM_PovRayMirror16)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// POV-Ray's start, parse and writing alone: the glass's scene at 4 x 3
+// pixels.
+void BM_PovRayTracedStartOnly(benchmark::State &state)
+{
+    PovRay(state, true, 4, 3);
+}
+BENCHMARK(BM_PovRayTracedStartOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
