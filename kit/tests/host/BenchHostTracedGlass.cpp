@@ -10,6 +10,8 @@
 #include "RoadPovMask.h"
 #include "TracedGlassScene.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,17 @@ namespace
 {
 
 constexpr LtNat32 kWidth = 1024, kHeight = 768;
+std::vector<unsigned char> g_floor;
+
+// The kit's picture, three bytes a pixel, top row first.
+std::vector<unsigned char> Picture(const TracedGlassKit &kit)
+{
+    std::vector<unsigned char> out;
+    for (LtNat32 y = 0; y < kHeight; ++y)
+        out.insert(out.end(), kit.image->data + size_t(y) * kit.image->stride,
+                   kit.image->data + size_t(y) * kit.image->stride + size_t(kWidth) * 3);
+    return out;
+}
 
 RoadCamera Camera(LtNat32 width, LtNat32 height)
 {
@@ -32,11 +45,19 @@ RoadCamera Camera(LtNat32 width, LtNat32 height)
     return camera;
 }
 
-// The scenes in the kit, made once; each benchmark shows its own.
+// The scenes in the kit, made once; each benchmark shows its own. The
+// floor's picture alone is kept.
 TracedGlassKit *Scene(bool glass)
 {
-    static TracedGlassKit kit(Camera(kWidth, kHeight));
-    return kit.ok && kit.Show(glass, !glass) ? &kit : nullptr;
+    static TracedGlassKit kit(Camera(kWidth, kHeight), false, false);
+    if (!kit.ok)
+        return nullptr;
+    if (g_floor.empty()) {
+        if (kit.Render() != 0)
+            return nullptr;
+        g_floor = Picture(kit);
+    }
+    return kit.Show(glass, !glass) ? &kit : nullptr;
 }
 
 void RayFull(benchmark::State &state, bool glass)
@@ -53,15 +74,18 @@ void RayFull(benchmark::State &state, bool glass)
             return;
         }
     }
-    // Pixels where the traced rays brought the floor's blue squares back
-    // into the glass or the mirror: bluer than red above the floor's far
-    // edge, which the camera sees at no row above a third of the picture.
+    // Pixels where the glass or the mirror shows what its traced rays
+    // brought back: unlike the floor alone there, and not black.
+    const std::vector<unsigned char> picture = Picture(*kit);
     size_t traced = 0;
-    for (LtNat32 y = 0; y < kHeight / 3; ++y)
-        for (LtNat32 x = 0; x < kWidth; ++x) {
-            const unsigned char *p = kit->image->data + size_t(y) * kit->image->stride + size_t(x) * 3;
-            traced += p[2] > p[0] + 20;
-        }
+    for (size_t p = 0; p + 2 < picture.size(); p += 3) {
+        int change = 0;
+        for (int c = 0; c < 3; ++c)
+            change = std::max(change, std::abs(int(picture[p + c]) - int(g_floor[p + c])));
+        traced += change > 20 && picture[p] + picture[p + 1] + picture[p + 2] > 30;
+    }
+    if (traced == 0)
+        state.SkipWithError("the traced rays brought nothing back");
     state.counters["traced pixels"] = double(traced);
 }
 
