@@ -67,7 +67,9 @@ size_t Differing(const std::vector<unsigned char> &a, const std::vector<unsigned
     return n;
 }
 
-class TracedGlassHostTest : public ::testing::Test
+// Run by the full ray tracer's pass and by the ray-trace core's own (the
+// one tkrender's "raytrace" renderer asks for).
+class TracedGlassHostTest : public ::testing::TestWithParam<LtNat32>
 {
 protected:
     void SetUp() override
@@ -81,13 +83,13 @@ protected:
 
 } // namespace
 
-TEST_F(TracedGlassHostTest, GlassAndMirrorShowTheFloorAsPovRayTracesThem)
+TEST_P(TracedGlassHostTest, GlassAndMirrorShowTheFloorAsPovRayTracesThem)
 {
     const RoadCamera camera;
     const int w = int(camera.width), h = int(camera.height);
     TracedGlassKit kit(camera);
     ASSERT_TRUE(kit.ok);
-    ASSERT_EQ(kit.Render(), 0u);
+    ASSERT_EQ(kit.Render(GetParam()), 0u);
     std::vector<unsigned char> ours;
     for (int y = 0; y < h; ++y)
         ours.insert(ours.end(), kit.image->data + size_t(y) * kit.image->stride,
@@ -113,7 +115,9 @@ TEST_F(TracedGlassHostTest, GlassAndMirrorShowTheFloorAsPovRayTracesThem)
         const std::pair<const char *, const std::vector<unsigned char> *> pictures[] = {{"ours", &ours},
                                                                                         {"theirs", &theirs}};
         for (const auto &[name, rgb] : pictures) {
-            std::ofstream out(std::string(keep) + "/traced-glass-" + name + ".ppm", std::ios::binary);
+            std::ofstream out(std::string(keep) + "/traced-glass-" + std::to_string(GetParam()) + "-" + name +
+                                  ".ppm",
+                              std::ios::binary);
             out << "P6\n" << w << " " << h << "\n255\n";
             out.write(reinterpret_cast<const char *>(rgb->data()), std::streamsize(rgb->size()));
         }
@@ -164,3 +168,8 @@ TEST_F(TracedGlassHostTest, GlassAndMirrorShowTheFloorAsPovRayTracesThem)
             EXPECT_NEAR(a.colour[c], b.colour[c], 0.1 * b.colour[c]) << r.name << " channel " << c;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Passes, TracedGlassHostTest, ::testing::Values(kTracedPass, kCorePass),
+                         [](const ::testing::TestParamInfo<LtNat32> &info) {
+                             return std::string(info.param == kTracedPass ? "FullRayTracer" : "RayTraceCore");
+                         });

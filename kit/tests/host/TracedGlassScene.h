@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-// The full ray tracer's pass.
-inline constexpr LtNat32 kTracedPass = 0x890001;
+// The full ray tracer's pass and the ray-trace core's own.
+inline constexpr LtNat32 kTracedPass = 0x890001, kCorePass = 0x880001;
 inline constexpr double kCheckerLight[3] = {0.9, 0.9, 0.8}, kCheckerDark[3] = {0.1, 0.3, 0.6};
 // The panel: x in [-3, 3], y in [0, 2.5] at z = -2, facing the camera.
 inline constexpr double kPanelHalf = 3, kPanelTop = 2.5, kPanelZ = -2;
@@ -192,10 +192,11 @@ struct TracedGlassKit
                        {"softness", 0}}) &&
                LiShaderSetArg(s, "image", &pointer) == 0;
     }
-    // The pass over the scene; its answer.
-    LtStatus Render()
+    // The pass (the full ray tracer's unless told) over the scene; its
+    // answer.
+    LtStatus Render(LtNat32 pass = kTracedPass)
     {
-        const LtStatus status = LiExecute(kTracedPass);
+        const LtStatus status = LiExecute(pass);
         LiRayTraceTerminate();
         return status;
     }
