@@ -45,19 +45,20 @@ RoadCamera Camera(LtNat32 width, LtNat32 height)
     return camera;
 }
 
-// The scenes in the kit, made once; each benchmark shows its own. The
-// floor's picture alone is kept.
+// The scenes in the kit, made once and kept to the end: the system ends
+// before statics are destroyed. Each benchmark shows its own. The floor's
+// picture alone is kept.
 TracedGlassKit *Scene(bool glass)
 {
-    static TracedGlassKit kit(Camera(kWidth, kHeight), false, false);
-    if (!kit.ok)
+    static TracedGlassKit *kit = new TracedGlassKit(Camera(kWidth, kHeight), false, false);
+    if (!kit->ok)
         return nullptr;
     if (g_floor.empty()) {
-        if (kit.Render() != 0)
+        if (kit->Render() != 0)
             return nullptr;
-        g_floor = Picture(kit);
+        g_floor = Picture(*kit);
     }
-    return kit.Show(glass, !glass) ? &kit : nullptr;
+    return kit->Show(glass, !glass) ? kit : nullptr;
 }
 
 void RayFull(benchmark::State &state, bool glass)

@@ -103,10 +103,34 @@ struct TracedGlassKit
         image->width = camera.width;
         image->height = camera.height;
         const LtData target = RlDataPointer(image);
-        ok = LiImageAllocateData(image) == 0 && LiDriverDisplayBegin(driver) == 0 &&
-             LiDriverSetControl(driver, kLiControlDriverImage, &target) == 0;
+        ok = LiImageAllocateData(image) == 0 && LiDriverDisplayBegin(driver) == 0;
+        displayed = ok;
+        ok = ok && LiDriverSetControl(driver, kLiControlDriverImage, &target) == 0;
         ok = ok && Floor(true) && Floor(false) && Glass() && Panel() && Show(glass, mirror);
     }
+    // Everything the scene made, before the system ends.
+    ~TracedGlassKit()
+    {
+        LiPrimitiveListSet(nullptr);
+        if (list)
+            LiPrimitiveReferenceDestroy(list, 0);
+        for (LtPrimitive p : made)
+            LiPrimitiveDestroy(p);
+        for (LtMaterial m : materials)
+            LiMaterialDestroy(m);
+        if (mask)
+            LiImageDestroy(mask);
+        if (displayed)
+            LiDriverDisplayEnd(driver);
+        if (image)
+            LiImageDestroy(image);
+        if (view) {
+            LiViewSet(nullptr);
+            LiViewDestroy(view);
+        }
+    }
+    TracedGlassKit(const TracedGlassKit &) = delete;
+    TracedGlassKit &operator=(const TracedGlassKit &) = delete;
     // Makes the floor with the glass, the mirror or both the scene.
     bool Show(bool glass, bool mirror)
     {
@@ -126,10 +150,13 @@ struct TracedGlassKit
     LtMaterial Add(const RoadMesh &mesh, const char *reflectance, const double *colour)
     {
         LtPrimitive p = RoadPrimitive(mesh);
-        LtMaterial m = p ? LiMaterialCreate() : nullptr;
-        if (!m)
+        if (!p)
             return nullptr;
         made.push_back(p);
+        LtMaterial m = LiMaterialCreate();
+        if (!m)
+            return nullptr;
+        materials.push_back(m);
         if (LiMaterialSetShaderByPrototype(m, kRlReflectanceClass, reflectance) != 0 ||
             LiMaterialSetShaderByPrototype(m, kRlColourClass, "plain") != 0)
             return nullptr;
@@ -206,5 +233,7 @@ struct TracedGlassKit
     LtImage image = nullptr, mask = nullptr;
     // The light and dark squares, the sphere and the panel.
     std::vector<LtPrimitive> made;
+    std::vector<LtMaterial> materials;
+    bool displayed = false;
     LtReference *list = nullptr;
 };
