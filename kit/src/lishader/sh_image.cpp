@@ -274,6 +274,13 @@ double RlRayShadowNone(void *)
     return 0.0;
 }
 
+LtStatus RlRayTraceMiss(double *colour, LtInt32, const double *, const double *, double)
+{
+    if (colour)
+        colour[0] = colour[1] = colour[2] = 0.0;
+    return 0;
+}
+
 LtStatus RlRayTraceServicesBind(void)
 {
     RlShadingContext *c = RlShadingContextGet();
@@ -283,6 +290,12 @@ LtStatus RlRayTraceServicesBind(void)
                                           0x8A0002, 0x880006, 0x880007};
     for (int i = 0; i < 7; ++i)
         c->rayCoreServices[i] = LiCallBackGet(kCodes[i]);
+    // The core's shading trace (colour, kind, origin, direction, weight)
+    // becomes the secondary-ray function the reflectances' reflected,
+    // refracted and see-through rays go through; without a core every
+    // such ray misses and brings back black.
+    c->rayTraceCallback = c->rayCoreServices[kRlRayTrace] ? c->rayCoreServices[kRlRayTrace]
+                                                          : reinterpret_cast<LtFunc>(RlRayTraceMiss);
     if (!c->rayCoreServices[kRlRayTrace])
         c->rayCoreServices[kRlRayTrace] = reinterpret_cast<LtFunc>(RlRayTraceNoHit);
     for (int i : {kRlRayShadow, kRlRayShadowSecond})

@@ -17,6 +17,10 @@ LI_EXPORT LtStatus RlRayTraceServicesBind(void);
 // The defaults of the trace and ray-traced shadow services.
 LI_EXPORT LtStatus RlRayTraceNoHit(void *ray, LtNat32 *answer);
 LI_EXPORT double RlRayShadowNone(void *ray);
+// The secondary-ray function when no ray-trace core is present: a miss,
+// black.
+LI_EXPORT LtStatus RlRayTraceMiss(double *colour, LtInt32 kind, const double *origin, const double *direction,
+                                  double weight);
 LI_EXPORT LtStatus RlShadingManagerInitialise(void);
 LI_EXPORT LtStatus RlShadingManagerTerminate(void);
 

@@ -314,6 +314,9 @@ LtStatus RlShadingContextCopy(void *record, void **out)
     // From here on the kit keeps the copy, whatever the status, and frees
     // it at worker end: every part the main record owns is replaced first.
     copy->scratchContents = nullptr;
+    // The thread makes its own "z plane" texture space on first use and
+    // destroys it at worker end; the main record's stays the main's.
+    copy->zPlaneTextureSpaceShader = nullptr;
     copy->scratchCapacity = kScratchBytes;
     copy->scratchBuffer = LiAllocate(kScratchBytes);
     copy->scratchTransform = NewTransform();
@@ -347,6 +350,8 @@ LtStatus RlShadingContextFree(void *record)
     RlReflectanceClassTableRelease(copy);
     RlImageShaderTableThreadFree(&copy->imageShaderTable);
     FreeTransform(copy->scratchTransform);
+    if (copy->zPlaneTextureSpaceShader)
+        LiShaderDestroy(copy->zPlaneTextureSpaceShader);
     if (copy->shaderGlobals)
         RlShaderGlobalsThreadDestroy(copy);
     LiDeallocate(copy);

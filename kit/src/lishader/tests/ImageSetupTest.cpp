@@ -453,6 +453,12 @@ TEST_F(ImageSetupTest, StepsRunInOrderAndASecondInitialiseOnlyRepeatsTheFirstSte
     // Light shading bound the ray-trace services: the defaults where the
     // core has none, its own thread callbacks, and thread end once.
     EXPECT_EQ(context->rayCoreServices[kRlRayTrace], reinterpret_cast<LtFunc>(RlRayTraceNoHit));
+    // Without the core's shading trace, reflected and refracted rays miss.
+    ASSERT_EQ(context->rayTraceCallback, reinterpret_cast<LtFunc>(RlRayTraceMiss));
+    double missed[3] = {0.25, 0.5, 0.75};
+    const double at[3] = {0, 0, 0}, along[3] = {0, 0, 1};
+    EXPECT_EQ(RlRayTraceMiss(missed, 1, at, along, 1.0), 0u);
+    EXPECT_EQ(missed[0] + missed[1] + missed[2], 0.0);
     EXPECT_EQ(context->rayCoreServices[kRlRayShadow], reinterpret_cast<LtFunc>(RlRayShadowNone));
     EXPECT_EQ(context->rayCoreServices[kRlRayThreadBegin], reinterpret_cast<LtFunc>(RayBegin));
     EXPECT_EQ(g_rayEnds, 1);
