@@ -88,7 +88,7 @@ protected:
         static const V3 up = {0, 0, 1};
         LtContents contents = LiContentsMatch(static_cast<LtNat32>(ids.size()), ids.data());
         ASSERT_NE(contents, nullptr);
-        LtPrimitive p = LiPrimitiveCreate(contents, 5);
+        LtPrimitive p = LiPrimitiveCreate(contents, LI_PRIM_TYPE_POLYGON);
         ASSERT_NE(p, nullptr);
         primitives.push_back(p);
         LtReference *ring = nullptr;

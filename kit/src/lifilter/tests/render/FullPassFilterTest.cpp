@@ -80,11 +80,7 @@ protected:
 
 } // namespace
 
-// Disabled while the shading services' pixel queries answer only for
-// primitives of kind 5: the Full pass shades meshes (kind 3) and polygons
-// (kind 1), so its filters shade plainly. With those kinds accepted it
-// passes (RMSE 0.129 plain, 0.062 lattice, 0.031 adaptive).
-TEST_F(FullPassFilterTest, DISABLED_FiltersBringTheCheckerCloserToItsManySampledPicture)
+TEST_F(FullPassFilterTest, FiltersBringTheCheckerCloserToItsManySampledPicture)
 {
     ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
                                    .name = "world checker",
