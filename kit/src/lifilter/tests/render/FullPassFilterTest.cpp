@@ -155,11 +155,10 @@ TEST_F(FullPassFilterTest, TheImageSetUpHandsThePixelQueriesTheFragmentCallbacks
     EXPECT_EQ(c->pixelPolygonService, LiCallBackGet(0x620003));
 }
 
-// Strips that end on different lines: the pixel polygons clipped for one
-// line's fragments are let go before the scan line retires the strips
-// they were clipped from, so the filtered Full pass draws every strip
-// (the checker's grey values inside, the ground between) without touching
-// a retired strip.
+// Strips that start and end on different lines, each its own primitive:
+// the filtered Full pass shades every strip (grey values within 0..1,
+// changed from the plain pass's somewhere) and leaves the ground between
+// two strips as the plain pass draws it.
 TEST_F(FullPassFilterTest, StripsEndingOnEveryFewLinesShadeFiltered)
 {
     ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
