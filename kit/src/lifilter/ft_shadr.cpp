@@ -279,6 +279,11 @@ LtStatus RlFilterShaderExecute(void *data, RlShaderGlobals *g, LtShader wrapped,
         LiShadeContextSetVert(context, m->work.buffer);
         LiShadeContextSetPw(context, g->Pw);
         LiShadeContextSetCo(context, g->Co);
+        // The samples start from the point's transparency and alpha as well
+        // as its colour: what a class's samples do not shade then averages
+        // back to the point's own value.
+        std::memcpy(context->transparencyResult, g->To, sizeof context->transparencyResult);
+        context->Alpha = g->alpha;
         LiShaderPushEnvironment();
         status = LiFilterExecute(p->filter, p->map, polygon, ShadeSample, context,
                                  reinterpret_cast<void *>(shadeSample));

@@ -633,7 +633,11 @@ LtStatus ALineRender(int row)
     RlAdvancedContext *c = C();
     if (!c->lineBuffer)
         return 0;
-    return RlABufferScanLine(&c->aBuffer, row, c->lineBuffer);
+    const LtStatus status = RlABufferScanLine(&c->aBuffer, row, c->lineBuffer);
+    // The pieces clipped for the line's pixels refer to polygons the scan
+    // line may retire before the next line.
+    RlFragmentPixelPolygonsFree();
+    return status;
 }
 
 // Shades a fragment: the polygon's scratch vertex at the fragment's sample

@@ -65,6 +65,16 @@ void FreePieces()
     g_pieces = PixelPolygons{};
 }
 
+} // namespace
+
+void RlFragmentPixelPolygonsFree(void)
+{
+    FreePieces();
+}
+
+namespace
+{
+
 const RlFragmentContext *Fragments()
 {
     return g_context ? &g_context->aBuffer.fragments : nullptr;

@@ -166,6 +166,10 @@ RlCompositeResult RlFragmentComposite(RlFragmentContext *context, RlFragment *fr
 void *RlFragmentCurrentPrimitive(const RlFragmentContext *context);
 double RlFragmentCurrentCoverage(const RlFragmentContext *context);
 LtStatus RlFragmentCurrentSampleRuns(const RlFragmentContext *context, double *runs);
+// Frees the pixel and band polygons the pixel-polygon callback clipped
+// for the line's fragments. Called when a line is done, before the scan
+// line retires the polygons they were clipped from.
+void RlFragmentPixelPolygonsFree(void);
 
 // Resolves the current list for the pixel at column and writes it; answers
 // the buffer position after the pixel.

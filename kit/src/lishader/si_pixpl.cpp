@@ -13,14 +13,22 @@ LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive);
 namespace
 {
 
-constexpr LtNat32 kPolygonKind = 5;
+// The primitive kinds whose faces are polygons: polygon primitives and
+// meshes. Polylines, points and the others have no pixel polygon.
+constexpr LtNat32 kPolygonKind = 1;
+constexpr LtNat32 kMeshKind = 3;
+
+bool HasPolygonFaces(LtNat32 kind)
+{
+    return kind == kPolygonKind || kind == kMeshKind;
+}
 
 bool PolygonPixel(RlShadingContext *c)
 {
     RlShaderGlobals *g = c ? c->shaderGlobals : nullptr;
     if (!g || !g->prim || !c->pixelPolygonEnabled || !c->pixelPolygonService)
         return false;
-    return (LiPrimitiveGetFlags(static_cast<_LtPrimitive *>(g->prim)) & 0xF) == kPolygonKind;
+    return HasPolygonFaces(LiPrimitiveGetFlags(static_cast<_LtPrimitive *>(g->prim)) & 0xF);
 }
 
 } // namespace

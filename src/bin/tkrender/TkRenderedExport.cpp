@@ -1,6 +1,7 @@
 #include "TkRenderedExport.h"
 
 #include "TkRenderMethods.h"
+#include "TkSupersample.h"
 
 #include "export/LcOpExportPlugin.h"
 #include "export/LcOmImageExportSettings.h"
@@ -39,6 +40,9 @@ namespace
 
 // Session-view variables: the render method, the picture's size.
 constexpr LtNat32 kViewRenderMethod = 0xB08014, kViewWidth = 0xB08015, kViewHeight = 0xB08016;
+// The scan line's render method and its anti-aliased form, which renders
+// the Full pass.
+constexpr LtNat32 kScanLineMethod = 0x170001, kScanLineFullMethod = 0x170002;
 // The render-style entity of the session view's standard method slot; the
 // render-style interface class.
 constexpr LtNat32 kViewStandardStyle = 0xB08035, kRenderStyleInterface = 0x8C0001;
@@ -211,7 +215,8 @@ bool TkRenderedExport::CheckFormat(const std::string &output, bool installed, st
 
 TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaViewer *viewer,
                                                const TkRenderMethod &method, int width, int height,
-                                               const std::string &output, std::string *error)
+                                               const std::string &output, TkSupersample *supersample,
+                                               std::string *error)
 {
     std::string driver;
     if (!CheckFormat(output, true, &driver, error))
@@ -283,7 +288,11 @@ TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaVie
         *error = "the kit refused the render style's post-process list";
         return eFAILED;
     }
-    const LtData m = RlDataNat32(method.id, LtTypeEnum);
+    // Filters shade only in the scan line's Full pass, which its
+    // anti-aliased method runs: a supersampled scan line renders by that.
+    const bool full =
+        supersample && supersample->GetKind() != TkSupersample::eNONE && method.id == kScanLineMethod;
+    const LtData m = RlDataNat32(full ? kScanLineFullMethod : method.id, LtTypeEnum);
     const LtData w = RlDataNat32(LtNat32(width)), h = RlDataNat32(LtNat32(height));
     if ((LiEntitySetVariable(view.entity, kViewRenderMethod, &m) |
          LiEntitySetVariable(view.entity, kViewWidth, &w) |
@@ -297,6 +306,20 @@ TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaVie
         *error = std::string("the kit refused the render style of ") + method.name;
         return eFAILED;
     }
+
+    // The supersampling filter stays the classes' default for this render
+    // only.
+    if (supersample && !supersample->Apply(error))
+        return eFAILED;
+    struct Filter
+    {
+        TkSupersample *supersample;
+        ~Filter()
+        {
+            if (supersample)
+                supersample->Remove();
+        }
+    } filter{supersample};
 
     auto plugin = std::make_unique<ReZodImageExportPlugin>();
     plugin->SetSessionView(view.entity);

@@ -14,6 +14,7 @@
 class LcOaViewer;
 class LcOpKernel;
 struct TkRenderMethod;
+class TkSupersample;
 
 class TkRenderedExport
 {
@@ -40,7 +41,8 @@ public:
                             std::string *error);
 
     // Renders the kernel's review as viewer shows it, width x height, by
-    // method into output.
+    // method into output, with supersample's filter (when not null) the
+    // default of every shading class while it renders.
     static Result Run(LcOpKernel *kernel, const LcOaViewer *viewer, const TkRenderMethod &method, int width,
-                      int height, const std::string &output, std::string *error);
+                      int height, const std::string &output, TkSupersample *supersample, std::string *error);
 };

@@ -22,10 +22,13 @@
 // review is rendered by the kit (--renderer scanline or raytrace, scan line
 // when not given) at the size asked for, and written in the format that
 // OUTPUT's extension names (.jpg, .tif, .bmp, .tga, ...; a format the kit
-// has no driver for is refused with "No driver found").
+// has no driver for is refused with "No driver found"). --supersample
+// lattice:WxH or adaptive:LEVEL makes a filter of that pulse generator the
+// default of every shading class for the render.
 //
 // Usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] [--first-picture] INPUT [OUTPUT.png]
-//        tkrender --rendered [--renderer NAME] [--size WxH] INPUT OUTPUT
+//        tkrender --rendered [--renderer NAME] [--supersample lattice:WxH|adaptive:LEVEL] [--size WxH]
+//                 INPUT OUTPUT
 //
 // Exit status: 0 written; 1 the document or picture failed (the reason on
 // standard error), also when items of the model could not be drawn because
@@ -53,6 +56,7 @@
 #include "TkRenderMethods.h"
 #include "TkRenderedExport.h"
 #include "TkRenderViewer.h"
+#include "TkSupersample.h"
 #include "TkViewingStart.h"
 #include "attribute/LcOaPublishAttribute.h"
 #include "attribute/LcOaTransform.h"
@@ -103,7 +107,8 @@ int Usage()
     std::fprintf(stderr,
                  "usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] INPUT OUTPUT.png\n"
                  "       tkrender [--size WxH] [--budget SECONDS] --first-picture INPUT [OUTPUT.png]\n"
-                 "       tkrender --rendered [--renderer %s] [--size WxH] INPUT OUTPUT.jpg|.tif|.bmp|...\n"
+                 "       tkrender --rendered [--renderer %s] [--supersample lattice:WxH|adaptive:LEVEL]\n"
+                 "                [--size WxH] INPUT OUTPUT.jpg|.tif|.bmp|...\n"
                  "  INPUT: a document (.tkd, .tkf, .tkc), or an http:// or https:// URL of one\n",
                  TkRenderMethods::ListNames("|").c_str());
     return 2;
@@ -267,6 +272,8 @@ struct Options
     // The module's rendered picture, by this renderer (null: the default).
     bool m_rendered = false;
     const TkRenderMethod *m_method = nullptr;
+    // The rendered picture's supersampling filter (none when not asked).
+    TkSupersample m_supersample;
     std::string m_input;
     std::string m_output;
 };
@@ -337,7 +344,7 @@ int FirstPicture(TkRenderViewer *viewer, const Options &options, double shown_si
     return SavePicture(viewer, options.m_output);
 }
 
-int Render(const Options &options)
+int Render(Options &options)
 {
     std::string error;
     if (!CheckInput(options.m_input, &error)) {
@@ -447,7 +454,8 @@ int Render(const Options &options)
     if (options.m_rendered) {
         const TkRenderMethod &method = options.m_method ? *options.m_method : TkRenderMethods::GetDefault();
         if (TkRenderedExport::Run(&kernel, &viewer, method, options.m_width, options.m_height,
-                                  options.m_output, &error) != TkRenderedExport::eWRITTEN) {
+                                  options.m_output, &options.m_supersample,
+                                  &error) != TkRenderedExport::eWRITTEN) {
             std::fprintf(stderr, "tkrender: %s: %s\n", options.m_output.c_str(), error.c_str());
             return 1;
         }
@@ -496,6 +504,13 @@ int main(int argc, char **argv)
                              TkRenderMethods::ListNames(", ").c_str());
                 return 2;
             }
+        } else if (!std::strcmp(arg, "--supersample")) {
+            std::string why;
+            if (i + 1 >= argc || !options.m_supersample.Parse(argv[++i], &why)) {
+                std::fprintf(stderr, "tkrender: %s\n",
+                             why.empty() ? "--supersample needs lattice:WxH or adaptive:LEVEL" : why.c_str());
+                return 2;
+            }
         } else if (!std::strcmp(arg, "--first-picture")) {
             options.m_first_picture = true;
         } else if (arg[0] == '-' && arg[1] == '-') {
@@ -527,6 +542,9 @@ int main(int argc, char **argv)
         }
     } else if (options.m_method) {
         std::fprintf(stderr, "tkrender: --renderer chooses the renderer of --rendered\n");
+        return 2;
+    } else if (options.m_supersample.GetKind() != TkSupersample::eNONE) {
+        std::fprintf(stderr, "tkrender: --supersample filters the picture of --rendered\n");
         return 2;
     }
     // The picture's format is known from its name: a format the kit cannot

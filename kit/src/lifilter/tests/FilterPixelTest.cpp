@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -88,7 +89,7 @@ protected:
         static const V3 up = {0, 0, 1};
         LtContents contents = LiContentsMatch(static_cast<LtNat32>(ids.size()), ids.data());
         ASSERT_NE(contents, nullptr);
-        LtPrimitive p = LiPrimitiveCreate(contents, 5);
+        LtPrimitive p = LiPrimitiveCreate(contents, LI_PRIM_TYPE_POLYGON);
         ASSERT_NE(p, nullptr);
         primitives.push_back(p);
         LtReference *ring = nullptr;
@@ -153,6 +154,25 @@ TEST_F(FilterPixelTest, ALatticeOverThePixelPolygonAveragesTheWrappedShader)
     EXPECT_NEAR(g->Co[0], 0.5, 1e-12);
     // The filter leaves the globals' point as it was.
     EXPECT_EQ(g->Pw[0], 1.0);
+}
+
+// Samples that shade only a colour (a colour-class filter's) leave the
+// point's transparency and alpha as they were: the averages of what the
+// samples did not shade are the point's own values, not zeros.
+TEST_F(FilterPixelTest, WhatTheSamplesDoNotShadeKeepsThePointsValues)
+{
+    ASSERT_NO_FATAL_FAILURE(PixelQuad());
+    LtShader filter = Filter(2);
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    const double to[3] = {0.25, 0.5, 0.75};
+    std::memcpy(g->To, to, sizeof to);
+    g->alpha = 0.375;
+    ASSERT_EQ(RlFilterShaderExecute(LiFilterShaderGetData(filter), g, nullptr, ColourOfX), 0u);
+    ASSERT_EQ(Shaded().size(), 4u);
+    EXPECT_NEAR(g->Co[0], 0.5, 1e-12);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(g->To[i], to[i], 1e-12) << i;
+    EXPECT_NEAR(g->alpha, 0.375, 1e-12);
 }
 
 // A failing sample, and a lattice of width 0 (its reset refuses the

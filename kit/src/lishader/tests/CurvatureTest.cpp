@@ -33,7 +33,7 @@ protected:
             EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
         ShadingTest::TearDown();
     }
-    // A polygon primitive (kind 5) with one triangle whose corners carry
+    // A polygon primitive with one triangle whose corners carry
     // the normals given; made current in the globals.
     void *Triangle(const std::array<Vec, 3> &corners, const std::array<Vec, 3> &normals)
     {
@@ -43,7 +43,7 @@ protected:
                                     LI_PROP_POLY_ANGLE};
         LtContents contents = LiContentsMatch(static_cast<LtNat32>(ids.size()), ids.data());
         EXPECT_NE(contents, nullptr);
-        LtPrimitive p = contents ? LiPrimitiveCreate(contents, 5) : nullptr;
+        LtPrimitive p = contents ? LiPrimitiveCreate(contents, LI_PRIM_TYPE_POLYGON) : nullptr;
         EXPECT_NE(p, nullptr);
         if (!p)
             return nullptr;
@@ -212,20 +212,34 @@ TEST_F(CurvatureTest, PixelPolygonQueries)
     }
     EXPECT_EQ(polygonCalls, 1);
 
-    // A primitive of another kind has no pixel polygon.
+    // Polygons and meshes, whose faces are polygons, have a pixel polygon;
+    // polylines and the other kinds have none.
+    struct Kind
+    {
+        LtNat32 kind;
+        bool polygon;
+    };
+    const Kind kinds[] = {{LI_PRIM_TYPE_PLAIN, false},     {LI_PRIM_TYPE_POLYGON, true},
+                          {LI_PRIM_TYPE_MESH, true},       {LI_PRIM_TYPE_POLYLINE, false},
+                          {LI_PRIM_TYPE_GROUP, false},     {LI_PRIM_TYPE_SURFACE, false},
+                          {LI_PRIM_TYPE_PROCEDURAL, false}};
     std::vector<LtNat32> ids = {LI_PROP_VERT_WORLD, LI_PROP_VERT_NEXT, LI_PROP_PRIM_VERTS};
-    LtPrimitive mesh = LiPrimitiveCreate(LiContentsMatch(LtNat32(ids.size()), ids.data()), 1);
-    ASSERT_NE(mesh, nullptr);
-    primitives.push_back(mesh);
-    globals->prim = mesh;
-    EXPECT_EQ(LiPixelPolygonAvailable(), 0);
-    EXPECT_EQ(LiPixelPolygonGet(), nullptr);
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.kind);
+        LtPrimitive other = LiPrimitiveCreate(LiContentsMatch(LtNat32(ids.size()), ids.data()), k.kind);
+        ASSERT_NE(other, nullptr);
+        primitives.push_back(other);
+        globals->prim = other;
+        EXPECT_EQ(LiPixelPolygonAvailable(), k.polygon ? 1 : 0);
+        EXPECT_EQ(LiPixelPolygonGet(), k.polygon ? &pixelPolygon : nullptr);
+    }
+    EXPECT_EQ(polygonCalls, 3);
 
     // A busy guard answers null without calling the hook.
     globals->prim = primitives.front();
     context->pixelPolygonState[0] = nullptr;
     EXPECT_EQ(LiPixelPolygonGet(), nullptr);
-    EXPECT_EQ(polygonCalls, 1);
+    EXPECT_EQ(polygonCalls, 3);
     context->pixelPolygonState[0] = context->pixelPolygonState[1] = context->pixelPrimitive = nullptr;
     context->pixelPolygonService = nullptr;
     context->pixelPolygonEnabled = 0;

@@ -68,7 +68,7 @@ protected:
             EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
         ShadingTest::TearDown();
     }
-    // A polygon primitive (kind 5) with one polygon over the corners, whose
+    // A polygon primitive with one polygon over the corners, whose
     // vertices carry the (s, t) given; it is the pixel polygon and the
     // globals' current primitive.
     void PixelPolygon(const std::vector<V3> &corners, const std::vector<std::array<double, 2>> &st)
@@ -78,7 +78,7 @@ protected:
                                     LI_PROP_POLY_PLANE};
         LtContents contents = LiContentsMatch(static_cast<LtNat32>(ids.size()), ids.data());
         ASSERT_NE(contents, nullptr);
-        LtPrimitive p = LiPrimitiveCreate(contents, 5);
+        LtPrimitive p = LiPrimitiveCreate(contents, LI_PRIM_TYPE_POLYGON);
         ASSERT_NE(p, nullptr);
         primitives.push_back(p);
         LtReference *ring = nullptr;

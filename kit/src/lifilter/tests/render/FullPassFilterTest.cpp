@@ -43,8 +43,9 @@ protected:
     void InstallMore() override { ASSERT_EQ(LiInstallModule(LiEntryFilter), 0u); }
     void SetUp() override { ShadedRendererTest::SetUp(); }
     void TearDown() override { ShadedRendererTest::TearDown(); }
-    // The floor's picture at edge x edge pixels in the pass, channel 0.
-    std::vector<double> Picture(LtNat32 pass, LtNat32 edge)
+    // The floor's picture (or that of the faces given, in pixels) at edge x
+    // edge pixels in the pass, channel 0.
+    std::vector<double> Picture(LtNat32 pass, LtNat32 edge, const std::vector<ShadedFace> &faces = {})
     {
         const double eye[3] = {0, 0, 10}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
         const double angle = 2 * std::atan(kSpan / 2 / 10) * 180 / M_PI;
@@ -54,7 +55,10 @@ protected:
         viewSpan_ = kSpan;
         EXPECT_EQ(Format(kRlFormatDoubles), 0u);
         const double e = edge;
-        SetShadedScene({{{{-1, -1}, {-1, e + 1}, {e + 1, e + 1}, {e + 1, -1}}, {{1, 1, 1}}}});
+        if (faces.empty())
+            SetShadedScene({{{{-1, -1}, {-1, e + 1}, {e + 1, e + 1}, {e + 1, -1}}, {{1, 1, 1}}}});
+        else
+            SetShadedScene(faces);
         CatchLines(3 * edge);
         EXPECT_EQ(LiExecute(pass), 0u);
         std::vector<double> grey;
@@ -80,11 +84,7 @@ protected:
 
 } // namespace
 
-// Disabled while the shading services' pixel queries answer only for
-// primitives of kind 5: the Full pass shades meshes (kind 3) and polygons
-// (kind 1), so its filters shade plainly. With those kinds accepted it
-// passes (RMSE 0.129 plain, 0.062 lattice, 0.031 adaptive).
-TEST_F(FullPassFilterTest, DISABLED_FiltersBringTheCheckerCloserToItsManySampledPicture)
+TEST_F(FullPassFilterTest, FiltersBringTheCheckerCloserToItsManySampledPicture)
 {
     ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
                                    .name = "world checker",
@@ -153,4 +153,51 @@ TEST_F(FullPassFilterTest, TheImageSetUpHandsThePixelQueriesTheFragmentCallbacks
     EXPECT_EQ(c->pixelPrimitive, reinterpret_cast<void *>(LiCallBackGet(0x200002)));
     // The filter module hands out the pixel-polygon query as the service.
     EXPECT_EQ(c->pixelPolygonService, LiCallBackGet(0x620003));
+}
+
+// Strips that start and end on different lines, each its own primitive:
+// the filtered Full pass shades every strip (grey values within 0..1,
+// changed from the plain pass's somewhere) and leaves the ground between
+// two strips as the plain pass draws it.
+TEST_F(FullPassFilterTest, StripsEndingOnEveryFewLinesShadeFiltered)
+{
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
+                                   .name = "world checker",
+                                   .entries = {{2, reinterpret_cast<LtFunc>(WorldChecker)},
+                                               {3, reinterpret_cast<LtFunc>(WorldChecker)},
+                                               {4, reinterpret_cast<LtFunc>(Unchanged)}}}),
+              0u);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(material_, kRlColourClass, "world checker"), 0u);
+    std::vector<ShadedFace> strips;
+    for (int k = 0; k < 8; ++k) {
+        const double top = 8 * k + 1.3, bottom = 8 * k + 6.7, left = 2.5 + k, right = 60.5 - k;
+        strips.push_back({{{left, top}, {left, bottom}, {right, bottom}, {right, top}}, {{1, 1, 1}}});
+    }
+    const std::vector<double> plain = Picture(kRlAdvancedFull, kEdge, strips);
+    ASSERT_EQ(plain.size(), size_t{kEdge} * kEdge);
+
+    LtShader lattice = LiShaderCreate(kRlFilterClass, "generic filter");
+    ASSERT_NE(lattice, nullptr);
+    const LtData four = RlDataNat32(4, LtTypeInt32);
+    ASSERT_EQ(LiShaderSetArg(lattice, "width", &four), 0u);
+    ASSERT_EQ(LiShaderSetArg(lattice, "height", &four), 0u);
+    ASSERT_NO_FATAL_FAILURE(Filter(lattice));
+    const std::vector<double> filtered = Picture(kRlAdvancedFull, kEdge, strips);
+    ASSERT_EQ(filtered.size(), plain.size());
+    int changed = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(filtered[i])) << i;
+        EXPECT_GE(filtered[i], -1e-9) << i;
+        EXPECT_LE(filtered[i], 1 + 1e-9) << i;
+        changed += std::fabs(filtered[i] - plain[i]) > 1e-6;
+    }
+    EXPECT_GT(changed, 0) << "the filter shaded the strips";
+    // The ground between two strips is the plain picture's.
+    for (int k = 0; k < 7; ++k)
+        for (LtNat32 x = 0; x < kEdge; ++x) {
+            const size_t i = size_t(8 * k + 7) * kEdge + x;
+            EXPECT_EQ(filtered[i], plain[i]) << "line " << 8 * k + 7 << " column " << x;
+        }
+    ASSERT_EQ(LiMaterialSetFilter(material_, kRlColourClass, nullptr), 0u);
+    LiShaderDestroy(lattice);
 }

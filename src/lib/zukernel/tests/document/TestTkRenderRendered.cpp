@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -235,13 +236,69 @@ TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
          1,
          "cannot be opened: No such file or directory"},
         {{"--rendered", plant, Path("no-folder/a.jpg")}, 1, "cannot write"},
+        {{"--supersample", "lattice:4x4", plant, Path("a.png")},
+         2,
+         "--supersample filters the picture of --rendered"},
+        {{"--rendered", plant, Path("a.jpg"), "--supersample"}, 2, "--supersample needs lattice:WxH"},
     };
+    // Supersampling texts that are not a pulse generator with counts in
+    // range.
+    for (const char *text :
+         {"lattice:0x4", "lattice:4x17", "lattice:4", "lattice:4x4x4", "lattice:-2x2", "lattice:x4",
+          "adaptive:0", "adaptive:9", "adaptive:3.5", "adaptive:", "adaptive", "grid:4x4", ""}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(RunTkRender({"--rendered", "--supersample", text, plant, Path("a.jpg")}), 2) << LastRun();
+        EXPECT_NE(LastRun().find(
+                      "--supersample needs lattice:WxH (each from 1 to 16) or adaptive:LEVEL (from 1 to 8)"),
+                  std::string::npos)
+            << LastRun();
+    }
     for (const Case &c : cases) {
         EXPECT_EQ(RunTkRender(c.args), c.status) << c.args.back() << LastRun();
         EXPECT_NE(LastRun().find(c.reason), std::string::npos) << c.reason << "\n" << LastRun();
     }
     for (const char *name : {"a.jpg", "a.png", "a.xyz", "a", "no-folder/a.jpg"})
         EXPECT_NE(access(Path(name).c_str(), F_OK), 0) << name;
+}
+
+// --supersample makes a filter of the pulse generator asked for the
+// default of every shading class, and the scan line renders its Full pass
+// with it: the picture changes from the plain one, while the model stays
+// where the plain picture shows it (masks within 5 %, the Full pass
+// smoothing the thin stems' edges) and keeps its brightness (means within 5 %). The
+// plain picture is the same pixel for pixel from run to run, so what
+// differs is the filter's doing.
+TEST_F(TkRenderRendered, SupersamplingFiltersTheScanLinePicture)
+{
+    const std::string plant = PublishPlant(2000);
+    const std::string plain = Path("plain.tif"), plainMask = Path("plain-mask.png");
+    ASSERT_EQ(RunTkRender({"--rendered", "--size", "160x120", plant, plain}), 0) << LastRun();
+    Mask(plain, plainMask);
+    const double plainMean =
+        std::atof(TkTestCommandOutput("convert '" + plain + "' -format '%[fx:mean]' info:").c_str());
+    ASSERT_GT(plainMean, 0.02) << "the plain picture shows the plant";
+    for (const char *text : {"lattice:4x4", "adaptive:3"}) {
+        SCOPED_TRACE(text);
+        const std::string picture = Path("filtered.tif"), mask = Path("filtered-mask.png");
+        ASSERT_EQ(RunTkRender({"--rendered", "--supersample", text, "--size", "160x120", plant, picture}), 0)
+            << LastRun();
+        EXPECT_EQ(TkTestCommandOutput("identify -format '%m %w %h' '" + picture + "'"), "TIFF 160 120");
+        const int changed = std::atoi(
+            TkTestCommandOutput("compare -metric AE '" + picture + "' '" + plain + "' null: 2>&1").c_str());
+        EXPECT_GT(changed, 0) << "the filter took no effect";
+        Mask(picture, mask);
+        const int masksApart = std::atoi(
+            TkTestCommandOutput("compare -metric AE '" + mask + "' '" + plainMask + "' null: 2>&1").c_str());
+        EXPECT_LT(masksApart, 160 * 120 * 5 / 100);
+        const double mean =
+            std::atof(TkTestCommandOutput("convert '" + picture + "' -format '%[fx:mean]' info:").c_str());
+        EXPECT_NEAR(mean, plainMean, 0.05 * plainMean);
+        std::printf("%s: %d pixels differ from the plain picture, masks %d apart, mean %.4f (plain %.4f)\n",
+                    text, changed, masksApart, mean, plainMean);
+    }
+    const std::string again = Path("again.tif");
+    ASSERT_EQ(RunTkRender({"--rendered", "--size", "160x120", plant, again}), 0) << LastRun();
+    EXPECT_EQ(TkTestCommandOutput("compare -metric AE '" + again + "' '" + plain + "' null: 2>&1"), "0");
 }
 
 // An ".epx" picture is made by the output renderer: libtiff's tiffinfo lists
