@@ -9,6 +9,7 @@
 #include "../pr_gonlt.h"
 #include "../lishpro.h"
 #include "LightFixture.h"
+#include "PrototypeInspect.h"
 #include "sh_light.h"
 #include "liitface.h"
 
@@ -323,6 +324,110 @@ TEST_F(GoniometricLightTest, CallerDataIsLitThroughItsFunctionsAndFreedOnce)
     }
     // The set is destroyed with the shader (ASan and the memory module
     // report a second free or a leak).
+}
+
+// The argument table as transcribed from the light's definition: name,
+// type, version word and identifier at each position, the histories and
+// the uniforms' names, types and flags.
+TEST_F(GoniometricLightTest, PrototypeHoldsItsArgumentsHistoriesAndUniformsInOrder)
+{
+    const struct
+    {
+        const char *name;
+        LtNat32 type, version, id;
+    } kArguments[kRlGonioArgumentCount] = {
+        {"intensity", LtTypeFloat, 0x06000300, 10017},
+        {"colour", LtTypeColour, 0x05060300, 24},
+        {"colour temperature", LtTypeFloat, 0x05060300, 25},
+        {"location", LtTypePoint, 0x07020300, 26},
+        {"to", LtTypePoint, 0x07020300, 27},
+        {"equator zero", LtTypePoint, 0x07020300, 28},
+        {"fall off", LtTypeEnum, 0x05060300, 29},
+        {"shadows", LtTypeBoolean, 0x06000300, 10024},
+        {"shadow type", LtTypeEnum, 0x05060300, 31},
+        {"shadow transparency", LtTypeBitfield, 0x05060300, 32},
+        {"shadow acceleration", LtTypeBitfield, 0x05060300, 33},
+        {"shadow resolution", LtTypeInt32, 0x05060300, 34},
+        {"shadow quality", LtTypeInt32, 0x06000300, 35},
+        {"shadow softness", LtTypeFloat, 0x05060300, 36},
+        {"shadow tolerance", LtTypeFloat, 0x06000300, 37},
+        {"image", LtTypeGenericPtr, 0x07040300, 10062},
+        {"file name", LtTypeString, 0x05060300, 39},
+        {"intensity units", LtTypeEnum, 0x05060300, 40},
+        {"scattering", LtTypeBoolean, 0x05060300, 41},
+        {"forwards", LtTypeBoolean, 0x05060300, 42},
+        {"power from file", LtTypeFloat, 0x05060300, 43},
+        {"data", LtTypeGenericPtr, 0x05060300, 44},
+        {"emission", LtTypeGenericPtr, 0x05060300, 45},
+        {"normalise", LtTypeGenericPtr, 0x05060300, 46},
+        {"free", LtTypeGenericPtr, 0x05060300, 47},
+        {"shadow tolerance", LtTypeFloat, 0x05060300, 54},
+        {"location", LtTypePoint, 0x05060300, 48},
+        {"to", LtTypePoint, 0x05060300, 49},
+        {"equator zero", LtTypePoint, 0x05060300, 50},
+        {"intensity", LtTypeFloat, 0x05060300, 51},
+        {"shadows", LtTypeBoolean, 0x05060300, 52},
+        {"shadow quality", LtTypeInt32, 0x05060300, 53},
+    };
+    LtShaderPrototype p = Prototype("goniometric", kRlStLightClass);
+    ASSERT_NE(p, nullptr);
+    const std::vector<RlParameter *> arguments = Definitions(PrototypeParameters(p));
+    ASSERT_EQ(arguments.size(), std::size(kArguments));
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(Enquire(arguments[i], 2).value.str, kArguments[i].name);
+        EXPECT_EQ(Enquire(arguments[i], 1).value.n32, kArguments[i].type);
+        EXPECT_EQ(Enquire(arguments[i], 6).value.n32, kArguments[i].version);
+        EXPECT_EQ(Enquire(arguments[i], 7).value.n32, kArguments[i].id);
+        // The three current points carry 0x81, the light's other own
+        // arguments 1; the dictionary's (0, 7, 15) keep its flags.
+        if (i != 0 && i != 7 && i != 15) {
+            EXPECT_EQ(Enquire(arguments[i], 0).value.n32 & 0xFF, i >= 3 && i <= 5 ? 0x81u : 0x1u);
+        }
+    }
+    const std::vector<std::vector<size_t>> kHistories = {{0, 29}, {3, 26},  {4, 27}, {5, 28},
+                                                         {7, 30}, {12, 31}, {14, 25}};
+    const std::vector<RlParameter *> histories = Definitions(PrototypeHistories(p));
+    ASSERT_EQ(histories.size(), kHistories.size());
+    for (size_t h = 0; h < histories.size(); ++h) {
+        std::vector<size_t> positions;
+        for (RlParameter *q : Definitions(reinterpret_cast<RlCollection *>(histories[h])))
+            for (size_t i = 0; i < arguments.size(); ++i)
+                if (arguments[i] == q)
+                    positions.push_back(i);
+        EXPECT_EQ(positions, kHistories[h]) << h;
+    }
+    const struct
+    {
+        const char *name;
+        LtNat32 type, flags;
+    } kUniforms[] = {{"Unnamed", LtTypeColour, 0x100},       {"Unnamed", LtTypeInt32, 0x100},
+                     {"Unnamed", LtTypeGenericPtr, 0x100},   {"Unnamed", LtTypeGenericPtr, 0x100},
+                     {"Colour", LtTypeColour, 0x300},        {"Position", LtTypePoint, 0x300},
+                     {"GonioMap", LtTypeGenericPtr, 0xB00},  {"Param", kRlStTypeHPoint, 0x300},
+                     {"Plane0_180", kRlStTypeHPoint, 0x300}, {"Plane90_270", kRlStTypeHPoint, 0x300},
+                     {"Direction", LtTypeVector, 0x300}};
+    const std::vector<RlParameter *> uniforms = Definitions(PrototypeUniforms(p));
+    ASSERT_EQ(uniforms.size(), std::size(kUniforms));
+    for (size_t i = 0; i < uniforms.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(Enquire(uniforms[i], 2).value.str, kUniforms[i].name);
+        EXPECT_EQ(Enquire(uniforms[i], 1).value.n32, kUniforms[i].type);
+        EXPECT_EQ(Enquire(uniforms[i], 0).value.n32 & 0xFFFF, kUniforms[i].flags);
+    }
+}
+
+// A power request without a light record: black, status 16.
+TEST_F(GoniometricLightTest, PowerWithoutARecordIsBlackWithStatusSixteen)
+{
+    LtShader s = Light("goniometric");
+    ASSERT_NE(s, nullptr);
+    auto power = reinterpret_cast<LtStatus (*)(LtGenericLight, double *, LtNat32 *)>(Record(s)->methods[3]);
+    double colour[3] = {1, 1, 1};
+    LtNat32 mark = 7;
+    EXPECT_EQ(power(nullptr, colour, &mark), 16u);
+    EXPECT_EQ(colour[0], 0.0);
+    EXPECT_EQ(colour[2], 0.0);
 }
 
 } // namespace
