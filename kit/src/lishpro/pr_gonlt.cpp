@@ -112,6 +112,50 @@ void SetRenderObject(const void *data, RlGonioLight *object)
         LiGonioLightFree(old);
 }
 
+// Caller data and the instance that owns it. A copy of an instance keeps
+// its pointer arguments; the first instance to prepare with the data owns
+// it, and any other drops the pointers, so the data is freed once and no
+// instance keeps it past its owner.
+std::unordered_map<const void *, const void *> &Owners()
+{
+    static auto *owners = new std::unordered_map<const void *, const void *>;
+    return *owners;
+}
+
+void ClearCallerPointers(void *data);
+
+void ClaimCallerData(void *data)
+{
+    const void *userData = Pointer(data, kRlStArgument, kData);
+    if (!userData)
+        return;
+    bool other = false;
+    {
+        std::unique_lock guard(gRenderLock);
+        const auto found = Owners().find(userData);
+        if (found == Owners().end())
+            Owners().emplace(userData, data);
+        else
+            other = found->second != data;
+    }
+    if (other)
+        ClearCallerPointers(data);
+}
+
+// Whether the instance may free its caller data: it owns it, or no
+// instance has claimed it. The claim goes either way.
+bool ReleaseCallerData(const void *data, const void *userData)
+{
+    std::unique_lock guard(gRenderLock);
+    const auto found = Owners().find(userData);
+    if (found == Owners().end())
+        return true;
+    if (found->second != data)
+        return false;
+    Owners().erase(found);
+    return true;
+}
+
 template <typename F>
 F Function(void *data, LtNat32 index)
 {
@@ -151,6 +195,7 @@ LtStatus Orient(void *data, RlGonioLight *object)
 
 LtStatus Prepare(void *data)
 {
+    ClaimCallerData(data);
     LtGenericLight l = RlStLightOfData(data).record;
     const LtInt32 resolution = RlStInt(data, kShadowResolution);
     const LtInt32 type =
@@ -219,6 +264,7 @@ LtStatus Prepare(void *data)
 
 LtStatus Prerender(void *data)
 {
+    ClaimCallerData(data);
     SetRenderObject(data, nullptr);
     RlGonioLight *object = LiGonioLightCreate();
     if (!object)
@@ -336,11 +382,16 @@ LtStatus IlluminateRay(LtGenericLight l, const double *origin, const double *dir
                                     colour);
 }
 
-LtStatus SetMethods(void *data)
+void ClearCallerPointers(void *data)
 {
-    // Pointer arguments are never taken over from a document or a copy.
     for (LtNat32 i : {kData, kEmission, kNormalise, kFree})
         SetPointer(data, kRlStArgument, i, nullptr);
+}
+
+LtStatus SetMethods(void *data)
+{
+    // Pointer arguments are never taken over from a document.
+    ClearCallerPointers(data);
     RlStShadowingLightSetMethods(data, reinterpret_cast<LtFunc>(Illuminate), reinterpret_cast<LtFunc>(Power),
                                  reinterpret_cast<LtFunc>(ShadowCreate), kRlStPointMask);
     LtStatus status = 0;
@@ -361,8 +412,9 @@ LtStatus Release(void *data)
     SetRenderObject(data, nullptr);
     // Caller data with a free function is the instance's to free, once.
     void *userData = Pointer(data, kRlStArgument, kData);
-    if (RlGonioFreeFunc free = Function<RlGonioFreeFunc>(data, kFree); free && userData)
-        free(userData);
+    if (userData && ReleaseCallerData(data, userData))
+        if (RlGonioFreeFunc free = Function<RlGonioFreeFunc>(data, kFree))
+            free(userData);
     SetPointer(data, kRlStArgument, kData, nullptr);
     SetPointer(data, kRlStArgument, kFree, nullptr);
     return 0;

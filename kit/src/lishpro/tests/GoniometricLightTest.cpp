@@ -326,6 +326,31 @@ TEST_F(GoniometricLightTest, CallerDataIsLitThroughItsFunctionsAndFreedOnce)
     // report a second free or a leak).
 }
 
+// A copy of a prepared light holding caller data drops its pointers when
+// prepared: two instances freeing the one set would free it twice.
+TEST_F(GoniometricLightTest, ACopyTakesNoneOfTheCallersPointers)
+{
+    const double cones[3] = {0, 90, 180}, values[3] = {1000, 1000, 1000};
+    RlEmissionSet *set = LiEmissionSetCreate(1, nullptr, 3, cones, values, kRlEmissionTypeC);
+    ASSERT_NE(set, nullptr);
+    LtShader s = Light("goniometric");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Set(s, "data", RlDataPointer(set)), 0u);
+    ASSERT_EQ(Set(s, "free", RlDataPointer(reinterpret_cast<void *>(LiDefaultGonioFreeFunc))), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    LtShader copy = LiShaderCopy(s);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(LiShaderReset(copy), 0u);
+    for (const char *name : {"data", "emission", "normalise", "free"}) {
+        LtData v{};
+        EXPECT_EQ(LiShaderGetArg(copy, name, &v), 0u) << name;
+        EXPECT_EQ(v.value.ptr, nullptr) << name;
+    }
+    EXPECT_EQ(LiShaderDestroy(copy), 0u);
+    // The original still holds the set and frees it when destroyed.
+    EXPECT_EQ(Arg(s, "data").value.ptr, set);
+}
+
 // The argument table as transcribed from the light's definition: name,
 // type, version word and identifier at each position, the histories and
 // the uniforms' names, types and flags.
