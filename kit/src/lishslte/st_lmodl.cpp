@@ -49,7 +49,9 @@ const LtNat32 *LightDataOf(const char *name)
                    {"ambient", kRlStAmbientData},
                    // The classic library's distant light and projector.
                    {"sun", kRlStDistantData},
-                   {"projector", kRlStSpotData}};
+                   {"projector", kRlStSpotData},
+                   // The pro module's goniometric light.
+                   {"goniometric", kRlStPointData}};
     for (const auto &l : kLights)
         if (name && std::strcmp(name, l.name) == 0)
             return l.words;

@@ -1,0 +1,18 @@
+// The "goniometric" light: a point light whose intensity follows a
+// measured luminaire distribution, read from a photometric file or given
+// by the caller as an emission set with its functions, placed at
+// "location", its polar axis aimed at "to" and its horizontal angle 0
+// turned towards "equator zero".
+#pragma once
+
+#include "lisystem.h"
+
+inline constexpr LtNat32 kRlGonioArgumentCount = 32;
+// Uniform slots the tests read: the light colour, the remembered shadow
+// resolution, the GPU colour and position, the GPU parameters (map width,
+// height, intensity scale), the two angle planes and the reversed axis.
+inline constexpr LtNat32 kRlGonioColour = 0, kRlGonioResolution = 1, kRlGonioGpuColour = 4,
+                         kRlGonioGpuPosition = 5, kRlGonioMapInfo = 6, kRlGonioParam = 7, kRlGonioPlane0 = 8,
+                         kRlGonioPlane90 = 9, kRlGonioDirection = 10;
+
+LI_EXPORT LtStatus rls_goniometric_light(void);
