@@ -106,7 +106,6 @@ void *SplitWith(void *polygon, LtReference *a, LtReference *b, bool sampling, bo
     void *made = RlRadiosityElementSplit(e, polygon, Vertex(a), Vertex(b), sampling);
     if (!made)
         return nullptr;
-    ++e->elementCount;
     if (patchLevel) {
         if (!RlRadiosityPatchOfElement(e, made)) {
             LiPolygonDestroy(e->mesh, made);

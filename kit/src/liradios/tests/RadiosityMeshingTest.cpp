@@ -99,4 +99,159 @@ TEST_F(RadiosityMeshing, NoMeshBitStillMakesPatches)
     EXPECT_TRUE(e->flags & kRlEntityVisibleVertex);
     ExpectMeshSound(e, 2.0);
 }
+
+// Mesh bit 0 refines patches to the longest edge allowed: every patch edge
+// ends no longer than max_edge_len, the patches still tile the rectangle,
+// and each split made one more patch through the call-backs.
+TEST_F(RadiosityMeshing, EdgeLengthRefinementSplitsPatches)
+{
+    SetMeshBits(1);
+    struct Case
+    {
+        double w, h, length;
+    };
+    const Case cases[] = {{2, 1, 0.6}, {1, 1, 0.3}, {3, 0.5, 1.1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.length);
+        EndKit();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        SetMeshBits(1);
+        State().global->maxEdgeLength = c.length;
+        RlRadiosityEntity *e = Rectangle(c.w, c.h);
+        ASSERT_EQ(RlRadiosityInitialMeshing(nullptr), 0u);
+        const std::vector<void *> polygons = Polygons(e->mesh);
+        EXPECT_GT(polygons.size(), 2u);
+        EXPECT_EQ(e->elementCount, polygons.size());
+        EXPECT_EQ(State().patches, polygons.size());
+        EXPECT_EQ(State().elements, polygons.size());
+        ExpectMeshSound(e, c.w * c.h);
+        for (void *q : polygons) {
+            const std::vector<void *> corners = RlRadiosityElementCorners(e->mesh, q);
+            for (size_t i = 0; i < corners.size(); ++i) {
+                const double *a = RlModelDoubles(e->mesh, corners[i], LI_PROP_VERT_WORLD);
+                const double *b =
+                    RlModelDoubles(e->mesh, corners[(i + 1) % corners.size()], LI_PROP_VERT_WORLD);
+                EXPECT_LE(std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]), c.length + 1e-9);
+            }
+        }
+    }
+}
+
+// A max_edge_len the triangulation refuses is answered by the pass.
+TEST_F(RadiosityMeshing, RefusedCriterionIsAnswered)
+{
+    SetMeshBits(1);
+    State().global->maxEdgeLength = 1e-9;
+    Rectangle(1, 1);
+    EXPECT_EQ(RlRadiosityInitialMeshing(nullptr), 0x40000012u);
+    EXPECT_EQ(State().patches, 0u);
+}
+
+// Inverse face counts: 1/n for a vertex of n triangles, 0 and message 885
+// for a vertex no polygon uses.
+TEST_F(RadiosityMeshing, InverseFaceCounts)
+{
+    LtPrimitive p = RadiosityMeshCopy();
+    std::vector<void *> v = RadiosityVertices(p, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}});
+    RadiosityTriangle(p, v[0], v[1], v[2]);
+    RadiosityTriangle(p, v[0], v[2], v[3]);
+    RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, p);
+    ASSERT_NE(e, nullptr);
+    Recorded().clear();
+    ASSERT_EQ(RlRadiosityInverseFaceCounts(e), 0u);
+    const double want[] = {0.5, 1.0, 0.5, 1.0, 0.0};
+    for (size_t i = 0; i < v.size(); ++i)
+        EXPECT_DOUBLE_EQ(*RlModelDoubles(p, v[i], kRlPropInverseFaceCount), want[i]) << i;
+    EXPECT_EQ(RecordedWith(885).size(), 1u);
+    RlRadiosityEntityLink(e);
+}
+
+// A vertex made by splitting sits at its position, black, visible with the
+// switch off, counted in Vert and linked into the mesh copy's ring.
+TEST_F(RadiosityMeshing, VertexCreate)
+{
+    LtPrimitive p = RadiosityMeshCopy();
+    RadiosityVertices(p, {{0, 0, 0}});
+    RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, p);
+    ASSERT_NE(e, nullptr);
+    RlRadiosityEntityLink(e);
+    const LtNat32 verts = State().verts;
+    const double at[3] = {0.25, 0.5, 2.0};
+    void *v = RlRadiosityVertexCreate(e, at, nullptr);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(State().verts, verts + 1);
+    const double *w = RlModelDoubles(p, v, LI_PROP_VERT_WORLD);
+    EXPECT_EQ(w[0], 0.25);
+    EXPECT_EQ(w[1], 0.5);
+    EXPECT_EQ(w[2], 2.0);
+    const double *c = RlModelDoubles(p, v, LI_PROP_VERT_COLOUR);
+    EXPECT_EQ(c[0] + c[1] + c[2], 0.0);
+    EXPECT_EQ(RlModelRingCount(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT), 2u);
+    EXPECT_EQ(RlRadiosityVertexCreate(nullptr, at, nullptr), nullptr);
+    EXPECT_EQ(RlRadiosityVertexCreate(e, nullptr, nullptr), nullptr);
+}
+
+// An interrupt stops the pass after the entity being meshed (64, that
+// entity kept as the resume point) and the next pass goes on after it; an
+// interrupt after the last entity leaves nothing: the next pass completes
+// the meshing at once.
+TEST_F(RadiosityMeshing, InterruptResumesAtNextEntity)
+{
+    SetMeshBits(0);
+    RlRadiosityEntity *a = Rectangle(1, 1);
+    RlRadiosityEntity *b = Rectangle(1, 2);
+    // A budget of 0 checks after every entity that made elements.
+    State().updateBudget = 0;
+    static int calls = 0;
+    calls = 0;
+    State().interrupt = reinterpret_cast<LtFunc>(+[]() -> LtStatus { return ++calls <= 2 ? 1 : 0; });
+    EXPECT_EQ(RlRadiosityInitialMeshing(nullptr), 64u);
+    EXPECT_EQ(RlRadiosityMeshingResumeEntity(), a);
+    EXPECT_EQ(a->elementCount, 2u);
+    EXPECT_EQ(b->elementCount, 0u);
+    EXPECT_EQ(State().meshingStage, 1u);
+    EXPECT_EQ(RlRadiosityInitialMeshing(nullptr), 64u);
+    EXPECT_EQ(RlRadiosityMeshingResumeEntity(), b);
+    EXPECT_EQ(b->elementCount, 2u);
+    EXPECT_EQ(a->elementCount, 2u);
+    EXPECT_NE(State().solutionState, 2u);
+    EXPECT_EQ(RlRadiosityInitialMeshing(nullptr), 0u);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(RlRadiosityMeshingResumeEntity(), nullptr);
+    EXPECT_EQ(State().meshingStage, 6u);
+    EXPECT_EQ(State().solutionState, 2u);
+    EXPECT_EQ(State().patches, 4u);
+}
+
+// Mesh bit 2 refines elements within their patches once the entity has a
+// visible vertex: elements end no longer than max_elt_edge_len, the two
+// patches of the outline stay the only patches and keep their areas.
+TEST_F(RadiosityMeshing, ElementRefinementStaysWithinPatches)
+{
+    SetMeshBits(4);
+    State().global->maxElementEdgeLength = 0.3;
+    RlRadiosityEntity *e = Rectangle(1, 1);
+    ASSERT_EQ(RlRadiosityInitialMeshing(nullptr), 0u);
+    const std::vector<void *> polygons = Polygons(e->mesh);
+    EXPECT_GT(polygons.size(), 8u);
+    EXPECT_EQ(e->elementCount, polygons.size());
+    EXPECT_EQ(State().patches, 2u);
+    ExpectMeshSound(e, 1.0);
+    for (void *q : polygons) {
+        const std::vector<void *> corners = RlRadiosityElementCorners(e->mesh, q);
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const double *a = RlModelDoubles(e->mesh, corners[i], LI_PROP_VERT_WORLD);
+            const double *b = RlModelDoubles(e->mesh, corners[(i + 1) % corners.size()], LI_PROP_VERT_WORLD);
+            EXPECT_LE(std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]), 0.3 + 1e-9);
+        }
+    }
+    // Each patch's elements lie in it: their areas add up to the patch's.
+    double sums[2] = {0, 0};
+    RlRadiosityPatch *first = e->patches;
+    for (void *q : polygons)
+        sums[RlRadiosityElementPatch(e->mesh, q) == first ? 0 : 1] += RlRadiosityElementArea(e->mesh, q);
+    EXPECT_NEAR(sums[0], first->area, 1e-9);
+    EXPECT_NEAR(sums[1], first->next->area, 1e-9);
+}
+
 } // namespace
