@@ -254,4 +254,43 @@ TEST_F(RadiosityMeshing, ElementRefinementStaysWithinPatches)
     EXPECT_NEAR(sums[1], first->next->area, 1e-9);
 }
 
+// An entity whose outline cannot be triangulated is reported (1318) and
+// taken out at the end of the pass; when that is every entity the pass
+// fails with 1319.
+TEST_F(RadiosityMeshing, UnmeshableEntities)
+{
+    SetMeshBits(0);
+    auto degenerate = [] {
+        LtPrimitive p = RadiosityMeshCopy();
+        std::vector<void *> v = RadiosityVertices(p, {{0, 0, 0}, {1, 0, 0}});
+        void *polygon = LiPolygonCreate(p);
+        RlGenericReference *ring = nullptr;
+        for (void *x : v)
+            ring = LiGenericReferenceAppend(ring, LiGenericReferenceCreate(x));
+        EXPECT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring));
+        EXPECT_EQ(RlPolygonRingInsert(p, polygon, nullptr), 0u);
+        RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, p);
+        RlRadiosityEntityLink(e);
+        return e;
+    };
+    {
+        RlRadiosityEntity *good = Rectangle(1, 1);
+        degenerate();
+        Recorded().clear();
+        ASSERT_EQ(RlRadiosityInitialMeshing(nullptr), 0u);
+        EXPECT_EQ(RecordedWith(1318).size(), 1u);
+        EXPECT_EQ(RlRadiosityEntitiesFirst(), good);
+        EXPECT_EQ(good->next, nullptr);
+        EXPECT_EQ(State().entities, 1u);
+    }
+    EndKit();
+    ASSERT_NO_FATAL_FAILURE(SetUp());
+    SetMeshBits(0);
+    degenerate();
+    Recorded().clear();
+    EXPECT_EQ(RlRadiosityInitialMeshing(nullptr), 0x40000012u);
+    EXPECT_EQ(RecordedWith(1318).size(), 1u);
+    EXPECT_EQ(RecordedWith(1319).size(), 1u);
+}
+
 } // namespace
