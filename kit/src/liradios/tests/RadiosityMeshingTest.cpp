@@ -8,6 +8,7 @@
 #include "rp_state.h"
 
 #include <cmath>
+#include <random>
 #include <set>
 
 namespace
@@ -291,6 +292,69 @@ TEST_F(RadiosityMeshing, UnmeshableEntities)
     EXPECT_EQ(RlRadiosityInitialMeshing(nullptr), 0x40000012u);
     EXPECT_EQ(RecordedWith(1318).size(), 1u);
     EXPECT_EQ(RecordedWith(1319).size(), 1u);
+}
+
+// Random outlines, some degenerate (repeated, collinear or not-a-number
+// corners, zero or huge extents), under random mesh bits and criteria that
+// scale with the outline: the pass answers a status for each, never
+// crashes, and what it meshes is sound.
+TEST_F(RadiosityMeshing, RandomOutlinesMeshSoundlyOrFail)
+{
+    std::mt19937 random(149);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE(round);
+        EndKit();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        const int kind = round % 6;
+        const double scale = kind == 4 ? 1e200 : kind == 5 ? 1e-200 : 1.0 + 9.0 * unit(random);
+        const size_t n = 3 + random() % 4;
+        std::vector<RadiosityPoint> points;
+        // A convex outline in the z = 0 plane, counter-clockwise.
+        for (size_t i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * (double(i) + 0.5 * unit(random)) / double(n);
+            points.push_back({scale * std::cos(a), scale * std::sin(a), 0});
+        }
+        if (kind == 1)
+            points[1] = points[0];
+        if (kind == 2)
+            for (RadiosityPoint &q : points)
+                q[1] = 0;
+        if (kind == 3)
+            points[random() % n][random() % 3] = std::nan("");
+        LtPrimitive p = RadiosityMeshCopy();
+        std::vector<void *> v = RadiosityVertices(p, points);
+        void *polygon = LiPolygonCreate(p);
+        RlGenericReference *ring = nullptr;
+        for (void *x : v)
+            ring = LiGenericReferenceAppend(ring, LiGenericReferenceCreate(x));
+        ASSERT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring));
+        ASSERT_EQ(RlPolygonRingInsert(p, polygon, nullptr), 0u);
+        RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, p);
+        ASSERT_NE(e, nullptr);
+        RlRadiosityEntityLink(e);
+        RlRadiosityRefinement *g = State().global;
+        SetMeshBits(LtNat32(random() % 16));
+        g->maxEdgeLength = round % 11 == 0 ? 1e-9 : scale * (0.2 + unit(random));
+        g->maxElementEdgeLength = scale * (0.2 + unit(random));
+        g->patches = LtNat32(random() % 40);
+        g->initialElements = LtNat32(random() % 80);
+        const LtStatus status = RlRadiosityInitialMeshing(nullptr);
+        if (status != 0) {
+            EXPECT_TRUE(status == 0x40000012u || status == 0x40000006u) << std::hex << status;
+            continue;
+        }
+        RlRadiosityEntity *meshed = RlRadiosityEntitiesFirst();
+        ASSERT_EQ(meshed, e);
+        EXPECT_EQ(State().meshingStage, 6u);
+        EXPECT_LT(e->elementCount, 20000u);
+        if (kind == 0) {
+            double area = 0;
+            for (size_t i = 0; i < n; ++i)
+                area += (points[i][0] * points[(i + 1) % n][1] - points[(i + 1) % n][0] * points[i][1]) / 2;
+            ExpectMeshSound(e, area);
+        }
+    }
 }
 
 } // namespace
