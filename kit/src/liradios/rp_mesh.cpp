@@ -403,10 +403,21 @@ RlRadiosityEntity *RlRadiosityMeshingResumeEntity()
     return g_resume;
 }
 
-void RlRadiosityMeshingReset()
+void RlRadiosityMeshingReset(LtNat32 code)
 {
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (s)
+        s->rays = 0;
+    if (code == 0x60004)
+        return;
     g_resume = nullptr;
     g_current = nullptr;
+    if (s) {
+        s->verts = s->vrefs = 0;
+        s->meshingStage = 0;
+        s->initialMeshing = 0;
+        s->updateBudget = 1000;
+    }
 }
 
 LtStatus RlRadiosityEntityMesh(RlRadiosityEntity *e, LtNat32 stage)

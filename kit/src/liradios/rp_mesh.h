@@ -35,5 +35,9 @@ LtNat32 RlRadiosityVertexVisible(RlRadiosityEntity *entity, void *vertex);
 LtStatus RlRadiosityEntityVisibility(RlRadiosityEntity *entity, bool viewDependent);
 // Where an interrupted meshing pass goes on (none: from the start).
 RlRadiosityEntity *RlRadiosityMeshingResumeEntity();
-// Forgets the resume entity and the current meshing entity.
-void RlRadiosityMeshingReset();
+// The meshing part of the reset executes: every reset zeroes the Rays
+// counter; those that destroy the entities (all but the restart 0x60004)
+// also forget the resume and current meshing entities and start the
+// meshing stage, its progress, the interrupt check budget and the Vert
+// and Vref counters again.
+void RlRadiosityMeshingReset(LtNat32 code);

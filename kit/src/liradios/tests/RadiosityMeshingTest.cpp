@@ -224,6 +224,29 @@ TEST_F(RadiosityMeshing, InterruptResumesAtNextEntity)
     EXPECT_EQ(State().patches, 4u);
 }
 
+// A reset that destroys the entities forgets an interrupted pass's resume
+// entity: the next pass meshes the new scene from its start.
+TEST_F(RadiosityMeshing, ResetForgetsTheResumeEntity)
+{
+    SetMeshBits(0);
+    Rectangle(1, 1);
+    Rectangle(2, 1);
+    State().updateBudget = 0;
+    State().interrupt = reinterpret_cast<LtFunc>(+[]() -> LtStatus { return 1; });
+    ASSERT_EQ(RlRadiosityInitialMeshing(nullptr), 64u);
+    ASSERT_NE(RlRadiosityMeshingResumeEntity(), nullptr);
+    ASSERT_EQ(LiExecute(0x60006), 0u);
+    EXPECT_EQ(RlRadiosityMeshingResumeEntity(), nullptr);
+    EXPECT_EQ(State().meshingStage, 0u);
+    EXPECT_EQ(State().updateBudget, 1000u);
+    State().interrupt = nullptr;
+    SetMeshBits(0);
+    RlRadiosityEntity *fresh = Rectangle(3, 1);
+    ASSERT_EQ(RlRadiosityInitialMeshing(nullptr), 0u);
+    EXPECT_EQ(fresh->elementCount, 2u);
+    ExpectMeshSound(fresh, 3.0);
+}
+
 // Mesh bit 2 refines elements within their patches once the entity has a
 // visible vertex: elements end no longer than max_elt_edge_len, the two
 // patches of the outline stay the only patches and keep their areas.
