@@ -5,6 +5,7 @@
 #include "ligeops.h"
 #include "liview.h"
 #include "rp_prog.h"
+#include "rp_source.h"
 #include "rp_state.h"
 
 #include <cstring>
@@ -408,8 +409,10 @@ void RlRadiosityMeshingReset(LtNat32 code)
     RlRadiosityState *s = RlRadiosityStateGet();
     if (s)
         s->rays = 0;
-    if (code == 0x60004)
+    if (code == 0x60004) {
+        RlRadiosityVertexColoursReset(code);
         return;
+    }
     g_resume = nullptr;
     g_current = nullptr;
     if (s) {
@@ -697,5 +700,37 @@ LtStatus RlRadiosityEntityVisibility(RlRadiosityEntity *e, bool viewDependent)
     }
     if (any || !viewDependent)
         e->flags |= kRlEntityVisibleVertex;
+    return 0;
+}
+
+LtStatus RlRadiosityVertexColoursReset(LtNat32 code)
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (!s)
+        return kRefused;
+    if (code != 0x60004) {
+        s->verts = s->vrefs = 0;
+        return 0;
+    }
+    const bool sampling = s->elementSampling != 0;
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
+        if (!e->mesh)
+            continue;
+        double emission[3] = {0, 0, 0};
+        if (const auto *source = static_cast<const RlRadiositySource *>(e->emitterSource);
+            source && source->data)
+            std::memcpy(emission, source->data->unshot, sizeof emission);
+        for (void *v = RlModelFirst(e->mesh, LI_PROP_PRIM_VERTS), *entry = v; v;) {
+            if (double *c = RlModelDoubles(e->mesh, v, LI_PROP_VERT_COLOUR))
+                std::memcpy(c, emission, sizeof emission);
+            if (sampling)
+                SetDouble(e->mesh, v, kRlPropDeltaVradIndex, 0);
+            else if (double *d = RlModelDoubles(e->mesh, v, kRlPropDeltaRad))
+                d[0] = d[1] = d[2] = 0;
+            v = RlModelNext(e->mesh, v, LI_PROP_VERT_NEXT);
+            if (v == entry)
+                break;
+        }
+    }
     return 0;
 }

@@ -33,10 +33,14 @@ LtNat32 RlRadiosityVertexVisible(RlRadiosityEntity *entity, void *vertex);
 // Marks the visible vertices of the entity (all of them with the switch
 // off) and sets the entity's visible-vertex flag when one is.
 LtStatus RlRadiosityEntityVisibility(RlRadiosityEntity *entity, bool viewDependent);
+// The restart 0x60004 puts every vertex colour back to its entity's
+// emission (the colour its light source shoots; black for an entity that
+// does not emit) and zeroes the vertex deltas.
+LtStatus RlRadiosityVertexColoursReset(LtNat32 code);
 // Where an interrupted meshing pass goes on (none: from the start).
 RlRadiosityEntity *RlRadiosityMeshingResumeEntity();
 // The meshing part of the reset executes: every reset zeroes the Rays
-// counter; those that destroy the entities (all but the restart 0x60004)
+// counter, the restart resets the vertex colours; those that destroy the entities (all but the restart 0x60004)
 // also forget the resume and current meshing entities and start the
 // meshing stage, its progress, the interrupt check budget and the Vert
 // and Vref counters again.

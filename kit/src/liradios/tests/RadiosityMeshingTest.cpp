@@ -5,6 +5,7 @@
 #include "RadiosityMesh.h"
 #include "ligeops.h"
 #include "rp_mesh.h"
+#include "rp_source.h"
 #include "rp_state.h"
 
 #include <cmath>
@@ -378,6 +379,46 @@ TEST_F(RadiosityMeshing, RandomOutlinesMeshSoundlyOrFail)
             ExpectMeshSound(e, area);
         }
     }
+}
+
+// A restart puts the vertex colours back to each entity's emission: the
+// colour its light source shoots, black for a receiver.
+TEST_F(RadiosityMeshing, RestartResetsVertexColours)
+{
+    SetMeshBits(0);
+    RlRadiosityEntity *lamp = Rectangle(1, 1);
+    RlRadiosityEntity *floor = Rectangle(2, 2);
+    ASSERT_EQ(RlRadiosityInitialMeshing(nullptr), 0u);
+    RlRadiositySourceData data{};
+    RlRadiositySource source{};
+    source.kind = kRlSourceArea;
+    source.data = &data;
+    const double shoot[3] = {2, 3, 4};
+    std::memcpy(data.unshot, shoot, sizeof shoot);
+    lamp->emitterSource = &source;
+    for (RlRadiosityEntity *e : {lamp, floor})
+        for (void *v = RlModelFirst(e->mesh, LI_PROP_PRIM_VERTS), *entry = v; v;) {
+            double *c = RlModelDoubles(e->mesh, v, LI_PROP_VERT_COLOUR);
+            c[0] = c[1] = c[2] = 0.75;
+            v = RlModelNext(e->mesh, v, LI_PROP_VERT_NEXT);
+            if (v == entry)
+                break;
+        }
+    ASSERT_EQ(LiExecute(0x60004), 0u);
+    for (RlRadiosityEntity *e : {lamp, floor}) {
+        size_t n = 0;
+        for (void *v = RlModelFirst(e->mesh, LI_PROP_PRIM_VERTS), *entry = v; v;) {
+            ++n;
+            const double *c = RlModelDoubles(e->mesh, v, LI_PROP_VERT_COLOUR);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(c[k], e == lamp ? shoot[k] : 0.0) << k;
+            v = RlModelNext(e->mesh, v, LI_PROP_VERT_NEXT);
+            if (v == entry)
+                break;
+        }
+        EXPECT_EQ(n, 4u);
+    }
+    lamp->emitterSource = nullptr;
 }
 
 } // namespace
