@@ -6,6 +6,7 @@
 #include "ligeops.h"
 #include "rp_mesh.h"
 #include "rp_source.h"
+#include "liview.h"
 #include "rp_state.h"
 
 #include <cmath>
@@ -419,6 +420,45 @@ TEST_F(RadiosityMeshing, RestartResetsVertexColours)
         EXPECT_EQ(n, 4u);
     }
     lamp->emitterSource = nullptr;
+}
+
+// With the view-dependent switch on, only vertices inside the view count:
+// an entity behind the eye has none visible and gets its patches but no
+// element refinement; the same entity in front of the eye is refined.
+TEST_F(RadiosityMeshing, ViewDependentRefinesOnlyWhatTheViewSees)
+{
+    EndKit();
+    ASSERT_NO_FATAL_FAILURE(StartKitWith({LiEntryMemory, LiEntryVirtualMachine, LiEntryGeometry,
+                                          LiEntryGeometryOperators, LiEntryView, LiEntryRadiosity}));
+    const double from[3] = {0, 0, -1}, to[3] = {0, 0, 0}, up[3] = {0, -1, 0};
+    ASSERT_EQ(LiViewSetGeneral(nullptr, from, to, up, 1, 1, nullptr, nullptr), 0u);
+    ASSERT_EQ(LiViewSetResolution(nullptr, 64, 64, 1), 0u);
+    ASSERT_EQ(LiViewSetClipping(nullptr, 0.5, 4), 0u);
+    struct Case
+    {
+        double z;
+        bool refined;
+    };
+    for (const Case c : {Case{-3.0, false}, Case{0.5, true}}) {
+        SCOPED_TRACE(c.z);
+        LtPrimitive p = RadiosityMeshCopy();
+        std::vector<void *> v = RadiosityVertices(p, {{-0.3, -0.3, c.z}, {0.3, -0.3, c.z}, {0.3, 0.3, c.z}});
+        RadiosityTriangle(p, v[0], v[1], v[2]);
+        // The triangle is made an outline again so that meshing makes its
+        // patch.
+        LiPrimitiveSetFlags(p, LiPrimitiveGetFlags(p) & ~0x80u);
+        RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, p);
+        ASSERT_NE(e, nullptr);
+        RlRadiosityEntityLink(e);
+        SetMeshBits(4);
+        State().global->maxElementEdgeLength = 0.1;
+        State().viewDependent = 1;
+        ASSERT_EQ(RlRadiosityInitialMeshing(nullptr), 0u);
+        EXPECT_EQ((e->flags & kRlEntityVisibleVertex) != 0, c.refined);
+        EXPECT_EQ(e->elementCount > 1, c.refined) << e->elementCount;
+        EXPECT_GE(e->elementCount, 1u);
+        ASSERT_EQ(LiExecute(0x60006), 0u);
+    }
 }
 
 } // namespace
