@@ -5,6 +5,7 @@
 #include "rp_energy.h"
 #include "rp_entity.h"
 #include "rp_ishad.h"
+#include "rp_mesh.h"
 #include "rp_prog.h"
 #include "rp_recv.h"
 #include "rp_source.h"
@@ -424,6 +425,7 @@ LtStatus Reset(LtNat32 code)
     status |= RlRadiosityProgressReset(code);
     status |= RlRadiositySourcesReset(code);
     status |= RlRadiosityEntitiesReset(code);
+    RlRadiosityMeshingReset(code);
     if (code == 0x60004) {
         s->solutionState = 4;
         return status;
@@ -550,6 +552,7 @@ LtStatus Initialise()
 LtStatus Terminate()
 {
     LtStatus status = RlRadiosityProgressTerminate();
+    RlRadiosityMeshingReset(0x60003);
     status |= RlRadiositySourcesTerminate();
     status |= RlRadiosityEntitiesTerminate();
     status |= RlRadiosityRefinementTerminate();

@@ -1,0 +1,233 @@
+// Longest-edge bisection of radiosity elements: boundary splits, pairs
+// sharing their longest edge, propagation paths, and the adaptive passes
+// over vertex colours, with the mesh checked sound after every split.
+#include "RadiosityFixture.h"
+#include "RadiosityMesh.h"
+#include "rp_split.h"
+#include "rp_state.h"
+
+#include <cmath>
+
+namespace
+{
+
+class RadiosityElementSplit : public RadiosityModule
+{
+protected:
+    // An entity over the given points and counter-clockwise triangles, each
+    // triangle an element with its own patch.
+    RlRadiosityEntity *Build(const std::vector<RadiosityPoint> &points,
+                             const std::vector<std::array<int, 3>> &triangles)
+    {
+        LtPrimitive p = RadiosityMeshCopy();
+        vertices_ = RadiosityVertices(p, points);
+        RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, p);
+        EXPECT_NE(e, nullptr);
+        RlRadiosityEntityLink(e);
+        for (const auto &t : triangles)
+            RadiosityAddElement(e, RadiosityTriangle(p, vertices_[t[0]], vertices_[t[1]], vertices_[t[2]]));
+        return e;
+    }
+
+    static std::vector<void *> Elements(RlRadiosityEntity *e)
+    {
+        std::vector<void *> out;
+        for (void *q = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS), *entry = q; q;) {
+            out.push_back(q);
+            q = RlModelNext(e->mesh, q, LI_PROP_POLY_NEXT);
+            if (q == entry)
+                break;
+        }
+        return out;
+    }
+
+    // Every element a triangle whose three edge records join its corners
+    // in ring order with it on its side; an edge with a second element is
+    // one of that element's edges too (the mesh conforms), and the areas
+    // add up to the total.
+    static void ExpectSound(RlRadiosityEntity *e, double area)
+    {
+        double sum = 0;
+        for (void *q : Elements(e)) {
+            const std::vector<void *> c = RlRadiosityElementCorners(e->mesh, q);
+            ASSERT_EQ(c.size(), 3u);
+            for (LtNat32 i = 0; i < 3; ++i) {
+                RlRadiosityEdge *edge = RlRadiosityElementEdge(e->mesh, q, i);
+                ASSERT_NE(edge, nullptr);
+                void *u = c[i], *w = c[(i + 1) % 3];
+                const bool forward = edge->vertex1 == u && edge->vertex2 == w;
+                const bool backward = edge->vertex1 == w && edge->vertex2 == u;
+                ASSERT_TRUE(forward || backward) << i;
+                EXPECT_EQ(edge->polygon[forward ? 0 : 1], q);
+                if (void *other = edge->polygon[forward ? 1 : 0]) {
+                    bool found = false;
+                    for (LtNat32 k = 0; k < 3; ++k)
+                        found = found || RlRadiosityElementEdge(e->mesh, other, k) == edge;
+                    EXPECT_TRUE(found);
+                }
+            }
+            sum += RlRadiosityElementArea(e->mesh, q);
+        }
+        EXPECT_NEAR(sum, area, 1e-12);
+    }
+
+    void Colour(size_t i, double c)
+    {
+        double *at = RlModelDoubles(RlRadiosityEntitiesFirst()->mesh, vertices_[i], LI_PROP_VERT_COLOUR);
+        at[0] = at[1] = at[2] = c;
+    }
+
+    std::vector<void *> vertices_;
+};
+
+// The cases of one refine: an element alone on its longest edge splits
+// alone; two sharing their longest edge split together; a path of three
+// splits the far pair first and the element asked for last.
+TEST_F(RadiosityElementSplit, LongestEdgeBisection)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<RadiosityPoint> points;
+        std::vector<std::array<int, 3>> triangles;
+        size_t refine;
+        LtNat32 count;
+        size_t elements;
+        double area;
+    };
+    const Case cases[] = {
+        {"boundary", {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, 0, 1, 2, 1.0},
+        {"pair", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}}, 0, 2, 4, 1.0},
+        {"path of three",
+         {{0, 0, 0}, {4, 0, 0}, {1, 1.5, 0}, {2, -1, 0}, {3, 2, 0}},
+         {{1, 4, 2}, {0, 1, 2}, {0, 3, 1}},
+         0,
+         4,
+         7,
+         // 2.25 + 3 + 2
+         7.25},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EndKit();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        RlRadiosityEntity *e = Build(c.points, c.triangles);
+        ExpectSound(e, c.area);
+        const LtNat32 verts = State().verts;
+        LtNat32 count = 99;
+        ASSERT_EQ(RlRadiosityElementRefine(e, Elements(e)[c.refine], &count), 0u);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(Elements(e).size(), c.elements);
+        EXPECT_EQ(e->elementCount, c.elements);
+        EXPECT_EQ(State().verts, verts + (c.count + 1) / 2);
+        ExpectSound(e, c.area);
+    }
+}
+
+// A pair's new vertex lies at the middle of the shared edge, in four
+// elements (inverse face count 1/4), with the mean of the ends' colours.
+TEST_F(RadiosityElementSplit, PairMidpoint)
+{
+    State().elementSampling = 1;
+    RlRadiosityEntity *e = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    Colour(0, 0.2);
+    Colour(2, 0.6);
+    LtNat32 count = 0;
+    ASSERT_EQ(RlRadiosityElementRefine(e, Elements(e)[0], &count), 0u);
+    ASSERT_EQ(count, 2u);
+    void *m = nullptr;
+    for (void *v = RlModelFirst(e->mesh, LI_PROP_PRIM_VERTS), *entry = v; v;) {
+        const double *p = RlModelDoubles(e->mesh, v, LI_PROP_VERT_WORLD);
+        if (p[0] == 0.5 && p[1] == 0.5)
+            m = v;
+        v = RlModelNext(e->mesh, v, LI_PROP_VERT_NEXT);
+        if (v == entry)
+            break;
+    }
+    ASSERT_NE(m, nullptr);
+    EXPECT_DOUBLE_EQ(*RlModelDoubles(e->mesh, m, kRlPropInverseFaceCount), 0.25);
+    EXPECT_DOUBLE_EQ(RlModelDoubles(e->mesh, m, LI_PROP_VERT_COLOUR)[1], 0.4);
+    size_t uses = 0;
+    for (void *q : Elements(e))
+        for (void *v : RlRadiosityElementCorners(e->mesh, q))
+            uses += v == m;
+    EXPECT_EQ(uses, 4u);
+}
+
+TEST_F(RadiosityElementSplit, RefineRefusesNoElement)
+{
+    LtNat32 count = 7;
+    EXPECT_EQ(RlRadiosityElementRefine(nullptr, nullptr, &count), 2u);
+    EXPECT_EQ(count, 0u);
+}
+
+// Adaptive passes: nothing without the adaptive bit or for uniform
+// colours; a sharp light spot at one corner, with no size criterion
+// resolved, splits until the colours vary less than the accuracy or drop
+// below the power share, ending with a bounded number of sound elements.
+TEST_F(RadiosityElementSplit, AdaptiveSubdivision)
+{
+    const std::vector<RadiosityPoint> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    RlRadiosityEntity *e = Build(square, {{0, 1, 2}, {0, 2, 3}});
+    RlRadiosityRefinement *g = State().global;
+    g->meshAccuracy = 0.5;
+    g->maxElements = 0;
+    g->bits &= ~kRlRefAdaptive;
+    Colour(0, 1.0);
+    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e), 0u);
+    EXPECT_EQ(Elements(e).size(), 2u);
+
+    g->bits |= kRlRefAdaptive;
+    for (size_t i = 0; i < 4; ++i)
+        Colour(i, 0.7);
+    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e), 0u);
+    EXPECT_EQ(Elements(e).size(), 2u);
+
+    Colour(0, 1.0);
+    Colour(1, 0.0);
+    Colour(2, 0.0);
+    Colour(3, 0.0);
+    State().derivedPowerShare = 0.1;
+    ASSERT_EQ(g->minAreaEps, -1.0);
+    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e), 0u);
+    const size_t n = Elements(e).size();
+    EXPECT_GT(n, 8u);
+    EXPECT_LT(n, 5000u);
+    ExpectSound(e, 1.0);
+    // Every element left either varies little or is dark at all corners.
+    for (void *q : Elements(e)) {
+        double lo = 2, hi = -1;
+        for (void *v : RlRadiosityElementCorners(e->mesh, q)) {
+            lo = std::min(lo, RlModelDoubles(e->mesh, v, LI_PROP_VERT_COLOUR)[0]);
+            hi = std::max(hi, RlModelDoubles(e->mesh, v, LI_PROP_VERT_COLOUR)[0]);
+        }
+        EXPECT_TRUE(hi <= 0.1 || lo / hi >= 0.5) << lo << " " << hi;
+    }
+}
+
+// An element whose longest edge is below a millionth of the entity's
+// extent is never split, whatever the criteria say.
+TEST_F(RadiosityElementSplit, TinyElementsStaySplitFree)
+{
+    RlRadiosityEntity *e =
+        Build({{0, 0, 0}, {1e-7, 0, 0}, {0, 1e-7, 0}, {10, 10, 0}, {11, 10, 0}, {10, 11, 0}},
+              {{0, 1, 2}, {3, 4, 5}});
+    RlRadiosityRefinement *g = State().global;
+    g->meshAccuracy = 0.5;
+    g->maxElements = 0;
+    g->bits |= kRlRefAdaptive;
+    Colour(0, 1.0);
+    Colour(3, 1.0);
+    State().derivedPowerShare = 0.1;
+    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e), 0u);
+    // The large triangle splits; the tiny one keeps its three corners.
+    void *tiny = Elements(e)[0];
+    for (void *q : Elements(e))
+        if (RlRadiosityElementArea(e->mesh, q) < 1e-12)
+            tiny = q;
+    EXPECT_GT(Elements(e).size(), 2u);
+    EXPECT_NEAR(RlRadiosityElementArea(e->mesh, tiny), 0.5e-14, 1e-20);
+    ExpectSound(e, 0.5 + 0.5e-14);
+}
+
+} // namespace
