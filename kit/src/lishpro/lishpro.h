@@ -245,3 +245,18 @@ LI_EXPORT double RlGlowCoverage(void *data, double cosine, const double *point);
 // The turbulent colour's contrast: t pushed apart around 0.5 by the bias
 // and its two stored logarithms (the bias 0.5 leaves t).
 LI_EXPORT double RlTurbulentContrast(double t, double bias, double logBias, double logOneMinusBias);
+
+// The surface evaluation colour: reflection lines from a striped cylinder.
+struct RlSurfaceEvaluationRecord;
+LI_EXPORT LtStatus rls_surface_evaluation_colour(void);
+// The angle round the cylinder's axis at which the mirrored eye ray meets
+// the wall, in [0, 2 pi], or the record's along-axis threshold T when the
+// point is on or outside the wall or the reflection runs along the axis.
+double RlSurfaceEvaluationAngle(const double *Pw, const double *N, const double *unitI,
+                                const RlSurfaceEvaluationRecord &record);
+// The colour at x periods round the wall (the point form's ramps).
+void RlSurfaceEvaluationBandColour(double x, double *out, const RlSurfaceEvaluationRecord &record);
+// The integral of the straight-ramp band weight from 0 to x within one
+// period, and over the whole period.
+double RlSurfaceEvaluationBandIntegral(double x, double h, double c, double hc, double h2c);
+double RlSurfaceEvaluationPeriodIntegral(double h, double c);
