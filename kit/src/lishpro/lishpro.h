@@ -260,3 +260,21 @@ void RlSurfaceEvaluationBandColour(double x, double *out, const RlSurfaceEvaluat
 // period, and over the whole period.
 double RlSurfaceEvaluationBandIntegral(double x, double h, double c, double hc, double h2c);
 double RlSurfaceEvaluationPeriodIntegral(double h, double c);
+
+// The curvature analysis colours.
+LI_EXPORT LtStatus rls_mean_curvature_colour(void);
+LI_EXPORT LtStatus rls_gaussian_curvature_colour(void);
+LI_EXPORT LtStatus rls_absolute_curvature_colour(void);
+LI_EXPORT LtStatus rls_geometric_curvature_colour(void);
+// The most bands "geometric curvature" makes a table for; a larger
+// division is cut to it with a diagnostic.
+inline constexpr LtInt32 kRlCurvatureMostDivisions = 4096;
+// The hue ramp: red at or below lo, magenta at or above hi, else the HLS
+// hue (k - lo) x reciprocalRange x 300 degrees at lightness 0.5 and
+// saturation 1.
+void RlCurvatureHue(double k, double lo, double hi, double reciprocalRange, double *out);
+// The conversions of older instances: the text curvature type to the
+// enumerated one (only the exact names "gaussian", "absolute" and "mean"),
+// and the surface evaluation's integer axis to the enumerated one.
+LtStatus RlGeometricCurvatureColourUpgrade(void *data);
+LtStatus RlSurfaceEvaluationColourConvert(void *data);

@@ -279,14 +279,6 @@ LtStatus End(void *data)
     return 0;
 }
 
-// The older integer axis carried over to the enumerated one.
-LtStatus Convert(void *data)
-{
-    const LtData v = RlDataNat32(static_cast<LtNat32>(IntArgument(data, kOldAxis)), LtTypeEnum);
-    RlShaderDataSetItem(data, kRlStArgument, kAxis, &v);
-    return 0;
-}
-
 void BaseColourOf(void *data, double *out)
 {
     if (const RlSurfaceEvaluationRecord *e = RecordOf(data))
@@ -437,6 +429,14 @@ RlStArgument Own(LtNat32 id, const char *name, LtData fallback, const RlStRange 
 
 } // namespace
 
+// The older integer axis carried over to the enumerated one.
+LtStatus RlSurfaceEvaluationColourConvert(void *data)
+{
+    const LtData v = RlDataNat32(static_cast<LtNat32>(IntArgument(data, kOldAxis)), LtTypeEnum);
+    RlShaderDataSetItem(data, kRlStArgument, kAxis, &v);
+    return 0;
+}
+
 LtStatus rls_surface_evaluation_colour(void)
 {
     constexpr LtNat32 kVersion72 = 0x07020300, kVersion71 = 0x07010300;
@@ -483,7 +483,7 @@ LtStatus rls_surface_evaluation_colour(void)
         {"BandColour", LtTypeColour, 0x700},
     };
     static const char *const kGlobals[] = {"Pw", "N", "unitI", "Co"};
-    static const RlStConversion kConversions[] = {{Convert, kRlVersion60}};
+    static const RlStConversion kConversions[] = {{RlSurfaceEvaluationColourConvert, kRlVersion60}};
     return RlStConstruct({
         .shaderClass = kColourClass,
         .name = "surface evaluation",

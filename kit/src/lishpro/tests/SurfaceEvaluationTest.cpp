@@ -284,3 +284,18 @@ TEST_F(SurfaceEvaluationTest, AreaFormWithoutAFootprintIsThePointForm)
         ExpectColour(Shade(s, {0, 3, -4}, R, 1), Shade(s, {0, 3, -4}, R, 0), "area");
     }
 }
+
+TEST_F(SurfaceEvaluationTest, OldIntegerAxisConvertsToTheEnumeration)
+{
+    LtShader s = Made(0x50001, "surface evaluation");
+    ASSERT_NE(s, nullptr);
+    void *data = RlShaderGetDataFast(s);
+    for (LtInt32 axis : {2, 1, 0}) {
+        const LtData old{.type = LtTypeInt32, .value = {.i32 = axis}};
+        ASSERT_EQ(RlShaderDataSetItem(data, 1, 10, &old), 0u);
+        ASSERT_EQ(RlSurfaceEvaluationColourConvert(data), 0u);
+        LtData got{};
+        ASSERT_EQ(RlShaderDataGetItem(data, 1, 3, &got), 0u);
+        EXPECT_EQ(got.value.n32, static_cast<LtNat32>(axis));
+    }
+}
