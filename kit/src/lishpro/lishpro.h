@@ -278,3 +278,14 @@ void RlCurvatureHue(double k, double lo, double hi, double reciprocalRange, doub
 // and the surface evaluation's integer axis to the enumerated one.
 LtStatus RlGeometricCurvatureColourUpgrade(void *data);
 LtStatus RlSurfaceEvaluationColourConvert(void *data);
+
+// The draft angle evaluation colour and its classes, in the order of
+// their colour arguments.
+LI_EXPORT LtStatus rls_draft_angle_evaluation_colo(void);
+inline constexpr LtNat32 kRlDraftPass = 0, kRlDraftWarning = 1, kRlDraftFail = 2, kRlDraftOverhang = 3;
+// The class of d = N . P with b = -sin(draft) and c = -sin(draft +
+// tolerance): overhang above 0, fail above b, warning above c, else pass.
+LtNat32 RlDraftAngleClassify(double d, double b, double c);
+// Each class's share of d spread evenly over [lo, hi], indexed by class;
+// false (w untouched) for a range below 0.0001.
+bool RlDraftAngleWeights(double lo, double hi, double b, double c, double *w);
