@@ -289,3 +289,13 @@ LtNat32 RlDraftAngleClassify(double d, double b, double c);
 // Each class's share of d spread evenly over [lo, hi], indexed by class;
 // false (w untouched) for a range below 0.0001.
 bool RlDraftAngleWeights(double lo, double hi, double b, double c, double *w);
+
+// The radiosity stepped false reflectance: at most nine bands, and the
+// band of a photometric value Y (kRlStepsBelow at or below lo,
+// kRlStepsAbove at or above hi, else 0 to steps - 1: the linear band
+// k (Y - lo) or the logarithmic k (ln(1 + Y) - l0), kept below steps).
+inline constexpr LtNat32 kRlStepsMostBands = 9;
+inline constexpr LtInt32 kRlStepsBelow = -1, kRlStepsAbove = -2;
+LI_EXPORT LtStatus rls_radiosity_stepped_false_ref(void);
+LtInt32 RlRadiosityStepsBand(double Y, double lo, double hi, double k, double l0, bool logarithmic,
+                             LtInt32 steps);

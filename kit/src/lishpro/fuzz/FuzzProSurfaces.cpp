@@ -65,11 +65,12 @@ constexpr int kMaxOperations = 24;
 LtStatus Constructors()
 {
     LtStatus status = rls_shader_arguments_dictionary();
-    for (auto c : {rls_glow_transparency, rls_turbulent_colour, rls_translucent_plastic_reflect,
-                   rls_translucency_reflectance, rls_radiosity_reflectance, rls_multilayer_paint_reflectanc,
-                   rls_leather_displacement, rls_wrapped_leather_displacemen, rls_surface_evaluation_colour,
-                   rls_mean_curvature_colour, rls_gaussian_curvature_colour, rls_absolute_curvature_colour,
-                   rls_geometric_curvature_colour, rls_draft_angle_evaluation_colo})
+    for (auto c :
+         {rls_glow_transparency, rls_turbulent_colour, rls_translucent_plastic_reflect,
+          rls_translucency_reflectance, rls_radiosity_reflectance, rls_multilayer_paint_reflectanc,
+          rls_leather_displacement, rls_wrapped_leather_displacemen, rls_surface_evaluation_colour,
+          rls_mean_curvature_colour, rls_gaussian_curvature_colour, rls_absolute_curvature_colour,
+          rls_geometric_curvature_colour, rls_draft_angle_evaluation_colo, rls_radiosity_stepped_false_ref})
         status |= c();
     return status;
 }
