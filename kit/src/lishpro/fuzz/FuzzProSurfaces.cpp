@@ -58,6 +58,7 @@ const Surface kSurfaces[] = {
      "draft angle evaluation",
      8,
      {"pull direction", "draft angle", "tolerance angle", "fail colour"}},
+    {0x50002, "radiosity stepped false", 20, {"steps", "min", "max", "logarithmic"}},
 };
 constexpr int kCount = sizeof kSurfaces / sizeof kSurfaces[0];
 constexpr int kMaxOperations = 24;
