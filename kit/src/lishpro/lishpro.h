@@ -299,3 +299,10 @@ inline constexpr LtInt32 kRlStepsBelow = -1, kRlStepsAbove = -2;
 LI_EXPORT LtStatus rls_radiosity_stepped_false_ref(void);
 LtInt32 RlRadiosityStepsBand(double Y, double lo, double hi, double k, double l0, bool logarithmic,
                              LtInt32 steps);
+
+// The "brighten up" tone and its curve: the display luminance of a world
+// luminance Y (1 above hi, else 1 - (1 - L^p)^q with L = (Y - lo) x
+// inverseRange, at most 1), and its inverse (hi above 1, lo below 0).
+LI_EXPORT LtStatus rls_brighten_up_tone(void);
+double RlBrightenUpCurve(double Y, double lo, double hi, double inverseRange, double p, double q);
+double RlBrightenUpInverse(double Y, double lo, double hi, double range, double inverseP, double inverseQ);
