@@ -59,6 +59,7 @@ const Surface kSurfaces[] = {
      8,
      {"pull direction", "draft angle", "tolerance angle", "fail colour"}},
     {0x50002, "radiosity stepped false", 20, {"steps", "min", "max", "logarithmic"}},
+    {0x5000C, "brighten up", 7, {"brightness", "shift", "max world luminance", "min world luminance"}},
 };
 constexpr int kCount = sizeof kSurfaces / sizeof kSurfaces[0];
 constexpr int kMaxOperations = 24;
@@ -66,12 +67,12 @@ constexpr int kMaxOperations = 24;
 LtStatus Constructors()
 {
     LtStatus status = rls_shader_arguments_dictionary();
-    for (auto c :
-         {rls_glow_transparency, rls_turbulent_colour, rls_translucent_plastic_reflect,
-          rls_translucency_reflectance, rls_radiosity_reflectance, rls_multilayer_paint_reflectanc,
-          rls_leather_displacement, rls_wrapped_leather_displacemen, rls_surface_evaluation_colour,
-          rls_mean_curvature_colour, rls_gaussian_curvature_colour, rls_absolute_curvature_colour,
-          rls_geometric_curvature_colour, rls_draft_angle_evaluation_colo, rls_radiosity_stepped_false_ref})
+    for (auto c : {rls_glow_transparency, rls_turbulent_colour, rls_translucent_plastic_reflect,
+                   rls_translucency_reflectance, rls_radiosity_reflectance, rls_multilayer_paint_reflectanc,
+                   rls_leather_displacement, rls_wrapped_leather_displacemen, rls_surface_evaluation_colour,
+                   rls_mean_curvature_colour, rls_gaussian_curvature_colour, rls_absolute_curvature_colour,
+                   rls_geometric_curvature_colour, rls_draft_angle_evaluation_colo,
+                   rls_radiosity_stepped_false_ref, rls_brighten_up_tone})
         status |= c();
     return status;
 }
