@@ -306,3 +306,8 @@ LtInt32 RlRadiosityStepsBand(double Y, double lo, double hi, double k, double l0
 LI_EXPORT LtStatus rls_brighten_up_tone(void);
 double RlBrightenUpCurve(double Y, double lo, double hi, double inverseRange, double p, double q);
 double RlBrightenUpInverse(double Y, double lo, double hi, double range, double inverseP, double inverseQ);
+// The area form's colour for a footprint whose angles run from lo to hi:
+// the straight-ramp stripe averaged over [lo K, hi K]; one angle shows
+// the stripe at it (the marker T the base colour).
+void RlSurfaceEvaluationAreaColour(double lo, double hi, double *out,
+                                   const RlSurfaceEvaluationRecord &record);

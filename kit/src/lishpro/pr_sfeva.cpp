@@ -193,6 +193,31 @@ void RlSurfaceEvaluationBandColour(double x, double *out, const RlSurfaceEvaluat
     }
 }
 
+void RlSurfaceEvaluationAreaColour(double lo, double hi, double *out, const RlSurfaceEvaluationRecord &e)
+{
+    // A footprint of one angle shows the stripe at that angle.
+    if (lo == hi) {
+        if (lo == e.T)
+            std::copy_n(e.base, 3, out);
+        else
+            RlSurfaceEvaluationBandColour(lo * e.K, out, e);
+        return;
+    }
+    double A = lo * e.K, B = hi * e.K;
+    if (A < 0) {
+        const double n = 1 - std::trunc(A);
+        A += n, B += n;
+    }
+    const double a = Fraction(A), b = Fraction(B);
+    const double k = (B - b) - (A - a) - 1;
+    const auto F = [&e](double x) { return RlSurfaceEvaluationBandIntegral(x, e.h, e.c, e.hc, e.h2c); };
+    double s = k < 0 ? (F(b) - F(a)) / (b - a) : (F(b) + (e.P - F(a)) + k * e.P) / (B - A);
+    if (!std::isfinite(s))
+        s = 0;
+    for (int i = 0; i < 3; ++i)
+        out[i] = e.base[i] + s * (e.band[i] - e.base[i]);
+}
+
 namespace
 {
 
@@ -333,27 +358,7 @@ LtStatus EvaluateFiltered(LtShaderPrototype prototype, RlShaderGlobals *g, void 
         }
         v = v->next;
     } while (v && v != ring);
-    const double lo = theta0 + dmin, hi = theta0 + dmax;
-    if (lo == hi) {
-        if (lo == e->T)
-            std::copy_n(e->base, 3, g->Co);
-        else
-            RlSurfaceEvaluationBandColour(0, g->Co, *e);
-        return 0;
-    }
-    double A = lo * e->K, B = hi * e->K;
-    if (A < 0) {
-        const double n = 1 - std::trunc(A);
-        A += n, B += n;
-    }
-    const double a = Fraction(A), b = Fraction(B);
-    const double k = (B - b) - (A - a) - 1;
-    const auto F = [e](double x) { return RlSurfaceEvaluationBandIntegral(x, e->h, e->c, e->hc, e->h2c); };
-    double s = k < 0 ? (F(b) - F(a)) / (b - a) : (F(b) + (e->P - F(a)) + k * e->P) / (B - A);
-    if (!std::isfinite(s))
-        s = 0;
-    for (int i = 0; i < 3; ++i)
-        g->Co[i] = e->base[i] + s * (e->band[i] - e->base[i]);
+    RlSurfaceEvaluationAreaColour(theta0 + dmin, theta0 + dmax, g->Co, *e);
     return 0;
 }
 
@@ -450,7 +455,7 @@ LtStatus rls_surface_evaluation_colour(void)
     const RlStArgument arguments[] = {
         Own(23, "base colour", Colour(1, 1, 1), &kAtLeast0, &kUnit),
         Own(24, "band colour", Colour(1, 0.5, 0.5), &kAtLeast0, &kUnit),
-        Own(25, "centre", Origin(), &kAtLeast0, &kUnit, kVersion72, 0x81),
+        Own(25, "centre", Origin(), &kRlStOpen, &kUnit, kVersion72, 0x81),
         {.kind = RlStKind::Own,
          .id = 26,
          .name = "axis",
@@ -464,7 +469,7 @@ LtStatus rls_surface_evaluation_colour(void)
         Own(31, "min angle", RlDataReal(0.1, LtTypeFloat), &kAngle, &kAngleSuggested),
         {.kind = RlStKind::Dictionary, .id = 10001, .version = kVersion71},
         Own(36, "axis", Int(0), &kOldAxisLimits),
-        Own(33, "centre", Origin(), &kAtLeast0, &kUnit),
+        Own(33, "centre", Origin(), &kRlStOpen, &kUnit),
         Own(34, "radius", RlDataReal(100.0, LtTypeFloat), &kAtLeast0),
         Own(35, "bands", Int(50), &kOldBandsLimits, &kBandsSuggested),
     };

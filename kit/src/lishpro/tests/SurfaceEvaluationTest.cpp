@@ -299,3 +299,46 @@ TEST_F(SurfaceEvaluationTest, OldIntegerAxisConvertsToTheEnumeration)
         EXPECT_EQ(got.value.n32, static_cast<LtNat32>(axis));
     }
 }
+
+TEST_F(SurfaceEvaluationTest, AreaFormAveragesTheStripeOverTheFootprint)
+{
+    LtShader s = Made(0x50001, "surface evaluation");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    const auto *record = static_cast<const RlSurfaceEvaluationRecord *>(Slot(s, 15).value.ptr);
+    ASSERT_NE(record, nullptr);
+    const double K = 50 / (2 * kPi), P = 0.3;
+    const auto area = [&](double A, double B) {
+        Colour out{};
+        RlSurfaceEvaluationAreaColour(A / K, B / K, out.data(), *record);
+        return out;
+    };
+    // One whole period (and one straddling 0): base + P (band - base).
+    ExpectColour(area(3, 4), Mix(kBase, kBand, P), "whole period");
+    ExpectColour(area(-0.5, 0.5), Mix(kBase, kBand, P), "across 0");
+    ExpectColour(area(7.25, 10.25), Mix(kBase, kBand, P), "three periods");
+    // Inside the band: the band; over a ramp: the straight ramp's mean.
+    ExpectColour(area(5.12, 5.28), kBand, "inside the band");
+    const double F35 = 0.3 - 0.05 * 0.05 / 0.2, F05 = 0.05 * 0.05 / 0.2;
+    ExpectColour(area(5.05, 5.35), Mix(kBase, kBand, (F35 - F05) / 0.3), "over the ramps");
+    // One angle shows the stripe at that angle, not the stripe at 0.
+    ExpectColour(area(6.2, 6.2), kBand, "one angle");
+    ExpectColour(area(6.05, 6.05), DefaultStripe(0.05), "one angle on the ramp");
+    Colour out{};
+    RlSurfaceEvaluationAreaColour(0.9, 0.9, out.data(), *record);
+    ExpectColour(out, kBase, "the along-axis marker");
+}
+
+TEST_F(SurfaceEvaluationTest, CentreBelowZeroPlacesTheCylinder)
+{
+    LtShader s = Made(0x50001, "surface evaluation");
+    ASSERT_NE(s, nullptr);
+    const LtData centre{.type = LtTypePoint, .value = {.v = {0, -500, -700}}};
+    ASSERT_EQ(LiShaderSetArg(s, "centre", &centre), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    const double K = 50 / (2 * kPi), theta = 17.2 / K;
+    // From the displaced axis the stripe is as from the origin's.
+    ExpectColour(Shade(s, {0, -500, -700}, {0, std::cos(theta), std::sin(theta)}), kBand, "on the axis");
+    // The origin is far outside this cylinder.
+    ExpectColour(Shade(s, {0, 0, 0}, {0, std::cos(theta), std::sin(theta)}), kBase, "outside");
+}
