@@ -245,3 +245,69 @@ LI_EXPORT double RlGlowCoverage(void *data, double cosine, const double *point);
 // The turbulent colour's contrast: t pushed apart around 0.5 by the bias
 // and its two stored logarithms (the bias 0.5 leaves t).
 LI_EXPORT double RlTurbulentContrast(double t, double bias, double logBias, double logOneMinusBias);
+
+// The surface evaluation colour: reflection lines from a striped cylinder.
+struct RlSurfaceEvaluationRecord;
+LI_EXPORT LtStatus rls_surface_evaluation_colour(void);
+// The angle round the cylinder's axis at which the mirrored eye ray meets
+// the wall, in [0, 2 pi], or the record's along-axis threshold T when the
+// point is on or outside the wall or the reflection runs along the axis.
+double RlSurfaceEvaluationAngle(const double *Pw, const double *N, const double *unitI,
+                                const RlSurfaceEvaluationRecord &record);
+// The colour at x periods round the wall (the point form's ramps).
+void RlSurfaceEvaluationBandColour(double x, double *out, const RlSurfaceEvaluationRecord &record);
+// The integral of the straight-ramp band weight from 0 to x within one
+// period, and over the whole period.
+double RlSurfaceEvaluationBandIntegral(double x, double h, double c, double hc, double h2c);
+double RlSurfaceEvaluationPeriodIntegral(double h, double c);
+
+// The curvature analysis colours.
+LI_EXPORT LtStatus rls_mean_curvature_colour(void);
+LI_EXPORT LtStatus rls_gaussian_curvature_colour(void);
+LI_EXPORT LtStatus rls_absolute_curvature_colour(void);
+LI_EXPORT LtStatus rls_geometric_curvature_colour(void);
+// The most bands "geometric curvature" makes a table for; a larger
+// division is cut to it with a diagnostic.
+inline constexpr LtInt32 kRlCurvatureMostDivisions = 4096;
+// The hue ramp: red at or below lo, magenta at or above hi, else the HLS
+// hue (k - lo) x reciprocalRange x 300 degrees at lightness 0.5 and
+// saturation 1.
+void RlCurvatureHue(double k, double lo, double hi, double reciprocalRange, double *out);
+// The conversions of older instances: the text curvature type to the
+// enumerated one (only the exact names "gaussian", "absolute" and "mean"),
+// and the surface evaluation's integer axis to the enumerated one.
+LtStatus RlGeometricCurvatureColourUpgrade(void *data);
+LtStatus RlSurfaceEvaluationColourConvert(void *data);
+
+// The draft angle evaluation colour and its classes, in the order of
+// their colour arguments.
+LI_EXPORT LtStatus rls_draft_angle_evaluation_colo(void);
+inline constexpr LtNat32 kRlDraftPass = 0, kRlDraftWarning = 1, kRlDraftFail = 2, kRlDraftOverhang = 3;
+// The class of d = N . P with b = -sin(draft) and c = -sin(draft +
+// tolerance): overhang above 0, fail above b, warning above c, else pass.
+LtNat32 RlDraftAngleClassify(double d, double b, double c);
+// Each class's share of d spread evenly over [lo, hi], indexed by class;
+// false (w untouched) for a range below 0.0001.
+bool RlDraftAngleWeights(double lo, double hi, double b, double c, double *w);
+
+// The radiosity stepped false reflectance: at most nine bands, and the
+// band of a photometric value Y (kRlStepsBelow at or below lo,
+// kRlStepsAbove at or above hi, else 0 to steps - 1: the linear band
+// k (Y - lo) or the logarithmic k (ln(1 + Y) - l0), kept below steps).
+inline constexpr LtNat32 kRlStepsMostBands = 9;
+inline constexpr LtInt32 kRlStepsBelow = -1, kRlStepsAbove = -2;
+LI_EXPORT LtStatus rls_radiosity_stepped_false_ref(void);
+LtInt32 RlRadiosityStepsBand(double Y, double lo, double hi, double k, double l0, bool logarithmic,
+                             LtInt32 steps);
+
+// The "brighten up" tone and its curve: the display luminance of a world
+// luminance Y (1 above hi, else 1 - (1 - L^p)^q with L = (Y - lo) x
+// inverseRange, at most 1), and its inverse (hi above 1, lo below 0).
+LI_EXPORT LtStatus rls_brighten_up_tone(void);
+double RlBrightenUpCurve(double Y, double lo, double hi, double inverseRange, double p, double q);
+double RlBrightenUpInverse(double Y, double lo, double hi, double range, double inverseP, double inverseQ);
+// The area form's colour for a footprint whose angles run from lo to hi:
+// the straight-ramp stripe averaged over [lo K, hi K]; one angle shows
+// the stripe at it (the marker T the base colour).
+void RlSurfaceEvaluationAreaColour(double lo, double hi, double *out,
+                                   const RlSurfaceEvaluationRecord &record);

@@ -46,6 +46,20 @@ const Surface kSurfaces[] = {
      {"metallic layer factor", "lacquer refraction", "metallic detail", "metallic sharpness"}},
     {0x50004, "leather", 15, {"scale", "irregularity", "curve detail", "fold frequency"}},
     {0x50004, "wrapped leather", 15, {"scale", "irregularity", "rough detail", "curve amplitude"}},
+    {0x50001, "surface evaluation", 14, {"radius", "bands", "fuzz", "min angle"}},
+    {0x50001, "mean curvature", 4, {"min curvature", "max curvature", "min curvature", "max curvature"}},
+    {0x50001, "gaussian curvature", 2, {"min curvature", "max curvature", "min curvature", "max curvature"}},
+    {0x50001, "absolute curvature", 4, {"min curvature", "max curvature", "min curvature", "max curvature"}},
+    {0x50001,
+     "geometric curvature",
+     9,
+     {"curvature division", "min cut off", "max cut off", "curvature type"}},
+    {0x50001,
+     "draft angle evaluation",
+     8,
+     {"pull direction", "draft angle", "tolerance angle", "fail colour"}},
+    {0x50002, "radiosity stepped false", 20, {"steps", "min", "max", "logarithmic"}},
+    {0x5000C, "brighten up", 7, {"brightness", "shift", "max world luminance", "min world luminance"}},
 };
 constexpr int kCount = sizeof kSurfaces / sizeof kSurfaces[0];
 constexpr int kMaxOperations = 24;
@@ -55,7 +69,10 @@ LtStatus Constructors()
     LtStatus status = rls_shader_arguments_dictionary();
     for (auto c : {rls_glow_transparency, rls_turbulent_colour, rls_translucent_plastic_reflect,
                    rls_translucency_reflectance, rls_radiosity_reflectance, rls_multilayer_paint_reflectanc,
-                   rls_leather_displacement, rls_wrapped_leather_displacemen})
+                   rls_leather_displacement, rls_wrapped_leather_displacemen, rls_surface_evaluation_colour,
+                   rls_mean_curvature_colour, rls_gaussian_curvature_colour, rls_absolute_curvature_colour,
+                   rls_geometric_curvature_colour, rls_draft_angle_evaluation_colo,
+                   rls_radiosity_stepped_false_ref, rls_brighten_up_tone})
         status |= c();
     return status;
 }
@@ -188,6 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             auto evaluate = reinterpret_cast<RlStEvaluateFunc>(pair[0]);
             g->N = g->storageN, g->P = g->storageP, g->Pw = g->storageP, g->Ci = g->storageCi;
             g->dPds = g->storageDPds, g->dPdt = g->storageDPdt;
+            // The curvature globals the curvature colours read: any value.
+            const double curvature = AnyReal(in);
             for (int y = 0; y < 16; ++y)
                 for (int x = 0; x < 16; ++x) {
                     const double u = (x - 7.5) / 8, w = (y - 7.5) / 8;
@@ -201,6 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     g->I[0] = g->unitI[0] = u / length, g->I[1] = g->unitI[1] = w / length;
                     g->I[2] = g->unitI[2] = -1 / length;
                     g->s = u * 3, g->t = w * 3, g->alpha = 1;
+                    g->kgauss = curvature * u, g->kmean = curvature * w, g->kabs = std::fabs(curvature) + u;
                     evaluate(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s));
                     for (int i = 0; i < 3; ++i) {
                         Finite(surface, g->Co[i]);
