@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +33,10 @@ constexpr LtNat32 kLongestRing = 0x7FFFFFFF;
 constexpr LtNat32 kTypeCount = 16;
 
 RlFreeList *g_primitives = nullptr;
-LtContents g_typeContents[kTypeCount] = {};
+// Each kind's default contents, found once: threads making primitives of a
+// kind at once read it as the first of them left it.
+std::atomic<LtContents> g_typeContents[kTypeCount] = {};
+std::mutex g_typeContentsLock;
 // Workers of the threaded execution make primitives too.
 std::atomic<LtNat32> g_nextTag{1};
 bool g_contentsChanging = false;
@@ -719,8 +723,8 @@ LtStatus RlPrimitiveInitialise(void)
     // Every thread makes its primitives from this list: it keeps its own
     // lock (a nonzero flag would switch it off).
     LiFreeListThreadSafetySet(g_primitives, 0);
-    for (LtContents &c : g_typeContents)
-        c = nullptr;
+    for (std::atomic<LtContents> &c : g_typeContents)
+        c.store(nullptr, std::memory_order_relaxed);
     g_nextTag = 1;
     g_contentsChanging = false;
     g_expansionMark = false;
@@ -738,8 +742,8 @@ LtStatus RlPrimitiveTerminate(void)
     RlEdgesTerminate();
     LtStatus status = g_primitives ? LiFreeListDestroy(g_primitives) : 0;
     g_primitives = nullptr;
-    for (LtContents &c : g_typeContents)
-        c = nullptr;
+    for (std::atomic<LtContents> &c : g_typeContents)
+        c.store(nullptr, std::memory_order_relaxed);
     return status;
 }
 
@@ -904,8 +908,11 @@ LtContents LiPrimTypeGetDefaultContents(LtNat32 type)
         return LiContentsGetDefault();
     if (type >= kTypeCount)
         return nullptr;
-    if (g_typeContents[type])
-        return g_typeContents[type];
+    if (LtContents known = g_typeContents[type].load(std::memory_order_acquire))
+        return known;
+    std::lock_guard<std::mutex> hold(g_typeContentsLock);
+    if (LtContents known = g_typeContents[type].load(std::memory_order_relaxed))
+        return known;
     static const LtNat32 polygon[] = {266, 262, 514, 518, 515, 1027, 1025, 1026};
     static const LtNat32 mesh[] = {266, 262, 514, 518, 515, 1027, 1025, 1026, 267, 516};
     static const LtNat32 line[] = {266, 262, 514, 515, 1027, 1025, 1026};
@@ -942,7 +949,7 @@ LtContents LiPrimTypeGetDefaultContents(LtNat32 type)
     default:
         return nullptr;
     }
-    g_typeContents[type] = c;
+    g_typeContents[type].store(c, std::memory_order_release);
     return c;
 }
 

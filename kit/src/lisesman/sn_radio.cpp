@@ -202,7 +202,7 @@ LtStatus ApplyCriteria(LtEntity entity, RefRecord *r, void *refinement)
         } else if (known) {
             value = Derived(c.number, l);
         }
-        status |= Calls().setCriterion(refinement, c.number, &value);
+        status |= Calls().setCriterion(RlRadiosityRefinementOf(refinement), c.number, &value);
     };
     for (const Criterion &c : kCriteria)
         if (c.from == FromP)
@@ -235,7 +235,7 @@ RlFreeList *ListOf(const ControlRecord *)
 void DropRefinement(RefRecord *r)
 {
     if (r->refinement && Calls().refinementDestroy)
-        Calls().refinementDestroy(r->refinement);
+        Calls().refinementDestroy(RlRadiosityRefinementOf(r->refinement));
 }
 
 void DropRefinement(ControlRecord *) {}
@@ -705,7 +705,7 @@ LtShaderDesc DescriptionFromRefinement(void *refinement)
     if (!shader)
         return nullptr;
     LtShaderDesc description = nullptr;
-    if (!(Calls().fillInterface(refinement, shader) & 2))
+    if (!(Calls().fillInterface(RlRadiosityRefinementOf(refinement), shader) & 2))
         description = RlShaderDescCreate(shader, 0);
     if (!description)
         DestroyShader(shader);
@@ -737,7 +737,7 @@ LtStatus RefRead(LtEntity entity, void *stream, void **data)
         if (!(status & 2) && !r->description && !(r->description = DescriptionFromRefinement(refinement)))
             status |= kNoDescription;
         if (refinement && Calls().refinementDestroy)
-            Calls().refinementDestroy(refinement);
+            Calls().refinementDestroy(RlRadiosityRefinementOf(refinement));
     }
     if (!(status & 2) && !r->description)
         status |= kNoDescription;
@@ -1026,16 +1026,16 @@ void BindCalls()
 {
     RlRadiosityCalls &c = Calls();
     c.getSolution = Bound<void *(*)()>(0x60001);
-    c.refinementCreate = Bound<void *(*)()>(0x60002);
-    c.refinementCopy = Bound<void *(*)(void *)>(0x60003);
-    c.refinementDestroy = Bound<void (*)(void *)>(0x60004);
-    c.refinementDebug = Bound<LtStatus (*)(void *, LtNat32)>(0x6000D);
-    c.setCriterion = Bound<LtStatus (*)(void *, LtNat32, const LtData *)>(0x60005);
-    c.unsetCriterion = Bound<LtStatus (*)(void *, LtNat32)>(0x60007);
-    c.getCriterion = Bound<LtStatus (*)(void *, LtNat32, LtData *)>(0x60006);
-    c.criterionState = Bound<int (*)(void *, LtNat32)>(0x60008);
+    c.refinementCreate = Bound<decltype(c.refinementCreate)>(0x60002);
+    c.refinementCopy = Bound<decltype(c.refinementCopy)>(0x60003);
+    c.refinementDestroy = Bound<decltype(c.refinementDestroy)>(0x60004);
+    c.refinementDebug = Bound<decltype(c.refinementDebug)>(0x6000D);
+    c.setCriterion = Bound<decltype(c.setCriterion)>(0x60005);
+    c.unsetCriterion = Bound<decltype(c.unsetCriterion)>(0x60007);
+    c.getCriterion = Bound<decltype(c.getCriterion)>(0x60006);
+    c.criterionState = Bound<decltype(c.criterionState)>(0x60008);
     c.call1E = LiCallBackGet(0x6001E);
-    c.fillInterface = Bound<LtStatus (*)(void *, LtShader)>(0x6001F);
+    c.fillInterface = Bound<decltype(c.fillInterface)>(0x6001F);
     c.primitiveSet = LiCallBackGet(0x60009);
     c.primitiveGet = LiCallBackGet(0x6000A);
     c.save = Bound<LtStatus (*)()>(0x6000B);
@@ -1058,7 +1058,7 @@ void *MakeStandardRefinement()
         RlEntityNodeOf(e) && RlEntityNodeOf(e)->body ? RlEntityNodeOf(e)->body->privateData : nullptr);
     if (r && !(RlEntitySetVariable(e, 0x1008001, &five) & 2) && !(RefPrepare(e, r, &result) & 2) &&
         r->refinement)
-        copy = Calls().refinementCopy(r->refinement);
+        copy = Calls().refinementCopy(RlRadiosityRefinementOf(r->refinement));
     RlEntityDestroy(e, 0x40000001);
     return copy;
 }
@@ -1176,9 +1176,9 @@ LtStatus RlRadiosityClassStart()
     data.defaultRefinement = data.calls.refinementCreate();
     if (!data.standardRefinement || !data.defaultRefinement) {
         if (data.standardRefinement)
-            data.calls.refinementDestroy(data.standardRefinement);
+            data.calls.refinementDestroy(RlRadiosityRefinementOf(data.standardRefinement));
         if (data.defaultRefinement)
-            data.calls.refinementDestroy(data.defaultRefinement);
+            data.calls.refinementDestroy(RlRadiosityRefinementOf(data.defaultRefinement));
         data.standardRefinement = data.defaultRefinement = nullptr;
         return kNoMemory;
     }
@@ -1204,9 +1204,9 @@ LtStatus RlRadiosityClassTerminate()
         return kRefused;
     if (st.bound && data.calls.refinementDestroy) {
         if (data.defaultRefinement)
-            data.calls.refinementDestroy(data.defaultRefinement);
+            data.calls.refinementDestroy(RlRadiosityRefinementOf(data.defaultRefinement));
         if (data.standardRefinement)
-            data.calls.refinementDestroy(data.standardRefinement);
+            data.calls.refinementDestroy(RlRadiosityRefinementOf(data.standardRefinement));
     }
     data = RlRadiosityClassData{};
     // The classes own their free lists and go with the registry.

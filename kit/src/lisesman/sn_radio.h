@@ -13,6 +13,8 @@
 #include "lisesman.h"
 #include "sn_shdes.h"
 
+struct RlRadiosityRefinement;
+
 #include <cstdint>
 #include <cstdio>
 
@@ -121,24 +123,33 @@ void RlRadiositySetClock(RlRadiosityClockFunc clock);
 
 // The radiosity module's calls, bound when the classes start; each none
 // while the module is absent.
+// The radiosity module's calls, typed as the module defines them: a call
+// through a pointer of another type is undefined, whatever the arguments.
 struct RlRadiosityCalls
 {
     void *(*getSolution)();
-    void *(*refinementCreate)();
-    void *(*refinementCopy)(void *refinement);
-    void (*refinementDestroy)(void *refinement);
-    LtStatus (*refinementDebug)(void *refinement, LtNat32 flags);
-    LtStatus (*setCriterion)(void *refinement, LtNat32 criterion, const LtData *value);
-    LtStatus (*unsetCriterion)(void *refinement, LtNat32 criterion);
-    LtStatus (*getCriterion)(void *refinement, LtNat32 criterion, LtData *value);
-    int (*criterionState)(void *refinement, LtNat32 criterion);
+    RlRadiosityRefinement *(*refinementCreate)();
+    RlRadiosityRefinement *(*refinementCopy)(RlRadiosityRefinement *refinement);
+    LtStatus (*refinementDestroy)(RlRadiosityRefinement *refinement);
+    LtStatus (*refinementDebug)(RlRadiosityRefinement *refinement);
+    LtStatus (*setCriterion)(RlRadiosityRefinement *refinement, LtNat32 criterion, const LtData *value);
+    LtStatus (*unsetCriterion)(RlRadiosityRefinement *refinement, LtNat32 criterion);
+    LtStatus (*getCriterion)(RlRadiosityRefinement *refinement, LtNat32 criterion, LtData *value);
+    int (*criterionState)(RlRadiosityRefinement *refinement, LtNat32 criterion);
     LtFunc call1E;
-    LtStatus (*fillInterface)(void *refinement, LtShader shader);
+    LtStatus (*fillInterface)(RlRadiosityRefinement *refinement, LtShader shader);
     LtFunc primitiveSet;
     LtFunc primitiveGet;
     LtStatus (*save)();
     LtStatus (*restore)();
 };
+
+// The session manager keeps refinements as untyped records; the module's
+// calls take them as its own.
+inline RlRadiosityRefinement *RlRadiosityRefinementOf(void *refinement)
+{
+    return static_cast<RlRadiosityRefinement *>(refinement);
+}
 
 // What the radiosity classes keep for the solution states and views.
 struct RlRadiosityClassData

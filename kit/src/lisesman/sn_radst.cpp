@@ -639,12 +639,14 @@ void CriterionOff(RlRadiosityState *s)
     s->flags &= ~(kRlRadRefinementInUse | kRlRadCriterionInRefinement | kRlRadCriterionOff);
     if (refinement)
         s->flags |= kRlRadRefinementInUse;
-    if (refinement && Calls().criterionState && Calls().criterionState(refinement, 0) == 1) {
+    if (refinement && Calls().criterionState &&
+        Calls().criterionState(RlRadiosityRefinementOf(refinement), 0) == 1) {
         s->flags |= kRlRadCriterionInRefinement;
         LtData v{};
-        if (Calls().getCriterion && Calls().getCriterion(refinement, 0, &v) == 0 && v.value.n32) {
+        if (Calls().getCriterion && Calls().getCriterion(RlRadiosityRefinementOf(refinement), 0, &v) == 0 &&
+            v.value.n32) {
             const LtData off = RlDataNat32(0, LtTypeBoolean);
-            Calls().setCriterion(refinement, 0, &off);
+            Calls().setCriterion(RlRadiosityRefinementOf(refinement), 0, &off);
             s->flags |= kRlRadCriterionOff;
         }
     } else {
@@ -666,7 +668,7 @@ void CriterionBack(RlRadiosityState *s, void *before)
         return;
     const LtData on = RlDataNat32(1, LtTypeBoolean);
     if (s->flags & kRlRadCriterionInRefinement)
-        Calls().setCriterion(refinement, 0, &on);
+        Calls().setCriterion(RlRadiosityRefinementOf(refinement), 0, &on);
     else
         Set(0x6002F, on);
     s->flags &= ~kRlRadCriterionOff;

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstring>
 
+struct RlRadiosityRefinement;
+
 namespace
 {
 
@@ -191,35 +193,43 @@ void *GetSolution()
     return FakeRadiosity().hasSolution ? &FakeRadiosity() : nullptr;
 }
 
-void *RefinementCreate()
+// The session manager's calls are typed as the radiosity module's; the
+// stand-in's records are its own behind that name.
+FakeRefinement *Fake(RlRadiosityRefinement *refinement)
+{
+    return reinterpret_cast<FakeRefinement *>(refinement);
+}
+
+RlRadiosityRefinement *RefinementCreate()
 {
     void *r = LiAllocate(sizeof(FakeRefinement));
     if (r) {
         std::memset(r, 0, sizeof(FakeRefinement));
         ++FakeRadiosity().refinements;
     }
-    return r;
+    return static_cast<RlRadiosityRefinement *>(r);
 }
 
-void *RefinementCopy(void *refinement)
+RlRadiosityRefinement *RefinementCopy(RlRadiosityRefinement *refinement)
 {
     if (!refinement)
         return nullptr;
-    void *r = RefinementCreate();
+    RlRadiosityRefinement *r = RefinementCreate();
     if (r)
-        std::memcpy(r, refinement, sizeof(FakeRefinement));
+        std::memcpy(Fake(r), Fake(refinement), sizeof(FakeRefinement));
     return r;
 }
 
-void RefinementDestroy(void *refinement)
+LtStatus RefinementDestroy(RlRadiosityRefinement *refinement)
 {
     if (!refinement)
-        return;
+        return 0x20000012;
     --FakeRadiosity().refinements;
     LiDeallocate(refinement);
+    return 0;
 }
 
-LtStatus RefinementDebug(void *, LtNat32)
+LtStatus RefinementDebug(RlRadiosityRefinement *)
 {
     return 0;
 }
@@ -235,9 +245,9 @@ LtData CriterionValue(const FakeRefinement *r, LtNat32 criterion)
     return v;
 }
 
-LtStatus SetCriterion(void *refinement, LtNat32 criterion, const LtData *value)
+LtStatus SetCriterion(RlRadiosityRefinement *refinement, LtNat32 criterion, const LtData *value)
 {
-    auto *r = static_cast<FakeRefinement *>(refinement);
+    FakeRefinement *r = Fake(refinement);
     if (!r || criterion >= kFakeCriteria || !value)
         return 0x20000012;
     Log("set " + std::to_string(criterion) + " " + ValueText(value));
@@ -249,9 +259,9 @@ LtStatus SetCriterion(void *refinement, LtNat32 criterion, const LtData *value)
     return 0;
 }
 
-LtStatus UnSetCriterion(void *refinement, LtNat32 criterion)
+LtStatus UnSetCriterion(RlRadiosityRefinement *refinement, LtNat32 criterion)
 {
-    auto *r = static_cast<FakeRefinement *>(refinement);
+    FakeRefinement *r = Fake(refinement);
     if (!r || criterion >= kFakeCriteria)
         return 0x20000012;
     Log("unset " + std::to_string(criterion));
@@ -260,18 +270,18 @@ LtStatus UnSetCriterion(void *refinement, LtNat32 criterion)
     return 0;
 }
 
-LtStatus GetCriterion(void *refinement, LtNat32 criterion, LtData *out)
+LtStatus GetCriterion(RlRadiosityRefinement *refinement, LtNat32 criterion, LtData *out)
 {
-    auto *r = static_cast<FakeRefinement *>(refinement);
+    FakeRefinement *r = Fake(refinement);
     if (!r || criterion >= kFakeCriteria || !out || !r->set[criterion])
         return 2;
     *out = CriterionValue(r, criterion);
     return 0;
 }
 
-int CriterionState(void *refinement, LtNat32 criterion)
+int CriterionState(RlRadiosityRefinement *refinement, LtNat32 criterion)
 {
-    auto *r = static_cast<FakeRefinement *>(refinement);
+    FakeRefinement *r = Fake(refinement);
     return r && criterion < kFakeCriteria && r->set[criterion] ? 1 : 0;
 }
 
@@ -282,7 +292,7 @@ LtStatus Unused()
 
 // Fills an interface shader from a refinement: nothing to copy here, the
 // call is logged.
-LtStatus FillInterface(void *refinement, _LtShader *shader)
+LtStatus FillInterface(RlRadiosityRefinement *refinement, _LtShader *shader)
 {
     Log("fill");
     return refinement && shader ? 0 : 0x20000012;
@@ -418,7 +428,7 @@ void *RefinementAllocate(LtNat32)
 
 void RefinementDeallocate(void *memory)
 {
-    RefinementDestroy(memory);
+    RefinementDestroy(static_cast<RlRadiosityRefinement *>(memory));
 }
 
 void DeclareTypes()
