@@ -48,6 +48,22 @@ inline void RlRunScreenBufferCalls(const uint8_t *data, size_t size)
                                         0x450010, 0x450011, 0x450012, 0x450013, 0x450014, 0x450006};
     static const LtNat32 kTypes[] = {LtTypeNat32, LtTypeBoolean, LtTypeFloat, LtTypeEnum, LtTypeNat8,
                                      13,          LtTypeColour};
+    // A scan call reads or writes a whole line of the buffer's sub-image,
+    // which the controls may widen past the lines held here: the lines grow
+    // to it, and a call on a line too wide to hold is left out.
+    auto fits = [&](LtScreenBuffer buffer) {
+        LtNat32 rect[4] = {};
+        if (!buffer || LiScreenBufferGetSubImage(buffer, rect) != 0 || rect[1] < rect[0])
+            return true;
+        const size_t width = size_t(rect[1]) - rect[0] + 1;
+        if (width > (size_t(1) << 20))
+            return false;
+        if (line.size() < 5 * width)
+            line.resize(5 * width, 0.5);
+        if (bytes.size() < 4 * width)
+            bytes.resize(4 * width, 200);
+        return true;
+    };
     int steps = 0;
     while (in.More() && ++steps < 400) {
         const uint8_t op = in.Byte() % 20;
@@ -90,7 +106,10 @@ inline void RlRunScreenBufferCalls(const uint8_t *data, size_t size)
             break;
         case 6: {
             const LtNat32 row = in.Small(255);
-            switch (in.Small(5)) {
+            const LtNat32 kind = in.Small(5);
+            if (!fits(b))
+                break;
+            switch (kind) {
             case 0:
                 LiScreenBufferSetScanRGBFloat(b, row, line.data());
                 break;
@@ -110,6 +129,8 @@ inline void RlRunScreenBufferCalls(const uint8_t *data, size_t size)
         }
         case 7: {
             const LtNat32 row = in.Small(255);
+            if (!fits(b))
+                break;
             LiScreenBufferGetScanRGBAZFloat(b, row, line.data());
             LiScreenBufferGetScanRGBNat8(b, row, bytes.data());
             break;
