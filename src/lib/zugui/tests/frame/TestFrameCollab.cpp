@@ -128,9 +128,11 @@ TEST_F(FrameFixture, HidingTheCollaborationBarAsksTheViewForARedraw)
     LcOmView *view = frame->GetActiveOmView();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->EditViewer(), nullptr);
-    // Paint what is pending, so the bits start clear.
-    for (int i = 0; i < 20 && view->EditViewer()->GetRedrawBits() != 0; ++i)
-        QApplication::processEvents();
+    // Paint what is pending, so the bits start clear: on a busy machine the
+    // paints take as many passes as they take, so the wait is for the bits,
+    // not for a count of passes.
+    while (view->EditViewer()->GetRedrawBits() != 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(view->EditViewer()->GetRedrawBits() & LcOmCollabBar::kRedrawOnShow, 0u);
     ASSERT_EQ(frame->GetRouter()->Route(43482), 1);
     EXPECT_FALSE(frame->IsBarVisible(LcOmFrame::eBAR_COLLAB));
