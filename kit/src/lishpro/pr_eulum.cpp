@@ -229,7 +229,9 @@ LtStatus RlKoitoRead(FILE *file, RlEmissionSet **set)
     const double h0 = RlPhotometricReal(header[0]), hs = RlPhotometricReal(header[2]);
     const double v0 = RlPhotometricReal(header[3]), vs = RlPhotometricReal(header[5]);
     const long nh = RlPhotometricInt(header[6]), nv = RlPhotometricInt(header[7]);
-    if (nh < 0 || nv < 0 || uint64_t(nh) * uint64_t(nv) > 0xFFFFFFFFu ||
+    // Each count must be at least one: with the other zero the file holds no
+    // values, and the angle lists would grow to whatever the header says.
+    if (nh < 1 || nv < 1 || uint64_t(nh) * uint64_t(nv) > 0xFFFFFFFFu ||
         !numbers.CanHold(uint64_t(nh) * uint64_t(nv)))
         return kRlProBadFile;
     std::vector<double> planes, cones, values(size_t(nh) * size_t(nv));

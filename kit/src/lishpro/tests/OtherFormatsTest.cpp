@@ -154,6 +154,8 @@ TEST_F(OtherFormats, DamagedFilesGiveTheirExactStatusAndNoSet)
         {"Koito values cut", "k.kto", "0 0 5 -10 0 5 3 5\n1\n2\n", 0x40000002},
         {"Koito blank value line", "k.kto", "0 0 5 -10 0 5 1 2\n1\n\n", 0x40000002},
         {"Koito huge counts", "k.kto", "0 0 5 -10 0 5 100000 100000\n1\n", 0x40000002},
+        {"Koito no planes and huge cones", "k.kto", "0 0 5 0 0 5 0 5999999999\n1\n", 0x40000002},
+        {"Koito huge planes and no cones", "k.kto", "0 0 5 0 0 5 5999999999 0\n1\n", 0x40000002},
         {"Koito angles out of range", "k.kto", "0 0 5 80 0 10 1 3\n1\n1\n1\n", 0x40000022},
         {"CIBSE type 3", "c.cib", Cibse(3), 0x102},
         {"CIBSE header cut", "c.cib", Cibse(1).substr(0, 60), 0x40000002},
