@@ -65,20 +65,7 @@ using Reader = ShadingFuzzReader;
 
 double AnyReal(Reader &in)
 {
-    switch (in.Byte() % 8) {
-    case 0:
-        return std::nan("");
-    case 1:
-        return in.Byte() % 2 ? INFINITY : -INFINITY;
-    case 2:
-        return 0;
-    case 3:
-        return (in.Byte() % 2 ? 1 : -1) * std::ldexp(1.0, in.Byte() * 4 - 512);
-    case 4:
-        return in.Real();
-    default:
-        return (static_cast<int>(in.Byte()) - 64) / 8.0;
-    }
+    return in.AnyReal(8);
 }
 
 constexpr LtNat32 kTypes[] = {LtTypeFloat,  LtTypeBoolean, LtTypeEnum,

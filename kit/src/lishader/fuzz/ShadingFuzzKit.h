@@ -10,6 +10,7 @@
 #include "liview.h"
 #include "si_entry.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -59,5 +60,29 @@ struct ShadingFuzzReader
         Bytes(bytes, sizeof bytes);
         std::memcpy(&d, bytes, sizeof d);
         return d;
+    }
+    // A real of any kind: NaN, infinite, zero, a power of two anywhere in
+    // the range, raw bits, with `huge` also 1e300, else a small value in
+    // steps of 1/`steps` around zero.
+    double AnyReal(double steps, bool huge = false)
+    {
+        switch (Byte() % 8) {
+        case 0:
+            return std::nan("");
+        case 1:
+            return Byte() % 2 ? INFINITY : -INFINITY;
+        case 2:
+            return 0;
+        case 3:
+            return (Byte() % 2 ? 1 : -1) * std::ldexp(1.0, Byte() * 4 - 512);
+        case 4:
+            return Real();
+        case 5:
+            if (huge)
+                return 1e300;
+            [[fallthrough]];
+        default:
+            return (static_cast<int>(Byte()) - 64) / steps;
+        }
     }
 };
