@@ -456,13 +456,24 @@ LtStatus LiScreenBufferCopyContents(LtScreenBuffer destination, LtScreenBuffer s
         d->layers[i].precision = s->layers[i].precision;
     }
     Link(d);
-    if (s->allocated) {
-        if (Allocate(d, s->allocated) != 0)
+    // Each layer is copied as the source holds it, size and all: the flags
+    // (which a control may set to anything) need not tell how the source's
+    // layers were allocated, so they are not worked out again from them.
+    for (LtNat32 i = 0; i < 4; ++i) {
+        if (!(s->allocated & kBits[i]))
+            continue;
+        const RlScreenBufferLayer &from = s->layers[i];
+        void *data = std::malloc(from.bytes ? from.bytes : 1);
+        if (!data) {
+            FreeLayers(d, 0xF);
             return RlSbPost(kRlSbNoMemory, 703);
-        for (LtNat32 i = 0; i < 4; ++i)
-            if (s->allocated & kBits[i])
-                std::memcpy(d->layers[i].data, s->layers[i].data, s->layers[i].bytes);
-        std::memcpy(d->sub, s->sub, sizeof d->sub);
+        }
+        if (from.bytes)
+            std::memcpy(data, from.data, from.bytes);
+        d->layers[i] = from;
+        d->layers[i].data = data;
+        d->memory += from.bytes;
+        d->allocated |= kBits[i];
     }
     d->flags = s->flags;
     return 0;

@@ -87,13 +87,28 @@ inline void RlRunScreenBufferCalls(const uint8_t *data, size_t size)
             value.type = kTypes[in.Small(7)];
             LtNat32 pair[2] = {1 + in.Small(200), 1 + in.Small(200)};
             const uint32_t word = in.Word();
-            if (value.type == 13)
+            const LtNat32 control = kControls[in.Small(18)];
+            // A width or height is either one the buffer can hold within the
+            // fuzzer's memory (up to 2047) or one past every limit, which
+            // must be refused without allocating; the sizes between would
+            // be real pictures of gigabytes.
+            const bool side =
+                control == LI_CONTROL_SCREEN_BUFFER_WIDTH || control == LI_CONTROL_SCREEN_BUFFER_HEIGHT;
+            const uint32_t sideValue = (word >> 2) % 2 ? word | 0x80000000u : word % 2048;
+            // The controls read a side as a number whatever the value's
+            // type: an address or a real's bits would be read as one, so a
+            // side is always a number.
+            if (side && (value.type == 13 || value.type == LtTypeFloat))
+                value.type = LtTypeNat32;
+            if (side)
+                value.value.n32 = sideValue;
+            else if (value.type == 13)
                 value.value.ptr = pair;
             else if (value.type == LtTypeFloat)
                 value.value.d = double(int32_t(word)) / 256;
             else
                 value.value.n32 = word % 4 == 0 ? word : word % 300;
-            LiScreenBufferSetControl(b, kControls[in.Small(18)], &value);
+            LiScreenBufferSetControl(b, control, &value);
             break;
         }
         case 4: {

@@ -8,6 +8,7 @@
 #include "licolour.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -415,6 +416,29 @@ TEST_F(ScreenBufferTest, CopyHasItsOwnLayers)
     EXPECT_EQ(v.value.v[2], 1.0);
     EXPECT_EQ(LiScreenBufferCopy(b), nullptr);
     EXPECT_EQ(RecordedWith(694).size(), 1u);
+}
+
+// The flags control may say the layers are compact when they were made at
+// the buffer's whole size: a copy holds the source's layers as they are.
+TEST_F(ScreenBufferTest, CopyKeepsTheSourcesLayerSizesWhateverItsFlagsSay)
+{
+    LtScreenBuffer b = Make(4, 4, LI_SCREEN_BUFFER_COLOUR);
+    const LtData blue = Colour(0, 0, 1);
+    ASSERT_EQ(LiScreenBufferClear(b, LI_SCREEN_BUFFER_COLOUR, &blue), 0u);
+    const LtNat32 rect[4] = {1, 2, 1, 2};
+    ASSERT_EQ(LiScreenBufferSetSubImage(b, rect), 0u);
+    LtData flags{};
+    flags.type = LtTypeNat32;
+    flags.value.n32 = kRlSbFlagSubImage | kRlSbFlagCompact;
+    ASSERT_EQ(LiScreenBufferSetControl(b, LI_CONTROL_SCREEN_BUFFER_FLAGS, &flags), 0u);
+    LtScreenBuffer copy = LiScreenBufferCopy(b);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->layers[0].width, 4u);
+    EXPECT_EQ(copy->layers[0].height, 4u);
+    ASSERT_EQ(copy->layers[0].bytes, b->layers[0].bytes);
+    EXPECT_EQ(std::memcmp(copy->layers[0].data, b->layers[0].data, b->layers[0].bytes), 0);
+    EXPECT_EQ(copy->memory, b->memory);
+    EXPECT_EQ(LiScreenBufferDestroy(copy), 0u);
 }
 
 // Lines from several threads into one buffer while another resizes it:
