@@ -497,7 +497,7 @@ protected:
             std::string why;
             const std::vector<bool> one = RoadPovMask(mesh, kWidth, kHeight, &why);
             if (one.empty())
-                GTEST_SKIP() << "povray did not run: " << why;
+                FAIL() << "povray did not run: " << why;
             for (size_t p = 0; p < pov.size(); ++p)
                 pov[p] = pov[p] || one[p];
         }
@@ -553,7 +553,7 @@ protected:
             std::string why;
             const std::vector<bool> pov = RoadPovMask(meshes_[i], kWidth, kHeight, &why);
             if (pov.empty())
-                GTEST_SKIP() << "povray did not run: " << why;
+                FAIL() << "povray did not run: " << why;
             const std::vector<unsigned char> picture = Render(render, {road_[i]});
             size_t differ = 0, covered = 0, drawn = 0;
             for (size_t p = 0; p < pov.size(); ++p) {

@@ -99,7 +99,7 @@ TEST_P(TracedGlassHostTest, GlassAndMirrorShowTheFloorAsPovRayTracesThem)
     const std::vector<unsigned char> theirs =
         RoadPovRender(TracedGlassPov(camera), w, h, {"-A", "File_Gamma=1.0"}, &why);
     if (theirs.empty())
-        GTEST_SKIP() << "povray did not run: " << why;
+        FAIL() << "povray did not run: " << why;
     const std::vector<bool> sphere = RoadPovMask(RoadSphere(), w, h, &why),
                             panel = RoadPovMask(MirrorPanel(), w, h, &why),
                             floor = RoadPovMask(RoadFloor(), w, h, &why);

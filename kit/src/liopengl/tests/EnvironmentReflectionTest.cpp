@@ -292,7 +292,7 @@ TEST_F(EnvironmentReflectionTest, AMirrorSphereReflectsTheCubesFacesWherePovRayD
     std::string why;
     const std::vector<unsigned char> pov = PovMirrorSphere(Width(), Height(), &why);
     if (pov.empty())
-        GTEST_SKIP() << "povray did not run: " << why;
+        FAIL() << "povray did not run: " << why;
     ASSERT_NO_FATAL_FAILURE(FlatCube());
     const std::vector<unsigned char> kit = Draw(Mirror());
     ASSERT_EQ(kit.size(), pov.size());

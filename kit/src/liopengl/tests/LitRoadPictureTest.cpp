@@ -172,7 +172,7 @@ TEST_F(LitRoadPictureTest, MatteUnderPointDistantAndAmbientLightsAgreesWithPovRa
     std::string why;
     const std::vector<double> flat = RoadPovLitPicture(RoadPicture::Regions, camera, {"-A"}, &why, meshes);
     if (flat.empty())
-        GTEST_SKIP() << "povray did not run: " << why;
+        FAIL() << "povray did not run: " << why;
     const std::vector<double> pov = RoadPovLitPicture(RoadPicture::Lit, camera, {"-A"}, &why, meshes);
     ASSERT_FALSE(pov.empty()) << why;
     ASSERT_NO_FATAL_FAILURE(MakeLights());

@@ -59,7 +59,7 @@ TEST_F(RoadPictureTest, EachObjectCoversThePixelsPovRayGivesIt)
         const std::vector<bool> pov = RoadPovMask(mesh, Width(), Height(), &why);
         if (pov.empty()) {
             LiViewDestroy(view);
-            GTEST_SKIP() << "povray cannot be run here: " << why;
+            FAIL() << "povray cannot be run here: " << why;
         }
         LtPrimitive p = RoadPrimitive(mesh);
         ASSERT_NE(p, nullptr);

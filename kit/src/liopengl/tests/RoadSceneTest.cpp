@@ -138,7 +138,7 @@ TEST(RoadScene, PovRayRendersTheSameMeshesThroughTheSameCamera)
     unlink(image.c_str());
     rmdir(folder);
     if (status == -1)
-        GTEST_SKIP() << "povray cannot be run here";
+        FAIL() << "povray cannot be run here";
     ASSERT_EQ(status, 0) << out;
     ASSERT_GT(ppm.size(), 80u * 60 * 3);
     // The background (blue) in the top corners; the sphere (red) right of

@@ -741,7 +741,7 @@ TEST_F(ShadowPictureTest, BoxShadowOnTheFloorAgreesWithPovRay)
     std::vector<bool> floor, pov;
     std::string why;
     if (!PovShadow(Width(), Height(), &floor, &pov, &why))
-        GTEST_SKIP() << "povray cannot be run here: " << why;
+        FAIL() << "povray cannot be run here: " << why;
     size_t floorPixels = 0, povShadow = 0;
     for (size_t i = 0; i < floor.size(); ++i) {
         floorPixels += floor[i];

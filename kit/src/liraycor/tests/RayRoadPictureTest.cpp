@@ -75,7 +75,7 @@ TEST_F(RayRoadPictureTest, EachObjectCoversThePixelsPovRayCovers)
         std::string why;
         const std::vector<bool> pov = RoadPovMask(mesh, int(image_->width), int(image_->height), &why);
         if (pov.empty())
-            GTEST_SKIP() << "povray did not run: " << why;
+            FAIL() << "povray did not run: " << why;
         LtPrimitive p = Road(mesh);
         ASSERT_NE(p, nullptr);
         all.push_back(p);
@@ -161,7 +161,7 @@ TEST_F(RayRoadPictureTest, TheFloorsShadowsFallWherePovRaysDo)
     std::string why;
     const std::vector<unsigned char> pov = PovShadowPicture(l, w, h, &why);
     if (pov.empty())
-        GTEST_SKIP() << "povray did not run: " << why;
+        FAIL() << "povray did not run: " << why;
     LtPrimitive box = Road(RoadBox()), sphere = Road(RoadSphere()), floor = Road(RoadFloor());
     ASSERT_TRUE(box && sphere && floor);
     raytest::Shading &s = raytest::TestShading();

@@ -61,7 +61,7 @@ TEST_F(AdvancedRoadSilhouetteTest, EachObjectCoversThePixelsPovRayCovers)
         std::string why;
         const std::vector<bool> pov = RoadPovMask(mesh, kWidth, kHeight, &why);
         if (pov.empty())
-            GTEST_SKIP() << "povray did not run: " << why;
+            FAIL() << "povray did not run: " << why;
         LtPrimitive p = RoadPrimitive(mesh);
         ASSERT_NE(p, nullptr) << mesh.name;
         made_.push_back(p);
@@ -128,7 +128,7 @@ TEST_F(AdvancedRoadSilhouetteTest, FullPassCoverageAgreesWithPovRayAntiAliasing)
         std::string why;
         const std::vector<double> pov = PovCoverage(mesh, kWidth, kHeight, &why);
         if (pov.empty())
-            GTEST_SKIP() << "povray did not run: " << why;
+            FAIL() << "povray did not run: " << why;
         LtPrimitive p = RoadPrimitive(mesh);
         ASSERT_NE(p, nullptr) << mesh.name;
         made_.push_back(p);

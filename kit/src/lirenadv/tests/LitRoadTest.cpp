@@ -379,7 +379,7 @@ TEST_F(LitRoadTest, MatteUnderPointAndDistantLightsAgreesWithPovRayInsideEachObj
     std::string why;
     const std::vector<double> flat = PovRoadPicture(RoadPicture::Regions, {"-A"}, &why);
     if (flat.empty())
-        GTEST_SKIP() << "povray did not run: " << why;
+        FAIL() << "povray did not run: " << why;
     ASSERT_NO_FATAL_FAILURE(SetLights(false));
     Keep(flat, "regions-povray");
     const std::vector<int> region = Regions(flat, false), face = Regions(flat, true);
@@ -459,7 +459,7 @@ TEST_F(LitRoadTest, FloorShadowOfADistantLightAgreesWithPovRay)
     std::string why;
     const std::vector<double> flat = PovRoadPicture(RoadPicture::Regions, {"-A"}, &why);
     if (flat.empty())
-        GTEST_SKIP() << "povray did not run: " << why;
+        FAIL() << "povray did not run: " << why;
     const std::vector<int> region = Regions(flat, false);
     ASSERT_NO_FATAL_FAILURE(SetLights(true, 2048));
     const LtGenericLight distant = LiLightAliasGetLight(lights_[0]);
@@ -562,7 +562,7 @@ TEST_F(LitRoadTest, ShadowCatcherFloorShowsTheBackgroundAndPovRaysShadows)
     std::string why;
     const std::vector<double> flat = PovRoadPicture(RoadPicture::Regions, {"-A"}, &why);
     if (flat.empty())
-        GTEST_SKIP() << "povray did not run: " << why;
+        FAIL() << "povray did not run: " << why;
     const std::vector<int> region = Regions(flat, false);
     const std::vector<double> pov = PovRoadPicture(RoadPicture::Shadowed, {"+A0.0", "+AM1", "+R6"}, &why);
     ASSERT_FALSE(pov.empty()) << why;
@@ -798,7 +798,7 @@ TEST_F(RayLitRoadTest, PreviewAgreesWithPovRayWithinThePsnr)
     std::string why;
     const std::vector<double> flat = PovRoadPicture(RoadPicture::Regions, {"-A"}, &why);
     if (flat.empty())
-        GTEST_SKIP() << "povray did not run: " << why;
+        FAIL() << "povray did not run: " << why;
     const std::vector<int> region = Regions(flat, false);
     for (const RayLighting &l : {kRayLit, kRayShadowed}) {
         SCOPED_TRACE(l.name);
@@ -859,7 +859,7 @@ TEST_F(RayLitRoadTest, FullRayTracingIsAsNearTheReferenceAsPovRaysAdaptivePictur
         std::string why;
         const std::vector<double> reference = PovRoadPicture(l.picture, {"+A0.0", "+AM1", "+R16"}, &why);
         if (reference.empty())
-            GTEST_SKIP() << "povray did not run: " << why;
+            FAIL() << "povray did not run: " << why;
         const std::vector<double> adaptive = PovRoadPicture(l.picture, {"+A0.125", "+AM2", "+R4"}, &why);
         ASSERT_FALSE(adaptive.empty()) << why;
         ASSERT_NO_FATAL_FAILURE(SetLights(l.shadows));

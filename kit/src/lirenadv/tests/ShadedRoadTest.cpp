@@ -133,7 +133,7 @@ TEST_F(ShadedRoadTest, FullAgreesWithPovRayAntiAliasingAndPreviewWithItsCentreSa
         std::string why;
         const std::vector<double> pov = PovPicture(c.antialiasing, &why);
         if (pov.empty())
-            GTEST_SKIP() << "povray did not run: " << why;
+            FAIL() << "povray did not run: " << why;
         const std::vector<double> kit = Render(c.pass);
         ASSERT_EQ(kit.size(), pov.size());
         Keep(kit, c.name);

@@ -60,7 +60,7 @@ TEST_F(RoadSilhouetteTest, EachObjectCoversThePixelsPovRayCovers)
         std::string why;
         const std::vector<bool> pov = RoadPovMask(mesh, kWidth, kHeight, &why);
         if (pov.empty())
-            GTEST_SKIP() << "povray did not run: " << why;
+            FAIL() << "povray did not run: " << why;
         LtPrimitive p = RoadPrimitive(mesh);
         ASSERT_NE(p, nullptr) << mesh.name;
         const std::vector<bool> kit = KitMask(p);
