@@ -6,8 +6,13 @@
 // (the sphere, the panel where the sphere does not hide it, the floor) is
 // kept 2 pixels from its edges. The floor's mean matches within 1 %; the
 // panel shows the floor or the black sky where POV-Ray's does on all but
-// 1 % of its pixels; the glass shows both of the checker's colours; the
-// means over the glass and the panel are within 10 % of POV-Ray's.
+// 1 % of its pixels; the glass shows both of the checker's colours, and
+// the floor upside down with the sky below it where POV-Ray's does on all
+// but a fifth of its pixels; the means over the glass and the panel are
+// within 10 % of POV-Ray's. The full ray tracer anti-aliases adaptively,
+// so its picture is compared with POV-Ray's anti-aliased one (a mirrored
+// checker sampled once a pixel is some 5 % brighter than averaged); the
+// core's, one ray a pixel, with POV-Ray's one ray a pixel.
 #include "RoadPovMask.h"
 #include "TracedGlassScene.h"
 #include "limemman.h"
@@ -100,6 +105,11 @@ TEST_P(TracedGlassHostTest, GlassAndMirrorShowTheFloorAsPovRayTracesThem)
         RoadPovRender(TracedGlassPov(camera), w, h, {"-A", "File_Gamma=1.0"}, &why);
     if (theirs.empty())
         FAIL() << "povray did not run: " << why;
+    const std::vector<unsigned char> averaged =
+        GetParam() == kTracedPass
+            ? RoadPovRender(TracedGlassPov(camera), w, h, {"+A0.05", "+AM2", "+R3", "File_Gamma=1.0"}, &why)
+            : theirs;
+    ASSERT_EQ(averaged.size(), theirs.size()) << why;
     const std::vector<bool> sphere = RoadPovMask(RoadSphere(), w, h, &why),
                             panel = RoadPovMask(MirrorPanel(), w, h, &why),
                             floor = RoadPovMask(RoadFloor(), w, h, &why);
@@ -156,6 +166,15 @@ TEST_P(TracedGlassHostTest, GlassAndMirrorShowTheFloorAsPovRayTracesThem)
         EXPECT_GE(light, glassPixels / 10) << (picture == &ours ? "ours" : "POV-Ray's");
         EXPECT_GE(dark, glassPixels / 10) << (picture == &ours ? "ours" : "POV-Ray's");
     }
+    // Through the glass the floor is upside down, the sky below it: each
+    // pixel is sky, a light square or a dark square (or a blend of them)
+    // where POV-Ray's is on all but a fifth of the glass. A sphere whose
+    // far side the refracted rays miss shows the floor the right way up
+    // and differs on over two fifths.
+    const size_t bent = Differing(ours, averaged, glassInner, [](const unsigned char *p) {
+        return p[0] + p[1] + p[2] <= 60 ? 0 : p[0] > p[2] + 20 ? 1 : p[2] > p[0] + 20 ? 2 : 3;
+    });
+    EXPECT_LE(bent, glassPixels / 5) << "of " << glassPixels;
     // Each mean over the glass and the mirror within 10 % of POV-Ray's.
     const struct
     {
@@ -163,7 +182,7 @@ TEST_P(TracedGlassHostTest, GlassAndMirrorShowTheFloorAsPovRayTracesThem)
         const std::vector<bool> &region;
     } regions[] = {{"glass", glassInner}, {"mirror", mirrorInner}};
     for (const auto &r : regions) {
-        const Mean a = MeanOver(ours, r.region), b = MeanOver(theirs, r.region);
+        const Mean a = MeanOver(ours, r.region), b = MeanOver(averaged, r.region);
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(a.colour[c], b.colour[c], 0.1 * b.colour[c]) << r.name << " channel " << c;
     }

@@ -186,12 +186,15 @@ struct TracedGlassKit
     {
         constexpr double white[3] = {1, 1, 1};
         LtMaterial m = Add(RoadSphere(), "dielectric", white);
-        return m && Set(LiMaterialGetShader(m, kRlReflectanceClass), {{"ambient factor", 0},
-                                                                      {"diffuse factor", 0},
-                                                                      {"specular factor", 0},
-                                                                      {"transmission factor", 1},
-                                                                      {"mirror factor", 1},
-                                                                      {"refraction", 1.5}});
+        // A solid the rays pass through: its far side, seen from inside,
+        // faces away from them, so it is two-sided or they never leave it.
+        return m && LiPrimitiveSetSidedness(made.back(), 1) == 0 &&
+               Set(LiMaterialGetShader(m, kRlReflectanceClass), {{"ambient factor", 0},
+                                                                 {"diffuse factor", 0},
+                                                                 {"specular factor", 0},
+                                                                 {"transmission factor", 1},
+                                                                 {"mirror factor", 1},
+                                                                 {"refraction", 1.5}});
     }
     // The mask: 2 x 2 white texels, mirrored everywhere.
     bool Panel()
