@@ -90,3 +90,4 @@ LI_EXPORT LtStatus rls_average_frames_postprocess(void);
 LI_EXPORT LtStatus rls_archive_postprocess(void);
 LI_EXPORT LtStatus rls_execute_postprocess(void);
 LI_EXPORT LtStatus rls_add_grounds_postprocess(void);
+LI_EXPORT LtStatus rls_lens_flares_postprocess(void);

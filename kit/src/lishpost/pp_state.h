@@ -6,6 +6,7 @@
 #include "lishpost.h"
 
 struct RlRandomGenerator;
+struct RlFlareSources;
 
 struct RlPostprocessState
 {
@@ -36,6 +37,8 @@ struct RlPostprocessState
     // that is already running is refused.
     LtNat32 running = 0;
     RlRandomGenerator *random = nullptr;
+    // The flare sources the Lights pass found (the root's; copies share it).
+    RlFlareSources *flareSources = nullptr;
     LtBoolean copy = 0;
     RlPostprocessState *root = nullptr;
 };

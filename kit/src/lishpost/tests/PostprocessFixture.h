@@ -41,6 +41,7 @@ protected:
                 {"archive", rls_archive_postprocess},
                 {"execute", rls_execute_postprocess},
                 {"add grounds", rls_add_grounds_postprocess},
+                {"lens flares", rls_lens_flares_postprocess},
                 {"plain", rls_plain_colour}};
     }
     void InstallMore() override
