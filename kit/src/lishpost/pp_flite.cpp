@@ -38,6 +38,11 @@ void RlPostprocessFlareSourcesSet(RlFlareSources *store)
     root->flareSources = store;
 }
 
+void RlPostprocessListEnded()
+{
+    RlPostprocessFlareSourcesSet(nullptr);
+}
+
 RlFlareSources *RlPostprocessFlareSourcesGet()
 {
     RlPostprocessState *s = RlPostprocessStateGet();
@@ -51,6 +56,9 @@ LtStatus RlPostprocessFindLights()
     RlPostprocessState *s = RlPostprocessStateGet();
     if (!s)
         return kRefused;
+    RlPostprocessState *root = s->root ? s->root : s;
+    root->lightsPassScale = s->lightFlareScale;
+    root->lightsPassKinds = s->lightFlareKinds;
     LtStatus status = 0;
     LtScreenBuffer buffer = LiScreenBufferGet();
     if (!buffer) {

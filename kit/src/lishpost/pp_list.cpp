@@ -328,5 +328,7 @@ LtStatus RlPostprocessRunList(LtNat32 code)
     --t_depth;
     if (t_depth)
         s->task = previousTask;
+    else
+        RlPostprocessListEnded();
     return status;
 }

@@ -39,6 +39,9 @@ struct RlPostprocessState
     RlRandomGenerator *random = nullptr;
     // The flare sources the Lights pass found (the root's; copies share it).
     RlFlareSources *flareSources = nullptr;
+    // The flare scale and light kinds the last Lights pass ran with.
+    double lightsPassScale = 0;
+    LtNat32 lightsPassKinds = 0;
     LtBoolean copy = 0;
     RlPostprocessState *root = nullptr;
 };
@@ -48,3 +51,6 @@ struct RlPostprocessState
 RlPostprocessState *RlPostprocessStateGet();
 // Runs the list with execute code 0x440001 or 0x440002.
 LtStatus RlPostprocessRunList(LtNat32 code);
+// What the outermost list run leaves behind: the flare sources a Lights
+// pass found belong to that run only.
+void RlPostprocessListEnded();
