@@ -21,9 +21,11 @@ constexpr const char kBuildText[] = "KIVO 7.48.38 (release)   Built for intel\\n
 RlPostprocessState *g_root = nullptr;
 bool g_presetsBuilt = false;
 
-// The lens-flare presets, once the "lens flares" prototype is registered.
+// The lens-flare presets, once the "lens flares" prototype is registered,
+// and the Field pass's shaders.
 void BuildPresets()
 {
+    RlPostprocessFieldShadersCreate();
     if (g_presetsBuilt || !RlShaderPrototypeExists(kLiPostprocessClass, "lens flares"))
         return;
     g_presetsBuilt = true;
@@ -209,9 +211,12 @@ LtStatus Execute(LtNat32 code)
         return RlPostprocessRunList(code);
     case 0x440003:
         return RlPostprocessFindLights();
+    case 0x440004:
+        return RlPostprocessRenderAndPostprocess();
+    case 0x440005:
+        return RlPostprocessRenderFields();
     default:
-        // The lens-flare, render-and-post-process, field and
-        // feature-following passes are not part of this module yet.
+        // The feature-following pass is not part of this module yet.
         return kRefused;
     }
 }
@@ -293,6 +298,7 @@ LtStatus Terminate()
         return 0;
     g_root->list = nullptr;
     RlLensFlarePresetsClear();
+    RlPostprocessFieldShadersDestroy();
     g_presetsBuilt = false;
     RlFlareSourcesDestroy(g_root->flareSources);
     g_root->flareSources = nullptr;

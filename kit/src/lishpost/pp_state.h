@@ -54,3 +54,11 @@ LtStatus RlPostprocessRunList(LtNat32 code);
 // What the outermost list run leaves behind: the flare sources a Lights
 // pass found belong to that run only.
 void RlPostprocessListEnded();
+
+// The Render & Postprocess pass (execute 0x440004) and the Field pass
+// (execute 0x440005), with the "matrix" and "interlace" shaders the Field
+// pass owns from initialisation to termination.
+LtStatus RlPostprocessRenderAndPostprocess();
+LtStatus RlPostprocessRenderFields();
+LtStatus RlPostprocessFieldShadersCreate();
+void RlPostprocessFieldShadersDestroy();
