@@ -209,7 +209,10 @@ double Square(double v, int times)
 
 void Seed(RlRandomGenerator *random, double alpha, double m)
 {
-    const auto seed = static_cast<int64_t>((alpha / kPi + 1) * 23 * m);
+    // The angle lies in [-pi, pi] and m is small, so the product fits; a
+    // point that is not a number seeds 0.
+    const double v = (alpha / kPi + 1) * 23 * m;
+    const auto seed = std::isfinite(v) && std::fabs(v) < 9e18 ? static_cast<int64_t>(v) : 0;
     LiRandomGeneratorInitialise(static_cast<uint32_t>(seed), random);
 }
 
@@ -497,6 +500,10 @@ LtStatus ScanSources(const Drawing &dr, double least, RlFlareSources *store)
         for (LtNat32 x = 0; x < dr.width; ++x) {
             const double *px = line.data() + static_cast<size_t>(x) * channels;
             if (!(px[0] > least || px[1] > least || px[2] > least))
+                continue;
+            // A pixel that is not a number in some channel flares nothing
+            // (it would spread its NaN over the whole image).
+            if (!std::isfinite(px[0]) || !std::isfinite(px[1]) || !std::isfinite(px[2]))
                 continue;
             RlFlareSource source;
             for (int k = 0; k < 3; ++k)

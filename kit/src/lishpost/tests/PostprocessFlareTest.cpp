@@ -515,3 +515,20 @@ TEST_F(PostprocessFlareTest, TheLightsPassRefusesABufferOfAnotherSize)
     EXPECT_EQ(LiExecute(0x440003) & kRefused, kRefused);
     EXPECT_EQ(RecordedWith(732).size(), 1u);
 }
+
+TEST_F(PostprocessFlareTest, APixelThatIsNotANumberFlaresNothing)
+{
+    for (double bad : {double(NAN), double(INFINITY)}) {
+        LtScreenBuffer b = Buffer(16, 12, [bad](LtNat32 x, LtNat32 y) {
+            return x == 8 && y == 6 ? std::array<double, 3>{500, bad, 500} : Dark(x, y);
+        });
+        const auto before = Pixels(b);
+        ASSERT_EQ(RunList(b, {Flares()}, 0x440002), 0u);
+        const auto after = Pixels(b);
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (i / 3 != 6 * 16 + 8) {
+                ASSERT_EQ(after[i], before[i]) << bad << " at " << i;
+            }
+        }
+    }
+}
