@@ -3,7 +3,11 @@
 // conversion of older instances), "render depth" (the depth layer and the
 // depth-only switch put back) and "flares 3d" (two nested lists, visible
 // lights first, the outer list, scale and kinds restored).
+#include "FakeViewProjection.h"
+#include "FakeViews.h"
 #include "PostprocessFixture.h"
+#include "TestLights.h"
+#include "si_light.h"
 #include "pp_flare.h"
 #include "pp_state.h"
 #include "st_cnstr.h"
@@ -250,4 +254,51 @@ TEST_F(PostprocessLightsTest, ALensFlareAfterALightsPassDrawsTheLightsNotThePixe
     EXPECT_EQ(RlPostprocessFlareSourcesGet(), nullptr);
     ASSERT_EQ(RunList(b, {f}, 0x440002), 0u);
     EXPECT_NE(Pixels(b), before);
+}
+
+TEST_F(PostprocessLightsTest, TheLightsPassMakesSourcesOfTheLightsOfTheKindsAsked)
+{
+    ASSERT_EQ(TestLightsConstruct(), 0u);
+    FakeViewProjectionReset();
+    LtView view = LiViewCreate();
+    ASSERT_EQ(LiViewSetResolution(view, 7, 5, 1.0), 0u);
+    ASSERT_EQ(LiViewSet(view), 0u);
+    // With the identity projection a light at (x, y) lands on pixel (7x, 5y).
+    struct Case
+    {
+        double x, y;
+        LtNat32 kinds;
+        size_t sources;
+    };
+    const Case cases[] = {{0.5, 0.5, 1, 1}, {0.5, 0.5, 6, 0}, {2.0, 0.5, 1, 0}, {2.0, 0.5, 6, 1}};
+    for (const Case &c : cases) {
+        TestPointLight light{{c.x, c.y, -2}, {0.5, 0.25, 0.125}};
+        LtGenericLight record = nullptr;
+        LtShader shader = TestPointLightMake(&light, &record);
+        ASSERT_NE(shader, nullptr);
+        LtShaderReference *list = LiShaderReferenceCreate(shader);
+        ASSERT_EQ(LiLightListSet(list), 0u);
+        const LtData kinds = RlDataNat32(c.kinds, LtTypeBitfield);
+        ASSERT_EQ(LiControlSet(0x44000B, &kinds), 0u);
+        LtScreenBuffer b = Buffer(7, 5, [](LtNat32, LtNat32) { return std::array<double, 3>{}; });
+        ASSERT_EQ(LiScreenBufferSet(b), 0u);
+        EXPECT_EQ(LiExecute(0x440003), 0u) << c.x << " kinds " << c.kinds;
+        const auto found = RlFlareSourcesList(RlPostprocessFlareSourcesGet());
+        ASSERT_EQ(found.size(), c.sources) << c.x << " kinds " << c.kinds;
+        if (c.sources && c.x < 1) {
+            EXPECT_EQ(found[0].column, 3);
+            EXPECT_EQ(found[0].row, 2);
+            // The colour times the flare scale, 1000 by default.
+            EXPECT_NEAR(found[0].source->colour[0], 2 * found[0].source->colour[1], 1e-9);
+            EXPECT_GT(found[0].source->colour[0], 1.0);
+        }
+        RlPostprocessFlareSourcesSet(nullptr);
+        LiScreenBufferSet(nullptr);
+        LiLightListSet(nullptr);
+        LiShaderReferenceDestroy(list, 0);
+        LiShaderDestroy(shader);
+        LiLightGenericLightDestroy(record);
+    }
+    LiViewSet(nullptr);
+    LiViewDestroy(view);
 }
