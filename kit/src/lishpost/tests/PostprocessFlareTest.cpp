@@ -532,3 +532,26 @@ TEST_F(PostprocessFlareTest, APixelThatIsNotANumberFlaresNothing)
         }
     }
 }
+
+TEST_F(PostprocessFlareTest, APrepareThatRenamesAndThenFailsStillWritesTheArgumentsBack)
+{
+    LtShader f = Flares();
+    ASSERT_EQ(Set(f, "lens", RlDataText("spark")), 0u);
+    ASSERT_EQ(LiShaderReset(f), 0u);
+    ASSERT_EQ(Text(f, "lens"), "spark");
+    // Prepared again under its own name with a bad width: the lens becomes
+    // custom in the state and in the arguments, and the check fails.
+    ASSERT_EQ(Set(f, "halo width", RlDataReal(0.05, LtTypeFloat)), 0u);
+    Recorded().clear();
+    EXPECT_EQ(LiShaderReset(f), kRefused);
+    EXPECT_EQ(RecordedWith(846).size(), 1u);
+    EXPECT_EQ(RlLensFlareStateOf(f)->prepared.lens, "custom");
+    EXPECT_EQ(Text(f, "lens"), "custom");
+    EXPECT_EQ(Text(f, "halo shape"), "none");
+    // The instance's texts outlive the state's: a copy and the original
+    // both read them after the state is gone.
+    LtShader copy = LiShaderCopy(f);
+    ASSERT_NE(copy, nullptr);
+    made.push_back(copy);
+    EXPECT_EQ(Text(copy, "ghosts shape"), "none");
+}
