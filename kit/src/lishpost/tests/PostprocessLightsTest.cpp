@@ -302,3 +302,25 @@ TEST_F(PostprocessLightsTest, TheLightsPassMakesSourcesOfTheLightsOfTheKindsAske
     LiViewSet(nullptr);
     LiViewDestroy(view);
 }
+
+TEST_F(PostprocessLightsTest, RenderDepthKeepsADepthLayerThatIsThere)
+{
+    LtScreenBuffer b = Buffer(
+        6, 4,
+        [](LtNat32, LtNat32) {
+            return std::array<double, 3>{0.5, 0.5, 0.5};
+        },
+        LI_SCREEN_BUFFER_COLOUR | LI_SCREEN_BUFFER_DEPTH);
+    std::vector<double> line(4 * 6);
+    for (LtNat32 y = 0; y < 4; ++y) {
+        ASSERT_EQ(LiScreenBufferGetScanRGBZFloat(b, y, line.data()), 0u);
+        for (LtNat32 x = 0; x < 6; ++x)
+            line[4 * x + 3] = 7.0 + x;
+        ASSERT_EQ(LiScreenBufferSetScanRGBZFloat(b, y, line.data()), 0u);
+    }
+    RunList(b, {Post("render depth")});
+    // No render is there to write depth, and the layer was not made again.
+    ASSERT_EQ(LiScreenBufferGetScanRGBZFloat(b, 2, line.data()), 0u);
+    for (LtNat32 x = 0; x < 6; ++x)
+        EXPECT_DOUBLE_EQ(line[4 * x + 3], 7.0 + x) << x;
+}
