@@ -555,3 +555,32 @@ TEST_F(PostprocessFlareTest, APrepareThatRenamesAndThenFailsStillWritesTheArgume
     made.push_back(copy);
     EXPECT_EQ(Text(copy, "ghosts shape"), "none");
 }
+
+TEST_F(PostprocessFlareTest, AnOlderInstanceTakesItsColoursThroughTheHistories)
+{
+    LtData inForce{};
+    ASSERT_EQ(LiControlGet(0x9B0002, &inForce), 0u);
+    const LtData older = RlDataNat32(0x05060300, LtTypeEnum);
+    ASSERT_EQ(LiControlSet(0x9B0002, &older), 0u);
+    LtShader f = Flares();
+    // Under the older interface the colours are the older definitions.
+    LtData glow{}, halo{}, rays{};
+    glow.type = halo.type = rays.type = LtTypeColour;
+    for (int c = 0; c < 3; ++c) {
+        glow.value.v[c] = 0.1 * (c + 1);
+        halo.value.v[c] = 0.2 * (c + 1);
+        rays.value.v[c] = 0.3 * (c + 1);
+    }
+    ASSERT_EQ(Set(f, "glow colour", glow), 0u);
+    ASSERT_EQ(Set(f, "halo colour", halo), 0u);
+    ASSERT_EQ(Set(f, "rays colour", rays), 0u);
+    ASSERT_EQ(LiControlSet(0x9B0002, &inForce), 0u);
+    ASSERT_EQ(LiShaderReset(f), 0u);
+    const RlLensFlareSettings &p = RlLensFlareStateOf(f)->prepared;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_DOUBLE_EQ(Get(f, "glow colour").value.v[c], 0.1 * (c + 1)) << c;
+        EXPECT_DOUBLE_EQ(p.glowColour[c], 0.1 * (c + 1)) << c;
+        EXPECT_DOUBLE_EQ(p.haloColour[c], 0.2 * (c + 1)) << c;
+        EXPECT_DOUBLE_EQ(p.raysColour[c], 0.3 * (c + 1)) << c;
+    }
+}
