@@ -225,9 +225,16 @@ LtStatus Full(LtShaderPrototype, RlShaderGlobals *, void *data)
     return Draw(data, 1);
 }
 
-RlStArgument Own(LtNat32 id, const char *name, LtData fallback, LtNat32 version = kRlVersion56)
+// An argument of the shader's own with its interface flags word.
+RlStArgument Own(LtNat32 id, const char *name, LtData fallback, LtNat32 version = kRlVersion56,
+                 LtNat32 flags = 0)
 {
-    return {.kind = RlStKind::Own, .id = id, .name = name, .fallback = fallback, .version = version};
+    return {.kind = RlStKind::Own,
+            .id = id,
+            .name = name,
+            .fallback = fallback,
+            .version = version,
+            .auxiliary = flags};
 }
 
 LtData Colour3(double r, double g, double b)
@@ -262,9 +269,9 @@ LtStatus rls_lens_flares_postprocess(void)
 {
     const RlStArgument arguments[] = {
         Own(23, "lens", RlDataText("standard")),
-        Own(24, "fov", Float(50.0)),
-        Own(25, "size range", Float(5.0)),
-        Own(26, "intensity", Float(1.0)),
+        Own(24, "fov", Float(50.0), kRlVersion56, 0x40),
+        Own(25, "size range", Float(5.0), kRlVersion56, 0x80),
+        Own(26, "intensity", Float(1.0), kRlVersion56, 0x80),
         Own(27, "rotation", Float(0.0)),
         Own(28, "glow radius", Float(8.0)),
         Own(29, "glow shape", RlDataText("circle")),
@@ -274,22 +281,22 @@ LtStatus rls_lens_flares_postprocess(void)
         Own(33, "iris blades", RlDataNat32(6, LtTypeNat32)),
         Own(34, "iris blade shape", Float(1.0)),
         Own(35, "halo shape", RlDataText("circle")),
-        Own(36, "halo radius", Float(9.0)),
-        Own(37, "halo width", Float(2.0)),
+        Own(36, "halo radius", Float(9.0), kRlVersion56, 0x40),
+        Own(37, "halo width", Float(2.0), kRlVersion56, 0x11A14E0),
         Own(38, "halo colour", Colour3(1.0, 0.5, 0.5), kRlVersion60),
-        Own(39, "halo factor", Float(0.3)),
-        Own(40, "rays type", RlDataText("random")),
-        Own(41, "rays shape", RlDataText("circle")),
-        Own(42, "rays count", RlDataNat32(4, LtTypeNat32)),
+        Own(39, "halo factor", Float(0.3), kRlVersion56, 0xF0),
+        Own(40, "rays type", RlDataText("random"), kRlVersion56, 0x11A3F30),
+        Own(41, "rays shape", RlDataText("circle"), kRlVersion56, 0x50),
+        Own(42, "rays count", RlDataNat32(4, LtTypeNat32), kRlVersion56, 0x11A2F10),
         Own(43, "rays colour", Colour3(1.0, 1.0, 1.0), kRlVersion60),
-        Own(44, "rays factor", Float(0.5)),
-        Own(45, "rays contrast", Float(0.0)),
-        Own(46, "rays range", Float(0.7)),
-        Own(47, "rays rotation", Float(0.0)),
+        Own(44, "rays factor", Float(0.5), kRlVersion56, 0x11A2230),
+        Own(45, "rays contrast", Float(0.0), kRlVersion56, 0x60),
+        Own(46, "rays range", Float(0.7), kRlVersion56, 0x210),
+        Own(47, "rays rotation", Float(0.0), kRlVersion56, 0x120),
         Own(48, "ghosts", RlDataNat32(1, LtTypeNat32)),
         Own(49, "ghosts shape", RlDataText("circle")),
-        Own(50, "ghosts factor", Float(1.0)),
-        Own(51, "ghosts min radius", Float(1.0)),
+        Own(50, "ghosts factor", Float(1.0), kRlVersion56, 0x40),
+        Own(51, "ghosts min radius", Float(1.0), kRlVersion56, 0x11A5BE0),
         Own(52, "ghosts max radius", Float(7.0)),
         Own(53, "min intensity", Float(10.0)),
         Own(54, "max intensity", Float(1000.0)),

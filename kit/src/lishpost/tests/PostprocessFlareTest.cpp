@@ -584,3 +584,21 @@ TEST_F(PostprocessFlareTest, AnOlderInstanceTakesItsColoursThroughTheHistories)
         EXPECT_DOUBLE_EQ(p.raysColour[c], 0.3 * (c + 1)) << c;
     }
 }
+
+TEST_F(PostprocessFlareTest, TheArgumentsCarryTheirInterfaceFlags)
+{
+    LtShader f = Flares();
+    struct Case
+    {
+        const char *name;
+        LtNat32 flags;
+    };
+    for (const Case c : {Case{"fov", 0x40}, Case{"halo width", 0x011A14E0}, Case{"rays type", 0x011A3F30},
+                         Case{"ghosts min radius", 0x011A5BE0}, Case{"lens", 0}, Case{"rays range", 0x210}}) {
+        RlParameter *definition = LiShaderArgFindFromName(LiShaderGetShaderPrototype(f), c.name);
+        ASSERT_NE(definition, nullptr) << c.name;
+        LtData v{};
+        ASSERT_EQ(LiParameterEnquire(definition, 22, &v), 0u) << c.name;
+        EXPECT_EQ(v.value.n32, c.flags) << c.name;
+    }
+}
