@@ -203,7 +203,9 @@ LtStatus Draw(void *data, LtBoolean full)
     RlLensFlareState *state = StateIn(data);
     LtScreenBuffer in = g ? RlPostprocessBuffer(g->Bi) : nullptr;
     if (state && in) {
-        if (LtStatus status = RlLensFlareDraw(in, state, full)) {
+        // An interrupted drawing stops where it was (the list runner sees the
+        // interrupt in the status word); other failures are said.
+        if (LtStatus status = RlLensFlareDraw(in, state, full); status & ~LtStatus{64}) {
             // A drawing that failed leaves the image as far as it got; the
             // list goes on, and a warning says what failed.
             LiDiagnosticBegin(0x20000000, 849, kLiPostprocessModule);

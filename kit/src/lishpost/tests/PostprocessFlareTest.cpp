@@ -602,3 +602,40 @@ TEST_F(PostprocessFlareTest, TheArgumentsCarryTheirInterfaceFlags)
         EXPECT_EQ(v.value.n32, c.flags) << c.name;
     }
 }
+
+namespace
+{
+
+int g_interruptCalls = 0, g_interruptAt = -1;
+int InterruptAfter()
+{
+    return g_interruptAt >= 0 && ++g_interruptCalls > g_interruptAt ? 1 : 0;
+}
+
+} // namespace
+
+TEST_F(PostprocessFlareTest, AnInterruptStopsTheDrawingAtTheNextRow)
+{
+    constexpr LtNat32 kW = 9, kH = 9;
+    LtScreenBuffer b = Buffer(kW, kH, [](LtNat32 x, LtNat32 y) {
+        return x == 4 && y == 4 ? std::array<double, 3>{500, 500, 500} : std::array<double, 3>{0, 0, 0};
+    });
+    const auto before = Pixels(b);
+    ASSERT_EQ(LiCallBackSet(0x1A001A, reinterpret_cast<LtFunc>(InterruptAfter)), 0u);
+    ASSERT_EQ(LiSystemStart(), 0u);
+    g_interruptCalls = 0;
+    g_interruptAt = 3;
+    Recorded().clear();
+    const LtStatus status = RunList(b, {RoundFlare()}, 0x440002);
+    g_interruptAt = -1;
+    EXPECT_EQ(status & 0x40, 0x40u);
+    // An interrupt is no failure of the drawing.
+    EXPECT_TRUE(RecordedWith(849).empty());
+    const auto after = Pixels(b);
+    // Three rows were drawn, the rest are as they were.
+    const size_t row = 3 * size_t{kW};
+    EXPECT_NE(std::vector<double>(after.begin() + 2 * row, after.begin() + 3 * row),
+              std::vector<double>(before.begin() + 2 * row, before.begin() + 3 * row));
+    EXPECT_EQ(std::vector<double>(after.begin() + 3 * row, after.end()),
+              std::vector<double>(before.begin() + 3 * row, before.end()));
+}
