@@ -239,16 +239,6 @@ RlStArgument Own(LtNat32 id, const char *name, LtData fallback, LtNat32 version 
             .auxiliary = flags};
 }
 
-LtData Colour3(double r, double g, double b)
-{
-    LtData v{};
-    v.type = LtTypeColour;
-    v.value.v[0] = r;
-    v.value.v[1] = g;
-    v.value.v[2] = b;
-    return v;
-}
-
 LtData Float(double v)
 {
     return RlDataReal(v, LtTypeFloat);
@@ -277,7 +267,7 @@ LtStatus rls_lens_flares_postprocess(void)
         Own(27, "rotation", Float(0.0)),
         Own(28, "glow radius", Float(8.0)),
         Own(29, "glow shape", RlDataText("circle")),
-        Own(30, "glow colour", Colour3(1.0, 0.4, 0.6), kRlVersion60),
+        Own(30, "glow colour", RlLensFlareColour(1.0, 0.4, 0.6), kRlVersion60),
         Own(31, "glow focus", Float(1.0)),
         Own(32, "glow factor", Float(1.0)),
         Own(33, "iris blades", RlDataNat32(6, LtTypeNat32)),
@@ -285,12 +275,12 @@ LtStatus rls_lens_flares_postprocess(void)
         Own(35, "halo shape", RlDataText("circle")),
         Own(36, "halo radius", Float(9.0), kRlVersion56, 0x40),
         Own(37, "halo width", Float(2.0), kRlVersion56, 0x11A14E0),
-        Own(38, "halo colour", Colour3(1.0, 0.5, 0.5), kRlVersion60),
+        Own(38, "halo colour", RlLensFlareColour(1.0, 0.5, 0.5), kRlVersion60),
         Own(39, "halo factor", Float(0.3), kRlVersion56, 0xF0),
         Own(40, "rays type", RlDataText("random"), kRlVersion56, 0x11A3F30),
         Own(41, "rays shape", RlDataText("circle"), kRlVersion56, 0x50),
         Own(42, "rays count", RlDataNat32(4, LtTypeNat32), kRlVersion56, 0x11A2F10),
-        Own(43, "rays colour", Colour3(1.0, 1.0, 1.0), kRlVersion60),
+        Own(43, "rays colour", RlLensFlareColour(1.0, 1.0, 1.0), kRlVersion60),
         Own(44, "rays factor", Float(0.5), kRlVersion56, 0x11A2230),
         Own(45, "rays contrast", Float(0.0), kRlVersion56, 0x60),
         Own(46, "rays range", Float(0.7), kRlVersion56, 0x210),
@@ -311,9 +301,9 @@ LtStatus rls_lens_flares_postprocess(void)
          .flags = 5,
          .version = kRlVersion56},
         // The colours of older kits.
-        Own(57, "glow colour", Colour3(1.0, 0.4, 0.6)),
-        Own(58, "halo colour", Colour3(1.0, 0.5, 0.5)),
-        Own(59, "rays colour", Colour3(1.0, 1.0, 1.0)),
+        Own(57, "glow colour", RlLensFlareColour(1.0, 0.4, 0.6)),
+        Own(58, "halo colour", RlLensFlareColour(1.0, 0.5, 0.5)),
+        Own(59, "rays colour", RlLensFlareColour(1.0, 1.0, 1.0)),
     };
     static const RlStHistory kHistories[] = {{7, 35}, {15, 36}, {20, 37}};
     static const char *const kGlobals[] = {"Bi", "Bo"};

@@ -12,6 +12,17 @@
 
 struct RlRandomGenerator;
 
+// A colour argument value.
+inline LtData RlLensFlareColour(double r, double g, double b)
+{
+    LtData v{};
+    v.type = LtTypeColour;
+    v.value.v[0] = r;
+    v.value.v[1] = g;
+    v.value.v[2] = b;
+    return v;
+}
+
 // The shader's arguments 0 to 33 in argument order. Angles and radii are
 // in degrees of the field of view. The record owns its texts.
 struct RlLensFlareSettings

@@ -604,16 +604,6 @@ LtData Real(double v)
     return RlDataReal(v, LtTypeFloat);
 }
 
-LtData Colour(double r, double g, double b)
-{
-    LtData v{};
-    v.type = LtTypeColour;
-    v.value.v[0] = r;
-    v.value.v[1] = g;
-    v.value.v[2] = b;
-    return v;
-}
-
 LtData Count(LtNat32 n)
 {
     return RlDataNat32(n, LtTypeNat32);
@@ -640,14 +630,16 @@ LtStatus RlLensFlarePresetsBuild()
         {"polygon35", "lens35", {{"ghosts shape", RlDataText("polygon")}}},
         {"lens50",
          "standard",
-         {{"glow colour", Colour(1.0, 0.4, 0.8)}, {"rays range", Real(0.5)}, {"ghosts", Count(8)}}},
+         {{"glow colour", RlLensFlareColour(1.0, 0.4, 0.8)},
+          {"rays range", Real(0.5)},
+          {"ghosts", Count(8)}}},
         {"polygon50", "lens50", {{"ghosts shape", RlDataText("polygon")}}},
         {"lens105",
          "standard",
-         {{"glow colour", Colour(0.2, 0.2, 1.0)},
+         {{"glow colour", RlLensFlareColour(0.2, 0.2, 1.0)},
           {"glow focus", Real(0.8)},
           {"glow radius", Real(10.0)},
-          {"halo colour", Colour(0.6, 0.6, 1.0)},
+          {"halo colour", RlLensFlareColour(0.6, 0.6, 1.0)},
           {"halo width", Real(6.0)},
           {"halo radius", Real(4.0)},
           {"rays type", RlDataText("mixed")},
@@ -659,7 +651,7 @@ LtStatus RlLensFlarePresetsBuild()
           {"rotation", Real(5.0)}}},
         {"spark",
          "standard",
-         {{"glow colour", Colour(0.8, 0.8, 1.0)},
+         {{"glow colour", RlLensFlareColour(0.8, 0.8, 1.0)},
           {"glow radius", Real(3.0)},
           {"ghosts shape", RlDataText("none")},
           {"halo shape", RlDataText("none")},
