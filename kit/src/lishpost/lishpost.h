@@ -90,3 +90,10 @@ LI_EXPORT LtStatus rls_average_frames_postprocess(void);
 LI_EXPORT LtStatus rls_archive_postprocess(void);
 LI_EXPORT LtStatus rls_execute_postprocess(void);
 LI_EXPORT LtStatus rls_add_grounds_postprocess(void);
+LI_EXPORT LtStatus rls_lens_flares_postprocess(void);
+LI_EXPORT LtStatus rls_render_lights_postprocess(void);
+LI_EXPORT LtStatus rls_render_depth_postprocess(void);
+LI_EXPORT LtStatus rls_interlace_postprocess(void);
+LI_EXPORT LtStatus rls_flares_3d_postprocess(void);
+// The conversion of a "render lights" instance stored by an older kit.
+LtStatus RlRenderLightsUpgrade(void *data);

@@ -3,6 +3,7 @@
 // list functions, the execute codes of its passes, the names of its
 // progress tasks, and the context record with its per-thread copies.
 #include "limemman.h"
+#include "pp_flare.h"
 #include "pp_state.h"
 #include "ss_entry.h"
 #include "ss_vmstb.h"
@@ -18,6 +19,18 @@ constexpr LtNat32 kVmRegister = 0x9A0014, kVmLookup = 0x9A0016;
 constexpr const char kBuildText[] = "KIVO 7.48.38 (release)   Built for intel\\nt4\\msoft60";
 
 RlPostprocessState *g_root = nullptr;
+bool g_presetsBuilt = false;
+
+// The lens-flare presets, once the "lens flares" prototype is registered,
+// and the Field pass's shaders.
+void BuildPresets()
+{
+    RlPostprocessFieldShadersCreate();
+    if (g_presetsBuilt || !RlShaderPrototypeExists(kLiPostprocessClass, "lens flares"))
+        return;
+    g_presetsBuilt = true;
+    RlLensFlarePresetsBuild();
+}
 
 void Refresh(RlPostprocessState &s)
 {
@@ -196,9 +209,14 @@ LtStatus Execute(LtNat32 code)
     case 0x440001:
     case 0x440002:
         return RlPostprocessRunList(code);
+    case 0x440003:
+        return RlPostprocessFindLights();
+    case 0x440004:
+        return RlPostprocessRenderAndPostprocess();
+    case 0x440005:
+        return RlPostprocessRenderFields();
     default:
-        // The lens-flare, render-and-post-process, field and
-        // feature-following passes are not part of this module yet.
+        // The feature-following pass is not part of this module yet.
         return kRefused;
     }
 }
@@ -254,7 +272,10 @@ LtStatus Initialise()
     g_root = s;
     Refresh(*s);
     s->random = LiRandomGeneratorCreate();
-    return s->random ? 0 : 2;
+    if (!s->random)
+        return 2;
+    BuildPresets();
+    return 0;
 }
 
 LtStatus Start()
@@ -263,6 +284,7 @@ LtStatus Start()
     if (!s)
         return kRefused;
     Refresh(*s);
+    BuildPresets();
     if (LiCallBackGet(kVmRegister) && LiCallBackGet(kVmLookup)) {
         static const RlVmTableRow kRows[] = {{"LiEntryPostprocess", StubEntry}};
         RlVmRegisterTable(kRows);
@@ -275,6 +297,11 @@ LtStatus Terminate()
     if (!g_root)
         return 0;
     g_root->list = nullptr;
+    RlLensFlarePresetsClear();
+    RlPostprocessFieldShadersDestroy();
+    g_presetsBuilt = false;
+    RlFlareSourcesDestroy(g_root->flareSources);
+    g_root->flareSources = nullptr;
     const LtStatus status = LiContextUnregister(kLiPostprocessModule);
     FreeContext(g_root);
     g_root = nullptr;

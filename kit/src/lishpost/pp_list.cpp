@@ -249,7 +249,7 @@ LtStatus RlPostprocessCheckInterrupt(void)
     RlPostprocessState *s = RlPostprocessStateGet();
     if (!s || !s->interruptTest)
         return 0;
-    if (reinterpret_cast<int (*)(void)>(s->interruptTest)() == 0)
+    if (reinterpret_cast<LtStatus (*)(void)>(s->interruptTest)() == 0)
         return 0;
     // Workers of a farmed run share the root's word.
     if (s->statusWord)
@@ -328,5 +328,7 @@ LtStatus RlPostprocessRunList(LtNat32 code)
     --t_depth;
     if (t_depth)
         s->task = previousTask;
+    else
+        RlPostprocessListEnded();
     return status;
 }

@@ -6,6 +6,7 @@
 #include "lishpost.h"
 
 struct RlRandomGenerator;
+struct RlFlareSources;
 
 struct RlPostprocessState
 {
@@ -36,6 +37,11 @@ struct RlPostprocessState
     // that is already running is refused.
     LtNat32 running = 0;
     RlRandomGenerator *random = nullptr;
+    // The flare sources the Lights pass found (the root's; copies share it).
+    RlFlareSources *flareSources = nullptr;
+    // The flare scale and light kinds the last Lights pass ran with.
+    double lightsPassScale = 0;
+    LtNat32 lightsPassKinds = 0;
     LtBoolean copy = 0;
     RlPostprocessState *root = nullptr;
 };
@@ -45,3 +51,14 @@ struct RlPostprocessState
 RlPostprocessState *RlPostprocessStateGet();
 // Runs the list with execute code 0x440001 or 0x440002.
 LtStatus RlPostprocessRunList(LtNat32 code);
+// What the outermost list run leaves behind: the flare sources a Lights
+// pass found belong to that run only.
+void RlPostprocessListEnded();
+
+// The Render & Postprocess pass (execute 0x440004) and the Field pass
+// (execute 0x440005), with the "matrix" and "interlace" shaders the Field
+// pass owns from initialisation to termination.
+LtStatus RlPostprocessRenderAndPostprocess();
+LtStatus RlPostprocessRenderFields();
+LtStatus RlPostprocessFieldShadersCreate();
+void RlPostprocessFieldShadersDestroy();

@@ -41,6 +41,11 @@ protected:
                 {"archive", rls_archive_postprocess},
                 {"execute", rls_execute_postprocess},
                 {"add grounds", rls_add_grounds_postprocess},
+                {"lens flares", rls_lens_flares_postprocess},
+                {"render lights", rls_render_lights_postprocess},
+                {"render depth", rls_render_depth_postprocess},
+                {"interlace", rls_interlace_postprocess},
+                {"flares 3d", rls_flares_3d_postprocess},
                 {"plain", rls_plain_colour}};
     }
     void InstallMore() override

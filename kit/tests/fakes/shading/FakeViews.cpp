@@ -224,3 +224,30 @@ LtStatus LiViewSetResolution(LtView v, LtNat32 width, LtNat32 height, double asp
     ++v->changes;
     return 0;
 }
+
+LtStatus LiViewSetSubImage(LtView v, const LtNat32 *rectangle)
+{
+    if (!v)
+        v = LiViewGet();
+    if (!v || !rectangle)
+        return 0x20000012;
+    std::copy(rectangle, rectangle + 4, v->subImage);
+    ++v->changes;
+    return 0;
+}
+
+LtStatus LiViewGetSubImage(LtView v, LtNat32 *rectangle)
+{
+    if (!v)
+        v = LiViewGet();
+    if (!v || !rectangle)
+        return 0x20000012;
+    const LtNat32 *s = v->subImage;
+    if (s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) {
+        const LtNat32 whole[4] = {0, v->width ? v->width - 1 : 0, 0, v->height ? v->height - 1 : 0};
+        std::copy(whole, whole + 4, rectangle);
+    } else {
+        std::copy(s, s + 4, rectangle);
+    }
+    return 0;
+}

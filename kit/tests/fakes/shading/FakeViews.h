@@ -31,6 +31,9 @@ struct _LtView
     LtNat32 mode = 0;
     // The clipping distances (FakeViewClipping).
     double nearClip = 0.1, farClip = 1000;
+    // The sub-image (first and last column, first and last row); all zero
+    // is the whole image.
+    LtNat32 subImage[4] = {};
 };
 
 // The current view (none at first), as LiViewSet left it.
@@ -47,3 +50,5 @@ LI_EXPORT LtStatus LiViewGetParameter(LtView view, LtNat32 parameter, LtData *va
 LI_EXPORT LtShader LiViewGetInterface(LtView view);
 LI_EXPORT LtStatus LiViewSetInterface(LtView view, LtShader shader);
 std::vector<LtShader> &FakeViewsRefusing();
+LI_EXPORT LtStatus LiViewSetSubImage(LtView view, const LtNat32 *rectangle);
+LI_EXPORT LtStatus LiViewGetSubImage(LtView view, LtNat32 *rectangle);

@@ -40,6 +40,9 @@ LtStatus PointIlluminate(LtGenericLight l, LtNat32, double, double, const double
         cosine += normal ? normal[i] * sample->direction[i] : 0;
     }
     sample->diffuse = cosine > 0 ? cosine : 0;
+    // The distance to the light and its square, as a point light gives them.
+    sample->distance[0] = length;
+    sample->distance[1] = length * length;
     sample->visible = sample;
     *ring = sample;
     return 0;
