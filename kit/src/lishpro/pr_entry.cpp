@@ -4,6 +4,7 @@
 #include "limemman.h"
 #include "lishpro.h"
 #include "pr_aniso.h"
+#include "pr_area.h"
 #include "pr_sky.h"
 #include "pr_skyhm.h"
 #include "ss_entry.h"
@@ -108,6 +109,26 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiGonioLightOrient);
     case 0x4C041A:
         return Fn(LiGonioLightLoad);
+    case 0x4C043A:
+        return Fn(LiLightAreaSamplesInitialise);
+    case 0x4C043B:
+        return Fn(LiLightAreaEvaluatePower);
+    case 0x4C043C:
+        return Fn(LiLightAreaRefineSolution);
+    case 0x4C043D:
+        return Fn(LiLightAreaRenderDataGetArg);
+    case 0x4C043E:
+        return Fn(LiLightAreaRenderDataSetArg);
+    case 0x4C043F:
+        return Fn(LiLightAreaRenderDataPrerender);
+    case 0x4C0440:
+        return Fn(LiLightAreaRenderDataDestroy);
+    case 0x4C0441:
+        return Fn(LiLightAreaRenderDataCreate);
+    case 0x4C0442:
+        return Fn(LiLightAreaTypeDataDestroy);
+    case 0x4C0443:
+        return Fn(LiLightAreaTypeDataCreate);
     case 0x4C0444:
         return Fn(LiAnisotropicTermUniforms);
     case 0x4C0445:
