@@ -229,7 +229,10 @@ LtStatus BuildRoots(RlAreaRenderData *data, const std::vector<LtPrimitive> &prim
             bool made = true;
             for (size_t i = 0; i < corners.size(); ++i) {
                 const double *normal = normals ? RlModelDoubles(p, corners[i], LI_PROP_VERT_NORMAL) : nullptr;
-                if (!normal || !(Dot(normal, normal) > 0))
+                // A vertex normal turned away from the polygon's front (the
+                // side its corner order faces) would darken the corner: the
+                // plane's normal stands in for it.
+                if (!normal || !(Dot(normal, plane) > 0))
                     normal = plane;
                 const double *colour = colours ? RlModelDoubles(p, corners[i], LI_PROP_VERT_COLOUR) : nullptr;
                 static const double kWhite[3] = {1, 1, 1};

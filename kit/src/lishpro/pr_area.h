@@ -15,6 +15,7 @@
 #pragma once
 
 #include "lishpro.h"
+#include "pr_sky.h"
 #include "sh_light.h"
 
 #include <cstddef>
@@ -83,6 +84,10 @@ struct RlAreaRenderData
     RlAreaTree *tree;
     // Whether this render data holds one of the raised geometry controls.
     LtNat32 holdsControl;
+    // The goniometric emission's scale, which makes the whole emitter give
+    // the power the intensity settings ask for (the render data's own, so
+    // that two lights on one goniometric record keep theirs).
+    double gonioAreaScale;
 };
 
 LI_EXPORT RlAreaTypeData *LiLightAreaTypeDataCreate(void);
@@ -105,6 +110,44 @@ LI_EXPORT LtStatus LiLightAreaSamplesInitialise(_LtLightContext *request, _LtLig
 // and sets its visible list.
 LI_EXPORT LtStatus LiLightAreaRefineSolution(_LtLightContext *request, _LtLightSample **slot,
                                              RlAreaRenderData *data);
+
+// The emission towards a sample seen along d (from the shading point) with
+// the emitter's cosine there, by the type data's kind: diffuse, the
+// goniometric record's distribution or the sky's radiance through the
+// emitter; false when the sample is dark.
+bool RlAreaEmission(const RlAreaRenderData *data, const double d[3], double emitterCosine, double e[3]);
+
+// The area goniometric light: a type data of kind 1 over a goniometric
+// record (kind 1 without data when there is none), its prerender (emission
+// mode, flux factors, roots that give nothing dropped, the area scale) and
+// its samples (none in mode 3).
+LI_EXPORT RlAreaTypeData *LiLightAreaGonioTypeDataCreate(_LtGenericLight *areaLight, RlGonioLight *record);
+LI_EXPORT LtStatus LiLightAreaGonioTypeDataDestroy(RlAreaTypeData *typeData);
+LI_EXPORT LtStatus LiLightAreaGonioRenderDataPrerender(RlAreaRenderData *data);
+LI_EXPORT LtStatus LiLightAreaGonioSamplesInitialise(_LtLightContext *request, _LtLightSample **slot,
+                                                     RlAreaRenderData *data);
+LI_EXPORT LtStatus LiLightAreaGonioBindParameters(_LtGenericLight *light, _LtGenericLight *areaLight);
+LI_EXPORT void *LiLightAreaGonioGetPrimitive(_LtGenericLight *light);
+// A root's flux factor: the record's intensity integrated over the
+// hemisphere the root emits into (pi for diffuse emission); 0x40000002 for
+// a degenerate direction.
+LtStatus RlAreaGonioFluxFactor(const RlAreaRenderData *data, const RlGonioLight *record,
+                               const double normal[3], double *factor);
+// The record's plane and cone angles of a direction d from a receiver
+// towards the emitter, as the goniometric light itself measures them.
+void RlAreaGonioAngles(const RlGonioLight *record, const double d[3], double *planeAngle, double *coneAngle);
+
+// The area sky light: a type data of kind 2 over a sky's render data (kind
+// 0 without a sky), whose first use samples the sky into an emission set
+// that the sky's render data keeps; destroying a type data gives the set
+// back once.
+LI_EXPORT RlAreaTypeData *LiLightAreaSkyTypeDataCreate(_LtGenericLight *areaLight, RlSkyRenderData *sky);
+LI_EXPORT LtStatus LiLightAreaSkyTypeDataDestroy(RlAreaTypeData *typeData);
+LI_EXPORT LtStatus LiLightAreaSkySamplesInitialise(_LtLightContext *request, _LtLightSample **slot,
+                                                   RlAreaRenderData *data);
+// The sampling grid's size of a quality q: the truncated square root of
+// the integer part of q x 9975 + 25, at least 5.
+LtNat32 RlAreaSkyGridSize(double quality);
 
 // Level-of-detail ratio of a level of detail m: 10^m (1.475 m + 0.125).
 double RlAreaLodRatio(double m);

@@ -37,7 +37,6 @@ namespace
 {
 
 constexpr double kHorizon = 0.0001745329243133368;
-constexpr double kInversePi = 0.3183098861837907;
 constexpr double kZero = 1e-10, kSmallestSplit = 5e-10;
 constexpr LtInt32 kLit = 1, kPartly = 2, kDark = 4;
 
@@ -219,11 +218,9 @@ LtInt32 EvaluateSample(const RlAreaRenderData *data, const Point &at, _LtLightSa
     if (!faces && patch && data->noise)
         for (LtNat32 k = 0; k < patch->cornerCount; ++k)
             faces = faces || patch->corners[k]->sample.diffuse > kHorizon;
-    if (!faces || !(emitterCosine > kHorizon))
-        return dark();
     double e[3];
-    for (int i = 0; i < 3; ++i)
-        e[i] = emitterCosine * kInversePi * data->exitance[i];
+    if (!faces || !RlAreaEmission(data, s.direction, emitterCosine, e))
+        return dark();
     const _LtLightContext *request = at.request;
     double v = 1;
     if (request->shadows) {
@@ -814,8 +811,7 @@ LtStatus Check(const _LtLightContext *request, _LtLightSample **slot, const RlAr
     *slot = nullptr;
     if (!data || !data->tree || data->rootCount == 0)
         return kRlProRefused;
-    // Goniometric and sky emission come with their own lights.
-    if (data->typeData && data->typeData->kind != 0)
+    if (data->typeData && (data->typeData->kind < 0 || data->typeData->kind > 2))
         return kRlProRefused;
     return 0;
 }

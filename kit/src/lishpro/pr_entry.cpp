@@ -109,6 +109,25 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiGonioLightOrient);
     case 0x4C041A:
         return Fn(LiGonioLightLoad);
+    case 0x4C042B:
+        return Fn(LiLightAreaSkySamplesInitialise);
+    case 0x4C042F:
+        return Fn(LiLightAreaSkyTypeDataDestroy);
+    case 0x4C0430:
+        return Fn(LiLightAreaSkyTypeDataCreate);
+    case 0x4C0431:
+    case 0x4C0437:
+        return Fn(LiLightAreaGonioGetPrimitive);
+    case 0x4C0432:
+        return Fn(LiLightAreaGonioSamplesInitialise);
+    case 0x4C0435:
+        return Fn(LiLightAreaGonioTypeDataDestroy);
+    case 0x4C0436:
+        return Fn(LiLightAreaGonioTypeDataCreate);
+    case 0x4C0438:
+        return Fn(LiLightAreaGonioBindParameters);
+    case 0x4C0439:
+        return Fn(LiLightAreaGonioRenderDataPrerender);
     case 0x4C043A:
         return Fn(LiLightAreaSamplesInitialise);
     case 0x4C043B:

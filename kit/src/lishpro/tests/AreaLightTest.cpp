@@ -213,6 +213,19 @@ TEST_F(AreaLightTest, OnAxisIrradianceIsTheExitanceTimesThePublishedViewFactor)
     EXPECT_EQ(power[1], 0.0);
 }
 
+TEST_F(AreaLightTest, AnEmitterFacingDownLightsThePointBelowIt)
+{
+    // The corners run clockwise seen from above: the front faces -z,
+    // whichever way the kit's vertex normals of the copy turn.
+    ASSERT_EQ(
+        Prepare(Mesh({{-0.5, -0.5, 0}, {-0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, -0.5, 0}}, {{0, 1, 2, 3}}), 1, 1),
+        0u);
+    EXPECT_LT(data->roots[0]->plane[2], 0);
+    const Shading below = Shade({0, 0, -1}, {0, 0, 1});
+    EXPECT_NEAR(below.irradiance, 0.23945647046077354, 0.002 * 0.23945647046077354);
+    EXPECT_TRUE(Shade({0, 0, 1}, {0, 0, -1}).samples.empty());
+}
+
 TEST_F(AreaLightTest, ShadowsOffGiveTheLeastDetailsCutWithoutRefinement)
 {
     // Ratio 2.727 at lod 0.5: at height 1 the unit square (size sqrt 2,
@@ -615,4 +628,270 @@ TEST_F(AreaLightTest, RefinementStopsAtTheErrorBound)
         EXPECT_EQ(LiLightAreaRenderDataDestroy(fresh), 0u);
     }
     EXPECT_GT(counts[0], counts[1]);
+}
+
+namespace
+{
+
+double g_constant = 1;
+double ConstantEmission(void *, double, double)
+{
+    return g_constant;
+}
+// A luminaire that throws most of its light to one side of plane 0.
+double LopsidedEmission(void *, double plane, double cone)
+{
+    return (1.2 + std::cos(plane)) * (1 + std::cos(cone)) * (cone < 2.2 ? 1 : 0);
+}
+
+} // namespace
+
+class AreaGonioLightTest : public AreaLightTest
+{
+protected:
+    void TearDown() override
+    {
+        if (record) {
+            record->emission = nullptr;
+            record->free = nullptr;
+            LiGonioLightFree(record);
+        }
+        LiLightAreaTypeDataDestroy(type);
+        AreaLightTest::TearDown();
+    }
+    // A record at the origin aimed at aim, with the emission given, as the
+    // area light's type data; prerendered.
+    LtStatus Gonio(RlGonioEmissionFunc emission, const double aim[3])
+    {
+        record = LiGonioLightCreate();
+        EXPECT_NE(record, nullptr);
+        const double at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+        EXPECT_EQ(LiGonioLightOrient(record, at, aim, up), 0u);
+        record->emission = emission;
+        type = LiLightAreaGonioTypeDataCreate(nullptr, record);
+        EXPECT_NE(type, nullptr);
+        LtData value{};
+        value.type = LtTypeGenericPtr;
+        value.value.ptr = type;
+        LiLightAreaRenderDataSetArg(data, kRlAreaArgTypeData, &value);
+        return LiLightAreaGonioRenderDataPrerender(data);
+    }
+    RlGonioLight *record = nullptr;
+    RlAreaTypeData *type = nullptr;
+};
+
+TEST_F(AreaGonioLightTest, AConstantDistributionIsScaledToOneOverTwoPi)
+{
+    ASSERT_EQ(Prepare(Square(), 1, 1, 2), 0u);
+    const double aim[3] = {0, 0, 5};
+    ASSERT_EQ(Gonio(ConstantEmission, aim), 0u);
+    EXPECT_EQ(data->emissionMode, 1);
+    EXPECT_NEAR(data->gonioAreaScale, 1 / (2 * 3.141592653589793), 1e-12);
+    // Every direction gets intensity scale x exitance per unit area: the
+    // point sees 2/(2 pi) x cos / d^2 over the square (a midpoint sum).
+    const Point3 at{0.3, -0.2, 3};
+    const Shading s = Shade(at, {0, 0, -1});
+    double expected = 0;
+    const int n = 200;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double x = -0.5 + (i + 0.5) / n - at[0], y = -0.5 + (j + 0.5) / n - at[1];
+            const double d2 = x * x + y * y + at[2] * at[2];
+            expected += 2 / (2 * 3.141592653589793) * (at[2] / std::sqrt(d2)) / d2 / (n * n);
+        }
+    EXPECT_NEAR(s.irradiance, expected, 1e-3 * expected);
+    EXPECT_EQ(LiLightAreaGonioTypeDataDestroy(nullptr), 0u);
+}
+
+TEST_F(AreaGonioLightTest, NoFluxGivesNoLightAndNoRecordOrAFailedOneEmitsDiffusely)
+{
+    ASSERT_EQ(Prepare(Square(), 1, 1), 0u);
+    const double aim[3] = {0, 0, 5};
+    g_constant = 0;
+    ASSERT_EQ(Gonio(ConstantEmission, aim), 0u);
+    g_constant = 1;
+    EXPECT_EQ(data->emissionMode, 3);
+    EXPECT_EQ(data->gonioAreaScale, 0.0);
+    const Shading none = Shade({0, 0, 1}, {0, 0, -1});
+    _LtLightContext request{};
+    _LtLightSample *list = nullptr;
+    request.direction[2] = -1;
+    request.point[2] = 1;
+    EXPECT_EQ(LiLightAreaGonioSamplesInitialise(&request, &list, data), 0u);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(request.words[0], 1u);
+    EXPECT_EQ(LiLightAreaGonioSamplesInitialise(&request, &list, nullptr), kRlProBadArgument);
+    // A record that failed to load, or none: the plain area light's light.
+    record->loadFailed = 1;
+    ASSERT_EQ(LiLightAreaGonioRenderDataPrerender(data), 0u);
+    EXPECT_EQ(data->emissionMode, 2);
+    const Shading failed = Shade({0, 0, 1}, {0, 0, -1});
+    type->data = nullptr;
+    ASSERT_EQ(LiLightAreaGonioRenderDataPrerender(data), 0u);
+    EXPECT_EQ(data->emissionMode, 2);
+    type->kind = 0;
+    const Shading plain = Shade({0, 0, 1}, {0, 0, -1});
+    EXPECT_NEAR(failed.irradiance, plain.irradiance, 1e-12);
+    EXPECT_NEAR(plain.irradiance, 0.23945647046077354, 0.002 * 0.23945647046077354);
+    EXPECT_EQ(LiLightAreaGonioRenderDataPrerender(nullptr), kRlProBadArgument);
+}
+
+TEST_F(AreaGonioLightTest, FluxAndEmissionMeasureAnglesAsTheGoniometricLightDoes)
+{
+    ASSERT_EQ(Prepare(Square(0.01), 0, 0, 3), 0u);
+    // A tilted, lopsided luminaire: a half-turn error in the plane angle
+    // would move light into the other half of the hemisphere.
+    const double aim[3] = {2, 0, 1};
+    ASSERT_EQ(Gonio(LopsidedEmission, aim), 0u);
+    const double plane1[4] = {record->plane1[0], record->plane1[1], record->plane1[2], record->plane1[3]};
+    ASSERT_EQ(data->emissionMode, 1);
+    // Emission towards a receiver is the distribution at the angles the
+    // record gives that receiver.
+    for (const Point3 &p : {Point3{1, 0, 1}, Point3{-1, 0.5, 2}, Point3{0, -3, 0.5}}) {
+        double plane, cone;
+        ASSERT_EQ(RlGonioLightPointAngles(record, p.data(), &plane, &cone), 0u);
+        const double l = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        const double d[3] = {-p[0] / l, -p[1] / l, -p[2] / l};
+        double e[3];
+        ASSERT_TRUE(RlAreaEmission(data, d, -d[2], e));
+        EXPECT_NEAR(e[0], LopsidedEmission(nullptr, plane, cone) * data->gonioAreaScale * data->exitance[0],
+                    1e-12);
+    }
+    // The power into the hemisphere (a midpoint sum over directions) is the
+    // exitance over the area, as a diffuse emitter's would be.
+    double power = 0;
+    const int nt = 400, np = 800;
+    for (int i = 0; i < nt; ++i) {
+        const double t = (i + 0.5) * (3.141592653589793 / 2) / nt;
+        for (int j = 0; j < np; ++j) {
+            const double f = (j + 0.5) * 2 * 3.141592653589793 / np;
+            const double d[3] = {-std::sin(t) * std::cos(f), -std::sin(t) * std::sin(f), -std::cos(t)};
+            double e[3] = {0, 0, 0};
+            if (RlAreaEmission(data, d, -d[2], e))
+                power += e[0] * data->totalArea * std::sin(t) * (3.141592653589793 / 2 / nt) *
+                         (2 * 3.141592653589793 / np);
+        }
+    }
+    EXPECT_NEAR(power, data->exitance[0] * data->totalArea, 0.005 * power);
+    // The record is left as it was: a second prerender gives the same.
+    const double scale = data->gonioAreaScale;
+    ASSERT_EQ(LiLightAreaGonioRenderDataPrerender(data), 0u);
+    EXPECT_EQ(data->gonioAreaScale, scale);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(record->plane1[i], plane1[i]);
+}
+
+TEST_F(AreaGonioLightTest, RootsFacingNoLightAreDropped)
+{
+    // Two squares, one facing +z and one -z; the luminaire lights only
+    // towards +z (cone angles below 90 degrees from its aim).
+    LtPrimitive p =
+        Mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {3, 0, 0}, {3, 1, 0}, {4, 1, 0}, {4, 0, 0}},
+             {{0, 1, 2, 3}, {4, 5, 6, 7}}, 0x80);
+    ASSERT_EQ(Prepare(p, 0, 0), 0u);
+    ASSERT_EQ(data->rootCount, 2u);
+    const double aim[3] = {0, 0, 5};
+    ASSERT_EQ(Gonio([](void *, double, double cone) { return cone < 1.5 ? 1.0 : 0.0; }, aim), 0u);
+    EXPECT_EQ(data->rootCount, 1u);
+    EXPECT_DOUBLE_EQ(data->totalArea, 1.0);
+    EXPECT_GT(data->roots[0]->plane[2], 0);
+    EXPECT_NEAR(data->totalPower, LiPhotoConvertToPhoto(data->exitance), 1e-12);
+}
+
+TEST_F(AreaLightTest, TheSkyShinesThroughAPortal)
+{
+    EXPECT_EQ(RlAreaSkyGridSize(0), 5u);
+    EXPECT_EQ(RlAreaSkyGridSize(1), 100u);
+    EXPECT_EQ(RlAreaSkyGridSize(0.5), 70u);
+    EXPECT_EQ(RlAreaSkyGridSize(-3), 5u);
+    RlSkyRenderData *sky = LiLightSkyRenderDataCreate();
+    ASSERT_NE(sky, nullptr);
+    auto setReal = [sky](LtNat32 code, double v) {
+        LtData value{};
+        value.type = LtTypeFloat;
+        value.value.d = v;
+        return LiLightSkyRenderDataSetArg(sky, code, &value);
+    };
+    auto setVector = [sky](LtNat32 code, double x, double y, double z) {
+        LtData value{};
+        value.type = code == kRlSkyArgColour ? LtTypeColour : LtTypeVector;
+        value.value.v[0] = x, value.value.v[1] = y, value.value.v[2] = z;
+        return LiLightSkyRenderDataSetArg(sky, code, &value);
+    };
+    LtData type{};
+    type.type = LtTypeEnum;
+    type.value.n32 = kRlSkyCieClear;
+    ASSERT_EQ(LiLightSkyRenderDataSetArg(sky, kRlSkyArgType, &type), 0u);
+    ASSERT_EQ(setReal(kRlSkyArgSunAltitude, 35), 0u);
+    ASSERT_EQ(setReal(kRlSkyArgSunAzimuth, 0), 0u);
+    ASSERT_EQ(setReal(kRlSkyArgMinLod, 1), 0u);
+    ASSERT_EQ(setReal(kRlSkyArgMaxLod, 1), 0u);
+    ASSERT_EQ(setVector(kRlSkyArgColour, 1, 1, 1), 0u);
+    ASSERT_EQ(setVector(kRlSkyArgNorth, 0, 1, 0), 0u);
+    ASSERT_EQ(setVector(kRlSkyArgUp, 0, 0, 1), 0u);
+    ASSERT_EQ(RlSkyRenderDataPrepare(sky), 0u);
+    // Two area skies on one sky share its set; the first destroy gives it
+    // back and the second finds none.
+    RlAreaTypeData *first = LiLightAreaSkyTypeDataCreate(nullptr, sky);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->kind, 2);
+    ASSERT_NE(sky->areaSkySet, nullptr);
+    EXPECT_EQ(sky->areaSkySet->planeCount, 101u);
+    RlEmissionSet *set = sky->areaSkySet;
+    RlAreaTypeData *second = LiLightAreaSkyTypeDataCreate(nullptr, sky);
+    EXPECT_EQ(sky->areaSkySet, set);
+    RlAreaTypeData *none = LiLightAreaSkyTypeDataCreate(nullptr, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->kind, 0);
+    EXPECT_EQ(LiLightAreaSkyTypeDataDestroy(none), 0u);
+
+    // A unit portal in the ceiling at z = 0, facing down into the room.
+    LtPrimitive portal =
+        Mesh({{-0.5, -0.5, 0}, {-0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, -0.5, 0}}, {{0, 1, 2, 3}});
+    ASSERT_EQ(Prepare(portal, 1, 1), 0u);
+    LtData value{};
+    value.type = LtTypeGenericPtr;
+    value.value.ptr = first;
+    LiLightAreaRenderDataSetArg(data, kRlAreaArgTypeData, &value);
+    const Point3 at{0.2, 0.1, -1};
+    _LtLightContext request{};
+    request.light = light;
+    std::memcpy(request.point, at.data(), sizeof request.point);
+    request.direction[2] = 1;
+    _LtLightSample *list = nullptr;
+    ASSERT_EQ(LiLightAreaSkySamplesInitialise(&request, &list, data), 0u);
+    ASSERT_EQ(request.words[0], 1u);
+    double got = 0;
+    for (_LtLightSample *s = list; s;) {
+        got += s->colour[0] * s->diffuse;
+        s = s->visible;
+        if (s == list)
+            break;
+    }
+    // The oracle: the sky's radiance along each direction through the
+    // portal, cos x cos / d^2, by a midpoint sum over the portal.
+    double expected = 0;
+    const int n = 400;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double x = -0.5 + (i + 0.5) / n, y = -0.5 + (j + 0.5) / n;
+            double v[3] = {x - at[0], y - at[1], -at[2]};
+            const double d2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2], d = std::sqrt(d2);
+            const double altitude = std::asin(v[2] / d) * 180 / 3.141592653589793;
+            double azimuth = std::atan2(v[0], v[1]) * 180 / 3.141592653589793;
+            if (azimuth < 0)
+                azimuth += 360;
+            double radiance[3];
+            ASSERT_EQ(RlSkyRadianceColour(sky, altitude, azimuth, radiance), 0u);
+            expected += radiance[0] * (v[2] / d) * (v[2] / d) / d2 / (n * n);
+        }
+    EXPECT_NEAR(got, expected, 0.01 * expected);
+    EXPECT_EQ(LiLightAreaSkySamplesInitialise(&request, &list, nullptr), kRlProBadArgument);
+
+    EXPECT_EQ(LiLightAreaSkyTypeDataDestroy(first), 0u);
+    EXPECT_EQ(sky->areaSkySet, nullptr);
+    EXPECT_EQ(LiLightAreaSkyTypeDataDestroy(second), 0u);
+    EXPECT_EQ(LiLightAreaSkyTypeDataDestroy(nullptr), 0u);
+    data->typeData = nullptr;
+    EXPECT_EQ(LiLightSkyRenderDataDestroy(sky), 0u);
 }

@@ -110,7 +110,9 @@ TEST_F(ProModule, InstalledModuleHandsOutItsFunctionsByCode)
                   {0x4C043A, reinterpret_cast<void *>(LiLightAreaSamplesInitialise)},
                   {0x4C043C, reinterpret_cast<void *>(LiLightAreaRefineSolution)},
                   {0x4C043F, reinterpret_cast<void *>(LiLightAreaRenderDataPrerender)},
-                  {0x4C0443, reinterpret_cast<void *>(LiLightAreaTypeDataCreate)}};
+                  {0x4C0443, reinterpret_cast<void *>(LiLightAreaTypeDataCreate)},
+                  {0x4C0430, reinterpret_cast<void *>(LiLightAreaSkyTypeDataCreate)},
+                  {0x4C0439, reinterpret_cast<void *>(LiLightAreaGonioRenderDataPrerender)}};
     for (const auto &h : handed)
         EXPECT_EQ(reinterpret_cast<void *>(LiCallBackGet(h.code)), h.function) << std::hex << h.code;
 }
