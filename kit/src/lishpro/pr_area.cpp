@@ -221,7 +221,9 @@ LtStatus BuildRoots(RlAreaRenderData *data, const std::vector<LtPrimitive> &prim
                 continue;
             double plane[4];
             LtFloat area = PolygonPlane(p, corners, plane);
-            if (!(area > 1e-10))
+            // Corners out of range (an overflowing or undefined area) emit
+            // nothing rather than an infinite light.
+            if (!(area > 1e-10) || !std::isfinite(area))
                 continue;
             LiUnitsSquareScale(&area);
             RlAreaVertexSample *samples[4] = {};

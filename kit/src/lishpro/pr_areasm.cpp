@@ -39,6 +39,11 @@ namespace
 constexpr double kHorizon = 0.0001745329243133368;
 constexpr double kZero = 1e-10, kSmallestSplit = 5e-10;
 constexpr LtInt32 kLit = 1, kPartly = 2, kDark = 4;
+// The most patches one render data grows. A document's level of detail can
+// ask for patches far below a millimetre over a whole emitter (four to the
+// fifteenth in one tree); beyond this count splits are refused, so that
+// time and memory per light stay bounded whatever the settings.
+constexpr size_t kMostPatches = size_t(1) << 18;
 
 std::atomic<long> g_failAfter{-1};
 
@@ -608,7 +613,7 @@ RlAreaPatch *MakeChild(RlAreaPatch *parent, RlAreaVertexSample *const *corners, 
 
 bool CanSplit(const RlAreaPatch *p)
 {
-    return RlAreaPatchLevel(p) < kRlPatchLevelLimit && !(p->area < kSmallestSplit);
+    return RlAreaPatchLevel(p) < kRlPatchLevelLimit && !(p->area < kSmallestSplit) && std::isfinite(p->area);
 }
 
 LtStatus SplitPatch(RlAreaRenderData *data, RlAreaPatch *p, const Point *at, bool evaluate, bool *split);
@@ -632,7 +637,7 @@ LtStatus SplitPatch(RlAreaRenderData *data, RlAreaPatch *p, const Point *at, boo
     *split = false;
     RlAreaTree *tree = data->tree;
     if (Leaf(p)) {
-        if (!CanSplit(p))
+        if (!CanSplit(p) || tree->patches.size() + 4 > kMostPatches)
             return 0;
         if (LtStatus status = SplitCoarserNeighbours(data, p, at, evaluate))
             return status;
@@ -874,7 +879,7 @@ RlAreaPatch *RlAreaTreeRoot(RlAreaRenderData *data, RlAreaVertexSample *const *c
         for (LtNat32 b = a + 1; b < count; ++b)
             size = std::max(size, Distance(corners[a]->position, corners[b]->position));
     }
-    if (!(size > kZero))
+    if (!(size > kZero) || !std::isfinite(size))
         return nullptr;
     auto *p = Allocate<RlAreaPatch>();
     if (!p)

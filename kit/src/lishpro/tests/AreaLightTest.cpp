@@ -3,6 +3,7 @@
 // shared midpoints, and the sampling at shading points against the
 // published point-to-parallel-rectangle view factor (closed form, checked
 // with scipy.integrate.dblquad of cos cos / (pi d^2) over the square).
+#include "../fuzz/FuzzAreaLightArguments.h"
 #include "../pr_area.h"
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "ge_model.h"
@@ -13,12 +14,15 @@
 #include "lipoly.h"
 #include "livm.h"
 #include "sh_light.h"
+#include "TkTestFuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -894,4 +898,87 @@ TEST_F(AreaLightTest, TheSkyShinesThroughAPortal)
     EXPECT_EQ(LiLightAreaSkyTypeDataDestroy(nullptr), 0u);
     data->typeData = nullptr;
     EXPECT_EQ(LiLightSkyRenderDataDestroy(sky), 0u);
+}
+
+namespace
+{
+
+// An area light fuzz input: the mesh, then argument records.
+struct AreaInput
+{
+    std::vector<unsigned char> bytes;
+    AreaInput(unsigned char vertices, unsigned char polygons, unsigned char corners)
+    {
+        bytes = {vertices, polygons, static_cast<unsigned char>(corners - 3)};
+    }
+    AreaInput &Real(double v)
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(&v);
+        bytes.insert(bytes.end(), p, p + sizeof v);
+        return *this;
+    }
+    AreaInput &Point(double x, double y, double z) { return Real(x).Real(y).Real(z); }
+    AreaInput &Corners(std::initializer_list<unsigned char> indices)
+    {
+        bytes.insert(bytes.end(), indices);
+        return *this;
+    }
+    // The argument's index in the body's list (0, 1, 2, 4, 5, 6, 7, 9, 10).
+    AreaInput &Set(unsigned char index, unsigned char type, double v)
+    {
+        bytes.push_back(index);
+        bytes.push_back(type);
+        return Real(v);
+    }
+};
+
+} // namespace
+
+TEST_F(AreaLightTest, HostileEmittersAndArgumentsGiveStatusesAndFiniteLight)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto square = [](unsigned char polygons = 1) {
+        AreaInput in(4, polygons, 4);
+        in.Point(0, 0, 0).Point(1, 0, 0).Point(1, 1, 0).Point(0, 1, 0);
+        for (unsigned char i = 0; i < polygons; ++i)
+            in.Corners({0, 1, 2, 3});
+        return in;
+    };
+    const struct
+    {
+        const char *seed;
+        AreaInput input;
+    } cases[] = {
+        {"area-plain", square().Set(0, LtTypeFloat, 1).Set(1, LtTypeFloat, 3).Set(4, LtTypeFloat, 2)},
+        {"area-nan-corners",
+         AreaInput(4, 1, 4).Point(nan, 0, 0).Point(1, nan, 0).Point(1, 1, 0).Point(0, 1, nan).Corners(
+             {0, 1, 2, 3})},
+        {"area-huge-corners",
+         AreaInput(3, 1, 3).Point(-1e308, 0, 0).Point(1e308, 0, 0).Point(0, 1e308, 0).Corners({0, 1, 2})},
+        {"area-large-corners",
+         AreaInput(3, 1, 3).Point(-1e150, 0, 0).Point(1e150, 0, 0).Point(0, 1e150, 0).Corners({0, 1, 2})},
+        {"area-one-point",
+         AreaInput(4, 3, 5).Point(0.5, 0.5, 0).Corners({0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2})},
+        {"area-empty", AreaInput(0, 0, 3)},
+        {"area-huge-lods", square().Set(0, LtTypeFloat, 1e308).Set(1, LtTypeFloat, 1e308)},
+        {"area-deep-refinement",
+         square().Set(0, LtTypeFloat, 0).Set(1, LtTypeFloat, 40).Set(7, LtTypeFloat, 0)},
+        {"area-hostile-values", square(2)
+                                    .Set(4, LtTypeFloat, 1e308)
+                                    .Set(2, LtTypeFloat, nan)
+                                    .Set(3, LtTypeFloat, 7)
+                                    .Set(5, LtTypeFloat, nan)
+                                    .Set(6, LtTypeColour, -1e308)
+                                    .Set(7, LtTypeFloat, nan)
+                                    .Set(8, LtTypeBoolean, 1)
+                                    .Set(1, LtTypeFloat, nan)},
+        {"area-full-noise",
+         square().Set(2, LtTypeFloat, 1).Set(1, LtTypeFloat, 2).Set(4, LtTypeFloat, 1e-300)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FuzzAreaLightArguments(c.input.bytes.data(), c.input.bytes.size()), 0) << c.seed;
+        const std::string stored =
+            std::string(ZURTKIT_SOURCE_DIR) + "/src/lishpro/fuzz/corpus/FuzzProLightArguments/" + c.seed;
+        EXPECT_EQ(TkTestSeedBytes(stored, c.input.bytes), c.input.bytes) << c.seed;
+    }
 }
