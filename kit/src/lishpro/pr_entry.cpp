@@ -5,6 +5,7 @@
 #include "lishpro.h"
 #include "pr_aniso.h"
 #include "pr_area.h"
+#include "pr_line.h"
 #include "pr_sky.h"
 #include "pr_skyhm.h"
 #include "ss_entry.h"
@@ -109,6 +110,20 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiGonioLightOrient);
     case 0x4C041A:
         return Fn(LiGonioLightLoad);
+    case 0x4C041B:
+        return Fn(LiLightLineGonioRefineSolution);
+    case 0x4C041C:
+        return Fn(LiLightLineGonioSamplesInitialise);
+    case 0x4C041D:
+        return Fn(LiLightLineGonioRenderDataPrerender);
+    case 0x4C041F:
+        return Fn(LiLightLineGonioRenderDataDestroy);
+    case 0x4C0420:
+        return Fn(LiLineGonioValidatePrimitive);
+    case 0x4C0421:
+        return Fn(LiLightLineGonioRenderDataSetArg);
+    case 0x4C0422:
+        return Fn(LiLightLineGonioRenderDataCreate);
     case 0x4C042B:
         return Fn(LiLightAreaSkySamplesInitialise);
     case 0x4C042F:

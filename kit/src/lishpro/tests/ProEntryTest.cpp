@@ -3,6 +3,7 @@
 #include "../pr_sky.h"
 #include "../pr_aniso.h"
 #include "../pr_area.h"
+#include "../pr_line.h"
 #include "../pr_skyhm.h"
 #include "ProTestKit.h"
 #include "VmTestProgram.h"
@@ -112,7 +113,9 @@ TEST_F(ProModule, InstalledModuleHandsOutItsFunctionsByCode)
                   {0x4C043F, reinterpret_cast<void *>(LiLightAreaRenderDataPrerender)},
                   {0x4C0443, reinterpret_cast<void *>(LiLightAreaTypeDataCreate)},
                   {0x4C0430, reinterpret_cast<void *>(LiLightAreaSkyTypeDataCreate)},
-                  {0x4C0439, reinterpret_cast<void *>(LiLightAreaGonioRenderDataPrerender)}};
+                  {0x4C0439, reinterpret_cast<void *>(LiLightAreaGonioRenderDataPrerender)},
+                  {0x4C041C, reinterpret_cast<void *>(LiLightLineGonioSamplesInitialise)},
+                  {0x4C0422, reinterpret_cast<void *>(LiLightLineGonioRenderDataCreate)}};
     for (const auto &h : handed)
         EXPECT_EQ(reinterpret_cast<void *>(LiCallBackGet(h.code)), h.function) << std::hex << h.code;
 }
