@@ -1,5 +1,5 @@
-// The fuzz body of an area light's arguments and emitter from documents: the
-// bytes give a small mesh (vertex and polygon counts, positions, corner
+// The fuzz bodies of area and line lights' arguments and emitters from
+// documents. For an area light the bytes give a small mesh (vertex and polygon counts, positions, corner
 // indices) and then records of (argument, type, value) set on its render
 // data, which is prerendered and sampled at a few shading points with and
 // without shadows. Whatever the values (NaN or huge positions, degenerate
@@ -11,6 +11,7 @@
 #pragma once
 
 #include "../pr_area.h"
+#include "../pr_line.h"
 #include "ge_model.h"
 #include "ligeom.h"
 #include "sh_light.h"
@@ -149,6 +150,101 @@ inline int FuzzAreaLightArguments(const uint8_t *data, size_t size)
             ++broken;
     }
     LiLightAreaRenderDataDestroy(area);
+    LiPrimitiveDestroy(p);
+    return broken;
+}
+
+// The line light's body: the bytes give a polyline (vertex count, open or
+// closed, positions), then records of (argument, value) for its levels of
+// detail, noise and error bound; it is prerendered and sampled as above.
+inline int FuzzLineLightArguments(const uint8_t *data, size_t size)
+{
+    using namespace fuzz_area;
+    int broken = 0;
+    Reader in{data, size};
+    const LtNat32 vertexCount = in.Byte(3) % 17;
+    const bool open = (in.Byte(1) & 1) != 0;
+    static const LtNat32 kIds[] = {LI_PROP_PRIM_POLYS, LI_PROP_PRIM_VERTS, LI_PROP_POLY_VREFS,
+                                   LI_PROP_POLY_NEXT,  LI_PROP_VERT_WORLD, LI_PROP_VERT_NEXT};
+    LtContents contents = LiContentsMatch(6, kIds);
+    LtPrimitive p =
+        contents ? LiPrimitiveCreate(contents, LI_PRIM_TYPE_POLYLINE | (open ? 0x800 : 0)) : nullptr;
+    if (!p)
+        return 0;
+    RlGenericReference *ring = nullptr;
+    for (LtNat32 i = 0; i < vertexCount; ++i) {
+        void *v = LiVertexCreate(p);
+        if (!v)
+            break;
+        double *w = RlModelDoubles(p, v, LI_PROP_VERT_WORLD);
+        for (int k = 0; k < 3; ++k)
+            w[k] = in.Real(k == 0 ? double(i) : 0);
+        RlVertexRingInsert(p, v);
+        ring = LiGenericReferenceAppend(ring, LiGenericReferenceCreate(v));
+    }
+    if (ring) {
+        void *polygon = LiPolygonCreate(p);
+        if (polygon) {
+            RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring);
+            RlPolygonRingInsert(p, polygon, nullptr);
+        } else {
+            LiGenericReferenceDestroy(ring, nullptr);
+        }
+    }
+    RlLineRenderData *line = LiLightLineGonioRenderDataCreate();
+    if (!line) {
+        LiPrimitiveDestroy(p);
+        return 0;
+    }
+    LtData value{};
+    value.type = LtTypeGenericPtr;
+    value.value.ptr = p;
+    LiLightLineGonioRenderDataSetArg(line, kRlLineArgPrimitive, &value);
+    for (int records = 0; records < 16 && in.at + 9 <= size; ++records) {
+        LtData v{};
+        const LtNat32 argument = 2 + in.Byte(0) % 5;
+        v.type = LtTypeFloat;
+        v.value.d = in.Real(0);
+        LiLightLineGonioRenderDataSetArg(line, argument, &v);
+    }
+    _LtGenericLight light{};
+    light.fallOffType = 5;
+    light.fallOff = reinterpret_cast<LtFunc>(LiLightFallOff);
+    light.shadowEvaluator = reinterpret_cast<LtFunc>(HalfShadow);
+    if (LiLightLineGonioRenderDataPrerender(line, &light) == 0) {
+        const double points[][6] = {
+            {0.5, 0.5, 1, 0, 0, -1}, {0.3, 0.2, -1, 0, 0, 1}, {5, 5, 5, -0.577, -0.577, -0.577}};
+        for (const auto &pt : points) {
+            for (LtNat32 shadows : {0u, 1u}) {
+                _LtLightContext request{};
+                request.light = &light;
+                request.shadows = shadows;
+                std::memcpy(request.point, pt, sizeof request.point);
+                std::memcpy(request.direction, pt + 3, sizeof request.direction);
+                std::memcpy(g_point, pt, sizeof g_point);
+                _LtLightSample *list = nullptr;
+                LtStatus status = LiLightLineGonioSamplesInitialise(&request, &list, line);
+                if (status == 0 && !request.words[0])
+                    status = LiLightLineGonioRefineSolution(&request, &list, line);
+                if (status != 0)
+                    continue;
+                size_t count = 0;
+                for (_LtLightSample *s = list; s && count < (size_t(1) << 20); ++count) {
+                    for (double c : s->colour)
+                        if (!std::isfinite(c))
+                            ++broken;
+                    s = s->visible;
+                    if (s == list)
+                        break;
+                }
+            }
+        }
+        for (RlLineSegment *r : line->roots)
+            for (RlLineSegment *segment : RlLineActiveCut(line, r))
+                if (RlLineSegmentLevel(segment) > kRlSegmentLevelLimit)
+                    ++broken;
+    }
+    LiLightLineGonioRenderDataDestroy(line);
     LiPrimitiveDestroy(p);
     return broken;
 }

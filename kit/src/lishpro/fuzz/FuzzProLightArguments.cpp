@@ -1,6 +1,7 @@
 // Light arguments from documents on sky render data and anisotropic terms
 // (see FuzzProLightArguments.h), and on area lights and their emitters (see
-// FuzzAreaLightArguments.h); a broken answer aborts the run.
+// FuzzAreaLightArguments.h), and on line lights; a broken answer aborts
+// the run.
 #include "FuzzAreaLightArguments.h"
 #include "FuzzProLightArguments.h"
 #include "ligeops.h"
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     }();
     (void)started;
-    if (FuzzProLightArguments(data, size) || FuzzAreaLightArguments(data, size))
+    if (FuzzProLightArguments(data, size) || FuzzAreaLightArguments(data, size) ||
+        FuzzLineLightArguments(data, size))
         std::abort();
     return 0;
 }

@@ -911,6 +911,13 @@ struct AreaInput
     {
         bytes = {vertices, polygons, static_cast<unsigned char>(corners - 3)};
     }
+    // A line light's input: the vertex count and whether the line is open.
+    static AreaInput Line(unsigned char vertices, bool open)
+    {
+        AreaInput in(0, 0, 3);
+        in.bytes = {vertices, static_cast<unsigned char>(open ? 1 : 0)};
+        return in;
+    }
     AreaInput &Real(double v)
     {
         const auto *p = reinterpret_cast<const unsigned char *>(&v);
@@ -974,9 +981,24 @@ TEST_F(AreaLightTest, HostileEmittersAndArgumentsGiveStatusesAndFiniteLight)
                                     .Set(1, LtTypeFloat, nan)},
         {"area-full-noise",
          square().Set(2, LtTypeFloat, 1).Set(1, LtTypeFloat, 2).Set(4, LtTypeFloat, 1e-300)},
+        // Line lights: the vertex count and open flag, positions, then
+        // (argument, value) records of 9 bytes.
+        {"line-huge-lods", AreaInput::Line(2, true)
+                               .Point(-0.5, 0, 0)
+                               .Point(0.5, 0, 0)
+                               .Corners({0})
+                               .Real(1e308)
+                               .Corners({1})
+                               .Real(1e308)
+                               .Corners({4})
+                               .Real(0)},
+        {"line-nan-points",
+         AreaInput::Line(3, false).Point(nan, 0, 0).Point(0, nan, 0).Point(1e308, -1e308, 0)},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(FuzzAreaLightArguments(c.input.bytes.data(), c.input.bytes.size()), 0) << c.seed;
+        // The same bytes read as a polyline and a line light's arguments.
+        EXPECT_EQ(FuzzLineLightArguments(c.input.bytes.data(), c.input.bytes.size()), 0) << c.seed;
         const std::string stored =
             std::string(ZURTKIT_SOURCE_DIR) + "/src/lishpro/fuzz/corpus/FuzzProLightArguments/" + c.seed;
         EXPECT_EQ(TkTestSeedBytes(stored, c.input.bytes), c.input.bytes) << c.seed;
