@@ -23,6 +23,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -1003,4 +1004,69 @@ TEST_F(AreaLightTest, HostileEmittersAndArgumentsGiveStatusesAndFiniteLight)
             std::string(ZURTKIT_SOURCE_DIR) + "/src/lishpro/fuzz/corpus/FuzzProLightArguments/" + c.seed;
         EXPECT_EQ(TkTestSeedBytes(stored, c.input.bytes), c.input.bytes) << c.seed;
     }
+}
+
+TEST_F(AreaLightTest, WithoutALodRangeNothingIsRefined)
+{
+    // Min lod equal to max lod: a shadow edge across the emitter is left
+    // as the least detail's cut makes it.
+    light->shadowEvaluator = reinterpret_cast<LtFunc>(HalfPlaneShadow);
+    g_shadowEdge = 0.1;
+    ASSERT_EQ(Prepare(Square(), 1, 1), 0u);
+    ASSERT_FALSE(data->lodRange);
+    const Shading s = Shade({0, 0, 1}, {0, 0, -1}, true);
+    EXPECT_TRUE(s.done);
+    EXPECT_FALSE(refined);
+    const size_t patches = RlAreaTreeCount(data).patches;
+    // With a range the same point refines and grows the tree.
+    RlAreaRenderData *ranged = LiLightAreaRenderDataCreate();
+    std::swap(ranged, data);
+    ASSERT_EQ(Prepare(Square(), 1, 3), 0u);
+    Shade({0, 0, 1}, {0, 0, -1}, true);
+    EXPECT_TRUE(refined);
+    EXPECT_GT(RlAreaTreeCount(data).patches, patches);
+    std::swap(ranged, data);
+    EXPECT_EQ(LiLightAreaRenderDataDestroy(ranged), 0u);
+}
+
+TEST_F(AreaLightTest, TwoLightsSampledOnTwoThreadsGiveWhatEachGivesAlone)
+{
+    // Each render data keeps its own trees and cut: lights of two views
+    // sampled at once do not disturb each other.
+    light->shadowEvaluator = reinterpret_cast<LtFunc>(HalfPlaneShadow);
+    g_shadowEdge = -1e300;
+    RlAreaRenderData *other = LiLightAreaRenderDataCreate();
+    ASSERT_EQ(Prepare(Square(), 1, 3), 0u);
+    std::swap(other, data);
+    ASSERT_EQ(Prepare(Square(2), 1, 3, 4), 0u);
+    std::swap(other, data);
+    auto run = [&](RlAreaRenderData *d, double *out) {
+        for (int i = 0; i < 50; ++i) {
+            _LtLightContext request{};
+            request.light = light;
+            request.point[0] = 0.01 * i, request.point[2] = 1;
+            request.direction[2] = -1;
+            _LtLightSample *list = nullptr;
+            if (LiLightAreaSamplesInitialise(&request, &list, d) == 0 && !request.words[0])
+                LiLightAreaRefineSolution(&request, &list, d);
+            for (_LtLightSample *s = list; s;) {
+                out[i] += s->colour[0] * s->diffuse;
+                s = s->visible;
+                if (s == list)
+                    break;
+            }
+        }
+    };
+    double aloneA[50] = {}, aloneB[50] = {}, togetherA[50] = {}, togetherB[50] = {};
+    run(data, aloneA);
+    run(other, aloneB);
+    std::thread a(run, data, togetherA), b(run, other, togetherB);
+    a.join();
+    b.join();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(togetherA[i], aloneA[i]) << i;
+        EXPECT_EQ(togetherB[i], aloneB[i]) << i;
+    }
+    EXPECT_GT(aloneB[0], aloneA[0]);
+    EXPECT_EQ(LiLightAreaRenderDataDestroy(other), 0u);
 }
