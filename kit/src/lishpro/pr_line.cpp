@@ -464,10 +464,11 @@ double SumOfRootErrors(const RlLineRenderData *data)
     return sum;
 }
 
+// Whether refinement may try the segment; a split it then refuses (the
+// deepest level, or the tree's cap) moves its error to the discarded error.
 bool Splittable(const RlLineRenderData *data, const RlLineSegment *s)
 {
-    return s->length >= kZeroLength && !(s->ratio > data->maxLodRatio) &&
-           RlLineSegmentLevel(s) < kRlSegmentLevelLimit;
+    return s->length >= kZeroLength && !(s->ratio > data->maxLodRatio);
 }
 
 bool PartlyBelow(const RlLineRenderData *data, const RlLineSegment *s)

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -317,4 +318,26 @@ TEST_F(LineGonioLightTest, AGoniometricDistributionAlongTheLine)
     record->emission = nullptr;
     record->free = nullptr;
     LiGonioLightFree(record);
+}
+
+TEST_F(LineGonioLightTest, ARefusedSplitKeepsItsErrorAsDiscarded)
+{
+    // A shadow edge at x = 0.1, never on a halving point, seen from just
+    // below it with a range of detail deep enough to reach the last level:
+    // the segments there refuse to split and their error is discarded, yet
+    // refinement ends and the light is right.
+    light.shadowEvaluator = reinterpret_cast<LtFunc>(HalfLineShadow);
+    ASSERT_EQ(Prepare(Line({{-0.5, 0, 0}, {0.5, 0, 0}}, true), 0, 1000), 0u);
+    g_edge = 0.1;
+    const Shading s = Shade({0.1, 0, -0.05}, {0, 0, 1}, true);
+    ASSERT_EQ(s.status, 0u);
+    EXPECT_TRUE(s.refined);
+    EXPECT_GT(data->discardedError, 0);
+    LtNat32 deepest = 0;
+    for (RlLineSegment *r : data->roots)
+        for (RlLineSegment *seg : RlLineActiveCut(data, r))
+            deepest = std::max(deepest, RlLineSegmentLevel(seg));
+    EXPECT_EQ(deepest, kRlSegmentLevelLimit);
+    const double expected = LineIntegral(0, 0.4, 0.05);
+    EXPECT_NEAR(s.irradiance, expected, 0.01 * expected);
 }
