@@ -4,6 +4,8 @@
 #include "limemman.h"
 #include "lishpro.h"
 #include "pr_aniso.h"
+#include "pr_area.h"
+#include "pr_line.h"
 #include "pr_sky.h"
 #include "pr_skyhm.h"
 #include "ss_entry.h"
@@ -108,6 +110,59 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiGonioLightOrient);
     case 0x4C041A:
         return Fn(LiGonioLightLoad);
+    case 0x4C041B:
+        return Fn(LiLightLineGonioRefineSolution);
+    case 0x4C041C:
+        return Fn(LiLightLineGonioSamplesInitialise);
+    case 0x4C041D:
+        return Fn(LiLightLineGonioRenderDataPrerender);
+    case 0x4C041F:
+        return Fn(LiLightLineGonioRenderDataDestroy);
+    case 0x4C0420:
+        return Fn(LiLineGonioValidatePrimitive);
+    case 0x4C0421:
+        return Fn(LiLightLineGonioRenderDataSetArg);
+    case 0x4C0422:
+        return Fn(LiLightLineGonioRenderDataCreate);
+    case 0x4C042B:
+        return Fn(LiLightAreaSkySamplesInitialise);
+    case 0x4C042F:
+        return Fn(LiLightAreaSkyTypeDataDestroy);
+    case 0x4C0430:
+        return Fn(LiLightAreaSkyTypeDataCreate);
+    case 0x4C0431:
+    case 0x4C0437:
+        return Fn(LiLightAreaGonioGetPrimitive);
+    case 0x4C0432:
+        return Fn(LiLightAreaGonioSamplesInitialise);
+    case 0x4C0435:
+        return Fn(LiLightAreaGonioTypeDataDestroy);
+    case 0x4C0436:
+        return Fn(LiLightAreaGonioTypeDataCreate);
+    case 0x4C0438:
+        return Fn(LiLightAreaGonioBindParameters);
+    case 0x4C0439:
+        return Fn(LiLightAreaGonioRenderDataPrerender);
+    case 0x4C043A:
+        return Fn(LiLightAreaSamplesInitialise);
+    case 0x4C043B:
+        return Fn(LiLightAreaEvaluatePower);
+    case 0x4C043C:
+        return Fn(LiLightAreaRefineSolution);
+    case 0x4C043D:
+        return Fn(LiLightAreaRenderDataGetArg);
+    case 0x4C043E:
+        return Fn(LiLightAreaRenderDataSetArg);
+    case 0x4C043F:
+        return Fn(LiLightAreaRenderDataPrerender);
+    case 0x4C0440:
+        return Fn(LiLightAreaRenderDataDestroy);
+    case 0x4C0441:
+        return Fn(LiLightAreaRenderDataCreate);
+    case 0x4C0442:
+        return Fn(LiLightAreaTypeDataDestroy);
+    case 0x4C0443:
+        return Fn(LiLightAreaTypeDataCreate);
     case 0x4C0444:
         return Fn(LiAnisotropicTermUniforms);
     case 0x4C0445:

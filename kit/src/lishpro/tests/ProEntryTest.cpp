@@ -2,6 +2,8 @@
 // registration with the virtual machine and the context record's copy.
 #include "../pr_sky.h"
 #include "../pr_aniso.h"
+#include "../pr_area.h"
+#include "../pr_line.h"
 #include "../pr_skyhm.h"
 #include "ProTestKit.h"
 #include "VmTestProgram.h"
@@ -97,14 +99,23 @@ TEST_F(ProModule, InstalledModuleHandsOutItsFunctionsByCode)
     EXPECT_EQ(reinterpret_cast<void *>(LiCallBackGet(0x4C000C)),
               reinterpret_cast<void *>(LiEmissionSetDestroy));
     EXPECT_EQ(LiCallBackGet(0x4C0015), nullptr);
-    // The sky's samples and the anisotropic terms, by their codes.
+    // The sky's samples, the anisotropic terms and the area light, by their
+    // codes.
     const struct
     {
         LtNat32 code;
         void *function;
     } handed[] = {{0x4C0424, reinterpret_cast<void *>(LiLightSkySamplesInitialise)},
                   {0x4C0445, reinterpret_cast<void *>(LiAnisotropicSpecularTerm)},
-                  {0x4C0446, reinterpret_cast<void *>(LiAnisotropicDiffuseTerm)}};
+                  {0x4C0446, reinterpret_cast<void *>(LiAnisotropicDiffuseTerm)},
+                  {0x4C043A, reinterpret_cast<void *>(LiLightAreaSamplesInitialise)},
+                  {0x4C043C, reinterpret_cast<void *>(LiLightAreaRefineSolution)},
+                  {0x4C043F, reinterpret_cast<void *>(LiLightAreaRenderDataPrerender)},
+                  {0x4C0443, reinterpret_cast<void *>(LiLightAreaTypeDataCreate)},
+                  {0x4C0430, reinterpret_cast<void *>(LiLightAreaSkyTypeDataCreate)},
+                  {0x4C0439, reinterpret_cast<void *>(LiLightAreaGonioRenderDataPrerender)},
+                  {0x4C041C, reinterpret_cast<void *>(LiLightLineGonioSamplesInitialise)},
+                  {0x4C0422, reinterpret_cast<void *>(LiLightLineGonioRenderDataCreate)}};
     for (const auto &h : handed)
         EXPECT_EQ(reinterpret_cast<void *>(LiCallBackGet(h.code)), h.function) << std::hex << h.code;
 }
