@@ -69,6 +69,11 @@ QAction *LcBar::AddButton(unsigned command, const QIcon &icon)
     button->setData(command);
     button->setProperty(kStyleProperty, kButton);
     connect(button, &QAction::triggered, this, [this, command] { Dispatch(command); });
+    connect(button, &QObject::destroyed, this, [this, command, button] {
+        if (const auto found = m_commands.find(command); found != m_commands.end() && found->second == button)
+            m_commands.erase(found);
+    });
+    m_commands.emplace(command, button);
     return button;
 }
 
@@ -87,10 +92,20 @@ QAction *LcBar::Button(int index) const
 
 QAction *LcBar::CommandButton(unsigned command) const
 {
-    for (QAction *button : actions())
-        if (!button->isSeparator() && button->data().toUInt() == command)
-            return button;
-    return nullptr;
+    const auto found = m_commands.find(command);
+    return found == m_commands.end() ? nullptr : found->second;
+}
+
+void LcBar::EnableButton(unsigned command, int enable)
+{
+    if (QAction *button = CommandButton(command))
+        button->setEnabled(enable != 0);
+}
+
+void LcBar::CheckButton(unsigned command, int check)
+{
+    if (QAction *button = CommandButton(command); button && button->isCheckable())
+        button->setChecked(check != 0);
 }
 
 unsigned LcBar::ButtonStyle(int index) const

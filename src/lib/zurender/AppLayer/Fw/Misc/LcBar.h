@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QString>
 #include <QToolBar>
+#include <unordered_map>
 
 class LcToolBar;
 class LcToolBarMgr;
@@ -38,6 +39,10 @@ public:
     int ButtonCount() const { return static_cast<int>(actions().size()); }
     QAction *Button(int index) const;
     QAction *CommandButton(unsigned command) const;
+    // The state of the button of command (none: nothing happens); what a
+    // handler's refresh of the bar calls for each button.
+    void EnableButton(unsigned command, int enable);
+    void CheckButton(unsigned command, int check);
     unsigned ButtonStyle(int index) const;
     void SetButtonStyle(int index, unsigned style);
 
@@ -82,4 +87,7 @@ private:
     int m_flat = 1;
     PressFunc m_press = nullptr;
     QColor m_face, m_highlight, m_shadow, m_light;
+    // The button of each command, so a refresh of every button stays
+    // linear in the number of buttons.
+    std::unordered_map<unsigned, QAction *> m_commands;
 };
