@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -90,8 +91,8 @@ TEST_F(FwTest, InAFrameWithDockingStyleZeroTwoBarsSitSideBySideAtTheTop)
     ASSERT_NE(second, first);
     QRect room;
     EXPECT_EQ(manager.ArrangeToolBars(&room, 1), 0u);
-    frame.show();
-    QApplication::processEvents();
+    // The frame's layout places the bars without the frame on a screen.
+    frame.layout()->activate();
     EXPECT_EQ(frame.toolBarArea(first), Qt::TopToolBarArea);
     EXPECT_EQ(frame.toolBarArea(second), Qt::TopToolBarArea);
     EXPECT_EQ(first->geometry().top(), second->geometry().top());
@@ -111,13 +112,13 @@ TEST_F(FwTest, InAFrameWithDockingStyleZeroTwoBarsSitSideBySideAtTheTop)
     EXPECT_TRUE(menu->actions()[0]->isChecked());
     EXPECT_EQ(manager.ChooseToolBar(1000), 0u);
     QApplication::processEvents();
-    EXPECT_FALSE(first->isVisible());
-    EXPECT_TRUE(second->isVisible());
+    EXPECT_FALSE(first->isVisibleTo(&frame));
+    EXPECT_TRUE(second->isVisibleTo(&frame));
     menu.reset(manager.BuildToolBarMenu());
     EXPECT_FALSE(menu->actions()[0]->isChecked());
     EXPECT_TRUE(menu->actions()[1]->isChecked());
     EXPECT_EQ(manager.ChooseToolBar(1000), 0u);
-    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->isVisibleTo(&frame));
     EXPECT_EQ(manager.ChooseToolBar(1002), 0u); // no such entry
     EXPECT_EQ(manager.ChooseToolBar(999), 0u);
 }
