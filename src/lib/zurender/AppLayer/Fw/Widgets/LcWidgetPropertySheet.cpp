@@ -1,5 +1,6 @@
 #include "Widgets/LcWidgetPropertySheet.h"
 
+#include "CWidgets/LcPropertySheet.h"
 #include "Utils/LcResourceScope.h"
 #include "Widgets/LcWidgetPropertyPage.h"
 #include "Widgets/LfWidgetChannels.h"
@@ -10,8 +11,11 @@ namespace
 {
 constexpr unsigned kNoSheet = 2;
 
+// The sheet's tab control: the framework sheet's, or a tab widget itself.
 QTabWidget *Sheet(const LcWidget &widget)
 {
+    if (auto *sheet = dynamic_cast<LcPropertySheet *>(widget.GetWindow()))
+        return sheet->TabControl();
     return qobject_cast<QTabWidget *>(widget.GetWindow());
 }
 } // namespace
