@@ -13,6 +13,7 @@
 #include "Widgets/LcWidgetPropertySheet.h"
 
 #include <QApplication>
+#include <QResizeEvent>
 #include <QTabWidget>
 
 namespace
@@ -29,6 +30,16 @@ public:
     }
     std::vector<std::pair<int, int>> sizes;
 };
+
+// Resizes a window that is not on a screen and delivers the resize as the
+// window system would once it were.
+void Resize(QWidget &window, const QSize &size)
+{
+    const QSize old = window.size();
+    window.resize(size);
+    QResizeEvent event(size, old);
+    QCoreApplication::sendEvent(&window, &event);
+}
 
 using Creator = long (*)(LcWidget *, void *, const char *, unsigned, unsigned, unsigned);
 Creator CreatorOf(unsigned short type)
@@ -171,9 +182,7 @@ TEST_F(FwTest, WithMarginsTwoAndThreeTheTabsSitInsideASheetOf300By200)
     sheet.AddPage(new LcPropertyPageContainer, "Only");
     ASSERT_EQ(sheet.PostCreate(), 0u);
     EXPECT_EQ(sheet.TabControl()->geometry(), QRect(2, 3, 291, 189));
-    host.show();
-    sheet.resize(200, 100);
-    QApplication::processEvents();
+    Resize(sheet, QSize(200, 100));
     EXPECT_EQ(sheet.TabControl()->geometry(), QRect(2, 3, 191, 89));
 }
 
@@ -188,9 +197,7 @@ TEST_F(FwTest, APageRectangleAskedForEarlyIsAppliedAtTheNextResize)
     sheet.AddPage(new LcPropertyPageContainer, "Only");
     ASSERT_EQ(sheet.PostCreate(), 0u);
     EXPECT_TRUE(sheet.HasPendingRectangle());
-    host.show();
-    sheet.resize(310, 210);
-    QApplication::processEvents();
+    Resize(sheet, QSize(310, 210));
     EXPECT_FALSE(sheet.HasPendingRectangle());
     EXPECT_EQ(sheet.TabControl()->geometry(), QRect(10, 20, 150, 100));
 }
