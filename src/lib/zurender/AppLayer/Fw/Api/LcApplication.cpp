@@ -11,6 +11,8 @@
 #include "CWidgets/LcCWndContainer.h"
 #include "CWidgets/LcPropertyPageContainer.h"
 #include "CWidgets/LcPropertySheet.h"
+#include "Dialogs/LcDialog.h"
+#include "Dialogs/LcPropertyPage.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfNotifyCallback.h"
 #include "Utils/LfTexts.h"
@@ -171,6 +173,10 @@ unsigned LcApplication::RegisterBuiltInTypes()
             create = reinterpret_cast<void (*)(void)>(LcCWndContainer::CreateForWidget);
         else if (row.id == 13)
             create = reinterpret_cast<void (*)(void)>(LcPropertyPageContainer::CreateForWidget);
+        else if (row.id == 9)
+            create = reinterpret_cast<void (*)(void)>(LcPropertyPage::CreateForWidget);
+        else if (row.id == 14)
+            create = reinterpret_cast<void (*)(void)>(LcDialog::CreateForWidget);
         result |= RegisterObject(row.kind, row.id, create, name.c_str());
     }
     return result;

@@ -1,7 +1,9 @@
 // Feeds random names, find texts and replacements to the rename of
 // several entities. The checks are EntityRenameFuzz.h's.
-#include "EntityRenameFuzz.h"
+// The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
+
+#include "EntityRenameFuzz.h"
 
 #include <cstdlib>
 
