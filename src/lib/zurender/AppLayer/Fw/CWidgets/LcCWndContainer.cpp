@@ -6,15 +6,10 @@
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
 #include "Utils/LcResourceScope.h"
-#include "Utils/LfStrings.h"
+#include "Utils/LfCommandPrompt.h"
 
 #include <QCloseEvent>
 #include <QPainter>
-
-namespace
-{
-constexpr int kPromptBytes = 256;
-} // namespace
 
 LcCWndContainer::LcCWndContainer(unsigned long long style, QWidget *parent)
     : QWidget(parent), LcBaseWnd(style, 2)
@@ -30,11 +25,7 @@ LcCWndContainer::~LcCWndContainer()
 
 QString LcCWndContainer::ToolTipText(unsigned id)
 {
-    char prompt[kPromptBytes] = {};
-    LfAfxLoadString(static_cast<int>(id), prompt, kPromptBytes);
-    const QString text = QString::fromUtf8(prompt);
-    const qsizetype split = text.indexOf('\n');
-    return split < 0 ? QString() : text.mid(split + 1).section('\n', 0, 0);
+    return LfCommandToolTipText(id);
 }
 
 unsigned LcCWndContainer::LFM_ModifyStyle(unsigned long long mask, unsigned long long value)

@@ -7,7 +7,7 @@
 #include "Managers/LcMenuMgr.h"
 #include "Managers/LcToolBarMgr.h"
 #include "Utils/LcResourceScope.h"
-#include "Utils/LfStrings.h"
+#include "Utils/LfCommandPrompt.h"
 
 #include <QAction>
 #include <QChildEvent>
@@ -16,12 +16,6 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <memory>
-
-namespace
-{
-// The longest prompt the status bar shows.
-constexpr int kMessageBytes = 256;
-} // namespace
 
 LcFrameWnd::LcFrameWnd(unsigned long long style, QWidget *parent) : QMainWindow(parent), LcBaseWnd(style, 1)
 {
@@ -66,14 +60,8 @@ void LcFrameWnd::OnCommand(unsigned id)
 unsigned LcFrameWnd::OnSetMessageString(unsigned id)
 {
     const unsigned previous = m_lastMessage;
-    if (id != 0 && statusBar()) {
-        char text[kMessageBytes] = {};
-        LfAfxLoadString(static_cast<int>(id), text, kMessageBytes);
-        QString message = QString::fromUtf8(text);
-        if (const qsizetype end = message.indexOf('\n'); end >= 0)
-            message.truncate(end);
-        statusBar()->showMessage(message);
-    }
+    if (id != 0 && statusBar())
+        statusBar()->showMessage(LfCommandStatusText(id));
     m_lastMessage = id;
     return previous;
 }

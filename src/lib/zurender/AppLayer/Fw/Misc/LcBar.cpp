@@ -4,6 +4,7 @@
 #include "Api/LcToolBar.h"
 #include "CWidgets/LcBaseWnd.h"
 #include "Misc/LfToolBarResource.h"
+#include "Utils/LfCommandPrompt.h"
 #include "Utils/LcResourceScope.h"
 
 #include <QAction>
@@ -67,6 +68,10 @@ QAction *LcBar::AddButton(unsigned command, const QIcon &icon)
 {
     QAction *button = addAction(icon, QString::number(command));
     button->setData(command);
+    // The prompt's two parts: the status text and the tip, as in a frame.
+    button->setStatusTip(LfCommandStatusText(command));
+    if (const QString tip = LfCommandToolTipText(command); !tip.isEmpty())
+        button->setToolTip(tip);
     button->setProperty(kStyleProperty, kButton);
     connect(button, &QAction::triggered, this, [this, command] { Dispatch(command); });
     connect(button, &QObject::destroyed, this, [this, command, button] {

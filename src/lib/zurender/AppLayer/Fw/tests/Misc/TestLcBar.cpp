@@ -9,6 +9,7 @@
 #include "Misc/LcBar.h"
 #include "Misc/LfToolBarResource.h"
 #include "Utils/LcResourceScope.h"
+#include "Utils/LfStrings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,6 +158,32 @@ TEST_F(FwTest, APressReachesTheHandledWindowsHandlerWhenNoCallbackIsSet)
     loose.Dispatch(1079);
     EXPECT_EQ(handler.presses.size(), 1u);
     EXPECT_EQ(loose.LoadToolBar(999), 0x40000002u);
+}
+
+TEST_F(FwTest, ABarInADialogShowsTheTipsAndStatusTextsOfItsCommands)
+{
+    QWidget dialog;
+    LcBar bar(&dialog, LcBar::kDialog, nullptr, nullptr, &dialog);
+    ASSERT_EQ(bar.LoadToolBar(511), 0u);
+    int withTips = 0;
+    for (int i = 0; i < bar.ButtonCount(); ++i) {
+        QAction *button = bar.Button(i);
+        if (button->isSeparator())
+            continue;
+        SCOPED_TRACE(button->data().toUInt());
+        const unsigned command = button->data().toUInt();
+        char prompt[256] = {};
+        LfAfxLoadString(static_cast<int>(command), prompt, sizeof prompt);
+        const QString text = QString::fromUtf8(prompt);
+        auto *tool = ButtonOf(bar, i);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->statusTip(), text.section('\n', 0, 0));
+        if (text.contains('\n')) {
+            EXPECT_EQ(tool->toolTip(), text.section('\n', 1, 1));
+            ++withTips;
+        }
+    }
+    EXPECT_GT(withTips, 0);
 }
 
 TEST_F(FwTest, ALightColourEqualToTheFaceIsTheHighlightColour)
