@@ -77,12 +77,8 @@ unsigned LcCWnd::LFM_GetControl(unsigned id, void **out)
 
 bool LcCWnd::event(QEvent *e)
 {
-    if (e->type() == LcFwMessageEvent::MessageType()) {
-        LcResourceScope scope;
-        auto *message = static_cast<LcFwMessageEvent *>(e);
-        message->SetResult(LFM_MsgMapTranslate(message->Record(), message->Id()));
+    if (DeliverFrameworkMessage(e))
         return true;
-    }
     return QWidget::event(e);
 }
 

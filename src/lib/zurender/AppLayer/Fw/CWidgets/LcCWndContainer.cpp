@@ -39,12 +39,8 @@ unsigned LcCWndContainer::LFM_ModifyStyle(unsigned long long mask, unsigned long
 
 bool LcCWndContainer::event(QEvent *e)
 {
-    if (e->type() == LcFwMessageEvent::MessageType()) {
-        LcResourceScope scope;
-        auto *message = static_cast<LcFwMessageEvent *>(e);
-        message->SetResult(LFM_MsgMapTranslate(message->Record(), message->Id()));
+    if (DeliverFrameworkMessage(e))
         return true;
-    }
     return QWidget::event(e);
 }
 

@@ -54,12 +54,8 @@ unsigned LcPropertyPageContainer::LFM_ModifyControl(unsigned id, void *value, in
 
 bool LcPropertyPageContainer::event(QEvent *e)
 {
-    if (e->type() == LcFwMessageEvent::MessageType()) {
-        LcResourceScope scope;
-        auto *message = static_cast<LcFwMessageEvent *>(e);
-        message->SetResult(LFM_MsgMapTranslate(message->Record(), message->Id()));
+    if (DeliverFrameworkMessage(e))
         return true;
-    }
     return QWidget::event(e);
 }
 

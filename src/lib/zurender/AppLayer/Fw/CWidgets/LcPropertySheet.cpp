@@ -152,12 +152,8 @@ unsigned LcPropertySheet::LFM_MenuPress(unsigned id)
 
 bool LcPropertySheet::event(QEvent *e)
 {
-    if (e->type() == LcFwMessageEvent::MessageType()) {
-        LcResourceScope scope;
-        auto *message = static_cast<LcFwMessageEvent *>(e);
-        message->SetResult(LFM_MsgMapTranslate(message->Record(), message->Id()));
+    if (DeliverFrameworkMessage(e))
         return true;
-    }
     return QWidget::event(e);
 }
 

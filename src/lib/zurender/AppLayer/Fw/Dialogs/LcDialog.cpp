@@ -53,12 +53,8 @@ unsigned LcDialog::LFM_ModifyControl(unsigned id, void *value, int children)
 
 bool LcDialog::event(QEvent *e)
 {
-    if (e->type() == LcFwMessageEvent::MessageType()) {
-        LcResourceScope scope;
-        auto *message = static_cast<LcFwMessageEvent *>(e);
-        message->SetResult(LFM_MsgMapTranslate(message->Record(), message->Id()));
+    if (DeliverFrameworkMessage(e))
         return true;
-    }
     return QDialog::event(e);
 }
 

@@ -49,12 +49,8 @@ unsigned LcPropertyPage::LFM_ModifyStyle(unsigned long long remove, unsigned lon
 
 bool LcPropertyPage::event(QEvent *e)
 {
-    if (e->type() == LcFwMessageEvent::MessageType()) {
-        LcResourceScope scope;
-        auto *message = static_cast<LcFwMessageEvent *>(e);
-        message->SetResult(LFM_MsgMapTranslate(message->Record(), message->Id()));
+    if (DeliverFrameworkMessage(e))
         return true;
-    }
     return QWidget::event(e);
 }
 

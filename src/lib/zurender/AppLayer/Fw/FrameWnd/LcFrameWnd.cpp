@@ -134,12 +134,8 @@ void LcFrameWnd::WatchMenuBar(QMenuBar *bar)
 
 bool LcFrameWnd::event(QEvent *e)
 {
-    if (e->type() == LcFwMessageEvent::MessageType()) {
-        LcResourceScope scope;
-        auto *message = static_cast<LcFwMessageEvent *>(e);
-        message->SetResult(LFM_MsgMapTranslate(message->Record(), message->Id()));
+    if (DeliverFrameworkMessage(e))
         return true;
-    }
     if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildPolished)
         if (auto *bar = qobject_cast<QMenuBar *>(static_cast<QChildEvent *>(e)->child()))
             WatchMenuBar(bar);
