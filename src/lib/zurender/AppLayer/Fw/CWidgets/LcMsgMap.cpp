@@ -1,10 +1,9 @@
 #include "CWidgets/LcMsgMap.h"
 
-#include "Api/LcFwMessageEvent.h"
-#include "Utils/LcResourceScope.h"
-
 #include "Api/LcApplication.h"
+#include "Api/LcFwMessageEvent.h"
 #include "Api/LfRouting.h"
+#include "Utils/LcResourceScope.h"
 #include "lisesman.h"
 
 #include <QFont>
