@@ -8,6 +8,11 @@
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
 #include "CWidgets/LcCWnd.h"
+#include "CWidgets/LcCWndContainer.h"
+#include "CWidgets/LcPropertyPageContainer.h"
+#include "CWidgets/LcPropertySheet.h"
+#include "Dialogs/LcDialog.h"
+#include "Dialogs/LcPropertyPage.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfNotifyCallback.h"
 #include "Utils/LfTexts.h"
@@ -157,10 +162,21 @@ unsigned LcApplication::RegisterBuiltInTypes()
     for (const BuiltIn &row : kBuiltIns) {
         std::string name;
         LfGetNotifyResourceString(row.nameKey, name);
-        // The plain window of type 11 is here; the others come with their
-        // controls.
-        void (*create)(void) = row.id == 11 ? reinterpret_cast<void (*)(void)>(LcCWnd::CreateForWidget)
-                                            : reinterpret_cast<void (*)(void)>(NotYetBuilt);
+        // The plain window, the containers and the sheet are here; the
+        // others come with their controls.
+        void (*create)(void) = reinterpret_cast<void (*)(void)>(NotYetBuilt);
+        if (row.id == 11)
+            create = reinterpret_cast<void (*)(void)>(LcCWnd::CreateForWidget);
+        else if (row.id == 8)
+            create = reinterpret_cast<void (*)(void)>(LcPropertySheet::CreateForWidget);
+        else if (row.id == 12)
+            create = reinterpret_cast<void (*)(void)>(LcCWndContainer::CreateForWidget);
+        else if (row.id == 13)
+            create = reinterpret_cast<void (*)(void)>(LcPropertyPageContainer::CreateForWidget);
+        else if (row.id == 9)
+            create = reinterpret_cast<void (*)(void)>(LcPropertyPage::CreateForWidget);
+        else if (row.id == 14)
+            create = reinterpret_cast<void (*)(void)>(LcDialog::CreateForWidget);
         result |= RegisterObject(row.kind, row.id, create, name.c_str());
     }
     return result;

@@ -10,7 +10,12 @@ class LcWidget : public virtual LcBaseWindow
 public:
     explicit LcWidget(unsigned short typeId = 0, bool container = false)
         : LcBaseWindow(typeId), m_container(container)
-    {}
+    {
+        // A class further down names the virtual base without a type, so
+        // the widget's own type is written here.
+        SetType(typeId);
+        SetBaseType(typeId);
+    }
     bool IsContainer() const { return m_container; }
     // The size the widget wants when it is scrollable: a place smaller than
     // it gets scroll bars. The step is how far one scroll line moves.

@@ -1,5 +1,11 @@
 #include "CWidgets/LcBaseMgr.h"
 
+#include "Managers/LcDialogTBM.h"
+#include "Managers/LcFrameTBM.h"
+#include "Managers/LcMenuMgr.h"
+#include "Managers/LcWidgetTBM.h"
+#include "Utils/LfTexts.h"
+
 #include "Api/LcFwTypes.h"
 #include "limemman.h"
 
@@ -58,6 +64,8 @@ LcBaseMgr::LcBaseMgr(unsigned long long style, unsigned kind) : m_style(style), 
 
 LcBaseMgr::~LcBaseMgr()
 {
+    m_toolBarMgr.reset();
+    m_menuMgr.reset();
     if (m_paneWeights)
         LiDeallocate(m_paneWeights);
 }
@@ -158,4 +166,47 @@ unsigned LcBaseMgr::LFM_ModifyStyle(unsigned long long mask, unsigned long long 
     }
     m_style = (m_style & ~mask) | value;
     return 0;
+}
+
+unsigned LcBaseMgr::InitToolBarMgr()
+{
+    if (!(m_style & kToolBars))
+        return 0;
+    std::unique_ptr<LcToolBarMgr> manager;
+    if (m_kind == LcBar::kFrame)
+        manager = std::make_unique<LcFrameTBM>();
+    else if (m_kind == LcBar::kWidget)
+        manager = std::make_unique<LcWidgetTBM>();
+    else if (m_kind == LcBar::kDialog)
+        manager = std::make_unique<LcDialogTBM>();
+    else
+        return 2;
+    const unsigned status = manager->Init(Window(), m_kind);
+    m_toolBarMgr = std::move(manager);
+    return status;
+}
+
+void LcBaseMgr::SetMenuMgr(std::unique_ptr<LcMenuMgr> manager)
+{
+    m_menuMgr = std::move(manager);
+}
+
+LcBar *LcBaseMgr::ShowToolBar(int id, int)
+{
+    if (!m_toolBarMgr)
+        return nullptr;
+    LcBar *bar = m_toolBarMgr->GetToolBar(id);
+    if (!bar)
+        return nullptr;
+    const int key = id == 511 ? 8139 : id == 512 ? 8140 : (id == 513 || id == 551) ? 8141 : 0;
+    std::string name;
+    if (key)
+        LfGetNotifyResourceString(key, name);
+    bar->SetName(QString::fromStdString(name));
+    return bar;
+}
+
+LcBar *LcBaseMgr::FindToolBar(int id) const
+{
+    return m_toolBarMgr ? m_toolBarMgr->FindToolBar(id) : nullptr;
 }

@@ -8,7 +8,12 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
+
+class LcBar;
+class LcMenuMgr;
+class LcToolBarMgr;
 
 class LcBaseMgr
 {
@@ -19,7 +24,8 @@ public:
     static void operator delete[](void *block);
 
     // Style bits the manager acts on.
-    static constexpr unsigned long long kStatusBarShown = 0x80000, kNoParentNotify = 0x1000000;
+    static constexpr unsigned long long kStatusBarShown = 0x80000, kNoParentNotify = 0x1000000,
+                                        kToolBars = 0x40000;
     // Control ids.
     static constexpr unsigned kSplitterWidthControl = 0x20000, kStatusConfigControl = 0x20001,
                               kPaneWeightsControl = 0x20002;
@@ -57,7 +63,22 @@ public:
     // The panes and their widths in a status bar of the given width.
     std::vector<Pane> StatusBarPanes(int width) const;
 
+    // Makes the tool-bar manager of the window's kind (frame, widget or
+    // dialog) when style bit 0x40000 asks for one: 0, or 2 for another
+    // kind.
+    unsigned InitToolBarMgr();
+    LcToolBarMgr *GetToolBarMgr() const { return m_toolBarMgr.get(); }
+    LcMenuMgr *GetMenuMgr() const { return m_menuMgr.get(); }
+    void SetMenuMgr(std::unique_ptr<LcMenuMgr> manager);
+    // The bar of id, made when needed and named after the standard bar it
+    // is (511 text 8139, 512 text 8140, 513 and 551 text 8141, others no
+    // name); null without a manager or bar.
+    LcBar *ShowToolBar(int id, int);
+    LcBar *FindToolBar(int id) const;
+
 private:
+    std::unique_ptr<LcToolBarMgr> m_toolBarMgr;
+    std::unique_ptr<LcMenuMgr> m_menuMgr;
     unsigned long long m_style;
     unsigned m_kind;
     unsigned m_statusConfig = kDefaultStatusConfig;

@@ -5,6 +5,7 @@
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
 #include "Utils/LcResourceScope.h"
+#include "Widgets/LcWidgetCWnd.h"
 #include "lisesman.h"
 #include "sn_api.h"
 
@@ -76,12 +77,8 @@ unsigned LcCWnd::LFM_GetControl(unsigned id, void **out)
 
 bool LcCWnd::event(QEvent *e)
 {
-    if (e->type() == LcFwMessageEvent::MessageType()) {
-        LcResourceScope scope;
-        auto *message = static_cast<LcFwMessageEvent *>(e);
-        message->SetResult(LFM_MsgMapTranslate(message->Record(), message->Id()));
+    if (DeliverFrameworkMessage(e))
         return true;
-    }
     return QWidget::event(e);
 }
 
@@ -103,6 +100,11 @@ void LcCWnd::timerEvent(QTimerEvent *e)
 {
     if (m_timer && e->timerId() == m_timer) {
         ++m_ticks;
+        // The widget's own hook comes first; 0 consumes the tick.
+        if (LcApplication *app = LfApp())
+            if (auto *widget = dynamic_cast<LcWidgetCWnd *>(app->WidgetFromWinObject(this));
+                widget && widget->OnTimer() == 0)
+                return;
         OnTimer();
         return;
     }

@@ -1,7 +1,9 @@
 #include "CWidgets/LcMsgMap.h"
 
 #include "Api/LcApplication.h"
+#include "Api/LcFwMessageEvent.h"
 #include "Api/LfRouting.h"
+#include "Utils/LcResourceScope.h"
 #include "lisesman.h"
 
 #include <QFont>
@@ -556,4 +558,14 @@ unsigned LcMsgMap::LFM_OnlineHelp(void *)
 unsigned LcMsgMap::LFM_Notify(_LtEntity *, unsigned, void *, char *)
 {
     return 0;
+}
+
+bool LcMsgMap::DeliverFrameworkMessage(QEvent *event)
+{
+    if (event->type() != LcFwMessageEvent::MessageType())
+        return false;
+    LcResourceScope scope;
+    auto *message = static_cast<LcFwMessageEvent *>(event);
+    message->SetResult(LFM_MsgMapTranslate(message->Record(), message->Id()));
+    return true;
 }

@@ -98,6 +98,9 @@ protected:
 
     // Decodes one framework message; the operation's answer.
     unsigned LFM_MsgMapTranslate(void *record, unsigned id);
+    // A window's event handler starts here: a framework message event is
+    // decoded and answered (true), any other event is left to the window.
+    bool DeliverFrameworkMessage(class QEvent *event);
     unsigned TranslateEntityMsg(unsigned id, LtMessageEntity *record);
     unsigned TranslateGenMsg(unsigned id, LtMessageGeneral *record);
     // Draws the background bitmap over the window: true when there is one.

@@ -1,5 +1,7 @@
 #include "Utils/LfNotifyCallback.h"
 
+#include "Dialogs/LcStringDlg.h"
+
 #include "Api/LcApplication.h"
 #include "Api/LcCallBackHandler.h"
 #include "Utils/LcGuiWaitScope.h"
@@ -48,6 +50,8 @@ struct NotifyState
 NotifyState g_application, g_renderQueue;
 thread_local NotifyState t_other;
 thread_local char t_answer[kBufferBytes];
+
+int StringRequest(const char *caption, LtData *out, const LtData *args, LtNat32 count);
 
 NotifyState &StateOf(int threadKind)
 {
@@ -445,10 +449,7 @@ int Dispatch(NotifyState &state, void *entity, LtNat32 group, LtNat32 id, const 
     case 6:
         return FileRequest(state, text, out, args, count);
     case 9:
-        // The string dialog comes with the entity dialogs: until then a
-        // string request is cancelled.
-        (void)t_answer;
-        return kCancel;
+        return StringRequest(text, out, args, count);
     case 10:
         return id == 501 && app && app->IsRendererBusy() && app->IsRendererInterrupted() ? kInterrupt : 0;
     case 12:
@@ -456,6 +457,21 @@ int Dispatch(NotifyState &state, void *entity, LtNat32 group, LtNat32 id, const 
     default:
         return kNotHandled;
     }
+}
+
+// A string request: the string dialog under the notification's text as
+// caption, args[0] as prompt and args[1] as the first answer. OK answers 1
+// with the text (cut to the buffer) in out; anything else 4.
+int StringRequest(const char *caption, LtData *out, const LtData *args, LtNat32 count)
+{
+    LcStringDlg dialog(QApplication::activeWindow());
+    if (dialog.Ask(t_answer, kBufferBytes, caption, Text(args, count, 0), Text(args, count, 1)) < 0)
+        return kCancel;
+    if (out) {
+        out->type = LtTypeString;
+        out->value.str = t_answer;
+    }
+    return 1;
 }
 
 // Groups that show a window, or touch what the GUI thread owns.

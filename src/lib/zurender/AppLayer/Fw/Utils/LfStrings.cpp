@@ -1,5 +1,6 @@
 #include "Utils/LfStrings.h"
 
+#include "Utils/LfAppHelpers.h"
 #include "limemman.h"
 #include "sn_api.h"
 
@@ -31,6 +32,12 @@ int LfAfxLoadString(int id, char *buffer, int size)
     buffer[0] = 0;
     if (id < kFirstCommand || id > kLastCommand)
         return 0;
+    // A control showing its own menu gives its own prompts first.
+    if (LtStatusMessageHook hook = LfGetStatusMessageHook(); hook && hook(id, buffer, size) == 0) {
+        buffer[size - 1] = 0;
+        return id;
+    }
+    buffer[0] = 0;
     const char *text = LiMessageIdGetGString(static_cast<LtNat32>(id + kTextOffset));
     if (!text)
         return 0;

@@ -3,11 +3,14 @@
 #include "FwTestSupport.h"
 
 #include "Api/LcWidget.h"
+#include "Dialogs/LcStringDlg.h"
 #include "Utils/LfNotifyCallback.h"
 #include "Utils/LfTexts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -43,6 +46,35 @@ struct Answerer
     QMessageBox::StandardButton m_button;
     std::string caption, text;
     bool onGuiThread = false;
+};
+
+// Types text into the next string dialog and presses OK, or cancels it
+// when text is null; notes what the dialog showed.
+struct StringAnswerer
+{
+    explicit StringAnswerer(const char *text) : m_text(text ? text : ""), m_cancel(!text) { Arm(); }
+    void Arm()
+    {
+        QTimer::singleShot(0, [this] {
+            auto *dialog = dynamic_cast<LcStringDlg *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                Arm();
+                return;
+            }
+            caption = dialog->windowTitle().toStdString();
+            prompt = dialog->Prompt()->text().toStdString();
+            first = dialog->Edit()->text().toStdString();
+            if (m_cancel) {
+                dialog->reject();
+                return;
+            }
+            dialog->Edit()->setText(QString::fromStdString(m_text));
+            dialog->accept();
+        });
+    }
+    std::string m_text;
+    bool m_cancel;
+    std::string caption, prompt, first;
 };
 
 int Ask(LtNat32 group, const char *text)
@@ -106,8 +138,28 @@ TEST_F(FwTest, TheHostHandlerIsAskedFirst)
     m_callBack.answer = 7;
     EXPECT_EQ(Ask(7, "x"), 5);
     EXPECT_EQ(Ask(0, "diagnostic"), 0);
-    // The string dialog is not there yet: requests are cancelled.
+    // A string request cancelled in its dialog answers 4.
+    StringAnswerer cancel(nullptr);
     EXPECT_EQ(Ask(9, "Name?"), 4);
+    EXPECT_EQ(cancel.caption, "Name?");
+}
+
+TEST_F(FwTest, AStringRequestAnswersTheTextTypedInItsDialog)
+{
+    m_callBack.answer = 7; // the host leaves it to the framework
+    StringAnswerer typed("typed answer");
+    LtData args[2] = {RlDataText("Your name:"), RlDataText("default")};
+    LtData out{};
+    EXPECT_EQ(LfNotifyCallback(nullptr, 9, 1, "Name?", &out, args, 2), 1);
+    EXPECT_EQ(typed.prompt, "Your name:");
+    EXPECT_EQ(typed.first, "default");
+    ASSERT_EQ(out.type, static_cast<LtNat32>(LtTypeString));
+    EXPECT_STREQ(out.value.str, "typed answer");
+    // An answer longer than the 2048-byte buffer is cut to 2047 bytes.
+    const std::string longAnswer(3000, 'x');
+    StringAnswerer cut(longAnswer.c_str());
+    EXPECT_EQ(LfNotifyCallback(nullptr, 9, 1, "Long", &out, args, 2), 1);
+    EXPECT_EQ(std::string(out.value.str), std::string(2047, 'x'));
 }
 
 namespace

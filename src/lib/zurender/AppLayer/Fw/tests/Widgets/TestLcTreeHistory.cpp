@@ -2,18 +2,10 @@
 // steps of five.
 #include "FwTestSupport.h"
 
+#include "LcTreeHistoryTestAccess.h"
 #include "Widgets/LcTreeHistory.h"
 
 #include <string>
-
-class LcTreeHistoryTestAccess
-{
-public:
-    static LcTreeHistory *Make() { return new LcTreeHistory; }
-    static unsigned Add(LcTreeHistory *h, const char *name) { return h->AddName(name); }
-    static LcTreeHistory *Level(LcTreeHistory *h) { return h->NewLevel(); }
-    static unsigned First(LcTreeHistory *h, int i) { return h->SetFirstVisible(i); }
-};
 
 TEST_F(FwTest, TreeHistoryKeepsNamesAndOneLevelPerName)
 {

@@ -1,0 +1,79 @@
+#include "CWidgets/LcPropertyPageContainer.h"
+
+#include "Api/LcFwMessageEvent.h"
+#include "Api/LcHandler.h"
+#include "Api/LcWidget.h"
+#include "Api/LfRouting.h"
+#include "CWidgets/LcPropertySheet.h"
+#include "Utils/LcResourceScope.h"
+
+#include <QTabWidget>
+
+LcPropertyPageContainer::LcPropertyPageContainer(unsigned long long style, QWidget *parent)
+    : QWidget(parent), LcBaseWnd(style, 2)
+{
+    m_background = (style & kBackground) ? 1 : 0;
+}
+
+LcPropertyPageContainer::~LcPropertyPageContainer()
+{
+    if (LcHandler *handler = GetHandler())
+        handler->OnPreDestroyWindow();
+}
+
+void LcPropertyPageContainer::OnSetActive()
+{
+    LcResourceScope scope;
+    if (!m_fontApplied) {
+        m_fontApplied = 1;
+        LfSendGenMsgToChildren(this, LcFwId::LFM_SetFont, Font(), nullptr, nullptr, 1);
+    }
+    // The page's parent is the sheet's page stack: the sheet is found above.
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *sheet = dynamic_cast<LcPropertySheet *>(p)) {
+            LfSendGenMsgToWindow(sheet, LcPropertySheet::kPageActive, this, nullptr, nullptr, 0);
+            break;
+        }
+}
+
+unsigned LcPropertyPageContainer::LFM_ModifyStyle(unsigned long long mask, unsigned long long value)
+{
+    if ((mask | value) & kBackground)
+        m_background = (value & kBackground) ? 1 : 0;
+    return LcBaseWnd::LFM_ModifyStyle(mask, value);
+}
+
+unsigned LcPropertyPageContainer::LFM_ModifyControl(unsigned id, void *value, int c)
+{
+    if (id != kImageControl)
+        return LcBaseWnd::LFM_ModifyControl(id, value, c);
+    // The tab shows the bitmap resource of the low 16 bits.
+    m_image = static_cast<int>(reinterpret_cast<uintptr_t>(value) & 0xFFFF);
+    return 0;
+}
+
+bool LcPropertyPageContainer::event(QEvent *e)
+{
+    if (DeliverFrameworkMessage(e))
+        return true;
+    return QWidget::event(e);
+}
+
+void LcPropertyPageContainer::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    OnSetActive();
+}
+
+long LcPropertyPageContainer::CreateForWidget(LcWidget *widget, void *, const char *title, unsigned, unsigned,
+                                              unsigned)
+{
+    if (!widget)
+        return 0x40000002;
+    widget->SetBaseType(13);
+    auto *page = new LcPropertyPageContainer(kDefaultStyle);
+    if (title && *title)
+        page->setWindowTitle(QString::fromUtf8(title));
+    widget->SetWindow(page);
+    return 0;
+}

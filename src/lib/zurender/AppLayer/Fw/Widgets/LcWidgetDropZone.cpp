@@ -1,0 +1,57 @@
+#include "Widgets/LcWidgetDropZone.h"
+
+#include "Api/LcFwTypes.h"
+#include "CWidgets/LcCWnd.h"
+#include "Utils/LcResourceScope.h"
+
+_LtEntity *LcWidgetDropZone::DZHDragEnter(QPoint point)
+{
+    return DZHInDragDrop(point);
+}
+
+_LtEntity *LcWidgetDropZone::DZHInDragDrop(QPoint)
+{
+    LcResourceScope scope;
+    if (GetType() != kDropZoneType)
+        return nullptr;
+    auto *zone = dynamic_cast<LcCWnd *>(GetWindow());
+    return zone ? zone->DragDropParent() : nullptr;
+}
+
+unsigned LcWidgetDropZone::Default() const
+{
+    return GetType() == kDropZoneType ? 0 : LcFw::kFailed;
+}
+
+unsigned LcWidgetDropZone::DZHDragLeave()
+{
+    LcResourceScope scope;
+    return Default();
+}
+
+unsigned LcWidgetDropZone::DZHDragDrop()
+{
+    LcResourceScope scope;
+    return Default();
+}
+
+unsigned LcWidgetDropZone::DZHDropEntity(_LtEntity *, _LtEntity *, unsigned)
+{
+    LcResourceScope scope;
+    return Default();
+}
+
+unsigned LcWidgetDropZone::DZHInDragDropOverride(QPoint, unsigned *, int)
+{
+    return kNotOverridden;
+}
+
+unsigned LcWidgetDropZone::DZHDragEnterOverride(QPoint, unsigned *, int)
+{
+    return kNotOverridden;
+}
+
+unsigned LcWidgetDropZone::DZHOverrideStandardDrop(_LtEntity *, _LtEntity *, _LtEntity *, unsigned, int)
+{
+    return kNotOverridden;
+}

@@ -1,0 +1,138 @@
+// The frame's main window: the resizable bit and its status bar, status
+// messages and their pop under the no-pop flag, menu commands and tool-bar
+// presses reaching the handler, the docking control.
+#include "Api/LcHandler.h"
+#include "Api/LcToolBar.h"
+#include "FrameWnd/LcFrameWnd.h"
+#include "FwTestSupport.h"
+#include "Managers/LcFrameTBM.h"
+#include "Managers/LcMenuMgr.h"
+#include "Misc/LcBar.h"
+#include "Utils/LfStrings.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+namespace
+{
+class FrameHandler : public LcHandler
+{
+public:
+    _LtEntityRef *GetEntity() override { return nullptr; }
+    _LtEntityRef *GetSelectedEntity() override { return nullptr; }
+    unsigned OnMenuPress(unsigned id) override
+    {
+        menus.push_back(id);
+        return 0;
+    }
+    unsigned OnButtonPress(LcToolBar &, unsigned id) override
+    {
+        buttons.push_back(id);
+        return 0;
+    }
+    std::vector<unsigned> menus, buttons;
+};
+
+constexpr unsigned long long kWithStatusBar = 0x80000;
+} // namespace
+
+TEST_F(FwTest, ClearingTheResizableBitRemovesTheFrameAndRebuildsTheStatusBar)
+{
+    struct Case
+    {
+        const char *name;
+        unsigned long long style;
+        bool statusBar;
+    };
+    const Case cases[] = {{"with status bar", LcFrameWnd::kResizable | kWithStatusBar, true},
+                          {"without status bar", LcFrameWnd::kResizable, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcFrameWnd frame(c.style);
+        ASSERT_EQ(frame.Create() & 2, 0u);
+        frame.resize(300, 200);
+        QPointer<QStatusBar> before = frame.findChild<QStatusBar *>();
+        EXPECT_EQ(before != nullptr, c.statusBar);
+        if (before)
+            before->showMessage("before");
+        // The mask names the bit, the value does not set it.
+        EXPECT_EQ(frame.LFM_ModifyStyle(LcFrameWnd::kResizable, 0), 0u);
+        EXPECT_FALSE(frame.IsResizable());
+        EXPECT_FALSE(frame.windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(frame.minimumSize(), frame.maximumSize());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStatusBar *after = frame.findChild<QStatusBar *>();
+        EXPECT_EQ(after != nullptr, c.statusBar);
+        if (c.statusBar) {
+            // A new bar: the old one is gone with its text.
+            EXPECT_TRUE(before.isNull());
+            EXPECT_EQ(after->currentMessage(), "");
+        }
+        EXPECT_EQ(frame.LFM_ModifyStyle(0, LcFrameWnd::kResizable), 0u);
+        EXPECT_TRUE(frame.IsResizable());
+        EXPECT_TRUE(frame.windowFlags() & Qt::WindowMaximizeButtonHint);
+    }
+    LcFrameWnd frame(0);
+    frame.LFM_ModifyStyle(0, LcFrameWnd::kNoMovement | LcFrameWnd::kTopMost);
+    EXPECT_EQ(frame.MovementDisabled(), 1);
+    EXPECT_TRUE(frame.windowFlags() & Qt::WindowStaysOnTopHint);
+    frame.LFM_ModifyStyle(LcFrameWnd::kNoMovement | LcFrameWnd::kTopMost, 0);
+    EXPECT_EQ(frame.MovementDisabled(), 0);
+    EXPECT_FALSE(frame.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(FwTest, APoppedMessageUnderTheNoPopFlagLeavesTheStatusText)
+{
+    LcFrameWnd frame(kWithStatusBar);
+    ASSERT_EQ(frame.Create() & 2, 0u);
+    char expected[256] = {};
+    ASSERT_NE(LfAfxLoadString(1006, expected, sizeof expected), 0);
+    QString first = QString::fromUtf8(expected);
+    first.truncate(first.indexOf('\n') < 0 ? first.size() : first.indexOf('\n'));
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(frame.OnSetMessageString(1006), 0u);
+    EXPECT_EQ(frame.statusBar()->currentMessage(), first);
+    EXPECT_EQ(frame.LastMessageId(), 1006u);
+    frame.SetWindowFlagBits(LcFrameWnd::kNoPopMessage);
+    EXPECT_EQ(frame.OnPopMessageString(1007), 0u);
+    EXPECT_EQ(frame.statusBar()->currentMessage(), first);
+    EXPECT_EQ(frame.LastMessageId(), 1006u);
+    frame.SetWindowFlagBits(0);
+    EXPECT_EQ(frame.OnPopMessageString(1007), 1006u);
+    EXPECT_NE(frame.statusBar()->currentMessage(), first);
+}
+
+TEST_F(FwTest, MenuCommandsAndToolButtonsReachTheFramesHandler)
+{
+    LcFrameWnd frame(LcBaseMgr::kToolBars | LcMenuMgr::kMenuShown);
+    FrameHandler handler;
+    frame.SetGroupHandler(&handler);
+    ASSERT_EQ(frame.Create() & 2, 0u);
+    ASSERT_EQ(frame.GetMenuMgr()->ShowMenu(3), 0u);
+    QMenuBar *bar = frame.menuBar();
+    ASSERT_FALSE(bar->actions().isEmpty());
+    QMenu *popup = bar->actions()[0]->menu();
+    ASSERT_NE(popup, nullptr);
+    QAction *command = popup->actions()[0];
+    command->trigger();
+    EXPECT_EQ(handler.menus, std::vector<unsigned>{command->data().toUInt()});
+
+    LcBar *tools = frame.ShowToolBar(511, 0);
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->GetHandledWindow(), &frame);
+    tools->CommandButton(1049)->trigger();
+    EXPECT_EQ(handler.buttons, std::vector<unsigned>{1049});
+    EXPECT_EQ(frame.OnBarButton(tools, 1050), 0u);
+    EXPECT_EQ(handler.buttons, (std::vector<unsigned>{1049, 1050}));
+
+    // The docking control reaches the frame's tool-bar manager.
+    EXPECT_EQ(frame.LFM_ModifyControl(LcFrameWnd::kDockingControl,
+                                      reinterpret_cast<void *>(intptr_t{LcFrameTBM::kBottom}), 0),
+              0u);
+    EXPECT_EQ(tools->allowedAreas(), Qt::BottomToolBarArea);
+    frame.SetGroupHandler(nullptr);
+}
