@@ -116,6 +116,16 @@ LI_EXPORT LtStatus LiLightAreaRefineSolution(_LtLightContext *request, _LtLightS
 // goniometric record's distribution or the sky's radiance through the
 // emitter; false when the sample is dark.
 bool RlAreaEmission(const RlAreaRenderData *data, const double d[3], double emitterCosine, double e[3]);
+// The shadow test of the request's light on a sample whose direction and
+// distance are set: the visibility, a transmitted colour left in the
+// sample's colour. Shared by the area and line lights' sampling.
+double RlAreaSampleShadow(const _LtLightContext *request, _LtLightSample &s);
+// What one sample of visibility v gives the point: its colour, and 1 lit,
+// 2 partly lit or 4 dark.
+inline constexpr LtInt32 kRlAreaSampleLit = 1, kRlAreaSamplePartly = 2, kRlAreaSampleDark = 4;
+LtInt32 RlAreaSampleLight(const _LtLightContext *request, _LtLightSample &s, const double e[3], double v,
+                          double &visibility);
+
 
 // The area goniometric light: a type data of kind 1 over a goniometric
 // record (kind 1 without data when there is none), its prerender (emission

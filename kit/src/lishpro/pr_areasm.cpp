@@ -38,7 +38,7 @@ namespace
 
 constexpr double kHorizon = 0.0001745329243133368;
 constexpr double kZero = 1e-10, kSmallestSplit = 5e-10;
-constexpr LtInt32 kLit = 1, kPartly = 2, kDark = 4;
+constexpr LtInt32 kLit = kRlAreaSampleLit, kPartly = kRlAreaSamplePartly, kDark = kRlAreaSampleDark;
 // The most patches one render data grows. A document's level of detail can
 // ask for patches far below a millimetre over a whole emitter (four to the
 // fifteenth in one tree); beyond this count splits are refused, so that
@@ -171,26 +171,6 @@ void PatchGeometry(const Point &at, RlAreaPatch *p)
     p->ratio = p->size > kZero ? p->sample.distance[0] / p->size : 1e20;
 }
 
-// The shadow test of the request's light on a sample whose direction and
-// distance are set: the visibility, with a transmitted colour left in the
-// sample's colour.
-double Shadow(const _LtLightContext *request, _LtLightSample &s)
-{
-    LtGenericLight light = request->light;
-    if (!light || !light->shadowEvaluator)
-        return 1;
-    auto test = reinterpret_cast<RlLightShadowFunc>(light->shadowEvaluator);
-    const double far = s.distance[0];
-    s.colour[0] = s.colour[1] = s.colour[2] = 1;
-    s.distance[0] = far - 0.001;
-    s.shadowFactor = 1;
-    LtNat32 lit = 1;
-    test(light, nullptr, &s, &lit);
-    s.distance[0] = far;
-    const double v = lit ? s.shadowFactor : 0;
-    return std::isfinite(v) ? v : 0;
-}
-
 // A random point of the patch from weights drawn for its corners.
 void RandomPoint(const RlAreaPatch *p, double out[3])
 {
@@ -230,7 +210,7 @@ LtInt32 EvaluateSample(const RlAreaRenderData *data, const Point &at, _LtLightSa
     double v = 1;
     if (request->shadows) {
         if (!patch || !data->noise || LiRandomFloat() >= data->noiseFactor) {
-            v = Shadow(request, s);
+            v = RlAreaSampleShadow(request, s);
         } else {
             double u[3];
             double squared = 0;
@@ -255,31 +235,11 @@ LtInt32 EvaluateSample(const RlAreaRenderData *data, const Point &at, _LtLightSa
                 s.distance[1] = squared;
                 patch->inverseDistance = 1 / d;
                 s.diffuse = at.noNormal ? 1.0 : Dot(s.direction, at.N);
-                v = Shadow(request, s);
+                v = RlAreaSampleShadow(request, s);
             }
         }
     }
-    if (!(v > 0))
-        return dark();
-    const bool whole = v >= 1;
-    if (whole)
-        v = 1;
-    const bool transmitted = request->shadows && (request->shadowFlags & 0x1) != 0 && !whole;
-    double w = 1;
-    const LtGenericLight light = request->light;
-    if (light && light->fallOffType != 1 && light->fallOff) {
-        LtFloat d = s.distance[0], q = s.distance[1];
-        LiUnitsLinearScale(&d);
-        LiUnitsSquareScale(&q);
-        w = reinterpret_cast<RlLightFallOffFunc>(light->fallOff)(light->fallOffType, light->fallOffData, d,
-                                                                 q);
-        if (!std::isfinite(w))
-            w = 0;
-    }
-    for (int i = 0; i < 3; ++i)
-        s.colour[i] = transmitted ? e[i] * w * s.colour[i] : e[i] * w * v;
-    visibility = v;
-    return whole ? kLit : kPartly;
+    return RlAreaSampleLight(request, s, e, v, visibility);
 }
 
 void EvaluateVertex(RlAreaRenderData *data, const Point &at, RlAreaVertexSample *v)
@@ -822,6 +782,59 @@ LtStatus Check(const _LtLightContext *request, _LtLightSample **slot, const RlAr
 }
 
 } // namespace
+
+// The shadow test of the request's light on a sample whose direction and
+// distance are set: the visibility, with a transmitted colour left in the
+// sample's colour.
+double RlAreaSampleShadow(const _LtLightContext *request, _LtLightSample &s)
+{
+    LtGenericLight light = request->light;
+    if (!light || !light->shadowEvaluator)
+        return 1;
+    auto test = reinterpret_cast<RlLightShadowFunc>(light->shadowEvaluator);
+    const double far = s.distance[0];
+    s.colour[0] = s.colour[1] = s.colour[2] = 1;
+    s.distance[0] = far - 0.001;
+    s.shadowFactor = 1;
+    LtNat32 lit = 1;
+    test(light, nullptr, &s, &lit);
+    s.distance[0] = far;
+    const double v = lit ? s.shadowFactor : 0;
+    return std::isfinite(v) ? v : 0;
+}
+
+// A sample's light once its visibility v is known: nothing when hidden,
+// else the emission e through the light's fall-off, the transmitted colour
+// the shadow test left in the sample where the light is partly hidden and
+// the shadows transmit colour.
+LtInt32 RlAreaSampleLight(const _LtLightContext *request, _LtLightSample &s, const double e[3], double v,
+                          double &visibility)
+{
+    if (!(v > 0)) {
+        std::memset(s.colour, 0, sizeof s.colour);
+        visibility = 0;
+        return kRlAreaSampleDark;
+    }
+    const bool whole = v >= 1;
+    if (whole)
+        v = 1;
+    const bool transmitted = request->shadows && (request->shadowFlags & 0x1) != 0 && !whole;
+    double w = 1;
+    const LtGenericLight light = request->light;
+    if (light && light->fallOffType != 1 && light->fallOff) {
+        LtFloat d = s.distance[0], q = s.distance[1];
+        LiUnitsLinearScale(&d);
+        LiUnitsSquareScale(&q);
+        w = reinterpret_cast<RlLightFallOffFunc>(light->fallOff)(light->fallOffType, light->fallOffData, d,
+                                                                 q);
+        if (!std::isfinite(w))
+            w = 0;
+    }
+    for (int i = 0; i < 3; ++i)
+        s.colour[i] = transmitted ? e[i] * w * s.colour[i] : e[i] * w * v;
+    visibility = v;
+    return whole ? kRlAreaSampleLit : kRlAreaSamplePartly;
+}
 
 // ---- The tree's life --------------------------------------------------------------
 

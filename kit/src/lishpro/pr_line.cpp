@@ -16,7 +16,7 @@ namespace
 {
 
 constexpr double kZeroLength = 3e-10, kZeroError = 1e-10, kFarRatio = 100000;
-constexpr LtInt32 kLit = 1, kPartly = 2, kDark = 4;
+constexpr LtInt32 kLit = kRlAreaSampleLit, kPartly = kRlAreaSamplePartly, kDark = kRlAreaSampleDark;
 constexpr LtStatus kBadArgumentNumber = 258;
 // The most segments one render data grows, whatever a document's levels
 // of detail ask.
@@ -223,22 +223,6 @@ void SegmentGeometry(const Point &at, RlLineSegment *s)
     s->ratio = s->length < kZeroLength ? kFarRatio : s->sample.distance[0] / s->length;
 }
 
-double Shadow(const _LtLightContext *request, _LtLightSample &s)
-{
-    LtGenericLight light = request->light;
-    if (!light || !light->shadowEvaluator)
-        return 1;
-    auto test = reinterpret_cast<RlLightShadowFunc>(light->shadowEvaluator);
-    const double far = s.distance[0];
-    s.colour[0] = s.colour[1] = s.colour[2] = 1;
-    s.distance[0] = far - 0.001;
-    s.shadowFactor = 1;
-    LtNat32 lit = 1;
-    test(light, nullptr, &s, &lit);
-    s.distance[0] = far;
-    const double v = lit ? s.shadowFactor : 0;
-    return std::isfinite(v) ? v : 0;
-}
 
 LtInt32 EvaluateSample(const RlLineRenderData *data, const Point &at, _LtLightSample &s,
                        RlLineSegment *segment, double &visibility)
@@ -271,7 +255,7 @@ LtInt32 EvaluateSample(const RlLineRenderData *data, const Point &at, _LtLightSa
     double v = 1;
     if (request->shadows) {
         if (!segment || !data->noise || LiRandomFloat() >= data->noiseFactor) {
-            v = s.diffuse > 0 ? Shadow(request, s) : 0;
+            v = s.diffuse > 0 ? RlAreaSampleShadow(request, s) : 0;
         } else {
             const double t = LiRandomFloat();
             double u[3];
@@ -285,33 +269,13 @@ LtInt32 EvaluateSample(const RlLineRenderData *data, const Point &at, _LtLightSa
                 s.distance[1] = squared;
                 segment->inverseDistance = 1 / d;
                 s.diffuse = at.noNormal ? 1.0 : Dot(s.direction, at.N);
-                v = Shadow(request, s);
+                v = RlAreaSampleShadow(request, s);
             } else {
                 v = 0;
             }
         }
     }
-    if (!(v > 0))
-        return dark();
-    const bool whole = v >= 1;
-    if (whole)
-        v = 1;
-    const bool transmitted = request->shadows && (request->shadowFlags & 0x1) != 0 && !whole;
-    double w = 1;
-    const LtGenericLight light = request->light;
-    if (light && light->fallOffType != 1 && light->fallOff) {
-        LtFloat d = s.distance[0], q = s.distance[1];
-        LiUnitsLinearScale(&d);
-        LiUnitsSquareScale(&q);
-        w = reinterpret_cast<RlLightFallOffFunc>(light->fallOff)(light->fallOffType, light->fallOffData, d,
-                                                                 q);
-        if (!std::isfinite(w))
-            w = 0;
-    }
-    for (int i = 0; i < 3; ++i)
-        s.colour[i] = transmitted ? e[i] * w * s.colour[i] : e[i] * w * v;
-    visibility = v;
-    return whole ? kLit : kPartly;
+    return RlAreaSampleLight(request, s, e, v, visibility);
 }
 
 void EvaluateVertex(RlLineRenderData *data, const Point &at, RlLineVertex *v)
