@@ -193,7 +193,9 @@ TEST(LcOwVistrelKitModulesTest, ModulesTheKitLacksAreEmptyRowsInTheirPlace)
     EXPECT_STREQ(rows[14].name, "LiEntryLiteShaders");
     EXPECT_NE(rows[14].entry, nullptr);
     EXPECT_STREQ(rows[16].name, "LiEntryRayTraceShaders");
-    EXPECT_EQ(rows[16].entry, nullptr);
+    EXPECT_NE(rows[16].entry, nullptr);
+    EXPECT_STREQ(rows[44].name, "LiEntryIIR");
+    EXPECT_EQ(rows[44].entry, nullptr);
     EXPECT_STREQ(rows[21].name, "LiEntryHiddenLine");
     EXPECT_NE(rows[21].entry, nullptr);
     EXPECT_STREQ(rows[count - 2].name, "LiEntrySessionManager");
