@@ -194,6 +194,8 @@ TEST(LcOwVistrelKitModulesTest, ModulesTheKitLacksAreEmptyRowsInTheirPlace)
     EXPECT_NE(rows[14].entry, nullptr);
     EXPECT_STREQ(rows[16].name, "LiEntryRayTraceShaders");
     EXPECT_NE(rows[16].entry, nullptr);
+    EXPECT_STREQ(rows[33].name, "LiEntryTree");
+    EXPECT_NE(rows[33].entry, nullptr);
     EXPECT_STREQ(rows[44].name, "LiEntryIIR");
     EXPECT_EQ(rows[44].entry, nullptr);
     EXPECT_STREQ(rows[21].name, "LiEntryHiddenLine");
