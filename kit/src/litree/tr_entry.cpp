@@ -102,7 +102,9 @@ LtStatus Initialise(void)
 
 LtStatus Start(void)
 {
-    return g_state ? RlTreeTagRegister(g_state) : 0;
+    if (!g_state)
+        return 0;
+    return RlTreeRegisterStubs() | RlTreeTagRegister(g_state);
 }
 
 LtStatus Terminate(void)

@@ -79,5 +79,8 @@ LtStatus RlTreeStreamWrite(LtPrimitive primitive, void *data, RlObjectStream *st
 LtStatus RlTreeArchiveTake(LtPrimitive primitive, void **data, RlArchiveValue *item);
 LtStatus RlTreeArchiveWrite(LtPrimitive primitive, void *data, LcWriter *writer, void *object);
 
+// Registers the interpreter stubs once per interpreter (tr_vmstb.cpp).
+LtStatus RlTreeRegisterStubs(void);
+
 // A copy of a string in the kit's memory, none without memory.
 char *RlTreeCopyString(const char *text);

@@ -1,5 +1,7 @@
 // The tree module's answers, controls, callback hand-out and type table.
 #include "TreeFixture.h"
+#include "VmTestProgram.h"
+#include "ss_vmstb.h"
 
 #include <cstring>
 
@@ -135,4 +137,32 @@ TEST(TreeTypes, WithoutTheModuleTheCallsFailCleanly)
     EXPECT_EQ(LiSimpleTreeAdd("oak", "oak.rli"), 0x40000006u);
     const double at[3] = {0, 0, 0};
     EXPECT_EQ(LiPrimitiveCreateSimpleTree("birch", 1, 0, at), nullptr);
+}
+
+TEST_F(TreeTest, InterpretedCodeMakesTreesByKeyAndGetsTheTypeCountOnly)
+{
+    const std::vector<std::string> names = {"LiEntryTree", "LiPrimitiveCreateSimpleTree", "LiSimpleTreeAdd",
+                                            "LiSimpleTreeGetTypes"};
+    std::vector<std::string> ours;
+    for (const auto &entry : VmTestNames())
+        for (const std::string &name : names)
+            if (entry.first == name)
+                ours.push_back(entry.first);
+    EXPECT_EQ(ours, names);
+    VmTestProgram program;
+    LtData result{};
+    const LtNat32 oak = program.PutText("oak"), picture = program.PutText("birch.rli");
+    EXPECT_EQ(program.Call("LiSimpleTreeAdd", {VmWord(oak), VmWord(picture)}, &result), 0u);
+    EXPECT_EQ(program.Call("LiSimpleTreeAdd", {VmWord(oak), VmWord(picture)}, &result), 2u);
+    const LtNat32 count = program.Put(LtNat32{0}), namesWord = program.Put(LtNat32{77});
+    EXPECT_EQ(program.Call("LiSimpleTreeGetTypes", {VmWord(count), VmWord(namesWord)}, &result), 0u);
+    EXPECT_EQ(program.Get<LtNat32>(count), 10u);
+    EXPECT_EQ(program.Get<LtNat32>(namesWord), 0u);
+    const LtNat32 at = program.Place(3 * sizeof(double));
+    program.Call("LiPrimitiveCreateSimpleTree", {VmWord(oak), VmReal(2), VmReal(0), VmWord(at)}, &result);
+    EXPECT_GE(result.value.n32, kRlVmFirstKey);
+    // A scale of 0 makes none; a text outside the arena is refused.
+    program.Call("LiPrimitiveCreateSimpleTree", {VmWord(oak), VmReal(0), VmReal(0), VmWord(at)}, &result);
+    EXPECT_EQ(result.value.n32, 0u);
+    EXPECT_EQ(program.Call("LiSimpleTreeAdd", {VmWord(0x7FFFFFF0), VmWord(picture)}, &result), 0x20000012u);
 }
