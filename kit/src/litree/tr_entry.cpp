@@ -120,6 +120,9 @@ LtStatus Terminate(void)
         for (;;) {
             RlTreeType *next = t->next;
             FreeType(t);
+            // Every entry goes back before the list goes, so the kit finds
+            // none still allocated.
+            LiFreeListDeallocate(g_state->types, t);
             if (t == newest)
                 break;
             t = next;
