@@ -22,6 +22,11 @@
 
 #include <gtest/gtest.h>
 
+struct _LtPrimitive;
+LI_EXPORT _LtPrimitive *LiPrimitiveCreateSimpleTree(const char *type, double scale, double theta,
+                                                    const double *position);
+LI_EXPORT LtStatus LiPrimitiveDestroy(_LtPrimitive *primitive);
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -152,6 +157,30 @@ TEST_F(LcOwVistrelElementKitTest, TheOctreeSizeSettingIsGivenInMegabytes)
         });
         EXPECT_EQ(answer, "0 0 " + std::to_string(c.bytes));
     }
+}
+
+// The tree module's image path names the data library's "trees", where
+// the build put the nine pictures: a birch finds its picture there.
+TEST_F(LcOwVistrelElementKitTest, TreesFindTheirPicturesInTheDataLibrary)
+{
+    const std::string answer = RunInChild([&] {
+        m_folders.Enter();
+        const unsigned status = StartKit();
+        LtData path{};
+        const LtStatus got = LiControlGet(0x2F0001, &path);
+        std::string text = std::to_string(status) + " " + std::to_string(got);
+        const std::string folder = path.type == LtTypeString && path.value.str ? path.value.str : "";
+        text += folder.size() > 6 && folder.compare(folder.size() - 6, 6, "/trees") == 0 ? " trees"
+                                                                                         : " " + folder;
+        const double at[3] = {0, 0, 0};
+        _LtPrimitive *tree = LiPrimitiveCreateSimpleTree("birch", 2, 0, at);
+        text += tree ? " birch" : " no birch";
+        if (tree)
+            LiPrimitiveDestroy(tree);
+        LcOwVistrelElementKitAccess::Terminate();
+        return text;
+    });
+    EXPECT_EQ(answer, "0 0 trees birch");
 }
 
 TEST(LcOwVistrelKitModulesTest, TheCatalogueNamesTheFirstLanguageFolderTheLibraryHas)
