@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -58,6 +60,21 @@ Bytes Streamed(RlTreeRecord *r)
     Bytes bytes(RlObjectStreamBuffer(s), RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
     RlObjectStreamClose(s, true);
     return bytes;
+}
+
+// Keeps the bytes, after the form byte of the tree fuzz target (0 an
+// archive, 1 a stream), as its seed when the seed folder is named.
+void KeepSeed(const char *name, unsigned char form, const Bytes &bytes)
+{
+    const char *dir = std::getenv("ZURTKIT_TREE_SEED_DIR");
+    if (!dir)
+        return;
+    std::FILE *f = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
+    if (!f)
+        return;
+    std::fputc(form, f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
 }
 
 RlTreeRecord *Unstreamed(Bytes &bytes, LtStatus *status)
@@ -117,6 +134,7 @@ TEST_F(TreeTest, ATreeWrittenToATreeTagReadsBackTheSame)
     ASSERT_NE(RlArchiveTagFind(kRlTreeTag), nullptr);
     const Bytes bytes = Archived(Record(p), &status);
     ASSERT_EQ(status, 0u);
+    KeepSeed("tree-tag", 0, bytes);
     RlTreeRecord *back = Unarchived(bytes, &status);
     ASSERT_EQ(status, 0u);
     ASSERT_NE(back, nullptr);
@@ -149,6 +167,8 @@ TEST_F(TreeTest, AnUnknownTypeReadFromADocumentFailsAndMakesNoTree)
     const Bytes bytes = Archived(Record(p), &status);
     Bytes streamed = Streamed(Record(p));
     type->name = name;
+    KeepSeed("unknown-type-tag", 0, bytes);
+    KeepSeed("unknown-type-stream", 1, streamed);
     ASSERT_EQ(status, 0u);
     RlTreeRecord *back = Unarchived(bytes, &status);
     EXPECT_EQ(back, nullptr);
@@ -164,6 +184,7 @@ TEST_F(TreeTest, AStreamRecordReadsBackAndCutStreamsReadNothing)
     LtPrimitive p = Tree("sycamore", 12, -15, {3, 4, 5});
     ASSERT_NE(p, nullptr);
     Bytes bytes = Streamed(Record(p));
+    KeepSeed("tree-stream", 1, bytes);
     LtStatus status = 0;
     RlTreeRecord *back = Unstreamed(bytes, &status);
     EXPECT_EQ(status, 0u);
