@@ -132,9 +132,8 @@ void MakeTrees(const uint8_t *data, size_t size)
             continue;
         made.push_back(t);
         if (pick & 0x10) {
-            LtReference *ring = LiPrimitiveExpand(t, nullptr, 0);
-            (void)ring;
-            LiPrimitiveContract(t);
+            if (LtReference *ring = LiPrimitiveExpand(t, nullptr, 0))
+                LiPrimitiveReferenceDestroy(ring, 1);
         }
         if (pick & 0x20)
             if (LtPrimitive copy = RlPrimitiveCopyRecord(t))

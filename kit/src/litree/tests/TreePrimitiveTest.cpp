@@ -87,7 +87,8 @@ TEST_F(TreeTest, ExpansionMakesTwoFourSidedSquaresWithTheTypesMaterial)
     EXPECT_NEAR(origin.value.v[1], 0, 1e-12);
     EXPECT_NEAR(origin.value.v[2], 3, 1e-12);
     EXPECT_DOUBLE_EQ(scale.value.d, 4);
-    EXPECT_EQ(LiPrimitiveContract(p), 0u);
+    // The squares are the caller's.
+    EXPECT_EQ(LiPrimitiveReferenceDestroy(ring, 1), 0u);
 }
 
 TEST_F(TreeTest, APrimitiveAndItsCopyShareTheRecordUntilTheSecondDestroy)
@@ -104,7 +105,7 @@ TEST_F(TreeTest, APrimitiveAndItsCopyShareTheRecordUntilTheSecondDestroy)
     // The copy still expands from the shared record.
     LtReference *ring = LiPrimitiveExpand(copy, nullptr, 0);
     EXPECT_EQ(Members(ring).size(), 2u);
-    EXPECT_EQ(LiPrimitiveContract(copy), 0u);
+    EXPECT_EQ(LiPrimitiveReferenceDestroy(ring, 1), 0u);
     // The second destroy frees the record (the leak check sees the rest).
     EXPECT_EQ(LiPrimitiveDestroy(copy), 0u);
 }
