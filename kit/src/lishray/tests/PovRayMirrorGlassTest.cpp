@@ -9,6 +9,7 @@
 // does, total internal reflection included; the panel has ambient 0.3 and
 // mirror 0.6, POV-Ray's "ambient 0.3 reflection 0.6". ImageMagick's PSNR
 // of the two pictures is at least 25 dB.
+#include "CheckerFloor.h"
 #include "ClassicTraceFixture.h"
 #include "PovHarness.h"
 #include "lishray.h"
@@ -29,21 +30,6 @@ constexpr int kDeepest = 10;
 LtShader g_glass = nullptr, g_mirror = nullptr;
 int g_depth = 0;
 
-double Dot(const double *a, const double *b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-// POV-Ray's "checker" of squares 0.5 wide.
-void Floor(const double *p, double *out)
-{
-    const long k = long(std::floor(p[0] / 0.5)) + long(std::floor(p[1] / 0.5)) + long(std::floor(p[2] / 0.5));
-    const double light[3] = {0.9, 0.9, 0.8}, dark[3] = {0.1, 0.3, 0.6};
-    const double *c = (k % 2 == 0) ? light : dark;
-    for (int i = 0; i < 3; ++i)
-        out[i] = c[i];
-}
-
 // The nearest hit beyond a small distance: 1 the sphere, 2 the floor, 3
 // the panel, 0 none.
 int Nearest(const double *o, const double *d, double *t)
@@ -51,7 +37,7 @@ int Nearest(const double *o, const double *d, double *t)
     int what = 0;
     *t = INFINITY;
     const double oc[3] = {o[0] - kCentre[0], o[1] - kCentre[1], o[2] - kCentre[2]};
-    const double b = Dot(oc, d), disc = b * b - (Dot(oc, oc) - kRadius * kRadius);
+    const double b = CheckerDot(oc, d), disc = b * b - (CheckerDot(oc, oc) - kRadius * kRadius);
     if (disc >= 0) {
         const double r = std::sqrt(disc);
         for (double s : {-b - r, -b + r})
@@ -110,7 +96,7 @@ void Radiance(const double *o, const double *d, double *out)
     const int what = Nearest(o, d, &t);
     const double p[3] = {o[0] + t * d[0], o[1] + t * d[1], o[2] + t * d[2]};
     if (what == 2) {
-        Floor(p, out);
+        CheckerFloorColour(p, out);
     } else if (what == 3 && g_depth < kDeepest) {
         const double n[3] = {0, 0, -1};
         Shade(g_mirror, o, d, p, n, false, kPanelColour, t, out);
@@ -119,14 +105,14 @@ void Radiance(const double *o, const double *d, double *out)
         for (int i = 0; i < 3; ++i)
             n[i] = (p[i] - kCentre[i]) / kRadius;
         const double white[3] = {1, 1, 1};
-        Shade(g_glass, o, d, p, n, Dot(n, d) > 0, white, t, out);
+        Shade(g_glass, o, d, p, n, CheckerDot(n, d) > 0, white, t, out);
     }
 }
 
 LtStatus Trace(double *out, LtInt32, const double *origin, const double *direction, double)
 {
     double d[3] = {direction[0], direction[1], direction[2]};
-    const double l = std::sqrt(Dot(d, d));
+    const double l = std::sqrt(CheckerDot(d, d));
     for (double &c : d)
         c /= l;
     Radiance(origin, d, out);
@@ -186,7 +172,7 @@ TEST_F(PovRayMirrorGlass, AGlassSphereAndAMirrorOverACheckerFloorMatchPovRay)
     scene.ambient = {1, 1, 1};
     PovMesh floor = PovFloor(kFloor, kFloorHalf);
     floor.finish = "ambient 1 diffuse 0";
-    floor.pigment = "checker rgb <0.9, 0.9, 0.8>, rgb <0.1, 0.3, 0.6> scale 0.5";
+    floor.pigment = kCheckerFloorPigment;
     scene.meshes = {floor};
     scene.extra = "global_settings { max_trace_level 10 }\n"
                   "sphere { <-0.8, 0.9, 0.2>, 0.8 pigment { rgbf 1 } interior { ior 1.59144 }\n"
