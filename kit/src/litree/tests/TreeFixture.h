@@ -38,6 +38,8 @@
 #include <vector>
 
 LI_EXPORT LtStatus LiEntryShader(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform);
+LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive);
 LI_EXPORT LtStatus LiEntryMultiThread(LtNat32 query, LtData *answer);
 LI_EXPORT LtStatus LiEntryInterfaces(LtNat32 query, LtData *answer);
 LcDataSource *RlArchiveMemorySourceCreate(int text);

@@ -109,3 +109,27 @@ TEST_F(TreeTest, APrimitiveAndItsCopyShareTheRecordUntilTheSecondDestroy)
     // The second destroy frees the record (the leak check sees the rest).
     EXPECT_EQ(LiPrimitiveDestroy(copy), 0u);
 }
+
+TEST_F(TreeTest, TheSquaresTakeTheTreesTransformAndItsPassedOnFlags)
+{
+    LtPrimitive p = Tree("beech", 1, 0, {0, 0, 0});
+    ASSERT_NE(p, nullptr);
+    LtTransform t = LiTransformCreate();
+    ASSERT_NE(t, nullptr);
+    const double by[3] = {10, 0, 0};
+    ASSERT_EQ(LiTransformTranslate(t, by), 0u);
+    ASSERT_EQ(LiPrimitiveSetTransform(p, t), 0u);
+    LiTransformDestroy(t);
+    // The tree's bits its squares take over.
+    const LtNat32 passed = 0x4000 | 0x8000 | 0x10000 | 0x40000000;
+    ASSERT_EQ(LiPrimitiveSetFlags(p, LiPrimitiveGetFlags(p) | passed), 0u);
+    LtReference *ring = LiPrimitiveExpand(p, nullptr, 0);
+    const std::vector<LtPrimitive> squares = Members(ring);
+    ASSERT_EQ(squares.size(), 2u);
+    for (LtPrimitive s : squares) {
+        const LtNat32 flags = LiPrimitiveGetFlags(s);
+        EXPECT_EQ(flags & (passed | 0x200 | 0x440), passed | 0x200 | 0x440) << std::hex << flags;
+        EXPECT_NE(LiPrimitiveGetTransform(s), nullptr);
+    }
+    EXPECT_EQ(LiPrimitiveReferenceDestroy(ring, 1), 0u);
+}
