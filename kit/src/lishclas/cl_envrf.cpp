@@ -89,16 +89,6 @@ LtStatus SetFlags(void *data)
     return 0;
 }
 
-RlStArgument Exported(LtNat32 id, const char *name)
-{
-    return {.kind = RlStKind::Own,
-            .id = id,
-            .name = name,
-            .fallback = RlClReal(0),
-            .flags = 0x5,
-            .version = kRlVersion56};
-}
-
 } // namespace
 
 LtStatus rls_environment_reflectance(void)
@@ -113,8 +103,8 @@ LtStatus rls_environment_reflectance(void)
         {.kind = RlStKind::Dictionary, .id = 10066},
         {.kind = RlStKind::Dictionary, .id = 10005},
         RlClOwn(28, "angle scale", RlClReal(1), &kFive, &kAngleSuggested),
-        Exported(12, "reflectance kd"),
-        Exported(13, "reflectance kt"),
+        RlClExported(12, "reflectance kd"),
+        RlClExported(13, "reflectance kt"),
         RlClOwn(29, "ambient factor", RlClReal(1), &kUnit),
         RlClOwn(30, "diffuse factor", RlClReal(0.5), &kUnit),
         RlClOwn(31, "specular factor", RlClReal(0.5), &kTen, &kUnit),

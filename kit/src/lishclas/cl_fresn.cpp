@@ -65,21 +65,6 @@ enum : LtNat32
 
 constexpr LtNat32 kHPoint = 31;
 
-RlStArgument Exported(LtNat32 id, const char *name)
-{
-    return {.kind = RlStKind::Own,
-            .id = id,
-            .name = name,
-            .fallback = RlClReal(0),
-            .flags = 0x5,
-            .version = kRlVersion56};
-}
-
-RlStArgument Cloned(LtNat32 dictionary, LtNat32 id, double fallback)
-{
-    return {.kind = RlStKind::Clone, .id = dictionary, .newId = id, .fallback = RlClReal(fallback)};
-}
-
 void Scale(double *c, double k)
 {
     for (int i = 0; i < 3; ++i)
@@ -255,15 +240,15 @@ LtStatus rls_dielectric_reflectance(void)
                                kIndex = RlStBetween(1, 4), kIndexSuggested = RlStBetween(1, 2.5),
                                kSmooth = RlStBetween(0.001, 0.1);
     const RlStArgument arguments[kRlDielectricArgumentCount] = {
-        Cloned(10006, 23, 0.0),
-        Cloned(10007, 24, 0.0),
-        Cloned(10008, 25, 0.9),
+        RlClCloned(10006, 23, 0.0),
+        RlClCloned(10007, 24, 0.0),
+        RlClCloned(10008, 25, 0.9),
         {.kind = RlStKind::Dictionary, .id = 10010},
-        Cloned(10009, 27, 0.9),
+        RlClCloned(10009, 27, 0.9),
         {.kind = RlStKind::Dictionary, .id = 10005},
         RlClOwn(29, "refraction", RlClReal(kDefaultIndex), &kIndex, &kIndexSuggested),
-        Exported(12, "reflectance kd"),
-        Exported(13, "reflectance kt"),
+        RlClExported(12, "reflectance kd"),
+        RlClExported(13, "reflectance kt"),
         RlClOwn(30, "ambient factor", RlClReal(0), &kUnit),
         RlClOwn(31, "diffuse factor", RlClReal(0), &kUnit),
         RlClOwn(32, "specular factor", RlClReal(0.9), &kTen, &kUnit),
@@ -305,9 +290,9 @@ LtStatus rls_conductor_reflectance(void)
         return RlClOwn(id, name, RlClReal(fallback), limits, second);
     };
     const RlStArgument arguments[kRlConductorArgumentCount] = {
-        Cloned(10006, 23, 0.1),
-        Cloned(10007, 24, 0.1),
-        Cloned(10008, 25, 0.8),
+        RlClCloned(10006, 23, 0.1),
+        RlClCloned(10007, 24, 0.1),
+        RlClCloned(10008, 25, 0.8),
         {.kind = RlStKind::Dictionary, .id = 10009},
         {.kind = RlStKind::Dictionary, .id = 10005},
         own(28, "refraction red", 0.13764, &kIndex, &kIndex),
@@ -316,8 +301,8 @@ LtStatus rls_conductor_reflectance(void)
         own(31, "absorption red", 3.75633, &kTen),
         own(32, "absorption green", 4.37743, &kTen),
         own(33, "absorption blue", 2.3437, &kTen),
-        Exported(12, "reflectance kd"),
-        Exported(13, "reflectance kt"),
+        RlClExported(12, "reflectance kd"),
+        RlClExported(13, "reflectance kt"),
         own(34, "ambient factor", 0.1, &kUnit, &kUnit),
         own(35, "diffuse factor", 0.1, &kUnit, &kUnit),
         own(36, "specular factor", 0.8, &kUnit, &kUnit),

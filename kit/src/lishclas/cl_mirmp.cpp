@@ -227,16 +227,6 @@ LtStatus Release(void *data)
     return 0;
 }
 
-RlStArgument Exported(LtNat32 id, const char *name, LtData fallback)
-{
-    return {.kind = RlStKind::Own,
-            .id = id,
-            .name = name,
-            .fallback = fallback,
-            .flags = 0x5,
-            .version = kRlVersion56};
-}
-
 } // namespace
 
 double RlClSoftnessFactor(double softness)
@@ -268,10 +258,10 @@ LtStatus rls_wrapped_mirror_map_reflecta(void)
         {.kind = RlStKind::Dictionary, .id = 10001, .version = kImageVersion},
         {.kind = RlStKind::Dictionary, .id = 10071, .version = kImageVersion},
         RlClOwn(34, "softness", RlClReal(1), &kAtLeast0),
-        Exported(10, "shader image ptr", RlDataPointer(nullptr)),
-        Exported(11, "shader image file", RlDataText("")),
-        Exported(12, "reflectance kd", RlClReal(0)),
-        Exported(13, "reflectance kt", RlClReal(0)),
+        RlClExported(10, "shader image ptr", RlDataPointer(nullptr)),
+        RlClExported(11, "shader image file", RlDataText("")),
+        RlClExported(12, "reflectance kd", RlClReal(0)),
+        RlClExported(13, "reflectance kt", RlClReal(0)),
         {.kind = RlStKind::Own,
          .id = 30,
          .name = "file name",

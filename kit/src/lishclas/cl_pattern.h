@@ -89,6 +89,24 @@ inline RlStArgument RlClOwn(LtNat32 id, const char *name, LtData fallback, const
                         .second = second};
 }
 
+// A value of the shader's own that renderers read back ("reflectance kd",
+// "kt"): parameter kind 5, no range, a zero real unless given.
+inline RlStArgument RlClExported(LtNat32 id, const char *name, LtData fallback = RlClReal(0))
+{
+    return {.kind = RlStKind::Own,
+            .id = id,
+            .name = name,
+            .fallback = fallback,
+            .flags = 0x5,
+            .version = kRlVersion56};
+}
+
+// A dictionary definition copied with an id and default of the shader's.
+inline RlStArgument RlClCloned(LtNat32 dictionary, LtNat32 id, double fallback)
+{
+    return {.kind = RlStKind::Clone, .id = dictionary, .newId = id, .fallback = RlClReal(fallback)};
+}
+
 // The bad-value warning of the shading module with its message number.
 inline void RlClComplain(LtNat32 message)
 {

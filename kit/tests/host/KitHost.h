@@ -48,6 +48,8 @@ LI_EXPORT LtStatus LiEntryShader(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryClassicShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryRayTraceShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryTree(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryTransforms(LtNat32, LtData *);
 
@@ -88,10 +90,12 @@ inline LtStatus InstallHostModules(Modules which)
                               LiEntrySuperLiteShaders,
                               LiEntryLiteShaders,
                               LiEntryClassicShaders,
+                              LiEntryRayTraceShaders,
                               LiEntryStandardRenderer,
                               LiEntryAdvancedRenderer,
                               jpeg ? LiEntryDriverJPG : nullptr,
                               LiEntryGeometrySelection,
+                              LiEntryTree,
                               LiEntryGeometryOutput,
                               LiEntryPhotometry,
                               LiEntryColourUtilities,

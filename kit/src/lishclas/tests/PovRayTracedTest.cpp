@@ -19,6 +19,7 @@
 // between a mirror and a matte texture. The mean colours over the
 // mirrored, the matte and the floor's pixels, each kept 2 pixels from the
 // mask's edges and the panel's, agree within 5 %.
+#include "CheckerFloor.h"
 #include "ClassicTraceFixture.h"
 #include "PovHarness.h"
 #include "cl_decal.h"
@@ -64,22 +65,6 @@ bool Mirrored(int column)
 }
 constexpr double kPanelColour[3] = {0.7, 0.5, 0.3};
 
-double Dot(const double *a, const double *b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-// The floor's checker, POV-Ray's "checker" of squares 0.5 wide: the first
-// colour where the square indices sum even.
-void Floor(const double *p, double *out)
-{
-    const long k = long(std::floor(p[0] / 0.5)) + long(std::floor(p[1] / 0.5)) + long(std::floor(p[2] / 0.5));
-    const double light[3] = {0.9, 0.9, 0.8}, dark[3] = {0.1, 0.3, 0.6};
-    const double *c = (k % 2 == 0) ? light : dark;
-    for (int i = 0; i < 3; ++i)
-        out[i] = c[i];
-}
-
 // The nearest hit beyond a small distance: 1 the sphere (with the glass),
 // 2 the floor (a square of 60 as POV-Ray's mesh), 3 the panel (with the
 // mirror map), 0 none.
@@ -88,7 +73,7 @@ int Nearest(const double *o, const double *d, double *t)
     int what = 0;
     *t = INFINITY;
     const double oc[3] = {o[0] - kCentre[0], o[1] - kCentre[1], o[2] - kCentre[2]};
-    const double b = Dot(oc, d), disc = b * b - (Dot(oc, oc) - kRadius * kRadius);
+    const double b = CheckerDot(oc, d), disc = b * b - (CheckerDot(oc, oc) - kRadius * kRadius);
     if (g_glass && disc >= 0) {
         const double r = std::sqrt(disc);
         for (double s : {-b - r, -b + r})
@@ -126,7 +111,7 @@ void Radiance(const double *o, const double *d, double *out)
     const int what = Nearest(o, d, &t);
     const double p[3] = {o[0] + t * d[0], o[1] + t * d[1], o[2] + t * d[2]};
     if (what == 2) {
-        Floor(p, out);
+        CheckerFloorColour(p, out);
         return;
     }
     if (what == 3 && g_depth < kDeepest) {
@@ -157,7 +142,7 @@ void Radiance(const double *o, const double *d, double *out)
     for (int i = 0; i < 3; ++i)
         n[i] = (p[i] - kCentre[i]) / kRadius;
     // From inside, the normal is turned towards the ray and marked so.
-    const bool inside = Dot(n, d) > 0;
+    const bool inside = CheckerDot(n, d) > 0;
     for (int i = 0; i < 3; ++i) {
         g->Pw[i] = p[i];
         g->E[i] = o[i];
@@ -179,7 +164,7 @@ void Radiance(const double *o, const double *d, double *out)
 LtStatus Trace(double *out, LtInt32, const double *origin, const double *direction, double)
 {
     double d[3] = {direction[0], direction[1], direction[2]};
-    const double l = std::sqrt(Dot(d, d));
+    const double l = std::sqrt(CheckerDot(d, d));
     for (double &c : d)
         c /= l;
     Radiance(origin, d, out);
@@ -292,7 +277,7 @@ TEST_F(PovRayTraced, AGlassSphereOnACheckerFloorMatchesPovRaysGlass)
     scene.ambient = {1, 1, 1};
     PovMesh floor = PovFloor(kFloor, kFloorHalf);
     floor.finish = "ambient 1 diffuse 0";
-    floor.pigment = "checker rgb <0.9, 0.9, 0.8>, rgb <0.1, 0.3, 0.6> scale 0.5";
+    floor.pigment = kCheckerFloorPigment;
     scene.meshes = {floor};
     scene.extra = "global_settings { max_trace_level 10 }\n"
                   "sphere { <0, 1.1, 0>, 1 pigment { rgbf 1 } interior { ior 1.5 }\n"
@@ -388,7 +373,7 @@ TEST_F(PovRayTraced, AMirrorMappedPanelMatchesPovRaysMirrorAndMatteTextures)
     scene.ambient = {1, 1, 1};
     PovMesh floor = PovFloor(kFloor, kFloorHalf);
     floor.finish = "ambient 1 diffuse 0";
-    floor.pigment = "checker rgb <0.9, 0.9, 0.8>, rgb <0.1, 0.3, 0.6> scale 0.5";
+    floor.pigment = kCheckerFloorPigment;
     scene.meshes = {floor};
     char maskFolder[] = "/tmp/mirrormaskXXXXXX";
     ASSERT_NE(mkdtemp(maskFolder), nullptr);
@@ -526,7 +511,7 @@ TEST_F(PovRayTraced, ADecalOnThePanelMatchesPovRaysLayeredTexture)
     scene.ambient = {1, 1, 1};
     PovMesh floor = PovFloor(kFloor, kFloorHalf);
     floor.finish = "ambient 1 diffuse 0";
-    floor.pigment = "checker rgb <0.9, 0.9, 0.8>, rgb <0.1, 0.3, 0.6> scale 0.5";
+    floor.pigment = kCheckerFloorPigment;
     scene.meshes = {floor};
     // The kit's images run from t = 0 at their first row; the panel's t
     // runs up it, so POV-Ray's map, whose first row is at the top, is

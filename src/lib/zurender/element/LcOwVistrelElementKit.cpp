@@ -73,6 +73,7 @@ constexpr LtNat32 kFreeListCreate = 0x10002, kFreeListCreateVariable = 0x10015, 
                   kFreeListAllocate = 0x10004, kFreeListDeallocate = 0x10005, kFileOpen = 0x10012;
 constexpr LtNat32 kDriverMode = 0x1A0011, kDriverGamma = 0x1A0007, kDriverTextInput = 0x1A0016,
                   kDriverTextOutput = 0x1A0017;
+constexpr LtNat32 kTreeImagePath = 0x2F0001;
 constexpr LtNat32 kDataLibrary = 0x170007, kMessageCatalogue = 0x170005, kUserQuery = 0x170003,
                   kCreateDevice = 0x170009, kDestroyDevice = 0x17000A, kPlugInFolder = 0x940002;
 constexpr LtNat32 kOutOfMemory = 0xC0012, kImageSubstitute = 0x50019, kImageSubstituteRelease = 0x5001A;
@@ -367,6 +368,10 @@ LtStatus StartSessionManager(const unsigned short *dataDir, LtNat32 flags)
     LtStatus status = SetControl(kDataLibrary, RlDataText(root.c_str()));
     if (Failed(status))
         return status;
+    // The tree module finds its pictures in the data library's "trees"; a
+    // kit without the module answers 2, which changes nothing here.
+    const std::string trees = root + "/trees";
+    SetControl(kTreeImagePath, RlDataText(trees.c_str()));
 
     const std::string catalogue = LcOwVistrelKitModules::MessageCatalogue(dataDir);
     LcUResource::SetupLocale();

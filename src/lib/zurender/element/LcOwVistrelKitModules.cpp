@@ -25,6 +25,8 @@ LI_EXPORT LtStatus LiEntryRayTraceShadows(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRayTraceFull(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryClassicShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryRayTraceShaders(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryTree(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryLiteShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryProShaders(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32, LtData *);
@@ -99,7 +101,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntrySuperLiteShaders),
     TK_ROW(LiEntryLiteShaders),
     TK_ROW(LiEntryClassicShaders),
-    TK_NOT_BUILT(LiEntryRayTraceShaders),
+    TK_ROW(LiEntryRayTraceShaders),
     TK_ROW(LiEntryProShaders),
     TK_ROW(LiEntryStandardRenderer),
     TK_ROW(LiEntryAdvancedRenderer),
@@ -116,7 +118,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryDriverHdr),
     TK_ROW(LiEntryRadiosity),
     TK_ROW(LiEntryGeometrySelection),
-    TK_NOT_BUILT(LiEntryTree),
+    TK_ROW(LiEntryTree),
     TK_ROW(LiEntryGeometryOutput),
     TK_ROW(LiEntryVRMLOutput),
     TK_ROW(LiEntryPhotometry),

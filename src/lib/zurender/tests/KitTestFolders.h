@@ -33,7 +33,8 @@ public:
         const std::string copy =
             "mkdir -p '" + m_data + "' && cp -r '" ZURTKIT_LIBRARY_DIR "/shaders.dat' '" +
             ZURTKIT_LIBRARY_DIR "/shaders.lob' '" ZURTKIT_LIBRARY_DIR
-                                "/zurtkit-messages-enu.txt' '" ZURTKIT_LIBRARY_DIR "/english_us' '" +
+                                "/zurtkit-messages-enu.txt' '" ZURTKIT_LIBRARY_DIR
+                                "/english_us' '" ZURTKIT_LIBRARY_DIR "/trees' '" +
             m_data + "' && mkdir '" + m_data + "/enu' && chmod -R a-w '" + (m_scratch / "plugins") + "'";
         m_ready = std::system(copy.c_str()) == 0;
     }

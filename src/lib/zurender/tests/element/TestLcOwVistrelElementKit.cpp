@@ -22,6 +22,11 @@
 
 #include <gtest/gtest.h>
 
+struct _LtPrimitive;
+LI_EXPORT _LtPrimitive *LiPrimitiveCreateSimpleTree(const char *type, double scale, double theta,
+                                                    const double *position);
+LI_EXPORT LtStatus LiPrimitiveDestroy(_LtPrimitive *primitive);
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -154,6 +159,30 @@ TEST_F(LcOwVistrelElementKitTest, TheOctreeSizeSettingIsGivenInMegabytes)
     }
 }
 
+// The tree module's image path names the data library's "trees", where
+// the build put the nine pictures: a birch finds its picture there.
+TEST_F(LcOwVistrelElementKitTest, TreesFindTheirPicturesInTheDataLibrary)
+{
+    const std::string answer = RunInChild([&] {
+        m_folders.Enter();
+        const unsigned status = StartKit();
+        LtData path{};
+        const LtStatus got = LiControlGet(0x2F0001, &path);
+        std::string text = std::to_string(status) + " " + std::to_string(got);
+        const std::string folder = path.type == LtTypeString && path.value.str ? path.value.str : "";
+        text += folder.size() > 6 && folder.compare(folder.size() - 6, 6, "/trees") == 0 ? " trees"
+                                                                                         : " " + folder;
+        const double at[3] = {0, 0, 0};
+        _LtPrimitive *tree = LiPrimitiveCreateSimpleTree("birch", 2, 0, at);
+        text += tree ? " birch" : " no birch";
+        if (tree)
+            LiPrimitiveDestroy(tree);
+        LcOwVistrelElementKitAccess::Terminate();
+        return text;
+    });
+    EXPECT_EQ(answer, "0 0 trees birch");
+}
+
 TEST(LcOwVistrelKitModulesTest, TheCatalogueNamesTheFirstLanguageFolderTheLibraryHas)
 {
     struct Case
@@ -193,7 +222,11 @@ TEST(LcOwVistrelKitModulesTest, ModulesTheKitLacksAreEmptyRowsInTheirPlace)
     EXPECT_STREQ(rows[14].name, "LiEntryLiteShaders");
     EXPECT_NE(rows[14].entry, nullptr);
     EXPECT_STREQ(rows[16].name, "LiEntryRayTraceShaders");
-    EXPECT_EQ(rows[16].entry, nullptr);
+    EXPECT_NE(rows[16].entry, nullptr);
+    EXPECT_STREQ(rows[33].name, "LiEntryTree");
+    EXPECT_NE(rows[33].entry, nullptr);
+    EXPECT_STREQ(rows[44].name, "LiEntryIIR");
+    EXPECT_EQ(rows[44].entry, nullptr);
     EXPECT_STREQ(rows[21].name, "LiEntryHiddenLine");
     EXPECT_NE(rows[21].entry, nullptr);
     EXPECT_STREQ(rows[count - 2].name, "LiEntrySessionManager");
