@@ -1,9 +1,8 @@
 // The material and the texture-space shader of a primitive: two primitive
 // properties the shading module declares ("lishader:material:271" and
 // "lishader:texspace:272", one generic pointer each), their callbacks
-// (initialise, default, release, copy, object-stream read and write, set
-// from an argument list, tag-archive write) and the calls that set and get
-// them.
+// (initialise, default, release, copy, object-stream read and write,
+// tag-archive read and write) and the calls that set and get them.
 //
 // The primitive model keeps a pointer property as a key word in the
 // primitive's record. A word that names nothing stands for the default:
@@ -17,9 +16,9 @@
 // and drops one of the old, so every word that names a material or shader
 // holds exactly one reference, which the release callback drops when the
 // primitive (or the property) goes.
+#include "LcArchiveValue.h"
 #include "lishader.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -231,20 +230,31 @@ LtStatus SpaceStreamWrite(_LtPrimitive *p, RlObjectStream *stream)
     return StreamWrite(p, stream, kTextureSpaceProperty);
 }
 
-// The next argument is the object; a null one puts the primitive on the
-// default.
-LtStatus MaterialFromArguments(_LtPrimitive *p, std::va_list *arguments)
+// Read back from a tag archive: the primitive model hands the value read
+// in the property's place. Only the element this module writes there (the
+// material or the texture-space shader by reference) is taken: any other
+// element a damaged archive puts in its place is refused, as its value is
+// not an object of ours. The model's set takes the primitive's own
+// reference, the value keeps the archive's; an empty value puts the
+// primitive on the default.
+LtStatus ArchiveRead(_LtPrimitive *p, RlArchiveValue *value, LtNat32 id)
 {
-    if (!arguments)
+    if (!value)
         return kBad;
-    return Put(p, kMaterialProperty, va_arg(*arguments, void *));
+    const LtNat32 element = IsMaterial(id) ? kMaterialElement : kTextureSpaceElement;
+    if (value->value && value->code != int32_t(element))
+        return kBad;
+    return Put(p, id, value->value);
 }
 
-LtStatus SpaceFromArguments(_LtPrimitive *p, std::va_list *arguments)
+LtStatus MaterialArchiveRead(_LtPrimitive *p, RlArchiveValue *value)
 {
-    if (!arguments)
-        return kBad;
-    return Put(p, kTextureSpaceProperty, va_arg(*arguments, void *));
+    return ArchiveRead(p, value, kMaterialProperty);
+}
+
+LtStatus SpaceArchiveRead(_LtPrimitive *p, RlArchiveValue *value)
+{
+    return ArchiveRead(p, value, kTextureSpaceProperty);
 }
 
 LtStatus ArchiveWrite(_LtPrimitive *p, void *writer, LtNat32 id)
@@ -280,15 +290,15 @@ struct Callbacks
 {
     const char *name;
     LtNat32 number;
-    LtFunc init, defaultValue, release, copy, streamRead, streamWrite, fromArguments, archiveWrite;
+    LtFunc init, defaultValue, release, copy, streamRead, streamWrite, archiveRead, archiveWrite;
 };
 
 const Callbacks kProperties[] = {
     {"material", kMaterialProperty, Fn(MaterialInit), Fn(MaterialDefault), Fn(MaterialRelease),
-     Fn(MaterialCopy), Fn(MaterialStreamRead), Fn(MaterialStreamWrite), Fn(MaterialFromArguments),
+     Fn(MaterialCopy), Fn(MaterialStreamRead), Fn(MaterialStreamWrite), Fn(MaterialArchiveRead),
      Fn(MaterialArchiveWrite)},
     {"texspace", kTextureSpaceProperty, Fn(SpaceInit), Fn(SpaceDefault), Fn(SpaceRelease), Fn(SpaceCopy),
-     Fn(SpaceStreamRead), Fn(SpaceStreamWrite), Fn(SpaceFromArguments), Fn(SpaceArchiveWrite)},
+     Fn(SpaceStreamRead), Fn(SpaceStreamWrite), Fn(SpaceArchiveRead), Fn(SpaceArchiveWrite)},
 };
 
 void PostMissing(LtNat32 message)
@@ -300,8 +310,8 @@ void PostMissing(LtNat32 message)
 } // namespace
 
 // Declares both properties and registers their callbacks in the order
-// initialise, default, release, copy, stream read, stream write, argument
-// list, archive write. Without the primitive model nothing is declared. A
+// initialise, default, release, copy, stream read, stream write, archive
+// read, archive write. Without the primitive model nothing is declared. A
 // property an earlier initialise declared is taken as it is, so a second
 // start of the module keeps the numbers.
 LtStatus RlPrimitivePropertiesInitialise(void)
@@ -324,8 +334,8 @@ LtStatus RlPrimitivePropertiesInitialise(void)
         {
             LtNat32 code;
             LtFunc function;
-        } rows[] = {{2, p.init},        {4, p.defaultValue}, {5, p.release},        {1, p.copy},
-                    {28, p.streamRead}, {32, p.streamWrite}, {36, p.fromArguments}, {40, p.archiveWrite}};
+        } rows[] = {{2, p.init},        {4, p.defaultValue}, {5, p.release},      {1, p.copy},
+                    {28, p.streamRead}, {32, p.streamWrite}, {36, p.archiveRead}, {40, p.archiveWrite}};
         for (const auto &r : rows)
             status |= LiPropertySetCallBack(id, r.code, r.function);
     }

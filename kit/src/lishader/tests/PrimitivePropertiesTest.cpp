@@ -5,9 +5,9 @@
 // (and the archives) call.
 #include "ScenePrimitivesFixture.h"
 #include "ShadingFixture.h"
+#include "LcArchiveValue.h"
 #include "ge_vars.h"
 
-#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -55,16 +55,17 @@ protected:
     ScenePrimitives scene;
 };
 
-// The callback 36 form: the value is the next argument.
-LtStatus FromArguments(LtNat32 id, LtPrimitive p, ...)
+// The tag-archive read callback, as the primitive model calls it with the
+// value read in the property's place: by default the element this module
+// writes for the property.
+LtStatus ArchiveRead(LtNat32 id, LtPrimitive p, void *object, int32_t code = 0)
 {
-    std::va_list arguments;
-    va_start(arguments, p);
-    auto set = reinterpret_cast<LtStatus (*)(LtPrimitive, std::va_list *)>(
+    RlArchiveValue value;
+    value.code = code ? code : int32_t(id == kMaterialId ? 0x1000041 : 0x1000040);
+    value.value = object;
+    auto read = reinterpret_cast<LtStatus (*)(LtPrimitive, RlArchiveValue *)>(
         RlPropertyDeclaration(0, id & 0xFF)->archiveRead);
-    const LtStatus status = set(p, &arguments);
-    va_end(arguments);
-    return status;
+    return read(p, &value);
 }
 
 struct ArchiveCall
@@ -177,9 +178,9 @@ TEST_F(PrimitivePropertiesTest, ThePrimitiveOnTheDefaultDropsNoReferenceOfIt)
     LtShader colour = LiMaterialGetShader(fallback, kRlColourClass);
     const LtNat32 colourBefore = References(colour);
     LtPrimitive p = Polygon();
-    // Set explicitly, and through the argument list with a null material.
+    // Set explicitly, and read back from an archive with an empty value.
     ASSERT_EQ(LiPrimitiveSetMaterial(p, fallback), 0u);
-    ASSERT_EQ(FromArguments(kMaterialId, p, static_cast<void *>(nullptr)), 0u);
+    ASSERT_EQ(ArchiveRead(kMaterialId, p, nullptr), 0u);
     EXPECT_EQ(LiPrimitiveGetMaterial(p), fallback);
     ASSERT_EQ(LiPrimitiveDestroy(p), 0u);
     scene = ScenePrimitives{};
@@ -188,23 +189,33 @@ TEST_F(PrimitivePropertiesTest, ThePrimitiveOnTheDefaultDropsNoReferenceOfIt)
     EXPECT_EQ(RlMaterialDefault(), fallback);
 }
 
-TEST_F(PrimitivePropertiesTest, TheArgumentListSetsTheMaterialOrTheDefault)
+TEST_F(PrimitivePropertiesTest, AnArchiveValueSetsTheMaterialOrTheDefault)
 {
     LtMaterial m = Material();
     LtShader space = Made(kRlTextureSpaceClass, "space");
     LtPrimitive p = Polygon();
-    ASSERT_EQ(FromArguments(kMaterialId, p, static_cast<void *>(m)), 0u);
-    ASSERT_EQ(FromArguments(kSpaceId, p, static_cast<void *>(space)), 0u);
+    ASSERT_EQ(ArchiveRead(kMaterialId, p, m), 0u);
+    ASSERT_EQ(ArchiveRead(kSpaceId, p, space), 0u);
     EXPECT_EQ(LiPrimitiveGetMaterial(p), m);
     EXPECT_EQ(LiPrimitiveGetTextureSpace(p), space);
     EXPECT_EQ(m->references, 2u);
     EXPECT_EQ(References(space), 2u);
-    ASSERT_EQ(FromArguments(kMaterialId, p, static_cast<void *>(nullptr)), 0u);
-    ASSERT_EQ(FromArguments(kSpaceId, p, static_cast<void *>(nullptr)), 0u);
+    ASSERT_EQ(ArchiveRead(kMaterialId, p, nullptr), 0u);
+    ASSERT_EQ(ArchiveRead(kSpaceId, p, nullptr), 0u);
     EXPECT_EQ(LiPrimitiveGetMaterial(p), RlMaterialDefault());
     EXPECT_EQ(LiPrimitiveGetTextureSpace(p), nullptr);
     EXPECT_EQ(m->references, 1u);
     EXPECT_EQ(References(space), 1u);
+    // Another element in the property's place (a damaged archive) is not an
+    // object of ours: refused, the primitive keeps what it had.
+    ASSERT_EQ(ArchiveRead(kMaterialId, p, m), 0u);
+    int number = 7;
+    EXPECT_EQ(ArchiveRead(kMaterialId, p, &number, 0x2), 0x20000012u);
+    EXPECT_EQ(ArchiveRead(kMaterialId, p, space, 0x1000040), 0x20000012u);
+    EXPECT_EQ(ArchiveRead(kSpaceId, p, m, 0x1000041), 0x20000012u);
+    EXPECT_EQ(LiPrimitiveGetMaterial(p), m);
+    EXPECT_EQ(LiPrimitiveGetTextureSpace(p), nullptr);
+    EXPECT_EQ(m->references, 2u);
 }
 
 TEST_F(PrimitivePropertiesTest, ACopyNamesTheSameObjectsWithReferencesOfItsOwn)
