@@ -3,6 +3,8 @@
 // module defaults for every setting the primitive does not carry.
 #include "np_state.h"
 
+#include "ge_model.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -69,10 +71,11 @@ RlNPRSettings *Writable(LtPrimitive p)
     return Attach(s, p);
 }
 
-// The value a primitive without the property reads: a null pointer.
+// The value a primitive without the property reads: the place of key 0,
+// which names nothing.
 LtStatus DefaultNull(LtPrimitive, LtData *out)
 {
-    static void *const kNone = nullptr;
+    static const LtNat32 kNone = 0;
     if (!out)
         return kRlNPRFailed;
     *out = RlDataPointer(&kNone);
@@ -159,15 +162,14 @@ void *RlNPRPropertyPointer(LtPrimitive p, LtNat32 id)
     if (!p)
         return nullptr;
     LtData d{};
-    void *value = nullptr;
-    if (LiPrimitiveGetProperty(p, id, &d) == 0 && d.value.ptr)
-        std::memcpy(&value, d.value.ptr, sizeof value);
-    return value;
+    if (LiPrimitiveGetProperty(p, id, &d) != 0 || !d.value.ptr)
+        return nullptr;
+    return RlGeomKeyObjectAt(d.value.ptr, RlModelKeyKind(id));
 }
 
 LtStatus RlNPRPropertySetPointer(LtPrimitive p, LtNat32 id, void *value)
 {
-    const LtData d = RlDataPointer(&value);
+    const LtData d = RlDataPointer(value);
     return LiPrimitiveSetProperty(p, id, &d);
 }
 

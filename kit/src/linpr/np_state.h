@@ -127,8 +127,8 @@ void RlNPRWobbleNoise(RlNPREdgeList *list);
 bool RlNPRMeetPoint(const double *x, const double *s0, const double *s1, double *meet);
 bool RlNPRMergeEdges(RlNPREdge *a, RlNPREdge *b);
 
-// Primitive properties are set from, and read as, the address of their
-// value: these read and write a pointer-sized property.
+// A pointer property of a primitive holds a key of the geometry module's
+// table, so a stale one reads as none: these read and write one.
 void *RlNPRPropertyPointer(LtPrimitive p, LtNat32 id);
 LtStatus RlNPRPropertySetPointer(LtPrimitive p, LtNat32 id, void *value);
 
