@@ -1,0 +1,257 @@
+// The NPR line render end to end: the edges stage 1 collects from a cube
+// against the hull of its projected corners (shapely), the ink the strokes
+// leave against the projected visible edges, and the stroke widths, caps
+// and tapers of single edges.
+#include "NprFixture.h"
+#include "PythonOracle.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace
+{
+
+struct P2
+{
+    double x, y;
+};
+
+double SegmentDistance(P2 p, P2 a, P2 b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0;
+    t = std::min(1.0, std::max(0.0, t));
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+const std::vector<std::array<double, 3>> kCorners = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                                     {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+const std::vector<std::vector<LtNat32>> kFaces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                                  {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+
+} // namespace
+
+class NprRenderTest : public NprTest
+{
+protected:
+    // The pixel position of a world point in the current view.
+    P2 Project(const double *world) const
+    {
+        double h[4] = {};
+        EXPECT_EQ(LiViewProjectWorldToScreen(world, h), 0u);
+        const P2 p{h[0] / h[3] * W, h[1] / h[3] * H};
+        // The image's rows may run against the screen's y.
+        int32_t pixel[2] = {};
+        LiViewProjectWorldToImage(world, pixel);
+        const bool flipped = std::fabs(pixel[1] - (H - p.y)) < std::fabs(pixel[1] - p.y);
+        return {p.x, flipped ? H - p.y : p.y};
+    }
+    // A view of the cube from a corner: three faces and nine edges visible.
+    void CornerView()
+    {
+        const double eye[3] = {4, 3, 6}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+        ASSERT_EQ(LiViewSetPinhole(nullptr, eye, at, up, 2, 60), 0u);
+        LtPrimitive cube = Mesh(kCorners, kFaces);
+        ASSERT_NE(cube, nullptr);
+        Scene({cube});
+    }
+    // The bounding box of the ink: x0, y0, x1, y1 (pixels), or none.
+    std::array<int, 4> InkBox(int columnFrom = 0, int columnTo = int(W)) const
+    {
+        std::array<int, 4> box = {int(W), int(H), -1, -1};
+        for (LtNat32 y = 0; y < H; ++y)
+            for (int x = columnFrom; x < columnTo; ++x)
+                if (Inked(LtNat32(x), y)) {
+                    box[0] = std::min(box[0], x);
+                    box[1] = std::min(box[1], int(y));
+                    box[2] = std::max(box[2], x);
+                    box[3] = std::max(box[3], int(y));
+                }
+        return box;
+    }
+    // Draws the one edge alone, stage 3 only, over a cleared picture.
+    void DrawOne(RlNPREdge *edge)
+    {
+        std::memset(image_->data, 0, size_t{image_->stride} * H);
+        SetEdges(Append(nullptr, edge));
+        ASSERT_EQ(LiExecute(0x600003), 0u);
+        SetEdges(nullptr);
+    }
+};
+
+TEST_F(NprRenderTest, CollectedSilhouetteOfACubeIsTheHullOfItsProjectedCorners)
+{
+    CornerView();
+    ASSERT_EQ(LiExecute(0x600001), 0u);
+    // The collect pass draws nothing: the picture is as it was.
+    for (LtNat32 y = 0; y < H; ++y)
+        for (LtNat32 x = 0; x < W; ++x)
+            ASSERT_EQ(Pixel(x, y)[0], 0xFF);
+    double silhouette = 0;
+    size_t segments = 0;
+    for (RlNPREdge *e : Visit(Edges())) {
+        for (LtNat32 i = 0; i < e->count; ++i)
+            EXPECT_FALSE(e->points[i][0] < -0.5 && e->points[i][1] < -0.5 && e->points[i][2] < -0.5)
+                << "the hidden corner lies on no visible edge";
+        for (LtNat32 i = 0; i + 1 < e->count; ++i) {
+            ++segments;
+            if (e->kind & 0x4) {
+                const P2 a = Project(e->points[i]), b = Project(e->points[i + 1]);
+                silhouette += std::hypot(b.x - a.x, b.y - a.y);
+            }
+        }
+    }
+    EXPECT_EQ(segments, 9u) << "three faces show nine edges";
+    std::ostringstream request;
+    request << "hull";
+    for (const auto &c : kCorners) {
+        const P2 p = Project(c.data());
+        request << " " << p.x << " " << p.y;
+    }
+    request << "\n";
+    const auto lines = RunPythonOracle("../../linpr/tests/np_reference.py", request.str());
+    ASSERT_EQ(lines.size(), 1u) << "python3 with shapely is needed";
+    const double hull = std::stod(lines[0]);
+    EXPECT_NEAR(silhouette, hull, 0.01 * hull);
+    SetEdges(nullptr);
+}
+
+TEST_F(NprRenderTest, InkLiesAlongTheVisibleEdgesOnly)
+{
+    CornerView();
+    SetReal(0x600006, 0.006);
+    SetReal(0x600008, 0.006);
+    const double half = 0.006 * W;
+    // The nine visible edges, from the corners: every edge of the three
+    // faces that do not hold the hidden corner 0.
+    std::vector<std::pair<P2, P2>> visible;
+    for (const auto &f : kFaces) {
+        if (std::find(f.begin(), f.end(), 0u) != f.end())
+            continue;
+        for (size_t i = 0; i < f.size(); ++i)
+            visible.push_back(
+                {Project(kCorners[f[i]].data()), Project(kCorners[f[(i + 1) % f.size()]].data())});
+    }
+    ASSERT_EQ(visible.size(), 12u) << "nine edges, three of them shared";
+    ASSERT_EQ(LiExecute(0x600004), 0u);
+    EXPECT_EQ(Edges(), nullptr);
+    WritePpm(::testing::TempDir() + "npr_cube.ppm");
+    size_t ink = 0, near = 0;
+    for (LtNat32 y = 0; y < H; ++y)
+        for (LtNat32 x = 0; x < W; ++x) {
+            if (!Inked(x, y))
+                continue;
+            ++ink;
+            const P2 p{x + 0.5, y + 0.5};
+            double best = 1e9;
+            for (const auto &[a, b] : visible)
+                best = std::min(best, SegmentDistance(p, a, b));
+            near += best <= half + 1.5;
+        }
+    ASSERT_GT(ink, 100u);
+    EXPECT_GE(double(near), 0.95 * ink);
+    // And every visible edge is inked along its length.
+    size_t samples = 0, inked = 0;
+    for (const auto &[a, b] : visible)
+        for (double t = 0.05; t < 1; t += 0.05) {
+            const P2 p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+            ++samples;
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                for (int dx = -2; dx <= 2 && !found; ++dx) {
+                    const int x = int(p.x) + dx, y = int(p.y) + dy;
+                    found = x >= 0 && y >= 0 && x < int(W) && y < int(H) && Inked(LtNat32(x), LtNat32(y));
+                }
+            inked += found;
+        }
+    EXPECT_GE(double(inked), 0.9 * samples);
+}
+
+TEST_F(NprRenderTest, EdgesOfADisabledPrimitiveAreNotCollected)
+{
+    CornerView();
+    ASSERT_EQ(LiPrimitiveSetNPREdgeEnabled(made_.back(), 0), 0u);
+    ASSERT_EQ(LiExecute(0x600001), 0u);
+    EXPECT_EQ(Edges(), nullptr);
+}
+
+TEST_F(NprRenderTest, AStrokeExtendsByItsHalfWidthPastBothEnds)
+{
+    struct Row
+    {
+        const char *what;
+        LtInt32 kind;
+        double silhouetteMul;
+        double halfWidth; // pixels
+    };
+    const Row rows[] = {
+        {"plain", 0, 2.0, 4.0},
+        {"silhouette, doubled", 4, 2.0, 8.0},
+        {"silhouette, unchanged", 4, 1.0, 4.0},
+    };
+    SetReal(0x600006, 0.02);
+    SetReal(0x600008, 0.02);
+    const double a[3] = {-2, 0, 0}, b[3] = {2, 0, 0};
+    const P2 pa = Project(a), pb = Project(b);
+    for (const Row &r : rows) {
+        SetReal(0x600009, r.silhouetteMul);
+        DrawOne(Edge({{-2, 0, 0}, {2, 0, 0}}, nullptr, r.kind));
+        const auto box = InkBox();
+        EXPECT_NEAR(box[0], pa.x - r.halfWidth, 1.5) << r.what;
+        EXPECT_NEAR(box[2] + 1, pb.x + r.halfWidth, 1.5) << r.what;
+        EXPECT_NEAR(box[1], pa.y - r.halfWidth, 1.5) << r.what;
+        EXPECT_NEAR(box[3] + 1, pa.y + r.halfWidth, 1.5) << r.what;
+    }
+}
+
+TEST_F(NprRenderTest, ASketchyStrokeWidensFromTheMinimumAtItsStart)
+{
+    SetReal(0x600006, 0.02);
+    SetReal(0x600008, 0.02);
+    SetFlag(0x60000A, true);
+    SetReal(0x60000B, 0.0);
+    // Three points, so the first vertex has index 0 of 3 and the last 2 of 3.
+    DrawOne(Edge({{-2, 0, 0}, {0, 0, 0}, {2, 0, 0}}));
+    const double a[3] = {-2, 0, 0}, b[3] = {2, 0, 0};
+    const int left = int(Project(a).x), right = int(Project(b).x);
+    const auto start = InkBox(left, left + 2), end = InkBox(right - 2, right);
+    // At the start the minimum half-width, half a pixel; at the last point
+    // two thirds of the full 4 pixels.
+    EXPECT_LE(start[3] - start[1] + 1, 2);
+    EXPECT_NEAR(end[3] - end[1] + 1, 2 * 4.0 * 2 / 3, 1.5);
+}
+
+TEST_F(NprRenderTest, AStrokeThatDoublesBackStartsANewPairAndAPointEdgeDrawsNothing)
+{
+    SetReal(0x600006, 0.02);
+    SetReal(0x600008, 0.02);
+    // Out and back along the same line: the ink is the single stroke's.
+    DrawOne(Edge({{-2, 0, 0}, {2, 0, 0}, {-1, 0, 0}}));
+    const auto box = InkBox();
+    const double a[3] = {-2, 0, 0}, b[3] = {2, 0, 0};
+    EXPECT_NEAR(box[0], Project(a).x - 4, 1.5);
+    EXPECT_NEAR(box[2] + 1, Project(b).x, 1.5) << "no cap at the turn, only at the ends";
+    EXPECT_NEAR(box[3] - box[1] + 1, 8, 1.5);
+    // An edge whose points project to one pixel, and an edge of one point.
+    DrawOne(Edge({{0.5, 0.5, 0}, {0.5, 0.5, 0.0000001}}));
+    EXPECT_EQ(Ink(), 0u);
+    DrawOne(Edge({{0.5, 0.5, 0}}));
+    EXPECT_EQ(Ink(), 0u);
+}
+
+TEST_F(NprRenderTest, TheSameWobblingRenderTwiceIsTheSamePicture)
+{
+    CornerView();
+    SetFlag(0x60000C, true);
+    SetReal(0x60000D, 0.3);
+    SetReal(0x60000E, 0.05);
+    SetReal(0x60000F, 0.02);
+    SetReal(0x600006, 0.004);
+    SetReal(0x600008, 0.004);
+    ASSERT_EQ(LiExecute(0x600004), 0u);
+    const std::vector<unsigned char> first(image_->data, image_->data + size_t{image_->stride} * H);
+    std::memset(image_->data, 0x80, size_t{image_->stride} * H);
+    ASSERT_EQ(LiExecute(0x600004), 0u);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), image_->data));
+    EXPECT_GT(Ink(), 100u);
+}
