@@ -17,6 +17,8 @@ RlNPRState *g_state = nullptr;
 constexpr LtNat32 kSettingsListId = 0x600001, kEdgeListId = 0x600002;
 constexpr LtNat32 kColourClass = 0x50001, kReflectanceClass = 0x50002;
 constexpr LtNat32 kFullPass = 0x200002, kPreviewPass = 0x200001;
+// The diagnostic of a shader the module could not construct.
+constexpr LtNat32 kShaderMissing = 1;
 
 void MakeDefaultMaterial(RlNPRState *s)
 {
@@ -54,10 +56,28 @@ LtStatus StateCreate()
     return 0;
 }
 
+// Registers the module's shaders; one whose constructor fails is left out
+// and a diagnostic names it.
+void ConstructShaders()
+{
+    static const struct
+    {
+        const char *name;
+        LtStatus (*construct)();
+    } kShaders[] = {{"z colour", RlNPRZColourConstruct}};
+    for (const auto &shader : kShaders)
+        if (LtStatus status = shader.construct()) {
+            LiDiagnosticBegin(status, kShaderMissing, kRlNPRModule);
+            LiDiagnosticString(shader.name);
+            LiDiagnosticEnd();
+        }
+}
+
 LtStatus Initialise()
 {
     if (g_state)
         return 0;
+    ConstructShaders();
     const LtStatus status = StateCreate();
     if (status)
         return status;

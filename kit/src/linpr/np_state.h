@@ -102,6 +102,9 @@ LtStatus RlNPRRegisterInterpreterNames();
 struct RlVmTableRow;
 const RlVmTableRow *RlNPRInterpreterTable(size_t *count);
 
+// The module's compiled shader constructors.
+LtStatus RlNPRZColourConstruct();
+
 // Units' own initialisation and termination.
 LtStatus RlNPRPropertiesInitialise();
 void RlNPRSettingsReleaseAll(RlNPRState *s);

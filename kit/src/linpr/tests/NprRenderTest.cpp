@@ -255,3 +255,51 @@ TEST_F(NprRenderTest, TheSameWobblingRenderTwiceIsTheSamePicture)
     EXPECT_TRUE(std::equal(first.begin(), first.end(), image_->data));
     EXPECT_GT(Ink(), 100u);
 }
+
+TEST_F(NprRenderTest, ZColourStrokesShadeByTheirDistanceFromTheEye)
+{
+    // The eye 250 from the edge: a quarter of the way from "near colour"
+    // at the eye to "far colour" at the default "far z" of 1000.
+    const double eye[3] = {0, 0, 250}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+    ASSERT_EQ(LiViewSetPinhole(nullptr, eye, at, up, 2, 2), 0u);
+    SetReal(0x600006, 0.03);
+    SetReal(0x600008, 0.03);
+    struct Row
+    {
+        const char *what;
+        double nearZ, farZ;
+        std::array<double, 3> expected;
+    };
+    const Row rows[] = {
+        {"a quarter of the way", -1, -1, {0.75, 0, 0.25}},
+        {"near z equal to far z: the far colour", 0, 0, {0, 0, 1}},
+        {"within near z: the near colour", 300, 400, {1, 0, 0}},
+    };
+    for (const Row &r : rows) {
+        LtMaterial m = LiMaterialCreate();
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50001, "z colour"), 0u) << "the module made the shader";
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50002, "constant"), 0u);
+        LtShader s = LiMaterialGetShader(m, 0x50001);
+        LtData red{}, blue{};
+        red.type = blue.type = LtTypeColour;
+        red.value.v[0] = 1;
+        blue.value.v[2] = 1;
+        ASSERT_EQ(LiShaderSetArg(s, "near colour", &red), 0u);
+        ASSERT_EQ(LiShaderSetArg(s, "far colour", &blue), 0u);
+        if (r.nearZ >= 0) {
+            const LtData n = RlDataReal(r.nearZ, LtTypeFloat), f = RlDataReal(r.farZ, LtTypeFloat);
+            ASSERT_EQ(LiShaderSetArg(s, "near z", &n), 0u);
+            ASSERT_EQ(LiShaderSetArg(s, "far z", &f), 0u);
+        }
+        const LtData d = RlDataPointer(m);
+        ASSERT_EQ(LiControlSet(0x600004, &d), 0u);
+        DrawOne(Edge({{-0.2, 0, 0}, {0.2, 0, 0}}));
+        const unsigned char *c = Pixel(W / 2, H / 2);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(c[k], r.expected[k] * 255, 2.0) << r.what << " channel " << k;
+        const LtData none = RlDataPointer(nullptr);
+        ASSERT_EQ(LiControlSet(0x600004, &none), 0u);
+        LiMaterialDestroy(m);
+    }
+}
