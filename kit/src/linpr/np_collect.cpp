@@ -17,6 +17,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -257,7 +259,7 @@ LtStatus RlNPRCollectEdges()
     return status;
 }
 
-bool RlNPRMeetPoint(const double *x, const double *s0, const double *s1, double *meet)
+bool RlNPRMeetPoint(const double *x, const double *s0, const double *s1, double *meet, double *along)
 {
     RlNPRState *s = RlNPRStateGet();
     double u[3], v[3], nrm[3], d[3];
@@ -284,6 +286,8 @@ bool RlNPRMeetPoint(const double *x, const double *s0, const double *s1, double 
     if (!(std::sqrt(Dot(gap, gap)) <= s->joinTolerance))
         return false;
     std::memcpy(meet, p, sizeof p);
+    if (along)
+        *along = t;
     return true;
 }
 
@@ -293,15 +297,20 @@ bool RlNPRMergeEdges(RlNPREdge *a, RlNPREdge *b)
         return false;
     const LtNat32 m = a->count, n = b->count;
     const auto *A = a->points, *B = b->points;
-    double p[3];
+    double p[3], t = 0;
     int which = 0;
-    if (RlNPRMeetPoint(B[0], A[0], A[1], p))
+    // An end of B that meets A's first segment replaces A's first point,
+    // one that meets A's last segment continues A past its last point. A
+    // meeting is taken at the end of A it is nearer to: taken at the other
+    // end it would drop A's end point and the segment to it. (A two-point
+    // A has one segment, which is both.)
+    if (RlNPRMeetPoint(B[0], A[0], A[1], p, &t) && t <= 0.5)
         which = 1;
-    else if (RlNPRMeetPoint(B[n - 1], A[0], A[1], p))
+    else if (RlNPRMeetPoint(B[n - 1], A[0], A[1], p, &t) && t <= 0.5)
         which = 2;
-    else if (m > 2 && RlNPRMeetPoint(B[0], A[m - 2], A[m - 1], p))
+    else if (RlNPRMeetPoint(B[0], A[m - 2], A[m - 1], p, &t) && (m > 2 || t >= 0.5))
         which = 3;
-    else if (m > 2 && RlNPRMeetPoint(B[n - 1], A[m - 2], A[m - 1], p))
+    else if (RlNPRMeetPoint(B[n - 1], A[m - 2], A[m - 1], p, &t) && (m > 2 || t >= 0.5))
         which = 4;
     if (!which)
         return false;
@@ -349,33 +358,59 @@ bool RlNPRMergeEdges(RlNPREdge *a, RlNPREdge *b)
 RlNPREdgeList *RlNPRJoinEdges(RlNPREdgeList *input)
 {
     RlNPRState *s = RlNPRStateGet();
-    if (!s->continuous)
+    if (!s->continuous || !input)
         return input;
-    RlNPREdgeList *result = nullptr;
+    // Each node in turn, oldest first, tries the nodes still in the input:
+    // the handle (the last appended) first, then the others from the
+    // oldest on. Only edges of one primitive merge, so a node tries only
+    // the later nodes of its own primitive, in that same order; the
+    // outcome is that of trying every node, without the walk over all.
+    std::vector<RlNPREdgeList *> nodes;
     while (input) {
         RlNPREdgeList *n = nullptr;
         input = LiNPREdgeReferenceRemove(input, &n);
-        if (!input) {
-            result = LiNPREdgeReferenceAppend(result, n);
-            break;
-        }
+        nodes.push_back(n);
+    }
+    const size_t count = nodes.size(), handle = count - 1;
+    auto primitiveOf = [&](size_t i) {
+        auto *e = static_cast<RlNPREdge *>(nodes[i]->data);
+        return e ? e->primitive : nullptr;
+    };
+    std::unordered_map<LtPrimitive, std::vector<size_t>> byPrimitive;
+    for (size_t i = 0; i < count; ++i)
+        if (nodes[i]->data)
+            byPrimitive[primitiveOf(i)].push_back(i);
+    std::unordered_map<LtPrimitive, size_t> next;
+    RlNPREdgeList *result = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        RlNPREdgeList *n = nodes[i];
         bool merged = false;
-        RlNPREdgeList *r = input;
-        do {
-            auto *ne = static_cast<RlNPREdge *>(n->data);
-            auto *re = static_cast<RlNPREdge *>(r->data);
-            if (ne && re) {
-                if (RlNPRMergeEdges(re, ne)) {
-                    merged = true;
-                } else if (RlNPRMergeEdges(ne, re)) {
+        if (i != handle && n->data) {
+            const LtPrimitive p = primitiveOf(i);
+            const std::vector<size_t> &same = byPrimitive[p];
+            size_t &at = next[p];
+            while (at < same.size() && same[at] <= i)
+                ++at;
+            auto tryMerge = [&](size_t j) {
+                RlNPREdgeList *r = nodes[j];
+                auto *ne = static_cast<RlNPREdge *>(n->data);
+                auto *re = static_cast<RlNPREdge *>(r->data);
+                if (!ne || !re)
+                    return false;
+                if (RlNPRMergeEdges(re, ne))
+                    return true;
+                if (RlNPRMergeEdges(ne, re)) {
                     std::swap(n->data, r->data);
-                    merged = true;
+                    return true;
                 }
-            }
-            if (merged)
-                break;
-            r = r->next;
-        } while (r != input);
+                return false;
+            };
+            if (nodes[handle]->data && primitiveOf(handle) == p)
+                merged = tryMerge(handle);
+            for (size_t k = at; !merged && k < same.size(); ++k)
+                if (same[k] != handle)
+                    merged = tryMerge(same[k]);
+        }
         if (merged)
             LiNPREdgeReferenceDestroy(n, 1);
         else

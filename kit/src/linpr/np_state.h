@@ -127,7 +127,9 @@ void RlNPRWobbleRandom(RlNPREdgeList *list);
 RlNPREdgeList *RlNPRResampleEdges(RlNPREdgeList *list);
 RlNPREdge *RlNPRResampleEdge(RlNPREdge *edge);
 void RlNPRWobbleNoise(RlNPREdgeList *list);
-bool RlNPRMeetPoint(const double *x, const double *s0, const double *s1, double *meet);
+// The meeting point of x, seen from the eye, with the segment, and its
+// parameter along the segment (none when not wanted).
+bool RlNPRMeetPoint(const double *x, const double *s0, const double *s1, double *meet, double *along);
 bool RlNPRMergeEdges(RlNPREdge *a, RlNPREdge *b);
 
 // A pointer property of a primitive holds a key of the geometry module's

@@ -79,6 +79,22 @@ TEST_F(NprProcessTest, JoinsContinuingEdgesOfOnePrimitiveOnlyWhenJoinAndContinuo
     }
 }
 
+TEST_F(NprProcessTest, JoinsAChainGivenOutOfOrderWithoutLosingItsEnds)
+{
+    SetFlag(0x600017, true);
+    LtPrimitive p = Carrier(), q = Carrier();
+    // Pieces of one line given middle, other primitive, last, first: the
+    // middle piece meets the first at the first's far end, which must
+    // continue it there rather than replace its near end.
+    const auto out = Process({Edge({{1, 0, 0}, {2, 0, 0}}, p), Edge({{0, 1, 0}, {1, 1, 0}}, q),
+                              Edge({{2, 0, 0}, {3, 0, 0}}, p), Edge({{0, 0, 0}, {1, 0, 0}}, p)});
+    // Resampling copies the joined list, the last edge first.
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0]->primitive, q);
+    EXPECT_EQ(out[1]->primitive, p);
+    ExpectPoints(out[1], {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, "the chain");
+}
+
 TEST_F(NprProcessTest, OrientsByHintPointsOrTowardsIncreasingScreenCoordinates)
 {
     // Without hint points a horizontal edge runs towards +x on the screen,
