@@ -64,7 +64,7 @@ void ConstructShaders()
     {
         const char *name;
         LtStatus (*construct)();
-    } kShaders[] = {{"z colour", RlNPRZColourConstruct}};
+    } kShaders[] = {{"z colour", RlNPRZColourConstruct}, {"edge", RlNPREdgeTransparencyConstruct}};
     for (const auto &shader : kShaders)
         if (LtStatus status = shader.construct()) {
             LiDiagnosticBegin(status, kShaderMissing, kRlNPRModule);

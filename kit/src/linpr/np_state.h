@@ -104,6 +104,7 @@ const RlVmTableRow *RlNPRInterpreterTable(size_t *count);
 
 // The module's compiled shader constructors.
 LtStatus RlNPRZColourConstruct();
+LtStatus RlNPREdgeTransparencyConstruct();
 
 // Units' own initialisation and termination.
 LtStatus RlNPRPropertiesInitialise();

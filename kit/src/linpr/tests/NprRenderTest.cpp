@@ -303,3 +303,37 @@ TEST_F(NprRenderTest, ZColourStrokesShadeByTheirDistanceFromTheEye)
         LiMaterialDestroy(m);
     }
 }
+
+TEST_F(NprRenderTest, EdgeTransparencyFadesAStrokeTowardsBothSides)
+{
+    // A white stroke 16 pixels across the black picture, centred on row 50:
+    // each row's coverage against the smooth step of its coordinate t
+    // across the stroke, from 0 at one side to 1 at the other.
+    SetReal(0x600006, 0.04);
+    SetReal(0x600008, 0.04);
+    auto smooth = [](double e0, double e1, double x) {
+        const double u = std::min(1.0, std::max(0.0, (x - e0) / (e1 - e0)));
+        return u * u * (3 - 2 * u);
+    };
+    for (double step : {0.2, 0.0}) {
+        LtMaterial m = LiMaterialCreate();
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50002, "constant"), 0u);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50003, "edge"), 0u) << "the module made the shader";
+        const LtData size = RlDataReal(step, LtTypeFloat);
+        ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(m, 0x50003), "step size", &size), 0u);
+        const LtData d = RlDataPointer(m);
+        ASSERT_EQ(LiControlSet(0x600004, &d), 0u);
+        DrawOne(Edge({{-2, 0, 0}, {2, 0, 0}}));
+        const double a[3] = {0, 0, 0};
+        const double centre = Project(a).y, half = 0.04 * W;
+        for (int y = int(centre - half) + 1; y < int(centre + half) - 1; ++y) {
+            const double t = (y + 0.5 - (centre - half)) / (2 * half), near = std::min(t, 1 - t);
+            const double expected = step > 0 && near < step ? smooth(0, step, near) : 1.0;
+            EXPECT_NEAR(Pixel(W / 2, LtNat32(y))[0] / 255.0, expected, 0.05)
+                << "step " << step << " row " << y;
+        }
+        const LtData none = RlDataPointer(nullptr);
+        ASSERT_EQ(LiControlSet(0x600004, &none), 0u);
+        LiMaterialDestroy(m);
+    }
+}
