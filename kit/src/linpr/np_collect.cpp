@@ -27,31 +27,10 @@ constexpr LtNat32 kExpansionContents = 0x20001;
 constexpr LtNat32 kDriverClear = 0x1A000C;
 constexpr LtNat32 kSubPrimitives = 292;
 
-double Dot(const double *a, const double *b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Cross(const double *a, const double *b, double *out)
-{
-    const double x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
 void Sub(const double *a, const double *b, double *out)
 {
     for (int k = 0; k < 3; ++k)
         out[k] = a[k] - b[k];
-}
-
-void Normalise(double *v)
-{
-    const double l = std::sqrt(Dot(v, v));
-    if (l > 0)
-        for (int k = 0; k < 3; ++k)
-            v[k] /= l;
 }
 
 void Read(LtNat32 parameter, double *out, int count)
@@ -204,7 +183,7 @@ void RlNPRScreenRay(const double *screen, double *origin, double *direction)
     if (s->projection == 2) {
         std::memcpy(origin, s->eye, sizeof w);
         Sub(w, s->eye, direction);
-        Normalise(direction);
+        RlNPRNormalise(direction);
     } else {
         std::memcpy(origin, w, sizeof w);
         std::memcpy(direction, s->direction, sizeof w);
@@ -265,15 +244,15 @@ bool RlNPRMeetPoint(const double *x, const double *s0, const double *s1, double 
     double u[3], v[3], nrm[3], d[3];
     Sub(s1, s0, u);
     Sub(x, s->eye, v);
-    Cross(v, u, nrm);
-    const double n2 = Dot(nrm, nrm);
+    RlNPRCross(v, u, nrm);
+    const double n2 = RlNPRDot(nrm, nrm);
     if (!(n2 >= 0.0001))
         return false;
     Sub(s0, s->eye, d);
     double un[3], vn[3];
-    Cross(u, nrm, un);
-    Cross(v, nrm, vn);
-    const double w = Dot(un, d) / n2, t = Dot(vn, d) / n2;
+    RlNPRCross(u, nrm, un);
+    RlNPRCross(v, nrm, vn);
+    const double w = RlNPRDot(un, d) / n2, t = RlNPRDot(vn, d) / n2;
     if (!(w >= -0.001 && w <= 1.001 && t >= -0.001 && t <= 1.001))
         return false;
     double p[3], q[3];
@@ -283,7 +262,7 @@ bool RlNPRMeetPoint(const double *x, const double *s0, const double *s1, double 
     }
     double gap[3];
     Sub(p, q, gap);
-    if (!(std::sqrt(Dot(gap, gap)) <= s->joinTolerance))
+    if (!(std::sqrt(RlNPRDot(gap, gap)) <= s->joinTolerance))
         return false;
     std::memcpy(meet, p, sizeof p);
     if (along)
@@ -431,9 +410,9 @@ void RlNPROrientEdges(RlNPREdgeList *list)
             for (LtInt32 h = 0; h < s->hintCount; ++h) {
                 double d[3];
                 Sub(first, s->hints[h], d);
-                minFirst = std::min(minFirst, Dot(d, d));
+                minFirst = std::min(minFirst, RlNPRDot(d, d));
                 Sub(last, s->hints[h], d);
-                minLast = std::min(minLast, Dot(d, d));
+                minLast = std::min(minLast, RlNPRDot(d, d));
             }
             if (minLast < minFirst)
                 Reverse(e);
@@ -475,7 +454,7 @@ RlNPREdge *RlNPRResampleEdge(RlNPREdge *e)
     for (LtNat32 i = 0; i + 1 < e->count; ++i) {
         double d[3];
         Sub(e->points[i + 1], e->points[i], d);
-        length += std::sqrt(Dot(d, d));
+        length += std::sqrt(RlNPRDot(d, d));
     }
     const double extra = length / interval;
     if (!std::isfinite(extra) || extra + e->count + 1 > double(1u << 24))
@@ -495,7 +474,7 @@ RlNPREdge *RlNPRResampleEdge(RlNPREdge *e)
     else if (std::fabs(d[1]) > std::fabs(d[0]) && std::fabs(d[1]) > std::fabs(d[2]))
         k = 1;
     const double c = p0[k], ek = d[k];
-    const double dl2 = Dot(d, d), dl = std::sqrt(dl2);
+    const double dl2 = RlNPRDot(d, d), dl = std::sqrt(dl2);
     const double step = dl2 > 0 ? interval * ek / dl : 0.0;
     double first = 0;
     if (step != 0) {
@@ -512,7 +491,7 @@ RlNPREdge *RlNPRResampleEdge(RlNPREdge *e)
             for (int j = 0; j < 3; ++j)
                 v[j] = first * d[j] / dl;
             LiTransformVector(w, v, t);
-            first = std::sqrt(Dot(w, w));
+            first = std::sqrt(RlNPRDot(w, w));
         }
     if (first < 0.001)
         first = interval;
@@ -526,7 +505,7 @@ RlNPREdge *RlNPRResampleEdge(RlNPREdge *e)
     for (LtNat32 i = 0; i + 1 < e->count; ++i) {
         double seg[3];
         Sub(e->points[i + 1], e->points[i], seg);
-        const double len = std::sqrt(Dot(seg, seg));
+        const double len = std::sqrt(RlNPRDot(seg, seg));
         lastKept = len > 0.00001;
         if (!lastKept)
             continue;
@@ -567,7 +546,7 @@ void RlNPRWobbleNoise(RlNPREdgeList *list)
     RlNPRState *s = RlNPRStateGet();
     const double *U = s->up, *D = s->direction;
     double DxU[3];
-    Cross(D, U, DxU);
+    RlNPRCross(D, U, DxU);
     const double o = s->noiseOffset;
     RlNPRForEachEdge(list, [&](RlNPREdge *e) {
         LtPrimitive p = e->primitive;
@@ -598,8 +577,8 @@ void RlNPRWobbleNoise(RlNPREdgeList *list)
                 Sub(e->points[i + 1], e->points[i], g);
             const double n = sample(e->points[i], sc);
             double N[3];
-            Cross(g, D, N);
-            const double nl = std::sqrt(Dot(N, N));
+            RlNPRCross(g, D, N);
+            const double nl = std::sqrt(RlNPRDot(N, N));
             // Along the view direction g x D vanishes: no direction to
             // move the point in, so it stays.
             if (!(nl > 0) || !std::isfinite(n))
@@ -607,7 +586,7 @@ void RlNPRWobbleNoise(RlNPREdgeList *list)
             for (int k = 0; k < 3; ++k)
                 N[k] /= nl;
             double gN[3];
-            Cross(g, N, gN);
+            RlNPRCross(g, N, gN);
             const double cs = std::cos(2 * M_PI * n), sn = std::sin(2 * M_PI * n);
             for (int k = 0; k < 3; ++k)
                 e->points[i][k] += a * (cs * N[k] + sn * gN[k]);

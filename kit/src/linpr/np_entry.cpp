@@ -4,6 +4,7 @@
 
 #include "lishaddb.h"
 #include "limemman.h"
+#include "rn_frame.h"
 #include "ss_vmstb.h"
 
 #include <cstring>
@@ -376,17 +377,22 @@ LtStatus Start()
     return RlNPRRegisterInterpreterNames();
 }
 
-constexpr LtNat32 kVersion = 0x07048326;
 constexpr LtNat32 kBuildTime = 0x4164EA58;
-constexpr const char kBanner[] = "KIVO 7.48.38 (release)   Built for intel\\nt4\\msoft60";
 
-LtData Function(LtFunc f)
-{
-    LtData d{};
-    d.type = LtTypeFunc;
-    d.value.func = f;
-    return d;
-}
+const RlRenderModuleEntry kEntry = {kRlNPRModule,
+                                    "linpr",
+                                    RlRenderVersionCode(7, 48, 38),
+                                    RL_RENDER_BANNER("7.48.38"),
+                                    kBuildTime,
+                                    RlRenderQueries(1, 6) | RlRenderQueries(8, 16),
+                                    ControlSet,
+                                    ControlGet,
+                                    Initialise,
+                                    Execute,
+                                    Terminate,
+                                    Start,
+                                    CallBack,
+                                    nullptr};
 
 } // namespace
 
@@ -397,57 +403,9 @@ RlNPRState *RlNPRStateGet()
 
 LtStatus LiEntryNPR(LtNat32 query, LtData *answer)
 {
-    if (!answer)
-        return 0;
-    *answer = LtData{};
-    switch (query) {
-    case 1:
-        *answer = Function(reinterpret_cast<LtFunc>(ControlSet));
-        break;
-    case 2:
-        *answer = Function(reinterpret_cast<LtFunc>(ControlGet));
-        break;
-    case 3:
-        *answer = RlDataNat32(8, LtTypeInt32);
-        break;
-    case 4:
-        *answer = RlDataNat32(kRlNPRModule, LtTypeNat32);
-        break;
-    case 5:
-        *answer = Function(reinterpret_cast<LtFunc>(Initialise));
-        break;
-    case 6:
-        *answer = RlDataText("linpr");
-        break;
-    case 8:
-        *answer = Function(reinterpret_cast<LtFunc>(Execute));
-        break;
-    case 9:
-        *answer = Function(reinterpret_cast<LtFunc>(Terminate));
-        break;
-    case 10:
-        *answer = Function(reinterpret_cast<LtFunc>(Start));
-        break;
-    case 11:
-        *answer = RlDataText(kBanner);
-        break;
-    case 12:
-        *answer = Function(reinterpret_cast<LtFunc>(CallBack));
-        break;
-    case 13:
-        *answer = RlDataNat32(kVersion, LtTypeNat32);
-        break;
-    case 14:
+    const LtStatus status = RlRenderEntryAnswer(&kEntry, query, answer);
+    // The module's own build tag.
+    if (answer && query == 14)
         *answer = RlDataText("dud_");
-        break;
-    case 15:
-        *answer = RlDataNat32(kBuildTime, LtTypeNat32);
-        break;
-    case 16:
-        *answer = RlDataNat32(0, LtTypeBoolean);
-        break;
-    default:
-        break;
-    }
-    return 0;
+    return status;
 }

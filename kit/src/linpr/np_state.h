@@ -3,6 +3,7 @@
 
 #include "linpr.h"
 
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -137,6 +138,29 @@ bool RlNPRMergeEdges(RlNPREdge *a, RlNPREdge *b);
 // table, so a stale one reads as none: these read and write one.
 void *RlNPRPropertyPointer(LtPrimitive p, LtNat32 id);
 LtStatus RlNPRPropertySetPointer(LtPrimitive p, LtNat32 id, void *value);
+
+// Three-component vector helpers of the stages.
+inline double RlNPRDot(const double *a, const double *b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+inline void RlNPRCross(const double *a, const double *b, double *out)
+{
+    const double x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+// Makes v of unit length; false (v unchanged) for a zero or undefined one.
+inline bool RlNPRNormalise(double *v)
+{
+    const double l = std::sqrt(RlNPRDot(v, v));
+    if (!(l > 0))
+        return false;
+    for (int k = 0; k < 3; ++k)
+        v[k] /= l;
+    return true;
+}
 
 // Calls f(edge) for every edge of the list, from the handle on.
 template <typename F>

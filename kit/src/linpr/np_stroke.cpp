@@ -41,27 +41,6 @@ V2 Unit(V2 a)
     return l > 0 ? a * (1 / l) : a;
 }
 
-double Dot3(const double *a, const double *b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-void Cross3(const double *a, const double *b, double *o)
-{
-    const double x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
-    o[0] = x;
-    o[1] = y;
-    o[2] = z;
-}
-bool Unit3(double *v)
-{
-    const double l = std::sqrt(Dot3(v, v));
-    if (!(l > 0))
-        return false;
-    for (int k = 0; k < 3; ++k)
-        v[k] /= l;
-    return true;
-}
-
 void HalfWidth(RlNPRState *s, double &length, V2 &along, V2 &across, V2 s0, V2 s1, LtNat32 k, LtNat32 n,
                double x)
 {
@@ -107,10 +86,10 @@ int Miter(V2 &out, double &parameter, V2 p, V2 e, V2 q, V2 f, double limit)
 
 bool PlaneHit(const double *o, const double *r, const double *a, const double *normal, double *out)
 {
-    const double den = Dot3(normal, r);
+    const double den = RlNPRDot(normal, r);
     if (!(std::fabs(den) >= 0.00001))
         return false;
-    const double tau = -(Dot3(normal, o) - Dot3(normal, a)) / den;
+    const double tau = -(RlNPRDot(normal, o) - RlNPRDot(normal, a)) / den;
     if (!(tau > 0))
         return false;
     for (int k = 0; k < 3; ++k)
@@ -124,27 +103,27 @@ void VertexToWorld(RlNPRState *s, double *out, V2 p, const double *a, const doub
     double o[3], r[3];
     RlNPRScreenRay(screen, o, r);
     if (!s->strokeAtEdgeDepth || s->projection == 1) {
-        const double rd = Dot3(r, s->direction);
+        const double rd = RlNPRDot(r, s->direction);
         const double t = rd != 0 ? 100 / rd : 100;
         for (int k = 0; k < 3; ++k)
             out[k] = o[k] + r[k] * t;
         return;
     }
     double g[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    Unit3(g);
+    RlNPRNormalise(g);
     double gr[3], normal[3];
-    Cross3(g, r, gr);
-    if (std::sqrt(Dot3(gr, gr)) < 0.001) {
+    RlNPRCross(g, r, gr);
+    if (std::sqrt(RlNPRDot(gr, gr)) < 0.001) {
         std::memcpy(normal, r, sizeof normal);
-        Unit3(normal);
+        RlNPRNormalise(normal);
     } else {
-        Cross3(gr, g, normal);
-        Unit3(normal);
+        RlNPRCross(gr, g, normal);
+        RlNPRNormalise(normal);
     }
     if (PlaneHit(o, r, a, normal, out))
         return;
     double rn[3] = {r[0], r[1], r[2]};
-    Unit3(rn);
+    RlNPRNormalise(rn);
     if (PlaneHit(o, r, a, rn, out))
         return;
     std::memcpy(out, a, sizeof(double) * 3);
@@ -188,7 +167,7 @@ LtPrimitive RlNPRStrokeMesh(RlNPREdge *edge)
             continue;
         auto distance = [&](const double *q) {
             const double d[3] = {q[0] - s->eye[0], q[1] - s->eye[1], q[2] - s->eye[2]};
-            return std::sqrt(Dot3(d, d));
+            return std::sqrt(RlNPRDot(d, d));
         };
         double len, len1;
         V2 a0, c0, a1, c1;
