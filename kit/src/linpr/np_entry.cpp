@@ -65,7 +65,9 @@ void ConstructShaders()
     {
         const char *name;
         LtStatus (*construct)();
-    } kShaders[] = {{"z colour", RlNPRZColourConstruct}, {"edge", RlNPREdgeTransparencyConstruct}};
+    } kShaders[] = {{"z colour", RlNPRZColourConstruct},
+                    {"phong cartoon", RlNPRPhongCartoonConstruct},
+                    {"edge", RlNPREdgeTransparencyConstruct}};
     for (const auto &shader : kShaders)
         if (LtStatus status = shader.construct()) {
             LiDiagnosticBegin(status, kShaderMissing, kRlNPRModule);

@@ -106,6 +106,7 @@ const RlVmTableRow *RlNPRInterpreterTable(size_t *count);
 // The module's compiled shader constructors.
 LtStatus RlNPRZColourConstruct();
 LtStatus RlNPREdgeTransparencyConstruct();
+LtStatus RlNPRPhongCartoonConstruct();
 
 // Units' own initialisation and termination.
 LtStatus RlNPRPropertiesInitialise();

@@ -337,3 +337,45 @@ TEST_F(NprRenderTest, EdgeTransparencyFadesAStrokeTowardsBothSides)
         LiMaterialDestroy(m);
     }
 }
+
+TEST_F(NprRenderTest, PhongCartoonShadesInTwoFlatBands)
+{
+    // A white stroke under the scene's default lighting, no highlight: the
+    // light band is "light intensity" of the surface colour, the shade band
+    // (the diffuse light below "shade area") "shade factor" of it, and a
+    // "shade area" of 0 leaves only the light band.
+    SetReal(0x600006, 0.04);
+    SetReal(0x600008, 0.04);
+    struct Row
+    {
+        const char *what;
+        double area, expected;
+    };
+    const Row rows[] = {
+        {"lit above the shade area", 0.15, 0.4},
+        {"no shade band", 0.0, 0.4},
+        {"all below a wide shade area", 10.0, 0.2},
+    };
+    for (const Row &r : rows) {
+        LtMaterial m = LiMaterialCreate();
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50001, "plain"), 0u);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50002, "phong cartoon"), 0u)
+            << "the module made the shader";
+        LtShader s = LiMaterialGetShader(m, 0x50002);
+        const LtData area = RlDataReal(r.area, LtTypeFloat), zero = RlDataReal(0, LtTypeFloat),
+                     light = RlDataReal(0.4, LtTypeFloat), shade = RlDataReal(0.2, LtTypeFloat);
+        ASSERT_EQ(LiShaderSetArg(s, "shade area", &area), 0u);
+        ASSERT_EQ(LiShaderSetArg(s, "highlight intensity", &zero), 0u);
+        ASSERT_EQ(LiShaderSetArg(s, "light intensity", &light), 0u);
+        ASSERT_EQ(LiShaderSetArg(s, "shade factor", &shade), 0u);
+        const LtData d = RlDataPointer(m);
+        ASSERT_EQ(LiControlSet(0x600004, &d), 0u);
+        DrawOne(Edge({{-2, 0, 0}, {2, 0, 0}}));
+        for (LtNat32 y = H / 2 - 4; y < H / 2 + 4; ++y)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(Pixel(W / 2, y)[k], r.expected * 255, 1.5) << r.what << " row " << y;
+        const LtData none = RlDataPointer(nullptr);
+        ASSERT_EQ(LiControlSet(0x600004, &none), 0u);
+        LiMaterialDestroy(m);
+    }
+}
