@@ -67,6 +67,7 @@ void ConstructShaders()
         LtStatus (*construct)();
     } kShaders[] = {{"z colour", RlNPRZColourConstruct},
                     {"phong cartoon", RlNPRPhongCartoonConstruct},
+                    {"phong cartoon 3", RlNPRPhongCartoon3Construct},
                     {"edge", RlNPREdgeTransparencyConstruct}};
     for (const auto &shader : kShaders)
         if (LtStatus status = shader.construct()) {

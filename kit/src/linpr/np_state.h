@@ -107,6 +107,7 @@ const RlVmTableRow *RlNPRInterpreterTable(size_t *count);
 LtStatus RlNPRZColourConstruct();
 LtStatus RlNPREdgeTransparencyConstruct();
 LtStatus RlNPRPhongCartoonConstruct();
+LtStatus RlNPRPhongCartoon3Construct();
 
 // Units' own initialisation and termination.
 LtStatus RlNPRPropertiesInitialise();

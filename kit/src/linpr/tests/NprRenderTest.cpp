@@ -379,3 +379,51 @@ TEST_F(NprRenderTest, PhongCartoonShadesInTwoFlatBands)
         LiMaterialDestroy(m);
     }
 }
+
+TEST_F(NprRenderTest, PhongCartoonThreeShadesFlatGreysWithItsFiltersOff)
+{
+    // A red stroke, no highlight, every filter off: the bands are greys of
+    // their factors whatever the surface colour, and the band follows the
+    // areas: all dark below a wide dark shade area, all light shade below a
+    // wide light shade area, light above both.
+    SetReal(0x600006, 0.04);
+    SetReal(0x600008, 0.04);
+    struct Row
+    {
+        const char *what;
+        double darkArea, lightArea, expected;
+    };
+    const Row rows[] = {
+        {"dark band", 10.0, 0.15, 0.25},
+        {"light shade band", 0.0, 10.0, 0.5},
+        {"light band", 0.0, 0.0, 0.75},
+    };
+    for (const Row &r : rows) {
+        LtMaterial m = LiMaterialCreate();
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50001, "plain"), 0u);
+        LtData red{};
+        red.type = LtTypeColour;
+        red.value.v[0] = 1;
+        ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(m, 0x50001), "colour", &red), 0u);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50002, "phong cartoon 3"), 0u)
+            << "the module made the shader";
+        LtShader s = LiMaterialGetShader(m, 0x50002);
+        const LtData off = RlDataNat32(0, LtTypeBoolean), zero = RlDataReal(0, LtTypeFloat),
+                     dark = RlDataReal(r.darkArea, LtTypeFloat), light = RlDataReal(r.lightArea, LtTypeFloat);
+        for (const char *name : {"light filter on", "light shade filter on", "dark shade filter on"})
+            ASSERT_EQ(LiShaderSetArg(s, name, &off), 0u) << name;
+        ASSERT_EQ(LiShaderSetArg(s, "highlight intensity", &zero), 0u);
+        ASSERT_EQ(LiShaderSetArg(s, "dark shade area", &dark), 0u);
+        ASSERT_EQ(LiShaderSetArg(s, "light shade area", &light), 0u);
+        const LtData d = RlDataPointer(m);
+        ASSERT_EQ(LiControlSet(0x600004, &d), 0u);
+        DrawOne(Edge({{-2, 0, 0}, {2, 0, 0}}));
+        for (LtNat32 y = H / 2 - 4; y < H / 2 + 4; ++y)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(Pixel(W / 2, y)[k], r.expected * 255, 1.5)
+                    << r.what << " row " << y << " channel " << k;
+        const LtData none = RlDataPointer(nullptr);
+        ASSERT_EQ(LiControlSet(0x600004, &none), 0u);
+        LiMaterialDestroy(m);
+    }
+}
