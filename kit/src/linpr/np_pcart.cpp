@@ -3,6 +3,8 @@
 // "shade area", and a Phong highlight on top.
 #include "np_state.h"
 
+#include "np_cartoon.h"
+
 #include "sh_pipe.h"
 #include "sh_rayrq.h"
 #include "si_utils.h"
@@ -41,17 +43,8 @@ LtStatus Prepare(void *data)
     const double area = RlStReal(data, kShadeArea);
     RlStSetReal(data, kRlStUniform, kLower, area);
     RlStSetReal(data, kRlStUniform, kUpper, area + RlStReal(data, kShadeSmooth));
-    const double exponent = RlStReal(data, kExponent) > 1 ? RlStReal(data, kExponent) : 1.0;
-    RlStSetReal(data, kRlStUniform, kExponentUsed, exponent);
-    // The exponent as an integer when it is within 0.01 of one, else 0.
-    const double whole = std::trunc(std::min(exponent, 1e9)), f = exponent - whole;
-    RlStSetInt(data, kIntegerExponent, f < 0.01 ? LtInt32(whole) : 1 - f < 0.01 ? LtInt32(whole) + 1 : 0);
-    double colour[3];
-    RlStColour(data, kHighlightColour, colour);
-    const double k = RlStReal(data, kHighlightIntensity);
-    for (double &c : colour)
-        c *= k;
-    RlStSetTriple(data, kHighlight, LtTypeColour, colour);
+    RlNPRPrepareHighlight(data, kExponent, kHighlightIntensity, kHighlightColour, kExponentUsed,
+                          kIntegerExponent, kHighlight);
     return 0;
 }
 
@@ -74,35 +67,8 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
                 (1 - s) * shadeFilter[c] * shade * g->Co[c] + s * lightFilter[c] * intensity * g->Co[c];
         }
     }
-    if (RlStReal(data, kHighlightIntensity) == 0)
-        return 0;
-    LtData whole = RlStUniformValue(data, kIntegerExponent);
-    g->phong_power = whole.value.i32;
-    double p[3] = {0, 0, 0}, highlight[3];
-    LiPhongTerm(p, RlStUniformReal(data, kExponentUsed));
-    RlStUniformTriple(data, kHighlight, highlight);
-    for (int c = 0; c < 3; ++c)
-        g->Co[c] += p[c] * highlight[c];
+    RlNPRAddHighlight(g, data, kHighlightIntensity, kExponentUsed, kIntegerExponent, kHighlight);
     return 0;
-}
-
-LtData Colour(double r, double g, double b)
-{
-    LtData d{};
-    d.type = LtTypeColour;
-    d.value.v[0] = r;
-    d.value.v[1] = g;
-    d.value.v[2] = b;
-    return d;
-}
-
-RlStArgument Real(LtNat32 id, const char *name, double value)
-{
-    return {.kind = RlStKind::Own,
-            .id = id,
-            .name = name,
-            .fallback = RlDataReal(value, LtTypeFloat),
-            .version = kRlVersion56};
 }
 
 } // namespace
@@ -110,28 +76,16 @@ RlStArgument Real(LtNat32 id, const char *name, double value)
 LtStatus RlNPRPhongCartoonConstruct()
 {
     const RlStArgument arguments[] = {
-        Real(23, "ambient factor", 1.0),
-        Real(24, "light intensity", 0.75),
-        {.kind = RlStKind::Own,
-         .id = 25,
-         .name = "light filter",
-         .fallback = Colour(1, 1, 1),
-         .version = kRlVersion56},
-        Real(26, "shade factor", 0.5),
-        Real(27, "shade area", 0.15),
-        Real(28, "shade smooth", 0.05),
-        {.kind = RlStKind::Own,
-         .id = 29,
-         .name = "shade filter",
-         .fallback = Colour(1, 1, 1),
-         .version = kRlVersion56},
-        Real(30, "highlight intensity", 0.5),
-        {.kind = RlStKind::Own,
-         .id = 31,
-         .name = "highlight colour",
-         .fallback = Colour(1, 1, 1),
-         .version = kRlVersion56},
-        Real(32, "exponent", 10.0),
+        RlNPRRealArgument(23, "ambient factor", 1.0),
+        RlNPRRealArgument(24, "light intensity", 0.75),
+        RlNPRWhiteArgument(25, "light filter"),
+        RlNPRRealArgument(26, "shade factor", 0.5),
+        RlNPRRealArgument(27, "shade area", 0.15),
+        RlNPRRealArgument(28, "shade smooth", 0.05),
+        RlNPRWhiteArgument(29, "shade filter"),
+        RlNPRRealArgument(30, "highlight intensity", 0.5),
+        RlNPRWhiteArgument(31, "highlight colour"),
+        RlNPRRealArgument(32, "exponent", 10.0),
         RlStReflectanceKd(),
         RlStReflectanceKt(),
     };

@@ -4,6 +4,8 @@
 // filter times its factor, times the surface colour while its filter is on.
 #include "np_state.h"
 
+#include "np_cartoon.h"
+
 #include "lishaddb.h"
 #include "sh_pipe.h"
 #include "sh_rayrq.h"
@@ -84,16 +86,8 @@ LtStatus Prepare(void *data)
     RlStSetInt(data, kLightOff, !On(data, kLightFilterOn));
     RlStSetInt(data, kShadeOff, !On(data, kLightShadeFilterOn));
     RlStSetInt(data, kDarkOff, !On(data, kDarkShadeFilterOn));
-    const double exponent = RlStReal(data, kExponent) > 1 ? RlStReal(data, kExponent) : 1.0;
-    RlStSetReal(data, kRlStUniform, kExponentUsed, exponent);
-    // The exponent as an integer when it is within 0.01 of one, else 0.
-    const double whole = std::trunc(std::min(exponent, 1e9)), f = exponent - whole;
-    RlStSetInt(data, kIntegerExponent, f < 0.01 ? LtInt32(whole) : 1 - f < 0.01 ? LtInt32(whole) + 1 : 0);
-    RlStColour(data, kHighlightColour, c);
-    const double k = RlStReal(data, kHighlightIntensity);
-    for (double &v : c)
-        v *= k;
-    RlStSetTriple(data, kHighlight, LtTypeColour, c);
+    RlNPRPrepareHighlight(data, kExponent, kHighlightIntensity, kHighlightColour, kExponentUsed,
+                          kIntegerExponent, kHighlight);
     return 0;
 }
 
@@ -129,37 +123,8 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
             g->Co[c] = light;
         }
     }
-    if (RlStReal(data, kHighlightIntensity) == 0)
-        return 0;
-    g->phong_power = RlStUniformValue(data, kIntegerExponent).value.i32;
-    double p[3] = {0, 0, 0}, highlight[3];
-    LiPhongTerm(p, RlStUniformReal(data, kExponentUsed));
-    RlStUniformTriple(data, kHighlight, highlight);
-    for (int c = 0; c < 3; ++c)
-        g->Co[c] += p[c] * highlight[c];
+    RlNPRAddHighlight(g, data, kHighlightIntensity, kExponentUsed, kIntegerExponent, kHighlight);
     return 0;
-}
-
-LtData White()
-{
-    LtData d{};
-    d.type = LtTypeColour;
-    d.value.v[0] = d.value.v[1] = d.value.v[2] = 1;
-    return d;
-}
-
-RlStArgument Real(LtNat32 id, const char *name, double value)
-{
-    return {.kind = RlStKind::Own,
-            .id = id,
-            .name = name,
-            .fallback = RlDataReal(value, LtTypeFloat),
-            .version = kRlVersion56};
-}
-
-RlStArgument Filter(LtNat32 id, const char *name)
-{
-    return {.kind = RlStKind::Own, .id = id, .name = name, .fallback = White(), .version = kRlVersion56};
 }
 
 RlStArgument Switch(LtNat32 id, const char *name, LtNat32 auxiliary)
@@ -177,23 +142,23 @@ RlStArgument Switch(LtNat32 id, const char *name, LtNat32 auxiliary)
 LtStatus RlNPRPhongCartoon3Construct()
 {
     const RlStArgument arguments[] = {
-        Real(23, "ambient factor", 1.0),
-        Real(24, "light intensity", 0.75),
-        Filter(25, "light filter"),
+        RlNPRRealArgument(23, "ambient factor", 1.0),
+        RlNPRRealArgument(24, "light intensity", 0.75),
+        RlNPRWhiteArgument(25, "light filter"),
         Switch(26, "light filter on", 0),
-        Real(27, "light shade factor", 0.5),
-        Real(28, "light shade area", 0.15),
-        Real(29, "light shade smooth", 0.05),
-        Filter(30, "light shade filter"),
+        RlNPRRealArgument(27, "light shade factor", 0.5),
+        RlNPRRealArgument(28, "light shade area", 0.15),
+        RlNPRRealArgument(29, "light shade smooth", 0.05),
+        RlNPRWhiteArgument(30, "light shade filter"),
         Switch(31, "light shade filter on", 0x30),
-        Real(32, "dark shade factor", 0.25),
-        Real(33, "dark shade area", 0.15),
-        Real(34, "dark shade smooth", 0.05),
-        Filter(35, "dark shade filter"),
+        RlNPRRealArgument(32, "dark shade factor", 0.25),
+        RlNPRRealArgument(33, "dark shade area", 0.15),
+        RlNPRRealArgument(34, "dark shade smooth", 0.05),
+        RlNPRWhiteArgument(35, "dark shade filter"),
         Switch(36, "dark shade filter on", 0x30),
-        Real(37, "highlight intensity", 0.5),
-        Filter(38, "highlight colour"),
-        Real(39, "exponent", 10.0),
+        RlNPRRealArgument(37, "highlight intensity", 0.5),
+        RlNPRWhiteArgument(38, "highlight colour"),
+        RlNPRRealArgument(39, "exponent", 10.0),
         RlStReflectanceKd(),
         RlStReflectanceKt(),
     };
