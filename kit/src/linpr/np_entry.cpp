@@ -68,6 +68,7 @@ void ConstructShaders()
     } kShaders[] = {{"z colour", RlNPRZColourConstruct},
                     {"phong cartoon", RlNPRPhongCartoonConstruct},
                     {"phong cartoon 3", RlNPRPhongCartoon3Construct},
+                    {"3band mphong", RlNPRThreeBandConstruct},
                     {"edge", RlNPREdgeTransparencyConstruct}};
     for (const auto &shader : kShaders)
         if (LtStatus status = shader.construct()) {

@@ -108,6 +108,7 @@ LtStatus RlNPRZColourConstruct();
 LtStatus RlNPREdgeTransparencyConstruct();
 LtStatus RlNPRPhongCartoonConstruct();
 LtStatus RlNPRPhongCartoon3Construct();
+LtStatus RlNPRThreeBandConstruct();
 
 // Units' own initialisation and termination.
 LtStatus RlNPRPropertiesInitialise();

@@ -427,3 +427,59 @@ TEST_F(NprRenderTest, PhongCartoonThreeShadesFlatGreysWithItsFiltersOff)
         LiMaterialDestroy(m);
     }
 }
+
+TEST_F(NprRenderTest, ThreeBandShadingPicksItsBandByTheDiffuseLight)
+{
+    // Grey bands 0.2 (band 3), 0.5 (band 2) and 0.8 (band 1) over a red
+    // surface, which they replace; the band edges moved past the default
+    // light on either side pick each band in turn.
+    SetReal(0x600006, 0.04);
+    SetReal(0x600008, 0.04);
+    struct Row
+    {
+        const char *what;
+        double band3Max, band2Max, expected;
+    };
+    const Row rows[] = {
+        {"all below band 3's edge", 10.0, 0.15, 0.2},
+        {"between the edges", 0.0, 10.0, 0.5},
+        {"above both", 0.0, 0.0, 0.8},
+        // b0 = 0.9 + 0.2 - 0.025 = 1.075 beyond the clamped b1 of 1: band 2
+        // up to 1.075, so the default light stays in it.
+        {"edges crossed at the top", 0.9, 0.2, 0.5},
+    };
+    auto grey = [](double v) {
+        LtData d{};
+        d.type = LtTypeColour;
+        d.value.v[0] = d.value.v[1] = d.value.v[2] = v;
+        return d;
+    };
+    for (const Row &r : rows) {
+        LtMaterial m = LiMaterialCreate();
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50001, "plain"), 0u);
+        LtData red{};
+        red.type = LtTypeColour;
+        red.value.v[0] = 1;
+        ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(m, 0x50001), "colour", &red), 0u);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50002, "3band mphong"), 0u)
+            << "the module made the shader";
+        LtShader s = LiMaterialGetShader(m, 0x50002);
+        const LtData b3 = grey(0.2), b2 = grey(0.5), b1 = grey(0.8),
+                     max3 = RlDataReal(r.band3Max, LtTypeFloat), max2 = RlDataReal(r.band2Max, LtTypeFloat);
+        ASSERT_EQ(LiShaderSetArg(s, "band3 colour", &b3), 0u);
+        ASSERT_EQ(LiShaderSetArg(s, "band2 colour", &b2), 0u);
+        ASSERT_EQ(LiShaderSetArg(s, "band1 colour", &b1), 0u);
+        ASSERT_EQ(LiShaderSetArg(s, "band3 max", &max3), 0u);
+        ASSERT_EQ(LiShaderSetArg(s, "band2 max", &max2), 0u);
+        const LtData d = RlDataPointer(m);
+        ASSERT_EQ(LiControlSet(0x600004, &d), 0u);
+        DrawOne(Edge({{-2, 0, 0}, {2, 0, 0}}));
+        for (LtNat32 y = H / 2 - 4; y < H / 2 + 4; ++y)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(Pixel(W / 2, y)[k], r.expected * 255, 1.5)
+                    << r.what << " row " << y << " channel " << k;
+        const LtData none = RlDataPointer(nullptr);
+        ASSERT_EQ(LiControlSet(0x600004, &none), 0u);
+        LiMaterialDestroy(m);
+    }
+}
