@@ -8,6 +8,7 @@
 #include "rp_mesh.h"
 #include "rp_prog.h"
 #include "rp_recv.h"
+#include "rp_shoot.h"
 #include "rp_source.h"
 #include "rp_state.h"
 #include "ss_entry.h"
@@ -421,6 +422,8 @@ LtStatus Reset(LtNat32 code)
 {
     RlRadiosityState *s = RlRadiosityStateGet();
     RlRadiosityEnergyRestart(code);
+    // The batch an interrupted step kept goes before the source records.
+    RlRadiosityShootReset(code);
     LtStatus status = RlRadiosityRefinementReset(code);
     status |= RlRadiosityProgressReset(code);
     status |= RlRadiositySourcesReset(code);
@@ -543,6 +546,7 @@ LtStatus Initialise()
     status = RlRadiosityProgressInitialise();
     if (status)
         return status;
+    RlRadiosityShootInitialise();
     // The interface shaders' statuses are not the start's: without one the
     // module runs, but hosts cannot make that shader.
     RlRadiosityInterfacesDefine();
@@ -551,6 +555,7 @@ LtStatus Initialise()
 
 LtStatus Terminate()
 {
+    RlRadiosityShootReset(0x60003);
     LtStatus status = RlRadiosityProgressTerminate();
     RlRadiosityMeshingReset(0x60003);
     status |= RlRadiositySourcesTerminate();

@@ -93,6 +93,12 @@ void RlRadiosityEntityReflectedPower(RlRadiosityEntity *entity, double *power)
     }
 }
 
+double RlRadiosityEntityDiffuseFactor(const RlRadiosityEntity *e)
+{
+    const double *k = e && e->mesh ? RlModelDoubles(e->mesh, e->mesh->record, kRlPropDiffuseFactor) : nullptr;
+    return k && std::isfinite(*k) ? *k : 1.0;
+}
+
 double RlRadiosityUnshotPower(RlRadiosityEntity *first)
 {
     double total = 0;
@@ -151,13 +157,6 @@ void RlRadiosityEnergyRestart(LtNat32 execute)
 namespace
 {
 
-// An entity's diffuse factor; 1 when its mesh copy keeps none.
-double DiffuseFactor(const RlRadiosityEntity *e)
-{
-    const double *k = e->mesh ? RlModelDoubles(e->mesh, e->mesh->record, kRlPropDiffuseFactor) : nullptr;
-    return k && std::isfinite(*k) ? *k : 1.0;
-}
-
 double TotalArea(const RlRadiosityState *s)
 {
     return s->emitterArea + s->receiverArea;
@@ -172,7 +171,7 @@ void RlRadiosityAverageReflectance()
         return;
     double sum[3] = {0, 0, 0};
     for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
-        const double k = DiffuseFactor(e);
+        const double k = RlRadiosityEntityDiffuseFactor(e);
         for (RlRadiosityPatch *p = e->patches; p; p = p->next)
             if (p->reflectanceCached)
                 for (int i = 0; i < 3; ++i)

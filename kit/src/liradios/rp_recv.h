@@ -21,6 +21,10 @@ double RlRadiosityElementToPatch(RlRadiosityEntity *entity, void *element);
 // Adds RlRadiosityElementToPatch of every element of the entity to *power.
 void RlRadiosityEntityReflectedPower(RlRadiosityEntity *entity, double *power);
 
+// An entity's diffuse factor (its mesh copy's rp_diffuse_factor); 1 when
+// the mesh copy keeps none.
+double RlRadiosityEntityDiffuseFactor(const RlRadiosityEntity *entity);
+
 // The power still to shoot: over the entities that do not emit, their
 // patches' area times (reflectance . unshot radiosity), scaled to the
 // scene's unit, plus the power of the lights still waiting.
