@@ -120,10 +120,14 @@ LI_EXPORT LtStatus LiRadiosityRefinementDebug(RlRadiosityRefinement *record);
 LI_EXPORT LtStatus LiPrimitiveSetRadiosityRefinement(_LtPrimitive *primitive, RlRadiosityRefinement *record);
 LI_EXPORT RlRadiosityRefinement *LiPrimitiveGetRadiosityRefinement(_LtPrimitive *primitive);
 
-// The passes of the solution (meshing, shooting, direct illumination,
-// improvement, save and restore) are not in this library yet: each of
-// these answers 0x40000022 (not ready) and changes nothing.
+// The radiosity scene list a renderer draws to show the solution (the
+// mesh copies carry each vertex's radiosity in their vertex colours), with
+// the "radiosity" shader's ambient colour brought up to date; null before
+// the first solution step.
 LI_EXPORT void *LiRadiosityGetSolution(void);
+// Save, restore, the direct-illumination passes and mesh improvement are
+// not in this library yet: each of these answers 0x40000022 (not ready)
+// and changes nothing.
 LI_EXPORT LtStatus LiRadiositySave(void);
 LI_EXPORT LtStatus LiRadiosityRestore(void);
 LI_EXPORT LtStatus LiPrimitiveRemoveDirect(_LtPrimitive *primitive);

@@ -8,6 +8,7 @@
 #include "rp_mesh.h"
 #include "rp_prog.h"
 #include "rp_recv.h"
+#include "rp_scene.h"
 #include "rp_shoot.h"
 #include "rp_source.h"
 #include "rp_state.h"
@@ -429,6 +430,8 @@ LtStatus Reset(LtNat32 code)
     status |= RlRadiositySourcesReset(code);
     status |= RlRadiosityEntitiesReset(code);
     RlRadiosityMeshingReset(code);
+    if (code == 0x60003)
+        status |= RlRadiositySceneDestroy();
     if (code == 0x60004) {
         s->solutionState = 4;
         return status;
@@ -458,9 +461,15 @@ LtStatus Execute(LtNat32 code)
     case 0x60004:
     case 0x60006:
         return Reset(code);
+    case 0x60001:
+    case 0x60002:
+    case 0x60005:
+    case 0x60007:
+    case 0x60009:
+        return RlRadiosityStep(code);
     default:
-        // Meshing, shooting, improvement and the direct-illumination
-        // passes are not in this library yet.
+        // Improvement and the direct-illumination passes are not in this
+        // library yet.
         return 0x40000022;
     }
 }
@@ -560,6 +569,8 @@ LtStatus Terminate()
     RlRadiosityMeshingReset(0x60003);
     status |= RlRadiositySourcesTerminate();
     status |= RlRadiosityEntitiesTerminate();
+    // The mesh copies go after the entities that refer to them.
+    status |= RlRadiositySceneDestroy();
     status |= RlRadiosityRefinementTerminate();
     status |= RlRadiosityEdgesTerminate();
     status |= RlRadiositySamplePatternsDestroy();

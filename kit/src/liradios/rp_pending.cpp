@@ -1,5 +1,5 @@
 // The module's calls whose passes are not in this library yet: the
-// solution, its save and restore, the direct-illumination passes, mesh
+// solution's save and restore, the direct-illumination passes, mesh
 // improvement and the shader forms
 // of records. Each answers 0x40000022 (not ready), or none, and changes
 // nothing, so that a caller learns the pass did not run.
@@ -11,11 +11,6 @@ namespace
 constexpr LtStatus kNotReady = 0x40000022;
 
 } // namespace
-
-void *LiRadiosityGetSolution(void)
-{
-    return nullptr;
-}
 
 LtStatus LiRadiositySave(void)
 {

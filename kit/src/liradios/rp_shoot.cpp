@@ -100,14 +100,6 @@ LtStatus SourceColour(const RlRadiositySource *source, const RlRadiosityReceiver
     return status;
 }
 
-bool HasLight(const RlRadiositySource *chain)
-{
-    for (; chain; chain = chain->next)
-        if (chain->kind != kRlSourcePatch)
-            return true;
-    return false;
-}
-
 LtNat32 CountOf(const RlRadiositySource *chain)
 {
     LtNat32 n = 0;
@@ -352,11 +344,6 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
         g_batchPower = RlRadiositySourcesPower(batch);
         s->solutionState = 8;
         s->maxRadiosityValid = 0;
-        const bool lights = HasLight(batch);
-        LtNat32 shadingFlags = 0;
-        if (!interrupt && lights)
-            if (const LtStatus status = LiLightShadingInitialise(7, &shadingFlags); status & 2)
-                return fail(status, batch, e);
         uint64_t received = 0;
         LtStatus failed = 0;
         for (; e && !interrupt && !failed; e = e->next) {
@@ -393,8 +380,10 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
                     else if ((failed = status))
                         break;
                 }
-                if (bits & kRlRefBounce)
+                if (bits & kRlRefBounce) {
+                    RlRadiosityEntityReflectances(e);
                     RlRadiosityEntityReflectedPower(e, &g_reflected);
+                }
             }
             s->stepProgress += s->entities ? double(n) / s->entities : 0.0;
             if (!converging) {
@@ -413,8 +402,6 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
                 }
             }
         }
-        if (lights && !(interrupt && begun == kInterrupted))
-            LiLightShadingTerminate();
         if (failed)
             return fail(failed, batch, e);
         s->solutionState = 2;
