@@ -13,6 +13,7 @@
 #include "rp_state.h"
 #include "si_light.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -124,6 +125,27 @@ bool EntitiesExist()
 }
 
 } // namespace
+
+void RlRadiositySceneForget(LtPrimitive copy)
+{
+    if (!g_scene || !copy)
+        return;
+    const std::vector<LtPrimitive> members = WalkOrder(g_scene);
+    if (std::find(members.begin(), members.end(), copy) == members.end())
+        return;
+    // The ring is made again without the copy, in the order it was built.
+    LtReference *kept = nullptr;
+    for (size_t i = 1; i <= members.size(); ++i) {
+        LtPrimitive p = members[i % members.size()];
+        if (p != copy && !Append(&kept, p)) {
+            if (kept)
+                LiPrimitiveReferenceDestroy(kept, 0);
+            return;
+        }
+    }
+    LiPrimitiveReferenceDestroy(g_scene, 0);
+    g_scene = kept;
+}
 
 LtReference *RlRadiositySceneOccluders()
 {

@@ -19,6 +19,9 @@ LtStatus RlRadiositySceneBuild();
 // references too (the application's primitives stay). Message 575 when
 // the scene list is the kit's current primitive list, which is cleared.
 LtStatus RlRadiositySceneDestroy();
+// Drops the scene list's reference to a mesh copy about to be destroyed
+// (an entity that could not be meshed is removed with its copy).
+void RlRadiositySceneForget(LtPrimitive copy);
 // The occluder and scene lists (none before a build).
 LtReference *RlRadiositySceneOccluders();
 LtReference *RlRadiositySceneList();

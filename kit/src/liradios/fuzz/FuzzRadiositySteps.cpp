@@ -34,8 +34,9 @@ bool Start()
 {
     LiSystemInitialise();
     for (LtStatus (*entry)(LtNat32, LtData *) :
-         {LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine, LiEntryGeometry, LiEntryGeometryOperators,
-          LiEntryView, LiEntryShader, LiEntrySuperLiteShaders, LiEntryRadiosity, RadiosityLightsEntry})
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine, LiEntryGeometry,
+          LiEntryGeometryOperators, LiEntryView, LiEntryShader, LiEntrySuperLiteShaders, LiEntryRadiosity,
+          RadiosityLightsEntry})
         LiInstallModule(entry);
     LiSystemStart();
     return true;
@@ -70,8 +71,9 @@ LtStatus Poll()
 
 LtPrimitive Polygon(Reader &in, int corners, LtMaterial material)
 {
-    static const LtNat32 kIds[] = {LI_PROP_PRIM_POLYS, LI_PROP_PRIM_VERTS, LI_PROP_PRIM_MATERIAL, LI_PROP_POLY_VREFS,
-                                   LI_PROP_POLY_NEXT,  LI_PROP_VERT_WORLD, LI_PROP_VERT_NEXT};
+    static const LtNat32 kIds[] = {LI_PROP_PRIM_POLYS, LI_PROP_PRIM_VERTS, LI_PROP_PRIM_MATERIAL,
+                                   LI_PROP_POLY_VREFS, LI_PROP_POLY_NEXT,  LI_PROP_VERT_WORLD,
+                                   LI_PROP_VERT_NEXT};
     LtContents contents = LiContentsMatch(static_cast<LtNat32>(std::size(kIds)), kIds);
     LtPrimitive p = contents ? LiPrimitiveCreate(contents, LI_PRIM_TYPE_MESH) : nullptr;
     if (!p)
@@ -133,15 +135,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     LiLightListSet(lights);
 
-    // Criteria of the global record, any value the words give (huge ones
-    // among them); the quality level and the steps' settings.
+    // Criteria of the global record from the words: accuracies up to
+    // 1e30, areas no smaller than a hundredth of the scene (the meshes stay
+    // small enough for a run), counts below 64.
     const unsigned criteria = in.Word() % 8;
     for (unsigned k = 0; k < criteria; ++k) {
         const LtNat32 criterion = in.Word() % 19;
         const unsigned w = in.Word();
-        LtData value = RlDataNat32(w, LtTypeNat32);
-        if (criterion == 2 || criterion == 3 || criterion == 4 || criterion == 13 || criterion == 14)
+        LtData value = RlDataNat32(w % 64, LtTypeNat32);
+        if (criterion == 2 || criterion == 14)
             value = RlDataReal(w % 7 == 0 ? 1e30 : double(w) / 1000.0, LtTypeFloat);
+        else if (criterion == 3 || criterion == 4 || criterion == 13)
+            value = RlDataReal(w % 7 == 0 ? 1e30 : 0.01 + double(w) / 1000.0, LtTypeFloat);
         else if (criterion == 0 || criterion == 1 || criterion >= 15)
             value = RlDataNat32(w & 1, LtTypeBoolean);
         else if (criterion == 10 || criterion == 11)

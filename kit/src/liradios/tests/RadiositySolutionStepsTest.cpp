@@ -119,7 +119,8 @@ protected:
     // The unit cube's walls facing inwards, made the current list.
     void Box(double rho)
     {
-        material_ = Material(rho);
+        if (!material_)
+            material_ = Material(rho);
         struct Side
         {
             Vec o, a, b;
@@ -298,6 +299,24 @@ TEST_F(RadiositySolutionSteps, WithoutLightsTheSceneIsMeshedAndOnlyTheMeshingSte
     Settings();
     EXPECT_EQ(LiExecute(0x60001) & 0x40000002u, 0x40000002u);
     EXPECT_EQ(State().meshingStage, 6u) << "meshed before the sources were counted";
+}
+
+// A polygon that cannot be triangulated loses its entity and its mesh
+// copy at meshing; the solution list no longer names the copy, so the
+// reset that forgets the scene does not destroy it a second time
+// (fuzz-found).
+TEST_F(RadiositySolutionSteps, AnUnmeshablePolygonLeavesTheSolutionWithItsCopy)
+{
+    material_ = Material(0.5);
+    Quad({2, 0, 0}, {1, 0, 0}, {2, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.5}, 1.0));
+    ASSERT_EQ(LiExecute(0x60005), 0u);
+    EXPECT_EQ(RecordedWith(1318).size(), 1u);
+    EXPECT_EQ(State().entities, 6u);
+    EXPECT_EQ(Copies().size(), 6u);
+    EXPECT_EQ(LiExecute(0x60003), 0u);
+    EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
 }
 
 TEST_F(RadiositySolutionSteps, ABuildNeedsAPrimitiveListWithSomethingThatTakesPart)
