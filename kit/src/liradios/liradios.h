@@ -125,14 +125,17 @@ LI_EXPORT RlRadiosityRefinement *LiPrimitiveGetRadiosityRefinement(_LtPrimitive 
 // the "radiosity" shader's ambient colour brought up to date; null before
 // the first solution step.
 LI_EXPORT void *LiRadiosityGetSolution(void);
-// Save, restore, the direct-illumination passes and mesh improvement are
-// not in this library yet: each of these answers 0x40000022 (not ready)
-// and changes nothing.
+// Save, restore and mesh improvement are not in this library yet: each of
+// these answers 0x40000022 (not ready) and changes nothing.
 LI_EXPORT LtStatus LiRadiositySave(void);
 LI_EXPORT LtStatus LiRadiosityRestore(void);
+LI_EXPORT LtStatus LiPrimitiveImproveRadiosityMesh(_LtPrimitive *primitive);
+// Takes the lights' direct illumination out of a mesh copy of the
+// solution (the area lights' only when its record asks for it), or puts
+// it back. 0 for a solution without sources or with nothing to do;
+// 0x40000012 for no mesh copy of an entity, or before every light is shot.
 LI_EXPORT LtStatus LiPrimitiveRemoveDirect(_LtPrimitive *primitive);
 LI_EXPORT LtStatus LiPrimitiveReplaceDirect(_LtPrimitive *primitive);
-LI_EXPORT LtStatus LiPrimitiveImproveRadiosityMesh(_LtPrimitive *primitive);
 // Replaces (or, with no new light, removes) a light of the solution: an
 // unshot source gives way to the new light's at the shooting cursor; a
 // shot one gets a twin that takes back what it delivered, followed by the

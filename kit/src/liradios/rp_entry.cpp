@@ -1,6 +1,7 @@
 // Entry of the radiosity module (module 6): its answers to the system's
 // queries, its controls with their checks and defaults, its executes, its
 // functions handed out by code and the names of its progress processes.
+#include "rp_direct.h"
 #include "rp_edge.h"
 #include "rp_energy.h"
 #include "rp_entity.h"
@@ -425,6 +426,7 @@ LtStatus Reset(LtNat32 code)
     RlRadiosityEnergyRestart(code);
     // The batch an interrupted step kept goes before the source records.
     RlRadiosityShootReset(code);
+    RlRadiosityDirectReset();
     LtStatus status = RlRadiosityRefinementReset(code);
     status |= RlRadiosityProgressReset(code);
     status |= RlRadiositySourcesReset(code);
@@ -467,9 +469,12 @@ LtStatus Execute(LtNat32 code)
     case 0x60007:
     case 0x60009:
         return RlRadiosityStep(code);
+    case 0x6000A:
+        return RlRadiosityDirectRemoveAll();
+    case 0x6000B:
+        return RlRadiosityDirectReplaceAll();
     default:
-        // Improvement and the direct-illumination passes are not in this
-        // library yet.
+        // Mesh improvement is not in this library yet.
         return 0x40000022;
     }
 }
@@ -565,6 +570,7 @@ LtStatus Initialise()
 LtStatus Terminate()
 {
     RlRadiosityShootReset(0x60003);
+    RlRadiosityDirectReset();
     LtStatus status = RlRadiosityProgressTerminate();
     RlRadiosityMeshingReset(0x60003);
     status |= RlRadiositySourcesTerminate();

@@ -132,9 +132,24 @@ bool AdaptiveCanHappen(const RlRadiosityState &s)
     return !(s.primitivesWithRecord && allOff);
 }
 
-// The receiving plane of a vertex: its own normal on a smooth entity,
-// else the plane of the entity's first patch, through the vertex.
-bool VertexReceiver(const RlRadiosityEntity *e, void *vertex, bool shadows, RlRadiosityReceiver *r)
+void ForgetResume()
+{
+    g_resume = nullptr;
+    g_pending = nullptr;
+    g_reflectedSoFar = 0;
+}
+
+// Keeps the batch for the next step, to be received from entity on.
+void KeepPending(RlRadiositySource *batch, RlRadiosityEntity *entity)
+{
+    g_pending = batch;
+    g_resume = entity;
+    g_reflectedSoFar = g_reflected;
+}
+
+} // namespace
+
+bool RlRadiosityVertexReceiver(const RlRadiosityEntity *e, void *vertex, bool shadows, RlRadiosityReceiver *r)
 {
     const double *p = RlModelDoubles(e->mesh, vertex, LI_PROP_VERT_WORLD);
     if (!p)
@@ -164,23 +179,6 @@ bool VertexReceiver(const RlRadiosityEntity *e, void *vertex, bool shadows, RlRa
     r->shadows = shadows;
     return true;
 }
-
-void ForgetResume()
-{
-    g_resume = nullptr;
-    g_pending = nullptr;
-    g_reflectedSoFar = 0;
-}
-
-// Keeps the batch for the next step, to be received from entity on.
-void KeepPending(RlRadiositySource *batch, RlRadiosityEntity *entity)
-{
-    g_pending = batch;
-    g_resume = entity;
-    g_reflectedSoFar = g_reflected;
-}
-
-} // namespace
 
 LtStatus RlRadiosityIlluminatePoint(const RlRadiositySource *sources, const RlRadiosityReceiver &receiver,
                                     double colour[3], int *lit)
@@ -358,7 +356,7 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
                 void *first = RlModelFirst(e->mesh, LI_PROP_PRIM_VERTS);
                 for (void *v = first; v && !failed;) {
                     RlRadiosityReceiver receiver{};
-                    if (VertexReceiver(e, v, shadows, &receiver)) {
+                    if (RlRadiosityVertexReceiver(e, v, shadows, &receiver)) {
                         const LtStatus status = RlRadiosityReceiveAtVertex(batch, receiver, k, e->mesh, v);
                         if (status == kInterrupted)
                             interrupt = kInterrupted;

@@ -22,6 +22,13 @@ struct RlRadiosityReceiver
     bool shadows;
 };
 
+// The receiver at a vertex of the entity's mesh copy: the vertex's own
+// normal on a smooth entity, else the plane of the entity's first patch,
+// through the vertex. False when the vertex has no position or the entity
+// no plane.
+bool RlRadiosityVertexReceiver(const RlRadiosityEntity *entity, void *vertex, bool shadows,
+                               RlRadiosityReceiver *receiver);
+
 // The colour every source of the chain sends to the receiver: patches by
 // their form factors at the active record's accuracy, lights through the
 // kit's light shading. *lit is 1 when any source lit the point. 0x100

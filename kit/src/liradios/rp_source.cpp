@@ -660,6 +660,11 @@ LtStatus RlRadiositySourcesRetire(RlRadiositySource *chain)
     return status;
 }
 
+RlRadiositySource *RlRadiositySourceCopy(const RlRadiositySource *source)
+{
+    return source ? Copy(source) : nullptr;
+}
+
 void RlRadiositySourcesFreeBatch(RlRadiositySource *chain)
 {
     while (RlRadiositySource *c = chain) {

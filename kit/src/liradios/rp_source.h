@@ -78,6 +78,8 @@ LtStatus RlRadiositySourcesForAllLights();
 LtStatus RlRadiositySourcesNextBatch(RlRadiositySource **batch, LtNat32 execute, LtNat32 limit);
 int RlRadiositySourcesCanShoot(RlRadiositySource *source);
 LtStatus RlRadiositySourcesRetire(RlRadiositySource *chain);
+// A copy of a source with its own data (none when memory runs out).
+RlRadiositySource *RlRadiositySourceCopy(const RlRadiositySource *source);
 // Frees a batch's copies without retiring them (a reset forgetting a
 // batch that waited to be finished).
 void RlRadiositySourcesFreeBatch(RlRadiositySource *chain);

@@ -300,7 +300,7 @@ TEST_F(RadiosityModule, ExecutesAndResets)
     // A step without a primitive list has no scene to build; passes not in
     // this library answer not ready.
     EXPECT_EQ(LiExecute(0x60005), 0x40000012u);
-    EXPECT_EQ(LiExecute(0x6000A), 0x40000022u);
+    EXPECT_EQ(LiExecute(0x60008), 0x40000022u);
 }
 
 TEST_F(RadiosityModule, CallbacksHandOutEveryFunction)

@@ -1,7 +1,8 @@
 // The solution-step executes over a scene built from the kit's current
 // primitive list: a closed box of six walls lit by a point light, meshed
 // and shot through LiExecute, its solution handed out by
-// LiRadiosityGetSolution, and the resets between steps.
+// LiRadiosityGetSolution, the resets between steps, and the direct light
+// taken out of the solution and put back.
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "RadiosityLights.h"
 #include "ge_model.h"
@@ -9,6 +10,7 @@
 #include "lishaddb.h"
 #include "lishader.h"
 #include "liview.h"
+#include "rp_direct.h"
 #include "rp_entity.h"
 #include "rp_scene.h"
 #include "rp_state.h"
@@ -354,6 +356,77 @@ TEST_F(RadiositySolutionSteps, ABuildNeedsAPrimitiveListWithSomethingThatTakesPa
         << "no entity for the primitive that does not receive";
     LiPrimitiveSetRadiosityRefinement(dark, nullptr);
     LiRadiosityRefinementDestroy(own);
+}
+
+// Only the light shot: taking its direct light out leaves nothing; after
+// the interreflections it leaves the indirect part, every colour at least
+// zero, and putting it back gives the colours again.
+TEST_F(RadiositySolutionSteps, DirectLightRemovedAndPutBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.5}, 1.0));
+    // With nothing shot yet the light is still to come.
+    State().shootersToShoot = 0;
+    ASSERT_EQ(LiExecute(0x60001), 0u);
+    LtPrimitive copy = Copies().front();
+    EXPECT_EQ(LiPrimitiveRemoveDirect(copy), 0x40000012u) << "before every light is shot";
+    EXPECT_EQ(LiExecute(0x6000A), 0x40000012u);
+
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    EXPECT_EQ(LiPrimitiveReplaceDirect(copy), 0u) << "nothing removed";
+    ASSERT_EQ(LiPrimitiveRemoveDirect(copy), 0u);
+    EXPECT_TRUE(LiPrimitiveGetFlags(copy) & kRlDirectRemoved);
+    for (void *v = RlModelFirst(copy, LI_PROP_PRIM_VERTS), *first = v; v;) {
+        const double *c = RlModelDoubles(copy, v, LI_PROP_VERT_COLOUR);
+        EXPECT_EQ(c[0], 0.0);
+        v = RlModelNext(copy, v, LI_PROP_VERT_NEXT);
+        if (v == first)
+            break;
+    }
+    ASSERT_EQ(LiPrimitiveReplaceDirect(copy), 0u);
+    EXPECT_FALSE(LiPrimitiveGetFlags(copy) & kRlDirectRemoved);
+
+    const LtData target = RlDataReal(95.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> full = Colours();
+    const double total = Received();
+    // Every copy of the current list through the pass (the application
+    // shows the solution); a second removal changes nothing.
+    ASSERT_EQ(LiPrimitiveListSet(static_cast<LtReference *>(LiRadiosityGetSolution())), 0u);
+    ASSERT_EQ(LiExecute(0x6000A), 0u);
+    EXPECT_EQ(LiPrimitiveListGet(), LiRadiosityGetSolution()) << "the list is back after the pass";
+    const std::vector<double> indirect = Colours();
+    ASSERT_EQ(LiExecute(0x6000A), 0u);
+    EXPECT_EQ(Colours(), indirect);
+    EXPECT_EQ(LiPrimitiveRemoveDirect(copy), 0u);
+    EXPECT_EQ(Colours(), indirect);
+    ASSERT_EQ(indirect.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i) {
+        EXPECT_GE(indirect[i], 0.0) << i;
+        EXPECT_LT(indirect[i], full[i]) << i;
+    }
+    // The light's share of the walls' power is what the direct step gave.
+    EXPECT_GT(Received(), 0.4 * total);
+    EXPECT_LT(Received(), 0.5 * total);
+    ASSERT_EQ(LiExecute(0x6000B), 0u);
+    const std::vector<double> back = Colours();
+    for (size_t i = 0; i < full.size(); ++i)
+        EXPECT_NEAR(back[i], full[i], 1e-12 * full[i]) << i;
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+}
+
+TEST_F(RadiositySolutionSteps, WithoutSourcesThereIsNoDirectLightToTake)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_EQ(LiExecute(0x60005), 0x20000010u);
+    LtPrimitive copy = Copies().front();
+    EXPECT_EQ(LiPrimitiveRemoveDirect(copy), 0u);
+    EXPECT_EQ(LiPrimitiveReplaceDirect(copy), 0u);
+    EXPECT_EQ(LiExecute(0x6000A), 0u);
+    EXPECT_EQ(LiExecute(0x6000B), 0u);
+    EXPECT_FALSE(LiPrimitiveGetFlags(copy) & kRlDirectRemoved);
+    EXPECT_EQ(LiPrimitiveRemoveDirect(nullptr), 0x40000012u);
 }
 
 } // namespace
