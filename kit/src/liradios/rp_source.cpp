@@ -63,6 +63,12 @@ bool ImprovedStops()
 
 void Unlink(RlRadiositySource *s)
 {
+    // Only a source the cursor has not passed was waiting to be shot: the
+    // pair a twin retires (both behind the cursor) leaves the count of the
+    // lights still to come as it is.
+    bool waiting = false;
+    for (RlRadiositySource *at = g_cursor; at && !waiting; at = at->next)
+        waiting = at == s;
     for (RlRadiositySource **at = &g_head; *at; at = &(*at)->next)
         if (*at == s) {
             if (g_cursor == s)
@@ -71,7 +77,7 @@ void Unlink(RlRadiositySource *s)
             s->next = nullptr;
             if (g_count)
                 --g_count;
-            if (RlRadiosityState *st = RlRadiosityStateGet(); st && st->lightsWaiting)
+            if (RlRadiosityState *st = RlRadiosityStateGet(); waiting && st && st->lightsWaiting)
                 --st->lightsWaiting;
             return;
         }

@@ -49,6 +49,9 @@ protected:
         LiPrimitiveListSet(nullptr);
         if (primitives_)
             LiPrimitiveReferenceDestroy(primitives_, 0);
+        // Light changes edit the list in force in place: destroy what it
+        // now is.
+        lights_ = LiLightListGet();
         LiLightListSet(nullptr);
         if (lights_)
             LiShaderReferenceDestroy(lights_, 0);
@@ -133,6 +136,23 @@ protected:
         for (const Side &side : sides)
             Quad(side.o, side.a, side.b);
         ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    }
+
+    // A point light with inverse-square fall-off; the test destroys it
+    // unless the solution takes it over.
+    static LtShader Point(Vec at, double intensity)
+    {
+        LtShader l = LiShaderCreate(0x50008, "point");
+        EXPECT_NE(l, nullptr);
+        LtData d = RlDataReal(intensity, LtTypeFloat);
+        EXPECT_EQ(LiShaderSetArg(l, "intensity", &d), 0u);
+        LtData place{};
+        place.type = LtTypePoint;
+        std::memcpy(place.value.v, at.data(), sizeof at);
+        EXPECT_EQ(LiShaderSetArg(l, "location", &place), 0u);
+        LtData fall = RlDataNat32(5, LtTypeEnum);
+        EXPECT_EQ(LiShaderSetArg(l, "fall off", &fall), 0u);
+        return l;
     }
 
     void PointLight(Vec at, double intensity)
@@ -414,6 +434,36 @@ TEST_F(RadiositySolutionSteps, DirectLightRemovedAndPutBack)
     for (size_t i = 0; i < full.size(); ++i)
         EXPECT_NEAR(back[i], full[i], 1e-12 * full[i]) << i;
     ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+}
+
+// A light changed in a solved scene: its twin takes back what it
+// delivered and the new light shoots, which leaves the lights-only
+// solution of the new light. (Retiring the pair once counted both as
+// lights no longer waiting, and the solution, holding no unshot power,
+// was taken as converged before the new light shot.)
+TEST_F(RadiositySolutionSteps, AChangedLightLeavesTheNewLightsSolution)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    LtShader first = Point({0.3, 0.5, 0.6}, 1.0);
+    lights_ = LiShaderReferenceAppend(nullptr, LiShaderReferenceCreate(first));
+    ASSERT_EQ(LiLightListSet(lights_), 0u);
+    ASSERT_EQ(LiExecute(0x60002), 0u);
+    LtShader second = Point({0.6, 0.4, 0.5}, 2.0);
+    shaders_.push_back(second);
+    // The module takes the first light over and destroys it once its
+    // twin has shot.
+    ASSERT_EQ(LiRadiosityChangeLight(first, second, 0), 0u);
+    ASSERT_EQ(LiExecute(0x60002), 0u);
+    const std::vector<double> changed = Colours();
+
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    Settings();
+    ASSERT_EQ(LiExecute(0x60002), 0u);
+    const std::vector<double> fresh = Colours();
+    ASSERT_EQ(changed.size(), fresh.size());
+    ASSERT_FALSE(fresh.empty());
+    for (size_t i = 0; i < fresh.size(); ++i)
+        EXPECT_NEAR(changed[i], fresh[i], 1e-9 * (1 + fresh[i])) << i;
 }
 
 TEST_F(RadiositySolutionSteps, WithoutSourcesThereIsNoDirectLightToTake)
