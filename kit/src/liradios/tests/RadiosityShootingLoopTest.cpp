@@ -522,6 +522,19 @@ TEST_F(RadiosityShootingLoop, WithoutSourcesTheStepIsRefused)
     EXPECT_EQ(State().solutionState, 1u);
 }
 
+TEST_F(RadiosityShootingLoop, ElementSamplingIsNotShotAtVertices)
+{
+    RlRadiosityEntity *floor = Wall({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 0.5);
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 1}, 1.0));
+    State().elementSampling = 1;
+    State().shootersToShoot = 1;
+    EXPECT_EQ(RlRadiosityShoot(0x60001, nullptr), 0x40000022u);
+    EXPECT_EQ(State().shootersShot, 0u);
+    for (void *v : Vertices(floor->mesh))
+        EXPECT_EQ(Colour(floor->mesh, v)[0], 0.0);
+    State().elementSampling = 0;
+}
+
 TEST_F(RadiosityShootingLoop, AnEntityThatDoesNotReceiveGetsNoEnergyButCountsForProgress)
 {
     RlRadiosityEntity *lit = Wall({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 0.5);
