@@ -136,13 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LiLightListSet(lights);
 
     // Criteria of the global record from the words: accuracies up to
-    // 1e30, areas no smaller than a hundredth of the scene (the meshes stay
-    // small enough for a run), counts below 64.
+    // 1e30, areas no smaller than a hundredth of the scene and counts
+    // below 3 (the initial elements grow four times a level), so that the meshes stay small enough for a run (a
+    // converging solve shoots about as many batches as there are patches,
+    // each into every vertex).
     const unsigned criteria = in.Word() % 8;
     for (unsigned k = 0; k < criteria; ++k) {
         const LtNat32 criterion = in.Word() % 19;
         const unsigned w = in.Word();
-        LtData value = RlDataNat32(w % 64, LtTypeNat32);
+        LtData value = RlDataNat32(w % 3, LtTypeNat32);
         if (criterion == 2 || criterion == 14)
             value = RlDataReal(w % 7 == 0 ? 1e30 : double(w) / 1000.0, LtTypeFloat);
         else if (criterion == 3 || criterion == 4 || criterion == 13)
@@ -160,18 +162,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LiRadiosityRefinementSetCriterion(s->global, LI_RP_CRIT_ADAP_MESHING, &off);
     LtData shooters = RlDataNat32(in.Word() % 5, LtTypeNat32);
     LiControlSet(0x60027, &shooters);
-    LtData target = RlDataReal(double(in.Word() % 101), LtTypeFloat);
+    // Targets up to 90 %: the last per cent of a converging solve takes
+    // more batches than a run should.
+    LtData target = RlDataReal(double(in.Word() % 91), LtTypeFloat);
     LiControlSet(0x60026, &target);
     s->interrupt = reinterpret_cast<LtFunc>(Poll);
     s->updateBudget = 10;
     g_polls = 0;
     g_period = static_cast<int>(in.Word() % 8);
 
+    LtData few = RlDataNat32(2, LtTypeNat32);
+    LiControlSet(0x60001, &few);
     LiExecute(0x60005);
     for (int k = 0; k < 3; ++k)
         LiExecute(0x60001);
-    // A bounded number of calls to converge: each interrupted call resumes.
-    for (int k = 0; k < 20; ++k)
+    // A converging solve shoots about one batch per patch into every
+    // vertex: only a small mesh converges within a run. A bounded number
+    // of calls, each interrupted one resuming.
+    for (int k = 0; k < 10 && s->elements <= 2000; ++k)
         if (LiExecute(0x60007) != 64)
             break;
     LiRadiosityGetSolution();
