@@ -191,6 +191,14 @@ LtStatus RlRadiosityDirectListsMake()
 
 void RlRadiosityDirectReset()
 {
+    // A restart keeps the mesh copies but shoots every light again: none
+    // of them has its direct light removed any more.
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
+        if (e->mesh) {
+            const LtNat32 flags = LiPrimitiveGetFlags(e->mesh);
+            if (flags & (kRlDirectRemoved | kRlAreaDirectRemoved))
+                LiPrimitiveSetFlags(e->mesh, flags & ~(kRlDirectRemoved | kRlAreaDirectRemoved));
+        }
     RlRadiositySourcesFreeBatch(g_direct);
     RlRadiositySourcesFreeBatch(g_area);
     g_direct = g_area = nullptr;

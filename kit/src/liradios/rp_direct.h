@@ -24,5 +24,6 @@ LtStatus RlRadiosityDirectListsMake();
 // list.
 LtStatus RlRadiosityDirectRemoveAll();
 LtStatus RlRadiosityDirectReplaceAll();
-// Every reset forgets the two lists.
+// Every reset forgets the two lists and clears the removed marks of the
+// entities' mesh copies.
 void RlRadiosityDirectReset();

@@ -433,7 +433,16 @@ TEST_F(RadiositySolutionSteps, DirectLightRemovedAndPutBack)
     const std::vector<double> back = Colours();
     for (size_t i = 0; i < full.size(); ++i)
         EXPECT_NEAR(back[i], full[i], 1e-12 * full[i]) << i;
+    // A restart shoots the lights again: nothing is marked removed.
+    ASSERT_EQ(LiPrimitiveRemoveDirect(copy), 0u);
+    EXPECT_TRUE(LiPrimitiveGetFlags(copy) & kRlDirectRemoved);
     ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    ASSERT_EQ(LiExecute(0x60004), 0u);
+    EXPECT_FALSE(LiPrimitiveGetFlags(copy) & kRlDirectRemoved);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> again = Colours();
+    for (size_t i = 0; i < full.size(); ++i)
+        EXPECT_NEAR(again[i], full[i], 1e-12 * full[i]) << i;
 }
 
 // A light changed in a solved scene: its twin takes back what it
