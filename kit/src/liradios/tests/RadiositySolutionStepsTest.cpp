@@ -121,10 +121,11 @@ protected:
         return p;
     }
 
-    // The unit cube's walls facing inwards, made the current list.
+    // The unit cube's walls facing inwards, made the current list; with
+    // rho 0 the walls have no material.
     void Box(double rho)
     {
-        if (!material_)
+        if (!material_ && rho > 0)
             material_ = Material(rho);
         struct Side
         {
@@ -279,6 +280,41 @@ TEST_F(RadiositySolutionSteps, ABoxLitFromItsCentreTakesTheDirectLightThenItsInt
         }
         EXPECT_NEAR(wall, total / 6, 0.01 * total / 6);
     }
+}
+
+// Walls without a material of their own are lit through the kit's
+// default material: the direct light at a vertex is k I h / r^3 with k its
+// diffuse reflectance, and every patch's colour is evaluated (no
+// diagnostic 1272).
+TEST_F(RadiositySolutionSteps, PrimitivesWithoutAMaterialAreLitThroughTheKitsDefault)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.5}, 1.0));
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    LtPrimitive copy = Copies().front();
+    ASSERT_NE(RlRadiosityEntitiesFirst()->material, nullptr);
+    const double k =
+        LiMaterialDiffuseReflectance(static_cast<LtMaterial>(RlRadiosityEntitiesFirst()->material));
+    EXPECT_GT(k, 0.0);
+    for (void *v = RlModelFirst(copy, LI_PROP_PRIM_VERTS), *first = v; v;) {
+        const double *x = RlModelDoubles(copy, v, LI_PROP_VERT_WORLD);
+        const double d[3] = {x[0] - 0.5, x[1] - 0.5, x[2] - 0.5};
+        const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const double expected = k * 0.5 / (r * r * r);
+        EXPECT_NEAR(RlModelDoubles(copy, v, LI_PROP_VERT_COLOUR)[2], expected, 1e-12 * expected);
+        v = RlModelNext(copy, v, LI_PROP_VERT_NEXT);
+        if (v == first)
+            break;
+    }
+    const LtData target = RlDataReal(60.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    EXPECT_TRUE(RecordedWith(1272).empty()) << "every patch's colour evaluated";
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
+        for (RlRadiosityPatch *p = e->patches; p; p = p->next) {
+            ASSERT_TRUE(p->reflectanceCached);
+            EXPECT_GT(p->reflectance[1], 0.0);
+        }
 }
 
 // A reset that keeps the mesh copies (0x60006) or restarts on the mesh
