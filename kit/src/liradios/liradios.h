@@ -120,15 +120,22 @@ LI_EXPORT LtStatus LiRadiosityRefinementDebug(RlRadiosityRefinement *record);
 LI_EXPORT LtStatus LiPrimitiveSetRadiosityRefinement(_LtPrimitive *primitive, RlRadiosityRefinement *record);
 LI_EXPORT RlRadiosityRefinement *LiPrimitiveGetRadiosityRefinement(_LtPrimitive *primitive);
 
-// The passes of the solution (meshing, shooting, direct illumination,
-// improvement, save and restore) are not in this library yet: each of
-// these answers 0x40000022 (not ready) and changes nothing.
+// The radiosity scene list a renderer draws to show the solution (the
+// mesh copies carry each vertex's radiosity in their vertex colours), with
+// the "radiosity" shader's ambient colour brought up to date; null before
+// the first solution step.
 LI_EXPORT void *LiRadiosityGetSolution(void);
+// Save, restore and mesh improvement are not in this library yet: each of
+// these answers 0x40000022 (not ready) and changes nothing.
 LI_EXPORT LtStatus LiRadiositySave(void);
 LI_EXPORT LtStatus LiRadiosityRestore(void);
+LI_EXPORT LtStatus LiPrimitiveImproveRadiosityMesh(_LtPrimitive *primitive);
+// Takes the lights' direct illumination out of a mesh copy of the
+// solution (the area lights' only when its record asks for it), or puts
+// it back. 0 for a solution without sources or with nothing to do;
+// 0x40000012 for no mesh copy of an entity, or before every light is shot.
 LI_EXPORT LtStatus LiPrimitiveRemoveDirect(_LtPrimitive *primitive);
 LI_EXPORT LtStatus LiPrimitiveReplaceDirect(_LtPrimitive *primitive);
-LI_EXPORT LtStatus LiPrimitiveImproveRadiosityMesh(_LtPrimitive *primitive);
 // Replaces (or, with no new light, removes) a light of the solution: an
 // unshot source gives way to the new light's at the shooting cursor; a
 // shot one gets a twin that takes back what it delivered, followed by the

@@ -3,6 +3,8 @@
 // element operations meshing calls.
 #include "rp_entity.h"
 
+#include "rp_scene.h"
+
 #include "ge_model.h"
 #include "lishader.h"
 #include "rp_state.h"
@@ -453,8 +455,10 @@ LtStatus RlRadiosityEntitiesRemove(LtNat32 count)
             s->emitterElements -= std::min(s->emitterElements, e->elementCount);
         LtPrimitive mesh = e->mesh;
         status |= DestroyEntity(e);
-        if (mesh)
+        if (mesh) {
+            RlRadiositySceneForget(mesh);
             status |= LiPrimitiveDestroy(mesh);
+        }
         ++removed;
     }
     g_last = nullptr;

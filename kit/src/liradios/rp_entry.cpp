@@ -1,6 +1,7 @@
 // Entry of the radiosity module (module 6): its answers to the system's
 // queries, its controls with their checks and defaults, its executes, its
 // functions handed out by code and the names of its progress processes.
+#include "rp_direct.h"
 #include "rp_edge.h"
 #include "rp_energy.h"
 #include "rp_entity.h"
@@ -8,6 +9,8 @@
 #include "rp_mesh.h"
 #include "rp_prog.h"
 #include "rp_recv.h"
+#include "rp_scene.h"
+#include "rp_shoot.h"
 #include "rp_source.h"
 #include "rp_state.h"
 #include "ss_entry.h"
@@ -421,11 +424,16 @@ LtStatus Reset(LtNat32 code)
 {
     RlRadiosityState *s = RlRadiosityStateGet();
     RlRadiosityEnergyRestart(code);
+    // The batch an interrupted step kept goes before the source records.
+    RlRadiosityShootReset(code);
+    RlRadiosityDirectReset();
     LtStatus status = RlRadiosityRefinementReset(code);
     status |= RlRadiosityProgressReset(code);
     status |= RlRadiositySourcesReset(code);
     status |= RlRadiosityEntitiesReset(code);
     RlRadiosityMeshingReset(code);
+    if (code == 0x60003)
+        status |= RlRadiositySceneDestroy();
     if (code == 0x60004) {
         s->solutionState = 4;
         return status;
@@ -455,9 +463,18 @@ LtStatus Execute(LtNat32 code)
     case 0x60004:
     case 0x60006:
         return Reset(code);
+    case 0x60001:
+    case 0x60002:
+    case 0x60005:
+    case 0x60007:
+    case 0x60009:
+        return RlRadiosityStep(code);
+    case 0x6000A:
+        return RlRadiosityDirectRemoveAll();
+    case 0x6000B:
+        return RlRadiosityDirectReplaceAll();
     default:
-        // Meshing, shooting, improvement and the direct-illumination
-        // passes are not in this library yet.
+        // Mesh improvement is not in this library yet.
         return 0x40000022;
     }
 }
@@ -543,6 +560,7 @@ LtStatus Initialise()
     status = RlRadiosityProgressInitialise();
     if (status)
         return status;
+    RlRadiosityShootInitialise();
     // The interface shaders' statuses are not the start's: without one the
     // module runs, but hosts cannot make that shader.
     RlRadiosityInterfacesDefine();
@@ -551,10 +569,14 @@ LtStatus Initialise()
 
 LtStatus Terminate()
 {
+    RlRadiosityShootReset(0x60003);
+    RlRadiosityDirectReset();
     LtStatus status = RlRadiosityProgressTerminate();
     RlRadiosityMeshingReset(0x60003);
     status |= RlRadiositySourcesTerminate();
     status |= RlRadiosityEntitiesTerminate();
+    // The mesh copies go after the entities that refer to them.
+    status |= RlRadiositySceneDestroy();
     status |= RlRadiosityRefinementTerminate();
     status |= RlRadiosityEdgesTerminate();
     status |= RlRadiositySamplePatternsDestroy();

@@ -1,7 +1,6 @@
 // The module's calls whose passes are not in this library yet: the
-// solution, its save and restore, the direct-illumination passes, mesh
-// improvement and the shader forms
-// of records. Each answers 0x40000022 (not ready), or none, and changes
+// solution's save and restore, mesh improvement and the shader forms of
+// records. Each answers 0x40000022 (not ready), or none, and changes
 // nothing, so that a caller learns the pass did not run.
 #include "liradios.h"
 
@@ -12,27 +11,12 @@ constexpr LtStatus kNotReady = 0x40000022;
 
 } // namespace
 
-void *LiRadiosityGetSolution(void)
-{
-    return nullptr;
-}
-
 LtStatus LiRadiositySave(void)
 {
     return kNotReady;
 }
 
 LtStatus LiRadiosityRestore(void)
-{
-    return kNotReady;
-}
-
-LtStatus LiPrimitiveRemoveDirect(_LtPrimitive *)
-{
-    return kNotReady;
-}
-
-LtStatus LiPrimitiveReplaceDirect(_LtPrimitive *)
 {
     return kNotReady;
 }

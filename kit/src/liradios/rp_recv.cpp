@@ -3,6 +3,8 @@
 
 #include "ge_model.h"
 #include "liphoto.h"
+#include "lishader.h"
+#include "si_ray.h"
 #include "rp_source.h"
 #include "rp_state.h"
 
@@ -93,6 +95,47 @@ void RlRadiosityEntityReflectedPower(RlRadiosityEntity *entity, double *power)
     }
 }
 
+LtStatus RlRadiosityPatchReflectance(RlRadiosityPatch *patch, double colour[3])
+{
+    colour[0] = colour[1] = colour[2] = 0;
+    if (!patch || !patch->entity || !patch->plane)
+        return 0;
+    if (!patch->reflectanceCached) {
+        RlRadiosityEntity *e = patch->entity;
+        auto *material = static_cast<LtMaterial>(e->material);
+        LtStatus status = material ? LiMaterialReset(material) : 0x40000012;
+        double c[3] = {0, 0, 0};
+        // The vertices are the mesh copy's records: the copy is the
+        // primitive they are read through.
+        if (!(status & 2))
+            status = LiShadingEvalPatchColour(material, e->mesh, 3, patch->vertices, patch->plane, c);
+        if (status & 2) {
+            LiDiagnosticBegin(status, 1272, kRlRadiosityModule);
+            LiDiagnosticGenericPtr(patch);
+            LiDiagnosticEnd();
+            return 0;
+        }
+        std::memcpy(patch->reflectance, c, sizeof c);
+        patch->reflectanceCached = 1;
+    }
+    std::memcpy(colour, patch->reflectance, 3 * sizeof(double));
+    return 0;
+}
+
+void RlRadiosityEntityReflectances(RlRadiosityEntity *entity)
+{
+    double colour[3];
+    for (RlRadiosityPatch *p = entity ? entity->patches : nullptr; p; p = p->next)
+        if (!p->reflectanceCached)
+            RlRadiosityPatchReflectance(p, colour);
+}
+
+double RlRadiosityEntityDiffuseFactor(const RlRadiosityEntity *e)
+{
+    const double *k = e && e->mesh ? RlModelDoubles(e->mesh, e->mesh->record, kRlPropDiffuseFactor) : nullptr;
+    return k && std::isfinite(*k) ? *k : 1.0;
+}
+
 double RlRadiosityUnshotPower(RlRadiosityEntity *first)
 {
     double total = 0;
@@ -151,13 +194,6 @@ void RlRadiosityEnergyRestart(LtNat32 execute)
 namespace
 {
 
-// An entity's diffuse factor; 1 when its mesh copy keeps none.
-double DiffuseFactor(const RlRadiosityEntity *e)
-{
-    const double *k = e->mesh ? RlModelDoubles(e->mesh, e->mesh->record, kRlPropDiffuseFactor) : nullptr;
-    return k && std::isfinite(*k) ? *k : 1.0;
-}
-
 double TotalArea(const RlRadiosityState *s)
 {
     return s->emitterArea + s->receiverArea;
@@ -172,7 +208,7 @@ void RlRadiosityAverageReflectance()
         return;
     double sum[3] = {0, 0, 0};
     for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
-        const double k = DiffuseFactor(e);
+        const double k = RlRadiosityEntityDiffuseFactor(e);
         for (RlRadiosityPatch *p = e->patches; p; p = p->next)
             if (p->reflectanceCached)
                 for (int i = 0; i < 3; ++i)

@@ -21,6 +21,17 @@ double RlRadiosityElementToPatch(RlRadiosityEntity *entity, void *element);
 // Adds RlRadiosityElementToPatch of every element of the entity to *power.
 void RlRadiosityEntityReflectedPower(RlRadiosityEntity *entity, double *power);
 
+// The patch's colour under its entity's material, evaluated through the
+// shading pipeline once and cached; black, uncached (diagnostic 1272), when
+// the evaluation fails, so that the next call tries again.
+LtStatus RlRadiosityPatchReflectance(RlRadiosityPatch *patch, double colour[3]);
+// Evaluates the reflectance of every patch of the entity not yet cached.
+void RlRadiosityEntityReflectances(RlRadiosityEntity *entity);
+
+// An entity's diffuse factor (its mesh copy's rp_diffuse_factor); 1 when
+// the mesh copy keeps none.
+double RlRadiosityEntityDiffuseFactor(const RlRadiosityEntity *entity);
+
 // The power still to shoot: over the entities that do not emit, their
 // patches' area times (reflectance . unshot radiosity), scaled to the
 // scene's unit, plus the power of the lights still waiting.

@@ -63,6 +63,12 @@ bool ImprovedStops()
 
 void Unlink(RlRadiositySource *s)
 {
+    // Only a source the cursor has not passed was waiting to be shot: the
+    // pair a twin retires (both behind the cursor) leaves the count of the
+    // lights still to come as it is.
+    bool waiting = false;
+    for (RlRadiositySource *at = g_cursor; at && !waiting; at = at->next)
+        waiting = at == s;
     for (RlRadiositySource **at = &g_head; *at; at = &(*at)->next)
         if (*at == s) {
             if (g_cursor == s)
@@ -71,7 +77,7 @@ void Unlink(RlRadiositySource *s)
             s->next = nullptr;
             if (g_count)
                 --g_count;
-            if (RlRadiosityState *st = RlRadiosityStateGet(); st && st->lightsWaiting)
+            if (RlRadiosityState *st = RlRadiosityStateGet(); waiting && st && st->lightsWaiting)
                 --st->lightsWaiting;
             return;
         }
@@ -191,8 +197,10 @@ RlRadiositySource *PatchSource(RlRadiosityPatch *patch)
     if (!s)
         return nullptr;
     s->data->geometry = patch;
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
         s->data->unshot[k] = patch->reflectance[k] * patch->unshot[k];
+        s->data->taken[k] = patch->unshot[k];
+    }
     if (RlRadiosityState *st = RlRadiosityStateGet())
         s->data->transparentShadow = static_cast<LtInt32>(st->transparentShadow);
     return s;
@@ -632,8 +640,12 @@ LtStatus RlRadiositySourcesRetire(RlRadiositySource *chain)
     while (RlRadiositySource *c = chain) {
         chain = c->next;
         if (c->kind == kRlSourcePatch && c->data && c->data->geometry) {
+            // What the patch received while its batch was shot (from the
+            // batch's other patches) is still to shoot: only what it
+            // shot is taken off.
             auto *patch = static_cast<RlRadiosityPatch *>(c->data->geometry);
-            patch->unshot[0] = patch->unshot[1] = patch->unshot[2] = 0;
+            for (int k = 0; k < 3; ++k)
+                patch->unshot[k] -= c->data->taken[k];
         }
         // The copy of a taking-back source has shot: the pair is over.
         // The old light goes once, both members leave the list.
@@ -652,6 +664,19 @@ LtStatus RlRadiositySourcesRetire(RlRadiositySource *chain)
         FreeRecord(c, true);
     }
     return status;
+}
+
+RlRadiositySource *RlRadiositySourceCopy(const RlRadiositySource *source)
+{
+    return source ? Copy(source) : nullptr;
+}
+
+void RlRadiositySourcesFreeBatch(RlRadiositySource *chain)
+{
+    while (RlRadiositySource *c = chain) {
+        chain = c->next;
+        FreeRecord(c, true);
+    }
 }
 
 double RlRadiositySourcesPower(RlRadiositySource *chain)

@@ -34,6 +34,9 @@ struct RlRadiositySourceData
     LtInt32 transparentShadow;
     LtInt32 flags;
     double power;
+    // A patch source: the unshot radiosity taken from its patch when it
+    // was chosen, which retiring takes off again.
+    double taken[3];
 };
 
 struct RlRadiositySource
@@ -75,6 +78,11 @@ LtStatus RlRadiositySourcesForAllLights();
 LtStatus RlRadiositySourcesNextBatch(RlRadiositySource **batch, LtNat32 execute, LtNat32 limit);
 int RlRadiositySourcesCanShoot(RlRadiositySource *source);
 LtStatus RlRadiositySourcesRetire(RlRadiositySource *chain);
+// A copy of a source with its own data (none when memory runs out).
+RlRadiositySource *RlRadiositySourceCopy(const RlRadiositySource *source);
+// Frees a batch's copies without retiring them (a reset forgetting a
+// batch that waited to be finished).
+void RlRadiositySourcesFreeBatch(RlRadiositySource *chain);
 double RlRadiositySourcesPower(RlRadiositySource *chain);
 LtNat32 RlRadiositySourcesRemaining();
 void RlRadiositySourcesRewind();

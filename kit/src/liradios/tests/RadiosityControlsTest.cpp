@@ -297,8 +297,10 @@ TEST_F(RadiosityModule, ExecutesAndResets)
         EXPECT_EQ(Get(0x60020).value.d, 30.0);
         ASSERT_EQ(LiControlSet(0x60012, &shooters), 0u);
     }
-    // Passes not in this library answer not ready.
-    EXPECT_EQ(LiExecute(0x60005), 0x40000022u);
+    // A step without a primitive list has no scene to build; passes not in
+    // this library answer not ready.
+    EXPECT_EQ(LiExecute(0x60005), 0x40000012u);
+    EXPECT_EQ(LiExecute(0x60008), 0x40000022u);
 }
 
 TEST_F(RadiosityModule, CallbacksHandOutEveryFunction)

@@ -3,6 +3,7 @@
 // retiring, and light changes with their twins, including a restart while
 // a twin is still waiting.
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "RadiosityLights.h"
 #include "RadiosityMesh.h"
 #include "lishaddb.h"
 #include "lishslte.h"
@@ -22,25 +23,6 @@ LI_EXPORT LtStatus LiEntryShader(LtNat32 query, LtData *answer);
 
 namespace
 {
-
-// The standard set's lights and matte, constructed at initialisation as
-// the core runtime constructs them.
-LtStatus ConstructLights()
-{
-    return rls_shader_arguments_dictionary() | rls_point_light() | rls_spot_light() | rls_eye_light() |
-           rls_distant_light() | rls_ambient_light() | rls_matte_reflectance();
-}
-
-LtStatus ConstructorsEntry(LtNat32 query, LtData *answer)
-{
-    static constexpr RlModuleEntry kEntry{
-        .interfaceVersion = {LtTypeNat32, 8},
-        .number = {LtTypeNat32, 241},
-        .initialise = ConstructLights,
-        .name = "radiosity test lights",
-    };
-    return RlModuleEntryAnswer(kEntry, query, answer);
-}
 
 // The shaders of a reference ring in order.
 std::vector<void *> RingMembersOf(LtShaderReference *list)
@@ -86,9 +68,9 @@ class RadiositySources : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(StartKitWith({LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine,
-                                              LiEntryGeometry, LiEntryView, LiEntryShader,
-                                              LiEntrySuperLiteShaders, LiEntryRadiosity, ConstructorsEntry}));
+        ASSERT_NO_FATAL_FAILURE(StartKitWith(
+            {LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine, LiEntryGeometry, LiEntryView,
+             LiEntryShader, LiEntrySuperLiteShaders, LiEntryRadiosity, RadiosityLightsEntry}));
         RecordDiagnostics();
     }
     void TearDown() override
@@ -249,6 +231,29 @@ TEST_F(RadiositySources, OneShooterTakesLightsThenTheBrightestPatch)
     EXPECT_EQ(batch->data->unshot[1], 0.5);
     EXPECT_EQ(RlRadiositySourcesRetire(batch), 0u);
     EXPECT_EQ(first->unshot[0], 0.0) << "a shot patch holds nothing more";
+}
+
+TEST_F(RadiositySources, RetiringAPatchKeepsWhatItReceivedWhileItsBatchWasShot)
+{
+    LtShader point = Light("point");
+    ASSERT_NO_FATAL_FAILURE(SetLights({point}));
+    ASSERT_EQ(MakeSources(), 0u);
+    EXPECT_EQ(ShootOne(), point);
+    RlRadiosityPatch *a = Patch(2.0, 1.0, 0.5);
+    RlRadiosityPatch *b = Patch(1.0, 1.5, 0.5);
+    State().shootersPerStep = 2;
+    RlRadiositySource *batch = nullptr;
+    ASSERT_EQ(RlRadiositySourcesNextBatch(&batch, 0x60001, 2), 0u);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_NE(batch->next, nullptr);
+    // Each member of the batch lights the other while it is shot.
+    for (int k = 0; k < 3; ++k) {
+        a->unshot[k] += 0.25;
+        b->unshot[k] += 0.125;
+    }
+    EXPECT_EQ(RlRadiositySourcesRetire(batch), 0u);
+    EXPECT_DOUBLE_EQ(a->unshot[0], 0.25);
+    EXPECT_DOUBLE_EQ(b->unshot[2], 0.125);
 }
 
 TEST_F(RadiositySources, NothingLeftToShootReportsConvergence)

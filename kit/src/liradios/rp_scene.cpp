@@ -1,0 +1,320 @@
+// The radiosity scene build, its destruction, the pass bracket and the
+// solution-step executes.
+#include "rp_scene.h"
+
+#include "ge_model.h"
+#include "rc_api.h"
+#include "rp_entity.h"
+#include "rp_mesh.h"
+#include "rp_prog.h"
+#include "rp_recv.h"
+#include "rp_shoot.h"
+#include "rp_source.h"
+#include "rp_state.h"
+#include "si_light.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+constexpr LtStatus kRefused = 0x40000012;
+constexpr LtStatus kInconsistent = 0x40000002;
+constexpr LtStatus kNoMemory = 0x40000006;
+
+LtReference *g_occluders = nullptr;
+LtReference *g_scene = nullptr;
+LtReference *g_saved = nullptr;
+bool g_passOpen = false;
+
+// The primitives of a ring in walk order: the handle's own reference (the
+// last) first, then from the first round to the one before it.
+std::vector<LtPrimitive> WalkOrder(LtReference *ring)
+{
+    std::vector<LtPrimitive> out;
+    RlGenericReference *last = RlRing(ring);
+    if (!last)
+        return out;
+    out.push_back(static_cast<LtPrimitive>(last->data));
+    for (RlGenericReference *n = last->next; n != last; n = n->next)
+        out.push_back(static_cast<LtPrimitive>(n->data));
+    return out;
+}
+
+bool Append(LtReference **ring, LtPrimitive primitive)
+{
+    LtReference *r = LiPrimitiveReferenceCreate(primitive);
+    if (!r)
+        return false;
+    *ring = LiPrimitiveReferenceAppend(*ring, r);
+    return true;
+}
+
+// Whether the primitive receives radiosity: its own record decides when
+// it sets the criterion, else the scene record when that sets it.
+bool Receives(LtPrimitive primitive)
+{
+    const LtNat32 bit = RlRadiosityCriterionBit(LI_RP_CRIT_RECEIVE);
+    const RlRadiosityRefinement *own = LiPrimitiveGetRadiosityRefinement(primitive);
+    if (own && (own->setbits & bit))
+        return own->bits & kRlRefReceive;
+    const RlRadiosityState *s = RlRadiosityStateGet();
+    if (s && s->scene && (s->scene->setbits & bit))
+        return s->scene->bits & kRlRefReceive;
+    return true;
+}
+
+// The mesh copy of a polygonal primitive: its contents with what the
+// solver keeps in its records, without what it never reads.
+LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling)
+{
+    const std::vector<LtNat32> add = RlRadiosityMeshCopyHandles(elementSampling);
+    const std::vector<LtNat32> &drop = RlRadiosityMeshCopyLeftOut();
+    LtContents contents =
+        LiContentsUnion(LiPrimitiveGetContents(primitive), static_cast<LtNat32>(add.size()), add.data());
+    if (contents)
+        contents = LiContentsSubtract(contents, static_cast<LtNat32>(drop.size()), drop.data());
+    if (!contents)
+        return nullptr;
+    LtPrimitive copy = LiPrimitiveCopy(primitive, contents);
+    if (!copy)
+        return nullptr;
+    const LtNat32 flags = LiPrimitiveGetFlags(copy) & ~LtNat32{0x4 | 0x8 | 0x100 | 0x400 | 0xF};
+    if (LiPrimitiveSetFlags(copy, flags | LI_PRIM_TYPE_MESH | kRlRadiosityMeshCopy) & 2) {
+        LiPrimitiveDestroy(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling)
+{
+    if (!primitive)
+        return kRefused;
+    if (!Receives(primitive))
+        return Append(&g_occluders, primitive) && Append(&g_scene, primitive) ? 0 : kNoMemory;
+    const LtNat32 kind = LiPrimitiveGetFlags(primitive) & 0xF;
+    // Polygonal primitives are meshed; others are drawn as they are.
+    if (kind != 1 && kind != LI_PRIM_TYPE_MESH)
+        return Append(&g_scene, primitive) ? 0 : kNoMemory;
+    LtPrimitive copy = MeshCopy(primitive, elementSampling);
+    if (!copy)
+        return kInconsistent;
+    RlRadiosityEntity *entity = RlRadiosityEntityCreate(primitive, copy);
+    if (!entity) {
+        LiPrimitiveDestroy(copy);
+        return kInconsistent;
+    }
+    if (!Append(&g_occluders, primitive) || !Append(&g_scene, copy)) {
+        RlRadiosityEntityLink(entity);
+        return kNoMemory;
+    }
+    RlRadiosityEntityLink(entity);
+    return 0;
+}
+
+bool Stops(LtStatus status)
+{
+    return (status & 0x2) || (status & 0x40);
+}
+
+bool EntitiesExist()
+{
+    return RlRadiosityEntitiesFirst() != nullptr;
+}
+
+} // namespace
+
+void RlRadiositySceneForget(LtPrimitive copy)
+{
+    if (!g_scene || !copy)
+        return;
+    const std::vector<LtPrimitive> members = WalkOrder(g_scene);
+    if (std::find(members.begin(), members.end(), copy) == members.end())
+        return;
+    // The ring is made again without the copy, in the order it was built.
+    LtReference *kept = nullptr;
+    for (size_t i = 1; i <= members.size(); ++i) {
+        LtPrimitive p = members[i % members.size()];
+        if (p != copy && !Append(&kept, p)) {
+            if (kept)
+                LiPrimitiveReferenceDestroy(kept, 0);
+            return;
+        }
+    }
+    LiPrimitiveReferenceDestroy(g_scene, 0);
+    g_scene = kept;
+}
+
+LtReference *RlRadiositySceneOccluders()
+{
+    return g_occluders;
+}
+
+LtReference *RlRadiositySceneList()
+{
+    return g_scene;
+}
+
+LtStatus RlRadiositySceneDestroy()
+{
+    LtStatus status = 0;
+    if (g_scene) {
+        if (LiPrimitiveListGet() == g_scene) {
+            LiDiagnosticBegin(0x20000000, 575, kRlRadiosityModule);
+            LiDiagnosticEnd();
+            status |= LiPrimitiveListSet(nullptr);
+        }
+        for (LtPrimitive p : WalkOrder(g_scene))
+            if (p && (LiPrimitiveGetFlags(p) & kRlRadiosityMeshCopy))
+                if (const LtStatus st = LiPrimitiveDestroy(p); st & 2) {
+                    status |= st;
+                    break;
+                }
+        status |= LiPrimitiveReferenceDestroy(g_scene, 0);
+        g_scene = nullptr;
+    }
+    if (g_occluders) {
+        status |= LiPrimitiveReferenceDestroy(g_occluders, 0);
+        g_occluders = nullptr;
+    }
+    return status;
+}
+
+LtStatus RlRadiositySceneBuild()
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (!s)
+        return 0x40000022;
+    LtReference *list = LiPrimitiveListGet();
+    if (!list)
+        return kRefused;
+    LtStatus status = RlRadiositySceneDestroy();
+    if (status & 2)
+        return status;
+    for (LtPrimitive p : WalkOrder(list))
+        if (const LtStatus st = AddPrimitive(p, s->elementSampling))
+            return st;
+    if (!g_occluders)
+        return kRefused;
+    return RlRadiositySourcesForAllLights();
+}
+
+LtStatus RlRadiosityPassBegin()
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    LtNat32 flags = 0;
+    LtStatus status = LiLightShadingInitialise(7, &flags);
+    LtData word{};
+    if (LiControlGet(0x50007, &word) == 0 && s)
+        s->transparentShadow = word.value.n32;
+    status |= LiRayTraceTerminate();
+    if (g_occluders) {
+        g_saved = LiPrimitiveListGet();
+        status |= LiPrimitiveListSet(g_occluders);
+    }
+    g_passOpen = true;
+    return status;
+}
+
+LtStatus RlRadiosityPassEnd()
+{
+    if (!g_passOpen)
+        return 0;
+    g_passOpen = false;
+    LtStatus status = LiRayTraceTerminate();
+    if (g_occluders) {
+        status |= LiPrimitiveListSet(g_saved);
+        g_saved = nullptr;
+    }
+    return status | LiLightShadingTerminate();
+}
+
+LtStatus RlRadiosityStep(LtNat32 execute)
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (!s)
+        return 0x40000022;
+    LtStatus result = RlRadiosityEntitiesCheckMeshes();
+    if (result)
+        return result;
+    RlRadiosityPlanEntry *plan = nullptr;
+    const bool resuming = RlRadiosityMeshingResumeEntity() || RlRadiosityShootResumeEntity();
+    if (s->solutionState == 1) {
+        // A scene whose entities a reset destroyed (0x60006 keeps the
+        // copies) is built again, so that the step solves afresh.
+        if (!resuming && g_scene && EntitiesExist())
+            return 0;
+        if (!resuming) {
+            result = RlRadiositySceneBuild();
+            if (Stops(result))
+                return result;
+        }
+        result |= RlRadiositySceneSize();
+        if (!Stops(result) && s->global)
+            result |= RlRadiosityRefinementResolve(s->global);
+        if (!Stops(result) && s->scene)
+            result |= RlRadiosityRefinementResolve(s->scene);
+        if (!Stops(result))
+            result |= RlRadiosityProgressPlan(execute, &plan);
+        RlRadiosityPlanEntry *const planned = plan;
+        if (!Stops(result) && s->meshingStage < 6)
+            result |= RlRadiosityInitialMeshing(&plan);
+        if (!Stops(result)) {
+            LtNat32 count = 0;
+            result |= RlRadiositySourcesCount(execute, &count);
+            s->sceneLights = count;
+            if (RlRadiositySourcesListCount())
+                RlRadiositySourcesRewind();
+            const double area = s->emitterArea + s->receiverArea;
+            const double power = RlRadiosityUnshotPower(RlRadiosityEntitiesFirst());
+            s->initialUnshotPower = s->lastUnshotPower = power;
+            s->derivedPowerShare = area > 0 ? power * s->powerShareFactor / (area * 300) : 0.0;
+        }
+        if (Stops(result))
+            return result | RlRadiosityProgressPlanEnd(execute, planned);
+        if (plan) {
+            LtStatus pass = RlRadiosityPassBegin();
+            if (!Stops(pass))
+                pass |= RlRadiosityShoot(execute, &plan);
+            result |= pass | RlRadiosityPassEnd();
+        }
+        return result | RlRadiosityProgressPlanEnd(execute, planned);
+    }
+    if (s->solutionState == 4) {
+        s->solutionState = 2;
+        if (RlRadiositySourcesListCount())
+            RlRadiositySourcesRewind();
+    }
+    result = RlRadiosityProgressPlan(execute, &plan);
+    if (result)
+        return result;
+    RlRadiosityPlanEntry *const planned = plan;
+    if (plan) {
+        LtStatus pass = RlRadiosityPassBegin();
+        if (!Stops(pass))
+            pass |= RlRadiosityShoot(execute, &plan);
+        result |= pass | RlRadiosityPassEnd();
+    }
+    return result | RlRadiosityProgressPlanEnd(execute, planned);
+}
+
+void *LiRadiosityGetSolution(void)
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (!s || !g_scene)
+        return nullptr;
+    if (s->ambientTerm)
+        RlRadiosityAmbientUpdate();
+    else
+        s->ambient[0] = s->ambient[1] = s->ambient[2] = 0;
+    if (s->radiosityShader) {
+        LtData colour{};
+        colour.type = LtTypeColour;
+        for (int i = 0; i < 3; ++i)
+            colour.value.v[i] = s->ambient[i];
+        LiShaderSetArg(static_cast<_LtShader *>(s->radiosityShader), "ambient", &colour);
+    }
+    return g_scene;
+}

@@ -1,0 +1,527 @@
+// The solution-step executes over a scene built from the kit's current
+// primitive list: a closed box of six walls lit by a point light, meshed
+// and shot through LiExecute, its solution handed out by
+// LiRadiosityGetSolution, the resets between steps, and the direct light
+// taken out of the solution and put back.
+#include "../../lisystem/tests/KitTestFixture.h"
+#include "RadiosityLights.h"
+#include "ge_model.h"
+#include "ligeops.h"
+#include "lishaddb.h"
+#include "lishader.h"
+#include "liview.h"
+#include "rp_direct.h"
+#include "rp_entity.h"
+#include "rp_scene.h"
+#include "rp_state.h"
+#include "sh_light.h"
+#include "si_light.h"
+#include "si_slist.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+LI_EXPORT LtStatus LiEntryVirtualMachine(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiEntryShader(LtNat32 query, LtData *answer);
+
+namespace
+{
+
+using Vec = std::array<double, 3>;
+
+class RadiositySolutionSteps : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            StartKitWith({LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine, LiEntryGeometry,
+                          LiEntryGeometryOperators, LiEntryView, LiEntryShader, LiEntrySuperLiteShaders,
+                          LiEntryRadiosity, RadiosityLightsEntry}));
+        RecordDiagnostics();
+        Settings();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(LiExecute(0x60003), 0u);
+        LiPrimitiveListSet(nullptr);
+        if (primitives_)
+            LiPrimitiveReferenceDestroy(primitives_, 0);
+        // Light changes edit the list in force in place: destroy what it
+        // now is.
+        lights_ = LiLightListGet();
+        LiLightListSet(nullptr);
+        if (lights_)
+            LiShaderReferenceDestroy(lights_, 0);
+        for (LtShader l : shaders_)
+            LiShaderDestroy(l);
+        for (LtPrimitive p : walls_)
+            LiPrimitiveDestroy(p);
+        if (material_)
+            LiMaterialDestroy(material_);
+        EndKit();
+    }
+    static RlRadiosityState &State() { return *RlRadiosityStateGet(); }
+    // What the tests keep the same across resets: no shadows (no ray
+    // tracer in this kit) and a coarse mesh without adaptive subdivision.
+    static void Settings()
+    {
+        const LtData off = RlDataNat32(0, LtTypeBoolean);
+        ASSERT_EQ(LiControlSet(0x60002, &off), 0u);
+        ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_ADAP_MESHING, &off), 0u);
+    }
+
+    // A grey material: plain colour rho, matte diffuse factor 1.
+    LtMaterial Material(double rho)
+    {
+        LtMaterial m = LiMaterialCreate();
+        EXPECT_NE(m, nullptr);
+        EXPECT_EQ(LiMaterialSetShaderByPrototype(m, 0x50001, "plain"), 0u);
+        EXPECT_EQ(LiMaterialSetShaderByPrototype(m, 0x50002, "matte"), 0u);
+        LtData colour{};
+        colour.type = LtTypeColour;
+        colour.value.v[0] = colour.value.v[1] = colour.value.v[2] = rho;
+        EXPECT_EQ(LiShaderSetArg(LiMaterialGetShader(m, 0x50001), "colour", &colour), 0u);
+        LtData one = RlDataReal(1.0, LtTypeFloat);
+        EXPECT_EQ(LiShaderSetArg(LiMaterialGetShader(m, 0x50002), "diffuse factor", &one), 0u);
+        return m;
+    }
+
+    // One quadrilateral o, o + a, o + a + b, o + b facing a x b.
+    LtPrimitive Quad(Vec o, Vec a, Vec b)
+    {
+        static const LtNat32 kIds[] = {LI_PROP_PRIM_POLYS, LI_PROP_PRIM_VERTS, LI_PROP_PRIM_MATERIAL,
+                                       LI_PROP_POLY_VREFS, LI_PROP_POLY_NEXT,  LI_PROP_VERT_WORLD,
+                                       LI_PROP_VERT_NEXT};
+        LtContents contents = LiContentsMatch(static_cast<LtNat32>(std::size(kIds)), kIds);
+        EXPECT_NE(contents, nullptr);
+        LtPrimitive p = LiPrimitiveCreate(contents, LI_PRIM_TYPE_MESH);
+        EXPECT_NE(p, nullptr);
+        const Vec at[] = {o,
+                          {o[0] + a[0], o[1] + a[1], o[2] + a[2]},
+                          {o[0] + a[0] + b[0], o[1] + a[1] + b[1], o[2] + a[2] + b[2]},
+                          {o[0] + b[0], o[1] + b[1], o[2] + b[2]}};
+        RlGenericReference *ring = nullptr;
+        for (const Vec &point : at) {
+            void *v = LiVertexCreate(p);
+            std::memcpy(RlModelDoubles(p, v, LI_PROP_VERT_WORLD), point.data(), sizeof point);
+            EXPECT_EQ(RlVertexRingInsert(p, v), 0u);
+            ring = LiGenericReferenceAppend(ring, LiGenericReferenceCreate(v));
+        }
+        void *polygon = LiPolygonCreate(p);
+        EXPECT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring));
+        EXPECT_EQ(RlPolygonRingInsert(p, polygon, nullptr), 0u);
+        if (material_) {
+            EXPECT_EQ(LiPrimitiveSetMaterial(p, material_), 0u);
+        }
+        walls_.push_back(p);
+        primitives_ = LiPrimitiveReferenceAppend(primitives_, LiPrimitiveReferenceCreate(p));
+        return p;
+    }
+
+    // The unit cube's walls facing inwards, made the current list; with
+    // rho 0 the walls have no material.
+    void Box(double rho)
+    {
+        if (!material_ && rho > 0)
+            material_ = Material(rho);
+        struct Side
+        {
+            Vec o, a, b;
+        };
+        const Side sides[] = {{{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                              {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                              {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}};
+        for (const Side &side : sides)
+            Quad(side.o, side.a, side.b);
+        ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    }
+
+    // A point light with inverse-square fall-off; the test destroys it
+    // unless the solution takes it over.
+    static LtShader Point(Vec at, double intensity)
+    {
+        LtShader l = LiShaderCreate(0x50008, "point");
+        EXPECT_NE(l, nullptr);
+        LtData d = RlDataReal(intensity, LtTypeFloat);
+        EXPECT_EQ(LiShaderSetArg(l, "intensity", &d), 0u);
+        LtData place{};
+        place.type = LtTypePoint;
+        std::memcpy(place.value.v, at.data(), sizeof at);
+        EXPECT_EQ(LiShaderSetArg(l, "location", &place), 0u);
+        LtData fall = RlDataNat32(5, LtTypeEnum);
+        EXPECT_EQ(LiShaderSetArg(l, "fall off", &fall), 0u);
+        return l;
+    }
+
+    void PointLight(Vec at, double intensity)
+    {
+        LtShader l = LiShaderCreate(0x50008, "point");
+        ASSERT_NE(l, nullptr);
+        shaders_.push_back(l);
+        LtData d = RlDataReal(intensity, LtTypeFloat);
+        ASSERT_EQ(LiShaderSetArg(l, "intensity", &d), 0u);
+        LtData place{};
+        place.type = LtTypePoint;
+        std::memcpy(place.value.v, at.data(), sizeof at);
+        ASSERT_EQ(LiShaderSetArg(l, "location", &place), 0u);
+        LtData fall = RlDataNat32(5, LtTypeEnum);
+        ASSERT_EQ(LiShaderSetArg(l, "fall off", &fall), 0u);
+        lights_ = LiShaderReferenceAppend(lights_, LiShaderReferenceCreate(l));
+        ASSERT_EQ(LiLightListSet(lights_), 0u);
+    }
+
+    // The mesh copies of the solution list and their vertex colours.
+    static std::vector<LtPrimitive> Copies()
+    {
+        std::vector<LtPrimitive> out;
+        auto *last = RlRing(static_cast<LtReference *>(LiRadiosityGetSolution()));
+        if (!last)
+            return out;
+        RlGenericReference *n = last;
+        do {
+            auto *p = static_cast<LtPrimitive>(n->data);
+            if (LiPrimitiveGetFlags(p) & kRlRadiosityMeshCopy)
+                out.push_back(p);
+            n = n->next;
+        } while (n != last);
+        return out;
+    }
+    static std::vector<double> Colours()
+    {
+        std::vector<double> out;
+        for (LtPrimitive p : Copies())
+            for (void *v = RlModelFirst(p, LI_PROP_PRIM_VERTS), *first = v; v;) {
+                const double *c = RlModelDoubles(p, v, LI_PROP_VERT_COLOUR);
+                out.insert(out.end(), c, c + 3);
+                v = RlModelNext(p, v, LI_PROP_VERT_NEXT);
+                if (v == first)
+                    break;
+            }
+        return out;
+    }
+    // The power the walls received: area times the corners' mean colour.
+    static double Received()
+    {
+        double total = 0;
+        for (LtPrimitive p : Copies())
+            for (void *q = RlModelFirst(p, LI_PROP_PRIM_POLYS), *first = q; q;) {
+                double mean = 0;
+                for (void *v : RlRadiosityElementCorners(p, q))
+                    mean += RlModelDoubles(p, v, LI_PROP_VERT_COLOUR)[0] / 3;
+                total += RlRadiosityElementArea(p, q) * mean;
+                q = RlModelNext(p, q, LI_PROP_POLY_NEXT);
+                if (q == first)
+                    break;
+            }
+        return total;
+    }
+
+    std::vector<LtPrimitive> walls_;
+    std::vector<LtShader> shaders_;
+    LtReference *primitives_ = nullptr;
+    LtShaderReference *lights_ = nullptr;
+    LtMaterial material_ = nullptr;
+};
+
+// The direct light at every vertex as I h / r^3 after one light step,
+// then a solve to the target. Every wall of the symmetric box holds the
+// same; the walls' shared edges take nothing from the walls they border
+// (a point in a patch's plane is not in front of it), so the coarse box
+// holds less than the closed form 1 / (1 - rho) of the direct light.
+TEST_F(RadiositySolutionSteps, ABoxLitFromItsCentreTakesTheDirectLightThenItsInterreflections)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.5}, 2.0));
+    EXPECT_EQ(LiRadiosityGetSolution(), nullptr) << "no solution before a step";
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    EXPECT_EQ(State().solutionState, 2u);
+    EXPECT_EQ(State().sceneLights, 1u);
+    EXPECT_EQ(State().shootersShot, 1u);
+    EXPECT_EQ(LiPrimitiveListGet(), primitives_) << "the application's list is back after the pass";
+    const std::vector<LtPrimitive> copies = Copies();
+    ASSERT_EQ(copies.size(), 6u);
+    size_t vertices = 0;
+    for (LtPrimitive p : copies)
+        for (void *v = RlModelFirst(p, LI_PROP_PRIM_VERTS), *first = v; v; ++vertices) {
+            const double *x = RlModelDoubles(p, v, LI_PROP_VERT_WORLD);
+            const double d[3] = {x[0] - 0.5, x[1] - 0.5, x[2] - 0.5};
+            const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            // Every wall is half a unit from the light.
+            const double expected = 2.0 * 0.5 / (r * r * r);
+            ASSERT_NEAR(RlModelDoubles(p, v, LI_PROP_VERT_COLOUR)[1], expected, 1e-12 * expected);
+            v = RlModelNext(p, v, LI_PROP_VERT_NEXT);
+            if (v == first)
+                break;
+        }
+    EXPECT_GT(vertices, 6u * 4);
+    const double direct = Received();
+
+    const LtData target = RlDataReal(99.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    EXPECT_GE(State().convergence, 99.0);
+    const double total = Received();
+    EXPECT_GT(total / direct, 1.7);
+    EXPECT_LT(total / direct, 1 / (1 - 0.5));
+    // The six walls hold a sixth each.
+    for (LtPrimitive p : copies) {
+        double wall = 0;
+        for (void *q = RlModelFirst(p, LI_PROP_PRIM_POLYS), *first = q; q;) {
+            double mean = 0;
+            for (void *v : RlRadiosityElementCorners(p, q))
+                mean += RlModelDoubles(p, v, LI_PROP_VERT_COLOUR)[0] / 3;
+            wall += RlRadiosityElementArea(p, q) * mean;
+            q = RlModelNext(p, q, LI_PROP_POLY_NEXT);
+            if (q == first)
+                break;
+        }
+        EXPECT_NEAR(wall, total / 6, 0.01 * total / 6);
+    }
+}
+
+// Walls without a material of their own are lit through the kit's
+// default material: the direct light at a vertex is k I h / r^3 with k its
+// diffuse reflectance, and every patch's colour is evaluated (no
+// diagnostic 1272).
+TEST_F(RadiositySolutionSteps, PrimitivesWithoutAMaterialAreLitThroughTheKitsDefault)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.5}, 1.0));
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    LtPrimitive copy = Copies().front();
+    ASSERT_NE(RlRadiosityEntitiesFirst()->material, nullptr);
+    const double k =
+        LiMaterialDiffuseReflectance(static_cast<LtMaterial>(RlRadiosityEntitiesFirst()->material));
+    EXPECT_GT(k, 0.0);
+    for (void *v = RlModelFirst(copy, LI_PROP_PRIM_VERTS), *first = v; v;) {
+        const double *x = RlModelDoubles(copy, v, LI_PROP_VERT_WORLD);
+        const double d[3] = {x[0] - 0.5, x[1] - 0.5, x[2] - 0.5};
+        const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const double expected = k * 0.5 / (r * r * r);
+        EXPECT_NEAR(RlModelDoubles(copy, v, LI_PROP_VERT_COLOUR)[2], expected, 1e-12 * expected);
+        v = RlModelNext(copy, v, LI_PROP_VERT_NEXT);
+        if (v == first)
+            break;
+    }
+    const LtData target = RlDataReal(60.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    EXPECT_TRUE(RecordedWith(1272).empty()) << "every patch's colour evaluated";
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
+        for (RlRadiosityPatch *p = e->patches; p; p = p->next) {
+            ASSERT_TRUE(p->reflectanceCached);
+            EXPECT_GT(p->reflectance[1], 0.0);
+        }
+}
+
+// A reset that keeps the mesh copies (0x60006) or restarts on the mesh
+// (0x60004) and a new step give the fresh solve's colours exactly.
+TEST_F(RadiositySolutionSteps, AResetAndANewStepGiveTheFreshSolution)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.6));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.3, 0.4, 0.6}, 1.0));
+    const LtData target = RlDataReal(90.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> fresh = Colours();
+    const LtNat32 shot = State().shootersShot;
+    ASSERT_FALSE(fresh.empty());
+
+    ASSERT_EQ(LiExecute(0x60004), 0u);
+    EXPECT_EQ(State().solutionState, 4u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    EXPECT_EQ(Colours(), fresh) << "the restart shoots the light again from the first";
+    EXPECT_EQ(State().shootersShot, shot);
+
+    ASSERT_EQ(LiExecute(0x60006), 0u);
+    EXPECT_EQ(State().solutionState, 1u);
+    Settings();
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u) << "a step after the reset solves again";
+    EXPECT_EQ(State().solutionState, 2u);
+    EXPECT_EQ(Colours(), fresh);
+}
+
+TEST_F(RadiositySolutionSteps, WithoutLightsTheSceneIsMeshedAndOnlyTheMeshingStepSucceeds)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_EQ(LiExecute(0x60005), 0x20000010u);
+    EXPECT_EQ(RecordedWith(1317).size(), 1u);
+    EXPECT_EQ(State().sceneLights, 0u);
+    EXPECT_EQ(State().meshingStage, 6u);
+    EXPECT_EQ(Copies().size(), 6u);
+    ASSERT_EQ(LiExecute(0x60006), 0u);
+    Settings();
+    EXPECT_EQ(LiExecute(0x60001) & 0x40000002u, 0x40000002u);
+    EXPECT_EQ(State().meshingStage, 6u) << "meshed before the sources were counted";
+}
+
+// A polygon that cannot be triangulated loses its entity and its mesh
+// copy at meshing; the solution list no longer names the copy, so the
+// reset that forgets the scene does not destroy it a second time
+// (fuzz-found).
+TEST_F(RadiositySolutionSteps, AnUnmeshablePolygonLeavesTheSolutionWithItsCopy)
+{
+    material_ = Material(0.5);
+    Quad({2, 0, 0}, {1, 0, 0}, {2, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.5}, 1.0));
+    ASSERT_EQ(LiExecute(0x60005), 0u);
+    EXPECT_EQ(RecordedWith(1318).size(), 1u);
+    EXPECT_EQ(State().entities, 6u);
+    EXPECT_EQ(Copies().size(), 6u);
+    EXPECT_EQ(LiExecute(0x60003), 0u);
+    EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
+}
+
+TEST_F(RadiositySolutionSteps, ABuildNeedsAPrimitiveListWithSomethingThatTakesPart)
+{
+    EXPECT_EQ(LiExecute(0x60001), 0x40000012u) << "no primitive list";
+    // A primitive that does not receive is an occluder and drawn as it is.
+    material_ = Material(0.5);
+    LtPrimitive dark = Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    LtPrimitive lit = Quad({0, 0, 1}, {0, 1, 0}, {1, 0, 0});
+    RlRadiosityRefinement *own = LiRadiosityRefinementCreate();
+    const LtData no = RlDataNat32(0, LtTypeBoolean);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(own, LI_RP_CRIT_RECEIVE, &no), 0u);
+    ASSERT_EQ(LiPrimitiveSetRadiosityRefinement(dark, own), 0u);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.5}, 1.0));
+    ASSERT_EQ(RlRadiositySceneBuild(), 0u);
+    auto members = [](LtReference *ring) {
+        std::vector<LtPrimitive> out;
+        RlGenericReference *last = RlRing(ring);
+        for (RlGenericReference *n = last ? last->next : nullptr; n;) {
+            out.push_back(static_cast<LtPrimitive>(n->data));
+            n = n == last ? nullptr : n->next;
+        }
+        return out;
+    };
+    // In the order built: walked from the list's last primitive.
+    EXPECT_EQ(members(RlRadiositySceneOccluders()), (std::vector<LtPrimitive>{lit, dark}));
+    const std::vector<LtPrimitive> scene = members(RlRadiositySceneList());
+    ASSERT_EQ(scene.size(), 2u);
+    EXPECT_TRUE(LiPrimitiveGetFlags(scene[0]) & kRlRadiosityMeshCopy);
+    EXPECT_EQ(scene[1], dark);
+    ASSERT_NE(RlRadiosityEntitiesFirst(), nullptr);
+    EXPECT_EQ(RlRadiosityEntitiesFirst()->scene, lit);
+    EXPECT_EQ(RlRadiosityEntitiesFirst()->next, nullptr)
+        << "no entity for the primitive that does not receive";
+    LiPrimitiveSetRadiosityRefinement(dark, nullptr);
+    LiRadiosityRefinementDestroy(own);
+}
+
+// Only the light shot: taking its direct light out leaves nothing; after
+// the interreflections it leaves the indirect part, every colour at least
+// zero, and putting it back gives the colours again.
+TEST_F(RadiositySolutionSteps, DirectLightRemovedAndPutBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.5}, 1.0));
+    // With nothing shot yet the light is still to come.
+    State().shootersToShoot = 0;
+    ASSERT_EQ(LiExecute(0x60001), 0u);
+    LtPrimitive copy = Copies().front();
+    EXPECT_EQ(LiPrimitiveRemoveDirect(copy), 0x40000012u) << "before every light is shot";
+    EXPECT_EQ(LiExecute(0x6000A), 0x40000012u);
+
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    EXPECT_EQ(LiPrimitiveReplaceDirect(copy), 0u) << "nothing removed";
+    ASSERT_EQ(LiPrimitiveRemoveDirect(copy), 0u);
+    EXPECT_TRUE(LiPrimitiveGetFlags(copy) & kRlDirectRemoved);
+    for (void *v = RlModelFirst(copy, LI_PROP_PRIM_VERTS), *first = v; v;) {
+        const double *c = RlModelDoubles(copy, v, LI_PROP_VERT_COLOUR);
+        EXPECT_EQ(c[0], 0.0);
+        v = RlModelNext(copy, v, LI_PROP_VERT_NEXT);
+        if (v == first)
+            break;
+    }
+    ASSERT_EQ(LiPrimitiveReplaceDirect(copy), 0u);
+    EXPECT_FALSE(LiPrimitiveGetFlags(copy) & kRlDirectRemoved);
+
+    const LtData target = RlDataReal(95.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> full = Colours();
+    const double total = Received();
+    // Every copy of the current list through the pass (the application
+    // shows the solution); a second removal changes nothing.
+    ASSERT_EQ(LiPrimitiveListSet(static_cast<LtReference *>(LiRadiosityGetSolution())), 0u);
+    ASSERT_EQ(LiExecute(0x6000A), 0u);
+    EXPECT_EQ(LiPrimitiveListGet(), LiRadiosityGetSolution()) << "the list is back after the pass";
+    const std::vector<double> indirect = Colours();
+    ASSERT_EQ(LiExecute(0x6000A), 0u);
+    EXPECT_EQ(Colours(), indirect);
+    EXPECT_EQ(LiPrimitiveRemoveDirect(copy), 0u);
+    EXPECT_EQ(Colours(), indirect);
+    ASSERT_EQ(indirect.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i) {
+        EXPECT_GE(indirect[i], 0.0) << i;
+        EXPECT_LT(indirect[i], full[i]) << i;
+    }
+    // The light's share of the walls' power is what the direct step gave.
+    EXPECT_GT(Received(), 0.4 * total);
+    EXPECT_LT(Received(), 0.5 * total);
+    ASSERT_EQ(LiExecute(0x6000B), 0u);
+    const std::vector<double> back = Colours();
+    for (size_t i = 0; i < full.size(); ++i)
+        EXPECT_NEAR(back[i], full[i], 1e-12 * full[i]) << i;
+    // A restart shoots the lights again: nothing is marked removed.
+    ASSERT_EQ(LiPrimitiveRemoveDirect(copy), 0u);
+    EXPECT_TRUE(LiPrimitiveGetFlags(copy) & kRlDirectRemoved);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    ASSERT_EQ(LiExecute(0x60004), 0u);
+    EXPECT_FALSE(LiPrimitiveGetFlags(copy) & kRlDirectRemoved);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> again = Colours();
+    for (size_t i = 0; i < full.size(); ++i)
+        EXPECT_NEAR(again[i], full[i], 1e-12 * full[i]) << i;
+}
+
+// A light changed in a solved scene: its twin takes back what it
+// delivered and the new light shoots, which leaves the lights-only
+// solution of the new light. (Retiring the pair once counted both as
+// lights no longer waiting, and the solution, holding no unshot power,
+// was taken as converged before the new light shot.)
+TEST_F(RadiositySolutionSteps, AChangedLightLeavesTheNewLightsSolution)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    LtShader first = Point({0.3, 0.5, 0.6}, 1.0);
+    lights_ = LiShaderReferenceAppend(nullptr, LiShaderReferenceCreate(first));
+    ASSERT_EQ(LiLightListSet(lights_), 0u);
+    ASSERT_EQ(LiExecute(0x60002), 0u);
+    LtShader second = Point({0.6, 0.4, 0.5}, 2.0);
+    shaders_.push_back(second);
+    // The module takes the first light over and destroys it once its
+    // twin has shot.
+    ASSERT_EQ(LiRadiosityChangeLight(first, second, 0), 0u);
+    ASSERT_EQ(LiExecute(0x60002), 0u);
+    const std::vector<double> changed = Colours();
+
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    Settings();
+    ASSERT_EQ(LiExecute(0x60002), 0u);
+    const std::vector<double> fresh = Colours();
+    ASSERT_EQ(changed.size(), fresh.size());
+    ASSERT_FALSE(fresh.empty());
+    for (size_t i = 0; i < fresh.size(); ++i)
+        EXPECT_NEAR(changed[i], fresh[i], 1e-9 * (1 + fresh[i])) << i;
+}
+
+TEST_F(RadiositySolutionSteps, WithoutSourcesThereIsNoDirectLightToTake)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_EQ(LiExecute(0x60005), 0x20000010u);
+    LtPrimitive copy = Copies().front();
+    EXPECT_EQ(LiPrimitiveRemoveDirect(copy), 0u);
+    EXPECT_EQ(LiPrimitiveReplaceDirect(copy), 0u);
+    EXPECT_EQ(LiExecute(0x6000A), 0u);
+    EXPECT_EQ(LiExecute(0x6000B), 0u);
+    EXPECT_FALSE(LiPrimitiveGetFlags(copy) & kRlDirectRemoved);
+    EXPECT_EQ(LiPrimitiveRemoveDirect(nullptr), 0x40000012u);
+}
+
+} // namespace
