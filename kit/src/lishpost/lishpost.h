@@ -90,3 +90,9 @@ LI_EXPORT LtStatus rls_average_frames_postprocess(void);
 LI_EXPORT LtStatus rls_archive_postprocess(void);
 LI_EXPORT LtStatus rls_execute_postprocess(void);
 LI_EXPORT LtStatus rls_add_grounds_postprocess(void);
+
+// Depth of field from the depth layer, and the feature-following
+// anti-aliasing's seed and propagator.
+LI_EXPORT LtStatus rls_depth_of_field_postprocess(void);
+LI_EXPORT LtStatus rls_ffaa_seed_postprocess(void);
+LI_EXPORT LtStatus rls_ffaa_propagator_postprocess(void);
