@@ -3,6 +3,7 @@
 // list functions, the execute codes of its passes, the names of its
 // progress tasks, and the context record with its per-thread copies.
 #include "limemman.h"
+#include "pp_aa.h"
 #include "pp_state.h"
 #include "ss_entry.h"
 #include "ss_vmstb.h"
@@ -196,9 +197,11 @@ LtStatus Execute(LtNat32 code)
     case 0x440001:
     case 0x440002:
         return RlPostprocessRunList(code);
+    case 0x440006:
+        return RlPostprocessFeatureFollowing();
     default:
-        // The lens-flare, render-and-post-process, field and
-        // feature-following passes are not part of this module yet.
+        // The lens-flare, render-and-post-process and field passes are
+        // not part of this module yet.
         return kRefused;
     }
 }
