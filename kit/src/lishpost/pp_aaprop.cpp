@@ -5,13 +5,11 @@
 // neighbours row by row, so an edge is traced along its length from the
 // seeds on it without rendering the flat parts of the image again.
 //
-// Regions of the farm follow features across their borders only by
-// marking the rows outside them "to be visited"; once the farm is done the
-// whole sub-image is swept again on the farmer's thread, so marks left at
-// region borders are followed whatever the split (one worker or sixteen
-// end with the same pixels rendered).
+// The pixels are rendered on the calling thread, over the whole sub-image
+// as one region: the ray-trace core's worker copies hold no scene of their
+// own outside the core's farm, so eye rays from other workers would miss.
+// Pixels marked "to be visited" by an earlier run are followed as seeds.
 #include "lishader.h"
-#include "limultit.h"
 #include "liview.h"
 #include "pp_aa.h"
 #include "pp_state.h"
@@ -29,7 +27,7 @@ namespace
 
 constexpr LtStatus kRefused = 0x20000012, kNoMemory = 0x20000006, kNoCore = 2;
 constexpr LtStatus kInterrupted = 64;
-constexpr LtNat32 kPass = 0x440006, kOutputControl = 0x520006, kFarmKind = 0x520004;
+constexpr LtNat32 kPass = 0x440006, kOutputControl = 0x520006;
 constexpr LtNat32 kThresholdControl = 0x890002;
 // The ray-trace core's shading of a ray between two distances.
 constexpr LtNat32 kShadeRangeCallBack = 0x880403;
@@ -46,8 +44,8 @@ struct Sample
     double threshold; // ((i + 1) t)^2
 };
 
-// What a run shares with its workers: read only, but for the mask layer,
-// whose read-modify-write steps go through the lock.
+// What a run reads (and, for the mask layer, changes in single
+// read-modify-write steps under the lock).
 struct Run
 {
     LtScreenBuffer buffer = nullptr;
@@ -63,11 +61,8 @@ struct Run
     double nearDistance = 0, farDistance = 1e30;
     std::vector<Sample> table;
     std::mutex lock;
-    std::atomic<LtStatus> status{0};
-    std::atomic<bool> marked{false};
     std::atomic<LtNat32> evaluations{0}, rays{0};
 };
-std::atomic<Run *> g_run{nullptr};
 
 LtNat32 Flag(Run &run, LtNat32 x, LtNat32 y)
 {
@@ -189,21 +184,6 @@ LtNat32 Evaluate(Run &run, LtNat32 c, LtNat32 r, bool *now)
     return flag;
 }
 
-// Marks the columns of a row outside the region as to be visited.
-void Mark(Run &run, LtInt32 r, LtInt32 a, LtInt32 b)
-{
-    if (r < LtInt32(run.sub[2]) || r > LtInt32(run.sub[3]))
-        return;
-    std::lock_guard<std::mutex> hold(run.lock);
-    for (LtInt32 k = a; k <= b; ++k) {
-        const LtNat32 f = Flag(run, LtNat32(k), LtNat32(r));
-        if (!(f & (kRlFfaaFeature | kRlFfaaEvaluated | kRlFfaaSeedHigh))) {
-            SetFlag(run, LtNat32(k), LtNat32(r), kRlFfaaVisit);
-            run.marked = true;
-        }
-    }
-}
-
 struct Region
 {
     LtInt32 x0, x1, y0, y1;
@@ -217,7 +197,7 @@ struct Pending
 
 // Follows the feature through the pixel (r, c): the run of feature pixels
 // along its row, then the rows above and below the run (diagonal
-// neighbours included), within the region; rows beyond it are marked.
+// neighbours included), within the region.
 // The work is a stack, not recursion, so a long edge cannot exhaust the
 // thread's stack.
 LtStatus Follow(Run &run, const Region &region, LtInt32 r0, LtInt32 c0, std::vector<Pending> &stack)
@@ -254,10 +234,8 @@ LtStatus Follow(Run &run, const Region &region, LtInt32 r0, LtInt32 c0, std::vec
             continue;
         const LtInt32 from = std::max(region.x0, a - 1), to = std::min(region.x1, b + 1);
         for (LtInt32 rr : {p.r - 1, p.r + 1}) {
-            if (rr < region.y0 || rr > region.y1) {
-                Mark(run, rr, from, to);
+            if (rr < region.y0 || rr > region.y1)
                 continue;
-            }
             for (LtInt32 k = from; k <= to; ++k)
                 stack.push_back({rr, k, false});
         }
@@ -292,34 +270,6 @@ LtStatus RunRegion(Run &run, const Region &region)
         progress += step;
         RlPostprocessProgress(progress);
     }
-    return 0;
-}
-
-LtStatus FarmTask(int, void *subTask, void *)
-{
-    Run *run = g_run.load();
-    const auto *rect = static_cast<const LtMultiThreadRect *>(subTask);
-    if (!run || !rect || rect->bottom < rect->top || rect->right < rect->left)
-        return kRefused;
-    run->status.fetch_or(RunRegion(*run, {rect->left, rect->right, rect->top, rect->bottom}));
-    return 0;
-}
-
-void *FarmWorker(void *)
-{
-    LtStatus status = LiMultiThreadWorkerBegin(nullptr, nullptr);
-    LiShadingInitialiseThread(0);
-    if (status == 0)
-        status |= LiMultiThreadWorker(FarmTask, nullptr);
-    LiShadingTerminateThread(0);
-    LiMultiThreadWorkerEnd(nullptr, nullptr, status);
-    if (Run *run = g_run.load())
-        run->status.fetch_or(status);
-    return nullptr;
-}
-
-LtStatus FarmMessage(LtInt32, void *, LtNat32, void *)
-{
     return 0;
 }
 
@@ -378,37 +328,6 @@ LtStatus ReadView(Run &run)
         run.farDistance = farDistance * most;
     }
     return 0;
-}
-
-LtStatus Farm(Run &run)
-{
-    const LtMultiThreadRect whole{LtInt32(run.sub[0]), LtInt32(run.sub[1]), LtInt32(run.sub[2]),
-                                  LtInt32(run.sub[3])};
-    LtData kind{};
-    const LtNat32 choice = LiControlGet(kFarmKind, &kind) == 0 ? kind.value.n32 : 0;
-    RlMultiThreadTask *task =
-        choice == 1 ? LiMultiThreadTaskImageHSplit(&whole) : LiMultiThreadTaskImageHStripe(&whole);
-    if (!task)
-        return kNoMemory;
-    LtStatus status = 0;
-    const Region all{whole.left, whole.right, whole.top, whole.bottom};
-    if (LiMultiThreadBegin(task) != 0 || !LiMultiThreadIsMultiThreading() || g_run.load()) {
-        status |= RunRegion(run, all);
-    } else {
-        g_run.store(&run);
-        LtStatus farmed = LiMultiThreadFarmerBegin(FarmWorker);
-        if (farmed == 0)
-            farmed |= LiMultiThreadFarmer(FarmMessage, nullptr);
-        farmed |= LiMultiThreadFarmerEnd();
-        g_run.store(nullptr);
-        status |= farmed | run.status.load();
-        // The marks left at region borders, followed over the whole image.
-        if (!(status & kInterrupted) && run.marked)
-            status |= RunRegion(run, all);
-    }
-    status |= LiMultiThreadEnd();
-    LiMultiThreadTaskDestroy(task);
-    return status;
 }
 
 } // namespace
@@ -486,8 +405,10 @@ LtStatus RlFfaaPropagate(LtInt32 samples, LtInt32 earlyOut, double sensitivity, 
     const bool hadExecute = LiExecuteGet(&previous) == 0;
     RlExecuteSetCurrent(kPass);
     LtStatus status = LiShadingInitialiseImage(2);
-    if (status == 0)
-        status |= Farm(run);
+    if (status == 0) {
+        const Region all{LtInt32(run.sub[0]), LtInt32(run.sub[1]), LtInt32(run.sub[2]), LtInt32(run.sub[3])};
+        status |= RunRegion(run, all);
+    }
     LiShadingTerminateImage(0);
     if (hadExecute)
         RlExecuteSetCurrent(previous);
