@@ -112,9 +112,9 @@ LtStatus Prepare(void *data)
     const bool nearGiven = std::fabs(nearFocus) >= kGiven, farGiven = std::fabs(farFocus) >= kGiven;
     if (nearGiven && farGiven && !(nearFocus < farFocus))
         fail(796);
-    if (!(nearBlur >= 0))
+    if (!(nearBlur >= 0) || !std::isfinite(nearBlur))
         fail(800);
-    if (!(farBlur >= 0))
+    if (!(farBlur >= 0) || !std::isfinite(farBlur))
         fail(799);
     if (!(units > 0))
         fail(801);
@@ -127,7 +127,8 @@ LtStatus Prepare(void *data)
     LtNat32 projection = 0;
     if (LiViewGetClipping(LiViewGet(), &nearClip, &farClip) ||
         LiViewGetPinhole(LiViewGet(), eye, at, up, &projection, &angle) || !(farClip > 0) ||
-        !std::isfinite(farClip) || !(angle > 0 && angle < 180)) {
+        !std::isfinite(farClip) || !(nearClip >= 0) || !std::isfinite(nearClip) ||
+        !(angle > 0 && angle < 180)) {
         // Without a camera there is no lens model to make.
         Post(kRefused, 805);
         return RlPostprocessSetStatus(kRefused);
@@ -226,6 +227,12 @@ LtStatus Prepare(void *data)
     const double n2 = n * n, l2 = l * l, far2 = far * far;
     const double nearCircle = l2 < n2 || l2 > m2 ? RlDofCircle(ppu, An, f, v, l) : 0.0;
     const double farCircle = far2 < n2 || far2 > m2 ? RlDofCircle(ppu, Am, f, v, far) : 0.0;
+    // Lengths that overflow or lose all precision leave no lens to model.
+    for (double value : {f, s, v, ppu, l, nearCircle, farCircle, An, Am, n})
+        if (!std::isfinite(value)) {
+            Post(kRefused, 805);
+            return RlPostprocessSetStatus(kRefused);
+        }
     SetReal(data, kRlDofGreatestNear, nearCircle);
     SetReal(data, kRlDofGreatestFar, farCircle);
     SetBoolean(data, kRlDofNearBlurs, !IsOne(nearBlur));
@@ -233,8 +240,9 @@ LtStatus Prepare(void *data)
     // A circle is never wider than twice the image: the count of kernels
     // stays within what a blur of the image can use.
     const double widest = 2.0 * std::max(w.value.n32, h.value.n32) + 1;
-    const double kernels = std::max(nearBlur * nearCircle + 1, farBlur * farCircle + 1);
-    RlStSetInt(data, kRlDofKernels, static_cast<LtInt32>(std::clamp(kernels, 1.0, widest)));
+    const double wanted = std::max(nearBlur * nearCircle + 1, farBlur * farCircle + 1);
+    const double kernels = std::isnan(wanted) ? widest : std::clamp(wanted, 1.0, widest);
+    RlStSetInt(data, kRlDofKernels, static_cast<LtInt32>(kernels));
 
     LtData black{};
     black.type = LtTypeColour;
@@ -247,7 +255,7 @@ LtStatus Prepare(void *data)
         Post(kWarning, 807);
     if (nearBlur * nearCircle < 1)
         Post(kWarning, 808);
-    if (static_cast<LtInt32>(std::clamp(kernels, 1.0, widest)) == 1)
+    if (static_cast<LtInt32>(kernels) == 1)
         Post(kWarning, 806);
     Ramp(data, nearBlur, nearCircle, RlDofCircle(ppu, An, f, v, n), kRlDofNearEnd, kRlDofNearSlope,
          kRlDofNearOffset);

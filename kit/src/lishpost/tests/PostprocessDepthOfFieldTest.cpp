@@ -284,6 +284,8 @@ TEST_F(PostprocessDepthOfFieldTest, RefusedLensesPostTheirMessagesAndLeaveTheIma
         {"near focus beyond far focus", {.nearFocus = 8, .farFocus = 2}, 796},
         {"no focal length", {.focal = 0}, 794},
         {"no units", {.units = 0}, 801},
+        {"a near clipping distance that is not a number", {.nearClip = std::nan("")}, 805},
+        {"an infinite far clipping distance", {.farClip = INFINITY}, 805},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,6 +301,14 @@ TEST_F(PostprocessDepthOfFieldTest, RefusedLensesPostTheirMessagesAndLeaveTheIma
         EXPECT_EQ(posted[0].status, kRefused);
         EXPECT_EQ(posted[0].module, kLiPostprocessModule);
         EXPECT_EQ(Pixels(b), before);
+    }
+    // An infinite blur factor would make the count of kernels not a number.
+    for (const char *name : {"near blur", "far blur"}) {
+        LtShader s = Dof({});
+        ASSERT_EQ(Set(s, name, RlDataReal(INFINITY, LtTypeFloat)), 0u);
+        Recorded().clear();
+        EXPECT_EQ(RunList(DepthBuffer([](LtNat32, LtNat32) { return kDropped; }), {s}) & kRefused, kRefused);
+        EXPECT_EQ(RecordedWith(std::string(name) == "near blur" ? 800 : 799).size(), 1u) << name;
     }
     // Without a depth layer there is nothing to blur by.
     LtShader s = Dof({});
