@@ -161,3 +161,35 @@ TEST_F(AntiAliasHostTest, SixteenWorkersGiveTheImageAndMarksOfOne)
     EXPECT_EQ(one.flags, sixteen.flags);
     EXPECT_EQ(one.rgb, sixteen.rgb);
 }
+
+TEST_F(AntiAliasHostTest, TheFeatureFollowingPassPutsBackTheRayTracersChannels)
+{
+    // Whatever the pass's render answers, the full ray tracer's channels,
+    // the list and the current buffer are as they were.
+    const LtData three = RlDataNat32(3, LtTypeBitfield);
+    ASSERT_EQ(LiControlSet(0x890005, &three), 0u);
+    LtScreenBuffer b = LiScreenBufferCreate();
+    LtNat32 size[2] = {kW, kH};
+    LtData pair{};
+    pair.type = 13; // a pointer to two LtNat32
+    pair.value.ptr = size;
+    ASSERT_EQ(LiScreenBufferSetControl(b, LI_CONTROL_SCREEN_BUFFER_RESOLUTION, &pair), 0u);
+    ASSERT_EQ(LiScreenBufferAllocateData(b, LI_SCREEN_BUFFER_COLOUR), 0u);
+    ASSERT_EQ(LiScreenBufferSet(b), 0u);
+    LtShader none = LiShaderCreate(kLiPostprocessClass, "none");
+    LtShaderReference *list = LiShaderListCreate(1, &none);
+    ASSERT_EQ(LiPostprocessListSet(list), 0u);
+    LiExecute(0x440006);
+    LtData channels{};
+    ASSERT_EQ(LiControlGet(0x890005, &channels), 0u);
+    EXPECT_EQ(channels.value.n32, 3u);
+    EXPECT_EQ(LiPostprocessListGet(), list);
+    EXPECT_EQ(LiScreenBufferGet(), b);
+    LtNat32 contents = 0;
+    ASSERT_EQ(LiScreenBufferCheckContents(b, &contents), 0u);
+    EXPECT_EQ(contents, LtNat32{LI_SCREEN_BUFFER_COLOUR});
+    LiPostprocessListSet(nullptr);
+    LiShaderReferenceDestroy(list, 1);
+    LiScreenBufferSet(nullptr);
+    LiScreenBufferDestroy(b);
+}
