@@ -31,6 +31,15 @@ struct Picture
     std::vector<LtNat32> flags;
 };
 
+// The propagator's arguments and what is done to the marks between
+// the seed and the propagator.
+struct Options
+{
+    LtInt32 samples = 16, earlyOut = 2;
+    bool keepSeed = false;
+    LtNat32 orFlags = 0;
+};
+
 class AntiAliasHostTest : public ::testing::Test
 {
 protected:
@@ -57,7 +66,7 @@ protected:
 
     // The floor rendered by the full ray tracer into a buffer with a mask
     // layer, then the seed (and the propagator) run over it.
-    Picture Render(LtInt32 workers, bool propagate)
+    Picture Render(LtInt32 workers, bool propagate, const Options &o = Options())
     {
         Picture p;
         TracedGlassKit &kit = *kit_;
@@ -80,17 +89,31 @@ protected:
                                LiShaderCreate(kLiPostprocessClass, "ffaa propagator")};
         EXPECT_NE(shaders[0], nullptr);
         EXPECT_NE(shaders[1], nullptr);
-        const LtData samples = RlDataNat32(16, LtTypeInt32), early = RlDataNat32(2, LtTypeInt32);
+        const LtData samples = RlDataNat32(LtNat32(o.samples), LtTypeInt32),
+                     early = RlDataNat32(LtNat32(o.earlyOut), LtTypeInt32),
+                     keep = RlDataNat32(o.keepSeed, LtTypeBoolean);
         EXPECT_EQ(LiShaderSetArg(shaders[1], "halton samples", &samples), 0u);
         EXPECT_EQ(LiShaderSetArg(shaders[1], "early out", &early), 0u);
-        LtShaderReference *list = LiShaderListCreate(propagate ? 2 : 1, shaders);
-        EXPECT_EQ(LiPostprocessListSet(list), 0u);
-        EXPECT_EQ(LiScreenBufferSet(b), 0u);
-        p.status = LiExecute(0x440002);
-        LiPostprocessListSet(nullptr);
-        LiShaderReferenceDestroy(list, 1);
-        if (!propagate)
-            LiShaderDestroy(shaders[1]);
+        EXPECT_EQ(LiShaderSetArg(shaders[1], "keep seed", &keep), 0u);
+        // The seed alone, the marks changed, then the propagator alone.
+        for (int step = 0; step < (propagate ? 2 : 1); ++step) {
+            if (step == 1 && o.orFlags)
+                for (LtNat32 y = 0; y < kH; ++y)
+                    for (LtNat32 x = 0; x < kW; ++x) {
+                        LtData v{};
+                        LiScreenBufferGetPixel(b, LI_SCREEN_BUFFER_MASK, x, y, &v);
+                        v = RlDataNat32(v.value.n32 | o.orFlags);
+                        LiScreenBufferSetPixel(b, LI_SCREEN_BUFFER_MASK, x, y, &v);
+                    }
+            LtShaderReference *list = LiShaderListCreate(1, &shaders[step]);
+            EXPECT_EQ(LiPostprocessListSet(list), 0u);
+            EXPECT_EQ(LiScreenBufferSet(b), 0u);
+            p.status |= LiExecute(0x440002);
+            LiPostprocessListSet(nullptr);
+            LiShaderReferenceDestroy(list, 0);
+        }
+        LiShaderDestroy(shaders[0]);
+        LiShaderDestroy(shaders[1]);
         p.rgb.resize(3 * size_t{kW} * kH);
         for (LtNat32 y = 0; y < kH; ++y)
             EXPECT_EQ(LiScreenBufferGetScanRGBFloat(b, y, p.rgb.data() + 3 * size_t{kW} * y), 0u);
@@ -192,4 +215,49 @@ TEST_F(AntiAliasHostTest, TheFeatureFollowingPassPutsBackTheRayTracersChannels)
     LiShaderReferenceDestroy(list, 1);
     LiScreenBufferSet(nullptr);
     LiScreenBufferDestroy(b);
+}
+
+TEST_F(AntiAliasHostTest, EarlyOutKeepSeedAndEvaluatedMarksSteerWhatIsRenderedAgain)
+{
+    const Picture seeded = Render(1, false);
+    ASSERT_EQ(seeded.status, 0u);
+    struct Case
+    {
+        const char *what;
+        Options options;
+        // Pixels beyond the seeded ones became feature pixels (their
+        // samples varied); seeded pixels keep their rendered colours;
+        // nothing at all changes.
+        bool followed, seedsKept, unchanged;
+    };
+    const Case cases[] = {
+        // After one sample nothing varies: with an early-out of N - 1 every
+        // pixel rendered again takes one ray and none becomes a feature.
+        {"early out N - 1", {.samples = 8, .earlyOut = 7}, false, false, false},
+        {"early out 0", {.samples = 8, .earlyOut = 0}, true, false, false},
+        {"keep seed", {.samples = 8, .earlyOut = 0, .keepSeed = true}, true, true, false},
+        // Pixels already evaluated by this run are not rendered twice.
+        {"all evaluated", {.samples = 8, .earlyOut = 0, .orFlags = kEvaluated}, false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Picture aa = Render(1, true, c.options);
+        ASSERT_EQ(aa.status & 2u, 0u);
+        size_t beyond = 0, seedsMoved = 0, moved = 0;
+        for (size_t at = 0; at < aa.flags.size(); ++at) {
+            const bool seed = (seeded.flags[at] & kSeeded) != 0;
+            bool differs = false;
+            for (int k = 0; k < 3; ++k)
+                differs = differs || aa.rgb[3 * at + k] != seeded.rgb[3 * at + k];
+            beyond += !seed && (aa.flags[at] & kFeature);
+            seedsMoved += seed && differs;
+            moved += differs;
+            if (seed && !(c.options.orFlags & kEvaluated)) {
+                ASSERT_TRUE(aa.flags[at] & kEvaluated);
+            }
+        }
+        EXPECT_EQ(beyond > 0, c.followed) << beyond;
+        EXPECT_EQ(seedsMoved == 0, c.seedsKept) << seedsMoved;
+        EXPECT_EQ(moved == 0, c.unchanged) << moved;
+    }
 }
