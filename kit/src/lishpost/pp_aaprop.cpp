@@ -207,31 +207,30 @@ LtStatus Follow(Run &run, const Region &region, LtInt32 r0, LtInt32 c0, std::vec
     while (!stack.empty()) {
         const Pending p = stack.back();
         stack.pop_back();
-        bool now = false, any = false;
+        bool now = false;
         LtInt32 a = p.c, b = p.c;
         LtNat32 f = Evaluate(run, LtNat32(p.c), LtNat32(p.r), &now);
-        any = now;
-        bool feature = (f & kRlFfaaFeature) != 0;
-        if (!feature)
+        // A pixel rendered earlier in this run had its neighbours handled
+        // then: only a seed of the scan is followed again.
+        if (!(f & kRlFfaaFeature) || (!now && !p.force))
             continue;
+        // The run grows over pixels rendered now; it stops at one rendered
+        // earlier (handled already), so each pixel joins one run and the
+        // work stays in proportion to the pixels rendered.
         while (b + 1 <= region.x1) {
             f = Evaluate(run, LtNat32(b + 1), LtNat32(p.r), &now);
-            if (!(f & kRlFfaaFeature))
+            if (!now || !(f & kRlFfaaFeature))
                 break;
-            any = any || now;
             ++b;
         }
         while (a - 1 >= region.x0) {
             f = Evaluate(run, LtNat32(a - 1), LtNat32(p.r), &now);
-            if (!(f & kRlFfaaFeature))
+            if (!now || !(f & kRlFfaaFeature))
                 break;
-            any = any || now;
             --a;
         }
-        if (any && (RlPostprocessCheckInterrupt() != 0))
+        if (RlPostprocessCheckInterrupt() != 0)
             return kInterrupted;
-        if (!any && !p.force)
-            continue;
         const LtInt32 from = std::max(region.x0, a - 1), to = std::min(region.x1, b + 1);
         for (LtInt32 rr : {p.r - 1, p.r + 1}) {
             if (rr < region.y0 || rr > region.y1)
