@@ -40,9 +40,10 @@ unsigned char RlFfaaByte(double v);
 LtStatus RlFfaaSeed(double threshold, LtInt32 updateRgb, LtInt32 updateStencil);
 
 // Renders the marked pixels of the current screen buffer again with up to
-// samples eye rays each (at least earlyOut, going on only while they vary)
-// and follows the features they find. The rays go through the ray-trace
-// core's shading; without the core it answers 2 and changes nothing.
+// samples eye rays each (samples - earlyOut of them always, the rest only
+// while the samples vary) and follows the features they find. The rays go
+// through the ray-trace core's shading; without the core it answers 2 and
+// changes nothing. 0x20000012 for counts out of their ranges.
 LtStatus RlFfaaPropagate(LtInt32 samples, LtInt32 earlyOut, double sensitivity, LtInt32 yRadix,
                          LtInt32 xRadix, LtInt32 keepSeed, LtInt32 displayHeld, LtInt32 dumpEachStage,
                          LtInt32 feedbackRate);

@@ -51,8 +51,7 @@ struct Run
     LtScreenBuffer buffer = nullptr;
     LtNat32 sub[4] = {};
     LtInt32 samples = 1, earlyOut = 0;
-    bool keepSeed = false, held = true, dump = false;
-    LtInt32 feedback = 1;
+    bool keepSeed = false;
     ShadeRangeFunc shade = nullptr;
     // The view: image size, eye, image-plane corner and steps, direction.
     double W = 1, H = 1;
@@ -369,9 +368,11 @@ LtStatus RlFfaaPropagate(LtInt32 samples, LtInt32 earlyOut, double sensitivity, 
     run.samples = samples;
     run.earlyOut = earlyOut;
     run.keepSeed = keepSeed != 0;
-    run.held = displayHeld != 0;
-    run.dump = dumpEachStage != 0;
-    run.feedback = feedbackRate;
+    // The pixels rendered again reach the display when the list shows the
+    // finished image: the run sends no rows of its own, whatever the
+    // display, stage and feedback settings say.
+    (void)displayHeld;
+    (void)dumpEachStage;
     run.shade = shade;
     if (LtStatus viewed = ReadView(run))
         return viewed;
