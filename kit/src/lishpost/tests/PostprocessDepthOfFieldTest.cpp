@@ -490,25 +490,37 @@ TEST_F(PostprocessDepthOfFieldTest, AlphaIsBlurredWithTheColourWeights)
     EXPECT_TRUE(blurred);
 }
 
-TEST_F(PostprocessDepthOfFieldTest, TheDiscOfSizeFourHasItsRowsHalfWidths)
+TEST_F(PostprocessDepthOfFieldTest, TheKernelOfSizeFourHasItsRowsHalfWidths)
 {
-    LtShader s = Dof({.aperture = 1, .plane = 2});
-    ASSERT_EQ(RunList(DepthBuffer([](LtNat32, LtNat32) { return kDropped; }), {s}), 0u);
-    const double f = U(s, kRlDofFocal), A = U(s, kRlDofNearAperture), v = U(s, kRlDofImageDistance);
-    const double ppu = U(s, kRlDofPixelsPerUnit);
-    // The near distance of circle 3.5: kernel size 4.
-    const double image = v / (1 - 3.5 / (ppu * A)), d = image * f / (image - f);
-    LtScreenBuffer b = DepthBuffer([d](LtNat32 x, LtNat32 y) {
-        return x == 20 && y == 20 ? std::array<double, 4>{1, 1, 1, d} : kDropped;
-    });
-    ASSERT_EQ(RunList(b, {s}), 0u);
-    const auto px = Pixels(b);
-    const int halfWidths[9] = {1, 2, 3, 4, 4, 4, 3, 2, 1};
-    for (int r = 0; r < 9; ++r) {
-        const LtNat32 y = 16 + LtNat32(r);
-        for (LtNat32 x = 10; x <= 30; ++x) {
-            const bool inside = std::abs(int(x) - 20) <= halfWidths[r];
-            EXPECT_EQ(px[3 * (size_t{y} * kSize + x)], inside ? 1.0 : 0.0) << x << "," << y;
+    struct Case
+    {
+        double aspect;
+        int halfWidths[9];
+    };
+    // Square pixels: the integer walk's disc. Pixels twice as wide as
+    // high: an ellipse of column radius 2, rows of 2 sqrt(1 - k^2 / 16)
+    // rounded, at least 1.
+    const Case cases[] = {{1.0, {1, 2, 3, 4, 4, 4, 3, 2, 1}}, {2.0, {1, 1, 2, 2, 2, 2, 2, 1, 1}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.aspect);
+        view_->aspect = c.aspect;
+        LtShader s = Dof({.aperture = 1, .plane = 2});
+        ASSERT_EQ(RunList(DepthBuffer([](LtNat32, LtNat32) { return kDropped; }), {s}), 0u);
+        const double f = U(s, kRlDofFocal), A = U(s, kRlDofNearAperture), v = U(s, kRlDofImageDistance);
+        const double ppu = U(s, kRlDofPixelsPerUnit);
+        // The near distance of circle 3.5: kernel size 4.
+        const double image = v / (1 - 3.5 / (ppu * A)), d = image * f / (image - f);
+        LtScreenBuffer b = DepthBuffer([d](LtNat32 x, LtNat32 y) {
+            return x == 20 && y == 20 ? std::array<double, 4>{1, 1, 1, d} : kDropped;
+        });
+        ASSERT_EQ(RunList(b, {s}), 0u);
+        const auto px = Pixels(b);
+        for (int r = 0; r < 9; ++r) {
+            const LtNat32 y = 16 + LtNat32(r);
+            for (LtNat32 x = 10; x <= 30; ++x) {
+                const bool inside = std::abs(int(x) - 20) <= c.halfWidths[r];
+                EXPECT_EQ(px[3 * (size_t{y} * kSize + x)], inside ? 1.0 : 0.0) << x << "," << y;
+            }
         }
     }
 }
