@@ -325,6 +325,10 @@ LtFunc Offered(LtNat32 code)
         return Fn(LiRayTraceIntersectDistance);
     case 0x880402:
         return Fn(RlRayTracePhongDirection);
+    case 0x880403:
+        // Eye rays shaded between the caller's distances (the
+        // anti-aliasing propagation renders pixels again through it).
+        return Fn(RlRayTraceShadeRange);
     default:
         return nullptr;
     }

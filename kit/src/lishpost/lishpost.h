@@ -97,3 +97,9 @@ LI_EXPORT LtStatus rls_interlace_postprocess(void);
 LI_EXPORT LtStatus rls_flares_3d_postprocess(void);
 // The conversion of a "render lights" instance stored by an older kit.
 LtStatus RlRenderLightsUpgrade(void *data);
+
+// Depth of field from the depth layer, and the feature-following
+// anti-aliasing's seed and propagator.
+LI_EXPORT LtStatus rls_depth_of_field_postprocess(void);
+LI_EXPORT LtStatus rls_ffaa_seed_postprocess(void);
+LI_EXPORT LtStatus rls_ffaa_propagator_postprocess(void);

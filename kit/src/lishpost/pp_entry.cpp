@@ -4,6 +4,7 @@
 // progress tasks, and the context record with its per-thread copies.
 #include "limemman.h"
 #include "pp_flare.h"
+#include "pp_aa.h"
 #include "pp_state.h"
 #include "ss_entry.h"
 #include "ss_vmstb.h"
@@ -215,8 +216,9 @@ LtStatus Execute(LtNat32 code)
         return RlPostprocessRenderAndPostprocess();
     case 0x440005:
         return RlPostprocessRenderFields();
+    case 0x440006:
+        return RlPostprocessFeatureFollowing();
     default:
-        // The feature-following pass is not part of this module yet.
         return kRefused;
     }
 }

@@ -249,6 +249,7 @@ LtStatus RlPostprocessCheckInterrupt(void)
     RlPostprocessState *s = RlPostprocessStateGet();
     if (!s || !s->interruptTest)
         return 0;
+    // The driver's interrupt test answers a status (64 when interrupted).
     if (reinterpret_cast<LtStatus (*)(void)>(s->interruptTest)() == 0)
         return 0;
     // Workers of a farmed run share the root's word.

@@ -232,6 +232,7 @@ TEST_F(RayCoreTest, CallbacksAreFetchedAndNeverSet)
         {0x880009, reinterpret_cast<LtFunc>(RlRayTraceLimitSet)},
         {0x880401, reinterpret_cast<LtFunc>(LiRayTraceIntersectDistance)},
         {0x880402, reinterpret_cast<LtFunc>(RlRayTracePhongDirection)},
+        {0x880403, reinterpret_cast<LtFunc>(RlRayTraceShadeRange)},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(LiCallBackGet(c.code), c.function) << std::hex << c.code;
