@@ -465,13 +465,18 @@ TEST(LcOwTextureSpaceTest, DamagedRecordsFailTheStream)
             errors.insert(ReadDocument(whole.substr(0, cut), partition,
                                        [&](LcUReadStream *in) { back.ReadContents(in, kCopy); }));
         }
+        // Which of the two a cut meets depends on where the padding falls,
+        // which the kit's archive header (its table of every tag the
+        // started modules register) moves: each cut gives one of them.
         text += "cuts " + std::to_string(whole.size() - tail - first > 40) + ":";
+        bool stream = !errors.empty();
         for (int error : errors)
-            text += " " + std::to_string(error);
+            stream = stream && (error == 15 || error == 18);
+        text += stream ? " the stream's" : " other";
         return text;
     });
     EXPECT_EQ(answer, "mapping 6: 16 0; mapping 4294967295: 16 0; no entity: 16 0; group: 0 0; form 0: 16; "
-                      "form 2: 16; cuts 1: 15 18");
+                      "form 2: 16; cuts 1: the stream's");
 }
 
 TEST(LcOwTextureSpaceTest, TheOlderFormNamesNodesThroughAPathMap)
