@@ -1,4 +1,5 @@
 #include "Api/LcApplication.h"
+#include "Api/LfCreateDialogBasic.h"
 
 #include "Api/LcApplicationWindow.h"
 #include "Api/LcCallBackHandler.h"
@@ -54,6 +55,12 @@ char *CopyName(const char *name)
 // Creators of the built-in types whose windows later parts bring: they
 // answer the "not available" word until then.
 LtStatus NotYetBuilt()
+{
+    return 0x40000002;
+}
+
+// The frame type's creator until frames have their window.
+long FrameNotYetBuilt(LcFrameWindow *, void *, const char *, unsigned, unsigned)
 {
     return 0x40000002;
 }
@@ -159,8 +166,13 @@ unsigned LcApplication::RegisterBuiltInTypes()
         LfGetNotifyResourceString(row.nameKey, name);
         // The plain window of type 11 is here; the others come with their
         // controls.
-        void (*create)(void) = row.id == 11 ? reinterpret_cast<void (*)(void)>(LcCWnd::CreateForWidget)
-                                            : reinterpret_cast<void (*)(void)>(NotYetBuilt);
+        void (*create)(void) = reinterpret_cast<void (*)(void)>(NotYetBuilt);
+        if (row.id == 11)
+            create = reinterpret_cast<void (*)(void)>(LcCWnd::CreateForWidget);
+        else if (row.kind == LcFw::kDialogRegister && row.id == 600)
+            create = reinterpret_cast<void (*)(void)>(LfCreateDialogBasic);
+        else if (row.kind == LcFw::kFrameRegister && row.id == 800)
+            create = reinterpret_cast<void (*)(void)>(FrameNotYetBuilt);
         result |= RegisterObject(row.kind, row.id, create, name.c_str());
     }
     return result;
@@ -347,6 +359,8 @@ unsigned LcApplication::Notify(unsigned messageId, void *a, void *b, void *c)
         count = 2;
         break;
     case LcFw::kNoticeNoCreator:
+    case 8019:
+    case 8020:
     case LcFw::kNoticeWidgetTaken:
     case LcFw::kNoticeFrameTaken:
     case LcFw::kNoticeDialogTaken:
@@ -355,6 +369,8 @@ unsigned LcApplication::Notify(unsigned messageId, void *a, void *b, void *c)
         break;
     case LcFw::kNoticeStartUp:
         break;
+    case 8001:
+    case 8009:
     case 8026:
     case 8027:
     case 8028:

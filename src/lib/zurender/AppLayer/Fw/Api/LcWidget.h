@@ -23,10 +23,18 @@ public:
     int GetScrollWindowHeight() const { return m_scrollHeight; }
     void SetScrollWindowStep(int step) { m_scrollStep = step; }
     int GetScrollWindowStep() const { return m_scrollStep; }
+    // The widget's own tool bar and menu, which a container with widget
+    // tool bars or menus opens when the widget is added; -1 for none.
+    void SetToolBarResource(int id) { m_toolBarResource = id; }
+    int GetToolBarResource() const { return m_toolBarResource; }
+    void SetMenuResource(int id) { m_menuResource = id; }
+    int GetMenuResource() const { return m_menuResource; }
 
 private:
     bool m_container;
     int m_scrollWidth = 0;
     int m_scrollHeight = 0;
     int m_scrollStep = 10;
+    int m_toolBarResource = -1;
+    int m_menuResource = -1;
 };
