@@ -5,12 +5,21 @@
 //                kit and prints the framework's answer;
 //   --types      prints the registered widget types, one "id name" a line;
 //   --hyperlink T  clicks a hyperlink static labelled T and prints 1 when
-//                T is an address a hyperlink may open, else 0.
+//                T is an address a hyperlink may open, else 0;
+//   --dialog     runs a modal framework dialog titled "Framework Dialog",
+//                508 by 300, with two plain widgets side by side, a status
+//                bar, OK and Cancel; OK prints "ok" and the two widgets'
+//                widths, Cancel "cancel", and the end of the run "closed".
 // It ends the framework and answers 0, or 1 when something could not start.
 // The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
 
 #include "Api/LcApplication.h"
+#include "Api/LcDialogWindow.h"
+#include "Api/LcWidget.h"
+#include "CWidgets/LcCWnd.h"
+#include "DialogWnd/LcDialogWnd.h"
+#include "Managers/LcWndMgr.h"
 #include "Misc/LcGenStatic.h"
 
 #include <QApplication>
@@ -27,8 +36,56 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: tkfwhost [--notify group] [--types] [--hyperlink text]\n");
+    std::fprintf(stderr, "usage: tkfwhost [--notify group] [--types] [--hyperlink text] [--dialog]\n");
     return 2;
+}
+
+// The dialog of --dialog: it adds its two widgets when it runs and says
+// which button ended it.
+class HostDialog : public LcDialogWindow
+{
+public:
+    unsigned AddModalWidgets() override
+    {
+        for (LcWidget &widget : m_widgets) {
+            auto *window = new LcCWnd(GetWindow());
+            window->setAutoFillBackground(true);
+            widget.SetWindow(window);
+            widget.SetStyle(LcWndMgr::kWidgetShown | LcWndMgr::kMaySplit);
+        }
+        unsigned result = AddWidget(&m_widgets[0], nullptr, 0, 0, 0.0);
+        result |= AddWidget(&m_widgets[1], &m_widgets[0], LcWndMgr::kRightOf, 1, 0.0);
+        return result;
+    }
+    unsigned OnOK() override
+    {
+        // A splitter posts its move to the dialog; a press that follows a
+        // drag within the same batch of input comes before it, so the move
+        // is delivered first.
+        QCoreApplication::sendPostedEvents();
+        std::printf("ok %d %d\n", m_widgets[0].GetWindow()->width(), m_widgets[1].GetWindow()->width());
+        return 0;
+    }
+    unsigned OnCancel() override
+    {
+        std::printf("cancel\n");
+        return 0;
+    }
+
+private:
+    LcWidget m_widgets[2] = {LcWidget(11), LcWidget(11)};
+};
+
+int RunDialog()
+{
+    HostDialog dialog;
+    if (dialog.Create(nullptr, "Framework Dialog", LcBaseMgr::kStatusBarShown | LcWndMgr::kFractions) != 0)
+        return 1;
+    dialog.GetWindow()->resize(508, 300);
+    dialog.SetButtonConf(LcDialogWnd::kShowOk | LcDialogWnd::kShowCancel);
+    const unsigned result = dialog.SetActive(1, 1);
+    std::printf("closed\n");
+    return result == 0 ? 0 : 1;
 }
 } // namespace
 
@@ -70,6 +127,8 @@ int main(int argc, char **argv)
                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(link, &press);
             std::printf("%d\n", LcGenStatic::IsOpenableAddress(link->text()) ? 1 : 0);
+        } else if (std::strcmp(argv[i], "--dialog") == 0) {
+            status = RunDialog();
         } else {
             status = Usage();
         }
