@@ -370,6 +370,7 @@ unsigned LcApplication::Notify(unsigned messageId, void *a, void *b, void *c)
     case LcFw::kNoticeStartUp:
         break;
     case 8001:
+    case 8002:
     case 8009:
     case 8026:
     case 8027:
