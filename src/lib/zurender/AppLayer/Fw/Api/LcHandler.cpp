@@ -386,10 +386,6 @@ unsigned LcHandler::OnCanRenameEntity(_LtEntityRef *, int *answer)
     return 0;
 }
 
-const char *LcHandler::OnUpdateStatusBarPaneText(unsigned)
-{
-    return "";
-}
 
 unsigned LcHandler::OnPreDestroyWindow()
 {
@@ -626,6 +622,33 @@ bool AskYesNo(QWidget *owner, const QString &text, const QString &title)
            QMessageBox::Yes;
 }
 } // namespace
+
+const char *LcHandler::OnUpdateStatusBarPaneText(unsigned pane)
+{
+    // One text for every caller: the next call overwrites it.
+    static std::string text;
+    text.clear();
+    constexpr unsigned kEntityPane = 0x2, kChangePane = 0x4;
+    constexpr int kWritable = 8100, kNoName = 8101, kChanged = 8102, kUnchanged = 8103, kReadOnly = 8124;
+    constexpr LtNat32 kStateVariable = 10;
+    const _LtEntityRef *current = pane == kEntityPane || pane == kChangePane ? GetEntity() : nullptr;
+    _LtEntity *entity = current ? current->entity : nullptr;
+    if (pane == kEntityPane) {
+        LtData name{};
+        if (!entity)
+            text = Filled(kReadOnly, "").toStdString();
+        else if (LiEntityGetVariable(entity, 0x8001, &name) & 2)
+            text = Filled(kNoName, nullptr).toStdString();
+        else
+            text =
+                Filled(LfEntityHaveWriteAccess(entity) ? kWritable : kReadOnly, name.value.str).toStdString();
+    } else if (pane == kChangePane && entity) {
+        LtData state{};
+        if (!(LiEntityGetVariable(entity, kStateVariable, &state) & 2))
+            text = Filled((state.value.n32 & 2) ? kChanged : kUnchanged, nullptr).toStdString();
+    }
+    return text.c_str();
+}
 
 void LcHandler::SetShiftQuery(ShiftQuery query)
 {

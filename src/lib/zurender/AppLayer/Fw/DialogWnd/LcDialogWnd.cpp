@@ -270,7 +270,20 @@ void LcDialogWnd::ReDraw(int erase)
     QRect client = rect();
     ArrangeToolBars(client, erase);
     GetWndMgr()->ReDraw(&client, erase);
+    UpdateStatusBar();
     update();
+}
+
+void LcDialogWnd::UpdateStatusBar()
+{
+    LcHandler *handler = IsActive() && m_statusBar ? GetHandler() : nullptr;
+    if (!handler)
+        return;
+    const unsigned config = m_statusBar->GetConfiguration();
+    for (unsigned bit = 0x2; bit <= 0x400; bit <<= 1)
+        if (config & bit)
+            m_statusBar->SetPaneText(m_statusBar->GetPaneIndex(bit),
+                                     QString::fromUtf8(handler->OnUpdateStatusBarPaneText(bit)));
 }
 
 unsigned LcDialogWnd::UserButtonControl(const LtUserButtonConf *conf)

@@ -70,6 +70,9 @@ public:
     // they use: 0.
     unsigned ArrangeToolBars(QRect &rect, int show);
     void ReDraw(int erase) override;
+    // Puts the handler's text of each configured pane into the status bar,
+    // while the dialog is active.
+    void UpdateStatusBar();
 
     QPushButton *Button(unsigned id) const;
     unsigned GetButtonConf() const { return m_buttonConf; }

@@ -8,6 +8,7 @@
 #include "DialogTestSupport.h"
 #include "DialogWnd/LcDialogWnd.h"
 #include "TkTestRunProgram.h"
+#include "sn_api.h"
 
 #include <QImage>
 #include <QPushButton>
@@ -230,4 +231,35 @@ TEST_F(FwTest, TheButtonRowDrawsAsAPlainDialogWithTwoButtons)
     unlink(a.c_str());
     unlink(b.c_str());
     rmdir(folder);
+}
+
+TEST_F(FwTest, TheStatusBarShowsTheEntityAndWhetherItIsWritable)
+{
+    RecordingDialog dialog;
+    ASSERT_EQ(dialog.Create(nullptr, "Status", LcDialogWindow::kModeless | LcBaseMgr::kStatusBarShown), 0u);
+    auto *window = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+    window->resize(508, 300);
+    ASSERT_NE(window->GetStatusBar(), nullptr);
+    _LtEntity *writable = LiEntityCreateDirectory("lamp", nullptr);
+    _LtEntity *readOnly = LiEntityCreateDirectory("desk", nullptr);
+    LtData flag{};
+    flag.type = LtTypeBitfield;
+    flag.value.n32 = 0x80000000u | 0x92; // every write bit cleared
+    ASSERT_EQ(LiEntitySetVariable(readOnly, 0x8009, &flag), 0u);
+    struct Case
+    {
+        _LtEntity *entity;
+        const char *name, *access;
+    };
+    // Configuration 7: pane 1 for bit 0x2, pane 2 for bit 0x4.
+    for (const Case &c : {Case{writable, "lamp", "Writable"}, Case{readOnly, "desk (read only)", "Read only"},
+                          Case{nullptr, " (read only)", ""}}) {
+        window->SetEntity(c.entity);
+        window->ReDraw(1);
+        EXPECT_EQ(window->GetStatusBar()->PaneText(1), c.name);
+        EXPECT_EQ(window->GetStatusBar()->PaneText(2), c.access);
+    }
+    EXPECT_STREQ(dialog.OnUpdateStatusBarPaneText(0x10), "");
+    LiEntityDestroy(writable);
+    LiEntityDestroy(readOnly);
 }
