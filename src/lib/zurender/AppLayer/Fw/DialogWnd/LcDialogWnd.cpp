@@ -7,6 +7,7 @@
 #include "Api/LfRouting.h"
 #include "DialogWnd/LcStatusBar.h"
 #include "Managers/LcWndMgr.h"
+#include "Utils/LcApplicationFriend.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfTexts.h"
 #include "lisystem.h"
@@ -50,6 +51,10 @@ LcDialogWnd::LcDialogWnd(unsigned long long style, QWidget *parent, bool withBut
 LcDialogWnd::~LcDialogWnd()
 {
     m_destroying = true;
+    // A window destroyed behind its handle's back (with its parent, say)
+    // leaves the handle reset and the application's list.
+    if (LcApplication *app = LfApp())
+        LcApplicationFriend::DestroyDialog(app, this);
     // The buttons are children and go with the window.
     m_userButtons.clear();
 }
