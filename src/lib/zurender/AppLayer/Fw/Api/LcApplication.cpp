@@ -53,13 +53,13 @@ char *CopyName(const char *name)
 }
 
 // Creators of the built-in types whose windows later parts bring: they
-// answer the "not available" word until then.
-LtStatus NotYetBuilt()
+// answer the "not available" word until then, each with its register's
+// creator signature.
+long WidgetNotYetBuilt(LcWidget *, void *, const char *, unsigned, unsigned, unsigned)
 {
     return 0x40000002;
 }
 
-// The frame type's creator until frames have their window.
 long FrameNotYetBuilt(LcFrameWindow *, void *, const char *, unsigned, unsigned)
 {
     return 0x40000002;
@@ -166,7 +166,7 @@ unsigned LcApplication::RegisterBuiltInTypes()
         LfGetNotifyResourceString(row.nameKey, name);
         // The plain window of type 11 is here; the others come with their
         // controls.
-        void (*create)(void) = reinterpret_cast<void (*)(void)>(NotYetBuilt);
+        void (*create)(void) = reinterpret_cast<void (*)(void)>(WidgetNotYetBuilt);
         if (row.id == 11)
             create = reinterpret_cast<void (*)(void)>(LcCWnd::CreateForWidget);
         else if (row.kind == LcFw::kDialogRegister && row.id == 600)
