@@ -366,6 +366,7 @@ unsigned LcWndMgr::ReDraw(const QRect *rect, int repaint)
     if (!m_container)
         return LcFw::kFailed;
     m_placeholders.clear();
+    m_padded.clear();
     const QRect area = rect ? *rect : m_container->rect();
     if (m_root)
         Layout(m_root,
@@ -464,6 +465,22 @@ void LcWndMgr::LayoutLeaf(Node *leaf, LcRect rect, int repaint)
 void LcWndMgr::Place(Node *leaf, LcRect rect)
 {
     QWidget *window = leaf->widget->GetWindow();
+    // Padding keeps margins free round the widget, filled with its
+    // background colour when it has one; padding that does not fit leaves
+    // the widget no room.
+    const LcRect &pad = leaf->widget->GetPadding();
+    if (pad.left || pad.top || pad.right || pad.bottom) {
+        if (pad.left + pad.right < rect.Width() && pad.top + pad.bottom < rect.Height()) {
+            const QRect outer(rect.left, rect.top, rect.Width(), rect.Height());
+            rect = LcRect(rect.left + pad.left, rect.top + pad.top, rect.right - pad.right,
+                          rect.bottom - pad.bottom);
+            const int colour = leaf->widget->GetBGColour();
+            if (static_cast<unsigned>(colour) < 0x1000000u)
+                m_padded.push_back({outer, QRect(rect.left, rect.top, rect.Width(), rect.Height()), colour});
+        } else {
+            rect = LcRect(rect.left, rect.top, rect.left, rect.top);
+        }
+    }
     if ((m_style & kCaptionRows) && !(leaf->placement & kNoCaption) && m_container) {
         if (!leaf->caption) {
             leaf->caption = new LcStatic(nullptr, m_container);
@@ -522,6 +539,15 @@ LcScrollWindow *LcWndMgr::GetScrollWindow(const LcWidget *widget) const
 
 void LcWndMgr::RePaint(QPainter &painter) const
 {
+    for (const Padded &padded : m_padded) {
+        // The colour packs red in its low byte.
+        const QColor colour(padded.colour & 0xFF, (padded.colour >> 8) & 0xFF, (padded.colour >> 16) & 0xFF);
+        const QRect &o = padded.outer, &i = padded.inner;
+        painter.fillRect(QRect(o.left(), o.top(), o.width(), i.top() - o.top()), colour);
+        painter.fillRect(QRect(o.left(), i.bottom() + 1, o.width(), o.bottom() - i.bottom()), colour);
+        painter.fillRect(QRect(o.left(), i.top(), i.left() - o.left(), i.height()), colour);
+        painter.fillRect(QRect(i.right() + 1, i.top(), o.right() - i.right(), i.height()), colour);
+    }
     if (m_placeholders.empty())
         return;
     std::string notice;

@@ -58,6 +58,9 @@ public:
     // Paints the placeholders of the last layout: the button face and the
     // notice that nothing is placed there.
     void RePaint(class QPainter &painter) const;
+    // The margins a widget's padding keeps free in the last layout, with
+    // the colour they are filled with (none: not filled).
+    int CountPaddedPlaces() const { return static_cast<int>(m_padded.size()); }
     unsigned OnSplitter(unsigned id, int delta);
     void SetEntity(_LtEntity *entity) { m_entity = entity; }
     void SetEntity(_LtEntityRef *chain);
@@ -114,4 +117,13 @@ private:
     _LtEntity *m_entity = nullptr;
     unsigned long long m_style = 0;
     std::vector<QRect> m_placeholders;
+    // The padded places of the last layout and their widgets' background
+    // colours, whose margins the paint fills.
+    struct Padded
+    {
+        QRect outer;
+        QRect inner;
+        int colour;
+    };
+    std::vector<Padded> m_padded;
 };

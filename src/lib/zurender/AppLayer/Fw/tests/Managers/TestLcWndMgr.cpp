@@ -367,3 +367,41 @@ TEST(LcScrollWindow, NoFlagsHideBothBars)
     EXPECT_EQ(scroll.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(scroll.GetScrolledWidget(), &widget);
 }
+
+TEST_F(LayoutTest, PaddingKeepsMarginsFreeAndFillsThemWithTheBackground)
+{
+    ASSERT_EQ(mgr.AddWidget(W(0), nullptr, 0, 0.0), 0u);
+    struct Case
+    {
+        LcRect padding;
+        QRect place;
+    };
+    const Case cases[] = {
+        {LcRect(5, 6, 7, 8), QRect(5, 6, 388, 286)},
+        {LcRect(0, 0, 0, 0), QRect(0, 0, 400, 300)},
+        // Padding as wide as the place leaves the widget no room.
+        {LcRect(300, 0, 100, 0), QRect(0, 0, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        W(0)->SetPadding(c.padding);
+        ASSERT_EQ(mgr.ReDraw(nullptr, 0), 0u);
+        EXPECT_EQ(Place(0), c.place) << c.padding.left;
+    }
+    // A widget with a background colour has its margins painted in it.
+    W(0)->SetPadding(LcRect(5, 6, 7, 8));
+    W(0)->SetBGColour(0x0000FF); // red
+    ASSERT_EQ(mgr.ReDraw(nullptr, 0), 0u);
+    EXPECT_EQ(mgr.CountPaddedPlaces(), 1);
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        mgr.RePaint(painter);
+    }
+    EXPECT_EQ(image.pixel(2, 2), qRgb(255, 0, 0));       // top-left margin
+    EXPECT_EQ(image.pixel(396, 295), qRgb(255, 0, 0));   // bottom-right margin
+    EXPECT_EQ(image.pixel(4, 150), qRgb(255, 0, 0));     // last pixel of the left margin
+    EXPECT_EQ(image.pixel(5, 150), qRgb(255, 255, 255)); // the widget's own place
+    EXPECT_EQ(image.pixel(392, 150), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(393, 150), qRgb(255, 0, 0));
+}
