@@ -397,15 +397,44 @@ void LcWndMgr::Layout(Node *node, const LcRect &rect, int repaint)
     const int low = columns ? rect.left : rect.top;
     const int high = columns ? rect.right : rect.bottom;
     const int g = m_gap;
-    int split = m_fractions ? low + static_cast<int>(std::trunc(node->split * (high - low))) - g
+    // Size hints give a child a fixed share: a leaf, or a split whose own
+    // child on the near side lies across the split's direction.
+    const unsigned across = columns ? (kAbove | kBelow) : (kLeftOf | kRightOf);
+    const auto hint = [](const Node *child) {
+        return child->widget ? child->widget->GetMinMaxSizes() : LcRect();
+    };
+    const auto fixedSize = [columns](const LcRect &h) {
+        if (!h.top && !h.bottom)
+            return 0;
+        return columns ? (h.left ? h.left : h.right) : (h.top ? h.top : h.bottom);
+    };
+    const auto eligible = [across](const Node *child, const Node *grandchild) {
+        return !IsSplit(child->kind) || (grandchild && (grandchild->placement & across));
+    };
+    const int firstSize = eligible(node->left, node->left->left) ? fixedSize(hint(node->left)) : 0;
+    const int secondSize = eligible(node->right, node->right->right) ? fixedSize(hint(node->right)) : 0;
+    int split = 0, start = 0;
+    if (firstSize) {
+        split = low + firstSize;
+        if (split > high)
+            split = high - 2 * g;
+        start = std::min(split + 2 * g, high);
+    } else if (secondSize) {
+        start = high - secondSize;
+        if (start < low)
+            start = low + 2 * g;
+        split = std::max(start - 2 * g, low);
+    } else {
+        split = m_fractions ? low + static_cast<int>(std::trunc(node->split * (high - low))) - g
                             : static_cast<int>(std::trunc(node->split + low)) - g;
-    if (split < low)
-        split = low;
-    int start = split + 2 * g;
-    if (start > high)
-        start = high;
-    if (split > high)
-        split = high;
+        if (split < low)
+            split = low;
+        start = split + 2 * g;
+        if (start > high)
+            start = high;
+        if (split > high)
+            split = high;
+    }
     LcRect first = rect, second = rect, bar = rect;
     if (columns) {
         first.right = split;

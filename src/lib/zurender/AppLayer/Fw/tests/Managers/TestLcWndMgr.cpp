@@ -405,3 +405,40 @@ TEST_F(LayoutTest, PaddingKeepsMarginsFreeAndFillsThemWithTheBackground)
     EXPECT_EQ(image.pixel(392, 150), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(393, 150), qRgb(255, 0, 0));
 }
+
+TEST_F(LayoutTest, SizeHintsGiveAChildAFixedShare)
+{
+    // 400 by 300, gap 1: a bar is 2 px wide.
+    struct Case
+    {
+        unsigned placement;
+        int widget; // which one carries the hint
+        LcRect hint;
+        QRect first, second;
+    };
+    const std::vector<Case> cases = {
+        // A width of 120 for the left one; the test for a hint is its top
+        // or bottom.
+        {LcWndMgr::kRightOf, 0, LcRect(120, 1, 0, 0), QRect(0, 0, 120, 300), QRect(122, 0, 278, 300)},
+        // Without top or bottom the hint gives nothing: the middle.
+        {LcWndMgr::kRightOf, 0, LcRect(120, 0, 0, 0), QRect(0, 0, 199, 300), QRect(201, 0, 199, 300)},
+        // 80 for the right one, from its right edge.
+        {LcWndMgr::kRightOf, 1, LcRect(0, 1, 80, 0), QRect(0, 0, 318, 300), QRect(320, 0, 80, 300)},
+        // A height of 90 for the upper one.
+        {LcWndMgr::kBelow, 0, LcRect(0, 90, 0, 0), QRect(0, 0, 400, 90), QRect(0, 92, 400, 208)},
+        // A hint larger than the place stops two gaps short of its end.
+        {LcWndMgr::kRightOf, 0, LcRect(500, 1, 0, 0), QRect(0, 0, 398, 300), QRect(400, 0, 0, 300)},
+    };
+    for (const Case &c : cases) {
+        LcWndMgr layout;
+        ASSERT_EQ(layout.Initialise(&container, LcWndMgr::kFractions), 0u);
+        W(0)->SetMinMaxSizes(LcRect());
+        W(1)->SetMinMaxSizes(LcRect());
+        W(c.widget)->SetMinMaxSizes(c.hint);
+        ASSERT_EQ(layout.AddWidget(W(0), nullptr, 0, 0.0), 0u);
+        ASSERT_EQ(layout.AddWidget(W(1), W(0), c.placement, 0.0), 0u);
+        ASSERT_EQ(layout.ReDraw(nullptr, 0), 0u);
+        EXPECT_EQ(Place(0), c.first) << c.placement << " " << c.hint.left << " " << c.hint.right;
+        EXPECT_EQ(Place(1), c.second) << c.placement << " " << c.hint.left << " " << c.hint.right;
+    }
+}
