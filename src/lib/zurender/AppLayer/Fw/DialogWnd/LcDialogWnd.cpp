@@ -420,6 +420,9 @@ unsigned LcDialogWnd::LFM_GetValue(unsigned id, LtData *value)
     case LcContainerWindow::kModifiedValue:
         value->value.i32 = CouldEntityBeChanged();
         return 0;
+    case LcContainerWindow::kOpenGLValue:
+        value->value.i32 = IsOpenGLPreviewing();
+        return 0;
     case LcContainerWindow::kViewModeValue:
         value->value.i32 = static_cast<int>(GetEntityViewMode());
         return 0;

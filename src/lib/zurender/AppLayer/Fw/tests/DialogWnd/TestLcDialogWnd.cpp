@@ -8,6 +8,7 @@
 #include "DialogTestSupport.h"
 #include "DialogWnd/LcDialogWnd.h"
 #include "TkTestRunProgram.h"
+#include "Api/LcCallBackHandler.h"
 #include "sn_api.h"
 
 #include <QImage>
@@ -262,4 +263,61 @@ TEST_F(FwTest, TheStatusBarShowsTheEntityAndWhetherItIsWritable)
     EXPECT_STREQ(dialog.OnUpdateStatusBarPaneText(0x10), "");
     LiEntityDestroy(writable);
     LiEntityDestroy(readOnly);
+}
+
+namespace
+{
+// A preview window that answers its session view.
+class PreviewWnd : public LcCWnd
+{
+public:
+    PreviewWnd(QWidget *parent, _LtEntity *view) : LcCWnd(parent), m_view(view) {}
+    unsigned LFM_GetValue(unsigned id, LtData *value) override
+    {
+        if (id != 2)
+            return 2;
+        value->value.ptr = m_view;
+        return 0;
+    }
+
+private:
+    _LtEntity *m_view;
+};
+} // namespace
+
+TEST_F(FwTest, OpenGLPreviewingOnThenOffRestoresTheRenderMethod)
+{
+    LcCallBackHandler maker;
+    struct Case
+    {
+        unsigned before, after;
+    };
+    // An OpenGL method comes back as the advanced renderer's.
+    for (const Case &c : {Case{0xA0001, 0xA0001}, Case{0x6F0001, 0x200001}}) {
+        _LtEntity *view = maker.NewSessionView(nullptr);
+        ASSERT_NE(view, nullptr);
+        const LtData start = RlDataNat32(c.before, LtTypeEnum);
+        ASSERT_EQ(LiEntitySetVariable(view, 0xB08014, &start), 0u);
+        RecordingDialog dialog;
+        ASSERT_EQ(dialog.Create(nullptr, "Preview", LcDialogWindow::kModeless), 0u);
+        auto *window = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+        LcWidget preview{7};
+        preview.SetWindow(new PreviewWnd(window, view));
+        preview.SetStyle(LcWndMgr::kWidgetShown);
+        ASSERT_EQ(dialog.AddWidget(&preview, nullptr, 0, 0, 0.0), 0u);
+        const auto method = [view] {
+            LtData m{};
+            EXPECT_EQ(LiEntityGetVariable(view, 0xB08014, &m) & 2, 0u);
+            return m.value.n32;
+        };
+        EXPECT_EQ(window->SetOpenGLPreviewing(1, 0), 0u);
+        EXPECT_EQ(method(), 0x6F0001u);
+        EXPECT_EQ(dialog.IsOpenGLPreviewing(), 1);
+        EXPECT_EQ(window->SetOpenGLPreviewing(0, 0), 0u);
+        EXPECT_EQ(method(), c.after) << std::hex << c.before;
+        EXPECT_EQ(dialog.IsOpenGLPreviewing(), 0);
+        dialog.RemoveWidget(&preview, 0, 0);
+        delete preview.GetWindow();
+        LiEntityDestroy(view);
+    }
 }
