@@ -27,6 +27,13 @@ namespace
 // kinds of split.
 constexpr unsigned kLeaf = 1, kStackedLeaf = 7, kPlaceholder = 8, kRows = 2, kColumns = 4;
 constexpr unsigned kNameVariable = 0x8001;
+
+// The entity's name, or null.
+const char *EntityName(_LtEntity *entity)
+{
+    LtData value{};
+    return entity && !(LiEntityGetVariable(entity, kNameVariable, &value) & 2) ? value.value.str : nullptr;
+}
 constexpr unsigned kPlaceholderNotice = 8142;
 // The caption row is one and a half text lines high.
 constexpr double kCaptionLines = 1.5;
@@ -367,6 +374,7 @@ unsigned LcWndMgr::ReDraw(const QRect *rect, int repaint)
         return LcFw::kFailed;
     m_placeholders.clear();
     m_padded.clear();
+    m_groups.clear();
     const QRect area = rect ? *rect : m_container->rect();
     if (m_root)
         Layout(m_root,
@@ -510,6 +518,15 @@ void LcWndMgr::Place(Node *leaf, LcRect rect)
             rect = LcRect(rect.left, rect.top, rect.left, rect.top);
         }
     }
+    // A group frame takes a band on every side when there is room for it.
+    if ((m_style & kGroupFrames) && m_container) {
+        const int band = GroupBand();
+        if (band < rect.Width() && band < rect.Height()) {
+            m_groups.push_back({QRect(rect.left, rect.top, rect.Width(), rect.Height()), band,
+                                ExpandEntityMarker(leaf->widget->Title().left(1024), EntityName(m_entity))});
+            rect = LcRect(rect.left + band, rect.top + band, rect.right - band, rect.bottom - band);
+        }
+    }
     if ((m_style & kCaptionRows) && !(leaf->placement & kNoCaption) && m_container) {
         if (!leaf->caption) {
             leaf->caption = new LcStatic(nullptr, m_container);
@@ -566,8 +583,46 @@ LcScrollWindow *LcWndMgr::GetScrollWindow(const LcWidget *widget) const
     return leaf ? leaf->scroll.data() : nullptr;
 }
 
+int LcWndMgr::GroupBand() const
+{
+    const QFont font = m_container ? m_container->font() : QFont();
+    return static_cast<int>(1.5 * QFontMetrics(font).boundingRect(QStringLiteral("Some Text")).height());
+}
+
 void LcWndMgr::RePaint(QPainter &painter) const
 {
+    for (const Group &group : m_groups) {
+        // The bands in the button face, then the etched outline half a band
+        // in, broken under the caption.
+        const QRect &p = group.place;
+        const int b = group.band, d = b / 2;
+        const QColor face = m_container ? m_container->palette().color(QPalette::Button) : Qt::lightGray;
+        painter.fillRect(QRect(p.left(), p.top(), p.width(), b), face);
+        painter.fillRect(QRect(p.left(), p.bottom() + 1 - b, p.width(), b), face);
+        painter.fillRect(QRect(p.left(), p.top() + b, b, p.height() - 2 * b), face);
+        painter.fillRect(QRect(p.right() + 1 - b, p.top() + b, b, p.height() - 2 * b), face);
+        const int left = p.left() + d, top = p.top() + d, right = p.right() - d, bottom = p.bottom() - d;
+        const QFontMetrics metrics(painter.font());
+        const int textLeft = left + 10, textWidth = metrics.horizontalAdvance(group.caption);
+        const bool gap = !group.caption.isEmpty() && textWidth < (p.width() - b) - 10;
+        for (int shade = 0; shade < 2; ++shade) {
+            painter.setPen(QColor(shade == 0 ? 0x666666 : 0xCCCCCC));
+            const int o = shade; // the light line one pixel right and below
+            if (gap) {
+                painter.drawLine(left + o, top + o, textLeft - 1, top + o);
+                painter.drawLine(textLeft + textWidth, top + o, right + o, top + o);
+            } else if (group.caption.isEmpty()) {
+                painter.drawLine(left + o, top + o, right + o, top + o);
+            }
+            painter.drawLine(left + o, bottom + o, right + o, bottom + o);
+            painter.drawLine(left + o, top + o, left + o, bottom + o);
+            painter.drawLine(right + o, top + o, right + o, bottom + o);
+        }
+        if (!group.caption.isEmpty()) {
+            painter.setPen(m_container ? m_container->palette().color(QPalette::WindowText) : Qt::black);
+            painter.drawText(QPoint(textLeft, p.top() + d / 4 + metrics.ascent()), group.caption);
+        }
+    }
     for (const Padded &padded : m_padded) {
         // The colour packs red in its low byte.
         const QColor colour(padded.colour & 0xFF, (padded.colour >> 8) & 0xFF, (padded.colour >> 16) & 0xFF);

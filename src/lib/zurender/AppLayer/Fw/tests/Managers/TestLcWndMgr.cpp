@@ -442,3 +442,34 @@ TEST_F(LayoutTest, SizeHintsGiveAChildAFixedShare)
         EXPECT_EQ(Place(1), c.second) << c.placement << " " << c.hint.left << " " << c.hint.right;
     }
 }
+
+TEST_F(LayoutTest, GroupFramesTakeABandRoundEachWidgetAndDrawAnEtchedOutline)
+{
+    LcWndMgr layout;
+    ASSERT_EQ(layout.Initialise(&container, LcWndMgr::kGroupFrames), 0u);
+    const int band = layout.GroupBand();
+    ASSERT_GT(band, 4);
+    ASSERT_EQ(layout.AddWidget(W(0), nullptr, 0, 0.0), 0u);
+    ASSERT_EQ(layout.ReDraw(nullptr, 0), 0u);
+    EXPECT_EQ(Place(0), QRect(band, band, 400 - 2 * band, 300 - 2 * band));
+
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        layout.RePaint(painter);
+    }
+    const int d = band / 2;
+    EXPECT_EQ(image.pixel(d, 150), qRgb(0x66, 0x66, 0x66));     // left edge, dark
+    EXPECT_EQ(image.pixel(d + 1, 150), qRgb(0xCC, 0xCC, 0xCC)); // and light beside it
+    EXPECT_EQ(image.pixel(200, 300 - 1 - d), qRgb(0x66, 0x66, 0x66));
+    const QColor face = container.palette().color(QPalette::Button);
+    EXPECT_EQ(image.pixel(1, 1), face.rgb());              // the band itself
+    EXPECT_EQ(image.pixel(200, 150), qRgb(255, 255, 255)); // the widget's place
+
+    // A place no wider than the band gets no frame.
+    container.resize(band, 300);
+    ASSERT_EQ(layout.ReDraw(nullptr, 0), 0u);
+    EXPECT_EQ(Place(0), QRect(0, 0, band, 300));
+    container.resize(400, 300);
+}
