@@ -268,6 +268,25 @@ unsigned LcContainerWindow::PartReDraw(unsigned notice, const char *operation, i
     return 0;
 }
 
+unsigned LcContainerWindow::PartReDrawWidget(unsigned notice, const char *operation, LcWidget *widget,
+                                             int erase)
+{
+    LcResourceScope scope;
+    if (!HasWindow())
+        return Report(notice, operation);
+    if (!widget || !widget->HasWindow())
+        return LcFw::kFailed;
+    return LfSendGenMsgToWindow(widget->GetWindow(), LcFwId::LFM_Refresh,
+                                W(static_cast<std::uintptr_t>(erase != 0)), nullptr, nullptr, 0);
+}
+
+unsigned LcContainerWindow::PartRefused(unsigned notice, const char *operation)
+{
+    if (!HasWindow())
+        return Report(notice, operation);
+    return LcFw::kFailed;
+}
+
 void LcContainerWindow::DefaultTitle(int textKey)
 {
     if (!Title().isEmpty())

@@ -102,6 +102,10 @@ protected:
     unsigned PartModifyPlacement(unsigned notice, const char *operation, LcWidget *widget, unsigned clear,
                                  unsigned set);
     unsigned PartReDraw(unsigned notice, const char *operation, int erase);
+    unsigned PartReDrawWidget(unsigned notice, const char *operation, LcWidget *widget, int erase);
+    // Removing every widget at once and drop zones come with the groups of
+    // widgets and the drop-zone widget: refused until then.
+    unsigned PartRefused(unsigned notice, const char *operation);
     // The window's text for a handle made without a title.
     void DefaultTitle(int textKey);
 

@@ -104,17 +104,12 @@ unsigned LcDialogWindow::ReplaceWidget(LcWidget *replacement, LcWidget *old, int
 
 unsigned LcDialogWindow::RemoveAllWidgets(int, int)
 {
-    if (!HasWindow())
-        return Report(kNoWindowNotice, "LcDialogWindow::RemoveAllWidgets");
-    // Removing every widget at once comes with the drop zones and groups.
-    return LcFw::kFailed;
+    return PartRefused(kNoWindowNotice, "LcDialogWindow::RemoveAllWidgets");
 }
 
 unsigned LcDialogWindow::SetDropZone(LcWidget *, LcWidget *)
 {
-    if (!HasWindow())
-        return Report(kNoWindowNotice, "LcDialogWindow::SetDropZone");
-    return LcFw::kFailed;
+    return PartRefused(kNoWindowNotice, "LcDialogWindow::SetDropZone");
 }
 
 unsigned LcDialogWindow::ModifyWidgetPlacementStyle(LcWidget *widget, unsigned clear, unsigned set)
@@ -130,13 +125,7 @@ unsigned LcDialogWindow::ReDraw(int erase)
 
 unsigned LcDialogWindow::ReDrawWidget(LcWidget *widget, int erase)
 {
-    if (!HasWindow())
-        return Report(kNoWindowNotice, "LcDialogWindow::RedrawWidget");
-    if (!widget || !widget->HasWindow())
-        return LcFw::kFailed;
-    return LfSendGenMsgToWindow(widget->GetWindow(), LcFwId::LFM_Refresh,
-                                reinterpret_cast<void *>(static_cast<std::uintptr_t>(erase != 0)), nullptr,
-                                nullptr, 0);
+    return PartReDrawWidget(kNoWindowNotice, "LcDialogWindow::RedrawWidget", widget, erase);
 }
 
 unsigned LcDialogWindow::SetModalWidgetFunc(unsigned (*function)(void *))

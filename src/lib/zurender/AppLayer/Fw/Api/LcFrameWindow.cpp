@@ -94,16 +94,12 @@ unsigned LcFrameWindow::ReplaceWidget(LcWidget *replacement, LcWidget *old, int 
 
 unsigned LcFrameWindow::RemoveAllWidgets(int, int)
 {
-    if (!HasWindow())
-        return Report(kNoWindowNotice, "LcFrameWindow::RemoveAllWidgets");
-    return LcFw::kFailed;
+    return PartRefused(kNoWindowNotice, "LcFrameWindow::RemoveAllWidgets");
 }
 
 unsigned LcFrameWindow::SetDropZone(LcWidget *, LcWidget *)
 {
-    if (!HasWindow())
-        return Report(kNoWindowNotice, "LcFrameWindow::SetDropZone");
-    return LcFw::kFailed;
+    return PartRefused(kNoWindowNotice, "LcFrameWindow::SetDropZone");
 }
 
 unsigned LcFrameWindow::ModifyWidgetPlacementStyle(LcWidget *widget, unsigned clear, unsigned set)
@@ -119,13 +115,7 @@ unsigned LcFrameWindow::ReDraw(int erase)
 
 unsigned LcFrameWindow::ReDrawWidget(LcWidget *widget, int erase)
 {
-    if (!HasWindow())
-        return Report(kNoWindowNotice, "LcFrameWindow::RedrawWidget");
-    if (!widget || !widget->HasWindow())
-        return LcFw::kFailed;
-    return LfSendGenMsgToWindow(widget->GetWindow(), LcFwId::LFM_Refresh,
-                                reinterpret_cast<void *>(static_cast<std::uintptr_t>(erase != 0)), nullptr,
-                                nullptr, 0);
+    return PartReDrawWidget(kNoWindowNotice, "LcFrameWindow::RedrawWidget", widget, erase);
 }
 
 unsigned LcFrameWindow::SetToolBarDocking(unsigned docking)

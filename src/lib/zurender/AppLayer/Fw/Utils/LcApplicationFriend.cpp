@@ -77,28 +77,37 @@ void LcApplicationFriend::operator delete(void *block)
     LiDeallocate(block);
 }
 
+// Destroys the handle of a dialog or frame window: Handle is its class,
+// list the application's list of them.
+template <class Handle, class List>
+unsigned LcApplicationFriend::DestroyTopLevel(LcApplication *app, List *list, QWidget *window, bool &busyFlag,
+                                              unsigned long long autoDeleteBit, const char *who)
+{
+    if (!window || !list) {
+        app->Notify(8021, reinterpret_cast<void *>(std::uintptr_t{1}), const_cast<char *>(who), nullptr);
+        return 0x40000002;
+    }
+    auto *node =
+        list->Find([window](const LcApplication::WindowRecord &r) { return r.window.data() == window; });
+    if (busyFlag || !node)
+        return 0;
+    Busy busy(busyFlag);
+    auto *handle = static_cast<Handle *>(node->record.object);
+    list->Remove(node);
+    const bool autoDelete = handle->GetStyle() & autoDeleteBit;
+    handle->Reset();
+    if (autoDelete)
+        delete handle;
+    return 0;
+}
+
 unsigned LcApplicationFriend::DestroyDialog(LcApplication *app, QWidget *window)
 {
     LcResourceScope scope;
     if (!app || !app->m_initialised)
         return 0x40000082;
-    if (!window || !app->m_dialogs) {
-        app->Notify(8021, reinterpret_cast<void *>(std::uintptr_t{1}),
-                    const_cast<char *>("LcApplicationFriend::DestroyDialog"), nullptr);
-        return 0x40000002;
-    }
-    auto *node = app->m_dialogs->Find(
-        [window](const LcApplication::WindowRecord &r) { return r.window.data() == window; });
-    if (g_dialogBusy || !node)
-        return 0;
-    Busy busy(g_dialogBusy);
-    auto *dialog = static_cast<LcDialogWindow *>(node->record.object);
-    app->m_dialogs->Remove(node);
-    const bool autoDelete = dialog->GetStyle() & kDialogAutoDelete;
-    dialog->Reset();
-    if (autoDelete)
-        delete dialog;
-    return 0;
+    return DestroyTopLevel<LcDialogWindow>(app, app->m_dialogs, window, g_dialogBusy, kDialogAutoDelete,
+                                           "LcApplicationFriend::DestroyDialog");
 }
 
 unsigned LcApplicationFriend::DestroyFrame(LcApplication *app, QWidget *window)
@@ -106,23 +115,8 @@ unsigned LcApplicationFriend::DestroyFrame(LcApplication *app, QWidget *window)
     LcResourceScope scope;
     if (!app || !app->m_initialised)
         return 0x40000082;
-    if (!window || !app->m_frames) {
-        app->Notify(8021, reinterpret_cast<void *>(std::uintptr_t{1}),
-                    const_cast<char *>("LcApplicationFriend::DestroyFrame"), nullptr);
-        return 0x40000002;
-    }
-    auto *node = app->m_frames->Find(
-        [window](const LcApplication::WindowRecord &r) { return r.window.data() == window; });
-    if (g_frameBusy || !node)
-        return 0;
-    Busy busy(g_frameBusy);
-    auto *frame = static_cast<LcFrameWindow *>(node->record.object);
-    app->m_frames->Remove(node);
-    const bool autoDelete = frame->GetStyle() & kFrameAutoDelete;
-    frame->Reset();
-    if (autoDelete)
-        delete frame;
-    return 0;
+    return DestroyTopLevel<LcFrameWindow>(app, app->m_frames, window, g_frameBusy, kFrameAutoDelete,
+                                          "LcApplicationFriend::DestroyFrame");
 }
 
 unsigned LcApplicationFriend::DestroyWidget(LcApplication *app, QWidget *window)

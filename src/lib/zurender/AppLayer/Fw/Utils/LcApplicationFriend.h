@@ -35,6 +35,10 @@ public:
                                     const char *text);
 
 private:
+    template <class Handle, class List>
+    static unsigned DestroyTopLevel(LcApplication *application, List *list, QWidget *window, bool &busyFlag,
+                                    unsigned long long autoDeleteBit, const char *who);
+
     LcApplicationFriend() = default;
     ~LcApplicationFriend() = default;
 };
