@@ -1,4 +1,5 @@
 #include "Api/LcApplication.h"
+#include "Api/LfCreateDialogBasic.h"
 
 #include "Api/LcApplicationWindow.h"
 #include "Api/LcCallBackHandler.h"
@@ -57,8 +58,14 @@ char *CopyName(const char *name)
 }
 
 // Creators of the built-in types whose windows later parts bring: they
-// answer the "not available" word until then.
-LtStatus NotYetBuilt()
+// answer the "not available" word until then, each with its register's
+// creator signature.
+long WidgetNotYetBuilt(LcWidget *, void *, const char *, unsigned, unsigned, unsigned)
+{
+    return 0x40000002;
+}
+
+long FrameNotYetBuilt(LcFrameWindow *, void *, const char *, unsigned, unsigned)
 {
     return 0x40000002;
 }
@@ -162,21 +169,26 @@ unsigned LcApplication::RegisterBuiltInTypes()
     for (const BuiltIn &row : kBuiltIns) {
         std::string name;
         LfGetNotifyResourceString(row.nameKey, name);
-        // The plain window, the containers and the sheet are here; the
+        // The plain window, the containers, the sheet, the page and the
+        // framework dialog are here, with the dialog host window; the
         // others come with their controls.
-        void (*create)(void) = reinterpret_cast<void (*)(void)>(NotYetBuilt);
-        if (row.id == 11)
+        void (*create)(void) = reinterpret_cast<void (*)(void)>(WidgetNotYetBuilt);
+        if (row.kind == LcFw::kWidgetRegister && row.id == 11)
             create = reinterpret_cast<void (*)(void)>(LcCWnd::CreateForWidget);
-        else if (row.id == 8)
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 8)
             create = reinterpret_cast<void (*)(void)>(LcPropertySheet::CreateForWidget);
-        else if (row.id == 12)
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 12)
             create = reinterpret_cast<void (*)(void)>(LcCWndContainer::CreateForWidget);
-        else if (row.id == 13)
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 13)
             create = reinterpret_cast<void (*)(void)>(LcPropertyPageContainer::CreateForWidget);
-        else if (row.id == 9)
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 9)
             create = reinterpret_cast<void (*)(void)>(LcPropertyPage::CreateForWidget);
-        else if (row.id == 14)
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 14)
             create = reinterpret_cast<void (*)(void)>(LcDialog::CreateForWidget);
+        else if (row.kind == LcFw::kDialogRegister && row.id == 600)
+            create = reinterpret_cast<void (*)(void)>(LfCreateDialogBasic);
+        else if (row.kind == LcFw::kFrameRegister && row.id == 800)
+            create = reinterpret_cast<void (*)(void)>(FrameNotYetBuilt);
         result |= RegisterObject(row.kind, row.id, create, name.c_str());
     }
     return result;
@@ -363,6 +375,8 @@ unsigned LcApplication::Notify(unsigned messageId, void *a, void *b, void *c)
         count = 2;
         break;
     case LcFw::kNoticeNoCreator:
+    case 8019:
+    case 8020:
     case LcFw::kNoticeWidgetTaken:
     case LcFw::kNoticeFrameTaken:
     case LcFw::kNoticeDialogTaken:
@@ -371,6 +385,9 @@ unsigned LcApplication::Notify(unsigned messageId, void *a, void *b, void *c)
         break;
     case LcFw::kNoticeStartUp:
         break;
+    case 8001:
+    case 8002:
+    case 8009:
     case 8026:
     case 8027:
     case 8028:

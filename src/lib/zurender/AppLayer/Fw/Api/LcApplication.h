@@ -132,6 +132,9 @@ protected:
     int RenderOnCallingThread() const override { return m_metrics ? m_metrics[6] : 0; }
 
 private:
+    // Destroys handles and shows the help pop-up with the lists' own state.
+    friend class LcApplicationFriend;
+
     using WindowList = LcGenListHdlr<WindowRecord>;
     using WidgetList = LcGenListHdlr<WidgetRecord>;
     using TypeList = LcGenListHdlr<TypeRecord>;

@@ -29,6 +29,15 @@ public:
     // A directory for the kinds entity holds; null when they cannot be read.
     virtual _LtEntity *NewDirectory(void *parent, _LtEntity *entity);
     virtual _LtEntity *NewShader(void *parent, _LtEntityMask *kinds);
+    // The remote object of the kit's remote-call module, when that module
+    // runs; else null.
+    virtual _LtEntity *NewRPCObject(void *parent);
+    // A session view on the display driver over a copy of the current
+    // session view's view, or over a new view when there is none.
+    virtual _LtEntity *NewSessionView(void *parent);
+    // The colour dialog opened on in (at 8 bits a channel): out gets the
+    // chosen colour, or the opening one when cancelled; 0.
+    virtual unsigned SelectColour(void *parent, const double in[3], double out[3]);
     // Asked by LcApplication::UpdateControls; 0.
     virtual unsigned UpdateControls() { return 0; }
     virtual unsigned RemoveEntity(_LtEntity *) { return 0x40000002; }

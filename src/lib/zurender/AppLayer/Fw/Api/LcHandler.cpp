@@ -11,6 +11,7 @@
 #include "CWidgets/LcBaseWnd.h"
 #include "Dialogs/LcYesToAllDialog.h"
 #include "Utils/LfEntityHelpers.h"
+#include "Utils/LfStrings.h"
 #include "Utils/LfTexts.h"
 #include "Utils/LcResourceScope.h"
 #include "limemman.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <cstdint>
@@ -210,11 +212,6 @@ unsigned LcHandler::OnSetActive(int, int)
 }
 
 
-unsigned LcHandler::OnDeleteEntity(_LtEntity *)
-{
-    return 0;
-}
-
 unsigned LcHandler::OnRenameEntity(_LtEntityRef *, void *)
 {
     return 0;
@@ -389,10 +386,6 @@ unsigned LcHandler::OnCanRenameEntity(_LtEntityRef *, int *answer)
     return 0;
 }
 
-const char *LcHandler::OnUpdateStatusBarPaneText(unsigned)
-{
-    return "";
-}
 
 unsigned LcHandler::OnPreDestroyWindow()
 {
@@ -607,7 +600,113 @@ const char *NameOf(_LtEntity *entity)
     LtData name{};
     return (LiEntityGetVariable(entity, 0x8001, &name) & 2) ? "" : name.value.str;
 }
+
+bool ShiftFromKeyboard()
+{
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+}
+LcHandler::ShiftQuery g_shiftQuery = ShiftFromKeyboard;
+
+// Whether the entity is used elsewhere (its referrer count is not 0).
+bool UsedElsewhere(_LtEntity *entity)
+{
+    LtData referrers{};
+    return !(LiEntityGetVariable(entity, kReferrersVariable, &referrers) & 2) && referrers.value.n32;
+}
+
+// A Yes/No question of the framework's message box: true for Yes.
+bool AskYesNo(QWidget *owner, const QString &text, const QString &title)
+{
+    const QByteArray t = text.toUtf8(), c = title.toUtf8();
+    return LfMessageBox(owner, t.constData(), c.constData(), QMessageBox::Yes | QMessageBox::No, 0) ==
+           QMessageBox::Yes;
+}
 } // namespace
+
+const char *LcHandler::OnUpdateStatusBarPaneText(unsigned pane)
+{
+    // One text for every caller: the next call overwrites it.
+    static std::string text;
+    text.clear();
+    constexpr unsigned kEntityPane = 0x2, kChangePane = 0x4;
+    constexpr int kWritable = 8100, kNoName = 8101, kChanged = 8102, kUnchanged = 8103, kReadOnly = 8124;
+    constexpr LtNat32 kStateVariable = 10;
+    const _LtEntityRef *current = pane == kEntityPane || pane == kChangePane ? GetEntity() : nullptr;
+    _LtEntity *entity = current ? current->entity : nullptr;
+    if (pane == kEntityPane) {
+        LtData name{};
+        if (!entity)
+            text = Filled(kReadOnly, "").toStdString();
+        else if (LiEntityGetVariable(entity, 0x8001, &name) & 2)
+            text = Filled(kNoName, nullptr).toStdString();
+        else
+            text =
+                Filled(LfEntityHaveWriteAccess(entity) ? kWritable : kReadOnly, name.value.str).toStdString();
+    } else if (pane == kChangePane && entity) {
+        LtData state{};
+        if (!(LiEntityGetVariable(entity, kStateVariable, &state) & 2))
+            text = Filled((state.value.n32 & 2) ? kChanged : kUnchanged, nullptr).toStdString();
+    }
+    return text.c_str();
+}
+
+void LcHandler::SetShiftQuery(ShiftQuery query)
+{
+    g_shiftQuery = query ? query : ShiftFromKeyboard;
+}
+
+unsigned LcHandler::OnDeleteEntity(_LtEntity *entity)
+{
+    LcResourceScope scope;
+    LcBaseWnd *mixin = BaseWnd();
+    if (!mixin)
+        return 0;
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    const auto restoreFocus = [&focus] {
+        if (focus)
+            focus->setFocus();
+    };
+    if (!entity) {
+        // No entity: the window's selection, a chain of several going to
+        // the chain form.
+        _LtEntityRef *selected = mixin->GetSelectedEntity();
+        if (selected && selected->next) {
+            _LtEntityRef *copy = LfEntityRefCopy(selected, 0);
+            const unsigned result = OnDeleteEntity(copy);
+            LiEntityRefDestroy(copy);
+            restoreFocus();
+            return result;
+        }
+        entity = selected ? selected->entity : nullptr;
+    }
+    unsigned result = 0;
+    if (mixin->IsActive() && entity && LfEntityCanDelete(entity)) {
+        if (LcApplication *app = LfApp())
+            app->RenderCancel();
+        if (!g_shiftQuery()) {
+            auto *owner = static_cast<QWidget *>(m_handledWindow);
+            const char *name = NameOf(entity);
+            const QString title = Filled(kDeleteTitle, nullptr);
+            if (!AskYesNo(owner, Filled(kDeleteQuestion, name), title) ||
+                (UsedElsewhere(entity) && !AskYesNo(owner, Filled(kUsedElsewhereQuestion, name), title))) {
+                restoreFocus();
+                return 2;
+            }
+        }
+        bool redraw = false;
+        const _LtEntityRef *current = mixin->GetEntity();
+        if (current && current->entity == entity) {
+            mixin->SetEntity(static_cast<_LtEntity *>(nullptr));
+            redraw = true;
+        }
+        mixin->SetSelectedEntity(static_cast<_LtEntity *>(nullptr));
+        result |= LiEntityDestroy(entity);
+        if (!(result & 2) && redraw)
+            mixin->ReDraw(1);
+    }
+    restoreFocus();
+    return result;
+}
 
 unsigned LcHandler::OnDeleteEntity(_LtEntityRef *chain)
 {
@@ -622,7 +721,7 @@ unsigned LcHandler::OnDeleteEntity(_LtEntityRef *chain)
         _LtEntityRef *copy = LfEntityRefCopy(chain, 0);
         if (LcApplication *app = LfApp())
             app->RenderCancel();
-        const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+        const bool shift = g_shiftQuery();
         bool allFirst = false, allSecond = false, redraw = false;
         auto *owner = static_cast<QWidget *>(m_handledWindow);
         const auto ask = [owner](const QString &text, const QString &title) {
@@ -644,9 +743,7 @@ unsigned LcHandler::OnDeleteEntity(_LtEntityRef *chain)
                 allFirst = answer == LcYesToAllDialog::kYesToAll;
             }
             // An entity used elsewhere is asked about again, Shift or not.
-            LtData referrers{};
-            if (!(LiEntityGetVariable(entity, kReferrersVariable, &referrers) & 2) && referrers.value.n32 &&
-                !allSecond) {
+            if (UsedElsewhere(entity) && !allSecond) {
                 const int answer = ask(Filled(kUsedElsewhereQuestion, name), title);
                 if (answer == LcYesToAllDialog::kNo)
                     continue;

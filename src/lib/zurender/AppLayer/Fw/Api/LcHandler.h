@@ -109,6 +109,10 @@ public:
     // dialog's owner window, or a widget's parent while the widget's
     // mixin notifies its parent. value is a chain when chain is nonzero.
     void SendMessageToOwnerParent(unsigned id, int entityMessage, void *value, void *param, int chain);
+    // How the delete commands learn whether Shift is held (deleting without
+    // asking); null restores the keyboard's state.
+    using ShiftQuery = bool (*)();
+    static void SetShiftQuery(ShiftQuery query);
 
 protected:
     LcHandler() = default;

@@ -114,6 +114,43 @@ void LcBaseWnd::ReDraw(int erase)
         m_wndMgr->ReDraw(nullptr, erase);
 }
 
+unsigned LcBaseWnd::SetOpenGLPreviewing(int on, int query)
+{
+    constexpr unsigned short kPreviewWidget = 7;
+    constexpr unsigned kSessionViewValue = 2;
+    constexpr LtNat32 kOpenGLFlag = 0xB00038, kRenderMethod = 0xB08014;
+    constexpr unsigned kOpenGLMethod = 0x6F0001, kAdvancedMethod = 0x200001, kViewChanged = 0x100000;
+    m_openGL = on;
+    LcWidget *preview = nullptr;
+    if (!m_wndMgr || m_wndMgr->FindManagedWidget(kPreviewWidget, &preview, 1) == 0 || !preview)
+        return 0;
+    LtData value{};
+    if (preview->GetValue(kSessionViewValue, &value) != 0 || !value.value.ptr)
+        return 0;
+    auto *view = static_cast<_LtEntity *>(value.value.ptr);
+    LcApplication *app = LfApp();
+    if (query) {
+        LtData flag{};
+        if (!(LiEntityGetVariable(view, kOpenGLFlag, &flag) & 2))
+            m_openGL = (flag.value.n32 & 1) ? 1 : 0;
+        if (app)
+            app->EntityChanged(view, kViewChanged);
+        return 0;
+    }
+    if (!m_methodSaved) {
+        LtData method{};
+        if (!(LiEntityGetVariable(view, kRenderMethod, &method) & 2)) {
+            m_savedMethod = method.value.n32 == kOpenGLMethod ? kAdvancedMethod : method.value.n32;
+            m_methodSaved = true;
+        }
+    }
+    const LtData method = RlDataNat32(on ? kOpenGLMethod : m_savedMethod, LtTypeEnum);
+    LiEntitySetVariable(view, kRenderMethod, &method);
+    if (app)
+        app->EntityChanged(view, kViewChanged);
+    return 0;
+}
+
 void LcBaseWnd::OnSplitter(unsigned id, long delta)
 {
     if (!IsActive() || !m_wndMgr)

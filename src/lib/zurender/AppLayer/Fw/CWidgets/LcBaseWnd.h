@@ -57,6 +57,13 @@ public:
     int IsEntityCheckOn() const { return !m_checkOff; }
     int CouldEntityBeChanged() const { return m_couldChange; }
 
+    // OpenGL previewing of the window's preview widget (type 7): with query
+    // the state is read back from its session view; else the view's render
+    // method becomes the OpenGL renderer (on) or the method it had before
+    // (off), an OpenGL method kept as the advanced renderer's. 0.
+    unsigned SetOpenGLPreviewing(int on, int query);
+    int IsOpenGLPreviewing() const { return m_openGL; }
+
     // Lays the widgets out in Window()'s client area, while active.
     void ReDraw(int erase) override;
     void OnSplitter(unsigned id, long delta);
@@ -104,4 +111,7 @@ private:
     void *m_selectWindow = nullptr;
     _LtEntity *m_session = nullptr;
     _LtEntity *m_sessionView = nullptr;
+    int m_openGL = 0;
+    bool m_methodSaved = false;
+    unsigned m_savedMethod = 0;
 };

@@ -27,6 +27,13 @@ namespace
 // kinds of split.
 constexpr unsigned kLeaf = 1, kStackedLeaf = 7, kPlaceholder = 8, kRows = 2, kColumns = 4;
 constexpr unsigned kNameVariable = 0x8001;
+
+// The entity's name, or null.
+const char *EntityName(_LtEntity *entity)
+{
+    LtData value{};
+    return entity && !(LiEntityGetVariable(entity, kNameVariable, &value) & 2) ? value.value.str : nullptr;
+}
 constexpr unsigned kPlaceholderNotice = 8142;
 // The caption row is one and a half text lines high.
 constexpr double kCaptionLines = 1.5;
@@ -366,6 +373,8 @@ unsigned LcWndMgr::ReDraw(const QRect *rect, int repaint)
     if (!m_container)
         return LcFw::kFailed;
     m_placeholders.clear();
+    m_padded.clear();
+    m_groups.clear();
     const QRect area = rect ? *rect : m_container->rect();
     if (m_root)
         Layout(m_root,
@@ -396,15 +405,44 @@ void LcWndMgr::Layout(Node *node, const LcRect &rect, int repaint)
     const int low = columns ? rect.left : rect.top;
     const int high = columns ? rect.right : rect.bottom;
     const int g = m_gap;
-    int split = m_fractions ? low + static_cast<int>(std::trunc(node->split * (high - low))) - g
+    // Size hints give a child a fixed share: a leaf, or a split whose own
+    // child on the near side lies across the split's direction.
+    const unsigned across = columns ? (kAbove | kBelow) : (kLeftOf | kRightOf);
+    const auto hint = [](const Node *child) {
+        return child->widget ? child->widget->GetMinMaxSizes() : LcRect();
+    };
+    const auto fixedSize = [columns](const LcRect &h) {
+        if (!h.top && !h.bottom)
+            return 0;
+        return columns ? (h.left ? h.left : h.right) : (h.top ? h.top : h.bottom);
+    };
+    const auto eligible = [across](const Node *child, const Node *grandchild) {
+        return !IsSplit(child->kind) || (grandchild && (grandchild->placement & across));
+    };
+    const int firstSize = eligible(node->left, node->left->left) ? fixedSize(hint(node->left)) : 0;
+    const int secondSize = eligible(node->right, node->right->right) ? fixedSize(hint(node->right)) : 0;
+    int split = 0, start = 0;
+    if (firstSize) {
+        split = low + firstSize;
+        if (split > high)
+            split = high - 2 * g;
+        start = std::min(split + 2 * g, high);
+    } else if (secondSize) {
+        start = high - secondSize;
+        if (start < low)
+            start = low + 2 * g;
+        split = std::max(start - 2 * g, low);
+    } else {
+        split = m_fractions ? low + static_cast<int>(std::trunc(node->split * (high - low))) - g
                             : static_cast<int>(std::trunc(node->split + low)) - g;
-    if (split < low)
-        split = low;
-    int start = split + 2 * g;
-    if (start > high)
-        start = high;
-    if (split > high)
-        split = high;
+        if (split < low)
+            split = low;
+        start = split + 2 * g;
+        if (start > high)
+            start = high;
+        if (split > high)
+            split = high;
+    }
     LcRect first = rect, second = rect, bar = rect;
     if (columns) {
         first.right = split;
@@ -464,6 +502,31 @@ void LcWndMgr::LayoutLeaf(Node *leaf, LcRect rect, int repaint)
 void LcWndMgr::Place(Node *leaf, LcRect rect)
 {
     QWidget *window = leaf->widget->GetWindow();
+    // Padding keeps margins free round the widget, filled with its
+    // background colour when it has one; padding that does not fit leaves
+    // the widget no room.
+    const LcRect &pad = leaf->widget->GetPadding();
+    if (pad.left || pad.top || pad.right || pad.bottom) {
+        if (pad.left + pad.right < rect.Width() && pad.top + pad.bottom < rect.Height()) {
+            const QRect outer(rect.left, rect.top, rect.Width(), rect.Height());
+            rect = LcRect(rect.left + pad.left, rect.top + pad.top, rect.right - pad.right,
+                          rect.bottom - pad.bottom);
+            const int colour = leaf->widget->GetBGColour();
+            if (static_cast<unsigned>(colour) < 0x1000000u)
+                m_padded.push_back({outer, QRect(rect.left, rect.top, rect.Width(), rect.Height()), colour});
+        } else {
+            rect = LcRect(rect.left, rect.top, rect.left, rect.top);
+        }
+    }
+    // A group frame takes a band on every side when there is room for it.
+    if ((m_style & kGroupFrames) && m_container) {
+        const int band = GroupBand();
+        if (band < rect.Width() && band < rect.Height()) {
+            m_groups.push_back({QRect(rect.left, rect.top, rect.Width(), rect.Height()), band,
+                                ExpandEntityMarker(leaf->widget->Title().left(1024), EntityName(m_entity))});
+            rect = LcRect(rect.left + band, rect.top + band, rect.right - band, rect.bottom - band);
+        }
+    }
     if ((m_style & kCaptionRows) && !(leaf->placement & kNoCaption) && m_container) {
         if (!leaf->caption) {
             leaf->caption = new LcStatic(nullptr, m_container);
@@ -520,8 +583,55 @@ LcScrollWindow *LcWndMgr::GetScrollWindow(const LcWidget *widget) const
     return leaf ? leaf->scroll.data() : nullptr;
 }
 
+int LcWndMgr::GroupBand() const
+{
+    const QFont font = m_container ? m_container->font() : QFont();
+    return static_cast<int>(1.5 * QFontMetrics(font).boundingRect(QStringLiteral("Some Text")).height());
+}
+
 void LcWndMgr::RePaint(QPainter &painter) const
 {
+    for (const Group &group : m_groups) {
+        // The bands in the button face, then the etched outline half a band
+        // in, broken under the caption.
+        const QRect &p = group.place;
+        const int b = group.band, d = b / 2;
+        const QColor face = m_container ? m_container->palette().color(QPalette::Button) : Qt::lightGray;
+        painter.fillRect(QRect(p.left(), p.top(), p.width(), b), face);
+        painter.fillRect(QRect(p.left(), p.bottom() + 1 - b, p.width(), b), face);
+        painter.fillRect(QRect(p.left(), p.top() + b, b, p.height() - 2 * b), face);
+        painter.fillRect(QRect(p.right() + 1 - b, p.top() + b, b, p.height() - 2 * b), face);
+        const int left = p.left() + d, top = p.top() + d, right = p.right() - d, bottom = p.bottom() - d;
+        const QFontMetrics metrics(painter.font());
+        const int textLeft = left + 10, textWidth = metrics.horizontalAdvance(group.caption);
+        const bool gap = !group.caption.isEmpty() && textWidth < (p.width() - b) - 10;
+        for (int shade = 0; shade < 2; ++shade) {
+            painter.setPen(QColor(shade == 0 ? 0x666666 : 0xCCCCCC));
+            const int o = shade; // the light line one pixel right and below
+            if (gap) {
+                painter.drawLine(left + o, top + o, textLeft - 1, top + o);
+                painter.drawLine(textLeft + textWidth, top + o, right + o, top + o);
+            } else if (group.caption.isEmpty()) {
+                painter.drawLine(left + o, top + o, right + o, top + o);
+            }
+            painter.drawLine(left + o, bottom + o, right + o, bottom + o);
+            painter.drawLine(left + o, top + o, left + o, bottom + o);
+            painter.drawLine(right + o, top + o, right + o, bottom + o);
+        }
+        if (!group.caption.isEmpty()) {
+            painter.setPen(m_container ? m_container->palette().color(QPalette::WindowText) : Qt::black);
+            painter.drawText(QPoint(textLeft, p.top() + d / 4 + metrics.ascent()), group.caption);
+        }
+    }
+    for (const Padded &padded : m_padded) {
+        // The colour packs red in its low byte.
+        const QColor colour(padded.colour & 0xFF, (padded.colour >> 8) & 0xFF, (padded.colour >> 16) & 0xFF);
+        const QRect &o = padded.outer, &i = padded.inner;
+        painter.fillRect(QRect(o.left(), o.top(), o.width(), i.top() - o.top()), colour);
+        painter.fillRect(QRect(o.left(), i.bottom() + 1, o.width(), o.bottom() - i.bottom()), colour);
+        painter.fillRect(QRect(o.left(), i.top(), i.left() - o.left(), i.height()), colour);
+        painter.fillRect(QRect(i.right() + 1, i.top(), o.right() - i.right(), i.height()), colour);
+    }
     if (m_placeholders.empty())
         return;
     std::string notice;

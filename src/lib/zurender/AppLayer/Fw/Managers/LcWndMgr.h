@@ -38,7 +38,7 @@ public:
                               kHidden = 0x20, kThinBorder = 0x40, kScrollable = 0x80, kSunken = 0x400,
                               kNoCaption = 0x800;
     // Manager style bits.
-    static constexpr unsigned long long kFractions = 0x10000, kNoSplitters = 0x20000,
+    static constexpr unsigned long long kFractions = 0x10000, kNoSplitters = 0x20000, kGroupFrames = 0x100000,
                                         kCaptionRows = 0x10000000;
     // Widget style bits: shown, and may be split.
     static constexpr unsigned long long kWidgetShown = 0x1, kMaySplit = 0x20;
@@ -58,6 +58,12 @@ public:
     // Paints the placeholders of the last layout: the button face and the
     // notice that nothing is placed there.
     void RePaint(class QPainter &painter) const;
+    // The margins a widget's padding keeps free in the last layout, with
+    // the colour they are filled with (none: not filled).
+    int CountPaddedPlaces() const { return static_cast<int>(m_padded.size()); }
+    // The band of a group frame round each widget (manager style 0x100000):
+    // one and a half text lines of the container's font.
+    int GroupBand() const;
     unsigned OnSplitter(unsigned id, int delta);
     void SetEntity(_LtEntity *entity) { m_entity = entity; }
     void SetEntity(_LtEntityRef *chain);
@@ -114,4 +120,22 @@ private:
     _LtEntity *m_entity = nullptr;
     unsigned long long m_style = 0;
     std::vector<QRect> m_placeholders;
+    // The padded places of the last layout and their widgets' background
+    // colours, whose margins the paint fills.
+    struct Padded
+    {
+        QRect outer;
+        QRect inner;
+        int colour;
+    };
+    std::vector<Padded> m_padded;
+    // The group frames of the last layout: the place, the band and the
+    // caption.
+    struct Group
+    {
+        QRect place;
+        int band;
+        QString caption;
+    };
+    std::vector<Group> m_groups;
 };

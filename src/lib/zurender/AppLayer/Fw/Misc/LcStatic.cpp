@@ -1,5 +1,7 @@
 #include "Misc/LcStatic.h"
 
+#include "Misc/LcStaticPopup.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextBoundaryFinder>
@@ -10,7 +12,11 @@ namespace
 constexpr QRgb kDisabledText = 0x666666;
 } // namespace
 
-LcStatic::LcStatic(const QFont *font, QWidget *parent) : QWidget(parent), m_font(font) {}
+LcStatic::LcStatic(const QFont *font, QWidget *parent) : QWidget(parent), m_font(font)
+{
+    // Moves without a button pressed reach the static, for the pop-up.
+    setMouseTracking(true);
+}
 
 void LcStatic::SetCaption(const QString &caption)
 {
@@ -64,4 +70,28 @@ void LcStatic::paintEvent(QPaintEvent *)
         painter.setPen(QColor(kDisabledText));
     const Qt::Alignment align = Qt::AlignVCenter | (m_centred ? Qt::AlignHCenter : Qt::AlignLeft);
     painter.drawText(rect(), static_cast<int>(align) | Qt::TextSingleLine, DrawnText());
+}
+
+void LcStatic::mouseMoveEvent(QMouseEvent *event)
+{
+    QWidget::mouseMoveEvent(event);
+    ClosePopup();
+    const int captionWidth = QFontMetrics(DrawingFont()).horizontalAdvance(m_caption);
+    if (width() >= captionWidth || !parentWidget())
+        return;
+    auto *popup = new LcStaticPopup(m_font, parentWidget());
+    popup->SetCaption(m_caption);
+    popup->SetCentred(m_centred);
+    popup->Show(this, captionWidth + 5, geometry());
+    m_popup = popup;
+}
+
+LcStaticPopup *LcStatic::Popup() const
+{
+    return static_cast<LcStaticPopup *>(m_popup.data());
+}
+
+void LcStatic::ClosePopup()
+{
+    delete m_popup.data();
 }

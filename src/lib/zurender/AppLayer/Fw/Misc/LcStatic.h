@@ -3,11 +3,16 @@
 // when it does not fit: characters are dropped from the end until the rest
 // and "..." fit, down to "..." alone. The caption is centred vertically,
 // and horizontally when asked; a disabled static draws in grey.
+//
+// When the mouse moves over a static too narrow for its caption, a pop-up
+// over it shows the whole caption until the mouse leaves the pop-up.
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class QFont;
 class QFontMetrics;
+class LcStaticPopup;
 
 class LcStatic : public QWidget
 {
@@ -24,9 +29,14 @@ public:
     QString DrawnText() const;
     // The caption as drawn in width pixels with the metrics.
     static QString Shorten(const QFontMetrics &metrics, const QString &caption, int width);
+    // The pop-up showing the whole caption, or null.
+    LcStaticPopup *Popup() const;
+    // Closes the pop-up (it asks for this once the mouse leaves it).
+    void ClosePopup();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     QFont DrawingFont() const;
@@ -34,4 +44,5 @@ private:
     QString m_caption;
     const QFont *m_font;
     bool m_centred = false;
+    QPointer<LcStatic> m_popup;
 };

@@ -96,3 +96,60 @@ TEST(TkFwHost, AHyperlinkOpensOnlyWebAddressesThroughTheDesktop)
     rmdir(folder);
     TkTestDisplay::Stop();
 }
+
+namespace
+{
+// Runs xdotool on the test display; its status.
+int XDo(const std::vector<std::string> &arguments, std::string *out = nullptr)
+{
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return TkTestRunProgram(argv, out, {{"DISPLAY", TkTestDisplay::GetName()}});
+}
+} // namespace
+
+TEST(TkFwHost, ADialogsSplitterDragsAndItsButtonsEndIt)
+{
+    ASSERT_EQ(TkTestDisplay::Start(), 1);
+    char folder[] = "/tmp/tkfwhost-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string out = std::string(folder) + "/out", err = std::string(folder) + "/err";
+    struct Case
+    {
+        bool drag;
+        std::string press; // the button's centre, in dialog coordinates
+        std::string printed;
+    };
+    // The row lies above the 20-px status bar: buttons at y 254, 23 high;
+    // OK from x 77, Cancel from 327, 100 wide. The bar sits at x 253-254;
+    // dragging it 100 px right leaves 353 and 153.
+    const std::vector<Case> cases = {
+        {true, "127 265", "ok 353 153\nclosed\n"},
+        {false, "377 265", "cancel\nclosed\n"},
+    };
+    for (const Case &c : cases) {
+        TkTestRunningProgram host;
+        ASSERT_TRUE(host.Start({TKFWHOST_PROGRAM, "--dialog"},
+                               {{"DISPLAY", TkTestDisplay::GetName()}, {"QT_QPA_PLATFORM", "xcb"}}, out,
+                               err));
+        std::string window;
+        ASSERT_EQ(XDo({"search", "--sync", "--onlyvisible", "--name", "Framework Dialog"}, &window), 0);
+        window = window.substr(0, window.find('\n'));
+        ASSERT_FALSE(window.empty());
+        ASSERT_EQ(XDo({"windowfocus", "--sync", window}), 0);
+        if (c.drag) {
+            ASSERT_EQ(XDo({"mousemove", "--sync", "--window", window, "253",     "100", "mousedown", "1",
+                           "mousemove", "--sync", "--window", window, "303",     "100", "mousemove", "--sync",
+                           "--window",  window,   "353",      "100",  "mouseup", "1"}),
+                      0);
+        }
+        const std::string x = c.press.substr(0, c.press.find(' ')), y = c.press.substr(c.press.find(' ') + 1);
+        ASSERT_EQ(XDo({"mousemove", "--sync", "--window", window, x, y, "click", "1"}), 0);
+        EXPECT_EQ(host.Wait(60), 0) << Read(err);
+        EXPECT_EQ(Read(out), c.printed) << Read(err);
+    }
+    unlink(out.c_str());
+    unlink(err.c_str());
+    rmdir(folder);
+    TkTestDisplay::Stop();
+}

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -467,4 +468,115 @@ TEST_F(FwTest, DeletingAChainAsksPerEntityUntilYesToAll)
             for (_LtEntity *entity : e)
                 LiEntityDestroy(entity);
     }
+}
+
+namespace
+{
+// Answers each message-box question in turn from a list of buttons,
+// recording the questions' texts.
+struct BoxAnswerer
+{
+    explicit BoxAnswerer(std::vector<QMessageBox::StandardButton> buttons) : buttons(std::move(buttons))
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *box = dynamic_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || next >= this->buttons.size())
+                return;
+            texts.push_back(box->text().toStdString());
+            box->button(this->buttons[next++])->click();
+        });
+        timer.start();
+    }
+    std::vector<QMessageBox::StandardButton> buttons;
+    std::size_t next = 0;
+    std::vector<std::string> texts;
+    QTimer timer;
+};
+
+bool g_shift = false;
+bool TestShift()
+{
+    return g_shift;
+}
+
+// Holds the Shift query for a test, and lets it go.
+struct ShiftHeld
+{
+    explicit ShiftHeld(bool held)
+    {
+        g_shift = held;
+        LcHandler::SetShiftQuery(TestShift);
+    }
+    ~ShiftHeld() { LcHandler::SetShiftQuery(nullptr); }
+};
+
+bool Gone(_LtEntity *entity)
+{
+    LtData name{};
+    return (LiEntityGetVariable(entity, 0x8001, &name) & 2) != 0;
+}
+} // namespace
+
+TEST_F(FwTest, DeletingOneEntityAsksOnceAndAgainWhenItIsUsedElsewhere)
+{
+    using B = QMessageBox::StandardButton;
+    struct Case
+    {
+        bool shift;
+        bool used;
+        std::vector<B> answers;
+        int asked;
+        unsigned result;
+        bool deleted;
+    };
+    const std::vector<Case> cases = {
+        {false, false, {B::Yes}, 1, 0, true},
+        {false, false, {B::No}, 1, 2, false},
+        {false, true, {B::Yes, B::Yes}, 2, 0, true},
+        {false, true, {B::Yes, B::No}, 2, 2, false},
+        // Shift deletes one entity without asking, used elsewhere or not.
+        {true, true, {}, 0, 0, true},
+    };
+    for (const Case &c : cases) {
+        ShiftHeld shift(c.shift);
+        DefaultContainer container;
+        _LtEntity *entity = LiEntityCreateDirectory("lamp", nullptr);
+        _LtEntity *reference = c.used ? LiEntityCreateReference("lamp link", entity) : nullptr;
+        container.window->SetEntity(entity);
+        BoxAnswerer answerer(c.answers);
+        // With no entity named, the window's selection is deleted.
+        EXPECT_EQ(container.widget.OnDeleteEntity(static_cast<_LtEntity *>(nullptr)), c.result);
+        ASSERT_EQ(answerer.next, static_cast<std::size_t>(c.asked));
+        if (c.asked > 0) {
+            EXPECT_EQ(answerer.texts[0], "Delete \"lamp\"?");
+        }
+        if (c.asked > 1) {
+            EXPECT_EQ(answerer.texts[1], "\"lamp\" is used elsewhere. Delete \"lamp\" anyway?");
+        }
+        EXPECT_EQ(Gone(entity), c.deleted);
+        EXPECT_EQ(container.window->GetEntity() == nullptr, c.deleted);
+        EXPECT_EQ(container.window->GetSelectedEntity() == nullptr, c.deleted);
+        if (reference)
+            LiEntityDestroy(reference);
+        if (!c.deleted)
+            LiEntityDestroy(entity);
+    }
+}
+
+TEST_F(FwTest, ShiftDeletingAChainStillAsksAboutEntitiesUsedElsewhere)
+{
+    ShiftHeld shift(true);
+    DefaultContainer container;
+    _LtEntity *plain = LiEntityCreateDirectory("plain", nullptr);
+    _LtEntity *used = LiEntityCreateDirectory("used", nullptr);
+    _LtEntity *reference = LiEntityCreateReference("used link", used);
+    _LtEntityRef second{used, nullptr}, chain{plain, &second};
+    Answerer answerer(LcYesToAllDialog::kNo);
+    EXPECT_EQ(container.widget.OnDeleteEntity(&chain), 0u);
+    EXPECT_EQ(answerer.asked, 1);
+    EXPECT_TRUE(Gone(plain));
+    EXPECT_FALSE(Gone(used));
+    LiEntityDestroy(reference);
+    LiEntityDestroy(used);
 }

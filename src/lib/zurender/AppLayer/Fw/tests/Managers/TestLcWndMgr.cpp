@@ -367,3 +367,109 @@ TEST(LcScrollWindow, NoFlagsHideBothBars)
     EXPECT_EQ(scroll.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(scroll.GetScrolledWidget(), &widget);
 }
+
+TEST_F(LayoutTest, PaddingKeepsMarginsFreeAndFillsThemWithTheBackground)
+{
+    ASSERT_EQ(mgr.AddWidget(W(0), nullptr, 0, 0.0), 0u);
+    struct Case
+    {
+        LcRect padding;
+        QRect place;
+    };
+    const Case cases[] = {
+        {LcRect(5, 6, 7, 8), QRect(5, 6, 388, 286)},
+        {LcRect(0, 0, 0, 0), QRect(0, 0, 400, 300)},
+        // Padding as wide as the place leaves the widget no room.
+        {LcRect(300, 0, 100, 0), QRect(0, 0, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        W(0)->SetPadding(c.padding);
+        ASSERT_EQ(mgr.ReDraw(nullptr, 0), 0u);
+        EXPECT_EQ(Place(0), c.place) << c.padding.left;
+    }
+    // A widget with a background colour has its margins painted in it.
+    W(0)->SetPadding(LcRect(5, 6, 7, 8));
+    W(0)->SetBGColour(0x0000FF); // red
+    ASSERT_EQ(mgr.ReDraw(nullptr, 0), 0u);
+    EXPECT_EQ(mgr.CountPaddedPlaces(), 1);
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        mgr.RePaint(painter);
+    }
+    EXPECT_EQ(image.pixel(2, 2), qRgb(255, 0, 0));       // top-left margin
+    EXPECT_EQ(image.pixel(396, 295), qRgb(255, 0, 0));   // bottom-right margin
+    EXPECT_EQ(image.pixel(4, 150), qRgb(255, 0, 0));     // last pixel of the left margin
+    EXPECT_EQ(image.pixel(5, 150), qRgb(255, 255, 255)); // the widget's own place
+    EXPECT_EQ(image.pixel(392, 150), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(393, 150), qRgb(255, 0, 0));
+}
+
+TEST_F(LayoutTest, SizeHintsGiveAChildAFixedShare)
+{
+    // 400 by 300, gap 1: a bar is 2 px wide.
+    struct Case
+    {
+        unsigned placement;
+        int widget; // which one carries the hint
+        LcRect hint;
+        QRect first, second;
+    };
+    const std::vector<Case> cases = {
+        // A width of 120 for the left one; the test for a hint is its top
+        // or bottom.
+        {LcWndMgr::kRightOf, 0, LcRect(120, 1, 0, 0), QRect(0, 0, 120, 300), QRect(122, 0, 278, 300)},
+        // Without top or bottom the hint gives nothing: the middle.
+        {LcWndMgr::kRightOf, 0, LcRect(120, 0, 0, 0), QRect(0, 0, 199, 300), QRect(201, 0, 199, 300)},
+        // 80 for the right one, from its right edge.
+        {LcWndMgr::kRightOf, 1, LcRect(0, 1, 80, 0), QRect(0, 0, 318, 300), QRect(320, 0, 80, 300)},
+        // A height of 90 for the upper one.
+        {LcWndMgr::kBelow, 0, LcRect(0, 90, 0, 0), QRect(0, 0, 400, 90), QRect(0, 92, 400, 208)},
+        // A hint larger than the place stops two gaps short of its end.
+        {LcWndMgr::kRightOf, 0, LcRect(500, 1, 0, 0), QRect(0, 0, 398, 300), QRect(400, 0, 0, 300)},
+    };
+    for (const Case &c : cases) {
+        LcWndMgr layout;
+        ASSERT_EQ(layout.Initialise(&container, LcWndMgr::kFractions), 0u);
+        W(0)->SetMinMaxSizes(LcRect());
+        W(1)->SetMinMaxSizes(LcRect());
+        W(c.widget)->SetMinMaxSizes(c.hint);
+        ASSERT_EQ(layout.AddWidget(W(0), nullptr, 0, 0.0), 0u);
+        ASSERT_EQ(layout.AddWidget(W(1), W(0), c.placement, 0.0), 0u);
+        ASSERT_EQ(layout.ReDraw(nullptr, 0), 0u);
+        EXPECT_EQ(Place(0), c.first) << c.placement << " " << c.hint.left << " " << c.hint.right;
+        EXPECT_EQ(Place(1), c.second) << c.placement << " " << c.hint.left << " " << c.hint.right;
+    }
+}
+
+TEST_F(LayoutTest, GroupFramesTakeABandRoundEachWidgetAndDrawAnEtchedOutline)
+{
+    LcWndMgr layout;
+    ASSERT_EQ(layout.Initialise(&container, LcWndMgr::kGroupFrames), 0u);
+    const int band = layout.GroupBand();
+    ASSERT_GT(band, 4);
+    ASSERT_EQ(layout.AddWidget(W(0), nullptr, 0, 0.0), 0u);
+    ASSERT_EQ(layout.ReDraw(nullptr, 0), 0u);
+    EXPECT_EQ(Place(0), QRect(band, band, 400 - 2 * band, 300 - 2 * band));
+
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        layout.RePaint(painter);
+    }
+    const int d = band / 2;
+    EXPECT_EQ(image.pixel(d, 150), qRgb(0x66, 0x66, 0x66));     // left edge, dark
+    EXPECT_EQ(image.pixel(d + 1, 150), qRgb(0xCC, 0xCC, 0xCC)); // and light beside it
+    EXPECT_EQ(image.pixel(200, 300 - 1 - d), qRgb(0x66, 0x66, 0x66));
+    const QColor face = container.palette().color(QPalette::Button);
+    EXPECT_EQ(image.pixel(1, 1), face.rgb());              // the band itself
+    EXPECT_EQ(image.pixel(200, 150), qRgb(255, 255, 255)); // the widget's place
+
+    // A place no wider than the band gets no frame.
+    container.resize(band, 300);
+    ASSERT_EQ(layout.ReDraw(nullptr, 0), 0u);
+    EXPECT_EQ(Place(0), QRect(0, 0, band, 300));
+    container.resize(400, 300);
+}

@@ -4,8 +4,11 @@
 
 #include "Misc/LcGenStatic.h"
 #include "Misc/LcStatic.h"
+#include "Misc/LcStaticPopup.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QMouseEvent>
 
 TEST_F(FwTest, StaticCaptionsShortenWithAnEllipsis)
 {
@@ -96,4 +99,46 @@ TEST(LcGenStatic, OnlyWebAndMailAddressesOpen)
     };
     for (const Case &c : cases)
         EXPECT_EQ(LcGenStatic::IsOpenableAddress(QString::fromUtf8(c.text)), c.opens) << c.text;
+}
+
+namespace
+{
+void MoveTo(QWidget *widget, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+} // namespace
+
+TEST_F(FwTest, ANarrowStaticShowsItsWholeCaptionInAPopUpUntilTheMouseLeaves)
+{
+    QFont font;
+    font.setPixelSize(12);
+    const QString caption = QStringLiteral("Material library of the studio");
+    const int full = QFontMetrics(font).horizontalAdvance(caption);
+    QWidget parent;
+    parent.resize(600, 100);
+    LcStatic narrow(&font, &parent), wide(&font, &parent);
+    narrow.SetCaption(caption);
+    wide.SetCaption(caption);
+    narrow.setGeometry(10, 20, full / 2, 18);
+    wide.setGeometry(10, 50, full, 18);
+
+    MoveTo(&wide, QPoint(3, 3));
+    EXPECT_EQ(wide.Popup(), nullptr); // the caption fits
+    MoveTo(&narrow, QPoint(3, 3));
+    ASSERT_NE(narrow.Popup(), nullptr);
+    LcStaticPopup *popup = narrow.Popup();
+    EXPECT_EQ(popup->geometry(), QRect(10, 20, full + 5, 18));
+    EXPECT_EQ(popup->GetCaption(), caption);
+    EXPECT_EQ(popup->DrawnText(), caption);
+    EXPECT_EQ(popup->parentWidget(), &parent);
+    // Inside the pop-up it stays; once the mouse leaves, the owner closes it.
+    MoveTo(popup, QPoint(5, 5));
+    QCoreApplication::sendPostedEvents(&narrow, QEvent::MetaCall);
+    ASSERT_NE(narrow.Popup(), nullptr);
+    MoveTo(popup, QPoint(full + 40, 5));
+    QCoreApplication::sendPostedEvents(&narrow, QEvent::MetaCall);
+    EXPECT_EQ(narrow.Popup(), nullptr);
 }

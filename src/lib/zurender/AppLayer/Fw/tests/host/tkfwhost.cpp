@@ -13,6 +13,10 @@
 //                opens, "entry X Y" (its first entry), then prints the
 //                handler's "OnButtonPress ID" and "OnMenuPress ID" as they
 //                come and ends once it has one of each.
+//   --dialog     runs a modal framework dialog titled "Framework Dialog",
+//                508 by 300, with two plain widgets side by side, a status
+//                bar, OK and Cancel; OK prints "ok" and the two widgets'
+//                widths, Cancel "cancel", and the end of the run "closed".
 // It ends the framework and answers 0, or 1 when something could not start.
 // The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
@@ -23,6 +27,11 @@
 #include "FrameWnd/LcFrameWnd.h"
 #include "Managers/LcMenuMgr.h"
 #include "Misc/LcBar.h"
+#include "Api/LcDialogWindow.h"
+#include "Api/LcWidget.h"
+#include "CWidgets/LcCWnd.h"
+#include "DialogWnd/LcDialogWnd.h"
+#include "Managers/LcWndMgr.h"
 #include "Misc/LcGenStatic.h"
 
 #include <QApplication>
@@ -47,7 +56,8 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: tkfwhost [--notify group] [--types] [--hyperlink text] [--frame]\n");
+    std::fprintf(stderr,
+                 "usage: tkfwhost [--notify group] [--types] [--hyperlink text] [--frame] [--dialog]\n");
     return 2;
 }
 
@@ -129,6 +139,54 @@ int RunFrame()
     frame.SetGroupHandler(nullptr);
     return 0;
 }
+
+// The dialog of --dialog: it adds its two widgets when it runs and says
+// which button ended it.
+class HostDialog : public LcDialogWindow
+{
+public:
+    unsigned AddModalWidgets() override
+    {
+        for (LcWidget &widget : m_widgets) {
+            auto *window = new LcCWnd(GetWindow());
+            window->setAutoFillBackground(true);
+            widget.SetWindow(window);
+            widget.SetStyle(LcWndMgr::kWidgetShown | LcWndMgr::kMaySplit);
+        }
+        unsigned result = AddWidget(&m_widgets[0], nullptr, 0, 0, 0.0);
+        result |= AddWidget(&m_widgets[1], &m_widgets[0], LcWndMgr::kRightOf, 1, 0.0);
+        return result;
+    }
+    unsigned OnOK() override
+    {
+        // A splitter posts its move to the dialog; a press that follows a
+        // drag within the same batch of input comes before it, so the move
+        // is delivered first.
+        QCoreApplication::sendPostedEvents();
+        std::printf("ok %d %d\n", m_widgets[0].GetWindow()->width(), m_widgets[1].GetWindow()->width());
+        return 0;
+    }
+    unsigned OnCancel() override
+    {
+        std::printf("cancel\n");
+        return 0;
+    }
+
+private:
+    LcWidget m_widgets[2] = {LcWidget(11), LcWidget(11)};
+};
+
+int RunDialog()
+{
+    HostDialog dialog;
+    if (dialog.Create(nullptr, "Framework Dialog", LcBaseMgr::kStatusBarShown | LcWndMgr::kFractions) != 0)
+        return 1;
+    dialog.GetWindow()->resize(508, 300);
+    dialog.SetButtonConf(LcDialogWnd::kShowOk | LcDialogWnd::kShowCancel);
+    const unsigned result = dialog.SetActive(1, 1);
+    std::printf("closed\n");
+    return result == 0 ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -171,6 +229,8 @@ int main(int argc, char **argv)
             std::printf("%d\n", LcGenStatic::IsOpenableAddress(link->text()) ? 1 : 0);
         } else if (std::strcmp(argv[i], "--frame") == 0) {
             status = RunFrame();
+        } else if (std::strcmp(argv[i], "--dialog") == 0) {
+            status = RunDialog();
         } else {
             status = Usage();
         }

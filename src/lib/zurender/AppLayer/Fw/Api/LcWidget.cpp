@@ -1,0 +1,106 @@
+#include "Api/LcWidget.h"
+
+#include "Api/LcApplication.h"
+#include "Utils/LcResourceScope.h"
+#include "Utils/LfStrings.h"
+#include "Utils/LfTexts.h"
+#include "lisystem.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace
+{
+constexpr unsigned kCreateFailedNotice = 8002;
+constexpr int kDefaultTitleText = 8109;
+
+using WidgetCreator = long (*)(LcWidget *, void *, const char *, unsigned, unsigned, unsigned);
+
+std::atomic<unsigned> g_nextControlId{LcWidget::kFirstControlId};
+} // namespace
+
+LcWidget::~LcWidget()
+{
+    LiDeallocate(m_toolTip);
+}
+
+unsigned LcWidget::PeekNextControlId()
+{
+    return g_nextControlId.load();
+}
+
+unsigned LcWidget::Create(void *parent, const char *title, unsigned long long style)
+{
+    LcResourceScope scope;
+    SetStyle(GetStyle() | style);
+    if (GetType() == kAnyWindowType)
+        return 0;
+    Title() = QString::fromUtf8(title ? title : "");
+    if (HasWindow())
+        return 0;
+    if (Title().isEmpty()) {
+        std::string text;
+        LfGetNotifyResourceString(kDefaultTitleText, text);
+        Title() = QString::fromStdString(text);
+    }
+    LcApplication *app = LfApp();
+    auto create =
+        app ? reinterpret_cast<WidgetCreator>(app->GetCreateObjectFunc(LcFw::kWidgetRegister, GetType()))
+            : nullptr;
+    if (!create) {
+        if (app)
+            app->Notify(LcFw::kNoticeNoCreator,
+                        reinterpret_cast<void *>(static_cast<std::uintptr_t>(GetType())), nullptr, nullptr);
+        return LcFw::kNoCreator;
+    }
+    const unsigned id = g_nextControlId++;
+    const QByteArray text = Title().toUtf8();
+    const unsigned long long all = GetStyle();
+    auto result = static_cast<unsigned>(create(this, parent, text.constData(), static_cast<unsigned>(all),
+                                               static_cast<unsigned>(all >> 32), id));
+    if (LcFw::Failed(result)) {
+        // The creator may have made a window before it failed.
+        if (QWidget *window = GetWindow())
+            window->deleteLater();
+        Reset();
+    } else {
+        result |= app->AddWidget(this);
+        if (result == 0 && HasWindow()) {
+            result |= ModifyStyle(0, all);
+            if (result == 0 && app->GetFont())
+                SetFont(app->GetFont());
+        }
+    }
+    if (LcFw::Failed(result)) {
+        const char *name = app->GetObjectClassName(LcFw::kWidgetRegister, GetType());
+        app->Notify(kCreateFailedNotice, const_cast<char *>(name ? name : ""), this, nullptr);
+        if (QWidget *window = GetWindow()) {
+            if (app->IsWidgetValid(this))
+                app->DestroyWidget(this);
+            else
+                window->deleteLater();
+            SetWindow(nullptr);
+        }
+    }
+    return result;
+}
+
+void LcWidget::Reset()
+{
+    m_parentWidget = nullptr;
+    m_toolBarResource = -1;
+    m_menuResource = -1;
+    m_scrollWidth = 0;
+    m_scrollHeight = 0;
+    LcBaseWindow::Reset();
+}
+
+unsigned LcWidget::SetToolTipText(const char *text)
+{
+    char *copy = text ? LfNewString(text) : nullptr;
+    if (text && !copy)
+        return LcFw::kNoMemory;
+    LiDeallocate(m_toolTip);
+    m_toolTip = copy;
+    return 0;
+}

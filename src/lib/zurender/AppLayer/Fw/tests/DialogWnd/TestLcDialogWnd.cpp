@@ -1,0 +1,323 @@
+// The dialog window: the button row's geometry for each configuration and
+// spacing, the commands its buttons give the handler, user buttons, a
+// modal run that adds its widgets and ends on OK, a modeless dialog that
+// goes when Cancel is pressed, and the row drawn as a plain QDialog with
+// two buttons draws it.
+#include "FwTestSupport.h"
+
+#include "DialogTestSupport.h"
+#include "DialogWnd/LcDialogWnd.h"
+#include "TkTestRunProgram.h"
+#include "Api/LcCallBackHandler.h"
+#include "sn_api.h"
+
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+// A shown, active dialog of the given size with the given configuration.
+class DialogRowTest : public FwTest
+{
+protected:
+    LcDialogWnd *Open(unsigned conf, int width = 508, int height = 300)
+    {
+        EXPECT_EQ(dialog.Create(nullptr, "Row", LcDialogWindow::kModeless), 0u);
+        auto *window = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+        window->resize(width, height);
+        EXPECT_EQ(dialog.SetButtonConf(conf), 0u);
+        return window;
+    }
+    static QRect At(LcDialogWnd *window, unsigned id) { return window->Button(id)->geometry(); }
+
+    RecordingDialog dialog;
+};
+
+unsigned UserCallback(void *window)
+{
+    static_cast<QWidget *>(window)->setProperty("pressed", true);
+    return 0;
+}
+unsigned OtherCallback(void *)
+{
+    return 0;
+}
+} // namespace
+
+TEST_F(DialogRowTest, ButtonsSitInEqualSlotsAtMostAHundredPixelsWide)
+{
+    // 508 px less 8 in slots; margins 3; y = 300 - 29 + 3.
+    struct Case
+    {
+        unsigned conf;
+        std::vector<std::pair<unsigned, int>> x; // id, left edge; width 100
+    };
+    const std::vector<Case> cases = {
+        {0x3, {{50000, 77}, {50001, 327}}},
+        {0x3 | 0x400, {{50000, 5}, {50001, 111}}},
+        {0x3 | 0x800, {{50000, 293}, {50001, 399}}},
+        {0xF, {{50000, 14}, {50001, 139}, {50002, 264}, {50003, 389}}},
+        {0x2, {{50001, 202}}},
+    };
+    LcDialogWnd *window = Open(0x3);
+    for (const Case &c : cases) {
+        ASSERT_EQ(dialog.SetButtonConf(c.conf), 0u);
+        EXPECT_EQ(window->RowHeight(), 29);
+        EXPECT_EQ(window->ButtonStrip(), QRect(0, 271, 508, 29)) << c.conf;
+        for (const auto &[id, x] : c.x)
+            EXPECT_EQ(At(window, id), QRect(x, 274, 100, 23)) << std::hex << c.conf << " " << std::dec << id;
+        for (unsigned id = 50000; id <= 50003; ++id) {
+            if (!(c.conf & (1u << (id - 50000)))) {
+                EXPECT_EQ(At(window, id), QRect(0, 0, 0, 0)) << c.conf << " " << id;
+            }
+        }
+    }
+    // Narrow slots: a 100-px button fills a slot of 106 less the margins.
+    ASSERT_EQ(dialog.SetButtonConf(0x3), 0u);
+    window->resize(200, 300);
+    EXPECT_EQ(At(window, 50000), QRect(5, 274, 90, 23));
+    EXPECT_EQ(At(window, 50001), QRect(101, 274, 90, 23));
+    // No button: no strip, the standard buttons out of sight.
+    ASSERT_EQ(dialog.SetButtonConf(0), 0u);
+    EXPECT_TRUE(window->ButtonStrip().isEmpty());
+    for (unsigned id = 50000; id <= 50003; ++id)
+        EXPECT_EQ(At(window, id), QRect(0, 0, 0, 0));
+}
+
+TEST_F(DialogRowTest, SpacingPairsPlaceTheButtons)
+{
+    LcDialogWnd *window = Open(0x3);
+    // Pairs (0, 1) and (2, 1) of a sum 4: a unit of 125 px.
+    const int spacing[] = {0, 1, 2, 1};
+    ASSERT_EQ(dialog.SetButtonSpacing(spacing, 4), 0u);
+    EXPECT_EQ(At(window, 50000), QRect(5 + 9, 274, 100, 23));
+    EXPECT_EQ(At(window, 50001), QRect(255 + 9, 274, 100, 23));
+    ASSERT_EQ(dialog.SetButtonSpacing(nullptr, 0), 0u);
+    EXPECT_EQ(At(window, 50000), QRect(77, 274, 100, 23));
+}
+
+TEST_F(DialogRowTest, UserButtonsComeFirstAndCallTheirCallback)
+{
+    LcDialogWnd *window = Open(0x1);
+    LtUserButtonConf add{0x1, UserCallback, "Mine"};
+    ASSERT_EQ(window->LFM_ModifyControl(LcDialogWindow::kUserButtonControl, &add, 0), 0u);
+    QPushButton *mine = window->Button(2000);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->text(), "Mine");
+    EXPECT_EQ(mine->geometry(), QRect(77, 274, 100, 23));
+    EXPECT_EQ(At(window, 50000), QRect(327, 274, 100, 23));
+    mine->click();
+    EXPECT_TRUE(window->property("pressed").toBool());
+    // Removing a callback never added changes nothing; removing the one
+    // added takes its button away.
+    LtUserButtonConf stray{0x2, OtherCallback, nullptr};
+    EXPECT_EQ(window->LFM_ModifyControl(LcDialogWindow::kUserButtonControl, &stray, 0), 0u);
+    EXPECT_NE(window->Button(2000), nullptr);
+    LtUserButtonConf remove{0x2, UserCallback, nullptr};
+    EXPECT_EQ(window->LFM_ModifyControl(LcDialogWindow::kUserButtonControl, &remove, 0), 0u);
+    EXPECT_EQ(window->Button(2000), nullptr);
+    EXPECT_EQ(At(window, 50000), QRect(202, 274, 100, 23));
+    EXPECT_EQ(window->LFM_ModifyControl(LcDialogWindow::kUserButtonControl, nullptr, 0), 0x40000002u);
+    // The next user button takes the next id.
+    ASSERT_EQ(window->LFM_ModifyControl(LcDialogWindow::kUserButtonControl, &add, 0), 0u);
+    EXPECT_NE(window->Button(2001), nullptr);
+}
+
+TEST_F(FwTest, ADialogWithoutTheButtonLayoutHasNoRow)
+{
+    LcDialogWnd window(LcDialogWindow::kModeless, nullptr, false);
+    ASSERT_EQ(window.OnInitDialog(), 0u);
+    window.resize(508, 300);
+    LtUserButtonConf add{0x1, UserCallback, "Mine"};
+    ASSERT_EQ(window.LFM_ModifyControl(LcDialogWindow::kUserButtonControl, &add, 0), 0u);
+    window.ReDraw(1);
+    EXPECT_EQ(window.Button(50000), nullptr);
+    EXPECT_TRUE(window.ButtonStrip().isEmpty());
+    EXPECT_EQ(window.Button(2000)->geometry(), QRect(0, 0, 0, 0));
+}
+
+TEST_F(DialogRowTest, EachButtonGivesItsHandlerCall)
+{
+    LcDialogWnd *window = Open(0xF);
+    struct Case
+    {
+        unsigned id;
+        const char *call;
+    };
+    for (const Case &c : {Case{50002, "Apply"}, Case{50003, "Help"}, Case{1234, "Menu 1234"}}) {
+        dialog.calls.clear();
+        window->OnCommand(c.id);
+        EXPECT_EQ(dialog.calls, std::vector<std::string>{c.call});
+    }
+    // Cancel on a modeless dialog: the handler hears it, then the window
+    // goes and the handle is left without one.
+    dialog.calls.clear();
+    window->Button(50001)->click();
+    FlushDeletes();
+    EXPECT_EQ(dialog.calls, (std::vector<std::string>{"Cancel", "Destroy"}));
+    EXPECT_FALSE(dialog.HasWindow());
+    EXPECT_FALSE(LfApp()->IsDialogValid(&dialog));
+}
+
+TEST_F(FwTest, AModalDialogAddsItsWidgetsAndEndsOnOK)
+{
+    RecordingDialog dialog;
+    // Splits by fraction: position 0 is the middle.
+    ASSERT_EQ(dialog.Create(nullptr, "Modal", LcBaseMgr::kStatusBarShown | LcWndMgr::kFractions), 0u);
+    auto *window = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+    ASSERT_NE(window, nullptr);
+    window->resize(508, 300);
+    EXPECT_EQ(dialog.SetButtonConf(0x3), 0u);
+    // What the dialog shows while it runs, read when OK is pressed.
+    QRect left, right, ok;
+    bool registered = false, status = false;
+    QString title;
+    dialog.onCall = [&](const std::string &call) {
+        if (call != "AddModalWidgets")
+            return;
+        QTimer::singleShot(0, window, [&] {
+            registered = LfApp()->IsDialogValid(&dialog) != 0;
+            status = window->GetStatusBar() && window->GetStatusBar()->isVisible();
+            left = dialog.widgets[0]->GetWindow()->geometry();
+            right = dialog.widgets[1]->GetWindow()->geometry();
+            ok = window->Button(50000)->geometry();
+            title = window->windowTitle();
+            window->Button(50000)->click();
+        });
+    };
+    EXPECT_EQ(dialog.SetActive(1, 1), 0u);
+    EXPECT_EQ(dialog.calls, (std::vector<std::string>{"AddModalWidgets", "OK", "Destroy"}));
+    EXPECT_TRUE(registered);
+    EXPECT_TRUE(status);
+    // The status bar (20 px) and the row (29 px) below the split.
+    EXPECT_EQ(ok, QRect(77, 300 - 20 - 29 + 3, 100, 23));
+    EXPECT_EQ(left, QRect(0, 0, 253, 251));
+    EXPECT_EQ(right, QRect(255, 0, 253, 251));
+    EXPECT_EQ(title, "Modal");
+    // The window went with the run; the handle stays, unregistered.
+    EXPECT_FALSE(dialog.HasWindow());
+    EXPECT_FALSE(LfApp()->IsDialogValid(&dialog));
+}
+
+TEST_F(FwTest, TheButtonRowDrawsAsAPlainDialogWithTwoButtons)
+{
+    RecordingDialog dialog;
+    ASSERT_EQ(dialog.Create(nullptr, "Row", LcDialogWindow::kModeless), 0u);
+    auto *window = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+    window->resize(508, 300);
+    ASSERT_EQ(dialog.SetButtonConf(0x3), 0u);
+
+    QDialog plain;
+    plain.resize(508, 300);
+    QPushButton ok("OK", &plain), cancel("Cancel", &plain);
+    ok.setAutoDefault(false);
+    cancel.setAutoDefault(false);
+    ok.setGeometry(77, 274, 100, 23);
+    cancel.setGeometry(327, 274, 100, 23);
+
+    char folder[] = "/tmp/fwdialog-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string a = std::string(folder) + "/own.png", b = std::string(folder) + "/plain.png";
+    const QRect strip(0, 271, 508, 29);
+    ASSERT_TRUE(window->grab(strip).toImage().save(QString::fromStdString(a)));
+    ASSERT_TRUE(plain.grab(strip).toImage().save(QString::fromStdString(b)));
+    std::string out;
+    // compare writes the metric on its error stream; the exit status says
+    // whether the pictures differ (0 the same, 1 different).
+    EXPECT_EQ(TkTestRunProgram({"compare", "-metric", "AE", a, b, "null:"}, &out), 0);
+    unlink(a.c_str());
+    unlink(b.c_str());
+    rmdir(folder);
+}
+
+TEST_F(FwTest, TheStatusBarShowsTheEntityAndWhetherItIsWritable)
+{
+    RecordingDialog dialog;
+    ASSERT_EQ(dialog.Create(nullptr, "Status", LcDialogWindow::kModeless | LcBaseMgr::kStatusBarShown), 0u);
+    auto *window = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+    window->resize(508, 300);
+    ASSERT_NE(window->GetStatusBar(), nullptr);
+    _LtEntity *writable = LiEntityCreateDirectory("lamp", nullptr);
+    _LtEntity *readOnly = LiEntityCreateDirectory("desk", nullptr);
+    LtData flag{};
+    flag.type = LtTypeBitfield;
+    flag.value.n32 = 0x80000000u | 0x92; // every write bit cleared
+    ASSERT_EQ(LiEntitySetVariable(readOnly, 0x8009, &flag), 0u);
+    struct Case
+    {
+        _LtEntity *entity;
+        const char *name, *access;
+    };
+    // Configuration 7: pane 1 for bit 0x2, pane 2 for bit 0x4.
+    for (const Case &c : {Case{writable, "lamp", "Writable"}, Case{readOnly, "desk (read only)", "Read only"},
+                          Case{nullptr, " (read only)", ""}}) {
+        window->SetEntity(c.entity);
+        window->ReDraw(1);
+        EXPECT_EQ(window->GetStatusBar()->PaneText(1), c.name);
+        EXPECT_EQ(window->GetStatusBar()->PaneText(2), c.access);
+    }
+    EXPECT_STREQ(dialog.OnUpdateStatusBarPaneText(0x10), "");
+    LiEntityDestroy(writable);
+    LiEntityDestroy(readOnly);
+}
+
+namespace
+{
+// A preview window that answers its session view.
+class PreviewWnd : public LcCWnd
+{
+public:
+    PreviewWnd(QWidget *parent, _LtEntity *view) : LcCWnd(parent), m_view(view) {}
+    unsigned LFM_GetValue(unsigned id, LtData *value) override
+    {
+        if (id != 2)
+            return 2;
+        value->value.ptr = m_view;
+        return 0;
+    }
+
+private:
+    _LtEntity *m_view;
+};
+} // namespace
+
+TEST_F(FwTest, OpenGLPreviewingOnThenOffRestoresTheRenderMethod)
+{
+    LcCallBackHandler maker;
+    struct Case
+    {
+        unsigned before, after;
+    };
+    // An OpenGL method comes back as the advanced renderer's.
+    for (const Case &c : {Case{0xA0001, 0xA0001}, Case{0x6F0001, 0x200001}}) {
+        _LtEntity *view = maker.NewSessionView(nullptr);
+        ASSERT_NE(view, nullptr);
+        const LtData start = RlDataNat32(c.before, LtTypeEnum);
+        ASSERT_EQ(LiEntitySetVariable(view, 0xB08014, &start), 0u);
+        RecordingDialog dialog;
+        ASSERT_EQ(dialog.Create(nullptr, "Preview", LcDialogWindow::kModeless), 0u);
+        auto *window = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+        LcWidget preview{7};
+        preview.SetWindow(new PreviewWnd(window, view));
+        preview.SetStyle(LcWndMgr::kWidgetShown);
+        ASSERT_EQ(dialog.AddWidget(&preview, nullptr, 0, 0, 0.0), 0u);
+        const auto method = [view] {
+            LtData m{};
+            EXPECT_EQ(LiEntityGetVariable(view, 0xB08014, &m) & 2, 0u);
+            return m.value.n32;
+        };
+        EXPECT_EQ(window->SetOpenGLPreviewing(1, 0), 0u);
+        EXPECT_EQ(method(), 0x6F0001u);
+        EXPECT_EQ(dialog.IsOpenGLPreviewing(), 1);
+        EXPECT_EQ(window->SetOpenGLPreviewing(0, 0), 0u);
+        EXPECT_EQ(method(), c.after) << std::hex << c.before;
+        EXPECT_EQ(dialog.IsOpenGLPreviewing(), 0);
+        dialog.RemoveWidget(&preview, 0, 0);
+        delete preview.GetWindow();
+        LiEntityDestroy(view);
+    }
+}

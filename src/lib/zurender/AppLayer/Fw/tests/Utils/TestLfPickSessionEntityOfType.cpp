@@ -1,0 +1,88 @@
+// Picking an entity of a kind from the current session: no container or
+// no entity of the kind asks nothing, and the pick dialog opens where the
+// last one was left, keeping no position beyond 0 to 1024.
+#include "FwTestSupport.h"
+
+#include "DialogWnd/LcDialogWnd.h"
+#include "Utils/LfPickSessionEntityOfType.h"
+#include "lisesman.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+namespace
+{
+class PickTest : public FwTest
+{
+protected:
+    void SetUp() override
+    {
+        FwTest::SetUp();
+        session = LiEntityCreateSession("pick", nullptr);
+        ASSERT_NE(session, nullptr);
+        ASSERT_EQ(LiSessionSet(session), 0u);
+    }
+    void TearDown() override
+    {
+        LiSessionSet(nullptr);
+        LiEntityDestroy(session);
+        FwTest::TearDown();
+    }
+    // Runs a pick of materials, moving the dialog to where before Cancel;
+    // the dialog's corner when it opened.
+    QPoint PickAndMove(QPoint where)
+    {
+        // Acts once the dialog is up, from the dialog's own event loop.
+        QPoint opened(-1, -1);
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            LcDialogWnd *dialog = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = dynamic_cast<LcDialogWnd *>(w); d && d->isVisible())
+                    dialog = d;
+            if (!dialog)
+                return;
+            timer.stop();
+            opened = dialog->pos();
+            dialog->move(where);
+            QTimer::singleShot(0, dialog, [dialog] { dialog->Button(LcDialogWnd::kCancel)->click(); });
+        });
+        timer.start(0);
+        EXPECT_EQ(LfPickSessionEntityOfType(3, &parent, nullptr, 0), nullptr);
+        return opened;
+    }
+    _LtEntity *session = nullptr;
+    QWidget parent;
+};
+} // namespace
+
+TEST_F(PickTest, NoEntityOfTheKindTellsTheUserAndOpensNoDialog)
+{
+    bool opened = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    timer.start(0);
+    EXPECT_EQ(LfPickSessionEntityOfType(3, &parent, nullptr, 1), nullptr);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(m_callBack.Count(8165), 1);
+    EXPECT_EQ(m_callBack.notices.back().group, 2u);
+    // Bad arguments ask nothing at all.
+    EXPECT_EQ(LfPickSessionEntityOfType(0, &parent, nullptr, 1), nullptr);
+    EXPECT_EQ(LfPickSessionEntityOfType(3, nullptr, nullptr, 1), nullptr);
+    EXPECT_EQ(m_callBack.Count(8165), 1);
+}
+
+TEST_F(PickTest, ThePickDialogReopensWhereItWasLeftWithinBounds)
+{
+    PickAndMove(QPoint(300, 200));
+    EXPECT_EQ(PickAndMove(QPoint(2000, 150)), QPoint(300, 200));
+    // The left edge past 1024 is not kept; the top is.
+    EXPECT_EQ(PickAndMove(QPoint(10, 10)), QPoint(300, 150));
+    EXPECT_EQ(LfPickDialogPosition().left, 10);
+}
