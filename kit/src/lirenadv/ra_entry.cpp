@@ -36,7 +36,9 @@ constexpr LtNat32 kBuildStamp = 0x4017D7AD;
 typedef void *(*ClipFunc)(void *primitive, void *polygon, const LtNat32 *planes, const double *bounds,
                           LtNat32 count);
 typedef LtStatus (*ClipFreeFunc)(void *primitive, void *polygon, void *source);
-typedef LtStatus (*RayStateFunc)(LtNat32 slot, LtNat32 value, double weight);
+// The ray-trace core's limit of a ray kind: its nesting and its least
+// weight, a double handed as its low and high words.
+typedef LtStatus (*RayStateFunc)(LtNat32 kind, LtNat32 nesting, LtNat32 weightLow, LtNat32 weightHigh);
 
 template <typename T>
 LtFunc Fn(T f)
@@ -134,7 +136,7 @@ LtStatus FragmentSampleRuns(double *runs)
     return f ? RlFragmentCurrentSampleRuns(f, runs) : 0;
 }
 
-LtStatus NoRayState(LtNat32, LtNat32, double)
+LtStatus NoRayState(LtNat32, LtNat32, LtNat32, LtNat32)
 {
     return 0;
 }
@@ -218,8 +220,13 @@ LtStatus Execute(LtNat32 code)
         *c->statusWord = 0;
     c->passCode = code;
     auto rayState = reinterpret_cast<RayStateFunc>(c->rayState);
+    // The weight 1.0 as the core takes it, in two words.
+    uint64_t one = 0;
+    const double weight = 1.0;
+    std::memcpy(&one, &weight, sizeof one);
+    const LtNat32 low = LtNat32(one), high = LtNat32(one >> 32);
     if (rayState)
-        rayState(0, 1, 1.0);
+        rayState(0, 1, low, high);
     switch (code) {
     case kRlAdvancedFull:
         c->fullPass = 1;
@@ -268,7 +275,7 @@ LtStatus Execute(LtNat32 code)
     c->aBuffer.fragments.fullPass = false;
     c->aBuffer.fragments.current = nullptr;
     if (rayState)
-        rayState(0, 0, 1.0);
+        rayState(0, 0, low, high);
     return status | restored;
 }
 

@@ -788,6 +788,26 @@ const RayLighting kRayLit{false, RoadPicture::Lit, "lit"},
 // picture of one ray a pixel: a peak signal-to-noise ratio of at least
 // 35 dB over the whole picture, edges and shadows included, and the
 // floor's shadows where POV-Ray's are.
+// The advanced renderer's pass sets the ray-trace core's eye-ray limit
+// (nesting 1, least weight 1.0, the double in two words as the core takes
+// it) while it runs and leaves nesting 0 and weight 1.0 after.
+TEST_F(RayLitRoadTest, TheAdvancedPassLeavesTheCoresEyeRayLimitAtWeightOne)
+{
+    uint64_t bits = 0;
+    const double quarter = 0.25;
+    std::memcpy(&bits, &quarter, sizeof bits);
+    ASSERT_EQ(RlRayTraceLimitSet(0, 5, LtNat32(bits), LtNat32(bits >> 32)), 0u);
+    RlRayTraceContext *core = RlRayTraceContextGet();
+    ASSERT_NE(core, nullptr);
+    ASSERT_EQ(core->weight, 0.25);
+    ASSERT_NO_FATAL_FAILURE(SetLights(false));
+    ASSERT_EQ(LiPrimitiveListSet(objectInput_), 0u);
+    Render(kRlAdvancedFull);
+    EXPECT_EQ(core->nesting[0], 0u);
+    EXPECT_EQ(core->weight, 1.0);
+    ClearLights();
+}
+
 TEST_F(RayLitRoadTest, PreviewAgreesWithPovRayWithinThePsnr)
 {
     constexpr double kLeastPsnr = 35;
