@@ -14,6 +14,8 @@ constexpr LtStatus kNotNow = 0x40000022, kNoMemory = 0x40000006, kBadStage = 0x4
 constexpr LtNat32 kPlanList = 0x60007;
 // The weight of a shooter patch beside the lights' kind weights.
 constexpr double kPatchWeight = 1.2173;
+// The most shots a plan holds an entry for.
+constexpr LtNat32 kMostPlannedShots = LtNat32(1) << 16;
 RlFreeList *g_plans = nullptr;
 
 LtStatus Report(LtNat32 stage, LtNat32 event, const LtData *value)
@@ -144,10 +146,13 @@ LtStatus RlRadiosityProgressPlan(LtNat32 execute, RlRadiosityPlanEntry **plan)
     const LtNat32 waiting = s->lightsWaiting;
     switch (execute) {
     case 0x60001: {
+        // One entry a shot, up to a bound: the count is a control any
+        // caller sets (up to 2^32 - 1), and shots past the plan's end
+        // report no share of their own.
         LtNat32 left = s->shootersToShoot;
         for (LtNat32 n = 0; n < waiting && left; ++n, --left)
             status |= Append(&first, &last, kRlProgressStep, RlRadiosityLightKindWeight(n));
-        for (; left; --left)
+        for (LtNat32 n = 0; left && n < kMostPlannedShots && !(status & 2); ++n, --left)
             status |= Append(&first, &last, kRlProgressStep, kPatchWeight);
         break;
     }

@@ -69,6 +69,20 @@ TEST_F(RadiosityProgressPlan, ThreeShootersPlanTheLightThenTwoPatches)
     EXPECT_DOUBLE_EQ(m.weights[0], 1.0 / (1 + sum));
 }
 
+// The shot count is a control a document or script sets to anything: a
+// plan holds the light and 65,536 patch shots at most (the count up to
+// 2^32 - 1 made an entry a shot, gigabytes of them).
+TEST_F(RadiosityProgressPlan, AHugeShotCountPlansAtMostSixtyFiveThousandPatchShots)
+{
+    State().meshingStage = 6;
+    State().lightsWaiting = 1;
+    State().shootersToShoot = 0xFFFFFFFFu;
+    const Planned p = Plan(0x60001);
+    ASSERT_EQ(p.status, 0u);
+    ASSERT_EQ(p.kinds.size(), 1u + 65536u);
+    EXPECT_NEAR(Sum(p.weights), 1.0, 1e-9);
+}
+
 TEST_F(RadiosityProgressPlan, AMetTargetPlansNoConvergingStage)
 {
     State().meshingStage = 6;
