@@ -279,6 +279,10 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
     if (!g)
         return 0;
     double L = std::min(g->modI, RlStReal(data, kMaxDepth)), t = 0;
+    // A ray of no measurable length passes no medium.
+    if (std::isnan(L))
+        return 0;
+    L = std::max(L, 0.0);
     double S[3] = {g->E[0], g->E[1], g->E[2]};
     const double *D = g->unitI;
     if (Item(data, kRlStArgument, kBoundsOn).value.n32) {
