@@ -4,7 +4,9 @@
 // as scipy's quad gives them), the medium record prepare fills, the
 // density shaders it refuses, and the eye ray's extinction and ambient
 // glow (Beer-Lambert through the segment, the box it is clipped to, the
-// depth limit), with an extinction never below 0 for bright colours.
+// depth limit), with an extinction never below 0 for bright colours, and
+// a real light's scattered light along the segment the ray keeps.
+#include "LightFixture.h"
 #include "SuperLiteFixture.h"
 #include "lishpro.h"
 #include "si_rint.h"
@@ -328,4 +330,101 @@ TEST_F(ScatteringMediumTest, TheLightListLivesFromPrerenderToPostrender)
     CallEntry(s, 4);
     EXPECT_EQ(Slot(s, 2, 2).value.n32, 0u);
     EXPECT_EQ(Slot(s, 2, 1).value.ptr, nullptr);
+}
+
+namespace
+{
+
+class ScatteringMediumLightTest : public LightTest
+{
+protected:
+    std::vector<ConstructorRun> Runs() override
+    {
+        std::vector<ConstructorRun> runs = LightTest::Runs();
+        runs.push_back({"scattering medium", rls_scattering_medium_foregroun});
+        return runs;
+    }
+    static void Entry(LtShader s, LtNat32 entry)
+    {
+        LtData e{};
+        ASSERT_EQ(LiShaderGetEntry(s, entry, &e), 0u) << entry;
+        ASSERT_NE(e.value.func, nullptr) << entry;
+        ASSERT_EQ(reinterpret_cast<RlStDataFunc>(e.value.func)(RlShaderGetDataFast(s)), 0u) << entry;
+    }
+    static Colour Shade(LtShader s, const double *eye, const double *direction, double length)
+    {
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        for (int i = 0; i < 3; ++i)
+            g->Co[i] = 0, g->E[i] = eye[i], g->unitI[i] = direction[i];
+        g->modI = length;
+        LtFunc *pair = RlShaderGetEvaluationPair(s);
+        EXPECT_NE(pair, nullptr);
+        if (!pair)
+            return {NAN, NAN, NAN};
+        reinterpret_cast<RlStEvaluateFunc>(pair[0])(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s));
+        return {g->Co[0], g->Co[1], g->Co[2]};
+    }
+};
+
+} // namespace
+
+TEST_F(ScatteringMediumLightTest, LightsAddWhatTheyScatterAlongTheSegment)
+{
+    LtShader point = Light("point");
+    ASSERT_NE(point, nullptr);
+    ASSERT_EQ(Set(point, "location", Triple(LtTypePoint, 0, 2, 5)), 0u);
+    ASSERT_EQ(LiShaderReset(point), 0u);
+    LtGenericLight record = Record(point);
+    ASSERT_NE(record, nullptr);
+    // The point light as one that illuminates rays: the kit gives it the
+    // generic ray methods.
+    record->flags |= kRlLightUsesRayData;
+    ASSERT_EQ(LiLightGenericLightInitialise(record), 0u);
+    RlGenericReference *list = LiGenericReferenceCreate(point);
+    ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
+    LtNat32 flags = 0;
+    ASSERT_EQ(LiLightShadingBegin(0, &flags), 0u);
+    LtShader s = Made(0x50006, "scattering medium");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(SetReal(s, "medium density", 0.2), 0u);
+    const LtData off = RlDataNat32(0, LtTypeBoolean);
+    ASSERT_EQ(LiShaderSetArg(s, "medium shadows", &off), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    const auto medium = static_cast<LtLightMedium>(Uniform(s, 0).value.ptr);
+    ASSERT_NE(medium, nullptr);
+    // (eye, length, box on) -> the segment the light integrates over.
+    struct Case
+    {
+        const char *name;
+        bool box;
+        double start, length;
+    };
+    const double eye[3] = {0, 0, 0}, along[3] = {0, 0, 1};
+    for (const Case &c : {Case{"whole ray", false, 0, 10}, Case{"clipped to z 2 to 4", true, 2, 2}}) {
+        const LtData on = RlDataNat32(c.box, LtTypeBoolean);
+        ASSERT_EQ(LiShaderSetArg(s, "bounds on", &on), 0u);
+        LtData box{};
+        box.type = 44;
+        const double bounds[6] = {-1, 1, -1, 1, 2, 4};
+        std::copy(bounds, bounds + 6, box.value.v);
+        ASSERT_EQ(RlShaderDataSetItem(RlShaderGetDataFast(s), 1, 12, &box), 0u);
+        ASSERT_EQ(LiShaderReset(s), 0u);
+        Entry(s, 11);
+        ASSERT_NE(Uniform(s, 1).value.ptr, nullptr) << c.name;
+        const Colour got = Shade(s, eye, along, 10);
+        Entry(s, 13);
+        EXPECT_EQ(RlLightRayDataGet(record), nullptr) << c.name;
+        // The light's own integral over the same segment, from fresh ray
+        // data as the before-render entry makes it.
+        ASSERT_EQ(LiLightRayDataCreate(record, medium, 0.1, 1.0, 0.1), 0u);
+        const double start[3] = {0, 0, c.start};
+        double wanted[3] = {0, 0, 0};
+        ASSERT_EQ(LiLightIlluminateRay(record, start, along, 0, c.length, medium, 0.1, 1.0, 0.1, wanted), 0u);
+        LiLightRayDataDestroy(record);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GT(got[i], 0) << c.name << " channel " << i;
+            EXPECT_NEAR(got[i], wanted[i], 1e-9 * wanted[i]) << c.name << " channel " << i;
+        }
+    }
+    LiLightShadingEnd();
 }
