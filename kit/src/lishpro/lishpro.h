@@ -306,6 +306,32 @@ LtInt32 RlRadiosityStepsBand(double Y, double lo, double hi, double k, double l0
 LI_EXPORT LtStatus rls_brighten_up_tone(void);
 double RlBrightenUpCurve(double Y, double lo, double hi, double inverseRange, double p, double q);
 double RlBrightenUpInverse(double Y, double lo, double hi, double range, double inverseP, double inverseQ);
+// The "polynomial approximation" tone. Its curve-table counts are capped so
+// that a table of intervals rows of coefficients + 1 doubles stays below
+// 2^31 bytes; the display value of a curve value w between the curve's ends
+// lo and hi is (w - lo) / (hi - lo), kept in [0, 1] also when the ends meet.
+LI_EXPORT LtStatus rls_polynomial_approximation_to(void);
+void RlPolynomialApproximationCapCounts(LtNat32 *intervals, LtNat32 *coefficients);
+double RlPolynomialApproximationDisplay(double w, double lo, double hi);
+
+// The scattering medium foreground and its phase functions: P of model 1
+// (Rayleigh), 2 (hazy Mie), 3 (murky Mie) or 4 (Henyey-Greenstein with
+// eccentricity e) at the cosine c between the two directions, 1 for any
+// other; each function sets out = P x in. The extinction per channel is
+// (2 - colour) x a, never below 0.
+LI_EXPORT LtStatus rls_scattering_medium_foregroun(void);
+double RlMediumPhase(LtNat32 model, double c, double e);
+LtStatus RlMediumPhaseRayleigh(void *parameter, const double *point, const double *d1, const double *d2,
+                               const double *in, double *out);
+LtStatus RlMediumPhaseMieHazy(void *parameter, const double *point, const double *d1, const double *d2,
+                              const double *in, double *out);
+LtStatus RlMediumPhaseMieMurky(void *parameter, const double *point, const double *d1, const double *d2,
+                               const double *in, double *out);
+LtStatus RlMediumPhaseHenyeyGreenstein(void *parameter, const double *point, const double *d1,
+                                       const double *d2, const double *in, double *out);
+// The phase function of a model, none for model 0 and unknown ones.
+LtFunc RlMediumPhaseFunction(LtNat32 model);
+void RlScatteringMediumExtinction(const double *colour, double a, double *sigma);
 // The area form's colour for a footprint whose angles run from lo to hi:
 // the straight-ramp stripe averaged over [lo K, hi K]; one angle shows
 // the stripe at it (the marker T the base colour).

@@ -1,6 +1,7 @@
-// Random arguments on every pro surface, as documents and scripts may hold
-// them: NaN, infinities, huge colours, values of other types, stored past
-// the checks or set through them, and the paint's metallic shader set to
+// Random arguments on every pro surface, tone and medium, as documents and
+// scripts may hold them, and caller curve tables of any shape: NaN,
+// infinities, huge colours, values of other types, stored past the checks
+// or set through them, and the paint's metallic shader set to
 // any surface here, itself included. Each is reset and evaluated over a
 // 16 x 16 grid of points and directions; every colour, coverage and
 // normal stays finite, and nothing crashes, hangs, reads out of bounds or
@@ -60,19 +61,26 @@ const Surface kSurfaces[] = {
      {"pull direction", "draft angle", "tolerance angle", "fail colour"}},
     {0x50002, "radiosity stepped false", 20, {"steps", "min", "max", "logarithmic"}},
     {0x5000C, "brighten up", 7, {"brightness", "shift", "max world luminance", "min world luminance"}},
+    {0x5000C,
+     "polynomial approximation",
+     9,
+     {"logarithm", "interval count", "coefficient count", "logarithm"}},
+    {0x50006, "scattering medium", 15, {"medium attenuation", "medium colour", "max depth", "eccentricity"}},
 };
+constexpr int kPolynomial = 16;
 constexpr int kCount = sizeof kSurfaces / sizeof kSurfaces[0];
 constexpr int kMaxOperations = 24;
 
 LtStatus Constructors()
 {
     LtStatus status = rls_shader_arguments_dictionary();
-    for (auto c : {rls_glow_transparency, rls_turbulent_colour, rls_translucent_plastic_reflect,
-                   rls_translucency_reflectance, rls_radiosity_reflectance, rls_multilayer_paint_reflectanc,
-                   rls_leather_displacement, rls_wrapped_leather_displacemen, rls_surface_evaluation_colour,
-                   rls_mean_curvature_colour, rls_gaussian_curvature_colour, rls_absolute_curvature_colour,
-                   rls_geometric_curvature_colour, rls_draft_angle_evaluation_colo,
-                   rls_radiosity_stepped_false_ref, rls_brighten_up_tone})
+    for (auto c :
+         {rls_glow_transparency, rls_turbulent_colour, rls_translucent_plastic_reflect,
+          rls_translucency_reflectance, rls_radiosity_reflectance, rls_multilayer_paint_reflectanc,
+          rls_leather_displacement, rls_wrapped_leather_displacemen, rls_surface_evaluation_colour,
+          rls_mean_curvature_colour, rls_gaussian_curvature_colour, rls_absolute_curvature_colour,
+          rls_geometric_curvature_colour, rls_draft_angle_evaluation_colo, rls_radiosity_stepped_false_ref,
+          rls_brighten_up_tone, rls_polynomial_approximation_to, rls_scattering_medium_foregroun})
         status |= c();
     return status;
 }
@@ -174,7 +182,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int which = in.Byte() % kCount;
         const Surface &surface = kSurfaces[which];
         LtShader s = shaders[which];
-        switch (in.Byte() % 4) {
+        switch (in.Byte() % 5) {
+        case 4: {
+            // A caller's curve table of any shape up to 64 x 9 doubles,
+            // counts up to their stored limit, copied at once by prepare.
+            static double table[64 * 9];
+            const LtNat32 n = in.Byte() % 65, k = in.Byte() % 9;
+            for (LtNat32 i = 0; i < n * (k + 1); ++i)
+                table[i] = AnyReal(in);
+            const LtData intervals = RlDataNat32(n, LtTypeNat32), coefficients = RlDataNat32(k, LtTypeNat32);
+            const LtData pointer = RlDataPointer(in.Byte() % 8 ? table : nullptr);
+            LtShader p = shaders[kPolynomial];
+            RlShaderDataSetItem(RlShaderGetDataFast(p), 1, 0, &intervals);
+            RlShaderDataSetItem(RlShaderGetDataFast(p), 1, 1, &coefficients);
+            RlShaderDataSetItem(RlShaderGetDataFast(p), 1, 2, &pointer);
+            LiShaderReset(p);
+            break;
+        }
         case 0: {
             const LtData v = AnyValue(in);
             const LtNat32 at = in.Byte() % surface.arguments;
@@ -199,6 +223,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         default: {
             LiShaderReset(s);
+            // Foregrounds shade between their before- and after-render
+            // entries.
+            const bool foreground = surface.shaderClass == 0x50006;
+            LtData before{}, after{};
+            if (foreground && LiShaderGetEntry(s, 11, &before) == 0 && before.value.func)
+                reinterpret_cast<RlStDataFunc>(before.value.func)(RlShaderGetDataFast(s));
             LtFunc *pair = RlShaderGetEvaluationPair(s);
             if (!pair || !pair[0])
                 __builtin_trap();
@@ -220,14 +250,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     g->I[0] = g->unitI[0] = u / length, g->I[1] = g->unitI[1] = w / length;
                     g->I[2] = g->unitI[2] = -1 / length;
                     g->s = u * 3, g->t = w * 3, g->alpha = 1;
+                    g->E[0] = u, g->E[1] = w, g->E[2] = -2;
+                    g->modI = curvature * (x + 1);
                     g->kgauss = curvature * u, g->kmean = curvature * w, g->kabs = std::fabs(curvature) + u;
+                    // Tones map any finite colour, forwards and back.
+                    const bool tone = surface.shaderClass == 0x5000C;
+                    if (tone && std::isfinite(curvature))
+                        g->Co[0] = curvature * u, g->Co[1] = 0.5 + w, g->Co[2] = curvature;
                     evaluate(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s));
+                    LtData inverse{};
+                    if (tone && LiShaderGetEntry(s, 14, &inverse) == 0 && inverse.value.func) {
+                        for (int i = 0; i < 3; ++i)
+                            Finite(surface, g->Co[i]);
+                        reinterpret_cast<RlStDataFunc>(inverse.value.func)(RlShaderGetDataFast(s));
+                    }
                     for (int i = 0; i < 3; ++i) {
                         Finite(surface, g->Co[i]);
                         Finite(surface, g->N[i]);
                     }
                     Finite(surface, g->alpha);
                 }
+            if (foreground && LiShaderGetEntry(s, 13, &after) == 0 && after.value.func)
+                reinterpret_cast<RlStDataFunc>(after.value.func)(RlShaderGetDataFast(s));
             break;
         }
         }
