@@ -21,11 +21,16 @@ constexpr const char kBuildText[] = "KIVO 7.48.38 (release)   Built for intel\\n
 
 RlPostprocessState *g_root = nullptr;
 bool g_presetsBuilt = false;
+// Set once the kit begins to end: starts that come while it ends (other
+// modules' ends update the kit) make no presets again.
+bool g_ending = false;
 
 // The lens-flare presets, once the "lens flares" prototype is registered,
 // and the Field pass's shaders.
 void BuildPresets()
 {
+    if (g_ending)
+        return;
     RlPostprocessFieldShadersCreate();
     if (g_presetsBuilt || !RlShaderPrototypeExists(kLiPostprocessClass, "lens flares"))
         return;
@@ -259,6 +264,7 @@ LtStatus Initialise()
 {
     if (g_root)
         return 0;
+    g_ending = false;
     void *memory = LiAllocate(sizeof(RlPostprocessState));
     if (!memory)
         return kNoMemory;
@@ -294,14 +300,26 @@ LtStatus Start()
     return 0;
 }
 
+// The shaders the module made for its presets and its Field pass go while
+// every module is still up: a kit ends its modules in the reverse order of
+// installing them, and one that installed this module before the shader
+// database would otherwise end the database first, and these shaders with
+// it unfreed.
+LtStatus PreTerminate()
+{
+    g_ending = true;
+    RlLensFlarePresetsClear();
+    RlPostprocessFieldShadersDestroy();
+    g_presetsBuilt = false;
+    return 0;
+}
+
 LtStatus Terminate()
 {
     if (!g_root)
         return 0;
     g_root->list = nullptr;
-    RlLensFlarePresetsClear();
-    RlPostprocessFieldShadersDestroy();
-    g_presetsBuilt = false;
+    PreTerminate();
     RlFlareSourcesDestroy(g_root->flareSources);
     g_root->flareSources = nullptr;
     const LtStatus status = LiContextUnregister(kLiPostprocessModule);
@@ -363,6 +381,11 @@ LtStatus LiEntryPostprocess(LtNat32 query, LtData *answer)
     if (query == 20) {
         answer->type = LtTypeFunc;
         answer->value.func = reinterpret_cast<LtFunc>(TaskName);
+        return 0;
+    }
+    if (query == 21) {
+        answer->type = LtTypeFunc;
+        answer->value.func = reinterpret_cast<LtFunc>(PreTerminate);
         return 0;
     }
     return RlModuleEntryAnswer(kEntry, query, answer);
