@@ -63,15 +63,20 @@ void ConstructShaders()
 {
     static const struct
     {
+        LtNat32 shaderClass;
         const char *name;
         LtStatus (*construct)();
-    } kShaders[] = {{"z colour", RlNPRZColourConstruct},
-                    {"phong cartoon", RlNPRPhongCartoonConstruct},
-                    {"phong cartoon 3", RlNPRPhongCartoon3Construct},
-                    {"3band mphong", RlNPRThreeBandConstruct},
-                    {"edge", RlNPREdgeTransparencyConstruct}};
+    } kShaders[] = {{0x50001, "z colour", RlNPRZColourConstruct},
+                    {0x50002, "phong cartoon", RlNPRPhongCartoonConstruct},
+                    {0x50002, "phong cartoon 3", RlNPRPhongCartoon3Construct},
+                    {0x50002, "3band mphong", RlNPRThreeBandConstruct},
+                    {0x50003, "edge", RlNPREdgeTransparencyConstruct}};
+    // A module started again in a running kit finds its prototypes there
+    // still: they are kept, not made a second time.
     for (const auto &shader : kShaders)
-        if (LtStatus status = shader.construct()) {
+        if (RlShaderPrototypeExists(shader.shaderClass, shader.name))
+            continue;
+        else if (LtStatus status = shader.construct()) {
             LiDiagnosticBegin(status, kShaderMissing, kRlNPRModule);
             LiDiagnosticString(shader.name);
             LiDiagnosticEnd();
