@@ -18,27 +18,6 @@ namespace
 using namespace rlvm;
 using Prim = K<_LtPrimitive>;
 
-LtStatus StubEntry(LtData *arguments, void *callPointer, LtData *result)
-{
-    if (!result)
-        return kRlVmRefused;
-    if (!arguments || !callPointer)
-        return Refuse(result);
-    const RlVmCall &call = *static_cast<const RlVmCall *>(callPointer);
-    LtData *answer = nullptr;
-    if (call.count < 2 || !Span<LtData>(call, arguments[1].value.n32, 1, answer))
-        return Refuse(result);
-    LtData got{};
-    const LtStatus status = LiEntryNPR(arguments[0].value.n32, &got);
-    *answer = LtData{};
-    answer->type = got.type;
-    // Functions and texts carry host addresses: the program sees the tag.
-    if (got.type == LtTypeInt32 || got.type == LtTypeNat32 || got.type == LtTypeBoolean)
-        answer->value.n32 = got.value.n32;
-    result->type = 0;
-    result->value.n32 = status;
-    return status;
-}
 
 void DebugWord(LtNat32) {}
 
@@ -66,7 +45,7 @@ LtStatus AddHintPoint(const double *point)
 
 // The first name is the table's probe.
 const RlVmTableRow kStubs[] = {
-    {"LiEntryNPR", StubEntry},
+    {"LiEntryNPR", rlvm::EntryStub<LiEntryNPR>},
     {"LiNPRAddHintPoint", RL_VM_STUB(AddHintPoint, RWord, P<const double, 3>)},
     {"LiNPRBackgroundCreate", nullptr},
     {"LiNPRBackgroundDestroy", nullptr},

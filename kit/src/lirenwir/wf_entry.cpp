@@ -392,27 +392,6 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
     }
 }
 
-LtStatus StubEntry(LtData *arguments, void *callPointer, LtData *result)
-{
-    if (!result)
-        return kRlVmRefused;
-    if (!arguments || !callPointer)
-        return rlvm::Refuse(result);
-    const RlVmCall &call = *static_cast<const RlVmCall *>(callPointer);
-    LtData *answer = nullptr;
-    if (call.count < 2 || !rlvm::Span<LtData>(call, arguments[1].value.n32, 1, answer))
-        return rlvm::Refuse(result);
-    LtData got{};
-    const LtStatus status = LiEntryWireframe(arguments[0].value.n32, &got);
-    *answer = LtData{};
-    answer->type = got.type;
-    // Functions and texts carry host addresses: the program sees the tag.
-    if (got.type == LtTypeInt32 || got.type == LtTypeNat32 || got.type == LtTypeBoolean)
-        answer->value.n32 = got.value.n32;
-    result->type = 0;
-    result->value.n32 = status;
-    return status;
-}
 
 LtStatus Update()
 {
@@ -421,7 +400,7 @@ LtStatus Update()
         return 0;
     FetchDriver(s);
     if (LiCallBackGet(kVmRegister) && LiCallBackGet(kVmLookup)) {
-        static const RlVmTableRow kRows[] = {{"LiEntryWireframe", StubEntry}};
+        static const RlVmTableRow kRows[] = {{"LiEntryWireframe", rlvm::EntryStub<LiEntryWireframe>}};
         RlVmRegisterTable(kRows);
     }
     return 0;

@@ -26,23 +26,6 @@ struct KOrNone
     }
 };
 
-LtStatus StubEntry(LtData *arguments, void *callPointer, LtData *result)
-{
-    if (!result)
-        return kRlVmRefused;
-    if (!arguments || !callPointer)
-        return Refuse(result);
-    const RlVmCall &call = *static_cast<const RlVmCall *>(callPointer);
-    LtData *answer = nullptr;
-    if (call.count < 2 || !Span<LtData>(call, arguments[1].value.n32, 1, answer))
-        return Refuse(result);
-    LtData got{};
-    const LtStatus status = LiEntryClassicShaders(arguments[0].value.n32, &got);
-    Give(status, got, answer);
-    result->type = 0;
-    result->value.n32 = status;
-    return status;
-}
 
 LtStatus StubInitialise(LtData *, void *, LtData *result)
 {
@@ -84,7 +67,7 @@ LtStatus Position(double latitude, double longitude, LtTimeDate *time, double *a
 LtStatus RlClassicShadersRegisterStubs(void)
 {
     static const RlVmTableRow kRows[] = {
-        {"LiEntryClassicShaders", StubEntry},
+        {"LiEntryClassicShaders", rlvm::EntryStub<LiEntryClassicShaders>},
         {"LiInitialiseClassicShaders", StubInitialise},
         {"LiSkyTypeCreate", RL_VM_STUB(LiSkyTypeCreate, RKey<_LtSkyType, SkyDestroy>)},
         {"LiSkyTypeDestroy", RL_VM_STUB(SkyDestroy, RNone, KDrop<_LtSkyType>)},

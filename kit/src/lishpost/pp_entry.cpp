@@ -237,28 +237,6 @@ const char *TaskName(void *argument)
     return task >= 1 && task <= 8 ? kNames[task - 1] : nullptr;
 }
 
-// The interpreter sees the module's entry only: the list functions take and
-// give host addresses, which interpreted code never holds.
-LtStatus StubEntry(LtData *arguments, void *callPointer, LtData *result)
-{
-    if (!result)
-        return kRlVmRefused;
-    if (!arguments || !callPointer)
-        return rlvm::Refuse(result);
-    const RlVmCall &call = *static_cast<const RlVmCall *>(callPointer);
-    LtData *answer = nullptr;
-    if (call.count < 2 || !rlvm::Span<LtData>(call, arguments[1].value.n32, 1, answer))
-        return rlvm::Refuse(result);
-    LtData got{};
-    const LtStatus status = LiEntryPostprocess(arguments[0].value.n32, &got);
-    *answer = LtData{};
-    answer->type = got.type;
-    if (got.type == LtTypeInt32 || got.type == LtTypeNat32 || got.type == LtTypeBoolean)
-        answer->value.n32 = got.value.n32;
-    result->type = 0;
-    result->value.n32 = status;
-    return status;
-}
 
 LtStatus Initialise()
 {
@@ -294,7 +272,7 @@ LtStatus Start()
     Refresh(*s);
     BuildPresets();
     if (LiCallBackGet(kVmRegister) && LiCallBackGet(kVmLookup)) {
-        static const RlVmTableRow kRows[] = {{"LiEntryPostprocess", StubEntry}};
+        static const RlVmTableRow kRows[] = {{"LiEntryPostprocess", rlvm::EntryStub<LiEntryPostprocess>}};
         RlVmRegisterTable(kRows);
     }
     return 0;

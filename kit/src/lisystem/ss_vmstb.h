@@ -433,6 +433,29 @@ LtStatus Call(LtData *a, void *callPointer, LtData *r)
     (std::index_sequence_for<Kinds...>{});
 }
 
+// A module's entry (query, out answer) called from byte code: the second
+// argument is the program's answer slot, which gets the entry's answer
+// with no host address in it (functions and texts carry addresses: the
+// program sees their type alone); the result is the entry's status.
+template <LtStatus (*Entry)(LtNat32, LtData *)>
+LtStatus EntryStub(LtData *arguments, void *callPointer, LtData *result)
+{
+    if (!result)
+        return kRlVmRefused;
+    if (!arguments || !callPointer)
+        return Refuse(result);
+    const RlVmCall &call = *static_cast<const RlVmCall *>(callPointer);
+    LtData *answer = nullptr;
+    if (call.count < 2 || !Span<LtData>(call, arguments[1].value.n32, 1, answer))
+        return Refuse(result);
+    LtData got{};
+    const LtStatus status = Entry(arguments[0].value.n32, &got);
+    Give(status, got, answer);
+    result->type = 0;
+    result->value.n32 = status;
+    return status;
+}
+
 } // namespace rlvm
 
 // The stub of F: result kind first, then one kind a parameter.

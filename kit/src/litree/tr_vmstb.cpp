@@ -11,23 +11,6 @@ namespace
 
 using namespace rlvm;
 
-LtStatus StubEntry(LtData *arguments, void *callPointer, LtData *result)
-{
-    if (!result)
-        return kRlVmRefused;
-    if (!arguments || !callPointer)
-        return Refuse(result);
-    const RlVmCall &call = *static_cast<const RlVmCall *>(callPointer);
-    LtData *answer = nullptr;
-    if (call.count < 2 || !Span<LtData>(call, arguments[1].value.n32, 1, answer))
-        return Refuse(result);
-    LtData got{};
-    const LtStatus status = LiEntryTree(arguments[0].value.n32, &got);
-    Give(status, got, answer);
-    result->type = 0;
-    result->value.n32 = status;
-    return status;
-}
 
 LtStatus DestroyTree(LtPrimitive p)
 {
@@ -57,7 +40,7 @@ LtStatus TypeCount(LtNat32 *count, LtNat32 *names)
 LtStatus RlTreeRegisterStubs(void)
 {
     static const RlVmTableRow kRows[] = {
-        {"LiEntryTree", StubEntry},
+        {"LiEntryTree", rlvm::EntryStub<LiEntryTree>},
         {"LiPrimitiveCreateSimpleTree",
          RL_VM_STUB(Create, RKey<_LtPrimitive, DestroyTree>, S, R, R, P<double, 3>)},
         {"LiSimpleTreeAdd", RL_VM_STUB(Add, RWord, S, S)},
