@@ -246,6 +246,9 @@ RlAreaTreeCounts RlAreaTreeCount(const RlAreaRenderData *data);
 // A failing allocation after count more allocations of the tree (negative:
 // never), so that running out of memory in a split can be tested.
 void RlAreaTreeFailAfter(long count);
+// Whether the next allocation of an area or line light's tree may be made
+// (counts one down towards the failure RlAreaTreeFailAfter asked for).
+bool RlAreaAllocationAllowed();
 
 // The tree's life, for the render data.
 LtStatus RlAreaTreeCreate(RlAreaRenderData *data);

@@ -45,19 +45,10 @@ constexpr LtInt32 kLit = kRlAreaSampleLit, kPartly = kRlAreaSamplePartly, kDark 
 // time and memory per light stay bounded whatever the settings.
 constexpr size_t kMostPatches = size_t(1) << 18;
 
-std::atomic<long> g_failAfter{-1};
-
 template <typename T>
 T *Allocate()
 {
-    long left = g_failAfter.load();
-    while (left >= 0) {
-        if (left == 0)
-            return nullptr;
-        if (g_failAfter.compare_exchange_weak(left, left - 1))
-            break;
-    }
-    return new (std::nothrow) T{};
+    return RlAreaAllocationAllowed() ? new (std::nothrow) T{} : nullptr;
 }
 
 double Dot(const double *a, const double *b)
@@ -837,6 +828,25 @@ LtInt32 RlAreaSampleLight(const _LtLightContext *request, _LtLightSample &s, con
 }
 
 // ---- The tree's life --------------------------------------------------------------
+
+namespace
+{
+// Allocations of the area and line lights' trees left before one fails
+// (negative: none fails).
+std::atomic<long> g_failAfter{-1};
+} // namespace
+
+bool RlAreaAllocationAllowed()
+{
+    long left = g_failAfter.load();
+    while (left >= 0) {
+        if (left == 0)
+            return false;
+        if (g_failAfter.compare_exchange_weak(left, left - 1))
+            break;
+    }
+    return true;
+}
 
 void RlAreaTreeFailAfter(long count)
 {

@@ -22,19 +22,10 @@ constexpr LtStatus kBadArgumentNumber = 258;
 // of detail ask.
 constexpr size_t kMostSegments = size_t(1) << 18;
 
-std::atomic<long> g_failAfter{-1};
-
 template <typename T>
 T *Allocate()
 {
-    long left = g_failAfter.load();
-    while (left >= 0) {
-        if (left == 0)
-            return nullptr;
-        if (g_failAfter.compare_exchange_weak(left, left - 1))
-            break;
-    }
-    return new (std::nothrow) T{};
+    return RlAreaAllocationAllowed() ? new (std::nothrow) T{} : nullptr;
 }
 
 double Dot(const double *a, const double *b)
@@ -539,7 +530,7 @@ void ReleaseAll(RlLineRenderData *data)
 
 void RlLineFailAfter(long count)
 {
-    g_failAfter.store(count);
+    RlAreaTreeFailAfter(count);
 }
 
 LtStatus LiLineGonioValidatePrimitive(_LtPrimitive *primitive)

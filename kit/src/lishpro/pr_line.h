@@ -107,7 +107,8 @@ LI_EXPORT LtStatus LiLightLineGonioSamplesInitialise(_LtLightContext *request, _
 LI_EXPORT LtStatus LiLightLineGonioRefineSolution(_LtLightContext *request, _LtLightSample **slot,
                                                   RlLineRenderData *data);
 // A failing allocation after count more allocations of segments and
-// vertices (negative: never).
+// vertices (negative: never); the count is the one the area lights' trees
+// take theirs from.
 void RlLineFailAfter(long count);
 // The active segments below a root, in order.
 std::vector<RlLineSegment *> RlLineActiveCut(const RlLineRenderData *data, RlLineSegment *root);
