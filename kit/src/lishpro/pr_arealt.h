@@ -1,0 +1,22 @@
+// The "area" light: any primitive of the scene made a light. Its
+// arguments go to an area render data built at prerender (the primitive
+// copied and expanded, its patch sampling prepared) and taken down at
+// postrender; the light methods sample, refine and measure that render
+// data and make the light's area shadow map.
+#pragma once
+
+#include "lisystem.h"
+
+struct _LtGenericLight;
+struct RlAreaRenderData;
+
+inline constexpr LtNat32 kRlAreaLightArgumentCount = 25;
+// The uniform that remembers the last shadow resolution the shadow-type
+// rule saw.
+inline constexpr LtNat32 kRlAreaLightResolution = 0;
+
+LI_EXPORT LtStatus rls_area_light(void);
+
+// The render data an "area" light holds between its prerender and its
+// postrender (none outside a render, or when building it failed).
+RlAreaRenderData *RlAreaLightRenderData(const _LtGenericLight *light);

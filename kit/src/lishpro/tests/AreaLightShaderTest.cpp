@@ -1,0 +1,410 @@
+// The "area" light shader over the real shader database, shading module
+// and area light utilities: its prototype; its prepare's shadow-type rule
+// and record fields; its render data, built at prerender and gone at
+// postrender or with the instance; the on-axis irradiance of a unit square
+// against the published point-to-rectangle view factor; and the failures
+// that leave it dark with their diagnostics.
+#include "../pr_area.h"
+#include "../pr_arealt.h"
+#include "AreaMesh.h"
+#include "LightFixture.h"
+#include "PrototypeInspect.h"
+#include "ligeops.h"
+#include "sh_light.h"
+#include "liitface.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+using SamplesFunc = LtStatus (*)(_LtLightContext *, _LtLightSample **);
+using PowerFunc = LtStatus (*)(LtGenericLight, double *, LtNat32 *);
+using ShadowFunc = LtStatus (*)(LtGenericLight);
+using PrimitiveFunc = LtStatus (*)(LtGenericLight, void **);
+
+class AreaLightShaderTest : public LightTest
+{
+protected:
+    std::vector<ConstructorRun> Runs() override
+    {
+        std::vector<ConstructorRun> runs = LightTest::Runs();
+        runs.push_back({"area", rls_area_light});
+        return runs;
+    }
+    void InstallMore() override
+    {
+        LightTest::InstallMore();
+        for (LtEntryFunc entry :
+             {LiEntryGeometry, LiEntryPolygons, LiEntryGeometryOperators, LiEntryProShaders})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+    }
+    void TearDown() override
+    {
+        for (LtShader s : rendered)
+            LiShaderPostrender(s);
+        LightTest::TearDown();
+        for (LtPrimitive p : made)
+            LiPrimitiveDestroy(p);
+    }
+    LtPrimitive Mesh(const std::vector<AreaPoint> &at, const std::vector<std::vector<int>> &faces)
+    {
+        LtPrimitive p = AreaMesh(at, faces);
+        if (p)
+            made.push_back(p);
+        return p;
+    }
+    // The square [-s/2, s/2]^2 at height 0, facing +z.
+    LtPrimitive Square(double s = 1)
+    {
+        const double h = s / 2;
+        return Mesh({{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}}, {{0, 1, 2, 3}});
+    }
+    // An area light on the primitive with exitance `exitance` (units 0),
+    // the lod range closed so that no point is refined.
+    LtShader Emitter(LtPrimitive p, double exitance = 1)
+    {
+        LtShader s = Light("area");
+        if (!s)
+            return nullptr;
+        EXPECT_EQ(Set(s, "primitive", RlDataPointer(p)), 0u);
+        EXPECT_EQ(SetReal(s, "intensity", exitance), 0u);
+        EXPECT_EQ(SetReal(s, "min lod", 1), 0u);
+        EXPECT_EQ(SetReal(s, "max lod", 1), 0u);
+        EXPECT_EQ(LiShaderReset(s), 0u);
+        return s;
+    }
+    LtStatus Render(LtShader s)
+    {
+        EXPECT_EQ(LiShaderReset(s), 0u);
+        rendered.push_back(s);
+        return LiShaderPrerender(s);
+    }
+    template <typename F>
+    static F Method(LtShader s, LtNat32 slot)
+    {
+        return reinterpret_cast<F>(Record(s)->methods[slot]);
+    }
+    struct Shading
+    {
+        LtStatus status = 0;
+        bool lit = false;
+        double irradiance = 0; // the first channel's sum of colour x cosine
+    };
+    // The light at a point with a normal through the light's own sample
+    // and refine methods.
+    static Shading Shade(LtShader s, const AreaPoint &at, const AreaPoint &normal)
+    {
+        // The kit initialises each light before it samples it (its
+        // fall-off function among the rest).
+        LiLightGenericLightInitialise(Record(s));
+        _LtLightContext request{};
+        request.light = Record(s);
+        std::memcpy(request.point, at.data(), sizeof request.point);
+        std::memcpy(request.direction, normal.data(), sizeof request.direction);
+        request.words[0] = 7;
+        _LtLightSample *list = reinterpret_cast<_LtLightSample *>(&request);
+        Shading out;
+        out.status = Method<SamplesFunc>(s, 0)(&request, &list);
+        if (out.status == 0 && !request.words[0])
+            out.status = Method<SamplesFunc>(s, 2)(&request, &list);
+        if (out.status != 0 && list)
+            ADD_FAILURE() << "a failed sampling keeps a list";
+        size_t count = 0;
+        for (_LtLightSample *p = list; p && count < 100000; ++count) {
+            out.lit = true;
+            out.irradiance += p->colour[0] * p->diffuse;
+            p = p->visible;
+            if (p == list)
+                break;
+        }
+        return out;
+    }
+    static LtStatus Power(LtShader s, double *colour, LtNat32 *mark)
+    {
+        return Method<PowerFunc>(s, 3)(Record(s), colour, mark);
+    }
+
+    std::vector<LtShader> rendered;
+    std::vector<LtPrimitive> made;
+};
+
+TEST_F(AreaLightShaderTest, PrototypeHoldsItsArgumentsHistoriesAndUniformInOrder)
+{
+    const struct
+    {
+        const char *name;
+        LtNat32 type, version, id;
+    } kArguments[kRlAreaLightArgumentCount] = {
+        {"intensity", LtTypeFloat, 0x06000300, 10017},
+        {"intensity units", LtTypeEnum, 0x05060300, 24},
+        {"colour", LtTypeColour, 0x05060300, 25},
+        {"colour temperature", LtTypeFloat, 0x05060300, 26},
+        {"primitive", LtTypeGenericPtr, 0x05060300, 27},
+        {"shadow resolution", LtTypeInt32, 0x05060300, 28},
+        {"shadow quality", LtTypeInt32, 0x06000300, 29},
+        {"shadow softness", LtTypeFloat, 0x05060300, 30},
+        {"shadows", LtTypeBoolean, 0x06000300, 10024},
+        {"shadow type", LtTypeEnum, 0x05060300, 32},
+        {"shadow transparency", LtTypeBitfield, 0x05060300, 33},
+        {"shadow acceleration", LtTypeBitfield, 0x05060300, 34},
+        {"shadow tolerance", LtTypeFloat, 0x06000300, 35},
+        {"noise factor", LtTypeFloat, 0x05060300, 36},
+        {"min lod", LtTypeFloat, 0x05060300, 37},
+        {"max lod", LtTypeFloat, 0x05060300, 38},
+        {"scattering", LtTypeBoolean, 0x05060300, 39},
+        {"forwards", LtTypeBoolean, 0x05060300, 40},
+        {"fall off", LtTypeEnum, 0x05060300, 41},
+        {"error bound", LtTypeFloat, 0x05060300, 42},
+        {"colour filtering", LtTypeBoolean, 0x06000300, 43},
+        {"shadow tolerance", LtTypeFloat, 0x05060300, 47},
+        {"intensity", LtTypeFloat, 0x05060300, 44},
+        {"shadows", LtTypeBoolean, 0x05060300, 45},
+        {"shadow quality", LtTypeInt32, 0x05060300, 46},
+    };
+    LtShaderPrototype p = Prototype("area", kRlStLightClass);
+    ASSERT_NE(p, nullptr);
+    const std::vector<RlParameter *> arguments = Definitions(PrototypeParameters(p));
+    ASSERT_EQ(arguments.size(), std::size(kArguments));
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(Enquire(arguments[i], 2).value.str, kArguments[i].name);
+        EXPECT_EQ(Enquire(arguments[i], 1).value.n32, kArguments[i].type);
+        EXPECT_EQ(Enquire(arguments[i], 6).value.n32, kArguments[i].version);
+        EXPECT_EQ(Enquire(arguments[i], 7).value.n32, kArguments[i].id);
+        if (i != 0 && i != 8) {
+            EXPECT_EQ(Enquire(arguments[i], 0).value.n32 & 0xFF, 0x1u);
+        }
+    }
+    const std::vector<std::vector<size_t>> kHistories = {{0, 22}, {6, 24}, {8, 23}, {12, 21}};
+    const std::vector<RlParameter *> histories = Definitions(PrototypeHistories(p));
+    ASSERT_EQ(histories.size(), kHistories.size());
+    for (size_t h = 0; h < histories.size(); ++h) {
+        std::vector<size_t> positions;
+        for (RlParameter *q : Definitions(reinterpret_cast<RlCollection *>(histories[h])))
+            for (size_t i = 0; i < arguments.size(); ++i)
+                if (arguments[i] == q)
+                    positions.push_back(i);
+        EXPECT_EQ(positions, kHistories[h]) << h;
+    }
+    const std::vector<RlParameter *> uniforms = Definitions(PrototypeUniforms(p));
+    ASSERT_EQ(uniforms.size(), 1u);
+    EXPECT_EQ(Enquire(uniforms[0], 1).value.n32, LtTypeInt32);
+    EXPECT_EQ(Enquire(uniforms[0], 0).value.n32 & 0xFFFF, 0x100u);
+    // Defaults a new instance starts with.
+    LtShader s = Light("area");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Arg(s, "shadow quality").value.i32, 9);
+    EXPECT_EQ(Arg(s, "fall off").value.n32, 5u);
+    EXPECT_DOUBLE_EQ(Arg(s, "error bound").value.d, 0.2);
+    EXPECT_DOUBLE_EQ(Arg(s, "max lod").value.d, 1.0);
+    EXPECT_EQ(Uniform(s, kRlAreaLightResolution).value.i32, 256);
+    EXPECT_EQ(Record(s)->type, 4u);
+    EXPECT_EQ(Record(s)->secondType, 512u);
+}
+
+TEST_F(AreaLightShaderTest, UnitsOutsideTheSixLegalValuesAreRefused)
+{
+    LtShader s = Light("area");
+    ASSERT_NE(s, nullptr);
+    for (LtNat32 units : {0u, 3u, 4u, 5u, 6u, 8u})
+        EXPECT_EQ(SetWord(s, "intensity units", LtTypeEnum, units), 0u) << units;
+    for (LtNat32 units : {1u, 2u, 7u, 9u})
+        EXPECT_NE(SetWord(s, "intensity units", LtTypeEnum, units), 0u) << units;
+    EXPECT_EQ(Arg(s, "intensity units").value.n32, 8u);
+}
+
+TEST_F(AreaLightShaderTest, OnAxisIrradianceIsTheExitanceTimesThePublishedViewFactor)
+{
+    // F of a point on the axis of a unit square at height h: four corner
+    // rectangles of 1/2 x 1/2, each (1/2 pi)(A/sqrt(1+A^2) atan(B/sqrt(1+A^2))
+    // + B/sqrt(1+B^2) atan(A/sqrt(1+B^2))), A = B = 1/(2h).
+    const struct
+    {
+        double h, factor;
+    } cases[] = {{0.5, 0.5541264239795719}, {1, 0.23945647046077354}, {4, 0.019488765051805024}};
+    LtShader s = Emitter(Square(), 2.5);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Render(s), 0u);
+    ASSERT_NE(RlAreaLightRenderData(Record(s)), nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.h);
+        const Shading at = Shade(s, {0, 0, c.h}, {0, 0, -1});
+        ASSERT_EQ(at.status, 0u);
+        EXPECT_NEAR(at.irradiance, 2.5 * c.factor, 0.01 * 2.5 * c.factor);
+    }
+    // Power: the exitance over the unit area, per channel.
+    double power[3] = {0, 0, 0};
+    LtNat32 mark = 7;
+    EXPECT_EQ(Power(s, power, &mark), 0u);
+    EXPECT_EQ(mark, 0u);
+    for (double p : power)
+        EXPECT_NEAR(p, 2.5, 1e-12);
+    // Behind the emitter's plane the point sees nothing.
+    const Shading behind = Shade(s, {0, 0, -1}, {0, 0, 1});
+    EXPECT_EQ(behind.status, 0u);
+    EXPECT_FALSE(behind.lit);
+}
+
+TEST_F(AreaLightShaderTest, RenderDataLivesFromPrerenderToPostrenderOnly)
+{
+    LtPrimitive square = Square();
+    LtShader s = Emitter(square);
+    ASSERT_NE(s, nullptr);
+    double power[3] = {1, 1, 1};
+    LtNat32 mark = 7;
+    EXPECT_EQ(Power(s, power, &mark), 0u);
+    EXPECT_EQ(power[0], 0.0);
+    EXPECT_EQ(Shade(s, {0, 0, 1}, {0, 0, -1}).status, 0x20000012u);
+    ASSERT_EQ(Render(s), 0u);
+    RlAreaRenderData *data = RlAreaLightRenderData(Record(s));
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->typeData, nullptr);
+    EXPECT_EQ(data->typeData->kind, 0);
+    // A second prerender without a postrender replaces the render data.
+    ASSERT_EQ(LiShaderPrerender(s), 0u);
+    EXPECT_NE(RlAreaLightRenderData(Record(s)), nullptr);
+    void *primitive = nullptr;
+    EXPECT_EQ(Method<PrimitiveFunc>(s, 18)(Record(s), &primitive), 0u);
+    EXPECT_EQ(primitive, square);
+    ASSERT_EQ(LiShaderPostrender(s), 0u);
+    EXPECT_EQ(RlAreaLightRenderData(Record(s)), nullptr);
+    EXPECT_EQ(Shade(s, {0, 0, 1}, {0, 0, -1}).status, 0x20000012u);
+    EXPECT_EQ(Power(s, power, &mark), 0u);
+    EXPECT_EQ(power[1], 0.0);
+    // A postrender with nothing to take down does nothing.
+    EXPECT_EQ(LiShaderPostrender(s), 0u);
+    // Power without a record is black with status 16.
+    power[0] = 1;
+    EXPECT_EQ(Method<PowerFunc>(s, 3)(nullptr, power, &mark), 16u);
+    EXPECT_EQ(power[0], 0.0);
+}
+
+TEST_F(AreaLightShaderTest, AnInstanceDestroyedDuringARenderTakesItsRenderDataWithIt)
+{
+    LtShader s = Emitter(Square());
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(LiShaderPrerender(s), 0u);
+    const LtGenericLight record = Record(s);
+    ASSERT_NE(RlAreaLightRenderData(record), nullptr);
+    void *data = record->instanceData;
+    RlStLightDetach(s);
+    attached.clear();
+    ASSERT_EQ(LiShaderDestroy(s), 0u);
+    _LtGenericLight view{};
+    view.instanceData = data;
+    EXPECT_EQ(RlAreaLightRenderData(&view), nullptr);
+}
+
+TEST_F(AreaLightShaderTest, WithoutAPrimitiveThePrerenderReportsAndTheLightStaysDark)
+{
+    LtShader s = Light("area");
+    ASSERT_NE(s, nullptr);
+    RecordDiagnostics();
+    ASSERT_EQ(Render(s), 0u);
+    const auto missing = RecordedWith(911);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].status, 0x20000012u);
+    EXPECT_EQ(missing[0].module, 76u);
+    ASSERT_EQ(missing[0].arguments.size(), 1u);
+    EXPECT_EQ(missing[0].arguments[0].value.ptr, Record(s));
+    EXPECT_EQ(RlAreaLightRenderData(Record(s)), nullptr);
+    const Shading at = Shade(s, {0, 0, 1}, {0, 0, -1});
+    EXPECT_EQ(at.status, 0x20000012u);
+    EXPECT_FALSE(at.lit);
+    int marker = 0;
+    void *primitive = &marker;
+    EXPECT_EQ(Method<PrimitiveFunc>(s, 18)(Record(s), &primitive), 0u);
+    EXPECT_EQ(primitive, nullptr);
+}
+
+TEST_F(AreaLightShaderTest, AFailedBuildNamesItsOwnStatusAndLeavesNoRenderData)
+{
+    // Three points on one line: an emitter without area, refused by the
+    // render data's build, not by a lack of memory.
+    LtShader s = Emitter(Mesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}}));
+    ASSERT_NE(s, nullptr);
+    RecordDiagnostics();
+    ASSERT_EQ(Render(s), 0u);
+    const auto failures = RecordedWith(910);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].status, kRlProBadFile);
+    EXPECT_EQ(failures[0].module, 76u);
+    EXPECT_EQ(RlAreaLightRenderData(Record(s)), nullptr);
+    EXPECT_EQ(Shade(s, {0, 0, 1}, {0, 0, -1}).status, 0x20000012u);
+}
+
+TEST_F(AreaLightShaderTest, ARangeOfLodGivenBackwardsIsAcceptedAndOrdered)
+{
+    LtShader s = Emitter(Square());
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(SetReal(s, "min lod", 0.8), 0u);
+    ASSERT_EQ(SetReal(s, "max lod", 0.3), 0u);
+    ASSERT_EQ(Render(s), 0u);
+    const RlAreaRenderData *data = RlAreaLightRenderData(Record(s));
+    ASSERT_NE(data, nullptr);
+    EXPECT_DOUBLE_EQ(data->minLod, 0.3);
+    EXPECT_DOUBLE_EQ(data->maxLod, 0.8);
+}
+
+TEST_F(AreaLightShaderTest, ShadowResolutionRulesTheShadowTypeAndTheMap)
+{
+    LtShader s = Emitter(Square());
+    ASSERT_NE(s, nullptr);
+    LtGenericLight l = Record(s);
+    // 0: type 2 in the argument and the record, and no map is made.
+    ASSERT_EQ(SetWord(s, "shadow resolution", LtTypeInt32, 0), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    EXPECT_EQ(Arg(s, "shadow type").value.n32, 2u);
+    EXPECT_EQ(l->shadowType, 2u);
+    EXPECT_EQ(Method<ShadowFunc>(s, 4)(l), 0u);
+    EXPECT_EQ(l->shadowMap, nullptr);
+    // Raised to 512: the type comes back to 1 and 512 is remembered.
+    ASSERT_EQ(SetWord(s, "shadow resolution", LtTypeInt32, 512), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    EXPECT_EQ(Arg(s, "shadow type").value.n32, 1u);
+    EXPECT_EQ(l->shadowType, 1u);
+    EXPECT_EQ(Uniform(s, kRlAreaLightResolution).value.i32, 512);
+    // Without a scene to render the map from, the failure comes back and
+    // no map is kept.
+    EXPECT_NE(Method<ShadowFunc>(s, 4)(l), 0u);
+    EXPECT_EQ(l->shadowMap, nullptr);
+    // Lowered to 256: the type stays.
+    ASSERT_EQ(SetWord(s, "shadow resolution", LtTypeInt32, 256), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    EXPECT_EQ(l->shadowType, 1u);
+    EXPECT_EQ(Uniform(s, kRlAreaLightResolution).value.i32, 256);
+    EXPECT_EQ(Method<ShadowFunc>(s, 6)(l), 0u);
+    EXPECT_EQ(l->shadowMap, nullptr);
+    EXPECT_EQ(Method<ShadowFunc>(s, 6)(l), 0u);
+}
+
+TEST_F(AreaLightShaderTest, PrepareCopiesTheShadowAndEmissionSettingsIntoTheRecord)
+{
+    LtShader s = Emitter(Square());
+    ASSERT_NE(s, nullptr);
+    LtGenericLight l = Record(s);
+    ASSERT_EQ(SetWord(s, "shadows", LtTypeBoolean, 1), 0u);
+    ASSERT_EQ(SetWord(s, "shadow type", LtTypeEnum, 2), 0u);
+    ASSERT_EQ(SetWord(s, "shadow transparency", LtTypeBitfield, 5), 0u);
+    ASSERT_EQ(SetWord(s, "shadow acceleration", LtTypeBitfield, 17), 0u);
+    ASSERT_EQ(SetWord(s, "fall off", LtTypeEnum, 3), 0u);
+    ASSERT_EQ(SetWord(s, "scattering", LtTypeBoolean, 1), 0u);
+    ASSERT_EQ(SetWord(s, "forwards", LtTypeBoolean, 1), 0u);
+    l->flags |= 0x10;
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    EXPECT_EQ(l->castsShadows, 1u);
+    EXPECT_EQ(l->shadowType, 2u);
+    EXPECT_EQ(l->shadowFlagsSource, 5u);
+    EXPECT_EQ(l->lightFlags, 17u);
+    EXPECT_EQ(l->fallOffType, 3u);
+    EXPECT_EQ(l->flags, 0x15u);
+    ASSERT_EQ(SetWord(s, "scattering", LtTypeBoolean, 0), 0u);
+    ASSERT_EQ(SetWord(s, "forwards", LtTypeBoolean, 0), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    EXPECT_EQ(l->flags, 0x10u);
+}
+
+} // namespace
