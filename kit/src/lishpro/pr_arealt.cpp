@@ -146,8 +146,9 @@ LtStatus Prepare(void *data)
     return SetSampling(map, data);
 }
 
-// Builds the render data of a render: the arguments handed over in the
-// render data's order, its prerender, and the plain type data.
+// Builds the render data of a render with the plain type data and files
+// it; a failure is reported naming its status, so that a refused
+// primitive is not reported as an allocation failure.
 LtStatus Prerender(void *data)
 {
     LtGenericLight l = RlStLightOfData(data).record;
@@ -159,25 +160,9 @@ LtStatus Prerender(void *data)
     }
     // A render data left by a render that was never postrendered goes.
     TakeDown(Unfile(data));
-    RlAreaRenderData *renderData = LiLightAreaRenderDataCreate();
-    LtStatus status = renderData ? 0 : kRlProNoMemory;
+    LtStatus status = 0;
+    RlAreaRenderData *renderData = RlAreaLightBuild(data, l, &status);
     if (renderData) {
-        static constexpr struct
-        {
-            LtNat32 argument, index;
-        } kOrder[] = {{kRlAreaArgMinLod, kMinLod},         {kRlAreaArgMaxLod, kMaxLod},
-                      {kRlAreaArgErrorBound, kErrorBound}, {kRlAreaArgNoise, kNoise},
-                      {kRlAreaArgPrimitive, kPrimitive},   {kRlAreaArgUnits, kUnits},
-                      {kRlAreaArgIntensity, kIntensity},   {kRlAreaArgTemperature, kTemperature},
-                      {kRlAreaArgColour, kColourArgument}, {kRlAreaArgColourFiltering, kColourFiltering}};
-        for (const auto &o : kOrder) {
-            const LtData v = Item(data, o.index);
-            status |= LiLightAreaRenderDataSetArg(renderData, o.argument, &v);
-        }
-        if (status == 0)
-            status = LiLightAreaRenderDataPrerender(renderData, l);
-    }
-    if (status == 0) {
         if (RlAreaTypeData *typeData = LiLightAreaTypeDataCreate()) {
             const LtData v = RlDataPointer(typeData);
             status = LiLightAreaRenderDataSetArg(renderData, kRlAreaArgTypeData, &v);
@@ -190,8 +175,6 @@ LtStatus Prerender(void *data)
             status = kRlProNoMemory;
         }
     }
-    // The diagnostic names the status that failed, so that a refused
-    // primitive is not reported as an allocation failure.
     LiDiagnosticBegin(status, 910, kModule);
     LiDiagnosticGenericPtr(l);
     LiDiagnosticEnd();
@@ -320,6 +303,41 @@ RlStArgument Quality(LtNat32 id, LtNat32 version, const RlStRange *second)
 }
 
 } // namespace
+
+RlAreaRenderData *RlAreaLightBuild(void *data, _LtGenericLight *light, LtStatus *status)
+{
+    *status = 0;
+    if (!data || !Primitive(data)) {
+        *status = kNoPrimitive;
+        return nullptr;
+    }
+    RlAreaRenderData *renderData = LiLightAreaRenderDataCreate();
+    if (!renderData) {
+        *status = kRlProNoMemory;
+        return nullptr;
+    }
+    // The render data's order: lod range and error, noise, the emitter,
+    // its photometry, then colour filtering.
+    static constexpr struct
+    {
+        LtNat32 argument, index;
+    } kOrder[] = {{kRlAreaArgMinLod, kMinLod},         {kRlAreaArgMaxLod, kMaxLod},
+                  {kRlAreaArgErrorBound, kErrorBound}, {kRlAreaArgNoise, kNoise},
+                  {kRlAreaArgPrimitive, kPrimitive},   {kRlAreaArgUnits, kUnits},
+                  {kRlAreaArgIntensity, kIntensity},   {kRlAreaArgTemperature, kTemperature},
+                  {kRlAreaArgColour, kColourArgument}, {kRlAreaArgColourFiltering, kColourFiltering}};
+    for (const auto &o : kOrder) {
+        const LtData v = Item(data, o.index);
+        *status |= LiLightAreaRenderDataSetArg(renderData, o.argument, &v);
+    }
+    if (*status == 0)
+        *status = LiLightAreaRenderDataPrerender(renderData, light);
+    if (*status != 0) {
+        TakeDown(renderData);
+        return nullptr;
+    }
+    return renderData;
+}
 
 RlAreaRenderData *RlAreaLightRenderData(const _LtGenericLight *light)
 {

@@ -20,3 +20,6 @@ LI_EXPORT LtStatus rls_area_light(void);
 // The render data an "area" light holds between its prerender and its
 // postrender (none outside a render, or when building it failed).
 RlAreaRenderData *RlAreaLightRenderData(const _LtGenericLight *light);
+// A render data over the arguments of an "area" instance's data, its
+// prerender run, without type data; none with the failing status.
+RlAreaRenderData *RlAreaLightBuild(void *data, _LtGenericLight *light, LtStatus *status);
