@@ -23,3 +23,8 @@ RlAreaRenderData *RlAreaLightRenderData(const _LtGenericLight *light);
 // A render data over the arguments of an "area" instance's data, its
 // prerender run, without type data; none with the failing status.
 RlAreaRenderData *RlAreaLightBuild(void *data, _LtGenericLight *light, LtStatus *status);
+
+// The "area goniometric" light over an "area" light's surface.
+LI_EXPORT LtStatus rls_area_goniometric_light(void);
+// Its render data between prerender and postrender.
+RlAreaRenderData *RlAreaGoniometricLightRenderData(const _LtGenericLight *light);

@@ -53,7 +53,8 @@ const LtNat32 *LightDataOf(const char *name)
                    // The pro module's goniometric light.
                    {"goniometric", kRlStPointData},
                    // The pro module's area light.
-                   {"area", kRlStAreaData}};
+                   {"area", kRlStAreaData},
+                   {"area goniometric", kRlStAreaData}};
     for (const auto &l : kLights)
         if (name && std::strcmp(name, l.name) == 0)
             return l.words;

@@ -6,6 +6,7 @@
 // that leave it dark with their diagnostics.
 #include "../pr_area.h"
 #include "../pr_arealt.h"
+#include "../pr_gonlt.h"
 #include "AreaMesh.h"
 #include "LightFixture.h"
 #include "PrototypeInspect.h"
@@ -14,7 +15,11 @@
 #include "liitface.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -32,6 +37,8 @@ protected:
     {
         std::vector<ConstructorRun> runs = LightTest::Runs();
         runs.push_back({"area", rls_area_light});
+        runs.push_back({"area goniometric", rls_area_goniometric_light});
+        runs.push_back({"goniometric", rls_goniometric_light});
         return runs;
     }
     void InstallMore() override
@@ -48,6 +55,8 @@ protected:
         LightTest::TearDown();
         for (LtPrimitive p : made)
             LiPrimitiveDestroy(p);
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
     }
     LtPrimitive Mesh(const std::vector<AreaPoint> &at, const std::vector<std::vector<int>> &faces)
     {
@@ -127,8 +136,52 @@ protected:
         return Method<PowerFunc>(s, 3)(Record(s), colour, mark);
     }
 
+    static LtData ShaderValue(LtShader s)
+    {
+        LtData d{};
+        d.type = LtTypeShader;
+        d.value.ptr = s;
+        return d;
+    }
+    // An "area goniometric" light over the area light, with the
+    // goniometric light when there is one, prepared.
+    LtShader Borrower(LtShader area, LtShader gonio)
+    {
+        LtShader s = Light("area goniometric");
+        if (!s)
+            return nullptr;
+        EXPECT_EQ(Set(s, "area shader", ShaderValue(area)), 0u);
+        if (gonio) {
+            EXPECT_EQ(Set(s, "goniometric shader", ShaderValue(gonio)), 0u);
+        }
+        EXPECT_EQ(LiShaderReset(s), 0u);
+        return s;
+    }
+    // A goniometric light of 1000 cd in every direction, 4 below the origin
+    // looking up.
+    LtShader Isotropic()
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tk-arealt-XXXXXX";
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern + "/";
+        const std::string file = folder + "iso.ies";
+        std::ofstream(file) << "IESNA:LM-63-1995\nTILT=NONE\n1 1000 1 5 1 1 2 0.1 0.1 0.1\n1 1 40\n"
+                               "0 45 90 135 180\n0\n1000 1000 1000 1000 1000\n";
+        LtShader s = Light("goniometric");
+        if (!s)
+            return nullptr;
+        LtData name{};
+        name.type = LtTypeString;
+        name.value.str = const_cast<char *>(file.c_str());
+        EXPECT_EQ(Set(s, "file name", name), 0u);
+        EXPECT_EQ(LiShaderReset(s), 0u);
+        return s;
+    }
+
     std::vector<LtShader> rendered;
     std::vector<LtPrimitive> made;
+    std::string folder;
 };
 
 TEST_F(AreaLightShaderTest, PrototypeHoldsItsArgumentsHistoriesAndUniformInOrder)
@@ -405,6 +458,179 @@ TEST_F(AreaLightShaderTest, PrepareCopiesTheShadowAndEmissionSettingsIntoTheReco
     ASSERT_EQ(SetWord(s, "forwards", LtTypeBoolean, 0), 0u);
     ASSERT_EQ(LiShaderReset(s), 0u);
     EXPECT_EQ(l->flags, 0x10u);
+}
+
+TEST_F(AreaLightShaderTest, AreaGoniometricPrototypeNamesTwoLightsAndStartsWithNeither)
+{
+    const struct
+    {
+        const char *name;
+        LtNat32 version, id;
+    } kArguments[] = {{"area shader", 0x06000300, 23},
+                      {"goniometric shader", 0x06000300, 24},
+                      {"goniometric shader", 0x05060300, 26},
+                      {"area shader", 0x05060300, 25}};
+    LtShaderPrototype p = Prototype("area goniometric", kRlStLightClass);
+    ASSERT_NE(p, nullptr);
+    const std::vector<RlParameter *> arguments = Definitions(PrototypeParameters(p));
+    ASSERT_EQ(arguments.size(), std::size(kArguments));
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(Enquire(arguments[i], 2).value.str, kArguments[i].name);
+        EXPECT_EQ(Enquire(arguments[i], 1).value.n32, LtTypeShader);
+        EXPECT_EQ(Enquire(arguments[i], 6).value.n32, kArguments[i].version);
+        EXPECT_EQ(Enquire(arguments[i], 7).value.n32, kArguments[i].id);
+    }
+    const std::vector<std::vector<size_t>> kHistories = {{0, 3}, {1, 2}};
+    const std::vector<RlParameter *> histories = Definitions(PrototypeHistories(p));
+    ASSERT_EQ(histories.size(), kHistories.size());
+    for (size_t h = 0; h < histories.size(); ++h) {
+        std::vector<size_t> positions;
+        for (RlParameter *q : Definitions(reinterpret_cast<RlCollection *>(histories[h])))
+            for (size_t i = 0; i < arguments.size(); ++i)
+                if (arguments[i] == q)
+                    positions.push_back(i);
+        EXPECT_EQ(positions, kHistories[h]) << h;
+    }
+    const std::vector<RlParameter *> uniforms = Definitions(PrototypeUniforms(p));
+    ASSERT_EQ(uniforms.size(), 1u);
+    EXPECT_EQ(Enquire(uniforms[0], 1).value.n32, LtTypeGenericPtr);
+    LtShader s = Light("area goniometric");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Arg(s, "area shader").value.ptr, nullptr);
+    EXPECT_EQ(Arg(s, "goniometric shader").value.ptr, nullptr);
+    EXPECT_NE(Uniform(s, 0).value.ptr, nullptr);
+    // A light that is not an "area" light is none: its data is never
+    // read as an area light's arguments.
+    LtShader point = Light("point");
+    ASSERT_NE(point, nullptr);
+    ASSERT_EQ(Set(s, "area shader", ShaderValue(point)), 0u);
+    RecordDiagnostics();
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    EXPECT_EQ(RecordedWith(1061).size(), 1u);
+    ASSERT_EQ(LiShaderPrerender(s), 0u);
+    EXPECT_EQ(RlAreaGoniometricLightRenderData(Record(s)), nullptr);
+}
+
+TEST_F(AreaLightShaderTest, AreaGoniometricPrepareWarnsOfEachMissingLight)
+{
+    LtShader area = Emitter(Square());
+    LtShader s = Light("area goniometric");
+    ASSERT_NE(s, nullptr);
+    const struct
+    {
+        bool area;
+        size_t gonio, missing, unprepared;
+    } cases[] = {{false, 1, 1, 1}, {true, 1, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.area);
+        // The instance starts with neither light named.
+        if (c.area) {
+            ASSERT_EQ(Set(s, "area shader", ShaderValue(area)), 0u);
+        }
+        RecordDiagnostics();
+        ASSERT_EQ(LiShaderReset(s), 0u);
+        EXPECT_EQ(RecordedWith(1060).size(), c.gonio);
+        EXPECT_EQ(RecordedWith(1061).size(), c.missing);
+        EXPECT_EQ(RecordedWith(1062).size(), c.unprepared);
+        for (const auto &d : Recorded()) {
+            EXPECT_EQ(d.status, 0x20000000u);
+            EXPECT_EQ(d.module, 76u);
+        }
+    }
+}
+
+TEST_F(AreaLightShaderTest, WithoutAGoniometricLightTheSurfaceEmitsAsTheAreaLightItself)
+{
+    LtShader area = Emitter(Square(), 2.5);
+    ASSERT_NE(area, nullptr);
+    LtShader s = Borrower(area, nullptr);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Render(area), 0u);
+    const double alone = Shade(area, {0.2, 0.1, 1}, {0, 0, -1}).irradiance;
+    ASSERT_GT(alone, 0.0);
+    ASSERT_EQ(Render(s), 0u);
+    const RlAreaRenderData *own = RlAreaGoniometricLightRenderData(Record(s));
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, RlAreaLightRenderData(Record(area)));
+    ASSERT_NE(own->typeData, nullptr);
+    EXPECT_EQ(own->typeData->kind, 1);
+    // The area light keeps its plain emission, and the two together give
+    // twice one.
+    const double area2 = Shade(area, {0.2, 0.1, 1}, {0, 0, -1}).irradiance;
+    const double borrowed = Shade(s, {0.2, 0.1, 1}, {0, 0, -1}).irradiance;
+    EXPECT_NEAR(area2, alone, 1e-12);
+    EXPECT_NEAR(area2 + borrowed, 2 * alone, 1e-9);
+    double a[3], b[3];
+    LtNat32 mark = 7;
+    ASSERT_EQ(Power(area, a, &mark), 0u);
+    ASSERT_EQ(Power(s, b, &mark), 0u);
+    EXPECT_EQ(mark, 0u);
+    EXPECT_NEAR(b[0], a[0], 1e-12);
+    void *primitive = nullptr;
+    EXPECT_EQ(Method<PrimitiveFunc>(s, 18)(Record(s), &primitive), 0u);
+    EXPECT_EQ(primitive, own->primitive);
+    // The area light postrendered first takes nothing the borrower reads.
+    ASSERT_EQ(LiShaderPostrender(area), 0u);
+    EXPECT_NEAR(Shade(s, {0.2, 0.1, 1}, {0, 0, -1}).irradiance, borrowed, 1e-12);
+    ASSERT_EQ(LiShaderPostrender(s), 0u);
+    EXPECT_EQ(RlAreaGoniometricLightRenderData(Record(s)), nullptr);
+    EXPECT_EQ(Shade(s, {0.2, 0.1, 1}, {0, 0, -1}).status, 0x40000012u);
+}
+
+TEST_F(AreaLightShaderTest, AGoniometricDistributionLeavesTheAreaLightsOwnEmissionAlone)
+{
+    LtShader area = Emitter(Square(), 2.5);
+    LtShader gonio = Isotropic();
+    ASSERT_NE(gonio, nullptr);
+    LtShader s = Borrower(area, gonio);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Render(area), 0u);
+    const double alone = Shade(area, {0, 0, 1}, {0, 0, -1}).irradiance;
+    // The borrower prerendered before the goniometric light, and the
+    // goniometric light postrendered before it: its object is its own.
+    ASSERT_EQ(Render(s), 0u);
+    ASSERT_EQ(Render(gonio), 0u);
+    ASSERT_EQ(LiShaderPostrender(gonio), 0u);
+    const RlAreaRenderData *own = RlAreaGoniometricLightRenderData(Record(s));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->typeData, nullptr);
+    EXPECT_EQ(own->typeData->kind, 1);
+    EXPECT_NE(own->typeData->data, nullptr);
+    const Shading lit = Shade(s, {0, 0, 1}, {0, 0, -1});
+    EXPECT_EQ(lit.status, 0u);
+    EXPECT_GT(lit.irradiance, 0.0);
+    EXPECT_NEAR(Shade(area, {0, 0, 1}, {0, 0, -1}).irradiance, alone, 1e-12);
+}
+
+TEST_F(AreaLightShaderTest, AreaGoniometricWithoutItsAreaLightStaysDark)
+{
+    LtShader area = Light("area");
+    ASSERT_NE(area, nullptr);
+    const struct
+    {
+        const char *what;
+        bool name;
+    } cases[] = {{"unset", false}, {"an area light without a primitive", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        LtShader s = c.name ? Borrower(area, nullptr) : Light("area goniometric");
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(Render(area), 0u);
+        ASSERT_EQ(Render(s), 0u);
+        EXPECT_EQ(RlAreaGoniometricLightRenderData(Record(s)), nullptr);
+        EXPECT_EQ(Shade(s, {0, 0, 1}, {0, 0, -1}).status, 0x40000012u);
+        double power[3] = {1, 1, 1};
+        LtNat32 mark = 7;
+        EXPECT_EQ(Power(s, power, &mark), 0u);
+        EXPECT_EQ(power[0], 0.0);
+        if (!c.name) {
+            EXPECT_EQ(Method<ShadowFunc>(s, 4)(Record(s)), 0x40000012u);
+            EXPECT_EQ(Method<ShadowFunc>(s, 6)(Record(s)), 0x40000012u);
+        } else {
+            EXPECT_EQ(Method<ShadowFunc>(s, 6)(Record(s)), 0u);
+        }
+    }
 }
 
 } // namespace
