@@ -52,9 +52,10 @@ protected:
     {
         for (LtShader s : rendered)
             LiShaderPostrender(s);
-        LightTest::TearDown();
+        // The primitives go while the geometry module that made them runs.
         for (LtPrimitive p : made)
             LiPrimitiveDestroy(p);
+        LightTest::TearDown();
         if (!folder.empty())
             std::filesystem::remove_all(folder);
     }
