@@ -4,18 +4,21 @@
 // postrender or with the instance; the on-axis irradiance of a unit square
 // against the published point-to-rectangle view factor; and the failures
 // that leave it dark with their diagnostics.
+#include "../fuzz/FuzzAreaLightShaders.h"
 #include "../pr_area.h"
 #include "../pr_arealt.h"
 #include "../pr_gonlt.h"
 #include "AreaMesh.h"
 #include "LightFixture.h"
 #include "PrototypeInspect.h"
+#include "TkTestFuzzSeeds.h"
 #include "ligeops.h"
 #include "sh_light.h"
 #include "liitface.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <dirent.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -632,6 +635,30 @@ TEST_F(AreaLightShaderTest, AreaGoniometricWithoutItsAreaLightStaysDark)
             EXPECT_EQ(Method<ShadowFunc>(s, 6)(Record(s)), 0u);
         }
     }
+}
+
+// The fuzz target's seeds, and hostile inputs written here, replayed
+// through its body: every colour finite, and nothing left filed.
+TEST_F(AreaLightShaderTest, FuzzSeedsAndHostileInputsGiveFiniteLight)
+{
+    const std::string corpus =
+        std::string(ZURTKIT_SOURCE_DIR) + "/src/lishpro/fuzz/corpus/FuzzAreaLightShaders/";
+    std::vector<std::vector<unsigned char>> inputs;
+    if (DIR *d = opendir(corpus.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                inputs.push_back(TkTestFileBytes(corpus + e->d_name));
+        closedir(d);
+    }
+    EXPECT_GE(inputs.size(), 6u);
+    // Every operation after every other, with each kind of value.
+    for (unsigned a = 0; a < 6; ++a)
+        for (unsigned b = 0; b < 6; ++b)
+            inputs.push_back({0, 1, static_cast<unsigned char>(a), static_cast<unsigned char>(b), 0, 3, 0, 1,
+                              5, 1, 0, static_cast<unsigned char>(b), 1, static_cast<unsigned char>(a), 5, 0,
+                              1});
+    for (const auto &input : inputs)
+        EXPECT_EQ(FuzzAreaLightShaders(input.data(), input.size()), 0);
 }
 
 } // namespace
