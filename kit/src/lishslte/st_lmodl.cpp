@@ -54,7 +54,9 @@ const LtNat32 *LightDataOf(const char *name)
                    {"goniometric", kRlStPointData},
                    // The pro module's area light.
                    {"area", kRlStAreaData},
-                   {"area goniometric", kRlStAreaData}};
+                   {"area goniometric", kRlStAreaData},
+                   // The pro module's sky light.
+                   {"sky", kRlStSkyData}};
     for (const auto &l : kLights)
         if (name && std::strcmp(name, l.name) == 0)
             return l.words;
