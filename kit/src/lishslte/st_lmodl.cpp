@@ -56,7 +56,8 @@ const LtNat32 *LightDataOf(const char *name)
                    {"area", kRlStAreaData},
                    {"area goniometric", kRlStAreaData},
                    // The pro module's sky light.
-                   {"sky", kRlStSkyData}};
+                   {"sky", kRlStSkyData},
+                   {"line goniometric", kRlStSkyData}};
     for (const auto &l : kLights)
         if (name && std::strcmp(name, l.name) == 0)
             return l.words;
