@@ -10,7 +10,7 @@
 #include "../pr_gonlt.h"
 #include "AreaMesh.h"
 #include "LightFixture.h"
-#include "PrototypeInspect.h"
+#include "LightPrototypeCheck.h"
 #include "TkTestFuzzSeeds.h"
 #include "ligeops.h"
 #include "sh_light.h"
@@ -33,12 +33,12 @@ using PowerFunc = LtStatus (*)(LtGenericLight, double *, LtNat32 *);
 using ShadowFunc = LtStatus (*)(LtGenericLight);
 using PrimitiveFunc = LtStatus (*)(LtGenericLight, void **);
 
-class AreaLightShaderTest : public LightTest
+class AreaLightShaderTest : public PrototypeCheckedLightTest
 {
 protected:
     std::vector<ConstructorRun> Runs() override
     {
-        std::vector<ConstructorRun> runs = LightTest::Runs();
+        std::vector<ConstructorRun> runs = PrototypeCheckedLightTest::Runs();
         runs.push_back({"area", rls_area_light});
         runs.push_back({"area goniometric", rls_area_goniometric_light});
         runs.push_back({"goniometric", rls_goniometric_light});
@@ -46,7 +46,7 @@ protected:
     }
     void InstallMore() override
     {
-        LightTest::InstallMore();
+        PrototypeCheckedLightTest::InstallMore();
         for (LtEntryFunc entry :
              {LiEntryGeometry, LiEntryPolygons, LiEntryGeometryOperators, LiEntryProShaders})
             ASSERT_EQ(LiInstallModule(entry), 0u);
@@ -58,7 +58,7 @@ protected:
         // The primitives go while the geometry module that made them runs.
         for (LtPrimitive p : made)
             LiPrimitiveDestroy(p);
-        LightTest::TearDown();
+        PrototypeCheckedLightTest::TearDown();
         if (!folder.empty())
             std::filesystem::remove_all(folder);
     }
@@ -190,11 +190,7 @@ protected:
 
 TEST_F(AreaLightShaderTest, PrototypeHoldsItsArgumentsHistoriesAndUniformInOrder)
 {
-    const struct
-    {
-        const char *name;
-        LtNat32 type, version, id;
-    } kArguments[kRlAreaLightArgumentCount] = {
+    const std::vector<LightArgumentRow> kArguments = {
         {"intensity", LtTypeFloat, 0x06000300, 10017},
         {"intensity units", LtTypeEnum, 0x05060300, 24},
         {"colour", LtTypeColour, 0x05060300, 25},
@@ -223,29 +219,14 @@ TEST_F(AreaLightShaderTest, PrototypeHoldsItsArgumentsHistoriesAndUniformInOrder
     };
     LtShaderPrototype p = Prototype("area", kRlStLightClass);
     ASSERT_NE(p, nullptr);
-    const std::vector<RlParameter *> arguments = Definitions(PrototypeParameters(p));
-    ASSERT_EQ(arguments.size(), std::size(kArguments));
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_STREQ(Enquire(arguments[i], 2).value.str, kArguments[i].name);
-        EXPECT_EQ(Enquire(arguments[i], 1).value.n32, kArguments[i].type);
-        EXPECT_EQ(Enquire(arguments[i], 6).value.n32, kArguments[i].version);
-        EXPECT_EQ(Enquire(arguments[i], 7).value.n32, kArguments[i].id);
+    const std::vector<RlParameter *> arguments = ExpectLightArguments(p, kArguments);
+    ASSERT_EQ(arguments.size(), size_t{kRlAreaLightArgumentCount});
+    // The light's own arguments carry flags 1; the dictionary's keep theirs.
+    for (size_t i = 0; i < arguments.size(); ++i)
         if (i != 0 && i != 8) {
-            EXPECT_EQ(Enquire(arguments[i], 0).value.n32 & 0xFF, 0x1u);
+            EXPECT_EQ(Enquire(arguments[i], 0).value.n32 & 0xFF, 0x1u) << i;
         }
-    }
-    const std::vector<std::vector<size_t>> kHistories = {{0, 22}, {6, 24}, {8, 23}, {12, 21}};
-    const std::vector<RlParameter *> histories = Definitions(PrototypeHistories(p));
-    ASSERT_EQ(histories.size(), kHistories.size());
-    for (size_t h = 0; h < histories.size(); ++h) {
-        std::vector<size_t> positions;
-        for (RlParameter *q : Definitions(reinterpret_cast<RlCollection *>(histories[h])))
-            for (size_t i = 0; i < arguments.size(); ++i)
-                if (arguments[i] == q)
-                    positions.push_back(i);
-        EXPECT_EQ(positions, kHistories[h]) << h;
-    }
+    ExpectLightHistories(p, arguments, {{0, 22}, {6, 24}, {8, 23}, {12, 21}});
     const std::vector<RlParameter *> uniforms = Definitions(PrototypeUniforms(p));
     ASSERT_EQ(uniforms.size(), 1u);
     EXPECT_EQ(Enquire(uniforms[0], 1).value.n32, LtTypeInt32);
@@ -466,36 +447,14 @@ TEST_F(AreaLightShaderTest, PrepareCopiesTheShadowAndEmissionSettingsIntoTheReco
 
 TEST_F(AreaLightShaderTest, AreaGoniometricPrototypeNamesTwoLightsAndStartsWithNeither)
 {
-    const struct
-    {
-        const char *name;
-        LtNat32 version, id;
-    } kArguments[] = {{"area shader", 0x06000300, 23},
-                      {"goniometric shader", 0x06000300, 24},
-                      {"goniometric shader", 0x05060300, 26},
-                      {"area shader", 0x05060300, 25}};
     LtShaderPrototype p = Prototype("area goniometric", kRlStLightClass);
     ASSERT_NE(p, nullptr);
-    const std::vector<RlParameter *> arguments = Definitions(PrototypeParameters(p));
-    ASSERT_EQ(arguments.size(), std::size(kArguments));
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_STREQ(Enquire(arguments[i], 2).value.str, kArguments[i].name);
-        EXPECT_EQ(Enquire(arguments[i], 1).value.n32, LtTypeShader);
-        EXPECT_EQ(Enquire(arguments[i], 6).value.n32, kArguments[i].version);
-        EXPECT_EQ(Enquire(arguments[i], 7).value.n32, kArguments[i].id);
-    }
-    const std::vector<std::vector<size_t>> kHistories = {{0, 3}, {1, 2}};
-    const std::vector<RlParameter *> histories = Definitions(PrototypeHistories(p));
-    ASSERT_EQ(histories.size(), kHistories.size());
-    for (size_t h = 0; h < histories.size(); ++h) {
-        std::vector<size_t> positions;
-        for (RlParameter *q : Definitions(reinterpret_cast<RlCollection *>(histories[h])))
-            for (size_t i = 0; i < arguments.size(); ++i)
-                if (arguments[i] == q)
-                    positions.push_back(i);
-        EXPECT_EQ(positions, kHistories[h]) << h;
-    }
+    const std::vector<RlParameter *> arguments =
+        ExpectLightArguments(p, {{"area shader", LtTypeShader, 0x06000300, 23},
+                                 {"goniometric shader", LtTypeShader, 0x06000300, 24},
+                                 {"goniometric shader", LtTypeShader, 0x05060300, 26},
+                                 {"area shader", LtTypeShader, 0x05060300, 25}});
+    ExpectLightHistories(p, arguments, {{0, 3}, {1, 2}});
     const std::vector<RlParameter *> uniforms = Definitions(PrototypeUniforms(p));
     ASSERT_EQ(uniforms.size(), 1u);
     EXPECT_EQ(Enquire(uniforms[0], 1).value.n32, LtTypeGenericPtr);

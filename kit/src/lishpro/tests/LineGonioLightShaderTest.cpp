@@ -10,7 +10,7 @@
 #include "../pr_linelt.h"
 #include "AreaMesh.h"
 #include "LightFixture.h"
-#include "PrototypeInspect.h"
+#include "LightPrototypeCheck.h"
 #include "ligeops.h"
 #include "liitface.h"
 #include "sh_light.h"
@@ -25,19 +25,19 @@ namespace
 using SamplesFunc = LtStatus (*)(_LtLightContext *, _LtLightSample **);
 using PowerFunc = LtStatus (*)(LtGenericLight, double *, LtNat32 *);
 
-class LineGonioLightShaderTest : public LightTest
+class LineGonioLightShaderTest : public PrototypeCheckedLightTest
 {
 protected:
     std::vector<ConstructorRun> Runs() override
     {
-        std::vector<ConstructorRun> runs = LightTest::Runs();
+        std::vector<ConstructorRun> runs = PrototypeCheckedLightTest::Runs();
         runs.push_back({"line goniometric", rls_line_goniometric_light});
         runs.push_back({"goniometric", rls_goniometric_light});
         return runs;
     }
     void InstallMore() override
     {
-        LightTest::InstallMore();
+        PrototypeCheckedLightTest::InstallMore();
         for (LtEntryFunc entry :
              {LiEntryGeometry, LiEntryPolygons, LiEntryGeometryOperators, LiEntryProShaders})
             ASSERT_EQ(LiInstallModule(entry), 0u);
@@ -48,7 +48,7 @@ protected:
             LiShaderPostrender(s);
         for (LtPrimitive p : made)
             LiPrimitiveDestroy(p);
-        LightTest::TearDown();
+        PrototypeCheckedLightTest::TearDown();
     }
     // An open polyline through the points.
     LtPrimitive Line(const std::vector<AreaPoint> &at)
@@ -128,30 +128,18 @@ protected:
 
 TEST_F(LineGonioLightShaderTest, PrototypeHoldsItsArgumentsHistoryAndLock)
 {
-    const struct
-    {
-        const char *name;
-        LtNat32 type, version, id;
-    } kArguments[kRlLineLightArgumentCount] = {{"goniometric shader", LtTypeShader, 0x06000300, 23},
-                                               {"primitive", LtTypeGenericPtr, 0x05060300, 24},
-                                               {"min lod", LtTypeFloat, 0x05060300, 25},
-                                               {"max lod", LtTypeFloat, 0x05060300, 26},
-                                               {"noise factor", LtTypeFloat, 0x05060300, 27},
-                                               {"error bound", LtTypeFloat, 0x05060300, 28},
-                                               {"goniometric shader", LtTypeShader, 0x05060300, 29}};
+    const std::vector<LightArgumentRow> kArguments = {{"goniometric shader", LtTypeShader, 0x06000300, 23},
+                                                      {"primitive", LtTypeGenericPtr, 0x05060300, 24},
+                                                      {"min lod", LtTypeFloat, 0x05060300, 25},
+                                                      {"max lod", LtTypeFloat, 0x05060300, 26},
+                                                      {"noise factor", LtTypeFloat, 0x05060300, 27},
+                                                      {"error bound", LtTypeFloat, 0x05060300, 28},
+                                                      {"goniometric shader", LtTypeShader, 0x05060300, 29}};
     LtShaderPrototype p = Prototype("line goniometric", kRlStLightClass);
     ASSERT_NE(p, nullptr);
-    const std::vector<RlParameter *> arguments = Definitions(PrototypeParameters(p));
-    ASSERT_EQ(arguments.size(), std::size(kArguments));
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_STREQ(Enquire(arguments[i], 2).value.str, kArguments[i].name);
-        EXPECT_EQ(Enquire(arguments[i], 1).value.n32, kArguments[i].type);
-        EXPECT_EQ(Enquire(arguments[i], 6).value.n32, kArguments[i].version);
-        EXPECT_EQ(Enquire(arguments[i], 7).value.n32, kArguments[i].id);
-    }
-    const std::vector<RlParameter *> histories = Definitions(PrototypeHistories(p));
-    ASSERT_EQ(histories.size(), 1u);
+    const std::vector<RlParameter *> arguments = ExpectLightArguments(p, kArguments);
+    ASSERT_EQ(arguments.size(), size_t{kRlLineLightArgumentCount});
+    ExpectLightHistories(p, arguments, {{0, 6}});
     LtShader s = Light("line goniometric");
     ASSERT_NE(s, nullptr);
     EXPECT_NE(Uniform(s, 0).value.ptr, nullptr);

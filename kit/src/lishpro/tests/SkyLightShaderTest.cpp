@@ -6,7 +6,7 @@
 #include "../pr_sky.h"
 #include "../pr_skylt.h"
 #include "LightFixture.h"
-#include "PrototypeInspect.h"
+#include "LightPrototypeCheck.h"
 #include "liitface.h"
 #include "liphoto.h"
 #include "sh_light.h"
@@ -22,25 +22,25 @@ constexpr double kPi = 3.141592653589793;
 using SamplesFunc = LtStatus (*)(_LtLightContext *, _LtLightSample **);
 using PowerFunc = LtStatus (*)(LtGenericLight, double *, LtNat32 *);
 
-class SkyLightShaderTest : public LightTest
+class SkyLightShaderTest : public PrototypeCheckedLightTest
 {
 protected:
     std::vector<ConstructorRun> Runs() override
     {
-        std::vector<ConstructorRun> runs = LightTest::Runs();
+        std::vector<ConstructorRun> runs = PrototypeCheckedLightTest::Runs();
         runs.push_back({"sky", rls_sky_light});
         return runs;
     }
     void InstallMore() override
     {
-        LightTest::InstallMore();
+        PrototypeCheckedLightTest::InstallMore();
         ASSERT_EQ(LiInstallModule(LiEntryProShaders), 0u);
     }
     void TearDown() override
     {
         for (LtShader s : rendered)
             LiShaderPostrender(s);
-        LightTest::TearDown();
+        PrototypeCheckedLightTest::TearDown();
     }
     LtStatus Render(LtShader s)
     {
@@ -84,11 +84,7 @@ protected:
 
 TEST_F(SkyLightShaderTest, PrototypeHoldsItsArgumentsAndHistoriesInOrder)
 {
-    const struct
-    {
-        const char *name;
-        LtNat32 type, version, id;
-    } kArguments[kRlSkyLightArgumentCount] = {
+    const std::vector<LightArgumentRow> kArguments = {
         {"intensity", LtTypeFloat, 0x06000300, 23},
         {"colour", LtTypeColour, 0x05060300, 24},
         {"colour temperature", LtTypeFloat, 0x05060300, 25},
@@ -112,26 +108,9 @@ TEST_F(SkyLightShaderTest, PrototypeHoldsItsArgumentsAndHistoriesInOrder)
     };
     LtShaderPrototype p = Prototype("sky", kRlStLightClass);
     ASSERT_NE(p, nullptr);
-    const std::vector<RlParameter *> arguments = Definitions(PrototypeParameters(p));
-    ASSERT_EQ(arguments.size(), std::size(kArguments));
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_STREQ(Enquire(arguments[i], 2).value.str, kArguments[i].name);
-        EXPECT_EQ(Enquire(arguments[i], 1).value.n32, kArguments[i].type);
-        EXPECT_EQ(Enquire(arguments[i], 6).value.n32, kArguments[i].version);
-        EXPECT_EQ(Enquire(arguments[i], 7).value.n32, kArguments[i].id);
-    }
-    const std::vector<std::vector<size_t>> kHistories = {{0, 16}, {4, 17}, {8, 15}, {12, 18}, {14, 19}};
-    const std::vector<RlParameter *> histories = Definitions(PrototypeHistories(p));
-    ASSERT_EQ(histories.size(), kHistories.size());
-    for (size_t h = 0; h < histories.size(); ++h) {
-        std::vector<size_t> positions;
-        for (RlParameter *q : Definitions(reinterpret_cast<RlCollection *>(histories[h])))
-            for (size_t i = 0; i < arguments.size(); ++i)
-                if (arguments[i] == q)
-                    positions.push_back(i);
-        EXPECT_EQ(positions, kHistories[h]) << h;
-    }
+    const std::vector<RlParameter *> arguments = ExpectLightArguments(p, kArguments);
+    ASSERT_EQ(arguments.size(), size_t{kRlSkyLightArgumentCount});
+    ExpectLightHistories(p, arguments, {{0, 16}, {4, 17}, {8, 15}, {12, 18}, {14, 19}});
     LtShader s = Light("sky");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(Arg(s, "intensity").value.d, 0.0);
