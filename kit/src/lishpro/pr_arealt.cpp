@@ -13,6 +13,7 @@
 #include "st_cnstr.h"
 #include "st_light.h"
 
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -337,6 +338,17 @@ RlAreaRenderData *RlAreaLightBuild(void *data, _LtGenericLight *light, LtStatus 
         return nullptr;
     }
     return renderData;
+}
+
+_LtGenericLight *RlProNamedLight(_LtShader *shader, const char *name)
+{
+    LtNat32 shaderClass = 0, count = 0;
+    const char *shaderName = nullptr;
+    const char *const *names = nullptr;
+    if (!shader || !name || LiShaderEnquire(shader, &shaderClass, &shaderName, &count, &names) != 0 ||
+        shaderClass != kRlStLightClass || !shaderName || std::strcmp(shaderName, name) != 0)
+        return nullptr;
+    return LiLightAliasGetLight(shader);
 }
 
 RlAreaRenderData *RlAreaLightRenderData(const _LtGenericLight *light)

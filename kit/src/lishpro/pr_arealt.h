@@ -28,3 +28,9 @@ RlAreaRenderData *RlAreaLightBuild(void *data, _LtGenericLight *light, LtStatus 
 LI_EXPORT LtStatus rls_area_goniometric_light(void);
 // Its render data between prerender and postrender.
 RlAreaRenderData *RlAreaGoniometricLightRenderData(const _LtGenericLight *light);
+
+// The record of a light instance when it is of the named light shader
+// ("area", "goniometric"); none for any other shader, whose data must not
+// be read as that light's arguments.
+struct _LtShader;
+_LtGenericLight *RlProNamedLight(_LtShader *shader, const char *name);

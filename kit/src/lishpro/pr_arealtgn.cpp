@@ -90,31 +90,14 @@ LtShader Shader(void *data, LtNat32 index)
     return v.type == LtTypeShader ? static_cast<LtShader>(v.value.ptr) : nullptr;
 }
 
-// The record of the "area" light a shader argument names; none for any
-// other shader, whose data would be read as an area light's arguments.
 LtGenericLight AreaLight(void *data)
 {
-    LtShader shader = Shader(data, kAreaShader);
-    LtNat32 shaderClass = 0, count = 0;
-    const char *name = nullptr;
-    const char *const *names = nullptr;
-    if (!shader || LiShaderEnquire(shader, &shaderClass, &name, &count, &names) != 0 ||
-        shaderClass != kRlStLightClass || !name || std::strcmp(name, "area") != 0)
-        return nullptr;
-    return LiLightAliasGetLight(shader);
+    return RlProNamedLight(Shader(data, kAreaShader), "area");
 }
 
-// The record of the "goniometric" light the second argument names.
 LtGenericLight GonioLight(void *data)
 {
-    LtShader shader = Shader(data, kGonioShader);
-    LtNat32 shaderClass = 0, count = 0;
-    const char *name = nullptr;
-    const char *const *names = nullptr;
-    if (!shader || LiShaderEnquire(shader, &shaderClass, &name, &count, &names) != 0 ||
-        shaderClass != kRlStLightClass || !name || std::strcmp(name, "goniometric") != 0)
-        return nullptr;
-    return LiLightAliasGetLight(shader);
+    return RlProNamedLight(Shader(data, kGonioShader), "goniometric");
 }
 
 void ClearShaders(void *data)

@@ -6,6 +6,7 @@
 #include "ligeom.h"
 #include "lishpro.h"
 #include "pr_area.h"
+#include "pr_arealt.h"
 #include "pr_gonlt.h"
 #include "pr_line.h"
 #include "sh_light.h"
@@ -92,18 +93,10 @@ LtShader GonioShader(void *data)
     return v.type == LtTypeShader ? static_cast<LtShader>(v.value.ptr) : nullptr;
 }
 
-// The record of the named light when it is a "goniometric" light; none
-// for any other shader, whose data would be read as a goniometric light's.
+// The named light when it is a "goniometric" light.
 LtGenericLight GonioLight(void *data)
 {
-    LtShader shader = GonioShader(data);
-    LtNat32 shaderClass = 0, count = 0;
-    const char *name = nullptr;
-    const char *const *names = nullptr;
-    if (!shader || LiShaderEnquire(shader, &shaderClass, &name, &count, &names) != 0 ||
-        shaderClass != kRlStLightClass || !name || std::strcmp(name, "goniometric") != 0)
-        return nullptr;
-    return LiLightAliasGetLight(shader);
+    return RlProNamedLight(GonioShader(data), "goniometric");
 }
 
 void Report(LtStatus status, LtNat32 message, void *argument)
