@@ -1,11 +1,12 @@
-// Random arguments, emitters and render orders on the "area" and "area
-// goniometric" light shaders (see FuzzAreaLightShaders.h); a colour that is
+// Random arguments, emitters and render orders on the area, area
+// goniometric, sky and line goniometric light shaders (see FuzzAreaLightShaders.h); a colour that is
 // not finite aborts the run, and nothing may crash, hang, read out of
 // bounds or leak.
 #include "FuzzAreaLightShaders.h"
 #include "ShadingFuzzKit.h"
 #include "lishpro.h"
 #include "lishslte.h"
+#include "pr_gonlt.h"
 #include "ss_entry.h"
 
 #include <cstdlib>
@@ -15,7 +16,8 @@ namespace
 
 LtStatus Constructors()
 {
-    return rls_shader_arguments_dictionary() | rls_area_light() | rls_area_goniometric_light();
+    return rls_shader_arguments_dictionary() | rls_area_light() | rls_area_goniometric_light() |
+           rls_sky_light() | rls_line_goniometric_light() | rls_goniometric_light();
 }
 
 LtStatus ConstructorsEntry(LtNat32 query, LtData *answer)

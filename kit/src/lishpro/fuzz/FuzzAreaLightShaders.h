@@ -1,4 +1,5 @@
-// The fuzz body of the "area" and "area goniometric" light shaders with
+// The fuzz body of the "area", "area goniometric", "sky" and "line
+// goniometric" light shaders with
 // arguments as documents and scripts may hold them: emitters from the
 // input (none, empty, degenerate, NaN or huge positions, fans of up to a
 // few hundred vertices), NaN and huge lods, error bounds and intensities,
@@ -7,13 +8,18 @@
 // area light, itself or nothing, and renders that prerender and
 // postrender the two in either order. Each render samples a few points
 // through the lights' own methods and asks for their power; the body
-// answers how many colours came back not finite. The kit must run the
-// memory, shader database, view, shading, geometry, polygon, geometry
-// operator and pro modules with the two shaders registered.
+// answers how many colours came back not finite. The sky takes NaN and
+// huge sun places, lods and intensities and types and units stored past the
+// checks; the line light a polyline or a mesh, naming a goniometric light,
+// the area light or nothing. The kit must run the memory, shader
+// database, view, shading, geometry, polygon, geometry operator and pro
+// modules with the five shaders registered.
 #pragma once
 
 #include "../pr_area.h"
 #include "../pr_arealt.h"
+#include "../pr_linelt.h"
+#include "../pr_skylt.h"
 #include "ge_model.h"
 #include "ligeom.h"
 #include "lipoly.h"
@@ -99,6 +105,32 @@ inline LtPrimitive Emitter(Reader &in)
     return p;
 }
 
+// An open polyline through up to eight of the input's positions.
+inline LtPrimitive Polyline(Reader &in)
+{
+    static const LtNat32 kIds[] = {LI_PROP_PRIM_POLYS, LI_PROP_PRIM_VERTS, LI_PROP_POLY_VREFS,
+                                   LI_PROP_POLY_NEXT,  LI_PROP_VERT_WORLD, LI_PROP_VERT_NEXT};
+    LtContents contents = LiContentsMatch(6, kIds);
+    LtPrimitive p = contents ? LiPrimitiveCreate(contents, LI_PRIM_TYPE_POLYLINE | 0x800) : nullptr;
+    if (!p)
+        return nullptr;
+    const size_t n = 2 + in.Byte() % 7;
+    RlGenericReference *ring = nullptr;
+    for (size_t i = 0; i < n; ++i) {
+        void *vertex = LiVertexCreate(p);
+        if (!vertex)
+            break;
+        const double point[3] = {in.Byte() % 2 ? AnyReal(in) : double(i), AnyReal(in), AnyReal(in)};
+        std::memcpy(RlModelDoubles(p, vertex, LI_PROP_VERT_WORLD), point, sizeof point);
+        RlVertexRingInsert(p, vertex);
+        ring = LiGenericReferenceAppend(ring, LiGenericReferenceCreate(vertex));
+    }
+    void *polygon = LiPolygonCreate(p);
+    RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring);
+    RlPolygonRingInsert(p, polygon, nullptr);
+    return p;
+}
+
 // Samples a few points through the light's methods and its power; the
 // number of colours that are not finite.
 inline int Sample(LtShader s)
@@ -155,12 +187,16 @@ inline int FuzzAreaLightShaders(const uint8_t *data, size_t size)
     int broken = 0;
     LtShader area = LiShaderCreate(kRlStLightClass, "area");
     LtShader borrower = LiShaderCreate(kRlStLightClass, "area goniometric");
-    if (!area || !borrower || !RlStLightAttach(area) || !RlStLightAttach(borrower))
-        return 1;
+    LtShader sky = LiShaderCreate(kRlStLightClass, "sky");
+    LtShader line = LiShaderCreate(kRlStLightClass, "line goniometric");
+    LtShader gonio = LiShaderCreate(kRlStLightClass, "goniometric");
+    for (LtShader s : {area, borrower, sky, line, gonio})
+        if (!s || !RlStLightAttach(s))
+            return 1;
     std::vector<LtPrimitive> made;
     const LtData none = ShaderValue(nullptr);
     for (int op = 0; op < 24 && in.More(); ++op) {
-        switch (in.Byte() % 6) {
+        switch (in.Byte() % 9) {
         case 0: {
             LtPrimitive p = in.Byte() % 4 ? Emitter(in) : nullptr;
             if (p)
@@ -197,6 +233,39 @@ inline int FuzzAreaLightShaders(const uint8_t *data, size_t size)
             LiShaderSetArg(borrower, in.Byte() % 2 ? "area shader" : "goniometric shader", &v);
             break;
         }
+        case 4: {
+            static const char *const kReals[] = {"intensity", "sun altitude", "sun azimuth",
+                                                 "min lod",   "max lod",      "error bound"};
+            const LtData v = RlDataReal(AnyReal(in), LtTypeFloat);
+            LiShaderSetArg(sky, kReals[in.Byte() % 6], &v);
+            // Type and units stored past the checks.
+            const LtData word = RlDataNat32(in.Byte(), LtTypeEnum);
+            RlShaderDataSetItem(RlShaderGetDataFast(sky), 1, in.Byte() % 2 ? 12 : 3, &word);
+            LiShaderSetArg(sky, "sun azimuth", &v);
+            break;
+        }
+        case 5: {
+            LtPrimitive p = in.Byte() % 2 ? Polyline(in) : Emitter(in);
+            if (p)
+                made.push_back(p);
+            const LtData v = RlDataPointer(p);
+            LiShaderSetArg(line, "primitive", &v);
+            const int k = in.Byte() % 3;
+            const LtData named = k == 0 ? ShaderValue(gonio) : k == 1 ? ShaderValue(area) : none;
+            LiShaderSetArg(line, "goniometric shader", &named);
+            break;
+        }
+        case 6: {
+            LiShaderReset(sky);
+            LiShaderReset(line);
+            LiShaderReset(gonio);
+            LiShaderPrerender(line);
+            LiShaderPrerender(sky);
+            broken += Sample(sky) + Sample(line);
+            LiShaderPostrender(sky);
+            LiShaderPostrender(line);
+            break;
+        }
         default: {
             const bool areaFirst = in.Byte() % 2, postAreaFirst = in.Byte() % 2;
             LiShaderReset(area);
@@ -211,10 +280,10 @@ inline int FuzzAreaLightShaders(const uint8_t *data, size_t size)
         }
         }
     }
-    RlStLightDetach(borrower);
-    RlStLightDetach(area);
-    LiShaderDestroy(borrower);
-    LiShaderDestroy(area);
+    for (LtShader s : {borrower, area, sky, line, gonio}) {
+        RlStLightDetach(s);
+        LiShaderDestroy(s);
+    }
     for (LtPrimitive p : made)
         LiPrimitiveDestroy(p);
     return broken;

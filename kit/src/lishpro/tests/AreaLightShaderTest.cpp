@@ -8,6 +8,8 @@
 #include "../pr_area.h"
 #include "../pr_arealt.h"
 #include "../pr_gonlt.h"
+#include "../pr_linelt.h"
+#include "../pr_skylt.h"
 #include "AreaMesh.h"
 #include "LightFixture.h"
 #include "LightPrototypeCheck.h"
@@ -42,6 +44,8 @@ protected:
         runs.push_back({"area", rls_area_light});
         runs.push_back({"area goniometric", rls_area_goniometric_light});
         runs.push_back({"goniometric", rls_goniometric_light});
+        runs.push_back({"sky", rls_sky_light});
+        runs.push_back({"line goniometric", rls_line_goniometric_light});
         return runs;
     }
     void InstallMore() override
@@ -613,8 +617,33 @@ TEST_F(AreaLightShaderTest, FuzzSeedsAndHostileInputsGiveFiniteLight)
     // Every operation after every other, with each kind of value.
     for (unsigned a = 0; a < 6; ++a)
         for (unsigned b = 0; b < 6; ++b)
-            inputs.push_back({0, 1, static_cast<unsigned char>(a), static_cast<unsigned char>(b), 0, 3, 0, 1,
-                              5, 1, 0, static_cast<unsigned char>(b), 1, static_cast<unsigned char>(a), 5, 0,
+            inputs.push_back({0,
+                              1,
+                              static_cast<unsigned char>(a),
+                              static_cast<unsigned char>(b),
+                              0,
+                              3,
+                              0,
+                              1,
+                              7,
+                              1,
+                              0,
+                              6,
+                              5,
+                              static_cast<unsigned char>(b),
+                              1,
+                              2,
+                              0,
+                              0,
+                              0,
+                              6,
+                              4,
+                              static_cast<unsigned char>(a),
+                              1,
+                              9,
+                              6,
+                              8,
+                              0,
                               1});
     for (const auto &input : inputs)
         EXPECT_EQ(FuzzAreaLightShaders(input.data(), input.size()), 0);
