@@ -24,9 +24,11 @@ RlAreaRenderData *RlAreaLightRenderData(const _LtGenericLight *light);
 // prerender run, without type data; none with the failing status.
 RlAreaRenderData *RlAreaLightBuild(void *data, _LtGenericLight *light, LtStatus *status);
 
-// The "area goniometric" light over an "area" light's surface.
+// The "area goniometric" and "area sky" lights over an "area" light's
+// surface.
 LI_EXPORT LtStatus rls_area_goniometric_light(void);
-// Its render data between prerender and postrender.
+LI_EXPORT LtStatus rls_area_sky_light(void);
+// Their render data between prerender and postrender.
 RlAreaRenderData *RlAreaGoniometricLightRenderData(const _LtGenericLight *light);
 
 // The record of a light instance when it is of the named light shader

@@ -1,18 +1,21 @@
-// The "area goniometric" light: the surface of an "area" light emitting
-// with the distribution of a "goniometric" light. It names both lights by
-// shader arguments and holds no geometry or shadow settings of its own.
+// The "area goniometric" and "area sky" lights: the surface of an "area"
+// light emitting with the distribution of a "goniometric" light or the
+// radiance of a "sky" light. Each names both lights by shader arguments
+// and holds no geometry or shadow settings of its own.
 //
 // Its render data is its own, built at prerender from the area light's
-// arguments, with a goniometric object of its own made from the
-// goniometric light's: nothing it emits with is shared, so the area light
-// keeps its plain emission, the lights may be prerendered and
-// postrendered in any order, and a light destroyed early frees nothing the
-// other still reads.
+// arguments, with a goniometric object or sky render data of its own made
+// from the named light's arguments: nothing it emits with is shared, so
+// the area light keeps its plain emission, the lights may be prerendered
+// and postrendered in any order, and a light destroyed early frees nothing
+// the other still reads.
 #include "limemman.h"
 #include "lishpro.h"
 #include "pr_area.h"
 #include "pr_arealt.h"
 #include "pr_gonlt.h"
+#include "pr_sky.h"
+#include "pr_skylt.h"
 #include "sh_light.h"
 #include "si_shadw.h"
 #include "st_cnstr.h"
@@ -28,23 +31,34 @@ namespace
 enum : LtNat32
 {
     kAreaShader,
-    kGonioShader,
-    kGonioShaderOlder,
+    kSourceShader,
+    kSourceShaderOlder,
     kAreaShaderOlder,
 };
 // The uniform holding the instance's private block.
 constexpr LtNat32 kBlock = 0;
 constexpr LtNat32 kModule = 76;
 constexpr LtStatus kWarning = 0x20000000, kNotBound = 0x40000012;
-constexpr LtNat32 kMissingGonio = 1060, kMissingArea = 1061, kNotPrepared = 1062;
+
+// What tells the two lights apart: the light they emit like, its
+// diagnostics, and how its emission is made, sampled and measured.
+struct Family
+{
+    const char *source;
+    LtNat32 missingSource, missingArea, notPrepared;
+    bool sky;
+};
+constexpr Family kGonio{"goniometric", 1060, 1061, 1062, false};
+constexpr Family kSky{"sky", 1070, 1071, 1072, true};
 constexpr LtNat32 kSamplesSlot = 0, kRefineSlot = 2, kPrimitiveSlot = 18;
 
-// What one render holds: the render data and the goniometric object its
-// type data refers to.
+// What one render holds: the render data, and the goniometric object or
+// sky render data its type data refers to.
 struct Render
 {
     RlAreaRenderData *renderData;
     RlGonioLight *record;
+    RlSkyRenderData *sky;
 };
 
 std::mutex gRenderLock;
@@ -74,13 +88,19 @@ void TakeDown(const void *data)
     }
     LtData v{};
     if (LiLightAreaRenderDataGetArg(render.renderData, kRlAreaArgTypeData, &v) == 0 && v.value.ptr) {
-        LiLightAreaGonioTypeDataDestroy(static_cast<RlAreaTypeData *>(v.value.ptr));
+        auto *typeData = static_cast<RlAreaTypeData *>(v.value.ptr);
+        if (typeData->kind == 2)
+            LiLightAreaSkyTypeDataDestroy(typeData);
+        else
+            LiLightAreaGonioTypeDataDestroy(typeData);
         const LtData none = RlDataPointer(nullptr);
         LiLightAreaRenderDataSetArg(render.renderData, kRlAreaArgTypeData, &none);
     }
     LiLightAreaRenderDataDestroy(render.renderData);
     if (render.record)
         LiGonioLightFree(render.record);
+    if (render.sky)
+        LiLightSkyRenderDataDestroy(render.sky);
 }
 
 LtShader Shader(void *data, LtNat32 index)
@@ -95,16 +115,16 @@ LtGenericLight AreaLight(void *data)
     return RlProNamedLight(Shader(data, kAreaShader), "area");
 }
 
-LtGenericLight GonioLight(void *data)
+LtGenericLight SourceLight(void *data, const Family &f)
 {
-    return RlProNamedLight(Shader(data, kGonioShader), "goniometric");
+    return RlProNamedLight(Shader(data, kSourceShader), f.source);
 }
 
 void ClearShaders(void *data)
 {
     LtData none{};
     none.type = LtTypeShader;
-    for (LtNat32 i : {kAreaShader, kGonioShader})
+    for (LtNat32 i : {kAreaShader, kSourceShader})
         RlShaderDataSetItem(data, kRlStArgument, i, &none);
 }
 
@@ -117,34 +137,36 @@ void Report(LtNat32 message, LtGenericLight l)
 
 // The step prepare and prerender share: the area light's shadow and
 // fall-off settings copied onto this light's record.
-LtStatus Bind(void *data, bool warn)
+LtStatus Bind(void *data, bool warn, const Family &f)
 {
     LtGenericLight l = RlStLightOfData(data).record;
-    if (warn && !Shader(data, kGonioShader))
-        Report(kMissingGonio, l);
+    if (warn && !Shader(data, kSourceShader))
+        Report(f.missingSource, l);
     LtGenericLight area = AreaLight(data);
     if (l && area) {
         LiLightAreaGonioBindParameters(l, area);
         return 0;
     }
-    Report(kMissingArea, l);
+    Report(f.missingArea, l);
     return kNotBound;
 }
 
+template <const Family &F>
 LtStatus Prepare(void *data)
 {
-    if (Bind(data, true) != 0)
-        Report(kNotPrepared, RlStLightOfData(data).record);
+    if (Bind(data, true, F) != 0)
+        Report(F.notPrepared, RlStLightOfData(data).record);
     return 0;
 }
 
+template <const Family &F>
 LtStatus Prerender(void *data)
 {
     TakeDown(data);
     LtGenericLight area = AreaLight(data);
     if (!area)
         return 0;
-    if (Bind(data, false) != 0)
+    if (Bind(data, false, F) != 0)
         return 0;
     LtGenericLight l = RlStLightOfData(data).record;
     LtStatus status = 0;
@@ -157,25 +179,37 @@ LtStatus Prerender(void *data)
         }
         return 0;
     }
-    // Without a goniometric light the surface emits diffusely.
-    LtGenericLight gonio = GonioLight(data);
-    RlGonioLight *record = gonio ? RlGonioLightMakeRenderObject(gonio->instanceData) : nullptr;
-    RlAreaTypeData *typeData = LiLightAreaGonioTypeDataCreate(area, record);
+    // Without the named light the surface emits diffusely.
+    LtGenericLight source = SourceLight(data, F);
+    RlGonioLight *record = nullptr;
+    RlSkyRenderData *sky = nullptr;
+    RlAreaTypeData *typeData = nullptr;
+    if (F.sky) {
+        LtStatus built = 0;
+        sky = source ? RlSkyLightBuild(source->instanceData, &built) : nullptr;
+        typeData = LiLightAreaSkyTypeDataCreate(area, sky);
+    } else {
+        record = source ? RlGonioLightMakeRenderObject(source->instanceData) : nullptr;
+        typeData = LiLightAreaGonioTypeDataCreate(area, record);
+    }
     const LtData v = RlDataPointer(typeData);
     if (!typeData || LiLightAreaRenderDataSetArg(renderData, kRlAreaArgTypeData, &v) != 0) {
         if (typeData)
-            LiLightAreaGonioTypeDataDestroy(typeData);
+            LiLightAreaTypeDataDestroy(typeData);
         if (record)
             LiGonioLightFree(record);
+        if (sky)
+            LiLightSkyRenderDataDestroy(sky);
         LiLightAreaRenderDataDestroy(renderData);
         LiDiagnosticBegin(kRlProNoMemory, 910, kModule);
         LiDiagnosticGenericPtr(l);
         LiDiagnosticEnd();
         return 0;
     }
-    LiLightAreaGonioRenderDataPrerender(renderData);
+    if (!F.sky)
+        LiLightAreaGonioRenderDataPrerender(renderData);
     std::lock_guard guard(gRenderLock);
-    Renders()[data] = {renderData, record};
+    Renders()[data] = {renderData, record, sky};
     return 0;
 }
 
@@ -185,6 +219,7 @@ LtStatus Postrender(void *data)
     return 0;
 }
 
+template <const Family &F>
 LtStatus Samples(_LtLightContext *request, _LtLightSample **slot)
 {
     if (!request || !slot)
@@ -196,7 +231,8 @@ LtStatus Samples(_LtLightContext *request, _LtLightSample **slot)
         *slot = nullptr;
         return kNotBound;
     }
-    return LiLightAreaGonioSamplesInitialise(request, slot, renderData);
+    return F.sky ? LiLightAreaSkySamplesInitialise(request, slot, renderData)
+                 : LiLightAreaGonioSamplesInitialise(request, slot, renderData);
 }
 
 LtStatus Refine(_LtLightContext *request, _LtLightSample **slot)
@@ -214,14 +250,30 @@ _LtGenericLight View(LtGenericLight l)
     return view;
 }
 
+// The goniometric kind gives the area's power; the sky kind its own sky's
+// (word 1), none (0x40000002) without a sky light.
+template <const Family &F>
 LtStatus Power(LtGenericLight l, double *colour, LtNat32 *mark)
 {
     if (!l)
-        return RlStLightNoPower(colour, mark, 0);
+        return RlStLightNoPower(colour, mark, F.sky ? 1 : 0);
     if (mark)
-        *mark = 0;
-    _LtGenericLight view = View(l);
-    return LiLightAreaEvaluatePower(&view, colour);
+        *mark = F.sky ? 1 : 0;
+    if (!F.sky) {
+        _LtGenericLight view = View(l);
+        return LiLightAreaEvaluatePower(&view, colour);
+    }
+    const RlSkyRenderData *sky = nullptr;
+    bool named = false;
+    {
+        std::lock_guard guard(gRenderLock);
+        const auto found = Renders().find(l->instanceData);
+        sky = found == Renders().end() ? nullptr : found->second.sky;
+    }
+    named = SourceLight(l->instanceData, F) != nullptr;
+    for (int i = 0; i < 3; ++i)
+        colour[i] = sky ? sky->totalPower[i] : 0;
+    return named ? 0 : 0x40000002;
 }
 
 // A fresh map made by the area light's own method with its settings, its
@@ -268,13 +320,14 @@ LtStatus GetPrimitive(LtGenericLight l, void **primitive)
     return 0;
 }
 
+template <const Family &F>
 LtStatus SetMethods(void *data)
 {
     LtStatus status = 0;
     if (LtGenericLight l = RlStLightOfData(data).record) {
-        status |= LiLightSetMethod(l, kSamplesSlot, reinterpret_cast<LtFunc>(Samples));
+        status |= LiLightSetMethod(l, kSamplesSlot, reinterpret_cast<LtFunc>(Samples<F>));
         status |= LiLightSetMethod(l, kRefineSlot, reinterpret_cast<LtFunc>(Refine));
-        status |= LiLightSetMethod(l, kRlStPower, reinterpret_cast<LtFunc>(Power));
+        status |= LiLightSetMethod(l, kRlStPower, reinterpret_cast<LtFunc>(Power<F>));
         status |= LiLightSetMethod(l, kRlStShadowCreate, reinterpret_cast<LtFunc>(CreateShadow));
         status |= LiLightSetMethod(l, kRlStShadowDestroy, reinterpret_cast<LtFunc>(DestroyShadow));
         status |= LiLightSetMethod(l, kPrimitiveSlot, reinterpret_cast<LtFunc>(GetPrimitive));
@@ -328,30 +381,46 @@ RlAreaRenderData *RlAreaGoniometricLightRenderData(const _LtGenericLight *light)
     return light ? Filed(light->instanceData) : nullptr;
 }
 
-LtStatus rls_area_goniometric_light(void)
+namespace
+{
+
+template <const Family &F>
+LtStatus Construct(const char *name, const char *sourceArgument)
 {
     const RlStArgument arguments[] = {
         ShaderArgument(23, "area shader", true),
-        ShaderArgument(24, "goniometric shader", true),
-        ShaderArgument(26, "goniometric shader", false),
+        ShaderArgument(24, sourceArgument, true),
+        ShaderArgument(26, sourceArgument, false),
         ShaderArgument(25, "area shader", false),
     };
     static const RlStHistory kHistories[] = {{kAreaShader, kAreaShaderOlder},
-                                             {kGonioShader, kGonioShaderOlder}};
+                                             {kSourceShader, kSourceShaderOlder}};
     static const RlStUniform kUniforms[] = {{"Unnamed", LtTypeGenericPtr, 0x100}};
     return RlStConstruct({
         .shaderClass = kRlStLightClass,
-        .name = "area goniometric",
+        .name = name,
         .version = kRlVersion56,
         .arguments = arguments,
         .histories = kHistories,
         .uniforms = kUniforms,
         .defaultFlags = {0, 0, 4, 0x440023, 16, 0, 0, 0},
-        .prepare = Prepare,
-        .setFlags = SetMethods,
+        .prepare = Prepare<F>,
+        .setFlags = SetMethods<F>,
         .release = Release,
         .lightData = kRlStAreaData,
-        .prerender = Prerender,
+        .prerender = Prerender<F>,
         .postrender = Postrender,
     });
+}
+
+} // namespace
+
+LtStatus rls_area_goniometric_light(void)
+{
+    return Construct<kGonio>("area goniometric", "goniometric shader");
+}
+
+LtStatus rls_area_sky_light(void)
+{
+    return Construct<kSky>("area sky", "sky shader");
 }

@@ -97,45 +97,13 @@ LtStatus Prepare(void *data)
 LtStatus Prerender(void *data)
 {
     TakeDown(data);
-    LtGenericLight l = RlStLightOfData(data).record;
-    RlSkyRenderData *sky = LiLightSkyRenderDataCreate();
-    LtStatus status = sky ? 0 : kRlProNoMemory;
-    if (sky) {
-        static constexpr struct
-        {
-            LtNat32 argument, index;
-        } kOrder[] = {{kRlSkyArgColour, kColourArgument},
-                      {kRlSkyArgTemperature, kTemperature},
-                      {kRlSkyArgIntensity, kIntensity},
-                      {kRlSkyArgUnits, kUnits},
-                      {kRlSkyArgMinLod, kMinLod},
-                      {kRlSkyArgMaxLod, kMaxLod},
-                      {kRlSkyArgErrorBound, kErrorBound},
-                      {kRlSkyArgNoise, kNoise},
-                      {kRlSkyArgShadows, kShadows},
-                      {kRlSkyArgShadowTransparency, kShadowTransparency},
-                      {kRlSkyArgSunAltitude, kSunAltitude},
-                      {kRlSkyArgSunAzimuth, kSunAzimuth},
-                      {kRlSkyArgType, kType},
-                      {kRlSkyArgNorth, kNorth},
-                      {kRlSkyArgUp, kUp}};
-        for (const auto &o : kOrder) {
-            const LtData v = Item(data, o.index);
-            status |= LiLightSkyRenderDataSetArg(sky, o.argument, &v);
-        }
-        // The model, frame and levels, then the hemisphere and the power.
-        if (status == 0)
-            status = RlSkyRenderDataPrepare(sky);
-        if (status == 0)
-            status = RlSkyPrerenderEvaluate(sky);
-    }
-    if (status == 0) {
+    LtStatus status = 0;
+    if (RlSkyRenderData *sky = RlSkyLightBuild(data, &status)) {
         std::lock_guard guard(gRenderLock);
         RenderData()[data] = sky;
         return 0;
     }
-    if (sky)
-        LiLightSkyRenderDataDestroy(sky);
+    LtGenericLight l = RlStLightOfData(data).record;
     LiDiagnosticBegin(kWarning, kNotBuilt, kModule);
     LiDiagnosticGenericPtr(l ? l->shader : nullptr);
     LiDiagnosticEnd();
@@ -228,6 +196,45 @@ LtData Real(double v)
 }
 
 } // namespace
+
+RlSkyRenderData *RlSkyLightBuild(void *data, LtStatus *status)
+{
+    RlSkyRenderData *sky = data ? LiLightSkyRenderDataCreate() : nullptr;
+    *status = sky ? 0 : kRlProNoMemory;
+    if (!sky)
+        return nullptr;
+    static constexpr struct
+    {
+        LtNat32 argument, index;
+    } kOrder[] = {{kRlSkyArgColour, kColourArgument},
+                  {kRlSkyArgTemperature, kTemperature},
+                  {kRlSkyArgIntensity, kIntensity},
+                  {kRlSkyArgUnits, kUnits},
+                  {kRlSkyArgMinLod, kMinLod},
+                  {kRlSkyArgMaxLod, kMaxLod},
+                  {kRlSkyArgErrorBound, kErrorBound},
+                  {kRlSkyArgNoise, kNoise},
+                  {kRlSkyArgShadows, kShadows},
+                  {kRlSkyArgShadowTransparency, kShadowTransparency},
+                  {kRlSkyArgSunAltitude, kSunAltitude},
+                  {kRlSkyArgSunAzimuth, kSunAzimuth},
+                  {kRlSkyArgType, kType},
+                  {kRlSkyArgNorth, kNorth},
+                  {kRlSkyArgUp, kUp}};
+    for (const auto &o : kOrder) {
+        const LtData v = Item(data, o.index);
+        *status |= LiLightSkyRenderDataSetArg(sky, o.argument, &v);
+    }
+    // The model, frame and levels, then the hemisphere and the power.
+    if (*status == 0)
+        *status = RlSkyRenderDataPrepare(sky);
+    if (*status == 0)
+        *status = RlSkyPrerenderEvaluate(sky);
+    if (*status == 0)
+        return sky;
+    LiLightSkyRenderDataDestroy(sky);
+    return nullptr;
+}
 
 RlSkyRenderData *RlSkyLightRenderData(const _LtGenericLight *light)
 {

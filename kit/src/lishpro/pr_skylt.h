@@ -20,3 +20,6 @@ RlSkyRenderData *RlSkyLightRenderData(const _LtGenericLight *light);
 // version 6.0: both lods from the old "min lod", the type number from the
 // old type text (an unknown text gives 1 and 0x20000012).
 LtStatus RlSkyLightUpgrade(void *data);
+// A sky render data over the arguments of a "sky" instance's data,
+// prepared with its hemisphere and power; none with the failing status.
+RlSkyRenderData *RlSkyLightBuild(void *data, LtStatus *status);

@@ -55,6 +55,7 @@ const LtNat32 *LightDataOf(const char *name)
                    // The pro module's area light.
                    {"area", kRlStAreaData},
                    {"area goniometric", kRlStAreaData},
+                   {"area sky", kRlStAreaData},
                    // The pro module's sky light.
                    {"sky", kRlStSkyData},
                    {"line goniometric", kRlStSkyData}};

@@ -45,6 +45,7 @@ protected:
         runs.push_back({"area goniometric", rls_area_goniometric_light});
         runs.push_back({"goniometric", rls_goniometric_light});
         runs.push_back({"sky", rls_sky_light});
+        runs.push_back({"area sky", rls_area_sky_light});
         runs.push_back({"line goniometric", rls_line_goniometric_light});
         return runs;
     }
@@ -647,6 +648,53 @@ TEST_F(AreaLightShaderTest, FuzzSeedsAndHostileInputsGiveFiniteLight)
                               1});
     for (const auto &input : inputs)
         EXPECT_EQ(FuzzAreaLightShaders(input.data(), input.size()), 0);
+}
+
+TEST_F(AreaLightShaderTest, AreaSkyShinesTheSkyThroughTheSurfaceAndLeavesTheAreaLightAlone)
+{
+    // A unit portal in the ceiling at z = 0, facing down into the room.
+    LtShader area =
+        Emitter(Mesh({{-0.5, -0.5, 0}, {-0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, -0.5, 0}}, {{0, 1, 2, 3}}), 2.5);
+    ASSERT_NE(area, nullptr);
+    LtShader sky = Light("sky");
+    ASSERT_NE(sky, nullptr);
+    ASSERT_EQ(SetReal(sky, "sun altitude", 30), 0u);
+    LtShader s = Light("area sky");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Set(s, "area shader", ShaderValue(area)), 0u);
+    // Without a sky: the warning, and the power says so.
+    RecordDiagnostics();
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    EXPECT_EQ(RecordedWith(1070).size(), 1u);
+    EXPECT_TRUE(RecordedWith(1071).empty());
+    double power[3] = {1, 1, 1};
+    LtNat32 mark = 7;
+    EXPECT_EQ(Power(s, power, &mark), 0x40000002u);
+    EXPECT_EQ(mark, 1u);
+    EXPECT_EQ(power[0], 0.0);
+    ASSERT_EQ(Set(s, "sky shader", ShaderValue(sky)), 0u);
+    ASSERT_EQ(Render(area), 0u);
+    const double alone = Shade(area, {0, 0, -1}, {0, 0, 1}).irradiance;
+    ASSERT_GT(alone, 0.0);
+    // The sky light is never prerendered here: the area sky builds its own.
+    ASSERT_EQ(Render(s), 0u);
+    const RlAreaRenderData *own = RlAreaGoniometricLightRenderData(Record(s));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->typeData, nullptr);
+    EXPECT_EQ(own->typeData->kind, 2);
+    // A point below the portal looks up through it at the sky.
+    const Shading through = Shade(s, {0, 0, -1}, {0, 0, 1});
+    EXPECT_EQ(through.status, 0u);
+    EXPECT_GT(through.irradiance, 0.0);
+    EXPECT_NE(own->typeData->data, nullptr);
+    EXPECT_NEAR(Shade(area, {0, 0, -1}, {0, 0, 1}).irradiance, alone, 1e-12);
+    EXPECT_EQ(Power(s, power, &mark), 0u);
+    EXPECT_GT(power[1], 0.0);
+    // Either postrender order leaves the other's data whole.
+    ASSERT_EQ(LiShaderPostrender(area), 0u);
+    EXPECT_NEAR(Shade(s, {0, 0, -1}, {0, 0, 1}).irradiance, through.irradiance, 1e-12);
+    ASSERT_EQ(LiShaderPostrender(s), 0u);
+    EXPECT_EQ(Shade(s, {0, 0, -1}, {0, 0, 1}).status, 0x40000012u);
 }
 
 } // namespace
