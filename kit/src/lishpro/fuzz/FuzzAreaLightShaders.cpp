@@ -1,5 +1,5 @@
 // Random arguments, emitters and render orders on the area, area
-// goniometric, sky and line goniometric light shaders (see FuzzAreaLightShaders.h); a colour that is
+// goniometric, area sky, sky and line goniometric light shaders (see FuzzAreaLightShaders.h); a colour that is
 // not finite aborts the run, and nothing may crash, hang, read out of
 // bounds or leak.
 #include "FuzzAreaLightShaders.h"

@@ -1,5 +1,5 @@
-// The fuzz body of the "area", "area goniometric", "sky" and "line
-// goniometric" light shaders with
+// The fuzz body of the "area", "area goniometric", "area sky", "sky" and
+// "line goniometric" light shaders with
 // arguments as documents and scripts may hold them: emitters from the
 // input (none, empty, degenerate, NaN or huge positions, fans of up to a
 // few hundred vertices), NaN and huge lods, error bounds and intensities,
@@ -13,7 +13,7 @@
 // checks; the line light a polyline or a mesh, naming a goniometric light,
 // the area light or nothing. The kit must run the memory, shader
 // database, view, shading, geometry, polygon, geometry operator and pro
-// modules with the five shaders registered.
+// modules with the six shaders registered.
 #pragma once
 
 #include "../pr_area.h"
@@ -190,7 +190,8 @@ inline int FuzzAreaLightShaders(const uint8_t *data, size_t size)
     LtShader sky = LiShaderCreate(kRlStLightClass, "sky");
     LtShader line = LiShaderCreate(kRlStLightClass, "line goniometric");
     LtShader gonio = LiShaderCreate(kRlStLightClass, "goniometric");
-    for (LtShader s : {area, borrower, sky, line, gonio})
+    LtShader portal = LiShaderCreate(kRlStLightClass, "area sky");
+    for (LtShader s : {area, borrower, sky, line, gonio, portal})
         if (!s || !RlStLightAttach(s))
             return 1;
     std::vector<LtPrimitive> made;
@@ -256,13 +257,22 @@ inline int FuzzAreaLightShaders(const uint8_t *data, size_t size)
             break;
         }
         case 6: {
-            LiShaderReset(sky);
-            LiShaderReset(line);
-            LiShaderReset(gonio);
+            // The area sky names the area light and the sky, or neither.
+            const bool named = in.Byte() % 2;
+            const LtData a = named ? ShaderValue(area) : none, k = named ? ShaderValue(sky) : none;
+            LiShaderSetArg(portal, "area shader", &a);
+            LiShaderSetArg(portal, "sky shader", &k);
+            for (LtShader s : {sky, line, gonio, area, portal})
+                LiShaderReset(s);
             LiShaderPrerender(line);
+            LiShaderPrerender(portal);
             LiShaderPrerender(sky);
-            broken += Sample(sky) + Sample(line);
+            LiShaderPrerender(area);
+            broken += Sample(sky) + Sample(line) + Sample(portal);
+            LiShaderPostrender(area);
             LiShaderPostrender(sky);
+            broken += Sample(portal);
+            LiShaderPostrender(portal);
             LiShaderPostrender(line);
             break;
         }
@@ -280,7 +290,7 @@ inline int FuzzAreaLightShaders(const uint8_t *data, size_t size)
         }
         }
     }
-    for (LtShader s : {borrower, area, sky, line, gonio}) {
+    for (LtShader s : {portal, borrower, area, sky, line, gonio}) {
         RlStLightDetach(s);
         LiShaderDestroy(s);
     }
