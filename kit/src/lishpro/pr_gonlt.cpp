@@ -266,24 +266,7 @@ LtStatus Prerender(void *data)
 {
     ClaimCallerData(data);
     SetRenderObject(data, nullptr);
-    RlGonioLight *object = LiGonioLightCreate();
-    if (!object)
-        return 0;
-    if (Orient(data, object) != 0) {
-        LiGonioLightFree(object);
-        return 0;
-    }
-    double colour[3];
-    RlStUniformTriple(data, kRlGonioColour, colour);
-    if (Load(data, object, colour) != 0) {
-        // The object's default state shines isotropically: the render goes
-        // on with it and the failure is reported.
-        LiDiagnosticBegin(kWarning, 1018, kModule);
-        LtGenericLight l = RlStLightOfData(data).record;
-        LiDiagnosticGenericPtr(l ? l->shader : nullptr);
-        LiDiagnosticEnd();
-    }
-    SetRenderObject(data, object);
+    SetRenderObject(data, RlGonioLightMakeRenderObject(data));
     return 0;
 }
 
@@ -443,6 +426,29 @@ RlStArgument Place(LtNat32 id, const char *name, double x, double y, double z, b
 }
 
 } // namespace
+
+RlGonioLight *RlGonioLightMakeRenderObject(void *data)
+{
+    RlGonioLight *object = data ? LiGonioLightCreate() : nullptr;
+    if (!object)
+        return nullptr;
+    if (Orient(data, object) != 0) {
+        LiGonioLightFree(object);
+        return nullptr;
+    }
+    double colour[3];
+    RlStUniformTriple(data, kRlGonioColour, colour);
+    if (Load(data, object, colour) != 0) {
+        // The object's default state shines isotropically: the render goes
+        // on with it and the failure is reported.
+        LiDiagnosticBegin(kWarning, 1018, kModule);
+        LtGenericLight l = RlStLightOfData(data).record;
+        LiDiagnosticGenericPtr(l ? l->shader : nullptr);
+        LiDiagnosticEnd();
+    }
+    return object;
+}
+
 
 LtStatus rls_goniometric_light(void)
 {

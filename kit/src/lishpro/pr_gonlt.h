@@ -16,3 +16,10 @@ inline constexpr LtNat32 kRlGonioColour = 0, kRlGonioResolution = 1, kRlGonioGpu
                          kRlGonioPlane90 = 9, kRlGonioDirection = 10;
 
 LI_EXPORT LtStatus rls_goniometric_light(void);
+
+// A fresh goniometric object from a "goniometric" instance's data: oriented
+// and loaded as its prerender makes them (a distribution that fails to load
+// is reported and shines isotropically); none when it cannot be made. The
+// caller frees it with LiGonioLightFree; it never frees caller data.
+struct RlGonioLight;
+RlGonioLight *RlGonioLightMakeRenderObject(void *data);

@@ -438,8 +438,12 @@ LtStatus LiLightSkySamplesInitialise(_LtLightContext *request, _LtLightSample **
         return kRlProBadArgument;
     *chain = nullptr;
     request->words[0] = 0;
-    if (!request->noDirection && Dot(data->up, request->direction) < kBelowHorizon)
+    // A surface facing away from the sky is served with no samples, so that
+    // no refinement lights it.
+    if (!request->noDirection && Dot(data->up, request->direction) < kBelowHorizon) {
+        request->words[0] = 1;
         return 0;
+    }
     ++h->point;
     const LtNat32 first = std::min(data->firstLevel, kLevelLimit);
     for (Triangle *r : h->roots) {

@@ -82,7 +82,8 @@ void RlStLightDetach(LtShader shader);
 // sample grouping.
 inline constexpr LtNat32 kRlStSpotData[3] = {2, 128, 1}, kRlStPointData[3] = {2, 32, 1},
                          kRlStEyeData[3] = {2, 256, 1}, kRlStDistantData[3] = {2, 64, 1},
-                         kRlStAmbientData[3] = {1, 8, 1};
+                         kRlStAmbientData[3] = {1, 8, 1}, kRlStAreaData[3] = {4, 512, 2},
+                         kRlStSkyData[3] = {4, 1024, 2};
 constexpr LtNat32 kRlStLightClass = 0x50008;
 // The version of the placement definitions that carry scene lengths.
 constexpr LtNat32 kRlVersion72 = 0x07020300;

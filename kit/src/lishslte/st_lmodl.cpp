@@ -51,7 +51,14 @@ const LtNat32 *LightDataOf(const char *name)
                    {"sun", kRlStDistantData},
                    {"projector", kRlStSpotData},
                    // The pro module's goniometric light.
-                   {"goniometric", kRlStPointData}};
+                   {"goniometric", kRlStPointData},
+                   // The pro module's area light.
+                   {"area", kRlStAreaData},
+                   {"area goniometric", kRlStAreaData},
+                   {"area sky", kRlStAreaData},
+                   // The pro module's sky light.
+                   {"sky", kRlStSkyData},
+                   {"line goniometric", kRlStSkyData}};
     for (const auto &l : kLights)
         if (name && std::strcmp(name, l.name) == 0)
             return l.words;

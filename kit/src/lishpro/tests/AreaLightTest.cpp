@@ -4,6 +4,7 @@
 // published point-to-parallel-rectangle view factor (closed form, checked
 // with scipy.integrate.dblquad of cos cos / (pi d^2) over the square).
 #include "../fuzz/FuzzAreaLightArguments.h"
+#include "AreaMesh.h"
 #include "../pr_area.h"
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "ge_model.h"
@@ -74,34 +75,13 @@ protected:
         EndKit();
     }
 
-    // A mesh of the polygons over the positions; flags 0x80 keeps its
-    // polygons as they are.
+    // A mesh of the polygons over the positions, destroyed with the test.
     LtPrimitive Mesh(const std::vector<Point3> &at, const std::vector<std::vector<int>> &faces,
                      LtNat32 flags = 0)
     {
-        static const LtNat32 kIds[] = {LI_PROP_PRIM_POLYS, LI_PROP_PRIM_VERTS, LI_PROP_POLY_VREFS,
-                                       LI_PROP_POLY_NEXT,  LI_PROP_POLY_PLANE, LI_PROP_VERT_WORLD,
-                                       LI_PROP_VERT_NEXT};
-        LtContents contents = LiContentsMatch(7, kIds);
-        EXPECT_NE(contents, nullptr);
-        LtPrimitive p = LiPrimitiveCreate(contents, LI_PRIM_TYPE_MESH | flags);
-        EXPECT_NE(p, nullptr);
-        made.push_back(p);
-        std::vector<void *> v;
-        for (const Point3 &point : at) {
-            void *vertex = LiVertexCreate(p);
-            std::memcpy(RlModelDoubles(p, vertex, LI_PROP_VERT_WORLD), point.data(), sizeof point);
-            EXPECT_EQ(RlVertexRingInsert(p, vertex), 0u);
-            v.push_back(vertex);
-        }
-        for (const auto &face : faces) {
-            void *polygon = LiPolygonCreate(p);
-            RlGenericReference *ring = nullptr;
-            for (int i : face)
-                ring = LiGenericReferenceAppend(ring, LiGenericReferenceCreate(v[size_t(i)]));
-            EXPECT_TRUE(RlModelSetLink(p, polygon, LI_PROP_POLY_VREFS, ring));
-            EXPECT_EQ(RlPolygonRingInsert(p, polygon, nullptr), 0u);
-        }
+        LtPrimitive p = AreaMesh(at, faces, flags);
+        if (p)
+            made.push_back(p);
         return p;
     }
     // The square [-s/2, s/2]^2 at height 0, facing +z.

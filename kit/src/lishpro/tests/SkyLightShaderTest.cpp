@@ -1,0 +1,211 @@
+// The "sky" light shader over the real shader database, shading module and
+// sky utilities: its prototype, the record settings of its prepare (never a
+// shadow map), its render data from prerender to postrender, the overcast
+// sky's horizontal illuminance against 7 pi Lz / 9, its power, and the
+// conversion of older argument values.
+#include "../pr_sky.h"
+#include "../pr_skylt.h"
+#include "LightFixture.h"
+#include "LightPrototypeCheck.h"
+#include "liitface.h"
+#include "liphoto.h"
+#include "sh_light.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+constexpr double kPi = 3.141592653589793;
+using SamplesFunc = LtStatus (*)(_LtLightContext *, _LtLightSample **);
+using PowerFunc = LtStatus (*)(LtGenericLight, double *, LtNat32 *);
+
+class SkyLightShaderTest : public PrototypeCheckedLightTest
+{
+protected:
+    std::vector<ConstructorRun> Runs() override
+    {
+        std::vector<ConstructorRun> runs = PrototypeCheckedLightTest::Runs();
+        runs.push_back({"sky", rls_sky_light});
+        return runs;
+    }
+    void InstallMore() override
+    {
+        PrototypeCheckedLightTest::InstallMore();
+        ASSERT_EQ(LiInstallModule(LiEntryProShaders), 0u);
+    }
+    void TearDown() override
+    {
+        for (LtShader s : rendered)
+            LiShaderPostrender(s);
+        PrototypeCheckedLightTest::TearDown();
+    }
+    LtStatus Render(LtShader s)
+    {
+        EXPECT_EQ(LiShaderReset(s), 0u);
+        rendered.push_back(s);
+        return LiShaderPrerender(s);
+    }
+    struct Shading
+    {
+        LtStatus status = 0;
+        double colour[3] = {0, 0, 0}; // the sum of colour x cosine
+    };
+    static Shading Shade(LtShader s, const double normal[3])
+    {
+        LtGenericLight l = Record(s);
+        LiLightGenericLightInitialise(l);
+        _LtLightContext request{};
+        request.light = l;
+        std::memcpy(request.direction, normal, sizeof request.direction);
+        _LtLightSample *list = nullptr;
+        Shading out;
+        out.status = reinterpret_cast<SamplesFunc>(l->methods[0])(&request, &list);
+        if (out.status == 0 && !request.words[0])
+            out.status = reinterpret_cast<SamplesFunc>(l->methods[2])(&request, &list);
+        size_t count = 0;
+        for (_LtLightSample *p = list; p && count < 1000000; ++count) {
+            for (int i = 0; i < 3; ++i)
+                out.colour[i] += p->colour[i] * p->diffuse;
+            p = p->visible;
+            if (p == list)
+                break;
+        }
+        return out;
+    }
+    static LtStatus Power(LtShader s, double *colour, LtNat32 *mark)
+    {
+        return reinterpret_cast<PowerFunc>(Record(s)->methods[3])(Record(s), colour, mark);
+    }
+    std::vector<LtShader> rendered;
+};
+
+TEST_F(SkyLightShaderTest, PrototypeHoldsItsArgumentsAndHistoriesInOrder)
+{
+    const std::vector<LightArgumentRow> kArguments = {
+        {"intensity", LtTypeFloat, 0x06000300, 23},
+        {"colour", LtTypeColour, 0x05060300, 24},
+        {"colour temperature", LtTypeFloat, 0x05060300, 25},
+        {"intensity units", LtTypeEnum, 0x05060300, 26},
+        {"min lod", LtTypeFloat, 0x06000300, 27},
+        {"max lod", LtTypeFloat, 0x06000300, 28},
+        {"error bound", LtTypeFloat, 0x06000300, 29},
+        {"noise factor", LtTypeFloat, 0x06000300, 30},
+        {"shadows", LtTypeBoolean, 0x06000300, 10024},
+        {"shadow transparency", LtTypeBitfield, 0x05060300, 32},
+        {"sun altitude", LtTypeFloat, 0x05060300, 33},
+        {"sun azimuth", LtTypeFloat, 0x05060300, 34},
+        {"type", LtTypeEnum, 0x06000300, 35},
+        {"north", LtTypeVector, 0x05060300, 36},
+        {"up", LtTypeVector, 0x06000300, 10002},
+        {"shadows", LtTypeBoolean, 0x05060300, 42},
+        {"intensity", LtTypeFloat, 0x05060300, 38},
+        {"min lod", LtTypeFloat, 0x05060300, 39},
+        {"type", LtTypeString, 0x05060300, 40},
+        {"up", LtTypeVector, 0x05060300, 41},
+    };
+    LtShaderPrototype p = Prototype("sky", kRlStLightClass);
+    ASSERT_NE(p, nullptr);
+    const std::vector<RlParameter *> arguments = ExpectLightArguments(p, kArguments);
+    ASSERT_EQ(arguments.size(), size_t{kRlSkyLightArgumentCount});
+    ExpectLightHistories(p, arguments, {{0, 16}, {4, 17}, {8, 15}, {12, 18}, {14, 19}});
+    LtShader s = Light("sky");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Arg(s, "intensity").value.d, 0.0);
+    EXPECT_EQ(Arg(s, "intensity units").value.n32, 7u);
+    EXPECT_DOUBLE_EQ(Arg(s, "colour temperature").value.d, 6500.0);
+    EXPECT_EQ(Record(s)->type, 4u);
+    EXPECT_EQ(Record(s)->secondType, 1024u);
+}
+
+TEST_F(SkyLightShaderTest, PrepareNeverAsksForAShadowMap)
+{
+    LtShader s = Light("sky");
+    ASSERT_NE(s, nullptr);
+    LtGenericLight l = Record(s);
+    l->flags = 0x17;
+    l->lightFlags = 9;
+    ASSERT_EQ(SetWord(s, "shadows", LtTypeBoolean, 1), 0u);
+    ASSERT_EQ(SetWord(s, "shadow transparency", LtTypeBitfield, 3), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    EXPECT_EQ(l->castsShadows, 1u);
+    EXPECT_EQ(l->shadowFlagsSource, 3u);
+    EXPECT_EQ(l->shadowType, 2u);
+    EXPECT_EQ(l->lightFlags, 0u);
+    EXPECT_EQ(l->fallOffType, 1u);
+    EXPECT_EQ(l->flags, 0x12u);
+}
+
+TEST_F(SkyLightShaderTest, OvercastHorizontalIlluminanceIsSevenNinthsOfPiTimesTheZenith)
+{
+    LtShader s = Light("sky");
+    ASSERT_NE(s, nullptr);
+    const double lz = 1000;
+    ASSERT_EQ(SetReal(s, "intensity", lz), 0u);
+    ASSERT_EQ(SetReal(s, "sun altitude", 30), 0u);
+    ASSERT_EQ(SetReal(s, "min lod", 0.6), 0u);
+    ASSERT_EQ(SetReal(s, "max lod", 0.6), 0u);
+    // Before the render the sky has nothing to give.
+    const double up[3] = {0, 0, 1};
+    EXPECT_EQ(Shade(s, up).status, 0x40000012u);
+    double power[3] = {1, 1, 1};
+    LtNat32 mark = 0;
+    EXPECT_EQ(Power(s, power, &mark), 0u);
+    EXPECT_EQ(mark, 1u);
+    EXPECT_EQ(power[0], 0.0);
+    ASSERT_EQ(Render(s), 0u);
+    ASSERT_NE(RlSkyLightRenderData(Record(s)), nullptr);
+    const Shading lit = Shade(s, up);
+    ASSERT_EQ(lit.status, 0u);
+    const double E = LiPhotoConvertToPhoto(lit.colour), expected = 7 * kPi / 9 * lz;
+    EXPECT_NEAR(E, expected, 0.02 * expected);
+    // A surface facing down sees no sky.
+    const double down[3] = {0, 0, -1};
+    const Shading dark = Shade(s, down);
+    EXPECT_EQ(dark.colour[0], 0.0);
+    EXPECT_EQ(Power(s, power, &mark), 0u);
+    EXPECT_GT(power[0], 0.0);
+    ASSERT_EQ(LiShaderPostrender(s), 0u);
+    EXPECT_EQ(RlSkyLightRenderData(Record(s)), nullptr);
+    EXPECT_EQ(Shade(s, up).status, 0x40000012u);
+    EXPECT_EQ(reinterpret_cast<PowerFunc>(Record(s)->methods[3])(nullptr, power, &mark), 16u);
+}
+
+TEST_F(SkyLightShaderTest, OlderValuesConvertToTheCurrentArguments)
+{
+    const struct
+    {
+        const char *type;
+        double lod;
+        LtNat32 expected;
+        LtStatus status;
+    } cases[] = {
+        {"CIE overcast", 0.3, 1, 0},          {"CIE intermediate", 0.5, 2, 0},   {"CIE clear", 0.2, 3, 0},
+        {"IESNA overcast", 0.3, 4, 0},        {"IESNA intermediate", 0.3, 5, 0}, {"IESNA clear", 0.3, 6, 0},
+        {"iesna clear", 0.3, 1, 0x20000012u}, {"", 0.3, 1, 0x20000012u}};
+    LtShader s = Light("sky");
+    ASSERT_NE(s, nullptr);
+    void *data = RlShaderGetDataFast(s);
+    // The old text is the test's own for the conversion; the instance's
+    // own goes back before it is destroyed.
+    LtData own{};
+    ASSERT_EQ(RlShaderDataGetItem(data, 1, 18, &own), 0u);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        LtData text{};
+        text.type = LtTypeString;
+        text.value.str = const_cast<char *>(c.type);
+        ASSERT_EQ(RlShaderDataSetItem(data, 1, 18, &text), 0u);
+        const LtData lod = RlDataReal(c.lod, LtTypeFloat);
+        ASSERT_EQ(RlShaderDataSetItem(data, 1, 17, &lod), 0u);
+        EXPECT_EQ(RlSkyLightUpgrade(data), c.status);
+        EXPECT_EQ(Arg(s, "type").value.n32, c.expected);
+        EXPECT_DOUBLE_EQ(Arg(s, "min lod").value.d, c.lod);
+        EXPECT_DOUBLE_EQ(Arg(s, "max lod").value.d, c.lod);
+    }
+    ASSERT_EQ(RlShaderDataSetItem(data, 1, 18, &own), 0u);
+}
+
+} // namespace
