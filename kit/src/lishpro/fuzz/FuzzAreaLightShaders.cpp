@@ -1,9 +1,10 @@
 // Random arguments, emitters and render orders on the area, area
-// goniometric, area sky, sky and line goniometric light shaders (see FuzzAreaLightShaders.h); a colour that is
-// not finite aborts the run, and nothing may crash, hang, read out of
-// bounds or leak.
+// goniometric, area sky, sky and line goniometric light shaders (see
+// FuzzAreaLightShaders.h); a colour that is not finite aborts the run, and
+// nothing may crash, hang, read out of bounds or leak.
 #include "FuzzAreaLightShaders.h"
 #include "ShadingFuzzKit.h"
+#include "ligeops.h"
 #include "lishpro.h"
 #include "lishslte.h"
 #include "pr_gonlt.h"
