@@ -18,7 +18,7 @@ namespace
 LtStatus Constructors()
 {
     return rls_shader_arguments_dictionary() | rls_area_light() | rls_area_goniometric_light() |
-           rls_sky_light() | rls_line_goniometric_light() | rls_goniometric_light();
+           rls_area_sky_light() | rls_sky_light() | rls_line_goniometric_light() | rls_goniometric_light();
 }
 
 LtStatus ConstructorsEntry(LtNat32 query, LtData *answer)
