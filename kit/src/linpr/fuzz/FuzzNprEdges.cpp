@@ -91,7 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SetFlag(LI_CONTROL_NPR_WOBBLE, flags & 4);
     SetFlag(LI_CONTROL_NPR_SKETCHY, flags & 8);
     SetFlag(LI_CONTROL_NPR_STROKE_AT_EDGE_DEPTH, flags & 16);
-    Set(LI_CONTROL_NPR_WOBBLE_INTERVAL, Awkward(r.Byte(), r));
+    // A wobble interval resamples every edge at its spacing: when the
+    // strokes are drawn, a tiny one (1e-5 over a length of 20 is two
+    // million points an edge) would ask the scan-line renderer for
+    // gigabytes, so drawn runs keep it at 0.05 or more; the processing
+    // alone meets every value.
+    const double interval = Awkward(r.Byte(), r);
+    Set(LI_CONTROL_NPR_WOBBLE_INTERVAL,
+        (flags & 0x80) || !(interval > 0) || interval >= 0.05 ? interval : 0.05);
     Set(LI_CONTROL_NPR_WOBBLE_NOISE1_AMPLITUDE, Awkward(r.Byte(), r));
     Set(LI_CONTROL_NPR_WOBBLE_NOISE1_SCALE, Awkward(r.Byte(), r));
     Set(LI_CONTROL_NPR_WOBBLE_NOISE2_AMPLITUDE, Awkward(r.Byte(), r));
@@ -107,8 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RlNPREdgeList *list = nullptr;
     for (int e = r.Byte() % 6; e > 0 && !r.Done(); --e) {
         const uint8_t shape = r.Byte();
-        // Mostly short edges; now and then a long repeated run.
-        const LtNat32 count = (shape & 0x80) ? 1000000 : LtNat32(shape % 40);
+        // Mostly short edges; now and then a long repeated run: 10^6
+        // points when only the processing runs, 2,000 when the strokes are
+        // drawn too (five edges of 20,000 points drawn into 64 x 48 pixels
+        // ask the scan-line renderer for over 2 GB).
+        const LtNat32 count = (shape & 0x80) ? ((flags & 0x80) ? 1000000 : 2000) : LtNat32(shape % 40);
         std::vector<double> points(size_t(count) * 3);
         const size_t distinct = std::min<size_t>(count, 64);
         for (size_t i = 0; i < distinct * 3; ++i)
