@@ -15,6 +15,7 @@
 #include "dr_drivr.h"
 #include "lidriver.h"
 #include "lixform.h"
+#include "si_noise.h"
 #include "xf_vars.h"
 
 #include <cmath>
@@ -975,4 +976,51 @@ TEST_F(PovRayBentFloor, BumpAndHeightMapsMatchAMeshOfNumpysNormals)
         made.erase(std::remove(made.begin(), made.end(), map), made.end());
     }
     LiImageDestroy(image);
+}
+
+// The wrapped rough relief against a mesh of numpy's normals of its
+// creased noise heights (rough_values.py, given the kit's noise at each
+// vertex and its two neighbours 0.01 away in the noise's space), the whole
+// patch one part.
+TEST_F(PovRayBentFloor, TheWrappedRoughReliefMatchesAMeshOfNumpysNormals)
+{
+    LtShader rough = Made(0x50004, "wrapped rough");
+    ASSERT_NE(rough, nullptr);
+    // Noise cells some 1.6 units across and three octaves, so the finest
+    // crease spans a score of the mesh's vertices.
+    ASSERT_EQ(SetReal(rough, "scale", 16), 0u);
+    ASSERT_EQ(SetReal(rough, "amplitude", 0.06), 0u);
+    LtData detail{};
+    detail.type = LtTypeInt32;
+    detail.value.i32 = 3;
+    ASSERT_EQ(LiShaderSetArg(rough, "detail", &detail), 0u);
+    ASSERT_EQ(LiShaderReset(rough), 0u);
+    LtData slot{};
+    ASSERT_EQ(RlShaderDataGetItem(RlShaderGetDataFast(rough), kRlStUniform, 0, &slot), 0u);
+    const double k = slot.value.d;
+    ASSERT_EQ(k, 10.0 / 16);
+    auto numpy = [&](const std::vector<PovVector> &vertices) {
+        std::string input = "wrapped 0.06 3 1\n";
+        char text[40];
+        for (const PovVector &v : vertices) {
+            const double x = k * v[0], y = -k * v[2];
+            for (const auto &[dx, dy] : {std::pair{0.0, 0.0}, std::pair{0.01, 0.0}, std::pair{0.0, 0.01}}) {
+                double px = x + dx, py = y + dy;
+                for (int octave = 0; octave < 3; ++octave, px *= 2, py *= 2) {
+                    std::snprintf(text, sizeof text, "%.17g ", LiNoise2(px, py));
+                    input += text;
+                }
+            }
+            input += "\n";
+        }
+        input += "end\n";
+        // Height and normal per vertex: the normal kept.
+        const std::vector<double> answers = PythonReference("rough_values.py", input);
+        std::vector<double> normals;
+        for (size_t i = 0; i + 3 < answers.size(); i += 4)
+            normals.insert(normals.end(), {answers[i + 1], answers[i + 2], answers[i + 3]});
+        return normals;
+    };
+    Compare(
+        "wrapped rough", rough, false, numpy, [](const double *) { return 0; }, 1);
 }
