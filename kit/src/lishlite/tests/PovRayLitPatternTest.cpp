@@ -16,6 +16,7 @@
 #include "lidriver.h"
 #include "lixform.h"
 #include "si_noise.h"
+#include "si_utils.h"
 #include "xf_vars.h"
 
 #include <cmath>
@@ -1023,4 +1024,81 @@ TEST_F(PovRayBentFloor, TheWrappedRoughReliefMatchesAMeshOfNumpysNormals)
     };
     Compare(
         "wrapped rough", rough, false, numpy, [](const double *) { return 0; }, 1);
+}
+
+// The solid rough and casting reliefs against a mesh of numpy's normals of
+// their heights (rough_values.py's normal blocks, given the kit's noise at
+// each vertex and at the two points the kit's normal reads a step back
+// along s and t), the whole patch one part.
+TEST_F(PovRayBentFloor, TheSolidRoughAndCastingReliefsMatchAMeshOfNumpysNormals)
+{
+    const struct
+    {
+        const char *what, *shader;
+        // k, the noise's frequency; the dents' frequency (0 for none).
+        double k, dents;
+        std::vector<std::pair<const char *, double>> reals;
+        LtInt32 detail;
+        const char *header;
+    } cases[] = {
+        {"rough", "rough", 10.0 / 16, 0, {{"scale", 16}, {"amplitude", 0.03}}, 3, "rough 0.03 3 1"},
+        {"casting",
+         "casting",
+         1 / 1.6,
+         1.0,
+         {{"scale", 1.6},
+          {"casting amplitude", 0.15},
+          {"dented amplitude", 0.2},
+          {"dented scale", 1},
+          {"dented threshold", 0.7}},
+         3,
+         "casting 0.15 0.2 0.7 3"},
+    };
+    for (const auto &c : cases) {
+        LtShader relief = Made(0x50004, c.shader);
+        ASSERT_NE(relief, nullptr);
+        for (const auto &[name, value] : c.reals)
+            ASSERT_EQ(SetReal(relief, name, value), 0u) << name;
+        LtData detail{};
+        detail.type = LtTypeInt32;
+        detail.value.i32 = c.detail;
+        ASSERT_EQ(LiShaderSetArg(relief, "detail", &detail), 0u);
+        ASSERT_EQ(LiShaderReset(relief), 0u);
+        LtData slot{};
+        ASSERT_EQ(RlShaderDataGetItem(RlShaderGetDataFast(relief), kRlStUniform, 0, &slot), 0u);
+        ASSERT_DOUBLE_EQ(slot.value.d, c.k) << c.what;
+        // The kit's normal step: a fiftieth of the pixel, within its limits.
+        const double size = RlShadePixelSize(RlShadingContextGet(), LiShaderGetGlobals());
+        const double step = std::clamp(std::isfinite(size) ? 0.02 * size : 0.01, 0.0001, 0.01);
+        auto numpy = [&](const std::vector<PovVector> &vertices) {
+            char text[64];
+            std::snprintf(text, sizeof text, " %.17g\n", step);
+            std::string input = std::string("normal ") + c.header + text;
+            for (const PovVector &v : vertices) {
+                // The floor's normal is +y: the kit steps back along s (-x)
+                // and along t (+z).
+                const double p[3] = {c.k * v[0], 0, c.k * v[2]};
+                for (const auto &[dx, dz] :
+                     {std::pair{0.0, 0.0}, std::pair{-step, 0.0}, std::pair{0.0, step}}) {
+                    double q[3] = {p[0] + dx, p[1], p[2] + dz};
+                    const double dent[3] = {c.dents * q[0] + 100, c.dents * q[1] + 200, c.dents * q[2] + 300};
+                    for (int octave = 0; octave < c.detail; ++octave) {
+                        std::snprintf(text, sizeof text, "%.17g ", LiNoise3(q));
+                        input += text;
+                        for (double &x : q)
+                            x *= 2;
+                    }
+                    if (c.dents > 0) {
+                        std::snprintf(text, sizeof text, "%.17g ", LiNoise3(dent));
+                        input += text;
+                    }
+                }
+                input += "\n";
+            }
+            input += "end\n";
+            return PythonReference("rough_values.py", input);
+        };
+        Compare(
+            c.what, relief, false, numpy, [](const double *) { return 0; }, 1);
+    }
 }

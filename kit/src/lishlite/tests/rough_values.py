@@ -12,8 +12,13 @@ each block closed by "end".
   rough: header "rough amplitude detail sharpness"; octaves values.
   casting: header "casting amplitude dentamplitude threshold detail"; the
     octaves values, then the dent noise.
+  normal: header "normal kind arg ... step" for kind rough or casting and
+    its arguments; a sample line holds three of that kind's sample lines
+    one after the other: at the point, a step back along s and a step back
+    along t (in the noise's space).
 Output per sample: wrapped the height and the normal's three components,
-the others the height.
+normal the normal's three components in the frame (s, t, N) of the
+surface, the others the height.
 """
 import sys
 
@@ -37,12 +42,25 @@ def sharpened(total, power):
     return float(np.power(total, power)) if power >= 2 else total
 
 
+def height(kind, args, v):
+    if kind == "rough":
+        amp, n, power = 5 * args[0], octaves(args[1]), int(args[2])
+        return amp * sharpened(summed(v[:n]), power)
+    amp, dent, threshold, n = args[0], args[1], min(args[2], 0.999999), octaves(args[3])
+    h = amp * summed(v[:n])
+    noise = v[n]
+    if noise > threshold:
+        h += (noise - threshold) * (dent / (1 - threshold))
+    return h
+
+
 def main():
     lines = iter(sys.stdin.read().splitlines())
     out = []
     for header in lines:
         a = header.split()
-        kind, args = a[0], [float(v) for v in a[1:]]
+        kind = a[0]
+        args = [] if kind == "normal" else [float(v) for v in a[1:]]
         for row in lines:
             if row == "end":
                 break
@@ -57,16 +75,18 @@ def main():
                     normal = np.cross([0.01, 0.0, ds], [0.0, 0.01, dt])
                     normal = normal / np.linalg.norm(normal)
                 out.append([h[0], *normal])
-            elif kind == "rough":
-                amp, n, power = 5 * args[0], octaves(args[1]), int(args[2])
-                out.append([amp * sharpened(summed(v[:n]), power)])
+            elif kind == "normal":
+                solid, step = a[1], float(a[-1])
+                solid_args = [float(x) for x in a[2:-1]]
+                width = len(v) // 3
+                h = [height(solid, solid_args, v[i * width:(i + 1) * width]) for i in range(3)]
+                # The tangents a step back along s and t, each lifted by
+                # its height difference along N: their cross product.
+                ds, dt = (h[1] - h[0]) / step, (h[2] - h[0]) / step
+                normal = np.array([ds, dt, 1.0])
+                out.append(list(normal / np.linalg.norm(normal)))
             else:
-                amp, dent, threshold, n = args[0], args[1], min(args[2], 0.999999), octaves(args[3])
-                h = amp * summed(v[:n])
-                noise = v[n]
-                if noise > threshold:
-                    h += (noise - threshold) * (dent / (1 - threshold))
-                out.append([h])
+                out.append([height(kind, args, v)])
     for row in out:
         print(" ".join("%.17g" % x for x in row))
 
