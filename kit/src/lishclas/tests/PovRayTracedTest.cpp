@@ -19,6 +19,12 @@
 // between a mirror and a matte texture. The mean colours over the
 // mirrored, the matte and the floor's pixels, each kept 2 pixels from the
 // mask's edges and the panel's, agree within 5 %.
+//
+// The "multilayer paint" sphere's lacquer alone (no highlight, no metal,
+// nothing through to the base) against POV-Ray's black sphere mirroring
+// by Fresnel's law up to the lacquer's mirror factor, of the lacquer's
+// index: the mean colours over the sphere and the floor agree within 5 %
+// and 1 %.
 #include "CheckerFloor.h"
 #include "ClassicTraceFixture.h"
 #include "PovHarness.h"
@@ -28,6 +34,7 @@
 #include "dr_drivr.h"
 #include "lidriver.h"
 #include "lishlite.h"
+#include "lishpro.h"
 #include "lishslte.h"
 #include "lixform.h"
 #include "xf_vars.h"
@@ -48,9 +55,9 @@ namespace
 constexpr double kCentre[3] = {0, 1.1, 0}, kRadius = 1, kFloor = 0.1, kFloorHalf = 30;
 constexpr int kDeepest = 10;
 
-// The sphere's glass and the panel's reflectance, when the scene holds
-// them.
-LtShader g_glass = nullptr, g_panel = nullptr;
+// The sphere's reflectance (the glass, or the lacquered paint) and the
+// panel's, when the scene holds them.
+LtShader g_sphere = nullptr, g_panel = nullptr;
 int g_depth = 0;
 
 // The mirror-mapped panel: x in [-1.2, 1.2], y from 0.1 to 2.1, at z = 0.5,
@@ -74,7 +81,7 @@ int Nearest(const double *o, const double *d, double *t)
     *t = INFINITY;
     const double oc[3] = {o[0] - kCentre[0], o[1] - kCentre[1], o[2] - kCentre[2]};
     const double b = CheckerDot(oc, d), disc = b * b - (CheckerDot(oc, oc) - kRadius * kRadius);
-    if (g_glass && disc >= 0) {
+    if (g_sphere && disc >= 0) {
         const double r = std::sqrt(disc);
         for (double s : {-b - r, -b + r})
             if (s > 1e-7) {
@@ -154,8 +161,8 @@ void Radiance(const double *o, const double *d, double *out)
     g->inside_solid = inside ? 1 : 0;
     g->reverse = inside ? 1 : 0;
     ++g_depth;
-    auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(g_glass)[0]);
-    evaluate(LiShaderGetShaderPrototype(g_glass), g, RlShaderGetDataFast(g_glass));
+    auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(g_sphere)[0]);
+    evaluate(LiShaderGetShaderPrototype(g_sphere), g, RlShaderGetDataFast(g_sphere));
     --g_depth;
     for (int i = 0; i < 3; ++i)
         out[i] = g->Co[i];
@@ -182,6 +189,7 @@ protected:
         runs.push_back({"decal", rls_decal_reflectance});
         runs.push_back({"wrapped image", rls_wrapped_image_colour});
         runs.push_back({"wrapped mask", rls_wrapped_mask_transparency});
+        runs.push_back({"multilayer paint", rls_multilayer_paint_reflectanc});
         return runs;
     }
     // The mirror map's image textures and texture spaces need the driver
@@ -198,7 +206,7 @@ protected:
     }
     void TearDown() override
     {
-        g_glass = g_panel = nullptr;
+        g_sphere = g_panel = nullptr;
         // The shaders go before the transforms their texture spaces use.
         for (LtShader shader : made)
             LiShaderDestroy(shader);
@@ -256,6 +264,74 @@ protected:
         const LtData point = RlDataReal(0, LtTypeFloat);
         EXPECT_EQ(LiShaderSetArg(s, "softness", &point), 0u);
     }
+    // The sphere (g_sphere) standing on the checker floor under ambient
+    // light alone, ours traced by our loop and POV-Ray's sphere as the text
+    // gives it: the mean colours over the sphere's pixels and the floor's,
+    // each 2 pixels from the sphere's outline, agree within the tolerance
+    // given and 1 %.
+    void SphereOnTheFloor(const std::string &sphere, double sphereTolerance)
+    {
+        PovScene scene;
+        scene.camera = {{0, 2.4, -4.5}, {0, 0.9, 0}, {0, 1, 0}, 50, 200, 150};
+        scene.ambient = {1, 1, 1};
+        PovMesh floor = PovFloor(kFloor, kFloorHalf);
+        floor.finish = "ambient 1 diffuse 0";
+        floor.pigment = kCheckerFloorPigment;
+        scene.meshes = {floor};
+        scene.extra = "global_settings { max_trace_level 10 }\n" + sphere;
+        std::string folder, log;
+        const PovPicture theirs = PovRender(scene, &folder, &log);
+        ASSERT_EQ(theirs.width, scene.camera.width) << log;
+
+        const int w = scene.camera.width, h = scene.camera.height;
+        PovPicture ours;
+        ours.width = w, ours.height = h;
+        std::vector<int> what(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const PovVector v = PovCameraRay(scene.camera, x, y);
+                const double o[3] = {scene.camera.location[0], scene.camera.location[1],
+                                     scene.camera.location[2]};
+                const double d[3] = {v[0], v[1], v[2]};
+                double t = 0, c[3];
+                what[size_t(y) * w + size_t(x)] = Nearest(o, d, &t);
+                Radiance(o, d, c);
+                ours.rgb.insert(ours.rgb.end(), {float(c[0]), float(c[1]), float(c[2])});
+            }
+        EXPECT_EQ(g_depth, 0);
+        ASSERT_TRUE(PovWritePpm(ours, folder + "/ours.ppm"));
+        for (int k : {1, 2}) {
+            double a[3] = {}, b[3] = {};
+            long n = 0;
+            for (int y = 2; y < h - 2; ++y)
+                for (int x = 2; x < w - 2; ++x) {
+                    bool inside = true;
+                    for (int dy = -2; dy <= 2 && inside; ++dy)
+                        for (int dx = -2; dx <= 2 && inside; ++dx)
+                            inside = what[size_t(y + dy) * w + size_t(x + dx)] == k;
+                    if (!inside)
+                        continue;
+                    const size_t i = (size_t(y) * w + size_t(x)) * 3;
+                    for (int c = 0; c < 3; ++c) {
+                        a[c] += std::lround(std::fmin(1.0, std::fmax(0.0, double(ours.rgb[i + c]))) * 255) /
+                                255.0;
+                        b[c] += theirs.rgb[i + c];
+                    }
+                    ++n;
+                }
+            ASSERT_GT(n, 2000) << (k == 1 ? "sphere" : "floor");
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(a[c] / n, b[c] / n, (k == 1 ? sphereTolerance : 0.01) * b[c] / n)
+                    << (k == 1 ? "sphere" : "floor") << " channel " << c;
+                std::printf("[ figures  ] %s channel %d: ours %.4f, POV-Ray %.4f over %ld pixels\n",
+                            k == 1 ? "sphere" : "floor", c, a[c] / n, b[c] / n, n);
+            }
+        }
+        if (HasFailure())
+            std::printf("[ pictures ] kept in %s\n", folder.c_str());
+        else
+            PovRemoveFolder(folder);
+    }
     LtImage m_mask = nullptr, m_picture = nullptr;
 };
 
@@ -263,77 +339,34 @@ protected:
 
 TEST_F(PovRayTraced, AGlassSphereOnACheckerFloorMatchesPovRaysGlass)
 {
-    g_glass = Shader("dielectric", {{"ambient factor", 0},
-                                    {"diffuse factor", 0},
-                                    {"specular factor", 0},
-                                    {"transmission factor", 1},
-                                    {"mirror factor", 1},
-                                    {"refraction", 1.5}});
-    ASSERT_NE(g_glass, nullptr);
+    g_sphere = Shader("dielectric", {{"ambient factor", 0},
+                                     {"diffuse factor", 0},
+                                     {"specular factor", 0},
+                                     {"transmission factor", 1},
+                                     {"mirror factor", 1},
+                                     {"refraction", 1.5}});
+    ASSERT_NE(g_sphere, nullptr);
     context->rayTraceCallback = reinterpret_cast<LtFunc>(Trace);
 
-    PovScene scene;
-    scene.camera = {{0, 2.4, -4.5}, {0, 0.9, 0}, {0, 1, 0}, 50, 200, 150};
-    scene.ambient = {1, 1, 1};
-    PovMesh floor = PovFloor(kFloor, kFloorHalf);
-    floor.finish = "ambient 1 diffuse 0";
-    floor.pigment = kCheckerFloorPigment;
-    scene.meshes = {floor};
-    scene.extra = "global_settings { max_trace_level 10 }\n"
-                  "sphere { <0, 1.1, 0>, 1 pigment { rgbf 1 } interior { ior 1.5 }\n"
-                  "  finish { ambient 0 diffuse 0 reflection { 0, 1 fresnel on } conserve_energy } }\n";
-    std::string folder, log;
-    const PovPicture theirs = PovRender(scene, &folder, &log);
-    ASSERT_EQ(theirs.width, scene.camera.width) << log;
+    SphereOnTheFloor("sphere { <0, 1.1, 0>, 1 pigment { rgbf 1 } interior { ior 1.5 }\n"
+                     "  finish { ambient 0 diffuse 0 reflection { 0, 1 fresnel on } conserve_energy } }\n",
+                     0.05);
+}
 
-    const int w = scene.camera.width, h = scene.camera.height;
-    PovPicture ours;
-    ours.width = w, ours.height = h;
-    std::vector<int> what(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const PovVector v = PovCameraRay(scene.camera, x, y);
-            const double o[3] = {scene.camera.location[0], scene.camera.location[1],
-                                 scene.camera.location[2]};
-            const double d[3] = {v[0], v[1], v[2]};
-            double t = 0, c[3];
-            what[size_t(y) * w + size_t(x)] = Nearest(o, d, &t);
-            Radiance(o, d, c);
-            ours.rgb.insert(ours.rgb.end(), {float(c[0]), float(c[1]), float(c[2])});
-        }
-    EXPECT_EQ(g_depth, 0);
-    ASSERT_TRUE(PovWritePpm(ours, folder + "/ours.ppm"));
-    for (int k : {1, 2}) {
-        double a[3] = {}, b[3] = {};
-        long n = 0;
-        for (int y = 2; y < h - 2; ++y)
-            for (int x = 2; x < w - 2; ++x) {
-                bool inside = true;
-                for (int dy = -2; dy <= 2 && inside; ++dy)
-                    for (int dx = -2; dx <= 2 && inside; ++dx)
-                        inside = what[size_t(y + dy) * w + size_t(x + dx)] == k;
-                if (!inside)
-                    continue;
-                const size_t i = (size_t(y) * w + size_t(x)) * 3;
-                for (int c = 0; c < 3; ++c) {
-                    a[c] +=
-                        std::lround(std::fmin(1.0, std::fmax(0.0, double(ours.rgb[i + c]))) * 255) / 255.0;
-                    b[c] += theirs.rgb[i + c];
-                }
-                ++n;
-            }
-        ASSERT_GT(n, 2000) << (k == 1 ? "sphere" : "floor");
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_NEAR(a[c] / n, b[c] / n, (k == 1 ? 0.05 : 0.01) * b[c] / n)
-                << (k == 1 ? "sphere" : "floor") << " channel " << c;
-            std::printf("[ figures  ] %s channel %d: ours %.4f, POV-Ray %.4f over %ld pixels\n",
-                        k == 1 ? "sphere" : "floor", c, a[c] / n, b[c] / n, n);
-        }
-    }
-    if (HasFailure())
-        std::printf("[ pictures ] kept in %s\n", folder.c_str());
-    else
-        PovRemoveFolder(folder);
+TEST_F(PovRayTraced, ALacqueredSphereMirrorsTheFloorAsPovRaysFresnelReflection)
+{
+    g_sphere = Shader("multilayer paint", {{"lacquer specular factor", 0},
+                                           {"lacquer transmission factor", 0},
+                                           {"lacquer mirror factor", 0.8},
+                                           {"metallic layer factor", 0},
+                                           {"base ambient factor", 0},
+                                           {"base diffuse factor", 0},
+                                           {"lacquer refraction", 1.59144}});
+    ASSERT_NE(g_sphere, nullptr);
+    context->rayTraceCallback = reinterpret_cast<LtFunc>(Trace);
+    SphereOnTheFloor("sphere { <0, 1.1, 0>, 1 pigment { rgb 0 } interior { ior 1.59144 }\n"
+                     "  finish { ambient 0 diffuse 0 reflection { 0, 0.8 fresnel on } } }\n",
+                     0.05);
 }
 
 TEST_F(PovRayTraced, AMirrorMappedPanelMatchesPovRaysMirrorAndMatteTextures)
