@@ -14,6 +14,7 @@
 #include "PythonReference.h"
 #include "dr_drivr.h"
 #include "lidriver.h"
+#include "lishpro.h"
 #include "lixform.h"
 #include "si_noise.h"
 #include "si_utils.h"
@@ -1101,4 +1102,100 @@ TEST_F(PovRayBentFloor, TheSolidRoughAndCastingReliefsMatchAMeshOfNumpysNormals)
         Compare(
             c.what, relief, false, numpy, [](const double *) { return 0; }, 1);
     }
+}
+
+namespace
+{
+
+// The bent floor with the pro reliefs registered too.
+class PovRayLeatherFloor : public PovRayBentFloor
+{
+protected:
+    std::vector<ConstructorRun> Runs() override
+    {
+        std::vector<ConstructorRun> runs = PovRayBentFloor::Runs();
+        runs.push_back({"wrapped leather", rls_wrapped_leather_displacemen});
+        return runs;
+    }
+};
+
+} // namespace
+
+// The wrapped leather's cells against a mesh of normals numpy and scipy
+// work from the same feature points: the border distance of the two
+// nearest (cKDTree), the plateau's two-quadratic ramp over it, and the
+// normal of the heights 0.01 apart in s and t, the noise terms off. The
+// whole patch is one part.
+TEST_F(PovRayLeatherFloor, TheWrappedLeatherMatchesAMeshOfScipysCells)
+{
+    LtShader leather = Made(0x50004, "wrapped leather");
+    ASSERT_NE(leather, nullptr);
+    constexpr double kScale = 0.4, kAmplitude = 0.06, kLow = -0.4, kHigh = 0.3;
+    for (const auto &[name, value] : {std::pair{"rough amplitude", 0.0}, std::pair{"curve amplitude", 0.0},
+                                      std::pair{"fold amplitude", 0.0}, std::pair{"scale", kScale},
+                                      std::pair{"cell amplitude", kAmplitude}, std::pair{"smooth min", kLow},
+                                      std::pair{"smooth max", kHigh}})
+        ASSERT_EQ(SetReal(leather, name, value), 0u) << name;
+    ASSERT_EQ(LiShaderReset(leather), 0u);
+    LtData table{};
+    ASSERT_EQ(RlShaderDataGetItem(RlShaderGetDataFast(leather), kRlStUniform, 0, &table), 0u);
+    ASSERT_NE(table.value.ptr, nullptr);
+    auto scipy = [&](const std::vector<PovVector> &vertices) {
+        // The patch spans s and t in [-1.6, 1.6], cells -4 to 4 at this
+        // scale: the feature points of cells -7 to 7 cover every query's
+        // two nearest.
+        std::string program = "import numpy as np\nfrom scipy.spatial import cKDTree\npoints = np.array([";
+        char text[96];
+        for (int X = -7; X <= 7; ++X)
+            for (int Y = -7; Y <= 7; ++Y) {
+                double q[2];
+                RlWrappedLeatherFeaturePoint(X, Y, table.value.ptr, q);
+                std::snprintf(text, sizeof text, "[%.17g,%.17g],", q[0], q[1]);
+                program += text;
+            }
+        program += "])\nst = np.array([";
+        for (const PovVector &v : vertices) {
+            std::snprintf(text, sizeof text, "[%.17g,%.17g],", v[0], -v[2]);
+            program += text;
+        }
+        char settings[160];
+        std::snprintf(settings, sizeof settings,
+                      "])\nscale, amplitude, low, high = %.17g, %.17g, %.17g, %.17g\n", kScale, kAmplitude,
+                      kLow, kHigh);
+        program += settings;
+        program += R"(tree = cKDTree(points)
+def height(q):
+    d, _ = tree.query(q / scale, k=2)
+    r = np.clip((d[:, 1] - d[:, 0] - low) / (high - low), 0, 1)
+    ramp = np.where(r <= 0.5, 2 * r * r, 1 - 2 * (1 - r) * (1 - r))
+    return ramp * amplitude * scale
+h0 = height(st)
+ds = height(st + [0.01, 0]) - h0
+dt = height(st + [0, 0.01]) - h0
+n = np.cross(np.stack([np.full_like(ds, 0.01), np.zeros_like(ds), ds], 1),
+             np.stack([np.zeros_like(dt), np.full_like(dt, 0.01), dt], 1))
+n /= np.linalg.norm(n, axis=1)[:, None]
+flat = (ds == 0) & (dt == 0)
+n[flat] = [0, 0, 1]
+for row in n:
+    print("%.17g %.17g %.17g" % tuple(row))
+)";
+        char folder[] = "/tmp/leatherfloorXXXXXX";
+        std::vector<double> normals;
+        if (!mkdtemp(folder))
+            return normals;
+        const std::string in = std::string(folder) + "/cells.py", out = std::string(folder) + "/normals.txt";
+        std::ofstream(in) << program;
+        if (std::system(("/usr/bin/python3 " + in + " > " + out).c_str()) == 0) {
+            std::ifstream file(out);
+            for (double v; file >> v;)
+                normals.push_back(v);
+        }
+        std::remove(in.c_str());
+        std::remove(out.c_str());
+        rmdir(folder);
+        return normals;
+    };
+    Compare(
+        "wrapped leather", leather, false, scipy, [](const double *) { return 0; }, 1);
 }
