@@ -269,8 +269,13 @@ void UpToDate(LtShader shader)
     if (!d || !p->interfaces)
         return;
     if (d->state == 0) {
+        // Carried while the prototype presents an older version, and once
+        // more from the instance's own version when the prototype presents
+        // another one now: an instance read from an older file is made and
+        // given its values under the file's version, and only then, with
+        // every value in place, do the upgrades see the whole of it.
         RlShaderInterface *latest = RlShaderLatestInterface(p);
-        if (latest && p->current && p->current->version != latest->version)
+        if (latest && p->current && (p->current->version != latest->version || shader->version != p->version))
             Carry(p, d, shader->version);
     } else if (shader->version != p->version) {
         shader->version = p->version;

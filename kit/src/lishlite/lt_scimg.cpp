@@ -490,8 +490,12 @@ LtStatus rls_scaled_image_background(void)
         {"Unnamed", LtTypeFloat, kRlLtPrivate},      {"Unnamed", LtTypeEnum, kRlLtPrivate},
         {"Unnamed", LtTypeFloat, kRlLtPrivate},      {"Unnamed", LtTypeFloat, kRlLtPrivate},
         {"Unnamed", LtTypeBoolean, kRlLtPrivate}};
+    // The shader database attaches a conversion to the interface of exactly
+    // its version, and this prototype has none at 7.1: the "keep aspect"
+    // conversion goes to the 6.0 interface, the newest whose instances hold
+    // no "aspect mode" (it runs for instances of 6.0 and older).
     static const RlStConversion kConversions[] = {{RlScaledImageBackgroundUpgradeRotation, kRlVersion56},
-                                                  {RlScaledImageBackgroundUpgradeAspect, kRlLtVersion71}};
+                                                  {RlScaledImageBackgroundUpgradeAspect, kRlVersion60}};
     static const char *const kGlobals[] = {"Cb", "s",    "t",  "dPds", "dPdt", "xi",
                                            "yi", "modI", "ds", "dt",   "xs",   "ys"};
     return RlStConstruct({
