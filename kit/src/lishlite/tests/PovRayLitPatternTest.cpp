@@ -714,6 +714,7 @@ protected:
         RlShaderGlobals *g = LiShaderGetGlobals();
         g->N = g->storageN;
         g->P = g->storageP;
+        g->Pw = g->storagePw;
         g->dPds = g->storageDPds;
         g->dPdt = g->storageDPdt;
         for (int i = 0; i < 3; ++i)
@@ -727,6 +728,7 @@ protected:
         // part of the normal it leaves.
         auto bend = [&](double x, double z) {
             g->P[0] = x, g->P[1] = 0, g->P[2] = z;
+            std::copy_n(g->P, 3, g->Pw);
             std::fill(std::begin(g->vertexOffsets), std::end(g->vertexOffsets), -1);
             g->textureOrientation[0] = g->textureOrientation[1] = 0;
             for (int entry = 0; entry < (filtered ? 2 : 1); ++entry) {
@@ -1115,6 +1117,7 @@ protected:
     {
         std::vector<ConstructorRun> runs = PovRayBentFloor::Runs();
         runs.push_back({"wrapped leather", rls_wrapped_leather_displacemen});
+        runs.push_back({"leather", rls_leather_displacement});
         return runs;
     }
 };
@@ -1198,4 +1201,100 @@ for row in n:
     };
     Compare(
         "wrapped leather", leather, false, scipy, [](const double *) { return 0; }, 1);
+}
+
+// The solid leather's cells against a mesh of normals numpy and scipy work
+// from the same feature points (the kit's permutation and jitter placed in
+// each cell): the three nearest (cKDTree), the border distance as the
+// nearer of the two neighbours' distance differences over the sine of
+// their direction from the surface's normal, the plateau's ramp over it,
+// and the normal of the heights the kit's normal reads a step back along s
+// and t; the noise terms off. The whole patch is one part.
+TEST_F(PovRayLeatherFloor, TheSolidLeatherMatchesAMeshOfScipysCells)
+{
+    LtShader leather = Made(0x50004, "leather");
+    ASSERT_NE(leather, nullptr);
+    constexpr double kScale = 0.8, kAmplitude = 0.06, kLow = -0.4, kHigh = 0.3;
+    for (const auto &[name, value] : {std::pair{"rough amplitude", 0.0}, std::pair{"curve amplitude", 0.0},
+                                      std::pair{"fold amplitude", 0.0}, std::pair{"scale", kScale},
+                                      std::pair{"cell amplitude", kAmplitude}, std::pair{"smooth min", kLow},
+                                      std::pair{"smooth max", kHigh}})
+        ASSERT_EQ(SetReal(leather, name, value), 0u) << name;
+    ASSERT_EQ(LiShaderReset(leather), 0u);
+    LtData table{};
+    ASSERT_EQ(RlShaderDataGetItem(RlShaderGetDataFast(leather), kRlStUniform, 0, &table), 0u);
+    ASSERT_NE(table.value.ptr, nullptr);
+    const int *perm = RlLeatherPermutation(table.value.ptr);
+    const double *jitter = RlLeatherJitter(table.value.ptr);
+    ASSERT_NE(perm, nullptr);
+    ASSERT_NE(jitter, nullptr);
+    // The kit's normal step: a fiftieth of the pixel, within its limits.
+    const double size = RlShadePixelSize(RlShadingContextGet(), LiShaderGetGlobals());
+    const double step = std::clamp(std::isfinite(size) ? 0.02 * size : 0.01, 0.0001, 0.01);
+    auto scipy = [&](const std::vector<PovVector> &vertices) {
+        // The patch spans cells -2 to 2 across and the floor lies in cell
+        // row 0 upwards: cells -7 to 7 across and -3 to 3 up hold every
+        // query's three nearest.
+        std::string program = "import numpy as np\nfrom scipy.spatial import cKDTree\npoints = np.array([";
+        char text[128];
+        for (int X = -7; X <= 7; ++X)
+            for (int Y = -3; Y <= 3; ++Y)
+                for (int Z = -7; Z <= 7; ++Z) {
+                    const int k = perm[(X + perm[(Y + perm[Z & 0xFF]) & 0xFF]) & 0xFF];
+                    std::snprintf(text, sizeof text, "[%.17g,%.17g,%.17g],", X + jitter[k], Y + jitter[k + 1],
+                                  Z + jitter[k + 2]);
+                    program += text;
+                }
+        program += "])\nworld = np.array([";
+        for (const PovVector &v : vertices) {
+            std::snprintf(text, sizeof text, "[%.17g,0,%.17g],", v[0], v[2]);
+            program += text;
+        }
+        char settings[200];
+        std::snprintf(settings, sizeof settings,
+                      "])\nscale, amplitude, low, high, step = %.17g, %.17g, %.17g, %.17g, %.17g\n", kScale,
+                      kAmplitude, kLow, kHigh, step);
+        program += settings;
+        program += R"(tree = cKDTree(points)
+normal = np.array([0.0, 1.0, 0.0])
+def height(q):
+    p = q / scale
+    d, i = tree.query(p, k=3)
+    e = np.full(len(p), 1e20)
+    for k in (1, 2):
+        u = points[i[:, 0]] - points[i[:, k]]
+        c = (u @ normal) / np.linalg.norm(u, axis=1)
+        sigma = np.sqrt(np.maximum(0.0, 1 - c * c))
+        ek = np.where(sigma < 1e-6, 1e20, (d[:, k] - d[:, 0]) / np.maximum(sigma, 1e-300))
+        e = np.minimum(e, ek)
+    r = np.clip((e - low) / (high - low), 0, 1)
+    ramp = np.where(r <= 0.5, 2 * r * r, 1 - 2 * (1 - r) * (1 - r))
+    return ramp * amplitude * scale
+# The floor's normal is +y: the kit steps back along s (-x) and t (+z).
+h0 = height(world)
+ds = (height(world + [-step, 0, 0]) - h0) / step
+dt = (height(world + [0, 0, step]) - h0) / step
+n = np.stack([ds, dt, np.ones_like(ds)], 1)
+n /= np.linalg.norm(n, axis=1)[:, None]
+for row in n:
+    print("%.17g %.17g %.17g" % tuple(row))
+)";
+        char folder[] = "/tmp/leatherfloorXXXXXX";
+        std::vector<double> normals;
+        if (!mkdtemp(folder))
+            return normals;
+        const std::string in = std::string(folder) + "/cells.py", out = std::string(folder) + "/normals.txt";
+        std::ofstream(in) << program;
+        if (std::system(("/usr/bin/python3 " + in + " > " + out).c_str()) == 0) {
+            std::ifstream file(out);
+            for (double v; file >> v;)
+                normals.push_back(v);
+        }
+        std::remove(in.c_str());
+        std::remove(out.c_str());
+        rmdir(folder);
+        return normals;
+    };
+    Compare(
+        "leather", leather, false, scipy, [](const double *) { return 0; }, 1);
 }
