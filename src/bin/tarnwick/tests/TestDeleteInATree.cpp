@@ -11,6 +11,7 @@
 // is the real message box.
 #include <QApplication>
 #include <QDockWidget>
+#include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -32,6 +33,16 @@ using seltreetest::RecordingTree;
 class DeleteInATree : public tarnwicktest::InProcessTarnwick
 {
 protected:
+    // Counts the button releases a widget receives.
+    struct ReleaseCounter : QObject
+    {
+        int releases = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            releases += event->type() == QEvent::MouseButtonRelease;
+            return false;
+        }
+    };
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(StartFolder("tarnwick-delete"));
@@ -61,6 +72,7 @@ protected:
             QApplication::processEvents();
             return Tree()->viewport()->width() > 200 && At({1}) != nullptr;
         }));
+        Tree()->viewport()->installEventFilter(&m_releases);
     }
 
     LcOmDoc *Document() const { return m_app->GetDocument(); }
@@ -87,9 +99,13 @@ protected:
         }
         return shown;
     }
-    // A click on an item's caption, which gives the tree the keyboard.
+    // A click on an item's caption, which gives the tree the keyboard. It is
+    // done once the tree has had the click: the item may be selected and
+    // the tree focused already from the case before, and a click still on
+    // its way would land after the case has set its own selection.
     void ClickCaption(Item *item)
     {
+        const int before = m_releases.releases;
         Tree()->viewport()->repaint();
         QPoint point(-1, -1);
         for (const auto &row : Tree()->GetHitData())
@@ -101,7 +117,8 @@ protected:
         tarnwicktest::Xdo({"mousemove", std::to_string(point.x()), std::to_string(point.y()), "click", "1"});
         ASSERT_TRUE(tarnwicktest::WaitFor([&] {
             QApplication::processEvents();
-            return Tree()->hasFocus() && Tree()->GetItemState_Selected(item) == 1;
+            return m_releases.releases > before && Tree()->hasFocus() &&
+                   Tree()->GetItemState_Selected(item) == 1;
         }));
     }
     // Delete typed to the tree. A question box that comes up is answered
@@ -132,6 +149,8 @@ protected:
                    !m_frame->GetStatusPaneText(LcOmFrame::ePANE_MESSAGE).isEmpty();
         }));
     }
+
+    ReleaseCounter m_releases;
 };
 
 TEST_F(DeleteInATree, DeleteTakesTheSelectedModelsOutOfTheReviewOnceTheUserAgrees)
