@@ -125,10 +125,13 @@ LI_EXPORT RlRadiosityRefinement *LiPrimitiveGetRadiosityRefinement(_LtPrimitive 
 // the "radiosity" shader's ambient colour brought up to date; null before
 // the first solution step.
 LI_EXPORT void *LiRadiosityGetSolution(void);
-// Save, restore and mesh improvement are not in this library yet: each of
-// these answers 0x40000022 (not ready) and changes nothing.
+// Save and restore are not in this library yet: each answers 0x40000022
+// (not ready) and changes nothing.
 LI_EXPORT LtStatus LiRadiositySave(void);
 LI_EXPORT LtStatus LiRadiosityRestore(void);
+// Improves the mesh of the entities of one primitive (execute 0x60008
+// improves every entity): message 871 and 0x40000012 for none, 872 and
+// 0x40000012 for a primitive that owns no entity.
 LI_EXPORT LtStatus LiPrimitiveImproveRadiosityMesh(_LtPrimitive *primitive);
 // Takes the lights' direct illumination out of a mesh copy of the
 // solution (the area lights' only when its record asks for it), or puts

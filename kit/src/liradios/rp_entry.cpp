@@ -5,6 +5,7 @@
 #include "rp_edge.h"
 #include "rp_energy.h"
 #include "rp_entity.h"
+#include "rp_impro.h"
 #include "rp_ishad.h"
 #include "rp_mesh.h"
 #include "rp_prog.h"
@@ -473,8 +474,9 @@ LtStatus Execute(LtNat32 code)
         return RlRadiosityDirectRemoveAll();
     case 0x6000B:
         return RlRadiosityDirectReplaceAll();
+    case 0x60008:
+        return RlRadiosityImprovePass(nullptr);
     default:
-        // Mesh improvement is not in this library yet.
         return 0x40000022;
     }
 }

@@ -1,6 +1,5 @@
 // The module's calls whose passes are not in this library yet: the
-// solution's save and restore, mesh improvement and the shader forms of
-// records. Each answers 0x40000022 (not ready), or none, and changes
+// solution's save and restore and the shader forms of records. Each answers 0x40000022 (not ready), or none, and changes
 // nothing, so that a caller learns the pass did not run.
 #include "liradios.h"
 
@@ -17,11 +16,6 @@ LtStatus LiRadiositySave(void)
 }
 
 LtStatus LiRadiosityRestore(void)
-{
-    return kNotReady;
-}
-
-LtStatus LiPrimitiveImproveRadiosityMesh(_LtPrimitive *)
 {
     return kNotReady;
 }

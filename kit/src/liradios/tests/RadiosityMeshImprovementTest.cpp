@@ -1,0 +1,278 @@
+// Mesh improvement over a real mesh copy: a unit square split along one
+// diagonal, ringed by four neighbouring triangles, with grey vertex
+// colours. Which cases swap the diagonal was worked out with an
+// independent numpy version of the three edge tests (coplanar, convex,
+// brightness): a brightness ridge along the other diagonal swaps, one
+// along the present diagonal does not.
+#include "RadiosityFixture.h"
+#include "RadiosityMesh.h"
+#include "rp_impro.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+
+// Luminances of q, r, a, b and the apexes across (q, a), (a, r), (q, b),
+// (b, r).
+struct Greys
+{
+    double q, r, a, b, qa, ar, qb, br;
+};
+
+constexpr Greys kRidgeAcross{0.2, 0.2, 1, 1, 0, 0, 0, 0};
+constexpr Greys kRidgeAlong{1, 1, 0.2, 0.2, 0, 0, 0, 0};
+
+class RadiosityMeshImprovement : public RadiosityModule
+{
+protected:
+    void TearDown() override
+    {
+        EXPECT_EQ(LiExecute(0x60006), 0u);
+        if (mesh_)
+            LiPrimitiveDestroy(mesh_);
+        if (scene_)
+            LiPrimitiveDestroy(scene_);
+        RadiosityModule::TearDown();
+    }
+
+    void AcceptImprove(bool on)
+    {
+        const LtData v = Bool(on);
+        ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_ACCEPT_IMPROVE, &v), 0u);
+    }
+
+    // The square q (0,0), r (1,1), a (0,1), b (1,0) in z = 0 split along
+    // q-r into p = (q, r, a) and s = (r, q, b), b raised by bZ, with the
+    // neighbours the mask keeps (bits: across q-a, a-r, q-b, b-r).
+    void Build(const Greys &g, double bZ = 0, unsigned neighbours = 0xF, double bX = 1, double bY = 0)
+    {
+        const LtNat32 plainIds[] = {LI_PROP_PRIM_POLYS, LI_PROP_PRIM_VERTS};
+        scene_ = LiPrimitiveCreate(LiContentsMatch(2, plainIds), LI_PRIM_TYPE_MESH);
+        ASSERT_NE(scene_, nullptr);
+        mesh_ = RadiosityMeshCopy();
+        entity_ = RlRadiosityEntityCreate(scene_, mesh_);
+        ASSERT_NE(entity_, nullptr);
+        RlRadiosityEntityLink(entity_);
+        v_ = RadiosityVertices(mesh_, {{{0, 0, 0}},
+                                       {{1, 1, 0}},
+                                       {{0, 1, 0}},
+                                       {{bX, bY, bZ}},
+                                       {{-1, 0.5, 0}},
+                                       {{0.5, 2, 0}},
+                                       {{0.5, -1, 0}},
+                                       {{2, 0.5, 0}}});
+        const double greys[] = {g.q, g.r, g.a, g.b, g.qa, g.ar, g.qb, g.br};
+        for (size_t i = 0; i < v_.size(); ++i) {
+            double *c = RlModelDoubles(mesh_, v_[i], LI_PROP_VERT_COLOUR);
+            ASSERT_NE(c, nullptr);
+            c[0] = c[1] = c[2] = greys[i];
+        }
+        p_ = Triangle(v_[0], v_[1], v_[2]);
+        s_ = Triangle(v_[1], v_[0], v_[3]);
+        const int corners[4][3] = {{0, 2, 4}, {2, 1, 5}, {3, 0, 6}, {1, 3, 7}};
+        for (int i = 0; i < 4; ++i)
+            if (neighbours & (1u << i))
+                Triangle(v_[corners[i][0]], v_[corners[i][1]], v_[corners[i][2]]);
+        for (void *t : triangles_)
+            ASSERT_NO_FATAL_FAILURE(RadiosityAddElement(entity_, t));
+        for (void *t : triangles_)
+            before_.push_back(RlRadiosityElementCorners(mesh_, t));
+    }
+
+    void *Triangle(void *a, void *b, void *c)
+    {
+        void *t = RadiosityTriangle(mesh_, a, b, c);
+        triangles_.push_back(t);
+        return t;
+    }
+
+    // Whether p and s now hold the other diagonal, (a, b, r) and (b, a, q);
+    // every other triangle keeps its corners either way.
+    bool Swapped()
+    {
+        for (size_t i = 2; i < triangles_.size(); ++i)
+            EXPECT_EQ(RlRadiosityElementCorners(mesh_, triangles_[i]), before_[i]) << i;
+        const auto p = RlRadiosityElementCorners(mesh_, p_), s = RlRadiosityElementCorners(mesh_, s_);
+        if (p == before_[0] && s == before_[1])
+            return false;
+        EXPECT_EQ(p, (std::vector<void *>{v_[2], v_[3], v_[1]}));
+        EXPECT_EQ(s, (std::vector<void *>{v_[3], v_[2], v_[0]}));
+        return true;
+    }
+
+    LtPrimitive scene_ = nullptr, mesh_ = nullptr;
+    RlRadiosityEntity *entity_ = nullptr;
+    std::vector<void *> v_, triangles_;
+    std::vector<std::vector<void *>> before_;
+    void *p_ = nullptr, *s_ = nullptr;
+};
+
+TEST_F(RadiosityMeshImprovement, TriangleHelpersMeasureShapeAndNormal)
+{
+    const double a[] = {0, 0, 0}, b[] = {1, 0, 0}, c[] = {0.5, std::sqrt(3.0) / 2, 0}, d[] = {2, 0, 0};
+    EXPECT_NEAR(RlRadiosityTriangleShape(a, b, c), std::sqrt(3.0) / 2, 1e-15);
+    EXPECT_EQ(RlRadiosityTriangleShape(a, b, d), 0.0);
+    // The right isosceles triangle: 2 x 0.5 / 2.
+    const double e[] = {0, 1, 0};
+    EXPECT_NEAR(RlRadiosityTriangleShape(a, b, e), 0.5, 1e-15);
+    double n[3] = {7, 7, 7};
+    // (a - b) x (c - b) with a = e, b = a, c = b: (0,1,0) x (1,0,0) = -z.
+    RlRadiosityTriangleNormal(n, e, a, b);
+    EXPECT_EQ(n[0], 0.0);
+    EXPECT_EQ(n[1], 0.0);
+    EXPECT_EQ(n[2], -1.0);
+    // Too short to normalise: left as the cross product.
+    const double t[] = {1e-3, 0, 0}, u[] = {0, 1e-3, 0};
+    RlRadiosityTriangleNormal(n, u, a, t);
+    EXPECT_DOUBLE_EQ(n[2], -1e-6);
+}
+
+TEST_F(RadiosityMeshImprovement, ARidgeAcrossTheDiagonalSwapsItAndMarksTheMesh)
+{
+    ASSERT_NO_FATAL_FAILURE(Build(kRidgeAcross));
+    ASSERT_NO_FATAL_FAILURE(AcceptImprove(true));
+    const size_t edges = entity_->edges.count;
+    ASSERT_EQ(LiExecute(0x60008), 0u);
+    EXPECT_TRUE(Swapped());
+    EXPECT_EQ(State().meshImproved, 1u);
+    EXPECT_EQ(entity_->edges.count, edges);
+    // The swapped pair covers the square still, half each.
+    EXPECT_NEAR(RlRadiosityElementArea(mesh_, p_), 0.5, 1e-15);
+    EXPECT_NEAR(RlRadiosityElementArea(mesh_, s_), 0.5, 1e-15);
+    // A further pass finds the new diagonal right: it stays.
+    ASSERT_EQ(LiExecute(0x60008), 0u);
+    EXPECT_TRUE(Swapped());
+    // A reset forgets the mark.
+    EXPECT_EQ(LiExecute(0x60006), 0u);
+    EXPECT_EQ(State().meshImproved, 0u);
+    entity_ = nullptr;
+}
+
+struct NeverCase
+{
+    const char *name;
+    Greys greys;
+    double bZ;
+    unsigned neighbours;
+    double bX, bY;
+    bool swaps;
+};
+
+TEST_F(RadiosityMeshImprovement, EachEdgeTestRefusesItsCase)
+{
+    // The plane of s turns about q-r by the angle of b's height over its
+    // distance 1/sqrt(2) from the diagonal; b's grey is lowered by that
+    // height so that the brightness test alone would swap (numpy: both
+    // tilts pass it), leaving the decision to the coplanarity test.
+    const double deg = std::numbers::pi / 180;
+    const double z05 = std::tan(0.05 * deg) / std::sqrt(2.0), z2 = std::tan(0.2 * deg) / std::sqrt(2.0);
+    Greys tilted05 = kRidgeAcross, tilted2 = kRidgeAcross;
+    tilted05.b -= z05;
+    tilted2.b -= z2;
+    const NeverCase cases[] = {
+        {"ridge along the diagonal", kRidgeAlong, 0, 0xF, 1, 0, false},
+        {"normals 0.05 degree apart", tilted05, z05, 0xF, 1, 0, true},
+        {"normals 0.2 degree apart", tilted2, z2, 0xF, 1, 0, false},
+        {"non-convex quadrilateral", kRidgeAcross, 0, 0xF, 2, 1.5, false},
+        {"three neighbours", kRidgeAcross, 0, 0x7, 1, 0, false},
+        {"no neighbour", kRidgeAcross, 0, 0x0, 1, 0, false},
+        {"all black", {0, 0, 0, 0, 0, 0, 0, 0}, 0, 0xF, 1, 0, false},
+    };
+    for (const NeverCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Build(c.greys, c.bZ, c.neighbours, c.bX, c.bY));
+        ASSERT_NO_FATAL_FAILURE(AcceptImprove(true));
+        ASSERT_EQ(LiExecute(0x60008), 0u);
+        EXPECT_EQ(Swapped(), c.swaps);
+        EXPECT_EQ(State().meshImproved, 1u);
+        ASSERT_EQ(LiExecute(0x60006), 0u);
+        LiPrimitiveDestroy(mesh_);
+        LiPrimitiveDestroy(scene_);
+        mesh_ = scene_ = nullptr;
+        triangles_.clear();
+        before_.clear();
+    }
+}
+
+TEST_F(RadiosityMeshImprovement, ASmallestShapeAboveTheNewTrianglesRefuses)
+{
+    // The new triangles (a, b, r) and (q, b, a) are right isosceles: 0.5.
+    ASSERT_NO_FATAL_FAILURE(Build(kRidgeAcross));
+    ASSERT_NO_FATAL_FAILURE(AcceptImprove(true));
+    const LtData shape = Real(0.51);
+    ASSERT_EQ(LiControlSet(0x60028, &shape), 0u);
+    ASSERT_EQ(LiExecute(0x60008), 0u);
+    EXPECT_FALSE(Swapped());
+    const LtData lower = Real(0.49);
+    ASSERT_EQ(LiControlSet(0x60028, &lower), 0u);
+    ASSERT_EQ(LiExecute(0x60008), 0u);
+    EXPECT_TRUE(Swapped());
+}
+
+TEST_F(RadiosityMeshImprovement, KeepEdgesOrNoAcceptImproveLeavesTheEntity)
+{
+    ASSERT_NO_FATAL_FAILURE(Build(kRidgeAcross));
+    // The default record does not accept improvement.
+    ASSERT_EQ(LiExecute(0x60008), 0u);
+    EXPECT_FALSE(Swapped());
+    ASSERT_NO_FATAL_FAILURE(AcceptImprove(true));
+    const LtData keep = Bool(true);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_KEEP_EDGES, &keep), 0u);
+    ASSERT_EQ(LiExecute(0x60008), 0u);
+    EXPECT_FALSE(Swapped());
+    // The primitive's own record overrides the global one.
+    const LtData free = Bool(false);
+    RlRadiosityRefinement *own = LiRadiosityRefinementCreate();
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(own, LI_RP_CRIT_KEEP_EDGES, &free), 0u);
+    ASSERT_EQ(LiPrimitiveSetRadiosityRefinement(scene_, own), 0u);
+    EXPECT_EQ(LiRadiosityRefinementDestroy(own), 0u);
+    ASSERT_EQ(LiExecute(0x60008), 0u);
+    EXPECT_TRUE(Swapped());
+    ASSERT_EQ(LiPrimitiveSetRadiosityRefinement(scene_, nullptr), 0u);
+}
+
+TEST_F(RadiosityMeshImprovement, OnePrimitiveImprovesOnlyItsEntities)
+{
+    ASSERT_NO_FATAL_FAILURE(Build(kRidgeAcross));
+    ASSERT_NO_FATAL_FAILURE(AcceptImprove(true));
+    Recorded().clear();
+    EXPECT_EQ(LiPrimitiveImproveRadiosityMesh(nullptr), 0x40000012u);
+    ASSERT_EQ(RecordedWith(871).size(), 1u);
+    EXPECT_EQ(RecordedWith(871)[0].status, 0x40000012u);
+
+    const LtNat32 ids[] = {LI_PROP_PRIM_POLYS};
+    LtPrimitive stranger = LiPrimitiveCreate(LiContentsMatch(1, ids), LI_PRIM_TYPE_MESH);
+    ASSERT_NE(stranger, nullptr);
+    EXPECT_EQ(LiPrimitiveImproveRadiosityMesh(stranger), 0x40000012u);
+    ASSERT_EQ(RecordedWith(872).size(), 1u);
+    EXPECT_EQ(RecordedWith(872)[0].status, 0x40000012u);
+    EXPECT_EQ(RecordedWith(872)[0].module, kRlRadiosityModule);
+    EXPECT_FALSE(Swapped());
+    EXPECT_EQ(State().meshImproved, 0u);
+    LiPrimitiveDestroy(stranger);
+
+    EXPECT_EQ(LiPrimitiveImproveRadiosityMesh(scene_), 0u);
+    EXPECT_TRUE(Swapped());
+    EXPECT_EQ(State().meshImproved, 1u);
+}
+
+TEST_F(RadiosityMeshImprovement, WithinPatchesSkipsEdgesBetweenPatches)
+{
+    // Every element added here makes a patch of its own.
+    ASSERT_NO_FATAL_FAILURE(Build(kRidgeAcross));
+    ASSERT_NO_FATAL_FAILURE(AcceptImprove(true));
+    ASSERT_NE(RlRadiosityElementPatch(mesh_, p_), RlRadiosityElementPatch(mesh_, s_));
+    const LtData on = Bool(true);
+    ASSERT_EQ(LiControlSet(0x6002A, &on), 0u);
+    ASSERT_EQ(LiExecute(0x60008), 0u);
+    EXPECT_FALSE(Swapped());
+    const LtData off = Bool(false);
+    ASSERT_EQ(LiControlSet(0x6002A, &off), 0u);
+    ASSERT_EQ(LiExecute(0x60008), 0u);
+    EXPECT_TRUE(Swapped());
+}
+
+} // namespace
