@@ -146,7 +146,11 @@ LI_EXPORT LtStatus LiPrimitiveReplaceDirect(_LtPrimitive *primitive);
 // shader that is no light or a light outside the kit's light list; 256
 // when the new light makes no source (nothing changed).
 LI_EXPORT LtStatus LiRadiosityChangeLight(_LtShader *from, _LtShader *to, LtNat32 flags);
-LtStatus RlRadiosityRefinementFromShader(_LtShader *shader, RlRadiosityRefinement **record);
+// A "radiosity refinement" shader's criteria into a record (its "set
+// criteria" 0 unsets every criterion; a clear bit unsets, a set bit sets
+// from the argument), and a record's set criteria into a shader. The first
+// failing status is returned; what was done before it stays.
+LtStatus RlRadiosityRefinementFromShader(_LtShader *shader, RlRadiosityRefinement *record);
 LtStatus RlRadiosityRefinementToShader(RlRadiosityRefinement *record, _LtShader *shader);
 
 // Module-internal parts of the refinement unit.

@@ -10,6 +10,7 @@
 #include "rp_mesh.h"
 #include "rp_prog.h"
 #include "rp_recv.h"
+#include "rp_refio.h"
 #include "rp_scene.h"
 #include "rp_shoot.h"
 #include "rp_source.h"
@@ -541,6 +542,7 @@ LtStatus Initialise()
     if (status)
         return status;
     RlRadiosityStateGet()->solutionState = 1;
+    RlRadiosityRefinementRegisterForget();
     status = RlRadiosityRefinementInitialise();
     if (status)
         return status;
@@ -590,7 +592,10 @@ LtStatus Terminate()
 LtStatus Start()
 {
     RlRadiosityStateFetchCallbacks();
-    return RlRadiosityStubsRegister();
+    const LtStatus status = RlRadiosityRefinementRegister();
+    if (status & 2)
+        return status;
+    return status | RlRadiosityStubsRegister();
 }
 
 } // namespace
