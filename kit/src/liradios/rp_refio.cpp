@@ -6,6 +6,7 @@
 #include "rp_refio.h"
 
 #include "liiomgr.h"
+#include "liobject.h"
 #include "lishaddb.h"
 #include "rp_state.h"
 
@@ -22,9 +23,9 @@ constexpr LtNat32 kRefinementVersion = 2;
 // The object stream's basic types: 32-bit words (2 and 3) and doubles (4).
 constexpr LtNat32 kWord = 2, kEnumWord = 3, kDouble = 4;
 
-typedef LtStatus (*ValueWriteFunc)(LtNat32 code, void *object, void *stream);
-typedef LtStatus (*ValueReadFunc)(LtNat32 code, void *target, void *stream);
-typedef LtNat32 (*VersionFunc)(void *stream, LtNat32 code);
+typedef LtStatus (*ValueWriteFunc)(LtNat32 code, void *object, RlObjectStream *stream);
+typedef LtStatus (*ValueReadFunc)(LtNat32 code, void *target, RlObjectStream *stream);
+typedef LtNat32 (*VersionFunc)(RlObjectStream *stream, LtNat32 code);
 typedef LtStatus (*DeclareFunc)(LtNat32, LtNat32, LtFunc, LtFunc, LtFunc, LtFunc);
 typedef LtStatus (*SetFuncFunc)(LtNat32, LtNat32, LtFunc);
 
@@ -61,7 +62,7 @@ void *At(RlRadiosityRefinement *r, size_t offset)
     return reinterpret_cast<unsigned char *>(r) + offset;
 }
 
-LtStatus StreamWrite(void *object, void *stream)
+LtStatus StreamWrite(void *object, RlObjectStream *stream)
 {
     auto write = reinterpret_cast<ValueWriteFunc>(LiCallBackGet(0x700004));
     auto version = reinterpret_cast<VersionFunc>(LiCallBackGet(0x70001A));
@@ -78,7 +79,7 @@ LtStatus StreamWrite(void *object, void *stream)
     return status;
 }
 
-LtStatus StreamRead(void *target, void *stream)
+LtStatus StreamRead(void *target, RlObjectStream *stream)
 {
     auto read = reinterpret_cast<ValueReadFunc>(LiCallBackGet(0x700005));
     auto version = reinterpret_cast<VersionFunc>(LiCallBackGet(0x70001A));

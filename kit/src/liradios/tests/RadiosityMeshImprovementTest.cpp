@@ -275,4 +275,84 @@ TEST_F(RadiosityMeshImprovement, WithinPatchesSkipsEdgesBetweenPatches)
     EXPECT_TRUE(Swapped());
 }
 
+// Two unit squares side by side, the right one turned 1 degree about
+// their shared edge (so that edge is never swapped), each split along a
+// diagonal and ringed by neighbours. The right square's diagonal, met
+// first, swaps only once the left one's has: the left swap gives the
+// right square's quadrilateral another apex across the shared edge
+// (numpy: the right diagonal refuses with the old apex and swaps with the
+// new one, and neither swapped diagonal swaps back).
+TEST_F(RadiosityMeshImprovement, ASingleSweepLeavesWhatASecondWouldSwap)
+{
+    for (bool single : {true, false}) {
+        SCOPED_TRACE(single ? "single sweep" : "until none swaps");
+        const LtNat32 plainIds[] = {LI_PROP_PRIM_POLYS, LI_PROP_PRIM_VERTS};
+        scene_ = LiPrimitiveCreate(LiContentsMatch(2, plainIds), LI_PRIM_TYPE_MESH);
+        mesh_ = RadiosityMeshCopy();
+        entity_ = RlRadiosityEntityCreate(scene_, mesh_);
+        ASSERT_NE(entity_, nullptr);
+        RlRadiosityEntityLink(entity_);
+        const double c = std::cos(std::numbers::pi / 180), s = std::sin(std::numbers::pi / 180);
+        auto turned = [&](double x, double y) { return RadiosityPoint{1 + (x - 1) * c, y, (x - 1) * s}; };
+        enum
+        {
+            O,
+            R,
+            A,
+            B,
+            E,
+            F,
+            L,
+            T,
+            D,
+            TT,
+            DD,
+            X
+        };
+        const std::vector<void *> v = RadiosityVertices(mesh_, {{{0, 0, 0}},
+                                                                {{1, 1, 0}},
+                                                                {{0, 1, 0}},
+                                                                {{1, 0, 0}},
+                                                                turned(2, 0),
+                                                                turned(2, 1),
+                                                                {{-1, 0.5, 0}},
+                                                                {{0.5, 2, 0}},
+                                                                {{0.5, -1, 0}},
+                                                                turned(1.5, 2),
+                                                                turned(1.5, -1),
+                                                                turned(3, 0.5)});
+        const double greys[] = {0.2, 0.8, 0.2, 0, 0.8, 1.0, 0, 1.0, 0, 0.6, 0.4, 0.2};
+        for (size_t i = 0; i < v.size(); ++i) {
+            double *colour = RlModelDoubles(mesh_, v[i], LI_PROP_VERT_COLOUR);
+            colour[0] = colour[1] = colour[2] = greys[i];
+        }
+        const int corners[][3] = {{B, F, R}, {F, B, E}, {O, R, A},  {R, O, B},  {O, A, L},
+                                  {A, R, T}, {B, O, D}, {R, F, TT}, {E, B, DD}, {F, E, X}};
+        std::vector<void *> t;
+        for (const auto &k : corners)
+            t.push_back(Triangle(v[k[0]], v[k[1]], v[k[2]]));
+        for (void *element : t)
+            ASSERT_NO_FATAL_FAILURE(RadiosityAddElement(entity_, element));
+        ASSERT_NO_FATAL_FAILURE(AcceptImprove(true));
+        const LtData on = Bool(single);
+        ASSERT_EQ(LiControlSet(0x60029, &on), 0u);
+        ASSERT_EQ(LiExecute(0x60008), 0u);
+        // The left square always turns to (A, B, R) over (B, A, O).
+        EXPECT_EQ(RlRadiosityElementCorners(mesh_, t[2]), (std::vector<void *>{v[A], v[B], v[R]}));
+        EXPECT_EQ(RlRadiosityElementCorners(mesh_, t[3]), (std::vector<void *>{v[B], v[A], v[O]}));
+        if (single) {
+            EXPECT_EQ(RlRadiosityElementCorners(mesh_, t[0]), (std::vector<void *>{v[B], v[F], v[R]}));
+            EXPECT_EQ(RlRadiosityElementCorners(mesh_, t[1]), (std::vector<void *>{v[F], v[B], v[E]}));
+        } else {
+            EXPECT_EQ(RlRadiosityElementCorners(mesh_, t[0]), (std::vector<void *>{v[R], v[E], v[F]}));
+            EXPECT_EQ(RlRadiosityElementCorners(mesh_, t[1]), (std::vector<void *>{v[E], v[R], v[B]}));
+        }
+        ASSERT_EQ(LiExecute(0x60006), 0u);
+        LiPrimitiveDestroy(mesh_);
+        LiPrimitiveDestroy(scene_);
+        mesh_ = scene_ = nullptr;
+        triangles_.clear();
+    }
+}
+
 } // namespace
