@@ -592,7 +592,10 @@ LtStatus Terminate()
 LtStatus Start()
 {
     RlRadiosityStateFetchCallbacks();
-    const LtStatus status = RlRadiosityRefinementRegister();
+    LtStatus status = RlRadiosityRefinementRegister();
+    if (status & 2)
+        return status;
+    status |= RlRadiosityRefinementArchiveRegister();
     if (status & 2)
         return status;
     return status | RlRadiosityStubsRegister();

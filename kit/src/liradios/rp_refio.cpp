@@ -5,8 +5,11 @@
 // A stored record never carries its reference count.
 #include "rp_refio.h"
 
+#include "LcElementFrame.h"
+#include "LcTagManager.h"
 #include "liiomgr.h"
 #include "liobject.h"
+#include "lirlaio.h"
 #include "lishaddb.h"
 #include "rp_state.h"
 
@@ -129,6 +132,104 @@ void *StreamAddReference(void *object)
     return r;
 }
 
+// ---- The tag archive's "RadiosityRefinement" record -------------------------
+
+constexpr LtNat32 kArchiveModule = 150;
+constexpr LtNat32 kRefinementTag = 0x60001;
+constexpr LtStatus kDamaged = 2;
+
+// The record's 17 fields in archive order: number, name, type, where.
+struct ArchiveField
+{
+    const char *name;
+    LtNat32 type;
+    size_t offset;
+};
+const ArchiveField kArchiveFields[] = {
+    {"bits", LtTypeNat32, offsetof(RlRadiosityRefinement, bits)},
+    {"setbits", LtTypeNat32, offsetof(RlRadiosityRefinement, setbits)},
+    {"mesh_accu", LtTypeFloat, offsetof(RlRadiosityRefinement, meshAccuracy)},
+    {"min_area", LtTypeFloat, offsetof(RlRadiosityRefinement, minArea)},
+    {"min_area_eps", LtTypeFloat, offsetof(RlRadiosityRefinement, minAreaEps)},
+    {"max_area", LtTypeFloat, offsetof(RlRadiosityRefinement, maxArea)},
+    {"max_edge_len", LtTypeFloat, offsetof(RlRadiosityRefinement, maxEdgeLength)},
+    {"max_elt_area", LtTypeFloat, offsetof(RlRadiosityRefinement, maxElementArea)},
+    {"max_elt_edge_len", LtTypeFloat, offsetof(RlRadiosityRefinement, maxElementEdgeLength)},
+    {"num_pats", LtTypeNat32, offsetof(RlRadiosityRefinement, patches)},
+    {"init_elts", LtTypeNat32, offsetof(RlRadiosityRefinement, initialElements)},
+    {"max_elts", LtTypeNat32, offsetof(RlRadiosityRefinement, maxElements)},
+    {"min_samples", LtTypeNat32, offsetof(RlRadiosityRefinement, minSamples)},
+    {"max_samples", LtTypeNat32, offsetof(RlRadiosityRefinement, maxSamples)},
+    {"quality", LtTypeNat32, offsetof(RlRadiosityRefinement, quality)},
+    {"min_samples_index", LtTypeNat32, offsetof(RlRadiosityRefinement, minSamplesIndex)},
+    {"ff_accu", LtTypeEnum, offsetof(RlRadiosityRefinement, formFactorAccuracy)},
+};
+
+LtStatus ArchiveWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *r = static_cast<RlRadiosityRefinement *>(value);
+    if (!RlRadiosityRefinementIsLive(r))
+        return kDamaged;
+    LtStatus status = 0;
+    for (LtNat32 i = 0; i < std::size(kArchiveFields) && !(status & 2); ++i) {
+        const ArchiveField &f = kArchiveFields[i];
+        const void *at = At(r, f.offset);
+        LtData d = f.type == LtTypeFloat ? RlDataReal(*static_cast<const double *>(at), LtTypeFloat)
+                                         : RlDataNat32(*static_cast<const LtNat32 *>(at), f.type);
+        status |= RlArchiveAttributeSet(attributes, i + 1, &d, 0);
+    }
+    if (status & 2)
+        return status;
+    status |= RlArchiveWriterBeginElement(writer, kRefinementTag, attributes);
+    return status | RlArchiveWriterEndElement(writer, kRefinementTag);
+}
+
+// Makes a record from the default with the 17 fields read over it; a
+// field missing or of another type fails the record (2), which is given
+// back.
+LtStatus ArchiveEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    RlRadiosityRefinement *r = LiRadiosityRefinementCreate();
+    if (!r)
+        return 0x40000006;
+    RlRadiosityRefinement in = *r;
+    for (LtNat32 i = 0; i < std::size(kArchiveFields); ++i) {
+        const ArchiveField &f = kArchiveFields[i];
+        const LtData *d = RlArchiveElementGetAttribute(element, i + 1, 1);
+        if (!d || d->type != f.type) {
+            LiRadiosityRefinementDestroy(r);
+            return kDamaged;
+        }
+        if (f.type == LtTypeFloat)
+            *static_cast<double *>(At(&in, f.offset)) = d->value.d;
+        else
+            *static_cast<LtNat32 *>(At(&in, f.offset)) = d->value.n32;
+    }
+    in.bits &= ~kRlRefReleased;
+    in.references = r->references;
+    *r = in;
+    if (const LtStatus given = RlArchiveElementReturnValue(element, r)) {
+        LiRadiosityRefinementDestroy(r);
+        return given;
+    }
+    return status;
+}
+
+void ArchiveFree(RlArchiveValue *record)
+{
+    if (record && RlRadiosityRefinementIsLive(static_cast<RlRadiosityRefinement *>(record->value)))
+        RlRadiosityRefinementRelease(static_cast<RlRadiosityRefinement *>(record->value));
+    if (record)
+        record->value = nullptr;
+}
+
+void *ArchiveShare(RlArchiveValue *record)
+{
+    return record ? StreamAddReference(record->value) : nullptr;
+}
+
 // The old bits word's bits that map to new bits and to setbits.
 struct OldBit
 {
@@ -226,6 +327,30 @@ LtStatus RlRadiosityRefinementRegister()
             return status;
     }
     g_registered = true;
+    return status;
+}
+
+LtStatus RlRadiosityRefinementArchiveRegister()
+{
+    if (LiModuleIsInitialised(kArchiveModule, 0) != 0)
+        return 0;
+    LtStatus status = 0;
+    if (!RlArchiveTagFind(kRefinementTag)) {
+        LcTagIntBase *tag =
+            RlArchiveUserTagRegister(kRefinementTag, "RadiosityRefinement", nullptr, ArchiveEnd, ArchiveWrite,
+                                     ArchiveFree, ArchiveShare, nullptr, nullptr);
+        if (!tag)
+            return 0x40000006;
+        for (LtNat32 i = 0; i < std::size(kArchiveFields); ++i)
+            status |= RlArchiveUserTagAddArg(tag, i + 1, kArchiveFields[i].name, kArchiveFields[i].type);
+        if (status & 2)
+            return 0x40000006;
+    }
+    // The archive's map of object kinds goes with its context, which a new
+    // start of that module makes afresh.
+    if (rlaio::RlArchiveTagForObjectKind(kRefinementObject) == -1 &&
+        rlaio::RlArchiveTagMapAdd(static_cast<int32_t>(kRefinementTag), kRefinementObject))
+        return 0x40000006;
     return status;
 }
 

@@ -1,5 +1,5 @@
-// Refinement records in object streams (type 0x60001, version 2) and in
-// the arguments of the "radiosity refinement" shader.
+// Refinement records in object streams (type 0x60001, version 2), in the
+// tag archive ("RadiosityRefinement") and in the arguments of the "radiosity refinement" shader.
 #pragma once
 
 #include "liradios.h"
@@ -12,5 +12,9 @@ void RlRadiosityRefinementFromOldBits(LtNat32 old, LtNat32 *bits, LtNat32 *setbi
 // yet: a failing registration (bit 0x2) is returned and tried again at the
 // next start.
 LtStatus RlRadiosityRefinementRegister();
+// Defines the tag archive's "RadiosityRefinement" record (tag 0x60001,
+// 17 fields) while the archive is initialised and does not know it yet,
+// and maps object type 0x60001 to it: 0x40000006 when it cannot.
+LtStatus RlRadiosityRefinementArchiveRegister();
 // Forgets the registration (the module's initialise).
 void RlRadiosityRefinementRegisterForget();

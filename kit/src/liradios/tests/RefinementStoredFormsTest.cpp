@@ -1,8 +1,12 @@
 // Refinement records in object streams (type 0x60001) through the real IO
-// manager and object stream, the conversion of the older stream form's
-// bits word, and the "radiosity refinement" shader's arguments through the
-// real shader database.
+// manager and object stream and in the real tag archive (binary and text),
+// the conversion of the older stream form's bits word, and the "radiosity
+// refinement" shader's arguments through the real shader database.
+#include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "TkXmlTextParser.h"
+#include "licrypto.h"
+#include "lirlaio.h"
 #include "ligeom.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -10,7 +14,9 @@
 #include "lishaddb.h"
 #include "rp_refio.h"
 
+#include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 LI_EXPORT LtStatus LiEntryVirtualMachine(LtNat32 query, LtData *answer);
@@ -19,6 +25,8 @@ namespace
 {
 
 constexpr LtNat32 kRecordCode = 0x60001 | kObjectPointer;
+// The bytes of a record's fields, without the padding after the last.
+constexpr size_t kRecordBytes = offsetof(RlRadiosityRefinement, formFactorAccuracy) + sizeof(LtNat32);
 
 class RefinementStoredForms : public ::testing::Test
 {
@@ -112,7 +120,7 @@ TEST_F(RefinementStoredForms, AStreamedRecordComesBackWithItsValuesAndOneReferen
     EXPECT_EQ(back->references, 1u);
     RlRadiosityRefinement expected = *r;
     expected.references = 1;
-    EXPECT_EQ(std::memcmp(back, &expected, sizeof expected), 0);
+    EXPECT_EQ(std::memcmp(back, &expected, kRecordBytes), 0);
     EXPECT_EQ(back->setbits, r->setbits);
     EXPECT_EQ(back->maxArea, 0.125);
     EXPECT_EQ(LiRadiosityRefinementCriterionState(back, LI_RP_CRIT_KEEP_EDGES), 1);
@@ -270,6 +278,175 @@ TEST_F(RefinementStoredForms, ConversionsRefuseWhatIsNoLiveRecordOrShader)
     // A record given back is never read or written.
     EXPECT_EQ(RlRadiosityRefinementFromShader(s, r), 0x40000012u);
     EXPECT_EQ(RlRadiosityRefinementToShader(r, s), 0x40000012u);
+}
+
+} // namespace
+
+namespace
+{
+
+// Refinement records in the tag archive behind the IO manager, set to
+// send every object to the archive.
+class RefinementArchive : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartKitWith({LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+                                              LiEntryIOManager, LiEntryGeometry, LiEntryRadiosity}));
+        ASSERT_EQ(SetControl(0x950001, 3), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960002, reinterpret_cast<LtFunc>(StoreRead)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960001, reinterpret_cast<LtFunc>(StoreWrite)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960003, reinterpret_cast<LtFunc>(StoreSeek)), 0u);
+        ASSERT_EQ(SetControl(0x960402, 2), 0u);
+        live_ = RlRadiosityRefinementLiveCount();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(RlRadiosityRefinementLiveCount(), live_) << "every record read was given back";
+        EndKit();
+    }
+    static LtStatus SetControl(LtNat32 code, LtNat32 value)
+    {
+        LtData d{};
+        EXPECT_EQ(LiControlGet(code, &d), 0u);
+        d.value.n32 = value;
+        return LiControlSet(code, &d);
+    }
+    static LtObject Object(RlRadiosityRefinement *r)
+    {
+        LtObject object{};
+        object.kind = 0x60001;
+        object.value.ptr = r;
+        object.byPointer = 1;
+        return object;
+    }
+    // The first object read back: its kind in *kind, the record when it is
+    // one.
+    template <typename Open>
+    static RlRadiosityRefinement *ReadFirst(void *stream, Open open, LtStatus *status, LtNat32 *kind)
+    {
+        RlRadiosityRefinement *r = nullptr;
+        *status = open();
+        if (*status == 0) {
+            LtObject object{};
+            *status = LiObjectRead(stream, &object);
+            *kind = object.kind;
+            if (*status == 0 && object.kind == 0x60001)
+                r = static_cast<RlRadiosityRefinement *>(object.value.ptr);
+        }
+        LiObjectClose(stream);
+        return r;
+    }
+    // The record in a text archive, and a text archive read back.
+    static std::string TextWrite(RlRadiosityRefinement *r)
+    {
+        FILE *stream = std::tmpfile();
+        EXPECT_EQ(LiObjectOpen(stream, 2), 0u);
+        const LtObject object = Object(r);
+        EXPECT_EQ(LiObjectWrite(stream, &object), 0u);
+        EXPECT_EQ(LiObjectClose(stream), 0u);
+        std::fflush(stream);
+        std::string text(static_cast<size_t>(std::ftell(stream)), '\0');
+        std::rewind(stream);
+        EXPECT_EQ(std::fread(text.data(), 1, text.size(), stream), text.size());
+        std::fclose(stream);
+        return text;
+    }
+    static RlRadiosityRefinement *TextRead(const std::string &text, LtStatus *status, LtNat32 *kind)
+    {
+        FILE *stream = std::tmpfile();
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::rewind(stream);
+        RlRadiosityRefinement *r = ReadFirst(
+            stream, [&] { return LiObjectOpen(stream, 1); }, status, kind);
+        std::fclose(stream);
+        return r;
+    }
+    void TextForm()
+    {
+        ASSERT_EQ(SetControl(0x960401, 1), 0u);
+        for (LtNat32 code : {0x960001u, 0x960002u, 0x960003u})
+            ASSERT_EQ(LiCallBackSet(code, nullptr), 0u);
+        ASSERT_EQ(TkXmlParserInstall(), 0u);
+    }
+
+    size_t live_ = 0;
+};
+
+TEST_F(RefinementArchive, ARecordComesBackWithItsSeventeenFields)
+{
+    RlRadiosityRefinement *r = LiRadiosityRefinementCreate();
+    const LtData area = RlDataReal(12.5, LtTypeFloat), samples = RlDataNat32(7),
+                 ff = RlDataNat32(2, LtTypeEnum);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(r, LI_RP_CRIT_MAX_AREA, &area), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(r, LI_RP_CRIT_MIN_SAMPLES, &samples), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(r, LI_RP_CRIT_FF_ACCURACY, &ff), 0u);
+    r->minAreaEps = 1.0 / 3.0;
+    r->minSamplesIndex = 0xDEADBEEF;
+    RlRadiosityRefinementAddReference(r);
+
+    CallerStore store;
+    ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+    const LtObject object = Object(r);
+    ASSERT_EQ(LiObjectWrite(&store, &object), 0u);
+    ASSERT_EQ(LiObjectClose(&store), 0u);
+    CallerStore in;
+    in.bytes = store.bytes;
+    LtStatus status = 1;
+    LtNat32 kind = 0;
+    RlRadiosityRefinement *back = ReadFirst(
+        &in, [&] { return LiObjectOpen(&in, 1); }, &status, &kind);
+    EXPECT_EQ(status, 0u);
+    ASSERT_EQ(kind, 0x60001u);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, r);
+    EXPECT_EQ(back->references, 1u);
+    // The archive's "LtFloat" fields hold single precision: the doubles come
+    // back rounded to float, every word exactly.
+    RlRadiosityRefinement expected = *r;
+    expected.references = 1;
+    for (double *d : {&expected.meshAccuracy, &expected.minArea, &expected.minAreaEps, &expected.maxArea,
+                      &expected.maxEdgeLength, &expected.maxElementArea, &expected.maxElementEdgeLength})
+        *d = static_cast<double>(static_cast<float>(*d));
+    EXPECT_NE(expected.minAreaEps, r->minAreaEps);
+    EXPECT_EQ(std::memcmp(back, &expected, kRecordBytes), 0);
+    EXPECT_EQ(back->maxArea, 0.125);
+    EXPECT_EQ(back->setbits, r->setbits);
+    EXPECT_EQ(back->minSamplesIndex, 0xDEADBEEFu);
+    EXPECT_EQ(back->formFactorAccuracy, 2u);
+    LiRadiosityRefinementDestroy(back);
+    RlRadiosityRefinementRelease(r);
+    LiRadiosityRefinementDestroy(r);
+}
+
+TEST_F(RefinementArchive, ARecordWithoutAFieldIsNotRead)
+{
+    ASSERT_NO_FATAL_FAILURE(TextForm());
+    RlRadiosityRefinement *r = LiRadiosityRefinementCreate();
+    const std::string text = TextWrite(r);
+    LiRadiosityRefinementDestroy(r);
+    ASSERT_NE(text.find("RadiosityRefinement"), std::string::npos) << text;
+    LtStatus status = 1;
+    LtNat32 kind = 0;
+    RlRadiosityRefinement *whole = TextRead(text, &status, &kind);
+    ASSERT_EQ(status, 0u) << text;
+    ASSERT_NE(whole, nullptr) << text;
+    LiRadiosityRefinementDestroy(whole);
+
+    for (const char *field : {"ff_accu", "bits", "mesh_accu", "min_samples_index"}) {
+        SCOPED_TRACE(field);
+        const size_t at = text.find(std::string(" ") + field + "=");
+        ASSERT_NE(at, std::string::npos) << text;
+        const size_t end = text.find('"', text.find('"', at) + 1);
+        std::string cut = text;
+        cut.erase(at, end + 1 - at);
+        RlRadiosityRefinement *none = TextRead(cut, &status, &kind);
+        // The record fails, so the reader hands up nothing for it: the
+        // first object is the end.
+        EXPECT_EQ(none, nullptr) << cut;
+        EXPECT_EQ(kind, 9u) << cut;
+    }
 }
 
 } // namespace
