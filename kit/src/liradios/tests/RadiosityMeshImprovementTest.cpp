@@ -9,6 +9,11 @@
 #include "rp_impro.h"
 
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 #include <numbers>
 #include <vector>
 
@@ -49,6 +54,20 @@ protected:
     // neighbours the mask keeps (bits: across q-a, a-r, q-b, b-r).
     void Build(const Greys &g, double bZ = 0, unsigned neighbours = 0xF, double bX = 1, double bY = 0)
     {
+        BuildAt(g,
+                {{{0, 0, 0}},
+                 {{1, 1, 0}},
+                 {{0, 1, 0}},
+                 {{bX, bY, bZ}},
+                 {{-1, 0.5, 0}},
+                 {{0.5, 2, 0}},
+                 {{0.5, -1, 0}},
+                 {{2, 0.5, 0}}},
+                neighbours);
+    }
+    // The same over the eight given points q, r, a, b and the apexes.
+    void BuildAt(const Greys &g, const std::vector<RadiosityPoint> &at, unsigned neighbours = 0xF)
+    {
         const LtNat32 plainIds[] = {LI_PROP_PRIM_POLYS, LI_PROP_PRIM_VERTS};
         scene_ = LiPrimitiveCreate(LiContentsMatch(2, plainIds), LI_PRIM_TYPE_MESH);
         ASSERT_NE(scene_, nullptr);
@@ -56,14 +75,7 @@ protected:
         entity_ = RlRadiosityEntityCreate(scene_, mesh_);
         ASSERT_NE(entity_, nullptr);
         RlRadiosityEntityLink(entity_);
-        v_ = RadiosityVertices(mesh_, {{{0, 0, 0}},
-                                       {{1, 1, 0}},
-                                       {{0, 1, 0}},
-                                       {{bX, bY, bZ}},
-                                       {{-1, 0.5, 0}},
-                                       {{0.5, 2, 0}},
-                                       {{0.5, -1, 0}},
-                                       {{2, 0.5, 0}}});
+        v_ = RadiosityVertices(mesh_, at);
         const double greys[] = {g.q, g.r, g.a, g.b, g.qa, g.ar, g.qb, g.br};
         for (size_t i = 0; i < v_.size(); ++i) {
             double *c = RlModelDoubles(mesh_, v_[i], LI_PROP_VERT_COLOUR);
@@ -353,6 +365,90 @@ TEST_F(RadiosityMeshImprovement, ASingleSweepLeavesWhatASecondWouldSwap)
         mesh_ = scene_ = nullptr;
         triangles_.clear();
     }
+}
+
+// Random quadrilaterals around the unit square (corners and apexes moved
+// by up to 0.3, random greys, random smallest shape) against an
+// independent numpy version of the edge tests (improve_reference.py): the
+// pass swaps the diagonal exactly when the reference says so. Only the
+// diagonal can swap: every other inner edge has fewer than four
+// neighbours.
+TEST_F(RadiosityMeshImprovement, RandomQuadrilateralsSwapAsTheReferenceDecides)
+{
+    std::mt19937 random(20270103);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3), grey(0, 1), shape(0.1, 0.6);
+    const double base[8][2] = {{0, 0}, {1, 1}, {0, 1}, {1, 0}, {-1, 0.5}, {0.5, 2}, {0.5, -1}, {2, 0.5}};
+    std::ostringstream input;
+    input.precision(17);
+    struct Made
+    {
+        double points[8][3], greys[8], smallest;
+    };
+    std::vector<Made> cases(300);
+    for (Made &m : cases) {
+        for (int i = 0; i < 8; ++i) {
+            m.points[i][0] = base[i][0] + (i ? jitter(random) : 0);
+            m.points[i][1] = base[i][1] + (i ? jitter(random) : 0);
+            m.points[i][2] = 0;
+            m.greys[i] = grey(random);
+        }
+        m.smallest = shape(random);
+        for (const auto &p : m.points)
+            input << p[0] << ' ' << p[1] << ' ' << p[2] << ' ';
+        for (double g : m.greys)
+            input << g << ' ';
+        input << m.smallest << '\n';
+    }
+    char path[] = "/tmp/improveXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string text = input.str();
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    const std::string command = std::string("/usr/bin/python3 ") + ZURTKIT_SOURCE_DIR +
+                                "/src/liradios/tests/improve_reference.py < " + path;
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    unlink(path);
+    std::istringstream decisions(out);
+    std::vector<std::string> expected;
+    for (std::string word; decisions >> word;)
+        expected.push_back(word);
+    ASSERT_EQ(expected.size(), cases.size()) << out;
+
+    size_t swaps = 0;
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        const Made &m = cases[c];
+        const Greys g{m.greys[0], m.greys[1], m.greys[2], m.greys[3],
+                      m.greys[4], m.greys[5], m.greys[6], m.greys[7]};
+        std::vector<RadiosityPoint> at;
+        for (const auto &p : m.points)
+            at.push_back({p[0], p[1], p[2]});
+        ASSERT_NO_FATAL_FAILURE(BuildAt(g, at));
+        ASSERT_NO_FATAL_FAILURE(AcceptImprove(true));
+        const LtData smallest = Real(m.smallest);
+        ASSERT_EQ(LiControlSet(0x60028, &smallest), 0u);
+        ASSERT_EQ(LiExecute(0x60008), 0u);
+        const bool swapped = Swapped();
+        EXPECT_EQ(swapped, expected[c] == "swap") << expected[c];
+        swaps += swapped;
+        ASSERT_EQ(LiExecute(0x60006), 0u);
+        LiPrimitiveDestroy(mesh_);
+        LiPrimitiveDestroy(scene_);
+        mesh_ = scene_ = nullptr;
+        triangles_.clear();
+        before_.clear();
+    }
+    // Both answers come up often enough to matter.
+    EXPECT_GT(swaps, 20u);
+    EXPECT_LT(swaps, cases.size() - 20);
 }
 
 } // namespace
