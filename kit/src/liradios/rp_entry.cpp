@@ -15,6 +15,7 @@
 #include "rp_shoot.h"
 #include "rp_source.h"
 #include "rp_state.h"
+#include "rp_swords.h"
 #include "ss_entry.h"
 
 #include <cmath>
@@ -561,6 +562,9 @@ LtStatus Initialise()
     status = RlRadiosityPropertiesDeclare();
     if (status)
         return status;
+    status = RlRadiositySaveDeclare();
+    if (status)
+        return status;
     status = RlRadiosityProgressInitialise();
     if (status)
         return status;
@@ -573,6 +577,7 @@ LtStatus Initialise()
 
 LtStatus Terminate()
 {
+    RlRadiositySaveUndeclare();
     RlRadiosityShootReset(0x60003);
     RlRadiosityDirectReset();
     LtStatus status = RlRadiosityProgressTerminate();

@@ -2,6 +2,7 @@
 // older layouts brought to the current one, and put back.
 #include "rp_swords.h"
 
+#include "ligeom.h"
 #include "rp_refio.h"
 #include "rp_shoot.h"
 #include "rp_source.h"
@@ -182,6 +183,51 @@ LtStatus RlRadiosityStateWordsUpgrade(const LtInt32 *saved, size_t count, LtInt3
         w[66] = 1000;
     w[0] = kRlStateWordsVersion;
     return 0;
+}
+
+namespace
+{
+
+bool g_declared = false;
+
+} // namespace
+
+LtStatus RlRadiositySaveDeclare()
+{
+    if (g_declared)
+        return kRefused;
+    struct Row
+    {
+        const char *name;
+        LtNat32 handle, type, count;
+        LtNat32 (*declare)(const char *, LtNat32, LtNat32);
+    };
+    static const Row kRows[] = {
+        {"liradios:patch_unshot:536", 536, LtTypeFloat, 3, LiPolygonDeclareProperty},
+        {"liradios:patch_vertices:537", 537, LtTypeNat32, 3, LiPolygonDeclareProperty},
+        {"liradios:save_state:315", 315, LtTypeInt32, kRlStateWords, LiPrimitiveDeclareProperty},
+        {"liradios:save_source:538", 538, LtTypeInt32, 9, LiPolygonDeclareProperty},
+    };
+    for (const Row &r : kRows)
+        if (LiPropertyEnquire(r.handle, nullptr, nullptr, nullptr, nullptr) != 0 &&
+            r.declare(r.name, r.type, r.count) != r.handle)
+            return kNotBuilt;
+    g_declared = true;
+    return 0;
+}
+
+LtStatus RlRadiositySaveUndeclare()
+{
+    if (!g_declared)
+        return kRefused;
+    g_declared = false;
+    RlRadiosityRefinementRegisterForget();
+    return 0;
+}
+
+bool RlRadiositySaveDeclared()
+{
+    return g_declared;
 }
 
 LtStatus RlRadiosityStateWordsApply(const LtInt32 w[kRlStateWords])

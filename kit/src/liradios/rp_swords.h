@@ -34,3 +34,16 @@ LtStatus RlRadiosityStateWordsUpgrade(const LtInt32 *saved, size_t count, LtInt3
 LtStatus RlRadiosityStateWordsApply(const LtInt32 words[kRlStateWords]);
 // A double kept in two words, low word first.
 double RlRadiosityStateWordsDouble(const LtInt32 *words, size_t at);
+
+// The saved solution's four properties, declared at the module's
+// initialise under "liradios:<name>:<handle>": 536 "patch_unshot" (a
+// patch's unshot radiosity, three floats), 537 "patch_vertices" (its
+// vertices' positions in its mesh copy's vertex ring, three words), 315
+// "save_state" (the 67 state words) and 538 "save_source" (one pending
+// source, nine words). An earlier declaration of the kit's life is kept.
+// 0x40000012 when declared already (or, undeclaring, not declared);
+// 0x40000002 when a declaration fails. Undeclaring clears the mark and
+// the data-object registration mark.
+LtStatus RlRadiositySaveDeclare();
+LtStatus RlRadiositySaveUndeclare();
+bool RlRadiositySaveDeclared();

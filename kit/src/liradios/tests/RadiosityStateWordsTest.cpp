@@ -283,3 +283,42 @@ TEST_F(RadiosityStateWords, AtStageSixTheLightCountMustBeHad)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(RadiosityStateWords, TheSavePropertiesAreDeclaredWithTheirWidths)
+{
+    struct Case
+    {
+        LtNat32 handle;
+        const char *name;
+        LtNat32 type, count;
+    } cases[] = {
+        {536, "liradios:patch_unshot", LtTypeFloat, 3},
+        {537, "liradios:patch_vertices", LtTypeNat32, 3},
+        {315, "liradios:save_state", LtTypeInt32, 67},
+        {538, "liradios:save_source", LtTypeInt32, 9},
+    };
+    // The number after the last colon chose the slot; the model keeps the
+    // name without it, the name the mesh reader knows the state words by.
+    EXPECT_TRUE(RlRadiositySaveDeclared());
+    for (const Case &c : cases) {
+        const char *name = nullptr;
+        LtNat32 type = 0, count = 0, size = 0;
+        ASSERT_EQ(LiPropertyEnquire(c.handle, &name, &type, &count, &size), 0u) << c.handle;
+        EXPECT_STREQ(name, c.name);
+        EXPECT_EQ(type, c.type) << c.handle;
+        EXPECT_EQ(count, c.count) << c.handle;
+    }
+    // Declared once a start: again is refused, and so is undeclaring twice.
+    EXPECT_EQ(RlRadiositySaveDeclare(), 0x40000012u);
+    EXPECT_EQ(RlRadiositySaveUndeclare(), 0u);
+    EXPECT_FALSE(RlRadiositySaveDeclared());
+    EXPECT_EQ(RlRadiositySaveUndeclare(), 0x40000012u);
+    // The properties stay for the kit's life: declaring again finds them.
+    EXPECT_EQ(RlRadiositySaveDeclare(), 0u);
+    EXPECT_TRUE(RlRadiositySaveDeclared());
+}
+
+} // namespace
