@@ -125,10 +125,13 @@ LI_EXPORT RlRadiosityRefinement *LiPrimitiveGetRadiosityRefinement(_LtPrimitive 
 // the "radiosity" shader's ambient colour brought up to date; null before
 // the first solution step.
 LI_EXPORT void *LiRadiosityGetSolution(void);
-// Save, restore and mesh improvement are not in this library yet: each of
-// these answers 0x40000022 (not ready) and changes nothing.
+// Save and restore are not in this library yet: each answers 0x40000022
+// (not ready) and changes nothing.
 LI_EXPORT LtStatus LiRadiositySave(void);
 LI_EXPORT LtStatus LiRadiosityRestore(void);
+// Improves the mesh of the entities of one primitive (execute 0x60008
+// improves every entity): message 871 and 0x40000012 for none, 872 and
+// 0x40000012 for a primitive that owns no entity.
 LI_EXPORT LtStatus LiPrimitiveImproveRadiosityMesh(_LtPrimitive *primitive);
 // Takes the lights' direct illumination out of a mesh copy of the
 // solution (the area lights' only when its record asks for it), or puts
@@ -143,7 +146,11 @@ LI_EXPORT LtStatus LiPrimitiveReplaceDirect(_LtPrimitive *primitive);
 // shader that is no light or a light outside the kit's light list; 256
 // when the new light makes no source (nothing changed).
 LI_EXPORT LtStatus LiRadiosityChangeLight(_LtShader *from, _LtShader *to, LtNat32 flags);
-LtStatus RlRadiosityRefinementFromShader(_LtShader *shader, RlRadiosityRefinement **record);
+// A "radiosity refinement" shader's criteria into a record (its "set
+// criteria" 0 unsets every criterion; a clear bit unsets, a set bit sets
+// from the argument), and a record's set criteria into a shader. The first
+// failing status is returned; what was done before it stays.
+LtStatus RlRadiosityRefinementFromShader(_LtShader *shader, RlRadiosityRefinement *record);
 LtStatus RlRadiosityRefinementToShader(RlRadiosityRefinement *record, _LtShader *shader);
 
 // Module-internal parts of the refinement unit.

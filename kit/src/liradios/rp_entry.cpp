@@ -5,14 +5,17 @@
 #include "rp_edge.h"
 #include "rp_energy.h"
 #include "rp_entity.h"
+#include "rp_impro.h"
 #include "rp_ishad.h"
 #include "rp_mesh.h"
 #include "rp_prog.h"
 #include "rp_recv.h"
+#include "rp_refio.h"
 #include "rp_scene.h"
 #include "rp_shoot.h"
 #include "rp_source.h"
 #include "rp_state.h"
+#include "rp_swords.h"
 #include "ss_entry.h"
 
 #include <cmath>
@@ -473,8 +476,9 @@ LtStatus Execute(LtNat32 code)
         return RlRadiosityDirectRemoveAll();
     case 0x6000B:
         return RlRadiosityDirectReplaceAll();
+    case 0x60008:
+        return RlRadiosityImprovePass(nullptr);
     default:
-        // Mesh improvement is not in this library yet.
         return 0x40000022;
     }
 }
@@ -539,6 +543,7 @@ LtStatus Initialise()
     if (status)
         return status;
     RlRadiosityStateGet()->solutionState = 1;
+    RlRadiosityRefinementRegisterForget();
     status = RlRadiosityRefinementInitialise();
     if (status)
         return status;
@@ -557,6 +562,9 @@ LtStatus Initialise()
     status = RlRadiosityPropertiesDeclare();
     if (status)
         return status;
+    status = RlRadiositySaveDeclare();
+    if (status)
+        return status;
     status = RlRadiosityProgressInitialise();
     if (status)
         return status;
@@ -569,6 +577,7 @@ LtStatus Initialise()
 
 LtStatus Terminate()
 {
+    RlRadiositySaveUndeclare();
     RlRadiosityShootReset(0x60003);
     RlRadiosityDirectReset();
     LtStatus status = RlRadiosityProgressTerminate();
@@ -588,7 +597,13 @@ LtStatus Terminate()
 LtStatus Start()
 {
     RlRadiosityStateFetchCallbacks();
-    return RlRadiosityStubsRegister();
+    LtStatus status = RlRadiosityRefinementRegister();
+    if (status & 2)
+        return status;
+    status |= RlRadiosityRefinementArchiveRegister();
+    if (status & 2)
+        return status;
+    return status | RlRadiosityStubsRegister();
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The module's calls whose passes are not in this library yet: the
-// solution's save and restore, mesh improvement and the shader forms of
-// records. Each answers 0x40000022 (not ready), or none, and changes
-// nothing, so that a caller learns the pass did not run.
+// solution's save and restore. Each answers 0x40000022 (not ready) and
+// changes nothing, so that a caller learns the pass did not run.
 #include "liradios.h"
 
 namespace
@@ -17,24 +16,6 @@ LtStatus LiRadiositySave(void)
 }
 
 LtStatus LiRadiosityRestore(void)
-{
-    return kNotReady;
-}
-
-LtStatus LiPrimitiveImproveRadiosityMesh(_LtPrimitive *)
-{
-    return kNotReady;
-}
-
-
-LtStatus RlRadiosityRefinementFromShader(_LtShader *, RlRadiosityRefinement **record)
-{
-    if (record)
-        *record = nullptr;
-    return kNotReady;
-}
-
-LtStatus RlRadiosityRefinementToShader(RlRadiosityRefinement *, _LtShader *)
 {
     return kNotReady;
 }

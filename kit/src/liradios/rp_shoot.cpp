@@ -496,3 +496,8 @@ const RlRadiositySource *RlRadiosityShootPendingBatch()
 {
     return g_pending;
 }
+
+double RlRadiosityShootPendingReflected()
+{
+    return g_pending ? g_reflectedSoFar : 0.0;
+}

@@ -64,3 +64,5 @@ void RlRadiosityShootReset(LtNat32 execute);
 // received the pending batch, and the batch (none when no step waits).
 RlRadiosityEntity *RlRadiosityShootResumeEntity();
 const RlRadiositySource *RlRadiosityShootPendingBatch();
+// What the receivers of the pending batch reflected so far (0 without one).
+double RlRadiosityShootPendingReflected();

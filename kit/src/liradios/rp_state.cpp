@@ -82,6 +82,7 @@ void RlRadiosityStateResetControls()
     g_state->minShapeQuality = 0.2;
     g_state->improveSinglePass = 0;
     g_state->improveWithinPatch = 0;
+    g_state->meshImproved = 0;
     g_state->elementSampling = 0;
     g_state->ambientTerm = 0;
     g_state->maxIncludesEmitters = 0;

@@ -68,6 +68,9 @@ struct RlRadiosityState
     double interruptedPercentage = 0;
     LtNat32 parentProgress = 0;
     double reflectanceLuminance = 0;
+    // The "receive radiosity" code of a restored solution's state words
+    // (5 while nothing was restored).
+    LtNat32 savedReceiveCode = 5;
     // The area-weighted average reflectance of the receivers, clamped.
     double averageReflectance[3] = {0, 0, 0};
 };

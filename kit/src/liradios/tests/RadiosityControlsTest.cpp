@@ -297,10 +297,11 @@ TEST_F(RadiosityModule, ExecutesAndResets)
         EXPECT_EQ(Get(0x60020).value.d, 30.0);
         ASSERT_EQ(LiControlSet(0x60012, &shooters), 0u);
     }
-    // A step without a primitive list has no scene to build; passes not in
-    // this library answer not ready.
+    // A step without a primitive list has no scene to build; improving a
+    // mesh of no entities succeeds and marks the mesh improved.
     EXPECT_EQ(LiExecute(0x60005), 0x40000012u);
-    EXPECT_EQ(LiExecute(0x60008), 0x40000022u);
+    EXPECT_EQ(LiExecute(0x60008), 0u);
+    EXPECT_EQ(State().meshImproved, 1u);
 }
 
 TEST_F(RadiosityModule, CallbacksHandOutEveryFunction)

@@ -11,6 +11,7 @@
 #include "lishader.h"
 #include "liview.h"
 #include "rp_direct.h"
+#include "rp_impro.h"
 #include "rp_entity.h"
 #include "rp_scene.h"
 #include "rp_state.h"
@@ -20,6 +21,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -525,3 +527,178 @@ TEST_F(RadiositySolutionSteps, WithoutSourcesThereIsNoDirectLightToTake)
 }
 
 } // namespace
+
+namespace
+{
+
+// The elements of a mesh copy in ring order.
+std::vector<void *> ElementsOf(LtPrimitive p)
+{
+    std::vector<void *> out;
+    for (void *q = RlModelFirst(p, LI_PROP_PRIM_POLYS), *first = q; q;) {
+        out.push_back(q);
+        q = RlModelNext(p, q, LI_PROP_POLY_NEXT);
+        if (q == first)
+            break;
+    }
+    return out;
+}
+
+const double *At(LtPrimitive p, void *v)
+{
+    return RlModelDoubles(p, v, LI_PROP_VERT_WORLD);
+}
+
+double Shape(LtPrimitive p, const std::vector<void *> &c)
+{
+    return RlRadiosityTriangleShape(At(p, c[0]), At(p, c[1]), At(p, c[2]));
+}
+
+// The RMS difference on the floor z = 0 between the colour interpolated
+// over the element holding each of 100 x 100 cell centres and the exact
+// direct light I h / r^3 of a point light at height h.
+double FloorError(LtPrimitive floor, const Vec &light, double intensity)
+{
+    const std::vector<void *> elements = ElementsOf(floor);
+    double sum = 0;
+    int n = 0;
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 100; ++j) {
+            const double x = (i + 0.5) / 100, y = (j + 0.5) / 100;
+            for (void *q : elements) {
+                const std::vector<void *> c = RlRadiosityElementCorners(floor, q);
+                const double *a = At(floor, c[0]), *b = At(floor, c[1]), *d = At(floor, c[2]);
+                const double det = (b[0] - a[0]) * (d[1] - a[1]) - (d[0] - a[0]) * (b[1] - a[1]);
+                const double u = ((x - a[0]) * (d[1] - a[1]) - (d[0] - a[0]) * (y - a[1])) / det,
+                             w = ((b[0] - a[0]) * (y - a[1]) - (x - a[0]) * (b[1] - a[1])) / det;
+                if (u < -1e-12 || w < -1e-12 || u + w > 1 + 1e-12)
+                    continue;
+                const double got = (1 - u - w) * RlModelDoubles(floor, c[0], LI_PROP_VERT_COLOUR)[1] +
+                                   u * RlModelDoubles(floor, c[1], LI_PROP_VERT_COLOUR)[1] +
+                                   w * RlModelDoubles(floor, c[2], LI_PROP_VERT_COLOUR)[1];
+                const double dx = x - light[0], dy = y - light[1], h = light[2];
+                const double r = std::sqrt(dx * dx + dy * dy + h * h);
+                const double exact = intensity * h / (r * r * r);
+                sum += (got - exact) * (got - exact);
+                ++n;
+                break;
+            }
+        }
+    EXPECT_EQ(n, 10000) << "every sample lies in an element";
+    return std::sqrt(sum / n);
+}
+
+// What improvement may not change in a mesh copy: its area, its counts of
+// vertices, edges and elements (so its Euler characteristic), and the
+// links of every radiosity edge to the two elements whose corners it
+// joins.
+struct MeshFigures
+{
+    double area = 0;
+    size_t vertices = 0, edges = 0, elements = 0;
+};
+
+MeshFigures Figures(RlRadiosityEntity *e)
+{
+    MeshFigures f;
+    for (void *q : ElementsOf(e->mesh)) {
+        f.area += RlRadiosityElementArea(e->mesh, q);
+        ++f.elements;
+    }
+    for (void *v = RlModelFirst(e->mesh, LI_PROP_PRIM_VERTS), *first = v; v; ++f.vertices) {
+        v = RlModelNext(e->mesh, v, LI_PROP_VERT_NEXT);
+        if (v == first)
+            break;
+    }
+    f.edges = e->edges.count;
+    return f;
+}
+
+void ExpectEdgeLinks(RlRadiosityEntity *e)
+{
+    RlRadiosityEdge *start = e->edges.current, *edge = start;
+    size_t walked = 0;
+    do {
+        for (int side = 0; side < 2; ++side) {
+            void *q = edge->polygon[side];
+            if (!q)
+                continue;
+            const std::vector<void *> c = RlRadiosityElementCorners(e->mesh, q);
+            ASSERT_EQ(c.size(), 3u);
+            // Side 0 runs from vertex 1 to vertex 2, side 1 the other way.
+            bool found = false;
+            for (int i = 0; i < 3; ++i) {
+                const void *from = c[i], *to = c[(i + 1) % 3];
+                found |= side == 0 ? from == edge->vertex1 && to == edge->vertex2
+                                   : from == edge->vertex2 && to == edge->vertex1;
+            }
+            EXPECT_TRUE(found) << "an edge links an element that does not hold it";
+        }
+        edge = edge->next;
+    } while (edge != start && ++walked <= e->edges.count);
+    EXPECT_EQ(walked + 1, e->edges.count);
+}
+
+} // namespace
+
+// A box lit by a point light close to its floor, after the light step
+// (the floor's 64 elements):
+// improvement swaps diagonals on the floor where the direct light falls
+// off, and the interpolated light follows the exact I h / r^3 better,
+// while no swapped element falls below the smallest shape and the
+// meshes keep their areas, counts and edge links.
+TEST_F(RadiositySolutionSteps, ImprovementFollowsTheLightBetterAndKeepsTheMeshWhole)
+{
+    // Low over the floor, off its centre: the light peaks sharply between
+    // the floor's vertices (lights higher up or over a vertex leave every
+    // diagonal as it is).
+    const Vec light{0.3, 0.4, 0.05};
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight(light, 1.0));
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    LtPrimitive floor = nullptr;
+    for (LtPrimitive p : Copies()) {
+        bool flat = true;
+        for (void *q : ElementsOf(p))
+            for (void *v : RlRadiosityElementCorners(p, q))
+                flat &= At(p, v)[2] == 0;
+        if (flat)
+            floor = p;
+    }
+    ASSERT_NE(floor, nullptr);
+    const double before = FloorError(floor, light, 1.0);
+    std::vector<MeshFigures> figures;
+    std::vector<std::vector<std::vector<void *>>> corners;
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
+        figures.push_back(Figures(e));
+        corners.emplace_back();
+        for (void *q : ElementsOf(e->mesh))
+            corners.back().push_back(RlRadiosityElementCorners(e->mesh, q));
+    }
+
+    const LtData on = RlDataNat32(1, LtTypeBoolean);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_ACCEPT_IMPROVE, &on), 0u);
+    ASSERT_EQ(LiExecute(0x60008), 0u);
+    EXPECT_EQ(State().meshImproved, 1u);
+    const double after = FloorError(floor, light, 1.0);
+    size_t changed = 0, k = 0;
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next, ++k) {
+        const MeshFigures now = Figures(e);
+        EXPECT_NEAR(now.area, figures[k].area, 1e-12);
+        EXPECT_EQ(now.vertices, figures[k].vertices);
+        EXPECT_EQ(now.edges, figures[k].edges);
+        EXPECT_EQ(now.elements, figures[k].elements);
+        ASSERT_NO_FATAL_FAILURE(ExpectEdgeLinks(e));
+        const std::vector<void *> elements = ElementsOf(e->mesh);
+        for (size_t i = 0; i < elements.size(); ++i) {
+            const std::vector<void *> c = RlRadiosityElementCorners(e->mesh, elements[i]);
+            if (c == corners[k][i])
+                continue;
+            ++changed;
+            EXPECT_GE(Shape(e->mesh, c), 0.2);
+        }
+    }
+    EXPECT_GT(changed, 0u) << "the floor's fall-off swaps some diagonals";
+    EXPECT_LT(after, before);
+    std::printf("floor RMS %.6g before, %.6g after; %zu elements changed\n", before, after, changed);
+}
