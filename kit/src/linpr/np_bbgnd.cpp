@@ -16,10 +16,17 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
     if (!v.value.ptr || g->xp < 0 || g->yp < 0)
         return 0;
     // The screen buffers check the handle, so a buffer the caller has
-    // destroyed, or a pixel outside it, leaves the background as it is.
+    // destroyed leaves the background as it is. A pixel outside the buffer
+    // (a buffer smaller than the view) is left alone before it is asked
+    // for, which would post a refusal for every such pixel.
+    const auto buffer = static_cast<LtScreenBuffer>(v.value.ptr);
+    LtData width{}, height{};
+    if (LiScreenBufferGetControl(buffer, LI_CONTROL_SCREEN_BUFFER_WIDTH, &width) != 0 ||
+        LiScreenBufferGetControl(buffer, LI_CONTROL_SCREEN_BUFFER_HEIGHT, &height) != 0 ||
+        LtNat32(g->xp) >= width.value.n32 || LtNat32(g->yp) >= height.value.n32)
+        return 0;
     LtData pixel{};
-    if (LiScreenBufferGetPixel(static_cast<LtScreenBuffer>(v.value.ptr), 1, LtNat32(g->xp), LtNat32(g->yp),
-                               &pixel) == 0 &&
+    if (LiScreenBufferGetPixel(buffer, 1, LtNat32(g->xp), LtNat32(g->yp), &pixel) == 0 &&
         pixel.type == LtTypeColour)
         for (int k = 0; k < 3; ++k)
             g->Cb[k] = pixel.value.v[k];

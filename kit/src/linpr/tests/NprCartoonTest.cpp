@@ -31,8 +31,9 @@ protected:
         NprShaderTest::TearDown();
     }
     // A point whose normal leans from the eye light (at the eye, (0, 0,
-    // 10)) so that its diffuse sum is about c; answers the sum itself. What it gathered is forgotten first, as a renderer
-    // does at every new point.
+    // 10)) so that its diffuse sum is about c; answers the sum itself.
+    // What the shading gathered at the last point is forgotten first, as
+    // a renderer does at every new point.
     static double Lit(double c)
     {
         Globals();

@@ -244,7 +244,11 @@ TEST_F(NprProtoShaderTest, BufferedImageShowsTheColourPlaneOfItsBuffer)
     const std::vector<double> got = at(3, 2);
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(got[k], colour.value.v[k], 1e-6) << k;
+    // A pixel outside the buffer is not asked for: no refusal is posted.
+    Recorded().clear();
     EXPECT_EQ(at(int(W) + 5, 2), untouched) << "a pixel outside the buffer";
+    EXPECT_EQ(at(3, int(H)), untouched) << "a row below the buffer";
+    EXPECT_TRUE(Recorded().empty());
     EXPECT_EQ(at(-1, 2), untouched) << "a negative pixel";
     // A buffer destroyed under the shader is no buffer any more.
     ASSERT_EQ(LiScreenBufferDestroy(buffer), 0u);
