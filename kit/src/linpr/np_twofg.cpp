@@ -34,19 +34,48 @@ LtStatus Initialise(void *data)
     return 0;
 }
 
+// The instances running on this thread, innermost last. A layering that
+// holds itself, directly or through others, would run without end: an
+// instance met again within its own run is passed over, as is a layering
+// nested deeper than the stack.
+struct Running
+{
+    static constexpr int kDepth = 32;
+    const void *data[kDepth];
+    int depth = 0;
+    bool Enter(const void *d)
+    {
+        if (depth == kDepth)
+            return false;
+        for (int i = 0; i < depth; ++i)
+            if (data[i] == d)
+                return false;
+        data[depth++] = d;
+        return true;
+    }
+    void Leave() { --depth; }
+};
+thread_local Running t_running;
+
 LtStatus Prepare(void *data)
 {
+    if (!t_running.Enter(data))
+        return 0;
     for (LtNat32 slot : {kFirst, kSecond})
         if (LtShader s = SubShader(data, slot))
             LiShaderReset(s);
+    t_running.Leave();
     return 0;
 }
 
 LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *, void *data)
 {
+    if (!t_running.Enter(data))
+        return 0;
     for (LtNat32 slot : {kFirst, kSecond})
         if (LtShader s = SubShader(data, slot))
             LiShaderExecute(s);
+    t_running.Leave();
     return 0;
 }
 

@@ -177,6 +177,29 @@ TEST_F(NprProtoShaderTest, TwoShadersRunsItsForegroundsInOrderAndOnlyThoseSet)
     ExpectCo(onlyBlue, 1e-12, "blue after its layering went");
 }
 
+TEST_F(NprProtoShaderTest, TwoShadersHoldingThemselvesRunEachOnlyOnce)
+{
+    // A layering that holds itself, or two that hold each other, ran
+    // without end; each instance now runs once within its own run, so the
+    // fog inside is applied once.
+    LtShader fog = Make(kForeground, "npr atmospheric");
+    Real(fog, "fog vertical variation", 0);
+    Real(fog, "fog noise", 0);
+    Real(fog, "snow amount", 0);
+    Triple(fog, "fog colour", {0, 0, 0});
+    LtShader a = Make(kForeground, "two shaders"), b = Make(kForeground, "two shaders");
+    Pointer(a, "shader 1", a, LtTypeShader);
+    Pointer(a, "shader 2", b, LtTypeShader);
+    Pointer(b, "shader 1", a, LtTypeShader);
+    Pointer(b, "shader 2", fog, LtTypeShader);
+    ASSERT_EQ(LiShaderReset(a), 0u);
+    SetCo({0.5, 0.5, 0.5});
+    Globals()->modI = 1000;
+    Evaluate(a);
+    const double once[3] = {0.5 * std::exp(-1.0), 0.5 * std::exp(-1.0), 0.5 * std::exp(-1.0)};
+    ExpectCo(once, 1e-12, "the fog once");
+}
+
 TEST_F(NprProtoShaderTest, ResettingTwoShadersPreparesItsForegrounds)
 {
     LtShader snow = Make(kForeground, "npr atmospheric"), two = Make(kForeground, "two shaders");
