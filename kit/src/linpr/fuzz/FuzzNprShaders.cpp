@@ -5,8 +5,9 @@
 // small number, its whole-number and colour arguments likewise, then a
 // reset and a few evaluations at points, normals, pixels, distances and
 // stroke coordinates of the same table, with the kit's eye light shading
-// them. A reset answers a status; the sanitizers catch the rest, and a
-// finite point of a shader whose arguments are all finite shades finite.
+// them (a layering may hold itself). A reset answers a status; the
+// sanitizers catch the rest, and a finite point of a procedural colour
+// whose arguments are all finite shades finite.
 #include "KitHost.h"
 #include "lishaddb.h"
 #include "lishader.h"
@@ -163,11 +164,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LtScreenBuffer buffer = nullptr;
     RlNPRBackground *background = nullptr;
     LtImage image = nullptr;
-    if (!std::strcmp(shader.name, "two shaders") && (r.Byte() & 1)) {
-        sub = LiShaderCreate(0x50006, "npr atmospheric");
-        LtData v = RlDataPointer(sub);
-        v.type = LtTypeShader;
-        LiShaderSetArg(s, "shader 2", &v);
+    if (!std::strcmp(shader.name, "two shaders")) {
+        const uint8_t how = r.Byte();
+        if (how & 1) {
+            sub = LiShaderCreate(0x50006, "npr atmospheric");
+            LtData v = RlDataPointer(sub);
+            v.type = LtTypeShader;
+            LiShaderSetArg(s, "shader 2", &v);
+        }
+        // A layering that holds itself.
+        if (how & 2) {
+            LtData v = RlDataPointer(s);
+            v.type = LtTypeShader;
+            LiShaderSetArg(s, "shader 1", &v);
+        }
     } else if (!std::strcmp(shader.name, "buffered image") && (r.Byte() & 1)) {
         buffer = LiScreenBufferCreate();
         if (buffer && LiScreenBufferAllocateData(buffer, 1) == 0) {
