@@ -213,14 +213,14 @@ TEST_F(NprPictureTest, CartoonsShadeInFewFlatBands)
 TEST_F(NprPictureTest, AtmosphereSnowsOverThePicture)
 {
     // Snow alone (the renderer's distances are not those of the fog,
-    // which its own tests cover point by point): dense white flakes in
-    // cells of 10 pixels only ever lighten the picture below.
+    // which its own tests cover point by point), its cells sized by the
+    // renderer's screen coordinates: dense white flakes only ever lighten
+    // the picture below.
     Material({box_, sphere_, floor_}, nullptr, "technical");
     ASSERT_NO_FATAL_FAILURE(Render("technical-under-snow"));
     const std::vector<unsigned char> clear(image_->data, image_->data + size_t{image_->stride} * H);
     LtShader snow = Make(kForeground, "npr atmospheric");
     Real(snow, "fog amount", 0);
-    Real(snow, "snow near scale", 10);
     Real(snow, "snow flake density", 1);
     ASSERT_EQ(LiForegroundSet(snow), 0u);
     ASSERT_NO_FATAL_FAILURE(Render("atmospheric-snow"));
