@@ -2,6 +2,8 @@
 // its initialise, start and terminate.
 #include "np_state.h"
 
+#include "np_proto.h"
+
 #include "lishaddb.h"
 #include "limemman.h"
 #include "rn_frame.h"
@@ -66,11 +68,18 @@ void ConstructShaders()
         LtNat32 shaderClass;
         const char *name;
         LtStatus (*construct)();
-    } kShaders[] = {{0x50001, "z colour", RlNPRZColourConstruct},
+    } kShaders[] = {{0x50007, "buffered image", RlNPRBufferedImageConstruct},
+                    {0x50001, "z colour", RlNPRZColourConstruct},
                     {0x50002, "phong cartoon", RlNPRPhongCartoonConstruct},
                     {0x50002, "phong cartoon 3", RlNPRPhongCartoon3Construct},
+                    {0x50003, "edge", RlNPREdgeTransparencyConstruct},
                     {0x50002, "3band mphong", RlNPRThreeBandConstruct},
-                    {0x50003, "edge", RlNPREdgeTransparencyConstruct}};
+                    {0x50002, "technical", RlNPRTechnicalConstruct},
+                    {0x50001, "npr simple wood", RlNPRSimpleWoodConstruct},
+                    {0x50001, "npr blue marble", RlNPRBlueMarbleConstruct},
+                    {0x50007, "npr image", RlNPRImageBackgroundConstruct},
+                    {0x50006, "two shaders", RlNPRTwoShadersConstruct},
+                    {0x50006, "npr atmospheric", RlNPRAtmosphericConstruct}};
     // A module started again in a running kit finds its prototypes there
     // still: they are kept, not made a second time.
     for (const auto &shader : kShaders)

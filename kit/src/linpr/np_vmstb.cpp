@@ -3,11 +3,12 @@
 //
 // Interpreted code comes from plug-in archives and documents. The
 // per-primitive settings take primitives by handle key and numbers, so
-// they are callable; the edge, list and background functions take or hand
-// out host records, and the material settings hand out or take materials
-// no handle table holds: those names stay registered, so programs naming
-// them resolve, but each answers 0x20000012 and calls nothing. The two
-// debug functions do nothing and answer no result.
+// they are callable, and the edge material goes by key as the shading
+// module's materials do (the module lends it: the program never destroys
+// it). The edge, list and background functions take or hand out host
+// records: those names stay registered, so programs naming them resolve,
+// but each answers 0x20000012 and calls nothing. The two debug functions
+// do nothing and answer no result.
 #include "np_state.h"
 
 #include "ss_vmstb.h"
@@ -17,6 +18,30 @@ namespace
 
 using namespace rlvm;
 using Prim = K<_LtPrimitive>;
+
+// A material by key, or 0 for none (which restores the module's default).
+struct MaterialOrNone
+{
+    using type = _LtMaterial *;
+    static bool Get(const RlVmCall &call, const LtData *a, size_t i, type &out)
+    {
+        out = nullptr;
+        return a[i].value.n32 == 0 || K<_LtMaterial>::Get(call, a, i, out);
+    }
+};
+
+// A material the module lends the program: a key without a destroy
+// function (0 for none).
+struct LentMaterial
+{
+    static constexpr bool needsHandles = true;
+    static LtStatus Put(const RlVmCall &call, LtData *r, _LtMaterial *material)
+    {
+        r->type = 0;
+        r->value.n32 = material ? call.handles->Add(material, RlVmHandles::Kind<_LtMaterial>(), nullptr) : 0;
+        return r->value.n32;
+    }
+};
 
 
 void DebugWord(LtNat32) {}
@@ -67,7 +92,7 @@ const RlVmTableRow kStubs[] = {
     RL_GET_REAL(EdgeFarZ),
     RL_GET_REAL(EdgeFarZSize),
     RL_GET_WORD(EdgeGroup),
-    {"LiPrimitiveGetNPREdgeMaterial", nullptr},
+    {"LiPrimitiveGetNPREdgeMaterial", RL_VM_STUB(LiPrimitiveGetNPREdgeMaterial, LentMaterial, Prim)},
     RL_GET_REAL(EdgeNearZ),
     RL_GET_REAL(EdgeNearZSize),
     RL_GET_REAL(EdgeSilhouetteMul),
@@ -85,7 +110,7 @@ const RlVmTableRow kStubs[] = {
     RL_SET_REAL(EdgeFarZ),
     RL_SET_REAL(EdgeFarZSize),
     RL_SET_WORD(EdgeGroup),
-    {"LiPrimitiveSetNPREdgeMaterial", nullptr},
+    {"LiPrimitiveSetNPREdgeMaterial", RL_VM_STUB(LiPrimitiveSetNPREdgeMaterial, RWord, Prim, MaterialOrNone)},
     RL_SET_REAL(EdgeNearZ),
     RL_SET_REAL(EdgeNearZSize),
     RL_SET_REAL(EdgeSilhouetteMul),

@@ -19,6 +19,7 @@
 
 LI_EXPORT LtStatus LiEntryHiddenLine(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryVirtualMachine(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryScreenBuffer(LtNat32, LtData *);
 
 class NprTest : public ::testing::Test
 {
@@ -34,6 +35,7 @@ protected:
         ASSERT_EQ(InstallHostModules(Modules::NoOpenGL), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryHiddenLine), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryScreenBuffer), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryNPR), 0u);
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);

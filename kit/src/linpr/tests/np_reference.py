@@ -8,6 +8,9 @@
 #                           fraction of it covered.
 #   hull x0 y0 x1 y1 ...    shapely's convex hull of the points: its
 #                           perimeter.
+#   period DX v...          the period of the strongest frequency (the
+#                           mean left out) of a row sampled DX apart,
+#                           from numpy's FFT.
 import sys
 
 import numpy as np
@@ -42,4 +45,10 @@ for line in sys.stdin:
     elif words[0] == "hull":
         xy = [float(v) for v in words[1:]]
         print("%.9g" % MultiPoint(list(zip(xy[0::2], xy[1::2]))).convex_hull.length)
+    elif words[0] == "period":
+        dx = float(words[1])
+        row = np.array([float(v) for v in words[2:]])
+        spectrum = np.abs(np.fft.rfft(row - row.mean()))
+        frequencies = np.fft.rfftfreq(row.size, dx)
+        print("%.9g" % (1.0 / frequencies[1 + int(np.argmax(spectrum[1:]))]))
     sys.stdout.flush()
