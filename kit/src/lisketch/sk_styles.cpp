@@ -4,6 +4,7 @@
 #include "sk_engine.h"
 
 #include "st_cnstr.h"
+#include "liitface.h"
 #include "st_rstyl.h"
 
 namespace
@@ -151,8 +152,11 @@ LtStatus Prepare(void *data)
 // Entries 2 and 3: the engine renders inside the sketch pass.
 LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *, void *data)
 {
+    // The entry answers nothing to its caller: a failed render becomes the
+    // style's render status, so that the render-style execute reports it.
     if (SketchStyleEngine *engine = Engine(data))
-        RlSketchEngineRender(engine, int(RlStStateWord(data, kAntiAliasSlot)));
+        if (const LtStatus status = RlSketchEngineRender(engine, int(RlStStateWord(data, kAntiAliasSlot))))
+            RlInterfaceSetRenderStatus(status);
     return 0;
 }
 
