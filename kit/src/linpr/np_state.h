@@ -109,6 +109,11 @@ LtStatus RlNPREdgeTransparencyConstruct();
 LtStatus RlNPRPhongCartoonConstruct();
 LtStatus RlNPRPhongCartoon3Construct();
 LtStatus RlNPRThreeBandConstruct();
+// The post-process and shadow shaders of the sketch styles.
+LtStatus RlNPRLineIntegralConvolutionConstruct();
+LtStatus RlNPRLowpassFilterConstruct();
+LtStatus RlNPRPencilSeedConstruct();
+LtStatus RlNPRRandomGridConstruct();
 
 // Units' own initialisation and termination.
 LtStatus RlNPRPropertiesInitialise();
