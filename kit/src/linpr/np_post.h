@@ -11,6 +11,8 @@
 #include "st_kit.h"
 
 #include <cmath>
+#include <new>
+#include <vector>
 
 constexpr LtNat32 kRlNPRPostClass = 0x440001;
 
@@ -119,4 +121,59 @@ inline double RlNPRFinite(double v, double fallback)
 inline double RlNPRReal(void *data, LtNat32 index)
 {
     return RlNPRItem(data, index).value.d;
+}
+
+// The sub-image of "Bi" as W x H colours (three doubles each), alphas (1
+// where it holds none) and depths (empty where it holds none, or when not
+// asked). False when it cannot be allocated or read.
+inline bool RlNPRReadImage(const RlNPRPostFrame &f, std::vector<double> &colour, std::vector<double> &alpha,
+                           std::vector<double> *depth)
+{
+    const bool withAlpha = f.InAlpha(), withDepth = depth && f.InDepth();
+    const size_t n = size_t{f.W} * f.H;
+    std::vector<double> row;
+    try {
+        colour.resize(3 * n);
+        alpha.assign(n, 1.0);
+        if (withDepth)
+            depth->resize(n);
+        else if (depth)
+            depth->clear();
+        row.resize(5 * size_t{f.W});
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    const int stride = 3 + (withAlpha ? 1 : 0) + (withDepth ? 1 : 0);
+    for (LtNat32 l = 0; l < f.H; ++l) {
+        LtStatus status = withAlpha && withDepth ? LiScreenBufferGetScanRGBAZFloat(f.in, l, row.data())
+                          : withAlpha            ? LiScreenBufferGetScanRGBAFloat(f.in, l, row.data())
+                          : withDepth            ? LiScreenBufferGetScanRGBZFloat(f.in, l, row.data())
+                                                 : LiScreenBufferGetScanRGBFloat(f.in, l, row.data());
+        if (status)
+            return false;
+        for (LtNat32 x = 0; x < f.W; ++x) {
+            const size_t p = size_t{l} * f.W + x;
+            const double *v = row.data() + size_t{x} * stride;
+            colour[3 * p] = v[0];
+            colour[3 * p + 1] = v[1];
+            colour[3 * p + 2] = v[2];
+            if (withAlpha)
+                alpha[p] = v[3];
+            if (withDepth)
+                (*depth)[p] = v[withAlpha ? 4 : 3];
+        }
+    }
+    return true;
+}
+
+// Writes W colours with alpha (four doubles each) as row l of "Bo"; the
+// alpha is dropped when "Bo" holds none.
+inline LtStatus RlNPRWriteRow(const RlNPRPostFrame &f, LtNat32 l, double *rgba)
+{
+    if (f.outContents & LI_SCREEN_BUFFER_ALPHA)
+        return LiScreenBufferSetScanRGBAFloat(f.out, l, rgba);
+    for (LtNat32 x = 0; x < f.W; ++x)
+        for (int k = 0; k < 3; ++k)
+            rgba[3 * x + k] = rgba[4 * x + k];
+    return LiScreenBufferSetScanRGBFloat(f.out, l, rgba);
 }

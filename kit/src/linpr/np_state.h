@@ -114,6 +114,8 @@ LtStatus RlNPRLineIntegralConvolutionConstruct();
 LtStatus RlNPRLowpassFilterConstruct();
 LtStatus RlNPRPencilSeedConstruct();
 LtStatus RlNPRRandomGridConstruct();
+LtStatus RlNPRPaintingConstruct();
+LtStatus RlNPRRandomStippleConstruct();
 
 // Units' own initialisation and termination.
 LtStatus RlNPRPropertiesInitialise();

@@ -11,6 +11,12 @@
 #                           beyond (n - 1) / 2, divided by its sum.
 #   correlate W H n k... v...  scipy.signal.correlate2d of a grey image with
 #                           an n x n kernel, 'valid' part, row by row.
+#   paint W H Z R G B m...   a canvas of W x H in colour (R, G, B) painted
+#                           with discs, each m = cx cy r red green blue z,
+#                           drawn by the midpoint circle (decision value
+#                           1.25 - r) as filled spans; with Z 1 a pixel takes
+#                           a disc only when its depth is not below the
+#                           disc's: the canvas's colours, row by row.
 import math
 import sys
 
@@ -104,3 +110,41 @@ for line in sys.stdin:
         k = rest[: n * n].reshape(n, n)
         image = rest[n * n :].reshape(h, w)
         print(" ".join("%.17g" % v for v in signal.correlate2d(image, k, mode="valid").ravel()))
+    elif words[0] == "paint":
+        w, h, usez = int(words[1]), int(words[2]), int(words[3]) == 1
+        ground = [float(v) for v in words[4:7]]
+        canvas = np.tile(np.array(ground), (h, w, 1))
+        depth = np.full((h, w), 1e20)
+        marks = [float(v) for v in words[7:]]
+        for m in range(0, len(marks), 7):
+            cx, cy, r = int(marks[m]), int(marks[m + 1]), int(marks[m + 2])
+            colour, z = marks[m + 3 : m + 6], marks[m + 6]
+
+            def span(row, a, b):
+                if not 0 <= row < h:
+                    return
+                for x in range(max(a, 0), min(b, w - 1) + 1):
+                    if usez:
+                        if depth[row, x] < z:
+                            continue
+                        depth[row, x] = z
+                    canvas[row, x] = colour
+
+            def spans(x, y):
+                span(cy - y, cx - x, cx + x)
+                span(cy + y, cx - x, cx + x)
+                if x != y:
+                    span(cy - x, cx - y, cx + y)
+                    span(cy + x, cx - y, cx + y)
+
+            x, y, d = 0, r, 1.25 - r
+            spans(x, y)
+            while x < y:
+                if d >= 0:
+                    d += 2 * (x - y) + 5
+                    y -= 1
+                else:
+                    d += 2 * x + 3
+                x += 1
+                spans(x, y)
+        print(" ".join("%.17g" % v for v in canvas.ravel()))
