@@ -77,7 +77,8 @@ void ConstructShaders()
                     {0x50001, "pencil seed", RlNPRPencilSeedConstruct},
                     {0x440001, "random grid", RlNPRRandomGridConstruct},
                     {0x440001, "painting", RlNPRPaintingConstruct},
-                    {0x440001, "random stipple", RlNPRRandomStippleConstruct}};
+                    {0x440001, "random stipple", RlNPRRandomStippleConstruct},
+                    {0x440001, "pen", RlNPRPenConstruct}};
     // A module started again in a running kit finds its prototypes there
     // still: they are kept, not made a second time.
     for (const auto &shader : kShaders)

@@ -77,6 +77,9 @@ LtStatus SeedPrepare(void *data)
 
 LtStatus SeedEvaluate(LtShaderPrototype, RlShaderGlobals *g, void *data)
 {
+    // An entry run on its own is given no globals: the thread's are used.
+    if (!g)
+        g = LiShaderGetGlobals();
     if (!g)
         return 0;
     g->Co[0] = g->Co[1] = g->Co[2] = 1.0;

@@ -116,6 +116,7 @@ LtStatus RlNPRPencilSeedConstruct();
 LtStatus RlNPRRandomGridConstruct();
 LtStatus RlNPRPaintingConstruct();
 LtStatus RlNPRRandomStippleConstruct();
+LtStatus RlNPRPenConstruct();
 
 // Units' own initialisation and termination.
 LtStatus RlNPRPropertiesInitialise();

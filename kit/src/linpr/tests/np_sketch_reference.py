@@ -17,11 +17,13 @@
 #                           1.25 - r) as filled spans; with Z 1 a pixel takes
 #                           a disc only when its depth is not below the
 #                           disc's: the canvas's colours, row by row.
+#   line r0 c0 r1 c1        skimage.draw.line's pixels: rows, then columns.
 import math
 import sys
 
 import numpy as np
 from scipy import signal, special
+from skimage.draw import line as draw_line
 
 TINY = 0.00001
 
@@ -148,3 +150,7 @@ for line in sys.stdin:
                 x += 1
                 spans(x, y)
         print(" ".join("%.17g" % v for v in canvas.ravel()))
+    elif words[0] == "line":
+        rr, cc = draw_line(*(int(v) for v in words[1:5]))
+        print(" ".join(str(v) for v in rr))
+        print(" ".join(str(v) for v in cc))
