@@ -3,6 +3,7 @@
 #include "sk_engine.h"
 
 #include "linpr.h"
+#include "np_sketch.h"
 #include "lishpost.h"
 #include "sh_tone.h"
 #include "si_slist.h"
@@ -240,7 +241,7 @@ struct SketchContourEngine final : SketchStyleEngine
     RlSketchParameter params[4];
 
     // Random dots smeared along the vector field.
-    LtShaderReference *MakeList(double *field, LtNat32 w, LtNat32 h)
+    LtShaderReference *MakeList(RlNPRVectorField *field, LtNat32 w, LtNat32 h)
     {
         ListBuilder list;
         LtShader stipple = list.Add(kPostprocessClass, "random stipple");
@@ -262,13 +263,13 @@ struct SketchContourEngine final : SketchStyleEngine
         LtNat32 rectangle[4] = {}, w = 0, h = 0;
         if (!SubImage(rectangle, &w, &h))
             return kRlSketchFailed;
-        const size_t count = size_t{w} * h * 2;
         // The field is freed on every path out of the render.
-        std::unique_ptr<double[]> field(new (std::nothrow) double[count]);
+        std::unique_ptr<RlNPRVectorField, void (*)(RlNPRVectorField *)> field(LiNPRVectorFieldCreate(w, h),
+                                                                              LiNPRVectorFieldDestroy);
         if (!field)
             return kRlSketchFailed;
-        for (size_t i = 0; i < count; ++i)
-            field[i] = 0.1;
+        for (size_t i = 0; i < size_t{w} * h * 2; ++i)
+            field->cells[i] = 0.1;
         LtShader seed = LiShaderCreate(kColourClass, "pencil seed");
         if (!seed)
             return kRlSketchFailed;
@@ -281,41 +282,41 @@ struct SketchContourEngine final : SketchStyleEngine
         LiBackgroundSet(nullptr);
         LtStatus status = Run(mode == 1 ? kFullPass : kIntermediatePass);
         RestorePrimitiveMaterials();
-        if (status == 0) {
-            LtShaderReference *list = MakeList(field.get(), w, h);
-            const double white[3] = {1, 1, 1};
-            LtShader paper = list ? Plain(kBackgroundClass, white) : nullptr;
-            if (!paper) {
-                status = kRlSketchFailed;
-            } else {
-                LtShaderReference *saved = LiPostprocessListGet();
-                LtData pass{}, run{};
-                const bool passRead = LiControlGet(kPostRenderPassControl, &pass) == 0;
-                const bool runRead = LiControlGet(kPostRunControl, &run) == 0;
-                status = LiPostprocessListSet(list);
-                LiBackgroundSet(paper);
-                const LtData renderPass = RlDataNat32(mode == 1 ? kFullPass : kIntermediatePass, LtTypeEnum);
-                const LtData postRun = RlDataNat32(mode == 1 ? kPostFull : kPostPreview, LtTypeEnum);
-                LiControlSet(kPostRenderPassControl, &renderPass);
-                LiControlSet(kPostRunControl, &postRun);
-                if (status == 0)
-                    status = Run(kPostRenderAndRun);
-                if (passRead)
-                    LiControlSet(kPostRenderPassControl, &pass);
-                if (runRead)
-                    LiControlSet(kPostRunControl, &run);
-                LiBackgroundSet(nullptr);
-                LiShaderDestroy(paper);
-                LiPostprocessListSet(saved);
-            }
-            if (list)
-                LiShaderReferenceDestroy(list, 1);
+        if (status) {
             LiBackgroundSet(background);
-            if (status == 0)
-                status = CompositeBackgroundUnder();
             return status;
         }
+        LtShaderReference *list = MakeList(field.get(), w, h);
+        const double white[3] = {1, 1, 1};
+        LtShader paper = list ? Plain(kBackgroundClass, white) : nullptr;
+        if (!paper) {
+            status = kRlSketchFailed;
+        } else {
+            LtShaderReference *saved = LiPostprocessListGet();
+            LtData pass{}, run{};
+            const bool passRead = LiControlGet(kPostRenderPassControl, &pass) == 0;
+            const bool runRead = LiControlGet(kPostRunControl, &run) == 0;
+            status = LiPostprocessListSet(list);
+            LiBackgroundSet(paper);
+            const LtData renderPass = RlDataNat32(mode == 1 ? kFullPass : kIntermediatePass, LtTypeEnum);
+            const LtData postRun = RlDataNat32(mode == 1 ? kPostFull : kPostPreview, LtTypeEnum);
+            LiControlSet(kPostRenderPassControl, &renderPass);
+            LiControlSet(kPostRunControl, &postRun);
+            if (status == 0)
+                status = Run(kPostRenderAndRun);
+            if (passRead)
+                LiControlSet(kPostRenderPassControl, &pass);
+            if (runRead)
+                LiControlSet(kPostRunControl, &run);
+            LiBackgroundSet(nullptr);
+            LiShaderDestroy(paper);
+            LiPostprocessListSet(saved);
+        }
+        if (list)
+            LiShaderReferenceDestroy(list, 1);
         LiBackgroundSet(background);
+        if (status == 0)
+            status = CompositeBackgroundUnder();
         return status;
     }
 };

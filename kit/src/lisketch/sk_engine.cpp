@@ -174,6 +174,8 @@ constexpr LtNat32 kOutputModeControl = 0xc000f, kBackgroundOutputMode = 0xc0003;
 constexpr LtNat32 kFullPass = 0x200002, kPreviewPass = 0x200001, kIntermediatePass = 0x200004;
 constexpr LtNat32 kPostFull = 0x440002, kPostPreview = 0x440001;
 constexpr LtNat32 kNprFull = 0x600004, kNprPreview = 0x600005;
+// The generator's seed for every engine render.
+constexpr uint32_t kRenderSeed = 1;
 
 bool Exempt(LtMaterial m)
 {
@@ -633,7 +635,15 @@ LtStatus RlSketchEngineRender(SketchStyleEngine *engine, int mode)
         return kRlSketchFailed;
     int use = mode;
     LtStatus status = RlSketchPassBegin(mode, &use);
+    // The styles' shaders draw from the kit's generator: it starts from the
+    // same seed for every render, so a render repeats its picture, and the
+    // host's sequence goes on afterwards as if nothing had drawn from it.
+    const bool pushed = LiRandomPush() == 0;
+    if (pushed)
+        LiRandomInitialise(kRenderSeed);
     status |= engine->Render(use);
+    if (pushed)
+        LiRandomPop();
     status |= RlSketchPassEnd();
     return status;
 }
