@@ -197,17 +197,14 @@ LtStatus RlSketchPassEnd(void)
         s->bufferControlSaved = false;
     }
     RestoreNprSettings(s);
-    // An alpha plane the pass added goes before the picture is shown, so
-    // the driver is handed the buffer as its host made it (a driver that
-    // takes no alpha scanlines is given colour ones).
-    if (!s->bufferCreated && s->alphaAdded && s->screenBuffer)
-        status |= LiScreenBufferDeallocateData(s->screenBuffer, kAlphaPlane);
     if (s->screenBuffer)
         status |= LiScreenBufferDisplay(s->screenBuffer);
     if (s->bufferCreated) {
         LiScreenBufferSet(nullptr);
         status |= LiScreenBufferDestroy(s->screenBuffer);
         s->screenBuffer = nullptr;
+    } else if (s->alphaAdded && s->screenBuffer) {
+        status |= LiScreenBufferDeallocateData(s->screenBuffer, kAlphaPlane);
     }
     s->bufferCreated = 0;
     s->alphaAdded = 0;
