@@ -79,7 +79,15 @@ void ConstructShaders()
                     {0x50001, "npr blue marble", RlNPRBlueMarbleConstruct},
                     {0x50007, "npr image", RlNPRImageBackgroundConstruct},
                     {0x50006, "two shaders", RlNPRTwoShadersConstruct},
-                    {0x50006, "npr atmospheric", RlNPRAtmosphericConstruct}};
+                    {0x50006, "npr atmospheric", RlNPRAtmosphericConstruct},
+                    // The post-process and shadow shaders of the sketch styles.
+                    {0x440001, "line integral convolution", RlNPRLineIntegralConvolutionConstruct},
+                    {0x440001, "lowpass filter", RlNPRLowpassFilterConstruct},
+                    {0x50001, "pencil seed", RlNPRPencilSeedConstruct},
+                    {0x440001, "random grid", RlNPRRandomGridConstruct},
+                    {0x440001, "painting", RlNPRPaintingConstruct},
+                    {0x440001, "random stipple", RlNPRRandomStippleConstruct},
+                    {0x440001, "pen", RlNPRPenConstruct}};
     // A module started again in a running kit finds its prototypes there
     // still: they are kept, not made a second time.
     for (const auto &shader : kShaders)

@@ -109,6 +109,14 @@ LtStatus RlNPREdgeTransparencyConstruct();
 LtStatus RlNPRPhongCartoonConstruct();
 LtStatus RlNPRPhongCartoon3Construct();
 LtStatus RlNPRThreeBandConstruct();
+// The post-process and shadow shaders of the sketch styles.
+LtStatus RlNPRLineIntegralConvolutionConstruct();
+LtStatus RlNPRLowpassFilterConstruct();
+LtStatus RlNPRPencilSeedConstruct();
+LtStatus RlNPRRandomGridConstruct();
+LtStatus RlNPRPaintingConstruct();
+LtStatus RlNPRRandomStippleConstruct();
+LtStatus RlNPRPenConstruct();
 
 // Units' own initialisation and termination.
 LtStatus RlNPRPropertiesInitialise();

@@ -9,6 +9,7 @@
 #include "dr_drivr.h"
 #include "liview.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -20,7 +21,6 @@ constexpr LtNat32 kDepthCallBack = 0xC0001;
 
 typedef LtStatus (*BeginFn)(LtInt32, LtInt32, LtInt32, LtInt32);
 typedef LtStatus (*EndFn)();
-typedef LtStatus (*ScanFn)(LtInt32, const void *);
 typedef LtStatus (*RowFn)(LtNat32, void *);
 typedef LtStatus (*OutputFn)(LtNat32, void *, RowFn);
 
@@ -48,10 +48,32 @@ LtStatus HookImageEnd()
     return reinterpret_cast<EndFn>(s->saved[1])();
 }
 
+// Each scan slot is called with its own pixel type: bytes for slot 2,
+// doubles for the colour and colour-and-alpha slots.
+template <int Slot>
+using ScanPixels = std::conditional_t<Slot == 2, const unsigned char *, const double *>;
+
+// The driver's own scan callback and the line, for the row function the
+// multi-thread farm's scan-line output calls.
+template <int Slot>
+struct ScanCall
+{
+    LtStatus (*scan)(LtInt32, ScanPixels<Slot>);
+    LtInt32 y;
+    ScanPixels<Slot> pixels;
+};
+
+template <int Slot>
+LtStatus ScanRow(LtNat32, void *data)
+{
+    const auto *call = static_cast<const ScanCall<Slot> *>(data);
+    return call->scan(call->y, call->pixels);
+}
+
 // Writes the line into the current buffer (unless the module itself is
 // sending it) and passes it on to the driver's own callback.
 template <int Slot>
-LtStatus HookScan(LtInt32 y, const void *pixels)
+LtStatus HookScan(LtInt32 y, ScanPixels<Slot> pixels)
 {
     RlScreenBufferState *s = RlScreenBufferStateGet();
     if (!s)
@@ -62,19 +84,22 @@ LtStatus HookScan(LtInt32 y, const void *pixels)
         static_cast<LtNat32>(y) <= b->sub[3]) {
         const LtNat32 row = static_cast<LtNat32>(y) - b->sub[2];
         if constexpr (Slot == 2)
-            status |= RlSbWriteNat8(b, row, static_cast<const unsigned char *>(pixels));
+            status |= RlSbWriteNat8(b, row, pixels);
         else if constexpr (Slot == 3)
-            status |= RlSbWriteRGB(b, row, static_cast<const double *>(pixels));
+            status |= RlSbWriteRGB(b, row, pixels);
         else
-            status |= RlSbWriteRGBA(b, row, static_cast<const double *>(pixels));
+            status |= RlSbWriteRGBA(b, row, pixels);
     }
     if (!s->captureOnly && s->saved[Slot]) {
         s->writing = true;
-        if (s->scanOutput)
-            status |= reinterpret_cast<OutputFn>(s->scanOutput)(
-                static_cast<LtNat32>(y), const_cast<void *>(pixels), reinterpret_cast<RowFn>(s->saved[Slot]));
-        else
-            status |= reinterpret_cast<ScanFn>(s->saved[Slot])(y, pixels);
+        const auto scan = reinterpret_cast<LtStatus (*)(LtInt32, ScanPixels<Slot>)>(s->saved[Slot]);
+        if (s->scanOutput) {
+            ScanCall<Slot> call{scan, y, pixels};
+            status |=
+                reinterpret_cast<OutputFn>(s->scanOutput)(static_cast<LtNat32>(y), &call, ScanRow<Slot>);
+        } else {
+            status |= scan(y, pixels);
+        }
         s->writing = false;
     }
     return status;

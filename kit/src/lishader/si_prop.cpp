@@ -18,6 +18,7 @@
 // primitive (or the property) goes.
 #include "LcArchiveValue.h"
 #include "lishader.h"
+#include "sh_pipe.h"
 
 #include <cstdio>
 #include <cstring>
@@ -353,6 +354,15 @@ LtStatus LiPrimitiveSetMaterial(_LtPrimitive *primitive, LtMaterial material)
         PostMissing(primitive ? kMessageNoMaterial : kMessageNoPrimitive);
         return kBad;
     }
+    // The shading globals keep the stages of the primitive shaded last and
+    // load them again only for another primitive: a new material of that
+    // primitive must be loaded anew, or the next render of it would shade
+    // with the stages of the one it replaced, which may be gone.
+    if (RlShadingContext *c = RlShadingContextGet())
+        if (RlShaderGlobals *g = c->shaderGlobals; g && g->prim == primitive) {
+            g->prim = nullptr;
+            g->poly = nullptr;
+        }
     return Put(primitive, kMaterialProperty, material);
 }
 

@@ -11,9 +11,26 @@ namespace
 // core's own pass. The wireframe and the hidden-line renderers draw the
 // model's edges as lines; the continuous hidden line joins the visible
 // lines into polylines.
+// The sketch styles draw the scan line's picture as a washed, tiled,
+// inked, pencilled, painted, hatched or stippled one.
 constexpr TkRenderMethod kMethods[] = {
-    {"scanline", 0x170001, 0},    {"raytrace", 0x880001, 2},   {"wireframe", 0xA0001, 0},
-    {"hidden-line", 0x190001, 0}, {"continuous", 0x190002, 0},
+    {"scanline", 0x170001, 0},
+    {"raytrace", 0x880001, 2},
+    {"wireframe", 0xA0001, 0},
+    {"hidden-line", 0x190001, 0},
+    {"continuous", 0x190002, 0},
+    {"sketch:colour-wash", 0x170001, 0, "colour wash"},
+    {"sketch:mosaic", 0x170001, 0, "mosaic"},
+    {"sketch:cartoon", 0x170001, 0, "cartoon"},
+    {"sketch:ink-print", 0x170001, 0, "ink print"},
+    {"sketch:soft-pencil", 0x170001, 0, "soft pencil"},
+    {"sketch:contour", 0x170001, 0, "contour"},
+    {"sketch:lines-and-shadow", 0x170001, 0, "lines and shadow"},
+    {"sketch:oil-painting", 0x170001, 0, "oil painting"},
+    {"sketch:rough-pencil", 0x170001, 0, "rough pencil"},
+    {"sketch:hatch", 0x170001, 0, "hatch"},
+    {"sketch:stipple", 0x170001, 0, "stipple"},
+    {"sketch:hand-drawn", 0x170001, 0, "hand drawn"},
 };
 
 } // namespace

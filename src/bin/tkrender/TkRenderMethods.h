@@ -14,6 +14,9 @@ struct TkRenderMethod
     // worker threads, which the kit needs to run its ray-trace core (with
     // fewer, a ray-trace method id renders as the scan line does).
     unsigned threads;
+    // Not null: the view renders with the sketch render style of this name
+    // over the scan line.
+    const char *sketchStyle = nullptr;
 };
 
 class TkRenderMethods

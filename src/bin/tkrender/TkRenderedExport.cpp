@@ -111,6 +111,30 @@ bool SetCoreStyle(LtEntity view, unsigned threads)
     return true;
 }
 
+// Gives the view's standard slot the sketch render style of that name, in
+// its preview or full quality as the picture asks (supersampled: full).
+// The slot owns the style entity.
+bool SetSketchStyle(LtEntity view, const char *name, bool full)
+{
+    LtShader style = LiInterfaceCreate(kRenderStyleInterface, name);
+    if (!style)
+        return false;
+    const LtData antiAlias = RlDataNat32(full ? 1 : 0, LtTypeBoolean);
+    const LtStatus status = LiShaderSetArg(style, "anti aliasing", &antiAlias);
+    // The entity keeps a copy of the shader.
+    LtEntity entity = (status & 2) ? nullptr : LiEntityCreateRenderStyle("tkrender", style);
+    LiShaderDestroy(style);
+    if (!entity)
+        return false;
+    LtData value = RlDataPointer(entity);
+    value.type = LtTypeGenericPtr;
+    if (LiEntitySetVariable(view, kViewStandardStyle, &value) & 2) {
+        LiEntityDestroy(entity);
+        return false;
+    }
+    return true;
+}
+
 // The post-process list of the view's render style, made the kit's list
 // while the object lives: the method named on the command line takes the
 // style's place in the view, and the picture still carries the style's
@@ -303,6 +327,10 @@ TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaVie
     }
 
     if (method.threads > 0 && !SetCoreStyle(view.entity, method.threads)) {
+        *error = std::string("the kit refused the render style of ") + method.name;
+        return eFAILED;
+    }
+    if (method.sketchStyle && !SetSketchStyle(view.entity, method.sketchStyle, full)) {
         *error = std::string("the kit refused the render style of ") + method.name;
         return eFAILED;
     }

@@ -35,6 +35,7 @@ LI_EXPORT LtStatus LiEntryGeometryOperators(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryWireframe(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryHiddenLine(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryNPR(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntrySketch(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverJPG(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverBmp(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverTif(LtNat32, LtData *);
@@ -135,7 +136,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryOGLDrv),
     TK_ROW(LiEntryOpenGL),
     TK_ROW(LiEntryGLUtil),
-    TK_NOT_BUILT(LiEntrySketch),
+    TK_ROW(LiEntrySketch),
     TK_ROW(LiEntryNPR),
     TK_ROW(LiEntryObject),
     TK_ROW(LiEntryIOManager),
