@@ -33,7 +33,9 @@ constexpr double kNoDepth = 1e38;
 constexpr LtNat32 kResettingBit = 0x80000000u;
 constexpr LtNat32 kProjectionPerspective = 2;
 
-typedef LtStatus (*LineOverride)(LtInt32 line, const void *data);
+// The output override of a depth pass takes a line of depths (the screen
+// buffers' depth hook is one), called through its own type.
+typedef LtStatus (*LineOverride)(LtInt32 line, const double *depths);
 typedef int (*PressureTest)(void);
 
 bool Read(LtNat32 id, double *out, size_t count)

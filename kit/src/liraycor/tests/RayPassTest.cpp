@@ -261,9 +261,8 @@ std::vector<std::vector<double>> &DepthLines()
     return lines;
 }
 
-LtStatus TakeDepthLine(LtInt32 line, const void *data)
+LtStatus TakeDepthLine(LtInt32 line, const double *d)
 {
-    const auto *d = static_cast<const double *>(data);
     DepthLines().resize(std::max<size_t>(DepthLines().size(), size_t(line) + 1));
     DepthLines()[size_t(line)].assign(d, d + kDepthWidth);
     return 0;
