@@ -10,7 +10,10 @@
 #include "liscrbuf.h"
 #include "lishpost.h"
 #include "linpr.h"
+#include "liview.h"
 #include "np_sketch.h"
+#include "sh_pipe.h"
+#include "st_kit.h"
 #include "si_slist.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // post-process shaders, against hand values and outside references.
 #include "NprSketchFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -383,4 +384,148 @@ TEST_F(NprLowpassTest, ThePassBlursAsScipyCorrelates)
     for (LtNat32 y = 2; y < h - 2; ++y)
         for (LtNat32 x = 2; x < w - 2; ++x)
             EXPECT_NEAR(Pixel(b, x, y)[1], expected[(y - 2) * (w - 4) + (x - 2)], 1e-9) << x << "," << y;
+}
+
+// ---- "random grid" -----------------------------------------------------------------
+
+class NprRandomGridTest : public NprSketchTest
+{
+protected:
+    static constexpr LtNat32 W = 40, H = 30;
+    static Rgb Grain(LtNat32 x, LtNat32 y) { return {x / 40.0, y / 30.0, ((x * 7 + y) % 11) / 10.0}; }
+};
+
+TEST_F(NprRandomGridTest, AtAmplitudeZeroCellsAreSquaresAroundTheNodes)
+{
+    struct Case
+    {
+        const char *what;
+        double edgeWidth, transparency;
+    } cases[] = {{"no borders", 0.0, 0.0}, {"borders 3 px", 3.0, 0.0}, {"clear borders", 3.0, 1.0}};
+    const Rgb edge{0.9, 0.1, 0.5}, background{0.3, 0.3, 0.7};
+    for (const Case &k : cases) {
+        LtScreenBuffer b = Buffer(W, H, Grain, [](LtNat32, LtNat32) { return 1.0; });
+        LtShader s = Shader("random grid");
+        SetReal(s, "random amplitude", 0.0);
+        SetReal(s, "edge width", k.edgeWidth);
+        SetReal(s, "smooth width", 0.0);
+        SetReal(s, "edge transparency", k.transparency);
+        SetColour(s, "edge colour", edge);
+        SetColour(s, "background", background);
+        SetFlag(s, "output alpha", true);
+        EXPECT_EQ(Run(b, s), 0u) << k.what;
+        for (LtNat32 y = 0; y < H; ++y)
+            for (LtNat32 x = 0; x < W; ++x) {
+                // Cell coordinates, the grid centred on the image: nodes at
+                // pixels 10 i + 20, 10 j + 15.
+                const double cx = x / 10.0 - 2, cy = y / 10.0 - 1.5;
+                const double fx = cx - std::floor(cx), fy = cy - std::floor(cy);
+                // On an exact border the two cells tie: left out.
+                if (fx == 0.5 || fy == 0.5)
+                    continue;
+                const long i = long(std::floor(cx + 0.5)), j = long(std::floor(cy + 0.5));
+                const LtNat32 nx = LtNat32(std::clamp(10 * i + 20, 0L, long(W - 1))),
+                              ny = LtNat32(std::clamp(10 * j + 15, 0L, long(H - 1)));
+                // Twice the distance to the nearest border, in cells.
+                const double border = 2 * std::min(std::fabs(fx - 0.5), std::fabs(fy - 0.5));
+                const bool onEdge = border < k.edgeWidth / 10;
+                Rgb want = Grain(nx, ny);
+                double alpha = 1;
+                if (onEdge) {
+                    want = k.transparency == 1 ? background : edge;
+                    alpha = 1 - k.transparency;
+                }
+                const Rgb got = Pixel(b, x, y);
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(got[c], want[c], 1e-12) << k.what << " at " << x << "," << y;
+                ASSERT_NEAR(Alpha(b, x, y), alpha, 1e-12) << k.what << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(NprRandomGridTest, UnusableSizesLeaveTheImageAndCoincidentNodesDrawNoBorder)
+{
+    for (double size : {0.0, -4.0, double(NAN), double(INFINITY)}) {
+        LtScreenBuffer b = Buffer(W, H, Grain);
+        LtShader s = Shader("random grid");
+        SetReal(s, "size", size);
+        EXPECT_EQ(Run(b, s), 0u) << size;
+        EXPECT_EQ(Pixels(b, W, H), Pixels(Buffer(W, H, Grain), W, H)) << size;
+    }
+    // Amplitude so large and scale 0 that every node moves by the same
+    // amount: no two coincide, every pixel finite. A one-row sub-image too.
+    LtScreenBuffer b = Buffer(W, H, Grain);
+    const LtNat32 row[4] = {0, W - 1, 7, 7};
+    ASSERT_EQ(LiScreenBufferSetSubImage(b, row), 0u);
+    LtShader s = Shader("random grid");
+    SetReal(s, "random amplitude", 1e6);
+    SetReal(s, "random scale", 0.0);
+    EXPECT_EQ(Run(b, s), 0u);
+    const LtNat32 whole[4] = {0, 0, 0, 0};
+    LiScreenBufferSetSubImage(b, whole);
+    for (const Rgb &c : Pixels(b, W, H))
+        for (double v : c)
+            ASSERT_TRUE(std::isfinite(v));
+}
+
+// ---- "pencil seed" -----------------------------------------------------------------
+
+class NprPencilSeedTest : public NprSketchTest
+{
+protected:
+    void SetUp() override
+    {
+        NprSketchTest::SetUp();
+        const double eye[3] = {0, 0, 10}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+        ASSERT_EQ(LiViewSetPinhole(nullptr, eye, at, up, 2, 90), 0u);
+        ASSERT_EQ(LiViewSetResolution(nullptr, 8, 6, 1.0), 0u);
+    }
+};
+
+TEST_F(NprPencilSeedTest, StoresTheScreenDirectionAcrossTheSurface)
+{
+    struct Case
+    {
+        const char *what;
+        std::array<double, 3> N;
+        LtInt32 xp, yp;
+        LtNat32 fieldW, fieldH;
+        bool written;
+        double u, v;
+    } cases[] = {
+        // Facing the eye: the screen's right axis.
+        {"facing the eye", {0, 0, 1}, 3, 2, 8, 6, true, 1, 0},
+        // A side facing +x: the direction across the view runs down the
+        // screen's up axis, which points down the image.
+        {"side face", {1, 0, 0}, 5, 4, 8, 6, true, 0, 1},
+        {"tilted", {0, 0.6, 0.8}, 7, 5, 8, 6, true, 1, 0},
+        {"outside the view", {0, 0, 1}, 8, 2, 8, 6, false, 0, 0},
+        {"outside a smaller field", {0, 0, 1}, 6, 4, 4, 3, false, 0, 0},
+    };
+    for (const Case &k : cases) {
+        RlNPRVectorField *field = LiNPRVectorFieldCreate(k.fieldW, k.fieldH);
+        ASSERT_NE(field, nullptr);
+        for (size_t i = 0; i < 2 * size_t{k.fieldW} * k.fieldH; ++i)
+            field->cells[i] = -7;
+        LtShader s = Shader("pencil seed", 0x50001);
+        SetPointer(s, "vector field", field);
+        ASSERT_EQ(LiShaderExecuteEntry(s, 4, nullptr), 0u);
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        ASSERT_NE(g, nullptr);
+        g->N = g->storageN;
+        std::copy(k.N.begin(), k.N.end(), g->N);
+        g->xp = k.xp;
+        g->yp = k.yp;
+        g->Co[0] = g->Co[1] = g->Co[2] = 0.25;
+        LiShaderExecuteEntry(s, 2, nullptr);
+        EXPECT_EQ((Rgb{g->Co[0], g->Co[1], g->Co[2]}), (Rgb{1, 1, 1})) << k.what;
+        for (LtNat32 y = 0; y < k.fieldH; ++y)
+            for (LtNat32 x = 0; x < k.fieldW; ++x) {
+                const double *cell = field->cells + 2 * (size_t{y} * k.fieldW + x);
+                const bool here = k.written && LtInt32(x) == k.xp && LtInt32(y) == k.yp;
+                EXPECT_NEAR(cell[0], here ? k.u : -7, 1e-12) << k.what;
+                EXPECT_NEAR(cell[1], here ? k.v : -7, 1e-12) << k.what;
+            }
+        LiNPRVectorFieldDestroy(field);
+    }
 }
