@@ -365,25 +365,32 @@ TEST_F(NprLowpassTest, ThePassBlursAsScipyCorrelates)
         const double v = 0.2 + 0.6 * (((x * 7 + y * 3) % 5) / 4.0);
         return Rgb{v, v, v};
     };
-    LtScreenBuffer b = Buffer(w, h, grey);
-    LtShader s = Shader("lowpass filter");
-    const auto kernel = Taps(s, 5);
-    EXPECT_EQ(Run(b, s), 0u);
-    std::ostringstream request;
-    request.precision(17);
-    request << "correlate " << w << ' ' << h << " 5";
-    for (double v : kernel)
-        request << ' ' << v;
-    for (LtNat32 y = 0; y < h; ++y)
-        for (LtNat32 x = 0; x < w; ++x)
-            request << ' ' << grey(x, y)[0];
-    const auto lines = Oracle(request.str() + "\n");
-    ASSERT_EQ(lines.size(), 1u) << "python3 with scipy is needed";
-    const auto expected = Numbers(lines[0]);
-    ASSERT_EQ(expected.size(), size_t{w - 4} * (h - 4));
-    for (LtNat32 y = 2; y < h - 2; ++y)
-        for (LtNat32 x = 2; x < w - 2; ++x)
-            EXPECT_NEAR(Pixel(b, x, y)[1], expected[(y - 2) * (w - 4) + (x - 2)], 1e-9) << x << "," << y;
+    // An even footprint reaches one tap further left and up than right
+    // and down: taps -2 to 1 for size 4.
+    for (LtInt32 n : {5, 4, 3}) {
+        LtScreenBuffer b = Buffer(w, h, grey);
+        LtShader s = Shader("lowpass filter");
+        SetInt(s, "filter size", n);
+        const auto kernel = Taps(s, n);
+        EXPECT_EQ(Run(b, s), 0u);
+        std::ostringstream request;
+        request.precision(17);
+        request << "correlate " << w << ' ' << h << ' ' << n;
+        for (double v : kernel)
+            request << ' ' << v;
+        for (LtNat32 y = 0; y < h; ++y)
+            for (LtNat32 x = 0; x < w; ++x)
+                request << ' ' << grey(x, y)[0];
+        const auto lines = Oracle(request.str() + "\n");
+        ASSERT_EQ(lines.size(), 1u) << "python3 with scipy is needed";
+        const auto expected = Numbers(lines[0]);
+        const LtNat32 valid = w - LtNat32(n) + 1, half = LtNat32(n) / 2;
+        ASSERT_EQ(expected.size(), size_t{valid} * (h - LtNat32(n) + 1));
+        for (LtNat32 y = half; y < h - LtNat32(n) + 1 + half; ++y)
+            for (LtNat32 x = half; x < valid + half; ++x)
+                EXPECT_NEAR(Pixel(b, x, y)[1], expected[(y - half) * valid + (x - half)], 1e-9)
+                    << n << " at " << x << "," << y;
+    }
 }
 
 // ---- "random grid" -----------------------------------------------------------------
