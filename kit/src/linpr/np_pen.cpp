@@ -407,6 +407,7 @@ LtStatus RlNPRPenConstruct()
         .arguments = arguments,
         .globals = kGlobals,
         .defaultFlags = {0, 0, 4, 0x440023, 0, 0, 0, 0},
+        .defaultMode = 0x440023,
         .evaluate = PenEvaluate,
         .prepare = RlStNothing,
     });

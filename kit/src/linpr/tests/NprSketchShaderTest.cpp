@@ -27,6 +27,38 @@ double UlpDistance(double a, double b)
 
 } // namespace
 
+TEST_F(NprSketchTest, TheShadersAreRegisteredWithTheirModes)
+{
+    struct Case
+    {
+        LtNat32 shaderClass;
+        const char *name;
+        LtNat32 word0, mode;
+        bool postprocess;
+    } cases[] = {
+        {0x440001, "pen", 0, 0x440023, true},
+        {0x440001, "line integral convolution", 0, 0x440023, true},
+        {0x440001, "random stipple", 0, 0x440023, true},
+        {0x440001, "painting", 0, 0x440023, true},
+        {0x440001, "random grid", 0, 0x440023, true},
+        {0x440001, "lowpass filter", 0, 0x440021, true},
+        {0x50001, "pencil seed", 3, 0x440023, false},
+        {0x50002, "shadow", 3, 0x440023, false},
+        {0x50003, "shadow", 3, 0x440023, false},
+    };
+    for (const Case &k : cases) {
+        LtShader s = Shader(k.name, k.shaderClass);
+        ASSERT_NE(s, nullptr) << k.name;
+        LtNat32 word = 0;
+        ASSERT_EQ(LiShaderGetFlags(s, 0, &word), 0u);
+        EXPECT_EQ(word, k.word0) << k.name;
+        ASSERT_EQ(LiShaderGetFlags(s, 3, &word), 0u);
+        EXPECT_EQ(word, k.mode) << k.name;
+        // Each instance carries its prototype's "RLD:default mode".
+        EXPECT_EQ(RlShaderDataGetStateWord(LiShaderGetData(s)), k.postprocess ? k.mode : 0u) << k.name;
+    }
+}
+
 TEST(NprBesselJ1, MatchesTheLibraryAndScipyAndIsOdd)
 {
     // Hand values, then the C library over a million points.
