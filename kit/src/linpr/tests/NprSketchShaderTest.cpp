@@ -229,6 +229,52 @@ TEST_F(NprLicTest, FollowsTheFieldAsTheReferenceWalk)
     }
 }
 
+TEST_F(NprLicTest, ASubImageIsWalkedFromItsCorner)
+{
+    // The field covers the sub-image: its cell (0, 0) is the sub-image's
+    // first pixel, and the walk keeps within the sub-image.
+    const LtNat32 x0 = 2, y0 = 1, w = 5, h = 4;
+    RlNPRVectorField *field = LiNPRVectorFieldCreate(w, h);
+    ASSERT_NE(field, nullptr);
+    std::ostringstream request;
+    request.precision(17);
+    request << "lic " << w << ' ' << h << " 3 100";
+    for (LtNat32 y = 0; y < h; ++y)
+        for (LtNat32 x = 0; x < w; ++x) {
+            const double u = y % 2 ? 1.0 : 0.6, v = y % 2 ? 0.0 : 0.8;
+            field->cells[2 * (y * w + x)] = u;
+            field->cells[2 * (y * w + x) + 1] = v;
+            request << ' ' << u << ' ' << v;
+        }
+    for (LtNat32 y = 0; y < h; ++y)
+        for (LtNat32 x = 0; x < w; ++x)
+            for (double c : Grain(x0 + x, y0 + y))
+                request << ' ' << c;
+    const auto lines = Oracle(request.str() + "\n");
+    ASSERT_EQ(lines.size(), 1u) << "python3 with numpy is needed";
+    const auto expected = Numbers(lines[0]);
+    ASSERT_EQ(expected.size(), 3u * w * h);
+    LtScreenBuffer b = Buffer(W, H, Grain);
+    const LtNat32 sub[4] = {x0, x0 + w - 1, y0, y0 + h - 1};
+    ASSERT_EQ(LiScreenBufferSetSubImage(b, sub), 0u);
+    LtShader s = Shader("line integral convolution");
+    SetPointer(s, "vector field", field);
+    SetReal(s, "integral length", 3.0);
+    EXPECT_EQ(Run(b, s), 0u);
+    const LtNat32 whole[4] = {0, 0, 0, 0};
+    LiScreenBufferSetSubImage(b, whole);
+    for (LtNat32 y = 0; y < H; ++y)
+        for (LtNat32 x = 0; x < W; ++x) {
+            const bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+            const Rgb got = Pixel(b, x, y);
+            for (int c = 0; c < 3; ++c) {
+                const double want = inside ? expected[3 * ((y - y0) * w + (x - x0)) + c] : Grain(x, y)[c];
+                ASSERT_NEAR(got[c], want, 1e-12) << x << "," << y;
+            }
+        }
+    LiNPRVectorFieldDestroy(field);
+}
+
 TEST_F(NprLicTest, LeavesPixelsItCannotConvolve)
 {
     struct Case
