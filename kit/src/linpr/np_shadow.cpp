@@ -133,10 +133,17 @@ void ForEachLight(void *list, F f)
     } while (n && n != ring);
 }
 
-LtStatus ReflectancePrepare(void *data)
+// Frees the old records and gives an empty list for the new ones; none
+// when it cannot be allocated (the shader then counts no light).
+LightRecords *NewRecords(void *data)
 {
     FreeRecords(data);
-    auto *records = new (std::nothrow) LightRecords();
+    return new (std::nothrow) LightRecords();
+}
+
+LtStatus ReflectancePrepare(void *data)
+{
+    LightRecords *records = NewRecords(data);
     if (!records)
         return 0;
     double normal[3];
@@ -181,8 +188,7 @@ LtStatus ReflectancePrepare(void *data)
 
 LtStatus TransparencyPrepare(void *data)
 {
-    FreeRecords(data);
-    auto *records = new (std::nothrow) LightRecords();
+    LightRecords *records = NewRecords(data);
     if (!records)
         return 0;
     double normal[3];

@@ -100,6 +100,18 @@ struct Picture
         LiInstallModule(LiEntryMemory);
         LiSystemStart();
     }
+    // Times runs of the shader, each over a fresh picture, and frees it.
+    void Time(benchmark::State &state, LtShader s)
+    {
+        for (auto _ : state) {
+            state.PauseTiming();
+            Fill();
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(Run(s));
+        }
+        state.counters["pixels"] = double(W) * H;
+        LiShaderDestroy(s);
+    }
     LtStatus Run(LtShader s)
     {
         LtShaderReference *list = LiShaderListCreate(1, &s);
@@ -123,14 +135,7 @@ void BM_NprLic(benchmark::State &state)
     const LtData f = RlDataPointer(p.field), length = RlDataReal(10.0, LtTypeFloat);
     LiShaderSetArg(s, "vector field", &f);
     LiShaderSetArg(s, "integral length", &length);
-    for (auto _ : state) {
-        state.PauseTiming();
-        p.Fill();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(p.Run(s));
-    }
-    state.counters["pixels"] = double(p.W) * p.H;
-    LiShaderDestroy(s);
+    p.Time(state, s);
 }
 BENCHMARK(BM_NprLic)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -141,14 +146,7 @@ void BM_NprPainting(benchmark::State &state)
     const LtData count = RlDataNat32(p.W * p.H / 20, LtTypeInt32), variation = RlDataReal(0.5, LtTypeFloat);
     LiShaderSetArg(s, "mark count", &count);
     LiShaderSetArg(s, "mark variation", &variation);
-    for (auto _ : state) {
-        state.PauseTiming();
-        p.Fill();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(p.Run(s));
-    }
-    state.counters["pixels"] = double(p.W) * p.H;
-    LiShaderDestroy(s);
+    p.Time(state, s);
 }
 BENCHMARK(BM_NprPainting)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
 

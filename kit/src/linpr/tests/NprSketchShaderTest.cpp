@@ -9,15 +9,6 @@
 namespace
 {
 
-std::vector<double> Numbers(const std::string &line)
-{
-    std::istringstream in(line);
-    std::vector<double> out;
-    for (double v; in >> v;)
-        out.push_back(v);
-    return out;
-}
-
 double UlpDistance(double a, double b)
 {
     if (a == b)
