@@ -87,7 +87,9 @@ void ConstructShaders()
                     {0x440001, "random grid", RlNPRRandomGridConstruct},
                     {0x440001, "painting", RlNPRPaintingConstruct},
                     {0x440001, "random stipple", RlNPRRandomStippleConstruct},
-                    {0x440001, "pen", RlNPRPenConstruct}};
+                    {0x440001, "pen", RlNPRPenConstruct},
+                    {0x50003, "shadow", RlNPRShadowTransparencyConstruct},
+                    {0x50002, "shadow", RlNPRShadowReflectanceConstruct}};
     // A module started again in a running kit finds its prototypes there
     // still: they are kept, not made a second time.
     for (const auto &shader : kShaders)

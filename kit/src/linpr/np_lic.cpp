@@ -229,6 +229,7 @@ LtStatus RlNPRLineIntegralConvolutionConstruct()
         .arguments = arguments,
         .globals = kGlobals,
         .defaultFlags = {0, 0, 4, 0x440023, 0, 0, 0, 0},
+        .defaultMode = 0x440023,
         .evaluate = LicEvaluate,
         .prepare = RlStNothing,
     });

@@ -20,6 +20,10 @@ constexpr double kDegree = 0.017453292519943295;
 // stroke is drawn with.
 constexpr int64_t kLargestGrid = int64_t{1} << 26, kLargestMask = int64_t{1} << 24;
 constexpr LtInt32 kMostSegments = 65536;
+// The most sample writes one stroke's discs may take, and the most stroke
+// shapes a pen keeps.
+constexpr double kMostStamping = double(int64_t{1} << 28);
+constexpr LtInt32 kMostStrokes = 4096;
 
 enum : LtNat32
 {
@@ -195,6 +199,16 @@ bool MakeStroke(void *data, Stroke &stroke)
     Point relative[4];
     for (int i = 0; i < 4; ++i)
         relative[i] = {double(rounded[i][0] - (xmin - R)) - 0.5, double(rounded[i][1] - (ymin - R)) - 0.5};
+    // A stroke whose discs would take too long to stamp is not made.
+    double points = 0;
+    for (LtInt32 i = 1; i <= n; ++i) {
+        const Point a = Bezier(relative, double(i - 1) / n), b = Bezier(relative, double(i) / n);
+        points +=
+            double(std::max(std::llabs(Round(b.x) - Round(a.x)), std::llabs(Round(b.y) - Round(a.y)))) + 1;
+    }
+    const double disc = std::min(double(2 * R + 1) * double(2 * R + 1), double(grid.width * grid.height) + 1);
+    if (points * disc > kMostStamping)
+        return false;
     for (LtInt32 i = 1; i <= n; ++i) {
         const Point a = Bezier(relative, double(i - 1) / n), b = Bezier(relative, double(i) / n);
         grid.Line(Round(a.x), Round(a.y), Round(b.x), Round(b.y), R);
@@ -270,7 +284,7 @@ LtStatus PenEvaluate(LtShaderPrototype, RlShaderGlobals *, void *data)
     std::vector<bool> made;
     try {
         if (strokeCount >= 1) {
-            strokes.resize(static_cast<size_t>(std::min<LtInt32>(strokeCount, 1 << 20)));
+            strokes.resize(static_cast<size_t>(std::min(strokeCount, kMostStrokes)));
             made.resize(strokes.size());
         }
     } catch (const std::bad_alloc &) {
@@ -393,6 +407,7 @@ LtStatus RlNPRPenConstruct()
         .arguments = arguments,
         .globals = kGlobals,
         .defaultFlags = {0, 0, 4, 0x440023, 0, 0, 0, 0},
+        .defaultMode = 0x440023,
         .evaluate = PenEvaluate,
         .prepare = RlStNothing,
     });

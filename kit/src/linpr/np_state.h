@@ -117,6 +117,8 @@ LtStatus RlNPRRandomGridConstruct();
 LtStatus RlNPRPaintingConstruct();
 LtStatus RlNPRRandomStippleConstruct();
 LtStatus RlNPRPenConstruct();
+LtStatus RlNPRShadowTransparencyConstruct();
+LtStatus RlNPRShadowReflectanceConstruct();
 
 // Units' own initialisation and termination.
 LtStatus RlNPRPropertiesInitialise();

@@ -235,6 +235,7 @@ LtStatus RlNPRRandomStippleConstruct()
         .arguments = arguments,
         .globals = kGlobals,
         .defaultFlags = {0, 0, 4, 0x440023, 0, 0, 0, 0},
+        .defaultMode = 0x440023,
         .evaluate = StippleEvaluate,
         .prepare = RlStNothing,
         .setFlags = StippleForget,
@@ -261,6 +262,7 @@ LtStatus RlNPRPaintingConstruct()
         .arguments = arguments,
         .globals = kGlobals,
         .defaultFlags = {0, 0, 4, 0x440023, 0, 0, 0, 0},
+        .defaultMode = 0x440023,
         .evaluate = PaintingEvaluate,
         .prepare = RlStNothing,
     });

@@ -153,13 +153,16 @@ struct Run
                 LtInt32 *cutY) const
     {
         const LtInt32 W = static_cast<LtInt32>(width), H = static_cast<LtInt32>(height);
+        // An even footprint reaches one cell less right of and below the
+        // centre than left of and above it.
+        const LtInt32 right = w - 1 - cx, below = h - 1 - cy;
         *x0 = std::max(x - cx, 0);
-        *x1 = std::min(x + cx, W - 1);
+        *x1 = std::min(x + right, W - 1);
         *y0 = std::max(y - cy, 0);
-        *y1 = std::min(y + cy, H - 1);
+        *y1 = std::min(y + below, H - 1);
         *cutX = cx - x > 0 ? cx - x : 0;
         *cutY = cy - y > 0 ? cy - y : 0;
-        return x - cx <= 0 || x + cx >= W - 1 || y - cy <= 0 || y + cy >= H - 1;
+        return x - cx <= 0 || x + right >= W - 1 || y - cy <= 0 || y + below >= H - 1;
     }
 };
 

@@ -246,6 +246,10 @@ LtStatus Declare(const RlStDeclaration &d, LtShaderPrototype prototype)
     // The prototype copies the eight words into every new instance.
     LtData flags = RlDataPointer(d.defaultFlags);
     LiShaderPrototypeSetArg(prototype, "RLD:default flags", nullptr, &flags);
+    if (d.defaultMode) {
+        LtData mode = RlDataNat32(static_cast<LtNat32>(d.defaultMode), LtTypeInt32);
+        LiShaderPrototypeSetArg(prototype, "RLD:default mode", nullptr, &mode);
+    }
     if (d.lightData) {
         // The prototype copies the three words; instances of a light are
         // driven through the light methods, not evaluated.

@@ -111,6 +111,8 @@ struct RlStDeclaration
     std::span<const RlStUniform> uniforms{};
     std::span<const char *const> globals{};
     LtNat32 defaultFlags[8] = {};
+    // Post-process shaders: the mode "RLD:default mode" holds (none when 0).
+    LtInt32 defaultMode = 0;
     RlStEvaluateFunc evaluate = nullptr;
     // Entry 3, the evaluation under the full ray tracer, when it differs
     // from entry 2.

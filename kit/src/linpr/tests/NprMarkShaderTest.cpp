@@ -8,20 +8,6 @@
 #include <set>
 #include <sstream>
 
-namespace
-{
-
-std::vector<double> Numbers(const std::string &line)
-{
-    std::istringstream in(line);
-    std::vector<double> out;
-    for (double v; in >> v;)
-        out.push_back(v);
-    return out;
-}
-
-} // namespace
-
 class NprStippleTest : public NprSketchTest
 {
 protected:

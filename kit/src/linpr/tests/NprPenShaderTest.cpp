@@ -283,3 +283,60 @@ TEST_F(NprPenTest, DegenerateArgumentsAreGuarded)
         EXPECT_FALSE(Inked(a).empty()) << k.what;
     }
 }
+
+TEST_F(NprPenTest, APaintedPixelKeepsItsStrokesDepthTimesOnePointOOOne)
+{
+    // Two wide strokes over each other; the second one's seed lies a little
+    // farther than the first one's. A painted pixel's depth is the first
+    // seed's z x 1.001, so the second stroke still covers it when its seed
+    // lies within that margin, and not beyond it.
+    const uint32_t seed = 3;
+    LiRandomInitialise(seed);
+    for (int i = 0; i < 4; ++i)
+        LiRandomFloat();
+    LtNat32 seeds[2][2];
+    for (auto &s : seeds) {
+        s[0] = LtNat32(LiRandomFloat() * W);
+        s[1] = LtNat32(LiRandomFloat() * H);
+        // Both seeds must place: K = 0.1, so the draw must reach it.
+        ASSERT_GE(LiRandomFloat(), 0.1f);
+        LiRandomFloat();
+    }
+    ASSERT_FALSE(seeds[0][0] == seeds[1][0] && seeds[0][1] == seeds[1][1]);
+    auto colour = [&](LtNat32 x, LtNat32 y) {
+        if (x == seeds[0][0] && y == seeds[0][1])
+            return Rgb{0.1, 0, 0};
+        if (x == seeds[1][0] && y == seeds[1][1])
+            return Rgb{0, 0, 0.1};
+        return Rgb{1, 1, 1};
+    };
+    auto draw = [&](LtInt32 count, double z2) {
+        LtShader s = Straight(30, 40);
+        SetReal(s, "stroke width", 17);
+        SetInt(s, "count", count);
+        SetInt(s, "seed", LtInt32(seed));
+        SetFlag(s, "use object colours", true);
+        SetFlag(s, "constant colours", false);
+        SetFlag(s, "mask intensity", false);
+        SetFlag(s, "mask modelz", false);
+        return Draw(s, colour,
+                    [&](LtNat32 x, LtNat32 y) { return x == seeds[1][0] && y == seeds[1][1] ? z2 : 1.0; });
+    };
+    // The first stroke alone: its ink at opacity 0.9 over white.
+    const Picture one = draw(1, 1.0);
+    const Picture within = draw(2, 1.0005), beyond = draw(2, 1.002);
+    size_t covered = 0;
+    for (size_t p = 0; p < one.alpha.size(); ++p) {
+        if (one.alpha[p] == 0)
+            continue;
+        ASSERT_NEAR(one.colour[p][0], 0.19, 1e-12);
+        // Within the margin the second ink covers the first wherever it
+        // reaches; beyond it the first stays.
+        if (within.colour[p][0] < 0.1) {
+            ++covered;
+            EXPECT_NEAR(within.colour[p][0], 0.1 * 0.19, 1e-12);
+        }
+        EXPECT_NEAR(beyond.colour[p][0], 0.19, 1e-12) << p;
+    }
+    EXPECT_GT(covered, 20u);
+}

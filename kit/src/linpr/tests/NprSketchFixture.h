@@ -10,13 +10,17 @@
 #include "liscrbuf.h"
 #include "lishpost.h"
 #include "linpr.h"
+#include "liview.h"
 #include "np_sketch.h"
+#include "sh_pipe.h"
+#include "st_kit.h"
 #include "si_slist.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,16 @@ LI_EXPORT LtStatus LiEntryHiddenLine(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryVirtualMachine(LtNat32, LtData *);
 
 using Rgb = std::array<double, 3>;
+
+// The numbers of one of the reference's answer lines.
+inline std::vector<double> Numbers(const std::string &line)
+{
+    std::istringstream in(line);
+    std::vector<double> out;
+    for (double v; in >> v;)
+        out.push_back(v);
+    return out;
+}
 
 class NprSketchTest : public ::testing::Test
 {

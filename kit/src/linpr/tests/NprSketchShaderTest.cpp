@@ -2,20 +2,12 @@
 // post-process shaders, against hand values and outside references.
 #include "NprSketchFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
 namespace
 {
-
-std::vector<double> Numbers(const std::string &line)
-{
-    std::istringstream in(line);
-    std::vector<double> out;
-    for (double v; in >> v;)
-        out.push_back(v);
-    return out;
-}
 
 double UlpDistance(double a, double b)
 {
@@ -25,6 +17,38 @@ double UlpDistance(double a, double b)
 }
 
 } // namespace
+
+TEST_F(NprSketchTest, TheShadersAreRegisteredWithTheirModes)
+{
+    struct Case
+    {
+        LtNat32 shaderClass;
+        const char *name;
+        LtNat32 word0, mode;
+        bool postprocess;
+    } cases[] = {
+        {0x440001, "pen", 0, 0x440023, true},
+        {0x440001, "line integral convolution", 0, 0x440023, true},
+        {0x440001, "random stipple", 0, 0x440023, true},
+        {0x440001, "painting", 0, 0x440023, true},
+        {0x440001, "random grid", 0, 0x440023, true},
+        {0x440001, "lowpass filter", 0, 0x440021, true},
+        {0x50001, "pencil seed", 3, 0x440023, false},
+        {0x50002, "shadow", 3, 0x440023, false},
+        {0x50003, "shadow", 3, 0x440023, false},
+    };
+    for (const Case &k : cases) {
+        LtShader s = Shader(k.name, k.shaderClass);
+        ASSERT_NE(s, nullptr) << k.name;
+        LtNat32 word = 0;
+        ASSERT_EQ(LiShaderGetFlags(s, 0, &word), 0u);
+        EXPECT_EQ(word, k.word0) << k.name;
+        ASSERT_EQ(LiShaderGetFlags(s, 3, &word), 0u);
+        EXPECT_EQ(word, k.mode) << k.name;
+        // Each instance carries its prototype's "RLD:default mode".
+        EXPECT_EQ(RlShaderDataGetStateWord(LiShaderGetData(s)), k.postprocess ? k.mode : 0u) << k.name;
+    }
+}
 
 TEST(NprBesselJ1, MatchesTheLibraryAndScipyAndIsOdd)
 {
@@ -196,6 +220,52 @@ TEST_F(NprLicTest, FollowsTheFieldAsTheReferenceWalk)
     }
 }
 
+TEST_F(NprLicTest, ASubImageIsWalkedFromItsCorner)
+{
+    // The field covers the sub-image: its cell (0, 0) is the sub-image's
+    // first pixel, and the walk keeps within the sub-image.
+    const LtNat32 x0 = 2, y0 = 1, w = 5, h = 4;
+    RlNPRVectorField *field = LiNPRVectorFieldCreate(w, h);
+    ASSERT_NE(field, nullptr);
+    std::ostringstream request;
+    request.precision(17);
+    request << "lic " << w << ' ' << h << " 3 100";
+    for (LtNat32 y = 0; y < h; ++y)
+        for (LtNat32 x = 0; x < w; ++x) {
+            const double u = y % 2 ? 1.0 : 0.6, v = y % 2 ? 0.0 : 0.8;
+            field->cells[2 * (y * w + x)] = u;
+            field->cells[2 * (y * w + x) + 1] = v;
+            request << ' ' << u << ' ' << v;
+        }
+    for (LtNat32 y = 0; y < h; ++y)
+        for (LtNat32 x = 0; x < w; ++x)
+            for (double c : Grain(x0 + x, y0 + y))
+                request << ' ' << c;
+    const auto lines = Oracle(request.str() + "\n");
+    ASSERT_EQ(lines.size(), 1u) << "python3 with numpy is needed";
+    const auto expected = Numbers(lines[0]);
+    ASSERT_EQ(expected.size(), 3u * w * h);
+    LtScreenBuffer b = Buffer(W, H, Grain);
+    const LtNat32 sub[4] = {x0, x0 + w - 1, y0, y0 + h - 1};
+    ASSERT_EQ(LiScreenBufferSetSubImage(b, sub), 0u);
+    LtShader s = Shader("line integral convolution");
+    SetPointer(s, "vector field", field);
+    SetReal(s, "integral length", 3.0);
+    EXPECT_EQ(Run(b, s), 0u);
+    const LtNat32 whole[4] = {0, 0, 0, 0};
+    LiScreenBufferSetSubImage(b, whole);
+    for (LtNat32 y = 0; y < H; ++y)
+        for (LtNat32 x = 0; x < W; ++x) {
+            const bool inside = x >= x0 && x < x0 + w && y >= y0 && y < y0 + h;
+            const Rgb got = Pixel(b, x, y);
+            for (int c = 0; c < 3; ++c) {
+                const double want = inside ? expected[3 * ((y - y0) * w + (x - x0)) + c] : Grain(x, y)[c];
+                ASSERT_NEAR(got[c], want, 1e-12) << x << "," << y;
+            }
+        }
+    LiNPRVectorFieldDestroy(field);
+}
+
 TEST_F(NprLicTest, LeavesPixelsItCannotConvolve)
 {
     struct Case
@@ -364,23 +434,174 @@ TEST_F(NprLowpassTest, ThePassBlursAsScipyCorrelates)
         const double v = 0.2 + 0.6 * (((x * 7 + y * 3) % 5) / 4.0);
         return Rgb{v, v, v};
     };
-    LtScreenBuffer b = Buffer(w, h, grey);
-    LtShader s = Shader("lowpass filter");
-    const auto kernel = Taps(s, 5);
+    // An even footprint reaches one tap further left and up than right
+    // and down: taps -2 to 1 for size 4.
+    for (LtInt32 n : {5, 4, 3}) {
+        LtScreenBuffer b = Buffer(w, h, grey);
+        LtShader s = Shader("lowpass filter");
+        SetInt(s, "filter size", n);
+        const auto kernel = Taps(s, n);
+        EXPECT_EQ(Run(b, s), 0u);
+        std::ostringstream request;
+        request.precision(17);
+        request << "correlate " << w << ' ' << h << ' ' << n;
+        for (double v : kernel)
+            request << ' ' << v;
+        for (LtNat32 y = 0; y < h; ++y)
+            for (LtNat32 x = 0; x < w; ++x)
+                request << ' ' << grey(x, y)[0];
+        const auto lines = Oracle(request.str() + "\n");
+        ASSERT_EQ(lines.size(), 1u) << "python3 with scipy is needed";
+        const auto expected = Numbers(lines[0]);
+        const LtNat32 valid = w - LtNat32(n) + 1, half = LtNat32(n) / 2;
+        ASSERT_EQ(expected.size(), size_t{valid} * (h - LtNat32(n) + 1));
+        for (LtNat32 y = half; y < h - LtNat32(n) + 1 + half; ++y)
+            for (LtNat32 x = half; x < valid + half; ++x)
+                EXPECT_NEAR(Pixel(b, x, y)[1], expected[(y - half) * valid + (x - half)], 1e-9)
+                    << n << " at " << x << "," << y;
+    }
+}
+
+// ---- "random grid" -----------------------------------------------------------------
+
+class NprRandomGridTest : public NprSketchTest
+{
+protected:
+    static constexpr LtNat32 W = 40, H = 30;
+    static Rgb Grain(LtNat32 x, LtNat32 y) { return {x / 40.0, y / 30.0, ((x * 7 + y) % 11) / 10.0}; }
+};
+
+TEST_F(NprRandomGridTest, AtAmplitudeZeroCellsAreSquaresAroundTheNodes)
+{
+    struct Case
+    {
+        const char *what;
+        double edgeWidth, transparency;
+    } cases[] = {{"no borders", 0.0, 0.0}, {"borders 3 px", 3.0, 0.0}, {"clear borders", 3.0, 1.0}};
+    const Rgb edge{0.9, 0.1, 0.5}, background{0.3, 0.3, 0.7};
+    for (const Case &k : cases) {
+        LtScreenBuffer b = Buffer(W, H, Grain, [](LtNat32, LtNat32) { return 1.0; });
+        LtShader s = Shader("random grid");
+        SetReal(s, "random amplitude", 0.0);
+        SetReal(s, "edge width", k.edgeWidth);
+        SetReal(s, "smooth width", 0.0);
+        SetReal(s, "edge transparency", k.transparency);
+        SetColour(s, "edge colour", edge);
+        SetColour(s, "background", background);
+        SetFlag(s, "output alpha", true);
+        EXPECT_EQ(Run(b, s), 0u) << k.what;
+        for (LtNat32 y = 0; y < H; ++y)
+            for (LtNat32 x = 0; x < W; ++x) {
+                // Cell coordinates, the grid centred on the image: nodes at
+                // pixels 10 i + 20, 10 j + 15.
+                const double cx = x / 10.0 - 2, cy = y / 10.0 - 1.5;
+                const double fx = cx - std::floor(cx), fy = cy - std::floor(cy);
+                // On an exact border the two cells tie: left out.
+                if (fx == 0.5 || fy == 0.5)
+                    continue;
+                const long i = long(std::floor(cx + 0.5)), j = long(std::floor(cy + 0.5));
+                const LtNat32 nx = LtNat32(std::clamp(10 * i + 20, 0L, long(W - 1))),
+                              ny = LtNat32(std::clamp(10 * j + 15, 0L, long(H - 1)));
+                // Twice the distance to the nearest border, in cells.
+                const double border = 2 * std::min(std::fabs(fx - 0.5), std::fabs(fy - 0.5));
+                const bool onEdge = border < k.edgeWidth / 10;
+                Rgb want = Grain(nx, ny);
+                double alpha = 1;
+                if (onEdge) {
+                    want = k.transparency == 1 ? background : edge;
+                    alpha = 1 - k.transparency;
+                }
+                const Rgb got = Pixel(b, x, y);
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(got[c], want[c], 1e-12) << k.what << " at " << x << "," << y;
+                ASSERT_NEAR(Alpha(b, x, y), alpha, 1e-12) << k.what << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(NprRandomGridTest, UnusableSizesLeaveTheImageAndCoincidentNodesDrawNoBorder)
+{
+    for (double size : {0.0, -4.0, double(NAN), double(INFINITY)}) {
+        LtScreenBuffer b = Buffer(W, H, Grain);
+        LtShader s = Shader("random grid");
+        SetReal(s, "size", size);
+        EXPECT_EQ(Run(b, s), 0u) << size;
+        EXPECT_EQ(Pixels(b, W, H), Pixels(Buffer(W, H, Grain), W, H)) << size;
+    }
+    // Amplitude so large and scale 0 that every node moves by the same
+    // amount: no two coincide, every pixel finite. A one-row sub-image too.
+    LtScreenBuffer b = Buffer(W, H, Grain);
+    const LtNat32 row[4] = {0, W - 1, 7, 7};
+    ASSERT_EQ(LiScreenBufferSetSubImage(b, row), 0u);
+    LtShader s = Shader("random grid");
+    SetReal(s, "random amplitude", 1e6);
+    SetReal(s, "random scale", 0.0);
     EXPECT_EQ(Run(b, s), 0u);
-    std::ostringstream request;
-    request.precision(17);
-    request << "correlate " << w << ' ' << h << " 5";
-    for (double v : kernel)
-        request << ' ' << v;
-    for (LtNat32 y = 0; y < h; ++y)
-        for (LtNat32 x = 0; x < w; ++x)
-            request << ' ' << grey(x, y)[0];
-    const auto lines = Oracle(request.str() + "\n");
-    ASSERT_EQ(lines.size(), 1u) << "python3 with scipy is needed";
-    const auto expected = Numbers(lines[0]);
-    ASSERT_EQ(expected.size(), size_t{w - 4} * (h - 4));
-    for (LtNat32 y = 2; y < h - 2; ++y)
-        for (LtNat32 x = 2; x < w - 2; ++x)
-            EXPECT_NEAR(Pixel(b, x, y)[1], expected[(y - 2) * (w - 4) + (x - 2)], 1e-9) << x << "," << y;
+    const LtNat32 whole[4] = {0, 0, 0, 0};
+    LiScreenBufferSetSubImage(b, whole);
+    for (const Rgb &c : Pixels(b, W, H))
+        for (double v : c)
+            ASSERT_TRUE(std::isfinite(v));
+}
+
+// ---- "pencil seed" -----------------------------------------------------------------
+
+class NprPencilSeedTest : public NprSketchTest
+{
+protected:
+    void SetUp() override
+    {
+        NprSketchTest::SetUp();
+        const double eye[3] = {0, 0, 10}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+        ASSERT_EQ(LiViewSetPinhole(nullptr, eye, at, up, 2, 90), 0u);
+        ASSERT_EQ(LiViewSetResolution(nullptr, 8, 6, 1.0), 0u);
+    }
+};
+
+TEST_F(NprPencilSeedTest, StoresTheScreenDirectionAcrossTheSurface)
+{
+    struct Case
+    {
+        const char *what;
+        std::array<double, 3> N;
+        LtInt32 xp, yp;
+        LtNat32 fieldW, fieldH;
+        bool written;
+        double u, v;
+    } cases[] = {
+        // Facing the eye: the screen's right axis.
+        {"facing the eye", {0, 0, 1}, 3, 2, 8, 6, true, 1, 0},
+        // A side facing +x: the direction across the view runs down the
+        // screen's up axis, which points down the image.
+        {"side face", {1, 0, 0}, 5, 4, 8, 6, true, 0, 1},
+        {"tilted", {0, 0.6, 0.8}, 7, 5, 8, 6, true, 1, 0},
+        {"outside the view", {0, 0, 1}, 8, 2, 8, 6, false, 0, 0},
+        {"outside a smaller field", {0, 0, 1}, 6, 4, 4, 3, false, 0, 0},
+    };
+    for (const Case &k : cases) {
+        RlNPRVectorField *field = LiNPRVectorFieldCreate(k.fieldW, k.fieldH);
+        ASSERT_NE(field, nullptr);
+        for (size_t i = 0; i < 2 * size_t{k.fieldW} * k.fieldH; ++i)
+            field->cells[i] = -7;
+        LtShader s = Shader("pencil seed", 0x50001);
+        SetPointer(s, "vector field", field);
+        ASSERT_EQ(LiShaderExecuteEntry(s, 4, nullptr), 0u);
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        ASSERT_NE(g, nullptr);
+        g->N = g->storageN;
+        std::copy(k.N.begin(), k.N.end(), g->N);
+        g->xp = k.xp;
+        g->yp = k.yp;
+        g->Co[0] = g->Co[1] = g->Co[2] = 0.25;
+        LiShaderExecuteEntry(s, 2, nullptr);
+        EXPECT_EQ((Rgb{g->Co[0], g->Co[1], g->Co[2]}), (Rgb{1, 1, 1})) << k.what;
+        for (LtNat32 y = 0; y < k.fieldH; ++y)
+            for (LtNat32 x = 0; x < k.fieldW; ++x) {
+                const double *cell = field->cells + 2 * (size_t{y} * k.fieldW + x);
+                const bool here = k.written && LtInt32(x) == k.xp && LtInt32(y) == k.yp;
+                EXPECT_NEAR(cell[0], here ? k.u : -7, 1e-12) << k.what;
+                EXPECT_NEAR(cell[1], here ? k.v : -7, 1e-12) << k.what;
+            }
+        LiNPRVectorFieldDestroy(field);
+    }
 }
