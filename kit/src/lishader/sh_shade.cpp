@@ -292,8 +292,13 @@ LtStatus LiEyeVertexShade(_LtPrimitive *primitive, void *vertex, LtNat32 eye, do
         return kBad;
     double values[2] = {first, second};
     Signal(c, eye ? kEventEyeBegin : kEventSampleBegin, values);
-    if (c->eyeRaySetUpHook)
-        reinterpret_cast<EyeRaySetUpFunc>(c->eyeRaySetUpHook)(c, g, primitive);
+    // The eye ray to the vertex being shaded: the set-up finds its position
+    // through the primitive's vertex contents (a primitive is not a
+    // contents record, and the globals still held the vertex before).
+    if (c->eyeRaySetUpHook) {
+        g->vertexData = vertex;
+        reinterpret_cast<EyeRaySetUpFunc>(c->eyeRaySetUpHook)(c, g, LiPrimitiveGetContents(primitive));
+    }
     LtStatus status = RlShadeVertex(primitive, vertex);
     const bool inverse = (LiPrimitiveGetFlags(primitive) & kInverseTone);
     if (!(status & 2) && !inverse) {

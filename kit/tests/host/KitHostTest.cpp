@@ -24,6 +24,7 @@
 #include "lishader.h"
 #include "liitface.h"
 #include "liphoto.h"
+#include "sh_tone.h"
 #include "si_light.h"
 #include "liview.h"
 #include "sn_api.h"
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -599,6 +601,74 @@ TEST_F(KitHostRenderTest, RayTracersCoverThePixelsPovRayCovers)
         SCOPED_TRACE(pass == kRayTracePreview ? "preview" : "full");
         ExpectSilhouettes([pass] { return LiExecute(pass); });
     }
+}
+
+// The lite "fog" foreground fades each surface towards the fog colour by
+// its own distance from the eye, whichever renderer draws it: with a black
+// fog of distance 6, the sphere's point nearest the eye keeps e^(-d/6) of
+// its colour, d its distance from the eye, and so does a point of the
+// floor nearer the eye (the globe's facets, the pixel's centre and the
+// picture's 8 bits within 3 %).
+TEST_F(KitHostRenderTest, TheFogFadesEachSurfaceByItsDistanceFromTheEye)
+{
+    constexpr double kDistance = 6;
+    const RoadCamera camera;
+    const double centre[3] = {1.2, 1, 0};
+    double toEye[3], length = 0;
+    for (int k = 0; k < 3; ++k) {
+        toEye[k] = camera.from[k] - centre[k];
+        length += toEye[k] * toEye[k];
+    }
+    length = std::sqrt(length);
+    double nearest[3];
+    for (int k = 0; k < 3; ++k)
+        nearest[k] = centre[k] + toEye[k] / length;
+    const double expected = std::exp(-(length - 1) / kDistance);
+    int32_t at[2] = {}, near[2] = {};
+    ASSERT_EQ(LiViewProjectWorldToImage(nearest, at), 0u);
+    const double floor[3] = {-1, 0, 3};
+    ASSERT_EQ(LiViewProjectWorldToImage(floor, near), 0u);
+    double floorDistance = 0;
+    for (int k = 0; k < 3; ++k)
+        floorDistance += (floor[k] - camera.from[k]) * (floor[k] - camera.from[k]);
+    const double floorExpected = std::exp(-std::sqrt(floorDistance) / kDistance);
+    ASSERT_TRUE(at[0] >= 0 && at[0] < kWidth && at[1] >= 0 && at[1] < kHeight);
+    ASSERT_TRUE(near[0] >= 0 && near[0] < kWidth && near[1] >= 0 && near[1] < kHeight);
+    LtShader fog = LiShaderCreate(kRlForegroundClass, "fog");
+    ASSERT_NE(fog, nullptr);
+    LtData black{};
+    black.type = LtTypeColour;
+    const LtData distance = RlDataReal(kDistance, LtTypeFloat);
+    ASSERT_EQ(LiShaderSetArg(fog, "fog colour", &black), 0u);
+    ASSERT_EQ(LiShaderSetArg(fog, "distance", &distance), 0u);
+    const struct
+    {
+        const char *what;
+        LtNat32 pass;
+    } passes[] = {{"scan line", kScanLineFlat},
+                  {"advanced preview", kAdvancedPreview},
+                  {"advanced full", kAdvancedPreview + 1},
+                  {"ray-traced preview", kRayTracePreview},
+                  {"full ray tracer", kRayTraceFull}};
+    for (const auto &c : passes) {
+        SCOPED_TRACE(c.what);
+        const auto render = [&c] { return LiExecute(c.pass); };
+        ASSERT_EQ(LiForegroundSet(nullptr), 0u);
+        const std::vector<unsigned char> plain = Render(render, road_);
+        ASSERT_EQ(LiForegroundSet(fog), 0u);
+        const std::vector<unsigned char> fogged = Render(render, road_);
+        ASSERT_EQ(LiForegroundSet(nullptr), 0u);
+        const size_t i = (size_t(at[1]) * kWidth + size_t(at[0])) * 3,
+                     j = (size_t(near[1]) * kWidth + size_t(near[0])) * 3;
+        ASSERT_GT(plain[i], 40);
+        ASSERT_GT(plain[j], 40);
+        const double kept = double(fogged[i]) / plain[i], floorKept = double(fogged[j]) / plain[j];
+        std::printf("[ figures  ] %s: the sphere keeps %.3f (e^-d/6 %.3f), the floor %.3f (%.3f)\n", c.what,
+                    kept, expected, floorKept, floorExpected);
+        EXPECT_NEAR(kept, expected, 0.03 * expected);
+        EXPECT_NEAR(floorKept, floorExpected, 0.03 * floorExpected);
+    }
+    LiShaderDestroy(fog);
 }
 
 // The road in plastic (box, sphere) and matte (floor) of the road's colours

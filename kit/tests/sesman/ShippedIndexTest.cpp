@@ -423,4 +423,22 @@ TEST_F(ShippedIndex, TheTableListsEveryShaderOfItsClasses)
     }
 }
 
+// The shipped entries keep below the numbers the index gives at run time
+// (a prototype an application announces, a shader of a plug-in): an entry
+// numbered among them took the number of the first one announced, which
+// then could not be added.
+TEST_F(ShippedIndex, EveryShippedEntryIsNumberedBelowTheRunTimeNumbers)
+{
+    RlShaderIndexState *ix = RlShaderIndex();
+    ASSERT_NE(ix, nullptr);
+    LtNat32 shipped = 0;
+    for (LtNat32 n = 1; n < ix->size; ++n)
+        if (const RlShaderIndexEntry *e = RlShaderIndexEntryGet(n)) {
+            ++shipped;
+            EXPECT_LT(n, kRlShidxFirstDynamic) << "\"" << (e->name ? e->name : "") << "\"";
+        }
+    EXPECT_GT(shipped, 1000u);
+    EXPECT_EQ(ix->nextDynamic, kRlShidxFirstDynamic);
+}
+
 } // namespace
