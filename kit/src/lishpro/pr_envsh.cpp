@@ -7,6 +7,7 @@
 
 #include "lishpro.h"
 #include "pr_envlt.h"
+#include "pr_lreq.h"
 #include "sh_light.h"
 #include "sh_pipe.h"
 #include "st_cnstr.h"
@@ -237,7 +238,7 @@ LtStatus Release(void *data)
     return 0;
 }
 
-LtStatus Illuminate(_LtLightContext *request, _LtLightSample **slot)
+LtStatus IlluminateRequest(_LtLightContext *request, _LtLightSample **slot)
 {
     if (!request || !slot)
         return kRlProBadArgument;
@@ -252,6 +253,11 @@ LtStatus Illuminate(_LtLightContext *request, _LtLightSample **slot)
     if (status != 0)
         *slot = nullptr;
     return status;
+}
+
+LtStatus Illuminate(void *first, void *second)
+{
+    return RlProLightSamples(first, second, IlluminateRequest);
 }
 
 LtStatus CreateShadow(const Variant &v, LtGenericLight l)

@@ -11,6 +11,7 @@
 #include "../pr_linelt.h"
 #include "../pr_skylt.h"
 #include "AreaMesh.h"
+#include "KitPointLight.h"
 #include "LightFixture.h"
 #include "LightPrototypeCheck.h"
 #include "TkTestFuzzSeeds.h"
@@ -289,6 +290,32 @@ TEST_F(AreaLightShaderTest, OnAxisIrradianceIsTheExitanceTimesThePublishedViewFa
     const Shading behind = Shade(s, {0, 0, -1}, {0, 0, 1});
     EXPECT_EQ(behind.status, 0u);
     EXPECT_FALSE(behind.lit);
+}
+
+TEST_F(AreaLightShaderTest, TheKitsOwnPointIlluminationGetsTheRefinedLight)
+{
+    // The kit's sampling hands the light its record's state block: the
+    // light reads the point and normal from it and refines as a caller
+    // with its own context does.
+    LtShader s = Emitter(Square(), 2.5);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Render(s), 0u);
+    const struct
+    {
+        double h, factor;
+    } cases[] = {{0.5, 0.5541264239795719}, {4, 0.019488765051805024}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.h);
+        const Shading expected = Shade(s, {0, 0, c.h}, {0, 0, -1});
+        ASSERT_EQ(expected.status, 0u);
+        const double P[3] = {0, 0, c.h}, N[3] = {0, 0, -1};
+        const KitPointLight kit = KitLightAt(s, P, N);
+        ASSERT_EQ(kit.status, 0u);
+        EXPECT_NEAR(kit.irradiance[0], expected.irradiance, 1e-12);
+        EXPECT_NEAR(kit.irradiance[0], 2.5 * c.factor, 0.01 * 2.5 * c.factor);
+    }
+    const double behind[3] = {0, 0, -1}, up[3] = {0, 0, 1};
+    EXPECT_EQ(KitLightAt(s, behind, up).samples, 0u);
 }
 
 TEST_F(AreaLightShaderTest, RenderDataLivesFromPrerenderToPostrenderOnly)

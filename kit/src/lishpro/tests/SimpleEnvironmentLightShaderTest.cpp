@@ -526,3 +526,34 @@ TEST_F(SimpleEnvironmentLightShaderTest, TheSimpleSkyHandsItsArgumentsOverAndLig
     EXPECT_EQ(below.status, 0u);
     EXPECT_EQ(below.samples, 0u);
 }
+
+TEST_F(SimpleEnvironmentLightShaderTest, TheKitsOwnPointIlluminationGetsTheSameLight)
+{
+    // The kit's sampling hands method 0 the record's state block, not a
+    // light context: the light must read the point and normal from it.
+    UniformEnvironment(204, 153, 102);
+    LtShader s = Environment(200, 1);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Render(s), 0u);
+    const double sqrtHalf = std::sqrt(0.5);
+    for (const Direction &normal : {Direction{0, 0, 1}, Direction{sqrtHalf, 0, -sqrtHalf}}) {
+        SCOPED_TRACE(testing::Message() << normal.x << " " << normal.z);
+        const Shading expected = Shade(Record(s), normal);
+        ASSERT_EQ(expected.status, 0u);
+        ASSERT_GT(expected.samples, 0u);
+        const double P[3] = {1, 2, 3}, N[3] = {normal.x, normal.y, normal.z};
+        LtLightSample samples = nullptr;
+        ASSERT_EQ(LiLightIlluminatePoint(s, 0, nullptr, nullptr, P, N, 0, 1, 0, &samples), 0u);
+        size_t count = 0;
+        double irradiance = 0;
+        for (LtLightSample p = samples; p && count < 100000;) {
+            ++count;
+            irradiance += p->colour[0] * p->diffuse;
+            p = p->visible;
+            if (p == samples)
+                break;
+        }
+        EXPECT_EQ(count, expected.samples);
+        EXPECT_NEAR(irradiance, expected.irradiance[0], 1e-12);
+    }
+}

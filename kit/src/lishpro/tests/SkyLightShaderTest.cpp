@@ -3,6 +3,7 @@
 // shadow map), its render data from prerender to postrender, the overcast
 // sky's horizontal illuminance against 7 pi Lz / 9, its power, and the
 // conversion of older argument values.
+#include "KitPointLight.h"
 #include "../pr_sky.h"
 #include "../pr_skylt.h"
 #include "LightFixture.h"
@@ -161,8 +162,15 @@ TEST_F(SkyLightShaderTest, OvercastHorizontalIlluminanceIsSevenNinthsOfPiTimesTh
     ASSERT_EQ(lit.status, 0u);
     const double E = LiPhotoConvertToPhoto(lit.colour), expected = 7 * kPi / 9 * lz;
     EXPECT_NEAR(E, expected, 0.02 * expected);
+    // The kit's own point illumination, over the record's state block,
+    // gives the same light.
+    const double at[3] = {0, 0, 0};
+    const KitPointLight kit = KitLightAt(s, at, up);
+    ASSERT_EQ(kit.status, 0u);
+    EXPECT_NEAR(LiPhotoConvertToPhoto(kit.irradiance), E, 1e-9 * E);
     // A surface facing down sees no sky.
     const double down[3] = {0, 0, -1};
+    EXPECT_EQ(KitLightAt(s, at, down).irradiance[0], 0.0);
     const Shading dark = Shade(s, down);
     EXPECT_EQ(dark.colour[0], 0.0);
     EXPECT_EQ(Power(s, power, &mark), 0u);
