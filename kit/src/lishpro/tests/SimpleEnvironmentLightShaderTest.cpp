@@ -6,9 +6,11 @@
 // (glibc's srand48/lrand48 as the oracle) and against the closed form of a
 // uniform environment; the children's colours from the map with their
 // saturation changed; the shadow-map limits; and the failure path.
+#include "../fuzz/FuzzEnvironmentLights.h"
 #include "../pr_envlt.h"
 #include "../pr_envsh.h"
 #include "LightPrototypeCheck.h"
+#include "TkTestFuzzSeeds.h"
 #include "dr_image.h"
 #include "sh_light.h"
 #include "si_env.h"
@@ -16,6 +18,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -556,4 +560,28 @@ TEST_F(SimpleEnvironmentLightShaderTest, TheKitsOwnPointIlluminationGetsTheSameL
         EXPECT_EQ(count, expected.samples);
         EXPECT_NEAR(irradiance, expected.irradiance[0], 1e-12);
     }
+}
+
+// The fuzz target's seeds, and every operation after every other with each
+// shader and map, replayed through its body: every colour finite.
+TEST_F(SimpleEnvironmentLightShaderTest, FuzzSeedsAndHostileInputsGiveFiniteLight)
+{
+    const std::string corpus =
+        std::string(ZURTKIT_SOURCE_DIR) + "/src/lishpro/fuzz/corpus/FuzzEnvironmentLights/";
+    std::vector<std::vector<unsigned char>> inputs;
+    if (DIR *d = opendir(corpus.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                inputs.push_back(TkTestFileBytes(corpus + e->d_name));
+        closedir(d);
+    }
+    EXPECT_GE(inputs.size(), 9u);
+    for (unsigned char first = 0; first < 6; ++first)
+        for (unsigned char second = 0; second < 6; ++second)
+            for (unsigned char shader = 0; shader < 2; ++shader)
+                inputs.push_back({shader, shader, first, 0, 0, 0, 0, static_cast<unsigned char>(1 - shader),
+                                  second, 1, 1, 1, 1, shader, 5});
+    for (const auto &input : inputs)
+        EXPECT_EQ(FuzzEnvironmentLights(input.data(), input.size()), 0);
+    EXPECT_EQ(LiEnvironmentGet(), nullptr);
 }
