@@ -1,6 +1,7 @@
 // Entry of the pro light utilities module (module 76): its answers to the
 // system's queries, its functions handed out by code, and the module
 // context record that lives from initialise to terminate.
+#include "pr_gonimg.h"
 #include "limemman.h"
 #include "lishpro.h"
 #include "pr_aniso.h"
@@ -92,6 +93,10 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiEmissionSetCopy);
     case 0x4C0012:
         return Fn(LiEmissionSetEnquire);
+    case 0x4C0013:
+        return Fn(LiEmissionSetToImage);
+    case 0x4C0014:
+        return Fn(LiEmissionSetFromImage);
     case 0x4C040A:
         return Fn(LiDefaultGonioFreeFunc);
     case 0x4C040B:
@@ -169,6 +174,8 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiAnisotropicSpecularTerm);
     case 0x4C0446:
         return Fn(LiAnisotropicDiffuseTerm);
+    case 0x4C0447:
+        return Fn(LiGonioLightLoadFromImage);
     case 0x4C0424:
         return Fn(LiLightSkySamplesInitialise);
     case 0x4C0427:
