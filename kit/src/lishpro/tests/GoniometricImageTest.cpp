@@ -3,11 +3,15 @@
 // values, flags, steps and power), a regular 8-bit image read as a grid,
 // damaged images refused with their statuses, and a goniometric light
 // loaded from an image lighting points as one loaded from the same set.
+#include "../fuzz/FuzzGoniometricImage.h"
 #include "../pr_gonimg.h"
 #include "ProTestKit.h"
+#include "TkTestFuzzSeeds.h"
 
 #include <cmath>
 #include <cstring>
+#include <dirent.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -279,4 +283,34 @@ TEST_F(GoniometricImage, ALightLoadedFromAnImageShinesAsOneLoadedFromTheSet)
         LiGonioLightLoadFromImage(light, colour, nullptr, nullptr, nullptr, image, 1, &intensity, nullptr),
         0x40000012u);
     EXPECT_EQ(LiGonioLightFree(light), 0u);
+}
+
+// The fuzz target's seeds, and images of every size and kind written here,
+// replayed through its body: finite texels give finite light.
+TEST_F(GoniometricImage, FuzzSeedsAndHostileImagesGiveFiniteLight)
+{
+    const std::string corpus =
+        std::string(ZURTKIT_SOURCE_DIR) + "/src/lishpro/fuzz/corpus/FuzzGoniometricImage/";
+    std::vector<std::vector<unsigned char>> inputs;
+    if (DIR *d = opendir(corpus.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                inputs.push_back(TkTestFileBytes(corpus + e->d_name));
+        closedir(d);
+    }
+    EXPECT_GE(inputs.size(), 9u);
+    for (unsigned char kind = 0; kind < 2; ++kind)
+        for (unsigned char w : {1, 2, 7})
+            for (unsigned char h : {1, 3})
+                for (unsigned char table = 0; table < 2; ++table) {
+                    std::vector<unsigned char> input = {kind, w, h};
+                    for (int k = 0; k < w * h; ++k)
+                        input.insert(input.end(),
+                                     {static_cast<unsigned char>(4 + k % 4), static_cast<unsigned char>(k)});
+                    input.insert(input.end(),
+                                 {table, 1, static_cast<unsigned char>(w + h), 1, 1, 1, 1, 1, 4, 7});
+                    inputs.push_back(input);
+                }
+    for (const auto &input : inputs)
+        EXPECT_EQ(FuzzGoniometricImage(input.data(), input.size()), 0);
 }
