@@ -219,7 +219,7 @@ LtStatus Refine(_LtLightContext *request, _LtLightSample **slot)
 
 // The samples entry the kit calls, over the state block or a light
 // context.
-LtStatus SamplesEntry(void *first, void *second)
+LtStatus SamplesEntry(void *first, RlLightSampleState **second)
 {
     return RlProLightSamples(first, second, Samples, Refine);
 }

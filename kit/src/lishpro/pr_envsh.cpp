@@ -255,7 +255,7 @@ LtStatus IlluminateRequest(_LtLightContext *request, _LtLightSample **slot)
     return status;
 }
 
-LtStatus Illuminate(void *first, void *second)
+LtStatus Illuminate(void *first, RlLightSampleState **second)
 {
     return RlProLightSamples(first, second, IlluminateRequest);
 }

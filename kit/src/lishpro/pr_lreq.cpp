@@ -14,13 +14,13 @@ bool RlProIsStateBlock(const void *first)
     return light && static_cast<const void *>(&light->state) == first;
 }
 
-LtStatus RlProLightSamples(void *first, void *second, const RlProLightSampler &sampler,
+LtStatus RlProLightSamples(void *first, RlLightSampleState **second, const RlProLightSampler &sampler,
                            const RlProLightSampler &refine)
 {
     if (!first || !second)
         return kRlProBadArgument;
     if (!RlProIsStateBlock(first))
-        return sampler(static_cast<_LtLightContext *>(first), static_cast<_LtLightSample **>(second));
+        return sampler(static_cast<_LtLightContext *>(first), reinterpret_cast<_LtLightSample **>(second));
     LtGenericLight l = *static_cast<LtGenericLight *>(first);
     _LtLightContext request{};
     request.light = l;
@@ -39,6 +39,6 @@ LtStatus RlProLightSamples(void *first, void *second, const RlProLightSampler &s
     // kit reads it before then.
     thread_local RlLightSampleState state;
     state.samples = ring;
-    *static_cast<RlLightSampleState **>(second) = ring ? &state : nullptr;
+    *second = ring ? &state : nullptr;
     return status;
 }

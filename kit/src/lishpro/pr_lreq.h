@@ -13,15 +13,18 @@
 
 struct _LtLightContext;
 struct _LtLightSample;
+struct RlLightSampleState;
 
 using RlProLightSampler = std::function<LtStatus(_LtLightContext *request, _LtLightSample **slot)>;
 
 // Runs sampler on the light context of first (a state block or a light
-// context) and answers its status; second is the matching out place. For a
+// context) and answers its status; second is the matching out place (a
+// sampling state's place, or a sample ring's taken as one: method 0 has
+// the kit's prepare-method type whichever a caller hands). For a
 // state block, a sampler that leaves the request's first word 0 (more to
 // do) is followed by refine when there is one, as a caller with its own
 // context does: the kit's sampling has no refining step of its own.
-LtStatus RlProLightSamples(void *first, void *second, const RlProLightSampler &sampler,
+LtStatus RlProLightSamples(void *first, RlLightSampleState **second, const RlProLightSampler &sampler,
                            const RlProLightSampler &refine = nullptr);
 // Whether first is a light record's state block.
 bool RlProIsStateBlock(const void *first);

@@ -74,7 +74,6 @@ inline int Sample(LtShader s, LtGenericLight l)
     if (!l)
         return 0;
     LiLightGenericLightInitialise(l);
-    using Samples = LtStatus (*)(_LtLightContext *, _LtLightSample **);
     int broken = 0;
     for (int k = 0; k < 3; ++k) {
         const double point[3] = {0.5 * k, 0, 1}, normal[3] = {k == 1 ? 1.0 : 0.0, 0, k == 2 ? -1.0 : 1.0};
@@ -84,7 +83,8 @@ inline int Sample(LtShader s, LtGenericLight l)
         std::memcpy(request.direction, normal, sizeof normal);
         request.noDirection = k == 2 ? 1 : 0;
         _LtLightSample *list = nullptr;
-        const LtStatus status = reinterpret_cast<Samples>(l->methods[0])(&request, &list);
+        const LtStatus status = reinterpret_cast<RlLightPrepareFunc>(l->methods[0])(
+            &request, reinterpret_cast<RlLightSampleState **>(&list));
         size_t count = 0;
         for (_LtLightSample *p = list; status == 0 && p && count < 100000; ++count) {
             broken += Finite(p->colour);

@@ -126,7 +126,8 @@ protected:
         request.words[0] = 7;
         _LtLightSample *list = reinterpret_cast<_LtLightSample *>(&request);
         Shading out;
-        out.status = Method<SamplesFunc>(s, 0)(&request, &list);
+        out.status =
+            Method<RlLightPrepareFunc>(s, 0)(&request, reinterpret_cast<RlLightSampleState **>(&list));
         if (out.status == 0 && !request.words[0])
             out.status = Method<SamplesFunc>(s, 2)(&request, &list);
         if (out.status != 0 && list)

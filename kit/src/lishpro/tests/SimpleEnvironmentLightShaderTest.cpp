@@ -25,7 +25,6 @@
 namespace
 {
 
-using SamplesFunc = LtStatus (*)(_LtLightContext *, _LtLightSample **);
 using ShadowFunc = LtStatus (*)(LtGenericLight);
 constexpr double kTwoPi = 6.283185307179586;
 constexpr LtStatus kNoCopy = 0x40000012;
@@ -125,7 +124,8 @@ protected:
         request.direction[2] = normal.z;
         _LtLightSample *list = reinterpret_cast<_LtLightSample *>(&request);
         Shading out;
-        out.status = reinterpret_cast<SamplesFunc>(l->methods[0])(&request, &list);
+        out.status = reinterpret_cast<RlLightPrepareFunc>(l->methods[0])(
+            &request, reinterpret_cast<RlLightSampleState **>(&list));
         if (out.status != 0 && list)
             ADD_FAILURE() << "a failed lighting keeps a list";
         for (_LtLightSample *p = list; p && out.samples < 100000;) {

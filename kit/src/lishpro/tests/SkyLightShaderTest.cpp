@@ -63,7 +63,8 @@ protected:
         std::memcpy(request.direction, normal, sizeof request.direction);
         _LtLightSample *list = nullptr;
         Shading out;
-        out.status = reinterpret_cast<SamplesFunc>(l->methods[0])(&request, &list);
+        out.status = reinterpret_cast<RlLightPrepareFunc>(l->methods[0])(
+            &request, reinterpret_cast<RlLightSampleState **>(&list));
         if (out.status == 0 && !request.words[0])
             out.status = reinterpret_cast<SamplesFunc>(l->methods[2])(&request, &list);
         size_t count = 0;
