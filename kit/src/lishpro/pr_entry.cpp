@@ -131,6 +131,12 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiLightLineGonioRenderDataCreate);
     case 0x4C042B:
         return Fn(LiLightAreaSkySamplesInitialise);
+    case 0x4C042C:
+        return Fn(LiLightAreaSkyEvaluatePower);
+    case 0x4C042D:
+        return Fn(LiLightAreaSkyDestroyShadow);
+    case 0x4C042E:
+        return Fn(LiLightAreaSkyCreateShadow);
     case 0x4C042F:
         return Fn(LiLightAreaSkyTypeDataDestroy);
     case 0x4C0430:
@@ -140,6 +146,10 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiLightAreaGonioGetPrimitive);
     case 0x4C0432:
         return Fn(LiLightAreaGonioSamplesInitialise);
+    case 0x4C0433:
+        return Fn(LiLightAreaGonioDestroyShadow);
+    case 0x4C0434:
+        return Fn(LiLightAreaGonioCreateShadow);
     case 0x4C0435:
         return Fn(LiLightAreaGonioTypeDataDestroy);
     case 0x4C0436:
@@ -178,6 +188,8 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiGonioLightLoadFromImage);
     case 0x4C0424:
         return Fn(LiLightSkySamplesInitialise);
+    case 0x4C0426:
+        return Fn(LiLightSkyEvaluatePower);
     case 0x4C0427:
         return Fn(LiLightSkyRenderDataDestroy);
     case 0x4C0428:

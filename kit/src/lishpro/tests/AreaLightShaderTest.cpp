@@ -319,6 +319,69 @@ TEST_F(AreaLightShaderTest, TheKitsOwnPointIlluminationGetsTheRefinedLight)
     EXPECT_EQ(KitLightAt(s, behind, up).samples, 0u);
 }
 
+TEST_F(AreaLightShaderTest, TheUtilitiesFindTheRenderDataOfARealRecordAndNeverReadItsInstanceData)
+{
+    // The record's data word is the shader's instance data: the power and
+    // primitive utilities find the render data filed under it, and a
+    // record of another light (or outside a render) has none.
+    LtPrimitive square = Square();
+    LtShader s = Emitter(square, 2.5);
+    ASSERT_NE(s, nullptr);
+    LtShader other = Light("point");
+    ASSERT_NE(other, nullptr);
+    double power[3] = {7, 7, 7};
+    EXPECT_EQ(LiLightAreaEvaluatePower(Record(s), power), 0u);
+    EXPECT_EQ(power[0], 0.0);
+    EXPECT_EQ(LiLightAreaGonioGetPrimitive(Record(s)), nullptr);
+    ASSERT_EQ(Render(s), 0u);
+    EXPECT_EQ(LiLightAreaEvaluatePower(Record(s), power), 0u);
+    for (double p : power)
+        EXPECT_NEAR(p, 2.5, 1e-12);
+    EXPECT_EQ(LiLightAreaGonioGetPrimitive(Record(s)), RlAreaLightRenderData(Record(s))->primitive);
+    EXPECT_NE(LiLightAreaGonioGetPrimitive(Record(s)), nullptr);
+    EXPECT_EQ(LiLightAreaSkyGetPrimitive(Record(s)), LiLightAreaGonioGetPrimitive(Record(s)));
+    EXPECT_EQ(LiLightAreaEvaluatePower(Record(other), power), 0u);
+    EXPECT_EQ(power[0], 0.0);
+    EXPECT_EQ(LiLightAreaGonioGetPrimitive(Record(other)), nullptr);
+    // A record that carries live render data in its data word still works.
+    _LtGenericLight carrier{};
+    carrier.instanceData = RlAreaLightRenderData(Record(s));
+    EXPECT_EQ(LiLightAreaEvaluatePower(&carrier, power), 0u);
+    EXPECT_NEAR(power[1], 2.5, 1e-12);
+    ASSERT_EQ(LiShaderPostrender(s), 0u);
+    rendered.clear();
+    // Once the render data is gone, the same word is no longer read.
+    EXPECT_EQ(LiLightAreaEvaluatePower(&carrier, power), 0u);
+    EXPECT_EQ(power[1], 0.0);
+}
+
+TEST_F(AreaLightShaderTest, ABorrowersShadowMapLeavesTheAreaLightItsOwnMap)
+{
+    LtShader area = Emitter(Square());
+    ASSERT_NE(area, nullptr);
+    LtShader borrower = Borrower(area, nullptr);
+    ASSERT_NE(borrower, nullptr);
+    LtGenericLight l = Record(borrower), a = Record(area);
+    EXPECT_EQ(LiLightAreaGonioCreateShadow(nullptr, area), 0x40000012u);
+    EXPECT_EQ(LiLightAreaGonioCreateShadow(l, nullptr), 0x40000012u);
+    EXPECT_EQ(LiLightAreaSkyDestroyShadow(l, nullptr), 0x40000012u);
+    // Whatever the kit makes of the area light's shadow (no scene here),
+    // the area light ends with its own map and the borrower with none or
+    // a fresh one of its own.
+    int own = 0;
+    a->shadowMap = &own;
+    const LtStatus status = LiLightAreaGonioCreateShadow(l, area);
+    EXPECT_EQ(a->shadowMap, &own);
+    if (status != 0)
+        EXPECT_EQ(l->shadowMap, nullptr);
+    else
+        EXPECT_NE(l->shadowMap, &own);
+    a->shadowMap = nullptr;
+    EXPECT_EQ(LiLightAreaSkyDestroyShadow(l, area), 0u);
+    EXPECT_EQ(l->shadowMap, nullptr);
+    EXPECT_EQ(LiLightAreaGonioDestroyShadow(l, area), 0u);
+}
+
 TEST_F(AreaLightShaderTest, RenderDataLivesFromPrerenderToPostrenderOnly)
 {
     LtPrimitive square = Square();
