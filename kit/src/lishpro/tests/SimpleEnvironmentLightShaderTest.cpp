@@ -269,11 +269,13 @@ TEST_F(SimpleEnvironmentLightShaderTest, PrepareBuildsTheRecordOnceAndSetsTheSha
     // A copied instance builds its own record.
     LtShader copy = LiShaderCopy(s);
     ASSERT_NE(copy, nullptr);
-    ASSERT_NE(RlStLightAttach(copy), nullptr);
-    attached.push_back(copy);
-    ASSERT_EQ(LiShaderReset(copy), 0u);
+    EXPECT_NE(RlStLightAttach(copy), nullptr);
+    EXPECT_EQ(LiShaderReset(copy), 0u);
     EXPECT_NE(Base(copy), nullptr);
     EXPECT_NE(Base(copy), base);
+    // Its end entry releases its own record and children.
+    RlStLightDetach(copy);
+    EXPECT_EQ(LiShaderDestroy(copy), 0u);
 }
 
 TEST_F(SimpleEnvironmentLightShaderTest, APlaneGetsTheChildrensSumAndTheUniformEnvironmentsClosedForm)
