@@ -4,13 +4,17 @@
 // segment; rays that miss, lights that do not scatter, and the surface
 // attenuation alone; two instances rendering with their own values; the
 // older text form of the model.
+#include "../fuzz/FuzzLightScattering.h"
 #include "../pr_lsclip.h"
 #include "../pr_lsfg.h"
 #include "../pr_lsmarch.h"
 #include "LightFixture.h"
+#include "TkTestFuzzSeeds.h"
 #include "lishpro.h"
 
 #include <array>
+#include <dirent.h>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -225,4 +229,26 @@ TEST_F(LightScatteringForegroundTest, TwoInstancesRenderWithTheirOwnValues)
     rendered.erase(rendered.begin());
     EXPECT_EQ(Shade(thin, black, eye, along, 100), black);
     EXPECT_EQ(Shade(thick, black, eye, along, 100), b);
+}
+
+// The fuzz target's seeds, and each operation after each other, replayed
+// through its body: every colour from a finite ray is finite.
+TEST_F(LightScatteringForegroundTest, FuzzSeedsAndHostileInputsGiveFiniteColours)
+{
+    const std::string corpus =
+        std::string(ZURTKIT_SOURCE_DIR) + "/src/lishpro/fuzz/corpus/FuzzLightScattering/";
+    std::vector<std::vector<unsigned char>> inputs;
+    if (DIR *d = opendir(corpus.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                inputs.push_back(TkTestFileBytes(corpus + e->d_name));
+        closedir(d);
+    }
+    EXPECT_GE(inputs.size(), 7u);
+    for (unsigned char first = 0; first < 4; ++first)
+        for (unsigned char value = 0; value < 7; ++value)
+            inputs.push_back({1,     128, 1, 208, 1,  128, 1,   128, 1,   100, 0,   first, value, value,
+                              value, 3,   1, 1,   96, 1,   168, 1,   128, 1,   140, 0,     100});
+    for (const auto &input : inputs)
+        EXPECT_EQ(FuzzLightScattering(input.data(), input.size()), 0);
 }
