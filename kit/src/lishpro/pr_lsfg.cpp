@@ -350,8 +350,10 @@ LtStatus End(void *data)
     return 0;
 }
 
+} // namespace
+
 // Values written under version 5.6 name the model in words.
-LtStatus Upgrade(void *data)
+LtStatus RlLightScatteringUpgrade(void *data)
 {
     static const char *const kNames[] = {"isotropic", "Rayleigh", "Mie hazy", "Mie murky",
                                          "Henyey-Greenstein"};
@@ -364,6 +366,9 @@ LtStatus Upgrade(void *data)
     RlShaderDataSetItem(data, kRlStArgument, kModel, &v);
     return 0;
 }
+
+namespace
+{
 
 RlStArgument Real(LtNat32 id, const char *name, double fallback, const RlStRange *limits,
                   const RlStRange *second = nullptr)
@@ -458,7 +463,7 @@ LtStatus rls_light_scattering_foreground(void)
         {"Unnamed", kTypeBounds, 0x100},
     };
     static const char *const kGlobals[] = {"Co", "E", "unitI", "modI"};
-    static const RlStConversion kConversions[] = {{Upgrade, kRlVersion56}};
+    static const RlStConversion kConversions[] = {{RlLightScatteringUpgrade, kRlVersion56}};
     return RlStConstruct({
         .shaderClass = kForegroundClass,
         .name = "light scattering",

@@ -14,3 +14,7 @@ size_t RlLightScatteringBeamCount(const void *data);
 // The sample buffer entries the calling thread holds for the instance (0
 // before its first ray).
 size_t RlLightScatteringBufferEntries(const void *data);
+// The conversion of values written under version 5.6: the model's name at
+// position 17 ("isotropic", "Rayleigh", "Mie hazy", "Mie murky",
+// "Henyey-Greenstein", exactly) sets the enumerated model, anything else 0.
+LtStatus RlLightScatteringUpgrade(void *data);

@@ -252,3 +252,33 @@ TEST_F(LightScatteringForegroundTest, FuzzSeedsAndHostileInputsGiveFiniteColours
     for (const auto &input : inputs)
         EXPECT_EQ(FuzzLightScattering(input.data(), input.size()), 0);
 }
+
+TEST_F(LightScatteringForegroundTest, TheOlderTextFormOfTheModelConverts)
+{
+    const struct
+    {
+        const char *text;
+        LtNat32 model;
+    } cases[] = {{"isotropic", 0},         {"Rayleigh", 1}, {"Mie hazy", 2}, {"Mie murky", 3},
+                 {"Henyey-Greenstein", 4}, {"rayleigh", 0}, {"", 0}};
+    LtShader s = Foreground();
+    ASSERT_NE(s, nullptr);
+    void *data = RlShaderGetDataFast(s);
+    // The instance's own text goes back before it is destroyed.
+    LtData own{};
+    ASSERT_EQ(RlShaderDataGetItem(data, 1, 17, &own), 0u);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const LtData four = RlDataNat32(4, LtTypeEnum);
+        ASSERT_EQ(RlShaderDataSetItem(data, 1, 0, &four), 0u);
+        LtData text{};
+        text.type = LtTypeString;
+        text.value.str = const_cast<char *>(c.text);
+        ASSERT_EQ(RlShaderDataSetItem(data, 1, 17, &text), 0u);
+        EXPECT_EQ(RlLightScatteringUpgrade(data), 0u);
+        LtData model{};
+        ASSERT_EQ(RlShaderDataGetItem(data, 1, 0, &model), 0u);
+        EXPECT_EQ(model.value.n32, c.model);
+    }
+    ASSERT_EQ(RlShaderDataSetItem(data, 1, 17, &own), 0u);
+}
