@@ -3,6 +3,7 @@
 // root patch per polygon and works out the exitance and power (see
 // pr_area.h).
 #include "pr_area.h"
+#include "pr_arealt.h"
 #include "ge_model.h"
 #include "ligeom.h"
 #include "ligeops.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <unordered_set>
 #include <new>
 #include <vector>
 
@@ -325,9 +327,49 @@ LtStatus LiLightAreaTypeDataDestroy(RlAreaTypeData *typeData)
     return 0;
 }
 
+namespace
+{
+
+// The render data records alive, so that a light record's data word is
+// taken as one only when it is one.
+std::mutex gLiveLock;
+std::unordered_set<const RlAreaRenderData *> &Live()
+{
+    static auto *live = new std::unordered_set<const RlAreaRenderData *>;
+    return *live;
+}
+
+} // namespace
+
 RlAreaRenderData *LiLightAreaRenderDataCreate(void)
 {
-    return static_cast<RlAreaRenderData *>(std::calloc(1, sizeof(RlAreaRenderData)));
+    auto *data = static_cast<RlAreaRenderData *>(std::calloc(1, sizeof(RlAreaRenderData)));
+    if (data) {
+        std::lock_guard guard(gLiveLock);
+        try {
+            Live().insert(data);
+        } catch (const std::bad_alloc &) {
+            std::free(data);
+            return nullptr;
+        }
+    }
+    return data;
+}
+
+const RlAreaRenderData *RlAreaRenderDataOf(const _LtGenericLight *light)
+{
+    if (!light)
+        return nullptr;
+    // A light shader's record: its data word is the shader's instance
+    // data, under which the shaders file the render data of a render.
+    if (const RlAreaRenderData *filed = RlAreaLightRenderData(light))
+        return filed;
+    if (const RlAreaRenderData *filed = RlAreaGoniometricLightRenderData(light))
+        return filed;
+    // A record that carries the render data itself.
+    const auto *data = static_cast<const RlAreaRenderData *>(light->instanceData);
+    std::lock_guard guard(gLiveLock);
+    return data && Live().count(data) ? data : nullptr;
 }
 
 LtStatus LiLightAreaRenderDataSetArg(RlAreaRenderData *data, LtNat32 argument, const LtData *value)
@@ -500,6 +542,10 @@ LtStatus LiLightAreaRenderDataDestroy(RlAreaRenderData *data)
 {
     if (!data)
         return 0;
+    {
+        std::lock_guard guard(gLiveLock);
+        Live().erase(data);
+    }
     RlAreaTreeDestroy(data);
     std::free(data->roots);
     if (data->expanded)
@@ -517,7 +563,7 @@ LtStatus LiLightAreaEvaluatePower(_LtGenericLight *light, double power[3])
 {
     if (!power)
         return kRlProBadArgument;
-    const auto *data = light ? static_cast<const RlAreaRenderData *>(light->instanceData) : nullptr;
+    const RlAreaRenderData *data = RlAreaRenderDataOf(light);
     for (int i = 0; i < 3; ++i)
         power[i] = data ? data->totalArea * data->exitance[i] : 0;
     return 0;

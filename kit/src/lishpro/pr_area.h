@@ -138,6 +138,26 @@ LI_EXPORT LtStatus LiLightAreaGonioSamplesInitialise(_LtLightContext *request, _
                                                      RlAreaRenderData *data);
 LI_EXPORT LtStatus LiLightAreaGonioBindParameters(_LtGenericLight *light, _LtGenericLight *areaLight);
 LI_EXPORT void *LiLightAreaGonioGetPrimitive(_LtGenericLight *light);
+// The render data of a light record: the one its shader filed for the
+// render under the record's data word, or the data word itself when that is
+// a live render data record; none otherwise (a shader's instance data is
+// never read as render data).
+const RlAreaRenderData *RlAreaRenderDataOf(const _LtGenericLight *light);
+struct _LtShader;
+// The borrowers' shadow maps: a fresh map of the area light's, made by the
+// kit with the area light's own map set aside and given back, replaces the
+// light's; 0x40000012 for no light or area light. Destroy frees the light's
+// map.
+LI_EXPORT LtStatus LiLightAreaGonioCreateShadow(_LtGenericLight *light, _LtShader *areaLight);
+LI_EXPORT LtStatus LiLightAreaGonioDestroyShadow(_LtGenericLight *light, _LtShader *areaLight);
+LI_EXPORT LtStatus LiLightAreaSkyCreateShadow(_LtGenericLight *light, _LtShader *areaLight);
+LI_EXPORT LtStatus LiLightAreaSkyDestroyShadow(_LtGenericLight *light, _LtShader *areaLight);
+LI_EXPORT void *LiLightAreaSkyGetPrimitive(_LtGenericLight *light);
+// The total power of a sky light's render data, (0, 0, 0) without one.
+LI_EXPORT LtStatus LiLightSkyEvaluatePower(_LtGenericLight *light, double colour[3]);
+// The radiant power of the sum of the sky light's power channels with the
+// sky's colour in use; (0, 0, 0) and 0 without render data.
+LI_EXPORT LtStatus LiLightAreaSkyEvaluatePower(_LtGenericLight *skyLight, double power[3]);
 // A root's flux factor: the record's intensity integrated over the
 // hemisphere the root emits into (pi for diffuse emission); 0x40000002 for
 // a degenerate direction.

@@ -4,6 +4,8 @@
 #include "liphoto.h"
 #include "pr_area.h"
 #include "pr_sky.h"
+#include "pr_skylt.h"
+#include "si_shadw.h"
 #include "sh_light.h"
 
 #include <algorithm>
@@ -260,8 +262,95 @@ LtStatus LiLightAreaGonioBindParameters(_LtGenericLight *light, _LtGenericLight 
 
 void *LiLightAreaGonioGetPrimitive(_LtGenericLight *light)
 {
-    const auto *data = light ? static_cast<const RlAreaRenderData *>(light->instanceData) : nullptr;
+    const RlAreaRenderData *data = RlAreaRenderDataOf(light);
     return data ? data->primitive : nullptr;
+}
+
+namespace
+{
+
+// A fresh map made by the kit for the area light, whose own map is set
+// aside and given back; the light keeps the fresh one in place of its own.
+LtStatus BorrowedShadow(_LtGenericLight *light, LtShader areaLight)
+{
+    LtGenericLight area = light && areaLight ? LiLightAliasGetLight(areaLight) : nullptr;
+    if (!area)
+        return kRlProBadArgument;
+    void *kept = area->shadowMap;
+    area->shadowMap = nullptr;
+    const LtStatus status = LiLightCreateShadow(areaLight);
+    void *fresh = area->shadowMap;
+    area->shadowMap = kept;
+    if (status != 0) {
+        // A map half made is not kept either.
+        if (fresh)
+            LiLightShadowMapDestroy(static_cast<RlShadowMap *>(fresh));
+        return status;
+    }
+    if (light->shadowMap)
+        LiLightShadowMapDestroy(static_cast<RlShadowMap *>(light->shadowMap));
+    light->shadowMap = fresh;
+    return 0;
+}
+
+LtStatus OwnShadowDestroy(_LtGenericLight *light, LtShader areaLight)
+{
+    if (!light || !areaLight)
+        return kRlProBadArgument;
+    if (light->shadowMap)
+        LiLightShadowMapDestroy(static_cast<RlShadowMap *>(light->shadowMap));
+    light->shadowMap = nullptr;
+    return 0;
+}
+
+} // namespace
+
+LtStatus LiLightAreaGonioCreateShadow(_LtGenericLight *light, LtShader areaLight)
+{
+    return BorrowedShadow(light, areaLight);
+}
+
+LtStatus LiLightAreaGonioDestroyShadow(_LtGenericLight *light, LtShader areaLight)
+{
+    return OwnShadowDestroy(light, areaLight);
+}
+
+LtStatus LiLightAreaSkyCreateShadow(_LtGenericLight *light, LtShader areaLight)
+{
+    return BorrowedShadow(light, areaLight);
+}
+
+LtStatus LiLightAreaSkyDestroyShadow(_LtGenericLight *light, LtShader areaLight)
+{
+    return OwnShadowDestroy(light, areaLight);
+}
+
+void *LiLightAreaSkyGetPrimitive(_LtGenericLight *light)
+{
+    return LiLightAreaGonioGetPrimitive(light);
+}
+
+LtStatus LiLightSkyEvaluatePower(_LtGenericLight *light, double colour[3])
+{
+    if (!colour)
+        return kRlProBadArgument;
+    const RlSkyRenderData *sky = RlSkyLightRenderData(light);
+    for (int i = 0; i < 3; ++i)
+        colour[i] = sky ? sky->totalPower[i] : 0;
+    return 0;
+}
+
+LtStatus LiLightAreaSkyEvaluatePower(_LtGenericLight *skyLight, double power[3])
+{
+    if (!power)
+        return kRlProBadArgument;
+    power[0] = power[1] = power[2] = 0;
+    const RlSkyRenderData *sky = RlSkyLightRenderData(skyLight);
+    if (!sky)
+        return 0;
+    double P[3];
+    LiLightSkyEvaluatePower(skyLight, P);
+    return LiPhotoConvertToRadio(P[0] + P[1] + P[2], sky->colourInUse, power);
 }
 
 // ---- Area sky light ------------------------------------------------------------------

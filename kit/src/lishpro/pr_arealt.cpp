@@ -4,6 +4,7 @@
 // data is filed by the instance data, from prerender to postrender; the
 // area utilities that read the render data from a record are handed a
 // view of the record that carries it.
+#include "pr_lreq.h"
 #include "pr_arealt.h"
 
 #include "lishpro.h"
@@ -216,6 +217,13 @@ LtStatus Refine(_LtLightContext *request, _LtLightSample **slot)
     return LiLightAreaRefineSolution(request, slot, renderData);
 }
 
+// The samples entry the kit calls, over the state block or a light
+// context.
+LtStatus SamplesEntry(void *first, RlLightSampleState **second)
+{
+    return RlProLightSamples(first, second, Samples, Refine);
+}
+
 LtStatus Power(LtGenericLight l, double *colour, LtNat32 *mark)
 {
     if (!l)
@@ -264,7 +272,7 @@ LtStatus SetMethods(void *data)
 {
     LtStatus status = 0;
     if (LtGenericLight l = RlStLightOfData(data).record) {
-        status |= LiLightSetMethod(l, kSamplesSlot, reinterpret_cast<LtFunc>(Samples));
+        status |= LiLightSetMethod(l, kSamplesSlot, reinterpret_cast<LtFunc>(SamplesEntry));
         status |= LiLightSetMethod(l, kRefineSlot, reinterpret_cast<LtFunc>(Refine));
         status |= LiLightSetMethod(l, kRlStPower, reinterpret_cast<LtFunc>(Power));
         status |= LiLightSetMethod(l, kRlStShadowCreate, reinterpret_cast<LtFunc>(CreateShadow));

@@ -11,6 +11,7 @@
 // the other still reads.
 #include "limemman.h"
 #include "lishpro.h"
+#include "pr_lreq.h"
 #include "pr_area.h"
 #include "pr_arealt.h"
 #include "pr_gonlt.h"
@@ -241,6 +242,14 @@ LtStatus Refine(_LtLightContext *request, _LtLightSample **slot)
     return LiLightAreaRefineSolution(request, slot, renderData);
 }
 
+// The samples entry the kit calls, over the state block or a light
+// context.
+template <const Family &F>
+LtStatus SamplesEntry(void *first, RlLightSampleState **second)
+{
+    return RlProLightSamples(first, second, Samples<F>, Refine);
+}
+
 // The record as the area utilities read it: the render data in its data
 // word.
 _LtGenericLight View(LtGenericLight l)
@@ -325,7 +334,7 @@ LtStatus SetMethods(void *data)
 {
     LtStatus status = 0;
     if (LtGenericLight l = RlStLightOfData(data).record) {
-        status |= LiLightSetMethod(l, kSamplesSlot, reinterpret_cast<LtFunc>(Samples<F>));
+        status |= LiLightSetMethod(l, kSamplesSlot, reinterpret_cast<LtFunc>(SamplesEntry<F>));
         status |= LiLightSetMethod(l, kRefineSlot, reinterpret_cast<LtFunc>(Refine));
         status |= LiLightSetMethod(l, kRlStPower, reinterpret_cast<LtFunc>(Power<F>));
         status |= LiLightSetMethod(l, kRlStShadowCreate, reinterpret_cast<LtFunc>(CreateShadow));

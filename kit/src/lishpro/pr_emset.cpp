@@ -320,8 +320,13 @@ LtStatus LiEmissionSetPreProcess(RlEmissionSet *set)
         return 0;
     const double sc = RlEmissionSetMinimumStep(set->cones, set->coneCount, 180);
     const double sp = set->planeCount > 1 ? RlEmissionSetMinimumStep(set->planes, set->planeCount, 360) : -1;
-    auto gridCount = [](double range, double step) {
-        const uint64_t k = static_cast<uint64_t>(std::floor(range / step));
+    // A step too fine (or not positive) for any grid counts as more than
+    // the cap below allows; the count is never converted out of range.
+    auto gridCount = [](double range, double step) -> uint64_t {
+        const double q = std::floor(range / step);
+        if (!(q >= 0 && q < 16777216.0))
+            return uint64_t{1} << 25;
+        const uint64_t k = static_cast<uint64_t>(q);
         return k + 1 + (std::fabs(double(k) * step - range) > 0.01 * step ? 1 : 0);
     };
     const uint64_t n = gridCount(180, sc);

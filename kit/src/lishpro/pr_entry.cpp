@@ -1,6 +1,7 @@
 // Entry of the pro light utilities module (module 76): its answers to the
 // system's queries, its functions handed out by code, and the module
 // context record that lives from initialise to terminate.
+#include "pr_gonimg.h"
 #include "limemman.h"
 #include "lishpro.h"
 #include "pr_aniso.h"
@@ -92,6 +93,10 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiEmissionSetCopy);
     case 0x4C0012:
         return Fn(LiEmissionSetEnquire);
+    case 0x4C0013:
+        return Fn(LiEmissionSetToImage);
+    case 0x4C0014:
+        return Fn(LiEmissionSetFromImage);
     case 0x4C040A:
         return Fn(LiDefaultGonioFreeFunc);
     case 0x4C040B:
@@ -126,6 +131,12 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiLightLineGonioRenderDataCreate);
     case 0x4C042B:
         return Fn(LiLightAreaSkySamplesInitialise);
+    case 0x4C042C:
+        return Fn(LiLightAreaSkyEvaluatePower);
+    case 0x4C042D:
+        return Fn(LiLightAreaSkyDestroyShadow);
+    case 0x4C042E:
+        return Fn(LiLightAreaSkyCreateShadow);
     case 0x4C042F:
         return Fn(LiLightAreaSkyTypeDataDestroy);
     case 0x4C0430:
@@ -135,6 +146,10 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiLightAreaGonioGetPrimitive);
     case 0x4C0432:
         return Fn(LiLightAreaGonioSamplesInitialise);
+    case 0x4C0433:
+        return Fn(LiLightAreaGonioDestroyShadow);
+    case 0x4C0434:
+        return Fn(LiLightAreaGonioCreateShadow);
     case 0x4C0435:
         return Fn(LiLightAreaGonioTypeDataDestroy);
     case 0x4C0436:
@@ -169,8 +184,12 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiAnisotropicSpecularTerm);
     case 0x4C0446:
         return Fn(LiAnisotropicDiffuseTerm);
+    case 0x4C0447:
+        return Fn(LiGonioLightLoadFromImage);
     case 0x4C0424:
         return Fn(LiLightSkySamplesInitialise);
+    case 0x4C0426:
+        return Fn(LiLightSkyEvaluatePower);
     case 0x4C0427:
         return Fn(LiLightSkyRenderDataDestroy);
     case 0x4C0428:

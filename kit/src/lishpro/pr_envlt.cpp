@@ -93,6 +93,20 @@ LtStatus Store(RlEnvironmentLight *r, const LtData *value, LtNat32 type, T *fiel
 
 } // namespace
 
+LtShader RlEnvironmentChildAt(LtShaderReference *ring, LtNat32 k)
+{
+    auto *handle = reinterpret_cast<RlGenericReference *>(ring);
+    if (!handle)
+        return nullptr;
+    RlGenericReference *first = handle->next ? handle->next : handle, *r = first;
+    for (LtNat32 i = 0; i < k; ++i) {
+        r = r->next;
+        if (!r || r == first)
+            return nullptr;
+    }
+    return static_cast<LtShader>(r->data);
+}
+
 int RlEnvironmentSmallestAxis(const double v[3])
 {
     const double x = std::fabs(v[0]), y = std::fabs(v[1]), z = std::fabs(v[2]);

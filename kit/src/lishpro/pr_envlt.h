@@ -87,6 +87,32 @@ LtStatus RlEnvironmentChildSet(RlEnvironmentLight *record, _LtShader *light, _Lt
                                const double *location, const double *colour, const double *kelvin,
                                double intensity, LtNat32 units);
 
+// The k-th child of the ring from its first, in creation order; none past
+// the end.
+_LtShader *RlEnvironmentChildAt(LtShaderReference *ring, LtNat32 k);
+
+// The simple environment light: the children's colours taken from the
+// current environment map, over the upper hemisphere about z and then the
+// lower one.
+struct RlSimpleEnvironmentExtension
+{
+    LtNat32 samples;
+    double softness;
+    double axis[3];
+    const void *lastMap;
+    double saturation;
+};
+inline constexpr LtNat32 kRlEnvChangeColourSoftness = 0x1000, kRlEnvChangeMap = 0x2000,
+                         kRlEnvChangeSaturation = 0x8000;
+
+LI_EXPORT LtStatus LiLightSimpleEnvironmentSetup(RlEnvironmentLight *record);
+LI_EXPORT LtStatus LiLightSimpleEnvironmentSetArg(_LtShader *light, RlEnvironmentLight *record, LtNat32 code,
+                                                  const LtData *value);
+// A sampled colour with its saturation raised (amount above 0) or lowered
+// (below 0) in the HLS model; a colour above 1 is scaled into range first
+// and back after. The conversion's failure status.
+LtStatus RlEnvironmentSaturate(double colour[3], double amount);
+
 // The simple sky light: an even sky of one colour above "up".
 struct RlSimpleSkyExtension
 {

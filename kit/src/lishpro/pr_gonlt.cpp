@@ -9,7 +9,10 @@
 // caller's "free" runs once, when the instance is destroyed.
 #include "pr_gonlt.h"
 
+#include "lidriver.h"
+#include "limemman.h"
 #include "lishpro.h"
+#include "pr_gonimg.h"
 #include "liphoto.h"
 #include "sh_light.h"
 #include "si_rint.h"
@@ -17,7 +20,9 @@
 #include "si_tex.h"
 #include "st_light.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -173,15 +178,110 @@ LtStatus Load(void *data, RlGonioLight *object, const double *colour)
     RlGonioFreeFunc none = nullptr;
     void *userData = Pointer(data, kRlStArgument, kData);
     const double intensity = RlStReal(data, kIntensity);
+    const LtNat32 units = static_cast<LtNat32>(RlStInt(data, kUnits));
     double power = 0;
-    const LtStatus status =
-        LiGonioLightLoad(object, colour, &emission, &normalise, &none, Text(data, kFileName),
-                         static_cast<LtNat32>(RlStInt(data, kUnits)), &intensity, &userData, &power);
+    // An image wins over the file and the data; the set made from it is
+    // the object's own.
+    if (auto image = static_cast<LtImage>(Pointer(data, kRlStArgument, kImage))) {
+        const LtStatus status = LiGonioLightLoadFromImage(object, colour, &emission, &normalise, &none, image,
+                                                          units, &intensity, &power);
+        RlStSetReal(data, kRlStArgument, kPowerFromFile, power);
+        return status;
+    }
+    const LtStatus status = LiGonioLightLoad(object, colour, &emission, &normalise, &none,
+                                             Text(data, kFileName), units, &intensity, &userData, &power);
     // A file the object read is its own; caller data stays the caller's.
     if (object->userData == Pointer(data, kRlStArgument, kData))
         object->free = nullptr;
     RlStSetReal(data, kRlStArgument, kPowerFromFile, power);
     return status;
+}
+
+constexpr LtNat32 kResampledSlot = 2, kMapSlot = 3;
+
+// The previous prepare's resampled image and map go.
+void DropMap(void *data)
+{
+    if (auto image = static_cast<LtImage>(Pointer(data, kRlStUniform, kResampledSlot)))
+        LiImageDestroy(image);
+    LiDeallocate(Pointer(data, kRlStUniform, kMapSlot));
+    SetPointer(data, kRlStUniform, kResampledSlot, nullptr);
+    SetPointer(data, kRlStUniform, kMapSlot, nullptr);
+}
+
+// One byte of the map: 255 above 1, else the value times 255 truncated; a
+// value below 0 or not a number shows 0.
+unsigned char MapByte(double v)
+{
+    if (v > 1)
+        return 255;
+    if (!(v > 0))
+        return 0;
+    return static_cast<unsigned char>(v * 255);
+}
+
+// The GPU's 8-bit map of the distribution, from "image" or from the
+// caller's emission set, on a uniform grid of the angles; param x and y
+// take its size. Without a source the map is empty.
+void BuildMap(void *data, double *param)
+{
+    auto *info = static_cast<RlTextureInfo *>(Pointer(data, kRlStUniform, kRlGonioMapInfo));
+    if (!info)
+        return;
+    const LtData none = RlDataPointer(nullptr), zero = RlDataNat32(0);
+    LiTextureInfoSet(info, 0, &none);
+    LiTextureInfoSet(info, 1, &zero);
+    LiTextureInfoSet(info, 2, &zero);
+    DropMap(data);
+    auto source = static_cast<LtImage>(Pointer(data, kRlStArgument, kImage));
+    LtImage made = nullptr;
+    // "data" is an emission set only when the caller gives no emission
+    // function of its own to read it with.
+    if (!source && !Function<RlGonioEmissionFunc>(data, kEmission))
+        if (auto *set = static_cast<RlEmissionSet *>(Pointer(data, kRlStArgument, kData)))
+            if (LiEmissionSetToImage(set, &made) == 0)
+                source = made;
+    if (!source)
+        return;
+    LtImage resampled = nullptr;
+    // An image already on a uniform grid has no resampled copy: it is
+    // copied, so that the slot always owns what it holds.
+    if (LiImageResample(source, 0, 0, 0, &resampled) == 0 && !resampled)
+        LiImageDup(source, &resampled);
+    if (made)
+        LiImageDestroy(made);
+    if (!resampled || !resampled->data)
+        return;
+    SetPointer(data, kRlStUniform, kResampledSlot, resampled);
+    const LtNat32 w = resampled->width, h = resampled->height;
+    auto *map = static_cast<unsigned char *>(LiAllocate(std::max<size_t>(size_t{w} * h, 1)));
+    if (!map)
+        return;
+    const size_t pixel = RlImagePixelBytes(resampled->depth);
+    const bool floats = resampled->kind == kLiImageKindHDRI && pixel >= 3 * sizeof(float);
+    for (LtNat32 y = 0; y < h; ++y)
+        for (LtNat32 x = 0; x < w; ++x) {
+            const unsigned char *at = resampled->data + size_t{y} * resampled->stride + size_t{x} * pixel;
+            float f = 0;
+            if (floats)
+                std::memcpy(&f, at, sizeof f);
+            map[size_t{y} * w + x] = floats ? MapByte(f) : at[0];
+        }
+    SetPointer(data, kRlStUniform, kMapSlot, map);
+    const LtData mapData = RlDataPointer(map), width = RlDataNat32(w), height = RlDataNat32(h);
+    LiTextureInfoSet(info, 0, &mapData);
+    LiTextureInfoSet(info, 1, &width);
+    LiTextureInfoSet(info, 2, &height);
+    static constexpr struct
+    {
+        LtNat32 key, value;
+    } kKeys[] = {{4, 3}, {5, 0}, {6, 4}, {7, 1}, {8, 1}};
+    for (const auto &k : kKeys) {
+        const LtData v = RlDataNat32(k.value, LtTypeEnum);
+        LiTextureInfoSet(info, k.key, &v);
+    }
+    param[0] = w;
+    param[1] = h;
 }
 
 LtStatus Orient(void *data, RlGonioLight *object)
@@ -242,8 +342,8 @@ LtStatus Prepare(void *data)
     RlStSetTriple(data, kRlGonioGpuPosition, LtTypePoint, location);
     double param[4] = {0, 0, 0, 0};
     RlStSetTriple(data, kRlGonioParam, kRlStTypeHPoint, param);
-    // No goniometric image is resampled here: the GPU's map stays empty
-    // (width and height 0), as for a light with no image source.
+    BuildMap(data, param);
+    RlStSetTriple(data, kRlGonioParam, kRlStTypeHPoint, param);
     RlGonioLight *object = LiGonioLightCreate();
     if (!object)
         return 0;
@@ -392,6 +492,7 @@ LtStatus Release(void *data)
     if (auto *info = static_cast<RlTextureInfo *>(Pointer(data, kRlStUniform, kRlGonioMapInfo)))
         LiTextureInfoDestroy(info, 0);
     SetPointer(data, kRlStUniform, kRlGonioMapInfo, nullptr);
+    DropMap(data);
     SetRenderObject(data, nullptr);
     // Caller data with a free function is the instance's to free, once.
     void *userData = Pointer(data, kRlStArgument, kData);

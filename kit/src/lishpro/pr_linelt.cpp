@@ -1,6 +1,7 @@
 // The "line goniometric" light over the line light utilities. The render
 // data and the goniometric object it reads are filed by the instance data
 // (which the render's light aliases share) from prerender to postrender.
+#include "pr_lreq.h"
 #include "pr_linelt.h"
 
 #include "ligeom.h"
@@ -222,6 +223,13 @@ LtStatus Refine(_LtLightContext *request, _LtLightSample **slot)
     return LiLightLineGonioRefineSolution(request, slot, renderData);
 }
 
+// The samples entry the kit calls, over the state block or a light
+// context.
+LtStatus SamplesEntry(void *first, RlLightSampleState **second)
+{
+    return RlProLightSamples(first, second, Samples, Refine);
+}
+
 LtStatus Power(LtGenericLight l, double *colour, LtNat32 *word)
 {
     if (!l)
@@ -276,7 +284,7 @@ LtStatus SetMethods(void *data)
 {
     LtStatus status = 0;
     if (LtGenericLight l = RlStLightOfData(data).record) {
-        status |= LiLightSetMethod(l, kSamplesSlot, reinterpret_cast<LtFunc>(Samples));
+        status |= LiLightSetMethod(l, kSamplesSlot, reinterpret_cast<LtFunc>(SamplesEntry));
         status |= LiLightSetMethod(l, kRefineSlot, reinterpret_cast<LtFunc>(Refine));
         status |= LiLightSetMethod(l, kRlStPower, reinterpret_cast<LtFunc>(Power));
         status |= LiLightSetMethod(l, kRlStShadowCreate, reinterpret_cast<LtFunc>(CreateShadow));

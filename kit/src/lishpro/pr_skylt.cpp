@@ -1,6 +1,7 @@
 // The "sky" light over the sky utilities. As for the area light, the render
 // data is filed by the instance data (which a render's light aliases
 // share) from prerender to postrender.
+#include "pr_lreq.h"
 #include "pr_skylt.h"
 
 #include "lishpro.h"
@@ -145,6 +146,13 @@ LtStatus Refine(_LtLightContext *request, _LtLightSample **slot)
     return RlSkyRefineSolution(request, slot, sky, &changed);
 }
 
+// The samples entry the kit calls, over the state block or a light
+// context.
+LtStatus SamplesEntry(void *first, RlLightSampleState **second)
+{
+    return RlProLightSamples(first, second, Samples, Refine);
+}
+
 LtStatus Power(LtGenericLight l, double *colour, LtNat32 *mark)
 {
     if (!l)
@@ -161,7 +169,7 @@ LtStatus SetMethods(void *data)
 {
     LtStatus status = 0;
     if (LtGenericLight l = RlStLightOfData(data).record) {
-        status |= LiLightSetMethod(l, kSamplesSlot, reinterpret_cast<LtFunc>(Samples));
+        status |= LiLightSetMethod(l, kSamplesSlot, reinterpret_cast<LtFunc>(SamplesEntry));
         status |= LiLightSetMethod(l, kRefineSlot, reinterpret_cast<LtFunc>(Refine));
         status |= LiLightSetMethod(l, kRlStPower, reinterpret_cast<LtFunc>(Power));
     }

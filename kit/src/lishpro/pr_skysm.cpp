@@ -70,18 +70,6 @@ LtStatus FreeExtension(RlEnvironmentLight *r)
     return 0;
 }
 
-// The k-th child of the ring from its first.
-LtShader ChildAt(LtShaderReference *ring, LtNat32 k)
-{
-    auto *handle = reinterpret_cast<RlGenericReference *>(ring);
-    if (!handle)
-        return nullptr;
-    RlGenericReference *r = handle->next ? handle->next : handle;
-    for (LtNat32 i = 0; i < k && r; ++i)
-        r = r->next;
-    return r ? static_cast<LtShader>(r->data) : nullptr;
-}
-
 LtStatus Populate(RlEnvironmentLight *r, LtShader light)
 {
     RlSimpleSkyExtension *x = Extension(r);
@@ -97,7 +85,8 @@ LtStatus Populate(RlEnvironmentLight *r, LtShader light)
     const bool redraw = fresh || (r->changes & kRlSkyChangeUp) != 0;
     const double noTemperature = 0.0;
     for (LtNat32 k = 0; k < n; ++k) {
-        LtShader child = fresh ? LiShaderCreate(kLightClass, "distant") : ChildAt(r->children, k);
+        LtShader child =
+            fresh ? LiShaderCreate(kLightClass, "distant") : RlEnvironmentChildAt(r->children, k);
         if (!child)
             return kRlProNoMemory;
         double location[3];

@@ -58,7 +58,10 @@ const LtNat32 *LightDataOf(const char *name)
                    {"area sky", kRlStAreaData},
                    // The pro module's sky light.
                    {"sky", kRlStSkyData},
-                   {"line goniometric", kRlStSkyData}};
+                   {"line goniometric", kRlStSkyData},
+                   // The pro module's environment lights.
+                   {"simple environment", kRlStSkyData},
+                   {"simple sky", kRlStSkyData}};
     for (const auto &l : kLights)
         if (name && std::strcmp(name, l.name) == 0)
             return l.words;

@@ -150,7 +150,8 @@ inline int Sample(LtShader s)
         std::memcpy(request.point, point, sizeof point);
         std::memcpy(request.direction, normal, sizeof normal);
         _LtLightSample *list = nullptr;
-        LtStatus status = reinterpret_cast<Samples>(l->methods[0])(&request, &list);
+        LtStatus status = reinterpret_cast<RlLightPrepareFunc>(l->methods[0])(
+            &request, reinterpret_cast<RlLightSampleState **>(&list));
         if (status == 0 && !request.words[0])
             status = reinterpret_cast<Samples>(l->methods[2])(&request, &list);
         size_t count = 0;

@@ -11,6 +11,7 @@
 #include "../pr_linelt.h"
 #include "../pr_skylt.h"
 #include "AreaMesh.h"
+#include "KitPointLight.h"
 #include "LightFixture.h"
 #include "LightPrototypeCheck.h"
 #include "TkTestFuzzSeeds.h"
@@ -125,7 +126,8 @@ protected:
         request.words[0] = 7;
         _LtLightSample *list = reinterpret_cast<_LtLightSample *>(&request);
         Shading out;
-        out.status = Method<SamplesFunc>(s, 0)(&request, &list);
+        out.status =
+            Method<RlLightPrepareFunc>(s, 0)(&request, reinterpret_cast<RlLightSampleState **>(&list));
         if (out.status == 0 && !request.words[0])
             out.status = Method<SamplesFunc>(s, 2)(&request, &list);
         if (out.status != 0 && list)
@@ -289,6 +291,95 @@ TEST_F(AreaLightShaderTest, OnAxisIrradianceIsTheExitanceTimesThePublishedViewFa
     const Shading behind = Shade(s, {0, 0, -1}, {0, 0, 1});
     EXPECT_EQ(behind.status, 0u);
     EXPECT_FALSE(behind.lit);
+}
+
+TEST_F(AreaLightShaderTest, TheKitsOwnPointIlluminationGetsTheRefinedLight)
+{
+    // The kit's sampling hands the light its record's state block: the
+    // light reads the point and normal from it and refines as a caller
+    // with its own context does.
+    LtShader s = Emitter(Square(), 2.5);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Render(s), 0u);
+    const struct
+    {
+        double h, factor;
+    } cases[] = {{0.5, 0.5541264239795719}, {4, 0.019488765051805024}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.h);
+        const Shading expected = Shade(s, {0, 0, c.h}, {0, 0, -1});
+        ASSERT_EQ(expected.status, 0u);
+        const double P[3] = {0, 0, c.h}, N[3] = {0, 0, -1};
+        const KitPointLight kit = KitLightAt(s, P, N);
+        ASSERT_EQ(kit.status, 0u);
+        EXPECT_NEAR(kit.irradiance[0], expected.irradiance, 1e-12);
+        EXPECT_NEAR(kit.irradiance[0], 2.5 * c.factor, 0.01 * 2.5 * c.factor);
+    }
+    const double behind[3] = {0, 0, -1}, up[3] = {0, 0, 1};
+    EXPECT_EQ(KitLightAt(s, behind, up).samples, 0u);
+}
+
+TEST_F(AreaLightShaderTest, TheUtilitiesFindTheRenderDataOfARealRecordAndNeverReadItsInstanceData)
+{
+    // The record's data word is the shader's instance data: the power and
+    // primitive utilities find the render data filed under it, and a
+    // record of another light (or outside a render) has none.
+    LtPrimitive square = Square();
+    LtShader s = Emitter(square, 2.5);
+    ASSERT_NE(s, nullptr);
+    LtShader other = Light("point");
+    ASSERT_NE(other, nullptr);
+    double power[3] = {7, 7, 7};
+    EXPECT_EQ(LiLightAreaEvaluatePower(Record(s), power), 0u);
+    EXPECT_EQ(power[0], 0.0);
+    EXPECT_EQ(LiLightAreaGonioGetPrimitive(Record(s)), nullptr);
+    ASSERT_EQ(Render(s), 0u);
+    EXPECT_EQ(LiLightAreaEvaluatePower(Record(s), power), 0u);
+    for (double p : power)
+        EXPECT_NEAR(p, 2.5, 1e-12);
+    EXPECT_EQ(LiLightAreaGonioGetPrimitive(Record(s)), RlAreaLightRenderData(Record(s))->primitive);
+    EXPECT_NE(LiLightAreaGonioGetPrimitive(Record(s)), nullptr);
+    EXPECT_EQ(LiLightAreaSkyGetPrimitive(Record(s)), LiLightAreaGonioGetPrimitive(Record(s)));
+    EXPECT_EQ(LiLightAreaEvaluatePower(Record(other), power), 0u);
+    EXPECT_EQ(power[0], 0.0);
+    EXPECT_EQ(LiLightAreaGonioGetPrimitive(Record(other)), nullptr);
+    // A record that carries live render data in its data word still works.
+    _LtGenericLight carrier{};
+    carrier.instanceData = RlAreaLightRenderData(Record(s));
+    EXPECT_EQ(LiLightAreaEvaluatePower(&carrier, power), 0u);
+    EXPECT_NEAR(power[1], 2.5, 1e-12);
+    ASSERT_EQ(LiShaderPostrender(s), 0u);
+    rendered.clear();
+    // Once the render data is gone, the same word is no longer read.
+    EXPECT_EQ(LiLightAreaEvaluatePower(&carrier, power), 0u);
+    EXPECT_EQ(power[1], 0.0);
+}
+
+TEST_F(AreaLightShaderTest, ABorrowersShadowMapLeavesTheAreaLightItsOwnMap)
+{
+    LtShader area = Emitter(Square());
+    ASSERT_NE(area, nullptr);
+    LtShader borrower = Borrower(area, nullptr);
+    ASSERT_NE(borrower, nullptr);
+    LtGenericLight l = Record(borrower), a = Record(area);
+    EXPECT_EQ(LiLightAreaGonioCreateShadow(nullptr, area), 0x40000012u);
+    EXPECT_EQ(LiLightAreaGonioCreateShadow(l, nullptr), 0x40000012u);
+    EXPECT_EQ(LiLightAreaSkyDestroyShadow(l, nullptr), 0x40000012u);
+    // Whatever the kit makes of the area light's shadow (no scene here),
+    // the area light ends with its own map and the borrower with none or
+    // a fresh one of its own.
+    int own = 0;
+    a->shadowMap = &own;
+    const LtStatus status = LiLightAreaGonioCreateShadow(l, area);
+    EXPECT_EQ(a->shadowMap, &own);
+    if (status != 0)
+        EXPECT_EQ(l->shadowMap, nullptr);
+    else
+        EXPECT_NE(l->shadowMap, &own);
+    a->shadowMap = nullptr;
+    EXPECT_EQ(LiLightAreaSkyDestroyShadow(l, area), 0u);
+    EXPECT_EQ(l->shadowMap, nullptr);
+    EXPECT_EQ(LiLightAreaGonioDestroyShadow(l, area), 0u);
 }
 
 TEST_F(AreaLightShaderTest, RenderDataLivesFromPrerenderToPostrenderOnly)

@@ -166,3 +166,17 @@ TEST_F(EmissionSet, CopiedLightReadsTheSameIntensities)
 }
 
 } // namespace
+
+TEST_F(EmissionSet, AStepTooFineForAnyGridIsRefusedBeforeItIsCounted)
+{
+    // 1e-30 degrees would make a grid of 1.8e32 cone angles: the count is
+    // refused before it is converted to a whole number.
+    const double cones[] = {0, 1e-30, 180}, values[] = {1, 2, 3};
+    RlEmissionSet *set = LiEmissionSetCreate(1, nullptr, 3, cones, values, kRlEmissionTypeC);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(LiEmissionSetPreProcess(set), 0x40000006u);
+    EXPECT_EQ(RecordedWith(1017).size(), 1u);
+    EXPECT_EQ(set->flags & kRlEmissionPreProcessed, 0u);
+    EXPECT_EQ(set->coneCount, 3u);
+    LiEmissionSetDestroy(set);
+}

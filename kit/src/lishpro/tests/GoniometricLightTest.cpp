@@ -6,11 +6,13 @@
 // a normal; the shadow-type rule; units out of range; no light before
 // prerender and after postrender; a file that fails to load; caller data
 // freed once however often the light is prepared and rendered.
+#include "../pr_gonimg.h"
 #include "../pr_gonlt.h"
 #include "../lishpro.h"
 #include "LightFixture.h"
 #include "PrototypeInspect.h"
 #include "sh_light.h"
+#include "si_tex.h"
 #include "liitface.h"
 
 #include <cmath>
@@ -456,3 +458,65 @@ TEST_F(GoniometricLightTest, PowerWithoutARecordIsBlackWithStatusSixteen)
 }
 
 } // namespace
+
+TEST_F(GoniometricLightTest, AnImageLightsAsItsFileAndGivesTheGpuItsMap)
+{
+    LtShader file = Luminaire(Write("iso.ies", Isotropic()));
+    ASSERT_NE(file, nullptr);
+    // The same distribution as an image: one plane, 1000 at 0 to 180 by 45.
+    const double cones[] = {0, 45, 90, 135, 180}, values[] = {1000, 1000, 1000, 1000, 1000};
+    RlEmissionSet *set = LiEmissionSetCreate(1, nullptr, 5, cones, values, kRlEmissionTypeC);
+    ASSERT_NE(set, nullptr);
+    LtImage image = nullptr;
+    ASSERT_EQ(LiEmissionSetToImage(set, &image), 0u);
+    ASSERT_EQ(LiEmissionSetDestroy(set), 0u);
+    LtShader s = Light("goniometric");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Set(s, "image", RlDataPointer(image)), 0u);
+    ASSERT_EQ(SetWord(s, "intensity units", LtTypeEnum, 3), 0u);
+    ASSERT_EQ(SetReal(s, "intensity", 1000), 0u);
+    ASSERT_EQ(SetWord(s, "fall off", LtTypeEnum, 5), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    ASSERT_EQ(Render(s), 0u);
+    for (const std::array<double, 3> &P : {std::array<double, 3>{0, 0, 0}, {1, 0, 0}, {0.5, -2, -1}}) {
+        const double expected = Colour(file, P);
+        ASSERT_GT(expected, 0.0);
+        EXPECT_NEAR(Colour(s, P), expected, 1e-9 * expected) << P[0] << " " << P[1];
+    }
+    EXPECT_NEAR(Arg(s, "power from file").value.d, Arg(file, "power from file").value.d, 1e-9);
+    // The GPU's map: five cone angles of one plane, every value above 1.
+    auto *info = static_cast<RlTextureInfo *>(Uniform(s, kRlGonioMapInfo).value.ptr);
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->data, nullptr);
+    EXPECT_EQ(info->width, 5u);
+    EXPECT_EQ(info->height, 1u);
+    EXPECT_EQ(info->format, 3u);
+    EXPECT_EQ(info->kind, 4u);
+    for (LtNat32 k = 0; k < 5; ++k)
+        EXPECT_EQ(static_cast<unsigned char *>(info->data)[k], 255) << k;
+    EXPECT_EQ(Uniform(s, kRlGonioParam).value.v[0], 5.0);
+    EXPECT_EQ(Uniform(s, kRlGonioParam).value.v[1], 1.0);
+    // A second prepare with another image replaces the map: 0.5 is 127,
+    // 1.3 is 255, a negative value 0.
+    const double second[] = {0.5, 1.3, 0, -2, 0.25};
+    RlEmissionSet *other = LiEmissionSetCreate(1, nullptr, 5, cones, second, kRlEmissionTypeC);
+    ASSERT_NE(other, nullptr);
+    LtImage image2 = nullptr;
+    ASSERT_EQ(LiEmissionSetToImage(other, &image2), 0u);
+    ASSERT_EQ(LiEmissionSetDestroy(other), 0u);
+    ASSERT_EQ(Set(s, "image", RlDataPointer(image2)), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    ASSERT_NE(info->data, nullptr);
+    const std::vector<int> bytes(static_cast<unsigned char *>(info->data),
+                                 static_cast<unsigned char *>(info->data) + 5);
+    EXPECT_EQ(bytes, (std::vector<int>{127, 255, 0, 0, 63}));
+    // Without a source the map is empty.
+    ASSERT_EQ(Set(s, "image", RlDataPointer(nullptr)), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    EXPECT_EQ(info->data, nullptr);
+    EXPECT_EQ(info->width, 0u);
+    EXPECT_EQ(Uniform(s, kRlGonioParam).value.v[0], 0.0);
+    // The caller's images are never the light's to destroy.
+    EXPECT_EQ(LiImageDestroy(image), 0u);
+    EXPECT_EQ(LiImageDestroy(image2), 0u);
+}

@@ -5,6 +5,7 @@
 // along it (nothing falls off without a named light); a named goniometric light
 // read whatever order the two are prerendered in; and a primitive that is
 // no line reported and left dark.
+#include "KitPointLight.h"
 #include "../pr_gonlt.h"
 #include "../pr_line.h"
 #include "../pr_linelt.h"
@@ -103,7 +104,8 @@ protected:
         std::memcpy(request.direction, normal.data(), sizeof request.direction);
         _LtLightSample *list = nullptr;
         Shading out;
-        out.status = reinterpret_cast<SamplesFunc>(l->methods[0])(&request, &list);
+        out.status = reinterpret_cast<RlLightPrepareFunc>(l->methods[0])(
+            &request, reinterpret_cast<RlLightSampleState **>(&list));
         if (out.status == 0 && !request.words[0])
             out.status = reinterpret_cast<SamplesFunc>(l->methods[2])(&request, &list);
         size_t count = 0;
@@ -177,6 +179,11 @@ TEST_F(LineGonioLightShaderTest, WithoutAGoniometricLightTheSegmentGivesItsInteg
         const Shading at = Shade(s, {0, 0, -h}, {0, 0, 1});
         ASSERT_EQ(at.status, 0u);
         EXPECT_NEAR(at.irradiance, expected, 0.002 * expected);
+        // The kit's own point illumination, over the record's state block.
+        const double P[3] = {0, 0, -h}, N[3] = {0, 0, 1};
+        const KitPointLight kit = KitLightAt(s, P, N);
+        ASSERT_EQ(kit.status, 0u);
+        EXPECT_NEAR(kit.irradiance[0], at.irradiance, 1e-12);
     }
     ASSERT_EQ(LiShaderPostrender(s), 0u);
     EXPECT_EQ(RlLineLightRenderData(Record(s)), nullptr);

@@ -3,6 +3,8 @@
 // shadow map), its render data from prerender to postrender, the overcast
 // sky's horizontal illuminance against 7 pi Lz / 9, its power, and the
 // conversion of older argument values.
+#include "KitPointLight.h"
+#include "../pr_area.h"
 #include "../pr_sky.h"
 #include "../pr_skylt.h"
 #include "LightFixture.h"
@@ -62,7 +64,8 @@ protected:
         std::memcpy(request.direction, normal, sizeof request.direction);
         _LtLightSample *list = nullptr;
         Shading out;
-        out.status = reinterpret_cast<SamplesFunc>(l->methods[0])(&request, &list);
+        out.status = reinterpret_cast<RlLightPrepareFunc>(l->methods[0])(
+            &request, reinterpret_cast<RlLightSampleState **>(&list));
         if (out.status == 0 && !request.words[0])
             out.status = reinterpret_cast<SamplesFunc>(l->methods[2])(&request, &list);
         size_t count = 0;
@@ -161,8 +164,15 @@ TEST_F(SkyLightShaderTest, OvercastHorizontalIlluminanceIsSevenNinthsOfPiTimesTh
     ASSERT_EQ(lit.status, 0u);
     const double E = LiPhotoConvertToPhoto(lit.colour), expected = 7 * kPi / 9 * lz;
     EXPECT_NEAR(E, expected, 0.02 * expected);
+    // The kit's own point illumination, over the record's state block,
+    // gives the same light.
+    const double at[3] = {0, 0, 0};
+    const KitPointLight kit = KitLightAt(s, at, up);
+    ASSERT_EQ(kit.status, 0u);
+    EXPECT_NEAR(LiPhotoConvertToPhoto(kit.irradiance), E, 1e-9 * E);
     // A surface facing down sees no sky.
     const double down[3] = {0, 0, -1};
+    EXPECT_EQ(KitLightAt(s, at, down).irradiance[0], 0.0);
     const Shading dark = Shade(s, down);
     EXPECT_EQ(dark.colour[0], 0.0);
     EXPECT_EQ(Power(s, power, &mark), 0u);
@@ -209,3 +219,76 @@ TEST_F(SkyLightShaderTest, OlderValuesConvertToTheCurrentArguments)
 }
 
 } // namespace
+
+TEST_F(SkyLightShaderTest, SkyPowerIsTheNumericIntegralOfItsRadianceOverTheDome)
+{
+    // The power the prerender finds, the sum over the dome's root
+    // triangles of solid angle times radiance, against a midpoint sum of
+    // the sky's own radiance over the hemisphere, 0.25 degrees a step; for
+    // the overcast sky, L = Lz (1 + 2 sin a) / 3, the sum also against the
+    // closed form 4 pi Lz / 3. The roots' quadrature (centre 19/46, each
+    // vertex 9/46, vertices on the horizon dark) runs 2 to 4 % low here,
+    // whatever the levels and the error bound: within 5 %.
+    struct Case
+    {
+        const char *what;
+        LtNat32 type;
+        double sunAltitude;
+        bool overcast;
+    };
+    const Case cases[] = {{"CIE overcast", 1, 30, true},
+                          {"CIE clear, sun at 30", 3, 30, false},
+                          {"IESNA intermediate, sun at 60", 5, 60, false}};
+    const double lz = 1000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LtShader s = Light("sky");
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(SetReal(s, "intensity", c.overcast ? lz : 0), 0u);
+        ASSERT_EQ(SetReal(s, "sun altitude", c.sunAltitude), 0u);
+        ASSERT_EQ(SetWord(s, "type", LtTypeEnum, c.type), 0u);
+        ASSERT_EQ(SetReal(s, "min lod", 0.2), 0u);
+        ASSERT_EQ(SetReal(s, "max lod", 1), 0u);
+        ASSERT_EQ(SetReal(s, "error bound", 0.001), 0u);
+        // Before the render the sky has no power.
+        double P[3] = {1, 1, 1}, radiant[3] = {1, 1, 1};
+        EXPECT_EQ(LiLightSkyEvaluatePower(Record(s), P), 0u);
+        EXPECT_EQ(P[0], 0.0);
+        EXPECT_EQ(LiLightAreaSkyEvaluatePower(Record(s), radiant), 0u);
+        EXPECT_EQ(radiant[0], 0.0);
+        ASSERT_EQ(Render(s), 0u);
+        const RlSkyRenderData *sky = RlSkyLightRenderData(Record(s));
+        ASSERT_NE(sky, nullptr);
+        ASSERT_EQ(LiLightSkyEvaluatePower(Record(s), P), 0u);
+        const double step = 0.25, radian = kPi / 180;
+        double sum[3] = {0, 0, 0};
+        for (double altitude = step / 2; altitude < 90; altitude += step)
+            for (double azimuth = step / 2; azimuth < 360; azimuth += step) {
+                double L[3];
+                ASSERT_EQ(RlSkyRadianceColour(sky, altitude, azimuth, L), 0u);
+                const double weight = std::cos(altitude * radian) * step * step * radian * radian;
+                for (int i = 0; i < 3; ++i)
+                    sum[i] += L[i] * weight;
+            }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(P[i], sum[i], 0.05 * sum[i]) << i;
+        if (c.overcast) {
+            const double expected = 4 * kPi / 3 * lz;
+            EXPECT_NEAR(LiPhotoConvertToPhoto(sum), expected, 0.001 * expected);
+            EXPECT_NEAR(LiPhotoConvertToPhoto(P), expected, 0.05 * expected);
+        }
+        // The portal's power: the channels' sum as radiant power with the
+        // sky's colour.
+        double expected[3];
+        ASSERT_EQ(LiPhotoConvertToRadio(P[0] + P[1] + P[2], sky->colourInUse, expected), 0u);
+        ASSERT_EQ(LiLightAreaSkyEvaluatePower(Record(s), radiant), 0u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(radiant[i], expected[i]);
+        ASSERT_EQ(LiShaderPostrender(s), 0u);
+        rendered.pop_back();
+    }
+    double none[3];
+    EXPECT_EQ(LiLightAreaSkyEvaluatePower(nullptr, none), 0u);
+    EXPECT_EQ(none[0], 0.0);
+    EXPECT_EQ(LiLightAreaSkyEvaluatePower(nullptr, nullptr), 0x40000012u);
+}

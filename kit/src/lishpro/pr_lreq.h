@@ -1,0 +1,30 @@
+// The request a sampled light's method 0 works on. The kit's generic
+// sampling hands the method the light record's state block and a place for
+// the sampling state; a caller that keeps its own light context (the
+// environment light's children, the tests) hands a light context and a
+// place for the sample ring. The pro lights read a light context either
+// way: for a state block one is filled from it, and the ring found goes
+// back as the sampling state's samples.
+#pragma once
+
+#include "lishpro.h"
+
+#include <functional>
+
+struct _LtLightContext;
+struct _LtLightSample;
+struct RlLightSampleState;
+
+using RlProLightSampler = std::function<LtStatus(_LtLightContext *request, _LtLightSample **slot)>;
+
+// Runs sampler on the light context of first (a state block or a light
+// context) and answers its status; second is the matching out place (a
+// sampling state's place, or a sample ring's taken as one: method 0 has
+// the kit's prepare-method type whichever a caller hands). For a
+// state block, a sampler that leaves the request's first word 0 (more to
+// do) is followed by refine when there is one, as a caller with its own
+// context does: the kit's sampling has no refining step of its own.
+LtStatus RlProLightSamples(void *first, RlLightSampleState **second, const RlProLightSampler &sampler,
+                           const RlProLightSampler &refine = nullptr);
+// Whether first is a light record's state block.
+bool RlProIsStateBlock(const void *first);
