@@ -14,6 +14,7 @@
 #include "CWidgets/LcPropertySheet.h"
 #include "Dialogs/LcDialog.h"
 #include "Dialogs/LcPropertyPage.h"
+#include "OLE/LfOleDataSource.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfNotifyCallback.h"
 #include "Utils/LfTexts.h"
@@ -196,6 +197,8 @@ unsigned LcApplication::RegisterBuiltInTypes()
 
 unsigned LcApplication::Terminate()
 {
+    // The clipboard set holds reference entities of the kit: they go first.
+    LfReleaseCutEntities();
     LiDeallocate(m_metrics);
     m_metrics = nullptr;
     if (m_entity)
@@ -392,6 +395,7 @@ unsigned LcApplication::Notify(unsigned messageId, void *a, void *b, void *c)
     case 8027:
     case 8028:
     case 8029:
+    case 8153:
         arguments[0] = RlDataText(a ? static_cast<const char *>(a) : "");
         count = 1;
         break;
