@@ -62,20 +62,20 @@ LcOleMoveServer &LcOleMoveServer::Instance()
 
 std::string LcOleMoveServer::Folder()
 {
+    // Only the session's runtime folder: without one there is no private
+    // place, and moves into other processes then copy.
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string base = runtime && *runtime ? runtime : "";
-    if (base.empty()) {
-        const char *tmp = std::getenv("TMPDIR");
-        base = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnwick-" + std::to_string(geteuid());
-    }
-    return base + "/tarnwick";
+    return runtime && *runtime == '/' ? std::string(runtime) + "/tarnwick" : std::string();
 }
 
 std::string LcOleMoveServer::SocketPath(int pid, uint64_t serial)
 {
+    const std::string folder = Folder();
+    if (folder.empty())
+        return {};
     char name[64];
     std::snprintf(name, sizeof name, "/fw-%d-%016" PRIx64, pid, serial);
-    return Folder() + name;
+    return folder + name;
 }
 
 bool LcOleMoveServer::Start()
@@ -83,10 +83,7 @@ bool LcOleMoveServer::Start()
     if (m_server && m_server->isListening())
         return true;
     const std::string folder = Folder();
-    const std::string parent = folder.substr(0, folder.rfind('/'));
-    if (!std::getenv("XDG_RUNTIME_DIR") && !PrivateFolder(parent))
-        return false;
-    if (!PrivateFolder(folder))
+    if (folder.empty() || !PrivateFolder(folder))
         return false;
     const std::string path =
         SocketPath(LcOleEntityKeys::ProcessId(), LcOleEntityKeys::Instance().ProcessSerial());
@@ -157,6 +154,8 @@ bool LcOleMoveServer::SendCompletion(int pid, uint64_t serial, uint32_t key)
     if (LcOleEntityKeys::Instance().IsThisProcess(pid, serial))
         return Complete(key) == 1;
     const std::string path = SocketPath(pid, serial);
+    if (path.empty())
+        return false;
     struct stat st = {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != geteuid())
         return false;

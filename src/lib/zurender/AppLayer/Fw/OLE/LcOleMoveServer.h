@@ -24,7 +24,8 @@ public:
     void Stop();
     bool IsListening() const;
 
-    // The folder and the socket path of a process.
+    // The folder (empty without a runtime folder) and the socket path of a
+    // process.
     static std::string Folder();
     static std::string SocketPath(int pid, uint64_t serial);
 

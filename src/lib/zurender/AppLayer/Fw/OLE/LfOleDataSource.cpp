@@ -3,6 +3,7 @@
 
 #include "Api/LcApplication.h"
 #include "OLE/LcOleMimeData.h"
+#include "OLE/LcOleMoveServer.h"
 #include "Utils/LfEntityHelpers.h"
 #include "lisesman.h"
 #include "lisystem.h"
@@ -120,6 +121,8 @@ QMimeData *LfCopyEntitiesToClipboard(_LtEntityRef *list, int put, int keep)
     if ((!list || !list->entity) && !keep)
         return nullptr;
     Watch();
+    // Another process that takes a move of these entities reports back.
+    LcOleMoveServer::Instance().Start();
     auto *data = new LcOleMimeData;
     if (!keep) {
         if (s.set) {
