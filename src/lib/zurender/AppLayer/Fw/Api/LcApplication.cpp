@@ -10,6 +10,7 @@
 #include "Api/LfRouting.h"
 #include "CWidgets/LcCWnd.h"
 #include "CWidgets/LcCWndContainer.h"
+#include "CWidgets/LcDropZone.h"
 #include "CWidgets/LcPropertyPageContainer.h"
 #include "CWidgets/LcPropertySheet.h"
 #include "Dialogs/LcDialog.h"
@@ -186,6 +187,8 @@ unsigned LcApplication::RegisterBuiltInTypes()
             create = reinterpret_cast<void (*)(void)>(LcPropertyPage::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 14)
             create = reinterpret_cast<void (*)(void)>(LcDialog::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 16)
+            create = reinterpret_cast<void (*)(void)>(LcDropZone::CreateForWidget);
         else if (row.kind == LcFw::kDialogRegister && row.id == 600)
             create = reinterpret_cast<void (*)(void)>(LfCreateDialogBasic);
         else if (row.kind == LcFw::kFrameRegister && row.id == 800)

@@ -12,12 +12,12 @@ LcOLEDT::~LcOLEDT()
     delete m_dropTarget;
 }
 
-unsigned LcOLEDT::ODTDragEnterOverride(QPoint, unsigned *, int)
+unsigned LcOLEDT::ODTDragEnterOverride(const QPoint &, unsigned *, int)
 {
     return 2;
 }
 
-unsigned LcOLEDT::ODTInDragDropOverride(QPoint, unsigned *, int)
+unsigned LcOLEDT::ODTInDragDropOverride(const QPoint &, unsigned *, int)
 {
     return 2;
 }

@@ -22,15 +22,15 @@ public:
     LcOLEDT &operator=(const LcOLEDT &) = delete;
 
     // The entity a drop at the point (window coordinates) would go to.
-    virtual _LtEntity *ODTDragEnter(QPoint point) = 0;
+    virtual _LtEntity *ODTDragEnter(const QPoint &point) = 0;
     virtual unsigned ODTDragLeave() = 0;
     virtual unsigned ODTDragDrop() = 0;
-    virtual _LtEntity *ODTInDragDrop(QPoint point) = 0;
+    virtual _LtEntity *ODTInDragDrop(const QPoint &point) = 0;
     // Adds the entity to the target; flags are the drop flags.
     virtual unsigned ODTAddLcObjects(_LtEntity *target, _LtEntity *entity, unsigned flags) = 0;
     // 0 when the control chose the effect (written to effect), 2 if not.
-    virtual unsigned ODTDragEnterOverride(QPoint point, unsigned *effect, int sameProcess);
-    virtual unsigned ODTInDragDropOverride(QPoint point, unsigned *effect, int sameProcess);
+    virtual unsigned ODTDragEnterOverride(const QPoint &point, unsigned *effect, int sameProcess);
+    virtual unsigned ODTInDragDropOverride(const QPoint &point, unsigned *effect, int sameProcess);
     // 0 when the control dropped this entity itself, 2 if not.
     virtual unsigned ODTOverrideStandardDrop(_LtEntity *target, _LtEntity *source, _LtEntity *dropped,
                                              unsigned flags, int sameProcess);

@@ -30,6 +30,13 @@ bool Passes(_LtEntity *target, _LtEntity *entity, LtNat32 mode)
     return (LiEntitySetEntity(target, entity, nullptr, mode) & 2) == 0;
 }
 
+// Whether a new entity was placed somewhere (kit variable 2, its parent).
+bool HasParent(_LtEntity *entity)
+{
+    LtData parent{};
+    return (LiEntityGetVariable(entity, 2, &parent) & 2) == 0 && parent.value.ptr;
+}
+
 bool HasPair(const QMimeData *data, const char *full, const char *header)
 {
     return data && data->hasFormat(QString::fromLatin1(full)) && data->hasFormat(QString::fromLatin1(header));
@@ -382,9 +389,10 @@ unsigned LcOleDropTarget::Perform(const QMimeData *data, unsigned effect)
         if (made.empty())
             return 2;
         AddEach(m_target, same ? sources : std::vector<_LtEntity *>{}, made, kCopy, same, &added);
-        // What nobody took is not left lying about.
+        // What nobody took, or what a taker left without a parent, is not
+        // left lying about.
         for (size_t i = 0; i < made.size(); ++i)
-            if (!added[i])
+            if (!added[i] || !HasParent(made[i]))
                 LiEntityDestroy(made[i]);
         return 0;
     }
@@ -403,7 +411,7 @@ unsigned LcOleDropTarget::Perform(const QMimeData *data, unsigned effect)
         AddEach(m_target, {}, full.entities, kCopy, false, &added);
         // Only an entity added here may go at its source, each once.
         for (size_t i = 0; i < full.entities.size(); ++i) {
-            if (!added[i]) {
+            if (!added[i] || !HasParent(full.entities[i])) {
                 LiEntityDestroy(full.entities[i]);
                 continue;
             }
@@ -421,7 +429,7 @@ unsigned LcOleDropTarget::Perform(const QMimeData *data, unsigned effect)
                 references.push_back(reference);
         AddEach(m_target, sources, references, kLink, true, &added);
         for (size_t i = 0; i < references.size(); ++i)
-            if (!added[i])
+            if (!added[i] || !HasParent(references[i]))
                 LiEntityDestroy(references[i]);
         return 0;
     }

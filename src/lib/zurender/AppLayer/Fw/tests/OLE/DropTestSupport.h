@@ -21,10 +21,10 @@ public:
         _LtEntity *target, *entity;
         unsigned flags;
     };
-    _LtEntity *ODTDragEnter(QPoint) override { return target; }
+    _LtEntity *ODTDragEnter(const QPoint &) override { return target; }
     unsigned ODTDragLeave() override { return ++leaves, 0; }
     unsigned ODTDragDrop() override { return ++drops, 0; }
-    _LtEntity *ODTInDragDrop(QPoint) override { return target; }
+    _LtEntity *ODTInDragDrop(const QPoint &) override { return target; }
     unsigned ODTAddLcObjects(_LtEntity *to, _LtEntity *entity, unsigned flags) override
     {
         const size_t index = added.size();
