@@ -1,0 +1,99 @@
+#pragma once
+// LcListCtrl: the framework's entity list, a QListWidget that shows the
+// children of one kit entity (the root entity) as icons (48 x 48) or a
+// list, one item per entity, labelled with its name. A ".." item leads back
+// to the parent; double click or Enter steps into a child. Items are sorted
+// by name in the user's collation (each item keeps its name's sort key, so
+// sorting reads no name twice), ".." first. It is a drop target for
+// dragged entities and keeps its root through the entity manager.
+#include "CWidgets/LcMsgMap.h"
+#include "Managers/LcEntityManager.h"
+#include "OLE/LcOLEDT.h"
+
+#include <QListWidget>
+
+class LcWidget;
+struct _LtEntityMask;
+
+class LcListCtrl : public QListWidget, public LcOLEDT, public LcMsgMap, public LcEntityManager
+{
+public:
+    // Style bits.
+    static constexpr unsigned long long kTickBoxes = 0x10000, kShowParent = 0x20000, kDragAccept = 0x40000,
+                                        kShowLeaves = 0x4000000, kInternalUpdate = 0x8000000,
+                                        kMultipleSelection = 0x2000000, kSortingOff = 0x10000000,
+                                        kExposeMove = 0x20000000, kExposeLink = 0x40000000;
+    // Control codes.
+    static constexpr unsigned kFilterMaskControl = 0x10002, kTickValueControl = 0x10003,
+                              kTickToggleControl = 0x10004, kViewModeControl = 0x10006,
+                              kAcceptEffectsControl = 0x10009, kHasTickControl = 0x1000C,
+                              kFilterFuncControl = 0x50001;
+    // The item data role of an item's entity.
+    static constexpr int kEntityRole = Qt::UserRole + 1;
+
+    using TickBoxValueFunc = int (*)(_LtEntity *);
+    using TickBoxToggleFunc = int (*)(_LtEntity *, int *);
+    using HasTickBoxFunc = int (*)(_LtEntity *);
+    using EntityFilterFunc = int (*)(_LtEntity *);
+
+    explicit LcListCtrl(QWidget *parent = nullptr);
+    ~LcListCtrl() override;
+
+    QWidget *Window() override { return this; }
+
+    // Fills the list with the entity's children, or appends the entity
+    // when append is the item count.
+    unsigned InitList(_LtEntity *entity, int append);
+    unsigned UpdateControls() { return InitList(GetEntity(), 0); }
+    int FindItem(_LtEntity *entity) const;
+    _LtEntity *EntityAt(int index) const;
+    bool IsParentItem(int index) const;
+    unsigned ToggleCheckState(int index, _LtEntity *entity);
+    unsigned UpdateSelection(int reportEmpty);
+
+    unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override;
+    unsigned LFM_ModifyControl(unsigned id, void *value, int children) override;
+    unsigned LFM_SetActive(int active, int update) override;
+    unsigned LFM_SetEntity(_LtEntity *entity, int update) override;
+    unsigned LFM_SetEntity(_LtEntityRef *chain, int update) override;
+    unsigned LFM_SelectEntity(_LtEntity *entity, void *sender) override;
+    unsigned LFM_SelectEntity(_LtEntityRef *chain, void *sender) override;
+    unsigned LFM_AddEntity(_LtEntity *parent, _LtEntity *entity) override;
+    unsigned LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity) override;
+    unsigned LFM_DeleteEntity(_LtEntity *entity, const char *name) override;
+    unsigned LFM_EntityChanged(_LtEntity *entity, unsigned flags) override;
+
+    _LtEntity *ODTDragEnter(const QPoint &point) override;
+    unsigned ODTDragLeave() override { return 0; }
+    unsigned ODTDragDrop() override { return 0; }
+    _LtEntity *ODTInDragDrop(const QPoint &point) override;
+    unsigned ODTAddLcObjects(_LtEntity *target, _LtEntity *entity, unsigned flags) override;
+
+    _LtEntity *SelectedEntity() const { return m_selectedEntity; }
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool Accepts(_LtEntity *entity, bool appending) const;
+    void AddItem(_LtEntity *entity, bool parentItem);
+    void Sort();
+    void RemoveItem(int index);
+    void Step(bool byKey);
+    _LtEntity *CurrentEntity() const;
+    bool HitsTickBox(QListWidgetItem *item, const QPoint &point);
+
+    bool m_tickBoxes = false, m_showParent = false, m_showLeaves = false, m_internalUpdate = false,
+         m_multiple = false, m_sortingOff = false, m_stepping = false;
+    _LtEntityMask *m_filterMask;
+    TickBoxValueFunc m_tickValue = nullptr;
+    TickBoxToggleFunc m_tickToggle = nullptr;
+    HasTickBoxFunc m_hasTick = nullptr;
+    EntityFilterFunc m_filter = nullptr;
+    _LtEntity *m_outside = nullptr;
+    _LtEntity *m_selectedEntity = nullptr;
+    _LtEntityRef *m_selectedList = nullptr;
+};
