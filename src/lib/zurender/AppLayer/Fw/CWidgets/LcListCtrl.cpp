@@ -1,12 +1,19 @@
 // The entity list control.
 #include "CWidgets/LcListCtrl.h"
 
+#include "Api/LcApplication.h"
+#include "OLE/LcOleEntityKeys.h"
+#include "OLE/LcOleMoveServer.h"
+#include "OLE/LfOleDataSource.h"
 #include "Utils/LfEntityHelpers.h"
 #include "lisesman.h"
 #include "lisystem.h"
 #include "sn_api.h"
 
+#include <QApplication>
 #include <QCollator>
+#include <QDrag>
+#include <QMimeData>
 #include <QCollatorSortKey>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,6 +30,13 @@ constexpr LtNat32 kNameVariable = 0x8001, kParentVariable = 2;
 constexpr int kLargeIcon = 48, kSmallIcon = 16;
 // The view-mode control's bit for the icon view.
 constexpr uintptr_t kIconViewBit = 1;
+// The item data role of the cut mark.
+constexpr int kCutRole = Qt::UserRole + 2;
+// How far the right button must move before it drags.
+constexpr int kRightDragDistance = 4;
+// The application metric a framework drop target sets when it took a move.
+constexpr unsigned kMetricMoved = 5;
+constexpr unsigned kNoticeNothingToPaste = 8003;
 // Drop flags a control keeps in step with its expose styles.
 constexpr unsigned kMoveDropFlag = 0x10, kLinkDropFlag = 0x20;
 
@@ -98,12 +112,25 @@ LcListCtrl::LcListCtrl(QWidget *parent) : QListWidget(parent), m_filterMask(kAll
     setSelectionMode(QAbstractItemView::SingleSelection);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
+    m_sender = LcOleMoveServer::SendCompletion;
+    m_dragRunner = [this](QMimeData *data, Qt::DropActions allowed) {
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
+        return drag->exec(allowed);
+    };
+    // Any change of the clipboard that is not our cut undims the cut items.
+    m_clipboardListener = LfAddClipboardListener([this] {
+        if (m_cutList && !LfIsClipboardCut())
+            CutCancel(nullptr, 0);
+    });
 }
 
 LcListCtrl::~LcListCtrl()
 {
+    LfRemoveClipboardListener(m_clipboardListener);
     RevokeDropTarget();
     LiEntityRefDestroy(m_selectedList);
+    LiEntityRefDestroy(m_cutList);
 }
 
 bool LcListCtrl::Accepts(_LtEntity *entity, bool) const
@@ -254,11 +281,35 @@ void LcListCtrl::mousePressEvent(QMouseEvent *e)
         return;
     }
     QListWidget::mousePressEvent(e);
+    if (e->button() == Qt::RightButton) {
+        m_rightPoint = e->position().toPoint();
+        m_rightEntity = hit && !static_cast<LcListItem *>(hit)->IsParentItem() ? EntityOf(hit) : nullptr;
+        return;
+    }
     if (e->button() != Qt::LeftButton)
         return;
     UpdateSelection(1);
     if (hit && static_cast<LcListItem *>(hit)->IsParentItem() && m_showParent)
         LFM_UpdateSelectParent(GetEntity());
+}
+
+void LcListCtrl::mouseMoveEvent(QMouseEvent *e)
+{
+    QListWidget::mouseMoveEvent(e);
+    if (!(e->buttons() & Qt::RightButton) || !m_rightEntity)
+        return;
+    const QPoint moved = e->position().toPoint() - m_rightPoint;
+    if (std::abs(moved.x()) > kRightDragDistance || std::abs(moved.y()) > kRightDragDistance) {
+        _LtEntity *entity = m_rightEntity;
+        m_rightEntity = nullptr;
+        // A right-button drag copies or links, never moves.
+        DoADragDrop(entity, m_dragEffects & (kCopy | kLink));
+    }
+}
+
+void LcListCtrl::startDrag(Qt::DropActions)
+{
+    DoADragDrop(EntityOf(currentItem()), m_dragEffects & 7);
 }
 
 void LcListCtrl::mouseDoubleClickEvent(QMouseEvent *e)
@@ -322,6 +373,8 @@ void LcListCtrl::Step(bool byKey)
 
 void LcListCtrl::RemoveItem(int index)
 {
+    // A cut entity leaving the list ends the cut.
+    CutCancel(EntityAt(index), 1);
     delete takeItem(index);
     if (count() > 0) {
         const int next = index < count() ? index : index - 1;
@@ -369,6 +422,8 @@ unsigned LcListCtrl::LFM_ModifyStyle(unsigned long long remove, unsigned long lo
     }
     if (named & kSortingOff)
         m_sortingOff = on(kSortingOff);
+    if (named & kDragLeave)
+        m_dragLeave = on(kDragLeave);
     if (named & kExposeMove)
         SetExtraDropFlag(kMoveDropFlag, on(kExposeMove));
     if (named & kExposeLink)
@@ -400,6 +455,9 @@ unsigned LcListCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
         setIconSize(icons ? QSize(kLargeIcon, kLargeIcon) : QSize(kSmallIcon, kSmallIcon));
         break;
     }
+    case kDragEffectsControl:
+        m_dragEffects = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
+        break;
     case kAcceptEffectsControl:
         m_acceptedEffects = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
         break;
@@ -561,4 +619,152 @@ bool LcListCtrl::event(QEvent *e)
     if (DeliverFrameworkMessage(e))
         return true;
     return QListWidget::event(e);
+}
+
+bool LcListCtrl::IsCutItem(int index) const
+{
+    const QListWidgetItem *it = item(index);
+    return it && it->data(kCutRole).toBool();
+}
+
+unsigned LcListCtrl::EditCopy(_LtEntityRef *list)
+{
+    return LfCopyEntitiesToClipboard(list, 1, 0) ? 0 : 0x40000002;
+}
+
+unsigned LcListCtrl::EditCut(_LtEntityRef *list)
+{
+    if (!LfCutEntitiesToClipboard(list))
+        return 0;
+    CutCancel(nullptr, 0);
+    m_cutList = LfEntityRefCopy(list, 0);
+    for (_LtEntityRef *n = m_cutList; n; n = n->next)
+        if (const int index = FindItem(n->entity); index >= 0) {
+            QListWidgetItem *it = item(index);
+            it->setData(kCutRole, true);
+            it->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+        }
+    return 0;
+}
+
+unsigned LcListCtrl::LFM_CutEntity(_LtEntity *entity)
+{
+    _LtEntityRef *one = One(entity);
+    const unsigned answer = EditCut(one);
+    LiEntityRefDestroy(one);
+    return answer;
+}
+
+unsigned LcListCtrl::CutCancel(_LtEntity *entity, int empty)
+{
+    if (!m_cutList)
+        return 0;
+    if (entity) {
+        bool listed = false;
+        for (_LtEntityRef *n = m_cutList; n; n = n->next)
+            listed |= n->entity == entity;
+        if (!listed)
+            return 0;
+    }
+    for (int i = 0; i < count(); ++i)
+        if (IsCutItem(i)) {
+            item(i)->setData(kCutRole, false);
+            item(i)->setData(Qt::ForegroundRole, QVariant());
+        }
+    LiEntityRefDestroy(m_cutList);
+    m_cutList = nullptr;
+    if (empty)
+        LfEmptyClipboard(this);
+    return 0;
+}
+
+unsigned LcListCtrl::EditPaste(int index)
+{
+    return PasteEntity(index >= 0 ? EntityAt(index) : GetEntity());
+}
+
+unsigned LcListCtrl::PasteEntity(_LtEntity *target)
+{
+    if (!target)
+        return 0;
+    LcObject::Read headers;
+    if (!LfGetClipboardEntityHeaders(&headers)) {
+        if (LcApplication *app = LfApp())
+            app->Notify(kNoticeNothingToPaste, nullptr, nullptr, nullptr);
+        return 0;
+    }
+    headers.DestroyEntities();
+    const bool cut = headers.windowKey != 0;
+    if (headers.SameProcess()) {
+        std::vector<_LtEntity *> sources;
+        for (uint32_t key : headers.keys)
+            if (_LtEntity *entity = LcOleEntityKeys::Instance().Find(key))
+                sources.push_back(entity);
+        if (LfIsClipboardCut()) {
+            for (_LtEntity *entity : sources)
+                LiEntitySetEntity(target, entity, nullptr, 0x30000);
+            if (cut)
+                LfEmptyClipboard(this);
+            return 0;
+        }
+        for (_LtEntity *entity : sources) {
+            _LtEntity *copy = LiEntityCopy(entity, nullptr);
+            if (!copy)
+                continue;
+            LFM_UpdateAddEntity(target, copy);
+            if (!ParentOf(copy))
+                LiEntityDestroy(copy);
+        }
+        return 0;
+    }
+    LcObject::Read full;
+    if (!LfGetClipboardEntities(&full))
+        return 0;
+    for (size_t i = 0; i < full.entities.size(); ++i) {
+        _LtEntity *entity = full.entities[i];
+        const unsigned status = LFM_UpdateAddEntity(target, entity);
+        // Only an entity that was added here may go at its source.
+        if ((status & 2) || !ParentOf(entity)) {
+            LiEntityDestroy(entity);
+            continue;
+        }
+        if (cut && i < full.keys.size() && m_sender)
+            m_sender(full.pid, full.serial, full.keys[i]);
+    }
+    if (cut)
+        LfEmptyClipboard(this);
+    return 0;
+}
+
+unsigned LcListCtrl::DoADragDrop(_LtEntity *entity, unsigned effects)
+{
+    if (!m_dragLeave)
+        return 0;
+    _LtEntityRef *dragged =
+        m_selectedList ? LfEntityRefCopy(m_selectedList, 0) : (entity ? One(entity) : nullptr);
+    if (!dragged)
+        return 0;
+    QMimeData *data = LfCopyEntitiesToClipboard(dragged, 0, 0);
+    LiEntityRefDestroy(dragged);
+    if (!data)
+        return 0;
+    SetSourceDrag(1);
+    if (LcApplication *app = LfApp())
+        app->SetMetrics(kMetricMoved, 0);
+    Qt::DropActions allowed;
+    if (effects & kCopy)
+        allowed |= Qt::CopyAction;
+    if (effects & kMove)
+        allowed |= Qt::MoveAction;
+    if (effects & kLink)
+        allowed |= Qt::LinkAction;
+    // The runner owns the data. A move's sources are moved by a target in
+    // this process, or destroyed through their keys when another process
+    // took them: never here. The clipboard is the user's and stays.
+    if (m_dragRunner)
+        m_dragRunner(data, allowed);
+    else
+        delete data;
+    SetSourceDrag(0);
+    return 0;
 }

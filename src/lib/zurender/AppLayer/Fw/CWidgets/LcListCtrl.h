@@ -12,6 +12,8 @@
 
 #include <QListWidget>
 
+#include <functional>
+
 class LcWidget;
 struct _LtEntityMask;
 
@@ -71,11 +73,39 @@ public:
 
     _LtEntity *SelectedEntity() const { return m_selectedEntity; }
 
+    // Cut, copy and paste. A cut dims the items of its entities until the
+    // clipboard changes, a cut entity leaves the list or the cut is pasted.
+    unsigned EditCopy(_LtEntityRef *list);
+    unsigned EditCut(_LtEntityRef *list);
+    unsigned CutCancel(_LtEntity *entity, int empty);
+    unsigned EditPaste(int index);
+    unsigned PasteEntity(_LtEntity *target);
+    bool IsCutItem(int index) const;
+    unsigned LFM_CutEntity(_LtEntity *entity) override;
+
+    // Starts a drag of the selection (or of the entity alone) with the
+    // effects allowed. The runner takes the data object and answers the
+    // effect; the default runs a QDrag (the tests give their own, as an
+    // offscreen drag ends at once).
+    using DragRunner = std::function<Qt::DropAction(QMimeData *data, Qt::DropActions allowed)>;
+    void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+    unsigned DoADragDrop(_LtEntity *entity, unsigned effects);
+    // How a cut pasted from another process is reported back, per entity
+    // that was added; the default is LcOleMoveServer::SendCompletion.
+    using CompletionSender = std::function<bool(int pid, uint64_t serial, uint32_t key)>;
+    void SetCompletionSender(CompletionSender sender) { m_sender = std::move(sender); }
+
+    // Style bit of drag leaving, and the control of the drag-source effects.
+    static constexpr unsigned long long kDragLeave = 0x80000;
+    static constexpr unsigned kDragEffectsControl = 0x10008;
+
 protected:
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     bool Accepts(_LtEntity *entity, bool appending) const;
@@ -96,4 +126,12 @@ private:
     _LtEntity *m_outside = nullptr;
     _LtEntity *m_selectedEntity = nullptr;
     _LtEntityRef *m_selectedList = nullptr;
+    _LtEntityRef *m_cutList = nullptr;
+    int m_clipboardListener = 0;
+    bool m_dragLeave = true;
+    unsigned m_dragEffects = 7;
+    QPoint m_rightPoint;
+    _LtEntity *m_rightEntity = nullptr;
+    DragRunner m_dragRunner;
+    CompletionSender m_sender;
 };
