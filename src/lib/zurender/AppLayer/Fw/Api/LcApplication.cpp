@@ -11,6 +11,7 @@
 #include "CWidgets/LcCWnd.h"
 #include "CWidgets/LcCWndContainer.h"
 #include "CWidgets/LcDropZone.h"
+#include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcPropertyPageContainer.h"
 #include "CWidgets/LcPropertySheet.h"
 #include "Dialogs/LcDialog.h"
@@ -187,6 +188,8 @@ unsigned LcApplication::RegisterBuiltInTypes()
             create = reinterpret_cast<void (*)(void)>(LcPropertyPage::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 14)
             create = reinterpret_cast<void (*)(void)>(LcDialog::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 5)
+            create = reinterpret_cast<void (*)(void)>(LcListCtrl::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 16)
             create = reinterpret_cast<void (*)(void)>(LcDropZone::CreateForWidget);
         else if (row.kind == LcFw::kDialogRegister && row.id == 600)

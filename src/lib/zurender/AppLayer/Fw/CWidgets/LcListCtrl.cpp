@@ -2,6 +2,7 @@
 #include "CWidgets/LcListCtrl.h"
 
 #include "Api/LcApplication.h"
+#include "Api/LcWidget.h"
 #include "OLE/LcOleEntityKeys.h"
 #include "OLE/LcOleMoveServer.h"
 #include "OLE/LfOleDataSource.h"
@@ -766,5 +767,19 @@ unsigned LcListCtrl::DoADragDrop(_LtEntity *entity, unsigned effects)
     else
         delete data;
     SetSourceDrag(0);
+    return 0;
+}
+
+long LcListCtrl::CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned, unsigned,
+                                 unsigned)
+{
+    if (!widget)
+        return 0x40000002;
+    constexpr unsigned short kListType = 5;
+    widget->SetBaseType(kListType);
+    auto *list = new LcListCtrl(static_cast<QWidget *>(parent));
+    list->setWindowTitle(QString::fromUtf8(title ? title : ""));
+    list->show();
+    widget->SetWindow(list);
     return 0;
 }

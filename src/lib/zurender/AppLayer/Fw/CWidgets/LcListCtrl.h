@@ -43,6 +43,10 @@ public:
 
     QWidget *Window() override { return this; }
 
+    // The creator of widget type 5: a list inside parent.
+    static long CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned styleLow,
+                                unsigned styleHigh, unsigned number);
+
     // Fills the list with the entity's children, or appends the entity
     // when append is the item count.
     unsigned InitList(_LtEntity *entity, int append);
