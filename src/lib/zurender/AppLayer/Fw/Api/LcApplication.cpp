@@ -12,6 +12,7 @@
 #include "CWidgets/LcCWndContainer.h"
 #include "CWidgets/LcDropZone.h"
 #include "CWidgets/LcListCtrl.h"
+#include "CWidgets/LcTreeCtrl.h"
 #include "CWidgets/LcPropertyPageContainer.h"
 #include "CWidgets/LcPropertySheet.h"
 #include "Dialogs/LcDialog.h"
@@ -190,6 +191,8 @@ unsigned LcApplication::RegisterBuiltInTypes()
             create = reinterpret_cast<void (*)(void)>(LcDialog::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 5)
             create = reinterpret_cast<void (*)(void)>(LcListCtrl::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 6)
+            create = reinterpret_cast<void (*)(void)>(LcTreeCtrl::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 16)
             create = reinterpret_cast<void (*)(void)>(LcDropZone::CreateForWidget);
         else if (row.kind == LcFw::kDialogRegister && row.id == 600)

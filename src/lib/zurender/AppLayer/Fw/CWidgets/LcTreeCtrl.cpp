@@ -1,6 +1,7 @@
 // The entity tree control.
 #include "CWidgets/LcTreeCtrl.h"
 
+#include "Api/LcWidget.h"
 #include "OLE/LfOleDataSource.h"
 #include "Utils/LfEntityHelpers.h"
 #include "lisesman.h"
@@ -582,4 +583,18 @@ bool LcTreeCtrl::event(QEvent *e)
     if (DeliverFrameworkMessage(e))
         return true;
     return QTreeWidget::event(e);
+}
+
+long LcTreeCtrl::CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned, unsigned,
+                                 unsigned)
+{
+    if (!widget)
+        return 0x40000002;
+    constexpr unsigned short kTreeType = 6;
+    widget->SetBaseType(kTreeType);
+    auto *tree = new LcTreeCtrl(static_cast<QWidget *>(parent));
+    tree->setWindowTitle(QString::fromUtf8(title ? title : ""));
+    tree->show();
+    widget->SetWindow(tree);
+    return 0;
 }

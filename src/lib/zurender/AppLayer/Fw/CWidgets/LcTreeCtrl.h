@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+class LcWidget;
 struct _LtEntityMask;
 
 class LcTreeCtrl : public QTreeWidget, public LcOLEDT, public LcMsgMap, public LcEntityManager
@@ -36,6 +37,10 @@ public:
     ~LcTreeCtrl() override;
 
     QWidget *Window() override { return this; }
+
+    // The creator of widget type 6: a tree inside parent.
+    static long CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned styleLow,
+                                unsigned styleHigh, unsigned number);
 
     unsigned TreeAdd(_LtEntity *entity, QTreeWidgetItem *parent);
     unsigned ExpandEntity(_LtEntity *entity, QTreeWidgetItem *item);
