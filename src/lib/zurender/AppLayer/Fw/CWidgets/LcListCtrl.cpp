@@ -27,7 +27,6 @@
 namespace
 {
 _LtEntityMask *const kAllKinds = reinterpret_cast<_LtEntityMask *>(5);
-constexpr LtNat32 kNameVariable = 0x8001, kParentVariable = 2;
 constexpr int kLargeIcon = 48, kSmallIcon = 16;
 // The view-mode control's bit for the icon view.
 constexpr uintptr_t kIconViewBit = 1;
@@ -43,25 +42,17 @@ constexpr unsigned kMoveDropFlag = 0x10, kLinkDropFlag = 0x20;
 
 QString NameOf(_LtEntity *entity)
 {
-    LtData name{};
-    if (!entity || (LiEntityGetVariable(entity, kNameVariable, &name) & 2) || name.type != LtTypeString ||
-        !name.value.str)
-        return {};
-    return QString::fromUtf8(name.value.str);
+    return QString::fromStdString(LfEntityName(entity));
 }
 
 _LtEntity *ParentOf(_LtEntity *entity)
 {
-    LtData parent{};
-    if (!entity || (LiEntityGetVariable(entity, kParentVariable, &parent) & 2))
-        return nullptr;
-    return static_cast<_LtEntity *>(parent.value.ptr);
+    return LfEntityParent(entity);
 }
 
 bool InMask(_LtEntityMask *mask, _LtEntity *entity)
 {
-    const LtNat32 kind = LiEntityGetType(entity, nullptr);
-    return LiEntityMaskFlagOperation(mask, 4, kind) == mask;
+    return LfEntityInMask(mask, entity) != 0;
 }
 
 QCollator &Collator()
@@ -172,14 +163,11 @@ unsigned LcListCtrl::InitList(_LtEntity *entity, int append)
         sources.push_back(entity);
     } else {
         clear();
-        _LtEntityRef *children = nullptr;
-        LiEntityGetChildren(entity, nullptr, 0, &children);
         bool anyPasses = false;
-        for (_LtEntityRef *n = children; n; n = n->next) {
-            sources.push_back(n->entity);
-            anyPasses |= InMask(m_filterMask, n->entity);
+        for (_LtEntity *child : LfEntityChildren(entity)) {
+            sources.push_back(child);
+            anyPasses |= InMask(m_filterMask, child);
         }
-        LiEntityRefDestroy(children);
         if (m_showLeaves && (LiEntityIsLeaf(entity) || !anyPasses))
             sources.assign(1, entity);
     }

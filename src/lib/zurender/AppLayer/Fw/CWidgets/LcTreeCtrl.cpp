@@ -15,24 +15,18 @@
 namespace
 {
 _LtEntityMask *const kAllKinds = reinterpret_cast<_LtEntityMask *>(5);
-constexpr LtNat32 kNameVariable = 0x8001, kTargetVariable = 4;
 constexpr unsigned kArchiveType = 5;
 constexpr int kExpandedOnceRole = Qt::UserRole + 2, kCutRole = Qt::UserRole + 3;
 constexpr unsigned kMoveDropFlag = 0x10, kLinkDropFlag = 0x20;
 
 QString NameOf(_LtEntity *entity)
 {
-    LtData name{};
-    if (!entity || (LiEntityGetVariable(entity, kNameVariable, &name) & 2) || name.type != LtTypeString ||
-        !name.value.str)
-        return {};
-    return QString::fromUtf8(name.value.str);
+    return QString::fromStdString(LfEntityName(entity));
 }
 
 bool InMask(_LtEntityMask *mask, _LtEntity *entity)
 {
-    const LtNat32 kind = LiEntityGetType(entity, nullptr);
-    return LiEntityMaskFlagOperation(mask, 4, kind) == mask;
+    return LfEntityInMask(mask, entity) != 0;
 }
 
 // A link stands for another entity: the kit answers its own type beside
@@ -52,21 +46,12 @@ bool IsUnresolvedLink(_LtEntity *entity)
 
 _LtEntity *TargetOf(_LtEntity *link)
 {
-    LtData target{};
-    if (LiEntityGetVariable(link, kTargetVariable, &target) & 2)
-        return nullptr;
-    return static_cast<_LtEntity *>(target.value.ptr);
+    return LfEntityTarget(link);
 }
 
 std::vector<_LtEntity *> Children(_LtEntity *entity)
 {
-    _LtEntityRef *list = nullptr;
-    LiEntityGetChildren(entity, nullptr, 0, &list);
-    std::vector<_LtEntity *> out;
-    for (_LtEntityRef *n = list; n; n = n->next)
-        out.push_back(n->entity);
-    LiEntityRefDestroy(list);
-    return out;
+    return LfEntityChildren(entity);
 }
 } // namespace
 

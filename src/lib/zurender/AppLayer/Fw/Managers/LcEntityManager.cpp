@@ -15,10 +15,10 @@ namespace
 constexpr unsigned kMaterialType = 3, kGroupType = 8, kTextureSpaceType = 13, kLightHolderType = 18,
                    kBackgroundHolderType = 19, kSurfaceChildType = 192, kReflectanceChildType = 193,
                    kTransparencyChildType = 194, kDisplacementChildType = 195;
-// Kit variables: the target of a reference, the parent, a shader's class,
-// the tone value, the shader marker and the class bits of a child.
-constexpr LtNat32 kTargetVariable = 4, kParentVariable = 2, kClassVariable = 71, kToneVariable = 79,
-                  kShaderMarkVariable = 0x18045, kClassBitsVariable = 0x400003;
+// Kit variables: a shader's class, the tone value, the shader marker and
+// the class bits of a child.
+constexpr LtNat32 kClassVariable = 71, kToneVariable = 79, kShaderMarkVariable = 0x18045,
+                  kClassBitsVariable = 0x400003;
 
 unsigned TypeOf(_LtEntity *entity)
 {
@@ -35,29 +35,18 @@ bool ReadWord(_LtEntity *entity, LtNat32 code, unsigned *out)
     return true;
 }
 
-_LtEntity *ReadEntity(_LtEntity *entity, LtNat32 code)
-{
-    LtData value{};
-    if (!entity || (LiEntityGetVariable(entity, code, &value) & 2))
-        return nullptr;
-    return static_cast<_LtEntity *>(value.value.ptr);
-}
-
 // The children of the entity whose kit type is one of the types (all
 // children when no type is given).
 std::vector<_LtEntity *> Children(_LtEntity *entity, std::initializer_list<unsigned> types)
 {
-    _LtEntityRef *list = nullptr;
-    LiEntityGetChildren(entity, nullptr, 0, &list);
     std::vector<_LtEntity *> out;
-    for (_LtEntityRef *n = list; n; n = n->next) {
+    for (_LtEntity *child : LfEntityChildren(entity)) {
         bool wanted = types.size() == 0;
         for (unsigned t : types)
-            wanted |= TypeOf(n->entity) == t;
+            wanted |= TypeOf(child) == t;
         if (wanted)
-            out.push_back(n->entity);
+            out.push_back(child);
     }
-    LiEntityRefDestroy(list);
     return out;
 }
 
@@ -228,7 +217,7 @@ int LcEntityManager::IsCurrentEntity(_LtEntity *entity) const
 {
     if (!entity || !m_entity)
         return 0;
-    return entity == m_entity || entity == ReadEntity(m_entity, kTargetVariable) ? 1 : 0;
+    return entity == m_entity || entity == LfEntityTarget(m_entity) ? 1 : 0;
 }
 
 int LcEntityManager::DropEntity(_LtEntity *entity)
@@ -291,7 +280,7 @@ int LcEntityManager::Exchange(_LtEntity *oldEntity, _LtEntity *newEntity, unsign
         return 1;
     }
     if (m_pendingParent && !m_entity && newEntity && !oldEntity) {
-        if (ReadEntity(newEntity, kParentVariable) != m_pendingParent)
+        if (LfEntityParent(newEntity) != m_pendingParent)
             return 0;
         m_pendingParent = nullptr;
         SetEntity(newEntity);

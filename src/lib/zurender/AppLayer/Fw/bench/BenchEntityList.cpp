@@ -9,6 +9,7 @@
 #include "Api/LcApplication.h"
 #include "CWidgets/LcListCtrl.h"
 #include "sn_api.h"
+#include "FwBenchRatio.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -66,24 +67,6 @@ void BM_PlainListWidgetSort(benchmark::State &state)
 }
 BENCHMARK(BM_PlainListWidgetSort)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-void Ratio(const std::map<std::string, double> &t, const char *what, const std::string &a,
-           const std::string &b)
-{
-    if (t.count(a) && t.count(b))
-        std::printf("%s: %.2f\n", what, t.at(a) / t.at(b));
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,13 +80,13 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    FwBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
-    Ratio(t, "5,000 entities, list fill / QListWidget sortItems", "BM_EntityListFill/5000",
-          "BM_PlainListWidgetSort/5000");
-    Ratio(t, "list fill, 5,000 / 2,500", "BM_EntityListFill/5000", "BM_EntityListFill/2500");
-    Ratio(t, "list fill, 2,500 / 1,250", "BM_EntityListFill/2500", "BM_EntityListFill/1250");
+    FwBenchRatio(t, "5,000 entities, list fill / QListWidget sortItems", "BM_EntityListFill/5000",
+                 "BM_PlainListWidgetSort/5000");
+    FwBenchRatio(t, "list fill, 5,000 / 2,500", "BM_EntityListFill/5000", "BM_EntityListFill/2500");
+    FwBenchRatio(t, "list fill, 2,500 / 1,250", "BM_EntityListFill/2500", "BM_EntityListFill/1250");
     LfTerminate();
     benchmark::Shutdown();
     return 0;

@@ -10,6 +10,7 @@
 #include "Api/LcApplication.h"
 #include "CWidgets/LcTreeCtrl.h"
 #include "sn_api.h"
+#include "FwBenchRatio.h"
 
 #include <QApplication>
 #include <QHash>
@@ -104,24 +105,6 @@ void BM_PlainTreeWidgetHash(benchmark::State &state)
 }
 BENCHMARK(BM_PlainTreeWidgetHash)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-void Ratio(const std::map<std::string, double> &t, const char *what, const std::string &a,
-           const std::string &b)
-{
-    if (t.count(a) && t.count(b))
-        std::printf("%s: %.2f\n", what, t.at(a) / t.at(b));
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -135,15 +118,15 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    FwBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
-    Ratio(t, "10,000 items, 1,000 renames, tree / QTreeWidget with QHash", "BM_EntityTreeRenames/10000",
-          "BM_PlainTreeWidgetHash/10000");
-    Ratio(t, "renames, 10,000 / 5,000 items (twice the renames)", "BM_EntityTreeRenames/10000",
-          "BM_EntityTreeRenames/5000");
-    Ratio(t, "renames, 5,000 / 2,500 items (twice the renames)", "BM_EntityTreeRenames/5000",
-          "BM_EntityTreeRenames/2500");
+    FwBenchRatio(t, "10,000 items, 1,000 renames, tree / QTreeWidget with QHash",
+                 "BM_EntityTreeRenames/10000", "BM_PlainTreeWidgetHash/10000");
+    FwBenchRatio(t, "renames, 10,000 / 5,000 items (twice the renames)", "BM_EntityTreeRenames/10000",
+                 "BM_EntityTreeRenames/5000");
+    FwBenchRatio(t, "renames, 5,000 / 2,500 items (twice the renames)", "BM_EntityTreeRenames/5000",
+                 "BM_EntityTreeRenames/2500");
     LfTerminate();
     benchmark::Shutdown();
     return 0;

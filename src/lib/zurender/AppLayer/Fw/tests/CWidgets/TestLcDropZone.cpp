@@ -3,6 +3,8 @@
 // a drag onto its drag-drop parent and drops nothing.
 #include "FwTestSupport.h"
 
+#include "Utils/LfEntityHelpers.h"
+
 #include "../OLE/DropTestSupport.h"
 #include "CWidgets/LcDropZone.h"
 #include "OLE/LcOleDropTarget.h"
@@ -28,16 +30,6 @@ protected:
     void keyPressEvent(QKeyEvent *e) override { keys.push_back(e->key()); }
 };
 
-std::vector<_LtEntity *> Children(_LtEntity *parent)
-{
-    _LtEntityRef *list = nullptr;
-    LiEntityGetChildren(parent, nullptr, 0, &list);
-    std::vector<_LtEntity *> out;
-    for (_LtEntityRef *n = list; n; n = n->next)
-        out.push_back(n->entity);
-    LiEntityRefDestroy(list);
-    return out;
-}
 } // namespace
 
 TEST_F(FwTest, AClickOnAZoneReachesTheWindowBelow)
@@ -94,7 +86,7 @@ TEST_F(FwTest, AZoneWithoutItsWidgetTakesTheDragAndDropsNothing)
     EXPECT_EQ(dt->OnDragEnter(data.get(), LcOleDropTarget::kLButton, {}), 1u);
     EXPECT_EQ(dt->Target(), zone.DragDropParent());
     EXPECT_EQ(dt->OnDrop(data.get(), 0, LcOleDropTarget::kLButton, {}), 1u);
-    EXPECT_TRUE(Children(zone.DragDropParent()).empty());
+    EXPECT_TRUE(LfEntityChildren(zone.DragDropParent()).empty());
     // With drops refused the zone offers no target.
     zone.LFM_ModifyStyle(LcCWnd::kAcceptDragDrop, 0);
     EXPECT_EQ(zone.ODTDragEnter(QPoint()), nullptr);

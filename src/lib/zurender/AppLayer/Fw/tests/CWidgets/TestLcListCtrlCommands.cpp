@@ -5,6 +5,8 @@
 // right button.
 #include "FwTestSupport.h"
 
+#include "Utils/LfEntityHelpers.h"
+
 #include "../OLE/DropTestSupport.h"
 #include "CWidgets/LcListCtrl.h"
 #include "OLE/LcOleEntityKeys.h"
@@ -34,17 +36,6 @@ public:
     size_t adds = 0;
     std::vector<bool> refuse;
 };
-
-std::vector<_LtEntity *> Children(_LtEntity *parent)
-{
-    _LtEntityRef *list = nullptr;
-    LiEntityGetChildren(parent, nullptr, 0, &list);
-    std::vector<_LtEntity *> out;
-    for (_LtEntityRef *n = list; n; n = n->next)
-        out.push_back(n->entity);
-    LiEntityRefDestroy(list);
-    return out;
-}
 
 class LcListCtrlCommandsTest : public FwTest
 {
@@ -115,8 +106,8 @@ TEST_F(LcListCtrlCommandsTest, CutAndPasteInOneProcessMovesAndEmptiesTheClipboar
 {
     ASSERT_EQ(m_list->EditCut(m_all), 0u);
     EXPECT_EQ(m_list->PasteEntity(m_other), 0u);
-    EXPECT_EQ(Children(m_other).size(), 3u);
-    EXPECT_TRUE(Children(m_root).empty());
+    EXPECT_EQ(LfEntityChildren(m_other).size(), 3u);
+    EXPECT_TRUE(LfEntityChildren(m_root).empty());
     const QMimeData *left = QGuiApplication::clipboard()->mimeData();
     EXPECT_TRUE(!left || left->formats().isEmpty());
     // Nothing left to paste.
@@ -128,11 +119,11 @@ TEST_F(LcListCtrlCommandsTest, CopyAndPasteInOneProcessAddsCopies)
 {
     ASSERT_EQ(m_list->EditCopy(m_all), 0u);
     EXPECT_EQ(m_list->PasteEntity(m_other), 0u);
-    const std::vector<_LtEntity *> copies = Children(m_other);
+    const std::vector<_LtEntity *> copies = LfEntityChildren(m_other);
     ASSERT_EQ(copies.size(), 3u);
     for (_LtEntity *copy : copies)
         EXPECT_EQ(std::count(m_entities.begin(), m_entities.end(), copy), 0);
-    EXPECT_EQ(Children(m_root).size(), 3u);
+    EXPECT_EQ(LfEntityChildren(m_root).size(), 3u);
 }
 
 TEST_F(LcListCtrlCommandsTest, APastedCutFromAnotherProcessReportsOnlyWhatWasAdded)
@@ -154,7 +145,7 @@ TEST_F(LcListCtrlCommandsTest, APastedCutFromAnotherProcessReportsOnlyWhatWasAdd
 
     m_parent->refuse = {false, true, false};
     EXPECT_EQ(m_list->PasteEntity(m_other), 0u);
-    EXPECT_EQ(Children(m_other).size(), 2u);
+    EXPECT_EQ(LfEntityChildren(m_other).size(), 2u);
     EXPECT_EQ(m_completions, (std::vector<uint32_t>{keys[0], keys[2]}));
     // The cut is done: the clipboard is emptied.
     const QMimeData *left = QGuiApplication::clipboard()->mimeData();

@@ -3,6 +3,8 @@
 // each refused with its reason and nothing left behind.
 #include "FwTestSupport.h"
 
+#include "Utils/LfEntityHelpers.h"
+
 #include "OLE/LcObject.h"
 #include "OLE/LcOleEntityKeys.h"
 #include "sn_api.h"
@@ -13,14 +15,6 @@
 
 namespace
 {
-std::string NameOf(_LtEntity *entity)
-{
-    LtData name{};
-    if ((LiEntityGetVariable(entity, 0x8001, &name) & 2) || name.type != LtTypeString || !name.value.str)
-        return {};
-    return name.value.str;
-}
-
 uint32_t U32At(const QByteArray &bytes, int at)
 {
     uint32_t v = 0;
@@ -88,7 +82,7 @@ TEST_F(LcObjectTest, AWrittenStreamHoldsOneLcObjectOfTheLiveEntities)
     for (size_t i = 0; i < 3; ++i) {
         // New entities of the same names; the keys find the originals.
         EXPECT_NE(read.entities[i], m_entities[i]);
-        EXPECT_EQ(NameOf(read.entities[i]), NameOf(m_entities[i]));
+        EXPECT_EQ(LfEntityName(read.entities[i]), LfEntityName(m_entities[i]));
         EXPECT_EQ(LcOleEntityKeys::Instance().Find(read.keys[i]), m_entities[i]);
     }
     read.DestroyEntities();
@@ -103,7 +97,7 @@ TEST_F(LcObjectTest, HeadersAndTheOlderLayoutReadBack)
             EXPECT_EQ(read.older, kind == LcObject::kOlderKind);
             EXPECT_TRUE(read.SameProcess());
             ASSERT_EQ(read.entities.size(), 3u);
-            EXPECT_EQ(NameOf(read.entities[2]), "steel");
+            EXPECT_EQ(LfEntityName(read.entities[2]), "steel");
             read.DestroyEntities();
         }
     }

@@ -3,6 +3,8 @@
 // move into another process that completes only what was added.
 #include "FwTestSupport.h"
 
+#include "Utils/LfEntityHelpers.h"
+
 #include "DropTestSupport.h"
 #include "OLE/LcOleDropTarget.h"
 #include "OLE/LcOleEntityKeys.h"
@@ -21,28 +23,9 @@ namespace
 {
 using DT = LcOleDropTarget;
 
-std::string NameOf(_LtEntity *entity)
-{
-    LtData name{};
-    if ((LiEntityGetVariable(entity, 0x8001, &name) & 2) || name.type != LtTypeString || !name.value.str)
-        return {};
-    return name.value.str;
-}
-
-std::vector<_LtEntity *> Children(_LtEntity *parent)
-{
-    _LtEntityRef *list = nullptr;
-    LiEntityGetChildren(parent, nullptr, 0, &list);
-    std::vector<_LtEntity *> out;
-    for (_LtEntityRef *n = list; n; n = n->next)
-        out.push_back(n->entity);
-    LiEntityRefDestroy(list);
-    return out;
-}
-
 bool Holds(_LtEntity *parent, _LtEntity *child)
 {
-    for (_LtEntity *e : Children(parent))
+    for (_LtEntity *e : LfEntityChildren(parent))
         if (e == child)
             return true;
     return false;
@@ -216,7 +199,7 @@ TEST_F(LcOleDropTargetTest, ARightButtonDropOffersOnlyWhatTheOwnerTakes)
     EXPECT_EQ(dt->OnDrop(data.get(), 0, DT::kRButton, {}), 1u);
     EXPECT_TRUE(offered.empty());
     ASSERT_EQ(m_control.added.size(), 3u);
-    EXPECT_EQ(NameOf(m_control.added[0].entity), "brick");
+    EXPECT_EQ(LfEntityName(m_control.added[0].entity), "brick");
     EXPECT_NE(m_control.added[0].entity, m_entities[0]);
     EXPECT_EQ(m_control.added[0].flags, 1u | DT::kMoreFollow);
     EXPECT_EQ(m_control.added[2].flags, 1u);

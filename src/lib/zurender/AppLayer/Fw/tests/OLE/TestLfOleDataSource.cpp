@@ -3,6 +3,8 @@
 // entities back.
 #include "FwTestSupport.h"
 
+#include "Utils/LfEntityHelpers.h"
+
 #include "OLE/LcOleMimeData.h"
 #include "OLE/LfOleDataSource.h"
 #include "sn_api.h"
@@ -16,14 +18,6 @@
 
 namespace
 {
-std::string NameOf(_LtEntity *entity)
-{
-    LtData name{};
-    if ((LiEntityGetVariable(entity, 0x8001, &name) & 2) || name.type != LtTypeString || !name.value.str)
-        return {};
-    return name.value.str;
-}
-
 // A mime data whose retrieveData can be asked directly.
 class Probe : public LcOleMimeData
 {
@@ -73,7 +67,7 @@ TEST_F(LfOleDataSourceTest, TheFormatsRenderOnlyWhenRead)
     ASSERT_EQ(LfGetClipboardEntityHeaders(&headers), 1);
     EXPECT_EQ(ours->RenderCount(), 1);
     ASSERT_EQ(headers.entities.size(), 3u);
-    EXPECT_EQ(NameOf(headers.entities[1]), "glass");
+    EXPECT_EQ(LfEntityName(headers.entities[1]), "glass");
     EXPECT_TRUE(headers.SameProcess());
     EXPECT_EQ(headers.windowKey, 0u);
     headers.DestroyEntities();
@@ -81,7 +75,7 @@ TEST_F(LfOleDataSourceTest, TheFormatsRenderOnlyWhenRead)
     LcObject::Read full;
     ASSERT_EQ(LfGetClipboardEntities(&full), 1);
     ASSERT_EQ(full.entities.size(), 3u);
-    EXPECT_EQ(NameOf(full.entities[2]), "steel");
+    EXPECT_EQ(LfEntityName(full.entities[2]), "steel");
     full.DestroyEntities();
     EXPECT_EQ(m_callBack.Count(8003), 0);
 }
