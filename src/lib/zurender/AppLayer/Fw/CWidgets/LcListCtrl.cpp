@@ -5,6 +5,7 @@
 #include "Api/LcWidget.h"
 #include "OLE/LcOleEntityKeys.h"
 #include "OLE/LcOleMoveServer.h"
+#include "OLE/LfEntityDrag.h"
 #include "OLE/LfOleDataSource.h"
 #include "Utils/LfEntityHelpers.h"
 #include "lisesman.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QCollator>
-#include <QDrag>
 #include <QMimeData>
 #include <QCollatorSortKey>
 #include <QKeyEvent>
@@ -34,8 +34,6 @@ constexpr uintptr_t kIconViewBit = 1;
 constexpr int kCutRole = Qt::UserRole + 2;
 // How far the right button must move before it drags.
 constexpr int kRightDragDistance = 4;
-// The application metric a framework drop target sets when it took a move.
-constexpr unsigned kMetricMoved = 5;
 constexpr unsigned kNoticeNothingToPaste = 8003;
 // Drop flags a control keeps in step with its expose styles.
 constexpr unsigned kMoveDropFlag = 0x10, kLinkDropFlag = 0x20;
@@ -105,11 +103,8 @@ LcListCtrl::LcListCtrl(QWidget *parent) : QListWidget(parent), m_filterMask(kAll
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     m_sender = LcOleMoveServer::SendCompletion;
-    m_dragRunner = [this](QMimeData *data, Qt::DropActions allowed) {
-        auto *drag = new QDrag(this);
-        drag->setMimeData(data);
-        return drag->exec(allowed);
-    };
+    m_dragRunner = LfDefaultEntityDragRunner(this);
+    setDragEnabled(true);
     // Any change of the clipboard that is not our cut undims the cut items.
     m_clipboardListener = LfAddClipboardListener([this] {
         if (m_cutList && !LfIsClipboardCut())
@@ -731,30 +726,8 @@ unsigned LcListCtrl::DoADragDrop(_LtEntity *entity, unsigned effects)
         return 0;
     _LtEntityRef *dragged =
         m_selectedList ? LfEntityRefCopy(m_selectedList, 0) : (entity ? One(entity) : nullptr);
-    if (!dragged)
-        return 0;
-    QMimeData *data = LfCopyEntitiesToClipboard(dragged, 0, 0);
+    LfDoEntityDrag(this, dragged, effects, m_dragRunner);
     LiEntityRefDestroy(dragged);
-    if (!data)
-        return 0;
-    SetSourceDrag(1);
-    if (LcApplication *app = LfApp())
-        app->SetMetrics(kMetricMoved, 0);
-    Qt::DropActions allowed;
-    if (effects & kCopy)
-        allowed |= Qt::CopyAction;
-    if (effects & kMove)
-        allowed |= Qt::MoveAction;
-    if (effects & kLink)
-        allowed |= Qt::LinkAction;
-    // The runner owns the data. A move's sources are moved by a target in
-    // this process, or destroyed through their keys when another process
-    // took them: never here. The clipboard is the user's and stays.
-    if (m_dragRunner)
-        m_dragRunner(data, allowed);
-    else
-        delete data;
-    SetSourceDrag(0);
     return 0;
 }
 

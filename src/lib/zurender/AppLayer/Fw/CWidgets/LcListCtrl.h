@@ -9,6 +9,7 @@
 #include "CWidgets/LcMsgMap.h"
 #include "Managers/LcEntityManager.h"
 #include "OLE/LcOLEDT.h"
+#include "OLE/LfEntityDrag.h"
 
 #include <QListWidget>
 
@@ -91,7 +92,7 @@ public:
     // effects allowed. The runner takes the data object and answers the
     // effect; the default runs a QDrag (the tests give their own, as an
     // offscreen drag ends at once).
-    using DragRunner = std::function<Qt::DropAction(QMimeData *data, Qt::DropActions allowed)>;
+    using DragRunner = LfEntityDragRunner;
     void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
     unsigned DoADragDrop(_LtEntity *entity, unsigned effects);
     // How a cut pasted from another process is reported back, per entity

@@ -64,6 +64,8 @@ LcTreeCtrl::LcTreeCtrl(QWidget *parent)
         if (!ExpandedOnce(item))
             ExpandEntity(EntityOf(item), item);
     });
+    m_dragRunner = LfDefaultEntityDragRunner(this);
+    setDragEnabled(true);
     m_clipboardListener = LfAddClipboardListener([this] {
         if (!m_cut.empty() && !LfIsClipboardCut())
             CutCancel(0);
@@ -352,6 +354,25 @@ void LcTreeCtrl::keyPressEvent(QKeyEvent *e)
     default:
         QTreeWidget::keyPressEvent(e);
     }
+}
+
+unsigned LcTreeCtrl::DoADragDrop(unsigned effects)
+{
+    _LtEntityRef *dragged = nullptr;
+    const QList<QTreeWidgetItem *> selected = selectedItems();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        dragged = LiEntityRefPrepend(dragged, EntityOf(*it));
+    if (!dragged)
+        return 0;
+    LfDoEntityDrag(this, dragged, effects, m_dragRunner);
+    LiEntityRefDestroy(dragged);
+    return 0;
+}
+
+void LcTreeCtrl::startDrag(Qt::DropActions)
+{
+    constexpr unsigned kAllEffects = 7;
+    DoADragDrop(kAllEffects);
 }
 
 unsigned LcTreeCtrl::CutEntity(_LtEntityRef *list)

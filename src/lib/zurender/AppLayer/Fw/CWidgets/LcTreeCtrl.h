@@ -11,6 +11,7 @@
 #include "CWidgets/LcMsgMap.h"
 #include "Managers/LcEntityManager.h"
 #include "OLE/LcOLEDT.h"
+#include "OLE/LfEntityDrag.h"
 
 #include <QTreeWidget>
 
@@ -55,6 +56,11 @@ public:
     bool IsCutItem(const QTreeWidgetItem *item) const;
     unsigned UpdateSelection();
 
+    // Drags the selection with the effects; the runner stands in for the
+    // platform drag in tests.
+    void SetDragRunner(LfEntityDragRunner runner) { m_dragRunner = std::move(runner); }
+    unsigned DoADragDrop(unsigned effects);
+
     unsigned CutEntity(_LtEntityRef *list);
     unsigned CutCancel(int empty);
     int CutCount() const { return static_cast<int>(m_cut.size()); }
@@ -80,6 +86,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     QTreeWidgetItem *MakeItem(_LtEntity *entity, QTreeWidgetItem *parent);
@@ -98,4 +105,5 @@ private:
     std::unordered_multimap<_LtEntity *, QTreeWidgetItem *> m_items, m_linkItems;
     std::vector<QTreeWidgetItem *> m_cut;
     int m_clipboardListener = 0;
+    LfEntityDragRunner m_dragRunner;
 };

@@ -6,7 +6,9 @@
 #include "FwTestSupport.h"
 
 #include "CWidgets/LcTreeCtrl.h"
+#include "OLE/LcOleMimeData.h"
 #include "OLE/LfOleDataSource.h"
+#include "Utils/LfEntityHelpers.h"
 #include "sn_api.h"
 
 #include <QClipboard>
@@ -251,4 +253,33 @@ TEST_F(LcTreeCtrlTest, ATickedValueShowsTheTickedBoxAndAFilterChangeKeepsWhatPas
     m_tree->LFM_ModifyControl(LcTreeCtrl::kFilterMaskControl, reinterpret_cast<_LtEntityMask *>(5), 0);
     EXPECT_NE(m_tree->FindItem(scheme), nullptr);
     EXPECT_EQ(m_tree->FindItem(plain), kept);
+}
+
+TEST_F(LcTreeCtrlTest, ADragOfTheSelectionLeavesTheClipboardAndDestroysNothing)
+{
+    _LtEntity *a = Dir(m_root, "a");
+    m_tree->LFM_SetEntity(m_root, 1);
+    Expand(m_root);
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    // Nothing selected: no drag.
+    int runs = 0;
+    m_tree->SetDragRunner([&](QMimeData *data, Qt::DropActions allowed) {
+        ++runs;
+        EXPECT_TRUE(m_tree->IsSourceDrag());
+        EXPECT_TRUE(allowed & Qt::MoveAction);
+        LcObject::Read read;
+        EXPECT_EQ(LfReadDataObjects(data, LcOleMimeData::kHeaderFormat, &read), LcObject::eOK);
+        EXPECT_EQ(read.entities.size(), 1u);
+        read.DestroyEntities();
+        delete data;
+        return Qt::MoveAction;
+    });
+    m_tree->DoADragDrop(7);
+    EXPECT_EQ(runs, 0);
+    m_tree->LFM_SelectEntity(a, nullptr);
+    m_tree->DoADragDrop(7);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(m_tree->IsSourceDrag());
+    EXPECT_NE(LfEntityName(a), "");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 }
