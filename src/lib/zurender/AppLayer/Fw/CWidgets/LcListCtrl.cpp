@@ -7,6 +7,7 @@
 #include "OLE/LcOleMoveServer.h"
 #include "OLE/LfEntityDrag.h"
 #include "OLE/LfOleDataSource.h"
+#include "CWidgets/LcEntityRenameDelegate.h"
 #include "Utils/LfEntityHelpers.h"
 #include "lisesman.h"
 #include "lisystem.h"
@@ -104,6 +105,9 @@ LcListCtrl::LcListCtrl(QWidget *parent) : QListWidget(parent), m_filterMask(kAll
     setResizeMode(QListView::Adjust);
     m_sender = LcOleMoveServer::SendCompletion;
     m_dragRunner = LfDefaultEntityDragRunner(this);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new LcEntityRenameDelegate(
+        kEntityRole, [this](_LtEntity *entity) { LFM_UpdateEntityChanged(entity, 2); }, this));
     setDragEnabled(true);
     // Any change of the clipboard that is not our cut undims the cut items.
     m_clipboardListener = LfAddClipboardListener([this] {
@@ -742,5 +746,17 @@ long LcListCtrl::CreateForWidget(LcWidget *widget, void *parent, const char *tit
     list->setWindowTitle(QString::fromUtf8(title ? title : ""));
     list->show();
     widget->SetWindow(list);
+    return 0;
+}
+
+unsigned LcListCtrl::EditRename(_LtEntity *entity)
+{
+    const int index = FindItem(entity);
+    if (index < 0)
+        return 0x40000002;
+    QListWidgetItem *it = item(index);
+    it->setFlags(it->flags() | Qt::ItemIsEditable);
+    setFocus();
+    editItem(it);
     return 0;
 }

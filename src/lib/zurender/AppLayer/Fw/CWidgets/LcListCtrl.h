@@ -58,6 +58,10 @@ public:
     unsigned ToggleCheckState(int index, _LtEntity *entity);
     unsigned UpdateSelection(int reportEmpty);
 
+    // Starts editing the label of the entity's item: 0x40000002 when it
+    // has none.
+    unsigned EditRename(_LtEntity *entity);
+
     unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override;
     unsigned LFM_ModifyControl(unsigned id, void *value, int children) override;
     unsigned LFM_SetActive(int active, int update) override;

@@ -3,6 +3,7 @@
 
 #include "Api/LcWidget.h"
 #include "OLE/LfOleDataSource.h"
+#include "CWidgets/LcEntityRenameDelegate.h"
 #include "Utils/LfEntityHelpers.h"
 #include "lisesman.h"
 #include "lisystem.h"
@@ -65,6 +66,9 @@ LcTreeCtrl::LcTreeCtrl(QWidget *parent)
             ExpandEntity(EntityOf(item), item);
     });
     m_dragRunner = LfDefaultEntityDragRunner(this);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new LcEntityRenameDelegate(
+        kEntityRole, [this](_LtEntity *entity) { LFM_UpdateEntityChanged(entity, 2); }, this));
     setDragEnabled(true);
     m_clipboardListener = LfAddClipboardListener([this] {
         if (!m_cut.empty() && !LfIsClipboardCut())
@@ -602,5 +606,16 @@ long LcTreeCtrl::CreateForWidget(LcWidget *widget, void *parent, const char *tit
     tree->setWindowTitle(QString::fromUtf8(title ? title : ""));
     tree->show();
     widget->SetWindow(tree);
+    return 0;
+}
+
+unsigned LcTreeCtrl::EditRename(_LtEntity *entity)
+{
+    QTreeWidgetItem *item = FindItem(entity);
+    if (!item)
+        return 0x40000002;
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    setFocus();
+    editItem(item);
     return 0;
 }

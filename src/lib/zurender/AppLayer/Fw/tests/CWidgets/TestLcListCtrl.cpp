@@ -5,9 +5,12 @@
 #include "FwTestSupport.h"
 
 #include "CWidgets/LcListCtrl.h"
+#include "Utils/LfEntityHelpers.h"
 #include "sn_api.h"
 
 #include <QCollator>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -23,6 +26,12 @@ public:
     unsigned LFM_UpdateSelectParent(_LtEntity *entity) override
     {
         received.push_back(LcFwId::LFM_UpdateSelectParent);
+        entities.assign(1, entity);
+        return 0;
+    }
+    unsigned LFM_UpdateEntityChanged(_LtEntity *entity, unsigned) override
+    {
+        received.push_back(LcFwId::LFM_UpdateEntityChanged);
         entities.assign(1, entity);
         return 0;
     }
@@ -243,4 +252,41 @@ TEST_F(LcListCtrlTest, LeavesAndFilteredRoots)
     EXPECT_EQ(m_list->EntityAt(0), lonely);
     LiEntityDestroy(lonely);
     LiEntityDestroy(leaf);
+}
+
+TEST_F(LcListCtrlTest, ARenameTheKitRefusesKeepsTheOldLabel)
+{
+    m_list->LFM_SetEntity(m_root, 1);
+    _LtEntity *ash = m_children[2];
+    struct Case
+    {
+        bool readOnly;
+        const char *typed;
+        std::string name;
+        int reports;
+    };
+    const Case cases[] = {
+        {false, "oak   ", "oak", 1},
+        {true, "pine", "oak", 1},
+    };
+    for (const Case &c : cases) {
+        if (c.readOnly) {
+            LtData flag{};
+            flag.type = LtTypeBitfield;
+            flag.value.n32 = 0x80000000u | 0x92;
+            ASSERT_EQ(LiEntitySetVariable(ash, 0x8009, &flag), 0u);
+        }
+        ASSERT_EQ(m_list->EditRename(ash), 0u);
+        auto *editor = m_list->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor commits from the event loop.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(LfEntityName(ash), c.name) << c.typed;
+        EXPECT_EQ(m_list->item(m_list->FindItem(ash))->text(), QString::fromStdString(c.name)) << c.typed;
+        EXPECT_EQ(m_parent->Count(LcFwId::LFM_UpdateEntityChanged), c.reports) << c.typed;
+    }
+    EXPECT_EQ(m_list->EditRename(m_top), 0x40000002u);
 }
