@@ -6,6 +6,7 @@
 #include "OLE/LcOleEntityKeys.h"
 #include "OLE/LcOleMimeData.h"
 #include "OLE/LcOleMoveServer.h"
+#include "OLE/LfEntityDrag.h"
 #include "lisesman.h"
 #include "lisystem.h"
 #include "sn_api.h"
@@ -115,13 +116,17 @@ void LcOleDropTarget::Register(QWidget *window)
         return;
     m_window = window;
     window->setAcceptDrops(true);
+    // Drag sources of the framework show their own cursors over it.
+    window->setProperty(kLfDropTargetMarker, true);
     window->installEventFilter(this);
 }
 
 void LcOleDropTarget::Revoke()
 {
-    if (m_window)
+    if (m_window) {
         m_window->removeEventFilter(this);
+        m_window->setProperty(kLfDropTargetMarker, QVariant());
+    }
     m_window = nullptr;
 }
 

@@ -6,6 +6,8 @@
 #include "OLE/LfOleDataSource.h"
 
 #include <QDrag>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QWidget>
 
 namespace
@@ -14,11 +16,56 @@ namespace
 constexpr unsigned kMetricMoved = 5;
 } // namespace
 
+unsigned LfDragCursorFor(const QObject *target, Qt::KeyboardModifiers modifiers)
+{
+    if (!target || !target->property(kLfDropTargetMarker).toBool())
+        return 0;
+    if ((modifiers & Qt::ControlModifier) && (modifiers & Qt::ShiftModifier))
+        return 587;
+    if (modifiers & Qt::ControlModifier)
+        return 586;
+    return 585;
+}
+
+QPixmap LfDragCursorPixmap(unsigned cursor)
+{
+    if (cursor < 585 || cursor > 587)
+        return {};
+    constexpr int kSize = 32;
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The arrow.
+    const QPointF arrow[] = {{1, 1}, {1, 17}, {5, 13}, {8, 20}, {11, 19}, {8, 12}, {13, 12}};
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(arrow, 7);
+    // A box below it with a plus (copy), a link mark, or both.
+    painter.setBrush(Qt::white);
+    painter.drawRect(14, 18, 13, 11);
+    if (cursor == 586 || cursor == 587) {
+        painter.drawLine(QPointF(17, 23.5), QPointF(24, 23.5));
+        painter.drawLine(QPointF(20.5, 20), QPointF(20.5, 27));
+    }
+    if (cursor == 585 || cursor == 587) {
+        painter.drawArc(QRectF(16, 21, 6, 5), 90 * 16, 180 * 16);
+        painter.drawArc(QRectF(19, 21, 6, 5), 270 * 16, 180 * 16);
+    }
+    return pixmap;
+}
+
 LfEntityDragRunner LfDefaultEntityDragRunner(QWidget *source)
 {
     return [source](QMimeData *data, Qt::DropActions allowed) {
         auto *drag = new QDrag(source);
         drag->setMimeData(data);
+        QObject::connect(drag, &QDrag::targetChanged, drag, [drag](QObject *target) {
+            const unsigned cursor = LfDragCursorFor(target, QGuiApplication::queryKeyboardModifiers());
+            const QPixmap picture = LfDragCursorPixmap(cursor);
+            for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
+                drag->setDragCursor(picture, action);
+        });
         return drag->exec(allowed);
     };
 }

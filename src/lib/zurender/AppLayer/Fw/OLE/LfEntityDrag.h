@@ -8,6 +8,7 @@
 // entities after a move: a target in this process moves them itself, and
 // another process asks for each entity it took through its key.
 #include <QMimeData>
+#include <QPixmap>
 #include <Qt>
 
 #include <functional>
@@ -18,7 +19,18 @@ struct _LtEntityRef;
 
 using LfEntityDragRunner = std::function<Qt::DropAction(QMimeData *data, Qt::DropActions allowed)>;
 
-// The default runner: a QDrag from the source window.
+// The framework's drag cursors: over a framework drop target the drag shows
+// cursor 587 with Ctrl and Shift, 586 with Ctrl, else 585; over any other
+// window (0) the platform's own. Windows a drop target registered carry
+// the marker property.
+constexpr const char *kLfDropTargetMarker = "tkFwDropTarget";
+unsigned LfDragCursorFor(const QObject *target, Qt::KeyboardModifiers modifiers);
+// The picture of a framework drag cursor (an arrow with a plus, a link
+// mark, or both), empty for any other id.
+QPixmap LfDragCursorPixmap(unsigned cursor);
+
+// The default runner: a QDrag from the source window, with the framework's
+// cursors over framework drop targets.
 LfEntityDragRunner LfDefaultEntityDragRunner(QWidget *source);
 
 // Drags the entities with the effects (1 copy, 2 move, 4 link); the
