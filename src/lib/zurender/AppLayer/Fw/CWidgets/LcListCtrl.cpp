@@ -6,6 +6,7 @@
 #include "OLE/LcOleEntityKeys.h"
 #include "OLE/LcOleMoveServer.h"
 #include "OLE/LfEntityDrag.h"
+#include "OLE/LfEntityPaste.h"
 #include "OLE/LfOleDataSource.h"
 #include "CWidgets/LcEntityRenameDelegate.h"
 #include "Utils/LfEntityHelpers.h"
@@ -17,6 +18,7 @@
 #include <QCollator>
 #include <QMimeData>
 #include <QCollatorSortKey>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
@@ -35,7 +37,6 @@ constexpr uintptr_t kIconViewBit = 1;
 constexpr int kCutRole = Qt::UserRole + 2;
 // How far the right button must move before it drags.
 constexpr int kRightDragDistance = 4;
-constexpr unsigned kNoticeNothingToPaste = 8003;
 // Drop flags a control keeps in step with its expose styles.
 constexpr unsigned kMoveDropFlag = 0x10, kLinkDropFlag = 0x20;
 
@@ -446,6 +447,9 @@ unsigned LcListCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
     case kDragEffectsControl:
         m_dragEffects = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
         break;
+    case kMenuConfControl:
+        m_menuConfiguration = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
+        break;
     case kAcceptEffectsControl:
         m_acceptedEffects = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
         break;
@@ -673,55 +677,7 @@ unsigned LcListCtrl::EditPaste(int index)
 
 unsigned LcListCtrl::PasteEntity(_LtEntity *target)
 {
-    if (!target)
-        return 0;
-    LcObject::Read headers;
-    if (!LfGetClipboardEntityHeaders(&headers)) {
-        if (LcApplication *app = LfApp())
-            app->Notify(kNoticeNothingToPaste, nullptr, nullptr, nullptr);
-        return 0;
-    }
-    headers.DestroyEntities();
-    const bool cut = headers.windowKey != 0;
-    if (headers.SameProcess()) {
-        std::vector<_LtEntity *> sources;
-        for (uint32_t key : headers.keys)
-            if (_LtEntity *entity = LcOleEntityKeys::Instance().Find(key))
-                sources.push_back(entity);
-        if (LfIsClipboardCut()) {
-            for (_LtEntity *entity : sources)
-                LiEntitySetEntity(target, entity, nullptr, 0x30000);
-            if (cut)
-                LfEmptyClipboard(this);
-            return 0;
-        }
-        for (_LtEntity *entity : sources) {
-            _LtEntity *copy = LiEntityCopy(entity, nullptr);
-            if (!copy)
-                continue;
-            LFM_UpdateAddEntity(target, copy);
-            if (!ParentOf(copy))
-                LiEntityDestroy(copy);
-        }
-        return 0;
-    }
-    LcObject::Read full;
-    if (!LfGetClipboardEntities(&full))
-        return 0;
-    for (size_t i = 0; i < full.entities.size(); ++i) {
-        _LtEntity *entity = full.entities[i];
-        const unsigned status = LFM_UpdateAddEntity(target, entity);
-        // Only an entity that was added here may go at its source.
-        if ((status & 2) || !ParentOf(entity)) {
-            LiEntityDestroy(entity);
-            continue;
-        }
-        if (cut && i < full.keys.size() && m_sender)
-            m_sender(full.pid, full.serial, full.keys[i]);
-    }
-    if (cut)
-        LfEmptyClipboard(this);
-    return 0;
+    return LfPasteEntities(this, this, target, true, m_sender);
 }
 
 unsigned LcListCtrl::DoADragDrop(_LtEntity *entity, unsigned effects)
@@ -759,4 +715,62 @@ unsigned LcListCtrl::EditRename(_LtEntity *entity)
     setFocus();
     editItem(it);
     return 0;
+}
+
+void LcListCtrl::contextMenuEvent(QContextMenuEvent *e)
+{
+    OnRclick(viewport()->mapFromGlobal(e->globalPos()));
+}
+
+unsigned LcListCtrl::OnRclick(const QPoint &point)
+{
+    UpdateSelection(1);
+    LcEntityMenu::Request request;
+    request.configuration = m_menuConfiguration;
+    request.root = GetEntity();
+    request.list = true;
+    // The selection, else the root alone (with the entity commands greyed).
+    _LtEntityRef *targets = m_selectedList ? LfEntityRefCopy(m_selectedList, 0) : nullptr;
+    if (!targets && m_selectedEntity)
+        targets = One(m_selectedEntity);
+    if (!targets)
+        for (QListWidgetItem *it : selectedItems())
+            targets = LiEntityRefPrepend(targets, EntityOf(it));
+    for (_LtEntityRef *n = targets; n; n = n->next)
+        request.targets.push_back(n->entity);
+    request.agrees = [this, targets](unsigned command) {
+        int answer = 0;
+        return LFM_UpdateCanDoEntityOp(targets, &answer, static_cast<int>(command)) == 0 && answer != 0;
+    };
+    QMenu *popup = nullptr;
+    std::unique_ptr<QMenu> menu = LcEntityMenu::Build(request, &popup);
+    unsigned command = 0;
+    if (menu)
+        command = m_menuRunner ? m_menuRunner(popup, viewport()->mapToGlobal(point)) : 0;
+    const int targetIndex = targets ? FindItem(targets->entity) : -1;
+    switch (command) {
+    case LcEntityMenu::kCut:
+        EditCut(targets);
+        break;
+    case LcEntityMenu::kCopy:
+        EditCopy(targets);
+        break;
+    case LcEntityMenu::kPaste:
+        EditPaste(targetIndex);
+        break;
+    case LcEntityMenu::kDelete:
+        LFM_UpdateDeleteEntity(targets);
+        break;
+    case LcEntityMenu::kRename:
+        LFM_UpdateRenameEntity(targets, this);
+        break;
+    case LcEntityMenu::kNew:
+        LFM_UpdateNewEntity(targetIndex >= 0 ? EntityAt(targetIndex) : GetEntity(),
+                            reinterpret_cast<_LtEntityMask *>(5), this);
+        break;
+    default:
+        break;
+    }
+    LiEntityRefDestroy(targets);
+    return command;
 }

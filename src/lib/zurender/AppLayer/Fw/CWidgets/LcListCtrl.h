@@ -9,6 +9,7 @@
 #include "CWidgets/LcMsgMap.h"
 #include "Managers/LcEntityManager.h"
 #include "OLE/LcOLEDT.h"
+#include "CWidgets/LcEntityMenu.h"
 #include "OLE/LfEntityDrag.h"
 
 #include <QListWidget>
@@ -62,6 +63,12 @@ public:
     // has none.
     unsigned EditRename(_LtEntity *entity);
 
+    // The right-click menu at a point of the viewport; the runner stands in
+    // for the shown menu in tests. Answers the command carried out.
+    void SetMenuRunner(LcEntityMenu::Runner runner) { m_menuRunner = std::move(runner); }
+    unsigned OnRclick(const QPoint &point);
+    static constexpr unsigned kMenuConfControl = 0x10001;
+
     unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override;
     unsigned LFM_ModifyControl(unsigned id, void *value, int children) override;
     unsigned LFM_SetActive(int active, int update) override;
@@ -113,6 +120,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
@@ -137,6 +145,8 @@ private:
     _LtEntityRef *m_selectedList = nullptr;
     _LtEntityRef *m_cutList = nullptr;
     int m_clipboardListener = 0;
+    LcEntityMenu::Runner m_menuRunner = LcEntityMenu::Exec;
+    unsigned m_menuConfiguration = LcEntityMenu::kDefaultConfiguration;
     bool m_dragLeave = true;
     unsigned m_dragEffects = 7;
     QPoint m_rightPoint;

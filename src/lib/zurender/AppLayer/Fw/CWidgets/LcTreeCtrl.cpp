@@ -2,6 +2,8 @@
 #include "CWidgets/LcTreeCtrl.h"
 
 #include "Api/LcWidget.h"
+#include "OLE/LfEntityPaste.h"
+#include "OLE/LcOleMoveServer.h"
 #include "OLE/LfOleDataSource.h"
 #include "CWidgets/LcEntityRenameDelegate.h"
 #include "Utils/LfEntityHelpers.h"
@@ -9,6 +11,7 @@
 #include "lisystem.h"
 #include "sn_api.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -66,6 +69,7 @@ LcTreeCtrl::LcTreeCtrl(QWidget *parent)
             ExpandEntity(EntityOf(item), item);
     });
     m_dragRunner = LfDefaultEntityDragRunner(this);
+    m_sender = LcOleMoveServer::SendCompletion;
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new LcEntityRenameDelegate(
         kEntityRole, [this](_LtEntity *entity) { LFM_UpdateEntityChanged(entity, 2); }, this));
@@ -446,6 +450,9 @@ unsigned LcTreeCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
     case kTickValueControl:
         m_tickValue = reinterpret_cast<TickBoxValueFunc>(value);
         break;
+    case kMenuConfControl:
+        m_menuConfiguration = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
+        break;
     case kAcceptEffectsControl:
         m_acceptedEffects = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
         break;
@@ -618,4 +625,74 @@ unsigned LcTreeCtrl::EditRename(_LtEntity *entity)
     setFocus();
     editItem(item);
     return 0;
+}
+
+unsigned LcTreeCtrl::PasteEntity(_LtEntityRef *list)
+{
+    return list ? LfPasteEntities(this, this, list->entity, false, m_sender) : 0;
+}
+
+void LcTreeCtrl::contextMenuEvent(QContextMenuEvent *e)
+{
+    OnRclick(viewport()->mapFromGlobal(e->globalPos()));
+}
+
+unsigned LcTreeCtrl::OnRclick(const QPoint &point)
+{
+    QTreeWidgetItem *hit = itemAt(point);
+    std::vector<_LtEntity *> targets;
+    if (hit) {
+        if (selectedItems().size() < 2 && IsSelectable(hit)) {
+            clearSelection();
+            MoveCaret(hit);
+        }
+        for (QTreeWidgetItem *item : selectedItems())
+            targets.push_back(EntityOf(item));
+    } else {
+        // Empty space opens the root's menu, when the root has no item.
+        if (!m_rootHidden || !GetEntity())
+            return 0;
+        clearSelection();
+        targets.push_back(GetEntity());
+    }
+    UpdateSelection();
+    _LtEntityRef *chain = nullptr;
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it)
+        chain = LiEntityRefPrepend(chain, *it);
+    LcEntityMenu::Request request;
+    request.configuration = m_menuConfiguration;
+    request.root = GetEntity();
+    request.targets = targets;
+    request.agrees = [this, chain](unsigned command) {
+        int answer = 0;
+        return LFM_UpdateCanDoEntityOp(chain, &answer, static_cast<int>(command)) == 0 && answer != 0;
+    };
+    QMenu *popup = nullptr;
+    std::unique_ptr<QMenu> menu = LcEntityMenu::Build(request, &popup);
+    const unsigned command = menu && m_menuRunner ? m_menuRunner(popup, viewport()->mapToGlobal(point)) : 0;
+    switch (command) {
+    case LcEntityMenu::kCut:
+        CutEntity(chain);
+        break;
+    case LcEntityMenu::kCopy:
+        LfCopyEntitiesToClipboard(chain, 1, 0);
+        break;
+    case LcEntityMenu::kPaste:
+        PasteEntity(chain);
+        break;
+    case LcEntityMenu::kDelete:
+        LFM_UpdateDeleteEntity(chain);
+        break;
+    case LcEntityMenu::kRename:
+        LFM_UpdateRenameEntity(chain, this);
+        break;
+    case LcEntityMenu::kNew:
+        for (_LtEntity *entity : targets)
+            LFM_UpdateNewEntity(entity, reinterpret_cast<_LtEntityMask *>(5), this);
+        break;
+    default:
+        break;
+    }
+    LiEntityRefDestroy(chain);
+    return command;
 }

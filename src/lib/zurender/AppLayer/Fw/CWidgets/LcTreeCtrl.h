@@ -11,7 +11,9 @@
 #include "CWidgets/LcMsgMap.h"
 #include "Managers/LcEntityManager.h"
 #include "OLE/LcOLEDT.h"
+#include "CWidgets/LcEntityMenu.h"
 #include "OLE/LfEntityDrag.h"
+#include "OLE/LfEntityPaste.h"
 
 #include <QTreeWidget>
 
@@ -61,6 +63,11 @@ public:
     void SetDragRunner(LfEntityDragRunner runner) { m_dragRunner = std::move(runner); }
     unsigned DoADragDrop(unsigned effects);
 
+    // Pastes the clipboard's entities into the first entity of the list
+    // (a pasted cut leaves the clipboard as it is).
+    unsigned PasteEntity(_LtEntityRef *list);
+    void SetCompletionSender(LfCompletionSender sender) { m_sender = std::move(sender); }
+
     unsigned CutEntity(_LtEntityRef *list);
     unsigned CutCancel(int empty);
     int CutCount() const { return static_cast<int>(m_cut.size()); }
@@ -68,6 +75,12 @@ public:
     // Starts editing the label of the entity's item: 0x40000002 when it
     // has none.
     unsigned EditRename(_LtEntity *entity);
+
+    // The right-click menu at a point of the viewport; the runner stands in
+    // for the shown menu in tests. Answers the command carried out.
+    void SetMenuRunner(LcEntityMenu::Runner runner) { m_menuRunner = std::move(runner); }
+    unsigned OnRclick(const QPoint &point);
+    static constexpr unsigned kMenuConfControl = 0x10001;
 
     unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override;
     unsigned LFM_ModifyControl(unsigned id, void *value, int children) override;
@@ -90,6 +103,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
@@ -109,5 +123,8 @@ private:
     std::unordered_multimap<_LtEntity *, QTreeWidgetItem *> m_items, m_linkItems;
     std::vector<QTreeWidgetItem *> m_cut;
     int m_clipboardListener = 0;
+    LcEntityMenu::Runner m_menuRunner = LcEntityMenu::Exec;
+    unsigned m_menuConfiguration = LcEntityMenu::kDefaultConfiguration;
     LfEntityDragRunner m_dragRunner;
+    LfCompletionSender m_sender;
 };
