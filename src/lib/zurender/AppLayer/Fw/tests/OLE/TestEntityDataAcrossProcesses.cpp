@@ -132,3 +132,13 @@ TEST_F(EntityDataAcrossProcesses, AChildsCompletionsDestroyEachSourceOnce)
     for (_LtEntity *e : m_entities)
         EXPECT_FALSE(LcOleEntityKeys::IsLive(e));
 }
+
+TEST(TkFwHostBrowse, TheHostBrowsesALibraryInTheListAndTheTree)
+{
+    std::string out;
+    const std::map<std::string, std::string> env = {{"QT_QPA_PLATFORM", "offscreen"}};
+    ASSERT_EQ(TkTestRunProgram({TKFWHOST_PROGRAM, "--list"}, &out, env), 0);
+    EXPECT_EQ(out, "brick\nglass\nwoods\n");
+    ASSERT_EQ(TkTestRunProgram({TKFWHOST_PROGRAM, "--tree"}, &out, env), 0);
+    EXPECT_EQ(out, "library\nbrick\nglass\nwoods\noak\n");
+}

@@ -23,6 +23,10 @@
 //                (SAME 1 when the data came from this process) and a line
 //                "entity NAME KEY" per entity; a refusal prints "refused
 //                REASON" and answers 1;
+//   --list, --tree  shows the entity list or tree over a small library
+//                ("library" holding "brick", "glass" and a folder "woods"
+//                with "oak") and prints each item's label in display order
+//                (the tree's folder expanded);
 //   --complete PID SERIAL KEY  tells the process of that id and serial (hex)
 //                that the entity of KEY was moved here, and prints 1 when
 //                it confirmed, else 0.
@@ -31,8 +35,11 @@
 #include "KitHost.h"
 
 #include "Api/LcApplication.h"
+#include "CWidgets/LcListCtrl.h"
+#include "CWidgets/LcTreeCtrl.h"
 #include "OLE/LcObject.h"
 #include "OLE/LcOleMoveServer.h"
+#include "sn_api.h"
 #include "Api/LcHandler.h"
 #include "Api/LcToolBar.h"
 #include "FrameWnd/LcFrameWnd.h"
@@ -70,7 +77,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: tkfwhost [--notify group] [--types] [--hyperlink text] [--frame] [--dialog]\n"
-                 "       [--read-entities headers full] [--complete pid serial key]\n");
+                 "       [--list] [--tree] [--read-entities headers full] [--complete pid serial key]\n");
     return 2;
 }
 
@@ -200,6 +207,46 @@ int RunDialog()
     std::printf("closed\n");
     return result == 0 ? 0 : 1;
 }
+// The library --list and --tree browse.
+_LtEntity *MakeLibrary()
+{
+    _LtEntity *library = LiEntityCreateDirectory("library", nullptr);
+    for (const char *name : {"brick", "glass"})
+        LiEntitySetEntity(library, LiEntityCreateDirectory(name, nullptr), nullptr, 0x20000);
+    _LtEntity *woods = LiEntityCreateDirectory("woods", nullptr);
+    LiEntitySetEntity(library, woods, nullptr, 0x20000);
+    LiEntitySetEntity(woods, LiEntityCreateDirectory("oak", nullptr), nullptr, 0x20000);
+    return library;
+}
+
+int Browse(bool tree)
+{
+    _LtEntity *library = MakeLibrary();
+    QWidget window;
+    window.resize(300, 300);
+    if (tree) {
+        auto *control = new LcTreeCtrl(&window);
+        control->resize(300, 300);
+        window.show();
+        control->LFM_SetActive(1, 0);
+        control->LFM_SetEntity(library, 1);
+        for (QTreeWidgetItem *item = control->topLevelItem(0); item; item = control->itemBelow(item)) {
+            item->setExpanded(true);
+            std::printf("%s\n", item->text(0).toUtf8().constData());
+        }
+    } else {
+        auto *control = new LcListCtrl(&window);
+        control->resize(300, 300);
+        window.show();
+        control->LFM_SetActive(1, 0);
+        control->LFM_SetEntity(library, 1);
+        for (int i = 0; i < control->count(); ++i)
+            std::printf("%s\n", control->item(i)->text().toUtf8().constData());
+    }
+    LiEntityDestroy(library);
+    return 0;
+}
+
 // Reads one file's entity object and prints what it holds.
 int ReadEntities(const char *format, const char *path)
 {
@@ -273,6 +320,8 @@ int main(int argc, char **argv)
             if (status == 0)
                 status = ReadEntities("full", argv[i + 2]);
             i += 2;
+        } else if (std::strcmp(argv[i], "--list") == 0 || std::strcmp(argv[i], "--tree") == 0) {
+            status = Browse(std::strcmp(argv[i], "--tree") == 0);
         } else if (std::strcmp(argv[i], "--complete") == 0 && i + 3 < argc) {
             const int pid = static_cast<int>(std::strtol(argv[i + 1], nullptr, 10));
             const uint64_t serial = std::strtoull(argv[i + 2], nullptr, 16);
