@@ -10,10 +10,14 @@
 #include "Api/LfRouting.h"
 #include "CWidgets/LcCWnd.h"
 #include "CWidgets/LcCWndContainer.h"
+#include "CWidgets/LcDropZone.h"
+#include "CWidgets/LcListCtrl.h"
+#include "CWidgets/LcTreeCtrl.h"
 #include "CWidgets/LcPropertyPageContainer.h"
 #include "CWidgets/LcPropertySheet.h"
 #include "Dialogs/LcDialog.h"
 #include "Dialogs/LcPropertyPage.h"
+#include "OLE/LfOleDataSource.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfNotifyCallback.h"
 #include "Utils/LfTexts.h"
@@ -185,6 +189,12 @@ unsigned LcApplication::RegisterBuiltInTypes()
             create = reinterpret_cast<void (*)(void)>(LcPropertyPage::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 14)
             create = reinterpret_cast<void (*)(void)>(LcDialog::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 5)
+            create = reinterpret_cast<void (*)(void)>(LcListCtrl::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 6)
+            create = reinterpret_cast<void (*)(void)>(LcTreeCtrl::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 16)
+            create = reinterpret_cast<void (*)(void)>(LcDropZone::CreateForWidget);
         else if (row.kind == LcFw::kDialogRegister && row.id == 600)
             create = reinterpret_cast<void (*)(void)>(LfCreateDialogBasic);
         else if (row.kind == LcFw::kFrameRegister && row.id == 800)
@@ -196,6 +206,8 @@ unsigned LcApplication::RegisterBuiltInTypes()
 
 unsigned LcApplication::Terminate()
 {
+    // The clipboard set holds reference entities of the kit: they go first.
+    LfReleaseCutEntities();
     LiDeallocate(m_metrics);
     m_metrics = nullptr;
     if (m_entity)
@@ -392,6 +404,7 @@ unsigned LcApplication::Notify(unsigned messageId, void *a, void *b, void *c)
     case 8027:
     case 8028:
     case 8029:
+    case 8153:
         arguments[0] = RlDataText(a ? static_cast<const char *>(a) : "");
         count = 1;
         break;

@@ -114,8 +114,13 @@ void LcCWnd::timerEvent(QTimerEvent *e)
 unsigned LcCWnd::LFM_ModifyStyle(unsigned long long remove, unsigned long long add)
 {
     const unsigned long long named = remove | add;
-    if (named & kAcceptDragDrop)
+    if (named & kAcceptDragDrop) {
         m_acceptDragDrop = (add & kAcceptDragDrop) != 0;
+        if (m_acceptDragDrop)
+            RegisterDropTarget(this);
+        else
+            RevokeDropTarget();
+    }
     if (named & kAutoPaint) {
         m_autoPaint = (add & kAutoPaint) != 0;
         update();

@@ -7,12 +7,13 @@
 // runs one optional timer, and takes itself off the framework's books once
 // when it is destroyed.
 #include "CWidgets/LcMsgMap.h"
+#include "OLE/LcOLEDT.h"
 
 #include <QWidget>
 
 class LcWidget;
 
-class LcCWnd : public QWidget, public LcMsgMap
+class LcCWnd : public QWidget, public LcMsgMap, public LcOLEDT
 {
 public:
     // Style bits of the window.
@@ -46,9 +47,14 @@ public:
     // when the kit makes none.
     unsigned RegenerateDragDropParent(_LtEntityMask *mask);
     // What a drag passing over the window is offered: the drag-drop parent
-    // while the window accepts drops, else none (the drop is refused).
-    virtual _LtEntity *ODTDragEnter(const QPoint &point);
-    virtual _LtEntity *ODTInDragDrop(const QPoint &point);
+    // while the window accepts drops, else none (the drop is refused). The
+    // window is a drop target while it accepts drops; the other drop
+    // operations do nothing here.
+    _LtEntity *ODTDragEnter(const QPoint &point) override;
+    _LtEntity *ODTInDragDrop(const QPoint &point) override;
+    unsigned ODTDragLeave() override { return 0; }
+    unsigned ODTDragDrop() override { return 0; }
+    unsigned ODTAddLcObjects(_LtEntity *, _LtEntity *, unsigned) override { return 0; }
 
     // The creator of widget type 11: a plain LcCWnd inside parent.
     static long CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned styleLow,

@@ -181,3 +181,52 @@ int LfDirectorySchemeContainsType(_LtEntity *entity, unsigned type)
     Mark(entity, kClearVisitMark);
     return answer;
 }
+
+std::string LfEntityName(_LtEntity *entity)
+{
+    LtData name{};
+    if (!entity || (LiEntityGetVariable(entity, 0x8001, &name) & 2) || name.type != LtTypeString ||
+        !name.value.str)
+        return {};
+    return name.value.str;
+}
+
+std::vector<_LtEntity *> LfEntityChildren(_LtEntity *entity)
+{
+    _LtEntityRef *list = nullptr;
+    if (entity)
+        LiEntityGetChildren(entity, nullptr, 0, &list);
+    std::vector<_LtEntity *> out;
+    for (_LtEntityRef *n = list; n; n = n->next)
+        out.push_back(n->entity);
+    LiEntityRefDestroy(list);
+    return out;
+}
+
+namespace
+{
+_LtEntity *EntityVariable(_LtEntity *entity, LtNat32 code)
+{
+    LtData value{};
+    if (!entity || (LiEntityGetVariable(entity, code, &value) & 2))
+        return nullptr;
+    return static_cast<_LtEntity *>(value.value.ptr);
+}
+} // namespace
+
+_LtEntity *LfEntityParent(_LtEntity *entity)
+{
+    return EntityVariable(entity, 2);
+}
+
+_LtEntity *LfEntityTarget(_LtEntity *link)
+{
+    return EntityVariable(link, 4);
+}
+
+int LfEntityInMask(_LtEntityMask *mask, _LtEntity *entity)
+{
+    if (!entity)
+        return 0;
+    return LiEntityMaskFlagOperation(mask, 4, LiEntityGetType(entity, nullptr)) == mask ? 1 : 0;
+}

@@ -4,7 +4,11 @@
 // and copies of chains. Rights come from the entity's access bits (1 read,
 // 2 write, 8 delete); an entity whose bits cannot be read has none. A
 // chain form answers 1 when some entity of the chain passes.
+#include <string>
+#include <vector>
+
 struct _LtEntity;
+struct _LtEntityMask;
 struct _LtEntityRef;
 
 int LfEntityHaveReadAccess(_LtEntity *entity);
@@ -32,3 +36,13 @@ int LfEntityHasChildren(_LtEntity *parent, unsigned type);
 // type; for any other entity whether it is of the type itself. Directories
 // that reach themselves through references are searched once.
 int LfDirectorySchemeContainsType(_LtEntity *entity, unsigned type);
+
+// Small readings of an entity: its name (empty when it has none), its
+// children in the kit's order, its parent, a link's target (none when
+// it is no link or the target is gone), and whether its kit type is in a
+// mask.
+std::string LfEntityName(_LtEntity *entity);
+std::vector<_LtEntity *> LfEntityChildren(_LtEntity *entity);
+_LtEntity *LfEntityParent(_LtEntity *entity);
+_LtEntity *LfEntityTarget(_LtEntity *link);
+int LfEntityInMask(_LtEntityMask *mask, _LtEntity *entity);

@@ -52,7 +52,7 @@ TEST_F(FwTest, TheTypeElevenCreatorMakesAPlainWindow)
     EXPECT_EQ(widget.GetWindow()->parentWidget(), &parent);
     EXPECT_EQ(widget.GetWindow()->windowTitle(), "Plain");
     // The other built-in types answer "not available" until their windows exist.
-    auto later = reinterpret_cast<long (*)()>(LfApp()->GetCreateObjectFunc(2, 6));
+    auto later = reinterpret_cast<long (*)()>(LfApp()->GetCreateObjectFunc(2, 10));
     EXPECT_EQ(later(), 0x40000002);
 }
 

@@ -17,11 +17,29 @@
 //                508 by 300, with two plain widgets side by side, a status
 //                bar, OK and Cancel; OK prints "ok" and the two widgets'
 //                widths, Cancel "cancel", and the end of the run "closed".
+//   --read-entities HEADERS FULL  reads two files holding the header and the
+//                full format of dragged or copied entities, as another
+//                process wrote them, and prints for each "format PID SAME"
+//                (SAME 1 when the data came from this process) and a line
+//                "entity NAME KEY" per entity; a refusal prints "refused
+//                REASON" and answers 1;
+//   --list, --tree  shows the entity list or tree over a small library
+//                ("library" holding "brick", "glass" and a folder "woods"
+//                with "oak") and prints each item's label in display order
+//                (the tree's folder expanded);
+//   --complete PID SERIAL KEY  tells the process of that id and serial (hex)
+//                that the entity of KEY was moved here, and prints 1 when
+//                it confirmed, else 0.
 // It ends the framework and answers 0, or 1 when something could not start.
 // The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
 
 #include "Api/LcApplication.h"
+#include "CWidgets/LcListCtrl.h"
+#include "CWidgets/LcTreeCtrl.h"
+#include "OLE/LcObject.h"
+#include "OLE/LcOleMoveServer.h"
+#include "sn_api.h"
 #include "Api/LcHandler.h"
 #include "Api/LcToolBar.h"
 #include "FrameWnd/LcFrameWnd.h"
@@ -36,6 +54,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -57,7 +76,8 @@ namespace
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: tkfwhost [--notify group] [--types] [--hyperlink text] [--frame] [--dialog]\n");
+                 "usage: tkfwhost [--notify group] [--types] [--hyperlink text] [--frame] [--dialog]\n"
+                 "       [--list] [--tree] [--read-entities headers full] [--complete pid serial key]\n");
     return 2;
 }
 
@@ -187,6 +207,70 @@ int RunDialog()
     std::printf("closed\n");
     return result == 0 ? 0 : 1;
 }
+// The library --list and --tree browse.
+_LtEntity *MakeLibrary()
+{
+    _LtEntity *library = LiEntityCreateDirectory("library", nullptr);
+    for (const char *name : {"brick", "glass"})
+        LiEntitySetEntity(library, LiEntityCreateDirectory(name, nullptr), nullptr, 0x20000);
+    _LtEntity *woods = LiEntityCreateDirectory("woods", nullptr);
+    LiEntitySetEntity(library, woods, nullptr, 0x20000);
+    LiEntitySetEntity(woods, LiEntityCreateDirectory("oak", nullptr), nullptr, 0x20000);
+    return library;
+}
+
+int Browse(bool tree)
+{
+    _LtEntity *library = MakeLibrary();
+    QWidget window;
+    window.resize(300, 300);
+    if (tree) {
+        auto *control = new LcTreeCtrl(&window);
+        control->resize(300, 300);
+        window.show();
+        control->LFM_SetActive(1, 0);
+        control->LFM_SetEntity(library, 1);
+        for (QTreeWidgetItem *item = control->topLevelItem(0); item; item = control->itemBelow(item)) {
+            item->setExpanded(true);
+            std::printf("%s\n", item->text(0).toUtf8().constData());
+        }
+    } else {
+        auto *control = new LcListCtrl(&window);
+        control->resize(300, 300);
+        window.show();
+        control->LFM_SetActive(1, 0);
+        control->LFM_SetEntity(library, 1);
+        for (int i = 0; i < control->count(); ++i)
+            std::printf("%s\n", control->item(i)->text().toUtf8().constData());
+    }
+    LiEntityDestroy(library);
+    return 0;
+}
+
+// Reads one file's entity object and prints what it holds.
+int ReadEntities(const char *format, const char *path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::printf("refused unreadable\n");
+        return 1;
+    }
+    LcObject::Read read;
+    const LcObject::Error error = LcObject::ReadFirst(file.readAll(), &read);
+    if (error != LcObject::eOK) {
+        std::printf("refused %s\n", LcObject::ErrorText(error));
+        return 1;
+    }
+    std::printf("%s %d %d\n", format, read.pid, read.SameProcess() ? 1 : 0);
+    for (size_t i = 0; i < read.entities.size(); ++i) {
+        LtData name{};
+        LiEntityGetVariable(read.entities[i], 0x8001, &name);
+        std::printf("entity %s %u\n", name.type == LtTypeString && name.value.str ? name.value.str : "",
+                    i < read.keys.size() ? read.keys[i] : 0u);
+    }
+    read.DestroyEntities();
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -231,6 +315,19 @@ int main(int argc, char **argv)
             status = RunFrame();
         } else if (std::strcmp(argv[i], "--dialog") == 0) {
             status = RunDialog();
+        } else if (std::strcmp(argv[i], "--read-entities") == 0 && i + 2 < argc) {
+            status = ReadEntities("headers", argv[i + 1]);
+            if (status == 0)
+                status = ReadEntities("full", argv[i + 2]);
+            i += 2;
+        } else if (std::strcmp(argv[i], "--list") == 0 || std::strcmp(argv[i], "--tree") == 0) {
+            status = Browse(std::strcmp(argv[i], "--tree") == 0);
+        } else if (std::strcmp(argv[i], "--complete") == 0 && i + 3 < argc) {
+            const int pid = static_cast<int>(std::strtol(argv[i + 1], nullptr, 10));
+            const uint64_t serial = std::strtoull(argv[i + 2], nullptr, 16);
+            const auto key = static_cast<uint32_t>(std::strtoul(argv[i + 3], nullptr, 10));
+            std::printf("%d\n", LcOleMoveServer::SendCompletion(pid, serial, key) ? 1 : 0);
+            i += 3;
         } else {
             status = Usage();
         }

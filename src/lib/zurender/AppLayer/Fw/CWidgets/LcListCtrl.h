@@ -1,0 +1,156 @@
+#pragma once
+// LcListCtrl: the framework's entity list, a QListWidget that shows the
+// children of one kit entity (the root entity) as icons (48 x 48) or a
+// list, one item per entity, labelled with its name. A ".." item leads back
+// to the parent; double click or Enter steps into a child. Items are sorted
+// by name in the user's collation (each item keeps its name's sort key, so
+// sorting reads no name twice), ".." first. It is a drop target for
+// dragged entities and keeps its root through the entity manager.
+#include "CWidgets/LcMsgMap.h"
+#include "Managers/LcEntityManager.h"
+#include "OLE/LcOLEDT.h"
+#include "CWidgets/LcEntityMenu.h"
+#include "OLE/LfEntityDrag.h"
+
+#include <QListWidget>
+
+#include <functional>
+
+class LcWidget;
+struct _LtEntityMask;
+
+class LcListCtrl : public QListWidget, public LcOLEDT, public LcMsgMap, public LcEntityManager
+{
+public:
+    // Style bits.
+    static constexpr unsigned long long kTickBoxes = 0x10000, kShowParent = 0x20000, kDragAccept = 0x40000,
+                                        kShowLeaves = 0x4000000, kInternalUpdate = 0x8000000,
+                                        kMultipleSelection = 0x2000000, kSortingOff = 0x10000000,
+                                        kExposeMove = 0x20000000, kExposeLink = 0x40000000;
+    // Control codes.
+    static constexpr unsigned kFilterMaskControl = 0x10002, kTickValueControl = 0x10003,
+                              kTickToggleControl = 0x10004, kViewModeControl = 0x10006,
+                              kAcceptEffectsControl = 0x10009, kHasTickControl = 0x1000C,
+                              kFilterFuncControl = 0x50001;
+    // The item data role of an item's entity.
+    static constexpr int kEntityRole = Qt::UserRole + 1;
+
+    using TickBoxValueFunc = int (*)(_LtEntity *);
+    using TickBoxToggleFunc = int (*)(_LtEntity *, int *);
+    using HasTickBoxFunc = int (*)(_LtEntity *);
+    using EntityFilterFunc = int (*)(_LtEntity *);
+
+    explicit LcListCtrl(QWidget *parent = nullptr);
+    ~LcListCtrl() override;
+
+    QWidget *Window() override { return this; }
+
+    // The creator of widget type 5: a list inside parent.
+    static long CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned styleLow,
+                                unsigned styleHigh, unsigned number);
+
+    // Fills the list with the entity's children, or appends the entity
+    // when append is the item count.
+    unsigned InitList(_LtEntity *entity, int append);
+    unsigned UpdateControls() { return InitList(GetEntity(), 0); }
+    int FindItem(_LtEntity *entity) const;
+    _LtEntity *EntityAt(int index) const;
+    bool IsParentItem(int index) const;
+    unsigned ToggleCheckState(int index, _LtEntity *entity);
+    unsigned UpdateSelection(int reportEmpty);
+
+    // Starts editing the label of the entity's item: 0x40000002 when it
+    // has none.
+    unsigned EditRename(_LtEntity *entity);
+
+    // The right-click menu at a point of the viewport; the runner stands in
+    // for the shown menu in tests. Answers the command carried out.
+    void SetMenuRunner(LcEntityMenu::Runner runner) { m_menuRunner = std::move(runner); }
+    unsigned OnRclick(const QPoint &point);
+    static constexpr unsigned kMenuConfControl = 0x10001;
+
+    unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override;
+    unsigned LFM_ModifyControl(unsigned id, void *value, int children) override;
+    unsigned LFM_SetActive(int active, int update) override;
+    unsigned LFM_SetEntity(_LtEntity *entity, int update) override;
+    unsigned LFM_SetEntity(_LtEntityRef *chain, int update) override;
+    unsigned LFM_SelectEntity(_LtEntity *entity, void *sender) override;
+    unsigned LFM_SelectEntity(_LtEntityRef *chain, void *sender) override;
+    unsigned LFM_AddEntity(_LtEntity *parent, _LtEntity *entity) override;
+    unsigned LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity) override;
+    unsigned LFM_DeleteEntity(_LtEntity *entity, const char *name) override;
+    unsigned LFM_EntityChanged(_LtEntity *entity, unsigned flags) override;
+
+    _LtEntity *ODTDragEnter(const QPoint &point) override;
+    unsigned ODTDragLeave() override { return 0; }
+    unsigned ODTDragDrop() override { return 0; }
+    _LtEntity *ODTInDragDrop(const QPoint &point) override;
+    unsigned ODTAddLcObjects(_LtEntity *target, _LtEntity *entity, unsigned flags) override;
+
+    _LtEntity *SelectedEntity() const { return m_selectedEntity; }
+
+    // Cut, copy and paste. A cut dims the items of its entities until the
+    // clipboard changes, a cut entity leaves the list or the cut is pasted.
+    unsigned EditCopy(_LtEntityRef *list);
+    unsigned EditCut(_LtEntityRef *list);
+    unsigned CutCancel(_LtEntity *entity, int empty);
+    unsigned EditPaste(int index);
+    unsigned PasteEntity(_LtEntity *target);
+    bool IsCutItem(int index) const;
+    unsigned LFM_CutEntity(_LtEntity *entity) override;
+
+    // Starts a drag of the selection (or of the entity alone) with the
+    // effects allowed. The runner takes the data object and answers the
+    // effect; the default runs a QDrag (the tests give their own, as an
+    // offscreen drag ends at once).
+    using DragRunner = LfEntityDragRunner;
+    void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+    unsigned DoADragDrop(_LtEntity *entity, unsigned effects);
+    // How a cut pasted from another process is reported back, per entity
+    // that was added; the default is LcOleMoveServer::SendCompletion.
+    using CompletionSender = std::function<bool(int pid, uint64_t serial, uint32_t key)>;
+    void SetCompletionSender(CompletionSender sender) { m_sender = std::move(sender); }
+
+    // Style bit of drag leaving, and the control of the drag-source effects.
+    static constexpr unsigned long long kDragLeave = 0x80000;
+    static constexpr unsigned kDragEffectsControl = 0x10008;
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    bool Accepts(_LtEntity *entity, bool appending) const;
+    void AddItem(_LtEntity *entity, bool parentItem);
+    void Sort();
+    void RemoveItem(int index);
+    void Step(bool byKey);
+    _LtEntity *CurrentEntity() const;
+    bool HitsTickBox(QListWidgetItem *item, const QPoint &point);
+
+    bool m_tickBoxes = false, m_showParent = false, m_showLeaves = false, m_internalUpdate = false,
+         m_multiple = false, m_sortingOff = false, m_stepping = false;
+    _LtEntityMask *m_filterMask;
+    TickBoxValueFunc m_tickValue = nullptr;
+    TickBoxToggleFunc m_tickToggle = nullptr;
+    HasTickBoxFunc m_hasTick = nullptr;
+    EntityFilterFunc m_filter = nullptr;
+    _LtEntity *m_outside = nullptr;
+    _LtEntity *m_selectedEntity = nullptr;
+    _LtEntityRef *m_selectedList = nullptr;
+    _LtEntityRef *m_cutList = nullptr;
+    int m_clipboardListener = 0;
+    LcEntityMenu::Runner m_menuRunner = LcEntityMenu::Exec;
+    unsigned m_menuConfiguration = LcEntityMenu::kDefaultConfiguration;
+    bool m_dragLeave = true;
+    unsigned m_dragEffects = 7;
+    QPoint m_rightPoint;
+    _LtEntity *m_rightEntity = nullptr;
+    DragRunner m_dragRunner;
+    CompletionSender m_sender;
+};

@@ -1,0 +1,698 @@
+// The entity tree control.
+#include "CWidgets/LcTreeCtrl.h"
+
+#include "Api/LcWidget.h"
+#include "OLE/LfEntityPaste.h"
+#include "OLE/LcOleMoveServer.h"
+#include "OLE/LfOleDataSource.h"
+#include "CWidgets/LcEntityRenameDelegate.h"
+#include "Utils/LfEntityHelpers.h"
+#include "lisesman.h"
+#include "lisystem.h"
+#include "sn_api.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace
+{
+_LtEntityMask *const kAllKinds = reinterpret_cast<_LtEntityMask *>(5);
+constexpr unsigned kArchiveType = 5;
+constexpr int kExpandedOnceRole = Qt::UserRole + 2, kCutRole = Qt::UserRole + 3;
+constexpr unsigned kMoveDropFlag = 0x10, kLinkDropFlag = 0x20;
+
+QString NameOf(_LtEntity *entity)
+{
+    return QString::fromStdString(LfEntityName(entity));
+}
+
+bool InMask(_LtEntityMask *mask, _LtEntity *entity)
+{
+    return LfEntityInMask(mask, entity) != 0;
+}
+
+// A link stands for another entity: the kit answers its own type beside
+// the target's; an unresolved link's target type is 0.
+bool IsLink(_LtEntity *entity)
+{
+    LtNat32 own = 0;
+    LiEntityGetType(entity, &own);
+    return own != 0;
+}
+
+bool IsUnresolvedLink(_LtEntity *entity)
+{
+    LtNat32 own = 0;
+    return LiEntityGetType(entity, &own) == 0 && own != 0;
+}
+
+_LtEntity *TargetOf(_LtEntity *link)
+{
+    return LfEntityTarget(link);
+}
+
+std::vector<_LtEntity *> Children(_LtEntity *entity)
+{
+    return LfEntityChildren(entity);
+}
+} // namespace
+
+LcTreeCtrl::LcTreeCtrl(QWidget *parent)
+    : QTreeWidget(parent), m_filterMask(kAllKinds), m_selectionMask(kAllKinds)
+{
+    setHeaderHidden(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        if (!ExpandedOnce(item))
+            ExpandEntity(EntityOf(item), item);
+    });
+    m_dragRunner = LfDefaultEntityDragRunner(this);
+    m_sender = LcOleMoveServer::SendCompletion;
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new LcEntityRenameDelegate(
+        kEntityRole, [this](_LtEntity *entity) { LFM_UpdateEntityChanged(entity, 2); }, this));
+    setDragEnabled(true);
+    m_clipboardListener = LfAddClipboardListener([this] {
+        if (!m_cut.empty() && !LfIsClipboardCut())
+            CutCancel(0);
+    });
+}
+
+LcTreeCtrl::~LcTreeCtrl()
+{
+    LfRemoveClipboardListener(m_clipboardListener);
+    RevokeDropTarget();
+}
+
+_LtEntity *LcTreeCtrl::EntityOf(const QTreeWidgetItem *item)
+{
+    return item ? static_cast<_LtEntity *>(item->data(0, kEntityRole).value<void *>()) : nullptr;
+}
+
+bool LcTreeCtrl::ExpandedOnce(const QTreeWidgetItem *item) const
+{
+    return item && item->data(0, kExpandedOnceRole).toBool();
+}
+
+bool LcTreeCtrl::IsSelectable(const QTreeWidgetItem *item) const
+{
+    return item && InMask(m_selectionMask, EntityOf(item));
+}
+
+bool LcTreeCtrl::IsCutItem(const QTreeWidgetItem *item) const
+{
+    return item && item->data(0, kCutRole).toBool();
+}
+
+bool LcTreeCtrl::Passes(_LtEntity *entity) const
+{
+    return IsUnresolvedLink(entity) || InMask(m_filterMask, entity);
+}
+
+bool LcTreeCtrl::HasShownChild(_LtEntity *entity) const
+{
+    for (_LtEntity *child : Children(entity))
+        if (InMask(m_filterMask, child))
+            return true;
+    return false;
+}
+
+void LcTreeCtrl::Index(QTreeWidgetItem *item)
+{
+    _LtEntity *entity = EntityOf(item);
+    m_items.emplace(entity, item);
+    if (IsLink(entity))
+        if (_LtEntity *target = TargetOf(entity))
+            m_linkItems.emplace(target, item);
+}
+
+void LcTreeCtrl::Unindex(QTreeWidgetItem *item)
+{
+    auto drop = [item](std::unordered_multimap<_LtEntity *, QTreeWidgetItem *> &map) {
+        for (auto it = map.begin(); it != map.end();)
+            it = it->second == item ? map.erase(it) : std::next(it);
+    };
+    _LtEntity *entity = EntityOf(item);
+    auto range = m_items.equal_range(entity);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == item) {
+            m_items.erase(it);
+            break;
+        }
+    if (IsLink(entity))
+        drop(m_linkItems);
+    m_cut.erase(std::remove(m_cut.begin(), m_cut.end(), item), m_cut.end());
+    for (int i = 0; i < item->childCount(); ++i)
+        Unindex(item->child(i));
+}
+
+QTreeWidgetItem *LcTreeCtrl::MakeItem(_LtEntity *entity, QTreeWidgetItem *parent)
+{
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    item->setText(0, NameOf(entity));
+    item->setData(0, kEntityRole, QVariant::fromValue(static_cast<void *>(entity)));
+    if (m_tickBoxes) {
+        // A non-zero value is ticked, as in the list.
+        item->setCheckState(0, m_tickValue && m_tickValue(entity) ? Qt::Checked : Qt::Unchecked);
+    }
+    const bool expandable =
+        LiEntityGetType(entity, nullptr) == kArchiveType || IsUnresolvedLink(entity) || HasShownChild(entity);
+    item->setChildIndicatorPolicy(expandable ? QTreeWidgetItem::ShowIndicator
+                                             : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    Index(item);
+    return item;
+}
+
+unsigned LcTreeCtrl::TreeAdd(_LtEntity *entity, QTreeWidgetItem *parent)
+{
+    if (!entity || !Passes(entity))
+        return 0;
+    QTreeWidgetItem *item = MakeItem(entity, parent);
+    if (parent)
+        parent->sortChildren(0, Qt::AscendingOrder);
+    else
+        sortItems(0, Qt::AscendingOrder);
+    (void)item;
+    return 0;
+}
+
+unsigned LcTreeCtrl::ExpandEntity(_LtEntity *entity, QTreeWidgetItem *item)
+{
+    if (!item)
+        return 0;
+    int added = 0;
+    // A link's children are its target's; a link that reaches back to one
+    // of its own ancestors is not expanded again, so cycles end.
+    _LtEntity *shown = IsLink(entity) ? TargetOf(entity) : entity;
+    bool cycle = false;
+    for (QTreeWidgetItem *up = item->parent(); up && shown; up = up->parent()) {
+        _LtEntity *above = EntityOf(up);
+        cycle |= above == shown || (IsLink(above) && TargetOf(above) == shown);
+    }
+    if (shown == entity || !cycle) {
+        for (_LtEntity *child : Children(shown ? shown : entity)) {
+            if (!Passes(child))
+                continue;
+            MakeItem(child, item);
+            ++added;
+        }
+        item->sortChildren(0, Qt::AscendingOrder);
+    }
+    if (LiEntityGetType(entity, nullptr) != kArchiveType && !IsUnresolvedLink(entity)) {
+        item->setData(0, kExpandedOnceRole, true);
+        if (added == 0)
+            item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+    }
+    return 0;
+}
+
+unsigned LcTreeCtrl::UpdateControls(int incremental)
+{
+    if (!incremental) {
+        m_items.clear();
+        m_linkItems.clear();
+        m_cut.clear();
+        clear();
+        if (!m_rootHidden) {
+            TreeAdd(GetEntity(), nullptr);
+        } else {
+            for (_LtEntity *child : Children(GetEntity()))
+                TreeAdd(child, nullptr);
+        }
+        return 0;
+    }
+    // In place: items that no longer pass go, expanded items gain the
+    // children that now pass; every other item stays as it is.
+    for (int i = topLevelItemCount(); i-- > 0;)
+        UpdateInPlace(topLevelItem(i));
+    if (m_rootHidden) {
+        for (_LtEntity *child : Children(GetEntity()))
+            if (Passes(child) && !FindItem(child))
+                TreeAdd(child, nullptr);
+    }
+    return 0;
+}
+
+void LcTreeCtrl::UpdateInPlace(QTreeWidgetItem *item)
+{
+    _LtEntity *entity = EntityOf(item);
+    if (!Passes(entity)) {
+        DeleteItem(item);
+        return;
+    }
+    if (!ExpandedOnce(item))
+        return;
+    for (int i = item->childCount(); i-- > 0;)
+        UpdateInPlace(item->child(i));
+    for (_LtEntity *child : Children(entity)) {
+        if (!Passes(child))
+            continue;
+        bool present = false;
+        for (int i = 0; i < item->childCount() && !present; ++i)
+            present = EntityOf(item->child(i)) == child;
+        if (!present)
+            MakeItem(child, item);
+    }
+    item->sortChildren(0, Qt::AscendingOrder);
+}
+
+std::vector<QTreeWidgetItem *> LcTreeCtrl::FindItems(_LtEntity *entity, bool followLinks) const
+{
+    std::vector<QTreeWidgetItem *> out;
+    auto range = m_items.equal_range(entity);
+    for (auto it = range.first; it != range.second; ++it)
+        out.push_back(it->second);
+    if (followLinks) {
+        auto links = m_linkItems.equal_range(entity);
+        for (auto it = links.first; it != links.second; ++it)
+            out.push_back(it->second);
+    }
+    return out;
+}
+
+QTreeWidgetItem *LcTreeCtrl::FindItem(_LtEntity *entity, bool followLinks) const
+{
+    const std::vector<QTreeWidgetItem *> items = FindItems(entity, followLinks);
+    return items.empty() ? nullptr : items.front();
+}
+
+void LcTreeCtrl::DeleteItem(QTreeWidgetItem *item)
+{
+    if (IsCutItem(item))
+        CutCancel(1);
+    QTreeWidgetItem *parent = item->parent();
+    Unindex(item);
+    // The caret on a deleted item goes nowhere: the view would otherwise
+    // move it, and the selection with it, to a neighbour.
+    for (QTreeWidgetItem *up = currentItem(); up; up = up->parent())
+        if (up == item) {
+            selectionModel()->clearCurrentIndex();
+            break;
+        }
+    delete item;
+    if (parent && parent->childCount() == 0) {
+        if (IsUnresolvedLink(EntityOf(parent))) {
+            parent->setData(0, kExpandedOnceRole, false);
+            parent->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+            parent->setExpanded(false);
+        } else {
+            parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        }
+    }
+}
+
+unsigned LcTreeCtrl::UpdateSelection()
+{
+    _LtEntityRef *chain = nullptr;
+    const QList<QTreeWidgetItem *> selected = selectedItems();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        chain = LiEntityRefPrepend(chain, EntityOf(*it));
+    const unsigned answer = LFM_UpdateSelectEntity(chain, nullptr);
+    LiEntityRefDestroy(chain);
+    return answer;
+}
+
+QTreeWidgetItem *LcTreeCtrl::Selectable(QTreeWidgetItem *from, bool down) const
+{
+    for (QTreeWidgetItem *item = from; item; item = down ? itemBelow(item) : itemAbove(item))
+        if (IsSelectable(item))
+            return item;
+    return nullptr;
+}
+
+void LcTreeCtrl::MoveCaret(QTreeWidgetItem *to)
+{
+    if (!to)
+        return;
+    setCurrentItem(to);
+    to->setSelected(true);
+}
+
+void LcTreeCtrl::keyPressEvent(QKeyEvent *e)
+{
+    QTreeWidgetItem *caret = currentItem();
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const bool down = e->key() == Qt::Key_Down;
+        QTreeWidgetItem *next = caret ? (down ? itemBelow(caret) : itemAbove(caret)) : topLevelItem(0);
+        // The nearest selectable item in the key's direction; none leaves
+        // the caret where it is.
+        if (QTreeWidgetItem *target = Selectable(next, down)) {
+            MoveCaret(target);
+            UpdateSelection();
+        }
+        return;
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        QTreeWidget::keyPressEvent(e);
+        const bool down = e->key() == Qt::Key_PageDown;
+        QTreeWidgetItem *landed = currentItem();
+        QTreeWidgetItem *target = Selectable(landed, down);
+        if (!target)
+            target = Selectable(landed, !down);
+        if (target && target != landed)
+            MoveCaret(target);
+        UpdateSelection();
+        return;
+    }
+    default:
+        QTreeWidget::keyPressEvent(e);
+    }
+}
+
+unsigned LcTreeCtrl::DoADragDrop(unsigned effects)
+{
+    _LtEntityRef *dragged = nullptr;
+    const QList<QTreeWidgetItem *> selected = selectedItems();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        dragged = LiEntityRefPrepend(dragged, EntityOf(*it));
+    if (!dragged)
+        return 0;
+    LfDoEntityDrag(this, dragged, effects, m_dragRunner);
+    LiEntityRefDestroy(dragged);
+    return 0;
+}
+
+void LcTreeCtrl::startDrag(Qt::DropActions)
+{
+    constexpr unsigned kAllEffects = 7;
+    DoADragDrop(kAllEffects);
+}
+
+unsigned LcTreeCtrl::CutEntity(_LtEntityRef *list)
+{
+    if (!list)
+        return 0;
+    if (!LfCutEntitiesToClipboard(list))
+        return 0x40000002;
+    CutCancel(0);
+    // As many items as are cut: the record grows with them.
+    for (_LtEntityRef *n = list; n; n = n->next)
+        if (QTreeWidgetItem *item = FindItem(n->entity, true)) {
+            item->setData(0, kCutRole, true);
+            item->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
+            m_cut.push_back(item);
+        }
+    return 0;
+}
+
+unsigned LcTreeCtrl::LFM_CutEntity(_LtEntity *entity)
+{
+    _LtEntityRef *one = LiEntityRefPrepend(nullptr, entity);
+    const unsigned answer = CutEntity(one);
+    LiEntityRefDestroy(one);
+    return answer;
+}
+
+unsigned LcTreeCtrl::CutCancel(int empty)
+{
+    if (m_cut.empty())
+        return 0;
+    const std::vector<QTreeWidgetItem *> cut = std::move(m_cut);
+    m_cut.clear();
+    for (QTreeWidgetItem *item : cut) {
+        item->setData(0, kCutRole, false);
+        item->setData(0, Qt::ForegroundRole, QVariant());
+    }
+    if (empty)
+        LfEmptyClipboard(this);
+    return 0;
+}
+
+unsigned LcTreeCtrl::LFM_ModifyStyle(unsigned long long remove, unsigned long long add)
+{
+    const unsigned long long named = remove | add;
+    auto on = [&](unsigned long long bit) { return (add & bit) != 0; };
+    if (named & kTickBoxes)
+        m_tickBoxes = on(kTickBoxes);
+    if (named & kRootHidden)
+        m_rootHidden = on(kRootHidden);
+    if (named & kExposeMove)
+        SetExtraDropFlag(kMoveDropFlag, on(kExposeMove));
+    if (named & kExposeLink)
+        SetExtraDropFlag(kLinkDropFlag, on(kExposeLink));
+    return LcMsgMap::LFM_ModifyStyle(remove, add);
+}
+
+unsigned LcTreeCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
+{
+    switch (id) {
+    case kFilterMaskControl:
+        if (static_cast<_LtEntityMask *>(value) != m_filterMask) {
+            m_filterMask = static_cast<_LtEntityMask *>(value);
+            UpdateControls(1);
+        }
+        break;
+    case kTickValueControl:
+        m_tickValue = reinterpret_cast<TickBoxValueFunc>(value);
+        break;
+    case kMenuConfControl:
+        m_menuConfiguration = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
+        break;
+    case kAcceptEffectsControl:
+        m_acceptedEffects = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
+        break;
+    case kSelectionMaskControl:
+        m_selectionMask = static_cast<_LtEntityMask *>(value);
+        break;
+    default:
+        break;
+    }
+    return LcMsgMap::LFM_ModifyControl(id, value, children);
+}
+
+unsigned LcTreeCtrl::LFM_SetActive(int active, int update)
+{
+    LcMsgMap::LFM_SetActive(active, update);
+    if (active && update)
+        UpdateControls(0);
+    return 0;
+}
+
+unsigned LcTreeCtrl::LFM_SetEntity(_LtEntity *entity, int update)
+{
+    if (entity && IsCurrentEntity(entity))
+        return 0;
+    SetEntity(entity);
+    if (update)
+        UpdateControls(0);
+    return 0;
+}
+
+unsigned LcTreeCtrl::LFM_SetEntity(_LtEntityRef *chain, int update)
+{
+    return LFM_SetEntity(chain ? chain->entity : nullptr, update);
+}
+
+unsigned LcTreeCtrl::LFM_SelectEntity(_LtEntity *entity, void *sender)
+{
+    if (sender == this)
+        return 0;
+    QTreeWidgetItem *item = FindItem(entity, true);
+    if (!item)
+        return 0;
+    clearSelection();
+    MoveCaret(item);
+    scrollToItem(item);
+    return 0;
+}
+
+unsigned LcTreeCtrl::LFM_AddEntity(_LtEntity *parent, _LtEntity *entity)
+{
+    if (!parent)
+        return TreeAdd(entity, nullptr);
+    const std::vector<QTreeWidgetItem *> items = FindItems(parent, true);
+    for (QTreeWidgetItem *item : items) {
+        if (ExpandedOnce(item)) {
+            if (Passes(entity)) {
+                MakeItem(entity, item);
+                item->sortChildren(0, Qt::AscendingOrder);
+                item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+            }
+        } else {
+            item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        }
+    }
+    if (items.empty() && IsCurrentEntity(parent) && m_rootHidden)
+        TreeAdd(entity, nullptr);
+    return 0;
+}
+
+unsigned LcTreeCtrl::LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity)
+{
+    if (NoteRemove(parent, entity))
+        return 0;
+    std::vector<QTreeWidgetItem *> items = FindItems(entity, false);
+    if (items.empty())
+        return 0;
+    // The first item's next sibling, else its parent, else the previous
+    // top-level item takes the selection when a removed item had it.
+    QTreeWidgetItem *first = items.front();
+    QTreeWidgetItem *holder = first->parent();
+    const int index = holder ? holder->indexOfChild(first) : indexOfTopLevelItem(first);
+    const int siblings = holder ? holder->childCount() : topLevelItemCount();
+    auto at = [&](int i) { return holder ? holder->child(i) : topLevelItem(i); };
+    QTreeWidgetItem *next =
+        index + 1 < siblings ? at(index + 1) : (holder ? holder : (index > 0 ? at(index - 1) : nullptr));
+    bool wasSelected = false;
+    for (QTreeWidgetItem *item : items) {
+        wasSelected |= item->isSelected();
+        if (item == next)
+            next = nullptr;
+        DeleteItem(item);
+    }
+    if (wasSelected && next) {
+        clearSelection();
+        MoveCaret(next);
+        UpdateSelection();
+    }
+    return 0;
+}
+
+unsigned LcTreeCtrl::LFM_DeleteEntity(_LtEntity *entity, const char *)
+{
+    if (DropEntity(entity)) {
+        UpdateControls(0);
+        return 0;
+    }
+    for (QTreeWidgetItem *item : FindItems(entity, false))
+        DeleteItem(item);
+    return 0;
+}
+
+unsigned LcTreeCtrl::LFM_EntityChanged(_LtEntity *entity, unsigned flags)
+{
+    constexpr unsigned kNameChanged = 2;
+    if (!IsActive() || !entity)
+        return 0;
+    if (flags & kNameChanged)
+        for (QTreeWidgetItem *item : FindItems(entity, true))
+            item->setText(0, NameOf(EntityOf(item)));
+    return 0;
+}
+
+_LtEntity *LcTreeCtrl::ODTDragEnter(const QPoint &point)
+{
+    return ODTInDragDrop(point);
+}
+
+_LtEntity *LcTreeCtrl::ODTInDragDrop(const QPoint &point)
+{
+    if (!m_acceptDrops)
+        return nullptr;
+    QTreeWidgetItem *item = itemAt(point);
+    return item ? EntityOf(item) : GetEntity();
+}
+
+unsigned LcTreeCtrl::ODTAddLcObjects(_LtEntity *target, _LtEntity *entity, unsigned flags)
+{
+    if (flags & kMove)
+        return LiEntitySetEntity(target, entity, nullptr, 0x30000) & 2;
+    return LFM_UpdateAddEntity(target, entity);
+}
+
+bool LcTreeCtrl::event(QEvent *e)
+{
+    if (DeliverFrameworkMessage(e))
+        return true;
+    return QTreeWidget::event(e);
+}
+
+long LcTreeCtrl::CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned, unsigned,
+                                 unsigned)
+{
+    if (!widget)
+        return 0x40000002;
+    constexpr unsigned short kTreeType = 6;
+    widget->SetBaseType(kTreeType);
+    auto *tree = new LcTreeCtrl(static_cast<QWidget *>(parent));
+    tree->setWindowTitle(QString::fromUtf8(title ? title : ""));
+    tree->show();
+    widget->SetWindow(tree);
+    return 0;
+}
+
+unsigned LcTreeCtrl::EditRename(_LtEntity *entity)
+{
+    QTreeWidgetItem *item = FindItem(entity);
+    if (!item)
+        return 0x40000002;
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    setFocus();
+    editItem(item);
+    return 0;
+}
+
+unsigned LcTreeCtrl::PasteEntity(_LtEntityRef *list)
+{
+    return list ? LfPasteEntities(this, this, list->entity, false, m_sender) : 0;
+}
+
+void LcTreeCtrl::contextMenuEvent(QContextMenuEvent *e)
+{
+    OnRclick(viewport()->mapFromGlobal(e->globalPos()));
+}
+
+unsigned LcTreeCtrl::OnRclick(const QPoint &point)
+{
+    QTreeWidgetItem *hit = itemAt(point);
+    std::vector<_LtEntity *> targets;
+    if (hit) {
+        if (selectedItems().size() < 2 && IsSelectable(hit)) {
+            clearSelection();
+            MoveCaret(hit);
+        }
+        for (QTreeWidgetItem *item : selectedItems())
+            targets.push_back(EntityOf(item));
+    } else {
+        // Empty space opens the root's menu, when the root has no item.
+        if (!m_rootHidden || !GetEntity())
+            return 0;
+        clearSelection();
+        targets.push_back(GetEntity());
+    }
+    UpdateSelection();
+    _LtEntityRef *chain = nullptr;
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it)
+        chain = LiEntityRefPrepend(chain, *it);
+    LcEntityMenu::Request request;
+    request.configuration = m_menuConfiguration;
+    request.root = GetEntity();
+    request.targets = targets;
+    request.agrees = [this, chain](unsigned command) {
+        int answer = 0;
+        return LFM_UpdateCanDoEntityOp(chain, &answer, static_cast<int>(command)) == 0 && answer != 0;
+    };
+    QMenu *popup = nullptr;
+    std::unique_ptr<QMenu> menu = LcEntityMenu::Build(request, &popup);
+    const unsigned command = menu && m_menuRunner ? m_menuRunner(popup, viewport()->mapToGlobal(point)) : 0;
+    switch (command) {
+    case LcEntityMenu::kCut:
+        CutEntity(chain);
+        break;
+    case LcEntityMenu::kCopy:
+        LfCopyEntitiesToClipboard(chain, 1, 0);
+        break;
+    case LcEntityMenu::kPaste:
+        PasteEntity(chain);
+        break;
+    case LcEntityMenu::kDelete:
+        LFM_UpdateDeleteEntity(chain);
+        break;
+    case LcEntityMenu::kRename:
+        LFM_UpdateRenameEntity(chain, this);
+        break;
+    case LcEntityMenu::kNew:
+        for (_LtEntity *entity : targets)
+            LFM_UpdateNewEntity(entity, reinterpret_cast<_LtEntityMask *>(5), this);
+        break;
+    default:
+        break;
+    }
+    LiEntityRefDestroy(chain);
+    return command;
+}

@@ -1,0 +1,130 @@
+#pragma once
+// LcTreeCtrl: the framework's entity tree, a QTreeWidget that shows a root
+// entity and, as they are expanded, its children. One entity may have
+// several items (it may be linked under several parents): an index from
+// entity to items (and from a link's target to the link items) finds them
+// without a search, so renames, changes and deletions reach every item.
+// Children are added lazily on first expansion; an item without children
+// then loses its expander, unless it is an archive or an unresolved link.
+// The caret follows the framework's selection mask, skipping items that
+// may not be selected. Cut items are dimmed until the clipboard changes.
+#include "CWidgets/LcMsgMap.h"
+#include "Managers/LcEntityManager.h"
+#include "OLE/LcOLEDT.h"
+#include "CWidgets/LcEntityMenu.h"
+#include "OLE/LfEntityDrag.h"
+#include "OLE/LfEntityPaste.h"
+
+#include <QTreeWidget>
+
+#include <unordered_map>
+#include <vector>
+
+class LcWidget;
+struct _LtEntityMask;
+
+class LcTreeCtrl : public QTreeWidget, public LcOLEDT, public LcMsgMap, public LcEntityManager
+{
+public:
+    // Style bits.
+    static constexpr unsigned long long kTickBoxes = 0x100000, kRootHidden = 0x200000,
+                                        kExposeMove = 0x4000000, kExposeLink = 0x8000000;
+    // Control codes.
+    static constexpr unsigned kFilterMaskControl = 0x10002, kTickValueControl = 0x10003,
+                              kAcceptEffectsControl = 0x10009, kSelectionMaskControl = 0x60007;
+    static constexpr int kEntityRole = Qt::UserRole + 1;
+
+    using TickBoxValueFunc = int (*)(_LtEntity *);
+
+    explicit LcTreeCtrl(QWidget *parent = nullptr);
+    ~LcTreeCtrl() override;
+
+    QWidget *Window() override { return this; }
+
+    // The creator of widget type 6: a tree inside parent.
+    static long CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned styleLow,
+                                unsigned styleHigh, unsigned number);
+
+    unsigned TreeAdd(_LtEntity *entity, QTreeWidgetItem *parent);
+    unsigned ExpandEntity(_LtEntity *entity, QTreeWidgetItem *item);
+    unsigned UpdateControls(int incremental);
+    // Every item of the entity, in the order they were made; with follow
+    // links, also the items of links to it.
+    std::vector<QTreeWidgetItem *> FindItems(_LtEntity *entity, bool followLinks) const;
+    QTreeWidgetItem *FindItem(_LtEntity *entity, bool followLinks = false) const;
+    static _LtEntity *EntityOf(const QTreeWidgetItem *item);
+    bool ExpandedOnce(const QTreeWidgetItem *item) const;
+    bool IsSelectable(const QTreeWidgetItem *item) const;
+    bool IsCutItem(const QTreeWidgetItem *item) const;
+    unsigned UpdateSelection();
+
+    // Drags the selection with the effects; the runner stands in for the
+    // platform drag in tests.
+    void SetDragRunner(LfEntityDragRunner runner) { m_dragRunner = std::move(runner); }
+    unsigned DoADragDrop(unsigned effects);
+
+    // Pastes the clipboard's entities into the first entity of the list
+    // (a pasted cut leaves the clipboard as it is).
+    unsigned PasteEntity(_LtEntityRef *list);
+    void SetCompletionSender(LfCompletionSender sender) { m_sender = std::move(sender); }
+
+    unsigned CutEntity(_LtEntityRef *list);
+    unsigned CutCancel(int empty);
+    int CutCount() const { return static_cast<int>(m_cut.size()); }
+
+    // Starts editing the label of the entity's item: 0x40000002 when it
+    // has none.
+    unsigned EditRename(_LtEntity *entity);
+
+    // The right-click menu at a point of the viewport; the runner stands in
+    // for the shown menu in tests. Answers the command carried out.
+    void SetMenuRunner(LcEntityMenu::Runner runner) { m_menuRunner = std::move(runner); }
+    unsigned OnRclick(const QPoint &point);
+    static constexpr unsigned kMenuConfControl = 0x10001;
+
+    unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override;
+    unsigned LFM_ModifyControl(unsigned id, void *value, int children) override;
+    unsigned LFM_SetActive(int active, int update) override;
+    unsigned LFM_SetEntity(_LtEntity *entity, int update) override;
+    unsigned LFM_SetEntity(_LtEntityRef *chain, int update) override;
+    unsigned LFM_SelectEntity(_LtEntity *entity, void *sender) override;
+    unsigned LFM_AddEntity(_LtEntity *parent, _LtEntity *entity) override;
+    unsigned LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity) override;
+    unsigned LFM_DeleteEntity(_LtEntity *entity, const char *name) override;
+    unsigned LFM_EntityChanged(_LtEntity *entity, unsigned flags) override;
+    unsigned LFM_CutEntity(_LtEntity *entity) override;
+
+    _LtEntity *ODTDragEnter(const QPoint &point) override;
+    unsigned ODTDragLeave() override { return 0; }
+    unsigned ODTDragDrop() override { return 0; }
+    _LtEntity *ODTInDragDrop(const QPoint &point) override;
+    unsigned ODTAddLcObjects(_LtEntity *target, _LtEntity *entity, unsigned flags) override;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    QTreeWidgetItem *MakeItem(_LtEntity *entity, QTreeWidgetItem *parent);
+    void Index(QTreeWidgetItem *item);
+    void Unindex(QTreeWidgetItem *item);
+    void DeleteItem(QTreeWidgetItem *item);
+    bool Passes(_LtEntity *entity) const;
+    bool HasShownChild(_LtEntity *entity) const;
+    void UpdateInPlace(QTreeWidgetItem *item);
+    QTreeWidgetItem *Selectable(QTreeWidgetItem *from, bool down) const;
+    void MoveCaret(QTreeWidgetItem *to);
+
+    bool m_tickBoxes = false, m_rootHidden = false;
+    _LtEntityMask *m_filterMask, *m_selectionMask;
+    TickBoxValueFunc m_tickValue = nullptr;
+    std::unordered_multimap<_LtEntity *, QTreeWidgetItem *> m_items, m_linkItems;
+    std::vector<QTreeWidgetItem *> m_cut;
+    int m_clipboardListener = 0;
+    LcEntityMenu::Runner m_menuRunner = LcEntityMenu::Exec;
+    unsigned m_menuConfiguration = LcEntityMenu::kDefaultConfiguration;
+    LfEntityDragRunner m_dragRunner;
+    LfCompletionSender m_sender;
+};

@@ -1,0 +1,133 @@
+// Keeping the entity tree in step beside its Qt peer in the same run, the
+// ratios printed at the end: n expanded items each renamed once through
+// LFM_EntityChanged (the tree finds an entity's items through its index)
+// beside a QTreeWidget updated through a QHash of its items. Measured at
+// three doubling sizes (2,500, 5,000, 10,000 items with 250, 500 and 1,000
+// renames): the per-rename cost must not grow with the tree.
+// The kit's headers come before Qt's, whose keywords they use as names.
+#include "KitHost.h"
+
+#include "Api/LcApplication.h"
+#include "CWidgets/LcTreeCtrl.h"
+#include "sn_api.h"
+#include "FwBenchRatio.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A root with n / 100 folders of 100 entities each.
+struct Library
+{
+    explicit Library(int n)
+    {
+        root = LiEntityCreateDirectory("library", nullptr);
+        for (int f = 0; f < n / 100; ++f) {
+            _LtEntity *folder = LiEntityCreateDirectory(("folder " + std::to_string(f)).c_str(), nullptr);
+            LiEntitySetEntity(root, folder, nullptr, 0x20000);
+            folders.push_back(folder);
+            for (int i = 0; i < 100; ++i) {
+                _LtEntity *e = LiEntityCreateDirectory(("material " + std::to_string(i)).c_str(), nullptr);
+                LiEntitySetEntity(folder, e, nullptr, 0x20000);
+                entities.push_back(e);
+            }
+        }
+    }
+    ~Library() { LiEntityDestroy(root); }
+    _LtEntity *root = nullptr;
+    std::vector<_LtEntity *> folders, entities;
+};
+
+int Renames(int n)
+{
+    return n / 10;
+}
+
+void BM_EntityTreeRenames(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Library library(n);
+    LcTreeCtrl tree;
+    tree.LFM_ModifyStyle(0, LcTreeCtrl::kRootHidden);
+    tree.LFM_SetActive(1, 0);
+    tree.LFM_SetEntity(library.root, 1);
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        tree.topLevelItem(i)->setExpanded(true);
+    if (!tree.FindItem(library.entities.back())) {
+        state.SkipWithError("the folders did not expand");
+        return;
+    }
+    const LtData name = RlDataText("renamed");
+    for (auto _ : state) {
+        for (int r = 0; r < Renames(n); ++r) {
+            _LtEntity *e = library.entities[(static_cast<size_t>(r) * 7919) % library.entities.size()];
+            LiEntitySetVariable(e, 0x8001, &name);
+            tree.LFM_EntityChanged(e, 2);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * Renames(n));
+}
+BENCHMARK(BM_EntityTreeRenames)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainTreeWidgetHash(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Library library(n);
+    QTreeWidget tree;
+    QHash<_LtEntity *, QTreeWidgetItem *> items;
+    for (size_t f = 0; f < library.folders.size(); ++f) {
+        auto *folder = new QTreeWidgetItem(&tree, QStringList(QString::number(f)));
+        for (int i = 0; i < 100; ++i) {
+            _LtEntity *e = library.entities[f * 100 + static_cast<size_t>(i)];
+            items.insert(e, new QTreeWidgetItem(folder, QStringList(QString::number(i))));
+        }
+        folder->setExpanded(true);
+    }
+    const LtData name = RlDataText("renamed");
+    for (auto _ : state) {
+        for (int r = 0; r < Renames(n); ++r) {
+            _LtEntity *e = library.entities[(static_cast<size_t>(r) * 7919) % library.entities.size()];
+            LiEntitySetVariable(e, 0x8001, &name);
+            LtData read{};
+            LiEntityGetVariable(e, 0x8001, &read);
+            items.value(e)->setText(0, QString::fromUtf8(read.value.str));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * Renames(n));
+}
+BENCHMARK(BM_PlainTreeWidgetHash)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    const LtData folder = RlDataText(ZURTKIT_LIBRARY_DIR);
+    if (StartKit(Modules::NoOpenGL) != 0 || LiControlSet(kSessionDataFolder, &folder) != 0 ||
+        LfInitialise(6) != 0) {
+        std::fprintf(stderr, "the framework did not start\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    FwBenchRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto &t = reporter.times;
+    FwBenchRatio(t, "10,000 items, 1,000 renames, tree / QTreeWidget with QHash",
+                 "BM_EntityTreeRenames/10000", "BM_PlainTreeWidgetHash/10000");
+    FwBenchRatio(t, "renames, 10,000 / 5,000 items (twice the renames)", "BM_EntityTreeRenames/10000",
+                 "BM_EntityTreeRenames/5000");
+    FwBenchRatio(t, "renames, 5,000 / 2,500 items (twice the renames)", "BM_EntityTreeRenames/5000",
+                 "BM_EntityTreeRenames/2500");
+    LfTerminate();
+    benchmark::Shutdown();
+    return 0;
+}
