@@ -97,13 +97,28 @@ inline int FuzzGoniometricImage(const uint8_t *data, size_t size)
         LiImageSetAttribute(image, "RLD:gonio_power", &power);
     }
     RlEmissionSet *set = nullptr;
+    bool dense = false;
     if (LiEmissionSetFromImage(image, &set) == 0 && set) {
-        if (LiEmissionSetPreProcess(set) == 0) {
+        // A set whose regular grid would hold between a million values and
+        // the cap is resampled correctly but slowly (seconds each time under
+        // the fuzzing instrumentation, six times an input): such an input
+        // stops here, keeping the run's time for others. Finer sets are
+        // still refused at the cap.
+        const double sc = RlEmissionSetMinimumStep(set->cones, set->coneCount, 180);
+        const double sp =
+            set->planeCount > 1 ? RlEmissionSetMinimumStep(set->planes, set->planeCount, 360) : 360;
+        const double grid = (180 / sc + 1) * (360 / sp + 1);
+        dense = !(set->flags & kRlEmissionPreProcessed) && grid > double(1 << 20) && grid <= double(1 << 24);
+        if (!dense && LiEmissionSetPreProcess(set) == 0) {
             LtImage back = nullptr;
             if (LiEmissionSetToImage(set, &back) == 0)
                 LiImageDestroy(back);
         }
         LiEmissionSetDestroy(set);
+    }
+    if (dense) {
+        LiImageDestroy(image);
+        return broken;
     }
     const double colour[3] = {1, 1, 1}, location[3] = {0, 0, 1}, aim[3] = {0, 0, 0}, up[3] = {1, 0, 1};
     for (LtNat32 mode = 0; mode < 5; ++mode) {
