@@ -159,6 +159,8 @@ unsigned LcApplication::Initialise()
     m_window = new (std::nothrow) LcApplicationWindow;
     if (!m_window)
         result |= LcFw::kNoMemory;
+    if (result == 0)
+        result |= InitialiseRenderer();
     m_initialised = result == 0 ? 1 : 0;
     return result;
 }
@@ -196,6 +198,8 @@ unsigned LcApplication::RegisterBuiltInTypes()
 
 unsigned LcApplication::Terminate()
 {
+    // The renderer reads the metrics while it renders: it goes first.
+    TerminateRenderer();
     LiDeallocate(m_metrics);
     m_metrics = nullptr;
     if (m_entity)
