@@ -101,6 +101,11 @@ LcRenderer *LcRenderer::Create()
         delete renderer;
         return nullptr;
     }
+    // The user's Cancel on the render's progress stops the render.
+    renderer->m_bar->SetCancelHandler([renderer] {
+        if (renderer->Busy())
+            renderer->Cancel(0);
+    });
     return renderer;
 }
 
@@ -116,8 +121,11 @@ LcRenderer::~LcRenderer()
     }
     delete m_gui;
     m_gui = nullptr;
+    // The renderer goes with the application: its bar and any pop-up of
+    // it go now, not when the pop-up would have closed.
     if (m_bar)
-        LfProgressBarRelease(m_bar);
+        m_bar->End();
+    delete m_bar;
     m_bar = nullptr;
 }
 
@@ -172,6 +180,8 @@ unsigned LcRenderer::Execute(LcProgressInterface *progress, int threaded, unsign
     request.statusBar = m_statusBar;
     request.window = m_window;
     request.showProgress = Metric(3) & 0x1;
+    // Texts are looked up on the starting thread.
+    LfGetNotifyResourceString(kRenderingMessage, request.text);
     if (LcApplication *app = LfApp()) {
         request.info = app->GetRenderInfoHandler();
         // The host is asked here, on the starting thread, whether it shows
@@ -201,9 +211,7 @@ void LcRenderer::Render(const Request &request)
     const bool progress = !interactive && m_bar && request.showProgress;
     if (progress) {
         m_bar->StartProgress(nullptr, request.statusBar, request.window, request.style, request.hostProgress);
-        std::string text;
-        LfGetNotifyResourceString(kRenderingMessage, text);
-        m_bar->SetText(text.c_str(), 1);
+        m_bar->SetText(request.text.c_str(), 1);
     }
     if (interactive) {
         flags &= ~kFullUpdate;
@@ -240,6 +248,12 @@ void LcRenderer::Render(const Request &request)
         ClearBusy();
         return;
     }
+    // A waiter returns only once the drain is queued, so the GUI events it
+    // serves next include it.
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_posting = true;
+    }
     ClearBusy();
     if (m_gui)
         QMetaObject::invokeMethod(
@@ -256,6 +270,11 @@ void LcRenderer::Render(const Request &request)
                 ClearBusy();
             },
             Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_posting = false;
+    }
+    m_idle.notify_all();
 }
 
 void LcRenderer::DrainPendingPreviews()
@@ -292,16 +311,16 @@ void LcRenderer::WaitForIdle()
         return;
     if (!OnGuiThread()) {
         std::unique_lock<std::mutex> lock(m_lock);
-        m_idle.wait(lock, [this] { return m_busy == 0; });
+        m_idle.wait(lock, [this] { return m_busy == 0 && !m_posting; });
         return;
     }
     // The GUI thread keeps serving the kit's questions that the render
     // queued to it before it saw the wait.
     LcGuiWaitScope waiting;
     std::unique_lock<std::mutex> lock(m_lock);
-    while (m_busy) {
-        m_idle.wait_for(lock, kWaitSlice, [this] { return m_busy == 0; });
-        if (!m_busy)
+    while (m_busy || m_posting) {
+        m_idle.wait_for(lock, kWaitSlice, [this] { return m_busy == 0 && !m_posting; });
+        if (!m_busy && !m_posting)
             break;
         lock.unlock();
         QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class LcProgressBar;
@@ -95,6 +96,7 @@ private:
         int showProgress = 0;
         int hostProgress = 0;
         LcRenderInfoHandler *info = nullptr;
+        std::string text;
     };
 
     LcRenderer() = default;
@@ -108,6 +110,8 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_idle;
     int m_busy = 0;
+    // Set while a finished render queues the drain of the waiting previews.
+    bool m_posting = false;
     // The worker's request: guarded by m_lock, signalled through m_wake.
     std::condition_variable m_wake;
     bool m_requested = false, m_quit = false;

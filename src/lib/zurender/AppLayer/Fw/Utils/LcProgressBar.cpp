@@ -48,6 +48,14 @@ QString Message(int key)
     return QString::fromStdString(text);
 }
 
+// The handler is looked up when a report arrives: the one in force at the
+// start may be gone by then.
+LcRenderInfoHandler *CurrentInfoHandler()
+{
+    LcApplication *app = LfApp();
+    return app ? app->GetRenderInfoHandler() : nullptr;
+}
+
 LcCallBackHandler *Host()
 {
     LcApplication *app = LfApp();
@@ -372,11 +380,7 @@ void LcProgressBar::OpenPopup()
         PopupGone();
         return;
     }
-    auto *popup = new LcProgressPopup(m_parent, [this] {
-        m_cancelled = 1;
-        if (m_popupCancel)
-            m_popupCancel->setEnabled(false);
-    });
+    auto *popup = new LcProgressPopup(m_parent, [this] { UserCancelled(); });
     popup->setAttribute(Qt::WA_DeleteOnClose, false);
     auto *row = new QHBoxLayout(popup);
     auto *group = new QGroupBox(popup);
@@ -391,11 +395,7 @@ void LcProgressBar::OpenPopup()
     cancel->setObjectName("2");
     cancel->setDefault(true);
     cancel->setEnabled(m_cancelAllowed != 0);
-    QObject::connect(cancel, &QPushButton::clicked, m_gui, [this] {
-        m_cancelled = 1;
-        if (m_popupCancel)
-            m_popupCancel->setEnabled(false);
-    });
+    QObject::connect(cancel, &QPushButton::clicked, m_gui, [this] { UserCancelled(); });
     row->addWidget(group);
     row->addWidget(cancel);
     std::string title, groupText;
@@ -427,6 +427,17 @@ void LcProgressBar::OpenPopup()
     popup->show();
 }
 
+void LcProgressBar::UserCancelled()
+{
+    if (m_popupCancel && !m_popupCancel->isEnabled())
+        return;
+    m_cancelled = 1;
+    if (m_popupCancel)
+        m_popupCancel->setEnabled(false);
+    if (m_onCancel)
+        m_onCancel();
+}
+
 void LcProgressBar::PopupGone()
 {
     m_popupOpen = 0;
@@ -437,28 +448,36 @@ void LcProgressBar::PopupGone()
             QCoreApplication::instance(), [this] { delete this; }, Qt::QueuedConnection);
 }
 
-void LcProgressBar::ReportRenderingInfo(LcRenderInfoHandler *handler, unsigned type, double value)
+void LcProgressBar::ReportRenderingInfo(LcRenderInfoHandler *, unsigned type, double value)
 {
-    if (handler)
-        OnGui([handler, type, value] { handler->SetRenderingInfo(type, value); });
+    OnGui([type, value] {
+        if (LcRenderInfoHandler *handler = CurrentInfoHandler())
+            handler->SetRenderingInfo(type, value);
+    });
 }
 
-void LcProgressBar::ReportRenderView(LcRenderInfoHandler *handler, void *value)
+void LcProgressBar::ReportRenderView(LcRenderInfoHandler *, void *value)
 {
-    if (handler)
-        OnGui([handler, value] { handler->OnRenderView(static_cast<_view_config *>(value)); });
+    OnGui([value] {
+        if (LcRenderInfoHandler *handler = CurrentInfoHandler())
+            handler->OnRenderView(static_cast<_view_config *>(value));
+    });
 }
 
-void LcProgressBar::ReportPrimitiveList(LcRenderInfoHandler *handler, void *value)
+void LcProgressBar::ReportPrimitiveList(LcRenderInfoHandler *, void *value)
 {
-    if (handler)
-        OnGui([handler, value] { handler->OnRenderPrimitiveList(static_cast<_pref *>(value)); });
+    OnGui([value] {
+        if (LcRenderInfoHandler *handler = CurrentInfoHandler())
+            handler->OnRenderPrimitiveList(static_cast<_pref *>(value));
+    });
 }
 
-void LcProgressBar::ReportSelectedPrimitiveList(LcRenderInfoHandler *handler, void *value)
+void LcProgressBar::ReportSelectedPrimitiveList(LcRenderInfoHandler *, void *value)
 {
-    if (handler)
-        OnGui([handler, value] { handler->OnRenderSelectedPrimitiveList(static_cast<_pref *>(value)); });
+    OnGui([value] {
+        if (LcRenderInfoHandler *handler = CurrentInfoHandler())
+            handler->OnRenderSelectedPrimitiveList(static_cast<_pref *>(value));
+    });
 }
 
 unsigned LcProgressBar::SetPopupPosition(unsigned x, unsigned y)

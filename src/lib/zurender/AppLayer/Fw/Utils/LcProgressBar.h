@@ -60,12 +60,16 @@ public:
     // main: the text becomes the main text (and the sub-text is cleared);
     // else the sub-text. 64 once cancelled.
     unsigned SetText(const char *text, int main);
-    // The renderer's reports, passed to the rendering-information handler
-    // on the GUI thread.
+    // The renderer's reports, passed on the GUI thread to the application's
+    // rendering-information handler in force when they arrive (the first
+    // argument names the one in force at the start; it may be gone then).
     void ReportRenderingInfo(LcRenderInfoHandler *handler, unsigned type, double value);
     void ReportRenderView(LcRenderInfoHandler *handler, void *value);
     void ReportPrimitiveList(LcRenderInfoHandler *handler, void *value);
     void ReportSelectedPrimitiveList(LcRenderInfoHandler *handler, void *value);
+
+    // Called on the GUI thread when the user presses Cancel.
+    void SetCancelHandler(std::function<void()> handler) { m_onCancel = std::move(handler); }
 
     int IsActive() const { return m_active.load(); }
     int IsCancelled() const { return m_cancelled.load(); }
@@ -96,6 +100,7 @@ private:
     void TextOnGui(std::string text, int main);
     void OpenPopup();
     void PopupGone();
+    void UserCancelled();
     std::string ComposedText();
 
     int m_argument;
@@ -122,6 +127,7 @@ private:
     QPointer<QGroupBox> m_popupGroup;
     QPointer<QPushButton> m_popupCancel;
     int m_controlWidth = 120;
+    std::function<void()> m_onCancel;
 };
 
 LcProgressBar *LfProgressBarCreate(int argument, int threaded);
