@@ -14,6 +14,7 @@
 #include "CWidgets/LcPropertySheet.h"
 #include "Dialogs/LcDialog.h"
 #include "Dialogs/LcPropertyPage.h"
+#include "Utils/LcApplicationData.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfNotifyCallback.h"
 #include "Utils/LfTexts.h"
@@ -149,6 +150,11 @@ unsigned LcApplication::Initialise()
     m_widgetTypes = new (std::nothrow) TypeList;
     m_menuFuncs = new (std::nothrow) MenuList;
     m_defaultCallBack = new (std::nothrow) LcCallBackHandler;
+    try {
+        m_defaultAppData = new LcApplicationData;
+    } catch (const std::bad_alloc &) {
+        return LcFw::kNoMemory;
+    }
     if (!m_dialogs || !m_frames || !m_widgets || !m_dialogTypes || !m_frameTypes || !m_widgetTypes ||
         !m_menuFuncs || !m_defaultCallBack)
         return LcFw::kNoMemory;
@@ -200,6 +206,9 @@ unsigned LcApplication::Terminate()
 {
     // The renderer reads the metrics while it renders: it goes first.
     TerminateRenderer();
+    delete m_defaultAppData;
+    m_defaultAppData = nullptr;
+    m_appData = nullptr;
     LiDeallocate(m_metrics);
     m_metrics = nullptr;
     if (m_entity)
