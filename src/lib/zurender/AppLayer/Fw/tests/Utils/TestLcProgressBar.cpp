@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace
 {
@@ -185,4 +186,30 @@ TEST_F(FwTest, ThePopupsCancelStopsAThreadedRender)
     EXPECT_EQ(OpenPopups(), 0);
     EXPECT_EQ(app->IsRendererBusy(), 0);
     app->SetRenderSessionView(nullptr);
+}
+
+// Work of the application's own on the GUI thread: each report pumps the
+// event queue once, so a Cancel pressed meanwhile is seen by the next one.
+TEST_F(FwTest, ExplicitProgressOnTheGuiThreadSeesTheUsersCancel)
+{
+    LcApplication *app = LfApp();
+    auto *renderer = dynamic_cast<LcRenderer *>(app->GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    LcProgressBar *bar = renderer->GetProgressBar();
+    ASSERT_EQ(app->SetMetrics(6, 1), 0u);
+    ASSERT_EQ(app->SetMetrics(3, 0), 0u);
+    EXPECT_EQ(app->ProgressBarSet(10), 0u) << "no explicit progress, no render progress";
+    EXPECT_EQ(bar->IsActive(), 0);
+    EXPECT_EQ(app->ProgressBarStart("Importing"), 0u);
+    EXPECT_EQ(bar->IsActive(), 1);
+    EXPECT_EQ(app->ProgressBarSet(10), 0u);
+    ASSERT_EQ(OpenPopups(), 1) << "opened by the report itself";
+    EXPECT_EQ(bar->Popup()->windowTitle(), "Importing");
+    QTimer::singleShot(0, [bar] { CancelOf(bar)->click(); });
+    EXPECT_EQ(app->ProgressBarSet(20), 64u);
+    EXPECT_EQ(app->ProgressBarSetText("step", 0), 64u);
+    EXPECT_EQ(app->ProgressBarEnd(), 0u);
+    Settle();
+    EXPECT_EQ(OpenPopups(), 0);
+    EXPECT_EQ(app->ProgressBarSet(30), 0u) << "ended: reports go nowhere";
 }
