@@ -55,6 +55,12 @@ public:
     // the render may ask the GUI thread questions before its first poll.
     void AwaitPoll()
     {
+        if (!QCoreApplication::instance()) {
+            // No GUI thread to serve: a plain wait.
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait(lock, [this] { return m_held; });
+            return;
+        }
         for (;;) {
             {
                 std::lock_guard<std::mutex> lock(m_lock);
@@ -87,9 +93,11 @@ private:
             ++gate->m_polls;
             gate->m_pollThread = std::this_thread::get_id();
             gate->m_held = true;
+            gate->m_changed.notify_all();
             // Wakes the GUI thread's wait for events.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            if (QCoreApplication *qt = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    qt, [] {}, Qt::QueuedConnection);
             gate->m_changed.wait(lock, [gate] { return gate->m_open; });
         }
         const int answer = LfNotifyCallback(session, kind, number, text, response, arguments, count);
