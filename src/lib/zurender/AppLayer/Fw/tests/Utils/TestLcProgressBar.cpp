@@ -213,3 +213,46 @@ TEST_F(FwTest, ExplicitProgressOnTheGuiThreadSeesTheUsersCancel)
     EXPECT_EQ(OpenPopups(), 0);
     EXPECT_EQ(app->ProgressBarSet(30), 0u) << "ended: reports go nowhere";
 }
+
+// In a window the bar fills it; in a status bar it sits at the pane's
+// start and its texts go to the pane of bit 0x8 as "main: sub".
+TEST_F(FwTest, TheBarDrawsInAWindowOrAStatusBarAndLeavesNoControlBehind)
+{
+    LcProgressBar *bar = LfProgressBarCreate(0, 1);
+    QWidget window;
+    window.resize(200, 30);
+    ASSERT_EQ(bar->Start(&window, 3), 0u);
+    Settle();
+    auto *control = window.findChild<QProgressBar *>("8888");
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->geometry(), window.rect());
+    EXPECT_EQ(bar->SetPercent(40.9), 0u);
+    Settle();
+    EXPECT_EQ(control->value(), 40);
+    bar->End();
+    Settle();
+    EXPECT_EQ(window.findChild<QProgressBar *>("8888"), nullptr);
+
+    LcStatusBar status(120, 0x8);
+    status.resize(400, 24);
+    const int pane = status.GetPaneIndex(0x8);
+    ASSERT_GT(pane, 0);
+    ASSERT_EQ(bar->Start(&status, 1), 0u);
+    Settle();
+    control = status.findChild<QProgressBar *>("17234");
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->geometry().topLeft(), QPoint(2, 2));
+    EXPECT_EQ(control->width(), 178);
+    bar->SetText("Render", 1);
+    bar->SetText("pass 2", 0);
+    Settle();
+    EXPECT_EQ(status.PaneText(pane), "Render: pass 2");
+    bar->SetPercent(70);
+    Settle();
+    EXPECT_EQ(control->value(), 70);
+    bar->End();
+    Settle();
+    EXPECT_EQ(status.PaneText(pane), "");
+    EXPECT_EQ(status.findChild<QProgressBar *>("17234"), nullptr);
+    LfProgressBarRelease(bar);
+}
