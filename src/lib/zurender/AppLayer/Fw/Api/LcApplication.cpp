@@ -18,6 +18,7 @@
 #include "Dialogs/LcDialog.h"
 #include "Dialogs/LcPropertyPage.h"
 #include "OLE/LfOleDataSource.h"
+#include "Utils/LcApplicationData.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfNotifyCallback.h"
 #include "Utils/LfTexts.h"
@@ -153,6 +154,11 @@ unsigned LcApplication::Initialise()
     m_widgetTypes = new (std::nothrow) TypeList;
     m_menuFuncs = new (std::nothrow) MenuList;
     m_defaultCallBack = new (std::nothrow) LcCallBackHandler;
+    try {
+        m_defaultAppData = new LcApplicationData;
+    } catch (const std::bad_alloc &) {
+        return LcFw::kNoMemory;
+    }
     if (!m_dialogs || !m_frames || !m_widgets || !m_dialogTypes || !m_frameTypes || !m_widgetTypes ||
         !m_menuFuncs || !m_defaultCallBack)
         return LcFw::kNoMemory;
@@ -163,6 +169,8 @@ unsigned LcApplication::Initialise()
     m_window = new (std::nothrow) LcApplicationWindow;
     if (!m_window)
         result |= LcFw::kNoMemory;
+    if (result == 0)
+        result |= InitialiseRenderer();
     m_initialised = result == 0 ? 1 : 0;
     return result;
 }
@@ -206,8 +214,13 @@ unsigned LcApplication::RegisterBuiltInTypes()
 
 unsigned LcApplication::Terminate()
 {
-    // The clipboard set holds reference entities of the kit: they go first.
+    // The renderer reads the metrics while it renders: it goes first. The
+    // clipboard set holds reference entities of the kit: they go next.
+    TerminateRenderer();
     LfReleaseCutEntities();
+    delete m_defaultAppData;
+    m_defaultAppData = nullptr;
+    m_appData = nullptr;
     LiDeallocate(m_metrics);
     m_metrics = nullptr;
     if (m_entity)

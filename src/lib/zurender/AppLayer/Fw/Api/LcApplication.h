@@ -19,6 +19,7 @@
 #include <vector>
 
 class LcApplicationWindow;
+class LcApplicationData;
 class LcCallBackHandler;
 class LcDialogWindow;
 class LcFrameWindow;
@@ -96,6 +97,18 @@ public:
     // A new menu (a QMenu holding one pop-up) the caller owns, or null.
     void *CreateMenu(int which);
 
+    // The installed application data handler, else the default one.
+    LcApplicationData *GetApplicationDataHandler() const { return m_appData ? m_appData : m_defaultAppData; }
+    LcApplicationData *GetDefApplicationDataHandler() const { return m_defaultAppData; }
+    // Installs a handler (not owned); the one installed before (null at
+    // first).
+    LcApplicationData *SetApplicationDataHandler(LcApplicationData *handler)
+    {
+        LcApplicationData *previous = m_appData;
+        m_appData = handler;
+        return previous;
+    }
+
     LcCallBackHandler *GetCallBackHandler() const;
     LcCallBackHandler *GetDefCallBackHandler() const { return m_defaultCallBack; }
     LcCallBackHandler *SetCallBackHandler(LcCallBackHandler *handler);
@@ -163,6 +176,8 @@ private:
     _LtEntity *m_entity = nullptr;
     int m_initialised = 0;
     LcCallBackHandler *m_defaultCallBack = nullptr;
+    LcApplicationData *m_defaultAppData = nullptr;
+    LcApplicationData *m_appData = nullptr;
     LcCallBackHandler *m_hostCallBack = nullptr;
     LcApplicationWindow *m_window = nullptr;
 };

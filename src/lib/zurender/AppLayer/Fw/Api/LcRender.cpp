@@ -1,7 +1,48 @@
 #include "Api/LcRender.h"
 
 #include "Api/LcFwTypes.h"
+#include "Api/LcRenderer.h"
 #include "Api/LcRendererInterface.h"
+
+LcRender::~LcRender()
+{
+    TerminateRenderer();
+}
+
+unsigned LcRender::InitialiseRenderer()
+{
+    if (m_ownRenderer)
+        return LcFw::kOk;
+    LcRenderer *renderer = LcRenderer::Create();
+    if (!renderer)
+        return LcFw::kFailed;
+    m_ownRenderer = renderer;
+    if (!m_renderer)
+        m_renderer = renderer;
+    return LcFw::kOk;
+}
+
+unsigned LcRender::TerminateRenderer()
+{
+    if (!m_ownRenderer)
+        return LcFw::kOk;
+    if (m_ownRenderer->IsBusy()) {
+        m_ownRenderer->Cancel();
+        m_ownRenderer->Wait();
+    }
+    if (m_renderer == m_ownRenderer)
+        m_renderer = nullptr;
+    delete m_ownRenderer;
+    m_ownRenderer = nullptr;
+    return LcFw::kOk;
+}
+
+LcRenderInfoHandler *LcRender::SetRenderInfoHandler(LcRenderInfoHandler *handler)
+{
+    LcRenderInfoHandler *previous = m_infoHandler;
+    m_infoHandler = handler;
+    return previous;
+}
 
 int LcRender::IsRendererBusy() const
 {

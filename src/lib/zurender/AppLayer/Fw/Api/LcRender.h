@@ -4,8 +4,10 @@
 // and drives the renderer: a render on a busy renderer cancels the running
 // one first, settings are refused while it is busy, and metric 6 of the
 // application chooses between the renderer's own thread and the caller's.
-// No renderer is made yet: without one renders answer the failure word
-// and the renderer counts as idle.
+// The application makes its renderer at start-up and destroys it at the
+// end; without one renders answer the failure word and the renderer counts
+// as idle.
+#include "Api/LcRenderInfoHandler.h"
 #include "Api/LcRenderTypes.h"
 
 class LcRendererInterface;
@@ -15,7 +17,7 @@ class LcRender
 {
 public:
     LcRender() = default;
-    virtual ~LcRender() = default;
+    virtual ~LcRender();
     LcRender(const LcRender &) = delete;
     LcRender &operator=(const LcRender &) = delete;
 
@@ -26,6 +28,16 @@ public:
     int IsRendererInterrupted() const;
     int ResetInterrupt();
     LcRendererInterface *GetRenderer() const { return m_renderer; }
+    // Makes the application's own renderer (0x40000002 when it cannot be
+    // made) and destroys it.
+    unsigned InitialiseRenderer();
+    unsigned TerminateRenderer();
+    // The handler of rendering information: the host's when it installed
+    // one, else the application's own.
+    LcRenderInfoHandler *GetRenderInfoHandler() { return m_infoHandler ? m_infoHandler : &m_defaultInfo; }
+    // Installs the host's handler (not owned; null for the application's
+    // own); the previous one.
+    LcRenderInfoHandler *SetRenderInfoHandler(LcRenderInfoHandler *handler);
     // Installs the renderer (not owned); the previous one.
     LcRendererInterface *SetRenderer(LcRendererInterface *renderer);
     unsigned SetRenderSessionView(_LtEntity *view);
@@ -47,4 +59,7 @@ private:
     LtProgressStyle m_progressStyle = LtProgressPopup;
     _LtEntity *m_sessionView = nullptr;
     LcRendererInterface *m_renderer = nullptr;
+    LcRendererInterface *m_ownRenderer = nullptr;
+    LcRenderInfoHandler m_defaultInfo;
+    LcRenderInfoHandler *m_infoHandler = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "Api/LcApplication.h"
 #include "Api/LcCallBackHandler.h"
 #include "Utils/LcGuiWaitScope.h"
+#include "Dialogs/LcNoticeDlg.h"
 #include "Utils/LcProgressStatus.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfTexts.h"
@@ -237,12 +238,15 @@ int Progress(NotifyState &state, LtNat32 id, const LtData *args, LtNat32 count)
             if (!state.collected.empty()) {
                 const std::string notices = std::move(state.collected);
                 state.collected.clear();
-                QMessageBox box(QMessageBox::Warning,
-                                state.noticeTitle.empty() ? Caption(8032, "Warning")
-                                                          : QString::fromStdString(state.noticeTitle),
-                                QString::fromStdString(notices), QMessageBox::Ok,
-                                QApplication::activeWindow());
-                box.exec();
+                // The notices show together in a notice window, which
+                // deletes itself once the user closed it.
+                auto *notice = new LcNoticeDlg(QApplication::activeWindow());
+                const std::string caption =
+                    state.noticeTitle.empty() ? Caption(8032, "Warning").toStdString() : state.noticeTitle;
+                notice->SetTitle(caption.c_str());
+                notice->Start(QApplication::activeWindow(), 2);
+                notice->AddText(notices.c_str());
+                notice->End();
             }
         }
         if (topEntry || state.top >= static_cast<int>(Word(args, count, 1)))

@@ -3,6 +3,7 @@
 #include "FwTestSupport.h"
 
 #include "Api/LcWidget.h"
+#include "Dialogs/LcNoticeDlg.h"
 #include "Dialogs/LcStringDlg.h"
 #include "Utils/LfNotifyCallback.h"
 #include "Utils/LfTexts.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -322,10 +325,25 @@ TEST_F(FwTest, NoticesDuringACollectionShowTogetherWhenItsLevelEnds)
     // No box opens now: a box would wait for an answer nobody gives.
     EXPECT_EQ(Ask(2, "first"), 0);
     EXPECT_EQ(Ask(3, "second"), 0);
-    Answerer answerer(QMessageBox::Ok);
+    // They show together in a notice window, which the user closes.
+    std::string caption, text;
+    QPointer<QDialog> shown;
+    QTimer::singleShot(0, [&] {
+        auto *notice = dynamic_cast<LcNoticeDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(notice, nullptr);
+        shown = notice;
+        caption = notice->windowTitle().toStdString();
+        text = notice->CollectedText().toStdString();
+        notice->findChild<QPushButton *>("1")->click();
+    });
     EXPECT_EQ(Progress(601, 0, 0), 0);
-    EXPECT_EQ(answerer.text, "first\nsecond");
+    EXPECT_EQ(text, "first\r\nsecond");
+    std::string warning;
+    LfGetNotifyResourceString(8032, warning);
+    EXPECT_EQ(caption, warning);
     EXPECT_EQ(LfNotifyProgressDepth(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull()) << "the notice window deletes itself";
 }
 
 #include "Utils/LcGuiWaitScope.h"
