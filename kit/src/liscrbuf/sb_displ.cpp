@@ -91,16 +91,24 @@ LtStatus HookScan(LtInt32 y, ScanPixels<Slot> pixels)
             status |= RlSbWriteRGBA(b, row, pixels);
     }
     if (!s->captureOnly && s->saved[Slot]) {
+        // The buffer's own display sends its lines with the flag already
+        // set: it stays set for the lines after this one.
+        const bool wasWriting = s->writing;
         s->writing = true;
         const auto scan = reinterpret_cast<LtStatus (*)(LtInt32, ScanPixels<Slot>)>(s->saved[Slot]);
-        if (s->scanOutput) {
+        // Lines go through the multi-thread farm's scan-line output while a
+        // farm renders (it keeps the workers' lines apart); outside one, as
+        // when the buffer is shown after a pass, the farm refuses every line.
+        const bool farming = s->scanOutput && s->multiThreading &&
+                             reinterpret_cast<int (*)()>(s->multiThreading)() != 0;
+        if (farming) {
             ScanCall<Slot> call{scan, y, pixels};
             status |=
                 reinterpret_cast<OutputFn>(s->scanOutput)(static_cast<LtNat32>(y), &call, ScanRow<Slot>);
         } else {
             status |= scan(y, pixels);
         }
-        s->writing = false;
+        s->writing = wasWriting;
     }
     return status;
 }

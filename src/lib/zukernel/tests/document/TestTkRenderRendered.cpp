@@ -158,6 +158,42 @@ TEST_F(TkRenderRendered, LineRenderersDrawTheModelsEdgesWhereTheViewerShowsIt)
     EXPECT_LT(covered[1], covered[0] * 0.95);
 }
 
+// Every sketch style renders the review and writes its JPEG: the picture
+// of the size asked for, said to be rendered by the style. The styles that
+// paint the model rather than ink it over the review's dark ground show it:
+// their picture is not one flat colour.
+TEST_F(TkRenderRendered, EachSketchStyleWritesItsPicture)
+{
+    const std::string plant = PublishPlant(2000);
+    const struct
+    {
+        const char *style;
+        bool paints;
+    } styles[] = {
+        {"colour-wash", false},  {"mosaic", true},  {"cartoon", false},          {"ink-print", false},
+        {"soft-pencil", true},   {"contour", true}, {"lines-and-shadow", false}, {"oil-painting", true},
+        {"rough-pencil", false}, {"hatch", false},  {"stipple", false},          {"hand-drawn", false}};
+    for (const auto &c : styles) {
+        const std::string renderer = std::string("sketch:") + c.style,
+                          picture = Path(std::string(c.style) + ".jpg");
+        std::string out;
+        ASSERT_EQ(
+            RunTkRender({"--rendered", "--renderer", renderer, "--size", "160x120", plant, picture}, &out), 0)
+            << LastRun();
+        EXPECT_NE(out.find("rendered by " + renderer), std::string::npos) << out;
+        EXPECT_EQ(TkTestCommandOutput("identify -format '%m %w %h' '" + picture + "'"), "JPEG 160 120")
+            << c.style;
+        if (c.paints) {
+            EXPECT_GT(
+                std::atof(TkTestCommandOutput("convert '" + picture +
+                                              "' -colorspace Gray -format '%[fx:standard_deviation]' info:")
+                              .c_str()),
+                0.05)
+                << c.style;
+        }
+    }
+}
+
 // The continuous hidden line joins the plain drawing's lines into
 // polylines: its picture, its lines dilated by a pixel, differs from the
 // plain one's on at most 1 % of the pixels either covers.
