@@ -5,6 +5,7 @@
 #include "FwTestSupport.h"
 
 #include "Api/LcPrompter.h"
+#include "Api/LfWidgetLibRegister.h"
 #include "SubWidgets/LcThumbEdit.h"
 
 #include <string>
@@ -60,4 +61,16 @@ public:
 
 private:
     LcPrompter *m_previous;
+};
+
+// The framework started with the library registered, as the module starts
+// its widget layer.
+class WidgetLibTest : public FwTest
+{
+protected:
+    void SetUp() override
+    {
+        FwTest::SetUp();
+        ASSERT_EQ(LfWidgetLibRegister(), 0u);
+    }
 };
