@@ -74,7 +74,16 @@ void LcShdrColEdit::Refresh()
 void LcShdrColEdit::Layout(int enabled)
 {
     (void)enabled;
-    LayoutRow(m_rowTop, m_rowHeight, m_label, kStretch, this, 0);
+    // The label over the first two of the three cells, the swatch in the
+    // third.
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    const double w = parent->rect().width();
+    const auto at = [w](double fraction) { return static_cast<int>(fraction * w); };
+    if (m_label)
+        m_label->setGeometry(at(0.025), m_rowTop, at(0.65) - at(0.025), m_rowHeight);
+    setGeometry(at(0.675), m_rowTop, at(0.975) - at(0.675), m_rowHeight);
 }
 
 unsigned LcShdrColEdit::LFM_ParentNotify(unsigned kind)
