@@ -4,11 +4,11 @@
 
 #include "SubWidgets/LcEdit.h"
 #include "SubWidgets/LcShdrEditBase.h"
+#include "TkTestCommaLocale.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTest>
-#include <clocale>
 #include <cmath>
 
 namespace
@@ -189,14 +189,14 @@ TEST_F(ValueBox, FormatsByValueType)
 
 TEST_F(ValueBox, ReadsAndWritesTheSameUnderAGermanLocale)
 {
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no German locale here";
+    TkTestCommaLocale comma;
+    ASSERT_TRUE(comma.IsActive());
     LcEdit *box = Make(4, 0, 0, 10);
     box->clear();
     QTest::keyClicks(box, "2.5");
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(box->GetValue(), 2.5);
     EXPECT_EQ(box->text(), "2.5");
-    std::setlocale(LC_ALL, saved.c_str());
+    box->SetValue(0.125);
+    EXPECT_EQ(box->text(), "0.125");
 }
