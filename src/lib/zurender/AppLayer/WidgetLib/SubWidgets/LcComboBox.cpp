@@ -5,19 +5,6 @@
 #include <QAbstractItemView>
 #include <new>
 
-void *LcComboBox::operator new(std::size_t size)
-{
-    if (void *block = LiAllocate(size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void LcComboBox::operator delete(void *block)
-{
-    if (block)
-        LiDeallocate(block);
-}
-
 LcComboBox::LcComboBox(int fitHeight, QWidget *parent) : QComboBox(parent), m_fitHeight(fitHeight) {}
 
 void LcComboBox::FitList()

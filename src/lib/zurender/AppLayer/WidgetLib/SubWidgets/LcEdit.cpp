@@ -11,19 +11,6 @@
 #include <cstdint>
 #include <new>
 
-void *LcEdit::operator new(std::size_t size)
-{
-    if (void *block = LiAllocate(size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void LcEdit::operator delete(void *block)
-{
-    if (block)
-        LiDeallocate(block);
-}
-
 LcEdit::LcEdit(int notifyParentOnCommit, QWidget *parent)
     : QLineEdit(parent), m_notifyParentOnCommit(notifyParentOnCommit)
 {

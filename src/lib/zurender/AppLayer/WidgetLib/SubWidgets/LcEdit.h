@@ -7,16 +7,14 @@
 // the parent as update message 0xC003C, so an editor can follow the typing.
 //
 // Numbers are read and written in the C locale whatever the user's locale.
+#include "Api/LcKitAllocated.h"
 #include <QLineEdit>
 
 class LcShdrEditBase;
 
-class LcEdit : public QLineEdit
+class LcEdit : public QLineEdit, public LcKitAllocated
 {
 public:
-    static void *operator new(std::size_t size);
-    static void operator delete(void *block);
-
     // The generic messages the box sends to its parent.
     static constexpr unsigned kUpdateMessage = 0xC003C, kCommitted = 0xC00CF;
 

@@ -11,19 +11,6 @@
 #include <QMouseEvent>
 #include <new>
 
-void *LcShdrBoolEdit::operator new(std::size_t size)
-{
-    if (void *block = LiAllocate(size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void LcShdrBoolEdit::operator delete(void *block)
-{
-    if (block)
-        LiDeallocate(block);
-}
-
 LcShdrBoolEdit::LcShdrBoolEdit(QWidget *parent) : QCheckBox(parent) {}
 
 LcShdrBoolEdit::~LcShdrBoolEdit()
@@ -94,10 +81,7 @@ void LcShdrBoolEdit::Layout(int enabled)
     if (!parent)
         return;
     const double w = parent->rect().width();
-    if (m_label) {
-        const int left = static_cast<int>(0.025 * w), right = static_cast<int>(0.325 * w);
-        m_label->setGeometry(left, m_rowTop, right - left, m_rowHeight);
-    }
+    LfArgPlace(m_label, 0.025, 0.325, m_rowTop, m_rowHeight);
     const int s = (2 * m_rowHeight) / 3;
     const int c = static_cast<int>(0.35 * w), p = static_cast<int>(0.65 * w);
     setGeometry(c + (p - c - s) / 2, m_rowTop + (m_rowHeight - s) / 2, s, s);

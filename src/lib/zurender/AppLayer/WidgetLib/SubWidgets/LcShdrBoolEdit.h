@@ -1,6 +1,7 @@
 #pragma once
 // LcShdrBoolEdit: a boolean argument as a check box beside its label; a
 // click toggles it and writes it at once.
+#include "Api/LcKitAllocated.h"
 #include "lisystem.h"
 
 #include "CWidgets/LcMsgMap.h"
@@ -10,12 +11,9 @@
 class LcStatic;
 struct _LtEntity;
 
-class LcShdrBoolEdit : public QCheckBox, public LcMsgMap
+class LcShdrBoolEdit : public QCheckBox, public LcMsgMap, public LcKitAllocated
 {
 public:
-    static void *operator new(std::size_t size);
-    static void operator delete(void *block);
-
     explicit LcShdrBoolEdit(QWidget *parent = nullptr);
     ~LcShdrBoolEdit() override;
 

@@ -13,19 +13,6 @@
 #include <QPainter>
 #include <new>
 
-void *LcShdrColEdit::operator new(std::size_t size)
-{
-    if (void *block = LiAllocate(size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void LcShdrColEdit::operator delete(void *block)
-{
-    if (block)
-        LiDeallocate(block);
-}
-
 LcShdrColEdit::LcShdrColEdit(QWidget *parent) : QWidget(parent) {}
 
 LcShdrColEdit::~LcShdrColEdit()
@@ -76,14 +63,8 @@ void LcShdrColEdit::Layout(int enabled)
     (void)enabled;
     // The label over the first two of the three cells, the swatch in the
     // third.
-    QWidget *parent = parentWidget();
-    if (!parent)
-        return;
-    const double w = parent->rect().width();
-    const auto at = [w](double fraction) { return static_cast<int>(fraction * w); };
-    if (m_label)
-        m_label->setGeometry(at(0.025), m_rowTop, at(0.65) - at(0.025), m_rowHeight);
-    setGeometry(at(0.675), m_rowTop, at(0.975) - at(0.675), m_rowHeight);
+    LfArgPlace(m_label, 0.025, 0.65, m_rowTop, m_rowHeight);
+    LfArgPlace(this, 0.675, 0.975, m_rowTop, m_rowHeight);
 }
 
 unsigned LcShdrColEdit::LFM_ParentNotify(unsigned kind)

@@ -3,6 +3,7 @@
 // click opens the host's colour chooser (the framework's callback
 // handler); the chosen colour is written at once, and the parent is told
 // when the colour, as packed 8-bit channels, changed.
+#include "Api/LcKitAllocated.h"
 #include "lisystem.h"
 
 #include "CWidgets/LcMsgMap.h"
@@ -14,12 +15,9 @@
 class LcStatic;
 struct _LtEntity;
 
-class LcShdrColEdit : public QWidget, public LcShaderResize, public LcMsgMap
+class LcShdrColEdit : public QWidget, public LcShaderResize, public LcMsgMap, public LcKitAllocated
 {
 public:
-    static void *operator new(std::size_t size);
-    static void operator delete(void *block);
-
     explicit LcShdrColEdit(QWidget *parent = nullptr);
     ~LcShdrColEdit() override;
 

@@ -10,19 +10,6 @@
 
 #include <new>
 
-void *LcShdrEnumEdit::operator new(std::size_t size)
-{
-    if (void *block = LiAllocate(size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void LcShdrEnumEdit::operator delete(void *block)
-{
-    if (block)
-        LiDeallocate(block);
-}
-
 LcShdrEnumEdit::LcShdrEnumEdit(QWidget *parent) : QComboBox(parent)
 {
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -120,17 +107,9 @@ void LcShdrEnumEdit::hidePopup()
 void LcShdrEnumEdit::Layout(int enabled)
 {
     (void)enabled;
-    QWidget *parent = parentWidget();
-    if (!parent)
-        return;
-    const double w = parent->rect().width();
-    if (m_label) {
-        const int left = static_cast<int>(0.025 * w), right = static_cast<int>(0.325 * w);
-        m_label->setGeometry(left, m_rowTop, right - left, m_rowHeight);
-    }
-    const int left = static_cast<int>(0.35 * w), right = static_cast<int>(0.975 * w);
+    LfArgPlace(m_label, 0.025, 0.325, m_rowTop, m_rowHeight);
     // The list's own height is the row's; Qt drops the list below it.
-    setGeometry(left, m_rowTop, right - left, m_rowHeight);
+    LfArgPlace(this, 0.35, 0.975, m_rowTop, m_rowHeight);
 }
 
 unsigned LcShdrEnumEdit::LFM_ParentNotify(unsigned kind)

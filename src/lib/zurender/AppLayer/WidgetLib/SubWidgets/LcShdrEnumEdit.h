@@ -2,6 +2,7 @@
 // LcShdrEnumEdit: an enumerated argument chosen from a drop-down list of
 // its choices (the shader index's entries, in its order); a new choice is
 // written at once. A value that matches no choice selects nothing.
+#include "Api/LcKitAllocated.h"
 #include "lisystem.h"
 
 #include "CWidgets/LcMsgMap.h"
@@ -12,12 +13,9 @@
 class LcStatic;
 struct _LtEntity;
 
-class LcShdrEnumEdit : public QComboBox, public LcMsgMap
+class LcShdrEnumEdit : public QComboBox, public LcMsgMap, public LcKitAllocated
 {
 public:
-    static void *operator new(std::size_t size);
-    static void operator delete(void *block);
-
     explicit LcShdrEnumEdit(QWidget *parent = nullptr);
     ~LcShdrEnumEdit() override;
 

@@ -12,19 +12,6 @@
 #include <cmath>
 #include <new>
 
-void *LcShdrSliderEdit::operator new(std::size_t size)
-{
-    if (void *block = LiAllocate(size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void LcShdrSliderEdit::operator delete(void *block)
-{
-    if (block)
-        LiDeallocate(block);
-}
-
 LcShdrSliderEdit::LcShdrSliderEdit(int liveUpdate, QWidget *parent)
     : QSlider(Qt::Horizontal, parent), m_liveUpdate(liveUpdate)
 {}

@@ -6,6 +6,7 @@
 //
 // A range of no width (minimum equal to maximum, or not finite) has no
 // step: the control then shows the one value, disabled, and writes nothing.
+#include "Api/LcKitAllocated.h"
 #include "lisystem.h"
 
 #include "CWidgets/LcMsgMap.h"
@@ -18,12 +19,13 @@ class LcEdit;
 class LcStatic;
 class QMenu;
 
-class LcShdrSliderEdit : public QSlider, public LcShdrEditBase, public LcShaderResize, public LcMsgMap
+class LcShdrSliderEdit : public QSlider,
+                         public LcShdrEditBase,
+                         public LcShaderResize,
+                         public LcMsgMap,
+                         public LcKitAllocated
 {
 public:
-    static void *operator new(std::size_t size);
-    static void operator delete(void *block);
-
     explicit LcShdrSliderEdit(int liveUpdate, QWidget *parent = nullptr);
     ~LcShdrSliderEdit() override;
 

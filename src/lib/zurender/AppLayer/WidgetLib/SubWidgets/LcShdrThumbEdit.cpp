@@ -17,19 +17,6 @@
 #include <cmath>
 #include <new>
 
-void *LcShdrThumbEdit::operator new(std::size_t size)
-{
-    if (void *block = LiAllocate(size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void LcShdrThumbEdit::operator delete(void *block)
-{
-    if (block)
-        LiDeallocate(block);
-}
-
 LcShdrThumbEdit::LcShdrThumbEdit(int liveUpdate, QWidget *parent)
     : QAbstractButton(parent), m_liveUpdate(liveUpdate)
 {}
@@ -199,10 +186,7 @@ void LcShdrThumbEdit::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange) {
         m_enabled = isEnabled();
-        if (m_shown == LcThumbImages::kDisabled630)
-            m_shown = LcThumbImages::kFrame600;
-        else if (m_shown != LcThumbImages::kNone)
-            m_shown = LcThumbImages::kDisabled630;
+        m_shown = LcThumbImages::AfterEnableChange(m_shown);
         repaint();
     }
     QAbstractButton::changeEvent(event);
@@ -211,11 +195,7 @@ void LcShdrThumbEdit::changeEvent(QEvent *event)
 void LcShdrThumbEdit::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (m_shown == LcThumbImages::kNone || !m_images.IsLoaded()) {
-        painter.fillRect(rect(), palette().color(QPalette::Button));
-        return;
-    }
-    painter.drawImage(QPoint(0, 0), m_images.Get(m_shown));
+    m_images.Paint(painter, rect(), m_shown, false, palette());
 }
 
 QMenu *LcShdrThumbEdit::PrepareStepMenu()

@@ -5,6 +5,7 @@
 // (at a bound the wheel stops turning); with live update it writes as it
 // goes, and the release writes the final value. A right click chooses the
 // step (menu 17 for an integer argument, whose step is 1, else menu 14).
+#include "Api/LcKitAllocated.h"
 #include "lisystem.h"
 
 #include "CWidgets/LcMsgMap.h"
@@ -18,12 +19,13 @@ class LcEdit;
 class LcStatic;
 class QMenu;
 
-class LcShdrThumbEdit : public QAbstractButton, public LcShdrEditBase, public LcShaderResize, public LcMsgMap
+class LcShdrThumbEdit : public QAbstractButton,
+                        public LcShdrEditBase,
+                        public LcShaderResize,
+                        public LcMsgMap,
+                        public LcKitAllocated
 {
 public:
-    static void *operator new(std::size_t size);
-    static void operator delete(void *block);
-
     explicit LcShdrThumbEdit(int liveUpdate, QWidget *parent = nullptr);
     ~LcShdrThumbEdit() override;
 

@@ -11,29 +11,6 @@
 #include <QPainter>
 #include <new>
 
-void *LcThumbEdit::operator new(std::size_t size)
-{
-    if (void *block = LiAllocate(size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void *LcThumbEdit::operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void LcThumbEdit::operator delete(void *block)
-{
-    if (block)
-        LiDeallocate(block);
-}
-
-void LcThumbEdit::operator delete[](void *block)
-{
-    operator delete(block);
-}
-
 LcThumbEdit::LcThumbEdit(int reportEveryMove, QWidget *parent)
     : QAbstractButton(parent), m_reportEveryMove(reportEveryMove)
 {
@@ -179,10 +156,7 @@ void LcThumbEdit::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange) {
         m_enabled = isEnabled();
-        if (m_shown == LcThumbImages::kDisabled630)
-            m_shown = LcThumbImages::kFrame600;
-        else if (m_shown != LcThumbImages::kNone)
-            m_shown = LcThumbImages::kDisabled630;
+        m_shown = LcThumbImages::AfterEnableChange(m_shown);
         update();
     }
     QAbstractButton::changeEvent(event);
@@ -191,13 +165,5 @@ void LcThumbEdit::changeEvent(QEvent *event)
 void LcThumbEdit::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (m_shown == LcThumbImages::kNone || !m_images.IsLoaded()) {
-        painter.fillRect(rect(), palette().color(QPalette::Button));
-        return;
-    }
-    const QImage &image = m_images.Get(m_shown);
-    if (m_resizeImage)
-        painter.drawImage(rect(), image, QRect(0, 0, LcThumbImages::kWidth, LcThumbImages::kHeight));
-    else
-        painter.drawImage(QPoint(0, 0), image);
+    m_images.Paint(painter, rect(), m_shown, m_resizeImage != 0, palette());
 }

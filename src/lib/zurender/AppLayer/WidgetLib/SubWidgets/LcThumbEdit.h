@@ -5,6 +5,7 @@
 // the pointer position, with the step on button down), and the parent
 // changes its own value by the distance dragged times the step. A right
 // click offers the steps in a menu (menu 14), trimmed to the range.
+#include "Api/LcKitAllocated.h"
 #include "lisystem.h"
 
 #include "SubWidgets/LcThumbImages.h"
@@ -32,14 +33,9 @@ public:
     unsigned words[16];
 };
 
-class LcThumbEdit : public QAbstractButton
+class LcThumbEdit : public QAbstractButton, public LcKitAllocated
 {
 public:
-    static void *operator new(std::size_t size);
-    static void *operator new[](std::size_t size);
-    static void operator delete(void *block);
-    static void operator delete[](void *block);
-
     static constexpr unsigned kMouseReport = 0xC00CE;
     static constexpr unsigned kButtonDown = 0x201, kMouseMove = 0x200, kButtonUp = 0x202;
 

@@ -92,3 +92,23 @@ void LcThumbImages::ConvertColor(QImage &image, unsigned colour, int width, int 
             if ((mask.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF)
                 image.setPixel(x, y, face);
 }
+
+LcThumbImages::Image LcThumbImages::AfterEnableChange(Image shown)
+{
+    if (shown == kDisabled630)
+        return kFrame600;
+    return shown == kNone ? kNone : kDisabled630;
+}
+
+void LcThumbImages::Paint(QPainter &painter, const QRect &rect, Image shown, bool stretch,
+                          const QPalette &palette) const
+{
+    if (shown == kNone || !IsLoaded()) {
+        painter.fillRect(rect, palette.color(QPalette::Button));
+        return;
+    }
+    if (stretch)
+        painter.drawImage(rect, m_images[shown], QRect(0, 0, kWidth, kHeight));
+    else
+        painter.drawImage(rect.topLeft(), m_images[shown]);
+}

@@ -6,7 +6,9 @@
 // paints in the button-face colour of the palette.
 #include <QImage>
 
+class QPainter;
 class QPalette;
+class QRect;
 
 class LcThumbImages
 {
@@ -31,6 +33,14 @@ public:
     static int Number(Image which);
     // The frame for a drag of dx pixels from the press point.
     static Image FrameFor(int dx);
+    // The picture after the control is enabled or disabled: the disabled
+    // picture becomes frame 600, a frame the disabled picture.
+    static Image AfterEnableChange(Image shown);
+    // Draws the picture shown from the top-left corner (stretched from its
+    // 57 x 14 pixels to the rectangle when asked), or the button face when
+    // there is none.
+    void Paint(QPainter &painter, const QRect &rect, Image shown, bool stretch,
+               const QPalette &palette) const;
     // Every pixel of image where the mask is pure white becomes the
     // palette's button face (the colour argument is not used).
     void ConvertColor(QImage &image, unsigned colour, int width, int height, const QPalette &palette) const;

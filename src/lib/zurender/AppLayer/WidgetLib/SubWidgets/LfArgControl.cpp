@@ -40,6 +40,15 @@ bool LfArgAddToolTip(QWidget *parent, QWidget *tool, unsigned argument)
     return tip->ToolTipAddTool(tool, LfGetShaderHelpString(static_cast<unsigned short>(argument))) == 0;
 }
 
+void LfArgPlace(QWidget *window, double from, double to, int top, int height)
+{
+    if (!window || !window->parentWidget())
+        return;
+    const double w = window->parentWidget()->rect().width();
+    const int left = static_cast<int>(from * w), right = static_cast<int>(to * w);
+    window->setGeometry(left, top, right - left, height);
+}
+
 int LfArgLiveUpdate()
 {
     LcApplication *app = LfApp();

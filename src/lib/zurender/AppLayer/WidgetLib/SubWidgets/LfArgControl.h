@@ -16,6 +16,10 @@ LcStatic *LfArgMakeLabel(QWidget *parent, unsigned argument, const char *label, 
 // Adds tool with the argument's help text to the parent's tool tip when
 // the parent is a framework window; false when it is not (no tip then).
 bool LfArgAddToolTip(QWidget *parent, QWidget *tool, unsigned argument);
+// Places window from fraction from to fraction to of the parent's width
+// (edges truncated to pixels) at top with height; nothing without a parent
+// or window.
+void LfArgPlace(QWidget *window, double from, double to, int top, int height);
 // Whether the dragging controls write while the mouse drags: the
 // framework's metric 2 (the kit's OpenGL renderer runs).
 int LfArgLiveUpdate();
