@@ -55,11 +55,14 @@ int LcEdit::Commit(bool commit)
             UpdateText();
         return 0;
     }
+    // Only a bound that is a finite number holds: a range read from a
+    // document may be inf or NaN, and the box never takes a value that is
+    // no number.
     bool limited = false;
-    if (number > m_maximum) {
+    if (std::isfinite(m_maximum) && number > m_maximum) {
         number = m_maximum;
         limited = true;
-    } else if (number < m_minimum || std::isnan(number)) {
+    } else if (std::isfinite(m_minimum) && number < m_minimum) {
         number = m_minimum;
         limited = true;
     }

@@ -35,7 +35,8 @@ public:
     void SetValueType(unsigned type) { m_valueType = type; }
     // Shows the value, formatted by the value type.
     void UpdateText();
-    // Reads the text and holds it to the range; with commit, a number that
+    // Reads the text and holds it to the range (to the bounds that are
+    // finite numbers); with commit, a number that
     // differs from the value (or had to be held) becomes the value and is
     // shown: 1 then, else 0. A number no double holds ("1e999") is refused:
     // the value stays and is shown again, and the answer is 0.

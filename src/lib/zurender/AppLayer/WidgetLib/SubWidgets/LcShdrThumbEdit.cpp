@@ -107,14 +107,16 @@ unsigned LcShdrThumbEdit::LFM_ParentNotify(unsigned kind)
 double LcShdrThumbEdit::ValueUnderMouse(int x, bool *clamped) const
 {
     double v = (x - m_anchor.x()) * m_step + m_currentValue;
+    // Only bounds that are finite numbers hold, so the wheel never shows a
+    // value that is none.
     *clamped = true;
-    if (v > m_maximum)
+    if (std::isfinite(m_maximum) && v > m_maximum)
         v = m_maximum;
-    else if (v < m_minimum)
+    else if (std::isfinite(m_minimum) && v < m_minimum)
         v = m_minimum;
     else
         *clamped = false;
-    return v;
+    return std::isfinite(v) ? v : m_currentValue;
 }
 
 void LcShdrThumbEdit::UpdateBitmap()

@@ -1,9 +1,11 @@
 // Hands the argument controls random argument values, ranges, link flags,
 // drags and typed texts. The layout is ArgControlFuzz.h's.
+// The kit's headers come before Qt's, whose keywords they use as names.
+#include "KitHost.h"
+
 #include "ArgControlFuzz.h"
 
 #include "Api/LfWidgetLibRegister.h"
-#include "KitHost.h"
 
 #include <QApplication>
 #include <cstdlib>

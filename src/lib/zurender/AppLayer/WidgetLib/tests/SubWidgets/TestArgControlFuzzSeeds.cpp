@@ -27,5 +27,5 @@ TEST_F(ArgControlFuzzSeeds, SeedsAndTheirDamagedFormsStayFinite)
             EXPECT_EQ(WlFuzzArgControls(damaged.data(), damaged.size()), 0) << entry.path() << " byte " << i;
         }
     }
-    EXPECT_EQ(seeds, 9);
+    EXPECT_EQ(seeds, 10);
 }

@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QTest>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -161,6 +162,30 @@ TEST_F(ValueBox, ANumberNoDoubleHoldsIsRefused)
         EXPECT_EQ(box->text(), "3") << pasted;
     }
     EXPECT_TRUE(owner.applied.empty());
+}
+
+TEST_F(ValueBox, BoundsThatAreNoFiniteNumberDoNotHold)
+{
+    // A range read from a document: the box keeps to its finite bounds only
+    // and never takes inf or NaN as its value.
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case
+    {
+        double minimum, maximum;
+        const char *typed;
+        double value;
+    } cases[] = {{0.5, -inf, "7", 7},
+                 {inf, 10, "12", 10},
+                 {nan, nan, "-3", -3},
+                 {-inf, inf, "4", 4},
+                 {nan, 2, "9", 2}};
+    for (const Case &c : cases) {
+        LcEdit *box = Make(4, 1, c.minimum, c.maximum);
+        box->setText(c.typed);
+        box->Commit(true);
+        EXPECT_EQ(box->GetValue(), c.value) << c.minimum << ".." << c.maximum;
+        delete box;
+    }
 }
 
 TEST_F(ValueBox, FormatsByValueType)
