@@ -237,5 +237,8 @@ inline int WlFuzzArgControls(const std::uint8_t *data, std::size_t size)
     LfApp()->SetCallBackHandler(previous);
     LcPrompter::Set(previousPrompter);
     LiEntityDestroy(entity);
+    // No event loop runs here: what the windows posted goes now, so one
+    // input's events never reach the next one's windows.
+    QCoreApplication::sendPostedEvents();
     return bad;
 }
