@@ -1,0 +1,37 @@
+#include "Api/LcPrompter.h"
+
+#include "Utils/LfStrings.h"
+#include "Utils/LfTexts.h"
+
+#include <QMessageBox>
+#include <string>
+
+namespace
+{
+LcPrompter g_default;
+LcPrompter *g_current = nullptr;
+} // namespace
+
+int LcPrompter::Message(QWidget *window, const char *text)
+{
+    return LfMessageBox(window, text, "", QMessageBox::Ok, 1);
+}
+
+LcPrompter &LcPrompter::Get()
+{
+    return g_current ? *g_current : g_default;
+}
+
+LcPrompter *LcPrompter::Set(LcPrompter *prompter)
+{
+    LcPrompter *previous = g_current;
+    g_current = prompter;
+    return previous;
+}
+
+int LfPromptMessage(QWidget *window, int key)
+{
+    std::string text;
+    LfGetNotifyResourceString(key, text);
+    return LcPrompter::Get().Message(window, text.c_str());
+}

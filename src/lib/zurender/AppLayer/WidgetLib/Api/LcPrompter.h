@@ -1,0 +1,23 @@
+#pragma once
+// LcPrompter: where the library's controls tell the user something (a
+// refused value and the like). The one instance can be replaced, so a host
+// shows its own boxes and tests answer them; the default shows the
+// framework's message box.
+class QWidget;
+
+class LcPrompter
+{
+public:
+    virtual ~LcPrompter() = default;
+    // Shows text (a notify-resource string number's text) with an OK
+    // button; the answer is the button chosen.
+    virtual int Message(QWidget *window, const char *text);
+
+    // The prompter in use (the default one unless replaced).
+    static LcPrompter &Get();
+    // Replaces the prompter (null restores the default); the previous one.
+    static LcPrompter *Set(LcPrompter *prompter);
+};
+
+// Fetches notify-resource string key and shows it through the prompter.
+int LfPromptMessage(QWidget *window, int key);

@@ -1,0 +1,122 @@
+#include "Api/LfWidgetLibRegister.h"
+
+#include "Api/LcApplication.h"
+#include "Utils/LcResourceScope.h"
+#include "Utils/LfTexts.h"
+
+#include <QMenu>
+#include <string>
+
+namespace
+{
+// The library's types. The windows of these types belong to later parts
+// of the library; each row gets its create routine when its window is
+// built.
+const LtWidgetLibType kTypes[] = {
+    {51, 8545, nullptr}, {67, 8595, nullptr}, {68, 8600, nullptr}, {52, 8546, nullptr}, {53, 8547, nullptr},
+    {54, 8548, nullptr}, {57, 8549, nullptr}, {55, 8550, nullptr}, {56, 8551, nullptr}, {74, 8623, nullptr},
+    {75, 8624, nullptr}, {89, 8699, nullptr}, {58, 8552, nullptr}, {59, 8553, nullptr}, {60, 8554, nullptr},
+    {61, 8555, nullptr}, {62, 8556, nullptr}, {87, 8556, nullptr}, {63, 8557, nullptr}, {64, 8558, nullptr},
+    {69, 8616, nullptr}, {71, 8619, nullptr}, {95, 8723, nullptr}, {79, 8622, nullptr}, {73, 8620, nullptr},
+    {72, 8621, nullptr}, {70, 8617, nullptr}, {76, 8633, nullptr}, {77, 8633, nullptr}, {78, 8638, nullptr},
+    {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, nullptr}, {84, 8661, nullptr}, {85, 8672, nullptr},
+    {90, 8720, nullptr}, {93, 8721, nullptr}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr},
+    {96, 8725, nullptr}, {97, 8730, nullptr}, {98, 8731, nullptr}, {99, 8732, nullptr},
+};
+
+struct MenuItem
+{
+    int text;
+    int command;
+};
+struct MenuRow
+{
+    int menu;
+    int title;
+    std::initializer_list<MenuItem> items;
+};
+// Menu 14 labels 1304 with 9303 and 1303 with 9304 (the steps 0.1 and 1);
+// in menu 16 command 1402 takes the text of 1401.
+const MenuRow kMenus[] = {
+    {12, 9313, {{9309, 1309}, {9310, 1310}, {9311, 1311}, {9312, 1312}}},
+    {13, 9319, {{9314, 1314}, {9315, 1315}, {9316, 1316}, {9317, 1317}, {9318, 1318}}},
+    {14,
+     9308,
+     {{9300, 1300},
+      {9301, 1301},
+      {9302, 1302},
+      {9303, 1304},
+      {9304, 1303},
+      {9305, 1307},
+      {9306, 1306},
+      {9307, 1308}}},
+    {16,
+     9403,
+     {{9393, 1393},
+      {9394, 1394},
+      {9399, 1399},
+      {9395, 1395},
+      {9396, 1396},
+      {9397, 1397},
+      {9398, 1398},
+      {9400, 1400},
+      {9401, 1401},
+      {9401, 1402}}},
+    {17, 9525, {{9521, 1303}, {9522, 1307}, {9523, 1306}, {9524, 1308}}},
+};
+} // namespace
+
+const LtWidgetLibType *LfWidgetLibTypes(unsigned *count)
+{
+    if (count)
+        *count = sizeof kTypes / sizeof kTypes[0];
+    return kTypes;
+}
+
+unsigned LfWidgetLibRegister()
+{
+    LcResourceScope scope;
+    LcApplication *app = LfApp();
+    if (!app)
+        return 0x40000082;
+    const unsigned menus = app->RegisterMenuFunc(LfWidgetLibCreateMenu);
+    if (menus & 2)
+        return menus;
+    unsigned result = 0;
+    for (const LtWidgetLibType &row : kTypes) {
+        if (!row.create)
+            continue;
+        std::string name;
+        LfGetNotifyResourceString(row.nameString, name);
+        result = app->RegisterObject(2, row.type, reinterpret_cast<void (*)(void)>(row.create), name.c_str());
+    }
+    return result;
+}
+
+void *LfWidgetLibCreateMenu(int menu)
+{
+    LcResourceScope scope;
+    const MenuRow *row = nullptr;
+    for (const MenuRow &r : kMenus)
+        if (r.menu == menu)
+            row = &r;
+    if (!row)
+        return nullptr;
+    auto *bar = new QMenu;
+    auto *popup = new QMenu(bar);
+    for (const MenuItem &item : row->items) {
+        std::string text;
+        // An item whose text cannot be found is left out.
+        if (LfGetNotifyResourceString(item.text, text) == 0)
+            popup->addAction(QString::fromStdString(text))->setData(item.command);
+    }
+    std::string title;
+    if (LfGetNotifyResourceString(row->title, title) == 0) {
+        popup->setTitle(QString::fromStdString(title));
+        bar->addMenu(popup);
+    } else {
+        // Without its title the pop-up is not part of the menu.
+        delete popup;
+    }
+    return bar;
+}
