@@ -24,6 +24,12 @@ fuzz_one() {
   work=$(mktemp -d)
   local corpus=("$work")
   [ -d "$root/src/lib/$lib/fuzz/corpus/$target" ] && corpus+=("$root/src/lib/$lib/fuzz/corpus/$target")
+  # A library's layers keep their targets' seeds in folders of their own
+  # (src/lib/<library>/AppLayer/<layer>/fuzz/corpus/<target>/).
+  local layer
+  for layer in "$root"/src/lib/"$lib"/AppLayer/*/fuzz/corpus/"$target"; do
+    [ -d "$layer" ] && corpus+=("$layer")
+  done
   [ -d "$root/src/bin/$lib/fuzz/corpus/$target" ] && corpus+=("$root/src/bin/$lib/fuzz/corpus/$target")
   if [ "$lib" = zurtkit ]; then
     local kitcorpus
