@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a few seconds, so a reader that crashes on
 # garbage fails the build. Seed inputs come from
-# src/lib/<library>/fuzz/corpus/<target>/ (a program's from
+# src/lib/<library>/fuzz/corpus/<target>/ (a library layer's from
+# src/lib/<library>/AppLayer/<layer>/fuzz/corpus/<target>/, a program's from
 # src/bin/<program>/fuzz/corpus/<target>/) when that folder exists, and for
 # the rendering kit from kit/src/<module>/fuzz/corpus/<target>/.
 #
