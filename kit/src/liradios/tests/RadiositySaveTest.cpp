@@ -1,0 +1,298 @@
+// A saved solution read back through the mesh module's reader: before any
+// step only the state primitive; after a solve each entity's mesh copy and
+// its patch primitive, whose polygons give every patch's unshot radiosity,
+// its vertices and the number its elements carry; the state words; the
+// properties kept; and the saves refused.
+#include "RadiosityBoxScene.h"
+#include "limeshio.h"
+#include "rp_save.h"
+#include "rp_swords.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
+
+LI_EXPORT LtStatus LiEntryMeshIO(LtNat32 query, LtData *answer);
+
+namespace
+{
+
+class RadiositySave : public RadiosityBoxScene
+{
+protected:
+    std::vector<LtEntryFunc> ExtraModules() override { return {LiEntryMeshIO}; }
+    void TearDown() override
+    {
+        Forget();
+        RadiosityBoxScene::TearDown();
+    }
+
+    static void UseFile(FILE *file)
+    {
+        LtData d{};
+        d.type = LtTypeGenericPtr;
+        d.value.ptr = file;
+        ASSERT_EQ(LiControlSet(0x460001, &d), 0u);
+    }
+    // Saves into a file of no name and loads it back; the status of the
+    // save.
+    LtStatus SaveAndLoad()
+    {
+        Forget();
+        FILE *f = std::tmpfile();
+        EXPECT_NE(f, nullptr);
+        UseFile(f);
+        const LtStatus status = LiRadiositySave();
+        std::fflush(f);
+        size_ = std::ftell(f);
+        std::rewind(f);
+        if (status == 0) {
+            LtReference *list = LiMeshLoad();
+            for (LtReference *node = list ? list->next : nullptr; node; node = node->next) {
+                loaded_.push_back(static_cast<LtPrimitive>(node->object));
+                if (node == list)
+                    break;
+            }
+            LiPrimitiveReferenceDestroy(list, 0);
+        }
+        UseFile(nullptr);
+        std::fclose(f);
+        return status;
+    }
+    // Loaded "patch" values are numbers, not keys: they are cleared before
+    // the primitives go, or their destroy would take live keys of those
+    // values.
+    void Forget()
+    {
+        for (LtPrimitive p : loaded_) {
+            for (void *q : Polygons(p))
+                if (unsigned char *place = RlModelPlace(p, q, kRlPropPatch))
+                    std::memset(place, 0, sizeof(LtNat32));
+            LiPrimitiveDestroy(p);
+        }
+        loaded_.clear();
+    }
+
+    static std::vector<void *> Ring(LtPrimitive p, LtNat32 first, LtNat32 next)
+    {
+        std::vector<void *> out;
+        for (void *r = RlModelFirst(p, first), *head = r; r;) {
+            out.push_back(r);
+            r = RlModelNext(p, r, next);
+            if (r == head)
+                break;
+        }
+        return out;
+    }
+    static std::vector<void *> Polygons(LtPrimitive p)
+    {
+        return Ring(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT);
+    }
+    static std::vector<void *> Vertices(LtPrimitive p)
+    {
+        return Ring(p, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT);
+    }
+    template <typename T, size_t N>
+    static std::array<T, N> Words(LtPrimitive p, void *record, LtNat32 id)
+    {
+        std::array<T, N> out{};
+        const unsigned char *place = RlModelPlace(p, record, id);
+        EXPECT_NE(place, nullptr) << id;
+        if (place)
+            std::memcpy(out.data(), place, sizeof out);
+        return out;
+    }
+    static LtNat32 Number(LtPrimitive p, void *polygon)
+    {
+        return Words<LtNat32, 1>(p, polygon, kRlPropPatch)[0];
+    }
+    static std::vector<RlRadiosityEntity *> Entities()
+    {
+        std::vector<RlRadiosityEntity *> out;
+        for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
+            out.push_back(e);
+        return out;
+    }
+    // The state primitive's fixed vertices and its words against a fresh
+    // fill from the module's state.
+    void ExpectStatePrimitive(LtPrimitive state)
+    {
+        std::vector<void *> fixed = Vertices(state);
+        ASSERT_EQ(fixed.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            const double *at = RlModelDoubles(state, fixed[i], LI_PROP_VERT_WORLD);
+            ASSERT_NE(at, nullptr);
+            EXPECT_EQ(at[0], i == 0 ? 1.0 : 0.0);
+            EXPECT_EQ(at[1], i == 1 ? 1.0 : 0.0);
+            EXPECT_EQ(at[2], i == 2 ? 1.0 : 0.0);
+        }
+        LtInt32 expected[kRlStateWords];
+        ASSERT_EQ(RlRadiosityStateWordsFill(expected), 0u);
+        const auto words = Words<LtInt32, kRlStateWords>(state, RlPrimitiveRecord(state), kRlSaveState);
+        for (size_t i = 0; i < kRlStateWords; ++i)
+            EXPECT_EQ(words[i], expected[i]) << "state word " << i;
+        EXPECT_EQ(words[0], 7);
+    }
+    void Solve(double percent)
+    {
+        const LtData target = RlDataReal(percent, LtTypeFloat);
+        ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+        ASSERT_EQ(LiExecute(0x60007), 0u);
+    }
+
+    std::vector<LtPrimitive> loaded_;
+    long size_ = 0;
+};
+
+TEST_F(RadiositySave, BeforeAnyStepOnlyTheStatePrimitiveIsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.5}, 1.0));
+    ASSERT_EQ(SaveAndLoad(), 0u);
+    ASSERT_EQ(loaded_.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ExpectStatePrimitive(loaded_[0]));
+    EXPECT_EQ((Words<LtInt32, kRlStateWords>(loaded_[0], RlPrimitiveRecord(loaded_[0]), kRlSaveState)[1]), 0)
+        << "no pending batch";
+    const std::vector<void *> polygons = Polygons(loaded_[0]);
+    ASSERT_EQ(polygons.size(), 1u) << "one polygon without a batch";
+    EXPECT_EQ((Words<LtInt32, kRlSaveSourceWords>(loaded_[0], polygons[0], kRlSaveSource)),
+              (std::array<LtInt32, kRlSaveSourceWords>{}));
+}
+
+// The strongest check of the pairs: a solve to half way, saved; every
+// loaded copy has its entity's vertex colours, every patch polygon its
+// patch's unshot radiosity and vertices, and the elements carrying a
+// patch's number are exactly that patch's elements.
+TEST_F(RadiositySave, ASolvedBoxSavesEveryEntitysCopyAndPatches)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.6));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.3, 0.4, 0.6}, 1.0));
+    ASSERT_NO_FATAL_FAILURE(Solve(50));
+    const std::vector<RlRadiosityEntity *> entities = Entities();
+    ASSERT_EQ(entities.size(), 6u);
+    const std::vector<double> before = Colours();
+    ASSERT_EQ(SaveAndLoad(), 0u);
+    EXPECT_EQ(Colours(), before) << "the save leaves the solution as it was";
+    ASSERT_EQ(loaded_.size(), 2 * entities.size() + 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectStatePrimitive(loaded_.back()));
+    std::set<LtNat32> numbers;
+    for (size_t i = 0; i < entities.size(); ++i) {
+        SCOPED_TRACE(i);
+        const RlRadiosityEntity *e = entities[i];
+        LtPrimitive copy = loaded_[2 * i], patches = loaded_[2 * i + 1];
+        EXPECT_NE(RlModelPlace(patches, Polygons(patches)[0], kRlSavePatchUnshot), nullptr);
+        EXPECT_EQ(RlModelPlace(copy, RlPrimitiveRecord(copy), kRlSaveState), nullptr);
+        const std::vector<void *> vertices = Vertices(copy), original = Vertices(e->mesh);
+        ASSERT_EQ(vertices.size(), original.size());
+        for (size_t v = 0; v < vertices.size(); ++v)
+            for (LtNat32 id : {LI_PROP_VERT_WORLD, LI_PROP_VERT_COLOUR})
+                ASSERT_EQ(std::memcmp(RlModelDoubles(copy, vertices[v], id),
+                                      RlModelDoubles(e->mesh, original[v], id), 24),
+                          0)
+                    << "vertex " << v << " property " << id;
+        // Original elements by their patch, loaded elements by number.
+        const std::vector<void *> elements = Polygons(copy), made = Polygons(e->mesh);
+        ASSERT_EQ(elements.size(), made.size());
+        std::map<LtNat32, std::set<size_t>> byNumber;
+        for (size_t q = 0; q < elements.size(); ++q)
+            byNumber[Number(copy, elements[q])].insert(q);
+        const std::vector<void *> polygons = Polygons(patches);
+        size_t k = 0;
+        for (const RlRadiosityPatch *patch = e->patches; patch; patch = patch->next, ++k) {
+            ASSERT_LT(k, polygons.size());
+            const auto unshot = Words<float, 3>(patches, polygons[k], kRlSavePatchUnshot);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(unshot[c], static_cast<float>(patch->unshot[c]));
+            const auto places = Words<LtNat32, 3>(patches, polygons[k], kRlSavePatchVertices);
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_LT(places[c], original.size());
+                EXPECT_EQ(original[places[c]], patch->vertices[c]) << "patch " << k << " corner " << c;
+            }
+            const LtNat32 number = Number(patches, polygons[k]);
+            EXPECT_NE(number, 0u);
+            EXPECT_TRUE(numbers.insert(number).second) << "number " << number << " given to two patches";
+            std::set<size_t> own;
+            for (size_t q = 0; q < made.size(); ++q)
+                if (RlRadiosityElementPatch(e->mesh, made[q]) == patch)
+                    own.insert(q);
+            EXPECT_FALSE(own.empty());
+            EXPECT_EQ(byNumber[number], own) << "patch " << k;
+            // Each polygon refers to the three fixed vertices.
+            EXPECT_EQ(RlRingCount(RlPolygonRing(patches, polygons[k])), 3u);
+        }
+        EXPECT_EQ(k, polygons.size()) << "one polygon per patch, in chain order";
+    }
+}
+
+TEST_F(RadiositySave, AnEntityWithoutPatchesHasOnePolygonWithoutAPatch)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.5}, 1.0));
+    ASSERT_NO_FATAL_FAILURE(Solve(50));
+    RlRadiosityEntity *e = Entities().back();
+    // The entity keeps its copy but loses its patches (as an entity not
+    // yet meshed has none).
+    RlRadiosityPatch *chain = e->patches;
+    e->patches = nullptr;
+    const LtStatus status = SaveAndLoad();
+    e->patches = chain;
+    ASSERT_EQ(status, 0u);
+    ASSERT_EQ(loaded_.size(), 13u);
+    LtPrimitive patches = loaded_[11];
+    const std::vector<void *> polygons = Polygons(patches);
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_EQ(Number(patches, polygons[0]), 0u);
+    EXPECT_EQ((Words<float, 3>(patches, polygons[0], kRlSavePatchUnshot)), (std::array<float, 3>{}));
+    EXPECT_EQ((Words<LtNat32, 3>(patches, polygons[0], kRlSavePatchVertices)), (std::array<LtNat32, 3>{}));
+}
+
+// Of the kit's fixed properties only the keep lists' are written, every
+// property an application declared is, and the flags come last.
+TEST_F(RadiositySave, ApplicationPropertiesAreKeptAndTheKitsOnlyFromTheKeepLists)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.5}, 1.0));
+    ASSERT_NO_FATAL_FAILURE(Solve(50));
+    const LtNat32 own = LiPolygonDeclareProperty("review:wear", LtTypeFloat, 1);
+    ASSERT_NE(own, 0u);
+    LtPrimitive mesh = Entities()[2]->mesh;
+    // A value to set is the bytes its pointer names.
+    float worn = 0.75f;
+    LtData wear{};
+    wear.type = LtTypeFloat;
+    wear.value.ptr = &worn;
+    ASSERT_EQ(LiPolygonSetProperty(mesh, Polygons(mesh)[0], own, &wear), 0u);
+    const std::vector<LtNat32> ids = RlRadiositySaveProperties();
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.back(), LtNat32{LI_PROP_PRIM_FLAGS});
+    const std::set<LtNat32> listed(ids.begin(), ids.end());
+    for (LtNat32 id : {262u, 266u, 315u, 518u, 528u, 536u, 537u, 538u, 1025u, 1028u, own})
+        EXPECT_TRUE(listed.count(id)) << id;
+    // Bounds, links and edge records are the writer's or rebuilt.
+    for (LtNat32 id : {257u, 267u, 514u, 516u, 1026u, 768u, 769u})
+        EXPECT_FALSE(listed.count(id)) << id;
+    for (LtNat32 id : ids)
+        EXPECT_FALSE(id >= 768 && id < 1024) << "edge property " << id;
+    ASSERT_EQ(SaveAndLoad(), 0u);
+    ASSERT_EQ(loaded_.size(), 13u);
+    const auto back = Words<float, 1>(loaded_[4], Polygons(loaded_[4])[0], own);
+    EXPECT_EQ(back[0], 0.75f);
+}
+
+TEST_F(RadiositySave, RefusedSavesWriteNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    // Meshed without lights: stage 6 has no source to count.
+    ASSERT_EQ(LiExecute(0x60005), 0x20000010u);
+    ASSERT_EQ(State().meshingStage, 6u);
+    EXPECT_EQ(SaveAndLoad(), 0x40000002u);
+    EXPECT_EQ(size_, 0) << "nothing written";
+    EXPECT_TRUE(loaded_.empty());
+    ASSERT_EQ(RlRadiositySaveUndeclare(), 0u);
+    EXPECT_EQ(SaveAndLoad(), 0x40000012u) << "before the declarations";
+    EXPECT_EQ(size_, 0);
+    ASSERT_EQ(RlRadiositySaveDeclare(), 0u);
+}
+
+} // namespace
