@@ -5,6 +5,8 @@
 // properties kept; and the saves refused.
 #include "RadiosityBoxScene.h"
 #include "limeshio.h"
+#include "rp_shoot.h"
+#include "rp_source.h"
 #include "rp_save.h"
 #include "rp_swords.h"
 
@@ -278,6 +280,95 @@ TEST_F(RadiositySave, ApplicationPropertiesAreKeptAndTheKitsOnlyFromTheKeepLists
     ASSERT_EQ(loaded_.size(), 13u);
     const auto back = Words<float, 1>(loaded_[4], Polygons(loaded_[4])[0], own);
     EXPECT_EQ(back[0], 0.75f);
+}
+
+// An application interrupt on every third poll.
+struct Interrupts
+{
+    static inline int calls = 0;
+    static LtStatus Poll() { return ++calls % 3 == 0 ? 1 : 0; }
+};
+
+// A batch of patches interrupted part way: one source polygon per batch
+// source in batch order, each naming its patch by the number that patch's
+// polygon and elements carry in the same file, and its entity's place.
+TEST_F(RadiositySave, APendingBatchGivesEachSourceItsPatchNumber)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.6));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.3, 0.4, 0.6}, 1.0));
+    ASSERT_NO_FATAL_FAILURE(Solve(20));
+    RlRadiosityState &s = State();
+    s.interrupt = reinterpret_cast<LtFunc>(Interrupts::Poll);
+    s.updateBudget = 1;
+    s.shootersPerStep = 3;
+    s.shootersToShoot = 3;
+    Interrupts::calls = 0;
+    RlRadiosityShoot(0x60001, nullptr);
+    std::vector<const RlRadiositySource *> batch;
+    for (const RlRadiositySource *b = RlRadiosityShootPendingBatch(); b; b = b->next)
+        batch.push_back(b);
+    ASSERT_GE(batch.size(), 2u) << "a batch of patches waits";
+    const std::vector<RlRadiosityEntity *> entities = Entities();
+    ASSERT_EQ(SaveAndLoad(), 0u);
+    ASSERT_EQ(loaded_.size(), 13u);
+    LtPrimitive state = loaded_.back();
+    ASSERT_NO_FATAL_FAILURE(ExpectStatePrimitive(state));
+    const std::vector<void *> sources = Polygons(state);
+    ASSERT_EQ(sources.size(), batch.size());
+    for (size_t i = 0; i < batch.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(batch[i]->kind, kRlSourcePatch);
+        const auto w = Words<LtInt32, kRlSaveSourceWords>(state, sources[i], kRlSaveSource);
+        EXPECT_EQ(w[0], 0);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(RlRadiosityStateWordsDouble(w.data(), 1 + 2 * c), batch[i]->data->unshot[c]);
+        const auto *patch = static_cast<const RlRadiosityPatch *>(batch[i]->data->geometry);
+        size_t place = 0;
+        while (place < entities.size() && entities[place] != patch->entity)
+            ++place;
+        ASSERT_EQ(w[8], static_cast<LtInt32>(place));
+        // The patch's polygon in its entity's patch primitive carries the
+        // same number.
+        size_t k = 0;
+        for (const RlRadiosityPatch *p = patch->entity->patches; p != patch; p = p->next)
+            ++k;
+        LtPrimitive patches = loaded_[2 * place + 1];
+        ASSERT_LT(k, Polygons(patches).size());
+        EXPECT_EQ(static_cast<LtNat32>(w[7]), Number(patches, Polygons(patches)[k]));
+        EXPECT_NE(w[7], 0);
+    }
+}
+
+// A light's batch interrupted: its source polygon holds 1 and the light's
+// place in the source list, zeros for a point light's colour.
+TEST_F(RadiositySave, APendingLightNamesItsPlaceInTheSourceList)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.6));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.3, 0.4, 0.6}, 1.0));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.7, 0.4, 0.6}, 2.0));
+    ASSERT_EQ(LiExecute(0x60005) & 2u, 0u);
+    RlRadiosityState &s = State();
+    s.interrupt = reinterpret_cast<LtFunc>(Interrupts::Poll);
+    s.updateBudget = 1;
+    Interrupts::calls = 0;
+    RlRadiosityShoot(0x60001, nullptr);
+    std::vector<const RlRadiositySource *> batch;
+    for (const RlRadiositySource *b = RlRadiosityShootPendingBatch(); b; b = b->next)
+        batch.push_back(b);
+    ASSERT_FALSE(batch.empty());
+    ASSERT_EQ(SaveAndLoad(), 0u);
+    LtPrimitive state = loaded_.back();
+    ASSERT_NO_FATAL_FAILURE(ExpectStatePrimitive(state));
+    const std::vector<void *> sources = Polygons(state);
+    ASSERT_EQ(sources.size(), batch.size());
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const auto w = Words<LtInt32, kRlSaveSourceWords>(state, sources[i], kRlSaveSource);
+        LtNat32 place = 99;
+        ASSERT_EQ(RlRadiositySourceIndexOfLight(const_cast<RlRadiositySource *>(batch[i]), &place), 0u);
+        EXPECT_EQ(
+            w, (std::array<LtInt32, kRlSaveSourceWords>{1, 0, 0, 0, 0, 0, 0, static_cast<LtInt32>(place), 0}))
+            << i;
+    }
 }
 
 TEST_F(RadiositySave, RefusedSavesWriteNothing)
