@@ -134,11 +134,11 @@ LtPrimitive PatchPrimitive(const RlRadiosityEntity *entity)
             LiPrimitiveDestroy(p);
             return nullptr;
         }
-        float unshot[3] = {0, 0, 0};
+        LtFloat unshot[3] = {0, 0, 0};
         LtNat32 places[3] = {0, 0, 0};
         if (patch) {
             for (int k = 0; k < 3; ++k)
-                unshot[k] = static_cast<float>(patch->unshot[k]);
+                unshot[k] = patch->unshot[k];
             VertexPlaces(entity->mesh, patch, places);
             unsigned char *place = RlModelPlace(p, polygon, kRlPropPatch);
             if (!place || !RlModelSetLinkAt(place, kRlKeyGeneric, const_cast<RlRadiosityPatch *>(patch))) {

@@ -39,7 +39,7 @@ protected:
     }
     // Saves into a file of no name and loads it back; the status of the
     // save.
-    LtStatus SaveAndLoad()
+    LtStatus SaveAndLoad(std::vector<unsigned char> *bytes = nullptr)
     {
         Forget();
         FILE *f = std::tmpfile();
@@ -49,6 +49,11 @@ protected:
         std::fflush(f);
         size_ = std::ftell(f);
         std::rewind(f);
+        if (bytes) {
+            bytes->resize(static_cast<size_t>(size_));
+            EXPECT_EQ(std::fread(bytes->data(), 1, bytes->size(), f), bytes->size());
+            std::rewind(f);
+        }
         if (status == 0) {
             LtReference *list = LiMeshLoad();
             for (LtReference *node = list ? list->next : nullptr; node; node = node->next) {
@@ -162,6 +167,70 @@ TEST_F(RadiositySave, BeforeAnyStepOnlyTheStatePrimitiveIsSaved)
               (std::array<LtInt32, kRlSaveSourceWords>{}));
 }
 
+// The bytes of a stepless save, written out by hand from the file layout:
+// the header, six property descriptions (the state words, the patch and
+// source properties, the world position the fixed vertices carry, the
+// flags last), and the one state primitive with its three fixed vertices
+// and one polygon.
+TEST_F(RadiositySave, AStepLessSaveHasTheseBytes)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    std::vector<unsigned char> bytes;
+    ASSERT_EQ(SaveAndLoad(&bytes), 0u);
+    std::vector<unsigned char> expected = {'R', 'L', 'M', 'B'};
+    auto word = [&expected](uint32_t w) {
+        for (int k = 0; k < 4; ++k)
+            expected.push_back(static_cast<unsigned char>(w >> (8 * k)));
+    };
+    auto real = [&word](double d) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &d, 8);
+        word(static_cast<uint32_t>(bits));
+        word(static_cast<uint32_t>(bits >> 32));
+    };
+    const struct
+    {
+        uint32_t id;
+        const char *name;
+        uint32_t type, count, size;
+    } properties[] = {{315, "liradios:save_state", LtTypeInt32, 67, 268},
+                      {536, "liradios:patch_unshot", LtTypeFloat, 3, 24},
+                      {537, "liradios:patch_vertices", LtTypeNat32, 3, 12},
+                      {538, "liradios:save_source", LtTypeInt32, 9, 36},
+                      {1025, "ligeom:world", LtTypeFloat, 3, 24},
+                      {258, "ligeom:flags", 39, 0, 0}};
+    uint32_t table = 0;
+    for (const auto &p : properties)
+        table += 16 + static_cast<uint32_t>(std::strlen(p.name)) + 1;
+    for (uint32_t w : {2u, 8u, 4u, 6u, 1u, table, 0u})
+        word(w);
+    for (const auto &p : properties) {
+        word(p.id);
+        expected.insert(expected.end(), p.name, p.name + std::strlen(p.name) + 1);
+        word(p.type);
+        word(p.count);
+        word(p.size);
+    }
+    // The primitive: 3 vertices, no edges, 1 polygon, 4 properties held.
+    for (uint32_t w : {0u, 3u, 0u, 1u, 4u, 315u, 538u, 1025u, 258u})
+        word(w);
+    LtInt32 state[kRlStateWords];
+    ASSERT_EQ(RlRadiosityStateWordsFill(state), 0u);
+    for (LtInt32 w : state)
+        word(static_cast<uint32_t>(w));
+    word(0x20003); // flags: a polygon mesh storing its bounds
+    for (int v = 0; v < 3; ++v)
+        for (int c = 0; c < 3; ++c)
+            real(c == v ? 1.0 : 0.0);
+    for (int k = 0; k < 9; ++k)
+        word(0); // no source
+    for (uint32_t w : {0u, 1u, 2u, 0xFFFFFFFFu})
+        word(w);
+    ASSERT_EQ(bytes.size(), expected.size());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(bytes[i], expected[i]) << "byte " << i;
+}
+
 // The strongest check of the pairs: a solve to half way, saved; every
 // loaded copy has its entity's vertex colours, every patch polygon its
 // patch's unshot radiosity and vertices, and the elements carrying a
@@ -203,9 +272,9 @@ TEST_F(RadiositySave, ASolvedBoxSavesEveryEntitysCopyAndPatches)
         size_t k = 0;
         for (const RlRadiosityPatch *patch = e->patches; patch; patch = patch->next, ++k) {
             ASSERT_LT(k, polygons.size());
-            const auto unshot = Words<float, 3>(patches, polygons[k], kRlSavePatchUnshot);
+            const auto unshot = Words<LtFloat, 3>(patches, polygons[k], kRlSavePatchUnshot);
             for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(unshot[c], static_cast<float>(patch->unshot[c]));
+                EXPECT_EQ(unshot[c], patch->unshot[c]);
             const auto places = Words<LtNat32, 3>(patches, polygons[k], kRlSavePatchVertices);
             for (int c = 0; c < 3; ++c) {
                 ASSERT_LT(places[c], original.size());
@@ -245,7 +314,7 @@ TEST_F(RadiositySave, AnEntityWithoutPatchesHasOnePolygonWithoutAPatch)
     const std::vector<void *> polygons = Polygons(patches);
     ASSERT_EQ(polygons.size(), 1u);
     EXPECT_EQ(Number(patches, polygons[0]), 0u);
-    EXPECT_EQ((Words<float, 3>(patches, polygons[0], kRlSavePatchUnshot)), (std::array<float, 3>{}));
+    EXPECT_EQ((Words<LtFloat, 3>(patches, polygons[0], kRlSavePatchUnshot)), (std::array<LtFloat, 3>{}));
     EXPECT_EQ((Words<LtNat32, 3>(patches, polygons[0], kRlSavePatchVertices)), (std::array<LtNat32, 3>{}));
 }
 
