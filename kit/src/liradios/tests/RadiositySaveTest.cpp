@@ -4,7 +4,10 @@
 // its vertices and the number its elements carry; the state words; the
 // properties kept; and the saves refused.
 #include "RadiosityBoxScene.h"
+#include "liiomgr.h"
 #include "limeshio.h"
+#include "liobject.h"
+#include "rp_sarch.h"
 #include "rp_shoot.h"
 #include "rp_source.h"
 #include "rp_save.h"
@@ -23,7 +26,10 @@ namespace
 class RadiositySave : public RadiosityBoxScene
 {
 protected:
-    std::vector<LtEntryFunc> ExtraModules() override { return {LiEntryMeshIO}; }
+    std::vector<LtEntryFunc> ExtraModules() override
+    {
+        return {LiEntryObject, LiEntryIOManager, LiEntryMeshIO};
+    }
     void TearDown() override
     {
         Forget();
@@ -453,6 +459,113 @@ TEST_F(RadiositySave, RefusedSavesWriteNothing)
     EXPECT_EQ(SaveAndLoad(), 0x40000012u) << "before the declarations";
     EXPECT_EQ(size_, 0);
     ASSERT_EQ(RlRadiositySaveDeclare(), 0u);
+}
+
+// A stream of the header, the solution object (the file handed over, or
+// none) and the end marker.
+std::vector<unsigned char> WriteObject(FILE *file, LtStatus *status)
+{
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamWrite);
+    EXPECT_EQ(RlObjectStreamHeader(s), 0u);
+    *status = LiDataObjectWrite(kRlSolutionObject, file, s);
+    EXPECT_EQ(RlObjectStreamWriteEnd(s), 0u);
+    std::vector<unsigned char> bytes(RlObjectStreamBuffer(s),
+                                     RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
+    RlObjectStreamClose(s, true);
+    return bytes;
+}
+
+LtStatus ReadObject(std::vector<unsigned char> bytes, FILE *file)
+{
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
+    RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+    LtStatus status = RlObjectStreamHeader(s);
+    if (!(status & 2))
+        status |= LiDataObjectRead(kRlSolutionObject, file, s);
+    RlObjectStreamClose(s, false);
+    return status;
+}
+
+std::vector<unsigned char> Content(FILE *file)
+{
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(RlRadiosityFileReadWhole(file, &bytes), 0u);
+    return bytes;
+}
+
+// The data-object form: a solve's saved mesh goes through a stream and,
+// read with a file handed over, lands in the file as the save wrote it;
+// a longer old content is cut off. The file's own content makes the
+// object when one is handed to the writer.
+TEST_F(RadiositySave, TheDataObjectCarriesTheSavedMeshIntoAHandedOverFile)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.6));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.3, 0.4, 0.6}, 1.0));
+    ASSERT_NO_FATAL_FAILURE(Solve(50));
+    std::vector<unsigned char> direct;
+    ASSERT_EQ(SaveAndLoad(&direct), 0u);
+    ASSERT_GT(direct.size(), 1000u);
+    LtStatus status = 1;
+    const std::vector<unsigned char> object = WriteObject(nullptr, &status);
+    ASSERT_EQ(status, 0u);
+    EXPECT_LT(object.size(), direct.size()) << "compressed";
+
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const std::vector<unsigned char> stale(direct.size() * 2, 0xEE);
+    ASSERT_EQ(std::fwrite(stale.data(), 1, stale.size(), file), stale.size());
+    EXPECT_EQ(ReadObject(object, file), 0u);
+    EXPECT_EQ(Content(file), direct) << "the file holds the saved mesh and nothing after it";
+
+    // The file's content is the object's mesh when it is handed over.
+    const std::vector<unsigned char> again = WriteObject(file, &status);
+    ASSERT_EQ(status, 0u);
+    FILE *other = std::tmpfile();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(ReadObject(again, other), 0u);
+    EXPECT_EQ(Content(other), direct);
+    std::fclose(other);
+    std::fclose(file);
+}
+
+// Every cut of the object is refused and leaves the handed-over file as it
+// was; without a file the restore's answer is passed back, never 0.
+TEST_F(RadiositySave, ACutObjectIsRefusedAndLeavesTheFile)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.6));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.3, 0.4, 0.6}, 1.0));
+    ASSERT_NO_FATAL_FAILURE(Solve(20));
+    LtStatus status = 1;
+    const std::vector<unsigned char> object = WriteObject(nullptr, &status);
+    ASSERT_EQ(status, 0u);
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const std::vector<unsigned char> kept = {'k', 'e', 'p', 't'};
+    ASSERT_EQ(std::fwrite(kept.data(), 1, kept.size(), file), kept.size());
+    // Cuts through the stream header, the object's two counts and its
+    // compressed bytes (the stream's own framing after them is left out:
+    // a cut there leaves the object whole).
+    RlObjectStream *h = RlObjectStreamCreate(kObjectStreamWrite);
+    ASSERT_EQ(RlObjectStreamHeader(h), 0u);
+    const size_t header = RlObjectStreamLength(h);
+    ASSERT_EQ(RlObjectStreamWriteEnd(h), 0u);
+    const size_t whole = object.size() - (RlObjectStreamLength(h) - header) - 32;
+    RlObjectStreamClose(h, true);
+    for (size_t cut :
+         {size_t{8}, header, header + 2, header + 6, header + 12, header + 20, whole / 2, whole - 1}) {
+        SCOPED_TRACE(cut);
+        const std::vector<unsigned char> part(object.begin(), object.begin() + static_cast<long>(cut));
+        EXPECT_NE(ReadObject(part, file) & 2u, 0u);
+        EXPECT_EQ(Content(file), kept);
+    }
+    // A damaged compressed block: its bytes inverted.
+    std::vector<unsigned char> damaged = object;
+    for (size_t i = header + 24; i < whole; ++i)
+        damaged[i] = static_cast<unsigned char>(~damaged[i]);
+    EXPECT_NE(ReadObject(damaged, file) & 2u, 0u);
+    EXPECT_EQ(Content(file), kept);
+    std::fclose(file);
+    EXPECT_NE(ReadObject(object, nullptr), 0u) << "the restore's answer comes back";
 }
 
 } // namespace
