@@ -6,6 +6,7 @@
 #include "limeshio.h"
 #include "rp_state.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sys/types.h>
@@ -164,18 +165,31 @@ LtStatus RlRadiosityDataObjectRead(void *file, RlObjectStream *stream)
     status |= value(kWord, &count, stream);
     if (status & 2)
         return status;
-    if (packedCount > kMostBytes || count > kMostBytes)
+    // zlib expands a byte to at most about a thousand: a count beyond that
+    // is damage, not a solution.
+    if (packedCount > kMostBytes || count > kMostBytes || count / 1032 > packedCount + 1)
         return 2;
+    // The compressed bytes are read in pieces, so that a damaged count
+    // meets the stream's end before it has had its memory.
     std::vector<unsigned char> packed, mesh;
+    constexpr LtNat32 kPiece = 1u << 20;
+    for (LtNat32 done = 0; done < packedCount;) {
+        const LtNat32 step = std::min(kPiece, packedCount - done);
+        try {
+            packed.resize(size_t{done} + step);
+        } catch (...) {
+            return kNoMemory;
+        }
+        status |= bytesIn(packed.data() + done, step, stream);
+        if (status & 2)
+            return status;
+        done += step;
+    }
     try {
-        packed.resize(packedCount);
         mesh.resize(count);
     } catch (...) {
         return kNoMemory;
     }
-    status |= bytesIn(packed.data(), packedCount, stream);
-    if (status & 2)
-        return status;
     status |= decompress(packed.data(), packedCount, mesh.data(), count);
     if (status & 2)
         return status;
