@@ -13,6 +13,7 @@
 #include "rp_save.h"
 #include "rp_swords.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -73,18 +74,43 @@ protected:
         std::fclose(f);
         return status;
     }
-    // Loaded "patch" values are numbers, not keys: they are cleared before
-    // the primitives go, or their destroy would take live keys of those
-    // values.
+    // Loaded pointer values are numbers, not keys: they are cleared before
+    // the primitives go, or their destroy would take the live keys that
+    // happen to have those values. The rings are the loader's own keys.
     void Forget()
     {
+        static constexpr LtNat32 kRings[] = {262, 266, 268, 514, 516, 769, 1026};
         for (LtPrimitive p : loaded_) {
-            for (void *q : Polygons(p))
-                if (unsigned char *place = RlModelPlace(p, q, kRlPropPatch))
-                    std::memset(place, 0, sizeof(LtNat32));
+            LtNat32 count = 0;
+            const LtNat32 *listed = nullptr;
+            ASSERT_EQ(LiPropertiesMatch(LiPrimitiveGetContents(p), &count, &listed), 0u);
+            const std::vector<LtNat32> ids(listed, listed + count);
+            for (LtNat32 id : ids) {
+                const char *name = nullptr;
+                LtNat32 type = 0, n = 0, size = 0;
+                if (std::count(std::begin(kRings), std::end(kRings), id) ||
+                    LiPropertyEnquire(id, &name, &type, &n, &size) != 0 || !Pointer(type))
+                    continue;
+                std::vector<void *> records;
+                if (id >> 8 == 1)
+                    records = {RlPrimitiveRecord(p)};
+                else if (id >> 8 == 2)
+                    records = Polygons(p);
+                else if (id >> 8 == 4)
+                    records = Vertices(p);
+                for (void *r : records)
+                    if (unsigned char *place = RlModelPlace(p, r, id))
+                        std::memset(place, 0, sizeof(LtNat32) * std::max<LtNat32>(n, 1));
+            }
             LiPrimitiveDestroy(p);
         }
         loaded_.clear();
+    }
+    // The kit types whose values the mesh file holds as numbers.
+    static bool Pointer(LtNat32 type)
+    {
+        return (type >= 11 && type <= 20) || type == 22 || type == 29 || type == 35 || type == 36 ||
+               type == 40 || type == 46 || (type >= 50 && type <= 52);
     }
 
     static std::vector<void *> Ring(LtPrimitive p, LtNat32 first, LtNat32 next)
@@ -335,7 +361,7 @@ TEST_F(RadiositySave, ApplicationPropertiesAreKeptAndTheKitsOnlyFromTheKeepLists
     ASSERT_NE(own, 0u);
     LtPrimitive mesh = Entities()[2]->mesh;
     // A value to set is the bytes its pointer names.
-    float worn = 0.75f;
+    LtFloat worn = 0.75;
     LtData wear{};
     wear.type = LtTypeFloat;
     wear.value.ptr = &worn;
@@ -353,8 +379,8 @@ TEST_F(RadiositySave, ApplicationPropertiesAreKeptAndTheKitsOnlyFromTheKeepLists
         EXPECT_FALSE(id >= 768 && id < 1024) << "edge property " << id;
     ASSERT_EQ(SaveAndLoad(), 0u);
     ASSERT_EQ(loaded_.size(), 13u);
-    const auto back = Words<float, 1>(loaded_[4], Polygons(loaded_[4])[0], own);
-    EXPECT_EQ(back[0], 0.75f);
+    const auto back = Words<LtFloat, 1>(loaded_[4], Polygons(loaded_[4])[0], own);
+    EXPECT_EQ(back[0], 0.75);
 }
 
 // An application interrupt on every third poll.
