@@ -13,6 +13,7 @@
 #include "rp_swords.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace
 {
@@ -97,23 +98,15 @@ LtPrimitive Create(const LtNat32 *ids, size_t count)
     return contents ? LiPrimitiveCreate(contents, LI_PRIM_TYPE_MESH) : nullptr;
 }
 
-// The 0-based places of the patch's three vertices along the copy's
-// vertex ring (0 for one not met).
-void VertexPlaces(LtPrimitive mesh, const RlRadiosityPatch *patch, LtNat32 places[3])
+// Each vertex's 0-based place along the copy's vertex ring, from its first
+// vertex (a damaged ring ends where it meets a vertex again).
+std::unordered_map<const void *, LtNat32> VertexPlaces(LtPrimitive mesh)
 {
-    places[0] = places[1] = places[2] = 0;
-    int found = 0;
+    std::unordered_map<const void *, LtNat32> places;
     LtNat32 n = 0;
-    for (void *v = RlModelFirst(mesh, LI_PROP_PRIM_VERTS), *first = v; v && found < 3; ++n) {
-        for (int k = 0; k < 3; ++k)
-            if (patch->vertices[k] == v) {
-                places[k] = n;
-                ++found;
-            }
+    for (void *v = RlModelFirst(mesh, LI_PROP_PRIM_VERTS); v && places.emplace(v, n).second; ++n)
         v = RlModelNext(mesh, v, LI_PROP_VERT_NEXT);
-        if (v == first)
-            break;
-    }
+    return places;
 }
 
 // The patch primitive of one entity (algorithm of the patch polygons).
@@ -126,6 +119,7 @@ LtPrimitive PatchPrimitive(const RlRadiosityEntity *entity)
             LiPrimitiveDestroy(p);
         return nullptr;
     }
+    const auto placeOf = VertexPlaces(entity->mesh);
     void *last = nullptr;
     const RlRadiosityPatch *patch = entity->patches;
     do {
@@ -139,7 +133,10 @@ LtPrimitive PatchPrimitive(const RlRadiosityEntity *entity)
         if (patch) {
             for (int k = 0; k < 3; ++k)
                 unshot[k] = patch->unshot[k];
-            VertexPlaces(entity->mesh, patch, places);
+            // A vertex not in the ring gives 0.
+            for (int k = 0; k < 3; ++k)
+                if (auto found = placeOf.find(patch->vertices[k]); found != placeOf.end())
+                    places[k] = found->second;
             unsigned char *place = RlModelPlace(p, polygon, kRlPropPatch);
             if (!place || !RlModelSetLinkAt(place, kRlKeyGeneric, const_cast<RlRadiosityPatch *>(patch))) {
                 LiPrimitiveDestroy(p);
