@@ -594,4 +594,67 @@ TEST_F(RadiositySave, ACutObjectIsRefusedAndLeavesTheFile)
     EXPECT_NE(ReadObject(object, nullptr), 0u) << "the restore's answer comes back";
 }
 
+// Counts a damaged object may claim, read straight after a stream header:
+// each is refused before memory for it is taken or the file is touched.
+TEST_F(RadiositySave, DamagedCountsAreRefusedWithoutTheirMemory)
+{
+    const std::vector<unsigned char> mesh(4096, 'm');
+    unsigned char *packed = nullptr;
+    LtNat32 packedCount = 0;
+    ASSERT_EQ(LiDataObjectCompress(mesh.data(), static_cast<LtNat32>(mesh.size()), &packed, &packedCount),
+              0u);
+    const std::vector<unsigned char> block(packed, packed + packedCount);
+    std::free(packed);
+    const struct
+    {
+        LtNat32 packed, count;
+        const char *what;
+    } rows[] = {
+        {0x3FFFFFFF, 4096, "a compressed count far beyond the stream"},
+        {0xFFFFFFFF, 4096, "a compressed count beyond any solution"},
+        {packedCount, 0x3FFFFFFF, "a count zlib could not reach from the bytes"},
+        {packedCount, 4095, "a count one short of what the bytes give"},
+        {packedCount, 4097, "a count one beyond"},
+    };
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const std::vector<unsigned char> kept = {'k', 'e', 'p', 't'};
+    ASSERT_EQ(std::fwrite(kept.data(), 1, kept.size(), file), kept.size());
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        RlObjectStream *w = RlObjectStreamCreate(kObjectStreamWrite);
+        ASSERT_EQ(RlObjectStreamHeader(w), 0u);
+        LtNat32 a = row.packed, b = row.count;
+        ASSERT_EQ(LiDataObjectWrite(2, &a, w), 0u);
+        ASSERT_EQ(LiDataObjectWrite(2, &b, w), 0u);
+        ASSERT_EQ(LiDataObjectWriteBytes(block.data(), packedCount, w), 0u);
+        std::vector<unsigned char> bytes(RlObjectStreamBuffer(w),
+                                         RlObjectStreamBuffer(w) + RlObjectStreamLength(w));
+        RlObjectStreamClose(w, true);
+        RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
+        RlObjectStreamSetMemory(r, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+        ASSERT_EQ(RlObjectStreamHeader(r), 0u);
+        EXPECT_NE(RlRadiosityDataObjectRead(file, r) & 2u, 0u);
+        RlObjectStreamClose(r, false);
+        EXPECT_EQ(Content(file), kept);
+    }
+    // The same bytes with their true counts land in the file.
+    RlObjectStream *w = RlObjectStreamCreate(kObjectStreamWrite);
+    ASSERT_EQ(RlObjectStreamHeader(w), 0u);
+    LtNat32 a = packedCount, b = 4096;
+    ASSERT_EQ(LiDataObjectWrite(2, &a, w) | LiDataObjectWrite(2, &b, w) |
+                  LiDataObjectWriteBytes(block.data(), packedCount, w),
+              0u);
+    std::vector<unsigned char> bytes(RlObjectStreamBuffer(w),
+                                     RlObjectStreamBuffer(w) + RlObjectStreamLength(w));
+    RlObjectStreamClose(w, true);
+    RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
+    RlObjectStreamSetMemory(r, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+    ASSERT_EQ(RlObjectStreamHeader(r), 0u);
+    EXPECT_EQ(RlRadiosityDataObjectRead(file, r), 0u);
+    RlObjectStreamClose(r, false);
+    EXPECT_EQ(Content(file), mesh);
+    std::fclose(file);
+}
+
 } // namespace
