@@ -68,3 +68,15 @@ constexpr LtNat32 kMeshTokenMax = 256;
 LI_EXPORT LtStatus LiEntryMeshIO(LtNat32 query, LtData *answer);
 LI_EXPORT LtStatus LiMeshSave(LtReference *list, LtNat32 count, const LtNat32 *ids);
 LI_EXPORT LtReference *LiMeshLoad();
+
+// A numbering of one save shared with its caller. Pointer-valued properties
+// are written as numbers of the save, one per object named (not per key:
+// every place holds a key of its own), counted from 1 in the order the
+// objects are met; 0 is none. Between LiMeshMarshalBegin and
+// LiMeshMarshalEnd the saves use one table that the caller may number
+// objects in first, so a number it writes into a property of plain words
+// is the one the writer gives the same object. Begin while open and end or
+// number while closed are 0x40000012; an object of none numbers as 0.
+LI_EXPORT LtStatus LiMeshMarshalBegin();
+LI_EXPORT LtStatus LiMeshMarshalNumber(const void *object, LtNat32 *number);
+LI_EXPORT LtStatus LiMeshMarshalEnd();

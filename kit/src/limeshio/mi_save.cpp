@@ -44,7 +44,9 @@ std::vector<unsigned char *> Walk(LtPrimitive primitive, LtNat32 firstId, LtNat3
 class Saver
 {
 public:
-    Saver(State &st, const std::vector<Property> &properties) : out_(st), properties_(properties) {}
+    Saver(State &st, const std::vector<Property> &properties)
+        : out_(st), properties_(properties), marshal_(st.marshalOpen ? st.marshal : own_)
+    {}
 
     // The record's values of the listed properties of its class.
     LtStatus Record(LtPrimitive primitive, const unsigned char *record, LtNat32 recordClass,
@@ -132,20 +134,42 @@ public:
     }
 
 private:
-    // Pointer-typed values (keys) are stored as numbers of this save (0
-    // for none).
+    // Pointer-typed values (keys) are stored as the numbers of the objects
+    // they name (0 for none or a stale key). A key knows its kind and finds
+    // nothing under another, so the kinds are tried in turn.
     LtNat32 Marshal(LtNat32 key)
     {
         if (!key)
             return 0;
-        auto [it, added] = marshal_.emplace(key, static_cast<LtNat32>(marshal_.size() + 1));
-        return it->second;
+        for (LtNat32 kind = kRlKeyPrimitive; kind <= kRlKeyGeneric; ++kind)
+            if (void *object = RlGeomKeyFind(key, kind))
+                return MarshalNumber(marshal_, object);
+        return 0;
     }
 
     Writer out_;
     const std::vector<Property> &properties_;
-    std::unordered_map<LtNat32, LtNat32> marshal_;
+    std::unordered_map<const void *, LtNat32> own_;
+    std::unordered_map<const void *, LtNat32> &marshal_;
 };
+
+} // namespace
+
+LtNat32 MarshalNumber(std::unordered_map<const void *, LtNat32> &table, const void *object)
+{
+    if (!object)
+        return 0;
+    if (auto found = table.find(object); found != table.end())
+        return found->second;
+    if (table.size() >= 0x7FFFFFFF)
+        return 0;
+    const auto number = static_cast<LtNat32>(table.size() + 1);
+    table.emplace(object, number);
+    return number;
+}
+
+namespace
+{
 
 bool Mesh(LtPrimitive primitive)
 {
@@ -220,4 +244,33 @@ LtStatus LiMeshSave(LtReference *list, LtNat32 count, const LtNat32 *ids)
         status |= saver.Primitive(primitive);
     }
     return status;
+}
+
+LtStatus LiMeshMarshalBegin()
+{
+    State *st = Current();
+    if (!st || st->marshalOpen)
+        return 0x40000012;
+    st->marshal.clear();
+    st->marshalOpen = true;
+    return 0;
+}
+
+LtStatus LiMeshMarshalNumber(const void *object, LtNat32 *number)
+{
+    State *st = Current();
+    if (!st || !st->marshalOpen || !number)
+        return 0x40000012;
+    *number = MarshalNumber(st->marshal, object);
+    return object && !*number ? 0x40000002 : 0;
+}
+
+LtStatus LiMeshMarshalEnd()
+{
+    State *st = Current();
+    if (!st || !st->marshalOpen)
+        return 0x40000012;
+    st->marshal.clear();
+    st->marshalOpen = false;
+    return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace meshio
@@ -36,7 +37,14 @@ struct State
     // Bytes the default read callback has handed out since the load began.
     uint64_t consumed = 0;
     LtNat32 saveStateId = 0, saveStateSize = 0;
+    // The numbering a caller opened for its saves (LiMeshMarshalBegin).
+    bool marshalOpen = false;
+    std::unordered_map<const void *, LtNat32> marshal;
 };
+
+// The number of the object in the table: the next count when first met,
+// 0 for none or when the count would pass 2^31 - 1.
+LtNat32 MarshalNumber(std::unordered_map<const void *, LtNat32> &table, const void *object);
 
 State *Current();
 // The default callbacks over the state's file.

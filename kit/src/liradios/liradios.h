@@ -125,9 +125,13 @@ LI_EXPORT RlRadiosityRefinement *LiPrimitiveGetRadiosityRefinement(_LtPrimitive 
 // the "radiosity" shader's ambient colour brought up to date; null before
 // the first solution step.
 LI_EXPORT void *LiRadiosityGetSolution(void);
-// Save and restore are not in this library yet: each answers 0x40000022
-// (not ready) and changes nothing.
+// Writes the solution as one kit mesh through the mesh module's writer:
+// 0x40000012 before the save's properties are declared, 0x40000002 when
+// the mesh cannot be built (at meshing stage 6 without light sources too),
+// else the writer's status. The solution is left as it was.
 LI_EXPORT LtStatus LiRadiositySave(void);
+// Restore is not in this library yet: it answers 0x40000022 (not ready)
+// and changes nothing.
 LI_EXPORT LtStatus LiRadiosityRestore(void);
 // Improves the mesh of the entities of one primitive (execute 0x60008
 // improves every entity): message 871 and 0x40000012 for none, 872 and

@@ -14,6 +14,7 @@
 #include "rp_scene.h"
 #include "rp_shoot.h"
 #include "rp_source.h"
+#include "rp_sarch.h"
 #include "rp_state.h"
 #include "rp_swords.h"
 #include "ss_entry.h"
@@ -601,6 +602,9 @@ LtStatus Start()
     if (status & 2)
         return status;
     status |= RlRadiosityRefinementArchiveRegister();
+    if (status & 2)
+        return status;
+    status |= RlRadiositySolutionRegister();
     if (status & 2)
         return status;
     return status | RlRadiosityStubsRegister();

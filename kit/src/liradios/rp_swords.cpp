@@ -4,6 +4,7 @@
 
 #include "ligeom.h"
 #include "rp_refio.h"
+#include "rp_sarch.h"
 #include "rp_shoot.h"
 #include "rp_source.h"
 #include "rp_state.h"
@@ -222,6 +223,7 @@ LtStatus RlRadiositySaveUndeclare()
         return kRefused;
     g_declared = false;
     RlRadiosityRefinementRegisterForget();
+    RlRadiositySolutionRegisterForget();
     return 0;
 }
 

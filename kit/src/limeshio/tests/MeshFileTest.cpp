@@ -314,16 +314,94 @@ TEST_F(MeshFile, PointerValuesAreMarshalNumbers)
     const LtNat32 key = RlGeomKeyAt(TestPlace(a, nullptr, id));
     ASSERT_NE(key, 0u);
     ASSERT_NE(RlGeomKeyAt(TestPlace(b, nullptr, id)), key);
-    LtReference *list = ListOf({a, b});
+    // A third primitive names another object.
+    int other = 0;
+    LtPrimitive c = TestMeshCreate({{0, 0, 0}}, {{0}}, {id});
+    v.value.ptr = &other;
+    ASSERT_EQ(LiPrimitiveSetProperty(c, id, &v), 0u);
+    LtReference *list = ListOf({a, b, c});
     ASSERT_EQ(Save(dir + "/m.rlma", list, {id}, 2), 0u);
     std::vector<LtPrimitive> back = Load(dir + "/m.rlma");
-    ASSERT_EQ(back.size(), 2u);
-    // Numbered in the order the saver met their keys.
+    ASSERT_EQ(back.size(), 3u);
+    // Numbered by the object, in the order the saver met them: the two keys
+    // of one object are one number, so a reader matches them.
     EXPECT_EQ(RlGeomKeyAt(TestPlace(back[0], nullptr, id)), 1u);
-    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[1], nullptr, id)), 2u);
+    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[1], nullptr, id)), 1u);
+    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[2], nullptr, id)), 2u);
     Destroy(back);
     LiPrimitiveReferenceDestroy(list, 1);
     EXPECT_EQ(RlGeomKeyFind(key, kRlKeyGeneric), nullptr) << "the key went with its primitive";
+}
+
+// A caller's shared numbering: numbers it takes before the save are the
+// ones the writer gives the same objects, over many objects, and the table
+// is the save's only.
+TEST_F(MeshFile, SharedNumberingGivesTheCallerTheWritersNumbers)
+{
+    // Loaded numbers are not keys: a caller resolves them, and clears them
+    // before destroying what it loaded, or the destroy would take the live
+    // keys that happen to have those values.
+    auto forget = [](std::vector<LtPrimitive> &meshes, LtNat32 property) {
+        for (LtPrimitive m : meshes)
+            std::memset(TestPlace(m, nullptr, property), 0, sizeof(LtNat32));
+        Destroy(meshes);
+    };
+    const LtNat32 id = LiPrimitiveDeclareProperty("limeshio:shared", LtTypeGenericPtr, 1);
+    ASSERT_NE(id, 0u);
+    LtNat32 number = 7;
+    EXPECT_EQ(LiMeshMarshalNumber(&number, &number), 0x40000012u) << "closed";
+    EXPECT_EQ(LiMeshMarshalEnd(), 0x40000012u);
+    constexpr int kCount = 2000;
+    std::vector<int> objects(kCount);
+    std::vector<LtPrimitive> meshes;
+    for (int i = 0; i < kCount; ++i) {
+        meshes.push_back(TestMeshCreate({{0, 0, 0}}, {{0}}, {id}));
+        LtData v{};
+        v.type = LtTypeGenericPtr;
+        v.value.ptr = &objects[i];
+        ASSERT_EQ(LiPrimitiveSetProperty(meshes.back(), id, &v), 0u);
+    }
+    ASSERT_EQ(LiMeshMarshalBegin(), 0u);
+    EXPECT_EQ(LiMeshMarshalBegin(), 0x40000012u) << "open already";
+    // The caller numbers every third object first, from the end.
+    std::map<int, LtNat32> taken;
+    for (int i = kCount - 1; i >= 0; i -= 3) {
+        ASSERT_EQ(LiMeshMarshalNumber(&objects[i], &number), 0u);
+        taken[i] = number;
+    }
+    EXPECT_EQ(taken[kCount - 1], 1u);
+    EXPECT_EQ(LiMeshMarshalNumber(nullptr, &number), 0u);
+    EXPECT_EQ(number, 0u);
+    LtReference *list = ListOf(meshes);
+    ASSERT_EQ(Save(dir + "/shared", list, {id}, 1), 0u);
+    std::vector<LtNat32> after(kCount);
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(LiMeshMarshalNumber(&objects[i], &after[i]), 0u);
+    EXPECT_EQ(LiMeshMarshalNumber(&number, &number), 0u);
+    EXPECT_EQ(number, kCount + 1u) << "nothing but the objects was numbered";
+    ASSERT_EQ(LiMeshMarshalEnd(), 0u);
+    std::vector<LtPrimitive> back = Load(dir + "/shared");
+    ASSERT_EQ(back.size(), size_t{kCount});
+    std::vector<bool> used(kCount + 1);
+    for (int i = 0; i < kCount; ++i) {
+        const LtNat32 saved = RlGeomKeyAt(TestPlace(back[i], nullptr, id));
+        EXPECT_EQ(saved, after[i]) << i;
+        if (taken.count(i)) {
+            EXPECT_EQ(saved, taken[i]) << i;
+        }
+        ASSERT_TRUE(saved >= 1 && saved <= kCount) << i;
+        EXPECT_FALSE(used[saved]) << "number " << saved << " given twice";
+        used[saved] = true;
+    }
+    forget(back, id);
+    // Closed again, a save numbers from 1 on its own.
+    ASSERT_EQ(Save(dir + "/own", list, {id}, 1), 0u);
+    back = Load(dir + "/own");
+    ASSERT_EQ(back.size(), size_t{kCount});
+    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[0], nullptr, id)), 1u);
+    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[kCount - 1], nullptr, id)), LtNat32{kCount});
+    forget(back, id);
+    LiPrimitiveReferenceDestroy(list, 1);
 }
 
 // Ring heads saved as numbers are rebuilt by the loader, never left holding
