@@ -9,31 +9,54 @@
 #include "lishader.h"
 #include "liview.h"
 #include "si_entry.h"
+#include "ss_entry.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 inline LtStatus ShadingFuzzQuiet(LtStatus, LtNat32, LtNat32, LtNat32, const LtData *)
 {
     return 0;
 }
 
-// Starts the kit; false when it does not start.
-inline bool ShadingFuzzKitStart(LtStatus (*extraModule)(LtNat32, LtData *) = nullptr)
+// Starts the kit with the modules after the shading module; false when it
+// does not start.
+inline bool ShadingFuzzKitStart(std::initializer_list<LtEntryFunc> extraModules)
 {
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
     LiInstallModule(LiEntryView);
     LiInstallModule(LiEntryShader);
-    if (extraModule)
-        LiInstallModule(extraModule);
+    for (LtEntryFunc module : extraModules)
+        LiInstallModule(module);
     if (LiSystemStart() != 0)
         return false;
     LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(ShadingFuzzQuiet));
     return true;
+}
+
+inline bool ShadingFuzzKitStart(LtStatus (*extraModule)(LtNat32, LtData *) = nullptr)
+{
+    if (extraModule)
+        return ShadingFuzzKitStart({extraModule});
+    return ShadingFuzzKitStart(std::initializer_list<LtEntryFunc>{});
+}
+
+// A module (number 243) whose start runs a target's shader constructors.
+template <LtStatus (*Construct)()>
+LtStatus ShadingFuzzConstructorsEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 243},
+        .initialise = Construct,
+        .name = "fuzz target constructors",
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
 }
 
 struct ShadingFuzzReader

@@ -21,33 +21,10 @@ LtStatus Constructors()
            rls_area_sky_light() | rls_sky_light() | rls_line_goniometric_light() | rls_goniometric_light();
 }
 
-LtStatus ConstructorsEntry(LtNat32 query, LtData *answer)
-{
-    static constexpr RlModuleEntry kEntry{
-        .interfaceVersion = {LtTypeNat32, 8},
-        .number = {LtTypeNat32, 243},
-        .initialise = Constructors,
-        .name = "area light constructors",
-    };
-    return RlModuleEntryAnswer(kEntry, query, answer);
-}
-
 bool Start()
 {
-    LiSystemInitialise();
-    LiInstallModule(LiEntryMemory);
-    LiInstallModule(LiEntryShaderDatabase);
-    LiInstallModule(LiEntryView);
-    LiInstallModule(LiEntryShader);
-    LiInstallModule(LiEntryGeometry);
-    LiInstallModule(LiEntryPolygons);
-    LiInstallModule(LiEntryGeometryOperators);
-    LiInstallModule(LiEntryProShaders);
-    LiInstallModule(ConstructorsEntry);
-    if (LiSystemStart() != 0)
-        return false;
-    LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(ShadingFuzzQuiet));
-    return true;
+    return ShadingFuzzKitStart({LiEntryGeometry, LiEntryPolygons, LiEntryGeometryOperators, LiEntryProShaders,
+                                ShadingFuzzConstructorsEntry<Constructors>});
 }
 
 } // namespace

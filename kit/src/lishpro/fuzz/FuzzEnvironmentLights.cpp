@@ -19,30 +19,9 @@ LtStatus Constructors()
            rls_simple_sky_light();
 }
 
-LtStatus ConstructorsEntry(LtNat32 query, LtData *answer)
-{
-    static constexpr RlModuleEntry kEntry{
-        .interfaceVersion = {LtTypeNat32, 8},
-        .number = {LtTypeNat32, 243},
-        .initialise = Constructors,
-        .name = "environment light constructors",
-    };
-    return RlModuleEntryAnswer(kEntry, query, answer);
-}
-
 bool Start()
 {
-    LiSystemInitialise();
-    LiInstallModule(LiEntryMemory);
-    LiInstallModule(LiEntryShaderDatabase);
-    LiInstallModule(LiEntryView);
-    LiInstallModule(LiEntryShader);
-    LiInstallModule(LiEntryProShaders);
-    LiInstallModule(ConstructorsEntry);
-    if (LiSystemStart() != 0)
-        return false;
-    LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(ShadingFuzzQuiet));
-    return true;
+    return ShadingFuzzKitStart({LiEntryProShaders, ShadingFuzzConstructorsEntry<Constructors>});
 }
 
 } // namespace

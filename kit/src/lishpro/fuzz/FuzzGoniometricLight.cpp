@@ -31,32 +31,13 @@ LtStatus Constructors()
     return rls_shader_arguments_dictionary() | rls_goniometric_light();
 }
 
-LtStatus ConstructorsEntry(LtNat32 query, LtData *answer)
-{
-    static constexpr RlModuleEntry kEntry{
-        .interfaceVersion = {LtTypeNat32, 8},
-        .number = {LtTypeNat32, 243},
-        .initialise = Constructors,
-        .name = "goniometric light constructor",
-    };
-    return RlModuleEntryAnswer(kEntry, query, answer);
-}
-
 // The target's own folder for its photometric files.
 std::string gFolder;
 
 bool Start()
 {
-    LiSystemInitialise();
-    LiInstallModule(LiEntryMemory);
-    LiInstallModule(LiEntryShaderDatabase);
-    LiInstallModule(LiEntryView);
-    LiInstallModule(LiEntryShader);
-    LiInstallModule(LiEntryProShaders);
-    LiInstallModule(ConstructorsEntry);
-    if (LiSystemStart() != 0)
+    if (!ShadingFuzzKitStart({LiEntryProShaders, ShadingFuzzConstructorsEntry<Constructors>}))
         return false;
-    LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(ShadingFuzzQuiet));
     const char *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tk-fuzz-gonio-XXXXXX";
     if (!mkdtemp(pattern.data()))
