@@ -99,8 +99,8 @@ LtStatus HookScan(LtInt32 y, ScanPixels<Slot> pixels)
         // Lines go through the multi-thread farm's scan-line output while a
         // farm renders (it keeps the workers' lines apart); outside one, as
         // when the buffer is shown after a pass, the farm refuses every line.
-        const bool farming = s->scanOutput && s->multiThreading &&
-                             reinterpret_cast<int (*)()>(s->multiThreading)() != 0;
+        const bool farming =
+            s->scanOutput && s->multiThreading && reinterpret_cast<int (*)()>(s->multiThreading)() != 0;
         if (farming) {
             ScanCall<Slot> call{scan, y, pixels};
             status |=
