@@ -168,9 +168,10 @@ void RlLensFlareShape(int shape, const RlLensFlareIris &iris, double x, double y
         if (!origin) {
             const double a = r.alpha;
             const double beta = a > kPi / 2 ? a - kPi / 2 : a > 0 ? 2 * kPi - (kPi / 2 - a) : a + 3 * kPi / 2;
-            LtNat32 t = static_cast<LtNat32>(beta / iris.sector);
-            if (t >= iris.blades)
-                t = 0;
+            // A blade beyond the last, or none at all (a point or a sector
+            // that is not a number), is the first blade.
+            const double q = beta / iris.sector;
+            const LtNat32 t = q >= 0 && q < double(iris.blades) ? static_cast<LtNat32>(q) : 0;
             const double c = iris.normals[2 * t], s = iris.normals[2 * t + 1];
             if (shape == 2) {
                 r.d = xr * c + yr * s;

@@ -225,25 +225,36 @@ TEST(KitHostStartTest, EntitiesOfTheLibrarysOwnShadersAreMadeAndTheirArgumentsRe
         Light,
         TextureSpace,
         Foreground,
-        RenderStyle
+        RenderStyle,
+        Surface
     };
     struct Case
     {
         Kind kind;
         const char *className, *shader;
+        // The class of a surface shader.
+        LtNat32 surfaceClass;
         // Arguments the index lists for the shader, and one of them, a
         // real, that is set and read back (none for a shader without).
         size_t arguments;
         const char *real;
     };
     const Case cases[] = {
-        {Kind::Light, "light", "distant", 15, "shadow softness"},
-        {Kind::Light, "light", "ambient", 2, "intensity"},
-        {Kind::Light, "light", "eye", 2, "intensity"},
-        {Kind::TextureSpace, "texture space", "arbitrary plane", 5, "aspect ratio"},
-        {Kind::Foreground, "foreground", "none", 0, nullptr},
-        {Kind::RenderStyle, "render style", "simple shaded", 2, nullptr},
-        {Kind::RenderStyle, "render style", "photorealistic", 18, "min ray contribution"},
+        {Kind::Light, "light", "distant", 0, 15, "shadow softness"},
+        {Kind::Light, "light", "ambient", 0, 2, "intensity"},
+        {Kind::Light, "light", "eye", 0, 2, "intensity"},
+        {Kind::TextureSpace, "texture space", "arbitrary plane", 0, 5, "aspect ratio"},
+        {Kind::Foreground, "foreground", "none", 0, 0, nullptr},
+        {Kind::RenderStyle, "render style", "simple shaded", 0, 2, nullptr},
+        {Kind::RenderStyle, "render style", "photorealistic", 0, 18, "min ray contribution"},
+        // The pro module's surfaces, which a script or the panels make.
+        {Kind::Surface, "colour", "turbulent", 0x50001, 5, "amplitude"},
+        {Kind::Surface, "reflectance", "multilayer paint", 0x50002, 15, "lacquer mirror factor"},
+        {Kind::Surface, "transparency", "glow", 0x50003, 7, "edge falloff"},
+        {Kind::Surface, "reflectance", "translucent plastic", 0x50002, 6, "translucency factor"},
+        {Kind::Surface, "reflectance", "translucency", 0x50002, 3, "diffuse factor"},
+        {Kind::Surface, "displacement", "leather", 0x50004, 14, "irregularity"},
+        {Kind::Surface, "displacement", "wrapped leather", 0x50004, 14, "smooth max"},
     };
     ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
     ASSERT_EQ(OpenSessionManager(), 0u);
@@ -254,6 +265,7 @@ TEST(KitHostStartTest, EntitiesOfTheLibrarysOwnShadersAreMadeAndTheirArgumentsRe
         LtShader shader = c.kind == Kind::Light          ? LiShaderCreate(kLightClass, c.shader)
                           : c.kind == Kind::TextureSpace ? LiShaderCreate(kTextureSpaceClass, c.shader)
                           : c.kind == Kind::Foreground   ? LiShaderCreate(0x50006, c.shader)
+                          : c.kind == Kind::Surface      ? LiShaderCreate(c.surfaceClass, c.shader)
                                                          : LiInterfaceCreate(0x8C0001, c.shader);
         ASSERT_NE(shader, nullptr);
         // A number a document can keep: one of the index's own, not one
@@ -276,9 +288,12 @@ TEST(KitHostStartTest, EntitiesOfTheLibrarysOwnShadersAreMadeAndTheirArgumentsRe
         case Kind::RenderStyle:
             entity = LiEntityCreateRenderStyle(name.c_str(), shader);
             break;
+        case Kind::Surface:
+            entity = LiEntityCreateShader(name.c_str(), shader);
+            break;
         }
         // The others copy it.
-        if (c.kind != Kind::Light)
+        if (c.kind != Kind::Light && c.kind != Kind::Surface)
             LiShaderDestroy(shader);
         ASSERT_NE(entity, nullptr);
         LtData named{};

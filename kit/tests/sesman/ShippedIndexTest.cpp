@@ -423,11 +423,12 @@ TEST_F(ShippedIndex, TheTableListsEveryShaderOfItsClasses)
     }
 }
 
-// The shipped entries keep below the numbers the index gives at run time
-// (a prototype an application announces, a shader of a plug-in): an entry
-// numbered among them took the number of the first one announced, which
-// then could not be added.
-TEST_F(ShippedIndex, EveryShippedEntryIsNumberedBelowTheRunTimeNumbers)
+// The shipped entries keep below the numbers the index gives itself: from
+// 3500 to a "define" statement's entries, from 4000 to a prototype an
+// application announces or a plug-in's shader. An entry numbered among
+// them took the number of the first one made so, which then could not be
+// added.
+TEST_F(ShippedIndex, EveryShippedEntryIsNumberedBelowTheNumbersTheIndexGives)
 {
     RlShaderIndexState *ix = RlShaderIndex();
     ASSERT_NE(ix, nullptr);
@@ -435,9 +436,10 @@ TEST_F(ShippedIndex, EveryShippedEntryIsNumberedBelowTheRunTimeNumbers)
     for (LtNat32 n = 1; n < ix->size; ++n)
         if (const RlShaderIndexEntry *e = RlShaderIndexEntryGet(n)) {
             ++shipped;
-            EXPECT_LT(n, kRlShidxFirstDynamic) << "\"" << (e->name ? e->name : "") << "\"";
+            EXPECT_LT(n, kRlShidxFirstDefined) << "\"" << (e->name ? e->name : "") << "\"";
         }
     EXPECT_GT(shipped, 1000u);
+    EXPECT_EQ(ix->nextDefined, kRlShidxFirstDefined);
     EXPECT_EQ(ix->nextDynamic, kRlShidxFirstDynamic);
 }
 

@@ -1,6 +1,7 @@
 // The user's way: tkscript runs a script over a published plant that gives
-// the first box a red material, maps it, sets the background and a texture
-// space, and saves the review; a second run reads it all back.
+// the first box a material, maps it, sets the background (and a texture
+// space), and saves the review; a second run reads it all back, and
+// tkrender renders what was saved.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -129,4 +130,49 @@ print('texture space', v:TextureSpaceMapping(mm:Item(1).path))
                         "Red\t1,1,1\tfalse\n"
                         "background\t0.0\t0.0\t0.5\n"
                         "texture space\t2\n");
+}
+
+// The relief, paint, glow, turbulence and fitted-image shaders as a script
+// makes them: one material of the four surface kinds on the first box and
+// a scaled image behind the review, saved; read back, each shader is the
+// one the script chose, and tkrender renders the saved review with them.
+TEST_F(ScriptProgramMaterials, ReliefPaintGlowTurbulenceAndAFittedImageSurviveSavingAndRender)
+{
+    const std::string make = Script("make.lua", R"(
+local v = m_state:Plugins():Item(1)
+local m = v:CreateMaterial()
+m.name = 'Painted'
+m.ColorShader = v:CreateShader(0, 'turbulent')
+m.ReflectanceShader = v:CreateShader(1, 'multilayer paint')
+m.TransparencyShader = v:CreateShader(2, 'glow')
+m.DisplacementShader = v:CreateShader(3, 'wrapped rough')
+v:UserMaterials():Add(m)
+local box = m_state:ObjectFactory(17)
+box.ArrayData = {1, 1, 1}
+print('mapped', v:MaterialMappings():AddMapping('Painted', box, false))
+v:SetBackgroundShader(v:CreateShader(6, 'scaled image'))
+)");
+    const std::string saved = m_folder + "/painted.tkd";
+    Outcome made = Run(m_folder + "/plant.tkd", make, saved);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "mapped\ttrue\ntkscript: wrote " + saved + "\n");
+
+    const std::string list = Script("list.lua", R"(
+local v = m_state:Plugins():Item(1)
+local m = v:UserMaterials():Item(1)
+print(m.name, m.ColorShader.TypeName, m.ReflectanceShader.TypeName, m.TransparencyShader.TypeName,
+      m.DisplacementShader.TypeName)
+print('background', v:GetBackgroundShader().TypeName)
+)");
+    Outcome back = Run(saved, list);
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.out, "Painted\tturbulent\tmultilayer paint\tglow\twrapped rough\n"
+                        "background\tscaled image\n");
+
+    const std::string picture = m_folder + "/painted.jpg", log = m_folder + "/render.txt";
+    const std::string render = m_environment + " '" + TK_RENDER_PROGRAM + "' --rendered --size 160x120 '" +
+                               saved + "' '" + picture + "' >'" + log + "' 2>&1";
+    EXPECT_EQ(std::system(render.c_str()), 0) << ReadAll(log);
+    EXPECT_NE(ReadAll(log).find("tkrender: wrote " + picture), std::string::npos) << ReadAll(log);
+    EXPECT_GT(std::filesystem::file_size(picture), 1000u);
 }
