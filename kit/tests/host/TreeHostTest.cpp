@@ -21,7 +21,7 @@ TEST(TreeHostTest, TracedReflectancesAndTreesComeFromTheShippedLibrary)
         LtNat32 shaderClass;
         const char *name;
         LtNat32 number;
-    } shaders[] = {{0x50002, "mirror", 3700}, {0x50002, "glass", 3706}, {0x50001, "treemask", 3712}};
+    } shaders[] = {{0x50002, "mirror", 2500}, {0x50002, "glass", 2506}, {0x50001, "treemask", 2512}};
     for (const auto &s : shaders) {
         LtShader shader = LiShaderCreate(s.shaderClass, s.name);
         ASSERT_NE(shader, nullptr) << s.name;
