@@ -33,7 +33,7 @@ using seltreetest::RecordingTree;
 class DeleteInATree : public tarnwicktest::InProcessTarnwick
 {
 protected:
-    // Counts the button releases a widget receives.
+    // Counts the button releases the objects it watches receive.
     struct ReleaseCounter : QObject
     {
         int releases = 0;
@@ -72,7 +72,9 @@ protected:
             QApplication::processEvents();
             return Tree()->viewport()->width() > 200 && At({1}) != nullptr;
         }));
-        Tree()->viewport()->installEventFilter(&m_releases);
+        // Every button release the program is given: the click may land
+        // on the row's tip, which hands it to the tree.
+        QApplication::instance()->installEventFilter(&m_releases);
     }
 
     LcOmDoc *Document() const { return m_app->GetDocument(); }
