@@ -256,6 +256,9 @@ TEST(KitHostStartTest, EntitiesOfTheLibrarysOwnShadersAreMadeAndTheirArgumentsRe
         {Kind::Surface, "transparency", "glow", 0x50003, 7, "edge falloff"},
         {Kind::Surface, "reflectance", "translucent plastic", 0x50002, 6, "translucency factor"},
         {Kind::Surface, "reflectance", "translucency", 0x50002, 3, "diffuse factor"},
+        {Kind::Surface, "reflectance", "wrapped anisotropic", 0x50002, 7, "cylinder distance"},
+        {Kind::Surface, "reflectance", "wrapped woven anisotropic", 0x50002, 8, "bias"},
+        {Kind::Surface, "reflectance", "wrapped circular anisotropic", 0x50002, 10, "width"},
         {Kind::Surface, "displacement", "leather", 0x50004, 14, "irregularity"},
         {Kind::Surface, "displacement", "wrapped leather", 0x50004, 14, "smooth max"},
     };
