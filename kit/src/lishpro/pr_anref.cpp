@@ -7,6 +7,7 @@
 
 #include "limemman.h"
 #include "pr_aniso.h"
+#include "pr_hilit.h"
 #include "sh_pipe.h"
 #include "st_refl.h"
 
@@ -60,17 +61,7 @@ double CellFactor(double size)
 
 LtStatus Prepare(void *data, LtNat32 kd, LtNat32 tableSlot, bool circular)
 {
-    RlStSetReal(data, kRlStArgument, kd, RlStReal(data, kDiffuse));
-    const double roughness = RlStReal(data, kRoughness);
-    const double e = std::fabs(roughness) >= 0.0001 ? 1 / roughness : 10000;
-    RlStSetReal(data, kRlStUniform, kExponent, e);
-    RlStSetInt(data, kWholeExponent, RlStWholeExponent(e));
-    double colour[3], highlight[3];
-    RlStColour(data, kSpecularColour, colour);
-    const double ks = RlStReal(data, kSpecular);
-    for (int i = 0; i < 3; ++i)
-        highlight[i] = ks * colour[i];
-    RlStSetTriple(data, kHighlight, LtTypeColour, highlight);
+    const double e = RlProHighlightPrepare(data, kd);
     if (circular) {
         const double k = RlStReal(data, kScale);
         RlStSetReal(data, kRlStUniform, kCellS, CellFactor(RlStReal(data, kWidth) * k));
@@ -97,29 +88,19 @@ LtStatus CircularPrepare(void *data)
 
 // A new or copied instance starts without a table: its first prepare
 // makes its own.
-LtStatus PlainFlags(void *data)
+template <LtNat32 Slot>
+LtStatus Flags(void *data)
 {
-    SetTable(data, kPlainTable, nullptr);
-    return 0;
-}
-LtStatus CircularFlags(void *data)
-{
-    SetTable(data, kCircularTable, nullptr);
+    SetTable(data, Slot, nullptr);
     return 0;
 }
 
-LtStatus PlainEnd(void *data)
+template <LtNat32 Slot>
+LtStatus End(void *data)
 {
-    if (RlAnisotropicTable *table = Table(data, kPlainTable))
+    if (RlAnisotropicTable *table = Table(data, Slot))
         LiDeallocate(table);
-    SetTable(data, kPlainTable, nullptr);
-    return 0;
-}
-LtStatus CircularEnd(void *data)
-{
-    if (RlAnisotropicTable *table = Table(data, kCircularTable))
-        LiDeallocate(table);
-    SetTable(data, kCircularTable, nullptr);
+    SetTable(data, Slot, nullptr);
     return 0;
 }
 
@@ -277,8 +258,8 @@ LtStatus rls_wrapped_anisotropic_reflect(void)
     RlStDeclaration d = Declaration("wrapped anisotropic", kArguments, kHistories, kPlainUniforms, kGlobals);
     d.evaluate = PlainEvaluate;
     d.prepare = PlainPrepare;
-    d.setFlags = PlainFlags;
-    d.release = PlainEnd;
+    d.setFlags = Flags<kPlainTable>;
+    d.release = End<kPlainTable>;
     return RlStConstruct(d);
 }
 
@@ -294,8 +275,8 @@ LtStatus rls_wrapped_woven_anisotropic_r(void)
         Declaration("wrapped woven anisotropic", kArguments, kHistories, kPlainUniforms, kGlobals);
     d.evaluate = WovenEvaluate;
     d.prepare = WovenPrepare;
-    d.setFlags = PlainFlags;
-    d.release = PlainEnd;
+    d.setFlags = Flags<kPlainTable>;
+    d.release = End<kPlainTable>;
     return RlStConstruct(d);
 }
 
@@ -320,7 +301,7 @@ LtStatus rls_wrapped_circular_anisotropi(void)
         Declaration("wrapped circular anisotropic", kArguments, kHistories, kUniforms, kGlobals);
     d.evaluate = CircularEvaluate;
     d.prepare = CircularPrepare;
-    d.setFlags = CircularFlags;
-    d.release = CircularEnd;
+    d.setFlags = Flags<kCircularTable>;
+    d.release = End<kCircularTable>;
     return RlStConstruct(d);
 }

@@ -81,14 +81,7 @@ TEST_F(PovRayGoniometric, AnIsotropicLuminaireLightsAsAFadedPointLight)
     // Lit resets the light: it is prerendered again for the picture.
     ASSERT_EQ(LiShaderPrerender(s), 0u);
 
-    PovScene scene;
-    scene.camera = {{2.5, 2, 5}, {0, -0.3, 0}, {0, 1, 0}, 50, 200, 150};
-    PovMesh sphere = PovSphere({0, 0, 0}, 1, 64, 32);
-    sphere.colour = {0.8, 0.5, 0.3};
-    PovMesh floor = PovFloor(-1, 4);
-    floor.colour = {0.6, 0.6, 0.6};
-    floor.material = 1;
-    scene.meshes = {sphere, floor};
+    PovScene scene = PovSphereOnAFloor();
     const double fade = 0.001, scale = 1 / (2 * fade * fade);
     PovLight faded{PovLight::Point, at, {}, {unit * scale, unit * scale, unit * scale}};
     faded.fadeDistance = fade;
