@@ -4,6 +4,7 @@
 #include "Api/LcFwTypes.h"
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
+#include "DbgFw/LfWidgetEntity.h"
 #include "Utils/LcResourceScope.h"
 #include "limemman.h"
 #include "lisesman.h"
@@ -158,7 +159,9 @@ unsigned LcBaseWindow::ModifyControl(unsigned id, void *value, int c)
             m_window = static_cast<QWidget *>(value);
             if (m_entityRep)
                 LiEntityDestroy(m_entityRep);
-            m_entityRep = nullptr;
+            m_entityRep = m_window ? LfWidgetEntity().CreateEntity(m_window.data()) : nullptr;
+            if (m_window && !m_entityRep && LfWidgetEntity().Class())
+                return LcFw::kNoMemory;
         }
         return 0;
     }

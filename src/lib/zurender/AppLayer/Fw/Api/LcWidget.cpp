@@ -1,6 +1,7 @@
 #include "Api/LcWidget.h"
 
 #include "Api/LcApplication.h"
+#include "DbgFw/LfWidgetEntity.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfStrings.h"
 #include "Utils/LfTexts.h"
@@ -65,6 +66,12 @@ unsigned LcWidget::Create(void *parent, const char *title, unsigned long long st
         Reset();
     } else {
         result |= app->AddWidget(this);
+        if (result == 0 && HasWindow() && !GetEntityRep()) {
+            // The widget's entity in the debug browser.
+            SetEntityRep(LfWidgetEntity().CreateEntity(GetWindow(), text.constData()));
+            if (!GetEntityRep() && LfWidgetEntity().Class())
+                result |= LcFw::kNoMemory;
+        }
         if (result == 0 && HasWindow()) {
             result |= ModifyStyle(0, all);
             if (result == 0 && app->GetFont())
