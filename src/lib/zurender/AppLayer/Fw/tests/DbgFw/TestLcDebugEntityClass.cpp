@@ -64,7 +64,8 @@ TEST_F(DebugEntityTest, TheClassesLiveWhileTheFrameworkRuns)
         LcDebugEntityClass &entityClass;
         const char *name;
     };
-    const Case cases[] = {{LfWidgetEntity(), "Widget"}, {LfFrameEntity(), "Frame"}, {LfDialogEntity(), "Dialog"}};
+    const Case cases[] = {
+        {LfWidgetEntity(), "Widget"}, {LfFrameEntity(), "Frame"}, {LfDialogEntity(), "Dialog"}};
     for (const Case &c : cases) {
         EXPECT_STREQ(c.entityClass.Name(), c.name);
         EXPECT_NE(c.entityClass.Class(), nullptr) << c.name;
@@ -173,7 +174,8 @@ TEST_F(DebugEntityTest, TheApplicationListsItsTopLevelWindows)
     LcWidget loose{11}, inside{11};
     ASSERT_EQ(loose.Create(&plain, "Loose", 0), 0u);
     ASSERT_EQ(inside.Create(dialog.GetWindow(), "Inside", 0), 0u);
-    EXPECT_EQ(Children(LfApp()->GetEntityRep()), (std::vector<std::string>{"Loose", "Top Dialog", "Top Frame"}));
+    EXPECT_EQ(Children(LfApp()->GetEntityRep()),
+              (std::vector<std::string>{"Loose", "Top Dialog", "Top Frame"}));
     EXPECT_EQ(Children(dialog.GetEntityRep()), std::vector<std::string>{"Inside"});
     LfApp()->DestroyWidget(&loose);
     LfApp()->DestroyWidget(&inside);
