@@ -22,6 +22,10 @@ std::atomic<unsigned> g_nextControlId{LcWidget::kFirstControlId};
 
 LcWidget::~LcWidget()
 {
+    // The application forgets the handle first: its record must not
+    // outlive it.
+    if (LcApplication *app = LfApp())
+        app->WidgetWindowDestroyed(this);
     LiDeallocate(m_toolTip);
 }
 

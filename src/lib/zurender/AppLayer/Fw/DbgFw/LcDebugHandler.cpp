@@ -24,7 +24,6 @@ constexpr int kBrowserTitle = 8151, kFrameTitle = 8144;
 constexpr LtNat32 kClassVariable = 16;
 // The style bit that lets a control be given entities from outside.
 constexpr unsigned long long kTakesEntities = 0x40;
-constexpr unsigned long long kFrameAutoDelete = 0x40, kHandleAutoDelete = 0x100;
 
 std::string Text(int key)
 {
@@ -42,6 +41,14 @@ T *Make(Args... args)
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
+}
+
+// The handle goes when its window goes: the browser's handles belong to
+// nobody else.
+void DeleteWithWindow(LcBaseWindow *handle)
+{
+    if (QWidget *window = handle->GetWindow())
+        QObject::connect(window, &QObject::destroyed, [handle] { delete handle; });
 }
 
 bool IsApplicationEntity(_LtEntity *entity)
@@ -75,23 +82,29 @@ unsigned LcDebugHandler::Open(void *parent, LcDebugHandler **opened)
     if (!browser)
         return LcFw::kNoMemory;
     const std::string title = Text(kBrowserTitle);
-    const unsigned created = browser->Create(parent, title.c_str(), kBrowserStyle | kHandleAutoDelete);
+    const unsigned created = browser->Create(parent, title.c_str(), kBrowserStyle);
     if (LcFw::Failed(created)) {
         if (app->IsDialogValid(browser))
             app->DestroyDialog(browser);
+        if (browser->HasWindow())
+            DeleteWithWindow(browser);
         else
             delete browser;
         return created;
     }
+    DeleteWithWindow(browser);
     auto *tree = Make<LcWidgetTreeCtrl>();
     if (!tree) {
         app->DestroyDialog(browser);
         return LcFw::kNoMemory;
     }
-    tree->SetStyle(kHandleAutoDelete);
     browser->m_tree = tree;
     unsigned result = tree->Create(browser->GetWindow(), "", kWidgetStyle);
-    if (!LcFw::Failed(result)) {
+    if (LcFw::Failed(result)) {
+        browser->m_tree = nullptr;
+        delete tree;
+    } else {
+        DeleteWithWindow(tree);
         result |= browser->LcDialogWindow::AddWidget(tree, nullptr, 0, 1, 0.0);
         tree->SetRClickMenuConf(kTreeMenuConfiguration);
         tree->SetActive(1, 1);
@@ -125,13 +138,12 @@ unsigned LcDebugHandler::AddWidget(QWidget *window, unsigned short type)
     auto *widget = Make<LcWidgetInternal>(type);
     if (!widget)
         return LcFw::kNoMemory;
-    // The widget goes with its window.
-    widget->SetStyle(kHandleAutoDelete);
     unsigned result = widget->Create(window, "", kWidgetStyle);
     if (LcFw::Failed(result)) {
         delete widget;
         return result;
     }
+    DeleteWithWindow(widget);
     LcApplication *app = LfApp();
     if (LcDialogWindow *dialog = app->DialogFromWinObject(window))
         return dialog->AddWidget(widget, nullptr, 0, 1, 0.0);
@@ -159,11 +171,12 @@ unsigned LcDebugHandler::OnNew(_LtEntity *entity, _LtEntityMask *, void *)
         if (!frame)
             return LcFw::kNoMemory;
         const std::string title = Text(kFrameTitle);
-        const unsigned result = frame->Create(nullptr, title.c_str(), kFrameStyle | kFrameAutoDelete);
+        const unsigned result = frame->Create(nullptr, title.c_str(), kFrameStyle);
         if (LcFw::Failed(result)) {
             delete frame;
             return result;
         }
+        DeleteWithWindow(frame);
         frame->SetActive(1, 1);
         return result;
     }

@@ -8,8 +8,8 @@
 // entity. The browser never destroys itself or its own widgets. Nothing in
 // the programs opens it; Open is there for developers and the test host.
 //
-// The handles it makes (itself, frames, widgets) delete themselves with
-// their windows.
+// The handles it makes (itself, its tree, frames, widgets) are deleted
+// when their windows are destroyed.
 #include "Api/LcDialogWindow.h"
 
 class LcWidgetTreeCtrl;

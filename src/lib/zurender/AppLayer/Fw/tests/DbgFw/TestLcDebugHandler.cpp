@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -157,8 +158,8 @@ TEST_F(DebugHandlerTest, ANewObjectTakesTheKindOfTheBrowsedEntity)
 
 TEST_F(DebugHandlerTest, DeletingDestroysOthersButNeverTheBrowser)
 {
-    auto *dialog = new LcDialogWindow;
-    ASSERT_EQ(dialog->Create(nullptr, "Doomed", LcDialogWindow::kModeless | LcDialogWindow::kAutoDelete), 0u);
+    auto dialog = std::make_unique<LcDialogWindow>();
+    ASSERT_EQ(dialog->Create(nullptr, "Doomed", LcDialogWindow::kModeless), 0u);
     LcFrameWindow frame;
     ASSERT_EQ(frame.Create(nullptr, "Doomed Frame", 0), 0u);
     LcDialogWindow holder;
