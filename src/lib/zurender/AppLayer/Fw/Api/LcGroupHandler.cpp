@@ -10,11 +10,11 @@
 
 namespace
 {
-// The own handler of a container: through its window part, the handler
-// the part would use without a group.
-LcHandler *OwnHandler(LcBaseWindow *container)
+// The own handler of a container's window: through its window part, the
+// handler the part would use without a group.
+LcHandler *OwnHandler(QWidget *window)
 {
-    LcBaseWnd *part = container ? LfGetBaseWnd(container->GetWindow()) : nullptr;
+    LcBaseWnd *part = window ? LfGetBaseWnd(window) : nullptr;
     return part ? part->GetSubGroupHandler() : nullptr;
 }
 } // namespace
@@ -28,7 +28,7 @@ LcGroupHandler::~LcGroupHandler()
     // Members whose part still routes through this group go back to their
     // own handlers.
     for (Member &member : *m_members) {
-        LcBaseWnd *part = member.container ? LfGetBaseWnd(member.container->GetWindow()) : nullptr;
+        LcBaseWnd *part = member.window ? LfGetBaseWnd(member.window.data()) : nullptr;
         if (part && part->GetGroupHandler() == this)
             part->SetGroupHandler(nullptr);
     }
@@ -58,13 +58,15 @@ unsigned LcGroupHandler::AddContainer(LcBaseWindow *container, unsigned flags)
     if (!part)
         return 0;
     unsigned result = 0;
-    if (Find(container)) {
+    if (Member *member = Find(container)) {
+        // The entry stays; its window follows the container's.
+        member->window = container->GetWindow();
         result = kAlreadyMember;
     } else {
         try {
             if (!m_members)
                 m_members = std::make_unique<std::vector<Member>>();
-            m_members->insert(m_members->begin(), Member{container, flags, nullptr});
+            m_members->insert(m_members->begin(), Member{container, container->GetWindow(), flags, nullptr});
         } catch (const std::bad_alloc &) {
             result = kNoMemory;
         }
@@ -147,22 +149,22 @@ void LcGroupHandler::PassOn(Reach reach, Pass pass)
         return;
     // A member handler may add or remove members while the message is
     // passed on: the walk goes over the containers as they were.
-    std::vector<std::pair<LcBaseWindow *, unsigned>> members;
+    std::vector<std::pair<QPointer<QWidget>, unsigned>> members;
     members.reserve(m_members->size());
     for (const Member &member : *m_members)
-        members.emplace_back(member.container, member.flags);
-    for (const auto &[container, flags] : members) {
-        if (!container || !container->GetWindow())
+        members.emplace_back(member.window, member.flags);
+    for (const auto &[window, flags] : members) {
+        if (!window)
             continue;
         // The owner is read for each member: a member handler that sends
         // through an installed container changes it for the rest.
-        const bool qualifies = (flags & kAlways) || container->GetWindow() == GetOwner();
+        const bool qualifies = (flags & kAlways) || window.data() == GetOwner();
         if (reach != Reach::Every && !qualifies) {
             if (reach == Reach::First)
                 return;
             continue;
         }
-        if (LcHandler *handler = OwnHandler(container))
+        if (LcHandler *handler = OwnHandler(window.data()))
             pass(*handler);
         if (reach == Reach::First)
             return;

@@ -16,6 +16,9 @@
 // the group reads them.
 #include "Api/LcHandler.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <memory>
 #include <vector>
 
@@ -85,9 +88,14 @@ public:
 private:
     friend class LcGroupHandlerTestAccess;
 
+    // The container is only compared, never followed: its window, kept
+    // when it was added, leads to its handler, so a member handle that
+    // dies before the group leaves a window that reads as gone, not a
+    // freed pointer.
     struct Member
     {
         LcBaseWindow *container;
+        QPointer<QWidget> window;
         unsigned flags;
         std::unique_ptr<std::vector<unsigned>> messages;
     };

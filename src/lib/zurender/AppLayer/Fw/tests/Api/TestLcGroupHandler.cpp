@@ -251,3 +251,20 @@ TEST_F(GroupTest, ADestroyedGroupLeavesNoMemberPointingAtIt)
     EXPECT_EQ(PartGroup(*a), &keeper) << "the part that another group took stays with it";
     keeper.RemoveContainer(a.get());
 }
+
+TEST_F(GroupTest, AMemberThatDiesBeforeTheGroupIsSkipped)
+{
+    LcGroupHandler group;
+    ASSERT_EQ(group.AddContainer(a.get(), LcGroupHandler::kInstall | LcGroupHandler::kAlways), 0u);
+    ASSERT_EQ(group.AddContainer(b.get(), LcGroupHandler::kInstall | LcGroupHandler::kAlways), 0u);
+    b.reset();
+    for (bool flushed : {false, true}) {
+        if (flushed)
+            FlushDeletes();
+        log.clear();
+        a->UpdateMessage(3, 0);
+        group.OnUpdateToolBars();
+        EXPECT_EQ(log, (std::vector<std::string>{"A message 3", "A tool bars"})) << "flushed " << flushed;
+    }
+    group.RemoveContainer(a.get());
+}
