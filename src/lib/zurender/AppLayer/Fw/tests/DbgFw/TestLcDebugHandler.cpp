@@ -185,3 +185,24 @@ TEST_F(DebugHandlerTest, DeletingDestroysOthersButNeverTheBrowser)
     // The application entity stands for nothing that can be destroyed.
     EXPECT_EQ(browser->OnDeleteEntity(LfApp()->GetEntityRep()), 0u);
 }
+
+TEST_F(DebugHandlerTest, TheTreesCommandsReachTheBrowser)
+{
+    // What the tree's new and delete commands send climbs from the tree to
+    // the browser's handler.
+    LcDialogWindow dialog;
+    ASSERT_EQ(dialog.Create(nullptr, "Target", LcDialogWindow::kModeless), 0u);
+    const int widgets = LfApp()->WidgetCount();
+    int rows = -1;
+    ChooseWhenAsked(11, &rows);
+    browser->Tree()->UpdateNewEntity(dialog.GetEntityRep(), nullptr, nullptr);
+    EXPECT_EQ(rows, TypeCount(2));
+    EXPECT_EQ(LfApp()->WidgetCount(), widgets + 1);
+
+    _LtEntityRef target{dialog.GetEntityRep(), nullptr};
+    browser->Tree()->UpdateDeleteEntity(&target);
+    EXPECT_FALSE(LfApp()->IsDialogValid(&dialog));
+    _LtEntityRef own{browser->GetEntityRep(), nullptr};
+    browser->Tree()->UpdateDeleteEntity(&own);
+    EXPECT_TRUE(LfApp()->IsDialogValid(browser));
+}
