@@ -10,6 +10,7 @@
 #include "DbgFw/LfFrameEntity.h"
 #include "DbgFw/LfWidgetEntity.h"
 #include "DialogTestSupport.h"
+#include "DialogWnd/LcDialogWnd.h"
 #include "lisesman.h"
 #include "sn_api.h"
 
@@ -191,4 +192,20 @@ TEST_F(DebugEntityTest, AWrappedWindowGetsAWidgetEntity)
     EXPECT_EQ(NameOf(wrapper.GetEntityRep()), "Wrapped");
     EXPECT_EQ(wrapper.ModifyControl(LcBaseWindow::kWrappedWindowControl, nullptr, 0), 0u);
     EXPECT_EQ(wrapper.GetEntityRep(), nullptr);
+}
+
+TEST_F(DebugEntityTest, AModalDialogGetsItsEntityWhenItRuns)
+{
+    RecordingDialog dialog;
+    ASSERT_EQ(dialog.Create(nullptr, "Modal Caption", 0), 0u);
+    EXPECT_EQ(dialog.GetEntityRep(), nullptr) << "not before it runs";
+    auto *window = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+    ASSERT_NE(window, nullptr);
+    // What the modal run does before its event loop.
+    EXPECT_EQ(window->OnInitDialog(), 0u);
+    ASSERT_NE(dialog.GetEntityRep(), nullptr);
+    EXPECT_EQ(NameOf(dialog.GetEntityRep()), "Modal Caption");
+    EXPECT_EQ(LfDialogEntity().WindowFromEntity(dialog.GetEntityRep()), window);
+    EXPECT_EQ(Children(dialog.GetEntityRep()), std::vector<std::string>{})
+        << "its two widgets are no framework widgets";
 }
