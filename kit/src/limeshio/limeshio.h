@@ -80,3 +80,13 @@ LI_EXPORT LtReference *LiMeshLoad();
 LI_EXPORT LtStatus LiMeshMarshalBegin();
 LI_EXPORT LtStatus LiMeshMarshalNumber(const void *object, LtNat32 *number);
 LI_EXPORT LtStatus LiMeshMarshalEnd();
+// A loaded pointer-valued place holds the saved number as a key of its own
+// of this kind: the model finds no object behind it, and destroying the
+// loaded mesh removes only that key. The number a place holds (0 for none,
+// or when the place holds another kind of key); a caller that keeps the
+// mesh replaces such places with keys of live objects.
+constexpr LtNat32 kMeshNumberKey = 0x4E4D;
+LI_EXPORT LtNat32 LiMeshLoadedNumber(const void *place);
+// Whether values of the kit type are pointers, which a mesh file holds as
+// numbers.
+LI_EXPORT bool LiMeshPointerType(LtNat32 type);

@@ -29,6 +29,15 @@ struct Described
     LtNat32 kitId, type, count, size, kitSize;
 };
 
+// A saved number in a pointer place: a key of the number kind whose object
+// word is the number itself (never read through); 0 stays 0.
+bool StoreNumber(unsigned char *place, LtNat32 number)
+{
+    void *word = reinterpret_cast<void *>(static_cast<uintptr_t>(number));
+    return number == 0 ? (std::memset(place, 0, sizeof(LtNat32)), true)
+                       : RlGeomKeyStore(place, word, kMeshNumberKey) != 0;
+}
+
 // Properties that hold the primitive's rings.
 bool Structural(LtNat32 id)
 {
@@ -235,15 +244,19 @@ private:
             if (at < 0)
                 return false;
             if (PointerLike(d->type)) {
-                // Marshal numbers, kept as numbers: their caller resolves them.
-                // The ring heads and links are the loader's own, made below;
-                // a number never stands in for them.
+                // Marshal numbers: each place gets a key of its own of the
+                // number kind, which names no object of the model (so no
+                // reader takes it for one) and goes with the record, so
+                // destroying the loaded mesh takes only its own keys. The
+                // ring heads and links are the loader's own, made below; a
+                // number never stands in for them.
                 for (LtNat32 i = 0; i < d->count; ++i) {
                     int32_t number = 0;
                     if (in_.Int(&number) != 0)
                         return false;
-                    if (record && !Structural(kitId) && (i + 1) * sizeof(LtNat32) <= d->kitSize)
-                        std::memcpy(record + at + size_t{i} * sizeof(LtNat32), &number, sizeof(LtNat32));
+                    if (record && !Structural(kitId) && (i + 1) * sizeof(LtNat32) <= d->kitSize &&
+                        !StoreNumber(record + at + size_t{i} * sizeof(LtNat32), static_cast<LtNat32>(number)))
+                        return false;
                 }
                 continue;
             }
@@ -329,6 +342,19 @@ private:
 } // namespace meshio
 
 using namespace meshio;
+
+bool LiMeshPointerType(LtNat32 type)
+{
+    return PointerLike(type);
+}
+
+LtNat32 LiMeshLoadedNumber(const void *place)
+{
+    if (!place)
+        return 0;
+    const void *word = RlGeomKeyObjectAt(place, kMeshNumberKey);
+    return static_cast<LtNat32>(reinterpret_cast<uintptr_t>(word));
+}
 
 LtReference *LiMeshLoad()
 {

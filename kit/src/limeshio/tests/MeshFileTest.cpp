@@ -325,9 +325,11 @@ TEST_F(MeshFile, PointerValuesAreMarshalNumbers)
     ASSERT_EQ(back.size(), 3u);
     // Numbered by the object, in the order the saver met them: the two keys
     // of one object are one number, so a reader matches them.
-    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[0], nullptr, id)), 1u);
-    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[1], nullptr, id)), 1u);
-    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[2], nullptr, id)), 2u);
+    EXPECT_EQ(LiMeshLoadedNumber(TestPlace(back[0], nullptr, id)), 1u);
+    EXPECT_EQ(LiMeshLoadedNumber(TestPlace(back[1], nullptr, id)), 1u);
+    EXPECT_EQ(LiMeshLoadedNumber(TestPlace(back[2], nullptr, id)), 2u);
+    // The number names no object of the model: a reader finds none.
+    EXPECT_EQ(RlGeomKeyObjectAt(TestPlace(back[0], nullptr, id), kRlKeyGeneric), nullptr);
     Destroy(back);
     LiPrimitiveReferenceDestroy(list, 1);
     EXPECT_EQ(RlGeomKeyFind(key, kRlKeyGeneric), nullptr) << "the key went with its primitive";
@@ -338,14 +340,9 @@ TEST_F(MeshFile, PointerValuesAreMarshalNumbers)
 // is the save's only.
 TEST_F(MeshFile, SharedNumberingGivesTheCallerTheWritersNumbers)
 {
-    // Loaded numbers are not keys: a caller resolves them, and clears them
-    // before destroying what it loaded, or the destroy would take the live
-    // keys that happen to have those values.
-    auto forget = [](std::vector<LtPrimitive> &meshes, LtNat32 property) {
-        for (LtPrimitive m : meshes)
-            std::memset(TestPlace(m, nullptr, property), 0, sizeof(LtNat32));
-        Destroy(meshes);
-    };
+    // Loaded numbers are keys of their own: destroying what was loaded
+    // takes only those.
+    auto forget = [](std::vector<LtPrimitive> &meshes, LtNat32) { Destroy(meshes); };
     const LtNat32 id = LiPrimitiveDeclareProperty("limeshio:shared", LtTypeGenericPtr, 1);
     ASSERT_NE(id, 0u);
     LtNat32 number = 7;
@@ -384,7 +381,7 @@ TEST_F(MeshFile, SharedNumberingGivesTheCallerTheWritersNumbers)
     ASSERT_EQ(back.size(), size_t{kCount});
     std::vector<bool> used(kCount + 1);
     for (int i = 0; i < kCount; ++i) {
-        const LtNat32 saved = RlGeomKeyAt(TestPlace(back[i], nullptr, id));
+        const LtNat32 saved = LiMeshLoadedNumber(TestPlace(back[i], nullptr, id));
         EXPECT_EQ(saved, after[i]) << i;
         if (taken.count(i)) {
             EXPECT_EQ(saved, taken[i]) << i;
@@ -398,10 +395,57 @@ TEST_F(MeshFile, SharedNumberingGivesTheCallerTheWritersNumbers)
     ASSERT_EQ(Save(dir + "/own", list, {id}, 1), 0u);
     back = Load(dir + "/own");
     ASSERT_EQ(back.size(), size_t{kCount});
-    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[0], nullptr, id)), 1u);
-    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[kCount - 1], nullptr, id)), LtNat32{kCount});
+    EXPECT_EQ(LiMeshLoadedNumber(TestPlace(back[0], nullptr, id)), 1u);
+    EXPECT_EQ(LiMeshLoadedNumber(TestPlace(back[kCount - 1], nullptr, id)), LtNat32{kCount});
     forget(back, id);
     LiPrimitiveReferenceDestroy(list, 1);
+}
+
+// A loaded number is never taken for a live key: destroying a loaded mesh
+// beside live keys whose values are the saved numbers leaves them live.
+TEST_F(MeshFile, DestroyingALoadedMeshLeavesLiveKeysOfTheSameValue)
+{
+    const LtNat32 id = LiPrimitiveDeclareProperty("limeshio:beside", LtTypeGenericPtr, 1);
+    ASSERT_NE(id, 0u);
+    // Live keys first, so that the small numbers the save gives (1, 2, ...)
+    // are values live keys have.
+    std::vector<int> live(64);
+    std::vector<LtNat32> keys;
+    for (int &object : live)
+        keys.push_back(RlGeomKeyAdd(&object, kRlKeyGeneric));
+    std::vector<int> objects(3);
+    std::vector<LtPrimitive> meshes;
+    for (int &object : objects) {
+        meshes.push_back(TestMeshCreate({{0, 0, 0}}, {{0}}, {id}));
+        LtData v{};
+        v.type = LtTypeGenericPtr;
+        v.value.ptr = &object;
+        ASSERT_EQ(LiPrimitiveSetProperty(meshes.back(), id, &v), 0u);
+    }
+    LtReference *list = ListOf(meshes);
+    ASSERT_EQ(Save(dir + "/beside", list, {id}, 1), 0u);
+    LiPrimitiveReferenceDestroy(list, 1);
+    // What the keys of the numbers' values name now, of every kind.
+    auto named = [] {
+        std::vector<void *> out;
+        for (LtNat32 value = 1; value <= 3; ++value)
+            for (LtNat32 kind = kRlKeyPrimitive; kind <= kRlKeyGeneric; ++kind)
+                out.push_back(RlGeomKeyFind(value, kind));
+        return out;
+    };
+    const std::vector<void *> before = named();
+    ASSERT_NE(std::count(before.begin(), before.end(), nullptr), std::ptrdiff_t(before.size()))
+        << "a live key has a saved number's value";
+    std::vector<LtPrimitive> back = Load(dir + "/beside");
+    ASSERT_EQ(back.size(), 3u);
+    for (size_t i = 0; i < back.size(); ++i)
+        EXPECT_EQ(LiMeshLoadedNumber(TestPlace(back[i], nullptr, id)), i + 1);
+    Destroy(back);
+    EXPECT_EQ(named(), before);
+    for (size_t i = 0; i < live.size(); ++i)
+        EXPECT_EQ(RlGeomKeyFind(keys[i], kRlKeyGeneric), &live[i]) << "live key " << keys[i];
+    for (LtNat32 key : keys)
+        RlGeomKeyRemove(key);
 }
 
 // Ring heads saved as numbers are rebuilt by the loader, never left holding

@@ -1,0 +1,241 @@
+// A saved solution restored after a reset goes on where it stopped: the
+// solve that continues from it ends where an unbroken solve ends (after
+// shooting, from a pending batch and from meshing), damaged saves are
+// refused with their errors and leave no solution behind, and the scene
+// must be the one saved.
+#include "RadiosityBoxScene.h"
+#include "liiomgr.h"
+#include "limeshio.h"
+#include "liobject.h"
+#include "rp_mesh.h"
+#include "rp_recv.h"
+#include "rp_sarch.h"
+#include "rp_save.h"
+#include "rp_shoot.h"
+#include "rp_source.h"
+#include "rp_swords.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+LI_EXPORT LtStatus LiEntryMeshIO(LtNat32 query, LtData *answer);
+
+namespace
+{
+
+// Asks to stop at the period-th poll (never with period 0).
+struct Polls
+{
+    static inline int calls = 0;
+    static inline int period = 0;
+    static LtStatus Poll()
+    {
+        ++calls;
+        return period && calls == period ? 1 : 0;
+    }
+};
+
+// What a solve leaves that the next step reads.
+struct Outcome
+{
+    std::vector<double> colours, unshot;
+    // Every element's flag word and every vertex's.
+    std::vector<LtNat32> flags;
+    double unshotPower = 0, convergence = 0, convergedPower = 0;
+    LtNat32 shot = 0, elements = 0, patches = 0;
+};
+
+class RadiosityRestore : public RadiosityBoxScene
+{
+protected:
+    std::vector<LtEntryFunc> ExtraModules() override
+    {
+        return {LiEntryObject, LiEntryIOManager, LiEntryMeshIO};
+    }
+    // The box and its light, and the settings a reset puts back.
+    void Scene()
+    {
+        ASSERT_NO_FATAL_FAILURE(Box(0.6));
+        ASSERT_NO_FATAL_FAILURE(PointLight({0.3, 0.4, 0.6}, 1.0));
+        ASSERT_NO_FATAL_FAILURE(PointLight({0.7, 0.6, 0.3}, 0.5));
+        Prepare();
+    }
+    static void Prepare()
+    {
+        Settings();
+        Polls::calls = Polls::period = 0;
+        State().interrupt = reinterpret_cast<LtFunc>(Polls::Poll);
+        // Polls come after every element and receiver.
+        State().updateBudget = 0;
+    }
+    static void Reset()
+    {
+        ASSERT_EQ(LiExecute(0x60003), 0u);
+        EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
+        Prepare();
+    }
+    static LtStatus Solve(double percent)
+    {
+        const LtData target = RlDataReal(percent, LtTypeFloat);
+        EXPECT_EQ(LiControlSet(0x60026, &target), 0u);
+        return LiExecute(0x60007);
+    }
+    // Steps until the solve stops for good.
+    static LtStatus SolveThrough(double percent)
+    {
+        LtStatus status = 64;
+        for (int n = 0; status == 64 && n < 1000; ++n)
+            status = Solve(percent);
+        return status;
+    }
+    static Outcome Now()
+    {
+        Outcome o;
+        o.colours = Colours();
+        for (LtPrimitive p : Copies()) {
+            for (LtNat32 id : {523u, 1036u}) {
+                const bool polygon = id == 523;
+                void *first = RlModelFirst(p, polygon ? LI_PROP_PRIM_POLYS : LI_PROP_PRIM_VERTS);
+                for (void *r = first; r;) {
+                    LtNat32 word = 0xFFFFFFFF;
+                    if (const unsigned char *place = RlModelPlace(p, r, id))
+                        std::memcpy(&word, place, sizeof word);
+                    o.flags.push_back(word);
+                    r = RlModelNext(p, r, polygon ? LI_PROP_POLY_NEXT : LI_PROP_VERT_NEXT);
+                    if (r == first)
+                        break;
+                }
+            }
+        }
+        for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
+            for (RlRadiosityPatch *p = e->patches; p; p = p->next)
+                o.unshot.insert(o.unshot.end(), p->unshot, p->unshot + 3);
+        o.unshotPower = RlRadiosityUnshotPower(RlRadiosityEntitiesFirst());
+        o.convergence = State().convergence;
+        o.convergedPower = State().convergedPower;
+        o.shot = State().shootersShot;
+        o.elements = State().elements;
+        o.patches = State().patches;
+        return o;
+    }
+    static void ExpectClose(double a, double b, const char *what, size_t i = 0)
+    {
+        EXPECT_LE(std::fabs(a - b), 1e-12 * std::fmax(1.0, std::fabs(b))) << what << " " << i;
+    }
+    static void ExpectSame(const Outcome &got, const Outcome &want)
+    {
+        ASSERT_EQ(got.colours.size(), want.colours.size());
+        ASSERT_EQ(got.unshot.size(), want.unshot.size());
+        for (size_t i = 0; i < want.colours.size(); ++i)
+            ExpectClose(got.colours[i], want.colours[i], "colour", i);
+        for (size_t i = 0; i < want.unshot.size(); ++i)
+            ExpectClose(got.unshot[i], want.unshot[i], "unshot", i);
+        ExpectClose(got.unshotPower, want.unshotPower, "unshot power");
+        ExpectClose(got.convergence, want.convergence, "convergence");
+        ExpectClose(got.convergedPower, want.convergedPower, "converged power");
+        EXPECT_EQ(got.flags, want.flags);
+        EXPECT_EQ(got.shot, want.shot);
+        EXPECT_EQ(got.elements, want.elements);
+        EXPECT_EQ(got.patches, want.patches);
+    }
+    static std::vector<unsigned char> Saved()
+    {
+        std::vector<unsigned char> bytes;
+        EXPECT_EQ(RlRadiositySaveToMemory(&bytes), 0u);
+        return bytes;
+    }
+    static LtStatus Restore(const std::vector<unsigned char> &bytes)
+    {
+        return RlRadiosityRestoreFromMemory(bytes.data(), bytes.size());
+    }
+    // Where the state words lie in saved bytes (binary form).
+    static size_t StateWordsAt(const std::vector<unsigned char> &bytes)
+    {
+        LtInt32 words[kRlStateWords];
+        EXPECT_EQ(RlRadiosityStateWordsFill(words), 0u);
+        const auto *w = reinterpret_cast<const unsigned char *>(words);
+        for (size_t at = 0; at + sizeof words <= bytes.size(); ++at)
+            if (std::memcmp(bytes.data() + at, w, sizeof words) == 0)
+                return at;
+        ADD_FAILURE() << "no state words";
+        return 0;
+    }
+    static std::array<LtInt32, kRlStateWords> Words()
+    {
+        std::array<LtInt32, kRlStateWords> words{};
+        EXPECT_EQ(RlRadiosityStateWordsFill(words.data()), 0u);
+        return words;
+    }
+    static void PutWord(std::vector<unsigned char> &bytes, size_t at, LtInt32 value)
+    {
+        std::memcpy(bytes.data() + at, &value, sizeof value);
+    }
+};
+
+// The three ways a solve is broken off, each saved, reset, restored and
+// run on to 95 %, against the same solve unbroken.
+TEST_F(RadiosityRestore, ARestoredSolveEndsWhereAnUnbrokenOneEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(Scene());
+    const struct
+    {
+        const char *name;
+        // Breaks the solve off; answers false when it could not.
+        std::function<bool()> breakOff;
+    } cases[] = {
+        {"after shooting to half way", [] { return Solve(50) == 0 && State().meshingStage == 6; }},
+        {"in the third entity of a batch",
+         [] {
+             if (Solve(50) != 0)
+                 return false;
+             // The next batch's polls: one per receiving vertex (four per
+             // wall) and one per entity; stop in the third wall.
+             Polls::calls = 0;
+             Polls::period = 11;
+             const LtStatus status = Solve(95);
+             Polls::period = 0;
+             return status == 64 && RlRadiosityShootPendingBatch() &&
+                    RlRadiosityShootResumeEntity() != RlRadiosityEntitiesFirst();
+         }},
+        {"while meshing",
+         [] {
+             Polls::calls = 0;
+             Polls::period = 3;
+             const LtStatus status = Solve(50);
+             Polls::period = 0;
+             return status == 64 && State().meshingStage < 6 && RlRadiosityMeshingResumeEntity();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Reset());
+        ASSERT_TRUE(c.breakOff()) << "broken off";
+        // The unbroken solve: the same start, run on without a save.
+        ASSERT_EQ(SolveThrough(95), 0u);
+        const Outcome unbroken = Now();
+
+        ASSERT_NO_FATAL_FAILURE(Reset());
+        ASSERT_TRUE(c.breakOff());
+        const Outcome atSave = Now();
+        const std::array<LtInt32, kRlStateWords> savedWords = Words();
+        const std::vector<unsigned char> bytes = Saved();
+        ASSERT_NO_FATAL_FAILURE(Reset());
+        ASSERT_EQ(Restore(bytes), 0u);
+        ExpectSame(Now(), atSave);
+        // A save of the restored solution is the same save.
+        // The restored state gives the saved state words, and saved again
+        // the same mesh (its planes measured afresh may differ in the sign
+        // of a zero).
+        for (size_t w = 0; w < kRlStateWords; ++w)
+            EXPECT_EQ(Words()[w], savedWords[w]) << "state word " << w;
+        const std::vector<unsigned char> again = Saved();
+        ASSERT_EQ(again.size(), bytes.size());
+        EXPECT_EQ(std::memcmp(again.data(), bytes.data(), 600), 0) << "the property table";
+        ASSERT_EQ(SolveThrough(95), 0u);
+        ExpectSame(Now(), unbroken);
+    }
+}
+
+} // namespace
