@@ -11,6 +11,7 @@
 #include "rp_recv.h"
 #include "rp_sarch.h"
 #include "rp_save.h"
+#include "rp_scene.h"
 #include "rp_shoot.h"
 #include "rp_source.h"
 #include "rp_swords.h"
@@ -236,6 +237,176 @@ TEST_F(RadiosityRestore, ARestoredSolveEndsWhereAnUnbrokenOneEnds)
         ASSERT_EQ(SolveThrough(95), 0u);
         ExpectSame(Now(), unbroken);
     }
+}
+
+// No solution is left by a refused restore: no entity, scene, source or
+// batch, and the state words as before.
+void ExpectNoSolution()
+{
+    EXPECT_EQ(RlRadiosityEntitiesFirst(), nullptr);
+    EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
+    EXPECT_EQ(RlRadiositySceneOccluders(), nullptr);
+    EXPECT_EQ(RlRadiositySourcesFirst(), nullptr);
+    EXPECT_EQ(RlRadiosityShootPendingBatch(), nullptr);
+    EXPECT_EQ(RlRadiosityMeshingResumeEntity(), nullptr);
+}
+
+// Every cut and damage of a saved solution with a pending batch is refused
+// with its error, and takes back what it had built: the state is as before
+// and the good save restores after it.
+TEST_F(RadiosityRestore, DamagedSavesAreRefusedAndLeaveNoSolution)
+{
+    ASSERT_NO_FATAL_FAILURE(Scene());
+    ASSERT_EQ(Solve(50), 0u);
+    Polls::calls = 0;
+    Polls::period = 11;
+    ASSERT_EQ(Solve(95), 64u);
+    ASSERT_NE(RlRadiosityShootPendingBatch(), nullptr);
+    const std::vector<unsigned char> good = Saved();
+    const size_t state = StateWordsAt(good);
+    // The first pending source's words: a patch (kind 0) and the colour
+    // it shoots.
+    const RlRadiositySource *pending = RlRadiosityShootPendingBatch();
+    ASSERT_EQ(pending->kind, kRlSourcePatch);
+    unsigned char first[28] = {};
+    std::memcpy(first + 4, pending->data->unshot, 24);
+    size_t source = 0;
+    for (size_t at = state + 4 * kRlStateWords; at + sizeof first <= good.size() && !source; ++at)
+        if (std::memcmp(good.data() + at, first, sizeof first) == 0)
+            source = at;
+    ASSERT_NE(source, 0u);
+    ASSERT_NO_FATAL_FAILURE(Reset());
+    const auto before = Words();
+
+    const struct
+    {
+        const char *name;
+        std::function<void(std::vector<unsigned char> &)> damage;
+        LtStatus status;
+        LtNat32 message;
+    } rows[] = {
+        {"nothing", [](auto &b) { b.clear(); }, 0x40000002, 0},
+        {"not a mesh file", [](auto &b) { b[0] = 'X'; }, 0x40000002, 0},
+        {"cut in the header", [](auto &b) { b.resize(20); }, 0x40000002, 0},
+        {"cut after the property table", [](auto &b) { b.resize(600); }, 0x40000002, 0},
+        {"cut half way", [](auto &b) { b.resize(b.size() / 2); }, 0x40000002, 0},
+        {"cut in the state words", [state](auto &b) { b.resize(state + 100); }, 0x40000002, 0},
+        {"cut before the last byte", [](auto &b) { b.pop_back(); }, 0x40000002, 0},
+        {"version 0", [&](auto &b) { PutWord(b, state, 0); }, 0x40000012, 0},
+        {"version 8", [&](auto &b) { PutWord(b, state, 8); }, 256, 0},
+        {"more pending sources than polygons", [&](auto &b) { PutWord(b, state + 4 * 1, 9); }, 0x40000002, 0},
+        {"shooters shot beyond the sources",
+         [&](auto &b) {
+             PutWord(b, state + 4 * 3, 5);
+             PutWord(b, state + 4 * 4, 9);
+         },
+         0x40000002, 1347},
+        {"a pending light beyond the source list",
+         [&](auto &b) {
+             PutWord(b, source, 1);
+             PutWord(b, source + 4 * 7, 7);
+         },
+         0x40000002, 0},
+        {"a pending source of no kind", [&](auto &b) { PutWord(b, source, 3); }, 0x40000002, 0},
+        {"a pending patch of no entity", [&](auto &b) { PutWord(b, source + 4 * 8, 40); }, 0x40000002, 0},
+        {"a pending patch of no number", [&](auto &b) { PutWord(b, source + 4 * 7, 0x7FFFFFF0); }, 0x40000002,
+         0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<unsigned char> bytes = good;
+        row.damage(bytes);
+        Recorded().clear();
+        EXPECT_EQ(Restore(bytes), row.status);
+        if (row.message) {
+            EXPECT_EQ(RecordedWith(row.message).size(), 1u);
+        }
+        EXPECT_TRUE(RecordedWith(886).empty());
+        ExpectNoSolution();
+        for (size_t w = 0; w < kRlStateWords; ++w)
+            EXPECT_EQ(Words()[w], before[w]) << "state word " << w;
+    }
+    // Nothing stands in the way of the good save.
+    EXPECT_EQ(Restore(good), 0u);
+    EXPECT_NE(RlRadiosityShootPendingBatch(), nullptr);
+}
+
+// A restore needs an empty solution and the scene that was saved.
+TEST_F(RadiosityRestore, TheSolutionMustBeEmptyAndTheSceneTheSavedOne)
+{
+    ASSERT_NO_FATAL_FAILURE(Scene());
+    const std::vector<unsigned char> stepless = Saved();
+    ASSERT_EQ(Solve(50), 0u);
+    const std::vector<unsigned char> solved = Saved();
+    // Over a solution: message 886, and the solution stays.
+    Recorded().clear();
+    const Outcome now = Now();
+    EXPECT_EQ(Restore(solved), 0x40000012u);
+    EXPECT_EQ(RecordedWith(886).size(), 1u);
+    ExpectSame(Now(), now);
+
+    ASSERT_NO_FATAL_FAILURE(Reset());
+    EXPECT_EQ(Restore(stepless), 0x40000002u) << "no saved pair for the walls";
+    ExpectNoSolution();
+
+    ASSERT_EQ(LiPrimitiveListSet(nullptr), 0u);
+    EXPECT_EQ(Restore(solved), 0x40000012u) << "no primitive list";
+    ExpectNoSolution();
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+
+    // A seventh wall takes part: the saved pairs run out.
+    Quad({0.2, 0.2, 0.5}, {0.5, 0, 0}, {0, 0.5, 0});
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    EXPECT_EQ(Restore(solved), 0x40000002u);
+    ExpectNoSolution();
+}
+
+// The scene record's "receive radiosity" set after a save without a scene
+// record: message 1322, and the record decides.
+TEST_F(RadiosityRestore, AChangedReceiveRadiosityIsReported)
+{
+    ASSERT_NO_FATAL_FAILURE(Scene());
+    ASSERT_EQ(Solve(50), 0u);
+    const std::vector<unsigned char> solved = Saved();
+    ASSERT_NO_FATAL_FAILURE(Reset());
+    RlRadiosityRefinement *record = LiRadiosityRefinementCreate();
+    ASSERT_NE(record, nullptr);
+    const LtData on = RlDataNat32(1, LtTypeBoolean);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(record, LI_RP_CRIT_RECEIVE, &on), 0u);
+    const LtData pointer = RlDataPointer(record);
+    ASSERT_EQ(LiControlSet(0x60041, &pointer), 0u);
+    Recorded().clear();
+    EXPECT_EQ(Restore(solved), 0u);
+    EXPECT_EQ(RecordedWith(1322).size(), 6u) << "once per wall";
+    ASSERT_NE(RlRadiosityEntitiesFirst(), nullptr);
+    const LtData none = RlDataPointer(nullptr);
+    EXPECT_EQ(LiControlSet(0x60041, &none), 0u);
+    LiRadiosityRefinementDestroy(record);
+}
+
+// An entity saved without patches comes back without them, and the
+// recount stops at it.
+TEST_F(RadiosityRestore, AnEntityWithoutPatchesComesBackWithoutThem)
+{
+    ASSERT_NO_FATAL_FAILURE(Scene());
+    ASSERT_EQ(Solve(50), 0u);
+    RlRadiosityEntity *last = RlRadiosityEntitiesFirst();
+    LtNat32 before = 0;
+    for (; last->next; last = last->next)
+        before += last->elementCount;
+    RlRadiosityPatch *chain = last->patches;
+    last->patches = nullptr;
+    const std::vector<unsigned char> bytes = Saved();
+    last->patches = chain;
+    ASSERT_NO_FATAL_FAILURE(Reset());
+    ASSERT_EQ(Restore(bytes), 0u);
+    LtNat32 entities = 0;
+    RlRadiosityEntity *e = RlRadiosityEntitiesFirst();
+    for (; e && e->next; e = e->next)
+        ++entities;
+    ASSERT_EQ(entities, 5u);
+    EXPECT_EQ(e->patches, nullptr);
+    EXPECT_EQ(State().elements, before) << "the five walls before it";
 }
 
 } // namespace
