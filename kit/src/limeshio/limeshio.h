@@ -9,6 +9,7 @@
 
 #include "lisystem.h"
 
+#include <cstdint>
 #include <cstdio>
 
 // The primitive model is a kit module the mesh module does not link; its
@@ -68,6 +69,11 @@ constexpr LtNat32 kMeshTokenMax = 256;
 LI_EXPORT LtStatus LiEntryMeshIO(LtNat32 query, LtData *answer);
 LI_EXPORT LtStatus LiMeshSave(LtReference *list, LtNat32 count, const LtNat32 *ids);
 LI_EXPORT LtReference *LiMeshLoad();
+// The bytes a caller's read callback holds for the next load (0: not
+// known); counts in the file are then bounded by what is left of them, as
+// they are by a file's size with the default callback. The next load
+// forgets it. 0x40000012 before the module is initialised.
+LI_EXPORT LtStatus LiMeshLoadSourceLength(uint64_t bytes);
 
 // A numbering of one save shared with its caller. Pointer-valued properties
 // are written as numbers of the save, one per object named (not per key:

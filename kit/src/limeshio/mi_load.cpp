@@ -181,26 +181,23 @@ public:
         contents = LiPrimitiveGetContents(primitive);
         auto *record = static_cast<unsigned char *>(RlPrimitiveRecord(primitive));
         bool ok = Record(primitive, contents, record, 1, ids);
-        // Vertices, linked in a ring in file order.
+        // Vertices, linked in a ring in file order. Each record is read as
+        // it is made, so a count the data does not hold ends the load at
+        // the data's end instead of making records for it first.
         std::vector<unsigned char *> made;
         if (ok && vertices > 0)
-            ok = Ring(primitive, contents, record, vertices, kMeshFirstVertex, kMeshVertexLink, true, &made);
-        for (unsigned char *v : made)
-            if (ok)
-                ok = Record(primitive, contents, v, 4, ids);
+            ok = Ring(primitive, contents, record, vertices, kMeshFirstVertex, kMeshVertexLink, true, &made,
+                      [&](unsigned char *v) { return Record(primitive, contents, v, 4, ids); });
         // Edge records are read past: the loader makes no edges.
         for (int32_t e = 0; e < edges && ok; ++e)
             ok = Record(primitive, contents, nullptr, 3, ids);
         std::vector<unsigned char *> faces;
+        int32_t ringAt = LiContentsFindOffset(contents, kMeshVertexRing);
         if (ok && polygons > 0)
             ok = Ring(primitive, contents, record, polygons, kMeshFirstPolygon, kMeshPolygonLink, false,
-                      &faces);
-        int32_t ringAt = LiContentsFindOffset(contents, kMeshVertexRing);
-        for (unsigned char *face : faces) {
-            if (!ok)
-                break;
-            ok = Record(primitive, contents, face, 2, ids) && Indices(face, ringAt, made);
-        }
+                      &faces, [&](unsigned char *face) {
+                          return Record(primitive, contents, face, 2, ids) && Indices(face, ringAt, made);
+                      });
         if (!ok) {
             DestroyPrimitive(primitive);
             return nullptr;
@@ -277,22 +274,24 @@ private:
         return true;
     }
 
-    // Makes count records linked in a ring through the link property, the
-    // first held by the primitive.
+    // Makes count records, each filled as it is made, linked in a ring
+    // through the link property, the first held by the primitive.
+    template <typename Fill>
     bool Ring(LtPrimitive primitive, LtContents contents, unsigned char *record, int32_t count,
-              LtNat32 firstId, LtNat32 linkId, bool vertex, std::vector<unsigned char *> *made)
+              LtNat32 firstId, LtNat32 linkId, bool vertex, std::vector<unsigned char *> *made, Fill fill)
     {
         int32_t firstAt = LiContentsFindOffset(contents, firstId);
         int32_t linkAt = LiContentsFindOffset(contents, linkId);
         if (firstAt < 0 || linkAt < 0)
             return false;
-        made->reserve(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
             auto *r =
                 static_cast<unsigned char *>(vertex ? LiVertexCreate(primitive) : LiPolygonCreate(primitive));
             if (!r)
                 return false;
             made->push_back(r);
+            if (!fill(r))
+                return false;
         }
         // Links and the first hold keys of the records they lead to.
         const LtNat32 kind = vertex ? kRlKeyVertex : kRlKeyPolygon;
@@ -343,6 +342,15 @@ private:
 
 using namespace meshio;
 
+LtStatus LiMeshLoadSourceLength(uint64_t bytes)
+{
+    State *st = Current();
+    if (!st)
+        return 0x40000012;
+    st->sourceLength = bytes;
+    return 0;
+}
+
 bool LiMeshPointerType(LtNat32 type)
 {
     return PointerLike(type);
@@ -362,6 +370,7 @@ LtReference *LiMeshLoad()
     if (!st || !ModelPresent())
         return nullptr;
     st->consumed = 0;
+    st->handed = 0;
     st->saveStateId = 0;
     st->saveStateSize = 0;
     LtReference *list = nullptr;
@@ -382,6 +391,7 @@ LtReference *LiMeshLoad()
     }
     st->saveStateId = 0;
     st->saveStateSize = 0;
+    st->sourceLength = 0;
     st->form = kBinary;
     st->swap = false;
     return list;

@@ -213,6 +213,9 @@ LtStatus RlRadiosityRestoreFromMemory(const unsigned char *bytes, size_t count)
     g_source = &source;
     LtStatus status =
         LiCallBackSet(0x460002, reinterpret_cast<LtFunc>(SourceRead)) | LiControlSet(0x460002, &binary);
+    // The reader bounds the file's counts by the bytes there are.
+    if (!(status & 2))
+        status |= LiMeshLoadSourceLength(count);
     if (!(status & 2))
         status |= LiRadiosityRestore();
     g_source = nullptr;

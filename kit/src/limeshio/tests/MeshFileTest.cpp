@@ -665,6 +665,60 @@ TEST_F(MeshFile, TruncatedFilesAndLongTokensLoadOnlyWholeBlocks)
     LiPrimitiveDestroy(tri);
 }
 
+// Bytes a caller's read callback hands out from memory.
+struct MemorySource
+{
+    static inline const ByteVector *bytes = nullptr;
+    static inline size_t at = 0;
+    static LtStatus Read(LtNat32 *length, void *buffer)
+    {
+        if (!bytes || *length == 0 || *length > bytes->size() - at)
+            return 2;
+        std::memcpy(buffer, bytes->data() + at, *length);
+        at += *length;
+        return 0;
+    }
+};
+
+// Through a caller's callback whose length is told, a count the bytes
+// cannot hold ends the load at once: a mesh whose vertices carry no
+// property claims millions of them and costs nothing to read each.
+TEST_F(MeshFile, ACallersSourceLengthBoundsTheCounts)
+{
+    const LtNat32 id = LiPrimitiveDeclareProperty("limeshio:bounded", LtTypeGenericPtr, 1);
+    ASSERT_NE(id, 0u);
+    LtReference *list = ListOf({TestMeshCreate({{0, 0, 0}}, {{0}}, {id})});
+    ASSERT_EQ(Save(dir + "/bounded", list, {id}, 1), 0u);
+    LiPrimitiveReferenceDestroy(list, 1);
+    ByteVector good = ReadAll(dir + "/bounded");
+    // The block's header follows the property table: kind, vertices,
+    // edges, polygons, ids.
+    const int32_t head[] = {0, 1, 0, 1};
+    size_t at = 0;
+    while (at + sizeof head <= good.size() && std::memcmp(good.data() + at, head, sizeof head) != 0)
+        ++at;
+    ASSERT_LT(at + sizeof head, good.size());
+    ByteVector lying = good;
+    // Below the cap of an unknown source, far above what the bytes hold.
+    const int32_t millions = 1 << 22;
+    std::memcpy(lying.data() + at + 4, &millions, 4);
+    const LtFunc before = LiCallBackGet(0x460002);
+    ASSERT_EQ(LiCallBackSet(0x460002, reinterpret_cast<LtFunc>(MemorySource::Read)), 0u);
+    for (const ByteVector *bytes : {&good, &lying}) {
+        MemorySource::bytes = bytes;
+        MemorySource::at = 0;
+        ASSERT_EQ(LiMeshLoadSourceLength(bytes->size()), 0u);
+        LtReference *back = LiMeshLoad();
+        EXPECT_EQ(back != nullptr, bytes == &good);
+        if (back) {
+            LiPrimitiveDestroy(static_cast<LtPrimitive>(back->object));
+            LiPrimitiveReferenceDestroy(back, 0);
+        }
+    }
+    ASSERT_EQ(LiCallBackSet(0x460002, before), 0u);
+    MemorySource::bytes = nullptr;
+}
+
 TEST_F(MeshFile, EntryControlsAndCallbacks)
 {
     LtData a{};
