@@ -9,6 +9,7 @@
 #include "liobject.h"
 #include "rp_mesh.h"
 #include "rp_recv.h"
+#include "rp_refio.h"
 #include "rp_sarch.h"
 #include "rp_save.h"
 #include "rp_scene.h"
@@ -17,11 +18,17 @@
 #include "rp_swords.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 LI_EXPORT LtStatus LiEntryMeshIO(LtNat32 query, LtData *answer);
+extern char **environ;
 
 namespace
 {
@@ -407,6 +414,142 @@ TEST_F(RadiosityRestore, AnEntityWithoutPatchesComesBackWithoutThem)
     ASSERT_EQ(entities, 5u);
     EXPECT_EQ(e->patches, nullptr);
     EXPECT_EQ(State().elements, before) << "the five walls before it";
+}
+
+// A save under an older version number restores with that version's
+// fill-ins; version 7 keeps every word.
+TEST_F(RadiosityRestore, OlderVersionsRestoreWithTheirFillIns)
+{
+    ASSERT_NO_FATAL_FAILURE(Scene());
+    ASSERT_EQ(Solve(50), 0u);
+    State().updateBudget = 7;
+    State().interruptedCode = 0x60007;
+    const std::vector<unsigned char> good = Saved();
+    const size_t state = StateWordsAt(good);
+    const auto saved = Words();
+    for (LtInt32 version = 1; version <= 7; ++version) {
+        SCOPED_TRACE(version);
+        ASSERT_NO_FATAL_FAILURE(Reset());
+        // What version 1 takes from the controls.
+        const LtData keep = RlDataNat32(1, LtTypeBoolean);
+        ASSERT_EQ(LiControlSet(0x60036, &keep), 0u);
+        std::vector<unsigned char> bytes = good;
+        PutWord(bytes, state, version);
+        ASSERT_EQ(Restore(bytes), 0u);
+        const RlRadiosityState &s = State();
+        EXPECT_EQ(s.meshingStage, 6u);
+        EXPECT_EQ(s.updateBudget, version <= 3 ? 1000u : 7u);
+        EXPECT_EQ(s.interruptedCode, version <= 5 ? 0u : 0x60007u);
+        EXPECT_EQ(s.savedReceiveCode, version <= 4 ? 5u : static_cast<LtNat32>(saved[9]));
+        // Below 5 the bits word is read as an old one and converted.
+        LtNat32 bits = static_cast<LtNat32>(saved[5]), setbits = 0;
+        if (version < 5)
+            RlRadiosityRefinementFromOldBits(bits, &bits, &setbits);
+        // The resolve after the restore marks the record scene-wide and
+        // resolved again.
+        constexpr LtNat32 kResolve = kRlRefSceneWide | 0x3800;
+        EXPECT_EQ(s.global->bits & ~kResolve, bits & ~kResolve);
+        if (version >= 5) {
+            EXPECT_EQ((s.global->bits & kRlRefKeepEdges) != 0, saved[62] != 0);
+        }
+        EXPECT_NE(RlRadiosityEntitiesFirst(), nullptr);
+    }
+}
+
+// The colours of the solution, as raw doubles in a file, and back.
+void WriteDoubles(const std::string &path, const std::vector<double> &values)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fwrite(values.data(), sizeof(double), values.size(), f), values.size());
+    EXPECT_EQ(std::fclose(f), 0);
+}
+
+std::vector<double> ReadDoubles(const std::string &path)
+{
+    std::vector<double> values;
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+        double d = 0;
+        while (std::fread(&d, sizeof d, 1, f) == 1)
+            values.push_back(d);
+        std::fclose(f);
+    }
+    return values;
+}
+
+void UseMeshFile(FILE *file)
+{
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = file;
+    ASSERT_EQ(LiControlSet(0x460001, &d), 0u);
+}
+
+// Run in a process of its own by the test below (skipped otherwise): the
+// same scene restored from the file the other process saved, solved on to
+// 95 %, its colours written out.
+TEST_F(RadiosityRestore, DISABLED_AProcessOfItsOwnGoesOnFromTheFile)
+{
+    const char *in = std::getenv("TK_RESTORE_IN"), *out = std::getenv("TK_RESTORE_OUT");
+    if (!in || !out)
+        GTEST_SKIP() << "run by AnotherProcessGoesOnFromTheSavedFile";
+    ASSERT_NO_FATAL_FAILURE(Scene());
+    FILE *f = std::fopen(in, "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_NO_FATAL_FAILURE(UseMeshFile(f));
+    const LtStatus status = LiRadiosityRestore();
+    ASSERT_NO_FATAL_FAILURE(UseMeshFile(nullptr));
+    std::fclose(f);
+    ASSERT_EQ(status, 0u);
+    ASSERT_EQ(SolveThrough(95), 0u);
+    ASSERT_NO_FATAL_FAILURE(WriteDoubles(out, Colours()));
+}
+
+// A solve broken off in a batch is saved to a file through the mesh
+// module's own file; another process restores it and ends where this one
+// ends going on unbroken.
+TEST_F(RadiosityRestore, AnotherProcessGoesOnFromTheSavedFile)
+{
+    char pattern[] = "/tmp/radiosity-restore-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern, in = dir + "/solution.rlmb", out = dir + "/colours";
+    ASSERT_NO_FATAL_FAILURE(Scene());
+    ASSERT_EQ(Solve(50), 0u);
+    Polls::calls = 0;
+    Polls::period = 11;
+    ASSERT_EQ(Solve(95), 64u);
+    Polls::period = 0;
+    ASSERT_NE(RlRadiosityShootPendingBatch(), nullptr);
+    FILE *f = std::fopen(in.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_NO_FATAL_FAILURE(UseMeshFile(f));
+    const LtStatus saved = LiRadiositySave();
+    ASSERT_NO_FATAL_FAILURE(UseMeshFile(nullptr));
+    ASSERT_EQ(std::fclose(f), 0);
+    ASSERT_EQ(saved, 0u);
+    ASSERT_EQ(SolveThrough(95), 0u);
+    const std::vector<double> unbroken = Colours();
+
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string filter = "--gtest_filter=RadiosityRestore.DISABLED_AProcessOfItsOwnGoesOnFromTheFile";
+    const std::string inVar = "TK_RESTORE_IN=" + in, outVar = "TK_RESTORE_OUT=" + out;
+    std::vector<char *> args = {const_cast<char *>(self.c_str()), const_cast<char *>(filter.c_str()),
+                                const_cast<char *>("--gtest_also_run_disabled_tests"), nullptr};
+    std::vector<char *> env = {const_cast<char *>(inVar.c_str()), const_cast<char *>(outVar.c_str())};
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "TK_RESTORE_", 11) != 0)
+            env.push_back(*e);
+    env.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, args.data(), env.data()), 0);
+    int wait = 0;
+    ASSERT_EQ(waitpid(child, &wait, 0), child);
+    EXPECT_TRUE(WIFEXITED(wait) && WEXITSTATUS(wait) == 0) << "the other process's run";
+    const std::vector<double> there = ReadDoubles(out);
+    ASSERT_EQ(there.size(), unbroken.size());
+    for (size_t i = 0; i < unbroken.size(); ++i)
+        ExpectClose(there[i], unbroken[i], "colour", i);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
