@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -50,14 +52,10 @@ bool Fails(LtStatus status)
 std::vector<void *> Ring(LtPrimitive p, LtNat32 first, LtNat32 next)
 {
     std::vector<void *> out;
-    void *head = RlModelFirst(p, first);
-    for (void *r = head; r;) {
+    std::unordered_set<void *> met;
+    // A ring that does not come back to its head ends where it repeats.
+    for (void *r = RlModelFirst(p, first); r && met.insert(r).second; r = RlModelNext(p, r, next))
         out.push_back(r);
-        r = RlModelNext(p, r, next);
-        // A ring that does not come back to its head ends where it repeats.
-        if (r == head || std::find(out.begin(), out.end(), r) != out.end())
-            break;
-    }
     return out;
 }
 
@@ -134,9 +132,10 @@ LtStatus RebuildPatches(RlRadiosityEntity *entity, LtPrimitive patchPrimitive)
     const std::vector<void *> polygons = Polygons(patchPrimitive);
     const std::vector<void *> vertices = Vertices(mesh);
     const std::vector<void *> elements = Polygons(mesh);
-    std::vector<LtNat32> numbers;
-    for (void *element : elements)
-        numbers.push_back(NumberAt(mesh, element, kRlPropPatch));
+    // The elements by the number they carry, in ring order.
+    std::unordered_map<LtNat32, std::vector<size_t>> byNumber;
+    for (size_t i = 0; i < elements.size(); ++i)
+        byNumber[NumberAt(mesh, elements[i], kRlPropPatch)].push_back(i);
     // The saved links go: edges and patches are made again below.
     for (void *element : elements)
         RlRadiosityElementClearLinks(mesh, element);
@@ -162,9 +161,10 @@ LtStatus RebuildPatches(RlRadiosityEntity *entity, LtPrimitive patchPrimitive)
         tail = &patch->next;
         const LtNat32 number = NumberAt(patchPrimitive, polygon, kRlPropPatch);
         bool linked = false;
-        for (size_t i = 0; i < elements.size(); ++i) {
+        const auto named = byNumber.find(number);
+        for (size_t i : named == byNumber.end() ? std::vector<size_t>{} : named->second) {
             LtNat32 *flags = Word(mesh, elements[i], kElementFlags);
-            if (numbers[i] != number || !flags || (*flags & kTaken))
+            if (!flags || (*flags & kTaken))
                 continue;
             *flags |= kTaken;
             unsigned char *place = RlModelPlace(mesh, elements[i], kRlPropPatch);

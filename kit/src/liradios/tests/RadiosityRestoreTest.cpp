@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include <spawn.h>
@@ -550,6 +551,88 @@ TEST_F(RadiosityRestore, AnotherProcessGoesOnFromTheSavedFile)
     for (size_t i = 0; i < unbroken.size(); ++i)
         ExpectClose(there[i], unbroken[i], "colour", i);
     std::filesystem::remove_all(dir);
+}
+
+// 10^5 patches: a floor of k x k squares (two triangles each, every one a
+// patch of its own under a coarse refinement) under a light; after a solve
+// the restored patches are the saved ones in order, each with its own
+// elements, vertices and unshot radiosity.
+TEST_F(RadiosityRestore, EveryPatchOfALargeSolutionComesBackToItsOwnElements)
+{
+    constexpr int k = 224;
+    static const LtNat32 kIds[] = {LI_PROP_PRIM_POLYS, LI_PROP_PRIM_VERTS, LI_PROP_PRIM_MATERIAL,
+                                   LI_PROP_POLY_VREFS, LI_PROP_POLY_NEXT,  LI_PROP_VERT_WORLD,
+                                   LI_PROP_VERT_NEXT};
+    material_ = Material(0.6);
+    LtPrimitive floor =
+        LiPrimitiveCreate(LiContentsMatch(static_cast<LtNat32>(std::size(kIds)), kIds), LI_PRIM_TYPE_MESH);
+    ASSERT_NE(floor, nullptr);
+    std::vector<void *> corners;
+    for (int y = 0; y <= k; ++y)
+        for (int x = 0; x <= k; ++x) {
+            void *v = LiVertexCreate(floor);
+            const double at[3] = {double(x) / k, double(y) / k, 0};
+            std::memcpy(RlModelDoubles(floor, v, LI_PROP_VERT_WORLD), at, sizeof at);
+            ASSERT_EQ(RlVertexRingInsert(floor, v), 0u);
+            corners.push_back(v);
+        }
+    void *last = nullptr;
+    for (int y = 0; y < k; ++y)
+        for (int x = 0; x < k; ++x) {
+            void *a = corners[size_t(y * (k + 1) + x)], *b = corners[size_t(y * (k + 1) + x + 1)];
+            void *c = corners[size_t((y + 1) * (k + 1) + x)], *d = corners[size_t((y + 1) * (k + 1) + x + 1)];
+            for (const auto &t : {std::array<void *, 3>{a, b, d}, std::array<void *, 3>{a, d, c}}) {
+                void *polygon = LiPolygonCreate(floor);
+                RlGenericReference *ring = nullptr;
+                for (void *corner : t)
+                    ring = LiGenericReferenceAppend(ring, LiGenericReferenceCreate(corner));
+                ASSERT_TRUE(RlModelSetLink(floor, polygon, LI_PROP_POLY_VREFS, ring));
+                ASSERT_EQ(RlPolygonRingInsert(floor, polygon, last), 0u);
+                last = polygon;
+            }
+        }
+    ASSERT_EQ(LiPrimitiveSetMaterial(floor, material_), 0u);
+    walls_.push_back(floor);
+    primitives_ = LiPrimitiveReferenceAppend(primitives_, LiPrimitiveReferenceCreate(floor));
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.7}, 1.0));
+    Prepare();
+    const LtData large = RlDataReal(1e30, LtTypeFloat);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_AREA, &large), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_ELT_AREA, &large), 0u);
+    ASSERT_EQ(LiExecute(0x60005), 0u);
+    ASSERT_EQ(LiExecute(0x60002), 0u) << "the light shot";
+    // Each patch: its unshot radiosity, its corners' positions, and the
+    // places of its elements in the copy's polygon ring.
+    auto patches = [] {
+        std::vector<std::vector<double>> out;
+        const RlRadiosityEntity *e = RlRadiosityEntitiesFirst();
+        std::vector<void *> elements;
+        for (void *q = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS), *first = q; q;) {
+            elements.push_back(q);
+            q = RlModelNext(e->mesh, q, LI_PROP_POLY_NEXT);
+            if (q == first)
+                break;
+        }
+        std::map<const RlRadiosityPatch *, std::vector<double>> own;
+        for (size_t i = 0; i < elements.size(); ++i)
+            own[RlRadiosityElementPatch(e->mesh, elements[i])].push_back(double(i));
+        for (const RlRadiosityPatch *p = e->patches; p; p = p->next) {
+            std::vector<double> row(p->unshot, p->unshot + 3);
+            for (void *v : p->vertices)
+                row.insert(row.end(), RlModelDoubles(e->mesh, v, LI_PROP_VERT_WORLD),
+                           RlModelDoubles(e->mesh, v, LI_PROP_VERT_WORLD) + 3);
+            row.insert(row.end(), own[p].begin(), own[p].end());
+            out.push_back(row);
+        }
+        return out;
+    };
+    const auto before = patches();
+    ASSERT_GE(before.size(), size_t{2 * k * k});
+    const std::vector<unsigned char> bytes = Saved();
+    ASSERT_NO_FATAL_FAILURE(Reset());
+    ASSERT_EQ(Restore(bytes), 0u);
+    EXPECT_EQ(patches(), before);
 }
 
 } // namespace
