@@ -218,6 +218,8 @@ LtStatus RlRadiosityRestoreFromMemory(const unsigned char *bytes, size_t count)
         status |= LiMeshLoadSourceLength(count);
     if (!(status & 2))
         status |= LiRadiosityRestore();
+    // A restore refused before it read leaves no length for another load.
+    LiMeshLoadSourceLength(0);
     g_source = nullptr;
     status |= LiCallBackSet(0x460002, input) | LiControlSet(0x460002, &form);
     return status;
