@@ -363,3 +363,41 @@ TEST(ZurenderArchiveFilter, FindsTheFolderOfEachType)
                     "null #lcow_material #lcow_material_template #lcow_any_material #lcow_lighting "
                     "#lcow_background #lcow_foreground #lcow_render_style null ");
 }
+
+// The archives the build writes give each panel its stock entities, and the
+// template makes a user archive with a folder for each panel.
+TEST(ZurenderArchiveRepository, StockArchivesOfTheBuildFillEveryPanel)
+{
+    const std::string text = RunWithArchives([](const Folders &f) {
+        const std::string built = std::string(ZURENDER_PLUGIN_FOLDER) + "/Vistrel";
+        if (std::system(("cp '" + built + "'/kivo/tessaly_data/*.rla '" + f.library + "' && cp '" + built +
+                         "/user_archive_template.rla' '" + f.module + "'")
+                            .c_str()) != 0)
+            return std::string("no stock archives");
+        ZurenderArchiveRepository repository;
+        _LtEntity *r = repository.BuildRepository();
+        std::string out = "[" + Names(r) + "]";
+        _LtEntity *materials = Directory("materials"), *scenery = Directory("scenery"),
+                  *render = Directory("render"), *lights = Directory("lights");
+        repository.FillArchiveDirectory(kMaterials, 1, materials);
+        repository.FillArchiveDirectory(kScenery, 3, scenery);
+        repository.FillArchiveDirectory(kRender, 1, render);
+        repository.FillArchiveDirectory(kLights, 1, lights);
+        out += " | " + Names(Named(materials, "Stock Materials"));
+        out += " | " + Names(Named(Named(scenery, "Stock Scenery"), "Backgrounds")) + " / " +
+               Names(Named(Named(scenery, "Stock Scenery"), "Foregrounds"));
+        out += " | " + Names(Named(render, "Stock Render Styles"));
+        out += " | " + Names(Named(lights, "Stock Lighting"));
+        out += " | " + Names(materials) + " | " + Names(lights);
+        out += IsFile(f.user + "/*USER*.rla") ? " | user archive" : " | no user archive";
+        for (_LtEntity *d : {materials, scenery, render, lights})
+            LiEntityDestroy(d);
+        return out;
+    });
+    EXPECT_EQ(
+        text,
+        "[*USER*,Material Templates,Stock Lighting,Stock Materials,Stock Render Styles,Stock Scenery]"
+        " | Blue Plastic,Brushed Aluminium,Concrete,Polished Steel,Red Plastic,White Paint"
+        " | Black,Sky Blue,White / Clear | Photorealistic | Distant Light,Point Light,Spot Light"
+        " | Material Templates,My Materials,Stock Materials | My Lighting,Stock Lighting | user archive");
+}
