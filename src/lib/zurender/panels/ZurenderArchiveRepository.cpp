@@ -23,7 +23,11 @@
 #include "text/LcOmWin32BasicString.h"
 #include "util/LcOwUtil.h"
 
+#include "registry/LcUSysRegistry.h"
+
+#include <QDesktopServices>
 #include <QString>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -386,6 +390,32 @@ _LtEntity *ZurenderArchiveRepository::AddArchiveReferences(_LtEntity *archive, c
     }
     SetFlags(target, F::kUpdateFlagsVariable, F::kLowerUpdateFlags);
     return entry;
+}
+
+int ZurenderArchiveRepository::KitWebPageAddress(std::string *address)
+{
+    static constexpr LcUSysRegistry::Mode kInherit = 11;
+    LcUStringBuffer stored;
+    LcUSysRegistry::GetString("Vistrel", "Kit Web Page", nullptr, &stored, kInherit);
+    if (stored.IsNull())
+        return 0;
+    const std::string text = stored.GetString();
+    const bool web = text.rfind("https://", 0) == 0 || text.rfind("http://", 0) == 0;
+    if (!web || text.find("://") + 3 >= text.size())
+        return 0;
+    for (unsigned char c : text)
+        if (c <= ' ' || c == 0x7F)
+            return 0;
+    *address = text;
+    return 1;
+}
+
+int ZurenderArchiveRepository::OpenKitWebPage()
+{
+    std::string address;
+    if (!KitWebPageAddress(&address))
+        return 0;
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode)) ? 1 : 0;
 }
 
 const std::string *ZurenderArchiveRepository::FindArchiveFile(_LtEntity *entity) const

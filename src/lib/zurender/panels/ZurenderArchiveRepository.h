@@ -103,6 +103,14 @@ public:
     // repository and the panels' directories.
     Result DeleteArchive(_LtEntity *entity);
 
+    // The kit's user web page: the address kept in the module's settings
+    // (section "Vistrel", key "Kit Web Page"); only an http or https address
+    // of printable characters is taken, so a setting cannot start another
+    // program. 1 and the address when there is one.
+    static int KitWebPageAddress(std::string *address);
+    // Opens that page in the user's browser; 0 when there is none.
+    static int OpenKitWebPage();
+
     // The file remembered for an archive or a panel entry, or null.
     const std::string *FindArchiveFile(_LtEntity *entity) const;
     const std::map<_LtEntity *, std::string> &GetArchiveFiles() const { return m_archive_files; }

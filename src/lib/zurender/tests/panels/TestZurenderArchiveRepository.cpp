@@ -6,6 +6,7 @@
 
 #include "panels/ZurenderArchiveFilter.h"
 #include "panels/ZurenderArchiveRepository.h"
+#include "registry/LcUSysRegistry.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -400,4 +401,49 @@ TEST(ZurenderArchiveRepository, StockArchivesOfTheBuildFillEveryPanel)
         " | Blue Plastic,Brushed Aluminium,Concrete,Polished Steel,Red Plastic,White Paint"
         " | Black,Sky Blue,White / Clear | Photorealistic | Distant Light,Point Light,Spot Light"
         " | Material Templates,My Materials,Stock Materials | My Lighting,Stock Lighting | user archive");
+}
+
+// The kit's web page comes from the settings and must be a web address.
+TEST(ZurenderArchiveRepository, KitWebPageIsOnlyAWebAddress)
+{
+    const std::string text = RunInChild([] {
+        std::string out;
+        for (const char *stored : {"https://kit.example/users", "http://kit.example", "file:///etc/passwd",
+                                   "https://", "https://a b", "xdg-open https://x", "javascript:alert(1)"}) {
+            LcUSysRegistry::SetString("Vistrel", "Kit Web Page", stored, 11);
+            std::string address;
+            out += std::to_string(ZurenderArchiveRepository::KitWebPageAddress(&address));
+        }
+        return out;
+    });
+    EXPECT_EQ(text, "1100000");
+}
+
+// A folder may be written when its tree's root is a writable directory: a
+// read-only archive's folders may not, nor an entity that is no directory.
+TEST(ZurenderArchiveFilter, WritableRootsAreWritableDirectories)
+{
+    const std::string text = RunWithArchives([](const Folders &f) {
+        const std::string writable = f.user + "/mine.rla", stock = f.library + "/stock.rla";
+        if (!StockArchive(writable, "Mine") || !StockArchive(stock, "Stock"))
+            return std::string("no archives");
+        chmod(stock.c_str(), 0444);
+        std::string out;
+        for (const std::string &path : {writable, stock}) {
+            _LtEntity *archive = ZurenderOpenArchive(W(U16(path)));
+            _LtEntity *folder = ZurenderFindFilterRoot(archive, F::eMATERIAL);
+            out += std::to_string(ZurenderIsWritableArchive(archive)) +
+                   std::to_string(ZurenderIsWritableRoot(folder)) + " ";
+            LiEntityDestroy(archive);
+        }
+        _LtEntity *loose = Material("Loose");
+        _LtEntity *directory = Directory("Top", {Directory("Inner")});
+        out += std::to_string(ZurenderIsWritableRoot(loose)) +
+               std::to_string(ZurenderIsWritableRoot(Children(directory)[0])) +
+               std::to_string(ZurenderIsWritableRoot(nullptr));
+        LiEntityDestroy(loose);
+        LiEntityDestroy(directory);
+        return out;
+    });
+    EXPECT_EQ(text, "11 00 010");
 }
