@@ -206,6 +206,7 @@ int main(int argc, char **argv)
         ok = WriteAll(plugins);
     LcOwUtil::Terminate();
     LcOwVistrelElement::Terminate();
+    LcOpDB::ReleasePlugins();
     LcOpReviewComponents::Terminate();
     return ok ? 0 : 1;
 }

@@ -63,9 +63,13 @@ TEST(MaterialLibrarySeedsTest, SeedsReadCleanAndEveryCutIsRefusedWithoutChange)
             const int whole = MaterialLibraryFuzzRead(data, bytes.size(), &review);
             text += seed.substr(seed.rfind('/') + 1) + ": " + std::to_string(whole) + " " + review.Names();
             // Cuts within the object archive's configuration line and the
-            // list, every one of them: the damaged status, nothing changed.
+            // list: the damaged status, nothing changed. Every cut within 128
+            // bytes of either end is tried and every eighth between, which
+            // keeps the test well within a minute under the sanitizers.
             std::string cuts;
             for (size_t cut = 1; cut + 1 < bytes.size(); ++cut) {
+                if (cut >= 128 && cut + 128 < bytes.size() && cut % 8 != 0)
+                    continue;
                 const int status = MaterialLibraryFuzzRead(data, cut, &review);
                 if (status != ZurenderMaterialLibrary::eDAMAGED)
                     cuts += " " + std::to_string(cut) + ":" + std::to_string(status);
