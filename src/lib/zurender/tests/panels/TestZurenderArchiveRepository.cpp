@@ -225,8 +225,12 @@ TEST(ZurenderArchiveRepository, ImportFailuresAreReportedAndLeaveNothingBehind)
     const std::string text = RunWithArchives([](const Folders &f) {
         Boxes boxes;
         boxes.Install();
-        const std::string garbage = f.user + "/../../garbage.rla";
+        const std::string garbage = f.user + "/../../garbage.rla", cut = f.user + "/../../cut.rla";
         WriteFile(garbage, std::string(200, 'x'));
+        if (!StockArchive(f.user + "/../../whole.rla", "Whole"))
+            return std::string("no archive");
+        const std::string whole = Bytes(f.user + "/../../whole.rla");
+        WriteFile(cut, whole.substr(0, whole.size() / 2));
         ZurenderArchiveRepository repository;
         _LtEntity *r = repository.BuildRepository();
         std::string out;
@@ -236,18 +240,20 @@ TEST(ZurenderArchiveRepository, ImportFailuresAreReportedAndLeaveNothingBehind)
             ZurenderArchiveRepository::Result result;
         };
         for (const Case &c : {Case{garbage, ZurenderArchiveRepository::eNOT_AN_ARCHIVE},
+                              Case{cut, ZurenderArchiveRepository::eNOT_AN_ARCHIVE},
                               Case{f.user + "/../../missing.rla", ZurenderArchiveRepository::eCOPY_FAILED},
                               Case{f.user, ZurenderArchiveRepository::eCOPY_FAILED}}) {
             const size_t before = boxes.texts.size();
             const auto result = repository.ImportUserArchive(c.path, nullptr, nullptr, nullptr);
             out += std::to_string(result == c.result) + std::to_string(boxes.texts.size() - before) + " ";
         }
-        out += IsFile(f.machine + "/garbage.rla") ? "copy left" : "copy removed";
+        out += IsFile(f.machine + "/garbage.rla") || IsFile(f.machine + "/cut.rla") ? "copy left"
+                                                                                    : "copy removed";
         out += " [" + Names(r) + "]";
         LcOmMessageBox::SetScript({});
         return out;
     });
-    EXPECT_EQ(text, "11 11 11 copy removed []");
+    EXPECT_EQ(text, "11 11 11 11 copy removed []");
 }
 
 // A delete asks first; once the file is gone the archive leaves the
