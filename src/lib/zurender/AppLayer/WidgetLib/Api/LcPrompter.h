@@ -3,6 +3,9 @@
 // refused value and the like). The one instance can be replaced, so a host
 // shows its own boxes and tests answer them; the default shows the
 // framework's message box.
+#include <string>
+
+class QDialog;
 class QWidget;
 
 class LcPrompter
@@ -12,6 +15,12 @@ public:
     // Shows text (a notify-resource string number's text) with an OK
     // button; the answer is the button chosen.
     virtual int Message(QWidget *window, const char *text);
+    // Runs a modal dialog of a control: the dialog's result (1 accepted,
+    // 0 rejected).
+    virtual int RunModal(QDialog *dialog);
+    // Asks for a file name, starting from current: true with chosen set
+    // when the user confirmed a choice, false when cancelled.
+    virtual bool ChooseFile(QWidget *window, const std::string &current, std::string &chosen);
 
     // The prompter in use (the default one unless replaced).
     static LcPrompter &Get();
