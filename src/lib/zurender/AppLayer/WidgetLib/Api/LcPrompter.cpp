@@ -33,6 +33,13 @@ bool LcPrompter::ChooseFile(QWidget *window, const std::string &current, std::st
     return true;
 }
 
+bool LcPrompter::EditSubShader(QWidget *, _LtEntity *, unsigned, int, _LtEntity **chosen)
+{
+    if (chosen)
+        *chosen = nullptr;
+    return false;
+}
+
 LcPrompter &LcPrompter::Get()
 {
     return g_current ? *g_current : g_default;

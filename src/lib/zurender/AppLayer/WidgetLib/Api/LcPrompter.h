@@ -7,6 +7,7 @@
 
 class QDialog;
 class QWidget;
+struct _LtEntity;
 
 class LcPrompter
 {
@@ -21,6 +22,13 @@ public:
     // Asks for a file name, starting from current: true with chosen set
     // when the user confirmed a choice, false when cancelled.
     virtual bool ChooseFile(QWidget *window, const std::string &current, std::string &chosen);
+    // Lets the user edit a shader-valued argument's sub-shader: in list
+    // mode by choosing one of the shaders of shaderClass, otherwise in a
+    // shader editor on shader. True when the user confirmed; chosen is
+    // then the entity to set (shader itself after an edit). The default
+    // has no shader editor window to offer and answers false.
+    virtual bool EditSubShader(QWidget *window, _LtEntity *shader, unsigned shaderClass, int listMode,
+                               _LtEntity **chosen);
 
     // The prompter in use (the default one unless replaced).
     static LcPrompter &Get();
