@@ -217,7 +217,14 @@ void LcShaderArgEditor::Rebuild()
         }
         SetSize(arguments.empty() ? 0 : m_nextTop);
     }
-    // The text boxes in the order of their ids, for Tab.
+    CollectEdits();
+    if (!m_writable)
+        DisableAll();
+}
+
+void LcShaderArgEditor::CollectEdits()
+{
+    m_edits.clear();
     for (QObject *child : children()) {
         auto *edit = qobject_cast<QLineEdit *>(child);
         bool ok = false;
@@ -228,8 +235,6 @@ void LcShaderArgEditor::Rebuild()
             m_edits.emplace_back(id, edit);
     }
     std::sort(m_edits.begin(), m_edits.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    if (!m_writable)
-        DisableAll();
 }
 
 void LcShaderArgEditor::AddArgument(_LtEntity *shader, unsigned short argument)
@@ -238,11 +243,12 @@ void LcShaderArgEditor::AddArgument(_LtEntity *shader, unsigned short argument)
     if (LfShaderArgGet(shader, argument, kArgCapability, capability) & 2)
         return;
     const QFont font = m_font ? *static_cast<const QFont *>(m_font) : this->font();
-    m_rowHeight = static_cast<int>(QFontMetrics(font).height() * 1.5 + 1);
+    m_rowHeight = static_cast<int>(QFontMetrics(font).height() * 1.5 + m_rowExtra);
     const int row = m_rowHeight + m_spacing;
     const size_t before = ControlCount();
     int rows = 0;
     void *f = m_font;
+    const char *caption = m_caption.empty() ? nullptr : m_caption.c_str();
     const unsigned cap = capability.value.n32;
     LtData value{};
     if (cap != 1 && !(LfShaderArgGet(shader, argument, kArgQueryValue, value) & 2)) {
@@ -269,8 +275,8 @@ void LcShaderArgEditor::AddArgument(_LtEntity *shader, unsigned short argument)
                 s->HideValueBox(m_hideBoxes);
                 s->SetMinMax(r.low, r.high);
                 s->show();
-                if (s->Initialise(&m_nextId, shader, argument, m_rowHeight, 0, m_nextTop, f, 100, nullptr, 0,
-                                  0))
+                if (s->Initialise(&m_nextId, shader, argument, m_rowHeight, 0, m_nextTop, f, m_sliderSteps,
+                                  caption, 0, 0))
                     m_sliders.push_back(s), rows = 1;
                 else
                     delete s;
@@ -279,7 +285,7 @@ void LcShaderArgEditor::AddArgument(_LtEntity *shader, unsigned short argument)
                 t->HideValueBox(m_hideBoxes);
                 t->SetMinMax(r.low, r.high);
                 t->show();
-                if (t->Initialise(&m_nextId, shader, argument, m_rowHeight, 0, m_nextTop, f, nullptr, 0, 0))
+                if (t->Initialise(&m_nextId, shader, argument, m_rowHeight, 0, m_nextTop, f, caption, 0, 0))
                     m_thumbs.push_back(t), rows = 1;
                 else
                     delete t;
@@ -304,7 +310,7 @@ void LcShaderArgEditor::AddArgument(_LtEntity *shader, unsigned short argument)
             if (auto *c = Make<LcShdrColEdit>(this, &m_nextId)) {
                 c->SetHide(m_hideBoxes);
                 c->show();
-                if (c->Initialise(&m_nextId, shader, argument, m_rowHeight, 0, m_nextTop, f) == 0)
+                if (c->Initialise(&m_nextId, shader, argument, m_rowHeight, 0, m_nextTop, f, caption) == 0)
                     m_colours.push_back(c), rows = 1;
                 else
                     delete c;
@@ -325,7 +331,7 @@ void LcShaderArgEditor::AddArgument(_LtEntity *shader, unsigned short argument)
                 else
                     delete c;
             }
-        } else if (type == 11) {
+        } else if (type == 11 && !m_skipObjects) {
             if (auto *c = Make<LcShdrPointerEdit>(this, &m_nextId)) {
                 c->show();
                 if (c->Initialise(&m_nextId, shader, argument, m_rowHeight, 0, m_nextTop, f) == 0)

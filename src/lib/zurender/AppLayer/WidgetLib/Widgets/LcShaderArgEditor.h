@@ -12,6 +12,7 @@
 #include "CWidgets/LcCWnd.h"
 #include "lisystem.h"
 
+#include <string>
 #include <vector>
 
 class LcShdrBitfieldEdit;
@@ -57,7 +58,7 @@ public:
     ~LcShaderArgEditor() override;
 
     // Builds the controls for the shader anew.
-    void Rebuild();
+    virtual void Rebuild();
     // Shows every control's value again.
     void RefreshValues();
 
@@ -109,8 +110,18 @@ protected:
     // Asks the layout for the content height.
     void SetSize(int height);
     void DisableAll();
+    // Lists the text boxes made, in the order of their ids, for Tab.
+    void CollectEdits();
     bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
+
+    // What the material editor builds differently: the row height's extra
+    // pixel, the slider's steps, no object arguments, and a caption given
+    // to the next slider, thumb or colour control.
+    int m_rowExtra = 1;
+    double m_sliderSteps = 100;
+    bool m_skipObjects = false;
+    std::string m_caption;
 
     _LtEntity *m_shader = nullptr;
     unsigned m_level = 3;
