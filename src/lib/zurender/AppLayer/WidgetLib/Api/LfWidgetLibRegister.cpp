@@ -5,6 +5,7 @@
 #include "Utils/LfTexts.h"
 #include "Widgets/LcShaderArgEditor.h"
 #include "Widgets/LcShaderArgMaterialEditor.h"
+#include "Widgets/LcTexSpShdrArgEditor.h"
 
 #include <QMenu>
 #include <string>
@@ -33,7 +34,7 @@ const LtWidgetLibType kTypes[] = {
     {61, 8555, nullptr},
     {62, 8556, nullptr},
     {87, 8556, nullptr},
-    {63, 8557, nullptr},
+    {63, 8557, LcTexSpShdrArgEditor::CreateForWidget},
     {64, 8558, nullptr},
     {69, 8616, nullptr},
     {71, 8619, nullptr},

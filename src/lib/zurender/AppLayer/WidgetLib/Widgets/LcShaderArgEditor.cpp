@@ -17,6 +17,7 @@
 #include "SubWidgets/LcShdrStrEdit.h"
 #include "SubWidgets/LcShdrThumbEdit.h"
 #include "SubWidgets/LfArgControl.h"
+#include "SubWidgets/LfArgRange.h"
 #include "Utils/LfTexts.h"
 #include "lisesman.h"
 #include "sn_api.h"
@@ -34,64 +35,9 @@ namespace
 // Argument queries beside the value's.
 constexpr LtNat32 kArgList = 0x170027, kArgListPrivate = 0x170028, kArgLevel = 0x170004, kArgHint = 0x170005,
                   kArgCapability = 0x170007;
-// The range enquiries: its kind (1: one range), its base type, the two
-// presence flags and the two bounds.
-constexpr LtNat32 kRangeKind = 0x9B0001, kRangeBase = 0x9B0002, kRangePresent = 0x9B0004,
-                  kRangeBounds = 0x9B0005;
-constexpr double kNoBound = 1e20;
 constexpr unsigned kRelayout = 0x40025;
 // The bracket around the sub-shader controls going in a rebuild.
 constexpr unsigned kEntityChangedMsg = 0xC0009, kPreviewMsg = 0xC0004;
-
-// The range of a numeric argument: whether it has one and which bounds.
-struct Range
-{
-    bool bounded = false, hasLow = false, hasHigh = false;
-    double low = -kNoBound, high = kNoBound;
-};
-
-double BoundOf(const void *values, unsigned base, int i)
-{
-    if (!values)
-        return 0;
-    switch (base) {
-    case 1:
-        return static_cast<const int32_t *>(values)[i];
-    case 2:
-        return static_cast<const uint32_t *>(values)[i];
-    case 3:
-    case 4:
-        return static_cast<const double *>(values)[i];
-    default:
-        return 0;
-    }
-}
-
-Range RangeOf(_LtEntity *shader, unsigned short argument)
-{
-    Range r;
-    LtData kind{}, base{}, present{}, bounds{};
-    if ((LfShaderArgGet(shader, argument, kRangeKind, kind) & 2) || kind.value.n32 != 1)
-        return r;
-    if ((LfShaderArgGet(shader, argument, kRangeBase, base) & 2) ||
-        (LfShaderArgGet(shader, argument, kRangePresent, present) & 2) || !present.value.ptr ||
-        (LfShaderArgGet(shader, argument, kRangeBounds, bounds) & 2))
-        return r;
-    r.bounded = true;
-    const auto *on = static_cast<const LtBoolean *>(present.value.ptr);
-    r.hasLow = on[0] != 0;
-    r.hasHigh = on[1] != 0;
-    // A bound that is no finite number is no bound.
-    const double low = BoundOf(bounds.value.ptr, base.value.n32, 0);
-    const double high = BoundOf(bounds.value.ptr, base.value.n32, 1);
-    r.hasLow = r.hasLow && std::isfinite(low);
-    r.hasHigh = r.hasHigh && std::isfinite(high);
-    if (r.hasLow)
-        r.low = low;
-    if (r.hasHigh)
-        r.high = high;
-    return r;
-}
 
 template <class T>
 void Destroy(std::vector<T *> &list)
@@ -256,7 +202,7 @@ void LcShaderArgEditor::AddArgument(_LtEntity *shader, unsigned short argument)
         if (type >= 1 && type <= 4) {
             LtData hint{};
             LfShaderArgGet(shader, argument, kArgHint, hint);
-            const Range r = RangeOf(shader, argument);
+            const LtArgRange r = LfArgRange(shader, argument);
             const int live = LfArgLiveUpdate();
             const bool slider = LfChooseNumericControl(hint.value.n32, r.bounded, r.hasLow, r.hasHigh, r.low,
                                                        r.high) == LtNumericControl::Slider;
