@@ -47,8 +47,8 @@ TEST_F(WidgetLibRegister, AnswersNotReadyWithoutTheFramework)
 {
     ASSERT_EQ(LfTerminate(), 0u);
     EXPECT_EQ(LfWidgetLibRegister(), 0x40000082u);
-    EXPECT_EQ(LfWidgetLibCreateMenu(14) != nullptr, true) << "the menu function needs no framework";
-    delete static_cast<QMenu *>(LfWidgetLibCreateMenu(14));
+    std::unique_ptr<QMenu> menu(static_cast<QMenu *>(LfWidgetLibCreateMenu(14)));
+    EXPECT_NE(menu, nullptr) << "the menu function needs no framework";
     ASSERT_EQ(LfInitialise(6), 0u);
 }
 

@@ -1,3 +1,5 @@
+#include "lishader.h"
+
 // The shader argument editor over kit shaders: made by widget type 67 on
 // an entity, which control each argument gets and where, levels, the
 // argument mode, Tab among the boxes, refresh on a kit change, and a
@@ -355,4 +357,39 @@ TEST_F(ArgumentEditor, NoShaderOrNoArgumentsGivesNoControls)
     EXPECT_EQ(editor->ControlCount(), 0u);
     ASSERT_EQ(widget.ShowShaderArgs(1), 0u);
     EXPECT_GT(editor->ControlCount(), 0u);
+}
+
+TEST_F(ArgumentEditor, EachEditorTypeIsMadeByNumberAndShowsTheEntityItIsGiven)
+{
+    struct Probe : LcWidget
+    {
+        explicit Probe(unsigned short t) : LcWidget(t) {}
+    };
+    _LtEntity *granite = Shader(F::kGranite);
+    _LtEntity *space = LiEntityCreateTextureSpace("texture space", LiShaderCreate(0x50005, "st layout"));
+    ASSERT_NE(space, nullptr);
+    made.push_back(space);
+    LtMaterial m = LiMaterialCreate();
+    LtShader plastic = LiShaderCreate(0x50002, "plastic");
+    LiMaterialSetShader(m, plastic);
+    LiShaderDestroy(plastic);
+    _LtEntity *material = LiEntityCreateMaterial("plastic", m);
+    LiMaterialDestroy(m);
+    ASSERT_NE(material, nullptr);
+    made.push_back(material);
+    struct Case
+    {
+        unsigned short type;
+        _LtEntity *entity;
+    };
+    for (const Case &c : {Case{67, granite}, Case{68, material}, Case{63, space}}) {
+        Probe widget(c.type);
+        ASSERT_EQ(widget.Create(&parent, "", 0), 0u) << c.type;
+        QWidget *window = widget.GetWindow();
+        ASSERT_NE(window, nullptr) << c.type;
+        EXPECT_EQ(window->windowTitle().toStdString(), "shader arg editor");
+        EXPECT_EQ(widget.SetEntity(c.entity, 1), 0u) << c.type;
+        EXPECT_FALSE(window->findChildren<QLineEdit *>().isEmpty()) << c.type;
+        delete window;
+    }
 }
