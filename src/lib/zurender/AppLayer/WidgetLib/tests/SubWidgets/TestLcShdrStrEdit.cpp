@@ -170,3 +170,21 @@ TEST_F(StringArgument, TheRowAtWidth400)
     EXPECT_EQ(box.GetBrowseButton()->geometry(), QRect(370, 10, 20, 20));
     EXPECT_EQ(next, 3u);
 }
+
+TEST_F(StringArgument, AWriteTheKitRefusesIsToldAndNotReportedAsAChange)
+{
+    _LtEntity *gone = F::Make(kWrappedImage);
+    LcShdrStrEdit box(&parent);
+    ASSERT_EQ(box.Initialise(&next, gone, kFileName, 20, 0, 0, nullptr), 0u);
+    // The shader goes away under the box: the kit refuses the write.
+    LiEntityDestroy(gone);
+    box.setText(QStringLiteral("walnut.png"));
+    box.CommitText();
+    ASSERT_EQ(prompter.texts.size(), 1u);
+    EXPECT_EQ(prompter.texts[0],
+              "The text cannot be stored in this argument; the stored text is shown again.");
+    EXPECT_EQ(Changes(), 0u);
+    // The busy mark is off again: a second commit is tried and told again.
+    box.CommitText();
+    EXPECT_EQ(prompter.texts.size(), 2u);
+}
