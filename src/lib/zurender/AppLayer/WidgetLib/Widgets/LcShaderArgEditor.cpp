@@ -138,6 +138,10 @@ void LcShaderArgEditor::DisableAll()
 void LcShaderArgEditor::Rebuild()
 {
     Clear(true);
+    // A fresh tool tip: the help of the rows to come, and none for the
+    // editor itself.
+    ToolTipCreate(this);
+    ToolTipAddTool(this, "");
     if (!m_shader) {
         SetSize(m_nextTop);
         return;
@@ -192,6 +196,7 @@ void LcShaderArgEditor::AddArgument(_LtEntity *shader, unsigned short argument)
     m_rowHeight = static_cast<int>(QFontMetrics(font).height() * 1.5 + m_rowExtra);
     const int row = m_rowHeight + m_spacing;
     const size_t before = ControlCount();
+    const unsigned firstId = m_nextId;
     int rows = 0;
     void *f = m_font;
     const char *caption = m_caption.empty() ? nullptr : m_caption.c_str();
@@ -295,6 +300,13 @@ void LcShaderArgEditor::AddArgument(_LtEntity *shader, unsigned short argument)
             }
         }
     }
+    // The help text over the row's own window (the vector's boxes carry
+    // their own).
+    if (rows == 1 && ControlCount() > before)
+        for (QObject *child : children())
+            if (auto *w = qobject_cast<QWidget *>(child);
+                w && w->objectName() == QStringLiteral("c%1").arg(firstId))
+                LfArgAddToolTip(this, w, argument);
     if (rows)
         m_nextTop += rows * row;
     // A sub-shader row by the argument mode.

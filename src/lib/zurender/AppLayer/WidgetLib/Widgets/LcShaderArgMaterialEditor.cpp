@@ -162,6 +162,10 @@ void LcShaderArgMaterialEditor::FindSlots()
 void LcShaderArgMaterialEditor::Rebuild()
 {
     Clear(true);
+    // A fresh tool tip: the help of the rows to come, and none for the
+    // editor itself.
+    ToolTipCreate(this);
+    ToolTipAddTool(this, "");
     m_scale = nullptr;
     if (!m_material) {
         SetSize(m_nextTop);

@@ -19,7 +19,9 @@
 #include "SubWidgets/LcShdrStrEdit.h"
 #include "SubWidgets/LcShdrThumbEdit.h"
 #include "Widgets/LcShaderArgEditor.h"
+#include "Utils/LfTexts.h"
 #include "Widgets/LcWidgetShaderArgEditor.h"
+#include "sn_shidx.h"
 
 #include <QApplication>
 #include <QTest>
@@ -167,6 +169,14 @@ TEST_F(ArgumentEditor, TypeSixtySevenMadeByNumberShowsOneControlPerArgumentKind)
     for (int t : tops)
         EXPECT_EQ((t - top) % row, 0) << t;
     EXPECT_EQ(editor->ContentHeight(), top + static_cast<int>(shown.size()) * row);
+    // Each row's window carries its argument's help.
+    const char *help = LfGetShaderHelpString(static_cast<unsigned short>(F::kGraniteColour));
+    ASSERT_NE(help, nullptr);
+    bool found = false;
+    for (LcShdrColEdit *c : editor->Colours())
+        found |= c->GetLabel()->GetCaption().toStdString() == LiShaderIndexGetString(F::kGraniteColour) &&
+                 c->toolTip() == QString::fromUtf8(help);
+    EXPECT_TRUE(found) << help;
 }
 
 TEST_F(ArgumentEditor, EachArgumentKindGetsItsControlAndVectorsTakeTwoRows)
