@@ -173,7 +173,7 @@ void LcSkyTypeDlg::Fill()
         m_fields[i] = new QLabel(this);
         m_fields[i]->setObjectName(QString::fromLatin1(fieldNames[i]));
     }
-    auto row = [this, form](int key, QWidget *control, QLabel *field) {
+    auto row = [form](int key, QWidget *control, QLabel *field) {
         auto *line = new QHBoxLayout;
         line->addWidget(control);
         line->addWidget(field);

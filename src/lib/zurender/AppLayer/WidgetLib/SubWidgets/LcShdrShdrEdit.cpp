@@ -38,9 +38,8 @@ unsigned LcShdrShdrDZH::DZHDropEntity(_LtEntity *parent, _LtEntity *entity, unsi
     return base;
 }
 
-LcShdrShdrButt::LcShdrShdrButt(LcShdrShdrEdit *owner, _LtEntity *entity, unsigned short argument, void *font,
-                               QWidget *parent)
-    : QPushButton(parent), m_owner(owner), m_entity(entity), m_argument(argument)
+LcShdrShdrButt::LcShdrShdrButt(LcShdrShdrEdit *owner, void *font, QWidget *parent)
+    : QPushButton(parent), m_owner(owner)
 {
     if (font)
         setFont(*static_cast<const QFont *>(font));
@@ -175,7 +174,7 @@ unsigned LcShdrShdrEdit::Initialise(unsigned *nextChildId, _LtEntity *entity, un
         setFont(*static_cast<const QFont *>(font));
     QWidget *parent = parentWidget();
     m_label = LfArgMakeLabel(parent, argument, nullptr, font, nextChildId);
-    m_button = new LcShdrShdrButt(this, entity, argument, font, parent);
+    m_button = new LcShdrShdrButt(this, font, parent);
     LfArgNameChild(m_button, nextChildId);
     LfArgAddToolTip(parent, m_button, argument);
     m_button->show();

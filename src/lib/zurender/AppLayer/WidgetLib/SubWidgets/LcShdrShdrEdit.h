@@ -38,8 +38,7 @@ class LcShdrShdrButt : public QPushButton, public LcMsgMap, public LcKitAllocate
 public:
     static constexpr unsigned kEditMessage = 0xC00FC;
 
-    LcShdrShdrButt(LcShdrShdrEdit *owner, _LtEntity *entity, unsigned short argument, void *font,
-                   QWidget *parent);
+    LcShdrShdrButt(LcShdrShdrEdit *owner, void *font, QWidget *parent);
     ~LcShdrShdrButt() override;
 
     // Makes the drop zone for the class (once).
@@ -62,8 +61,6 @@ protected:
 
 private:
     LcShdrShdrEdit *m_owner;
-    _LtEntity *m_entity;
-    unsigned short m_argument;
     unsigned m_class = 0;
     LcShdrShdrDZH *m_zone = nullptr;
     bool m_zoneMade = false;

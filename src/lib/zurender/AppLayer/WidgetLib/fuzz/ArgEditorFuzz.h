@@ -173,14 +173,16 @@ inline int WlFuzzArgEditors(const std::uint8_t *data, std::size_t size)
     _LtEntity *shader = LiEntityCreateShader("fuzz", LiShaderCreateByIndex(0, index));
     if (!shader)
         return 0;
-    std::vector<_LtEntity *> made;
-    const std::vector<uint16_t> arguments = Arguments(shader);
-    for (int records = 0; in.More() && records < 64; ++records)
-        Record(in, shader, arguments, made);
+    // The host and the prompter answer before any record is written: a
+    // file name the kit cannot find asks the host for another.
     QuietHost host;
     LcCallBackHandler *previousHost = LfApp()->SetCallBackHandler(&host);
     QuietPrompter prompter;
     LcPrompter *previousPrompter = LcPrompter::Set(&prompter);
+    std::vector<_LtEntity *> made;
+    const std::vector<uint16_t> arguments = Arguments(shader);
+    for (int records = 0; in.More() && records < 64; ++records)
+        Record(in, shader, arguments, made);
     _LtEntity *material = nullptr;
     _LtEntity *space = nullptr;
     {

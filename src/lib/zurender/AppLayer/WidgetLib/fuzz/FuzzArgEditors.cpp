@@ -1,9 +1,10 @@
 // Builds the argument editors over shader records as documents hand them
 // over: unknown value types, long lists and strings, NaN bounds and values,
 // deep and looping sub-shaders. The layout is ArgEditorFuzz.h's.
-#include "ArgEditorFuzz.h"
-
+// The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
+
+#include "ArgEditorFuzz.h"
 
 #include "Api/LfWidgetLibRegister.h"
 
