@@ -135,74 +135,17 @@ void LcShdrBitfieldEditDlg::accept()
     QDialog::accept();
 }
 
-LcShdrBitfieldEdit::LcShdrBitfieldEdit(QWidget *parent) : QPushButton(parent)
-{
-    setText(QStringLiteral("..."));
-    connect(this, &QPushButton::clicked, this,
-            [this] { LfSendGenMsgToWindow(this, kOpenMessage, nullptr, nullptr, nullptr, 0); });
-}
-
-LcShdrBitfieldEdit::~LcShdrBitfieldEdit()
-{
-    delete m_label;
-}
-
-bool LcShdrBitfieldEdit::event(QEvent *event)
-{
-    if (DeliverFrameworkMessage(event))
-        return true;
-    return QPushButton::event(event);
-}
+LcShdrBitfieldEdit::LcShdrBitfieldEdit(QWidget *parent) : LcShdrButtonRow(kOpenMessage, parent) {}
 
 unsigned LcShdrBitfieldEdit::Initialise(unsigned *nextChildId, _LtEntity *entity, unsigned short argument,
                                         int rowHeight, unsigned editorWord, int rowTop, void *font)
 {
     (void)editorWord;
-    m_entity = entity;
-    m_argument = argument;
-    m_rowHeight = rowHeight;
-    m_rowTop = rowTop;
-    LtData value{};
-    if ((LfShaderArgGet(entity, argument, kArgQueryValue, value) & 2) || value.type != 38)
-        return LcShdrEditBase::kWrongType;
-    m_valueType = value.type;
-    if (font)
-        setFont(*static_cast<const QFont *>(font));
-    m_label = LfArgMakeLabel(parentWidget(), argument, nullptr, font, nextChildId);
-    if (m_autoLayout)
-        Layout(1);
-    return 0;
+    return Prepare(nextChildId, entity, argument, rowHeight, rowTop, font) ? 0 : LcShdrEditBase::kWrongType;
 }
 
-unsigned LcShdrBitfieldEdit::LFM_GenUserMsg(unsigned id, void *param0, void *param1, void *param2)
+int LcShdrBitfieldEdit::RunDialog()
 {
-    if (id != kOpenMessage)
-        return LcMsgMap::LFM_GenUserMsg(id, param0, param1, param2);
-    LcResourceScope scope;
-    int result = QDialog::Rejected;
-    {
-        LcShdrBitfieldEditDlg dialog(m_entity, m_argument, this);
-        result = dialog.DoModal();
-    }
-    if (parentWidget())
-        parentWidget()->setFocus();
-    if (result == LcShdrBitfieldEditDlg::kFailed)
-        return 2;
-    if (result == QDialog::Accepted && parentWidget())
-        LfSendGenMsgToParent(this, LcShdrEditBase::kArgumentChanged, nullptr, nullptr, nullptr, 0);
-    return 0;
-}
-
-void LcShdrBitfieldEdit::Layout(int enabled)
-{
-    (void)enabled;
-    LfArgPlace(m_label, 0.025, 0.325, m_rowTop, m_rowHeight);
-    LfArgPlace(this, 0.675, 0.975, m_rowTop, m_rowHeight);
-}
-
-unsigned LcShdrBitfieldEdit::LFM_ParentNotify(unsigned kind)
-{
-    if (kind == 0 && m_autoLayout)
-        Layout(1);
-    return 0;
+    LcShdrBitfieldEditDlg dialog(m_entity, m_argument, this);
+    return dialog.DoModal();
 }

@@ -3,15 +3,12 @@
 // enumerated choices) as a label and a "..." button. The button opens
 // LcShdrBitfieldEditDlg, a list of every choice with a check box, sorted
 // by label; OK writes the checked choices in the list's order.
-#include "Api/LcKitAllocated.h"
-#include "CWidgets/LcMsgMap.h"
+#include "SubWidgets/LcShdrButtonRow.h"
 #include "lisystem.h"
 
 #include <QDialog>
-#include <QPushButton>
 #include <vector>
 
-class LcStatic;
 class QListWidget;
 struct _LtEntity;
 
@@ -48,34 +45,20 @@ private:
     std::vector<uint16_t> m_written;
 };
 
-class LcShdrBitfieldEdit : public QPushButton, public LcMsgMap, public LcKitAllocated
+class LcShdrBitfieldEdit : public LcShdrButtonRow
 {
 public:
     static constexpr unsigned kOpenMessage = 0xC00FB;
 
     explicit LcShdrBitfieldEdit(QWidget *parent = nullptr);
-    ~LcShdrBitfieldEdit() override;
 
     // 0, or 0x40000102 when the argument is no bit field (nothing is made).
     unsigned Initialise(unsigned *nextChildId, _LtEntity *entity, unsigned short argument, int rowHeight,
                         unsigned editorWord, int rowTop, void *font);
     // Nothing: the dialog reads the argument afresh.
     void Refresh() {}
-    void Layout(int enabled);
-
-    LcStatic *GetLabel() const { return m_label; }
-    QWidget *Window() override { return this; }
-    unsigned LFM_GenUserMsg(unsigned id, void *param0, void *param1, void *param2) override;
-    unsigned LFM_ParentNotify(unsigned kind) override;
 
 protected:
-    bool event(QEvent *event) override;
-
-private:
-    LcStatic *m_label = nullptr;
-    unsigned m_valueType = 0;
-    _LtEntity *m_entity = nullptr;
-    unsigned short m_argument = 0;
-    int m_rowTop = 0, m_rowHeight = 0;
-    int m_autoLayout = 1;
+    bool Accepts(const LtData &value) const override { return value.type == 38; }
+    int RunDialog() override;
 };

@@ -261,17 +261,7 @@ void LcSkyTypeDlg::accept()
 
 // The control.
 
-LcShdrPointerEdit::LcShdrPointerEdit(QWidget *parent) : QPushButton(parent)
-{
-    setText(QStringLiteral("..."));
-    connect(this, &QPushButton::clicked, this,
-            [this] { LfSendGenMsgToWindow(this, kOpenMessage, nullptr, nullptr, nullptr, 0); });
-}
-
-LcShdrPointerEdit::~LcShdrPointerEdit()
-{
-    delete m_label;
-}
+LcShdrPointerEdit::LcShdrPointerEdit(QWidget *parent) : LcShdrButtonRow(kOpenMessage, parent) {}
 
 bool LcShdrPointerEdit::IsTimeArgument(unsigned argument)
 {
@@ -283,61 +273,24 @@ bool LcShdrPointerEdit::IsSkyArgument(unsigned argument)
     return argument == kSkyArgument || argument == kSunSkyArgument;
 }
 
-bool LcShdrPointerEdit::event(QEvent *event)
+bool LcShdrPointerEdit::Accepts(const LtData &value) const
 {
-    if (DeliverFrameworkMessage(event))
-        return true;
-    return QPushButton::event(event);
+    return value.type == 11 && (IsTimeArgument(m_argument) || IsSkyArgument(m_argument));
 }
 
 unsigned LcShdrPointerEdit::Initialise(unsigned *nextChildId, _LtEntity *entity, unsigned short argument,
                                        int rowHeight, unsigned editorWord, int rowTop, void *font)
 {
     (void)editorWord;
-    m_entity = entity;
-    m_argument = argument;
-    m_rowHeight = rowHeight;
-    m_rowTop = rowTop;
-    LtData value{};
-    if ((LfShaderArgGet(entity, argument, kArgQueryValue, value) & 2) || value.type != 11 ||
-        !(IsTimeArgument(argument) || IsSkyArgument(argument)))
-        return LcShdrEditBase::kWrongType;
-    if (font)
-        setFont(*static_cast<const QFont *>(font));
-    m_label = LfArgMakeLabel(parentWidget(), argument, nullptr, font, nextChildId);
-    if (m_autoLayout)
-        Layout(1);
-    return 0;
+    return Prepare(nextChildId, entity, argument, rowHeight, rowTop, font) ? 0 : LcShdrEditBase::kWrongType;
 }
 
-unsigned LcShdrPointerEdit::LFM_GenUserMsg(unsigned id, void *param0, void *param1, void *param2)
+int LcShdrPointerEdit::RunDialog()
 {
-    if (id != kOpenMessage)
-        return LcMsgMap::LFM_GenUserMsg(id, param0, param1, param2);
-    LcResourceScope scope;
-    int result = QDialog::Rejected;
     if (IsTimeArgument(m_argument)) {
         LcDateTimeDlg dialog(m_entity, m_argument, this);
-        result = dialog.DoModal();
-    } else {
-        LcSkyTypeDlg dialog(m_entity, m_argument, this);
-        result = dialog.DoModal();
+        return dialog.DoModal();
     }
-    if (result == QDialog::Accepted && parentWidget())
-        LfSendGenMsgToParent(this, LcShdrEditBase::kArgumentChanged, nullptr, nullptr, nullptr, 0);
-    return 0;
-}
-
-void LcShdrPointerEdit::Layout(int enabled)
-{
-    (void)enabled;
-    LfArgPlace(m_label, 0.025, 0.325, m_rowTop, m_rowHeight);
-    LfArgPlace(this, 0.675, 0.975, m_rowTop, m_rowHeight);
-}
-
-unsigned LcShdrPointerEdit::LFM_ParentNotify(unsigned kind)
-{
-    if (kind == 0 && m_autoLayout)
-        Layout(1);
-    return 0;
+    LcSkyTypeDlg dialog(m_entity, m_argument, this);
+    return dialog.DoModal();
 }

@@ -7,14 +7,11 @@
 // The time-date argument stores universal time (its zone is written as 0);
 // the dialog shows and takes local time, converting date and time
 // together so that a time that crosses midnight moves the date with it.
-#include "Api/LcKitAllocated.h"
-#include "CWidgets/LcMsgMap.h"
+#include "SubWidgets/LcShdrButtonRow.h"
 #include "lisystem.h"
 
 #include <QDialog>
-#include <QPushButton>
 
-class LcStatic;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -71,7 +68,7 @@ private:
     bool m_showing = false;
 };
 
-class LcShdrPointerEdit : public QPushButton, public LcMsgMap, public LcKitAllocated
+class LcShdrPointerEdit : public LcShdrButtonRow
 {
 public:
     static constexpr unsigned kOpenMessage = 0xC00FE;
@@ -81,7 +78,6 @@ public:
                               kSkyArgument = 1001;
 
     explicit LcShdrPointerEdit(QWidget *parent = nullptr);
-    ~LcShdrPointerEdit() override;
 
     // Whether an argument number is a time-date or a sky-type argument.
     static bool IsTimeArgument(unsigned argument);
@@ -92,20 +88,8 @@ public:
     unsigned Initialise(unsigned *nextChildId, _LtEntity *entity, unsigned short argument, int rowHeight,
                         unsigned editorWord, int rowTop, void *font);
     void Refresh() {}
-    void Layout(int enabled);
-
-    LcStatic *GetLabel() const { return m_label; }
-    QWidget *Window() override { return this; }
-    unsigned LFM_GenUserMsg(unsigned id, void *param0, void *param1, void *param2) override;
-    unsigned LFM_ParentNotify(unsigned kind) override;
 
 protected:
-    bool event(QEvent *event) override;
-
-private:
-    LcStatic *m_label = nullptr;
-    _LtEntity *m_entity = nullptr;
-    unsigned short m_argument = 0;
-    int m_rowTop = 0, m_rowHeight = 0;
-    int m_autoLayout = 1;
+    bool Accepts(const LtData &value) const override;
+    int RunDialog() override;
 };
