@@ -1,5 +1,7 @@
 #include "Widgets/LcShaderArgEditor.h"
 
+#include "Widgets/LfArgEditorWindow.h"
+
 #include "Api/LcApplication.h"
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
@@ -426,10 +428,7 @@ unsigned LcShaderArgEditor::LFM_SetFont(void *font)
 {
     const unsigned result = LcCWnd::LFM_SetFont(font);
     m_font = font;
-    if (font)
-        for (QObject *child : children())
-            if (auto *w = qobject_cast<QWidget *>(child))
-                w->setFont(*static_cast<const QFont *>(font));
+    LfArgEditorFontToChildren(this, font);
     return result;
 }
 
@@ -506,27 +505,8 @@ void LcShaderArgEditor::resizeEvent(QResizeEvent *event)
     LfSendGenMsgToChildren(this, kRelayout, nullptr, nullptr, nullptr, 0);
 }
 
-long LcShaderArgEditor::CreateForWidget(LcWidget *widget, void *parent, const char *name, unsigned, unsigned,
-                                        unsigned id)
+long LcShaderArgEditor::CreateForWidget(LcWidget *widget, void *parent, const char *, unsigned, unsigned,
+                                        unsigned)
 {
-    if (!widget)
-        return 0x40000002;
-    constexpr unsigned short kCWndType = 11;
-    widget->SetBaseType(kCWndType);
-    LcShaderArgEditor *editor = nullptr;
-    try {
-        editor = new LcShaderArgEditor(static_cast<QWidget *>(parent));
-    } catch (const std::bad_alloc &) {
-        return 0x40000006;
-    }
-    (void)name;
-    (void)id;
-    editor->setWindowTitle(QStringLiteral("shader arg editor"));
-    const LtNat32 kinds[2] = {4, 3};
-    editor->RegenerateDragDropParent(
-        LiEntityMaskOperation(reinterpret_cast<_LtEntityMask *>(1), 0, 2, kinds));
-    editor->show();
-    widget->SetWindow(editor);
-    widget->SetStyle(widget->GetStyle() | 0x20000);
-    return 0;
+    return LfCreateArgEditorWindow<LcShaderArgEditor>(widget, parent, true);
 }

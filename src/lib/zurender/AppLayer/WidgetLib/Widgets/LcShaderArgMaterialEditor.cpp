@@ -1,5 +1,7 @@
 #include "Widgets/LcShaderArgMaterialEditor.h"
 
+#include "Widgets/LfArgEditorWindow.h"
+
 #include "Api/LcApplication.h"
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
@@ -369,22 +371,5 @@ unsigned LcShaderArgMaterialEditor::LFM_GenUserMsg(unsigned id, void *param0, vo
 long LcShaderArgMaterialEditor::CreateForWidget(LcWidget *widget, void *parent, const char *, unsigned,
                                                 unsigned, unsigned)
 {
-    if (!widget)
-        return 0x40000002;
-    constexpr unsigned short kCWndType = 11;
-    widget->SetBaseType(kCWndType);
-    LcShaderArgMaterialEditor *editor = nullptr;
-    try {
-        editor = new LcShaderArgMaterialEditor(static_cast<QWidget *>(parent));
-    } catch (const std::bad_alloc &) {
-        return 0x40000006;
-    }
-    editor->setWindowTitle(QStringLiteral("shader arg editor"));
-    const LtNat32 kinds[2] = {4, 3};
-    editor->RegenerateDragDropParent(
-        LiEntityMaskOperation(reinterpret_cast<_LtEntityMask *>(1), 0, 2, kinds));
-    editor->show();
-    widget->SetWindow(editor);
-    widget->SetStyle(widget->GetStyle() | 0x20000);
-    return 0;
+    return LfCreateArgEditorWindow<LcShaderArgMaterialEditor>(widget, parent, true);
 }

@@ -1,5 +1,7 @@
 #include "Widgets/LcTexSpShdrArgEditor.h"
 
+#include "Widgets/LfArgEditorWindow.h"
+
 #include "Api/LcApplication.h"
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
@@ -237,10 +239,7 @@ unsigned LcTexSpShdrArgEditor::LFM_SetFont(void *font)
 {
     const unsigned result = LcCWnd::LFM_SetFont(font);
     m_font = font;
-    if (font)
-        for (QObject *child : children())
-            if (auto *w = qobject_cast<QWidget *>(child))
-                w->setFont(*static_cast<const QFont *>(font));
+    LfArgEditorFontToChildren(this, font);
     return result;
 }
 
@@ -302,19 +301,5 @@ void LcTexSpShdrArgEditor::resizeEvent(QResizeEvent *event)
 long LcTexSpShdrArgEditor::CreateForWidget(LcWidget *widget, void *parent, const char *, unsigned, unsigned,
                                            unsigned)
 {
-    if (!widget)
-        return 0x40000002;
-    constexpr unsigned short kCWndType = 11;
-    widget->SetBaseType(kCWndType);
-    LcTexSpShdrArgEditor *editor = nullptr;
-    try {
-        editor = new LcTexSpShdrArgEditor(static_cast<QWidget *>(parent));
-    } catch (const std::bad_alloc &) {
-        return 0x40000006;
-    }
-    editor->setWindowTitle(QStringLiteral("shader arg editor"));
-    editor->show();
-    widget->SetWindow(editor);
-    widget->SetStyle(widget->GetStyle() | 0x20000);
-    return 0;
+    return LfCreateArgEditorWindow<LcTexSpShdrArgEditor>(widget, parent, false);
 }
