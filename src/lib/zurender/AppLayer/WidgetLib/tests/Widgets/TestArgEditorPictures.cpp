@@ -1,18 +1,14 @@
 // The argument editor as it is drawn on an X display: the plastic
-// reflectance at levels 0 and 3, compared with stored pictures pixel for
-// pixel by ImageMagick. Labels are drawn in DejaVu Sans. With
-// WIDGETLIB_WRITE_PICTURES set the pictures are written to the stored
-// folder instead (to renew them).
+// reflectance at levels 0 and 3, compared with stored pictures. Labels are
+// drawn in DejaVu Sans.
 #include "ShaderArgFixture.h"
 
-#include "TkTestRunProgram.h"
+#include "WidgetLibPictures.h"
 #include "Widgets/LcShaderArgEditor.h"
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
-#include <cstdlib>
-#include <filesystem>
 
 namespace
 {
@@ -22,33 +18,7 @@ constexpr unsigned kPlastic = 41;
 class ArgEditorPictures : public WidgetLibTest
 {
 protected:
-    void SetUp() override
-    {
-        WidgetLibTest::SetUp();
-        char pattern[] = "/tmp/wleditorpictures-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-        WidgetLibTest::TearDown();
-    }
-    void ExpectStored(const QImage &picture, const std::string &name)
-    {
-        const std::string stored = std::string(WIDGETLIB_PICTURES) + "/" + name + ".png";
-        if (std::getenv("WIDGETLIB_WRITE_PICTURES")) {
-            ASSERT_TRUE(picture.save(QString::fromStdString(stored)));
-            return;
-        }
-        const std::string made = m_folder + "/" + name + ".png";
-        ASSERT_TRUE(picture.save(QString::fromStdString(made)));
-        std::string out;
-        EXPECT_EQ(TkTestRunProgram({"compare", "-metric", "AE", made, stored, "null:"}, &out), 0)
-            << name << ": " << out;
-    }
-    std::string m_folder;
+    WidgetLibPictures m_pictures;
 };
 } // namespace
 
@@ -69,7 +39,7 @@ TEST_F(ArgEditorPictures, ThePlasticReflectanceAtLevelsZeroAndThree)
         editor.LFM_SetEntity(plastic, 1);
         editor.show();
         ASSERT_GT(editor.ControlCount(), 0u) << level;
-        ExpectStored(editor.grab().toImage(), "arg-editor-plastic-level-" + std::to_string(level));
+        m_pictures.ExpectStored(editor.grab().toImage(), "arg-editor-plastic-level-" + std::to_string(level));
     }
     LiEntityDestroy(plastic);
 }
