@@ -14,7 +14,7 @@
 namespace
 {
 using F = ShaderArgFixture;
-constexpr unsigned kSpot = 93, kSpotLocation = 96, kTrunkCentre = 3001;
+constexpr unsigned kSpot = 93, kSpotLocation = 96, kTrunkCentre = 3001, kStudioScale = 1557;
 
 // A host that picks: the probe answers canPick; a started pick is kept
 // until the test answers it.
@@ -159,6 +159,18 @@ TEST_F(VectorArgument, EachVectorTypeIsWrittenWithItsOwnType)
         }
         LiEntityDestroy(e);
     }
+    // A light studio's scale, a double-precision vector (value type 43).
+    _LtEntity *studio = LiEntityCreateLightStudio("studio");
+    ASSERT_NE(studio, nullptr);
+    ASSERT_EQ(F::Get(studio, kStudioScale).type, 43u);
+    {
+        LcShdr3DEdit control(&parent);
+        ASSERT_EQ(control.Initialise(&next, studio, kStudioScale, 20, 0, 0, nullptr), 0u);
+        Type(control.Box(1), "2.5");
+        EXPECT_EQ(F::Get(studio, kStudioScale).type, 43u);
+        EXPECT_EQ(F::Get(studio, kStudioScale).value.v[1], 2.5);
+    }
+    LiEntityDestroy(studio);
 }
 
 TEST_F(VectorArgument, AHostThatCannotPickGetsNoButton)
