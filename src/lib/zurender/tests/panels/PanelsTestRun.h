@@ -1,0 +1,72 @@
+// Work run over the module's widget layer: in a child with the kit started
+// as the module starts it, one Qt application on the offscreen platform,
+// the widget layer and the module's widget types started, and all stopped
+// after.
+#pragma once
+
+#include "KitTestRun.h"
+
+#include "panels/ZurenderWidgetLayer.h"
+#include "panels/ZurenderWidgets.h"
+
+#include "Api/LcApplication.h"
+#include "Api/LcCallBackHandler.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Stands for the host: records the framework's notices (kind 3, as ids)
+// and answers them, so that no notice waits for a user.
+struct PanelsTestHost : LcCallBackHandler
+{
+    int SessionNotifyHandler(_LtEntity *, unsigned kind, unsigned code, void *, LtData *, char *) override
+    {
+        if (kind == 3)
+            notices.push_back(code);
+        return kind == 10 ? 7 : 0;
+    }
+    int Count(unsigned code) const
+    {
+        int n = 0;
+        for (unsigned c : notices)
+            n += c == code;
+        return n;
+    }
+    std::vector<unsigned> notices;
+};
+
+// The host of the running body.
+inline PanelsTestHost *&PanelsHost()
+{
+    static PanelsTestHost *host = nullptr;
+    return host;
+}
+
+inline std::string RunWithWidgetLayer(const std::function<std::string()> &body, bool startTypes = true)
+{
+    return RunWithModule([&] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        int argc = 1;
+        char name[] = "panels";
+        char *argv[] = {name, nullptr};
+        QApplication qt(argc, argv);
+        if (ZurenderWidgetLayerStart(nullptr) & 2)
+            return std::string("the widget layer did not start");
+        PanelsTestHost host;
+        PanelsHost() = &host;
+        LfApp()->SetCallBackHandler(&host);
+        if (startTypes && ZurenderWidgetsInitialise() != 0)
+            return std::string("the module's widget types were not registered");
+        std::string text = body();
+        LfApp()->SetCallBackHandler(nullptr);
+        PanelsHost() = nullptr;
+        while (ZurenderWidgetsInitCount() > 0)
+            ZurenderWidgetsTerminate();
+        ZurenderWidgetLayerStop();
+        return text;
+    });
+}
