@@ -3,6 +3,7 @@
 #include "panels/ZurenderMfcCopyTreeCtrl.h"
 #include "panels/ZurenderMfcDropZone.h"
 #include "panels/ZurenderMfcListCtrl.h"
+#include "panels/ZurenderMfcPreview.h"
 #include "panels/ZurenderMfcTreeCtrl.h"
 
 #include "error/LcUComponent.h"
@@ -36,6 +37,7 @@ const TypeRow kTypes[] = {
     {kZurenderListCtrlType, "ZurenderWidgetListCtrl", ZurenderCreateListCtrl},
     {kZurenderTreeCtrlType, "ZurenderWidgetTreeCtrl", ZurenderCreateTreeCtrl},
     {kZurenderCopyTreeCtrlType, "ZurenderWidgetCopyTreeCtrl", ZurenderCreateCopyTreeCtrl},
+    {kZurenderPreviewType, "ZurenderWidgetPreview", ZurenderCreatePreview},
     {kZurenderDropZoneCtrlType, "ZurenderWidgetDropZoneCtrl", ZurenderCreateDropZoneCtrl},
 };
 
@@ -119,6 +121,16 @@ long ZurenderCreateCopyTreeCtrl(LcWidget *widget, void *parent, const char *name
                                 unsigned id)
 {
     return CreateTree<ZurenderMfcCopyTreeCtrl>(widget, parent, name, id);
+}
+
+long ZurenderCreatePreview(LcWidget *widget, void *parent, const char *name, unsigned, unsigned, unsigned id)
+{
+    if (!widget)
+        return LcFw::kFailed;
+    auto *preview = new (std::nothrow) ZurenderMfcPreview(static_cast<QWidget *>(parent));
+    if (preview)
+        preview->RegisterDropTarget(preview);
+    return LcPreview::SetUpForWidget(widget, preview, name, id);
 }
 
 long ZurenderCreateDropZoneCtrl(LcWidget *widget, void *parent, const char *name, unsigned, unsigned,

@@ -1,7 +1,8 @@
 #pragma once
 // The module's own widget types, registered with the widget framework once
 // per start of the component "ZurenderWidgets": the entity list (1001), the
-// entity tree (1002), the copy tree (1004) and the drop zone (1003). Each
+// entity tree (1002), the copy tree (1004), the preview (1005) and the drop
+// zone (1003). Each
 // type's create routine makes the framework's control of its kind with the
 // module's additions and answers as the framework's create routines do.
 class LcWidget;
@@ -28,5 +29,7 @@ long ZurenderCreateTreeCtrl(LcWidget *widget, void *parent, const char *name, un
                             unsigned styleHigh, unsigned id);
 long ZurenderCreateCopyTreeCtrl(LcWidget *widget, void *parent, const char *name, unsigned styleLow,
                                 unsigned styleHigh, unsigned id);
+long ZurenderCreatePreview(LcWidget *widget, void *parent, const char *name, unsigned styleLow,
+                           unsigned styleHigh, unsigned id);
 long ZurenderCreateDropZoneCtrl(LcWidget *widget, void *parent, const char *name, unsigned styleLow,
                                 unsigned styleHigh, unsigned id);

@@ -4,6 +4,11 @@
 // after.
 #pragma once
 
+// The kit's driver headers come before Qt's, whose "slots" they would
+// read as a macro.
+#include "dr_drivr.h"
+#include "lidrvwin.h"
+
 #include "KitTestRun.h"
 
 #include "panels/ZurenderWidgetLayer.h"
@@ -46,6 +51,18 @@ inline PanelsTestHost *&PanelsHost()
     return host;
 }
 
+// The kit's window display driver, drawing into the application's
+// windows, as the previews draw.
+inline bool InstallWindowDriver()
+{
+    if (LiDriverFindFromName("lidrvwin"))
+        return true;
+    constexpr LtNat32 kEmbedded = 1;
+    const LtData mode = RlDataNat32(kEmbedded, LtTypeBitfield);
+    LiControlSet(kLiControlDriverMode, &mode);
+    return LiInstallModule(LiEntryDriverWin) == 0 && LiSystemStart() == 0 && LiDriverFindFromName("lidrvwin");
+}
+
 inline std::string RunWithWidgetLayer(const std::function<std::string()> &body, bool startTypes = true)
 {
     return RunWithModule([&] {
@@ -54,6 +71,8 @@ inline std::string RunWithWidgetLayer(const std::function<std::string()> &body, 
         char name[] = "panels";
         char *argv[] = {name, nullptr};
         QApplication qt(argc, argv);
+        if (!InstallWindowDriver())
+            return std::string("no window driver");
         if (ZurenderWidgetLayerStart(nullptr) & 2)
             return std::string("the widget layer did not start");
         PanelsTestHost host;

@@ -10,6 +10,7 @@
 #include "panels/ZurenderDragState.h"
 #include "panels/ZurenderMfcDropZone.h"
 #include "panels/ZurenderMfcListCtrl.h"
+#include "panels/ZurenderMfcPreview.h"
 #include "panels/ZurenderMfcTreeCtrl.h"
 #include "panels/ZurenderWidgetListCtrl.h"
 #include "panels/ZurenderWidgetTreeCtrl.h"
@@ -40,10 +41,9 @@ const struct
     unsigned short type;
     const char *name;
 } kTypes[] = {
-    {1001, "ZurenderWidgetListCtrl"},
-    {1002, "ZurenderWidgetTreeCtrl"},
-    {1003, "ZurenderWidgetDropZoneCtrl"},
-    {1004, "ZurenderWidgetCopyTreeCtrl"},
+    {1001, "ZurenderWidgetListCtrl"},     {1002, "ZurenderWidgetTreeCtrl"},
+    {1003, "ZurenderWidgetDropZoneCtrl"}, {1004, "ZurenderWidgetCopyTreeCtrl"},
+    {1005, "ZurenderWidgetPreview"},
 };
 
 std::string Hex(unsigned value)
@@ -69,6 +69,8 @@ std::string Create(unsigned short type, QWidget *parent)
             out += " tree";
         else if (dynamic_cast<LcTreeCtrl *>(window))
             out += " copy tree";
+        else if (dynamic_cast<ZurenderMfcPreview *>(window))
+            out += " preview";
         else if (dynamic_cast<ZurenderMfcDropZone *>(window))
             out += " zone " + window->objectName().toStdString();
         LfApp()->DestroyWidget(&widget);
@@ -95,8 +97,6 @@ TEST(ZurenderWidgets, RegisterOncePerStartOfTheirComponent)
                 out += std::to_string(row.type) + " " + (name ? name : "(none)") + ": " +
                        Create(row.type, &parent) + "\n";
             }
-            // The preview type waits for its control.
-            out += "1005: " + Create(1005, &parent) + "\n";
             ZurenderWidgetsTerminate();
             out += "types taken " + std::to_string(PanelsHost()->Count(LcFw::kNoticeWidgetTaken)) + "\n";
             out += "after one end " + std::to_string(ZurenderWidgetsInitCount());
@@ -112,7 +112,7 @@ TEST(ZurenderWidgets, RegisterOncePerStartOfTheirComponent)
                     "1002 ZurenderWidgetTreeCtrl: 0 kind 6 name enabled tree\n"
                     "1003 ZurenderWidgetDropZoneCtrl: 0 kind 11 name disabled zone c1000\n"
                     "1004 ZurenderWidgetCopyTreeCtrl: 0 kind 6 name enabled copy tree\n"
-                    "1005: 0x40000100\n"
+                    "1005 ZurenderWidgetPreview: 0 kind 11 name enabled preview\n"
                     "types taken 0\n"
                     "after one end 1, after two 0\n");
 }
@@ -123,12 +123,12 @@ TEST(ZurenderWidgets, CreateRoutinesRefuseAMissingWidgetRecord)
         QWidget parent;
         std::string out;
         for (auto create : {ZurenderCreateListCtrl, ZurenderCreateTreeCtrl, ZurenderCreateCopyTreeCtrl,
-                            ZurenderCreateDropZoneCtrl})
+                            ZurenderCreatePreview, ZurenderCreateDropZoneCtrl})
             out += Hex(static_cast<unsigned>(create(nullptr, &parent, "x", 0, 0, 1))) + " ";
         out += parent.children().isEmpty() ? "no window" : "a window";
         return out;
     });
-    EXPECT_EQ(text, "0x40000002 0x40000002 0x40000002 0x40000002 no window");
+    EXPECT_EQ(text, "0x40000002 0x40000002 0x40000002 0x40000002 0x40000002 no window");
 }
 
 namespace

@@ -714,12 +714,21 @@ long LcPreview::CreateForWidget(LcWidget *widget, void *parent, const char *titl
 {
     if (!widget)
         return LcFw::kFailed;
+    return SetUpForWidget(widget, new (std::nothrow) LcPreview(static_cast<QWidget *>(parent)), title,
+                          number);
+}
+
+long LcPreview::SetUpForWidget(LcWidget *widget, LcPreview *preview, const char *title, unsigned number)
+{
+    if (!widget) {
+        delete preview;
+        return LcFw::kFailed;
+    }
     constexpr unsigned short kCWndType = 11;
     constexpr int kToolBar = 558, kMenu = 8;
     widget->SetBaseType(kCWndType);
     widget->SetToolBarResource(kToolBar);
     widget->SetMenuResource(kMenu);
-    auto *preview = new (std::nothrow) LcPreview(static_cast<QWidget *>(parent));
     if (!preview)
         return LcFw::kNoMemory;
     preview->setObjectName(QStringLiteral("c%1").arg(number));

@@ -65,6 +65,11 @@ public:
     // The creator of widget type 7.
     static long CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned styleLow,
                                 unsigned styleHigh, unsigned number);
+    // The creator's part after the allocation, for the creators of
+    // controls derived from this one: the widget's fields set, the control
+    // (null when its allocation failed: 0x40000006) initialised at 70 by 70,
+    // named and given to the widget; a failed control is deleted.
+    static long SetUpForWidget(LcWidget *widget, LcPreview *preview, const char *title, unsigned number);
 
     _LtEntity *PreviewSessionView() override;
 
