@@ -12,6 +12,7 @@
 #include "CWidgets/LcCWndContainer.h"
 #include "CWidgets/LcDropZone.h"
 #include "CWidgets/LcPreview.h"
+#include "Managers/LcPreviewManager.h"
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcTreeCtrl.h"
 #include "CWidgets/LcPropertyPageContainer.h"
@@ -155,6 +156,7 @@ unsigned LcApplication::Initialise()
     m_widgetTypes = new (std::nothrow) TypeList;
     m_menuFuncs = new (std::nothrow) MenuList;
     m_defaultCallBack = new (std::nothrow) LcCallBackHandler;
+    m_previewManager = new (std::nothrow) LcPreviewManager;
     try {
         m_defaultAppData = new LcApplicationData;
     } catch (const std::bad_alloc &) {
@@ -220,6 +222,9 @@ unsigned LcApplication::Terminate()
     // The renderer reads the metrics while it renders: it goes first. The
     // clipboard set holds reference entities of the kit: they go next.
     TerminateRenderer();
+    // The shared preview frame goes while the window lists are whole.
+    delete m_previewManager;
+    m_previewManager = nullptr;
     LfReleaseCutEntities();
     delete m_defaultAppData;
     m_defaultAppData = nullptr;
