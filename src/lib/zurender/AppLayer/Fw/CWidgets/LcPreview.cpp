@@ -98,8 +98,14 @@ LcRendererInterface *LcPreview::Renderer() const
 
 LcPreview::~LcPreview()
 {
-    if (LcRendererInterface *renderer = Renderer(); renderer && renderer->IsBusy())
+    if (LcRendererInterface *renderer = Renderer(); renderer && renderer->IsBusy()) {
         renderer->Cancel();
+        // A render on the worker may be drawing this control's session
+        // view, which goes with the control: it ends first. One on this
+        // thread is below us and ends by itself once cancelled.
+        if (auto *own = dynamic_cast<LcRenderer *>(renderer); own && own->RenderingInSeparateThread())
+            own->WaitForIdle();
+    }
     m_preview.reset();
     delete m_menu;
 }
@@ -422,7 +428,7 @@ unsigned LcPreview::LFM_GetControl(unsigned id, void **out)
 unsigned LcPreview::LFM_GetValue(unsigned id, LtData *value)
 {
     if (!m_preview || !value)
-        return LcFw::kNothingToDo | 2;
+        return 2;
     _LtEntity *view = m_preview->SessionView();
     switch (id) {
     case 1: {
