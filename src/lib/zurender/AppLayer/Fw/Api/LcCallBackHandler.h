@@ -7,8 +7,9 @@
 //
 // It also makes the new entities a handler's OnNew asks for, one operation
 // per kind: the defaults make plain materials, light studios, schemes and
-// directories; the kinds chosen in a dialog (lights, shaders and the
-// shader-backed kinds) answer null here, as no dialog offers them yet.
+// directories; a light is asked for in the new-light dialog; the other
+// kinds chosen in a dialog (shaders and the shader-backed kinds) answer
+// null here.
 struct _LtEntity;
 struct _LtEntityMask;
 struct LtData;
