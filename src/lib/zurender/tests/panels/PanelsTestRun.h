@@ -1,7 +1,7 @@
 // Work run over the module's widget layer: in a child with the kit started
-// as the module starts it, one Qt application on the offscreen platform,
-// the widget layer and the module's widget types started, and all stopped
-// after.
+// as the module starts it, one Qt application on the offscreen platform
+// (left to the child's end), the widget layer and the module's widget types
+// started, and both stopped after.
 #pragma once
 
 // The kit's driver headers come before Qt's, whose "slots" they would
@@ -67,10 +67,13 @@ inline std::string RunWithWidgetLayer(const std::function<std::string()> &body, 
 {
     return RunWithModule([&] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        int argc = 1;
-        char name[] = "panels";
-        char *argv[] = {name, nullptr};
-        QApplication qt(argc, argv);
+        // Never destroyed, as in RunWithQtApplication: the child has the
+        // parent's thread pool without its threads, which an application's
+        // end would wait for.
+        static int argc = 1;
+        static char name[] = "panels";
+        static char *argv[] = {name, nullptr};
+        new QApplication(argc, argv);
         if (!InstallWindowDriver())
             return std::string("no window driver");
         if (ZurenderWidgetLayerStart(nullptr) & 2)

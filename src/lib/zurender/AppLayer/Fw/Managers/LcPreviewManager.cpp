@@ -5,6 +5,9 @@
 #include "Api/LcFwTypes.h"
 #include "Widgets/LcWidgetPreview.h"
 
+#include <QEvent>
+
+#include <functional>
 #include <new>
 
 namespace
@@ -14,6 +17,23 @@ namespace
 constexpr unsigned long long kFrameStyle = 0xA90021;
 // The preview's style in the frame.
 constexpr unsigned long long kPreviewStyle = 609;
+
+// Calls back when the watched window is closed: a closed frame window is
+// only hidden, and the next request makes a new frame.
+class CloseWatch : public QObject
+{
+public:
+    explicit CloseWatch(std::function<void()> closed) : m_closed(std::move(closed)) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            m_closed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_closed;
+};
 } // namespace
 
 LcPreviewManager::LcPreviewManager() = default;
@@ -33,6 +53,8 @@ void LcPreviewManager::Drop()
     m_preview.reset();
     m_frame.reset();
     m_window.clear();
+    m_closeWatch.reset();
+    m_closed = false;
 }
 
 unsigned LcPreviewManager::ForgetFrame(LcFrameWindow *frame)
@@ -42,6 +64,8 @@ unsigned LcPreviewManager::ForgetFrame(LcFrameWindow *frame)
         (void)m_frame.release();
         m_preview.reset();
         m_window.clear();
+        m_closeWatch.reset();
+        m_closed = false;
     }
     return 0;
 }
@@ -54,7 +78,7 @@ LcFrameWindow *LcPreviewManager::GetAppPreview(LcWidgetPreview **preview, QWidge
     if (!app)
         return nullptr;
     // A frame the user closed, or one under another parent, goes.
-    if (m_frame && (!m_window || m_window->parentWidget() != parent))
+    if (m_frame && (m_closed || !m_window || m_window->parentWidget() != parent))
         Drop();
     if (m_frame) {
         if (preview)
@@ -75,6 +99,8 @@ LcFrameWindow *LcPreviewManager::GetAppPreview(LcWidgetPreview **preview, QWidge
     m_frame = std::move(frame);
     m_preview = std::move(widget);
     m_window = m_frame->GetWindow();
+    m_closeWatch = std::make_unique<CloseWatch>([this] { m_closed = true; });
+    m_window->installEventFilter(m_closeWatch.get());
     m_preview->FitToWindow(1);
     // The host places the frame.
     m_frame->MoveWindow(0, 0, 0, 0, 1);

@@ -38,6 +38,9 @@ private:
 
     std::unique_ptr<LcFrameWindow> m_frame;
     std::unique_ptr<LcWidgetPreview> m_preview;
-    // The frame's window, which the user may close.
+    // The frame's window, which the user may close, and the watcher that
+    // notes the close.
     QPointer<QWidget> m_window;
+    std::unique_ptr<QObject> m_closeWatch;
+    bool m_closed = false;
 };
