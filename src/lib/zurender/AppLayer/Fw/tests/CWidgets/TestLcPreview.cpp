@@ -209,3 +209,45 @@ TEST_F(PreviewTest, DeletingThePreviewedSessionViewClosesTheWindow)
     LiEntityDestroy(other);
     LiEntityDestroy(stranger);
 }
+
+TEST_F(PreviewTest, AMenuCommandTogglesItsRenderFlagOrShowsItsObject)
+{
+    unsigned choose = 0;
+    std::vector<bool> checks;
+    m_control->SetMenuRunner([&](QMenu *menu, const QPoint &) -> unsigned {
+        checks.clear();
+        for (QAction *action : menu->actions())
+            if (action->data().toUInt() == 1038 || action->data().toUInt() == 1042)
+                checks.push_back(action->isChecked());
+        return choose;
+    });
+    const auto click = [this] {
+        QTest::mousePress(m_control, Qt::RightButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(m_control, Qt::RightButton, {}, QPoint(10, 10));
+    };
+    LcPreviewWindow *preview = m_control->Preview();
+    const unsigned before = preview->GetSessionViewFlags();
+    // 1042 toggles render flag 0x80 (checked while the flag is clear).
+    choose = 1042;
+    click();
+    EXPECT_EQ(preview->GetSessionViewFlags() ^ before, 0x80u);
+    click();
+    EXPECT_EQ(preview->GetSessionViewFlags(), before);
+    // 1041 shows preview object 10 and 1038 object 13; the menu marks the
+    // object shown.
+    choose = 1041;
+    click();
+    EXPECT_EQ(preview->GetViewKind(), 10);
+    choose = 0;
+    click();
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_FALSE(checks[0]) << "1038: object 13 is not shown";
+    choose = 1038;
+    click();
+    EXPECT_EQ(preview->GetViewKind(), 13);
+    choose = 0;
+    click();
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_TRUE(checks[0]);
+    EXPECT_EQ(checks[1], !(preview->GetSessionViewFlags() & 0x80));
+}
