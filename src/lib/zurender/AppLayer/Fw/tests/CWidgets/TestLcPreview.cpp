@@ -11,6 +11,7 @@
 #include "sn_api.h"
 
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 namespace
@@ -250,4 +251,33 @@ TEST_F(PreviewTest, AMenuCommandTogglesItsRenderFlagOrShowsItsObject)
     ASSERT_EQ(checks.size(), 2u);
     EXPECT_TRUE(checks[0]);
     EXPECT_EQ(checks[1], !(preview->GetSessionViewFlags() & 0x80));
+}
+
+TEST_F(PreviewTest, TheInWindowProgressStyleShowsTheStatusRowWhoseButtonRenders)
+{
+    m_control->LFM_SetActive(1, 0);
+    EXPECT_EQ(m_widget.SetProgressStyle(LtProgressInWindow), 0u);
+    ASSERT_TRUE(m_control->StatusRowShown());
+    QPushButton *button = m_control->RenderNowButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), "Render Now");
+    // The row lies along the bottom: status field two thirds, button one.
+    const int rowTop = button->geometry().top();
+    EXPECT_GT(rowTop, 50);
+    EXPECT_LE(button->geometry().bottom(), 100);
+    EXPECT_EQ(m_control->StatusField()->geometry().top(), rowTop);
+    EXPECT_GT(m_control->StatusField()->width(), button->width());
+    EXPECT_EQ(m_control->Preview()->GetProgressStyle(), LtProgressInWindow);
+    // The view's image keeps to the space above the row.
+    m_control->Preview()->UpdateSize();
+    EXPECT_LT(m_control->Preview()->OutputSize().height(), rowTop + 1);
+    Take();
+    QTest::mouseClick(button, Qt::LeftButton);
+    // (Paints of the control may come before.)
+    EXPECT_NE(Take().find("request 0, render 1"), std::string::npos);
+    // Another style hides the row again.
+    EXPECT_EQ(m_widget.SetProgressStyle(LtProgressStatusBar), 0u);
+    EXPECT_FALSE(m_control->StatusRowShown());
+    EXPECT_FALSE(button->isVisible());
 }
