@@ -12,6 +12,8 @@
 #include "CWidgets/LcCWnd.h"
 #include "CWidgets/LcCWndContainer.h"
 #include "CWidgets/LcDropZone.h"
+#include "CWidgets/LcPreview.h"
+#include "Managers/LcPreviewManager.h"
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcTreeCtrl.h"
 #include "DbgFw/LfDialogEntity.h"
@@ -189,6 +191,7 @@ unsigned LcApplication::Initialise()
     m_widgetTypes = new (std::nothrow) TypeList;
     m_menuFuncs = new (std::nothrow) MenuList;
     m_defaultCallBack = new (std::nothrow) LcCallBackHandler;
+    m_previewManager = new (std::nothrow) LcPreviewManager;
     try {
         m_defaultAppData = new LcApplicationData;
     } catch (const std::bad_alloc &) {
@@ -238,6 +241,8 @@ unsigned LcApplication::RegisterBuiltInTypes()
             create = reinterpret_cast<void (*)(void)>(LcTreeCtrl::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 16)
             create = reinterpret_cast<void (*)(void)>(LcDropZone::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 7)
+            create = reinterpret_cast<void (*)(void)>(LcPreview::CreateForWidget);
         else if (row.kind == LcFw::kDialogRegister && row.id == 600)
             create = reinterpret_cast<void (*)(void)>(LfCreateDialogBasic);
         else if (row.kind == LcFw::kFrameRegister && row.id == 800)
@@ -252,6 +257,9 @@ unsigned LcApplication::Terminate()
     // The renderer reads the metrics while it renders: it goes first. The
     // clipboard set holds reference entities of the kit: they go next.
     TerminateRenderer();
+    // The shared preview frame goes while the window lists are whole.
+    delete m_previewManager;
+    m_previewManager = nullptr;
     LfReleaseCutEntities();
     delete m_defaultAppData;
     m_defaultAppData = nullptr;
