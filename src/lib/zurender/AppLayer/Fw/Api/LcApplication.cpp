@@ -11,6 +11,7 @@
 #include "CWidgets/LcCWnd.h"
 #include "CWidgets/LcCWndContainer.h"
 #include "CWidgets/LcDropZone.h"
+#include "CWidgets/LcTreeList.h"
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcTreeCtrl.h"
 #include "CWidgets/LcPropertyPageContainer.h"
@@ -203,6 +204,8 @@ unsigned LcApplication::RegisterBuiltInTypes()
             create = reinterpret_cast<void (*)(void)>(LcTreeCtrl::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 16)
             create = reinterpret_cast<void (*)(void)>(LcDropZone::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 10)
+            create = reinterpret_cast<void (*)(void)>(LcTreeList::CreateForWidget);
         else if (row.kind == LcFw::kDialogRegister && row.id == 600)
             create = reinterpret_cast<void (*)(void)>(LfCreateDialogBasic);
         else if (row.kind == LcFw::kFrameRegister && row.id == 800)

@@ -243,7 +243,9 @@ unsigned LcListCtrl::UpdateSelection(int)
         if (currentItem() && currentItem()->isSelected())
             chain = LiEntityRefPrepend(chain, EntityOf(currentItem()));
     }
-    const unsigned answer = LFM_UpdateSelectEntity(chain, nullptr);
+    // The list names itself, so a parent that holds several lists knows
+    // which one the selection came from.
+    const unsigned answer = LFM_UpdateSelectEntity(chain, this);
     LiEntityRefDestroy(chain);
     return answer;
 }
