@@ -12,6 +12,8 @@
 #include "CWidgets/LcCWndContainer.h"
 #include "CWidgets/LcDropZone.h"
 #include "CWidgets/LcTreeList.h"
+#include "CWidgets/LcButtons.h"
+#include "CWidgets/LcTextAndImage.h"
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcTreeCtrl.h"
 #include "CWidgets/LcPropertyPageContainer.h"
@@ -206,6 +208,10 @@ unsigned LcApplication::RegisterBuiltInTypes()
             create = reinterpret_cast<void (*)(void)>(LcDropZone::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 10)
             create = reinterpret_cast<void (*)(void)>(LcTreeList::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 19)
+            create = reinterpret_cast<void (*)(void)>(LcButtons::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 20)
+            create = reinterpret_cast<void (*)(void)>(LcTextAndImage::CreateForWidget);
         else if (row.kind == LcFw::kDialogRegister && row.id == 600)
             create = reinterpret_cast<void (*)(void)>(LfCreateDialogBasic);
         else if (row.kind == LcFw::kFrameRegister && row.id == 800)
