@@ -13,6 +13,7 @@
 #include "CWidgets/LcDropZone.h"
 #include "CWidgets/LcTreeList.h"
 #include "CWidgets/LcButtons.h"
+#include "CWidgets/LcName.h"
 #include "CWidgets/LcTextAndImage.h"
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcTreeCtrl.h"
@@ -208,6 +209,8 @@ unsigned LcApplication::RegisterBuiltInTypes()
             create = reinterpret_cast<void (*)(void)>(LcDropZone::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 10)
             create = reinterpret_cast<void (*)(void)>(LcTreeList::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 18)
+            create = reinterpret_cast<void (*)(void)>(LcName::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 19)
             create = reinterpret_cast<void (*)(void)>(LcButtons::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 20)
