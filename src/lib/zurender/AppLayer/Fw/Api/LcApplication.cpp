@@ -13,6 +13,8 @@
 #include "CWidgets/LcDropZone.h"
 #include "CWidgets/LcTreeList.h"
 #include "CWidgets/LcButtons.h"
+#include "CWidgets/LcControlBar.h"
+#include "CWidgets/LcEntityExplorer.h"
 #include "CWidgets/LcName.h"
 #include "CWidgets/LcTextAndImage.h"
 #include "CWidgets/LcListCtrl.h"
@@ -209,6 +211,10 @@ unsigned LcApplication::RegisterBuiltInTypes()
             create = reinterpret_cast<void (*)(void)>(LcDropZone::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 10)
             create = reinterpret_cast<void (*)(void)>(LcTreeList::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 15)
+            create = reinterpret_cast<void (*)(void)>(LcEntityExplorer::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 21)
+            create = reinterpret_cast<void (*)(void)>(LcControlBar::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 18)
             create = reinterpret_cast<void (*)(void)>(LcName::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 19)

@@ -36,9 +36,7 @@ LcButtons::LcButton::~LcButton()
     delete label;
 }
 
-LcButtons::LcButtons(unsigned long long, QWidget *parent) : LcCWnd(parent)
-{
-}
+LcButtons::LcButtons(unsigned long long, QWidget *parent) : LcCWnd(parent) {}
 
 LcButtons::~LcButtons()
 {
@@ -112,8 +110,9 @@ void LcButtons::OnCommand(LcGenButton *window)
             continue;
         const bool again = (b->button->GetButtonStyle() & LcGenButton::kTwoState) && m_lastPressed == window;
         if (!again)
-            LfSendGenMsgToParent(this, kButtonMessage, reinterpret_cast<void *>(static_cast<intptr_t>(b->command)),
-                                 window, nullptr, 0);
+            LfSendGenMsgToParent(this, kButtonMessage,
+                                 reinterpret_cast<void *>(static_cast<intptr_t>(b->command)), window, nullptr,
+                                 0);
         break;
     }
     m_lastPressed = window;
@@ -177,7 +176,8 @@ unsigned LcButtons::UpdateControls()
         cellH = m_buttonHeight;
         // With the column bit the pair stands one above the other at the
         // left edge, the second on the bottom edge.
-        places = {{0, 0}, (m_layout & kColumn) ? QPoint(0, H - m_buttonHeight) : QPoint(W - m_buttonWidth, 0)};
+        places = {{0, 0},
+                  (m_layout & kColumn) ? QPoint(0, H - m_buttonHeight) : QPoint(W - m_buttonWidth, 0)};
     } else {
         int rows = 1, columns = count;
         if (m_layout & kTwoRows) {
@@ -278,7 +278,8 @@ void LcButtons::resizeEvent(QResizeEvent *event)
     UpdateControls();
 }
 
-long LcButtons::CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned, unsigned, unsigned)
+long LcButtons::CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned, unsigned,
+                                unsigned)
 {
     if (!widget)
         return 0x40000002;

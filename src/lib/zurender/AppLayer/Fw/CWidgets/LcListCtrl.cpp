@@ -340,7 +340,8 @@ void LcListCtrl::Step(bool byKey)
         if (!up)
             return;
         _LtEntityRef *chain = One(up);
-        LFM_UpdateSetEntity(chain, nullptr);
+        // The step out names the list as where it came from.
+        LFM_UpdateSetEntity(chain, this);
         LiEntityRefDestroy(chain);
         if (!CanSetEntity() && m_internalUpdate && (byKey || root != m_outside)) {
             m_stepping = true;

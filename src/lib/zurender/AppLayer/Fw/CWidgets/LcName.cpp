@@ -25,9 +25,7 @@ _LtEntityMask *const kAllKinds = reinterpret_cast<_LtEntityMask *>(5);
 constexpr unsigned kImageVariable = 24, kReferenceVariable = 4;
 } // namespace
 
-LcName::LcName(QWidget *parent) : LcCWnd(parent), m_mask(kAllKinds)
-{
-}
+LcName::LcName(QWidget *parent) : LcCWnd(parent), m_mask(kAllKinds) {}
 
 LcName::~LcName() = default;
 
@@ -81,8 +79,8 @@ void LcName::UpdateControls()
     if ((m_configuration & kImage) && GetEntity()) {
         LtData image{};
         if (!(LiEntityGetVariable(GetEntity(), kImageVariable, &image) & 2) && image.value.ptr &&
-            LfImageToBitmap(static_cast<const _LtImage *>(image.value.ptr), kImageSize, kImageSize, &m_bitmap) ==
-                0)
+            LfImageToBitmap(static_cast<const _LtImage *>(image.value.ptr), kImageSize, kImageSize,
+                            &m_bitmap) == 0)
             m_image->setPixmap(QPixmap::fromImage(m_bitmap));
     }
 
@@ -120,7 +118,8 @@ void LcName::UpdateControls()
         }
     }
 
-    m_edit->setReadOnly((m_configuration & kReadOnly) || (GetEntity() && !LfEntityHaveWriteAccess(GetEntity())));
+    m_edit->setReadOnly((m_configuration & kReadOnly) ||
+                        (GetEntity() && !LfEntityHaveWriteAccess(GetEntity())));
     m_descriptor->SetCaption(m_descriptorText);
     m_edit->SetNameEntity((m_configuration & kNamedEntity) ? m_named : GetEntity());
     if (!m_override.isEmpty())

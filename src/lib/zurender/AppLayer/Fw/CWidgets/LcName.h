@@ -23,8 +23,8 @@ public:
                               kNamedEntity = 0x10, kImage = 0x20;
     // Control codes.
     static constexpr unsigned kConfigControl = 0x120000, kOverrideControl = 0x120001,
-                              kDescriptorControl = 0x120002, kNamedControl = 0x120003, kMaskControl = 0x120004,
-                              kMonitorControl = 0x10007;
+                              kDescriptorControl = 0x120002, kNamedControl = 0x120003,
+                              kMaskControl = 0x120004, kMonitorControl = 0x10007;
     static constexpr int kImageSize = 48;
 
     explicit LcName(QWidget *parent = nullptr);

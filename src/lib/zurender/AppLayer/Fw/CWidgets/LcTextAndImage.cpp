@@ -35,9 +35,7 @@ QRect Place(const LcTAIStatic *part, const QRect &cell, bool bitmapSize)
 }
 } // namespace
 
-LcTextAndImage::LcTextAndImage(unsigned long long, QWidget *parent) : LcCWnd(parent)
-{
-}
+LcTextAndImage::LcTextAndImage(unsigned long long, QWidget *parent) : LcCWnd(parent) {}
 
 LcTextAndImage::~LcTextAndImage() = default;
 

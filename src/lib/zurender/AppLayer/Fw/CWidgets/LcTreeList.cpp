@@ -25,7 +25,8 @@ constexpr unsigned long long kIndirectEntities = 0x200;
 // The list view of a column: rows, not icons.
 constexpr unsigned kRowsView = 2;
 // Codes passed on to every column.
-constexpr unsigned kPassedOn[] = {0x10001, 0x10002, 0x10003, 0x10004, 0x10008, 0x10009, 0x1000B, 0x50002, 0x50004};
+constexpr unsigned kPassedOn[] = {0x10001, 0x10002, 0x10003, 0x10004, 0x10008,
+                                  0x10009, 0x1000B, 0x50002, 0x50004};
 
 bool Holds(_LtEntityMask *mask, _LtEntity *entity)
 {
@@ -35,8 +36,7 @@ bool Holds(_LtEntityMask *mask, _LtEntity *entity)
 
 LcTreeList::LcTreeList(unsigned depth, QWidget *parent)
     : LcCWnd(parent), m_depth(depth > kMaxDepth ? kMaxDepth : depth), m_expandable(kAllKinds)
-{
-}
+{}
 
 LcTreeList::~LcTreeList()
 {
@@ -326,7 +326,8 @@ unsigned LcTreeList::LFM_UpdateSelectEntity(_LtEntityRef *chain, void *window)
 
 unsigned LcTreeList::LFM_UpdateSetEntity(_LtEntityRef *chain, void *window)
 {
-    const bool fromLast = m_columns[m_depth] && m_selectWindow && m_columns[m_depth]->GetWindow() == m_selectWindow;
+    const bool fromLast =
+        m_columns[m_depth] && m_selectWindow && m_columns[m_depth]->GetWindow() == m_selectWindow;
     if (!m_justWentUp && fromLast && m_shuffle && m_selected && !LiEntityIsLeaf(m_selected) &&
         Holds(m_expandable, m_selected)) {
         ShuffleControls(nullptr, 0);

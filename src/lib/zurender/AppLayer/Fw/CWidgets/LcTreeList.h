@@ -21,11 +21,11 @@ class LcTreeList : public LcCWnd, public LcEntityManager
 public:
     static constexpr unsigned kColumns = 10, kMaxDepth = 9;
     // Style bits the tree-list widget sets.
-    static constexpr unsigned long long kTickBoxes = 0x10000, kEntityImages = 0x20000, kSetEntityAdds = 0x40000,
-                                        kDragScroll = 0x80000, kShuffle = 0x400000;
+    static constexpr unsigned long long kTickBoxes = 0x10000, kEntityImages = 0x20000,
+                                        kSetEntityAdds = 0x40000, kDragScroll = 0x80000, kShuffle = 0x400000;
     // Control codes of its own.
-    static constexpr unsigned kMonitorControl = 0x10007, kClosedMaskControl = 0x1000A, kDepthControl = 0xA0000,
-                              kExpandableControl = 0xA0001;
+    static constexpr unsigned kMonitorControl = 0x10007, kClosedMaskControl = 0x1000A,
+                              kDepthControl = 0xA0000, kExpandableControl = 0xA0001;
     // Value ids of the column lists: first and last.
     static constexpr unsigned kFirstColumnValue = 12, kLastColumnValue = 21;
 

@@ -21,9 +21,7 @@ LcGenButton::Clock &TheClock()
 }
 } // namespace
 
-LcGenButton::LcGenButton(unsigned style, QWidget *parent) : QPushButton(parent), m_style(style)
-{
-}
+LcGenButton::LcGenButton(unsigned style, QWidget *parent) : QPushButton(parent), m_style(style) {}
 
 LcGenButton::~LcGenButton()
 {

@@ -88,13 +88,19 @@ TEST_F(LcButtonsTest, EachLayoutPlacesItsButtons)
         {"one row", 0x1, 3, {{0, 0, 100, 300}, {100, 0, 100, 300}, {200, 0, 100, 300}}},
         {"one column", 0x2, 3, {{0, 0, 300, 100}, {0, 100, 300, 100}, {0, 200, 300, 100}}},
         // Two rows of 4 / 2 + 1 = 3 columns, filled column by column.
-        {"two rows", 0x10, 4, {{0, 0, 100, 150}, {0, 150, 100, 150}, {100, 0, 100, 150}, {100, 150, 100, 150}}},
+        {"two rows",
+         0x10,
+         4,
+         {{0, 0, 100, 150}, {0, 150, 100, 150}, {100, 0, 100, 150}, {100, 150, 100, 150}}},
         // Two columns of 3 / 2 + 1 = 2 rows, filled row by row with the
         // column bit.
         {"two columns", 0x22, 3, {{0, 0, 150, 150}, {150, 0, 150, 150}, {0, 150, 150, 150}}},
         {"two corners", 0x4, 2, {{0, 0, 40, 40}, {260, 0, 40, 40}}},
         {"two corners down", 0x6, 2, {{0, 0, 40, 40}, {0, 260, 40, 40}}},
-        {"cross", 0x40, 4, {{100, 0, 100, 100}, {200, 100, 100, 100}, {100, 200, 100, 100}, {0, 100, 100, 100}}},
+        {"cross",
+         0x40,
+         4,
+         {{100, 0, 100, 100}, {200, 100, 100, 100}, {100, 200, 100, 100}, {0, 100, 100, 100}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,8 +198,9 @@ TEST_F(LcButtonsTest, ButtonSizeEnablingAndChecksFollowTheirCodes)
     Add(1, "a");
     Add(2, "b");
     ASSERT_EQ(m_widget->SetLayout(0x4), 0u);
-    ASSERT_EQ(m_widget->ModifyControl(LcButtons::kSizeControl, reinterpret_cast<void *>(uintptr_t{0x00300020}), 0),
-              0u);
+    ASSERT_EQ(
+        m_widget->ModifyControl(LcButtons::kSizeControl, reinterpret_cast<void *>(uintptr_t{0x00300020}), 0),
+        0u);
     EXPECT_EQ(Control()->ButtonAt(0)->geometry(), QRect(0, 0, 32, 48));
     EXPECT_EQ(Control()->ButtonAt(1)->geometry(), QRect(268, 0, 32, 48));
     const LcSize size(50, 20);
@@ -243,7 +250,8 @@ TEST_F(LcButtonsTest, TheCrossDrawsAsPlainPushButtons)
     ASSERT_EQ(m_widget->SetLayout(0x40), 0u);
     QWidget plain;
     plain.resize(300, 300);
-    const QRect rects[] = {{100, 0, 100, 100}, {200, 100, 100, 100}, {100, 200, 100, 100}, {0, 100, 100, 100}};
+    const QRect rects[] = {
+        {100, 0, 100, 100}, {200, 100, 100, 100}, {100, 200, 100, 100}, {0, 100, 100, 100}};
     std::vector<std::unique_ptr<QPushButton>> buttons;
     for (int i = 0; i < 4; ++i) {
         buttons.push_back(std::make_unique<QPushButton>(names[i], &plain));

@@ -266,8 +266,8 @@ TEST_F(LcTreeListTest, TheTreeListsFlagsAndCodesReachItsColumns)
     EXPECT_TRUE(Items(0).empty());
     EXPECT_TRUE(Items(1).empty());
     // Each of the tree list's own codes answers 0 through the real control.
-    for (unsigned code : {0x10001u, 0x10003u, 0x10004u, 0x10007u, 0x10008u, 0x10009u, 0x1000Au, 0x1000Bu, 0x50002u,
-                          0x50004u, 0xA0001u}) {
+    for (unsigned code : {0x10001u, 0x10003u, 0x10004u, 0x10007u, 0x10008u, 0x10009u, 0x1000Au, 0x1000Bu,
+                          0x50002u, 0x50004u, 0xA0001u}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(m_widget->ModifyControl(code, nullptr, 0), 0u);
     }
