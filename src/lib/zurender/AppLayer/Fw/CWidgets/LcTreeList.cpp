@@ -110,6 +110,8 @@ unsigned LcTreeList::CreateColumn(unsigned column)
     if (result & 0x2)
         return result;
     list->SetEntityViewType(kRowsView);
+    // One entity a row, as a column of a tree reads.
+    list->SetEntityViewMode(0);
     list->ShowEntityImages(0);
     if (column > 0)
         list->ModifyStyle(kIndirectEntities, 0);

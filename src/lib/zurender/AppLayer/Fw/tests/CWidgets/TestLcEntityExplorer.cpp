@@ -10,6 +10,7 @@
 #include "CWidgets/LcControlBar.h"
 #include "CWidgets/LcEntityExplorer.h"
 #include "CWidgets/LcListCtrl.h"
+#include "CWidgets/LcTreeCtrl.h"
 #include "Managers/LcWndMgr.h"
 #include "Widgets/LcWidgetControlBar.h"
 #include "Widgets/LcWidgetEntityExplorer.h"
@@ -112,6 +113,23 @@ TEST_F(LcEntityExplorerTest, ATreeSelectionFillsTheListAndTheListsOwnSelectionDo
               E("x"));
     EXPECT_EQ(Items(), (Names{"x", "y"}));
     EXPECT_EQ(List()->GetEntity(), E("d1"));
+    EXPECT_EQ(Explorer()->Directory(), E("d1"));
+}
+
+TEST_F(LcEntityExplorerTest, AClickInTheTreeListsTheClickedDirectory)
+{
+    auto *tree = dynamic_cast<LcTreeCtrl *>(TreeWindow());
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem *top = tree->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    top->setExpanded(true);
+    QTreeWidgetItem *d1 = nullptr;
+    for (QTreeWidgetItem *item = top; item; item = tree->itemBelow(item))
+        if (item->text(0) == "d1")
+            d1 = item;
+    ASSERT_NE(d1, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(d1).center());
+    EXPECT_EQ(Items(), (Names{"x", "y"}));
     EXPECT_EQ(Explorer()->Directory(), E("d1"));
 }
 
