@@ -20,7 +20,8 @@ namespace
 constexpr unsigned long long kPartStyle = 865;
 constexpr unsigned long long kTakesEntities = 0x40, kTakesIndirectly = 0x200;
 constexpr unsigned long long kFractions = 0x10000;
-constexpr unsigned kDirectoryType = 1, kParentVariable = 2;
+constexpr unsigned kDirectoryType = 1;
+constexpr int kStandardToolBar = 511;
 
 // The kit allocator throws when it has no memory.
 template <class T, class... A>
@@ -209,6 +210,9 @@ long LcEntityExplorer::CreateForWidget(LcWidget *widget, void *parent, const cha
         return 0x40000002;
     }
     explorer->setWindowTitle(QString::fromUtf8(title ? title : ""));
+    // With tool bars asked for, the standard one.
+    if ((style & LcBaseMgr::kToolBars) && !(explorer->InitToolBarMgr() & 0x2))
+        explorer->ShowToolBar(kStandardToolBar, 1);
     explorer->show();
     widget->SetWindow(explorer);
     return 0;

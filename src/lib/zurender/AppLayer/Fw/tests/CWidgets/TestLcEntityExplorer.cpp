@@ -182,6 +182,17 @@ TEST_F(LcEntityExplorerTest, SwitchingVerticalPutsTheListBelowTheTreeAndTheSameV
     EXPECT_EQ(List()->geometry(), list);
 }
 
+TEST_F(FwTest, AnExplorerAskedForToolBarsShowsTheStandardOne)
+{
+    QWidget host;
+    LcWidgetEntityExplorer plain, withBars;
+    ASSERT_EQ(plain.Create(&host, "", 1), 0u);
+    ASSERT_EQ(withBars.Create(&host, "", 1 | LcBaseMgr::kToolBars), 0u);
+    EXPECT_EQ(dynamic_cast<LcEntityExplorer *>(plain.GetWindow())->FindToolBar(511), nullptr);
+    EXPECT_NE(dynamic_cast<LcEntityExplorer *>(withBars.GetWindow())->FindToolBar(511), nullptr);
+    EXPECT_EQ(withBars.GetBaseType(), 12);
+}
+
 TEST_F(FwTest, AnExplorerWithoutAParentHasNoSizeToTakeAndWithOneFillsItWithinTheMargins)
 {
     LcEntityExplorer alone(0);
