@@ -184,8 +184,9 @@ TEST_F(LcEntityExplorerTest, SwitchingVerticalPutsTheListBelowTheTreeAndTheSameV
 
 TEST_F(FwTest, AnExplorerAskedForToolBarsShowsTheStandardOne)
 {
-    QWidget host;
+    // The windows go before their handles.
     LcWidgetEntityExplorer plain, withBars;
+    QWidget host;
     ASSERT_EQ(plain.Create(&host, "", 1), 0u);
     ASSERT_EQ(withBars.Create(&host, "", 1 | LcBaseMgr::kToolBars), 0u);
     EXPECT_EQ(dynamic_cast<LcEntityExplorer *>(plain.GetWindow())->FindToolBar(511), nullptr);
