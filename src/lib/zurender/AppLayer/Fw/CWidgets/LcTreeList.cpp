@@ -261,11 +261,25 @@ unsigned LcTreeList::ShuffleControls(_LtEntity *, int up)
             m_bottom = record;
         m_top = record;
         ++m_parentCount;
-        if (LcWidgetListCtrl *first = m_columns[0])
+        // The lists move one place to the left as they are, and the one
+        // that drops out on the left comes in on the right: only it and
+        // the new first column are filled again.
+        LcWidgetListCtrl *out = m_columns[0];
+        for (unsigned i = 0; i < m_depth; ++i) {
+            m_columns[i] = m_columns[i + 1];
+            m_shown[i] = m_shown[i + 1];
+        }
+        m_columns[m_depth] = out;
+        if (m_depth > 0 && out) {
+            out->ShowParent(0);
+            out->ModifyStyle(kIndirectEntities, 0);
+        }
+        if (LcWidgetListCtrl *first = m_columns[0]) {
+            first->ModifyStyle(0, kIndirectEntities);
             first->ShowParent(1);
-        for (unsigned i = 0; i < m_depth; ++i)
-            Show(i, m_shown[i + 1], 1);
+        }
         Show(m_depth, m_selected, 1);
+        Arrange(width(), height());
         return 0;
     }
     // Nothing waits on the stack: there is no step up.
@@ -281,12 +295,27 @@ unsigned LcTreeList::ShuffleControls(_LtEntity *, int up)
     record->~ParentRecord();
     LiDeallocate(record);
     m_justWentUp = 1;
-    if (--m_parentCount == 0)
-        if (LcWidgetListCtrl *first = m_columns[0])
-            first->ShowParent(0);
-    for (unsigned i = m_depth; i >= 1; --i)
-        Show(i, m_shown[i - 1], 1);
+    --m_parentCount;
+    // The lists move one place to the right; the last comes in on the
+    // left with the entity that waited on the stack.
+    LcWidgetListCtrl *in = m_columns[m_depth];
+    for (unsigned i = m_depth; i >= 1; --i) {
+        m_columns[i] = m_columns[i - 1];
+        m_shown[i] = m_shown[i - 1];
+    }
+    m_columns[0] = in;
+    if (m_depth > 0 && m_columns[1]) {
+        m_columns[1]->ShowParent(0);
+        m_columns[1]->ModifyStyle(kIndirectEntities, 0);
+    }
+    if (in) {
+        in->ModifyStyle(0, kIndirectEntities);
+        // Emptied first, so that the parent item does not fill it twice.
+        Show(0, nullptr, 0);
+        in->ShowParent(m_parentCount > 0 ? 1 : 0);
+    }
     Show(0, kept, 1);
+    Arrange(width(), height());
     return 0;
 }
 

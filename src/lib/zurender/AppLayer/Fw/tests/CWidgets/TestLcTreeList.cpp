@@ -8,6 +8,7 @@
 #include "Api/LfRouting.h"
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcTreeList.h"
+#include "Utils/LfEntityHelpers.h"
 #include "Widgets/LcWidgetListCtrl.h"
 #include "Widgets/LcWidgetTreeList.h"
 #include "sn_api.h"
@@ -288,4 +289,59 @@ TEST_F(FwTest, TheTreeListCreatorMakesATwoColumnControl)
     // The depth is clamped to nine.
     LcTreeList deep(40);
     EXPECT_EQ(deep.GetTreeDepth(), 9u);
+}
+
+namespace
+{
+class AddRecorder : public RecordingWnd
+{
+public:
+    unsigned LFM_UpdateAddEntity(_LtEntity *parent, _LtEntity *entity) override
+    {
+        adds.push_back({parent, entity});
+        return 0;
+    }
+    std::vector<std::pair<_LtEntity *, _LtEntity *>> adds;
+};
+} // namespace
+
+TEST_F(FwTest, ATreeListThatMayNotTakeEntitiesOffersACopyToAddAndSelectsThroughItsFirstColumn)
+{
+    _LtEntity *root = LiEntityCreateDirectory("root", nullptr);
+    _LtEntity *child = LiEntityCreateDirectory("child", nullptr);
+    ASSERT_EQ(LiEntitySetEntity(root, child, nullptr, 0x20000), 0u);
+    _LtEntity *offered = LiEntityCreateDirectory("offered", nullptr);
+    ASSERT_EQ(LiEntitySetEntity(offered, LiEntityCreateDirectory("inside", nullptr), nullptr, 0x20000), 0u);
+    {
+        LcWidgetTreeList widget;
+        AddRecorder host;
+        host.resize(400, 200);
+        ASSERT_EQ(widget.Create(&host, "", 1), 0u);
+        host.show();
+        ASSERT_EQ(widget.SetActive(1, 0), 0u);
+        ASSERT_EQ(widget.MoveWindow(0, 0, 400, 200, 1), 0u);
+        ASSERT_EQ(widget.SetEntity(root, 1), 0u);
+        auto *control = dynamic_cast<LcTreeList *>(widget.GetWindow());
+        // Its own selection goes to the first column, which selects the item.
+        ASSERT_EQ(control->LFM_SelectEntity(child, control), 0u);
+        LcListCtrl *first = control->ColumnList(0);
+        ASSERT_NE(first->currentItem(), nullptr);
+        EXPECT_EQ(first->EntityAt(first->currentRow()), child);
+        EXPECT_TRUE(first->currentItem()->isSelected());
+        // Barred from taking entities, with set entity adds: a copy goes up.
+        ASSERT_EQ(widget.ModifyStyle(0x40, 0), 0u);
+        ASSERT_EQ(widget.SetEntity(offered, 1), 0u);
+        EXPECT_TRUE(host.adds.empty());
+        ASSERT_EQ(widget.EnableSetEntityIsAdd(1), 0u);
+        ASSERT_EQ(widget.SetEntity(offered, 1), 0u);
+        ASSERT_EQ(host.adds.size(), 1u);
+        EXPECT_EQ(host.adds[0].first, root);
+        ASSERT_NE(host.adds[0].second, nullptr);
+        EXPECT_NE(host.adds[0].second, offered);
+        EXPECT_EQ(LfEntityName(host.adds[0].second), "offered");
+        EXPECT_EQ(control->GetEntity(), root);
+        LiEntityDestroy(host.adds[0].second);
+    }
+    LiEntityDestroy(offered);
+    LiEntityDestroy(root);
 }
