@@ -4,8 +4,9 @@
 // entity in the last column and opening it, beside a QColumnView over a
 // QStandardItemModel of the same tree whose current index steps down the
 // same chain. Each level holds the chain's entity and its siblings, at
-// three doubling sizes (25, 50, 100 a level): a step refills the columns,
-// so it grows with the level, never faster.
+// three doubling sizes (25, 50, 100 a level): a step fills the list that
+// comes in on the right and the new first column again, so it grows with
+// the level, never faster.
 // The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
 
