@@ -5,6 +5,7 @@
 // flags, its dynamic layout answers by mode, and a bar under no framework
 // window is destroyed through the application.
 #include "FwTestSupport.h"
+#include "NamedDirectories.h"
 
 #include "Api/LfRouting.h"
 #include "CWidgets/LcControlBar.h"
@@ -54,16 +55,8 @@ protected:
         LiEntityDestroy(m_root);
         FwTest::TearDown();
     }
-    _LtEntity *Dir(const char *name, _LtEntity *parent)
-    {
-        _LtEntity *d = LiEntityCreateDirectory(name, nullptr);
-        if (parent) {
-            EXPECT_EQ(LiEntitySetEntity(parent, d, nullptr, 0x20000), 0u);
-        }
-        m_byName[name] = d;
-        return d;
-    }
-    _LtEntity *E(const std::string &name) { return m_byName.at(name); }
+    _LtEntity *Dir(const char *name, _LtEntity *parent) { return m_dirs.Add(name, parent); }
+    _LtEntity *E(const std::string &name) { return m_dirs.At(name); }
     LcEntityExplorer *Explorer() { return dynamic_cast<LcEntityExplorer *>(m_widget.GetWindow()); }
     QWidget *TreeWindow() { return m_widget.GetTreeCtrl()->GetWindow(); }
     LcListCtrl *List() { return dynamic_cast<LcListCtrl *>(m_widget.GetListCtrl()->GetWindow()); }
@@ -82,7 +75,7 @@ protected:
     using Names = std::vector<std::string>;
 
     _LtEntity *m_root = nullptr;
-    std::map<std::string, _LtEntity *> m_byName;
+    NamedDirectories m_dirs;
     std::unique_ptr<LcCWnd> m_host;
     LcWidgetEntityExplorer m_widget;
 };

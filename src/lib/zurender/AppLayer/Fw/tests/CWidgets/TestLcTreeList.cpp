@@ -4,6 +4,7 @@
 // back; depth changes, column look-ups, pass-on codes and removals of
 // entities that wait on the stack.
 #include "FwTestSupport.h"
+#include "NamedDirectories.h"
 
 #include "Api/LfRouting.h"
 #include "CWidgets/LcListCtrl.h"
@@ -57,16 +58,8 @@ protected:
         LiEntityDestroy(m_root);
         FwTest::TearDown();
     }
-    _LtEntity *Dir(const char *name, _LtEntity *parent)
-    {
-        _LtEntity *d = LiEntityCreateDirectory(name, nullptr);
-        if (parent) {
-            EXPECT_EQ(LiEntitySetEntity(parent, d, nullptr, 0x20000), 0u);
-        }
-        m_byName[name] = d;
-        return d;
-    }
-    _LtEntity *E(const std::string &name) { return m_byName.at(name); }
+    _LtEntity *Dir(const char *name, _LtEntity *parent) { return m_dirs.Add(name, parent); }
+    _LtEntity *E(const std::string &name) { return m_dirs.At(name); }
     LcTreeList *Control() { return dynamic_cast<LcTreeList *>(m_widget->GetWindow()); }
     LcListCtrl *Column(unsigned c) { return Control()->ColumnList(c); }
     // The texts of a column's items in order.
@@ -98,7 +91,7 @@ protected:
     using Names = std::vector<std::string>;
 
     _LtEntity *m_root = nullptr;
-    std::map<std::string, _LtEntity *> m_byName;
+    NamedDirectories m_dirs;
     std::unique_ptr<LcCWnd> m_host;
     std::unique_ptr<LcWidgetTreeList> m_widget;
 };

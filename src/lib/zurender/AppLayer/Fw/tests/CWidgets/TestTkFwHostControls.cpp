@@ -1,13 +1,10 @@
 // The test host's controls on a private X display: xdotool selects and
 // opens entities in the tree list until its columns shift, and presses the
 // buttons of the cross; the host prints what the controls reported.
-#include "TkTestDisplay.h"
-#include "TkTestRunProgram.h"
+#include "TkFwHostRoad.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,50 +12,14 @@
 
 namespace
 {
-std::string Read(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The screen point of the last line "WORDS... X Y" the host printed whose
-// first words are prefix, waited for under a guard.
-bool WaitForPoint(const std::string &path, const std::string &prefix, std::string *x, std::string *y)
-{
-    for (int i = 0; i < 1200; ++i) {
-        std::istringstream lines(Read(path));
-        std::string line;
-        bool found = false;
-        while (std::getline(lines, line)) {
-            if (line.rfind(prefix + " ", 0) != 0)
-                continue;
-            std::istringstream words(line.substr(prefix.size()));
-            found = static_cast<bool>(words >> *x >> *y);
-        }
-        if (found)
-            return true;
-        usleep(50000);
-    }
-    return false;
-}
-
 bool WaitForLine(const std::string &path, const std::string &wanted)
 {
     for (int i = 0; i < 1200; ++i) {
-        if (Read(path).find(wanted + "\n") != std::string::npos)
+        if (TkFwHostRead(path).find(wanted + "\n") != std::string::npos)
             return true;
         usleep(50000);
     }
     return false;
-}
-
-int Xdotool(const std::vector<std::string> &arguments)
-{
-    std::vector<std::string> command = {"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return TkTestRunProgram(command, nullptr, {{"DISPLAY", TkTestDisplay::GetName()}});
 }
 
 class TkFwHostControls : public ::testing::Test
@@ -91,12 +52,16 @@ protected:
     void Click(const std::string &prefix)
     {
         std::string x, y;
-        ASSERT_TRUE(WaitForPoint(m_out, prefix, &x, &y)) << Read(m_out) << Read(m_err);
-        EXPECT_EQ(Xdotool({"mousemove", "--sync", x, y, "click", "1"}), 0);
+        ASSERT_TRUE(TkFwHostWaitForPoint(m_out, prefix, &x, &y))
+            << TkFwHostRead(m_out) << TkFwHostRead(m_err);
+        EXPECT_EQ(TkFwHostXdotool({"mousemove", "--sync", x, y, "click", "1"}), 0);
     }
     // Where the pointer is (a synchronous move to the same place would
     // wait for a motion that never comes).
-    void DoubleClickHere() { EXPECT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}), 0); }
+    void DoubleClickHere()
+    {
+        EXPECT_EQ(TkFwHostXdotool({"click", "--repeat", "2", "--delay", "80", "1"}), 0);
+    }
     char m_folder[32] = "/tmp/tkfwhost-ctl-XXXXXX";
     std::string m_out, m_err;
     TkTestRunningProgram m_host;
@@ -107,11 +72,12 @@ TEST_F(TkFwHostControls, SelectingAndOpeningInTheTreeListShiftsItsColumns)
 {
     Start("--tree-list", "Framework Tree List");
     Click("item 0 woods");
-    ASSERT_TRUE(WaitForLine(m_out, "columns stone woods | ash oak")) << Read(m_out) << Read(m_err);
+    ASSERT_TRUE(WaitForLine(m_out, "columns stone woods | ash oak"))
+        << TkFwHostRead(m_out) << TkFwHostRead(m_err);
     Click("item 1 oak");
     DoubleClickHere();
-    EXPECT_EQ(m_host.Wait(60), 0) << Read(m_err);
-    const std::string printed = Read(m_out);
+    EXPECT_EQ(m_host.Wait(60), 0) << TkFwHostRead(m_err);
+    const std::string printed = TkFwHostRead(m_out);
     EXPECT_NE(printed.find("columns .. ash oak | acorn\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("shifted 1\n"), std::string::npos) << printed;
 }
@@ -120,9 +86,9 @@ TEST_F(TkFwHostControls, TheCrossesButtonsReportTheirCommands)
 {
     Start("--buttons", "Framework Buttons");
     Click("button Up");
-    ASSERT_TRUE(WaitForLine(m_out, "command 1")) << Read(m_out) << Read(m_err);
+    ASSERT_TRUE(WaitForLine(m_out, "command 1")) << TkFwHostRead(m_out) << TkFwHostRead(m_err);
     Click("button Left");
-    EXPECT_EQ(m_host.Wait(60), 0) << Read(m_err);
-    const std::string printed = Read(m_out);
+    EXPECT_EQ(m_host.Wait(60), 0) << TkFwHostRead(m_err);
+    const std::string printed = TkFwHostRead(m_out);
     EXPECT_NE(printed.find("command 1\ncommand 4\n"), std::string::npos) << printed;
 }
