@@ -259,9 +259,11 @@ TEST_F(LcControlBarTest, AFloatingBarSizesItsAutoResizingWidgetsAndKeepsTheDocki
     ASSERT_EQ(m_bar.SetControlBarFlags(0x3), 0u);
     Bar()->resize(330, 470);
     EXPECT_EQ(Bar()->DockingSize(), QSize(330, 470));
-    // Docked again: the widgets sit inside the frame.
+    // Docked again: the dock takes the docking width, and the widgets sit
+    // inside the frame.
     Bar()->setFloating(false);
     QCoreApplication::processEvents();
+    EXPECT_EQ(Bar()->width(), 330);
     const QSize docked = Bar()->size();
     ASSERT_EQ(m_bar.ResizeToWindow(), 0u);
     EXPECT_EQ(m_follower.GetWindow()->geometry(), QRect(3, 10, docked.width() - 9, docked.height() - 16));
