@@ -131,6 +131,9 @@ void LcTreeList::DestroyColumnWindow(unsigned column)
         return;
     if (LcApplication *app = LfApp(); app && app->IsInitialised())
         app->WidgetWindowDestroyed(list);
+    // A selection that came from the window no longer names a column.
+    if (list->GetWindow() == m_selectWindow)
+        m_selectWindow = nullptr;
     delete list->GetWindow();
     m_shown[column] = nullptr;
 }
