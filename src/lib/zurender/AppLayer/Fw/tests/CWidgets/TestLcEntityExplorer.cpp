@@ -197,6 +197,13 @@ TEST_F(FwTest, AnExplorerWithoutAParentHasNoSizeToTakeAndWithOneFillsItWithinThe
     ASSERT_EQ(inside->CalcSize(1), 0u);
     const int mx = std::max(LfApp()->GetMetrics(0), 0), my = std::max(LfApp()->GetMetrics(1), 0);
     EXPECT_EQ(inside->geometry(), QRect(mx, my, 300 - 2 * mx, 200 - 2 * my));
+    // An auto-resizing explorer follows its framework parent's size.
+    LcWidgetEntityExplorer following;
+    LcCWnd host;
+    ASSERT_EQ(following.Create(&host, "", 0x81), 0u);
+    host.resize(420, 260);
+    host.show();
+    EXPECT_EQ(following.GetWindow()->geometry(), QRect(mx, my, 420 - 2 * mx, 260 - 2 * my));
 }
 
 namespace
