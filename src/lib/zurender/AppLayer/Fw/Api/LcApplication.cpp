@@ -14,6 +14,12 @@
 #include "CWidgets/LcDropZone.h"
 #include "CWidgets/LcPreview.h"
 #include "Managers/LcPreviewManager.h"
+#include "CWidgets/LcTreeList.h"
+#include "CWidgets/LcButtons.h"
+#include "CWidgets/LcControlBar.h"
+#include "CWidgets/LcEntityExplorer.h"
+#include "CWidgets/LcName.h"
+#include "CWidgets/LcTextAndImage.h"
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcTreeCtrl.h"
 #include "DbgFw/LfDialogEntity.h"
@@ -243,6 +249,18 @@ unsigned LcApplication::RegisterBuiltInTypes()
             create = reinterpret_cast<void (*)(void)>(LcDropZone::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 7)
             create = reinterpret_cast<void (*)(void)>(LcPreview::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 10)
+            create = reinterpret_cast<void (*)(void)>(LcTreeList::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 15)
+            create = reinterpret_cast<void (*)(void)>(LcEntityExplorer::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 21)
+            create = reinterpret_cast<void (*)(void)>(LcControlBar::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 18)
+            create = reinterpret_cast<void (*)(void)>(LcName::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 19)
+            create = reinterpret_cast<void (*)(void)>(LcButtons::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 20)
+            create = reinterpret_cast<void (*)(void)>(LcTextAndImage::CreateForWidget);
         else if (row.kind == LcFw::kDialogRegister && row.id == 600)
             create = reinterpret_cast<void (*)(void)>(LfCreateDialogBasic);
         else if (row.kind == LcFw::kFrameRegister && row.id == 800)

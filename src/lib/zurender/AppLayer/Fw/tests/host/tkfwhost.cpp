@@ -35,10 +35,13 @@
 //                current, and ends;
 //   --complete PID SERIAL KEY  tells the process of that id and serial (hex)
 //                that the entity of KEY was moved here, and prints 1 when
-//                it confirmed, else 0.
+//                it confirmed, else 0;
+//   --buttons, --tree-list, --explorer, --name  open one control each for
+//                xdotool (TkFwHostControls.h).
 // It ends the framework and answers 0, or 1 when something could not start.
 // The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
+#include "TkFwHostControls.h"
 
 #include "Api/LcApplication.h"
 #include "CWidgets/LcListCtrl.h"
@@ -89,7 +92,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: tkfwhost [--notify group] [--types] [--hyperlink text] [--frame] [--dialog]\n"
                  "       [--list] [--tree] [--read-entities headers full] [--complete pid serial key]\n"
-                 "       [--debug-browser]\n");
+                 "       [--debug-browser] [--buttons] [--tree-list] [--explorer] [--name]\n");
     return 2;
 }
 
@@ -396,6 +399,14 @@ int main(int argc, char **argv)
             status = Browse(std::strcmp(argv[i], "--tree") == 0);
         } else if (std::strcmp(argv[i], "--debug-browser") == 0) {
             status = RunDebugBrowser();
+        } else if (std::strcmp(argv[i], "--buttons") == 0) {
+            status = TkFwHostButtons();
+        } else if (std::strcmp(argv[i], "--tree-list") == 0) {
+            status = TkFwHostTreeList();
+        } else if (std::strcmp(argv[i], "--explorer") == 0) {
+            status = TkFwHostExplorer();
+        } else if (std::strcmp(argv[i], "--name") == 0) {
+            status = TkFwHostName();
         } else if (std::strcmp(argv[i], "--complete") == 0 && i + 3 < argc) {
             const int pid = static_cast<int>(std::strtol(argv[i + 1], nullptr, 10));
             const uint64_t serial = std::strtoull(argv[i + 2], nullptr, 16);
