@@ -29,7 +29,7 @@ namespace
 {
 // The session view's variables the control reads.
 constexpr unsigned kInteractiveOptions = 0xB00038, kQuickOptions = 0xB00039, kMoveOptions = 0xB0003A;
-constexpr unsigned kDriverVariable = 0xB08017, kDeviceVariable = 0xB08018;
+constexpr unsigned kDriverVariable = 0xB08017;
 // Bit 0 of kInteractiveOptions: the preview renders through OpenGL.
 constexpr unsigned kOpenGLPreview = 0x1;
 // A ratio magnitude standing for none.
