@@ -601,6 +601,9 @@ unsigned LcRenderToFile::RenderToPrinter(_LtEntity *copy)
               RenderFileDriverSetControl(driver, RL_WPP_CONTROL_LOGICAL_UNITS, &units) |
               RenderFileDriverSetControl(driver, RL_WPP_CONTROL_SCALE, &scale) |
               RenderFileDriverSetControl(driver, RL_WPP_CONTROL_CONTEXT, &context);
+    // The view's output device is the painter on the printer, which the
+    // view hands to the driver as its drawing context.
+    status |= SetPointer(copy, kViewDevice, &painter);
     unsigned rendered = 2;
     if (!(status & 2) && app->SetRenderSessionView(copy) == 0) {
         app->SetRenderProgressStyle(LtProgressPopup);
@@ -609,6 +612,7 @@ unsigned LcRenderToFile::RenderToPrinter(_LtEntity *copy)
         app->SetRenderSessionView(nullptr);
     }
     const LtData none = RlDataPointer(nullptr);
+    SetPointer(copy, kViewDevice, kNoDevice);
     RenderFileDriverSetControl(driver, RL_WPP_CONTROL_CONTEXT, &none);
     painter.end();
     return (status | rendered) & 2 ? 0x40000002 : 0;

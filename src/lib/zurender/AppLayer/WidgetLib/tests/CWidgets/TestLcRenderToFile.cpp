@@ -49,6 +49,10 @@ void InstallRenderDrivers()
         {"lidrvexr", LiEntryDriverExr}, {"lidrvrli", LiEntryDriverRli}, {"lidrvbmp", LiEntryDriverBmp},
         {"lidrvtga", LiEntryDriverTga}, {"lidrvtif", LiEntryDriverTif}, {"lidrvps", LiEntryDriverPS},
         {"lidrvhdr", LiEntryDriverHdr}, {"lidrvepx", LiEntryDriverEpx}, {"lidrvwpp", LiEntryDriverWinPrint}};
+    // The drivers work embedded in the host, as the module starts them:
+    // the printer driver draws with the host's painter.
+    const LtData embedded = RlDataNat32(1, LtTypeBitfield);
+    LiControlSet(kLiControlDriverMode, &embedded);
     bool installed = false;
     for (const Row &row : rows)
         if (!LiDriverFindFromName(row.name)) {
@@ -447,4 +451,34 @@ TEST_F(RenderToFile, WhenNothingRendersAnExistingFileStaysAsItWas)
     // And a render that works replaces it.
     EXPECT_EQ(panel->OnRender(), 0u);
     EXPECT_EQ(TkTestCommandOutput("identify -format '%w %h' '" + path + "'"), "768 576");
+}
+
+TEST_F(RenderToFile, APrinterPageIsRenderedOnAPdfPrinter)
+{
+    LcRenderToFile *panel = Open();
+    ASSERT_NE(panel, nullptr);
+    const std::string pdf = folder + "/page.pdf";
+    // A4 with 10 mm margins at 600 dpi: a page of 4492 x 6551 printer
+    // pixels less the 233-pixel offsets, no image chosen, so half of the
+    // printable 4026 x 6085 pixels at a quality divisor of 2.
+    LcRenderToFileSettings::Get().printContext = PdfContext(QPageSize::A4, 10, 600, pdf);
+    LcRenderToFileSettings::Get().printContext->SetQualityDivisor(2);
+    ChooseType(panel, kRenderFilePrinter);
+    List(panel, LcRenderToFile::kSizeList)->setCurrentIndex(3);
+    int width = 0, height = 0, x = 0, y = 0;
+    ASSERT_EQ(panel->GetPrinterImageSize(&width, &height, &x, &y), 0u);
+    EXPECT_EQ(width, 2013);
+    EXPECT_EQ(height, 3042);
+    EXPECT_EQ(x, 1006);
+    EXPECT_EQ(y, 1521);
+    EXPECT_EQ(panel->OnRender(), 0u);
+    // One A4 page, written whole.
+    const std::string info = TkTestCommandOutput("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info;
+    // Without a printer there is no page to measure: the message, no job.
+    LcRenderToFileSettings::Get().printContext.reset();
+    RecordingPrompter prompter;
+    EXPECT_EQ(panel->OnRender(), 0x40000002u);
+    EXPECT_EQ(prompter.texts.size(), 1u);
 }
