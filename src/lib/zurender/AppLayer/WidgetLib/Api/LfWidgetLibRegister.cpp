@@ -1,6 +1,7 @@
 #include "Api/LfWidgetLibRegister.h"
 
 #include "Api/LcApplication.h"
+#include "CWidgets/LcOptionsRender.h"
 #include "CWidgets/LcRenderToFile.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfTexts.h"
@@ -22,7 +23,7 @@ const LtWidgetLibType kTypes[] = {
     {54, 8548, nullptr},
     {57, 8549, nullptr},
     {55, 8550, nullptr},
-    {56, 8551, nullptr},
+    {56, 8551, LcOptionsRender::CreateForWidget},
     {74, 8623, nullptr},
     {75, 8624, LcRenderToFile::CreateForWidget},
     {89, 8699, nullptr},
