@@ -2,6 +2,7 @@
 
 #include "Api/LcApplication.h"
 #include "CWidgets/LcOptionsRender.h"
+#include "CWidgets/LcRenderOptionsBasic.h"
 #include "CWidgets/LcRenderToFile.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfTexts.h"
@@ -24,7 +25,7 @@ const LtWidgetLibType kTypes[] = {
     {57, 8549, nullptr},
     {55, 8550, nullptr},
     {56, 8551, LcOptionsRender::CreateForWidget},
-    {74, 8623, nullptr},
+    {74, 8623, LcRenderOptionsBasic::CreateForWidget},
     {75, 8624, LcRenderToFile::CreateForWidget},
     {89, 8699, nullptr},
     {58, 8552, nullptr},
