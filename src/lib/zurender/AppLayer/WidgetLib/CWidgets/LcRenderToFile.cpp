@@ -5,14 +5,13 @@
 #include "Api/LcWidget.h"
 #include "CWidgets/LcCustomiseQTVR.h"
 #include "CWidgets/LcRenderToFileSettings.h"
+#include "CWidgets/LfRenderViewToFile.h"
 #include "PrintUtils/LcCustomisePrinter.h"
 #include "PrintUtils/LcCustomiseSize.h"
 #include "PrintUtils/LfNotifyText.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfDialogFont.h"
 #include "Utils/LfTexts.h"
-
-#include "chunk/LcUChunkFileReplace.h"
 
 #include "lidrvwpp.h"
 #include "liqtvr.h"
@@ -31,16 +30,13 @@
 #include <QPushButton>
 
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
 // Session-view variables: flags, render method, width, height, output
 // driver, output device and the movie file; the session's current view.
 constexpr LtNat32 kViewFlags = 0xB0800B, kViewMethod = 0xB08014, kViewWidth = 0xB08015,
-                  kViewHeight = 0xB08016, kViewDriver = 0xB08017, kViewDevice = 0xB08018,
-                  kViewMovieFile = 0xB08028;
+                  kViewHeight = 0xB08016, kViewDriver = 0xB08017, kViewDevice = 0xB08018;
 constexpr LtNat32 kCurrentSessionView = 0xC0880B, kSessionName = 0x8001;
 // The kit entity type of session views.
 constexpr LtNat32 kSessionViewType = 11;
@@ -99,12 +95,6 @@ LcRenderToFileSettings &Settings()
     return LcRenderToFileSettings::Get();
 }
 
-long FileSize(FILE *file)
-{
-    struct stat st
-    {};
-    return file && fstat(fileno(file), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
 } // namespace
 
 LcRenderToFile::LcRenderToFile(QWidget *parent) : LcDialog(parent)
@@ -494,59 +484,13 @@ unsigned LcRenderToFile::RenderToImageFile(_LtEntity *copy)
         app->Notify(kNoticeNoDriver, const_cast<char *>("No driver found"), nullptr, nullptr);
         return 0x40000002;
     }
-    app->RenderCancel();
-    if (app->IsRendererBusy()) {
-        LfPromptMessage(this, kRendererBusy);
-        return 0x40000002;
-    }
-    LcUChunkFileReplace target;
-    if (s.fileName.empty() || !target.Open(s.fileName.c_str())) {
-        app->Notify(kNoticeCannotWrite, const_cast<char *>(s.fileName.c_str()), nullptr, nullptr);
-        return 0x40000002;
-    }
-    // The kit writes through a stream of its own over the temporary: a
-    // movie closes the file it is given when it ends.
-    const int fd = dup(fileno(target.GetStream()));
-    FILE *device = fd >= 0 ? fdopen(fd, "wb+") : nullptr;
-    if (!device) {
-        if (fd >= 0)
-            ::close(fd);
-        app->Notify(kNoticeCannotWrite, const_cast<char *>(s.fileName.c_str()), nullptr, nullptr);
-        return 0x40000002;
-    }
     SetMethodFromQuality(copy);
     if (type == kRenderFilePanorama)
         SetNat(copy, kViewMethod, kPanoramaMethod, LtTypeEnum);
     else if (type == kRenderFileObjectMovie)
         SetNat(copy, kViewMethod, kObjectMovieMethod, LtTypeEnum);
-    LtStatus status = 0;
-    if (driver != reinterpret_cast<void *>(uintptr_t{1}))
-        status |= SetPointer(copy, kViewDriver, driver);
-    status |= SetPointer(copy, movie ? kViewMovieFile : kViewDevice, device);
-    status |= SetNat(copy, kViewWidth, static_cast<LtNat32>(width)) |
-              SetNat(copy, kViewHeight, static_cast<LtNat32>(height));
-    unsigned rendered = 2;
-    if (!(status & 2) && app->SetRenderSessionView(copy) == 0) {
-        app->SetRenderProgressStyle(LtProgressPopup);
-        rendered = app->RenderExecute(kRenderMode);
-        app->WaitForRenderer();
-        app->SetRenderSessionView(nullptr);
-    }
-    // The view holds no file past the render: the movie's variable is
-    // cleared before the file closes.
-    if (movie)
-        SetPointer(copy, kViewMovieFile, nullptr);
-    else
-        SetPointer(copy, kViewDevice, kNoDevice);
-    if (!movie)
-        std::fclose(device);
-    const bool written = !(rendered & 2) && FileSize(target.GetStream()) > 0;
-    if (!written || !target.Commit()) {
-        target.Abandon();
-        app->Notify(kNoticeCannotWrite, const_cast<char *>(s.fileName.c_str()), nullptr, nullptr);
-        return 0x40000002;
-    }
-    return 0;
+    const bool realDriver = driver != reinterpret_cast<void *>(uintptr_t{1});
+    return LfRenderViewToFile(copy, realDriver ? driver : nullptr, movie, width, height, s.fileName, this);
 }
 
 unsigned LcRenderToFile::RenderToPrinter(_LtEntity *copy)
