@@ -1,6 +1,7 @@
 #include "Api/LfWidgetLibRegister.h"
 
 #include "Api/LcApplication.h"
+#include "CWidgets/LcOptionsFileRender.h"
 #include "CWidgets/LcOptionsRender.h"
 #include "CWidgets/LcRenderOptionsBasic.h"
 #include "CWidgets/LcRenderToFile.h"
@@ -28,7 +29,7 @@ const LtWidgetLibType kTypes[] = {
     {74, 8623, LcRenderOptionsBasic::CreateForWidget},
     {75, 8624, LcRenderToFile::CreateForWidget},
     {89, 8699, nullptr},
-    {58, 8552, nullptr},
+    {58, 8552, LcOptionsFileRender::CreateForWidget},
     {59, 8553, nullptr},
     {60, 8554, nullptr},
     {61, 8555, nullptr},

@@ -2,6 +2,7 @@
 // the choices, what a render writes (read back by outside tools), and the
 // files it must leave alone when nothing renders or the name is hostile.
 #include "Api/RenderGate.h"
+#include "CWidgets/RenderDriversSupport.h"
 
 #include "PrintUtils/PrintTestSupport.h"
 #include "TkTestCommandOutput.h"
@@ -12,15 +13,6 @@
 #include "PrintUtils/LcCustomiseSize.h"
 #include "PrintUtils/LfNotifyText.h"
 #include "Widgets/LcWidgetRenderToFile.h"
-#include "lidrvbmp.h"
-#include "lidrvepx.h"
-#include "lidrvexr.h"
-#include "lidrvhdr.h"
-#include "lidrvps.h"
-#include "lidrvrli.h"
-#include "lidrvtga.h"
-#include "lidrvtif.h"
-#include "lidrvwpp.h"
 #include "liqtvr.h"
 
 #include <QApplication>
@@ -36,33 +28,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-// The image and printer drivers the module installs in its host.
-void InstallRenderDrivers()
-{
-    struct Row
-    {
-        const char *name;
-        LtEntryFunc entry;
-    };
-    const Row rows[] = {
-        {"lidrvexr", LiEntryDriverExr}, {"lidrvrli", LiEntryDriverRli}, {"lidrvbmp", LiEntryDriverBmp},
-        {"lidrvtga", LiEntryDriverTga}, {"lidrvtif", LiEntryDriverTif}, {"lidrvps", LiEntryDriverPS},
-        {"lidrvhdr", LiEntryDriverHdr}, {"lidrvepx", LiEntryDriverEpx}, {"lidrvwpp", LiEntryDriverWinPrint}};
-    // The drivers work embedded in the host, as the module starts them:
-    // the printer driver draws with the host's painter.
-    const LtData embedded = RlDataNat32(1, LtTypeBitfield);
-    LiControlSet(kLiControlDriverMode, &embedded);
-    bool installed = false;
-    for (const Row &row : rows)
-        if (!LiDriverFindFromName(row.name)) {
-            ASSERT_EQ(LiInstallModule(row.entry), 0u) << row.name;
-            installed = true;
-        }
-    if (installed) {
-        ASSERT_EQ(LiSystemStart(), 0u);
-    }
-}
 
 // The visible modal dialog of type T, once the event loop runs it.
 template <typename T>
