@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPrinterInfo>
 #include <QTimer>
 
 #include <filesystem>
@@ -446,4 +447,18 @@ TEST_F(RenderToFile, APrinterPageIsRenderedOnAPdfPrinter)
     RecordingPrompter prompter;
     EXPECT_EQ(panel->OnRender(), 0x40000002u);
     EXPECT_EQ(prompter.texts.size(), 1u);
+}
+
+TEST_F(RenderToFile, ANoPrinterMessageOnlyWhenThePrinterIsChosen)
+{
+    RecordingPrompter prompter;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_TRUE(prompter.texts.empty()) << "an image type needs no printer";
+    widget.reset();
+    LcRenderToFileSettings::Get().outputType = kRenderFilePrinter;
+    ASSERT_NE(Open(), nullptr);
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        ASSERT_EQ(prompter.texts.size(), 1u);
+        EXPECT_EQ(prompter.texts[0], LfNotifyText(LcRenderToFile::kNoPrinter).toStdString());
+    }
 }
