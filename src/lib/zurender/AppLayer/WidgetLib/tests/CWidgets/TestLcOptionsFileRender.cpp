@@ -9,6 +9,7 @@
 #include "CWidgets/LcOptionsFileRender.h"
 #include "CWidgets/LfRenderViewToFile.h"
 #include "PrintUtils/LfNotifyText.h"
+#include "TkTestCommandOutput.h"
 #include "Widgets/LcWidgetFileRenderOptions.h"
 
 #include <QApplication>
@@ -141,4 +142,20 @@ TEST_F(FileRenderOptions, AfterARenderTheViewHasItsOwnSettingsAgain)
             EXPECT_EQ(n.text, "The file \"" + names[1] + "\" cannot be written.");
         }
     EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
+}
+
+TEST_F(FileRenderOptions, ABitmapRenderHasTheTypedSize)
+{
+    panel->LFM_SetSessionView(view, 1);
+    Edit(LcOptionsFileRender::kWidth)->setText("64");
+    Leave(Edit(LcOptionsFileRender::kWidth));
+    const std::string path = folder + "/view.bmp";
+    Edit(LcOptionsFileRender::kFileName)->setText(QString::fromStdString(path));
+    // The host renders on its own thread (metric 6): the image file
+    // drivers write only there.
+    ASSERT_EQ(LfApp()->SetMetrics(6, 1), 0u);
+    EXPECT_EQ(panel->OnRender(), 0u);
+    ASSERT_EQ(LfApp()->SetMetrics(6, 0), 0u);
+    EXPECT_EQ(TkTestCommandOutput("identify -format '%w %h %m' '" + path + "'"), "64 200 BMP3");
+    EXPECT_EQ(Variable(0xB08015).value.n32, 320u);
 }

@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace
@@ -437,7 +438,28 @@ TEST_F(RenderToFile, APrinterPageIsRenderedOnAPdfPrinter)
     EXPECT_EQ(height, 3042);
     EXPECT_EQ(x, 1006);
     EXPECT_EQ(y, 1521);
+    // The host renders on its own thread (metric 6), where the printer
+    // driver draws.
+    ASSERT_EQ(LfApp()->SetMetrics(6, 1), 0u);
     EXPECT_EQ(panel->OnRender(), 0u);
+    ASSERT_EQ(LfApp()->SetMetrics(6, 0), 0u);
+    // The picture is 2013 / 2 = 1006 pixels wide and 3042 / 2 = 1521 high,
+    // put on the page row by row.
+    std::istringstream list(TkTestCommandOutput("pdfimages -list '" + pdf + "'"));
+    std::string line;
+    std::getline(list, line);
+    std::getline(list, line);
+    int rows = 0, wrong = 0;
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        int page = 0, number = 0, width = 0, height = 0;
+        std::string type;
+        fields >> page >> number >> type >> width >> height;
+        ++rows;
+        wrong += page != 1 || width != 1006 || height != 1;
+    }
+    EXPECT_EQ(rows, 1521);
+    EXPECT_EQ(wrong, 0);
     // One A4 page, written whole.
     const std::string info = TkTestCommandOutput("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
@@ -461,4 +483,27 @@ TEST_F(RenderToFile, ANoPrinterMessageOnlyWhenThePrinterIsChosen)
         ASSERT_EQ(prompter.texts.size(), 1u);
         EXPECT_EQ(prompter.texts[0], LfNotifyText(LcRenderToFile::kNoPrinter).toStdString());
     }
+}
+
+TEST_F(RenderToFile, ExrAndTargaRendersHaveTheCustomSize)
+{
+    LcRenderToFile *panel = Open();
+    ASSERT_NE(panel, nullptr);
+    LcRenderToFileSettings::Get().customWidth = 64;
+    LcRenderToFileSettings::Get().customHeight = 40;
+    List(panel, LcRenderToFile::kSizeList)->setCurrentIndex(0);
+    // The host renders on its own thread (metric 6): the image file
+    // drivers other than JPEG write only there.
+    ASSERT_EQ(LfApp()->SetMetrics(6, 1), 0u);
+    const std::string exr = folder + "/view.exr", tga = folder + "/view.tga";
+    ChooseType(panel, kRenderFileExr);
+    TypeName(panel, exr);
+    EXPECT_EQ(panel->OnRender(), 0u);
+    ChooseType(panel, kRenderFileTarga);
+    TypeName(panel, tga);
+    EXPECT_EQ(panel->OnRender(), 0u);
+    ASSERT_EQ(LfApp()->SetMetrics(6, 0), 0u);
+    const std::string header = TkTestCommandOutput("exrheader '" + exr + "'");
+    EXPECT_NE(header.find("dataWindow (type box2i): (0 0) - (63 39)"), std::string::npos) << header;
+    EXPECT_EQ(TkTestCommandOutput("identify -format '%w %h %m' '" + tga + "'"), "64 40 TGA");
 }
