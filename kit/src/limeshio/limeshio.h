@@ -9,6 +9,7 @@
 
 #include "lisystem.h"
 
+#include <cstdint>
 #include <cstdio>
 
 // The primitive model is a kit module the mesh module does not link; its
@@ -68,6 +69,11 @@ constexpr LtNat32 kMeshTokenMax = 256;
 LI_EXPORT LtStatus LiEntryMeshIO(LtNat32 query, LtData *answer);
 LI_EXPORT LtStatus LiMeshSave(LtReference *list, LtNat32 count, const LtNat32 *ids);
 LI_EXPORT LtReference *LiMeshLoad();
+// The bytes a caller's read callback holds for the next load (0: not
+// known); counts in the file are then bounded by what is left of them, as
+// they are by a file's size with the default callback. The next load
+// forgets it. 0x40000012 before the module is initialised.
+LI_EXPORT LtStatus LiMeshLoadSourceLength(uint64_t bytes);
 
 // A numbering of one save shared with its caller. Pointer-valued properties
 // are written as numbers of the save, one per object named (not per key:
@@ -80,3 +86,13 @@ LI_EXPORT LtReference *LiMeshLoad();
 LI_EXPORT LtStatus LiMeshMarshalBegin();
 LI_EXPORT LtStatus LiMeshMarshalNumber(const void *object, LtNat32 *number);
 LI_EXPORT LtStatus LiMeshMarshalEnd();
+// A loaded pointer-valued place holds the saved number as a key of its own
+// of this kind: the model finds no object behind it, and destroying the
+// loaded mesh removes only that key. The number a place holds (0 for none,
+// or when the place holds another kind of key); a caller that keeps the
+// mesh replaces such places with keys of live objects.
+constexpr LtNat32 kMeshNumberKey = 0x4E4D;
+LI_EXPORT LtNat32 LiMeshLoadedNumber(const void *place);
+// Whether values of the kit type are pointers, which a mesh file holds as
+// numbers.
+LI_EXPORT bool LiMeshPointerType(LtNat32 type);

@@ -101,6 +101,8 @@ LtStatus DefaultRead(LtNat32 *length, void *buffer)
 uint64_t Remaining()
 {
     State *st = Current();
+    if (st && st->read != DefaultRead && st->sourceLength)
+        return st->sourceLength - std::min(st->handed, st->sourceLength);
     if (!st || st->read != DefaultRead || !st->file)
         return kUnknownSourceCap;
     struct stat info;

@@ -29,6 +29,15 @@ struct Described
     LtNat32 kitId, type, count, size, kitSize;
 };
 
+// A saved number in a pointer place: a key of the number kind whose object
+// word is the number itself (never read through); 0 stays 0.
+bool StoreNumber(unsigned char *place, LtNat32 number)
+{
+    void *word = reinterpret_cast<void *>(static_cast<uintptr_t>(number));
+    return number == 0 ? (std::memset(place, 0, sizeof(LtNat32)), true)
+                       : RlGeomKeyStore(place, word, kMeshNumberKey) != 0;
+}
+
 // Properties that hold the primitive's rings.
 bool Structural(LtNat32 id)
 {
@@ -172,26 +181,23 @@ public:
         contents = LiPrimitiveGetContents(primitive);
         auto *record = static_cast<unsigned char *>(RlPrimitiveRecord(primitive));
         bool ok = Record(primitive, contents, record, 1, ids);
-        // Vertices, linked in a ring in file order.
+        // Vertices, linked in a ring in file order. Each record is read as
+        // it is made, so a count the data does not hold ends the load at
+        // the data's end instead of making records for it first.
         std::vector<unsigned char *> made;
         if (ok && vertices > 0)
-            ok = Ring(primitive, contents, record, vertices, kMeshFirstVertex, kMeshVertexLink, true, &made);
-        for (unsigned char *v : made)
-            if (ok)
-                ok = Record(primitive, contents, v, 4, ids);
+            ok = Ring(primitive, contents, record, vertices, kMeshFirstVertex, kMeshVertexLink, true, &made,
+                      [&](unsigned char *v) { return Record(primitive, contents, v, 4, ids); });
         // Edge records are read past: the loader makes no edges.
         for (int32_t e = 0; e < edges && ok; ++e)
             ok = Record(primitive, contents, nullptr, 3, ids);
         std::vector<unsigned char *> faces;
+        int32_t ringAt = LiContentsFindOffset(contents, kMeshVertexRing);
         if (ok && polygons > 0)
             ok = Ring(primitive, contents, record, polygons, kMeshFirstPolygon, kMeshPolygonLink, false,
-                      &faces);
-        int32_t ringAt = LiContentsFindOffset(contents, kMeshVertexRing);
-        for (unsigned char *face : faces) {
-            if (!ok)
-                break;
-            ok = Record(primitive, contents, face, 2, ids) && Indices(face, ringAt, made);
-        }
+                      &faces, [&](unsigned char *face) {
+                          return Record(primitive, contents, face, 2, ids) && Indices(face, ringAt, made);
+                      });
         if (!ok) {
             DestroyPrimitive(primitive);
             return nullptr;
@@ -235,15 +241,19 @@ private:
             if (at < 0)
                 return false;
             if (PointerLike(d->type)) {
-                // Marshal numbers, kept as numbers: their caller resolves them.
-                // The ring heads and links are the loader's own, made below;
-                // a number never stands in for them.
+                // Marshal numbers: each place gets a key of its own of the
+                // number kind, which names no object of the model (so no
+                // reader takes it for one) and goes with the record, so
+                // destroying the loaded mesh takes only its own keys. The
+                // ring heads and links are the loader's own, made below; a
+                // number never stands in for them.
                 for (LtNat32 i = 0; i < d->count; ++i) {
                     int32_t number = 0;
                     if (in_.Int(&number) != 0)
                         return false;
-                    if (record && !Structural(kitId) && (i + 1) * sizeof(LtNat32) <= d->kitSize)
-                        std::memcpy(record + at + size_t{i} * sizeof(LtNat32), &number, sizeof(LtNat32));
+                    if (record && !Structural(kitId) && (i + 1) * sizeof(LtNat32) <= d->kitSize &&
+                        !StoreNumber(record + at + size_t{i} * sizeof(LtNat32), static_cast<LtNat32>(number)))
+                        return false;
                 }
                 continue;
             }
@@ -264,22 +274,24 @@ private:
         return true;
     }
 
-    // Makes count records linked in a ring through the link property, the
-    // first held by the primitive.
+    // Makes count records, each filled as it is made, linked in a ring
+    // through the link property, the first held by the primitive.
+    template <typename Fill>
     bool Ring(LtPrimitive primitive, LtContents contents, unsigned char *record, int32_t count,
-              LtNat32 firstId, LtNat32 linkId, bool vertex, std::vector<unsigned char *> *made)
+              LtNat32 firstId, LtNat32 linkId, bool vertex, std::vector<unsigned char *> *made, Fill fill)
     {
         int32_t firstAt = LiContentsFindOffset(contents, firstId);
         int32_t linkAt = LiContentsFindOffset(contents, linkId);
         if (firstAt < 0 || linkAt < 0)
             return false;
-        made->reserve(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
             auto *r =
                 static_cast<unsigned char *>(vertex ? LiVertexCreate(primitive) : LiPolygonCreate(primitive));
             if (!r)
                 return false;
             made->push_back(r);
+            if (!fill(r))
+                return false;
         }
         // Links and the first hold keys of the records they lead to.
         const LtNat32 kind = vertex ? kRlKeyVertex : kRlKeyPolygon;
@@ -330,12 +342,35 @@ private:
 
 using namespace meshio;
 
+LtStatus LiMeshLoadSourceLength(uint64_t bytes)
+{
+    State *st = Current();
+    if (!st)
+        return 0x40000012;
+    st->sourceLength = bytes;
+    return 0;
+}
+
+bool LiMeshPointerType(LtNat32 type)
+{
+    return PointerLike(type);
+}
+
+LtNat32 LiMeshLoadedNumber(const void *place)
+{
+    if (!place)
+        return 0;
+    const void *word = RlGeomKeyObjectAt(place, kMeshNumberKey);
+    return static_cast<LtNat32>(reinterpret_cast<uintptr_t>(word));
+}
+
 LtReference *LiMeshLoad()
 {
     State *st = Current();
     if (!st || !ModelPresent())
         return nullptr;
     st->consumed = 0;
+    st->handed = 0;
     st->saveStateId = 0;
     st->saveStateSize = 0;
     LtReference *list = nullptr;
@@ -356,6 +391,7 @@ LtReference *LiMeshLoad()
     }
     st->saveStateId = 0;
     st->saveStateSize = 0;
+    st->sourceLength = 0;
     st->form = kBinary;
     st->swap = false;
     return list;

@@ -13,7 +13,10 @@ LtStatus Reader::Raw(void *bytes, LtNat32 length)
     if (length == 0)
         return 0;
     LtNat32 n = length;
-    return st_.read ? st_.read(&n, bytes) : 0x20000012;
+    const LtStatus status = st_.read ? st_.read(&n, bytes) : 0x20000012;
+    if (status == 0)
+        st_.handed += length;
+    return status;
 }
 
 LtStatus Reader::Token(std::string *token)
@@ -25,6 +28,8 @@ LtStatus Reader::Token(std::string *token)
         return status;
     if (n >= kMeshTokenMax)
         return 2;
+    // A token and the blank that ends it.
+    st_.handed += n + 1;
     token->assign(buffer, n);
     return 0;
 }

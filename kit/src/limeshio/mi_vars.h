@@ -37,6 +37,9 @@ struct State
     // Bytes the default read callback has handed out since the load began.
     uint64_t consumed = 0;
     LtNat32 saveStateId = 0, saveStateSize = 0;
+    // A caller's read callback: the bytes its source holds for the next
+    // load (0 unknown), and the bytes handed out since the load began.
+    uint64_t sourceLength = 0, handed = 0;
     // The numbering a caller opened for its saves (LiMeshMarshalBegin).
     bool marshalOpen = false;
     std::unordered_map<const void *, LtNat32> marshal;

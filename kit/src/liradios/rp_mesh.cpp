@@ -404,6 +404,11 @@ RlRadiosityEntity *RlRadiosityMeshingResumeEntity()
     return g_resume;
 }
 
+void RlRadiosityMeshingResumeSet(RlRadiosityEntity *entity)
+{
+    g_resume = entity;
+}
+
 void RlRadiosityMeshingReset(LtNat32 code)
 {
     RlRadiosityState *s = RlRadiosityStateGet();

@@ -39,6 +39,8 @@ LtStatus RlRadiosityEntityVisibility(RlRadiosityEntity *entity, bool viewDepende
 LtStatus RlRadiosityVertexColoursReset(LtNat32 code);
 // Where an interrupted meshing pass goes on (none: from the start).
 RlRadiosityEntity *RlRadiosityMeshingResumeEntity();
+// Sets where meshing goes on: after the entity (a restored solution).
+void RlRadiosityMeshingResumeSet(RlRadiosityEntity *entity);
 // The meshing part of the reset executes: every reset zeroes the Rays
 // counter, the restart resets the vertex colours; those that destroy the entities (all but the restart 0x60004)
 // also forget the resume and current meshing entities and start the

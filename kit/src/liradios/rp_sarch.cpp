@@ -213,8 +213,13 @@ LtStatus RlRadiosityRestoreFromMemory(const unsigned char *bytes, size_t count)
     g_source = &source;
     LtStatus status =
         LiCallBackSet(0x460002, reinterpret_cast<LtFunc>(SourceRead)) | LiControlSet(0x460002, &binary);
+    // The reader bounds the file's counts by the bytes there are.
+    if (!(status & 2))
+        status |= LiMeshLoadSourceLength(count);
     if (!(status & 2))
         status |= LiRadiosityRestore();
+    // A restore refused before it read leaves no length for another load.
+    LiMeshLoadSourceLength(0);
     g_source = nullptr;
     status |= LiCallBackSet(0x460002, input) | LiControlSet(0x460002, &form);
     return status;

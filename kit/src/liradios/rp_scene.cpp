@@ -201,6 +201,75 @@ LtStatus RlRadiositySceneBuild()
     return RlRadiositySourcesForAllLights();
 }
 
+namespace
+{
+
+void ReceiveChanged(const RlRadiosityRefinement *scene)
+{
+    LiDiagnosticBegin(0x20000000, 1322, kRlRadiosityModule);
+    LiDiagnosticGenericPtr(const_cast<RlRadiosityRefinement *>(scene));
+    LiDiagnosticEnd();
+}
+
+// Whether the primitive takes part in a restored solution saved with the
+// given "receive radiosity" code.
+bool ReceivesRestored(LtPrimitive primitive, LtNat32 code)
+{
+    const LtNat32 bit = RlRadiosityCriterionBit(LI_RP_CRIT_RECEIVE);
+    const RlRadiosityRefinement *own = LiPrimitiveGetRadiosityRefinement(primitive);
+    if (own && (own->setbits & bit))
+        return own->bits & kRlRefReceive;
+    const RlRadiosityState *s = RlRadiosityStateGet();
+    const RlRadiosityRefinement *scene = s ? s->scene : nullptr;
+    if (!scene)
+        return code != 2;
+    if (!(scene->setbits & bit)) {
+        if (code == 1 || code == 2)
+            ReceiveChanged(scene);
+        return true;
+    }
+    const bool receives = scene->bits & kRlRefReceive;
+    // Set now: a save without the setting, or with the other value.
+    if (code >= 3 || (code == 1) != receives)
+        ReceiveChanged(scene);
+    return receives;
+}
+
+} // namespace
+
+LtStatus RlRadiositySceneRestore(RlRadiositySceneMake make, void *context)
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    LtReference *list = LiPrimitiveListGet();
+    if (!s || !make || !list)
+        return kRefused;
+    for (LtPrimitive p : WalkOrder(list)) {
+        if (!p)
+            return kRefused;
+        if (!ReceivesRestored(p, s->savedReceiveCode)) {
+            if (!Append(&g_occluders, p) || !Append(&g_scene, p))
+                return kNoMemory;
+            continue;
+        }
+        const LtNat32 kind = LiPrimitiveGetFlags(p) & 0xF;
+        if (kind != 1 && kind != LI_PRIM_TYPE_MESH) {
+            if (!Append(&g_scene, p))
+                return kNoMemory;
+            continue;
+        }
+        // An entity made before a failure is linked too, so that taking the
+        // restore back frees it with the others.
+        RlRadiosityEntity *entity = nullptr;
+        const LtStatus status = make(context, p, &entity);
+        RlRadiosityEntityLink(entity);
+        if (status || !entity)
+            return status ? status : kInconsistent;
+        if (!Append(&g_occluders, p) || !Append(&g_scene, entity->mesh))
+            return kNoMemory;
+    }
+    return g_occluders ? 0 : kRefused;
+}
+
 LtStatus RlRadiosityPassBegin()
 {
     RlRadiosityState *s = RlRadiosityStateGet();

@@ -8,6 +8,8 @@
 
 #include "ligeom.h"
 
+struct RlRadiosityEntity;
+
 // Builds the radiosity scene from the current primitive list (the last
 // primitive's entities first) and makes the light sources. 0x40000012
 // without a primitive list or without any primitive that takes part;
@@ -15,6 +17,16 @@
 // reference cannot; else the light sources' status (0x20000010 with
 // message 1317 for a scene without lights).
 LtStatus RlRadiositySceneBuild();
+// The restore form of the build: the current list's primitives in the
+// build's order, each polygonal one that takes part getting its entity from
+// make (which answers 0 and the entity, or a failure that ends the walk;
+// an entity it made is linked either way). Whether a primitive takes part is decided with the
+// saved "receive radiosity" code (1 set and true, 2 set and false, 3 not
+// set, 4 no scene record) where the primitive has no setting of its own;
+// a scene record that disagrees with it posts message 1322. 0x40000012
+// without a list or when nothing became an occluder.
+typedef LtStatus (*RlRadiositySceneMake)(void *context, LtPrimitive scene, RlRadiosityEntity **entity);
+LtStatus RlRadiositySceneRestore(RlRadiositySceneMake make, void *context);
 // Forgets the radiosity scene: the mesh copies are destroyed, the lists'
 // references too (the application's primitives stay). Message 575 when
 // the scene list is the kit's current primitive list, which is cleared.

@@ -487,6 +487,14 @@ void RlRadiosityShootReset(LtNat32 code)
     }
 }
 
+void RlRadiosityShootPendingSet(RlRadiositySource *batch, RlRadiosityEntity *entity, double reflected)
+{
+    RlRadiositySourcesFreeBatch(g_pending);
+    g_pending = batch;
+    g_resume = batch ? entity : nullptr;
+    g_reflectedSoFar = batch ? reflected : 0.0;
+}
+
 RlRadiosityEntity *RlRadiosityShootResumeEntity()
 {
     return g_pending ? g_resume : nullptr;

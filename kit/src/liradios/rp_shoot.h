@@ -64,5 +64,8 @@ void RlRadiosityShootReset(LtNat32 execute);
 // received the pending batch, and the batch (none when no step waits).
 RlRadiosityEntity *RlRadiosityShootResumeEntity();
 const RlRadiositySource *RlRadiosityShootPendingBatch();
+// Hands a restored batch to the loop, to be received from entity on, with
+// what its receivers reflected so far; the loop owns the batch.
+void RlRadiosityShootPendingSet(RlRadiositySource *batch, RlRadiosityEntity *entity, double reflected);
 // What the receivers of the pending batch reflected so far (0 without one).
 double RlRadiosityShootPendingReflected();

@@ -815,6 +815,11 @@ RlRadiositySource *RlRadiositySourcesCursor()
     return g_cursor;
 }
 
+void RlRadiositySourcesSetCursor(RlRadiositySource *cursor)
+{
+    g_cursor = cursor;
+}
+
 LtNat32 RlRadiositySourcesListCount()
 {
     return g_count;

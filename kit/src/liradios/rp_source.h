@@ -96,4 +96,6 @@ LtNat32 RlRadiosityBrightestPatches(LtNat32 n, RlRadiosityPatch **out);
 // The source list in order and its shooting cursor.
 RlRadiositySource *RlRadiositySourcesFirst();
 RlRadiositySource *RlRadiositySourcesCursor();
+// Puts the shooting cursor on a source of the list (none: all shot).
+void RlRadiositySourcesSetCursor(RlRadiositySource *cursor);
 LtNat32 RlRadiositySourcesListCount();

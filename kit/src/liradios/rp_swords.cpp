@@ -3,6 +3,7 @@
 #include "rp_swords.h"
 
 #include "ligeom.h"
+#include "rp_mesh.h"
 #include "rp_refio.h"
 #include "rp_sarch.h"
 #include "rp_shoot.h"
@@ -83,7 +84,11 @@ LtStatus RlRadiosityStateWordsFill(LtInt32 w[kRlStateWords])
         ++pending;
     w[1] = Word(pending);
     LtNat32 resume = 0;
-    if (const RlRadiosityEntity *r = RlRadiosityShootResumeEntity()) {
+    // Below stage 6 the entity meshing goes on after; else the one that
+    // receives the pending batch next.
+    const RlRadiosityEntity *r =
+        s->meshingStage < 6 ? RlRadiosityMeshingResumeEntity() : RlRadiosityShootResumeEntity();
+    if (r) {
         LtNat32 at = 0;
         for (const RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e && e != r; e = e->next)
             ++at;

@@ -420,7 +420,7 @@ LtStatus rls_area_light(void)
         .setFlags = SetMethods,
         .release = Release,
         .lightData = kRlStAreaData,
-        .prerender = Prerender,
-        .postrender = Postrender,
+        .prerender = RlProOnInstance<Prerender>,
+        .postrender = RlProOnInstance<Postrender>,
     });
 }

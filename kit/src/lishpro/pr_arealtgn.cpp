@@ -417,8 +417,8 @@ LtStatus Construct(const char *name, const char *sourceArgument)
         .setFlags = SetMethods<F>,
         .release = Release,
         .lightData = kRlStAreaData,
-        .prerender = Prerender<F>,
-        .postrender = Postrender,
+        .prerender = RlProOnInstance<Prerender<F>>,
+        .postrender = RlProOnInstance<Postrender>,
     });
 }
 

@@ -423,8 +423,8 @@ LtStatus rls_simple_environment_light(void)
         .setFlags = EnvironmentSetMethods,
         .release = Release,
         .lightData = kRlStSkyData,
-        .prerender = Prerender,
-        .postrender = Postrender,
+        .prerender = RlProOnInstance<Prerender>,
+        .postrender = RlProOnInstance<Postrender>,
     });
 }
 
@@ -461,7 +461,7 @@ LtStatus rls_simple_sky_light(void)
         .setFlags = SkySetMethods,
         .release = Release,
         .lightData = kRlStSkyData,
-        .prerender = Prerender,
-        .postrender = Postrender,
+        .prerender = RlProOnInstance<Prerender>,
+        .postrender = RlProOnInstance<Postrender>,
     });
 }

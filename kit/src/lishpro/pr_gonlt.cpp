@@ -13,6 +13,7 @@
 #include "limemman.h"
 #include "lishpro.h"
 #include "pr_gonimg.h"
+#include "pr_lreq.h"
 #include "liphoto.h"
 #include "sh_light.h"
 #include "si_rint.h"
@@ -634,7 +635,7 @@ LtStatus rls_goniometric_light(void)
             "theta * Param.y / 6.283185;  float gonio = texRECT(GonioMap, float2(s, t)).a * Param.z;  "
             "Diffuse += lighting.y * gonio * Colour;  Specular += lighting.z * gonio * Colour;",
         .lightData = kRlStPointData,
-        .prerender = Prerender,
-        .postrender = Postrender,
+        .prerender = RlProOnInstance<Prerender>,
+        .postrender = RlProOnInstance<Postrender>,
     });
 }

@@ -380,7 +380,7 @@ LtStatus rls_line_goniometric_light(void)
         .setFlags = SetMethods,
         .release = Release,
         .lightData = kRlStSkyData,
-        .prerender = Prerender,
-        .postrender = Postrender,
+        .prerender = RlProOnInstance<Prerender>,
+        .postrender = RlProOnInstance<Postrender>,
     });
 }

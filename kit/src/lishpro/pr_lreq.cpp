@@ -2,7 +2,9 @@
 // sampling, which hands them the light record's state block.
 #include "pr_lreq.h"
 
+#include "lishaddb.h"
 #include "sh_light.h"
+#include "st_light.h"
 
 #include <cstring>
 
@@ -41,4 +43,15 @@ LtStatus RlProLightSamples(void *first, RlLightSampleState **second, const RlPro
     state.samples = ring;
     *second = ring ? &state : nullptr;
     return status;
+}
+
+void *RlProLightInstanceData(void *received)
+{
+    // Instance data has a record attached to it; a record is none's data.
+    if (!received || RlStLightOfData(received).record)
+        return received;
+    auto *l = static_cast<LtGenericLight>(received);
+    if (l->instanceData)
+        return l->instanceData;
+    return l->shader ? RlShaderGetDataFast(l->shader) : nullptr;
 }

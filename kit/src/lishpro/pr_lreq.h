@@ -28,3 +28,15 @@ LtStatus RlProLightSamples(void *first, RlLightSampleState **second, const RlPro
                            const RlProLightSampler &refine = nullptr);
 // Whether first is a light record's state block.
 bool RlProIsStateBlock(const void *first);
+
+// What a light's pre-render and post-render entries receive: the light
+// record while the shading module readies the lights of a render (its
+// lists hold records, and it runs the entries on them), or the instance
+// data when the entry is run on the shader itself. The pro lights keep
+// their per-render objects by instance data: for a record, its own.
+void *RlProLightInstanceData(void *received);
+template <LtStatus (*Entry)(void *)>
+LtStatus RlProOnInstance(void *received)
+{
+    return Entry(RlProLightInstanceData(received));
+}

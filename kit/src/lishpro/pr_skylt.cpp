@@ -320,8 +320,8 @@ LtStatus rls_sky_light(void)
         .setFlags = SetMethods,
         .release = Release,
         .lightData = kRlStSkyData,
-        .prerender = Prerender,
-        .postrender = Postrender,
+        .prerender = RlProOnInstance<Prerender>,
+        .postrender = RlProOnInstance<Postrender>,
         .conversions = kConversions,
     });
 }

@@ -4,6 +4,7 @@
 // "radiosity" (lit only by the colour the kit hands in Ci, plus a
 // constant ambient).
 #include "lishpro.h"
+#include "pr_hilit.h"
 
 #include "sh_pipe.h"
 #include "sh_rayrq.h"
@@ -37,17 +38,7 @@ enum : LtNat32
 
 LtStatus PlasticPrepare(void *data)
 {
-    RlStSetReal(data, kRlStArgument, kKd, RlStReal(data, kDiffuse));
-    const double roughness = RlStReal(data, kRoughness);
-    const double e = std::fabs(roughness) >= 0.0001 ? 1 / roughness : 10000;
-    RlStSetReal(data, kRlStUniform, kExponent, e);
-    RlStSetInt(data, kWholeExponent, RlStWholeExponent(e));
-    double colour[3], highlight[3];
-    RlStColour(data, kSpecularColour, colour);
-    const double ks = RlStReal(data, kSpecular);
-    for (int i = 0; i < 3; ++i)
-        highlight[i] = ks * colour[i];
-    RlStSetTriple(data, kHighlight, LtTypeColour, highlight);
+    RlProHighlightPrepare(data, kKd);
     return 0;
 }
 

@@ -243,8 +243,11 @@ TEST(KitHostStartTest, EntitiesOfTheLibrarysOwnShadersAreMadeAndTheirArgumentsRe
         {Kind::Light, "light", "distant", 0, 15, "shadow softness"},
         {Kind::Light, "light", "ambient", 0, 2, "intensity"},
         {Kind::Light, "light", "eye", 0, 2, "intensity"},
+        {Kind::Light, "light", "simple environment", 0, 14, "softness"},
+        {Kind::Light, "light", "simple sky", 0, 15, "noise factor"},
         {Kind::TextureSpace, "texture space", "arbitrary plane", 0, 5, "aspect ratio"},
         {Kind::Foreground, "foreground", "none", 0, 0, nullptr},
+        {Kind::Foreground, "foreground", "light scattering", 0, 17, "fog density"},
         {Kind::RenderStyle, "render style", "simple shaded", 0, 2, nullptr},
         {Kind::RenderStyle, "render style", "photorealistic", 0, 18, "min ray contribution"},
         // The pro module's surfaces, which a script or the panels make.
@@ -253,6 +256,9 @@ TEST(KitHostStartTest, EntitiesOfTheLibrarysOwnShadersAreMadeAndTheirArgumentsRe
         {Kind::Surface, "transparency", "glow", 0x50003, 7, "edge falloff"},
         {Kind::Surface, "reflectance", "translucent plastic", 0x50002, 6, "translucency factor"},
         {Kind::Surface, "reflectance", "translucency", 0x50002, 3, "diffuse factor"},
+        {Kind::Surface, "reflectance", "wrapped anisotropic", 0x50002, 7, "cylinder distance"},
+        {Kind::Surface, "reflectance", "wrapped woven anisotropic", 0x50002, 8, "bias"},
+        {Kind::Surface, "reflectance", "wrapped circular anisotropic", 0x50002, 10, "width"},
         {Kind::Surface, "displacement", "leather", 0x50004, 14, "irregularity"},
         {Kind::Surface, "displacement", "wrapped leather", 0x50004, 14, "smooth max"},
     };

@@ -1,13 +1,16 @@
 // A session archive of materials that use the lite patterns, noise
 // colours, reflectances, cut-outs and reliefs and the classic traced and
-// layered reflectances, through libzurtkit.so alone: every argument an
+// layered reflectances, and of the pro module's environment lights and
+// scattering foreground, through libzurtkit.so alone: every argument an
 // editor offers is set away from its default, the session is saved and
-// read back, and each material's shader holds every value it was given.
+// read back, and each shader holds every value it was given.
 #include "KitHost.h"
 #include "lilga.h"
 #include "lishaddb.h"
 #include "lishader.h"
 #include "sn_api.h"
+#include "sn_shdes.h"
+#include "sn_shidx.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +286,86 @@ TEST_F(PatternArchiveHost, EveryArgumentOfEveryMaterialComesBack)
             ASSERT_EQ(LiShaderGetArg(shader, argument.c_str(), &got), 0u) << argument;
             ASSERT_NE(got.value.str, nullptr) << argument;
             EXPECT_EQ(std::string(got.value.str), text) << argument;
+        }
+    }
+}
+
+// Lights and a foreground kept by entities of their own: read back through
+// the entity by the numbers the shader index gives their arguments.
+TEST_F(PatternArchiveHost, TheEnvironmentLightsAndTheScatteringForegroundComeBack)
+{
+    constexpr LtNat32 kLight = 0x50008, kForeground = 0x50006, kGetArgument = 10, kQueryValue = 0x170002;
+    struct Kept
+    {
+        LtNat32 shaderClass;
+        const char *className, *name;
+    };
+    const Kept kept[] = {
+        {kLight, "light", "simple environment"},
+        {kLight, "light", "simple sky"},
+        {kForeground, "foreground", "light scattering"},
+    };
+    LtEntity session = LiEntityCreateSession("lights", nullptr);
+    ASSERT_NE(session, nullptr);
+    m_sessions.push_back(session);
+    ASSERT_EQ(LiSessionSet(session), 0u);
+    std::vector<Expected> expected;
+    for (const Kept &k : kept) {
+        SCOPED_TRACE(k.name);
+        LtShader shader = LiShaderCreate(k.shaderClass, k.name);
+        ASSERT_NE(shader, nullptr);
+        Expected e{"e" + std::to_string(expected.size()), k.shaderClass, k.name, {}, {}};
+        for (const auto &[name, type] : EditableArguments(shader)) {
+            if (!IsNumeric(type))
+                continue;
+            const LtData v = SetAwayFromDefault(shader, name, type);
+            ASSERT_NE(v.type, 0u) << "\"" << name << "\" took none of the values";
+            e.values.emplace_back(name, v);
+        }
+        ASSERT_GT(e.values.size(), 2u);
+        // A light takes its shader; a foreground copies it.
+        LtEntity entity = k.shaderClass == kLight ? LiEntityCreateLight(e.material.c_str(), shader)
+                                                  : LiEntityCreateForeground(e.material.c_str(), shader);
+        if (k.shaderClass != kLight)
+            LiShaderDestroy(shader);
+        ASSERT_NE(entity, nullptr);
+        ASSERT_EQ(LiEntitySetEntity(session, entity, nullptr, kChildLink), 0u);
+        // What the entity answers by each argument's index number: the value
+        // set, an enumeration's choice as the number of its index entry.
+        for (auto &[argument, value] : e.values) {
+            const LtNat32 number = LiShaderStringGetIndex(k.className, k.name, argument.c_str());
+            ASSERT_NE(number, 0u) << "\"" << argument << "\" has no index entry";
+            LtData got{};
+            RlShaderDescArgBlock one{number & 0xFFFF, kQueryValue, &got};
+            ASSERT_EQ(LiEntityAction(entity, kGetArgument, reinterpret_cast<LtData *>(&one)) & 2, 0u)
+                << argument;
+            if (value.type == LtTypeEnum)
+                EXPECT_GT(got.value.n32, 0x100u) << argument;
+            else
+                EXPECT_TRUE(SameValue(value.type, got, value)) << "\"" << argument << "\"";
+            value = got;
+        }
+        expected.push_back(std::move(e));
+    }
+    const std::string path = m_folder + "/lights.lga";
+    ASSERT_EQ(LiSessionSaveToLGA(session, path.c_str()), 0u);
+    LtEntity back = LiSessionCreateFromLGA(path.c_str());
+    ASSERT_NE(back, nullptr);
+    m_sessions.push_back(back);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Expected &e = expected[i];
+        SCOPED_TRACE(e.shader);
+        LtEntity entity = FindChild(back, e.material);
+        ASSERT_NE(entity, nullptr);
+        for (const auto &[argument, value] : e.values) {
+            const LtNat32 number =
+                LiShaderStringGetIndex(kept[i].className, e.shader.c_str(), argument.c_str());
+            ASSERT_NE(number, 0u) << "\"" << argument << "\" has no index entry";
+            LtData got{};
+            RlShaderDescArgBlock one{number & 0xFFFF, kQueryValue, &got};
+            ASSERT_EQ(LiEntityAction(entity, kGetArgument, reinterpret_cast<LtData *>(&one)) & 2, 0u)
+                << argument;
+            EXPECT_TRUE(SameValue(value.type, got, value)) << "\"" << argument << "\"";
         }
     }
 }

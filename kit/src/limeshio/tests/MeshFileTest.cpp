@@ -325,9 +325,11 @@ TEST_F(MeshFile, PointerValuesAreMarshalNumbers)
     ASSERT_EQ(back.size(), 3u);
     // Numbered by the object, in the order the saver met them: the two keys
     // of one object are one number, so a reader matches them.
-    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[0], nullptr, id)), 1u);
-    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[1], nullptr, id)), 1u);
-    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[2], nullptr, id)), 2u);
+    EXPECT_EQ(LiMeshLoadedNumber(TestPlace(back[0], nullptr, id)), 1u);
+    EXPECT_EQ(LiMeshLoadedNumber(TestPlace(back[1], nullptr, id)), 1u);
+    EXPECT_EQ(LiMeshLoadedNumber(TestPlace(back[2], nullptr, id)), 2u);
+    // The number names no object of the model: a reader finds none.
+    EXPECT_EQ(RlGeomKeyObjectAt(TestPlace(back[0], nullptr, id), kRlKeyGeneric), nullptr);
     Destroy(back);
     LiPrimitiveReferenceDestroy(list, 1);
     EXPECT_EQ(RlGeomKeyFind(key, kRlKeyGeneric), nullptr) << "the key went with its primitive";
@@ -338,14 +340,9 @@ TEST_F(MeshFile, PointerValuesAreMarshalNumbers)
 // is the save's only.
 TEST_F(MeshFile, SharedNumberingGivesTheCallerTheWritersNumbers)
 {
-    // Loaded numbers are not keys: a caller resolves them, and clears them
-    // before destroying what it loaded, or the destroy would take the live
-    // keys that happen to have those values.
-    auto forget = [](std::vector<LtPrimitive> &meshes, LtNat32 property) {
-        for (LtPrimitive m : meshes)
-            std::memset(TestPlace(m, nullptr, property), 0, sizeof(LtNat32));
-        Destroy(meshes);
-    };
+    // Loaded numbers are keys of their own: destroying what was loaded
+    // takes only those.
+    auto forget = [](std::vector<LtPrimitive> &meshes, LtNat32) { Destroy(meshes); };
     const LtNat32 id = LiPrimitiveDeclareProperty("limeshio:shared", LtTypeGenericPtr, 1);
     ASSERT_NE(id, 0u);
     LtNat32 number = 7;
@@ -384,7 +381,7 @@ TEST_F(MeshFile, SharedNumberingGivesTheCallerTheWritersNumbers)
     ASSERT_EQ(back.size(), size_t{kCount});
     std::vector<bool> used(kCount + 1);
     for (int i = 0; i < kCount; ++i) {
-        const LtNat32 saved = RlGeomKeyAt(TestPlace(back[i], nullptr, id));
+        const LtNat32 saved = LiMeshLoadedNumber(TestPlace(back[i], nullptr, id));
         EXPECT_EQ(saved, after[i]) << i;
         if (taken.count(i)) {
             EXPECT_EQ(saved, taken[i]) << i;
@@ -398,10 +395,57 @@ TEST_F(MeshFile, SharedNumberingGivesTheCallerTheWritersNumbers)
     ASSERT_EQ(Save(dir + "/own", list, {id}, 1), 0u);
     back = Load(dir + "/own");
     ASSERT_EQ(back.size(), size_t{kCount});
-    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[0], nullptr, id)), 1u);
-    EXPECT_EQ(RlGeomKeyAt(TestPlace(back[kCount - 1], nullptr, id)), LtNat32{kCount});
+    EXPECT_EQ(LiMeshLoadedNumber(TestPlace(back[0], nullptr, id)), 1u);
+    EXPECT_EQ(LiMeshLoadedNumber(TestPlace(back[kCount - 1], nullptr, id)), LtNat32{kCount});
     forget(back, id);
     LiPrimitiveReferenceDestroy(list, 1);
+}
+
+// A loaded number is never taken for a live key: destroying a loaded mesh
+// beside live keys whose values are the saved numbers leaves them live.
+TEST_F(MeshFile, DestroyingALoadedMeshLeavesLiveKeysOfTheSameValue)
+{
+    const LtNat32 id = LiPrimitiveDeclareProperty("limeshio:beside", LtTypeGenericPtr, 1);
+    ASSERT_NE(id, 0u);
+    // Live keys first, so that the small numbers the save gives (1, 2, ...)
+    // are values live keys have.
+    std::vector<int> live(64);
+    std::vector<LtNat32> keys;
+    for (int &object : live)
+        keys.push_back(RlGeomKeyAdd(&object, kRlKeyGeneric));
+    std::vector<int> objects(3);
+    std::vector<LtPrimitive> meshes;
+    for (int &object : objects) {
+        meshes.push_back(TestMeshCreate({{0, 0, 0}}, {{0}}, {id}));
+        LtData v{};
+        v.type = LtTypeGenericPtr;
+        v.value.ptr = &object;
+        ASSERT_EQ(LiPrimitiveSetProperty(meshes.back(), id, &v), 0u);
+    }
+    LtReference *list = ListOf(meshes);
+    ASSERT_EQ(Save(dir + "/beside", list, {id}, 1), 0u);
+    LiPrimitiveReferenceDestroy(list, 1);
+    // What the keys of the numbers' values name now, of every kind.
+    auto named = [] {
+        std::vector<void *> out;
+        for (LtNat32 value = 1; value <= 3; ++value)
+            for (LtNat32 kind = kRlKeyPrimitive; kind <= kRlKeyGeneric; ++kind)
+                out.push_back(RlGeomKeyFind(value, kind));
+        return out;
+    };
+    const std::vector<void *> before = named();
+    ASSERT_NE(std::count(before.begin(), before.end(), nullptr), std::ptrdiff_t(before.size()))
+        << "a live key has a saved number's value";
+    std::vector<LtPrimitive> back = Load(dir + "/beside");
+    ASSERT_EQ(back.size(), 3u);
+    for (size_t i = 0; i < back.size(); ++i)
+        EXPECT_EQ(LiMeshLoadedNumber(TestPlace(back[i], nullptr, id)), i + 1);
+    Destroy(back);
+    EXPECT_EQ(named(), before);
+    for (size_t i = 0; i < live.size(); ++i)
+        EXPECT_EQ(RlGeomKeyFind(keys[i], kRlKeyGeneric), &live[i]) << "live key " << keys[i];
+    for (LtNat32 key : keys)
+        RlGeomKeyRemove(key);
 }
 
 // Ring heads saved as numbers are rebuilt by the loader, never left holding
@@ -619,6 +663,60 @@ TEST_F(MeshFile, TruncatedFilesAndLongTokensLoadOnlyWholeBlocks)
     EXPECT_TRUE(back.empty());
     LiPrimitiveReferenceDestroy(list, 0);
     LiPrimitiveDestroy(tri);
+}
+
+// Bytes a caller's read callback hands out from memory.
+struct MemorySource
+{
+    static inline const ByteVector *bytes = nullptr;
+    static inline size_t at = 0;
+    static LtStatus Read(LtNat32 *length, void *buffer)
+    {
+        if (!bytes || *length == 0 || *length > bytes->size() - at)
+            return 2;
+        std::memcpy(buffer, bytes->data() + at, *length);
+        at += *length;
+        return 0;
+    }
+};
+
+// Through a caller's callback whose length is told, a count the bytes
+// cannot hold ends the load at once: a mesh whose vertices carry no
+// property claims millions of them and costs nothing to read each.
+TEST_F(MeshFile, ACallersSourceLengthBoundsTheCounts)
+{
+    const LtNat32 id = LiPrimitiveDeclareProperty("limeshio:bounded", LtTypeGenericPtr, 1);
+    ASSERT_NE(id, 0u);
+    LtReference *list = ListOf({TestMeshCreate({{0, 0, 0}}, {{0}}, {id})});
+    ASSERT_EQ(Save(dir + "/bounded", list, {id}, 1), 0u);
+    LiPrimitiveReferenceDestroy(list, 1);
+    ByteVector good = ReadAll(dir + "/bounded");
+    // The block's header follows the property table: kind, vertices,
+    // edges, polygons, ids.
+    const int32_t head[] = {0, 1, 0, 1};
+    size_t at = 0;
+    while (at + sizeof head <= good.size() && std::memcmp(good.data() + at, head, sizeof head) != 0)
+        ++at;
+    ASSERT_LT(at + sizeof head, good.size());
+    ByteVector lying = good;
+    // Below the cap of an unknown source, far above what the bytes hold.
+    const int32_t millions = 1 << 22;
+    std::memcpy(lying.data() + at + 4, &millions, 4);
+    const LtFunc before = LiCallBackGet(0x460002);
+    ASSERT_EQ(LiCallBackSet(0x460002, reinterpret_cast<LtFunc>(MemorySource::Read)), 0u);
+    for (const ByteVector *bytes : {&good, &lying}) {
+        MemorySource::bytes = bytes;
+        MemorySource::at = 0;
+        ASSERT_EQ(LiMeshLoadSourceLength(bytes->size()), 0u);
+        LtReference *back = LiMeshLoad();
+        EXPECT_EQ(back != nullptr, bytes == &good);
+        if (back) {
+            LiPrimitiveDestroy(static_cast<LtPrimitive>(back->object));
+            LiPrimitiveReferenceDestroy(back, 0);
+        }
+    }
+    ASSERT_EQ(LiCallBackSet(0x460002, before), 0u);
+    MemorySource::bytes = nullptr;
 }
 
 TEST_F(MeshFile, EntryControlsAndCallbacks)

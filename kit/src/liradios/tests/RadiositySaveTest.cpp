@@ -74,45 +74,14 @@ protected:
         std::fclose(f);
         return status;
     }
-    // Loaded pointer values are numbers, not keys: they are cleared before
-    // the primitives go, or their destroy would take the live keys that
-    // happen to have those values. The rings are the loader's own keys.
+    // Loaded pointer values are keys of the loader's number kind: the
+    // primitives go with them.
     void Forget()
     {
-        static constexpr LtNat32 kRings[] = {262, 266, 268, 514, 516, 769, 1026};
-        for (LtPrimitive p : loaded_) {
-            LtNat32 count = 0;
-            const LtNat32 *listed = nullptr;
-            ASSERT_EQ(LiPropertiesMatch(LiPrimitiveGetContents(p), &count, &listed), 0u);
-            const std::vector<LtNat32> ids(listed, listed + count);
-            for (LtNat32 id : ids) {
-                const char *name = nullptr;
-                LtNat32 type = 0, n = 0, size = 0;
-                if (std::count(std::begin(kRings), std::end(kRings), id) ||
-                    LiPropertyEnquire(id, &name, &type, &n, &size) != 0 || !Pointer(type))
-                    continue;
-                std::vector<void *> records;
-                if (id >> 8 == 1)
-                    records = {RlPrimitiveRecord(p)};
-                else if (id >> 8 == 2)
-                    records = Polygons(p);
-                else if (id >> 8 == 4)
-                    records = Vertices(p);
-                for (void *r : records)
-                    if (unsigned char *place = RlModelPlace(p, r, id))
-                        std::memset(place, 0, sizeof(LtNat32) * std::max<LtNat32>(n, 1));
-            }
+        for (LtPrimitive p : loaded_)
             LiPrimitiveDestroy(p);
-        }
         loaded_.clear();
     }
-    // The kit types whose values the mesh file holds as numbers.
-    static bool Pointer(LtNat32 type)
-    {
-        return (type >= 11 && type <= 20) || type == 22 || type == 29 || type == 35 || type == 36 ||
-               type == 40 || type == 46 || (type >= 50 && type <= 52);
-    }
-
     static std::vector<void *> Ring(LtPrimitive p, LtNat32 first, LtNat32 next)
     {
         std::vector<void *> out;
@@ -144,7 +113,9 @@ protected:
     }
     static LtNat32 Number(LtPrimitive p, void *polygon)
     {
-        return Words<LtNat32, 1>(p, polygon, kRlPropPatch)[0];
+        const unsigned char *place = RlModelPlace(p, polygon, kRlPropPatch);
+        EXPECT_NE(place, nullptr);
+        return LiMeshLoadedNumber(place);
     }
     static std::vector<RlRadiosityEntity *> Entities()
     {

@@ -1,11 +1,11 @@
-// Random arguments on every pro surface, tone and medium, as documents and
-// scripts may hold them, and caller curve tables of any shape: NaN,
-// infinities, huge colours, values of other types, stored past the checks
-// or set through them, and the paint's metallic shader set to
-// any surface here, itself included. Each is reset and evaluated over a
-// 16 x 16 grid of points and directions; every colour, coverage and
-// normal stays finite, and nothing crashes, hangs, reads out of bounds or
-// leaks.
+// Random arguments on every pro surface, tone and medium (the anisotropic
+// reflectances among them), as documents and scripts may hold them, and
+// caller curve tables of any shape: NaN, infinities, huge colours, values
+// of other types, stored past the checks or set through them, and the
+// paint's metallic shader set to any surface here, itself included. Each
+// is reset and evaluated over a 16 x 16 grid of points and directions;
+// every colour, coverage and normal stays finite, and nothing crashes,
+// hangs, reads out of bounds or leaks.
 #include "ShadingFuzzKit.h"
 #include "dr_drivr.h"
 #include "lidriver.h"
@@ -66,6 +66,12 @@ const Surface kSurfaces[] = {
      9,
      {"logarithm", "interval count", "coefficient count", "logarithm"}},
     {0x50006, "scattering medium", 15, {"medium attenuation", "medium colour", "max depth", "eccentricity"}},
+    {0x50002,
+     "wrapped anisotropic",
+     13,
+     {"roughness", "cylinder distance", "floor height", "specular colour"}},
+    {0x50002, "wrapped woven anisotropic", 14, {"bias", "roughness", "cylinder distance", "floor height"}},
+    {0x50002, "wrapped circular anisotropic", 16, {"scale", "width", "height", "roughness"}},
 };
 constexpr int kPolynomial = 16;
 constexpr int kCount = sizeof kSurfaces / sizeof kSurfaces[0];
@@ -74,13 +80,17 @@ constexpr int kMaxOperations = 24;
 LtStatus Constructors()
 {
     LtStatus status = rls_shader_arguments_dictionary();
-    for (auto c :
-         {rls_glow_transparency, rls_turbulent_colour, rls_translucent_plastic_reflect,
-          rls_translucency_reflectance, rls_radiosity_reflectance, rls_multilayer_paint_reflectanc,
-          rls_leather_displacement, rls_wrapped_leather_displacemen, rls_surface_evaluation_colour,
-          rls_mean_curvature_colour, rls_gaussian_curvature_colour, rls_absolute_curvature_colour,
-          rls_geometric_curvature_colour, rls_draft_angle_evaluation_colo, rls_radiosity_stepped_false_ref,
-          rls_brighten_up_tone, rls_polynomial_approximation_to, rls_scattering_medium_foregroun})
+    for (auto c : {rls_glow_transparency,           rls_turbulent_colour,
+                   rls_translucent_plastic_reflect, rls_translucency_reflectance,
+                   rls_radiosity_reflectance,       rls_multilayer_paint_reflectanc,
+                   rls_leather_displacement,        rls_wrapped_leather_displacemen,
+                   rls_surface_evaluation_colour,   rls_mean_curvature_colour,
+                   rls_gaussian_curvature_colour,   rls_absolute_curvature_colour,
+                   rls_geometric_curvature_colour,  rls_draft_angle_evaluation_colo,
+                   rls_radiosity_stepped_false_ref, rls_brighten_up_tone,
+                   rls_polynomial_approximation_to, rls_scattering_medium_foregroun,
+                   rls_wrapped_anisotropic_reflect, rls_wrapped_woven_anisotropic_r,
+                   rls_wrapped_circular_anisotropi})
         status |= c();
     return status;
 }
@@ -106,6 +116,8 @@ bool Start()
     LiInstallModule(LiEntryDriver);
     LiInstallModule(LiEntrySuperLiteShaders);
     LiInstallModule(ConstructorsEntry);
+    // The anisotropic terms' reflectance classes.
+    LiInstallModule(LiEntryProShaders);
     if (LiSystemStart() != 0)
         return false;
     LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(ShadingFuzzQuiet));

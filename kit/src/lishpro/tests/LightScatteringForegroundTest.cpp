@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <string>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace
@@ -229,6 +230,50 @@ TEST_F(LightScatteringForegroundTest, TwoInstancesRenderWithTheirOwnValues)
     rendered.erase(rendered.begin());
     EXPECT_EQ(Shade(thin, black, eye, along, 100), black);
     EXPECT_EQ(Shade(thick, black, eye, along, 100), b);
+}
+
+// Sixteen render workers shading through one instance at once, as the
+// ray tracer's farm does (each with its copy of the kit context and so its
+// own shading globals and sample buffer), give every ray the colour one
+// thread gives it.
+TEST_F(LightScatteringForegroundTest, SixteenWorkersShadeWhatOneThreadShades)
+{
+    ASSERT_NE(Spot(true), nullptr);
+    LtShader s = Foreground();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(SetReal(s, "fog density", 0.05), 0u);
+    ASSERT_EQ(SetReal(s, "noise amplitude", 0.5), 0u);
+    ASSERT_EQ(SetWord(s, "AA level", LtTypeInt32, 3), 0u);
+    Ready(s);
+    const auto shadeAll = [s](int first, std::vector<Colour> *out) {
+        for (int k = 0; k < 64; ++k) {
+            const int i = (first + k) % 64;
+            const double height = 1 + 0.125 * i, x = -20 + 0.25 * (i % 7);
+            (*out)[i] = Shade(s, {0.25, 0.5, 0.75}, {x, 0.5 * (i % 3), height}, {1, 0, 0}, 60 + i);
+        }
+    };
+    std::vector<Colour> alone(64);
+    shadeAll(0, &alone);
+    int lit = 0;
+    for (const Colour &c : alone)
+        lit += c[0] > 0.25;
+    ASSERT_GT(lit, 16);
+    std::vector<std::vector<Colour>> together(16, std::vector<Colour>(64));
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 16; ++w)
+        workers.emplace_back([&, w] {
+            if (LiContextCopy() != 0)
+                return;
+            // Each starts at another ray, so the rays meet at once.
+            shadeAll(4 * w, &together[w]);
+            LiContextDestroy();
+        });
+    for (std::thread &t : workers)
+        t.join();
+    ASSERT_EQ(LiThreadEnd(), 0u);
+    for (int w = 0; w < 16; ++w)
+        EXPECT_EQ(together[w], alone) << "worker " << w;
 }
 
 // The fuzz target's seeds, and each operation after each other, replayed

@@ -150,6 +150,8 @@ std::string PovSceneText(const PovScene &s)
         out << "light_source { " << Vec(l.location) << " color rgb " << Vec(l.colour);
         if (l.kind == PovLight::Parallel)
             out << " parallel point_at " << Vec(l.pointAt);
+        if (l.fadeDistance > 0)
+            out << " fade_distance " << l.fadeDistance << " fade_power " << l.fadePower;
         // No shadows are cast in these scenes, but not through shadowless
         // lights: POV-Ray gives a shadowless light no specular or phong
         // highlight (at the centre of a sphere lit from the eye, specular

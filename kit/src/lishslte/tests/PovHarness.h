@@ -37,6 +37,9 @@ struct PovLight
         Parallel
     } kind = Point;
     PovVector location{}, pointAt{}, colour{1, 1, 1};
+    // POV-Ray's light fading, none when the distance is 0: the light's
+    // colour times 2 / (1 + (d / distance)^power).
+    double fadeDistance = 0, fadePower = 0;
 };
 
 struct PovCamera

@@ -35,6 +35,21 @@ inline const PovMaterial kPhong{"phong", "ambient 0.1 diffuse 0.75 phong 0.5 pho
 inline const PovMaterial kMetal{"metal", "ambient 0.1 diffuse 0 specular 1 roughness 0.25 metallic"};
 inline const PovMaterial kMatte{"matte", "ambient 0.1 diffuse 1"};
 
+// A sphere of radius 1 at the origin (material 0) on a floor at -1
+// (material 1), seen from above and aside; no lights.
+inline PovScene PovSphereOnAFloor()
+{
+    PovScene scene;
+    scene.camera = {{2.5, 2, 5}, {0, -0.3, 0}, {0, 1, 0}, 50, 200, 150};
+    PovMesh sphere = PovSphere({0, 0, 0}, 1, 64, 32);
+    sphere.colour = {0.8, 0.5, 0.3};
+    PovMesh floor = PovFloor(-1, 4);
+    floor.colour = {0.6, 0.6, 0.6};
+    floor.material = 1;
+    scene.meshes = {sphere, floor};
+    return scene;
+}
+
 class PovRayLight : public LightTest
 {
 protected:

@@ -23,14 +23,7 @@ TEST_F(PovRayLight, SphereLitFromTheEye)
 
 TEST_F(PovRayLight, SphereOnAFloorUnderPointAndParallelLights)
 {
-    PovScene scene;
-    scene.camera = {{2.5, 2, 5}, {0, -0.3, 0}, {0, 1, 0}, 50, 200, 150};
-    PovMesh sphere = PovSphere({0, 0, 0}, 1, 64, 32);
-    sphere.colour = {0.8, 0.5, 0.3};
-    PovMesh floor = PovFloor(-1, 4);
-    floor.colour = {0.6, 0.6, 0.6};
-    floor.material = 1;
-    scene.meshes = {sphere, floor};
+    PovScene scene = PovSphereOnAFloor();
     const PovVector pointAt{-3, 4, 3}, from{3, 5, 2}, to{0, 0, 0};
     scene.lights = {{PovLight::Point, pointAt, {}, {0.6, 0.6, 0.6}},
                     {PovLight::Parallel, from, to, {0.5, 0.5, 0.5}}};

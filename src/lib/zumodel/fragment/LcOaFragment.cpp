@@ -35,7 +35,21 @@ LcOaFragment::LcOaFragment(double scale, unsigned tris, unsigned primitives)
 
 LcOaFragment::LcOaFragment(const LcOaFragment &) : LcOcShape() {}
 
-LcOaFragment::~LcOaFragment() = default;
+namespace
+{
+LcOaFragment::CustomRenderDataRelease s_release_custom_render_data = nullptr;
+} // namespace
+
+LcOaFragment::~LcOaFragment()
+{
+    if (m_custom_render_data && s_release_custom_render_data)
+        s_release_custom_render_data(m_custom_render_data);
+}
+
+void LcOaFragment::SetCustomRenderDataRelease(CustomRenderDataRelease release)
+{
+    s_release_custom_render_data = release;
+}
 
 void LcOaFragment::SendShapeFlags(ZuglContext *context) const
 {

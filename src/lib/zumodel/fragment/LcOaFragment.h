@@ -51,6 +51,11 @@ public:
     LcOaFragPath *GetFragPath() const { return m_frag_path; }
     void *GetCustomRenderData() const { return m_custom_render_data; }
     void SetCustomRenderData(void *data) { m_custom_render_data = data; }
+    // How a fragment destroyed while it still holds custom render data lets
+    // go of it, set by the renderer that stores the data: without it what a
+    // fragment holds outlives the model it was drawn for.
+    using CustomRenderDataRelease = void (*)(void *data);
+    static void SetCustomRenderDataRelease(CustomRenderDataRelease release);
 
     int IsTransparent() const { return (m_shape_flags & eTRANSPARENT) != 0; }
     int IsSolid() const { return (m_shape_flags & eSOLID) != 0; }

@@ -103,6 +103,9 @@ void ZurenderCustomRender::MaterialEntry::Unref()
 
 ZurenderCustomRender::ZurenderCustomRender(LcOpState *state) : m_state(state)
 {
+    // A fragment destroyed with the model gives back the entry it holds; the
+    // dictionary's own reference goes with this object.
+    LcOaFragment::SetCustomRenderDataRelease([](void *data) { static_cast<MaterialEntry *>(data)->Unref(); });
     CreateProceduralClasses();
     ApplyShadingLevel(0);
     {

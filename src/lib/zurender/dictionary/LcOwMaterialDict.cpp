@@ -785,9 +785,14 @@ void LcOwMaterialDict::WriteMaterialList(LcUWriteStream *stream)
     const int count = GetNumMaterials();
     stream->WriteInt32(kMaterialListForm);
     stream->WriteInt32(count);
+    // From the version on which documents store each entity alone, a list
+    // does too: a sequence shares one object interface, whose reader hands
+    // out the entities' own parts ($Colour, ...) as the next entries.
+    const int single = stream->GetFormatVersion() > kLastOldListVersion;
     for (int i = 0; i < count; ++i)
         LcOwUtil::WriteEntity(stream, m_protocol->m_materials[i]->GetEntity(),
-                              LcOwSerialize::SequenceHint(i, 0, count));
+                              single ? LcOwSerialize::eHINT_SINGLE
+                                     : LcOwSerialize::SequenceHint(i, 0, count));
 }
 
 template <typename Take>
@@ -798,10 +803,11 @@ void LcOwMaterialDict::ReadMaterialList(LcUReadStream *stream, Take take)
     const int count = stream->ReadInt32();
     const int old = stream->GetCurrentReadVersion() <= kLastOldListVersion;
     for (int i = 0; i < count && !stream->IsError(); ++i) {
-        unsigned hint = LcOwSerialize::SequenceHint(i, 0, count);
+        unsigned hint = LcOwSerialize::eHINT_SINGLE;
         if (old)
-            hint =
-                hint == LcOwSerialize::eHINT_FIRST ? LcOwSerialize::eHINT_SINGLE : LcOwSerialize::eHINT_FIRST;
+            hint = LcOwSerialize::SequenceHint(i, 0, count) == LcOwSerialize::eHINT_FIRST
+                       ? LcOwSerialize::eHINT_SINGLE
+                       : LcOwSerialize::eHINT_FIRST;
         _LtEntity *entity = LcOwUtil::ReadEntity(stream, hint);
         // Nothing says where an unreadable entity ends, so nothing after it
         // can be found: the list ends there.

@@ -4,6 +4,7 @@
 // switch of the viewer's navigator to a render style. In control mode there
 // is no dock bar and callers see a null sheet.
 class LcUWideStringBuffer;
+class ZurenderNotify;
 
 class ZurenderSheet
 {
@@ -15,4 +16,7 @@ public:
     virtual void GetSelectedMaterial(LcUWideStringBuffer *out) = 0;
     // Switches the viewer's navigator to the render style (0 textured).
     virtual void SetNavigatorRenderStyle(int style) = 0;
+    // The handler of the kit's session events while the sheet lives, through
+    // which previews take the kit's render progress; null for none.
+    virtual ZurenderNotify *GetNotify() { return nullptr; }
 };

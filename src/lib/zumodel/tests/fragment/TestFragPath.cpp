@@ -138,3 +138,23 @@ TEST_F(PartitionTest, GeometryPrecisionForWriteIsTakenToTheModelsUnits)
     EXPECT_FLOAT_EQ(context.GetCompress().GetCoordinateLocalPrecision(), 0.5f);
     ZuglDB::SetStreamContext(&stream, nullptr);
 }
+
+// A fragment destroyed with its model gives back the custom render data it
+// holds, once, through the renderer's release; one without data calls none.
+TEST_F(PartitionTest, FragmentsDestroyedWithTheModelReleaseTheirCustomRenderData)
+{
+    static std::vector<void *> released;
+    released.clear();
+    LcOaFragment::SetCustomRenderDataRelease([](void *data) { released.push_back(data); });
+    LcOaPartition *model = new LcOaPartition;
+    model->Ref();
+    BuildScene(model);
+    ASSERT_EQ(model->Update(), 1);
+    const std::vector<LcOaFragment *> fragments = Fragments(model);
+    ASSERT_EQ(fragments.size(), 2u);
+    int held = 0;
+    fragments[0]->SetCustomRenderData(&held);
+    model->Unref();
+    LcOaFragment::SetCustomRenderDataRelease(nullptr);
+    EXPECT_EQ(released, std::vector<void *>{&held});
+}

@@ -450,6 +450,17 @@ TEST(LcOwMaterialDictTest, MaterialListsAppendUnderUniqueNamesAndMergeByName)
         LcOwMaterialDict source;
         for (const char *name : {"Brick", "Slate", "Oak"})
             Add(&source, name, LcOwSerialize::eENTITY_USER)->RequireEntity();
+        // Our own writer's list, read back by merging at the version it was
+        // written at: names we have take the entity, others are added. It
+        // is read before the older list below, whose last entity leaves the
+        // kit's object sequence open.
+        const std::string ours =
+            WriteStreamBytes(72, [&](LcUWriteStream *out) { source.WriteMaterialList(out); });
+        LcOwMaterialDict merged;
+        Add(&merged, "Slate", LcOwSerialize::eENTITY_USER)->RequireEntity();
+        const int mergedError =
+            ReadStreamBytes(ours, 72, [&](LcUReadStream *in) { merged.ReadMergeMaterialList(in); });
+        const std::string mergedText = Show(merged, model) + " " + std::to_string(mergedError) + "; ";
         const std::string old = WriteStreamBytes(53, [&](LcUWriteStream *out) {
             out->WriteInt32(1);
             out->WriteInt32(3);
@@ -462,14 +473,7 @@ TEST(LcOwMaterialDictTest, MaterialListsAppendUnderUniqueNamesAndMergeByName)
         int error = ReadStreamBytes(
             old, 53, [&](LcUReadStream *in) { library.ReadAppendMaterialList(in, W(U16("library"))); });
         text += Show(library, model) + " " + std::to_string(error) + "; ";
-        // Our own writer's list, read back by merging: names we have take
-        // the entity, others are added.
-        const std::string ours =
-            WriteStreamBytes(53, [&](LcUWriteStream *out) { source.WriteMaterialList(out); });
-        LcOwMaterialDict merged;
-        Add(&merged, "Slate", LcOwSerialize::eENTITY_USER)->RequireEntity();
-        error = ReadStreamBytes(ours, 60, [&](LcUReadStream *in) { merged.ReadMergeMaterialList(in); });
-        text += Show(merged, model) + " " + std::to_string(error) + "; ";
+        text += mergedText;
         // Another form number is not read at all.
         const std::string other = WriteStreamBytes(53, [](LcUWriteStream *out) {
             out->WriteInt32(2);

@@ -170,12 +170,8 @@ print('background', v:GetBackgroundShader().TypeName)
                         "background\tscaled image\n");
 
     const std::string picture = m_folder + "/painted.jpg", log = m_folder + "/render.txt";
-    // A mapped material's render entries, held by the viewer's fragments,
-    // are not given back when tkrender ends after a rendered export (a leak
-    // at exit, whatever the shaders): the leak check is off for this run.
-    const std::string render = m_environment + " ASAN_OPTIONS=detect_leaks=0 '" + TK_RENDER_PROGRAM +
-                               "' --rendered --size 160x120 '" + saved + "' '" + picture + "' >'" + log +
-                               "' 2>&1";
+    const std::string render = m_environment + " '" + TK_RENDER_PROGRAM + "' --rendered --size 160x120 '" +
+                               saved + "' '" + picture + "' >'" + log + "' 2>&1";
     EXPECT_EQ(std::system(render.c_str()), 0) << ReadAll(log);
     EXPECT_NE(ReadAll(log).find("tkrender: wrote " + picture), std::string::npos) << ReadAll(log);
     EXPECT_GT(std::filesystem::file_size(picture), 1000u);

@@ -1,5 +1,6 @@
 #include "Api/LcApplication.h"
 #include "Api/LfCreateDialogBasic.h"
+#include "Api/LfCreateFrameBasic.h"
 
 #include "Api/LcApplicationWindow.h"
 #include "Api/LcCallBackHandler.h"
@@ -11,8 +12,19 @@
 #include "CWidgets/LcCWnd.h"
 #include "CWidgets/LcCWndContainer.h"
 #include "CWidgets/LcDropZone.h"
+#include "CWidgets/LcPreview.h"
+#include "Managers/LcPreviewManager.h"
+#include "CWidgets/LcTreeList.h"
+#include "CWidgets/LcButtons.h"
+#include "CWidgets/LcControlBar.h"
+#include "CWidgets/LcEntityExplorer.h"
+#include "CWidgets/LcName.h"
+#include "CWidgets/LcTextAndImage.h"
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcTreeCtrl.h"
+#include "DbgFw/LfDialogEntity.h"
+#include "DbgFw/LfFrameEntity.h"
+#include "DbgFw/LfWidgetEntity.h"
 #include "CWidgets/LcPropertyPageContainer.h"
 #include "CWidgets/LcPropertySheet.h"
 #include "Dialogs/LcDialog.h"
@@ -70,11 +82,6 @@ long WidgetNotYetBuilt(LcWidget *, void *, const char *, unsigned, unsigned, uns
     return 0x40000002;
 }
 
-long FrameNotYetBuilt(LcFrameWindow *, void *, const char *, unsigned, unsigned)
-{
-    return 0x40000002;
-}
-
 struct BuiltIn
 {
     unsigned kind;
@@ -91,10 +98,41 @@ constexpr BuiltIn kBuiltIns[] = {
 };
 
 // Children of the "Application" entity: the debug entities of the live
-// windows, which the debug browser brings; none until then.
-int ApplicationChildren(void *, void *, void *, void *, _LtEntityRef **)
+// dialogs, then of the live frames, then of the widgets that stand in no
+// framework window. data is the application.
+int ApplicationChildren(void *, void *data, void *, LtNat32, _LtEntityRef **list)
 {
-    return 0;
+    auto *app = static_cast<LcApplication *>(data);
+    if (!app || app != LfApp() || !list)
+        return 0;
+    int count = 0;
+    const auto add = [&](_LtEntity *entity) {
+        if (entity) {
+            *list = LiEntityRefPrepend(*list, entity);
+            ++count;
+        }
+    };
+    for (QWidget *window : app->LiveDialogWindows())
+        if (LcDialogWindow *dialog = app->DialogFromWinObject(window))
+            add(dialog->GetEntityRep());
+    for (QWidget *window : app->LiveFrameWindows())
+        if (LcFrameWindow *frame = app->FrameFromWinObject(window))
+            add(frame->GetEntityRep());
+    // A widget inside a framework window, however deep in plain windows,
+    // is listed under that window's entity instead.
+    const auto inFramework = [app](QWidget *window) {
+        for (QWidget *up = window->parentWidget(); up; up = up->parentWidget())
+            if (app->DialogFromWinObject(up) || app->FrameFromWinObject(up) || app->WidgetFromWinObject(up))
+                return true;
+        return false;
+    };
+    for (QWidget *window : app->LiveWidgetWindows()) {
+        if (inFramework(window))
+            continue;
+        if (LcWidget *widget = app->WidgetFromWinObject(window))
+            add(widget->GetEntityRep());
+    }
+    return count;
 }
 
 } // namespace
@@ -143,6 +181,11 @@ unsigned LcApplication::Initialise()
     m_entityClass = LiEntityClassCreate("FW application");
     if (m_entityClass) {
         LiEntityClassSetCallBack(m_entityClass, 5, reinterpret_cast<LtFunc>(ApplicationChildren));
+        // The debug classes of the framework's windows, in this order; the
+        // first that cannot be made ends the registration.
+        for (LcDebugEntityClass *debug : {&LfFrameEntity(), &LfDialogEntity(), &LfWidgetEntity()})
+            if (debug->Register() & 2)
+                break;
         m_entity = LiEntityCreate("Application", m_entityClass, this);
     }
 
@@ -154,6 +197,7 @@ unsigned LcApplication::Initialise()
     m_widgetTypes = new (std::nothrow) TypeList;
     m_menuFuncs = new (std::nothrow) MenuList;
     m_defaultCallBack = new (std::nothrow) LcCallBackHandler;
+    m_previewManager = new (std::nothrow) LcPreviewManager;
     try {
         m_defaultAppData = new LcApplicationData;
     } catch (const std::bad_alloc &) {
@@ -182,8 +226,8 @@ unsigned LcApplication::RegisterBuiltInTypes()
         std::string name;
         LfGetNotifyResourceString(row.nameKey, name);
         // The plain window, the containers, the sheet, the page and the
-        // framework dialog are here, with the dialog host window; the
-        // others come with their controls.
+        // framework dialog are here, with the dialog and frame host
+        // windows; the others come with their controls.
         void (*create)(void) = reinterpret_cast<void (*)(void)>(WidgetNotYetBuilt);
         if (row.kind == LcFw::kWidgetRegister && row.id == 11)
             create = reinterpret_cast<void (*)(void)>(LcCWnd::CreateForWidget);
@@ -203,10 +247,24 @@ unsigned LcApplication::RegisterBuiltInTypes()
             create = reinterpret_cast<void (*)(void)>(LcTreeCtrl::CreateForWidget);
         else if (row.kind == LcFw::kWidgetRegister && row.id == 16)
             create = reinterpret_cast<void (*)(void)>(LcDropZone::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 7)
+            create = reinterpret_cast<void (*)(void)>(LcPreview::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 10)
+            create = reinterpret_cast<void (*)(void)>(LcTreeList::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 15)
+            create = reinterpret_cast<void (*)(void)>(LcEntityExplorer::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 21)
+            create = reinterpret_cast<void (*)(void)>(LcControlBar::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 18)
+            create = reinterpret_cast<void (*)(void)>(LcName::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 19)
+            create = reinterpret_cast<void (*)(void)>(LcButtons::CreateForWidget);
+        else if (row.kind == LcFw::kWidgetRegister && row.id == 20)
+            create = reinterpret_cast<void (*)(void)>(LcTextAndImage::CreateForWidget);
         else if (row.kind == LcFw::kDialogRegister && row.id == 600)
             create = reinterpret_cast<void (*)(void)>(LfCreateDialogBasic);
         else if (row.kind == LcFw::kFrameRegister && row.id == 800)
-            create = reinterpret_cast<void (*)(void)>(FrameNotYetBuilt);
+            create = reinterpret_cast<void (*)(void)>(LfCreateFrameBasic);
         result |= RegisterObject(row.kind, row.id, create, name.c_str());
     }
     return result;
@@ -217,6 +275,9 @@ unsigned LcApplication::Terminate()
     // The renderer reads the metrics while it renders: it goes first. The
     // clipboard set holds reference entities of the kit: they go next.
     TerminateRenderer();
+    // The shared preview frame goes while the window lists are whole.
+    delete m_previewManager;
+    m_previewManager = nullptr;
     LfReleaseCutEntities();
     delete m_defaultAppData;
     m_defaultAppData = nullptr;
@@ -276,6 +337,8 @@ unsigned LcApplication::Terminate()
     m_menuFuncs = nullptr;
 
     unsigned result = 0;
+    for (LcDebugEntityClass *debug : {&LfFrameEntity(), &LfDialogEntity(), &LfWidgetEntity()})
+        result |= debug->Release();
     if (m_entityClass)
         result |= LiEntityClassDestroy(m_entityClass);
     m_entityClass = nullptr;

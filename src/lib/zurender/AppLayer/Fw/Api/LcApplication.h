@@ -24,6 +24,7 @@ class LcCallBackHandler;
 class LcDialogWindow;
 class LcFrameWindow;
 class LcWidget;
+class LcPreviewManager;
 struct _LtEntityClass;
 
 // A registered type as GetAvailableObjects hands it out.
@@ -100,6 +101,8 @@ public:
     // The installed application data handler, else the default one.
     LcApplicationData *GetApplicationDataHandler() const { return m_appData ? m_appData : m_defaultAppData; }
     LcApplicationData *GetDefApplicationDataHandler() const { return m_defaultAppData; }
+    // The shared preview of the windows that show none of their own.
+    LcPreviewManager *GetPreviewManager() const { return m_previewManager; }
     // Installs a handler (not owned); the one installed before (null at
     // first).
     LcApplicationData *SetApplicationDataHandler(LcApplicationData *handler)
@@ -170,6 +173,7 @@ private:
     WindowList *m_dialogs = nullptr;
     WindowList *m_frames = nullptr;
     WidgetList *m_widgets = nullptr;
+    LcPreviewManager *m_previewManager = nullptr;
     std::unordered_map<const LcWidget *, WidgetList::Node *> m_widgetIndex;
     int m_broadcastRunning = 0;
     _LtEntityClass *m_entityClass = nullptr;

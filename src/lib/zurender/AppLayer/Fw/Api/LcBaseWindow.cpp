@@ -4,6 +4,7 @@
 #include "Api/LcFwTypes.h"
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
+#include "DbgFw/LfWidgetEntity.h"
 #include "Utils/LcResourceScope.h"
 #include "limemman.h"
 #include "lisesman.h"
@@ -48,10 +49,22 @@ void LcBaseWindow::operator delete[](void *block)
 
 LcBaseWindow::LcBaseWindow(unsigned short type) : m_type(type), m_baseType(type), m_mask(kAllKinds) {}
 
+namespace
+{
+// The debug entity of a handle goes with it while the framework runs; once
+// the framework has ended its class is gone, and the entity is left to the
+// kit's session.
+void DropEntityRep(_LtEntity *&entity)
+{
+    if (entity && LfApp())
+        LiEntityDestroy(entity);
+    entity = nullptr;
+}
+} // namespace
+
 LcBaseWindow::~LcBaseWindow()
 {
-    if (m_entityRep)
-        LiEntityDestroy(m_entityRep);
+    DropEntityRep(m_entityRep);
 }
 
 unsigned LcBaseWindow::NoWindow(const char *operation) const
@@ -156,9 +169,10 @@ unsigned LcBaseWindow::ModifyControl(unsigned id, void *value, int c)
         // A wrapping handle acts on its one control, window or not.
         if (id == kWrappedWindowControl) {
             m_window = static_cast<QWidget *>(value);
-            if (m_entityRep)
-                LiEntityDestroy(m_entityRep);
-            m_entityRep = nullptr;
+            DropEntityRep(m_entityRep);
+            m_entityRep = m_window ? LfWidgetEntity().CreateEntity(m_window.data()) : nullptr;
+            if (m_window && !m_entityRep && LfWidgetEntity().Class())
+                return LcFw::kNoMemory;
         }
         return 0;
     }
@@ -171,9 +185,7 @@ unsigned LcBaseWindow::ModifyControl(unsigned id, void *value, int c)
 void LcBaseWindow::Reset()
 {
     m_window = nullptr;
-    if (m_entityRep)
-        LiEntityDestroy(m_entityRep);
-    m_entityRep = nullptr;
+    DropEntityRep(m_entityRep);
 }
 
 unsigned LcBaseWindow::ShowWindow(int show)

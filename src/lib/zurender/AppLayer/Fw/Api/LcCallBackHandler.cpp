@@ -3,6 +3,7 @@
 #include "liview.h"
 
 #include "Api/LcCallBackHandler.h"
+#include "Dialogs/LcLightNewDlg.h"
 #include "Utils/LfColour.h"
 
 #include "lisesman.h"
@@ -18,9 +19,12 @@ constexpr LtNat32 kStudioFlagVariable = 0x60C001, kStudioMadeHere = 0x10;
 constexpr LtNat32 kHeldKindsVariable = 25;
 } // namespace
 
-_LtEntity *LcCallBackHandler::NewLight(void *)
+_LtEntity *LcCallBackHandler::NewLight(void *parent)
 {
-    return nullptr;
+    _LtEntity *light = nullptr;
+    LcLightNewDlg dialog(static_cast<QWidget *>(parent));
+    dialog.DoModal(&light);
+    return light;
 }
 
 _LtEntity *LcCallBackHandler::NewMaterial(void *)

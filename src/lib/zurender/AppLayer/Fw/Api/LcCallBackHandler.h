@@ -7,8 +7,9 @@
 //
 // It also makes the new entities a handler's OnNew asks for, one operation
 // per kind: the defaults make plain materials, light studios, schemes and
-// directories; the kinds chosen in a dialog (lights, shaders and the
-// shader-backed kinds) answer null here, as no dialog offers them yet.
+// directories; a light is asked for in the new-light dialog; the other
+// kinds chosen in a dialog (shaders and the shader-backed kinds) answer
+// null here.
 struct _LtEntity;
 struct _LtEntityMask;
 struct LtData;
@@ -40,6 +41,14 @@ public:
     virtual unsigned SelectColour(void *parent, const double in[3], double out[3]);
     // Asked by LcApplication::UpdateControls; 0.
     virtual unsigned UpdateControls() { return 0; }
+    // The host places and sets up the shared preview frame before a window
+    // refreshes through it; 0.
+    virtual unsigned ConfigureAppPreview(class LcFrameWindow *frame, class LcWidgetPreview *preview,
+                                         int flags)
+    {
+        (void)frame, (void)preview, (void)flags;
+        return 0;
+    }
     virtual unsigned RemoveEntity(_LtEntity *) { return 0x40000002; }
     virtual unsigned ApplyEntity(_LtEntity *) { return 0x40000002; }
     virtual unsigned ShowEntityUsage(_LtEntity *) { return 0x40000002; }

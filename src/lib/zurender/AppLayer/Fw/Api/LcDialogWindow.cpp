@@ -1,6 +1,7 @@
 #include "Api/LcDialogWindow.h"
 
 #include "Api/LcApplication.h"
+#include "DbgFw/LfDialogEntity.h"
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
 #include "DialogWnd/LcDialogWnd.h"
@@ -65,7 +66,13 @@ unsigned LcDialogWindow::Create(void *parent, const char *title, unsigned long l
     if (LcFw::Failed(result)) {
         Reset();
     } else if (IsModeless()) {
-        // A modal dialog registers when its window initialises.
+        // A modal dialog registers, and gets its entity in the debug
+        // browser, when its window initialises.
+        if (!GetEntityRep()) {
+            SetEntityRep(LfDialogEntity().CreateEntity(GetWindow(), text.constData()));
+            if (!GetEntityRep() && LfDialogEntity().Class())
+                result |= LcFw::kNoMemory;
+        }
         result |= app->AddDialog(this);
         result |= ModifyStyle(0, all);
         if (app->GetFont())

@@ -1,6 +1,7 @@
 #include "Api/LcFrameWindow.h"
 
 #include "Api/LcApplication.h"
+#include "DbgFw/LfFrameEntity.h"
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
 #include "Utils/LcResourceScope.h"
@@ -47,6 +48,12 @@ unsigned LcFrameWindow::Create(void *parent, const char *title, unsigned long lo
     if (LcFw::Failed(result)) {
         Reset();
     } else {
+        // The frame's entity in the debug browser.
+        if (!GetEntityRep()) {
+            SetEntityRep(LfFrameEntity().CreateEntity(GetWindow(), text.constData()));
+            if (!GetEntityRep() && LfFrameEntity().Class())
+                result |= LcFw::kNoMemory;
+        }
         if (app->GetFont())
             SetFont(app->GetFont());
         result |= app->AddFrame(this);

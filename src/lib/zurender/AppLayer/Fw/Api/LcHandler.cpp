@@ -1,4 +1,6 @@
 #include "Api/LcHandler.h"
+#include "Widgets/LcWidgetPreview.h"
+#include "Managers/LcPreviewManager.h"
 
 #include "Api/LcApplication.h"
 #include "Api/LcCallBackHandler.h"
@@ -348,6 +350,27 @@ unsigned LcHandler::OnUpdatePreview(unsigned)
 unsigned LcHandler::OnRefresh(unsigned, unsigned)
 {
     return 0;
+}
+
+unsigned LcHandler::Refresh(LcBaseWindow *window, unsigned what, unsigned flags)
+{
+    if (!window)
+        return LcFw::kFailed;
+    QWidget *target = window->GetWindow();
+    LcApplication *app = LfApp();
+    if ((window->GetStyle() & LcPreviewManager::kSharedPreview) && app && app->GetPreviewManager()) {
+        LcWidgetPreview *preview = nullptr;
+        LcFrameWindow *frame = app->GetPreviewManager()->GetAppPreview(&preview, nullptr);
+        if (!frame || !preview)
+            return LcFw::kFailed;
+        if (LcCallBackHandler *host = app->GetCallBackHandler())
+            host->ConfigureAppPreview(frame, preview, 0);
+        target = preview->GetWindow();
+    }
+    if (!target)
+        return LcFw::kFailed;
+    return LfSendGenMsgToWindow(target, LcFwId::LFM_Refresh, reinterpret_cast<void *>(uintptr_t{what}),
+                                reinterpret_cast<void *>(uintptr_t{flags}), nullptr, 0);
 }
 
 // The permission queries allow everything unless a window says otherwise.

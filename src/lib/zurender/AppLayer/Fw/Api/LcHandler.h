@@ -86,6 +86,11 @@ public:
     virtual unsigned OnDestroyWidget(void *window);
     virtual unsigned OnUpdatePreview(unsigned flags);
     virtual unsigned OnRefresh(unsigned what, unsigned flags);
+    // Refreshes the window (LFM_Refresh with the two values); a window with
+    // the shared-preview style bit refreshes the application's shared
+    // preview instead, which the host sets up first. The refresh's answer;
+    // 0x40000002 without a window or when no shared preview can be made.
+    static unsigned Refresh(class LcBaseWindow *window, unsigned what, unsigned flags);
     virtual unsigned OnCanCutEntity(_LtEntityRef *chain, int *answer);
     virtual unsigned OnCanDeleteEntity(_LtEntityRef *chain, int *answer);
     virtual unsigned OnCanCopyEntity(_LtEntityRef *chain, int *answer);

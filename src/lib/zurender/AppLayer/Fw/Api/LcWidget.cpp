@@ -1,6 +1,7 @@
 #include "Api/LcWidget.h"
 
 #include "Api/LcApplication.h"
+#include "DbgFw/LfWidgetEntity.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfStrings.h"
 #include "Utils/LfTexts.h"
@@ -21,6 +22,10 @@ std::atomic<unsigned> g_nextControlId{LcWidget::kFirstControlId};
 
 LcWidget::~LcWidget()
 {
+    // The application forgets the handle first: its record must not
+    // outlive it.
+    if (LcApplication *app = LfApp())
+        app->WidgetWindowDestroyed(this);
     LiDeallocate(m_toolTip);
 }
 
@@ -65,6 +70,12 @@ unsigned LcWidget::Create(void *parent, const char *title, unsigned long long st
         Reset();
     } else {
         result |= app->AddWidget(this);
+        if (result == 0 && HasWindow() && !GetEntityRep()) {
+            // The widget's entity in the debug browser.
+            SetEntityRep(LfWidgetEntity().CreateEntity(GetWindow(), text.constData()));
+            if (!GetEntityRep() && LfWidgetEntity().Class())
+                result |= LcFw::kNoMemory;
+        }
         if (result == 0 && HasWindow()) {
             result |= ModifyStyle(0, all);
             if (result == 0 && app->GetFont())

@@ -37,6 +37,7 @@ public:
     LcHandler *GetHandler();
     LcHandler *GetSubGroupHandler();
     void SetGroupHandler(LcHandler *handler) { m_groupHandler = handler; }
+    LcHandler *GetGroupHandler() const { return m_groupHandler; }
 
     // The entity list and the selection are copies the window owns; setting
     // the entity sets the selection to it too. Null clears.

@@ -243,7 +243,9 @@ unsigned LcListCtrl::UpdateSelection(int)
         if (currentItem() && currentItem()->isSelected())
             chain = LiEntityRefPrepend(chain, EntityOf(currentItem()));
     }
-    const unsigned answer = LFM_UpdateSelectEntity(chain, nullptr);
+    // The list names itself, so a parent that holds several lists knows
+    // which one the selection came from.
+    const unsigned answer = LFM_UpdateSelectEntity(chain, this);
     LiEntityRefDestroy(chain);
     return answer;
 }
@@ -338,7 +340,8 @@ void LcListCtrl::Step(bool byKey)
         if (!up)
             return;
         _LtEntityRef *chain = One(up);
-        LFM_UpdateSetEntity(chain, nullptr);
+        // The step out names the list as where it came from.
+        LFM_UpdateSetEntity(chain, this);
         LiEntityRefDestroy(chain);
         if (!CanSetEntity() && m_internalUpdate && (byKey || root != m_outside)) {
             m_stepping = true;

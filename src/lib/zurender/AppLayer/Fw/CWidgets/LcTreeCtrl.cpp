@@ -13,6 +13,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -301,6 +302,13 @@ void LcTreeCtrl::DeleteItem(QTreeWidgetItem *item)
             parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
         }
     }
+}
+
+void LcTreeCtrl::mouseReleaseEvent(QMouseEvent *e)
+{
+    QTreeWidget::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && itemAt(e->position().toPoint()))
+        UpdateSelection();
 }
 
 unsigned LcTreeCtrl::UpdateSelection()

@@ -1,4 +1,5 @@
 #include "DialogWnd/LcDialogWnd.h"
+#include "DbgFw/LfDialogEntity.h"
 
 #include "Api/LcApplication.h"
 #include "Api/LcDialogWindow.h"
@@ -100,6 +101,12 @@ unsigned LcDialogWnd::OnInitDialog()
     unsigned status = 0;
     if (!IsModeless()) {
         LcApplication *app = LfApp();
+        if (!m_owner->GetEntityRep()) {
+            const QByteArray caption = m_title.toUtf8();
+            m_owner->SetEntityRep(LfDialogEntity().CreateEntity(this, caption.constData()));
+            if (!m_owner->GetEntityRep() && LfDialogEntity().Class())
+                status |= LcFw::kNoMemory;
+        }
         status |= app ? app->AddDialog(m_owner) : LcFw::kNotReady;
         if (app && app->GetFont())
             LfSendGenMsgToWindow(this, LcFwId::LFM_SetFont, app->GetFont(), nullptr, nullptr, 0);

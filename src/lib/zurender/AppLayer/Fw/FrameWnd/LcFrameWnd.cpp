@@ -2,6 +2,7 @@
 
 #include "Api/LcFwMessageEvent.h"
 #include "Api/LcHandler.h"
+#include "Api/LcMenu.h"
 #include "Api/LcToolBar.h"
 #include "Api/LfRouting.h"
 #include "Managers/LcMenuMgr.h"
@@ -10,8 +11,10 @@
 #include "Utils/LfCommandPrompt.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QChildEvent>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -126,10 +129,42 @@ void LcFrameWnd::WatchMenuBar(QMenuBar *bar)
     if (bar == m_watched)
         return;
     m_watched = bar;
+    for (QAction *action : bar->actions())
+        if (action->menu())
+            WatchMenu(action->menu());
+    bar->installEventFilter(this);
     connect(bar, &QMenuBar::triggered, this, [this](QAction *action) {
         if (!action->menu() && !action->isSeparator())
             OnCommand(action->data().toUInt());
     });
+}
+
+void LcFrameWnd::WatchMenu(QMenu *menu)
+{
+    // A menu reached twice (removed and added again) is watched once.
+    if (menu->property("tkFrameWatched").toBool())
+        return;
+    menu->setProperty("tkFrameWatched", true);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        if (LcHandler *handler = GetHandler()) {
+            LcMenu handle(menu);
+            handler->OnInitMenu(handle);
+        }
+    });
+    connect(menu, &QMenu::hovered, this, [this, menu](QAction *action) {
+        if (LcHandler *handler = GetHandler()) {
+            LcMenu handle(menu);
+            handler->OnMenuSelect(action->data().toUInt(), 0, handle);
+        }
+    });
+}
+
+bool LcFrameWnd::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_watched && e->type() == QEvent::ActionAdded)
+        if (QMenu *menu = static_cast<QActionEvent *>(e)->action()->menu())
+            WatchMenu(menu);
+    return QMainWindow::eventFilter(watched, e);
 }
 
 bool LcFrameWnd::event(QEvent *e)

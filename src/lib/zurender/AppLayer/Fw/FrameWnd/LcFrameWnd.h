@@ -4,7 +4,8 @@
 // tool bars (docked in the window's tool-bar areas), menu bar and status
 // bar, framework messages go through the entity message map, and its
 // window events reach the frame's handler: sizes and moves, menu commands
-// (OnMenuPress), tool-bar presses (OnButtonPress), the right-button menu
+// (OnMenuPress), menus opening and entries highlighted (OnInitMenu,
+// OnMenuSelect), tool-bar presses (OnButtonPress), the right-button menu
 // of the bars.
 //
 // Style bits of the frame: 0x10 topmost, 0x20 resizable (thick frame and
@@ -15,6 +16,7 @@
 #include <QPointer>
 
 class LcBar;
+class QMenu;
 class QMenuBar;
 
 class LcFrameWnd : public QMainWindow, public LcBaseWnd
@@ -58,6 +60,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // Menus added to the watched menu bar are watched too.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -65,6 +69,9 @@ protected:
 
 private:
     void WatchMenuBar(QMenuBar *bar);
+    // The handler hears the menu open (OnInitMenu) and its entries
+    // highlighted (OnMenuSelect), each with the menu in a menu handle.
+    void WatchMenu(QMenu *menu);
     void RebuildStatusBar();
 
     int m_noMovement = 0;

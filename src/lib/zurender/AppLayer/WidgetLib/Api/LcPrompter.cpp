@@ -3,6 +3,8 @@
 #include "Utils/LfStrings.h"
 #include "Utils/LfTexts.h"
 
+#include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <string>
 
@@ -15,6 +17,27 @@ LcPrompter *g_current = nullptr;
 int LcPrompter::Message(QWidget *window, const char *text)
 {
     return LfMessageBox(window, text, "", QMessageBox::Ok, 1);
+}
+
+int LcPrompter::RunModal(QDialog *dialog)
+{
+    return dialog ? dialog->exec() : 0;
+}
+
+bool LcPrompter::ChooseFile(QWidget *window, const std::string &current, std::string &chosen)
+{
+    const QString name = QFileDialog::getOpenFileName(window, QString(), QString::fromStdString(current));
+    if (name.isEmpty())
+        return false;
+    chosen = name.toStdString();
+    return true;
+}
+
+bool LcPrompter::EditSubShader(QWidget *, _LtEntity *, unsigned, int, _LtEntity **chosen)
+{
+    if (chosen)
+        *chosen = nullptr;
+    return false;
 }
 
 LcPrompter &LcPrompter::Get()

@@ -87,15 +87,27 @@ TEST_F(FwTest, HandlesWithoutAWindowReportTheirOperation)
     EXPECT_EQ(m_callBack.notices.size(), 6u);
 }
 
+namespace
+{
+long FailingFrameCreator(LcFrameWindow *, void *, const char *, unsigned, unsigned)
+{
+    return 0x40000002;
+}
+} // namespace
+
 TEST_F(FwTest, CreatingAHandleTakesItsTypesCreator)
 {
-    // The frame type has no window yet: its creator fails, the failure is
-    // reported under the type's name and the handle stays without one.
-    LcFrameWindow frame;
+    // A frame type whose creator fails: the failure is reported under the
+    // type's name and the handle stays without a window.
+    ASSERT_EQ(
+        LfApp()->RegisterObject(1, 801, reinterpret_cast<void (*)(void)>(FailingFrameCreator), "Broken"), 0u);
+    LcFrameWindow frame{801};
     EXPECT_EQ(frame.Create(nullptr, "", 0) & 2u, 2u);
     EXPECT_FALSE(frame.HasWindow());
     EXPECT_EQ(frame.Title(), "Frame");
     ASSERT_EQ(m_callBack.Count(8001), 1);
+    EXPECT_EQ(m_callBack.notices.back().text.find("Broken") != std::string::npos, true)
+        << m_callBack.notices.back().text;
 
     // A type nobody registered has no creator.
     LcDialogWindow stray{611};

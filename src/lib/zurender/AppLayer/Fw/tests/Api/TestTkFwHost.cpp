@@ -1,8 +1,7 @@
 // The test host on a private X display: a kit question raised in the host
 // shows as a real window, and the key that presses No is the answer the
 // host prints.
-#include "TkTestDisplay.h"
-#include "TkTestRunProgram.h"
+#include "TkFwHostRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +13,6 @@
 
 #include <cstdlib>
 
-namespace
-{
-std::string Read(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-} // namespace
 
 TEST(TkFwHost, ListsTheBuiltInTypes)
 {
@@ -54,8 +43,8 @@ TEST(TkFwHost, AQuestionOnTheDisplayAnswersTheKeyPressed)
         TkTestRunProgram({"xdotool", "windowfocus", "--sync", window, "key", "--window", window, "alt+n"},
                          nullptr, {{"DISPLAY", TkTestDisplay::GetName()}}),
         0);
-    EXPECT_EQ(host.Wait(60), 0) << Read(err);
-    EXPECT_EQ(Read(out), "3\n");
+    EXPECT_EQ(host.Wait(60), 0) << TkFwHostRead(err);
+    EXPECT_EQ(TkFwHostRead(out), "3\n");
     unlink(out.c_str());
     unlink(err.c_str());
     rmdir(folder);
@@ -84,29 +73,19 @@ TEST(TkFwHost, AHyperlinkOpensOnlyWebAddressesThroughTheDesktop)
                             {"XDG_CURRENT_DESKTOP", ""},
                             {"PATH", dir + ":" + (path ? path : "/usr/bin:/bin")}},
                            out, err));
-    EXPECT_EQ(host.Wait(60), 0) << Read(err);
-    EXPECT_EQ(Read(out), "0\n0\n1\n");
+    EXPECT_EQ(host.Wait(60), 0) << TkFwHostRead(err);
+    EXPECT_EQ(TkFwHostRead(out), "0\n0\n1\n");
     // The opener runs detached from the host: wait for its record, under a
     // guard, never for a fixed time.
-    for (int i = 0; i < 600 && Read(log).empty(); ++i)
+    for (int i = 0; i < 600 && TkFwHostRead(log).empty(); ++i)
         usleep(50000);
-    EXPECT_EQ(Read(log), "https://example.org/page\n");
+    EXPECT_EQ(TkFwHostRead(log), "https://example.org/page\n");
     for (const std::string &f : {log, script, out, err})
         unlink(f.c_str());
     rmdir(folder);
     TkTestDisplay::Stop();
 }
 
-namespace
-{
-// Runs xdotool on the test display; its status.
-int XDo(const std::vector<std::string> &arguments, std::string *out = nullptr)
-{
-    std::vector<std::string> argv{"xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return TkTestRunProgram(argv, out, {{"DISPLAY", TkTestDisplay::GetName()}});
-}
-} // namespace
 
 TEST(TkFwHost, ADialogsSplitterDragsAndItsButtonsEndIt)
 {
@@ -133,20 +112,22 @@ TEST(TkFwHost, ADialogsSplitterDragsAndItsButtonsEndIt)
                                {{"DISPLAY", TkTestDisplay::GetName()}, {"QT_QPA_PLATFORM", "xcb"}}, out,
                                err));
         std::string window;
-        ASSERT_EQ(XDo({"search", "--sync", "--onlyvisible", "--name", "Framework Dialog"}, &window), 0);
+        ASSERT_EQ(
+            TkFwHostXdotool({"search", "--sync", "--onlyvisible", "--name", "Framework Dialog"}, &window), 0);
         window = window.substr(0, window.find('\n'));
         ASSERT_FALSE(window.empty());
-        ASSERT_EQ(XDo({"windowfocus", "--sync", window}), 0);
+        ASSERT_EQ(TkFwHostXdotool({"windowfocus", "--sync", window}), 0);
         if (c.drag) {
-            ASSERT_EQ(XDo({"mousemove", "--sync", "--window", window, "253",     "100", "mousedown", "1",
-                           "mousemove", "--sync", "--window", window, "303",     "100", "mousemove", "--sync",
-                           "--window",  window,   "353",      "100",  "mouseup", "1"}),
+            ASSERT_EQ(TkFwHostXdotool({"mousemove", "--sync", "--window",  window,   "253",      "100",
+                                       "mousedown", "1",      "mousemove", "--sync", "--window", window,
+                                       "303",       "100",    "mousemove", "--sync", "--window", window,
+                                       "353",       "100",    "mouseup",   "1"}),
                       0);
         }
         const std::string x = c.press.substr(0, c.press.find(' ')), y = c.press.substr(c.press.find(' ') + 1);
-        ASSERT_EQ(XDo({"mousemove", "--sync", "--window", window, x, y, "click", "1"}), 0);
-        EXPECT_EQ(host.Wait(60), 0) << Read(err);
-        EXPECT_EQ(Read(out), c.printed) << Read(err);
+        ASSERT_EQ(TkFwHostXdotool({"mousemove", "--sync", "--window", window, x, y, "click", "1"}), 0);
+        EXPECT_EQ(host.Wait(60), 0) << TkFwHostRead(err);
+        EXPECT_EQ(TkFwHostRead(out), c.printed) << TkFwHostRead(err);
     }
     unlink(out.c_str());
     unlink(err.c_str());

@@ -51,9 +51,14 @@ TEST_F(FwTest, TheTypeElevenCreatorMakesAPlainWindow)
     ASSERT_NE(widget.GetWindow(), nullptr);
     EXPECT_EQ(widget.GetWindow()->parentWidget(), &parent);
     EXPECT_EQ(widget.GetWindow()->windowTitle(), "Plain");
-    // The other built-in types answer "not available" until their windows exist.
-    auto later = reinterpret_cast<long (*)()>(LfApp()->GetCreateObjectFunc(2, 10));
-    EXPECT_EQ(later(), 0x40000002);
+    // Every built-in widget type, made or still to come, refuses to make
+    // a window for no widget.
+    for (unsigned short type : {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21}) {
+        auto any = reinterpret_cast<long (*)(LcWidget *, void *, const char *, unsigned, unsigned, unsigned)>(
+            LfApp()->GetCreateObjectFunc(2, type));
+        ASSERT_NE(any, nullptr) << type;
+        EXPECT_EQ(any(nullptr, &parent, "x", 0, 0, 1), 0x40000002) << type;
+    }
 }
 
 TEST_F(FwTest, DestroyingAWindowTakesItOffTheBooksOnce)

@@ -1,8 +1,8 @@
 #pragma once
-// FakeEntityControl: a recording control that stands in for the entity
-// list, tree and tree-list controls (widget types 5, 6 and 10) until they
-// exist. It records every style change and control code it receives and
-// answers value queries from a table the test fills.
+// FakeEntityControl: a recording control that the entity list and tree
+// handles' tables (widget types 5 and 6) read their codes from. It records
+// every style change and control code it receives and answers value
+// queries from a table the test fills.
 #include "Api/LcWidget.h"
 #include "CWidgets/LcCWnd.h"
 #include "Widgets/LcWidgetTreeCtrl.h"

@@ -1,9 +1,12 @@
 // The entity list, tree and tree-list handles: each flag setter changes its
 // one style bit, each value setter sends its one control code, read from a
-// recording control; hooks, tree histories and tree-list look-ups.
+// recording control (the real tree list for the tree-list handle); hooks,
+// tree histories and tree-list look-ups.
 #include "FakeEntityControl.h"
 #include "FwTestSupport.h"
 #include "LcTreeHistoryTestAccess.h"
+#include "CWidgets/LcListCtrl.h"
+#include "CWidgets/LcTreeList.h"
 #include "Widgets/LcTreeHistory.h"
 #include "Widgets/LcWidgetListCtrl.h"
 #include "Widgets/LcWidgetTreeCtrl.h"
@@ -51,17 +54,44 @@ std::function<unsigned(LcWidget &, void *)> Code(unsigned (W::*setter)(A))
     };
 }
 
-// A handle with a recording control as its window; the control goes first.
-template <class W>
-struct Held
+// The real tree list, recording the style changes and codes it is given
+// and the values it is asked for before it handles them.
+class RecordingTreeList : public LcTreeList
 {
-    Held() : control(new FakeEntityControl) { widget.SetWindow(control.get()); }
-    ~Held() { control.reset(); }
-    W widget;
-    std::unique_ptr<FakeEntityControl> control;
+public:
+    RecordingTreeList() : LcTreeList(1) {}
+    unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override
+    {
+        styles.push_back({remove, add});
+        return LcTreeList::LFM_ModifyStyle(remove, add);
+    }
+    unsigned LFM_ModifyControl(unsigned id, void *value, int children) override
+    {
+        codes.push_back({id, value, children});
+        return LcTreeList::LFM_ModifyControl(id, value, children);
+    }
+    unsigned LFM_GetValue(unsigned id, LtData *value) override
+    {
+        asked.push_back(id);
+        return LcTreeList::LFM_GetValue(id, value);
+    }
+    std::vector<FakeEntityControl::Code> codes;
+    std::vector<FakeEntityControl::Style> styles;
+    std::vector<unsigned> asked;
 };
 
-void RunFlags(LcWidget &widget, FakeEntityControl &control, const std::vector<FlagCase> &cases)
+// A handle with a recording control as its window; the control goes first.
+template <class W, class C = FakeEntityControl>
+struct Held
+{
+    Held() : control(new C) { widget.SetWindow(control.get()); }
+    ~Held() { control.reset(); }
+    W widget;
+    std::unique_ptr<C> control;
+};
+
+template <class C>
+void RunFlags(LcWidget &widget, C &control, const std::vector<FlagCase> &cases)
 {
     for (const FlagCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,7 +107,8 @@ void RunFlags(LcWidget &widget, FakeEntityControl &control, const std::vector<Fl
     }
 }
 
-void RunCodes(LcWidget &widget, FakeEntityControl &control, const std::vector<CodeCase> &cases)
+template <class C>
+void RunCodes(LcWidget &widget, C &control, const std::vector<CodeCase> &cases)
 {
     for (const CodeCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +175,7 @@ TEST_F(FwTest, EachTreeFlagSetterChangesItsOneStyleBit)
 
 TEST_F(FwTest, EachTreeListFlagSetterChangesItsOneStyleBit)
 {
-    Held<TL> held;
+    Held<TL, RecordingTreeList> held;
     RunFlags(held.widget, *held.control,
              {{"ShowTickBoxes", Flag(&TL::ShowTickBoxes), 0x10000, false},
               {"EnableDragAccept", Flag(&TL::EnableDragAccept), 0x100000, false},
@@ -218,7 +249,7 @@ TEST_F(FwTest, EachTreeValueSetterSendsItsOneCode)
 
 TEST_F(FwTest, EachTreeListValueSetterSendsItsOneCode)
 {
-    Held<TL> held;
+    Held<TL, RecordingTreeList> held;
     RunCodes(held.widget, *held.control,
              {{"SetRClickMenuConf", Code(&TL::SetRClickMenuConf), 0x10001},
               {"SetEntityFilter", Code(&TL::SetEntityFilter), 0x10002},
@@ -292,22 +323,31 @@ TEST_F(FwTest, ADetachedHistoryOutlivesTheTreeAndAnAttachedOneDiesWithIt)
 
 TEST_F(FwTest, TheTreeListHandsOutItsListsForLevelsOneToTen)
 {
-    Held<TL> held;
-    L levelOne, levelTen;
-    held.control->values[12] = &levelOne;
-    held.control->values[21] = &levelTen;
-    EXPECT_EQ(held.widget.GetListCtrl(0), nullptr);
-    EXPECT_EQ(held.widget.GetListCtrl(11), nullptr);
-    EXPECT_TRUE(held.control->asked.empty());
-    EXPECT_EQ(held.widget.GetListCtrl(1), &levelOne);
-    EXPECT_EQ(held.widget.GetListCtrl(10), &levelTen);
-    EXPECT_EQ(held.widget.GetListCtrl(2), nullptr); // the control answers none
-    EXPECT_EQ(held.control->asked, (std::vector<unsigned>{12, 21, 13}));
+    TL widget;
+    auto control = std::make_unique<RecordingTreeList>();
+    widget.SetWindow(control.get());
+    ASSERT_EQ(LfApp()->AddWidget(&widget), 0u);
+    ASSERT_EQ(control->CheckInitialised(), 0u);
+    ASSERT_EQ(widget.SetTreeDepth(9), 0u);
+    EXPECT_EQ(widget.GetListCtrl(0), nullptr);
+    EXPECT_EQ(widget.GetListCtrl(11), nullptr);
+    EXPECT_TRUE(control->asked.empty());
+    L *levelOne = widget.GetListCtrl(1);
+    L *levelTen = widget.GetListCtrl(10);
+    ASSERT_NE(levelOne, nullptr);
+    ASSERT_NE(levelTen, nullptr);
+    EXPECT_NE(levelOne, levelTen);
+    EXPECT_EQ(levelOne->GetWindow()->parentWidget(), control.get());
+    // Two levels again: the control answers none for the third.
+    ASSERT_EQ(widget.SetTreeDepth(1), 0u);
+    EXPECT_EQ(widget.GetListCtrl(3), nullptr);
+    EXPECT_EQ(control->asked, (std::vector<unsigned>{12, 21, 14}));
     TL bare;
     EXPECT_EQ(bare.GetListCtrl(1), nullptr);
-    std::unique_ptr<L> made(held.widget.NewListCtrl());
+    std::unique_ptr<L> made(widget.NewListCtrl());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetType(), 5);
+    control.reset();
 }
 
 namespace
@@ -334,12 +374,14 @@ TEST_F(FwTest, AListInsideATreeListTakesItsFilterAndTickBoxesFromIt)
     _LtEntity *b = LiEntityCreateDirectory("b", nullptr);
     {
         Picky treeList;
-        L inside, alone;
-        auto treeWindow = std::make_unique<FakeEntityControl>();
-        treeList.SetWindow(treeWindow.get());
-        ASSERT_EQ(LfApp()->AddWidget(&treeList), 0u);
-        inside.SetWindow(new FakeEntityControl(treeWindow.get()));
-        auto aloneWindow = std::make_unique<FakeEntityControl>();
+        QWidget host;
+        ASSERT_EQ(treeList.Create(&host, "", 1), 0u);
+        // The first column of the real tree list, made by the tree list.
+        L *column = treeList.GetListCtrl(1);
+        ASSERT_NE(column, nullptr);
+        L &inside = *column;
+        L alone;
+        auto aloneWindow = std::make_unique<LcListCtrl>();
         alone.SetWindow(aloneWindow.get());
         treeList.hidden = a;
         treeList.ticked = b;
@@ -363,7 +405,6 @@ TEST_F(FwTest, AListInsideATreeListTakesItsFilterAndTickBoxesFromIt)
         EXPECT_STREQ(name, "typed");
         LiGStringDestroy(name);
         aloneWindow.reset();
-        treeWindow.reset();
     }
     LiEntityDestroy(a);
     LiEntityDestroy(b);

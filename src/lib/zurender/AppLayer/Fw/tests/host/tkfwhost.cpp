@@ -27,12 +27,21 @@
 //                ("library" holding "brick", "glass" and a folder "woods"
 //                with "oak") and prints each item's label in display order
 //                (the tree's folder expanded);
+//   --debug-browser  opens a framework frame ("Fixture Frame") with a plain
+//                widget, a modeless dialog ("Fixture Dialog") with two, and
+//                the debug browser beside them with its tree expanded;
+//                prints "item NAME X Y" (on the screen) for each tree row and
+//                "ready", then "selected NAME" for the row that becomes
+//                current, and ends;
 //   --complete PID SERIAL KEY  tells the process of that id and serial (hex)
 //                that the entity of KEY was moved here, and prints 1 when
-//                it confirmed, else 0.
+//                it confirmed, else 0;
+//   --buttons, --tree-list, --explorer, --name  open one control each for
+//                xdotool (TkFwHostControls.h).
 // It ends the framework and answers 0, or 1 when something could not start.
 // The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
+#include "TkFwHostControls.h"
 
 #include "Api/LcApplication.h"
 #include "CWidgets/LcListCtrl.h"
@@ -40,7 +49,10 @@
 #include "OLE/LcObject.h"
 #include "OLE/LcOleMoveServer.h"
 #include "sn_api.h"
+#include "Api/LcFrameWindow.h"
 #include "Api/LcHandler.h"
+#include "DbgFw/LcDebugHandler.h"
+#include "Widgets/LcWidgetTreeCtrl.h"
 #include "Api/LcToolBar.h"
 #include "FrameWnd/LcFrameWnd.h"
 #include "Managers/LcMenuMgr.h"
@@ -62,7 +74,9 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QPalette>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QToolButton>
 #include <QWidget>
 
@@ -77,7 +91,8 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: tkfwhost [--notify group] [--types] [--hyperlink text] [--frame] [--dialog]\n"
-                 "       [--list] [--tree] [--read-entities headers full] [--complete pid serial key]\n");
+                 "       [--list] [--tree] [--read-entities headers full] [--complete pid serial key]\n"
+                 "       [--debug-browser] [--buttons] [--tree-list] [--explorer] [--name]\n");
     return 2;
 }
 
@@ -207,6 +222,66 @@ int RunDialog()
     std::printf("closed\n");
     return result == 0 ? 0 : 1;
 }
+// The --debug-browser fixture: a frame with one plain widget, a dialog with
+// two, and the browser beside them.
+int RunDebugBrowser()
+{
+    LcFrameWindow frame;
+    LcDialogWindow dialog;
+    if (frame.Create(nullptr, "Fixture Frame", LcBaseWindow::kVisible) != 0 ||
+        dialog.Create(nullptr, "Fixture Dialog", LcDialogWindow::kModeless | LcBaseWindow::kVisible) != 0)
+        return 1;
+    frame.SetActive(1, 1);
+    LcWidget widgets[3] = {LcWidget(11), LcWidget(11), LcWidget(11)};
+    const char *names[3] = {"Frame Widget", "Dialog Widget A", "Dialog Widget B"};
+    for (int i = 0; i < 3; ++i) {
+        LcContainerWindow &holder = i == 0 ? static_cast<LcContainerWindow &>(frame) : dialog;
+        if (widgets[i].Create(holder.GetWindow(), names[i], LcWndMgr::kWidgetShown | LcWndMgr::kMaySplit) !=
+            0)
+            return 1;
+        // Each widget in a colour of its own, to tell them apart on a picture.
+        QWidget *window = widgets[i].GetWindow();
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, QColor::fromHsv(60 + 80 * i, 60, 240));
+        window->setPalette(palette);
+        window->setAutoFillBackground(true);
+        holder.AddWidget(&widgets[i], i == 2 ? &widgets[1] : nullptr, i == 2 ? LcWndMgr::kRightOf : 0, 1,
+                         0.0);
+    }
+    frame.GetWindow()->setGeometry(20, 40, 380, 300);
+    dialog.GetWindow()->setGeometry(420, 40, 380, 300);
+    LcDebugHandler *browser = nullptr;
+    if (LcDebugHandler::Open(nullptr, &browser) != 0 || !browser || !browser->Tree())
+        return 1;
+    browser->GetWindow()->setGeometry(820, 40, 420, 520);
+    auto *tree = dynamic_cast<LcTreeCtrl *>(browser->Tree()->GetWindow());
+    if (!tree)
+        return 1;
+    QTimer::singleShot(0, tree, [tree] {
+        tree->expandAll();
+        // Rows made by the expansion expand too.
+        tree->expandAll();
+        QTimer::singleShot(0, tree, [tree] {
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                const QRect row = tree->visualItemRect(*it);
+                const QPoint at = tree->viewport()->mapToGlobal(row.center());
+                std::printf("item %s %d %d\n", (*it)->text(0).toUtf8().constData(), at.x(), at.y());
+            }
+            std::printf("ready\n");
+            std::fflush(stdout);
+            QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [](QTreeWidgetItem *item) {
+                if (!item)
+                    return;
+                std::printf("selected %s\n", item->text(0).toUtf8().constData());
+                std::fflush(stdout);
+                QTimer::singleShot(200, [] { QCoreApplication::quit(); });
+            });
+        });
+    });
+    QApplication::exec();
+    return 0;
+}
+
 // The library --list and --tree browse.
 _LtEntity *MakeLibrary()
 {
@@ -322,6 +397,16 @@ int main(int argc, char **argv)
             i += 2;
         } else if (std::strcmp(argv[i], "--list") == 0 || std::strcmp(argv[i], "--tree") == 0) {
             status = Browse(std::strcmp(argv[i], "--tree") == 0);
+        } else if (std::strcmp(argv[i], "--debug-browser") == 0) {
+            status = RunDebugBrowser();
+        } else if (std::strcmp(argv[i], "--buttons") == 0) {
+            status = TkFwHostButtons();
+        } else if (std::strcmp(argv[i], "--tree-list") == 0) {
+            status = TkFwHostTreeList();
+        } else if (std::strcmp(argv[i], "--explorer") == 0) {
+            status = TkFwHostExplorer();
+        } else if (std::strcmp(argv[i], "--name") == 0) {
+            status = TkFwHostName();
         } else if (std::strcmp(argv[i], "--complete") == 0 && i + 3 < argc) {
             const int pid = static_cast<int>(std::strtol(argv[i + 1], nullptr, 10));
             const uint64_t serial = std::strtoull(argv[i + 2], nullptr, 16);

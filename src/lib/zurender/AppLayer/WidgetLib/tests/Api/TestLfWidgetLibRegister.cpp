@@ -47,8 +47,8 @@ TEST_F(WidgetLibRegister, AnswersNotReadyWithoutTheFramework)
 {
     ASSERT_EQ(LfTerminate(), 0u);
     EXPECT_EQ(LfWidgetLibRegister(), 0x40000082u);
-    EXPECT_EQ(LfWidgetLibCreateMenu(14) != nullptr, true) << "the menu function needs no framework";
-    delete static_cast<QMenu *>(LfWidgetLibCreateMenu(14));
+    std::unique_ptr<QMenu> menu(static_cast<QMenu *>(LfWidgetLibCreateMenu(14)));
+    EXPECT_NE(menu, nullptr) << "the menu function needs no framework";
     ASSERT_EQ(LfInitialise(6), 0u);
 }
 
@@ -80,7 +80,7 @@ TEST_F(WidgetLibMenus, TypesWithoutTheirWindowYetAnswerNoCreateRoutine)
 {
     // Type 86 never has a create routine; the others until their windows
     // are part of the library.
-    for (unsigned short type : {86, 51, 67, 79, 99}) {
+    for (unsigned short type : {86, 51, 52, 79, 99}) {
         struct Probe : LcWidget
         {
             explicit Probe(unsigned short t) : LcWidget(t) {}

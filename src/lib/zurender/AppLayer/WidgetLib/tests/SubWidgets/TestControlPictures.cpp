@@ -10,7 +10,7 @@
 #include "SubWidgets/LcShdrSliderEdit.h"
 #include "SubWidgets/LcShdrThumbEdit.h"
 #include "SubWidgets/LcThumbEdit.h"
-#include "TkTestRunProgram.h"
+#include "WidgetLibPictures.h"
 
 #include <QFont>
 #include <QImage>
@@ -25,37 +25,11 @@ using F = ShaderArgFixture;
 class ControlPictures : public WidgetLibTest
 {
 protected:
-    void SetUp() override
-    {
-        WidgetLibTest::SetUp();
-        char pattern[] = "/tmp/wlpictures-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-        WidgetLibTest::TearDown();
-    }
-    // Compares the picture with the stored one: the number of differing
-    // pixels, or -1 when either cannot be read.
     void ExpectStored(const QImage &picture, const std::string &name)
     {
-        const std::string stored = std::string(WIDGETLIB_PICTURES) + "/" + name + ".png";
-        if (std::getenv("WIDGETLIB_WRITE_PICTURES")) {
-            ASSERT_TRUE(picture.save(QString::fromStdString(stored)));
-            return;
-        }
-        const std::string made = m_folder + "/" + name + ".png";
-        ASSERT_TRUE(picture.save(QString::fromStdString(made)));
-        std::string out;
-        // compare writes the metric on its error stream; the exit status
-        // says whether the pictures differ (0 the same).
-        EXPECT_EQ(TkTestRunProgram({"compare", "-metric", "AE", made, stored, "null:"}, &out), 0)
-            << name << ": " << out;
+        m_pictures.ExpectStored(picture, name);
     }
-    std::string m_folder;
+    WidgetLibPictures m_pictures;
 };
 } // namespace
 

@@ -1,0 +1,7 @@
+#include "DbgFw/LfDialogEntity.h"
+
+LcDebugEntityClass &LfDialogEntity()
+{
+    static LcDebugEntityClass entityClass(LcDebugEntityClass::Kind::Dialog);
+    return entityClass;
+}

@@ -1,0 +1,37 @@
+// The built-in frame type: its handle gets a titled frame window, shown
+// with a status bar when the style asks for one, and registered.
+#include "FwTestSupport.h"
+
+#include "Api/LcFrameWindow.h"
+#include "Api/LfCreateFrameBasic.h"
+#include "DialogTestSupport.h"
+#include "FrameWnd/LcFrameWnd.h"
+
+#include <QStatusBar>
+
+TEST_F(FwTest, TheBuiltInFrameTypeMakesAFrameWindow)
+{
+    struct Case
+    {
+        const char *title;
+        unsigned long long style;
+        bool statusBar;
+    };
+    const Case cases[] = {
+        {"Plain Frame", 0, false},
+        {"Frame With Status", 0x80000, true},
+    };
+    for (const Case &c : cases) {
+        LcFrameWindow frame;
+        ASSERT_EQ(frame.Create(nullptr, c.title, c.style), 0u) << c.title;
+        auto *window = dynamic_cast<LcFrameWnd *>(frame.GetWindow());
+        ASSERT_NE(window, nullptr) << c.title;
+        EXPECT_EQ(window->windowTitle().toStdString(), c.title);
+        EXPECT_EQ(window->findChild<QStatusBar *>() != nullptr, c.statusBar) << c.title;
+        EXPECT_TRUE(LfApp()->IsFrameValid(&frame)) << c.title;
+        EXPECT_EQ(LfApp()->FrameFromWinObject(window), &frame) << c.title;
+        EXPECT_EQ(frame.GetBaseType(), LcFrameWindow::kFrameType);
+    }
+    FlushDeletes();
+    EXPECT_EQ(LfCreateFrameBasic(nullptr, nullptr, "None", 0, 0), 0x40000002);
+}
