@@ -475,6 +475,8 @@ unsigned LcApplication::Notify(unsigned messageId, void *a, void *b, void *c)
         break;
     case 8001:
     case 8002:
+    case 8007:
+    case 8008:
     case 8009:
     case 8026:
     case 8027:
