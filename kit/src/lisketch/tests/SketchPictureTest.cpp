@@ -298,3 +298,22 @@ TEST_F(SketchPictureTest, MosaicGridPeriodFollowsTheTileSize)
     }
     LiBackgroundSet(nullptr);
 }
+
+// The hatch strokes measured outside: with line length 0.2 the separate
+// strokes of a sparse hatch (line density 0) are 10 pixels long, and with
+// wobbliness 0 they all lie at -45 degrees.
+TEST_F(SketchPictureTest, HatchStrokesHaveTheirLengthAndAngle)
+{
+    CubeOnFloor();
+    LtScreenBuffer buffer = Buffer(LI_SCREEN_BUFFER_COLOUR | LI_SCREEN_BUFFER_ALPHA);
+    LtShader style = Style("hatch");
+    ASSERT_EQ(SetArg(style, "line length", Real(0.2)), 0u);
+    ASSERT_EQ(SetArg(style, "line density", Real(0.0)), 0u);
+    ASSERT_EQ(SetArg(style, "wobbliness", Real(0.0)), 0u);
+    // The strokes are found by their alpha, the picture's rows taken down.
+    const std::vector<double> numbers = Measure("strokes", Render(style, buffer));
+    ASSERT_EQ(numbers.size(), 3u) << "python3 with numpy and skimage is needed";
+    EXPECT_GE(numbers[0], 5) << "separate strokes";
+    EXPECT_NEAR(numbers[1], 10, 1) << "median stroke length";
+    EXPECT_NEAR(numbers[2], -45, 2) << "stroke angle";
+}
