@@ -663,6 +663,11 @@ LtStatus RlMaterialPrepare(LtMaterial m)
     RlShaderGlobals *g = c ? c->shaderGlobals : nullptr;
     if (g) {
         RlShaderGlobalsDefaults(c, g);
+        // The preparation run shades no pixel of the image. The pixel
+        // position the last pass left behind would otherwise reach shaders
+        // that record per pixel, and the image would depend on which pass
+        // ran before it.
+        g->xp = g->yp = -1;
         if (c->modeFlags & kPatchPropertyMode)
             RunOverUnitPatch(c, g, m->slots[kRlSlotColour]);
         else

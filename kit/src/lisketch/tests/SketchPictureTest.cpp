@@ -7,7 +7,13 @@
 #include "licolour.h"
 #include "liview.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -62,6 +68,37 @@ protected:
             out.push_back({p[0], p[1]});
         }
         return out;
+    }
+    // The numbers the outside measuring script gives for the picture: the
+    // picture is written as raw doubles to a file of a folder made for it,
+    // the script's one answer line read back; none when it cannot run.
+    static std::vector<double> Measure(const char *what, const std::vector<double> &rgba)
+    {
+        char folder[] = "/tmp/sketchmeasureXXXXXX";
+        if (!mkdtemp(folder))
+            return {};
+        const std::string in = std::string(folder) + "/picture.raw", out = std::string(folder) + "/out.txt";
+        {
+            std::ofstream file(in, std::ios::binary);
+            file.write(reinterpret_cast<const char *>(rgba.data()),
+                       std::streamsize(rgba.size() * sizeof(double)));
+        }
+        const std::string command =
+            "/usr/bin/python3 " ZURTKIT_SOURCE_DIR "/src/lisketch/tests/sk_picture_measure.py " +
+            std::string(what) + " " + std::to_string(W) + " " + std::to_string(H) + " " + in + " > " + out;
+        std::vector<double> numbers;
+        if (std::system(command.c_str()) == 0) {
+            std::ifstream answer(out);
+            std::string line;
+            std::getline(answer, line);
+            std::istringstream items(line);
+            for (double v; items >> v;)
+                numbers.push_back(v);
+        }
+        std::remove(in.c_str());
+        std::remove(out.c_str());
+        rmdir(folder);
+        return numbers;
     }
     double EdgeDistance(const std::vector<std::pair<P2, P2>> &edges, double x, double y, bool flipped) const
     {
@@ -227,4 +264,56 @@ TEST_F(SketchPictureTest, RoughPencilDrawsOverWhitePaperWithoutABackground)
     }
     EXPECT_GT(untouched, size_t{W} * H / 2);
     EXPECT_GT(strokes, 50u) << "black strokes";
+}
+
+// The mosaic's grid measured by FFT of its gap lines: a tile size of 0
+// gives a period of 5 pixels, a tile size of 1 one of 25, along both axes.
+// Regular tiles (shape 0) over the whole picture (tile background on).
+TEST_F(SketchPictureTest, MosaicGridPeriodFollowsTheTileSize)
+{
+    CubeOnFloor();
+    LtScreenBuffer buffer = Buffer(LI_SCREEN_BUFFER_COLOUR | LI_SCREEN_BUFFER_ALPHA);
+    LtShader style = Style("mosaic");
+    ASSERT_EQ(SetArg(style, "tile shape", Real(0)), 0u);
+    ASSERT_EQ(SetArg(style, "tile background", Flag(true)), 0u);
+    ASSERT_EQ(SetArg(style, "gap width", Real(1.5)), 0u);
+    ASSERT_EQ(SetArg(style, "gap colour", Colour(0, 0, 0)), 0u);
+    // A white background, so that only the gaps are dark.
+    LtShader paper = LiShaderCreate(0x50007, "plain");
+    ASSERT_NE(paper, nullptr);
+    shaders_.push_back(paper);
+    ASSERT_EQ(SetArg(paper, "colour", Colour(1, 1, 1)), 0u);
+    ASSERT_EQ(LiBackgroundSet(paper), 0u);
+    struct Case
+    {
+        double tile, period, tolerance;
+    };
+    for (const Case c : {Case{0.0, 5.0, 0.1}, Case{1.0, 25.0, 0.5}}) {
+        SCOPED_TRACE(c.tile);
+        ASSERT_EQ(SetArg(style, "tile size", Real(c.tile)), 0u);
+        const std::vector<double> numbers = Measure("period", Render(style, buffer));
+        ASSERT_EQ(numbers.size(), 2u) << "python3 with numpy is needed";
+        EXPECT_NEAR(numbers[0], c.period, c.tolerance) << "along x";
+        EXPECT_NEAR(numbers[1], c.period, c.tolerance) << "along y";
+    }
+    LiBackgroundSet(nullptr);
+}
+
+// The hatch strokes measured outside: with line length 0.2 the separate
+// strokes of a sparse hatch (line density 0) are 10 pixels long, and with
+// wobbliness 0 they all lie at -45 degrees.
+TEST_F(SketchPictureTest, HatchStrokesHaveTheirLengthAndAngle)
+{
+    CubeOnFloor();
+    LtScreenBuffer buffer = Buffer(LI_SCREEN_BUFFER_COLOUR | LI_SCREEN_BUFFER_ALPHA);
+    LtShader style = Style("hatch");
+    ASSERT_EQ(SetArg(style, "line length", Real(0.2)), 0u);
+    ASSERT_EQ(SetArg(style, "line density", Real(0.0)), 0u);
+    ASSERT_EQ(SetArg(style, "wobbliness", Real(0.0)), 0u);
+    // The strokes are found by their alpha, the picture's rows taken down.
+    const std::vector<double> numbers = Measure("strokes", Render(style, buffer));
+    ASSERT_EQ(numbers.size(), 3u) << "python3 with numpy and skimage is needed";
+    EXPECT_GE(numbers[0], 5) << "separate strokes";
+    EXPECT_NEAR(numbers[1], 10, 1) << "median stroke length";
+    EXPECT_NEAR(numbers[2], -45, 2) << "stroke angle";
 }

@@ -184,3 +184,39 @@ INSTANTIATE_TEST_SUITE_P(EveryStyle, SketchRenderTest, ::testing::ValuesIn(kCase
                                      ch = '_';
                              return name;
                          });
+
+// Whatever one style leaves in the renderers must not reach the next: in one
+// kit, style Y rendered right after style X gives the picture Y gives right
+// after itself, for every pair.
+TEST_F(SketchRenderTest, NoStyleChangesTheNextStylesPicture)
+{
+    CubeOnFloor();
+    LtScreenBuffer buffer = Buffer(LI_SCREEN_BUFFER_COLOUR | LI_SCREEN_BUFFER_ALPHA);
+    ASSERT_NE(buffer, nullptr);
+    std::vector<LtShader> styles;
+    for (const StyleCase &c : kCases) {
+        styles.push_back(Style(c.name));
+        ASSERT_NE(styles.back(), nullptr);
+    }
+    // Each style's picture after itself.
+    std::vector<std::vector<double>> own;
+    std::vector<LtStatus> ownStatus;
+    for (LtShader style : styles) {
+        LtStatus status = 99;
+        Render(style, buffer, &status);
+        own.push_back(Render(style, buffer, &status));
+        ownStatus.push_back(status);
+    }
+    for (size_t x = 0; x < styles.size(); ++x)
+        for (size_t y = 0; y < styles.size(); ++y) {
+            SCOPED_TRACE(std::string(kCases[x].name) + " then " + kCases[y].name);
+            LtStatus status = 99;
+            Render(styles[x], buffer, &status);
+            const std::vector<double> picture = Render(styles[y], buffer, &status);
+            EXPECT_EQ(status, ownStatus[y]);
+            size_t differ = 0;
+            for (size_t i = 0; i < picture.size(); ++i)
+                differ += picture[i] != own[y][i];
+            EXPECT_EQ(differ, 0u);
+        }
+}
