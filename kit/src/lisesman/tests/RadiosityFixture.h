@@ -81,6 +81,11 @@ class RadiosityKit : public ::testing::Test
 {
 protected:
     virtual bool WithModule() const { return true; }
+    // The radiosity module the kit installs: the stand-in unless a suite
+    // runs over the real module.
+    virtual LtEntryFunc RadiosityEntry() const { return FakeRadiosityEntry; }
+    // Checked once the test's entities are gone, before the kit ends.
+    virtual void BeforeTerminate() {}
     void SetUp() override
     {
         FakeRadiosityReset();
@@ -110,7 +115,7 @@ protected:
                                             FakeNeighbourModulesEntry,
                                             LiEntryMeshIO};
         if (WithModule())
-            entries.push_back(FakeRadiosityEntry);
+            entries.push_back(RadiosityEntry());
         entries.push_back(LiEntrySessionManager);
         for (LtEntryFunc entry : entries)
             ASSERT_EQ(LiInstallModule(entry), 0u);
@@ -129,6 +134,7 @@ protected:
     {
         for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
             RlEntityDestroy(*it, 0x40000000);
+        BeforeTerminate();
         if (g_rlRegistry)
             LiSystemTerminate();
         RlRadiositySetClock(nullptr);
