@@ -1,6 +1,6 @@
 // The kit the radiosity tests run on: the real session manager, mesh
-// module and object and archive modules, the radiosity module stand-in
-// present or absent, the interface shaders of radiosity-ref and
+// module and object and archive modules, the radiosity module (the real
+// one or the stand-in, as a suite chooses) present or absent, the interface shaders of radiosity-ref and
 // radiosity-control entities defined in the shader database with the
 // argument numbers of their descriptions, scratch files in a folder of the
 // test's own, and a clock the test moves.
