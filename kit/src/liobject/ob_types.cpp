@@ -26,8 +26,6 @@ constexpr LtNat32 kMaxUncompressed = 256u << 20;
 constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr LtNat32 kIdNone = 1;
 constexpr LtNat32 kIdUnshared = 0xFFFFFFFFu;
-// The kit view's type, whose reference function hands out a copy.
-constexpr LtNat32 kViewType = 32;
 // The string (narrow text) and typed-value types.
 constexpr LtNat32 kStringType = 6, kTypedValueType = 25;
 constexpr LtNat32 kIdDeferred = 0x80000000u;
@@ -1104,7 +1102,8 @@ LtStatus RlObjectStreamSkipToEnd(RlObjectStream *s)
     if (!s || s->writing)
         return 2;
     LtStatus status = 0;
-    // Shared objects that their type's reader makes (shaders, texts): one
+    // Shared objects that their type's reader makes (shaders, texts) or
+    // that a reference function shares (a module's counted records): one
     // made here is the skip's to give back, once the skip is done; one met
     // again is not counted again (the stream is skipping), and may be gone
     // already when a failed read made it.
@@ -1119,11 +1118,9 @@ LtStatus RlObjectStreamSkipToEnd(RlObjectStream *s)
         LtStatus step = LiDataObjectReadAny(&code, &object, s);
         status |= step | (s->readStatus & kObjectSkipped);
         RlObjectType *t = RlObjectTypeFind(code);
-        // Views are copied when met again, except while skipping: the one
+        // Views too (copied when met again, except while skipping): the one
         // made here goes once the skip is done, like a reader's object.
-        const bool copiedWhenMet = t && t->code == kViewType;
-        if (object && t && SharedCode(code) && (t->flags == 4 || copiedWhenMet) && t->reference &&
-            t->deallocator) {
+        if (object && t && SharedCode(code) && t->reference && t->deallocator) {
             if (!t->lastKnown)
                 made.emplace_back(t, object);
             continue;

@@ -522,3 +522,30 @@ LtStatus LiPipelineExecuteForeground(RlShaderGlobals *globals)
         globals->Co[i] += FakePipeline().foreground[i];
     return Step("foreground");
 }
+
+// Nothing to prepare: the stand-in's shaders are evaluated as they are.
+LtStatus LiMaterialReset(LtMaterial material)
+{
+    return material ? 0 : 0x40000012;
+}
+
+// The "reflectance kd" argument of the material's reflectance shader (class
+// 0x50002), 0 without one.
+double LiMaterialDiffuseReflectance(LtMaterial material)
+{
+    LtShader reflectance = material ? material->shaders[1] : nullptr;
+    LtData kd{};
+    if (!reflectance || LiShaderGetArg(reflectance, "reflectance kd", &kd) != 0)
+        return 0;
+    return kd.type == LtTypeFloat || kd.type == LtTypeDouble ? kd.value.d : 0;
+}
+
+LtStatus LiShadingEvalPatchColour(LtMaterial material, void *, LtInt32 count, void **vertices, double *,
+                                  double *colour)
+{
+    if (!material || !colour || count <= 0 || !vertices)
+        return 0x40000012;
+    for (int i = 0; i < 3; ++i)
+        colour[i] = material->colour[i];
+    return 0;
+}

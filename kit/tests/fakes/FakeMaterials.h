@@ -39,6 +39,14 @@ FakePlaceholder FakeShaderPlaceholder(LtShader shader);
 
 // Gives back one reference to the material: the last frees it.
 LI_EXPORT LtStatus LiMaterialDecrementReferenceCount(LtMaterial material);
+// What the radiosity module asks of a material: preparing it (0, and
+// 0x40000012 for none), its diffuse reflectance (the reflectance shader's
+// "reflectance kd", 0 without one) and the colour of a patch (the
+// material's colour over any patch).
+LI_EXPORT LtStatus LiMaterialReset(LtMaterial material);
+LI_EXPORT double LiMaterialDiffuseReflectance(LtMaterial material);
+LI_EXPORT LtStatus LiShadingEvalPatchColour(LtMaterial material, void *primitive, LtInt32 count,
+                                            void **vertices, double *normal, double *colour);
 
 // Live shaders and materials: the materials, and the shaders of the test
 // prototypes (TestShadersLive).

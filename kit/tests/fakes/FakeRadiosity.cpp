@@ -570,17 +570,17 @@ void FakeRadiosityShadersAdd()
         const char *name;
         LtNat32 type;
     } arguments[] = {
-        {1305, "quality", LtTypeEnum},       {1306, "second level", LtTypeNat32},
-        {1307, "first level", LtTypeNat32},  {1308, "explicit criteria", LtTypeBitfield},
-        {1313, "criterion 4", LtTypeFloat},  {1319, "criterion 8", LtTypeNat32},
-        {1320, "criterion 9", LtTypeNat32},  {1321, "criterion 10", LtTypeEnum},
-        {1317, "criterion 13", LtTypeFloat}, {1311, "criterion 2", LtTypeFloat},
-        {1312, "criterion 3", LtTypeFloat},  {1309, "criterion 0", LtTypeBoolean},
-        {1314, "criterion 15", LtTypeFloat}, {1310, "criterion 1", LtTypeFloat},
-        {1316, "criterion 5", LtTypeFloat},  {1315, "criterion 6", LtTypeFloat},
-        {1318, "criterion 7", LtTypeFloat},  {1407, "criterion 16", LtTypeFloat},
-        {1408, "criterion 17", LtTypeFloat}, {1444, "criterion 18", LtTypeFloat},
-        {1445, "criterion 14", LtTypeFloat},
+        {1305, "quality", LtTypeEnum},          {1306, "second level", LtTypeNat32},
+        {1307, "first level", LtTypeNat32},     {1308, "explicit criteria", LtTypeBitfield},
+        {1313, "criterion 4", LtTypeFloat},     {1319, "criterion 8", LtTypeNat32},
+        {1320, "criterion 9", LtTypeNat32},     {1321, "criterion 10", LtTypeEnum},
+        {1317, "criterion 13", LtTypeFloat},    {1311, "criterion 2", LtTypeFloat},
+        {1312, "criterion 3", LtTypeFloat},     {1309, "criterion 0", LtTypeBoolean},
+        {1314, "criterion 15", LtTypeBitfield}, {1310, "criterion 1", LtTypeBoolean},
+        {1316, "criterion 5", LtTypeNat32},     {1315, "criterion 6", LtTypeNat32},
+        {1318, "criterion 7", LtTypeNat32},     {1407, "criterion 16", LtTypeBoolean},
+        {1408, "criterion 17", LtTypeBoolean},  {1444, "criterion 18", LtTypeBoolean},
+        {1445, "criterion 14", LtTypeBoolean},
     };
     std::vector<TestShaderParameter> refinement;
     for (const auto &a : arguments) {
@@ -588,6 +588,27 @@ void FakeRadiosityShadersAdd()
         fallback.type = a.type;
         refinement.push_back({a.name, a.type, fallback});
         FakeSessionViews().argumentNames[a.index] = a.name;
+    }
+    // The arguments the radiosity module writes a refinement record into.
+    const struct
+    {
+        const char *name;
+        LtNat32 type;
+    } recordArguments[] = {
+        {"adaptive meshing", LtTypeBoolean},   {"keep edges", LtTypeBoolean},
+        {"mesh accuracy", LtTypeFloat},        {"minimum area", LtTypeFloat},
+        {"maximum area", LtTypeFloat},         {"mesh bits", LtTypeBitfield},
+        {"initial elements", LtTypeNat32},     {"num patches", LtTypeNat32},
+        {"maximum element area", LtTypeFloat}, {"maximum elements", LtTypeNat32},
+        {"minimum samples", LtTypeNat32},      {"maximum samples", LtTypeNat32},
+        {"FF accuracy", LtTypeEnum},           {"receive radiosity", LtTypeBoolean},
+        {"bounce radiosity", LtTypeBoolean},   {"double sided", LtTypeBoolean},
+        {"remove area direct", LtTypeBoolean}, {"set criteria", LtTypeBitfield},
+    };
+    for (const auto &a : recordArguments) {
+        LtData fallback{};
+        fallback.type = a.type;
+        refinement.push_back({a.name, a.type, fallback});
     }
     TestShaderDefine(0x8C0001, "radiosity refinement", 1, refinement);
     auto real = [](double v) {

@@ -69,7 +69,9 @@ std::vector<unsigned char> FakeRadiosityFileBytes(FILE *file);
 // entities into the shader database: "radiosity refinement" with
 // the quality index (shader-index argument 1305), the second and first
 // levels (1306, 1307), the explicit bits (1308) and one argument per
-// criterion, named for the description's argument numbers; "radiosity
+// criterion, named for the description's argument numbers, and the
+// arguments the radiosity module converts a refinement record into
+// ("adaptive meshing" to "remove area direct" and "set criteria"); "radiosity
 // control" with the three phase convergences 10, 30 and 50, both render
 // switches on and an update interval of 10.
 void FakeRadiosityShadersAdd();

@@ -1,11 +1,26 @@
-// A stand-in for the shading module's current light list, for the suites
-// of zurtkit_tests that read it: that program links the material stand-in,
-// whose calls the real shading module defines too.
+// A stand-in for the shading module's current light list and light
+// shading, for the suites of zurtkit_tests that read it and for the
+// radiosity module their programs link: those programs link the material
+// stand-in, whose calls the real shading module defines too.
 #pragma once
 
+#include "sh_light.h"
 #include "sn_light.h"
 
 // The kit's current light list (none at start), which the session views
 // unset when they release a light list that is current.
 LI_EXPORT LtShaderReference *LiLightListGet(void);
 LI_EXPORT LtStatus LiLightListSet(LtShaderReference *list);
+
+// Light shading over the stand-in, which knows no light: no light kinds
+// present (flags 0), a light lights no point (irradiance 0x40000012,
+// nothing lit), has no power, primitive or generic light (0x40000012).
+LI_EXPORT LtStatus LiLightShadingInitialise(LtInt32 ignored, LtNat32 *flags);
+LI_EXPORT LtStatus LiLightShadingTerminate(void);
+LI_EXPORT LtStatus LiLightIrradianceAtPoint(LtShader light, LtInt32 shadows, void *primitive, void *polygon,
+                                            const double *position, const double *normal, double first,
+                                            double second, double third, double *colour, LtNat32 *lit);
+LI_EXPORT LtStatus LiLightEvaluatePower(LtShader light, double *colour, LtNat32 *word);
+LI_EXPORT LtStatus LiLightGetPrimitive(LtShader light, void **primitive);
+LI_EXPORT LtStatus LiLightGenericLightInitialise(LtGenericLight light);
+LI_EXPORT LtGenericLight LiLightAliasGetLight(LtShader light);

@@ -1,10 +1,10 @@
-// Radiosity-ref and radiosity-control entities over the radiosity module
-// stand-in: the criteria a quality index, the two levels and explicit
-// arguments send (checked against the values Python computes from the
-// level formulas), the bookkeeping of the explicit bits, the variables,
-// a control entity's argument entities, both stored forms with damaged
-// inputs, a version-12 stream that holds no description, the element's
-// end-read, and creation without the module.
+// Radiosity-ref and radiosity-control entities over the radiosity
+// module: the criteria a quality index, the two levels and explicit
+// arguments put into the entity's refinement record (checked against the
+// values Python computes from the level formulas), the bookkeeping of the
+// explicit bits, the variables, a control entity's argument entities, both
+// stored forms with damaged inputs, a version-12 stream that holds no
+// description, the element's end-read, and creation without the module.
 #include "RadiosityFixture.h"
 
 #include "../../lirlaio/tests/CallerStore.h"
@@ -19,8 +19,10 @@
 #include "sn_api.h"
 #include "sn_bind.h"
 #include "sn_sess.h"
+#include "liradios.h"
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 using namespace radiosity_test;
@@ -28,9 +30,25 @@ using namespace radiosity_test;
 namespace
 {
 
+// The criteria of a refinement record in the order the entity sends them.
+constexpr LtNat32 kSentOrder[] = {4, 8, 9, 10, 13, 2, 3, 0, 15, 1, 5, 6, 7, 16, 17, 18, 14};
+
 class RadiosityEntities : public RadiosityKit
 {
 protected:
+    LtEntryFunc RadiosityEntry() const override { return LiEntryRadiosity; }
+    void SetUp() override
+    {
+        RadiosityKit::SetUp();
+        // The module's global and active records.
+        m_records = RlRadiosityRefinementLiveCount();
+    }
+    void BeforeTerminate() override
+    {
+        if (WithModule()) {
+            EXPECT_EQ(RlRadiosityRefinementLiveCount(), m_records) << "every refinement destroyed";
+        }
+    }
     LtEntity Ref(const char *name = "ref")
     {
         LtShader shader = LiInterfaceCreate(0x8C0002, "radiosity refinement");
@@ -54,19 +72,48 @@ protected:
         RlShaderDescArgBlock block{argument, 0x170002, &value};
         return LiEntityAction(e, 0x8009, reinterpret_cast<LtData *>(&block));
     }
-    // The criteria the next prepare sends, in order.
+    static RlRadiosityRefinement *RefinementOf(LtEntity e)
+    {
+        return static_cast<RlRadiosityRefinement *>(Get(e, 0x1000005).value.ptr);
+    }
+    // A criterion of the record as the module answers it.
+    static LtData Criterion(RlRadiosityRefinement *r, LtNat32 n)
+    {
+        LtData v{};
+        EXPECT_EQ(LiRadiosityRefinementGetCriterion(r, n, &v), 0u) << n;
+        return v;
+    }
+    // "set <n> <value>", or "set <n> unset" for a criterion the record does
+    // not hold.
+    static std::string CriterionText(RlRadiosityRefinement *r, LtNat32 n)
+    {
+        const int state = LiRadiosityRefinementCriterionState(r, n);
+        EXPECT_NE(state, 0) << n;
+        if (state != 1)
+            return "set " + std::to_string(n) + " unset";
+        const LtData v = Criterion(r, n);
+        char text[64];
+        if (v.type == LtTypeFloat || v.type == LtTypeDouble)
+            std::snprintf(text, sizeof text, "%.6g", v.value.d);
+        else
+            std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(v.value.n32));
+        return "set " + std::to_string(n) + " " + text;
+    }
+    // The criteria of the record the next prepare fills.
     static std::vector<std::string> Sent(LtEntity e)
     {
-        FakeRadiosity().calls.clear();
         // The description stand-in does not mark its entity changed.
         RlEntityMarkChanged(e);
         LiEntityUpdate(e, 0);
-        return Calls("set ");
+        RlRadiosityRefinement *r = RefinementOf(e);
+        EXPECT_NE(r, nullptr);
+        std::vector<std::string> out;
+        if (r)
+            for (LtNat32 n : kSentOrder)
+                out.push_back(CriterionText(r, n));
+        return out;
     }
-    static FakeRefinement *RefinementOf(LtEntity e)
-    {
-        return static_cast<FakeRefinement *>(Get(e, 0x1000005).value.ptr);
-    }
+    size_t m_records = 0;
 };
 
 const std::vector<std::string> kQuality3 = {
@@ -88,19 +135,24 @@ TEST_F(RadiosityEntities, QualityThreeSendsItsCriteriaInOrder)
     std::vector<std::string> explicit1 = kQuality3;
     explicit1[9] = "set 1 0";
     EXPECT_EQ(Sent(e), explicit1);
-    FakeRefinement *r = RefinementOf(e);
+    RlRadiosityRefinement *r = RefinementOf(e);
     ASSERT_NE(r, nullptr);
-    EXPECT_DOUBLE_EQ(r->real[4], 1.6883824230595859);
-    EXPECT_DOUBLE_EQ(r->real[13], 1.179406630471442);
-    EXPECT_DOUBLE_EQ(r->real[2], 45.8257569495584);
-    EXPECT_DOUBLE_EQ(r->real[3], 0.005000000000000001);
-    EXPECT_EQ(r->type[0], unsigned(LtTypeBoolean));
-    EXPECT_EQ(r->type[10], unsigned(LtTypeEnum));
+    EXPECT_DOUBLE_EQ(Criterion(r, 4).value.d, 1.6883824230595859);
+    EXPECT_DOUBLE_EQ(Criterion(r, 13).value.d, 1.179406630471442);
+    EXPECT_DOUBLE_EQ(Criterion(r, 2).value.d, 45.8257569495584);
+    EXPECT_DOUBLE_EQ(Criterion(r, 3).value.d, 0.005000000000000001);
+    EXPECT_EQ(Criterion(r, 0).type, unsigned(LtTypeBoolean));
+    EXPECT_EQ(Criterion(r, 10).type, unsigned(LtTypeEnum));
     // Argument 1313 set afterwards makes criterion 4 explicit.
-    ASSERT_EQ(SetArg(e, 1313, Real(0.5)), 0u);
+    ASSERT_EQ(SetArg(e, 1313, Real(2.5)), 0u);
     EXPECT_EQ(Get(e, 0x1004004).value.n32, 0x20000012u);
     std::vector<std::string> explicit4 = explicit1;
-    explicit4[0] = "set 4 0.5";
+    explicit4[0] = "set 4 2.5";
+    EXPECT_EQ(Sent(e), explicit4);
+    // Below the element limit (criterion 13) the record raises the maximum
+    // area to that limit.
+    ASSERT_EQ(SetArg(e, 1313, Real(0.5)), 0u);
+    explicit4[0] = "set 4 1.17941";
     EXPECT_EQ(Sent(e), explicit4);
     // Quality 0 clears every explicit bit and flag: all 17 unset.
     ASSERT_EQ(Set(e, 0x1008001, Word(LtTypeEnum, 0)), 0u);
@@ -131,16 +183,25 @@ TEST_F(RadiosityEntities, LevelsOfTenOrMoreTakeTheFixedValues)
         ASSERT_EQ(Set(e, 0x1008003, Word(LtTypeNat32, level)), 0u);
         ASSERT_EQ(Set(e, 0x1008002, Word(LtTypeNat32, level)), 0u);
         Sent(e);
-        FakeRefinement *r = RefinementOf(e);
+        RlRadiosityRefinement *r = RefinementOf(e);
         ASSERT_NE(r, nullptr);
+        auto expected = [&](LtNat32 criterion) {
+            for (const auto &f : formulas)
+                if (f.criterion == criterion)
+                    return level < 10 ? f.base * std::pow(f.ratio, level) : f.fixed;
+            return -1.0;
+        };
+        // The record keeps the maximum area (4) no smaller than the
+        // element limit (13): at these levels the limit is the larger.
+        ASSERT_LT(expected(4), expected(13));
         for (const auto &f : formulas) {
-            const double expected = level < 10 ? f.base * std::pow(f.ratio, level) : f.fixed;
-            EXPECT_EQ(r->real[f.criterion], expected) << f.criterion << " at " << level;
+            const double held = f.criterion == 4 ? expected(13) : expected(f.criterion);
+            EXPECT_EQ(Criterion(r, f.criterion).value.d, held) << f.criterion << " at " << level;
         }
-        EXPECT_EQ(r->word[8], 3u);
-        EXPECT_EQ(r->word[9], level < 10 ? 6u : 9u);
-        EXPECT_EQ(r->word[10], 2u);
-        EXPECT_EQ(r->word[0], 1u);
+        EXPECT_EQ(Criterion(r, 8).value.n32, 3u);
+        EXPECT_EQ(Criterion(r, 9).value.n32, level < 10 ? 6u : 9u);
+        EXPECT_EQ(Criterion(r, 10).value.n32, 2u);
+        EXPECT_EQ(Criterion(r, 0).value.n32, 1u);
     }
     EXPECT_EQ(Get(e, 0x1004004).value.n32, 0x4400u) << "both levels given";
 }
@@ -268,8 +329,28 @@ INSTANTIATE_TEST_SUITE_P(Forms, RadiosityStorage, ::testing::Values(0x07000300u,
 
 // A version-12 stream holds the criterion flags, the packed quality word
 // and the refinement but no description: reading builds one from the
-// refinement through the module and sets its quality arguments.
-TEST_F(RadiosityStorage, AVersionTwelveObjectRebuildsItsDescription)
+// refinement through the module and sets its quality arguments. The
+// module fills the description's shader and resets it, which the test
+// interface shaders (no data record) refuse; the stand-in's fill is
+// logged instead.
+class RadiosityStorageOverStandIn : public RadiosityStorage
+{
+protected:
+    LtEntryFunc RadiosityEntry() const override { return FakeRadiosityEntry; }
+    // The stand-in's records are counted by the stand-in.
+    void SetUp() override { RadiosityKit::SetUp(); }
+    void BeforeTerminate() override {}
+    // The criteria the next prepare sends the stand-in, in order.
+    static std::vector<std::string> SentToStandIn(LtEntity e)
+    {
+        FakeRadiosity().calls.clear();
+        RlEntityMarkChanged(e);
+        LiEntityUpdate(e, 0);
+        return Calls("set ");
+    }
+};
+
+TEST_F(RadiosityStorageOverStandIn, AVersionTwelveObjectRebuildsItsDescription)
 {
     SetVersion(0x06050300);
     CallerStore store = Write(Tree(false));
@@ -282,7 +363,7 @@ TEST_F(RadiosityStorage, AVersionTwelveObjectRebuildsItsDescription)
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(Get(ref, 0x1008001).value.n32, 3u);
     EXPECT_EQ(Get(ref, 0x100C00A).value.n32, 0u) << "radio flags are stored from 19 on";
-    EXPECT_EQ(Sent(ref), kQuality3);
+    EXPECT_EQ(SentToStandIn(ref), kQuality3);
 }
 
 TEST_P(RadiosityStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
@@ -291,12 +372,12 @@ TEST_P(RadiosityStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
     CallerStore store = Write(Tree());
     const LtNat32 live = RlEntityLiveCount();
     const int shaders = FakeShadersLive(), descriptions = FakeSessionViews().live,
-              refinements = FakeRadiosity().refinements;
+              refinements = static_cast<int>(RlRadiosityRefinementLiveCount());
     auto same = [&](const char *what, size_t at) {
         ASSERT_EQ(RlEntityLiveCount(), live) << what << at;
         ASSERT_EQ(FakeShadersLive(), shaders) << what << at;
         ASSERT_EQ(FakeSessionViews().live, descriptions) << what << at;
-        ASSERT_EQ(FakeRadiosity().refinements, refinements) << what << at;
+        ASSERT_EQ(static_cast<int>(RlRadiosityRefinementLiveCount()), refinements) << what << at;
     };
     for (size_t limit = 0; limit < store.bytes.size(); ++limit) {
         CallerStore cut = store;

@@ -1,6 +1,6 @@
 // The kit the radiosity tests run on: the real session manager, mesh
-// module and object and archive modules, the radiosity module stand-in
-// present or absent, the interface shaders of radiosity-ref and
+// module and object and archive modules, the radiosity module (the real
+// one or the stand-in, as a suite chooses) present or absent, the interface shaders of radiosity-ref and
 // radiosity-control entities defined in the shader database with the
 // argument numbers of their descriptions, scratch files in a folder of the
 // test's own, and a clock the test moves.
@@ -81,6 +81,11 @@ class RadiosityKit : public ::testing::Test
 {
 protected:
     virtual bool WithModule() const { return true; }
+    // The radiosity module the kit installs: the stand-in unless a suite
+    // runs over the real module.
+    virtual LtEntryFunc RadiosityEntry() const { return FakeRadiosityEntry; }
+    // Checked once the test's entities are gone, before the kit ends.
+    virtual void BeforeTerminate() {}
     void SetUp() override
     {
         FakeRadiosityReset();
@@ -110,7 +115,7 @@ protected:
                                             FakeNeighbourModulesEntry,
                                             LiEntryMeshIO};
         if (WithModule())
-            entries.push_back(FakeRadiosityEntry);
+            entries.push_back(RadiosityEntry());
         entries.push_back(LiEntrySessionManager);
         for (LtEntryFunc entry : entries)
             ASSERT_EQ(LiInstallModule(entry), 0u);
@@ -129,6 +134,7 @@ protected:
     {
         for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
             RlEntityDestroy(*it, 0x40000000);
+        BeforeTerminate();
         if (g_rlRegistry)
             LiSystemTerminate();
         RlRadiositySetClock(nullptr);
