@@ -133,7 +133,7 @@ int LcDebugHandler::ChooseType(unsigned kind)
     return chosen;
 }
 
-unsigned LcDebugHandler::AddWidget(QWidget *window, unsigned short type)
+unsigned LcDebugHandler::AddWidgetTo(QWidget *window, unsigned short type)
 {
     auto *widget = Make<LcWidgetInternal>(type);
     if (!widget)
@@ -193,7 +193,7 @@ unsigned LcDebugHandler::OnNew(_LtEntity *entity, _LtEntityMask *, void *)
     const int type = ChooseType(LcFw::kWidgetRegister);
     if (type < 0)
         return 0;
-    return AddWidget(window, static_cast<unsigned short>(type));
+    return AddWidgetTo(window, static_cast<unsigned short>(type));
 }
 
 unsigned LcDebugHandler::OnDeleteEntity(_LtEntity *entity)

@@ -36,7 +36,7 @@ private:
     // Lets the user choose one of the registered types of kind (1 frames,
     // 2 widgets) in the new-object dialog: the chosen id, or -1.
     int ChooseType(unsigned kind);
-    unsigned AddWidget(QWidget *window, unsigned short type);
+    unsigned AddWidgetTo(QWidget *window, unsigned short type);
 
     LcWidgetTreeCtrl *m_tree = nullptr;
 };
