@@ -130,8 +130,11 @@ LI_EXPORT void *LiRadiosityGetSolution(void);
 // the mesh cannot be built (at meshing stage 6 without light sources too),
 // else the writer's status. The solution is left as it was.
 LI_EXPORT LtStatus LiRadiositySave(void);
-// Restore is not in this library yet: it answers 0x40000022 (not ready)
-// and changes nothing.
+// Reads a saved solution back onto the current scene through the mesh
+// module's reader and goes on where it stopped: 886 over an existing
+// solution, 1322 for each primitive whose "receive radiosity" no longer
+// matches the save; a failed restore leaves no solution and the state as
+// it was.
 LI_EXPORT LtStatus LiRadiosityRestore(void);
 // Improves the mesh of the entities of one primitive (execute 0x60008
 // improves every entity): message 871 and 0x40000012 for none, 872 and
