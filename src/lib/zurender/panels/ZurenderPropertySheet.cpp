@@ -38,8 +38,7 @@
 namespace
 {
 _LtEntityMask *const kEveryClass = reinterpret_cast<_LtEntityMask *>(5);
-constexpr LtNat32 kShaderVariable = 65, kBackgroundShaderClass = 0x50007, kCommitAction = 0x8001,
-                  kPreviewVariable = 0x8040, kBackgroundFlags = 88;
+constexpr LtNat32 kShaderVariable = 65, kBackgroundShaderClass = 0x50007, kCommitAction = 0x8001;
 constexpr const char *kColourArgument = "colour";
 
 // The kit name of the shader an entity carries; empty without one.
@@ -233,10 +232,8 @@ void ZurenderPropertySheet::RefreshMaterialList(int reset)
         const std::string name = MaterialName(material);
         if (name.empty() || list->HasName(name.c_str()))
             continue;
+        // The list's copy gets its thumbnail when the list shows it.
         _LtEntity *entity = material->GetEntity();
-        LtData preview{};
-        if (!(LiEntityGetVariable(entity, kPreviewVariable, &preview) & 2) && preview.value.n32 == 0)
-            LiEntityAction(entity, kCommitAction, nullptr);
         list->PutEntity(LcOwUtil::CopyEntity(entity, const_cast<char *>(name.c_str())));
     }
     m_busy = 0;

@@ -1,6 +1,7 @@
 // The module's dock-bar plug-in.
 #include "plugin/ZurenderPlugin.h"
 
+#include "panels/ZurenderDialogBar.h"
 #include "plugin/ZurenderPluginComponents.h"
 #include "runtime/ZurenderRuntime.h"
 #include "scope/ZurenderHelp.h"
@@ -83,17 +84,16 @@ void ZurenderPlugin::GetBarTitle(LcUWideStringBuffer *title)
     ZurenderGetBarName(title);
 }
 
-LcOmResizableControlBar *ZurenderPlugin::CreateBar(QMainWindow *parent, unsigned, LcOpState *state)
+LcOmResizableControlBar *ZurenderPlugin::CreateBar(QMainWindow *parent, unsigned id, LcOpState *state)
 {
     ZurenderResourceScope scope(ZurenderResourceScope::eRESOURCE_LIBRARY);
-    // The module's bar comes with the panels; until then there is none, and
-    // the runtime starts all the same so that the view shows the module's
-    // materials and lights.
-    LcOmResizableControlBar *bar = nullptr;
-    s_dock_bar = bar;
-    s_parent = bar ? parent : nullptr;
+    // The runtime starts whether or not a bar can be made, so that the view
+    // shows the module's materials and lights.
     if (m_runtime)
         m_runtime->Activate(state);
+    LcOmResizableControlBar *bar = parent ? ZurenderDialogBar::Create(parent, id, state, m_runtime) : nullptr;
+    s_dock_bar = bar;
+    s_parent = bar ? parent : nullptr;
     return bar;
 }
 
