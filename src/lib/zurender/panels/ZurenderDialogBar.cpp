@@ -237,6 +237,18 @@ ZurenderDialogBar *ZurenderDialogBar::Create(QMainWindow *parent, unsigned id, L
     return bar;
 }
 
+void ZurenderDialogBar::InitLayout(QMainWindow *frame)
+{
+    if (!frame)
+        return;
+    const bool shown = !isHidden();
+    frame->addDockWidget(Qt::TopDockWidgetArea, this);
+    setFloating(true);
+    move(100, 100);
+    resize(m_szFloat);
+    setVisible(shown);
+}
+
 QSize ZurenderDialogBar::BuildTemplate(QWidget *client, const char *)
 {
     const int w = kTemplateWidth, h = kTemplateHeight;

@@ -80,6 +80,10 @@ public:
     // screen's size.
     static QSize AdjustRequestedSize(const QSize &requested, const QSize &screen);
 
+    // The first placement: floating at (100, 100) on the screen, in the
+    // frame's top dock when docked.
+    void InitLayout(QMainWindow *frame) override;
+
     // Commands.
     void OnRender();
     void OnClearRender() { DiscardRenderedImage(1); }

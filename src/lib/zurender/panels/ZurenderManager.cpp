@@ -58,6 +58,9 @@ unsigned ZurenderManager::Create(void *parent, const char *name, unsigned long l
     const unsigned made = LcWidget::Create(parent, name, flags);
     if (Failed(made))
         return made;
+    // Without the framework's creators nothing was made: a failure too.
+    if (!HasWindow())
+        return made | kRefused;
     auto *parentWindow = static_cast<QWidget *>(parent);
     const int parentWidth = parentWindow ? parentWindow->width() : 0;
     // Without a stored split the tree takes half the parent.
@@ -65,10 +68,10 @@ unsigned ZurenderManager::Create(void *parent, const char *name, unsigned long l
     m_split = SplitWidth(stored, parentWidth);
     const unsigned list = CreateListWidget();
     const unsigned tree = CreateTreeWidget();
-    if (Failed(list) || Failed(tree)) {
+    if (Failed(list) || Failed(tree) || !m_list.HasWindow() || !m_tree.HasWindow()) {
         DestroyWidgets();
         LcBaseWindow::Reset();
-        return list | tree;
+        return list | tree | kRefused;
     }
     // The tree on the left at the split, the list taking the rest.
     QWidget *window = GetWindow();

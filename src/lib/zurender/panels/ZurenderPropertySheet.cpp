@@ -19,6 +19,7 @@
 #include "view/ZurenderSessionView.h"
 
 #include "Api/LcApplication.h"
+#include "Api/LcCallBackHandler.h"
 #include "Utils/LfEntityHelpers.h"
 #include "driver/LcNvNavigator.h"
 #include "path/LcOaPathLink.h"
@@ -72,6 +73,33 @@ bool SameColour(const double (&a)[3], const LcLVec3f &b)
     return true;
 }
 
+// While the session is made, the kit's notices (a session file that is
+// not there to restore is the usual one) are answered here: the session
+// starts empty and nobody is asked.
+class QuietStart : public LcCallBackHandler
+{
+public:
+    QuietStart() : m_app(LfApp())
+    {
+        if (m_app) {
+            m_previous = m_app->GetCallBackHandler();
+            m_app->SetCallBackHandler(this);
+        }
+    }
+    ~QuietStart() override
+    {
+        if (m_app)
+            m_app->SetCallBackHandler(m_previous);
+    }
+    QuietStart(const QuietStart &) = delete;
+    QuietStart &operator=(const QuietStart &) = delete;
+    int SessionNotifyHandler(_LtEntity *, unsigned, unsigned, void *, LtData *, char *) override { return 0; }
+
+private:
+    LcApplication *m_app;
+    LcCallBackHandler *m_previous = nullptr;
+};
+
 std::string Localised(const char *key)
 {
     const unsigned short *wide = LcUResource::FindString(key);
@@ -89,7 +117,10 @@ ZurenderPropertySheet::ZurenderPropertySheet(LcOpState *state, ZurenderRuntime *
 {
     m_facade->m_state = state;
     m_facade->m_sheet = this;
-    m_session = std::make_unique<ZurenderSession>(state, m_facade.get());
+    {
+        QuietStart quiet;
+        m_session = std::make_unique<ZurenderSession>(state, m_facade.get());
+    }
     m_facade->m_session = m_session.get();
     if (state) {
         BeginWatch(state, kWatchMask);

@@ -1,7 +1,9 @@
 // The module's dock-bar plug-in.
 #include "plugin/ZurenderPlugin.h"
 
+#include "Api/LcApplication.h"
 #include "panels/ZurenderDialogBar.h"
+#include "panels/ZurenderWidgetLayer.h"
 #include "plugin/ZurenderPluginComponents.h"
 #include "runtime/ZurenderRuntime.h"
 #include "scope/ZurenderHelp.h"
@@ -14,6 +16,8 @@ namespace
 
 LcOmResizableControlBar *s_dock_bar = nullptr;
 QMainWindow *s_parent = nullptr;
+// Whether the plug-in started the widget layer for its bar (and stops it).
+bool s_started_widget_layer = false;
 
 // The old-style help commands of a context request.
 bool IsContextCommand(unsigned command)
@@ -50,6 +54,10 @@ int ZurenderPlugin::Deactivate()
 {
     if (m_runtime)
         m_runtime->Deactivate();
+    if (s_started_widget_layer) {
+        ZurenderWidgetLayerStop();
+        s_started_widget_layer = false;
+    }
     ZurenderPluginStopComponents(1);
     s_dock_bar = nullptr;
     s_parent = nullptr;
@@ -91,6 +99,9 @@ LcOmResizableControlBar *ZurenderPlugin::CreateBar(QMainWindow *parent, unsigned
     // shows the module's materials and lights.
     if (m_runtime)
         m_runtime->Activate(state);
+    // The bar's pages stand on the widget framework.
+    if (!LfApp() && parent)
+        s_started_widget_layer = (ZurenderWidgetLayerStart(nullptr) & 2) == 0;
     LcOmResizableControlBar *bar = parent ? ZurenderDialogBar::Create(parent, id, state, m_runtime) : nullptr;
     s_dock_bar = bar;
     s_parent = bar ? parent : nullptr;
