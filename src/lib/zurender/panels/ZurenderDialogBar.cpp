@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -292,6 +293,15 @@ void ZurenderDialogBar::CreateContents()
         m_sheet->AddPage(m_pages[i], title);
     }
     m_sheet->setWindowFlags(Qt::Widget);
+    // The pages lie below the tabs: the sheet takes its page place from
+    // the front page when it is initialised.
+    m_sheet->resize(m_frame->size());
+    if (QTabWidget *tabs = m_sheet->GetTabControl()) {
+        tabs->setGeometry(m_sheet->rect());
+        const int top = tabs->tabBar()->sizeHint().height() + 4;
+        m_pages[0]->setGeometry(
+            QRect(4, top, std::max(m_frame->width() - 8, 1), std::max(m_frame->height() - top - 4, 1)));
+    }
     m_sheet->OnInitDialog();
     // Every page made once, the material page left in front.
     for (int index : {2, 3, 1, 0}) {

@@ -107,9 +107,9 @@ unsigned ZurenderManager::CreateTreeWidget()
         return result;
     m_tree.SetEntityFilter(kEveryClass);
     m_tree.SetRClickMenuConf(kTreeMenuConfig);
+    m_tree.HideRoot(1);
     if (m_tree_directory)
         m_tree.SetEntity(m_tree_directory, 1);
-    m_tree.HideRoot(1);
     return result;
 }
 
