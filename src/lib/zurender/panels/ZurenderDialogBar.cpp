@@ -9,6 +9,7 @@
 
 #include "custom/ZurenderCustomRender.h"
 #include "element/LcOwVistrelElement.h"
+#include "panels/ZurenderEditorsMenu.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderPage.h"
 #include "panels/ZurenderPageManager.h"
@@ -229,6 +230,7 @@ ZurenderDialogBar *ZurenderDialogBar::Create(QMainWindow *parent, unsigned id, L
     // (left, right, top, bottom) of each control.
     bar->AddControl(kRenderButton, eRT_ANCHOR, eRT_NONE, eRT_NONE, eRT_ANCHOR);
     bar->AddControl(kClearButton, eRT_NONE, eRT_NONE, eRT_ANCHOR, eRT_ANCHOR);
+    bar->AddControl(kEditorsButton, eRT_NONE, eRT_NONE, eRT_ANCHOR, eRT_ANCHOR);
     bar->AddControl(kProgress, eRT_ANCHOR, eRT_NONE, eRT_ANCHOR, eRT_ANCHOR);
     bar->AddControl(kSheetFrame, eRT_ANCHOR, eRT_ANCHOR, eRT_ANCHOR, eRT_ANCHOR);
     bar->ResizeControls();
@@ -262,7 +264,10 @@ QSize ZurenderDialogBar::BuildTemplate(QWidget *client, const char *)
                                        QString::fromStdString(ModuleText(40050, "Clear")));
     m_clear->setObjectName(QStringLiteral("zurenderClear"));
     m_clear->setEnabled(false);
-    m_progress = MakeControl<QProgressBar>(client, kProgress, QRect(196, h - 30, w - 200, 22));
+    m_editors = MakeControl<QPushButton>(client, kEditorsButton, QRect(196, h - 32, 90, 26),
+                                         QString::fromStdString(ModuleText(40051, "Editors")));
+    m_editors->setObjectName(QStringLiteral("zurenderEditors"));
+    m_progress = MakeControl<QProgressBar>(client, kProgress, QRect(292, h - 30, w - 296, 22));
     m_progress->setObjectName(QStringLiteral("zurenderProgress"));
     QObject::connect(m_render, &QPushButton::clicked, m_render, [this] { OnRender(); });
     QObject::connect(m_clear, &QPushButton::clicked, m_clear, [this] { OnClearRender(); });
@@ -312,6 +317,9 @@ void ZurenderDialogBar::CreateContents()
         page->OnInitDialog();
     m_sheet->show();
     PlaceSheet();
+    m_editors_menu = std::make_unique<ZurenderEditorsMenu>();
+    m_editors->setMenu(m_editors_menu->BuildMenu(
+        m_editors, [](void *bar) { return static_cast<ZurenderDialogBar *>(bar)->GetEditorTarget(); }, this));
     // A document already open shows its materials at once.
     m_sheet->RefreshMaterialList(0);
     if (m_state) {
@@ -331,6 +339,16 @@ void ZurenderDialogBar::resizeEvent(QResizeEvent *event)
 {
     LcOmResizableDialogBar::resizeEvent(event);
     PlaceSheet();
+}
+
+_LtEntity *ZurenderDialogBar::GetEditorTarget()
+{
+    const int front = m_sheet ? m_sheet->GetActiveIndex() : -1;
+    if (ZurenderManager *manager = GetManager(front))
+        if (_LtEntity *selected = manager->SelectedListEntity())
+            return selected;
+    ZurenderSessionView *view = GetSessionView();
+    return view ? view->GetEntity() : nullptr;
 }
 
 ZurenderManager *ZurenderDialogBar::GetManager(int page) const

@@ -32,6 +32,7 @@ class QFrame;
 class QMainWindow;
 class QProgressBar;
 class QPushButton;
+class ZurenderEditorsMenu;
 class ZurenderManager;
 class ZurenderPage;
 class ZurenderPropertySheet;
@@ -46,7 +47,8 @@ class ZurenderDialogBar : public LcOmResizableDialogBar,
 public:
     // The bar's template and its controls.
     static constexpr unsigned kTemplate = 101;
-    static constexpr int kRenderButton = 15121, kClearButton = 15169, kProgress = 15166, kSheetFrame = 15171;
+    static constexpr int kRenderButton = 15121, kClearButton = 15169, kProgress = 15166, kSheetFrame = 15171,
+                         kEditorsButton = 15172;
     // Module strings: the default title and the render button's captions.
     static constexpr unsigned kTitleString = 974, kRenderCaption = 40048, kStopCaption = 40049;
     static constexpr const char *kBrandingTitleKey = "branding_zurender_dialog_title";
@@ -120,6 +122,11 @@ public:
     ZurenderPropertySheet *GetSheet() const { return m_sheet.get(); }
     QPushButton *GetRenderButton() const { return m_render; }
     QPushButton *GetClearButton() const { return m_clear; }
+    QPushButton *GetEditorsButton() const { return m_editors; }
+    ZurenderEditorsMenu *GetEditorsMenu() const { return m_editors_menu.get(); }
+    // What an editor opened from the Editors menu shows: the entity
+    // selected in the front page's list, else the session view.
+    _LtEntity *GetEditorTarget();
     QProgressBar *GetProgressBar() const { return m_progress; }
     ZurenderManager *GetManager(int page) const;
 
@@ -151,6 +158,8 @@ private:
     std::unique_ptr<ZurenderViewerHostWindow> m_host;
     QPushButton *m_render = nullptr;
     QPushButton *m_clear = nullptr;
+    QPushButton *m_editors = nullptr;
+    std::unique_ptr<ZurenderEditorsMenu> m_editors_menu;
     QProgressBar *m_progress = nullptr;
     QFrame *m_frame = nullptr;
 

@@ -7,17 +7,22 @@
 #include "sn_api.h"
 
 #include "panels/ZurenderDialogBar.h"
+#include "panels/ZurenderEditorsMenu.h"
+#include "panels/ZurenderWidgetLayer.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderManager.h"
 #include "panels/ZurenderPropertySheet.h"
 
 #include "Api/LcApplication.h"
 #include "Api/LcCallBackHandler.h"
+#include "AppLayer/WidgetLib/Api/LfWidgetLibRegister.h"
+#include "Utils/LfTexts.h"
 #include "resource/LcUResource.h"
 #include "string/LcUWideStringBuffer.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -163,4 +168,56 @@ TEST(ZurenderDialogBarTest, TheBarHoldsTheSixPagesInOrderAndRendersOnlyWithAMode
         "enabled 1; rendered valid 1 kept 1 size -1x-1 caption Render clear 1; dropped 10 valid 0 kept 0 "
         "size -1x-1 caption Render clear 0; after edit 0; progress 10; empty enabled 0 valid 0 kept 0 "
         "size -1x-1 caption Render clear 0");
+}
+
+TEST(ZurenderDialogBarTest, TheEditorsMenuListsEveryRegisteredWidgetTypeByItsNameAndOpensIt)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartQt();
+        if (ZurenderWidgetLayerStart(nullptr) & 2)
+            return std::string("no widget layer");
+        PassingHost host;
+        LfApp()->SetCallBackHandler(&host);
+        std::string out;
+        {
+            RuleWorld world;
+            QMainWindow frame;
+            ZurenderDialogBar *bar = ZurenderDialogBar::Create(&frame, 0xE902, &world.kernel, nullptr);
+            QMenu *menu = bar->GetEditorsButton()->menu();
+            unsigned count = 0;
+            const LtWidgetLibType *types = LfWidgetLibTypes(&count);
+            std::vector<std::string> expected;
+            for (unsigned i = 0; i < count; ++i) {
+                std::string name;
+                if (types[i].create && LfGetNotifyResourceString(types[i].nameString, name) == 0)
+                    expected.push_back(name);
+            }
+            std::vector<std::string> shown;
+            for (QAction *action : menu ? menu->actions() : QList<QAction *>())
+                shown.push_back(action->text().toStdString());
+            // The library's types with a window are listed; later ones join
+            // the menu as they are built.
+            out += "same " + std::to_string(shown == expected);
+            // Every entry has a name of its own.
+            int unnamed = 0;
+            for (const std::string &name : shown)
+                unnamed += name.empty() || name.rfind("Widget ", 0) == 0;
+            out += " unnamed " + std::to_string(unnamed);
+            // The first entry opens in a dialog of its own.
+            if (menu && !menu->actions().isEmpty())
+                menu->actions().front()->trigger();
+            out +=
+                " open " + std::to_string(bar->GetEditorsMenu()->GetOpenCount() == (shown.empty() ? 0 : 1));
+            // A type the framework cannot make opens nothing.
+            out +=
+                " refused " + std::to_string((bar->GetEditorsMenu()->Open(9999, "none", nullptr) & 2) != 0);
+            out +=
+                " still " + std::to_string(bar->GetEditorsMenu()->GetOpenCount() == (shown.empty() ? 0 : 1));
+            delete bar;
+        }
+        LfApp()->SetCallBackHandler(nullptr);
+        ZurenderWidgetLayerStop();
+        return out;
+    });
+    EXPECT_EQ(text, "same 1 unnamed 0 open 1 refused 1 still 1");
 }
