@@ -9,6 +9,7 @@
 
 #include "custom/ZurenderCustomRender.h"
 #include "element/LcOwVistrelElement.h"
+#include "panels/ZurenderContextMenus.h"
 #include "panels/ZurenderEditorsMenu.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderPage.h"
@@ -166,8 +167,12 @@ ZurenderDialogBar::ZurenderDialogBar(LcOpState *state, ZurenderRuntime *runtime)
     : m_state(state), m_runtime(runtime)
 {
     setObjectName(QStringLiteral("ZurenderDialogBar"));
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         m_managers[i] = std::make_unique<ZurenderPageManager>(kWidthKeys[i], 0);
+        m_managers[i]->SetMenus(&ZurenderEmptyMenu, &ZurenderEmptyMenu);
+    }
+    m_managers[0]->SetMenus(&ZurenderMaterialListMenu, &ZurenderMaterialArchiveMenu);
+    m_managers[1]->SetMenus(&ZurenderLightListMenu, &ZurenderEmptyMenu);
 }
 
 ZurenderDialogBar::~ZurenderDialogBar()

@@ -97,6 +97,8 @@ unsigned ZurenderManager::CreateListWidget()
     if (m_list_directory)
         m_list.SetEntity(m_list_directory, 1);
     m_list.SetRClickMenuConf(kListMenuConfig);
+    if (m_list_menu)
+        m_list.SetRClickMenuFunc(m_list_menu);
     return result;
 }
 
@@ -107,6 +109,8 @@ unsigned ZurenderManager::CreateTreeWidget()
         return result;
     m_tree.SetEntityFilter(kEveryClass);
     m_tree.SetRClickMenuConf(kTreeMenuConfig);
+    if (m_tree_menu)
+        m_tree.SetRClickMenuFunc(m_tree_menu);
     m_tree.HideRoot(1);
     if (m_tree_directory)
         m_tree.SetEntity(m_tree_directory, 1);

@@ -18,6 +18,7 @@
 
 class LcOpState;
 class QSplitter;
+struct _rclickmenu;
 class ZurenderRuntime;
 struct _LtEntity;
 struct _LtEntityMask;
@@ -64,6 +65,14 @@ public:
     // pages, so there is nothing to close or cancel.
     virtual void CloseEditDialog() {}
     virtual void CancelEditDialog(int) {}
+
+    // The right-click menus the list and the tree show (before Create).
+    using MenuFunc = unsigned (*)(_rclickmenu **, void *);
+    void SetMenus(MenuFunc list, MenuFunc tree)
+    {
+        m_list_menu = list;
+        m_tree_menu = tree;
+    }
 
     // Destroys the list and the tree widgets.
     virtual void DestroyWidgets();
@@ -129,4 +138,6 @@ private:
     ZurenderListCtrl m_list;
     LcWidgetTreeCtrl m_tree;
     QSplitter *m_splitter = nullptr;
+    MenuFunc m_list_menu = nullptr;
+    MenuFunc m_tree_menu = nullptr;
 };

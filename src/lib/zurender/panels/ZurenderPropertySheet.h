@@ -68,6 +68,8 @@ public:
     void SetSceneryManager(ZurenderManager *manager);
     void SetRenderManager(ZurenderManager *manager);
     ZurenderListCtrl *GetMaterialList() const;
+    ZurenderManager *GetMaterialManager() const { return m_material_manager; }
+    ZurenderManager *GetLightManager() const { return m_light_manager; }
 
     // Watcher.
     void Notify(unsigned parts, Access access) override;
