@@ -34,6 +34,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -249,19 +250,24 @@ void ZurenderPropertySheet::RefreshMaterialList(int reset)
     }
     if (reset)
         RemoveDocumentMaterialsFromList();
-    // Entries that are no material of the document go, last first.
+    // Entries that are no material of the document go, last first. The
+    // names kept are gathered in one walk, so that a refresh stays linear
+    // in the number of materials rather than searching the list for each.
     std::vector<std::string> stale;
+    std::unordered_set<std::string> kept;
     for (_LtEntity *entry : LfEntityChildren(list->GetDirectory())) {
-        const std::string name = LfEntityName(entry);
+        std::string name = LfEntityName(entry);
         if (!element->FindMaterialHandle(name.c_str()))
-            stale.push_back(name);
+            stale.push_back(std::move(name));
+        else
+            kept.insert(std::move(name));
     }
     for (auto it = stale.rbegin(); it != stale.rend(); ++it)
         list->RemoveByName(it->c_str());
     for (int i = 0; i < element->GetNumMaterials(); ++i) {
         LcOwMaterial *material = element->GetMaterial(i);
         const std::string name = MaterialName(material);
-        if (name.empty() || list->HasName(name.c_str()))
+        if (name.empty() || !kept.insert(name).second)
             continue;
         // The list's copy gets its thumbnail when the list shows it.
         _LtEntity *entity = material->GetEntity();
