@@ -3,6 +3,7 @@
 
 #include "panels/ZurenderManager.h"
 
+#include <QResizeEvent>
 #include <QShowEvent>
 
 ZurenderPage::ZurenderPage(int templateId, LcOpState *state, ZurenderManager *manager, QWidget *parent)
@@ -33,6 +34,13 @@ int ZurenderPage::OnInitDialog()
         window->show();
     }
     return 1;
+}
+
+void ZurenderPage::resizeEvent(QResizeEvent *event)
+{
+    LcOmResizablePropertyPage::resizeEvent(event);
+    if (QWidget *window = m_initialised && m_manager ? m_manager->GetWindow() : nullptr)
+        window->setGeometry(rect());
 }
 
 void ZurenderPage::showEvent(QShowEvent *event)

@@ -25,6 +25,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The manager fills the page whatever its size.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     LcOpState *m_state;

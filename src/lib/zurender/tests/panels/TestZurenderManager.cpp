@@ -11,6 +11,7 @@
 #include "KitTestRun.h"
 
 #include "panels/ZurenderManager.h"
+#include "panels/ZurenderPage.h"
 #include "session/ZurenderSession.h"
 #include "session/ZurenderStateFacade.h"
 
@@ -173,4 +174,40 @@ TEST(ZurenderManagerTest, DeletingRefusesDirectoriesAndTakesSessionEntitiesOutOf
         return out;
     });
     EXPECT_EQ(text, "folder 2 kept 1 lamp 0 gone 0 count 1 library 0 nothing 2 edits 21");
+}
+
+TEST(ZurenderManagerTest, APageMakesItsManagerOnceAndKeepsItFillingThePage)
+{
+    const std::string text = RunWithModule([] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "page";
+        static char *argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        FreshRegistryRoot();
+        if (LfInitialise(6) != 0)
+            return std::string("no framework");
+        std::string out;
+        {
+            PlainManager manager;
+            ZurenderPage page(910, nullptr, &manager);
+            page.resize(400, 300);
+            out += "before " + std::to_string(manager.HasWindow());
+            out += " init " + std::to_string(page.OnInitDialog());
+            QWidget *window = manager.GetWindow();
+            out += " window " + std::to_string(window != nullptr);
+            if (window)
+                out += " " + std::to_string(window->width()) + "x" + std::to_string(window->height());
+            out += " again " + std::to_string(page.OnInitDialog()) + " same " +
+                   std::to_string(manager.GetWindow() == window);
+            page.show();
+            page.resize(600, 350);
+            QApplication::processEvents();
+            if (window)
+                out += " resized " + std::to_string(window->width()) + "x" + std::to_string(window->height());
+        }
+        LfTerminate();
+        return out;
+    });
+    EXPECT_EQ(text, "before 0 init 1 window 1 400x300 again 1 same 1 resized 600x350");
 }
