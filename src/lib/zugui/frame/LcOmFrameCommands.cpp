@@ -18,6 +18,7 @@
 #include "hyperlink/LcOaURLDef.h"
 #include "hyperlink/LcOaURLDefVector.h"
 #include "override/LcOpHyperlinksOverrideElement.h"
+#include "plugin/LcOmPluginBar.h"
 #include "plugindb/LcOpDB.h"
 #include "selection/LcOpSelection.h"
 #include "standard/LcOpSelectionElement.h"
@@ -109,6 +110,12 @@ int LcOmFrame::OnCmdMsg(unsigned id)
         }
     if (OnCollabCmd(id))
         return 1;
+    // A plug-in's bar is shown and hidden by the command of its bar id.
+    for (int i = 0; i < m_plugin_bars.GetCount(); ++i)
+        if (const LcOmPluginBar *record = m_plugin_bars.GetAt(i); record->m_id == id && record->m_bar) {
+            record->m_bar->setVisible(record->m_bar->isHidden());
+            return 1;
+        }
     // The saved viewpoints commands are the bar's.
     if (id == LcOmVPDialogBar::kCmdNewViewpoint || id == LcOmVPDialogBar::kCmdNewFolder ||
         id == LcOmVPDialogBar::kCmdEditViewpoint || id == LcOmVPDialogBar::kCmdUpdateViewpoint) {
@@ -175,6 +182,12 @@ int LcOmFrame::OnUpdateCmdUI(LcOmCmdUI *cmdUI)
     for (const CustomizeEntry &c : kCustomize)
         if (c.command == id) {
             cmdUI->Enable(m_bars[c.bar] != nullptr);
+            return 1;
+        }
+    for (int i = 0; i < m_plugin_bars.GetCount(); ++i)
+        if (const LcOmPluginBar *record = m_plugin_bars.GetAt(i); record->m_id == id) {
+            cmdUI->Enable(record->m_bar != nullptr);
+            cmdUI->SetCheck(record->m_bar && !record->m_bar->isHidden() ? 1 : 0);
             return 1;
         }
     for (unsigned command : kBarCommands)

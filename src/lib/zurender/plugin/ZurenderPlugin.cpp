@@ -1,6 +1,9 @@
 // The module's dock-bar plug-in.
 #include "plugin/ZurenderPlugin.h"
 
+#include "Api/LcApplication.h"
+#include "panels/ZurenderDialogBar.h"
+#include "panels/ZurenderWidgetLayer.h"
 #include "plugin/ZurenderPluginComponents.h"
 #include "runtime/ZurenderRuntime.h"
 #include "scope/ZurenderHelp.h"
@@ -13,6 +16,8 @@ namespace
 
 LcOmResizableControlBar *s_dock_bar = nullptr;
 QMainWindow *s_parent = nullptr;
+// Whether the plug-in started the widget layer for its bar (and stops it).
+bool s_started_widget_layer = false;
 
 // The old-style help commands of a context request.
 bool IsContextCommand(unsigned command)
@@ -49,6 +54,10 @@ int ZurenderPlugin::Deactivate()
 {
     if (m_runtime)
         m_runtime->Deactivate();
+    if (s_started_widget_layer) {
+        ZurenderWidgetLayerStop();
+        s_started_widget_layer = false;
+    }
     ZurenderPluginStopComponents(1);
     s_dock_bar = nullptr;
     s_parent = nullptr;
@@ -83,17 +92,19 @@ void ZurenderPlugin::GetBarTitle(LcUWideStringBuffer *title)
     ZurenderGetBarName(title);
 }
 
-LcOmResizableControlBar *ZurenderPlugin::CreateBar(QMainWindow *parent, unsigned, LcOpState *state)
+LcOmResizableControlBar *ZurenderPlugin::CreateBar(QMainWindow *parent, unsigned id, LcOpState *state)
 {
     ZurenderResourceScope scope(ZurenderResourceScope::eRESOURCE_LIBRARY);
-    // The module's bar comes with the panels; until then there is none, and
-    // the runtime starts all the same so that the view shows the module's
-    // materials and lights.
-    LcOmResizableControlBar *bar = nullptr;
-    s_dock_bar = bar;
-    s_parent = bar ? parent : nullptr;
+    // The runtime starts whether or not a bar can be made, so that the view
+    // shows the module's materials and lights.
     if (m_runtime)
         m_runtime->Activate(state);
+    // The bar's pages stand on the widget framework.
+    if (!LfApp() && parent)
+        s_started_widget_layer = (ZurenderWidgetLayerStart(nullptr) & 2) == 0;
+    LcOmResizableControlBar *bar = parent ? ZurenderDialogBar::Create(parent, id, state, m_runtime) : nullptr;
+    s_dock_bar = bar;
+    s_parent = bar ? parent : nullptr;
     return bar;
 }
 

@@ -1,0 +1,223 @@
+// The module's dock bar in a desktop frame over a real kernel: its size
+// limits, its title, its six tabs in order, the render command with and
+// without a model, and the kept picture dropped by a clear or a change.
+#include "../rules/RuleTestWorld.h"
+
+#include "lishaddb.h"
+#include "sn_api.h"
+
+#include "panels/ZurenderDialogBar.h"
+#include "panels/ZurenderEditorsMenu.h"
+#include "panels/ZurenderWidgetLayer.h"
+#include "panels/ZurenderListCtrl.h"
+#include "panels/ZurenderManager.h"
+#include "panels/ZurenderPropertySheet.h"
+
+#include "Api/LcApplication.h"
+#include "Api/LcCallBackHandler.h"
+#include "AppLayer/WidgetLib/Api/LfWidgetLibRegister.h"
+#include "Utils/LfTexts.h"
+#include "resource/LcUResource.h"
+#include "string/LcUWideStringBuffer.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace ruletest;
+
+namespace
+{
+// Answers the kit's questions itself, so no message box waits for a user.
+struct PassingHost : LcCallBackHandler
+{
+    int SessionNotifyHandler(_LtEntity *, unsigned kind, unsigned, void *, LtData *, char *) override
+    {
+        return kind == 10 ? 7 : 0;
+    }
+};
+
+void StartQt()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "bar";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+std::string Title()
+{
+    LcUWideStringBuffer title;
+    ZurenderDialogBar::GetTitle(&title);
+    return title.GetString() ? Utf8(title.GetString()) : "";
+}
+
+std::string RenderState(ZurenderDialogBar *bar)
+{
+    int w = 0, h = 0;
+    ZurenderDialogBar::GetImageSize(&w, &h);
+    return "valid " + std::to_string(ZurenderDialogBar::IsImageValid()) + " kept " +
+           std::to_string(bar->HasRenderedImage()) + " size " + std::to_string(w) + "x" + std::to_string(h) +
+           " caption " + bar->GetRenderButton()->text().toStdString() + " clear " +
+           std::to_string(bar->GetClearButton()->isEnabled());
+}
+} // namespace
+
+TEST(ZurenderDialogBarTest, ARequestedSizeIsRaisedToTheMinimumAndKeptOnTheScreen)
+{
+    struct Case
+    {
+        QSize requested, screen, expected;
+    } cases[] = {{{500, 200}, {1024, 768}, {600, 300}},
+                 {{500, 200}, {800, 250}, {600, 250}},
+                 {{700, 400}, {1024, 768}, {700, 400}},
+                 {{900, 900}, {640, 480}, {640, 480}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.requested.width()) + " on " + std::to_string(c.screen.width()));
+        EXPECT_EQ(ZurenderDialogBar::AdjustRequestedSize(c.requested, c.screen), c.expected);
+    }
+}
+
+TEST(ZurenderDialogBarTest, ABrandingTitleSetButEmptyGivesTheModulesTitle)
+{
+    const std::string text = RuleWorld::Run([] {
+        LcUResource::AddString("zurenderres_res_974", Wide(U16("Title 974")));
+        std::string out = "unset [" + Title() + "]";
+        LcUResource::AddString(ZurenderDialogBar::kBrandingTitleKey, Wide(U16("")));
+        out += " empty [" + Title() + "]";
+        LcUResource::AddString(ZurenderDialogBar::kBrandingTitleKey, Wide(U16("Brand")));
+        out += " set [" + Title() + "]";
+        return out;
+    });
+    EXPECT_EQ(text, "unset [Title 974] empty [Title 974] set [Brand]");
+}
+
+TEST(ZurenderDialogBarTest, TheBarHoldsTheSixPagesInOrderAndRendersOnlyWithAModel)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartQt();
+        if (LfInitialise(6) != 0)
+            return std::string("no framework");
+        PassingHost host;
+        LfApp()->SetCallBackHandler(&host);
+        std::string out;
+        {
+            RuleWorld world;
+            world.AddMaterials({"A", "B"});
+            QMainWindow frame;
+            frame.resize(1024, 768);
+            ZurenderDialogBar *bar = ZurenderDialogBar::Create(&frame, 0xE900, &world.kernel, nullptr);
+            if (!bar)
+                return std::string("no bar");
+            out += "hidden " + std::to_string(bar->isHidden());
+            QTabWidget *tabs = bar->GetSheet()->GetTabControl();
+            out += " tabs";
+            for (int i = 0; tabs && i < tabs->count(); ++i)
+                out += " " + tabs->tabText(i).toStdString();
+            out += "; active " + std::to_string(bar->GetSheet()->GetActiveIndex());
+            // The material page's list shows the document's materials.
+            out += "; list " + std::to_string(bar->GetManager(0)->GetList().GetEntryCount());
+            out += " range " + std::to_string(bar->GetProgressBar()->maximum());
+            // A model but no viewer: the render runs through and keeps what
+            // it made.
+            out += "; enabled " + std::to_string(bar->GetRenderButton()->isEnabled());
+            bar->OnRender();
+            out += "; rendered " + RenderState(bar);
+            // A clear drops the picture once.
+            out += "; dropped " + std::to_string(bar->InvalidateRenderedImage());
+            out += std::to_string(bar->InvalidateRenderedImage());
+            out += " " + RenderState(bar);
+            // A change of the module's elements drops a kept picture too.
+            bar->OnRender();
+            LtShader plain = LiShaderCreate(0x50007, "plain");
+            _LtEntity *background = LiEntityCreateBackground("plain", plain);
+            LiShaderDestroy(plain);
+            LcOwVistrelElement::DeltaChangeBackground(&world.kernel, background);
+            LiEntityDestroy(background);
+            out += "; after edit " + std::to_string(bar->HasRenderedImage());
+            // Outside a render the progress display does not move and asks
+            // nothing to stop.
+            out += "; progress " + std::to_string(bar->ShowRenderProgressPercent(45.9)) +
+                   std::to_string(bar->GetProgressBar()->value());
+            delete bar;
+        }
+        {
+            // Without a model the command does nothing.
+            RuleKernel empty;
+            QMainWindow frame;
+            ZurenderDialogBar *bar = ZurenderDialogBar::Create(&frame, 0xE901, &empty, nullptr);
+            out += "; empty enabled " + std::to_string(bar->GetRenderButton()->isEnabled());
+            bar->OnRender();
+            out += " " + RenderState(bar);
+            delete bar;
+        }
+        LfApp()->SetCallBackHandler(nullptr);
+        LfTerminate();
+        return out;
+    });
+    EXPECT_EQ(
+        text,
+        "hidden 1 tabs Materials Lights Scenery Render Texture Space Rules; active 0; list 2 range 99; "
+        "enabled 1; rendered valid 1 kept 1 size -1x-1 caption Render clear 1; dropped 10 valid 0 kept 0 "
+        "size -1x-1 caption Render clear 0; after edit 0; progress 10; empty enabled 0 valid 0 kept 0 "
+        "size -1x-1 caption Render clear 0");
+}
+
+TEST(ZurenderDialogBarTest, TheEditorsMenuListsEveryRegisteredWidgetTypeByItsNameAndOpensIt)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartQt();
+        if (ZurenderWidgetLayerStart(nullptr) & 2)
+            return std::string("no widget layer");
+        PassingHost host;
+        LfApp()->SetCallBackHandler(&host);
+        std::string out;
+        {
+            RuleWorld world;
+            QMainWindow frame;
+            ZurenderDialogBar *bar = ZurenderDialogBar::Create(&frame, 0xE902, &world.kernel, nullptr);
+            QMenu *menu = bar->GetEditorsButton()->menu();
+            unsigned count = 0;
+            const LtWidgetLibType *types = LfWidgetLibTypes(&count);
+            std::vector<std::string> expected;
+            for (unsigned i = 0; i < count; ++i) {
+                std::string name;
+                if (types[i].create && LfGetNotifyResourceString(types[i].nameString, name) == 0)
+                    expected.push_back(name);
+            }
+            std::vector<std::string> shown;
+            for (QAction *action : menu ? menu->actions() : QList<QAction *>())
+                shown.push_back(action->text().toStdString());
+            // The library's types with a window are listed; later ones join
+            // the menu as they are built.
+            out += "same " + std::to_string(shown == expected);
+            // Every entry has a name of its own.
+            int unnamed = 0;
+            for (const std::string &name : shown)
+                unnamed += name.empty() || name.rfind("Widget ", 0) == 0;
+            out += " unnamed " + std::to_string(unnamed);
+            // The first entry opens in a dialog of its own.
+            if (menu && !menu->actions().isEmpty())
+                menu->actions().front()->trigger();
+            out +=
+                " open " + std::to_string(bar->GetEditorsMenu()->GetOpenCount() == (shown.empty() ? 0 : 1));
+            // A type the framework cannot make opens nothing.
+            out +=
+                " refused " + std::to_string((bar->GetEditorsMenu()->Open(9999, "none", nullptr) & 2) != 0);
+            out +=
+                " still " + std::to_string(bar->GetEditorsMenu()->GetOpenCount() == (shown.empty() ? 0 : 1));
+            delete bar;
+        }
+        LfApp()->SetCallBackHandler(nullptr);
+        ZurenderWidgetLayerStop();
+        return out;
+    });
+    EXPECT_EQ(text, "same 1 unnamed 0 open 1 refused 1 still 1");
+}
