@@ -11,8 +11,13 @@
 #include "lisystem.h"
 #include "sn_api.h"
 
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -57,13 +62,45 @@ std::vector<_LtEntity *> Children(_LtEntity *entity)
 {
     return LfEntityChildren(entity);
 }
+
+QCollator &Collator()
+{
+    static QCollator collator;
+    return collator;
+}
+
+// An item whose siblings are ordered by the collation of their labels; the
+// sort key is made once per label, not once per comparison.
+class LcTreeItem : public QTreeWidgetItem
+{
+public:
+    void setData(int column, int role, const QVariant &value) override
+    {
+        QTreeWidgetItem::setData(column, role, value);
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            m_key = Collator().sortKey(text(0));
+    }
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        return m_key.compare(static_cast<const LcTreeItem &>(other).m_key) < 0;
+    }
+    bool Before(const LcTreeItem &other) const { return m_key.compare(other.m_key) < 0; }
+
+private:
+    QCollatorSortKey m_key = Collator().sortKey(QString());
+};
+
+// The edge band, in pixels, in which a hovering drag scrolls the tree.
+constexpr int kScrollBand = 16;
+constexpr int kScrollInterval = 100;
 } // namespace
 
 LcTreeCtrl::LcTreeCtrl(QWidget *parent)
     : QTreeWidget(parent), m_filterMask(kAllKinds), m_selectionMask(kAllKinds)
 {
     setHeaderHidden(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // The view selects nothing itself: the tree's own rules decide.
+    setSelectionMode(QAbstractItemView::NoSelection);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
         if (!ExpandedOnce(item))
             ExpandEntity(EntityOf(item), item);
@@ -144,13 +181,17 @@ void LcTreeCtrl::Unindex(QTreeWidgetItem *item)
     if (IsLink(entity))
         drop(m_linkItems);
     m_cut.erase(std::remove(m_cut.begin(), m_cut.end(), item), m_cut.end());
+    if (m_anchor == item)
+        m_anchor = nullptr;
+    if (m_clicked == item)
+        m_clicked = nullptr;
     for (int i = 0; i < item->childCount(); ++i)
         Unindex(item->child(i));
 }
 
-QTreeWidgetItem *LcTreeCtrl::MakeItem(_LtEntity *entity, QTreeWidgetItem *parent)
+QTreeWidgetItem *LcTreeCtrl::MakeItem(_LtEntity *entity, QTreeWidgetItem *parent, bool insert)
 {
-    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    auto *item = new LcTreeItem;
     item->setText(0, NameOf(entity));
     item->setData(0, kEntityRole, QVariant::fromValue(static_cast<void *>(entity)));
     if (m_tickBoxes) {
@@ -161,20 +202,48 @@ QTreeWidgetItem *LcTreeCtrl::MakeItem(_LtEntity *entity, QTreeWidgetItem *parent
         LiEntityGetType(entity, nullptr) == kArchiveType || IsUnresolvedLink(entity) || HasShownChild(entity);
     item->setChildIndicatorPolicy(expandable ? QTreeWidgetItem::ShowIndicator
                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (insert)
+        InsertItems(parent, {item});
     Index(item);
     return item;
+}
+
+void LcTreeCtrl::InsertItems(QTreeWidgetItem *parent, QList<QTreeWidgetItem *> items)
+{
+    auto count = [&] { return parent ? parent->childCount() : topLevelItemCount(); };
+    auto at = [&](int i) { return static_cast<LcTreeItem *>(parent ? parent->child(i) : topLevelItem(i)); };
+    if (!m_sorted || items.size() != 1) {
+        // Unsorted items keep the kit's order; a batch is ordered once.
+        if (m_sorted)
+            std::stable_sort(items.begin(), items.end(), [](QTreeWidgetItem *a, QTreeWidgetItem *b) {
+                return static_cast<LcTreeItem *>(a)->Before(*static_cast<LcTreeItem *>(b));
+            });
+        if (!m_sorted || count() == 0) {
+            parent ? parent->addChildren(items) : addTopLevelItems(items);
+            return;
+        }
+        for (QTreeWidgetItem *item : items)
+            InsertItems(parent, {item});
+        return;
+    }
+    // After every sibling that does not sort after it.
+    const auto &item = *static_cast<LcTreeItem *>(items.front());
+    int low = 0, high = count();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (item.Before(*at(mid)))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    parent ? parent->insertChild(low, items.front()) : insertTopLevelItem(low, items.front());
 }
 
 unsigned LcTreeCtrl::TreeAdd(_LtEntity *entity, QTreeWidgetItem *parent)
 {
     if (!entity || !Passes(entity))
         return 0;
-    QTreeWidgetItem *item = MakeItem(entity, parent);
-    if (parent)
-        parent->sortChildren(0, Qt::AscendingOrder);
-    else
-        sortItems(0, Qt::AscendingOrder);
-    (void)item;
+    MakeItem(entity, parent);
     return 0;
 }
 
@@ -192,13 +261,14 @@ unsigned LcTreeCtrl::ExpandEntity(_LtEntity *entity, QTreeWidgetItem *item)
         cycle |= above == shown || (IsLink(above) && TargetOf(above) == shown);
     }
     if (shown == entity || !cycle) {
+        QList<QTreeWidgetItem *> batch;
         for (_LtEntity *child : Children(shown ? shown : entity)) {
             if (!Passes(child))
                 continue;
-            MakeItem(child, item);
+            batch.append(MakeItem(child, item, false));
             ++added;
         }
-        item->sortChildren(0, Qt::AscendingOrder);
+        InsertItems(item, batch);
     }
     if (LiEntityGetType(entity, nullptr) != kArchiveType && !IsUnresolvedLink(entity)) {
         item->setData(0, kExpandedOnceRole, true);
@@ -214,6 +284,7 @@ unsigned LcTreeCtrl::UpdateControls(int incremental)
         m_items.clear();
         m_linkItems.clear();
         m_cut.clear();
+        m_anchor = m_clicked = nullptr;
         clear();
         if (!m_rootHidden) {
             TreeAdd(GetEntity(), nullptr);
@@ -255,7 +326,6 @@ void LcTreeCtrl::UpdateInPlace(QTreeWidgetItem *item)
         if (!present)
             MakeItem(child, item);
     }
-    item->sortChildren(0, Qt::AscendingOrder);
 }
 
 std::vector<QTreeWidgetItem *> LcTreeCtrl::FindItems(_LtEntity *entity, bool followLinks) const
@@ -303,12 +373,34 @@ void LcTreeCtrl::DeleteItem(QTreeWidgetItem *item)
     }
 }
 
-unsigned LcTreeCtrl::UpdateSelection()
+std::vector<QTreeWidgetItem *> LcTreeCtrl::Shown() const
+{
+    std::vector<QTreeWidgetItem *> out;
+    for (QTreeWidgetItem *item = topLevelItem(0); item; item = itemBelow(item))
+        out.push_back(item);
+    return out;
+}
+
+std::vector<QTreeWidgetItem *> LcTreeCtrl::SelectedItems() const
+{
+    std::vector<QTreeWidgetItem *> out;
+    for (QTreeWidgetItem *item : Shown())
+        if (item->isSelected())
+            out.push_back(item);
+    return out;
+}
+
+_LtEntityRef *LcTreeCtrl::GetSelectedEntityRef() const
 {
     _LtEntityRef *chain = nullptr;
-    const QList<QTreeWidgetItem *> selected = selectedItems();
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-        chain = LiEntityRefPrepend(chain, EntityOf(*it));
+    for (QTreeWidgetItem *item : SelectedItems())
+        chain = LiEntityRefPrepend(chain, EntityOf(item));
+    return chain;
+}
+
+unsigned LcTreeCtrl::UpdateSelection()
+{
+    _LtEntityRef *chain = GetSelectedEntityRef();
     const unsigned answer = LFM_UpdateSelectEntity(chain, nullptr);
     LiEntityRefDestroy(chain);
     return answer;
@@ -322,26 +414,144 @@ QTreeWidgetItem *LcTreeCtrl::Selectable(QTreeWidgetItem *from, bool down) const
     return nullptr;
 }
 
+void LcTreeCtrl::SetCaret(QTreeWidgetItem *to)
+{
+    selectionModel()->setCurrentIndex(indexFromItem(to), QItemSelectionModel::NoUpdate);
+    to->setSelected(true);
+}
+
 void LcTreeCtrl::MoveCaret(QTreeWidgetItem *to)
 {
     if (!to)
         return;
-    setCurrentItem(to);
-    to->setSelected(true);
+    clearSelection();
+    SetCaret(to);
+}
+
+bool LcTreeCtrl::SelectItems(QTreeWidgetItem *first, QTreeWidgetItem *last)
+{
+    const std::vector<QTreeWidgetItem *> shown = Shown();
+    const auto a = std::find(shown.begin(), shown.end(), first),
+               b = std::find(shown.begin(), shown.end(), last);
+    if (a == shown.end() && b == shown.end())
+        return false;
+    if (last && IsSelectable(last))
+        selectionModel()->setCurrentIndex(indexFromItem(last), QItemSelectionModel::NoUpdate);
+    // A range with one end hidden runs from the shown end alone.
+    auto from = a == shown.end() ? b : a, to = b == shown.end() ? a : b;
+    if (to < from)
+        std::swap(from, to);
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        const bool inside = it >= from && it <= to;
+        (*it)->setSelected(inside && IsSelectable(*it));
+    }
+    return true;
+}
+
+void LcTreeCtrl::SelectMultiple(QTreeWidgetItem *item, unsigned keyFlags)
+{
+    if (!IsSelectable(item))
+        return;
+    QTreeWidgetItem *caret = currentItem();
+    if ((keyFlags & kShiftKey) && m_multiple) {
+        if (!m_anchor)
+            m_anchor = caret ? caret : item;
+        SelectItems(m_anchor, item);
+    } else if ((keyFlags & kControlKey) && m_multiple) {
+        // The previous caret stays selected; an item not yet selected
+        // becomes the caret.
+        if (item->isSelected()) {
+            item->setSelected(false);
+        } else {
+            SetCaret(item);
+            if (caret && caret != item)
+                caret->setSelected(true);
+        }
+        if (!m_anchor)
+            m_anchor = item;
+    } else {
+        MoveCaret(item);
+        m_anchor = item;
+    }
+}
+
+void LcTreeCtrl::mousePressEvent(QMouseEvent *e)
+{
+    QTreeWidgetItem *item = itemAt(e->position().toPoint());
+    if (e->button() != Qt::LeftButton || !item) {
+        QTreeWidget::mousePressEvent(e);
+        return;
+    }
+    unsigned keys = 0;
+    if (e->modifiers() & Qt::ShiftModifier)
+        keys |= kShiftKey;
+    if (e->modifiers() & Qt::ControlModifier)
+        keys |= kControlKey;
+    // The view keeps the press for expanders and drags; the selection is
+    // the tree's. On an item already selected the choice waits for the
+    // release, so that a drag of several items keeps them all.
+    const QModelIndex keep = currentIndex();
+    QTreeWidget::mousePressEvent(e);
+    selectionModel()->setCurrentIndex(keep, QItemSelectionModel::NoUpdate);
+    setFocus();
+    m_clicked = item;
+    m_clickPending = item->isSelected();
+    if (!m_clickPending) {
+        SelectMultiple(item, keys);
+        m_clicked = item;
+    } else {
+        m_pendingKeys = keys;
+    }
+}
+
+void LcTreeCtrl::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) {
+        if (m_clickPending && m_clicked)
+            SelectMultiple(m_clicked, m_pendingKeys);
+        if (m_clicked)
+            UpdateSelection();
+        m_clickPending = false;
+        m_clicked = nullptr;
+        if (m_dragScroll)
+            StopAutoScroll();
+    }
+    QTreeWidget::mouseReleaseEvent(e);
 }
 
 void LcTreeCtrl::keyPressEvent(QKeyEvent *e)
 {
     QTreeWidgetItem *caret = currentItem();
+    const bool shift = m_multiple && (e->modifiers() & Qt::ShiftModifier);
     switch (e->key()) {
+    case Qt::Key_Escape:
+        if (m_dragScroll)
+            StopAutoScroll();
+        QTreeWidget::keyPressEvent(e);
+        return;
     case Qt::Key_Up:
     case Qt::Key_Down: {
         const bool down = e->key() == Qt::Key_Down;
         QTreeWidgetItem *next = caret ? (down ? itemBelow(caret) : itemAbove(caret)) : topLevelItem(0);
         // The nearest selectable item in the key's direction; none leaves
         // the caret where it is.
-        if (QTreeWidgetItem *target = Selectable(next, down)) {
+        QTreeWidgetItem *target = Selectable(next, down);
+        if (shift && target) {
+            if (!m_anchor)
+                m_anchor = caret ? caret : target;
+            if (caret && caret->isSelected() && target->isSelected()) {
+                // The range shrinks back: the old caret leaves it.
+                caret->setSelected(false);
+                selectionModel()->setCurrentIndex(indexFromItem(target), QItemSelectionModel::NoUpdate);
+            } else {
+                SelectItems(m_anchor, target);
+            }
+            UpdateSelection();
+            return;
+        }
+        if (target) {
             MoveCaret(target);
+            m_anchor = target;
             UpdateSelection();
         }
         return;
@@ -354,8 +564,17 @@ void LcTreeCtrl::keyPressEvent(QKeyEvent *e)
         QTreeWidgetItem *target = Selectable(landed, down);
         if (!target)
             target = Selectable(landed, !down);
-        if (target && target != landed)
+        if (shift && target) {
+            if (!m_anchor)
+                m_anchor = caret ? caret : target;
+            SelectItems(m_anchor, target);
+        } else if (target) {
             MoveCaret(target);
+            m_anchor = target;
+        } else if (caret) {
+            // Nothing selectable: the caret goes back where it was.
+            selectionModel()->setCurrentIndex(indexFromItem(caret), QItemSelectionModel::NoUpdate);
+        }
         UpdateSelection();
         return;
     }
@@ -364,12 +583,56 @@ void LcTreeCtrl::keyPressEvent(QKeyEvent *e)
     }
 }
 
+void LcTreeCtrl::DragHover(const QPoint &point)
+{
+    if (!m_dragScroll)
+        return;
+    const int height = viewport()->height();
+    const bool nearEdge = point.y() < kScrollBand || point.y() >= height - kScrollBand;
+    if (!nearEdge) {
+        StopAutoScroll();
+        return;
+    }
+    // A cursor that moves starts the count again.
+    if (point != m_scrollPoint)
+        m_scrollTicks = 0;
+    m_scrollPoint = point;
+    if (!m_scrollTimer)
+        m_scrollTimer = startTimer(kScrollInterval);
+}
+
+void LcTreeCtrl::StopAutoScroll()
+{
+    if (m_scrollTimer)
+        killTimer(m_scrollTimer);
+    m_scrollTimer = 0;
+    m_scrollTicks = 0;
+}
+
+void LcTreeCtrl::OnAutoScrollTick()
+{
+    m_scrollTicks += kScrollInterval;
+    QScrollBar *bar = verticalScrollBar();
+    const int step = m_scrollPoint.y() < kScrollBand ? -1 : 1;
+    const int before = bar->value();
+    bar->setValue(before + step * bar->singleStep());
+    // Nothing left to scroll: the timer stops.
+    if (bar->value() == before)
+        StopAutoScroll();
+}
+
+void LcTreeCtrl::timerEvent(QTimerEvent *e)
+{
+    if (m_scrollTimer && e->timerId() == m_scrollTimer) {
+        OnAutoScrollTick();
+        return;
+    }
+    QTreeWidget::timerEvent(e);
+}
+
 unsigned LcTreeCtrl::DoADragDrop(unsigned effects)
 {
-    _LtEntityRef *dragged = nullptr;
-    const QList<QTreeWidgetItem *> selected = selectedItems();
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-        dragged = LiEntityRefPrepend(dragged, EntityOf(*it));
+    _LtEntityRef *dragged = GetSelectedEntityRef();
     if (!dragged)
         return 0;
     LfDoEntityDrag(this, dragged, effects, m_dragRunner);
@@ -431,6 +694,18 @@ unsigned LcTreeCtrl::LFM_ModifyStyle(unsigned long long remove, unsigned long lo
         m_tickBoxes = on(kTickBoxes);
     if (named & kRootHidden)
         m_rootHidden = on(kRootHidden);
+    if (named & kDragScroll) {
+        m_dragScroll = on(kDragScroll);
+        if (!m_dragScroll)
+            StopAutoScroll();
+    }
+    if (named & kUnsorted)
+        m_sorted = !on(kUnsorted);
+    if (named & kMultipleSelection) {
+        m_multiple = on(kMultipleSelection);
+        // Several selected entities travel as a list.
+        SetEntityMode(m_multiple ? 2 : 0);
+    }
     if (named & kExposeMove)
         SetExtraDropFlag(kMoveDropFlag, on(kExposeMove));
     if (named & kExposeLink)
@@ -510,7 +785,6 @@ unsigned LcTreeCtrl::LFM_AddEntity(_LtEntity *parent, _LtEntity *entity)
         if (ExpandedOnce(item)) {
             if (Passes(entity)) {
                 MakeItem(entity, item);
-                item->sortChildren(0, Qt::AscendingOrder);
                 item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
             }
         } else {
@@ -580,8 +854,21 @@ _LtEntity *LcTreeCtrl::ODTDragEnter(const QPoint &point)
     return ODTInDragDrop(point);
 }
 
+unsigned LcTreeCtrl::ODTDragLeave()
+{
+    StopAutoScroll();
+    return 0;
+}
+
+unsigned LcTreeCtrl::ODTDragDrop()
+{
+    StopAutoScroll();
+    return 0;
+}
+
 _LtEntity *LcTreeCtrl::ODTInDragDrop(const QPoint &point)
 {
+    DragHover(point);
     if (!m_acceptDrops)
         return nullptr;
     QTreeWidgetItem *item = itemAt(point);
