@@ -3,6 +3,7 @@
 
 #include "Api/LcApplication.h"
 #include "Api/LcWidget.h"
+#include "Widgets/LcWidgetListCtrl.h"
 #include "OLE/LcOleEntityKeys.h"
 #include "OLE/LcOleMoveServer.h"
 #include "OLE/LfEntityDrag.h"
@@ -450,6 +451,9 @@ unsigned LcListCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
     case kMenuConfControl:
         m_menuConfiguration = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
         break;
+    case kRClickMenuFuncControl:
+        m_rclickFunc = reinterpret_cast<LcEntityMenuRecords::Func>(value);
+        break;
     case kAcceptEffectsControl:
         m_acceptedEffects = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
         break;
@@ -744,6 +748,14 @@ unsigned LcListCtrl::OnRclick(const QPoint &point)
     };
     QMenu *popup = nullptr;
     std::unique_ptr<QMenu> menu = LcEntityMenu::Build(request, &popup);
+    std::optional<LcEntityMenuRecords> records;
+    if (menu) {
+        _rclickmenu *array = nullptr;
+        const unsigned count = WidgetMenuRecords(&array);
+        constexpr unsigned kRecordNotice = 8016;
+        if (count && array)
+            records.emplace(popup, array, count, targets, this, kRecordNotice);
+    }
     unsigned command = 0;
     if (menu)
         command = m_menuRunner ? m_menuRunner(popup, viewport()->mapToGlobal(point)) : 0;
@@ -769,8 +781,21 @@ unsigned LcListCtrl::OnRclick(const QPoint &point)
                             reinterpret_cast<_LtEntityMask *>(5), this);
         break;
     default:
+        if (records)
+            records->Dispatch(command);
         break;
     }
+    records.reset();
     LiEntityRefDestroy(targets);
     return command;
+}
+
+unsigned LcListCtrl::WidgetMenuRecords(_rclickmenu **records)
+{
+    *records = nullptr;
+    if (m_rclickFunc)
+        return m_rclickFunc(records, this);
+    LcApplication *app = LfApp();
+    auto *widget = app ? dynamic_cast<LcWidgetListCtrl *>(app->WidgetFromWinObject(this)) : nullptr;
+    return widget ? widget->OnRClickMenu(records, this) : 0;
 }

@@ -10,6 +10,7 @@
 #include "Managers/LcEntityManager.h"
 #include "OLE/LcOLEDT.h"
 #include "CWidgets/LcEntityMenu.h"
+#include "CWidgets/LcEntityMenuRecords.h"
 #include "OLE/LfEntityDrag.h"
 
 #include <QListWidget>
@@ -67,7 +68,10 @@ public:
     // for the shown menu in tests. Answers the command carried out.
     void SetMenuRunner(LcEntityMenu::Runner runner) { m_menuRunner = std::move(runner); }
     unsigned OnRclick(const QPoint &point);
-    static constexpr unsigned kMenuConfControl = 0x10001;
+    static constexpr unsigned kMenuConfControl = 0x10001, kRClickMenuFuncControl = 0x10000;
+    // The widget's own menu records: the right-click menu function, else
+    // the widget's OnRClickMenu; the count, the array in *records.
+    unsigned WidgetMenuRecords(_rclickmenu **records);
 
     unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override;
     unsigned LFM_ModifyControl(unsigned id, void *value, int children) override;
@@ -147,6 +151,7 @@ private:
     int m_clipboardListener = 0;
     LcEntityMenu::Runner m_menuRunner = LcEntityMenu::Exec;
     unsigned m_menuConfiguration = LcEntityMenu::kDefaultConfiguration;
+    LcEntityMenuRecords::Func m_rclickFunc = nullptr;
     bool m_dragLeave = true;
     unsigned m_dragEffects = 7;
     QPoint m_rightPoint;

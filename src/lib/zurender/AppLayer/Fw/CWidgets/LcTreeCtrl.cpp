@@ -1,7 +1,9 @@
 // The entity tree control.
 #include "CWidgets/LcTreeCtrl.h"
 
+#include "Api/LcApplication.h"
 #include "Api/LcWidget.h"
+#include "Widgets/LcWidgetTreeCtrl.h"
 #include "OLE/LfEntityPaste.h"
 #include "OLE/LcOleMoveServer.h"
 #include "OLE/LfOleDataSource.h"
@@ -20,6 +22,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -728,6 +731,9 @@ unsigned LcTreeCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
     case kMenuConfControl:
         m_menuConfiguration = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
         break;
+    case kRClickMenuFuncControl:
+        m_rclickFunc = reinterpret_cast<LcEntityMenuRecords::Func>(value);
+        break;
     case kAcceptEffectsControl:
         m_acceptedEffects = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
         break;
@@ -956,6 +962,14 @@ unsigned LcTreeCtrl::OnRclick(const QPoint &point)
     };
     QMenu *popup = nullptr;
     std::unique_ptr<QMenu> menu = LcEntityMenu::Build(request, &popup);
+    std::optional<LcEntityMenuRecords> records;
+    if (menu) {
+        _rclickmenu *array = nullptr;
+        const unsigned count = WidgetMenuRecords(&array);
+        constexpr unsigned kRecordNotice = 8017;
+        if (count && array)
+            records.emplace(popup, array, count, chain, this, kRecordNotice);
+    }
     const unsigned command = menu && m_menuRunner ? m_menuRunner(popup, viewport()->mapToGlobal(point)) : 0;
     switch (command) {
     case LcEntityMenu::kCut:
@@ -978,8 +992,21 @@ unsigned LcTreeCtrl::OnRclick(const QPoint &point)
             LFM_UpdateNewEntity(entity, reinterpret_cast<_LtEntityMask *>(5), this);
         break;
     default:
+        if (records)
+            records->Dispatch(command);
         break;
     }
+    records.reset();
     LiEntityRefDestroy(chain);
     return command;
+}
+
+unsigned LcTreeCtrl::WidgetMenuRecords(_rclickmenu **records)
+{
+    *records = nullptr;
+    if (m_rclickFunc)
+        return m_rclickFunc(records, this);
+    LcApplication *app = LfApp();
+    auto *widget = app ? dynamic_cast<LcWidgetTreeCtrl *>(app->WidgetFromWinObject(this)) : nullptr;
+    return widget ? widget->OnRClickMenu(records, this) : 0;
 }
