@@ -13,6 +13,7 @@
 #include "lisystem.h"
 #include "sn_api.h"
 
+#include <QApplication>
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QContextMenuEvent>
@@ -122,6 +123,8 @@ LcTreeCtrl::LcTreeCtrl(QWidget *parent)
 
 LcTreeCtrl::~LcTreeCtrl()
 {
+    StopRenameTimer();
+    StopAutoScroll();
     LfRemoveClipboardListener(m_clipboardListener);
     RevokeDropTarget();
 }
@@ -493,11 +496,23 @@ void LcTreeCtrl::mousePressEvent(QMouseEvent *e)
     // The view keeps the press for expanders and drags; the selection is
     // the tree's. On an item already selected the choice waits for the
     // release, so that a drag of several items keeps them all.
+    QTreeWidgetItem *caret = currentItem();
     const QModelIndex keep = currentIndex();
     QTreeWidget::mousePressEvent(e);
     selectionModel()->setCurrentIndex(keep, QItemSelectionModel::NoUpdate);
     setFocus();
     m_clicked = item;
+    StopRenameTimer();
+    m_renamePending = false;
+    if (keys == 0 && item == caret && visualItemRect(item).contains(e->position().toPoint())) {
+        // A plain click on the caret's label: a rename, unless a double
+        // click follows.
+        m_renamePending = true;
+        m_clickPending = false;
+        item->setSelected(true);
+        UpdateSelection();
+        return;
+    }
     m_clickPending = item->isSelected();
     if (!m_clickPending) {
         SelectMultiple(item, keys);
@@ -510,10 +525,17 @@ void LcTreeCtrl::mousePressEvent(QMouseEvent *e)
 void LcTreeCtrl::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton) {
-        if (m_clickPending && m_clicked)
+        if (m_clickPending && m_clicked) {
             SelectMultiple(m_clicked, m_pendingKeys);
-        if (m_clicked)
             UpdateSelection();
+        } else if (m_renamePending) {
+            if (QTreeWidgetItem *caret = currentItem())
+                MoveCaret(caret);
+            StopRenameTimer();
+            m_renameTimer = startTimer(QApplication::doubleClickInterval());
+        } else if (m_clicked) {
+            UpdateSelection();
+        }
         m_clickPending = false;
         m_clicked = nullptr;
         if (m_dragScroll)
@@ -624,10 +646,43 @@ void LcTreeCtrl::OnAutoScrollTick()
         StopAutoScroll();
 }
 
+void LcTreeCtrl::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    m_renamePending = false;
+    StopRenameTimer();
+    QTreeWidget::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton)
+        UpdateSetEntity();
+}
+
+unsigned LcTreeCtrl::UpdateSetEntity()
+{
+    _LtEntityRef *chain = GetSelectedEntityRef();
+    if (!chain)
+        chain = LiEntityRefPrepend(nullptr, GetEntity());
+    const unsigned answer = LFM_UpdateSetEntity(chain, this);
+    LiEntityRefDestroy(chain);
+    return answer;
+}
+
+void LcTreeCtrl::StopRenameTimer()
+{
+    if (m_renameTimer)
+        killTimer(m_renameTimer);
+    m_renameTimer = 0;
+}
+
 void LcTreeCtrl::timerEvent(QTimerEvent *e)
 {
     if (m_scrollTimer && e->timerId() == m_scrollTimer) {
         OnAutoScrollTick();
+        return;
+    }
+    if (m_renameTimer && e->timerId() == m_renameTimer) {
+        StopRenameTimer();
+        if (m_renamePending && currentItem())
+            EditItem(currentItem());
+        m_renamePending = false;
         return;
     }
     QTreeWidget::timerEvent(e);
@@ -911,7 +966,11 @@ long LcTreeCtrl::CreateForWidget(LcWidget *widget, void *parent, const char *tit
 
 unsigned LcTreeCtrl::EditRename(_LtEntity *entity)
 {
-    QTreeWidgetItem *item = FindItem(entity);
+    return EditItem(FindItem(entity));
+}
+
+unsigned LcTreeCtrl::EditItem(QTreeWidgetItem *item)
+{
     if (!item)
         return 0x40000002;
     item->setFlags(item->flags() | Qt::ItemIsEditable);

@@ -88,6 +88,14 @@ public:
     int AutoScrollTimerId() const { return m_scrollTimer; }
     void OnAutoScrollTick();
 
+    // A click on the caret's label renames it once the double-click time
+    // has passed without a double click (a timer tick).
+    bool RenamePending() const { return m_renamePending; }
+    int RenameTimerId() const { return m_renameTimer; }
+    // Asks the parent to edit the selection: the root when nothing is
+    // selected, else the selected entities.
+    unsigned UpdateSetEntity();
+
     // Drags the selection with the effects; the runner stands in for the
     // platform drag in tests.
     void SetDragRunner(LfEntityDragRunner runner) { m_dragRunner = std::move(runner); }
@@ -140,6 +148,7 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
 private:
@@ -153,6 +162,8 @@ private:
     QTreeWidgetItem *Selectable(QTreeWidgetItem *from, bool down) const;
     void MoveCaret(QTreeWidgetItem *to);
     void SetCaret(QTreeWidgetItem *to);
+    void StopRenameTimer();
+    unsigned EditItem(QTreeWidgetItem *item);
     std::vector<QTreeWidgetItem *> Shown() const;
     void InsertItems(QTreeWidgetItem *parent, QList<QTreeWidgetItem *> items);
 
@@ -160,6 +171,8 @@ private:
          m_clickPending = false;
     QTreeWidgetItem *m_anchor = nullptr, *m_clicked = nullptr;
     unsigned m_pendingKeys = 0;
+    bool m_renamePending = false;
+    int m_renameTimer = 0;
     int m_scrollTimer = 0, m_scrollTicks = 0;
     QPoint m_scrollPoint;
     _LtEntityMask *m_filterMask, *m_selectionMask;

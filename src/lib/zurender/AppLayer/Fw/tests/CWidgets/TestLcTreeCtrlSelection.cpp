@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimerEvent>
@@ -75,6 +76,20 @@ protected:
     _LtEntity *m_root = nullptr;
     std::unique_ptr<RecordingWnd> m_parent;
     LcTreeCtrl *m_tree = nullptr;
+};
+
+// A parent that also records the requests to edit an entity.
+class SetEntityParent : public RecordingWnd
+{
+public:
+    unsigned LFM_UpdateSetEntity(_LtEntityRef *chain, void *context) override
+    {
+        received.push_back(LcFwId::LFM_UpdateSetEntity);
+        entities.clear();
+        for (const _LtEntityRef *n = chain; n; n = n->next)
+            entities.push_back(n->entity);
+        return RecordingWnd::LFM_UpdateSetEntity(chain, context);
+    }
 };
 
 enum class Act
@@ -287,4 +302,61 @@ TEST_F(LcTreeCtrlSelectionTest, ADragHoveringAtAnEdgeScrollsOneLineATickUntilItM
     m_tree->ODTInDragDrop(QPoint(50, bottom));
     m_tree->ODTDragDrop();
     EXPECT_FALSE(m_tree->AutoScrolling());
+}
+
+TEST_F(LcTreeCtrlSelectionTest, AClickOnTheCaretsLabelRenamesAfterATickUnlessADoubleClickCameFirst)
+{
+    m_parent = std::make_unique<SetEntityParent>();
+    m_parent->resize(300, 300);
+    m_tree = new LcTreeCtrl(m_parent.get());
+    m_tree->setGeometry(0, 0, 300, 300);
+    m_parent->show();
+    m_tree->LFM_SetActive(1, 0);
+    m_tree->LFM_ModifyStyle(0, LcTreeCtrl::kRootHidden);
+    _LtEntity *a = Dir(m_root, "a");
+    Dir(m_root, "b");
+    m_tree->LFM_SetEntity(m_root, 1);
+    auto editing = [&] {
+        auto *editor = m_tree->findChild<QLineEdit *>();
+        return editor && editor->isVisible();
+    };
+    auto tick = [&] {
+        QTimerEvent event(m_tree->RenameTimerId());
+        QCoreApplication::sendEvent(m_tree, &event);
+    };
+    struct Case
+    {
+        bool doubleClick;
+        bool renamed;
+        int setEntity;
+    };
+    for (const Case &k : {Case{false, true, 0}, Case{true, false, 1}}) {
+        SCOPED_TRACE(k.doubleClick ? "double click" : "single click");
+        m_tree->UpdateControls(0);
+        // A click on an item that is not the caret selects it, no more.
+        QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, At(a));
+        EXPECT_FALSE(m_tree->RenamePending());
+        EXPECT_EQ(m_tree->RenameTimerId(), 0);
+        m_parent->received.clear();
+        if (k.doubleClick) {
+            QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, At(a));
+        } else {
+            QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, At(a));
+            EXPECT_TRUE(m_tree->RenamePending());
+            ASSERT_NE(m_tree->RenameTimerId(), 0);
+            EXPECT_FALSE(editing());
+            tick();
+        }
+        EXPECT_FALSE(m_tree->RenamePending());
+        EXPECT_EQ(m_tree->RenameTimerId(), 0);
+        EXPECT_EQ(editing(), k.renamed);
+        EXPECT_EQ(m_parent->Count(LcFwId::LFM_UpdateSetEntity), k.setEntity);
+        if (k.setEntity) {
+            EXPECT_EQ(m_parent->entities, std::vector<_LtEntity *>{a});
+        }
+        EXPECT_EQ(Selected(), std::set<_LtEntity *>{a});
+        if (editing())
+            QTest::keyClick(m_tree->findChild<QLineEdit *>(), Qt::Key_Escape);
+        EXPECT_FALSE(editing());
+    }
 }
