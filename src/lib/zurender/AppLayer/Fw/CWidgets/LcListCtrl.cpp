@@ -124,6 +124,30 @@ LcListCtrl::~LcListCtrl()
     RevokeDropTarget();
     LiEntityRefDestroy(m_selectedList);
     LiEntityRefDestroy(m_cutList);
+    LiEntityRefDestroy(m_answered);
+}
+
+_LtEntityRef *LcListCtrl::SelectedRef() const
+{
+    _LtEntityRef *chain = m_selectedList ? LfEntityRefCopy(m_selectedList, 0) : nullptr;
+    if (!chain && m_selectedEntity)
+        chain = One(m_selectedEntity);
+    if (!chain)
+        for (QListWidgetItem *it : selectedItems())
+            chain = LiEntityRefPrepend(chain, EntityOf(it));
+    return chain;
+}
+
+unsigned LcListCtrl::LFM_GetValue(unsigned id, LtData *value)
+{
+    constexpr LtNat32 kEntityList = 11;
+    if (id != kSelectedValue || !value)
+        return 2;
+    LiEntityRefDestroy(m_answered);
+    m_answered = SelectedRef();
+    value->type = kEntityList;
+    value->value.ptr = m_answered;
+    return 0;
 }
 
 bool LcListCtrl::Accepts(_LtEntity *entity, bool) const
@@ -734,12 +758,7 @@ unsigned LcListCtrl::OnRclick(const QPoint &point)
     request.root = GetEntity();
     request.list = true;
     // The selection, else the root alone (with the entity commands greyed).
-    _LtEntityRef *targets = m_selectedList ? LfEntityRefCopy(m_selectedList, 0) : nullptr;
-    if (!targets && m_selectedEntity)
-        targets = One(m_selectedEntity);
-    if (!targets)
-        for (QListWidgetItem *it : selectedItems())
-            targets = LiEntityRefPrepend(targets, EntityOf(it));
+    _LtEntityRef *targets = SelectedRef();
     for (_LtEntityRef *n = targets; n; n = n->next)
         request.targets.push_back(n->entity);
     request.agrees = [this, targets](unsigned command) {

@@ -80,6 +80,13 @@ public:
     unsigned LFM_SetEntity(_LtEntityRef *chain, int update) override;
     unsigned LFM_SelectEntity(_LtEntity *entity, void *sender) override;
     unsigned LFM_SelectEntity(_LtEntityRef *chain, void *sender) override;
+    // Value 6: the selected entity alone, else the selected list, as an
+    // entity list the list keeps until it is asked again.
+    unsigned LFM_GetValue(unsigned id, LtData *value) override;
+    static constexpr unsigned kSelectedValue = 6;
+    // The selected list, else the selected entity, else the selected
+    // items; null for none. The caller frees it.
+    _LtEntityRef *SelectedRef() const;
     unsigned LFM_AddEntity(_LtEntity *parent, _LtEntity *entity) override;
     unsigned LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity) override;
     unsigned LFM_DeleteEntity(_LtEntity *entity, const char *name) override;
@@ -147,6 +154,7 @@ private:
     _LtEntity *m_outside = nullptr;
     _LtEntity *m_selectedEntity = nullptr;
     _LtEntityRef *m_selectedList = nullptr;
+    _LtEntityRef *m_answered = nullptr;
     _LtEntityRef *m_cutList = nullptr;
     int m_clipboardListener = 0;
     LcEntityMenu::Runner m_menuRunner = LcEntityMenu::Exec;

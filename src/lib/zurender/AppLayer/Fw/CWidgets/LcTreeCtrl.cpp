@@ -125,6 +125,7 @@ LcTreeCtrl::~LcTreeCtrl()
 {
     StopRenameTimer();
     StopAutoScroll();
+    LiEntityRefDestroy(m_answered);
     LfRemoveClipboardListener(m_clipboardListener);
     RevokeDropTarget();
 }
@@ -834,6 +835,34 @@ unsigned LcTreeCtrl::LFM_SelectEntity(_LtEntity *entity, void *sender)
     clearSelection();
     MoveCaret(item);
     scrollToItem(item);
+    return 0;
+}
+
+unsigned LcTreeCtrl::LFM_SelectEntity(_LtEntityRef *chain, void *sender)
+{
+    if (sender == this)
+        return 0;
+    // Each entity joins the selection as by a Control click.
+    clearSelection();
+    for (_LtEntityRef *n = chain; n; n = n->next)
+        if (QTreeWidgetItem *item = FindItem(n->entity, true)) {
+            SetCaret(item);
+            m_clicked = item;
+            if (!m_anchor)
+                m_anchor = item;
+        }
+    return 0;
+}
+
+unsigned LcTreeCtrl::LFM_GetValue(unsigned id, LtData *value)
+{
+    constexpr LtNat32 kEntityList = 11;
+    if (id != kSelectedValue || !value)
+        return 2;
+    LiEntityRefDestroy(m_answered);
+    m_answered = GetSelectedEntityRef();
+    value->type = kEntityList;
+    value->value.ptr = m_answered;
     return 0;
 }
 

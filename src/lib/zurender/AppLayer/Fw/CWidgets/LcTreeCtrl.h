@@ -129,6 +129,11 @@ public:
     unsigned LFM_SetEntity(_LtEntity *entity, int update) override;
     unsigned LFM_SetEntity(_LtEntityRef *chain, int update) override;
     unsigned LFM_SelectEntity(_LtEntity *entity, void *sender) override;
+    unsigned LFM_SelectEntity(_LtEntityRef *chain, void *sender) override;
+    // Value 6: the selected entities, as an entity list the tree keeps
+    // until it is asked again.
+    unsigned LFM_GetValue(unsigned id, LtData *value) override;
+    static constexpr unsigned kSelectedValue = 6;
     unsigned LFM_AddEntity(_LtEntity *parent, _LtEntity *entity) override;
     unsigned LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity) override;
     unsigned LFM_DeleteEntity(_LtEntity *entity, const char *name) override;
@@ -170,6 +175,7 @@ private:
     bool m_tickBoxes = false, m_rootHidden = false, m_multiple = false, m_sorted = true, m_dragScroll = false,
          m_clickPending = false;
     QTreeWidgetItem *m_anchor = nullptr, *m_clicked = nullptr;
+    _LtEntityRef *m_answered = nullptr;
     unsigned m_pendingKeys = 0;
     bool m_renamePending = false;
     int m_renameTimer = 0;

@@ -360,3 +360,29 @@ TEST_F(LcTreeCtrlSelectionTest, AClickOnTheCaretsLabelRenamesAfterATickUnlessADo
         EXPECT_FALSE(editing());
     }
 }
+
+TEST_F(LcTreeCtrlSelectionTest, AListSentToTheTreeIsSelectedAndAnsweredBackLowestFirst)
+{
+    m_tree->LFM_ModifyStyle(0, LcTreeCtrl::kRootHidden | LcTreeCtrl::kMultipleSelection);
+    _LtEntity *a = Dir(m_root, "a"), *b = Dir(m_root, "b"), *c = Dir(m_root, "c");
+    m_tree->LFM_SetEntity(m_root, 1);
+    _LtEntityRef *chain = LiEntityRefPrepend(LiEntityRefPrepend(nullptr, a), c);
+    // From the tree itself: nothing changes.
+    m_tree->LFM_SelectEntity(chain, m_tree);
+    EXPECT_TRUE(Selected().empty());
+    m_tree->LFM_SelectEntity(chain, nullptr);
+    EXPECT_EQ(Selected(), (std::set<_LtEntity *>{a, c}));
+    LiEntityRefDestroy(chain);
+    LtData value{};
+    ASSERT_EQ(m_tree->LFM_GetValue(LcTreeCtrl::kSelectedValue, &value), 0u);
+    std::vector<_LtEntity *> answered;
+    for (auto *n = static_cast<_LtEntityRef *>(value.value.ptr); n; n = n->next)
+        answered.push_back(n->entity);
+    EXPECT_EQ(answered, (std::vector<_LtEntity *>{c, a}));
+    // A second question frees the first answer and gives a new one.
+    m_tree->LFM_SelectEntity(b, nullptr);
+    ASSERT_EQ(m_tree->LFM_GetValue(LcTreeCtrl::kSelectedValue, &value), 0u);
+    ASSERT_NE(value.value.ptr, nullptr);
+    EXPECT_EQ(static_cast<_LtEntityRef *>(value.value.ptr)->entity, b);
+    EXPECT_EQ(static_cast<_LtEntityRef *>(value.value.ptr)->next, nullptr);
+}

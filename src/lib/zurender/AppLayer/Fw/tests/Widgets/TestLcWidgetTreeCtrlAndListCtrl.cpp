@@ -305,3 +305,87 @@ TEST_F(FwTest, TheTreeHandlesSettersTakeEffectInTheRealTree)
     EXPECT_TRUE(own);
     LiEntityDestroy(root);
 }
+
+namespace
+{
+// A menu item of the handle, counting the choices that reach it.
+class TintItem : public LcMenuItem
+{
+public:
+    QString GetMenuString() override { return QStringLiteral("Tint"); }
+    int MenuItemEnable(_LtEntityRef *, void *) override { return 0; }
+    void MenuItemSelect(_LtEntityRef *reference, void *) override
+    {
+        ++selected;
+        chosen = reference ? reference->entity : nullptr;
+    }
+    int selected = 0;
+    _LtEntity *chosen = nullptr;
+};
+
+template <class W, class C>
+void RunMenuItemThroughTheControl(long (*create)(LcWidget *, void *, const char *, unsigned, unsigned,
+                                                 unsigned),
+                                  std::function<QPoint(C &, _LtEntity *)> select)
+{
+    QWidget host;
+    host.resize(300, 200);
+    W widget;
+    ASSERT_EQ(create(&widget, &host, "control", 0, 0, 1), 0);
+    ASSERT_EQ(LfApp()->AddWidget(&widget), 0u);
+    auto *control = dynamic_cast<C *>(widget.GetWindow());
+    ASSERT_NE(control, nullptr);
+    control->setGeometry(0, 0, 300, 200);
+    host.show();
+    auto *item = new TintItem; // the handle owns it
+    ASSERT_EQ(widget.AddMenuItem(item), 0u);
+    _LtEntity *root = LiEntityCreateDirectory("root", nullptr);
+    _LtEntity *a = Dir(root, "a");
+    Dir(root, "b");
+    control->LFM_SetActive(1, 0);
+    control->LFM_SetEntity(root, 1);
+    const QPoint at = select(*control, a);
+
+    // The clicked entity is what the control answers for value 6.
+    LtData value{};
+    ASSERT_EQ(control->LFM_GetValue(6, &value), 0u);
+    EXPECT_EQ(value.type, 11u);
+    ASSERT_NE(value.value.ptr, nullptr);
+    EXPECT_EQ(static_cast<_LtEntityRef *>(value.value.ptr)->entity, a);
+    EXPECT_EQ(control->LFM_GetValue(7, &value), 2u);
+
+    QString text;
+    control->SetMenuRunner([&](QMenu *popup, QPoint) {
+        if (QAction *own = LcEntityMenu::Find(popup, 11500))
+            text = own->text();
+        return 11500u;
+    });
+    EXPECT_EQ(control->OnRclick(at), 11500u);
+    EXPECT_EQ(text, QStringLiteral("Tint"));
+    EXPECT_EQ(item->selected, 1);
+    EXPECT_EQ(item->chosen, a);
+    LiEntityDestroy(root);
+}
+} // namespace
+
+TEST_F(FwTest, AHandlesMenuItemReachesTheRealTreesMenuAndComesBackChosen)
+{
+    RunMenuItemThroughTheControl<T, LcTreeCtrl>(
+        &LcTreeCtrl::CreateForWidget, [](LcTreeCtrl &tree, _LtEntity *a) {
+            tree.LFM_ModifyStyle(0, LcTreeCtrl::kRootHidden);
+            tree.UpdateControls(0);
+            const QPoint at = tree.visualItemRect(tree.FindItem(a)).center();
+            tree.SelectMultiple(tree.FindItem(a), 0);
+            return at;
+        });
+}
+
+TEST_F(FwTest, AHandlesMenuItemReachesTheRealListsMenuAndComesBackChosen)
+{
+    RunMenuItemThroughTheControl<L, LcListCtrl>(&LcListCtrl::CreateForWidget,
+                                                [](LcListCtrl &list, _LtEntity *a) {
+                                                    list.item(list.FindItem(a))->setSelected(true);
+                                                    list.UpdateSelection(1);
+                                                    return QPoint(1, 1);
+                                                });
+}
