@@ -109,6 +109,18 @@ LcTreeCtrl::LcTreeCtrl(QWidget *parent)
         if (!ExpandedOnce(item))
             ExpandEntity(EntityOf(item), item);
     });
+    // What a collapse hides leaves the selection.
+    connect(this, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *item) {
+        std::vector<QTreeWidgetItem *> below{item};
+        while (!below.empty()) {
+            QTreeWidgetItem *at = below.back();
+            below.pop_back();
+            for (int i = 0; i < at->childCount(); ++i) {
+                at->child(i)->setSelected(false);
+                below.push_back(at->child(i));
+            }
+        }
+    });
     m_dragRunner = LfDefaultEntityDragRunner(this);
     m_sender = LcOleMoveServer::SendCompletion;
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -1023,11 +1035,11 @@ unsigned LcTreeCtrl::OnRclick(const QPoint &point)
     QTreeWidgetItem *hit = itemAt(point);
     std::vector<_LtEntity *> targets;
     if (hit) {
-        if (selectedItems().size() < 2 && IsSelectable(hit)) {
+        if (SelectedItems().size() < 2 && IsSelectable(hit)) {
             clearSelection();
             MoveCaret(hit);
         }
-        for (QTreeWidgetItem *item : selectedItems())
+        for (QTreeWidgetItem *item : SelectedItems())
             targets.push_back(EntityOf(item));
     } else {
         // Empty space opens the root's menu, when the root has no item.

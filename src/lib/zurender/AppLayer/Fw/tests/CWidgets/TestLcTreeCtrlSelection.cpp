@@ -386,3 +386,25 @@ TEST_F(LcTreeCtrlSelectionTest, AListSentToTheTreeIsSelectedAndAnsweredBackLowes
     EXPECT_EQ(static_cast<_LtEntityRef *>(value.value.ptr)->entity, b);
     EXPECT_EQ(static_cast<_LtEntityRef *>(value.value.ptr)->next, nullptr);
 }
+
+TEST_F(LcTreeCtrlSelectionTest, CollapsingAnItemTakesWhatItHidesOutOfTheSelection)
+{
+    m_tree->LFM_ModifyStyle(0, LcTreeCtrl::kRootHidden | LcTreeCtrl::kMultipleSelection);
+    _LtEntity *a = Dir(m_root, "a");
+    _LtEntity *inner = Dir(a, "inner");
+    _LtEntity *deeper = Dir(inner, "deeper");
+    _LtEntity *b = Dir(m_root, "b");
+    m_tree->LFM_SetEntity(m_root, 1);
+    m_tree->FindItem(a)->setExpanded(true);
+    m_tree->FindItem(inner)->setExpanded(true);
+    m_tree->SelectMultiple(m_tree->FindItem(deeper), 0);
+    m_tree->SelectMultiple(m_tree->FindItem(b), LcTreeCtrl::kControlKey);
+    m_tree->SelectMultiple(m_tree->FindItem(inner), LcTreeCtrl::kControlKey);
+    ASSERT_EQ(Selected(), (std::set<_LtEntity *>{inner, deeper, b}));
+    m_tree->FindItem(a)->setExpanded(false);
+    EXPECT_FALSE(m_tree->FindItem(inner)->isSelected());
+    EXPECT_FALSE(m_tree->FindItem(deeper)->isSelected());
+    // Shown again, they stay unselected.
+    m_tree->FindItem(a)->setExpanded(true);
+    EXPECT_EQ(Selected(), std::set<_LtEntity *>{b});
+}
