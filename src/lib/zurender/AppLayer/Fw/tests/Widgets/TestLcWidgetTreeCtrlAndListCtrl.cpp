@@ -326,7 +326,7 @@ public:
 template <class W, class C>
 void RunMenuItemThroughTheControl(long (*create)(LcWidget *, void *, const char *, unsigned, unsigned,
                                                  unsigned),
-                                  std::function<QPoint(C &, _LtEntity *)> select)
+                                  std::function<QPoint(C &, _LtEntity *)> select, TintItem *item)
 {
     QWidget host;
     host.resize(300, 200);
@@ -337,7 +337,6 @@ void RunMenuItemThroughTheControl(long (*create)(LcWidget *, void *, const char 
     ASSERT_NE(control, nullptr);
     control->setGeometry(0, 0, 300, 200);
     host.show();
-    auto *item = new TintItem; // the handle owns it
     ASSERT_EQ(widget.AddMenuItem(item), 0u);
     _LtEntity *root = LiEntityCreateDirectory("root", nullptr);
     _LtEntity *a = Dir(root, "a");
@@ -371,21 +370,26 @@ void RunMenuItemThroughTheControl(long (*create)(LcWidget *, void *, const char 
 TEST_F(FwTest, AHandlesMenuItemReachesTheRealTreesMenuAndComesBackChosen)
 {
     RunMenuItemThroughTheControl<T, LcTreeCtrl>(
-        &LcTreeCtrl::CreateForWidget, [](LcTreeCtrl &tree, _LtEntity *a) {
+        &LcTreeCtrl::CreateForWidget,
+        [](LcTreeCtrl &tree, _LtEntity *a) {
             tree.LFM_ModifyStyle(0, LcTreeCtrl::kRootHidden);
             tree.UpdateControls(0);
             const QPoint at = tree.visualItemRect(tree.FindItem(a)).center();
             tree.SelectMultiple(tree.FindItem(a), 0);
             return at;
-        });
+        },
+        new TintItem); // the tree's handle owns its items
 }
 
 TEST_F(FwTest, AHandlesMenuItemReachesTheRealListsMenuAndComesBackChosen)
 {
-    RunMenuItemThroughTheControl<L, LcListCtrl>(&LcListCtrl::CreateForWidget,
-                                                [](LcListCtrl &list, _LtEntity *a) {
-                                                    list.item(list.FindItem(a))->setSelected(true);
-                                                    list.UpdateSelection(1);
-                                                    return QPoint(1, 1);
-                                                });
+    // The list's handle does not own its items: they go after it.
+    auto item = std::make_unique<TintItem>();
+    RunMenuItemThroughTheControl<L, LcListCtrl>(
+        &LcListCtrl::CreateForWidget,
+        [](LcListCtrl &list, _LtEntity *a) {
+            list.item(list.FindItem(a))->setSelected(true);
+            return QPoint(1, 1);
+        },
+        item.get());
 }
