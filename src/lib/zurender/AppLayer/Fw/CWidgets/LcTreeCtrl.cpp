@@ -127,6 +127,8 @@ LcTreeCtrl::LcTreeCtrl(QWidget *parent)
     setItemDelegate(new LcEntityRenameDelegate(
         kEntityRole, [this](_LtEntity *entity) { LFM_UpdateEntityChanged(entity, 2); }, this));
     setDragEnabled(true);
+    // Drags over the items reach the drop-target mixin.
+    RegisterDropTarget(viewport());
     m_clipboardListener = LfAddClipboardListener([this] {
         if (!m_cut.empty() && !LfIsClipboardCut())
             CutCancel(0);
@@ -772,6 +774,8 @@ unsigned LcTreeCtrl::LFM_ModifyStyle(unsigned long long remove, unsigned long lo
     }
     if (named & kUnsorted)
         m_sorted = !on(kUnsorted);
+    if (named & kDragAccept)
+        m_acceptDrops = on(kDragAccept);
     if (named & kMultipleSelection) {
         m_multiple = on(kMultipleSelection);
         // Several selected entities travel as a list.

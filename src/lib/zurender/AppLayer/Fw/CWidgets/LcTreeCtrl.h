@@ -34,7 +34,7 @@ public:
     // Style bits.
     static constexpr unsigned long long kTickBoxes = 0x100000, kRootHidden = 0x200000,
                                         kExposeMove = 0x4000000, kExposeLink = 0x8000000,
-                                        kDragScroll = 0x10000, kUnsorted = 0x40000000,
+                                        kDragScroll = 0x10000, kDragAccept = 0x20000, kUnsorted = 0x40000000,
                                         kMultipleSelection = 1ull << 32;
     // Key flags of SelectMultiple.
     static constexpr unsigned kShiftKey = 4, kControlKey = 8;

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -407,4 +409,33 @@ TEST_F(LcTreeCtrlSelectionTest, CollapsingAnItemTakesWhatItHidesOutOfTheSelectio
     // Shown again, they stay unselected.
     m_tree->FindItem(a)->setExpanded(true);
     EXPECT_EQ(Selected(), std::set<_LtEntity *>{b});
+}
+
+TEST_F(LcTreeCtrlSelectionTest, ADragOverTheItemsReachesTheTreeAndScrollsAtItsEdge)
+{
+    m_tree->LFM_ModifyStyle(0, LcTreeCtrl::kRootHidden | LcTreeCtrl::kDragScroll);
+    for (int i = 0; i < 100; ++i)
+        Dir(m_root, ("m" + std::to_string(1000 + i)).c_str());
+    m_tree->LFM_SetEntity(m_root, 1);
+    m_tree->setGeometry(0, 0, 300, 120);
+    // Entities on the clipboard, dragged from there.
+    _LtEntityRef *one = LiEntityRefPrepend(nullptr, LfEntityChildren(m_root).front());
+    ASSERT_NE(LfCopyEntitiesToClipboard(one, 1, 0), nullptr);
+    LiEntityRefDestroy(one);
+    const QMimeData &data = *QGuiApplication::clipboard()->mimeData();
+    const QPoint bottom(40, m_tree->viewport()->height() - 3);
+    QDragEnterEvent enter(QPoint(40, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(m_tree->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_FALSE(m_tree->AutoScrolling());
+
+    QDragMoveEvent move(bottom, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(m_tree->viewport(), &move);
+    ASSERT_TRUE(m_tree->AutoScrolling());
+    QTimerEvent tick(m_tree->AutoScrollTimerId());
+    QCoreApplication::sendEvent(m_tree, &tick);
+    EXPECT_EQ(m_tree->verticalScrollBar()->value(), m_tree->verticalScrollBar()->singleStep());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(m_tree->viewport(), &leave);
+    EXPECT_FALSE(m_tree->AutoScrolling());
 }
