@@ -3,6 +3,7 @@
 
 #include "Api/LcApplication.h"
 #include "Api/LcWidget.h"
+#include "Widgets/LcWidgetListCtrl.h"
 #include "OLE/LcOleEntityKeys.h"
 #include "OLE/LcOleMoveServer.h"
 #include "OLE/LfEntityDrag.h"
@@ -123,6 +124,30 @@ LcListCtrl::~LcListCtrl()
     RevokeDropTarget();
     LiEntityRefDestroy(m_selectedList);
     LiEntityRefDestroy(m_cutList);
+    LiEntityRefDestroy(m_answered);
+}
+
+_LtEntityRef *LcListCtrl::SelectedRef() const
+{
+    _LtEntityRef *chain = m_selectedList ? LfEntityRefCopy(m_selectedList, 0) : nullptr;
+    if (!chain && m_selectedEntity)
+        chain = One(m_selectedEntity);
+    if (!chain)
+        for (QListWidgetItem *it : selectedItems())
+            chain = LiEntityRefPrepend(chain, EntityOf(it));
+    return chain;
+}
+
+unsigned LcListCtrl::LFM_GetValue(unsigned id, LtData *value)
+{
+    constexpr LtNat32 kEntityList = 11;
+    if (id != kSelectedValue || !value)
+        return 2;
+    LiEntityRefDestroy(m_answered);
+    m_answered = SelectedRef();
+    value->type = kEntityList;
+    value->value.ptr = m_answered;
+    return 0;
 }
 
 bool LcListCtrl::Accepts(_LtEntity *entity, bool) const
@@ -453,6 +478,9 @@ unsigned LcListCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
     case kMenuConfControl:
         m_menuConfiguration = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
         break;
+    case kRClickMenuFuncControl:
+        m_rclickFunc = reinterpret_cast<LcEntityMenuRecords::Func>(value);
+        break;
     case kAcceptEffectsControl:
         m_acceptedEffects = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
         break;
@@ -733,12 +761,7 @@ unsigned LcListCtrl::OnRclick(const QPoint &point)
     request.root = GetEntity();
     request.list = true;
     // The selection, else the root alone (with the entity commands greyed).
-    _LtEntityRef *targets = m_selectedList ? LfEntityRefCopy(m_selectedList, 0) : nullptr;
-    if (!targets && m_selectedEntity)
-        targets = One(m_selectedEntity);
-    if (!targets)
-        for (QListWidgetItem *it : selectedItems())
-            targets = LiEntityRefPrepend(targets, EntityOf(it));
+    _LtEntityRef *targets = SelectedRef();
     for (_LtEntityRef *n = targets; n; n = n->next)
         request.targets.push_back(n->entity);
     request.agrees = [this, targets](unsigned command) {
@@ -747,6 +770,14 @@ unsigned LcListCtrl::OnRclick(const QPoint &point)
     };
     QMenu *popup = nullptr;
     std::unique_ptr<QMenu> menu = LcEntityMenu::Build(request, &popup);
+    std::optional<LcEntityMenuRecords> records;
+    if (menu) {
+        _rclickmenu *array = nullptr;
+        const unsigned count = WidgetMenuRecords(&array);
+        constexpr unsigned kRecordNotice = 8016;
+        if (count && array)
+            records.emplace(popup, array, count, targets, this, kRecordNotice);
+    }
     unsigned command = 0;
     if (menu)
         command = m_menuRunner ? m_menuRunner(popup, viewport()->mapToGlobal(point)) : 0;
@@ -772,8 +803,21 @@ unsigned LcListCtrl::OnRclick(const QPoint &point)
                             reinterpret_cast<_LtEntityMask *>(5), this);
         break;
     default:
+        if (records)
+            records->Dispatch(command);
         break;
     }
+    records.reset();
     LiEntityRefDestroy(targets);
     return command;
+}
+
+unsigned LcListCtrl::WidgetMenuRecords(_rclickmenu **records)
+{
+    *records = nullptr;
+    if (m_rclickFunc)
+        return m_rclickFunc(records, this);
+    LcApplication *app = LfApp();
+    auto *widget = app ? dynamic_cast<LcWidgetListCtrl *>(app->WidgetFromWinObject(this)) : nullptr;
+    return widget ? widget->OnRClickMenu(records, this) : 0;
 }

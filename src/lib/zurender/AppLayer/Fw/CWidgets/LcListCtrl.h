@@ -10,6 +10,7 @@
 #include "Managers/LcEntityManager.h"
 #include "OLE/LcOLEDT.h"
 #include "CWidgets/LcEntityMenu.h"
+#include "CWidgets/LcEntityMenuRecords.h"
 #include "OLE/LfEntityDrag.h"
 
 #include <QListWidget>
@@ -67,7 +68,10 @@ public:
     // for the shown menu in tests. Answers the command carried out.
     void SetMenuRunner(LcEntityMenu::Runner runner) { m_menuRunner = std::move(runner); }
     unsigned OnRclick(const QPoint &point);
-    static constexpr unsigned kMenuConfControl = 0x10001;
+    static constexpr unsigned kMenuConfControl = 0x10001, kRClickMenuFuncControl = 0x10000;
+    // The widget's own menu records: the right-click menu function, else
+    // the widget's OnRClickMenu; the count, the array in *records.
+    unsigned WidgetMenuRecords(_rclickmenu **records);
 
     unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override;
     unsigned LFM_ModifyControl(unsigned id, void *value, int children) override;
@@ -76,6 +80,13 @@ public:
     unsigned LFM_SetEntity(_LtEntityRef *chain, int update) override;
     unsigned LFM_SelectEntity(_LtEntity *entity, void *sender) override;
     unsigned LFM_SelectEntity(_LtEntityRef *chain, void *sender) override;
+    // Value 6: the selected entity alone, else the selected list, as an
+    // entity list the list keeps until it is asked again.
+    unsigned LFM_GetValue(unsigned id, LtData *value) override;
+    static constexpr unsigned kSelectedValue = 6;
+    // The selected list, else the selected entity, else the selected
+    // items; null for none. The caller frees it.
+    _LtEntityRef *SelectedRef() const;
     unsigned LFM_AddEntity(_LtEntity *parent, _LtEntity *entity) override;
     unsigned LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity) override;
     unsigned LFM_DeleteEntity(_LtEntity *entity, const char *name) override;
@@ -143,10 +154,12 @@ private:
     _LtEntity *m_outside = nullptr;
     _LtEntity *m_selectedEntity = nullptr;
     _LtEntityRef *m_selectedList = nullptr;
+    _LtEntityRef *m_answered = nullptr;
     _LtEntityRef *m_cutList = nullptr;
     int m_clipboardListener = 0;
     LcEntityMenu::Runner m_menuRunner = LcEntityMenu::Exec;
     unsigned m_menuConfiguration = LcEntityMenu::kDefaultConfiguration;
+    LcEntityMenuRecords::Func m_rclickFunc = nullptr;
     bool m_dragLeave = true;
     unsigned m_dragEffects = 7;
     QPoint m_rightPoint;

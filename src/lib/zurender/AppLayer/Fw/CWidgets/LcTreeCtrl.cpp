@@ -1,7 +1,9 @@
 // The entity tree control.
 #include "CWidgets/LcTreeCtrl.h"
 
+#include "Api/LcApplication.h"
 #include "Api/LcWidget.h"
+#include "Widgets/LcWidgetTreeCtrl.h"
 #include "OLE/LfEntityPaste.h"
 #include "OLE/LcOleMoveServer.h"
 #include "OLE/LfOleDataSource.h"
@@ -11,11 +13,17 @@
 #include "lisystem.h"
 #include "sn_api.h"
 
+#include <QApplication>
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimerEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -58,16 +66,60 @@ std::vector<_LtEntity *> Children(_LtEntity *entity)
 {
     return LfEntityChildren(entity);
 }
+
+QCollator &Collator()
+{
+    static QCollator collator;
+    return collator;
+}
+
+// An item whose siblings are ordered by the collation of their labels; the
+// sort key is made once per label, not once per comparison.
+class LcTreeItem : public QTreeWidgetItem
+{
+public:
+    void setData(int column, int role, const QVariant &value) override
+    {
+        QTreeWidgetItem::setData(column, role, value);
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            m_key = Collator().sortKey(text(0));
+    }
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        return m_key.compare(static_cast<const LcTreeItem &>(other).m_key) < 0;
+    }
+    bool Before(const LcTreeItem &other) const { return m_key.compare(other.m_key) < 0; }
+
+private:
+    QCollatorSortKey m_key = Collator().sortKey(QString());
+};
+
+// The edge band, in pixels, in which a hovering drag scrolls the tree.
+constexpr int kScrollBand = 16;
+constexpr int kScrollInterval = 100;
 } // namespace
 
 LcTreeCtrl::LcTreeCtrl(QWidget *parent)
     : QTreeWidget(parent), m_filterMask(kAllKinds), m_selectionMask(kAllKinds)
 {
     setHeaderHidden(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // The view selects nothing itself: the tree's own rules decide.
+    setSelectionMode(QAbstractItemView::NoSelection);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
         if (!ExpandedOnce(item))
             ExpandEntity(EntityOf(item), item);
+    });
+    // What a collapse hides leaves the selection.
+    connect(this, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *item) {
+        std::vector<QTreeWidgetItem *> below{item};
+        while (!below.empty()) {
+            QTreeWidgetItem *at = below.back();
+            below.pop_back();
+            for (int i = 0; i < at->childCount(); ++i) {
+                at->child(i)->setSelected(false);
+                below.push_back(at->child(i));
+            }
+        }
     });
     m_dragRunner = LfDefaultEntityDragRunner(this);
     m_sender = LcOleMoveServer::SendCompletion;
@@ -75,6 +127,8 @@ LcTreeCtrl::LcTreeCtrl(QWidget *parent)
     setItemDelegate(new LcEntityRenameDelegate(
         kEntityRole, [this](_LtEntity *entity) { LFM_UpdateEntityChanged(entity, 2); }, this));
     setDragEnabled(true);
+    // Drags over the items reach the drop-target mixin.
+    RegisterDropTarget(viewport());
     m_clipboardListener = LfAddClipboardListener([this] {
         if (!m_cut.empty() && !LfIsClipboardCut())
             CutCancel(0);
@@ -83,6 +137,9 @@ LcTreeCtrl::LcTreeCtrl(QWidget *parent)
 
 LcTreeCtrl::~LcTreeCtrl()
 {
+    StopRenameTimer();
+    StopAutoScroll();
+    LiEntityRefDestroy(m_answered);
     LfRemoveClipboardListener(m_clipboardListener);
     RevokeDropTarget();
 }
@@ -145,13 +202,17 @@ void LcTreeCtrl::Unindex(QTreeWidgetItem *item)
     if (IsLink(entity))
         drop(m_linkItems);
     m_cut.erase(std::remove(m_cut.begin(), m_cut.end(), item), m_cut.end());
+    if (m_anchor == item)
+        m_anchor = nullptr;
+    if (m_clicked == item)
+        m_clicked = nullptr;
     for (int i = 0; i < item->childCount(); ++i)
         Unindex(item->child(i));
 }
 
-QTreeWidgetItem *LcTreeCtrl::MakeItem(_LtEntity *entity, QTreeWidgetItem *parent)
+QTreeWidgetItem *LcTreeCtrl::MakeItem(_LtEntity *entity, QTreeWidgetItem *parent, bool insert)
 {
-    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    auto *item = new LcTreeItem;
     item->setText(0, NameOf(entity));
     item->setData(0, kEntityRole, QVariant::fromValue(static_cast<void *>(entity)));
     if (m_tickBoxes) {
@@ -162,20 +223,48 @@ QTreeWidgetItem *LcTreeCtrl::MakeItem(_LtEntity *entity, QTreeWidgetItem *parent
         LiEntityGetType(entity, nullptr) == kArchiveType || IsUnresolvedLink(entity) || HasShownChild(entity);
     item->setChildIndicatorPolicy(expandable ? QTreeWidgetItem::ShowIndicator
                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (insert)
+        InsertItems(parent, {item});
     Index(item);
     return item;
+}
+
+void LcTreeCtrl::InsertItems(QTreeWidgetItem *parent, QList<QTreeWidgetItem *> items)
+{
+    auto count = [&] { return parent ? parent->childCount() : topLevelItemCount(); };
+    auto at = [&](int i) { return static_cast<LcTreeItem *>(parent ? parent->child(i) : topLevelItem(i)); };
+    if (!m_sorted || items.size() != 1) {
+        // Unsorted items keep the kit's order; a batch is ordered once.
+        if (m_sorted)
+            std::stable_sort(items.begin(), items.end(), [](QTreeWidgetItem *a, QTreeWidgetItem *b) {
+                return static_cast<LcTreeItem *>(a)->Before(*static_cast<LcTreeItem *>(b));
+            });
+        if (!m_sorted || count() == 0) {
+            parent ? parent->addChildren(items) : addTopLevelItems(items);
+            return;
+        }
+        for (QTreeWidgetItem *item : items)
+            InsertItems(parent, {item});
+        return;
+    }
+    // After every sibling that does not sort after it.
+    const auto &item = *static_cast<LcTreeItem *>(items.front());
+    int low = 0, high = count();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (item.Before(*at(mid)))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    parent ? parent->insertChild(low, items.front()) : insertTopLevelItem(low, items.front());
 }
 
 unsigned LcTreeCtrl::TreeAdd(_LtEntity *entity, QTreeWidgetItem *parent)
 {
     if (!entity || !Passes(entity))
         return 0;
-    QTreeWidgetItem *item = MakeItem(entity, parent);
-    if (parent)
-        parent->sortChildren(0, Qt::AscendingOrder);
-    else
-        sortItems(0, Qt::AscendingOrder);
-    (void)item;
+    MakeItem(entity, parent);
     return 0;
 }
 
@@ -193,13 +282,14 @@ unsigned LcTreeCtrl::ExpandEntity(_LtEntity *entity, QTreeWidgetItem *item)
         cycle |= above == shown || (IsLink(above) && TargetOf(above) == shown);
     }
     if (shown == entity || !cycle) {
+        QList<QTreeWidgetItem *> batch;
         for (_LtEntity *child : Children(shown ? shown : entity)) {
             if (!Passes(child))
                 continue;
-            MakeItem(child, item);
+            batch.append(MakeItem(child, item, false));
             ++added;
         }
-        item->sortChildren(0, Qt::AscendingOrder);
+        InsertItems(item, batch);
     }
     if (LiEntityGetType(entity, nullptr) != kArchiveType && !IsUnresolvedLink(entity)) {
         item->setData(0, kExpandedOnceRole, true);
@@ -215,6 +305,7 @@ unsigned LcTreeCtrl::UpdateControls(int incremental)
         m_items.clear();
         m_linkItems.clear();
         m_cut.clear();
+        m_anchor = m_clicked = nullptr;
         clear();
         if (!m_rootHidden) {
             TreeAdd(GetEntity(), nullptr);
@@ -256,7 +347,6 @@ void LcTreeCtrl::UpdateInPlace(QTreeWidgetItem *item)
         if (!present)
             MakeItem(child, item);
     }
-    item->sortChildren(0, Qt::AscendingOrder);
 }
 
 std::vector<QTreeWidgetItem *> LcTreeCtrl::FindItems(_LtEntity *entity, bool followLinks) const
@@ -304,19 +394,34 @@ void LcTreeCtrl::DeleteItem(QTreeWidgetItem *item)
     }
 }
 
-void LcTreeCtrl::mouseReleaseEvent(QMouseEvent *e)
+std::vector<QTreeWidgetItem *> LcTreeCtrl::Shown() const
 {
-    QTreeWidget::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && itemAt(e->position().toPoint()))
-        UpdateSelection();
+    std::vector<QTreeWidgetItem *> out;
+    for (QTreeWidgetItem *item = topLevelItem(0); item; item = itemBelow(item))
+        out.push_back(item);
+    return out;
+}
+
+std::vector<QTreeWidgetItem *> LcTreeCtrl::SelectedItems() const
+{
+    std::vector<QTreeWidgetItem *> out;
+    for (QTreeWidgetItem *item : Shown())
+        if (item->isSelected())
+            out.push_back(item);
+    return out;
+}
+
+_LtEntityRef *LcTreeCtrl::GetSelectedEntityRef() const
+{
+    _LtEntityRef *chain = nullptr;
+    for (QTreeWidgetItem *item : SelectedItems())
+        chain = LiEntityRefPrepend(chain, EntityOf(item));
+    return chain;
 }
 
 unsigned LcTreeCtrl::UpdateSelection()
 {
-    _LtEntityRef *chain = nullptr;
-    const QList<QTreeWidgetItem *> selected = selectedItems();
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-        chain = LiEntityRefPrepend(chain, EntityOf(*it));
+    _LtEntityRef *chain = GetSelectedEntityRef();
     const unsigned answer = LFM_UpdateSelectEntity(chain, nullptr);
     LiEntityRefDestroy(chain);
     return answer;
@@ -330,26 +435,163 @@ QTreeWidgetItem *LcTreeCtrl::Selectable(QTreeWidgetItem *from, bool down) const
     return nullptr;
 }
 
+void LcTreeCtrl::SetCaret(QTreeWidgetItem *to)
+{
+    selectionModel()->setCurrentIndex(indexFromItem(to), QItemSelectionModel::NoUpdate);
+    to->setSelected(true);
+}
+
 void LcTreeCtrl::MoveCaret(QTreeWidgetItem *to)
 {
     if (!to)
         return;
-    setCurrentItem(to);
-    to->setSelected(true);
+    clearSelection();
+    SetCaret(to);
+}
+
+bool LcTreeCtrl::SelectItems(QTreeWidgetItem *first, QTreeWidgetItem *last)
+{
+    const std::vector<QTreeWidgetItem *> shown = Shown();
+    const auto a = std::find(shown.begin(), shown.end(), first),
+               b = std::find(shown.begin(), shown.end(), last);
+    if (a == shown.end() && b == shown.end())
+        return false;
+    if (last && IsSelectable(last))
+        selectionModel()->setCurrentIndex(indexFromItem(last), QItemSelectionModel::NoUpdate);
+    // A range with one end hidden runs from the shown end alone.
+    auto from = a == shown.end() ? b : a, to = b == shown.end() ? a : b;
+    if (to < from)
+        std::swap(from, to);
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        const bool inside = it >= from && it <= to;
+        (*it)->setSelected(inside && IsSelectable(*it));
+    }
+    return true;
+}
+
+void LcTreeCtrl::SelectMultiple(QTreeWidgetItem *item, unsigned keyFlags)
+{
+    if (!IsSelectable(item))
+        return;
+    QTreeWidgetItem *caret = currentItem();
+    if ((keyFlags & kShiftKey) && m_multiple) {
+        if (!m_anchor)
+            m_anchor = caret ? caret : item;
+        SelectItems(m_anchor, item);
+    } else if ((keyFlags & kControlKey) && m_multiple) {
+        // The previous caret stays selected; an item not yet selected
+        // becomes the caret.
+        if (item->isSelected()) {
+            item->setSelected(false);
+        } else {
+            SetCaret(item);
+            if (caret && caret != item)
+                caret->setSelected(true);
+        }
+        if (!m_anchor)
+            m_anchor = item;
+    } else {
+        MoveCaret(item);
+        m_anchor = item;
+    }
+}
+
+void LcTreeCtrl::mousePressEvent(QMouseEvent *e)
+{
+    QTreeWidgetItem *item = itemAt(e->position().toPoint());
+    if (e->button() != Qt::LeftButton || !item) {
+        QTreeWidget::mousePressEvent(e);
+        return;
+    }
+    unsigned keys = 0;
+    if (e->modifiers() & Qt::ShiftModifier)
+        keys |= kShiftKey;
+    if (e->modifiers() & Qt::ControlModifier)
+        keys |= kControlKey;
+    // The view keeps the press for expanders and drags; the selection is
+    // the tree's. On an item already selected the choice waits for the
+    // release, so that a drag of several items keeps them all.
+    QTreeWidgetItem *caret = currentItem();
+    const QModelIndex keep = currentIndex();
+    QTreeWidget::mousePressEvent(e);
+    selectionModel()->setCurrentIndex(keep, QItemSelectionModel::NoUpdate);
+    setFocus();
+    m_clicked = item;
+    StopRenameTimer();
+    m_renamePending = false;
+    if (keys == 0 && item == caret && visualItemRect(item).contains(e->position().toPoint())) {
+        // A plain click on the caret's label: a rename, unless a double
+        // click follows.
+        m_renamePending = true;
+        m_clickPending = false;
+        item->setSelected(true);
+        UpdateSelection();
+        return;
+    }
+    m_clickPending = item->isSelected();
+    if (!m_clickPending) {
+        SelectMultiple(item, keys);
+        m_clicked = item;
+    } else {
+        m_pendingKeys = keys;
+    }
+}
+
+void LcTreeCtrl::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) {
+        if (m_clickPending && m_clicked) {
+            SelectMultiple(m_clicked, m_pendingKeys);
+            UpdateSelection();
+        } else if (m_renamePending) {
+            if (QTreeWidgetItem *caret = currentItem())
+                MoveCaret(caret);
+            StopRenameTimer();
+            m_renameTimer = startTimer(QApplication::doubleClickInterval());
+        } else if (m_clicked) {
+            UpdateSelection();
+        }
+        m_clickPending = false;
+        m_clicked = nullptr;
+        if (m_dragScroll)
+            StopAutoScroll();
+    }
+    QTreeWidget::mouseReleaseEvent(e);
 }
 
 void LcTreeCtrl::keyPressEvent(QKeyEvent *e)
 {
     QTreeWidgetItem *caret = currentItem();
+    const bool shift = m_multiple && (e->modifiers() & Qt::ShiftModifier);
     switch (e->key()) {
+    case Qt::Key_Escape:
+        if (m_dragScroll)
+            StopAutoScroll();
+        QTreeWidget::keyPressEvent(e);
+        return;
     case Qt::Key_Up:
     case Qt::Key_Down: {
         const bool down = e->key() == Qt::Key_Down;
         QTreeWidgetItem *next = caret ? (down ? itemBelow(caret) : itemAbove(caret)) : topLevelItem(0);
         // The nearest selectable item in the key's direction; none leaves
         // the caret where it is.
-        if (QTreeWidgetItem *target = Selectable(next, down)) {
+        QTreeWidgetItem *target = Selectable(next, down);
+        if (shift && target) {
+            if (!m_anchor)
+                m_anchor = caret ? caret : target;
+            if (caret && caret->isSelected() && target->isSelected()) {
+                // The range shrinks back: the old caret leaves it.
+                caret->setSelected(false);
+                selectionModel()->setCurrentIndex(indexFromItem(target), QItemSelectionModel::NoUpdate);
+            } else {
+                SelectItems(m_anchor, target);
+            }
+            UpdateSelection();
+            return;
+        }
+        if (target) {
             MoveCaret(target);
+            m_anchor = target;
             UpdateSelection();
         }
         return;
@@ -362,8 +604,17 @@ void LcTreeCtrl::keyPressEvent(QKeyEvent *e)
         QTreeWidgetItem *target = Selectable(landed, down);
         if (!target)
             target = Selectable(landed, !down);
-        if (target && target != landed)
+        if (shift && target) {
+            if (!m_anchor)
+                m_anchor = caret ? caret : target;
+            SelectItems(m_anchor, target);
+        } else if (target) {
             MoveCaret(target);
+            m_anchor = target;
+        } else if (caret) {
+            // Nothing selectable: the caret goes back where it was.
+            selectionModel()->setCurrentIndex(indexFromItem(caret), QItemSelectionModel::NoUpdate);
+        }
         UpdateSelection();
         return;
     }
@@ -372,12 +623,89 @@ void LcTreeCtrl::keyPressEvent(QKeyEvent *e)
     }
 }
 
+void LcTreeCtrl::DragHover(const QPoint &point)
+{
+    if (!m_dragScroll)
+        return;
+    const int height = viewport()->height();
+    const bool nearEdge = point.y() < kScrollBand || point.y() >= height - kScrollBand;
+    if (!nearEdge) {
+        StopAutoScroll();
+        return;
+    }
+    // A cursor that moves starts the count again.
+    if (point != m_scrollPoint)
+        m_scrollTicks = 0;
+    m_scrollPoint = point;
+    if (!m_scrollTimer)
+        m_scrollTimer = startTimer(kScrollInterval);
+}
+
+void LcTreeCtrl::StopAutoScroll()
+{
+    if (m_scrollTimer)
+        killTimer(m_scrollTimer);
+    m_scrollTimer = 0;
+    m_scrollTicks = 0;
+}
+
+void LcTreeCtrl::OnAutoScrollTick()
+{
+    m_scrollTicks += kScrollInterval;
+    QScrollBar *bar = verticalScrollBar();
+    const int step = m_scrollPoint.y() < kScrollBand ? -1 : 1;
+    const int before = bar->value();
+    bar->setValue(before + step * bar->singleStep());
+    // Nothing left to scroll: the timer stops.
+    if (bar->value() == before)
+        StopAutoScroll();
+}
+
+void LcTreeCtrl::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    m_renamePending = false;
+    StopRenameTimer();
+    QTreeWidget::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton)
+        UpdateSetEntity();
+}
+
+unsigned LcTreeCtrl::UpdateSetEntity()
+{
+    _LtEntityRef *chain = GetSelectedEntityRef();
+    if (!chain)
+        chain = LiEntityRefPrepend(nullptr, GetEntity());
+    const unsigned answer = LFM_UpdateSetEntity(chain, this);
+    LiEntityRefDestroy(chain);
+    return answer;
+}
+
+void LcTreeCtrl::StopRenameTimer()
+{
+    if (m_renameTimer)
+        killTimer(m_renameTimer);
+    m_renameTimer = 0;
+}
+
+void LcTreeCtrl::timerEvent(QTimerEvent *e)
+{
+    if (m_scrollTimer && e->timerId() == m_scrollTimer) {
+        OnAutoScrollTick();
+        return;
+    }
+    if (m_renameTimer && e->timerId() == m_renameTimer) {
+        StopRenameTimer();
+        if (m_renamePending && currentItem())
+            EditItem(currentItem());
+        m_renamePending = false;
+        return;
+    }
+    QTreeWidget::timerEvent(e);
+}
+
 unsigned LcTreeCtrl::DoADragDrop(unsigned effects)
 {
-    _LtEntityRef *dragged = nullptr;
-    const QList<QTreeWidgetItem *> selected = selectedItems();
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-        dragged = LiEntityRefPrepend(dragged, EntityOf(*it));
+    _LtEntityRef *dragged = GetSelectedEntityRef();
     if (!dragged)
         return 0;
     LfDoEntityDrag(this, dragged, effects, m_dragRunner);
@@ -439,6 +767,20 @@ unsigned LcTreeCtrl::LFM_ModifyStyle(unsigned long long remove, unsigned long lo
         m_tickBoxes = on(kTickBoxes);
     if (named & kRootHidden)
         m_rootHidden = on(kRootHidden);
+    if (named & kDragScroll) {
+        m_dragScroll = on(kDragScroll);
+        if (!m_dragScroll)
+            StopAutoScroll();
+    }
+    if (named & kUnsorted)
+        m_sorted = !on(kUnsorted);
+    if (named & kDragAccept)
+        m_acceptDrops = on(kDragAccept);
+    if (named & kMultipleSelection) {
+        m_multiple = on(kMultipleSelection);
+        // Several selected entities travel as a list.
+        SetEntityMode(m_multiple ? 2 : 0);
+    }
     if (named & kExposeMove)
         SetExtraDropFlag(kMoveDropFlag, on(kExposeMove));
     if (named & kExposeLink)
@@ -460,6 +802,9 @@ unsigned LcTreeCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
         break;
     case kMenuConfControl:
         m_menuConfiguration = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
+        break;
+    case kRClickMenuFuncControl:
+        m_rclickFunc = reinterpret_cast<LcEntityMenuRecords::Func>(value);
         break;
     case kAcceptEffectsControl:
         m_acceptedEffects = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
@@ -509,6 +854,34 @@ unsigned LcTreeCtrl::LFM_SelectEntity(_LtEntity *entity, void *sender)
     return 0;
 }
 
+unsigned LcTreeCtrl::LFM_SelectEntity(_LtEntityRef *chain, void *sender)
+{
+    if (sender == this)
+        return 0;
+    // Each entity joins the selection as by a Control click.
+    clearSelection();
+    for (_LtEntityRef *n = chain; n; n = n->next)
+        if (QTreeWidgetItem *item = FindItem(n->entity, true)) {
+            SetCaret(item);
+            m_clicked = item;
+            if (!m_anchor)
+                m_anchor = item;
+        }
+    return 0;
+}
+
+unsigned LcTreeCtrl::LFM_GetValue(unsigned id, LtData *value)
+{
+    constexpr LtNat32 kEntityList = 11;
+    if (id != kSelectedValue || !value)
+        return 2;
+    LiEntityRefDestroy(m_answered);
+    m_answered = GetSelectedEntityRef();
+    value->type = kEntityList;
+    value->value.ptr = m_answered;
+    return 0;
+}
+
 unsigned LcTreeCtrl::LFM_AddEntity(_LtEntity *parent, _LtEntity *entity)
 {
     if (!parent)
@@ -518,7 +891,6 @@ unsigned LcTreeCtrl::LFM_AddEntity(_LtEntity *parent, _LtEntity *entity)
         if (ExpandedOnce(item)) {
             if (Passes(entity)) {
                 MakeItem(entity, item);
-                item->sortChildren(0, Qt::AscendingOrder);
                 item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
             }
         } else {
@@ -588,8 +960,21 @@ _LtEntity *LcTreeCtrl::ODTDragEnter(const QPoint &point)
     return ODTInDragDrop(point);
 }
 
+unsigned LcTreeCtrl::ODTDragLeave()
+{
+    StopAutoScroll();
+    return 0;
+}
+
+unsigned LcTreeCtrl::ODTDragDrop()
+{
+    StopAutoScroll();
+    return 0;
+}
+
 _LtEntity *LcTreeCtrl::ODTInDragDrop(const QPoint &point)
 {
+    DragHover(point);
     if (!m_acceptDrops)
         return nullptr;
     QTreeWidgetItem *item = itemAt(point);
@@ -626,7 +1011,11 @@ long LcTreeCtrl::CreateForWidget(LcWidget *widget, void *parent, const char *tit
 
 unsigned LcTreeCtrl::EditRename(_LtEntity *entity)
 {
-    QTreeWidgetItem *item = FindItem(entity);
+    return EditItem(FindItem(entity));
+}
+
+unsigned LcTreeCtrl::EditItem(QTreeWidgetItem *item)
+{
     if (!item)
         return 0x40000002;
     item->setFlags(item->flags() | Qt::ItemIsEditable);
@@ -650,11 +1039,11 @@ unsigned LcTreeCtrl::OnRclick(const QPoint &point)
     QTreeWidgetItem *hit = itemAt(point);
     std::vector<_LtEntity *> targets;
     if (hit) {
-        if (selectedItems().size() < 2 && IsSelectable(hit)) {
+        if (SelectedItems().size() < 2 && IsSelectable(hit)) {
             clearSelection();
             MoveCaret(hit);
         }
-        for (QTreeWidgetItem *item : selectedItems())
+        for (QTreeWidgetItem *item : SelectedItems())
             targets.push_back(EntityOf(item));
     } else {
         // Empty space opens the root's menu, when the root has no item.
@@ -677,6 +1066,14 @@ unsigned LcTreeCtrl::OnRclick(const QPoint &point)
     };
     QMenu *popup = nullptr;
     std::unique_ptr<QMenu> menu = LcEntityMenu::Build(request, &popup);
+    std::optional<LcEntityMenuRecords> records;
+    if (menu) {
+        _rclickmenu *array = nullptr;
+        const unsigned count = WidgetMenuRecords(&array);
+        constexpr unsigned kRecordNotice = 8017;
+        if (count && array)
+            records.emplace(popup, array, count, chain, this, kRecordNotice);
+    }
     const unsigned command = menu && m_menuRunner ? m_menuRunner(popup, viewport()->mapToGlobal(point)) : 0;
     switch (command) {
     case LcEntityMenu::kCut:
@@ -699,8 +1096,21 @@ unsigned LcTreeCtrl::OnRclick(const QPoint &point)
             LFM_UpdateNewEntity(entity, reinterpret_cast<_LtEntityMask *>(5), this);
         break;
     default:
+        if (records)
+            records->Dispatch(command);
         break;
     }
+    records.reset();
     LiEntityRefDestroy(chain);
     return command;
+}
+
+unsigned LcTreeCtrl::WidgetMenuRecords(_rclickmenu **records)
+{
+    *records = nullptr;
+    if (m_rclickFunc)
+        return m_rclickFunc(records, this);
+    LcApplication *app = LfApp();
+    auto *widget = app ? dynamic_cast<LcWidgetTreeCtrl *>(app->WidgetFromWinObject(this)) : nullptr;
+    return widget ? widget->OnRClickMenu(records, this) : 0;
 }

@@ -7,11 +7,16 @@
 // Children are added lazily on first expansion; an item without children
 // then loses its expander, unless it is an archive or an unresolved link.
 // The caret follows the framework's selection mask, skipping items that
-// may not be selected. Cut items are dimmed until the clipboard changes.
+// may not be selected. The tree keeps its own selection (the view's is
+// off): one item, or with multiple selection Control and Shift ranges.
+// Siblings are sorted by the collation of their labels unless sorting is
+// off. Cut items are dimmed until the clipboard changes. While a drag
+// hovers near the top or bottom edge, timer ticks scroll the tree.
 #include "CWidgets/LcMsgMap.h"
 #include "Managers/LcEntityManager.h"
 #include "OLE/LcOLEDT.h"
 #include "CWidgets/LcEntityMenu.h"
+#include "CWidgets/LcEntityMenuRecords.h"
 #include "OLE/LfEntityDrag.h"
 #include "OLE/LfEntityPaste.h"
 
@@ -28,7 +33,11 @@ class LcTreeCtrl : public QTreeWidget, public LcOLEDT, public LcMsgMap, public L
 public:
     // Style bits.
     static constexpr unsigned long long kTickBoxes = 0x100000, kRootHidden = 0x200000,
-                                        kExposeMove = 0x4000000, kExposeLink = 0x8000000;
+                                        kExposeMove = 0x4000000, kExposeLink = 0x8000000,
+                                        kDragScroll = 0x10000, kDragAccept = 0x20000, kUnsorted = 0x40000000,
+                                        kMultipleSelection = 1ull << 32;
+    // Key flags of SelectMultiple.
+    static constexpr unsigned kShiftKey = 4, kControlKey = 8;
     // Control codes.
     static constexpr unsigned kFilterMaskControl = 0x10002, kTickValueControl = 0x10003,
                               kAcceptEffectsControl = 0x10009, kSelectionMaskControl = 0x60007;
@@ -58,6 +67,35 @@ public:
     bool IsCutItem(const QTreeWidgetItem *item) const;
     unsigned UpdateSelection();
 
+    // The selection, kept by the tree itself, in display order.
+    std::vector<QTreeWidgetItem *> SelectedItems() const;
+    // The selected entities; the first is the one lowest on the screen.
+    _LtEntityRef *GetSelectedEntityRef() const;
+    // A click on the item with the key flags: Shift selects the range from
+    // the anchor, Control toggles the item, else the item alone.
+    void SelectMultiple(QTreeWidgetItem *item, unsigned keyFlags);
+    // Selects the selectable items from first to last in display order,
+    // and nothing else; false when neither is shown.
+    bool SelectItems(QTreeWidgetItem *first, QTreeWidgetItem *last);
+    QTreeWidgetItem *ShiftAnchor() const { return m_anchor; }
+
+    // Auto-scroll while a drag hovers: the hover point (viewport
+    // coordinates) starts or stops the timer; each tick scrolls one line
+    // towards the edge the point is near.
+    void DragHover(const QPoint &point);
+    void StopAutoScroll();
+    bool AutoScrolling() const { return m_scrollTimer != 0; }
+    int AutoScrollTimerId() const { return m_scrollTimer; }
+    void OnAutoScrollTick();
+
+    // A click on the caret's label renames it once the double-click time
+    // has passed without a double click (a timer tick).
+    bool RenamePending() const { return m_renamePending; }
+    int RenameTimerId() const { return m_renameTimer; }
+    // Asks the parent to edit the selection: the root when nothing is
+    // selected, else the selected entities.
+    unsigned UpdateSetEntity();
+
     // Drags the selection with the effects; the runner stands in for the
     // platform drag in tests.
     void SetDragRunner(LfEntityDragRunner runner) { m_dragRunner = std::move(runner); }
@@ -80,7 +118,10 @@ public:
     // for the shown menu in tests. Answers the command carried out.
     void SetMenuRunner(LcEntityMenu::Runner runner) { m_menuRunner = std::move(runner); }
     unsigned OnRclick(const QPoint &point);
-    static constexpr unsigned kMenuConfControl = 0x10001;
+    static constexpr unsigned kMenuConfControl = 0x10001, kRClickMenuFuncControl = 0x10000;
+    // The widget's own menu records: the right-click menu function, else
+    // the widget's OnRClickMenu; the count, the array in *records.
+    unsigned WidgetMenuRecords(_rclickmenu **records);
 
     unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override;
     unsigned LFM_ModifyControl(unsigned id, void *value, int children) override;
@@ -88,6 +129,11 @@ public:
     unsigned LFM_SetEntity(_LtEntity *entity, int update) override;
     unsigned LFM_SetEntity(_LtEntityRef *chain, int update) override;
     unsigned LFM_SelectEntity(_LtEntity *entity, void *sender) override;
+    unsigned LFM_SelectEntity(_LtEntityRef *chain, void *sender) override;
+    // Value 6: the selected entities, as an entity list the tree keeps
+    // until it is asked again.
+    unsigned LFM_GetValue(unsigned id, LtData *value) override;
+    static constexpr unsigned kSelectedValue = 6;
     unsigned LFM_AddEntity(_LtEntity *parent, _LtEntity *entity) override;
     unsigned LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity) override;
     unsigned LFM_DeleteEntity(_LtEntity *entity, const char *name) override;
@@ -95,21 +141,23 @@ public:
     unsigned LFM_CutEntity(_LtEntity *entity) override;
 
     _LtEntity *ODTDragEnter(const QPoint &point) override;
-    unsigned ODTDragLeave() override { return 0; }
-    unsigned ODTDragDrop() override { return 0; }
+    unsigned ODTDragLeave() override;
+    unsigned ODTDragDrop() override;
     _LtEntity *ODTInDragDrop(const QPoint &point) override;
     unsigned ODTAddLcObjects(_LtEntity *target, _LtEntity *entity, unsigned flags) override;
 
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    // A left click that ends on an item reports the selection it made.
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
-    QTreeWidgetItem *MakeItem(_LtEntity *entity, QTreeWidgetItem *parent);
+    QTreeWidgetItem *MakeItem(_LtEntity *entity, QTreeWidgetItem *parent, bool insert = true);
     void Index(QTreeWidgetItem *item);
     void Unindex(QTreeWidgetItem *item);
     void DeleteItem(QTreeWidgetItem *item);
@@ -118,8 +166,21 @@ private:
     void UpdateInPlace(QTreeWidgetItem *item);
     QTreeWidgetItem *Selectable(QTreeWidgetItem *from, bool down) const;
     void MoveCaret(QTreeWidgetItem *to);
+    void SetCaret(QTreeWidgetItem *to);
+    void StopRenameTimer();
+    unsigned EditItem(QTreeWidgetItem *item);
+    std::vector<QTreeWidgetItem *> Shown() const;
+    void InsertItems(QTreeWidgetItem *parent, QList<QTreeWidgetItem *> items);
 
-    bool m_tickBoxes = false, m_rootHidden = false;
+    bool m_tickBoxes = false, m_rootHidden = false, m_multiple = false, m_sorted = true, m_dragScroll = false,
+         m_clickPending = false;
+    QTreeWidgetItem *m_anchor = nullptr, *m_clicked = nullptr;
+    _LtEntityRef *m_answered = nullptr;
+    unsigned m_pendingKeys = 0;
+    bool m_renamePending = false;
+    int m_renameTimer = 0;
+    int m_scrollTimer = 0, m_scrollTicks = 0;
+    QPoint m_scrollPoint;
     _LtEntityMask *m_filterMask, *m_selectionMask;
     TickBoxValueFunc m_tickValue = nullptr;
     std::unordered_multimap<_LtEntity *, QTreeWidgetItem *> m_items, m_linkItems;
@@ -127,6 +188,7 @@ private:
     int m_clipboardListener = 0;
     LcEntityMenu::Runner m_menuRunner = LcEntityMenu::Exec;
     unsigned m_menuConfiguration = LcEntityMenu::kDefaultConfiguration;
+    LcEntityMenuRecords::Func m_rclickFunc = nullptr;
     LfEntityDragRunner m_dragRunner;
     LfCompletionSender m_sender;
 };
