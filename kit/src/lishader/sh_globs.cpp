@@ -247,6 +247,11 @@ LtStatus RlShaderGlobalsThreadCreate(RlShadingContext *copy)
     copy->shaderGlobalNameArea = area;
     copy->shaderGlobals = g;
     g->saved = nullptr;
+    // No primitive is loaded on the new thread: the stages the main record
+    // holds are the main thread's (its foreground of an earlier image, its
+    // shaders), so the first primitive shaded here loads its own.
+    g->prim = nullptr;
+    g->poly = nullptr;
     PointAtOwnStorage(copy, g);
     g->Co[0] = 1;
     g->Co[1] = 0;

@@ -495,3 +495,27 @@ TEST_F(PrimitiveShadingTest, BakedVertexColoursLandOnEveryVertexOfTheScene)
     EXPECT_EQ(material->references, 1u);
     LiMaterialDestroy(baked);
 }
+
+// A render thread's copy of the shading globals starts with no primitive
+// loaded: the stages the main thread holds for the primitive it shaded last
+// are its own (an earlier image's foreground among them), and a worker
+// whose first primitive was that one shaded it with them (a surface of the
+// full ray tracer went without its fog).
+TEST_F(PrimitiveShadingTest, ARenderThreadLoadsThePrimitivesStagesItself)
+{
+    LtPrimitive p = Polygonal(material);
+    void *a = Vertex(p, {0, 0, 0}, {0, 0, 1}), *b = Vertex(p, {1, 0, 0}, {0, 0, 1}),
+         *c = Vertex(p, {0, 1, 0}, {0, 0, 1});
+    void *polygon = Polygon(p, {a, b, c});
+    ASSERT_EQ(LiShadingInitialisePolygon(p, polygon), 0u);
+    EXPECT_EQ(globals->stageEntry[kRlStageForeground], nullptr);
+    context->foregroundShader = Made(0x50006, "logged foreground");
+    void *copy = nullptr;
+    ASSERT_EQ(RlShadingContextCopy(context, &copy), 0u);
+    auto *thread = static_cast<RlShadingContext *>(copy);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread->shaderGlobals->prim, nullptr);
+    EXPECT_EQ(thread->shaderGlobals->poly, nullptr);
+    EXPECT_EQ(RlShadingContextFree(copy), 0u);
+    context->foregroundShader = nullptr;
+}
