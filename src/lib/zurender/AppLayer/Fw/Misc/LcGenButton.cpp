@@ -5,6 +5,7 @@
 #include "CWidgets/LcCWndContainer.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimerEvent>
 
 #include <chrono>
@@ -78,17 +79,24 @@ void LcGenButton::mousePressEvent(QMouseEvent *event)
     setDown(true);
     StopRepeat();
     m_timer = startTimer(kRepeatPeriod);
+    event->accept();
+    // The command may close the window that holds the button.
+    QPointer<LcGenButton> alive(this);
     if (onCommand)
         onCommand(this);
-    event->accept();
-    RelayToParentTips(event);
+    if (alive)
+        RelayToParentTips(event);
 }
 
 void LcGenButton::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_pressed) {
+        // The click the release makes may close the window that holds the
+        // button.
+        QPointer<LcGenButton> alive(this);
         QPushButton::mouseReleaseEvent(event);
-        RelayToParentTips(event);
+        if (alive)
+            RelayToParentTips(event);
         return;
     }
     // The press and the repeats have reported the button: the release

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QToolTip>
 #include <QPushButton>
 #include <QTest>
@@ -283,6 +284,31 @@ TEST_F(FwTest, AButtonRelaysItsMovesOnlyToAFrameworkParentsTips)
         SendMouse(button, QEvent::MouseMove);
         EXPECT_EQ(QToolTip::isVisible(), c.shows);
         QToolTip::hideText();
+    }
+}
+
+TEST_F(FwTest, AButtonWhoseCommandClosesItsWindowRelaysNothingAfterwards)
+{
+    ASSERT_EQ(LfApp()->SetMetrics(LcToolTip::kToolTipMetric, 1), 0u);
+    // A plain button closes at the click of its release, a repeating one
+    // at its press.
+    for (const unsigned style : {0u, LcGenButton::kRepeat}) {
+        SCOPED_TRACE(style);
+        QPointer<LcCWnd> parent = new LcCWnd;
+        parent->resize(100, 100);
+        auto *button = new LcGenButton(style, parent);
+        button->setGeometry(0, 0, 50, 50);
+        ASSERT_EQ(parent->ToolTipAddTool(button, "Tip"), 0u);
+        parent->show();
+        const auto close = [&parent] { delete parent.data(); };
+        button->onCommand = [close](LcGenButton *) { close(); };
+        QObject::connect(button, &QPushButton::clicked, close);
+        QPointer<LcGenButton> held(button);
+        SendMouse(button, QEvent::MouseButtonPress);
+        if (held)
+            SendMouse(button, QEvent::MouseButtonRelease);
+        EXPECT_TRUE(parent.isNull());
+        delete parent.data();
     }
 }
 
