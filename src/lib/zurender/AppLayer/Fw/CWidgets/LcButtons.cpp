@@ -68,8 +68,10 @@ unsigned LcButtons::AddButton(LcButtonConfig *config)
     if (record->button) {
         LcGenButton *b = record->button;
         b->setText(QString::fromUtf8(config->GetLabel() ? config->GetLabel() : ""));
+        // The button is a tool of the control's tips, which its mouse
+        // messages are relayed to.
         if (config->GetToolTip())
-            b->setToolTip(QString::fromUtf8(config->GetToolTip()));
+            ToolTipAddTool(b, config->GetToolTip());
         if (style & LcGenButton::kTwoState) {
             // A two-state button stays down once pressed, one of a group.
             b->setCheckable(true);

@@ -5,6 +5,8 @@
 #include "Api/LcHandler.h"
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
+#include "DialogWnd/LcStatusBar.h"
+#include "Managers/LcWndMgr.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfCommandPrompt.h"
 
@@ -35,6 +37,53 @@ unsigned LcCWndContainer::LFM_ModifyStyle(unsigned long long mask, unsigned long
         update();
     }
     return LcBaseWnd::LFM_ModifyStyle(mask, value);
+}
+
+LcStatusBar *LcCWndContainer::ShowStatusBar(int show)
+{
+    if (m_statusBar && !show) {
+        delete m_statusBar.data();
+        SetStyle(Style() & ~kStatusBarShown);
+        ReDraw(1);
+    } else if (!m_statusBar && show) {
+        m_statusBar = new LcStatusBar(150, GetStatusBarConfig(), this);
+        m_statusBar->show();
+        SetStyle(Style() | kStatusBarShown);
+        ReDraw(1);
+    }
+    return m_statusBar.data();
+}
+
+LcStatusBar *LcCWndContainer::GetStatusBar() const
+{
+    return m_statusBar.data();
+}
+
+unsigned LcCWndContainer::LFM_StatusBar(int show, LcStatusBar **out)
+{
+    LcStatusBar *bar = ShowStatusBar(show);
+    if (out)
+        *out = bar;
+    return 0;
+}
+
+void LcCWndContainer::ReDraw(int erase)
+{
+    if (!m_statusBar) {
+        LcBaseWnd::ReDraw(erase);
+        return;
+    }
+    // The bar keeps the bottom strip; the widgets get what is above it.
+    QRect client = rect();
+    const QRect bar(client.left(), client.bottom() + 1 - kStatusBarHeight, client.width(), kStatusBarHeight);
+    m_statusBar->setGeometry(bar);
+    std::vector<int> widths;
+    for (const Pane &pane : StatusBarPanes(bar.width()))
+        widths.push_back(pane.width);
+    m_statusBar->SetPaneWidths(widths);
+    client.setBottom(bar.top() - 1);
+    if (IsActive() && GetWndMgr())
+        GetWndMgr()->ReDraw(&client, erase);
 }
 
 bool LcCWndContainer::event(QEvent *e)
@@ -83,6 +132,8 @@ long LcCWndContainer::CreateForWidget(LcWidget *widget, void *parent, const char
         delete container;
         return 0x40000002;
     }
+    if (style & kStatusBarShown)
+        container->ShowStatusBar(1);
     container->setWindowTitle(QString::fromUtf8(title ? title : ""));
     container->show();
     widget->SetWindow(container);

@@ -3,11 +3,15 @@
 // whole little window with the base window mixin (layout, tool bars,
 // status bar, handler) and the entity message map. Its handler hears of
 // size changes while the window lives; a closed container hears of none.
-// With style bit 0x40000000 it paints a button-face background.
+// With style bit 0x40000000 it paints a button-face background. A shown
+// status bar takes the bottom of the window; the widgets are laid out in
+// the room above it.
 #include "CWidgets/LcBaseWnd.h"
 
+#include <QPointer>
 #include <QWidget>
 
+class LcStatusBar;
 class LcWidget;
 
 class LcCWndContainer : public QWidget, public LcBaseWnd
@@ -31,7 +35,16 @@ public:
     // feed; empty when the prompt has none.
     static QString ToolTipText(unsigned id);
 
+    static constexpr int kStatusBarHeight = 20;
+
+    // Shows the status bar (made when there is none) or, with show 0,
+    // deletes it, keeping style bit 0x80000 in step; the bar, or null.
+    LcStatusBar *ShowStatusBar(int show);
+    LcStatusBar *GetStatusBar() const;
+    void ReDraw(int erase) override;
+
     unsigned LFM_ModifyStyle(unsigned long long mask, unsigned long long value) override;
+    unsigned LFM_StatusBar(int show, LcStatusBar **out) override;
 
     // The creator of widget type 12: a container inside parent.
     static long CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned styleLow,
@@ -47,4 +60,5 @@ private:
     bool m_live = true;
     int m_background = 0;
     int m_relay = 0;
+    QPointer<LcStatusBar> m_statusBar;
 };

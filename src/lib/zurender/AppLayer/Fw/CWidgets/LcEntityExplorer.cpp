@@ -209,6 +209,8 @@ long LcEntityExplorer::CreateForWidget(LcWidget *widget, void *parent, const cha
         delete explorer;
         return 0x40000002;
     }
+    if (style & LcBaseMgr::kStatusBarShown)
+        explorer->ShowStatusBar(1);
     explorer->setWindowTitle(QString::fromUtf8(title ? title : ""));
     // With tool bars asked for, the standard one.
     if ((style & LcBaseMgr::kToolBars) && !(explorer->InitToolBarMgr() & 0x2))

@@ -1,7 +1,11 @@
 // The push button of a buttons control, with its held-down repeat.
 #include "Misc/LcGenButton.h"
 
+#include "CWidgets/LcCWnd.h"
+#include "CWidgets/LcCWndContainer.h"
+
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimerEvent>
 
 #include <chrono>
@@ -21,7 +25,11 @@ LcGenButton::Clock &TheClock()
 }
 } // namespace
 
-LcGenButton::LcGenButton(unsigned style, QWidget *parent) : QPushButton(parent), m_style(style) {}
+LcGenButton::LcGenButton(unsigned style, QWidget *parent) : QPushButton(parent), m_style(style)
+{
+    // Moves without a button held reach the parent's tips as well.
+    setMouseTracking(true);
+}
 
 LcGenButton::~LcGenButton()
 {
@@ -40,10 +48,29 @@ void LcGenButton::StopRepeat()
     m_timer = 0;
 }
 
+void LcGenButton::RelayToParentTips(QMouseEvent *event)
+{
+    QWidget *parent = parentWidget();
+    LcToolTip *tips = dynamic_cast<LcCWnd *>(parent);
+    if (!tips)
+        tips = dynamic_cast<LcCWndContainer *>(parent);
+    if (!tips)
+        return;
+    LcToolTip::Message message{this, static_cast<int>(event->type()), event->globalPosition().toPoint()};
+    tips->ToolTipRelayEvent(&message);
+}
+
+void LcGenButton::mouseMoveEvent(QMouseEvent *event)
+{
+    QPushButton::mouseMoveEvent(event);
+    RelayToParentTips(event);
+}
+
 void LcGenButton::mousePressEvent(QMouseEvent *event)
 {
     if (!(m_style & kRepeat) || event->button() != Qt::LeftButton || !isEnabled()) {
         QPushButton::mousePressEvent(event);
+        RelayToParentTips(event);
         return;
     }
     m_pressed = 1;
@@ -52,15 +79,24 @@ void LcGenButton::mousePressEvent(QMouseEvent *event)
     setDown(true);
     StopRepeat();
     m_timer = startTimer(kRepeatPeriod);
+    event->accept();
+    // The command may close the window that holds the button.
+    QPointer<LcGenButton> alive(this);
     if (onCommand)
         onCommand(this);
-    event->accept();
+    if (alive)
+        RelayToParentTips(event);
 }
 
 void LcGenButton::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_pressed) {
+        // The click the release makes may close the window that holds the
+        // button.
+        QPointer<LcGenButton> alive(this);
         QPushButton::mouseReleaseEvent(event);
+        if (alive)
+            RelayToParentTips(event);
         return;
     }
     // The press and the repeats have reported the button: the release
@@ -69,6 +105,7 @@ void LcGenButton::mouseReleaseEvent(QMouseEvent *event)
     StopRepeat();
     setDown(false);
     event->accept();
+    RelayToParentTips(event);
 }
 
 void LcGenButton::timerEvent(QTimerEvent *event)

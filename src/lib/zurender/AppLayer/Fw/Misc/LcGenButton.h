@@ -2,7 +2,9 @@
 // LcGenButton: the push button of a buttons control. A repeating button
 // (style 0x2) reports its command once when pressed and again every 450 ms
 // while it is held; the release reports nothing more. The repeat reads a
-// clock that tests replace, so a held button needs no waiting.
+// clock that tests replace, so a held button needs no waiting. Its mouse
+// moves, presses and releases are relayed to the tool tips of its parent
+// when that is a framework control or container window.
 #include <QPushButton>
 
 #include <cstdint>
@@ -32,10 +34,12 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
 private:
     void StopRepeat();
+    void RelayToParentTips(QMouseEvent *event);
 
     unsigned m_style;
     int m_pressed = 0;

@@ -5,6 +5,7 @@
 #include "FwTestSupport.h"
 
 #include "CWidgets/LcButtons.h"
+#include "CWidgets/LcCWndContainer.h"
 #include "CWidgets/LcTextAndImage.h"
 #include "Misc/LcGenButton.h"
 #include "Misc/LcGenStatic.h"
@@ -14,12 +15,17 @@
 #include "Widgets/LcWidgetButtons.h"
 #include "Widgets/LcWidgetTextAndImage.h"
 
+#include <QBrush>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
+#include <QToolTip>
 #include <QPushButton>
 #include <QTest>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -193,6 +199,119 @@ TEST_F(LcButtonsTest, AHeldRepeatingButtonSendsAtThePressAndEvery450Milliseconds
     EXPECT_EQ(m_host->commands.size(), 3u);
 }
 
+namespace
+{
+void SendMouse(QWidget *target, QEvent::Type type)
+{
+    const QPointF local(5, 5);
+    const QPointF global = target->mapToGlobal(local);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+} // namespace
+
+TEST_F(LcButtonsTest, AButtonsTipIsAToolOfTheControlsTipsAndMetricEightSwitchesRelayedTips)
+{
+    LcButtonConfig config;
+    config.SetID(7);
+    config.SetLabel("Go");
+    config.SetToolTip("Start the render");
+    ASSERT_EQ(m_widget->AddButton(&config), 0u);
+    LcGenButton *button = Control()->ButtonAt(0);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Control()->ToolTipTextOf(button), "Start the render");
+    EXPECT_EQ(button->toolTip(), "Start the render");
+    // Deactivated tips are taken off the button and given back.
+    ASSERT_EQ(Control()->ToolTipActivate(0), 0u);
+    EXPECT_TRUE(button->toolTip().isEmpty());
+    ASSERT_EQ(Control()->ToolTipActivate(1), 0u);
+    EXPECT_EQ(button->toolTip(), "Start the render");
+
+    QToolTip::hideText();
+    ASSERT_EQ(LfApp()->GetMetrics(LcToolTip::kToolTipMetric), 0);
+    SendMouse(button, QEvent::MouseMove);
+    EXPECT_FALSE(QToolTip::isVisible());
+
+    ASSERT_EQ(LfApp()->SetMetrics(LcToolTip::kToolTipMetric, 1), 0u);
+    SendMouse(button, QEvent::MouseMove);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Start the render");
+    SendMouse(button, QEvent::MouseButtonPress);
+    EXPECT_FALSE(QToolTip::isVisible());
+    SendMouse(button, QEvent::MouseButtonRelease);
+
+    // Inactive tips are not shown by a relay either.
+    ASSERT_EQ(Control()->ToolTipActivate(0), 0u);
+    SendMouse(button, QEvent::MouseMove);
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(m_host->commands, std::vector<int>{7});
+}
+
+TEST_F(FwTest, AButtonRelaysItsMovesOnlyToAFrameworkParentsTips)
+{
+    ASSERT_EQ(LfApp()->SetMetrics(LcToolTip::kToolTipMetric, 1), 0u);
+    struct Case
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"a control window", [] { return new LcCWnd; }, true},
+        {"a container window",
+         [] {
+             auto *c = new LcCWndContainer;
+             c->ToolTipCreate(c);
+             return c;
+         },
+         true},
+        {"a plain window", [] { return new QWidget; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> parent(c.make());
+        parent->resize(100, 100);
+        auto *button = new LcGenButton(0, parent.get());
+        button->setGeometry(0, 0, 50, 50);
+        parent->show();
+        if (auto *tips = dynamic_cast<LcMsgMap *>(parent.get()))
+            ASSERT_EQ(tips->ToolTipAddTool(button, "Tip"), 0u);
+        else
+            button->setToolTip("Tip");
+        QToolTip::hideText();
+        SendMouse(button, QEvent::MouseMove);
+        EXPECT_EQ(QToolTip::isVisible(), c.shows);
+        QToolTip::hideText();
+    }
+}
+
+TEST_F(FwTest, AButtonWhoseCommandClosesItsWindowRelaysNothingAfterwards)
+{
+    ASSERT_EQ(LfApp()->SetMetrics(LcToolTip::kToolTipMetric, 1), 0u);
+    // A plain button closes at the click of its release, a repeating one
+    // at its press.
+    for (const unsigned style : {0u, LcGenButton::kRepeat}) {
+        SCOPED_TRACE(style);
+        QPointer<LcCWnd> parent = new LcCWnd;
+        parent->resize(100, 100);
+        auto *button = new LcGenButton(style, parent);
+        button->setGeometry(0, 0, 50, 50);
+        ASSERT_EQ(parent->ToolTipAddTool(button, "Tip"), 0u);
+        parent->show();
+        const auto close = [&parent] { delete parent.data(); };
+        button->onCommand = [close](LcGenButton *) { close(); };
+        QObject::connect(button, &QPushButton::clicked, close);
+        QPointer<LcGenButton> held(button);
+        SendMouse(button, QEvent::MouseButtonPress);
+        if (held)
+            SendMouse(button, QEvent::MouseButtonRelease);
+        EXPECT_TRUE(parent.isNull());
+        delete parent.data();
+    }
+}
+
 TEST_F(LcButtonsTest, ButtonSizeEnablingAndChecksFollowTheirCodes)
 {
     Add(1, "a");
@@ -348,6 +467,47 @@ TEST_F(LcTextAndImageTest, TheBackgroundColourIsHeldWithinItsRangeNotWrapped)
         // The text part is moved away: a corner shows the background.
         const QImage shot = Control()->grab().toImage();
         EXPECT_EQ(QColor(shot.pixel(199, 0)), c.painted);
+    }
+}
+
+TEST_F(LcTextAndImageTest, TheHostsBrushFillsAPartAndNoBrushLeavesTheBackground)
+{
+    // Answers a brush for the text part only, and notes what it was asked.
+    class BrushHost : public RecordingCallBack
+    {
+    public:
+        long ProcessWindowsMessage(long kind, unsigned context, long window) override
+        {
+            kinds.push_back(kind);
+            contexts.push_back(context);
+            auto *asked = reinterpret_cast<QWidget *>(window);
+            windows.push_back(asked);
+            return asked == textPart ? reinterpret_cast<long>(&brush) : 0;
+        }
+        QWidget *textPart = nullptr;
+        QBrush brush{QColor(0, 200, 0)};
+        std::vector<long> kinds;
+        std::vector<unsigned> contexts;
+        std::vector<QWidget *> windows;
+    } host;
+    LfApp()->SetCallBackHandler(&host);
+    double blue[3] = {0, 0, 1};
+    ASSERT_EQ(m_widget.SetBackgroundColour(blue), 0u);
+    ASSERT_EQ(m_widget.SetText("x"), 0u);
+    host.textPart = Control()->TextPart();
+    ASSERT_EQ(m_widget.SetBitmap(&m_pixmap), 0u);
+    ASSERT_EQ(m_widget.SetLayout(0x0), 0u); // text left, image right, each filling its half
+    const QImage shot = Control()->grab().toImage();
+    LfApp()->SetCallBackHandler(&m_callBack);
+    // The text part's corner has the host's brush; outside the image part's
+    // bitmap the control's own background shows.
+    EXPECT_EQ(QColor(shot.pixel(1, 98)), QColor(0, 200, 0));
+    EXPECT_EQ(QColor(shot.pixel(198, 98)), QColor(0, 0, 255));
+    ASSERT_FALSE(host.kinds.empty());
+    for (size_t i = 0; i < host.kinds.size(); ++i) {
+        EXPECT_EQ(host.kinds[i], LcTAIStatic::kStaticColour);
+        EXPECT_EQ(host.contexts[i], 0u);
+        EXPECT_TRUE(host.windows[i] == Control()->TextPart() || host.windows[i] == Control()->ImagePart());
     }
 }
 

@@ -1,13 +1,16 @@
 // The entity explorer and the control bar: the explorer's tree feeds its
 // list, the list's own selection does not, opening the shown directory
-// moves the list up, the list moves below the tree and back; a floating
-// bar sizes its auto-resizing widgets and keeps docking sizes by its
-// flags, its dynamic layout answers by mode, and a bar under no framework
-// window is destroyed through the application.
+// moves the list up, the list moves below the tree and back, the status
+// bar style puts a bar below the explorer's or a container's widgets; a
+// floating bar sizes its auto-resizing widgets and keeps docking sizes by
+// its flags, its dynamic layout answers by mode, and a bar under no
+// framework window is destroyed through the application.
 #include "FwTestSupport.h"
 #include "NamedDirectories.h"
 
 #include "Api/LfRouting.h"
+#include "DialogWnd/LcStatusBar.h"
+#include "CWidgets/LcCWndContainer.h"
 #include "CWidgets/LcControlBar.h"
 #include "CWidgets/LcEntityExplorer.h"
 #include "CWidgets/LcListCtrl.h"
@@ -185,6 +188,56 @@ TEST_F(FwTest, AnExplorerAskedForToolBarsShowsTheStandardOne)
     EXPECT_EQ(dynamic_cast<LcEntityExplorer *>(plain.GetWindow())->FindToolBar(511), nullptr);
     EXPECT_NE(dynamic_cast<LcEntityExplorer *>(withBars.GetWindow())->FindToolBar(511), nullptr);
     EXPECT_EQ(withBars.GetBaseType(), 12);
+}
+
+TEST_F(FwTest, AStatusBarStyleShowsTheBarBelowTheWidgetsOfAnExplorerOrAContainer)
+{
+    constexpr unsigned long long kStatus = LcBaseMgr::kStatusBarShown;
+    // The windows go before their handles.
+    LcWidgetEntityExplorer explorer, plain;
+    LcWidget container(40);
+    LcCWnd host;
+    host.resize(600, 400);
+    ASSERT_EQ(plain.Create(&host, "", 1), 0u);
+    EXPECT_EQ(dynamic_cast<LcCWndContainer *>(plain.GetWindow())->GetStatusBar(), nullptr);
+    ASSERT_EQ(explorer.Create(&host, "", 1 | kStatus), 0u);
+    ASSERT_EQ(LcCWndContainer::CreateForWidget(&container, &host, "", 1 | kStatus, 0, 0), 0);
+    struct Case
+    {
+        const char *name;
+        LcWidget *widget;
+    };
+    const Case cases[] = {{"an explorer", &explorer}, {"a container", &container}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *window = dynamic_cast<LcCWndContainer *>(c.widget->GetWindow());
+        ASSERT_NE(window, nullptr);
+        window->setGeometry(0, 0, 600, 400);
+        LcStatusBar *bar = window->GetStatusBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_NE(window->Style() & kStatus, 0u);
+        window->ReDraw(1);
+        EXPECT_EQ(bar->geometry(), QRect(0, 380, 600, 20));
+        // Asked through the framework message, the shown bar is answered.
+        LcStatusBar *asked = nullptr;
+        ASSERT_EQ(window->LFM_StatusBar(1, &asked), 0u);
+        EXPECT_EQ(asked, bar);
+        EXPECT_EQ(window->ShowStatusBar(0), nullptr);
+        EXPECT_EQ(window->GetStatusBar(), nullptr);
+        EXPECT_EQ(window->Style() & kStatus, 0u);
+    }
+    // The explorer's tree and list stand above the bar while it is shown
+    // and take the whole height once it is gone.
+    auto *window = dynamic_cast<LcEntityExplorer *>(explorer.GetWindow());
+    host.show();
+    ASSERT_EQ(explorer.SetActive(1, 0), 0u);
+    ASSERT_NE(window->ShowStatusBar(1), nullptr);
+    ASSERT_EQ(explorer.MoveWindow(0, 0, 600, 400, 1), 0u);
+    const QWidget *tree = explorer.GetTreeCtrl()->GetWindow();
+    EXPECT_LE(tree->geometry().bottom(), 379);
+    const int above = tree->geometry().height();
+    window->ShowStatusBar(0);
+    EXPECT_GT(tree->geometry().height(), above);
 }
 
 TEST_F(FwTest, AnExplorerWithoutAParentHasNoSizeToTakeAndWithOneFillsItWithinTheMargins)

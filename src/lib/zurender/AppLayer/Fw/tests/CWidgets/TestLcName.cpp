@@ -1,7 +1,8 @@
 // The entity name control: the layouts of its configurations, renaming by
 // typing and Return (once), the entity mask, the override name, the
-// inactive control, the selection-following configuration, and long or
-// multi-byte names that are cut between characters.
+// inactive control, the selection-following configuration, the entity's
+// own image at 48 x 48, and long or multi-byte names that are cut between
+// characters.
 #include "FwTestSupport.h"
 
 #include "Api/LfRouting.h"
@@ -10,9 +11,13 @@
 #include "Misc/LcStatic.h"
 #include "Utils/LfEntityHelpers.h"
 #include "Widgets/LcWidgetName.h"
+#include "lidriver.h"
+#include "lisesman.h"
 #include "sn_api.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QTest>
 
 #include <memory>
@@ -21,6 +26,18 @@
 namespace
 {
 _LtEntityMask *const kNoKind = reinterpret_cast<_LtEntityMask *>(1);
+
+// A class's variable callback that gives each entity its data as its own
+// image (the class's icon variable), and answers nothing else.
+constexpr LtNat32 kGetVariableSlot = 8, kIconVariable = 0x8040;
+LtStatus OwnIcon(LtEntity, void *data, LtNat32 code, LtData *out)
+{
+    if ((code & 0xFFFF) != kIconVariable)
+        return 2;
+    out->type = LtTypeGenericPtr;
+    out->value.ptr = data;
+    return 0;
+}
 
 // A registered window that counts the renames the application reports.
 class ChangeCounter : public RecordingWnd
@@ -105,6 +122,54 @@ TEST_F(LcNameTest, EachConfigurationPlacesTheDescriptorTheEditAndTheImage)
     ASSERT_EQ(m_widget.MoveWindow(0, 0, 300, 60, 1), 0u);
     EXPECT_EQ(Control()->Descriptor()->geometry(), QRect(0, 0, 300, 30));
     EXPECT_EQ(Edit()->geometry(), QRect(0, 30 + offset, 300, editHeight));
+}
+
+TEST_F(LcNameTest, TheImageShowsTheEntitysOwnImageAt48By48)
+{
+    // An entity whose class gives it its own image, each pixel and channel
+    // distinct.
+    _LtImage *image = LiImageCreate();
+    ASSERT_NE(image, nullptr);
+    image->width = image->height = 48;
+    ASSERT_EQ(LiImageAllocateData(image) & 2, 0u);
+    const unsigned stride = image->stride ? image->stride : 48 * 3;
+    auto channel = [](unsigned x, unsigned y, unsigned c) { return (x * 5 + y * 3 + c * 70) % 256; };
+    for (unsigned y = 0; y < 48; ++y)
+        for (unsigned x = 0; x < 48; ++x)
+            for (unsigned c = 0; c < 3; ++c)
+                image->data[y * stride + x * 3 + c] = static_cast<unsigned char>(channel(x, y, c));
+    _LtEntityClass *iconic = LiEntityClassCreate("Name control image test");
+    ASSERT_NE(iconic, nullptr);
+    ASSERT_EQ(LiEntityClassSetCallBack(iconic, kGetVariableSlot, reinterpret_cast<LtFunc>(OwnIcon)), 0u);
+    _LtEntity *entity = LiEntityCreate("Iconic", iconic, image);
+    ASSERT_NE(entity, nullptr);
+
+    ASSERT_EQ(m_widget.SetNameConfig(0x22), 0u);
+    ASSERT_EQ(m_widget.SetEntity(entity, 1), 0u);
+    const QPixmap shown = Control()->Image()->pixmap();
+    ASSERT_EQ(shown.size(), QSize(48, 48));
+    const QImage pixels = shown.toImage();
+    for (unsigned y = 0; y < 48; y += 7)
+        for (unsigned x = 0; x < 48; x += 5) {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+            const QColor colour(pixels.pixel(static_cast<int>(x), static_cast<int>(y)));
+            EXPECT_EQ(colour, QColor(static_cast<int>(channel(x, y, 0)), static_cast<int>(channel(x, y, 1)),
+                                     static_cast<int>(channel(x, y, 2))));
+        }
+    EXPECT_EQ(Control()->Image()->geometry(), QRect(0, 15 - 24, 48, 48));
+
+    // Another entity without an image empties it; without the image bit
+    // nothing is shown for the iconic one either.
+    ASSERT_EQ(m_widget.SetEntity(m_entity, 1), 0u);
+    EXPECT_TRUE(Control()->Image()->pixmap().isNull());
+    ASSERT_EQ(m_widget.SetNameConfig(0x2), 0u);
+    ASSERT_EQ(m_widget.SetEntity(entity, 1), 0u);
+    EXPECT_TRUE(Control()->Image()->pixmap().isNull());
+
+    ASSERT_EQ(m_widget.SetEntity(m_entity, 1), 0u);
+    LiEntityDestroy(entity);
+    LiEntityClassDestroy(iconic);
+    LiImageDestroy(image);
 }
 
 TEST_F(LcNameTest, TypingANameAndReturnRenamesOnce)

@@ -1,8 +1,9 @@
 #pragma once
-// FakeEntityControl: a recording control that the entity list and tree
-// handles' tables (widget types 5 and 6) read their codes from. It records
-// every style change and control code it receives and answers value
-// queries from a table the test fills.
+// FakeEntityControl: a recording control that the handle wrappers' code
+// table reads its codes from and that answers the right-click menu tests'
+// selected reference (value 6), which the real list and tree controls do
+// not answer yet. It records every style change and control code it
+// receives and answers value queries from a table the test fills.
 #include "Api/LcWidget.h"
 #include "CWidgets/LcCWnd.h"
 #include "Widgets/LcWidgetTreeCtrl.h"

@@ -1,11 +1,12 @@
 // The entity list, tree and tree-list handles: each flag setter changes its
 // one style bit, each value setter sends its one control code, read from a
-// recording control (the real tree list for the tree-list handle); hooks,
-// tree histories and tree-list look-ups.
-#include "FakeEntityControl.h"
+// the real controls, which record the style changes and codes they are
+// given before they handle them; hooks, tree histories and tree-list
+// look-ups.
 #include "FwTestSupport.h"
 #include "LcTreeHistoryTestAccess.h"
 #include "CWidgets/LcListCtrl.h"
+#include "CWidgets/LcTreeCtrl.h"
 #include "CWidgets/LcTreeList.h"
 #include "Widgets/LcTreeHistory.h"
 #include "Widgets/LcWidgetListCtrl.h"
@@ -54,6 +55,49 @@ std::function<unsigned(LcWidget &, void *)> Code(unsigned (W::*setter)(A))
     };
 }
 
+struct RecordedCode
+{
+    unsigned code;
+    void *value;
+    int children;
+};
+struct RecordedStyle
+{
+    unsigned long long remove;
+    unsigned long long add;
+};
+
+// A real list or tree control, recording the style changes and codes it is
+// given before it handles them. Pairs passed by address live only during
+// the call: they are copied here.
+template <class Control>
+class Recording : public Control
+{
+public:
+    unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override
+    {
+        styles.push_back({remove, add});
+        return Control::LFM_ModifyStyle(remove, add);
+    }
+    unsigned LFM_ModifyControl(unsigned id, void *value, int children) override
+    {
+        codes.push_back({id, value, children});
+        if (id == 0x50003) {
+            const auto *pair = static_cast<const int *>(value);
+            spacing.push_back({pair[0], pair[1]});
+        } else if (id == 0x60008) {
+            bold.push_back(*static_cast<const LcWidgetTreeCtrl::EntityBold *>(value));
+        }
+        return Control::LFM_ModifyControl(id, value, children);
+    }
+    std::vector<RecordedCode> codes;
+    std::vector<RecordedStyle> styles;
+    std::vector<std::pair<int, int>> spacing;
+    std::vector<LcWidgetTreeCtrl::EntityBold> bold;
+};
+using RecordingList = Recording<LcListCtrl>;
+using RecordingTree = Recording<LcTreeCtrl>;
+
 // The real tree list, recording the style changes and codes it is given
 // and the values it is asked for before it handles them.
 class RecordingTreeList : public LcTreeList
@@ -75,13 +119,13 @@ public:
         asked.push_back(id);
         return LcTreeList::LFM_GetValue(id, value);
     }
-    std::vector<FakeEntityControl::Code> codes;
-    std::vector<FakeEntityControl::Style> styles;
+    std::vector<RecordedCode> codes;
+    std::vector<RecordedStyle> styles;
     std::vector<unsigned> asked;
 };
 
 // A handle with a recording control as its window; the control goes first.
-template <class W, class C = FakeEntityControl>
+template <class W, class C>
 struct Held
 {
     Held() : control(new C) { widget.SetWindow(control.get()); }
@@ -129,7 +173,7 @@ using TL = LcWidgetTreeList;
 
 TEST_F(FwTest, EachListFlagSetterChangesItsOneStyleBit)
 {
-    Held<L> held;
+    Held<L, RecordingList> held;
     RunFlags(held.widget, *held.control,
              {{"ShowTickBoxes", Flag(&L::ShowTickBoxes), 0x10000, false},
               {"ShowParent", Flag(&L::ShowParent), 0x20000, false},
@@ -151,7 +195,7 @@ TEST_F(FwTest, EachListFlagSetterChangesItsOneStyleBit)
 
 TEST_F(FwTest, EachTreeFlagSetterChangesItsOneStyleBit)
 {
-    Held<T> held;
+    Held<T, RecordingTree> held;
     RunFlags(held.widget, *held.control,
              {{"ShowTickBoxes", Flag(&T::ShowTickBoxes), 0x100000, false},
               {"EnableDragAccept", Flag(&T::EnableDragAccept), 0x20000, false},
@@ -188,7 +232,7 @@ TEST_F(FwTest, EachTreeListFlagSetterChangesItsOneStyleBit)
 
 TEST_F(FwTest, EachListValueSetterSendsItsOneCode)
 {
-    Held<L> held;
+    Held<L, RecordingList> held;
     RunCodes(held.widget, *held.control,
              {{"SetRClickMenuFunc", Code(&L::SetRClickMenuFunc), 0x10000},
               {"SetRClickMenuConf", Code(&L::SetRClickMenuConf), 0x10001},
@@ -217,7 +261,7 @@ TEST_F(FwTest, EachListValueSetterSendsItsOneCode)
 
 TEST_F(FwTest, EachTreeValueSetterSendsItsOneCode)
 {
-    Held<T> held;
+    Held<T, RecordingTree> held;
     RunCodes(held.widget, *held.control,
              {{"SetRClickMenuFunc", Code(&T::SetRClickMenuFunc), 0x10000},
               {"SetRClickMenuConf", Code(&T::SetRClickMenuConf), 0x10001},
@@ -280,7 +324,7 @@ TEST_F(FwTest, SettersWithoutAWindowAnswerNotReadyAndReportIt)
 TEST_F(FwTest, AttachingATreeHistoryOwnsItAndRefusesTheSameOneTwice)
 {
     using H = LcTreeHistoryTestAccess;
-    Held<T> held;
+    Held<T, RecordingTree> held;
     LcTreeHistory *first = H::Make();
     ASSERT_EQ(H::Add(first, "first"), 0u);
     // Null with none attached answers 2.
