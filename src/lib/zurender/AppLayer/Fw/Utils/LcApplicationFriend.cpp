@@ -133,10 +133,11 @@ unsigned LcApplicationFriend::DestroyWidget(LcApplication *app, QWidget *window)
     Busy busy(g_widgetBusy);
     node->record.state = 2;
     LcWidget *widget = node->record.widget;
-    if (widget->GetStyle() & kWidgetAutoDelete) {
-        delete widget;
+    const bool autoDelete = widget && (widget->GetStyle() & kWidgetAutoDelete);
+    if (autoDelete)
         node->record.widget = nullptr;
-    }
+    // The record goes before the handle does: a handle takes its own record
+    // out when it is destroyed, and the node would be written after that.
     // While the application walks its widgets the record stays, marked
     // destroyed, for the walk to skip and remove.
     app->m_widgetIndex.erase(widget);
@@ -144,6 +145,8 @@ unsigned LcApplicationFriend::DestroyWidget(LcApplication *app, QWidget *window)
         node->record.state = 1;
     else
         app->m_widgets->Remove(node);
+    if (autoDelete)
+        delete widget;
     return 0;
 }
 
