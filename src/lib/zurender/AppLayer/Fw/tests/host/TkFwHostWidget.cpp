@@ -5,6 +5,7 @@
 
 #include "Api/LcApplication.h"
 #include "Api/LcDialogWindow.h"
+#include "Api/LcFwTypes.h"
 #include "Api/LcWidget.h"
 #include "Api/LfShaderArg.h"
 #include "Api/LfWidgetLibRegister.h"
@@ -160,6 +161,12 @@ int TkFwHostWidget(unsigned type, const char *fixture)
         return 2;
     if (LfWidgetLibRegister() & 2)
         return 1;
+    // A type without a window refuses its creation inside the running
+    // dialog, which would wait for the user: it is refused here.
+    if (!LfApp()->GetObjectClassName(LcFw::kWidgetRegister, static_cast<unsigned short>(type))) {
+        std::fprintf(stderr, "tkfwhost: the widget library makes no widget of type %u\n", type);
+        return 1;
+    }
     LtShader shader = LiShaderCreateByIndex(0, index);
     _LtEntity *entity = shader ? LiEntityCreateShader(fixture, shader) : nullptr;
     if (!entity)
