@@ -6,10 +6,11 @@
 //                420, OK and Cancel) over a kit shader entity FIXTURE
 //                ("plastic", the default, the plastic material; "sky" the
 //                sky light), prints "box ARG X Y" (the centre on the
-//                screen) for each value box with the argument it edits,
-//                then "ready"; Enter in a box prints "value ARG V" with
-//                what the kit then holds for that argument. OK or Cancel
-//                ends the dialog with "closed".
+//                screen) for each numeric argument's value box with the
+//                argument it edits, then "ready"; whenever the widget
+//                reports its entity changed it prints "value ARG V" for
+//                each of those arguments as the kit then holds it. OK,
+//                Cancel or Escape ends the dialog with "closed".
 // Answers 0, 1 when the library, the fixture or the widget could not be
 // made, 2 for an unknown fixture.
 int TkFwHostWidget(unsigned type, const char *fixture);
