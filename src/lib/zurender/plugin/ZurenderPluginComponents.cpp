@@ -21,11 +21,21 @@
 #include "string/LcUWideStringBuffer.h"
 #include "text/LcOmResourceModule.h"
 
+#include "Api/LcApplication.h"
+#include "panels/ZurenderWidgetLayer.h"
+#include "panels/ZurenderWidgets.h"
+
+#include <QGuiApplication>
+
 namespace
 {
 
 LcUComponent s_component;
 int s_app_layer = 0;
+// 1 while the module's start runs the widget layer; 1 in s_owns_framework
+// when that start also started the framework (and so its stop ends it).
+int s_widget_layer = 0;
+int s_owns_framework = 0;
 // The kit's API journal while the setting "Vistrel\\Journal" asks for one.
 FILE *s_journal = nullptr;
 
@@ -68,6 +78,36 @@ void CloseJournal()
     s_journal = nullptr;
 }
 
+// The widget layer and the module's widget types on it. Widgets need a GUI
+// application: a program without one (a console converter) runs the module
+// without them. A framework the host started before stays the host's.
+void StartWidgetLayer()
+{
+    if (s_widget_layer || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    // A second framework start would ask the user about it: a framework the
+    // host runs gets only the module's types, its library is the host's.
+    s_owns_framework = LfApp() ? 0 : 1;
+    if (s_owns_framework)
+        ZurenderWidgetLayerStart(nullptr);
+    if (!LfApp())
+        return;
+    ZurenderWidgetsInitialise();
+    s_widget_layer = 1;
+}
+
+// The reverse of the start: the module's types, then the layer.
+void StopWidgetLayer()
+{
+    if (!s_widget_layer)
+        return;
+    ZurenderWidgetsTerminate();
+    if (s_owns_framework)
+        ZurenderWidgetLayerStop();
+    s_widget_layer = 0;
+    s_owns_framework = 0;
+}
+
 constexpr unsigned kBarNameString = 972;
 const char kBrandingKey[] = "branding_zurender_export_name";
 
@@ -76,8 +116,14 @@ const char kBrandingKey[] = "branding_zurender_export_name";
 int ZurenderPluginStartComponents(int withApp)
 {
     LcUComponent::Start start(&s_component, "ZurenderPlugin", __FILE__);
-    if (!start.IsFirst())
+    if (!start.IsFirst()) {
+        // The dock-bar plug-in may come after the watcher started the module.
+        if (withApp) {
+            s_app_layer = 1;
+            StartWidgetLayer();
+        }
         return 0;
+    }
     LcOpPlugin::Initialise();
     LcOwVistrelElement::Initialise();
     LcOwLightsElement::Initialise();
@@ -85,12 +131,14 @@ int ZurenderPluginStartComponents(int withApp)
     LcOwForegroundElement::Initialise();
     LcOwPrimitiveFlagsElement::Initialise();
     OpenJournal();
-    // The application layer's part of the module (its widget classes) comes
-    // with the panels; only the dock-bar plug-in asks for it.
-    if (withApp)
-        s_app_layer = 1;
     // The resource library is looked for once, on the first start.
     ZurenderResourceScope scope(ZurenderResourceScope::eRESOURCE_LIBRARY);
+    // The application layer's part of the module (the widget layer and the
+    // module's widget types); only the dock-bar plug-in asks for it.
+    if (withApp) {
+        s_app_layer = 1;
+        StartWidgetLayer();
+    }
     return 1;
 }
 
@@ -98,6 +146,7 @@ void ZurenderPluginStopComponents(int)
 {
     if (!s_component.Terminate())
         return;
+    StopWidgetLayer();
     CloseJournal();
     LcOwVistrelElement::Terminate();
     LcOwLightsElement::Terminate();
@@ -120,6 +169,11 @@ int ZurenderPluginJournalOpen()
 int ZurenderPluginAppLayerStarted()
 {
     return s_app_layer;
+}
+
+int ZurenderPluginWidgetLayerStarted()
+{
+    return s_widget_layer;
 }
 
 void ZurenderGetBarName(LcUWideStringBuffer *name)

@@ -20,6 +20,9 @@ int ZurenderPluginComponentsStarted();
 int ZurenderPluginJournalOpen();
 // 1 once the module's application-layer part was started in this process.
 int ZurenderPluginAppLayerStarted();
+// 1 while the module's start runs the widget layer with the module's widget
+// types registered (a dock-bar start in a program with a GUI application).
+int ZurenderPluginWidgetLayerStarted();
 
 // The module's short display name: the text of key
 // "branding_zurender_export_name" when set, else string 972 of the

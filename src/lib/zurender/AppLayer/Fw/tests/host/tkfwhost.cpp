@@ -37,11 +37,14 @@
 //                that the entity of KEY was moved here, and prints 1 when
 //                it confirmed, else 0;
 //   --buttons, --tree-list, --explorer, --name  open one control each for
-//                xdotool (TkFwHostControls.h).
+//                xdotool (TkFwHostControls.h);
+//   --widget TYPE [FIXTURE]  opens a widget of the editor widget library by
+//                its type number over a kit fixture (TkFwHostWidget.h).
 // It ends the framework and answers 0, or 1 when something could not start.
 // The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
 #include "TkFwHostControls.h"
+#include "TkFwHostWidget.h"
 
 #include "Api/LcApplication.h"
 #include "CWidgets/LcListCtrl.h"
@@ -92,7 +95,8 @@ int Usage()
     std::fprintf(stderr,
                  "usage: tkfwhost [--notify group] [--types] [--hyperlink text] [--frame] [--dialog]\n"
                  "       [--list] [--tree] [--read-entities headers full] [--complete pid serial key]\n"
-                 "       [--debug-browser] [--buttons] [--tree-list] [--explorer] [--name]\n");
+                 "       [--debug-browser] [--buttons] [--tree-list] [--explorer] [--name]\n"
+                 "       [--widget type [plastic|sky]]\n");
     return 2;
 }
 
@@ -407,6 +411,14 @@ int main(int argc, char **argv)
             status = TkFwHostExplorer();
         } else if (std::strcmp(argv[i], "--name") == 0) {
             status = TkFwHostName();
+        } else if (std::strcmp(argv[i], "--widget") == 0 && i + 1 < argc) {
+            char *end = nullptr;
+            const unsigned long type = std::strtoul(argv[++i], &end, 10);
+            const char *fixture = "plastic";
+            if (i + 1 < argc && argv[i + 1][0] != '-')
+                fixture = argv[++i];
+            const int result = *end || type == 0 || type > 0xFFFF ? 2 : TkFwHostWidget(type, fixture);
+            status = result == 2 ? Usage() : result;
         } else if (std::strcmp(argv[i], "--complete") == 0 && i + 3 < argc) {
             const int pid = static_cast<int>(std::strtol(argv[i + 1], nullptr, 10));
             const uint64_t serial = std::strtoull(argv[i + 2], nullptr, 16);
