@@ -855,8 +855,12 @@ TEST_F(FileURLCache, WaitingForABlockEndsWhenItsDownloadEndsAnyWay)
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(url.WaitForTransfer(kForever), -1) << "nothing runs before a read is asked for";
         std::string got(100, 'q');
+        // The range is held until the test has seen the block missing, so
+        // a download quicker than the test cannot end before it looks.
+        server.FreezeAfter(0);
         url.PrepareRead(h, 65536, 100);
         ASSERT_EQ(url.Read(h, LcUFileURL::eTEST, 65536, got.data(), 100), LcUFileURL::eWOULD_BLOCK);
+        server.Thaw();
         EXPECT_EQ(url.WaitForTransfer(kForever), 1);
         EXPECT_EQ(url.Read(h, LcUFileURL::eTEST, 65536, got.data(), 100), c.status);
         EXPECT_EQ(LcUFileURL::GetRemoteFailure(h), c.failure);
