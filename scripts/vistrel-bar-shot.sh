@@ -17,31 +17,8 @@ if [ -z "${VISTREL_SHOT_DISPLAY:-}" ]; then
 fi
 doc=$1
 out=$2
-program=${TARNWICK:-$root/build/release/bin/tarnwick}
-work=$(mktemp -d)
-pid=""
-stop() {
-  [ -z "$pid" ] || { kill "$pid" 2> /dev/null || true; wait "$pid" 2> /dev/null || true; }
-  pid=""
-}
-trap 'stop; rm -rf "$work"' EXIT
-
-mkdir -p "$work/config" "$work/runtime"
-chmod 700 "$work/runtime"
-XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" "$program" "$doc" > "$work/program.log" 2>&1 &
-pid=$!
-window=""
-for _ in $(seq 1 600); do
-  if ! kill -0 "$pid" 2> /dev/null; then
-    echo "vistrel-bar-shot: the program ended before its window showed" >&2
-    sed 's/^/  tarnwick: /' "$work/program.log" >&2
-    exit 1
-  fi
-  window=$(xdotool search --all --onlyvisible --pid "$pid" --name " - Tarnwick$" 2> /dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "vistrel-bar-shot: no Tarnwick window" >&2; exit 1; }
+source "$root/scripts/tarnwick-open.sh"
+tarnwick_open vistrel-bar-shot "$doc"
 sleep 2
 # View, then the bar's entry, the last of the bars (below "Section View Bar").
 eval "$(xdotool getwindowgeometry --shell "$window")"
