@@ -58,7 +58,7 @@ public:
     ZurenderSessionView *GetSessionView() const { return m_session_view.get(); }
     ZurenderSession *GetSession() const { return m_session.get(); }
     ZurenderStateFacade *GetFacade() const { return m_facade.get(); }
-    ZurenderNotify *GetNotify() const { return m_notify.get(); }
+    ZurenderNotify *GetNotify() override { return m_notify.get(); }
 
     // Manager hand-over by the dock bar. The material manager's list
     // shows the kit session's material directory; the others get a
