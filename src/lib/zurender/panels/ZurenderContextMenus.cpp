@@ -36,7 +36,7 @@
 
 namespace
 {
-constexpr LtNat32 kMaterialType = 3, kLightType = 7, kShaderVariable = 65, kShaderIndexVariable = 0x1308002;
+constexpr LtNat32 kMaterialType = 3, kShaderVariable = 65, kShaderIndexVariable = 0x1308002;
 // Help topics of the material and light pages.
 constexpr unsigned long kMaterialHelp = 0x20387, kLightHelp = 0x2038E;
 constexpr unsigned kHelpCommand = 10;

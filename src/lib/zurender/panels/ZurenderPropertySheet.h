@@ -100,7 +100,9 @@ private:
     void BindList(ZurenderManager *manager, const char *directoryName);
 
     LcOpState *m_state;
-    ZurenderRuntime *m_runtime;
+    // The module's runtime the sheet was made for (the pages' editors take
+    // it up).
+    [[maybe_unused]] ZurenderRuntime *m_runtime;
     std::unique_ptr<ZurenderStateFacade> m_facade;
     std::unique_ptr<ZurenderSession> m_session;
     std::unique_ptr<ZurenderSessionView> m_session_view;
