@@ -12,13 +12,10 @@
 namespace
 {
 
+// The review and the kit stay up to the end of the process (destroying the
+// review at exit would destroy its kit entities after the thread-local state
+// the kit keeps has gone); each input's materials go with the input.
 MaterialLibraryFuzzReview *s_review = nullptr;
-
-void Stop()
-{
-    delete s_review;
-    s_review = nullptr;
-}
 
 int Start()
 {
@@ -26,7 +23,6 @@ int Start()
     LcOpKernel::Initialise();
     LcOwVistrelElement::Initialise();
     s_review = new MaterialLibraryFuzzReview;
-    std::atexit(Stop);
     return 1;
 }
 
@@ -38,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)started;
     if (MaterialLibraryFuzzRead(data, size, s_review) < 0)
         std::abort();
+    s_review->Empty();
     return 0;
 }

@@ -47,6 +47,13 @@ struct MaterialLibraryFuzzReview
             dict.AddTKMaterial(name, description)->RequireEntity();
         }
     }
+    // Takes every material out, so that nothing of an input outlives it.
+    void Empty()
+    {
+        LcOpAutoLock lock(LcOwVistrelElement::GetClass(), &kernel, 0);
+        if (LcOwVistrelElement *e = LcOwVistrelElement::Edit(&kernel, lock))
+            e->EditMaterialDict().RemoveAllMaterials();
+    }
     std::string Names() const
     {
         const LcOwVistrelElement *e = LcOwVistrelElement::Get(&kernel);
