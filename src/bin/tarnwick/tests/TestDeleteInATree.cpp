@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <chrono>
+
 #include "InProcessTarnwick.h"
 #include "LcTwApp.h"
 #include "LcTwMainFrame.h"
@@ -115,10 +117,23 @@ protected:
                 point = Tree()->viewport()->mapToGlobal(row->textRect.center());
         ASSERT_NE(point, QPoint(-1, -1)) << "the item is not shown";
         // No --sync: the pointer may be there already from the case before,
-        // and the display handles the move before the click anyway.
-        tarnwicktest::Xdo({"mousemove", std::to_string(point.x()), std::to_string(point.y()), "click", "1"});
+        // and the display handles the move before the click anyway. A click
+        // the program never gets (sent while the server still had the
+        // window unmapped, on a loaded machine) is sent again; a second
+        // click on the caption selects the same item.
+        const auto click = [&] {
+            tarnwicktest::Xdo(
+                {"mousemove", std::to_string(point.x()), std::to_string(point.y()), "click", "1"});
+        };
+        click();
+        auto sent = std::chrono::steady_clock::now();
         ASSERT_TRUE(tarnwicktest::WaitFor([&] {
             QApplication::processEvents();
+            if (m_releases.releases == before &&
+                std::chrono::steady_clock::now() - sent > std::chrono::seconds(15)) {
+                click();
+                sent = std::chrono::steady_clock::now();
+            }
             return m_releases.releases > before && Tree()->hasFocus() &&
                    Tree()->GetItemState_Selected(item) == 1;
         }));
