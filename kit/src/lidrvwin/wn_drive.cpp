@@ -89,7 +89,7 @@ void RlWnShow(RlWnState *s, const QRect &storeRect)
 {
     if (Buffering(s) || !s->window)
         return;
-    s->window->update(storeRect.translated(s->windowOffset));
+    RlWnRepaint(s, storeRect.translated(s->windowOffset));
 }
 
 bool RlWnWindowFilter::eventFilter(QObject *watched, QEvent *event)
@@ -185,10 +185,11 @@ void RlWnReleaseWindow(RlWnState *s)
 {
     if (s->window && s->filter)
         s->window->removeEventFilter(s->filter.get());
-    if (s->ownWindow && s->window)
+    if ((s->ownWindow || s->glHost) && s->window)
         delete s->window.data();
     s->window = nullptr;
     s->ownWindow = false;
+    s->glHost = nullptr;
     s->display = QImage();
     s->working = QImage();
     s->lastWidth = s->lastHeight = -1;
@@ -242,7 +243,13 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
     }
     const bool embedded = s->mode != 0;
     QWidget *host = s->appWindow ? s->appWindow->widget : nullptr;
-    if (embedded && !host) {
+    // A record without a widget names an OpenGL window of the host's when
+    // it carries the host's context functions.
+    LtOGLDrvHostWindow *glHost = nullptr;
+    if (embedded && !host && s->appWindow && s->appWindow->gl.makeCurrent && s->appWindow->gl.swapBuffers &&
+        s->appWindow->gl.size)
+        glHost = &s->appWindow->gl;
+    if (embedded && !host && !glHost) {
         RlWnPost(0x10000000, 492, {"lidrvwin"});
         return kNotReady;
     }
@@ -261,9 +268,9 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
     // Windows need the application object of the widget layer.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return kNoWindowMade;
-    const bool child = embedded && s->makeChild;
+    const bool child = embedded && s->makeChild && !glHost;
     const bool sizeChanged = int64_t{s->width} != s->lastWidth || int64_t{s->height} != s->lastHeight;
-    if (sizeChanged || !s->window) {
+    if (sizeChanged || !s->window || s->glHost != glHost) {
         QSize client(static_cast<int>(s->width), static_cast<int>(s->height));
         if (!embedded || child) {
             if (!s->window || !s->ownWindow) {
@@ -284,6 +291,19 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
             s->window->resize(client);
             if (!child)
                 s->window->setMaximumSize(client);
+        } else if (glHost) {
+            if (!s->window || s->glHost != glHost) {
+                RlWnReleaseWindow(s);
+                // A hidden widget of the driver's keeps the window's state;
+                // the pixels go to the OpenGL window.
+                s->window = new QWidget;
+                s->window->setAttribute(Qt::WA_DontShowOnScreen);
+                s->glHost = glHost;
+            }
+            LtInt32 x = 0, y = 0, w = 0, h = 0;
+            if (glHost->size(glHost->data, &x, &y, &w, &h) == 0 && w > 0 && h > 0)
+                client = client.boundedTo(QSize(w, h));
+            s->window->resize(client);
         } else {
             if (s->window != host) {
                 RlWnReleaseWindow(s);
@@ -360,7 +380,9 @@ LtStatus RlWnImageEnd()
         painter.end();
         s->refreshAt = s->windowOffset;
         if (s->window)
-            s->window->update(s->imageRect.translated(s->windowOffset));
+            RlWnRepaint(s, s->imageRect.translated(s->windowOffset), true);
+    } else if (s->glHost && s->window) {
+        RlWnRepaint(s, s->imageRect.translated(s->windowOffset), true);
     }
     s->imageOpen = false;
     return 0;
@@ -643,7 +665,7 @@ LtStatus RlWnRefresh()
     RlWnState *s = RlWnStateGet();
     if (!s || !s->window)
         return kNotReady;
-    s->window->update(QRect(s->refreshAt, s->display.size()));
+    RlWnRepaint(s, QRect(s->refreshAt, s->display.size()), true);
     return 0;
 }
 

@@ -57,6 +57,11 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
         s->yOffset = value->value.n32;
         return 0;
     case RL_WN_CONTROL_WINDOW:
+        // An OpenGL window handed back or replaced is never drawn into
+        // again: its record may go with it.
+        if (s->glHost &&
+            (!value->value.ptr || &static_cast<LtWinDrvWindow *>(value->value.ptr)->gl != s->glHost))
+            RlWnReleaseWindow(s);
         s->appWindow = static_cast<LtWinDrvWindow *>(value->value.ptr);
         return 0;
     case RL_WN_CONTROL_COLOUR_MAP:
@@ -117,7 +122,8 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
         *value = RlDataText("lidrvwin");
         return 0;
     case kLiControlDriverGamma:
-        *value = RlDataReal(s->gamma);
+        // Typed as the driver framework types the control.
+        *value = RlDataReal(s->gamma, LtTypeFloat);
         return 0;
     case kLiControlDriverConversion:
         *value = RlDataNat32(static_cast<LtNat32>(s->conversion), LtTypeEnum);

@@ -68,6 +68,14 @@ struct RlWnState
     // Window and stores.
     QPointer<QWidget> window;
     bool ownWindow = false;
+    // An application window without a widget: an OpenGL window of the
+    // host's, which the display store is drawn into through the host's
+    // context. The widget above is then a hidden one of the driver's that
+    // only keeps the window's size and state.
+    LtOGLDrvHostWindow *glHost = nullptr;
+    // A presentation of the store to the OpenGL window is waiting in the
+    // event queue.
+    bool presentPosted = false;
     // Set while the driver itself resizes its window to keep the aspect.
     bool fitting = false;
     QImage display;
@@ -101,6 +109,14 @@ void RlWnFlushPolyline(RlWnState *s);
 QImage &RlWnTarget(RlWnState *s);
 // Marks the store's rectangle for repainting in the window (direct mode).
 void RlWnShow(RlWnState *s, const QRect &storeRect);
+// Repaints the window's rectangle: a widget is told to update it; an
+// OpenGL window gets the whole store at the next turn of the event loop
+// (now = true: at once).
+void RlWnRepaint(RlWnState *s, const QRect &windowRect, bool now = false);
+// Draws the display store into the host's OpenGL window and swaps it: 0,
+// or 16 without such a window, 2 when the host's context cannot be made
+// current.
+LtStatus RlWnPresentGL(RlWnState *s);
 QColor RlWnColourOfPixel(LtInt32 pixel);
 void RlWnPost(LtStatus status, LtNat32 message, std::initializer_list<const char *> texts);
 

@@ -67,7 +67,7 @@ protected:
     }
     void SetGamma(double gamma)
     {
-        const LtData g = RlDataReal(gamma);
+        const LtData g = RlDataReal(gamma, LtTypeFloat);
         ASSERT_EQ(LiDriverSetControl(driver_, kLiControlDriverGamma, &g), 0u);
     }
     void SetModuleBoolean(LtNat32 code, bool on)

@@ -21,7 +21,8 @@ public:
     {
         eNOT_USED = 0, // not used this frame
         eABANDON = 1,  // abandon this frame
-        eRENDER = 2    // the custom render draws this frame
+        eRENDER = 2,   // the custom render draws this frame
+        eSUPPLIED = 3  // the window already shows the frame's picture: nothing is drawn
     };
 
     LcOaCustomRender() = default;

@@ -410,6 +410,11 @@ void LcOaViewer::GLRender(int measure)
             RequestDelayedRedraw(m_redraw_bits);
             return;
         }
+        if (status == LcOaCustomRender::eSUPPLIED) {
+            m_custom_render->SetViewer(nullptr);
+            EndFrame();
+            return;
+        }
         if (status == LcOaCustomRender::eRENDER)
             m_active_custom_render = m_custom_render;
     }

@@ -311,6 +311,10 @@ ZurenderCustomRender::Status ZurenderCustomRender::PreRender()
 {
     m_materials_on = 0;
     m_module_lights_on = 0;
+    // A picture the dock bar rendered stays in the window until the view
+    // changes.
+    if (m_dialog && m_dialog->RedrawRenderedImage())
+        return eSUPPLIED;
     LcOaViewer *viewer = GetViewer();
     if (!viewer || !viewer->GetNavigator())
         return eNOT_USED;

@@ -71,6 +71,7 @@ LI_EXPORT LtStatus LiEntryFilter(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGLUtil(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPhotometry(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRadiosity(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryDriverWin(LtNat32, LtData *);
 
 namespace
 {
@@ -84,7 +85,10 @@ namespace
 #name, nullptr                                                                                       \
     }
 
-const LcOwVistrelKitModules::Row kWindowsDriver[] = {TK_NOT_BUILT(LiEntryDriverMSWindows)};
+// The window display driver: the shipped one of the kit's Qt library shows
+// the pictures in the viewer's window.
+const LcOwVistrelKitModules::Row kWindowsDriver[] = {
+    {"LiEntryDriverMSWindows", reinterpret_cast<void *>(LiEntryDriverWin)}};
 
 const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryMultiThread),

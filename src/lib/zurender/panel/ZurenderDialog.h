@@ -31,6 +31,10 @@ public:
     // Queues the shadow-map regeneration command (the dock bar runs the custom
     // render's guarded light update with 1 and asks for a redraw).
     virtual void PostLightsRegeneration() = 0;
+    // Called as the viewer starts a frame: 1 when the dock bar has put the
+    // frame's picture in the viewer's window (a render running, or the kept
+    // picture shown again), 0 when the viewer draws itself.
+    virtual int RedrawRenderedImage() { return 0; }
 };
 
 // What the module's notification handler asks of the dock bar: its light,

@@ -1,6 +1,10 @@
 // The module's dock bar: the sheet, the render of the view through the kit
 // session with progress and stop, and the rendered picture kept on the
 // viewer.
+// The kit's driver header comes before Qt's, whose "slots" it would
+// read as a macro.
+#include "dr_drivr.h"
+
 #include "panels/ZurenderDialogBar.h"
 
 #include "lisesman.h"
@@ -16,6 +20,7 @@
 #include "panels/ZurenderPageManager.h"
 #include "panels/ZurenderPropertySheet.h"
 #include "panels/ZurenderViewerHostWindow.h"
+#include "Utils/LcGuiWaitScope.h"
 #include "runtime/ZurenderRuntime.h"
 #include "session/ZurenderSession.h"
 #include "view/ZurenderSessionView.h"
@@ -407,8 +412,13 @@ void ZurenderDialogBar::OnRender()
         s_rendering = 1;
         s_out_of_memory = 0;
         LcOwVistrelElement::StartLargeMemoryRender();
-        if (ZurenderSessionView *view = GetSessionView())
+        if (ZurenderSessionView *view = GetSessionView()) {
+            // The kit's worker threads cannot be answered on this thread
+            // while it waits for them inside the render: what they raise gets
+            // the default answer.
+            LcGuiWaitScope waiting;
             view->Render(ZurenderSessionView::eRENDER_COMMAND);
+        }
         LcOwVistrelElement::EndLargeMemoryRender();
         s_rendering = 0;
         s_image_valid = 1;
@@ -459,9 +469,12 @@ int ZurenderDialogBar::ShowRenderProgress(double fraction)
 
 int ZurenderDialogBar::RedrawRenderedImage()
 {
-    // While rendering the kit draws the viewer's window itself.
-    if (s_rendering)
+    // While rendering the kit draws the viewer's window itself: the rows
+    // it has are shown again.
+    if (s_rendering) {
+        LiDriverRefresh(nullptr);
         return 1;
+    }
     if (!HasRenderedImage())
         return 0;
     LcOaViewer *viewer = ViewerOf(m_state);

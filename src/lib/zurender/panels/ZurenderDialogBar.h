@@ -92,7 +92,7 @@ public:
 
     // Render services.
     int ShowRenderProgressPercent(double percent);
-    int RedrawRenderedImage();
+    int RedrawRenderedImage() override;
     int HasRenderedImage() const;
     int InvalidateRenderedImage();
     void DiscardRenderedImage(int forceRedraw);

@@ -1,4 +1,9 @@
 // The viewer's window handed to the kit's OpenGL window driver.
+// The kit's driver header comes before Qt's, whose "slots" it would
+// read as a macro.
+#include "dr_drivr.h"
+#include "lidrvwin.h"
+
 #include "panels/ZurenderViewerHostWindow.h"
 
 #include "window/LcOmWindow.h"
@@ -18,14 +23,32 @@ LcOmWindow *WindowOf(void *data)
 }
 } // namespace
 
-ZurenderViewerHostWindow::ZurenderViewerHostWindow(LcOmWindow *window) : m_window(window)
+ZurenderViewerHostWindow::ZurenderViewerHostWindow(LcOmWindow *window)
+    : m_window(window), m_host(std::make_unique<LtWinDrvWindow>())
 {
-    m_host.data = this;
-    m_host.makeCurrent = &MakeCurrent;
-    m_host.swapBuffers = &SwapBuffers;
-    m_host.frontBuffer = &FrontBuffer;
-    m_host.size = &Size;
-    m_host.format = &Format;
+    m_host->gl.data = this;
+    m_host->gl.makeCurrent = &MakeCurrent;
+    m_host->gl.swapBuffers = &SwapBuffers;
+    m_host->gl.frontBuffer = &FrontBuffer;
+    m_host->gl.size = &Size;
+    m_host->gl.format = &Format;
+    m_host->widget = nullptr;
+}
+
+ZurenderViewerHostWindow::~ZurenderViewerHostWindow()
+{
+    _LtDriver *driver = LiDriverFindFromName("lidrvwin");
+    LtData current{};
+    if (driver && LiDriverGetControl(driver, RL_WN_CONTROL_WINDOW, &current) == 0 &&
+        current.value.ptr == static_cast<void *>(m_host.get())) {
+        const LtData none = RlDataPointer(nullptr);
+        LiDriverSetControl(driver, RL_WN_CONTROL_WINDOW, &none);
+    }
+}
+
+LtOGLDrvHostWindow *ZurenderViewerHostWindow::GetHost()
+{
+    return &m_host->gl;
 }
 
 LtStatus ZurenderViewerHostWindow::MakeCurrent(void *data, int current)

@@ -3,12 +3,16 @@
 // driver asks for it: the viewer's own context made current on its window,
 // swaps, the window's place and size on the screen, and its pixel format.
 // The kit draws into the window the viewer made; it never makes a context
-// of its own for it.
+// of its own for it. The same record, with no widget, is the window the
+// kit's window display driver shows its pictures in.
 #include "liogldrv.h"
 
 #include <QPointer>
 
+#include <memory>
+
 class LcOmWindow;
+struct LtWinDrvWindow;
 
 class ZurenderViewerHostWindow
 {
@@ -17,8 +21,11 @@ public:
     explicit ZurenderViewerHostWindow(LcOmWindow *window);
     ZurenderViewerHostWindow(const ZurenderViewerHostWindow &) = delete;
     ZurenderViewerHostWindow &operator=(const ZurenderViewerHostWindow &) = delete;
+    // Takes the record back from the window display driver when it is the
+    // driver's window, so that nothing draws through it afterwards.
+    ~ZurenderViewerHostWindow();
 
-    LtOGLDrvHostWindow *GetHost() { return &m_host; }
+    LtOGLDrvHostWindow *GetHost();
     LcOmWindow *GetWindow() const { return m_window.data(); }
 
 private:
@@ -29,5 +36,5 @@ private:
     static LtStatus Format(void *data, RlOGLDrvPixelFormat *format);
 
     QPointer<LcOmWindow> m_window;
-    LtOGLDrvHostWindow m_host{};
+    std::unique_ptr<LtWinDrvWindow> m_host;
 };

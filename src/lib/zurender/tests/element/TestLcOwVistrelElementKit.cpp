@@ -111,8 +111,8 @@ TEST_F(LcOwVistrelElementKitTest, StartsAndStopsTwiceWithoutLeaksOrWritesBelowTh
             LtData messages{};
             LiControlGet(kDiagnosticMessages, &messages);
             text += messages.value.ptr ? " messages" : "";
-            // Until the kit has the window driver, the image driver is current.
-            text += LiDriverGet() && LiDriverGet() == LiDriverFindFromName("lidrvimg") ? " lidrvimg"
+            // The kit's window driver is current, the pictures go to windows.
+            text += LiDriverGet() && LiDriverGet() == LiDriverFindFromName("lidrvwin") ? " lidrvwin"
                                                                                        : " other driver";
             LcOwVistrelElementKitAccess::Terminate();
             text += LcOwVistrelElement::GetFileOpenCallback() ? " open; " : " stopped; ";
@@ -125,7 +125,7 @@ TEST_F(LcOwVistrelElementKitTest, StartsAndStopsTwiceWithoutLeaksOrWritesBelowTh
 #endif
         return text;
     });
-    EXPECT_EQ(answer, "start 0 open lidrvimg stopped; start 0 open messages lidrvimg stopped; plugins");
+    EXPECT_EQ(answer, "start 0 open lidrvwin stopped; start 0 open messages lidrvwin stopped; plugins");
     EXPECT_EQ(Listing(m_folders.Plugins()), before);
     // The defaults were written back into the tests' own settings folder.
     std::string settings;
@@ -232,8 +232,11 @@ TEST(LcOwVistrelKitModulesTest, ModulesTheKitLacksAreEmptyRowsInTheirPlace)
     EXPECT_STREQ(rows[count - 2].name, "LiEntrySessionManager");
     EXPECT_NE(rows[count - 2].entry, nullptr);
     EXPECT_STREQ(rows[count - 1].name, "LiEntryDriverWinPrint");
-    LcOwVistrelKitModules::GetRows(LcOwVistrelKitModules::eWINDOWS_DRIVER_ROW, &count);
-    EXPECT_EQ(count, 1);
+    const LcOwVistrelKitModules::Row *window =
+        LcOwVistrelKitModules::GetRows(LcOwVistrelKitModules::eWINDOWS_DRIVER_ROW, &count);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(window[0].name, "LiEntryDriverMSWindows");
+    EXPECT_NE(window[0].entry, nullptr);
 }
 
 typedef LtImage (*SubstituteFunc)(LtImage, LtInt32);

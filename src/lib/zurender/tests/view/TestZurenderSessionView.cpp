@@ -61,10 +61,11 @@ protected:
     void TearDown() override { ZurenderSessionView::SetDropZoneMaker(nullptr); }
 };
 
-// The shipped kit has no window display driver: the session view is not
-// made, the window is not handed to the image driver in its place, and every
-// later call answers without the kit.
-TEST_F(ZurenderSessionViewTest, WithoutTheWindowDriverThereIsNoSessionView)
+// The module's kit has its window display driver; the view needs the
+// module's session. Without one no view is made and every later call
+// answers without the kit; with it the view exists, takes the window and
+// its configuration, and goes with Destroy.
+TEST_F(ZurenderSessionViewTest, TheViewIsMadeOnTheWindowDriverForTheModulesSessionOnly)
 {
     const std::string text = RunWithModule([] {
         std::vector<std::string> log;
@@ -72,30 +73,49 @@ TEST_F(ZurenderSessionViewTest, WithoutTheWindowDriverThereIsNoSessionView)
             FakeDropZone::Maker({ZurenderTarnwickDropZone::eVIEW, ZurenderTarnwickDropZone::eSELECTION_TREE,
                                  ZurenderTarnwickDropZone::eSELECTION_SETS},
                                 &log));
-        ZurenderStateFacade facade;
-        CountingWindow window;
+        std::string out;
         const bool windowDriver = LiDriverFindFromName("lidrvwin") != nullptr;
-        ZurenderSessionView view(&facade);
-        const LtStatus created = view.Create(&window.host);
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "window driver %d created %x entity %d config %d render %x %x size %d activate %d "
-                      "window calls %d destroy %x\n",
-                      int(windowDriver), created, int(view.GetEntity() != nullptr),
-                      int(view.GetViewConfig() != nullptr), view.Render(ZurenderSessionView::eRENDER_RESIZE),
-                      view.Render(ZurenderSessionView::eRENDER_COMMAND), view.SetSize(640, 480, 1),
-                      view.Activate(), window.calls, view.Destroy());
-        return std::string(line) + Join(log);
+        {
+            ZurenderStateFacade facade;
+            CountingWindow window;
+            ZurenderSessionView view(&facade);
+            const LtStatus created = view.Create(&window.host);
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "window driver %d created %x entity %d config %d render %x %x size %d activate %d "
+                          "window calls %d destroy %x\n",
+                          int(windowDriver), created, int(view.GetEntity() != nullptr),
+                          int(view.GetViewConfig() != nullptr),
+                          view.Render(ZurenderSessionView::eRENDER_RESIZE),
+                          view.Render(ZurenderSessionView::eRENDER_COMMAND), view.SetSize(640, 480, 1),
+                          view.Activate(), window.calls, view.Destroy());
+            out += line + Join(log);
+        }
+        log.clear();
+        {
+            ZurenderStateFacade facade;
+            ZurenderSession session(nullptr, &facade);
+            CountingWindow window;
+            ZurenderSessionView view(&facade);
+            view.Create(&window.host);
+            out += "with session: entity " + std::to_string(int(view.GetEntity() != nullptr)) + " config " +
+                   std::to_string(int(view.GetViewConfig() != nullptr));
+            out += " destroy " + std::to_string(view.Destroy());
+            out += " entity " + std::to_string(int(view.GetEntity() != nullptr)) + "\n";
+        }
+        return out;
     });
-    // Creation sets the mouse mode and sends the first mouse event to a view
-    // that is not there: the kit's statuses for a missing entity.
+    // Without a session creation sets the mouse mode and sends the first
+    // mouse event to a view that is not there: the kit's status for a
+    // missing entity.
     EXPECT_EQ(
         text,
-        "window driver 0 created 60000012 entity 0 config 0 render 0 0 size 0 activate 0 window calls 0 "
+        "window driver 1 created 20000012 entity 0 config 0 render 0 0 size 0 activate 0 window calls 0 "
         "destroy 0\n"
         "create view#1\ncreate tree#2\ncreate sets#3\n"
         "disable view#1\ndisable tree#2\ndisable sets#3\n"
-        "release view#1\nrelease tree#2\nrelease sets#3\n");
+        "release view#1\nrelease tree#2\nrelease sets#3\n"
+        "with session: entity 1 config 1 destroy 0 entity 0\n");
 }
 
 TEST_F(ZurenderSessionViewTest, DropZonesAreRebuiltEnabledAndPlacedInOrder)
