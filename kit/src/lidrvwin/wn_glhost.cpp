@@ -8,20 +8,16 @@
 // viewer's own frames find it as they left it.
 #include "wn_state.h"
 
-#include <QOpenGLContext>
 #include <QTimer>
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 namespace
 {
 
 constexpr LtStatus kNoWindow = 16, kNoContext = 2;
-constexpr GLenum kPixelUnpackBuffer = 0x88EC, kPixelUnpackBufferBinding = 0x88EF, kCurrentProgram = 0x8B8D;
-
-using WindowPosFunc = void (*)(GLint, GLint);
-using BindBufferFunc = void (*)(GLenum, GLuint);
-using UseProgramFunc = void (*)(GLuint);
 
 } // namespace
 
@@ -59,27 +55,17 @@ LtStatus RlWnPresentGL(RlWnState *s)
         return kNoWindow;
     if (gl->makeCurrent(gl->data, 1) != 0)
         return kNoContext;
-    QOpenGLContext *context = QOpenGLContext::currentContext();
-    if (!context)
-        return kNoContext;
     LtInt32 x = 0, y = 0, width = 0, height = 0;
     if (gl->size(gl->data, &x, &y, &width, &height) != 0 || width <= 0 || height <= 0)
         return kNoWindow;
-    auto windowPos = reinterpret_cast<WindowPosFunc>(context->getProcAddress("glWindowPos2i"));
-    auto bindBuffer = reinterpret_cast<BindBufferFunc>(context->getProcAddress("glBindBuffer"));
-    auto useProgram = reinterpret_cast<UseProgramFunc>(context->getProcAddress("glUseProgram"));
-    if (!windowPos)
-        return kNoContext;
 
-    GLint unpackBuffer = 0, program = 0;
-    if (bindBuffer) {
-        glGetIntegerv(kPixelUnpackBufferBinding, &unpackBuffer);
-        bindBuffer(kPixelUnpackBuffer, 0);
-    }
-    if (useProgram) {
-        glGetIntegerv(kCurrentProgram, &program);
-        useProgram(0);
-    }
+    // State the attribute stack does not keep.
+    GLint unpackBuffer = 0, program = 0, drawFramebuffer = 0;
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glUseProgram(0);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     for (GLenum capability :
@@ -87,7 +73,10 @@ LtStatus RlWnPresentGL(RlWnState *s)
           GL_TEXTURE_1D, GL_TEXTURE_2D, GL_COLOR_LOGIC_OP, GL_DITHER})
         glDisable(capability);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDrawBuffer(GL_BACK);
+    // The window's own buffers; a framebuffer the host keeps bound for the
+    // window is drawn as it is set up.
+    if (drawFramebuffer == 0)
+        glDrawBuffer(GL_BACK);
     glViewport(0, 0, width, height);
     // What lies outside the store is the background.
     const QColor back = RlWnColourOfPixel(s->backPixel);
@@ -108,16 +97,14 @@ LtStatus RlWnPresentGL(RlWnState *s)
     // The store's rows run top down, the window's bottom up: the store's
     // first row goes at the window's top, each next one below it.
     glPixelZoom(1.0f, -1.0f);
-    windowPos(s->refreshAt.x(), height - s->refreshAt.y());
+    glWindowPos2i(s->refreshAt.x(), height - s->refreshAt.y());
     // An RGB32 store holds each pixel as a 32-bit 0xffRRGGBB word.
     glDrawPixels(s->display.width(), s->display.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  s->display.constBits());
     glPopClientAttrib();
     glPopAttrib();
-    if (useProgram)
-        useProgram(GLuint(program));
-    if (bindBuffer)
-        bindBuffer(kPixelUnpackBuffer, GLuint(unpackBuffer));
+    glUseProgram(GLuint(program));
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
     gl->swapBuffers(gl->data);
     return 0;
 }
