@@ -325,7 +325,10 @@ void ZurenderDialogBar::CreateContents()
     }
     for (ZurenderPage *page : m_pages)
         page->OnInitDialog();
-    m_sheet->show();
+    // A sheet shown before the bar takes its page place from a tab control
+    // that has not laid itself out, and its pages then cover the tabs.
+    if (isVisible())
+        m_sheet->show();
     PlaceSheet();
     m_editors_menu = std::make_unique<ZurenderEditorsMenu>();
     m_editors->setMenu(m_editors_menu->BuildMenu(
@@ -348,6 +351,16 @@ void ZurenderDialogBar::PlaceSheet()
 void ZurenderDialogBar::resizeEvent(QResizeEvent *event)
 {
     LcOmResizableDialogBar::resizeEvent(event);
+    PlaceSheet();
+}
+
+void ZurenderDialogBar::showEvent(QShowEvent *event)
+{
+    LcOmResizableDialogBar::showEvent(event);
+    if (m_sheet && m_sheet->isHidden())
+        m_sheet->show();
+    // Shown the first time, a sheet places itself as a dialog would, on its
+    // owner's centre: inside the bar it fills the frame.
     PlaceSheet();
 }
 

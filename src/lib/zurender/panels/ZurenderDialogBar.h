@@ -141,6 +141,9 @@ public:
 protected:
     QSize BuildTemplate(QWidget *client, const char *templateName) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The sheet is first shown with the bar: its tab control lays out the
+    // place of the pages only then.
+    void showEvent(QShowEvent *event) override;
 
 private:
     int HasModel() const;

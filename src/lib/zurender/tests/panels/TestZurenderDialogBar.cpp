@@ -221,3 +221,48 @@ TEST(ZurenderDialogBarTest, TheEditorsMenuListsEveryRegisteredWidgetTypeByItsNam
     });
     EXPECT_EQ(text, "same 1 unnamed 0 open 1 refused 1 still 1");
 }
+
+// Made while hidden and shown later, as tarnwick's View menu shows it: the
+// sheet fills the bar's frame and every page lies below the tabs, inside
+// the tab control, so the tabs can be seen and clicked.
+TEST(ZurenderDialogBarTest, ShownTheSheetFillsTheFrameAndThePagesLieBelowTheTabs)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartQt();
+        if (LfInitialise(6) != 0)
+            return std::string("no framework");
+        PassingHost host;
+        LfApp()->SetCallBackHandler(&host);
+        std::string out;
+        {
+            RuleWorld world;
+            world.AddMaterials({"A"});
+            QMainWindow frame;
+            frame.resize(1024, 768);
+            ZurenderDialogBar *bar = ZurenderDialogBar::Create(&frame, 0xE900, &world.kernel, nullptr);
+            if (!bar)
+                return std::string("no bar");
+            frame.show();
+            bar->show();
+            QApplication::processEvents();
+            ZurenderPropertySheet *sheet = bar->GetSheet();
+            QTabWidget *tabs = sheet->GetTabControl();
+            const QWidget *tabBar = reinterpret_cast<const QWidget *>(tabs->tabBar());
+            out += "fills " + std::to_string(sheet->geometry() == sheet->parentWidget()->rect());
+            for (int i = 0; i < 6; ++i) {
+                sheet->SetActivePage(i);
+                QWidget *page = sheet->GetPage(i);
+                const QRect place(page->mapTo(sheet, QPoint(0, 0)), page->size());
+                const QRect bar_place(tabBar->mapTo(sheet, QPoint(0, 0)), tabBar->size());
+                out += " " + std::to_string(i) + ":" +
+                       std::to_string(page->isVisible() && place.top() >= bar_place.bottom() &&
+                                      tabs->geometry().contains(place));
+            }
+            delete bar;
+        }
+        LfApp()->SetCallBackHandler(nullptr);
+        LfTerminate();
+        return out;
+    });
+    EXPECT_EQ(text, "fills 1 0:1 1:1 2:1 3:1 4:1 5:1");
+}
