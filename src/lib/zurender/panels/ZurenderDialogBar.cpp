@@ -495,6 +495,13 @@ int ZurenderDialogBar::RedrawRenderedImage()
     if (viewer)
         viewer->GetWindowSize(&width, &height);
     if (width == s_image_width && height == s_image_height) {
+        // The window driver still holds the picture it showed: it shows it
+        // again. The kit's own showing of the view's kept image (below)
+        // does not give that picture back here: once the render's geometry
+        // is released it fails, and before it puts a scrambled copy in the
+        // window.
+        if (_LtDriver *window = LiDriverFindFromName("lidrvwin"); window && LiDriverRefresh(window) == 0)
+            return 1;
         ZurenderSessionView *view = GetSessionView();
         LtData argument = RlDataNat32(4);
         if (view && view->GetEntity() &&
