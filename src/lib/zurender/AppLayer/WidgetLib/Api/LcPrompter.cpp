@@ -19,6 +19,11 @@ int LcPrompter::Message(QWidget *window, const char *text)
     return LfMessageBox(window, text, "", QMessageBox::Ok, 1);
 }
 
+bool LcPrompter::Question(QWidget *window, const char *text, const char *caption)
+{
+    return LfMessageBox(window, text, caption, QMessageBox::Yes | QMessageBox::No, 1) == QMessageBox::Yes;
+}
+
 int LcPrompter::RunModal(QDialog *dialog)
 {
     return dialog ? dialog->exec() : 0;

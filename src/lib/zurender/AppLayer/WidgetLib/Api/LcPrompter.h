@@ -16,6 +16,8 @@ public:
     // Shows text (a notify-resource string number's text) with an OK
     // button; the answer is the button chosen.
     virtual int Message(QWidget *window, const char *text);
+    // Asks a Yes/No question with caption: true for Yes.
+    virtual bool Question(QWidget *window, const char *text, const char *caption);
     // Runs a modal dialog of a control: the dialog's result (1 accepted,
     // 0 rejected).
     virtual int RunModal(QDialog *dialog);

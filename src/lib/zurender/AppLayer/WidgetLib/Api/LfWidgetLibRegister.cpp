@@ -9,6 +9,7 @@
 #include "Utils/LfTexts.h"
 #include "Widgets/LcShaderArgEditor.h"
 #include "Widgets/LcShaderArgMaterialEditor.h"
+#include "Widgets/LcShaderEditor.h"
 #include "Widgets/LcTexSpShdrArgEditor.h"
 
 #include <QMenu>
@@ -17,7 +18,8 @@
 namespace
 {
 // The create routines of the windows built so far.
-constexpr LtWidgetCreateFunc kType67 = LcShaderArgEditor::CreateForWidget,
+constexpr LtWidgetCreateFunc kType51 = LcShaderEditor::CreateForWidget,
+                             kType67 = LcShaderArgEditor::CreateForWidget,
                              kType68 = LcShaderArgMaterialEditor::CreateForWidget,
                              kType63 = LcTexSpShdrArgEditor::CreateForWidget,
                              kType56 = LcOptionsRender::CreateForWidget,
@@ -28,7 +30,7 @@ constexpr LtWidgetCreateFunc kType67 = LcShaderArgEditor::CreateForWidget,
 // of the library; each row gets its create routine when its window is
 // built.
 const LtWidgetLibType kTypes[] = {
-    {51, 8545, nullptr}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, nullptr}, {53, 8547, nullptr},
+    {51, 8545, kType51}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, nullptr}, {53, 8547, nullptr},
     {54, 8548, nullptr}, {57, 8549, nullptr}, {55, 8550, nullptr}, {56, 8551, kType56}, {74, 8623, kType74},
     {75, 8624, kType75}, {89, 8699, nullptr}, {58, 8552, kType58}, {59, 8553, nullptr}, {60, 8554, nullptr},
     {61, 8555, nullptr}, {62, 8556, nullptr}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr},
