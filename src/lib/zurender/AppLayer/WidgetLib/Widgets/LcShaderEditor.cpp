@@ -35,7 +35,9 @@ constexpr unsigned kMaterialType = 3, kGroupType = 8, kTextureSpaceType = 13;
 // Kit variables.
 constexpr LtNat32 kStandsFor = 4, kClassVar = 71, kNameVar = 0x8001, kIndexVar = 0x8045, kEditVar = 0x8046,
                   kTexSpShader = 0xD00000, kTexSpIndex = 0xD08001, kTexSpEdit = 0xD08002,
-                  kShaderMark = 0x18045, kMaterialFlags = 0x308003;
+                  kShaderMark = 0x18045, kMaterialFlags = 0x308003, kModesVar = 0x8009;
+// Every read and write bit of an entity's modes.
+constexpr unsigned kReadWriteModes = 0x49 | 0x92;
 // Edit states written with type code 39; bit 0x4 of the state means
 // modified.
 constexpr unsigned kApplyState = 256, kCancelState = 512, kEndState = 1024, kModified = 0x4;
@@ -848,7 +850,12 @@ unsigned LcShaderEditor::Refresh()
             m_copy->m_wantedClass = m_wantedClass;
             m_copy->m_findMode = 1;
             m_copy->m_fileMode = 0;
-            m_copy->SetEntity(LiEntityCopy(entity, nullptr));
+            // The copy is the editor's own: it may read and write it,
+            // whatever the modes it took over from the material.
+            _LtEntity *copy = LiEntityCopy(entity, nullptr);
+            if (copy)
+                Write(copy, kModesVar, kReadWriteModes, kBitfield);
+            m_copy->SetEntity(copy);
             _LtEntity *copied = m_copy->GetClassEntity();
             GiveArgEditor(copied);
             if (copied && Read(copied, kIndexVar, &index))
@@ -1172,8 +1179,12 @@ unsigned LcShaderEditor::LFM_UpdateEntityChanged(_LtEntity *entity, unsigned fla
     m_selfNotify = guard;
     m_hasChanges = HasChanges() ? 1 : 0;
     SetBitmaps(m_hasChanges != 0);
-    if (m_alwaysApply)
+    if (m_alwaysApply) {
         LFM_Apply(0);
+        // The change is committed: the buttons do not go on showing it.
+        m_hasChanges = HasChanges() ? 1 : 0;
+        SetBitmaps(m_hasChanges != 0);
+    }
     return result;
 }
 

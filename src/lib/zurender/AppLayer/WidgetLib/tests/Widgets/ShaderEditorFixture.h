@@ -93,6 +93,11 @@ protected:
         WidgetLibTest::SetUp();
         parent.resize(400, 600);
         parent.show();
+        Open();
+    }
+    // Makes the editor (again).
+    void Open()
+    {
         widget = std::make_unique<LcWidgetShaderEditor>();
         ASSERT_EQ(widget->Create(&parent, "editor", 0x261), 0u);
         editor = dynamic_cast<LcShaderEditor *>(widget->GetWindow());
