@@ -1031,9 +1031,10 @@ void LcShaderEditor::OnSelChange()
             _LtEntity *holder = m_wantedClass == LcEntityManager::kBackground
                                     ? LiEntityCreateBackground(nullptr, made)
                                     : LiEntityCreateForeground(nullptr, made);
-            LiShaderDestroy(made);
             if (holder)
                 LiEntitySetEntity(entity, holder, nullptr, 0x30000);
+            else
+                LiShaderDestroy(made);
         }
         Notify(entity, 0x28, true);
         NotifyPreview(true);
@@ -1307,8 +1308,10 @@ _LtEntity *LcShaderEditor::CreateDefaultTextureSpace() const
     LtShader shader = LiShaderCreate(kTextureSpace, "st layout");
     if (!shader)
         return nullptr;
+    // The texture space takes the shader over; a refused one is destroyed.
     _LtEntity *space = LiEntityCreateTextureSpace("texture space", shader);
-    LiShaderDestroy(shader);
+    if (!space)
+        LiShaderDestroy(shader);
     return space;
 }
 
@@ -1317,8 +1320,10 @@ _LtEntity *LcShaderEditor::CreateTextureSpaceByIndex(unsigned index) const
     LtShader shader = LiShaderCreateByIndex(kTextureSpace, index);
     if (!shader)
         return nullptr;
+    // The texture space takes the shader over; a refused one is destroyed.
     _LtEntity *space = LiEntityCreateTextureSpace("texture space", shader);
-    LiShaderDestroy(shader);
+    if (!space)
+        LiShaderDestroy(shader);
     return space;
 }
 
