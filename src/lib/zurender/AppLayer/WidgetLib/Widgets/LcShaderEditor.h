@@ -86,6 +86,7 @@ public:
     int LevelIsEditorLevel() const { return m_levelIsEditorLevel; }
     int HasChangesFlag() const { return m_hasChanges; }
     int UsesSingleLayout() const { return m_single; }
+    int IsTextureSpace2DEditor() const { return m_texSp2D; }
     int NoTextureSpaceChosen() const { return m_noTexSp; }
     int OwnsTextureSpace() const { return m_texSpOwned; }
     _LtEntity *CopiedEntity() const;

@@ -11,6 +11,8 @@
 #include "Widgets/LcShaderArgEditor.h"
 #include "Widgets/LcShaderArgMaterialEditor.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr unsigned kColour = 0x50001;
@@ -217,5 +219,52 @@ TEST_F(ShaderEditorTest, LevelReachesLaterArgumentEditorsThroughTheChosenControl
         EXPECT_EQ(args->Level(), c.editorLevel ? 3u : 5u);
         widget->SetEntity(static_cast<_LtEntity *>(nullptr), 1);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ShaderEditorTest, AnArgumentEditorAsksItsShaderEditorToLayItOutAgain)
+{
+    _LtEntity *material = Keep(SeMaterial("plastic", "plain"));
+    widget->SetShaderEditorType(kColour);
+    widget->ShowShaderCombo(0);
+    widget->SetEntity(material, 1);
+    ASSERT_TRUE(editor->UsesSingleLayout());
+    auto *args = ArgWindow<LcShaderArgEditor>();
+    ASSERT_NE(args, nullptr);
+    EXPECT_EQ(args->Owner(), editor);
+    args->setGeometry(0, 0, 10, 10);
+    args->Rebuild();
+    EXPECT_EQ(args->geometry(), editor->rect());
+    // An editor outside a shader editor has no owner to ask.
+    LcShaderArgEditor loose(&parent);
+    EXPECT_EQ(loose.Owner(), nullptr);
+}
+
+TEST_F(ShaderEditorTest, ATwoDimensionalTextureSpaceEditorShowsAPrivateTextureSpace)
+{
+    LtShader layout = LiShaderCreate(0x50005, "st layout");
+    _LtEntity *space = Keep(LiEntityCreateTextureSpace("texture space", layout));
+    ASSERT_NE(space, nullptr);
+    // A placement of its own, which the private texture space takes over.
+    LtData scale{};
+    ASSERT_EQ(LiEntityGetVariable(space, 0xD0800A, &scale) & 2, 0u);
+    widget->SetShaderEditorType(0x50005);
+    widget->SetTextureSpace2DEditor(1);
+    EXPECT_TRUE(editor->IsTextureSpace2DEditor());
+    ASSERT_EQ(widget->SetEntity(space, 1), 0u);
+    auto *args = ArgWindow<LcShaderArgEditor>();
+    ASSERT_NE(args, nullptr);
+    ASSERT_NE(args->PrivateTextureSpace(), nullptr);
+    EXPECT_NE(args->PrivateTextureSpace(), space);
+    // The real shader stays the editor's; the rows were built from the
+    // private one.
+    EXPECT_EQ(args->Shader(), space);
+    EXPECT_FALSE(args->Shown().empty());
+    LtData copied{};
+    ASSERT_EQ(LiEntityGetVariable(args->PrivateTextureSpace(), 0xD0800A, &copied) & 2, 0u);
+    EXPECT_EQ(copied.type, scale.type);
+    EXPECT_EQ(std::memcmp(&copied.value, &scale.value, sizeof scale.value), 0);
 }
 } // namespace
