@@ -83,6 +83,9 @@ public:
     const std::vector<uint16_t> &ShaderList() const { return m_shaderList; }
     int Selection() const { return m_selection; }
     unsigned Level() const { return m_level; }
+    unsigned ArgMode() const { return m_argMode; }
+    int ShowsTextureSpaceSubset() const { return m_subset; }
+    int AppliesAlways() const { return m_alwaysApply; }
     int LevelIsEditorLevel() const { return m_levelIsEditorLevel; }
     int HasChangesFlag() const { return m_hasChanges; }
     int UsesSingleLayout() const { return m_single; }
