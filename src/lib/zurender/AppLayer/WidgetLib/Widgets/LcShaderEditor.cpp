@@ -1239,14 +1239,18 @@ unsigned LcShaderEditor::LFM_AddEntity(_LtEntity *parent, _LtEntity *child)
 
 unsigned LcShaderEditor::LFM_RemoveEntity(_LtEntity *parent, _LtEntity *child)
 {
-    NoteRemove(parent, child);
-    bool ours = child && (child == GetEntity() || child == GetClassEntity());
+    // Which of the editor's entities goes is read before the manager
+    // notes the removal, which lets go of a removed current entity.
+    const bool current = child && child == GetEntity();
+    bool ours = current || (child && child == GetClassEntity());
     for (int s = 0; s < eSLOT_COUNT && !ours; ++s)
         ours = child && child == GetFiled(static_cast<Slot>(s));
+    if (ours)
+        LFM_Apply(0);
+    NoteRemove(parent, child);
     if (!ours)
         return 0;
-    LFM_Apply(0);
-    if (child == GetEntity())
+    if (current)
         ClearEntity();
     Refresh();
     return 0;

@@ -365,3 +365,42 @@ TEST_F(ShaderEditorEntity, ADeletedEntityLeavesTheEditorEmpty)
     EXPECT_FALSE(editor->Combo()->isEnabled());
 }
 } // namespace
+
+namespace
+{
+TEST_F(ShaderEditorEntity, FollowsChangesMadeElsewhere)
+{
+    OpenColour();
+    // An argument changed by another control shows as pending.
+    const double before = Scale();
+    F::SetReal(editor->Shader(), F::kGraniteScale, before + 1);
+    editor->LFM_EntityChanged(editor->Shader(), 0x20);
+    EXPECT_EQ(editor->ApplyBitmap(), LcShaderEditor::kApplyPending);
+    // A change without the argument flag is not the editor's business.
+    editor->LFM_Apply(1);
+    F::SetReal(editor->Shader(), F::kGraniteScale, before + 2);
+    editor->LFM_EntityChanged(editor->Shader(), 0x1);
+    EXPECT_EQ(editor->ApplyBitmap(), LcShaderEditor::kApplyIdle);
+    editor->LFM_Cancel(1);
+
+    // An exchange of the current material puts the new one in its place,
+    // the pending edits of the old one applied first.
+    _LtEntity *other = Keep(GraniteMaterial("other"));
+    ChangeScale(before + 3);
+    _LtEntity *oldShader = editor->Shader();
+    EXPECT_EQ(editor->LFM_ExchangeEntity(material, other, 0x800), 0u);
+    EXPECT_EQ(editor->GetEntity(), other);
+    EXPECT_NE(editor->Shader(), oldShader);
+    EXPECT_FALSE(Modified(oldShader));
+    EXPECT_DOUBLE_EQ(F::Get(oldShader, F::kGraniteScale).value.d, before + 3);
+    EXPECT_EQ(ArgWindow<LcShaderArgEditor>()->Shader(), editor->Shader());
+    // An exchange that concerns something else leaves it.
+    EXPECT_EQ(editor->LFM_ExchangeEntity(material, other, 0x800), 0u);
+    EXPECT_EQ(editor->GetEntity(), other);
+
+    // The current material taken out of its parent clears the editor.
+    EXPECT_EQ(editor->LFM_RemoveEntity(nullptr, other), 0u);
+    EXPECT_EQ(editor->GetEntity(), nullptr);
+    EXPECT_EQ(ArgWindow<LcShaderArgEditor>()->Shader(), nullptr);
+}
+} // namespace
