@@ -12,6 +12,7 @@
 #include "Widgets/LcShaderArgMaterialEditor.h"
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -266,5 +267,45 @@ TEST_F(ShaderEditorTest, ATwoDimensionalTextureSpaceEditorShowsAPrivateTextureSp
     ASSERT_EQ(LiEntityGetVariable(args->PrivateTextureSpace(), 0xD0800A, &copied) & 2, 0u);
     EXPECT_EQ(copied.type, scale.type);
     EXPECT_EQ(std::memcmp(&copied.value, &scale.value, sizeof scale.value), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ShaderEditorTest, OptionsThatTheArgumentEditorSharesReachIt)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<unsigned(LcWidgetShaderEditor &, int)> set;
+        unsigned long long bit;
+        bool inverted;
+    };
+    const Case cases[] = {
+        {"add on drop", [](LcWidgetShaderEditor &w, int on) { return w.EnableAddEntityOnDrop(on); },
+         LcShaderEditor::kAddOnDropBit, false},
+        {"edit boxes", [](LcWidgetShaderEditor &w, int on) { return w.ShowEditBoxes(on); },
+         LcShaderEditor::kHideBoxesBit, true},
+        {"auto texture space",
+         [](LcWidgetShaderEditor &w, int on) { return w.EnableAutoGenerateTextureSpace(on); },
+         LcShaderEditor::kAutoTexSpBit, false},
+        {"basic texture space",
+         [](LcWidgetShaderEditor &w, int on) { return w.EnableBasicMaterialEditorTexSpArgs(on); },
+         LcShaderEditor::kBasicTexSpBit, false},
+    };
+    for (const Case &c : cases) {
+        for (int on : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << c.what << " " << on);
+            EXPECT_EQ(c.set(*widget, on), 0u);
+            const bool set = (editor->ArgEditor()->GetStyle() & c.bit) != 0;
+            EXPECT_EQ(set, (on != 0) != c.inverted);
+        }
+    }
+    // Level and spacing go to the argument editor too; the monitored
+    // variable type stays with the editor's entity manager.
+    EXPECT_EQ(widget->SetShaderArgLevel(2u), 0u);
+    EXPECT_EQ(ArgWindow<LcShaderArgEditor>()->Level(), 2u);
+    EXPECT_EQ(widget->MonitorEntityVarType(0xC08806), 0u);
+    EXPECT_EQ(editor->m_monitoredFlags, 0xC08806u);
 }
 } // namespace
