@@ -173,8 +173,12 @@ void LcEntityManager::FindUnderMaterial()
             continue;
         unsigned bits = 0;
         const bool space = TypeOf(child) == kTextureSpaceType;
+        // A plain shader child carries its whole class, which shares its
+        // high bits with every other material class: it must be the one.
+        const bool plain = TypeOf(child) == kShaderType;
         if ((space && m_wantedClass == kTextureSpace) ||
-            (ReadWord(child, kClassBitsVariable, &bits) && (bits & m_wantedClass) != 0)) {
+            (ReadWord(child, kClassBitsVariable, &bits) &&
+             (plain ? m_wantedClass == kAnyShader || bits == m_wantedClass : (bits & m_wantedClass) != 0))) {
             m_classEntity = child;
             return;
         }

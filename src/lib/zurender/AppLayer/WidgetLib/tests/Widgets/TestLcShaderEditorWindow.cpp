@@ -185,6 +185,7 @@ TEST_F(ShaderEditorTest, TheSameShaderClassAgainDoesNothing)
     // Another class files the entity again and refreshes.
     widget->SetShaderEditorType(0x50002);
     EXPECT_EQ(editor->GetFoundClass(), 0x50002u);
+    EXPECT_EQ(SeWord(editor->Shader(), 71), 0x50002u);
     EXPECT_EQ(editor->ArgEditor()->GetType(), 67);
     EXPECT_EQ(ArgWindow<LcShaderArgEditor>()->Shader(), editor->Shader());
 }
