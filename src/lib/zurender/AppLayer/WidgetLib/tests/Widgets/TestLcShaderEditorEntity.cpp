@@ -404,3 +404,59 @@ TEST_F(ShaderEditorEntity, FollowsChangesMadeElsewhere)
     EXPECT_EQ(ArgWindow<LcShaderArgEditor>()->Shader(), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ShaderEditorEntity, OnlyAMaterialThatWantsATextureSpaceGetsADefaultOne)
+{
+    _LtEntity *floor = Keep(SeMaterial("floor", "wrapped oak floor"));
+    ASSERT_TRUE(SeWord(floor, 0x308003) & 0x10000);
+    ASSERT_FALSE(SeWord(material, 0x308003) & 0x10000);
+    widget->SetShaderEditorType(kTextureSpace);
+    struct Case
+    {
+        _LtEntity *entity;
+        int autoGenerate;
+        bool made;
+    };
+    for (const Case c : {Case{material, 1, false}, Case{floor, 0, false}, Case{floor, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << LiEntityGetType(c.entity, nullptr) << c.autoGenerate);
+        widget->SetEntity(static_cast<_LtEntity *>(nullptr), 1);
+        widget->EnableAutoGenerateTextureSpace(c.autoGenerate);
+        ASSERT_EQ(widget->SetEntity(c.entity, 1), 0u);
+        EXPECT_EQ(editor->Shader() != nullptr, c.made);
+        // A default texture space is the editor's until an edit links it.
+        EXPECT_EQ(SeTextureSpaces(c.entity), 0);
+        if (c.made) {
+            EXPECT_EQ(LiEntityGetType(editor->Shader(), nullptr), 13u);
+            EXPECT_TRUE(editor->OwnsTextureSpace());
+        }
+    }
+}
+
+TEST_F(ShaderEditorEntity, ChangesReachTheParentMarkedWhenNoButtonsAreShown)
+{
+    struct Case
+    {
+        int applyCancel;
+        unsigned marked;
+    };
+    for (const Case c : {Case{1, 0}, Case{0, 1}}) {
+        SCOPED_TRACE(c.applyCancel);
+        widget->EnableApplyCancel(c.applyCancel);
+        widget->SetShaderEditorType(kColour);
+        widget->SetEntity(material, 1);
+        parent.changes.clear();
+        ChangeScale(Scale() + 1);
+        bool heard = false;
+        for (const SeParent::Change &change : parent.changes)
+            if (change.entity == editor->Shader() && (change.flags & 0x20)) {
+                heard = true;
+                EXPECT_EQ(change.flags & 1, c.marked);
+            }
+        EXPECT_TRUE(heard);
+        editor->LFM_Cancel(1);
+        widget->SetEntity(static_cast<_LtEntity *>(nullptr), 1);
+    }
+}
+} // namespace
