@@ -460,3 +460,27 @@ TEST_F(ShaderEditorEntity, ChangesReachTheParentMarkedWhenNoButtonsAreShown)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(ShaderEditorEntity, ABackgroundAddedElsewhereIsShown)
+{
+    _LtEntity *scene = Keep(LiEntityCreateScene("scene"));
+    widget->SetShaderEditorType(kBackground);
+    ASSERT_EQ(widget->SetEntity(scene, 1), 0u);
+    ASSERT_EQ(editor->Shader(), nullptr);
+    LtShader plain = LiShaderCreateByIndex(kBackground, 88);
+    ASSERT_NE(plain, nullptr);
+    _LtEntity *background = LiEntityCreateBackground(nullptr, plain);
+    ASSERT_NE(background, nullptr);
+    ASSERT_EQ(LiEntitySetEntity(scene, background, nullptr, 0x30000), 0u);
+    // Another parent's child is not the editor's business.
+    _LtEntity *other = Keep(LiEntityCreateScene("other"));
+    EXPECT_EQ(editor->LFM_AddEntity(other, background), 0u);
+    EXPECT_EQ(editor->Shader(), nullptr);
+    EXPECT_EQ(editor->LFM_AddEntity(scene, background), 0u);
+    EXPECT_EQ(editor->Shader(), background);
+    EXPECT_EQ(ArgWindow<LcShaderArgEditor>()->Shader(), background);
+    EXPECT_EQ(editor->ShaderList()[static_cast<size_t>(editor->Selection())], 88u);
+}
+} // namespace
