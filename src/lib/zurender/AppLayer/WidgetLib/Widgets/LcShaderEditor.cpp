@@ -332,8 +332,8 @@ void LcShaderEditor::Layout()
     LcWndMgr *manager = GetWndMgr();
     if (!m_created || !manager || !m_argEditor)
         return;
-    const bool comboHidden = m_allMaterial || (m_comboHidden && m_applyCancel) ||
-                             (m_comboHidden && !m_applyCancel && !m_allMaterial);
+    // All material shaders hide the choice, and so does the option.
+    const bool comboHidden = m_allMaterial || m_comboHidden;
     const bool single =
         (m_allMaterial && !m_applyCancel) || (!m_allMaterial && !m_applyCancel && m_comboHidden);
     for (LcWidget *w :
@@ -684,7 +684,6 @@ void LcShaderEditor::FillShaderCombo(unsigned shaderClass)
         m_selection = m_noTexSp ? 0 : m_selection;
     else
         m_selection = m_shaderList.empty() ? -1 : 0;
-    m_selectionSet = true;
 }
 
 void LcShaderEditor::EnableShaderCombo(bool select, bool enable)

@@ -189,7 +189,6 @@ private:
     bool m_ended = false;
     std::vector<uint16_t> m_shaderList;
     int m_selection = -1;
-    bool m_selectionSet = false;
     LcEntityManager *m_copy = nullptr;
 
     LcWidgetAnyWindow *m_comboHolder = nullptr;
