@@ -310,3 +310,15 @@ TEST_F(ShaderEditorTest, OptionsThatTheArgumentEditorSharesReachIt)
     EXPECT_EQ(editor->m_monitoredFlags, 0xC08806u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ShaderEditorTest, AFontReachesTheChoiceTheLabelAndTheArgumentEditor)
+{
+    QFont font(QStringLiteral("DejaVu Sans"), 17);
+    EXPECT_EQ(widget->SetFont(&font), 0u);
+    EXPECT_EQ(editor->Combo()->font().pointSize(), 17);
+    EXPECT_EQ(editor->Label()->font().pointSize(), 17);
+    EXPECT_EQ(editor->ArgEditor()->GetWindow()->font().pointSize(), 17);
+}
+} // namespace
