@@ -325,6 +325,12 @@ void LcShaderEditor::SizeButtons()
         button->setFixedSize(size);
         button->setVisible(m_applyCancel != 0);
     }
+    // In the row the buttons' places open and close with them.
+    if (LcWndMgr *manager = GetWndMgr(); manager && !m_single)
+        for (LcWidget *w : {static_cast<LcWidget *>(m_applyHolder), static_cast<LcWidget *>(m_cancelHolder)})
+            if (w && manager->Contains(w))
+                manager->ModifyWidgetPlacementStyle(w, m_applyCancel ? kHidden : 0,
+                                                    m_applyCancel ? 0 : kHidden);
 }
 
 void LcShaderEditor::Layout()
@@ -480,6 +486,7 @@ unsigned LcShaderEditor::LFM_ModifyStyle(unsigned long long remove, unsigned lon
     if (changed & kApplyCancelBit) {
         m_applyCancel = on(kApplyCancelBit);
         SizeButtons();
+        ReDraw(1);
         Refresh();
     }
     if (changed & kHideComboBit) {

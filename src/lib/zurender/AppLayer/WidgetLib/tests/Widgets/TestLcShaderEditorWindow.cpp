@@ -322,3 +322,24 @@ TEST_F(ShaderEditorTest, AFontReachesTheChoiceTheLabelAndTheArgumentEditor)
     EXPECT_EQ(editor->ArgEditor()->GetWindow()->font().pointSize(), 17);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ShaderEditorTest, ApplyAndCancelTakeTheirPlacesInTheRowWhenShown)
+{
+    ASSERT_FALSE(editor->UsesSingleLayout());
+    widget->EnableApplyCancel(1);
+    QWidget *args = editor->ArgEditor()->GetWindow();
+    for (QWidget *button :
+         {static_cast<QWidget *>(editor->ApplyButton()), static_cast<QWidget *>(editor->CancelButton())}) {
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->size(), QSize(20, 20));
+        EXPECT_LT(button->y(), args->y());
+        EXPECT_TRUE(editor->rect().contains(button->geometry()));
+    }
+    EXPECT_NE(editor->ApplyButton()->x(), editor->CancelButton()->x());
+    widget->EnableApplyCancel(0);
+    EXPECT_FALSE(editor->ApplyButton()->isVisible());
+    EXPECT_EQ(editor->ApplyButton()->size(), QSize(0, 0));
+}
+} // namespace
