@@ -144,7 +144,9 @@ LcShaderEditor::LcShaderEditor(QWidget *parent) : LcCWndContainer(0x30261, paren
 LcShaderEditor::~LcShaderEditor()
 {
     // A teardown without a close request: the question's default answer.
-    if (!m_ended) {
+    // Once the framework has stopped there is no kit left to tell.
+    LcApplication *app = LfApp();
+    if (!m_ended && app && app->IsInitialised()) {
         AskApplyChanges(false);
         EndEditing();
     }
