@@ -33,7 +33,7 @@ namespace
 // Kit entity types.
 constexpr unsigned kMaterialType = 3, kGroupType = 8, kTextureSpaceType = 13;
 // Kit variables.
-constexpr LtNat32 kStandsFor = 4, kClassVar = 71, kNameVar = 0x8001, kIndexVar = 0x8045, kEditVar = 0x8046,
+constexpr LtNat32 kStandsFor = 4, kClassVar = 71, kIndexVar = 0x8045, kEditVar = 0x8046,
                   kTexSpShader = 0xD00000, kTexSpIndex = 0xD08001, kTexSpEdit = 0xD08002,
                   kShaderMark = 0x18045, kMaterialFlags = 0x308003, kModesVar = 0x8009;
 // Every read and write bit of an entity's modes.
@@ -1280,12 +1280,13 @@ unsigned LcShaderEditor::LFM_ExchangeEntity(_LtEntity *oldEntity, _LtEntity *new
 {
     auto searchUnder = [this, oldEntity] {
         _LtEntity *current = GetEntity();
-        LtData name{};
-        if (!current || !oldEntity || (LiEntityGetVariable(current, kNameVar, &name) & 2) || !name.value.ptr)
+        // The kit keeps the name; the editor only reads it.
+        const std::string name = LfEntityName(current);
+        if (!current || !oldEntity || name.empty())
             return;
         _LtEntityRef *hits = nullptr;
-        LiEntityFind(oldEntity, static_cast<const char *>(name.value.ptr), nullptr, nullptr, 0, 0, 0, &hits);
-        LiDeallocate(name.value.ptr);
+        // Every kind of entity whose name is exactly the current one's.
+        LiEntityFind(oldEntity, name.c_str(), reinterpret_cast<_LtEntityMask *>(5), nullptr, 0, 2, 0, &hits);
         bool found = false;
         for (_LtEntityRef *h = hits; h; h = h->next)
             found |= h->entity == current;

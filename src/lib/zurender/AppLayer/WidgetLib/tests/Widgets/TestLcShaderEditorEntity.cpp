@@ -484,3 +484,27 @@ TEST_F(ShaderEditorEntity, ABackgroundAddedElsewhereIsShown)
     EXPECT_EQ(editor->ShaderList()[static_cast<size_t>(editor->Selection())], 88u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ShaderEditorEntity, ASessionEntryReplacedUnderTheEditorsEntityClearsIt)
+{
+    // The current studio (0xC08806) changes while the editor shows a
+    // material found under the old one by its name.
+    _LtEntity *studio = Keep(LiEntityCreateDirectory("studio", nullptr));
+    _LtEntity *next = Keep(LiEntityCreateDirectory("next", nullptr));
+    ASSERT_EQ(LiEntitySetEntity(studio, material, nullptr, 0x20000), 0u);
+    OpenColour();
+    const double before = Scale();
+    ChangeScale(before + 2);
+    _LtEntity *shader = editor->Shader();
+    // Under another directory the name is not found: nothing happens.
+    EXPECT_EQ(editor->LFM_ExchangeEntity(next, studio, 0xC08806), 0u);
+    EXPECT_EQ(editor->GetEntity(), material);
+    EXPECT_EQ(editor->LFM_ExchangeEntity(studio, next, 0xC08806), 0u);
+    EXPECT_EQ(editor->GetEntity(), nullptr);
+    // The pending edit was applied first.
+    EXPECT_FALSE(Modified(shader));
+    EXPECT_DOUBLE_EQ(F::Get(shader, F::kGraniteScale).value.d, before + 2);
+}
+} // namespace
