@@ -8,6 +8,7 @@
 #include "CWidgets/LcRenderToFile.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfTexts.h"
+#include "Widgets/LcEntityLocatorInteractive.h"
 #include "Widgets/LcInterPlacePlan.h"
 #include "Widgets/LcMaterialScale.h"
 #include "Widgets/LcInterPlaceSide.h"
@@ -31,7 +32,8 @@ constexpr LtWidgetCreateFunc kType67 = LcShaderArgEditor::CreateForWidget,
                              kType59 = LcInterPlacePlan::CreateForWidget,
                              kType60 = LcInterPlaceSide::CreateForWidget,
                              kType90 = LcEntityLocator::CreateForWidget,
-                             kType79 = LcMaterialScale::CreateForWidget;
+                             kType79 = LcMaterialScale::CreateForWidget,
+                             kType93 = LcEntityLocatorInteractive::CreateForWidget;
 // The library's types. The windows of these types belong to later parts
 // of the library; each row gets its create routine when its window is
 // built.
@@ -43,7 +45,7 @@ const LtWidgetLibType kTypes[] = {
     {69, 8616, nullptr}, {71, 8619, nullptr}, {95, 8723, nullptr}, {79, 8622, kType79}, {73, 8620, nullptr},
     {72, 8621, nullptr}, {70, 8617, nullptr}, {76, 8633, nullptr}, {77, 8633, nullptr}, {78, 8638, nullptr},
     {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, nullptr}, {84, 8661, nullptr}, {85, 8672, nullptr},
-    {90, 8720, kType90}, {93, 8721, nullptr}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr},
+    {90, 8720, kType90}, {93, 8721, kType93}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr},
     {96, 8725, nullptr}, {97, 8730, nullptr}, {98, 8731, nullptr}, {99, 8732, nullptr},
 };
 
