@@ -314,3 +314,33 @@ TEST_F(InteractiveLocator, SelectTurnsTheNextReleaseIntoAPickAndAMissEndsIt)
     EXPECT_EQ(LocatorLights::Read(light), LocatorLights::kStart);
 }
 } // namespace
+
+namespace
+{
+TEST_F(InteractiveLocator, LookingThroughTheLightSwapsThePreviewsViewAndBack)
+{
+    _LtEntity *own = locator->Preview()->GetSessionView();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(locator->ViewCombo()->isHidden(), true);
+    locator->LFM_ButtonPress(nullptr, 1140);
+    ASSERT_EQ(locator->LookingThroughLight(), 1);
+    _LtEntity *copy = locator->Preview()->GetSessionView();
+    EXPECT_NE(copy, own) << "the preview shows a copy looking through the light";
+    EXPECT_TRUE(locator->Command(1140)->isChecked());
+    EXPECT_TRUE(locator->Command(1141)->isChecked()) << "mouse mode 1";
+    EXPECT_EQ(locator->Preview()->GetMouseAction(), 1u);
+    EXPECT_TRUE(locator->ViewCombo()->isHidden());
+    // The light-view mouse modes and their preview actions.
+    const std::pair<unsigned, unsigned> modes[] = {{1142, 4}, {1143, 3}, {1144, 7}, {1145, 2}, {1141, 1}};
+    for (const auto &[command, action] : modes) {
+        locator->LFM_ButtonPress(nullptr, command);
+        EXPECT_EQ(locator->Preview()->GetMouseAction(), action) << command;
+        EXPECT_TRUE(locator->Command(command)->isChecked()) << command;
+    }
+    locator->LFM_ButtonPress(nullptr, 1140);
+    EXPECT_EQ(locator->LookingThroughLight(), 0);
+    EXPECT_EQ(locator->Preview()->GetSessionView(), own);
+    EXPECT_FALSE(locator->Command(1140)->isChecked());
+    EXPECT_EQ(locator->Preview()->GetMouseAction(), 15u) << "the preview's own interaction is back";
+}
+} // namespace
