@@ -31,7 +31,8 @@ namespace
 // Session variables: the current light, the camera view, the reference
 // vector. Session-view variables: its kit view (read and set), its update
 // flags, its render style.
-constexpr LtNat32 kCurrentLight = 0xC08807, kSessionCamera = 0xC0800D, kReference = 0xC08012;
+constexpr LtNat32 kCurrentLight = 0xC08807, kSessionCamera = 0xC0800D, kReference = 0xC08012,
+                  kSessionBox = 0xC0800C;
 constexpr LtNat32 kKitView = 0xB00027, kShownView = 0xB0800D, kViewUpdate = 0xB0800B,
                   kViewRenderStyle = 0xB08411;
 constexpr LtNat32 kRenderStyleFlags = 0x1108005;
@@ -81,6 +82,39 @@ void Reference(double *r)
     LtData d{};
     if (!(LiEntityGetVariable(nullptr, kReference, &d) & 2))
         std::memcpy(r, d.value.v, 3 * sizeof(double));
+}
+
+// The bounds of the kit's current geometry state, or when there is none
+// (nothing is being rendered) the session's model box; false without
+// either.
+bool SceneBounds(double *bounds)
+{
+    if (!(LiBoundsGet(bounds) & 2))
+        return true;
+    LtData d{};
+    if (LiEntityGetVariable(nullptr, kSessionBox, &d) & 2)
+        return false;
+    std::memcpy(bounds, d.value.v, 6 * sizeof(double));
+    return true;
+}
+
+// How far from a point an eye must stand to have the whole model in front
+// of it: the distance to the farthest corner of the kit's bounds, at least
+// 1 (1 without bounds).
+double Clearance(const double *point)
+{
+    double bounds[6];
+    if (!SceneBounds(bounds))
+        return 1;
+    double farthest = 1;
+    for (int k = 0; k < 8; ++k) {
+        const double corner[3] = {bounds[(k & 1) ? 1 : 0] - point[0], bounds[(k & 2) ? 3 : 2] - point[1],
+                                  bounds[(k & 4) ? 5 : 4] - point[2]};
+        const double d = LfPlaceLength(corner);
+        if (std::isfinite(d))
+            farthest = std::max(farthest, d);
+    }
+    return farthest;
 }
 
 // Some direction at right angles to u (a unit or any length).
@@ -303,8 +337,14 @@ bool LcEntityLocatorInteractive::PresetCamera(int index, double *from, double *t
         if (!(LfPlaceLength(across) > 1e-12))
             Perpendicular(U, across);
         LfPlaceCross(U, across, up);
+        // The view is parallel: only the eye's direction from the target
+        // counts, and it stands clear of the model so that nothing is cut.
+        double down[3] = {U[0], U[1], U[2]};
+        if (!LfPlaceNormalise(down))
+            return PresetCamera(kIsometric, from, to, up);
+        const double clear = Clearance(T);
         for (int i = 0; i < 3; ++i) {
-            from[i] = T[i] + U[i];
+            from[i] = T[i] + down[i] * clear;
             to[i] = T[i];
         }
         return true;
@@ -317,7 +357,8 @@ bool LcEntityLocatorInteractive::PresetCamera(int index, double *from, double *t
         P[i] = m_fields.Value(i), Q[i] = m_fields.Value(3 + i);
     if (!m_targetKnown) {
         double bounds[6] = {0, 0, 0, 0, 0, 0};
-        LiBoundsGet(bounds);
+        if (!SceneBounds(bounds))
+            std::fill(std::begin(bounds), std::end(bounds), 0.0);
         for (int i = 0; i < 3; ++i)
             Q[i] = (bounds[2 * i] + bounds[2 * i + 1]) / 2;
     }
@@ -335,8 +376,10 @@ bool LcEntityLocatorInteractive::PresetCamera(int index, double *from, double *t
         if (!(LfPlaceLength(E) > 1e-12))
             Perpendicular(U, E);
     }
+    // As for Plan, the eye stands clear of the model.
+    const double length = LfPlaceLength(E), clear = Clearance(P);
     for (int i = 0; i < 3; ++i) {
-        from[i] = P[i] + E[i];
+        from[i] = P[i] + (length < clear ? E[i] / length * clear : E[i]);
         to[i] = P[i];
         up[i] = U[i];
     }

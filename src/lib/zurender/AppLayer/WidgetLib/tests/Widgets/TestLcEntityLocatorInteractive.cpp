@@ -237,8 +237,13 @@ TEST_F(InteractiveLocator, WithoutATargetItsFieldsAndThreeCommandsAreDisabled)
     }
     EXPECT_TRUE(locator->SelectButton(0)->isEnabled());
     EXPECT_FALSE(locator->SelectButton(1)->isEnabled());
+    // No geometry is being rendered and the session has no model: the
+    // bounds' centre is the origin.
     double bounds[6] = {0, 0, 0, 0, 0, 0};
-    LiBoundsGet(bounds);
+    ASSERT_NE(LiBoundsGet(bounds) & 2, 0u);
+    LtData box{};
+    ASSERT_NE(LiEntityGetVariable(nullptr, 0xC0800C, &box) & 2, 0u);
+    std::fill(std::begin(bounds), std::end(bounds), 0.0);
     const Camera side = Preset(10);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(side.to[i], LocatorLights::kStart[i]);
