@@ -156,6 +156,38 @@ TEST_F(PlaceViews, DrawTheCornerAndTheDiscInTheirGreys)
     }
     // The plan view's top face in its own grey at the centre.
     EXPECT_EQ(Pixel(plan, plan->DiscCentre() + QPointF(20, 0)), QColor(204, 204, 204));
+    // Each has its caption under the parent.
+    EXPECT_EQ(plan->Caption()->text(), "Plan");
+    EXPECT_EQ(side->Caption()->text(), "Side");
+    EXPECT_EQ(plan->Caption()->parentWidget(), &parent);
+}
+
+TEST_F(PlaceViews, LayOutSideBySideInTheParentAndFollowOnlyOthersChanges)
+{
+    LfApp()->SetMetrics(0, 6);
+    LfApp()->SetMetrics(1, 4);
+    for (LcInterPlaceView *v : Views())
+        EXPECT_EQ(v->LFM_ParentNotify(0), 0u);
+    // s = (420 - 12) / 2 - 12 = 192.
+    EXPECT_EQ(plan->geometry(), QRect(6, 4, 192, 192));
+    EXPECT_EQ(side->geometry(), QRect(12 + 204, 4, 192, 192));
+    EXPECT_EQ(plan->Caption()->geometry(), QRect(6, 4 + 192 + 3, 192, 25));
+    // The view's own write is not redrawn again by its echo; a change from
+    // elsewhere is.
+    QTest::mousePress(plan, Qt::LeftButton, {}, QPoint(120, 96));
+    QTest::mouseRelease(plan, Qt::LeftButton, {}, QPoint(120, 96));
+    const QPointF placed = plan->Marker();
+    Place(light, {0, -5, 5}, {0, 0, 0});
+    plan->LFM_EntityChanged(light, 0x20);
+    EXPECT_EQ(plan->Marker(), placed) << "the echo of its own change";
+    plan->LFM_EntityChanged(light, 0x20);
+    // Laid out at 192 pixels: centre 96, radius 86.4.
+    EXPECT_NEAR(plan->Marker().x(), 96 - 86.4 / std::sqrt(2.0), 1e-9) << "a change from elsewhere";
+    EXPECT_NEAR(plan->Marker().y(), 96, 1e-9);
+    // Deleting the light leaves the view without one.
+    plan->LFM_DeleteEntity(light, "sun");
+    EXPECT_EQ(plan->Light(), nullptr);
+    EXPECT_FALSE(plan->IsInteractive());
 }
 
 TEST_F(PlaceViews, ALightOfAnotherTypeGreysBothHidesThemAndIgnoresClicks)
