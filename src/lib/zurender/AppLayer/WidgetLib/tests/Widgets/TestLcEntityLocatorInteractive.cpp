@@ -349,3 +349,36 @@ TEST_F(InteractiveLocator, LookingThroughTheLightSwapsThePreviewsViewAndBack)
     EXPECT_EQ(locator->Preview()->GetMouseAction(), 15u) << "the preview's own interaction is back";
 }
 } // namespace
+
+namespace
+{
+TEST_F(InteractiveLocator, TheStyleAndFitCommandsActOnThePreview)
+{
+    // The style words set (0x40000000) or clear (0x80000000) the style bit
+    // 0x2000000 of the preview's session view.
+    const unsigned style = locator->Preview()->GetSessionViewStyle();
+    EXPECT_EQ(style & 0x2000000u, 0u);
+    locator->LFM_ButtonPress(nullptr, 1149);
+    EXPECT_EQ(locator->Preview()->GetSessionViewStyle(), style | 0x2000000u);
+    locator->LFM_ButtonPress(nullptr, 1149);
+    EXPECT_EQ(locator->Preview()->GetSessionViewStyle(), style);
+    // Fitting to the light moves the camera so that the box from the
+    // position to the target fills the view; the direction stays.
+    Choose(1);
+    const Camera before = Shown();
+    locator->LFM_ButtonPress(nullptr, 1148);
+    const Camera fitted = Shown();
+    Vec3 a, b;
+    for (int i = 0; i < 3; ++i) {
+        a[i] = before.to[i] - before.from[i];
+        b[i] = fitted.to[i] - fitted.from[i];
+    }
+    const double la = std::hypot(a[0], a[1], a[2]), lb = std::hypot(b[0], b[1], b[2]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(a[i] / la, b[i] / lb, 1e-9);
+    EXPECT_GT(std::fabs(fitted.to[0] - before.to[0]) + std::fabs(fitted.to[2] - before.to[2]), 0.1)
+        << "the camera moved onto the light's box";
+    locator->LFM_ButtonPress(nullptr, 1147);
+    ExpectSame(Shown(), fitted, 0, "a redraw moves nothing");
+}
+} // namespace
