@@ -69,8 +69,7 @@ unsigned LcInterPlaceView::Initialise()
         return 0x40000002;
     LcResourceScope scope;
     m_caption = new QLabel(parent);
-    m_caption->setObjectName(QStringLiteral("caption"));
-    m_caption->setProperty("controlId", kCaptionId);
+    LfSetControlId(m_caption, kCaptionId);
     m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setText(LfNotifyText(m_side ? 8532 : 8531));

@@ -65,7 +65,6 @@ void LcMaterialScale::CreateScaleControls()
 {
     LcApplication *app = LfApp();
     m_caption = new LcStatic(nullptr, this);
-    m_caption->setProperty("controlId", kCaptionId);
     LfSetControlId(m_caption, kCaptionId);
     m_caption->SetCaption(LfNotifyText(kCaptionText));
     m_caption->show();
