@@ -54,6 +54,10 @@ const char *const kViews[11] = {"---Elevations---", "Front",        "Back", "Top
 const double kPresets[8][2][3] = {{{0, 0, 0}, {0, 0, 0}},  {{0, 1, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, 1}},
                                   {{0, 0, -1}, {0, 1, 0}}, {{0, 0, 1}, {0, -1, 0}}, {{1, 0, 0}, {0, 0, 1}},
                                   {{-1, 0, 0}, {0, 0, 1}}, {{-1, 1, -1}, {0, 0, 1}}};
+// The tool bar's commands 1140 to 1149 as the user reads them.
+const char *const kCommandTexts[10] = {
+    "Look Through Light", "Turn",   "Move",         "Zoom",         "Slide", "Walk",
+    "Zoom Box",           "Redraw", "Fit to Light", "Quick Preview"};
 // The light-view mouse modes 1 to 5 and the preview's mouse actions they
 // select.
 constexpr unsigned kModeActions[6] = {0, 1, 4, 3, 7, 2};
@@ -232,7 +236,8 @@ unsigned LcEntityLocatorInteractive::Create()
     QObject::connect(m_select[1], &QPushButton::clicked, this, [this] { OnSelectTarget(); });
     m_toolBar = new QToolBar(this);
     for (unsigned id = 1140; id <= 1149; ++id) {
-        auto *action = new QAction(QString::number(id), this);
+        auto *action = new QAction(QString::fromLatin1(kCommandTexts[id - 1140]), this);
+        action->setData(id);
         action->setCheckable(id >= 1140 && id <= 1146);
         QObject::connect(action, &QAction::triggered, this, [this, id] { LFM_ButtonPress(nullptr, id); });
         m_commands[id] = action;

@@ -124,6 +124,8 @@ TEST_F(InteractiveLocator, StartsOnTheIsometricViewWithTheSessionsLight)
     EXPECT_EQ(locator->ViewCombo()->count(), 11);
     EXPECT_EQ(locator->ViewCombo()->itemText(0), "---Elevations---");
     EXPECT_EQ(locator->ViewCombo()->itemText(10), "Side");
+    EXPECT_EQ(locator->Command(1148)->text(), "Fit to Light");
+    EXPECT_EQ(locator->Command(1148)->data().toUInt(), 1148u);
     EXPECT_EQ(locator->Fields().Edit(0)->text(), "1.23");
     EXPECT_EQ(locator->Fields().Edit(4)->text(), "7.78");
     ASSERT_NE(locator->Preview()->GetSessionView(), nullptr);
