@@ -1,8 +1,9 @@
 // The interactive locator's glide beside its peer, in the same run, with
-// the ratio printed at the end: the 25 steps from the Plan view to the Side
-// view and back, each a blocking render of the preview (on the calling
-// thread) of a sphere of about 100,000 triangles, beside 25 renders of the
-// same session view and cameras by the kit's image driver alone.
+// the ratios printed at the end: the 25 steps from the Plan view to the
+// Side view and back, each a blocking render of the preview (on the
+// calling thread) of a sphere of about 25,000, 50,000 and 100,000
+// triangles, beside 25 renders of the same session view and cameras by the
+// kit's image driver alone.
 // The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
 #include "RoadScene.h"
@@ -23,6 +24,8 @@
 #include <QComboBox>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -33,8 +36,12 @@ namespace
 constexpr int kSteps = 25;
 constexpr LtNat32 kScanLine = 0x170001, kRenderAction = 0xB08001, kSetPrimitives = 0xC08007;
 constexpr LtNat32 kOwnedModelList = 36, kFullRender = 0x840000;
-// About 100,000 triangles: 317 slices by 158 stacks of quads.
-constexpr int kSlices = 317, kStacks = 158;
+// Spheres of about 25,000, 50,000 and 100,000 triangles (slices by stacks
+// of quads, two triangles each).
+int Slices(int triangles)
+{
+    return static_cast<int>(std::sqrt(triangles));
+}
 
 class QuietHost : public LcCallBackHandler
 {
@@ -46,12 +53,28 @@ _LtEntity *g_session = nullptr;
 _LtEntity *g_light = nullptr;
 int g_width = 0, g_height = 0;
 
+int g_triangles = 0;
+
+// The sphere of the given triangles as the session's model.
+void SetModel(int triangles)
+{
+    if (g_triangles == triangles)
+        return;
+    g_triangles = triangles;
+    const int slices = Slices(triangles);
+    LtReference *list = nullptr;
+    if (_LtPrimitive *primitive = RoadPrimitive(RoadSphere(slices, std::max(2, triangles / (2 * slices)))))
+        list = LiPrimitiveReferenceAppend(list, LiPrimitiveReferenceCreate(primitive));
+    LtData arguments[3] = {RlDataNat32(kOwnedModelList), RlDataNat32(0), RlDataPointer(list)};
+    LiEntityAction(g_session, kSetPrimitives, arguments);
+}
+
 void MakeScene()
 {
     g_session = LiEntityCreateSession("glide", "");
     LiSessionSet(g_session);
     LtReference *list = nullptr;
-    if (_LtPrimitive *primitive = RoadPrimitive(RoadSphere(kSlices, kStacks)))
+    if (_LtPrimitive *primitive = RoadPrimitive(RoadSphere(4, 2)))
         list = LiPrimitiveReferenceAppend(list, LiPrimitiveReferenceCreate(primitive));
     LtData arguments[3] = {RlDataNat32(kOwnedModelList), RlDataNat32(0), RlDataPointer(list)};
     LiEntityAction(g_session, kSetPrimitives, arguments);
@@ -71,6 +94,7 @@ void MakeScene()
 
 void BM_LocatorGlide(benchmark::State &state)
 {
+    SetModel(static_cast<int>(state.range(0)));
     LcApplication *app = LfApp();
     app->SetMetrics(6, 1);
     app->SetMetrics(3, 0);
@@ -103,6 +127,7 @@ void BM_LocatorGlide(benchmark::State &state)
 
 void BM_KitImageDriver(benchmark::State &state)
 {
+    SetModel(static_cast<int>(state.range(0)));
     LtView camera = LiViewCreate();
     const double from[3] = {0, 6, 2}, to[3] = {0, 0.5, 0}, up[3] = {0, 0, 1};
     LiViewSetPinhole(camera, from, to, up, 1, 60);
@@ -140,8 +165,8 @@ void BM_KitImageDriver(benchmark::State &state)
     LiImageDestroy(image);
 }
 
-BENCHMARK(BM_LocatorGlide)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KitImageDriver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocatorGlide)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KitImageDriver)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -175,9 +200,14 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
-    if (t.count("BM_LocatorGlide") && t.count("BM_KitImageDriver"))
-        std::printf("locator glide, %d preview renders of %d x %d / kit image driver renders: %.2f\n", kSteps,
-                    g_width, g_height, t.at("BM_LocatorGlide") / t.at("BM_KitImageDriver"));
+    for (const char *size : {"25000", "50000", "100000"}) {
+        const std::string glide = std::string("BM_LocatorGlide/") + size,
+                          driver = std::string("BM_KitImageDriver/") + size;
+        if (t.count(glide) && t.count(driver))
+            std::printf("%s triangles: locator glide, %d preview renders of %d x %d / kit image driver "
+                        "renders: %.2f\n",
+                        size, kSteps, g_width, g_height, t.at(glide) / t.at(driver));
+    }
     LiEntityDestroy(g_light);
     LiEntityDestroy(g_session);
     LfApp()->SetCallBackHandler(nullptr);
