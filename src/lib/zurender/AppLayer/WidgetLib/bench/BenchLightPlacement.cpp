@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include "../../Fw/bench/FwBenchRatio.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -123,17 +125,6 @@ void BM_QtDiscRepaint(benchmark::State &state)
 BENCHMARK(BM_PlanViewDrag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtDiscRepaint)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char **argv)
@@ -149,7 +140,7 @@ int main(int argc, char **argv)
     QuietHost host;
     LfApp()->SetCallBackHandler(&host);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    FwBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     if (t.count("BM_PlanViewDrag") && t.count("BM_QtDiscRepaint"))

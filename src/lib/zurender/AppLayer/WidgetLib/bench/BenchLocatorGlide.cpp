@@ -24,6 +24,8 @@
 #include <QComboBox>
 #include <benchmark/benchmark.h>
 
+#include "../../Fw/bench/FwBenchRatio.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -168,17 +170,6 @@ void BM_KitImageDriver(benchmark::State &state)
 BENCHMARK(BM_LocatorGlide)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KitImageDriver)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char **argv)
@@ -197,7 +188,7 @@ int main(int argc, char **argv)
     LfApp()->SetCallBackHandler(&host);
     MakeScene();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    FwBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     for (const char *size : {"25000", "50000", "100000"}) {
