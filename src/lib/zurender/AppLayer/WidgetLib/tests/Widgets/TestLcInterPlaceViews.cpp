@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -505,5 +506,48 @@ TEST_F(PlaceViews, TheSessionsViewGivesTheFrameAndWithoutOneBothGrey)
     Redraw();
     EXPECT_FALSE(plan->IsInteractive());
     EXPECT_FALSE(side->IsInteractive());
+}
+} // namespace
+
+namespace
+{
+TEST_F(PlaceViews, ALightOfAStudioWorkingInItsFrameIsPlacedInWorldCoordinates)
+{
+    // The studio flags the frame (0x10 of its flags); the camera's up is
+    // tilted, so the frame's third axis is not the world's.
+    _LtEntity *studio = LiEntityCreateLightStudio("studio");
+    ASSERT_NE(studio, nullptr);
+    made.insert(made.begin(), studio);
+    const LtData flags = RlDataNat32(0x40000010, LtTypeBitfield);
+    LiEntitySetVariable(studio, 0x60C001, &flags);
+    LtData read{};
+    ASSERT_EQ(LiEntityGetVariable(studio, 0x60C001, &read) & 2, 0u);
+    if (!(read.value.n32 & 0x10)) {
+        const LtData plain = RlDataNat32(read.value.n32 | 0x10, LtTypeBitfield);
+        LiEntitySetVariable(studio, 0x60C001, &plain);
+    }
+    _LtEntity *member = MakeLight(kDistant);
+    made.erase(std::find(made.begin(), made.end(), member));
+    ASSERT_EQ(LiEntitySetEntity(studio, member, nullptr, 0x20000) & 2, 0u);
+    Place(member, {3, 1, 4}, {1, 1, 1});
+    SetCamera({0, 0.6, 0.8}, {0, 0.8, -0.6});
+    side->LFM_SetEntity(member, 1);
+    ASSERT_EQ(side->FrameFlag(), 1);
+    const double *w = side->Axis(2);
+    EXPECT_NEAR(w[1], 0.6, 1e-12);
+    EXPECT_NEAR(w[2], 0.8, 1e-12);
+    // Straight above the centre: along the frame's third axis, which in
+    // the world is the camera's up, at the same distance.
+    QTest::mousePress(side, Qt::LeftButton, {}, QPoint(100, 40));
+    QTest::mouseRelease(side, Qt::LeftButton, {}, QPoint(100, 40));
+    const Vec p = Read(member, LcInterPlaceView::kPositionArgument);
+    const double m = std::sqrt(4.0 + 9);
+    EXPECT_NEAR(p[0], 1, 1e-9);
+    EXPECT_NEAR(p[1], 1 + 0.6 * m, 1e-9);
+    EXPECT_NEAR(p[2], 1 + 0.8 * m, 1e-9);
+    const Vec t = Read(member, LcInterPlaceView::kTargetArgument);
+    EXPECT_NEAR(t[0], 1, 1e-9);
+    EXPECT_NEAR(t[1], 1, 1e-9);
+    EXPECT_NEAR(t[2], 1, 1e-9);
 }
 } // namespace
