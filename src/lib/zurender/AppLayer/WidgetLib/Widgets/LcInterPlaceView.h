@@ -16,10 +16,11 @@
 #include "CWidgets/LcCWnd.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPointF>
 #include <QPointer>
 
-class QLabel;
+
 class QPainter;
 class LcWidget;
 struct _LtView;
@@ -62,7 +63,7 @@ public:
     QPointF DiscCentre() const { return m_centre; }
     double DiscRadius() const { return m_radius; }
     const QImage &Image() const { return m_image; }
-    QLabel *Caption() const { return m_caption; }
+    QLabel *Caption() const { return m_caption.data(); }
     int FrameFlag() const { return m_frameFlag; }
     // The frame's axes (first, second, third) and origin.
     const double *Axis(int i) const { return m_axis[i]; }
@@ -103,7 +104,8 @@ protected:
     QImage m_image;
     int m_haveBitmap = 0;
     int m_initialised = 0;
-    QLabel *m_caption = nullptr;
+    // A child of the parent, which may go first.
+    QPointer<QLabel> m_caption;
     QPointF m_centre;
     double m_radius = 0;
     double m_radiusFactor = 0.9;
