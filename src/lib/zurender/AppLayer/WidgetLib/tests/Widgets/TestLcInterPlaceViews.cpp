@@ -551,3 +551,28 @@ TEST_F(PlaceViews, ALightOfAStudioWorkingInItsFrameIsPlacedInWorldCoordinates)
     EXPECT_NEAR(t[2], 1, 1e-9);
 }
 } // namespace
+
+namespace
+{
+TEST_F(PlaceViews, AParentThatGoesFirstTakesItsViewsAndTheirCaptions)
+{
+    // The caption is made after the view, in the view's parent; whichever
+    // of the two Qt deletes first, nothing is deleted twice.
+    auto *host = new LcCWnd;
+    host->resize(420, 220);
+    LcWidgetLightInteractivePlan first;
+    LcWidgetLightInteractiveSide second;
+    ASSERT_EQ(first.Create(host, "Plan", 0), 0u);
+    ASSERT_EQ(second.Create(host, "Side", 0), 0u);
+    auto *view = dynamic_cast<LcInterPlaceView *>(second.GetWindow());
+    ASSERT_NE(view, nullptr);
+    QPointer<QLabel> caption = view->Caption();
+    delete caption.data();
+    EXPECT_EQ(view->Caption(), nullptr);
+    view->LFM_SetEntity(light, 1);
+    view->LFM_ParentNotify(0);
+    delete host;
+    EXPECT_FALSE(first.HasWindow());
+    EXPECT_FALSE(second.HasWindow());
+}
+} // namespace
