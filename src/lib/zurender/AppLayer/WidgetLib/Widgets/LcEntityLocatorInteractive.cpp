@@ -215,7 +215,7 @@ unsigned LcEntityLocatorInteractive::Create()
         m_renderStyle = LiEntityCreateRenderStyle(nullptr, shader);
         LiShaderDestroy(shader);
         if (m_renderStyle) {
-            const LtData flags = RlDataNat32(25);
+            const LtData flags = RlDataNat32(25, LtTypeBitfield);
             LiEntitySetVariable(m_renderStyle, kRenderStyleFlags, &flags);
             if (_LtEntity *view = SessionView()) {
                 const LtData style = Pointer(m_renderStyle);

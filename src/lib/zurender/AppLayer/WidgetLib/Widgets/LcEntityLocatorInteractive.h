@@ -73,6 +73,9 @@ public:
     int SelectedView() const { return m_selectedView; }
     int PickMode() const { return m_pickMode; }
     int LookingThroughLight() const { return m_lookThrough; }
+    // The preview's quick render style, null when the kit has no real-time
+    // styles.
+    _LtEntity *RenderStyle() const { return m_renderStyle; }
     // The camera a preset gives (from, to, up): false when it cannot be
     // computed.
     bool PresetCamera(int index, double *from, double *to, double *up);
