@@ -1,12 +1,17 @@
 #include "Api/LfWidgetLibRegister.h"
 
 #include "Api/LcApplication.h"
+#include "CWidgets/LcEntityLocator.h"
 #include "CWidgets/LcOptionsFileRender.h"
 #include "CWidgets/LcOptionsRender.h"
 #include "CWidgets/LcRenderOptionsBasic.h"
 #include "CWidgets/LcRenderToFile.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfTexts.h"
+#include "Widgets/LcEntityLocatorInteractive.h"
+#include "Widgets/LcInterPlacePlan.h"
+#include "Widgets/LcMaterialScale.h"
+#include "Widgets/LcInterPlaceSide.h"
 #include "Widgets/LcShaderArgEditor.h"
 #include "Widgets/LcShaderArgMaterialEditor.h"
 #include "Widgets/LcShaderEditor.h"
@@ -35,20 +40,19 @@ constexpr LtWidgetCreateFunc kType51 = LcShaderEditor::CreateForWidget,
                              kType56 = LcOptionsRender::CreateForWidget,
                              kType58 = LcOptionsFileRender::CreateForWidget,
                              kType74 = LcRenderOptionsBasic::CreateForWidget,
-                             kType75 = LcRenderToFile::CreateForWidget;
+                             kType75 = LcRenderToFile::CreateForWidget,
+                             kType59 = LcInterPlacePlan::CreateForWidget,
+                             kType60 = LcInterPlaceSide::CreateForWidget,
+                             kType90 = LcEntityLocator::CreateForWidget,
+                             kType79 = LcMaterialScale::CreateForWidget,
+                             kType93 = LcEntityLocatorInteractive::CreateForWidget;
 // The library's types. The windows of these types belong to later parts
 // of the library; each row gets its create routine when its window is
 // built.
 const LtWidgetLibType kTypes[] = {
     {51, 8545, kType51}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, nullptr}, {53, 8547, nullptr},
     {54, 8548, nullptr}, {57, 8549, nullptr}, {55, 8550, nullptr}, {56, 8551, kType56}, {74, 8623, kType74},
-    {75, 8624, kType75}, {89, 8699, nullptr}, {58, 8552, kType58}, {59, 8553, nullptr}, {60, 8554, nullptr},
-    {61, 8555, nullptr}, {62, 8556, kType62}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr},
-    {69, 8616, nullptr}, {71, 8619, kType71}, {95, 8723, kType95}, {79, 8622, nullptr}, {73, 8620, nullptr},
-    {72, 8621, nullptr}, {70, 8617, nullptr}, {76, 8633, nullptr}, {77, 8633, nullptr}, {78, 8638, nullptr},
-    {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, nullptr}, {84, 8661, nullptr}, {85, 8672, nullptr},
-    {90, 8720, nullptr}, {93, 8721, nullptr}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr},
-    {96, 8725, nullptr}, {97, 8730, kType97}, {98, 8731, kType98}, {99, 8732, nullptr},
+    {75, 8624, kType75}, {89, 8699, nullptr}, {58, 8552, kType58}, {59, 8553, kType59}, {60, 8554, kType60}, {61, 8555, nullptr}, {62, 8556, kType62}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr}, {69, 8616, nullptr}, {71, 8619, kType71}, {95, 8723, kType95}, {79, 8622, kType79}, {73, 8620, nullptr}, {72, 8621, nullptr}, {70, 8617, nullptr}, {76, 8633, nullptr}, {77, 8633, nullptr}, {78, 8638, nullptr}, {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, nullptr}, {84, 8661, nullptr}, {85, 8672, nullptr}, {90, 8720, kType90}, {93, 8721, kType93}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr}, {96, 8725, nullptr}, {97, 8730, kType97}, {98, 8731, kType98}, {99, 8732, nullptr},
 };
 
 struct MenuItem
