@@ -14,6 +14,7 @@
 #include "Utils/LfTexts.h"
 #include "Widgets/LfBackgroundPreview.h"
 
+#include "liitface.h"
 #include "lisesman.h"
 #include "sn_api.h"
 #include "sn_shidx.h"
@@ -329,6 +330,7 @@ void LcBackGroundEditor::ChooseKind(int kind)
             LiShaderSetArgByIndex(shader, m_fileName, &name);
         }
         _LtEntity *background = LiEntityCreateBackground(nullptr, shader);
+        LiShaderDestroy(shader);
         if (!background)
             return;
         SetArguments(background, kind);

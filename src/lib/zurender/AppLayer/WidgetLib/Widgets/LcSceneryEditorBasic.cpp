@@ -19,6 +19,7 @@
 #include "Widgets/LcSEMatDropZone.h"
 #include "Widgets/LcWidgetSceneryEditorBasic.h"
 
+#include "liitface.h"
 #include "lisesman.h"
 #include "sn_api.h"
 #include "sn_shidx.h"
@@ -132,6 +133,7 @@ LcSceneryEditorBasic::LcSceneryEditorBasic(QWidget *parent) : LcDialog(parent)
     if (LtMaterial material = LiMaterialCreate()) {
         const QByteArray name = LfNotifyText(9519).toUtf8();
         m_defaultMaterial = LiEntityCreateMaterial(name.isEmpty() ? "Default" : name.constData(), material);
+        LiMaterialDestroy(material);
     }
 }
 
@@ -363,6 +365,8 @@ void LcSceneryEditorBasic::PrepareForChange()
             continue;
         LtShader shader = autoAxis ? LiShaderCreateByIndex(kTextureSpaceClass, autoAxis) : nullptr;
         _LtEntity *space = shader ? LiEntityCreateTextureSpace("auto axis", shader) : nullptr;
+        if (shader)
+            LiShaderDestroy(shader);
         if (!space)
             continue;
         WriteFlags(p.entity, kPartFlags, kSetBits | 2);

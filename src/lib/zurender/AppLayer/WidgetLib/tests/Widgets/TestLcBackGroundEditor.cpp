@@ -12,6 +12,7 @@
 
 #include "Api/LfShaderArg.h"
 #include "Utils/LfEntityHelpers.h"
+#include "liitface.h"
 #include "sn_shidx.h"
 
 #include <QImage>
@@ -183,6 +184,7 @@ TEST_F(BackgroundEditor, ABackgroundEntityGetsItsShaderNumberChangedInPlace)
 {
     LtShader shader = LiShaderCreateByIndex(0x50007, Shader("plain"));
     _LtEntity *background = LiEntityCreateBackground("own", shader);
+    LiShaderDestroy(shader);
     ASSERT_NE(background, nullptr);
     made.push_back(background);
     LtData red{};
@@ -260,6 +262,7 @@ TEST_F(BackgroundEditor, PersistentEditorsShareTheirLastValuesAndOthersStartFrom
 {
     LtShader shader = LiShaderCreateByIndex(0x50007, Shader("plain"));
     _LtEntity *background = LiEntityCreateBackground("own", shader);
+    LiShaderDestroy(shader);
     made.push_back(background);
     LtData green{};
     green.type = LtTypeColour;

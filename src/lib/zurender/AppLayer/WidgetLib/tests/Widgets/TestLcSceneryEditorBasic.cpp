@@ -65,7 +65,9 @@ protected:
     }
     _LtEntity *Material(const char *name)
     {
-        _LtEntity *m = LiEntityCreateMaterial(name, LiMaterialCreate());
+        LtMaterial material = LiMaterialCreate();
+        _LtEntity *m = LiEntityCreateMaterial(name, material);
+        LiMaterialDestroy(material);
         EXPECT_NE(m, nullptr);
         made.push_back(m);
         // In a library folder, as the materials a user picks are (the kit
