@@ -1,9 +1,9 @@
 // Shows random scenery records in the scenery editors and reads random
-// image files into the background preview. The layout is SceneryFuzz.h's.
+// image files into the background preview. The layout is SceneryDialogFuzz.h's.
 // The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
 
-#include "SceneryFuzz.h"
+#include "SceneryDialogFuzz.h"
 
 #include "Api/LfWidgetLibRegister.h"
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (WlFuzzSceneryEditors(data, size) != 0)
+    if (WlFuzzSceneryDialogs(data, size) != 0)
         std::abort();
     return 0;
 }

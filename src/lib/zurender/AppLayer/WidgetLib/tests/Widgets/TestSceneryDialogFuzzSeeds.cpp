@@ -1,7 +1,7 @@
 // The scenery fuzz target's seeds, and cut and damaged forms of them, go
 // through the scenery editors and the background preview without a fault;
 // the tall and the 16-bit grey images give pictures inside the box.
-#include "../../fuzz/SceneryFuzz.h"
+#include "../../fuzz/SceneryDialogFuzz.h"
 
 #include "WidgetLibTestSupport.h"
 
@@ -12,36 +12,36 @@
 
 namespace
 {
-using SceneryFuzzSeeds = WidgetLibTest;
+using SceneryDialogFuzzSeeds = WidgetLibTest;
 
 std::vector<std::uint8_t> Seed(const std::string &name)
 {
-    std::ifstream in(std::string(WIDGETLIB_FUZZ_CORPUS "/FuzzSceneryEditors/") + name, std::ios::binary);
+    std::ifstream in(std::string(WIDGETLIB_FUZZ_CORPUS "/FuzzSceneryDialogs/") + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 } // namespace
 
-TEST_F(SceneryFuzzSeeds, SeedsAndTheirDamagedFormsAreTakenOrRefused)
+TEST_F(SceneryDialogFuzzSeeds, SeedsAndTheirDamagedFormsAreTakenOrRefused)
 {
     int seeds = 0;
     for (const auto &entry :
-         std::filesystem::directory_iterator(WIDGETLIB_FUZZ_CORPUS "/FuzzSceneryEditors")) {
+         std::filesystem::directory_iterator(WIDGETLIB_FUZZ_CORPUS "/FuzzSceneryDialogs")) {
         const std::vector<std::uint8_t> bytes = Seed(entry.path().filename().string());
         ++seeds;
         const std::size_t stride = std::max<std::size_t>(1, bytes.size() / 12);
         for (std::size_t cut = 0; cut <= bytes.size(); cut += stride)
-            EXPECT_EQ(WlFuzzSceneryEditors(bytes.data(), cut), 0) << entry.path() << " cut " << cut;
+            EXPECT_EQ(WlFuzzSceneryDialogs(bytes.data(), cut), 0) << entry.path() << " cut " << cut;
         std::vector<std::uint8_t> damaged = bytes;
         for (std::size_t i = 2; i < damaged.size(); i += stride) {
             damaged[i] = static_cast<std::uint8_t>(damaged[i] ^ 0x5A);
-            EXPECT_EQ(WlFuzzSceneryEditors(damaged.data(), damaged.size()), 0)
+            EXPECT_EQ(WlFuzzSceneryDialogs(damaged.data(), damaged.size()), 0)
                 << entry.path() << " byte " << i;
         }
     }
     EXPECT_EQ(seeds, 9);
 }
 
-TEST_F(SceneryFuzzSeeds, ATallImageAndASixteenBitGreyImageFitTheBoxInGrey)
+TEST_F(SceneryDialogFuzzSeeds, ATallImageAndASixteenBitGreyImageFitTheBoxInGrey)
 {
     struct Case
     {

@@ -164,7 +164,7 @@ inline int Image(Input &in)
 
 // 0 when the input was taken or refused without a fault; 1 when a preview
 // came out larger than its box.
-inline int WlFuzzSceneryEditors(const std::uint8_t *data, std::size_t size)
+inline int WlFuzzSceneryDialogs(const std::uint8_t *data, std::size_t size)
 {
     wlsfuzz::Input in{data, size};
     wlsfuzz::QuietPrompter prompter;
