@@ -9,6 +9,9 @@
 #include "Utils/LfTexts.h"
 #include "Widgets/LcShaderArgEditor.h"
 #include "Widgets/LcShaderArgMaterialEditor.h"
+#include "Widgets/LcSceneryParts.h"
+#include "Widgets/LcSceneryRotation.h"
+#include "Widgets/LcSceneryScaling.h"
 #include "Widgets/LcTexSpShdrArgEditor.h"
 
 #include <QMenu>
@@ -24,12 +27,16 @@ constexpr LtWidgetCreateFunc kType67 = LcShaderArgEditor::CreateForWidget,
                              kType58 = LcOptionsFileRender::CreateForWidget,
                              kType74 = LcRenderOptionsBasic::CreateForWidget,
                              kType75 = LcRenderToFile::CreateForWidget;
+// The scenery windows.
+constexpr LtWidgetCreateFunc kType53 = LcSceneryScaling::CreateForWidget,
+                             kType54 = LcSceneryParts::CreateForWidget,
+                             kType57 = LcSceneryRotation::CreateForWidget;
 // The library's types. The windows of these types belong to later parts
 // of the library; each row gets its create routine when its window is
 // built.
 const LtWidgetLibType kTypes[] = {
-    {51, 8545, nullptr}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, nullptr}, {53, 8547, nullptr},
-    {54, 8548, nullptr}, {57, 8549, nullptr}, {55, 8550, nullptr}, {56, 8551, kType56}, {74, 8623, kType74},
+    {51, 8545, nullptr}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, nullptr}, {53, 8547, kType53},
+    {54, 8548, kType54}, {57, 8549, kType57}, {55, 8550, nullptr}, {56, 8551, kType56}, {74, 8623, kType74},
     {75, 8624, kType75}, {89, 8699, nullptr}, {58, 8552, kType58}, {59, 8553, nullptr}, {60, 8554, nullptr},
     {61, 8555, nullptr}, {62, 8556, nullptr}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr},
     {69, 8616, nullptr}, {71, 8619, nullptr}, {95, 8723, nullptr}, {79, 8622, nullptr}, {73, 8620, nullptr},
