@@ -55,6 +55,13 @@ public:
         changes.push_back({entity, flags});
         return 0;
     }
+    unsigned LFM_SetEntity(_LtEntity *entity, int flag) override
+    {
+        setAgain.push_back({entity, static_cast<unsigned>(flag)});
+        return 0;
+    }
+    using ReportingParent::LFM_SetEntity;
     std::vector<unsigned> previews;
     std::vector<std::pair<_LtEntity *, unsigned>> changes;
+    std::vector<std::pair<_LtEntity *, unsigned>> setAgain;
 };
