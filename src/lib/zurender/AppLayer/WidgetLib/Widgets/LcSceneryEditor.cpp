@@ -117,6 +117,9 @@ void LcSceneryEditor::OnKindChosen(int index)
         return;
     CancelRender();
     WriteWord(m_scenery, kKind, static_cast<LtNat32>(index) + 1, kEnumType);
+    // A new kind replaces the scenery's parts: the windows read the
+    // scenery again at once, so none keeps a part that is gone.
+    LcCWndContainer::LFM_SetEntity(m_scenery, 1);
     if (parentWidget()) {
         // The parent sets the scenery again, so every window reads it anew.
         LfSendEntityMsgToParent(this, kSetAgainMsg, nullptr, m_scenery,
