@@ -40,14 +40,21 @@ QString Shown(double v)
     return QString::fromStdString(text);
 }
 
-// The number at the start of an edit ("%lf"), 0 when there is none; one
-// no double holds reads as none.
+// The number at the start of an edit ("%lf"), 0 when there is none or it
+// is no number; one too large for a double reads as an infinity of its
+// sign, which the ranges then hold.
 double Typed(const QLineEdit *edit)
 {
+    const std::string text = edit->text().left(255).toStdString();
     double v = 0;
-    if (LfReadNumber(edit->text().left(255).toStdString(), v) != LtNumberRead::Number || !std::isfinite(v))
+    switch (LfReadNumber(text, v)) {
+    case LtNumberRead::Number:
+        return std::isnan(v) ? 0 : v;
+    case LtNumberRead::OutOfRange:
+        return text.find('-') < text.find_first_of("0123456789") ? -HUGE_VAL : HUGE_VAL;
+    default:
         return 0;
-    return v;
+    }
 }
 
 double SizeOf(const QLineEdit *edit)
