@@ -324,3 +324,22 @@ TEST_F(SceneryWindows, PartsFollowOnlySceneriesAndForgetARemovedOne)
     EXPECT_EQ(parts->Scenery(), nullptr);
     EXPECT_EQ(parts->Selected(), -1);
 }
+
+TEST_F(SceneryWindows, PartsReplacedBehindTheWindowAreNotWrittenAndAreListedOnTheChange)
+{
+    LcSceneryParts *parts = Parts();
+    _LtEntity *s = Scenery(2);
+    parts->LFM_SetEntity(s, 1);
+    ASSERT_EQ(parts->Combo()->count(), 3);
+    // The kit makes the cyclorama's parts in place of the box's.
+    ASSERT_EQ(WriteWord(s, kKind, 3, kEnumType), 0u);
+    const std::vector<_LtEntity *> now = LfEntityChildren(s);
+    parts->Switch()->click();
+    for (_LtEntity *part : now) {
+        LtNat32 flags = 0;
+        ASSERT_TRUE(ReadWord(part, kPartFlags, &flags));
+        EXPECT_EQ(flags & 0x1, 0u);
+    }
+    parts->LFM_EntityChanged(s, 0x4000);
+    EXPECT_EQ(parts->Parts(), now);
+}
