@@ -4,7 +4,7 @@
 #include "Misc/LcStatic.h"
 #include "SubWidgets/LcEdit.h"
 #include "SubWidgets/LfArgControl.h"
-#include "Utils/LfDialogFont.h"
+#include "SubWidgets/LfSceneryRow.h"
 
 #include <QFont>
 #include <QSlider>
@@ -173,14 +173,11 @@ void LcSceneryRotate::Relayout()
     if (!m_autoLayout || !m_caption || !m_box || !parentWidget())
         return;
     const int width = parentWidget()->width() - m_left;
-    LcSize text;
-    LfGetTextExtent(this, static_cast<const QFont *>(m_font), "SOME TEXT", &text);
-    const int h = static_cast<int>(1.5 * text.cy);
-    const auto at = [width](double f) { return static_cast<int>(f * width); };
-    setGeometry(m_left, m_top, width, h);
-    m_caption->setGeometry(at(0.025), 0, at(0.325) - at(0.025), h);
-    m_slider->setGeometry(at(0.35), 0, at(0.65) - at(0.35), h);
-    m_box->setGeometry(at(0.675), 0, at(0.975) - at(0.675), h);
+    const LtSceneryRowPlaces places = LfSceneryRowPlaces(this, m_font, width);
+    setGeometry(m_left, m_top, width, places.height);
+    m_caption->setGeometry(places.caption);
+    m_slider->setGeometry(places.middle);
+    m_box->setGeometry(places.box);
 }
 
 unsigned LcSceneryRotate::LFM_ParentNotify(unsigned kind)

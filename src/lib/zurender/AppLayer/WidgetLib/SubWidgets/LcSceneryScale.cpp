@@ -7,7 +7,7 @@
 #include "SubWidgets/LcStepMenu.h"
 #include "SubWidgets/LfArgControl.h"
 #include "Utils/LcResourceScope.h"
-#include "Utils/LfDialogFont.h"
+#include "SubWidgets/LfSceneryRow.h"
 #include "Utils/LfTexts.h"
 
 #include <QAction>
@@ -257,15 +257,14 @@ void LcSceneryScale::Relayout()
     if (!m_autoLayout || !m_caption || !m_box || !parentWidget())
         return;
     const int width = parentWidget()->width() - m_left;
-    LcSize text;
-    LfGetTextExtent(this, static_cast<const QFont *>(m_font), "SOME TEXT", &text);
-    const int h = static_cast<int>(1.5 * text.cy);
-    const auto at = [width](double f) { return static_cast<int>(f * width); };
+    const LtSceneryRowPlaces places = LfSceneryRowPlaces(this, m_font, width);
+    const int h = places.height;
     setGeometry(m_left, m_top, width, std::max(h, LcThumbImages::kHeight));
-    m_caption->setGeometry(at(0.025), 0, at(0.325) - at(0.025), h);
-    const int middle = (at(0.35) + at(0.65)) / 2;
+    m_caption->setGeometry(places.caption);
+    // The wheel keeps its size, centred in its place.
+    const int middle = places.middle.left() + places.middle.width() / 2;
     m_wheel->move(middle - m_wheel->width() / 2, (h - m_wheel->height()) / 2);
-    m_box->setGeometry(at(0.675), 0, at(0.975) - at(0.675), h);
+    m_box->setGeometry(places.box);
 }
 
 void LcSceneryScale::TakeFromBox()

@@ -206,14 +206,9 @@ unsigned LcSceneryEditorOptions::LFM_SetFont(void *font)
 
 unsigned LcSceneryEditorOptions::LayoutSceneryOptions(int run)
 {
-    QWidget *parent = parentWidget();
-    if (!run || !parent)
-        return 0;
-    LcApplication *app = LfApp();
-    const int a = app ? std::max(app->GetMetrics(0), 0) : 0, b = app ? std::max(app->GetMetrics(1), 0) : 0;
-    // The column layout spreads the label, the combo and the box across.
-    setGeometry(a, b, parent->width() - 2 * a, parent->height() - 2 * b);
-    return 0;
+    // The framework's fit to the parent within the margins; the column
+    // layout spreads the label, the combo and the box across.
+    return run ? LcDialog::LFM_ParentNotify(0) : 0;
 }
 
 unsigned LcSceneryEditorOptions::LFM_ParentNotify(unsigned kind)

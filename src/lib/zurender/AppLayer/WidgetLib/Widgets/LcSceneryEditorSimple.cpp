@@ -412,16 +412,12 @@ unsigned LcSceneryEditorSimple::LFM_SetFont(void *font)
 
 void LcSceneryEditorSimple::LayoutSimpleScenery()
 {
-    QWidget *parent = parentWidget();
-    if (!parent)
+    if (!parentWidget())
         return;
-    if (!m_sizing && IsAutoResizable()) {
-        LcApplication *app = LfApp();
-        const int a = app ? std::max(app->GetMetrics(0), 0) : 0,
-                  b = app ? std::max(app->GetMetrics(1), 0) : 0;
-        setGeometry(a, b, parent->width() - 2 * a, parent->height() - 2 * b);
-    }
-    // The grid places the rows; the values are shown again.
+    // Not while the dialog's own size changes: the framework's fit to the
+    // parent within the margins, then the grid places the rows.
+    if (!m_sizing)
+        LcDialog::LFM_ParentNotify(0);
     ReadSimpleScenery();
 }
 

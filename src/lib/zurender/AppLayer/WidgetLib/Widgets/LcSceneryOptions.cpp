@@ -2,7 +2,6 @@
 
 #include "Widgets/LfSceneryValues.h"
 
-#include "Api/LcApplication.h"
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
 #include "PrintUtils/LfNotifyText.h"
@@ -201,16 +200,11 @@ unsigned LcSceneryOptions::LFM_EntityChanged(_LtEntity *entity, unsigned flags)
 
 unsigned LcSceneryOptions::Relayout()
 {
-    QWidget *parent = parentWidget();
-    if (!parent || !m_frames[1])
+    if (!parentWidget() || !m_frames[1])
         return 0x40000000;
-    if (!IsAutoResizable())
-        return 0;
-    LcApplication *app = LfApp();
-    const int mx = app ? std::max(app->GetMetrics(0), 0) : 0, my = app ? std::max(app->GetMetrics(1), 0) : 0;
-    // The column layout spreads the frames and boxes across the width.
-    setGeometry(mx, my, parent->width() - 2 * mx, parent->height() - 2 * my);
-    return 0;
+    // The framework's fit to the parent within the margins; the column
+    // layout spreads the frames and boxes across the width.
+    return LcDialog::LFM_ParentNotify(0);
 }
 
 unsigned LcSceneryOptions::LFM_ParentNotify(unsigned kind)

@@ -469,3 +469,19 @@ TEST_F(SimpleEditor, ResolutionSetsBothThumbsSteps)
     EXPECT_EQ(editor->DragStep(), 0.1);
     EXPECT_EQ(F::Get(scenery, kScale), (Vec3{3, 6, 2}));
 }
+
+TEST_F(SceneryEditors, TheDialogsFitTheirParentWithinTheMargins)
+{
+    ASSERT_EQ(LfApp()->SetMetrics(0, 5), 0u);
+    ASSERT_EQ(LfApp()->SetMetrics(1, 7), 0u);
+    parent.resize(400, 300);
+    QWidget *dialogs[] = {
+        Make<LcWidgetSceneryOptions, LcSceneryOptions>("Scenery Options"),
+        Make<LcWidgetSceneryEditorOptions, LcSceneryEditorOptions>("Scenery Editor Options"),
+        Make<LcWidgetSceneryEditorSimple, LcSceneryEditorSimple>("Simple Scenery Editor")};
+    for (QWidget *dialog : dialogs) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dynamic_cast<LcMsgMap *>(dialog)->LFM_ParentNotify(0), 0u);
+        EXPECT_EQ(dialog->geometry(), QRect(5, 7, 390, 286)) << dialog->windowTitle().toStdString();
+    }
+}
