@@ -238,18 +238,21 @@ void LcSceneryEditorSimple::OnValueKillFocus()
         m_busy = 0;
         return;
     }
-    const double d = sizeValue - size[0];
+    // A size component that is no finite number (from a damaged document)
+    // takes the typed size; the others move by the typed change.
+    const double d = std::isfinite(size[0]) ? sizeValue - size[0] : 0;
     const bool changed = std::fabs(d) > kTolerance || std::fabs(vectorValue - vector[2]) > kTolerance ||
                          std::fabs(angle - rotation[2]) > kTolerance;
-    // A value read that is no number counts as changed, so it is replaced.
-    const bool unreadable = !std::isfinite(d) || !std::isfinite(vector[2]) || !std::isfinite(rotation[2]);
+    bool unreadable = !std::isfinite(vector[2]) || !std::isfinite(rotation[2]);
+    for (double c : size)
+        unreadable |= !std::isfinite(c);
     if (!changed && !unreadable) {
         m_busy = 0;
         return;
     }
     CancelRender();
     for (double &c : size) {
-        c += d;
+        c = std::isfinite(c) ? c + d : sizeValue;
         if (!(c >= 0))
             c = m_step;
     }

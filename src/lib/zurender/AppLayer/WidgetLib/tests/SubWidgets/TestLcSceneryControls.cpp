@@ -153,6 +153,26 @@ TEST_F(SceneryRows, RotateTakesATypedAngleHeldToItsRange)
     }
 }
 
+TEST_F(SceneryRows, RotateTypedBackToTheAngleOfThePressAfterADragIsReported)
+{
+    rotate->SetValue(90);
+    LfSendGenMsgToChildren(&parent, LcSceneryRotate::kRelayout, nullptr, nullptr, nullptr, 0);
+    QSlider *slider = rotate->Slider();
+    const int dx = PixelOf(slider, 500) - PixelOf(slider, 250);
+    const QPoint press = HandleCentre(slider);
+    QTest::mousePress(slider, Qt::LeftButton, {}, press);
+    QTest::mouseMove(slider, press + QPoint(dx, 0));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, press + QPoint(dx, 0));
+    ASSERT_EQ(parent.values, (std::vector<double>{180}));
+    // 90 is where the drag began, but not the angle held now: it is told.
+    rotate->ValueBox()->setFocus();
+    rotate->ValueBox()->clear();
+    QTest::keyClicks(rotate->ValueBox(), "90");
+    QTest::keyClick(rotate->ValueBox(), Qt::Key_Return);
+    EXPECT_EQ(parent.values, (std::vector<double>{180, 90}));
+    EXPECT_EQ(slider->value(), 250);
+}
+
 TEST_F(SceneryRows, ScaleTypedBelowItsMinimumShowsTheMinimum)
 {
     scale->ValueBox()->clear();

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
+#include <cmath>
 
 namespace
 {
@@ -412,6 +413,19 @@ TEST_F(SimpleEditor, TypedAndDraggedValues)
             EXPECT_TRUE(parent.changes.empty()) << c.what;
         }
     }
+}
+
+TEST_F(SimpleEditor, SizesAndAnglesThatAreNoNumberAreReplacedByTheTypedOnes)
+{
+    const double nan = std::nan("");
+    F::Set(scenery, kScale, {nan, 5, 1});
+    F::Set(scenery, kRotation, {0, 0, nan});
+    editor->ReadSimpleScenery();
+    Type(LcSceneryEditorSimple::kSizeEdit, "3");
+    EXPECT_EQ(F::Get(scenery, kScale), (Vec3{3, 5, 1}));
+    // The angle shown as no number reads as 0.
+    EXPECT_EQ(F::Get(scenery, kRotation), (Vec3{0, 0, 0}));
+    EXPECT_FALSE(parent.changes.empty());
 }
 
 TEST_F(SimpleEditor, TheSliderWritesTheAngle)
