@@ -13,6 +13,13 @@
 #include "Widgets/LcSceneryEditorConfiguration.h"
 #include "Widgets/LcShaderArgEditor.h"
 #include "Widgets/LcShaderArgMaterialEditor.h"
+#include "Widgets/LcSceneryEditor.h"
+#include "Widgets/LcSceneryEditorOptions.h"
+#include "Widgets/LcSceneryEditorSimple.h"
+#include "Widgets/LcSceneryOptions.h"
+#include "Widgets/LcSceneryParts.h"
+#include "Widgets/LcSceneryRotation.h"
+#include "Widgets/LcSceneryScaling.h"
 #include "Widgets/LcTexSpShdrArgEditor.h"
 
 #include <QMenu>
@@ -28,6 +35,14 @@ constexpr LtWidgetCreateFunc kType67 = LcShaderArgEditor::CreateForWidget,
                              kType58 = LcOptionsFileRender::CreateForWidget,
                              kType74 = LcRenderOptionsBasic::CreateForWidget,
                              kType75 = LcRenderToFile::CreateForWidget;
+// The scenery windows.
+constexpr LtWidgetCreateFunc kType52 = LcSceneryEditor::CreateForWidget,
+                             kType53 = LcSceneryScaling::CreateForWidget,
+                             kType54 = LcSceneryParts::CreateForWidget,
+                             kType55 = LcSceneryOptions::CreateForWidget,
+                             kType57 = LcSceneryRotation::CreateForWidget,
+                             kType85 = LcSceneryEditorOptions::CreateForWidget,
+                             kType99 = LcSceneryEditorSimple::CreateForWidget;
 // The scenery and background editors.
 constexpr LtWidgetCreateFunc kType84 = LcSceneryEditorConfiguration::CreateForWidget,
                              kType70 = LcBackGroundEditor::CreateForWidget,
@@ -37,15 +52,15 @@ constexpr LtWidgetCreateFunc kType84 = LcSceneryEditorConfiguration::CreateForWi
 // of the library; each row gets its create routine when its window is
 // built.
 const LtWidgetLibType kTypes[] = {
-    {51, 8545, nullptr}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, nullptr}, {53, 8547, nullptr},
-    {54, 8548, nullptr}, {57, 8549, nullptr}, {55, 8550, nullptr}, {56, 8551, kType56}, {74, 8623, kType74},
+    {51, 8545, nullptr}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, kType52}, {53, 8547, kType53},
+    {54, 8548, kType54}, {57, 8549, kType57}, {55, 8550, kType55}, {56, 8551, kType56}, {74, 8623, kType74},
     {75, 8624, kType75}, {89, 8699, nullptr}, {58, 8552, kType58}, {59, 8553, nullptr}, {60, 8554, nullptr},
     {61, 8555, nullptr}, {62, 8556, nullptr}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr},
     {69, 8616, nullptr}, {71, 8619, nullptr}, {95, 8723, nullptr}, {79, 8622, nullptr}, {73, 8620, nullptr},
     {72, 8621, nullptr}, {70, 8617, kType70}, {76, 8633, kType76}, {77, 8633, nullptr}, {78, 8638, nullptr},
-    {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, kType83}, {84, 8661, kType84}, {85, 8672, nullptr},
+    {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, kType83}, {84, 8661, kType84}, {85, 8672, kType85},
     {90, 8720, nullptr}, {93, 8721, nullptr}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr},
-    {96, 8725, nullptr}, {97, 8730, nullptr}, {98, 8731, nullptr}, {99, 8732, nullptr},
+    {96, 8725, nullptr}, {97, 8730, nullptr}, {98, 8731, nullptr}, {99, 8732, kType99},
 };
 
 struct MenuItem
