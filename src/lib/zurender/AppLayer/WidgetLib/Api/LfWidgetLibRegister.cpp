@@ -10,6 +10,7 @@
 #include "Widgets/LcBackGroundEditor.h"
 #include "Widgets/LcSceneryEditorAttributes.h"
 #include "Widgets/LcSceneryEditorBasic.h"
+#include "Widgets/LcSceneryEditorBasic2.h"
 #include "Widgets/LcSceneryEditorConfiguration.h"
 #include "Widgets/LcShaderArgEditor.h"
 #include "Widgets/LcShaderArgMaterialEditor.h"
@@ -47,7 +48,8 @@ constexpr LtWidgetCreateFunc kType52 = LcSceneryEditor::CreateForWidget,
 constexpr LtWidgetCreateFunc kType84 = LcSceneryEditorConfiguration::CreateForWidget,
                              kType70 = LcBackGroundEditor::CreateForWidget,
                              kType76 = LcSceneryEditorBasic::CreateForWidget,
-                             kType83 = LcSceneryEditorAttributes::CreateForWidget;
+                             kType83 = LcSceneryEditorAttributes::CreateForWidget,
+                             kType77 = LcSceneryEditorBasic2::CreateForWidget;
 // The library's types. The windows of these types belong to later parts
 // of the library; each row gets its create routine when its window is
 // built.
@@ -57,7 +59,7 @@ const LtWidgetLibType kTypes[] = {
     {75, 8624, kType75}, {89, 8699, nullptr}, {58, 8552, kType58}, {59, 8553, nullptr}, {60, 8554, nullptr},
     {61, 8555, nullptr}, {62, 8556, nullptr}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr},
     {69, 8616, nullptr}, {71, 8619, nullptr}, {95, 8723, nullptr}, {79, 8622, nullptr}, {73, 8620, nullptr},
-    {72, 8621, nullptr}, {70, 8617, kType70}, {76, 8633, kType76}, {77, 8633, nullptr}, {78, 8638, nullptr},
+    {72, 8621, nullptr}, {70, 8617, kType70}, {76, 8633, kType76}, {77, 8633, kType77}, {78, 8638, nullptr},
     {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, kType83}, {84, 8661, kType84}, {85, 8672, kType85},
     {90, 8720, nullptr}, {93, 8721, nullptr}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr},
     {96, 8725, nullptr}, {97, 8730, nullptr}, {98, 8731, nullptr}, {99, 8732, kType99},

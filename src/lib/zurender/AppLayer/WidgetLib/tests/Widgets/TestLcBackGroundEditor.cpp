@@ -3,7 +3,7 @@
 // editors share, and the image preview checked against ImageMagick.
 #include "CWidgets/RenderDriversSupport.h"
 
-#include "SceneryTestKit.h"
+#include "SceneryDialogTestKit.h"
 
 #include "TkTestCommandOutput.h"
 #include "Widgets/LcBackGroundEditor.h"
@@ -47,12 +47,12 @@ private:
     LcPrompter *m_previous;
 };
 
-class BackgroundEditor : public SceneryTest
+class BackgroundEditor : public SceneryDialogTest
 {
 protected:
     void SetUp() override
     {
-        SceneryTest::SetUp();
+        SceneryDialogTest::SetUp();
         InstallRenderDrivers();
         LcBackGroundEditor::SharedValues() = LtBackgroundValues{};
         char pattern[] = "/tmp/wlbackground-XXXXXX";
@@ -70,7 +70,7 @@ protected:
         widget.reset();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
-        SceneryTest::TearDown();
+        SceneryDialogTest::TearDown();
     }
     std::unique_ptr<LcWidgetBackgroundEditor> Make(bool persistent = false)
     {
@@ -109,7 +109,7 @@ protected:
         EXPECT_TRUE(fs::exists(path)) << arguments;
         return path;
     }
-    SceneryParent parent;
+    SceneryDialogParent parent;
     FilePrompter files;
     std::string folder;
     _LtEntity *scene = nullptr;

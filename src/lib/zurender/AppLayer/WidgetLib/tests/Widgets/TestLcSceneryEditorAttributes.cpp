@@ -5,7 +5,7 @@
 // The kit's shader header names a member "slots": before Qt's headers.
 #include "lishader.h"
 
-#include "SceneryTestKit.h"
+#include "SceneryDialogTestKit.h"
 
 #include "Utils/LfEntityHelpers.h"
 #include "Widgets/LcSEADropZone.h"
@@ -33,12 +33,12 @@ public:
     int asked = 0;
 };
 
-class SceneryAttributes : public SceneryTest
+class SceneryAttributes : public SceneryDialogTest
 {
 protected:
     void SetUp() override
     {
-        SceneryTest::SetUp();
+        SceneryDialogTest::SetUp();
         widget = std::make_unique<HostedAttributes>();
         ASSERT_EQ(widget->Create(&parent, "Scenery Attributes", 0), 0u);
         dialog = dynamic_cast<Dlg *>(widget->GetWindow());
@@ -50,7 +50,7 @@ protected:
     {
         delete dialog;
         widget.reset();
-        SceneryTest::TearDown();
+        SceneryDialogTest::TearDown();
     }
     // Library entities, as the user picks and drags them.
     _LtEntity *Material(const char *name)
@@ -71,7 +71,7 @@ protected:
     }
     QString Name(unsigned id) { return static_cast<QLabel *>(LfControl(dialog, id))->text(); }
     bool Enabled(unsigned id) { return LfControl(dialog, id)->isEnabled(); }
-    SceneryParent parent;
+    SceneryDialogParent parent;
     std::unique_ptr<HostedAttributes> widget;
     Dlg *dialog = nullptr;
     _LtEntity *library = nullptr;

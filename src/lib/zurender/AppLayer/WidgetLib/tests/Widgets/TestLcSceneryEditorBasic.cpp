@@ -6,7 +6,7 @@
 // The kit's shader header names a member "slots": before Qt's headers.
 #include "lishader.h"
 
-#include "SceneryTestKit.h"
+#include "SceneryDialogTestKit.h"
 
 #include "Api/LfShaderArg.h"
 #include "Utils/LfEntityHelpers.h"
@@ -38,12 +38,12 @@ public:
     int asked = 0;
 };
 
-class BasicSceneryEditor : public SceneryTest
+class BasicSceneryEditor : public SceneryDialogTest
 {
 protected:
     void SetUp() override
     {
-        SceneryTest::SetUp();
+        SceneryDialogTest::SetUp();
         widget = std::make_unique<HostedEditor>();
         ASSERT_EQ(widget->Create(&parent, "Basic Scenery Editor", 0), 0u);
         dialog = dynamic_cast<Ed *>(widget->GetWindow());
@@ -53,7 +53,7 @@ protected:
     {
         delete dialog;
         widget.reset();
-        SceneryTest::TearDown();
+        SceneryDialogTest::TearDown();
     }
     static std::vector<_LtEntity *> ChildrenOfType(_LtEntity *e, LtNat32 type)
     {
@@ -88,7 +88,7 @@ protected:
     }
     bool Enabled(unsigned id) { return LfControl(dialog, id)->isEnabled(); }
     QCheckBox *Box(unsigned id) { return static_cast<QCheckBox *>(LfControl(dialog, id)); }
-    SceneryParent parent;
+    SceneryDialogParent parent;
     RecordingPrompter prompts;
     std::unique_ptr<HostedEditor> widget;
     Ed *dialog = nullptr;

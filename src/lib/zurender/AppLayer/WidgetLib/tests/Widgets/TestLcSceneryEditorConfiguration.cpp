@@ -1,7 +1,7 @@
 // The scenery configuration dialog: typed sizes kept equal by the size
 // mode, vectors and the clamped angle, what a drag changes, which rows the
 // size mode and the scenery kind leave enabled, and what writes nothing.
-#include "SceneryTestKit.h"
+#include "SceneryDialogTestKit.h"
 
 #include "Widgets/LcSceneryEditorConfiguration.h"
 #include "Widgets/LcWidgetSceneryEditorConfiguration.h"
@@ -13,12 +13,12 @@ namespace
 {
 using Dlg = LcSceneryEditorConfiguration;
 
-class SceneryConfiguration : public SceneryTest
+class SceneryConfiguration : public SceneryDialogTest
 {
 protected:
     void SetUp() override
     {
-        SceneryTest::SetUp();
+        SceneryDialogTest::SetUp();
         widget = std::make_unique<LcWidgetSceneryEditorConfiguration>();
         ASSERT_EQ(widget->Create(&parent, "Scenery Configuration", 0), 0u);
         dialog = dynamic_cast<Dlg *>(widget->GetWindow());
@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         widget.reset();
-        SceneryTest::TearDown();
+        SceneryDialogTest::TearDown();
     }
     _LtEntity *Shown(LtNat32 mode, std::array<double, 3> size, std::array<double, 3> vector = {0, 0, 0})
     {
@@ -44,7 +44,7 @@ protected:
         emit edit->editingFinished();
     }
     bool Enabled(unsigned id) { return LfControl(dialog, id)->isEnabled(); }
-    SceneryParent parent;
+    SceneryDialogParent parent;
     std::unique_ptr<LcWidgetSceneryEditorConfiguration> widget;
     Dlg *dialog = nullptr;
 };

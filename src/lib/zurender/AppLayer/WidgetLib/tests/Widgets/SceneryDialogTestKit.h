@@ -12,7 +12,7 @@
 
 // A parent that also records the widget-changed (0xC0004, the flag as p0)
 // and entity-changed (0xC0009: entity, bits) messages its editor sends.
-class SceneryParent : public ReportingParent
+class SceneryDialogParent : public ReportingParent
 {
 public:
     unsigned LFM_UpdatePreview(unsigned flags) override
@@ -27,7 +27,7 @@ public:
     }
 };
 
-class SceneryTest : public WidgetLibTest
+class SceneryDialogTest : public WidgetLibTest
 {
 protected:
     void SetUp() override
