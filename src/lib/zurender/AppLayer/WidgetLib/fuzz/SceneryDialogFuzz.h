@@ -39,7 +39,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace wlsfuzz
+namespace wlsdfuzz
 {
 struct Input
 {
@@ -160,16 +160,16 @@ inline int Image(Input &in)
     unlink(name.data());
     return answer;
 }
-} // namespace wlsfuzz
+} // namespace wlsdfuzz
 
 // 0 when the input was taken or refused without a fault; 1 when a preview
 // came out larger than its box.
 inline int WlFuzzSceneryDialogs(const std::uint8_t *data, std::size_t size)
 {
-    wlsfuzz::Input in{data, size};
-    wlsfuzz::QuietPrompter prompter;
+    wlsdfuzz::Input in{data, size};
+    wlsdfuzz::QuietPrompter prompter;
     LcPrompter *previous = LcPrompter::Set(&prompter);
-    const int answer = (in.Byte() & 1) ? wlsfuzz::Image(in) : wlsfuzz::Scenery(in);
+    const int answer = (in.Byte() & 1) ? wlsdfuzz::Image(in) : wlsdfuzz::Scenery(in);
     LcPrompter::Set(previous);
     return answer;
 }
