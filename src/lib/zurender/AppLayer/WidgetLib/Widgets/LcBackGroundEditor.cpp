@@ -12,6 +12,8 @@
 #include "Utils/LfDialogFont.h"
 #include "Utils/LfEntityHelpers.h"
 #include "Utils/LfTexts.h"
+#include "Widgets/LcWidgetShaderArgEditor.h"
+#include "Widgets/LcWidgetShaderEditor.h"
 #include "Widgets/LfBackgroundPreview.h"
 
 #include "liitface.h"
@@ -19,7 +21,10 @@
 #include "sn_api.h"
 #include "sn_shidx.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QVBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -108,6 +113,7 @@ LcBackGroundEditor::LcBackGroundEditor(QWidget *parent) : LcDialog(parent)
     connect(m_browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     m_cloudsButton = new QPushButton(this);
     LfSetControlId(m_cloudsButton, kCloudsSettings);
+    connect(m_cloudsButton, &QPushButton::clicked, this, [this] { OnCloudsSettings(); });
 
     grid->addWidget(m_radios[kNone], 0, 0);
     grid->addWidget(m_radios[kPlain], 1, 0);
@@ -389,6 +395,62 @@ void LcBackGroundEditor::OnSwatch(unsigned id)
     double value[3] = {chosen[0], chosen[1], chosen[2]};
     LfShaderArgSet(m_background, argument, Colour(value));
     Refresh(true);
+}
+
+std::unique_ptr<LcWidget> LcBackGroundEditor::MakeCloudsEditor(QDialog *dialog)
+{
+    constexpr unsigned long long kStyle = 0x261;
+    auto full = std::make_unique<LcWidgetShaderEditor>();
+    if (!(full->Create(dialog, "", kStyle) & 2) && full->GetWindow()) {
+        full->SetShaderArgMode(0);
+        full->ShowShaderCombo(0);
+        full->EnableAlwaysApplyChanges(1);
+        full->SetEntity(m_background, 1);
+        return full;
+    }
+    auto arguments = std::make_unique<LcWidgetShaderArgEditor>();
+    if ((arguments->Create(dialog, "", kStyle) & 2) || !arguments->GetWindow())
+        return nullptr;
+    arguments->SetShaderArgMode(0);
+    arguments->SetEntity(m_background, 1);
+    return arguments;
+}
+
+void LcBackGroundEditor::OnCloudsSettings()
+{
+    if (!m_background || m_kind != kClouds)
+        return;
+    QDialog dialog(this);
+    dialog.setWindowTitle(LfNotifyText(9419));
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowSystemMenuHint);
+    dialog.setFixedSize(300, 200);
+    dialog.move(m_radios[kClouds]->mapToGlobal(QPoint(0, 0)));
+    auto *column = new QVBoxLayout(&dialog);
+    std::unique_ptr<LcWidget> editor = MakeCloudsEditor(&dialog);
+    if (!editor)
+        return;
+    auto *window = static_cast<QWidget *>(editor->GetWindow());
+    column->addWidget(window);
+    if (Font())
+        window->setFont(*static_cast<const QFont *>(Font()));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    // The editor's own changes do not refresh this dialog while it runs.
+    m_cloudsRunning = 1;
+    const int accepted = LcPrompter::Get().RunModal(&dialog);
+    m_cloudsRunning = 0;
+    editor->SetEntity(static_cast<_LtEntity *>(nullptr), 1);
+    delete window;
+    editor.reset();
+    if (!accepted)
+        return;
+    Refresh(false);
+    if (m_background && m_kind == kClouds) {
+        SetArguments(m_background, kClouds);
+        Refresh(true);
+    }
 }
 
 bool LcBackGroundEditor::eventFilter(QObject *watched, QEvent *event)

@@ -8,8 +8,10 @@
 #include "Dialogs/LcDialog.h"
 
 #include <QImage>
+#include <memory>
 #include <string>
 
+class QDialog;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -72,6 +74,10 @@ public:
     void OnBrowse();
     // A click on a colour swatch (50000, 50001 or 50002).
     void OnSwatch(unsigned id);
+    // The clouds' settings in a modal dialog holding a shader editor on
+    // the background; after OK the clouds are applied again with the
+    // values it left.
+    void OnCloudsSettings();
 
     _LtEntity *Entity() const { return m_entity; }
     _LtEntity *Background() const { return m_background; }
@@ -98,6 +104,9 @@ protected:
 
 private:
     bool Writable() const;
+    // A shader editor on the background inside dialog (the full shader
+    // editor, or the argument editor where there is none); its handle.
+    std::unique_ptr<LcWidget> MakeCloudsEditor(QDialog *dialog);
     // Sets the kind's remembered arguments on a background or shader.
     void SetArguments(_LtEntity *background, int kind);
     void ReadArguments(int kind);

@@ -15,11 +15,13 @@
 #include "liitface.h"
 #include "sn_shidx.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QRadioButton>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace
 {
@@ -32,6 +34,17 @@ class FilePrompter : public LcPrompter
 public:
     FilePrompter() { m_previous = LcPrompter::Set(this); }
     ~FilePrompter() override { LcPrompter::Set(m_previous); }
+    // The clouds' settings dialog: the test's own steps, then its answer.
+    int RunModal(QDialog *dialog) override
+    {
+        ++modal;
+        if (whileModal)
+            whileModal(dialog);
+        return modalAnswer;
+    }
+    std::function<void(QDialog *)> whileModal;
+    int modalAnswer = 1;
+    int modal = 0;
     bool ChooseFile(QWidget *, const std::string &current, std::string &chosen) override
     {
         asked.push_back(current);
@@ -411,4 +424,42 @@ TEST_F(BackgroundEditor, AFileThatCannotBeReadLeavesThePreviewAsItWas)
     EXPECT_FALSE(LfBackgroundPreview(folder + "/missing.png", 32, 32, untouched));
     EXPECT_FALSE(LfBackgroundPreview(folder, 32, 32, untouched));
     EXPECT_TRUE(untouched.isNull());
+}
+
+TEST_F(BackgroundEditor, TheCloudsSettingsEditTheBackgroundAndOkAppliesTheirValues)
+{
+    editor->LFM_SetEntity(scene, 1);
+    editor->ChooseKind(Ed::kClouds);
+    _LtEntity *clouds = SceneBackground();
+    ASSERT_EQ(editor->CurrentKind(), Ed::kClouds);
+    const unsigned scale = Argument("clouds", "scale");
+    files.whileModal = [&](QDialog *dialog) {
+        // An editor of the background's arguments is in the dialog.
+        EXPECT_FALSE(dialog->findChildren<QWidget *>().isEmpty());
+        EXPECT_EQ(dialog->windowTitle(), LfNotifyText(9419));
+        // The user sets the scale; the kit's notification does not refresh
+        // the editor while the dialog runs.
+        LfShaderArgSet(clouds, scale, RlDataReal(3.5, LtTypeFloat));
+        editor->LFM_EntityChanged(clouds, 0);
+        EXPECT_EQ(editor->Values().cloudsScale, 1.0);
+    };
+    parent.messages.clear();
+    LfControl(editor, Ed::kCloudsSettings)->setEnabled(true);
+    static_cast<QAbstractButton *>(LfControl(editor, Ed::kCloudsSettings))->click();
+    EXPECT_EQ(files.modal, 1);
+    EXPECT_EQ(editor->Values().cloudsScale, 3.5);
+    LtData d{};
+    ASSERT_EQ(LfShaderArgGet(clouds, scale, kArgQueryValue, d) & 2, 0u);
+    EXPECT_EQ(d.value.d, 3.5);
+    EXPECT_EQ(parent.Of(0xC0004).size(), 1u);
+    // Cancelled: the values stay as they were.
+    files.modalAnswer = 0;
+    files.whileModal = nullptr;
+    static_cast<QAbstractButton *>(LfControl(editor, Ed::kCloudsSettings))->click();
+    EXPECT_EQ(files.modal, 2);
+    EXPECT_EQ(parent.Of(0xC0004).size(), 1u);
+    // Only for clouds.
+    editor->ChooseKind(Ed::kPlain);
+    editor->OnCloudsSettings();
+    EXPECT_EQ(files.modal, 2);
 }
