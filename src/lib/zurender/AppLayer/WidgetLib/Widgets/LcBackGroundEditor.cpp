@@ -1,4 +1,5 @@
 #include "Widgets/LcBackGroundEditor.h"
+#include "Widgets/LfEditorDialog.h"
 
 #include "Api/LcApplication.h"
 #include "Api/LcCallBackHandler.h"
@@ -41,17 +42,6 @@ constexpr LtNat32 kBackgroundClass = 0x50007, kSceneType = 8, kBackgroundType = 
 constexpr unsigned kWidgetChangedMsg = 0xC0004;
 const char *const kShaderNames[5] = {"none", "plain", "scaled image", "graduated", "clouds"};
 
-void CancelRender()
-{
-    if (LcApplication *app = LfApp())
-        app->RenderCancel();
-}
-
-int Metric(unsigned index)
-{
-    LcApplication *app = LfApp();
-    return app ? app->GetMetrics(index) : 0;
-}
 
 LtData Colour(const double (&c)[3])
 {
@@ -139,23 +129,7 @@ LcBackGroundEditor::~LcBackGroundEditor()
 long LcBackGroundEditor::CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned,
                                          unsigned, unsigned)
 {
-    if (!widget)
-        return 0x40000002;
-    widget->SetBaseType(14);
-    LcBackGroundEditor *dialog = nullptr;
-    try {
-        dialog = new LcBackGroundEditor;
-    } catch (const std::bad_alloc &) {
-        return 0x40000006;
-    }
-    if (!dialog->Create(kTemplate, static_cast<QWidget *>(parent))) {
-        delete dialog;
-        return 0x40000002;
-    }
-    dialog->setWindowTitle(QString::fromUtf8(title ? title : ""));
-    dialog->Init();
-    widget->SetWindow(dialog);
-    return 0;
+    return LfCreateEditorDialog<LcBackGroundEditor>(widget, parent, title);
 }
 
 void LcBackGroundEditor::Init()
@@ -340,7 +314,7 @@ void LcBackGroundEditor::ChooseKind(int kind)
         if (!background)
             return;
         SetArguments(background, kind);
-        CancelRender();
+        LfEditorCancelRender();
         m_linking = 1;
         if (LiEntitySetEntity(m_entity, background, nullptr, 0x30000) & 2)
             LiEntityDestroy(background);
@@ -363,7 +337,7 @@ void LcBackGroundEditor::OnBrowse()
         return;
     m_values.fileName = chosen;
     if (m_background && m_kind == kImage) {
-        CancelRender();
+        LfEditorCancelRender();
         LfShaderArgSet(m_background, m_fileName, RlDataText(chosen.c_str()));
     }
     Refresh(true);
@@ -391,7 +365,7 @@ void LcBackGroundEditor::OnSwatch(unsigned id)
     if (handler->SelectColour(this, colour, chosen) != 0 || std::equal(chosen, chosen + 3, colour))
         return;
     std::copy(chosen, chosen + 3, colour);
-    CancelRender();
+    LfEditorCancelRender();
     double value[3] = {chosen[0], chosen[1], chosen[2]};
     LfShaderArgSet(m_background, argument, Colour(value));
     Refresh(true);
@@ -558,7 +532,7 @@ unsigned LcBackGroundEditor::LFM_ParentNotify(unsigned kind)
     QWidget *parent = parentWidget();
     if (kind != 0 || !parent || !IsAutoResizable())
         return 0;
-    const int m0 = Metric(0), m1 = Metric(1);
+    const int m0 = LfEditorMetric(0), m1 = LfEditorMetric(1);
     setGeometry(m0, m1, std::max(0, parent->width() - 2 * m0), std::max(0, parent->height() - 2 * m1));
     return 0;
 }

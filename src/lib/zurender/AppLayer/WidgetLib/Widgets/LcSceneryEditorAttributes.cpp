@@ -2,6 +2,7 @@
 #include "lishader.h"
 
 #include "Widgets/LcSceneryEditorAttributes.h"
+#include "Widgets/LfEditorDialog.h"
 
 #include "Api/LcApplication.h"
 #include "Api/LcWidget.h"
@@ -49,11 +50,6 @@ bool IsPartOfScenery(_LtEntity *entity)
            TypeOf(static_cast<_LtEntity *>(parent.value.ptr)) == kSceneryType;
 }
 
-void CancelRender()
-{
-    if (LcApplication *app = LfApp())
-        app->RenderCancel();
-}
 } // namespace
 
 LcSceneryEditorAttributes::LcSceneryEditorAttributes(QWidget *parent) : LcDialog(parent)
@@ -96,23 +92,7 @@ LcSceneryEditorAttributes::~LcSceneryEditorAttributes()
 long LcSceneryEditorAttributes::CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned,
                                                 unsigned, unsigned)
 {
-    if (!widget)
-        return 0x40000002;
-    widget->SetBaseType(14);
-    LcSceneryEditorAttributes *dialog = nullptr;
-    try {
-        dialog = new LcSceneryEditorAttributes;
-    } catch (const std::bad_alloc &) {
-        return 0x40000006;
-    }
-    if (!dialog->Create(kTemplate, static_cast<QWidget *>(parent))) {
-        delete dialog;
-        return 0x40000002;
-    }
-    dialog->setWindowTitle(QString::fromUtf8(title ? title : ""));
-    widget->SetWindow(dialog);
-    dialog->Init();
-    return 0;
+    return LfCreateEditorDialog<LcSceneryEditorAttributes>(widget, parent, title);
 }
 
 void LcSceneryEditorAttributes::Init()
@@ -188,7 +168,7 @@ void LcSceneryEditorAttributes::ShowPartAttributes()
 {
     if (!m_initialised)
         return;
-    CancelRender();
+    LfEditorCancelRender();
     ShowHalf(kMaterial);
     ShowHalf(kTextureSpace);
 }

@@ -2,6 +2,7 @@
 #include "lishader.h"
 
 #include "Widgets/LcSceneryEditorBasic.h"
+#include "Widgets/LfEditorDialog.h"
 
 #include "Api/LcApplication.h"
 #include "Api/LcPrompter.h"
@@ -56,17 +57,6 @@ constexpr PartIds kIds[3] = {{Ed::kBaseShown, Ed::kBaseGroup, Ed::kBaseMaterial,
                              {Ed::kTopShown, Ed::kTopGroup, Ed::kTopMaterial, Ed::kTopScaleLabel,
                               Ed::kTopName, Ed::kTopScaleThumb, 4}};
 
-void CancelRender()
-{
-    if (LcApplication *app = LfApp())
-        app->RenderCancel();
-}
-
-int Metric(unsigned index)
-{
-    LcApplication *app = LfApp();
-    return app ? app->GetMetrics(index) : 0;
-}
 
 LtNat32 TypeOf(_LtEntity *entity)
 {
@@ -156,23 +146,7 @@ LcSceneryEditorBasic::~LcSceneryEditorBasic()
 long LcSceneryEditorBasic::CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned,
                                            unsigned, unsigned)
 {
-    if (!widget)
-        return 0x40000002;
-    widget->SetBaseType(14);
-    LcSceneryEditorBasic *dialog = nullptr;
-    try {
-        dialog = new LcSceneryEditorBasic;
-    } catch (const std::bad_alloc &) {
-        return 0x40000006;
-    }
-    if (!dialog->Create(kTemplate, static_cast<QWidget *>(parent))) {
-        delete dialog;
-        return 0x40000002;
-    }
-    dialog->setWindowTitle(QString::fromUtf8(title ? title : ""));
-    widget->SetWindow(dialog);
-    dialog->Init();
-    return 0;
+    return LfCreateEditorDialog<LcSceneryEditorBasic>(widget, parent, title);
 }
 
 void LcSceneryEditorBasic::Init()
@@ -192,7 +166,7 @@ void LcSceneryEditorBasic::Init()
         else if (auto *label = qobject_cast<QLabel *>(w))
             label->setText(LfNotifyText(key));
     }
-    const int everyMove = Metric(2);
+    const int everyMove = LfEditorMetric(2);
     auto makeThumb = [this, everyMove](unsigned id) {
         auto *thumb = new LcThumbEdit(everyMove, this);
         LfSetControlId(thumb, id);
@@ -392,7 +366,7 @@ void LcSceneryEditorBasic::OnPartShown(int part)
         Refresh();
         return;
     }
-    CancelRender();
+    LfEditorCancelRender();
     PrepareForChange();
     LtNat32 kind = 0;
     ReadWord(m_scenery, kKind, kind);
@@ -438,7 +412,7 @@ void LcSceneryEditorBasic::OnPickMaterial(int part)
         chosen = LfPickSessionEntityOfType(kMaterialType, this, Font(), 1);
     if (!chosen)
         return;
-    CancelRender();
+    LfEditorCancelRender();
     PrepareForChange();
     if (_LtEntity *reference = LiEntityCreateReference(nullptr, chosen)) {
         if (LiEntitySetEntity(target, reference, nullptr, 0x30000) & 2)
@@ -507,7 +481,7 @@ unsigned LcSceneryEditorBasic::LFM_GenUserMsg(unsigned id, void *param0, void *p
         m_dragging = 0;
     bool applied = false;
     if (change != 0) {
-        CancelRender();
+        LfEditorCancelRender();
         PrepareForChange();
         for (int part = 0; part < 3; ++part)
             if (param1 == m_scaleThumbs[part]) {
@@ -644,7 +618,7 @@ void LcSceneryEditorBasic::Layout()
         return;
     m_sizing = false;
     QWidget *parent = parentWidget();
-    const int a = std::max(Metric(0), 4), b = std::max(Metric(1), 4);
+    const int a = std::max(LfEditorMetric(0), 4), b = std::max(LfEditorMetric(1), 4);
     if (parent && IsAutoResizable())
         setGeometry(a, b, std::max(0, parent->width() - 2 * a), std::max(0, parent->height() - 2 * b));
     const int w = std::max(width(), 200);

@@ -1,4 +1,5 @@
 #include "Widgets/LcSceneryEditorConfiguration.h"
+#include "Widgets/LfEditorDialog.h"
 
 #include "Api/LcApplication.h"
 #include "Api/LcWidget.h"
@@ -56,17 +57,6 @@ LtStatus WriteVector(_LtEntity *entity, LtNat32 code, const double (&v)[3])
     return LiEntitySetVariable(entity, code, &d);
 }
 
-void CancelRender()
-{
-    if (LcApplication *app = LfApp())
-        app->RenderCancel();
-}
-
-int Metric(unsigned index)
-{
-    LcApplication *app = LfApp();
-    return app ? app->GetMetrics(index) : 0;
-}
 
 bool IsScenery(_LtEntity *entity)
 {
@@ -128,23 +118,7 @@ LcSceneryEditorConfiguration::~LcSceneryEditorConfiguration()
 long LcSceneryEditorConfiguration::CreateForWidget(LcWidget *widget, void *parent, const char *title,
                                                    unsigned, unsigned, unsigned)
 {
-    if (!widget)
-        return 0x40000002;
-    widget->SetBaseType(14);
-    LcSceneryEditorConfiguration *dialog = nullptr;
-    try {
-        dialog = new LcSceneryEditorConfiguration;
-    } catch (const std::bad_alloc &) {
-        return 0x40000006;
-    }
-    if (!dialog->Create(kTemplate, static_cast<QWidget *>(parent))) {
-        delete dialog;
-        return 0x40000002;
-    }
-    dialog->setWindowTitle(QString::fromUtf8(title ? title : ""));
-    dialog->Init();
-    widget->SetWindow(dialog);
-    return 0;
+    return LfCreateEditorDialog<LcSceneryEditorConfiguration>(widget, parent, title);
 }
 
 void LcSceneryEditorConfiguration::Init()
@@ -153,7 +127,7 @@ void LcSceneryEditorConfiguration::Init()
     LcMsgMap::LFM_ModifyStyle(0, 0x80);
     for (int i = 0; i < 10; ++i)
         m_labels[i]->setText(LfNotifyText(8662 + i));
-    const int everyMove = Metric(2);
+    const int everyMove = LfEditorMetric(2);
     const unsigned sizeThumbs[3] = {kSizeXThumb, kSizeYThumb, kSizeZThumb};
     const unsigned vectorThumbs[3] = {kVectorXThumb, kVectorYThumb, kVectorZThumb};
     for (int axis = 0; axis < 3; ++axis) {
@@ -286,7 +260,7 @@ void LcSceneryEditorConfiguration::Commit()
 void LcSceneryEditorConfiguration::OnSizeKillFocus(int axis)
 {
     const double old = m_size[axis];
-    CancelRender();
+    LfEditorCancelRender();
     UpdateData(true);
     if (m_size[axis] == old)
         return;
@@ -298,7 +272,7 @@ void LcSceneryEditorConfiguration::OnSizeKillFocus(int axis)
 void LcSceneryEditorConfiguration::OnVectorKillFocus(int axis)
 {
     const double old = m_vector[axis];
-    CancelRender();
+    LfEditorCancelRender();
     UpdateData(true);
     if (m_vector[axis] == old)
         return;
@@ -309,7 +283,7 @@ void LcSceneryEditorConfiguration::OnVectorKillFocus(int axis)
 void LcSceneryEditorConfiguration::OnAngleKillFocus()
 {
     const double old = m_angle;
-    CancelRender();
+    LfEditorCancelRender();
     UpdateData(true);
     if (m_angle == old)
         return;
@@ -346,7 +320,7 @@ unsigned LcSceneryEditorConfiguration::LFM_GenUserMsg(unsigned id, void *param0,
     }
     if (change == 0)
         return 0;
-    CancelRender();
+    LfEditorCancelRender();
     for (int axis = 0; axis < 3; ++axis) {
         if (param1 == m_sizeThumbs[axis]) {
             m_size[axis] = std::max(0.0, Round6(m_size[axis] + change));
@@ -453,7 +427,7 @@ void LcSceneryEditorConfiguration::Layout()
     QWidget *parent = parentWidget();
     if (!m_sizing || !parent)
         return;
-    const int a = Metric(0);
+    const int a = LfEditorMetric(0);
     const int x0 = m_labels[0]->x();
     int w = parent->width() - 2 * a - 2 * x0;
     if (dynamic_cast<LcScrollWindow *>(parent))
