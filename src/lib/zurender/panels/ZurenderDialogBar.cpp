@@ -18,6 +18,7 @@
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderPage.h"
 #include "panels/ZurenderPageManager.h"
+#include "panels/ZurenderSceneryManager.h"
 #include "panels/ZurenderPropertySheet.h"
 #include "panels/ZurenderViewerHostWindow.h"
 #include "Utils/LcGuiWaitScope.h"
@@ -178,6 +179,8 @@ ZurenderDialogBar::ZurenderDialogBar(LcOpState *state, ZurenderRuntime *runtime)
     }
     m_managers[0]->SetMenus(&ZurenderMaterialListMenu, &ZurenderMaterialArchiveMenu);
     m_managers[1]->SetMenus(&ZurenderLightListMenu, &ZurenderEmptyMenu);
+    m_managers[2] = std::make_unique<ZurenderSceneryManager>();
+    m_managers[2]->SetMenus(&ZurenderEmptyMenu, &ZurenderEmptyMenu);
 }
 
 ZurenderDialogBar::~ZurenderDialogBar()
@@ -298,6 +301,8 @@ void ZurenderDialogBar::CreateContents()
     m_sheet->SetRenderManager(m_managers[3].get());
     for (int i = 0; i < 6; ++i)
         m_managers[i]->SetRuntime(m_runtime);
+    // The scenery page edits the document.
+    m_managers[2]->SetState(m_state);
     if (m_runtime)
         m_runtime->SetDialog(this);
     for (int i = 0; i < 6; ++i) {

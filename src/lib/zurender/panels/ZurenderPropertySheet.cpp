@@ -8,11 +8,13 @@
 #include "lisystem.h"
 #include "sn_api.h"
 
+#include "element/LcOwForegroundElement.h"
 #include "element/LcOwVistrelElement.h"
 #include "material/LcOwMaterial.h"
 #include "notify/ZurenderNotify.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderManager.h"
+#include "panels/ZurenderSceneryManager.h"
 #include "session/ZurenderSession.h"
 #include "session/ZurenderStateFacade.h"
 #include "util/LcOwUtil.h"
@@ -233,7 +235,12 @@ void ZurenderPropertySheet::NotifyElement(const LcOpElementClass *elementClass, 
     if (elementClass == LcOwVistrelElement::GetClass()) {
         RefreshMaterialList(0);
         SyncViewerBackground();
+        if (auto *scenery = dynamic_cast<ZurenderSceneryManager *>(m_scenery_manager))
+            scenery->RefreshBackground();
     }
+    if (elementClass == LcOwForegroundElement::GetClass())
+        if (auto *scenery = dynamic_cast<ZurenderSceneryManager *>(m_scenery_manager))
+            scenery->RefreshForeground();
 }
 
 void ZurenderPropertySheet::RefreshMaterialList(int reset)

@@ -19,6 +19,12 @@ public:
         eVISTREL_ELEMENT_NAME = 0,
         // The lights element's user name.
         eLIGHTS_ELEMENT_NAME = 57,
+        // The undo steps of the scenery page: a foreground set and removed,
+        // a background set and removed.
+        eSET_FOREGROUND = 66,
+        eREMOVE_FOREGROUND = 67,
+        eSET_BACKGROUND = 68,
+        eREMOVE_BACKGROUND = 69,
         // The undo step of a light moved in the view.
         eMOVE_LIGHT = 70
     };

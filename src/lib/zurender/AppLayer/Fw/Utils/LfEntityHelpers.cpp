@@ -1,5 +1,6 @@
 #include "Utils/LfEntityHelpers.h"
 
+#include "Api/LcApplication.h"
 #include "Utils/LcResourceScope.h"
 #include "lisesman.h"
 #include "lisystem.h"
@@ -229,4 +230,19 @@ int LfEntityInMask(_LtEntityMask *mask, _LtEntity *entity)
     if (!entity)
         return 0;
     return LiEntityMaskFlagOperation(mask, 4, LiEntityGetType(entity, nullptr)) == mask ? 1 : 0;
+}
+
+int LfEntityMaterialUsesTextureSpace(_LtEntity *material)
+{
+    LtData flags{};
+    if (!material || LiEntityGetVariable(material, 0x308003, &flags) != 0)
+        return 0;
+    return (flags.value.n32 & 0x10000) ? 1 : 0;
+}
+
+unsigned LfEntityRegenerateImage(_LtEntity *entity)
+{
+    if (LcApplication *app = LfApp())
+        app->RenderCancel();
+    return LiEntityAction(entity, 0x8001, nullptr);
 }

@@ -36,6 +36,12 @@ int LfEntityHasChildren(_LtEntity *parent, unsigned type);
 // type; for any other entity whether it is of the type itself. Directories
 // that reach themselves through references are searched once.
 int LfDirectorySchemeContainsType(_LtEntity *entity, unsigned type);
+// 1 when a material's flags (kit variable 0x308003) can be read and say
+// one of its shaders takes a texture space (bit 0x10000).
+int LfEntityMaterialUsesTextureSpace(_LtEntity *material);
+// Cancels a background render, then renders the entity's thumbnail image
+// again (kit action 0x8001); the kit's result.
+unsigned LfEntityRegenerateImage(_LtEntity *entity);
 
 // Small readings of an entity: its name (empty when it has none), its
 // children in the kit's order, its parent, a link's target (none when

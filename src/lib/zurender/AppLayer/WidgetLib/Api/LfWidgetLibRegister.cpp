@@ -20,6 +20,18 @@
 #include "Widgets/LcWidgetLightingEditorPages.h"
 #include "Widgets/LcWidgetMaterialEditor.h"
 #include "Widgets/LcWidgetMaterialEditorPages.h"
+#include "Widgets/LcBackGroundEditor.h"
+#include "Widgets/LcSceneryEditorAttributes.h"
+#include "Widgets/LcSceneryEditorBasic.h"
+#include "Widgets/LcSceneryEditorBasic2.h"
+#include "Widgets/LcSceneryEditorConfiguration.h"
+#include "Widgets/LcSceneryEditor.h"
+#include "Widgets/LcSceneryEditorOptions.h"
+#include "Widgets/LcSceneryEditorSimple.h"
+#include "Widgets/LcSceneryOptions.h"
+#include "Widgets/LcSceneryParts.h"
+#include "Widgets/LcSceneryRotation.h"
+#include "Widgets/LcSceneryScaling.h"
 #include "Widgets/LcTexSpShdrArgEditor.h"
 
 #include <QMenu>
@@ -46,13 +58,33 @@ constexpr LtWidgetCreateFunc kType51 = LcShaderEditor::CreateForWidget,
                              kType90 = LcEntityLocator::CreateForWidget,
                              kType79 = LcMaterialScale::CreateForWidget,
                              kType93 = LcEntityLocatorInteractive::CreateForWidget;
+// The scenery windows.
+constexpr LtWidgetCreateFunc kType52 = LcSceneryEditor::CreateForWidget,
+                             kType53 = LcSceneryScaling::CreateForWidget,
+                             kType54 = LcSceneryParts::CreateForWidget,
+                             kType55 = LcSceneryOptions::CreateForWidget,
+                             kType57 = LcSceneryRotation::CreateForWidget,
+                             kType85 = LcSceneryEditorOptions::CreateForWidget,
+                             kType99 = LcSceneryEditorSimple::CreateForWidget;
+// The scenery and background editors.
+constexpr LtWidgetCreateFunc kType84 = LcSceneryEditorConfiguration::CreateForWidget,
+                             kType70 = LcBackGroundEditor::CreateForWidget,
+                             kType76 = LcSceneryEditorBasic::CreateForWidget,
+                             kType83 = LcSceneryEditorAttributes::CreateForWidget,
+                             kType77 = LcSceneryEditorBasic2::CreateForWidget;
 // The library's types. The windows of these types belong to later parts
 // of the library; each row gets its create routine when its window is
 // built.
 const LtWidgetLibType kTypes[] = {
-    {51, 8545, kType51}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, nullptr}, {53, 8547, nullptr},
-    {54, 8548, nullptr}, {57, 8549, nullptr}, {55, 8550, nullptr}, {56, 8551, kType56}, {74, 8623, kType74},
-    {75, 8624, kType75}, {89, 8699, nullptr}, {58, 8552, kType58}, {59, 8553, kType59}, {60, 8554, kType60}, {61, 8555, nullptr}, {62, 8556, kType62}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr}, {69, 8616, nullptr}, {71, 8619, kType71}, {95, 8723, kType95}, {79, 8622, kType79}, {73, 8620, nullptr}, {72, 8621, nullptr}, {70, 8617, nullptr}, {76, 8633, nullptr}, {77, 8633, nullptr}, {78, 8638, nullptr}, {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, nullptr}, {84, 8661, nullptr}, {85, 8672, nullptr}, {90, 8720, kType90}, {93, 8721, kType93}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr}, {96, 8725, nullptr}, {97, 8730, kType97}, {98, 8731, kType98}, {99, 8732, nullptr},
+    {51, 8545, kType51}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, kType52}, {53, 8547, kType53},
+    {54, 8548, kType54}, {57, 8549, kType57}, {55, 8550, kType55}, {56, 8551, kType56}, {74, 8623, kType74},
+    {75, 8624, kType75}, {89, 8699, nullptr}, {58, 8552, kType58}, {59, 8553, kType59}, {60, 8554, kType60},
+    {61, 8555, nullptr}, {62, 8556, kType62}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr},
+    {69, 8616, nullptr}, {71, 8619, kType71}, {95, 8723, kType95}, {79, 8622, kType79}, {73, 8620, nullptr},
+    {72, 8621, nullptr}, {70, 8617, kType70}, {76, 8633, kType76}, {77, 8633, kType77}, {78, 8638, nullptr},
+    {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, kType83}, {84, 8661, kType84}, {85, 8672, kType85},
+    {90, 8720, kType90}, {93, 8721, kType93}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr},
+    {96, 8725, nullptr}, {97, 8730, kType97}, {98, 8731, kType98}, {99, 8732, kType99},
 };
 
 struct MenuItem

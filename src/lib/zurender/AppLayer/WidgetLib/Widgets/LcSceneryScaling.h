@@ -1,0 +1,60 @@
+#pragma once
+// LcSceneryScaling: the window of widget type 53, which scales a kit
+// scenery with up to three scale rows. Which rows are offered and which of
+// the three scale values each sets depends on the scenery's kind:
+//
+//   kind 1 (none)        all three rows disabled
+//   kind 2 (box)         width sets value 1, depth value 2, height value 3
+//   kind 3 (cyclorama)   diameter sets values 1 and 2, height value 3
+//   kind 4 (spherical)   size sets all three
+//
+// Only a scenery is taken (anything else, none included, leaves the rows
+// as they are); the values read (1.0 each when unreadable) are written
+// back. Once the scenery is removed, the rows keep what they show and
+// write nothing.
+#include "CWidgets/LcCWnd.h"
+#include "lisystem.h"
+
+class LcSceneryScale;
+
+class LcSceneryScaling : public LcCWnd
+{
+public:
+    static constexpr unsigned kRowMessage = 0xC00C9, kFirstRowId = 1000;
+
+    explicit LcSceneryScaling(QWidget *parent = nullptr);
+    ~LcSceneryScaling() override;
+
+    // Makes the three rows, disabled: 0, or 0x40000002.
+    unsigned CreateRows();
+
+    // The values (bit i for value i + 1) row of the kind sets; 0 for none.
+    static unsigned ValuesOfRow(LtNat32 kind, int row);
+    // The caption string of a row for the kind; 0 for a disabled row.
+    static int CaptionOfRow(LtNat32 kind, int row);
+
+    _LtEntity *Scenery() const { return m_scenery; }
+    LtNat32 Kind() const { return m_kind; }
+    const double *Values() const { return m_values; }
+    LcSceneryScale *Row(int i) const { return m_rows[i]; }
+
+    unsigned LFM_SetEntity(_LtEntity *entity, int flag) override;
+    using LcMsgMap::LFM_SetEntity;
+    unsigned LFM_SetFont(void *font) override;
+    unsigned LFM_ExchangeEntity(_LtEntity *oldEntity, _LtEntity *newEntity, unsigned how) override;
+    unsigned LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity) override;
+    unsigned LFM_EntityChanged(_LtEntity *entity, unsigned flags) override;
+    unsigned LFM_ParentNotify(unsigned kind) override;
+    unsigned LFM_GenUserMsg(unsigned id, void *param0, void *param1, void *param2) override;
+
+    static long CreateForWidget(LcWidget *widget, void *parent, const char *name, unsigned styleLow,
+                                unsigned styleHigh, unsigned id);
+
+private:
+    void TakeScenery(_LtEntity *scenery, bool redraw);
+
+    _LtEntity *m_scenery = nullptr;
+    LtNat32 m_kind = 0;
+    double m_values[3] = {1, 1, 1};
+    LcSceneryScale *m_rows[3] = {nullptr, nullptr, nullptr};
+};

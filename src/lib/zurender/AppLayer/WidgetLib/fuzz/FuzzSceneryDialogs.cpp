@@ -1,0 +1,31 @@
+// Shows random scenery records in the scenery editors and reads random
+// image files into the background preview. The layout is SceneryDialogFuzz.h's.
+// The kit's headers come before Qt's, whose keywords they use as names.
+#include "KitHost.h"
+
+#include "SceneryDialogFuzz.h"
+
+#include "Api/LfWidgetLibRegister.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    new QApplication(*argc, *argv);
+    if (StartKit(Modules::NoOpenGL) != 0)
+        std::abort();
+    const LtData folder = RlDataText(ZURTKIT_LIBRARY_DIR);
+    LiControlSet(kSessionDataFolder, &folder);
+    if (LfInitialise(6) & 2 || LfWidgetLibRegister() & 2)
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (WlFuzzSceneryDialogs(data, size) != 0)
+        std::abort();
+    return 0;
+}
