@@ -415,12 +415,15 @@ void LcBackGroundEditor::OnCloudsSettings()
     m_cloudsRunning = 1;
     const int accepted = LcPrompter::Get().RunModal(&dialog);
     m_cloudsRunning = 0;
+    // The values the dialog left are read before its editor lets go of the
+    // background: a shader editor that goes may write back what it held.
+    if (accepted)
+        Refresh(false);
     editor->SetEntity(static_cast<_LtEntity *>(nullptr), 1);
     delete window;
     editor.reset();
     if (!accepted)
         return;
-    Refresh(false);
     if (m_background && m_kind == kClouds) {
         SetArguments(m_background, kClouds);
         Refresh(true);

@@ -7,6 +7,7 @@
 
 #include "TkTestCommandOutput.h"
 #include "Widgets/LcBackGroundEditor.h"
+#include "Widgets/LcShaderEditor.h"
 #include "Widgets/LcWidgetBackgroundEditor.h"
 #include "Widgets/LfBackgroundPreview.h"
 
@@ -440,6 +441,11 @@ TEST_F(BackgroundEditor, TheCloudsSettingsEditTheBackgroundAndOkAppliesTheirValu
         // The user sets the scale; the kit's notification does not refresh
         // the editor while the dialog runs.
         LfShaderArgSet(clouds, scale, RlDataReal(3.5, LtTypeFloat));
+        // The kit tells every editor of the background, the dialog's shader
+        // editor among them, which then holds the new value.
+        for (QWidget *child : dialog->findChildren<QWidget *>())
+            if (auto *hosted = dynamic_cast<LcShaderEditor *>(child))
+                hosted->LFM_EntityChanged(clouds, 0);
         editor->LFM_EntityChanged(clouds, 0);
         EXPECT_EQ(editor->Values().cloudsScale, 1.0);
     };
