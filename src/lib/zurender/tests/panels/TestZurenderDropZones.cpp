@@ -1,0 +1,520 @@
+// The model drop zones over a real review shown in a real selection tree:
+// the drop table (button, Ctrl, source, target, the document's materials),
+// the selection while the drag moves and after it leaves, the expander's
+// timer, scrolling near the edges, and zones released from inside their
+// own handlers.
+#include "DropZoneTestKit.h"
+
+#include "sn_api.h"
+
+#include "panels/ZurenderDragState.h"
+#include "panels/ZurenderListCtrl.h"
+#include "panels/ZurenderSelectionTreeDropZone.h"
+#include "session/ZurenderStateFacade.h"
+#include "view/ZurenderSessionView.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ruletest;
+using namespace dropzonetest;
+
+namespace
+{
+const char *const kLabels[] = {"Brick", "x", "y", "s1", "s2", "g", "h", "t"};
+_LtEntityMask *const kEvery = reinterpret_cast<_LtEntityMask *>(5);
+
+std::string Names(RuleWorld &world, const LcOpSelection *selection)
+{
+    if (!selection)
+        return "none";
+    std::string out;
+    for (int i = 0; i < selection->GetNumPaths(); ++i) {
+        std::string name = "?";
+        for (const char *label : kLabels)
+            if (selection->GetPath(i) == world.Link(label))
+                name = label;
+        out += (out.empty() ? "" : " ") + name;
+    }
+    return out;
+}
+
+std::string Materials(RuleWorld &world)
+{
+    const LcOwVistrelElement *e = LcOwVistrelElement::Get(static_cast<const LcOpState *>(&world.kernel));
+    std::string out;
+    for (const char *name : {"A", "A 2", "Z"})
+        if (e && e->FindMaterialHandle(name))
+            out += (out.empty() ? "" : ",") + std::string(name);
+    return out;
+}
+
+int UndoDepth(RuleWorld &world)
+{
+    return world.kernel.GetUndoList().GetNumRecords();
+}
+
+// A review with material "A", the tree showing it with Brick open, a
+// material list and the zone over the tree, the drag state of a drag of
+// the button from the source.
+struct DropWorld
+{
+    explicit DropWorld(std::vector<std::string> selected)
+    {
+        world.AddMaterials({"A"});
+        ShowModel(world);
+        world.Select(std::move(selected));
+        tree = std::make_unique<Tree>(&world.kernel);
+        tree->Expand(world.Link("Brick"));
+        facade.m_state = &world.kernel;
+        directory = LiEntityCreateDirectory("materials", kEvery);
+        list.SetContext(nullptr, nullptr, directory);
+        zone = new ZurenderSelectionTreeDropZone(&facade, [this] { return tree->Get(); });
+        zone->SetMaterialList(&list);
+        zone->SetMenuChooser([this](QPoint) {
+            ++menus;
+            return menu;
+        });
+        zone->SetQuestion([this](const std::string &) {
+            ++questions;
+            return answer;
+        });
+    }
+    ~DropWorld()
+    {
+        if (zone)
+            zone->Release();
+        tree.reset();
+        LiEntityDestroy(directory);
+        ZurenderSetDragButton(kZurenderDragNone);
+        ZurenderSetDragSource(kZurenderDragNone);
+    }
+    QPoint At(const char *label) { return tree->TextPoint(tree->ItemOf(world.Link(label))); }
+    std::string Selection() { return Names(world, world.kernel.GetSelection()); }
+
+    RuleWorld world;
+    std::unique_ptr<Tree> tree;
+    ZurenderStateFacade facade;
+    _LtEntity *directory = nullptr;
+    ZurenderListCtrl list;
+    ZurenderSelectionTreeDropZone *zone = nullptr;
+    unsigned menu = 0;
+    ZurenderModelDropZone::Answer answer = ZurenderModelDropZone::eANSWER_YES;
+    int menus = 0, questions = 0;
+};
+
+// Empty space below the rows.
+const QPoint kBelowRows(120, 170);
+} // namespace
+
+TEST(ZurenderDropZones, TheDropTableMapsTheMaterialAsTheButtonKeysAndSourceSay)
+{
+    struct Case
+    {
+        const char *what;
+        const char *material;
+        int source;
+        bool right;
+        bool ctrl;
+        unsigned menu;
+        ZurenderModelDropZone::Answer answer;
+        std::vector<std::string> selected;
+        const char *over;
+        const char *expected;
+    } cases[] = {
+        {"new material, left",
+         "Z",
+         kZurenderDragFromList,
+         false,
+         false,
+         0,
+         ZurenderModelDropZone::eANSWER_YES,
+         {"g"},
+         "x",
+         "drop 1 [x>Z] materials A,Z list Z selection g undo +1 menus 0 questions 0 undone [] A"},
+        {"new material, Ctrl: every instance",
+         "Z",
+         kZurenderDragFromList,
+         false,
+         true,
+         0,
+         ZurenderModelDropZone::eANSWER_YES,
+         {},
+         "s1",
+         "drop 1 [s*>Z] materials A,Z list Z selection  undo +1 menus 0 questions 0 undone [] A"},
+        {"right, no command: as before",
+         "Z",
+         kZurenderDragFromTree,
+         true,
+         false,
+         0,
+         ZurenderModelDropZone::eANSWER_YES,
+         {"g"},
+         "x",
+         "drop 1 [] materials A list - selection g undo +0 menus 1 questions 0 undone [] A"},
+        {"right, nodes",
+         "Z",
+         kZurenderDragFromTree,
+         true,
+         false,
+         ZurenderModelDropZone::kMenuByNode,
+         ZurenderModelDropZone::eANSWER_YES,
+         {},
+         "s1",
+         "drop 1 [s*>Z] materials A,Z list Z selection  undo +1 menus 1 questions 0 undone [] A"},
+        {"right, paths",
+         "Z",
+         kZurenderDragFromTree,
+         true,
+         false,
+         ZurenderModelDropZone::kMenuByPath,
+         ZurenderModelDropZone::eANSWER_YES,
+         {},
+         "s1",
+         "drop 1 [s1>Z] materials A,Z list Z selection  undo +1 menus 1 questions 0 undone [] A"},
+        {"archive, name exists, Yes keeps the document's",
+         "A",
+         kZurenderDragFromTree,
+         false,
+         false,
+         0,
+         ZurenderModelDropZone::eANSWER_YES,
+         {},
+         "x",
+         "drop 1 [x>A] materials A list - selection  undo +1 menus 0 questions 1 undone [] A"},
+        {"archive, name exists, No adds a second under a free name",
+         "A",
+         kZurenderDragFromTree,
+         false,
+         false,
+         0,
+         ZurenderModelDropZone::eANSWER_NO,
+         {},
+         "x",
+         "drop 1 [x>A 2] materials A,A 2 list A 2 selection  undo +1 menus 0 questions 1 undone [] A"},
+        {"archive, name exists, Cancel: as before",
+         "A",
+         kZurenderDragFromTree,
+         false,
+         false,
+         0,
+         ZurenderModelDropZone::eANSWER_CANCEL,
+         {"g"},
+         "x",
+         "drop 1 [] materials A list - selection g undo +0 menus 0 questions 1 undone [] A"},
+        {"list, name exists: no question",
+         "A",
+         kZurenderDragFromList,
+         false,
+         false,
+         0,
+         ZurenderModelDropZone::eANSWER_NO,
+         {},
+         "x",
+         "drop 1 [x>A] materials A list - selection  undo +1 menus 0 questions 0 undone [] A"},
+        {"over an item already selected: the whole selection",
+         "Z",
+         kZurenderDragFromList,
+         false,
+         false,
+         0,
+         ZurenderModelDropZone::eANSWER_YES,
+         {"x", "g"},
+         "x",
+         "drop 1 [g>Z x>Z] materials A,Z list Z selection x g undo +1 menus 0 questions 0 undone [] A"},
+    };
+    for (const Case &c : cases) {
+        const std::string text = RuleWorld::Run([&c] {
+            StartApplication();
+            std::string out;
+            {
+                DropWorld w(c.selected);
+                w.menu = c.menu;
+                w.answer = c.answer;
+                ZurenderSetDragButton(c.right ? kZurenderDragRight : kZurenderDragLeft);
+                ZurenderSetDragSource(c.source);
+                _LtEntity *dragged = MaterialEntity(c.material, 0.2, 0.4, 0.6);
+                std::unique_ptr<QMimeData> data(DragData(dragged));
+                Dragger drag{w.tree->Viewport(), data.get(), c.right ? Qt::RightButton : Qt::LeftButton,
+                             c.ctrl ? Qt::ControlModifier : Qt::NoModifier};
+                const int depth = UndoDepth(w.world);
+                drag.Enter(w.At("g"));
+                drag.Move(w.At(c.over));
+                const Qt::DropAction action = drag.Drop(w.At(c.over));
+                out += "drop " + std::to_string(action != Qt::IgnoreAction) + " [" + w.world.Assignments() +
+                       "] materials " + Materials(w.world) + " list " +
+                       (w.list.FindByName("Z")     ? "Z"
+                        : w.list.FindByName("A 2") ? "A 2"
+                                                   : "-") +
+                       " selection " + w.Selection() + " undo +" +
+                       std::to_string(UndoDepth(w.world) - depth) + " menus " + std::to_string(w.menus) +
+                       " questions " + std::to_string(w.questions);
+                // The assignment's undo step takes it back.
+                if (UndoDepth(w.world) > depth)
+                    w.world.kernel.Undo();
+                out += " undone [" + w.world.Assignments() + "] " + Materials(w.world);
+                LiEntityDestroy(dragged);
+            }
+            return out;
+        });
+        EXPECT_EQ(text, c.expected) << c.what;
+    }
+}
+
+// A drop where no item is: refused, and the selection the user had comes
+// back rather than the item the drag passed over last.
+TEST(ZurenderDropZones, ADropOnEmptySpaceIsRefusedAndRestoresTheSelection)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartApplication();
+        DropWorld w({"g", "h"});
+        ZurenderSetDragButton(kZurenderDragLeft);
+        ZurenderSetDragSource(kZurenderDragFromList);
+        _LtEntity *dragged = MaterialEntity("Z", 1, 0, 0);
+        std::unique_ptr<QMimeData> data(DragData(dragged));
+        Dragger drag{w.tree->Viewport(), data.get()};
+        drag.Enter(w.At("g"));
+        drag.Move(w.At("x"));
+        std::string out = "over x: " + w.Selection();
+        drag.Move(kBelowRows);
+        const Qt::DropAction action = drag.Drop(kBelowRows);
+        out += "; drop " + std::to_string(action != Qt::IgnoreAction) + " [" + w.world.Assignments() + "] " +
+               Materials(w.world) + " selection " + w.Selection() + " saved " +
+               std::to_string(w.zone->GetSavedSelection() != nullptr);
+        LiEntityDestroy(dragged);
+        return out;
+    });
+    EXPECT_EQ(text, "over x: x; drop 0 [] A selection g h saved 0");
+}
+
+// While the drag moves the item under it is selected; an item of the
+// selection the drag entered with brings that whole selection back;
+// leaving brings it back too.
+TEST(ZurenderDropZones, TheSelectionFollowsTheDragAndComesBackWhenItLeaves)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartApplication();
+        DropWorld w({"x", "y"});
+        ZurenderSetDragButton(kZurenderDragLeft);
+        ZurenderSetDragSource(kZurenderDragFromList);
+        _LtEntity *dragged = MaterialEntity("Z", 1, 0, 0);
+        std::unique_ptr<QMimeData> data(DragData(dragged));
+        Dragger drag{w.tree->Viewport(), data.get()};
+        const int depth = UndoDepth(w.world);
+        std::string out = "enter " + std::to_string(drag.Enter(w.At("t")));
+        out += " saved [" + Names(w.world, w.zone->GetSavedSelection()) + "]";
+        drag.Move(w.At("g"));
+        out += " g: " + w.Selection();
+        drag.Move(w.At("x"));
+        out += "; x: " + w.Selection();
+        drag.Move(w.At("h"));
+        out += "; h: " + w.Selection();
+        drag.Move(kBelowRows);
+        out += "; nothing: " + w.Selection();
+        drag.Leave();
+        out += "; left: " + w.Selection() + " saved " +
+               std::to_string(w.zone->GetSavedSelection() != nullptr) + " undo +" +
+               std::to_string(UndoDepth(w.world) - depth) + " [" + w.world.Assignments() + "]";
+        LiEntityDestroy(dragged);
+        return out;
+    });
+    EXPECT_EQ(text, "enter 1 saved [x y] g: g; x: x y; h: h; nothing: h; left: x y saved 0 undo +0 []");
+}
+
+// Data that is not the framework's, or the framework's with bytes that do
+// not read, and a disabled zone: refused, the selection as it was.
+TEST(ZurenderDropZones, ForeignOrDamagedDataAndDisabledZonesAreRefused)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartApplication();
+        DropWorld w({"g"});
+        ZurenderSetDragButton(kZurenderDragLeft);
+        ZurenderSetDragSource(kZurenderDragFromList);
+        _LtEntity *dragged = MaterialEntity("Z", 1, 0, 0);
+        std::unique_ptr<QMimeData> good(DragData(dragged));
+        QMimeData text;
+        text.setText("Z");
+        QMimeData damaged;
+        damaged.setData(LcOleMimeData::kObjectFormat, good->data(LcOleMimeData::kObjectFormat).left(20));
+        damaged.setData(LcOleMimeData::kHeaderFormat, good->data(LcOleMimeData::kHeaderFormat).left(20));
+        std::string out;
+        const struct
+        {
+            const char *what;
+            const QMimeData *data;
+            bool enabled;
+        } cases[] = {{"text", &text, true}, {"damaged", &damaged, true}, {"disabled", good.get(), false}};
+        for (const auto &c : cases) {
+            w.zone->SetEnabled(c.enabled);
+            Dragger drag{w.tree->Viewport(), c.data};
+            const bool entered = drag.Enter(w.At("g"));
+            drag.Move(w.At("x"));
+            const Qt::DropAction action = drag.Drop(w.At("x"));
+            out += std::string(c.what) + ": enter " + std::to_string(entered) + " drop " +
+                   std::to_string(action != Qt::IgnoreAction) + " [" + w.world.Assignments() +
+                   "] selection " + w.Selection() + "\n";
+        }
+        LiEntityDestroy(dragged);
+        return out;
+    });
+    EXPECT_EQ(text, "text: enter 0 drop 0 [] selection g\n"
+                    "damaged: enter 0 drop 0 [] selection g\n"
+                    "disabled: enter 0 drop 0 [] selection g\n");
+}
+
+// Resting on a closed item's expander opens it once the delay has passed
+// on the zone's clock; moving off it first, or a tick that comes early,
+// leaves it closed. The timer is the zone's: it goes with the zone.
+TEST(ZurenderDropZones, TheExpanderOpensAfterTheDelayAndTheTimerGoesWithTheZone)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartApplication();
+        DropWorld w({});
+        std::int64_t now = 1000;
+        w.zone->SetClock([&now] { return now; });
+        ZurenderSetDragButton(kZurenderDragLeft);
+        ZurenderSetDragSource(kZurenderDragFromList);
+        _LtEntity *dragged = MaterialEntity("Z", 1, 0, 0);
+        std::unique_ptr<QMimeData> data(DragData(dragged));
+        Dragger drag{w.tree->Viewport(), data.get()};
+        LcOmStateSelectionTreeCtrl *tree = w.tree->Get();
+        LcOmWin32TreeCtrl::Item *y = w.tree->ItemOf(w.world.Link("y"));
+        const QPoint expander = w.tree->ExpanderPoint(y);
+        auto timers = [&] {
+            return std::to_string(tree->viewport()->findChildren<QTimer *>("zurenderExpandTimer").size());
+        };
+        std::string out = "expander " + std::to_string(expander.x() >= 0);
+        drag.Enter(w.At("g"));
+        drag.Move(expander);
+        out += " pending " + std::to_string(w.zone->IsExpandPending()) + " timers " + timers();
+        now += 499;
+        w.zone->OnExpandTimer();
+        out += "; at 499 ms open " + std::to_string(tree->GetItemState_Expanded(y)) + " pending " +
+               std::to_string(w.zone->IsExpandPending());
+        drag.Move(expander);
+        now += 1;
+        w.zone->OnExpandTimer();
+        out += "; at 500 ms open " + std::to_string(tree->GetItemState_Expanded(y)) + " pending " +
+               std::to_string(w.zone->IsExpandPending());
+        // Another closed item, left before its delay.
+        tree->Expand(y, LcOmWin32TreeCtrl::eCOLLAPSE);
+        w.tree->Paint();
+        drag.Move(expander);
+        now += 200;
+        drag.Move(w.At("g"));
+        now += 400;
+        w.zone->OnExpandTimer();
+        out += "; moved off: open " + std::to_string(tree->GetItemState_Expanded(y)) + " pending " +
+               std::to_string(w.zone->IsExpandPending());
+        // A timer running when the zone goes goes with it.
+        drag.Move(expander);
+        out += "; pending again " + std::to_string(w.zone->IsExpandPending()) + " timers " + timers();
+        w.zone->Release();
+        w.zone = nullptr;
+        out += "; zone gone: timers " + timers();
+        LiEntityDestroy(dragged);
+        return out;
+    });
+    EXPECT_EQ(text, "expander 1 pending 1 timers 1; at 499 ms open 0 pending 1; at 500 ms open 1 pending 0; "
+                    "moved off: open 0 pending 0; pending again 1 timers 1; zone gone: timers 0");
+}
+
+// Near the bottom edge the next item scrolls into view, near the top the
+// one above.
+TEST(ZurenderDropZones, NearAnEdgeTheTreeScrollsOneItem)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartApplication();
+        RuleWorld world;
+        ShowModel(world);
+        Tree tree(&world.kernel, 4);
+        tree.Expand(world.Link("Brick"));
+        ZurenderStateFacade facade;
+        facade.m_state = &world.kernel;
+        auto *zone = new ZurenderSelectionTreeDropZone(&facade, [&tree] { return tree.Get(); });
+        ZurenderSetDragButton(kZurenderDragLeft);
+        _LtEntity *dragged = MaterialEntity("Z", 1, 0, 0);
+        std::unique_ptr<QMimeData> data(DragData(dragged));
+        Dragger drag{tree.Viewport(), data.get()};
+        auto top = [&] {
+            LcOpSelection items;
+            tree.Get()->ItemToSelection(tree.Get()->GetFirstVisibleItem(), &items, nullptr);
+            return Names(world, &items);
+        };
+        const int height = tree.Viewport()->height();
+        const int row = tree.Get()->GetRowHeight();
+        std::string out = "rows " + std::to_string(height / row) + " top " + top();
+        // The rows: the model, Brick, x, y; then s1, g, h, t out of view.
+        drag.Enter(QPoint(60, row + row / 2));
+        // The last band of a fifteenth of the height, over y's text.
+        const int yText = tree.TextPoint(tree.ItemOf(world.Link("y"))).x();
+        drag.Move(QPoint(yText, height - 4));
+        tree.Paint();
+        out += "; bottom edge: top " + top() + " selection " + Names(world, world.kernel.GetSelection());
+        const int brickText = tree.TextPoint(tree.ItemOf(world.Link("Brick"))).x();
+        drag.Move(QPoint(brickText, 2));
+        tree.Paint();
+        out += "; top edge: top " + top();
+        drag.Leave();
+        zone->Release();
+        LiEntityDestroy(dragged);
+        ZurenderSetDragButton(kZurenderDragNone);
+        return out;
+    });
+    EXPECT_EQ(text, "rows 4 top ?; bottom edge: top Brick selection y; top edge: top ?");
+}
+
+// A drop whose question lets the zones be rebuilt (a message box runs the
+// event loop): the zone that is dropping on is released only once its
+// drop has ended, and its drop still assigns.
+TEST(ZurenderDropZones, AZoneRebuiltDuringItsOwnDropOutlivesItsHandler)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartApplication();
+        DropWorld w({});
+        w.zone->Release();
+        w.zone = nullptr;
+        ZurenderSessionView::SetDropZoneMaker(
+            [&w](ZurenderTarnwickDropZone::Kind kind,
+                 ZurenderStateFacade *facade) -> ZurenderTarnwickDropZone * {
+                if (kind != ZurenderTarnwickDropZone::eSELECTION_TREE)
+                    return nullptr;
+                return new ZurenderSelectionTreeDropZone(facade, [&w] { return w.tree->Get(); });
+            });
+        std::string out;
+        {
+            ZurenderSessionView view(&w.facade);
+            view.ResetDropZones();
+            auto *first = static_cast<ZurenderSelectionTreeDropZone *>(
+                view.GetDropZone(ZurenderTarnwickDropZone::eSELECTION_TREE));
+            int asked = 0;
+            first->SetMaterialList(&w.list);
+            first->SetQuestion([&](const std::string &) {
+                ++asked;
+                view.ResetDropZones();
+                return ZurenderModelDropZone::eANSWER_YES;
+            });
+            ZurenderSetDragButton(kZurenderDragLeft);
+            ZurenderSetDragSource(kZurenderDragFromTree);
+            _LtEntity *dragged = MaterialEntity("A", 1, 0, 0);
+            std::unique_ptr<QMimeData> data(DragData(dragged));
+            Dragger drag{w.tree->Viewport(), data.get()};
+            drag.Enter(w.At("g"));
+            drag.Move(w.At("x"));
+            const int before = ZurenderModelDropZone::GetLiveCount();
+            const Qt::DropAction action = drag.Drop(w.At("x"));
+            out = "asked " + std::to_string(asked) + " drop " + std::to_string(action != Qt::IgnoreAction) +
+                  " [" + w.world.Assignments() + "] live " + std::to_string(before) + " then " +
+                  std::to_string(ZurenderModelDropZone::GetLiveCount()) + " new zone " +
+                  std::to_string(view.GetDropZone(ZurenderTarnwickDropZone::eSELECTION_TREE) != nullptr);
+            LiEntityDestroy(dragged);
+        }
+        ZurenderSessionView::SetDropZoneMaker(nullptr);
+        return out + " after " + std::to_string(ZurenderModelDropZone::GetLiveCount());
+    });
+    EXPECT_EQ(text, "asked 1 drop 1 [x>A] live 1 then 1 new zone 1 after 0");
+}
