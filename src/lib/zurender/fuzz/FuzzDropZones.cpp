@@ -12,10 +12,12 @@ namespace
 {
 
 // The review, the tree and the kit stay up to the end of the process, as
-// the other targets keep theirs.
+// the other targets keep theirs. They are made before the first input, so
+// that what Qt and the kit keep for the process is not taken for an
+// input's leak.
 DropZoneFuzzReview *s_review = nullptr;
 
-int Start()
+void Start()
 {
     ZurenderFuzzStartKit();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -26,15 +28,22 @@ int Start()
     LcOpKernel::Initialise();
     LcOwVistrelElement::Initialise();
     s_review = new DropZoneFuzzReview;
-    return 1;
+    // A first drag, so that what the first drop makes once (Qt's fonts and
+    // cursors among it) is made here.
+    const uint8_t nothing[3] = {1, 0, 0};
+    DropZoneFuzzDrop(nothing, sizeof nothing, s_review);
 }
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    Start();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int started = Start();
-    (void)started;
     if (DropZoneFuzzDrop(data, size, s_review) < 0)
         std::abort();
     return 0;

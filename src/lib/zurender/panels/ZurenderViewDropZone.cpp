@@ -5,6 +5,7 @@
 #include "window/LcOmWindow.h"
 
 #include "fragment/LcOaFragment.h"
+#include "path/LcOaFragPath.h"
 #include "options/LcOpGlobalProps.h"
 #include "selection/LcOpSelection.h"
 #include "state/LcOpState.h"
@@ -48,7 +49,9 @@ const LcOaPathLink *ZurenderViewDropZone::PickTarget(int x, int y) const
     const LcOpGlobalProps *props = state->GetGlobalProps();
     const auto behaviour = props ? static_cast<LcOpSelectTool::BehaviourType>(props->m_select.m_behaviour)
                                  : static_cast<LcOpSelectTool::BehaviourType>(-1);
-    return LcOpSelectTool::GetSelPath(state, fragment, behaviour);
+    // A fragment of no loaded file is its own item.
+    const LcOaPathLink *path = LcOpSelectTool::GetSelPath(state, fragment, behaviour);
+    return path ? path : fragment->GetFragPath();
 }
 
 int ZurenderViewDropZone::TrackTarget(int x, int y)
