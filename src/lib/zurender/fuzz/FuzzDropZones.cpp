@@ -36,6 +36,15 @@ void Start()
 
 } // namespace
 
+// The review is never destroyed, so its model is still held at exit, but
+// through blocks the leak checker does not see as roots once the kernel's
+// statics have gone; fontconfig keeps a few blocks of its configuration
+// parse unreachable. Both are made once, before the first input.
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
+{
+    return "leak:DropZoneFuzzReview::DropZoneFuzzReview\nleak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     Start();

@@ -10,8 +10,14 @@
 #include "panels/ZurenderDragState.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderSelectionTreeDropZone.h"
+#include "panels/ZurenderViewDropZone.h"
 #include "session/ZurenderStateFacade.h"
 #include "view/ZurenderSessionView.h"
+
+#include "attribute/LcOaTransform.h"
+#include "driver/LcNvNavigator.h"
+#include "time/LcUTime.h"
+#include "viewer/LcOaOffscreenViewer.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -517,4 +523,76 @@ TEST(ZurenderDropZones, AZoneRebuiltDuringItsOwnDropOutlivesItsHandler)
         return out + " after " + std::to_string(ZurenderModelDropZone::GetLiveCount());
     });
     EXPECT_EQ(text, "asked 1 drop 1 [x>A] live 1 then 1 new zone 1 after 0");
+}
+
+// The view's zone picks in the review's viewer at the pointer (window rows
+// counted from the top, the viewer's from the bottom): over a box drawn in
+// the view's upper half the box's item becomes the selection; the same
+// column in the lower half, where nothing is drawn, leaves it.
+TEST(ZurenderDropZones, TheViewZonePicksTheItemUnderThePointer)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartApplication();
+        LcUTime::Initialise();
+        LcOaViewer::Initialise();
+        LcOaTransform::Initialise();
+        std::string out;
+        {
+            RuleWorld world;
+            world.Select({"y"});
+            LcOaOffscreenViewer viewer;
+            if (!viewer.Create(200, 200))
+                return std::string("no off-screen viewer: ") + viewer.GetErrorText();
+            LcNvNavigator *navigator = viewer.GetNavigator();
+            LcNvViewPoint viewpoint = navigator->GetViewPoint();
+            LcNvCamera camera;
+            // Looking down on the boxes from below their middle: they fill
+            // part of the upper half of the picture.
+            camera.SetPosition(LcLPos3f(0, -1.5, 10));
+            camera.AlignUp(LcLVec3f(0, 1, 0));
+            camera.SetHeightField(0.8);
+            camera.SetNear(1);
+            camera.SetFar(50);
+            viewpoint.SetCamera(camera);
+            navigator->SetViewPoint(viewpoint);
+            viewer.SetPartition(const_cast<LcOaPartition *>(world.kernel.GetPartition()));
+            world.kernel.SetViewer(&viewer);
+            viewer.AddRedrawBits(LcOaViewer::eREDRAW_WINDOW);
+            viewer.DrawPending(4);
+            ZurenderStateFacade facade;
+            facade.m_state = &world.kernel;
+            auto *zone = new ZurenderViewDropZone(&facade);
+            zone->DZHDragEnter(QPoint(100, 100));
+            auto picked = [&](QPoint p) {
+                const LcOaPathLink *link = zone->PickTarget(p.x(), p.y());
+                std::string name = link ? "?" : "nothing";
+                for (const char *label : {"g", "h", "t"})
+                    if (link == world.Link(label))
+                        name = "box";
+                return name;
+            };
+            out += "lower half " + picked(QPoint(100, 150)) + " upper half " + picked(QPoint(100, 60));
+            zone->DZHInDragDrop(QPoint(100, 150));
+            out += "; over nothing: " + Names(world, world.kernel.GetSelection());
+            zone->DZHInDragDrop(QPoint(100, 60));
+            const LcOpSelection *selection = world.kernel.GetSelection();
+            out += "; over the box: " + std::to_string(selection ? selection->GetNumPaths() : -1) + " " +
+                   std::string(selection && selection->GetNumPaths() == 1 &&
+                                       selection->GetPath(0) == zone->PickTarget(100, 60)
+                                   ? "the picked item"
+                                   : "other");
+            zone->DZHDragLeave();
+            out += "; left: " + Names(world, world.kernel.GetSelection());
+            zone->Release();
+            world.kernel.SetViewer(nullptr);
+            viewer.SetPartition(nullptr);
+            viewer.Destroy();
+        }
+        LcOaTransform::Terminate();
+        LcOaViewer::Terminate();
+        LcUTime::Terminate();
+        return out;
+    });
+    EXPECT_EQ(text,
+              "lower half nothing upper half box; over nothing: y; over the box: 1 the picked item; left: y");
 }
