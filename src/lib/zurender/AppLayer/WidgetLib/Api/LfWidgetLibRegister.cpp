@@ -6,6 +6,7 @@
 #include "CWidgets/LcOptionsRender.h"
 #include "CWidgets/LcRenderOptionsBasic.h"
 #include "CWidgets/LcRenderToFile.h"
+#include "CWidgets/LcStudioLightOptions.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfTexts.h"
 #include "Widgets/LcShaderArgEditor.h"
@@ -25,7 +26,8 @@ constexpr LtWidgetCreateFunc kType67 = LcShaderArgEditor::CreateForWidget,
                              kType58 = LcOptionsFileRender::CreateForWidget,
                              kType74 = LcRenderOptionsBasic::CreateForWidget,
                              kType75 = LcRenderToFile::CreateForWidget,
-                             kType69 = LcLightStudioEditor::CreateForWidget;
+                             kType69 = LcLightStudioEditor::CreateForWidget,
+                             kType61 = LcStudioLightOptions::CreateForWidget;
 // The library's types. The windows of these types belong to later parts
 // of the library; each row gets its create routine when its window is
 // built.
@@ -33,7 +35,7 @@ const LtWidgetLibType kTypes[] = {
     {51, 8545, nullptr}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, nullptr}, {53, 8547, nullptr},
     {54, 8548, nullptr}, {57, 8549, nullptr}, {55, 8550, nullptr}, {56, 8551, kType56}, {74, 8623, kType74},
     {75, 8624, kType75}, {89, 8699, nullptr}, {58, 8552, kType58}, {59, 8553, nullptr}, {60, 8554, nullptr},
-    {61, 8555, nullptr}, {62, 8556, nullptr}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr},
+    {61, 8555, kType61}, {62, 8556, nullptr}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr},
     {69, 8616, kType69}, {71, 8619, nullptr}, {95, 8723, nullptr}, {79, 8622, nullptr}, {73, 8620, nullptr},
     {72, 8621, nullptr}, {70, 8617, nullptr}, {76, 8633, nullptr}, {77, 8633, nullptr}, {78, 8638, nullptr},
     {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, nullptr}, {84, 8661, nullptr}, {85, 8672, nullptr},
