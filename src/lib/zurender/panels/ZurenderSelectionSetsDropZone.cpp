@@ -6,6 +6,7 @@
 #include "sets/LcOmSelectionSetBar.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 
 #include <algorithm>
 
@@ -75,8 +76,10 @@ void ZurenderSelectionSetsDropZone::RestoreSelection(int forget)
         const int count = list->GetItemCount();
         for (int row = 0; row < count; ++row)
             list->SetItemSelected(row, std::binary_search(m_rows->begin(), m_rows->end(), row));
-        if (!m_rows->empty())
-            list->setCurrentIndex(list->model()->index(m_rows->front(), 0));
+        // The first saved set takes the focus, the marks staying as set.
+        if (!m_rows->empty() && list->selectionModel())
+            list->selectionModel()->setCurrentIndex(list->model()->index(m_rows->front(), 0),
+                                                    QItemSelectionModel::NoUpdate);
     }
     if (forget)
         ForgetSelection();

@@ -9,6 +9,7 @@
 
 #include "panels/ZurenderDragState.h"
 #include "panels/ZurenderListCtrl.h"
+#include "panels/ZurenderSelectionSetsDropZone.h"
 #include "panels/ZurenderSelectionTreeDropZone.h"
 #include "panels/ZurenderViewDropZone.h"
 #include "session/ZurenderStateFacade.h"
@@ -16,12 +17,17 @@
 
 #include "attribute/LcOaTransform.h"
 #include "driver/LcNvNavigator.h"
+#include "lists/LcOmListCtrl.h"
+#include "sets/LcOmSelectionSetBar.h"
+#include "text/LcOmBasicString.h"
 #include "time/LcUTime.h"
 #include "viewer/LcOaOffscreenViewer.h"
 
+#include <QMainWindow>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -595,4 +601,137 @@ TEST(ZurenderDropZones, TheViewZonePicksTheItemUnderThePointer)
     });
     EXPECT_EQ(text,
               "lower half nothing upper half box; over nothing: y; over the box: 1 the picked item; left: y");
+}
+
+namespace
+{
+// The review with the sets "one" (x), "two" (g), "three" (h) and more,
+// listed by a real selection-sets bar in a main window, and the sets zone
+// over the bar's list.
+struct SetsWorld
+{
+    explicit SetsWorld(int more = 0)
+    {
+        LcOmBasicString::Initialise();
+        LcOmSelectionSetBar::Initialise();
+        world.AddMaterials({"A"});
+        world.AddSet("one", {"x"});
+        world.AddSet("two", {"g"});
+        world.AddSet("three", {"h"});
+        for (int i = 0; i < more; ++i)
+            world.AddSet(("more " + std::to_string(i)).c_str(), {"t"});
+        frame.resize(400, 300);
+        bar = std::make_unique<LcOmSelectionSetBar>();
+        bar->Create("Sets", &frame, QSize(180, 120), 1, 0, LcOmSelectionSetBar::kBarId, 0);
+        frame.addDockWidget(Qt::RightDockWidgetArea, bar.get());
+        frame.show();
+        bar->Init(&world.kernel);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        facade.m_state = &world.kernel;
+        zone = new ZurenderSelectionSetsDropZone(&facade, bar.get());
+        zone->SetMaterialList(nullptr);
+    }
+    ~SetsWorld()
+    {
+        zone->Release();
+        bar.reset();
+        LcOmSelectionSetBar::Terminate();
+        LcOmBasicString::Terminate();
+        ZurenderSetDragButton(kZurenderDragNone);
+        ZurenderSetDragSource(kZurenderDragNone);
+    }
+    LcOmListCtrl *List() const { return bar->GetList(); }
+    QPoint Row(int row) const { return List()->GetItemRect(row).center(); }
+    std::string Rows() const
+    {
+        std::string out;
+        for (int row : List()->GetSelectedItems())
+            out += (out.empty() ? "" : ",") + std::to_string(row);
+        return out;
+    }
+    void Mark(std::vector<int> rows)
+    {
+        for (int row = 0; row < List()->GetItemCount(); ++row)
+            List()->SetItemSelected(row, std::find(rows.begin(), rows.end(), row) != rows.end());
+        QApplication::processEvents();
+    }
+
+    RuleWorld world;
+    QMainWindow frame;
+    std::unique_ptr<LcOmSelectionSetBar> bar;
+    ZurenderStateFacade facade;
+    ZurenderSelectionSetsDropZone *zone = nullptr;
+};
+} // namespace
+
+// Over the set list: the set under the pointer becomes the current one; a
+// set of the marked ones the drag entered with brings all of them back;
+// leaving marks the user's sets again; a drop maps the material to the
+// set's items.
+TEST(ZurenderDropZones, OverTheSetListTheSetUnderThePointerIsTheSelection)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartApplication();
+        std::string out;
+        {
+            SetsWorld w;
+            w.Mark({0, 2});
+            out += "marked " + w.Rows() + " review " + Names(w.world, w.world.kernel.GetSelection());
+            ZurenderSetDragButton(kZurenderDragLeft);
+            ZurenderSetDragSource(kZurenderDragFromList);
+            _LtEntity *dragged = MaterialEntity("Z", 1, 0, 0);
+            std::unique_ptr<QMimeData> data(DragData(dragged));
+            Dragger drag{w.List()->viewport(), data.get()};
+            drag.Enter(w.Row(1));
+            drag.Move(w.Row(1));
+            out += "; over two: " + w.Rows() + " review " + Names(w.world, w.world.kernel.GetSelection());
+            drag.Move(w.Row(0));
+            out += "; over one: " + w.Rows();
+            drag.Leave();
+            out += "; left: " + w.Rows() + " review " + Names(w.world, w.world.kernel.GetSelection()) +
+                   " saved " + std::to_string(w.zone->GetSavedRows() != nullptr);
+            w.Mark({0});
+            drag.Enter(w.Row(1));
+            drag.Move(w.Row(1));
+            const Qt::DropAction action = drag.Drop(w.Row(1));
+            out += "; drop on two " + std::to_string(action != Qt::IgnoreAction) + " [" +
+                   w.world.Assignments() + "] rows " + w.Rows();
+            LiEntityDestroy(dragged);
+        }
+        return out;
+    });
+    EXPECT_EQ(text,
+              "marked 0,2 review x h; over two: 1 review g; over one: 0,2; left: 0,2 review x h saved 0; "
+              "drop on two 1 [g>Z] rows 0");
+}
+
+// Near the bottom edge of the list the next set scrolls into view.
+TEST(ZurenderDropZones, NearTheSetListsBottomEdgeTheNextSetScrollsIntoView)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartApplication();
+        std::string out;
+        {
+            SetsWorld w(30);
+            LcOmListCtrl *list = w.List();
+            ZurenderSetDragButton(kZurenderDragLeft);
+            _LtEntity *dragged = MaterialEntity("Z", 1, 0, 0);
+            std::unique_ptr<QMimeData> data(DragData(dragged));
+            Dragger drag{list->viewport(), data.get()};
+            const int height = list->viewport()->height();
+            const int last = list->HitTest(QPoint(10, height - 2));
+            out += "last shown " + std::to_string(last >= 0) + " next hidden " +
+                   std::to_string(!list->viewport()->rect().contains(list->GetItemRect(last + 1)));
+            drag.Enter(QPoint(10, height / 2));
+            drag.Move(QPoint(10, height - 2));
+            QApplication::processEvents();
+            out += "; after the edge: next shown " +
+                   std::to_string(list->viewport()->rect().contains(list->GetItemRect(last + 1)));
+            drag.Leave();
+            LiEntityDestroy(dragged);
+        }
+        return out;
+    });
+    EXPECT_EQ(text, "last shown 1 next hidden 1; after the edge: next shown 1");
 }
