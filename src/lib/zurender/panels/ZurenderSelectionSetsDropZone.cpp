@@ -5,8 +5,11 @@
 #include "lists/LcOmListCtrl.h"
 #include "sets/LcOmSelectionSetBar.h"
 
+#include "selection/LcOpSelection.h"
+#include "selection/LcOpSelectionSet.h"
+#include "selection/LcOpSelectionSetList.h"
+
 #include <QApplication>
-#include <QItemSelectionModel>
 
 #include <algorithm>
 
@@ -62,27 +65,43 @@ void ZurenderSelectionSetsDropZone::SaveSelection()
         return;
     if (LcOmListCtrl *list = GetList())
         m_rows = std::make_unique<std::vector<int>>(list->GetSelectedItems());
+    // The review's selection too: the marks' union, written back as it was.
+    ZurenderModelDropZone::SaveSelection();
 }
 
 void ZurenderSelectionSetsDropZone::ForgetSelection()
 {
     m_rows.reset();
+    ZurenderModelDropZone::ForgetSelection();
 }
 
 void ZurenderSelectionSetsDropZone::RestoreSelection(int forget)
 {
-    LcOmListCtrl *list = GetList();
-    if (m_rows && list) {
-        const int count = list->GetItemCount();
-        for (int row = 0; row < count; ++row)
-            list->SetItemSelected(row, std::binary_search(m_rows->begin(), m_rows->end(), row));
-        // The first saved set takes the focus, the marks staying as set.
-        if (!m_rows->empty() && list->selectionModel())
-            list->selectionModel()->setCurrentIndex(list->model()->index(m_rows->front(), 0),
-                                                    QItemSelectionModel::NoUpdate);
-    }
+    // The review's selection first (no undo step); the bar, which unmarks
+    // its sets when the selection is made elsewhere, then shows the saved
+    // marks again without writing the review.
+    ZurenderModelDropZone::RestoreSelection(0);
+    LcOmSelectionSetBar *bar = GetBar();
+    if (m_rows && bar)
+        bar->MarkItems(*m_rows, 1);
     if (forget)
         ForgetSelection();
+}
+
+bool ZurenderSelectionSetsDropZone::MakeCurrent(int row)
+{
+    LcOmSelectionSetBar *bar = GetBar();
+    const LcOpSelectionSetList *sets = bar ? bar->GetCurrentSetList() : nullptr;
+    LcOpState *state = GetState();
+    if (!sets || !state || row < 0 || row >= sets->Size())
+        return false;
+    // The set's items (a search set's found anew) become the selection
+    // without an undo step: hovering is no edit.
+    LcOpSelectionSet *set = const_cast<LcOpSelectionSet *>((*sets)[row]);
+    const LcOpSelection items = set->m_content.GetSelection(state);
+    WriteSelection(items);
+    bar->MarkItems({row}, 1);
+    return true;
 }
 
 int ZurenderSelectionSetsDropZone::TrackTarget(int x, int y)
@@ -96,11 +115,10 @@ int ZurenderSelectionSetsDropZone::TrackTarget(int x, int y)
     const std::vector<int> selected = list->GetSelectedItems();
     if (std::find(selected.begin(), selected.end(), row) == selected.end()) {
         const bool inSaved = m_rows && std::find(m_rows->begin(), m_rows->end(), row) != m_rows->end();
-        if (m_rows && m_rows->size() > 1 && inSaved) {
+        if (m_rows && m_rows->size() > 1 && inSaved)
             RestoreSelection(0);
-        } else if (LcOmSelectionSetBar *bar = GetBar()) {
-            bar->MakeCurrent(row, -1);
-        }
+        else
+            MakeCurrent(row);
     }
     m_overItem = 1;
     // Near an edge the list scrolls one set further.

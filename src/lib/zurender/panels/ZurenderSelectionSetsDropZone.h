@@ -5,7 +5,9 @@
 // items), unless it is already marked or belongs to the marked sets the
 // user had when the drag entered, which then stay; near the list's top or
 // bottom edge the list scrolls one set. Leaving the list marks the user's
-// sets again.
+// sets again. The zone writes the selection itself, without undo steps,
+// and marks the sets quietly, so a drag leaves nothing on the undo list but
+// the drop's assignment.
 //
 // The zone finds the bar through the application's main frame; a zone made
 // for a given bar uses that one.
@@ -40,6 +42,8 @@ protected:
 private:
     LcOmSelectionSetBar *GetBar() const;
     LcOmListCtrl *GetList() const;
+    // The set of the row becomes the review's selection, marked alone.
+    bool MakeCurrent(int row);
 
     LcOmSelectionSetBar *m_bar = nullptr;
     bool m_barGiven = false;

@@ -683,6 +683,7 @@ TEST(ZurenderDropZones, OverTheSetListTheSetUnderThePointerIsTheSelection)
             _LtEntity *dragged = MaterialEntity("Z", 1, 0, 0);
             std::unique_ptr<QMimeData> data(DragData(dragged));
             Dragger drag{w.List()->viewport(), data.get()};
+            const int depth = UndoDepth(w.world);
             drag.Enter(w.Row(1));
             drag.Move(w.Row(1));
             out += "; over two: " + w.Rows() + " review " + Names(w.world, w.world.kernel.GetSelection());
@@ -690,20 +691,26 @@ TEST(ZurenderDropZones, OverTheSetListTheSetUnderThePointerIsTheSelection)
             out += "; over one: " + w.Rows();
             drag.Leave();
             out += "; left: " + w.Rows() + " review " + Names(w.world, w.world.kernel.GetSelection()) +
-                   " saved " + std::to_string(w.zone->GetSavedRows() != nullptr);
+                   " saved " + std::to_string(w.zone->GetSavedRows() != nullptr) + " undo +" +
+                   std::to_string(UndoDepth(w.world) - depth);
             w.Mark({0});
+            const int marked = UndoDepth(w.world);
             drag.Enter(w.Row(1));
             drag.Move(w.Row(1));
             const Qt::DropAction action = drag.Drop(w.Row(1));
             out += "; drop on two " + std::to_string(action != Qt::IgnoreAction) + " [" +
-                   w.world.Assignments() + "] rows " + w.Rows();
+                   w.world.Assignments() + "] rows " + w.Rows() + " undo +" +
+                   std::to_string(UndoDepth(w.world) - marked);
+            w.world.kernel.Undo();
+            out += " undone [" + w.world.Assignments() + "]";
             LiEntityDestroy(dragged);
         }
         return out;
     });
-    EXPECT_EQ(text,
-              "marked 0,2 review x h; over two: 1 review g; over one: 0,2; left: 0,2 review x h saved 0; "
-              "drop on two 1 [g>Z] rows 0");
+    EXPECT_EQ(
+        text,
+        "marked 0,2 review x h; over two: 1 review g; over one: 0,2; left: 0,2 review x h saved 0 undo +0; "
+        "drop on two 1 [g>Z] rows 0 undo +1 undone []");
 }
 
 // Near the bottom edge of the list the next set scrolls into view.
