@@ -3,6 +3,7 @@
 // drop that maps the material.
 #include "panels/ZurenderModelDropZone.h"
 
+#include "lisesman.h"
 #include "sn_api.h"
 
 #include "Utils/LfEntityHelpers.h"
@@ -37,6 +38,8 @@ namespace
 {
 // The kit's mask of every kind of entity, the filter of the zone's target.
 _LtEntityMask *const kEveryKind = reinterpret_cast<_LtEntityMask *>(5);
+// The kit's type of a material.
+constexpr LtNat32 kMaterialType = 3;
 // The module's texts of the question for a name the document has.
 constexpr int kQuestionText = 13, kQuestionCaption = 14;
 
@@ -354,6 +357,13 @@ unsigned ZurenderModelDropZone::Drop(_LtEntity *entity)
     if (!entity || !current || current->IsNoneSelected()) {
         RestoreSelection(1);
         return 0;
+    }
+    // Only a material maps to items: a light or a studio dragged from the
+    // lighting pages must not become a material of its name.
+    LtNat32 link = 0;
+    if (LiEntityGetType(entity, &link) != kMaterialType) {
+        RestoreSelection(1);
+        return 2;
     }
     int byNode;
     if (m_rightDrag) {

@@ -3,6 +3,11 @@
 // the selection while the drag moves and after it leaves, the expander's
 // timer, scrolling near the edges, and zones released from inside their
 // own handlers.
+
+// The kit's shader header comes before Qt's, whose "slots" it would read as
+// a macro.
+#include "lishader.h"
+
 #include "DropZoneTestKit.h"
 
 #include "sn_api.h"
@@ -337,8 +342,9 @@ TEST(ZurenderDropZones, TheSelectionFollowsTheDragAndComesBackWhenItLeaves)
     EXPECT_EQ(text, "enter 1 saved [x y] g: g; x: x y; h: h; nothing: h; left: x y saved 0 undo +0 []");
 }
 
-// Data that is not the framework's, or the framework's with bytes that do
-// not read, and a disabled zone: refused, the selection as it was.
+// Data that is not the framework's, the framework's with bytes that do not
+// read, a light, and a disabled zone: refused, the selection as it was and
+// no material added.
 TEST(ZurenderDropZones, ForeignOrDamagedDataAndDisabledZonesAreRefused)
 {
     const std::string text = RuleWorld::Run([] {
@@ -353,13 +359,18 @@ TEST(ZurenderDropZones, ForeignOrDamagedDataAndDisabledZonesAreRefused)
         QMimeData damaged;
         damaged.setData(LcOleMimeData::kObjectFormat, good->data(LcOleMimeData::kObjectFormat).left(20));
         damaged.setData(LcOleMimeData::kHeaderFormat, good->data(LcOleMimeData::kHeaderFormat).left(20));
+        _LtEntity *light = LiEntityCreateLight("lamp", LiShaderCreate(0x50008, "point"));
+        std::unique_ptr<QMimeData> lightData(DragData(light));
         std::string out;
         const struct
         {
             const char *what;
             const QMimeData *data;
             bool enabled;
-        } cases[] = {{"text", &text, true}, {"damaged", &damaged, true}, {"disabled", good.get(), false}};
+        } cases[] = {{"text", &text, true},
+                     {"damaged", &damaged, true},
+                     {"a light", lightData.get(), true},
+                     {"disabled", good.get(), false}};
         for (const auto &c : cases) {
             w.zone->SetEnabled(c.enabled);
             Dragger drag{w.tree->Viewport(), c.data};
@@ -371,11 +382,13 @@ TEST(ZurenderDropZones, ForeignOrDamagedDataAndDisabledZonesAreRefused)
                    "] selection " + w.Selection() + "\n";
         }
         LiEntityDestroy(dragged);
-        return out;
+        LiEntityDestroy(light);
+        return out + "materials " + Materials(w.world);
     });
     EXPECT_EQ(text, "text: enter 0 drop 0 [] selection g\n"
                     "damaged: enter 0 drop 0 [] selection g\n"
-                    "disabled: enter 0 drop 0 [] selection g\n");
+                    "a light: enter 1 drop 0 [] selection g\n"
+                    "disabled: enter 0 drop 0 [] selection g\nmaterials A");
 }
 
 // Resting on a closed item's expander opens it once the delay has passed
