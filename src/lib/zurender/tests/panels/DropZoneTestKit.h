@@ -120,7 +120,10 @@ public:
     {
         m_tree = std::make_unique<LcOmStateSelectionTreeCtrl>();
         m_tree->InitCtrl();
-        m_tree->resize(260, rows * m_tree->GetRowHeight() + 2 * m_tree->frameWidth());
+        // Small: a test child has the parent's painting threads without
+        // the threads behind them, and the raster engine hands fills of
+        // more than 32768 pixels to them.
+        m_tree->resize(160, rows * m_tree->GetRowHeight() + 2 * m_tree->frameWidth());
         m_tree->SetState(state);
         m_tree->show();
         m_tree->Update(LcOpSelectionTreeOwner::eUPDATE_ITEMS, m_tree->GetInterface());

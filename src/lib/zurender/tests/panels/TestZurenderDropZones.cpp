@@ -633,12 +633,17 @@ struct SetsWorld
         world.AddSet("three", {"h"});
         for (int i = 0; i < more; ++i)
             world.AddSet(("more " + std::to_string(i)).c_str(), {"t"});
-        frame.resize(400, 300);
+        // Small, as the tree in DropZoneTestKit.h is.
+        frame.resize(160, 180);
         bar = std::make_unique<LcOmSelectionSetBar>();
-        bar->Create("Sets", &frame, QSize(180, 120), 1, 0, LcOmSelectionSetBar::kBarId, 0);
+        bar->Create("Sets", &frame, QSize(150, 120), 1, 0, LcOmSelectionSetBar::kBarId, 0);
         frame.addDockWidget(Qt::RightDockWidgetArea, bar.get());
         frame.show();
         bar->Init(&world.kernel);
+        // No scroll bar drawn: a test child has the parent's painting
+        // threads without the threads behind them, and the raster engine
+        // hands a tall bar's fills to them (the list scrolls all the same).
+        bar->GetList()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
         facade.m_state = &world.kernel;
