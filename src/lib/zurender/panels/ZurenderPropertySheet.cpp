@@ -12,6 +12,7 @@
 #include "element/LcOwVistrelElement.h"
 #include "material/LcOwMaterial.h"
 #include "notify/ZurenderNotify.h"
+#include "panels/ZurenderDropZoneMaker.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderManager.h"
 #include "panels/ZurenderSceneryManager.h"
@@ -156,6 +157,7 @@ int ZurenderPropertySheet::CreateSessionView(LtOGLDrvHostWindow *window)
         return 0;
     if (!m_state || !m_state->GetViewer() || !window)
         return 2;
+    ZurenderInstallDropZoneMaker();
     m_session_view = std::make_unique<ZurenderSessionView>(m_facade.get());
     m_session_view->Create(window);
     if (LcApplication *app = LfApp())

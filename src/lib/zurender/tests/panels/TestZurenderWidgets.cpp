@@ -5,13 +5,12 @@
 // shortcuts.
 #include "PanelsTestRun.h"
 
-#include "support/FakeDropZone.h"
-
 #include "panels/ZurenderDragState.h"
 #include "panels/ZurenderMfcDropZone.h"
 #include "panels/ZurenderMfcListCtrl.h"
 #include "panels/ZurenderMfcPreview.h"
 #include "panels/ZurenderMfcTreeCtrl.h"
+#include "panels/ZurenderViewDropZone.h"
 #include "panels/ZurenderWidgetListCtrl.h"
 #include "panels/ZurenderWidgetTreeCtrl.h"
 #include "view/ZurenderSessionView.h"
@@ -140,22 +139,32 @@ std::string DragState()
            std::to_string(ZurenderGetDragSource());
 }
 
-// The drop zones' log since the last look.
-std::string Take(std::vector<std::string> &log)
+// The view's zone over the model view: the number it was made as and
+// whether it is on ("-" for none).
+std::string Zone(const ZurenderSessionView &view, const std::vector<ZurenderTarnwickDropZone *> &made)
 {
-    std::string out;
-    for (const std::string &line : log)
-        out += (out.empty() ? "" : ", ") + line;
-    log.clear();
-    return out;
+    ZurenderTarnwickDropZone *zone = view.GetDropZone(ZurenderTarnwickDropZone::eVIEW);
+    // The latest made at that address: a freed zone's may be reused.
+    for (size_t i = made.size(); zone && i-- > 0;)
+        if (made[i] == zone)
+            return "view#" + std::to_string(i + 1) + (zone->IsEnabled() ? " on" : " off") + " live " +
+                   std::to_string(ZurenderModelDropZone::GetLiveCount());
+    return "-";
 }
 } // namespace
 
 TEST(ZurenderWidgets, APressInAModuleTreeOrListMarksTheDragAndSwitchesTheDropZones)
 {
     const std::string text = RunWithWidgetLayer([] {
-        std::vector<std::string> log;
-        ZurenderSessionView::SetDropZoneMaker(FakeDropZone::Maker({ZurenderTarnwickDropZone::eVIEW}, &log));
+        std::vector<ZurenderTarnwickDropZone *> made;
+        ZurenderSessionView::SetDropZoneMaker(
+            [&made](ZurenderTarnwickDropZone::Kind kind,
+                    ZurenderStateFacade *facade) -> ZurenderTarnwickDropZone * {
+                if (kind != ZurenderTarnwickDropZone::eVIEW)
+                    return nullptr;
+                made.push_back(new ZurenderViewDropZone(facade));
+                return made.back();
+            });
         std::string out;
         {
             ZurenderSessionView view(nullptr);
@@ -186,12 +195,12 @@ TEST(ZurenderWidgets, APressInAModuleTreeOrListMarksTheDragAndSwitchesTheDropZon
             };
             for (const auto &c : cases) {
                 QTest::mousePress(c.control, c.button, {}, QPoint(5, 5));
-                out += std::string(c.name) + " press: " + DragState() + " [" + Take(log) + "]";
+                out += std::string(c.name) + " press: " + DragState() + " [" + Zone(view, made) + "]";
                 // A middle button neither begins nor ends a drag.
                 QTest::mouseRelease(c.control, Qt::MiddleButton, {}, QPoint(5, 5));
                 out += " middle: " + DragState();
                 QTest::mouseRelease(c.control, c.button, {}, QPoint(5, 5));
-                out += " release: " + DragState() + " [" + Take(log) + "]\n";
+                out += " release: " + DragState() + " [" + Zone(view, made) + "]\n";
             }
             // Without a session view the state alone is kept.
             tree.SetSessionView(nullptr);
@@ -199,27 +208,28 @@ TEST(ZurenderWidgets, APressInAModuleTreeOrListMarksTheDragAndSwitchesTheDropZon
             QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(5, 5));
             out += "no view press: " + DragState();
             QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(5, 5));
-            out += " release: " + DragState() + " [" + Take(log) + "]\n";
+            out += " release: " + DragState() + " [" + Zone(view, made) + "]\n";
             LfApp()->DestroyWidget(&tree);
             LfApp()->DestroyWidget(&list);
         }
-        Take(log);
         ZurenderSessionView::SetDropZoneMaker(nullptr);
         return out;
     });
-    EXPECT_EQ(
-        text,
-        "before creation 0x40000082 0x40000082\n"
-        "after 0 0\n"
-        "tree right press: button 3 source 1 [create view#1, place view#1, top view#1] middle: button 3 "
-        "source 1 release: button 0 source 0 [disable view#1]\n"
-        "tree left press: button 1 source 1 [release view#1, create view#2, place view#2, top view#2] "
-        "middle: button 1 source 1 release: button 0 source 0 [disable view#2]\n"
-        "list right press: button 3 source 2 [release view#2, create view#3, place view#3, top view#3] "
-        "middle: button 3 source 2 release: button 0 source 0 [disable view#3]\n"
-        "list left press: button 1 source 2 [release view#3, create view#4, place view#4, top view#4] "
-        "middle: button 1 source 2 release: button 0 source 0 [disable view#4]\n"
-        "no view press: button 3 source 1 release: button 0 source 0 []\n");
+    EXPECT_EQ(text, "before creation 0x40000082 0x40000082\n"
+                    "after 0 0\n"
+                    "tree right press: button 3 source 1 [view#1 on live 1] middle: button 3 source 1 "
+                    "release: button 0 source 0 "
+                    "[view#1 off live 1]\n"
+                    "tree left press: button 1 source 1 [view#2 on live 1] middle: button 1 source 1 "
+                    "release: button 0 source 0 "
+                    "[view#2 off live 1]\n"
+                    "list right press: button 3 source 2 [view#3 on live 1] middle: button 3 source 2 "
+                    "release: button 0 source 0 "
+                    "[view#3 off live 1]\n"
+                    "list left press: button 1 source 2 [view#4 on live 1] middle: button 1 source 2 "
+                    "release: button 0 source 0 "
+                    "[view#4 off live 1]\n"
+                    "no view press: button 3 source 1 release: button 0 source 0 [view#4 off live 1]\n");
 }
 
 TEST(ZurenderWidgets, TheDropZoneSwitchesItselfOffAndEndsTheDrag)

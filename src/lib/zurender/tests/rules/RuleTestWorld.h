@@ -51,6 +51,8 @@ inline const unsigned short *Wide(const std::u16string &text)
 class RuleKernel : public LcOpKernel
 {
 public:
+    // For a review whose model the selection tree lists.
+    using LcOpKernel::AppendModel;
     const LcOpGlobalProps *GetGlobalProps() const override { return m_no_props ? nullptr : &m_props; }
     void BeginEdit(const char *name) override
     {

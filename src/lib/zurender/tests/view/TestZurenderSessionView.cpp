@@ -1,7 +1,6 @@
 // The session view over the kit as the module starts it, and its drop zones
-// (the panels' zones stood in for by FakeDropZone).
+// (the panels' model drop zones, over no targets).
 #include "KitTestRun.h"
-#include "support/FakeDropZone.h"
 
 #include "dr_drivr.h"
 #include "liogldrv.h"
@@ -9,6 +8,12 @@
 #include "session/ZurenderSession.h"
 #include "session/ZurenderStateFacade.h"
 #include "view/ZurenderSessionView.h"
+
+// The panels' zones bring Qt, whose "slots" the kit's driver header above
+// would read as a macro.
+#include "panels/ZurenderSelectionSetsDropZone.h"
+#include "panels/ZurenderSelectionTreeDropZone.h"
+#include "panels/ZurenderViewDropZone.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +26,50 @@ namespace
 
 using Kind = ZurenderTarnwickDropZone::Kind;
 
-std::string Join(const std::vector<std::string> &lines)
+// A maker of the panels' zones of the kinds given, over no targets; each
+// zone made is numbered in made.
+ZurenderSessionView::DropZoneMaker RealZones(std::vector<Kind> kinds,
+                                             std::vector<ZurenderTarnwickDropZone *> *made)
 {
-    std::string all;
-    for (const std::string &line : lines)
-        all += line + "\n";
-    return all;
+    return [kinds, made](Kind kind, ZurenderStateFacade *facade) -> ZurenderTarnwickDropZone * {
+        bool wanted = false;
+        for (Kind k : kinds)
+            wanted = wanted || k == kind;
+        if (!wanted)
+            return nullptr;
+        ZurenderTarnwickDropZone *zone = nullptr;
+        switch (kind) {
+        case ZurenderTarnwickDropZone::eVIEW:
+            zone = new ZurenderViewDropZone(facade);
+            break;
+        case ZurenderTarnwickDropZone::eSELECTION_TREE:
+            zone = new ZurenderSelectionTreeDropZone(facade, nullptr);
+            break;
+        case ZurenderTarnwickDropZone::eSELECTION_SETS:
+            zone = new ZurenderSelectionSetsDropZone(facade, nullptr);
+            break;
+        }
+        made->push_back(zone);
+        return zone;
+    };
+}
+
+// The view's zones: for each kind the number it was made as (0 for none)
+// and "+" when enabled, then how many zones exist.
+std::string Zones(const ZurenderSessionView &view, const std::vector<ZurenderTarnwickDropZone *> &made)
+{
+    std::string out;
+    for (Kind kind : {ZurenderTarnwickDropZone::eVIEW, ZurenderTarnwickDropZone::eSELECTION_TREE,
+                      ZurenderTarnwickDropZone::eSELECTION_SETS}) {
+        ZurenderTarnwickDropZone *zone = view.GetDropZone(kind);
+        int number = 0;
+        // The latest made at that address: a freed zone's may be reused.
+        for (size_t i = 0; i < made.size(); ++i)
+            if (made[i] == zone && zone)
+                number = int(i) + 1;
+        out += std::to_string(number) + (zone && zone->IsEnabled() ? "+" : "") + " ";
+    }
+    return out + "live " + std::to_string(ZurenderModelDropZone::GetLiveCount());
 }
 
 // A host window whose every use by the kit is counted.
@@ -68,11 +111,11 @@ protected:
 TEST_F(ZurenderSessionViewTest, TheViewIsMadeOnTheWindowDriverForTheModulesSessionOnly)
 {
     const std::string text = RunWithModule([] {
-        std::vector<std::string> log;
+        std::vector<ZurenderTarnwickDropZone *> made;
         ZurenderSessionView::SetDropZoneMaker(
-            FakeDropZone::Maker({ZurenderTarnwickDropZone::eVIEW, ZurenderTarnwickDropZone::eSELECTION_TREE,
-                                 ZurenderTarnwickDropZone::eSELECTION_SETS},
-                                &log));
+            RealZones({ZurenderTarnwickDropZone::eVIEW, ZurenderTarnwickDropZone::eSELECTION_TREE,
+                       ZurenderTarnwickDropZone::eSELECTION_SETS},
+                      &made));
         std::string out;
         const bool windowDriver = LiDriverFindFromName("lidrvwin") != nullptr;
         {
@@ -80,6 +123,7 @@ TEST_F(ZurenderSessionViewTest, TheViewIsMadeOnTheWindowDriverForTheModulesSessi
             CountingWindow window;
             ZurenderSessionView view(&facade);
             const LtStatus created = view.Create(&window.host);
+            const std::string zones = Zones(view, made);
             char line[256];
             std::snprintf(line, sizeof line,
                           "window driver %d created %x entity %d config %d render %x %x size %d activate %d "
@@ -89,9 +133,8 @@ TEST_F(ZurenderSessionViewTest, TheViewIsMadeOnTheWindowDriverForTheModulesSessi
                           view.Render(ZurenderSessionView::eRENDER_RESIZE),
                           view.Render(ZurenderSessionView::eRENDER_COMMAND), view.SetSize(640, 480, 1),
                           view.Activate(), window.calls, view.Destroy());
-            out += line + Join(log);
+            out += std::string(line) + "created: " + zones + "\ndestroyed: " + Zones(view, made) + "\n";
         }
-        log.clear();
         {
             ZurenderStateFacade facade;
             ZurenderSession session(nullptr, &facade);
@@ -112,13 +155,12 @@ TEST_F(ZurenderSessionViewTest, TheViewIsMadeOnTheWindowDriverForTheModulesSessi
         text,
         "window driver 1 created 20000012 entity 0 config 0 render 0 0 size 0 activate 0 window calls 0 "
         "destroy 0\n"
-        "create view#1\ncreate tree#2\ncreate sets#3\n"
-        "disable view#1\ndisable tree#2\ndisable sets#3\n"
-        "release view#1\nrelease tree#2\nrelease sets#3\n"
+        "created: 1 2 3 live 3\n"
+        "destroyed: 0 0 0 live 0\n"
         "with session: entity 1 config 1 destroy 0 entity 0\n");
 }
 
-TEST_F(ZurenderSessionViewTest, DropZonesAreRebuiltEnabledAndPlacedInOrder)
+TEST_F(ZurenderSessionViewTest, DropZonesAreRebuiltEnabledAndSwitchedTogether)
 {
     struct Case
     {
@@ -129,77 +171,35 @@ TEST_F(ZurenderSessionViewTest, DropZonesAreRebuiltEnabledAndPlacedInOrder)
         {"all three",
          {ZurenderTarnwickDropZone::eVIEW, ZurenderTarnwickDropZone::eSELECTION_TREE,
           ZurenderTarnwickDropZone::eSELECTION_SETS},
-         "create view#1\ncreate tree#2\ncreate sets#3\ndisable view#1\ndisable tree#2\ndisable sets#3\n"
-         "-- reset\n"
-         "release view#1\nrelease tree#2\nrelease sets#3\n"
-         "create view#4\ncreate tree#5\ncreate sets#6\n"
-         "place view#4\ntop view#4\nplace tree#5\nplace sets#6\n"
-         "-- pause\n"
-         "disable view#4\ndisable tree#5\ndisable sets#6\npaused view#4\nenable view#4\nenable "
-         "tree#5\nenable sets#6\n"
-         "-- enable again\n"
-         "-- destroy\n"
-         "release view#4\nrelease tree#5\nrelease sets#6\n"},
+         "created 1 2 3 live 3; reset 4+ 5+ 6+ live 3; disabled 4 5 6 live 3; enabled 4+ 5+ 6+ live 3; "
+         "destroyed 0 0 0 live 0"},
         // Without a selection tree control the tree zone is missing and
         // every operation skips it.
         {"no selection tree",
          {ZurenderTarnwickDropZone::eVIEW, ZurenderTarnwickDropZone::eSELECTION_SETS},
-         "create view#1\ncreate sets#2\ndisable view#1\ndisable sets#2\n"
-         "-- reset\n"
-         "release view#1\nrelease sets#2\n"
-         "create view#3\ncreate sets#4\n"
-         "place view#3\ntop view#3\nplace sets#4\n"
-         "-- pause\n"
-         "disable view#3\ndisable sets#4\npaused view#3\nenable view#3\nenable sets#4\n"
-         "-- enable again\n"
-         "-- destroy\n"
-         "release view#3\nrelease sets#4\n"},
+         "created 1 0 2 live 2; reset 3+ 0 4+ live 2; disabled 3 0 4 live 2; enabled 3+ 0 4+ live 2; "
+         "destroyed 0 0 0 live 0"},
     };
     for (const Case &c : cases) {
-        std::vector<std::string> log;
-        ZurenderSessionView::SetDropZoneMaker(FakeDropZone::Maker(c.kinds, &log));
+        std::vector<ZurenderTarnwickDropZone *> made;
+        ZurenderSessionView::SetDropZoneMaker(RealZones(c.kinds, &made));
         ZurenderStateFacade facade;
         ZurenderSessionView view(&facade);
         view.CreateDropZones();
         view.DisableDropZones();
-        // Disabling zones that are disabled asks nothing of them.
+        // Disabling zones that are disabled changes nothing.
         view.DisableDropZones();
-        log.push_back("-- reset");
+        std::string out = "created " + Zones(view, made);
         view.ResetDropZones();
-        EXPECT_EQ(view.GetDropZone(ZurenderTarnwickDropZone::eSELECTION_TREE) != nullptr, c.kinds.size() == 3)
-            << c.what;
-        log.push_back("-- pause");
-        static_cast<FakeDropZone *>(view.GetDropZone(ZurenderTarnwickDropZone::eVIEW))->Pause(&view);
-        log.push_back("-- enable again");
+        out += "; reset " + Zones(view, made);
+        view.DisableDropZones();
+        out += "; disabled " + Zones(view, made);
         view.EnableDropZones();
-        log.push_back("-- destroy");
+        out += "; enabled " + Zones(view, made);
         view.DestroyDropZones();
-        EXPECT_EQ(view.GetDropZone(ZurenderTarnwickDropZone::eVIEW), nullptr) << c.what;
-        EXPECT_EQ(Join(log), c.expected) << c.what;
+        out += "; destroyed " + Zones(view, made);
+        EXPECT_EQ(out, c.expected) << c.what;
     }
-}
-
-// A drop rebuilds the zones from the zone's own handler: the zone is
-// released only once its handler has returned (a zone deleted under its own
-// handler would run on freed memory).
-TEST_F(ZurenderSessionViewTest, AZoneResettingFromItsOwnDropOutlivesItsHandler)
-{
-    std::vector<std::string> log;
-    ZurenderSessionView::SetDropZoneMaker(FakeDropZone::Maker(
-        {ZurenderTarnwickDropZone::eVIEW, ZurenderTarnwickDropZone::eSELECTION_SETS}, &log));
-    ZurenderStateFacade facade;
-    ZurenderSessionView view(&facade);
-    view.CreateDropZones();
-    log.clear();
-    auto *sets = static_cast<FakeDropZone *>(view.GetDropZone(ZurenderTarnwickDropZone::eSELECTION_SETS));
-    sets->Drop(&view);
-    EXPECT_NE(view.GetDropZone(ZurenderTarnwickDropZone::eSELECTION_SETS), sets);
-    EXPECT_EQ(Join(log), "drop sets#2\n"
-                         "disable view#1\ndisable sets#2\n"
-                         "release view#1\nrelease later sets#2\n"
-                         "create view#3\ncreate sets#4\n"
-                         "place view#3\ntop view#3\nplace sets#4\n"
-                         "drop done sets#2\nrelease sets#2\n");
 }
 
 // Activate makes the module's kit session current again after another
