@@ -74,7 +74,9 @@ constexpr LtWidgetCreateFunc kType84 = LcSceneryEditorConfiguration::CreateForWi
                              kType76 = LcSceneryEditorBasic::CreateForWidget,
                              kType83 = LcSceneryEditorAttributes::CreateForWidget,
                              kType77 = LcSceneryEditorBasic2::CreateForWidget;
-kType69 = LcLightStudioEditor::CreateForWidget, kType61 = LcStudioLightOptions::CreateForWidget;
+// The light studio editors.
+constexpr LtWidgetCreateFunc kType69 = LcLightStudioEditor::CreateForWidget,
+                             kType61 = LcStudioLightOptions::CreateForWidget;
 // The library's types. The windows of these types belong to later parts
 // of the library; each row gets its create routine when its window is
 // built.
