@@ -3,6 +3,8 @@
 // the viewer's.
 #include "panels/ZurenderPropertySheet.h"
 
+#include "element/LcOwLightsElement.h"
+
 #include "lisesman.h"
 #include "lishaddb.h"
 #include "lisystem.h"
@@ -126,6 +128,7 @@ ZurenderPropertySheet::ZurenderPropertySheet(LcOpState *state, ZurenderRuntime *
     if (state) {
         BeginWatch(state, kWatchMask);
         AddWatch(LcOwVistrelElement::GetClass());
+        AddWatch(LcOwLightsElement::GetClass());
     }
     m_notify = std::make_unique<ZurenderNotify>(state, dialog, targets, this);
 }
@@ -233,6 +236,15 @@ void ZurenderPropertySheet::NotifyElement(const LcOpElementClass *elementClass, 
     if (elementClass == LcOwVistrelElement::GetClass()) {
         RefreshMaterialList(0);
         SyncViewerBackground();
+    }
+    if (elementClass == LcOwLightsElement::GetClass() && m_light_manager) {
+        // One change is applied as it is; anything else rebuilds the list.
+        const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(m_state));
+        const LcOpDelta *delta = lights ? lights->GetNotifyDelta() : nullptr;
+        if (delta)
+            m_light_manager->OnElementChange(delta);
+        else
+            m_light_manager->RefreshFromDocument();
     }
 }
 
