@@ -198,6 +198,9 @@ public:
     // Light glyphs and dragging lights.
     void SetLightPageActive(int on);
     void SetLightEditActive(int on);
+    int IsLightPageActive() const { return m_light_page_active; }
+    int IsLightEditActive() const { return m_light_edit_active; }
+    int GetSelectedLight() const { return m_selected_light; }
     void SetSelectedLight(int index);
     // The view lost the pointer grab: a drag in progress ends as it stands,
     // as one committed step.

@@ -10,6 +10,7 @@
 #include "element/LcOwLightsElement.h"
 #include "element/LcOwRenderStyleElement.h"
 #include "element/LcOwVistrelElement.h"
+#include "kernel/LcOpKernel.h"
 #include "state/LcOpAutoLock.h"
 #include "panels/ZurenderDialogBar.h"
 #include "panels/ZurenderManager.h"
@@ -153,6 +154,12 @@ void ZurenderEditLightDialog::ApplyEntity(_LtEntity *entity, int keep, int redra
     m_changed = keep ? 0 : 1;
     m_temporary = keep ? 0 : 1;
     m_applying = 1;
+    // A temporary version is no undo step of its own: the kept write that
+    // follows (or the restore of Cancel) is what the user undoes.
+    auto *kernel = dynamic_cast<LcOpKernel *>(m_state);
+    const int undoWasOff = kernel ? kernel->isOverrideUndoNone() : 0;
+    if (kernel && !keep)
+        kernel->SetOverrideUndoNone(1);
     ZurenderEditScope edit;
     switch (m_kind) {
     case 1:
@@ -182,6 +189,8 @@ void ZurenderEditLightDialog::ApplyEntity(_LtEntity *entity, int keep, int redra
         break;
     }
     edit.End();
+    if (kernel)
+        kernel->SetOverrideUndoNone(undoWasOff);
     m_applying = 0;
     m_temporary = 0;
     if (keep && entity != m_saved) {

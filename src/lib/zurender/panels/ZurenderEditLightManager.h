@@ -7,7 +7,7 @@
 // before the framework's handling.
 #include "Api/LcHandler.h"
 #include "Widgets/LcWidgetCWndContainer.h"
-#include "Widgets/LcWidgetShaderArgEditor.h"
+#include "AppLayer/WidgetLib/Widgets/LcWidgetShaderArgEditor.h"
 
 class ZurenderEditLightDialog;
 struct _LtEntity;
