@@ -293,8 +293,10 @@ void ZurenderDialogBar::CreateContents()
     m_sheet->SetLightManager(m_managers[1].get());
     m_sheet->SetSceneryManager(m_managers[2].get());
     m_sheet->SetRenderManager(m_managers[3].get());
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         m_managers[i]->SetRuntime(m_runtime);
+        m_managers[i]->SetState(m_state);
+    }
     if (m_runtime)
         m_runtime->SetDialog(this);
     for (int i = 0; i < 6; ++i) {

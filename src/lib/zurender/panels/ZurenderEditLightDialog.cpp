@@ -12,7 +12,7 @@
 #include "element/LcOwVistrelElement.h"
 #include "kernel/LcOpKernel.h"
 #include "state/LcOpAutoLock.h"
-#include "panels/ZurenderDialogBar.h"
+#include "resource/LcUResource.h"
 #include "panels/ZurenderManager.h"
 #include "runtime/ZurenderRuntime.h"
 #include "scope/ZurenderEditScope.h"
@@ -108,26 +108,13 @@ void ZurenderEditLightDialog::SetEntity(_LtEntity *entity, const char *name)
         m_saved = LcOwUtil::CopyEntity(entity, const_cast<char *>(name));
     m_editor.SetEditedEntity(entity);
     if (entity) {
-        unsigned prefix = kLightTitle;
-        const char *fallback = "Light";
-        switch (m_kind) {
-        case 2:
-            prefix = kForegroundTitle;
-            fallback = "Foreground";
-            break;
-        case 3:
-            prefix = kBackgroundTitle;
-            fallback = "Background";
-            break;
-        case 4:
-            prefix = kRenderStyleTitle;
-            fallback = "Render Style";
-            break;
-        default:
-            break;
-        }
-        setWindowTitle(QString::fromStdString(ZurenderDialogBar::ModuleText(prefix, fallback) + " " +
-                                              (name ? name : "")));
+        static constexpr const char *kFallbacks[4] = {"Light", "Foreground", "Background", "Render Style"};
+        const int kind = m_kind >= 1 && m_kind <= 4 ? m_kind - 1 : 0;
+        const unsigned short *prefix = LcUResource::FindString(kTitleKeys[kind]);
+        const QString text = prefix && *prefix
+                                 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(prefix))
+                                 : QString::fromUtf8(kFallbacks[kind]);
+        setWindowTitle(text + QStringLiteral(" ") + QString::fromUtf8(name ? name : ""));
     } else {
         setWindowTitle(QString());
     }

@@ -29,10 +29,11 @@ class ZurenderEditLightDialog : public LcOmResizableDialog
 public:
     static constexpr int kTemplate = 922;
     static constexpr int kApplyButton = 15170;
-    // Title prefixes of the edit kinds 1 (light), 2 (foreground), 3
-    // (background) and 4 (render style): module strings.
-    static constexpr unsigned kLightTitle = 40050, kForegroundTitle = 40053, kBackgroundTitle = 40052,
-                              kRenderStyleTitle = 40051;
+    // Keys of the title prefixes of the edit kinds 1 (light), 2
+    // (foreground), 3 (background) and 4 (render style).
+    static constexpr const char *kTitleKeys[4] = {
+        "zurender_edit_title_light", "zurender_edit_title_foreground", "zurender_edit_title_background",
+        "zurender_edit_title_render_style"};
     // Titles of the review edits of each kind.
     static constexpr unsigned kLightEdit = 70, kForegroundEdit = 61, kBackgroundEdit = 20,
                               kRenderStyleEdit = 60;

@@ -188,6 +188,9 @@ void ZurenderLightManager::OnListEntityAdded(_LtEntity *entity)
     if (GetListUpdateCount() > 0 || !entity)
         return;
     LcOpState *state = GetState();
+    const LcOwLightsElement *present = LcOwLightsElement::Get(static_cast<const LcOpState *>(state));
+    if (present && present->Find(entity) >= 0)
+        return;
     ZurenderEditScope edit;
     edit.Begin(state, EditTitle(kAddEdit));
     const unsigned index = IndexOf(entity);
@@ -262,13 +265,25 @@ void ZurenderLightManager::RefreshFromDocument()
             kept.insert(std::move(name));
     }
     for (auto it = stale.rbegin(); it != stale.rend(); ++it)
-        list.RemoveByName(it->c_str());
+        RemoveEntry(it->c_str());
     for (int i = 0; i < lights->GetNum(); ++i) {
         _LtEntity *light = lights->Get(i);
         if (!light || !kept.insert(LfEntityName(light)).second)
             continue;
         list.PutCopy(light);
         SetCurrentLight(light);
+    }
+}
+
+void ZurenderLightManager::RemoveEntry(const char *name)
+{
+    // The entry goes from the directory itself: the list's window would ask
+    // its handler, which refuses while the page is not the front page.
+    ZurenderListCtrl &list = GetList();
+    if (_LtEntity *entry = list.FindByName(name)) {
+        LiEntityDestroy(entry);
+        if (list.HasWindow())
+            LcHandler::Refresh(&list, 0, 0);
     }
 }
 
@@ -297,8 +312,7 @@ void ZurenderLightManager::OnElementChange(const void *change)
         // its removal, a removed one as its addition.
         switch (delta->GetKind()) {
         case LcOwLightsDelta::eADD:
-            if (list.HasName(name.c_str()))
-                list.RemoveByName(name.c_str());
+            RemoveEntry(name.c_str());
             break;
         case LcOwLightsDelta::eEDIT: {
             ZurenderCustomRender *custom = GetRuntime() ? GetRuntime()->GetCustomRender() : nullptr;
@@ -363,34 +377,73 @@ int ZurenderLightManager::FitStudio(_LtEntity *studio)
     return (status & 2) ? 0 : 1;
 }
 
+std::vector<_LtEntity *> ZurenderLightManager::PutLights(const std::vector<_LtEntity *> &lights)
+{
+    ZurenderListCtrl &list = GetList();
+    std::unordered_set<std::string> names;
+    for (_LtEntity *entry : LfEntityChildren(list.GetDirectory()))
+        names.insert(LfEntityName(entry));
+    std::vector<_LtEntity *> added;
+    for (_LtEntity *light : lights) {
+        const std::string name = LfEntityName(light);
+        {
+            Raised listing(this, true);
+            list.PutCopy(light);
+        }
+        // A free name is the copy's; a taken one the kit replaced, and only
+        // then is the list walked for the entry it made.
+        _LtEntity *entry = names.count(name) ? nullptr : list.FindByName(name.c_str());
+        if (!entry)
+            for (_LtEntity *child : LfEntityChildren(list.GetDirectory()))
+                if (!names.count(LfEntityName(child))) {
+                    entry = child;
+                    break;
+                }
+        if (!entry)
+            continue;
+        names.insert(LfEntityName(entry));
+        added.push_back(entry);
+        // The list's change becomes a review edit here rather than through
+        // the kit's notice alone, so that nothing depends on the notice; an
+        // entry the review holds already is left alone.
+        OnListEntityAdded(entry);
+    }
+    return added;
+}
+
 unsigned ZurenderLightManager::OnAddEntity(_LtEntity *parent, _LtEntity *entity)
 {
     if (!parent || parent != GetList().GetDirectory() || !entity)
         return ZurenderManager::OnAddEntity(parent, entity);
     bool sky = false;
+    LcOpState *state = GetState();
     if (Kind(entity) == kStudioType) {
         _LtEntity *studio = LcOwUtil::CopyEntity(entity, nullptr);
         if (!studio)
             return 0;
         FitStudio(studio);
-        // Every change below becomes a review edit through the kit's
-        // notices, all inside this one edit: one undo step.
-        LcOpState *state = GetState();
+        std::vector<_LtEntity *> lights;
+        for (_LtEntity *light : LfEntityChildren(studio))
+            if (Kind(light) == kLightType) {
+                lights.push_back(light);
+                sky = sky || IsSkyDependent(IndexOf(light));
+            }
+        // The whole replacement is one undo step.
         if (state)
             state->BeginEdit(nullptr);
-        GetList().Clear();
-        for (_LtEntity *light : LfEntityChildren(studio)) {
-            if (Kind(light) != kLightType)
-                continue;
-            sky = sky || IsSkyDependent(IndexOf(light));
-            GetList().PutCopy(light);
+        for (_LtEntity *entry : LfEntityChildren(GetList().GetDirectory()))
+            OnListEntityRemoved(entry);
+        {
+            Raised listing(this, true);
+            GetList().Clear();
         }
+        PutLights(lights);
         if (state)
             state->EndEdit();
         LiEntityDestroy(studio);
     } else if (Kind(entity) == kLightType) {
         sky = IsSkyDependent(IndexOf(entity));
-        GetList().PutEntity(entity);
+        PutLights({entity});
     }
     if (GetList().HasWindow())
         LcHandler::Refresh(&GetList(), 0, 0);
@@ -401,26 +454,13 @@ unsigned ZurenderLightManager::OnAddEntity(_LtEntity *parent, _LtEntity *entity)
 
 std::string ZurenderLightManager::AddLibraryLight(_LtEntity *light)
 {
-    ZurenderListCtrl &list = GetList();
-    const std::string name = LfEntityName(light);
-    std::unordered_set<std::string> before;
-    for (_LtEntity *entry : LfEntityChildren(list.GetDirectory()))
-        before.insert(LfEntityName(entry));
     ZurenderEditScope edit;
     edit.Begin(GetState(), EditTitle(kAddEdit));
     if (IsSkyDependent(IndexOf(light)))
         SetFullLighting();
-    list.PutCopy(light);
+    const std::vector<_LtEntity *> added = PutLights({light});
     edit.End();
-    if (!before.count(name))
-        return name;
-    // The kit named the copy anew: the entry that was not there before.
-    for (_LtEntity *entry : LfEntityChildren(list.GetDirectory())) {
-        std::string added = LfEntityName(entry);
-        if (!before.count(added))
-            return added;
-    }
-    return name;
+    return added.empty() ? LfEntityName(light) : LfEntityName(added.front());
 }
 
 unsigned ZurenderLightManager::OnSetEntity(_LtEntity *entity, void *context)

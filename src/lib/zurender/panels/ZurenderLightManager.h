@@ -12,6 +12,9 @@
 // opens the edit-light dialog on it.
 #include "panels/ZurenderManager.h"
 
+#include <string>
+#include <vector>
+
 class LcOwLightsDelta;
 struct _LtShader;
 
@@ -90,7 +93,12 @@ private:
     // Adds a copy of a library light in a review edit and answers the name
     // it has in the list.
     std::string AddLibraryLight(_LtEntity *light);
+    // Puts copies of lights into the list and into the review: the entries
+    // made.
+    std::vector<_LtEntity *> PutLights(const std::vector<_LtEntity *> &lights);
     int IsDialogOnScreen();
+    // Removes the named entry of the list, when there is one.
+    void RemoveEntry(const char *name);
 
     static ZurenderLightManager *s_instance;
 };

@@ -237,15 +237,19 @@ void ZurenderPropertySheet::NotifyElement(const LcOpElementClass *elementClass, 
         RefreshMaterialList(0);
         SyncViewerBackground();
     }
-    if (elementClass == LcOwLightsElement::GetClass() && m_light_manager) {
-        // One change is applied as it is; anything else rebuilds the list.
-        const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(m_state));
-        const LcOpDelta *delta = lights ? lights->GetNotifyDelta() : nullptr;
-        if (delta)
-            m_light_manager->OnElementChange(delta);
-        else
-            m_light_manager->RefreshFromDocument();
+    if (elementClass == LcOwLightsElement::GetClass() && m_light_manager)
+        m_light_manager->RefreshFromDocument();
+}
+
+void ZurenderPropertySheet::NotifyDelta(const LcOpElementClass *elementClass, const LcOpDelta *delta,
+                                        unsigned parts, Access access)
+{
+    if (elementClass && elementClass == LcOwLightsElement::GetClass() && m_light_manager &&
+        dynamic_cast<const LcOwLightsDelta *>(delta)) {
+        m_light_manager->OnElementChange(delta);
+        return;
     }
+    LcOpStateWatcher::NotifyDelta(elementClass, delta, parts, access);
 }
 
 void ZurenderPropertySheet::RefreshMaterialList(int reset)
