@@ -36,7 +36,7 @@ LcOwVistrelResourceFile::StringId EditTitle(unsigned id)
 
 ZurenderEditLightDialog::ZurenderEditLightDialog(LcOpState *state, ZurenderRuntime *runtime, QWidget *parent)
     : LcOmResizableDialog("Edit Light Dialog", kTemplate, parent), m_state(state), m_runtime(runtime),
-      m_editor(this)
+      m_editor(this, state)
 {
     setObjectName(QStringLiteral("ZurenderEditLightDialog"));
     setModal(false);
@@ -48,6 +48,9 @@ ZurenderEditLightDialog::ZurenderEditLightDialog(LcOpState *state, ZurenderRunti
 
 ZurenderEditLightDialog::~ZurenderEditLightDialog()
 {
+    // The editor's windows are the dialog's children: they go while the
+    // dialog is whole.
+    m_editor.Destroy();
     DropSaved();
 }
 

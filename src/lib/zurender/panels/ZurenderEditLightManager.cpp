@@ -5,6 +5,7 @@
 
 #include "Api/LcApplication.h"
 #include "panels/ZurenderEditLightDialog.h"
+#include "tool/LcOpKernelTool.h"
 #include "util/LcOwUtil.h"
 
 #include <QVBoxLayout>
@@ -20,11 +21,13 @@ bool Failed(unsigned result)
 constexpr unsigned kRefused = 2;
 } // namespace
 
-ZurenderEditLightManager::ZurenderEditLightManager(ZurenderEditLightDialog *dialog) : m_dialog(dialog) {}
+ZurenderEditLightManager::ZurenderEditLightManager(ZurenderEditLightDialog *dialog, LcOpState *state)
+    : m_dialog(dialog), m_state(state)
+{}
 
 ZurenderEditLightManager::~ZurenderEditLightManager()
 {
-    DestroyEditor();
+    Destroy();
     if (m_entity)
         LiEntityDestroy(m_entity);
 }
@@ -55,19 +58,44 @@ unsigned ZurenderEditLightManager::CreateEditor()
     if (Failed(result))
         return result;
     m_editor.SetShaderArgMode(kArgumentMode);
+    auto *kernel = dynamic_cast<LcOpKernelTool *>(m_state);
+    const int tool = kernel ? static_cast<int>(kernel->GetTool()) : 0;
+    m_editor.ShowShaderCombo(tool == kThirdLevelTool ? 1 : 0);
+    m_editor.SetShaderArgLevel(static_cast<unsigned>(tool == kFirstLevelTool   ? 1
+                                                     : tool == kThirdLevelTool ? 3
+                                                                               : 2));
     if (m_entity)
         m_editor.SetEntity(m_entity, 1);
     return result;
 }
 
-void ZurenderEditLightManager::DestroyEditor()
+namespace
 {
-    if (!m_editor.HasWindow())
+// The widget's window goes through the framework, or at least goes: a
+// window left behind would be deleted by its parent later, when the
+// container it reports to is half destroyed.
+void DestroyWindowOf(LcWidget &widget)
+{
+    if (!widget.HasWindow())
         return;
     LcApplication *app = LfApp();
-    if (app && app->IsWidgetValid(&m_editor))
-        app->DestroyWidget(&m_editor);
-    m_editor.Reset();
+    if (app && app->IsWidgetValid(&widget))
+        app->DestroyWidget(&widget);
+    if (QWidget *window = widget.GetWindow())
+        delete window;
+    widget.Reset();
+}
+} // namespace
+
+void ZurenderEditLightManager::DestroyEditor()
+{
+    DestroyWindowOf(m_editor);
+}
+
+void ZurenderEditLightManager::Destroy()
+{
+    DestroyEditor();
+    DestroyWindowOf(*this);
 }
 
 void ZurenderEditLightManager::SetEditedEntity(_LtEntity *entity)

@@ -1,6 +1,7 @@
 // A review for the light panels: the rule tests' kernel and model with the
 // module's lights, foreground and render-style elements started, the
-// framework and a Qt application on the offscreen platform, the module's
+// widget layer (the framework and the widget library's types) on a Qt
+// application on the offscreen platform, the module's
 // runtime active on the kernel (so that its custom render exists), and
 // readable helpers over kit lights.
 #pragma once
@@ -21,6 +22,7 @@
 #include "element/LcOwRenderStyleElement.h"
 #include "light/LcOaLight.h"
 #include "resource/LcOwVistrelResourceFile.h"
+#include "panels/ZurenderWidgetLayer.h"
 #include "runtime/ZurenderRuntime.h"
 #include "string/LcUWideStringBuffer.h"
 
@@ -67,8 +69,8 @@ inline std::string RunLightWorld(const std::function<std::string(RuleWorld &, Zu
         static char name[] = "lights";
         static char *argv[] = {name, nullptr};
         new QApplication(argc, argv);
-        if (LfInitialise(6) != 0)
-            return std::string("no framework");
+        if (ZurenderWidgetLayerStart(nullptr) & 2)
+            return std::string("the widget layer did not start");
         LcOaLight::Initialise();
         LcOwLightsElement::Initialise();
         LcOwForegroundElement::Initialise();
@@ -89,7 +91,7 @@ inline std::string RunLightWorld(const std::function<std::string(RuleWorld &, Zu
         LcOwForegroundElement::Terminate();
         LcOwLightsElement::Terminate();
         LcOaLight::Terminate();
-        LfTerminate();
+        ZurenderWidgetLayerStop();
         return text;
     });
 }

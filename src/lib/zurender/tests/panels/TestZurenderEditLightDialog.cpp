@@ -114,14 +114,19 @@ TEST(ZurenderEditLightDialogTest, OkWritesTheLightAndClosesTheLightEdit)
         if (!custom)
             return std::string("no custom render");
         LampDialog d(world, runtime);
+        // The dialog hosts the shader editor (widget type 51) and is titled
+        // by the kind and the light's name.
+        LcWidgetShaderEditor &editor = d.dialog.GetEditorContainer().GetEditor();
+        std::string out = "editor " + std::to_string(editor.HasWindow()) + " type " +
+                          std::to_string(editor.GetType()) + " title " + d.dialog.windowTitle().toStdString();
         custom->SetLightEditActive(1);
         d.Edit(6);
         d.dialog.GetOkButton()->click();
-        return "ok " + Lights(d.state) + " shown " + std::to_string(d.dialog.isVisible()) + " edit " +
+        return out + "; ok " + Lights(d.state) + " shown " + std::to_string(d.dialog.isVisible()) + " edit " +
                std::to_string(custom->IsLightEditActive()) + " saved " +
                std::to_string(d.dialog.GetSavedCopy() != nullptr);
     });
-    EXPECT_EQ(text, "ok Lamp=6+ shown 0 edit 0 saved 0");
+    EXPECT_EQ(text, "editor 1 type 51 title Light Lamp; ok Lamp=6+ shown 0 edit 0 saved 0");
 }
 
 TEST(ZurenderEditLightDialogTest, ARenderStyleAndAChangeNeedingAFullUpdateWaitForApply)
