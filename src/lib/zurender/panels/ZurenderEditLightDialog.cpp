@@ -13,6 +13,7 @@
 #include "kernel/LcOpKernel.h"
 #include "state/LcOpAutoLock.h"
 #include "resource/LcUResource.h"
+#include "panels/ZurenderLightManager.h"
 #include "panels/ZurenderManager.h"
 #include "runtime/ZurenderRuntime.h"
 #include "scope/ZurenderEditScope.h"
@@ -133,7 +134,9 @@ void ZurenderEditLightDialog::DropSaved()
 
 void ZurenderEditLightDialog::ApplyEntity(_LtEntity *entity, int keep, int redraw)
 {
-    if (m_guard || !entity)
+    // A light, foreground or background with a NaN or an infinite number
+    // is never written.
+    if (m_guard || !entity || (m_kind != 4 && !ZurenderLightManager::IsFiniteLight(entity)))
         return;
     // A change the custom render cannot take in place waits for Apply.
     if (redraw)

@@ -27,6 +27,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -124,6 +126,48 @@ int ZurenderLightManager::IsOriented(unsigned index)
     return index == 615 || index == 989 || index == 1565;
 }
 
+int ZurenderLightManager::IsFiniteLight(_LtEntity *entity)
+{
+    if (!entity)
+        return 0;
+    if (Kind(entity) == kStudioType) {
+        for (_LtEntity *light : LfEntityChildren(entity))
+            if (Kind(light) == kLightType && !IsFiniteLight(light))
+                return 0;
+        return 1;
+    }
+    LtData list{};
+    if (LfShaderArgGet(entity, 0, kArgumentList, list) & 2)
+        return 1;
+    const auto *ids = static_cast<const uint16_t *>(list.value.arr.elements);
+    for (uint32_t i = 0; ids && i < list.value.arr.count; ++i) {
+        LtData value{};
+        if (LfShaderArgGet(entity, ids[i], kArgumentValue, value) & 2)
+            continue;
+        switch (value.type) {
+        case LtTypeFloat:
+        case LtTypeDouble:
+            if (!std::isfinite(value.value.d))
+                return 0;
+            break;
+        case LtTypeSingle:
+            if (!std::isfinite(value.value.single))
+                return 0;
+            break;
+        case LtTypeColour:
+        case LtTypeVector:
+        case LtTypePoint:
+            for (int k = 0; k < 3; ++k)
+                if (!std::isfinite(value.value.v[k]))
+                    return 0;
+            break;
+        default:
+            break;
+        }
+    }
+    return 1;
+}
+
 int ZurenderLightManager::CreateNewLight(const unsigned short *name, _LtShader *shader)
 {
     return LcOwLightsElement::DeltaAddLight(GetState(), name, shader);
@@ -131,7 +175,8 @@ int ZurenderLightManager::CreateNewLight(const unsigned short *name, _LtShader *
 
 void ZurenderLightManager::ShowEntity(_LtEntity *entity)
 {
-    LcOwLightsElement::DeltaAddLight(GetState(), entity);
+    if (IsFiniteLight(entity))
+        LcOwLightsElement::DeltaAddLight(GetState(), entity);
 }
 
 unsigned ZurenderLightManager::CreateListWidget()
@@ -189,7 +234,7 @@ void ZurenderLightManager::OnListEntityAdded(_LtEntity *entity)
         return;
     LcOpState *state = GetState();
     const LcOwLightsElement *present = LcOwLightsElement::Get(static_cast<const LcOpState *>(state));
-    if (present && present->Find(entity) >= 0)
+    if ((present && present->Find(entity) >= 0) || !IsFiniteLight(entity))
         return;
     ZurenderEditScope edit;
     edit.Begin(state, EditTitle(kAddEdit));
@@ -380,28 +425,19 @@ int ZurenderLightManager::FitStudio(_LtEntity *studio)
 std::vector<_LtEntity *> ZurenderLightManager::PutLights(const std::vector<_LtEntity *> &lights)
 {
     ZurenderListCtrl &list = GetList();
-    std::unordered_set<std::string> names;
-    for (_LtEntity *entry : LfEntityChildren(list.GetDirectory()))
-        names.insert(LfEntityName(entry));
     std::vector<_LtEntity *> added;
     for (_LtEntity *light : lights) {
-        const std::string name = LfEntityName(light);
-        {
-            Raised listing(this, true);
-            list.PutCopy(light);
-        }
-        // A free name is the copy's; a taken one the kit replaced, and only
-        // then is the list walked for the entry it made.
-        _LtEntity *entry = names.count(name) ? nullptr : list.FindByName(name.c_str());
-        if (!entry)
-            for (_LtEntity *child : LfEntityChildren(list.GetDirectory()))
-                if (!names.count(LfEntityName(child))) {
-                    entry = child;
-                    break;
-                }
+        if (!IsFiniteLight(light))
+            continue;
+        // The directory takes the copy itself (the kit names it anew when
+        // its name is taken), so the entry needs no search.
+        _LtEntity *entry = LcOwUtil::CopyEntity(light, nullptr);
         if (!entry)
             continue;
-        names.insert(LfEntityName(entry));
+        {
+            Raised listing(this, true);
+            list.PutEntity(entry);
+        }
         added.push_back(entry);
         // The list's change becomes a review edit here rather than through
         // the kit's notice alone, so that nothing depends on the notice; an
@@ -510,7 +546,7 @@ int ZurenderLightManager::ToggleLight(_LtEntity *light, int *changed)
     LtData flipped{};
     flipped.type = kSwitchType;
     flipped.value.n32 = flags.value.n32 ^ kSwitchOffBit;
-    if (LiEntitySetVariable(copy, kSwitchVariable, &flipped) & 2) {
+    if ((LiEntitySetVariable(copy, kSwitchVariable, &flipped) & 2) || !IsFiniteLight(copy)) {
         LiEntityDestroy(copy);
         return wasOn ? 1 : 0;
     }

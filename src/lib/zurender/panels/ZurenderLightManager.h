@@ -37,6 +37,8 @@ public:
     static constexpr unsigned kRefreshMessage = 0x40022;
     // Shader arguments the orientation writes.
     static constexpr unsigned kSetArgumentAction = 0x8009;
+    // What the kit answers of a light's arguments: their list, a value.
+    static constexpr unsigned kArgumentList = 0x170027, kArgumentValue = 0x170002;
 
     ZurenderLightManager();
     ~ZurenderLightManager() override;
@@ -73,6 +75,12 @@ public:
     unsigned OnSetEntity(_LtEntity *entity, void *context) override;
     using ZurenderManager::OnSelectEntity;
     unsigned OnSelectEntity(_LtEntity *entity, void *source) override;
+
+    // 1 when every number of the light's arguments is finite (for a studio:
+    // of every light in it). Lights come from archives and documents; one
+    // with a NaN or an infinite position, target or intensity never reaches
+    // the review.
+    static int IsFiniteLight(_LtEntity *entity);
 
     // The tick box: 1 when the light is on.
     static int TickValue(_LtEntity *light);
