@@ -17,6 +17,8 @@
 #include "panels/ZurenderEditorsMenu.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderPage.h"
+#include "panels/ZurenderLightManager.h"
+#include "panels/ZurenderLightPage.h"
 #include "panels/ZurenderPageManager.h"
 #include "panels/ZurenderSceneryManager.h"
 #include "panels/ZurenderPropertySheet.h"
@@ -178,6 +180,7 @@ ZurenderDialogBar::ZurenderDialogBar(LcOpState *state, ZurenderRuntime *runtime)
         m_managers[i]->SetMenus(&ZurenderEmptyMenu, &ZurenderEmptyMenu);
     }
     m_managers[0]->SetMenus(&ZurenderMaterialListMenu, &ZurenderMaterialArchiveMenu);
+    m_managers[1] = std::make_unique<ZurenderLightManager>();
     m_managers[1]->SetMenus(&ZurenderLightListMenu, &ZurenderEmptyMenu);
     m_managers[2] = std::make_unique<ZurenderSceneryManager>();
     m_managers[2]->SetMenus(&ZurenderEmptyMenu, &ZurenderEmptyMenu);
@@ -299,14 +302,17 @@ void ZurenderDialogBar::CreateContents()
     m_sheet->SetLightManager(m_managers[1].get());
     m_sheet->SetSceneryManager(m_managers[2].get());
     m_sheet->SetRenderManager(m_managers[3].get());
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         m_managers[i]->SetRuntime(m_runtime);
-    // The scenery page edits the document.
-    m_managers[2]->SetState(m_state);
+        m_managers[i]->SetState(m_state);
+    }
     if (m_runtime)
         m_runtime->SetDialog(this);
     for (int i = 0; i < 6; ++i) {
-        m_pages[i] = new ZurenderPage(kPageTemplates[i], m_state, m_managers[i].get());
+        if (auto *lights = dynamic_cast<ZurenderLightManager *>(m_managers[i].get()))
+            m_pages[i] = new ZurenderLightPage(kPageTemplates[i], m_state, lights);
+        else
+            m_pages[i] = new ZurenderPage(kPageTemplates[i], m_state, m_managers[i].get());
         const unsigned short *text = LcUResource::FindString(kPageTitleKeys[i]);
         const QString title =
             text && *text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : kPageTitles[i];
@@ -605,6 +611,26 @@ void ZurenderDialogBar::PostLightsRegeneration()
                 viewer->RequestRedraw(2);
         },
         Qt::QueuedConnection);
+}
+
+void ZurenderDialogBar::OnListRemoved(List list, _LtEntity *entity)
+{
+    if (list == eLIGHTS && m_managers[1])
+        m_managers[1]->OnListEntityRemoved(entity);
+}
+
+void ZurenderDialogBar::OnListAdded(List list, _LtEntity *entity)
+{
+    if (list == eLIGHTS && m_managers[1])
+        m_managers[1]->OnListEntityAdded(entity);
+}
+
+void ZurenderDialogBar::OnListRenamed(List list, _LtEntity *entity, const char *oldName, const char *newName)
+{
+    if (list != eLIGHTS)
+        return;
+    if (auto *lights = dynamic_cast<ZurenderLightManager *>(m_managers[1].get()))
+        lights->OnListEntityRenamed(entity, oldName, newName);
 }
 
 _LtEntity *ZurenderDialogBar::GetListContainer(List list)

@@ -108,9 +108,10 @@ public:
 
     // ZurenderDialogNotifyTargets.
     _LtEntity *GetListContainer(List list) override;
-    void OnListRemoved(List, _LtEntity *) override {}
-    void OnListAdded(List, _LtEntity *) override {}
-    void OnListRenamed(List, _LtEntity *, const char *, const char *) override {}
+    // The light list's changes become edits of the review's lights.
+    void OnListRemoved(List list, _LtEntity *entity) override;
+    void OnListAdded(List list, _LtEntity *entity) override;
+    void OnListRenamed(List list, _LtEntity *entity, const char *oldName, const char *newName) override;
     _LtEntity *GetMaterialControlContainer() override;
     void RenameMaterialControlEntry(const char *oldName, const char *newName) override;
     int ShowRenderProgress(double fraction) override;
@@ -137,6 +138,8 @@ public:
     static void GetImageSize(int *width, int *height);
     // How many times the out-of-memory message was shown.
     static int GetOutOfMemoryReports() { return s_out_of_memory_reports; }
+    // The module's string number, or fallback when it is missing or empty.
+    static std::string ModuleText(unsigned number, const char *fallback);
 
 protected:
     QSize BuildTemplate(QWidget *client, const char *templateName) override;
@@ -150,7 +153,6 @@ private:
     void CreateContents();
     void PlaceSheet();
     void SetRenderCaption(unsigned string);
-    static std::string ModuleText(unsigned number, const char *fallback);
 
     LcOpState *m_state;
     ZurenderRuntime *m_runtime;

@@ -1,6 +1,10 @@
 // The container of a page's archive tree and entity list.
 #include "panels/ZurenderManager.h"
 
+#include "custom/ZurenderCustomRender.h"
+#include "panels/ZurenderEditLightDialog.h"
+#include "runtime/ZurenderRuntime.h"
+
 #include "lisesman.h"
 #include "lisystem.h"
 
@@ -11,6 +15,7 @@
 #include "Utils/LfEntityHelpers.h"
 #include "registry/LcUSysRegistry.h"
 
+#include <QApplication>
 #include <QSplitter>
 #include <QListWidget>
 #include <QTreeWidget>
@@ -41,6 +46,7 @@ ZurenderManager::ZurenderManager(const char *widthKey, int kind) : m_width_key(w
 
 ZurenderManager::~ZurenderManager()
 {
+    m_edit_dialog.reset();
     DestroyWidgets();
     if (m_tree_directory)
         LiEntityDestroy(m_tree_directory);
@@ -220,4 +226,49 @@ int ZurenderManager::EntityEditKind(_LtEntity *entity)
     default:
         return 0;
     }
+}
+
+ZurenderEditLightDialog *ZurenderManager::GetEditDialog()
+{
+    if (!m_edit_dialog) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_edit_dialog = std::make_unique<ZurenderEditLightDialog>(m_state, m_runtime);
+        QApplication::restoreOverrideCursor();
+    }
+    m_edit_dialog->SetKind(m_kind);
+    m_edit_dialog->SetOwner(this);
+    return m_edit_dialog.get();
+}
+
+void ZurenderManager::OpenEditDialog(_LtEntity *entity, const char *name)
+{
+    m_kind = EntityEditKind(entity);
+    ZurenderEditLightDialog *dialog = GetEditDialog();
+    dialog->SetEntity(entity, name);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    if (ZurenderCustomRender *custom = m_runtime ? m_runtime->GetCustomRender() : nullptr)
+        custom->SetLightEditActive(1);
+}
+
+void ZurenderManager::RefreshEditDialog(_LtEntity *entity)
+{
+    if (!m_edit_dialog || !m_edit_dialog->isVisible() || m_edit_dialog->IsApplying())
+        return;
+    if (entity)
+        OpenEditDialog(entity, LfEntityName(entity).c_str());
+    else
+        m_edit_dialog->CancelIfShown(0);
+}
+
+void ZurenderManager::CancelEditDialog(int keepDocument)
+{
+    if (m_edit_dialog)
+        m_edit_dialog->CancelIfShown(keepDocument);
+}
+
+void ZurenderManager::CloseEditDialog()
+{
+    m_edit_dialog.reset();
 }

@@ -16,9 +16,12 @@
 #include "Widgets/LcWidgetCWndContainer.h"
 #include "Widgets/LcWidgetTreeCtrl.h"
 
+#include <memory>
+
 class LcOpState;
 class QSplitter;
 struct _rclickmenu;
+class ZurenderEditLightDialog;
 class ZurenderRuntime;
 struct _LtEntity;
 struct _LtEntityMask;
@@ -61,10 +64,18 @@ public:
     virtual void RefreshFromDocument() = 0;
     virtual void OnElementChange(const void *change) = 0;
     virtual void ResetForNewDocument() = 0;
-    // The floating edit dialog of the list's entities: none yet on these
-    // pages, so there is nothing to close or cancel.
-    virtual void CloseEditDialog() {}
-    virtual void CancelEditDialog(int) {}
+    // The floating edit dialog of the list's entities, made on first use
+    // and kept hidden between uses. Open targets it on a copy of entity
+    // named name and shows it; Refresh shows entity again while the dialog
+    // is on screen and not writing (none cancels it); Cancel cancels it
+    // when shown (keepDocument: the review keeps the temporary version);
+    // Close deletes it.
+    ZurenderEditLightDialog *GetEditDialog();
+    ZurenderEditLightDialog *FindEditDialog() const { return m_edit_dialog.get(); }
+    void OpenEditDialog(_LtEntity *entity, const char *name);
+    void RefreshEditDialog(_LtEntity *entity);
+    virtual void CloseEditDialog();
+    virtual void CancelEditDialog(int keepDocument);
 
     // The right-click menus the list and the tree show (before Create).
     using MenuFunc = unsigned (*)(_rclickmenu **, void *);
@@ -140,4 +151,5 @@ private:
     QSplitter *m_splitter = nullptr;
     MenuFunc m_list_menu = nullptr;
     MenuFunc m_tree_menu = nullptr;
+    std::unique_ptr<ZurenderEditLightDialog> m_edit_dialog;
 };

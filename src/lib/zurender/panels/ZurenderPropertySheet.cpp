@@ -3,6 +3,8 @@
 // the viewer's.
 #include "panels/ZurenderPropertySheet.h"
 
+#include "element/LcOwLightsElement.h"
+
 #include "lisesman.h"
 #include "lishaddb.h"
 #include "lisystem.h"
@@ -129,6 +131,7 @@ ZurenderPropertySheet::ZurenderPropertySheet(LcOpState *state, ZurenderRuntime *
     if (state) {
         BeginWatch(state, kWatchMask);
         AddWatch(LcOwVistrelElement::GetClass());
+        AddWatch(LcOwLightsElement::GetClass());
     }
     m_notify = std::make_unique<ZurenderNotify>(state, dialog, targets, this);
 }
@@ -243,6 +246,19 @@ void ZurenderPropertySheet::NotifyElement(const LcOpElementClass *elementClass, 
     if (elementClass == LcOwForegroundElement::GetClass())
         if (auto *scenery = dynamic_cast<ZurenderSceneryManager *>(m_scenery_manager))
             scenery->RefreshForeground();
+    if (elementClass == LcOwLightsElement::GetClass() && m_light_manager)
+        m_light_manager->RefreshFromDocument();
+}
+
+void ZurenderPropertySheet::NotifyDelta(const LcOpElementClass *elementClass, const LcOpDelta *delta,
+                                        unsigned parts, Access access)
+{
+    if (elementClass && elementClass == LcOwLightsElement::GetClass() && m_light_manager &&
+        dynamic_cast<const LcOwLightsDelta *>(delta)) {
+        m_light_manager->OnElementChange(delta);
+        return;
+    }
+    LcOpStateWatcher::NotifyDelta(elementClass, delta, parts, access);
 }
 
 void ZurenderPropertySheet::RefreshMaterialList(int reset)

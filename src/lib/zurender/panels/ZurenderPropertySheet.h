@@ -74,6 +74,9 @@ public:
     // Watcher.
     void Notify(unsigned parts, Access access) override;
     void NotifyElement(const LcOpElementClass *elementClass, unsigned parts, Access access) override;
+    // A change of the lights goes to the light manager as it is.
+    void NotifyDelta(const LcOpElementClass *elementClass, const LcOpDelta *delta, unsigned parts,
+                     Access access) override;
 
     // Makes the material list show exactly the document's materials;
     // reset: the document's entries are made again.
