@@ -3,7 +3,16 @@
 // bar, its Render button renders the view through the kit, and the picture
 // the user then sees in the viewer's window (grabbed from the X server)
 // is the kit's; the picture stays while the viewer redraws, and the bar's
-// Clear gives the viewer its own picture back.
+// Clear gives the viewer its own picture back. A plain blue background put
+// on the scenery page shows blue round the boxes in the rendered picture.
+// The kit's headers come before Qt's, whose "slots" they would read as a
+// macro.
+#include "dr_drivr.h"
+#include "liitface.h"
+#include "lishaddb.h"
+#include "sn_api.h"
+#include "sn_shidx.h"
+
 #include <QAction>
 #include <QDeadlineTimer>
 #include <QApplication>
@@ -18,6 +27,9 @@
 #include "InProcessTarnwick.h"
 #include "LcTwMainFrame.h"
 #include "TarnwickTestKit.h"
+#include "AppLayer/WidgetLib/Api/LfShaderArg.h"
+#include "panels/ZurenderDialogBar.h"
+#include "panels/ZurenderSceneryManager.h"
 #include "plugin/LcOmPluginBar.h"
 #include "seltree/SelTreeTestKit.h"
 #include "view/LcOmRenderWnd.h"
@@ -100,26 +112,32 @@ protected:
         return double(same) / (double(a.width()) * a.height());
     }
 
+    // View, "Vistrel Bar": the menu's own action; the bar then moved off the
+    // view, as the user moves it.
+    void ShowBar()
+    {
+        QAction *show = nullptr;
+        for (QAction *top : m_frame->menuBar()->actions())
+            if (top->menu() && top->text() == QStringLiteral("&View"))
+                for (QAction *item : top->menu()->actions())
+                    if (item->text() == QStringLiteral("V&istrel Bar"))
+                        show = item;
+        ASSERT_NE(show, nullptr);
+        show->trigger();
+        ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+            QApplication::processEvents();
+            return Bar() && Bar()->isVisible() && Button("Render") && Button("Render")->isEnabled();
+        }));
+        // The bar floats where the host put it; the user moves it off the view.
+        Bar()->move(0, m_frame->frameGeometry().bottom() + 8);
+    }
+
     std::string m_site;
 };
 
 TEST_F(VistrelRenderInTheView, TheBarsRenderStaysInTheViewerUntilCleared)
 {
-    // View, "Vistrel Bar": the menu's own action.
-    QAction *show = nullptr;
-    for (QAction *top : m_frame->menuBar()->actions())
-        if (top->menu() && top->text() == QStringLiteral("&View"))
-            for (QAction *item : top->menu()->actions())
-                if (item->text() == QStringLiteral("V&istrel Bar"))
-                    show = item;
-    ASSERT_NE(show, nullptr);
-    show->trigger();
-    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
-        QApplication::processEvents();
-        return Bar() && Bar()->isVisible() && Button("Render") && Button("Render")->isEnabled();
-    }));
-    // The bar floats where the host put it; the user moves it off the view.
-    Bar()->move(0, m_frame->frameGeometry().bottom() + 8);
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
     const QImage before = Shown("before.png");
     ASSERT_FALSE(before.isNull());
 
@@ -145,6 +163,49 @@ TEST_F(VistrelRenderInTheView, TheBarsRenderStaysInTheViewerUntilCleared)
     // Clear: the viewer draws itself again.
     Button("Clear")->click();
     EXPECT_GE(Agreement(Shown("cleared.png"), before), 0.99);
+}
+
+// The user puts a plain blue background on the scenery page (as a drop
+// from the library puts it there) and renders: what was the kit's black
+// background round the boxes is that blue.
+TEST_F(VistrelRenderInTheView, APlainBlueBackgroundOnTheSceneryPageShowsRoundTheModel)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    Button("Render")->click();
+    const QImage first = Shown("first.png");
+
+    auto *bar = dynamic_cast<ZurenderDialogBar *>(Bar());
+    ASSERT_NE(bar, nullptr);
+    auto *scenery = dynamic_cast<ZurenderSceneryManager *>(bar->GetManager(2));
+    ASSERT_NE(scenery, nullptr);
+    LtShader shader = LiShaderCreateByIndex(0x50007, LiShaderStringGetIndex("background", "plain", nullptr));
+    _LtEntity *blue = LiEntityCreateBackground("Blue", shader);
+    LiShaderDestroy(shader);
+    ASSERT_NE(blue, nullptr);
+    LtData colour{};
+    colour.type = LtTypeColour;
+    colour.value.v[2] = 1;
+    ASSERT_EQ(LfShaderArgSet(blue, LiShaderStringGetIndex("background", "plain", "colour"), colour) & 2, 0u);
+    // A drop on the page's list puts a copy of the entity into the list and
+    // hands it to the page's manager, which makes it the document's.
+    scenery->GetList().PutCopy(blue);
+    scenery->OnListEntityAdded(blue);
+    LiEntityDestroy(blue);
+    QApplication::processEvents();
+
+    Button("Render")->click();
+    const QImage rendered = Shown("blue.png");
+    ASSERT_EQ(rendered.size(), first.size());
+    long background = 0, blueShown = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            if (first.pixel(x, y) == qRgb(0, 0, 0)) {
+                ++background;
+                const QRgb p = rendered.pixel(x, y);
+                blueShown += qRed(p) <= 3 && qGreen(p) <= 3 && qBlue(p) >= 252;
+            }
+    ASSERT_GT(background, long(first.width()) * first.height() / 2);
+    EXPECT_GE(double(blueShown) / double(background), 0.99);
 }
 
 } // namespace
