@@ -128,6 +128,5 @@ private:
     double m_glide[3][3] = {};
     double m_glideStep[3][3] = {};
     double m_glideEnd[3][3] = {};
-    int m_glideProjection = 1;
     double m_glideDimension = 60;
 };

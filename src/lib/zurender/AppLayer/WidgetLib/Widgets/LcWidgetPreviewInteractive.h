@@ -15,14 +15,12 @@ public:
     static constexpr LtNat32 kClickAction = 0xB08005, kPickFlag = 0x10000;
 
     LcWidgetPreviewInteractive() = default;
-    LcWidgetPreviewInteractive(const LcWidgetPreviewInteractive &other) = default;
-    LcWidgetPreviewInteractive &operator=(const LcWidgetPreviewInteractive &other) = default;
     ~LcWidgetPreviewInteractive() override = default;
 
     // Creates the preview and sets it up for the locator: the preview
     // object 253, active update, no model view, session-view style
     // 0x40800344, mouse action 0; the last result.
-    unsigned Create(void *parent, const char *name, unsigned long long style);
+    unsigned Create(void *parent, const char *name, unsigned long long style) override;
     void SetSelectMode(int mode) { m_selectMode = mode; }
     int GetSelectMode() const { return m_selectMode; }
 

@@ -5,6 +5,7 @@
 
 #include "SceneryDialogFuzz.h"
 
+#include "Api/LcApplication.h"
 #include "Api/LfWidgetLibRegister.h"
 
 #include <QApplication>
