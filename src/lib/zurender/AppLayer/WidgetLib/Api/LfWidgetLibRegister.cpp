@@ -1,6 +1,8 @@
 #include "Api/LfWidgetLibRegister.h"
 
 #include "Api/LcApplication.h"
+#include "CWidgets/LcArchiveManager.h"
+#include "CWidgets/LcLibrary.h"
 #include "CWidgets/LcOptionsFileRender.h"
 #include "CWidgets/LcOptionsRender.h"
 #include "CWidgets/LcRenderOptionsBasic.h"
@@ -24,6 +26,8 @@ constexpr LtWidgetCreateFunc kType67 = LcShaderArgEditor::CreateForWidget,
                              kType58 = LcOptionsFileRender::CreateForWidget,
                              kType74 = LcRenderOptionsBasic::CreateForWidget,
                              kType75 = LcRenderToFile::CreateForWidget;
+constexpr LtWidgetCreateFunc kType78 = LcArchiveManager::CreateForWidget,
+                             kType64 = LcLibrary::CreateForWidget;
 // The library's types. The windows of these types belong to later parts
 // of the library; each row gets its create routine when its window is
 // built.
@@ -31,9 +35,9 @@ const LtWidgetLibType kTypes[] = {
     {51, 8545, nullptr}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, nullptr}, {53, 8547, nullptr},
     {54, 8548, nullptr}, {57, 8549, nullptr}, {55, 8550, nullptr}, {56, 8551, kType56}, {74, 8623, kType74},
     {75, 8624, kType75}, {89, 8699, nullptr}, {58, 8552, kType58}, {59, 8553, nullptr}, {60, 8554, nullptr},
-    {61, 8555, nullptr}, {62, 8556, nullptr}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr},
+    {61, 8555, nullptr}, {62, 8556, nullptr}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, kType64},
     {69, 8616, nullptr}, {71, 8619, nullptr}, {95, 8723, nullptr}, {79, 8622, nullptr}, {73, 8620, nullptr},
-    {72, 8621, nullptr}, {70, 8617, nullptr}, {76, 8633, nullptr}, {77, 8633, nullptr}, {78, 8638, nullptr},
+    {72, 8621, nullptr}, {70, 8617, nullptr}, {76, 8633, nullptr}, {77, 8633, nullptr}, {78, 8638, kType78},
     {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, nullptr}, {84, 8661, nullptr}, {85, 8672, nullptr},
     {90, 8720, nullptr}, {93, 8721, nullptr}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr},
     {96, 8725, nullptr}, {97, 8730, nullptr}, {98, 8731, nullptr}, {99, 8732, nullptr},
