@@ -3,6 +3,7 @@
 #include "Api/LcPrompter.h"
 #include "CWidgets/LcBaseWnd.h"
 #include "CWidgets/LcCWndContainer.h"
+#include "CWidgets/LcListCtrl.h"
 #include "Managers/LcWndMgr.h"
 #include "PrintUtils/LfNotifyText.h"
 #include "Utils/LcResourceScope.h"
@@ -105,9 +106,16 @@ _LtEntity *LcPDAManager::ArchiveList()
 
 _LtEntity *LcPDAManager::SelectedEntity() const
 {
-    auto *window = m_container ? dynamic_cast<LcCWndContainer *>(m_container->GetWindow()) : nullptr;
-    const _LtEntityRef *selected = window ? window->GetSelectedEntity() : nullptr;
-    return selected ? selected->entity : nullptr;
+    auto *list = m_list ? dynamic_cast<LcListCtrl *>(m_list->GetWindow()) : nullptr;
+    if (!list)
+        return nullptr;
+    for (QListWidgetItem *item : list->selectedItems()) {
+        const int index = list->row(item);
+        if (!list->IsParentItem(index))
+            if (_LtEntity *entity = list->EntityAt(index))
+                return entity;
+    }
+    return nullptr;
 }
 
 void LcPDAManager::OnPdaAdd()
@@ -122,14 +130,16 @@ void LcPDAManager::OnPdaAdd()
         LtData none{};
         none.type = LtTypeString;
         LiEntitySetVariable(archive, kArchiveNameVariable, &none);
-        const bool hadList = ArchiveList() != nullptr;
         LtData args[2] = {RlDataNat32(1), RlDataPointer(archive)};
-        added = !(LiEntityAction(nullptr, kListAction, args) & 2);
-        // A refused archive (a name already in the list) is not kept.
+        const unsigned status = LiEntityAction(nullptr, kListAction, args);
+        // The session may report a failure of its library's follow-up
+        // while the archive joined the list: the list is what counts. An
+        // archive the session refused and left is not kept.
+        added = !(status & 2) || (ArchiveList() && LfEntityParent(archive) == ArchiveList());
         if (!added && !LfEntityParent(archive))
             LiEntityDestroy(archive);
-        if (added && !hadList)
-            m_list->SetEntity(ArchiveList(), 1);
+        if (added)
+            ShowList();
     }
     QApplication::restoreOverrideCursor();
     if (added)
@@ -142,9 +152,25 @@ void LcPDAManager::OnPdaRemove()
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         LtData args[2] = {RlDataNat32(0), RlDataPointer(selected)};
         LiEntityAction(nullptr, kListAction, args);
+        ShowList();
         QApplication::restoreOverrideCursor();
     }
     UpdateControls();
+}
+
+void LcPDAManager::ShowList()
+{
+    // The list refuses entities from the framework; the dialog gives it the
+    // session's list itself (made by the first add).
+    auto *list = dynamic_cast<LcListCtrl *>(m_list->GetWindow());
+    if (list && list->GetEntity() == ArchiveList()) {
+        // The same list again: its entries are read anew.
+        list->UpdateControls();
+        return;
+    }
+    m_list->ModifyStyle(0, kTakesEntities);
+    m_list->SetEntity(ArchiveList(), 1);
+    m_list->ModifyStyle(kTakesEntities, 0);
 }
 
 void LcPDAManager::UpdateControls()

@@ -42,6 +42,7 @@ public:
 
 private:
     void OnInitDialog();
+    void ShowList();
 
     QPushButton *m_add = nullptr;
     QPushButton *m_remove = nullptr;

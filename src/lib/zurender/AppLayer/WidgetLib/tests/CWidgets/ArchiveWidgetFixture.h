@@ -121,6 +121,17 @@ protected:
         LiEntityDestroy(tree);
         return path;
     }
+    // A file the session's archive list takes: its top holds a class
+    // directory ("Materials", with one entity in it).
+    std::string ListArchiveFile(const std::string &name, const char *top)
+    {
+        _LtEntity *tree = Directory(top, {Directory("Materials", {LiEntityCreateScene("in stock")})});
+        const std::string path = Path(name);
+        EXPECT_EQ(LiEntitySave(tree, path.c_str()), 0u);
+        ::unlink((path + ".bak").c_str());
+        LiEntityDestroy(tree);
+        return path;
+    }
     static _LtEntity *Pointer(_LtEntity *entity, LtNat32 code)
     {
         LtData d{};
