@@ -43,7 +43,10 @@ constexpr LtNat32 kArchiveRootVariable = 0xC08405, kCurrentEntityBase = 0xC08800
 // Entity variables: the parent, the archive root an entity lies in, the
 // archive flags, the flag word that holds back notifications.
 constexpr LtNat32 kParentVariable = 2, kArchiveFlagsVariable = 0x1C, kNotifyFlagsVariable = 0x8009;
-constexpr LtNat32 kHoldNotifications = 0x40000092, kReleaseNotifications = 0x80000092;
+// Its bits 0x92, raised (0x40000000) around a change and lowered
+// (0x80000000) after; variable 9 reads the flags.
+constexpr LtNat32 kUpdateBits = 0x92, kRaiseBits = 0x40000000, kLowerBits = 0x80000000,
+                  kEntityFlagsVariable = 9;
 // Linking under a parent: made a child, kept by the parent.
 constexpr LtNat32 kLinkMode = 0x30000;
 // The union operation of the kit's entity masks and its empty mask.
@@ -362,8 +365,20 @@ void LcArchiveManager::Suppress(bool on)
 {
     if (!m_root)
         return;
-    const LtData d = RlDataNat32(on ? kHoldNotifications : kReleaseNotifications, LtTypeBitfield);
-    LiEntitySetVariable(m_root, kNotifyFlagsVariable, &d);
+    if (on) {
+        // Only the bits the root did not have already are lowered again:
+        // lowering all of them would take the root's own rights away.
+        LtData flags{};
+        m_raisedBits = (LiEntityGetVariable(m_root, kEntityFlagsVariable, &flags) & 2)
+                           ? kUpdateBits
+                           : kUpdateBits & ~flags.value.n32;
+        const LtData d = RlDataNat32(kRaiseBits | kUpdateBits, LtTypeBitfield);
+        LiEntitySetVariable(m_root, kNotifyFlagsVariable, &d);
+    } else if (m_raisedBits) {
+        const LtData d = RlDataNat32(kLowerBits | m_raisedBits, LtTypeBitfield);
+        LiEntitySetVariable(m_root, kNotifyFlagsVariable, &d);
+        m_raisedBits = 0;
+    }
 }
 
 unsigned LcArchiveManager::LinkUnderRoot(_LtEntity *archive)
@@ -454,10 +469,18 @@ void LcArchiveManager::OpenArchive()
     _LtEntity *archive = LiEntityCreateArchive(name.c_str(), path.c_str(), nullptr);
     if (!archive)
         return;
-    // A file that is no archive is refused here rather than shown as an
-    // archive that cannot be opened.
-    if (!PointerVariable(archive, 6) || (LinkUnderRoot(archive) & 2))
+    if (LinkUnderRoot(archive) & 2) {
         LiEntityDestroy(archive);
+        return;
+    }
+    // A file that is no archive is refused rather than shown as an archive
+    // that cannot be opened.
+    if (!PointerVariable(archive, 6)) {
+        Suppress(true);
+        LiEntityDestroy(archive);
+        Suppress(false);
+        BuildView();
+    }
 }
 
 void LcArchiveManager::CloseArchive()

@@ -136,5 +136,7 @@ private:
     // The widgets came from the owner, which deletes them; else ours.
     bool m_ownsWidgets = false;
     int m_passingSelection = 0;
+    // The root's bits that Suppress raised and lowers again.
+    unsigned m_raisedBits = 0;
     QToolBar *m_toolBar = nullptr;
 };

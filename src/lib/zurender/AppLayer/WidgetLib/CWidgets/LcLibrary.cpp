@@ -220,10 +220,14 @@ void LcLibrary::OpenArchive()
     _LtEntity *archive = LiEntityCreateArchive(path.c_str(), path.c_str(), nullptr);
     if (!archive)
         return;
-    // A file that is no archive (its tree cannot be read) is refused.
+    if (LiEntitySetEntity(LiSessionGet(), archive, nullptr, kLinkMode) & 2) {
+        LiEntityDestroy(archive);
+        return;
+    }
+    // A file that is no archive (its tree cannot be read) is refused: the
+    // archive goes again.
     LtData followed{};
-    if ((LiEntityGetVariable(archive, 6, &followed) & 2) || !followed.value.ptr ||
-        (LiEntitySetEntity(LiSessionGet(), archive, nullptr, kLinkMode) & 2))
+    if ((LiEntityGetVariable(archive, 6, &followed) & 2) || !followed.value.ptr)
         LiEntityDestroy(archive);
 }
 

@@ -163,6 +163,25 @@ TEST_F(ArchiveManager, TheSelectionsArchiveDecidesCloseSaveAndCopy)
     EXPECT_EQ(States(ids), (std::vector<bool>{false, false, false})) << "in no archive";
 }
 
+// Changes under the root are made with the root's update bits raised; the
+// bits the root had before stay, so others may still link archives there.
+TEST_F(ArchiveManager, TheRootKeepsItsOwnBitsAfterTheManagersChanges)
+{
+    LtData flags{};
+    ASSERT_EQ(LiEntityGetVariable(manager->Root(), 9, &flags), 0u);
+    const unsigned before = flags.value.n32 & 0x92;
+    _LtEntity *archive = Open(ArchiveFile("shelf.rla"));
+    ASSERT_NE(archive, nullptr);
+    Select(archive);
+    manager->Command(LcArchiveManager::kCloseArchive);
+    ASSERT_EQ(LiEntityGetVariable(manager->Root(), 9, &flags), 0u);
+    EXPECT_EQ(flags.value.n32 & 0x92, before);
+    const std::string path = ArchiveFile("other.rla");
+    _LtEntity *other = LiEntityCreateArchive("other", path.c_str(), nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(LiEntitySetEntity(session, other, nullptr, 0x30000), 0u) << "the session still takes archives";
+}
+
 TEST_F(ArchiveManager, ClosingTheSelectionsArchiveClearsTheSelection)
 {
     widget->SetLevel(1);
