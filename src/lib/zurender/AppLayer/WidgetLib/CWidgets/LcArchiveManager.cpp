@@ -5,6 +5,7 @@
 #include "Api/LcWidget.h"
 #include "CWidgets/LcArchiveIcons.h"
 #include "CWidgets/LcPDAManager.h"
+#include "CWidgets/LcTreeCtrl.h"
 #include "CWidgets/LfArchiveClosing.h"
 #include "Managers/LcWndMgr.h"
 #include "PrintUtils/LfNotifyText.h"
@@ -49,6 +50,8 @@ constexpr LtNat32 kUpdateBits = 0x92, kRaiseBits = 0x40000000, kLowerBits = 0x80
                   kEntityFlagsVariable = 9;
 // Linking under a parent: made a child, kept by the parent.
 constexpr LtNat32 kLinkMode = 0x30000;
+// The deepest way the tree is opened down to a selection.
+constexpr std::size_t kMaxExpandDepth = 256;
 // The union operation of the kit's entity masks and its empty mask.
 constexpr LtNat32 kMaskUnion = 0;
 _LtEntityMask *const kEmptyMask = reinterpret_cast<_LtEntityMask *>(1);
@@ -266,14 +269,17 @@ void LcArchiveManager::BuildView()
         m_tree->ShowWindow(1);
         m_list->ShowWindow(0);
         m_tree->SetActive(1, 0);
-        m_tree->ModifyStyle(0, kTakesEntities);
-        m_tree->SetEntity(m_root, 1);
-        m_tree->ModifyStyle(kTakesEntities, 0);
-        if (m_selected) {
-            m_tree->ExpandEntity(m_selected);
-            m_tree->SelectEntity(m_selected, nullptr);
-        }
         m_tree->SetEntityFilter(Filter());
+        auto *tree = dynamic_cast<LcTreeCtrl *>(m_tree->GetWindow());
+        if (tree && tree->GetEntity() == m_root) {
+            // The same root: its items are read anew (the changes made with
+            // notifications held back reached no item).
+            tree->UpdateControls(0);
+        } else {
+            m_tree->ModifyStyle(0, kTakesEntities);
+            m_tree->SetEntity(m_root, 1);
+            m_tree->ModifyStyle(kTakesEntities, 0);
+        }
         m_tree->HideRoot(1);
     } else {
         manager->AddWidget(m_list, nullptr, 0, 0.0);
@@ -293,6 +299,35 @@ void LcArchiveManager::BuildView()
     }
     LcMsgMap::LFM_SetActive(1, 1);
     ReDraw(1);
+    // Hiding the root and activating the tree rebuilt its items: the way to
+    // the selection is opened last.
+    if (m_treeMode && m_selected)
+        if (auto *tree = dynamic_cast<LcTreeCtrl *>(m_tree->GetWindow()))
+            ExpandTo(*tree, m_selected);
+}
+
+void LcArchiveManager::ExpandTo(LcTreeCtrl &tree, _LtEntity *entity)
+{
+    // The way down from the root: the entity's parents up to its archive's
+    // tree top, then the archive itself.
+    std::vector<_LtEntity *> way;
+    for (_LtEntity *e = entity; e && e != m_root && way.size() < kMaxExpandDepth;
+         e = PointerVariable(e, kParentVariable)) {
+        way.push_back(e);
+        if (!PointerVariable(e, kParentVariable))
+            if (_LtEntity *archive = ArchiveOf(e); archive && archive != e)
+                way.push_back(archive);
+    }
+    for (auto it = way.rbegin(); it != way.rend(); ++it) {
+        // The archive's item stands for its tree top, which has none.
+        QTreeWidgetItem *item = tree.FindItem(*it, true);
+        if (!item)
+            continue;
+        if (!tree.ExpandedOnce(item))
+            tree.ExpandEntity(*it, item);
+        item->setExpanded(true);
+    }
+    tree.LFM_SelectEntity(entity, nullptr);
 }
 
 void LcArchiveManager::BuildToolBar()

@@ -107,6 +107,8 @@ private:
     void ResolveRoot();
     void BuildView();
     void BuildToolBar();
+    // Opens the tree's items down to the entity and selects it.
+    void ExpandTo(class LcTreeCtrl &tree, _LtEntity *entity);
     _LtEntityMask *Filter() const;
     bool SessionExists() const;
     unsigned FlagsOf(_LtEntity *entity) const;

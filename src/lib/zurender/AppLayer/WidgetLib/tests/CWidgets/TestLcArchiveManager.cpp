@@ -135,6 +135,24 @@ TEST_F(ArchiveManager, OpeningLinksTheArchiveUnderTheRootNamedUpToItsFirstDot)
     EXPECT_EQ(LfEntityChildren(manager->Root()).size(), before);
 }
 
+TEST_F(ArchiveManager, TheTreeIsOpenedDownToTheSelection)
+{
+    _LtEntity *archive = Open(ArchiveFile("shelf.rla"));
+    ASSERT_NE(archive, nullptr);
+    _LtEntity *a = Child(Pointer(archive, 6), "A");
+    Select(a);
+    // Setting the kind builds the view again, keeping the selection.
+    widget->SetArchiveType(0);
+    auto *tree = dynamic_cast<LcTreeCtrl *>(manager->Tree()->GetWindow());
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem *item = tree->FindItem(a, true);
+    ASSERT_NE(item, nullptr) << "the selected folder has its item";
+    EXPECT_EQ(item->childCount(), 2) << "and it is opened: a1 and a2";
+    EXPECT_TRUE(item->parent() && item->parent()->isExpanded());
+    ASSERT_EQ(tree->SelectedItems().size(), 1u);
+    EXPECT_EQ(tree->SelectedItems()[0], item);
+}
+
 TEST_F(ArchiveManager, TheSelectionsArchiveDecidesCloseSaveAndCopy)
 {
     widget->SetLevel(1);
