@@ -13,6 +13,8 @@
 #include "panels/ZurenderEditorsMenu.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderPage.h"
+#include "panels/ZurenderRenderManager.h"
+#include "panels/ZurenderRenderPage.h"
 #include "panels/ZurenderPageManager.h"
 #include "panels/ZurenderPropertySheet.h"
 #include "panels/ZurenderViewerHostWindow.h"
@@ -173,6 +175,8 @@ ZurenderDialogBar::ZurenderDialogBar(LcOpState *state, ZurenderRuntime *runtime)
     }
     m_managers[0]->SetMenus(&ZurenderMaterialListMenu, &ZurenderMaterialArchiveMenu);
     m_managers[1]->SetMenus(&ZurenderLightListMenu, &ZurenderEmptyMenu);
+    m_managers[3] = std::make_unique<ZurenderRenderManager>();
+    m_managers[3]->SetMenus(&ZurenderEmptyMenu, &ZurenderEmptyMenu);
 }
 
 ZurenderDialogBar::~ZurenderDialogBar()
@@ -293,10 +297,16 @@ void ZurenderDialogBar::CreateContents()
     m_sheet->SetRenderManager(m_managers[3].get());
     for (int i = 0; i < 6; ++i)
         m_managers[i]->SetRuntime(m_runtime);
+    // The render page edits the review's render style element.
+    m_managers[3]->SetState(m_state);
     if (m_runtime)
         m_runtime->SetDialog(this);
     for (int i = 0; i < 6; ++i) {
-        m_pages[i] = new ZurenderPage(kPageTemplates[i], m_state, m_managers[i].get());
+        if (i == 3)
+            m_pages[i] =
+                new ZurenderRenderPage(m_state, static_cast<ZurenderRenderManager *>(m_managers[i].get()));
+        else
+            m_pages[i] = new ZurenderPage(kPageTemplates[i], m_state, m_managers[i].get());
         const unsigned short *text = LcUResource::FindString(kPageTitleKeys[i]);
         const QString title =
             text && *text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : kPageTitles[i];
