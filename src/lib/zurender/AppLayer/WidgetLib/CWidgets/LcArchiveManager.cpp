@@ -104,6 +104,24 @@ T *Make()
     }
 }
 
+// Deletes a widget handle the application may already have taken off its
+// books (and then deleted with its window).
+template <class T>
+void Forget(T *&widget)
+{
+    if (!widget)
+        return;
+    if (LcApplication *app = LfApp(); app && app->IsInitialised()) {
+        if (!app->IsWidgetValid(widget)) {
+            widget = nullptr;
+            return;
+        }
+        app->WidgetWindowDestroyed(widget);
+    }
+    delete widget;
+    widget = nullptr;
+}
+
 // Shows the wait cursor for the life of the scope.
 class WaitCursor
 {
@@ -139,10 +157,10 @@ LcArchiveManager::~LcArchiveManager()
         if (m_list)
             manager->RemoveWidget(m_list, 0);
     }
-    if (m_ownsWidgets) {
-        delete m_tree;
-        delete m_list;
-    }
+    // The tree and the list go with the manager, whoever made them: the
+    // owning widget hands them over and keeps no count of them.
+    Forget(m_tree);
+    Forget(m_list);
 }
 
 int LcArchiveManager::Create(LcWidget *owner)
@@ -150,7 +168,6 @@ int LcArchiveManager::Create(LcWidget *owner)
     if (InitWidget() & 2)
         return 0;
     auto *widget = dynamic_cast<LcWidgetArchiveManager *>(owner);
-    m_ownsWidgets = widget == nullptr;
     m_tree = widget ? widget->NewTreeCtrl() : Make<LcWidgetTreeCtrl>();
     m_list = widget ? widget->NewListCtrl() : Make<LcWidgetListCtrl>();
     if (!m_tree || !m_list)

@@ -58,7 +58,8 @@ public:
     ~LcArchiveManager() override;
 
     // Makes the tree and the list (through owner's NewTreeCtrl and
-    // NewListCtrl when owner is an archive manager widget), resolves the
+    // NewListCtrl when owner is an archive manager widget; the manager
+    // deletes them with itself), resolves the
     // root and builds the view and the tool bar: 0 when a widget cannot be
     // made.
     int Create(LcWidget *owner);
@@ -135,8 +136,6 @@ private:
     int m_treeMode = 1;
     LcWidgetTreeCtrl *m_tree = nullptr;
     LcWidgetListCtrl *m_list = nullptr;
-    // The widgets came from the owner, which deletes them; else ours.
-    bool m_ownsWidgets = false;
     int m_passingSelection = 0;
     // The root's bits that Suppress raised and lowers again.
     unsigned m_raisedBits = 0;

@@ -71,8 +71,10 @@ LcLibrary::~LcLibrary()
     // The boxes go with their handles; the handles do not own them.
     delete m_treeBox;
     delete m_viewBox;
-    Forget(m_treeBoxWidget);
-    Forget(m_viewBoxWidget);
+    // The box handles were never on the application's books (no window was
+    // created for them): they go directly.
+    delete m_treeBoxWidget;
+    delete m_viewBoxWidget;
     Forget(m_explorer);
 }
 
