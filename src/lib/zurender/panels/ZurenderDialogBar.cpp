@@ -15,6 +15,7 @@
 #include "panels/ZurenderPage.h"
 #include "panels/ZurenderRenderManager.h"
 #include "panels/ZurenderRenderPage.h"
+#include "panels/ZurenderRulesPage.h"
 #include "panels/ZurenderPageManager.h"
 #include "panels/ZurenderPropertySheet.h"
 #include "panels/ZurenderViewerHostWindow.h"
@@ -305,12 +306,19 @@ void ZurenderDialogBar::CreateContents()
         if (i == 3)
             m_pages[i] =
                 new ZurenderRenderPage(m_state, static_cast<ZurenderRenderManager *>(m_managers[i].get()));
-        else
+        else if (i != 5)
             m_pages[i] = new ZurenderPage(kPageTemplates[i], m_state, m_managers[i].get());
         const unsigned short *text = LcUResource::FindString(kPageTitleKeys[i]);
         const QString title =
             text && *text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : kPageTitles[i];
-        m_sheet->AddPage(m_pages[i], title);
+        if (i == 5) {
+            // The rules page hosts the options layer's rule list, no manager.
+            m_rules_page = new ZurenderRulesPage(m_state);
+            m_rules_page->SetSheet(m_sheet.get());
+            m_sheet->AddPage(m_rules_page, title);
+        } else {
+            m_sheet->AddPage(m_pages[i], title);
+        }
     }
     m_sheet->setWindowFlags(Qt::Widget);
     // The pages lie below the tabs: the sheet takes its page place from
@@ -329,7 +337,10 @@ void ZurenderDialogBar::CreateContents()
         m_pages[index]->OnInitDialog();
     }
     for (ZurenderPage *page : m_pages)
-        page->OnInitDialog();
+        if (page)
+            page->OnInitDialog();
+    if (m_rules_page)
+        m_rules_page->OnInitDialog();
     m_sheet->show();
     PlaceSheet();
     m_editors_menu = std::make_unique<ZurenderEditorsMenu>();
