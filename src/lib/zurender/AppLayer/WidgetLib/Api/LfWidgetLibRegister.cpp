@@ -5,6 +5,8 @@
 #include "CWidgets/LcLibrary.h"
 #include "CWidgets/LcOptionsFileRender.h"
 #include "CWidgets/LcOptionsRender.h"
+#include "CWidgets/LcRadiosityEditor.h"
+#include "CWidgets/LcRadiosityEditorBasic.h"
 #include "CWidgets/LcRenderOptionsBasic.h"
 #include "CWidgets/LcRenderToFile.h"
 #include "Utils/LcResourceScope.h"
@@ -28,6 +30,8 @@ constexpr LtWidgetCreateFunc kType67 = LcShaderArgEditor::CreateForWidget,
                              kType75 = LcRenderToFile::CreateForWidget;
 constexpr LtWidgetCreateFunc kType78 = LcArchiveManager::CreateForWidget,
                              kType64 = LcLibrary::CreateForWidget;
+constexpr LtWidgetCreateFunc kType80 = LcRadiosityEditor::CreateForWidget,
+                             kType81 = LcRadiosityEditorBasic::CreateForWidget;
 // The library's types. The windows of these types belong to later parts
 // of the library; each row gets its create routine when its window is
 // built.
@@ -38,7 +42,7 @@ const LtWidgetLibType kTypes[] = {
     {61, 8555, nullptr}, {62, 8556, nullptr}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, kType64},
     {69, 8616, nullptr}, {71, 8619, nullptr}, {95, 8723, nullptr}, {79, 8622, nullptr}, {73, 8620, nullptr},
     {72, 8621, nullptr}, {70, 8617, nullptr}, {76, 8633, nullptr}, {77, 8633, nullptr}, {78, 8638, kType78},
-    {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, nullptr}, {84, 8661, nullptr}, {85, 8672, nullptr},
+    {80, 8641, kType80}, {81, 8642, kType81}, {83, 8654, nullptr}, {84, 8661, nullptr}, {85, 8672, nullptr},
     {90, 8720, nullptr}, {93, 8721, nullptr}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr},
     {96, 8725, nullptr}, {97, 8730, nullptr}, {98, 8731, nullptr}, {99, 8732, nullptr},
 };
