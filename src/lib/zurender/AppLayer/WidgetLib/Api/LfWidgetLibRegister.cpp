@@ -7,6 +7,9 @@
 #include "CWidgets/LcOptionsRender.h"
 #include "CWidgets/LcRadiosityEditor.h"
 #include "CWidgets/LcRadiosityEditorBasic.h"
+#include "CWidgets/LcRadiosityRefEditor.h"
+#include "CWidgets/LcRenderStyleEditor.h"
+#include "CWidgets/LcViewEditor.h"
 #include "CWidgets/LcRenderOptionsBasic.h"
 #include "CWidgets/LcRenderToFile.h"
 #include "Utils/LcResourceScope.h"
@@ -44,6 +47,9 @@ constexpr LtWidgetCreateFunc kType78 = LcArchiveManager::CreateForWidget,
                              kType64 = LcLibrary::CreateForWidget;
 constexpr LtWidgetCreateFunc kType80 = LcRadiosityEditor::CreateForWidget,
                              kType81 = LcRadiosityEditorBasic::CreateForWidget;
+constexpr LtWidgetCreateFunc kType91 = LcRenderStyleEditor::CreateForWidget,
+                             kType92 = LcRadiosityRefEditor::CreateForWidget,
+                             kType96 = LcViewEditor::CreateForWidget;
 // The library's types. The windows of these types belong to later parts
 // of the library; each row gets its create routine when its window is
 // built.
@@ -55,8 +61,8 @@ const LtWidgetLibType kTypes[] = {
     {69, 8616, nullptr}, {71, 8619, kType71}, {95, 8723, kType95}, {79, 8622, nullptr}, {73, 8620, nullptr},
     {72, 8621, nullptr}, {70, 8617, nullptr}, {76, 8633, nullptr}, {77, 8633, nullptr}, {78, 8638, kType78},
     {80, 8641, kType80}, {81, 8642, kType81}, {83, 8654, nullptr}, {84, 8661, nullptr}, {85, 8672, nullptr},
-    {90, 8720, nullptr}, {93, 8721, nullptr}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr},
-    {96, 8725, nullptr}, {97, 8730, kType97}, {98, 8731, kType98}, {99, 8732, nullptr},
+    {90, 8720, nullptr}, {93, 8721, nullptr}, {91, 8702, kType91}, {92, 8707, kType92}, {94, 8722, nullptr},
+    {96, 8725, kType96}, {97, 8730, kType97}, {98, 8731, kType98}, {99, 8732, nullptr},
 };
 
 struct MenuItem
