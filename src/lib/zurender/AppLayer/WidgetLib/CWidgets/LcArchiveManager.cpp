@@ -41,9 +41,9 @@ constexpr unsigned kPlacementWord = 1024;
 // the session action that gives the archive directory of a kind.
 constexpr LtNat32 kArchiveRootVariable = 0xC08405, kCurrentEntityBase = 0xC08800,
                   kKindDirectoryBase = 0xC00C00, kKindDirectoryAction = 0xC0800A;
-// Entity variables: the parent, the archive root an entity lies in, the
-// archive flags, the flag word that holds back notifications.
-constexpr LtNat32 kParentVariable = 2, kArchiveFlagsVariable = 0x1C, kNotifyFlagsVariable = 0x8009;
+// Entity variables: the parent, and the flag word whose bits hold back the
+// trees' updates.
+constexpr LtNat32 kParentVariable = 2, kNotifyFlagsVariable = 0x8009;
 // Its bits 0x92, raised (0x40000000) around a change and lowered
 // (0x80000000) after; variable 9 reads the flags.
 constexpr LtNat32 kUpdateBits = 0x92, kRaiseBits = 0x40000000, kLowerBits = 0x80000000,

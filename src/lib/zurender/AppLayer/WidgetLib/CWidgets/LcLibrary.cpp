@@ -24,9 +24,8 @@
 
 namespace
 {
-constexpr unsigned long long kBoxStyle = 0x261;
 constexpr unsigned long long kTakesEntities = 0x40;
-constexpr LtNat32 kArchiveRootVariable = 0xC08405, kArchiveType = 5;
+constexpr LtNat32 kArchiveRootVariable = 0xC08405;
 constexpr LtNat32 kLinkMode = 0x30000;
 // Placement of the boxes: the first below the explorer, the second right
 // of the first; the placement words given to each (cleared), and the one

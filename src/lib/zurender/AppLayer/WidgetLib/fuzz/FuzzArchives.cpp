@@ -5,6 +5,7 @@
 #include "ArchiveFuzz.h"
 
 #include "Api/LcApplication.h"
+#include "Api/LcCallBackHandler.h"
 #include "Api/LfWidgetLibRegister.h"
 
 #include <QApplication>
@@ -14,7 +15,15 @@
 namespace
 {
 std::string g_folder;
-}
+
+// Answers the kit's notifications itself, so that no message box waits.
+class QuietHost : public LcCallBackHandler
+{
+public:
+    int SessionNotifyHandler(_LtEntity *, unsigned, unsigned, void *, LtData *, char *) override { return 0; }
+};
+QuietHost g_host;
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -26,6 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     LiControlSet(kSessionDataFolder, &folder);
     if (LfInitialise(6) & 2 || LfWidgetLibRegister() & 2)
         std::abort();
+    LfApp()->SetCallBackHandler(&g_host);
     char pattern[] = "/tmp/wlarchivefuzz-XXXXXX";
     if (!mkdtemp(pattern))
         std::abort();
