@@ -191,7 +191,8 @@ TEST_F(FwTest, ABarInADialogShowsTheTipsAndStatusTextsOfItsCommands)
 // sanitized build sees a reach into the destroyed table).
 TEST_F(FwTest, ABarDestroyedWithItsButtonsLeavesNothingBehind)
 {
-    auto *bar = new LcBar;
+    QWidget host;
+    auto *bar = new LcBar(&host, LcBar::kDialog, nullptr, nullptr, &host);
     bar->AddButton(1001, LfToolBarIcon(1001));
     QAction *second = bar->AddButton(1002, LfToolBarIcon(1002));
     delete second;
