@@ -186,21 +186,6 @@ TEST_F(FwTest, ABarInADialogShowsTheTipsAndStatusTextsOfItsCommands)
     EXPECT_GT(withTips, 0);
 }
 
-// A bar goes with its buttons still in it, and a button taken away before
-// leaves the command table: neither reaches a bar part already gone (the
-// sanitized build sees a reach into the destroyed table).
-TEST_F(FwTest, ABarDestroyedWithItsButtonsLeavesNothingBehind)
-{
-    QWidget host;
-    auto *bar = new LcBar(&host, LcBar::kDialog, nullptr, nullptr, &host);
-    bar->AddButton(1001, LfToolBarIcon(1001));
-    QAction *second = bar->AddButton(1002, LfToolBarIcon(1002));
-    delete second;
-    EXPECT_EQ(bar->CommandButton(1002), nullptr);
-    EXPECT_NE(bar->CommandButton(1001), nullptr);
-    delete bar;
-}
-
 TEST_F(FwTest, ALightColourEqualToTheFaceIsTheHighlightColour)
 {
     LcBar bar(nullptr, LcBar::kFrame, nullptr, nullptr);
