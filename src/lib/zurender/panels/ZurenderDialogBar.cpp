@@ -19,6 +19,9 @@
 #include "panels/ZurenderPage.h"
 #include "panels/ZurenderLightManager.h"
 #include "panels/ZurenderLightPage.h"
+#include "panels/ZurenderRenderManager.h"
+#include "panels/ZurenderRenderPage.h"
+#include "panels/ZurenderRulesPage.h"
 #include "panels/ZurenderPageManager.h"
 #include "panels/ZurenderSceneryManager.h"
 #include "panels/ZurenderPropertySheet.h"
@@ -184,6 +187,8 @@ ZurenderDialogBar::ZurenderDialogBar(LcOpState *state, ZurenderRuntime *runtime)
     m_managers[1]->SetMenus(&ZurenderLightListMenu, &ZurenderEmptyMenu);
     m_managers[2] = std::make_unique<ZurenderSceneryManager>();
     m_managers[2]->SetMenus(&ZurenderEmptyMenu, &ZurenderEmptyMenu);
+    m_managers[3] = std::make_unique<ZurenderRenderManager>();
+    m_managers[3]->SetMenus(&ZurenderEmptyMenu, &ZurenderEmptyMenu);
 }
 
 ZurenderDialogBar::~ZurenderDialogBar()
@@ -311,12 +316,22 @@ void ZurenderDialogBar::CreateContents()
     for (int i = 0; i < 6; ++i) {
         if (auto *lights = dynamic_cast<ZurenderLightManager *>(m_managers[i].get()))
             m_pages[i] = new ZurenderLightPage(kPageTemplates[i], m_state, lights);
-        else
+        else if (i == 3)
+            m_pages[i] =
+                new ZurenderRenderPage(m_state, static_cast<ZurenderRenderManager *>(m_managers[i].get()));
+        else if (i != 5)
             m_pages[i] = new ZurenderPage(kPageTemplates[i], m_state, m_managers[i].get());
         const unsigned short *text = LcUResource::FindString(kPageTitleKeys[i]);
         const QString title =
             text && *text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : kPageTitles[i];
-        m_sheet->AddPage(m_pages[i], title);
+        if (i == 5) {
+            // The rules page hosts the options layer's rule list, no manager.
+            m_rules_page = new ZurenderRulesPage(m_state);
+            m_rules_page->SetSheet(m_sheet.get());
+            m_sheet->AddPage(m_rules_page, title);
+        } else {
+            m_sheet->AddPage(m_pages[i], title);
+        }
     }
     m_sheet->setWindowFlags(Qt::Widget);
     // The pages lie below the tabs: the sheet takes its page place from
@@ -335,7 +350,10 @@ void ZurenderDialogBar::CreateContents()
         m_pages[index]->OnInitDialog();
     }
     for (ZurenderPage *page : m_pages)
-        page->OnInitDialog();
+        if (page)
+            page->OnInitDialog();
+    if (m_rules_page)
+        m_rules_page->OnInitDialog();
     // A sheet shown before the bar takes its page place from a tab control
     // that has not laid itself out, and its pages then cover the tabs.
     if (isVisible())

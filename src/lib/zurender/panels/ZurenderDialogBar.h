@@ -159,6 +159,8 @@ private:
     QMainWindow *m_parent = nullptr;
     std::unique_ptr<ZurenderManager> m_managers[6];
     ZurenderPage *m_pages[6] = {};
+    // The sixth tab (m_pages[5] stays null).
+    class ZurenderRulesPage *m_rules_page = nullptr;
     std::unique_ptr<ZurenderPropertySheet> m_sheet;
     std::unique_ptr<ZurenderViewerHostWindow> m_host;
     QPushButton *m_render = nullptr;

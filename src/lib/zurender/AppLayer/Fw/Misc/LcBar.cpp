@@ -27,7 +27,14 @@ LcBar::LcBar(QWidget *handled, unsigned kind, const QString *name, LcToolBarMgr 
     ReadColours();
 }
 
-LcBar::~LcBar() = default;
+LcBar::~LcBar()
+{
+    // The buttons go with the QWidget part, after this part: their
+    // destruction must not reach back into the bar's command table.
+    for (QAction *action : actions())
+        disconnect(action, &QObject::destroyed, this, nullptr);
+    m_commands.clear();
+}
 
 void LcBar::SetName(const QString &name)
 {

@@ -9,10 +9,13 @@
 #include "sn_shidx.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStringList>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <string>
 #include <vector>
@@ -45,6 +48,33 @@ bool LcPrompter::ChooseFile(QWidget *window, const std::string &current, std::st
         return false;
     chosen = name.toStdString();
     return true;
+}
+
+bool LcPrompter::ChooseFileToOpenOrSave(QWidget *window, int save, const std::string &filter,
+                                        const std::string &extension, const std::string &title,
+                                        std::string &chosen)
+{
+    // "Text|pattern|Text|pattern||" becomes Qt's "Text (pattern);;...": the
+    // text already names its pattern, so only the texts are kept.
+    QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].isEmpty())
+            filters << parts[i];
+    QFileDialog dialog(window, QString::fromStdString(title));
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QString::fromStdString(extension));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    chosen = dialog.selectedFiles().front().toStdString();
+    return !chosen.empty();
+}
+
+void LcPrompter::OpenAddress(const std::string &address)
+{
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
 }
 
 bool LcPrompter::EditSubShader(QWidget *window, _LtEntity *shader, unsigned shaderClass, int listMode,

@@ -24,6 +24,15 @@ public:
     // Asks for a file name, starting from current: true with chosen set
     // when the user confirmed a choice, false when cancelled.
     virtual bool ChooseFile(QWidget *window, const std::string &current, std::string &chosen);
+    // Asks for a file to open (save 0) or to write (save 1) with the
+    // framework's file dialog: filter is "Text (*.x)|*.x|...||", extension
+    // the default one without its ".", title may be empty. True with chosen
+    // set when the user confirmed.
+    virtual bool ChooseFileToOpenOrSave(QWidget *window, int save, const std::string &filter,
+                                        const std::string &extension, const std::string &title,
+                                        std::string &chosen);
+    // Opens an address in the desktop's browser.
+    virtual void OpenAddress(const std::string &address);
     // Lets the user edit a shader-valued argument's sub-shader: in list
     // mode by choosing one of the shaders of shaderClass, otherwise in a
     // shader editor on shader. True when the user confirmed; chosen is

@@ -3,8 +3,15 @@
 #include "Api/LcApplication.h"
 #include "CWidgets/LcEntityLocator.h"
 #include "CWidgets/LcLightStudioEditor.h"
+#include "CWidgets/LcArchiveManager.h"
+#include "CWidgets/LcLibrary.h"
 #include "CWidgets/LcOptionsFileRender.h"
 #include "CWidgets/LcOptionsRender.h"
+#include "CWidgets/LcRadiosityEditor.h"
+#include "CWidgets/LcRadiosityEditorBasic.h"
+#include "CWidgets/LcRadiosityRefEditor.h"
+#include "CWidgets/LcRenderStyleEditor.h"
+#include "CWidgets/LcViewEditor.h"
 #include "CWidgets/LcRenderOptionsBasic.h"
 #include "CWidgets/LcRenderToFile.h"
 #include "CWidgets/LcStudioLightOptions.h"
@@ -77,6 +84,13 @@ constexpr LtWidgetCreateFunc kType84 = LcSceneryEditorConfiguration::CreateForWi
 // The light studio editors.
 constexpr LtWidgetCreateFunc kType69 = LcLightStudioEditor::CreateForWidget,
                              kType61 = LcStudioLightOptions::CreateForWidget;
+constexpr LtWidgetCreateFunc kType78 = LcArchiveManager::CreateForWidget,
+                             kType64 = LcLibrary::CreateForWidget;
+constexpr LtWidgetCreateFunc kType80 = LcRadiosityEditor::CreateForWidget,
+                             kType81 = LcRadiosityEditorBasic::CreateForWidget;
+constexpr LtWidgetCreateFunc kType91 = LcRenderStyleEditor::CreateForWidget,
+                             kType92 = LcRadiosityRefEditor::CreateForWidget,
+                             kType96 = LcViewEditor::CreateForWidget;
 // The library's types. The windows of these types belong to later parts
 // of the library; each row gets its create routine when its window is
 // built.
@@ -84,12 +98,12 @@ const LtWidgetLibType kTypes[] = {
     {51, 8545, kType51}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, kType52}, {53, 8547, kType53},
     {54, 8548, kType54}, {57, 8549, kType57}, {55, 8550, kType55}, {56, 8551, kType56}, {74, 8623, kType74},
     {75, 8624, kType75}, {89, 8699, nullptr}, {58, 8552, kType58}, {59, 8553, kType59}, {60, 8554, kType60},
-    {61, 8555, kType61}, {62, 8556, kType62}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr},
+    {61, 8555, kType61}, {62, 8556, kType62}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, kType64},
     {69, 8616, kType69}, {71, 8619, kType71}, {95, 8723, kType95}, {79, 8622, kType79}, {73, 8620, nullptr},
-    {72, 8621, nullptr}, {70, 8617, kType70}, {76, 8633, kType76}, {77, 8633, kType77}, {78, 8638, nullptr},
-    {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, kType83}, {84, 8661, kType84}, {85, 8672, kType85},
-    {90, 8720, kType90}, {93, 8721, kType93}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr},
-    {96, 8725, nullptr}, {97, 8730, kType97}, {98, 8731, kType98}, {99, 8732, kType99},
+    {72, 8621, nullptr}, {70, 8617, kType70}, {76, 8633, kType76}, {77, 8633, kType77}, {78, 8638, kType78},
+    {80, 8641, kType80}, {81, 8642, kType81}, {83, 8654, kType83}, {84, 8661, kType84}, {85, 8672, kType85},
+    {90, 8720, kType90}, {93, 8721, kType93}, {91, 8702, kType91}, {92, 8707, kType92}, {94, 8722, nullptr},
+    {96, 8725, kType96}, {97, 8730, kType97}, {98, 8731, kType98}, {99, 8732, kType99},
 };
 
 struct MenuItem

@@ -1,0 +1,69 @@
+#include "CWidgets/LcRadiosityEditor.h"
+
+#include "Api/LcApplication.h"
+#include "Managers/LcWndMgr.h"
+#include "Widgets/LcWidgetRadiosityEditorBasic.h"
+
+#include <new>
+
+namespace
+{
+constexpr unsigned long long kHeldStyle = 0x261;
+constexpr unsigned kPlacementWord = 1024;
+} // namespace
+
+LcRadiosityEditor::LcRadiosityEditor(QWidget *parent) : LcCWndContainer(kContainerStyle, parent) {}
+
+LcRadiosityEditor::~LcRadiosityEditor()
+{
+    if (!m_held)
+        return;
+    if (LcWndMgr *manager = GetWndMgr())
+        manager->RemoveWidget(m_held, 0);
+    if (LcApplication *app = LfApp(); app && app->IsInitialised()) {
+        if (!app->IsWidgetValid(m_held))
+            return;
+        app->WidgetWindowDestroyed(m_held);
+    }
+    delete m_held;
+}
+
+int LcRadiosityEditor::Create()
+{
+    if (InitWidget() & 2)
+        return 0;
+    LcMsgMap::LFM_ModifyStyle(0, 0x80);
+    try {
+        m_held = new LcWidgetRadiosityEditorBasic;
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+    if (m_held->Create(this, "", kHeldStyle) & 2)
+        return 0;
+    GetWndMgr()->AddWidget(m_held, nullptr, 0, 0.0);
+    GetWndMgr()->ModifyWidgetPlacementStyle(m_held, kPlacementWord, 0);
+    m_held->SetActive(1, 0);
+    return 1;
+}
+
+long LcRadiosityEditor::CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned, unsigned,
+                                        unsigned)
+{
+    if (!widget)
+        return 0x40000002;
+    widget->SetBaseType(12);
+    LcRadiosityEditor *editor = nullptr;
+    try {
+        editor = new LcRadiosityEditor(static_cast<QWidget *>(parent));
+    } catch (const std::bad_alloc &) {
+        return 0x40000006;
+    }
+    if (!editor->Create()) {
+        delete editor;
+        return 0x40000002;
+    }
+    editor->setWindowTitle(QString::fromUtf8(title ? title : ""));
+    editor->show();
+    widget->SetWindow(editor);
+    return 0;
+}

@@ -1,0 +1,53 @@
+// Opens random ".rla" files in the archive manager and the library
+// browser. The rules are ArchiveFuzz.h's.
+#include "KitHost.h"
+
+#include "ArchiveFuzz.h"
+
+#include "Api/LcApplication.h"
+#include "Api/LcCallBackHandler.h"
+#include "Api/LfWidgetLibRegister.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+std::string g_folder;
+
+// Answers the kit's notifications itself, so that no message box waits.
+class QuietHost : public LcCallBackHandler
+{
+public:
+    int SessionNotifyHandler(_LtEntity *, unsigned, unsigned, void *, LtData *, char *) override { return 0; }
+};
+QuietHost g_host;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    new QApplication(*argc, *argv);
+    if (StartKit(Modules::NoOpenGL) != 0)
+        std::abort();
+    const LtData folder = RlDataText(ZURTKIT_LIBRARY_DIR);
+    LiControlSet(kSessionDataFolder, &folder);
+    if (LfInitialise(6) & 2 || LfWidgetLibRegister() & 2)
+        std::abort();
+    LfApp()->SetCallBackHandler(&g_host);
+    char pattern[] = "/tmp/wlarchivefuzz-XXXXXX";
+    if (!mkdtemp(pattern))
+        std::abort();
+    g_folder = pattern;
+    if (!LiEntityCreateSession("fuzz", nullptr))
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (WlFuzzArchives(data, size, g_folder) != 0)
+        std::abort();
+    return 0;
+}
