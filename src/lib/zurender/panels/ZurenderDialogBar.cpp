@@ -13,6 +13,7 @@
 #include "panels/ZurenderEditorsMenu.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderPage.h"
+#include "panels/ZurenderMaterialManager.h"
 #include "panels/ZurenderPageManager.h"
 #include "panels/ZurenderPropertySheet.h"
 #include "panels/ZurenderViewerHostWindow.h"
@@ -168,9 +169,13 @@ ZurenderDialogBar::ZurenderDialogBar(LcOpState *state, ZurenderRuntime *runtime)
 {
     setObjectName(QStringLiteral("ZurenderDialogBar"));
     for (int i = 0; i < 6; ++i) {
-        m_managers[i] = std::make_unique<ZurenderPageManager>(kWidthKeys[i], 0);
+        if (i == 0)
+            m_managers[i] = std::make_unique<ZurenderMaterialManager>();
+        else
+            m_managers[i] = std::make_unique<ZurenderPageManager>(kWidthKeys[i], 0);
         m_managers[i]->SetMenus(&ZurenderEmptyMenu, &ZurenderEmptyMenu);
     }
+    m_managers[0]->SetState(state);
     m_managers[0]->SetMenus(&ZurenderMaterialListMenu, &ZurenderMaterialArchiveMenu);
     m_managers[1]->SetMenus(&ZurenderLightListMenu, &ZurenderEmptyMenu);
 }
@@ -288,6 +293,7 @@ void ZurenderDialogBar::CreateContents()
             m_managers[i]->SetTreeDirectory(
                 LiEntityCreateDirectory(kTreeDirectories[i], reinterpret_cast<_LtEntityMask *>(5)));
     m_sheet->SetMaterialManager(m_managers[0].get());
+    static_cast<ZurenderMaterialManager *>(m_managers[0].get())->SetModuleSheet(m_sheet.get());
     m_sheet->SetLightManager(m_managers[1].get());
     m_sheet->SetSceneryManager(m_managers[2].get());
     m_sheet->SetRenderManager(m_managers[3].get());
