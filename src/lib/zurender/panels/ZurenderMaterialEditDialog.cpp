@@ -8,6 +8,7 @@
 #include "panels/ZurenderMaterialEditDialog.h"
 
 #include "Api/LcApplication.h"
+#include "Utils/LcGuiWaitScope.h"
 #include "Utils/LfEntityHelpers.h"
 #include "app/LcOmApp.h"
 #include "app/LcOmWaitCursor.h"
@@ -317,6 +318,7 @@ void ZurenderMaterialEditDialog::EditMaterial(_LtEntity *entity, const char *nam
             RemoveTexturePage();
         }
     }
+    m_changed = 0;
     SetTitle();
     LcOmApp::PumpMessages();
     if (m_preview)
@@ -333,6 +335,7 @@ void ZurenderMaterialEditDialog::OnMaterialChanged(unsigned flags)
 {
     if (m_committing || !isVisible() || !m_edited)
         return;
+    m_changed = 1;
     if (const LcOwVistrelElement *element = LcOwVistrelElement::Get(static_cast<const LcOpState *>(m_state)))
         if (LcOwMaterial *material = element->GetMaterialDict().FindMaterialHandle(m_name.c_str()))
             if (material->RequireEntity())
@@ -367,17 +370,25 @@ void ZurenderMaterialEditDialog::CommitEdit(int confirm, int interactive)
         }
     }
     if (confirm) {
+        m_changed = 0;
         if (m_reference)
             LiEntityDestroy(m_reference);
         m_reference = Copy(m_edited, m_name);
-        if (m_list)
+        if (m_list) {
+            // The thumbnail renders here, on this thread, with the kit's
+            // worker threads: their questions must not wait for this
+            // thread.
+            LcGuiWaitScope waiting;
             m_list->RegenerateImage(m_name.c_str());
+        }
     }
 }
 
 void ZurenderMaterialEditDialog::OnApply()
 {
-    if (!m_edited)
+    // Nothing changed since the material was targeted or confirmed: no
+    // edit, so confirming an untouched material leaves no empty undo step.
+    if (!m_edited || (!m_changed && !m_dirty))
         return;
     if (m_dirty) {
         _LtEntity *final = Copy(m_edited, m_name);
@@ -389,11 +400,7 @@ void ZurenderMaterialEditDialog::OnApply()
 
 void ZurenderMaterialEditDialog::CancelRender()
 {
-    if (LcApplication *app = LfApp()) {
-        if (app->IsRendererBusy())
-            app->RenderCancel();
-        app->WaitForRenderer();
-    }
+    ZurenderPreviewManager::StopRenderer();
 }
 
 void ZurenderMaterialEditDialog::OnCancel()

@@ -105,6 +105,7 @@ public:
     void HidePreview();
     int IsPreviewOn() const { return m_use_preview; }
     int IsDirty() const { return m_dirty; }
+    int HasChanges() const { return m_changed; }
     int IsReducedProfile() const { return m_reduced; }
     int HasTexturePage() const { return m_texture_page != nullptr; }
     int GetPageCount() const;
@@ -141,6 +142,8 @@ private:
     int m_reduced = 0;
     int m_use_preview = 1;
     int m_dirty = 0;
+    // Set by a change since the material was targeted or last confirmed.
+    int m_changed = 0;
     int m_committing = 0;
     int m_initialised = 0;
     _LtEntity *m_edited = nullptr;

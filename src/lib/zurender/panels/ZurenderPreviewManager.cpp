@@ -3,9 +3,11 @@
 
 #include "Api/LcApplication.h"
 #include "Api/LcFwTypes.h"
+#include "Api/LcRendererInterface.h"
 #include "app/LcOmWaitCursor.h"
 #include "registry/LcUSysRegistry.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -56,14 +58,23 @@ void ZurenderPreviewManager::DestroyWidgets()
 {
     if (m_preview.HasWindow()) {
         LcApplication *app = LfApp();
-        if (app) {
-            app->WaitForRenderer();
-            if (app->IsWidgetValid(&m_preview))
-                app->DestroyWidget(&m_preview);
-        }
+        StopRenderer();
+        if (app && app->IsWidgetValid(&m_preview))
+            app->DestroyWidget(&m_preview);
         m_preview.Reset();
     }
     m_shown = nullptr;
+}
+
+void ZurenderPreviewManager::StopRenderer()
+{
+    LcApplication *app = LfApp();
+    LcRendererInterface *renderer = app ? app->GetRenderer() : nullptr;
+    if (!renderer || !renderer->IsBusy())
+        return;
+    renderer->Cancel();
+    while (renderer->IsBusy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 void ZurenderPreviewManager::UpdatePreview()

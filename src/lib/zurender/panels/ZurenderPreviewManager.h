@@ -40,6 +40,11 @@ public:
     unsigned GetPreviewMethod();
     // The preview asked to render again.
     void UpdatePreview();
+    // Stops the framework's running render and waits for its end while
+    // letting the user interface's queued calls through: the render's
+    // progress reports wait on this thread, so a plain wait would never
+    // return.
+    static void StopRenderer();
     void SetDialog(ZurenderMaterialEditDialog *dialog) { m_dialog = dialog; }
     ZurenderWidgetPreview &GetPreview() { return m_preview; }
 

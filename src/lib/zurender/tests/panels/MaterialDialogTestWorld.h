@@ -17,6 +17,7 @@
 #include "material/LcOwMaterial.h"
 #include "AppLayer/WidgetLib/Api/LfShaderArg.h"
 #include "Utils/LfEntityHelpers.h"
+#include "panels/ZurenderPreviewManager.h"
 #include "registry/LcUSysRegistry.h"
 #include "resource/LcOwVistrelResourceFile.h"
 
@@ -58,7 +59,7 @@ inline std::string RunDialogWorld(const std::function<std::string(RuleWorld &)> 
             RuleWorld world;
             text = body(world);
         }
-        LfApp()->WaitForRenderer();
+        ZurenderPreviewManager::StopRenderer();
         LfApp()->SetCallBackHandler(nullptr);
         PanelsHost() = nullptr;
         while (ZurenderWidgetsInitCount() > 0)

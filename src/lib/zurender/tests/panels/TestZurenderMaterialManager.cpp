@@ -1,0 +1,126 @@
+// The bar's material page over a real review: a list entry opens the edit
+// dialog on the document's material (confirming the one in the editor
+// first), a library material is added under a name of its own when the
+// document holds its name (one undo step) and edited, and deleting an
+// entry whose material is assigned removes the entry.
+#include "MaterialDialogTestWorld.h"
+
+#include "panels/ZurenderListCtrl.h"
+#include "panels/ZurenderMaterialEditDialog.h"
+#include "panels/ZurenderMaterialManager.h"
+#include "panels/ZurenderPropertySheet.h"
+
+#include "resource/LcUResource.h"
+#include "vistrel/LcOaVistrelMaterial.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace matdlgtest;
+
+namespace
+{
+// The document's material names in list order.
+std::string Names(RuleWorld &world)
+{
+    const LcOwVistrelElement *e = LcOwVistrelElement::Get(static_cast<const LcOpState *>(&world.kernel));
+    std::string text;
+    for (int i = 0; e && i < e->GetNumMaterials(); ++i)
+        text += (text.empty() ? "" : ",") + Utf8(e->GetMaterial(i)->GetWideName());
+    return "[" + text + "]";
+}
+} // namespace
+
+TEST(ZurenderMaterialManager, ALibraryMaterialIsAddedUnderAFreeNameAsOneStepAndEdited)
+{
+    const std::string text = RunDialogWorld([](RuleWorld &world) {
+        world.AddMaterials({"Brick", "Brick (1)"});
+        LcUResource::AddString("lcowvistrel_res_2", ruletest::Wide(ruletest::U16("Add Material")));
+        LcUSysRegistry::SetBoolean("Vistrel", "Use Preview", 1, kRegistryMode);
+        ZurenderMaterialManager manager;
+        manager.SetState(&world.kernel);
+        std::string out;
+        for (const char *name : {"Brick", "Slate"}) {
+            _LtEntity *library = vistreltest::MaterialEntity(name, 0.5, 0, 0);
+            const std::string added = manager.EditArchiveMaterial(library);
+            LiEntityDestroy(library);
+            ZurenderMaterialEditDialog *dialog = manager.PeekEditDialog();
+            out += std::string(name) + ": " + added + " " + Names(world) + " red " +
+                   DocumentRed(world, added.c_str()) + " step " + NextUndo(world) + " editing " +
+                   (dialog ? dialog->GetName() : "-") + " shown " +
+                   std::to_string(dialog && dialog->isVisible()) + "; ";
+        }
+        world.kernel.Undo();
+        out += "undo " + Names(world);
+        manager.PeekEditDialog()->HideAndForget();
+        return out;
+    });
+    EXPECT_EQ(
+        text,
+        "Brick: Brick (2) [Brick,Brick (1),Brick (2)] red 0.5 step Add Material editing Brick (2) shown 1; "
+        "Slate: Slate [Brick,Brick (1),Brick (2),Slate] red 0.5 step Add Material editing Slate shown 1; "
+        "undo [Brick,Brick (1),Brick (2)]");
+}
+
+// A list entry opens the editor on the document's material; the material
+// still in the editor is confirmed first.
+TEST(ZurenderMaterialManager, AListEntryOpensTheEditorAndConfirmsTheMaterialBefore)
+{
+    const std::string text = RunDialogWorld([](RuleWorld &world) {
+        world.AddMaterials({"A", "B"});
+        LcUSysRegistry::SetBoolean("Vistrel", "Use Preview", 1, kRegistryMode);
+        ZurenderMaterialManager manager;
+        manager.SetState(&world.kernel);
+        ZurenderPropertySheet sheet(&world.kernel, nullptr, nullptr, nullptr);
+        sheet.SetMaterialManager(&manager);
+        sheet.RefreshMaterialList(0);
+        std::string out;
+        manager.OnSetEntity(manager.GetList().FindByName("A"), nullptr);
+        ZurenderMaterialEditDialog *dialog = manager.PeekEditDialog();
+        if (!dialog)
+            return std::string("no dialog");
+        out += "editing " + dialog->GetName() + " copy " +
+               std::to_string(dialog->GetEditedMaterial() != DocumentMaterial(world, "A"));
+        SetRed(dialog->GetEditedMaterial(), 0.25);
+        dialog->OnMaterialChanged(0);
+        out += " | A before " + DocumentRed(world, "A");
+        manager.OnSetEntity(manager.GetList().FindByName("B"), nullptr);
+        out += " | editing " + dialog->GetName() + " A " + DocumentRed(world, "A");
+        // Anything but a material is left alone.
+        out += " | directory " +
+               std::to_string(manager.OnSetEntity(manager.GetList().GetDirectory(), nullptr)) + " editing " +
+               dialog->GetName();
+        dialog->HideAndForget();
+        manager.GetList().SetContext(nullptr, nullptr, nullptr);
+        return out;
+    });
+    EXPECT_EQ(text, "editing A copy 1 | A before 1 | editing B A 0.25 | directory 0 editing B");
+}
+
+// Deleting an entry reads its name while it is whole; an entry whose
+// material is assigned to model items goes from the list by name too.
+TEST(ZurenderMaterialManager, DeletingAnAssignedMaterialRemovesItsEntry)
+{
+    const std::string text = RunDialogWorld([](RuleWorld &world) {
+        world.AddMaterials({"A", "B"});
+        LcOwVistrelElement::DeltaAddMapping(&world.kernel, "A", world.Link("x"));
+        ZurenderMaterialManager manager;
+        manager.SetState(&world.kernel);
+        ZurenderPropertySheet sheet(&world.kernel, nullptr, nullptr, nullptr);
+        sheet.SetMaterialManager(&manager);
+        sheet.RefreshMaterialList(0);
+        ZurenderListCtrl &list = manager.GetList();
+        std::string out = "entries " + std::to_string(list.GetEntryCount());
+        for (const char *name : {"A", "B"}) {
+            const unsigned answer = manager.OnDeleteEntity(list.FindByName(name));
+            out += std::string(" | ") + name + " " + std::to_string(answer) + " entries " +
+                   std::to_string(list.GetEntryCount()) + " has " + std::to_string(list.HasName(name));
+        }
+        // Nothing selected: refused.
+        out += " | none " + std::to_string(manager.OnDeleteEntity(nullptr));
+        list.SetContext(nullptr, nullptr, nullptr);
+        return out;
+    });
+    EXPECT_EQ(text, "entries 2 | A 0 entries 1 has 0 | B 0 entries 0 has 0 | none 2");
+}
