@@ -11,10 +11,12 @@
 namespace
 {
 // Kit entity types: material, shader group, texture space, light and
-// background holders, and a material's four kinds of shader children.
-constexpr unsigned kMaterialType = 3, kGroupType = 8, kTextureSpaceType = 13, kLightHolderType = 18,
-                   kBackgroundHolderType = 19, kSurfaceChildType = 192, kReflectanceChildType = 193,
-                   kTransparencyChildType = 194, kDisplacementChildType = 195;
+// background holders, and a material's four kinds of shader children;
+// the kit files a material's shaders as plain shader entities (type 4)
+// told apart by their class bits.
+constexpr unsigned kShaderType = 4, kMaterialType = 3, kGroupType = 8, kTextureSpaceType = 13,
+                   kLightHolderType = 18, kBackgroundHolderType = 19, kSurfaceChildType = 192,
+                   kReflectanceChildType = 193, kTransparencyChildType = 194, kDisplacementChildType = 195;
 // Kit variables: a shader's class, the tone value, the shader marker and
 // the class bits of a child.
 constexpr LtNat32 kClassVariable = 71, kToneVariable = 79, kShaderMarkVariable = 0x18045,
@@ -147,16 +149,16 @@ void LcEntityManager::FindUnderMaterial()
     switch (m_wantedClass) {
     case kSurface:
     case kAnyShader:
-        children = Children(m_entity, {kSurfaceChildType});
+        children = Children(m_entity, {kSurfaceChildType, kShaderType});
         break;
     case kReflectance:
-        children = Children(m_entity, {kReflectanceChildType});
+        children = Children(m_entity, {kReflectanceChildType, kShaderType});
         break;
     case kTransparency:
-        children = Children(m_entity, {kTransparencyChildType});
+        children = Children(m_entity, {kTransparencyChildType, kShaderType});
         break;
     case kDisplacement:
-        children = Children(m_entity, {kDisplacementChildType});
+        children = Children(m_entity, {kDisplacementChildType, kShaderType});
         break;
     case kTextureSpace:
         children = Children(m_entity, {kTextureSpaceType});
@@ -171,8 +173,12 @@ void LcEntityManager::FindUnderMaterial()
             continue;
         unsigned bits = 0;
         const bool space = TypeOf(child) == kTextureSpaceType;
+        // A plain shader child carries its whole class, which shares its
+        // high bits with every other material class: it must be the one.
+        const bool plain = TypeOf(child) == kShaderType;
         if ((space && m_wantedClass == kTextureSpace) ||
-            (ReadWord(child, kClassBitsVariable, &bits) && (bits & m_wantedClass) != 0)) {
+            (ReadWord(child, kClassBitsVariable, &bits) &&
+             (plain ? m_wantedClass == kAnyShader || bits == m_wantedClass : (bits & m_wantedClass) != 0))) {
             m_classEntity = child;
             return;
         }
@@ -185,7 +191,7 @@ void LcEntityManager::FileUnderMaterial()
 {
     for (_LtEntity *child :
          Children(m_entity, {kSurfaceChildType, kTransparencyChildType, kDisplacementChildType,
-                             kReflectanceChildType, kTextureSpaceType})) {
+                             kReflectanceChildType, kTextureSpaceType, kShaderType})) {
         if (TypeOf(child) == kTextureSpaceType) {
             m_filed[eSLOT_TEXTURE_SPACE] = child;
             continue;

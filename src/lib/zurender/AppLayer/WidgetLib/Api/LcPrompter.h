@@ -16,6 +16,8 @@ public:
     // Shows text (a notify-resource string number's text) with an OK
     // button; the answer is the button chosen.
     virtual int Message(QWidget *window, const char *text);
+    // Asks a Yes/No question with caption: true for Yes.
+    virtual bool Question(QWidget *window, const char *text, const char *caption);
     // Runs a modal dialog of a control: the dialog's result (1 accepted,
     // 0 rejected).
     virtual int RunModal(QDialog *dialog);
@@ -25,8 +27,9 @@ public:
     // Lets the user edit a shader-valued argument's sub-shader: in list
     // mode by choosing one of the shaders of shaderClass, otherwise in a
     // shader editor on shader. True when the user confirmed; chosen is
-    // then the entity to set (shader itself after an edit). The default
-    // has no shader editor window to offer and answers false.
+    // then the entity to set (shader itself after an edit, a new shader
+    // entity of the chosen kind in list mode). The default runs its
+    // dialog through RunModal; Cancel rolls the edits back.
     virtual bool EditSubShader(QWidget *window, _LtEntity *shader, unsigned shaderClass, int listMode,
                                _LtEntity **chosen);
 

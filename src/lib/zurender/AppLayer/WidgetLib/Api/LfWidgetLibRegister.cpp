@@ -9,6 +9,12 @@
 #include "Utils/LfTexts.h"
 #include "Widgets/LcShaderArgEditor.h"
 #include "Widgets/LcShaderArgMaterialEditor.h"
+#include "Widgets/LcShaderEditor.h"
+#include "Widgets/LcTexSpEditor.h"
+#include "Widgets/LcWidgetLightingEditor.h"
+#include "Widgets/LcWidgetLightingEditorPages.h"
+#include "Widgets/LcWidgetMaterialEditor.h"
+#include "Widgets/LcWidgetMaterialEditorPages.h"
 #include "Widgets/LcTexSpShdrArgEditor.h"
 
 #include <QMenu>
@@ -17,7 +23,13 @@
 namespace
 {
 // The create routines of the windows built so far.
-constexpr LtWidgetCreateFunc kType67 = LcShaderArgEditor::CreateForWidget,
+constexpr LtWidgetCreateFunc kType51 = LcShaderEditor::CreateForWidget,
+                             kType62 = LcTexSpEditor::CreateForWidget,
+                             kType95 = LcWidgetMaterialEditorPages::CreateForWidget,
+                             kType71 = LcWidgetMaterialEditor::CreateForWidget,
+                             kType98 = LcWidgetLightingEditorPages::CreateForWidget,
+                             kType97 = LcWidgetLightingEditor::CreateForWidget,
+                             kType67 = LcShaderArgEditor::CreateForWidget,
                              kType68 = LcShaderArgMaterialEditor::CreateForWidget,
                              kType63 = LcTexSpShdrArgEditor::CreateForWidget,
                              kType56 = LcOptionsRender::CreateForWidget,
@@ -28,15 +40,15 @@ constexpr LtWidgetCreateFunc kType67 = LcShaderArgEditor::CreateForWidget,
 // of the library; each row gets its create routine when its window is
 // built.
 const LtWidgetLibType kTypes[] = {
-    {51, 8545, nullptr}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, nullptr}, {53, 8547, nullptr},
+    {51, 8545, kType51}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, nullptr}, {53, 8547, nullptr},
     {54, 8548, nullptr}, {57, 8549, nullptr}, {55, 8550, nullptr}, {56, 8551, kType56}, {74, 8623, kType74},
     {75, 8624, kType75}, {89, 8699, nullptr}, {58, 8552, kType58}, {59, 8553, nullptr}, {60, 8554, nullptr},
-    {61, 8555, nullptr}, {62, 8556, nullptr}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr},
-    {69, 8616, nullptr}, {71, 8619, nullptr}, {95, 8723, nullptr}, {79, 8622, nullptr}, {73, 8620, nullptr},
+    {61, 8555, nullptr}, {62, 8556, kType62}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, nullptr},
+    {69, 8616, nullptr}, {71, 8619, kType71}, {95, 8723, kType95}, {79, 8622, nullptr}, {73, 8620, nullptr},
     {72, 8621, nullptr}, {70, 8617, nullptr}, {76, 8633, nullptr}, {77, 8633, nullptr}, {78, 8638, nullptr},
     {80, 8641, nullptr}, {81, 8642, nullptr}, {83, 8654, nullptr}, {84, 8661, nullptr}, {85, 8672, nullptr},
     {90, 8720, nullptr}, {93, 8721, nullptr}, {91, 8702, nullptr}, {92, 8707, nullptr}, {94, 8722, nullptr},
-    {96, 8725, nullptr}, {97, 8730, nullptr}, {98, 8731, nullptr}, {99, 8732, nullptr},
+    {96, 8725, nullptr}, {97, 8730, kType97}, {98, 8731, kType98}, {99, 8732, nullptr},
 };
 
 struct MenuItem

@@ -1,6 +1,7 @@
 #include "Widgets/LcShaderArgEditor.h"
 
 #include "Widgets/LfArgEditorWindow.h"
+#include "Widgets/LcShaderEditor.h"
 
 #include "Api/LcApplication.h"
 #include "Api/LcWidget.h"
@@ -85,6 +86,8 @@ LcShaderArgEditor::LcShaderArgEditor(QWidget *parent) : LcCWnd(parent)
 LcShaderArgEditor::~LcShaderArgEditor()
 {
     Clear(false);
+    if (m_privateTexSp)
+        LiEntityDestroy(m_privateTexSp);
 }
 
 size_t LcShaderArgEditor::ControlCount() const
@@ -118,7 +121,15 @@ void LcShaderArgEditor::Clear(bool notify)
     m_nextId = kFirstControlId;
 }
 
-void LcShaderArgEditor::SetSize(int height)
+LcShaderEditor *LcShaderArgEditor::Owner() const
+{
+    QWidget *parent = parentWidget();
+    if (auto *owner = dynamic_cast<LcShaderEditor *>(parent))
+        return owner;
+    return parent ? dynamic_cast<LcShaderEditor *>(parent->parentWidget()) : nullptr;
+}
+
+void LcShaderArgEditor::SetSize(int height, bool redraw)
 {
     m_contentHeight = height;
     LcApplication *app = LfApp();
@@ -128,6 +139,9 @@ void LcShaderArgEditor::SetSize(int height)
         widget->SetScrollWindowStep(m_rowHeight + m_spacing);
     }
     setMinimumHeight(height + margin);
+    if (height > margin || redraw)
+        if (LcShaderEditor *owner = Owner())
+            owner->ReDraw(1);
 }
 
 void LcShaderArgEditor::DisableAll()
@@ -148,6 +162,26 @@ void LcShaderArgEditor::Rebuild()
         SetSize(m_nextTop);
         return;
     }
+    // With a two-dimensional texture-space owner the editor shows a
+    // private texture space that takes the shader's placement.
+    _LtEntity *real = m_shader;
+    if (LcShaderEditor *owner = Owner(); owner && owner->IsTextureSpace2DEditor()) {
+        if (!m_privateTexSp) {
+            if (LtShader layout = LiShaderCreate(0x50005, "st layout")) {
+                m_privateTexSp = LiEntityCreateTextureSpace("texture space", layout);
+                if (!m_privateTexSp)
+                    LiShaderDestroy(layout);
+            }
+        }
+        if (m_privateTexSp) {
+            for (LtNat32 code : {0xD0800Au, 0xD0800Bu, 0xD0800Cu, 0xD0800Du, 0xD0800Eu, 0xD0C003u}) {
+                LtData value{};
+                if (!(LiEntityGetVariable(real, code, &value) & 2))
+                    LiEntitySetVariable(m_privateTexSp, code, &value);
+            }
+            m_shader = m_privateTexSp;
+        }
+    }
     if (m_showArgs) {
         LtData list{};
         std::vector<uint16_t> arguments;
@@ -167,11 +201,12 @@ void LcShaderArgEditor::Rebuild()
             if (m_level >= level.value.n32)
                 AddArgument(m_shader, argument);
         }
-        SetSize(arguments.empty() ? 0 : m_nextTop);
+        SetSize(arguments.empty() ? 0 : m_nextTop, true);
     }
     CollectEdits();
     if (!m_writable)
         DisableAll();
+    m_shader = real;
 }
 
 void LcShaderArgEditor::CollectEdits()

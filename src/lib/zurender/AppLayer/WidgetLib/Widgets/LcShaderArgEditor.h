@@ -63,6 +63,13 @@ public:
     void RefreshValues();
 
     _LtEntity *Shader() const { return m_shader; }
+    // The texture space the editor shows in place of a texture-space
+    // shader when its owner edits texture spaces in two dimensions; null
+    // until first needed.
+    _LtEntity *PrivateTextureSpace() const { return m_privateTexSp; }
+    // The shader editor that owns this one (the parent, or else the
+    // parent's parent), or null.
+    class LcShaderEditor *Owner() const;
     unsigned Level() const { return m_level; }
     int IsWritable() const { return m_writable; }
     int RowHeight() const { return m_rowHeight; }
@@ -107,8 +114,10 @@ protected:
     // Destroys every control; with notify, the editor's parent hears of
     // the sub-shader controls going.
     void Clear(bool notify);
-    // Asks the layout for the content height.
-    void SetSize(int height);
+    // Asks the layout for the content height; a shader editor (type 51)
+    // owning the editor lays it out again when the content is more than
+    // the margin or when redraw asks for it.
+    void SetSize(int height, bool redraw = false);
     void DisableAll();
     // Lists the text boxes made, in the order of their ids, for Tab.
     void CollectEdits();
@@ -124,6 +133,7 @@ protected:
     std::string m_caption;
 
     _LtEntity *m_shader = nullptr;
+    _LtEntity *m_privateTexSp = nullptr;
     unsigned m_level = 3;
     unsigned m_mode = 0;
     int m_spacing = 0;

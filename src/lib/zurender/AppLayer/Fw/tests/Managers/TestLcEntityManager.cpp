@@ -1,6 +1,10 @@
 // The entity manager: leaves skipped, a removal replaced under the same
 // parent, a reference's target taken as current, dropped entities and
 // the exchange flag tests.
+// The kit's shader header first: it names a member "slots", which Qt
+// defines.
+#include "lishader.h"
+
 #include "FwTestSupport.h"
 
 #include "Managers/LcEntityManager.h"
@@ -122,4 +126,41 @@ TEST(LcEntityManagerFlags, FlagTests)
         EXPECT_EQ(LcEntityManager::HasFlagsFrom1024(c.flags), c.from1024) << c.flags;
         EXPECT_EQ(LcEntityManager::HasFlag800Below3072(c.flags), c.flag800Below3072) << c.flags;
     }
+}
+
+TEST_F(LcEntityManagerTest, AKitMaterialsShadersAreFoundAndFiledByClass)
+{
+    // The kit gives a material its four shaders as plain shader children.
+    LtMaterial m = LiMaterialCreate();
+    LtShader c = LiShaderCreate(0x50001, "plain");
+    LtShader r = LiShaderCreate(0x50002, "plastic");
+    LiMaterialSetShader(m, c);
+    LiMaterialSetShader(m, r);
+    LiShaderDestroy(c);
+    LiShaderDestroy(r);
+    _LtEntity *material = LiEntityCreateMaterial("material", m);
+    LiMaterialDestroy(m);
+    ASSERT_NE(material, nullptr);
+    auto classOf = [](_LtEntity *e) {
+        LtData value{};
+        return e && !(LiEntityGetVariable(e, 71, &value) & 2) ? value.value.n32 : 0u;
+    };
+    LcEntityManager manager;
+    manager.m_findMode = 1;
+    for (unsigned wanted : {0x50001u, 0x50002u, 0x50003u, 0x50004u}) {
+        manager.m_wantedClass = wanted;
+        manager.SetEntity(material);
+        EXPECT_EQ(classOf(manager.GetClassEntity()), wanted) << std::hex << wanted;
+    }
+    manager.m_findMode = 0;
+    manager.m_fileMode = 1;
+    manager.SetEntity(material);
+    const std::pair<LcEntityManager::Slot, unsigned> filed[] = {
+        {LcEntityManager::eSLOT_SURFACE, 0x50001},
+        {LcEntityManager::eSLOT_REFLECTANCE, 0x50002},
+        {LcEntityManager::eSLOT_TRANSPARENCY, 0x50003},
+        {LcEntityManager::eSLOT_DISPLACEMENT, 0x50004}};
+    for (const auto &[slot, shaderClass] : filed)
+        EXPECT_EQ(classOf(manager.GetFiled(slot)), shaderClass) << slot;
+    LiEntityDestroy(material);
 }

@@ -1,0 +1,89 @@
+#include "Widgets/LfEditorPageParts.h"
+
+#include "Api/LcApplication.h"
+#include "CWidgets/LcPropertySheet.h"
+#include "Utils/LfTexts.h"
+
+#include <QVBoxLayout>
+#include <algorithm>
+#include <new>
+#include <string>
+
+namespace
+{
+constexpr unsigned long long kPartStyle = 0x261;
+
+template <class T>
+T *Own(LtOwnedHandles &owned)
+{
+    try {
+        auto handle = std::make_unique<T>();
+        T *raw = handle.get();
+        owned.push_back(std::move(handle));
+        return raw;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+void Release(LtOwnedHandles &owned, LcWidget *handle)
+{
+    if (!handle)
+        return;
+    if (LcApplication *app = LfApp(); app && app->IsInitialised())
+        app->WidgetWindowDestroyed(handle);
+    owned.erase(
+        std::remove_if(owned.begin(), owned.end(), [handle](const auto &h) { return h.get() == handle; }),
+        owned.end());
+}
+} // namespace
+
+unsigned LfMakeEditorPage(LcWidgetPropertySheet &sheet, int title, LtOwnedHandles &owned,
+                          LcWidgetPropertyPage **page, LcWidgetShaderEditor **editor)
+{
+    *page = nullptr;
+    *editor = nullptr;
+    auto *sheetWindow = dynamic_cast<LcPropertySheet *>(sheet.GetWindow());
+    if (!sheetWindow)
+        return 0x40000002;
+    std::string text;
+    LfGetNotifyResourceString(title, text);
+    LcWidgetPropertyPage *made = Own<LcWidgetPropertyPage>(owned);
+    if (!made)
+        return 0x40000006;
+    *page = made;
+    unsigned status = made->Create(sheetWindow, text.c_str(), kPartStyle);
+    if (status & 2)
+        return status;
+    QWidget *pageWindow = made->GetWindow();
+    sheetWindow->AddPage(pageWindow, QString::fromStdString(text));
+    status = sheetWindow->PostCreate();
+    if (status & 2)
+        return status;
+    LcWidgetShaderEditor *shaderEditor = Own<LcWidgetShaderEditor>(owned);
+    if (!shaderEditor)
+        return 0x40000006;
+    *editor = shaderEditor;
+    status = shaderEditor->Create(pageWindow, "", kPartStyle);
+    if (status & 2)
+        return status;
+    // The page has no layout of its own: the editor fills it.
+    auto *fill = new QVBoxLayout(pageWindow);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(shaderEditor->GetWindow());
+    return 0;
+}
+
+void LfDropEditorPage(LcWidgetPropertySheet &sheet, LtOwnedHandles &owned, LcWidgetPropertyPage *page,
+                      LcWidgetShaderEditor *editor)
+{
+    QWidget *pageWindow = page ? page->GetWindow() : nullptr;
+    if (pageWindow) {
+        const int index = sheet.GetPageIndex(page);
+        if (index >= 0)
+            sheet.LcWidgetPropertySheet::RemovePage(index);
+    }
+    Release(owned, editor);
+    Release(owned, page);
+    delete pageWindow;
+}

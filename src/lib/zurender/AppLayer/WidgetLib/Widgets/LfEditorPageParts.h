@@ -1,0 +1,30 @@
+#pragma once
+// What the material and lighting editor widgets share: making a property
+// page in a sheet with a shader editor on it, and taking such a page out
+// again, windows and handles together.
+#include "Widgets/LcShaderEditor.h"
+#include "Widgets/LcWidgetPropertyPage.h"
+#include "Widgets/LcWidgetPropertySheet.h"
+#include "Widgets/LcWidgetShaderEditor.h"
+
+#include <memory>
+#include <vector>
+
+// The handles a sheet widget made for its pages; it owns them, the windows
+// belong to the sheet.
+using LtOwnedHandles = std::vector<std::unique_ptr<LcWidget>>;
+
+// Makes a page titled by string title in the sheet's window and a shader
+// editor that fills it; both handles go into owned. 0, 0x40000006 when a
+// handle cannot be made, or the failing status of a create.
+unsigned LfMakeEditorPage(LcWidgetPropertySheet &sheet, int title, LtOwnedHandles &owned,
+                          LcWidgetPropertyPage **page, LcWidgetShaderEditor **editor);
+// Takes the page out of the sheet and destroys it with its editor; their
+// handles leave owned.
+void LfDropEditorPage(LcWidgetPropertySheet &sheet, LtOwnedHandles &owned, LcWidgetPropertyPage *page,
+                      LcWidgetShaderEditor *editor);
+// The window of a shader editor handle, or null.
+inline LcShaderEditor *LfShaderEditorWindow(const LcWidgetShaderEditor *editor)
+{
+    return editor ? dynamic_cast<LcShaderEditor *>(editor->GetWindow()) : nullptr;
+}
