@@ -6,6 +6,7 @@
 #include "panels/ZurenderPreviewManager.h"
 #include "registry/LcUSysRegistry.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -14,8 +15,6 @@
 namespace
 {
 const LcUSysRegistry::Mode kMode = LcUSysRegistry::Mode(11);
-// The editor's level: the shader argument level control.
-constexpr unsigned kLevelControl = 0x330005;
 // Framework error bits: bit 2 is a failure.
 bool Failed(unsigned result)
 {
@@ -23,10 +22,11 @@ bool Failed(unsigned result)
 }
 } // namespace
 
-ZurenderMaterialEditManager::ZurenderMaterialEditManager()
+ZurenderMaterialEditManager::ZurenderMaterialEditManager() = default;
+
+LcWidget &ZurenderMaterialEditManager::GetEditor()
 {
-    m_editor.SetType(kEditorType);
-    m_editor.SetBaseType(kEditorType);
+    return m_pages_mode ? static_cast<LcWidget &>(m_material) : static_cast<LcWidget &>(m_shader);
 }
 
 ZurenderMaterialEditManager::~ZurenderMaterialEditManager()
@@ -48,47 +48,61 @@ unsigned ZurenderMaterialEditManager::Create(void *parent, const char *name, uns
         return made | 2;
     SetUp(GetWindow());
     const unsigned widgets = CreateWidgets();
-    if (Failed(widgets) || !m_editor.HasWindow()) {
+    if (Failed(widgets) || !GetEditor().HasWindow()) {
         DestroyWidgets();
         LcBaseWindow::Reset();
         return widgets | 2;
     }
     auto *layout = new QVBoxLayout(GetWindow());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_editor.GetWindow());
+    layout->addWidget(GetEditor().GetWindow());
     SetActive(1, 1);
     return 0;
 }
 
 unsigned ZurenderMaterialEditManager::CreateWidgets()
 {
-    const unsigned result = m_editor.Create(GetWindow(), "", kWidgetStyle);
+    const unsigned result = GetEditor().Create(GetWindow(), "", kWidgetStyle);
     if (Failed(result))
         return result;
     if (m_pages_mode) {
         m_level = 0;
+        LcWidgetMaterialEditorPages *pages = m_material.GetMaterialEditorPages();
+        for (LcWidgetShaderEditor *editor :
+             {pages->GetColourEditor(), pages->GetReflectanceEditor(), pages->GetTransparencyEditor(),
+              pages->GetDisplacementEditor(), pages->GetTextureSpaceEditor()})
+            if (editor)
+                editor->EnableAlwaysApplyChanges(1);
+        pages->SetActivePage(0);
         return result;
     }
     m_level = ClampLevel(LcUSysRegistry::GetInt32(kSection, kLevelKey, 1, kMode));
-    m_editor.ModifyControl(kLevelControl, reinterpret_cast<void *>(uintptr_t(m_level)), 0);
+    m_shader.SetShaderArgLevel(static_cast<unsigned>(m_level));
+    m_shader.ShowAllMaterialShaders(1);
+    m_shader.EnableAlwaysApplyChanges(1);
     return result;
 }
 
 unsigned ZurenderMaterialEditManager::DestroyWidgets()
 {
-    if (m_editor.HasWindow()) {
-        LcApplication *app = LfApp();
-        if (app && app->IsWidgetValid(&m_editor))
-            app->DestroyWidget(&m_editor);
-        m_editor.Reset();
+    LcApplication *app = LfApp();
+    for (LcWidget *widget : {static_cast<LcWidget *>(&m_shader), static_cast<LcWidget *>(&m_material)}) {
+        if (!widget->HasWindow())
+            continue;
+        // The editor goes now, while the container around it is whole.
+        QPointer<QWidget> window = widget->GetWindow();
+        if (app && app->IsWidgetValid(widget))
+            app->DestroyWidget(widget);
+        delete window.data();
+        widget->Reset();
     }
     return 0;
 }
 
 void ZurenderMaterialEditManager::SetEditedEntity(_LtEntity *entity)
 {
-    if (m_editor.HasWindow())
-        m_editor.SetEntity(entity, 1);
+    if (GetEditor().HasWindow())
+        GetEditor().SetEntity(entity, 1);
 }
 
 unsigned ZurenderMaterialEditManager::OnUpdatePreview(unsigned flags)

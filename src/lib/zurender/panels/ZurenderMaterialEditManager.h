@@ -4,14 +4,16 @@
 // shows the edited material's shaders in one editor widget and hands every
 // change the editor reports to the dialog, which previews or commits it.
 //
-// The editor is the widget library's material argument editor (type 68):
-// the material's colour, transparency, displacement, reflectance and
-// texture-space arguments in one column. Its depth comes from the registry
-// value "Entity Editor Level" (section "Vistrel"), held to 1..3; in pages
-// mode the level is not used.
+// The editor is the widget library's shader editor (type 51) showing all
+// the material's shaders; its depth comes from the registry value "Entity
+// Editor Level" (section "Vistrel"), held to 1..3. In pages mode (the
+// reduced profile) it is the material editor (type 71) with one page per
+// material shader, each applying its changes at once; the level is not
+// used there.
 #include "Api/LcHandler.h"
-#include "Widgets/LcWidgetCWnd.h"
 #include "Widgets/LcWidgetCWndContainer.h"
+#include "Widgets/LcWidgetMaterialEditor.h"
+#include "Widgets/LcWidgetShaderEditor.h"
 
 class ZurenderMaterialEditDialog;
 class ZurenderPreviewManager;
@@ -22,8 +24,7 @@ class ZurenderMaterialEditManager : public LcWidgetCWndContainer, public LcHandl
 public:
     static constexpr const char *kSection = "Vistrel";
     static constexpr const char *kLevelKey = "Entity Editor Level";
-    // The editor's widget type and the style of the container's widgets.
-    static constexpr unsigned short kEditorType = 68;
+    // The style of the container's widgets.
     static constexpr unsigned long long kWidgetStyle = 609;
 
     static void *operator new(std::size_t size) { return LcBaseWindow::operator new(size); }
@@ -52,7 +53,11 @@ public:
     // The level the editor was given at its creation (0 before, and in
     // pages mode).
     int GetLevel() const { return m_level; }
-    LcWidgetCWnd &GetEditor() { return m_editor; }
+    // The editor of the mode: the shader editor, or in pages mode the
+    // material editor.
+    LcWidget &GetEditor();
+    LcWidgetShaderEditor &GetShaderEditor() { return m_shader; }
+    LcWidgetMaterialEditor &GetMaterialEditor() { return m_material; }
 
     // Handler: the editor's changes go to the preview and the dialog.
     unsigned OnUpdatePreview(unsigned flags) override;
@@ -61,7 +66,8 @@ public:
     _LtEntityRef *GetSelectedEntity() override { return nullptr; }
 
 private:
-    LcWidgetCWnd m_editor;
+    LcWidgetShaderEditor m_shader;
+    LcWidgetMaterialEditor m_material;
     int m_pages_mode = 0;
     int m_level = 0;
     ZurenderPreviewManager *m_preview = nullptr;

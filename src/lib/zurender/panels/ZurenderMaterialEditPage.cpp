@@ -12,6 +12,7 @@ ZurenderMaterialEditPage::ZurenderMaterialEditPage(QWidget *parent)
 ZurenderMaterialEditPage::~ZurenderMaterialEditPage()
 {
     m_manager->DestroyWidgets();
+    delete m_manager->GetWindow();
     delete m_manager;
 }
 

@@ -5,6 +5,7 @@
 #include "panels/ZurenderMaterialEditDialog.h"
 #include "panels/ZurenderPreviewManager.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -16,11 +17,7 @@ bool Failed(unsigned result)
 }
 } // namespace
 
-ZurenderTextureEditManager::ZurenderTextureEditManager()
-{
-    m_editor.SetType(kEditorType);
-    m_editor.SetBaseType(kEditorType);
-}
+ZurenderTextureEditManager::ZurenderTextureEditManager() = default;
 
 ZurenderTextureEditManager::~ZurenderTextureEditManager()
 {
@@ -50,15 +47,25 @@ unsigned ZurenderTextureEditManager::Create(void *parent, const char *name, unsi
 
 unsigned ZurenderTextureEditManager::CreateWidgets()
 {
-    return m_editor.Create(GetWindow(), "", kWidgetStyle);
+    const unsigned result = m_editor.Create(GetWindow(), "", kWidgetStyle);
+    if (Failed(result))
+        return result;
+    m_editor.SetShaderEditorType(kTextureSpaceClass);
+    m_editor.SetLevel(eSHADER_EDITOR_LEVEL_INTERMEDIATE);
+    m_editor.EnableAlwaysApplyChanges(1);
+    m_editor.ShowShaderCombo(0);
+    return result;
 }
 
 unsigned ZurenderTextureEditManager::DestroyWidgets()
 {
     if (m_editor.HasWindow()) {
+        // The editor goes now, while the container around it is whole.
+        QPointer<QWidget> window = m_editor.GetWindow();
         LcApplication *app = LfApp();
         if (app && app->IsWidgetValid(&m_editor))
             app->DestroyWidget(&m_editor);
+        delete window.data();
         m_editor.Reset();
     }
     return 0;

@@ -2,11 +2,12 @@
 // ZurenderTextureEditManager: the container that shows the texture-space
 // shader of the edited material (on the material edit dialog's texture
 // page) or of a model item (in the texture-space edit dialog), in the
-// widget library's texture-space argument editor (type 63). Every change
+// widget library's shader editor (type 51) set to the kit's texture-space
+// class at the intermediate level, without its shader choice. Every change
 // the editor reports goes to the dialog's preview and to the dialog.
 #include "Api/LcHandler.h"
-#include "Widgets/LcWidgetCWnd.h"
 #include "Widgets/LcWidgetCWndContainer.h"
+#include "Widgets/LcWidgetShaderEditor.h"
 
 class ZurenderMaterialEditDialog;
 class ZurenderPreviewManager;
@@ -15,7 +16,8 @@ struct _LtEntity;
 class ZurenderTextureEditManager : public LcWidgetCWndContainer, public LcHandler
 {
 public:
-    static constexpr unsigned short kEditorType = 63;
+    // The kit's texture-space shader class.
+    static constexpr unsigned kTextureSpaceClass = 0x50005;
     static constexpr unsigned long long kWidgetStyle = 609;
 
     static void *operator new(std::size_t size) { return LcBaseWindow::operator new(size); }
@@ -35,14 +37,14 @@ public:
     _LtEntity *GetEditedEntity() const { return m_entity; }
     void SetPreviewManager(ZurenderPreviewManager *preview) { m_preview = preview; }
     void SetDialog(ZurenderMaterialEditDialog *dialog) { m_dialog = dialog; }
-    LcWidgetCWnd &GetEditor() { return m_editor; }
+    LcWidgetShaderEditor &GetEditor() { return m_editor; }
 
     unsigned OnUpdatePreview(unsigned flags) override;
     _LtEntityRef *GetEntity() override { return nullptr; }
     _LtEntityRef *GetSelectedEntity() override { return nullptr; }
 
 private:
-    LcWidgetCWnd m_editor;
+    LcWidgetShaderEditor m_editor;
     _LtEntity *m_entity = nullptr;
     ZurenderPreviewManager *m_preview = nullptr;
     ZurenderMaterialEditDialog *m_dialog = nullptr;

@@ -12,6 +12,7 @@ ZurenderTextureEditPage::ZurenderTextureEditPage(QWidget *parent)
 ZurenderTextureEditPage::~ZurenderTextureEditPage()
 {
     m_manager->DestroyWidgets();
+    delete m_manager->GetWindow();
     delete m_manager;
 }
 

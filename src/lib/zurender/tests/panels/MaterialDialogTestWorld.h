@@ -15,7 +15,8 @@
 
 #include "dictionary/LcOwMaterialDict.h"
 #include "material/LcOwMaterial.h"
-#include "AppLayer/WidgetLib/Api/LfShaderArg.h"
+#include "Api/LcPrompter.h"
+#include "Api/LfShaderArg.h"
 #include "Utils/LfEntityHelpers.h"
 #include "panels/ZurenderPreviewManager.h"
 #include "registry/LcUSysRegistry.h"
@@ -32,6 +33,25 @@ using ruletest::RuleWorld;
 
 constexpr unsigned kColourShaderClass = 0x50001, kMaterialVariable = 0x300001;
 const LcUSysRegistry::Mode kRegistryMode = LcUSysRegistry::Mode(11);
+
+// Answers the editors' questions without a box: No to "apply the
+// changes?" (the tests change the materials beside the editors, which then
+// see changes they did not apply), OK to messages; it counts them.
+struct AnsweringPrompter : LcPrompter
+{
+    int Message(QWidget *, const char *) override
+    {
+        ++messages;
+        return 1;
+    }
+    bool Question(QWidget *, const char *, const char *) override
+    {
+        ++questions;
+        return false;
+    }
+    int RunModal(QDialog *) override { return 0; }
+    int messages = 0, questions = 0;
+};
 
 // Runs body with the world described above.
 inline std::string RunDialogWorld(const std::function<std::string(RuleWorld &)> &body)
@@ -54,11 +74,14 @@ inline std::string RunDialogWorld(const std::function<std::string(RuleWorld &)> 
         LfApp()->SetCallBackHandler(&host);
         if (ZurenderWidgetsInitialise() != 0)
             return std::string("the module's widget types were not registered");
+        AnsweringPrompter prompter;
+        LcPrompter *before = LcPrompter::Set(&prompter);
         std::string text;
         {
             RuleWorld world;
             text = body(world);
         }
+        LcPrompter::Set(before);
         ZurenderPreviewManager::StopRenderer();
         LfApp()->SetCallBackHandler(nullptr);
         PanelsHost() = nullptr;
