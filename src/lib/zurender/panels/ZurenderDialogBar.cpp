@@ -15,6 +15,7 @@
 #include "panels/ZurenderPage.h"
 #include "panels/ZurenderMaterialManager.h"
 #include "panels/ZurenderPageManager.h"
+#include "panels/ZurenderTextureSpacePage.h"
 #include "panels/ZurenderPropertySheet.h"
 #include "panels/ZurenderViewerHostWindow.h"
 #include "runtime/ZurenderRuntime.h"
@@ -302,10 +303,18 @@ void ZurenderDialogBar::CreateContents()
     if (m_runtime)
         m_runtime->SetDialog(this);
     for (int i = 0; i < 6; ++i) {
-        m_pages[i] = new ZurenderPage(kPageTemplates[i], m_state, m_managers[i].get());
         const unsigned short *text = LcUResource::FindString(kPageTitleKeys[i]);
         const QString title =
             text && *text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : kPageTitles[i];
+        // The texture-space page edits the selection's mappings: it has no
+        // list and no tree.
+        if (i == 4) {
+            m_texture_space_page = new ZurenderTextureSpacePage;
+            m_texture_space_page->AttachState(m_state);
+            m_sheet->AddPage(m_texture_space_page, title);
+            continue;
+        }
+        m_pages[i] = new ZurenderPage(kPageTemplates[i], m_state, m_managers[i].get());
         m_sheet->AddPage(m_pages[i], title);
     }
     m_sheet->setWindowFlags(Qt::Widget);
@@ -325,7 +334,9 @@ void ZurenderDialogBar::CreateContents()
         m_pages[index]->OnInitDialog();
     }
     for (ZurenderPage *page : m_pages)
-        page->OnInitDialog();
+        if (page)
+            page->OnInitDialog();
+    m_texture_space_page->OnInitDialog();
     m_sheet->show();
     PlaceSheet();
     m_editors_menu = std::make_unique<ZurenderEditorsMenu>();

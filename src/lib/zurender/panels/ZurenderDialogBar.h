@@ -37,6 +37,7 @@ class ZurenderManager;
 class ZurenderPage;
 class ZurenderPropertySheet;
 class ZurenderRuntime;
+class ZurenderTextureSpacePage;
 class ZurenderViewerHostWindow;
 
 class ZurenderDialogBar : public LcOmResizableDialogBar,
@@ -129,6 +130,7 @@ public:
     _LtEntity *GetEditorTarget();
     QProgressBar *GetProgressBar() const { return m_progress; }
     ZurenderManager *GetManager(int page) const;
+    ZurenderTextureSpacePage *GetTextureSpacePage() const { return m_texture_space_page; }
 
     // The module-wide render state.
     static int IsRendering() { return s_rendering; }
@@ -154,6 +156,7 @@ private:
     QMainWindow *m_parent = nullptr;
     std::unique_ptr<ZurenderManager> m_managers[6];
     ZurenderPage *m_pages[6] = {};
+    ZurenderTextureSpacePage *m_texture_space_page = nullptr;
     std::unique_ptr<ZurenderPropertySheet> m_sheet;
     std::unique_ptr<ZurenderViewerHostWindow> m_host;
     QPushButton *m_render = nullptr;
