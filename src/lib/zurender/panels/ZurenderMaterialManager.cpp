@@ -114,6 +114,18 @@ std::string ZurenderMaterialManager::EditArchiveMaterial(_LtEntity *material)
     return name;
 }
 
+unsigned ZurenderMaterialManager::CreateListWidget()
+{
+    const unsigned result = ZurenderPageManager::CreateListWidget();
+    if (result & 2)
+        return result;
+    _LtEntity *directory = GetList().GetDirectory();
+    if (!directory)
+        return result | 0x40000002;
+    GetList().SetEntity(directory, 1);
+    return result;
+}
+
 unsigned ZurenderMaterialManager::OnSetEntity(_LtEntity *entity, void *)
 {
     if (Kind(entity) != kMaterialType)

@@ -47,6 +47,10 @@ public:
     // kit copy's name, else name with " (n)" for the first free n.
     std::string FreeName(const std::string &name, const std::string &kitName) const;
 
+    // The list shows the kit session's material directory (0x40000002
+    // added to the bits when the session has none).
+    unsigned CreateListWidget() override;
+
     unsigned OnSetEntity(_LtEntity *entity, void *context) override;
     unsigned OnDeleteEntity(_LtEntity *entity) override;
     void CloseEditDialog() override;

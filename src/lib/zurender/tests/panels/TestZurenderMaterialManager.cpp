@@ -124,3 +124,36 @@ TEST(ZurenderMaterialManager, DeletingAnAssignedMaterialRemovesItsEntry)
     });
     EXPECT_EQ(text, "entries 2 | A 0 entries 1 has 0 | B 0 entries 0 has 0 | none 2");
 }
+
+
+// The list shows the kit session's material directory; without one the
+// page's container is not made and says why.
+TEST(ZurenderMaterialManager, TheListNeedsTheSessionsMaterialDirectory)
+{
+    const std::string text = RunDialogWorld([](RuleWorld &world) {
+        QWidget page;
+        page.resize(400, 300);
+        std::string out;
+        {
+            ZurenderMaterialManager manager;
+            manager.SetState(&world.kernel);
+            const unsigned made = manager.Create(&page, "", ZurenderManager::kWidgetStyle);
+            out += "without: " + std::to_string((made & 0x40000002) == 0x40000002) + " window " +
+                   std::to_string(manager.HasWindow());
+        }
+        {
+            world.AddMaterials({"A"});
+            ZurenderMaterialManager manager;
+            manager.SetState(&world.kernel);
+            ZurenderPropertySheet sheet(&world.kernel, nullptr, nullptr, nullptr);
+            sheet.SetMaterialManager(&manager);
+            const unsigned made = manager.Create(&page, "", ZurenderManager::kWidgetStyle);
+            out += " | with: " + std::to_string(made) + " window " + std::to_string(manager.HasWindow()) +
+                   " directory " + std::to_string(manager.GetList().GetDirectory() != nullptr);
+            manager.DestroyWidgets();
+            manager.GetList().SetContext(nullptr, nullptr, nullptr);
+        }
+        return out;
+    });
+    EXPECT_EQ(text, "without: 1 window 0 | with: 0 window 1 directory 1");
+}
