@@ -114,6 +114,16 @@ std::string ZurenderMaterialManager::EditArchiveMaterial(_LtEntity *material)
     return name;
 }
 
+unsigned ZurenderMaterialManager::Create(void *parent, const char *name, unsigned long long flags)
+{
+    const unsigned result = ZurenderPageManager::Create(parent, name, flags);
+    if (result & 2)
+        return result;
+    if (m_dialog && m_dialog->GetEditedMaterial() && GetList().HasName(m_dialog->GetName().c_str()))
+        GetList().SelectByName(m_dialog->GetName().c_str());
+    return result;
+}
+
 unsigned ZurenderMaterialManager::CreateListWidget()
 {
     const unsigned result = ZurenderPageManager::CreateListWidget();

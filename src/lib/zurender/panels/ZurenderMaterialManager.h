@@ -47,6 +47,9 @@ public:
     // kit copy's name, else name with " (n)" for the first free n.
     std::string FreeName(const std::string &name, const std::string &kitName) const;
 
+    // The container; the material in the editor, when there is one, comes
+    // up selected in the list.
+    unsigned Create(void *parent, const char *name, unsigned long long flags) override;
     // The list shows the kit session's material directory (0x40000002
     // added to the bits when the session has none).
     unsigned CreateListWidget() override;
