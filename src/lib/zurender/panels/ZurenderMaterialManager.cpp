@@ -1,4 +1,5 @@
 // The bar's material page: the document's materials beside the library.
+#include "lidriver.h"
 #include "lisesman.h"
 
 #include "panels/ZurenderMaterialManager.h"
@@ -145,6 +146,26 @@ unsigned ZurenderMaterialManager::OnSetEntity(_LtEntity *entity, void *)
     else
         EditArchiveMaterial(entity);
     return 0;
+}
+
+unsigned ZurenderMaterialManager::OnEntityChanged(_LtEntity *entity, unsigned kind)
+{
+    if (kind == kImageChanged && entity) {
+        LtData image{};
+        const LcOwVistrelElement *element = ElementOf(GetState());
+        LcOwMaterial *material =
+            element ? element->GetMaterialDict().FindMaterialHandle(LfEntityName(entity).c_str()) : nullptr;
+        if (material && !(LiEntityGetVariable(entity, kImageVariable, &image) & 2) && image.value.ptr &&
+            material->RequireEntity() && material->GetEntity()) {
+            LtImage copy = nullptr;
+            if (!(LiImageDup(static_cast<LtImage>(image.value.ptr), &copy) & 2) && copy) {
+                LtData value = RlDataPointer(copy);
+                value.type = LtTypeGenericPtr;
+                LiEntitySetVariable(material->GetEntity(), kImageVariable, &value);
+            }
+        }
+    }
+    return ZurenderPageManager::OnEntityChanged(entity, kind);
 }
 
 unsigned ZurenderMaterialManager::OnDeleteEntity(_LtEntity *entity)

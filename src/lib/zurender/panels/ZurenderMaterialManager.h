@@ -25,6 +25,9 @@ public:
     // The kit types the page acts on, and the title of the library add.
     static constexpr unsigned kMaterialType = 3;
     static constexpr int kAddEditTitle = 2;
+    // The kit's preview image of an entity, and the change that reports a
+    // new one.
+    static constexpr unsigned kImageVariable = 0x8040, kImageChanged = 4;
 
     ZurenderMaterialManager();
     ~ZurenderMaterialManager() override;
@@ -55,6 +58,9 @@ public:
     unsigned CreateListWidget() override;
 
     unsigned OnSetEntity(_LtEntity *entity, void *context) override;
+    // A list entry's thumbnail made again (kind 4) goes onto the document's
+    // material of that name too.
+    unsigned OnEntityChanged(_LtEntity *entity, unsigned kind) override;
     unsigned OnDeleteEntity(_LtEntity *entity) override;
     void CloseEditDialog() override;
     void CancelEditDialog(int) override;

@@ -10,6 +10,8 @@
 #include "panels/ZurenderMaterialManager.h"
 #include "panels/ZurenderPropertySheet.h"
 
+#include "Utils/LcGuiWaitScope.h"
+#include "panels/ZurenderPreviewManager.h"
 #include "resource/LcUResource.h"
 #include "vistrel/LcOaVistrelMaterial.h"
 
@@ -156,4 +158,45 @@ TEST(ZurenderMaterialManager, TheListNeedsTheSessionsMaterialDirectory)
         return out;
     });
     EXPECT_EQ(text, "without: 1 window 0 | with: 0 window 1 directory 1");
+}
+
+// A list entry's new thumbnail goes onto the document's material as a copy
+// of its own; another change, or an entry without a picture, copies
+// nothing.
+TEST(ZurenderMaterialManager, ARegeneratedThumbnailGoesOntoTheDocumentsMaterial)
+{
+    const std::string text = RunDialogWorld([](RuleWorld &world) {
+        world.AddMaterials({"A"});
+        ZurenderMaterialManager manager;
+        manager.SetState(&world.kernel);
+        ZurenderPropertySheet sheet(&world.kernel, nullptr, nullptr, nullptr);
+        sheet.SetMaterialManager(&manager);
+        sheet.RefreshMaterialList(0);
+        _LtEntity *entry = manager.GetList().FindByName("A");
+        const auto image = [](_LtEntity *entity) {
+            LtData value{};
+            return entity &&
+                           !(LiEntityGetVariable(entity, ZurenderMaterialManager::kImageVariable, &value) & 2)
+                       ? value.value.ptr
+                       : nullptr;
+        };
+        std::string out = "before " + std::to_string(image(entry) != nullptr) + " " +
+                          std::to_string(image(DocumentMaterial(world, "A")) != nullptr);
+        manager.OnEntityChanged(entry, ZurenderMaterialManager::kImageChanged);
+        out += " | no picture " + std::to_string(image(DocumentMaterial(world, "A")) != nullptr);
+        {
+            LcGuiWaitScope waiting;
+            manager.GetList().RegenerateImage("A");
+        }
+        ZurenderPreviewManager::StopRenderer();
+        manager.OnEntityChanged(entry, 2);
+        out += " | renamed " + std::to_string(image(DocumentMaterial(world, "A")) != nullptr);
+        manager.OnEntityChanged(entry, ZurenderMaterialManager::kImageChanged);
+        void *copied = image(DocumentMaterial(world, "A"));
+        out += " | regenerated " + std::to_string(image(entry) != nullptr) + " copied " +
+               std::to_string(copied != nullptr && copied != image(entry));
+        manager.GetList().SetContext(nullptr, nullptr, nullptr);
+        return out;
+    });
+    EXPECT_EQ(text, "before 0 0 | no picture 0 | renamed 0 | regenerated 1 copied 1");
 }
