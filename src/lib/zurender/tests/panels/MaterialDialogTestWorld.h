@@ -53,6 +53,15 @@ struct AnsweringPrompter : LcPrompter
     int messages = 0, questions = 0;
 };
 
+// Keeps every widget from painting. The child is forked from a test
+// process that may have used Qt's thread pool for images already; the
+// child has the pool without its threads, and painting a large area hands
+// work to them and waits for ever. No test here looks at pixels.
+struct NoPainting : QObject
+{
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Paint; }
+};
+
 // Runs body with the world described above.
 inline std::string RunDialogWorld(const std::function<std::string(RuleWorld &)> &body)
 {
@@ -62,6 +71,8 @@ inline std::string RunDialogWorld(const std::function<std::string(RuleWorld &)> 
         static char name[] = "matdlg";
         static char *argv[] = {name, nullptr};
         new QApplication(argc, argv);
+        static NoPainting noPainting;
+        qApp->installEventFilter(&noPainting);
         const std::string root = "Software\\ZurenderMaterialDialogTest" + std::to_string(getpid());
         LcUSysRegistry::SetRoot(root.c_str(),
                                 ("SOFTWARE\\ZurenderMaterialDialogTest" + std::to_string(getpid())).c_str());
