@@ -19,11 +19,13 @@
 #include "panels/ZurenderPage.h"
 #include "panels/ZurenderLightManager.h"
 #include "panels/ZurenderLightPage.h"
+#include "panels/ZurenderMaterialManager.h"
+#include "panels/ZurenderPageManager.h"
 #include "panels/ZurenderRenderManager.h"
 #include "panels/ZurenderRenderPage.h"
 #include "panels/ZurenderRulesPage.h"
-#include "panels/ZurenderPageManager.h"
 #include "panels/ZurenderSceneryManager.h"
+#include "panels/ZurenderTextureSpacePage.h"
 #include "panels/ZurenderPropertySheet.h"
 #include "panels/ZurenderViewerHostWindow.h"
 #include "Utils/LcGuiWaitScope.h"
@@ -179,9 +181,13 @@ ZurenderDialogBar::ZurenderDialogBar(LcOpState *state, ZurenderRuntime *runtime)
 {
     setObjectName(QStringLiteral("ZurenderDialogBar"));
     for (int i = 0; i < 6; ++i) {
-        m_managers[i] = std::make_unique<ZurenderPageManager>(kWidthKeys[i], 0);
+        if (i == 0)
+            m_managers[i] = std::make_unique<ZurenderMaterialManager>();
+        else
+            m_managers[i] = std::make_unique<ZurenderPageManager>(kWidthKeys[i], 0);
         m_managers[i]->SetMenus(&ZurenderEmptyMenu, &ZurenderEmptyMenu);
     }
+    m_managers[0]->SetState(state);
     m_managers[0]->SetMenus(&ZurenderMaterialListMenu, &ZurenderMaterialArchiveMenu);
     m_managers[1] = std::make_unique<ZurenderLightManager>();
     m_managers[1]->SetMenus(&ZurenderLightListMenu, &ZurenderEmptyMenu);
@@ -304,6 +310,7 @@ void ZurenderDialogBar::CreateContents()
             m_managers[i]->SetTreeDirectory(
                 LiEntityCreateDirectory(kTreeDirectories[i], reinterpret_cast<_LtEntityMask *>(5)));
     m_sheet->SetMaterialManager(m_managers[0].get());
+    static_cast<ZurenderMaterialManager *>(m_managers[0].get())->SetModuleSheet(m_sheet.get());
     m_sheet->SetLightManager(m_managers[1].get());
     m_sheet->SetSceneryManager(m_managers[2].get());
     m_sheet->SetRenderManager(m_managers[3].get());
@@ -314,24 +321,32 @@ void ZurenderDialogBar::CreateContents()
     if (m_runtime)
         m_runtime->SetDialog(this);
     for (int i = 0; i < 6; ++i) {
+        const unsigned short *text = LcUResource::FindString(kPageTitleKeys[i]);
+        const QString title =
+            text && *text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : kPageTitles[i];
+        // The texture-space page edits the selection's mappings: it has no
+        // list and no tree.
+        if (i == 4) {
+            m_texture_space_page = new ZurenderTextureSpacePage;
+            m_texture_space_page->AttachState(m_state);
+            m_sheet->AddPage(m_texture_space_page, title);
+            continue;
+        }
+        // The rules page hosts the options layer's rule list, no manager.
+        if (i == 5) {
+            m_rules_page = new ZurenderRulesPage(m_state);
+            m_rules_page->SetSheet(m_sheet.get());
+            m_sheet->AddPage(m_rules_page, title);
+            continue;
+        }
         if (auto *lights = dynamic_cast<ZurenderLightManager *>(m_managers[i].get()))
             m_pages[i] = new ZurenderLightPage(kPageTemplates[i], m_state, lights);
         else if (i == 3)
             m_pages[i] =
                 new ZurenderRenderPage(m_state, static_cast<ZurenderRenderManager *>(m_managers[i].get()));
-        else if (i != 5)
+        else
             m_pages[i] = new ZurenderPage(kPageTemplates[i], m_state, m_managers[i].get());
-        const unsigned short *text = LcUResource::FindString(kPageTitleKeys[i]);
-        const QString title =
-            text && *text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)) : kPageTitles[i];
-        if (i == 5) {
-            // The rules page hosts the options layer's rule list, no manager.
-            m_rules_page = new ZurenderRulesPage(m_state);
-            m_rules_page->SetSheet(m_sheet.get());
-            m_sheet->AddPage(m_rules_page, title);
-        } else {
-            m_sheet->AddPage(m_pages[i], title);
-        }
+        m_sheet->AddPage(m_pages[i], title);
     }
     m_sheet->setWindowFlags(Qt::Widget);
     // The pages lie below the tabs: the sheet takes its page place from
@@ -354,6 +369,8 @@ void ZurenderDialogBar::CreateContents()
             page->OnInitDialog();
     if (m_rules_page)
         m_rules_page->OnInitDialog();
+    if (m_texture_space_page)
+        m_texture_space_page->OnInitDialog();
     // A sheet shown before the bar takes its page place from a tab control
     // that has not laid itself out, and its pages then cover the tabs.
     if (isVisible())

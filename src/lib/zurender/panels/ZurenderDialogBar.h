@@ -37,6 +37,7 @@ class ZurenderManager;
 class ZurenderPage;
 class ZurenderPropertySheet;
 class ZurenderRuntime;
+class ZurenderTextureSpacePage;
 class ZurenderViewerHostWindow;
 
 class ZurenderDialogBar : public LcOmResizableDialogBar,
@@ -130,6 +131,7 @@ public:
     _LtEntity *GetEditorTarget();
     QProgressBar *GetProgressBar() const { return m_progress; }
     ZurenderManager *GetManager(int page) const;
+    ZurenderTextureSpacePage *GetTextureSpacePage() const { return m_texture_space_page; }
 
     // The module-wide render state.
     static int IsRendering() { return s_rendering; }
@@ -161,6 +163,7 @@ private:
     ZurenderPage *m_pages[6] = {};
     // The sixth tab (m_pages[5] stays null).
     class ZurenderRulesPage *m_rules_page = nullptr;
+    ZurenderTextureSpacePage *m_texture_space_page = nullptr;
     std::unique_ptr<ZurenderPropertySheet> m_sheet;
     std::unique_ptr<ZurenderViewerHostWindow> m_host;
     QPushButton *m_render = nullptr;
