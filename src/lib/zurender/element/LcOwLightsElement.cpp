@@ -247,12 +247,34 @@ int LcOwLightsElement::Find(_LtEntity *entity) const
     LtData wanted;
     if (!NameOf(entity, &wanted))
         return -1;
+    const bool text = wanted.type == LtTypeString && wanted.value.str;
+    if (text && m_namesKnown) {
+        const auto found = m_names.find(wanted.value.str);
+        return found == m_names.end() ? -1 : found->second;
+    }
     for (int i = 0; i < GetNum(); ++i) {
         LtData name;
         if (NameOf(Get(i), &name) && SameName(name, wanted))
             return i;
     }
+    // A name no light has: the walk read every name, so the index is built
+    // now, for the lights that come next.
+    if (text) {
+        m_names.clear();
+        for (int i = 0; i < GetNum(); ++i) {
+            LtData name;
+            if (NameOf(Get(i), &name) && name.type == LtTypeString && name.value.str)
+                m_names.emplace(name.value.str, i);
+        }
+        m_namesKnown = true;
+    }
     return -1;
+}
+
+void LcOwLightsElement::ForgetNames() const
+{
+    m_names.clear();
+    m_namesKnown = false;
 }
 
 int LcOwLightsElement::FindAt(_LtEntity *entity, int position) const
@@ -266,8 +288,15 @@ int LcOwLightsElement::FindAt(_LtEntity *entity, int position) const
 
 void LcOwLightsElement::Insert(_LtEntity *entity, int position)
 {
-    auto at = position >= 0 && position < GetNum() ? m_lights.begin() + position : m_lights.end();
+    const bool atEnd = !(position >= 0 && position < GetNum());
+    auto at = atEnd ? m_lights.end() : m_lights.begin() + position;
     m_lights.insert(at, NewLight(entity));
+    LtData name;
+    if (!atEnd || !m_namesKnown || !NameOf(Get(GetNum() - 1), &name) || name.type != LtTypeString ||
+        !name.value.str)
+        ForgetNames();
+    else
+        m_names.emplace(name.value.str, GetNum() - 1);
 }
 
 int LcOwLightsElement::EditLight(_LtEntity *entity)
@@ -276,6 +305,7 @@ int LcOwLightsElement::EditLight(_LtEntity *entity)
     if (i < 0)
         return 0;
     m_lights[(size_t)i] = NewLight(entity);
+    ForgetNames();
     return 1;
 }
 
@@ -285,6 +315,7 @@ int LcOwLightsElement::RemoveLight(_LtEntity *entity)
     if (i < 0)
         return 0;
     m_lights.erase(m_lights.begin() + i);
+    ForgetNames();
     return 1;
 }
 
@@ -294,6 +325,7 @@ int LcOwLightsElement::RenameLight(_LtEntity *entity, const char *newName)
     if (!light || !newName)
         return 0;
     const LtData name = RlDataText(newName);
+    ForgetNames();
     return (LiEntitySetVariable(light, kNameVariable, &name) & kKitFailureBit) ? 0 : 1;
 }
 
@@ -302,6 +334,7 @@ void LcOwLightsElement::CopyFrom(const LcOpElement *other)
     if (!other || other == this || other->GetTypeData() != GetTypeData())
         return;
     m_lights.clear();
+    ForgetNames();
     for (const std::unique_ptr<LcOwLightEntity> &light :
          static_cast<const LcOwLightsElement *>(other)->m_lights)
         m_lights.push_back(std::make_unique<LcOwLightEntity>(*light));
@@ -335,6 +368,7 @@ void LcOwLightsElement::ReadValue(LcOpElementReadContext *context, void *)
         return;
     LcOwUtil::SetReadContext(context);
     m_lights.clear();
+    ForgetNames();
     const int count = stream->ReadInt32();
     if (!stream->IsError())
         m_lights.reserve((size_t)std::clamp(count, 0, kMaxReserve));
@@ -413,6 +447,7 @@ LcOpDelta *LcOwLightsElement::ApplyDelta(LcOpDelta *delta)
         // The inverse adds the light that goes, where it was.
         _LtEntity *present = LcOwUtil::CopyEntity(Get(position), nullptr);
         m_lights.erase(m_lights.begin() + position);
+        ForgetNames();
         change->TakeEntity(present);
         change->SetKind(LcOwLightsDelta::eADD);
         change->SetPosition(position);

@@ -21,6 +21,8 @@
 #include "state/LcOpPluginEnum.h"
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class LcOpState;
@@ -166,6 +168,13 @@ private:
     // The light at position when it has entity's name, else Find's.
     int FindAt(_LtEntity *entity, int position) const;
     void Insert(_LtEntity *entity, int position);
+    // The first light of each name, built when a look-up needs it and kept
+    // while lights are only added at the end (a studio of thousands of
+    // lights goes in one by one, each asked about first); any other change
+    // forgets it.
+    void ForgetNames() const;
 
     std::vector<std::unique_ptr<LcOwLightEntity>> m_lights;
+    mutable std::unordered_map<std::string, int> m_names;
+    mutable bool m_namesKnown = false;
 };

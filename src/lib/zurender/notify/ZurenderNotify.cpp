@@ -51,7 +51,7 @@ const char *Text(const LtData &value)
 
 _LtEntity *Entity(const LtData &value)
 {
-    return static_cast<_LtEntity *>(value.value.ptr);
+    return value.type == LtTypeGenericPtr ? static_cast<_LtEntity *>(value.value.ptr) : nullptr;
 }
 
 double Number(const LtData &value)
@@ -203,9 +203,15 @@ int ZurenderNotify::SessionNotifyHandler(_LtEntity *entity, unsigned kind, unsig
 
 int ZurenderNotify::HandleContainerEvent(unsigned code, const LtData *args)
 {
+    // The event names the child, then the child and its container as
+    // entities. The kit's own child events name them by texts instead, and
+    // a left container's event carries only two values (the child's name
+    // and the former parent's): only pointers are taken as entities, and
+    // the container is read only after the child came as one, so nothing
+    // past the values an event carries is read.
     const char *name = Text(args[0]);
     _LtEntity *entity = Entity(args[1]);
-    _LtEntity *container = Entity(args[2]);
+    _LtEntity *container = entity ? Entity(args[2]) : nullptr;
     if (m_targets && container) {
         if (container == m_targets->GetListContainer(ZurenderDialogNotifyTargets::eLIGHTS)) {
             if (entity && LiEntityGetType(entity, nullptr) == kLightType) {

@@ -218,6 +218,29 @@ TEST(ZurenderNotifyTest, LibraryDropsAndDragsAreOneUndoStepEach)
                       "added 2; removed 2; | Brick | x>Brick y*>Brick");
 }
 
+// The kit's own child events name the child and its container by texts, a
+// left container's with two values only: they change nothing and nothing is
+// read past them (the arguments are exactly as long as the event's values,
+// so the address sanitizer sees a read beyond).
+TEST(ZurenderNotifyTest, TheKitsChildEventsOfTextsChangeNothingAndAreReadNoFurther)
+{
+    const std::string answer = RuleWorld::Run([&] {
+        RuleWorld w;
+        w.AddMaterials({"Brick"});
+        w.kernel.ClearUndo();
+        FakeNotifyTargets targets;
+        ZurenderNotify notify(&w.kernel, nullptr, &targets, nullptr);
+        Send(&notify, ZurenderNotify::eLEFT_CONTAINER, {RlDataText("Brick"), RlDataText("Library")});
+        Send(&notify, ZurenderNotify::eENTERED_CONTAINER,
+             {RlDataText("Brick"), RlDataText("Library"), RlDataText(""), RlDataNat32(0)});
+        const LcOwVistrelElement *e = LcOwVistrelElement::Get(static_cast<const LcOpState *>(&w.kernel));
+        LcUWideStringBuffer undo;
+        return targets.m_log + "| " + std::to_string(e ? e->GetNumMaterials() : -1) + " undo " +
+               std::to_string(w.kernel.GetNextUndo(&undo) ? 1 : 0);
+    });
+    EXPECT_EQ(answer, "| 1 undo 0");
+}
+
 TEST(ZurenderNotifyTest, ARenamedMaterialOfTheMaterialControlIsRenamedInTheReview)
 {
     const std::string answer = RuleWorld::Run([&] {
