@@ -2,18 +2,27 @@
 // image file driver writes its picture there, as on the calling thread.
 #include "Api/RenderGate.h"
 #include "CWidgets/RenderDriversSupport.h"
+#include "PrintUtils/PrintTestSupport.h"
 #include "TkTestCommandOutput.h"
 
 #include "WidgetLibTestSupport.h"
 
+#include "CWidgets/LcRenderToFile.h"
+#include "CWidgets/LcRenderToFileSettings.h"
 #include "CWidgets/LfRenderFileTypes.h"
 #include "Api/LcRendererInterface.h"
 #include "CWidgets/LfRenderViewToFile.h"
+#include "PrintUtils/LfNotifyText.h"
+
+#include "Widgets/LcWidgetRenderToFile.h"
 
 #include "lisesman.h"
 #include "sn_api.h"
 
+#include <QComboBox>
+
 #include <filesystem>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -26,6 +35,7 @@ protected:
     {
         WidgetLibTest::SetUp();
         InstallRenderDrivers();
+        LcRenderToFileSettings::Reset();
         char pattern[] = "/tmp/wlviewfile-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
@@ -40,6 +50,10 @@ protected:
     }
     void TearDown() override
     {
+        if (widget)
+            delete widget->GetWindow();
+        widget.reset();
+        LcRenderToFileSettings::Reset();
         if (view)
             LiEntityDestroy(view);
         if (session)
@@ -49,6 +63,8 @@ protected:
         WidgetLibTest::TearDown();
     }
     std::string folder;
+    RecordingWnd parent;
+    std::unique_ptr<LcWidgetRenderToFile> widget;
     _LtEntity *session = nullptr;
     _LtEntity *view = nullptr;
 };
@@ -102,4 +118,43 @@ TEST_F(RenderViewToFile, EveryImageDriverWritesOnTheRenderThread)
                       "0");
         }
     }
+}
+
+TEST_F(RenderViewToFile, APrinterPageRenderedOnTheRenderThreadHoldsThePicture)
+{
+    ASSERT_EQ(LfApp()->GetMetrics(6), 0);
+    widget = std::make_unique<LcWidgetRenderToFile>();
+    ASSERT_EQ(widget->Create(&parent, "Render To File", 0), 0u);
+    auto *panel = dynamic_cast<LcRenderToFile *>(widget->GetWindow());
+    ASSERT_NE(panel, nullptr);
+    panel->LFM_SetSessionView(view, 1);
+    const std::string pdf = folder + "/page.pdf";
+    // A4 with 10 mm margins at 150 dpi, half of the printable size at a
+    // quality divisor of 2.
+    LcRenderToFileSettings::Get().printContext = PdfContext(QPageSize::A4, 10, 150, pdf);
+    LcRenderToFileSettings::Get().printContext->SetQualityDivisor(2);
+    const unsigned position = RenderFileTypePosition(kRenderFilePrinter);
+    static_cast<QComboBox *>(LfControl(panel, LcRenderToFile::kTypeList))->setCurrentIndex(int(position));
+    static_cast<QComboBox *>(LfControl(panel, LcRenderToFile::kSizeList))->setCurrentIndex(3);
+    int width = 0, height = 0, x = 0, y = 0;
+    ASSERT_EQ(panel->GetPrinterImageSize(&width, &height, &x, &y), 0u);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    ASSERT_EQ(panel->OnRender(), 0u);
+    // The picture is put on the page row by row, each half the image width.
+    std::istringstream list(TkTestCommandOutput("pdfimages -list '" + pdf + "'"));
+    std::string line;
+    std::getline(list, line);
+    std::getline(list, line);
+    int rows = 0, wrong = 0;
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        int page = 0, number = 0, w = 0, h = 0;
+        std::string type;
+        fields >> page >> number >> type >> w >> h;
+        ++rows;
+        wrong += page != 1 || w != width / 2 || h != 1;
+    }
+    EXPECT_EQ(rows, height / 2);
+    EXPECT_EQ(wrong, 0);
 }
