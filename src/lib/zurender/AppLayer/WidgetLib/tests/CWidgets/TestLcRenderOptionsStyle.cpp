@@ -150,6 +150,8 @@ TEST_F(RenderOptionsStyle, BackToPlainTakesTheStyleOffTheViewAndAnotherEditGives
 TEST_F(RenderOptionsStyle, ANullCurrentViewClearsTheEditor)
 {
     panel->LFM_SetSessionView(view, 1);
+    _LtEntity *fresh = panel->Style();
+    ASSERT_NE(fresh, nullptr);
     ASSERT_NE(window->GetEntity(), nullptr);
     // An entity that is not a session view is no current view.
     panel->LFM_ExchangeEntity(view, session, kCurrentSessionView);
@@ -162,6 +164,7 @@ TEST_F(RenderOptionsStyle, ANullCurrentViewClearsTheEditor)
     EXPECT_FALSE(panel->OwnsStyle());
     EXPECT_EQ(window->GetEntity(), nullptr);
     EXPECT_EQ(ViewStyle(), nullptr);
+    EXPECT_EQ(Index(fresh), 0xFFFFFFFFu) << "the private style the view never received is gone";
 
     panel->LFM_ExchangeEntity(nullptr, view, kCurrentSessionView);
     EXPECT_EQ(panel->SessionView(), view);
@@ -215,9 +218,10 @@ TEST_F(RenderOptionsStyle, APrivateStyleNeverGivenIsReusedOrGoesAndAGivenOneStay
     ASSERT_EQ(LiEntityGetVariable(other, kViewStandardStyle, &d), 0u);
     EXPECT_EQ(d.value.ptr, first);
     EXPECT_EQ(Name(first), "Style");
-    // The unchanged private style goes with the panel (the sanitized build
-    // reports it otherwise); the given one outlives it.
+    // The unchanged private style goes with the panel (the kit's handle of
+    // it answers nothing then); the given one outlives it.
     ClosePanel();
+    EXPECT_EQ(Index(second), 0xFFFFFFFFu);
     EXPECT_EQ(Name(first), "Style");
     EXPECT_EQ(ViewStyle(), nullptr);
 }
