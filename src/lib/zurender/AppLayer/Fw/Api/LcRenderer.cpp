@@ -1,3 +1,6 @@
+// The kit's driver header names a member "slots": it comes before Qt's.
+#include "dr_drivr.h"
+
 #include "Api/LcRenderer.h"
 
 #include "Api/LcApplication.h"
@@ -27,7 +30,7 @@ namespace
 // The kit's words the renderer reads and runs.
 constexpr LtNat32 kRenderOptions = 0xB00038, kRenderAction = 0xB08001;
 constexpr LtNat32 kViewMethod = 0xB08014, kViewAutomatic = 0xB08022, kViewActive = 0xB08021;
-constexpr LtNat32 kViewKitView = 0xB0800D;
+constexpr LtNat32 kViewKitView = 0xB0800D, kViewDriver = 0xB08017;
 constexpr LtNat32 kSessionPrimitives = 0xC0000A, kSessionSelectedPrimitives = 0xC0000F;
 constexpr LtNat32 kControlClearScreen = 0x1A000C;
 // Render flags: an interactive render drops the full-update bit and
@@ -66,6 +69,18 @@ LtStatus RenderView(_LtEntity *view, unsigned flags)
 {
     LtData arguments[1] = {RlDataNat32(flags)};
     return LiEntityAction(view, kRenderAction, arguments);
+}
+
+// The kit's renderers keep the output functions of the current driver,
+// taken again by the system update a driver change runs. The kit runs that
+// update on the application thread only: a driver made current on the
+// render thread would leave them writing to the driver before it. So the
+// view's driver is made current here, on the starting thread, before the
+// render thread takes the render over and sets the same driver again.
+void BindViewDriver(_LtEntity *view)
+{
+    if (auto *driver = static_cast<_LtDriver *>(Pointer(view, kViewDriver)))
+        LiDriverSet(driver);
 }
 
 int Metric(unsigned index)
@@ -191,6 +206,7 @@ unsigned LcRenderer::Execute(LcProgressInterface *progress, int threaded, unsign
                 request.hostProgress = host->ProgressHandler(0, 0) == 0;
     }
     if (threaded && RenderingInSeparateThread()) {
+        BindViewDriver(request.view);
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_request = request;
@@ -266,6 +282,9 @@ void LcRenderer::Render(const Request &request)
                         return;
                     m_busy = 1;
                 }
+                // The render thread may have put back the driver before
+                // the render: the renderers take its functions again.
+                LiSystemUpdate();
                 DrainPendingPreviews();
                 ClearBusy();
             },

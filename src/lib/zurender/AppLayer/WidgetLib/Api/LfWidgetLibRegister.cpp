@@ -13,6 +13,7 @@
 #include "CWidgets/LcRenderStyleEditor.h"
 #include "CWidgets/LcViewEditor.h"
 #include "CWidgets/LcRenderOptionsBasic.h"
+#include "CWidgets/LcRenderOptionsStyle.h"
 #include "CWidgets/LcRenderToFile.h"
 #include "CWidgets/LcStudioLightOptions.h"
 #include "Utils/LcResourceScope.h"
@@ -61,6 +62,7 @@ constexpr LtWidgetCreateFunc kType51 = LcShaderEditor::CreateForWidget,
                              kType56 = LcOptionsRender::CreateForWidget,
                              kType58 = LcOptionsFileRender::CreateForWidget,
                              kType74 = LcRenderOptionsBasic::CreateForWidget,
+                             kType89 = LcRenderOptionsStyle::CreateForWidget,
                              kType75 = LcRenderToFile::CreateForWidget,
                              kType59 = LcInterPlacePlan::CreateForWidget,
                              kType60 = LcInterPlaceSide::CreateForWidget,
@@ -97,7 +99,7 @@ constexpr LtWidgetCreateFunc kType91 = LcRenderStyleEditor::CreateForWidget,
 const LtWidgetLibType kTypes[] = {
     {51, 8545, kType51}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, kType52}, {53, 8547, kType53},
     {54, 8548, kType54}, {57, 8549, kType57}, {55, 8550, kType55}, {56, 8551, kType56}, {74, 8623, kType74},
-    {75, 8624, kType75}, {89, 8699, nullptr}, {58, 8552, kType58}, {59, 8553, kType59}, {60, 8554, kType60},
+    {75, 8624, kType75}, {89, 8699, kType89}, {58, 8552, kType58}, {59, 8553, kType59}, {60, 8554, kType60},
     {61, 8555, kType61}, {62, 8556, kType62}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, kType64},
     {69, 8616, kType69}, {71, 8619, kType71}, {95, 8723, kType95}, {79, 8622, kType79}, {73, 8620, nullptr},
     {72, 8621, nullptr}, {70, 8617, kType70}, {76, 8633, kType76}, {77, 8633, kType77}, {78, 8638, kType78},

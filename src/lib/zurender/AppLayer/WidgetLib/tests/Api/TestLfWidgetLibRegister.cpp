@@ -80,7 +80,7 @@ TEST_F(WidgetLibMenus, TypesWithoutTheirWindowYetAnswerNoCreateRoutine)
 {
     // Type 86 never has a create routine; the others until their windows
     // are part of the library.
-    for (unsigned short type : {86, 87, 89}) {
+    for (unsigned short type : {86, 87}) {
         struct Probe : LcWidget
         {
             explicit Probe(unsigned short t) : LcWidget(t) {}

@@ -6,6 +6,7 @@
 #include "CWidgets/LcOptionsFileRender.h"
 #include "CWidgets/LcOptionsRender.h"
 #include "CWidgets/LcRenderOptionsBasic.h"
+#include "CWidgets/LcRenderOptionsStyle.h"
 #include "CWidgets/LcRenderToFile.h"
 #include "Widgets/LcWidgetDialog.h"
 
@@ -25,7 +26,8 @@ TEST_F(RenderPanelTypes, AreRegisteredByNumberWithTheirNames)
     const std::pair<unsigned, const char *> expected[] = {{75, "Render To File"},
                                                           {58, "File Render Options"},
                                                           {74, "Basic Render Options"},
-                                                          {56, "Render Options"}};
+                                                          {56, "Render Options"},
+                                                          {89, "Render Options Style"}};
     for (const auto &[type, name] : expected) {
         ASSERT_EQ(names.count(type), 1u) << type;
         EXPECT_EQ(names[type], name) << type;
@@ -40,6 +42,7 @@ TEST_F(RenderPanelTypes, ATypeMadeByNumberIsItsPanel)
         {58, [](QWidget *w) { return dynamic_cast<LcOptionsFileRender *>(w) != nullptr; }},
         {74, [](QWidget *w) { return dynamic_cast<LcRenderOptionsBasic *>(w) != nullptr; }},
         {56, [](QWidget *w) { return dynamic_cast<LcOptionsRender *>(w) != nullptr; }},
+        {89, [](QWidget *w) { return dynamic_cast<LcRenderOptionsStyle *>(w) != nullptr; }},
     };
     for (const auto &[type, isPanel] : rows) {
         LcWidgetDialog widget;
