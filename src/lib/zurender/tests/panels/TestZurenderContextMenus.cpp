@@ -2,7 +2,9 @@
 // material list and the material archive tree offer for what is selected
 // (an archive material the document already has is neither added nor
 // assigned again), the records' form, and the assignments the commands
-// make and remove.
+// make and remove; the common archive items and the light items over a
+// real archive repository of files the kit wrote, read back through the
+// kit's reader.
 #include "../rules/RuleTestWorld.h"
 
 #include "lishader.h"
@@ -10,9 +12,14 @@
 
 #include "panels/ZurenderContextMenus.h"
 #include "panels/ZurenderListCtrl.h"
+#include "panels/ZurenderMaterialLibrary.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 using namespace ruletest;
@@ -21,17 +28,22 @@ namespace
 {
 _LtEntityMask *const kEvery = reinterpret_cast<_LtEntityMask *>(5);
 
-// The commands of the records, a separator as "|".
-std::string Commands(_rclickmenu *records, unsigned count)
+// The commands of the records, a separator as "|", a greyed item (for the
+// entity the menu is for) marked "g", a record without its command or
+// label marked "!".
+std::string Commands(_rclickmenu *records, unsigned count, _LtEntity *selected = nullptr)
 {
     std::string text;
+    _LtEntityRef reference{};
+    reference.entity = selected;
     for (unsigned i = 0; i < count; ++i) {
         const LtMenuItemInfo &item = records[i].item;
         if (item.fType == LtMenuItemInfo::kTypeSeparator)
             text += item.wID == 1 && item.fState == 3 ? "|" : "?";
         else
-            text +=
-                std::to_string(item.wID) + (item.cch == std::strlen(item.dwTypeData) && item.cch ? "" : "!");
+            text += std::to_string(item.wID) +
+                    (item.cch == std::strlen(item.dwTypeData) && item.cch && records[i].select ? "" : "!") +
+                    (records[i].enable && records[i].enable(int(item.wID), &reference, nullptr) ? "g" : "");
         text += " ";
     }
     return text;
@@ -48,7 +60,7 @@ std::string ArchiveMenu(LcOpState *state, ZurenderListCtrl *list, _LtEntity *sel
 {
     _rclickmenu *records = nullptr;
     const unsigned count = ZurenderBuildMaterialArchiveMenu(&records, state, list, selected);
-    return Commands(records, count);
+    return Commands(records, count, selected);
 }
 } // namespace
 
@@ -78,19 +90,47 @@ TEST(ZurenderContextMenusTest, TheMaterialMenusOfferWhatTheSelectionAllows)
         out += "archive Z [" + ArchiveMenu(&world.kernel, &list, fresh) + "]\n";
         out += "archive lamp [" + ArchiveMenu(&world.kernel, &list, light) + "]\n";
         world.Select({});
-        out += "archive Z, nothing selected [" + ArchiveMenu(&world.kernel, &list, fresh) + "]";
+        out += "archive Z, nothing selected [" + ArchiveMenu(&world.kernel, &list, fresh) + "]\n";
+        // Save is offered once a save-as saved, and no more after another
+        // document was opened.
+        const char *scratch = std::getenv("XDG_CACHE_HOME");
+        mkdir(scratch, 0700);
+        const std::string library = std::string(scratch) + "/mine.tkp";
+        ZurenderMaterialLibrary::SaveAs(&world.kernel, nullptr);
+        out += "save-as cancelled [" + MaterialListMenu(&world.kernel, a) + "]\n";
+        out += "saved as " + std::to_string(ZurenderMaterialLibrary::SaveAs(&world.kernel, &library));
+        out += " [" + MaterialListMenu(&world.kernel, a) + "]\n";
+        ZurenderMaterialLibrary::ClearCurrentLibraryFile();
+        out += "another document [" + MaterialListMenu(&world.kernel, a) + "]\n";
+        // The light list: edit for a selected light, aimed or not.
+        ZurenderListCtrl lights;
+        _LtEntity *lightDirectory = LiEntityCreateDirectory("lights", kEvery);
+        lights.SetContext(nullptr, nullptr, lightDirectory);
+        _rclickmenu *records = nullptr;
+        unsigned count = ZurenderBuildLightListMenu(&records, &lights, nullptr);
+        out += "no lights [" + Commands(records, count) + "]";
+        lights.PutCopy(light);
+        count = ZurenderBuildLightListMenu(&records, &lights, lights.FindByName("lamp"));
+        out += " lamp [" + Commands(records, count) + "]";
+        count = ZurenderBuildLightListMenu(&records, &lights, nullptr);
+        out += " none selected [" + Commands(records, count) + "]";
+        LiEntityDestroy(lightDirectory);
         for (_LtEntity *e : {inDocument, fresh, light, directory})
             LiEntityDestroy(e);
         return out;
     });
-    EXPECT_EQ(text, "nothing [| 20 ]\n"
-                    "A [| 21 | 20 ]\n"
-                    "A, x selected [| 8 22 | 21 | 20 ]\n"
-                    "A on x [| 8 22 9 10 | 21 | 20 ]\n"
-                    "archive A [| 20 ]\n"
-                    "archive Z [| 12 | 8 22 | 20 ]\n"
-                    "archive lamp [| 20 ]\n"
-                    "archive Z, nothing selected [| 12 | 20 ]");
+    EXPECT_EQ(text, "nothing [| 15 | 20 ]\n"
+                    "A [| 15 16 17 19 21 | 20 ]\n"
+                    "A, x selected [| 8 22 | 15 16 17 19 21 | 20 ]\n"
+                    "A on x [| 8 22 9 10 | 11 | 15 16 17 19 21 | 20 ]\n"
+                    "archive A [| 3 2 5g | 14 | 20 ]\n"
+                    "archive Z [| 3 2 5g | 14 | 12 | 8 22 | 20 ]\n"
+                    "archive lamp [| 3 2 5g | 20 ]\n"
+                    "archive Z, nothing selected [| 3 2 5g | 14 | 12 | 20 ]\n"
+                    "save-as cancelled [| 10 | 11 | 15 16 17 19 21 | 20 ]\n"
+                    "saved as 0 [| 10 | 11 | 15 16 17 18 19 21 | 20 ]\n"
+                    "another document [| 10 | 11 | 15 16 17 19 21 | 20 ]\n"
+                    "no lights [| 20 ] lamp [| 14 | 21 | 20 ] none selected [| 21 | 20 ]");
 }
 
 TEST(ZurenderContextMenusTest, AssignmentsGoToPathsOrNodesAndComeOffEverywhere)
@@ -117,4 +157,142 @@ TEST(ZurenderContextMenusTest, AssignmentsGoToPathsOrNodesAndComeOffEverywhere)
         return out;
     });
     EXPECT_EQ(text, "empty 0 paths 1 [s1>A x>A] node [s*>B s1>A x>A] removed 2 [s*>B] unknown 0 null 0");
+}
+
+namespace
+{
+// The questions asked, answered with a fixed answer.
+std::vector<std::string> g_questions;
+int g_answer = 0;
+int Answer(const char *text, int, int, int)
+{
+    g_questions.push_back(text ? text : "");
+    return g_answer;
+}
+} // namespace
+
+// Removing the list's material from the selected items: a path's own
+// assignment goes at once; an item that has the material through its node
+// asks once however many such items are selected, and the answer decides
+// for all of them; cancel removes nothing, not even the path assignments.
+TEST(ZurenderContextMenusTest, RemovingFromTheSelectionAsksOnceForNodeAssignments)
+{
+    struct Case
+    {
+        const char *name;
+        int answer;
+        std::vector<std::string> selected;
+    };
+    const Case cases[] = {
+        {"yes", 10, {"x", "s1", "s2"}}, {"no", 6, {"x", "s1", "s2"}}, {"cancel", 3, {"x", "s1", "s2"}},
+        {"paths only", 3, {"x"}},       {"other material", 3, {"y"}},
+    };
+    std::string all;
+    for (const Case &c : cases) {
+        all += RuleWorld::Run([&] {
+            RuleWorld world;
+            world.AddMaterials({"A%d", "B"});
+            LcOpSelection instances;
+            instances.AddPath(world.Link("s1"));
+            ZurenderAssignMaterialToSelection(&world.kernel, "A%d", &instances, 1);
+            LcOpSelection x;
+            x.AddPath(world.Link("x"));
+            ZurenderAssignMaterialToSelection(&world.kernel, "A%d", &x, 0);
+            LcOpSelection y;
+            y.AddPath(world.Link("y"));
+            ZurenderAssignMaterialToSelection(&world.kernel, "B", &y, 0);
+            world.Select(c.selected);
+            g_questions.clear();
+            g_answer = c.answer;
+            LcUError::SetMessageBoxFuncMbcs(&Answer);
+            const int edits = world.kernel.m_edits;
+            const int removed = ZurenderRemoveMaterialFromSelection(&world.kernel, "A%d");
+            std::string out = std::string(c.name) + ": " + std::to_string(removed) + " edits " +
+                              std::to_string(world.kernel.m_edits - edits) + " asked " +
+                              std::to_string(g_questions.size());
+            // The name is put into the question whole and never read as a
+            // format.
+            if (!g_questions.empty())
+                out += g_questions[0].find("A%d") != std::string::npos ? " named" : " unnamed";
+            out += " [" + world.Assignments() + "]\n";
+            LcUError::SetMessageBoxFuncMbcs(nullptr);
+            return out;
+        });
+    }
+    EXPECT_EQ(all, "yes: 2 edits 1 asked 1 named [y>B]\n"
+                   "no: 1 edits 1 asked 1 named [s*>A%d y>B]\n"
+                   "cancel: -1 edits 0 asked 1 named [s*>A%d x>A%d y>B]\n"
+                   "paths only: 1 edits 1 asked 0 [s*>A%d y>B]\n"
+                   "other material: 0 edits 0 asked 0 [s*>A%d x>A%d y>B]\n");
+}
+
+// Selecting the items of a material selects exactly its paths and every
+// instance of its nodes, replacing what was selected, in one edit.
+TEST(ZurenderContextMenusTest, SelectingTheItemsOfAMaterialReplacesTheSelection)
+{
+    const std::string text = RuleWorld::Run([] {
+        RuleWorld world;
+        world.AddMaterials({"A", "B", "C"});
+        LcOpSelection instances;
+        instances.AddPath(world.Link("s2"));
+        ZurenderAssignMaterialToSelection(&world.kernel, "A", &instances, 1);
+        LcOpSelection x;
+        x.AddPath(world.Link("x"));
+        ZurenderAssignMaterialToSelection(&world.kernel, "A", &x, 0);
+        ZurenderAssignMaterialToSelection(&world.kernel, "B", &instances, 0);
+        std::string out;
+        for (const char *name : {"A", "B", "C", "Nowhere"}) {
+            world.Select({"y", "g"});
+            const int edits = world.kernel.m_edits;
+            const int selected = ZurenderSelectItemsOfMaterial(&world.kernel, name);
+            const LcOpSelection *now = world.kernel.GetSelection();
+            std::vector<std::string> labels;
+            for (int i = 0; now && i < now->GetNumPaths(); ++i)
+                for (const char *label : {"x", "y", "s1", "s2", "g"})
+                    if (now->GetPath(i) == world.Link(label))
+                        labels.push_back(label);
+            std::sort(labels.begin(), labels.end());
+            out += std::string(name) + " " + std::to_string(selected) + " edits " +
+                   std::to_string(world.kernel.m_edits - edits) + " [";
+            for (const std::string &label : labels)
+                out += label + " ";
+            out += "] ";
+        }
+        out += "no state " + std::to_string(ZurenderSelectItemsOfMaterial(nullptr, "A"));
+        return out;
+    });
+    EXPECT_EQ(text,
+              "A 3 edits 1 [s1 s2 x ] B 1 edits 1 [s2 ] C 0 edits 1 [] Nowhere 0 edits 1 [] no state -1");
+}
+
+// Editing an archive material puts a copy into the list; a name the list
+// has already gives the copy the next free name, and a long name stays
+// whole.
+TEST(ZurenderContextMenusTest, EditingAnArchiveMaterialTakesAUniquelyNamedCopy)
+{
+    const std::string text = RuleWorld::Run([] {
+        RuleWorld world;
+        _LtEntity *directory = LiEntityCreateDirectory("list", kEvery);
+        ZurenderListCtrl list;
+        list.SetContext(nullptr, nullptr, directory);
+        list.PutEntity(MaterialEntity("A", 1, 0, 0));
+        const std::string longName(300, 'm');
+        _LtEntity *archiveA = MaterialEntity("A", 0, 1, 0);
+        _LtEntity *archiveLong = MaterialEntity(longName.c_str(), 0, 0, 1);
+        std::string out;
+        const int edits = world.kernel.m_edits;
+        out += ZurenderAddArchiveMaterialCopy(&world.kernel, &list, archiveA) + " ";
+        out += ZurenderAddArchiveMaterialCopy(&world.kernel, &list, archiveA) + " ";
+        const std::string copied = ZurenderAddArchiveMaterialCopy(&world.kernel, &list, archiveLong);
+        out += copied == longName ? "long whole " : "long cut " + std::to_string(copied.size()) + " ";
+        out += "none [" + ZurenderAddArchiveMaterialCopy(&world.kernel, &list, nullptr) + "] ";
+        out += "entries " + std::to_string(list.GetEntryCount()) + " edits " +
+               std::to_string(world.kernel.m_edits - edits);
+        // The copies are the list's own entities.
+        out += list.FindByName("A (2)") && list.FindByName("A (2)") != archiveA ? " copied" : " not copied";
+        for (_LtEntity *e : {archiveA, archiveLong, directory})
+            LiEntityDestroy(e);
+        return out;
+    });
+    EXPECT_EQ(text, "A (2) A (3) long whole none [] entries 4 edits 3 copied");
 }
