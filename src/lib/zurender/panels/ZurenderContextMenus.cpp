@@ -272,6 +272,18 @@ bool SelectionCarries(LcOpState *state, LcOwMaterial *material)
     }
     return false;
 }
+// Whether entities may be added into entity: its root archive may be
+// written, and, for an archive itself, that archive too (an archive's own
+// root is the repository, which is always writable).
+bool CanAddInto(_LtEntity *entity)
+{
+    if (!entity || !ZurenderIsWritableRoot(entity))
+        return false;
+    LtNat32 link = 0;
+    LiEntityGetType(entity, &link);
+    return link != kArchiveType || ZurenderIsWritableArchive(entity);
+}
+
 // The items every archive tree shows first: import, the kit's web page and
 // save; a new folder where the root archive may be written; delete for an
 // archive that has a file of its own.
@@ -281,7 +293,7 @@ void AddArchiveItems(Records &r, _LtEntity *selected)
     r.Item(eZR_KIT_WEB_PAGE, &ZurenderArchiveCommand);
     r.Item(eZR_IMPORT_ARCHIVE, &ZurenderArchiveCommand);
     r.Item(eZR_SAVE_ARCHIVES, &ZurenderArchiveCommand, &NothingToSave);
-    if (selected && ZurenderIsWritableRoot(selected))
+    if (CanAddInto(selected))
         r.Item(eZR_NEW_FOLDER, &ZurenderArchiveCommand);
     if (selected && g_archives.repository && g_archives.repository->FindArchiveFile(selected))
         r.Item(eZR_DELETE_ARCHIVE, &ZurenderArchiveCommand);
@@ -406,7 +418,7 @@ unsigned ZurenderBuildLightArchiveMenu(_rclickmenu **out, _LtEntity *selected)
         return r.Count();
     AddArchiveItems(r, selected);
     const LtNat32 type = LiEntityGetType(selected, nullptr);
-    if ((type == kDirectoryType || type == kArchiveType) && ZurenderIsWritableRoot(selected)) {
+    if ((type == kDirectoryType || type == kArchiveType) && CanAddInto(selected)) {
         r.Separator();
         r.Item(eZR_NEW_LIGHT_STUDIO, &ZurenderLightCommand);
     }
@@ -618,7 +630,7 @@ std::string ZurenderAddArchiveMaterialCopy(LcOpState *state, ZurenderListCtrl *l
 
 _LtEntity *ZurenderNewArchiveFolder(_LtEntity *entity)
 {
-    if (!entity || !ZurenderIsWritableRoot(entity))
+    if (!CanAddInto(entity))
         return nullptr;
     LtData mask{};
     if (LiEntityGetVariable(entity, ZurenderArchiveFilter::kContentMaskVariable, &mask) & 2)
@@ -638,7 +650,7 @@ _LtEntity *ZurenderNewArchiveFolder(_LtEntity *entity)
 _LtEntity *ZurenderNewLightStudio(LcOpState *state, _LtEntity *folder)
 {
     const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(state));
-    if (!folder || !ZurenderIsWritableRoot(folder))
+    if (!CanAddInto(folder))
         return nullptr;
     const std::string name = ModuleKeyText("zurender_new_user_archive_light_studio", "User Light Studio");
     _LtEntity *studio = LiEntityCreateLightStudio(name.c_str());

@@ -6,10 +6,12 @@
 // real archive repository of files the kit wrote, read back through the
 // kit's reader.
 #include "../rules/RuleTestWorld.h"
+#include "ArchiveTestKit.h"
 
 #include "lishader.h"
 #include "sn_api.h"
 
+#include "panels/ZurenderArchiveRepository.h"
 #include "panels/ZurenderContextMenus.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderMaterialLibrary.h"
@@ -295,4 +297,148 @@ TEST(ZurenderContextMenusTest, EditingAnArchiveMaterialTakesAUniquelyNamedCopy)
         return out;
     });
     EXPECT_EQ(text, "A (2) A (3) long whole none [] entries 4 edits 3 copied");
+}
+
+namespace
+{
+_LtEntity *Child(_LtEntity *entity, const std::string &name)
+{
+    for (_LtEntity *child : archivetest::Children(entity))
+        if (ZurenderArchiveFilter::Name(child) == name)
+            return child;
+    return nullptr;
+}
+
+std::string ArchiveItems(_LtEntity *selected)
+{
+    _rclickmenu *records = nullptr;
+    const unsigned count = ZurenderBuildArchiveMenu(&records, selected);
+    return Commands(records, count, selected);
+}
+
+std::string LightArchiveItems(_LtEntity *selected)
+{
+    _rclickmenu *records = nullptr;
+    const unsigned count = ZurenderBuildLightArchiveMenu(&records, selected);
+    return Commands(records, count, selected);
+}
+
+void Choose(void (*command)(int, _LtEntityRef *, void *), int number, _LtEntity *entity)
+{
+    _LtEntityRef reference{};
+    reference.entity = entity;
+    command(number, &reference, nullptr);
+}
+} // namespace
+
+// The common archive items over a repository of a writable archive of the
+// user's and a read-only stock one: new folder only where the root archive
+// may be written, delete only for an archive with a file of its own, save
+// greyed until an archive changed. The commands work on the real files: a
+// new folder and a light studio are saved and read back, a read-only
+// archive gets neither, and a deleted archive's file is gone for good.
+TEST(ZurenderContextMenusTest, ArchiveItemsFollowTheArchivesAndChangeTheirFiles)
+{
+    using namespace archivetest;
+    using F = ZurenderArchiveFilter;
+    const std::string text = RunWithArchives([](const Folders &f) {
+        Boxes boxes;
+        const std::string mine = f.user + "/mine.rla";
+        if (!StockArchive(mine, "Mine") || !StockArchive(f.library + "/stock.rla", "Stock"))
+            return std::string("no archives");
+        chmod((f.library + "/stock.rla").c_str(), 0444);
+        boxes.Install();
+        std::string out;
+        {
+            ZurenderArchiveRepository repository;
+            _LtEntity *r = repository.BuildRepository();
+            static constexpr int kMaterials[] = {F::eMATERIAL};
+            _LtEntity *materials = Directory("materials");
+            repository.FillArchiveDirectory(kMaterials, 1, materials);
+            ZurenderMenuArchives archives;
+            archives.repository = &repository;
+            archives.materials = materials;
+            ZurenderSetMenuArchives(archives);
+            _LtEntity *mineArchive = Child(r, "Mine"), *stockArchive = Child(r, "Stock");
+            out += "modified at start " + std::to_string(repository.AnyArchiveModified()) + "\n";
+            _LtEntity *mineLights = ZurenderFindFilterRoot(mineArchive, F::eLIGHTING);
+            _LtEntity *stockLights = ZurenderFindFilterRoot(stockArchive, F::eLIGHTING);
+            _LtEntity *stockMaterials = ZurenderFindFilterRoot(stockArchive, F::eMATERIAL);
+            struct Row
+            {
+                const char *name;
+                _LtEntity *entity;
+            };
+            for (const Row &row : {Row{"Mine", mineArchive}, Row{"Mine entry", Child(materials, "Mine")},
+                                   Row{"Mine lights", mineLights}, Row{"Stock", stockArchive},
+                                   Row{"Stock entry", Child(materials, "Stock")},
+                                   Row{"Stock lights", stockLights}, Row{"nothing", nullptr}})
+                out += std::string(row.name) + " [" + ArchiveItems(row.entity) + "]\n";
+            for (const Row &row :
+                 {Row{"light tree Mine lights", mineLights},
+                  Row{"light tree Lamp", Child(mineLights, "Lamp")},
+                  Row{"light tree Stock lights", stockLights}, Row{"light tree nothing", nullptr}})
+                out += std::string(row.name) + " [" + LightArchiveItems(row.entity) + "]\n";
+            // A new folder in the writable archive; none in the stock one.
+            const std::size_t stockBefore = Children(stockMaterials).size();
+            Choose(&ZurenderArchiveCommand, eZR_NEW_FOLDER,
+                   ZurenderFindFilterRoot(mineArchive, F::eMATERIAL));
+            Choose(&ZurenderArchiveCommand, eZR_NEW_FOLDER, stockMaterials);
+            Choose(&ZurenderArchiveCommand, eZR_NEW_FOLDER, stockArchive);
+            out += "stock archive +" + std::to_string(Children(stockArchive).size() - 4) + " ";
+            out += "stock folders +" + std::to_string(Children(stockMaterials).size() - stockBefore);
+            out += " studio in stock " +
+                   std::string(ZurenderNewLightStudio(nullptr, stockLights) ? "made" : "refused");
+            out += " studio in mine " +
+                   std::string(ZurenderNewLightStudio(nullptr, mineLights) ? "made" : "refused");
+            out += " after change [" + ArchiveItems(mineArchive) + "]";
+            Choose(&ZurenderArchiveCommand, eZR_SAVE_ARCHIVES, nullptr);
+            out += " saved, modified " + std::to_string(repository.AnyArchiveModified()) + " [" +
+                   ArchiveItems(mineArchive) + "]\n";
+            ZurenderSetMenuArchives({});
+            LiEntityDestroy(materials);
+        }
+        LiEntityPurge(nullptr, 0);
+        _LtEntity *again = LiEntityRestore(mine.c_str());
+        out += "read back " + (again ? Shape(again, 3) : std::string("nothing")) + "\n";
+        if (again)
+            LiEntityDestroy(again);
+        LiEntityPurge(nullptr, 0);
+        {
+            // Delete: asked, the file goes and the archive leaves the tree.
+            ZurenderArchiveRepository repository;
+            _LtEntity *r = repository.BuildRepository();
+            ZurenderMenuArchives archives;
+            archives.repository = &repository;
+            ZurenderSetMenuArchives(archives);
+            Choose(&ZurenderArchiveCommand, eZR_DELETE_ARCHIVE, Child(r, "Stock"));
+            boxes.answer = LcUError::eID_YES;
+            Choose(&ZurenderArchiveCommand, eZR_DELETE_ARCHIVE, Child(r, "Mine"));
+            out += std::string("deleted ") + (IsFile(mine) ? "kept" : "gone") + " [" + Shape(r, 1) + "]";
+            Choose(&ZurenderArchiveCommand, eZR_SAVE_ARCHIVES, nullptr);
+            out += IsFile(mine) ? " back" : " stays gone";
+            ZurenderSetMenuArchives({});
+        }
+        LcOmMessageBox::SetScript({});
+        return out;
+    });
+    EXPECT_EQ(text, "modified at start 1\n"
+                    "Mine [| 3 2 5 4 6 ]\n"
+                    "Mine entry [| 3 2 5 6 ]\n"
+                    "Mine lights [| 3 2 5 4 ]\n"
+                    "Stock [| 3 2 5 ]\n"
+                    "Stock entry [| 3 2 5 ]\n"
+                    "Stock lights [| 3 2 5 ]\n"
+                    "nothing [| 3 2 5 ]\n"
+                    "light tree Mine lights [| 3 2 5 4 | 27 | 20 ]\n"
+                    "light tree Lamp [| 3 2 5 4 24 | 14 | 20 ]\n"
+                    "light tree Stock lights [| 3 2 5 | 20 ]\n"
+                    "light tree nothing []\n"
+                    "stock archive +0 stock folders +0 studio in stock refused studio in mine made after "
+                    "change [| 3 2 5 4 6 ] saved, modified 0 [| 3 2 5g 4 6 ]\n"
+                    "read back Mine{#lcow_render_style{Photo{}},#lcow_background{Sky{}},#lcow_lighting{User "
+                    "Light Studio{},Lamp{}},#lcow_material{New "
+                    "Folder{},Steel{$Colour,$Reflectance,$Transparency,$Displacement},Oak{$Colour,$"
+                    "Reflectance,$Transparency,$Displacement}}}\n"
+                    "deleted gone [repository{Stock}] stays gone");
 }
