@@ -11,7 +11,11 @@
 #include "lishader.h"
 #include "sn_api.h"
 
+#include "element/LcOwLightsElement.h"
+#include "kernel/LcOpKernel.h"
+#include "light/LcOaLight.h"
 #include "panels/ZurenderArchiveRepository.h"
+#include "partition/LcOaPartition.h"
 #include "panels/ZurenderContextMenus.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderMaterialLibrary.h"
@@ -441,4 +445,49 @@ TEST(ZurenderContextMenusTest, ArchiveItemsFollowTheArchivesAndChangeTheirFiles)
                     "Folder{},Steel{$Colour,$Reflectance,$Transparency,$Displacement},Oak{$Colour,$"
                     "Reflectance,$Transparency,$Displacement}}}\n"
                     "deleted gone [repository{Stock}] stays gone");
+}
+
+// A new light studio in a writable archive folder holds a copy of each of
+// the document's lights, leaves the document's lights as they were, and is
+// in the archive's file once saved.
+TEST(ZurenderContextMenusTest, ANewLightStudioHoldsACopyOfEachDocumentLight)
+{
+    using namespace archivetest;
+    using F = ZurenderArchiveFilter;
+    const std::string text = RunWithArchives([](const Folders &f) {
+        const std::string mine = f.user + "/mine.rla";
+        if (!StockArchive(mine, "Mine"))
+            return std::string("no archive");
+        LcOpKernel::Initialise();
+        LcOaPartition::Initialise();
+        LcOaLight::Initialise();
+        LcOwLightsElement::Initialise();
+        std::string out;
+        {
+            LcOpKernel kernel;
+            LcOwLightsElement::DeltaAddLight(&kernel, W(u"Desk"), LiShaderCreate(0x50008, "spot"));
+            LcOwLightsElement::DeltaAddLight(&kernel, W(u"Hall"), LiShaderCreate(0x50008, "point"));
+            ZurenderArchiveRepository repository;
+            _LtEntity *r = repository.BuildRepository();
+            _LtEntity *folder = ZurenderFindFilterRoot(Child(r, "Mine"), F::eLIGHTING);
+            _LtEntity *studio = ZurenderNewLightStudio(&kernel, folder);
+            out += studio ? Shape(studio, 1) : std::string("no studio");
+            const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(&kernel));
+            out += " document " + std::to_string(lights ? lights->GetNum() : -1);
+            out += " saved " + std::to_string(repository.SaveModifiedArchives(0));
+        }
+        LiEntityPurge(nullptr, 0);
+        _LtEntity *again = LiEntityRestore(mine.c_str());
+        out += " read back " +
+               (again ? Shape(ZurenderFindFilterRoot(again, F::eLIGHTING), 2) : std::string("nothing"));
+        if (again)
+            LiEntityDestroy(again);
+        LcOwLightsElement::Terminate();
+        LcOaLight::Terminate();
+        LcOaPartition::Terminate();
+        LcOpKernel::Terminate();
+        return out;
+    });
+    EXPECT_EQ(text, "User Light Studio{Hall,Desk} document 2 saved 1 read back "
+                    "#lcow_lighting{User Light Studio{Hall,Desk},Lamp{}}");
 }
