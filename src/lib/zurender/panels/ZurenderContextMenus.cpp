@@ -25,7 +25,9 @@
 
 #include "Utils/LfEntityHelpers.h"
 #include "error/LcUError.h"
+#include "camera/LcNvCamera.h"
 #include "path/LcOaPathLink.h"
+#include "viewer/LcOaViewer.h"
 #include "resource/LcUResource.h"
 #include "selection/LcOpSelection.h"
 #include "standard/LcOpSelectionElement.h"
@@ -45,11 +47,17 @@
 
 namespace
 {
-constexpr LtNat32 kMaterialType = 3, kShaderVariable = 65, kShaderIndexVariable = 0x1308002;
+// A light's shader and the index of that shader in the shader database.
+constexpr LtNat32 kMaterialType = 3, kShaderVariable = 65, kShaderIndexVariable = 0x708004;
 constexpr LtNat32 kDirectoryType = 1, kArchiveType = 5, kLightStudioType = 6, kLightType = 7;
 // The session's current light studio; the action that readies a new folder.
 constexpr LtNat32 kLightStudioVariable = 0xC08806, kPointerType = 11, kNewFolderAction = 0x8001;
 constexpr unsigned kAddIntoFolder = 0x30000;
+// A light's location, target and direction, and their value types: the
+// kit takes the two points as vectors and the direction as a unit vector.
+constexpr LtNat32 kLightFromVariable = 0x708008, kLightToVariable = 0x708009,
+                  kLightDirectionVariable = 0x70800A, kVectorType = 42, kUnitVectorType = 43;
+constexpr double kAimDistance = 10.0;
 // Help topics of the material and light pages.
 constexpr unsigned long kMaterialHelp = 0x20387, kLightHelp = 0x2038E;
 constexpr unsigned kHelpCommand = 10;
@@ -82,6 +90,7 @@ const char *Label(unsigned command)
         {eZR_SAVE_LIBRARY_AS, 29, "Save Library As..."},
         {eZR_ADD_LIGHT, 58, "Add To Lights"},
         {eZR_USE_LIGHT_STUDIO, 59, "Use Light Studio"},
+        {eZR_AIM_FROM_EYE, 75, "Aim From Eye"},
         {eZR_NEW_LIGHT_STUDIO, 76, "New Light Studio From Lights"},
         {eZR_REMOVE_FROM_SELECTION, 5, "Remove Material From Selection"},
         {eZR_REMOVE_EVERYWHERE, 6, "Remove Material From All Items"},
@@ -402,6 +411,8 @@ unsigned ZurenderBuildLightListMenu(_rclickmenu **out, ZurenderListCtrl *list, _
         if (selected && LiEntityGetType(selected, nullptr) == kLightType) {
             r.Separator();
             r.Item(eZR_EDIT, &ZurenderLightCommand);
+            if (ZurenderIsAimableLight(selected))
+                r.Item(eZR_AIM_FROM_EYE, &ZurenderLightCommand);
         }
         r.Separator();
         r.Item(eZR_REMOVE_ALL_LIGHTS, &ZurenderLightCommand);
@@ -668,6 +679,42 @@ _LtEntity *ZurenderNewLightStudio(LcOpState *state, _LtEntity *folder)
     return studio;
 }
 
+int ZurenderAimLightFromEye(LcOpState *state, _LtEntity *light, const LcNvCamera &camera)
+{
+    const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(state));
+    // A light the document lacks would leave an empty undo step.
+    if (!lights || !light || !ZurenderIsAimableLight(light) || lights->Find(light) < 0)
+        return 0;
+    const LcLPos3f &eye = camera.GetPosition();
+    const LcLVec3f view = camera.ViewDir();
+    auto vector = [](double x, double y, double z, LtNat32 type = kVectorType) {
+        LtData d{};
+        d.type = type;
+        d.value.v[0] = x;
+        d.value.v[1] = y;
+        d.value.v[2] = z;
+        return d;
+    };
+    _LtEntity *aimed = LiEntityCopy(light, nullptr);
+    if (!aimed)
+        return 0;
+    const LtData from = vector(eye[0], eye[1], eye[2]);
+    const LtData direction = vector(view[0], view[1], view[2], kUnitVectorType);
+    const LtData to = vector(eye[0] + kAimDistance * view[0], eye[1] + kAimDistance * view[1],
+                             eye[2] + kAimDistance * view[2]);
+    int changed = 0;
+    if (!(LiEntitySetVariable(aimed, kLightFromVariable, &from) & 2) &&
+        !(LiEntitySetVariable(aimed, kLightDirectionVariable, &direction) & 2) &&
+        !(LiEntitySetVariable(aimed, kLightToVariable, &to) & 2)) {
+        ZurenderEditScope edit;
+        edit.Begin(state, LcOwVistrelResourceFile::eMOVE_LIGHT);
+        changed = LcOwLightsElement::DeltaEditLight(state, aimed) ? 1 : 0;
+        edit.End();
+    }
+    LiEntityDestroy(aimed);
+    return changed;
+}
+
 int ZurenderIsAimableLight(_LtEntity *entity)
 {
     LtData shader{};
@@ -812,6 +859,10 @@ void ZurenderLightCommand(int command, _LtEntityRef *reference, void *control)
     }
     case eZR_NEW_LIGHT_STUDIO:
         ZurenderNewLightStudio(state, entity);
+        break;
+    case eZR_AIM_FROM_EYE:
+        if (LcOaViewer *viewer = state ? const_cast<LcOaViewer *>(state->GetViewer()) : nullptr)
+            ZurenderAimLightFromEye(state, entity, viewer->GetAspectMappedCamera());
         break;
     case eZR_REMOVE_ALL_LIGHTS: {
         const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(state));

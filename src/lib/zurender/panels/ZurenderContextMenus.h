@@ -17,6 +17,7 @@
 
 #include <string>
 
+class LcNvCamera;
 class LcOpSelection;
 class ZurenderArchiveRepository;
 class ZurenderManager;
@@ -49,6 +50,7 @@ enum ZurenderMenuCommand : unsigned
     eZR_REMOVE_ALL_MATERIALS = 21,
     eZR_ADD_LIGHT = 24,
     eZR_USE_LIGHT_STUDIO = 25,
+    eZR_AIM_FROM_EYE = 26,
     eZR_NEW_LIGHT_STUDIO = 27
 };
 
@@ -117,6 +119,12 @@ _LtEntity *ZurenderNewArchiveFolder(_LtEntity *entity);
 // A light studio holding a copy of each of the document's lights, put into
 // folder: the studio, else null.
 _LtEntity *ZurenderNewLightStudio(LcOpState *state, _LtEntity *folder);
+// Aims the document's light of the entity's name from the camera's eye as
+// one edit: its location at the eye, its direction the view's, its target
+// ten units along the view. 1 when the document's light changed; 0 without
+// a lights element, for a light the document lacks or one that cannot be
+// aimed.
+int ZurenderAimLightFromEye(LcOpState *state, _LtEntity *light, const LcNvCamera &camera);
 // 1 when the light's shader can be aimed from the eye (spot, point and
 // goniometric lights and the two the aim test names).
 int ZurenderIsAimableLight(_LtEntity *entity);

@@ -6,11 +6,13 @@
 // real archive repository of files the kit wrote, read back through the
 // kit's reader.
 #include "../rules/RuleTestWorld.h"
+#include "../element/ModuleElementsTestRun.h"
 #include "ArchiveTestKit.h"
 
 #include "lishader.h"
 #include "sn_api.h"
 
+#include "camera/LcNvCamera.h"
 #include "element/LcOwLightsElement.h"
 #include "kernel/LcOpKernel.h"
 #include "light/LcOaLight.h"
@@ -24,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -136,7 +140,7 @@ TEST(ZurenderContextMenusTest, TheMaterialMenusOfferWhatTheSelectionAllows)
                     "save-as cancelled [| 10 | 11 | 15 16 17 19 21 | 20 ]\n"
                     "saved as 0 [| 10 | 11 | 15 16 17 18 19 21 | 20 ]\n"
                     "another document [| 10 | 11 | 15 16 17 19 21 | 20 ]\n"
-                    "no lights [| 20 ] lamp [| 14 | 21 | 20 ] none selected [| 21 | 20 ]");
+                    "no lights [| 20 ] lamp [| 14 26 | 21 | 20 ] none selected [| 21 | 20 ]");
 }
 
 TEST(ZurenderContextMenusTest, AssignmentsGoToPathsOrNodesAndComeOffEverywhere)
@@ -490,4 +494,61 @@ TEST(ZurenderContextMenusTest, ANewLightStudioHoldsACopyOfEachDocumentLight)
     });
     EXPECT_EQ(text, "User Light Studio{Hall,Desk} document 2 saved 1 read back "
                     "#lcow_lighting{User Light Studio{Hall,Desk},Lamp{}}");
+}
+
+// Aiming a light from the eye puts the document's light at the camera's
+// eye, pointing along the view, its target ten units ahead, in one edit;
+// a light the document lacks, one that cannot be aimed and a document
+// without lights change nothing.
+TEST(ZurenderContextMenusTest, AimingALightFromTheEyeFollowsTheCamera)
+{
+    const std::string text = RunWithElements([] {
+        RuleKernel kernel;
+        LcOwLightsElement::DeltaAddLight(&kernel, W(u"Desk"), LiShaderCreate(0x50008, "spot"));
+        LcOwLightsElement::DeltaAddLight(&kernel, W(u"Sky"), LiShaderCreate(0x50008, "ambient"));
+        const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(&kernel));
+        if (!lights || lights->GetNum() != 2)
+            return std::string("no lights");
+        // Eye at (1, 2, 3), turned a quarter about +y: the view, -z, turns
+        // to -x.
+        LcNvCamera camera;
+        camera.SetPosition(LcLPos3f(1, 2, 3));
+        camera.SetRotation(LcLRotation3f(0, std::sqrt(0.5), 0, std::sqrt(0.5)));
+        auto show = [&](LtNat32 variable) {
+            LtData d{};
+            if (LiEntityGetVariable(lights->Get(0), variable, &d) & 2)
+                return std::string("-");
+            // The kit answers the direction as the target less the
+            // location: shown as a unit vector.
+            double scale = 1;
+            if (variable == 0x70800A)
+                scale = std::sqrt(d.value.v[0] * d.value.v[0] + d.value.v[1] * d.value.v[1] +
+                                  d.value.v[2] * d.value.v[2]);
+            auto near = [&](double v) { return std::round(v / scale * 1e6) / 1e6 + 0.0; };
+            char text[64];
+            std::snprintf(text, sizeof text, "(%g %g %g)", near(d.value.v[0]), near(d.value.v[1]),
+                          near(d.value.v[2]));
+            return std::string(text);
+        };
+        std::string out;
+        _LtEntity *desk = LiEntityCopy(lights->Get(0), nullptr);
+        _LtEntity *sky = LiEntityCopy(lights->Get(1), nullptr);
+        _LtEntity *other = LiEntityCreateLight("Other", LiShaderCreate(0x50008, "spot"));
+        out += "aimable " + std::to_string(ZurenderIsAimableLight(desk)) +
+               std::to_string(ZurenderIsAimableLight(sky));
+        const int edits = kernel.m_edits;
+        out += " desk " + std::to_string(ZurenderAimLightFromEye(&kernel, desk, camera));
+        out += " edits " + std::to_string(kernel.m_edits - edits);
+        lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(&kernel));
+        out += " from " + show(0x708008) + " direction " + show(0x70800A) + " to " + show(0x708009);
+        out += " sky " + std::to_string(ZurenderAimLightFromEye(&kernel, sky, camera));
+        out += " other " + std::to_string(ZurenderAimLightFromEye(&kernel, other, camera));
+        out += " no document " + std::to_string(ZurenderAimLightFromEye(nullptr, desk, camera));
+        out += " edits " + std::to_string(kernel.m_edits - edits);
+        for (_LtEntity *e : {desk, sky, other})
+            LiEntityDestroy(e);
+        return out;
+    });
+    EXPECT_EQ(text, "aimable 10 desk 1 edits 1 from (1 2 3) direction (-1 0 0) to (-9 2 3) sky 0 other 0 "
+                    "no document 0 edits 1");
 }
