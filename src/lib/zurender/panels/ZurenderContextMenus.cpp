@@ -679,6 +679,23 @@ _LtEntity *ZurenderNewLightStudio(LcOpState *state, _LtEntity *folder)
     return studio;
 }
 
+int ZurenderUseLightStudio(_LtEntity *kitSession, _LtEntity *studio)
+{
+    if (!kitSession || !studio || LiEntityGetType(studio, nullptr) != kLightStudioType)
+        return 0;
+    _LtEntity *copy = LiEntityCopy(studio, nullptr);
+    if (!copy)
+        return 0;
+    LtData value{};
+    value.type = kPointerType;
+    value.value.ptr = copy;
+    if (LiEntitySetVariable(kitSession, kLightStudioVariable, &value) & 2) {
+        LiEntityDestroy(copy);
+        return 0;
+    }
+    return 1;
+}
+
 int ZurenderAimLightFromEye(LcOpState *state, _LtEntity *light, const LcNvCamera &camera)
 {
     const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(state));
@@ -846,15 +863,7 @@ void ZurenderLightCommand(int command, _LtEntityRef *reference, void *control)
         break;
     case eZR_USE_LIGHT_STUDIO: {
         ZurenderSession *session = ZurenderSession::GetInstance();
-        _LtEntity *kitSession = session ? session->GetLtSession() : nullptr;
-        if (!kitSession || !entity || LiEntityGetType(entity, nullptr) != kLightStudioType)
-            break;
-        _LtEntity *copy = LiEntityCopy(entity, nullptr);
-        LtData value{};
-        value.type = kPointerType;
-        value.value.ptr = copy;
-        if (copy && (LiEntitySetVariable(kitSession, kLightStudioVariable, &value) & 2))
-            LiEntityDestroy(copy);
+        ZurenderUseLightStudio(session ? session->GetLtSession() : nullptr, entity);
         break;
     }
     case eZR_NEW_LIGHT_STUDIO:

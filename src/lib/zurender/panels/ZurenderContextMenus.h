@@ -119,6 +119,9 @@ _LtEntity *ZurenderNewArchiveFolder(_LtEntity *entity);
 // A light studio holding a copy of each of the document's lights, put into
 // folder: the studio, else null.
 _LtEntity *ZurenderNewLightStudio(LcOpState *state, _LtEntity *folder);
+// Makes a copy of the light studio the kit session's current one: 1 when
+// the session took it; 0 for anything but a light studio.
+int ZurenderUseLightStudio(_LtEntity *kitSession, _LtEntity *studio);
 // Aims the document's light of the entity's name from the camera's eye as
 // one edit: its location at the eye, its direction the view's, its target
 // ten units along the view. 1 when the document's light changed; 0 without

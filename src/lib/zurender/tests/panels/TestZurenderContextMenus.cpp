@@ -16,6 +16,7 @@
 #include "element/LcOwLightsElement.h"
 #include "kernel/LcOpKernel.h"
 #include "light/LcOaLight.h"
+#include "Utils/LfEntityHelpers.h"
 #include "panels/ZurenderArchiveRepository.h"
 #include "partition/LcOaPartition.h"
 #include "panels/ZurenderContextMenus.h"
@@ -551,4 +552,35 @@ TEST(ZurenderContextMenusTest, AimingALightFromTheEyeFollowsTheCamera)
     });
     EXPECT_EQ(text, "aimable 10 desk 1 edits 1 from (1 2 3) direction (-1 0 0) to (-9 2 3) sky 0 other 0 "
                     "no document 0 edits 1");
+}
+
+// Using an archive's light studio gives the kit session a copy of it, so
+// that the archive's own studio stays the archive's; anything else leaves
+// the session's studio as it was.
+TEST(ZurenderContextMenusTest, UsingALightStudioGivesTheSessionACopy)
+{
+    const std::string text = RuleWorld::Run([] {
+        _LtEntity *session = LiEntityCreateSession("menus", nullptr);
+        _LtEntity *studio = LiEntityCreateLightStudio("Studio");
+        _LtEntity *light = LiEntityCreateLight("Lamp", LiShaderCreate(0x50008, "point"));
+        auto current = [&] {
+            LtData held{};
+            if ((LiEntityGetVariable(session, 0xC08806, &held) & 2) || !held.value.ptr)
+                return std::string("none");
+            _LtEntity *e = static_cast<_LtEntity *>(held.value.ptr);
+            return LfEntityName(e) + (e == studio ? " itself" : " copy") + " type " +
+                   std::to_string(LiEntityGetType(e, nullptr));
+        };
+        std::string out = current();
+        for (_LtEntity *e : {light, studio, light}) {
+            const int used = ZurenderUseLightStudio(session, e);
+            out += " | " + LfEntityName(e) + " " + std::to_string(used) + " " + current();
+        }
+        out += " | no session " + std::to_string(ZurenderUseLightStudio(nullptr, studio));
+        for (_LtEntity *e : {light, studio, session})
+            LiEntityDestroy(e);
+        return out;
+    });
+    EXPECT_EQ(text,
+              "none | Lamp 0 none | Studio 1 Studio copy type 6 | Lamp 0 Studio copy type 6 | no session 0");
 }
