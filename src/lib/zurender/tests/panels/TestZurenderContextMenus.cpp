@@ -390,8 +390,10 @@ TEST(ZurenderContextMenusTest, ArchiveItemsFollowTheArchivesAndChangeTheirFiles)
                 out += std::string(row.name) + " [" + LightArchiveItems(row.entity) + "]\n";
             // A new folder in the writable archive; none in the stock one.
             const std::size_t stockBefore = Children(stockMaterials).size();
-            Choose(&ZurenderArchiveCommand, eZR_NEW_FOLDER,
-                   ZurenderFindFilterRoot(mineArchive, F::eMATERIAL));
+            // Twice: the second folder may not take the first one's name.
+            for (int i = 0; i < 2; ++i)
+                Choose(&ZurenderArchiveCommand, eZR_NEW_FOLDER,
+                       ZurenderFindFilterRoot(mineArchive, F::eMATERIAL));
             Choose(&ZurenderArchiveCommand, eZR_NEW_FOLDER, stockMaterials);
             Choose(&ZurenderArchiveCommand, eZR_NEW_FOLDER, stockArchive);
             out += "stock archive +" + std::to_string(Children(stockArchive).size() - 4) + " ";
@@ -415,11 +417,20 @@ TEST(ZurenderContextMenusTest, ArchiveItemsFollowTheArchivesAndChangeTheirFiles)
         LiEntityPurge(nullptr, 0);
         {
             // Delete: asked, the file goes and the archive leaves the tree.
+            // An archive whose file went missing meanwhile is still offered
+            // for deleting, and deleting it asks once.
+            const std::string gone = f.user + "/gone.rla";
+            StockArchive(gone, "Gone");
             ZurenderArchiveRepository repository;
             _LtEntity *r = repository.BuildRepository();
             ZurenderMenuArchives archives;
             archives.repository = &repository;
             ZurenderSetMenuArchives(archives);
+            unlink(gone.c_str());
+            out += "missing [" + ArchiveItems(Child(r, "Gone")) + "]";
+            boxes.answer = LcUError::eID_YES;
+            Choose(&ZurenderArchiveCommand, eZR_DELETE_ARCHIVE, Child(r, "Gone"));
+            out += " asked " + std::to_string(boxes.texts.size()) + "\n";
             Choose(&ZurenderArchiveCommand, eZR_DELETE_ARCHIVE, Child(r, "Stock"));
             boxes.answer = LcUError::eID_YES;
             Choose(&ZurenderArchiveCommand, eZR_DELETE_ARCHIVE, Child(r, "Mine"));
@@ -446,10 +457,11 @@ TEST(ZurenderContextMenusTest, ArchiveItemsFollowTheArchivesAndChangeTheirFiles)
                     "stock archive +0 stock folders +0 studio in stock refused studio in mine made after "
                     "change [| 3 2 5 4 6 ] saved, modified 0 [| 3 2 5g 4 6 ]\n"
                     "read back Mine{#lcow_render_style{Photo{}},#lcow_background{Sky{}},#lcow_lighting{User "
-                    "Light Studio{},Lamp{}},#lcow_material{New "
-                    "Folder{},Steel{$Colour,$Reflectance,$Transparency,$Displacement},Oak{$Colour,$"
-                    "Reflectance,$Transparency,$Displacement}}}\n"
-                    "deleted gone [repository{Stock}] stays gone");
+                    "Light Studio{},Lamp{}},#lcow_material{New Folder (2){},New Folder{},"
+                    "Steel{$Colour,$Reflectance,$Transparency,$Displacement},"
+                    "Oak{$Colour,$Reflectance,$Transparency,$Displacement}}}\n"
+                    "missing [| 3 2 5g 4 6 ] asked 1\n"
+                    "deleted gone [repository{Gone,Stock}] stays gone");
 }
 
 // A new light studio in a writable archive folder holds a copy of each of
