@@ -92,6 +92,10 @@ TEST(ZurenderContextMenusTest, TheMaterialMenusOfferWhatTheSelectionAllows)
         out += "A, x selected [" + MaterialListMenu(&world.kernel, a) + "]\n";
         LcOwVistrelElement::DeltaAddMapping(&world.kernel, "A", world.Link("x"));
         out += "A on x [" + MaterialListMenu(&world.kernel, a) + "]\n";
+        // A document without the module's element: nothing to remove,
+        // select or save.
+        LcOpKernel bare;
+        out += "no element [" + MaterialListMenu(&bare, a) + "]\n";
         // The archive tree: a material the list has, one it has not, a
         // light.
         _LtEntity *inDocument = MaterialEntity("A", 0, 1, 0);
@@ -134,6 +138,7 @@ TEST(ZurenderContextMenusTest, TheMaterialMenusOfferWhatTheSelectionAllows)
                     "A [| 15 16 17 19 21 | 20 ]\n"
                     "A, x selected [| 8 22 | 15 16 17 19 21 | 20 ]\n"
                     "A on x [| 8 22 9 10 | 11 | 15 16 17 19 21 | 20 ]\n"
+                    "no element [| 15 | 20 ]\n"
                     "archive A [| 3 2 5g | 14 | 20 ]\n"
                     "archive Z [| 3 2 5g | 14 | 12 | 8 22 | 20 ]\n"
                     "archive lamp [| 3 2 5g | 20 ]\n"
