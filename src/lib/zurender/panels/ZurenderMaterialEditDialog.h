@@ -69,6 +69,8 @@ public:
     // sheet: the module's sheet, handed to the preview (may be null).
     ZurenderMaterialEditDialog(LcOpState *state, ZurenderListCtrl *list, ZurenderSheet *sheet,
                                QWidget *parent = nullptr);
+    // The module's sheet the dialog belongs to.
+    ZurenderSheet *GetModuleSheet() const { return m_module_sheet; }
     ~ZurenderMaterialEditDialog() override;
     ZurenderMaterialEditDialog(const ZurenderMaterialEditDialog &) = delete;
     ZurenderMaterialEditDialog &operator=(const ZurenderMaterialEditDialog &) = delete;
