@@ -213,6 +213,15 @@ void LcLightStudioEditor::Announce(unsigned what, unsigned long long change)
     LfSendGenMsgToParent(this, kChangeMsg, reinterpret_cast<void *>(uintptr_t(change)), nullptr, nullptr, 0);
 }
 
+void LcLightStudioEditor::FlagsChanged()
+{
+    m_ownChange = 1;
+    if (LcApplication *app = LfApp())
+        app->EntityChanged(m_studio, kStudioChanged);
+    Refresh();
+    LfSendGenMsgToParent(this, kChangeMsg, nullptr, nullptr, nullptr, 0);
+}
+
 void LcLightStudioEditor::OnMode(unsigned id)
 {
     if (m_refreshing || !m_studio)
@@ -224,11 +233,7 @@ void LcLightStudioEditor::OnMode(unsigned id)
     const unsigned mode = id == kMode1 ? kShadow1 : id == kMode2 ? kShadow2 : 0;
     if ((flags & (kShadow1 | kShadow2)) != mode) {
         WriteFlags((flags & ~(kShadow1 | kShadow2)) | mode);
-        m_ownChange = 1;
-        if (LcApplication *app = LfApp())
-            app->EntityChanged(m_studio, kStudioChanged);
-        Refresh();
-        LfSendGenMsgToParent(this, kChangeMsg, nullptr, nullptr, nullptr, 0);
+        FlagsChanged();
     }
 }
 
@@ -242,11 +247,7 @@ void LcLightStudioEditor::OnUsed()
         return;
     const bool wasUsed = !(flags & kNotUsed);
     WriteFlags((flags & ~3u) | (wasUsed ? kNotUsed : 0));
-    m_ownChange = 1;
-    if (LcApplication *app = LfApp())
-        app->EntityChanged(m_studio, kStudioChanged);
-    Refresh();
-    LfSendGenMsgToParent(this, kChangeMsg, nullptr, nullptr, nullptr, 0);
+    FlagsChanged();
 }
 
 void LcLightStudioEditor::OnFixed()

@@ -81,6 +81,9 @@ private:
     void WriteScale(double scale);
     // The studio changed: 0xC0009 (with the own-change flag), then 0xC0004.
     void Announce(unsigned what, unsigned long long change);
+    // The flags changed: the application tells the kit's listeners (not
+    // this dialog again), the dialog shows them, then 0xC0004 goes up.
+    void FlagsChanged();
     void SetAllEnabled(bool enabled);
 
     int m_exposeFixed = 0;
