@@ -28,30 +28,8 @@
 
 namespace
 {
-// The kit's type of a light studio, and its ray-traced shadow module.
-constexpr LtNat32 kStudioType = 6, kRayShadowModule = 138;
-// A flag write with these bits sets or clears the named bits; any other
-// value replaces the flags.
-constexpr unsigned kSetBits = 0x40000000, kClearBits = 0x80000000;
-// Session variables that name a light studio: low twelve bits 0x400 to
-// below 0xC00.
-bool IsStudioVariable(unsigned variable)
-{
-    const unsigned low = variable & 0xFFF;
-    return low >= 0x400 && low < 0xC00;
-}
-
-void CancelRender()
-{
-    if (LcApplication *app = LfApp())
-        app->RenderCancel();
-}
-
-bool IsStudio(_LtEntity *entity)
-{
-    LtNat32 link = 0;
-    return entity && LiEntityGetType(entity, &link) == kStudioType;
-}
+// The kit's ray-traced shadow module.
+constexpr LtNat32 kRayShadowModule = 138;
 
 // The number in the text read as "%lf" does, in the C locale; 0 when it
 // holds none.
@@ -84,7 +62,7 @@ QString FormatScale(double value)
 }
 } // namespace
 
-LcLightStudioEditor::LcLightStudioEditor(QWidget *parent) : LcDialog(parent)
+LcLightStudioEditor::LcLightStudioEditor(QWidget *parent) : LcStudioDialog(parent)
 {
     auto *grid = new QGridLayout(this);
     m_intensityGroup = new QLabel(this);
@@ -99,18 +77,7 @@ LcLightStudioEditor::LcLightStudioEditor(QWidget *parent) : LcDialog(parent)
     m_fixedLabel = new QLabel(this);
     m_fixed = new QCheckBox(this);
     m_resolutionGroup = new QLabel(this);
-    m_buttonRow = new QWidget(this);
-    auto *row = new QHBoxLayout(m_buttonRow);
-    row->setContentsMargins(2, 2, 2, 2);
-    const unsigned ids[3] = {kRes256, kRes512, kRes1024};
-    for (int i = 0; i < 3; ++i) {
-        m_resolution[i] = new QPushButton(m_buttonRow);
-        m_resolution[i]->setCheckable(true);
-        LfSetControlId(m_resolution[i], ids[i]);
-        row->addWidget(m_resolution[i]);
-        const unsigned id = ids[i];
-        connect(m_resolution[i], &QPushButton::clicked, this, [this, id] { OnResolution(id); });
-    }
+    MakeResolutionRow({kRes256, kRes512, kRes1024});
     const std::pair<QWidget *, unsigned> controls[] = {{m_intensityGroup, kIntensityGroup},
                                                        {m_used, kUsed},
                                                        {m_mode2, kMode2},
@@ -154,23 +121,8 @@ LcLightStudioEditor::~LcLightStudioEditor() = default;
 long LcLightStudioEditor::CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned,
                                           unsigned, unsigned)
 {
-    if (!widget)
-        return 0x40000002;
-    widget->SetBaseType(14);
-    LcLightStudioEditor *dialog = nullptr;
-    try {
-        dialog = new LcLightStudioEditor;
-    } catch (const std::bad_alloc &) {
-        return 0x40000006;
-    }
-    if (!dialog->Create(kTemplate, static_cast<QWidget *>(parent))) {
-        delete dialog;
-        return 0x40000002;
-    }
-    dialog->setWindowTitle(QString::fromUtf8(title ? title : ""));
-    dialog->Init();
-    widget->SetWindow(dialog);
-    return 0;
+    return CreateIn(widget, parent, title, kTemplate,
+                    []() -> LcStudioDialog * { return new LcLightStudioEditor; });
 }
 
 void LcLightStudioEditor::Init()
@@ -202,21 +154,6 @@ void LcLightStudioEditor::Init()
                                                                               {m_fixed, kFixed}})
         ToolTipAddTool(w, LfGetWidgetHelpString(kWidgetType, int(id)));
     Refresh();
-}
-
-bool LcLightStudioEditor::ReadFlags(unsigned *flags) const
-{
-    LtData d{};
-    if (!m_studio || LiEntityGetVariable(m_studio, kFlagsVariable, &d) != 0)
-        return false;
-    *flags = d.value.n32;
-    return true;
-}
-
-void LcLightStudioEditor::WriteFlags(unsigned value)
-{
-    const LtData d = RlDataNat32(value, LtTypeBitfield);
-    LiEntitySetVariable(m_studio, kFlagsVariable, &d);
 }
 
 void LcLightStudioEditor::WriteScale(double scale)
@@ -251,21 +188,10 @@ void LcLightStudioEditor::Refresh()
     if (used)
         ((flags & kShadow1) ? m_mode1 : (flags & kShadow2) ? m_mode2 : m_mode4)->setChecked(true);
     m_fixed->setChecked(flags & kFixedStudio);
-    LtData res{};
-    const unsigned resolution =
-        LiEntityGetVariable(m_studio, kResolutionVariable, &res) == 0 ? res.value.n32 : 0;
-    m_buttonUpdate = 1;
-    const int shown = resolution <= 256 ? 0 : resolution <= 512 ? 1 : 2;
-    for (int i = 0; i < 3; ++i)
-        m_resolution[i]->setChecked(i == shown);
-    m_buttonUpdate = 0;
+    ShowResolution();
     // Mode 2 (0x80 without 0x40) takes no resolution.
     const bool mode2 = !(flags & kShadow1) && (flags & kShadow2);
-    const bool resolutionOn = used && !mode2;
-    m_resolutionGroup->setEnabled(resolutionOn);
-    m_buttonRow->setEnabled(resolutionOn);
-    for (QPushButton *b : m_resolution)
-        b->setEnabled(resolutionOn);
+    EnableResolution(used && !mode2);
     if (LiModuleIsInitialised(kRayShadowModule, 0) != 0)
         m_mode2->setEnabled(false);
     LtData scale{};
@@ -287,6 +213,15 @@ void LcLightStudioEditor::Announce(unsigned what, unsigned long long change)
     LfSendGenMsgToParent(this, kChangeMsg, reinterpret_cast<void *>(uintptr_t(change)), nullptr, nullptr, 0);
 }
 
+void LcLightStudioEditor::FlagsChanged()
+{
+    m_ownChange = 1;
+    if (LcApplication *app = LfApp())
+        app->EntityChanged(m_studio, kStudioChanged);
+    Refresh();
+    LfSendGenMsgToParent(this, kChangeMsg, nullptr, nullptr, nullptr, 0);
+}
+
 void LcLightStudioEditor::OnMode(unsigned id)
 {
     if (m_refreshing || !m_studio)
@@ -298,11 +233,7 @@ void LcLightStudioEditor::OnMode(unsigned id)
     const unsigned mode = id == kMode1 ? kShadow1 : id == kMode2 ? kShadow2 : 0;
     if ((flags & (kShadow1 | kShadow2)) != mode) {
         WriteFlags((flags & ~(kShadow1 | kShadow2)) | mode);
-        m_ownChange = 1;
-        if (LcApplication *app = LfApp())
-            app->EntityChanged(m_studio, kStudioChanged);
-        Refresh();
-        LfSendGenMsgToParent(this, kChangeMsg, nullptr, nullptr, nullptr, 0);
+        FlagsChanged();
     }
 }
 
@@ -316,11 +247,7 @@ void LcLightStudioEditor::OnUsed()
         return;
     const bool wasUsed = !(flags & kNotUsed);
     WriteFlags((flags & ~3u) | (wasUsed ? kNotUsed : 0));
-    m_ownChange = 1;
-    if (LcApplication *app = LfApp())
-        app->EntityChanged(m_studio, kStudioChanged);
-    Refresh();
-    LfSendGenMsgToParent(this, kChangeMsg, nullptr, nullptr, nullptr, 0);
+    FlagsChanged();
 }
 
 void LcLightStudioEditor::OnFixed()
@@ -354,9 +281,7 @@ void LcLightStudioEditor::OnResolution(unsigned id)
     if (m_buttonUpdate || m_refreshing || !m_studio)
         return;
     CancelRender();
-    WriteFlags(kSetBits | kResolutionChosen);
-    const LtData d = RlDataNat32(id == kRes256 ? 256 : id == kRes512 ? 512 : 1024);
-    LiEntitySetVariable(m_studio, kResolutionVariable, &d);
+    WriteResolution(id == kRes256 ? 256 : id == kRes512 ? 512 : 1024);
     Refresh();
     Announce(kStudioChanged, 0);
 }
@@ -410,38 +335,6 @@ unsigned LcLightStudioEditor::LFM_GenUserMsg(unsigned id, void *param0, void *pa
     return LcDialog::LFM_GenUserMsg(id, param0, param1, param2);
 }
 
-unsigned LcLightStudioEditor::LFM_SetActive(int active, int refresh)
-{
-    m_active = active;
-    if (active && refresh)
-        Refresh();
-    return 0;
-}
-
-unsigned LcLightStudioEditor::LFM_SetEntity(_LtEntity *entity, int refresh)
-{
-    if (CanSetEntity() && IsStudio(entity))
-        m_studio = entity;
-    if (m_active && refresh)
-        Refresh();
-    return 0;
-}
-
-unsigned LcLightStudioEditor::LFM_ExchangeEntity(_LtEntity *oldEntity, _LtEntity *newEntity,
-                                                 unsigned variable)
-{
-    if (!IsStudioVariable(variable))
-        return 0;
-    if (oldEntity && oldEntity == m_studio) {
-        m_studio = newEntity;
-        m_variable = variable;
-    } else if (!m_studio && !oldEntity && newEntity && variable == m_variable) {
-        m_studio = newEntity;
-    }
-    Refresh();
-    return 0;
-}
-
 unsigned LcLightStudioEditor::LFM_RemoveEntity(_LtEntity *, _LtEntity *entity)
 {
     if (entity && entity == m_studio) {
@@ -449,23 +342,6 @@ unsigned LcLightStudioEditor::LFM_RemoveEntity(_LtEntity *, _LtEntity *entity)
         Refresh();
     }
     return 0;
-}
-
-unsigned LcLightStudioEditor::LFM_EntityChanged(_LtEntity *entity, unsigned flags)
-{
-    if (m_active && (flags & kStudioChanged) && !m_ownChange && entity == m_studio)
-        Refresh();
-    m_ownChange = 0;
-    return 0;
-}
-
-unsigned LcLightStudioEditor::LFM_SetFont(void *font)
-{
-    const unsigned answer = LcDialog::LFM_SetFont(font);
-    if (font)
-        for (QWidget *w : findChildren<QWidget *>())
-            w->setFont(*static_cast<QFont *>(font));
-    return answer;
 }
 
 unsigned LcLightStudioEditor::LFM_ModifyStyle(unsigned long long remove, unsigned long long add)

@@ -11,7 +11,7 @@
 // The studio's values: "light_studio_flags" 0x60C001 (1 not used, 4 a
 // resolution chosen, 0x10 fixed, 0x40 shadow mode 1, 0x80 mode 2, neither
 // mode 4), "shadow_res" 0x608004, "intensity_scale" 0x608005.
-#include "Dialogs/LcDialog.h"
+#include "CWidgets/LcStudioDialog.h"
 #include "SubWidgets/LcShaderResize.h"
 
 class LcThumbEdit;
@@ -19,11 +19,10 @@ class LcWidget;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 struct _LtEntity;
 
-class LcLightStudioEditor : public LcDialog, public LcShaderResize
+class LcLightStudioEditor : public LcStudioDialog, public LcShaderResize
 {
 public:
     static constexpr unsigned kTemplate = 620;
@@ -45,14 +44,9 @@ public:
         kRes512 = 9567,
         kRes1024 = 9568
     };
-    // Kit values of a light studio.
-    static constexpr unsigned kFlagsVariable = 0x60C001, kResolutionVariable = 0x608004,
-                              kScaleVariable = 0x608005;
-    static constexpr unsigned kNotUsed = 1, kResolutionChosen = 4, kFixedStudio = 0x10, kShadow1 = 0x40,
-                              kShadow2 = 0x80;
-    // Messages to the parent.
-    static constexpr unsigned kStudioChangedMsg = 0xC0009, kChangeMsg = 0xC0004;
-    static constexpr unsigned kStudioChanged = 0x400, kFixedChanged = 0x420;
+    // Kit values of a light studio besides the shared ones.
+    static constexpr unsigned kScaleVariable = 0x608005;
+    static constexpr unsigned kNotUsed = 1, kShadow1 = 0x40, kShadow2 = 0x80;
     static constexpr double kMinimumScale = 0.02, kMaximumScale = 1e20;
     // The widget's expose options.
     static constexpr unsigned long long kExposeFixed = 0x10000, kExposeResolution = 0x20000;
@@ -65,47 +59,37 @@ public:
 
     QWidget *GetShaderResizeWnd() override { return this; }
 
-    void Init();
-    void Refresh();
-    _LtEntity *GetStudio() const { return m_studio; }
+    void Init() override;
+    void Refresh() override;
 
     // The commands.
     void OnMode(unsigned id);
     void OnUsed();
     void OnFixed();
     void OnIntensityText();
-    void OnResolution(unsigned id);
+    void OnResolution(unsigned id) override;
     // A thumb report: the mouse message, the pointer's x, the step (button
     // down only).
     void OnThumb(unsigned message, int x, double step);
 
-    unsigned LFM_SetActive(int active, int refresh) override;
-    unsigned LFM_SetEntity(_LtEntity *entity, int refresh) override;
     unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override;
-    unsigned LFM_SetFont(void *font) override;
-    unsigned LFM_ExchangeEntity(_LtEntity *oldEntity, _LtEntity *newEntity, unsigned variable) override;
     unsigned LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity) override;
-    unsigned LFM_EntityChanged(_LtEntity *entity, unsigned flags) override;
     unsigned LFM_ParentNotify(unsigned kind) override;
     unsigned LFM_GenUserMsg(unsigned id, void *param0, void *param1, void *param2) override;
 
 private:
-    bool ReadFlags(unsigned *flags) const;
-    void WriteFlags(unsigned value);
     void WriteScale(double scale);
     // The studio changed: 0xC0009 (with the own-change flag), then 0xC0004.
     void Announce(unsigned what, unsigned long long change);
+    // The flags changed: the application tells the kit's listeners (not
+    // this dialog again), the dialog shows them, then 0xC0004 goes up.
+    void FlagsChanged();
     void SetAllEnabled(bool enabled);
 
-    _LtEntity *m_studio = nullptr;
-    unsigned m_variable = 0;
-    int m_active = 0;
     int m_exposeFixed = 0;
     int m_exposeResolution = 0;
     int m_refreshing = 0;
     int m_typing = 0;
-    int m_ownChange = 0;
-    int m_buttonUpdate = 0;
     bool m_dragging = false;
     int m_lastX = 0;
     double m_step = 0;
@@ -120,7 +104,4 @@ private:
     LcThumbEdit *m_thumb = nullptr;
     QLabel *m_fixedLabel = nullptr;
     QCheckBox *m_fixed = nullptr;
-    QLabel *m_resolutionGroup = nullptr;
-    QWidget *m_buttonRow = nullptr;
-    QPushButton *m_resolution[3] = {};
 };

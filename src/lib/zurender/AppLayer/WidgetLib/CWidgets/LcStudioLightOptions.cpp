@@ -1,7 +1,5 @@
 #include "CWidgets/LcStudioLightOptions.h"
 
-#include "Api/LcApplication.h"
-#include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
 #include "CWidgets/LcButtons.h"
 #include "PrintUtils/LfNotifyText.h"
@@ -12,7 +10,6 @@
 #include "lisystem.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,21 +17,8 @@
 
 namespace
 {
-constexpr LtNat32 kStudioType = 6, kRayShadowModule = 138;
-constexpr unsigned kSetBits = 0x40000000, kClearBits = 0x80000000;
-constexpr unsigned kModeBits = 3, kShadowBits = 0xC0, kResolutionChosen = 4, kFixedStudio = 0x10;
-
-bool IsStudioVariable(unsigned variable)
-{
-    const unsigned low = variable & 0xFFF;
-    return low >= 0x400 && low < 0xC00;
-}
-
-void CancelRender()
-{
-    if (LcApplication *app = LfApp())
-        app->RenderCancel();
-}
+constexpr LtNat32 kRayShadowModule = 138;
+constexpr unsigned kModeBits = 3, kShadowBits = 0xC0;
 
 int ModeOf(unsigned flags)
 {
@@ -42,7 +26,7 @@ int ModeOf(unsigned flags)
 }
 } // namespace
 
-LcStudioLightOptions::LcStudioLightOptions(QWidget *parent) : LcDialog(parent)
+LcStudioLightOptions::LcStudioLightOptions(QWidget *parent) : LcStudioDialog(parent)
 {
     // The dialog lays itself out to its parent.
     LcMsgMap::LFM_ModifyStyle(0, 0x80);
@@ -55,21 +39,10 @@ LcStudioLightOptions::LcStudioLightOptions(QWidget *parent) : LcDialog(parent)
     m_shadow40 = new QRadioButton(this);
     m_shadowNone = new QRadioButton(this);
     m_resolutionGroup = new QLabel(this);
-    m_buttonRow = new QWidget(this);
+    MakeResolutionRow({kRes256, kRes512, kRes1024});
     m_group11 = new QLabel(this);
     m_group10 = new QLabel(this);
     m_fixed = new QCheckBox(this);
-    auto *row = new QHBoxLayout(m_buttonRow);
-    row->setContentsMargins(2, 2, 2, 2);
-    const unsigned ids[3] = {kRes256, kRes512, kRes1024};
-    for (int i = 0; i < 3; ++i) {
-        m_resolution[i] = new QPushButton(m_buttonRow);
-        m_resolution[i]->setCheckable(true);
-        LfSetControlId(m_resolution[i], ids[i]);
-        row->addWidget(m_resolution[i]);
-        const unsigned id = ids[i];
-        connect(m_resolution[i], &QPushButton::clicked, this, [this, id] { OnResolution(id); });
-    }
     const std::pair<QWidget *, unsigned> controls[] = {{m_mode2, kStudioMode2},
                                                        {m_mode1, kStudioMode1},
                                                        {m_mode0, kStudioMode0},
@@ -103,23 +76,8 @@ LcStudioLightOptions::~LcStudioLightOptions() = default;
 long LcStudioLightOptions::CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned,
                                            unsigned, unsigned)
 {
-    if (!widget)
-        return 0x40000002;
-    widget->SetBaseType(14);
-    LcStudioLightOptions *dialog = nullptr;
-    try {
-        dialog = new LcStudioLightOptions;
-    } catch (const std::bad_alloc &) {
-        return 0x40000006;
-    }
-    if (!dialog->Create(kTemplate, static_cast<QWidget *>(parent))) {
-        delete dialog;
-        return 0x40000002;
-    }
-    dialog->setWindowTitle(QString::fromUtf8(title ? title : ""));
-    dialog->Init();
-    widget->SetWindow(dialog);
-    return 0;
+    return CreateIn(widget, parent, title, kTemplate,
+                    []() -> LcStudioDialog * { return new LcStudioLightOptions; });
 }
 
 void LcStudioLightOptions::Init()
@@ -148,19 +106,16 @@ void LcStudioLightOptions::Init()
     Refresh();
 }
 
-bool LcStudioLightOptions::ReadFlags(unsigned *flags) const
+bool LcStudioLightOptions::BeginCommand(unsigned *flags)
 {
-    LtData d{};
-    if (!m_studio || LiEntityGetVariable(m_studio, kFlagsVariable, &d) != 0)
+    if (!m_studio)
         return false;
-    *flags = d.value.n32;
+    CancelRender();
+    if (!ReadFlags(flags)) {
+        setEnabled(false);
+        return false;
+    }
     return true;
-}
-
-void LcStudioLightOptions::WriteFlags(unsigned value)
-{
-    const LtData d = RlDataNat32(value, LtTypeBitfield);
-    LiEntitySetVariable(m_studio, kFlagsVariable, &d);
 }
 
 void LcStudioLightOptions::SendStudioChanged(unsigned what)
@@ -195,33 +150,17 @@ void LcStudioLightOptions::Refresh()
     QRadioButton *shadow = (flags & 0x80) ? m_shadow80 : (flags & 0x40) ? m_shadow40 : m_shadowNone;
     for (QRadioButton *r : {m_shadow80, m_shadow40, m_shadowNone})
         r->setChecked(r == shadow);
-    LtData res{};
-    const unsigned resolution =
-        LiEntityGetVariable(m_studio, kResolutionVariable, &res) == 0 ? res.value.n32 : 0;
-    m_buttonUpdate = 1;
-    const int shown = resolution <= 256 ? 0 : resolution <= 512 ? 1 : 2;
-    for (int i = 0; i < 3; ++i)
-        m_resolution[i]->setChecked(i == shown);
-    m_buttonUpdate = 0;
+    ShowResolution();
     m_fixed->setChecked(flags & kFixedStudio);
-    const bool resolutionOn = !(flags & 0x80);
-    m_resolutionGroup->setEnabled(resolutionOn);
-    m_buttonRow->setEnabled(resolutionOn);
-    for (QPushButton *b : m_resolution)
-        b->setEnabled(resolutionOn);
+    EnableResolution(!(flags & 0x80));
     m_shadow80->setEnabled(LiModuleIsInitialised(kRayShadowModule, 0) == 0);
 }
 
 void LcStudioLightOptions::OnStudioMode(int mode)
 {
-    if (!m_studio)
-        return;
-    CancelRender();
     unsigned flags = 0;
-    if (!ReadFlags(&flags)) {
-        setEnabled(false);
+    if (!BeginCommand(&flags))
         return;
-    }
     WriteFlags(mode == 2 ? ((flags & ~1u) | 2) : mode == 1 ? ((flags & ~2u) | 1) : (flags & ~kModeBits));
     if (m_shownMode == mode)
         return;
@@ -239,14 +178,9 @@ void LcStudioLightOptions::OnStudioMode(int mode)
 
 void LcStudioLightOptions::OnShadow(unsigned id)
 {
-    if (!m_studio)
-        return;
-    CancelRender();
     unsigned flags = 0;
-    if (!ReadFlags(&flags)) {
-        setEnabled(false);
+    if (!BeginCommand(&flags))
         return;
-    }
     const unsigned bits = id == kShadow80 ? 0x80 : id == kShadow40 ? 0x40 : 0;
     WriteFlags((flags & ~kShadowBits) | bits);
     Refresh();
@@ -257,14 +191,9 @@ void LcStudioLightOptions::OnShadow(unsigned id)
 
 void LcStudioLightOptions::OnFixed()
 {
-    if (!m_studio)
-        return;
-    CancelRender();
     unsigned flags = 0;
-    if (!ReadFlags(&flags)) {
-        setEnabled(false);
+    if (!BeginCommand(&flags))
         return;
-    }
     WriteFlags((m_fixed->isChecked() ? kSetBits : kClearBits) | kFixedStudio);
     m_ownChange = 1;
     SendStudioChanged(kFixedChanged);
@@ -272,17 +201,10 @@ void LcStudioLightOptions::OnFixed()
 
 void LcStudioLightOptions::OnResolution(unsigned id)
 {
-    if (m_buttonUpdate || !m_studio)
-        return;
-    CancelRender();
     unsigned flags = 0;
-    if (!ReadFlags(&flags)) {
-        setEnabled(false);
+    if (m_buttonUpdate || !BeginCommand(&flags))
         return;
-    }
-    WriteFlags(kSetBits | kResolutionChosen);
-    const LtData d = RlDataNat32(id == kRes256 ? 256 : id == kRes512 ? 512 : 1024);
-    LiEntitySetVariable(m_studio, kResolutionVariable, &d);
+    WriteResolution(id == kRes256 ? 256 : id == kRes512 ? 512 : 1024);
     m_ownChange = 1;
     SendChange();
     SendStudioChanged(kStudioChanged);
@@ -298,39 +220,6 @@ unsigned LcStudioLightOptions::LFM_GenUserMsg(unsigned id, void *param0, void *p
     return LcDialog::LFM_GenUserMsg(id, param0, param1, param2);
 }
 
-unsigned LcStudioLightOptions::LFM_SetActive(int active, int refresh)
-{
-    m_active = active;
-    if (active && refresh)
-        Refresh();
-    return 0;
-}
-
-unsigned LcStudioLightOptions::LFM_SetEntity(_LtEntity *entity, int refresh)
-{
-    LtNat32 link = 0;
-    if (CanSetEntity() && entity && LiEntityGetType(entity, &link) == kStudioType)
-        m_studio = entity;
-    if (m_active && refresh)
-        Refresh();
-    return 0;
-}
-
-unsigned LcStudioLightOptions::LFM_ExchangeEntity(_LtEntity *oldEntity, _LtEntity *newEntity,
-                                                  unsigned variable)
-{
-    if (!IsStudioVariable(variable))
-        return 0;
-    if (oldEntity && oldEntity == m_studio) {
-        m_studio = newEntity;
-        m_variable = variable;
-    } else if (!m_studio && !oldEntity && newEntity && variable == m_variable) {
-        m_studio = newEntity;
-    }
-    Refresh();
-    return 0;
-}
-
 unsigned LcStudioLightOptions::LFM_RemoveEntity(_LtEntity *, _LtEntity *entity)
 {
     if (entity && entity == m_studio) {
@@ -338,23 +227,6 @@ unsigned LcStudioLightOptions::LFM_RemoveEntity(_LtEntity *, _LtEntity *entity)
         setEnabled(false);
     }
     return 0;
-}
-
-unsigned LcStudioLightOptions::LFM_EntityChanged(_LtEntity *entity, unsigned flags)
-{
-    if (m_active && (flags & kStudioChanged) && !m_ownChange && entity == m_studio)
-        Refresh();
-    m_ownChange = 0;
-    return 0;
-}
-
-unsigned LcStudioLightOptions::LFM_SetFont(void *font)
-{
-    const unsigned answer = LcDialog::LFM_SetFont(font);
-    if (font)
-        for (QWidget *w : findChildren<QWidget *>())
-            w->setFont(*static_cast<QFont *>(font));
-    return answer;
 }
 
 unsigned LcStudioLightOptions::LFM_ParentNotify(unsigned kind)

@@ -7,16 +7,13 @@
 // kit's rendering, and is announced to the parent (0xC0009 with the studio
 // and 0x400, 0x420 for the fixed switch, and 0xC0004), in the order each
 // command gives.
-#include "Dialogs/LcDialog.h"
+#include "CWidgets/LcStudioDialog.h"
 
 class LcWidget;
 class QCheckBox;
 class QLabel;
-class QPushButton;
 class QRadioButton;
-struct _LtEntity;
-
-class LcStudioLightOptions : public LcDialog
+class LcStudioLightOptions : public LcStudioDialog
 {
 public:
     static constexpr unsigned kTemplate = 613;
@@ -38,48 +35,35 @@ public:
         kShadow40 = 50018,
         kShadowNone = 50019
     };
-    static constexpr unsigned kFlagsVariable = 0x60C001, kResolutionVariable = 0x608004;
-    static constexpr unsigned kStudioChangedMsg = 0xC0009, kChangeMsg = 0xC0004;
-    static constexpr unsigned kStudioChanged = 0x400, kFixedChanged = 0x420;
-
     explicit LcStudioLightOptions(QWidget *parent = nullptr);
     ~LcStudioLightOptions() override;
 
     static long CreateForWidget(LcWidget *widget, void *parent, const char *title, unsigned styleLow,
                                 unsigned styleHigh, unsigned number);
 
-    void Init();
-    void Refresh();
-    _LtEntity *GetStudio() const { return m_studio; }
+    void Init() override;
+    void Refresh() override;
     // The studio mode the dialog shows (0, 1 or 2).
     int GetShownMode() const { return m_shownMode; }
 
     void OnStudioMode(int mode);
     void OnShadow(unsigned id);
     void OnFixed();
-    void OnResolution(unsigned id);
+    void OnResolution(unsigned id) override;
 
-    unsigned LFM_SetActive(int active, int refresh) override;
-    unsigned LFM_SetEntity(_LtEntity *entity, int refresh) override;
-    unsigned LFM_SetFont(void *font) override;
-    unsigned LFM_ExchangeEntity(_LtEntity *oldEntity, _LtEntity *newEntity, unsigned variable) override;
     unsigned LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity) override;
-    unsigned LFM_EntityChanged(_LtEntity *entity, unsigned flags) override;
     unsigned LFM_ParentNotify(unsigned kind) override;
     unsigned LFM_GenUserMsg(unsigned id, void *param0, void *param1, void *param2) override;
 
 private:
-    bool ReadFlags(unsigned *flags) const;
-    void WriteFlags(unsigned value);
+    // The start of a command: false (nothing to do) without a studio, or
+    // after cancelling the rendering when its flags cannot be read (the
+    // dialog then disables itself); else the flags.
+    bool BeginCommand(unsigned *flags);
     void SendStudioChanged(unsigned what);
     void SendChange();
 
-    _LtEntity *m_studio = nullptr;
-    unsigned m_variable = 0;
-    int m_active = 0;
     int m_shownMode = 0;
-    int m_ownChange = 0;
-    int m_buttonUpdate = 0;
 
     QRadioButton *m_mode2 = nullptr;
     QRadioButton *m_mode1 = nullptr;
@@ -88,10 +72,7 @@ private:
     QRadioButton *m_shadow80 = nullptr;
     QRadioButton *m_shadow40 = nullptr;
     QRadioButton *m_shadowNone = nullptr;
-    QLabel *m_resolutionGroup = nullptr;
     QLabel *m_group11 = nullptr;
     QLabel *m_group10 = nullptr;
     QCheckBox *m_fixed = nullptr;
-    QWidget *m_buttonRow = nullptr;
-    QPushButton *m_resolution[3] = {};
 };

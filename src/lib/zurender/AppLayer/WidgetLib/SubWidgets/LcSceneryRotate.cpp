@@ -59,11 +59,7 @@ unsigned LcSceneryRotate::Initialise(unsigned *nextChildId, unsigned messageCode
     setGeometry(left, top, 140, 16);
 
     delete m_caption;
-    m_caption = new LcStatic(qfont, this);
-    m_caption->SetCaption(windowTitle().left(31));
-    m_caption->setGeometry(0, 0, 40, 16);
-    LfArgNameChild(m_caption, nextChildId);
-    m_caption->show();
+    m_caption = LfMakeSceneryRowCaption(this, qfont, nextChildId);
 
     delete m_slider;
     m_slider = new QSlider(Qt::Horizontal, this);
@@ -78,16 +74,7 @@ unsigned LcSceneryRotate::Initialise(unsigned *nextChildId, unsigned messageCode
     connect(m_slider, &QSlider::sliderReleased, this, [this] { OnReleased(); });
 
     delete m_box;
-    m_box = new LcEdit(1, this);
-    m_box->SetValueType(3);
-    m_box->SetMinMax(m_minimum, m_maximum);
-    m_box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_box->SetValue(m_value);
-    if (qfont)
-        m_box->setFont(*qfont);
-    m_box->setGeometry(100, 0, 40, 16);
-    LfArgNameChild(m_box, nextChildId);
-    m_box->show();
+    m_box = LfMakeSceneryRowBox(this, m_minimum, m_maximum, m_value, qfont, 100, nextChildId);
     show();
     return 0;
 }

@@ -65,11 +65,7 @@ unsigned LcSceneryScale::Initialise(unsigned *nextChildId, unsigned messageCode,
     const QFont *qfont = static_cast<const QFont *>(font);
 
     delete m_caption;
-    m_caption = new LcStatic(qfont, this);
-    m_caption->SetCaption(windowTitle().left(31));
-    m_caption->setGeometry(0, 0, 40, 16);
-    LfArgNameChild(m_caption, nextChildId);
-    m_caption->show();
+    m_caption = LfMakeSceneryRowCaption(this, qfont, nextChildId);
 
     delete m_wheel;
     m_wheel = new QWidget(this);
@@ -94,16 +90,8 @@ unsigned LcSceneryScale::Initialise(unsigned *nextChildId, unsigned messageCode,
     CheckStep();
 
     delete m_box;
-    m_box = new LcEdit(1, this);
-    m_box->SetValueType(3);
-    m_box->SetMinMax(m_minimum, m_maximum);
-    m_box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_box->SetValue(m_value);
-    if (qfont)
-        m_box->setFont(*qfont);
-    m_box->setGeometry(40 + LcThumbImages::kWidth, 0, 40, 16);
-    LfArgNameChild(m_box, nextChildId);
-    m_box->show();
+    m_box = LfMakeSceneryRowBox(this, m_minimum, m_maximum, m_value, qfont, 40 + LcThumbImages::kWidth,
+                                nextChildId);
     setGeometry(left, top, 80 + LcThumbImages::kWidth, 16);
     show();
     repaint();

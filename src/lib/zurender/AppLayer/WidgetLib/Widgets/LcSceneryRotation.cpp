@@ -14,7 +14,7 @@
 
 using namespace LfScenery;
 
-LcSceneryRotation::LcSceneryRotation(QWidget *parent) : LcCWnd(parent) {}
+LcSceneryRotation::LcSceneryRotation(QWidget *parent) : LcSceneryWindow(parent, 0) {}
 
 LcSceneryRotation::~LcSceneryRotation() = default;
 
@@ -61,27 +61,6 @@ unsigned LcSceneryRotation::LFM_SetFont(void *font)
     // The window takes the font and hands it to the row, which passes it
     // to its caption and box.
     return LcCWnd::LFM_SetFont(font);
-}
-
-unsigned LcSceneryRotation::LFM_ExchangeEntity(_LtEntity *oldEntity, _LtEntity *newEntity, unsigned how)
-{
-    if (FollowsExchange(how) && oldEntity && oldEntity == m_scenery && IsOfType(newEntity, kSceneryType))
-        TakeScenery(newEntity, true);
-    return LcCWnd::LFM_ExchangeEntity(oldEntity, newEntity, how);
-}
-
-unsigned LcSceneryRotation::LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity)
-{
-    if (entity && entity == m_scenery)
-        m_scenery = nullptr;
-    return LcCWnd::LFM_RemoveEntity(parent, entity);
-}
-
-unsigned LcSceneryRotation::LFM_EntityChanged(_LtEntity *entity, unsigned flags)
-{
-    if ((flags & 0x2000) && m_scenery)
-        TakeScenery(m_scenery, false);
-    return LcCWnd::LFM_EntityChanged(entity, flags);
 }
 
 unsigned LcSceneryRotation::LFM_ParentNotify(unsigned kind)

@@ -6,12 +6,12 @@
 // row is written at once and a preview update goes to the parent. A
 // scenery of kind none keeps the row disabled. Once the scenery is
 // removed, the row keeps what it shows and writes nothing.
-#include "CWidgets/LcCWnd.h"
+#include "Widgets/LcSceneryWindow.h"
 #include "lisystem.h"
 
 class LcSceneryRotate;
 
-class LcSceneryRotation : public LcCWnd
+class LcSceneryRotation : public LcSceneryWindow
 {
 public:
     static constexpr unsigned kRowMessage = 0xC00CA, kRowId = 1000;
@@ -23,17 +23,11 @@ public:
     // Makes the row: 0, or 0x40000002 when it cannot be made.
     unsigned CreateRow();
 
-    _LtEntity *Scenery() const { return m_scenery; }
-    LtNat32 Kind() const { return m_kind; }
-    const double *Values() const { return m_values; }
     LcSceneryRotate *Row() const { return m_row; }
 
     unsigned LFM_SetEntity(_LtEntity *entity, int flag) override;
     using LcMsgMap::LFM_SetEntity;
     unsigned LFM_SetFont(void *font) override;
-    unsigned LFM_ExchangeEntity(_LtEntity *oldEntity, _LtEntity *newEntity, unsigned how) override;
-    unsigned LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity) override;
-    unsigned LFM_EntityChanged(_LtEntity *entity, unsigned flags) override;
     unsigned LFM_ParentNotify(unsigned kind) override;
     unsigned LFM_GenUserMsg(unsigned id, void *param0, void *param1, void *param2) override;
 
@@ -41,10 +35,7 @@ public:
                                 unsigned styleHigh, unsigned id);
 
 private:
-    void TakeScenery(_LtEntity *scenery, bool redraw);
+    void TakeScenery(_LtEntity *scenery, bool redraw) override;
 
-    _LtEntity *m_scenery = nullptr;
-    LtNat32 m_kind = 0;
-    double m_values[3] = {0, 0, 0};
     LcSceneryRotate *m_row = nullptr;
 };

@@ -30,7 +30,7 @@ constexpr RowOfKind kRows[4][3] = {
 constexpr int kStartCaptions[3] = {8510, 8511, 8509};
 } // namespace
 
-LcSceneryScaling::LcSceneryScaling(QWidget *parent) : LcCWnd(parent)
+LcSceneryScaling::LcSceneryScaling(QWidget *parent) : LcSceneryWindow(parent, 1)
 {
     // The window fills its parent.
     LcMsgMap::LFM_ModifyStyle(0, 0x80);
@@ -102,27 +102,6 @@ unsigned LcSceneryScaling::LFM_SetEntity(_LtEntity *entity, int flag)
 unsigned LcSceneryScaling::LFM_SetFont(void *font)
 {
     return LcCWnd::LFM_SetFont(font);
-}
-
-unsigned LcSceneryScaling::LFM_ExchangeEntity(_LtEntity *oldEntity, _LtEntity *newEntity, unsigned how)
-{
-    if (FollowsExchange(how) && oldEntity && oldEntity == m_scenery && IsOfType(newEntity, kSceneryType))
-        TakeScenery(newEntity, true);
-    return LcCWnd::LFM_ExchangeEntity(oldEntity, newEntity, how);
-}
-
-unsigned LcSceneryScaling::LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity)
-{
-    if (entity && entity == m_scenery)
-        m_scenery = nullptr;
-    return LcCWnd::LFM_RemoveEntity(parent, entity);
-}
-
-unsigned LcSceneryScaling::LFM_EntityChanged(_LtEntity *entity, unsigned flags)
-{
-    if ((flags & 0x2000) && m_scenery)
-        TakeScenery(m_scenery, false);
-    return LcCWnd::LFM_EntityChanged(entity, flags);
 }
 
 unsigned LcSceneryScaling::LFM_ParentNotify(unsigned kind)

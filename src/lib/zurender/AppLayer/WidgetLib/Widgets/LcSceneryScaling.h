@@ -12,12 +12,12 @@
 // as they are); the values read (1.0 each when unreadable) are written
 // back. Once the scenery is removed, the rows keep what they show and
 // write nothing.
-#include "CWidgets/LcCWnd.h"
+#include "Widgets/LcSceneryWindow.h"
 #include "lisystem.h"
 
 class LcSceneryScale;
 
-class LcSceneryScaling : public LcCWnd
+class LcSceneryScaling : public LcSceneryWindow
 {
 public:
     static constexpr unsigned kRowMessage = 0xC00C9, kFirstRowId = 1000;
@@ -33,17 +33,11 @@ public:
     // The caption string of a row for the kind; 0 for a disabled row.
     static int CaptionOfRow(LtNat32 kind, int row);
 
-    _LtEntity *Scenery() const { return m_scenery; }
-    LtNat32 Kind() const { return m_kind; }
-    const double *Values() const { return m_values; }
     LcSceneryScale *Row(int i) const { return m_rows[i]; }
 
     unsigned LFM_SetEntity(_LtEntity *entity, int flag) override;
     using LcMsgMap::LFM_SetEntity;
     unsigned LFM_SetFont(void *font) override;
-    unsigned LFM_ExchangeEntity(_LtEntity *oldEntity, _LtEntity *newEntity, unsigned how) override;
-    unsigned LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity) override;
-    unsigned LFM_EntityChanged(_LtEntity *entity, unsigned flags) override;
     unsigned LFM_ParentNotify(unsigned kind) override;
     unsigned LFM_GenUserMsg(unsigned id, void *param0, void *param1, void *param2) override;
 
@@ -51,10 +45,7 @@ public:
                                 unsigned styleHigh, unsigned id);
 
 private:
-    void TakeScenery(_LtEntity *scenery, bool redraw);
+    void TakeScenery(_LtEntity *scenery, bool redraw) override;
 
-    _LtEntity *m_scenery = nullptr;
-    LtNat32 m_kind = 0;
-    double m_values[3] = {1, 1, 1};
     LcSceneryScale *m_rows[3] = {nullptr, nullptr, nullptr};
 };

@@ -2,11 +2,10 @@
 // LcWidgetLightingEditor (widget type 97): the lighting twin of the
 // material editor, switching between an embedded lighting editor pages
 // widget and a single embedded shader editor.
-#include "Widgets/LcWidgetCWndContainer.h"
 #include "Widgets/LcWidgetLightingEditorPages.h"
-#include "Widgets/LcWidgetShaderEditor.h"
+#include "Widgets/LcWidgetSwitchingEditor.h"
 
-class LcWidgetLightingEditor : public LcWidgetCWndContainer
+class LcWidgetLightingEditor : public LcWidgetSwitchingEditor<LcWidgetLightingEditorPages>
 {
 public:
     static constexpr unsigned short kType = 97;
@@ -17,16 +16,9 @@ public:
     LcWidgetLightingEditorPages *GetLightingEditorPages() { return &m_pages; }
     LcWidgetShaderEditor *GetLightingEditorShader() { return &m_shader; }
     int IsLightingPageEditorEnabled() const { return m_pageEditor; }
-    unsigned EnableLightingPageEditor(int on);
+    unsigned EnableLightingPageEditor(int on) { return EnablePageEditor(on); }
 
     // The create routine of widget type 97.
     static long CreateForWidget(LcWidget *widget, void *parent, const char *name, unsigned styleLow,
                                 unsigned styleHigh, unsigned id);
-
-private:
-    unsigned CreateWidgets();
-
-    LcWidgetLightingEditorPages m_pages;
-    LcWidgetShaderEditor m_shader;
-    int m_pageEditor = 1;
 };

@@ -1,17 +1,14 @@
 #include "Widgets/LcWidgetLightingEditorPages.h"
 
-#include "Api/LfCreateWidgetBasic.h"
 #include "Utils/LcResourceScope.h"
-#include "Utils/LfTexts.h"
 #include "Widgets/LcWidgetPropertyPage.h"
 #include "Widgets/LcWidgetShaderEditor.h"
 
-#include <string>
 
 namespace
 {
 constexpr unsigned kLightClass = 0x50008;
-constexpr int kSheetCaption = 8115, kPageTitle = 8730;
+constexpr int kPageTitle = 8730;
 } // namespace
 
 LcWidgetLightingEditorPages::LcWidgetLightingEditorPages()
@@ -41,12 +38,7 @@ long LcWidgetLightingEditorPages::CreateForWidget(LcWidget *widget, void *parent
     auto *pages = dynamic_cast<LcWidgetLightingEditorPages *>(widget);
     if (!pages)
         return 0x40000002;
-    pages->SetToolBarResource(511);
-    pages->SetMenuResource(3);
-    std::string caption;
-    LfGetNotifyResourceString(kSheetCaption, caption);
-    const unsigned long long style = styleLow | (static_cast<unsigned long long>(styleHigh) << 32);
-    unsigned status = LfCreateWidgetBasic(8, pages, parent, caption.c_str(), style, id);
+    unsigned status = LfCreateEditorSheet(*pages, parent, styleLow, styleHigh, id);
     if (status & 2)
         return status;
     LcWidgetPropertyPage *page = nullptr;

@@ -3,11 +3,10 @@
 // an embedded material editor pages widget or a single embedded shader
 // editor, and switches between them on request. Both embedded widgets
 // live as long as the editor; only the chosen one has a window.
-#include "Widgets/LcWidgetCWndContainer.h"
 #include "Widgets/LcWidgetMaterialEditorPages.h"
-#include "Widgets/LcWidgetShaderEditor.h"
+#include "Widgets/LcWidgetSwitchingEditor.h"
 
-class LcWidgetMaterialEditor : public LcWidgetCWndContainer
+class LcWidgetMaterialEditor : public LcWidgetSwitchingEditor<LcWidgetMaterialEditorPages>
 {
 public:
     static constexpr unsigned short kType = 71;
@@ -20,16 +19,9 @@ public:
     int IsMaterialPageEditorEnabled() const { return m_pageEditor; }
     // Chooses the pages (non-zero) or the single shader editor (zero):
     // 0 when nothing changes, else the statuses of the switch.
-    unsigned EnableMaterialPageEditor(int on);
+    unsigned EnableMaterialPageEditor(int on) { return EnablePageEditor(on); }
 
     // The create routine of widget type 71.
     static long CreateForWidget(LcWidget *widget, void *parent, const char *name, unsigned styleLow,
                                 unsigned styleHigh, unsigned id);
-
-private:
-    unsigned CreateWidgets();
-
-    LcWidgetMaterialEditorPages m_pages;
-    LcWidgetShaderEditor m_shader;
-    int m_pageEditor = 1;
 };

@@ -1,14 +1,11 @@
 #include "Widgets/LcWidgetMaterialEditorPages.h"
 
-#include "Api/LfCreateWidgetBasic.h"
 #include "Utils/LcResourceScope.h"
-#include "Utils/LfTexts.h"
 #include "Widgets/LcWidgetPropertyPage.h"
 #include "Widgets/LcWidgetShaderEditor.h"
 
 #include <QCoreApplication>
 #include <QResizeEvent>
-#include <string>
 
 namespace
 {
@@ -16,7 +13,6 @@ constexpr unsigned kFirstClass = 0x50001;
 // Page titles by slot.
 constexpr int kTitles[LcWidgetMaterialEditorPages::eCOUNT] = {8502, 8504, 8505, 8506, 8500};
 constexpr unsigned kModeControl = 0x330001, kArgMode = 2;
-constexpr int kSheetCaption = 8115;
 } // namespace
 
 LcWidgetMaterialEditorPages::LcWidgetMaterialEditorPages()
@@ -117,12 +113,7 @@ long LcWidgetMaterialEditorPages::CreateForWidget(LcWidget *widget, void *parent
     // of the type cannot take them.
     if (!pages)
         return 0x40000002;
-    pages->SetToolBarResource(511);
-    pages->SetMenuResource(3);
-    std::string caption;
-    LfGetNotifyResourceString(kSheetCaption, caption);
-    const unsigned long long style = styleLow | (static_cast<unsigned long long>(styleHigh) << 32);
-    unsigned status = LfCreateWidgetBasic(8, pages, parent, caption.c_str(), style, id);
+    unsigned status = LfCreateEditorSheet(*pages, parent, styleLow, styleHigh, id);
     if (status & 2)
         return status;
     for (int slot = 0; slot < eCOUNT; ++slot) {

@@ -1,6 +1,7 @@
 #include "Widgets/LfEditorPageParts.h"
 
 #include "Api/LcApplication.h"
+#include "Api/LfCreateWidgetBasic.h"
 #include "CWidgets/LcPropertySheet.h"
 #include "Utils/LfTexts.h"
 
@@ -12,6 +13,7 @@
 namespace
 {
 constexpr unsigned long long kPartStyle = 0x261;
+constexpr int kSheetCaption = 8115;
 
 template <class T>
 T *Own(LtOwnedHandles &owned)
@@ -86,4 +88,15 @@ void LfDropEditorPage(LcWidgetPropertySheet &sheet, LtOwnedHandles &owned, LcWid
     Release(owned, editor);
     Release(owned, page);
     delete pageWindow;
+}
+
+unsigned LfCreateEditorSheet(LcWidgetPropertySheet &sheet, void *parent, unsigned styleLow,
+                             unsigned styleHigh, unsigned id)
+{
+    sheet.SetToolBarResource(511);
+    sheet.SetMenuResource(3);
+    std::string caption;
+    LfGetNotifyResourceString(kSheetCaption, caption);
+    const unsigned long long style = styleLow | (static_cast<unsigned long long>(styleHigh) << 32);
+    return LfCreateWidgetBasic(8, &sheet, parent, caption.c_str(), style, id);
 }

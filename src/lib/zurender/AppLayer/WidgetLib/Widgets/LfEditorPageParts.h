@@ -1,7 +1,7 @@
 #pragma once
-// What the material and lighting editor widgets share: making a property
-// page in a sheet with a shader editor on it, and taking such a page out
-// again, windows and handles together.
+// What the material and lighting editor widgets share: creating their
+// sheet, making a property page in it with a shader editor on it, and
+// taking such a page out again, windows and handles together.
 #include "Widgets/LcShaderEditor.h"
 #include "Widgets/LcWidgetPropertyPage.h"
 #include "Widgets/LcWidgetPropertySheet.h"
@@ -14,6 +14,11 @@
 // belong to the sheet.
 using LtOwnedHandles = std::vector<std::unique_ptr<LcWidget>>;
 
+// The first step of the pages widgets' create routines: the sheet's tool
+// bar and menu resources, then its window under the shared caption. 0 or
+// the status of the create.
+unsigned LfCreateEditorSheet(LcWidgetPropertySheet &sheet, void *parent, unsigned styleLow,
+                             unsigned styleHigh, unsigned id);
 // Makes a page titled by string title in the sheet's window and a shader
 // editor that fills it; both handles go into owned. 0, 0x40000006 when a
 // handle cannot be made, or the failing status of a create.
