@@ -28,7 +28,6 @@ struct RlShaderGlobals;
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // The status of a module that cannot be loaded and of a failed run.
@@ -194,11 +193,7 @@ private:
         RlVmStub function;
         RlVmResultKind kind;
     };
-    // The first entry of each name, so a look-up does not walk the table
-    // (modules resolve their imports by name each time they are read).
-    void Reindex();
     std::vector<Entry> m_entries;
-    std::unordered_map<std::string, size_t> m_first;
     size_t m_capacity = kFirstCapacity;
 };
 

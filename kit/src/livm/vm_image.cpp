@@ -13,7 +13,6 @@ LtStatus RlVmNatives::Register(const char *name, RlVmStub function, RlVmResultKi
     if (m_entries.size() == m_capacity)
         m_capacity += kStep;
     m_entries.push_back({name, function, kind});
-    m_first.emplace(m_entries.back().name, m_entries.size() - 1);
     return 0;
 }
 
@@ -26,33 +25,28 @@ LtStatus RlVmNatives::Unregister(const char *name)
             m_entries.erase(it);
             if (m_capacity > kStep && m_entries.size() < m_capacity - kStep)
                 m_capacity -= kStep;
-            Reindex();
             return 0;
         }
     return kRlVmFailed;
-}
-
-void RlVmNatives::Reindex()
-{
-    m_first.clear();
-    for (size_t i = 0; i < m_entries.size(); ++i)
-        m_first.emplace(m_entries[i].name, i);
 }
 
 RlVmStub RlVmNatives::Lookup(const char *name) const
 {
     if (!name)
         return nullptr;
-    const auto found = m_first.find(name);
-    return found == m_first.end() ? nullptr : m_entries[found->second].function;
+    for (const auto &entry : m_entries)
+        if (entry.name == name)
+            return entry.function;
+    return nullptr;
 }
 
 RlVmResultKind RlVmNatives::Kind(const char *name) const
 {
-    if (!name)
-        return RlVmResultKind::Value;
-    const auto found = m_first.find(name);
-    return found == m_first.end() ? RlVmResultKind::Value : m_entries[found->second].kind;
+    if (name)
+        for (const auto &entry : m_entries)
+            if (entry.name == name)
+                return entry.kind;
+    return RlVmResultKind::Value;
 }
 
 RlVmValueLayout RlVmGlobalLayout(LtNat32 type)
