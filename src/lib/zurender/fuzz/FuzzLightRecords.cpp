@@ -67,6 +67,13 @@ void Empty()
 }
 } // namespace
 
+// Fontconfig keeps a few blocks of its configuration parse unreachable,
+// made once as Qt starts, before the first input.
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static int started = Start();
