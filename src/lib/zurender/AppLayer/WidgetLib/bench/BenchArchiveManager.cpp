@@ -3,26 +3,20 @@
 // folder listed), beside a QTreeWidget and a QListWidget filled with the
 // same names and an icon each, in the same run; the ratios are printed at
 // the end for each size.
-// The kit's headers come before Qt's, whose keywords they use as names.
-#include "KitHost.h"
+#include "WlBench.h"
 
-#include "Api/LcApplication.h"
-#include "Api/LcCallBackHandler.h"
 #include "Api/LcPrompter.h"
-#include "Api/LfWidgetLibRegister.h"
 #include "CWidgets/LcArchiveManager.h"
 #include "CWidgets/LcCWnd.h"
 #include "Utils/LfEntityHelpers.h"
 #include "Widgets/LcWidgetArchiveManager.h"
 #include "lisesman.h"
-#include "sn_api.h"
 #include "sn_store.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QPixmap>
 #include <QTreeWidget>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,12 +27,6 @@
 
 namespace
 {
-class QuietHost : public LcCallBackHandler
-{
-public:
-    int SessionNotifyHandler(_LtEntity *, unsigned, unsigned, void *, LtData *, char *) override { return 0; }
-};
-
 class FilePrompter : public LcPrompter
 {
 public:
@@ -185,38 +173,22 @@ BENCHMARK(BM_QTreeWidget)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMi
 BENCHMARK(BM_ArchiveManagerList)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QListWidget)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    const LtData data = RlDataText(ZURTKIT_LIBRARY_DIR);
-    if (StartKit(Modules::NoOpenGL) != 0 || LiControlSet(kSessionDataFolder, &data) != 0 ||
-        LfInitialise(6) != 0 || LfWidgetLibRegister() != 0) {
-        std::fprintf(stderr, "the widget library did not start\n");
+    WlBenchQuietHost host;
+    if (!WlBenchStart(host))
         return 1;
-    }
-    QuietHost host;
-    LfApp()->SetCallBackHandler(&host);
     char pattern[] = "/tmp/wlarchivebench-XXXXXX";
     if (!mkdtemp(pattern))
         return 1;
     g_folder = pattern;
     _LtEntity *session = LiEntityCreateSession("bench", nullptr);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    FwBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     for (const char *n : {"2500", "5000", "10000"}) {
@@ -230,8 +202,7 @@ int main(int argc, char **argv)
         ratio("BM_ArchiveManagerList", "BM_QListWidget");
     }
     LiEntityDestroy(session);
-    LfApp()->SetCallBackHandler(nullptr);
-    LfTerminate();
+    WlBenchStop();
     benchmark::Shutdown();
     std::system(("rm -rf '" + g_folder + "'").c_str());
     return 0;

@@ -3,16 +3,11 @@
 // move a kit write and a refresh of its row) beside a QSlider driving a
 // QDoubleSpinBox in each of 30 rows; and 1,000 numbers typed into the value
 // box beside a QLineEdit with a QDoubleValidator.
-// The kit's headers come before Qt's, whose keywords they use as names.
-#include "KitHost.h"
+#include "WlBench.h"
 
-#include "Api/LcApplication.h"
-#include "Api/LcCallBackHandler.h"
-#include "Api/LfWidgetLibRegister.h"
 #include "CWidgets/LcCWnd.h"
 #include "SubWidgets/LcEdit.h"
 #include "SubWidgets/LcShdrThumbEdit.h"
-#include "sn_api.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -21,7 +16,6 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
@@ -34,14 +28,6 @@ namespace
 constexpr int kRows = 30, kMoves = 200, kTyped = 1000;
 // Granite's real arguments that take values from 0 to well above 1.
 constexpr unsigned kArguments[] = {3082, 3089, 3094};
-
-// Takes the framework's reports (a message with no window above the
-// editor to go to), so no box opens.
-class QuietHost : public LcCallBackHandler
-{
-public:
-    int SessionNotifyHandler(_LtEntity *, unsigned, unsigned, void *, LtData *, char *) override { return 0; }
-};
 
 void Send(QWidget *w, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
@@ -143,33 +129,17 @@ BENCHMARK(BM_QtSliderSpinRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValueBoxTyping)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtLineEditTyping)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    const LtData folder = RlDataText(ZURTKIT_LIBRARY_DIR);
-    if (StartKit(Modules::NoOpenGL) != 0 || LiControlSet(kSessionDataFolder, &folder) != 0 ||
-        LfInitialise(6) != 0 || LfWidgetLibRegister() != 0) {
-        std::fprintf(stderr, "the widget library did not start\n");
+    WlBenchQuietHost host;
+    if (!WlBenchStart(host))
         return 1;
-    }
-    QuietHost host;
-    LfApp()->SetCallBackHandler(&host);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    FwBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     if (t.count("BM_ThumbWheelRows") && t.count("BM_QtSliderSpinRows"))
@@ -178,8 +148,7 @@ int main(int argc, char **argv)
     if (t.count("BM_ValueBoxTyping") && t.count("BM_QtLineEditTyping"))
         std::printf("value box / Qt line edit: %.2f\n",
                     t.at("BM_ValueBoxTyping") / t.at("BM_QtLineEditTyping"));
-    LfApp()->SetCallBackHandler(nullptr);
-    LfTerminate();
+    WlBenchStop();
     benchmark::Shutdown();
     return 0;
 }

@@ -3,15 +3,10 @@
 // writing the light's position and redrawing the box faces, the disc and
 // the marker, beside a bare QWidget that repaints the same disc and marker
 // with QPainter into a QImage for the same 200 points.
-// The kit's headers come before Qt's, whose keywords they use as names.
-#include "KitHost.h"
+#include "WlBench.h"
 #include "liview.h"
-#include "sn_api.h"
 
-#include "Api/LcApplication.h"
-#include "Api/LcCallBackHandler.h"
 #include "Api/LfShaderArg.h"
-#include "Api/LfWidgetLibRegister.h"
 #include "CWidgets/LcCWnd.h"
 #include "Widgets/LcInterPlacePlan.h"
 #include "Widgets/LcWidgetLightInteractivePlan.h"
@@ -20,9 +15,6 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <benchmark/benchmark.h>
-
-#include "../../Fw/bench/FwBenchRatio.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,12 +25,6 @@
 namespace
 {
 constexpr int kMoves = 200, kSize = 200;
-
-class QuietHost : public LcCallBackHandler
-{
-public:
-    int SessionNotifyHandler(_LtEntity *, unsigned, unsigned, void *, LtData *, char *) override { return 0; }
-};
 
 // The points of the drag: round the disc at 0.8 of its radius.
 QPointF Move(int i)
@@ -131,14 +117,9 @@ int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    const LtData folder = RlDataText(ZURTKIT_LIBRARY_DIR);
-    if (StartKit(Modules::NoOpenGL) != 0 || LiControlSet(kSessionDataFolder, &folder) != 0 ||
-        LfInitialise(6) != 0 || LfWidgetLibRegister() != 0) {
-        std::fprintf(stderr, "the widget library did not start\n");
+    WlBenchQuietHost host;
+    if (!WlBenchStart(host))
         return 1;
-    }
-    QuietHost host;
-    LfApp()->SetCallBackHandler(&host);
     benchmark::Initialize(&argc, argv);
     FwBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -146,8 +127,7 @@ int main(int argc, char **argv)
     if (t.count("BM_PlanViewDrag") && t.count("BM_QtDiscRepaint"))
         std::printf("plan-view drag, %d moves with light writes / Qt disc repaints: %.2f (light x %.3f)\n",
                     kMoves, t.at("BM_PlanViewDrag") / t.at("BM_QtDiscRepaint"), g_x);
-    LfApp()->SetCallBackHandler(nullptr);
-    LfTerminate();
+    WlBenchStop();
     benchmark::Shutdown();
     return 0;
 }

@@ -4,16 +4,13 @@
 // calling thread) of a sphere of about 25,000, 50,000 and 100,000
 // triangles, beside 25 renders of the same session view and cameras by the
 // kit's image driver alone.
-// The kit's headers come before Qt's, whose keywords they use as names.
-#include "KitHost.h"
+#include "WlBench.h"
 #include "RoadScene.h"
 #include "dr_drivr.h"
 #include "lidrvwin.h"
 #include "liview.h"
-#include "sn_api.h"
 
 #include "Api/LcApplication.h"
-#include "Api/LcCallBackHandler.h"
 #include "Api/LfWidgetLibRegister.h"
 #include "CWidgets/LcCWnd.h"
 #include "Widgets/LcEntityLocatorInteractive.h"
@@ -22,9 +19,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <benchmark/benchmark.h>
-
-#include "../../Fw/bench/FwBenchRatio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,12 +38,6 @@ int Slices(int triangles)
 {
     return static_cast<int>(std::sqrt(triangles));
 }
-
-class QuietHost : public LcCallBackHandler
-{
-public:
-    int SessionNotifyHandler(_LtEntity *, unsigned, unsigned, void *, LtData *, char *) override { return 0; }
-};
 
 _LtEntity *g_session = nullptr;
 _LtEntity *g_light = nullptr;
@@ -184,7 +172,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the widget library did not start\n");
         return 1;
     }
-    QuietHost host;
+    WlBenchQuietHost host;
     LfApp()->SetCallBackHandler(&host);
     MakeScene();
     benchmark::Initialize(&argc, argv);

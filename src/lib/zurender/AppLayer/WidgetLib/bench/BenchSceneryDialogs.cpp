@@ -4,17 +4,11 @@
 // many Qt controls made 100 times; and the background preview of square
 // images of 1024, 2048 and 4096 pixels (read and shrunk into the 48-pixel
 // box) beside Qt reading the same file and QImage::scaled into the box.
-// The kit's headers come before Qt's, whose keywords they use as names.
-#include "KitHost.h"
-#include "lishader.h"
+#include "WlBench.h"
 
-#include "Api/LcApplication.h"
-#include "Api/LcCallBackHandler.h"
 #include "Api/LcPrompter.h"
-#include "Api/LfWidgetLibRegister.h"
 #include "Widgets/LcSceneryEditorBasic.h"
 #include "Widgets/LfBackgroundPreview.h"
-#include "sn_api.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
@@ -35,12 +28,6 @@
 namespace
 {
 constexpr int kOpens = 100, kBox = 48;
-
-class QuietHost : public LcCallBackHandler
-{
-public:
-    int SessionNotifyHandler(_LtEntity *, unsigned, unsigned, void *, LtData *, char *) override { return 0; }
-};
 
 class QuietPrompter : public LcPrompter
 {
@@ -118,18 +105,6 @@ BENCHMARK(BM_QtDialogOfAsManyControls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackgroundPreview)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QImageScaled)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 // A square gradient PNG of side pixels in a scratch folder of the run.
 std::string MakeImage(const std::string &folder, int side)
 {
@@ -147,14 +122,9 @@ int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    const LtData folder = RlDataText(ZURTKIT_LIBRARY_DIR);
-    if (StartKit(Modules::NoOpenGL) != 0 || LiControlSet(kSessionDataFolder, &folder) != 0 ||
-        LfInitialise(6) != 0 || LfWidgetLibRegister() != 0) {
-        std::fprintf(stderr, "the widget library did not start\n");
+    WlBenchQuietHost host;
+    if (!WlBenchStart(host))
         return 1;
-    }
-    QuietHost host;
-    LfApp()->SetCallBackHandler(&host);
     QuietPrompter prompter;
     LcPrompter::Set(&prompter);
     char scratch[] = "/tmp/wlscenerybench-XXXXXX";
@@ -163,7 +133,7 @@ int main(int argc, char **argv)
     for (int side : {1024, 2048, 4096})
         g_images[side] = MakeImage(scratch, side);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    FwBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     if (t.count("BM_BasicSceneryEditorOpens") && t.count("BM_QtDialogOfAsManyControls"))
@@ -180,8 +150,7 @@ int main(int argc, char **argv)
         unlink(path.c_str());
     rmdir(scratch);
     LcPrompter::Set(nullptr);
-    LfApp()->SetCallBackHandler(nullptr);
-    LfTerminate();
+    WlBenchStop();
     benchmark::Shutdown();
     return 0;
 }

@@ -3,15 +3,10 @@
 // sliders, line edits, combo boxes, check boxes in turn) built and
 // destroyed 100 times, in the same run, with the ratios printed at the
 // end.
-// The kit's headers come before Qt's, whose keywords they use as names.
-#include "KitHost.h"
+#include "WlBench.h"
 
-#include "Api/LcApplication.h"
-#include "Api/LcCallBackHandler.h"
-#include "Api/LfWidgetLibRegister.h"
 #include "Widgets/LcWidgetSceneryEditor.h"
 #include "Widgets/LcWidgetSceneryEditorSimple.h"
-#include "sn_api.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +16,6 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
@@ -32,12 +26,6 @@
 namespace
 {
 constexpr int kOpenings = 100;
-
-class QuietHost : public LcCallBackHandler
-{
-public:
-    int SessionNotifyHandler(_LtEntity *, unsigned, unsigned, void *, LtData *, char *) override { return 0; }
-};
 
 _LtEntity *g_box = nullptr;
 // The controls each editor window holds, counted at the first opening.
@@ -84,72 +72,47 @@ void BM_QtDialog(benchmark::State &state)
     const int controls = static_cast<int>(state.range(0));
     QWidget parent;
     parent.resize(400, 600);
-    for (auto _ : state) {
-        for (int i = 0; i < kOpenings; ++i) {
-            auto *dialog = new QDialog(&parent);
-            auto *column = new QVBoxLayout(dialog);
-            for (int c = 0; c < controls; ++c) {
-                QWidget *control = nullptr;
-                switch (c % 5) {
-                case 0:
-                    control = new QLabel(QStringLiteral("row %1").arg(c));
-                    break;
-                case 1:
-                    control = new QSlider(Qt::Horizontal);
-                    break;
-                case 2:
-                    control = new QLineEdit(QStringLiteral("1"));
-                    break;
-                case 3:
-                    control = new QComboBox;
-                    static_cast<QComboBox *>(control)->addItems({"None", "Box", "Cyclorama", "Spherical"});
-                    break;
-                default:
-                    control = new QCheckBox;
-                    break;
-                }
-                column->addWidget(control);
+    WlBenchQtDialogs(state, parent, kOpenings, QSize(400, 600), [controls](QVBoxLayout &column) {
+        for (int c = 0; c < controls; ++c) {
+            QWidget *control = nullptr;
+            switch (c % 5) {
+            case 0:
+                control = new QLabel(QStringLiteral("row %1").arg(c));
+                break;
+            case 1:
+                control = new QSlider(Qt::Horizontal);
+                break;
+            case 2:
+                control = new QLineEdit(QStringLiteral("1"));
+                break;
+            case 3:
+                control = new QComboBox;
+                static_cast<QComboBox *>(control)->addItems({"None", "Box", "Cyclorama", "Spherical"});
+                break;
+            default:
+                control = new QCheckBox;
+                break;
             }
-            dialog->resize(400, 600);
-            dialog->show();
-            delete dialog;
+            column.addWidget(control);
         }
-    }
-    state.SetItemsProcessed(state.iterations() * kOpenings);
+    });
 }
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    const LtData folder = RlDataText(ZURTKIT_LIBRARY_DIR);
-    if (StartKit(Modules::NoOpenGL) != 0 || LiControlSet(kSessionDataFolder, &folder) != 0 ||
-        LfInitialise(6) != 0 || LfWidgetLibRegister() != 0) {
-        std::fprintf(stderr, "the widget library did not start\n");
+    WlBenchQuietHost host;
+    if (!WlBenchStart(host))
         return 1;
-    }
-    QuietHost host;
-    LfApp()->SetCallBackHandler(&host);
     g_box = LiEntityCreateScenery("bench box", reinterpret_cast<void *>(uintptr_t{2}));
     benchmark::Initialize(&argc, argv);
     // The editors first, so their control counts size the Qt peers.
     benchmark::RegisterBenchmark("BM_SceneryEditor", BM_SceneryEditor)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_SimpleSceneryEditor", BM_SimpleSceneryEditor)
         ->Unit(benchmark::kMillisecond);
-    RatioReporter reporter;
+    FwBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();
     for (const char *editor : {"BM_SceneryEditor", "BM_SimpleSceneryEditor"})
@@ -167,8 +130,7 @@ int main(int argc, char **argv)
                         g_controls[editor], t.at(editor) / t.at(peer));
     }
     LiEntityDestroy(g_box);
-    LfApp()->SetCallBackHandler(nullptr);
-    LfTerminate();
+    WlBenchStop();
     benchmark::Shutdown();
     return 0;
 }

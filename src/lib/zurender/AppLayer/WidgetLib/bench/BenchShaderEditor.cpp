@@ -4,16 +4,10 @@
 // many Qt controls as the opened editor has (a combo, two buttons, a
 // label, and a slider, spin box or line edit per argument row) built,
 // shown and destroyed 50 times.
-// The kit's headers come before Qt's, whose keywords they use as names.
-#include "KitHost.h"
-#include "lishader.h"
+#include "WlBench.h"
 
-#include "Api/LcApplication.h"
-#include "Api/LcCallBackHandler.h"
-#include "Api/LfWidgetLibRegister.h"
 #include "Widgets/LcShaderEditor.h"
 #include "Widgets/LcWidgetShaderEditor.h"
-#include "sn_api.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,7 +18,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
@@ -35,32 +28,11 @@ namespace
 {
 constexpr int kOpens = 50;
 
-class QuietHost : public LcCallBackHandler
-{
-public:
-    int SessionNotifyHandler(_LtEntity *, unsigned, unsigned, void *, LtData *, char *) override { return 0; }
-};
-
-// A wrapped floor colour over plastic: about 20 colour arguments.
-_LtEntity *Floor(const char *name)
-{
-    LtMaterial m = LiMaterialCreate();
-    LtShader c = LiShaderCreate(0x50001, "wrapped oak floor");
-    LtShader r = LiShaderCreate(0x50002, "plastic");
-    LiMaterialSetShader(m, c);
-    LiMaterialSetShader(m, r);
-    LiShaderDestroy(c);
-    LiShaderDestroy(r);
-    _LtEntity *e = LiEntityCreateMaterial(name, m);
-    LiMaterialDestroy(m);
-    return e;
-}
-
 int g_controls = 0;
 
 void BM_ShaderEditorOpens(benchmark::State &state)
 {
-    _LtEntity *floor = Floor("floor");
+    _LtEntity *floor = WlBenchFloor("floor");
     QWidget parent;
     parent.resize(400, 900);
     for (auto _ : state) {
@@ -85,76 +57,51 @@ void BM_QtDialogs(benchmark::State &state)
 {
     QWidget parent;
     const int controls = g_controls > 4 ? g_controls : 24;
-    for (auto _ : state) {
-        for (int i = 0; i < kOpens; ++i) {
-            auto *dialog = new QDialog(&parent);
-            auto *column = new QVBoxLayout(dialog);
-            column->addWidget(new QLabel(QStringLiteral("Shader:")));
-            auto *combo = new QComboBox;
-            for (int entry = 0; entry < 30; ++entry)
-                combo->addItem(QStringLiteral("shader %1").arg(entry));
-            column->addWidget(combo);
-            column->addWidget(new QPushButton);
-            column->addWidget(new QPushButton);
-            for (int row = 4; row < controls; ++row) {
-                switch (row % 3) {
-                case 0:
-                    column->addWidget(new QSlider(Qt::Horizontal));
-                    break;
-                case 1:
-                    column->addWidget(new QDoubleSpinBox);
-                    break;
-                default:
-                    column->addWidget(new QLineEdit);
-                    break;
-                }
+    WlBenchQtDialogs(state, parent, kOpens, QSize(400, 900), [controls](QVBoxLayout &column) {
+        column.addWidget(new QLabel(QStringLiteral("Shader:")));
+        auto *combo = new QComboBox;
+        for (int entry = 0; entry < 30; ++entry)
+            combo->addItem(QStringLiteral("shader %1").arg(entry));
+        column.addWidget(combo);
+        column.addWidget(new QPushButton);
+        column.addWidget(new QPushButton);
+        for (int row = 4; row < controls; ++row) {
+            switch (row % 3) {
+            case 0:
+                column.addWidget(new QSlider(Qt::Horizontal));
+                break;
+            case 1:
+                column.addWidget(new QDoubleSpinBox);
+                break;
+            default:
+                column.addWidget(new QLineEdit);
+                break;
             }
-            dialog->resize(400, 900);
-            dialog->show();
-            delete dialog;
         }
-    }
-    state.SetItemsProcessed(state.iterations() * kOpens);
+    });
 }
 
 // The editor first: the dialog copies its number of controls.
 BENCHMARK(BM_ShaderEditorOpens)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtDialogs)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    const LtData folder = RlDataText(ZURTKIT_LIBRARY_DIR);
-    if (StartKit(Modules::NoOpenGL) != 0 || LiControlSet(kSessionDataFolder, &folder) != 0 ||
-        LfInitialise(6) != 0 || LfWidgetLibRegister() != 0) {
-        std::fprintf(stderr, "the widget library did not start\n");
+    WlBenchQuietHost host;
+    if (!WlBenchStart(host))
         return 1;
-    }
-    QuietHost host;
-    LfApp()->SetCallBackHandler(&host);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    FwBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &t = reporter.times;
     if (t.count("BM_ShaderEditorOpens") && t.count("BM_QtDialogs"))
         std::printf("shader editor opens (%d controls) / Qt dialogs with as many controls: %.2f\n",
                     g_controls, t.at("BM_ShaderEditorOpens") / t.at("BM_QtDialogs"));
-    LfApp()->SetCallBackHandler(nullptr);
-    LfTerminate();
+    WlBenchStop();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,14 +1,14 @@
 // Opens random ".rla" files in the archive manager and the library
 // browser. The rules are ArchiveFuzz.h's.
+// The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
 
 #include "ArchiveFuzz.h"
 
 #include "Api/LcApplication.h"
 #include "Api/LcCallBackHandler.h"
-#include "Api/LfWidgetLibRegister.h"
+#include "FuzzStart.h"
 
-#include <QApplication>
 #include <cstdlib>
 #include <string>
 
@@ -27,14 +27,7 @@ QuietHost g_host;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    new QApplication(*argc, *argv);
-    if (StartKit(Modules::NoOpenGL) != 0)
-        std::abort();
-    const LtData folder = RlDataText(ZURTKIT_LIBRARY_DIR);
-    LiControlSet(kSessionDataFolder, &folder);
-    if (LfInitialise(6) & 2 || LfWidgetLibRegister() & 2)
-        std::abort();
+    WlFuzzStart(argc, argv);
     LfApp()->SetCallBackHandler(&g_host);
     char pattern[] = "/tmp/wlarchivefuzz-XXXXXX";
     if (!mkdtemp(pattern))

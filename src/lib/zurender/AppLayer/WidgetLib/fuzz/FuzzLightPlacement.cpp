@@ -6,22 +6,13 @@
 #include "KitHost.h"
 
 #include "LightPlaceFuzz.h"
+#include "FuzzStart.h"
 
-#include "Api/LfWidgetLibRegister.h"
-
-#include <QApplication>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    new QApplication(*argc, *argv);
-    if (StartKit(Modules::NoOpenGL) != 0)
-        std::abort();
-    const LtData folder = RlDataText(ZURTKIT_LIBRARY_DIR);
-    LiControlSet(kSessionDataFolder, &folder);
-    if (LfInitialise(6) & 2 || LfWidgetLibRegister() & 2)
-        std::abort();
+    WlFuzzStart(argc, argv);
     return 0;
 }
 
