@@ -15,20 +15,11 @@
 namespace
 {
 std::string g_folder;
-
-// Answers the kit's notifications itself, so that no message box waits.
-class QuietHost : public LcCallBackHandler
-{
-public:
-    int SessionNotifyHandler(_LtEntity *, unsigned, unsigned, void *, LtData *, char *) override { return 0; }
-};
-QuietHost g_host;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     WlFuzzStart(argc, argv);
-    LfApp()->SetCallBackHandler(&g_host);
     char pattern[] = "/tmp/wlarchivefuzz-XXXXXX";
     if (!mkdtemp(pattern))
         std::abort();
