@@ -168,7 +168,9 @@ struct RlVmModule
 // The native function table: (name, function, result kind) entries, looked
 // up by the first entry of a name. Its room starts at 3000 entries, grows by 1000
 // when full and shrinks by 1000 when an unregistration leaves more than
-// 1000 free.
+// 1000 free. An order of the entries by name (then by registration) finds
+// a name in logarithmic time: every module read resolves each of its
+// imports here, against a table of a few thousand natives.
 class RlVmNatives
 {
 public:
@@ -193,7 +195,12 @@ private:
         RlVmStub function;
         RlVmResultKind kind;
     };
+    // The first entry of name, or m_entries.size() for none.
+    size_t First(const char *name) const;
+
     std::vector<Entry> m_entries;
+    // Indexes into m_entries, sorted by name and, within a name, by index.
+    std::vector<uint32_t> m_order;
     size_t m_capacity = kFirstCapacity;
 };
 

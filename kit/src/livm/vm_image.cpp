@@ -3,49 +3,68 @@
 // refused with a reason instead of being read past its end.
 #include "livm.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
 LtStatus RlVmNatives::Register(const char *name, RlVmStub function, RlVmResultKind kind)
 {
-    if (!name)
+    if (!name || m_entries.size() >= UINT32_MAX)
         return kRlVmFailed;
     if (m_entries.size() == m_capacity)
         m_capacity += kStep;
     m_entries.push_back({name, function, kind});
+    // The new entry has the highest index, so it goes after every entry of
+    // its name.
+    const std::string &key = m_entries.back().name;
+    auto at = std::upper_bound(m_order.begin(), m_order.end(), key,
+                               [this](const std::string &k, uint32_t i) { return k < m_entries[i].name; });
+    m_order.insert(at, static_cast<uint32_t>(m_entries.size() - 1));
     return 0;
+}
+
+size_t RlVmNatives::First(const char *name) const
+{
+    auto at = std::lower_bound(m_order.begin(), m_order.end(), name,
+                               [this](uint32_t i, const char *k) { return m_entries[i].name < k; });
+    if (at != m_order.end() && m_entries[*at].name == name)
+        return *at;
+    return m_entries.size();
 }
 
 LtStatus RlVmNatives::Unregister(const char *name)
 {
     if (!name)
         return kRlVmFailed;
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-        if (it->name == name) {
-            m_entries.erase(it);
-            if (m_capacity > kStep && m_entries.size() < m_capacity - kStep)
-                m_capacity -= kStep;
-            return 0;
-        }
-    return kRlVmFailed;
+    const size_t index = First(name);
+    if (index == m_entries.size())
+        return kRlVmFailed;
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(index));
+    // Drop the entry from the order and renumber the entries after it.
+    m_order.erase(std::remove(m_order.begin(), m_order.end(), static_cast<uint32_t>(index)), m_order.end());
+    for (auto &i : m_order)
+        if (i > index)
+            --i;
+    if (m_capacity > kStep && m_entries.size() < m_capacity - kStep)
+        m_capacity -= kStep;
+    return 0;
 }
 
 RlVmStub RlVmNatives::Lookup(const char *name) const
 {
     if (!name)
         return nullptr;
-    for (const auto &entry : m_entries)
-        if (entry.name == name)
-            return entry.function;
-    return nullptr;
+    const size_t index = First(name);
+    return index < m_entries.size() ? m_entries[index].function : nullptr;
 }
 
 RlVmResultKind RlVmNatives::Kind(const char *name) const
 {
-    if (name)
-        for (const auto &entry : m_entries)
-            if (entry.name == name)
-                return entry.kind;
+    if (name) {
+        const size_t index = First(name);
+        if (index < m_entries.size())
+            return m_entries[index].kind;
+    }
     return RlVmResultKind::Value;
 }
 

@@ -4,6 +4,7 @@
 #include "VmTestSupport.h"
 #include "sh_pipe.h"
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -116,6 +117,46 @@ TEST(VmNatives, TableGrowsAndShrinksByAThousand)
         ASSERT_EQ(natives.Unregister(names[i].c_str()), 0u);
     EXPECT_EQ(natives.Capacity(), 3000u);
     EXPECT_EQ(natives.Count(), 2999u);
+}
+
+// Registrations and unregistrations in a shuffled order, with names that
+// repeat, against a plain list searched from the front: every look-up
+// answers the first live entry of its name.
+TEST(VmNatives, LookUpsFollowAPlainListThroughRegistrationsAndUnregistrations)
+{
+    RlVmStub stubs[] = {One, Two};
+    struct Plain
+    {
+        std::string name;
+        RlVmStub function;
+        RlVmResultKind kind;
+    };
+    std::vector<Plain> plain;
+    RlVmNatives natives;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int step = 0; step < 4000; ++step) {
+        const std::string name = "f" + std::to_string(next() % 97);
+        if (next() % 3 != 0) {
+            const RlVmStub function = stubs[next() % 2];
+            const RlVmResultKind kind = next() % 2 ? RlVmResultKind::Value : RlVmResultKind::None;
+            ASSERT_EQ(natives.Register(name.c_str(), function, kind), 0u);
+            plain.push_back({name, function, kind});
+        } else {
+            auto it =
+                std::find_if(plain.begin(), plain.end(), [&](const Plain &p) { return p.name == name; });
+            ASSERT_EQ(natives.Unregister(name.c_str()), it == plain.end() ? kRlVmFailed : 0u);
+            if (it != plain.end())
+                plain.erase(it);
+        }
+        const std::string probe = "f" + std::to_string(next() % 100);
+        auto it = std::find_if(plain.begin(), plain.end(), [&](const Plain &p) { return p.name == probe; });
+        ASSERT_EQ(natives.Lookup(probe.c_str()), it == plain.end() ? nullptr : it->function) << step;
+        ASSERT_EQ(natives.Kind(probe.c_str()), it == plain.end() ? RlVmResultKind::Value : it->kind) << step;
+    }
+    ASSERT_EQ(natives.Count(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_EQ(natives.Name(i), plain[i].name);
 }
 
 TEST_F(VmEntryTest, RefusedImagesPostTheirDiagnostics)
