@@ -3,6 +3,7 @@
 // in its caption at the window's first size of 900 × 650.
 #include <QImage>
 
+#include <map>
 #include <sstream>
 
 #include "TarnwickTestKit.h"
@@ -125,6 +126,54 @@ TEST_F(ReviewFolder, AtTheFirstSizeEveryDockedBarShowsItsWholeTitle)
         EXPECT_GE(reach, 3 + c.title - 2) << "the title's last letters are cut off";
         EXPECT_LT(reach, Length(c.band));
     }
+    EXPECT_EQ(program.Quit(window), 0) << program.Errors();
+}
+
+// Where each shown bar docks, by id, from the host's state.
+std::map<int, QRect> Bars(const std::string &state)
+{
+    std::map<int, QRect> bars;
+    std::istringstream lines(state);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("bar ", 0) != 0)
+            continue;
+        std::istringstream in(line.substr(4));
+        int id = 0, x = 0, y = 0, w = 0, h = 0;
+        in >> id >> x >> y >> w >> h;
+        bars[id] = QRect(x, y, w, h);
+    }
+    return bars;
+}
+
+// The right-hand side at the first size: the attribute bar above the
+// viewpoints bar in one column, each with room for more than a line, and
+// the tilt bar, as narrow as its slider, in a column of its own at the
+// outer side (sharing their column, its slider's height left the other
+// two about 30 pixels each).
+TEST_F(ReviewFolder, AtTheFirstSizeTheAttributeAndViewpointsBarsShareAColumnBesideTheTiltBar)
+{
+    const std::string state = Path("state.txt");
+    Program program(Path("run"), TARNWICK_COLLAB_HOST);
+    program.SetEnv("TARNWICK_HOST_STATE", state);
+    ASSERT_TRUE(program.Start({m_document}));
+    const std::string window = program.MainWindow();
+    ASSERT_FALSE(window.empty()) << program.Errors();
+    std::map<int, QRect> bars;
+    ASSERT_TRUE(WaitFor([&] {
+        bars = Bars(tarnwicktest::ReadFile(state));
+        return (bars.count(59413) && bars.count(59408) && bars.count(59418)) || !program.Running();
+    })) << tarnwicktest::ReadFile(state);
+    ASSERT_TRUE(program.Running()) << program.Errors();
+    const QRect attributes = bars[59413], viewpoints = bars[59408], tilt = bars[59418];
+    EXPECT_GE(attributes.height(), 100) << tarnwicktest::ReadFile(state);
+    EXPECT_GE(viewpoints.height(), 100) << tarnwicktest::ReadFile(state);
+    EXPECT_LT(attributes.bottom(), viewpoints.top());
+    EXPECT_EQ(attributes.left(), viewpoints.left());
+    EXPECT_EQ(attributes.width(), viewpoints.width());
+    EXPECT_GT(tilt.left(), viewpoints.right());
+    EXPECT_LT(tilt.width(), 80);
+    EXPECT_GE(tilt.height(), attributes.height() + viewpoints.height());
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
 }
 

@@ -213,6 +213,20 @@ void CSizingControlBarG::ApplyStateSize()
     m_applying = 0;
 }
 
+namespace
+{
+// Whether two bars of one dock area stand in columns of their own: both
+// laid out and shown, and neither's span across the area reaching the
+// other's.
+bool SideBySide(const QWidget *a, const QWidget *b)
+{
+    if (!a->isVisible() || !b->isVisible())
+        return false;
+    const QRect ra = a->geometry(), rb = b->geometry();
+    return ra.right() < rb.left() || rb.right() < ra.left();
+}
+} // namespace
+
 int CSizingControlBarG::ColumnWidth()
 {
     int width = CalcDynamicLayout(-1, kLayoutVertDock).width();
@@ -221,7 +235,7 @@ int CSizingControlBarG::ColumnWidth()
     const Qt::DockWidgetArea area = m_frame->dockWidgetArea(this);
     for (CSizingControlBarG *other : m_frame->findChildren<CSizingControlBarG *>(Qt::FindDirectChildrenOnly))
         if (other != this && !other->isHidden() && !other->isFloating() &&
-            m_frame->dockWidgetArea(other) == area)
+            m_frame->dockWidgetArea(other) == area && !SideBySide(this, other))
             width = std::max(width, other->CalcDynamicLayout(-1, kLayoutVertDock).width());
     return width;
 }

@@ -15,6 +15,7 @@
 
 #include "anim/LcOmAnimBar.h"
 #include "attr/LcOmAttributeDialog.h"
+#include "bars/CSizingControlBarG.h"
 #include "collab/LcOmCollabBar.h"
 #include "comments/LcOmFindBar.h"
 #include "comments/LcOmMessageBoard.h"
@@ -526,19 +527,35 @@ void LcOmFrame::DockDefault()
         addToolBar(Qt::TopToolBarArea, toolBar);
     if (auto *toolBar = qobject_cast<QToolBar *>(m_bars[eBAR_NAVIGATOR]))
         addToolBar(Qt::RightToolBarArea, toolBar);
-    // The dockable bars: left and right as their rows say; the viewpoints
-    // bar on the right.
-    if (auto *dock = qobject_cast<QDockWidget *>(m_bars[eBAR_VIEWPOINTS])) {
-        dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-        addDockWidget(Qt::RightDockWidgetArea, dock);
+    // The dockable bars: left and right as their rows say. On the right the
+    // attribute bar stands above the viewpoints bar in one column, and the
+    // tilt bar, as narrow as its slider, in a column of its own at the
+    // outer side, next to the navigator toolbar: sharing the column, its
+    // slider's height left the other two bars a line each at the first
+    // size. The column is split across first, so that the split of the
+    // attribute bar's place along the column leaves the tilt bar whole.
+    auto *viewpoints = qobject_cast<QDockWidget *>(m_bars[eBAR_VIEWPOINTS]);
+    auto *attributes = qobject_cast<QDockWidget *>(m_bars[eBAR_ATTRIBUTE]);
+    auto *tilt = qobject_cast<QDockWidget *>(m_bars[eBAR_TILT]);
+    if (viewpoints) {
+        viewpoints->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        addDockWidget(Qt::RightDockWidgetArea, viewpoints);
     }
-    // The attribute bar above the viewpoints bar, in its column, shown.
-    if (auto *dock = qobject_cast<QDockWidget *>(m_bars[eBAR_ATTRIBUTE])) {
-        dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
-        addDockWidget(Qt::RightDockWidgetArea, dock, Qt::Vertical);
-        if (auto *viewpoints = qobject_cast<QDockWidget *>(m_bars[eBAR_VIEWPOINTS]))
-            splitDockWidget(dock, viewpoints, Qt::Vertical);
+    if (attributes) {
+        attributes->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea |
+                                    Qt::BottomDockWidgetArea);
+        addDockWidget(Qt::RightDockWidgetArea, attributes, Qt::Vertical);
     }
+    QDockWidget *top = attributes ? attributes : viewpoints;
+    if (top && tilt && top != tilt)
+        splitDockWidget(top, tilt, Qt::Horizontal);
+    if (attributes && viewpoints)
+        splitDockWidget(attributes, viewpoints, Qt::Vertical);
+    // The tilt bar's column takes the bar's own docked width (while the bars
+    // were placed, the area was taken for one column as wide as its widest).
+    if (auto *sizing = dynamic_cast<CSizingControlBarG *>(tilt))
+        resizeDocks({tilt}, {sizing->CalcDynamicLayout(-1, CSizingControlBarG::kLayoutVertDock).width()},
+                    Qt::Horizontal);
     // Left: the selection tree bar, the selection sets bar below it
     // (hidden).
     if (auto *dock = qobject_cast<QDockWidget *>(m_bars[eBAR_TREE])) {

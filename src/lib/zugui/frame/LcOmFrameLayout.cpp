@@ -3,6 +3,7 @@
 #include "frame/LcOmFrame.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolBar>
@@ -11,6 +12,7 @@
 #include <map>
 #include <tuple>
 
+#include "bars/CSizingControlBarG.h"
 #include "bars/LcOmResizableControlBar.h"
 #include "doc/LcOmDoc.h"
 #include "plugin/LcOmGUIPlugin.h"
@@ -300,8 +302,72 @@ void LcOmFrame::ApplyRecords(const LcOmControlBarInfoList &records)
                          return std::tuple(aTool, a->m_nDockArea, across(a)) <
                                 std::tuple(bTool, b->m_nDockArea, across(b));
                      });
-    std::map<int, int> lastLine;
+    // The shown dock bars of the left and right sides stand in columns: a
+    // bar saved at another distance across its side than the bar before it
+    // opens a column of its own. Each column's first bar is placed first,
+    // the columns side by side, and then the rest of each column below its
+    // first, so that a column spans the side's whole height.
+    struct Column
+    {
+        QDockWidget *first = nullptr;
+        QDockWidget *last = nullptr;
+        int line = 0;
+        int width = 0;
+    };
+    std::map<int, std::vector<Column>> columns;
+    // The bars below a column's first: the bar, its side and its column.
+    std::vector<std::tuple<const LcOmControlBarInfo *, int, size_t>> below;
+    std::vector<const LcOmControlBarInfo *> rest;
     for (const LcOmControlBarInfo *info : docked) {
+        auto *dock = qobject_cast<QDockWidget *>(info->m_pBar);
+        const bool side =
+            info->m_nDockArea == Qt::LeftDockWidgetArea || info->m_nDockArea == Qt::RightDockWidgetArea;
+        if (!dock || !side || !info->m_bVisible) {
+            rest.push_back(info);
+            continue;
+        }
+        std::vector<Column> &area = columns[info->m_nDockArea];
+        const int line = across(info).first;
+        if (area.empty() || area.back().line != line)
+            area.push_back({dock, dock, line, 0});
+        else
+            below.emplace_back(info, info->m_nDockArea, area.size() - 1);
+        Column &column = area.back();
+        if (auto *sizing = dynamic_cast<CSizingControlBarG *>(dock))
+            column.width = std::max(
+                column.width, sizing->CalcDynamicLayout(-1, CSizingControlBarG::kLayoutVertDock).width());
+    }
+    const auto place = [](QDockWidget *dock) {
+        dock->setFloating(false);
+        dock->setVisible(true);
+    };
+    for (auto &[area, list] : columns)
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i == 0)
+                addDockWidget(Qt::DockWidgetArea(area), list[i].first);
+            else
+                splitDockWidget(list[i - 1].first, list[i].first, Qt::Horizontal);
+            place(list[i].first);
+        }
+    for (const auto &[info, area, index] : below) {
+        Column &column = columns[area][index];
+        auto *dock = qobject_cast<QDockWidget *>(info->m_pBar);
+        splitDockWidget(column.last, dock, Qt::Vertical);
+        place(dock);
+        column.last = dock;
+    }
+    // Each column as wide as its widest bar (placing a bar widened its
+    // column to the widest of the whole side).
+    QList<QDockWidget *> heads;
+    QList<int> widths;
+    for (const auto &[area, list] : columns)
+        for (const Column &column : list)
+            if (column.width > 0) {
+                heads.push_back(column.first);
+                widths.push_back(column.width);
+            }
+    std::map<int, int> lastLine;
+    for (const LcOmControlBarInfo *info : rest) {
         if (qobject_cast<QToolBar *>(info->m_pBar)) {
             const int line = across(info).first;
             const auto last = lastLine.find(info->m_nDockArea);
@@ -311,6 +377,8 @@ void LcOmFrame::ApplyRecords(const LcOmControlBarInfoList &records)
         }
         info->Apply(this);
     }
+    if (!heads.isEmpty())
+        resizeDocks(heads, widths, Qt::Horizontal);
 }
 
 void LcOmFrame::SaveLayout()
