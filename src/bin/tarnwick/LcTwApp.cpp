@@ -34,6 +34,7 @@
 #include "profile/LcOmAppProfile.h"
 #include "registry/LcUSysRegistry.h"
 #include "rules/LcOmRuleListDlg.h"
+#include "status/LcOpFileStatus.h"
 #include "string/LcUWideStringBuffer.h"
 #include "text/LcOmDesktopResourceModule.h"
 #include "text/LcOmWin32BasicString.h"
@@ -64,6 +65,14 @@ constexpr char kIncomplete[] = " (incomplete)";
 
 // The help request of the help's contents (LcOmGUIPlugin::InvokeHelp).
 constexpr int kHelpContents = -4;
+
+// Whether a load's status says the review was read: its warnings (parts of
+// the file this program has no reader for, say another program's module
+// data) leave the review open, as in the viewer.
+bool Opened(int status)
+{
+    return (status & LcOpFileStatus::kFailureMask) == 0;
+}
 
 } // namespace
 
@@ -125,31 +134,6 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     // The stored speed options go in before the view's viewer takes the
     // document's properties.
     m_doc->EditOmGlobalProps().m_speed.RestoreValues();
-    // What the command line's document load said, told once the window
-    // shows: why it failed, or what it left out (a model a remote review
-    // may not name, without which the review opens).
-    QString told;
-    bool opened = false;
-    if (!document.empty()) {
-        std::vector<std::string> reports;
-        const QString name = QString::fromStdU16String(wide);
-        const int status = Load(name, &reports);
-        opened = status == 0;
-        if (!opened) {
-            TkPrintLoadFailure("tarnwick", document, status, reports);
-            told = FailureText(name, status, reports);
-        } else {
-            for (const std::string &report : reports)
-                told += (told.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(report);
-            if (!told.isEmpty())
-                std::fprintf(stderr, "tarnwick: %s\n", qPrintable(told));
-            if (!TkDesktopProgram::IsAddress(name)) {
-                m_recent.Add(QFileInfo(name).absoluteFilePath());
-                m_doc->SetPathName(QFileInfo(name).absoluteFilePath());
-            }
-            m_doc->SetModifiedFlag(0);
-        }
-    }
     m_doc->SetModifiedListener([this] { RefreshTitle(); });
 
     // The status bar shows the time of the last frame: the timing panes are
@@ -166,6 +150,35 @@ bool LcTwApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     if (failed != 0) {
         std::fprintf(stderr, "tarnwick: the main window could not be created\n");
         return false;
+    }
+    // The command line's document is read once the frame stands, as a
+    // document the user opens: the plug-in modules its bars started read
+    // their parts of it (before, a review's materials were unknown parts).
+    // What the load said is told once the window shows: why it failed, or
+    // what it left out (a model a remote review may not name, without
+    // which the review opens).
+    QString told;
+    bool opened = false;
+    if (!document.empty()) {
+        std::vector<std::string> reports;
+        const QString name = QString::fromStdU16String(wide);
+        const int status = Load(name, &reports);
+        opened = Opened(status);
+        if (!opened) {
+            TkPrintLoadFailure("tarnwick", document, status, reports);
+            told = FailureText(name, status, reports);
+        } else {
+            for (const std::string &report : reports)
+                told += (told.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(report);
+            if (!told.isEmpty())
+                std::fprintf(stderr, "tarnwick: %s\n", qPrintable(told));
+            if (!TkDesktopProgram::IsAddress(name)) {
+                m_recent.Add(QFileInfo(name).absoluteFilePath());
+                m_doc->SetPathName(QFileInfo(name).absoluteFilePath());
+                m_frame->UpdateRecentFiles();
+            }
+            m_doc->SetModifiedFlag(0);
+        }
     }
     if (LcOmView *view = m_frame->GetActiveOmView()) {
         view->OnInitialUpdate();
@@ -256,7 +269,7 @@ bool LcTwApp::OpenDocument(const QString &name)
         return false;
     std::vector<std::string> reports;
     const int status = Load(name, &reports);
-    if (status != 0) {
+    if (!Opened(status)) {
         Tell(FailureText(name, status, reports));
         return false;
     }

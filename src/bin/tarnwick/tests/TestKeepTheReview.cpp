@@ -31,6 +31,7 @@
 #include "LoopbackHttpServer.h"
 #include "InProcessTarnwick.h"
 #include "TarnwickTestKit.h"
+#include "status/LcOpFileStatus.h"
 #include "TestQtApplication.h"
 #include "app/LcOmMessageBox.h"
 #include "comments/LcOmResizableEditDlg.h"
@@ -640,9 +641,12 @@ TEST_F(ReviewFolder, ExitAfterAnEditAsksAndCancelKeepsDiscardDropsAndSaveWrites)
         EXPECT_EQ(program.Wait(), 0) << program.Errors();
         const std::string now = tarnwicktest::ReadFile(m_review);
         EXPECT_EQ(now != original, c.written);
+        // The review the program saved holds the materials module's parts
+        // (its scene lights) too, which this kernel, without the module,
+        // leaves out with a warning.
         LcOpKernel kernel;
         const std::u16string name = viewtest::U16(m_review);
-        ASSERT_EQ(kernel.LoadFile(viewtest::W(name), nullptr), 0);
+        ASSERT_EQ(kernel.LoadFile(viewtest::W(name), nullptr) & LcOpFileStatus::kFailureMask, 0);
         EXPECT_EQ(LcOpSavedViewsElement::Get(&kernel)->Get().GetNumChildren(), c.written ? 5 : 4);
     }
 }

@@ -188,5 +188,8 @@ void ZurenderRulesPage::Notify(unsigned parts, Access)
     if (!(parts & kWatchMask))
         return;
     setEnabled(m_state && m_state->GetPartition());
-    m_list->Refresh(true);
+    // The list is shown again only: refreshing it as a change would rebuild
+    // the module's rules over the user's and write them into the user's
+    // rules file, so each model opened replaced the user's rules.
+    m_list->Refresh(false);
 }
