@@ -13,6 +13,9 @@
 //
 // Pointer and keys go through xdotool to the test display; menus and
 // context menus are the real pop-ups.
+#include "lishader.h"
+#include "sn_api.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -22,10 +25,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTableView>
+#include <QTabWidget>
 #include <QToolBar>
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -36,6 +42,7 @@
 #include "TestQtApplication.h"
 #include "attr/LcOmAttributeDialog.h"
 #include "doc/LcOmDoc.h"
+#include "element/LcOwVistrelElement.h"
 #include "kernel/LcOpKernel.h"
 #include "kernelex/LcOpKernelEx.h"
 #include "path/LcOaPathLink.h"
@@ -45,6 +52,8 @@
 #include "seltree/SelTreeTestKit.h"
 #include "standard/LcOpRedlineElement.h"
 #include "standard/LcOpSelectionElement.h"
+#include "state/LcOpAutoLock.h"
+#include "string/LcUWideStringBuffer.h"
 #include "tool/LcOpKernelTool.h"
 #include "tree/LcOpStdSelectionTreeInterface.h"
 #include "view/LcOmCmdTarget.h"
@@ -714,6 +723,94 @@ TEST_F(ReviewInTheView, RedlinesDrawnOnAChosenSavedViewpointAreKeptByItAndSaved)
     ASSERT_EQ(readView->GetRedlines().Size(), count);
     for (int i = 0; i < count; ++i)
         EXPECT_TRUE(readView->GetRedlines()[i]->Equals(kept->GetRedlines()[i])) << i;
+}
+
+} // namespace
+
+namespace
+{
+
+// The materials module's commands in the tree's context menu, as the user
+// takes them: shadows off for a group is one undo step, and the attribute
+// bar then shows the group's "zurender_casts_shadows" as false. (The frame
+// ran no export command of the tree's menu, so the entry did nothing.)
+TEST_F(ReviewInTheView, TheTreesShadowsOffEntryShowsInTheAttributeBar)
+{
+    // The review holds the module's element (a material of its own), which
+    // is what gives its items the module's properties.
+    {
+        _LtMaterial *material = LiMaterialCreate();
+        _LtEntity *slate = LiEntityCreateMaterial("Slate", material);
+        ASSERT_NE(slate, nullptr);
+        EXPECT_TRUE(LcOwVistrelElement::DeltaAddMaterial(State(), slate));
+        LiEntityDestroy(slate);
+        if (material)
+            LiMaterialDestroy(material);
+    }
+    Item *site = Tree()->GetRootItem();
+    Tree()->Expand(site, LcOmWin32TreeCtrl::eEXPAND);
+    Pump();
+    LcUInt32Vector path;
+    path.PushBack(0), path.PushBack(1);
+    Item *groupB = Tree()->RelativePathToItem(path);
+    ASSERT_NE(groupB, nullptr);
+    Tree()->viewport()->repaint();
+    QPoint at(-1, -1);
+    for (const auto &row : Tree()->GetHitData())
+        if (row->item == groupB)
+            at = Tree()->viewport()->mapToGlobal(row->textRect.center());
+    ASSERT_NE(at, QPoint(-1, -1));
+    // After the menu's title (an entry of its own), the module's texture
+    // space and shadows entries; the shadows sub-menu holds on, off and
+    // inherit.
+    QStringList entries;
+    ASSERT_TRUE(ContextMenu(at, {"Down", "Down", "Down", "Right", "Down", "Return"}, &entries));
+    ASSERT_GE(entries.size(), 3);
+    EXPECT_EQ(entries.value(2), QStringLiteral("Shadows"));
+    {
+        LcUWideStringBuffer undo;
+        ASSERT_TRUE(Kernel()->GetNextUndo(&undo));
+        EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t *>(undo.GetString())),
+                  QStringLiteral("Shadows"));
+    }
+
+    // The group selected, the attribute bar lists what the module says of
+    // it on one of its tabs.
+    {
+        LcOpAutoLock lock(LcOpSelectionElement::GetClass(), State(), 0u);
+        LcOpSelection *selection = LcOpSelectionElement::Edit(State(), lock)->Edit();
+        selection->SelectNone();
+        selection->AddPath(LcOpStdSelectionTreeInterface::RelativePathToPath(State(), path));
+    }
+    m_frame->ShowBar(LcOmFrame::eBAR_ATTRIBUTE, true);
+    QWidget *bar = m_frame->GetBar(LcOmFrame::eBAR_ATTRIBUTE);
+    ASSERT_NE(bar, nullptr);
+    QTabWidget *tabs = nullptr;
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        tabs = bar->findChild<QTabWidget *>();
+        return bar->isVisible() && tabs && tabs->count() >= 1;
+    }));
+    std::map<std::string, std::string> shown;
+    for (int t = 0; t < tabs->count(); ++t) {
+        tabs->setCurrentIndex(t);
+        QTableView *rows = nullptr;
+        tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                rows = nullptr;
+                for (QTableView *view : bar->findChildren<QTableView *>())
+                    if (view->isVisible())
+                        rows = view;
+                return rows && rows->model() && rows->model()->rowCount() > 0;
+            },
+            10);
+        for (int r = 0; rows && rows->model() && r < rows->model()->rowCount(); ++r)
+            shown[tabs->tabText(t).toStdString() + "/" +
+                  rows->model()->index(r, 0).data().toString().toStdString()] =
+                rows->model()->index(r, 1).data().toString().toStdString();
+    }
+    EXPECT_EQ(shown["Vistrel/zurender_casts_shadows"], "No");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "doc/LcOmEditHyperlinks.h"
 #include "error/LcUError.h"
 #include "export/LcOmAnimationExportPlugin.h"
+#include "export/LcOpExportPlugin.h"
 #include "export/LcOmImageExportPlugin.h"
 #include "frame/LcOmFrameStatusBar.h"
 #include "frame/LcOmOperationProgress.h"
@@ -20,6 +21,7 @@
 #include "override/LcOpHyperlinksOverrideElement.h"
 #include "plugin/LcOmPluginBar.h"
 #include "plugindb/LcOpDB.h"
+#include "seltree/LcOmStateSelectionTreeCtrl.h"
 #include "selection/LcOpSelection.h"
 #include "standard/LcOpSelectionElement.h"
 #include "string/LcUWideStringBuffer.h"
@@ -49,6 +51,24 @@ const CustomizeEntry kCustomize[] = {
 
 // The redline bar's menu commands: disabled when no bar answers them.
 const unsigned kBarCommands[] = {43358, 43359, 43361, 43362, 43360, 43357, 43356, 43363};
+
+// The export plug-in behind a command of the selection tree's context menu:
+// the tree numbers the plug-ins offered there in the plug-in database's
+// order, so the same walk finds the one a command names; null for none.
+LcOpExportPlugin *ContextExportPlugin(unsigned id)
+{
+    if (id < LcOmStateSelectionTreeCtrl::kID_EXPORT_FIRST || id > LcOmStateSelectionTreeCtrl::kID_EXPORT_LAST)
+        return nullptr;
+    unsigned next = LcOmStateSelectionTreeCtrl::kID_EXPORT_FIRST;
+    for (int i = 0; i < LcOpDB::GetNumPlugins() && next <= LcOmStateSelectionTreeCtrl::kID_EXPORT_LAST; ++i) {
+        auto *plugin = dynamic_cast<LcOpExportPlugin *>(LcOpDB::GetPlugin(i));
+        if (!plugin || !(plugin->GetCapBits() & LcOpPlugin::eCAP_EXPORT_CONTEXT_ITEM))
+            continue;
+        if (next++ == id)
+            return plugin;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -97,6 +117,15 @@ void LcOmFrame::CustomizeToolBar(Bar bar)
 
 int LcOmFrame::OnCmdMsg(unsigned id)
 {
+    // An entry an export plug-in put into the selection tree's context
+    // menu runs that export on the context selection (the tree sends the
+    // command before it restores the selection).
+    if (LcOpExportPlugin *plugin = ContextExportPlugin(id)) {
+        LcOpState *state = GetState();
+        if (state && plugin->CanExport(LcOpPlugin::eCAP_EXPORT_CONTEXT_ITEM, state))
+            plugin->Export(LcOpPlugin::eCAP_EXPORT_CONTEXT_ITEM, state, nullptr, nullptr);
+        return 1;
+    }
     if (const BarEntry *entry = FindToggleEntry(id)) {
         if (!m_bars[entry->bar])
             return 0;

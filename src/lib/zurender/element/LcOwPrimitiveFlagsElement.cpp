@@ -47,6 +47,10 @@ public:
 };
 
 LcUComponent s_component;
+// One protocol for the program's life: it holds nothing, and a review's
+// element may outlive the module's start (a host that stops the module
+// before it destroys its document still empties the element through it).
+const FlagsProtocol s_flags_protocol;
 const FlagsProtocol *s_protocol = nullptr;
 
 } // namespace
@@ -74,7 +78,7 @@ int LcOwPrimitiveFlagsElement::Initialise()
 {
     return LcOwModuleElement::StartComponent(&s_component, kClassName, [] {
         LcOpPathDictElement::Initialise();
-        s_protocol = new FlagsProtocol;
+        s_protocol = &s_flags_protocol;
         ElementT::Initialise();
     });
 }
@@ -83,7 +87,6 @@ int LcOwPrimitiveFlagsElement::Terminate()
 {
     return LcOwModuleElement::StopComponent(&s_component, [] {
         ElementT::Terminate();
-        delete s_protocol;
         s_protocol = nullptr;
         LcOpPathDictElement::Terminate();
     });
