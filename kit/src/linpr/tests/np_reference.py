@@ -11,7 +11,7 @@
 #   period DX v...          the period of the strongest frequency (the
 #                           mean left out) of a row sampled DX apart,
 #                           from numpy's FFT.
-#   edges D DEPTH NORMAL INK
+#   edges D DEPTH NORMAL INK [REGION]
 #                           edge maps of a depth picture (grey, near
 #                           bright, background black) and a normal picture
 #                           ((N + 1)/2, background black), both PPM: Sobel
@@ -22,7 +22,9 @@
 #                           brighter than mid grey). Answers, for Sobel
 #                           then Canny: the fraction of ink pixels within D
 #                           pixels of an edge pixel, and the fraction of
-#                           edge pixels within D pixels of ink.
+#                           edge pixels within D pixels of ink. With
+#                           REGION (a PPM, bright where it holds) only the
+#                           edge pixels inside it count for the second.
 import subprocess
 import sys
 import tempfile
@@ -125,6 +127,7 @@ for line in sys.stdin:
         creases = inside & (sobel_magnitude(2 * normal - 1) > np.sin(np.radians(30) / 2))
         sobel = steps | creases
         cannied = canny(words[2]) | creases
-        print("%.6f %.6f %.6f %.6f" % (near(ink, sobel, distance), near(sobel, ink, distance),
-                                       near(ink, cannied, distance), near(cannied, ink, distance)))
+        region = read_ppm(words[5]).sum(axis=2) > 1.5 if len(words) > 5 else np.ones_like(ink)
+        print("%.6f %.6f %.6f %.6f" % (near(ink, sobel, distance), near(sobel & region, ink, distance),
+                                       near(ink, cannied, distance), near(cannied & region, ink, distance)))
     sys.stdout.flush()
