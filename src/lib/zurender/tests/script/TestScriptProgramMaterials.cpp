@@ -242,3 +242,64 @@ TEST_F(ScriptProgramMaterials, NonPhotorealisticShadersOfAReviewRenderThroughTkr
             EXPECT_GT(differing(pictures[i], pictures[j]), 50.0)
                 << shaders[i].shader << " / " << shaders[j].shader;
 }
+
+// The line render through tkrender as users get it, a sketch style, over
+// the white background a script gives the review: the hand-drawn and rough
+// pencil lines lie along the lines tkrender's hidden-line renderer draws of
+// the same review (ImageMagick masks, each dilated by 3 pixels), and those
+// lines are drawn.
+TEST_F(ScriptProgramMaterials, LineStylesOverAWhiteBackgroundDrawTheHiddenLineRenderersLines)
+{
+    const std::string paper = Script("paper.lua", R"(
+local v = m_state:Plugins():Item(1)
+local bg = v:CreateShader(6, 'plain')
+bg:Arguments():Item('colour').value = {1, 1, 1}
+v:SetBackgroundShader(bg)
+)");
+    const std::string saved = m_folder + "/paper.tkd";
+    Outcome made = Run(m_folder + "/plant.tkd", paper, saved);
+    ASSERT_EQ(made.status, 0) << made.err;
+    auto output = [&](const std::string &command) {
+        std::string out;
+        if (FILE *p = popen(command.c_str(), "r")) {
+            char buffer[256];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+                out.append(buffer, n);
+            pclose(p);
+        }
+        return out;
+    };
+    // The dark pixels of the renderer's picture, white on black.
+    auto lines = [&](const std::string &renderer) {
+        const std::string picture = m_folder + "/" + renderer.substr(renderer.find(':') + 1) + ".jpg",
+                          mask = picture + ".png", log = m_folder + "/render.txt";
+        const std::string command = m_environment + " '" + TK_RENDER_PROGRAM + "' --rendered --renderer " +
+                                    renderer + " --size 320x240 '" + saved + "' '" + picture + "' >'" + log +
+                                    "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadAll(log);
+        output("convert '" + picture + "' -colorspace Gray -threshold 50% -negate '" + mask + "'");
+        return mask;
+    };
+    auto pixels = [&](const std::string &mask) {
+        return std::atof(output("convert '" + mask + "' -format '%[fx:mean*w*h]' info:").c_str());
+    };
+    // The pixels of a that lie farther than 3 pixels from any of b's.
+    auto apart = [&](const std::string &a, const std::string &b) {
+        return std::atof(
+            output("convert '" + a + "' \\( '" + b +
+                   "' -morphology Dilate Disk:3 -negate \\) -compose Multiply -composite -format "
+                   "'%[fx:mean*w*h]' info:")
+                .c_str());
+    };
+    const std::string drawn = lines("hidden-line");
+    const double drawnPixels = pixels(drawn);
+    ASSERT_GT(drawnPixels, 2000.0);
+    for (const char *style : {"sketch:hand-drawn", "sketch:rough-pencil"}) {
+        SCOPED_TRACE(style);
+        const std::string ink = lines(style);
+        const double inkPixels = pixels(ink);
+        ASSERT_GT(inkPixels, 1000.0) << "dark lines on the white background";
+        EXPECT_LE(apart(ink, drawn), 0.05 * inkPixels) << "ink off the hidden-line renderer's lines";
+        EXPECT_LE(apart(drawn, ink), 0.15 * drawnPixels) << "lines without ink";
+    }
+}
