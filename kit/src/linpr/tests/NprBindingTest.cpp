@@ -216,8 +216,8 @@ TEST_F(NprBindingTest, AKeyOfADestroyedPrimitiveIsRefused)
 
 TEST_F(NprBindingTest, EdgesAreTheProgramsOwnByKey)
 {
-    // A table of the test's own, left as the fixture's is.
-    RlVmHandles &own = *new RlVmHandles;
+    // A table of the test's own, kept for the process as the fixture's is.
+    static RlVmHandles &own = *new RlVmHandles;
     handles_ = &own;
     const LtNat32 p = Triangle();
     ASSERT_NE(p, 0u);
@@ -289,8 +289,8 @@ TEST_F(NprBindingTest, EdgesAreTheProgramsOwnByKey)
 
 TEST_F(NprBindingTest, AnEdgeListHasOneKeyAndLeavesItsEdgesToTheirs)
 {
-    // A table of the test's own, left as the fixture's is.
-    RlVmHandles &own = *new RlVmHandles;
+    // A table of the test's own, kept for the process as the fixture's is.
+    static RlVmHandles &own = *new RlVmHandles;
     handles_ = &own;
     SetArenaReals(8, {0, 0, 0, 1, 0, 0});
     LtData result{};
@@ -355,8 +355,8 @@ TEST_F(NprBindingTest, AnEdgeListHasOneKeyAndLeavesItsEdgesToTheirs)
 
 TEST_F(NprBindingTest, BackgroundsTakeTheProgramsImagesByKey)
 {
-    // A table of the test's own, left as the fixture's is.
-    RlVmHandles &own = *new RlVmHandles;
+    // A table of the test's own, kept for the process as the fixture's is.
+    static RlVmHandles &own = *new RlVmHandles;
     handles_ = &own;
     LtData result{};
     // A program's image has no pixels to place: no background.
