@@ -139,8 +139,8 @@ TEST_F(SketchHandedTest, PostprocessStylesAskForTheirCountsOfThePicturesSize)
 // The line styles' edge settings: "soft pencil" gives its eroded lines a
 // coverage of 0.9 x coverage + 0.1; "hand drawn" tapers from a thin
 // multiplier of 1 - tapering, tapering at most 0.999; "rough pencil" draws
-// 1 + floor(5 x line count) passes, each with the noise offset one step
-// further from 0.
+// 1 + floor(5 x line count) passes, each with the noise offset half the
+// scene's diagonal further from 0 (the cube and floor span 8 x 2 x 8).
 TEST_F(SketchHandedTest, LineStylesSetTheirEdgesAsTheirArgumentsSay)
 {
     struct Coverage
@@ -175,11 +175,10 @@ TEST_F(SketchHandedTest, LineStylesSetTheirEdgesAsTheirArgumentsSay)
         ASSERT_EQ(SetArg(style, "line count", Real(p.lineCount)), 0u);
         const Seen seen = Render(style, W, H);
         ASSERT_EQ(seen.noiseOffsets.size(), p.passes) << p.lineCount;
-        // 0, then equal steps.
-        std::vector<double> offsets(seen.noiseOffsets.begin(), seen.noiseOffsets.end());
-        EXPECT_EQ(offsets[0], 0.0);
-        for (size_t i = 1; i < offsets.size(); ++i)
-            EXPECT_NEAR(offsets[i], i * offsets[1], 1e-9 * offsets.back()) << p.lineCount;
+        const double step = 0.5 * std::sqrt(8.0 * 8.0 + 2.0 * 2.0 + 8.0 * 8.0);
+        size_t i = 0;
+        for (double offset : seen.noiseOffsets)
+            EXPECT_NEAR(offset, double(i++) * step, 1e-9) << p.lineCount;
         EXPECT_EQ(Get(0x600015).value.d, 0.0) << "the offset is 0 again afterwards";
     }
 }
