@@ -7,6 +7,7 @@
 #include "SketchFixture.h"
 
 #include <cstddef>
+#include <string>
 
 namespace
 {
@@ -38,13 +39,20 @@ protected:
     }
 };
 
-TEST_F(SketchAllocationTest, AFailedAllocationIsAnsweredOrLeavesNoTrace)
+TEST_F(SketchAllocationTest, AFailedAllocationCrashesNothingLeaksNothingAndIsGoneByTheNextRender)
 {
     CubeOnFloor();
     LtScreenBuffer buffer = Buffer(LI_SCREEN_BUFFER_COLOUR | LI_SCREEN_BUFFER_ALPHA);
-    for (const char *name : {"rough pencil", "contour", "soft pencil", "hand drawn"}) {
+    // The two whose own steps allocate the most: the passes' buffers and
+    // edge copies, the vector field.
+    for (const char *name : {"rough pencil", "contour"}) {
         SCOPED_TRACE(name);
         LtShader style = Style(name);
+        // Two passes of rough pencil: a failure in the second meets what
+        // the first accumulated.
+        if (std::string(name) == "rough pencil") {
+            ASSERT_EQ(SetArg(style, "line count", Real(0.2)), 0u);
+        }
         LtStatus status = 0;
         const std::vector<double> whole = Render(style, buffer, &status);
         ASSERT_EQ(status, 0u);
