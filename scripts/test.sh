@@ -44,3 +44,6 @@ for program in "${kit_tests[@]}"; do
 done
 done_with tsan
 ctest --test-dir "$root/build/release" -j"$jobs" --output-on-failure --timeout 300
+# The non-photorealistic shaders' and sketch styles' pictures of the sample
+# plant, for a person to look at.
+bash "$root/scripts/npr-montage.sh" "$root/build/release/artifacts"

@@ -86,6 +86,35 @@ LtStatus EdgeFlagHook(LtNat32 kind)
     return 0;
 }
 
+// Whether the running stage lost an edge for want of memory: the stage
+// then answers kRlNPRNoMemory rather than success with edges missing.
+bool g_lostEdge = false;
+
+// The edge kept at the end of the list, or lost (and freed) when no node
+// can be had for it.
+RlNPREdgeList *Keep(RlNPREdgeList *list, RlNPREdge *edge)
+{
+    if (!edge) {
+        g_lostEdge = true;
+        return list;
+    }
+    RlNPREdgeList *node = LiNPREdgeReferenceCreate(edge);
+    if (!node) {
+        LiNPREdgeDestroy(edge);
+        g_lostEdge = true;
+        return list;
+    }
+    return LiNPREdgeReferenceAppend(list, node);
+}
+
+// A copy of an edge with points, or none, which is a loss.
+RlNPREdge *CopyOrLose(RlNPREdge *e)
+{
+    RlNPREdge *copy = LiNPREdgeCopy(e);
+    g_lostEdge = g_lostEdge || (!copy && e->count > 0);
+    return copy;
+}
+
 LtStatus ImagePrimitiveHook(LtNat32 flags, LtNat32 count, const LtDriverPointList *points)
 {
     RlNPRState *s = RlNPRStateGet();
@@ -94,8 +123,8 @@ LtStatus ImagePrimitiveHook(LtNat32 flags, LtNat32 count, const LtDriverPointLis
     if (!LiPrimitiveGetNPREdgeEnabled(s->sourcePrimitive))
         return 0;
     const auto *const *h = reinterpret_cast<const LtHPoint *const *>(points->screen);
-    if (RlNPREdge *e = LiNPREdgeCreateFromHPoints(h, count, s->sourcePrimitive, s->currentKind))
-        s->collecting = LiNPREdgeReferenceAppend(s->collecting, LiNPREdgeReferenceCreate(e));
+    s->collecting =
+        Keep(s->collecting, LiNPREdgeCreateFromHPoints(h, count, s->sourcePrimitive, s->currentKind));
     return 0;
 }
 
@@ -222,7 +251,10 @@ LtStatus RlNPRCollectEdges()
     LiControlSet(kDriverClear, &off);
     const LtData on = RlDataNat32(1, LtTypeBoolean);
     LiControlSet(LI_CONTROL_HL_REPORT_EDGE, &on);
-    const LtStatus status = LiExecute(s->continuous ? kRlHiddenLineContinuousPass : kRlHiddenLinePass);
+    g_lostEdge = false;
+    LtStatus status = LiExecute(s->continuous ? kRlHiddenLineContinuousPass : kRlHiddenLinePass);
+    if (status == 0 && g_lostEdge)
+        status = kRlNPRNoMemory;
     const LtData none = RlDataPointer(nullptr);
     LiControlSet(kExpansionContents, &none);
     if (clearKnown)
@@ -443,13 +475,13 @@ RlNPREdge *RlNPRResampleEdge(RlNPREdge *e)
 {
     LtPrimitive p = e->primitive;
     if (!LiPrimitiveGetNPRWobbleEnabled(p))
-        return LiNPREdgeCopy(e);
+        return CopyOrLose(e);
     const double interval = LiPrimitiveGetNPRWobbleInterval(p);
     // An interval that is not a positive finite length would never advance
     // the sample position (or overflow the point count): such an edge is
     // kept as it is.
     if (!(interval > 0) || !std::isfinite(interval) || e->count < 2)
-        return LiNPREdgeCopy(e);
+        return CopyOrLose(e);
     double length = 0;
     for (LtNat32 i = 0; i + 1 < e->count; ++i) {
         double d[3];
@@ -458,11 +490,13 @@ RlNPREdge *RlNPRResampleEdge(RlNPREdge *e)
     }
     const double extra = length / interval;
     if (!std::isfinite(extra) || extra + e->count + 1 > double(1u << 24))
-        return LiNPREdgeCopy(e);
+        return CopyOrLose(e);
     const size_t room = size_t(extra) + e->count + 1;
     auto *block = static_cast<double(*)[3]>(LiAllocate(room * sizeof(LtPoint)));
-    if (!block)
+    if (!block) {
+        g_lostEdge = true;
         return nullptr;
+    }
     const bool object = LiPrimitiveGetNPRWobbleUseObjCoors(p) != 0;
     double p0[3], p1[3], d[3];
     ToObject(p, object, e->points[0], p0);
@@ -527,15 +561,23 @@ RlNPREdge *RlNPRResampleEdge(RlNPREdge *e)
         LiDeallocate(block);
         return nullptr;
     }
-    return LiNPREdgeCreateFromVerts(block, LtNat32(out), p, e->kind);
+    RlNPREdge *made = LiNPREdgeCreateFromVerts(block, LtNat32(out), p, e->kind);
+    g_lostEdge = g_lostEdge || !made;
+    return made;
 }
 
 RlNPREdgeList *RlNPRResampleEdges(RlNPREdgeList *list)
 {
     RlNPREdgeList *result = nullptr;
     RlNPRForEachEdge(list, [&](RlNPREdge *e) {
-        if (RlNPREdge *r = RlNPRResampleEdge(e))
-            result = LiNPREdgeReferenceAppend(result, LiNPREdgeReferenceCreate(r));
+        // An edge too short to keep two points is dropped; one that cannot
+        // be copied is lost.
+        const bool lostBefore = g_lostEdge;
+        g_lostEdge = false;
+        RlNPREdge *r = RlNPRResampleEdge(e);
+        if (r || g_lostEdge)
+            result = Keep(result, r);
+        g_lostEdge = g_lostEdge || lostBefore;
     });
     LiNPREdgeReferenceDestroy(list, 1);
     return result;
@@ -604,7 +646,8 @@ LtStatus RlNPRProcessEdges()
         s->edges = RlNPRJoinEdges(s->edges);
     RlNPROrientEdges(s->edges);
     RlNPRWobbleRandom(s->edges);
+    g_lostEdge = false;
     s->edges = RlNPRResampleEdges(s->edges);
     RlNPRWobbleNoise(s->edges);
-    return 0;
+    return g_lostEdge ? kRlNPRNoMemory : 0;
 }

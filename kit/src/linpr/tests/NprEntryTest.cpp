@@ -246,8 +246,9 @@ TEST_F(NprTest, InterpreterStubsCallOrRefuse)
     EXPECT_EQ(Find("LiNPRResetHintPoints")(args, &call, &result), 0u);
     EXPECT_EQ(result.type, 0u);
     EXPECT_EQ(LiNPRAddHintPoint(&p), 0u);
-    // Host records never cross: the edge and background functions refuse,
-    // and the edge material, which goes by key, refuses a bare word.
+    // Host records never cross: a call short of its arguments, or with no
+    // handle table for the keys it hands out, is refused, and the edge
+    // material, which goes by key, refuses a bare word.
     call.count = 2;
     for (const char *name :
          {"LiNPREdgeCreateFromPoints", "LiNPRBackgroundCreate", "LiPrimitiveGetNPREdgeMaterial"})

@@ -304,6 +304,59 @@ TEST_F(NprRenderTest, ZColourStrokesShadeByTheirDistanceFromTheEye)
     }
 }
 
+TEST_F(NprRenderTest, WithoutEdgeDepthStrokesLieOnThePlaneAtDepthOneHundred)
+{
+    // "z colour" from white at the eye to black at 200 shows how far from
+    // the eye each stroke was drawn. The edges lie 10 below the eye; with
+    // 0x600002 off their strokes lie on the plane 100 along the view
+    // direction, in the same place on the picture: at the centre 100 away,
+    // off it 100 / cos of the angle to the view direction.
+    SetReal(0x600006, 0.03);
+    SetReal(0x600008, 0.03);
+    LtMaterial m = LiMaterialCreate();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50001, "z colour"), 0u);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(m, 0x50002, "constant"), 0u);
+    LtShader s = LiMaterialGetShader(m, 0x50001);
+    LtData white{}, black{};
+    white.type = black.type = LtTypeColour;
+    white.value.v[0] = white.value.v[1] = white.value.v[2] = 1;
+    const LtData nearZ = RlDataReal(0, LtTypeFloat), farZ = RlDataReal(200, LtTypeFloat);
+    ASSERT_EQ(LiShaderSetArg(s, "near colour", &white), 0u);
+    ASSERT_EQ(LiShaderSetArg(s, "far colour", &black), 0u);
+    ASSERT_EQ(LiShaderSetArg(s, "near z", &nearZ), 0u);
+    ASSERT_EQ(LiShaderSetArg(s, "far z", &farZ), 0u);
+    const LtData d = RlDataPointer(m);
+    ASSERT_EQ(LiControlSet(0x600004, &d), 0u);
+    struct Row
+    {
+        bool atEdgeDepth;
+        double x, y;
+        double distance;
+    };
+    const double offCentre = std::sqrt(3.0 * 3.0 + 1.5 * 1.5 + 10.0 * 10.0);
+    const Row rows[] = {
+        {true, 0, 0, 10},
+        {false, 0, 0, 100},
+        {true, 3, 1.5, offCentre},
+        {false, 3, 1.5, 100 * offCentre / 10},
+    };
+    for (const Row &r : rows) {
+        SetFlag(0x600002, r.atEdgeDepth);
+        DrawOne(Edge({{r.x - 0.2, r.y, 0}, {r.x + 0.2, r.y, 0}}));
+        const double at[3] = {r.x, r.y, 0};
+        const P2 p = Project(at);
+        const unsigned char *c = Pixel(LtNat32(p.x), LtNat32(p.y));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(c[k], (1 - r.distance / 200) * 255, 2.0)
+                << "at edge depth " << r.atEdgeDepth << " point " << r.x << " " << r.y << " channel " << k;
+    }
+    SetFlag(0x600002, true);
+    const LtData none = RlDataPointer(nullptr);
+    ASSERT_EQ(LiControlSet(0x600004, &none), 0u);
+    LiMaterialDestroy(m);
+}
+
 TEST_F(NprRenderTest, EdgeTransparencyFadesAStrokeTowardsBothSides)
 {
     // A white stroke 16 pixels across the black picture, centred on row 50:

@@ -176,3 +176,130 @@ print('background', v:GetBackgroundShader().TypeName)
     EXPECT_NE(ReadAll(log).find("tkrender: wrote " + picture), std::string::npos) << ReadAll(log);
     EXPECT_GT(std::filesystem::file_size(picture), 1000u);
 }
+
+// The non-photorealistic shaders as a script gives them to the whole plant,
+// one review each, saved and read back, then rendered by tkrender: each
+// shader is the one the script chose, and each picture shows it, differing
+// from the review rendered without it and from every other one's.
+TEST_F(ScriptProgramMaterials, NonPhotorealisticShadersOfAReviewRenderThroughTkrender)
+{
+    const struct
+    {
+        int kind; // 0 colour, 1 reflectance
+        const char *shader;
+    } shaders[] = {{1, "phong cartoon"},   {1, "phong cartoon 3"}, {1, "technical"}, {1, "3band mphong"},
+                   {0, "npr blue marble"}, {0, "npr simple wood"}, {0, "z colour"}};
+    auto render = [&](const std::string &document, const std::string &picture) {
+        const std::string log = m_folder + "/render.txt";
+        const std::string command = m_environment + " '" + TK_RENDER_PROGRAM +
+                                    "' --rendered --size 160x120 '" + document + "' '" + picture + "' >'" +
+                                    log + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadAll(log);
+        EXPECT_NE(ReadAll(log).find("tkrender: wrote " + picture), std::string::npos) << ReadAll(log);
+    };
+    // Differing pixels of two pictures, beyond JPEG's noise. The plant
+    // covers about a sixth of the picture; the two flat-banded cartoon
+    // shaders differ from each other in over a hundred pixels.
+    auto differing = [&](const std::string &a, const std::string &b) {
+        const std::string out = m_folder + "/compare.txt";
+        const std::string command =
+            "compare -metric AE -fuzz 8% '" + a + "' '" + b + "' null: 2>'" + out + "'; true";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return std::atof(ReadAll(out).c_str());
+    };
+    const std::string plain = m_folder + "/plain.jpg";
+    render(m_folder + "/plant.tkd", plain);
+    std::vector<std::string> pictures;
+    for (const auto &c : shaders) {
+        SCOPED_TRACE(c.shader);
+        const std::string slot = c.kind == 0 ? "ColorShader" : "ReflectanceShader";
+        const std::string make =
+            Script("make.lua", "local v = m_state:Plugins():Item(1)\n"
+                               "local m = v:CreateMaterial()\n"
+                               "m.name = 'Drawn'\n"
+                               "m." +
+                                   slot + " = v:CreateShader(" + std::to_string(c.kind) + ", '" + c.shader +
+                                   "')\n"
+                                   "v:UserMaterials():Add(m)\n"
+                                   "local plant = m_state:ObjectFactory(17)\n"
+                                   "plant.ArrayData = {1}\n"
+                                   "print(v:MaterialMappings():AddMapping('Drawn', plant, false))\n");
+        const std::string saved = m_folder + "/drawn.tkd";
+        Outcome made = Run(m_folder + "/plant.tkd", make, saved);
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(made.out, "true\ntkscript: wrote " + saved + "\n");
+        const std::string list = Script(
+            "list.lua", "print(m_state:Plugins():Item(1):UserMaterials():Item(1)." + slot + ".TypeName)\n");
+        Outcome back = Run(saved, list);
+        EXPECT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(back.out, std::string(c.shader) + "\n");
+        pictures.push_back(m_folder + "/drawn-" + std::to_string(pictures.size()) + ".jpg");
+        render(saved, pictures.back());
+        EXPECT_GT(differing(plain, pictures.back()), 200.0) << "the shader shows";
+    }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_GT(differing(pictures[i], pictures[j]), 50.0)
+                << shaders[i].shader << " / " << shaders[j].shader;
+}
+
+// The line render through tkrender as users get it, a sketch style, over
+// the white background a script gives the review: the hand-drawn and rough
+// pencil lines lie along the lines tkrender's hidden-line renderer draws of
+// the same review (ImageMagick masks, each dilated by 3 pixels), and those
+// lines are drawn.
+TEST_F(ScriptProgramMaterials, LineStylesOverAWhiteBackgroundDrawTheHiddenLineRenderersLines)
+{
+    const std::string paper = Script("paper.lua", R"(
+local v = m_state:Plugins():Item(1)
+local bg = v:CreateShader(6, 'plain')
+bg:Arguments():Item('colour').value = {1, 1, 1}
+v:SetBackgroundShader(bg)
+)");
+    const std::string saved = m_folder + "/paper.tkd";
+    Outcome made = Run(m_folder + "/plant.tkd", paper, saved);
+    ASSERT_EQ(made.status, 0) << made.err;
+    auto output = [&](const std::string &command) {
+        std::string out;
+        if (FILE *p = popen(command.c_str(), "r")) {
+            char buffer[256];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+                out.append(buffer, n);
+            pclose(p);
+        }
+        return out;
+    };
+    // The dark pixels of the renderer's picture, white on black.
+    auto lines = [&](const std::string &renderer) {
+        const std::string picture = m_folder + "/" + renderer.substr(renderer.find(':') + 1) + ".jpg",
+                          mask = picture + ".png", log = m_folder + "/render.txt";
+        const std::string command = m_environment + " '" + TK_RENDER_PROGRAM + "' --rendered --renderer " +
+                                    renderer + " --size 320x240 '" + saved + "' '" + picture + "' >'" + log +
+                                    "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadAll(log);
+        output("convert '" + picture + "' -colorspace Gray -threshold 50% -negate '" + mask + "'");
+        return mask;
+    };
+    auto pixels = [&](const std::string &mask) {
+        return std::atof(output("convert '" + mask + "' -format '%[fx:mean*w*h]' info:").c_str());
+    };
+    // The pixels of a that lie farther than 3 pixels from any of b's.
+    auto apart = [&](const std::string &a, const std::string &b) {
+        return std::atof(
+            output("convert '" + a + "' \\( '" + b +
+                   "' -morphology Dilate Disk:3 -negate \\) -compose Multiply -composite -format "
+                   "'%[fx:mean*w*h]' info:")
+                .c_str());
+    };
+    const std::string drawn = lines("hidden-line");
+    const double drawnPixels = pixels(drawn);
+    ASSERT_GT(drawnPixels, 2000.0);
+    for (const char *style : {"sketch:hand-drawn", "sketch:rough-pencil"}) {
+        SCOPED_TRACE(style);
+        const std::string ink = lines(style);
+        const double inkPixels = pixels(ink);
+        ASSERT_GT(inkPixels, 1000.0) << "dark lines on the white background";
+        EXPECT_LE(apart(ink, drawn), 0.05 * inkPixels) << "ink off the hidden-line renderer's lines";
+        EXPECT_LE(apart(drawn, ink), 0.15 * drawnPixels) << "lines without ink";
+    }
+}
