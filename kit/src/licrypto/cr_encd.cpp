@@ -87,6 +87,19 @@ LtStatus LcEncoder::StartFromBytes(LtNat32 length, const unsigned char *bytes)
     return status;
 }
 
+LtStatus LcEncoder::StartWithBuiltInKey(LtNat32 direction, LtNat32 length, const unsigned char *bytes)
+{
+    m_direction = direction;
+    DropSessionKey();
+    if (!m_algorithm)
+        return 0x40000022;
+    LtStatus status = 0;
+    m_sessionKey = m_algorithm->CreateBuiltInSessionKey(m_direction, length, bytes, &status);
+    if (!m_sessionKey && !status)
+        status = 0x20000006;
+    return status;
+}
+
 LtStatus LcEncoder::StartFromId(LtNat32 id)
 {
     m_sessionKey = RlCryptoMakeSessionKey(m_algorithm, id, m_direction);
