@@ -1,8 +1,13 @@
 // The application record: users, groups, logins and the identity string.
 #include "sn_appl.h"
 
+#include "liiomgr.h"
+#include "limemman.h"
+#include "sn_class.h"
+#include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
+#include "sn_utils.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -283,5 +288,83 @@ LtStatus RlApplicationTerminate()
         Store(g.password, nullptr);
     delete g_record;
     g_record = nullptr;
+    return 0;
+}
+
+namespace
+{
+
+constexpr LtNat32 kWordKind = 2, kTextKind = 6, kImageKind = 37;
+// The library is looked for without asking the application: it is optional,
+// and a host that answers questions on its console would wait for a reply
+// at every opening of the session manager.
+constexpr LtNat32 kIconLibraryFlags = kRlFileList0 | kRlFileRead;
+
+// The next object when it is of that kind; 0x20000012 (and nothing read)
+// when it is of another.
+LtStatus ReadKind(FILE *file, LtNat32 kind, LtObject *object)
+{
+    LtNat32 next = 0;
+    LtStatus status = LiObjectGetNextObjectType(file, &next);
+    if (status & 2)
+        return status;
+    if ((next & 0xFFFFFF) != kind)
+        return kRefused;
+    *object = {};
+    status = LiObjectReadSpecific(file, kind, object);
+    if ((status & 2) && kind == kImageKind && object->value.ptr && LiImageDestroy)
+        LiImageDestroy(static_cast<LtImage>(object->value.ptr));
+    if ((status & 2) && kind == kTextKind)
+        LiDeallocate(const_cast<char *>(object->value.str));
+    return status;
+}
+
+} // namespace
+
+LtStatus RlEntityClassIconsRead(FILE *file)
+{
+    if (!file)
+        return kRefused;
+    LtStatus status = LiObjectOpen(file, 1);
+    if (status & 2)
+        return status;
+    LtObject count{};
+    status = ReadKind(file, kWordKind, &count);
+    for (LtNat32 i = 0; !(status & 2) && i < count.value.n32; ++i) {
+        LtObject name{}, icon{};
+        status = ReadKind(file, kTextKind, &name);
+        if (!(status & 2))
+            status = ReadKind(file, kImageKind, &icon);
+        auto *image = static_cast<LtImage>(icon.value.ptr);
+        // An icon for a class this kit does not have is passed over.
+        if (!(status & 2) && image && RlEntityClassSetIconByName(name.value.str, image) != 0 &&
+            LiImageDestroy)
+            LiImageDestroy(image);
+        LiDeallocate(const_cast<char *>(name.value.str));
+    }
+    const LtStatus closed = LiObjectClose(file);
+    return status & 2 ? status : closed & 2 ? closed : 0;
+}
+
+LtStatus RlEntityClassIconsLoad()
+{
+    FILE *file = nullptr;
+    const char *found = nullptr;
+    if ((RlSessionFindFile("rlentycl.lob", kIconLibraryFlags, nullptr, &file, &found) & 2) || !file)
+        return 2;
+    const std::string path = found ? found : "rlentycl.lob";
+    const LtStatus status = RlEntityClassIconsRead(file);
+    // Without a lock name this only closes the file.
+    RlSessionRemoveLockFile(nullptr, file);
+    if (status & 2)
+        RlSessionNotify(2, 52, {RlDataText(path.c_str())});
+    return status;
+}
+
+LtStatus RlApplicationStartStep()
+{
+    if (!g_record)
+        return kRefused;
+    RlEntityClassIconsLoad();
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "lisystem.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,10 @@ RlApplicationRecord *RlApplicationGet();
 // empty); it is cut to its field.
 void RlApplicationSetAdministratorPassword(const char *password);
 
-// The session manager's steps.
+// The session manager's steps. The start step reads the entity class icon
+// library; a missing or damaged one does not fail the start.
 LtStatus RlApplicationInitialise();
+LtStatus RlApplicationStartStep();
 LtStatus RlApplicationPurge();
 LtStatus RlApplicationTerminate();
 
@@ -69,3 +72,13 @@ LtStatus RlApplicationSetGroupPassword(LtNat32 group, const char *oldPassword, c
 LtStatus RlApplicationSetIdentity(const char *identity);
 // The session manager's control 0x170006.
 LtStatus RlApplicationSetLanguage(const char *language);
+
+// The entity class icon library ("rlentycl.lob", found through the
+// session's search paths): a 32-bit count, then that many pairs of a class
+// name and its icon image, each icon replacing its class's. 2 when there is
+// no library (the classes keep their icons; nothing is told); a damaged
+// library ends at the damage with 0x20000012 or the read's status, keeps the
+// icons read before it and tells the application (group 2, notification 52).
+LtStatus RlEntityClassIconsLoad();
+// Reads the icon pairs of an object stream opened for reading on file.
+LtStatus RlEntityClassIconsRead(FILE *file);
