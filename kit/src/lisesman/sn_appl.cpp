@@ -312,10 +312,14 @@ LtStatus ReadKind(FILE *file, LtNat32 kind, LtObject *object)
         return kRefused;
     *object = {};
     status = LiObjectReadSpecific(file, kind, object);
-    if ((status & 2) && kind == kImageKind && object->value.ptr && LiImageDestroy)
-        LiImageDestroy(static_cast<LtImage>(object->value.ptr));
-    if ((status & 2) && kind == kTextKind)
-        LiDeallocate(const_cast<char *>(object->value.str));
+    if (status & 2) {
+        // What a failed read made goes, and the caller sees nothing.
+        if (kind == kImageKind && object->value.ptr && LiImageDestroy)
+            LiImageDestroy(static_cast<LtImage>(object->value.ptr));
+        if (kind == kTextKind)
+            LiDeallocate(const_cast<char *>(object->value.str));
+        *object = {};
+    }
     return status;
 }
 

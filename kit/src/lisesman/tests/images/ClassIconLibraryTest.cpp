@@ -274,4 +274,26 @@ TEST_F(ClassIconLibrary, ALibraryCutAnywhereKeepsWhatWasReadAndNeverCrashes)
     }
 }
 
+// The fuzz target's seeds, a library in each stored form as the kit writes
+// it, read whole (without the fixture's fixed stream seeds, which would
+// change how a stream written elsewhere is read).
+TEST_F(ClassIconLibrary, TheFuzzSeedsReadWhole)
+{
+    ASSERT_EQ(LiCallBackSet(0x700003, nullptr), 0u);
+    const std::filesystem::path seeds = ZURTKIT_SOURCE_DIR "/src/lisesman/fuzz/corpus/FuzzClassIconLibrary";
+    int read = 0;
+    for (const char *name : {"stream-library", "archive-library"}) {
+        SCOPED_TRACE(name);
+        FILE *file = std::fopen((seeds / name).c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(RlEntityClassIconsRead(file), 0u);
+        std::fclose(file);
+        ASSERT_NE(IconOf("light"), nullptr);
+        EXPECT_EQ(IconOf("light")->width, 3u);
+        EXPECT_EQ(IconOf("material")->width, 2u);
+        ++read;
+    }
+    EXPECT_EQ(read, 2);
+}
+
 } // namespace
