@@ -3,15 +3,25 @@
 
 #include "liiomgr.h"
 #include "limemman.h"
+#include "sn_arciv.h"
+#include "sn_bind.h"
 #include "sn_class.h"
+#include "sn_emask.h"
+#include "sn_entty.h"
+#include "sn_evars.h"
+#include "sn_msgs.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
+#include "sn_store.h"
+#include "sn_updat.h"
 #include "sn_utils.h"
+#include "sn_vars.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -365,10 +375,110 @@ LtStatus RlEntityClassIconsLoad()
     return status;
 }
 
+namespace
+{
+
+// "rl" and a module's abbreviation, the test archives around the kit's
+// feature modules.
+const char *const kArchivePrefixes[] = {
+    "rltestpre", "rlsys",   "rlmem", "rlcrypt", "rlobj",    "rlarch", "rlview",  "rlgeom",  "rlpoly",
+    "rlxform",   "rlshade", "rldrv", "rlrend",  "rlsesman", "rlmat",  "rllight", "rlphoto", "rltestpost"};
+constexpr LtNat32 kLastArchiveNumber = 998;
+constexpr LtNat32 kEntityNameVariable = 0x8001;
+// Search lists 0 and 1 (the archive list), where restored trees are looked
+// for.
+constexpr LtNat32 kArchiveLists = kRlFileList0 | kRlFileList0 << 1;
+
+LtStatus SetText(LtEntity entity, LtNat32 code, const char *text)
+{
+    LtData d{};
+    d.type = LtTypeString;
+    d.value.str = text;
+    return RlEntitySetVariable(entity, code, &d);
+}
+
+// The merge of the module archives under one root, none when none was
+// restored or a merge failed.
+LtEntity MergeModuleArchives()
+{
+    LtEntity root = nullptr;
+    for (const char *prefix : kArchivePrefixes)
+        for (LtNat32 n = 1; n <= kLastArchiveNumber; ++n) {
+            char file[64];
+            std::snprintf(file, sizeof file, "%s%03u.rla", prefix, static_cast<unsigned>(n));
+            // Flag 1: the tree read belongs to the current user.
+            LtEntity tree = RlEntityRestoreFromFile(file, nullptr, kArchiveLists, 1);
+            if (!tree)
+                break;
+            if (!root) {
+                root = tree;
+                continue;
+            }
+            if (!RlEntityMerge(root, tree, RlEntityMaskForFlag(1), 0)) {
+                RlEntityDestroy(tree, 0);
+                RlEntityDestroy(root, 0);
+                return nullptr;
+            }
+            RlSessionTrace(nullptr, "Merged \"%s\"\n", file);
+        }
+    return root;
+}
+
+} // namespace
+
+const char *const *RlApplicationArchivePrefixes(size_t *count)
+{
+    if (count)
+        *count = std::size(kArchivePrefixes);
+    return kArchivePrefixes;
+}
+
+LtStatus RlApplicationDataLoad(LtNat32 flags)
+{
+    if (!g_record)
+        return kRefused;
+    // A load replaces the archive an earlier one made.
+    if (g_record->dataArchive)
+        RlEntityDestroy(g_record->dataArchive, 0);
+    g_record->dataArchive = nullptr;
+    const LtNat32 user = g_record->currentUser, group = g_record->currentGroup, identity = g_record->identity;
+    MakeCurrent(kManager, kManager);
+    char name[256] = {};
+    RlMessageIdToName(1, 1000, name);
+    LtEntity archive = nullptr;
+    const char *found = nullptr;
+    if (!(flags & 0x10) &&
+        !(RlSessionFindFile("rlpda.rla", kArchiveLists | kRlFileRead | kRlFileMustExist, nullptr, nullptr,
+                            &found) &
+          2) &&
+        found) {
+        const std::string path = found;
+        archive = RlArchiveEntityCreate(name, path.c_str(), nullptr);
+    }
+    if (!archive)
+        if (LtEntity root = MergeModuleArchives()) {
+            SetText(root, kEntityNameVariable, name);
+            archive = RlArchiveEntityCreate(name, nullptr, root);
+            if (!archive)
+                RlEntityDestroy(root, 0);
+        }
+    g_record->currentUser = user;
+    g_record->currentGroup = group;
+    g_record->identity = identity;
+    RlSessionSetCurrentUser(identity);
+    g_record->dataArchive = archive;
+    return archive ? 0 : 2;
+}
+
 LtStatus RlApplicationStartStep()
 {
     if (!g_record)
         return kRefused;
+    const LtNat32 flags = g_snState ? g_snState->openFlags : 0;
+    if (flags & 0x2)
+        RlApplicationDataLoad(flags & 0x10);
     RlEntityClassIconsLoad();
+    if ((flags & 0x2) && g_record->dataArchive)
+        RlEntityUpdate(g_record->dataArchive, 0, nullptr);
     return 0;
 }

@@ -10,7 +10,7 @@
 // before the session manager is initialised.
 #pragma once
 
-#include "lisystem.h"
+#include "lisesman.h"
 
 #include <cstdio>
 #include <string>
@@ -35,6 +35,8 @@ struct RlApplicationGroup
 
 struct RlApplicationRecord
 {
+    // The application data archive entity; none when not loaded.
+    LtEntity dataArchive = nullptr;
     LtNat32 versionWord = 0;
     std::vector<RlApplicationUser> users;
     std::vector<RlApplicationGroup> groups;
@@ -72,6 +74,15 @@ LtStatus RlApplicationSetGroupPassword(LtNat32 group, const char *oldPassword, c
 LtStatus RlApplicationSetIdentity(const char *identity);
 // The session manager's control 0x170006.
 LtStatus RlApplicationSetLanguage(const char *language);
+
+// Loads the application data archive: "rlpda.rla" from the search paths
+// (unless flags has 0x10), else the merge of the module archives
+// "<prefix>NNN.rla" (NNN from 001, each prefix's search ending at the first
+// number that cannot be restored), all as user "Manager" of "Rayloom
+// Staff". 0 when a data archive entity exists afterwards, else 2.
+LtStatus RlApplicationDataLoad(LtNat32 flags);
+// The module archives' prefixes, in the order they are merged.
+const char *const *RlApplicationArchivePrefixes(size_t *count);
 
 // The entity class icon library ("rlentycl.lob", found through the
 // session's search paths): a 32-bit count, then that many pairs of a class

@@ -721,6 +721,7 @@ LtStatus LiSessionManagerInitialise(LtNat32 flags)
         LtStatus hooked = RlSessionNotifyHookProgress();
         LtStatus level = RlProgressBegin(nullptr, 0x170100, (flags & 0x8) ? 0x9 : 0x10009, 606, nullptr, 0);
         g_snState->managerOpen = 1;
+        g_snState->openFlags = flags;
         status = RlSessionManagerStartStep() | hooked;
         LiSystemSetStarting(0);
         if (level == 0)

@@ -3,10 +3,14 @@
 // session manager opens. Libraries are written here by the object stream
 // itself and read back into the classes' icons; damaged and cut libraries
 // keep the icons read before the damage, answer the reader's status and tell
-// the application once with notification 52.
+// the application once with notification 52. An opening with flag 0x2
+// loads the application data archive too.
 #include "ShadingSessionTest.h"
 
+#include "sn_api.h"
 #include "sn_appl.h"
+#include "sn_entty.h"
+#include "sn_store.h"
 #include "sn_class.h"
 #include "sn_notfy.h"
 #include "sn_shidx.h"
@@ -172,6 +176,32 @@ TEST_F(ClassIconLibrary, OpeningTheSessionManagerReadsTheLibrary)
     ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
     ASSERT_NE(IconOf("light"), nullptr);
     EXPECT_EQ(Pixels(IconOf("light")), Pixels(light));
+}
+
+// The application data is loaded at the opening only when its flags ask
+// for it (0x2).
+TEST_F(ClassIconLibrary, AnOpeningWithFlag2LoadsTheApplicationData)
+{
+    LtEntity library = LiEntityCreateDirectory("Library", nullptr);
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(LiEntitySave(library, (m_folder + "/rltestpre001.rla").c_str()), 0u);
+    RlEntityDestroy(library, 0x40000001);
+    ASSERT_EQ(RlShaderIndexSetFileName(ZURTKIT_SOURCE_DIR "/data/shaders.lob"), 0u);
+    ASSERT_EQ(LiSessionManagerInitialise(0x2), 0u);
+    ASSERT_NE(RlApplicationGet(), nullptr);
+    EXPECT_NE(RlApplicationGet()->dataArchive, nullptr);
+}
+
+TEST_F(ClassIconLibrary, AnOpeningWithoutFlag2LoadsNoApplicationData)
+{
+    LtEntity library = LiEntityCreateDirectory("Library", nullptr);
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(LiEntitySave(library, (m_folder + "/rltestpre001.rla").c_str()), 0u);
+    RlEntityDestroy(library, 0x40000001);
+    ASSERT_EQ(RlShaderIndexSetFileName(ZURTKIT_SOURCE_DIR "/data/shaders.lob"), 0u);
+    ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
+    ASSERT_NE(RlApplicationGet(), nullptr);
+    EXPECT_EQ(RlApplicationGet()->dataArchive, nullptr);
 }
 
 TEST_F(ClassIconLibrary, WithoutALibraryTheClassesKeepTheirIconsAndNothingIsAskedOrTold)
