@@ -75,8 +75,16 @@ private:
     LtStatus StartFromBytes(LtNat32 length, const unsigned char *bytes);
     LtStatus StartFromId(LtNat32 id);
     void DropSessionKey();
+    // Whether the session key was made from these bytes for this direction.
+    bool HoldsKey(LtNat32 direction, LtNat32 length, const unsigned char *bytes) const;
 
     LtNat32 m_direction = 0;
+    // The bytes the session key was made from, when given as bytes: a start
+    // with the same bytes and direction keeps the session key (an archive
+    // starts its encoder again at every page). Wiped with the session key.
+    unsigned char m_keyBytes[56] = {};
+    LtNat32 m_keyLength = 0;
+    LtNat32 m_keyDirection = 0;
     unsigned char *m_workingVector = nullptr;
     unsigned char *m_givenVector = nullptr;
     LcSessionKey *m_sessionKey = nullptr;

@@ -474,6 +474,11 @@ LtStatus RlApplicationStartStep()
 {
     if (!g_record)
         return kRefused;
+    // The kit runs every module's start step again at each update: the data
+    // files are read at the first start of an opening only.
+    if (g_record->dataFilesRead)
+        return 0;
+    g_record->dataFilesRead = true;
     const LtNat32 flags = g_snState ? g_snState->openFlags : 0;
     if (flags & 0x2)
         RlApplicationDataLoad(flags & 0x10);

@@ -37,6 +37,8 @@ struct RlApplicationRecord
 {
     // The application data archive entity; none when not loaded.
     LtEntity dataArchive = nullptr;
+    // Whether this opening's start read the data archive and icon library.
+    bool dataFilesRead = false;
     LtNat32 versionWord = 0;
     std::vector<RlApplicationUser> users;
     std::vector<RlApplicationGroup> groups;

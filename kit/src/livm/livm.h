@@ -193,7 +193,6 @@ private:
         RlVmStub function;
         RlVmResultKind kind;
     };
-    const Entry *First(const char *name) const;
     std::vector<Entry> m_entries;
     size_t m_capacity = kFirstCapacity;
 };

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <string_view>
 
 LtStatus RlVmNatives::Register(const char *name, RlVmStub function, RlVmResultKind kind)
 {
@@ -31,30 +30,23 @@ LtStatus RlVmNatives::Unregister(const char *name)
     return kRlVmFailed;
 }
 
-// The first entry of that name. Modules probe the table at every kit
-// update, so the walk measures the name once and compares the bytes of
-// names of its length only.
-const RlVmNatives::Entry *RlVmNatives::First(const char *name) const
+RlVmStub RlVmNatives::Lookup(const char *name) const
 {
     if (!name)
         return nullptr;
-    const std::string_view key(name);
     for (const auto &entry : m_entries)
-        if (entry.name.size() == key.size() && std::memcmp(entry.name.data(), key.data(), key.size()) == 0)
-            return &entry;
+        if (entry.name == name)
+            return entry.function;
     return nullptr;
-}
-
-RlVmStub RlVmNatives::Lookup(const char *name) const
-{
-    const Entry *entry = First(name);
-    return entry ? entry->function : nullptr;
 }
 
 RlVmResultKind RlVmNatives::Kind(const char *name) const
 {
-    const Entry *entry = First(name);
-    return entry ? entry->kind : RlVmResultKind::Value;
+    if (name)
+        for (const auto &entry : m_entries)
+            if (entry.name == name)
+                return entry.kind;
+    return RlVmResultKind::Value;
 }
 
 RlVmValueLayout RlVmGlobalLayout(LtNat32 type)

@@ -111,6 +111,47 @@ TEST_F(Cipher, BlowfishKeysMetAgainOrAlmostAlikeEachGetTheirOwnSchedule)
     EXPECT_EQ(RlBlowfishKeptSchedules(), keptBefore);
 }
 
+// An encoder started again keeps its session key only for the same bytes
+// and direction: every start of one encoder, over keys one byte apart, a
+// shorter key and the other direction, answers as nettle does.
+TEST_F(Cipher, AnEncoderStartedAgainUsesTheKeyOfEachStart)
+{
+    const Bytes a = FromHex("00112233445566778899aabbccddeeff"),
+                b = FromHex("00112233445566778899aabbccddeefe"),
+                shorter = FromHex("00112233445566778899aabbccdd");
+    const Bytes data = FromHex("0123456789abcdeffedcba9876543210");
+    auto nettle = [&](const Bytes &key) {
+        blowfish_ctx ctx;
+        blowfish_set_key(&ctx, key.size(), key.data());
+        Bytes expected(data.size()), swapped = ReverseHalves(data);
+        blowfish_encrypt(&ctx, data.size(), expected.data(), swapped.data());
+        return ReverseHalves(expected);
+    };
+    LtEncoder encoder = RlEncoderCreate(kCryptoBlowfish);
+    ASSERT_NE(encoder, nullptr);
+    auto run = [&](LtNat32 direction, const Bytes &key, const Bytes &in) {
+        LtData descriptor{};
+        descriptor.type = kLtTypeNat8Array;
+        descriptor.value.arr.count = static_cast<uint32_t>(key.size());
+        descriptor.value.arr.elements = const_cast<unsigned char *>(key.data());
+        EXPECT_EQ(RlEncoderStart(encoder, direction, 1, &descriptor), 0u);
+        void *out = nullptr;
+        LtNat32 length = 0;
+        EXPECT_EQ(RlEncoderProcessMem(encoder, static_cast<LtNat32>(in.size()), in.data(), &length, &out),
+                  0u);
+        Bytes result(static_cast<unsigned char *>(out), static_cast<unsigned char *>(out) + length);
+        LiDeallocate(out);
+        return result;
+    };
+    for (const Bytes *key : {&a, &a, &b, &a, &shorter, &a, &b, &b}) {
+        SCOPED_TRACE(Hex(*key));
+        const Bytes enciphered = run(1, *key, data);
+        EXPECT_EQ(Hex(enciphered), Hex(nettle(*key)));
+        EXPECT_EQ(Hex(run(2, *key, enciphered)), Hex(data)) << "the other direction";
+    }
+    RlEncoderDestroy(encoder);
+}
+
 TEST_F(Cipher, BuiltInBlowfishKeysKeepTheirSchedulesUntilTheStoreIsResetAndRandomKeysKeepNone)
 {
     // Each Blowfish built-in key met, in turn and again, enciphers as nettle
