@@ -176,6 +176,15 @@ TEST_F(ClassIconLibrary, OpeningTheSessionManagerReadsTheLibrary)
     ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
     ASSERT_NE(IconOf("light"), nullptr);
     EXPECT_EQ(Pixels(IconOf("light")), Pixels(light));
+    // The kit runs the start steps again at every update: the library is
+    // read at the opening only.
+    WriteLibrary([&](FILE *f) {
+        Word(f, 1);
+        Text(f, "light");
+        Image(f, Icon(1, 1, 0));
+    });
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    EXPECT_EQ(IconOf("light")->width, light->width);
 }
 
 // The application data is loaded at the opening only when its flags ask
