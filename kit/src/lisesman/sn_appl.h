@@ -83,6 +83,9 @@ LtStatus RlApplicationSetLanguage(const char *language);
 // number that cannot be restored), all as user "Manager" of "Rayloom
 // Staff". 0 when a data archive entity exists afterwards, else 2.
 LtStatus RlApplicationDataLoad(LtNat32 flags);
+// Destroys the data archive entity (the session manager's terminate step,
+// before the entity classes end).
+void RlApplicationDataRelease();
 // The module archives' prefixes, in the order they are merged.
 const char *const *RlApplicationArchivePrefixes(size_t *count);
 

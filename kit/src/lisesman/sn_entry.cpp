@@ -256,6 +256,8 @@ LtStatus RlSessionManagerTerminateStep()
         // The preview scenes hold lights, scenes and views of classes that
         // terminate before the classes that own the scenes.
         RlPreviewScenesRelease();
+        // So does the application's data archive.
+        RlApplicationDataRelease();
         return RunSteps(kTerminateOrder, Terminate);
     });
     if (st->guard & kRlGuardTerminate)

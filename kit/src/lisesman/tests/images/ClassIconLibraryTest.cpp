@@ -333,6 +333,16 @@ TEST_F(ClassIconLibrary, TheFuzzSeedsReadWhole)
         ++read;
     }
     EXPECT_EQ(read, 2);
+    // Inputs the fuzz target found: a name cut inside the stream and a name
+    // stored shared. Each reads to its end without a leak (the sanitized
+    // build checks) and sets whole icons only.
+    for (const char *name : {"cut-name", "shared-name"}) {
+        SCOPED_TRACE(name);
+        FILE *file = std::fopen((seeds / name).c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        RlEntityClassIconsRead(file);
+        std::fclose(file);
+    }
 }
 
 } // namespace
