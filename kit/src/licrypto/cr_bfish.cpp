@@ -80,10 +80,13 @@ bool HasRepeatedWord(const uint32_t box[256])
     return std::adjacent_find(sorted, sorted + 256) != sorted + 256;
 }
 
-// Schedules of the keys met last. Archives are enciphered with one of the
-// kit's built-in keys (32 of them are Blowfish keys), and a schedule costs
-// 521 encipherments and a sort of each box, so a key met again copies the
-// schedule made for it before. The copies are wiped when the crypto module
+// Schedules of the built-in keys met. Archives are enciphered with one of
+// the kit's built-in keys (32 of them are Blowfish keys), and a schedule
+// costs 521 encipherments and a sort of each box, so a built-in key met
+// again copies the schedule made for it before. Keys given as bytes (the
+// random key of each archive, a user's key) get a schedule of their own
+// that goes with their session key: nothing of them is kept here. The
+// copies are wiped when the key store is reset and when the crypto module
 // stops.
 struct ScheduleCache
 {
@@ -140,15 +143,19 @@ public:
     LcSessionKey *CreateSessionKey(LtNat32, LtNat32 length, const unsigned char *bytes,
                                    LtStatus *status) override
     {
-        if (length == 0 || length > kMaxKeyBytes || !bytes) {
-            *status = 0x40000012;
-            return nullptr;
+        LcBlowfishSessionKey *key = NewKey(length, bytes, status);
+        if (key) {
+            MakeSchedule(key->words, length, bytes);
+            *status = 0;
         }
-        auto *key = new LcBlowfishSessionKey;
-        if (!key) {
-            *status = 0x20000006;
+        return key;
+    }
+    LcSessionKey *CreateBuiltInSessionKey(LtNat32, LtNat32 length, const unsigned char *bytes,
+                                          LtStatus *status) override
+    {
+        LcBlowfishSessionKey *key = NewKey(length, bytes, status);
+        if (!key)
             return nullptr;
-        }
         ScheduleCache &cache = Cache();
         std::lock_guard<std::mutex> hold(cache.lock);
         ScheduleCache::Entry *found = nullptr;
@@ -197,6 +204,19 @@ public:
     LtNat32 GetId() const override { return kCryptoBlowfish; }
     LtNat32 GetInputBlockSize() const override { return kBlock; }
     LtNat32 GetOutputBlockSize() const override { return kBlock; }
+
+private:
+    static LcBlowfishSessionKey *NewKey(LtNat32 length, const unsigned char *bytes, LtStatus *status)
+    {
+        if (length == 0 || length > kMaxKeyBytes || !bytes) {
+            *status = 0x40000012;
+            return nullptr;
+        }
+        auto *key = new LcBlowfishSessionKey;
+        if (!key)
+            *status = 0x20000006;
+        return key;
+    }
 };
 
 } // namespace
@@ -211,6 +231,16 @@ void RlBlowfishForgetSchedule()
         entry.length = 0;
     }
     cache.next = 0;
+}
+
+LtNat32 RlBlowfishKeptSchedules()
+{
+    ScheduleCache &cache = Cache();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    LtNat32 count = 0;
+    for (const auto &entry : cache.entries)
+        count += entry.length != 0;
+    return count;
 }
 
 LcEncryptionAlg *RlBlowfishCreate()

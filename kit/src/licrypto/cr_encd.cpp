@@ -76,12 +76,38 @@ void LcEncoder::DropSessionKey()
     if (m_sessionKey && m_algorithm)
         m_algorithm->DestroySessionKey(m_sessionKey);
     m_sessionKey = nullptr;
+    explicit_bzero(m_keyBytes, sizeof m_keyBytes);
+    m_keyLength = 0;
+}
+
+bool LcEncoder::HoldsKey(LtNat32 direction, LtNat32 length, const unsigned char *bytes) const
+{
+    return m_sessionKey && m_keyLength != 0 && direction == m_keyDirection && length == m_keyLength &&
+           bytes && std::memcmp(bytes, m_keyBytes, length) == 0;
 }
 
 LtStatus LcEncoder::StartFromBytes(LtNat32 length, const unsigned char *bytes)
 {
     LtStatus status = 0;
     m_sessionKey = m_algorithm->CreateSessionKey(m_direction, length, bytes, &status);
+    if (!m_sessionKey && !status)
+        status = 0x20000006;
+    if (m_sessionKey && bytes && length <= sizeof m_keyBytes) {
+        std::memcpy(m_keyBytes, bytes, length);
+        m_keyLength = length;
+        m_keyDirection = m_direction;
+    }
+    return status;
+}
+
+LtStatus LcEncoder::StartWithBuiltInKey(LtNat32 direction, LtNat32 length, const unsigned char *bytes)
+{
+    m_direction = direction;
+    DropSessionKey();
+    if (!m_algorithm)
+        return 0x40000022;
+    LtStatus status = 0;
+    m_sessionKey = m_algorithm->CreateBuiltInSessionKey(m_direction, length, bytes, &status);
     if (!m_sessionKey && !status)
         status = 0x20000006;
     return status;
@@ -95,6 +121,12 @@ LtStatus LcEncoder::StartFromId(LtNat32 id)
 
 LtStatus LcEncoder::start(LtNat32 direction, LtNat32 keyType, const LtData *descriptor)
 {
+    if (keyType == 1 && descriptor &&
+        HoldsKey(direction, descriptor->value.arr.count,
+                 static_cast<const unsigned char *>(descriptor->value.arr.elements))) {
+        m_direction = direction;
+        return 0;
+    }
     m_direction = direction;
     DropSessionKey();
     if (!m_algorithm)

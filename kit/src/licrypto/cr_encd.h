@@ -26,6 +26,13 @@ public:
     // key length the algorithm refuses, 0x20000006 when memory runs out.
     virtual LcSessionKey *CreateSessionKey(LtNat32 direction, LtNat32 length, const unsigned char *bytes,
                                            LtStatus *status) = 0;
+    // The same for one of the kit's built-in keys, which are alike in every
+    // installation: an algorithm may keep what it prepares from them.
+    virtual LcSessionKey *CreateBuiltInSessionKey(LtNat32 direction, LtNat32 length,
+                                                  const unsigned char *bytes, LtStatus *status)
+    {
+        return CreateSessionKey(direction, length, bytes, status);
+    }
     virtual void DestroySessionKey(LcSessionKey *key) { delete key; }
     virtual void EncipherBlock(LcSessionKey *key, const unsigned char *in, unsigned char *out) = 0;
     // The last count bytes (1 to block size - 1) to one padded block and
@@ -45,8 +52,10 @@ public:
 };
 
 LcEncryptionAlg *RlBlowfishCreate();
-// Wipes the schedules Blowfish keeps of the keys it was given last.
+// Wipes the schedules Blowfish keeps of the built-in keys it met.
 void RlBlowfishForgetSchedule();
+// How many schedules Blowfish keeps.
+LtNat32 RlBlowfishKeptSchedules();
 LcEncryptionAlg *RlAes128Create();
 
 class LcEncoder : public LcCrObject
@@ -55,6 +64,8 @@ public:
     explicit LcEncoder(LcEncryptionAlg *algorithm) : m_algorithm(algorithm) {}
     ~LcEncoder() override;
     LtStatus start(LtNat32 direction, LtNat32 keyType, const LtData *descriptor);
+    // A start with the bytes of one of the kit's built-in keys.
+    LtStatus StartWithBuiltInKey(LtNat32 direction, LtNat32 length, const unsigned char *bytes);
     LtStatus SetInitVector(LtNat32 size, const void *bytes);
     LtStatus ProcessMem(LtNat32 length, const void *data, LtNat32 *outLength, void **outBytes);
     LcEncryptionAlg *Algorithm() const { return m_algorithm; }
@@ -64,8 +75,16 @@ private:
     LtStatus StartFromBytes(LtNat32 length, const unsigned char *bytes);
     LtStatus StartFromId(LtNat32 id);
     void DropSessionKey();
+    // Whether the session key was made from these bytes for this direction.
+    bool HoldsKey(LtNat32 direction, LtNat32 length, const unsigned char *bytes) const;
 
     LtNat32 m_direction = 0;
+    // The bytes the session key was made from, when given as bytes: a start
+    // with the same bytes and direction keeps the session key (an archive
+    // starts its encoder again at every page). Wiped with the session key.
+    unsigned char m_keyBytes[56] = {};
+    LtNat32 m_keyLength = 0;
+    LtNat32 m_keyDirection = 0;
     unsigned char *m_workingVector = nullptr;
     unsigned char *m_givenVector = nullptr;
     LcSessionKey *m_sessionKey = nullptr;

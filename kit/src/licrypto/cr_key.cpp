@@ -71,17 +71,24 @@ RlCryptoKey *NthLive(LtNat32 n)
     return nullptr;
 }
 
-LtStatus WithEncoder(LtNat32 algorithm, LtNat32 direction, LtNat32 keyLength, const unsigned char *key,
-                     LtNat32 *length, unsigned char *bytes)
+// Processes bytes under a key given by its bytes; builtIn for the kit's
+// built-in keys and pass phrase, which are alike in every installation.
+LtStatus WithEncoder(LtNat32 algorithm, bool builtIn, LtNat32 direction, LtNat32 keyLength,
+                     const unsigned char *key, LtNat32 *length, unsigned char *bytes)
 {
     LtEncoder encoder = RlEncoderCreate(algorithm);
     if (!encoder)
         return 0x40000002;
-    LtData descriptor{};
-    descriptor.type = kLtTypeNat8Array;
-    descriptor.value.arr.count = keyLength;
-    descriptor.value.arr.elements = const_cast<unsigned char *>(key);
-    LtStatus status = RlEncoderStart(encoder, direction, 1, &descriptor);
+    LtStatus status = 0;
+    if (builtIn) {
+        status = encoder->StartWithBuiltInKey(direction, keyLength, key);
+    } else {
+        LtData descriptor{};
+        descriptor.type = kLtTypeNat8Array;
+        descriptor.value.arr.count = keyLength;
+        descriptor.value.arr.elements = const_cast<unsigned char *>(key);
+        status = RlEncoderStart(encoder, direction, 1, &descriptor);
+    }
     void *out = nullptr;
     LtNat32 outLength = 0;
     if (status == 0)
@@ -312,7 +319,7 @@ LtStatus RlCryptoEncipherWithKey(RlCryptoKey *r, LtNat32 *length, unsigned char 
         return 0x40000002;
     unsigned char copy[kMaxKeyBytes];
     std::memcpy(copy, key, keyLength);
-    LtStatus status = WithEncoder(r->algorithm, 1, keyLength, copy, length, bytes);
+    LtStatus status = WithEncoder(r->algorithm, r->id < kBuiltInKeys, 1, keyLength, copy, length, bytes);
     explicit_bzero(copy, sizeof copy);
     return status;
 }
@@ -325,7 +332,7 @@ LtStatus RlCryptoDecipherWithKey(RlCryptoKey *r, LtNat32 *length, unsigned char 
         return 0x40000002;
     unsigned char copy[kMaxKeyBytes];
     std::memcpy(copy, key, keyLength);
-    LtStatus status = WithEncoder(r->algorithm, 2, keyLength, copy, length, bytes);
+    LtStatus status = WithEncoder(r->algorithm, r->id < kBuiltInKeys, 2, keyLength, copy, length, bytes);
     explicit_bzero(copy, sizeof copy);
     return status;
 }
@@ -335,15 +342,15 @@ LtStatus RlCryptoEncipherWithPassPhrase(LtNat32 *length, unsigned char *bytes)
     const LtNat32 l = sizeof kPassPhrase - 1;
     for (LtNat32 i = 0; i < *length; ++i)
         bytes[i] ^= static_cast<unsigned char>(kPassPhrase[i % l]);
-    return WithEncoder(kCryptoBlowfish, 1, l, reinterpret_cast<const unsigned char *>(kPassPhrase), length,
-                       bytes);
+    return WithEncoder(kCryptoBlowfish, true, 1, l, reinterpret_cast<const unsigned char *>(kPassPhrase),
+                       length, bytes);
 }
 
 LtStatus RlCryptoDecipherWithPassPhrase(LtNat32 *length, unsigned char *bytes)
 {
     const LtNat32 l = sizeof kPassPhrase - 1;
-    LtStatus status = WithEncoder(kCryptoBlowfish, 2, l, reinterpret_cast<const unsigned char *>(kPassPhrase),
-                                  length, bytes);
+    LtStatus status = WithEncoder(kCryptoBlowfish, true, 2, l,
+                                  reinterpret_cast<const unsigned char *>(kPassPhrase), length, bytes);
     if (status)
         return status;
     for (LtNat32 i = 0; i < *length; ++i)
@@ -490,7 +497,9 @@ LcSessionKey *RlCryptoMakeSessionKey(LcEncryptionAlg *algorithm, LtNat32 id, LtN
     if (RlCryptoGetKeyBytes(r, &length, &key))
         return nullptr;
     LtStatus status = 0;
-    LcSessionKey *session = algorithm->CreateSessionKey(direction, length, key, &status);
+    LcSessionKey *session = id < kBuiltInKeys
+                                ? algorithm->CreateBuiltInSessionKey(direction, length, key, &status)
+                                : algorithm->CreateSessionKey(direction, length, key, &status);
     explicit_bzero(St().keyBytes, sizeof St().keyBytes);
     return session;
 }
@@ -616,6 +625,7 @@ LtStatus RlCryptoKeyStoreInitialise()
 LtStatus RlCryptoKeyStoreClear()
 {
     FreeAllRecords();
+    RlBlowfishForgetSchedule();
     if (St().index)
         LiBinaryTreeDestroy(St().index);
     St().index = LiBinaryTreeCreate(nullptr);

@@ -567,6 +567,11 @@ LtStatus Read(void *handle, LtObject *out)
 {
     if (!out)
         return 0x20000012;
+    // The IO manager asks each back end in turn: a stream the object stream
+    // holds keeps the record as its reader left it, whose object the caller
+    // frees even when the read failed.
+    if (!FindStream(Current(), handle))
+        return 2;
     Empty(out);
     Stream *s;
     if (LtStatus status = ReadyToRead(handle, s))
@@ -580,6 +585,8 @@ LtStatus ReadSpecific(void *handle, LtNat32 kind, LtObject *out)
 {
     if (!out)
         return 0x20000012;
+    if (!FindStream(Current(), handle))
+        return 2;
     Empty(out);
     Stream *s;
     if (LtStatus status = ReadyToRead(handle, s))

@@ -1,12 +1,27 @@
 // The application record: users, groups, logins and the identity string.
 #include "sn_appl.h"
 
+#include "liiomgr.h"
+#include "limemman.h"
+#include "sn_arciv.h"
+#include "sn_bind.h"
+#include "sn_class.h"
+#include "sn_emask.h"
+#include "sn_entty.h"
+#include "sn_evars.h"
+#include "sn_msgs.h"
+#include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
+#include "sn_store.h"
+#include "sn_updat.h"
+#include "sn_utils.h"
+#include "sn_vars.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -283,5 +298,208 @@ LtStatus RlApplicationTerminate()
         Store(g.password, nullptr);
     delete g_record;
     g_record = nullptr;
+    return 0;
+}
+
+namespace
+{
+
+constexpr LtNat32 kWordKind = 2, kTextKind = 6, kImageKind = 37;
+// The library is looked for without asking the application: it is optional,
+// and a host that answers questions on its console would wait for a reply
+// at every opening of the session manager.
+constexpr LtNat32 kIconLibraryFlags = kRlFileList0 | kRlFileRead;
+
+// The next object when it is of that kind; 0x20000012 (and nothing read)
+// when it is of another.
+LtStatus ReadKind(FILE *file, LtNat32 kind, LtObject *object)
+{
+    LtNat32 next = 0;
+    LtStatus status = LiObjectGetNextObjectType(file, &next);
+    if (status & 2)
+        return status;
+    if ((next & 0xFFFFFF) != kind)
+        return kRefused;
+    *object = {};
+    status = LiObjectReadSpecific(file, kind, object);
+    // A text the stream stored shared comes in a block holding it: the
+    // caller gets the text itself.
+    if (kind == kTextKind && object->byPointer && object->value.ptr) {
+        auto *holder = static_cast<char **>(object->value.ptr);
+        object->value.str = *holder;
+        object->byPointer = 0;
+        LiDeallocate(holder);
+    }
+    if (status & 2) {
+        // What a failed read made goes, and the caller sees nothing.
+        if (kind == kImageKind && object->value.ptr && LiImageDestroy)
+            LiImageDestroy(static_cast<LtImage>(object->value.ptr));
+        if (kind == kTextKind)
+            LiDeallocate(const_cast<char *>(object->value.str));
+        *object = {};
+    }
+    return status;
+}
+
+} // namespace
+
+LtStatus RlEntityClassIconsRead(FILE *file)
+{
+    if (!file)
+        return kRefused;
+    LtStatus status = LiObjectOpen(file, 1);
+    if (status & 2)
+        return status;
+    LtObject count{};
+    status = ReadKind(file, kWordKind, &count);
+    for (LtNat32 i = 0; !(status & 2) && i < count.value.n32; ++i) {
+        LtObject name{}, icon{};
+        status = ReadKind(file, kTextKind, &name);
+        if (!(status & 2))
+            status = ReadKind(file, kImageKind, &icon);
+        auto *image = static_cast<LtImage>(icon.value.ptr);
+        // An icon for a class this kit does not have is passed over.
+        if (!(status & 2) && image && RlEntityClassSetIconByName(name.value.str, image) != 0 &&
+            LiImageDestroy)
+            LiImageDestroy(image);
+        LiDeallocate(const_cast<char *>(name.value.str));
+    }
+    const LtStatus closed = LiObjectClose(file);
+    return status & 2 ? status : closed & 2 ? closed : 0;
+}
+
+LtStatus RlEntityClassIconsLoad()
+{
+    FILE *file = nullptr;
+    const char *found = nullptr;
+    if ((RlSessionFindFile("rlentycl.lob", kIconLibraryFlags, nullptr, &file, &found) & 2) || !file)
+        return 2;
+    const std::string path = found ? found : "rlentycl.lob";
+    const LtStatus status = RlEntityClassIconsRead(file);
+    // Without a lock name this only closes the file.
+    RlSessionRemoveLockFile(nullptr, file);
+    if (status & 2)
+        RlSessionNotify(2, 52, {RlDataText(path.c_str())});
+    return status;
+}
+
+namespace
+{
+
+// "rl" and a module's abbreviation, the test archives around the kit's
+// feature modules.
+const char *const kArchivePrefixes[] = {
+    "rltestpre", "rlsys",   "rlmem", "rlcrypt", "rlobj",    "rlarch", "rlview",  "rlgeom",  "rlpoly",
+    "rlxform",   "rlshade", "rldrv", "rlrend",  "rlsesman", "rlmat",  "rllight", "rlphoto", "rltestpost"};
+constexpr LtNat32 kLastArchiveNumber = 998;
+constexpr LtNat32 kEntityNameVariable = 0x8001;
+// Search lists 0 and 1 (the archive list), where restored trees are looked
+// for.
+constexpr LtNat32 kArchiveLists = kRlFileList0 | kRlFileList0 << 1;
+
+LtStatus SetText(LtEntity entity, LtNat32 code, const char *text)
+{
+    LtData d{};
+    d.type = LtTypeString;
+    d.value.str = text;
+    return RlEntitySetVariable(entity, code, &d);
+}
+
+// The merge of the module archives under one root, none when none was
+// restored or a merge failed.
+LtEntity MergeModuleArchives()
+{
+    LtEntity root = nullptr;
+    for (const char *prefix : kArchivePrefixes)
+        for (LtNat32 n = 1; n <= kLastArchiveNumber; ++n) {
+            char file[64];
+            std::snprintf(file, sizeof file, "%s%03u.rla", prefix, static_cast<unsigned>(n));
+            // Flag 1: the tree read belongs to the current user.
+            LtEntity tree = RlEntityRestoreFromFile(file, nullptr, kArchiveLists, 1);
+            if (!tree)
+                break;
+            if (!root) {
+                root = tree;
+                continue;
+            }
+            if (!RlEntityMerge(root, tree, RlEntityMaskForFlag(1), 0)) {
+                RlEntityDestroy(tree, 0);
+                RlEntityDestroy(root, 0);
+                return nullptr;
+            }
+            RlSessionTrace(nullptr, "Merged \"%s\"\n", file);
+        }
+    return root;
+}
+
+} // namespace
+
+const char *const *RlApplicationArchivePrefixes(size_t *count)
+{
+    if (count)
+        *count = std::size(kArchivePrefixes);
+    return kArchivePrefixes;
+}
+
+LtStatus RlApplicationDataLoad(LtNat32 flags)
+{
+    if (!g_record)
+        return kRefused;
+    // A load replaces the archive an earlier one made.
+    if (g_record->dataArchive)
+        RlEntityDestroy(g_record->dataArchive, 0);
+    g_record->dataArchive = nullptr;
+    const LtNat32 user = g_record->currentUser, group = g_record->currentGroup, identity = g_record->identity;
+    MakeCurrent(kManager, kManager);
+    char name[256] = {};
+    RlMessageIdToName(1, 1000, name);
+    LtEntity archive = nullptr;
+    const char *found = nullptr;
+    if (!(flags & 0x10) &&
+        !(RlSessionFindFile("rlpda.rla", kArchiveLists | kRlFileRead | kRlFileMustExist, nullptr, nullptr,
+                            &found) &
+          2) &&
+        found) {
+        const std::string path = found;
+        archive = RlArchiveEntityCreate(name, path.c_str(), nullptr);
+    }
+    if (!archive)
+        if (LtEntity root = MergeModuleArchives()) {
+            SetText(root, kEntityNameVariable, name);
+            archive = RlArchiveEntityCreate(name, nullptr, root);
+            if (!archive)
+                RlEntityDestroy(root, 0);
+        }
+    g_record->currentUser = user;
+    g_record->currentGroup = group;
+    g_record->identity = identity;
+    RlSessionSetCurrentUser(identity);
+    g_record->dataArchive = archive;
+    return archive ? 0 : 2;
+}
+
+void RlApplicationDataRelease()
+{
+    if (g_record && g_record->dataArchive) {
+        RlEntityDestroy(g_record->dataArchive, 0);
+        g_record->dataArchive = nullptr;
+    }
+}
+
+LtStatus RlApplicationStartStep()
+{
+    if (!g_record)
+        return kRefused;
+    // The kit runs every module's start step again at each update: the data
+    // files are read at the first start of an opening only.
+    if (g_record->dataFilesRead)
+        return 0;
+    g_record->dataFilesRead = true;
+    const LtNat32 flags = g_snState ? g_snState->openFlags : 0;
+    if (flags & 0x2)
+        RlApplicationDataLoad(flags & 0x10);
+    RlEntityClassIconsLoad();
+    if ((flags & 0x2) && g_record->dataArchive)
+        RlEntityUpdate(g_record->dataArchive, 0, nullptr);
     return 0;
 }

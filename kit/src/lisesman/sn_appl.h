@@ -10,8 +10,9 @@
 // before the session manager is initialised.
 #pragma once
 
-#include "lisystem.h"
+#include "lisesman.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct RlApplicationGroup
 
 struct RlApplicationRecord
 {
+    // The application data archive entity; none when not loaded.
+    LtEntity dataArchive = nullptr;
+    // Whether this opening's start read the data archive and icon library.
+    bool dataFilesRead = false;
     LtNat32 versionWord = 0;
     std::vector<RlApplicationUser> users;
     std::vector<RlApplicationGroup> groups;
@@ -51,8 +56,10 @@ RlApplicationRecord *RlApplicationGet();
 // empty); it is cut to its field.
 void RlApplicationSetAdministratorPassword(const char *password);
 
-// The session manager's steps.
+// The session manager's steps. The start step reads the entity class icon
+// library; a missing or damaged one does not fail the start.
 LtStatus RlApplicationInitialise();
+LtStatus RlApplicationStartStep();
 LtStatus RlApplicationPurge();
 LtStatus RlApplicationTerminate();
 
@@ -69,3 +76,25 @@ LtStatus RlApplicationSetGroupPassword(LtNat32 group, const char *oldPassword, c
 LtStatus RlApplicationSetIdentity(const char *identity);
 // The session manager's control 0x170006.
 LtStatus RlApplicationSetLanguage(const char *language);
+
+// Loads the application data archive: "rlpda.rla" from the search paths
+// (unless flags has 0x10), else the merge of the module archives
+// "<prefix>NNN.rla" (NNN from 001, each prefix's search ending at the first
+// number that cannot be restored), all as user "Manager" of "Rayloom
+// Staff". 0 when a data archive entity exists afterwards, else 2.
+LtStatus RlApplicationDataLoad(LtNat32 flags);
+// Destroys the data archive entity (the session manager's terminate step,
+// before the entity classes end).
+void RlApplicationDataRelease();
+// The module archives' prefixes, in the order they are merged.
+const char *const *RlApplicationArchivePrefixes(size_t *count);
+
+// The entity class icon library ("rlentycl.lob", found through the
+// session's search paths): a 32-bit count, then that many pairs of a class
+// name and its icon image, each icon replacing its class's. 2 when there is
+// no library (the classes keep their icons; nothing is told); a damaged
+// library ends at the damage with 0x20000012 or the read's status, keeps the
+// icons read before it and tells the application (group 2, notification 52).
+LtStatus RlEntityClassIconsLoad();
+// Reads the icon pairs of an object stream opened for reading on file.
+LtStatus RlEntityClassIconsRead(FILE *file);

@@ -133,7 +133,7 @@ const Component kComponents[] = {
     {"sn_mouse", RlMouseInitialise, RlMouseStart, RlMousePurge, RlMouseTerminate},
     {"sn_thumb", RlThumbnailsInitialise, RlThumbnailsStart, RlThumbnailsPurge, RlThumbnailsTerminate},
     {"sn_vmstb", nullptr, RlSessionManagerRegisterStubs, nullptr, nullptr},
-    {"sn_appl", RlApplicationInitialise, nullptr, RlApplicationPurge, RlApplicationTerminate},
+    {"sn_appl", RlApplicationInitialise, RlApplicationStartStep, RlApplicationPurge, RlApplicationTerminate},
 };
 
 const char *const kInitialiseOrder[] = {
@@ -144,7 +144,7 @@ const char *const kInitialiseOrder[] = {
     "sn_radio", "sn_decal", "sn_thumb", "sn_rpcnt", "sn_vwcfg", "sn_plug"};
 const char *const kStartOrder[] = {"sn_msgs",  "sn_plist", "sn_shade", "sn_utils", "sn_tree",  "sn_prim",
                                    "sn_sview", "sn_mouse", "sn_mat",   "sn_light", "sn_scene", "sn_radio",
-                                   "sn_thumb", "sn_rpcnt", "sn_vwcfg", "sn_vmstb"};
+                                   "sn_thumb", "sn_rpcnt", "sn_vwcfg", "sn_vmstb", "sn_appl"};
 const char *const kTerminateOrder[] = {
     "sn_plug",  "sn_vwcfg", "sn_rpcnt", "sn_thumb", "sn_decal", "sn_radio", "sn_style", "sn_envmp",
     "sn_texsp", "sn_scene", "sn_fgbg",  "sn_light", "sn_mat",   "sn_ref",   "sn_arciv", "sn_mouse",
@@ -256,6 +256,8 @@ LtStatus RlSessionManagerTerminateStep()
         // The preview scenes hold lights, scenes and views of classes that
         // terminate before the classes that own the scenes.
         RlPreviewScenesRelease();
+        // So does the application's data archive.
+        RlApplicationDataRelease();
         return RunSteps(kTerminateOrder, Terminate);
     });
     if (st->guard & kRlGuardTerminate)
@@ -721,6 +723,7 @@ LtStatus LiSessionManagerInitialise(LtNat32 flags)
         LtStatus hooked = RlSessionNotifyHookProgress();
         LtStatus level = RlProgressBegin(nullptr, 0x170100, (flags & 0x8) ? 0x9 : 0x10009, 606, nullptr, 0);
         g_snState->managerOpen = 1;
+        g_snState->openFlags = flags;
         status = RlSessionManagerStartStep() | hooked;
         LiSystemSetStarting(0);
         if (level == 0)

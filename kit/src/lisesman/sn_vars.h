@@ -65,6 +65,9 @@ struct RlSessionManagerState
     LtNat32 shaderIndexDefault = 0;
     LtNat32 initialised = 0;
     LtNat32 managerOpen = 0;
+    // The flags of the opening (LiSessionManagerInitialise) its start step
+    // runs under.
+    LtNat32 openFlags = 0;
     LtNat32 guard = 0;
     // The next serial id of a session's primitive list; every serial id has
     // bit 31 set.

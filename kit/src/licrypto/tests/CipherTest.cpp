@@ -1,6 +1,7 @@
 // The encoder's ciphers against the published vectors, OpenSSL and nettle,
 // and its padding and refusals.
 #include "CryptoTestSupport.h"
+#include "cr_encd.h"
 
 #include <cstring>
 #include <nettle/blowfish.h>
@@ -92,9 +93,10 @@ TEST_F(Cipher, BlowfishEqualsNettleForEveryKeyLength)
 
 TEST_F(Cipher, BlowfishKeysMetAgainOrAlmostAlikeEachGetTheirOwnSchedule)
 {
-    // The schedule of the last key is reused: keys one byte apart, a key
-    // that is the start of the one before, and a key met again after
-    // another must each encipher as a schedule made afresh does.
+    // Keys one byte apart, a key that is the start of the one before, and a
+    // key met again after another must each encipher as a schedule made
+    // afresh does, and keys given as bytes leave no schedule behind.
+    const LtNat32 keptBefore = RlBlowfishKeptSchedules();
     const Bytes a = FromHex("0123456789abcdef"), b = FromHex("0123456789abcdee"),
                 prefix = FromHex("0123456789abcd");
     const Bytes data = FromHex("00112233445566778899aabbccddeeff");
@@ -106,6 +108,108 @@ TEST_F(Cipher, BlowfishKeysMetAgainOrAlmostAlikeEachGetTheirOwnSchedule)
         blowfish_encrypt(&ctx, data.size(), expected.data(), swapped.data());
         EXPECT_EQ(Hex(Process(kCryptoBlowfish, 1, *key, data)), Hex(ReverseHalves(expected))) << Hex(*key);
     }
+    EXPECT_EQ(RlBlowfishKeptSchedules(), keptBefore);
+}
+
+// An encoder started again keeps its session key only for the same bytes
+// and direction: every start of one encoder, over keys one byte apart, a
+// shorter key and the other direction, answers as nettle does.
+TEST_F(Cipher, AnEncoderStartedAgainUsesTheKeyOfEachStart)
+{
+    const Bytes a = FromHex("00112233445566778899aabbccddeeff"),
+                b = FromHex("00112233445566778899aabbccddeefe"),
+                shorter = FromHex("00112233445566778899aabbccdd");
+    const Bytes data = FromHex("0123456789abcdeffedcba9876543210");
+    auto nettle = [&](const Bytes &key) {
+        blowfish_ctx ctx;
+        blowfish_set_key(&ctx, key.size(), key.data());
+        Bytes expected(data.size()), swapped = ReverseHalves(data);
+        blowfish_encrypt(&ctx, data.size(), expected.data(), swapped.data());
+        return ReverseHalves(expected);
+    };
+    LtEncoder encoder = RlEncoderCreate(kCryptoBlowfish);
+    ASSERT_NE(encoder, nullptr);
+    auto run = [&](LtNat32 direction, const Bytes &key, const Bytes &in) {
+        LtData descriptor{};
+        descriptor.type = kLtTypeNat8Array;
+        descriptor.value.arr.count = static_cast<uint32_t>(key.size());
+        descriptor.value.arr.elements = const_cast<unsigned char *>(key.data());
+        EXPECT_EQ(RlEncoderStart(encoder, direction, 1, &descriptor), 0u);
+        void *out = nullptr;
+        LtNat32 length = 0;
+        EXPECT_EQ(RlEncoderProcessMem(encoder, static_cast<LtNat32>(in.size()), in.data(), &length, &out),
+                  0u);
+        Bytes result(static_cast<unsigned char *>(out), static_cast<unsigned char *>(out) + length);
+        LiDeallocate(out);
+        return result;
+    };
+    for (const Bytes *key : {&a, &a, &b, &a, &shorter, &a, &b, &b}) {
+        SCOPED_TRACE(Hex(*key));
+        const Bytes enciphered = run(1, *key, data);
+        EXPECT_EQ(Hex(enciphered), Hex(nettle(*key)));
+        EXPECT_EQ(Hex(run(2, *key, enciphered)), Hex(data)) << "the other direction";
+    }
+    RlEncoderDestroy(encoder);
+}
+
+TEST_F(Cipher, BuiltInBlowfishKeysKeepTheirSchedulesUntilTheStoreIsResetAndRandomKeysKeepNone)
+{
+    // Each Blowfish built-in key met, in turn and again, enciphers as nettle
+    // does with its bytes. Meeting them keeps schedules (theirs and those of
+    // the built-in keys their stored bytes are enciphered under); meeting
+    // them again keeps no more. Random keys of the kind every archive gets
+    // keep none, and a reset of the store wipes them all.
+    std::vector<LtNat32> ids;
+    for (LtNat32 id = 0; id < 64 && ids.size() < 3; ++id)
+        if (RlCryptoGetKeyAlgorithm(RlCryptoFindKeyById(id)) == kCryptoBlowfish)
+            ids.push_back(id);
+    ASSERT_EQ(ids.size(), 3u);
+    RlBlowfishForgetSchedule();
+    ASSERT_EQ(RlBlowfishKeptSchedules(), 0u);
+    const Bytes data = FromHex("00112233445566778899aabbccddeeff");
+    LtNat32 keptAfterFirstPass = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (LtNat32 id : {ids[0], ids[1], ids[0], ids[2], ids[1]}) {
+            LtNat32 length = 0;
+            unsigned char *bytes = nullptr;
+            ASSERT_EQ(RlCryptoGetKeyBytes(RlCryptoFindKeyById(id), &length, &bytes), 0u);
+            blowfish_ctx ctx;
+            blowfish_set_key(&ctx, length, bytes);
+            Bytes expected(data.size());
+            Bytes swapped = ReverseHalves(data);
+            blowfish_encrypt(&ctx, data.size(), expected.data(), swapped.data());
+
+            LtEncoder encoder = RlEncoderCreate(kCryptoBlowfish);
+            ASSERT_NE(encoder, nullptr);
+            LtData descriptor{};
+            descriptor.type = LtTypeNat32;
+            descriptor.value.n32 = id;
+            ASSERT_EQ(RlEncoderStart(encoder, 1, 3, &descriptor), 0u);
+            void *out = nullptr;
+            LtNat32 outLength = 0;
+            ASSERT_EQ(RlEncoderProcessMem(encoder, static_cast<LtNat32>(data.size()), data.data(), &outLength,
+                                          &out),
+                      0u);
+            RlEncoderDestroy(encoder);
+            EXPECT_EQ(Hex(out, outLength), Hex(ReverseHalves(expected))) << id;
+            LiDeallocate(out);
+        }
+        if (pass == 0)
+            keptAfterFirstPass = RlBlowfishKeptSchedules();
+    }
+    EXPECT_GE(keptAfterFirstPass, 3u);
+    EXPECT_EQ(RlBlowfishKeptSchedules(), keptAfterFirstPass) << "keys met again made new schedules";
+
+    for (int i = 0; i < 40; ++i) {
+        LtNat32 size = 0;
+        unsigned char *bytes = nullptr;
+        ASSERT_EQ(RlCryptoMakeRandomKey(kCryptoBlowfish, &size, &bytes), 0u);
+        Process(kCryptoBlowfish, 1, Bytes(bytes, bytes + size), data);
+    }
+    EXPECT_EQ(RlBlowfishKeptSchedules(), keptAfterFirstPass) << "random keys were kept";
+
+    ASSERT_EQ(RlCryptoKeyStoreClear(), 0u);
+    EXPECT_EQ(RlBlowfishKeptSchedules(), 0u);
 }
 
 TEST_F(Cipher, BlowfishEqualsOpensslForSixteenByteKeys)

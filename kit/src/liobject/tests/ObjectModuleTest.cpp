@@ -658,6 +658,54 @@ TEST_F(ObjectModule, StringsRoundTripAndDamagedLengthsAreRefused)
     EXPECT_EQ(none, nullptr);
 }
 
+// The IO manager asks the object stream first and, in automatic mode, the
+// tagged archive after it. A read of an object stream that fails after it
+// made its string hands the string over for the caller to free; the archive
+// must leave that record alone, so automatic mode answers as the object
+// stream alone does for every damaged byte (else the string leaks).
+TEST_F(ObjectModule, AutomaticModeReadsOfADamagedStreamAnswerAsTheObjectStreamAlone)
+{
+    LtObject text = Record(6);
+    text.value.str = "light";
+    LtObject word = Record(2);
+    word.value.n32 = 7;
+    const CallerStore written = WriteRecords({text, word});
+    struct Answer
+    {
+        LtStatus status;
+        LtNat32 kind;
+        bool made;
+        bool operator==(const Answer &) const = default;
+    };
+    auto read = [&](const Bytes &bytes, LtNat32 mode) {
+        SetMode(mode);
+        CallerStore store;
+        store.bytes = bytes;
+        Answer answer{LiObjectOpen(&store, 1), 0, false};
+        if (!(answer.status & 2)) {
+            LtObject back{};
+            answer.status = LiObjectReadSpecific(&store, 6, &back);
+            answer.kind = back.kind;
+            answer.made = back.value.str != nullptr;
+            LiDeallocate(const_cast<char *>(back.value.str));
+            LiObjectClose(&store);
+        }
+        return answer;
+    };
+    int failed = 0;
+    for (size_t at = FirstObject(); at < written.bytes.size(); ++at) {
+        SCOPED_TRACE(at);
+        Bytes damaged = written.bytes;
+        damaged[at] ^= 0x5A;
+        const Answer alone = read(damaged, 2), automatic = read(damaged, 1);
+        EXPECT_EQ(automatic.status, alone.status);
+        EXPECT_EQ(automatic.kind, alone.kind);
+        EXPECT_EQ(automatic.made, alone.made);
+        failed += (alone.status & 2) != 0;
+    }
+    EXPECT_GT(failed, 0) << "no damage made a read fail";
+}
+
 TEST_F(ObjectModule, SharedStringIsStoredOnceAndReadBackAsOne)
 {
     const char *text = "shared";

@@ -21,6 +21,8 @@
 #include "liobject.h"
 #include "lirlaio.h"
 #include "sn_api.h"
+#include "sn_appl.h"
+#include "sn_msgs.h"
 #include "sn_arciv.h"
 #include "sn_bind.h"
 #include "sn_emask.h"
@@ -35,6 +37,7 @@
 #include "lipoly.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -735,6 +738,97 @@ TEST_F(Archives, TheListIsReadSafelyFromOtherThreads)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(RlArchiveRecordCount(), 1u);
+}
+
+// The application data archive: "rlpda.rla" when the search paths hold
+// it, else the merge of the module archives, whose search for a prefix
+// stops at the first number missing; loaded as "Manager", whose identity
+// is put back after.
+TEST_F(Archives, ApplicationDataIsTheDataArchiveOrTheMergeOfTheModuleArchivesUpToTheFirstGap)
+{
+    size_t prefixes = 0;
+    const char *const *prefix = RlApplicationArchivePrefixes(&prefixes);
+    ASSERT_EQ(prefixes, 18u);
+    EXPECT_STREQ(prefix[0], "rltestpre");
+    EXPECT_STREQ(prefix[17], "rltestpost");
+    // Library trees holding one child each: 001 and 002, then 004 after a gap.
+    auto store = [&](const char *file, const char *child) {
+        LtEntity library = Directory("Library");
+        Child(library, child);
+        EXPECT_EQ(LiEntitySave(library, (folder + "/" + file).c_str()), 0u);
+        RlEntityDestroy(library, 0x40000001);
+    };
+    store("rltestpre001.rla", "Red");
+    store("rltestpre002.rla", "Green");
+    store("rltestpre004.rla", "Blue");
+    store("rltestpost001.rla", "Grey");
+    RlApplicationRecord *application = RlApplicationGet();
+    ASSERT_NE(application, nullptr);
+    const LtNat32 identity = RlSessionCurrentUser();
+    ASSERT_NE(identity, 2u | 2u << 22) << "the test needs another user current";
+    g_trace.clear();
+    RlSessionTraceSetSink(TraceSink);
+    ASSERT_EQ(RlApplicationDataLoad(0), 0u);
+    RlSessionTraceSetSink(nullptr);
+    std::string merged;
+    for (size_t at = g_trace.find("Merged"); at != std::string::npos; at = g_trace.find("Merged", at + 1))
+        merged += g_trace.substr(at, g_trace.find('\n', at) + 1 - at);
+    EXPECT_EQ(merged, "Merged \"rltestpre002.rla\"\nMerged \"rltestpost001.rla\"\n");
+    EXPECT_EQ(RlSessionCurrentUser(), identity);
+    LtEntity archive = application->dataArchive;
+    ASSERT_NE(archive, nullptr);
+    LtEntity root = Followed(archive);
+    ASSERT_NE(root, nullptr);
+    // The merged tree and its archive are named by message 1000's reference
+    // (read back as the message's text), no longer by the first tree.
+    EXPECT_NE(Text(root, 0x8001), "Library");
+    EXPECT_EQ(Text(archive, 0x508001), Text(root, 0x8001));
+    for (const char *child : {"Red", "Green", "Grey"})
+        EXPECT_NE(RlEntityFindByPath(root, child), nullptr) << child;
+    EXPECT_EQ(RlEntityFindByPath(root, "Blue"), nullptr) << "the search went past the gap at 003";
+}
+
+TEST_F(Archives, ApplicationDataPrefersRlpdaAndWithoutAnyArchiveThereIsNone)
+{
+    RlApplicationRecord *application = RlApplicationGet();
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(RlApplicationDataLoad(0), 2u);
+    EXPECT_EQ(application->dataArchive, nullptr);
+
+    Library("rlpda.rla", "Data");
+    LtEntity module = Directory("Library");
+    Child(module, "Blue");
+    ASSERT_EQ(LiEntitySave(module, (folder + "/rltestpre001.rla").c_str()), 0u);
+    ASSERT_EQ(RlApplicationDataLoad(0), 0u);
+    ASSERT_NE(application->dataArchive, nullptr);
+    LtEntity root = Followed(application->dataArchive);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(RlEntityFindByPath(root, "Red"), nullptr);
+    EXPECT_EQ(RlEntityFindByPath(root, "Blue"), nullptr);
+    // Flag 0x10 passes the data archive by: the module archives are merged.
+    ASSERT_EQ(RlApplicationDataLoad(0x10), 0u);
+    root = Followed(application->dataArchive);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(RlEntityFindByPath(root, "Blue"), nullptr);
+}
+
+// A damaged module archive ends its prefix's search as a missing one does:
+// the trees before it make the data archive.
+TEST_F(Archives, ADamagedModuleArchiveEndsItsPrefixsSearch)
+{
+    LtEntity library = Directory("Library");
+    Child(library, "Red");
+    ASSERT_EQ(LiEntitySave(library, (folder + "/rltestpre001.rla").c_str()), 0u);
+    Child(library, "Green");
+    const std::string second = folder + "/rltestpre002.rla", third = folder + "/rltestpre003.rla";
+    ASSERT_EQ(LiEntitySave(library, second.c_str()), 0u);
+    ASSERT_EQ(LiEntitySave(library, third.c_str()), 0u);
+    std::filesystem::resize_file(second, std::filesystem::file_size(second) / 2);
+    ASSERT_EQ(RlApplicationDataLoad(0), 0u);
+    LtEntity root = Followed(RlApplicationGet()->dataArchive);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(RlEntityFindByPath(root, "Red"), nullptr);
+    EXPECT_EQ(RlEntityFindByPath(root, "Green"), nullptr);
 }
 
 } // namespace
