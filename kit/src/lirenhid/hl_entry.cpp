@@ -85,6 +85,10 @@ LtStatus ViewData(RlHiddenLineState *s)
     s->worldToScreen = static_cast<const double *>(v.value.ptr);
     status |= LiViewParamGet(19, &v);
     s->viewDirection = static_cast<const double *>(v.value.ptr);
+    status |= LiViewParamGet(4, &v);
+    s->viewer = static_cast<const double *>(v.value.ptr);
+    status |= LiViewParamGet(11, &v);
+    s->projection = static_cast<const int32_t *>(v.value.ptr);
     return status;
 }
 

@@ -438,3 +438,45 @@ TEST_F(HiddenLineTest, CopiesAtOnePlaceAreCutAndHiddenAsTheOneCopyIs)
         expected.insert(expected.end(), 3, l);
     EXPECT_EQ(draw(three), expected);
 }
+
+TEST_F(HiddenLineTest, SilhouetteOffsetMovesOnlyTheTestPointOfFacesTurnedAway)
+{
+    // A square seen from the front at z = 1 hides part of a two-sided
+    // square behind it whose left edge (at x) runs inside the front
+    // square's side x = 1. A silhouette offset moves the test point of that
+    // edge across it in world space, into the square behind, when that
+    // square faces away from the eye: 10 x 0.02 takes the edge at 0.95 out
+    // from under the front square, not the edge at 0.5, however near the
+    // front square it lies. Facing the eye, the square keeps its test
+    // point.
+    const std::vector<double> front = {-1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1};
+    const std::vector<LtNat32> away = {0, 3, 2, 1}, facing = {0, 1, 2, 3};
+    struct Case
+    {
+        double x, z;
+        const std::vector<LtNat32> &winding;
+        double offset;
+        bool edgeShows;
+    } cases[] = {
+        {0.95, 0, away, 0, false},      {0.95, 0, away, 0.02, true},    {0.95, 0, facing, 0, false},
+        {0.95, 0, facing, 0.02, false}, {0.5, 0.99, away, 0.02, false}, {0.5, 0.99, away, 0, false},
+    };
+    for (const Case &c : cases) {
+        const std::vector<double> behind = {c.x, -0.5, c.z, 2, -0.5, c.z, 2, 0.5, c.z, c.x, 0.5, c.z};
+        LtPrimitive a = Mesh(front, {{0, 1, 2, 3}});
+        LtPrimitive b = Mesh(behind, {c.winding});
+        ASSERT_EQ(LiPrimitiveSetSidedness(b, 1), 0u);
+        SetList({a, b});
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_SILHOUETTE_OFFSET, RlDataReal(c.offset)), 0u);
+        LineEvents().clear();
+        ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+        // The edge on the screen: the eye is at z = 10 and the 90 degree
+        // view spans the image's height.
+        const double at = W / 2.0 + H / 2.0 * c.x / (10 - c.z);
+        bool shows = false;
+        for (const auto &l : Lines())
+            shows |= std::fabs(l[0] - at) < 1e-6 && std::fabs(l[2] - at) < 1e-6;
+        EXPECT_EQ(shows, c.edgeShows) << "edge at " << c.x << ", z " << c.z << ", offset " << c.offset
+                                      << (&c.winding == &away ? ", turned away" : ", facing");
+    }
+}
