@@ -3,9 +3,13 @@
 // nearer the eye covers it. Both drawings rasterised at 1 px and dilated
 // by 1 px differ (ImageMagick's compare -metric AE) on at most 1 % of the
 // union's pixels, and each edge's visible length agrees; with output mask
-// 9 the hidden lines are checked against numpy's hidden samples. Scenes
-// are drawn in perspective and in parallel views, without the silhouette
-// offset (numpy has none).
+// 9 the hidden lines are checked against numpy's hidden samples. The
+// visible drawing is also compared so with Mesa's (the triangles into
+// depth with glPolygonOffset(1, 1), then the edges as GL_LINES with
+// GL_LEQUAL). Scenes are drawn in perspective and in parallel views,
+// without the silhouette offset (numpy has none).
+#include "GlTestContext.h"
+#include "LineMesa.h"
 #include "LineRendererFixture.h"
 #include "LineScenes.h"
 #include "PythonOracle.h"
@@ -15,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace
@@ -33,6 +38,8 @@ struct Comparison
 {
     std::vector<EdgeLength> lengths;
     long differing = -1, unionPixels = 0;
+    // Against Mesa's drawing, when one was given.
+    long mesaDiffering = -1, mesaUnion = 0;
 };
 
 class HiddenLineReferenceTest : public LineRendererTest
@@ -74,8 +81,9 @@ protected:
         return out;
     }
 
+    // mesa: OpenGL's pixels of the scene (RGBA, rows bottom-up), or none.
     static Comparison Compare(const LineScene &scene, const std::vector<std::array<double, 6>> &lines,
-                              bool hidden)
+                              bool hidden, const std::vector<uint8_t> &mesa = {})
     {
         LtData m{};
         EXPECT_EQ(LiViewParamGet(6, &m), 0u);
@@ -112,20 +120,28 @@ protected:
             in << l[0] << " " << l[1] << " " << l[2] << " " << l[3] << " " << l[4] << " " << l[5] << "\n";
         char folder[] = "/tmp/hiddenlinerefXXXXXX";
         EXPECT_NE(mkdtemp(folder), nullptr);
-        in << folder << (hidden ? " hidden" : "") << "\n";
+        const std::string mesaFile = std::string(folder) + "/mesa.rgba";
+        if (!mesa.empty()) {
+            std::ofstream out(mesaFile, std::ios::binary);
+            out.write(reinterpret_cast<const char *>(mesa.data()), std::streamsize(mesa.size()));
+        }
+        in << folder << (hidden ? " hidden" : "") << (mesa.empty() ? "" : " mesa=" + mesaFile) << "\n";
         Comparison out;
         for (const std::string &line : RunPythonOracle("../../lirenhid/tests/line_reference.py", in.str())) {
             std::istringstream words(line);
             if (line.rfind("AE ", 0) == 0) {
                 std::string tag;
                 words >> tag >> out.differing >> out.unionPixels;
+            } else if (line.rfind("MESA ", 0) == 0) {
+                std::string tag;
+                words >> tag >> out.mesaDiffering >> out.mesaUnion;
             } else {
                 EdgeLength e{};
                 words >> e.numpy >> e.drawn >> e.changes;
                 out.lengths.push_back(e);
             }
         }
-        for (const char *name : {"ref.pgm", "ours.pgm", "diff.pgm"})
+        for (const char *name : {"ref.pgm", "ours.pgm", "diff.pgm", "mesa.pgm", "mesa.rgba"})
             std::remove((std::string(folder) + "/" + name).c_str());
         rmdir(folder);
         return out;
@@ -146,6 +162,29 @@ protected:
                 ADD_FAILURE() << what << " edge " << i << ": numpy " << r << ", drawn " << o;
         }
         EXPECT_EQ(off, 0u) << what;
+    }
+
+    // OpenGL's drawing of the scene's reference edges over its triangles'
+    // depth, in the view the renderer drew.
+    static std::vector<uint8_t> MesaDrawing(const LineScene &scene)
+    {
+        GlTestContext gl;
+        std::string why;
+        if (!gl.Create(int(kWidth), int(kHeight), &why)) {
+            ADD_FAILURE() << "no OpenGL here: " << why;
+            return {};
+        }
+        LtData m{};
+        EXPECT_EQ(LiViewParamGet(6, &m), 0u);
+        std::vector<double> edges;
+        for (const LineMesh &mesh : scene.meshes) {
+            const std::vector<double> e = LineReferenceEdges(mesh);
+            edges.insert(edges.end(), e.begin(), e.end());
+        }
+        LineMesaDraw(static_cast<const double *>(m.value.ptr), scene.meshes, edges, true);
+        std::vector<uint8_t> pixels = gl.ReadPixels();
+        gl.Destroy();
+        return pixels;
     }
 };
 
@@ -173,7 +212,13 @@ TEST_P(HiddenLineReferenceScene, VisibleAndHiddenLinesAgreeWithNumpy)
         ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u) << what;
         const auto visible = Drawn(8), hidden = Drawn(1);
         ASSERT_FALSE(visible.empty()) << what;
-        Check(what, Compare(scene, visible, false));
+        const std::vector<uint8_t> mesa = MesaDrawing(scene);
+        ASSERT_FALSE(mesa.empty()) << what;
+        const Comparison c = Compare(scene, visible, false, mesa);
+        Check(what, c);
+        ASSERT_GE(c.mesaDiffering, 0) << what;
+        EXPECT_LE(c.mesaDiffering, c.mesaUnion / 100)
+            << what << " against Mesa: " << c.mesaDiffering << " of " << c.mesaUnion;
         Check(what + ", hidden", Compare(scene, hidden, true));
         return;
     }

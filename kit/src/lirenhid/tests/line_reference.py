@@ -22,6 +22,9 @@ samples changes along it; then "AE differing union", the
 pixels ImageMagick's compare -metric AE counts between the two drawings
 rasterised at 1 px and dilated by 1 px, and the union of their pixels.
 With "hidden" after the folder, the hidden samples are the reference.
+With "mesa=FILE" after it, FILE holds OpenGL's drawing of the same scene
+(RGBA bytes as glReadPixels gives them); it is dilated likewise and
+compared with the renderer's: "MESA differing union".
 """
 import subprocess
 import sys
@@ -57,7 +60,8 @@ def main():
     row += 1 + q
     words = data[row].split()
     folder = words[0]
-    hidden = len(words) > 1 and words[1] == "hidden"
+    hidden = "hidden" in words[1:]
+    mesa = [w[5:] for w in words[1:] if w.startswith("mesa=")]
 
     st = project(m, tris.reshape(-1, 3)).reshape(-1, 3, 3) * scale
     a, b, c = st[:, 0], st[:, 1], st[:, 2]
@@ -91,12 +95,25 @@ def main():
     ref = np.zeros((height, width), dtype=np.uint8)
     ours = np.zeros((height, width), dtype=np.uint8)
 
-    # A point marks the pixel whose centre is nearest: scenes put lines on
-    # whole pixel positions (a cube's edge down the middle of the image), on
-    # which flooring would split one line between two columns by rounding.
-    def mark(img, pts):
-        xi = np.floor(pts[:, 0] + 0.5).astype(int)
-        yi = np.floor(pts[:, 1] + 0.5).astype(int)
+    # A line rasterised 1 px wide as OpenGL does it: one pixel for each
+    # pixel centre along its longer axis that it passes, the one it crosses
+    # that column or row in. Scenes put lines on whole pixel positions (a
+    # cube's edge down the middle of the image), where rounding would split
+    # one line between two columns: a nudge far below a pixel sends them
+    # all to the lower pixel, as OpenGL sends a line between two centres.
+    def raster(img, p, q):
+        d = q - p
+        major = 0 if abs(d[0]) >= abs(d[1]) else 1
+        if d[major] == 0:
+            return
+        lo, hi = min(p[major], q[major]), max(p[major], q[major])
+        centres = np.arange(np.ceil(lo - 0.5), np.ceil(hi - 0.5)) + 0.5
+        if len(centres) == 0:
+            return
+        minor = p[1 - major] + (centres - p[major]) * d[1 - major] / d[major]
+        a = np.floor(centres).astype(int)
+        b = np.floor(minor - 1e-6).astype(int)
+        xi, yi = (a, b) if major == 0 else (b, a)
         ok = (xi >= 0) & (xi < width) & (yi >= 0) & (yi < height)
         img[yi[ok], xi[ok]] = 1
 
@@ -125,7 +142,10 @@ def main():
         keep &= (s[:, 0] >= 0) & (s[:, 0] <= width) & (s[:, 1] >= 0) & (s[:, 1] <= height)
         lengths_ref.append(length * keep.sum() / count)
         changes.append(int(np.count_nonzero(keep[1:] != keep[:-1])))
-        mark(ref, s[keep])
+        # Each run of kept samples drawn as the stretch of edge it stands for.
+        edges_of_run = np.diff(np.concatenate([[0], keep.astype(np.int8), [0]]))
+        for first, last in zip(np.nonzero(edges_of_run == 1)[0], np.nonzero(edges_of_run == -1)[0]):
+            raster(ref, p0[:2] + (p1[:2] - p0[:2]) * first / count, p0[:2] + (p1[:2] - p0[:2]) * last / count)
 
     lengths_ours = np.zeros(len(se))
     e0 = se[:, 0, :2]
@@ -138,8 +158,7 @@ def main():
         length = float(np.hypot(*seg))
         count = max(int(np.ceil(length * 4)), 1)
         t = (np.arange(count) + 0.5) / count
-        pts = np.stack([x0 + t * seg[0], y0 + t * seg[1]], axis=1)
-        mark(ours, pts)
+        raster(ours, np.array([x0, y0]), np.array([x1, y1]))
         # The edge the line lies on: the nearest one it runs along.
         mid = np.array([(x0 + x1) / 2, (y0 + y1) / 2])
         with np.errstate(divide="ignore", invalid="ignore"):
@@ -179,12 +198,24 @@ def main():
         with open("%s/%s.pgm" % (folder, name), "wb") as f:
             f.write(b"P5 %d %d 255\n" % (width, height))
             f.write((img * 255).astype(np.uint8).tobytes())
-    run = subprocess.run(["compare", "-metric", "AE", "%s/ref.pgm" % folder, "%s/ours.pgm" % folder,
-                          "%s/diff.pgm" % folder], capture_output=True, text=True)
-    differing = int(float(run.stderr.split()[0])) if run.stderr.split() else -1
+    def compare(name):
+        run = subprocess.run(["compare", "-metric", "AE", "%s/%s.pgm" % (folder, name), "%s/ours.pgm" % folder,
+                              "%s/diff.pgm" % folder], capture_output=True, text=True)
+        return int(float(run.stderr.split()[0])) if run.stderr.split() else -1
+
+    differing = compare("ref")
     for r, o, n in zip(lengths_ref, lengths_ours, changes):
         print("%.9g %.9g %d" % (r, o, n))
     print("AE %d %d" % (differing, int((ref | ours).sum())))
+    if mesa:
+        # OpenGL's pixels, rows bottom-up, any lit pixel a line's.
+        with open(mesa[0], "rb") as f:
+            gl = np.frombuffer(f.read(), dtype=np.uint8).reshape(height, width, 4)
+        drawn = dilate((gl[::-1, :, :3].max(axis=2) > 0).astype(np.uint8))
+        with open("%s/mesa.pgm" % folder, "wb") as f:
+            f.write(b"P5 %d %d 255\n" % (width, height))
+            f.write((drawn * 255).astype(np.uint8).tobytes())
+        print("MESA %d %d" % (compare("mesa"), int((drawn | ours).sum())))
 
 
 main()
