@@ -591,7 +591,7 @@ LtStatus Run()
     if (!scene.noTest.empty())
         visibility = RlHiddenLineOutputFlagged(scene);
     if (!scene.spans.empty())
-        visibility = RlHiddenLineVisibility(scene);
+        visibility |= RlHiddenLineVisibility(scene);
     if (InterruptBit() && !(visibility & kRlHlInterrupted))
         visibility |= kRlHlInterrupted;
     if (visibility & (kRlHlInterrupted | 2))
