@@ -7,6 +7,7 @@
 #include "LineRendererFixture.h"
 #include "LineScenes.h"
 #include "hl_state.h"
+#include "ligeops.h"
 #include "lirenhid.h"
 
 #include <algorithm>
@@ -478,5 +479,33 @@ TEST_F(HiddenLineTest, SilhouetteOffsetMovesOnlyTheTestPointOfFacesTurnedAway)
             shows |= std::fabs(l[0] - at) < 1e-6 && std::fabs(l[2] - at) < 1e-6;
         EXPECT_EQ(shows, c.edgeShows) << "edge at " << c.x << ", z " << c.z << ", offset " << c.offset
                                       << (&c.winding == &away ? ", turned away" : ", facing");
+    }
+}
+
+// With the geometry operators started, the "show intersections" control
+// runs their interpenetration over the run's own primitives as the current
+// list, and puts the document's list back before the edges are built.
+class HiddenLineWithOperatorsTest : public HiddenLineTest
+{
+protected:
+    std::vector<LtEntryFunc> MoreModules() const override { return {LiEntryGeometryOperators}; }
+};
+
+TEST_F(HiddenLineWithOperatorsTest, ShowIntersectionsLeavesTheDocumentsListCurrentAndTheDrawingAsItWas)
+{
+    ASSERT_EQ(LiModuleIsInitialised(22, 0), 0u);
+    TwoCubes();
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const auto without = Lines();
+    ASSERT_FALSE(without.empty());
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_INTERSECTIONS, RlDataNat32(1, LtTypeBoolean)), 0u);
+    for (int run = 0; run < 2; ++run) {
+        LineEvents().clear();
+        EXPECT_EQ(LiExecute(kRlHiddenLinePass), 0u) << run;
+        EXPECT_EQ(LiPrimitiveListGet(), input_) << run;
+        EXPECT_EQ(Lines(), without) << run;
+        EXPECT_EQ(Count('B'), 1u) << run;
+        EXPECT_EQ(Count('E'), 1u) << run;
     }
 }

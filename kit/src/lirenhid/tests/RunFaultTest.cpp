@@ -27,6 +27,9 @@ thread_local LtNat32 t_failedStage = 0;
 
 } // namespace
 
+// Every form of the plain operators is replaced, so that each allocation
+// and its release go through the same pair (the sanitizers' own forms are
+// not mixed with these).
 [[gnu::noinline]] void *operator new(std::size_t size)
 {
     if (t_failAt >= 0 && t_calls++ == t_failAt) {
@@ -39,12 +42,51 @@ thread_local LtNat32 t_failedStage = 0;
     throw std::bad_alloc();
 }
 
+[[gnu::noinline]] void *operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+[[gnu::noinline]] void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+[[gnu::noinline]] void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+
 [[gnu::noinline]] void operator delete(void *p) noexcept
 {
     std::free(p);
 }
 
+[[gnu::noinline]] void operator delete[](void *p) noexcept
+{
+    std::free(p);
+}
+
 [[gnu::noinline]] void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+[[gnu::noinline]] void operator delete[](void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+[[gnu::noinline]] void operator delete(void *p, const std::nothrow_t &) noexcept
+{
+    std::free(p);
+}
+
+[[gnu::noinline]] void operator delete[](void *p, const std::nothrow_t &) noexcept
 {
     std::free(p);
 }
