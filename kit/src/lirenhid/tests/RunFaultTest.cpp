@@ -16,6 +16,18 @@
 #include <new>
 #include <set>
 
+// Clang's sanitizer runtimes are linked statically and bring their own
+// operators, which cannot be replaced beside them: there the allocation
+// faults are left to the other builds.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define RUN_FAULT_OWN_NEW 0
+#endif
+#endif
+#ifndef RUN_FAULT_OWN_NEW
+#define RUN_FAULT_OWN_NEW 1
+#endif
+
 namespace
 {
 
@@ -27,6 +39,7 @@ thread_local LtNat32 t_failedStage = 0;
 
 } // namespace
 
+#if RUN_FAULT_OWN_NEW
 // Every form of the plain operators is replaced, so that each allocation
 // and its release go through the same pair (the sanitizers' own forms are
 // not mixed with these).
@@ -90,6 +103,7 @@ thread_local LtNat32 t_failedStage = 0;
 {
     std::free(p);
 }
+#endif
 
 namespace
 {
@@ -151,6 +165,8 @@ protected:
 
 TEST_F(RunFaultTest, AFailedAllocationAtAnyStageClosesTheImageAndAnswersOutOfMemory)
 {
+    if (!RUN_FAULT_OWN_NEW)
+        GTEST_SKIP() << "this sanitizer's runtime keeps operator new to itself";
     ASSERT_NO_FATAL_FAILURE(Scene());
     const struct
     {
