@@ -93,18 +93,22 @@ uint32_t RlHlBucketGrid::Row(double y) const
 void RlHlBucketGrid::Insert(uint32_t segment, int e, double x, double y)
 {
     const uint32_t c = Column(x), r = Row(y);
-    if (m_next[e].size() <= segment) {
-        m_next[e].resize(size_t(segment) + 1, -1);
+    // Each step that can fail to allocate comes before the grid refers to
+    // what it makes, so that a failure leaves the grid as it was: the links
+    // behind before the ones ahead (a removal goes by the latter's size),
+    // a new bucket stored before its slot names it.
+    if (m_previous[e].size() <= segment)
         m_previous[e].resize(size_t(segment) + 1, -1);
-    }
+    if (m_next[e].size() <= segment)
+        m_next[e].resize(size_t(segment) + 1, -1);
     int32_t &slot = m_slots[Slot(c, r)];
     if (slot < 0) {
         if (!m_free.empty()) {
             slot = m_free.back();
             m_free.pop_back();
         } else {
-            slot = int32_t(m_store.size());
             m_store.push_back({{-1, -1}});
+            slot = int32_t(m_store.size() - 1);
         }
     }
     Bucket &b = m_store[size_t(slot)];

@@ -85,6 +85,10 @@ LtStatus ViewData(RlHiddenLineState *s)
     s->worldToScreen = static_cast<const double *>(v.value.ptr);
     status |= LiViewParamGet(19, &v);
     s->viewDirection = static_cast<const double *>(v.value.ptr);
+    status |= LiViewParamGet(4, &v);
+    s->viewer = static_cast<const double *>(v.value.ptr);
+    status |= LiViewParamGet(11, &v);
+    s->projection = static_cast<const int32_t *>(v.value.ptr);
     return status;
 }
 
@@ -587,7 +591,7 @@ LtStatus Run()
     if (!scene.noTest.empty())
         visibility = RlHiddenLineOutputFlagged(scene);
     if (!scene.spans.empty())
-        visibility = RlHiddenLineVisibility(scene);
+        visibility |= RlHiddenLineVisibility(scene);
     if (InterruptBit() && !(visibility & kRlHlInterrupted))
         visibility |= kRlHlInterrupted;
     if (visibility & (kRlHlInterrupted | 2))

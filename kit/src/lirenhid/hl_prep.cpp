@@ -171,6 +171,7 @@ void Builder::Polygon(void *polygon, const std::vector<uint32_t> &loop)
     double normal[3];
     Newell(world, normal);
     m_normals.insert(m_normals.end(), normal, normal + 3);
+    std::copy(normal, normal + 3, out.normal);
     std::vector<double> h;
     const size_t base = m_scene.vertices.size() - m_homogeneous.size() / 4;
     for (uint32_t v : loop)

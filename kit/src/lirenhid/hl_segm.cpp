@@ -86,33 +86,40 @@ LtStatus RlHiddenLineSegmentsProcess(RlHlScene &scene, const std::vector<uint32_
     auto replace = reinterpret_cast<SegmentReplace>(s->slots[0x190006 - 0x190001]);
     LtStatus status = 0;
     // The lists are walked from their heads: the segment filed last first.
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (LtStatus i = RlHiddenLineInterrupted())
-            return status | i;
-        const uint32_t index = *it;
-        const RlHlSegment &segment = scene.segments[index];
-        bool finite = true;
-        for (const auto &e : segment.end)
-            for (double v : e)
-                finite = finite && std::isfinite(v);
-        if (!finite) {
-            // Not a number or infinite: nothing to draw or file.
-        } else if (segment.flags & kHatch) {
-            status |= RlHiddenLineHatchAddSegment(scene, index);
-        } else if ((segment.flags & kRound) && replace) {
-            RlHlReplaceRecord r{segment.primitive, segment.edge, segment.flags, segment.user, {}, {}, {}, 0};
-            std::memcpy(r.end, segment.end, sizeof r.end);
-            for (int k = 0; k < 4; ++k)
-                r.parameters[k] = s->parameters ? segment.parameters[k / 2][k % 2] : -1;
-            bool refused = true;
-            if (replace(&r))
-                status |= RlHiddenLineCircleAddSegment(scene, index, r.centre, r.radius, &refused);
-            if (refused)
+    // A failed allocation ends the filing with its status; the run's exit
+    // releases what was filed.
+    try {
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            if (LtStatus i = RlHiddenLineInterrupted())
+                return status | i;
+            const uint32_t index = *it;
+            const RlHlSegment &segment = scene.segments[index];
+            bool finite = true;
+            for (const auto &e : segment.end)
+                for (double v : e)
+                    finite = finite && std::isfinite(v);
+            if (!finite) {
+                // Not a number or infinite: nothing to draw or file.
+            } else if (segment.flags & kHatch) {
+                status |= RlHiddenLineHatchAddSegment(scene, index);
+            } else if ((segment.flags & kRound) && replace) {
+                RlHlReplaceRecord r{
+                    segment.primitive, segment.edge, segment.flags, segment.user, {}, {}, {}, 0};
+                std::memcpy(r.end, segment.end, sizeof r.end);
+                for (int k = 0; k < 4; ++k)
+                    r.parameters[k] = s->parameters ? segment.parameters[k / 2][k % 2] : -1;
+                bool refused = true;
+                if (replace(&r))
+                    status |= RlHiddenLineCircleAddSegment(scene, index, r.centre, r.radius, &refused);
+                if (refused)
+                    status |= RlHiddenLineSegmentAdmit(scene, index);
+            } else {
                 status |= RlHiddenLineSegmentAdmit(scene, index);
-        } else {
-            status |= RlHiddenLineSegmentAdmit(scene, index);
+            }
+            RlHiddenLineItemDone(5);
         }
-        RlHiddenLineItemDone(5);
+    } catch (const std::bad_alloc &) {
+        status |= kRlHlNoMemory;
     }
     return status;
 }
@@ -122,9 +129,15 @@ LtStatus RlHiddenLineChainsOutput(RlHlScene &scene)
     RlHiddenLineState *s = RlHiddenLineStateGet();
     s->itemDone = 0;
     s->itemTotal = uint64_t(scene.grid.IsSetUp() ? scene.grid.EndCount() : 0);
-    LtStatus status = RlHiddenLineCirclesResolve(scene);
-    status |= RlHiddenLineChainAll(scene);
-    status |= RlHiddenLineHatchOutput(scene);
+    // A failed allocation while chaining ends the drawing with its status.
+    LtStatus status = 0;
+    try {
+        status = RlHiddenLineCirclesResolve(scene);
+        status |= RlHiddenLineChainAll(scene);
+        status |= RlHiddenLineHatchOutput(scene);
+    } catch (const std::bad_alloc &) {
+        status |= kRlHlNoMemory;
+    }
     return status;
 }
 

@@ -50,6 +50,8 @@ struct RlHlPolygon
     uint32_t firstPoint, pointCount;
     double box[4];
     double plane[4];
+    // The unit normal in world space (zero when the outline has no area).
+    double normal[3];
     bool occludes;
     bool facesAway;
 };
@@ -217,6 +219,9 @@ struct RlHiddenLineState
     const double *viewBox;
     const double *worldToScreen;
     const double *viewDirection;
+    // The eye and the projection kind (1 parallel, 2 perspective).
+    const double *viewer;
+    const int32_t *projection;
     double window[4];
     // The private polygon and edge properties.
     LtNat32 polygonProperty, edgeProperty;

@@ -6,6 +6,7 @@
 #include "hl_state.h"
 
 #include "ge_model.h"
+#include "liview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,58 @@ struct PolygonCopies
     }
 };
 
+// A boundary edge of a polygon that faces away is tested from a point
+// moved off the polygon in world space, across the edge by ten times the
+// silhouette offset (along -(edge x normal)), so that its own object's
+// front next to it does not hide it by rounding.
+void SilhouetteOffset(const RlHlEdge &e, const RlHlPolygon &p, double w, double &x, double &y, double &z)
+{
+    const RlHiddenLineState *s = RlHiddenLineStateGet();
+    double d[3], length = 0;
+    for (int k = 0; k < 3; ++k) {
+        d[k] = e.world[1][k] - e.world[0][k];
+        length += d[k] * d[k];
+    }
+    length = std::sqrt(length);
+    const double *n = p.normal;
+    if (!(length > 0) || !std::isfinite(length) || (n[0] == 0 && n[1] == 0 && n[2] == 0))
+        return;
+    const double h[4] = {x * w, y * w, z * w, w};
+    double world[3];
+    if (LiViewProjectScreenToWorld(h, world) != 0)
+        return;
+    double v[3];
+    if (s->projection && *s->projection == 2 && s->viewer) {
+        double l = 0;
+        for (int k = 0; k < 3; ++k) {
+            v[k] = world[k] - s->viewer[k];
+            l += v[k] * v[k];
+        }
+        l = std::sqrt(l);
+        if (!(l > 0))
+            return;
+        for (double &c : v)
+            c /= l;
+    } else if (s->viewDirection) {
+        std::copy(s->viewDirection, s->viewDirection + 3, v);
+    } else {
+        return;
+    }
+    if (!(v[0] * n[0] + v[1] * n[1] + v[2] * n[2] >= 0.001))
+        return;
+    const double across[3] = {(d[1] * n[2] - d[2] * n[1]) / length, (d[2] * n[0] - d[0] * n[2]) / length,
+                              (d[0] * n[1] - d[1] * n[0]) / length};
+    for (int k = 0; k < 3; ++k)
+        world[k] -= 10 * s->silhouetteOffset * across[k];
+    double screen[4];
+    RlHiddenLineProject(world, screen);
+    if (std::isfinite(screen[0]) && std::isfinite(screen[1]) && std::isfinite(screen[2])) {
+        x = screen[0];
+        y = screen[1];
+        z = screen[2];
+    }
+}
+
 LtNat32 Classify(const RlHlScene &scene, const PolygonCopies &copies, const RlHlSpan &span,
                  const std::vector<uint32_t> &polygons)
 {
@@ -59,12 +112,9 @@ LtNat32 Classify(const RlHlScene &scene, const PolygonCopies &copies, const RlHl
     const RlHlEdge &e = scene.edges[span.edge];
     const bool silhouette = (e.flags & kRlHlBoundary) != 0;
     const double tolerance = silhouette ? s->silhouetteTolerance : s->depthTolerance;
-    const double x = span.mid[0], y = span.mid[1];
-    double z = span.mid[2];
-    // A boundary edge of a polygon turned away is tested a little nearer
-    // the eye, so that its own object's front does not hide it.
-    if (silhouette && e.side[0] >= 0 && scene.polygons[size_t(e.side[0])].facesAway)
-        z -= 10 * s->silhouetteOffset;
+    double x = span.mid[0], y = span.mid[1], z = span.mid[2];
+    if (silhouette && e.side[0] >= 0)
+        SilhouetteOffset(e, scene.polygons[size_t(e.side[0])], span.mid[3], x, y, z);
     for (uint32_t index : polygons) {
         if ((int32_t(index) == e.side[0] || int32_t(index) == e.side[1]) && !copies.AnyBesides(index, e))
             continue;

@@ -9,6 +9,7 @@
 // iteration ends with glFinish.
 #include "BenchRatio.h"
 #include "GlTestContext.h"
+#include "LineMesa.h"
 #include "LineScenes.h"
 #include "dr_drivr.h"
 #include "ligeom.h"
@@ -248,50 +249,12 @@ GlTestContext *Gl()
     return gl.get();
 }
 
-void Draw(const LineMesh &m, bool depth)
+void Draw(const LineMesh &m, const std::vector<double> &sides, bool depth)
 {
     LtData v{};
     LiViewEvaluate(nullptr);
     LiViewParamGet(6, &v);
-    const double *w2s = static_cast<const double *>(v.value.ptr);
-    // Screen 0..1 with y down to OpenGL's -1..1 with y up.
-    double matrix[16];
-    for (int r = 0; r < 4; ++r) {
-        matrix[4 * r + 0] = 2 * w2s[4 * r + 0] - w2s[4 * r + 3];
-        matrix[4 * r + 1] = -(2 * w2s[4 * r + 1] - w2s[4 * r + 3]);
-        matrix[4 * r + 2] = 2 * w2s[4 * r + 2] - w2s[4 * r + 3];
-        matrix[4 * r + 3] = w2s[4 * r + 3];
-    }
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(matrix);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (depth) {
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1, 1);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glBegin(GL_TRIANGLES);
-        for (const auto &f : m.faces)
-            for (size_t i = 1; i + 1 < f.size(); ++i)
-                for (LtNat32 c : {f[0], f[i], f[i + 1]})
-                    glVertex3dv(&m.positions[3 * size_t(c)]);
-        glEnd();
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDepthFunc(GL_LEQUAL);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
-    glBegin(GL_LINES);
-    for (const auto &f : m.faces)
-        for (size_t i = 0; i < f.size(); ++i) {
-            glVertex3dv(&m.positions[3 * size_t(f[i])]);
-            glVertex3dv(&m.positions[3 * size_t(f[(i + 1) % f.size()])]);
-        }
-    glEnd();
-    glFinish();
+    LineMesaDraw(static_cast<const double *>(v.value.ptr), {m}, sides, depth);
 }
 
 void Mesa(benchmark::State &state, bool depth)
@@ -303,8 +266,9 @@ void Mesa(benchmark::State &state, bool depth)
     }
     TheKit().Use(int(state.range(0)));
     const LineMesh m = SceneMesh(int(state.range(0)));
+    const std::vector<double> sides = LineFaceSides(m);
     for (auto _ : state)
-        Draw(m, depth);
+        Draw(m, sides, depth);
 }
 
 void BM_MesaHiddenLine(benchmark::State &state)

@@ -571,4 +571,33 @@ TEST_F(ContinuousAdmissionTest, ChainsJoinWhereExactlyTwoEndsMeet)
     }
 }
 
+TEST_F(ContinuousAdmissionTest, ChainsStartAtClassFourSegmentsAndClassTwoOnesJoinThem)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    constexpr LtNat32 kSeen = 8 | 0x200;
+    // Filed first, a class-4 segment; then a class-2 one that continues it
+    // round a corner; last, a class-2 segment of its own in an earlier row
+    // of the grid, which the walk meets first. The first pass starts only
+    // at class-4 segments, so the class-4 chain comes first, taking the
+    // class-2 piece with it; the lone class-2 segment comes in the second.
+    Add(kSeen | 4, 0.1, 0.1, 0.5, 0.2, 0.1, 0.5);
+    Add(kSeen | 2, 0.2, 0.1, 0.5, 0.2, 0.2, 0.5);
+    Add(kSeen | 2, 0.5, 0.05, 0.5, 0.6, 0.05, 0.5);
+    LineEvents().clear();
+    ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+    std::vector<std::vector<double>> drawn;
+    for (const LineEvent &e : LineEvents())
+        if (e.kind == 'L' || e.kind == 'Y')
+            drawn.push_back(e.points);
+    ASSERT_EQ(drawn.size(), 2u);
+    ASSERT_EQ(drawn[0].size(), 9u);
+    EXPECT_EQ(drawn[0][0], 0.1);
+    EXPECT_EQ(drawn[0][3], 0.2);
+    EXPECT_EQ(drawn[0][6], 0.2);
+    EXPECT_EQ(drawn[0][7], 0.2);
+    ASSERT_EQ(drawn[1].size(), 6u);
+    EXPECT_EQ(drawn[1][1], 0.05);
+    EXPECT_EQ(scene_.grid.EndCount(), 0);
+}
+
 } // namespace

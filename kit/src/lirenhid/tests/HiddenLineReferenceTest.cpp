@@ -3,9 +3,13 @@
 // nearer the eye covers it. Both drawings rasterised at 1 px and dilated
 // by 1 px differ (ImageMagick's compare -metric AE) on at most 1 % of the
 // union's pixels, and each edge's visible length agrees; with output mask
-// 9 the hidden lines are checked against numpy's hidden samples. Scenes
-// are drawn in perspective and in parallel views, without the silhouette
-// offset (numpy has none).
+// 9 the hidden lines are checked against numpy's hidden samples. The
+// visible drawing is also compared so with Mesa's (the triangles into
+// depth with glPolygonOffset(1, 1), then the edges as GL_LINES with
+// GL_LEQUAL). Scenes are drawn in perspective and in parallel views,
+// without the silhouette offset (numpy has none).
+#include "GlTestContext.h"
+#include "LineMesa.h"
 #include "LineRendererFixture.h"
 #include "LineScenes.h"
 #include "PythonOracle.h"
@@ -15,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace
@@ -22,10 +27,19 @@ namespace
 
 constexpr LtNat32 kWidth = 320, kHeight = 240;
 
+struct EdgeLength
+{
+    double numpy, drawn;
+    // How often visibility changes between numpy's samples along the edge.
+    int changes;
+};
+
 struct Comparison
 {
-    std::vector<std::pair<double, double>> lengths;
+    std::vector<EdgeLength> lengths;
     long differing = -1, unionPixels = 0;
+    // Against Mesa's drawing, when one was given.
+    long mesaDiffering = -1, mesaUnion = 0;
 };
 
 class HiddenLineReferenceTest : public LineRendererTest
@@ -49,25 +63,27 @@ protected:
         SetList(list);
     }
 
-    // The lines drawn, in pixels, whose edge flags share a bit with want.
-    static std::vector<std::array<double, 4>> Drawn(LtNat32 want)
+    // The lines drawn, in pixels with their screen depth, whose edge flags
+    // share a bit with want.
+    static std::vector<std::array<double, 6>> Drawn(LtNat32 want)
     {
-        std::vector<std::array<double, 4>> out;
+        std::vector<std::array<double, 6>> out;
         LtNat32 flags = 0;
         for (const LineEvent &e : LineEvents()) {
             if (e.kind == 'F')
                 flags = LtNat32(e.values[0]);
             if (e.kind == 'L' && (flags & want)) {
                 const auto &v = e.values;
-                out.push_back({v[0] / v[3] * kWidth, v[1] / v[3] * kHeight, v[4] / v[7] * kWidth,
-                               v[5] / v[7] * kHeight});
+                out.push_back({v[0] / v[3] * kWidth, v[1] / v[3] * kHeight, v[2] / v[3], v[4] / v[7] * kWidth,
+                               v[5] / v[7] * kHeight, v[6] / v[7]});
             }
         }
         return out;
     }
 
-    static Comparison Compare(const LineScene &scene, const std::vector<std::array<double, 4>> &lines,
-                              bool hidden)
+    // mesa: OpenGL's pixels of the scene (RGBA, rows bottom-up), or none.
+    static Comparison Compare(const LineScene &scene, const std::vector<std::array<double, 6>> &lines,
+                              bool hidden, const std::vector<uint8_t> &mesa = {})
     {
         LtData m{};
         EXPECT_EQ(LiViewParamGet(6, &m), 0u);
@@ -101,23 +117,31 @@ protected:
         }
         in << "L " << lines.size() << "\n";
         for (const auto &l : lines)
-            in << l[0] << " " << l[1] << " " << l[2] << " " << l[3] << "\n";
+            in << l[0] << " " << l[1] << " " << l[2] << " " << l[3] << " " << l[4] << " " << l[5] << "\n";
         char folder[] = "/tmp/hiddenlinerefXXXXXX";
         EXPECT_NE(mkdtemp(folder), nullptr);
-        in << folder << (hidden ? " hidden" : "") << "\n";
+        const std::string mesaFile = std::string(folder) + "/mesa.rgba";
+        if (!mesa.empty()) {
+            std::ofstream out(mesaFile, std::ios::binary);
+            out.write(reinterpret_cast<const char *>(mesa.data()), std::streamsize(mesa.size()));
+        }
+        in << folder << (hidden ? " hidden" : "") << (mesa.empty() ? "" : " mesa=" + mesaFile) << "\n";
         Comparison out;
         for (const std::string &line : RunPythonOracle("../../lirenhid/tests/line_reference.py", in.str())) {
             std::istringstream words(line);
             if (line.rfind("AE ", 0) == 0) {
                 std::string tag;
                 words >> tag >> out.differing >> out.unionPixels;
+            } else if (line.rfind("MESA ", 0) == 0) {
+                std::string tag;
+                words >> tag >> out.mesaDiffering >> out.mesaUnion;
             } else {
-                double r = 0, o = 0;
-                words >> r >> o;
-                out.lengths.push_back({r, o});
+                EdgeLength e{};
+                words >> e.numpy >> e.drawn >> e.changes;
+                out.lengths.push_back(e);
             }
         }
-        for (const char *name : {"ref.pgm", "ours.pgm", "diff.pgm"})
+        for (const char *name : {"ref.pgm", "ours.pgm", "diff.pgm", "mesa.pgm", "mesa.rgba"})
             std::remove((std::string(folder) + "/" + name).c_str());
         rmdir(folder);
         return out;
@@ -130,41 +154,96 @@ protected:
         EXPECT_LE(c.differing, c.unionPixels / 100) << what << ": " << c.differing << " of " << c.unionPixels;
         size_t off = 0;
         for (size_t i = 0; i < c.lengths.size(); ++i) {
-            const double r = c.lengths[i].first, o = c.lengths[i].second;
-            // numpy's length is known to a quarter pixel at each end of a
-            // visible stretch.
-            const double slack = std::fmax(0.005 * r, 0.5);
+            const double r = c.lengths[i].numpy, o = c.lengths[i].drawn;
+            // numpy's length is known to a quarter-pixel sample at each place
+            // where the edge goes behind something or comes out.
+            const double slack = std::fmax(0.005 * r, 0.25 * std::max(c.lengths[i].changes, 2));
             if (std::fabs(r - o) > slack && ++off <= 5)
                 ADD_FAILURE() << what << " edge " << i << ": numpy " << r << ", drawn " << o;
         }
         EXPECT_EQ(off, 0u) << what;
     }
+
+    // OpenGL's drawing of the scene's reference edges over its triangles'
+    // depth, in the view the renderer drew.
+    static std::vector<uint8_t> MesaDrawing(const LineScene &scene)
+    {
+        GlTestContext gl;
+        std::string why;
+        if (!gl.Create(int(kWidth), int(kHeight), &why)) {
+            ADD_FAILURE() << "no OpenGL here: " << why;
+            return {};
+        }
+        LtData m{};
+        EXPECT_EQ(LiViewParamGet(6, &m), 0u);
+        std::vector<double> edges;
+        for (const LineMesh &mesh : scene.meshes) {
+            const std::vector<double> e = LineReferenceEdges(mesh);
+            edges.insert(edges.end(), e.begin(), e.end());
+        }
+        LineMesaDraw(static_cast<const double *>(m.value.ptr), scene.meshes, edges, true);
+        std::vector<uint8_t> pixels = gl.ReadPixels();
+        gl.Destroy();
+        return pixels;
+    }
 };
 
-TEST_F(HiddenLineReferenceTest, VisibleAndHiddenLinesAgreeWithNumpy)
+struct ReferenceCase
 {
-    const std::vector<LineScene> scenes = LineScenes();
-    const struct
-    {
-        const char *scene;
-        LtNat32 projection;
-    } cases[] = {{"box stack", 2}, {"box stack", 1}, {"icosphere", 2}, {"cube at a corner", 1}};
-    for (const auto &c : cases)
-        for (const LineScene &scene : scenes) {
-            if (scene.name != c.scene)
-                continue;
-            const LtNat32 projection = c.projection;
-            const std::string what = scene.name + (projection == 2 ? " in perspective" : " in parallel");
-            LineEvents().clear();
-            ASSERT_NO_FATAL_FAILURE(Show(scene, projection));
-            ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
-            ASSERT_EQ(SetControl(LI_CONTROL_HL_SILHOUETTE_OFFSET, RlDataReal(0)), 0u);
-            ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u) << what;
-            const auto visible = Drawn(8), hidden = Drawn(1);
-            ASSERT_FALSE(visible.empty()) << what;
-            Check(what, Compare(scene, visible, false));
-            Check(what + ", hidden", Compare(scene, hidden, true));
-        }
+    const char *scene;
+    LtNat32 projection;
+};
+
+class HiddenLineReferenceScene : public HiddenLineReferenceTest,
+                                 public ::testing::WithParamInterface<ReferenceCase>
+{};
+
+TEST_P(HiddenLineReferenceScene, VisibleAndHiddenLinesAgreeWithNumpy)
+{
+    const ReferenceCase c = GetParam();
+    for (const LineScene &scene : LineScenes()) {
+        if (scene.name != c.scene)
+            continue;
+        const std::string what = scene.name + (c.projection == 2 ? " in perspective" : " in parallel");
+        LineEvents().clear();
+        ASSERT_NO_FATAL_FAILURE(Show(scene, c.projection));
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_SILHOUETTE_OFFSET, RlDataReal(0)), 0u);
+        ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u) << what;
+        const auto visible = Drawn(8), hidden = Drawn(1);
+        ASSERT_FALSE(visible.empty()) << what;
+        const std::vector<uint8_t> mesa = MesaDrawing(scene);
+        ASSERT_FALSE(mesa.empty()) << what;
+        const Comparison c = Compare(scene, visible, false, mesa);
+        Check(what, c);
+        ASSERT_GE(c.mesaDiffering, 0) << what;
+        EXPECT_LE(c.mesaDiffering, c.mesaUnion / 100)
+            << what << " against Mesa: " << c.mesaDiffering << " of " << c.mesaUnion;
+        Check(what + ", hidden", Compare(scene, hidden, true));
+        return;
+    }
+    FAIL() << "no scene " << c.scene;
 }
+
+// Not the road in parallel: that view looks along the box's side faces,
+// and the bottom edges seen end-on lie exactly on the front face's
+// outline, where the renderer's crossing test takes a point on the
+// outline's left side as inside and on its right side as outside while
+// numpy keeps both visible (the lines drawn are the same).
+INSTANTIATE_TEST_SUITE_P(Scenes, HiddenLineReferenceScene,
+                         ::testing::Values(ReferenceCase{"box stack", 2}, ReferenceCase{"box stack", 1},
+                                           ReferenceCase{"icosphere", 2}, ReferenceCase{"icosphere", 1},
+                                           ReferenceCase{"torus", 2}, ReferenceCase{"torus", 1},
+                                           ReferenceCase{"cube at a corner", 2},
+                                           ReferenceCase{"cube at a corner", 1}, ReferenceCase{"road", 2},
+                                           ReferenceCase{"triangle soup", 2},
+                                           ReferenceCase{"triangle soup", 1}),
+                         [](const ::testing::TestParamInfo<ReferenceCase> &info) {
+                             std::string name = info.param.scene;
+                             for (char &ch : name)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return name + (info.param.projection == 2 ? "_perspective" : "_parallel");
+                         });
 
 } // namespace

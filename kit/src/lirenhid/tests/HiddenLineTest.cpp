@@ -7,6 +7,7 @@
 #include "LineRendererFixture.h"
 #include "LineScenes.h"
 #include "hl_state.h"
+#include "ligeops.h"
 #include "lirenhid.h"
 
 #include <algorithm>
@@ -437,4 +438,74 @@ TEST_F(HiddenLineTest, CopiesAtOnePlaceAreCutAndHiddenAsTheOneCopyIs)
     for (const auto &l : single)
         expected.insert(expected.end(), 3, l);
     EXPECT_EQ(draw(three), expected);
+}
+
+TEST_F(HiddenLineTest, SilhouetteOffsetMovesOnlyTheTestPointOfFacesTurnedAway)
+{
+    // A square seen from the front at z = 1 hides part of a two-sided
+    // square behind it whose left edge (at x) runs inside the front
+    // square's side x = 1. A silhouette offset moves the test point of that
+    // edge across it in world space, into the square behind, when that
+    // square faces away from the eye: 10 x 0.02 takes the edge at 0.95 out
+    // from under the front square, not the edge at 0.5, however near the
+    // front square it lies. Facing the eye, the square keeps its test
+    // point.
+    const std::vector<double> front = {-1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1};
+    const std::vector<LtNat32> away = {0, 3, 2, 1}, facing = {0, 1, 2, 3};
+    struct Case
+    {
+        double x, z;
+        const std::vector<LtNat32> &winding;
+        double offset;
+        bool edgeShows;
+    } cases[] = {
+        {0.95, 0, away, 0, false},      {0.95, 0, away, 0.02, true},    {0.95, 0, facing, 0, false},
+        {0.95, 0, facing, 0.02, false}, {0.5, 0.99, away, 0.02, false}, {0.5, 0.99, away, 0, false},
+    };
+    for (const Case &c : cases) {
+        const std::vector<double> behind = {c.x, -0.5, c.z, 2, -0.5, c.z, 2, 0.5, c.z, c.x, 0.5, c.z};
+        LtPrimitive a = Mesh(front, {{0, 1, 2, 3}});
+        LtPrimitive b = Mesh(behind, {c.winding});
+        ASSERT_EQ(LiPrimitiveSetSidedness(b, 1), 0u);
+        SetList({a, b});
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_SILHOUETTE_OFFSET, RlDataReal(c.offset)), 0u);
+        LineEvents().clear();
+        ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+        // The edge on the screen: the eye is at z = 10 and the 90 degree
+        // view spans the image's height.
+        const double at = W / 2.0 + H / 2.0 * c.x / (10 - c.z);
+        bool shows = false;
+        for (const auto &l : Lines())
+            shows |= std::fabs(l[0] - at) < 1e-6 && std::fabs(l[2] - at) < 1e-6;
+        EXPECT_EQ(shows, c.edgeShows) << "edge at " << c.x << ", z " << c.z << ", offset " << c.offset
+                                      << (&c.winding == &away ? ", turned away" : ", facing");
+    }
+}
+
+// With the geometry operators started, the "show intersections" control
+// runs their interpenetration over the run's own primitives as the current
+// list, and puts the document's list back before the edges are built.
+class HiddenLineWithOperatorsTest : public HiddenLineTest
+{
+protected:
+    std::vector<LtEntryFunc> MoreModules() const override { return {LiEntryGeometryOperators}; }
+};
+
+TEST_F(HiddenLineWithOperatorsTest, ShowIntersectionsLeavesTheDocumentsListCurrentAndTheDrawingAsItWas)
+{
+    ASSERT_EQ(LiModuleIsInitialised(22, 0), 0u);
+    TwoCubes();
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const auto without = Lines();
+    ASSERT_FALSE(without.empty());
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_INTERSECTIONS, RlDataNat32(1, LtTypeBoolean)), 0u);
+    for (int run = 0; run < 2; ++run) {
+        LineEvents().clear();
+        EXPECT_EQ(LiExecute(kRlHiddenLinePass), 0u) << run;
+        EXPECT_EQ(LiPrimitiveListGet(), input_) << run;
+        EXPECT_EQ(Lines(), without) << run;
+        EXPECT_EQ(Count('B'), 1u) << run;
+        EXPECT_EQ(Count('E'), 1u) << run;
+    }
 }

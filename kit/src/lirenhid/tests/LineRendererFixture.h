@@ -150,11 +150,16 @@ class LineRendererTest : public ::testing::Test
 protected:
     static constexpr LtNat32 W = 200, H = 150;
 
+    // Modules a fixture starts besides the renderers' own.
+    virtual std::vector<LtEntryFunc> MoreModules() const { return {}; }
+
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryDriver, LiEntryTransforms, LiEntryPolygons,
                                   LiEntryGeometry, LiEntryView, LiEntryWireframe, LiEntryHiddenLine})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        for (LtEntryFunc entry : MoreModules())
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);

@@ -8,17 +8,23 @@ the pixel position "x y" of each point.
 
 H: hidden lines. Then "W H", the matrix, a line "T n" and n triangles (nine
 numbers each, world), a line "E m" and m edges (six numbers each, world),
-a line "L k" and k of the renderer's lines in pixels (four numbers each),
+a line "L k" and k of the renderer's lines (x, y in pixels and screen z at
+each end: six numbers each),
 and a line with the folder for the images. Every edge is sampled at
 quarter-pixel steps on the screen; a sample is visible when no triangle
-nearer the eye by 1e-9 covers it (barycentric test with 1e-9 slack, its
-sides included, depth in screen z, which is linear across a triangle on
-the screen). Prints, per
+nearer the eye by 1e-9 covers it (barycentric test with 1e-9 slack: a
+side the surface goes on across covers, a side of its outline does not;
+depth in screen z, which is linear across a triangle on the screen), and
+only samples inside the image count. Prints, per
 edge, its visible length in pixels as numpy finds it and as the
-renderer's lines on that edge add up; then "AE differing union", the
+renderer's lines on that edge add up, and how often the visibility of its
+samples changes along it; then "AE differing union", the
 pixels ImageMagick's compare -metric AE counts between the two drawings
 rasterised at 1 px and dilated by 1 px, and the union of their pixels.
 With "hidden" after the folder, the hidden samples are the reference.
+With "mesa=FILE" after it, FILE holds OpenGL's drawing of the same scene
+(RGBA bytes as glReadPixels gives them); it is dilated likewise and
+compared with the renderer's: "MESA differing union".
 """
 import subprocess
 import sys
@@ -50,31 +56,69 @@ def main():
     edges = np.array([float(v) for v in " ".join(data[row + 1:row + 1 + k]).split()]).reshape(-1, 2, 3)
     row += 1 + k
     q = int(data[row].split()[1])
-    mine = np.array([float(v) for v in " ".join(data[row + 1:row + 1 + q]).split()]).reshape(-1, 4)
+    mine = np.array([float(v) for v in " ".join(data[row + 1:row + 1 + q]).split()]).reshape(-1, 6)
     row += 1 + q
     words = data[row].split()
     folder = words[0]
-    hidden = len(words) > 1 and words[1] == "hidden"
+    hidden = "hidden" in words[1:]
+    mesa = [w[5:] for w in words[1:] if w.startswith("mesa=")]
 
     st = project(m, tris.reshape(-1, 3)).reshape(-1, 3, 3) * scale
     a, b, c = st[:, 0], st[:, 1], st[:, 2]
     det = (b[:, 1] - c[:, 1]) * (a[:, 0] - c[:, 0]) + (c[:, 0] - b[:, 0]) * (a[:, 1] - c[:, 1])
     good = np.abs(det) > 1e-12
-    a, b, c, det = a[good], b[:, :][good], c[good], det[good]
+    # A side covers what lies on it when the surface goes on across it: a
+    # second triangle shares it and lies on its other side on the screen (a
+    # face's diagonal, a ring of faces seen along its length). A side of
+    # the surface's outline (a border, a fold, a face seen edge-on beside
+    # it) does not, so an edge seen exactly along the outline of what is in
+    # front is not hidden by it.
+    sides = {}
+    for t in np.nonzero(good)[0]:
+        for k in range(3):
+            i, j = (k + 1) % 3, (k + 2) % 3
+            if tuple(tris[t, j]) < tuple(tris[t, i]):
+                i, j = j, i
+            sp, sq, r = st[t, i], st[t, j], st[t, k]
+            turn = (sq[0] - sp[0]) * (r[1] - sp[1]) - (sq[1] - sp[1]) * (r[0] - sp[0])
+            key = (tuple(tris[t, i]), tuple(tris[t, j]))
+            sides.setdefault(key, []).append((t, k, turn))
+    through = np.zeros((len(tris), 3), dtype=bool)
+    for shared in sides.values():
+        for t, k, turn in shared:
+            through[t, k] = any(turn * other < 0 for u, _, other in shared if u != t)
+    slack = np.where(through, -1e-9, 1e-9)
+    a, b, c, det, slack = a[good], b[good], c[good], det[good], slack[good]
     lo = np.minimum(np.minimum(a, b), c)
     hi = np.maximum(np.maximum(a, b), c)
 
     ref = np.zeros((height, width), dtype=np.uint8)
     ours = np.zeros((height, width), dtype=np.uint8)
 
-    def mark(img, pts):
-        xi = np.floor(pts[:, 0]).astype(int)
-        yi = np.floor(pts[:, 1]).astype(int)
+    # A line rasterised 1 px wide as OpenGL does it: one pixel for each
+    # pixel centre along its longer axis that it passes, the one it crosses
+    # that column or row in. Scenes put lines on whole pixel positions (a
+    # cube's edge down the middle of the image), where rounding would split
+    # one line between two columns: a nudge far below a pixel sends them
+    # all to the lower pixel, as OpenGL sends a line between two centres.
+    def raster(img, p, q):
+        d = q - p
+        major = 0 if abs(d[0]) >= abs(d[1]) else 1
+        if d[major] == 0:
+            return
+        lo, hi = min(p[major], q[major]), max(p[major], q[major])
+        centres = np.arange(np.ceil(lo - 0.5), np.ceil(hi - 0.5)) + 0.5
+        if len(centres) == 0:
+            return
+        minor = p[1 - major] + (centres - p[major]) * d[1 - major] / d[major]
+        a = np.floor(centres).astype(int)
+        b = np.floor(minor - 1e-6).astype(int)
+        xi, yi = (a, b) if major == 0 else (b, a)
         ok = (xi >= 0) & (xi < width) & (yi >= 0) & (yi < height)
         img[yi[ok], xi[ok]] = 1
 
     se = project(m, edges.reshape(-1, 3)).reshape(-1, 2, 3) * scale
-    lengths_ref = []
+    lengths_ref, changes = [], []
     for e in se:
         p0, p1 = e[0], e[1]
         length = float(np.hypot(*(p1[:2] - p0[:2])))
@@ -84,16 +128,24 @@ def main():
         vis = np.ones(count, dtype=bool)
         near = (lo[:, 0] <= s[:, 0].max()) & (hi[:, 0] >= s[:, 0].min()) & \
                (lo[:, 1] <= s[:, 1].max()) & (hi[:, 1] >= s[:, 1].min())
-        for i in np.nonzero(near)[0]:
-            l1 = ((b[i, 1] - c[i, 1]) * (s[:, 0] - c[i, 0]) + (c[i, 0] - b[i, 0]) * (s[:, 1] - c[i, 1])) / det[i]
-            l2 = ((c[i, 1] - a[i, 1]) * (s[:, 0] - c[i, 0]) + (a[i, 0] - c[i, 0]) * (s[:, 1] - c[i, 1])) / det[i]
-            l3 = 1 - l1 - l2
-            inside = (l1 > -1e-9) & (l2 > -1e-9) & (l3 > -1e-9)
-            z = l1 * a[i, 2] + l2 * b[i, 2] + l3 * c[i, 2]
-            vis &= ~(inside & (z < s[:, 2] - 1e-9))
+        # Every sample against every triangle whose box reaches the edge's.
+        i = np.nonzero(near)[0][:, None]
+        dx, dy = s[None, :, 0] - c[i, 0], s[None, :, 1] - c[i, 1]
+        l1 = ((b[i, 1] - c[i, 1]) * dx + (c[i, 0] - b[i, 0]) * dy) / det[i]
+        l2 = ((c[i, 1] - a[i, 1]) * dx + (a[i, 0] - c[i, 0]) * dy) / det[i]
+        l3 = 1 - l1 - l2
+        inside = (l1 > slack[i, 0]) & (l2 > slack[i, 1]) & (l3 > slack[i, 2])
+        z = l1 * a[i, 2] + l2 * b[i, 2] + l3 * c[i, 2]
+        vis &= ~(inside & (z < s[None, :, 2] - 1e-9)).any(axis=0)
         keep = ~vis if hidden else vis
+        # Only what falls inside the image is drawn.
+        keep &= (s[:, 0] >= 0) & (s[:, 0] <= width) & (s[:, 1] >= 0) & (s[:, 1] <= height)
         lengths_ref.append(length * keep.sum() / count)
-        mark(ref, s[keep])
+        changes.append(int(np.count_nonzero(keep[1:] != keep[:-1])))
+        # Each run of kept samples drawn as the stretch of edge it stands for.
+        edges_of_run = np.diff(np.concatenate([[0], keep.astype(np.int8), [0]]))
+        for first, last in zip(np.nonzero(edges_of_run == 1)[0], np.nonzero(edges_of_run == -1)[0]):
+            raster(ref, p0[:2] + (p1[:2] - p0[:2]) * first / count, p0[:2] + (p1[:2] - p0[:2]) * last / count)
 
     lengths_ours = np.zeros(len(se))
     e0 = se[:, 0, :2]
@@ -101,20 +153,23 @@ def main():
     dl = np.hypot(d0[:, 0], d0[:, 1])
     usable = dl > 0
     covered = [[] for _ in range(len(se))]
-    for x0, y0, x1, y1 in mine:
+    for x0, y0, z0, x1, y1, z1 in mine:
         seg = np.array([x1 - x0, y1 - y0])
         length = float(np.hypot(*seg))
         count = max(int(np.ceil(length * 4)), 1)
         t = (np.arange(count) + 0.5) / count
-        pts = np.stack([x0 + t * seg[0], y0 + t * seg[1]], axis=1)
-        mark(ours, pts)
+        raster(ours, np.array([x0, y0]), np.array([x1, y1]))
         # The edge the line lies on: the nearest one it runs along.
         mid = np.array([(x0 + x1) / 2, (y0 + y1) / 2])
         with np.errstate(divide="ignore", invalid="ignore"):
             u = ((mid - e0) * d0).sum(axis=1) / dl / dl
             dist = np.abs(d0[:, 0] * (mid[1] - e0[:, 1]) - d0[:, 1] * (mid[0] - e0[:, 0])) / dl
             along = np.abs(d0 @ seg) >= 0.999 * length * dl
-        ok = usable & (u > -1e-6) & (u < 1 + 1e-6) & (dist < 1e-3) & along
+        # Edges one behind another on the screen (a ring seen edge-on) are
+        # told apart by depth.
+        with np.errstate(invalid="ignore"):
+            depth = np.abs(se[:, 0, 2] + u * (se[:, 1, 2] - se[:, 0, 2]) - (z0 + z1) / 2)
+        ok = usable & (u > -1e-6) & (u < 1 + 1e-6) & (dist < 1e-3) & along & (depth < 1e-6)
         # Coincident edges (a box whose faces keep their own corners) each
         # take the line; what a line covers of an edge counts once.
         for j in np.nonzero(ok)[0]:
@@ -143,12 +198,24 @@ def main():
         with open("%s/%s.pgm" % (folder, name), "wb") as f:
             f.write(b"P5 %d %d 255\n" % (width, height))
             f.write((img * 255).astype(np.uint8).tobytes())
-    run = subprocess.run(["compare", "-metric", "AE", "%s/ref.pgm" % folder, "%s/ours.pgm" % folder,
-                          "%s/diff.pgm" % folder], capture_output=True, text=True)
-    differing = int(float(run.stderr.split()[0])) if run.stderr.split() else -1
-    for r, o in zip(lengths_ref, lengths_ours):
-        print("%.9g %.9g" % (r, o))
+    def compare(name):
+        run = subprocess.run(["compare", "-metric", "AE", "%s/%s.pgm" % (folder, name), "%s/ours.pgm" % folder,
+                              "%s/diff.pgm" % folder], capture_output=True, text=True)
+        return int(float(run.stderr.split()[0])) if run.stderr.split() else -1
+
+    differing = compare("ref")
+    for r, o, n in zip(lengths_ref, lengths_ours, changes):
+        print("%.9g %.9g %d" % (r, o, n))
     print("AE %d %d" % (differing, int((ref | ours).sum())))
+    if mesa:
+        # OpenGL's pixels, rows bottom-up, any lit pixel a line's.
+        with open(mesa[0], "rb") as f:
+            gl = np.frombuffer(f.read(), dtype=np.uint8).reshape(height, width, 4)
+        drawn = dilate((gl[::-1, :, :3].max(axis=2) > 0).astype(np.uint8))
+        with open("%s/mesa.pgm" % folder, "wb") as f:
+            f.write(b"P5 %d %d 255\n" % (width, height))
+            f.write((drawn * 255).astype(np.uint8).tobytes())
+        print("MESA %d %d" % (compare("mesa"), int((drawn | ours).sum())))
 
 
 main()
