@@ -1,0 +1,121 @@
+// The picture a preview shows: a ball rendered through the framework's
+// renderer into the preview's window equals the same session view rendered
+// by the kit straight into an image through the image driver, as
+// ImageMagick's compare counts it (one level a channel allowed), and is not
+// one colour.
+#include "PreviewTestSupport.h"
+
+#include "TkTestRunProgram.h"
+
+#include "lisesman.h"
+#include "liview.h"
+#include "sn_api.h"
+
+#include <QImage>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include <unistd.h>
+
+namespace
+{
+constexpr LtNat32 kDriverVariable = 0xB08017, kRenderAction = 0xB08001, kOutputWidth = 0xB08015,
+                  kOutputHeight = 0xB08016;
+
+// The kit's own picture of the view: the view drawn through the image
+// driver into an image of its output size, and the view given back its
+// driver.
+QImage KitPicture(_LtEntity *view)
+{
+    LtData width{}, height{}, driver{};
+    if ((LiEntityGetVariable(view, kOutputWidth, &width) & 2) ||
+        (LiEntityGetVariable(view, kOutputHeight, &height) & 2) ||
+        (LiEntityGetVariable(view, kDriverVariable, &driver) & 2))
+        return {};
+    _LtDriver *images = LiDriverFindFromName("lidrvimg");
+    LtImage image = LiImageCreate();
+    if (!images || !image)
+        return {};
+    image->width = width.value.n32;
+    image->height = height.value.n32;
+    QImage out;
+    if (LiImageAllocateData(image) == 0 && image->depth == 24) {
+        const LtData imageDriver = RlDataPointer(images), target = RlDataPointer(image);
+        LiEntitySetVariable(view, kDriverVariable, &imageDriver);
+        LiDriverSet(images);
+        LiDriverSetControl(images, kLiControlDriverImage, &target);
+        LtData render[1] = {RlDataNat32(1)};
+        if (!(LiEntityAction(view, kRenderAction, render) & 2)) {
+            out =
+                QImage(static_cast<int>(image->width), static_cast<int>(image->height), QImage::Format_RGB32);
+            for (int y = 0; y < out.height(); ++y)
+                for (int x = 0; x < out.width(); ++x) {
+                    const unsigned char *p = image->data + size_t(y) * image->stride + size_t(x) * 3;
+                    out.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+                }
+        }
+        LiEntitySetVariable(view, kDriverVariable, &driver);
+    }
+    LiImageDestroy(image);
+    return out;
+}
+} // namespace
+
+TEST_F(FwTest, APreviewsBallEqualsTheKitsOwnRenderOfItsView)
+{
+    ASSERT_TRUE(InstallWindowDriver());
+    // The window shows the rendered values as they are, as an image holds
+    // them.
+    const LtData gamma = RlDataReal(1.0, LtTypeFloat);
+    ASSERT_EQ(LiDriverSetControl(LiDriverFindFromName("lidrvwin"), kLiControlDriverGamma, &gamma), 0u);
+    LfApp()->SetMetrics(6, 1);
+    _LtEntity *session = LiEntityCreateSession("balls", "");
+    ASSERT_NE(session, nullptr);
+    LiSessionSet(session);
+    {
+        QWidget parent;
+        parent.resize(120, 120);
+        LcWidgetPreview widget;
+        ASSERT_EQ(widget.Create(&parent, "ball", 0), 0u);
+        auto *control = static_cast<LcPreview *>(widget.GetWindow());
+        control->setGeometry(0, 0, 96, 96);
+        ASSERT_EQ(widget.SetSize(96, 96), 0u);
+        LcPreviewWindow *preview = control->Preview();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_NE(preview->SessionView(), nullptr);
+        parent.show();
+        QCoreApplication::processEvents();
+        control->LFM_SetActive(1, 0);
+        preview->Render(0);
+        LfApp()->WaitForRenderer();
+        EXPECT_EQ(preview->OutputSize(), QSize(96, 96));
+        const QImage shown = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage kit = KitPicture(preview->SessionView());
+        ASSERT_FALSE(kit.isNull());
+        ASSERT_EQ(shown.size(), kit.size());
+        std::set<QRgb> colours;
+        for (int y = 0; y < kit.height(); ++y)
+            for (int x = 0; x < kit.width(); ++x)
+                colours.insert(kit.pixel(x, y));
+        EXPECT_GT(colours.size(), 16u) << "the ball is shaded, not one colour";
+
+        char folder[] = "/tmp/fwpreview-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string a = std::string(folder) + "/preview.png", b = std::string(folder) + "/kit.png";
+        ASSERT_TRUE(shown.save(QString::fromStdString(a)));
+        ASSERT_TRUE(kit.save(QString::fromStdString(b)));
+        std::string out;
+        // One level of 255 a channel.
+        EXPECT_EQ(TkTestRunProgram({"compare", "-metric", "AE", "-fuzz", "0.4%", a, b, "null:"}, &out), 0)
+            << out;
+        unlink(a.c_str());
+        unlink(b.c_str());
+        rmdir(folder);
+        LfApp()->DestroyWidget(&widget);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LiSessionSet(nullptr);
+    LiEntityDestroy(session);
+}
