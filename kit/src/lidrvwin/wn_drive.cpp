@@ -101,11 +101,20 @@ bool RlWnWindowFilter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Paint: {
         // The window shows the display store; what lies outside it is the
         // background.
+        // A render on another thread may be writing the store: the window
+        // paints a shared copy taken under the lock.
+        QImage shown;
+        QPoint at;
+        {
+            std::lock_guard<std::recursive_mutex> guard(s->storeLock);
+            shown = s->display;
+            at = s->refreshAt;
+        }
         QPainter painter(s->window.data());
         const QRect dirty = static_cast<QPaintEvent *>(event)->rect();
         painter.setClipRect(dirty);
         painter.fillRect(dirty, RlWnColourOfPixel(s->backPixel));
-        painter.drawImage(s->refreshAt, s->display);
+        painter.drawImage(at, shown);
         return true;
     }
     case QEvent::Resize: {
@@ -143,8 +152,11 @@ bool RlWnWindowFilter::eventFilter(QObject *watched, QEvent *event)
         s->window->deleteLater();
         s->window = nullptr;
         s->ownWindow = false;
-        s->display = QImage();
-        s->working = QImage();
+        {
+            std::lock_guard<std::recursive_mutex> guard(s->storeLock);
+            s->display = QImage();
+            s->working = QImage();
+        }
         s->visible = false;
         s->lastWidth = s->lastHeight = -1;
         return true;
@@ -183,6 +195,7 @@ bool RlWnWindowFilter::eventFilter(QObject *watched, QEvent *event)
 
 void RlWnReleaseWindow(RlWnState *s)
 {
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     if (s->window && s->filter)
         s->window->removeEventFilter(s->filter.get());
     if ((s->ownWindow || s->glHost) && s->window)
@@ -237,6 +250,7 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
     RlWnState *s = RlWnStateGet();
     if (!s)
         return kNotReady;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     if (!s->begun) {
         RlWnPost(0x10000000, 491, {"lidrvwin"});
         return kNotReady;
@@ -373,6 +387,7 @@ LtStatus RlWnImageEnd()
     RlWnState *s = RlWnStateGet();
     if (!s || !s->imageOpen)
         return 0;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     RlWnFlushPolyline(s);
     if (s->buffering && !s->display.isNull()) {
         QPainter painter(&s->display);
@@ -393,6 +408,7 @@ LtStatus RlWnClear()
     RlWnState *s = RlWnStateGet();
     if (!s || !s->window)
         return kNoWindow;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     if (!s->visible)
         return kNotReady;
     Fill(s, RlWnTarget(s), s->imageRect);
@@ -435,6 +451,7 @@ LtStatus RlWnScanIndex(LtInt32 row, const LtInt32 *values)
     RlWnState *s = RlWnStateGet();
     if (!s || !s->visible || !values)
         return kNotReady;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     const int y = row - s->origin.y();
     if (y < s->imageRect.top() || y > s->imageRect.bottom())
         return 0;
@@ -453,6 +470,7 @@ LtStatus RlWnPoint2(const LtInt32 *point)
     RlWnState *s = RlWnStateGet();
     if (!s || !s->visible || !point)
         return kNotReady;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     RlWnFlushPolyline(s);
     const QPoint p = ToStore(s, point[0], point[1]);
     if (s->imageRect.contains(p))
@@ -515,6 +533,7 @@ LtStatus RlWnLine2(const LtInt32 *p0, const LtInt32 *p1)
     RlWnState *s = RlWnStateGet();
     if (!s || !s->visible || !p0 || !p1)
         return kNotReady;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     const QPoint a = ToStore(s, p0[0], p0[1]), b = ToStore(s, p1[0], p1[1]);
     if (!s->polyline.empty() && s->polyline.back() != a)
         RlWnFlushPolyline(s);
@@ -576,6 +595,7 @@ LtStatus RlWnImagePrimitive(LtNat32 flags, LtNat32 count, const LtDriverPointLis
     RlWnState *s = RlWnStateGet();
     if (!s || !s->visible)
         return kNotReady;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     if (!points)
         return kUnsupported;
     const LtNat32 kind = flags & kKindMask;
@@ -665,6 +685,7 @@ LtStatus RlWnRefresh()
     RlWnState *s = RlWnStateGet();
     if (!s || !s->window)
         return kNotReady;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     RlWnRepaint(s, QRect(s->refreshAt, s->display.size()), true);
     return 0;
 }

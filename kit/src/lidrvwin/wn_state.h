@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ struct RlWnState
     bool presentPosted = false;
     // Set while the driver itself resizes its window to keep the aspect.
     bool fitting = false;
+    // The stores, written by the thread that renders and shown by the
+    // window's: every write and every look at them holds the lock.
+    std::recursive_mutex storeLock;
     QImage display;
     QImage working;
     QRect imageRect;

@@ -61,16 +61,18 @@ QImage KitPicture(_LtEntity *view)
     LiImageDestroy(image);
     return out;
 }
-} // namespace
 
-TEST_F(FwTest, APreviewsBallEqualsTheKitsOwnRenderOfItsView)
+// The ball rendered through the renderer (on the calling thread, or on
+// the worker while the window is shown on the GUI thread) against the kit's
+// own image of the same view.
+void ExpectBallEqualsKitPicture(int callingThread)
 {
     ASSERT_TRUE(InstallWindowDriver());
     // The window shows the rendered values as they are, as an image holds
     // them.
     const LtData gamma = RlDataReal(1.0, LtTypeFloat);
     ASSERT_EQ(LiDriverSetControl(LiDriverFindFromName("lidrvwin"), kLiControlDriverGamma, &gamma), 0u);
-    LfApp()->SetMetrics(6, 1);
+    LfApp()->SetMetrics(6, callingThread);
     _LtEntity *session = LiEntityCreateSession("balls", "");
     ASSERT_NE(session, nullptr);
     LiSessionSet(session);
@@ -90,6 +92,8 @@ TEST_F(FwTest, APreviewsBallEqualsTheKitsOwnRenderOfItsView)
         control->LFM_SetActive(1, 0);
         preview->Render(0);
         LfApp()->WaitForRenderer();
+        // What the worker drew reaches the window through the GUI thread.
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(preview->OutputSize(), QSize(96, 96));
         const QImage shown = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage kit = KitPicture(preview->SessionView());
@@ -118,4 +122,16 @@ TEST_F(FwTest, APreviewsBallEqualsTheKitsOwnRenderOfItsView)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     LiSessionSet(nullptr);
     LiEntityDestroy(session);
+}
+} // namespace
+
+TEST_F(FwTest, APreviewsBallEqualsTheKitsOwnRenderOfItsView)
+{
+    ExpectBallEqualsKitPicture(1);
+}
+
+TEST_F(FwTest, APreviewRenderedOnTheWorkerShowsTheSameBall)
+{
+    ExpectBallEqualsKitPicture(0);
+    LfApp()->SetMetrics(6, 1);
 }
