@@ -92,11 +92,57 @@ void RlWnShow(RlWnState *s, const QRect &storeRect)
     RlWnRepaint(s, storeRect.translated(s->windowOffset));
 }
 
+namespace
+{
+
+// Keeps the picture of an application window the driver leaves for
+// another, for that window's repaints; the new window's old picture goes.
+void KeepPicture(RlWnState *s, QWidget *left, const QImage &picture, const QPoint &at, QWidget *next)
+{
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
+    std::erase_if(s->kept, [left, next](const RlWnState::KeptPicture &k) {
+        return !k.window || k.window == left || k.window == next;
+    });
+    if (!left || picture.isNull())
+        return;
+    s->kept.push_back({left, picture, at});
+    if (s->filter)
+        left->installEventFilter(s->filter.get());
+}
+
+// A kept picture's window repaints it; false for any other window.
+bool PaintKept(RlWnState *s, QObject *watched, QEvent *event)
+{
+    QImage shown;
+    QPoint at;
+    {
+        std::lock_guard<std::recursive_mutex> guard(s->storeLock);
+        const auto k =
+            std::find_if(s->kept.begin(), s->kept.end(),
+                         [watched](const RlWnState::KeptPicture &p) { return p.window == watched; });
+        if (k == s->kept.end())
+            return false;
+        shown = k->picture;
+        at = k->at;
+    }
+    auto *window = static_cast<QWidget *>(watched);
+    QPainter painter(window);
+    const QRect dirty = static_cast<QPaintEvent *>(event)->rect();
+    painter.setClipRect(dirty);
+    painter.fillRect(dirty, RlWnColourOfPixel(s->backPixel));
+    painter.drawImage(at, shown);
+    return true;
+}
+
+} // namespace
+
 bool RlWnWindowFilter::eventFilter(QObject *watched, QEvent *event)
 {
     RlWnState *s = RlWnStateGet();
-    if (!s || watched != s->window.data())
+    if (!s)
         return false;
+    if (watched != s->window.data())
+        return event->type() == QEvent::Paint && PaintKept(s, watched, event);
     switch (event->type()) {
     case QEvent::Paint: {
         // The window shows the display store; what lies outside it is the
@@ -320,7 +366,16 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
             s->window->resize(client);
         } else {
             if (s->window != host) {
+                // The window left keeps showing what was drawn into it.
+                QPointer<QWidget> left = s->window;
+                QImage picture;
+                QPoint at;
+                if (left && !s->ownWindow && !s->glHost) {
+                    picture = s->display;
+                    at = s->refreshAt;
+                }
                 RlWnReleaseWindow(s);
+                KeepPicture(s, left, picture, at, host);
                 s->window = host;
             }
             // The application's client area limits the store.

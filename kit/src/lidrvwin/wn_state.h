@@ -84,6 +84,16 @@ struct RlWnState
     std::recursive_mutex storeLock;
     QImage display;
     QImage working;
+    // The pictures of application windows the driver drew into before the
+    // current one: each window's repaints show its own picture until the
+    // driver draws into it again.
+    struct KeptPicture
+    {
+        QPointer<QWidget> window;
+        QImage picture;
+        QPoint at;
+    };
+    std::vector<KeptPicture> kept;
     QRect imageRect;
     // The image rectangle's size the colour utilities were sized for.
     QSize utilsSize;

@@ -1,8 +1,9 @@
 // The picture a preview shows: a ball rendered through the framework's
-// renderer into the preview's window equals the same session view rendered
-// by the kit straight into an image through the image driver, as
-// ImageMagick's compare counts it (one level a channel allowed), and is not
-// one colour.
+// renderer into the preview's window (on the calling thread or on the
+// worker) equals the same session view rendered by the kit straight into an
+// image through the image driver, as ImageMagick's compare counts it (one
+// level a channel allowed), and is not one colour; a preview painted again
+// after another preview rendered still shows its own ball.
 #include "PreviewTestSupport.h"
 
 #include "TkTestRunProgram.h"
@@ -134,4 +135,60 @@ TEST_F(FwTest, APreviewRenderedOnTheWorkerShowsTheSameBall)
 {
     ExpectBallEqualsKitPicture(0);
     LfApp()->SetMetrics(6, 1);
+}
+
+TEST_F(FwTest, APreviewRepaintedAfterAnotherRenderedKeepsItsOwnBall)
+{
+    ASSERT_TRUE(InstallWindowDriver());
+    const LtData gamma = RlDataReal(1.0, LtTypeFloat);
+    ASSERT_EQ(LiDriverSetControl(LiDriverFindFromName("lidrvwin"), kLiControlDriverGamma, &gamma), 0u);
+    LfApp()->SetMetrics(6, 1);
+    _LtEntity *session = LiEntityCreateSession("balls", "");
+    ASSERT_NE(session, nullptr);
+    LiSessionSet(session);
+    {
+        // Two previews side by side, of two sizes: the first renders, then
+        // the second, then the first is painted again.
+        QWidget parent;
+        parent.resize(200, 100);
+        LcWidgetPreview first, second;
+        ASSERT_EQ(first.Create(&parent, "first", 0), 0u);
+        ASSERT_EQ(second.Create(&parent, "second", 0), 0u);
+        auto *a = static_cast<LcPreview *>(first.GetWindow());
+        auto *b = static_cast<LcPreview *>(second.GetWindow());
+        a->setGeometry(0, 0, 96, 96);
+        b->setGeometry(100, 0, 64, 64);
+        ASSERT_EQ(first.SetSize(96, 96), 0u);
+        ASSERT_EQ(second.SetSize(64, 64), 0u);
+        parent.show();
+        QCoreApplication::processEvents();
+        for (LcPreview *control : {a, b}) {
+            control->LFM_SetActive(1, 0);
+            control->Preview()->Render(0);
+            LfApp()->WaitForRenderer();
+            QCoreApplication::processEvents();
+        }
+        a->update();
+        QCoreApplication::processEvents();
+        const QImage shown = a->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage kit = KitPicture(a->Preview()->SessionView());
+        ASSERT_FALSE(kit.isNull());
+        ASSERT_EQ(shown.size(), kit.size());
+        char folder[] = "/tmp/fwpreview-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string pa = std::string(folder) + "/first.png", pb = std::string(folder) + "/kit.png";
+        ASSERT_TRUE(shown.save(QString::fromStdString(pa)));
+        ASSERT_TRUE(kit.save(QString::fromStdString(pb)));
+        std::string out;
+        EXPECT_EQ(TkTestRunProgram({"compare", "-metric", "AE", "-fuzz", "0.4%", pa, pb, "null:"}, &out), 0)
+            << out;
+        unlink(pa.c_str());
+        unlink(pb.c_str());
+        rmdir(folder);
+        LfApp()->DestroyWidget(&second);
+        LfApp()->DestroyWidget(&first);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LiSessionSet(nullptr);
+    LiEntityDestroy(session);
 }
