@@ -92,20 +92,75 @@ void RlWnShow(RlWnState *s, const QRect &storeRect)
     RlWnRepaint(s, storeRect.translated(s->windowOffset));
 }
 
+namespace
+{
+
+// Keeps the picture of an application window the driver leaves for
+// another, for that window's repaints; the new window's old picture goes.
+void KeepPicture(RlWnState *s, QWidget *left, const QImage &picture, const QPoint &at, QWidget *next)
+{
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
+    std::erase_if(s->kept, [left, next](const RlWnState::KeptPicture &k) {
+        return !k.window || k.window == left || k.window == next;
+    });
+    if (!left || picture.isNull())
+        return;
+    s->kept.push_back({left, picture, at});
+    if (s->filter)
+        left->installEventFilter(s->filter.get());
+}
+
+// A kept picture's window repaints it; false for any other window.
+bool PaintKept(RlWnState *s, QObject *watched, QEvent *event)
+{
+    QImage shown;
+    QPoint at;
+    {
+        std::lock_guard<std::recursive_mutex> guard(s->storeLock);
+        const auto k =
+            std::find_if(s->kept.begin(), s->kept.end(),
+                         [watched](const RlWnState::KeptPicture &p) { return p.window == watched; });
+        if (k == s->kept.end())
+            return false;
+        shown = k->picture;
+        at = k->at;
+    }
+    auto *window = static_cast<QWidget *>(watched);
+    QPainter painter(window);
+    const QRect dirty = static_cast<QPaintEvent *>(event)->rect();
+    painter.setClipRect(dirty);
+    painter.fillRect(dirty, RlWnColourOfPixel(s->backPixel));
+    painter.drawImage(at, shown);
+    return true;
+}
+
+} // namespace
+
 bool RlWnWindowFilter::eventFilter(QObject *watched, QEvent *event)
 {
     RlWnState *s = RlWnStateGet();
-    if (!s || watched != s->window.data())
+    if (!s)
         return false;
+    if (watched != s->window.data())
+        return event->type() == QEvent::Paint && PaintKept(s, watched, event);
     switch (event->type()) {
     case QEvent::Paint: {
         // The window shows the display store; what lies outside it is the
         // background.
+        // A render on another thread may be writing the store: the window
+        // paints a shared copy taken under the lock.
+        QImage shown;
+        QPoint at;
+        {
+            std::lock_guard<std::recursive_mutex> guard(s->storeLock);
+            shown = s->display;
+            at = s->refreshAt;
+        }
         QPainter painter(s->window.data());
         const QRect dirty = static_cast<QPaintEvent *>(event)->rect();
         painter.setClipRect(dirty);
         painter.fillRect(dirty, RlWnColourOfPixel(s->backPixel));
-        painter.drawImage(s->refreshAt, s->display);
+        painter.drawImage(at, shown);
         return true;
     }
     case QEvent::Resize: {
@@ -143,8 +198,11 @@ bool RlWnWindowFilter::eventFilter(QObject *watched, QEvent *event)
         s->window->deleteLater();
         s->window = nullptr;
         s->ownWindow = false;
-        s->display = QImage();
-        s->working = QImage();
+        {
+            std::lock_guard<std::recursive_mutex> guard(s->storeLock);
+            s->display = QImage();
+            s->working = QImage();
+        }
         s->visible = false;
         s->lastWidth = s->lastHeight = -1;
         return true;
@@ -183,6 +241,7 @@ bool RlWnWindowFilter::eventFilter(QObject *watched, QEvent *event)
 
 void RlWnReleaseWindow(RlWnState *s)
 {
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     if (s->window && s->filter)
         s->window->removeEventFilter(s->filter.get());
     if ((s->ownWindow || s->glHost) && s->window)
@@ -237,6 +296,7 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
     RlWnState *s = RlWnStateGet();
     if (!s)
         return kNotReady;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     if (!s->begun) {
         RlWnPost(0x10000000, 491, {"lidrvwin"});
         return kNotReady;
@@ -306,7 +366,16 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
             s->window->resize(client);
         } else {
             if (s->window != host) {
+                // The window left keeps showing what was drawn into it.
+                QPointer<QWidget> left = s->window;
+                QImage picture;
+                QPoint at;
+                if (left && !s->ownWindow && !s->glHost) {
+                    picture = s->display;
+                    at = s->refreshAt;
+                }
                 RlWnReleaseWindow(s);
+                KeepPicture(s, left, picture, at, host);
                 s->window = host;
             }
             // The application's client area limits the store.
@@ -373,6 +442,7 @@ LtStatus RlWnImageEnd()
     RlWnState *s = RlWnStateGet();
     if (!s || !s->imageOpen)
         return 0;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     RlWnFlushPolyline(s);
     if (s->buffering && !s->display.isNull()) {
         QPainter painter(&s->display);
@@ -393,6 +463,7 @@ LtStatus RlWnClear()
     RlWnState *s = RlWnStateGet();
     if (!s || !s->window)
         return kNoWindow;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     if (!s->visible)
         return kNotReady;
     Fill(s, RlWnTarget(s), s->imageRect);
@@ -435,6 +506,7 @@ LtStatus RlWnScanIndex(LtInt32 row, const LtInt32 *values)
     RlWnState *s = RlWnStateGet();
     if (!s || !s->visible || !values)
         return kNotReady;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     const int y = row - s->origin.y();
     if (y < s->imageRect.top() || y > s->imageRect.bottom())
         return 0;
@@ -453,6 +525,7 @@ LtStatus RlWnPoint2(const LtInt32 *point)
     RlWnState *s = RlWnStateGet();
     if (!s || !s->visible || !point)
         return kNotReady;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     RlWnFlushPolyline(s);
     const QPoint p = ToStore(s, point[0], point[1]);
     if (s->imageRect.contains(p))
@@ -515,6 +588,7 @@ LtStatus RlWnLine2(const LtInt32 *p0, const LtInt32 *p1)
     RlWnState *s = RlWnStateGet();
     if (!s || !s->visible || !p0 || !p1)
         return kNotReady;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     const QPoint a = ToStore(s, p0[0], p0[1]), b = ToStore(s, p1[0], p1[1]);
     if (!s->polyline.empty() && s->polyline.back() != a)
         RlWnFlushPolyline(s);
@@ -576,6 +650,7 @@ LtStatus RlWnImagePrimitive(LtNat32 flags, LtNat32 count, const LtDriverPointLis
     RlWnState *s = RlWnStateGet();
     if (!s || !s->visible)
         return kNotReady;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     if (!points)
         return kUnsupported;
     const LtNat32 kind = flags & kKindMask;
@@ -665,6 +740,7 @@ LtStatus RlWnRefresh()
     RlWnState *s = RlWnStateGet();
     if (!s || !s->window)
         return kNotReady;
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     RlWnRepaint(s, QRect(s->refreshAt, s->display.size()), true);
     return 0;
 }

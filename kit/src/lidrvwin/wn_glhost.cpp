@@ -8,6 +8,8 @@
 // viewer's own frames find it as they left it.
 #include "wn_state.h"
 
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -25,11 +27,25 @@ void RlWnRepaint(RlWnState *s, const QRect &windowRect, bool now)
 {
     if (!s->window)
         return;
+    // Only the window's own thread touches it: a render on another thread
+    // asks that thread to show what it drew.
+    const bool windowThread = QThread::currentThread() == s->window->thread();
     if (!s->glHost) {
-        s->window->update(windowRect);
+        if (windowThread) {
+            s->window->update(windowRect);
+        } else {
+            QPointer<QWidget> window = s->window;
+            QMetaObject::invokeMethod(
+                s->window.data(),
+                [window, windowRect] {
+                    if (window)
+                        window->update(windowRect);
+                },
+                Qt::QueuedConnection);
+        }
         return;
     }
-    if (now) {
+    if (now && windowThread) {
         RlWnPresentGL(s);
         return;
     }
@@ -49,6 +65,7 @@ void RlWnRepaint(RlWnState *s, const QRect &windowRect, bool now)
 
 LtStatus RlWnPresentGL(RlWnState *s)
 {
+    std::lock_guard<std::recursive_mutex> guard(s->storeLock);
     s->presentPosted = false;
     LtOGLDrvHostWindow *gl = s->glHost;
     if (!gl || !s->window || s->display.isNull())

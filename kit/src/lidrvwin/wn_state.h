@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,21 @@ struct RlWnState
     bool presentPosted = false;
     // Set while the driver itself resizes its window to keep the aspect.
     bool fitting = false;
+    // The stores, written by the thread that renders and shown by the
+    // window's: every write and every look at them holds the lock.
+    std::recursive_mutex storeLock;
     QImage display;
     QImage working;
+    // The pictures of application windows the driver drew into before the
+    // current one: each window's repaints show its own picture until the
+    // driver draws into it again.
+    struct KeptPicture
+    {
+        QPointer<QWidget> window;
+        QImage picture;
+        QPoint at;
+    };
+    std::vector<KeptPicture> kept;
     QRect imageRect;
     // The image rectangle's size the colour utilities were sized for.
     QSize utilsSize;

@@ -12,6 +12,7 @@
 #include "Api/LfRouting.h"
 #include "CWidgets/LcBaseWnd.h"
 #include "Dialogs/LcYesToAllDialog.h"
+#include "Utils/LcApplicationFriend.h"
 #include "Utils/LfEntityHelpers.h"
 #include "Utils/LfStrings.h"
 #include "Utils/LfTexts.h"
@@ -329,7 +330,12 @@ unsigned LcHandler::OnInterrupt()
 
 unsigned LcHandler::OnDestroyFrame()
 {
-    return m_handledWindow ? 0 : LcFw::kFailed;
+    if (!m_handledWindow)
+        return LcFw::kFailed;
+    // The frame's window goes: its handle is reset and leaves the
+    // application's list (and the shared preview, when it was its frame).
+    LcApplication *app = LfApp();
+    return app ? LcApplicationFriend::DestroyFrame(app, static_cast<QWidget *>(m_handledWindow)) : 0;
 }
 
 unsigned LcHandler::OnDestroyDialog()

@@ -259,8 +259,9 @@ void LcRenderer::Render(const Request &request)
         m_bar->End();
     g_interrupt = 0;
     m_renderThread = std::thread::id{};
+    _LtEntity *rendered = request.view;
     if (OnGuiThread()) {
-        DrainPendingPreviews();
+        DrainPendingPreviews(rendered);
         ClearBusy();
         return;
     }
@@ -274,7 +275,7 @@ void LcRenderer::Render(const Request &request)
     if (m_gui)
         QMetaObject::invokeMethod(
             m_gui,
-            [this] {
+            [this, rendered] {
                 // A render started since then drains the slots when it ends.
                 {
                     std::lock_guard<std::mutex> lock(m_lock);
@@ -285,7 +286,7 @@ void LcRenderer::Render(const Request &request)
                 // The render thread may have put back the driver before
                 // the render: the renderers take its functions again.
                 LiSystemUpdate();
-                DrainPendingPreviews();
+                DrainPendingPreviews(rendered);
                 ClearBusy();
             },
             Qt::QueuedConnection);
@@ -296,7 +297,7 @@ void LcRenderer::Render(const Request &request)
     m_idle.notify_all();
 }
 
-void LcRenderer::DrainPendingPreviews()
+void LcRenderer::DrainPendingPreviews(_LtEntity *rendered)
 {
     for (QPointer<QWidget> &slot : m_pending) {
         QPointer<QWidget> preview = slot;
@@ -304,7 +305,11 @@ void LcRenderer::DrainPendingPreviews()
         auto *source = dynamic_cast<LcPreviewSource *>(preview.data());
         if (!source)
             continue;
-        if (_LtEntity *view = source->PreviewSessionView())
+        // The preview of the view just rendered shows the new picture in
+        // its window already; a redisplay would copy the view's stored
+        // image, which a render into a window does not fill.
+        _LtEntity *view = source->PreviewSessionView();
+        if (view && view != rendered)
             RenderView(view, Interactive(view) ? kInteractiveUpdate : kQuickUpdate);
     }
 }

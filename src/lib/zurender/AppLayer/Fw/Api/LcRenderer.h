@@ -102,7 +102,9 @@ private:
     LcRenderer() = default;
     void WorkerLoop();
     void Render(const Request &request);
-    void DrainPendingPreviews();
+    // Redisplays the waiting previews, but for the one showing rendered,
+    // the view this render drew.
+    void DrainPendingPreviews(_LtEntity *rendered);
     void ClearBusy();
     bool OnGuiThread() const;
 

@@ -20,8 +20,9 @@ constexpr int kGreyed = 1, kDisabled = 2;
 } // namespace
 
 LcEntityMenuRecords::LcEntityMenuRecords(QMenu *popup, _rclickmenu *records, unsigned count,
-                                         _LtEntityRef *targets, void *control, unsigned notice)
-    : m_popup(popup), m_records(records), m_targets(targets), m_control(control)
+                                         _LtEntityRef *targets, void *control, unsigned notice,
+                                         unsigned firstId)
+    : m_popup(popup), m_firstId(firstId), m_records(records), m_targets(targets), m_control(control)
 {
     if (!popup || !records)
         return;
@@ -29,7 +30,7 @@ LcEntityMenuRecords::LcEntityMenuRecords(QMenu *popup, _rclickmenu *records, uns
     for (unsigned i = 0; i < count; ++i) {
         _rclickmenu &record = records[i];
         m_ids.push_back(record.item.wID);
-        const unsigned id = kFirstId + i;
+        const unsigned id = m_firstId + i;
         const LtMenuItemInfo &item = record.item;
         const QString text = QString::fromUtf8(item.dwTypeData ? item.dwTypeData : "");
         QAction *action = nullptr;
@@ -38,7 +39,7 @@ LcEntityMenuRecords::LcEntityMenuRecords(QMenu *popup, _rclickmenu *records, uns
         } else if (item.fType & LtMenuItemInfo::kTypeSeparator) {
             action = popup->addSeparator();
         } else if (item.hSubMenu) {
-            ShiftIds(item.hSubMenu, static_cast<int>(kFirstId));
+            ShiftIds(item.hSubMenu, static_cast<int>(m_firstId));
             item.hSubMenu->setTitle(text);
             action = popup->addMenu(item.hSubMenu);
         } else {
@@ -70,10 +71,10 @@ LcEntityMenuRecords::~LcEntityMenuRecords()
             record.cleanup(&record, m_control);
         // The sub-menu goes back to its owner with its own ids.
         if (record.item.hSubMenu)
-            ShiftIds(record.item.hSubMenu, -static_cast<int>(kFirstId));
+            ShiftIds(record.item.hSubMenu, -static_cast<int>(m_firstId));
         const QList<QAction *> actions = m_popup->actions();
         for (QAction *action : actions)
-            if (action->data().toUInt() == kFirstId + i) {
+            if (action->data().toUInt() == m_firstId + i) {
                 m_popup->removeAction(action);
                 if (!action->menu())
                     delete action;
@@ -104,16 +105,17 @@ bool LcEntityMenuRecords::MenuItemContainsID(const QMenu *menu, unsigned id)
     return false;
 }
 
-bool LcEntityMenuRecords::Dispatch(unsigned command)
+bool LcEntityMenuRecords::Dispatch(unsigned command, bool targetsForSubMenus)
 {
     for (unsigned i = 0; i < m_ids.size(); ++i) {
         _rclickmenu &record = m_records[i];
-        if (command == kFirstId + i ||
-            (record.item.hSubMenu && MenuItemContainsID(record.item.hSubMenu, command))) {
+        const bool inSubMenu = record.item.hSubMenu && MenuItemContainsID(record.item.hSubMenu, command);
+        if (command == m_firstId + i || inSubMenu) {
             // A choice inside a sub-menu reaches the top-level record, with
             // the record's own id.
             if (record.select)
-                record.select(static_cast<int>(m_ids[i]), m_targets, m_control);
+                record.select(static_cast<int>(m_ids[i]),
+                              !targetsForSubMenus || inSubMenu ? m_targets : nullptr, m_control);
             return true;
         }
     }
@@ -122,9 +124,9 @@ bool LcEntityMenuRecords::Dispatch(unsigned command)
 
 unsigned LcEntityMenuRecords::StatusMessage(unsigned id, char *buffer, int size) const
 {
-    if (id < kFirstId || id - kFirstId >= m_ids.size() || !buffer || size <= 0)
+    if (id < m_firstId || id - m_firstId >= m_ids.size() || !buffer || size <= 0)
         return 0x40000002;
-    const char *text = m_records[id - kFirstId].item.dwTypeData;
+    const char *text = m_records[id - m_firstId].item.dwTypeData;
     if (!text)
         return 0x40000002;
     const size_t n = std::min(std::strlen(text), static_cast<size_t>(size - 1));

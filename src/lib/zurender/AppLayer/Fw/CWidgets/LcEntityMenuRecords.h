@@ -23,17 +23,20 @@ public:
 
     // Inserts count records into popup; notice is raised for a record
     // whose item cannot go in (it is still enabled, dispatched and cleaned
-    // up).
+    // up). The records' menu ids start at firstId (the preview's menu
+    // starts them at 10000).
     LcEntityMenuRecords(QMenu *popup, _rclickmenu *records, unsigned count, _LtEntityRef *targets,
-                        void *control, unsigned notice);
+                        void *control, unsigned notice, unsigned firstId = kFirstId);
     ~LcEntityMenuRecords();
     LcEntityMenuRecords(const LcEntityMenuRecords &) = delete;
     LcEntityMenuRecords &operator=(const LcEntityMenuRecords &) = delete;
 
     unsigned Count() const { return static_cast<unsigned>(m_ids.size()); }
     // Calls the select function of the record the menu id belongs to;
-    // false when no record holds it.
-    bool Dispatch(unsigned command);
+    // false when no record holds it. With targetsForSubMenus the targets
+    // go only with a choice inside a record's sub-menu (the preview's
+    // menu), else with every choice.
+    bool Dispatch(unsigned command, bool targetsForSubMenus = false);
     // The menu prompt of a record's id: its item text, 0; else 0x40000002.
     unsigned StatusMessage(unsigned id, char *buffer, int size) const;
     // Whether the menu or any of its sub-menus holds the id.
@@ -44,6 +47,7 @@ private:
     static int Prompt(int id, char *buffer, int size);
 
     QMenu *m_popup;
+    unsigned m_firstId;
     _rclickmenu *m_records;
     _LtEntityRef *m_targets;
     void *m_control;

@@ -9,6 +9,7 @@
 #include "Api/LcRenderer.h"
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
+#include "CWidgets/LcEntityMenuRecords.h"
 #include "CWidgets/LcPreviewWindow.h"
 #include "Widgets/LcWidgetPreview.h"
 
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 namespace
 {
@@ -42,6 +44,9 @@ constexpr unsigned kObjectChanged = 0xC0062;
 constexpr int kPreviewMenu = 1;
 // A right press and release closer than this (squared pixels) is a click.
 constexpr int kClickDistance2 = 9;
+// The application's right-click records: their menu ids start here, and a
+// record that cannot go in is reported with this notice.
+constexpr unsigned kRecordFirstId = 10000, kRecordNotice = 8016;
 // The session view changed.
 constexpr unsigned kViewChanged = 0x100000;
 
@@ -700,16 +705,39 @@ void LcPreview::RightClickMenu(const QPoint &point)
     if (!menu.actions().isEmpty() && menu.actions().last()->isSeparator())
         menu.removeAction(menu.actions().last());
     SetMenuCheck(&menu);
+    // The application's own items follow, enabled by their functions over
+    // the shown session view.
+    _rclickmenu *records = nullptr;
+    unsigned count = 0;
+    if (m_rclickFunc)
+        count = reinterpret_cast<LcEntityMenuRecords::Func>(m_rclickFunc)(&records, this);
+    else if (LcWidgetPreview *widget = Widget())
+        count = widget->OnRClickMenu(&records, this);
+    _LtEntity *shown = m_preview ? m_preview->SessionView() : nullptr;
+    _LtEntityRef *targets = shown ? LiEntityRefPrepend(nullptr, shown) : nullptr;
+    std::optional<LcEntityMenuRecords> added;
+    if (records && count)
+        added.emplace(&menu, records, count, targets, this, kRecordNotice, kRecordFirstId);
     ++m_menusShown;
     const unsigned command = m_menuRunner ? m_menuRunner(&menu, mapToGlobal(point)) : 0;
+    bool handled = false;
     for (const ObjectItem &item : kObjectItems)
-        if (item.command == command)
+        if (item.command == command) {
             ShowObject(item.object);
+            handled = true;
+        }
     for (const FlagItem &item : kFlagItems)
         if (item.command == command && m_preview) {
             m_preview->SetSessionViewFlags(m_preview->GetSessionViewFlags() ^ item.flag);
             LFM_Refresh(0, 0);
+            handled = true;
         }
+    if (!handled && command && added)
+        added->Dispatch(command, true);
+    // Each record's clean-up runs and its item leaves the menu.
+    added.reset();
+    if (targets)
+        LiEntityRefDestroy(targets);
 }
 
 // ---------------------------------------------------------------------------

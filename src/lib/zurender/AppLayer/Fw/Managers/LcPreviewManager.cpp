@@ -46,27 +46,26 @@ LcPreviewManager::~LcPreviewManager()
 void LcPreviewManager::Drop()
 {
     LcApplication *app = LfApp();
-    if (m_preview && app && app->IsWidgetValid(m_preview.get()))
-        app->DestroyWidget(m_preview.get());
-    if (m_frame && app && app->IsFrameValid(m_frame.get()))
-        app->DestroyFrame(m_frame.get());
+    if (!m_forgotten) {
+        if (m_preview && app && app->IsWidgetValid(m_preview.get()))
+            app->DestroyWidget(m_preview.get());
+        if (m_frame && app && app->IsFrameValid(m_frame.get()))
+            app->DestroyFrame(m_frame.get());
+    }
     m_preview.reset();
     m_frame.reset();
     m_window.clear();
     m_closeWatch.reset();
     m_closed = false;
+    m_forgotten = false;
 }
 
 unsigned LcPreviewManager::ForgetFrame(LcFrameWindow *frame)
 {
-    if (frame && frame == m_frame.get()) {
-        // The frame's owner destroys it: the manager only lets go.
-        (void)m_frame.release();
-        m_preview.reset();
-        m_window.clear();
-        m_closeWatch.reset();
-        m_closed = false;
-    }
+    // The frame is being destroyed: the manager keeps the handles until the
+    // next request or its own end, but destroys nothing through them.
+    if (frame && frame == m_frame.get())
+        m_forgotten = true;
     return 0;
 }
 
@@ -78,7 +77,7 @@ LcFrameWindow *LcPreviewManager::GetAppPreview(LcWidgetPreview **preview, QWidge
     if (!app)
         return nullptr;
     // A frame the user closed, or one under another parent, goes.
-    if (m_frame && (m_closed || !m_window || m_window->parentWidget() != parent))
+    if (m_frame && (m_closed || m_forgotten || !m_window || m_window->parentWidget() != parent))
         Drop();
     if (m_frame) {
         if (preview)

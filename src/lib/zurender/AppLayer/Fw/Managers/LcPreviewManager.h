@@ -29,8 +29,9 @@ public:
     // The preview frame, made when there is none (or its parent differs),
     // with its preview in *preview; null when it cannot be made.
     LcFrameWindow *GetAppPreview(LcWidgetPreview **preview, QWidget *parent);
-    // Forgets the frame when it is the preview frame (it is being
-    // destroyed). 0.
+    // Forgets the frame when it is the preview frame: it is being destroyed
+    // (the application's frame destruction tells the manager), and the next
+    // request makes a new one. 0.
     unsigned ForgetFrame(LcFrameWindow *frame);
 
 private:
@@ -43,4 +44,6 @@ private:
     QPointer<QWidget> m_window;
     std::unique_ptr<QObject> m_closeWatch;
     bool m_closed = false;
+    // The frame is being destroyed by the application.
+    bool m_forgotten = false;
 };

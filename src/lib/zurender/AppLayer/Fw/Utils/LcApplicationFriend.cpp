@@ -7,6 +7,7 @@
 #include "Api/LcWidget.h"
 #include "CWidgets/LcCWnd.h"
 #include "DialogWnd/LcDialogWnd.h"
+#include "Managers/LcPreviewManager.h"
 #include "Managers/LcWndMgr.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfTexts.h"
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace
 {
@@ -93,6 +95,12 @@ unsigned LcApplicationFriend::DestroyTopLevel(LcApplication *app, List *list, QW
         return 0;
     Busy busy(busyFlag);
     auto *handle = static_cast<Handle *>(node->record.object);
+    if constexpr (std::is_same_v<Handle, LcFrameWindow>) {
+        // The shared preview's frame going this way is not the manager's
+        // to destroy any more.
+        if (LcPreviewManager *previews = app->GetPreviewManager())
+            previews->ForgetFrame(handle);
+    }
     list->Remove(node);
     const bool autoDelete = handle->GetStyle() & autoDeleteBit;
     handle->Reset();

@@ -223,7 +223,10 @@ unsigned LcProgressBar::SetPercent(double percent)
     } else if (style == 2) {
         int state = m_popupState;
         // Request the pop-up once; later percents only move its control.
-        if ((state == kNoPopup || state == kPopupGone) && m_popupState.compare_exchange_strong(state, 1))
+        // A pop-up an earlier progress ended may still wait for its
+        // deletion: this progress asks for its own.
+        if ((state == kNoPopup || state == kPopupGone || (state == kPopupRequested && m_popupEnded)) &&
+            m_popupState.compare_exchange_strong(state, 1))
             OnGui([this] { OpenPopup(); });
         else
             OnGui([this] {
@@ -341,6 +344,7 @@ unsigned LcProgressBar::End()
             if (m_popup) {
                 m_popup->hide();
                 m_popup->deleteLater();
+                m_popupEnded = 1;
             }
         });
     } else if (m_host || style == 1 || style == 3) {
@@ -373,13 +377,17 @@ void LcProgressBar::EndOnGui()
 
 void LcProgressBar::OpenPopup()
 {
-    if (m_host || m_statusBar || m_window || m_style != 2 || m_popup)
+    if (m_host || m_statusBar || m_window || m_style != 2 || (m_popup && !m_popupEnded))
         return;
     if (!m_active) {
         // The bar ended before its pop-up could open.
         PopupGone();
         return;
     }
+    // An ended pop-up still waiting for its deletion is no longer this
+    // bar's: its end reports nothing.
+    m_popupEnded = 0;
+    const int generation = ++m_popupGeneration;
     auto *popup = new LcProgressPopup(m_parent, [this] { UserCancelled(); });
     popup->setAttribute(Qt::WA_DeleteOnClose, false);
     auto *row = new QHBoxLayout(popup);
@@ -408,7 +416,10 @@ void LcProgressBar::OpenPopup()
     group->setTitle(QString::fromStdString(groupText));
     if (LcApplication *app = LfApp(); app && app->GetFont())
         LfSetDialogFont(popup, static_cast<const QFont *>(app->GetFont()), 1);
-    QObject::connect(popup, &QObject::destroyed, m_gui, [this] { PopupGone(); });
+    QObject::connect(popup, &QObject::destroyed, m_gui, [this, generation] {
+        if (generation == m_popupGeneration)
+            PopupGone();
+    });
     m_popup = popup;
     m_popupControl = control;
     m_popupGroup = group;

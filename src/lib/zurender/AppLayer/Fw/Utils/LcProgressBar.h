@@ -112,6 +112,10 @@ private:
     std::atomic<int> m_popupState{kNoPopup};
     std::atomic<int> m_cancelAllowed{1};
     std::atomic<int> m_popupOpen{0};
+    // The pop-up was ended and waits for its deletion; the pop-up opened
+    // last (GUI thread).
+    std::atomic<int> m_popupEnded{0};
+    int m_popupGeneration = 0;
     std::atomic<double> m_lastPercent{0};
     // The texts; written by the reporting thread, read on the GUI thread.
     std::mutex m_textLock;

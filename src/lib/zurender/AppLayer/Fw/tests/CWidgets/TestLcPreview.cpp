@@ -5,6 +5,7 @@
 #include "PreviewTestSupport.h"
 
 #include "Api/LcFwTypes.h"
+#include "Widgets/LtRClickMenu.h"
 
 #include "lisesman.h"
 #include "liview.h"
@@ -280,4 +281,103 @@ TEST_F(PreviewTest, TheInWindowProgressStyleShowsTheStatusRowWhoseButtonRenders)
     EXPECT_EQ(m_widget.SetProgressStyle(LtProgressStatusBar), 0u);
     EXPECT_FALSE(m_control->StatusRowShown());
     EXPECT_FALSE(button->isVisible());
+}
+
+namespace
+{
+// The application's two right-click records: "Bake" (id 7) and "More"
+// (id 9) with a sub-menu of ids 1 and 2, and what their functions heard.
+struct RecordCalls
+{
+    std::vector<std::string> calls;
+    _LtEntity *view = nullptr;
+    QMenu subMenu;
+    _rclickmenu records[2] = {};
+};
+RecordCalls *g_records = nullptr;
+
+std::string Targets(_LtEntityRef *targets)
+{
+    if (!targets)
+        return "none";
+    return targets->entity == g_records->view && !targets->next ? "view" : "other";
+}
+
+unsigned FillRecords(_rclickmenu **records, void *)
+{
+    *records = g_records->records;
+    return 2;
+}
+} // namespace
+
+TEST_F(PreviewTest, TheApplicationsRecordsFollowTheMenuAndReachTheirFunctions)
+{
+    RecordCalls calls;
+    g_records = &calls;
+    calls.view = m_control->Preview()->SessionView();
+    calls.subMenu.addAction("one")->setData(1u);
+    calls.subMenu.addAction("two")->setData(2u);
+    const char *texts[2] = {"Bake", "More"};
+    for (int i = 0; i < 2; ++i) {
+        LtMenuItemInfo &item = calls.records[i].item;
+        item.cbSize = LtMenuItemInfo::kRecordSize;
+        item.fMask = i ? LtMenuItemInfo::kMaskIdTypeSubMenu : LtMenuItemInfo::kMaskIdType;
+        item.wID = i ? 9 : 7;
+        item.dwTypeData = texts[i];
+        calls.records[i].select = [](int id, _LtEntityRef *targets, void *) {
+            g_records->calls.push_back("select " + std::to_string(id) + " " + Targets(targets));
+        };
+        calls.records[i].enable = [](int id, _LtEntityRef *targets, void *) {
+            g_records->calls.push_back("enable " + std::to_string(id) + " " + Targets(targets));
+            return id == 9 ? 1 : 0; // "More" greyed
+        };
+        calls.records[i].cleanup = [](_rclickmenu *record, void *) {
+            g_records->calls.push_back("cleanup " + std::to_string(record->item.wID));
+        };
+    }
+    calls.records[1].item.hSubMenu = &calls.subMenu;
+    ASSERT_EQ(m_widget.SetRClickMenuFunc(FillRecords), 0u);
+    // With no menu items of its own the menu holds only the records.
+    ASSERT_EQ(m_widget.SetMenuItems(0), 0u);
+    unsigned choose = 0;
+    std::string shown;
+    m_control->SetMenuRunner([&](QMenu *menu, const QPoint &) -> unsigned {
+        shown.clear();
+        for (QAction *action : menu->actions())
+            shown += action->text().toStdString() + "=" + std::to_string(action->data().toUInt()) +
+                     (action->isEnabled() ? "" : "(off)") + " ";
+        for (QAction *action : calls.subMenu.actions())
+            shown += std::to_string(action->data().toUInt()) + " ";
+        return choose;
+    });
+    const auto click = [this] {
+        QTest::mousePress(m_control, Qt::RightButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(m_control, Qt::RightButton, {}, QPoint(10, 10));
+    };
+    const struct
+    {
+        unsigned choose;
+        const char *calls;
+    } cases[] = {
+        // A plain record's choice has no targets; one inside a sub-menu has
+        // the shown session view.
+        {10000, "enable 7 view, enable 9 view, select 7 none, cleanup 7, cleanup 9"},
+        {10002, "enable 7 view, enable 9 view, select 9 view, cleanup 7, cleanup 9"},
+        {0, "enable 7 view, enable 9 view, cleanup 7, cleanup 9"},
+    };
+    for (const auto &c : cases) {
+        choose = c.choose;
+        calls.calls.clear();
+        click();
+        EXPECT_EQ(shown, "Bake=10000 More=10001(off) 10001 10002 ") << c.choose;
+        std::string joined;
+        for (const std::string &call : calls.calls)
+            joined += (joined.empty() ? "" : ", ") + call;
+        EXPECT_EQ(joined, c.calls);
+        // The sub-menu goes back with its own ids.
+        ASSERT_EQ(calls.subMenu.actions().size(), 2);
+        EXPECT_EQ(calls.subMenu.actions()[0]->data().toUInt(), 1u);
+        EXPECT_EQ(calls.subMenu.actions()[1]->data().toUInt(), 2u);
+    }
+    g_records = nullptr;
 }

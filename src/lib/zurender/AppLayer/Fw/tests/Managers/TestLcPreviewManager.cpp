@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace
 {
 // The host: records the frames and previews it is asked to set up.
@@ -87,4 +89,36 @@ TEST_F(FwTest, WindowsWithTheSharedPreviewStyleShareOneFrameUntilItIsClosed)
     EXPECT_EQ(host.frames[3], host.frames[2]);
     EXPECT_EQ(LcHandler::Refresh(nullptr, 0, 0), 0x40000002u);
     LfApp()->SetCallBackHandler(&m_callBack);
+}
+
+TEST_F(FwTest, APreviewFrameDestroyedWithItsParentIsForgottenAndMadeAgain)
+{
+    ASSERT_TRUE(InstallWindowDriver());
+    LfApp()->SetMetrics(6, 1);
+    LcPreviewManager *manager = LfApp()->GetPreviewManager();
+    ASSERT_NE(manager, nullptr);
+    auto parent = std::make_unique<QWidget>();
+    LcWidgetPreview *preview = nullptr;
+    LcFrameWindow *frame = manager->GetAppPreview(&preview, parent.get());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(frame->GetEntityRep(), nullptr);
+    const QPointer<QWidget> window = frame->GetWindow();
+    const size_t frames = LfApp()->LiveFrameWindows().size();
+    // The parent goes and takes the frame's window with it: the
+    // application resets the frame's handle and the manager lets it go.
+    parent.reset();
+    ASSERT_TRUE(window.isNull());
+    EXPECT_FALSE(LfApp()->IsFrameValid(frame));
+    EXPECT_EQ(frame->GetEntityRep(), nullptr);
+    EXPECT_EQ(LfApp()->LiveFrameWindows().size(), frames - 1);
+    // The next request makes a new frame under its own parent.
+    QWidget other;
+    LcWidgetPreview *again = nullptr;
+    LcFrameWindow *made = manager->GetAppPreview(&again, &other);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(LfApp()->IsFrameValid(made));
+    EXPECT_EQ(made->GetWindow()->parentWidget(), &other);
+    EXPECT_EQ(LfApp()->LiveFrameWindows().size(), frames);
 }

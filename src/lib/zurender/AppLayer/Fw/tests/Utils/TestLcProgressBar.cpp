@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGroupBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -86,6 +88,39 @@ TEST_F(FwTest, ThePopupOpensOnceAndCancelSticksUntilTheNextStart)
     Settle();
     EXPECT_EQ(LfProgressBarRelease(bar), 0u);
     EXPECT_EQ(LfProgressBarRelease(nullptr), 2u);
+}
+
+TEST_F(FwTest, AProgressStartedBeforeTheLastPopupWentOpensItsOwn)
+{
+    // Two renders one after the other on the GUI thread: the first one's
+    // pop-up is still waiting for its deletion when the second reports.
+    LcProgressBar *bar = LfProgressBarCreate(0, 1);
+    ASSERT_EQ(bar->Start(nullptr, 2), 0u);
+    bar->SetPercent(10);
+    QPointer<QDialog> first = bar->Popup();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->isVisible());
+    bar->End();
+    EXPECT_FALSE(first->isVisible());
+    ASSERT_EQ(bar->Start(nullptr, 2), 0u);
+    EXPECT_EQ(bar->SetPercent(20), 0u);
+    QPointer<QDialog> second = bar->Popup();
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(second.data(), first.data());
+    EXPECT_TRUE(second->isVisible());
+    // The first pop-up's end leaves the second progress running.
+    Settle();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(OpenPopups(), 1);
+    EXPECT_EQ(bar->GetPopupState(), LcProgressBar::kPopupRequested);
+    QPushButton *cancel = CancelOf(bar);
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_EQ(bar->SetPercent(30), 64u);
+    bar->End();
+    Settle();
+    EXPECT_EQ(OpenPopups(), 0);
+    EXPECT_EQ(LfProgressBarRelease(bar), 0u);
 }
 
 TEST_F(FwTest, ThePopupPositionRefusesLargeValuesAndAMovedPopupReopensThere)

@@ -39,11 +39,13 @@
 //   --buttons, --tree-list, --explorer, --name  open one control each for
 //                xdotool (TkFwHostControls.h);
 //   --widget TYPE [FIXTURE]  opens a widget of the editor widget library by
-//                its type number over a kit fixture (TkFwHostWidget.h).
+//                its type number over a kit fixture (TkFwHostWidget.h);
+//   --preview    opens a preview of a ball for xdotool (TkFwHostPreview.h).
 // It ends the framework and answers 0, or 1 when something could not start.
 // The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
 #include "TkFwHostControls.h"
+#include "TkFwHostPreview.h"
 #include "TkFwHostWidget.h"
 
 #include "Api/LcApplication.h"
@@ -96,7 +98,7 @@ int Usage()
                  "usage: tkfwhost [--notify group] [--types] [--hyperlink text] [--frame] [--dialog]\n"
                  "       [--list] [--tree] [--read-entities headers full] [--complete pid serial key]\n"
                  "       [--debug-browser] [--buttons] [--tree-list] [--explorer] [--name]\n"
-                 "       [--widget type [plastic|sky]]\n");
+                 "       [--widget type [plastic|sky]] [--preview]\n");
     return 2;
 }
 
@@ -411,6 +413,8 @@ int main(int argc, char **argv)
             status = TkFwHostExplorer();
         } else if (std::strcmp(argv[i], "--name") == 0) {
             status = TkFwHostName();
+        } else if (std::strcmp(argv[i], "--preview") == 0) {
+            status = TkFwHostPreview();
         } else if (std::strcmp(argv[i], "--widget") == 0 && i + 1 < argc) {
             char *end = nullptr;
             const unsigned long type = std::strtoul(argv[++i], &end, 10);
