@@ -65,13 +65,21 @@ void LcPropertyPageContainer::showEvent(QShowEvent *e)
     OnSetActive();
 }
 
-long LcPropertyPageContainer::CreateForWidget(LcWidget *widget, void *, const char *title, unsigned, unsigned,
-                                              unsigned)
+long LcPropertyPageContainer::CreateForWidget(LcWidget *widget, void *, const char *title, unsigned styleLow,
+                                              unsigned styleHigh, unsigned)
 {
     if (!widget)
         return 0x40000002;
     widget->SetBaseType(13);
-    auto *page = new LcPropertyPageContainer(kDefaultStyle);
+    // The page takes its widget's style, then makes its managers (the
+    // layout, and the tool bars' when the style asks for them).
+    const unsigned long long style =
+        widget->GetStyle() | styleLow | (static_cast<unsigned long long>(styleHigh) << 32);
+    auto *page = new LcPropertyPageContainer(style);
+    if (page->InitBase() & 2) {
+        delete page;
+        return 0x40000002;
+    }
     if (title && *title)
         page->setWindowTitle(QString::fromUtf8(title));
     widget->SetWindow(page);
