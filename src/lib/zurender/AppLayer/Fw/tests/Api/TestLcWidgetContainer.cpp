@@ -110,7 +110,8 @@ TEST_F(FwTest, RemovingAllWidgetsOfADialogDestroysOrDetachesThem)
         RecordingDialog dialog;
         ASSERT_EQ(dialog.Create(nullptr, "All", LcDialogWindow::kModeless), 0u);
         LcWidget first{11}, second{11};
-        ASSERT_EQ(first.Create(dialog.GetWindow(), "First", LcWndMgr::kWidgetShown | LcWndMgr::kMaySplit), 0u);
+        ASSERT_EQ(first.Create(dialog.GetWindow(), "First", LcWndMgr::kWidgetShown | LcWndMgr::kMaySplit),
+                  0u);
         ASSERT_EQ(second.Create(dialog.GetWindow(), "Second", LcWndMgr::kWidgetShown | LcWndMgr::kMaySplit),
                   0u);
         ASSERT_EQ(dialog.AddWidget(&first, nullptr, 0, 1, 0.0), 0u);
