@@ -108,8 +108,8 @@ unsigned LcWidgetContainer::ModifyWidgetPlacementStyle(LcWidget *widget, unsigne
         return refused;
     if (!HoldsLayout())
         return 0;
-    return PartModifyPlacement(kNoWindowNotice, "LcWidgetContainer::ModifyWidgetPlacementStyle", widget, clear,
-                               set);
+    return PartModifyPlacement(kNoWindowNotice, "LcWidgetContainer::ModifyWidgetPlacementStyle", widget,
+                               clear, set);
 }
 
 unsigned LcWidgetContainer::ReDraw(int erase)
