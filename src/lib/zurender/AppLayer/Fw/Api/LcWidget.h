@@ -29,7 +29,7 @@ public:
     // Forgets the window and the widget's place (parent widget, tool bar
     // and menu, scroll size); padding, size hints and tool tip stay.
     void Reset() override;
-    unsigned SetToolTipText(const char *text);
+    virtual unsigned SetToolTipText(const char *text);
     const char *GetToolTipText() const { return m_toolTip; }
     void SetPadding(const LcRect &padding) { m_padding = padding; }
     const LcRect &GetPadding() const { return m_padding; }
