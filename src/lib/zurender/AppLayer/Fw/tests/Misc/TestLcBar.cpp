@@ -94,6 +94,16 @@ TEST_F(FwTest, OnlyAPressAndReleaseOnOneEnabledButtonPressesIt)
         {"click on a disabled button",
          [](BarFixture &f) { QTest::mouseClick(ButtonOf(f.bar, 2), Qt::LeftButton); },
          {}},
+        {"a key on a focused button presses it once",
+         [](BarFixture &f) {
+             QToolButton *first = ButtonOf(f.bar, 0);
+             first->setFocus();
+             QTest::keyClick(first, Qt::Key_Space);
+         },
+         {1001}},
+        {"a key on a disabled button",
+         [](BarFixture &f) { QTest::keyClick(ButtonOf(f.bar, 2), Qt::Key_Space); },
+         {}},
         {"two buttons one after the other",
          [](BarFixture &f) {
              QTest::mouseClick(ButtonOf(f.bar, 3), Qt::LeftButton);
