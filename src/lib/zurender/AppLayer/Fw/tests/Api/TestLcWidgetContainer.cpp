@@ -16,6 +16,8 @@
 #include "Misc/LcBar.h"
 #include "Misc/LcSplitWnd.h"
 #include "Utils/LcApplicationData.h"
+#include "Widgets/LcWidgetCWndContainer.h"
+#include "Widgets/LcWidgetPropertyPageContainer.h"
 
 #include <functional>
 
@@ -251,4 +253,35 @@ TEST_F(FwTest, AddedWidgetsOpenTheirToolBarsFlatOnlyInAPlainContainer)
         ASSERT_NE(open->GetWindow(), nullptr) << c.type;
         EXPECT_EQ(open->GetWindow()->IsFlatLook(), c.flat) << c.type;
     }
+}
+
+TEST_F(FwTest, TheContainerWrappersAreWidgetContainersAndHandleTheirWidgets)
+{
+    QWidget host;
+    LcWidgetCWndContainer plain;
+    LcWidgetPropertyPageContainer page;
+    ASSERT_EQ(plain.Create(&host, "Plain", LcWndMgr::kWidgetShown), 0u);
+    ASSERT_EQ(page.Create(&host, "Page", LcWndMgr::kWidgetShown), 0u);
+    for (LcWidgetContainer *box :
+         {static_cast<LcWidgetContainer *>(&plain), static_cast<LcWidgetContainer *>(&page)}) {
+        SCOPED_TRACE(box->GetBaseType());
+        EXPECT_TRUE(box->IsContainer());
+        auto *part = dynamic_cast<LcBaseWnd *>(box->GetWindow());
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->GetHandler(), static_cast<LcHandler *>(box));
+        LcWidget widget{11};
+        ASSERT_EQ(widget.Create(box->GetWindow(), "Inside", LcWndMgr::kWidgetShown), 0u);
+        EXPECT_EQ(box->AddWidget(&widget, nullptr, 0, 1, 0.0), 0u);
+        LcWidget *found = nullptr;
+        EXPECT_EQ(box->FindManagedWidget(11, &found, 1), 1u);
+        EXPECT_EQ(found, &widget);
+        EXPECT_EQ(box->RemoveWidget(&widget, 1, 0), 0u);
+    }
+    // The page is placed by its sheet: moving it changes nothing.
+    const QRect before = page.GetWindow()->geometry();
+    EXPECT_EQ(page.MoveWindow(5, 6, 70, 80, 1), 0u);
+    EXPECT_EQ(page.GetWindow()->geometry(), before);
+    EXPECT_EQ(plain.MoveWindow(5, 6, 70, 80, 1), 0u);
+    EXPECT_EQ(plain.GetWindow()->geometry(), QRect(5, 6, 70, 80));
+    delete page.GetWindow();
 }
