@@ -26,7 +26,7 @@ public:
     unsigned AddWidget(LcWidget *widget, LcWidget *relative, unsigned placement, int redraw,
                        double fraction) override;
 
-    unsigned ReDraw(int erase);
+    unsigned ReDraw(int erase) override;
     unsigned ReDrawWidget(LcWidget *widget, int erase);
     // A page container is placed by its property sheet and is not moved.
     unsigned MoveWindow(int x, int y, int width, int height, int repaint) const override;

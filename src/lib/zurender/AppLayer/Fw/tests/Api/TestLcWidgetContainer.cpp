@@ -14,10 +14,13 @@
 #include "DialogTestSupport.h"
 #include "DialogWnd/LcDialogWnd.h"
 #include "Misc/LcBar.h"
+#include "CWidgets/LcPropertySheet.h"
 #include "Misc/LcSplitWnd.h"
 #include "Utils/LcApplicationData.h"
 #include "Widgets/LcWidgetCWndContainer.h"
 #include "Widgets/LcWidgetPropertyPageContainer.h"
+
+#include <QTabWidget>
 
 #include <functional>
 
@@ -284,4 +287,69 @@ TEST_F(FwTest, TheContainerWrappersAreWidgetContainersAndHandleTheirWidgets)
     EXPECT_EQ(plain.MoveWindow(5, 6, 70, 80, 1), 0u);
     EXPECT_EQ(plain.GetWindow()->geometry(), QRect(5, 6, 70, 80));
     delete page.GetWindow();
+}
+
+TEST_F(FwTest, AWidgetNamesRedrawsAndMovesItsWindowButNotAPagesPlace)
+{
+    LcWidget loose{11};
+    m_callBack.notices.clear();
+    EXPECT_EQ(loose.SetName("x"), 0x40000082u);
+    EXPECT_EQ(loose.ReDraw(1), 0x40000082u);
+    ASSERT_EQ(m_callBack.Count(8026), 1);
+    EXPECT_NE(m_callBack.notices.back().text.find("LcWidget::Redraw"), std::string::npos);
+    EXPECT_EQ(loose.MoveWindow(0, 0, 5, 5, 1), 0x40000082u);
+
+    QWidget host;
+    LcWidget plain{11};
+    ASSERT_EQ(plain.Create(&host, "Plain", 0), 0u);
+    EXPECT_EQ(plain.SetName("Renamed"), 0u);
+    EXPECT_EQ(plain.GetWindow()->windowTitle(), "Renamed");
+    MessageCounter counter(plain.GetWindow());
+    plain.ReDraw(1);
+    ASSERT_EQ(counter.ids.size(), 1u);
+    EXPECT_EQ(counter.ids[0], static_cast<unsigned>(LcFwId::LFM_Refresh));
+    EXPECT_EQ(plain.MoveWindow(3, 4, 50, 60, 1), 0u);
+    EXPECT_EQ(plain.GetWindow()->geometry(), QRect(3, 4, 50, 60));
+    // The same window under a page's base type stays where it is.
+    plain.SetBaseType(9);
+    EXPECT_EQ(plain.MoveWindow(30, 40, 10, 10, 1), 0u);
+    EXPECT_EQ(plain.GetWindow()->geometry(), QRect(3, 4, 50, 60));
+}
+
+TEST_F(FwTest, ASheetWidgetTakesEachPageOnce)
+{
+    QWidget host;
+    host.resize(300, 200);
+    LcWidget sheet{8}, other{11};
+    m_callBack.notices.clear();
+    LcWidgetPropertyPageContainer page;
+    EXPECT_EQ(sheet.AddWidget(&page), 0x40000002u); // no window yet
+    ASSERT_EQ(sheet.Create(&host, "Sheet", 0), 0u);
+    ASSERT_EQ(other.Create(&host, "Other", 0), 0u);
+    EXPECT_EQ(sheet.AddWidget(nullptr), 0x40000082u);
+    EXPECT_EQ(m_callBack.Count(8021), 1);
+    LcWidget wrapped{17};
+    wrapped.SetBaseType(17);
+    EXPECT_EQ(sheet.AddWidget(&wrapped), 0x40000002u);
+
+    ASSERT_EQ(page.Create(nullptr, "First", LcWndMgr::kWidgetShown), 0u);
+    LcWidgetPropertyPageContainer second;
+    ASSERT_EQ(second.Create(nullptr, "Second", LcWndMgr::kWidgetShown), 0u);
+    auto *tabs = dynamic_cast<LcPropertySheet *>(sheet.GetWindow());
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(sheet.AddWidget(&page), 0u);
+    EXPECT_EQ(sheet.AddWidget(&page), 0u); // once only
+    EXPECT_EQ(tabs->GetPageCount(), 1);
+    EXPECT_EQ(page.GetParentWidget(), &sheet);
+    EXPECT_EQ(tabs->TabControl()->tabText(0), "First");
+    EXPECT_EQ(sheet.AddWidget(&second), 0u);
+    EXPECT_EQ(tabs->GetPageCount(), 2);
+    EXPECT_EQ(tabs->TabControl()->currentIndex(), 1); // the second page was activated
+    // A widget that is no sheet takes no pages, but the page notes it.
+    LcWidgetPropertyPageContainer third;
+    ASSERT_EQ(third.Create(nullptr, "Third", 0), 0u);
+    EXPECT_EQ(other.AddWidget(&third), 0u);
+    EXPECT_EQ(third.GetParentWidget(), &other);
+    EXPECT_EQ(tabs->GetPageCount(), 2);
+    delete third.GetWindow();
 }
