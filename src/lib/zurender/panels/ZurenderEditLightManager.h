@@ -13,7 +13,7 @@ class LcOpState;
 class ZurenderEditLightDialog;
 struct _LtEntity;
 
-class ZurenderEditLightManager : public LcWidgetCWndContainer, public LcHandler
+class ZurenderEditLightManager : public LcWidgetCWndContainer
 {
 public:
     // The container's style; creation adds the framework's container bit.

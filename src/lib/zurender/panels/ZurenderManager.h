@@ -26,7 +26,7 @@ class ZurenderRuntime;
 struct _LtEntity;
 struct _LtEntityMask;
 
-class ZurenderManager : public LcWidgetCWndContainer, public LcHandler
+class ZurenderManager : public LcWidgetCWndContainer
 {
 public:
     static constexpr const char *kSection = "Vistrel";

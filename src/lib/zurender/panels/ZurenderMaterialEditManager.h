@@ -19,7 +19,7 @@ class ZurenderMaterialEditDialog;
 class ZurenderPreviewManager;
 struct _LtEntity;
 
-class ZurenderMaterialEditManager : public LcWidgetCWndContainer, public LcHandler
+class ZurenderMaterialEditManager : public LcWidgetCWndContainer
 {
 public:
     static constexpr const char *kSection = "Vistrel";

@@ -11,7 +11,7 @@
 class ZurenderMaterialEditDialog;
 struct _LtEntity;
 
-class ZurenderPreviewManager : public LcWidgetCWndContainer, public LcHandler
+class ZurenderPreviewManager : public LcWidgetCWndContainer
 {
 public:
     static constexpr const char *kSection = "Vistrel";

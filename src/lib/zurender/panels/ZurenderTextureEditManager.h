@@ -13,7 +13,7 @@ class ZurenderMaterialEditDialog;
 class ZurenderPreviewManager;
 struct _LtEntity;
 
-class ZurenderTextureEditManager : public LcWidgetCWndContainer, public LcHandler
+class ZurenderTextureEditManager : public LcWidgetCWndContainer
 {
 public:
     // The kit's texture-space shader class.

@@ -665,6 +665,9 @@ unsigned LcApplication::DestroyDialog(LcDialogWindow *dialog)
     LcResourceScope scope;
     if (!m_initialised || !dialog || !IsDialogValid(dialog))
         return Report(1, "LcApplication::DestroyDialogA");
+    // The handle may keep its layout and placement while its window is
+    // still its own.
+    dialog->OnPreDestroyWindow();
     WindowList::Node *node = FindWindow(m_dialogs, dialog);
     QWidget *window = node->record.window.data();
     m_dialogs->Remove(node);
@@ -680,6 +683,7 @@ unsigned LcApplication::DestroyFrame(LcFrameWindow *frame)
         return LcFw::kNotReady;
     if (!frame || !IsFrameValid(frame))
         return Report(1, "LcApplication::DestroyFrameA");
+    frame->OnPreDestroyWindow();
     WindowList::Node *node = FindWindow(m_frames, frame);
     QWidget *window = node->record.window.data();
     m_frames->Remove(node);

@@ -3,7 +3,10 @@
 #include "Api/LcApplication.h"
 #include "Api/LcContainerHistory.h"
 #include "Api/LcWidget.h"
+#include "Api/LcToolBar.h"
 #include "Api/LfRouting.h"
+#include "Misc/LcBar.h"
+#include "Utils/LcApplicationData.h"
 #include "CWidgets/LcBaseWnd.h"
 #include "Managers/LcWndMgr.h"
 #include "Utils/LcResourceScope.h"
@@ -11,6 +14,7 @@
 #include "lisystem.h"
 
 #include <cstdint>
+#include <new>
 
 namespace
 {
@@ -180,19 +184,105 @@ unsigned LcContainerWindow::SetStatusBarSpacing(const int *values, unsigned coun
     return result;
 }
 
+LcToolBar *LcContainerWindow::ToolBar(int id, int b, int flat)
+{
+    LcResourceScope scope;
+    if (!HasWindow())
+        return nullptr;
+    LcBar *bar = nullptr;
+    LfSendGenMsgToWindow(GetWindow(), LcFwId::LFM_ToolBar, W(static_cast<std::uintptr_t>(id)),
+                         W(static_cast<std::uintptr_t>(b)), &bar, 0);
+    if (!bar)
+        return nullptr;
+    bar->SetFlatLook(flat);
+    try {
+        return new LcToolBar(static_cast<void *>(bar));
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+LcToolBar *LcContainerWindow::FindToolBar(int id)
+{
+    LcResourceScope scope;
+    if (!HasWindow())
+        return nullptr;
+    LcBar *bar = nullptr;
+    LfSendGenMsgToWindow(GetWindow(), LcFwId::LFM_GetToolBar, W(static_cast<std::uintptr_t>(id)), &bar,
+                         nullptr, 0);
+    try {
+        return new LcToolBar(static_cast<void *>(bar));
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+LcWindowPlacement LcContainerWindow::GetWindowPlacement() const
+{
+    LcWindowPlacement placement;
+    QWidget *window = GetWindow();
+    if (!window)
+        return placement;
+    // A top-level window keeps its normal rectangle while minimised or
+    // maximised; a child's is its geometry in the parent.
+    const QRect normal = window->isWindow() ? window->normalGeometry() : window->geometry();
+    const QRect rect = normal.isValid() ? normal : window->geometry();
+    placement.left = rect.left();
+    placement.top = rect.top();
+    placement.right = rect.left() + rect.width();
+    placement.bottom = rect.top() + rect.height();
+    placement.showCmd = window->isMinimized() ? 2 : window->isMaximized() ? 3 : 1;
+    return placement;
+}
+
+unsigned LcContainerWindow::SetWindowPlacement(const LcWindowPlacement &placement)
+{
+    QWidget *window = GetWindow();
+    if (!window)
+        return LcFw::kNotReady;
+    const int width = placement.right - placement.left, height = placement.bottom - placement.top;
+    if (width < 0 || height < 0)
+        return LcFw::kFailed;
+    window->setGeometry(placement.left, placement.top, width, height);
+    if (placement.showCmd == 2)
+        window->showMinimized();
+    else if (placement.showCmd == 3)
+        window->showMaximized();
+    return 0;
+}
+
 unsigned LcContainerWindow::OnPreDestroyWindow()
 {
-    // Saved layouts have no keeper in this framework yet: a container with
-    // an id leaves nothing behind.
+    LcResourceScope scope;
+    LcApplication *app = LfApp();
+    LcApplicationData *data = app ? app->GetApplicationDataHandler() : nullptr;
+    if (m_containerId < 0 || !data || !HasWindow())
+        return 0;
+    const auto key = static_cast<unsigned>(m_containerId);
+    // The application data owns the history from here; a full store
+    // answers 18 and frees nothing, so the copy is freed here then.
+    if (LcContainerHistory *history = GetContainerHistory())
+        if (data->AddContainerHistory(history, key) != 0)
+            delete history;
+    LcWindowPlacement placement = GetWindowPlacement();
+    data->AddContainerWindowPlacement(placement, key);
     return 0;
 }
 
 unsigned LcContainerWindow::ApplySavedAppData()
 {
     LcResourceScope scope;
-    // The id must name a saved layout, and a keeper of saved layouts must
-    // exist; there is none yet, so nothing can be restored.
-    return LcFw::kFailed;
+    LcApplication *app = LfApp();
+    LcApplicationData *data = app ? app->GetApplicationDataHandler() : nullptr;
+    if (m_containerId < 0 || !data)
+        return LcFw::kFailed;
+    const auto key = static_cast<unsigned>(m_containerId);
+    if (LcContainerHistory *history = data->GetContainerHistory(key))
+        SetContainerHistory(history);
+    LcWindowPlacement placement;
+    if (const unsigned read = data->GetContainerWindowPlacement(placement, key))
+        return read;
+    return SetWindowPlacement(placement);
 }
 
 unsigned LcContainerWindow::PartAddWidget(unsigned notice, const char *operation, LcWidget *widget,
@@ -203,8 +293,10 @@ unsigned LcContainerWindow::PartAddWidget(unsigned notice, const char *operation
         return Report(notice, operation);
     if (!m_canAddWidgets)
         return LcFw::kFailed;
-    // Widget tool bars open with the tool-bar managers of the frames; the
-    // widget's menu joins the window's now.
+    // The widget's own tool bar opens beside the window's (flat when the
+    // window's bars are), and its menu joins the window's.
+    if ((GetStyle() & kWidgetToolBars) && widget)
+        delete ToolBar(widget->GetToolBarResource(), 1, (GetStyle() & kFlatToolBars) ? 1 : 0);
     if ((GetStyle() & kWidgetMenus) && widget && widget->GetMenuResource() >= 0)
         Menu(widget->GetMenuResource(), 1);
     LcBaseWnd *part = WindowPart();
@@ -280,11 +372,34 @@ unsigned LcContainerWindow::PartReDrawWidget(unsigned notice, const char *operat
                                 W(static_cast<std::uintptr_t>(erase != 0)), nullptr, nullptr, 0);
 }
 
-unsigned LcContainerWindow::PartRefused(unsigned notice, const char *operation)
+unsigned LcContainerWindow::PartRemoveAllWidgets(unsigned notice, const char *operation, int destroy,
+                                                 int redraw)
 {
+    LcResourceScope scope;
     if (!HasWindow())
         return Report(notice, operation);
-    return LcFw::kFailed;
+    LcBaseWnd *part = WindowPart();
+    if (!part || !part->GetWndMgr())
+        return LcFw::kFailed;
+    const unsigned result = part->GetWndMgr()->RemoveAllWidgets(destroy);
+    if (result == 0 && redraw)
+        part->ReDraw(1);
+    return result;
+}
+
+unsigned LcContainerWindow::PartSetDropZone(unsigned notice, const char *operation, LcWidget *widget,
+                                            LcWidget *dropZone)
+{
+    LcResourceScope scope;
+    if (!HasWindow())
+        return Report(notice, operation);
+    LcBaseWnd *part = WindowPart();
+    if (!part || !part->GetWndMgr())
+        return LcFw::kFailed;
+    const unsigned result = part->GetWndMgr()->SetDropZone(widget, dropZone);
+    if (result == 0)
+        part->ReDraw(1);
+    return result;
 }
 
 void LcContainerWindow::DefaultTitle(int textKey)

@@ -8,8 +8,10 @@
 // the placement of widgets to the derived handles.
 #include "Api/LcBaseWindow.h"
 #include "Api/LcHandler.h"
+#include "Utils/LcWindowPlacement.h"
 
 class LcStatusBar;
+class LcToolBar;
 class LcContainerHistory;
 
 class LcContainerWindow : public LcHandler, public virtual LcBaseWindow
@@ -42,6 +44,13 @@ public:
     // a window.
     LcStatusBar *StatusBar(int show);
     unsigned Menu(int id, int b);
+    // A new handle (the caller deletes it) on the bar of resource id that
+    // the window's tool-bar manager opened, given the flat look or not;
+    // null without a window, a bar or memory.
+    LcToolBar *ToolBar(int id, int b, int flat);
+    // A new handle on the bar the window has open for id, also when it has
+    // none; null without a window or memory.
+    LcToolBar *FindToolBar(int id);
 
     _LtEntityRef *GetEntity() override;
     _LtEntityRef *GetSelectedEntity() override;
@@ -64,10 +73,18 @@ public:
     // Passes count + 1 words: the word count, then the values.
     unsigned SetStatusBarSpacing(const int *values, unsigned count);
 
+    // A container with an id of 0 or more leaves its split positions and
+    // window placement in the application data under that id.
     unsigned OnPreDestroyWindow() override;
     // Restores the layout and placement saved under the container id:
-    // 0x40000002 while the id is negative or nothing keeps saved layouts.
+    // 0x40000002 while the id is negative or there is no application data;
+    // the placement read's own answer when nothing is saved.
     unsigned ApplySavedAppData();
+    // The window's placement: its normal rectangle and whether it is shown
+    // normally (1), minimised (2) or maximised (3); all zeros without a
+    // window. Setting one moves the window and shows it so.
+    LcWindowPlacement GetWindowPlacement() const;
+    unsigned SetWindowPlacement(const LcWindowPlacement &placement);
 
     virtual unsigned ReplaceWidget(LcWidget *replacement, LcWidget *old, int redraw) = 0;
     virtual unsigned RemoveWidget(LcWidget *widget, int redraw, int keepPlace) = 0;
@@ -103,9 +120,8 @@ protected:
                                  unsigned set);
     unsigned PartReDraw(unsigned notice, const char *operation, int erase);
     unsigned PartReDrawWidget(unsigned notice, const char *operation, LcWidget *widget, int erase);
-    // Removing every widget at once and drop zones come with the groups of
-    // widgets and the drop-zone widget: refused until then.
-    unsigned PartRefused(unsigned notice, const char *operation);
+    unsigned PartRemoveAllWidgets(unsigned notice, const char *operation, int destroy, int redraw);
+    unsigned PartSetDropZone(unsigned notice, const char *operation, LcWidget *widget, LcWidget *dropZone);
     // The window's text for a handle made without a title.
     void DefaultTitle(int textKey);
 

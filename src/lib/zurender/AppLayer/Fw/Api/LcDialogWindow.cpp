@@ -109,14 +109,14 @@ unsigned LcDialogWindow::ReplaceWidget(LcWidget *replacement, LcWidget *old, int
     return PartReplaceWidget(kNoWindowNotice, "LcDialogWindow::ReplaceWidget", replacement, old, redraw);
 }
 
-unsigned LcDialogWindow::RemoveAllWidgets(int, int)
+unsigned LcDialogWindow::RemoveAllWidgets(int destroy, int redraw)
 {
-    return PartRefused(kNoWindowNotice, "LcDialogWindow::RemoveAllWidgets");
+    return PartRemoveAllWidgets(kNoWindowNotice, "LcDialogWindow::RemoveAllWidgets", destroy, redraw);
 }
 
-unsigned LcDialogWindow::SetDropZone(LcWidget *, LcWidget *)
+unsigned LcDialogWindow::SetDropZone(LcWidget *widget, LcWidget *dropZone)
 {
-    return PartRefused(kNoWindowNotice, "LcDialogWindow::SetDropZone");
+    return PartSetDropZone(kNoWindowNotice, "LcDialogWindow::SetDropZone", widget, dropZone);
 }
 
 unsigned LcDialogWindow::ModifyWidgetPlacementStyle(LcWidget *widget, unsigned clear, unsigned set)
@@ -176,6 +176,7 @@ unsigned LcDialogWindow::SetActive(int active, int b)
     // The window may have gone inside its loop; else it tells its handler
     // and goes now.
     if (LcDialogWnd *still = DialogWnd()) {
+        still->OnPreDestroy();
         still->NotifyDestroyDialog();
         if (LcApplication *app = LfApp(); app && app->IsDialogValid(this)) {
             app->DestroyDialog(this);

@@ -99,14 +99,14 @@ unsigned LcFrameWindow::ReplaceWidget(LcWidget *replacement, LcWidget *old, int 
     return PartReplaceWidget(kNoWindowNotice, "LcFrameWindow::ReplaceWidget", replacement, old, redraw);
 }
 
-unsigned LcFrameWindow::RemoveAllWidgets(int, int)
+unsigned LcFrameWindow::RemoveAllWidgets(int destroy, int redraw)
 {
-    return PartRefused(kNoWindowNotice, "LcFrameWindow::RemoveAllWidgets");
+    return PartRemoveAllWidgets(kNoWindowNotice, "LcFrameWindow::RemoveAllWidgets", destroy, redraw);
 }
 
-unsigned LcFrameWindow::SetDropZone(LcWidget *, LcWidget *)
+unsigned LcFrameWindow::SetDropZone(LcWidget *widget, LcWidget *dropZone)
 {
-    return PartRefused(kNoWindowNotice, "LcFrameWindow::SetDropZone");
+    return PartSetDropZone(kNoWindowNotice, "LcFrameWindow::SetDropZone", widget, dropZone);
 }
 
 unsigned LcFrameWindow::ModifyWidgetPlacementStyle(LcWidget *widget, unsigned clear, unsigned set)

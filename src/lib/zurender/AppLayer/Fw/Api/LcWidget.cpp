@@ -1,6 +1,8 @@
 #include "Api/LcWidget.h"
 
 #include "Api/LcApplication.h"
+#include "Api/LfRouting.h"
+#include "CWidgets/LcPropertySheet.h"
 #include "DbgFw/LfWidgetEntity.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfStrings.h"
@@ -13,6 +15,8 @@
 namespace
 {
 constexpr unsigned kCreateFailedNotice = 8002;
+constexpr unsigned kNoWindowNotice = 8026;
+constexpr unsigned short kSheetBase = 8, kPageBase = 9, kPageContainerBase = 13, kWrappedBase = 17;
 constexpr int kDefaultTitleText = 8109;
 
 using WidgetCreator = long (*)(LcWidget *, void *, const char *, unsigned, unsigned, unsigned);
@@ -114,4 +118,71 @@ unsigned LcWidget::SetToolTipText(const char *text)
     LiDeallocate(m_toolTip);
     m_toolTip = copy;
     return 0;
+}
+
+unsigned LcWidget::SetName(const char *text)
+{
+    LcResourceScope scope;
+    QWidget *window = GetWindow();
+    if (!window)
+        return LcFw::kNotReady;
+    window->setWindowTitle(QString::fromUtf8(text ? text : ""));
+    return 0;
+}
+
+unsigned LcWidget::ReDraw(int)
+{
+    LcResourceScope scope;
+    if (!HasWindow()) {
+        if (LcApplication *app = LfApp())
+            app->Notify(kNoWindowNotice, const_cast<char *>("LcWidget::Redraw"), this, nullptr);
+        return LcFw::kNotReady;
+    }
+    return LfSendGenMsgToWindow(GetWindow(), LcFwId::LFM_Refresh, nullptr, nullptr, nullptr, 0);
+}
+
+unsigned LcWidget::MoveWindow(int x, int y, int width, int height, int repaint) const
+{
+    if (!HasWindow())
+        return LcFw::kNotReady;
+    if (GetBaseType() == kPageBase)
+        return 0;
+    return LcBaseWindow::MoveWindow(x, y, width, height, repaint);
+}
+
+unsigned LcWidget::AddWidget(LcWidget *page)
+{
+    LcResourceScope scope;
+    if (!HasWindow())
+        return LcFw::kFailed;
+    LcApplication *app = LfApp();
+    if (!page) {
+        if (app)
+            app->Notify(LcFw::kNoticeArgument, reinterpret_cast<void *>(1),
+                        const_cast<char *>("LcWidget::AddWidget"), nullptr);
+        return LcFw::kNotReady;
+    }
+    if (page->GetBaseType() == kWrappedBase)
+        return LcFw::kFailed;
+    page->SetParentWidget(this);
+    const unsigned short pageBase = page->GetBaseType();
+    auto *sheet = dynamic_cast<LcPropertySheet *>(GetWindow());
+    if (GetBaseType() != kSheetBase || (pageBase != kPageBase && pageBase != kPageContainerBase) || !sheet)
+        return 0;
+    QWidget *window = page->GetWindow();
+    if (!window || sheet->GetPageIndex(window) >= 0)
+        return 0;
+    // The page's own title names its tab.
+    sheet->AddPage(window, page->Title());
+    unsigned result = sheet->PostCreate();
+    if (!page->Title().isEmpty())
+        window->setWindowTitle(page->Title());
+    result |= page->ModifyStyle(0, page->GetStyle() & ~1ull);
+    if (result == 0 && !GetEntityRep()) {
+        const QByteArray text = Title().toUtf8();
+        SetEntityRep(LfWidgetEntity().CreateEntity(GetWindow(), text.constData()));
+        if (!GetEntityRep() && LfWidgetEntity().Class())
+            result |= LcFw::kNoMemory;
+    }
+    return result;
 }

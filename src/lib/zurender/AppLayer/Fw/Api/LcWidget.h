@@ -29,7 +29,18 @@ public:
     // Forgets the window and the widget's place (parent widget, tool bar
     // and menu, scroll size); padding, size hints and tool tip stay.
     void Reset() override;
-    unsigned SetToolTipText(const char *text);
+    // The window's text; 0x40000082 without a window.
+    unsigned SetName(const char *text);
+    // Asks the window to refresh itself (a report and 0x40000082 without
+    // one): the window's answer.
+    virtual unsigned ReDraw(int erase);
+    // A property page (base type 9) is placed by its sheet and not moved.
+    unsigned MoveWindow(int x, int y, int width, int height, int repaint) const override;
+    // Puts a property page (base type 9) or page container (13) into this
+    // widget when it is a property sheet (base type 8), once; any other
+    // pair changes nothing but the page's parent widget.
+    unsigned AddWidget(LcWidget *page);
+    virtual unsigned SetToolTipText(const char *text);
     const char *GetToolTipText() const { return m_toolTip; }
     void SetPadding(const LcRect &padding) { m_padding = padding; }
     const LcRect &GetPadding() const { return m_padding; }

@@ -170,7 +170,8 @@ unsigned LcBaseMgr::LFM_ModifyStyle(unsigned long long mask, unsigned long long 
 
 unsigned LcBaseMgr::InitToolBarMgr()
 {
-    if (!(m_style & kToolBars))
+    // A window makes its manager once.
+    if (!(m_style & kToolBars) || m_toolBarMgr)
         return 0;
     std::unique_ptr<LcToolBarMgr> manager;
     if (m_kind == LcBar::kFrame)
@@ -209,4 +210,9 @@ LcBar *LcBaseMgr::ShowToolBar(int id, int)
 LcBar *LcBaseMgr::FindToolBar(int id) const
 {
     return m_toolBarMgr ? m_toolBarMgr->FindToolBar(id) : nullptr;
+}
+
+void LcBaseMgr::DropToolBarMgr()
+{
+    m_toolBarMgr.reset();
 }

@@ -68,6 +68,7 @@ public:
     // kind.
     unsigned InitToolBarMgr();
     LcToolBarMgr *GetToolBarMgr() const { return m_toolBarMgr.get(); }
+    void DropToolBarMgr();
     LcMenuMgr *GetMenuMgr() const { return m_menuMgr.get(); }
     void SetMenuMgr(std::unique_ptr<LcMenuMgr> manager);
     // The bar of id, made when needed and named after the standard bar it

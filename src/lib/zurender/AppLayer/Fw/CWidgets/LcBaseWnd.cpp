@@ -48,9 +48,17 @@ LcBaseWnd::~LcBaseWnd()
 
 unsigned LcBaseWnd::InitBase()
 {
-    auto manager = std::make_unique<LcWndMgr>();
-    if (manager->Initialise(Window(), Style()) != 0)
+    // The tool bars' manager (with style bit 0x40000) and the layout; a
+    // failure leaves neither.
+    if (InitToolBarMgr() & 2) {
+        DropToolBarMgr();
         return 2;
+    }
+    auto manager = std::make_unique<LcWndMgr>();
+    if (manager->Initialise(Window(), Style()) != 0) {
+        DropToolBarMgr();
+        return 2;
+    }
     m_wndMgr = std::move(manager);
     return 0;
 }
@@ -359,4 +367,19 @@ unsigned LcBaseWnd::LFM_GenUserMsg(unsigned id, void *param0, void *param1, void
     if (LcHandler *h = UpwardHandler())
         return h->ProcessMessage(id, param0, param1, param2);
     return LcMsgMap::LFM_GenUserMsg(id, param0, param1, param2);
+}
+
+unsigned LcBaseWnd::LFM_ToolBar(int id, int b, LcBar **out)
+{
+    LcBar *bar = ShowToolBar(id, b);
+    if (out)
+        *out = bar;
+    return 0;
+}
+
+unsigned LcBaseWnd::LFM_GetToolBar(int id, LcBar **out)
+{
+    if (out)
+        *out = FindToolBar(id);
+    return 0;
 }

@@ -77,6 +77,10 @@ public:
     unsigned LFM_SetSessionView(_LtEntity *view, int b) override;
     unsigned LFM_ModifyStyle(unsigned long long mask, unsigned long long value) override;
     unsigned LFM_ModifyControl(unsigned id, void *value, int c) override;
+    // The bar of a resource, opened (and named) by the window's tool-bar
+    // manager, or the one already open; null without a manager.
+    unsigned LFM_ToolBar(int id, int b, LcBar **out) override;
+    unsigned LFM_GetToolBar(int id, LcBar **out) override;
     unsigned LFM_UpdateSelectEntity(_LtEntityRef *chain, void *context) override;
     unsigned LFM_UpdateSetEntity(_LtEntityRef *chain, void *context) override;
     unsigned LFM_UpdateDeleteEntity(_LtEntityRef *chain) override;

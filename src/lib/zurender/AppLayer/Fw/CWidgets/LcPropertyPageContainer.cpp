@@ -5,6 +5,7 @@
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
 #include "CWidgets/LcPropertySheet.h"
+#include "Misc/LfToolBarResource.h"
 #include "Utils/LcResourceScope.h"
 
 #include <QTabWidget>
@@ -47,8 +48,19 @@ unsigned LcPropertyPageContainer::LFM_ModifyControl(unsigned id, void *value, in
 {
     if (id != kImageControl)
         return LcBaseWnd::LFM_ModifyControl(id, value, c);
-    // The tab shows the bitmap resource of the low 16 bits.
-    m_image = static_cast<int>(reinterpret_cast<uintptr_t>(value) & 0xFFFF);
+    // The tab shows the bitmap resource of the low 16 bits, once the page
+    // is one of a sheet's pages (the resource library's bitmaps are
+    // pictures made from their numbers).
+    const auto bitmap = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value) & 0xFFFF);
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *sheet = dynamic_cast<LcPropertySheet *>(p)) {
+            const int index = sheet->GetPageIndex(this);
+            if (index < 0)
+                break;
+            sheet->TabControl()->setTabIcon(index, LfToolBarIcon(bitmap));
+            m_image = static_cast<int>(bitmap);
+            break;
+        }
     return 0;
 }
 
@@ -65,13 +77,21 @@ void LcPropertyPageContainer::showEvent(QShowEvent *e)
     OnSetActive();
 }
 
-long LcPropertyPageContainer::CreateForWidget(LcWidget *widget, void *, const char *title, unsigned, unsigned,
-                                              unsigned)
+long LcPropertyPageContainer::CreateForWidget(LcWidget *widget, void *, const char *title, unsigned styleLow,
+                                              unsigned styleHigh, unsigned)
 {
     if (!widget)
         return 0x40000002;
     widget->SetBaseType(13);
-    auto *page = new LcPropertyPageContainer(kDefaultStyle);
+    // The page takes its widget's style, then makes its managers (the
+    // layout, and the tool bars' when the style asks for them).
+    const unsigned long long style =
+        widget->GetStyle() | styleLow | (static_cast<unsigned long long>(styleHigh) << 32);
+    auto *page = new LcPropertyPageContainer(style);
+    if (page->InitBase() & 2) {
+        delete page;
+        return 0x40000002;
+    }
     if (title && *title)
         page->setWindowTitle(QString::fromUtf8(title));
     widget->SetWindow(page);

@@ -25,6 +25,7 @@ public:
     // The page became the sheet's active page.
     void OnSetActive();
     bool FontApplied() const { return m_fontApplied != 0; }
+    // The bitmap the page's tab shows; -1 for none.
     int ImageResource() const { return m_image; }
 
     unsigned LFM_ModifyStyle(unsigned long long mask, unsigned long long value) override;

@@ -61,6 +61,8 @@ public:
     int DoModal();
     // Tells the handler that the dialog goes.
     void NotifyDestroyDialog();
+    // Lets the handler keep the layout and placement before the window goes.
+    void OnPreDestroy();
     // Destroys a modeless dialog's window after its handler was told.
     void DestroyModeless();
 
@@ -106,7 +108,6 @@ private:
     };
 
     void MakeStandardButtons();
-    void OnPreDestroy();
     unsigned UserButtonControl(const LtUserButtonConf *conf);
     unsigned SpacingControl(const int *array);
     void PlaceButton(QPushButton *button, int x, int width, int y, int height);

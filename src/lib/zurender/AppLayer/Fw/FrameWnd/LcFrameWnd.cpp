@@ -27,8 +27,11 @@ LcFrameWnd::LcFrameWnd(unsigned long long style, QWidget *parent) : QMainWindow(
 
 LcFrameWnd::~LcFrameWnd()
 {
-    if (LcHandler *handler = GetHandler())
+    // The handler may keep the layout and placement before the frame goes.
+    if (LcHandler *handler = GetHandler()) {
+        handler->OnPreDestroyWindow();
         handler->OnDestroyFrame();
+    }
 }
 
 unsigned LcFrameWnd::Create()

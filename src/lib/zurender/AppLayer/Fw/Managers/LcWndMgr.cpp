@@ -1,5 +1,6 @@
 #include "Managers/LcWndMgr.h"
 
+#include "Api/LcApplication.h"
 #include "Api/LcContainerHistory.h"
 #include "Api/LcFwTypes.h"
 #include "Api/LcWidget.h"
@@ -75,6 +76,10 @@ struct LcWndMgr::Node
     QPointer<LcScrollWindow> scroll;
     unsigned placement = 0;
     LcRect limits;
+    // The drop zone laid over the widget, and its window (watched: the
+    // zone may be destroyed first).
+    LcWidget *dropZone = nullptr;
+    QPointer<QWidget> dropWindow;
 };
 
 void *LcWndMgr::operator new(std::size_t size)
@@ -165,6 +170,37 @@ LcWndMgr::Node *LcWndMgr::Find(const LcWidget *widget) const
     return nullptr;
 }
 
+std::vector<LcWndMgr::Node *> LcWndMgr::Nodes() const
+{
+    std::vector<Node *> nodes;
+    if (!m_root)
+        return nodes;
+    std::vector<Node *> pending{m_root};
+    while (!pending.empty()) {
+        Node *node = pending.back();
+        pending.pop_back();
+        if (IsSplit(node->kind)) {
+            nodes.push_back(node);
+            pending.push_back(node->right);
+            pending.push_back(node->left);
+            continue;
+        }
+        for (Node *member = node; member; member = member->next)
+            nodes.push_back(member);
+    }
+    return nodes;
+}
+
+LcWndMgr::Node *LcWndMgr::FindDropZone(const LcWidget *dropZone) const
+{
+    if (!dropZone)
+        return nullptr;
+    for (Node *node : Nodes())
+        if (node->dropZone == dropZone)
+            return node;
+    return nullptr;
+}
+
 bool LcWndMgr::Contains(const LcWidget *widget) const
 {
     return Find(widget) != nullptr;
@@ -172,16 +208,18 @@ bool LcWndMgr::Contains(const LcWidget *widget) const
 
 namespace
 {
-void ApplyWindowStyles(LcWidget *widget, unsigned placement)
+void ApplyFrame(QWidget *window, unsigned placement)
 {
-    QWidget *window = widget->GetWindow();
+    // A sunken edge or a thin border stands for the window's frame.
     if (!window)
         return;
-    // A sunken edge or a thin border stands for the window's frame.
-    if (auto *frame = qobject_cast<QWidget *>(window)) {
-        frame->setProperty("lcSunken", (placement & LcWndMgr::kSunken) != 0);
-        frame->setProperty("lcBorder", (placement & LcWndMgr::kThinBorder) != 0);
-    }
+    window->setProperty("lcSunken", (placement & LcWndMgr::kSunken) != 0);
+    window->setProperty("lcBorder", (placement & LcWndMgr::kThinBorder) != 0);
+}
+
+void ApplyWindowStyles(LcWidget *widget, unsigned placement)
+{
+    ApplyFrame(widget->GetWindow(), placement);
 }
 } // namespace
 
@@ -278,8 +316,15 @@ unsigned LcWndMgr::AddWidget(LcWidget *widget, LcWidget *relative, unsigned plac
 unsigned LcWndMgr::RemoveWidget(LcWidget *widget, int keepPlace)
 {
     Node *leaf = Find(widget);
-    if (!leaf)
+    if (!leaf) {
+        // A drop zone leaves the widget it covered.
+        if (Node *covered = FindDropZone(widget)) {
+            covered->dropZone = nullptr;
+            covered->dropWindow = nullptr;
+            return 0;
+        }
         return LcFw::kFailed;
+    }
     Unscroll(leaf, m_container.data());
     if (keepPlace) {
         leaf->kind |= kPlaceholder;
@@ -347,7 +392,54 @@ unsigned LcWndMgr::ModifyWidgetPlacementStyle(LcWidget *widget, unsigned clear, 
         return LcFw::kFailed;
     leaf->placement = (leaf->placement & ~clear) | set;
     ApplyWindowStyles(widget, leaf->placement);
+    ApplyFrame(leaf->dropWindow.data(), leaf->placement);
     return 0;
+}
+
+unsigned LcWndMgr::RemoveAllWidgets(int destroy)
+{
+    // Wrapped foreign windows first, then the framework's own widgets, each
+    // group in tree order.
+    std::vector<LcWidget *> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (Node *node : Nodes())
+            if (!IsSplit(node->kind) && !(node->kind & kPlaceholder) && node->widget &&
+                (node->widget->GetBaseType() == 17) == (pass == 0))
+                order.push_back(node->widget);
+    LcApplication *app = LfApp();
+    for (LcWidget *widget : order) {
+        RemoveWidget(widget, 0);
+        if (!destroy) {
+            if (QWidget *window = widget->GetWindow())
+                window->setGeometry(0, 0, 0, 0);
+        } else if (app && app->IsWidgetValid(widget)) {
+            app->DestroyWidget(widget);
+        }
+    }
+    // Kept places have no widget to take out: they go with the tree.
+    Free(m_root);
+    m_root = nullptr;
+    return 0;
+}
+
+unsigned LcWndMgr::SetDropZone(LcWidget *widget, LcWidget *dropZone)
+{
+    constexpr unsigned short kDropZoneType = 16;
+    constexpr unsigned kDropWindowControl = 0x100000;
+    Node *leaf = Find(widget);
+    if (!leaf || !dropZone || dropZone->GetType() != kDropZoneType || FindDropZone(dropZone))
+        return LcFw::kFailed;
+    leaf->dropZone = dropZone;
+    leaf->dropWindow = dropZone->GetWindow();
+    dropZone->ModifyControl(kDropWindowControl, widget->GetWindow(), 0);
+    ApplyFrame(leaf->dropWindow.data(), leaf->placement);
+    return 0;
+}
+
+LcWidget *LcWndMgr::GetDropZone(const LcWidget *widget) const
+{
+    const Node *leaf = Find(widget);
+    return leaf ? leaf->dropZone : nullptr;
 }
 
 void LcWndMgr::SetEntity(_LtEntityRef *chain)
@@ -487,6 +579,8 @@ void LcWndMgr::LayoutLeaf(Node *leaf, LcRect rect, int repaint)
         if (!show) {
             if (window)
                 window->hide();
+            if (member->dropWindow)
+                member->dropWindow->hide();
             if (member->caption)
                 member->caption->hide();
             continue;
@@ -555,9 +649,18 @@ void LcWndMgr::Place(Node *leaf, LcRect rect)
         bars = (sw > 0 && sw > w ? LcScrollWindow::kHorizontal : 0) |
                (sh > 0 && sh > h ? LcScrollWindow::kVertical : 0);
     }
+    // A drop zone covers the widget's place, on top of it.
+    const auto cover = [&leaf](const QRect &place) {
+        if (!leaf->dropWindow)
+            return;
+        leaf->dropWindow->setGeometry(place);
+        leaf->dropWindow->show();
+        leaf->dropWindow->raise();
+    };
     if (!bars) {
         Unscroll(leaf, m_container.data());
         window->setGeometry(rect.left, rect.top, w, h);
+        cover(QRect(rect.left, rect.top, w, h));
         return;
     }
     if (!leaf->scroll) {
@@ -575,6 +678,8 @@ void LcWndMgr::Place(Node *leaf, LcRect rect)
     window->setGeometry(0, 0, innerWidth, innerHeight);
     leaf->scroll->SetScrollBars(bars, leaf->widget);
     leaf->scroll->setGeometry(rect.left, rect.top, w, h);
+    // Over a scrolled widget the zone covers the scroll window's view.
+    cover(QRect(rect.left, rect.top, w, h));
 }
 
 LcScrollWindow *LcWndMgr::GetScrollWindow(const LcWidget *widget) const

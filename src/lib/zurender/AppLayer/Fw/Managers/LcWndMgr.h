@@ -53,6 +53,15 @@ public:
     unsigned RemoveWidget(LcWidget *widget, int keepPlace);
     unsigned ReplaceWidget(LcWidget *replacement, LcWidget *old);
     unsigned ModifyWidgetPlacementStyle(LcWidget *widget, unsigned clear, unsigned set);
+    // Takes every widget out of the layout, wrapped foreign windows (base
+    // type 17) first: each is destroyed through the application (destroy)
+    // or moved out of sight. Kept places go too; the layout is empty.
+    unsigned RemoveAllWidgets(int destroy);
+    // Lays a drop-zone widget (type 16) over a placed widget: the zone
+    // follows the widget's place and frame and covers it from then on.
+    unsigned SetDropZone(LcWidget *widget, LcWidget *dropZone);
+    // The drop zone laid over a placed widget, or null.
+    LcWidget *GetDropZone(const LcWidget *widget) const;
     // Lays the tree out in rect (null: the container's client area).
     unsigned ReDraw(const QRect *rect, int repaint);
     // Paints the placeholders of the last layout: the button face and the
@@ -106,6 +115,10 @@ public:
 private:
     struct Node;
     Node *Find(const LcWidget *widget) const;
+    // The leaf a drop zone overlays, or null.
+    Node *FindDropZone(const LcWidget *dropZone) const;
+    // Every node of the tree, splits and stack members, in tree order.
+    std::vector<Node *> Nodes() const;
     void Layout(Node *node, const LcRect &rect, int repaint);
     void LayoutLeaf(Node *leaf, LcRect rect, int repaint);
     void Place(Node *leaf, LcRect rect);

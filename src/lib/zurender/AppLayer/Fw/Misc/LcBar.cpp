@@ -8,9 +8,14 @@
 #include "Utils/LcResourceScope.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QToolButton>
 
 namespace
@@ -19,16 +24,102 @@ namespace
 constexpr const char *kStyleProperty = "lcButtonStyle";
 } // namespace
 
+// The flat look of the bar's buttons, over the application's style.
+class LcBar::FlatStyle : public QProxyStyle
+{
+public:
+    explicit FlatStyle(LcBar *bar) : QProxyStyle(QApplication::style()->name()), m_bar(bar) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_PanelButtonTool || !m_bar->IsFlatLook()) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool enabled = option->state & State_Enabled;
+        const bool hot = enabled && (option->state & State_MouseOver);
+        const bool down = option->state & (State_On | State_Sunken);
+        if (!hot && !down) {
+            // Up and not hot: as the plain bar paints it.
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QRect &r = option->rect;
+        painter->save();
+        painter->fillRect(option->rect, down && !hot ? m_bar->LightColour() : m_bar->FaceColour());
+        const QColor topLeft = down ? m_bar->ShadowColour() : m_bar->HighlightColour();
+        const QColor bottomRight = down ? m_bar->HighlightColour() : m_bar->ShadowColour();
+        painter->setPen(topLeft);
+        painter->drawLine(r.topLeft(), r.topRight());
+        painter->drawLine(r.topLeft(), r.bottomLeft());
+        painter->setPen(bottomRight);
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->drawLine(r.topRight(), r.bottomRight());
+        if (down && !hot) {
+            painter->setPen(m_bar->FaceColour());
+            // An outline drawn with a pen covers one pixel past the rectangle.
+            painter->drawRect(r.adjusted(1, 1, -2, -2));
+        }
+        painter->restore();
+    }
+
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap,
+                                const QStyleOption *option) const override
+    {
+        if (mode != QIcon::Disabled || !m_bar->IsFlatLook() || pixmap.isNull())
+            return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+        // The picture's ink: every visible pixel that is neither the face
+        // nor the highlight colour.
+        const QImage source = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRgb face = m_bar->FaceColour().rgb(), highlight = m_bar->HighlightColour().rgb();
+        QImage out(source.size(), QImage::Format_ARGB32);
+        out.fill(m_bar->FaceColour());
+        const auto ink = [&](int x, int y) {
+            const QRgb p = source.pixel(x, y);
+            return qAlpha(p) >= 128 && (p | 0xFF000000u) != face && (p | 0xFF000000u) != highlight;
+        };
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                if (ink(x, y) && x + 1 < out.width() && y + 1 < out.height())
+                    out.setPixel(x + 1, y + 1, highlight);
+        const QRgb shadow = m_bar->ShadowColour().rgb();
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                if (ink(x, y))
+                    out.setPixel(x, y, shadow);
+        QPixmap result = QPixmap::fromImage(out);
+        result.setDevicePixelRatio(pixmap.devicePixelRatio());
+        return result;
+    }
+
+private:
+    LcBar *m_bar;
+};
+
 LcBar::LcBar(QWidget *handled, unsigned kind, const QString *name, LcToolBarMgr *manager, QWidget *parent)
     : QToolBar(parent), m_handled(handled), m_kind(kind), m_name(name ? *name : QString()), m_manager(manager)
 {
     setWindowTitle(m_name);
     setIconSize(QSize(16, 16));
     ReadColours();
+    m_style = new FlatStyle(this);
+}
+
+QStyle *LcBar::ButtonStyle() const
+{
+    return m_style;
 }
 
 LcBar::~LcBar()
 {
+    // The buttons go after this part: they return to the application's
+    // style before the bar's own goes.
+    for (QToolButton *button : findChildren<QToolButton *>())
+        if (button->style() == m_style)
+            button->setStyle(nullptr);
+    delete m_style;
+    m_style = nullptr;
     // The buttons go with the QWidget part, after this part: their
     // destruction must not reach back into the bar's command table.
     for (QAction *action : actions())
@@ -55,6 +146,8 @@ void LcBar::SetFlatLook(int flat)
         return;
     m_flat = flat;
     update();
+    for (QToolButton *button : findChildren<QToolButton *>())
+        button->update();
 }
 
 unsigned LcBar::LoadToolBar(unsigned id)
@@ -80,6 +173,8 @@ QAction *LcBar::AddButton(unsigned command, const QIcon &icon)
     if (const QString tip = LfCommandToolTipText(command); !tip.isEmpty())
         button->setToolTip(tip);
     button->setProperty(kStyleProperty, kButton);
+    if (QWidget *tool = widgetForAction(button))
+        tool->setStyle(m_style);
     connect(button, &QAction::triggered, this, [this, command] { Dispatch(command); });
     connect(button, &QObject::destroyed, this, [this, command, button] {
         if (const auto found = m_commands.find(command); found != m_commands.end() && found->second == button)

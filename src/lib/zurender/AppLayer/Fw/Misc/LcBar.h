@@ -8,10 +8,17 @@
 //
 // Its colours follow the palette: face, highlight, shadow and light; a
 // light colour equal to the face colour is taken as the highlight colour,
-// so checked buttons still stand out.
+// so checked buttons still stand out. In the flat look (the default) its
+// buttons paint as the plain tool bar's while up and not hot; the hot
+// button is raised, a checked or pressed one sunken and, unless hot,
+// filled with the light colour inside a face-coloured frame; disabled
+// pictures are embossed (highlight one pixel down and right under the
+// shadow).
 #include <QColor>
 #include <QString>
 #include <QToolBar>
+
+class QStyle;
 #include <unordered_map>
 
 class LcToolBar;
@@ -65,6 +72,8 @@ public:
     QColor HighlightColour() const { return m_highlight; }
     QColor ShadowColour() const { return m_shadow; }
     QColor LightColour() const { return m_light; }
+    // The style that paints the buttons in the flat look.
+    QStyle *ButtonStyle() const;
 
     // A released button: the press callback, else the handled window's
     // handler. Presses that reach nobody are dropped.
@@ -77,6 +86,7 @@ protected:
 private:
     void ReadColours();
     void KeepNoCloseBox();
+    class FlatStyle;
 
     QWidget *m_handled;
     unsigned m_kind;
@@ -90,4 +100,6 @@ private:
     // The button of each command, so a refresh of every button stays
     // linear in the number of buttons.
     std::unordered_map<unsigned, QAction *> m_commands;
+    // Outlives the buttons: they drop it in the bar's destructor.
+    FlatStyle *m_style = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfEntityHelpers.h"
 #include "Utils/LfTexts.h"
+#include "Widgets/LcWidgetListCtrl.h"
 #include "lisesman.h"
 #include "lisystem.h"
 
@@ -20,7 +21,6 @@ namespace
 {
 constexpr int kPickSize = 300, kPositionLimit = 1024;
 constexpr unsigned kNoneNotice = 8165, kTitleText = 8170;
-constexpr unsigned short kListWidget = 5;
 constexpr LtNat32 kSessionContainers = 0xC08400;
 
 LtPickPosition g_position{100, 100};
@@ -106,7 +106,7 @@ public:
 private:
     _LtEntity *m_container;
     void *m_font;
-    LcWidget m_list{kListWidget};
+    LcWidgetListCtrl m_list;
     _LtEntity *m_picked = nullptr;
     bool m_ok = false;
     bool m_adding = true;

@@ -2,6 +2,7 @@
 
 #include "Api/LcFwTypes.h"
 #include "CWidgets/LcCWnd.h"
+#include "CWidgets/LcDropZone.h"
 #include "Utils/LcResourceScope.h"
 
 _LtEntity *LcWidgetDropZone::DZHDragEnter(QPoint point)
@@ -54,4 +55,19 @@ unsigned LcWidgetDropZone::DZHDragEnterOverride(QPoint, unsigned *, int)
 unsigned LcWidgetDropZone::DZHOverrideStandardDrop(_LtEntity *, _LtEntity *, _LtEntity *, unsigned, int)
 {
     return kNotOverridden;
+}
+
+unsigned LcWidgetDropZone::GetDropEntityType() const
+{
+    auto *zone = dynamic_cast<LcCWnd *>(GetWindow());
+    return zone ? static_cast<unsigned>(zone->m_draggedType) : 0;
+}
+
+unsigned LcWidgetDropZone::SetToolTipText(const char *text)
+{
+    LcResourceScope scope;
+    const unsigned result = LcWidget::SetToolTipText(text);
+    if (auto *zone = dynamic_cast<LcDropZone *>(GetWindow()))
+        zone->UpdateToolTipText(GetToolTipText());
+    return result;
 }

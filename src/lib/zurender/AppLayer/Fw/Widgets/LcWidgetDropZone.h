@@ -23,6 +23,11 @@ public:
     unsigned SetDZEntityFilter(_LtEntityMask *mask) { return LfWidgetCode(*this, 0x10002, mask); }
     unsigned SetEntityDragAcceptType(unsigned type) { return LfWidgetCodeWord(*this, 0x10009, type); }
     LcWidgetDropZone *GetWidget() { return this; }
+    // The kind of the first entity of the drag that entered the zone last;
+    // 0 without a window.
+    unsigned GetDropEntityType() const;
+    // Keeps the tip and shows it on the zone at once.
+    unsigned SetToolTipText(const char *text) override;
 
     virtual _LtEntity *DZHDragEnter(QPoint point);
     virtual unsigned DZHDragLeave();

@@ -1,6 +1,6 @@
 // The container handles: what frames and dialogs answer without a window,
 // their creation through the registers, the can-add switch, the spacing
-// arrays they pass on and the saved layout they cannot restore yet.
+// arrays they pass on and the saved layouts they leave and restore.
 #include "FwTestSupport.h"
 
 #include "Api/LcFrameWindow.h"
@@ -163,11 +163,12 @@ TEST_F(FwTest, AddingWidgetsNeedsTheSwitchAndPassesTheSpacingArrays)
     EXPECT_EQ(dialog.SetStatusBarConfig(0x8), 0u);
     EXPECT_EQ(part->GetStatusBarConfig(), 0x8u);
 
-    // Nothing keeps saved layouts: restoring is refused with any id.
+    // Without an id nothing is restored; an id nothing was saved under
+    // answers the application data's "not stored".
     EXPECT_EQ(dialog.GetContainerID(), -1);
     EXPECT_EQ(dialog.ApplySavedAppData(), 0x40000002u);
     dialog.SetContainerID(4);
-    EXPECT_EQ(dialog.ApplySavedAppData(), 0x40000002u);
+    EXPECT_EQ(dialog.ApplySavedAppData(), 2u);
     EXPECT_EQ(dialog.RemoveWidget(&widget, 1, 0), 0u);
     EXPECT_EQ(dialog.FindManagedWidget(11, &found, 1), 0u);
     delete widget.GetWindow();

@@ -6,9 +6,12 @@
 
 #include "Api/LcPreviewSource.h"
 #include "Api/LcRenderer.h"
+#include "Utils/LcProgressBar.h"
 #include "FwTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -226,4 +229,39 @@ TEST_F(FwTest, NoFlagsOnAPlainViewStartsAndEndsTheProgressButRendersNothing)
     EXPECT_TRUE(host.stages.empty());
     app->SetRenderSessionView(nullptr);
     app->SetCallBackHandler(&m_callBack);
+}
+
+TEST_F(FwTest, AHostThatShowsProgressItselfKeepsTheFrameworksPopupClosed)
+{
+    LcRenderer *renderer = Renderer();
+    ASSERT_NE(renderer, nullptr);
+    LcProgressBar *bar = renderer->GetProgressBar();
+    ASSERT_NE(bar, nullptr);
+    // The host answers 0 at the opening: every report is the host's and
+    // no pop-up opens.
+    ProgressHost host;
+    LfApp()->SetCallBackHandler(&host);
+    ASSERT_EQ(renderer->ProgressBarStart("Work"), 0u);
+    EXPECT_EQ(renderer->ProgressBarSet(40.0), 0u);
+    Settle();
+    EXPECT_EQ(bar->Popup(), nullptr);
+    EXPECT_EQ(bar->GetPopupState(), LcProgressBar::kNoPopup);
+    ASSERT_EQ(renderer->ProgressBarEnd(), 0u);
+    Settle();
+    EXPECT_EQ(host.stages, (std::vector<unsigned>{0, 1, 2, 3}));
+    EXPECT_EQ(host.last, 100.0);
+    // The default answer lets the framework open its own pop-up, and the
+    // host hears only the opening question.
+    LfApp()->SetCallBackHandler(&m_callBack);
+    ASSERT_EQ(renderer->ProgressBarStart("Work"), 0u);
+    EXPECT_EQ(renderer->ProgressBarSet(40.0), 0u);
+    Settle();
+    QPointer<QDialog> popup = bar->Popup();
+    ASSERT_FALSE(popup.isNull());
+    EXPECT_TRUE(popup->isVisible());
+    ASSERT_EQ(renderer->ProgressBarEnd(), 0u);
+    Settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull() || !popup->isVisible());
+    EXPECT_EQ(host.stages.size(), 4u);
 }

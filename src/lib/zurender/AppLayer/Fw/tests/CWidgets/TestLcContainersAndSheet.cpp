@@ -238,3 +238,33 @@ TEST_F(FwTest, TheRegisterMakesContainersAndSheets)
     EXPECT_EQ(handle.SetActivePage(1), 0u);
     EXPECT_EQ(sheet->TabControl()->currentIndex(), 1);
 }
+
+TEST_F(FwTest, APagesTabShowsItsBitmapOnlyOnceInASheet)
+{
+    QWidget host;
+    host.resize(300, 200);
+    LcPropertySheet sheet("Sheet", &host);
+    auto *first = new LcPropertyPageContainer;
+    auto *second = new LcPropertyPageContainer;
+    // Outside a sheet the page keeps no image.
+    EXPECT_EQ(
+        first->LFM_ModifyControl(LcPropertyPageContainer::kImageControl, reinterpret_cast<void *>(546), 0),
+        0u);
+    EXPECT_EQ(first->ImageResource(), -1);
+    sheet.AddPage(first, "First");
+    sheet.AddPage(second, "Second");
+    ASSERT_EQ(sheet.PostCreate(), 0u);
+    // The id is taken from the low 16 bits; each page's own tab shows it.
+    EXPECT_EQ(first->LFM_ModifyControl(LcPropertyPageContainer::kImageControl,
+                                       reinterpret_cast<void *>(0x50000 | 546), 0),
+              0u);
+    EXPECT_EQ(first->ImageResource(), 546);
+    EXPECT_FALSE(sheet.TabControl()->tabIcon(0).isNull());
+    EXPECT_TRUE(sheet.TabControl()->tabIcon(1).isNull());
+    EXPECT_EQ(
+        second->LFM_ModifyControl(LcPropertyPageContainer::kImageControl, reinterpret_cast<void *>(547), 0),
+        0u);
+    const QImage one = sheet.TabControl()->tabIcon(0).pixmap(16, 16).toImage();
+    const QImage two = sheet.TabControl()->tabIcon(1).pixmap(16, 16).toImage();
+    EXPECT_NE(one, two);
+}

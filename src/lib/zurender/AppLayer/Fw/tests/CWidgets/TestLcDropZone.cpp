@@ -1,12 +1,14 @@
 // The drop zone: input passes to the window below, one filter set twice
 // rebuilds the drag-drop parent once, and a zone without its widget takes
-// a drag onto its drag-drop parent and drops nothing.
+// a drag onto its drag-drop parent and drops nothing; its widget shows a
+// new tip at once and tells the kind of what was dragged in.
 #include "FwTestSupport.h"
 
 #include "Utils/LfEntityHelpers.h"
 
 #include "../OLE/DropTestSupport.h"
 #include "CWidgets/LcDropZone.h"
+#include "Widgets/LcWidgetDropZone.h"
 #include "OLE/LcOleDropTarget.h"
 #include "OLE/LfOleDataSource.h"
 
@@ -90,6 +92,42 @@ TEST_F(FwTest, AZoneWithoutItsWidgetTakesTheDragAndDropsNothing)
     // With drops refused the zone offers no target.
     zone.LFM_ModifyStyle(LcCWnd::kAcceptDragDrop, 0);
     EXPECT_EQ(zone.ODTDragEnter(QPoint()), nullptr);
+    LiEntityRefDestroy(list);
+    LiEntityDestroy(brick);
+}
+
+TEST_F(FwTest, AZoneWidgetShowsItsTipAtOnceAndTellsTheDraggedKind)
+{
+    LcWidgetDropZone loose;
+    EXPECT_EQ(loose.GetDropEntityType(), 0u);
+    EXPECT_EQ(loose.SetToolTipText("kept"), 0u); // no window: only kept
+    EXPECT_STREQ(loose.GetToolTipText(), "kept");
+
+    QWidget top;
+    LcWidgetDropZone widget;
+    ASSERT_EQ(widget.Create(&top, "Zone", 0), 0u);
+    auto *zone = dynamic_cast<LcDropZone *>(widget.GetWindow());
+    ASSERT_NE(zone, nullptr);
+    struct Case
+    {
+        const char *text;
+        const char *shown;
+    };
+    for (const Case c : {Case{"Drop a material here", "Drop a material here"}, Case{nullptr, ""}}) {
+        EXPECT_EQ(widget.SetToolTipText(c.text), 0u);
+        EXPECT_EQ(zone->toolTip().toStdString(), c.shown);
+    }
+
+    EXPECT_EQ(widget.GetDropEntityType(), 0u);
+    _LtEntity *brick = LiEntityCreateDirectory("brick", nullptr);
+    _LtEntityRef *list = LiEntityRefPrepend(nullptr, brick);
+    std::unique_ptr<QMimeData> data(OtherProcessData(list));
+    ASSERT_NE(zone->GetDropTarget(), nullptr);
+    zone->GetDropTarget()->OnDragEnter(data.get(), LcOleDropTarget::kLButton, {});
+    LtNat32 sub = 0;
+    EXPECT_EQ(widget.GetDropEntityType(), LiEntityGetType(brick, &sub));
+    EXPECT_NE(widget.GetDropEntityType(), 0u);
+    zone->GetDropTarget()->OnDragLeave();
     LiEntityRefDestroy(list);
     LiEntityDestroy(brick);
 }

@@ -182,6 +182,79 @@ TEST_F(LayoutTest, RemovingOneOfTwoGivesTheOtherTheWholePlace)
     EXPECT_EQ(mgr.AddWidget(W(3), nullptr, 0, 0.0), 0u);
 }
 
+TEST_F(LayoutTest, RemovingAllEmptiesTheTreeAndItsKeptPlaces)
+{
+    // Widget 2 wraps a foreign window (base type 17), widget 3's place is
+    // kept: all of them go.
+    W(2)->SetBaseType(17);
+    ASSERT_EQ(mgr.AddWidget(W(0), nullptr, 0, 0.0), 0u);
+    ASSERT_EQ(mgr.AddWidget(W(1), W(0), 0x2, 0.0), 0u);
+    ASSERT_EQ(mgr.AddWidget(W(2), W(1), 0x8, 0.0), 0u);
+    ASSERT_EQ(mgr.AddWidget(W(3), W(0), 0x8, 0.0), 0u);
+    ASSERT_EQ(mgr.RemoveWidget(W(3), 1), 0u);
+    ASSERT_EQ(mgr.ReDraw(nullptr, 0), 0u);
+    ASSERT_EQ(mgr.CountPlaceholders(), 1);
+    EXPECT_EQ(mgr.RemoveAllWidgets(0), 0u);
+    // Moved out of sight, not destroyed: the windows remain.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(mgr.Contains(W(i))) << i;
+        ASSERT_NE(W(i)->GetWindow(), nullptr);
+        EXPECT_TRUE(W(i)->GetWindow()->geometry().isEmpty()) << i;
+    }
+    EXPECT_EQ(mgr.CountSplitters(), 0);
+    ASSERT_EQ(mgr.ReDraw(nullptr, 0), 0u);
+    EXPECT_EQ(mgr.CountPlaceholders(), 0);
+    // An empty tree takes a new root, and emptying it again is no fault.
+    EXPECT_EQ(mgr.AddWidget(W(3), nullptr, 0, 0.0), 0u);
+    EXPECT_EQ(mgr.RemoveAllWidgets(0), 0u);
+    EXPECT_EQ(mgr.RemoveAllWidgets(0), 0u);
+    EXPECT_FALSE(mgr.Contains(W(3)));
+}
+
+TEST_F(LayoutTest, ADropZoneCoversItsWidgetAndLeavesWithoutIt)
+{
+    LcWidget zone{16}, other{16}, wrong{11};
+    zone.SetWindow(new QWidget(&container));
+    other.SetWindow(new QWidget(&container));
+    wrong.SetWindow(new QWidget(&container));
+    ASSERT_EQ(mgr.AddWidget(W(0), nullptr, 0, 0.0), 0u);
+    ASSERT_EQ(mgr.AddWidget(W(1), W(0), 0x2, 0.0), 0u);
+    struct Case
+    {
+        LcWidget *widget;
+        LcWidget *zone;
+        unsigned result;
+    };
+    const Case cases[] = {
+        {W(2), &zone, 0x40000002},  // the widget is not placed
+        {W(0), &wrong, 0x40000002}, // not a drop-zone widget
+        {W(0), nullptr, 0x40000002}, {W(0), &zone, 0},
+        {W(1), &zone, 0x40000002}, // the zone already covers widget 0
+        {W(1), &other, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(mgr.SetDropZone(c.widget, c.zone), c.result) << c.widget << " " << c.zone;
+    EXPECT_EQ(mgr.GetDropZone(W(0)), &zone);
+    EXPECT_EQ(mgr.GetDropZone(W(1)), &other);
+    ASSERT_EQ(mgr.ReDraw(nullptr, 0), 0u);
+    EXPECT_EQ(zone.GetWindow()->geometry(), Place(0));
+    EXPECT_EQ(other.GetWindow()->geometry(), Place(1));
+    // The zone takes its widget's frame styles.
+    ASSERT_EQ(mgr.ModifyWidgetPlacementStyle(W(0), LcWndMgr::kSunken, LcWndMgr::kThinBorder), 0u);
+    EXPECT_FALSE(zone.GetWindow()->property("lcSunken").toBool());
+    EXPECT_TRUE(zone.GetWindow()->property("lcBorder").toBool());
+    // Removing the zone leaves the widget placed and uncovered; the zone
+    // then may cover another.
+    ASSERT_EQ(mgr.RemoveWidget(&zone, 0), 0u);
+    EXPECT_TRUE(mgr.Contains(W(0)));
+    EXPECT_EQ(mgr.GetDropZone(W(0)), nullptr);
+    EXPECT_EQ(mgr.RemoveWidget(&zone, 0), 0x40000002u);
+    // A zone whose window went first is no longer moved.
+    delete other.GetWindow();
+    other.SetWindow(nullptr);
+    EXPECT_EQ(mgr.ReDraw(nullptr, 0), 0u);
+}
+
 TEST_F(LayoutTest, AKeptPlaceShowsTheNoticeUntilAWidgetTakesIt)
 {
     std::string notice;

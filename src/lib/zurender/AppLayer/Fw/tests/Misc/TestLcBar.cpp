@@ -14,7 +14,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <QPainter>
+#include <QStyleOption>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -90,6 +93,16 @@ TEST_F(FwTest, OnlyAPressAndReleaseOnOneEnabledButtonPressesIt)
          {}},
         {"click on a disabled button",
          [](BarFixture &f) { QTest::mouseClick(ButtonOf(f.bar, 2), Qt::LeftButton); },
+         {}},
+        {"a key on a focused button presses it once",
+         [](BarFixture &f) {
+             QToolButton *first = ButtonOf(f.bar, 0);
+             first->setFocus();
+             QTest::keyClick(first, Qt::Key_Space);
+         },
+         {1001}},
+        {"a key on a disabled button",
+         [](BarFixture &f) { QTest::keyClick(ButtonOf(f.bar, 2), Qt::Key_Space); },
          {}},
         {"two buttons one after the other",
          [](BarFixture &f) {
@@ -241,11 +254,24 @@ TEST_F(FwTest, ABarLooksLikeAPlainToolBarWithTheSameButtons)
     QApplication::processEvents();
     const QImage mine = bar.grab().toImage(), plain = peer.grab().toImage();
     ASSERT_EQ(mine.size(), plain.size());
+    // The button under the pointer is hot: raised in the bar's own look,
+    // so it is probed instead of compared.
+    std::vector<QRect> hot;
+    for (int i = 0; i < bar.ButtonCount(); ++i)
+        if (QToolButton *button = ButtonOf(bar, i); button && button->underMouse())
+            hot.push_back(button->geometry());
+    const auto inHot = [&hot](int x, int y) {
+        return std::any_of(hot.begin(), hot.end(), [x, y](const QRect &r) { return r.contains(x, y); });
+    };
     int differing = 0;
     for (int y = 0; y < mine.height(); ++y)
         for (int x = 0; x < mine.width(); ++x)
-            differing += mine.pixel(x, y) != plain.pixel(x, y);
+            differing += !inHot(x, y) && mine.pixel(x, y) != plain.pixel(x, y);
     EXPECT_EQ(differing, 0);
+    for (const QRect &r : hot) {
+        EXPECT_EQ(mine.pixel(r.topLeft()), bar.HighlightColour().rgb());
+        EXPECT_EQ(mine.pixel(r.left() + 1, r.center().y()), bar.FaceColour().rgb());
+    }
     // A checked button does not look like an unchecked one.
     bar.SetButtonStyle(0, LcBar::kCheck);
     bar.Button(0)->setChecked(true);
@@ -254,6 +280,11 @@ TEST_F(FwTest, ABarLooksLikeAPlainToolBarWithTheSameButtons)
     const QImage unchecked =
         qobject_cast<QToolButton *>(peer.widgetForAction(peer.actions()[0]))->grab().toImage();
     EXPECT_NE(checked, unchecked);
+    // Sunken: the shadow at the top left; unless hot, the light fill.
+    EXPECT_EQ(checked.pixel(0, 0), bar.ShadowColour().rgb());
+    if (!ButtonOf(bar, 0)->underMouse()) {
+        EXPECT_EQ(checked.pixel(2, checked.height() / 2), bar.LightColour().rgb());
+    }
 }
 
 TEST_F(FwTest, AnApplicationToolBarIsMadeOnceFromItsResource)
@@ -282,4 +313,86 @@ TEST_F(FwTest, AnApplicationToolBarIsMadeOnceFromItsResource)
     EXPECT_EQ(parent.findChildren<LcBar *>().size(), 1);
     LcToolBar unmade(999u);
     EXPECT_EQ(unmade.Create(&parent), 0x40000002u);
+}
+
+TEST_F(FwTest, TheFlatLookRaisesTheHotButtonSinksTheCheckedOneAndEmbossesDisabledPictures)
+{
+    LcBar bar(nullptr, LcBar::kFrame, nullptr, nullptr);
+    QPalette palette = bar.palette();
+    palette.setColor(QPalette::Button, QColor(200, 200, 200));
+    palette.setColor(QPalette::Light, QColor(255, 255, 255));
+    palette.setColor(QPalette::Dark, QColor(100, 100, 100));
+    palette.setColor(QPalette::Midlight, QColor(230, 230, 230));
+    bar.setPalette(palette);
+    ASSERT_EQ(bar.LoadToolBar(511), 0u);
+    QStyle *style = bar.ButtonStyle();
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(ButtonOf(bar, 0)->style(), style);
+    const QRgb face = qRgb(200, 200, 200), light = qRgb(230, 230, 230), high = qRgb(255, 255, 255),
+               shadow = qRgb(100, 100, 100), blank = qRgb(1, 2, 3);
+    // Each state's panel painted on a blank 24 x 22 picture, probed at the
+    // corners (the border), one pixel in (the inner frame) and inside.
+    struct Case
+    {
+        QStyle::State state;
+        QRgb topLeft, bottomRight, inner, fill;
+    };
+    const QStyle::State on = QStyle::State_Enabled | QStyle::State_AutoRaise;
+    const Case cases[] = {
+        {on | QStyle::State_MouseOver, high, shadow, face, face},
+        {on | QStyle::State_On, shadow, high, face, light},
+        {on | QStyle::State_On | QStyle::State_MouseOver, shadow, high, face, face},
+        {on | QStyle::State_Sunken | QStyle::State_MouseOver, shadow, high, face, face},
+    };
+    for (const Case &c : cases) {
+        QImage image(24, 22, QImage::Format_RGB32);
+        image.fill(blank);
+        {
+            QPainter painter(&image);
+            QStyleOptionToolButton option;
+            option.rect = image.rect();
+            option.state = c.state;
+            option.palette = palette;
+            style->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, ButtonOf(bar, 0));
+        }
+        SCOPED_TRACE(static_cast<int>(c.state));
+        EXPECT_EQ(image.pixel(0, 0), c.topLeft);
+        EXPECT_EQ(image.pixel(23, 21), c.bottomRight);
+        EXPECT_EQ(image.pixel(1, 1), c.inner);
+        EXPECT_EQ(image.pixel(5, 11), c.fill);
+    }
+    // Up and not hot paints as the application's style does.
+    QImage up(24, 22, QImage::Format_RGB32), base(24, 22, QImage::Format_RGB32);
+    for (QImage *image : {&up, &base}) {
+        image->fill(blank);
+        QPainter painter(image);
+        QStyleOptionToolButton option;
+        option.rect = image->rect();
+        option.state = on;
+        option.palette = palette;
+        (image == &up ? style : QApplication::style())
+            ->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, ButtonOf(bar, 0));
+    }
+    EXPECT_EQ(up, base);
+
+    // A disabled picture: its ink in the shadow colour, the highlight one
+    // pixel down and right of the ink's lower right edge, face elsewhere.
+    QPixmap picture(16, 16);
+    picture.fill(QColor(200, 200, 200));
+    {
+        QPainter painter(&picture);
+        painter.fillRect(QRect(4, 4, 6, 6), Qt::red);
+    }
+    QStyleOption iconOption;
+    iconOption.palette = palette;
+    const QImage embossed = style->generatedIconPixmap(QIcon::Disabled, picture, &iconOption).toImage();
+    EXPECT_EQ(embossed.pixel(4, 4), shadow);
+    EXPECT_EQ(embossed.pixel(9, 9), shadow);
+    EXPECT_EQ(embossed.pixel(10, 10), high);
+    EXPECT_EQ(embossed.pixel(10, 5), high);
+    EXPECT_EQ(embossed.pixel(2, 2), face);
+    // With the flat look off the application's style decides.
+    bar.SetFlatLook(0);
+    const QImage plain = style->generatedIconPixmap(QIcon::Disabled, picture, &iconOption).toImage();
+    EXPECT_NE(plain.pixel(4, 4), shadow);
 }

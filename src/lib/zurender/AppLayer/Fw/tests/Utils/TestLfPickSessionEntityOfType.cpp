@@ -1,14 +1,20 @@
 // Picking an entity of a kind from the current session: no container or
 // no entity of the kind asks nothing, and the pick dialog opens where the
-// last one was left, keeping no position beyond 0 to 1024.
+// last one was left, keeping no position beyond 0 to 1024; its list shows
+// the session's entities of the kind and OK gives the one chosen.
+#include "lishader.h"
+#include "sn_api.h"
+
 #include "FwTestSupport.h"
 
+#include "CWidgets/LcListCtrl.h"
 #include "DialogWnd/LcDialogWnd.h"
 #include "Utils/LfPickSessionEntityOfType.h"
 #include "lisesman.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace
@@ -85,4 +91,63 @@ TEST_F(PickTest, ThePickDialogReopensWhereItWasLeftWithinBounds)
     // The left edge past 1024 is not kept; the top is.
     EXPECT_EQ(PickAndMove(QPoint(10, 10)), QPoint(300, 150));
     EXPECT_EQ(LfPickDialogPosition().left, 10);
+}
+
+TEST_F(PickTest, ThePickDialogListsTheKindAndOkGivesTheChosenOne)
+{
+    LtData holder{};
+    ASSERT_EQ(LiEntityGetVariable(nullptr, 0xC08400 + 3, &holder) & 2, 0u);
+    auto *materials = static_cast<_LtEntity *>(holder.value.ptr);
+    ASSERT_NE(materials, nullptr);
+    std::vector<_LtEntity *> made;
+    for (const char *name : {"oak", "steel"}) {
+        LtMaterial m = LiMaterialCreate();
+        _LtEntity *material = LiEntityCreateMaterial(name, m);
+        LiMaterialDestroy(m);
+        ASSERT_NE(material, nullptr);
+        ASSERT_EQ(LiEntitySetEntity(materials, material, nullptr, 0x20000), 0u);
+        made.push_back(material);
+    }
+    // Chooses the row named `row` (none: presses OK with nothing chosen,
+    // or Cancel with `cancel`) once the dialog is up.
+    const auto pick = [&](const QString &row, bool cancel) {
+        QStringList shown;
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            LcDialogWnd *dialog = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = dynamic_cast<LcDialogWnd *>(w); d && d->isVisible())
+                    dialog = d;
+            auto *list = dialog ? dialog->findChild<LcListCtrl *>() : nullptr;
+            if (dialog && (!list || list->count() == 0) && ++ticks > 1000) {
+                // No list ever came: the dialog is closed so the test fails
+                // rather than waits.
+                timer.stop();
+                dialog->Button(LcDialogWnd::kCancel)->click();
+                return;
+            }
+            if (!list || list->count() == 0)
+                return;
+            timer.stop();
+            for (int i = 0; i < list->count(); ++i)
+                shown << list->item(i)->text();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == row)
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                      list->visualItemRect(list->item(i)).center());
+            QPushButton *button = dialog->Button(cancel ? LcDialogWnd::kCancel : LcDialogWnd::kOk);
+            QTimer::singleShot(0, button, &QPushButton::click);
+        });
+        timer.start(0);
+        _LtEntity *picked = LfPickSessionEntityOfType(3, &parent, nullptr, 1);
+        return std::make_pair(picked, shown);
+    };
+    const auto chosen = pick("steel", false);
+    EXPECT_EQ(chosen.first, made[1]);
+    EXPECT_TRUE(chosen.second.contains("oak")) << chosen.second.join(",").toStdString();
+    EXPECT_TRUE(chosen.second.contains("steel"));
+    EXPECT_EQ(pick("oak", true).first, nullptr);
+    EXPECT_EQ(pick("", false).first, nullptr);
+    EXPECT_EQ(m_callBack.Count(8165), 0);
 }
