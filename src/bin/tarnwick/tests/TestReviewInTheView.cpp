@@ -103,6 +103,24 @@ protected:
         LcOmSelectionTreeBar *bar = m_frame->GetSelectionTreeBar();
         return bar ? bar->GetActiveCtrl() : nullptr;
     }
+    // The tree's item of group B (the site opened), and where its caption
+    // shows on the screen ((-1, -1) when it does not).
+    Item *GroupB()
+    {
+        Tree()->Expand(Tree()->GetRootItem(), LcOmWin32TreeCtrl::eEXPAND);
+        Pump();
+        LcUInt32Vector path;
+        path.PushBack(0), path.PushBack(1);
+        return Tree()->RelativePathToItem(path);
+    }
+    QPoint CaptionPoint(Item *item) const
+    {
+        Tree()->viewport()->repaint();
+        for (const auto &row : Tree()->GetHitData())
+            if (row->item == item)
+                return Tree()->viewport()->mapToGlobal(row->textRect.center());
+        return QPoint(-1, -1);
+    }
     // The node at a path of sibling indices (0 the site, 0/g group g, 0/g/k
     // its box k + 1).
     const LcOaNode *NodeAt(std::initializer_list<int> indices) const
@@ -545,20 +563,8 @@ TEST_F(ReviewInTheView, InSelectModeARightClickSelectsTheItemUnderThePointerForT
 
 TEST_F(ReviewInTheView, TheTreesContextMenuHidesAndRequiresTheItemItWasOpenedOn)
 {
-    Item *site = Tree()->GetRootItem();
-    Tree()->Expand(site, LcOmWin32TreeCtrl::eEXPAND);
-    Pump();
-    LcUInt32Vector path;
-    path.PushBack(0), path.PushBack(1);
-    Item *groupB = Tree()->RelativePathToItem(path);
+    Item *groupB = GroupB();
     ASSERT_NE(groupB, nullptr);
-    auto captionPoint = [&](Item *item) {
-        Tree()->viewport()->repaint();
-        for (const auto &row : Tree()->GetHitData())
-            if (row->item == item)
-                return Tree()->viewport()->mapToGlobal(row->textRect.center());
-        return QPoint(-1, -1);
-    };
     const LcOaNode *node = NodeAt({0, 1});
     ASSERT_NE(node, nullptr);
     const struct
@@ -573,7 +579,7 @@ TEST_F(ReviewInTheView, TheTreesContextMenuHidesAndRequiresTheItemItWasOpenedOn)
     };
     for (const auto &s : steps) {
         SCOPED_TRACE(s.key);
-        const QPoint at = captionPoint(groupB);
+        const QPoint at = CaptionPoint(groupB);
         ASSERT_NE(at, QPoint(-1, -1));
         // Each click a little above or below the last (further than a
         // double click's reach), so that two are not taken for one.
@@ -747,18 +753,9 @@ TEST_F(ReviewInTheView, TheTreesShadowsOffEntryShowsInTheAttributeBar)
         if (material)
             LiMaterialDestroy(material);
     }
-    Item *site = Tree()->GetRootItem();
-    Tree()->Expand(site, LcOmWin32TreeCtrl::eEXPAND);
-    Pump();
-    LcUInt32Vector path;
-    path.PushBack(0), path.PushBack(1);
-    Item *groupB = Tree()->RelativePathToItem(path);
+    Item *groupB = GroupB();
     ASSERT_NE(groupB, nullptr);
-    Tree()->viewport()->repaint();
-    QPoint at(-1, -1);
-    for (const auto &row : Tree()->GetHitData())
-        if (row->item == groupB)
-            at = Tree()->viewport()->mapToGlobal(row->textRect.center());
+    const QPoint at = CaptionPoint(groupB);
     ASSERT_NE(at, QPoint(-1, -1));
     // After the menu's title (an entry of its own), the module's texture
     // space and shadows entries; the shadows sub-menu holds on, off and
@@ -780,6 +777,8 @@ TEST_F(ReviewInTheView, TheTreesShadowsOffEntryShowsInTheAttributeBar)
         LcOpAutoLock lock(LcOpSelectionElement::GetClass(), State(), 0u);
         LcOpSelection *selection = LcOpSelectionElement::Edit(State(), lock)->Edit();
         selection->SelectNone();
+        LcUInt32Vector path;
+        path.PushBack(0), path.PushBack(1);
         selection->AddPath(LcOpStdSelectionTreeInterface::RelativePathToPath(State(), path));
     }
     m_frame->ShowBar(LcOmFrame::eBAR_ATTRIBUTE, true);
