@@ -222,6 +222,45 @@ TEST(ZurenderDialogBarTest, TheEditorsMenuListsEveryRegisteredWidgetTypeByItsNam
     EXPECT_EQ(text, "same 1 unnamed 0 open 1 refused 1 still 1");
 }
 
+// Every entry of the Editors menu opens its editor, the sheets and
+// switching editors too (they keep their parts in a handle of their own
+// class), and each goes with the bar.
+TEST(ZurenderDialogBarTest, EveryEntryOfTheEditorsMenuOpensItsEditor)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartQt();
+        if (ZurenderWidgetLayerStart(nullptr) & 2)
+            return std::string("no widget layer");
+        PassingHost host;
+        LfApp()->SetCallBackHandler(&host);
+        std::string out = "refused";
+        {
+            RuleWorld world;
+            QMainWindow frame;
+            ZurenderDialogBar *bar = ZurenderDialogBar::Create(&frame, 0xE903, &world.kernel, nullptr);
+            int opened = 0;
+            for (const ZurenderEditorsMenu::Entry &entry : ZurenderEditorsMenu::Entries()) {
+                if (bar->GetEditorsMenu()->Open(entry.type, entry.name.c_str(), nullptr) == 0)
+                    ++opened;
+                else
+                    out += " " + std::to_string(entry.type);
+            }
+            out += "; open " + std::to_string(bar->GetEditorsMenu()->GetOpenCount() == opened);
+            for (unsigned short sheet : {72, 73, 87, 94, 95, 71, 97, 98}) {
+                bool listed = false;
+                for (const ZurenderEditorsMenu::Entry &entry : ZurenderEditorsMenu::Entries())
+                    listed |= entry.type == sheet;
+                out += listed ? "" : " unlisted " + std::to_string(sheet);
+            }
+            delete bar;
+        }
+        LfApp()->SetCallBackHandler(nullptr);
+        ZurenderWidgetLayerStop();
+        return out;
+    });
+    EXPECT_EQ(text, "refused; open 1");
+}
+
 // Made while hidden and shown later, as tarnwick's View menu shows it: the
 // sheet fills the bar's frame and every page lies below the tabs, inside
 // the tab control, so the tabs can be seen and clicked.
