@@ -172,11 +172,12 @@ int main(int argc, char **argv)
     LcOwUtil::Initialise();
     BenchRatioReporter::Layout layout;
     layout.m_unit = "ms";
-    const int result = BenchRatioReporter::RunAndPrint(argc, argv,
-                                                       {{"BM_RulesPageApply/25000", "BM_RuleListApply/25000"},
-                                                        {"BM_RulesPageApply/50000", "BM_RuleListApply/50000"},
-                                                        {"BM_RulesPageApply/100000", "BM_RuleListApply/100000"}},
-                                                       layout);
+    const int result =
+        BenchRatioReporter::RunAndPrint(argc, argv,
+                                        {{"BM_RulesPageApply/25000", "BM_RuleListApply/25000"},
+                                         {"BM_RulesPageApply/50000", "BM_RuleListApply/50000"},
+                                         {"BM_RulesPageApply/100000", "BM_RuleListApply/100000"}},
+                                        layout);
     LcOwUtil::Terminate();
     LcOwVistrelElement::Terminate();
     LcOpKernel::Terminate();
