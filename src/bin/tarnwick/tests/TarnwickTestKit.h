@@ -242,8 +242,8 @@ public:
     {
         m_env["XDG_CONFIG_HOME"] = m_folder + "/config";
         m_env["XDG_RUNTIME_DIR"] = m_folder + "/runtime";
-        // The modules' user data (the module's user archive) stays in the
-        // program's folder.
+        // The modules' user data (the materials module's user archive)
+        // stays in the program's folder.
         m_env["XDG_DATA_HOME"] = m_folder + "/data";
         // The program's own exit is checked by its status; leaks of the
         // system libraries at exit are not the program's to report.
