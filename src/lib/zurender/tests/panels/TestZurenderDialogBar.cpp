@@ -284,6 +284,14 @@ TEST(ZurenderDialogBarTest, TheTreesShowTheRepositorysArchivesAndTheirMenusActOn
                          built + "/user_archive_template.rla' '" + Utf8(module) + "'")
                             .c_str()) != 0)
             return std::string("no stock archives");
+        // The user's data folder is taken again from the scratch folder the
+        // child's environment names.
+        LcUResource::SetAppName(W(u"tarnwick"));
+        LcUWideStringBuffer user;
+        LcOwResource::GetUserDataDir(&user);
+        const char *scratch = std::getenv("XDG_DATA_HOME");
+        if (!scratch || Utf8(user).rfind(scratch, 0) != 0)
+            return "the user's data folder is not the scratch folder: " + Utf8(user);
         PassingHost host;
         LfApp()->SetCallBackHandler(&host);
         std::string out;
@@ -337,8 +345,6 @@ TEST(ZurenderDialogBarTest, TheTreesShowTheRepositorysArchivesAndTheirMenusActOn
                     if (records[i].item.fType != LtMenuItemInfo::kTypeSeparator)
                         out += " " + std::to_string(records[i].item.wID);
             }
-            LcUWideStringBuffer user;
-            LcOwResource::GetUserDataDir(&user);
             out += IsFile(Utf8(user) + "/*USER*.rla") ? "; user archive" : "; no user archive";
             delete bar;
             out += " | after " + std::to_string(ZurenderGetMenuArchives().repository == nullptr);
