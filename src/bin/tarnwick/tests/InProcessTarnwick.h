@@ -58,6 +58,12 @@ protected:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
+        // The modules' user data (the module's user archive, the rules
+        // files) go to the private folder, never the user's own.
+        const char *data = std::getenv("XDG_DATA_HOME");
+        m_saved_data = data ? std::make_unique<std::string>(data) : nullptr;
+        m_data_set = true;
+        setenv("XDG_DATA_HOME", (m_folder + "/data").c_str(), 1);
         TkStartViewing();
         m_viewing = true;
     }
@@ -85,6 +91,13 @@ protected:
         if (m_viewing)
             TkEndViewing();
         m_viewing = false;
+        if (m_data_set) {
+            if (m_saved_data)
+                setenv("XDG_DATA_HOME", m_saved_data->c_str(), 1);
+            else
+                unsetenv("XDG_DATA_HOME");
+            m_data_set = false;
+        }
         std::error_code ignored;
         if (!m_folder.empty())
             std::filesystem::remove_all(m_folder, ignored);
@@ -96,6 +109,8 @@ protected:
 
 private:
     bool m_viewing = false;
+    bool m_data_set = false;
+    std::unique_ptr<std::string> m_saved_data;
 };
 
 } // namespace tarnwicktest

@@ -242,6 +242,9 @@ public:
     {
         m_env["XDG_CONFIG_HOME"] = m_folder + "/config";
         m_env["XDG_RUNTIME_DIR"] = m_folder + "/runtime";
+        // The modules' user data (the materials module's user archive)
+        // stays in the program's folder.
+        m_env["XDG_DATA_HOME"] = m_folder + "/data";
         // The program's own exit is checked by its status; leaks of the
         // system libraries at exit are not the program's to report.
         m_env["ASAN_OPTIONS"] = "detect_leaks=0:allow_user_segv_handler=1:intercept_tls_get_addr=0";

@@ -13,6 +13,8 @@
 
 #include "custom/ZurenderCustomRender.h"
 #include "element/LcOwVistrelElement.h"
+#include "panels/ZurenderArchiveFilter.h"
+#include "panels/ZurenderArchiveRepository.h"
 #include "panels/ZurenderContextMenus.h"
 #include "panels/ZurenderEditorsMenu.h"
 #include "panels/ZurenderListCtrl.h"
@@ -170,10 +172,21 @@ constexpr int kPageTemplates[6] = {ZurenderDialogBar::kMaterialPage,     Zurende
                                    ZurenderDialogBar::kTextureSpacePage, ZurenderDialogBar::kRulesPage};
 constexpr const char *kWidthKeys[6] = {"Archive Width", "Light Width",         "Effects Width",
                                        "Render Width",  "Texture Space Width", "Rules Width"};
-// The archive directories the trees show (empty until archives are
-// found for them).
+// The archive directories the trees show, with the archive filter types
+// each is filled for.
 constexpr const char *kTreeDirectories[6] = {"materials dir", "lights dir", "scene dir",
                                              "render dir",    nullptr,      nullptr};
+using Filter = ZurenderArchiveFilter;
+constexpr int kMaterialFilters[] = {Filter::eMATERIAL}, kLightFilters[] = {Filter::eLIGHTING},
+              kSceneryFilters[] = {Filter::eBACKGROUND, Filter::eFOREGROUND},
+              kRenderFilters[] = {Filter::eRENDER_STYLE};
+struct TreeFilters
+{
+    const int *types;
+    int count;
+};
+constexpr TreeFilters kTreeFilters[6] = {{kMaterialFilters, 1}, {kLightFilters, 1}, {kSceneryFilters, 2},
+                                         {kRenderFilters, 1},   {nullptr, 0},       {nullptr, 0}};
 } // namespace
 
 ZurenderDialogBar::ZurenderDialogBar(LcOpState *state, ZurenderRuntime *runtime)
@@ -190,11 +203,11 @@ ZurenderDialogBar::ZurenderDialogBar(LcOpState *state, ZurenderRuntime *runtime)
     m_managers[0]->SetState(state);
     m_managers[0]->SetMenus(&ZurenderMaterialListMenu, &ZurenderMaterialArchiveMenu);
     m_managers[1] = std::make_unique<ZurenderLightManager>();
-    m_managers[1]->SetMenus(&ZurenderLightListMenu, &ZurenderEmptyMenu);
+    m_managers[1]->SetMenus(&ZurenderLightListMenu, &ZurenderLightArchiveMenu);
     m_managers[2] = std::make_unique<ZurenderSceneryManager>();
-    m_managers[2]->SetMenus(&ZurenderEmptyMenu, &ZurenderEmptyMenu);
+    m_managers[2]->SetMenus(&ZurenderEmptyMenu, &ZurenderSceneryArchiveMenu);
     m_managers[3] = std::make_unique<ZurenderRenderManager>();
-    m_managers[3]->SetMenus(&ZurenderEmptyMenu, &ZurenderEmptyMenu);
+    m_managers[3]->SetMenus(&ZurenderEmptyMenu, &ZurenderRenderArchiveMenu);
 }
 
 ZurenderDialogBar::~ZurenderDialogBar()
@@ -206,6 +219,10 @@ ZurenderDialogBar::~ZurenderDialogBar()
     m_sheet.reset();
     for (int i = 5; i >= 0; --i)
         m_managers[i].reset();
+    // The menus forget the repository before it goes.
+    if (m_archives && ZurenderGetMenuArchives().repository == m_archives.get())
+        ZurenderSetMenuArchives({});
+    m_archives.reset();
 }
 
 std::string ZurenderDialogBar::ModuleText(unsigned number, const char *fallback)
@@ -304,11 +321,27 @@ QSize ZurenderDialogBar::BuildTemplate(QWidget *client, const char *)
 void ZurenderDialogBar::CreateContents()
 {
     m_sheet = std::make_unique<ZurenderPropertySheet>(m_state, m_runtime, this, this, m_frame);
-    // The trees' archive directories.
-    for (int i = 0; i < 6; ++i)
-        if (kTreeDirectories[i])
-            m_managers[i]->SetTreeDirectory(
-                LiEntityCreateDirectory(kTreeDirectories[i], reinterpret_cast<_LtEntityMask *>(5)));
+    // The archive repository, and the trees' directories filled with the
+    // entries of its archives for each tree's filter types.
+    m_archives = std::make_unique<ZurenderArchiveRepository>();
+    m_archives->BuildRepository();
+    _LtEntity *directories[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        if (!kTreeDirectories[i])
+            continue;
+        directories[i] = LiEntityCreateDirectory(kTreeDirectories[i], reinterpret_cast<_LtEntityMask *>(5));
+        if (directories[i])
+            m_archives->FillArchiveDirectory(kTreeFilters[i].types, kTreeFilters[i].count, directories[i]);
+        m_managers[i]->SetTreeDirectory(directories[i]);
+    }
+    ZurenderMenuArchives archives;
+    archives.repository = m_archives.get();
+    archives.materials = directories[0];
+    archives.lights = directories[1];
+    archives.scenery = directories[2];
+    archives.scenery_manager = m_managers[2].get();
+    archives.render_manager = m_managers[3].get();
+    ZurenderSetMenuArchives(archives);
     m_sheet->SetMaterialManager(m_managers[0].get());
     static_cast<ZurenderMaterialManager *>(m_managers[0].get())->SetModuleSheet(m_sheet.get());
     m_sheet->SetLightManager(m_managers[1].get());

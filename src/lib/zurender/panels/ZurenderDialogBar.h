@@ -160,6 +160,9 @@ private:
     ZurenderRuntime *m_runtime;
     QMainWindow *m_parent = nullptr;
     std::unique_ptr<ZurenderManager> m_managers[6];
+    // The archives the trees show and the archive menu items act on; it
+    // outlives the managers, whose trees hold references into it.
+    std::unique_ptr<class ZurenderArchiveRepository> m_archives;
     ZurenderPage *m_pages[6] = {};
     // The sixth tab (m_pages[5] stays null).
     class ZurenderRulesPage *m_rules_page = nullptr;

@@ -70,7 +70,11 @@ unsigned ZurenderEditorsMenu::Open(unsigned short type, const char *title, _LtEn
     unsigned result = open->dialog.Create(nullptr, title, LcDialogWindow::kModeless | LcBaseWindow::kVisible);
     if (LcFw::Failed(result) || !open->dialog.HasWindow())
         return result | kRefused;
-    open->widget = std::make_unique<LcWidget>(type);
+    // The sheets and switching editors keep their parts in a handle of
+    // their own class and refuse a plain one.
+    open->widget = LfNewWidgetLibHandle(type);
+    if (!open->widget)
+        return 0x40000006 | kRefused;
     result = open->widget->Create(open->dialog.GetWindow(), title, LcBaseWindow::kVisible);
     // A type without a creator makes no window: nothing is left open.
     if (!LcFw::Failed(result) && open->widget->HasWindow())

@@ -84,6 +84,8 @@ public:
         m_list_menu = list;
         m_tree_menu = tree;
     }
+    MenuFunc GetListMenu() const { return m_list_menu; }
+    MenuFunc GetTreeMenu() const { return m_tree_menu; }
 
     // Destroys the list and the tree widgets.
     virtual void DestroyWidgets();

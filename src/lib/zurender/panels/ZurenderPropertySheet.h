@@ -70,6 +70,8 @@ public:
     ZurenderListCtrl *GetMaterialList() const;
     ZurenderManager *GetMaterialManager() const { return m_material_manager; }
     ZurenderManager *GetLightManager() const { return m_light_manager; }
+    ZurenderManager *GetSceneryManager() const { return m_scenery_manager; }
+    ZurenderManager *GetRenderManager() const { return m_render_manager; }
 
     // Watcher.
     void Notify(unsigned parts, Access access) override;

@@ -16,6 +16,7 @@
 namespace
 {
 constexpr LtNat32 kMaskUnion = 0;
+constexpr LtNat32 kDirectoryType = 1, kArchiveType = 5, kShaderIndexVariable = 0x8045;
 _LtEntityMask *const kEmptyMask = reinterpret_cast<_LtEntityMask *>(1);
 
 _LtEntityMask *StyleMask()
@@ -28,6 +29,13 @@ LtNat32 Type(_LtEntity *entity)
 {
     LtNat32 link = 0;
     return entity ? LiEntityGetType(entity, &link) : 0;
+}
+
+// The kit's index of the entity's shader, or all bits for none.
+LtNat32 ShaderIndex(_LtEntity *entity)
+{
+    LtData d{};
+    return entity && !(LiEntityGetVariable(entity, kShaderIndexVariable, &d) & 2) ? d.value.n32 : ~LtNat32{0};
 }
 
 std::string Name(_LtEntity *entity)
@@ -138,12 +146,32 @@ void ZurenderRenderManager::OnExposureToggled()
     BeginDocumentEdit(0);
 }
 
-unsigned ZurenderRenderManager::OnSetEntity(_LtEntity *entity, void *)
+unsigned ZurenderRenderManager::OnSetEntity(_LtEntity *entity, void *context)
 {
-    // Archives and everything else open nothing yet: there is no edit
-    // dialog on this page.
-    (void)entity;
-    return 0;
+    if (!entity)
+        return 0;
+    const LtNat32 type = Type(entity);
+    // Archives and their folders open nothing.
+    if (type == kArchiveType || type == kDirectoryType)
+        return 0;
+    if (type == kRenderStyleType) {
+        if (GetList().ContainsEntity(entity)) {
+            // The review's style: edited where it is.
+            OpenEditDialog(entity, Name(entity).c_str());
+        } else {
+            // A library style becomes the review's, then the copy in the
+            // list is edited: under the list style's own name when one of
+            // the same name but another shader was there (the copy then
+            // took a name of its own), else under the library style's.
+            _LtEntity *before = FindCurrentStyle();
+            const bool clash =
+                before && Name(before) == Name(entity) && ShaderIndex(before) != ShaderIndex(entity);
+            OnAddEntity(GetList().GetDirectory(), entity);
+            if (_LtEntity *shown = FindCurrentStyle())
+                OpenEditDialog(shown, (clash ? Name(shown) : Name(entity)).c_str());
+        }
+    }
+    return LcHandler::OnSetEntity(entity, context);
 }
 
 unsigned ZurenderRenderManager::OnAddEntity(_LtEntity *parent, _LtEntity *entity)

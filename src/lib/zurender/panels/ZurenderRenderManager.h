@@ -41,6 +41,8 @@ public:
     void RefreshFromDocument() override;
     void OnElementChange(const void *) override {}
     void ResetForNewDocument() override {}
+    // An activated style is edited: the review's in place, a library style
+    // after it became the review's; archives and folders open nothing.
     unsigned OnSetEntity(_LtEntity *entity, void *context) override;
     // A style dropped on the list replaces the one there (2 for anything
     // else); other parents go to the base.

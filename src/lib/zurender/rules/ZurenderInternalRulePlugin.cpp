@@ -24,6 +24,22 @@ void ZurenderInternalRulePlugin::CopyResourceString(int id, LcUWideStringBuffer 
     out->SetString(text.GetString());
 }
 
+ZurenderInternalRulePlugin::Restriction::Restriction(const LcOpSelection &selection)
+{
+    const auto &paths = selection.GetPaths();
+    m_links.reserve(size_t(paths.Size()));
+    for (int i = 0; i < paths.Size(); ++i)
+        m_links.insert(paths[i]);
+}
+
+bool ZurenderInternalRulePlugin::Restriction::Contains(const LcOaBasePath *path) const
+{
+    for (const LcOaPathLink *link = path ? path->FindLink() : nullptr; link; link = link->GetParent())
+        if (m_links.count(link))
+            return true;
+    return false;
+}
+
 void ZurenderInternalRulePlugin::ApplyRule(LcOpRule *rule, LcOpState *state, int bits)
 {
     m_state = state;
@@ -47,7 +63,7 @@ void ZurenderInternalRulePlugin::ApplyRule(LcOpRule *rule, LcOpState *state, int
 }
 
 void ZurenderInternalRulePlugin::WalkLinks(const LcUConstPtrVector<LcOaPathLink> &links, int bits,
-                                           const LcOpSelection *restrict, const char *name)
+                                           const Restriction *restrict, const char *name)
 {
     for (int i = 0; i < links.Size(); ++i) {
         const LcOaPathLink *link = links[i];
@@ -64,12 +80,12 @@ void ZurenderInternalRulePlugin::WalkLinks(const LcUConstPtrVector<LcOaPathLink>
 }
 
 void ZurenderInternalRulePlugin::WalkNode(LcOaNode *node, LcOaBasePath *path, int bits,
-                                          const LcOpSelection *restrict, const char *name)
+                                          const Restriction *restrict, const char *name)
 {
     if (!node)
         return;
     path->Push(node);
-    if (!restrict || restrict->IsContained(path))
+    if (!restrict || restrict->Contains(path))
         VisitNode(node, path, bits, name);
     if (node->IsGroup()) {
         const LcOaGroup *group = static_cast<const LcOaGroup *>(node);

@@ -13,6 +13,8 @@
 #include "container/LcUConstPtrVector.h"
 #include "rule/LcOpVistrelRulePlugin.h"
 
+#include <unordered_set>
+
 class LcOaBasePath;
 class LcOaNode;
 class LcOaPathLink;
@@ -47,13 +49,26 @@ protected:
     // (may be null). Nothing here.
     virtual void ApplyToItem(LcOaNode *node, LcOaBasePath *path, int bits, const char *name);
 
+    // The items a walk is restricted to: a path is inside when its link or
+    // one of the link's parents is an item of the selection. Looked up by
+    // link, so a walk stays linear in the items however many are selected.
+    class Restriction
+    {
+    public:
+        explicit Restriction(const LcOpSelection &selection);
+        bool Contains(const LcOaBasePath *path) const;
+
+    private:
+        std::unordered_set<const LcOaPathLink *> m_links;
+    };
+
     // Walks node and everything below it, depth first, a parent before its
     // children; with restrict, only paths at or under one of its items are
     // visited.
-    void WalkNode(LcOaNode *node, LcOaBasePath *path, int bits, const LcOpSelection *restrict,
+    void WalkNode(LcOaNode *node, LcOaBasePath *path, int bits, const Restriction *restrict,
                   const char *name);
     // Walks from each link of links (their full paths), in order.
-    void WalkLinks(const LcUConstPtrVector<LcOaPathLink> &links, int bits, const LcOpSelection *restrict,
+    void WalkLinks(const LcUConstPtrVector<LcOaPathLink> &links, int bits, const Restriction *restrict,
                    const char *name);
     // Assigns the module's material of the wide name to the path's item
     // (bit 1: to its node).

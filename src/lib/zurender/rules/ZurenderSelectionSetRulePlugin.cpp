@@ -8,6 +8,8 @@
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 
+#include <memory>
+
 int ZurenderSelectionSetRulePlugin::GetFormatString(LcUWideStringBuffer *text)
 {
     CopyResourceString(44, text);
@@ -30,12 +32,11 @@ void ZurenderSelectionSetRulePlugin::ApplyRule(LcOpRule *rule, LcOpState *state,
         return;
     state->BeginEdit(nullptr);
     BeginApply(rule, state, bits);
-    const LcOpSelection *restrict = nullptr;
-    LcOpSelection none;
+    std::unique_ptr<Restriction> restrict;
     if (bits & eAPPLY_SELECTION) {
         const LcOpSelectionElement *selection =
             LcOpSelectionElement::Get(static_cast<const LcOpState *>(state));
-        restrict = selection ? &selection->Get() : &none;
+        restrict = std::make_unique<Restriction>(selection ? selection->Get() : LcOpSelection());
     }
     for (int i = 0; i < sets->GetNum(); ++i) {
         const LcOpSelectionSet *set = sets->Get(i);
@@ -48,7 +49,7 @@ void ZurenderSelectionSetRulePlugin::ApplyRule(LcOpRule *rule, LcOpState *state,
         LcOaPathLinkSet links;
         links.Add(set->m_content.GetSelection(state).GetPaths());
         links.Minimize();
-        WalkLinks(links.GetLinks(), bits, restrict, name.IsNull() ? "" : name.GetString());
+        WalkLinks(links.GetLinks(), bits, restrict.get(), name.IsNull() ? "" : name.GetString());
     }
     EndApply(rule, state, bits);
     state->EndEdit();

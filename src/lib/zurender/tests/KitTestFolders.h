@@ -45,12 +45,15 @@ public:
     std::string Plugins() const { return m_scratch / "plugins"; }
     std::string operator/(const std::string &name) const { return m_scratch / name; }
 
-    // In the child: the plug-in folder named, the user's state and cache in
-    // the scratch folder.
+    // In the child: the plug-in folder named, the user's state, cache and
+    // data (where the module keeps the user archive) and the machine's data
+    // in the scratch folder.
     void Enter() const
     {
         setenv("XDG_STATE_HOME", (m_scratch / "state").c_str(), 1);
         setenv("XDG_CACHE_HOME", (m_scratch / "cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_scratch / "share").c_str(), 1);
+        setenv("TK_MACHINE_DATA", (m_scratch / "machine/tarnwick").c_str(), 1);
         LcOpDB::LoadPlugins(W(U16(Plugins())), 0);
     }
 

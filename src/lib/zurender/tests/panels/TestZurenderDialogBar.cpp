@@ -7,6 +7,8 @@
 #include "sn_api.h"
 
 #include "panels/ZurenderDialogBar.h"
+#include "panels/ZurenderArchiveRepository.h"
+#include "panels/ZurenderContextMenus.h"
 #include "panels/ZurenderEditorsMenu.h"
 #include "panels/ZurenderWidgetLayer.h"
 #include "panels/ZurenderListCtrl.h"
@@ -14,9 +16,12 @@
 #include "panels/ZurenderPropertySheet.h"
 
 #include "Api/LcApplication.h"
+#include "CWidgets/LcTreeCtrl.h"
+#include "Utils/LfEntityHelpers.h"
 #include "Api/LcCallBackHandler.h"
 #include "AppLayer/WidgetLib/Api/LfWidgetLibRegister.h"
 #include "Utils/LfTexts.h"
+#include "resource/LcOwResource.h"
 #include "resource/LcUResource.h"
 #include "string/LcUWideStringBuffer.h"
 
@@ -26,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -220,6 +226,138 @@ TEST(ZurenderDialogBarTest, TheEditorsMenuListsEveryRegisteredWidgetTypeByItsNam
         return out;
     });
     EXPECT_EQ(text, "same 1 unnamed 0 open 1 refused 1 still 1");
+}
+
+// The sheets and switching editors of the Editors menu open: they keep
+// their parts in a handle of their own class, which the menu makes.
+TEST(ZurenderDialogBarTest, TheSheetsAndSwitchingEditorsOfTheEditorsMenuOpen)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartQt();
+        if (ZurenderWidgetLayerStart(nullptr) & 2)
+            return std::string("no widget layer");
+        PassingHost host;
+        LfApp()->SetCallBackHandler(&host);
+        std::string out = "refused";
+        {
+            RuleWorld world;
+            QMainWindow frame;
+            ZurenderDialogBar *bar = ZurenderDialogBar::Create(&frame, 0xE903, &world.kernel, nullptr);
+            int opened = 0;
+            for (unsigned short sheet : {72, 73, 87, 94, 95, 71, 97, 98}) {
+                const ZurenderEditorsMenu::Entry *listed = nullptr;
+                const std::vector<ZurenderEditorsMenu::Entry> entries = ZurenderEditorsMenu::Entries();
+                for (const ZurenderEditorsMenu::Entry &entry : entries)
+                    listed = entry.type == sheet ? &entry : listed;
+                if (!listed)
+                    out += " unlisted " + std::to_string(sheet);
+                else if (bar->GetEditorsMenu()->Open(sheet, listed->name.c_str(), nullptr) == 0)
+                    ++opened;
+                else
+                    out += " " + std::to_string(sheet);
+            }
+            out += "; open " + std::to_string(bar->GetEditorsMenu()->GetOpenCount() == opened);
+            delete bar;
+        }
+        LfApp()->SetCallBackHandler(nullptr);
+        ZurenderWidgetLayerStop();
+        return out;
+    });
+    EXPECT_EQ(text, "refused; open 1");
+}
+
+// The bar owns the archive repository: the stock archives and the user
+// archive (made from the template) fill each tree for its filter types,
+// the light, scenery and render trees show the archive items over that
+// repository, and the menus forget it when the bar goes.
+TEST(ZurenderDialogBarTest, TheTreesShowTheRepositorysArchivesAndTheirMenusActOnIt)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartQt();
+        if (LfInitialise(6) != 0)
+            return std::string("no framework");
+        LcUWideStringBuffer library, module;
+        LcOwResource::GetTessalyDir(&library);
+        LcOwResource::GetVistrelDir(&module);
+        const std::string built = std::string(ZURENDER_PLUGIN_FOLDER) + "/Vistrel";
+        if (std::system(("cp '" + built + "'/kivo/tessaly_data/*.rla '" + Utf8(library) + "' && cp '" +
+                         built + "/user_archive_template.rla' '" + Utf8(module) + "'")
+                            .c_str()) != 0)
+            return std::string("no stock archives");
+        // The user's data folder is taken again from the scratch folder the
+        // child's environment names.
+        LcUResource::SetAppName(W(u"tarnwick"));
+        LcUWideStringBuffer user;
+        LcOwResource::GetUserDataDir(&user);
+        const char *scratch = std::getenv("XDG_DATA_HOME");
+        if (!scratch || Utf8(user).rfind(scratch, 0) != 0)
+            return "the user's data folder is not the scratch folder: " + Utf8(user);
+        PassingHost host;
+        LfApp()->SetCallBackHandler(&host);
+        std::string out;
+        {
+            RuleWorld world;
+            QMainWindow frame;
+            ZurenderDialogBar *bar = ZurenderDialogBar::Create(&frame, 0xE904, &world.kernel, nullptr);
+            ZurenderPropertySheet *sheet = bar->GetSheet();
+            const ZurenderMenuArchives &archives = ZurenderGetMenuArchives();
+            out +=
+                "repository " + std::to_string(archives.repository && archives.repository->GetRepository());
+            out += " managers " + std::to_string(archives.scenery_manager == sheet->GetSceneryManager() &&
+                                                 archives.render_manager == sheet->GetRenderManager());
+            const struct
+            {
+                const char *what;
+                ZurenderManager *manager;
+                _LtEntity *directory;
+                ZurenderManager::MenuFunc menu;
+            } trees[] = {
+                {"materials", sheet->GetMaterialManager(), archives.materials, &ZurenderMaterialArchiveMenu},
+                {"lights", sheet->GetLightManager(), archives.lights, &ZurenderLightArchiveMenu},
+                {"scenery", sheet->GetSceneryManager(), archives.scenery, &ZurenderSceneryArchiveMenu},
+                {"render", sheet->GetRenderManager(), nullptr, &ZurenderRenderArchiveMenu},
+            };
+            for (const auto &t : trees) {
+                _LtEntity *directory = t.manager->GetTreeDirectory();
+                out += std::string("; ") + t.what + " [";
+                for (_LtEntity *entry : LfEntityChildren(directory))
+                    out += LfEntityName(entry) + ",";
+                out += "]";
+                if (t.directory && t.directory != directory)
+                    out += " not the menu's";
+                if (t.manager->GetTreeMenu() != t.menu)
+                    out += " other menu";
+                // The first archive chosen in the tree: the menu is its
+                // archive items (8: save, greyed until changed).
+                auto *tree = qobject_cast<QTreeWidget *>(t.manager->GetTree().GetWindow());
+                const std::vector<_LtEntity *> entries = LfEntityChildren(directory);
+                QTreeWidgetItem *item = nullptr;
+                for (int i = 0; tree && !entries.empty() && i < tree->topLevelItemCount() && !item; ++i)
+                    item = LcTreeCtrl::EntityOf(tree->topLevelItem(i)) == entries.back()
+                               ? tree->topLevelItem(i)
+                               : nullptr;
+                if (item)
+                    tree->setCurrentItem(item);
+                _rclickmenu *records = nullptr;
+                const unsigned count = t.manager->GetTreeMenu()(&records, nullptr);
+                out += " " + std::to_string(item != nullptr) + " items";
+                for (unsigned i = 0; i < count; ++i)
+                    if (records[i].item.fType != LtMenuItemInfo::kTypeSeparator)
+                        out += " " + std::to_string(records[i].item.wID);
+            }
+            out += IsFile(Utf8(user) + "/*USER*.rla") ? "; user archive" : "; no user archive";
+            delete bar;
+            out += " | after " + std::to_string(ZurenderGetMenuArchives().repository == nullptr);
+        }
+        LfApp()->SetCallBackHandler(nullptr);
+        LfTerminate();
+        return out;
+    });
+    EXPECT_EQ(text,
+              "repository 1 managers 1; materials [Material Templates,Stock Materials,My Materials,] 1 items "
+              "3 2 5 6 20; lights [Stock Lighting,My Lighting,] 1 items 3 2 5 6 20; scenery [Stock "
+              "Scenery,My Backgrounds,] 1 items 3 2 5 6; render [Stock Render Styles,My Render Styles,] 1 "
+              "items 3 2 5 6; user archive | after 1");
 }
 
 // Made while hidden and shown later, as tarnwick's View menu shows it: the

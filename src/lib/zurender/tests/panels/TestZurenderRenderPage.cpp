@@ -11,6 +11,7 @@
 #include "ZurenderTestSupport.h"
 
 #include "element/LcOwRenderStyleElement.h"
+#include "panels/ZurenderEditLightDialog.h"
 #include "panels/ZurenderRenderManager.h"
 #include "resource/LcUResource.h"
 #include "session/ZurenderSession.h"
@@ -141,4 +142,72 @@ TEST(ZurenderRenderPage, StylesReplaceEachOtherTheBoxIsOneEditAndUndoGivesEachSt
                     "undo list: Flat | style: Flat | exposure: 1 | box: 1\n"
                     "undo list: Flat | style: Flat | exposure: 0 | box: 0\n"
                     "undo list: Photo | style: Photo | exposure: 0 | box: 0\n");
+}
+
+// Activating a style edits it: a library style first becomes the review's
+// (one edit), then the dialog edits the list's copy; the review's own
+// style is edited in place; an archive folder opens nothing.
+TEST(ZurenderRenderPage, AnActivatedStyleIsEditedAsTheReviewsStyle)
+{
+    const std::string text = RunWithElement([] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "render page";
+        static char *argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        LcUResource::AddStrings(W(U16(ZURENDER_PLUGIN_FOLDER)), nullptr, nullptr);
+        LcOwRenderStyleElement::Initialise();
+        std::string out;
+        {
+            World world;
+            LcOpState *state = &world.kernel;
+            ZurenderStateFacade facade;
+            ZurenderSession session(nullptr, &facade);
+            _LtEntity *root = session.GetLtSession();
+            _LtEntity *directory = LiEntityCreateDirectory("Empty Render Entity", kEvery);
+            LiEntitySetEntity(root, directory, nullptr, 0x30000);
+            QCheckBox box;
+            {
+                ZurenderRenderManager manager;
+                manager.SetState(state);
+                manager.GetList().SetContext(&facade, root, directory);
+                manager.SetExposureBox(&box);
+                _LtEntity *photo = Style("Photo", "photorealistic");
+                _LtEntity *folder = LiEntityCreateDirectory("Stock Render Styles", kEvery);
+                world.kernel.ClearUndo();
+                const auto dialog = [&manager, photo] {
+                    ZurenderEditLightDialog *d = manager.FindEditDialog();
+                    if (!d || !d->isVisible())
+                        return std::string("no dialog");
+                    // Never the library's own style.
+                    if (d->GetEditedEntity() == photo)
+                        return std::string("dialog on the library style");
+                    return "dialog edits " + NameOf(d->GetEditedEntity()) + ", keeps " +
+                           NameOf(d->GetSavedCopy()) + ", title " +
+                           d->windowTitle().section(' ', -1).toStdString();
+                };
+                out += "folder " + std::to_string(manager.OnSetEntity(folder, nullptr)) + " " + dialog() +
+                       " undo [" + NextUndo(world) + "]\n";
+                manager.OnSetEntity(photo, nullptr);
+                out += "library [" + NextUndo(world) + "] " + Show(manager, state, box) + " | " + dialog() +
+                       "\n";
+                manager.FindEditDialog()->CancelIfShown(1);
+                world.kernel.ClearUndo();
+                manager.OnSetEntity(manager.FindCurrentStyle(), nullptr);
+                out += "review's [" + NextUndo(world) + "] " + Show(manager, state, box) + " | " + dialog();
+                manager.FindEditDialog()->CancelIfShown(1);
+                LiEntityDestroy(photo);
+                LiEntityDestroy(folder);
+            }
+            LiEntityDestroy(directory);
+        }
+        LcOwRenderStyleElement::Terminate();
+        return out;
+    });
+    EXPECT_EQ(text,
+              "folder 0 no dialog undo []\n"
+              "library [Set Render Style] list: Photo | style: Photo | exposure: 0 | box: 0 | dialog edits "
+              "Photo, keeps Photo, title Photo\n"
+              "review's [] list: Photo | style: Photo | exposure: 0 | box: 0 | dialog edits Photo, keeps "
+              "Photo, title Photo");
 }

@@ -133,6 +133,10 @@ TEST(ZurenderRulesTest, TheLayerRuleTakesTheLayersNameAndTheSetRuleEachSetsName)
         text += ApplyAndUndo(&w, &sets, 2) + "; ";
         // Restricted to the selection, s2 only where y's set reaches it.
         w.Select({"s2"});
+        text += ApplyAndUndo(&w, &sets, 4) + "; ";
+        // A selected parent takes in the set items at and under it (y and
+        // s2, the later set deciding), not those elsewhere (s1, x).
+        w.Select({"y"});
         text += ApplyAndUndo(&w, &sets, 4);
         return text;
     });
@@ -141,7 +145,7 @@ TEST(ZurenderRulesTest, TheLayerRuleTakesTheLayersNameAndTheSetRuleEachSetsName)
     EXPECT_EQ(answer, "Brick>Brick | ; no sets: 0 edit; "
                       "Brick>Slate s1>Brick s2>Brick x>Slate y>Brick | ; "
                       "Brick>Slate s1>Brick s2>Slate x>Slate y>Slate | ; "
-                      "s2>Brick | ");
+                      "s2>Brick | ; s2>Brick y>Brick | ");
 }
 
 TEST(ZurenderRulesTest, ThePropertyRulePrintsTheValueInTheUsersUnits)

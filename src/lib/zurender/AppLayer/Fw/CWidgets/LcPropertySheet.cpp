@@ -6,6 +6,7 @@
 #include "Api/LfRouting.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfTexts.h"
+#include "Widgets/LcWidgetPropertySheet.h"
 
 #include <QStyle>
 #include <QTabBar>
@@ -32,7 +33,15 @@ LcPropertySheet::LcPropertySheet(const char *caption, QWidget *parent)
     hide();
 }
 
-LcPropertySheet::~LcPropertySheet() = default;
+LcPropertySheet::~LcPropertySheet()
+{
+    // The sheet's handle hears which page was active while the pages are
+    // still there. A handle that went first has left the application's
+    // list and hears nothing.
+    if (LcApplication *app = LfApp(); app && app->IsInitialised())
+        if (auto *handle = dynamic_cast<LcWidgetPropertySheet *>(app->WidgetFromWinObject(this)))
+            handle->LastPageSetActiveAfterDestroy(m_tabs->currentIndex());
+}
 
 int LcPropertySheet::AddPage(QWidget *page, const QString &title)
 {

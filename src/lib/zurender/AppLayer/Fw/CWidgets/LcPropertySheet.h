@@ -5,7 +5,8 @@
 // auto-resizable sheet keeps its tab control within the application's
 // margins (metrics 0 and 1); a page rectangle asked for before the sheet
 // can place it is kept and applied at the next page resize. It remembers
-// the page that last reported itself active (message 0xC0060).
+// the page that last reported itself active (message 0xC0060). As its
+// window goes, the sheet's handle is told the page active then.
 #include "CWidgets/LcMsgMap.h"
 
 #include <QRect>

@@ -26,6 +26,7 @@
 #include "Widgets/LcShaderArgMaterialEditor.h"
 #include "Widgets/LcShaderEditor.h"
 #include "Widgets/LcTexSpEditor.h"
+#include "Widgets/LcWidgetLightEditor.h"
 #include "Widgets/LcWidgetLightingEditor.h"
 #include "Widgets/LcWidgetLightingEditorPages.h"
 #include "Widgets/LcWidgetMaterialEditor.h"
@@ -43,8 +44,12 @@
 #include "Widgets/LcSceneryRotation.h"
 #include "Widgets/LcSceneryScaling.h"
 #include "Widgets/LcTexSpShdrArgEditor.h"
+#include "Widgets/LcWidgetSceneEditor.h"
+#include "Widgets/LcWidgetSceneryEntityEditor.h"
+#include "Widgets/LcWidgetTextureSpaceEdit.h"
 
 #include <QMenu>
+#include <new>
 #include <string>
 
 namespace
@@ -93,18 +98,21 @@ constexpr LtWidgetCreateFunc kType80 = LcRadiosityEditor::CreateForWidget,
 constexpr LtWidgetCreateFunc kType91 = LcRenderStyleEditor::CreateForWidget,
                              kType92 = LcRadiosityRefEditor::CreateForWidget,
                              kType96 = LcViewEditor::CreateForWidget;
-// The library's types. The windows of these types belong to later parts
-// of the library; each row gets its create routine when its window is
-// built.
+// The sheets of ready-made editors.
+constexpr LtWidgetCreateFunc kType73 = LcWidgetLightEditor::CreateForWidget,
+                             kType72 = LcWidgetSceneEditor::CreateForWidget,
+                             kType94 = LcWidgetSceneryEntityEditor::CreateForWidget,
+                             kType87 = LcWidgetTextureSpaceEdit::CreateForWidget;
+// The library's types with the strings of their display names.
 const LtWidgetLibType kTypes[] = {
     {51, 8545, kType51}, {67, 8595, kType67}, {68, 8600, kType68}, {52, 8546, kType52}, {53, 8547, kType53},
     {54, 8548, kType54}, {57, 8549, kType57}, {55, 8550, kType55}, {56, 8551, kType56}, {74, 8623, kType74},
     {75, 8624, kType75}, {89, 8699, kType89}, {58, 8552, kType58}, {59, 8553, kType59}, {60, 8554, kType60},
-    {61, 8555, kType61}, {62, 8556, kType62}, {87, 8556, nullptr}, {63, 8557, kType63}, {64, 8558, kType64},
-    {69, 8616, kType69}, {71, 8619, kType71}, {95, 8723, kType95}, {79, 8622, kType79}, {73, 8620, nullptr},
-    {72, 8621, nullptr}, {70, 8617, kType70}, {76, 8633, kType76}, {77, 8633, kType77}, {78, 8638, kType78},
+    {61, 8555, kType61}, {62, 8556, kType62}, {87, 8556, kType87}, {63, 8557, kType63}, {64, 8558, kType64},
+    {69, 8616, kType69}, {71, 8619, kType71}, {95, 8723, kType95}, {79, 8622, kType79}, {73, 8620, kType73},
+    {72, 8621, kType72}, {70, 8617, kType70}, {76, 8633, kType76}, {77, 8633, kType77}, {78, 8638, kType78},
     {80, 8641, kType80}, {81, 8642, kType81}, {83, 8654, kType83}, {84, 8661, kType84}, {85, 8672, kType85},
-    {90, 8720, kType90}, {93, 8721, kType93}, {91, 8702, kType91}, {92, 8707, kType92}, {94, 8722, nullptr},
+    {90, 8720, kType90}, {93, 8721, kType93}, {91, 8702, kType91}, {92, 8707, kType92}, {94, 8722, kType94},
     {96, 8725, kType96}, {97, 8730, kType97}, {98, 8731, kType98}, {99, 8732, kType99},
 };
 
@@ -175,6 +183,48 @@ unsigned LfWidgetLibRegister()
         result = app->RegisterObject(2, row.type, reinterpret_cast<void (*)(void)>(row.create), name.c_str());
     }
     return result;
+}
+
+namespace
+{
+template <class Handle>
+std::unique_ptr<LcWidget> NewHandle()
+{
+    try {
+        return std::make_unique<Handle>();
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+} // namespace
+
+std::unique_ptr<LcWidget> LfNewWidgetLibHandle(unsigned short type)
+{
+    switch (type) {
+    case LcWidgetMaterialEditorPages::kType:
+        return NewHandle<LcWidgetMaterialEditorPages>();
+    case LcWidgetMaterialEditor::kType:
+        return NewHandle<LcWidgetMaterialEditor>();
+    case LcWidgetLightingEditorPages::kType:
+        return NewHandle<LcWidgetLightingEditorPages>();
+    case LcWidgetLightingEditor::kType:
+        return NewHandle<LcWidgetLightingEditor>();
+    case LcWidgetLightEditor::kType:
+        return NewHandle<LcWidgetLightEditor>();
+    case LcWidgetSceneEditor::kType:
+        return NewHandle<LcWidgetSceneEditor>();
+    case LcWidgetSceneryEntityEditor::kType:
+        return NewHandle<LcWidgetSceneryEntityEditor>();
+    case LcWidgetTextureSpaceEdit::kType:
+        return NewHandle<LcWidgetTextureSpaceEdit>();
+    default:
+        break;
+    }
+    try {
+        return std::make_unique<LcWidget>(type);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
 }
 
 void *LfWidgetLibCreateMenu(int menu)

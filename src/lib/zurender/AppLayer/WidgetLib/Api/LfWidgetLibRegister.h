@@ -3,6 +3,7 @@
 // types and of its menu function with the framework's application object,
 // and the menu function, which builds the library's pop-up menus 12, 13,
 // 14, 16 and 17 (the argument controls show menus 14 and 17).
+#include <memory>
 
 // The create routine of a widget type, as the framework calls it: the
 // option object, the parent window, the window name, the two halves of the
@@ -32,3 +33,9 @@ unsigned LfWidgetLibRegister();
 // A new menu (a QMenu holding one pop-up, owned by the caller) for menus
 // 12, 13, 14, 16 and 17; null for any other number.
 void *LfWidgetLibCreateMenu(int menu);
+
+// A new handle for a widget of the type: the type's own option class when
+// its create routine keeps its parts in it (the material, lighting, light,
+// scene, scenery entity and texture-space sheets and switching editors),
+// else a plain widget of the type. Null when memory runs out.
+std::unique_ptr<class LcWidget> LfNewWidgetLibHandle(unsigned short type);

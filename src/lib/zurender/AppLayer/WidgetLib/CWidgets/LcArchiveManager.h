@@ -81,6 +81,7 @@ public:
     bool TreeMode() const { return m_treeMode != 0; }
     unsigned Configuration() const { return m_configuration; }
     unsigned ArchiveKind() const { return m_kind; }
+    unsigned ArchiveLevel() const { return m_level; }
 
     // Runs a tool bar command, as a press of its button does; 0.
     unsigned Command(unsigned id);

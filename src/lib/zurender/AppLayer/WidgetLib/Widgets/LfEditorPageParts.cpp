@@ -15,19 +15,6 @@ namespace
 constexpr unsigned long long kPartStyle = 0x261;
 constexpr int kSheetCaption = 8115;
 
-template <class T>
-T *Own(LtOwnedHandles &owned)
-{
-    try {
-        auto handle = std::make_unique<T>();
-        T *raw = handle.get();
-        owned.push_back(std::move(handle));
-        return raw;
-    } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
-}
-
 void Release(LtOwnedHandles &owned, LcWidget *handle)
 {
     if (!handle)
@@ -40,29 +27,43 @@ void Release(LtOwnedHandles &owned, LcWidget *handle)
 }
 } // namespace
 
-unsigned LfMakeEditorPage(LcWidgetPropertySheet &sheet, int title, LtOwnedHandles &owned,
-                          LcWidgetPropertyPage **page, LcWidgetShaderEditor **editor)
+unsigned LfMakeSheetPage(LcWidgetPropertySheet &sheet, int title, LtOwnedHandles &owned,
+                         LcWidgetPropertyPage **page)
 {
     *page = nullptr;
-    *editor = nullptr;
     auto *sheetWindow = dynamic_cast<LcPropertySheet *>(sheet.GetWindow());
     if (!sheetWindow)
         return 0x40000002;
     std::string text;
     LfGetNotifyResourceString(title, text);
-    LcWidgetPropertyPage *made = Own<LcWidgetPropertyPage>(owned);
+    LcWidgetPropertyPage *made = LfOwnHandle<LcWidgetPropertyPage>(owned);
     if (!made)
         return 0x40000006;
     *page = made;
-    unsigned status = made->Create(sheetWindow, text.c_str(), kPartStyle);
+    const unsigned status = made->Create(sheetWindow, text.c_str(), kPartStyle);
     if (status & 2)
         return status;
-    QWidget *pageWindow = made->GetWindow();
-    sheetWindow->AddPage(pageWindow, QString::fromStdString(text));
-    status = sheetWindow->PostCreate();
+    sheetWindow->AddPage(made->GetWindow(), QString::fromStdString(text));
+    return sheetWindow->PostCreate();
+}
+
+unsigned LfPlaceWidget(LcWidget &widget, const LcWidget &on, const char *name)
+{
+    QWidget *window = on.GetWindow();
+    if (!window)
+        return 0x40000002;
+    return widget.Create(window, name, kPartStyle);
+}
+
+unsigned LfMakeEditorPage(LcWidgetPropertySheet &sheet, int title, LtOwnedHandles &owned,
+                          LcWidgetPropertyPage **page, LcWidgetShaderEditor **editor)
+{
+    *editor = nullptr;
+    unsigned status = LfMakeSheetPage(sheet, title, owned, page);
     if (status & 2)
         return status;
-    LcWidgetShaderEditor *shaderEditor = Own<LcWidgetShaderEditor>(owned);
+    QWidget *pageWindow = (*page)->GetWindow();
+    LcWidgetShaderEditor *shaderEditor = LfOwnHandle<LcWidgetShaderEditor>(owned);
     if (!shaderEditor)
         return 0x40000006;
     *editor = shaderEditor;
@@ -90,13 +91,19 @@ void LfDropEditorPage(LcWidgetPropertySheet &sheet, LtOwnedHandles &owned, LcWid
     delete pageWindow;
 }
 
+unsigned LfCreateSheet(LcWidgetPropertySheet &sheet, void *parent, unsigned styleLow, unsigned styleHigh,
+                       unsigned id)
+{
+    std::string caption;
+    LfGetNotifyResourceString(kSheetCaption, caption);
+    const unsigned long long style = styleLow | (static_cast<unsigned long long>(styleHigh) << 32);
+    return LfCreateWidgetBasic(8, &sheet, parent, caption.c_str(), style, id);
+}
+
 unsigned LfCreateEditorSheet(LcWidgetPropertySheet &sheet, void *parent, unsigned styleLow,
                              unsigned styleHigh, unsigned id)
 {
     sheet.SetToolBarResource(511);
     sheet.SetMenuResource(3);
-    std::string caption;
-    LfGetNotifyResourceString(kSheetCaption, caption);
-    const unsigned long long style = styleLow | (static_cast<unsigned long long>(styleHigh) << 32);
-    return LfCreateWidgetBasic(8, &sheet, parent, caption.c_str(), style, id);
+    return LfCreateSheet(sheet, parent, styleLow, styleHigh, id);
 }

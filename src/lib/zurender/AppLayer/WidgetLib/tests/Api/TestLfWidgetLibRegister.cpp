@@ -76,11 +76,10 @@ TEST_F(WidgetLibRegister, TheTypeTableHoldsTheLibrarysNumbersOnce)
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 86), 0) << "type 86 has no create routine";
 }
 
-TEST_F(WidgetLibMenus, TypesWithoutTheirWindowYetAnswerNoCreateRoutine)
+TEST_F(WidgetLibMenus, ATypeWithoutWindowAnswersNoCreateRoutine)
 {
-    // Type 86 never has a create routine; the others until their windows
-    // are part of the library.
-    for (unsigned short type : {86, 87}) {
+    // Type 86 never has a create routine.
+    for (unsigned short type : {86}) {
         struct Probe : LcWidget
         {
             explicit Probe(unsigned short t) : LcWidget(t) {}
