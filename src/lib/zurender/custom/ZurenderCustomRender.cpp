@@ -92,6 +92,20 @@ const char *ShaderName(_LtShader *shader)
 
 } // namespace
 
+// A stale entry is never drawn again: its fragment lets go of it when a
+// render meets it next, or when the model goes, which may be after the kit
+// has ended (a host that stops the module before it destroys its review).
+// So its kit material goes now, while the kit still holds it.
+void ZurenderCustomRender::MakeStale(MaterialEntry *entry)
+{
+    entry->m_stale = 1;
+    entry->m_valid = 0;
+    if (entry->m_material) {
+        LiMaterialDestroy(entry->m_material);
+        entry->m_material = nullptr;
+    }
+}
+
 void ZurenderCustomRender::MaterialEntry::Unref()
 {
     if (--m_refs <= 0) {
@@ -174,9 +188,8 @@ ZurenderCustomRender::~ZurenderCustomRender()
         MaterialEntry *entry = static_cast<MaterialEntry *>(it.GetValue());
         if (entry->m_gl && bound)
             LiOpenGLMaterialDestroy(entry->m_gl);
-        entry->m_stale = 1;
-        entry->m_valid = 0;
         entry->m_gl = nullptr;
+        MakeStale(entry);
         entry->Unref();
     }
     if (bound)
@@ -766,12 +779,11 @@ void ZurenderCustomRender::InvalidateMaterials(int all)
     LcOaViewer *main = GetMainViewer();
     const int bound = !dropped.empty() && main && BindContext(main);
     for (MaterialEntry *entry : dropped) {
-        entry->m_valid = 0;
-        entry->m_stale = 1;
         if (entry->m_gl && bound)
             LiOpenGLMaterialDestroy(entry->m_gl);
         entry->m_gl = nullptr;
         entry->m_blend = eBLEND_OPAQUE;
+        MakeStale(entry);
         entry->Unref();
     }
     if (bound)
@@ -819,7 +831,7 @@ void ZurenderCustomRender::RemoveEntry(const char *name)
         return;
     ReleaseEntryMaterial(entry);
     if (m_entries.Remove(name)) {
-        entry->m_stale = 1;
+        MakeStale(entry);
         entry->Unref();
     }
 }

@@ -326,6 +326,7 @@ protected:
     void RenameEntry(const char *old_name, const char *new_name);
     void UpdateEntry(const char *name);
     void ReleaseEntryMaterial(MaterialEntry *entry);
+    static void MakeStale(MaterialEntry *entry);
     void ReleaseHeldEntries(const LcOaPathLink *link, const LcOaNode *node);
     void FillEntry(MaterialEntry *entry, LcOwMaterial *material);
     MaterialEntry *NewDefaultEntry();
