@@ -186,10 +186,10 @@ TEST_F(VistrelRenderInTheView, APlainBlueBackgroundOnTheSceneryPageShowsRoundThe
     colour.type = LtTypeColour;
     colour.value.v[2] = 1;
     ASSERT_EQ(LfShaderArgSet(blue, LiShaderStringGetIndex("background", "plain", "colour"), colour) & 2, 0u);
-    // A drop on the page's list puts a copy of the entity into the list and
-    // hands it to the page's manager, which makes it the document's.
+    // A drop on the page's list puts a copy of the entity into the list's
+    // folder; the kit's notice of the new child brings it to the page's
+    // manager, which makes it the document's.
     scenery->GetList().PutCopy(blue);
-    scenery->OnListEntityAdded(blue);
     LiEntityDestroy(blue);
     QApplication::processEvents();
 

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -52,6 +53,30 @@ const char *Text(const LtData &value)
 _LtEntity *Entity(const LtData &value)
 {
     return value.type == LtTypeGenericPtr ? static_cast<_LtEntity *>(value.value.ptr) : nullptr;
+}
+
+// An entity's name; "" without one.
+std::string EntityName(_LtEntity *entity)
+{
+    LtData name{};
+    if (!entity || (LiEntityGetVariable(entity, 0x8001, &name) & 2) || name.type != LtTypeString ||
+        !name.value.str)
+        return {};
+    return name.value.str;
+}
+
+// The child of container named name; null when it has none.
+_LtEntity *ChildNamed(_LtEntity *container, const char *name)
+{
+    _LtEntityRef *list = nullptr;
+    if (!container || !name || (LiEntityGetChildren(container, nullptr, 0, &list) & 2))
+        return nullptr;
+    _LtEntity *found = nullptr;
+    for (_LtEntityRef *n = list; n && !found; n = n->next)
+        if (EntityName(n->entity) == name)
+            found = n->entity;
+    LiEntityRefDestroy(list);
+    return found;
 }
 
 double Number(const LtData &value)
@@ -212,6 +237,20 @@ int ZurenderNotify::HandleContainerEvent(unsigned code, const LtData *args)
     const char *name = Text(args[0]);
     _LtEntity *entity = Entity(args[1]);
     _LtEntity *container = entity ? Entity(args[2]) : nullptr;
+    // A child the kit put into the scenery list's folder (a drop on the
+    // scenery page) is named with the folder by texts: it is found there
+    // by its name and goes to the page, which makes it the review's. (The
+    // light list writes its own changes to the review, and left events
+    // name a child no longer in the folder.)
+    if (m_targets && !entity && code != eLEFT_CONTAINER && name) {
+        _LtEntity *scenery = m_targets->GetListContainer(ZurenderDialogNotifyTargets::eSCENERY);
+        const char *into = Text(args[1]);
+        if (scenery && into && EntityName(scenery) == into)
+            if (_LtEntity *child = ChildNamed(scenery, name)) {
+                m_targets->OnListAdded(ZurenderDialogNotifyTargets::eSCENERY, child);
+                return 1;
+            }
+    }
     if (m_targets && container) {
         if (container == m_targets->GetListContainer(ZurenderDialogNotifyTargets::eLIGHTS)) {
             if (entity && LiEntityGetType(entity, nullptr) == kLightType) {

@@ -691,6 +691,9 @@ void ZurenderDialogBar::OnListAdded(List list, _LtEntity *entity)
 {
     if (list == eLIGHTS && m_managers[1])
         m_managers[1]->OnListEntityAdded(entity);
+    // A scenery dropped on the scenery page's list becomes the review's.
+    if (list == eSCENERY && m_managers[2])
+        m_managers[2]->OnListEntityAdded(entity);
 }
 
 void ZurenderDialogBar::OnListRenamed(List list, _LtEntity *entity, const char *oldName, const char *newName)

@@ -241,6 +241,41 @@ TEST(ZurenderNotifyTest, TheKitsChildEventsOfTextsChangeNothingAndAreReadNoFurth
     EXPECT_EQ(answer, "| 1 undo 0");
 }
 
+// The kit names a child it put into a folder by texts: a child entered
+// into the scenery list's folder is found there by its name and goes to the
+// scenery list; one named in another folder, or missing from the scenery
+// folder, goes nowhere, and a left event is not followed.
+TEST(ZurenderNotifyTest, AChildTheKitPutIntoTheSceneryFolderGoesToTheSceneryList)
+{
+    const std::string answer = RuleWorld::Run([&] {
+        RuleWorld w;
+        _LtEntity *folder = LiEntityCreateDirectory("Scenery Folder", reinterpret_cast<_LtEntityMask *>(5));
+        _LtEntity *sky = MaterialEntity("Sky", 0, 0, 1);
+        LiEntitySetEntity(folder, sky, nullptr, 0x20000);
+        FakeNotifyTargets targets;
+        targets.m_lists[ZurenderDialogNotifyTargets::eSCENERY] = folder;
+        ZurenderNotify notify(&w.kernel, nullptr, &targets, nullptr);
+        std::string text;
+        for (const char *into : {"Scenery Folder", "Library"})
+            for (const char *child : {"Sky", "Moon"}) {
+                targets.m_log.clear();
+                Send(&notify, ZurenderNotify::eENTERED_CONTAINER,
+                     {RlDataText(child), RlDataText(into), RlDataText(""), RlDataNat32(0)});
+                text += std::string(child) + " in " + into + ": " + targets.m_log + "\n";
+            }
+        targets.m_log.clear();
+        Send(&notify, ZurenderNotify::eLEFT_CONTAINER, {RlDataText("Sky"), RlDataText("Scenery Folder")});
+        text += "left: " + targets.m_log;
+        LiEntityDestroy(folder);
+        return text;
+    });
+    EXPECT_EQ(answer, "Sky in Scenery Folder: added 1; \n"
+                      "Moon in Scenery Folder: \n"
+                      "Sky in Library: \n"
+                      "Moon in Library: \n"
+                      "left: ");
+}
+
 TEST(ZurenderNotifyTest, ARenamedMaterialOfTheMaterialControlIsRenamedInTheReview)
 {
     const std::string answer = RuleWorld::Run([&] {
