@@ -9,6 +9,7 @@
 #include "OLE/LfOleDataSource.h"
 #include "CWidgets/LcEntityRenameDelegate.h"
 #include "Utils/LfEntityHelpers.h"
+#include "Utils/LfVirtualKey.h"
 #include "lisesman.h"
 #include "lisystem.h"
 #include "sn_api.h"
@@ -20,6 +21,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -100,7 +103,8 @@ constexpr int kScrollInterval = 100;
 } // namespace
 
 LcTreeCtrl::LcTreeCtrl(QWidget *parent)
-    : QTreeWidget(parent), m_filterMask(kAllKinds), m_selectionMask(kAllKinds)
+    : QTreeWidget(parent), m_filterMask(kAllKinds), m_selectionMask(kAllKinds), m_tickMask(kAllKinds),
+      m_cutCopyMask(kAllKinds)
 {
     setHeaderHidden(true);
     // The view selects nothing itself: the tree's own rules decide.
@@ -215,9 +219,12 @@ QTreeWidgetItem *LcTreeCtrl::MakeItem(_LtEntity *entity, QTreeWidgetItem *parent
     auto *item = new LcTreeItem;
     item->setText(0, NameOf(entity));
     item->setData(0, kEntityRole, QVariant::fromValue(static_cast<void *>(entity)));
-    if (m_tickBoxes) {
+    // The tree toggles tick boxes itself, through its functions: the view
+    // must not flip them on a click.
+    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    if (m_tickBoxes && HasTickBox(entity)) {
         // A non-zero value is ticked, as in the list.
-        item->setCheckState(0, m_tickValue && m_tickValue(entity) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(0, TickValue(entity) ? Qt::Checked : Qt::Unchecked);
     }
     const bool expandable =
         LiEntityGetType(entity, nullptr) == kArchiveType || IsUnresolvedLink(entity) || HasShownChild(entity);
@@ -519,7 +526,8 @@ void LcTreeCtrl::mousePressEvent(QMouseEvent *e)
     m_clicked = item;
     StopRenameTimer();
     m_renamePending = false;
-    if (keys == 0 && item == caret && visualItemRect(item).contains(e->position().toPoint())) {
+    const QPoint at = e->position().toPoint();
+    if (keys == 0 && item == caret && visualItemRect(item).contains(at) && !HitsTickBox(item, at)) {
         // A plain click on the caret's label: a rename, unless a double
         // click follows.
         m_renamePending = true;
@@ -553,14 +561,95 @@ void LcTreeCtrl::mouseReleaseEvent(QMouseEvent *e)
         }
         m_clickPending = false;
         m_clicked = nullptr;
+        LFM_UpdateMessage(0x202, 0);
+        // A release on a tick box toggles every selected item that has one.
+        const QPoint at = e->position().toPoint();
+        if (m_tickBoxes && HitsTickBox(itemAt(at), at))
+            for (QTreeWidgetItem *item : SelectedItems())
+                if (item->data(0, Qt::CheckStateRole).isValid())
+                    ToggleCheckState(item, EntityOf(item));
         if (m_dragScroll)
             StopAutoScroll();
     }
     QTreeWidget::mouseReleaseEvent(e);
 }
 
+LcWidgetTreeCtrl *LcTreeCtrl::TreeWidget() const
+{
+    LcApplication *app = LfApp();
+    return app ? dynamic_cast<LcWidgetTreeCtrl *>(app->WidgetFromWinObject(const_cast<LcTreeCtrl *>(this)))
+               : nullptr;
+}
+
+bool LcTreeCtrl::HasTickBox(_LtEntity *entity) const
+{
+    if (!InMask(m_tickMask, entity))
+        return false;
+    if (m_hasTick)
+        return m_hasTick(entity) != 0;
+    LcWidgetTreeCtrl *widget = TreeWidget();
+    return !widget || widget->EntityHasTickBox(entity) != 0;
+}
+
+int LcTreeCtrl::TickValue(_LtEntity *entity) const
+{
+    if (m_tickValue)
+        return m_tickValue(entity);
+    LcWidgetTreeCtrl *widget = TreeWidget();
+    return widget ? widget->OnGetTickBoxValue(entity) : 0;
+}
+
+unsigned LcTreeCtrl::ToggleCheckState(QTreeWidgetItem *item, _LtEntity *entity)
+{
+    LcWidgetTreeCtrl *widget = m_tickToggle ? nullptr : TreeWidget();
+    if (!item || (!m_tickToggle && !widget))
+        return 0;
+    int changed = 0;
+    const int value =
+        m_tickToggle ? m_tickToggle(entity, &changed) : widget->OnTickBoxClick(entity, &changed);
+    item->setCheckState(0, value ? Qt::Checked : Qt::Unchecked);
+    if (changed)
+        LFM_UpdatePreview(0);
+    return 0;
+}
+
+bool LcTreeCtrl::HitsTickBox(const QTreeWidgetItem *item, const QPoint &point) const
+{
+    if (!item || !item->data(0, Qt::CheckStateRole).isValid())
+        return false;
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.rect = visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text(0);
+    return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this).contains(point);
+}
+
+bool LcTreeCtrl::ReportsKey(const QKeyEvent &e) const
+{
+    const bool copyOrPaste =
+        (e.modifiers() & Qt::ControlModifier) && (e.key() == Qt::Key_C || e.key() == Qt::Key_V);
+    if (!copyOrPaste || SelectedItems().empty())
+        return true;
+    _LtEntity *caret = EntityOf(currentItem());
+    return !caret || InMask(m_cutCopyMask, caret);
+}
+
+void LcTreeCtrl::keyReleaseEvent(QKeyEvent *e)
+{
+    LFM_UpdateMessage(0x101, LfVirtualKey(*e));
+    QTreeWidget::keyReleaseEvent(e);
+}
+
 void LcTreeCtrl::keyPressEvent(QKeyEvent *e)
 {
+    if (ReportsKey(*e))
+        LFM_UpdateMessage(0x100, LfVirtualKey(*e));
+    if (e->matches(QKeySequence::Copy)) {
+        // Copying is the parent's (entities, not the label's text).
+        e->accept();
+        return;
+    }
     QTreeWidgetItem *caret = currentItem();
     const bool shift = m_multiple && (e->modifiers() & Qt::ShiftModifier);
     switch (e->key()) {
@@ -799,6 +888,18 @@ unsigned LcTreeCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
         break;
     case kTickValueControl:
         m_tickValue = reinterpret_cast<TickBoxValueFunc>(value);
+        break;
+    case kTickToggleControl:
+        m_tickToggle = reinterpret_cast<TickBoxToggleFunc>(value);
+        break;
+    case kHasTickControl:
+        m_hasTick = reinterpret_cast<HasTickBoxFunc>(value);
+        break;
+    case kTickMaskControl:
+        m_tickMask = static_cast<_LtEntityMask *>(value);
+        break;
+    case kCutCopyMaskControl:
+        m_cutCopyMask = static_cast<_LtEntityMask *>(value);
         break;
     case kMenuConfControl:
         m_menuConfiguration = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
@@ -1060,6 +1161,7 @@ unsigned LcTreeCtrl::OnRclick(const QPoint &point)
     request.configuration = m_menuConfiguration;
     request.root = GetEntity();
     request.targets = targets;
+    request.cutCopyMask = m_cutCopyMask;
     request.agrees = [this, chain](unsigned command) {
         int answer = 0;
         return LFM_UpdateCanDoEntityOp(chain, &answer, static_cast<int>(command)) == 0 && answer != 0;

@@ -26,6 +26,7 @@
 #include <vector>
 
 class LcWidget;
+class LcWidgetTreeCtrl;
 struct _LtEntityMask;
 
 class LcTreeCtrl : public QTreeWidget, public LcOLEDT, public LcMsgMap, public LcEntityManager
@@ -40,10 +41,14 @@ public:
     static constexpr unsigned kShiftKey = 4, kControlKey = 8;
     // Control codes.
     static constexpr unsigned kFilterMaskControl = 0x10002, kTickValueControl = 0x10003,
-                              kAcceptEffectsControl = 0x10009, kSelectionMaskControl = 0x60007;
+                              kTickToggleControl = 0x10004, kAcceptEffectsControl = 0x10009,
+                              kCutCopyMaskControl = 0x1000B, kHasTickControl = 0x1000C,
+                              kTickMaskControl = 0x60005, kSelectionMaskControl = 0x60007;
     static constexpr int kEntityRole = Qt::UserRole + 1;
 
     using TickBoxValueFunc = int (*)(_LtEntity *);
+    using TickBoxToggleFunc = int (*)(_LtEntity *, int *);
+    using HasTickBoxFunc = int (*)(_LtEntity *);
 
     explicit LcTreeCtrl(QWidget *parent = nullptr);
     ~LcTreeCtrl() override;
@@ -66,6 +71,13 @@ public:
     bool IsSelectable(const QTreeWidgetItem *item) const;
     bool IsCutItem(const QTreeWidgetItem *item) const;
     unsigned UpdateSelection();
+
+    // Toggles the item's tick box through the toggle function, else the
+    // widget's OnTickBoxClick (nothing without either): a non-zero answer
+    // ticks it; a reported change asks the parent to update its preview.
+    unsigned ToggleCheckState(QTreeWidgetItem *item, _LtEntity *entity);
+    // Whether the point (viewport coordinates) is on the item's tick box.
+    bool HitsTickBox(const QTreeWidgetItem *item, const QPoint &point) const;
 
     // The selection, kept by the tree itself, in display order.
     std::vector<QTreeWidgetItem *> SelectedItems() const;
@@ -149,6 +161,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -171,6 +184,12 @@ private:
     unsigned EditItem(QTreeWidgetItem *item);
     std::vector<QTreeWidgetItem *> Shown() const;
     void InsertItems(QTreeWidgetItem *parent, QList<QTreeWidgetItem *> items);
+    LcWidgetTreeCtrl *TreeWidget() const;
+    bool HasTickBox(_LtEntity *entity) const;
+    int TickValue(_LtEntity *entity) const;
+    // Whether a key press goes up to the parent: Control+C and Control+V
+    // do not while the caret's entity is outside the cut-copy mask.
+    bool ReportsKey(const QKeyEvent &event) const;
 
     bool m_tickBoxes = false, m_rootHidden = false, m_multiple = false, m_sorted = true, m_dragScroll = false,
          m_clickPending = false;
@@ -181,8 +200,10 @@ private:
     int m_renameTimer = 0;
     int m_scrollTimer = 0, m_scrollTicks = 0;
     QPoint m_scrollPoint;
-    _LtEntityMask *m_filterMask, *m_selectionMask;
+    _LtEntityMask *m_filterMask, *m_selectionMask, *m_tickMask, *m_cutCopyMask;
     TickBoxValueFunc m_tickValue = nullptr;
+    TickBoxToggleFunc m_tickToggle = nullptr;
+    HasTickBoxFunc m_hasTick = nullptr;
     std::unordered_multimap<_LtEntity *, QTreeWidgetItem *> m_items, m_linkItems;
     std::vector<QTreeWidgetItem *> m_cut;
     int m_clipboardListener = 0;
