@@ -3,6 +3,7 @@
 
 #include "Api/LcApplication.h"
 #include "Api/LcWidget.h"
+#include "Widgets/LcTreeHistory.h"
 #include "Widgets/LcWidgetTreeCtrl.h"
 #include "OLE/LfEntityPaste.h"
 #include "OLE/LcOleMoveServer.h"
@@ -27,6 +28,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -141,6 +144,12 @@ LcTreeCtrl::LcTreeCtrl(QWidget *parent)
 
 LcTreeCtrl::~LcTreeCtrl()
 {
+    // The widget keeps what was expanded for the next tree it shows.
+    if (m_saveHistory)
+        if (LcWidgetTreeCtrl *widget = TreeWidget())
+            if (LcTreeHistory *history = CreateTreeHistory(nullptr, nullptr))
+                if (widget->AttachHistory(history, 0) != 0)
+                    delete history;
     StopRenameTimer();
     StopAutoScroll();
     LiEntityRefDestroy(m_answered);
@@ -210,6 +219,8 @@ void LcTreeCtrl::Unindex(QTreeWidgetItem *item)
         m_anchor = nullptr;
     if (m_clicked == item)
         m_clicked = nullptr;
+    if (m_historyItem == item)
+        m_historyItem = nullptr;
     for (int i = 0; i < item->childCount(); ++i)
         Unindex(item->child(i));
 }
@@ -312,7 +323,7 @@ unsigned LcTreeCtrl::UpdateControls(int incremental)
         m_items.clear();
         m_linkItems.clear();
         m_cut.clear();
-        m_anchor = m_clicked = nullptr;
+        m_anchor = m_clicked = m_historyItem = nullptr;
         clear();
         if (!m_rootHidden) {
             TreeAdd(GetEntity(), nullptr);
@@ -863,6 +874,8 @@ unsigned LcTreeCtrl::LFM_ModifyStyle(unsigned long long remove, unsigned long lo
     }
     if (named & kUnsorted)
         m_sorted = !on(kUnsorted);
+    if (named & kSaveHistory)
+        m_saveHistory = on(kSaveHistory);
     if (named & kDragAccept)
         m_acceptDrops = on(kDragAccept);
     if (named & kMultipleSelection) {
@@ -900,6 +913,15 @@ unsigned LcTreeCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
         break;
     case kCutCopyMaskControl:
         m_cutCopyMask = static_cast<_LtEntityMask *>(value);
+        break;
+    case kAttachHistoryControl:
+        if (value) {
+            m_historyItem = topLevelItem(0);
+            SetHistory(static_cast<const LcTreeHistory *>(value), nullptr);
+            if (m_historyItem)
+                scrollToItem(m_historyItem, QAbstractItemView::PositionAtTop);
+            horizontalScrollBar()->setValue(0);
+        }
         break;
     case kMenuConfControl:
         m_menuConfiguration = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
@@ -1108,6 +1130,67 @@ long LcTreeCtrl::CreateForWidget(LcWidget *widget, void *parent, const char *tit
     tree->show();
     widget->SetWindow(tree);
     return 0;
+}
+
+LcTreeHistory *LcTreeCtrl::CreateTreeHistory(LcTreeHistory *history, QTreeWidgetItem *start)
+{
+    QTreeWidgetItem *holder = start ? start->parent() : nullptr;
+    const int count = holder ? holder->childCount() : topLevelItemCount();
+    auto at = [&](int i) { return holder ? holder->child(i) : topLevelItem(i); };
+    const int first = start ? (holder ? holder->indexOfChild(start) : indexOfTopLevelItem(start)) : 0;
+    QTreeWidgetItem *firstVisible = itemAt(QPoint(1, 1));
+    LcTreeHistory *level = nullptr;
+    for (int i = first; i < count; ++i) {
+        QTreeWidgetItem *item = at(i);
+        if (!item->isExpanded() || item->childCount() == 0)
+            continue;
+        if (!level) {
+            level = history ? history->NewLevel() : new LcTreeHistory;
+            if (!level)
+                return nullptr;
+        }
+        if (level->AddName(LfEntityName(EntityOf(item)).c_str()) != 0)
+            continue;
+        if (item == firstVisible)
+            level->SetFirstVisible(level->Count() - 1);
+        CreateTreeHistory(level, item->child(0));
+    }
+    return level;
+}
+
+void LcTreeCtrl::SetHistory(const LcTreeHistory *history, QTreeWidgetItem *start)
+{
+    if (!history || history->Count() == 0)
+        return;
+    // Each name's places in the level, so an item finds its own (or a
+    // later one) without a walk over the names.
+    std::unordered_map<std::string, std::vector<int>> places;
+    for (int i = 0; i < history->Count(); ++i)
+        places[history->Name(i)].push_back(i);
+    QTreeWidgetItem *holder = start ? start->parent() : nullptr;
+    auto count = [&] { return holder ? holder->childCount() : topLevelItemCount(); };
+    auto at = [&](int i) { return holder ? holder->child(i) : topLevelItem(i); };
+    int next = 0;
+    for (int i = start ? (holder ? holder->indexOfChild(start) : indexOfTopLevelItem(start)) : 0;
+         i < count() && next < history->Count(); ++i) {
+        QTreeWidgetItem *item = at(i);
+        const auto found = places.find(LfEntityName(EntityOf(item)));
+        if (found == places.end())
+            continue;
+        const auto place = std::lower_bound(found->second.begin(), found->second.end(), next);
+        if (place == found->second.end())
+            continue;
+        const int index = *place;
+        // The expansion adds the children the first time.
+        item->setExpanded(true);
+        if (index == history->FirstVisible())
+            m_historyItem = item;
+        if (item->childCount() > 0)
+            SetHistory(history->Child(index), item->child(0));
+        // A later name leaves the place where it is.
+        if (index == next)
+            ++next;
+    }
 }
 
 unsigned LcTreeCtrl::EditRename(_LtEntity *entity)

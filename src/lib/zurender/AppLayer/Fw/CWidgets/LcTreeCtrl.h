@@ -27,6 +27,7 @@
 
 class LcWidget;
 class LcWidgetTreeCtrl;
+class LcTreeHistory;
 struct _LtEntityMask;
 
 class LcTreeCtrl : public QTreeWidget, public LcOLEDT, public LcMsgMap, public LcEntityManager
@@ -43,7 +44,11 @@ public:
     static constexpr unsigned kFilterMaskControl = 0x10002, kTickValueControl = 0x10003,
                               kTickToggleControl = 0x10004, kAcceptEffectsControl = 0x10009,
                               kCutCopyMaskControl = 0x1000B, kHasTickControl = 0x1000C,
-                              kTickMaskControl = 0x60005, kSelectionMaskControl = 0x60007;
+                              kTickMaskControl = 0x60005, kSelectionMaskControl = 0x60007,
+                              kAttachHistoryControl = 0x60001;
+    // Style bit: the expanded items go to the widget as a history when the
+    // tree is destroyed.
+    static constexpr unsigned long long kSaveHistory = 0x2000000;
     static constexpr int kEntityRole = Qt::UserRole + 1;
 
     using TickBoxValueFunc = int (*)(_LtEntity *);
@@ -126,6 +131,17 @@ public:
     // has none.
     unsigned EditRename(_LtEntity *entity);
 
+    // The names of the expanded items from start and its siblings (the
+    // top level when none), with their expanded children below them, as a
+    // new level of history (a new history when none is given); null when
+    // nothing there is expanded. The item first visible is marked.
+    LcTreeHistory *CreateTreeHistory(LcTreeHistory *history, QTreeWidgetItem *start);
+    // Expands the items whose names the history holds, level by level,
+    // from start and its siblings (the top level when none); the item
+    // marked as first visible becomes the history item.
+    void SetHistory(const LcTreeHistory *history, QTreeWidgetItem *start);
+    QTreeWidgetItem *HistoryItem() const { return m_historyItem; }
+
     // The right-click menu at a point of the viewport; the runner stands in
     // for the shown menu in tests. Answers the command carried out.
     void SetMenuRunner(LcEntityMenu::Runner runner) { m_menuRunner = std::move(runner); }
@@ -191,6 +207,8 @@ private:
     // do not while the caret's entity is outside the cut-copy mask.
     bool ReportsKey(const QKeyEvent &event) const;
 
+    bool m_saveHistory = true;
+    QTreeWidgetItem *m_historyItem = nullptr;
     bool m_tickBoxes = false, m_rootHidden = false, m_multiple = false, m_sorted = true, m_dragScroll = false,
          m_clickPending = false;
     QTreeWidgetItem *m_anchor = nullptr, *m_clicked = nullptr;
