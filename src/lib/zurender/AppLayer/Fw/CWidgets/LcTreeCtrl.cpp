@@ -34,7 +34,6 @@
 namespace
 {
 _LtEntityMask *const kAllKinds = reinterpret_cast<_LtEntityMask *>(5);
-constexpr unsigned kArchiveType = 5;
 constexpr int kExpandedOnceRole = Qt::UserRole + 2, kCutRole = Qt::UserRole + 3;
 constexpr unsigned kMoveDropFlag = 0x10, kLinkDropFlag = 0x20;
 
@@ -112,10 +111,7 @@ LcTreeCtrl::LcTreeCtrl(QWidget *parent)
     setHeaderHidden(true);
     // The view selects nothing itself: the tree's own rules decide.
     setSelectionMode(QAbstractItemView::NoSelection);
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
-        if (!ExpandedOnce(item))
-            ExpandEntity(EntityOf(item), item);
-    });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { OpenOnce(item); });
     // What a collapse hides leaves the selection.
     connect(this, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *item) {
         std::vector<QTreeWidgetItem *> below{item};
@@ -237,8 +233,7 @@ QTreeWidgetItem *LcTreeCtrl::MakeItem(_LtEntity *entity, QTreeWidgetItem *parent
         // A non-zero value is ticked, as in the list.
         item->setCheckState(0, TickValue(entity) ? Qt::Checked : Qt::Unchecked);
     }
-    const bool expandable =
-        LiEntityGetType(entity, nullptr) == kArchiveType || IsUnresolvedLink(entity) || HasShownChild(entity);
+    const bool expandable = LfEntityIsArchive(entity) || IsUnresolvedLink(entity) || HasShownChild(entity);
     item->setChildIndicatorPolicy(expandable ? QTreeWidgetItem::ShowIndicator
                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
     if (insert)
@@ -309,12 +304,24 @@ unsigned LcTreeCtrl::ExpandEntity(_LtEntity *entity, QTreeWidgetItem *item)
         }
         InsertItems(item, batch);
     }
-    if (LiEntityGetType(entity, nullptr) != kArchiveType && !IsUnresolvedLink(entity)) {
+    if (!LfEntityIsArchive(entity) && !IsUnresolvedLink(entity)) {
         item->setData(0, kExpandedOnceRole, true);
         if (added == 0)
             item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
     }
     return 0;
+}
+
+void LcTreeCtrl::OpenOnce(QTreeWidgetItem *item)
+{
+    if (ExpandedOnce(item))
+        return;
+    ExpandEntity(EntityOf(item), item);
+    // An archive or an unresolved link stays unopened while it shows no
+    // children, so the next opening reads the kit again; once it shows
+    // some, opening it again must not add them a second time.
+    if (item->childCount() > 0)
+        item->setData(0, kExpandedOnceRole, true);
 }
 
 unsigned LcTreeCtrl::UpdateControls(int incremental)
@@ -328,8 +335,12 @@ unsigned LcTreeCtrl::UpdateControls(int incremental)
         if (!m_rootHidden) {
             TreeAdd(GetEntity(), nullptr);
         } else {
+            // One batch, ordered once: the view takes the rows together.
+            QList<QTreeWidgetItem *> batch;
             for (_LtEntity *child : Children(GetEntity()))
-                TreeAdd(child, nullptr);
+                if (child && Passes(child))
+                    batch.append(MakeItem(child, nullptr, false));
+            InsertItems(nullptr, batch);
         }
         return 0;
     }
@@ -917,6 +928,9 @@ unsigned LcTreeCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
     case kAttachHistoryControl:
         if (value) {
             m_historyItem = topLevelItem(0);
+            // With a layout pending the view only notes each expansion and
+            // lays the rows out once, after the last.
+            scheduleDelayedItemsLayout();
             SetHistory(static_cast<const LcTreeHistory *>(value), nullptr);
             if (m_historyItem)
                 scrollToItem(m_historyItem, QAbstractItemView::PositionAtTop);
@@ -1181,7 +1195,8 @@ void LcTreeCtrl::SetHistory(const LcTreeHistory *history, QTreeWidgetItem *start
         if (place == found->second.end())
             continue;
         const int index = *place;
-        // The expansion adds the children the first time.
+        // The children go in before the item opens (cheaper for the view).
+        OpenOnce(item);
         item->setExpanded(true);
         if (index == history->FirstVisible())
             m_historyItem = item;

@@ -200,6 +200,8 @@ private:
     unsigned EditItem(QTreeWidgetItem *item);
     std::vector<QTreeWidgetItem *> Shown() const;
     void InsertItems(QTreeWidgetItem *parent, QList<QTreeWidgetItem *> items);
+    // Adds the item's children the first time it opens.
+    void OpenOnce(QTreeWidgetItem *item);
     LcWidgetTreeCtrl *TreeWidget() const;
     bool HasTickBox(_LtEntity *entity) const;
     int TickValue(_LtEntity *entity) const;
