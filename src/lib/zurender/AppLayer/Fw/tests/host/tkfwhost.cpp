@@ -36,8 +36,8 @@
 //   --complete PID SERIAL KEY  tells the process of that id and serial (hex)
 //                that the entity of KEY was moved here, and prints 1 when
 //                it confirmed, else 0;
-//   --buttons, --tree-list, --explorer, --name  open one control each for
-//                xdotool (TkFwHostControls.h);
+//   --buttons, --tree-list, --explorer, --name, --library NAME  open one
+//                control each for xdotool (TkFwHostControls.h);
 //   --widget TYPE [FIXTURE]  opens a widget of the editor widget library by
 //                its type number over a kit fixture (TkFwHostWidget.h).
 // It ends the framework and answers 0, or 1 when something could not start.
@@ -95,7 +95,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: tkfwhost [--notify group] [--types] [--hyperlink text] [--frame] [--dialog]\n"
                  "       [--list] [--tree] [--read-entities headers full] [--complete pid serial key]\n"
-                 "       [--debug-browser] [--buttons] [--tree-list] [--explorer] [--name]\n"
+                 "       [--debug-browser] [--buttons] [--tree-list] [--explorer] [--name] [--library a|b]\n"
                  "       [--widget type [plastic|sky]]\n");
     return 2;
 }
@@ -411,6 +411,8 @@ int main(int argc, char **argv)
             status = TkFwHostExplorer();
         } else if (std::strcmp(argv[i], "--name") == 0) {
             status = TkFwHostName();
+        } else if (std::strcmp(argv[i], "--library") == 0 && i + 1 < argc) {
+            status = TkFwHostLibrary(argv[++i]);
         } else if (std::strcmp(argv[i], "--widget") == 0 && i + 1 < argc) {
             char *end = nullptr;
             const unsigned long type = std::strtoul(argv[++i], &end, 10);
