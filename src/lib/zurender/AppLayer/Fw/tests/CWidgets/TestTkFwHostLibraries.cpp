@@ -2,13 +2,17 @@
 // xdotool copies and cuts entities through the right-click menus of one
 // and pastes them into the other, and drags them across; the hosts print
 // their libraries' children. A copy leaves the source as it is; a cut or a
-// move leaves the source without the entity, destroyed once.
+// move leaves the source without the entity, destroyed once; text another
+// program puts on the clipboard ends a cut and no drag takes it away.
 #include "TkFwHostRoad.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -30,6 +34,22 @@ bool WaitForChildren(const std::string &path, const std::string &wanted)
         usleep(50000);
     }
     return false;
+}
+
+// A program's path from PATH, as a shell finds it.
+std::string OnPath(const std::string &program)
+{
+    const char *path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin";
+    size_t from = 0;
+    while (from <= folders.size()) {
+        const size_t to = std::min(folders.find(':', from), folders.size());
+        const std::string candidate = folders.substr(from, to - from) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        from = to + 1;
+    }
+    return program;
 }
 
 bool WaitForLine(const std::string &path, const std::string &wanted)
@@ -112,6 +132,36 @@ protected:
         Press(host, over, "3");
         Press(host, "menu " + std::to_string(menu) + " " + std::to_string(command), "1");
     }
+    // Drags the entity of the first host onto the second's empty space,
+    // with the key held; the button goes up once the second host has taken
+    // two moves of the drag, so the first knows it accepts.
+    void Drag(const char *entity, const char *modifier)
+    {
+        std::string ax, ay, bx, by;
+        Point(0, std::string("item ") + entity, &ax, &ay);
+        Point(1, "empty", &bx, &by);
+        if (modifier) {
+            ASSERT_EQ(TkFwHostXdotool({"keydown", modifier}), 0);
+        }
+        ASSERT_EQ(TkFwHostXdotool({"mousemove", "--sync", ax, ay, "mousedown", "1"}), 0);
+        // Past the drag distance inside the source, then over the target.
+        for (int step = 1; step <= 4; ++step)
+            ASSERT_EQ(TkFwHostXdotool({"mousemove", "--sync", std::to_string(std::stoi(ax) + step * 20),
+                                       std::to_string(std::stoi(ay) + step * 4)}),
+                      0);
+        ASSERT_EQ(TkFwHostXdotool({"mousemove", "--sync", bx, by}), 0);
+        ASSERT_TRUE(WaitForLine(m_out[1], "drag " + std::to_string(m_moves + 1))) << Printed();
+        ASSERT_EQ(TkFwHostXdotool({"mousemove", "--sync", std::to_string(std::stoi(bx) + 3), by}), 0);
+        ASSERT_TRUE(WaitForLine(m_out[1], "drag " + std::to_string(m_moves + 2))) << Printed();
+        ASSERT_EQ(TkFwHostXdotool({"mouseup", "1"}), 0);
+        if (modifier) {
+            ASSERT_EQ(TkFwHostXdotool({"keyup", modifier}), 0);
+        }
+        // The next drag counts on from the last move printed.
+        const std::string printed = TkFwHostRead(m_out[1]);
+        m_moves = std::stoi(printed.substr(printed.rfind("drag ") + 5));
+    }
+    int m_moves = 0;
     char m_folder[32] = "/tmp/tkfwhost-lib-XXXXXX";
     std::vector<std::string> m_out, m_err;
     TkTestRunningProgram m_hosts[2];
@@ -148,35 +198,44 @@ TEST_F(TkFwHostLibraries, ADragCopiesIntoTheOtherHostAndAShiftDragMoves)
         {"plain drag", nullptr, "woods", "woods glass brick", "woods stone"},
         {"shift drag", "shift", "glass", "woods brick", "glass woods stone"},
     };
-    int moves = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::string ax, ay, bx, by;
-        Point(0, std::string("item ") + c.dragged, &ax, &ay);
-        Point(1, "empty", &bx, &by);
-        if (c.modifier) {
-            ASSERT_EQ(TkFwHostXdotool({"keydown", c.modifier}), 0);
-        }
-        ASSERT_EQ(TkFwHostXdotool({"mousemove", "--sync", ax, ay, "mousedown", "1"}), 0);
-        // Past the drag distance inside the source, then over the target.
-        for (int step = 1; step <= 4; ++step)
-            ASSERT_EQ(TkFwHostXdotool({"mousemove", "--sync", std::to_string(std::stoi(ax) + step * 20),
-                                       std::to_string(std::stoi(ay) + step * 4)}),
-                      0);
-        ASSERT_EQ(TkFwHostXdotool({"mousemove", "--sync", bx, by}), 0);
-        // The target has taken two moves of the drag before the button
-        // goes up, so the source knows it accepts.
-        ASSERT_TRUE(WaitForLine(m_out[1], "drag " + std::to_string(moves + 1))) << Printed();
-        ASSERT_EQ(TkFwHostXdotool({"mousemove", "--sync", std::to_string(std::stoi(bx) + 3), by}), 0);
-        ASSERT_TRUE(WaitForLine(m_out[1], "drag " + std::to_string(moves + 2))) << Printed();
-        ASSERT_EQ(TkFwHostXdotool({"mouseup", "1"}), 0);
-        if (c.modifier) {
-            ASSERT_EQ(TkFwHostXdotool({"keyup", c.modifier}), 0);
-        }
+        Drag(c.dragged, c.modifier);
         ASSERT_TRUE(WaitForChildren(m_out[1], c.target)) << Printed();
         ASSERT_TRUE(WaitForChildren(m_out[0], c.source)) << Printed();
-        // The drag counts go on from the last one printed.
-        const std::string printed = TkFwHostRead(m_out[1]);
-        moves = std::stoi(printed.substr(printed.rfind("drag ") + 5));
     }
+}
+
+TEST_F(TkFwHostLibraries, TextAnotherProgramCopiedUndimsACutAndSurvivesADrag)
+{
+    Choose(0, "item brick", 1, kCut);
+    ASSERT_TRUE(WaitForLine(m_out[0], "cut 1")) << Printed();
+    const std::string text = std::string(m_folder) + "/text";
+    {
+        std::ofstream out(text);
+        out << "outside";
+    }
+    const std::map<std::string, std::string> display = {{"DISPLAY", TkTestDisplay::GetName()}};
+    // xclip keeps the text on offer from a child of its own until another
+    // program takes the clipboard (the display's end ends it); the parent
+    // ends at once.
+    TkTestRunningProgram xclip;
+    const std::string xclipOut = std::string(m_folder) + "/xclip";
+    ASSERT_TRUE(
+        xclip.Start({OnPath("xclip"), "-selection", "clipboard", "-i", text}, display, xclipOut, xclipOut));
+    ASSERT_EQ(xclip.Wait(60), 0) << TkFwHostRead(xclipOut);
+    unlink(xclipOut.c_str());
+    unlink(text.c_str());
+    ASSERT_TRUE(WaitForLine(m_out[0], "cut 0")) << Printed();
+    std::string read;
+    ASSERT_EQ(TkTestRunProgram({"xclip", "-o", "-selection", "clipboard"}, &read, display), 0);
+    EXPECT_EQ(read, "outside");
+    // Nothing was cut any more: the brick stays where it is.
+    EXPECT_EQ(TkFwHostRead(m_out[0]).find("children woods glass\n"), std::string::npos);
+
+    Drag("woods", nullptr);
+    ASSERT_TRUE(WaitForChildren(m_out[1], "woods stone")) << Printed();
+    read.clear();
+    ASSERT_EQ(TkTestRunProgram({"xclip", "-o", "-selection", "clipboard"}, &read, display), 0);
+    EXPECT_EQ(read, "outside");
 }

@@ -368,7 +368,13 @@ int TkFwHostLibrary(const char *name)
         // The library's children, printed when they change (a paste, or
         // the completion of a move another process took).
         std::string last;
-        auto report = [tree, library, &last] {
+        int cut = 0;
+        auto report = [tree, library, &last, &cut] {
+            if (tree->CutCount() != cut) {
+                cut = tree->CutCount();
+                std::printf("cut %d\n", cut);
+                Flush();
+            }
             const std::string names = ChildNames(library);
             if (names == last)
                 return;

@@ -24,6 +24,7 @@
 //                is pasted or dropped into the library; prints "item NAME X
 //                Y" per top-level row and "empty X Y" below the rows, then
 //                "children NAMES" whenever the library's children change,
+//                "cut N" when the count of dimmed cut items changes,
 //                "drag N" for the N-th move of a drag over the tree, and
 //                "menu N COMMAND X Y" for each entry of the N-th
 //                right-click menu while it is open; ends on Control+Q.
