@@ -398,7 +398,7 @@ unsigned LfTerminate()
     g_app = nullptr;
     // The move server's socket goes with the framework, so no stale socket
     // is left in the runtime folder when the program ends.
-    LcOleMoveServer::Instance().Stop();
+    LcOleMoveServer::StopIfMade();
     return result;
 }
 

@@ -156,7 +156,7 @@ TEST_F(LcTreeCtrlHistoryTest, ADestroyedTreeLeavesItsHistoryAndTheNextTreeOpensT
 
     // Without the style bit a destroyed tree leaves nothing.
     ASSERT_EQ(widget.EnableAutoCreateHistory(0), 0u);
-    widget.DetachHistory();
+    delete widget.DetachHistory();
     delete next;
     EXPECT_EQ(widget.GetHistory(), nullptr);
 }
