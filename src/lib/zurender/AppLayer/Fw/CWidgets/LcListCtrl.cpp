@@ -403,7 +403,10 @@ void LcListCtrl::keyPressEvent(QKeyEvent *e)
         return;
     }
     QListWidget::keyPressEvent(e);
-    switch (e->key()) {
+    // Control+A selects every item only with multiple selection; the
+    // selection then goes up as after an arrow key.
+    const bool selectAll = e->matches(QKeySequence::SelectAll) && m_multiple;
+    switch (selectAll ? Qt::Key_Down : e->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:

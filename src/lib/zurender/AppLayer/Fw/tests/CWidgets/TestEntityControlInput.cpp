@@ -361,3 +361,34 @@ TEST_F(EntityControlInputTest, ControlCInTheTreeOrTheListLeavesTheClipboardToThe
     }
     QGuiApplication::clipboard()->clear();
 }
+
+TEST_F(EntityControlInputTest, ControlASelectsTheWholeListOnlyWithMultipleSelectionAndReportsIt)
+{
+    auto *list = new LcListCtrl(m_parent.get());
+    list->setGeometry(0, 0, 300, 400);
+    list->LFM_SetActive(1, 0);
+    list->LFM_SetEntity(m_root, 1);
+    list->show();
+    list->setFocus();
+    struct Case
+    {
+        const char *name;
+        bool multiple;
+        size_t selected;
+        int reports;
+    };
+    const Case cases[] = {{"single selection", false, 0, 0}, {"multiple selection", true, 4, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        list->LFM_ModifyStyle(c.multiple ? 0 : LcListCtrl::kMultipleSelection,
+                              c.multiple ? LcListCtrl::kMultipleSelection : 0);
+        list->clearSelection();
+        m_parent->received.clear();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(static_cast<size_t>(list->selectedItems().size()), c.selected);
+        EXPECT_EQ(m_parent->Count(LcFwId::LFM_UpdateSelectEntity), c.reports);
+        if (c.reports) {
+            EXPECT_EQ(m_parent->entities.size(), c.selected);
+        }
+    }
+}
