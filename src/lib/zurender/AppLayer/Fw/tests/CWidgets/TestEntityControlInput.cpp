@@ -3,12 +3,16 @@
 // back while the current entity is outside the cut-copy mask, the left
 // button's release; and the tree's tick boxes, toggled on release for the
 // selected items that carry one, through the toggle function or the
-// widget's own answers.
+// widget's own answers; and the name control's edit, which reports its key
+// ups and releases.
 #include "FwTestSupport.h"
 
 #include "CWidgets/LcListCtrl.h"
+#include "CWidgets/LcName.h"
 #include "CWidgets/LcTreeCtrl.h"
+#include "Misc/LcEditName.h"
 #include "Widgets/LcWidgetListCtrl.h"
+#include "Widgets/LcWidgetName.h"
 #include "Widgets/LcWidgetTreeCtrl.h"
 #include "sn_api.h"
 
@@ -391,4 +395,22 @@ TEST_F(EntityControlInputTest, ControlASelectsTheWholeListOnlyWithMultipleSelect
             EXPECT_EQ(m_parent->entities.size(), c.selected);
         }
     }
+}
+
+TEST_F(EntityControlInputTest, TheNameControlsEditReportsKeyUpsByTheirNumbersAndItsRelease)
+{
+    LcWidgetName widget;
+    ASSERT_EQ(widget.Create(m_parent.get(), "", 1), 0u);
+    ASSERT_EQ(widget.MoveWindow(0, 0, 300, 30, 1), 0u);
+    ASSERT_EQ(widget.SetActive(1, 0), 0u);
+    auto *control = dynamic_cast<LcName *>(widget.GetWindow());
+    ASSERT_NE(control, nullptr);
+    LcEditName *edit = control->Edit();
+    edit->setFocus();
+    m_parent->reports.clear();
+    QTest::keyClick(edit, Qt::Key_A);
+    QTest::keyClick(edit, Qt::Key_Left);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(m_parent->reports,
+              (std::vector<std::pair<unsigned, long>>{{0x101u, 65l}, {0x101u, 37l}, {0x202u, 0l}}));
 }
