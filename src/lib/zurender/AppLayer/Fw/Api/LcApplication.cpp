@@ -14,6 +14,7 @@
 #include "CWidgets/LcDropZone.h"
 #include "CWidgets/LcPreview.h"
 #include "Managers/LcPreviewManager.h"
+#include "OLE/LcOleMoveServer.h"
 #include "CWidgets/LcTreeList.h"
 #include "CWidgets/LcButtons.h"
 #include "CWidgets/LcControlBar.h"
@@ -395,6 +396,9 @@ unsigned LfTerminate()
     const unsigned result = g_app->Terminate();
     delete g_app;
     g_app = nullptr;
+    // The move server's socket goes with the framework, so no stale socket
+    // is left in the runtime folder when the program ends.
+    LcOleMoveServer::StopIfMade();
     return result;
 }
 

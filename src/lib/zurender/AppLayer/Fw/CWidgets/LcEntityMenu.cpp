@@ -27,7 +27,6 @@ constexpr Kept kKept[] = {
     {LcEntityMenu::kApply, 0x400}, {LcEntityMenu::kEdit, 0x800},
 };
 constexpr unsigned kNewSubMenuBit = 0x200;
-constexpr unsigned kArchiveType = 5;
 } // namespace
 
 unsigned LcEntityMenu::Exec(QMenu *popup, QPoint global)
@@ -111,7 +110,7 @@ std::unique_ptr<QMenu> LcEntityMenu::Build(const Request &r, QMenu **out)
         enable(kPaste, (r.list || one) && CanPasteInto(first) && agrees(kPaste));
         enable(kDelete, LfEntityCanDelete(chain) && agrees(kDelete));
         enable(kRegenerate, LfEntityHaveReadAccess(chain));
-        enable(kSave, (r.list || one) && LiEntityGetType(first, nullptr) == kArchiveType);
+        enable(kSave, (r.list || one) && LfEntityIsArchive(first));
         enable(kApply, r.list || one);
         if (r.list)
             enable(kEdit, LfEntityHaveWriteAccess(chain));

@@ -11,6 +11,7 @@
 #include "OLE/LfOleDataSource.h"
 #include "CWidgets/LcEntityRenameDelegate.h"
 #include "Utils/LfEntityHelpers.h"
+#include "Utils/LfVirtualKey.h"
 #include "lisesman.h"
 #include "lisystem.h"
 #include "sn_api.h"
@@ -97,7 +98,8 @@ _LtEntityRef *One(_LtEntity *entity)
 }
 } // namespace
 
-LcListCtrl::LcListCtrl(QWidget *parent) : QListWidget(parent), m_filterMask(kAllKinds)
+LcListCtrl::LcListCtrl(QWidget *parent)
+    : QListWidget(parent), m_filterMask(kAllKinds), m_tickMask(kAllKinds), m_cutCopyMask(kAllKinds)
 {
     m_skipLeaves = 1;
     setIconSize(QSize(kLargeIcon, kLargeIcon));
@@ -160,10 +162,12 @@ bool LcListCtrl::Accepts(_LtEntity *entity, bool) const
 void LcListCtrl::AddItem(_LtEntity *entity, bool parentItem)
 {
     auto *item = new LcListItem(entity, parentItem, parentItem ? QStringLiteral("..") : NameOf(entity));
-    if (!parentItem && m_tickBoxes && (!m_hasTick || m_hasTick(entity))) {
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    // The list toggles tick boxes itself, through its functions: the view
+    // must not flip them on a click.
+    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    if (!parentItem && m_tickBoxes && HasTickBox(entity)) {
         // A non-zero value is ticked.
-        item->setCheckState(m_tickValue && m_tickValue(entity) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(TickValue(entity) ? Qt::Checked : Qt::Unchecked);
     }
     addItem(item);
 }
@@ -231,10 +235,12 @@ bool LcListCtrl::IsParentItem(int index) const
 unsigned LcListCtrl::ToggleCheckState(int index, _LtEntity *entity)
 {
     QListWidgetItem *it = item(index);
-    if (!it || !m_tickToggle)
+    LcWidgetListCtrl *widget = m_tickToggle ? nullptr : ListWidget();
+    if (!it || (!m_tickToggle && !widget))
         return 0;
     int changed = 0;
-    const int value = m_tickToggle(entity, &changed);
+    const int value =
+        m_tickToggle ? m_tickToggle(entity, &changed) : widget->OnTickBoxClick(entity, &changed);
     it->setCheckState(value ? Qt::Checked : Qt::Unchecked);
     if (changed)
         LFM_UpdatePreview(0);
@@ -277,7 +283,7 @@ unsigned LcListCtrl::UpdateSelection(int)
 
 bool LcListCtrl::HitsTickBox(QListWidgetItem *it, const QPoint &point)
 {
-    if (!it || !(it->flags() & Qt::ItemIsUserCheckable))
+    if (!it || !it->data(Qt::CheckStateRole).isValid())
         return false;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
@@ -335,14 +341,72 @@ void LcListCtrl::mouseDoubleClickEvent(QMouseEvent *e)
         Step(false);
 }
 
+LcWidgetListCtrl *LcListCtrl::ListWidget() const
+{
+    LcApplication *app = LfApp();
+    return app ? dynamic_cast<LcWidgetListCtrl *>(app->WidgetFromWinObject(const_cast<LcListCtrl *>(this)))
+               : nullptr;
+}
+
+bool LcListCtrl::HasTickBox(_LtEntity *entity) const
+{
+    if (!InMask(m_tickMask, entity))
+        return false;
+    if (m_hasTick)
+        return m_hasTick(entity) != 0;
+    LcWidgetListCtrl *widget = ListWidget();
+    return !widget || widget->EntityHasTickBox(entity) != 0;
+}
+
+int LcListCtrl::TickValue(_LtEntity *entity) const
+{
+    if (m_tickValue)
+        return m_tickValue(entity);
+    LcWidgetListCtrl *widget = ListWidget();
+    return widget ? widget->OnGetTickBoxValue(entity) : 0;
+}
+
+bool LcListCtrl::ReportsKey(const QKeyEvent &e) const
+{
+    const bool copyOrPaste =
+        (e.modifiers() & Qt::ControlModifier) && (e.key() == Qt::Key_C || e.key() == Qt::Key_V);
+    if (!copyOrPaste)
+        return true;
+    _LtEntity *current = CurrentEntity();
+    return !current || InMask(m_cutCopyMask, current);
+}
+
+void LcListCtrl::keyReleaseEvent(QKeyEvent *e)
+{
+    LFM_UpdateMessage(0x101, LfVirtualKey(*e));
+    QListWidget::keyReleaseEvent(e);
+}
+
+void LcListCtrl::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        LFM_UpdateMessage(0x202, 0);
+    QListWidget::mouseReleaseEvent(e);
+}
+
 void LcListCtrl::keyPressEvent(QKeyEvent *e)
 {
+    if (ReportsKey(*e))
+        LFM_UpdateMessage(0x100, LfVirtualKey(*e));
+    if (e->matches(QKeySequence::Copy)) {
+        // Copying is the parent's (entities, not the label's text).
+        e->accept();
+        return;
+    }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && CurrentEntity()) {
         Step(true);
         return;
     }
     QListWidget::keyPressEvent(e);
-    switch (e->key()) {
+    // Control+A selects every item only with multiple selection; the
+    // selection then goes up as after an arrow key.
+    const bool selectAll = e->matches(QKeySequence::SelectAll) && m_multiple;
+    switch (selectAll ? Qt::Key_Down : e->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
@@ -465,6 +529,12 @@ unsigned LcListCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
         break;
     case kHasTickControl:
         m_hasTick = reinterpret_cast<HasTickBoxFunc>(value);
+        break;
+    case kTickMaskControl:
+        m_tickMask = static_cast<_LtEntityMask *>(value);
+        break;
+    case kCutCopyMaskControl:
+        m_cutCopyMask = static_cast<_LtEntityMask *>(value);
         break;
     case kViewModeControl: {
         const bool icons = reinterpret_cast<uintptr_t>(value) & kIconViewBit;
@@ -760,6 +830,7 @@ unsigned LcListCtrl::OnRclick(const QPoint &point)
     request.configuration = m_menuConfiguration;
     request.root = GetEntity();
     request.list = true;
+    request.cutCopyMask = m_cutCopyMask;
     // The selection, else the root alone (with the entity commands greyed).
     _LtEntityRef *targets = SelectedRef();
     for (_LtEntityRef *n = targets; n; n = n->next)

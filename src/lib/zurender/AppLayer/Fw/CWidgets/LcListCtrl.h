@@ -18,6 +18,7 @@
 #include <functional>
 
 class LcWidget;
+class LcWidgetListCtrl;
 struct _LtEntityMask;
 
 class LcListCtrl : public QListWidget, public LcOLEDT, public LcMsgMap, public LcEntityManager
@@ -31,8 +32,9 @@ public:
     // Control codes.
     static constexpr unsigned kFilterMaskControl = 0x10002, kTickValueControl = 0x10003,
                               kTickToggleControl = 0x10004, kViewModeControl = 0x10006,
-                              kAcceptEffectsControl = 0x10009, kHasTickControl = 0x1000C,
-                              kFilterFuncControl = 0x50001;
+                              kAcceptEffectsControl = 0x10009, kCutCopyMaskControl = 0x1000B,
+                              kHasTickControl = 0x1000C, kFilterFuncControl = 0x50001,
+                              kTickMaskControl = 0x50005;
     // The item data role of an item's entity.
     static constexpr int kEntityRole = Qt::UserRole + 1;
 
@@ -131,6 +133,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -143,10 +147,16 @@ private:
     void Step(bool byKey);
     _LtEntity *CurrentEntity() const;
     bool HitsTickBox(QListWidgetItem *item, const QPoint &point);
+    LcWidgetListCtrl *ListWidget() const;
+    bool HasTickBox(_LtEntity *entity) const;
+    int TickValue(_LtEntity *entity) const;
+    // Whether a key press goes up to the parent: Control+C and Control+V
+    // do not while the current entity is outside the cut-copy mask.
+    bool ReportsKey(const QKeyEvent &event) const;
 
     bool m_tickBoxes = false, m_showParent = false, m_showLeaves = false, m_internalUpdate = false,
          m_multiple = false, m_sortingOff = false, m_stepping = false;
-    _LtEntityMask *m_filterMask;
+    _LtEntityMask *m_filterMask, *m_tickMask, *m_cutCopyMask;
     TickBoxValueFunc m_tickValue = nullptr;
     TickBoxToggleFunc m_tickToggle = nullptr;
     HasTickBoxFunc m_hasTick = nullptr;

@@ -3,12 +3,14 @@
 
 #include "Api/LcApplication.h"
 #include "Api/LcWidget.h"
+#include "Widgets/LcTreeHistory.h"
 #include "Widgets/LcWidgetTreeCtrl.h"
 #include "OLE/LfEntityPaste.h"
 #include "OLE/LcOleMoveServer.h"
 #include "OLE/LfOleDataSource.h"
 #include "CWidgets/LcEntityRenameDelegate.h"
 #include "Utils/LfEntityHelpers.h"
+#include "Utils/LfVirtualKey.h"
 #include "lisesman.h"
 #include "lisystem.h"
 #include "sn_api.h"
@@ -20,15 +22,18 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace
 {
 _LtEntityMask *const kAllKinds = reinterpret_cast<_LtEntityMask *>(5);
-constexpr unsigned kArchiveType = 5;
 constexpr int kExpandedOnceRole = Qt::UserRole + 2, kCutRole = Qt::UserRole + 3;
 constexpr unsigned kMoveDropFlag = 0x10, kLinkDropFlag = 0x20;
 
@@ -100,15 +105,13 @@ constexpr int kScrollInterval = 100;
 } // namespace
 
 LcTreeCtrl::LcTreeCtrl(QWidget *parent)
-    : QTreeWidget(parent), m_filterMask(kAllKinds), m_selectionMask(kAllKinds)
+    : QTreeWidget(parent), m_filterMask(kAllKinds), m_selectionMask(kAllKinds), m_tickMask(kAllKinds),
+      m_cutCopyMask(kAllKinds)
 {
     setHeaderHidden(true);
     // The view selects nothing itself: the tree's own rules decide.
     setSelectionMode(QAbstractItemView::NoSelection);
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
-        if (!ExpandedOnce(item))
-            ExpandEntity(EntityOf(item), item);
-    });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { OpenOnce(item); });
     // What a collapse hides leaves the selection.
     connect(this, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *item) {
         std::vector<QTreeWidgetItem *> below{item};
@@ -137,6 +140,12 @@ LcTreeCtrl::LcTreeCtrl(QWidget *parent)
 
 LcTreeCtrl::~LcTreeCtrl()
 {
+    // The widget keeps what was expanded for the next tree it shows.
+    if (m_saveHistory)
+        if (LcWidgetTreeCtrl *widget = TreeWidget())
+            if (LcTreeHistory *history = CreateTreeHistory(nullptr, nullptr))
+                if (widget->AttachHistory(history, 0) != 0)
+                    delete history;
     StopRenameTimer();
     StopAutoScroll();
     LiEntityRefDestroy(m_answered);
@@ -206,6 +215,8 @@ void LcTreeCtrl::Unindex(QTreeWidgetItem *item)
         m_anchor = nullptr;
     if (m_clicked == item)
         m_clicked = nullptr;
+    if (m_historyItem == item)
+        m_historyItem = nullptr;
     for (int i = 0; i < item->childCount(); ++i)
         Unindex(item->child(i));
 }
@@ -215,12 +226,14 @@ QTreeWidgetItem *LcTreeCtrl::MakeItem(_LtEntity *entity, QTreeWidgetItem *parent
     auto *item = new LcTreeItem;
     item->setText(0, NameOf(entity));
     item->setData(0, kEntityRole, QVariant::fromValue(static_cast<void *>(entity)));
-    if (m_tickBoxes) {
+    // The tree toggles tick boxes itself, through its functions: the view
+    // must not flip them on a click.
+    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    if (m_tickBoxes && HasTickBox(entity)) {
         // A non-zero value is ticked, as in the list.
-        item->setCheckState(0, m_tickValue && m_tickValue(entity) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(0, TickValue(entity) ? Qt::Checked : Qt::Unchecked);
     }
-    const bool expandable =
-        LiEntityGetType(entity, nullptr) == kArchiveType || IsUnresolvedLink(entity) || HasShownChild(entity);
+    const bool expandable = LfEntityIsArchive(entity) || IsUnresolvedLink(entity) || HasShownChild(entity);
     item->setChildIndicatorPolicy(expandable ? QTreeWidgetItem::ShowIndicator
                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
     if (insert)
@@ -291,12 +304,24 @@ unsigned LcTreeCtrl::ExpandEntity(_LtEntity *entity, QTreeWidgetItem *item)
         }
         InsertItems(item, batch);
     }
-    if (LiEntityGetType(entity, nullptr) != kArchiveType && !IsUnresolvedLink(entity)) {
+    if (!LfEntityIsArchive(entity) && !IsUnresolvedLink(entity)) {
         item->setData(0, kExpandedOnceRole, true);
         if (added == 0)
             item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
     }
     return 0;
+}
+
+void LcTreeCtrl::OpenOnce(QTreeWidgetItem *item)
+{
+    if (ExpandedOnce(item))
+        return;
+    ExpandEntity(EntityOf(item), item);
+    // An archive or an unresolved link stays unopened while it shows no
+    // children, so the next opening reads the kit again; once it shows
+    // some, opening it again must not add them a second time.
+    if (item->childCount() > 0)
+        item->setData(0, kExpandedOnceRole, true);
 }
 
 unsigned LcTreeCtrl::UpdateControls(int incremental)
@@ -305,13 +330,17 @@ unsigned LcTreeCtrl::UpdateControls(int incremental)
         m_items.clear();
         m_linkItems.clear();
         m_cut.clear();
-        m_anchor = m_clicked = nullptr;
+        m_anchor = m_clicked = m_historyItem = nullptr;
         clear();
         if (!m_rootHidden) {
             TreeAdd(GetEntity(), nullptr);
         } else {
+            // One batch, ordered once: the view takes the rows together.
+            QList<QTreeWidgetItem *> batch;
             for (_LtEntity *child : Children(GetEntity()))
-                TreeAdd(child, nullptr);
+                if (child && Passes(child))
+                    batch.append(MakeItem(child, nullptr, false));
+            InsertItems(nullptr, batch);
         }
         return 0;
     }
@@ -519,7 +548,8 @@ void LcTreeCtrl::mousePressEvent(QMouseEvent *e)
     m_clicked = item;
     StopRenameTimer();
     m_renamePending = false;
-    if (keys == 0 && item == caret && visualItemRect(item).contains(e->position().toPoint())) {
+    const QPoint at = e->position().toPoint();
+    if (keys == 0 && item == caret && visualItemRect(item).contains(at) && !HitsTickBox(item, at)) {
         // A plain click on the caret's label: a rename, unless a double
         // click follows.
         m_renamePending = true;
@@ -553,14 +583,95 @@ void LcTreeCtrl::mouseReleaseEvent(QMouseEvent *e)
         }
         m_clickPending = false;
         m_clicked = nullptr;
+        LFM_UpdateMessage(0x202, 0);
+        // A release on a tick box toggles every selected item that has one.
+        const QPoint at = e->position().toPoint();
+        if (m_tickBoxes && HitsTickBox(itemAt(at), at))
+            for (QTreeWidgetItem *item : SelectedItems())
+                if (item->data(0, Qt::CheckStateRole).isValid())
+                    ToggleCheckState(item, EntityOf(item));
         if (m_dragScroll)
             StopAutoScroll();
     }
     QTreeWidget::mouseReleaseEvent(e);
 }
 
+LcWidgetTreeCtrl *LcTreeCtrl::TreeWidget() const
+{
+    LcApplication *app = LfApp();
+    return app ? dynamic_cast<LcWidgetTreeCtrl *>(app->WidgetFromWinObject(const_cast<LcTreeCtrl *>(this)))
+               : nullptr;
+}
+
+bool LcTreeCtrl::HasTickBox(_LtEntity *entity) const
+{
+    if (!InMask(m_tickMask, entity))
+        return false;
+    if (m_hasTick)
+        return m_hasTick(entity) != 0;
+    LcWidgetTreeCtrl *widget = TreeWidget();
+    return !widget || widget->EntityHasTickBox(entity) != 0;
+}
+
+int LcTreeCtrl::TickValue(_LtEntity *entity) const
+{
+    if (m_tickValue)
+        return m_tickValue(entity);
+    LcWidgetTreeCtrl *widget = TreeWidget();
+    return widget ? widget->OnGetTickBoxValue(entity) : 0;
+}
+
+unsigned LcTreeCtrl::ToggleCheckState(QTreeWidgetItem *item, _LtEntity *entity)
+{
+    LcWidgetTreeCtrl *widget = m_tickToggle ? nullptr : TreeWidget();
+    if (!item || (!m_tickToggle && !widget))
+        return 0;
+    int changed = 0;
+    const int value =
+        m_tickToggle ? m_tickToggle(entity, &changed) : widget->OnTickBoxClick(entity, &changed);
+    item->setCheckState(0, value ? Qt::Checked : Qt::Unchecked);
+    if (changed)
+        LFM_UpdatePreview(0);
+    return 0;
+}
+
+bool LcTreeCtrl::HitsTickBox(const QTreeWidgetItem *item, const QPoint &point) const
+{
+    if (!item || !item->data(0, Qt::CheckStateRole).isValid())
+        return false;
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.rect = visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text(0);
+    return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this).contains(point);
+}
+
+bool LcTreeCtrl::ReportsKey(const QKeyEvent &e) const
+{
+    const bool copyOrPaste =
+        (e.modifiers() & Qt::ControlModifier) && (e.key() == Qt::Key_C || e.key() == Qt::Key_V);
+    if (!copyOrPaste || SelectedItems().empty())
+        return true;
+    _LtEntity *caret = EntityOf(currentItem());
+    return !caret || InMask(m_cutCopyMask, caret);
+}
+
+void LcTreeCtrl::keyReleaseEvent(QKeyEvent *e)
+{
+    LFM_UpdateMessage(0x101, LfVirtualKey(*e));
+    QTreeWidget::keyReleaseEvent(e);
+}
+
 void LcTreeCtrl::keyPressEvent(QKeyEvent *e)
 {
+    if (ReportsKey(*e))
+        LFM_UpdateMessage(0x100, LfVirtualKey(*e));
+    if (e->matches(QKeySequence::Copy)) {
+        // Copying is the parent's (entities, not the label's text).
+        e->accept();
+        return;
+    }
     QTreeWidgetItem *caret = currentItem();
     const bool shift = m_multiple && (e->modifiers() & Qt::ShiftModifier);
     switch (e->key()) {
@@ -774,6 +885,8 @@ unsigned LcTreeCtrl::LFM_ModifyStyle(unsigned long long remove, unsigned long lo
     }
     if (named & kUnsorted)
         m_sorted = !on(kUnsorted);
+    if (named & kSaveHistory)
+        m_saveHistory = on(kSaveHistory);
     if (named & kDragAccept)
         m_acceptDrops = on(kDragAccept);
     if (named & kMultipleSelection) {
@@ -799,6 +912,30 @@ unsigned LcTreeCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
         break;
     case kTickValueControl:
         m_tickValue = reinterpret_cast<TickBoxValueFunc>(value);
+        break;
+    case kTickToggleControl:
+        m_tickToggle = reinterpret_cast<TickBoxToggleFunc>(value);
+        break;
+    case kHasTickControl:
+        m_hasTick = reinterpret_cast<HasTickBoxFunc>(value);
+        break;
+    case kTickMaskControl:
+        m_tickMask = static_cast<_LtEntityMask *>(value);
+        break;
+    case kCutCopyMaskControl:
+        m_cutCopyMask = static_cast<_LtEntityMask *>(value);
+        break;
+    case kAttachHistoryControl:
+        if (value) {
+            m_historyItem = topLevelItem(0);
+            // With a layout pending the view only notes each expansion and
+            // lays the rows out once, after the last.
+            scheduleDelayedItemsLayout();
+            SetHistory(static_cast<const LcTreeHistory *>(value), nullptr);
+            if (m_historyItem)
+                scrollToItem(m_historyItem, QAbstractItemView::PositionAtTop);
+            horizontalScrollBar()->setValue(0);
+        }
         break;
     case kMenuConfControl:
         m_menuConfiguration = static_cast<unsigned>(reinterpret_cast<uintptr_t>(value));
@@ -1009,6 +1146,68 @@ long LcTreeCtrl::CreateForWidget(LcWidget *widget, void *parent, const char *tit
     return 0;
 }
 
+LcTreeHistory *LcTreeCtrl::CreateTreeHistory(LcTreeHistory *history, QTreeWidgetItem *start)
+{
+    QTreeWidgetItem *holder = start ? start->parent() : nullptr;
+    const int count = holder ? holder->childCount() : topLevelItemCount();
+    auto at = [&](int i) { return holder ? holder->child(i) : topLevelItem(i); };
+    const int first = start ? (holder ? holder->indexOfChild(start) : indexOfTopLevelItem(start)) : 0;
+    QTreeWidgetItem *firstVisible = itemAt(QPoint(1, 1));
+    LcTreeHistory *level = nullptr;
+    for (int i = first; i < count; ++i) {
+        QTreeWidgetItem *item = at(i);
+        if (!item->isExpanded() || item->childCount() == 0)
+            continue;
+        if (!level) {
+            level = history ? history->NewLevel() : new LcTreeHistory;
+            if (!level)
+                return nullptr;
+        }
+        if (level->AddName(LfEntityName(EntityOf(item)).c_str()) != 0)
+            continue;
+        if (item == firstVisible)
+            level->SetFirstVisible(level->Count() - 1);
+        CreateTreeHistory(level, item->child(0));
+    }
+    return level;
+}
+
+void LcTreeCtrl::SetHistory(const LcTreeHistory *history, QTreeWidgetItem *start)
+{
+    if (!history || history->Count() == 0)
+        return;
+    // Each name's places in the level, so an item finds its own (or a
+    // later one) without a walk over the names.
+    std::unordered_map<std::string, std::vector<int>> places;
+    for (int i = 0; i < history->Count(); ++i)
+        places[history->Name(i)].push_back(i);
+    QTreeWidgetItem *holder = start ? start->parent() : nullptr;
+    auto count = [&] { return holder ? holder->childCount() : topLevelItemCount(); };
+    auto at = [&](int i) { return holder ? holder->child(i) : topLevelItem(i); };
+    int next = 0;
+    for (int i = start ? (holder ? holder->indexOfChild(start) : indexOfTopLevelItem(start)) : 0;
+         i < count() && next < history->Count(); ++i) {
+        QTreeWidgetItem *item = at(i);
+        const auto found = places.find(LfEntityName(EntityOf(item)));
+        if (found == places.end())
+            continue;
+        const auto place = std::lower_bound(found->second.begin(), found->second.end(), next);
+        if (place == found->second.end())
+            continue;
+        const int index = *place;
+        // The children go in before the item opens (cheaper for the view).
+        OpenOnce(item);
+        item->setExpanded(true);
+        if (index == history->FirstVisible())
+            m_historyItem = item;
+        if (item->childCount() > 0)
+            SetHistory(history->Child(index), item->child(0));
+        // A later name leaves the place where it is.
+        if (index == next)
+            ++next;
+    }
+}
+
 unsigned LcTreeCtrl::EditRename(_LtEntity *entity)
 {
     return EditItem(FindItem(entity));
@@ -1060,6 +1259,7 @@ unsigned LcTreeCtrl::OnRclick(const QPoint &point)
     request.configuration = m_menuConfiguration;
     request.root = GetEntity();
     request.targets = targets;
+    request.cutCopyMask = m_cutCopyMask;
     request.agrees = [this, chain](unsigned command) {
         int answer = 0;
         return LFM_UpdateCanDoEntityOp(chain, &answer, static_cast<int>(command)) == 0 && answer != 0;

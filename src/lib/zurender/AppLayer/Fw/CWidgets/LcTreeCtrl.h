@@ -26,6 +26,8 @@
 #include <vector>
 
 class LcWidget;
+class LcWidgetTreeCtrl;
+class LcTreeHistory;
 struct _LtEntityMask;
 
 class LcTreeCtrl : public QTreeWidget, public LcOLEDT, public LcMsgMap, public LcEntityManager
@@ -40,10 +42,18 @@ public:
     static constexpr unsigned kShiftKey = 4, kControlKey = 8;
     // Control codes.
     static constexpr unsigned kFilterMaskControl = 0x10002, kTickValueControl = 0x10003,
-                              kAcceptEffectsControl = 0x10009, kSelectionMaskControl = 0x60007;
+                              kTickToggleControl = 0x10004, kAcceptEffectsControl = 0x10009,
+                              kCutCopyMaskControl = 0x1000B, kHasTickControl = 0x1000C,
+                              kTickMaskControl = 0x60005, kSelectionMaskControl = 0x60007,
+                              kAttachHistoryControl = 0x60001;
+    // Style bit: the expanded items go to the widget as a history when the
+    // tree is destroyed.
+    static constexpr unsigned long long kSaveHistory = 0x2000000;
     static constexpr int kEntityRole = Qt::UserRole + 1;
 
     using TickBoxValueFunc = int (*)(_LtEntity *);
+    using TickBoxToggleFunc = int (*)(_LtEntity *, int *);
+    using HasTickBoxFunc = int (*)(_LtEntity *);
 
     explicit LcTreeCtrl(QWidget *parent = nullptr);
     ~LcTreeCtrl() override;
@@ -66,6 +76,13 @@ public:
     bool IsSelectable(const QTreeWidgetItem *item) const;
     bool IsCutItem(const QTreeWidgetItem *item) const;
     unsigned UpdateSelection();
+
+    // Toggles the item's tick box through the toggle function, else the
+    // widget's OnTickBoxClick (nothing without either): a non-zero answer
+    // ticks it; a reported change asks the parent to update its preview.
+    unsigned ToggleCheckState(QTreeWidgetItem *item, _LtEntity *entity);
+    // Whether the point (viewport coordinates) is on the item's tick box.
+    bool HitsTickBox(const QTreeWidgetItem *item, const QPoint &point) const;
 
     // The selection, kept by the tree itself, in display order.
     std::vector<QTreeWidgetItem *> SelectedItems() const;
@@ -114,6 +131,17 @@ public:
     // has none.
     unsigned EditRename(_LtEntity *entity);
 
+    // The names of the expanded items from start and its siblings (the
+    // top level when none), with their expanded children below them, as a
+    // new level of history (a new history when none is given); null when
+    // nothing there is expanded. The item first visible is marked.
+    LcTreeHistory *CreateTreeHistory(LcTreeHistory *history, QTreeWidgetItem *start);
+    // Expands the items whose names the history holds, level by level,
+    // from start and its siblings (the top level when none); the item
+    // marked as first visible becomes the history item.
+    void SetHistory(const LcTreeHistory *history, QTreeWidgetItem *start);
+    QTreeWidgetItem *HistoryItem() const { return m_historyItem; }
+
     // The right-click menu at a point of the viewport; the runner stands in
     // for the shown menu in tests. Answers the command carried out.
     void SetMenuRunner(LcEntityMenu::Runner runner) { m_menuRunner = std::move(runner); }
@@ -149,6 +177,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -171,7 +200,17 @@ private:
     unsigned EditItem(QTreeWidgetItem *item);
     std::vector<QTreeWidgetItem *> Shown() const;
     void InsertItems(QTreeWidgetItem *parent, QList<QTreeWidgetItem *> items);
+    // Adds the item's children the first time it opens.
+    void OpenOnce(QTreeWidgetItem *item);
+    LcWidgetTreeCtrl *TreeWidget() const;
+    bool HasTickBox(_LtEntity *entity) const;
+    int TickValue(_LtEntity *entity) const;
+    // Whether a key press goes up to the parent: Control+C and Control+V
+    // do not while the caret's entity is outside the cut-copy mask.
+    bool ReportsKey(const QKeyEvent &event) const;
 
+    bool m_saveHistory = true;
+    QTreeWidgetItem *m_historyItem = nullptr;
     bool m_tickBoxes = false, m_rootHidden = false, m_multiple = false, m_sorted = true, m_dragScroll = false,
          m_clickPending = false;
     QTreeWidgetItem *m_anchor = nullptr, *m_clicked = nullptr;
@@ -181,8 +220,10 @@ private:
     int m_renameTimer = 0;
     int m_scrollTimer = 0, m_scrollTicks = 0;
     QPoint m_scrollPoint;
-    _LtEntityMask *m_filterMask, *m_selectionMask;
+    _LtEntityMask *m_filterMask, *m_selectionMask, *m_tickMask, *m_cutCopyMask;
     TickBoxValueFunc m_tickValue = nullptr;
+    TickBoxToggleFunc m_tickToggle = nullptr;
+    HasTickBoxFunc m_hasTick = nullptr;
     std::unordered_multimap<_LtEntity *, QTreeWidgetItem *> m_items, m_linkItems;
     std::vector<QTreeWidgetItem *> m_cut;
     int m_clipboardListener = 0;

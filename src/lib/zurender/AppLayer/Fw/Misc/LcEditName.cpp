@@ -4,6 +4,7 @@
 #include "Api/LcApplication.h"
 #include "Api/LfRouting.h"
 #include "Utils/LfEntityHelpers.h"
+#include "Utils/LfVirtualKey.h"
 #include "lisesman.h"
 #include "lisystem.h"
 #include "sn_api.h"
@@ -77,7 +78,7 @@ void LcEditName::keyPressEvent(QKeyEvent *event)
 
 void LcEditName::keyReleaseEvent(QKeyEvent *event)
 {
-    Report(0x101, event->key());
+    Report(0x101, LfVirtualKey(*event));
     QLineEdit::keyReleaseEvent(event);
 }
 

@@ -54,10 +54,22 @@ uint32_t ReadU32(const char *b)
 }
 } // namespace
 
+namespace
+{
+LcOleMoveServer *g_moveServer = nullptr;
+} // namespace
+
 LcOleMoveServer &LcOleMoveServer::Instance()
 {
-    static LcOleMoveServer *server = new LcOleMoveServer;
-    return *server;
+    if (!g_moveServer)
+        g_moveServer = new LcOleMoveServer;
+    return *g_moveServer;
+}
+
+void LcOleMoveServer::StopIfMade()
+{
+    if (g_moveServer)
+        g_moveServer->Stop();
 }
 
 std::string LcOleMoveServer::Folder()

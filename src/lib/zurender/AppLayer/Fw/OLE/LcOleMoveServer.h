@@ -22,6 +22,8 @@ public:
     // made safely.
     bool Start();
     void Stop();
+    // Stops the server of this process when one was ever made.
+    static void StopIfMade();
     bool IsListening() const;
 
     // The folder (empty without a runtime folder) and the socket path of a

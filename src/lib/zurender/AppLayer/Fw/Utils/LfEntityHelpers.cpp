@@ -225,6 +225,13 @@ _LtEntity *LfEntityTarget(_LtEntity *link)
     return EntityVariable(link, 4);
 }
 
+bool LfEntityIsArchive(_LtEntity *entity)
+{
+    constexpr LtNat32 kArchiveType = 5;
+    LtNat32 own = 0;
+    return entity && (LiEntityGetType(entity, &own) == kArchiveType || own == kArchiveType);
+}
+
 int LfEntityInMask(_LtEntityMask *mask, _LtEntity *entity)
 {
     if (!entity)

@@ -52,3 +52,6 @@ std::vector<_LtEntity *> LfEntityChildren(_LtEntity *entity);
 _LtEntity *LfEntityParent(_LtEntity *entity);
 _LtEntity *LfEntityTarget(_LtEntity *link);
 int LfEntityInMask(_LtEntityMask *mask, _LtEntity *entity);
+// Whether the entity is an archive: the kit answers an archive's own type
+// (5) beside the type of its root.
+bool LfEntityIsArchive(_LtEntity *entity);

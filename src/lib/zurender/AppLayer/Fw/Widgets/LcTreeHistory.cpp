@@ -3,6 +3,7 @@
 #include "Utils/LfStrings.h"
 #include "limemman.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -44,7 +45,9 @@ unsigned LcTreeHistory::AddName(const char *name)
     if (!copy)
         return 2;
     if (m_count == m_capacity) {
-        const int capacity = m_capacity + kGrowth;
+        // At least five more, and twice as many once the level is large, so
+        // a level of many names is not copied over and over.
+        const int capacity = m_capacity + std::max(kGrowth, m_capacity);
         auto **names = static_cast<char **>(LiReallocate(m_names, sizeof(char *) * capacity));
         if (names)
             m_names = names;

@@ -1,8 +1,9 @@
 #pragma once
 // LcTreeHistory: the names of a tree's expanded items, level by level, so
 // a tree rebuilt over the same entities opens the same items again. Each
-// name may carry the history of its own children. Arrays grow by five
-// slots from the kit allocator; a failed growth drops the level's names.
+// name may carry the history of its own children. Arrays grow from the kit
+// allocator by five slots, or by their size once larger; a failed growth
+// drops the level's names.
 #include <cstddef>
 
 class LcTreeHistory

@@ -3,17 +3,22 @@
 // LFM_EntityChanged (the tree finds an entity's items through its index)
 // beside a QTreeWidget updated through a QHash of its items. Measured at
 // three doubling sizes (2,500, 5,000, 10,000 items with 250, 500 and 1,000
-// renames): the per-rename cost must not grow with the tree.
+// renames): the per-rename cost must not grow with the tree. And the
+// tree's history: n folders of one entity each, all expanded, recorded and
+// applied to the rebuilt tree, beside a QTreeWidget rebuilt and expanded
+// again through a QSet of the expanded names; three doubling sizes too.
 // The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
 
 #include "Api/LcApplication.h"
 #include "CWidgets/LcTreeCtrl.h"
+#include "Widgets/LcTreeHistory.h"
 #include "sn_api.h"
 #include "FwBenchRatio.h"
 
 #include <QApplication>
 #include <QHash>
+#include <QSet>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -105,6 +110,75 @@ void BM_PlainTreeWidgetHash(benchmark::State &state)
 }
 BENCHMARK(BM_PlainTreeWidgetHash)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// n folders of one entity each.
+struct FlatLibrary
+{
+    explicit FlatLibrary(int n)
+    {
+        root = LiEntityCreateDirectory("library", nullptr);
+        for (int f = 0; f < n; ++f) {
+            _LtEntity *folder = LiEntityCreateDirectory(("folder " + std::to_string(f)).c_str(), nullptr);
+            LiEntitySetEntity(root, folder, nullptr, 0x20000);
+            LiEntitySetEntity(folder, LiEntityCreateDirectory("inner", nullptr), nullptr, 0x20000);
+            names.push_back("folder " + std::to_string(f));
+        }
+    }
+    ~FlatLibrary() { LiEntityDestroy(root); }
+    _LtEntity *root = nullptr;
+    std::vector<std::string> names;
+};
+
+void BM_EntityTreeHistory(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    FlatLibrary library(n);
+    LcTreeCtrl tree;
+    tree.LFM_ModifyStyle(0, LcTreeCtrl::kRootHidden);
+    tree.LFM_SetActive(1, 0);
+    tree.LFM_SetEntity(library.root, 1);
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        tree.topLevelItem(i)->setExpanded(true);
+    for (auto _ : state) {
+        LcTreeHistory *history = tree.CreateTreeHistory(nullptr, nullptr);
+        tree.UpdateControls(0);
+        tree.LFM_ModifyControl(LcTreeCtrl::kAttachHistoryControl, history, 0);
+        delete history;
+    }
+    if (tree.topLevelItemCount() != n || !tree.topLevelItem(n - 1)->isExpanded())
+        state.SkipWithError("the history did not open the folders again");
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_EntityTreeHistory)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainTreeWidgetExpandedSet(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    FlatLibrary library(n);
+    QTreeWidget tree;
+    auto fill = [&] {
+        tree.clear();
+        for (const std::string &name : library.names) {
+            auto *folder = new QTreeWidgetItem(&tree, QStringList(QString::fromStdString(name)));
+            new QTreeWidgetItem(folder, QStringList(QStringLiteral("inner")));
+        }
+    };
+    fill();
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        tree.topLevelItem(i)->setExpanded(true);
+    for (auto _ : state) {
+        QSet<QString> expanded;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            if (tree.topLevelItem(i)->isExpanded())
+                expanded.insert(tree.topLevelItem(i)->text(0));
+        fill();
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            if (expanded.contains(tree.topLevelItem(i)->text(0)))
+                tree.topLevelItem(i)->setExpanded(true);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PlainTreeWidgetExpandedSet)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -127,6 +201,12 @@ int main(int argc, char **argv)
                  "BM_EntityTreeRenames/5000");
     FwBenchRatio(t, "renames, 5,000 / 2,500 items (twice the renames)", "BM_EntityTreeRenames/5000",
                  "BM_EntityTreeRenames/2500");
+    FwBenchRatio(t, "history of 10,000 folders, tree / QTreeWidget with QSet", "BM_EntityTreeHistory/10000",
+                 "BM_PlainTreeWidgetExpandedSet/10000");
+    FwBenchRatio(t, "history, 10,000 / 5,000 folders", "BM_EntityTreeHistory/10000",
+                 "BM_EntityTreeHistory/5000");
+    FwBenchRatio(t, "history, 5,000 / 2,500 folders", "BM_EntityTreeHistory/5000",
+                 "BM_EntityTreeHistory/2500");
     LfTerminate();
     benchmark::Shutdown();
     return 0;

@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -167,4 +168,45 @@ TEST_F(LcEntityMenuTest, EmptySpaceOfATreeWithItsRootHiddenOpensTheRootsMenu)
     tree->LFM_ModifyStyle(LcTreeCtrl::kRootHidden, 0);
     tree->UpdateControls(0);
     EXPECT_EQ(tree->OnRclick(QPoint(5, 290)), 0u);
+}
+
+TEST_F(LcEntityMenuTest, SaveIsForAnArchiveAndCutAndCopyForTheCutCopyMask)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    _LtEntity *contents = LiEntityCreateDirectory("contents", nullptr);
+    _LtEntity *archive = LiEntityCreateArchive(
+        "shelf", folder.filePath(QStringLiteral("shelf.rla")).toUtf8().constData(), contents);
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(LiEntitySetEntity(m_root, archive, nullptr, 0x20000), 0u);
+    const LtNat32 material = 3;
+    _LtEntityMask *materials = LiEntityMaskOperation(reinterpret_cast<_LtEntityMask *>(1), 0, 1, &material);
+    struct Case
+    {
+        const char *name;
+        _LtEntity *target;
+        _LtEntityMask *cutCopyMask;
+        bool save, cutAndCopy;
+    };
+    const Case cases[] = {
+        {"archive", archive, nullptr, true, true},
+        {"folder", m_dirs[0], nullptr, false, true},
+        {"folder outside the mask", m_dirs[0], materials, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcEntityMenu::Request request;
+        request.configuration = 0xFFF;
+        request.root = m_root;
+        request.targets = {c.target};
+        request.cutCopyMask = c.cutCopyMask;
+        QMenu *popup = nullptr;
+        std::unique_ptr<QMenu> menu = LcEntityMenu::Build(request, &popup);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(LcEntityMenu::Find(popup, LcEntityMenu::kSave)->isEnabled(), c.save);
+        EXPECT_EQ(LcEntityMenu::Find(popup, LcEntityMenu::kCut)->isEnabled(), c.cutAndCopy);
+        EXPECT_EQ(LcEntityMenu::Find(popup, LcEntityMenu::kCopy)->isEnabled(), c.cutAndCopy);
+    }
+    LiEntityDestroy(archive);
+    LiEntityDestroy(contents);
 }

@@ -210,6 +210,11 @@ TEST_F(LcListCtrlTest, ATickBoxClickTogglesWithoutSelecting)
     Click(brick);
     EXPECT_EQ(m_parent->Count(LcFwId::LFM_UpdateSelectEntity), 1);
     EXPECT_EQ(m_list->item(brick)->checkState(), Qt::Checked);
+    // A click on the box after a click on the label toggles once: the
+    // view's own check handling never flips it back on the release.
+    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(g_ticks[m_children[1]], 0);
+    EXPECT_EQ(m_list->item(brick)->checkState(), Qt::Unchecked);
 }
 
 TEST_F(LcListCtrlTest, AnotherWindowsSelectionFocusesWithoutSelecting)

@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -147,6 +148,65 @@ TEST_F(LcTreeCtrlTest, AnItemWithoutChildrenLosesItsExpanderUnlessAnUnresolvedLi
     ASSERT_NE(danglingItem, nullptr);
     EXPECT_FALSE(m_tree->ExpandedOnce(danglingItem));
     EXPECT_EQ(danglingItem->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+}
+
+TEST_F(LcTreeCtrlTest, AnArchiveOpenedTwiceShowsItsChildrenOnceAndAnEmptyOneKeepsItsExpander)
+{
+    // A new archive file of two entities.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    _LtEntity *contents = LiEntityCreateDirectory("contents", nullptr);
+    _LtEntity *archive = LiEntityCreateArchive(
+        "shelf", folder.filePath(QStringLiteral("shelf.rla")).toUtf8().constData(), contents);
+    ASSERT_NE(archive, nullptr);
+    Child(m_root, archive);
+    // The kit answers the archive's own type beside its root's.
+    LtNat32 own = 0;
+    ASSERT_EQ(LiEntityGetType(archive, &own), 1u);
+    ASSERT_EQ(own, 5u);
+    Dir(contents, "brick");
+    Dir(contents, "clay");
+    ASSERT_EQ(LfEntityChildren(archive).size(), 2u);
+    m_tree->LFM_ModifyStyle(0, LcTreeCtrl::kRootHidden);
+    m_tree->LFM_SetEntity(m_root, 1);
+    QTreeWidgetItem *item = m_tree->FindItem(archive);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        item->setExpanded(true);
+        EXPECT_EQ(item->childCount(), 2);
+        item->setExpanded(false);
+    }
+    // A child added while it is closed joins the items it has.
+    _LtEntity *later = Dir(contents, "later");
+    m_tree->LFM_AddEntity(contents, later);
+    item->setExpanded(true);
+    EXPECT_EQ(item->childCount(), 3);
+    EXPECT_EQ(m_tree->FindItems(later, false).size(), 1u);
+    // Its children leave through the archive's root.
+    for (_LtEntity *child : LfEntityChildren(contents))
+        m_tree->LFM_RemoveEntity(contents, child);
+    EXPECT_EQ(item->childCount(), 0);
+
+    // An empty archive keeps its expander when it is opened.
+    _LtEntity *bare = LiEntityCreateDirectory("bare", nullptr);
+    _LtEntity *empty = LiEntityCreateArchive(
+        "empty", folder.filePath(QStringLiteral("empty.rla")).toUtf8().constData(), bare);
+    ASSERT_NE(empty, nullptr);
+    Child(m_root, empty);
+    m_tree->UpdateControls(0);
+    QTreeWidgetItem *emptyItem = m_tree->FindItem(empty);
+    ASSERT_NE(emptyItem, nullptr);
+    emptyItem->setExpanded(true);
+    EXPECT_EQ(emptyItem->childCount(), 0);
+    EXPECT_FALSE(m_tree->ExpandedOnce(emptyItem));
+    EXPECT_EQ(emptyItem->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    m_tree->LFM_SetEntity(static_cast<_LtEntity *>(nullptr), 1);
+    LiEntityDestroy(archive);
+    LiEntityDestroy(empty);
+    LiEntityDestroy(contents);
+    LiEntityDestroy(bare);
 }
 
 TEST_F(LcTreeCtrlTest, RemovingTheSelectedItemSelectsTheNextSiblingDeletingDoesNot)

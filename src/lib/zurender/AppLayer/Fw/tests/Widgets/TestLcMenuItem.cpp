@@ -2,8 +2,10 @@
 // children), items left out by their masks, the records handed to a
 // control, the enable and select calls that come back, and who deletes
 // the items.
-#include "FakeEntityControl.h"
 #include "FwTestSupport.h"
+
+#include "CWidgets/LcListCtrl.h"
+#include "CWidgets/LcTreeCtrl.h"
 #include "Widgets/LcMenuItem.h"
 #include "Widgets/LcWidgetListCtrl.h"
 #include "Widgets/LcWidgetTreeCtrl.h"
@@ -13,6 +15,8 @@
 #include <QMenu>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace
 {
@@ -48,30 +52,77 @@ _LtEntityMask *OnlyKind(LtNat32 kind)
 
 constexpr LtNat32 kDirectory = 1, kMaterial = 3;
 
-// A widget with a recording control whose selected reference is a
-// directory; the control goes before the widget.
+// The real list or tree, keeping the ids of the values it is asked for.
+template <class C>
+class Asked : public C
+{
+public:
+    unsigned LFM_GetValue(unsigned id, LtData *value) override
+    {
+        asked.push_back(id);
+        return C::LFM_GetValue(id, value);
+    }
+    std::vector<unsigned> asked;
+};
+
+template <class W>
+struct ControlOf;
+template <>
+struct ControlOf<LcWidgetListCtrl>
+{
+    using type = LcListCtrl;
+};
+template <>
+struct ControlOf<LcWidgetTreeCtrl>
+{
+    using type = LcTreeCtrl;
+};
+
+// A widget over its real control showing the children of a root, with the
+// directory "clicked" selected; the control goes before the widget.
 template <class W>
 struct Clicked
 {
+    using C = typename ControlOf<W>::type;
     Clicked()
     {
+        root = LiEntityCreateDirectory("root", nullptr);
         directory = LiEntityCreateDirectory("clicked", nullptr);
+        EXPECT_EQ(LiEntitySetEntity(root, directory, nullptr, 0x20000), 0u);
+        EXPECT_EQ(LiEntitySetEntity(root, LiEntityCreateDirectory("other", nullptr), nullptr, 0x20000), 0u);
         reference.entity = directory;
         reference.next = nullptr;
-        control = std::make_unique<FakeEntityControl>();
-        control->values[6] = &reference;
+        control = std::make_unique<Asked<C>>();
         widget = std::make_unique<W>();
         widget->SetWindow(control.get());
+        if constexpr (std::is_same_v<C, LcTreeCtrl>)
+            control->LFM_ModifyStyle(0, LcTreeCtrl::kRootHidden);
+        control->LFM_SetActive(1, 0);
+        control->LFM_SetEntity(root, 1);
+        Select(true);
     }
     ~Clicked()
     {
         control.reset();
         widget.reset();
-        LiEntityDestroy(directory);
+        LiEntityDestroy(root);
     }
-    _LtEntity *directory;
+    void Select(bool on)
+    {
+        if constexpr (std::is_same_v<C, LcTreeCtrl>) {
+            if (on)
+                control->SelectMultiple(control->FindItem(directory), 0);
+            else
+                control->clearSelection();
+        } else {
+            control->clearSelection();
+            if (on)
+                control->item(control->FindItem(directory))->setSelected(true);
+        }
+    }
+    _LtEntity *root, *directory;
     _LtEntityRef reference;
-    std::unique_ptr<FakeEntityControl> control;
+    std::unique_ptr<Asked<C>> control;
     std::unique_ptr<W> widget;
 };
 } // namespace
@@ -171,9 +222,7 @@ TEST_F(FwTest, APopUpWithoutEntriesIsLeftOutAndAListWithoutSelectionGivesNoRecor
     EXPECT_STREQ(records[0].item.dwTypeData, "Plain");
     // The refused pop-up is left out by its mask before it is asked.
     EXPECT_EQ(refused.GetID(), 10000u);
-    list.control->values.erase(6);
-    EXPECT_EQ(list.widget->OnRClickMenu(&records, list.control.get()), 0u);
-    list.control->values[6] = nullptr;
+    list.Select(false);
     EXPECT_EQ(list.widget->OnRClickMenu(&records, list.control.get()), 0u);
 }
 
@@ -244,14 +293,11 @@ TEST_F(FwTest, TheCurrentListIsForgottenWhenItDiesWithItsMenuOpen)
     EXPECT_EQ(records[0].enable(0, &other.reference, nullptr), 2);
     // A list handle destroyed while its control lives is forgotten too.
     {
-        auto widget = std::make_unique<LcWidgetListCtrl>();
-        FakeEntityControl control;
-        control.values[6] = &other.reference;
-        widget->SetWindow(&control);
-        widget->AddMenuItem(&first);
-        ASSERT_EQ(widget->OnRClickMenu(&records, &control), 1u);
+        Clicked<LcWidgetListCtrl> third;
+        third.widget->AddMenuItem(&first);
+        ASSERT_EQ(third.widget->OnRClickMenu(&records, third.control.get()), 1u);
         auto stillEnable = records[0].enable;
-        widget.reset();
+        third.widget.reset();
         EXPECT_EQ(LcWidgetListCtrl::CurrentControl(), nullptr);
         EXPECT_EQ(stillEnable(0, nullptr, nullptr), 0);
     }

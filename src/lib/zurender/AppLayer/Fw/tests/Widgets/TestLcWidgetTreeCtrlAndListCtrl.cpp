@@ -3,6 +3,7 @@
 // setter with its one code, each answered by the control's own handling;
 // and the setters whose effect the controls show take effect.
 #include "FwTestSupport.h"
+#include "RecordingControl.h"
 
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcTreeCtrl.h"
@@ -21,34 +22,6 @@
 
 namespace
 {
-// The real control, recording what reaches it before it handles it.
-template <class C>
-class Recording : public C
-{
-public:
-    struct Code
-    {
-        unsigned code;
-        void *value;
-    };
-    struct Style
-    {
-        unsigned long long remove, add;
-    };
-    unsigned LFM_ModifyStyle(unsigned long long remove, unsigned long long add) override
-    {
-        styles.push_back({remove, add});
-        return C::LFM_ModifyStyle(remove, add);
-    }
-    unsigned LFM_ModifyControl(unsigned id, void *value, int children) override
-    {
-        codes.push_back({id, value});
-        return C::LFM_ModifyControl(id, value, children);
-    }
-    std::vector<Style> styles;
-    std::vector<Code> codes;
-};
-
 template <class W, class C>
 struct OverControl
 {
@@ -101,12 +74,12 @@ void RunFlags(OverControl<W, C> &held, const std::vector<FlagCase> &cases)
 {
     for (const FlagCase &c : cases) {
         SCOPED_TRACE(c.name);
-        held.control->styles.clear();
+        held.control->record.styles.clear();
         held.widget.SetStyle(0);
         EXPECT_EQ(c.call(held.widget, 1), 0u);
-        ASSERT_EQ(held.control->styles.size(), 1u);
-        EXPECT_EQ(held.control->styles[0].add, c.inverted ? 0 : c.bit);
-        EXPECT_EQ(held.control->styles[0].remove, c.inverted ? c.bit : 0);
+        ASSERT_EQ(held.control->record.styles.size(), 1u);
+        EXPECT_EQ(held.control->record.styles[0].add, c.inverted ? 0 : c.bit);
+        EXPECT_EQ(held.control->record.styles[0].remove, c.inverted ? c.bit : 0);
         EXPECT_EQ(c.call(held.widget, 0), 0u);
         EXPECT_EQ(held.widget.GetStyle(), c.inverted ? c.bit : 0);
     }
@@ -119,12 +92,12 @@ void RunCodes(OverControl<W, C> &held, const std::vector<CodeCase> &cases)
 {
     for (const CodeCase &c : cases) {
         SCOPED_TRACE(c.name);
-        held.control->codes.clear();
+        held.control->record.codes.clear();
         void *value = reinterpret_cast<void *>(uintptr_t{5});
         EXPECT_EQ(c.call(held.widget, value), 0u);
-        ASSERT_EQ(held.control->codes.size(), 1u);
-        EXPECT_EQ(held.control->codes[0].code, c.code);
-        EXPECT_EQ(held.control->codes[0].value, value);
+        ASSERT_EQ(held.control->record.codes.size(), 1u);
+        EXPECT_EQ(held.control->record.codes[0].code, c.code);
+        EXPECT_EQ(held.control->record.codes[0].value, value);
     }
 }
 
@@ -217,10 +190,10 @@ TEST_F(FwTest, EachListValueSetterReachesTheRealListWithItsOneCode)
                     {"SetRefImageMask", Code(&L::SetRefImageMask), 0x50004},
                     {"SetTickBoxesMask", Code(&L::SetTickBoxesMask), 0x50005},
                     {"SetSelectionMask", Code(&L::SetSelectionMask), 0x50006}});
-    held.control->codes.clear();
+    held.control->record.codes.clear();
     EXPECT_EQ(held.widget.SetEntitySpacing(12, -3), 0u);
-    ASSERT_EQ(held.control->codes.size(), 1u);
-    EXPECT_EQ(held.control->codes[0].code, 0x50003u);
+    ASSERT_EQ(held.control->record.codes.size(), 1u);
+    EXPECT_EQ(held.control->record.codes[0].code, 0x50003u);
 }
 
 TEST_F(FwTest, EachTreeValueSetterReachesTheRealTreeWithItsOneCode)
@@ -245,10 +218,10 @@ TEST_F(FwTest, EachTreeValueSetterReachesTheRealTreeWithItsOneCode)
                     {"SetTickBoxesMask", Code(&T::SetTickBoxesMask), 0x60005},
                     {"SetImagesMask", Code(&T::SetImagesMask), 0x60006},
                     {"SetSelectionMask", Code(&T::SetSelectionMask), 0x60007}});
-    held.control->codes.clear();
+    held.control->record.codes.clear();
     EXPECT_EQ(held.widget.SetEntityItemBold(nullptr, 1), 0u);
-    ASSERT_EQ(held.control->codes.size(), 1u);
-    EXPECT_EQ(held.control->codes[0].code, 0x60008u);
+    ASSERT_EQ(held.control->record.codes.size(), 1u);
+    EXPECT_EQ(held.control->record.codes[0].code, 0x60008u);
 }
 
 TEST_F(FwTest, TheTreeHandlesSettersTakeEffectInTheRealTree)

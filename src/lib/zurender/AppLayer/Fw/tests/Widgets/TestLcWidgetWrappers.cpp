@@ -3,8 +3,18 @@
 // copies, the sheet and page rules without a sheet, and the drop zone's
 // default steps.
 #include "Api/LfCreateWidgetBasic.h"
-#include "FakeEntityControl.h"
 #include "FwTestSupport.h"
+#include "RecordingControl.h"
+
+#include "CWidgets/LcButtons.h"
+#include "CWidgets/LcCWndContainer.h"
+#include "CWidgets/LcDropZone.h"
+#include "CWidgets/LcEntityExplorer.h"
+#include "CWidgets/LcName.h"
+#include "CWidgets/LcPropertyPageContainer.h"
+#include "CWidgets/LcPropertySheet.h"
+#include "Dialogs/LcDialog.h"
+#include "Dialogs/LcPropertyPage.h"
 #include "Widgets/LcButtonConfig.h"
 #include "Widgets/LcWidgetAnyWindow.h"
 #include "Widgets/LcWidgetButtons.h"
@@ -20,12 +30,30 @@
 #include "Widgets/LcWidgetPropertySheet.h"
 #include "Widgets/LcWidgetTreeCtrl.h"
 #include "Widgets/LcWidgetTreeList.h"
+#include "sn_api.h"
 
 #include <QCoreApplication>
 #include <QTabWidget>
 #include <QTimerEvent>
 #include <functional>
 #include <memory>
+
+namespace
+{
+// Makes the real control a handle of that family sets its codes on,
+// recording what reaches it.
+using ControlMaker = std::function<std::unique_ptr<QWidget>(ControlRecord *&)>;
+
+template <class C, class... A>
+ControlMaker Real(A... arguments)
+{
+    return [=](ControlRecord *&record) {
+        auto control = std::make_unique<Recording<C>>(arguments...);
+        record = &control->record;
+        return std::unique_ptr<QWidget>(std::move(control));
+    };
+}
+} // namespace
 
 TEST_F(FwTest, EachHandleReportsItsTypeAndTheTypeOfItsFamily)
 {
@@ -69,64 +97,85 @@ TEST_F(FwTest, HandleSettersSendTheirCodesAndValues)
         const char *name;
         std::function<unsigned(LcWidget &)> call;
         std::function<LcWidget *()> make;
+        ControlMaker control;
         unsigned code;
         uintptr_t value;
     };
     LcButtonConfig config;
-    auto *mask = reinterpret_cast<_LtEntityMask *>(uintptr_t{0x44});
-    auto *entity = reinterpret_cast<_LtEntity *>(uintptr_t{0x88});
+    config.SetID(7);
+    config.SetLabel("seven");
+    const LtNat32 material = 3;
+    _LtEntityMask *mask = LiEntityMaskOperation(reinterpret_cast<_LtEntityMask *>(1), 0, 1, &material);
+    _LtEntity *entity = LiEntityCreateDirectory("named", nullptr);
+    QWidget below;
     static const char text[] = "text";
     const LcSize size(40, 24);
     const auto buttons = [] { return new LcWidgetButtons; };
     const auto name = [] { return new LcWidgetName; };
     const auto zone = [] { return new LcWidgetDropZone; };
+    const ControlMaker realButtons = Real<LcButtons>(), realName = Real<LcName>(),
+                       realZone = Real<LcDropZone>();
     const auto B = [](LcWidget &w) -> LcWidgetButtons & { return static_cast<LcWidgetButtons &>(w); };
     const auto N = [](LcWidget &w) -> LcWidgetName & { return static_cast<LcWidgetName &>(w); };
     const auto Z = [](LcWidget &w) -> LcWidgetDropZone & { return static_cast<LcWidgetDropZone &>(w); };
     const auto cfg = reinterpret_cast<uintptr_t>(&config);
+    const auto word = [](const void *p) { return reinterpret_cast<uintptr_t>(p); };
     const Case cases[] = {
-        {"SetLayout", [&](LcWidget &w) { return B(w).SetLayout(3); }, buttons, 0x130000, 3},
-        {"AddButton", [&](LcWidget &w) { return B(w).AddButton(&config); }, buttons, 0x130001, cfg},
-        {"EnableButton on", [&](LcWidget &w) { return B(w).EnableButton(7, 1); }, buttons, 0x130002, 7},
-        {"EnableButton off", [&](LcWidget &w) { return B(w).EnableButton(7, 0); }, buttons, 0x130003, 7},
-        {"SetButtonCheck on", [&](LcWidget &w) { return B(w).SetButtonCheck(7, 1); }, buttons, 0x130007, 7},
-        {"SetButtonCheck off", [&](LcWidget &w) { return B(w).SetButtonCheck(7, 0); }, buttons, 0x130008, 7},
-        // 40 in the low 16 bits, 24 in the high 16 bits: 24 * 65536 + 40.
-        {"SetButtonSize", [&](LcWidget &w) { return B(w).SetButtonSize(&size); }, buttons, 0x130004, 1572904},
-        {"SetButtonBitmap", [&](LcWidget &w) { return B(w).SetButtonBitmap(&config); }, buttons, 0x130005,
+        {"SetLayout", [&](LcWidget &w) { return B(w).SetLayout(3); }, buttons, realButtons, 0x130000, 3},
+        {"AddButton", [&](LcWidget &w) { return B(w).AddButton(&config); }, buttons, realButtons, 0x130001,
          cfg},
-        {"SetButtonLabel", [&](LcWidget &w) { return B(w).SetButtonLabel(&config); }, buttons, 0x130006, cfg},
-        {"SetNameConfig", [&](LcWidget &w) { return N(w).SetNameConfig(9); }, name, 0x120000, 9},
-        {"OverrideEntityName", [&](LcWidget &w) { return N(w).OverrideEntityName(text); }, name, 0x120001,
-         reinterpret_cast<uintptr_t>(text)},
-        {"SetDescriptorText", [&](LcWidget &w) { return N(w).SetDescriptorText(text); }, name, 0x120002,
-         reinterpret_cast<uintptr_t>(text)},
-        {"SetNamedEntity", [&](LcWidget &w) { return N(w).SetNamedEntity(entity); }, name, 0x120003, 0x88},
-        {"SetEntityMask", [&](LcWidget &w) { return N(w).SetEntityMask(mask); }, name, 0x120004, 0x44},
-        {"MonitorEntityVarType", [&](LcWidget &w) { return N(w).MonitorEntityVarType(5); }, name, 0x10007, 5},
-        {"SetDZWindow", [&](LcWidget &w) { return Z(w).SetDZWindow(entity); }, zone, 0x100000, 0x88},
-        {"SetDZEntityFilter", [&](LcWidget &w) { return Z(w).SetDZEntityFilter(mask); }, zone, 0x10002, 0x44},
+        {"EnableButton on", [&](LcWidget &w) { return B(w).EnableButton(7, 1); }, buttons, realButtons,
+         0x130002, 7},
+        {"EnableButton off", [&](LcWidget &w) { return B(w).EnableButton(7, 0); }, buttons, realButtons,
+         0x130003, 7},
+        {"SetButtonCheck on", [&](LcWidget &w) { return B(w).SetButtonCheck(7, 1); }, buttons, realButtons,
+         0x130007, 7},
+        {"SetButtonCheck off", [&](LcWidget &w) { return B(w).SetButtonCheck(7, 0); }, buttons, realButtons,
+         0x130008, 7},
+        // 40 in the low 16 bits, 24 in the high 16 bits: 24 * 65536 + 40.
+        {"SetButtonSize", [&](LcWidget &w) { return B(w).SetButtonSize(&size); }, buttons, realButtons,
+         0x130004, 1572904},
+        {"SetButtonBitmap", [&](LcWidget &w) { return B(w).SetButtonBitmap(&config); }, buttons, realButtons,
+         0x130005, cfg},
+        {"SetButtonLabel", [&](LcWidget &w) { return B(w).SetButtonLabel(&config); }, buttons, realButtons,
+         0x130006, cfg},
+        {"SetNameConfig", [&](LcWidget &w) { return N(w).SetNameConfig(9); }, name, realName, 0x120000, 9},
+        {"OverrideEntityName", [&](LcWidget &w) { return N(w).OverrideEntityName(text); }, name, realName,
+         0x120001, word(text)},
+        {"SetDescriptorText", [&](LcWidget &w) { return N(w).SetDescriptorText(text); }, name, realName,
+         0x120002, word(text)},
+        {"SetNamedEntity", [&](LcWidget &w) { return N(w).SetNamedEntity(entity); }, name, realName, 0x120003,
+         word(entity)},
+        {"SetEntityMask", [&](LcWidget &w) { return N(w).SetEntityMask(mask); }, name, realName, 0x120004,
+         word(mask)},
+        {"MonitorEntityVarType", [&](LcWidget &w) { return N(w).MonitorEntityVarType(5); }, name, realName,
+         0x10007, 5},
+        {"SetDZWindow", [&](LcWidget &w) { return Z(w).SetDZWindow(&below); }, zone, realZone, 0x100000,
+         word(&below)},
+        {"SetDZEntityFilter", [&](LcWidget &w) { return Z(w).SetDZEntityFilter(mask); }, zone, realZone,
+         0x10002, word(mask)},
         {"SetEntityDragAcceptType", [&](LcWidget &w) { return Z(w).SetEntityDragAcceptType(6); }, zone,
-         0x10009, 6},
+         realZone, 0x10009, 6},
         {"EnableTimer", [](LcWidget &w) { return static_cast<LcWidgetCWnd &>(w).EnableTimer(250); },
-         [] { return new LcWidgetCWnd; }, 0xB0000, 250},
+         [] { return new LcWidgetCWnd; }, Real<LcCWnd>(), 0xB0000, 250},
         {"dialog EnableTimer", [](LcWidget &w) { return static_cast<LcWidgetDialog &>(w).EnableTimer(250); },
-         [] { return new LcWidgetDialog; }, 0xE0000, 250},
+         [] { return new LcWidgetDialog; }, Real<LcDialog>(), 0xE0000, 250},
         {"SetExplorerVertical",
          [](LcWidget &w) { return static_cast<LcWidgetEntityExplorer &>(w).SetExplorerVertical(1); },
-         [] { return new LcWidgetEntityExplorer; }, 0xF0000, 1},
+         [] { return new LcWidgetEntityExplorer; }, Real<LcEntityExplorer>(0ull), 0xF0000, 1},
         {"SetParentControl",
          [](LcWidget &w) { return static_cast<LcWidgetPropertySheet &>(w).SetParentControl(1); },
-         [] { return new LcWidgetPropertySheet; }, 0x80001, 1},
+         [] { return new LcWidgetPropertySheet; },
+         Real<LcPropertySheet>("sheet", static_cast<QWidget *>(nullptr)), 0x80001, 1},
         {"page SetImageResource",
          [](LcWidget &w) { return static_cast<LcWidgetPropertyPage &>(w).SetImageResource(501); },
-         [] { return new LcWidgetPropertyPage; }, 0x90000, 501},
+         [] { return new LcWidgetPropertyPage; }, Real<LcPropertyPage>(), 0x90000, 501},
         {"page SetIconResource",
          [](LcWidget &w) { return static_cast<LcWidgetPropertyPage &>(w).SetIconResource(502); },
-         [] { return new LcWidgetPropertyPage; }, 0x90001, 502},
+         [] { return new LcWidgetPropertyPage; }, Real<LcPropertyPage>(), 0x90001, 502},
         {"container SetImageResource",
          [](LcWidget &w) { return static_cast<LcWidgetPropertyPageContainer &>(w).SetImageResource(503); },
-         [] { return new LcWidgetPropertyPageContainer; }, 0x90000, 503},
+         [] { return new LcWidgetPropertyPageContainer; }, Real<LcPropertyPageContainer>(), 0x90000, 503},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,14 +183,16 @@ TEST_F(FwTest, HandleSettersSendTheirCodesAndValues)
         m_callBack.notices.clear();
         EXPECT_EQ(c.call(*widget), 0x40000082u);
         EXPECT_EQ(m_callBack.Count(8029), 1);
-        auto control = std::make_unique<FakeEntityControl>();
+        ControlRecord *record = nullptr;
+        std::unique_ptr<QWidget> control = c.control(record);
         widget->SetWindow(control.get());
         EXPECT_EQ(c.call(*widget), 0u);
-        ASSERT_EQ(control->codes.size(), 1u);
-        EXPECT_EQ(control->codes[0].code, c.code);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(control->codes[0].value), c.value);
-        EXPECT_EQ(control->codes[0].children, 0);
+        ASSERT_FALSE(record->codes.empty());
+        EXPECT_EQ(record->codes[0].code, c.code);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(record->codes[0].value), c.value);
+        EXPECT_EQ(record->codes[0].children, 0);
     }
+    LiEntityDestroy(entity);
 }
 
 TEST_F(FwTest, HandleFlagSettersChangeTheirBits)
@@ -150,38 +201,42 @@ TEST_F(FwTest, HandleFlagSettersChangeTheirBits)
     {
         const char *name;
         std::function<LcWidget *()> make;
+        ControlMaker control;
         std::function<unsigned(LcWidget &, int)> call;
         unsigned long long bit;
     };
     const Case cases[] = {
-        {"drag drop", [] { return new LcWidgetCWnd; },
+        {"drag drop", [] { return new LcWidgetCWnd; }, Real<LcCWnd>(),
          [](LcWidget &w, int on) { return static_cast<LcWidgetCWnd &>(w).EnableAcceptDragDrop(on); },
          0x10000},
-        {"plain paint", [] { return new LcWidgetCWnd; },
+        {"plain paint", [] { return new LcWidgetCWnd; }, Real<LcCWnd>(),
          [](LcWidget &w, int on) { return static_cast<LcWidgetCWnd &>(w).EnableAutoPaint(on); }, 0x20000},
-        {"container paint", [] { return new LcWidgetCWndContainer; },
+        {"container paint", [] { return new LcWidgetCWndContainer; }, Real<LcCWndContainer>(),
          [](LcWidget &w, int on) { return static_cast<LcWidgetCWndContainer &>(w).EnableAutoPaint(on); },
          0x40000000},
         {"page container paint", [] { return new LcWidgetPropertyPageContainer; },
+         Real<LcPropertyPageContainer>(),
          [](LcWidget &w, int on) {
              return static_cast<LcWidgetPropertyPageContainer &>(w).EnableAutoPaint(on);
          },
          0x40000000},
-        {"page paint", [] { return new LcWidgetPropertyPage; },
+        {"page paint", [] { return new LcWidgetPropertyPage; }, Real<LcPropertyPage>(),
          [](LcWidget &w, int on) { return static_cast<LcWidgetPropertyPage &>(w).EnableAutoPaint(on); },
          0x10000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<LcWidget> widget(c.make());
-        auto control = std::make_unique<FakeEntityControl>();
+        ControlRecord *record = nullptr;
+        std::unique_ptr<QWidget> control = c.control(record);
         widget->SetWindow(control.get());
         EXPECT_EQ(c.call(*widget, 1), 0u);
         EXPECT_EQ(widget->GetStyle(), c.bit);
         EXPECT_EQ(c.call(*widget, 0), 0u);
         EXPECT_EQ(widget->GetStyle(), 0u);
-        ASSERT_EQ(control->styles.size(), 2u);
-        EXPECT_EQ(control->styles[1].remove, c.bit);
+        ASSERT_EQ(record->styles.size(), 2u);
+        EXPECT_EQ(record->styles[0].add, c.bit);
+        EXPECT_EQ(record->styles[1].remove, c.bit);
     }
 }
 

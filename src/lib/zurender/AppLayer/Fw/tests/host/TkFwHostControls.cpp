@@ -22,10 +22,14 @@
 #include "Widgets/LcWidgetTreeList.h"
 #include "sn_api.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -270,5 +274,133 @@ int TkFwHostName()
         LfApp()->WidgetWindowDestroyed(&counter);
     }
     LiEntityDestroy(walnut);
+    return 0;
+}
+
+namespace
+{
+// The window of a library tree: every entity command is agreed to, and an
+// entity pasted or dropped here is filed under its target.
+class LibraryWindow : public HostWindow
+{
+public:
+    unsigned LFM_UpdateCanDoEntityOp(_LtEntityRef *, int *answer, int) override
+    {
+        *answer = 1;
+        return 0;
+    }
+    unsigned LFM_UpdateAddEntity(_LtEntity *parent, _LtEntity *entity) override
+    {
+        const unsigned status = LiEntitySetEntity(parent, entity, nullptr, 0x20000) & 2;
+        if (status == 0 && tree)
+            tree->LFM_AddEntity(parent, entity);
+        return status;
+    }
+    LcTreeCtrl *tree = nullptr;
+};
+
+class DragCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::DragMove) {
+            std::printf("drag %d\n", ++moves);
+            Flush();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int moves = 0;
+};
+
+std::string ChildNames(_LtEntity *library)
+{
+    std::string out;
+    for (_LtEntity *child : LfEntityChildren(library))
+        out += (out.empty() ? "" : " ") + LfEntityName(child);
+    return out;
+}
+} // namespace
+
+int TkFwHostLibrary(const char *name)
+{
+    const bool first = std::string(name) == "a";
+    if (!first && std::string(name) != "b")
+        return 1;
+    // A library that holds folders.
+    const LtNat32 folder = 1;
+    _LtEntity *library = LiEntityCreateDirectory(
+        name, LiEntityMaskOperation(reinterpret_cast<_LtEntityMask *>(1), 0, 1, &folder));
+    if (first) {
+        Dir("brick", library);
+        Dir("glass", library);
+        Dir("oak", Dir("woods", library));
+    } else {
+        Dir("stone", library);
+    }
+    {
+        LibraryWindow window;
+        window.setWindowTitle(first ? "Framework Library A" : "Framework Library B");
+        window.resize(300, 300);
+        window.move(first ? 0 : 400, 0);
+        auto *tree = new LcTreeCtrl(&window);
+        window.tree = tree;
+        tree->setGeometry(0, 0, 300, 300);
+        tree->LFM_ModifyStyle(0, LcTreeCtrl::kRootHidden | LcTreeCtrl::kDragAccept);
+        tree->LFM_SetActive(1, 0);
+        tree->LFM_SetEntity(library, 1);
+        int menus = 0;
+        tree->SetMenuRunner([&menus](QMenu *popup, QPoint at) {
+            const int number = ++menus;
+            // Once it is on the screen, where each entry is.
+            QTimer::singleShot(0, popup, [popup, number] {
+                for (QAction *action : popup->actions())
+                    if (const unsigned command = LcEntityMenu::CommandOf(action);
+                        command && action->isEnabled())
+                        PrintAt("menu " + std::to_string(number) + " " + std::to_string(command),
+                                popup->mapToGlobal(popup->actionGeometry(action).center()));
+            });
+            return LcEntityMenu::Exec(popup, at);
+        });
+        auto *quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), &window);
+        quit->setContext(Qt::ApplicationShortcut);
+        QObject::connect(quit, &QShortcut::activated, &window, [] { QCoreApplication::quit(); });
+        // The library's children, printed when they change (a paste, or
+        // the completion of a move another process took).
+        std::string last;
+        int cut = 0;
+        auto report = [tree, library, &last, &cut] {
+            if (tree->CutCount() != cut) {
+                cut = tree->CutCount();
+                std::printf("cut %d\n", cut);
+                Flush();
+            }
+            const std::string names = ChildNames(library);
+            if (names == last)
+                return;
+            last = names;
+            std::printf("children %s\n", names.c_str());
+            int bottom = 0;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                const QRect rect = tree->visualItemRect(tree->topLevelItem(i));
+                PrintAt("item " + tree->topLevelItem(i)->text(0).toStdString(),
+                        tree->viewport()->mapToGlobal(rect.center()));
+                bottom = std::max(bottom, rect.bottom());
+            }
+            PrintAt("empty",
+                    tree->viewport()->mapToGlobal(QPoint(tree->viewport()->width() / 2, bottom + 60)));
+        };
+        // Each move of a drag over the tree, so a road knows the drop
+        // target has heard of the drag before it lets go.
+        DragCounter dragged;
+        tree->viewport()->installEventFilter(&dragged);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &window, report);
+        poll.start(100);
+        window.show();
+        QTimer::singleShot(0, &window, report);
+        QApplication::exec();
+    }
+    LiEntityDestroy(library);
     return 0;
 }

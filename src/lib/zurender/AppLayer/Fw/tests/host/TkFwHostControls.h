@@ -17,8 +17,20 @@
 //   --name       "Framework Name": the name control over "Walnut"; prints
 //                "edit X Y" and "renamed NAME" when the name changes; ends
 //                after the first rename.
+//   --library a|b  "Framework Library A" (at 0, 0) or "B" (at 400, 0): the
+//                tree of a library, its root hidden ("a" holds "brick",
+//                "glass" and "woods" with "oak"; "b" holds "stone"), inside
+//                a window that agrees to every entity command and files what
+//                is pasted or dropped into the library; prints "item NAME X
+//                Y" per top-level row and "empty X Y" below the rows, then
+//                "children NAMES" whenever the library's children change,
+//                "cut N" when the count of dimmed cut items changes,
+//                "drag N" for the N-th move of a drag over the tree, and
+//                "menu N COMMAND X Y" for each entry of the N-th
+//                right-click menu while it is open; ends on Control+Q.
 // Each answers 0, or 1 when its window could not be made.
 int TkFwHostButtons();
 int TkFwHostTreeList();
 int TkFwHostExplorer();
 int TkFwHostName();
+int TkFwHostLibrary(const char *name);

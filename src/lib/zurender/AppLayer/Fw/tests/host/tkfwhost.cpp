@@ -36,8 +36,8 @@
 //   --complete PID SERIAL KEY  tells the process of that id and serial (hex)
 //                that the entity of KEY was moved here, and prints 1 when
 //                it confirmed, else 0;
-//   --buttons, --tree-list, --explorer, --name  open one control each for
-//                xdotool (TkFwHostControls.h);
+//   --buttons, --tree-list, --explorer, --name, --library NAME  open one
+//                control each for xdotool (TkFwHostControls.h);
 //   --widget TYPE [FIXTURE]  opens a widget of the editor widget library by
 //                its type number over a kit fixture (TkFwHostWidget.h);
 //   --preview    opens a preview of a ball for xdotool (TkFwHostPreview.h).
@@ -97,7 +97,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: tkfwhost [--notify group] [--types] [--hyperlink text] [--frame] [--dialog]\n"
                  "       [--list] [--tree] [--read-entities headers full] [--complete pid serial key]\n"
-                 "       [--debug-browser] [--buttons] [--tree-list] [--explorer] [--name]\n"
+                 "       [--debug-browser] [--buttons] [--tree-list] [--explorer] [--name] [--library a|b]\n"
                  "       [--widget type [plastic|sky]] [--preview]\n");
     return 2;
 }
@@ -415,6 +415,8 @@ int main(int argc, char **argv)
             status = TkFwHostName();
         } else if (std::strcmp(argv[i], "--preview") == 0) {
             status = TkFwHostPreview();
+        } else if (std::strcmp(argv[i], "--library") == 0 && i + 1 < argc) {
+            status = TkFwHostLibrary(argv[++i]);
         } else if (std::strcmp(argv[i], "--widget") == 0 && i + 1 < argc) {
             char *end = nullptr;
             const unsigned long type = std::strtoul(argv[++i], &end, 10);
