@@ -7,11 +7,17 @@
 // `ambient 1 diffuse 0`, with +WT16, without anti-aliasing, in the same
 // run. POV-Ray's time includes starting it, parsing the scene and writing
 // its picture; the scene at 4 x 3 pixels shows all but the rendering alone.
+// The advanced renderer's Full pass of the same scene, filtered by a 4 x 4
+// lattice for every shading class as `tkrender --supersample lattice:4x4`
+// sets it (16 shadings a pixel), stands beside POV-Ray's 16 samples a
+// pixel (+A0.0 +AM1 +R4) on 16 threads.
 // Without povray the peer reports an error and no ratio.
 #include "BenchRatio.h"
 #include "KitHost.h"
 #include "RoadPovMask.h"
 #include "RoadScene.h"
+#include "lifilter.h"
+#include "lirenadv.h"
 #include "lishader.h"
 #include "rc_api.h"
 
@@ -21,8 +27,9 @@
 
 std::vector<std::pair<std::string, std::string>> BenchPairs()
 {
-    return {
-        {"BM_RayFullWoodGranite/iterations:3/real_time", "BM_PovRayWoodGranite16/iterations:3/real_time"}};
+    return {{"BM_RayFullWoodGranite/iterations:3/real_time", "BM_PovRayWoodGranite16/iterations:3/real_time"},
+            {"BM_FullPassFilteredWoodGranite/iterations:3/real_time",
+             "BM_PovRayWoodGranite16Samples/iterations:3/real_time"}};
 }
 
 namespace
@@ -87,6 +94,9 @@ Kit &TheKit()
     return kit;
 }
 
+// Skips the benchmark unless the picture shows the patterns.
+void CountColours(benchmark::State &state, const Kit &kit);
+
 void BM_RayFullWoodGranite(benchmark::State &state)
 {
     Kit &kit = TheKit();
@@ -102,6 +112,69 @@ void BM_RayFullWoodGranite(benchmark::State &state)
             return;
         }
     }
+    CountColours(state, kit);
+}
+BENCHMARK(BM_RayFullWoodGranite)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The Full pass with the 4 x 4 lattice filter for every shading class.
+void BM_FullPassFilteredWoodGranite(benchmark::State &state)
+{
+    Kit &kit = TheKit();
+    LtShader filter = kit.ok ? LiShaderCreate(kRlFilterClass, "generic filter") : nullptr;
+    const LtData four = RlDataNat32(4, LtTypeInt32);
+    const LtStatus set = filter ? LiShaderSetArg(filter, "width", &four) |
+                                      LiShaderSetArg(filter, "height", &four) | LiShaderReset(filter) |
+                                      LiFilterSet(kRlAllClass, filter)
+                                : 2;
+    if (set & 2) {
+        if (filter)
+            LiShaderDestroy(filter);
+        state.SkipWithError(("the kit or its filter could not be set up: " + std::to_string(set)).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const LtStatus status = LiExecute(kRlAdvancedFull);
+        if (status != 0) {
+            state.SkipWithError(("the pass failed with " + std::to_string(status)).c_str());
+            break;
+        }
+    }
+    LiFilterSet(kRlAllClass, nullptr);
+    LiShaderDestroy(filter);
+    CountColours(state, kit);
+}
+BENCHMARK(BM_FullPassFilteredWoodGranite)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The Full pass unfiltered, to show what the filter adds.
+void BM_FullPassWoodGranite(benchmark::State &state)
+{
+    Kit &kit = TheKit();
+    if (!kit.ok) {
+        state.SkipWithError("the kit could not be set up");
+        return;
+    }
+    for (auto _ : state)
+        if (LiExecute(kRlAdvancedFull) != 0) {
+            state.SkipWithError("the pass failed");
+            break;
+        }
+    CountColours(state, kit);
+}
+BENCHMARK(BM_FullPassWoodGranite)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// POV-Ray's picture of the scene at the given size, on 16 threads, with
+// the given anti-aliasing options.
+void PovRay(benchmark::State &state, LtNat32 width, LtNat32 height,
+            const std::vector<std::string> &antialiasing);
+
+void BM_PovRayWoodGranite16Samples(benchmark::State &state)
+{
+    PovRay(state, kWidth, kHeight, {"+A0.0", "+AM1", "+R4"});
+}
+BENCHMARK(BM_PovRayWoodGranite16Samples)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void CountColours(benchmark::State &state, const Kit &kit)
+{
     // The patterns show: many colours, not a few flat ones.
     std::set<unsigned> colours;
     for (LtNat32 y = 0; y < kHeight; ++y)
@@ -113,10 +186,9 @@ void BM_RayFullWoodGranite(benchmark::State &state)
         state.SkipWithError("the picture shows no wood or granite");
     state.counters["colours"] = double(colours.size());
 }
-BENCHMARK(BM_RayFullWoodGranite)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// POV-Ray on the scene at the given size, on 16 threads.
-void PovRay(benchmark::State &state, LtNat32 width, LtNat32 height)
+void PovRay(benchmark::State &state, LtNat32 width, LtNat32 height,
+            const std::vector<std::string> &antialiasing)
 {
     RoadCamera camera;
     camera.width = width;
@@ -133,7 +205,9 @@ void PovRay(benchmark::State &state, LtNat32 width, LtNat32 height)
                                    " finish { ambient 1 diffuse 0 } }");
     for (auto _ : state) {
         std::string why;
-        if (RoadPovRender(scene, int(width), int(height), {"+WT16", "-A"}, &why).empty()) {
+        std::vector<std::string> options = {"+WT16"};
+        options.insert(options.end(), antialiasing.begin(), antialiasing.end());
+        if (RoadPovRender(scene, int(width), int(height), options, &why).empty()) {
             state.SkipWithError(("povray did not run: " + why.substr(0, 200)).c_str());
             break;
         }
@@ -142,14 +216,14 @@ void PovRay(benchmark::State &state, LtNat32 width, LtNat32 height)
 
 void BM_PovRayWoodGranite16(benchmark::State &state)
 {
-    PovRay(state, kWidth, kHeight);
+    PovRay(state, kWidth, kHeight, {"-A"});
 }
 BENCHMARK(BM_PovRayWoodGranite16)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // POV-Ray's start, parse and writing alone: the same scene at 4 x 3 pixels.
 void BM_PovRayWoodGraniteStartOnly(benchmark::State &state)
 {
-    PovRay(state, 4, 3);
+    PovRay(state, 4, 3, {"-A"});
 }
 BENCHMARK(BM_PovRayWoodGraniteStartOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
