@@ -6,6 +6,7 @@
 // arguments and lights from the fallback.
 #include "cl_sunlt.h"
 
+#include "ligeom.h"
 #include "st_light.h"
 
 #include <cmath>
@@ -68,6 +69,30 @@ void Normalise(double *v, const double *fallback)
     }
     for (int i = 0; i < 3; ++i)
         v[i] /= length;
+}
+
+// Where the shadow map looks from: out from the scene towards the sun.
+// A fixed 1000 units out lies inside a model drawn in millimetres, so with
+// the scene's bounds the place is their centre moved out by 1000 and the
+// box's half diagonal; without bounds it is 1000 out from the origin.
+void SunPlace(const double *towards, double *place)
+{
+    double box[6], centre[3] = {0, 0, 0}, out = 1000;
+    if (LiBoundsGet(box) == 0) {
+        double half = 0, mid[3];
+        for (int i = 0; i < 3; ++i) {
+            mid[i] = 0.5 * (box[2 * i] + box[2 * i + 1]);
+            half += 0.25 * (box[2 * i + 1] - box[2 * i]) * (box[2 * i + 1] - box[2 * i]);
+        }
+        half = std::sqrt(half);
+        if (std::isfinite(half) && std::isfinite(mid[0] + mid[1] + mid[2])) {
+            for (int i = 0; i < 3; ++i)
+                centre[i] = mid[i];
+            out += half;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        place[i] = centre[i] + out * towards[i];
 }
 
 void Complain(LtNat32 message)
@@ -173,8 +198,8 @@ LtStatus Prepare(void *data)
     for (int i = 0; i < 3; ++i) {
         towards[i] = ca * (sz * east[i] + cz * north[i]) + sa * up[i];
         travel[i] = -towards[i];
-        place[i] = 1000 * towards[i];
     }
+    SunPlace(towards, place);
     RlStSetTriple(data, kRlSunTravel, LtTypeVector, travel);
     RlStSetTriple(data, kRlSunPlace, LtTypePoint, place);
 
@@ -237,8 +262,14 @@ LtStatus Power(LtGenericLight l, double *colour, LtNat32 *mark)
 
 LtStatus ShadowCreate(LtGenericLight l)
 {
-    double place[3];
-    RlStUniformTriple(l->instanceData, kRlSunPlace, place);
+    // The scene may have grown since the preparation: the place is taken
+    // from its bounds now.
+    double travel[3], towards[3], place[3];
+    RlStUniformTriple(l->instanceData, kRlSunTravel, travel);
+    for (int i = 0; i < 3; ++i)
+        towards[i] = -travel[i];
+    SunPlace(towards, place);
+    RlStSetTriple(l->instanceData, kRlSunPlace, LtTypePoint, place);
     return RlStParallelShadowCreate(l, place, kSlots);
 }
 

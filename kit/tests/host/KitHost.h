@@ -27,6 +27,7 @@
 LI_EXPORT LtStatus LiEntryAdvancedRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryColourUtilities(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryCrypto(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryFilter(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometryOutput(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGeometrySelection(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryIOManager(LtNat32, LtData *);
@@ -100,6 +101,7 @@ inline LtStatus InstallHostModules(Modules which)
                               LiEntryPhotometry,
                               LiEntryColourUtilities,
                               LiEntryMeshIO,
+                              LiEntryFilter,
                               opengl ? LiEntryOGLDrv : nullptr,
                               opengl ? LiEntryOpenGL : nullptr,
                               LiEntryObject,

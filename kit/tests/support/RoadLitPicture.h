@@ -59,12 +59,21 @@ inline std::string RoadPovVector(const double *v)
     return out.str();
 }
 
+// The distant light of the shadow picture when it is not the low light
+// from the left: where it comes from (towards the origin) and its colour.
+struct RoadDistantLight
+{
+    double from[3];
+    double colour[3];
+};
+
 // POV-Ray's picture of the scene through the camera, three doubles a
 // pixel, top row first; empty when povray cannot run (why says what it
 // printed).
 inline std::vector<double> RoadPovLitPicture(RoadPicture kind, const RoadCamera &camera,
                                              const std::vector<std::string> &antialiasing, std::string *why,
-                                             const RoadLitMeshes &meshes = RoadLitMeshes{})
+                                             const RoadLitMeshes &meshes = RoadLitMeshes{},
+                                             const RoadDistantLight *shadowLight = nullptr)
 {
     const bool regions = kind == RoadPicture::Regions;
     std::ostringstream out;
@@ -94,9 +103,13 @@ inline std::vector<double> RoadPovLitPicture(RoadPicture kind, const RoadCamera 
         if (kind == RoadPicture::Lit)
             out << "light_source { " << RoadPovVector(kRoadPointAt) << " color rgb " << kRoadPointIntensity
                 << " }\n";
+        const bool own = kind == RoadPicture::Shadowed && shadowLight;
+        const double grey[3] = {kRoadDistantIntensity, kRoadDistantIntensity, kRoadDistantIntensity};
         out << "light_source { "
-            << RoadPovVector(kind == RoadPicture::Shadowed ? kRoadShadowFrom : kRoadDistantFrom)
-            << " color rgb " << kRoadDistantIntensity << " parallel point_at "
+            << RoadPovVector(own                             ? shadowLight->from
+                             : kind == RoadPicture::Shadowed ? kRoadShadowFrom
+                                                             : kRoadDistantFrom)
+            << " color rgb " << RoadPovVector(own ? shadowLight->colour : grey) << " parallel point_at "
             << RoadPovVector(kRoadDistantTo) << " }\n";
         const RoadMesh *list[] = {&meshes.box, &meshes.sphere, &meshes.floor};
         for (int i = 0; i < 3; ++i) {

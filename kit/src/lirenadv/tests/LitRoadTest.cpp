@@ -24,6 +24,7 @@
 #include "RoadLitPicture.h"
 #include "VmArguments.h"
 #include "VmTestShader.h"
+#include "cl_sunlt.h"
 #include "limultit.h"
 #include "liplgdb.h"
 #include "liplugin.h"
@@ -93,7 +94,7 @@ LtStatus RunConstructors()
     for (LtStatus (*constructor)() :
          {rls_shader_arguments_dictionary, rls_matte_reflectance, rls_point_light, rls_distant_light,
           rls_ambient_light, rls_plain_colour, rls_none_transparency, rls_shadow_catcher_reflectance,
-          rls_image_background})
+          rls_image_background, rls_sun_light})
         status |= constructor();
     return status;
 }
@@ -128,22 +129,21 @@ struct FloorShadows
 {
     size_t floor = 0, shadowed[2] = {}, differ = 0;
 };
-// The floor's red in the light of the shadow picture.
-double LitFloorRed()
+// The floor's red in the light of the shadow picture, or of a distant
+// light from `from` of red `red`.
+double LitFloorRed(const double *from = kRoadShadowFrom, double red = kRoadDistantIntensity)
 {
     double travel[3], length = 0;
     for (int i = 0; i < 3; ++i) {
-        travel[i] = kRoadDistantTo[i] - kRoadShadowFrom[i];
+        travel[i] = kRoadDistantTo[i] - from[i];
         length += travel[i] * travel[i];
     }
-    return kRoadLitColours[2][0] *
-           (kRoadAmbient * kRoadAmbient + kRoadDistantIntensity * -travel[1] / std::sqrt(length));
+    return kRoadLitColours[2][0] * (kRoadAmbient * kRoadAmbient + red * -travel[1] / std::sqrt(length));
 }
 
 FloorShadows CompareFloorShadows(const std::vector<double> &ours, const std::vector<double> &theirs,
-                                 const std::vector<int> &region)
+                                 const std::vector<int> &region, double lit = LitFloorRed())
 {
-    const double lit = LitFloorRed();
     FloorShadows f;
     for (size_t p = 0; p < region.size() && 3 * p < ours.size() && 3 * p < theirs.size(); ++p) {
         if (region[p] != 2)
@@ -504,6 +504,128 @@ TEST_F(LitRoadTest, FloorShadowOfADistantLightAgreesWithPovRay)
         // does not grow or shrink.
         EXPECT_NEAR(double(shadowed[0]), double(shadowed[1]), 0.02 * double(shadowed[1]));
     }
+}
+
+// The "sun" placed by date and place (51.5 degrees north on the prime
+// meridian, noon UTC on 21 June 2000), with the scene's y as up and north
+// along (1, 0, -1), casting shadows through a map of 2048 texels a side,
+// with the ambient light, beside POV-Ray's parallel light from where
+// PyEphem puts the sun in the same frame. The pictures cover the same
+// pixels within 1 % of the picture, each object's mean colour agrees
+// within 2 % per channel and the floor's shadow masks differ on at most
+// 2 % of the floor and a fifth of POV-Ray's shadow.
+TEST_F(LitRoadTest, SunByDateAndPlaceAgreesWithPovRaysParallelLightFromPyEphem)
+{
+    std::string why;
+    const std::vector<double> flat = PovRoadPicture(RoadPicture::Regions, {"-A"}, &why);
+    if (flat.empty())
+        FAIL() << "povray did not run: " << why;
+    const std::vector<int> region = Regions(flat, false);
+
+    // PyEphem's sun for the same moment and place.
+    std::string answer;
+    {
+        const char *command = "echo 'e 51.5 0 2000 6 21 12 0 0 0' | /usr/bin/python3 " ZURTKIT_SOURCE_DIR
+                              "/src/lishclas/tests/sun_values.py";
+        FILE *pipe = popen(command, "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            answer += buffer;
+        pclose(pipe);
+    }
+    double altitude = 0, azimuth = 0, distance = 0;
+    ASSERT_EQ(std::sscanf(answer.c_str(), "%lf %lf %lf", &altitude, &azimuth, &distance), 3) << answer;
+    EXPECT_NEAR(altitude, 61.94, 0.02);
+    EXPECT_NEAR(azimuth, 179.2, 0.2);
+    const double half = std::sqrt(0.5), north[3] = {half, 0, -half}, up[3] = {0, 1, 0};
+    // East is north across up, as the light's frame makes it.
+    const double east[3] = {north[1] * up[2] - north[2] * up[1], north[2] * up[0] - north[0] * up[2],
+                            north[0] * up[1] - north[1] * up[0]};
+    const double ca = std::cos(altitude * M_PI / 180), sa = std::sin(altitude * M_PI / 180);
+    const double cz = std::cos(azimuth * M_PI / 180), sz = std::sin(azimuth * M_PI / 180);
+    // Of intensity 1, so that the faces turned half away stay well above
+    // POV-Ray's 8-bit steps.
+    constexpr double kSun = 1;
+    RoadDistantLight theirs{{}, {kSun, kSun, kSun}};
+    for (int i = 0; i < 3; ++i)
+        theirs.from[i] = 20 * (ca * (sz * east[i] + cz * north[i]) + sa * up[i]);
+
+    LtTimeDate *noon = LiTimeDateCreate();
+    ASSERT_NE(noon, nullptr);
+    ASSERT_EQ(LiTimeDateSetDate(noon, 2000, 6, 21), 0u);
+    ASSERT_EQ(LiTimeDateSetTime(noon, 12, 0, 0, 0), 0u);
+    LtShader sun = Light("sun"), ambient = Light("ambient");
+    ASSERT_TRUE(sun && ambient);
+    auto vector = [](const double *v) {
+        LtData d{};
+        d.type = LtTypeVector;
+        for (int i = 0; i < 3; ++i)
+            d.value.v[i] = v[i];
+        return d;
+    };
+    const struct
+    {
+        const char *name;
+        LtData value;
+    } settings[] = {
+        {"mode", RlDataNat32(1, LtTypeBitfield)},
+        {"latitude", RlDataReal(51.5, LtTypeFloat)},
+        {"longitude", RlDataReal(0, LtTypeFloat)},
+        {"time", RlDataPointer(noon)},
+        {"north", vector(north)},
+        {"up", vector(up)},
+        {"intensity", RlDataReal(kSun, LtTypeFloat)},
+        {"shadows", RlDataNat32(1, LtTypeBoolean)},
+        {"shadow resolution", RlDataNat32(2048, LtTypeInt32)},
+    };
+    for (const auto &setting : settings)
+        ASSERT_EQ(LiShaderSetArg(sun, setting.name, &setting.value), 0u) << setting.name;
+    for (LtShader l : lights_)
+        ASSERT_NE(RlStLightAttach(l), nullptr);
+    for (LtShader l : lights_)
+        lightList_ = lightList_ ? LiGenericReferenceAppend(lightList_, LiGenericReferenceCreate(l))
+                                : LiGenericReferenceCreate(l);
+    ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(lightList_)), 0u);
+    ASSERT_EQ(LiLightListCreateShadows(reinterpret_cast<LtShaderReference *>(lightList_)), 0u);
+    // The light took its place from the date: the altitude it wrote back
+    // is the sun's.
+    LtData written{};
+    ASSERT_EQ(LiShaderGetArg(sun, "altitude", &written), 0u);
+    EXPECT_NEAR(written.value.d, altitude, 0.02);
+
+    const std::vector<double> pov = RoadPovLitPicture(
+        RoadPicture::Shadowed, Camera(), {"+A0.0", "+AM1", "+R6"}, &why, RoadLitMeshes{}, &theirs);
+    ASSERT_FALSE(pov.empty()) << why;
+    const std::vector<double> kit = Render(kRlAdvancedFull);
+    ASSERT_EQ(kit.size(), pov.size());
+    Keep(kit, "sun");
+    Keep(pov, "sun-povray");
+    size_t coverDiffers = 0;
+    for (size_t p = 0; 3 * p + 2 < kit.size(); ++p) {
+        const bool a = kit[3 * p] + kit[3 * p + 1] + kit[3 * p + 2] > 1.5 / 255;
+        const bool b = pov[3 * p] + pov[3 * p + 1] + pov[3 * p + 2] > 1.5 / 255;
+        coverDiffers += a != b;
+    }
+    EXPECT_LE(double(coverDiffers), 0.01 * double(kit.size() / 3));
+    for (int object = 0; object < 3; ++object) {
+        SCOPED_TRACE(kRoadLitObjects[object]);
+        const RoadRegionMean ours = RoadMeanInRegion(kit, region, object),
+                             want = RoadMeanInRegion(pov, region, object);
+        ASSERT_GT(ours.count, 1000u);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(ours.colour[k], want.colour[k], kMeanTolerance * want.colour[k]) << k;
+    }
+    const FloorShadows f = CompareFloorShadows(kit, pov, region, LitFloorRed(theirs.from, kSun));
+    std::printf("sun: %zu of %zu floor pixels shadowed, POV-Ray %zu; %zu differ\n", f.shadowed[0], f.floor,
+                f.shadowed[1], f.differ);
+    EXPECT_GT(f.shadowed[1], 500u);
+    EXPECT_LE(double(f.differ), 0.02 * double(f.floor));
+    // The floor is large beside the shadows: a sun on the wrong side would
+    // still pass the 2 %, not this.
+    EXPECT_LE(double(f.differ), 0.2 * double(f.shadowed[1]));
+    ClearLights();
+    LiTimeDateDestroy(noon);
 }
 
 namespace

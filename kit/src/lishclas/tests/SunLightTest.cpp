@@ -5,6 +5,7 @@
 // for resolution 0, and a refused date that keeps the user's values.
 #include "LightFixture.h"
 #include "cl_sunlt.h"
+#include "ligeom.h"
 
 #include <cmath>
 
@@ -68,8 +69,21 @@ TEST_F(SunLightTest, ModeZeroShinesAlongTheAltitudeAndAzimuth)
     EXPECT_NEAR(travel[0], -std::cos(M_PI / 6), 1e-12);
     EXPECT_NEAR(travel[1], 0, 1e-12);
     EXPECT_NEAR(travel[2], -0.5, 1e-12);
-    // The map's place lies 1000 out towards the sun.
+    // Without a scene the map's place lies 1000 out towards the sun.
     EXPECT_NEAR(Uniform(s, kRlSunPlace).value.v[0], 1000 * std::cos(M_PI / 6), 1e-9);
+    // A model in millimetres, 40 m across, its centre off the origin: the
+    // place lies outside its box, out from the centre towards the sun.
+    const double box[6] = {-20000, 20000, 5000, 45000, 0, 40000};
+    ASSERT_EQ(LiBoundsSet(box), 0u);
+    ASSERT_EQ(SetReal(s, "azimuth", 90), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    const LtData place = Uniform(s, kRlSunPlace);
+    LiBoundsReset();
+    const double half = std::sqrt(3.0) * 20000, out = 1000 + half;
+    EXPECT_NEAR(place.value.v[0], out * std::cos(M_PI / 6), 1e-6);
+    EXPECT_NEAR(place.value.v[1], 25000, 1e-6);
+    EXPECT_NEAR(place.value.v[2], 20000 + out * 0.5, 1e-6);
+    EXPECT_TRUE(place.value.v[0] > box[1] || place.value.v[2] > box[5]);
     // North along up still gives a frame: the light stays a unit vector.
     ASSERT_EQ(Set(s, "north", Triple(LtTypeVector, 0, 0, 1)), 0u);
     ASSERT_EQ(LiShaderReset(s), 0u);

@@ -1,7 +1,8 @@
 // The sky type and the sun's place and light: the sky's arguments and
 // their ranges, the dates and places refused, the exact azimuth at the
 // zenith and the poles, and the values beside an outside computation in
-// numpy of the standard solar coordinates and the clear-sky spectrum.
+// numpy of the standard solar coordinates and the clear-sky spectrum, and
+// beside PyEphem's sun.
 #include "ClassicFixture.h"
 
 #include <cmath>
@@ -210,7 +211,10 @@ TEST_F(SunTest, TheZenithAndThePolesGiveAzimuth180Exactly)
     EXPECT_NE(azimuth, 180.0);
 }
 
-TEST_F(SunTest, PositionAgreesWithTheStandardSolarCoordinates)
+// Each case beside both outside references: the standard solar
+// coordinates worked out in numpy and PyEphem's topocentric sun (no
+// refraction).
+TEST_F(SunTest, PositionAgreesWithTheStandardSolarCoordinatesAndPyEphem)
 {
     std::mt19937 random(1951);
     std::uniform_real_distribution<double> latitude(-89.0, 89.0), longitude(-180.0, 180.0);
@@ -220,7 +224,6 @@ TEST_F(SunTest, PositionAgreesWithTheStandardSolarCoordinates)
         LtTimeDate time;
     };
     std::vector<Case> cases;
-    std::vector<std::string> lines;
     // London at midsummer noon, then random places and times 1950-2049.
     cases.push_back({51.5, 0, Time(2000, 6, 21, 12)});
     while (cases.size() < 3000) {
@@ -231,30 +234,36 @@ TEST_F(SunTest, PositionAgreesWithTheStandardSolarCoordinates)
                  static_cast<int>(random() % 60), static_cast<int>(random() % 25) - 12);
         cases.push_back({latitude(random), longitude(random), t});
     }
-    for (const Case &c : cases) {
-        char line[200];
-        std::snprintf(line, sizeof line, "p %.10f %.10f %d %d %d %d %d %d %d", c.latitude, c.longitude,
-                      c.time.year, c.time.month, c.time.day, c.time.hours, c.time.minutes, c.time.seconds,
-                      c.time.zone);
-        lines.push_back(line);
-    }
-    const std::vector<std::string> answers = Reference(lines);
-    ASSERT_EQ(answers.size(), cases.size());
-    double worstAltitude = 0, worstAzimuth = 0;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const Case &c = cases[i];
-        double expectedAltitude = 0, expectedAzimuth = 0;
-        ASSERT_EQ(std::sscanf(answers[i].c_str(), "%lf %lf", &expectedAltitude, &expectedAzimuth), 2);
-        double altitude = 0, azimuth = 0;
-        ASSERT_EQ(LiSunPosition(c.latitude, c.longitude, &c.time, &altitude, &azimuth), 0u) << lines[i];
-        ASSERT_GE(azimuth, 0.0);
-        ASSERT_LT(azimuth, 360.0);
-        double dAz = std::fabs(azimuth - expectedAzimuth);
-        dAz = std::min(dAz, 360 - dAz) * std::cos(expectedAltitude * 3.14159265358979 / 180);
-        worstAltitude = std::max(worstAltitude, std::fabs(altitude - expectedAltitude));
-        worstAzimuth = std::max(worstAzimuth, dAz);
-        EXPECT_LE(std::fabs(altitude - expectedAltitude), 0.02) << lines[i];
-        EXPECT_LE(dAz, 0.02) << lines[i];
+    for (const char kind : {'p', 'e'}) {
+        SCOPED_TRACE(kind == 'p' ? "solar coordinates" : "PyEphem");
+        std::vector<std::string> lines;
+        for (const Case &c : cases) {
+            char line[200];
+            std::snprintf(line, sizeof line, "%c %.10f %.10f %d %d %d %d %d %d %d", kind, c.latitude,
+                          c.longitude, c.time.year, c.time.month, c.time.day, c.time.hours, c.time.minutes,
+                          c.time.seconds, c.time.zone);
+            lines.push_back(line);
+        }
+        const std::vector<std::string> answers = Reference(lines);
+        ASSERT_EQ(answers.size(), cases.size());
+        double worstAltitude = 0, worstAzimuth = 0;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case &c = cases[i];
+            double expectedAltitude = 0, expectedAzimuth = 0;
+            ASSERT_GE(std::sscanf(answers[i].c_str(), "%lf %lf", &expectedAltitude, &expectedAzimuth), 2);
+            double altitude = 0, azimuth = 0;
+            ASSERT_EQ(LiSunPosition(c.latitude, c.longitude, &c.time, &altitude, &azimuth), 0u) << lines[i];
+            ASSERT_GE(azimuth, 0.0);
+            ASSERT_LT(azimuth, 360.0);
+            double dAz = std::fabs(azimuth - expectedAzimuth);
+            dAz = std::min(dAz, 360 - dAz) * std::cos(expectedAltitude * 3.14159265358979 / 180);
+            worstAltitude = std::max(worstAltitude, std::fabs(altitude - expectedAltitude));
+            worstAzimuth = std::max(worstAzimuth, dAz);
+            EXPECT_LE(std::fabs(altitude - expectedAltitude), 0.02) << lines[i];
+            EXPECT_LE(dAz, 0.02) << lines[i];
+        }
+        RecordProperty(std::string("worst_altitude_") + kind, std::to_string(worstAltitude));
+        RecordProperty(std::string("worst_azimuth_") + kind, std::to_string(worstAzimuth));
     }
     // Midsummer noon in London stands about 61.94 degrees high, just east of
     // south.
@@ -262,8 +271,42 @@ TEST_F(SunTest, PositionAgreesWithTheStandardSolarCoordinates)
     ASSERT_EQ(LiSunPosition(51.5, 0, &cases[0].time, &altitude, &azimuth), 0u);
     EXPECT_NEAR(altitude, 61.94, 0.01);
     EXPECT_NEAR(azimuth, 179.2, 0.2);
-    RecordProperty("worst_altitude", std::to_string(worstAltitude));
-    RecordProperty("worst_azimuth", std::to_string(worstAzimuth));
+}
+
+// Over every day of a year the illuminance times the square of PyEphem's
+// earth-sun distance stays within 0.2 % of its mean: the distance factor
+// follows the inverse square law.
+TEST_F(SunTest, DistanceFactorFollowsTheInverseSquareOfPyEphemsDistance)
+{
+    std::vector<LtTimeDate> days;
+    std::vector<std::string> lines;
+    const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 1; day <= lengths[month - 1]; ++day) {
+            days.push_back(Time(2001, month, day, 12));
+            char line[100];
+            std::snprintf(line, sizeof line, "e 0 0 2001 %d %d 12 0 0 0", month, day);
+            lines.push_back(line);
+        }
+    const std::vector<std::string> answers = Reference(lines);
+    ASSERT_EQ(answers.size(), days.size());
+    std::vector<double> scaled;
+    double sum = 0, nearest = 0, farthest = 0;
+    for (size_t i = 0; i < days.size(); ++i) {
+        double altitude = 0, azimuth = 0, distance = 0;
+        ASSERT_EQ(std::sscanf(answers[i].c_str(), "%lf %lf %lf", &altitude, &azimuth, &distance), 3);
+        double lux = 0, rgb[3];
+        ASSERT_EQ(LiSunIntensity(45, &days[i], nullptr, 5, &lux, rgb), 0u) << lines[i];
+        scaled.push_back(lux * distance * distance);
+        sum += scaled.back();
+        nearest = i == 0 ? distance : std::min(nearest, distance);
+        farthest = std::max(farthest, distance);
+    }
+    // The orbit's own spread is about 7 % in 1/r^2, far above the bound.
+    EXPECT_GT(farthest * farthest / (nearest * nearest), 1.06);
+    const double mean = sum / static_cast<double>(scaled.size());
+    for (size_t i = 0; i < scaled.size(); ++i)
+        EXPECT_NEAR(scaled[i], mean, 0.002 * mean) << lines[i];
 }
 
 TEST_F(SunTest, IntensityAgreesWithTheClearSkySpectrum)

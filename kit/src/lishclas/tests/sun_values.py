@@ -7,6 +7,9 @@ Reads cases from stdin and writes one answer line per case.
   solar coordinates of Meeus (Astronomical Algorithms, ch. 25) with the
   Julian day from the proleptic calendar and the sidereal time of ch. 12;
   no refraction.
+  "e lat lon year month day hour minute second zone": the sun's altitude,
+  azimuth and distance (astronomical units) from PyEphem (topocentric,
+  pressure 0, so no refraction).
   "i altitude daynumber pressure turbidity angstrom cloud": the direct
   illuminance (lux) from Kasten-Young air mass, Spencer's distance factor
   and Rayleigh plus Angstrom aerosol transmission over 380..780 nm,
@@ -79,5 +82,18 @@ for line in sys.stdin:
         y, mo, d, hh, mi, s, z = (int(v) for v in f[3:10])
         alt, az = position(lat, lon, julian_day(y, mo, d, hh, mi, s, z))
         print('%.12f %.12f' % (alt, az))
+    elif f[0] == 'e':
+        import ephem
+        lat, lon = float(f[1]), float(f[2])
+        y, mo, d, hh, mi, s, z = (int(v) for v in f[3:10])
+        ut = datetime.datetime(y, mo, d, hh, mi, s) - datetime.timedelta(hours=z)
+        observer = ephem.Observer()
+        # Strings are read as degrees (floats would be radians).
+        observer.lat, observer.lon = repr(lat), repr(lon)
+        observer.elevation = 0
+        observer.pressure = 0
+        observer.date = ephem.Date(ut)
+        sun = ephem.Sun(observer)
+        print('%.12f %.12f %.12f' % (np.degrees(float(sun.alt)), np.degrees(float(sun.az)), sun.earth_distance))
     else:
         print('%.12f' % illuminance(*(float(v) for v in f[1:7])))
