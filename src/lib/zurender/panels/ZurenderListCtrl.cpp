@@ -8,6 +8,7 @@
 #include "lisystem.h"
 
 #include "Api/LcApplication.h"
+#include "CWidgets/LcListCtrl.h"
 #include "Utils/LfEntityHelpers.h"
 #include "util/LcOwUtil.h"
 
@@ -101,6 +102,13 @@ void ZurenderListCtrl::Clear()
     WaitCursor wait;
     for (_LtEntity *entry : Entries(m_directory))
         LiEntityDestroy(entry);
+}
+
+void ZurenderListCtrl::ShowEntries()
+{
+    auto *list = dynamic_cast<LcListCtrl *>(GetWindow());
+    if (list && m_directory && list->count() != GetEntryCount())
+        list->UpdateControls();
 }
 
 int ZurenderListCtrl::GetEntryCount() const
