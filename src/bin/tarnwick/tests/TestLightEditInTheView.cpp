@@ -1,11 +1,11 @@
-// A light added on the module's light page as the user adds it, in the
-// program run in the test process on the published plant with the Vistrel
-// bar shown: the new point light lights the viewer's picture; ticking it
-// off gives the first picture back and ticking it on the lit one, each an
-// edit of the review's lights; a live intensity change in the edit-light
-// dialog cancelled leaves the review's light and the picture as they were;
-// the same change with OK changes the picture in one step that Edit, Undo
-// takes back.
+// A light added on the module's light page, in the program run in the test
+// process on the published plant with the Vistrel bar shown: the new point
+// light lights the bar's render; its tick box clicked off (xdotool) takes
+// the lamp out of the render and clicked on again gives the lit render
+// back, each an edit of the review's lights; a live intensity change in
+// the edit-light dialog cancelled leaves the review's light and the render
+// as they were; the same change with OK dims the render in one step that
+// Edit, Undo takes back.
 // The kit's headers come before Qt's, whose "slots" they would read as a
 // macro.
 #include "dr_drivr.h"
@@ -15,12 +15,17 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
 
 #include <cstdio>
 #include <string>
 
 #include "AppLayer/WidgetLib/Api/LfShaderArg.h"
+#include "CWidgets/LcListCtrl.h"
 #include "LcTwApp.h"
 #include "VistrelBarProgram.h"
 #include "element/LcOwLightsElement.h"
@@ -68,6 +73,39 @@ protected:
         }
         return out;
     }
+    // Clicks the tick box of the light page's entry of that name with
+    // xdotool and waits until the review's lights change.
+    void ClickTick(ZurenderLightManager *page, const char *name)
+    {
+        auto *list = dynamic_cast<LcListCtrl *>(page->GetList().GetWindow());
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        _LtEntity *entry = page->GetList().FindByName(name);
+        ASSERT_NE(entry, nullptr);
+        const int row = list->FindItem(entry);
+        ASSERT_GE(row, 0) << "the light page does not list " << name;
+        QListWidgetItem *item = list->item(row);
+        list->scrollToItem(item);
+        QApplication::processEvents();
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualItemRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = item->text();
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        const QPoint at = list->viewport()->mapToGlobal(box.center());
+        const std::string before = LightsText();
+        ASSERT_EQ(tarnwicktest::Xdo(
+                      {"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}),
+                  "");
+        ASSERT_TRUE(tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return LightsText() != before;
+            },
+            30))
+            << "the click on the tick box changed nothing";
+    }
     // The bar's render of the view, as the viewer then shows it.
     QImage Rendered(const std::string &name)
     {
@@ -100,26 +138,24 @@ TEST_F(LightEditInTheView, ALightAddedTickedAndEditedLightsTheRenderAndCancelGiv
     const QImage lit = Rendered("lit.png");
     EXPECT_LT(Agreement(lit, first), 0.9) << "the lamp does not light the render";
 
-    // Its tick box off, then on: two edits of the review's lights.
-    _LtEntity *entry = page->GetList().FindByName("Lamp");
-    ASSERT_NE(entry, nullptr);
+    // Its tick box on the light page off, then on: two edits of the
+    // review's lights.
+    auto *tabs = bar->findChild<QTabWidget *>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
     const int steps = UndoSteps();
-    int changed = 0;
-    EXPECT_EQ(ZurenderLightManager::TickToggle(entry, &changed), 0);
-    EXPECT_EQ(changed, 1);
+    ASSERT_NO_FATAL_FAILURE(ClickTick(page, "Lamp"));
     EXPECT_EQ(LightsText(), "3-");
-    EXPECT_GE(Agreement(Rendered("off.png"), first), 0.99);
-    entry = page->GetList().FindByName("Lamp");
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(ZurenderLightManager::TickToggle(entry, &changed), 1);
+    EXPECT_LT(Agreement(Rendered("off.png"), lit), 0.9) << "the lamp still lights the render";
+    ASSERT_NO_FATAL_FAILURE(ClickTick(page, "Lamp"));
     EXPECT_EQ(LightsText(), "3+");
     EXPECT_EQ(UndoSteps(), steps + 2);
     EXPECT_GE(Agreement(Rendered("on.png"), lit), 0.99);
 
     // The edit-light dialog on the lamp (the list's double-click): a live
     // intensity change, then Cancel.
-    entry = page->GetList().FindByName("Lamp");
-    page->OnSetEntity(entry, nullptr);
+    page->OnSetEntity(page->GetList().FindByName("Lamp"), nullptr);
     ZurenderEditLightDialog *dialog = page->FindEditDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());

@@ -41,9 +41,10 @@ public:
 
     // Destroys every entry.
     void Clear();
-    // Makes the widget list the directory again when its rows and the
-    // entries differ in number (the widget hears of no entry the page puts
-    // in or takes out).
+    // Makes the widget list the directory again when its rows are not the
+    // directory's entries (the widget hears of no entry the page puts in);
+    // putting entries in or clearing schedules it for the next turn of the
+    // event loop.
     void ShowEntries();
     // The number of entries; -1 on a kit error or without a directory.
     int GetEntryCount() const;
@@ -88,7 +89,10 @@ public:
     static std::string SearchPattern(const char *name);
 
 private:
+    void ScheduleShow();
+
     ZurenderStateFacade *m_facade = nullptr;
     _LtEntity *m_session_root = nullptr;
     _LtEntity *m_directory = nullptr;
+    bool m_show_pending = false;
 };
