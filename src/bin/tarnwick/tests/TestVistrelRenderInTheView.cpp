@@ -13,33 +13,20 @@
 #include "sn_api.h"
 #include "sn_shidx.h"
 
-#include <QAction>
-#include <QDeadlineTimer>
 #include <QApplication>
 #include <QImage>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 
-#include <cstdlib>
-#include <string>
-
-#include "InProcessTarnwick.h"
-#include "LcTwMainFrame.h"
-#include "TarnwickTestKit.h"
 #include "AppLayer/WidgetLib/Api/LfShaderArg.h"
+#include "VistrelBarProgram.h"
 #include "panels/ZurenderDialogBar.h"
 #include "panels/ZurenderSceneryManager.h"
-#include "plugin/LcOmPluginBar.h"
 #include "seltree/SelTreeTestKit.h"
-#include "view/LcOmRenderWnd.h"
-#include "view/LcOmView.h"
-#include "window/LcOmWindow.h"
 
 namespace
 {
 
-class VistrelRenderInTheView : public tarnwicktest::InProcessTarnwick
+class VistrelRenderInTheView : public tarnwicktest::VistrelBarProgram
 {
 protected:
     void SetUp() override
@@ -48,88 +35,6 @@ protected:
         m_site = m_folder + "/site.tkd";
         ASSERT_EQ(seltreetest::WriteSite(m_site, {{"A", 4}, {"B", 3}}), "");
         ASSERT_NO_FATAL_FAILURE(StartProgram(m_site));
-    }
-    QWidget *Bar() const
-    {
-        LcOmPluginBarList *bars = m_frame->GetPluginBars();
-        for (int i = 0; bars && i < bars->GetCount(); ++i)
-            if (const LcOmPluginBar *record = bars->GetAt(i);
-                record->m_bar && record->m_bar->windowTitle() == QStringLiteral("Vistrel"))
-                return record->m_bar;
-        return nullptr;
-    }
-    QPushButton *Button(const QString &caption) const
-    {
-        QWidget *bar = Bar();
-        if (!bar)
-            return nullptr;
-        for (QPushButton *button : bar->findChildren<QPushButton *>())
-            if (button->text() == caption)
-                return button;
-        return nullptr;
-    }
-    LcOmWindow *ViewerWindow() const
-    {
-        LcOmView *view = m_frame->GetActiveOmView();
-        return view && view->GetRenderWnd() ? view->GetRenderWnd()->GetWindow() : nullptr;
-    }
-    // Lets the viewer finish what it draws; the minute's guard only ends a
-    // hang.
-    void Settle()
-    {
-        LcOmView *view = m_frame->GetActiveOmView();
-        int round = 0;
-        for (const QDeadlineTimer guard(60000); !guard.hasExpired(); ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (round > 20 && view->GetViewer()->GetRedrawBits() == 0 &&
-                ViewerWindow()->GetUpdateRegion().IsEmpty())
-                break;
-        }
-    }
-    // What the X server shows of the viewer's window.
-    QImage Shown(const std::string &name)
-    {
-        Settle();
-        LcOmView *view = m_frame->GetActiveOmView();
-        const QImage screen = tarnwicktest::Screenshot(m_folder + "/" + name);
-        if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))
-            screen.save(QString::fromStdString(std::string(keep) + "/" + name));
-        return screen.copy(view->GetRenderRect().translated(view->mapToGlobal(QPoint(0, 0))))
-            .convertToFormat(QImage::Format_RGB32);
-    }
-    // The share of pixels of a that b shows within two levels a channel.
-    static double Agreement(const QImage &a, const QImage &b)
-    {
-        if (a.size() != b.size() || a.isNull())
-            return 0;
-        long same = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                same += std::abs(qRed(p) - qRed(q)) <= 2 && std::abs(qGreen(p) - qGreen(q)) <= 2 &&
-                        std::abs(qBlue(p) - qBlue(q)) <= 2;
-            }
-        return double(same) / (double(a.width()) * a.height());
-    }
-
-    // View, "Vistrel Bar": the menu's own action; the bar then moved off the
-    // view, as the user moves it.
-    void ShowBar()
-    {
-        QAction *show = nullptr;
-        for (QAction *top : m_frame->menuBar()->actions())
-            if (top->menu() && top->text() == QStringLiteral("&View"))
-                for (QAction *item : top->menu()->actions())
-                    if (item->text() == QStringLiteral("V&istrel Bar"))
-                        show = item;
-        ASSERT_NE(show, nullptr);
-        show->trigger();
-        ASSERT_TRUE(tarnwicktest::WaitFor([&] {
-            QApplication::processEvents();
-            return Bar() && Bar()->isVisible() && Button("Render") && Button("Render")->isEnabled();
-        }));
-        // The bar floats where the host put it; the user moves it off the view.
-        Bar()->move(0, m_frame->frameGeometry().bottom() + 8);
     }
 
     std::string m_site;

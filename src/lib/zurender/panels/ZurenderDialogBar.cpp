@@ -350,6 +350,8 @@ void ZurenderDialogBar::CreateContents()
     for (int i = 0; i < 6; ++i) {
         m_managers[i]->SetRuntime(m_runtime);
         m_managers[i]->SetState(m_state);
+        // A drag from a page's list or tree needs the view's drop zones.
+        m_managers[i]->SetSessionViewSource([this] { return MakeSessionView(); });
     }
     if (m_runtime)
         m_runtime->SetDialog(this);
@@ -629,18 +631,25 @@ ZurenderSessionView *ZurenderDialogBar::GetSessionView()
     return m_sheet ? m_sheet->GetSessionView() : nullptr;
 }
 
+ZurenderSessionView *ZurenderDialogBar::MakeSessionView()
+{
+    if (!m_sheet)
+        return nullptr;
+    if (!GetSessionView())
+        if (auto *kernelViewer = dynamic_cast<LcOmWin32KernelViewer *>(ViewerOf(m_state))) {
+            m_host = std::make_unique<ZurenderViewerHostWindow>(kernelViewer->GetHWnd());
+            m_sheet->CreateSessionView(m_host->GetHost());
+        }
+    return GetSessionView();
+}
+
 int ZurenderDialogBar::SyncSessionForRender(int flag)
 {
     ZurenderSession *session = GetSession();
     if (!session)
         return 2;
     LcOaViewer *viewer = ViewerOf(m_state);
-    if (!GetSessionView() && viewer) {
-        if (auto *kernelViewer = dynamic_cast<LcOmWin32KernelViewer *>(viewer)) {
-            m_host = std::make_unique<ZurenderViewerHostWindow>(kernelViewer->GetHWnd());
-            m_sheet->CreateSessionView(m_host->GetHost());
-        }
-    }
+    MakeSessionView();
     LtStatus status = 0;
     if (viewer && GetSessionView())
         status |= session->SetView(GetSessionView(), viewer->GetAspectMappedCamera(),

@@ -101,6 +101,9 @@ public:
     // ZurenderDialog.
     ZurenderSession *GetSession() override;
     ZurenderSessionView *GetSessionView() override;
+    // The session view over the viewer's window, made on first use (a
+    // render or a drag from a page needs it); null without a viewer.
+    ZurenderSessionView *MakeSessionView();
     int SyncSessionForRender(int flag) override;
     void ReleaseSessionGeometry() override;
     int LastRenderCompleted() const override { return HasRenderedImage(); }

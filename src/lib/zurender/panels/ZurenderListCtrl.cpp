@@ -8,12 +8,14 @@
 #include "lisystem.h"
 
 #include "Api/LcApplication.h"
+#include "CWidgets/LcListCtrl.h"
 #include "Utils/LfEntityHelpers.h"
 #include "util/LcOwUtil.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QListWidget>
+#include <QTimer>
 
 #include <cstring>
 #include <vector>
@@ -101,6 +103,34 @@ void ZurenderListCtrl::Clear()
     WaitCursor wait;
     for (_LtEntity *entry : Entries(m_directory))
         LiEntityDestroy(entry);
+    ScheduleShow();
+}
+
+void ZurenderListCtrl::ShowEntries()
+{
+    auto *list = dynamic_cast<LcListCtrl *>(GetWindow());
+    if (!list || !m_directory)
+        return;
+    std::vector<_LtEntity *> shown;
+    shown.reserve(std::size_t(list->count()));
+    for (int row = 0; row < list->count(); ++row)
+        shown.push_back(list->EntityAt(row));
+    if (shown != Entries(m_directory))
+        list->UpdateControls();
+}
+
+void ZurenderListCtrl::ScheduleShow()
+{
+    QWidget *window = GetWindow();
+    if (!window || m_show_pending)
+        return;
+    m_show_pending = true;
+    // Once per turn of the event loop, however many entries went in; the
+    // timer goes with the window.
+    QTimer::singleShot(0, window, [this] {
+        m_show_pending = false;
+        ShowEntries();
+    });
 }
 
 int ZurenderListCtrl::GetEntryCount() const
@@ -115,8 +145,10 @@ int ZurenderListCtrl::GetEntryCount() const
 
 void ZurenderListCtrl::PutEntity(_LtEntity *entity)
 {
-    if (m_directory && entity)
+    if (m_directory && entity) {
         LiEntitySetEntity(m_directory, entity, nullptr, kAttach);
+        ScheduleShow();
+    }
 }
 
 void ZurenderListCtrl::PutCopy(_LtEntity *entity)

@@ -11,7 +11,7 @@
 // path separator and a leading quote as the start of a quoted part, so
 // such names are put between quotes the name does not hold, and a name
 // holding both kinds of quote is looked up by walking the directory.
-#include "Widgets/LcWidgetListCtrl.h"
+#include "panels/ZurenderWidgetListCtrl.h"
 
 #include <string>
 
@@ -19,7 +19,7 @@ struct ZurenderStateFacade;
 struct _LtEntity;
 struct _LtEntityMask;
 
-class ZurenderListCtrl : public LcWidgetListCtrl
+class ZurenderListCtrl : public ZurenderWidgetListCtrl
 {
 public:
     // The control id the module's list windows carry.
@@ -41,6 +41,11 @@ public:
 
     // Destroys every entry.
     void Clear();
+    // Makes the widget list the directory again when its rows are not the
+    // directory's entries (the widget hears of no entry the page puts in);
+    // putting entries in or clearing schedules it for the next turn of the
+    // event loop.
+    void ShowEntries();
     // The number of entries; -1 on a kit error or without a directory.
     int GetEntryCount() const;
     // Makes entity an entry (the directory takes it).
@@ -84,7 +89,10 @@ public:
     static std::string SearchPattern(const char *name);
 
 private:
+    void ScheduleShow();
+
     ZurenderStateFacade *m_facade = nullptr;
     _LtEntity *m_session_root = nullptr;
     _LtEntity *m_directory = nullptr;
+    bool m_show_pending = false;
 };

@@ -105,6 +105,8 @@ unsigned ZurenderManager::CreateListWidget()
     m_list.SetRClickMenuConf(kListMenuConfig);
     if (m_list_menu)
         m_list.SetRClickMenuFunc(m_list_menu);
+    if (m_session_view_source)
+        m_list.SetSessionViewSource(m_session_view_source);
     return result;
 }
 
@@ -120,7 +122,17 @@ unsigned ZurenderManager::CreateTreeWidget()
     m_tree.HideRoot(1);
     if (m_tree_directory)
         m_tree.SetEntity(m_tree_directory, 1);
+    if (m_session_view_source)
+        m_tree.SetSessionViewSource(m_session_view_source);
     return result;
+}
+
+void ZurenderManager::SetSessionViewSource(std::function<ZurenderSessionView *()> source)
+{
+    m_session_view_source = std::move(source);
+    // Controls made already take it now (either may not exist yet).
+    m_list.SetSessionViewSource(m_session_view_source);
+    m_tree.SetSessionViewSource(m_session_view_source);
 }
 
 void ZurenderManager::DestroyWidgets()

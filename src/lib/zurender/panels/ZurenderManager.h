@@ -14,7 +14,9 @@
 
 #include "Api/LcHandler.h"
 #include "Widgets/LcWidgetCWndContainer.h"
-#include "Widgets/LcWidgetTreeCtrl.h"
+#include "panels/ZurenderWidgetTreeCtrl.h"
+
+#include <functional>
 
 #include <memory>
 
@@ -23,6 +25,7 @@ class QSplitter;
 struct _rclickmenu;
 class ZurenderEditLightDialog;
 class ZurenderRuntime;
+class ZurenderSessionView;
 struct _LtEntity;
 struct _LtEntityMask;
 
@@ -119,7 +122,7 @@ public:
     static int SplitWidth(int stored, int parentWidth);
 
     ZurenderListCtrl &GetList() { return m_list; }
-    LcWidgetTreeCtrl &GetTree() { return m_tree; }
+    ZurenderWidgetTreeCtrl &GetTree() { return m_tree; }
     const char *GetWidthKey() const { return m_width_key; }
     int GetKind() const { return m_kind; }
     void SetKind(int kind) { m_kind = kind; }
@@ -136,6 +139,9 @@ public:
     LcOpState *GetState() const { return m_state; }
     void SetRuntime(ZurenderRuntime *runtime) { m_runtime = runtime; }
     ZurenderRuntime *GetRuntime() const { return m_runtime; }
+    // Where the list and the tree find the session view whose drop zones a
+    // drag from them switches on (asked at each press).
+    void SetSessionViewSource(std::function<ZurenderSessionView *()> source);
 
 private:
     const char *m_width_key;
@@ -149,7 +155,8 @@ private:
     ZurenderRuntime *m_runtime = nullptr;
     int m_split = 0;
     ZurenderListCtrl m_list;
-    LcWidgetTreeCtrl m_tree;
+    ZurenderWidgetTreeCtrl m_tree;
+    std::function<ZurenderSessionView *()> m_session_view_source;
     QSplitter *m_splitter = nullptr;
     MenuFunc m_list_menu = nullptr;
     MenuFunc m_tree_menu = nullptr;

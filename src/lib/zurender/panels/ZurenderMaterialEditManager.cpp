@@ -55,7 +55,10 @@ unsigned ZurenderMaterialEditManager::Create(void *parent, const char *name, uns
     }
     auto *layout = new QVBoxLayout(GetWindow());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(GetEditor().GetWindow());
+    // The scale takes a tenth of the height above the editor.
+    if (m_scale.HasWindow())
+        layout->addWidget(m_scale.GetWindow(), 1);
+    layout->addWidget(GetEditor().GetWindow(), m_scale.HasWindow() ? 9 : 0);
     SetActive(1, 1);
     return 0;
 }
@@ -67,6 +70,9 @@ unsigned ZurenderMaterialEditManager::CreateWidgets()
         return result;
     if (m_pages_mode) {
         m_level = 0;
+        const unsigned scale = m_scale.Create(GetWindow(), "", kWidgetStyle);
+        if (Failed(scale))
+            return scale;
         LcWidgetMaterialEditorPages *pages = m_material.GetMaterialEditorPages();
         for (LcWidgetShaderEditor *editor :
              {pages->GetColourEditor(), pages->GetReflectanceEditor(), pages->GetTransparencyEditor(),
@@ -86,7 +92,8 @@ unsigned ZurenderMaterialEditManager::CreateWidgets()
 unsigned ZurenderMaterialEditManager::DestroyWidgets()
 {
     LcApplication *app = LfApp();
-    for (LcWidget *widget : {static_cast<LcWidget *>(&m_shader), static_cast<LcWidget *>(&m_material)}) {
+    for (LcWidget *widget : {static_cast<LcWidget *>(&m_shader), static_cast<LcWidget *>(&m_material),
+                             static_cast<LcWidget *>(&m_scale)}) {
         if (!widget->HasWindow())
             continue;
         // The editor goes now, while the container around it is whole.
@@ -101,6 +108,8 @@ unsigned ZurenderMaterialEditManager::DestroyWidgets()
 
 void ZurenderMaterialEditManager::SetEditedEntity(_LtEntity *entity)
 {
+    if (m_scale.HasWindow())
+        m_scale.SetEntity(entity, 1);
     if (GetEditor().HasWindow())
         GetEditor().SetEntity(entity, 1);
 }

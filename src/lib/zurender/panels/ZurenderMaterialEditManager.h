@@ -8,11 +8,12 @@
 // the material's shaders; its depth comes from the registry value "Entity
 // Editor Level" (section "Vistrel"), held to 1..3. In pages mode (the
 // reduced profile) it is the material editor (type 71) with one page per
-// material shader, each applying its changes at once; the level is not
-// used there.
+// material shader, each applying its changes at once, with the material
+// scale control (type 79) above it; the level is not used there.
 #include "Api/LcHandler.h"
 #include "Widgets/LcWidgetCWndContainer.h"
 #include "Widgets/LcWidgetMaterialEditor.h"
+#include "Widgets/LcWidgetMaterialScale.h"
 #include "Widgets/LcWidgetShaderEditor.h"
 
 class ZurenderMaterialEditDialog;
@@ -58,6 +59,8 @@ public:
     LcWidget &GetEditor();
     LcWidgetShaderEditor &GetShaderEditor() { return m_shader; }
     LcWidgetMaterialEditor &GetMaterialEditor() { return m_material; }
+    // The scale control of pages mode (no window otherwise).
+    LcWidgetMaterialScale &GetScale() { return m_scale; }
 
     // Handler: the editor's changes go to the preview and the dialog.
     unsigned OnUpdatePreview(unsigned flags) override;
@@ -68,6 +71,7 @@ public:
 private:
     LcWidgetShaderEditor m_shader;
     LcWidgetMaterialEditor m_material;
+    LcWidgetMaterialScale m_scale;
     int m_pages_mode = 0;
     int m_level = 0;
     ZurenderPreviewManager *m_preview = nullptr;

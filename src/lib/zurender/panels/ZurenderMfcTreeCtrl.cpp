@@ -36,12 +36,30 @@ bool ZurenderMfcTreeCtrl::event(QEvent *e)
     return LcTreeCtrl::event(e);
 }
 
+ZurenderSessionView *ZurenderMfcTreeCtrl::SessionView()
+{
+    if (!m_sessionView && m_source)
+        return m_source();
+    return m_sessionView;
+}
+
+void ZurenderMfcTreeCtrl::EndDrag()
+{
+    ZurenderSessionView *view = m_dragging ? m_dragView : m_sessionView;
+    m_dragging = false;
+    m_dragView = nullptr;
+    ZurenderEndPanelDrag(view);
+}
+
 void ZurenderMfcTreeCtrl::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        ZurenderBeginPanelDrag(m_sessionView, kZurenderDragLeft, kZurenderDragFromTree);
-    else if (event->button() == Qt::RightButton)
-        ZurenderBeginPanelDrag(m_sessionView, kZurenderDragRight, kZurenderDragFromTree);
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        m_dragView = SessionView();
+        m_dragging = true;
+        ZurenderBeginPanelDrag(m_dragView,
+                               event->button() == Qt::LeftButton ? kZurenderDragLeft : kZurenderDragRight,
+                               kZurenderDragFromTree);
+    }
     LcTreeCtrl::mousePressEvent(event);
 }
 
@@ -49,7 +67,14 @@ void ZurenderMfcTreeCtrl::mouseReleaseEvent(QMouseEvent *event)
 {
     LcTreeCtrl::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
-        ZurenderEndPanelDrag(m_sessionView);
+        EndDrag();
+}
+
+void ZurenderMfcTreeCtrl::startDrag(Qt::DropActions supportedActions)
+{
+    LcTreeCtrl::startDrag(supportedActions);
+    // The platform drag took the release.
+    EndDrag();
 }
 
 void ZurenderMfcTreeCtrl::contextMenuEvent(QContextMenuEvent *event)
@@ -57,6 +82,6 @@ void ZurenderMfcTreeCtrl::contextMenuEvent(QContextMenuEvent *event)
     // The menu takes the release that would end the drag: a menu means
     // there is none.
     if (event->reason() == QContextMenuEvent::Mouse && ZurenderGetDragSource() == kZurenderDragFromTree)
-        ZurenderEndPanelDrag(m_sessionView);
+        EndDrag();
     LcTreeCtrl::contextMenuEvent(event);
 }

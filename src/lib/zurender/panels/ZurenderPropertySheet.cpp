@@ -270,6 +270,7 @@ void ZurenderPropertySheet::RefreshMaterialList(int reset)
     const LcOwVistrelElement *element = LcOwVistrelElement::Get(static_cast<const LcOpState *>(m_state));
     if (!element || element->GetNumMaterials() == 0) {
         list->Clear();
+        list->ShowEntries();
         m_busy = 0;
         return;
     }
@@ -298,6 +299,7 @@ void ZurenderPropertySheet::RefreshMaterialList(int reset)
         _LtEntity *entity = material->GetEntity();
         list->PutEntity(LcOwUtil::CopyEntity(entity, const_cast<char *>(name.c_str())));
     }
+    list->ShowEntries();
     m_busy = 0;
 }
 

@@ -11,3 +11,12 @@ unsigned ZurenderWidgetListCtrl::SetSessionView(ZurenderSessionView *view)
     list->SetSessionView(view);
     return 0;
 }
+
+unsigned ZurenderWidgetListCtrl::SetSessionViewSource(std::function<ZurenderSessionView *()> source)
+{
+    auto *list = dynamic_cast<ZurenderMfcListCtrl *>(GetWindow());
+    if (!list)
+        return LcFw::kNotReady;
+    list->SetSessionViewSource(std::move(source));
+    return 0;
+}

@@ -3,6 +3,8 @@
 // type 1001, a ZurenderMfcListCtrl).
 #include "Widgets/LcWidgetListCtrl.h"
 
+#include <functional>
+
 class ZurenderSessionView;
 
 class ZurenderWidgetListCtrl : public LcWidgetListCtrl
@@ -15,4 +17,7 @@ public:
     // Hands the session view to the list: 0, or 0x40000082 before the
     // list exists.
     unsigned SetSessionView(ZurenderSessionView *view);
+    // Hands the list a source of the session view, asked at each press:
+    // 0, or 0x40000082 before the list exists.
+    unsigned SetSessionViewSource(std::function<ZurenderSessionView *()> source);
 };

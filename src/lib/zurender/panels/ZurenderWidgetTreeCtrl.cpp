@@ -11,3 +11,12 @@ unsigned ZurenderWidgetTreeCtrl::SetSessionView(ZurenderSessionView *view)
     tree->SetSessionView(view);
     return 0;
 }
+
+unsigned ZurenderWidgetTreeCtrl::SetSessionViewSource(std::function<ZurenderSessionView *()> source)
+{
+    auto *tree = dynamic_cast<ZurenderMfcTreeCtrl *>(GetWindow());
+    if (!tree)
+        return LcFw::kNotReady;
+    tree->SetSessionViewSource(std::move(source));
+    return 0;
+}

@@ -15,6 +15,10 @@
 #include "panels/ZurenderLightPage.h"
 #include "panels/ZurenderPropertySheet.h"
 #include "state/LcOpAutoLock.h"
+#include "attribute/LcOaTransform.h"
+#include "driver/LcNvNavigator.h"
+#include "time/LcUTime.h"
+#include "viewer/LcOaOffscreenViewer.h"
 
 #include <QMainWindow>
 #include <QPushButton>
@@ -172,6 +176,73 @@ TEST(ZurenderLightManagerTest, AStudioDroppedWithoutASceneBoxReplacesTheLightsUn
         return out;
     });
     EXPECT_EQ(text, "fit 0; dropped Key=1+ Fill=1+ list Fill Key at 1 2 3; undo Old=1+ list Old more 0");
+}
+
+// Over a model a viewer shows, the dropped studio is fitted to the model's
+// box first: its lights move from where the studio had them to places that
+// grow with the box, all in the one undo step of the drop.
+TEST(ZurenderLightManagerTest, AStudioDroppedOnAShownModelIsFittedToItsBoxInOneStep)
+{
+    // times: the model's box as the viewer found it, or that box made
+    // larger (a bigger model).
+    const auto dropped = [](double times) {
+        return RunLightWorld([times](RuleWorld &world, ZurenderRuntime &runtime) {
+            LcUTime::Initialise();
+            LcOaViewer::Initialise();
+            LcOaTransform::Initialise();
+            std::string out;
+            {
+                LcOaOffscreenViewer viewer;
+                if (!viewer.Create(64, 64))
+                    return std::string("no off-screen viewer: ") + viewer.GetErrorText();
+                viewer.SetPartition(const_cast<LcOaPartition *>(world.kernel.GetPartition()));
+                world.kernel.SetViewer(&viewer);
+                viewer.AddRedrawBits(LcOaViewer::eREDRAW_WINDOW);
+                viewer.DrawPending(4);
+                const LcLBox3f shown = viewer.GetNavigator()->GetBoundingBox();
+                const auto scaled = [times](const LcLPos3f &p) {
+                    return LcLPos3f(float(p[0] * times), float(p[1] * times), float(p[2] * times));
+                };
+                viewer.GetNavigator()->SetBoundingBox(
+                    LcLBox3f(scaled(shown.GetMin()), scaled(shown.GetMax())));
+                {
+                    LightBar b(world, runtime);
+                    if (!b.manager)
+                        return std::string("no light manager");
+                    b.AddToReview("Old");
+                    world.kernel.ClearUndo();
+                    _LtEntity *studio = LiEntityCreateLightStudio("Studio");
+                    LtShader shader = LiShaderCreate(0x50008, "point");
+                    LtData location{};
+                    location.type = LtTypePoint;
+                    location.value.v[0] = 1, location.value.v[1] = 2, location.value.v[2] = 3;
+                    LiShaderSetArg(shader, "location", &location);
+                    LiEntitySetEntity(studio, LiEntityCreateLight("Key", shader), nullptr, 0x20008);
+                    b.manager->OnAddEntity(b.manager->GetList().GetDirectory(), studio);
+                    LiEntityDestroy(studio);
+                    const LcOwLightsElement *lights =
+                        LcOwLightsElement::Get(static_cast<const LcOpState *>(b.state));
+                    LtData at{};
+                    LiShaderGetArg(ShaderOf(lights->Get(0)), "location", &at);
+                    out += "dropped " + Lights(b.state) + " at " + Number(at.value.v[0]) + " " +
+                           Number(at.value.v[1]) + " " + Number(at.value.v[2]);
+                    world.kernel.Undo();
+                    out += ", undo " + Lights(b.state) + " more " +
+                           std::to_string(NextUndo(world.kernel) != "-");
+                }
+                world.kernel.SetViewer(nullptr);
+                viewer.SetPartition(nullptr);
+                viewer.Destroy();
+            }
+            LcOaTransform::Terminate();
+            LcOaViewer::Terminate();
+            LcUTime::Terminate();
+            return out;
+        });
+    };
+    // Unfitted the light would stay at (1, 2, 3); fitted it follows the box.
+    EXPECT_EQ(dropped(1), "dropped Key=1+ at 4 6 2, undo Old=1+ more 0");
+    EXPECT_EQ(dropped(10), "dropped Key=1+ at 40 60 20, undo Old=1+ more 0");
 }
 
 TEST(ZurenderLightManagerTest, AnExposureSensitiveLightAsksOnlyWhileAutomaticExposureIsOff)

@@ -11,6 +11,7 @@
 #include "session/ZurenderStateFacade.h"
 
 #include "Api/LcApplication.h"
+#include "panels/ZurenderWidgets.h"
 #include "Api/LcCallBackHandler.h"
 #include "Utils/LfEntityHelpers.h"
 
@@ -182,6 +183,8 @@ TEST(ZurenderListCtrlTest, TheThumbnailIsNotRefreshedWhileARenderCannotBeStopped
         new QApplication(argc, argv);
         if (LfInitialise(6) != 0)
             return std::string("no framework");
+        // The module's list and tree types, as the module registers them.
+        ZurenderWidgetsInitialise();
         PassingHost host;
         LfApp()->SetCallBackHandler(&host);
         _LtEntity *directory = LiEntityCreateDirectory("lights", kEvery);
@@ -209,6 +212,7 @@ TEST(ZurenderListCtrlTest, TheThumbnailIsNotRefreshedWhileARenderCannotBeStopped
         out += " absent " + std::to_string(list.RegenerateImage("none"));
         LiEntityDestroy(directory);
         LfApp()->SetCallBackHandler(nullptr);
+        ZurenderWidgetsTerminate();
         LfTerminate();
         return out;
     });

@@ -16,6 +16,7 @@
 #include "session/ZurenderStateFacade.h"
 
 #include "Api/LcApplication.h"
+#include "panels/ZurenderWidgets.h"
 #include "Utils/LfEntityHelpers.h"
 #include "registry/LcUSysRegistry.h"
 
@@ -79,6 +80,8 @@ TEST(ZurenderManagerTest, TheSplitStartsAtHalfTheParentAndIsStoredAsTheTreesWidt
         FreshRegistryRoot();
         if (LfInitialise(6) != 0)
             return std::string("no framework");
+        // The module's list and tree types, as the module registers them.
+        ZurenderWidgetsInitialise();
         std::string out;
         QWidget page;
         page.resize(400, 300);
@@ -105,6 +108,7 @@ TEST(ZurenderManagerTest, TheSplitStartsAtHalfTheParentAndIsStoredAsTheTreesWidt
             manager.Create(&page, "", ZurenderManager::kWidgetStyle);
             out += " " + std::to_string(stored) + "->" + std::to_string(manager.GetSplit());
         }
+        ZurenderWidgetsTerminate();
         LfTerminate();
         return out;
     });
@@ -187,6 +191,8 @@ TEST(ZurenderManagerTest, APageMakesItsManagerOnceAndKeepsItFillingThePage)
         FreshRegistryRoot();
         if (LfInitialise(6) != 0)
             return std::string("no framework");
+        // The module's list and tree types, as the module registers them.
+        ZurenderWidgetsInitialise();
         std::string out;
         {
             PlainManager manager;
@@ -206,6 +212,7 @@ TEST(ZurenderManagerTest, APageMakesItsManagerOnceAndKeepsItFillingThePage)
             if (window)
                 out += " resized " + std::to_string(window->width()) + "x" + std::to_string(window->height());
         }
+        ZurenderWidgetsTerminate();
         LfTerminate();
         return out;
     });

@@ -11,9 +11,12 @@
 #include "panels/ZurenderTextureEditPage.h"
 
 #include "Utils/LfEntityHelpers.h"
+#include "Widgets/LcMaterialScale.h"
+#include "SubWidgets/LcEdit.h"
 #include "resource/LcUResource.h"
 #include "util/LcOwUtil.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -234,6 +237,60 @@ TEST(ZurenderMaterialEditDialog, TheEntityEditorLevelIsHeldToOneToThree)
         return out;
     });
     EXPECT_EQ(text, "-4->1 0->1 1->1 2->2 3->3 7->3 pages 0");
+}
+
+// In pages mode the material scale sits above the material editor and
+// edits the material it is given: it shows the scale, and a number typed
+// into it is the material's scale; without pages there is no scale.
+TEST(ZurenderMaterialEditDialog, InPagesModeTheMaterialScaleEditsTheEditedMaterial)
+{
+    const std::string text = RunDialogWorld([](RuleWorld &) {
+        // A granite colour scales with the material.
+        constexpr unsigned kGranite = 3081;
+        LtMaterial kit = LiMaterialCreate();
+        LtShader granite = LiShaderCreateByIndex(0, kGranite);
+        LiMaterialSetShader(kit, granite);
+        LiShaderDestroy(granite);
+        _LtEntity *material = LiEntityCreateMaterial("Granite", kit);
+        LiMaterialDestroy(kit);
+        const LtData half = RlDataReal(0.5, 4);
+        LiEntitySetVariable(material, LcMaterialScale::kScaleVariable, &half);
+        std::string out;
+        QWidget parent;
+        parent.resize(300, 300);
+        for (int pagesMode : {0, 1}) {
+            ZurenderMaterialEditManager manager;
+            manager.SetPagesMode(pagesMode);
+            out += "pages " + std::to_string(pagesMode) + ": made " +
+                   std::to_string(manager.Create(&parent, "", ZurenderMaterialEditManager::kWidgetStyle));
+            manager.SetEditedEntity(material);
+            parent.show();
+            QApplication::processEvents();
+            auto *scale = dynamic_cast<LcMaterialScale *>(manager.GetScale().GetWindow());
+            out += " scale " + std::string(scale ? "yes" : "no");
+            if (!scale) {
+                out += "; ";
+                continue;
+            }
+            if (!scale->IsCreated())
+                scale->LFM_SetActive(1, 0);
+            const QRect editor = manager.GetEditor().GetWindow()->geometry();
+            out += std::string(" above ") + (scale->geometry().bottom() <= editor.top() ? "yes" : "no") +
+                   " material " + (scale->Material() == material ? "edited" : "other") + " shows " +
+                   scale->Edit()->text().toStdString();
+            scale->Edit()->setFocus();
+            scale->Edit()->selectAll();
+            QTest::keyClicks(scale->Edit(), "2");
+            QTest::keyClick(scale->Edit(), Qt::Key_Return);
+            LtData now{};
+            LiEntityGetVariable(material, LcMaterialScale::kScaleVariable, &now);
+            out += " typed 2: " + std::to_string(now.value.d) + "; ";
+        }
+        LiEntityDestroy(material);
+        return out;
+    });
+    EXPECT_EQ(text, "pages 0: made 0 scale no; pages 1: made 0 scale yes above yes material edited shows 0.5 "
+                    "typed 2: 2.000000; ");
 }
 
 // A continuous change the viewer cannot show in place is not written; the
