@@ -314,9 +314,18 @@ LtStatus Track(Record *r, void *handle, LcDataSource *source, bool reading)
     if (!reading)
         return 0;
     s->reader = new LcObjectReader;
-    if (!s->reader)
-        return 0x20000006;
-    return s->reader->Start(source);
+    const LtStatus status = s->reader ? s->reader->Start(source) : 0x20000006;
+    // A stream whose reading cannot start is not kept: its caller sees the
+    // opening fail and never closes it, so it would outlive the handle, and
+    // a later stream given the same handle (a C stream opened at the same
+    // address, or the same one opened again as an object stream) would be
+    // taken for it: the calls the IO manager offers each back end in turn
+    // would find it and empty the records the object stream had filled.
+    if (status & 2) {
+        Unlink(r, s);
+        CloseStream(s);
+    }
+    return status;
 }
 
 LtStatus Close(void *handle)

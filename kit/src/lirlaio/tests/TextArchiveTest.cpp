@@ -648,6 +648,8 @@ TEST(TextArchiveModule, ObjectsRoundTripThroughAStream)
     std::rewind(stream);
     EXPECT_EQ(LiObjectOpen(stream, 1), 0x20000006u);
     EXPECT_EQ(RecordedWith(1338).size(), 1u);
+    // The refused stream is not kept: nothing is open under the handle.
+    EXPECT_EQ(LiObjectClose(stream), 2u);
 
     ASSERT_EQ(TkXmlParserInstall(), 0u);
     std::rewind(stream);

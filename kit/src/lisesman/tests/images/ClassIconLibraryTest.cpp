@@ -23,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -311,6 +312,69 @@ TEST_F(ClassIconLibrary, ALibraryCutAnywhereKeepsWhatWasReadAndNeverCrashes)
         }
         EXPECT_EQ(Notifications().size(), 1u);
     }
+}
+
+// A C stream whose opening the archive module refused (a text archive
+// with no parser to read it), given a library whose second name is damaged
+// afterwards: the reading answers what the object stream found, as on a
+// stream never refused, keeps the first pair's icon and gives back the
+// damaged name it read (the sanitized build checks). A refused stream the
+// archive module kept under the handle would empty the failed read's
+// record, the name with it, and answer for it.
+TEST_F(ClassIconLibrary, AStreamRefusedAsAnArchiveReadsALibraryAsAFreshStreamDoes)
+{
+    const auto written = [&](const char *second) {
+        WriteLibrary([&](FILE *f) {
+            Word(f, 2);
+            Text(f, "light");
+            Image(f, Icon(3, 3, 40));
+            Text(f, second);
+            Image(f, Icon(2, 2, 9));
+        });
+        std::ifstream in(Library(), std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // The two libraries differ first in the second name's last letter: that
+    // byte changed fails the name's checksum once its text is read.
+    std::vector<char> damaged = written("material");
+    const std::vector<char> other = written("materiaX");
+    ASSERT_EQ(damaged.size(), other.size());
+    size_t at = 0;
+    while (at < damaged.size() && damaged[at] == other[at])
+        ++at;
+    ASSERT_LT(at, damaged.size());
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x55);
+    const std::vector<unsigned char> first = Pixels(m_icons.front());
+
+    const auto fill = [](FILE *file, const std::string &bytes) {
+        ASSERT_EQ(ftruncate(fileno(file), 0), 0);
+        std::rewind(file);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        ASSERT_EQ(std::fflush(file), 0);
+        std::rewind(file);
+    };
+    const std::string library(damaged.begin(), damaged.end());
+    FILE *fresh = std::tmpfile();
+    ASSERT_NE(fresh, nullptr);
+    fill(fresh, library);
+    const LtStatus expected = RlEntityClassIconsRead(fresh);
+    std::fclose(fresh);
+    EXPECT_EQ(expected, 2u) << std::hex << expected;
+    ASSERT_NE(IconOf("light"), nullptr);
+    EXPECT_EQ(Pixels(IconOf("light")), first);
+
+    ASSERT_EQ(RlEntityClassSetIconByName("light", Icon(1, 1, 0)), 0u);
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    fill(file, "<?xml version='1.0'?>\n\n<RLARoot\n");
+    EXPECT_EQ(RlEntityClassIconsRead(file), 0x20000006u);
+    fill(file, library);
+    const LtStatus status = RlEntityClassIconsRead(file);
+    EXPECT_EQ(status, expected) << std::hex << status;
+    EXPECT_EQ(Pixels(IconOf("light")), first);
+    // Nothing is left open under the handle.
+    EXPECT_EQ(LiObjectClose(file), 2u);
+    std::fclose(file);
 }
 
 // The fuzz target's seeds, a library in each stored form as the kit writes
