@@ -126,6 +126,12 @@ TEST_F(LightEditInTheView, ALightAddedTickedAndEditedLightsTheRenderAndCancelGiv
     auto *page = dynamic_cast<ZurenderLightManager *>(bar->GetManager(1));
     ASSERT_NE(page, nullptr);
     const QImage first = Rendered("first.png");
+    // The plant's own lights, which the review took on when it opened, and
+    // then the lamp.
+    const std::string scene = LightsText();
+    const auto with = [&](const char *lamp) {
+        return scene.empty() ? std::string(lamp) : scene + " " + lamp;
+    };
 
     // The new-light dialog's point light "Lamp".
     LtShader shader = LiShaderCreate(0x50008, "point");
@@ -134,7 +140,7 @@ TEST_F(LightEditInTheView, ALightAddedTickedAndEditedLightsTheRenderAndCancelGiv
     page->CreateNewLight(reinterpret_cast<const unsigned short *>(u"Lamp"), shader);
     LiShaderDestroy(shader);
     QApplication::processEvents();
-    ASSERT_EQ(LightsText(), "3+");
+    ASSERT_EQ(LightsText(), with("3+"));
     const QImage lit = Rendered("lit.png");
     EXPECT_LT(Agreement(lit, first), 0.9) << "the lamp does not light the render";
 
@@ -146,10 +152,10 @@ TEST_F(LightEditInTheView, ALightAddedTickedAndEditedLightsTheRenderAndCancelGiv
     QApplication::processEvents();
     const int steps = UndoSteps();
     ASSERT_NO_FATAL_FAILURE(ClickTick(page, "Lamp"));
-    EXPECT_EQ(LightsText(), "3-");
+    EXPECT_EQ(LightsText(), with("3-"));
     EXPECT_LT(Agreement(Rendered("off.png"), lit), 0.9) << "the lamp still lights the render";
     ASSERT_NO_FATAL_FAILURE(ClickTick(page, "Lamp"));
-    EXPECT_EQ(LightsText(), "3+");
+    EXPECT_EQ(LightsText(), with("3+"));
     EXPECT_EQ(UndoSteps(), steps + 2);
     EXPECT_GE(Agreement(Rendered("on.png"), lit), 0.99);
 
@@ -166,10 +172,10 @@ TEST_F(LightEditInTheView, ALightAddedTickedAndEditedLightsTheRenderAndCancelGiv
         QApplication::processEvents();
     };
     live(0.2);
-    EXPECT_EQ(LightsText(), "0.2+") << "the change is not live";
+    EXPECT_EQ(LightsText(), with("0.2+")) << "the change is not live";
     dialog->GetCancelButton()->click();
     QApplication::processEvents();
-    EXPECT_EQ(LightsText(), "3+");
+    EXPECT_EQ(LightsText(), with("3+"));
     EXPECT_EQ(UndoSteps(), steps + 2);
     EXPECT_GE(Agreement(Rendered("cancelled.png"), lit), 0.99);
 
@@ -180,13 +186,13 @@ TEST_F(LightEditInTheView, ALightAddedTickedAndEditedLightsTheRenderAndCancelGiv
     live(0.2);
     dialog->GetOkButton()->click();
     QApplication::processEvents();
-    EXPECT_EQ(LightsText(), "0.2+");
+    EXPECT_EQ(LightsText(), with("0.2+"));
     EXPECT_EQ(UndoSteps(), steps + 3);
     EXPECT_LT(Agreement(Rendered("dimmed.png"), lit), 0.99);
     m_frame->GetRouter()->UpdateAll();
     ASSERT_EQ(m_frame->GetRouter()->Route(LcTwApp::kIdEditUndo), 1);
     QApplication::processEvents();
-    EXPECT_EQ(LightsText(), "3+");
+    EXPECT_EQ(LightsText(), with("3+"));
     EXPECT_GE(Agreement(Rendered("undone.png"), lit), 0.99);
 }
 

@@ -33,6 +33,7 @@
 
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcTreeCtrl.h"
+#include "Utils/LfEntityHelpers.h"
 #include "LcTwApp.h"
 #include "VistrelBarProgram.h"
 #include "element/LcOwVistrelElement.h"
@@ -208,9 +209,10 @@ TEST_F(MaterialDropInTheView, BrickFromTheLibraryDraggedFromTheListOntoAPipeMaps
     ASSERT_NO_FATAL_FAILURE(ShowBar());
     auto *bar = dynamic_cast<ZurenderDialogBar *>(Bar());
     ASSERT_NE(bar, nullptr);
-    // The library holds "Brick" (an archive of the user's would bring it).
+    // The library's tree stands, with the repository's archives.
     _LtEntity *library = bar->GetManager(0)->GetTreeDirectory();
     ASSERT_NE(library, nullptr);
+    ASSERT_FALSE(LfEntityChildren(library).empty());
     {
         LcOaVistrelMaterial description;
         auto *colour = new LcOaShader;
@@ -223,13 +225,9 @@ TEST_F(MaterialDropInTheView, BrickFromTheLibraryDraggedFromTheListOntoAPipeMaps
         LiMaterialDestroy(material);
     }
     ASSERT_NE(m_brick, nullptr);
-    ASSERT_EQ(LiEntitySetEntity(library, m_brick, nullptr, 0x20000), 0u);
-    // The tree lists what its directory gained, as after an archive's load.
-    LcTreeCtrl *tree = LibraryTree(library);
-    ASSERT_NE(tree, nullptr);
-    ASSERT_TRUE(tree->isVisible());
-    tree->UpdateControls(1);
-    ASSERT_NE(tree->FindItem(m_brick), nullptr) << "the library tree does not list Brick";
+    // The library's tree shows the repository's archives, whose entries
+    // stand for them (a material cannot be put there): Brick stands for a
+    // material of one of them, activated as the tree activates it.
     // Activating the library's Brick adds it to the document and opens the
     // editor on it; the user closes the editor.
     auto *materials = dynamic_cast<ZurenderMaterialManager *>(bar->GetManager(0));

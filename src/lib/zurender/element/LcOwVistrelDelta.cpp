@@ -2,6 +2,8 @@
 // undo record, and its keys in the kernel's pre-write pass.
 #include "element/LcOwVistrelDelta.h"
 
+#include "Utils/LcGuiWaitScope.h"
+
 #include "lisesman.h"
 #include "sn_api.h"
 
@@ -223,8 +225,12 @@ void LcOwVistrelDelta::ReadContents(LcOpElementReadContext *context)
             stream->SetError(LcUStream::ePARSE_ERROR);
             return;
         }
-        if (undo)
+        if (undo) {
+            // The thumbnail renders on this thread with the kit's workers:
+            // their notifications must not wait for it.
+            LcGuiWaitScope waiting;
             LiEntityAction(entity, kThumbnailAction, nullptr);
+        }
         TakeEntity(entity);
     };
     const LcOaPathLinkMap *map = context->GetPathLinkMap();

@@ -2,6 +2,8 @@
 // addressed by its name.
 #include "panels/ZurenderListCtrl.h"
 
+#include "Utils/LcGuiWaitScope.h"
+
 #include "lisesman.h"
 #include "lishaddb.h"
 #include "sn_api.h"
@@ -244,7 +246,12 @@ int ZurenderListCtrl::RegenerateImage(const char *name)
                 return 0;
         }
     }
-    LiEntityAction(entry, kRegenerateImageAction, nullptr);
+    {
+        // The thumbnail renders on this thread with the kit's workers:
+        // their notifications must not wait for it.
+        LcGuiWaitScope waiting;
+        LiEntityAction(entry, kRegenerateImageAction, nullptr);
+    }
     if (!HasWindow())
         return 0;
     return (UpdateEntityChanged(entry, kImageChanged) & 2) ? 0 : 1;

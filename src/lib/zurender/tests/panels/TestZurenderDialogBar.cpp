@@ -7,6 +7,7 @@
 #include "sn_api.h"
 
 #include "panels/ZurenderDialogBar.h"
+#include "panels/ZurenderWidgets.h"
 #include "panels/ZurenderArchiveRepository.h"
 #include "panels/ZurenderContextMenus.h"
 #include "panels/ZurenderEditorsMenu.h"
@@ -276,6 +277,8 @@ TEST(ZurenderDialogBarTest, TheTreesShowTheRepositorysArchivesAndTheirMenusActOn
         StartQt();
         if (LfInitialise(6) != 0)
             return std::string("no framework");
+        // The module's list and tree types, as the module registers them.
+        ZurenderWidgetsInitialise();
         LcUWideStringBuffer library, module;
         LcOwResource::GetTessalyDir(&library);
         LcOwResource::GetVistrelDir(&module);
@@ -350,6 +353,7 @@ TEST(ZurenderDialogBarTest, TheTreesShowTheRepositorysArchivesAndTheirMenusActOn
             out += " | after " + std::to_string(ZurenderGetMenuArchives().repository == nullptr);
         }
         LfApp()->SetCallBackHandler(nullptr);
+        ZurenderWidgetsTerminate();
         LfTerminate();
         return out;
     });

@@ -1,4 +1,5 @@
 #include "Utils/LfEntityHelpers.h"
+#include "Utils/LcGuiWaitScope.h"
 
 #include "Api/LcApplication.h"
 #include "Utils/LcResourceScope.h"
@@ -251,5 +252,8 @@ unsigned LfEntityRegenerateImage(_LtEntity *entity)
 {
     if (LcApplication *app = LfApp())
         app->RenderCancel();
+    // The thumbnail renders here, on the caller's thread, with the kit's
+    // workers: their notifications must not wait for this thread.
+    LcGuiWaitScope waiting;
     return LiEntityAction(entity, 0x8001, nullptr);
 }

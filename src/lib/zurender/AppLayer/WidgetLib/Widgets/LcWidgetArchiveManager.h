@@ -27,7 +27,7 @@ public:
     LcWidgetTreeCtrl *GetTreeCtrl() const;
     LcWidgetListCtrl *GetListCtrl() const;
     // Hands the tool bar's button to the window (its LFM_ButtonPress); 0.
-    unsigned OnButtonPress(LcToolBar &bar, unsigned button);
+    unsigned OnButtonPress(LcToolBar &bar, unsigned button) override;
     // The tree and list the container makes: plain framework ones (null
     // when memory runs out).
     virtual LcWidgetTreeCtrl *NewTreeCtrl();
