@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,12 +91,26 @@ int TkTestDisplay::Start()
 
 void TkTestDisplay::Stop()
 {
-    if (g_server > 0) {
+    if (g_server <= 0)
+        return;
+    // A server told to end while it is still starting can miss the signal
+    // and run on: it is told again each second, and after ten it is killed.
+    const int watch = int(syscall(SYS_pidfd_open, g_server, 0));
+    for (int second = 0; second < 10; ++second) {
         kill(g_server, SIGTERM);
-        while (waitpid(g_server, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        g_server = 0;
+        if (watch < 0)
+            break;
+        pollfd ended{watch, POLLIN, 0};
+        if (poll(&ended, 1, 1000) > 0)
+            break;
+        if (second == 9)
+            kill(g_server, SIGKILL);
     }
+    if (watch >= 0)
+        close(watch);
+    while (waitpid(g_server, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    g_server = 0;
 }
 
 const char *TkTestDisplay::GetName()
