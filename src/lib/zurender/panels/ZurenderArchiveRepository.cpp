@@ -40,6 +40,23 @@
 namespace
 {
 
+// Destroys a folder with what it holds: the references it keeps do not go
+// with it.
+void DestroyFolder(_LtEntity *folder)
+{
+    _LtEntityRef *list = nullptr;
+    if (!folder)
+        return;
+    std::vector<_LtEntity *> children;
+    if (!(LiEntityGetChildren(folder, nullptr, 0, &list) & 2))
+        for (_LtEntityRef *n = list; n; n = n->next)
+            children.push_back(n->entity);
+    LiEntityRefDestroy(list);
+    for (_LtEntity *child : children)
+        LiEntityDestroy(child);
+    LiEntityDestroy(folder);
+}
+
 using F = ZurenderArchiveFilter;
 
 // LiEntitySetEntity: take out of any container and put into this one.
@@ -135,6 +152,9 @@ ZurenderArchiveRepository::ZurenderArchiveRepository() = default;
 
 ZurenderArchiveRepository::~ZurenderArchiveRepository()
 {
+    for (_LtEntity *folder : m_made_folders)
+        DestroyFolder(folder);
+    m_made_folders.clear();
     if (!m_repository)
         return;
     if (ZurenderRuntime *runtime = ZurenderRuntime::GetInstance())
@@ -376,8 +396,9 @@ _LtEntity *ZurenderArchiveRepository::AddArchiveReferences(_LtEntity *archive, c
         entry = readOnly ? LiEntityCreateArchive(entryName.c_str(), nullptr, directory)
                          : LiEntityCreateReference(entryName.c_str(), directory);
         if (!entry) {
-            LiEntityDestroy(directory);
+            DestroyFolder(directory);
         } else {
+            m_made_folders.push_back(directory);
             LiEntitySetEntity(target, entry, nullptr, kMoveIn);
             if (!file.empty())
                 m_archive_files[entry] = file;

@@ -135,5 +135,8 @@ private:
     _LtEntity *m_repository = nullptr;
     std::map<_LtEntity *, std::string> m_archive_files;
     int m_counter = 0;
+    // The folders of references made for panels of several types: the
+    // panels' entries only refer to them, so they go with the repository.
+    std::vector<_LtEntity *> m_made_folders;
     std::string m_user_archive;
 };
