@@ -200,6 +200,15 @@ protected:
                             << (State()->GetSelection() ? State()->GetSelection()->GetNumPaths() : -1);
     }
 
+    // The test's own Brick goes while the kit still stands.
+    void TearDown() override
+    {
+        if (m_brick)
+            LiEntityDestroy(m_brick);
+        m_brick = nullptr;
+        VistrelBarProgram::TearDown();
+    }
+
     std::string m_plant;
     _LtEntity *m_brick = nullptr;
 };
