@@ -51,18 +51,7 @@ struct Kit
         RoadCamera camera;
         camera.width = kWidth;
         camera.height = kHeight;
-        view = ok ? RoadViewCreate(camera) : nullptr;
-        ok = view && LiViewSetClipping(view, 0.1, 100) == 0 && LiViewSet(view) == 0;
-        driver = ok ? LiDriverFindFromName("lidrvimg") : nullptr;
-        image = driver ? LiImageCreate() : nullptr;
-        ok = image && LiDriverSet(driver) == 0;
-        if (!ok)
-            return;
-        image->width = kWidth;
-        image->height = kHeight;
-        const LtData target = RlDataPointer(image);
-        ok = LiImageAllocateData(image) == 0 && LiDriverDisplayBegin(driver) == 0 &&
-             LiDriverSetControl(driver, kLiControlDriverImage, &target) == 0;
+        ok = ok && StartRoadImageTarget(camera, &view, &driver, &image);
         ok = ok && Add(RoadBox(), "granite") && Add(RoadSphere(), "granite") && Add(RoadFloor(), "oak");
         list = ok ? LiPrimitiveListCreate(LtNat32(road.size()), road.data()) : nullptr;
         ok = list && LiPrimitiveListSet(list) == 0;

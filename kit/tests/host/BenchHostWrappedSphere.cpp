@@ -87,18 +87,7 @@ struct Kit
         RoadCamera camera;
         camera.width = kWidth;
         camera.height = kHeight;
-        view = ok ? RoadViewCreate(camera) : nullptr;
-        ok = view && LiViewSetClipping(view, 0.1, 100) == 0 && LiViewSet(view) == 0;
-        driver = ok ? LiDriverFindFromName("lidrvimg") : nullptr;
-        image = driver ? LiImageCreate() : nullptr;
-        ok = image && LiDriverSet(driver) == 0;
-        if (!ok)
-            return;
-        image->width = kWidth;
-        image->height = kHeight;
-        const LtData target = RlDataPointer(image);
-        ok = LiImageAllocateData(image) == 0 && LiDriverDisplayBegin(driver) == 0 &&
-             LiDriverSetControl(driver, kLiControlDriverImage, &target) == 0;
+        ok = ok && StartRoadImageTarget(camera, &view, &driver, &image);
         const std::vector<RoadMesh> meshes = Meshes();
         for (size_t i = 0; ok && i < meshes.size(); ++i)
             ok = Add(meshes[i], kColours[i], i == 1);

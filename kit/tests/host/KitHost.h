@@ -164,3 +164,23 @@ inline LtImage ReadPpm(const char *name)
                     size_t{width} * 3);
     return image;
 }
+
+// The road's view made current from camera, and the image-drawing driver
+// current, drawing into a new image of the camera's size: what every road
+// benchmark renders into. False when any of it could not be made (what was
+// made is handed back all the same, for the caller to destroy).
+inline bool StartRoadImageTarget(const RoadCamera &camera, LtView *view, _LtDriver **driver, LtImage *image)
+{
+    *view = RoadViewCreate(camera);
+    bool ok = *view && LiViewSetClipping(*view, 0.1, 100) == 0 && LiViewSet(*view) == 0;
+    *driver = ok ? LiDriverFindFromName("lidrvimg") : nullptr;
+    *image = *driver ? LiImageCreate() : nullptr;
+    ok = *image && LiDriverSet(*driver) == 0;
+    if (!ok)
+        return false;
+    (*image)->width = camera.width;
+    (*image)->height = camera.height;
+    const LtData target = RlDataPointer(*image);
+    return LiImageAllocateData(*image) == 0 && LiDriverDisplayBegin(*driver) == 0 &&
+           LiDriverSetControl(*driver, kLiControlDriverImage, &target) == 0;
+}
