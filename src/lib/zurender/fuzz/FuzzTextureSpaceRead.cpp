@@ -4,41 +4,24 @@
 // starts it over the data beside its library. Each must read or refuse the
 // input without a crash, a hang or a leak. The input's layout is
 // TextureSpaceFuzz.h's.
+//
+// Each input gets a model of its own, made before the read and gone after
+// it. The model's nodes live in the scene model's own memory, which the
+// leak checker does not search, so a model kept from one input to the next
+// would have its nodes' lists reported as lost whenever an input made the
+// fuzzer look for leaks.
 #include "TextureSpaceFuzz.h"
 #include "ZurenderFuzzKit.h"
 
 #include <cstdlib>
-#include <string>
-
-namespace
-{
-
-TextureSpaceFuzzModel *s_model = nullptr;
-// At exit, before the libraries' own clean-up: the model goes as a model
-// does (its nodes' memory is the scene model's), before the target's folder.
-// The kit stays: its thread-local state is gone by then.
-void Stop()
-{
-    delete s_model;
-    s_model = nullptr;
-}
-
-int Start()
-{
-    ZurenderFuzzStartKit();
-    s_model = new TextureSpaceFuzzModel;
-    if (!s_model->updated)
-        std::abort();
-    std::atexit(Stop);
-    return 1;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int started = Start();
+    static const bool started = (ZurenderFuzzStartKit(), true);
     (void)started;
-    TextureSpaceFuzzRead(data, size, s_model);
+    TextureSpaceFuzzModel model;
+    if (!model.updated)
+        std::abort();
+    TextureSpaceFuzzRead(data, size, &model);
     return 0;
 }
