@@ -5,6 +5,7 @@
 #include "CWidgets/RenderDriversSupport.h"
 
 #include "PrintUtils/PrintTestSupport.h"
+#include "RoadScene.h"
 #include "TkTestCommandOutput.h"
 #include "WidgetLibTestSupport.h"
 
@@ -13,7 +14,10 @@
 #include "PrintUtils/LcCustomiseSize.h"
 #include "PrintUtils/LfNotifyText.h"
 #include "Widgets/LcWidgetRenderToFile.h"
+#include "lidriver.h"
+#include "ligeom.h"
 #include "liqtvr.h"
+#include "liview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +26,8 @@
 #include <QPrinterInfo>
 #include <QTimer>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -295,6 +301,82 @@ TEST_F(RenderToFile, AJpegRenderIsTheViewsPictureAtTheChosenSize)
     // Nothing but the picture is left in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     EXPECT_EQ(m_callBack.Count(LcRenderToFile::kNoticeCannotWrite), 0);
+}
+
+// The JPEG the panel writes of a sphere and a box is the picture the kit
+// renders of the same view into an image (PSNR at least 35 dB between the
+// decoded file and the kit's pixels).
+TEST_F(RenderToFile, AJpegOfAModelIsTheKitsOwnPictureOfTheView)
+{
+    LtReference *list = nullptr;
+    for (RoadMesh mesh : {RoadSphere(48, 24), RoadBox()})
+        if (_LtPrimitive *p = RoadPrimitive(mesh))
+            list = LiPrimitiveReferenceAppend(list, LiPrimitiveReferenceCreate(p));
+    LtData models[3] = {RlDataNat32(36), RlDataNat32(0), RlDataPointer(list)};
+    ASSERT_EQ(LiEntityAction(session, 0xC08007, models) & 2, 0u);
+    LtView camera = LiViewCreate();
+    const double from[3] = {5, -6, 3}, to[3] = {0.6, 0.5, 0}, up[3] = {0, 0, 1};
+    LiViewSetPinhole(camera, from, to, up, 2, 40);
+    LiEntityDestroy(view);
+    view =
+        LiEntityCreateSessionView("render view", session, LiDriverFindFromName("lidrvnul"), nullptr, camera);
+    _LtEntity *kitView =
+        LiEntityCreateSessionView("kit view", session, LiDriverFindFromName("lidrvimg"), nullptr, camera);
+    LiViewDestroy(camera);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(kitView, nullptr);
+    const LtData method = RlDataNat32(0x170001, LtTypeEnum);
+    LiEntitySetVariable(view, 0xB08014, &method);
+    LiEntitySetVariable(kitView, 0xB08014, &method);
+
+    LcRenderToFile *panel = Open();
+    ASSERT_NE(panel, nullptr);
+    const std::string path = folder + "/model.jpg";
+    ChooseType(panel, kRenderFileJpeg);
+    TypeName(panel, path);
+    List(panel, LcRenderToFile::kSizeList)->setCurrentIndex(1);
+    ASSERT_EQ(panel->OnRender(), 0u);
+    ASSERT_EQ(TkTestCommandOutput("identify -format '%w %h' '" + path + "'"), "768 576");
+
+    // The same view rendered by the kit into an image of that size.
+    constexpr int kWidth = 768, kHeight = 576;
+    const LtData width = RlDataNat32(kWidth), height = RlDataNat32(kHeight);
+    LiEntitySetVariable(kitView, 0xB08015, &width);
+    LiEntitySetVariable(kitView, 0xB08016, &height);
+    LtImage image = LiImageCreate();
+    image->width = kWidth;
+    image->height = kHeight;
+    ASSERT_EQ(LiImageAllocateData(image) & 2, 0u);
+    _LtDriver *driver = LiDriverFindFromName("lidrvimg");
+    ASSERT_NE(driver, nullptr);
+    const LtData target = RlDataPointer(image);
+    LiDriverSet(driver);
+    LiDriverSetControl(driver, kLiControlDriverImage, &target);
+    LtData render[1] = {RlDataNat32(0x840000)};
+    const LtStatus status = LiEntityAction(kitView, 0xB08001, render);
+    LiEntityDestroy(kitView);
+    const size_t pixel = RlImagePixelBytes(image->depth ? image->depth : 24);
+    ASSERT_GE(pixel, 3u);
+    const size_t stride = image->stride ? image->stride : kWidth * pixel;
+    std::ostringstream ppm;
+    ppm << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+    size_t covered = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned char *p = image->data + static_cast<size_t>(y) * stride + pixel * x;
+            ppm.write(reinterpret_cast<const char *>(p), 3);
+            covered += std::memcmp(p, image->data, 3) != 0;
+        }
+    LiImageDestroy(image);
+    ASSERT_EQ(status & 2, 0u);
+    // The model fills a good part of the picture, so the comparison is of
+    // the model and not of an empty background.
+    EXPECT_GT(covered, static_cast<size_t>(kWidth * kHeight / 20));
+    const std::string kit = folder + "/kit.ppm";
+    std::ofstream(kit, std::ios::binary) << ppm.str();
+    const std::string psnr =
+        TkTestCommandOutput("compare -metric PSNR '" + path + "' '" + kit + "' null: 2>&1 || true");
+    EXPECT_GE(std::atof(psnr.c_str()), 35.0) << psnr;
 }
 
 TEST_F(RenderToFile, TheCustomSizeAndTheOtherFixedSizeAreRendered)

@@ -13,7 +13,10 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPageSetupDialog>
+#include <QRadioButton>
 #include <QSlider>
+#include <QTimer>
 
 namespace
 {
@@ -243,4 +246,39 @@ TEST_F(PrinterPage, OkWritesTheImageInPrinterPixelsAndTheDivisor)
     EXPECT_NEAR(again->ImageLeft(), 0.0254, 1e-12);
     EXPECT_NEAR(again->ImageWidth(), 0.0508, 1e-12);
     EXPECT_EQ(again->QualityPosition(), 1);
+}
+
+// The setup button runs the page setup of the context's printer: OK with
+// the page turned to landscape takes the turned page, Cancel keeps the
+// page the context had.
+TEST_F(PrinterPage, ThePageSetupTakesTheTurnedPageOnOkAndNothingOnCancel)
+{
+    for (const bool accept : {true, false}) {
+        context = PdfContext(QPageSize::A4, 0, 600);
+        const auto dialog = Open();
+        bool turned = false;
+        QTimer::singleShot(0, [&] {
+            auto *setup = qobject_cast<QPageSetupDialog *>(QApplication::activeModalWidget());
+            if (!setup) {
+                if (QWidget *other = QApplication::activeModalWidget())
+                    other->close();
+                return;
+            }
+            if (auto *landscape = setup->findChild<QRadioButton *>("landscape")) {
+                landscape->click();
+                turned = landscape->isChecked();
+            }
+            if (accept)
+                setup->accept();
+            else
+                setup->reject();
+        });
+        EXPECT_EQ(dialog->PrinterSetup(), accept ? QDialog::Accepted : QDialog::Rejected);
+        ASSERT_TRUE(turned) << "the page setup showed its orientation";
+        EXPECT_EQ(context->GetDeviceMode()->layout.orientation(),
+                  accept ? QPageLayout::Landscape : QPageLayout::Portrait)
+            << accept;
+        EXPECT_EQ(context->GetPageWidth(), accept ? kA4Hpx : kA4Wpx) << accept;
+        EXPECT_EQ(context->GetPageHeight(), accept ? kA4Wpx : kA4Hpx) << accept;
+    }
 }
