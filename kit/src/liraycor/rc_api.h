@@ -70,6 +70,10 @@ struct RlRayImageState
     LtNat32 accumulated = 0;
     bool begun = false;
     bool driverBegun = false;
+    // Set while the farmer, unable to start workers from its thread, runs
+    // the sub-tasks itself into the image it began whole: a sub-task's
+    // begin and end then leave the driver's image as it is.
+    bool bandOfImage = false;
     // The evaluated view's resolution and sub-image (x0, x1, y0, y1).
     LtNat32 width = 0, height = 0;
     LtNat32 rect[4] = {0, 0, 0, 0};

@@ -56,7 +56,15 @@ LtStatus TaskRun(int, void *subTask, void *)
     const LtNat32 rect[4] = {LtNat32(r->left), LtNat32(r->right), LtNat32(r->top), LtNat32(r->bottom)};
     if (LiViewSetSubImage)
         LiViewSetSubImage(nullptr, rect);
-    return c->body();
+    // A farmer that could not start workers runs every sub-task here, one
+    // after another, into the image it began whole: each sub-task's rows
+    // go to the driver, but not a begin or end of its own (a file driver
+    // would start its file again at every band).
+    const bool band = !LiMultiThreadIsFarming();
+    c->image.bandOfImage = band;
+    const LtStatus status = c->body();
+    c->image.bandOfImage = false;
+    return status;
 }
 
 void *WorkerMain(void *)

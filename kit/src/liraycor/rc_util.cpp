@@ -258,8 +258,8 @@ LtStatus RlRayTraceImageBegin(LtInt32)
         if (im->accumulated > im->outputWidth)
             im->accumulated = im->outputWidth;
     }
-    im->driverBegun = true;
-    if (im->imageBegin)
+    im->driverBegun = !im->bandOfImage;
+    if (im->driverBegun && im->imageBegin)
         status |=
             im->imageBegin(static_cast<LtInt32>(im->rect[0] / f), static_cast<LtInt32>(im->rect[1] / f),
                            static_cast<LtInt32>(im->rect[2] / f), static_cast<LtInt32>(im->rect[3] / f));

@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <optional>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -215,6 +216,13 @@ unsigned LcRenderer::Execute(LcProgressInterface *progress, int threaded, unsign
         m_wake.notify_all();
         return 0;
     }
+    // Rendered here on the GUI thread, the kit's worker threads (the ray
+    // tracer's farm) cannot have their notifications shown until the
+    // render ends: they get the default answer instead of waiting on this
+    // thread for good.
+    std::optional<LcGuiWaitScope> waiting;
+    if (OnGuiThread())
+        waiting.emplace();
     Render(request);
     return 0;
 }

@@ -132,6 +132,32 @@ protected:
             ASSERT_EQ(LiSystemStart(), 0u);
         }
     }
+    // The camera of the model's views: from a corner above, perspective.
+    static void ModelCamera(LtView camera)
+    {
+        const double from[3] = {5, -6, 3}, to[3] = {0.6, 0.5, 0}, up[3] = {0, 0, 1};
+        LiViewSetPinhole(camera, from, to, up, 2, 40);
+    }
+    // A sphere and a box in the session, and the panel's view looking at
+    // them with the given render method.
+    void PlaceModel(LtNat32 method)
+    {
+        LtReference *list = nullptr;
+        for (RoadMesh mesh : {RoadSphere(48, 24), RoadBox()})
+            if (_LtPrimitive *p = RoadPrimitive(mesh))
+                list = LiPrimitiveReferenceAppend(list, LiPrimitiveReferenceCreate(p));
+        LtData models[3] = {RlDataNat32(36), RlDataNat32(0), RlDataPointer(list)};
+        ASSERT_EQ(LiEntityAction(session, 0xC08007, models) & 2, 0u);
+        LtView camera = LiViewCreate();
+        ModelCamera(camera);
+        LiEntityDestroy(view);
+        view = LiEntityCreateSessionView("render view", session, LiDriverFindFromName("lidrvnul"), nullptr,
+                                         camera);
+        LiViewDestroy(camera);
+        ASSERT_NE(view, nullptr);
+        const LtData chosen = RlDataNat32(method, LtTypeEnum);
+        LiEntitySetVariable(view, 0xB08014, &chosen);
+    }
     std::string folder;
     _LtEntity *session = nullptr;
     _LtEntity *view = nullptr;
@@ -308,25 +334,14 @@ TEST_F(RenderToFile, AJpegRenderIsTheViewsPictureAtTheChosenSize)
 // decoded file and the kit's pixels).
 TEST_F(RenderToFile, AJpegOfAModelIsTheKitsOwnPictureOfTheView)
 {
-    LtReference *list = nullptr;
-    for (RoadMesh mesh : {RoadSphere(48, 24), RoadBox()})
-        if (_LtPrimitive *p = RoadPrimitive(mesh))
-            list = LiPrimitiveReferenceAppend(list, LiPrimitiveReferenceCreate(p));
-    LtData models[3] = {RlDataNat32(36), RlDataNat32(0), RlDataPointer(list)};
-    ASSERT_EQ(LiEntityAction(session, 0xC08007, models) & 2, 0u);
+    ASSERT_NO_FATAL_FAILURE(PlaceModel(0x170001));
     LtView camera = LiViewCreate();
-    const double from[3] = {5, -6, 3}, to[3] = {0.6, 0.5, 0}, up[3] = {0, 0, 1};
-    LiViewSetPinhole(camera, from, to, up, 2, 40);
-    LiEntityDestroy(view);
-    view =
-        LiEntityCreateSessionView("render view", session, LiDriverFindFromName("lidrvnul"), nullptr, camera);
+    ModelCamera(camera);
     _LtEntity *kitView =
         LiEntityCreateSessionView("kit view", session, LiDriverFindFromName("lidrvimg"), nullptr, camera);
     LiViewDestroy(camera);
-    ASSERT_NE(view, nullptr);
     ASSERT_NE(kitView, nullptr);
     const LtData method = RlDataNat32(0x170001, LtTypeEnum);
-    LiEntitySetVariable(view, 0xB08014, &method);
     LiEntitySetVariable(kitView, 0xB08014, &method);
 
     LcRenderToFile *panel = Open();
@@ -377,6 +392,41 @@ TEST_F(RenderToFile, AJpegOfAModelIsTheKitsOwnPictureOfTheView)
     const std::string psnr =
         TkTestCommandOutput("compare -metric PSNR '" + path + "' '" + kit + "' null: 2>&1 || true");
     EXPECT_GE(std::atof(psnr.c_str()), 35.0) << psnr;
+}
+
+// A ray-traced JPEG of the model, rendered on the framework's render
+// thread and on the calling thread (the module's choice): both are the
+// whole picture and alike. On the render thread the kit cannot start the
+// ray tracer's workers and runs its bands there, one after another (each
+// band began the file again: the JPEG held the last band alone); on the
+// calling thread the workers report their progress to the GUI thread,
+// which must not be waited for while it renders (it hung for good).
+TEST_F(RenderToFile, ARayTracedModelIsTheWholePictureOnEitherThread)
+{
+    ASSERT_NO_FATAL_FAILURE(PlaceModel(0x890001));
+    LcRenderToFile *panel = Open();
+    ASSERT_NE(panel, nullptr);
+    ChooseType(panel, kRenderFileJpeg);
+    List(panel, LcRenderToFile::kSizeList)->setCurrentIndex(2);
+    // The view's own method: no quality overrides it.
+    List(panel, LcRenderToFile::kQualityList)->setCurrentIndex(3);
+    std::string pictures[2];
+    for (int callingThread : {0, 1}) {
+        LfApp()->SetMetrics(6, callingThread);
+        pictures[callingThread] = folder + (callingThread ? "/calling.jpg" : "/worker.jpg");
+        TypeName(panel, pictures[callingThread]);
+        ASSERT_EQ(panel->OnRender(), 0u) << callingThread;
+        EXPECT_EQ(TkTestCommandOutput("identify -format '%w %h' '" + pictures[callingThread] + "'"),
+                  "648 486")
+            << callingThread;
+    }
+    LfApp()->SetMetrics(6, 0);
+    // The model is in the picture (its colours are many), and both are one.
+    EXPECT_GT(std::atoi(TkTestCommandOutput("convert '" + pictures[0] + "' -format '%k' info:").c_str()),
+              100);
+    const std::string psnr = TkTestCommandOutput("compare -metric PSNR '" + pictures[0] + "' '" +
+                                                 pictures[1] + "' null: 2>&1 || true");
+    EXPECT_TRUE(psnr == "inf" || std::atof(psnr.c_str()) >= 40.0) << psnr;
 }
 
 TEST_F(RenderToFile, TheCustomSizeAndTheOtherFixedSizeAreRendered)
