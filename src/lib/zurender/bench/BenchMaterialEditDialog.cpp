@@ -12,8 +12,8 @@
 #include "lishader.h"
 #include "sn_api.h"
 
-#include "BenchKitFolder.h"
 #include "BenchRatioReporter.h"
+#include "BenchWidgetLayer.h"
 
 #include "Api/LcApplication.h"
 #include "Api/LcCallBackHandler.h"
@@ -41,14 +41,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-
-// The module's own start of the kit, as the element's component runs it.
-class LcOwVistrelElementKitAccess
-{
-public:
-    static unsigned Initialise(const unsigned short *dir) { return LcOwVistrelElement::InitialiseKIVO(dir); }
-    static void Terminate() { LcOwVistrelElement::TerminateKIVO(); }
-};
 
 namespace
 {
@@ -157,82 +149,25 @@ void BM_OpenQDialog(benchmark::State &state)
 }
 BENCHMARK(BM_OpenQDialog)->Unit(benchmark::kMillisecond);
 
-// Stands for the host: answers the kit's questions (a missing texture of
-// the preview's scene among them) so that none waits for a user.
-struct AnsweringHost : LcCallBackHandler
-{
-    int SessionNotifyHandler(_LtEntity *, unsigned kind, unsigned, void *, LtData *, char *) override
-    {
-        return kind == 10 ? 7 : 0;
-    }
-};
-
-bool InstallWindowDriver()
-{
-    if (LiDriverFindFromName("lidrvwin"))
-        return true;
-    constexpr LtNat32 kEmbedded = 1;
-    const LtData mode = RlDataNat32(kEmbedded, LtTypeBitfield);
-    LiControlSet(kLiControlDriverMode, &mode);
-    return LiInstallModule(LiEntryDriverWin) == 0 && LiSystemStart() == 0 && LiDriverFindFromName("lidrvwin");
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int qtArgc = 1;
-    char name[] = "BenchMaterialEditDialog";
-    char *qtArgv[] = {name, nullptr};
-    QApplication qt(qtArgc, qtArgv);
-    std::string base, data;
-    if (!MakeBenchKitFolder(&base, &data))
-        return 1;
-    int result = 1;
-    LcUWideStringBuffer wide;
-    wide.SetFromUTF8String(data.c_str());
-    if (LcOwVistrelElementKitAccess::Initialise(wide.GetString()) != 0)
-        return 1;
-    LcOpKernel::Initialise();
-    LcOwVistrelElement::Initialise();
-    LcOwUtil::Initialise();
-    const bool driver = InstallWindowDriver();
-    const bool layer = driver && !(ZurenderWidgetLayerStart(nullptr) & 2);
-    const bool types = layer && ZurenderWidgetsInitialise() == 0;
-    if (!types)
-        std::fprintf(stderr, "not started: driver %d widget layer %d widget types %d\n", driver, layer,
-                     types);
-    AnsweringHost host;
-    if (types) {
-        LfApp()->SetCallBackHandler(&host);
-        {
-            LcOpKernel kernel;
-            g_kernel = &kernel;
-            _LtEntity *material = RedMaterial("Bench");
-            LcOwVistrelElement::DeltaAddMaterial(&kernel, material);
-            LiEntityDestroy(material);
-            BenchRatioReporter::Layout layout;
-            layout.m_unit = "ms";
-            layout.m_ours_width = 30;
-            layout.m_peer_width = 30;
-            result = BenchRatioReporter::RunAndPrint(
-                argc, argv,
-                {{"BM_DialogLiveSliderMoves", "BM_KitWrites"}, {"BM_OpenDialog", "BM_OpenQDialog"}}, layout);
-            ZurenderPreviewManager::StopRenderer();
-            g_kernel = nullptr;
-        }
-        LfApp()->SetCallBackHandler(nullptr);
-        while (ZurenderWidgetsInitCount() > 0)
-            ZurenderWidgetsTerminate();
-        ZurenderWidgetLayerStop();
-    }
-    LcOwUtil::Terminate();
-    LcOwVistrelElement::Terminate();
-    LcOpKernel::Terminate();
-    LcOwVistrelElementKitAccess::Terminate();
-    LcOpDB::Terminate();
-    LcUSysRegistry::Terminate();
-    LcUResource::Terminate();
-    std::system(("rm -rf '" + base + "'").c_str());
-    return result;
+    return BenchWithWidgetLayer("BenchMaterialEditDialog", [&](const std::string &) {
+        LcOpKernel kernel;
+        g_kernel = &kernel;
+        _LtEntity *material = RedMaterial("Bench");
+        LcOwVistrelElement::DeltaAddMaterial(&kernel, material);
+        LiEntityDestroy(material);
+        BenchRatioReporter::Layout layout;
+        layout.m_unit = "ms";
+        layout.m_ours_width = 30;
+        layout.m_peer_width = 30;
+        const int result = BenchRatioReporter::RunAndPrint(
+            argc, argv, {{"BM_DialogLiveSliderMoves", "BM_KitWrites"}, {"BM_OpenDialog", "BM_OpenQDialog"}},
+            layout);
+        ZurenderPreviewManager::StopRenderer();
+        g_kernel = nullptr;
+        return result;
+    });
 }

@@ -15,42 +15,25 @@
 #include "liview.h"
 #include "sn_api.h"
 
-#include "BenchKitFolder.h"
 #include "BenchRatioReporter.h"
+#include "BenchWidgetLayer.h"
 #include "TkPlantBuilder.h"
 
-#include "Api/LcApplication.h"
-#include "Api/LcCallBackHandler.h"
 #include "CWidgets/LfRenderViewToFile.h"
 #include "Utils/LcGuiWaitScope.h"
-#include "element/LcOwVistrelElement.h"
 #include "kernel/LcOpKernel.h"
-#include "panels/ZurenderWidgetLayer.h"
-#include "panels/ZurenderWidgets.h"
 #include "partition/LcOaPartition.h"
 #include "session/ZurenderSession.h"
 #include "session/ZurenderStateFacade.h"
-#include "string/LcUWideStringBuffer.h"
-#include "util/LcOwUtil.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
-
-// The module's own start of the kit, as the element's component runs it.
-class LcOwVistrelElementKitAccess
-{
-public:
-    static unsigned Initialise(const unsigned short *dir) { return LcOwVistrelElement::InitialiseKIVO(dir); }
-    static void Terminate() { LcOwVistrelElement::TerminateKIVO(); }
-};
 
 namespace
 {
@@ -224,77 +207,23 @@ BENCHMARK(BM_RenderThenCjpeg)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Answers the kit's questions so that none waits for a user.
-struct AnsweringHost : LcCallBackHandler
-{
-    int SessionNotifyHandler(_LtEntity *, unsigned kind, unsigned, void *, LtData *, char *) override
-    {
-        return kind == 10 ? 7 : 0;
-    }
-};
-
-bool InstallWindowDriver()
-{
-    if (LiDriverFindFromName("lidrvwin"))
-        return true;
-    constexpr LtNat32 kEmbedded = 1;
-    const LtData mode = RlDataNat32(kEmbedded, LtTypeBitfield);
-    LiControlSet(kLiControlDriverMode, &mode);
-    return LiInstallModule(LiEntryDriverWin) == 0 && LiSystemStart() == 0 && LiDriverFindFromName("lidrvwin");
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int qtArgc = 1;
-    char name[] = "BenchRenderToFile";
-    char *qtArgv[] = {name, nullptr};
-    QApplication qt(qtArgc, qtArgv);
-    std::string base, data;
-    if (!MakeBenchKitFolder(&base, &data))
-        return 1;
-    g_folder = base;
-    int result = 1;
-    LcUWideStringBuffer wide;
-    wide.SetFromUTF8String(data.c_str());
-    if (LcOwVistrelElementKitAccess::Initialise(wide.GetString()) != 0)
-        return 1;
-    LcOpKernel::Initialise();
-    LcOwVistrelElement::Initialise();
-    LcOwUtil::Initialise();
-    const bool driver = InstallWindowDriver();
-    const bool layer = driver && !(ZurenderWidgetLayerStart(nullptr) & 2);
-    const bool types = layer && ZurenderWidgetsInitialise() == 0;
-    if (!types)
-        std::fprintf(stderr, "not started: driver %d widget layer %d widget types %d\n", driver, layer,
-                     types);
-    AnsweringHost host;
-    if (types) {
-        LfApp()->SetCallBackHandler(&host);
+    return BenchWithWidgetLayer("BenchRenderToFile", [&](const std::string &folder) {
+        g_folder = folder;
         BenchRatioReporter::Layout layout;
         layout.m_unit = "ms";
         layout.m_ours_width = 26;
         layout.m_peer_width = 28;
-        result = BenchRatioReporter::RunAndPrint(
+        const int result = BenchRatioReporter::RunAndPrint(
             argc, argv,
             {{"BM_RenderToFile/25000/iterations:3", "BM_RenderThenCjpeg/25000/iterations:3"},
              {"BM_RenderToFile/50000/iterations:3", "BM_RenderThenCjpeg/50000/iterations:3"},
              {"BM_RenderToFile/100000/iterations:3", "BM_RenderThenCjpeg/100000/iterations:3"}},
             layout);
         s_plants.clear();
-        LfApp()->SetCallBackHandler(nullptr);
-        while (ZurenderWidgetsInitCount() > 0)
-            ZurenderWidgetsTerminate();
-        ZurenderWidgetLayerStop();
-    }
-    LcOwUtil::Terminate();
-    LcOwVistrelElement::Terminate();
-    LcOpKernel::Terminate();
-    LcOwVistrelElementKitAccess::Terminate();
-    LcOpDB::Terminate();
-    LcUSysRegistry::Terminate();
-    LcUResource::Terminate();
-    std::system(("rm -rf '" + base + "'").c_str());
-    return result;
+        return result;
+    });
 }
