@@ -58,8 +58,8 @@ inline void AddItem(PlantMeshes *plant, const std::vector<double> &vertices, siz
     const std::vector<LtNat32> counts(corners.size() / 3, 3);
     const LtNat32 ids[1] = {LI_PROP_VERT_WORLD};
     const double *data[1] = {vertices.data() + 3 * first};
-    if (LtPrimitive p = LiPrimitiveCreateMesh(LtNat32(counts.size()), nullptr, counts.data(), corners.data(), 1,
-                                              ids, data)) {
+    if (LtPrimitive p = LiPrimitiveCreateMesh(LtNat32(counts.size()), nullptr, counts.data(), corners.data(),
+                                              1, ids, data)) {
         plant->prims.push_back(p);
         plant->triangles += counts.size();
     }

@@ -43,12 +43,12 @@ struct PlantStyle
     const char *name, *peer;
 };
 const PlantStyle kPlantStyles[] = {
-    {"colour wash", "BM_MagickPaintPlant"}, {"mosaic", "BM_MagickPaintPlant"},
-    {"cartoon", "BM_MagickEdgePlant"},      {"ink print", "BM_MagickEdgePlant"},
-    {"soft pencil", "BM_MagickSketchPlant"}, {"contour", "BM_MagickSketchPlant"},
+    {"colour wash", "BM_MagickPaintPlant"},     {"mosaic", "BM_MagickPaintPlant"},
+    {"cartoon", "BM_MagickEdgePlant"},          {"ink print", "BM_MagickEdgePlant"},
+    {"soft pencil", "BM_MagickSketchPlant"},    {"contour", "BM_MagickSketchPlant"},
     {"lines and shadow", "BM_MagickEdgePlant"}, {"oil painting", "BM_MagickPaintPlant"},
-    {"rough pencil", "BM_MagickSketchPlant"}, {"hatch", "BM_MagickSketchPlant"},
-    {"stipple", "BM_MagickPaintPlant"},     {"hand drawn", "BM_MagickSketchPlant"},
+    {"rough pencil", "BM_MagickSketchPlant"},   {"hatch", "BM_MagickSketchPlant"},
+    {"stipple", "BM_MagickPaintPlant"},         {"hand drawn", "BM_MagickSketchPlant"},
 };
 
 } // namespace
