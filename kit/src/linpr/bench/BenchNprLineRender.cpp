@@ -4,14 +4,15 @@
 // Canny edge detector on a depth picture of the same size in the same run.
 // Then the same two at 1920 x 1080 on the sample plant (the shared
 // generator's plant of 20,000, 40,000 and 80,000 triangles, one mesh an
-// item), beside Canny on the kit's plain scan-line picture of the largest
-// plant's view. The shipped library is started as a host starts it.
+// item), beside Canny on the kit's depth picture of the largest plant's
+// view. The shipped library is started as a host starts it.
 #include "BenchRatio.h"
 #include "KitHost.h"
 #include "PlantMeshes.h"
 #include "linpr.h"
 #include "lipoly.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -244,9 +245,40 @@ void BM_CannyDepth(benchmark::State &state)
 }
 BENCHMARK(BM_CannyDepth)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// ImageMagick's Canny detector on the kit's plain scan-line picture of the
-// largest plant's view (its first channel, as grey), written once before
-// timing.
+// The depth picture of the plant's view: the kit's scan line with every
+// item in the NPR module's "z colour", white at the plant's nearest reach
+// and black beyond its farthest; false when it could not be drawn.
+bool DrawPlantDepth(Scene &scene)
+{
+    LtMaterial depth = LiMaterialCreate();
+    if (!depth)
+        return false;
+    bool drawn = LiMaterialSetShaderByPrototype(depth, 0x50001, "z colour") == 0 &&
+                 LiMaterialSetShaderByPrototype(depth, 0x50002, "constant") == 0;
+    if (LtShader z = drawn ? LiMaterialGetShader(depth, 0x50001) : nullptr) {
+        double size = 0;
+        for (int i = 0; i < 3; ++i)
+            size = std::max(size, scene.plant->hi[i] - scene.plant->lo[i]);
+        // The eye stands 0.64 of the plant's extent from its centre.
+        LtData white{}, black{};
+        white.type = black.type = LtTypeColour;
+        white.value.v[0] = white.value.v[1] = white.value.v[2] = 1;
+        const LtData nearZ = RlDataReal(0.04 * size, LtTypeFloat), farZ = RlDataReal(1.3 * size, LtTypeFloat);
+        drawn = LiShaderSetArg(z, "near colour", &white) == 0 &&
+                LiShaderSetArg(z, "far colour", &black) == 0 && LiShaderSetArg(z, "near z", &nearZ) == 0 &&
+                LiShaderSetArg(z, "far z", &farZ) == 0;
+    }
+    for (LtPrimitive p : scene.plant->prims)
+        drawn = drawn && LiPrimitiveSetMaterial(p, depth) == 0;
+    drawn = drawn && LiExecute(kAdvancedPreview) == 0;
+    for (LtPrimitive p : scene.plant->prims)
+        LiPrimitiveSetMaterial(p, nullptr);
+    LiMaterialDestroy(depth);
+    return drawn;
+}
+
+// ImageMagick's Canny detector on the kit's depth picture of the largest
+// plant's view (its first channel, as grey), written once before timing.
 void BM_CannyPlant(benchmark::State &state)
 {
     char folder[] = "/tmp/nprbenchXXXXXX";
@@ -258,10 +290,10 @@ void BM_CannyPlant(benchmark::State &state)
     {
         std::string why;
         Scene scene(80000, &why);
-        FILE *f = scene.made && LiExecute(kAdvancedPreview) == 0 ? std::fopen(in.c_str(), "wb") : nullptr;
+        FILE *f = scene.made && DrawPlantDepth(scene) ? std::fopen(in.c_str(), "wb") : nullptr;
         if (!f) {
             rmdir(folder);
-            state.SkipWithError(scene.made ? "the plant's picture was not made" : why.c_str());
+            state.SkipWithError(scene.made ? "the plant's depth picture was not made" : why.c_str());
             return;
         }
         std::fprintf(f, "P5 %u %u 255\n", kPlantWidth, kPlantHeight);
