@@ -246,8 +246,8 @@ TEST_F(ScriptProgramMaterials, NonPhotorealisticShadersOfAReviewRenderThroughTkr
 }
 
 // The classic shaders as a script gives them to the whole plant: a solid
-// wood, a wood floor and granite as its colour, glass, metal and a mirror
-// map as its reflectance, one review each, saved and read back, then
+// wood, a wood floor and granite as its colour, glass, metal, a mirror map
+// and environment mirroring as its reflectance, one review each, saved and read back, then
 // rendered by tkrender's scan line and its ray tracer: each picture shows
 // the shader, differing from the review rendered by the same renderer
 // without it.
@@ -257,8 +257,8 @@ TEST_F(ScriptProgramMaterials, ClassicShadersOfAReviewRenderThroughBothRenderers
     {
         int kind; // 0 colour, 1 reflectance
         const char *shader;
-    } shaders[] = {{0, "oak"},       {0, "wrapped cherry floor"}, {0, "granite"}, {1, "dielectric"},
-                   {1, "conductor"}, {1, "wrapped mirror map"}};
+    } shaders[] = {{0, "oak"},       {0, "wrapped cherry floor"}, {0, "granite"},    {1, "dielectric"},
+                   {1, "conductor"}, {1, "wrapped mirror map"},   {1, "environment"}};
     const char *const renderers[] = {"scanline", "raytrace"};
     auto render = [&](const std::string &document, const char *renderer, const std::string &picture) {
         const std::string log = m_folder + "/render.txt";
