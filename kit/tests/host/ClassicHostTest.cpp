@@ -1,13 +1,18 @@
 // The classic library as a host reaches it through libzurtkit.so alone:
 // the kit's built-in registration makes the solid woods, the floors' species, granite and the sun light, an instance is
 // prepared and read back, and the sun's functions come through the
-// module's callback codes.
+// module's callback codes; the library exports the module's C interface and
+// its constructors, and keeps its helpers inside.
 #include "KitHost.h"
+#include "TkTestCommandOutput.h"
 #include "lishaddb.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <sstream>
+#include <string>
 
 namespace
 {
@@ -63,4 +68,67 @@ TEST(ClassicHostTest, TheLibraryMakesTheWoodsAndHandsOutTheSun)
     EXPECT_GT(lux, 80000);
     LiTimeDateDestroy(midsummer);
     LiSystemTerminate();
+}
+
+// The dynamic symbols the library defines: the nine functions of the
+// module's C interface and its 26 shader constructors, each one a text
+// symbol; of the module's own helpers only the four its header exports
+// (its block, callbacks, start and terminate), the rest hidden.
+TEST(ClassicHostTest, TheLibraryExportsTheInterfaceAndTheConstructors)
+{
+    const std::string table =
+        TkTestCommandOutput("nm -D --defined-only '" ZURTKIT_LIBRARY_DIR "/libzurtkit.so'");
+    ASSERT_FALSE(table.empty());
+    std::set<std::string> text, all;
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string address, kind, name;
+        if (fields >> address >> kind >> name) {
+            all.insert(name);
+            if (kind == "T")
+                text.insert(name);
+        }
+    }
+    const char *const interface[] = {"LiEntryClassicShaders", "LiInitialiseClassicShaders",
+                                     "LiSkyTypeCreate",       "LiSkyTypeDestroy",
+                                     "LiSkyTypeSetArg",       "LiSkyTypeGetArg",
+                                     "LiSkyTypeSetDefault",   "LiSunPosition",
+                                     "LiSunIntensity"};
+    const char *const constructors[] = {"rls_wrapped_mirror_map_reflecta",
+                                        "rls_environment_reflectance",
+                                        "rls_dielectric_reflectance",
+                                        "rls_decal_reflectance",
+                                        "rls_conductor_reflectance",
+                                        "rls_sun_light",
+                                        "rls_projector_light",
+                                        "rls_wrapped_wood_floor_colour",
+                                        "rls_wood_colour",
+                                        "rls_wrapped_oak_floor_colour",
+                                        "rls_oak_colour",
+                                        "rls_wrapped_pine_floor_colour",
+                                        "rls_pine_colour",
+                                        "rls_wrapped_maple_floor_colour",
+                                        "rls_maple_colour",
+                                        "rls_granite_colour",
+                                        "rls_decal_colour",
+                                        "rls_wrapped_cherry_floor_colour",
+                                        "rls_cherry_colour",
+                                        "rls_wrapped_birch_floor_colour",
+                                        "rls_birch_colour",
+                                        "rls_ground_fog_foreground",
+                                        "rls_fog_light_foreground",
+                                        "rls_environment_background",
+                                        "rls_two_planes_background",
+                                        "rls_ray_cube_background"};
+    for (const char *name : interface)
+        EXPECT_EQ(text.count(name), 1u) << name;
+    for (const char *name : constructors)
+        EXPECT_EQ(text.count(name), 1u) << name;
+    std::set<std::string> helpers;
+    for (const std::string &name : all)
+        if (name.rfind("RlCl", 0) == 0)
+            helpers.insert(name);
+    EXPECT_EQ(helpers, (std::set<std::string>{"RlClassicShadersBlock", "RlClassicShadersCallBacks",
+                                              "RlClassicShadersStart", "RlClassicShadersTerminate"}));
 }

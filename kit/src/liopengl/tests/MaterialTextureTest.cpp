@@ -2,9 +2,11 @@
 // textures (read back from OpenGL), scale matching of colour and
 // transparency, the merge of a colour with its opacity, texture filters,
 // the texture coordinates of a pass, the bake callback and the scale
-// transfer; a textured material drawn through its pass shows its image.
+// transfer; a textured material drawn through its pass shows its image,
+// and a baked brick and a baked wood floor show what the scan line shades.
 #include "ImagePng.h"
 #include "LightMaterialFixture.h"
+#include "cl_floor.h"
 #include "lidriver.h"
 #include "og_mtex.h"
 #include "og_prim.h"
@@ -850,4 +852,81 @@ TEST_F(MaterialTextureTest, TheBakedBrickShowsTheScanLineBrick)
     EXPECT_GT(bricks, kSide * kSide / 2);
     EXPECT_LT(bricks, kSide * kSide);
     EXPECT_LE(differing, kSide * kSide / 100);
+}
+
+// The classic "wrapped oak floor" has no GPU form: its pass draws the floor
+// baked over one repeat of its plank layout (the extents its preparation
+// writes), and the grooves fall where the scan line's point entry of the
+// same instance puts them.
+TEST_F(MaterialTextureTest, TheBakedOakFloorShowsTheScanLineGrooves)
+{
+    if (!LiShaderPrototypeFindFromName(0x50001, "wrapped oak floor")) {
+        const LtStatus dictionary = rls_shader_arguments_dictionary();
+        ASSERT_EQ(rls_wrapped_oak_floor_colour(), 0u) << std::hex << dictionary;
+    }
+    s->lightingMode = 0;
+    LtMaterial m = TexturedMaterial("wrapped oak floor");
+    LtShader floor = LiMaterialGetShader(m, 0x50001);
+    ASSERT_NE(floor, nullptr);
+    const std::array<double, 3> grooveColour{0, 0, 1};
+    LtData c{};
+    c.type = LtTypeColour;
+    std::copy(grooveColour.begin(), grooveColour.end(), c.value.v);
+    SetArg(floor, "groove colour", c);
+    SetArg(floor, "groove width", Real(0.02));
+    ASSERT_EQ(LiShaderReset(floor), 0u);
+    LtData maxS{}, maxT{};
+    ASSERT_EQ(LiShaderGetArg(floor, "texture map max s", &maxS), 0u);
+    ASSERT_EQ(LiShaderGetArg(floor, "texture map max t", &maxT), 0u);
+    ASSERT_GT(maxS.value.d, 0);
+    ASSERT_GT(maxT.value.d, 0);
+    LtOpenGLMaterialRep *rep = Rep(m);
+    ASSERT_NE(rep, nullptr);
+    LtShader space = Shader(0x50005, "z plane");
+    constexpr int kSide = 64;
+    // One repeat and a little of the next, so the baked texture wraps.
+    const double units = 1.2 * std::min(maxS.value.d, maxT.value.d);
+    glViewport(0, 0, kSide, kSide);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, units, -units, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    LtNat32 flags = 0;
+    ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 1);
+    ASSERT_NE(LiOpenGLMaterialBeginPass(rep, space, 0, &flags), nullptr);
+    glBegin(GL_QUADS);
+    glVertex2d(0, 0);
+    glVertex2d(0, -units);
+    glVertex2d(units, -units);
+    glVertex2d(units, 0);
+    glEnd();
+    LiOpenGLMaterialEndPass(rep);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(floor)[0]);
+    // A groove is blue; the oak's planks are browns with little blue.
+    auto isGroove = [](const double *colour) { return colour[2] > colour[0] && colour[2] > 0.5; };
+    long differing = 0, grooves = 0;
+    for (int py = 0; py < kSide; ++py)
+        for (int px = 0; px < kSide; ++px) {
+            g->s = (px + 0.5) / kSide * units;
+            g->t = (py + 0.5) / kSide * units;
+            evaluate(LiShaderGetShaderPrototype(floor), g, RlShaderGetDataFast(floor));
+            uint8_t rgba[4];
+            m_gl.Pixel(px, kSide - 1 - py, rgba);
+            const double drawn[3] = {rgba[0] / 255.0, rgba[1] / 255.0, rgba[2] / 255.0};
+            const bool ours = isGroove(g->Co);
+            grooves += ours;
+            differing += ours != isGroove(drawn);
+        }
+    std::printf(
+        "[ figures  ] baked oak floor: %ld groove pixels, %ld of %d pixels differ from the scan line\n",
+        grooves, differing, kSide * kSide);
+    EXPECT_GT(grooves, kSide);
+    EXPECT_LT(grooves, kSide * kSide / 2);
+    EXPECT_LE(differing, kSide * kSide / 50);
 }

@@ -1,14 +1,21 @@
 // The "projector" light over the real shader database, shading module,
 // textures and the standard lights' services: the frustum's solid angle,
 // the axis and up-vector rules with their warning, the frustum edge, the
-// slide's colours where points project, an angle of 0, the softness
+// slide's colours where points project, the slide thrown at a slant onto
+// the floor against numpy's homography, an angle of 0, the softness
 // factor, and the texture kept or replaced across preparations.
 #include "LightFixture.h"
 #include "cl_projl.h"
 #include "dr_drivr.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace
 {
@@ -253,4 +260,102 @@ TEST_F(ProjectorLightTest, TheTextureIsKeptForTheSameImageAndReplacedForANewOne)
     EXPECT_EQ(sample.colour[1], 0);
     EXPECT_STREQ(Arg(s, "shader image file").value.str, "/nonexistent/slide.png");
     EXPECT_EQ(Arg(s, "shader image ptr").value.ptr, nullptr);
+}
+
+// The slide thrown onto the floor from above and to one side, so that it
+// lands as a keystone: the colour the light brings to each point of a grid
+// over the floor equals the slide carried there by the homography numpy
+// solves from the four corners' rays (projector_homography.py), PSNR at
+// least 30 dB over the points both light, and the two agree on which
+// points are lit but along the slide's border. The slide's texels are
+// coloured by column and row with a block pattern, so a mirrored, turned
+// or wrongly scaled slide falls far below.
+TEST_F(ProjectorLightTest, ASlantedSlideOnTheFloorIsItsHomography)
+{
+    constexpr LtNat32 kWidth = 48, kHeight = 32;
+    LtImage slide = LiImageCreate();
+    ASSERT_NE(slide, nullptr);
+    images.push_back(slide);
+    slide->width = kWidth;
+    slide->height = kHeight;
+    slide->depth = 24;
+    ASSERT_EQ(LiImageAllocateData(slide), 0u);
+    for (LtNat32 y = 0; y < kHeight; ++y)
+        for (LtNat32 x = 0; x < kWidth; ++x) {
+            unsigned char *p = slide->data + size_t(y) * slide->stride + 3 * x;
+            p[0] = static_cast<unsigned char>(5 * x);
+            p[1] = static_cast<unsigned char>(8 * y);
+            p[2] = (x / 8 + y / 4) % 3 == 0 ? 255 : 40;
+        }
+    char folder[] = "/tmp/projectorXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string ppm = std::string(folder) + "/slide.ppm";
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+        for (LtNat32 y = 0; y < kHeight; ++y)
+            out.write(reinterpret_cast<const char *>(slide->data + size_t(y) * slide->stride), 3 * kWidth);
+        ASSERT_TRUE(out.good());
+    }
+
+    LtShader s = Light("projector");
+    ASSERT_NE(s, nullptr);
+    const double location[3] = {0.8, -2.5, 3}, to[3] = {0, 0.3, 0}, up[3] = {0, 0, 1};
+    constexpr double kAngle = 50;
+    ASSERT_EQ(Set(s, "location", Triple(LtTypePoint, location[0], location[1], location[2])), 0u);
+    ASSERT_EQ(Set(s, "to", Triple(LtTypePoint, to[0], to[1], to[2])), 0u);
+    ASSERT_EQ(Set(s, "up", Triple(LtTypeVector, up[0], up[1], up[2])), 0u);
+    ASSERT_EQ(SetReal(s, "angle", kAngle), 0u);
+    ASSERT_EQ(SetReal(s, "softness", 0), 0u);
+    ASSERT_EQ(Set(s, "image", RlDataPointer(slide)), 0u);
+    ASSERT_EQ(LiShaderReset(s), 0u);
+    const LtData light = Uniform(s, 13);
+    ASSERT_GT(light.value.v[0], 0);
+
+    constexpr int kSize = 160;
+    constexpr double kStart = -3.2, kStep = 0.04;
+    char command[1024];
+    std::snprintf(command, sizeof command,
+                  "/usr/bin/python3 %s/src/lishclas/tests/projector_homography.py %s %.17g %.17g %.17g %.17g "
+                  "%.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %d",
+                  ZURTKIT_SOURCE_DIR, ppm.c_str(), location[0], location[1], location[2], to[0], to[1], to[2],
+                  up[0], up[1], up[2], kAngle, kStart, kStart, kStep, kSize);
+    FILE *pipe = popen(command, "r");
+    ASSERT_NE(pipe, nullptr);
+    const double N[3] = {0, 0, 1};
+    long both = 0, onlyOurs = 0, onlyTheirs = 0;
+    double squared = 0;
+    for (int j = 0; j < kSize; ++j)
+        for (int i = 0; i < kSize; ++i) {
+            int inside = 0, rgb[3] = {0, 0, 0};
+            ASSERT_EQ(std::fscanf(pipe, "%d", &inside), 1) << command;
+            if (inside) {
+                ASSERT_EQ(std::fscanf(pipe, "%d %d %d", &rgb[0], &rgb[1], &rgb[2]), 3);
+            }
+            const double P[3] = {kStart + kStep * i, kStart + kStep * j, 0};
+            _LtLightSample sample{};
+            const bool lit = Lit(s, P, N, &sample);
+            if (lit && inside) {
+                ++both;
+                for (int k = 0; k < 3; ++k) {
+                    const double d = sample.colour[k] / light.value.v[k] - rgb[k] / 255.0;
+                    squared += d * d;
+                }
+            } else {
+                onlyOurs += lit;
+                onlyTheirs += inside;
+            }
+        }
+    pclose(pipe);
+    EXPECT_EQ(std::system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+    // The keystone covers a good part of the grid.
+    ASSERT_GT(both, long{kSize} * kSize / 10);
+    const double mse = squared / double(3 * both);
+    const double psnr = mse > 0 ? 10 * std::log10(1 / mse) : 99;
+    std::printf(
+        "[ figures  ] slide on the floor: PSNR %.2f dB over %ld points, %ld lit by us only, %ld by numpy "
+        "only\n",
+        psnr, both, onlyOurs, onlyTheirs);
+    EXPECT_GE(psnr, 30.0);
+    EXPECT_LE(onlyOurs + onlyTheirs, both / 100);
 }

@@ -194,10 +194,12 @@ PovPicture PovRender(const PovScene &scene, std::string *folder, std::string *lo
     // preview; the folder is the working folder, as POV-Ray's file access
     // allows.
     int status = 0;
-    *log = Run("cd '" + *folder + "' && HOME='" + *folder + "' povray +Iscene.pov +Oscene.png +FN8 +W" +
-                   std::to_string(scene.camera.width) + " +H" + std::to_string(scene.camera.height) +
-                   (scene.antialias ? " +A0.0 +R4" : " -A") + " -D -P -V +Q9 File_Gamma=1.0 Output_Alpha=off",
-               &status);
+    *log = Run(
+        "cd '" + *folder + "' && HOME='" + *folder + "' povray +Iscene.pov +Oscene.png +FN8 +W" +
+            std::to_string(scene.camera.width) + " +H" + std::to_string(scene.camera.height) +
+            (scene.antialias ? " +AM1 +A0.0 +R" + std::to_string(scene.antialiasDepth) : std::string(" -A")) +
+            " -D -P -V +Q9 File_Gamma=1.0 Output_Alpha=off",
+        &status);
     if (status != 0)
         return picture;
     LtImage image = ImagePngRead((*folder + "/scene.png").c_str());

@@ -56,9 +56,11 @@ struct PovScene
     std::vector<PovLight> lights;
     std::vector<PovMesh> meshes;
     PovVector ambient{0.1, 0.1, 0.1};
-    // POV-Ray's adaptive anti-aliasing at threshold 0 and depth 4 (every
-    // pixel supersampled) in place of one sample per pixel.
+    // POV-Ray's adaptive anti-aliasing at threshold 0 (every pixel
+    // supersampled, by a grid of depth x depth samples) in place of one
+    // sample per pixel.
     bool antialias = false;
+    int antialiasDepth = 4;
     // Further POV-Ray text written after the meshes (a fog, say).
     std::string extra;
 };

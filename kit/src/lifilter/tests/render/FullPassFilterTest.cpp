@@ -5,14 +5,22 @@
 // drawn at 8 times the size and averaged over each block of 8 x 8 (64
 // samples a pixel): both filtered pictures' RMSE against it is below half
 // the plain one's. The Preview pass draws the filtered material byte for byte
-// as the plain one.
+// as the plain one. Then the same with a real "wrapped image" of
+// ImageMagick's checkerboard, against POV-Ray's picture of that image map
+// at 64 samples a pixel.
 #include "FakeShaderConstructors.h"
+#include "ImagePng.h"
+#include "PovHarness.h"
 #include "ShadedRendererFixture.h"
 #include "lifilter.h"
 #include "lishslte.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -200,4 +208,133 @@ TEST_F(FullPassFilterTest, StripsEndingOnEveryFewLinesShadeFiltered)
         }
     ASSERT_EQ(LiMaterialSetFilter(material_, kRlColourClass, nullptr), 0u);
     LiShaderDestroy(lattice);
+}
+
+namespace
+{
+
+constexpr LtNat32 kImageReadCallBack = 0x1A0035;
+
+// The floor coloured by the standard set's "wrapped image" in the "z plane"
+// texture space, its image read from a PNG file.
+class WrappedCheckerFilterTest : public FullPassFilterTest
+{
+protected:
+    void SetUp() override
+    {
+        FullPassFilterTest::SetUp();
+        ASSERT_NE(mkdtemp(folder_), nullptr);
+        ASSERT_EQ(rls_shader_arguments_dictionary(), 0u);
+        ASSERT_EQ(rls_wrapped_image_colour(), 0u);
+        ASSERT_EQ(rls_z_plane_texture_space(), 0u);
+        ASSERT_EQ(LiCallBackSet(kImageReadCallBack, reinterpret_cast<LtFunc>(ImagePngRead)), 0u);
+    }
+    void TearDown() override
+    {
+        LiCallBackSet(kImageReadCallBack, nullptr);
+        EXPECT_EQ(std::system(("rm -rf '" + std::string(folder_) + "'").c_str()), 0);
+        FullPassFilterTest::TearDown();
+    }
+    char folder_[32] = "/tmp/checkerfilterXXXXXX";
+};
+
+bool Shell(const std::string &command)
+{
+    const int status = std::system(command.c_str());
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+// ImageMagick's 512 x 512 checkerboard (squares of 15 texels, greys 0.6 and
+// 0.4) laid once over the 64-pixel view and sampled at its nearest texel,
+// so that a square covers under two pixels and the plain picture aliases. POV-Ray draws the same image map on
+// the same plane through the same camera with 8 x 8 samples a pixel (+AM1
+// +R8): the lattice 4 x 4 and the adaptive level 3 filters both come closer
+// to it than the plain picture does, and one sample a pixel from POV-Ray
+// is as far from it as our plain picture (the two planes meet). The
+// Preview pass draws the filtered floor byte for byte as the plain one.
+TEST_F(WrappedCheckerFilterTest, FiltersComeCloserToPovRaysManySampledImageMap)
+{
+    const std::string image = std::string(folder_) + "/checkerboard.png";
+    ASSERT_TRUE(Shell("convert -size 512x512 pattern:checkerboard -depth 8 -strip PNG24:" + image))
+        << "ImageMagick";
+
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(material_, kRlColourClass, "wrapped image"), 0u);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(material_, kRlTextureSpaceClass, "z plane"), 0u);
+    LtShader colour = LiMaterialGetShader(material_, kRlColourClass);
+    ASSERT_NE(colour, nullptr);
+    const LtData name = RlDataText(image.c_str()), scale = RlDataReal(kSpan, LtTypeFloat);
+    ASSERT_EQ(LiShaderSetArg(colour, "file name", &name), 0u);
+    ASSERT_EQ(LiShaderSetArg(colour, "scale", &scale), 0u);
+    // Softness 0: each sample reads its nearest texel, as POV-Ray's image
+    // map without interpolation does (the default softness already
+    // averages the texels under the pixel's footprint).
+    const LtData pointSampled = RlDataReal(0, LtTypeFloat);
+    ASSERT_EQ(LiShaderSetArg(colour, "softness", &pointSampled), 0u);
+
+    // POV-Ray's pictures: the plane z = 0 seen from (0, 0, 10), the image
+    // map repeating every kSpan units with its top row at the top.
+    PovScene scene;
+    scene.camera = {{0, 0, 10}, {0, 0, 0}, {0, 1, 0}, 2 * std::atan(kSpan / 2 / 10) * 180 / M_PI,
+                    int(kEdge), int(kEdge)};
+    scene.ambient = {1, 1, 1};
+    PovMesh plane;
+    plane.vertices = {{-4, -4, 0}, {4, -4, 0}, {4, 4, 0}, {-4, 4, 0}};
+    plane.normals.assign(4, {0, 0, 1});
+    plane.faces = {{0, 1, 2}, {0, 2, 3}};
+    plane.finish = "ambient 1 diffuse 0";
+    plane.pigment = "image_map { png \"" + image + "\" gamma 1.0 } scale <" + std::to_string(kSpan) + ", " +
+                    std::to_string(kSpan) + ", 1>";
+    scene.meshes = {plane};
+    auto grey = [](const PovPicture &p) {
+        std::vector<double> out;
+        for (size_t i = 0; i < p.rgb.size(); i += 3)
+            out.push_back(p.rgb[i]);
+        return out;
+    };
+    std::string folder, log;
+    const std::vector<double> onePov = grey(PovRender(scene, &folder, &log));
+    PovRemoveFolder(folder);
+    ASSERT_EQ(onePov.size(), size_t{kEdge} * kEdge) << log;
+    scene.antialias = true;
+    scene.antialiasDepth = 8;
+    const std::vector<double> reference = grey(PovRender(scene, &folder, &log));
+    PovRemoveFolder(folder);
+    ASSERT_EQ(reference.size(), size_t{kEdge} * kEdge) << log;
+
+    const std::vector<double> plain = Picture(kRlAdvancedFull, kEdge),
+                              plainPreview = Picture(kRlAdvancedPreview, kEdge);
+    ASSERT_EQ(plain.size(), reference.size());
+    const double plainError = Rmse(plain, reference), povPlainError = Rmse(onePov, reference);
+    EXPECT_GT(plainError, 0.03) << "the plain picture aliases";
+    // Our plain picture lies on POV-Ray's plane: it is as far from the
+    // many-sampled picture as POV-Ray's own single sample.
+    EXPECT_NEAR(plainError, povPlainError, 0.2 * povPlainError);
+
+    LtShader lattice = LiShaderCreate(kRlFilterClass, "generic filter");
+    ASSERT_NE(lattice, nullptr);
+    const LtData four = RlDataNat32(4, LtTypeInt32);
+    ASSERT_EQ(LiShaderSetArg(lattice, "width", &four), 0u);
+    ASSERT_EQ(LiShaderSetArg(lattice, "height", &four), 0u);
+    ASSERT_NO_FATAL_FAILURE(Filter(lattice));
+    const double latticeError = Rmse(Picture(kRlAdvancedFull, kEdge), reference);
+    EXPECT_EQ(Picture(kRlAdvancedPreview, kEdge), plainPreview);
+
+    LtShader adaptive = LiShaderCreate(kRlFilterClass, "generic filter");
+    ASSERT_NE(adaptive, nullptr);
+    const LtData one = RlDataNat32(1, LtTypeEnum), three = RlDataNat32(3, LtTypeInt32);
+    ASSERT_EQ(LiShaderSetArg(adaptive, "pulse generator", &one), 0u);
+    ASSERT_EQ(LiShaderSetArg(adaptive, "adaptive level", &three), 0u);
+    ASSERT_NO_FATAL_FAILURE(Filter(adaptive));
+    const double adaptiveError = Rmse(Picture(kRlAdvancedFull, kEdge), reference);
+    EXPECT_EQ(Picture(kRlAdvancedPreview, kEdge), plainPreview);
+    std::printf("[ figures  ] RMSE against POV-Ray's 64 samples a pixel: plain %.4f (POV-Ray's one sample "
+                "%.4f), lattice 4 x 4 %.4f, adaptive level 3 %.4f\n",
+                plainError, povPlainError, latticeError, adaptiveError);
+    EXPECT_LT(latticeError, plainError);
+    EXPECT_LT(adaptiveError, plainError);
+    ASSERT_EQ(LiMaterialSetFilter(material_, kRlColourClass, nullptr), 0u);
+    LiShaderDestroy(lattice);
+    LiShaderDestroy(adaptive);
 }

@@ -4,27 +4,11 @@
 // styles' own failures are answered, and afterwards each style renders
 // its picture as before. The program links the kit's objects with the
 // allocator wrapped, so a test can make one allocation fail.
+#include "AllocationCountdown.h"
 #include "SketchFixture.h"
 
 #include <cstddef>
 #include <string>
-
-namespace
-{
-
-long g_countdown = 0;
-
-} // namespace
-
-extern "C" void *__real_LiAllocate(size_t size);
-
-// Passes every allocation on, but the one a test armed.
-extern "C" void *__wrap_LiAllocate(size_t size)
-{
-    if (g_countdown > 0 && --g_countdown == 0)
-        return nullptr;
-    return __real_LiAllocate(size);
-}
 
 class SketchAllocationTest : public SketchTest
 {
@@ -59,10 +43,10 @@ TEST_F(SketchAllocationTest, AFailedAllocationCrashesNothingLeaksNothingAndIsGon
         size_t answered = 0;
         long n = 1;
         for (; n < 100000; ++n) {
-            g_countdown = n;
+            g_allocationCountdown = n;
             Render(style, buffer, &status);
-            const bool failed = g_countdown == 0;
-            g_countdown = 0;
+            const bool failed = g_allocationCountdown == 0;
+            g_allocationCountdown = 0;
             if (!failed)
                 break;
             answered += status != 0;
@@ -113,10 +97,10 @@ TEST_F(SketchAllocationTest, TheNprStagesAnswerWhenTheyLoseAnEdge)
             if (stage == 0x600002u) {
                 EXPECT_EQ(LiExecute(0x600001), 0u);
             }
-            g_countdown = countdown;
+            g_allocationCountdown = countdown;
             *status = LiExecute(stage);
-            const bool failed = countdown > 0 && g_countdown == 0;
-            g_countdown = 0;
+            const bool failed = countdown > 0 && g_allocationCountdown == 0;
+            g_allocationCountdown = 0;
             return failed;
         };
         LtStatus status = 0;

@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "KitTestFolders.h"
 
@@ -241,6 +243,75 @@ TEST_F(ScriptProgramMaterials, NonPhotorealisticShadersOfAReviewRenderThroughTkr
         for (size_t j = i + 1; j < pictures.size(); ++j)
             EXPECT_GT(differing(pictures[i], pictures[j]), 50.0)
                 << shaders[i].shader << " / " << shaders[j].shader;
+}
+
+// The classic shaders as a script gives them to the whole plant: a solid
+// wood, a wood floor and granite as its colour, glass, metal, a mirror map
+// and environment mirroring as its reflectance, one review each, saved and read back, then
+// rendered by tkrender's scan line and its ray tracer: each picture shows
+// the shader, differing from the review rendered by the same renderer
+// without it.
+TEST_F(ScriptProgramMaterials, ClassicShadersOfAReviewRenderThroughBothRenderers)
+{
+    const struct
+    {
+        int kind; // 0 colour, 1 reflectance
+        const char *shader;
+    } shaders[] = {{0, "oak"},       {0, "wrapped cherry floor"}, {0, "granite"},    {1, "dielectric"},
+                   {1, "conductor"}, {1, "wrapped mirror map"},   {1, "environment"}};
+    const char *const renderers[] = {"scanline", "raytrace"};
+    auto render = [&](const std::string &document, const char *renderer, const std::string &picture) {
+        const std::string log = m_folder + "/render.txt";
+        const std::string command = m_environment + " '" + TK_RENDER_PROGRAM + "' --rendered --renderer " +
+                                    renderer + " --size 160x120 '" + document + "' '" + picture + "' >'" +
+                                    log + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadAll(log);
+        EXPECT_NE(ReadAll(log).find("tkrender: wrote " + picture), std::string::npos) << ReadAll(log);
+    };
+    auto differing = [&](const std::string &a, const std::string &b) {
+        const std::string out = m_folder + "/compare.txt";
+        const std::string command =
+            "compare -metric AE -fuzz 8% '" + a + "' '" + b + "' null: 2>'" + out + "'; true";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return std::atof(ReadAll(out).c_str());
+    };
+    std::vector<std::string> plain;
+    for (const char *renderer : renderers) {
+        plain.push_back(m_folder + "/plain-" + renderer + ".jpg");
+        render(m_folder + "/plant.tkd", renderer, plain.back());
+    }
+    for (const auto &c : shaders) {
+        SCOPED_TRACE(c.shader);
+        const std::string slot = c.kind == 0 ? "ColorShader" : "ReflectanceShader";
+        const std::string make =
+            Script("make.lua", "local v = m_state:Plugins():Item(1)\n"
+                               "local m = v:CreateMaterial()\n"
+                               "m.name = 'Classic'\n"
+                               "m." +
+                                   slot + " = v:CreateShader(" + std::to_string(c.kind) + ", '" + c.shader +
+                                   "')\n"
+                                   "v:UserMaterials():Add(m)\n"
+                                   "local plant = m_state:ObjectFactory(17)\n"
+                                   "plant.ArrayData = {1}\n"
+                                   "print(v:MaterialMappings():AddMapping('Classic', plant, false))\n");
+        const std::string saved = m_folder + "/classic.tkd";
+        Outcome made = Run(m_folder + "/plant.tkd", make, saved);
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(made.out, "true\ntkscript: wrote " + saved + "\n");
+        const std::string list = Script(
+            "list.lua", "print(m_state:Plugins():Item(1):UserMaterials():Item(1)." + slot + ".TypeName)\n");
+        Outcome back = Run(saved, list);
+        EXPECT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(back.out, std::string(c.shader) + "\n");
+        for (size_t r = 0; r < std::size(renderers); ++r) {
+            const std::string picture = m_folder + "/classic-" + renderers[r] + ".jpg";
+            render(saved, renderers[r], picture);
+            const double changed = differing(plain[r], picture);
+            std::printf("[ figures  ] %s by %s: %.0f pixels differ from the plain picture\n", c.shader,
+                        renderers[r], changed);
+            EXPECT_GT(changed, 200.0) << renderers[r] << ": the shader shows";
+        }
+    }
 }
 
 // The line render through tkrender as users get it, a sketch style, over

@@ -1,0 +1,11 @@
+#include "AllocationCountdown.h"
+
+long g_allocationCountdown = 0;
+
+// Passes every allocation on, but the one a test armed.
+extern "C" void *__wrap_LiAllocate(size_t size)
+{
+    if (g_allocationCountdown > 0 && --g_allocationCountdown == 0)
+        return nullptr;
+    return __real_LiAllocate(size);
+}
