@@ -14,6 +14,7 @@
 #include "CWidgets/LcDropZone.h"
 #include "CWidgets/LcPreview.h"
 #include "Managers/LcPreviewManager.h"
+#include "Misc/LcBar.h"
 #include "OLE/LcOleMoveServer.h"
 #include "CWidgets/LcTreeList.h"
 #include "CWidgets/LcButtons.h"
@@ -994,5 +995,8 @@ unsigned LcApplication::ProcessIdle()
 {
     if (!m_initialised)
         return LcFw::kNotReady;
+    // Application bars belong to no container: their command states are
+    // refreshed here, as each container refreshes its own bars.
+    LcBar::UpdateApplicationBars();
     return SendGenMsgToAllOfType(LcFw::kContainers, LcFwId::LFM_ProcessIdle, nullptr, nullptr, nullptr);
 }

@@ -4,6 +4,7 @@
 #include "Api/LcToolBar.h"
 #include "CWidgets/LcBaseWnd.h"
 #include "Misc/LfToolBarResource.h"
+#include "Utils/LfAppHelpers.h"
 #include "Utils/LfCommandPrompt.h"
 #include "Utils/LcResourceScope.h"
 
@@ -14,9 +15,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QToolButton>
+#include <algorithm>
 
 namespace
 {
@@ -111,8 +114,21 @@ QStyle *LcBar::ButtonStyle() const
     return m_style;
 }
 
+namespace
+{
+// The application bars, for their idle refresh; a bar that went is a null
+// entry, dropped at the next refresh.
+std::vector<QPointer<LcBar>> &ApplicationBars()
+{
+    static std::vector<QPointer<LcBar>> bars;
+    return bars;
+}
+} // namespace
+
 LcBar::~LcBar()
 {
+    if (m_toolBar)
+        m_toolBar->ForgetBar(this);
     // The buttons go after this part: they return to the application's
     // style before the bar's own goes.
     for (QToolButton *button : findChildren<QToolButton *>())
@@ -235,6 +251,39 @@ void LcBar::SetButtonStyle(int index, unsigned style)
         if (auto *tool = qobject_cast<QToolButton *>(widgetForAction(button)))
             tool->setPopupMode(QToolButton::MenuButtonPopup);
     }
+}
+
+void LcBar::SetLcToolBar(LcToolBar *bar)
+{
+    m_toolBar = bar;
+    if (!bar)
+        return;
+    std::vector<QPointer<LcBar>> &bars = ApplicationBars();
+    if (std::find(bars.begin(), bars.end(), this) == bars.end())
+        bars.emplace_back(this);
+}
+
+void LcBar::UpdateApplicationBar()
+{
+    if (m_kind != kApplication || m_handled || !m_toolBar)
+        return;
+    auto *window = static_cast<QWidget *>(m_toolBar->GetHandledWindow());
+    for (QAction *button : actions())
+        if (!button->isSeparator())
+            button->setEnabled(window != nullptr);
+    if (LcBaseWnd *base = window ? LfGetBaseWnd(window) : nullptr)
+        base->UpdateToolBars(m_toolBar);
+}
+
+void LcBar::UpdateApplicationBars()
+{
+    std::vector<QPointer<LcBar>> &bars = ApplicationBars();
+    bars.erase(std::remove(bars.begin(), bars.end(), nullptr), bars.end());
+    // A refresh may make or destroy bars: walk a copy.
+    const std::vector<QPointer<LcBar>> now = bars;
+    for (const QPointer<LcBar> &bar : now)
+        if (bar)
+            bar->UpdateApplicationBar();
 }
 
 QWidget *LcBar::GetHandledWindow() const
