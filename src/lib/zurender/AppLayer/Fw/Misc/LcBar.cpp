@@ -3,6 +3,8 @@
 #include "Api/LcHandler.h"
 #include "Api/LcToolBar.h"
 #include "CWidgets/LcBaseWnd.h"
+#include "DialogWnd/LcDialogWnd.h"
+#include "FrameWnd/LcFrameWnd.h"
 #include "Misc/LfToolBarResource.h"
 #include "Utils/LfAppHelpers.h"
 #include "Utils/LfCommandPrompt.h"
@@ -245,9 +247,13 @@ void LcBar::SetButtonStyle(int index, unsigned style)
     button->setProperty(kStyleProperty, style);
     button->setCheckable(style == kCheck);
     if (style == kDropDown) {
-        // The drop-down arrow of a button that opens a menu of its own.
-        if (!button->menu())
+        // The drop-down arrow of a button that opens a menu of its own; the
+        // arrow is told to the window's handler as a press of the command.
+        if (!button->menu()) {
             button->setMenu(new QMenu(this));
+            const unsigned command = button->data().toUInt();
+            connect(button->menu(), &QMenu::aboutToShow, this, [this, command] { DropDown(command); });
+        }
         if (auto *tool = qobject_cast<QToolButton *>(widgetForAction(button)))
             tool->setPopupMode(QToolButton::MenuButtonPopup);
     }
@@ -308,6 +314,20 @@ void LcBar::Dispatch(unsigned command)
         handler->OnButtonPress(*m_toolBar, command);
         return;
     }
+    LcToolBar wrapped(this);
+    handler->OnButtonPress(wrapped, command);
+}
+
+void LcBar::DropDown(unsigned command)
+{
+    LcResourceScope scope;
+    // Only frame and dialog windows take a bar's drop-down notice.
+    QWidget *owner = GetHandledWindow();
+    if (!dynamic_cast<LcFrameWnd *>(owner) && !dynamic_cast<LcDialogWnd *>(owner))
+        return;
+    LcHandler *handler = dynamic_cast<LcBaseWnd *>(owner)->GetHandler();
+    if (!handler)
+        return;
     LcToolBar wrapped(this);
     handler->OnButtonPress(wrapped, command);
 }
