@@ -991,6 +991,14 @@ void *LcApplication::SetFont(void *font)
     return previous;
 }
 
+unsigned LcApplication::UpdateControls()
+{
+    if (!m_initialised)
+        return LcFw::kNotReady;
+    LcCallBackHandler *callBack = GetCallBackHandler();
+    return callBack ? callBack->UpdateControls() : 0;
+}
+
 unsigned LcApplication::ProcessIdle()
 {
     if (!m_initialised)

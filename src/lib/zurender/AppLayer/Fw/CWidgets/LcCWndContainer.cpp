@@ -102,6 +102,13 @@ void LcCWndContainer::resizeEvent(QResizeEvent *e)
             handler->OnWindowSize(this, width(), height());
 }
 
+void LcCWndContainer::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    if (LcApplication *app = LfApp())
+        app->UpdateControls();
+}
+
 void LcCWndContainer::closeEvent(QCloseEvent *e)
 {
     LcResourceScope scope;

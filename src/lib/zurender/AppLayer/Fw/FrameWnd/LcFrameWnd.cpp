@@ -191,6 +191,13 @@ void LcFrameWnd::resizeEvent(QResizeEvent *e)
             handler->OnWindowSize(this, width(), height());
 }
 
+void LcFrameWnd::focusInEvent(QFocusEvent *e)
+{
+    QMainWindow::focusInEvent(e);
+    if (LcApplication *app = LfApp())
+        app->UpdateControls();
+}
+
 void LcFrameWnd::moveEvent(QMoveEvent *e)
 {
     QMainWindow::moveEvent(e);
