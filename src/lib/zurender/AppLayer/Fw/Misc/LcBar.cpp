@@ -3,8 +3,6 @@
 #include "Api/LcHandler.h"
 #include "Api/LcToolBar.h"
 #include "CWidgets/LcBaseWnd.h"
-#include "DialogWnd/LcDialogWnd.h"
-#include "FrameWnd/LcFrameWnd.h"
 #include "Misc/LfToolBarResource.h"
 #include "Utils/LfAppHelpers.h"
 #include "Utils/LfCommandPrompt.h"
@@ -321,11 +319,10 @@ void LcBar::Dispatch(unsigned command)
 void LcBar::DropDown(unsigned command)
 {
     LcResourceScope scope;
-    // Only frame and dialog windows take a bar's drop-down notice.
-    QWidget *owner = GetHandledWindow();
-    if (!dynamic_cast<LcFrameWnd *>(owner) && !dynamic_cast<LcDialogWnd *>(owner))
-        return;
-    LcHandler *handler = dynamic_cast<LcBaseWnd *>(owner)->GetHandler();
+    // Frames, dialogs and containers take a bar's drop-down notice; a plain
+    // window does not.
+    auto *owner = dynamic_cast<LcBaseWnd *>(GetHandledWindow());
+    LcHandler *handler = owner ? owner->GetHandler() : nullptr;
     if (!handler)
         return;
     LcToolBar wrapped(this);

@@ -81,9 +81,9 @@ public:
     // A released button: the press callback, else the handled window's
     // handler. Presses that reach nobody are dropped.
     void Dispatch(unsigned command);
-    // The drop-down arrow of command's button: the handler of the frame or
-    // dialog window the bar serves hears of it as a press of command, with
-    // the bar wrapped in a temporary handle; other windows do not.
+    // The drop-down arrow of command's button: the handler of the frame,
+    // dialog or container the bar serves hears of it as a press of command,
+    // with the bar wrapped in a temporary handle; a plain window does not.
     void DropDown(unsigned command);
 
     // The command-state refresh of an application bar (kind 0, no handled

@@ -5,6 +5,7 @@
 #include "Api/LcFrameWindow.h"
 #include "Api/LcHandler.h"
 #include "Api/LcToolBar.h"
+#include "CWidgets/LcCWndContainer.h"
 #include "FrameWnd/LcFrameWnd.h"
 #include "DialogTestSupport.h"
 #include "FwTestSupport.h"
@@ -191,11 +192,21 @@ TEST_F(FwTest, ADropDownArrowReachesTheFramesHandlerAsAPressOfItsCommand)
     EXPECT_EQ(modes->CommandButton(1150)->menu(), nullptr);
     frame.SetGroupHandler(nullptr);
 
-    // A bar serving a window that is neither frame nor dialog tells nobody.
+    // A container's bar tells the container's handler.
+    LcCWndContainer container;
+    container.SetGroupHandler(&handler);
+    LcBar inner(&container, LcBar::kWidget, nullptr, nullptr, &container);
+    ASSERT_EQ(inner.LoadToolBar(562), 0u);
+    inner.SetButtonStyle(6, LcBar::kDropDown);
+    emit inner.Button(6)->menu()->aboutToShow();
+    EXPECT_EQ(handler.buttons, (std::vector<unsigned>{1118, 1126, 1126}));
+    container.SetGroupHandler(nullptr);
+
+    // A bar serving a plain window tells nobody.
     QWidget other;
     LcBar loose(&other, LcBar::kWidget, nullptr, nullptr, &other);
     ASSERT_EQ(loose.LoadToolBar(562), 0u);
     loose.SetButtonStyle(0, LcBar::kDropDown);
     emit loose.Button(0)->menu()->aboutToShow();
-    EXPECT_EQ(handler.buttons.size(), 2u);
+    EXPECT_EQ(handler.buttons.size(), 3u);
 }
