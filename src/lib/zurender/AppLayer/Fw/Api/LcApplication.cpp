@@ -14,6 +14,7 @@
 #include "CWidgets/LcDropZone.h"
 #include "CWidgets/LcPreview.h"
 #include "Managers/LcPreviewManager.h"
+#include "Misc/LcBar.h"
 #include "OLE/LcOleMoveServer.h"
 #include "CWidgets/LcTreeList.h"
 #include "CWidgets/LcButtons.h"
@@ -990,9 +991,20 @@ void *LcApplication::SetFont(void *font)
     return previous;
 }
 
+unsigned LcApplication::UpdateControls()
+{
+    if (!m_initialised)
+        return LcFw::kNotReady;
+    LcCallBackHandler *callBack = GetCallBackHandler();
+    return callBack ? callBack->UpdateControls() : 0;
+}
+
 unsigned LcApplication::ProcessIdle()
 {
     if (!m_initialised)
         return LcFw::kNotReady;
+    // Application bars belong to no container: their command states are
+    // refreshed here, as each container refreshes its own bars.
+    LcBar::UpdateApplicationBars();
     return SendGenMsgToAllOfType(LcFw::kContainers, LcFwId::LFM_ProcessIdle, nullptr, nullptr, nullptr);
 }

@@ -126,6 +126,10 @@ public:
     void *SetFont(void *font);
     void *GetFont() const { return m_font; }
     unsigned ProcessIdle();
+    // Asks the callback handler to bring the host's controls up to date
+    // (a framework window took the focus): its answer, or 0x40000082
+    // before the start.
+    unsigned UpdateControls();
 
     unsigned SendGenMsgToAllOfType(unsigned kinds, unsigned id, void *param0, void *param1, void *param2);
     unsigned SendEntityMsgToAllOfType(unsigned kinds, unsigned id, _LtEntityRef *ref, _LtEntity *entity,

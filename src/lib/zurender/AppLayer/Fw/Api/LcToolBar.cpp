@@ -35,10 +35,19 @@ LcToolBar::LcToolBar(const LcToolBar &other) : m_bar(other.m_bar) {}
 
 LcToolBar::~LcToolBar()
 {
-    // The bar stays with its window; the handle's own manager goes with the
-    // handle (it holds nothing the bar needs).
+    // The bar stays with its window, but forgets the handle it was made
+    // for; the handle's own manager goes with the handle (it holds nothing
+    // the bar needs).
+    if (m_bar && m_bar->GetLcToolBar() == this)
+        m_bar->SetLcToolBar(nullptr);
     if (m_ownsManager)
         delete m_manager;
+}
+
+void LcToolBar::ForgetBar(const LcBar *bar)
+{
+    if (m_bar == bar)
+        m_bar = nullptr;
 }
 
 unsigned LcToolBar::Create(void *parent)

@@ -27,6 +27,8 @@ public:
     virtual unsigned Create(void *parent);
 
     LcBar *GetWindow() const { return m_bar; }
+    // Told by the bar made for this handle when its window goes.
+    void ForgetBar(const LcBar *bar);
     void SetFlatLook(int flat);
     // 0, or 0x40000002 before the bar exists.
     unsigned SetButtonPressFunc(void (*function)(void *, void *, unsigned));

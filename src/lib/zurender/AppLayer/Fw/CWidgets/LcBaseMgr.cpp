@@ -199,12 +199,18 @@ LcBar *LcBaseMgr::ShowToolBar(int id, int)
     LcBar *bar = m_toolBarMgr->GetToolBar(id);
     if (!bar)
         return nullptr;
+    UpdateToolBars(nullptr);
     const int key = id == 511 ? 8139 : id == 512 ? 8140 : (id == 513 || id == 551) ? 8141 : 0;
     std::string name;
     if (key)
         LfGetNotifyResourceString(key, name);
     bar->SetName(QString::fromStdString(name));
     return bar;
+}
+
+unsigned LcBaseMgr::UpdateToolBars(LcToolBar *)
+{
+    return 0;
 }
 
 LcBar *LcBaseMgr::FindToolBar(int id) const

@@ -12,6 +12,7 @@
 #include <vector>
 
 class LcBar;
+class LcToolBar;
 class LcMenuMgr;
 class LcToolBarMgr;
 
@@ -43,6 +44,9 @@ public:
     LcBaseMgr(const LcBaseMgr &) = delete;
     LcBaseMgr &operator=(const LcBaseMgr &) = delete;
 
+    // Lets the window's handler set the states of the buttons of bar, or
+    // of every standard bar when bar is null (LcBaseWnd); 0.
+    virtual unsigned UpdateToolBars(LcToolBar *bar);
     virtual QWidget *Window() = 0;
     virtual void ReDraw(int erase) = 0;
     virtual unsigned LFM_ModifyStyle(unsigned long long mask, unsigned long long value);
@@ -71,9 +75,9 @@ public:
     void DropToolBarMgr();
     LcMenuMgr *GetMenuMgr() const { return m_menuMgr.get(); }
     void SetMenuMgr(std::unique_ptr<LcMenuMgr> manager);
-    // The bar of id, made when needed and named after the standard bar it
-    // is (511 text 8139, 512 text 8140, 513 and 551 text 8141, others no
-    // name); null without a manager or bar.
+    // The bar of id, made when needed, its button states refreshed, and
+    // named after the standard bar it is (511 text 8139, 512 text 8140, 513
+    // and 551 text 8141, others no name); null without a manager or bar.
     LcBar *ShowToolBar(int id, int);
     LcBar *FindToolBar(int id) const;
 

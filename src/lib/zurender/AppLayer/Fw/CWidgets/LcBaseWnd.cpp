@@ -4,6 +4,7 @@
 #include "Api/LcDialogWindow.h"
 #include "Api/LcFrameWindow.h"
 #include "Api/LcHandler.h"
+#include "Api/LcToolBar.h"
 #include "Api/LcWidget.h"
 #include "Managers/LcWndMgr.h"
 #include "Misc/LcSplitWnd.h"
@@ -367,6 +368,31 @@ unsigned LcBaseWnd::LFM_GenUserMsg(unsigned id, void *param0, void *param1, void
     if (LcHandler *h = UpwardHandler())
         return h->ProcessMessage(id, param0, param1, param2);
     return LcMsgMap::LFM_GenUserMsg(id, param0, param1, param2);
+}
+
+unsigned LcBaseWnd::UpdateToolBars(LcToolBar *bar)
+{
+    static constexpr int kStandardBars[] = {512, 511, 513, 551, 558, 562, 570, 552, 553, 554, 559};
+    if (!IsActive())
+        return 0;
+    LcHandler *handler = GetHandler();
+    if (!handler)
+        return 0;
+    if (bar) {
+        handler->UpdateStandardToolBar(*bar);
+    } else {
+        for (const int id : kStandardBars) {
+            LcToolBar wrapped(FindToolBar(id));
+            handler->UpdateStandardToolBar(wrapped);
+        }
+    }
+    handler->OnUpdateToolBars();
+    return 0;
+}
+
+unsigned LcBaseWnd::LFM_ProcessIdle()
+{
+    return UpdateToolBars(nullptr);
 }
 
 unsigned LcBaseWnd::LFM_ToolBar(int id, int b, LcBar **out)

@@ -65,6 +65,14 @@ public:
     unsigned SetOpenGLPreviewing(int on, int query);
     int IsOpenGLPreviewing() const { return m_openGL; }
 
+    // While the window is active and has a handler: the handler's
+    // UpdateStandardToolBar for bar, or, without one, for each standard bar
+    // the window may have (512, 511, 513, 551, 558, 562, 570, 552, 553, 554,
+    // 559, each wrapped as it is found, or as no bar), then its
+    // OnUpdateToolBars. 0.
+    unsigned UpdateToolBars(LcToolBar *bar) override;
+    // The idle refresh of the window's tool bars.
+    unsigned LFM_ProcessIdle() override;
     // Lays the widgets out in Window()'s client area, while active.
     void ReDraw(int erase) override;
     void OnSplitter(unsigned id, long delta);

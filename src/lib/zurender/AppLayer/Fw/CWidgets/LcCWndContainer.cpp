@@ -11,6 +11,7 @@
 #include "Utils/LfCommandPrompt.h"
 
 #include <QCloseEvent>
+#include <QStatusTipEvent>
 #include <QPainter>
 
 LcCWndContainer::LcCWndContainer(unsigned long long style, QWidget *parent)
@@ -90,6 +91,12 @@ bool LcCWndContainer::event(QEvent *e)
 {
     if (DeliverFrameworkMessage(e))
         return true;
+    // The prompt of a command under the mouse goes to the message pane of
+    // the container's own status bar; without one it climbs on.
+    if (e->type() == QEvent::StatusTip && m_statusBar) {
+        m_statusBar->SetPaneText(0, static_cast<QStatusTipEvent *>(e)->tip());
+        return true;
+    }
     return QWidget::event(e);
 }
 
@@ -100,6 +107,13 @@ void LcCWndContainer::resizeEvent(QResizeEvent *e)
     if (m_live)
         if (LcHandler *handler = GetHandler())
             handler->OnWindowSize(this, width(), height());
+}
+
+void LcCWndContainer::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    if (LcApplication *app = LfApp())
+        app->UpdateControls();
 }
 
 void LcCWndContainer::closeEvent(QCloseEvent *e)

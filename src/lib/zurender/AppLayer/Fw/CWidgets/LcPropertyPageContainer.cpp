@@ -1,5 +1,6 @@
 #include "CWidgets/LcPropertyPageContainer.h"
 
+#include "Api/LcApplication.h"
 #include "Api/LcFwMessageEvent.h"
 #include "Api/LcHandler.h"
 #include "Api/LcWidget.h"
@@ -8,6 +9,8 @@
 #include "Misc/LfToolBarResource.h"
 #include "Utils/LcResourceScope.h"
 
+#include <QCloseEvent>
+#include <QPainter>
 #include <QTabWidget>
 
 LcPropertyPageContainer::LcPropertyPageContainer(unsigned long long style, QWidget *parent)
@@ -39,8 +42,10 @@ void LcPropertyPageContainer::OnSetActive()
 
 unsigned LcPropertyPageContainer::LFM_ModifyStyle(unsigned long long mask, unsigned long long value)
 {
-    if ((mask | value) & kBackground)
+    if ((mask | value) & kBackground) {
         m_background = (value & kBackground) ? 1 : 0;
+        update();
+    }
     return LcBaseWnd::LFM_ModifyStyle(mask, value);
 }
 
@@ -69,6 +74,41 @@ bool LcPropertyPageContainer::event(QEvent *e)
     if (DeliverFrameworkMessage(e))
         return true;
     return QWidget::event(e);
+}
+
+void LcPropertyPageContainer::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    ReDraw(1);
+    if (m_live)
+        if (LcHandler *handler = GetHandler())
+            handler->OnWindowSize(this, width(), height());
+}
+
+void LcPropertyPageContainer::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    if (LcApplication *app = LfApp())
+        app->UpdateControls();
+}
+
+void LcPropertyPageContainer::closeEvent(QCloseEvent *e)
+{
+    LcResourceScope scope;
+    m_live = false;
+    if (LcApplication *app = LfApp())
+        app->RenderCancel();
+    LfSendEntityMsgToWindow(this, LcFwId::LFM_SetEntity, nullptr, nullptr, nullptr, nullptr, 0);
+    QWidget::closeEvent(e);
+}
+
+void LcPropertyPageContainer::paintEvent(QPaintEvent *e)
+{
+    QPainter painter(this);
+    if (!OnEraseBkgnd(painter) && m_background)
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+    painter.end();
+    QWidget::paintEvent(e);
 }
 
 void LcPropertyPageContainer::showEvent(QShowEvent *e)

@@ -25,6 +25,10 @@ public:
     // The page became the sheet's active page.
     void OnSetActive();
     bool FontApplied() const { return m_fontApplied != 0; }
+    // Cleared when the page is closed: its handler then hears of no more
+    // sizes.
+    bool IsLive() const { return m_live; }
+    bool PaintsBackground() const { return m_background != 0; }
     // The bitmap the page's tab shows; -1 for none.
     int ImageResource() const { return m_image; }
 
@@ -38,9 +42,14 @@ public:
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_fontApplied = 0;
     int m_background = 0;
     int m_image = -1;
+    bool m_live = true;
 };

@@ -14,6 +14,7 @@
 #include "lisystem.h"
 
 #include <QCloseEvent>
+#include <QStatusTipEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -444,6 +445,11 @@ bool LcDialogWnd::event(QEvent *e)
         LcResourceScope scope;
         auto *message = static_cast<LcFwMessageEvent *>(e);
         message->SetResult(LFM_MsgMapTranslate(message->Record(), message->Id()));
+        return true;
+    }
+    // The prompt of a command under the mouse goes to the message pane.
+    if (e->type() == QEvent::StatusTip && m_statusBar) {
+        m_statusBar->SetPaneText(0, static_cast<QStatusTipEvent *>(e)->tip());
         return true;
     }
     return QDialog::event(e);

@@ -1,5 +1,7 @@
 #include "FrameWnd/LcFrameWnd.h"
 
+#include "Api/LcApplication.h"
+#include "Api/LcFrameWindow.h"
 #include "Api/LcFwMessageEvent.h"
 #include "Api/LcHandler.h"
 #include "Api/LcMenu.h"
@@ -189,6 +191,13 @@ void LcFrameWnd::resizeEvent(QResizeEvent *e)
             handler->OnWindowSize(this, width(), height());
 }
 
+void LcFrameWnd::focusInEvent(QFocusEvent *e)
+{
+    QMainWindow::focusInEvent(e);
+    if (LcApplication *app = LfApp())
+        app->UpdateControls();
+}
+
 void LcFrameWnd::moveEvent(QMoveEvent *e)
 {
     QMainWindow::moveEvent(e);
@@ -200,8 +209,14 @@ void LcFrameWnd::closeEvent(QCloseEvent *e)
 {
     LcResourceScope scope;
     ActiveSet(0);
+    // A background render must not outlive the window it shows in.
+    if (LcApplication *app = LfApp())
+        app->RenderCancel();
     LfSendEntityMsgToWindow(this, LcFwId::LFM_SetEntity, nullptr, nullptr, nullptr, nullptr, 0);
     ActiveSet(0);
+    // A frame handle of the application's own hears of the close first.
+    if (auto *frame = dynamic_cast<LcFrameWindow *>(GetHandler()))
+        frame->OnClose();
     QMainWindow::closeEvent(e);
 }
 

@@ -4,6 +4,7 @@
 #include "Api/LcToolBar.h"
 #include "CWidgets/LcBaseWnd.h"
 #include "Misc/LfToolBarResource.h"
+#include "Utils/LfAppHelpers.h"
 #include "Utils/LfCommandPrompt.h"
 #include "Utils/LcResourceScope.h"
 
@@ -14,9 +15,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QToolButton>
+#include <algorithm>
 
 namespace
 {
@@ -111,8 +114,21 @@ QStyle *LcBar::ButtonStyle() const
     return m_style;
 }
 
+namespace
+{
+// The application bars, for their idle refresh; a bar that went is a null
+// entry, dropped at the next refresh.
+std::vector<QPointer<LcBar>> &ApplicationBars()
+{
+    static std::vector<QPointer<LcBar>> bars;
+    return bars;
+}
+} // namespace
+
 LcBar::~LcBar()
 {
+    if (m_toolBar)
+        m_toolBar->ForgetBar(this);
     // The buttons go after this part: they return to the application's
     // style before the bar's own goes.
     for (QToolButton *button : findChildren<QToolButton *>())
@@ -229,12 +245,49 @@ void LcBar::SetButtonStyle(int index, unsigned style)
     button->setProperty(kStyleProperty, style);
     button->setCheckable(style == kCheck);
     if (style == kDropDown) {
-        // The drop-down arrow of a button that opens a menu of its own.
-        if (!button->menu())
+        // The drop-down arrow of a button that opens a menu of its own; the
+        // arrow is told to the window's handler as a press of the command.
+        if (!button->menu()) {
             button->setMenu(new QMenu(this));
+            const unsigned command = button->data().toUInt();
+            connect(button->menu(), &QMenu::aboutToShow, this, [this, command] { DropDown(command); });
+        }
         if (auto *tool = qobject_cast<QToolButton *>(widgetForAction(button)))
             tool->setPopupMode(QToolButton::MenuButtonPopup);
     }
+}
+
+void LcBar::SetLcToolBar(LcToolBar *bar)
+{
+    m_toolBar = bar;
+    if (!bar)
+        return;
+    std::vector<QPointer<LcBar>> &bars = ApplicationBars();
+    if (std::find(bars.begin(), bars.end(), this) == bars.end())
+        bars.emplace_back(this);
+}
+
+void LcBar::UpdateApplicationBar()
+{
+    if (m_kind != kApplication || m_handled || !m_toolBar)
+        return;
+    auto *window = static_cast<QWidget *>(m_toolBar->GetHandledWindow());
+    for (QAction *button : actions())
+        if (!button->isSeparator())
+            button->setEnabled(window != nullptr);
+    if (LcBaseWnd *base = window ? LfGetBaseWnd(window) : nullptr)
+        base->UpdateToolBars(m_toolBar);
+}
+
+void LcBar::UpdateApplicationBars()
+{
+    std::vector<QPointer<LcBar>> &bars = ApplicationBars();
+    bars.erase(std::remove(bars.begin(), bars.end(), nullptr), bars.end());
+    // A refresh may make or destroy bars: walk a copy.
+    const std::vector<QPointer<LcBar>> now = bars;
+    for (const QPointer<LcBar> &bar : now)
+        if (bar)
+            bar->UpdateApplicationBar();
 }
 
 QWidget *LcBar::GetHandledWindow() const
@@ -259,6 +312,19 @@ void LcBar::Dispatch(unsigned command)
         handler->OnButtonPress(*m_toolBar, command);
         return;
     }
+    LcToolBar wrapped(this);
+    handler->OnButtonPress(wrapped, command);
+}
+
+void LcBar::DropDown(unsigned command)
+{
+    LcResourceScope scope;
+    // Frames, dialogs and containers take a bar's drop-down notice; a plain
+    // window does not.
+    auto *owner = dynamic_cast<LcBaseWnd *>(GetHandledWindow());
+    LcHandler *handler = owner ? owner->GetHandler() : nullptr;
+    if (!handler)
+        return;
     LcToolBar wrapped(this);
     handler->OnButtonPress(wrapped, command);
 }

@@ -54,7 +54,10 @@ public:
     void SetButtonStyle(int index, unsigned style);
 
     void SetButtonPressFunc(PressFunc function) { m_press = function; }
-    void SetLcToolBar(LcToolBar *bar) { m_toolBar = bar; }
+    // The application handle the bar was made for; the bar then takes part
+    // in the idle refresh of application bars, and tells the handle when
+    // its window goes (the handle tells the bar when it goes first).
+    void SetLcToolBar(LcToolBar *bar);
     LcToolBar *GetLcToolBar() const { return m_toolBar; }
     const QString &Name() const { return m_name; }
     void SetName(const QString &name);
@@ -78,6 +81,20 @@ public:
     // A released button: the press callback, else the handled window's
     // handler. Presses that reach nobody are dropped.
     void Dispatch(unsigned command);
+    // The drop-down arrow of command's button: the handler of the frame,
+    // dialog or container the bar serves hears of it as a press of command,
+    // with the bar wrapped in a temporary handle; a plain window does not.
+    void DropDown(unsigned command);
+
+    // The command-state refresh of an application bar (kind 0, no handled
+    // window of its own, a handle): when the handle names a handled window,
+    // every button is enabled and that window's base window sets the
+    // states; when it names none, every button is disabled. Other bars are
+    // refreshed by their windows.
+    void UpdateApplicationBar();
+    // The refresh of every application bar that still has its window; the
+    // framework's idle processing runs it.
+    static void UpdateApplicationBars();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -3,6 +3,7 @@
 #include "Api/LcFwTypes.h"
 #include "CWidgets/LcCWnd.h"
 #include "CWidgets/LcDropZone.h"
+#include "OLE/LfEntityDrag.h"
 #include "Utils/LcResourceScope.h"
 
 _LtEntity *LcWidgetDropZone::DZHDragEnter(QPoint point)
@@ -61,6 +62,13 @@ unsigned LcWidgetDropZone::GetDropEntityType() const
 {
     auto *zone = dynamic_cast<LcCWnd *>(GetWindow());
     return zone ? static_cast<unsigned>(zone->m_draggedType) : 0;
+}
+
+unsigned LcWidgetDropZone::AllowCursorModification(int allow)
+{
+    if (QWidget *window = GetWindow())
+        window->setProperty(kLfDropTargetMarker, allow != 0);
+    return 0;
 }
 
 unsigned LcWidgetDropZone::SetToolTipText(const char *text)

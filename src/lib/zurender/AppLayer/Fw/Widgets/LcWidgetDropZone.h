@@ -28,6 +28,10 @@ public:
     unsigned GetDropEntityType() const;
     // Keeps the tip and shows it on the zone at once.
     unsigned SetToolTipText(const char *text) override;
+    // Whether a framework drag over the zone's window shows the framework's
+    // own drag cursors (the mark framework drop targets carry) or the
+    // platform's. 0, also without a window.
+    unsigned AllowCursorModification(int allow);
 
     virtual _LtEntity *DZHDragEnter(QPoint point);
     virtual unsigned DZHDragLeave();

@@ -35,3 +35,24 @@ TEST_F(FwTest, TheBuiltInFrameTypeMakesAFrameWindow)
     FlushDeletes();
     EXPECT_EQ(LfCreateFrameBasic(nullptr, nullptr, "None", 0, 0), 0x40000002);
 }
+
+TEST_F(FwTest, AFramesEmptyTitleIsTheFrameTextAndASecondCreateOnlyRetitlesTheHandle)
+{
+    LcFrameWindow frame;
+    ASSERT_EQ(frame.Create(nullptr, nullptr, 0), 0u);
+    QWidget *window = frame.GetWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(frame.Title(), "Frame");
+    EXPECT_EQ(window->windowTitle(), "Frame");
+    const unsigned long long style = frame.GetStyle();
+    // The second call keeps the window, its style and its registration:
+    // only the handle's title follows the caller.
+    EXPECT_EQ(frame.Create(nullptr, "Other", 0x80000), 0u);
+    EXPECT_EQ(frame.GetWindow(), window);
+    EXPECT_EQ(frame.Title(), "Other");
+    EXPECT_EQ(window->windowTitle(), "Frame");
+    EXPECT_EQ(frame.GetStyle(), style);
+    EXPECT_EQ(window->findChild<QStatusBar *>(), nullptr);
+    EXPECT_EQ(LfApp()->FrameFromWinObject(window), &frame);
+    FlushDeletes();
+}

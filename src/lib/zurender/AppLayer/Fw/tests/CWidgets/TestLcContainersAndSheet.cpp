@@ -1,5 +1,6 @@
 // Widget containers and the property sheet: a closed container hears of no
-// more sizes, its background bit, tool-tip texts, a page's activation and
+// more sizes, both kinds lay out, paint and report focus alike, its
+// background bit, tool-tip texts, a page's activation and
 // font, the sheet's first and second pages, its margins and a page
 // rectangle kept until the sheet can place it, and the register's
 // creators of types 8, 12 and 13.
@@ -9,10 +10,12 @@
 #include "CWidgets/LcPropertyPageContainer.h"
 #include "CWidgets/LcPropertySheet.h"
 #include "FwTestSupport.h"
+#include "Managers/LcWndMgr.h"
 #include "Utils/LfStrings.h"
 #include "Widgets/LcWidgetPropertySheet.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QResizeEvent>
 #include <QTabWidget>
 
@@ -267,4 +270,74 @@ TEST_F(FwTest, APagesTabShowsItsBitmapOnlyOnceInASheet)
     const QImage one = sheet.TabControl()->tabIcon(0).pixmap(16, 16).toImage();
     const QImage two = sheet.TabControl()->tabIcon(1).pixmap(16, 16).toImage();
     EXPECT_NE(one, two);
+}
+
+namespace
+{
+// Counts the host's requests to bring its controls up to date.
+class UpdatingCallBack : public RecordingCallBack
+{
+public:
+    unsigned UpdateControls() override
+    {
+        ++updates;
+        return 0;
+    }
+    int updates = 0;
+};
+
+// One container of either kind: its widget is laid out at every resize and
+// its handler hears of the sizes until the container is closed; its
+// background bit paints the button face; taking the focus asks the host to
+// update its controls once.
+template <class Container>
+void CheckContainer(const char *kind, UpdatingCallBack &host)
+{
+    SCOPED_TRACE(kind);
+    SizeHandler handler;
+    Container container;
+    container.SetGroupHandler(&handler);
+    ASSERT_EQ(container.InitBase(), 0u);
+    container.ActiveSet(1);
+    LcWidget child(11);
+    child.SetWindow(new QWidget(&container));
+    child.SetStyle(LcWndMgr::kWidgetShown);
+    ASSERT_EQ(container.GetWndMgr()->AddWidget(&child, nullptr, 0, 0.0), 0u);
+
+    Resize(container, QSize(120, 80));
+    EXPECT_EQ(child.GetWindow()->geometry(), QRect(0, 0, 120, 80));
+    ASSERT_FALSE(handler.sizes.empty());
+    EXPECT_EQ(handler.sizes.back(), std::make_pair(120, 80));
+
+    QPalette palette = container.palette();
+    palette.setColor(QPalette::Button, QColor(10, 200, 30));
+    palette.setColor(QPalette::Window, QColor(250, 250, 250));
+    container.setPalette(palette);
+    child.GetWindow()->hide();
+    EXPECT_EQ(container.grab().toImage().pixelColor(60, 40), QColor(250, 250, 250));
+    container.LFM_ModifyStyle(0, Container::kBackground);
+    EXPECT_TRUE(container.PaintsBackground());
+    EXPECT_EQ(container.grab().toImage().pixelColor(60, 40), QColor(10, 200, 30));
+
+    const int updates = host.updates;
+    QFocusEvent focus(QEvent::FocusIn);
+    QCoreApplication::sendEvent(&container, &focus);
+    EXPECT_EQ(host.updates, updates + 1);
+
+    const std::size_t heard = handler.sizes.size();
+    EXPECT_TRUE(container.close());
+    EXPECT_FALSE(container.IsLive());
+    Resize(container, QSize(200, 100));
+    EXPECT_EQ(handler.sizes.size(), heard);
+    container.SetGroupHandler(nullptr);
+}
+} // namespace
+
+TEST_F(FwTest, BothContainerKindsLayOutHearSizesUntilClosedPaintTheirFaceAndTellTheHostOfFocus)
+{
+    UpdatingCallBack host;
+    LfApp()->SetCallBackHandler(&host);
+    CheckContainer<LcCWndContainer>("CWnd container", host);
+    CheckContainer<LcPropertyPageContainer>("property-page container", host);
+    LfApp()->SetCallBackHandler(&m_callBack);
 }

@@ -1,9 +1,13 @@
 // The frame's main window: the resizable bit and its status bar, status
 // messages and their pop under the no-pop flag, menu commands and tool-bar
-// presses reaching the handler, the docking control.
+// presses and drop-down arrows reaching the handler, the docking control,
+// and the close that the frame handle hears of.
+#include "Api/LcFrameWindow.h"
 #include "Api/LcHandler.h"
 #include "Api/LcToolBar.h"
+#include "CWidgets/LcCWndContainer.h"
 #include "FrameWnd/LcFrameWnd.h"
+#include "DialogTestSupport.h"
 #include "FwTestSupport.h"
 #include "Managers/LcFrameTBM.h"
 #include "Managers/LcMenuMgr.h"
@@ -135,4 +139,74 @@ TEST_F(FwTest, MenuCommandsAndToolButtonsReachTheFramesHandler)
               0u);
     EXPECT_EQ(tools->allowedAreas(), Qt::BottomToolBarArea);
     frame.SetGroupHandler(nullptr);
+}
+
+namespace
+{
+class ClosingFrame : public LcFrameWindow
+{
+public:
+    void OnClose() override
+    {
+        ++closes;
+        activeAtClose = static_cast<LcFrameWnd *>(GetWindow())->IsActive();
+    }
+    int closes = 0;
+    bool activeAtClose = true;
+};
+} // namespace
+
+TEST_F(FwTest, ClosingTheWindowTellsItsFrameHandleOnceAfterItStopsBeingActive)
+{
+    ClosingFrame frame;
+    ASSERT_EQ(frame.Create(nullptr, "Closing", LcBaseWindow::kVisible), 0u);
+    auto *window = static_cast<LcFrameWnd *>(frame.GetWindow());
+    window->ActiveSet(1);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(frame.closes, 1);
+    EXPECT_FALSE(frame.activeAtClose);
+    EXPECT_FALSE(window->IsActive());
+    // A frame window without a framework handle closes as a plain one.
+    LcFrameWnd plain(0);
+    ASSERT_EQ(plain.Create() & 2, 0u);
+    EXPECT_TRUE(plain.close());
+    EXPECT_EQ(frame.closes, 1);
+    FlushDeletes();
+}
+
+TEST_F(FwTest, ADropDownArrowReachesTheFramesHandlerAsAPressOfItsCommand)
+{
+    LcFrameWnd frame(LcBaseMgr::kToolBars);
+    FrameHandler handler;
+    frame.SetGroupHandler(&handler);
+    ASSERT_EQ(frame.Create() & 2, 0u);
+    LcBar *modes = frame.ShowToolBar(562, 0);
+    ASSERT_NE(modes, nullptr);
+    for (unsigned command : {1118u, 1126u}) {
+        QMenu *arrow = modes->CommandButton(command)->menu();
+        ASSERT_NE(arrow, nullptr) << command;
+        emit arrow->aboutToShow();
+    }
+    EXPECT_EQ(handler.buttons, (std::vector<unsigned>{1118, 1126}));
+    // Plain buttons have no arrow.
+    EXPECT_EQ(modes->CommandButton(1150)->menu(), nullptr);
+    frame.SetGroupHandler(nullptr);
+
+    // A container's bar tells the container's handler.
+    LcCWndContainer container;
+    container.SetGroupHandler(&handler);
+    LcBar inner(&container, LcBar::kWidget, nullptr, nullptr, &container);
+    ASSERT_EQ(inner.LoadToolBar(562), 0u);
+    inner.SetButtonStyle(6, LcBar::kDropDown);
+    emit inner.Button(6)->menu()->aboutToShow();
+    EXPECT_EQ(handler.buttons, (std::vector<unsigned>{1118, 1126, 1126}));
+    container.SetGroupHandler(nullptr);
+
+    // A bar serving a plain window tells nobody.
+    QWidget other;
+    LcBar loose(&other, LcBar::kWidget, nullptr, nullptr, &other);
+    ASSERT_EQ(loose.LoadToolBar(562), 0u);
+    loose.SetButtonStyle(0, LcBar::kDropDown);
+    emit loose.Button(0)->menu()->aboutToShow();
+    EXPECT_EQ(handler.buttons.size(), 3u);
 }

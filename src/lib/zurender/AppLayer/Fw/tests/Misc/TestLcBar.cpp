@@ -1,10 +1,16 @@
 // The framework's tool bar: which mouse gestures press a button, presses
-// reaching the callback or the handled window's handler, the light colour,
+// reaching the callback or the handled window's handler, prompts in the
+// status bar of a dialog or container, the light colour,
 // the floating bar's missing close box, and its picture beside a plain
 // QToolBar's.
+#include "Api/LcDialogWindow.h"
 #include "Api/LcHandler.h"
 #include "Api/LcToolBar.h"
 #include "CWidgets/LcBaseWnd.h"
+#include "CWidgets/LcCWndContainer.h"
+#include "DialogTestSupport.h"
+#include "DialogWnd/LcDialogWnd.h"
+#include "DialogWnd/LcStatusBar.h"
 #include "FwTestSupport.h"
 #include "Misc/LcBar.h"
 #include "Misc/LfToolBarResource.h"
@@ -13,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QPainter>
 #include <QStyleOption>
@@ -197,6 +204,43 @@ TEST_F(FwTest, ABarInADialogShowsTheTipsAndStatusTextsOfItsCommands)
         }
     }
     EXPECT_GT(withTips, 0);
+}
+
+TEST_F(FwTest, AHoveredButtonsPromptShowsInTheStatusBarOfTheDialogOrContainerItServes)
+{
+    LcDialogWindow dialog;
+    ASSERT_EQ(dialog.Create(nullptr, "Prompts", LcDialogWindow::kModeless | LcBaseMgr::kStatusBarShown), 0u);
+    auto *dialogWnd = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+    ASSERT_NE(dialogWnd, nullptr);
+    LcCWndContainer container;
+    container.ShowStatusBar(1);
+    struct Case
+    {
+        const char *name;
+        QWidget *window;
+        unsigned kind;
+        LcStatusBar *status;
+    };
+    const Case cases[] = {{"dialog", dialogWnd, LcBar::kDialog, dialogWnd->GetStatusBar()},
+                          {"container", &container, LcBar::kWidget, container.GetStatusBar()}};
+    char prompt[256] = {};
+    ASSERT_NE(LfAfxLoadString(1006, prompt, sizeof prompt), 0);
+    const QString expected = QString::fromUtf8(prompt).section('\n', 0, 0);
+    ASSERT_FALSE(expected.isEmpty());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.status, nullptr);
+        auto *bar = new LcBar(c.window, c.kind, nullptr, nullptr, c.window);
+        ASSERT_EQ(bar->LoadToolBar(511), 0u);
+        QAction *cut = bar->CommandButton(1006);
+        // What the tool button does when the mouse comes over it, and leaves.
+        cut->showStatusText(bar->widgetForAction(cut));
+        EXPECT_EQ(c.status->PaneText(0), expected);
+        QStatusTipEvent leave{QString()};
+        QCoreApplication::sendEvent(bar->widgetForAction(cut), &leave);
+        EXPECT_EQ(c.status->PaneText(0), QString());
+    }
+    FlushDeletes();
 }
 
 TEST_F(FwTest, ALightColourEqualToTheFaceIsTheHighlightColour)

@@ -15,6 +15,7 @@
 #include "CWidgets/LcPropertySheet.h"
 #include "Dialogs/LcDialog.h"
 #include "Dialogs/LcPropertyPage.h"
+#include "OLE/LfEntityDrag.h"
 #include "Widgets/LcButtonConfig.h"
 #include "Widgets/LcWidgetAnyWindow.h"
 #include "Widgets/LcWidgetButtons.h"
@@ -397,4 +398,30 @@ TEST_F(FwTest, ADropZoneThatOverridesNothingAcceptsADropAndDoesNothing)
     EXPECT_EQ(zone.DZHDropEntity(parent, nullptr, 1), 0x40000002u);
     EXPECT_EQ(zone.DZHDragLeave(), 0x40000002u);
     EXPECT_EQ(zone.DZHInDragDrop(QPoint(1, 1)), nullptr);
+}
+
+TEST_F(FwTest, ADropZoneChoosesWhetherAFrameworkDragShowsItsOwnCursorsOverIt)
+{
+    LcWidgetDropZone zone;
+    EXPECT_EQ(zone.AllowCursorModification(1), 0u); // no window yet
+    LcCWnd window;
+    zone.SetWindow(&window);
+    struct Case
+    {
+        int allow;
+        Qt::KeyboardModifiers keys;
+        unsigned cursor;
+    };
+    const Case cases[] = {
+        {1, Qt::NoModifier, 585},
+        {1, Qt::ControlModifier, 586},
+        {1, Qt::ControlModifier | Qt::ShiftModifier, 587},
+        {0, Qt::NoModifier, 0},
+        {0, Qt::ControlModifier, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(zone.AllowCursorModification(c.allow), 0u);
+        EXPECT_EQ(LfDragCursorFor(&window, c.keys), c.cursor) << c.allow << " " << c.keys;
+    }
+    zone.SetWindow(nullptr);
 }
