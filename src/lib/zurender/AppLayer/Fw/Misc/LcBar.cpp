@@ -17,6 +17,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyle>
 #include <QStyleOption>
 #include <QToolButton>
 #include <algorithm>
@@ -101,12 +102,41 @@ private:
 };
 
 LcBar::LcBar(QWidget *handled, unsigned kind, const QString *name, LcToolBarMgr *manager, QWidget *parent)
-    : QToolBar(parent), m_handled(handled), m_kind(kind), m_name(name ? *name : QString()), m_manager(manager)
+    : QToolBar(parent), m_handled(handled), m_parentFrame(parent), m_kind(kind),
+      m_name(name ? *name : QString()), m_manager(manager)
 {
     setWindowTitle(m_name);
     setIconSize(QSize(16, 16));
     ReadColours();
     m_style = new FlatStyle(this);
+}
+
+void LcBar::GetSizes(QSize *button, QSize *image) const
+{
+    if (image)
+        *image = iconSize();
+    if (!button)
+        return;
+    // The buttons share one size: the first button's, or the picture's
+    // with the style's margins while the bar has none.
+    for (QAction *action : actions())
+        if (!action->isSeparator())
+            if (QWidget *widget = widgetForAction(action)) {
+                *button = widget->size().isEmpty() ? widget->sizeHint() : widget->size();
+                return;
+            }
+    const int margin = style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, this);
+    *button = iconSize() + QSize(2 * margin + 6, 2 * margin + 6);
+}
+
+bool LcBar::HasButtonText() const
+{
+    if (toolButtonStyle() == Qt::ToolButtonIconOnly)
+        return false;
+    for (QAction *action : actions())
+        if (!action->isSeparator() && !action->text().isEmpty())
+            return true;
+    return false;
 }
 
 QStyle *LcBar::ButtonStyle() const

@@ -15,6 +15,8 @@
 // pictures are embossed (highlight one pixel down and right under the
 // shadow).
 #include <QColor>
+#include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QToolBar>
 
@@ -70,6 +72,12 @@ public:
     QWidget *GetHandledWindow() const;
     void SetFlatLook(int flat);
     int IsFlatLook() const { return m_flat; }
+    // The size of a button and of its picture.
+    void GetSizes(QSize *button, QSize *image) const;
+    // The window the bar was made in while it still stands, else null.
+    QWidget *GetParentFrame() const { return m_parentFrame.data(); }
+    // Whether any button shows a text beside or under its picture.
+    bool HasButtonText() const;
 
     QColor FaceColour() const { return m_face; }
     QColor HighlightColour() const { return m_highlight; }
@@ -106,6 +114,7 @@ private:
     class FlatStyle;
 
     QWidget *m_handled;
+    QPointer<QWidget> m_parentFrame;
     unsigned m_kind;
     QString m_name;
     LcToolBarMgr *m_manager;

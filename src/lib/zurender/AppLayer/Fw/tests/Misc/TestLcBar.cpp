@@ -22,8 +22,11 @@
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOption>
 #include <QToolButton>
+
+#include <memory>
 #include <algorithm>
 #include <functional>
 
@@ -259,6 +262,41 @@ TEST_F(FwTest, ALightColourEqualToTheFaceIsTheHighlightColour)
     bar.setPalette(palette);
     EXPECT_EQ(bar.LightColour(), QColor(255, 255, 255));
     EXPECT_EQ(bar.HighlightColour(), QColor(255, 255, 255));
+}
+
+// The sizes of a loaded bar's buttons and pictures, its parent window while
+// that stands, and whether its buttons show texts.
+TEST_F(FwTest, ABarAnswersItsSizesItsParentWhileItStandsAndWhetherItShowsTexts)
+{
+    auto parent = std::make_unique<QWidget>();
+    auto *bar = new LcBar(nullptr, LcBar::kFrame, nullptr, nullptr, parent.get());
+    QPointer<LcBar> kept(bar);
+    ASSERT_EQ(bar->LoadToolBar(511), 0u);
+    parent->show();
+    QApplication::processEvents();
+    QSize button, image;
+    bar->GetSizes(&button, &image);
+    EXPECT_EQ(image, QSize(16, 16));
+    const QWidget *first = bar->widgetForAction(bar->Button(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(button, first->size());
+    EXPECT_GT(button.width(), image.width());
+    EXPECT_EQ(bar->GetParentFrame(), parent.get());
+
+    // Pictures only until the buttons show their texts.
+    EXPECT_FALSE(bar->HasButtonText());
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(bar->HasButtonText(), !bar->Button(0)->text().isEmpty());
+    bar->Button(0)->setText(QStringLiteral("Open"));
+    EXPECT_TRUE(bar->HasButtonText());
+
+    // Moved into a window of its own, the bar remembers its first parent
+    // only while that stands.
+    bar->setParent(nullptr);
+    parent.reset();
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(bar->GetParentFrame(), nullptr);
+    delete bar;
 }
 
 TEST_F(FwTest, AFloatingBarNeverShowsACloseBox)
