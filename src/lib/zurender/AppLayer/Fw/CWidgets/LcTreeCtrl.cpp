@@ -10,7 +10,9 @@
 #include "OLE/LfOleDataSource.h"
 #include "CWidgets/LcEntityRenameDelegate.h"
 #include "Utils/LfEntityHelpers.h"
+#include "Utils/LfImage.h"
 #include "Utils/LfVirtualKey.h"
+#include "lidriver.h"
 #include "lisesman.h"
 #include "lisystem.h"
 #include "sn_api.h"
@@ -21,6 +23,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -99,6 +103,111 @@ private:
     QCollatorSortKey m_key = Collator().sortKey(QString());
 };
 
+// Item images: the entity's preview image, the class icon (an archive's
+// its own), the kit's flags word and its bit for a flagged entity.
+constexpr LtNat32 kPreviewVariable = 0x8040, kClassIconVariable = 0x13, kArchiveIconVariable = 0x80013,
+                  kFlagsVariable = 0x8009, kFlaggedBit = 0x40000;
+constexpr int kSmallImage = 16, kLargeImage = 48;
+// Class icons are kept for the types below this one.
+constexpr LtNat32 kCachedTypes = 25;
+// The kinds of an entity's image: the class icons are kept apart by kind.
+enum ImageKind
+{
+    kPlainImage,
+    kLinkImage,
+    kFlaggedImage
+};
+constexpr unsigned kRebuildImagesNotice = 125, kImageChanged = 4;
+
+// The type an entity's image is chosen by: a link whose own type is
+// neither 0 nor 2 goes by that type, everything else by its kit type.
+LtNat32 ImageType(_LtEntity *entity)
+{
+    LtNat32 own = 0;
+    const LtNat32 type = LiEntityGetType(entity, &own);
+    return own != 0 && own != 2 ? own : type;
+}
+
+bool TypeInMask(_LtEntityMask *mask, LtNat32 type)
+{
+    return LiEntityMaskFlagOperation(mask, 4, type) == mask;
+}
+
+_LtImage *ImageVariable(_LtEntity *entity, LtNat32 variable)
+{
+    LtData value{};
+    if (LiEntityGetVariable(entity, variable, &value) & 2)
+        return nullptr;
+    return static_cast<_LtImage *>(value.value.ptr);
+}
+
+ImageKind KindOf(_LtEntity *entity)
+{
+    LtData flags{};
+    if (!(LiEntityGetVariable(entity, kFlagsVariable, &flags) & 2) && (flags.value.n32 & kFlaggedBit))
+        return kFlaggedImage;
+    return IsLink(entity) ? kLinkImage : kPlainImage;
+}
+
+// The marks drawn over an item image, scaled to its size: a flag in the
+// top right corner for a flagged entity, a boxed arrow in the bottom left
+// corner for a link.
+void DrawFlag(QImage *image)
+{
+    const qreal u = image->width() / 16.0;
+    QPainter painter(image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), std::max<qreal>(1.0, u)));
+    const qreal x = image->width() - 6.5 * u;
+    painter.drawLine(QPointF(x, 0.5 * u), QPointF(x, 7.5 * u));
+    QPainterPath flag;
+    flag.moveTo(x, 0.5 * u);
+    flag.lineTo(x + 5.5 * u, 2.25 * u);
+    flag.lineTo(x, 4.0 * u);
+    flag.closeSubpath();
+    painter.fillPath(flag, QColor(220, 30, 30));
+}
+
+void DrawLinkMark(QImage *image)
+{
+    const qreal u = image->width() / 16.0;
+    QPainter painter(image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0, image->height() - 7 * u, 7 * u, 7 * u);
+    painter.fillRect(box, Qt::white);
+    painter.setPen(QPen(Qt::black, std::max<qreal>(1.0, u)));
+    painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.drawLine(QPointF(box.left() + 1.5 * u, box.bottom() - 1.5 * u),
+                     QPointF(box.right() - 1.5 * u, box.top() + 1.5 * u));
+    painter.drawLine(QPointF(box.right() - 1.5 * u, box.top() + 1.5 * u),
+                     QPointF(box.right() - 4.0 * u, box.top() + 1.5 * u));
+    painter.drawLine(QPointF(box.right() - 1.5 * u, box.top() + 1.5 * u),
+                     QPointF(box.right() - 1.5 * u, box.top() + 4.0 * u));
+}
+
+// The default picture: a grey sheet with a folded corner.
+QImage DrawDefaultImage(int size)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const qreal u = size / 16.0;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath sheet;
+    sheet.moveTo(2.5 * u, 1.5 * u);
+    sheet.lineTo(10.5 * u, 1.5 * u);
+    sheet.lineTo(13.5 * u, 4.5 * u);
+    sheet.lineTo(13.5 * u, 14.5 * u);
+    sheet.lineTo(2.5 * u, 14.5 * u);
+    sheet.closeSubpath();
+    painter.fillPath(sheet, QColor(200, 200, 200));
+    painter.setPen(QPen(QColor(96, 96, 96), std::max<qreal>(1.0, u)));
+    painter.drawPath(sheet);
+    painter.drawLine(QPointF(10.5 * u, 1.5 * u), QPointF(10.5 * u, 4.5 * u));
+    painter.drawLine(QPointF(10.5 * u, 4.5 * u), QPointF(13.5 * u, 4.5 * u));
+    return image;
+}
+
 // The edge band, in pixels, in which a hovering drag scrolls the tree.
 constexpr int kScrollBand = 16;
 constexpr int kScrollInterval = 100;
@@ -106,9 +215,10 @@ constexpr int kScrollInterval = 100;
 
 LcTreeCtrl::LcTreeCtrl(QWidget *parent)
     : QTreeWidget(parent), m_filterMask(kAllKinds), m_selectionMask(kAllKinds), m_tickMask(kAllKinds),
-      m_cutCopyMask(kAllKinds)
+      m_cutCopyMask(kAllKinds), m_imageMask(kAllKinds), m_refImageMask(kAllKinds)
 {
     setHeaderHidden(true);
+    setIconSize(QSize(kSmallImage, kSmallImage));
     // The view selects nothing itself: the tree's own rules decide.
     setSelectionMode(QAbstractItemView::NoSelection);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { OpenOnce(item); });
@@ -233,6 +343,7 @@ QTreeWidgetItem *LcTreeCtrl::MakeItem(_LtEntity *entity, QTreeWidgetItem *parent
         // A non-zero value is ticked, as in the list.
         item->setCheckState(0, TickValue(entity) ? Qt::Checked : Qt::Unchecked);
     }
+    SetItemImage(item);
     const bool expandable = LfEntityIsArchive(entity) || IsUnresolvedLink(entity) || HasShownChild(entity);
     item->setChildIndicatorPolicy(expandable ? QTreeWidgetItem::ShowIndicator
                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
@@ -271,6 +382,117 @@ void LcTreeCtrl::InsertItems(QTreeWidgetItem *parent, QList<QTreeWidgetItem *> i
             low = mid + 1;
     }
     parent ? parent->insertChild(low, items.front()) : insertTopLevelItem(low, items.front());
+}
+
+int LcTreeCtrl::ImageSize() const
+{
+    return m_largeImages ? kLargeImage : kSmallImage;
+}
+
+QPixmap LcTreeCtrl::DefaultImage()
+{
+    if (m_defaultImage.isNull())
+        m_defaultImage = QPixmap::fromImage(DrawDefaultImage(ImageSize()));
+    return m_defaultImage;
+}
+
+void LcTreeCtrl::ForgetImages()
+{
+    for (auto &kind : m_typeImages)
+        for (QPixmap &image : kind)
+            image = QPixmap();
+    m_defaultImage = QPixmap();
+}
+
+QPixmap LcTreeCtrl::EntityImage(_LtEntity *entity)
+{
+    const LtNat32 type = ImageType(entity);
+    if (!TypeInMask(m_imageMask, type))
+        return DefaultImage();
+    const int size = ImageSize();
+    const ImageKind kind = KindOf(entity);
+    // The marks follow the kind; a link's only while its type is in the
+    // reference-image mask.
+    auto marked = [&](QImage bitmap) {
+        if (kind == kFlaggedImage)
+            DrawFlag(&bitmap);
+        else if (kind == kLinkImage && TypeInMask(m_refImageMask, type))
+            DrawLinkMark(&bitmap);
+        return QPixmap::fromImage(bitmap);
+    };
+    auto usable = [&](const _LtImage *image, QImage *bitmap) {
+        return image && LfImageToBitmap(image, size, size, bitmap) == 0 &&
+               bitmap->size() == QSize(size, size);
+    };
+    _LtImage *preview = ImageVariable(entity, kPreviewVariable);
+    _LtImage *icon =
+        ImageVariable(entity, LfEntityIsArchive(entity) ? kArchiveIconVariable : kClassIconVariable);
+    // The widget may give an image of its own in place of the preview;
+    // the tree destroys it once it is drawn.
+    _LtImage *replacement = nullptr;
+    if (LcWidgetTreeCtrl *widget = TreeWidget())
+        replacement = reinterpret_cast<_LtImage *>(
+            widget->OnModifyImage(entity, reinterpret_cast<_image *>(preview ? preview : icon)));
+    QImage bitmap;
+    const bool own = usable(replacement ? replacement : preview, &bitmap);
+    if (replacement)
+        LiImageDestroy(replacement);
+    if (own)
+        return marked(bitmap);
+    QPixmap *kept = type < kCachedTypes ? &m_typeImages[kind][type] : nullptr;
+    if (kept && !kept->isNull())
+        return *kept;
+    if (!usable(icon, &bitmap))
+        return DefaultImage();
+    const QPixmap picture = marked(bitmap);
+    if (kept)
+        *kept = picture;
+    return picture;
+}
+
+void LcTreeCtrl::SetItemImage(QTreeWidgetItem *item)
+{
+    _LtEntity *entity = EntityOf(item);
+    if (!m_imagesShown || !entity) {
+        item->setIcon(0, QIcon());
+        return;
+    }
+    item->setIcon(0, QIcon(EntityImage(entity)));
+}
+
+unsigned LcTreeCtrl::ReplaceEntityImage(_LtEntity *entity, QTreeWidgetItem *item)
+{
+    if (!m_imagesShown || !entity || !item || !TypeInMask(m_imageMask, ImageType(entity)))
+        return 2;
+    item->setIcon(0, QIcon(EntityImage(entity)));
+    return 0;
+}
+
+void LcTreeCtrl::ReplaceAllImages(QTreeWidgetItem *item)
+{
+    std::vector<QTreeWidgetItem *> pending;
+    if (item)
+        pending.push_back(item);
+    else
+        for (int i = topLevelItemCount(); i-- > 0;)
+            pending.push_back(topLevelItem(i));
+    while (!pending.empty()) {
+        QTreeWidgetItem *at = pending.back();
+        pending.pop_back();
+        SetItemImage(at);
+        for (int i = at->childCount(); i-- > 0;)
+            pending.push_back(at->child(i));
+    }
+}
+
+void LcTreeCtrl::ToggleLargeImages()
+{
+    m_largeImages = !m_largeImages;
+    if (!m_imagesShown)
+        return;
+    ForgetImages();
+    setIconSize(QSize(ImageSize(), ImageSize()));
+    ReplaceAllImages(nullptr);
 }
 
 unsigned LcTreeCtrl::TreeAdd(_LtEntity *entity, QTreeWidgetItem *parent)
@@ -332,6 +554,7 @@ unsigned LcTreeCtrl::UpdateControls(int incremental)
         m_cut.clear();
         m_anchor = m_clicked = m_historyItem = nullptr;
         clear();
+        ForgetImages();
         if (!m_rootHidden) {
             TreeAdd(GetEntity(), nullptr);
         } else {
@@ -894,6 +1117,14 @@ unsigned LcTreeCtrl::LFM_ModifyStyle(unsigned long long remove, unsigned long lo
         // Several selected entities travel as a list.
         SetEntityMode(m_multiple ? 2 : 0);
     }
+    if ((named & kShowImages) && on(kShowImages) != m_imagesShown) {
+        m_imagesShown = on(kShowImages);
+        if (m_imagesShown)
+            setIconSize(QSize(ImageSize(), ImageSize()));
+        ReplaceAllImages(nullptr);
+    }
+    if ((named & kLargeImages) && on(kLargeImages) != m_largeImages)
+        ToggleLargeImages();
     if (named & kExposeMove)
         SetExtraDropFlag(kMoveDropFlag, on(kExposeMove));
     if (named & kExposeLink)
@@ -948,6 +1179,23 @@ unsigned LcTreeCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
         break;
     case kSelectionMaskControl:
         m_selectionMask = static_cast<_LtEntityMask *>(value);
+        break;
+    case kViewModeControl: {
+        constexpr uintptr_t kLargeBit = 1, kImagesBit = 4;
+        const auto mode = reinterpret_cast<uintptr_t>(value);
+        if (((mode & kImagesBit) != 0) != m_imagesShown) {
+            m_imagesShown = (mode & kImagesBit) != 0;
+            setIconSize(QSize(ImageSize(), ImageSize()));
+            UpdateControls(0);
+        }
+        LFM_ModifyStyle(mode & kLargeBit ? 0 : kLargeImages, mode & kLargeBit ? kLargeImages : 0);
+        break;
+    }
+    case kImageMaskControl:
+        m_imageMask = static_cast<_LtEntityMask *>(value);
+        break;
+    case kRefImageMaskControl:
+        m_refImageMask = static_cast<_LtEntityMask *>(value);
         break;
     default:
         break;
@@ -1084,12 +1332,31 @@ unsigned LcTreeCtrl::LFM_DeleteEntity(_LtEntity *entity, const char *)
 unsigned LcTreeCtrl::LFM_EntityChanged(_LtEntity *entity, unsigned flags)
 {
     constexpr unsigned kNameChanged = 2;
-    if (!IsActive() || !entity)
+    if (!IsActive())
         return 0;
-    if (flags & kNameChanged)
-        for (QTreeWidgetItem *item : FindItems(entity, true))
+    if (!entity) {
+        if (flags & kImageChanged) {
+            ReplaceAllImages(nullptr);
+            viewport()->repaint();
+        }
+        return 0;
+    }
+    for (QTreeWidgetItem *item : FindItems(entity, true)) {
+        if (flags & kNameChanged)
             item->setText(0, NameOf(EntityOf(item)));
+        if (flags & kImageChanged)
+            ReplaceEntityImage(EntityOf(item), item);
+    }
     return 0;
+}
+
+unsigned LcTreeCtrl::LFM_Notify(_LtEntity *entity, unsigned id, void *text, char *args)
+{
+    if (id == kRebuildImagesNotice) {
+        ReplaceAllImages(nullptr);
+        viewport()->repaint();
+    }
+    return LcMsgMap::LFM_Notify(entity, id, text, args);
 }
 
 _LtEntity *LcTreeCtrl::ODTDragEnter(const QPoint &point)
