@@ -2,6 +2,7 @@
 #include "CWidgets/LcListCtrl.h"
 
 #include "Api/LcApplication.h"
+#include "Api/LcCallBackHandler.h"
 #include "Api/LcWidget.h"
 #include "Widgets/LcWidgetListCtrl.h"
 #include "OLE/LcOleEntityKeys.h"
@@ -873,14 +874,75 @@ unsigned LcListCtrl::OnRclick(const QPoint &point)
         LFM_UpdateNewEntity(targetIndex >= 0 ? EntityAt(targetIndex) : GetEntity(),
                             reinterpret_cast<_LtEntityMask *>(5), this);
         break;
+    case LcEntityMenu::kSave:
+        EditSave(targets);
+        break;
+    case LcEntityMenu::kEdit:
+        // The selection goes up to be edited, as a step into it does.
+        if (_LtEntityRef *chain = m_selectedList     ? LfEntityRefCopy(m_selectedList, 0)
+                                  : m_selectedEntity ? One(m_selectedEntity)
+                                                     : nullptr) {
+            LFM_UpdateSetEntity(chain, m_selectedEntity);
+            LiEntityRefDestroy(chain);
+        }
+        break;
+    case LcEntityMenu::kRegenerate:
+    case LcEntityMenu::kApply:
+        // Carried out once the menu's records are cleaned up.
+        break;
     default:
         if (records)
             records->Dispatch(command);
         break;
     }
     records.reset();
+    if (command == LcEntityMenu::kRegenerate)
+        RegenImage(targets);
+    else if (command == LcEntityMenu::kApply)
+        Attach(targets);
     LiEntityRefDestroy(targets);
     return command;
+}
+
+unsigned LcListCtrl::RegenImage(_LtEntityRef *list)
+{
+    unsigned answer = 0;
+    for (_LtEntityRef *n = list; n; n = n->next) {
+        if (!n->entity)
+            continue;
+        answer = LfEntityRegenerateImage(n->entity);
+        if (answer == 0)
+            if (LcApplication *app = LfApp())
+                app->EntityChanged(n->entity, 4);
+    }
+    return answer;
+}
+
+unsigned LcListCtrl::EditSave(_LtEntityRef *list)
+{
+    unsigned answer = 0;
+    for (_LtEntityRef *n = list; n; n = n->next)
+        if (n->entity)
+            answer |= LFM_UpdateSaveEntity(n->entity, this);
+    return answer;
+}
+
+unsigned LcListCtrl::Attach(_LtEntityRef *list)
+{
+    constexpr unsigned kNotHandled = 2;
+    LcWidgetListCtrl *widget = ListWidget();
+    LcApplication *app = LfApp();
+    LcCallBackHandler *host = app ? app->GetCallBackHandler() : nullptr;
+    unsigned answer = 0;
+    for (_LtEntityRef *n = list; n; n = n->next) {
+        if (!n->entity)
+            continue;
+        if (widget && !(widget->OnApplyEntity(n->entity) & kNotHandled))
+            continue;
+        if (host)
+            answer |= host->ApplyEntity(n->entity);
+    }
+    return answer;
 }
 
 unsigned LcListCtrl::WidgetMenuRecords(_rclickmenu **records)

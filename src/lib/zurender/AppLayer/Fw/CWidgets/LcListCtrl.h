@@ -106,6 +106,14 @@ public:
     // clipboard changes, a cut entity leaves the list or the cut is pasted.
     unsigned EditCopy(_LtEntityRef *list);
     unsigned EditCut(_LtEntityRef *list);
+    // The entity commands the menu carries out: each entity's image made
+    // again (an image made is announced as changed; the last answer), each
+    // saved through the parent (the answers or-ed), and each handed to the
+    // widget to apply, else (no widget, or one that does not handle it) to
+    // the host (the host's answers or-ed).
+    unsigned RegenImage(_LtEntityRef *list);
+    unsigned EditSave(_LtEntityRef *list);
+    unsigned Attach(_LtEntityRef *list);
     unsigned CutCancel(_LtEntity *entity, int empty);
     unsigned EditPaste(int index);
     unsigned PasteEntity(_LtEntity *target);

@@ -2,6 +2,7 @@
 #include "CWidgets/LcTreeCtrl.h"
 
 #include "Api/LcApplication.h"
+#include "Api/LcCallBackHandler.h"
 #include "Api/LcWidget.h"
 #include "Widgets/LcTreeHistory.h"
 #include "Widgets/LcWidgetTreeCtrl.h"
@@ -1562,14 +1563,51 @@ unsigned LcTreeCtrl::OnRclick(const QPoint &point)
         for (_LtEntity *entity : targets)
             LFM_UpdateNewEntity(entity, reinterpret_cast<_LtEntityMask *>(5), this);
         break;
+    case LcEntityMenu::kSave:
+        EditSave(chain);
+        break;
+    case LcEntityMenu::kEdit:
+        UpdateSetEntity();
+        break;
+    case LcEntityMenu::kRegenerate:
+    case LcEntityMenu::kApply:
+        // Carried out once the menu's records are cleaned up.
+        break;
     default:
         if (records)
             records->Dispatch(command);
         break;
     }
     records.reset();
+    if (command == LcEntityMenu::kRegenerate)
+        RegenImage(chain);
+    else if (command == LcEntityMenu::kApply && chain)
+        Attach(chain->entity);
     LiEntityRefDestroy(chain);
     return command;
+}
+
+unsigned LcTreeCtrl::RegenImage(_LtEntityRef *list)
+{
+    for (_LtEntityRef *n = list; n; n = n->next)
+        if (n->entity && LfEntityRegenerateImage(n->entity) == 0)
+            if (LcApplication *app = LfApp())
+                app->EntityChanged(n->entity, kImageChanged);
+    return 0;
+}
+
+unsigned LcTreeCtrl::EditSave(_LtEntityRef *list)
+{
+    for (_LtEntityRef *n = list; n; n = n->next)
+        LFM_UpdateSaveEntity(n->entity, this);
+    return 0;
+}
+
+unsigned LcTreeCtrl::Attach(_LtEntity *entity)
+{
+    LcApplication *app = LfApp();
+    LcCallBackHandler *host = app ? app->GetCallBackHandler() : nullptr;
+    return entity && host ? host->ApplyEntity(entity) : 0;
 }
 
 unsigned LcTreeCtrl::WidgetMenuRecords(_rclickmenu **records)

@@ -147,6 +147,12 @@ public:
     void SetCompletionSender(LfCompletionSender sender) { m_sender = std::move(sender); }
 
     unsigned CutEntity(_LtEntityRef *list);
+    // The entity commands the menu carries out: each entity's image made
+    // again (an image made is announced as changed), each saved through
+    // the parent, and the entity handed to the host to apply.
+    unsigned RegenImage(_LtEntityRef *list);
+    unsigned EditSave(_LtEntityRef *list);
+    unsigned Attach(_LtEntity *entity);
     unsigned CutCancel(int empty);
     int CutCount() const { return static_cast<int>(m_cut.size()); }
 
