@@ -87,7 +87,12 @@ RenderGlobals g_render;
 // The stored image of a render into a window: the window's driver keeps
 // its picture to itself, so the rows the render sends it are written into
 // the view's stored image as well, and a redisplay shows what the window
-// got. The driver's own callbacks are kept and called first.
+// got. The driver's own callbacks are kept and called first. Renderers
+// take the driver's functions when the kit updates its modules, which it
+// does on the application thread alone: a render on another thread keeps
+// the functions it had and never reaches the copy. A stored image that no
+// row reached is dropped, so that the view renders again instead of
+// showing a picture it does not hold.
 struct StoredImageCopy
 {
     // The stored image's 24-bit pixels.
@@ -97,6 +102,8 @@ struct StoredImageCopy
     LtFunc begin = nullptr, bytes = nullptr, doubles = nullptr, rgbaBytes = nullptr, rgbaDoubles = nullptr;
     // The columns of the image begun last; the rows start at its first.
     std::atomic<int32_t> x0{0}, x1{-1};
+    // The rows written in this run.
+    std::atomic<int64_t> rows{0};
 };
 
 StoredImageCopy g_stored;
@@ -120,6 +127,7 @@ void StoreRow(LtInt32 y, const T *line, int per, Byte byte)
     const int32_t first = g_stored.x0.load(std::memory_order_relaxed);
     const int64_t last =
         std::min<int64_t>(g_stored.x1.load(std::memory_order_relaxed), int64_t{g_stored.width} - 1);
+    g_stored.rows.fetch_add(1, std::memory_order_relaxed);
     unsigned char *row = g_stored.data + size_t(y) * g_stored.stride;
     for (int64_t x = std::max<int32_t>(first, 0); x <= last; ++x) {
         const T *from = line + (x - first) * per;
@@ -179,9 +187,9 @@ public:
     StoredImageCopyScope(RlSessionViewRecord *r, _LtDriver *driver)
     {
         LtImageFields fields{};
-        if (!r->image || !driver || driver == r->imageDriver || g_stored.data || !LiDriverGetCallBack ||
-            !LiDriverSetCallBack || !RlImageGetFields || !RlImageGetPixelBuffer ||
-            RlImageGetFields(r->image, &fields) != 0 || fields.bitsPerPixel != 24)
+        if (!r->image || !driver || driver == r->imageDriver || (r->recordFlags & kStOffscreen) ||
+            g_stored.data || !LiDriverGetCallBack || !LiDriverSetCallBack || !RlImageGetFields ||
+            !RlImageGetPixelBuffer || RlImageGetFields(r->image, &fields) != 0 || fields.bitsPerPixel != 24)
             return;
         g_stored.data = static_cast<unsigned char *>(RlImageGetPixelBuffer(r->image));
         if (!g_stored.data)
@@ -192,6 +200,8 @@ public:
         g_stored.driver = driver;
         g_stored.x0 = 0;
         g_stored.x1 = -1;
+        g_stored.rows = 0;
+        record_ = r;
         Swap(kDriverRectangle, &g_stored.begin, reinterpret_cast<LtFunc>(StoredBegin));
         Swap(kDriverScanBytes, &g_stored.bytes, reinterpret_cast<LtFunc>(StoredBytes));
         Swap(kDriverScanDoubles, &g_stored.doubles, reinterpret_cast<LtFunc>(StoredDoubles));
@@ -210,6 +220,10 @@ public:
         PutBack(kDriverScanRGBADoubles, g_stored.rgbaDoubles);
         g_stored.data = nullptr;
         g_stored.driver = nullptr;
+        if (g_stored.rows.load() == 0 && record_->image && LiImageDestroy) {
+            LiImageDestroy(record_->image);
+            record_->image = nullptr;
+        }
     }
     StoredImageCopyScope(const StoredImageCopyScope &) = delete;
     StoredImageCopyScope &operator=(const StoredImageCopyScope &) = delete;
@@ -229,6 +243,7 @@ private:
         kept = nullptr;
     }
     bool active_ = false;
+    RlSessionViewRecord *record_ = nullptr;
 };
 
 _LtView *KitView(RlSessionViewRecord *r)

@@ -219,12 +219,17 @@ TEST_F(FwTest, APreviewRepaintedAfterAnotherRenderedKeepsItsOwnBall)
     LiEntityDestroy(session);
 }
 
-TEST_F(FwTest, AViewRenderedIntoItsWindowKeepsThePictureItDrewAndARepaintShowsIt)
+namespace
+{
+// A render into the preview's window (on the calling thread or the
+// worker) leaves the view's stored image equal to the kit's own picture of
+// the view, and a repaint of the idle preview shows it again.
+void ExpectStoredImageIsTheRender(int callingThread)
 {
     ASSERT_TRUE(InstallWindowDriver());
     const LtData gamma = RlDataReal(1.0, LtTypeFloat);
     ASSERT_EQ(LiDriverSetControl(LiDriverFindFromName("lidrvwin"), kLiControlDriverGamma, &gamma), 0u);
-    LfApp()->SetMetrics(6, 1);
+    LfApp()->SetMetrics(6, callingThread);
     _LtEntity *session = LiEntityCreateSession("balls", "");
     ASSERT_NE(session, nullptr);
     LiSessionSet(session);
@@ -245,16 +250,23 @@ TEST_F(FwTest, AViewRenderedIntoItsWindowKeepsThePictureItDrewAndARepaintShowsIt
         control->LFM_SetActive(1, 0);
         preview->Render(0);
         LfApp()->WaitForRenderer();
+        // What the worker drew reaches the window through the GUI thread.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
 
-        // The stored image holds what the render drew into the window.
+        // The stored image holds what the render drew into the window. A
+        // render on the worker never reaches the copy (the kit gives the
+        // renderers new driver functions on the application thread only):
+        // its view keeps no stored image, and a repaint renders again.
         LtData stored{};
         ASSERT_EQ(LiEntityGetVariable(view, kStoredImage, &stored), 0u);
-        ASSERT_NE(stored.value.ptr, nullptr);
+        if (callingThread) {
+            ASSERT_NE(stored.value.ptr, nullptr);
+        }
         const QImage kept = PictureOf(static_cast<LtImage>(stored.value.ptr));
 
-        // A repaint of the idle preview shows the stored image again
-        // instead of rendering: the main method's id says one is ready.
+        // A repaint of the idle preview shows its ball: the stored image
+        // again (the main method's id says one is ready), or a new render.
         LtData ready{};
         ASSERT_EQ(LiEntityGetVariable(view, 0xB00025, &ready), 0u);
         EXPECT_NE(ready.value.n32, 0u);
@@ -266,14 +278,26 @@ TEST_F(FwTest, AViewRenderedIntoItsWindowKeepsThePictureItDrewAndARepaintShowsIt
         // another driver, so it comes last).
         const QImage kit = KitPicture(view);
         ASSERT_FALSE(kit.isNull());
-        ASSERT_EQ(kept.size(), kit.size());
         ASSERT_EQ(shown.size(), kit.size());
         std::string out;
-        EXPECT_TRUE(Alike(kept, kit, &out)) << out;
+        if (stored.value.ptr) {
+            ASSERT_EQ(kept.size(), kit.size());
+            EXPECT_TRUE(Alike(kept, kit, &out)) << out;
+        }
         EXPECT_TRUE(Alike(shown, kit, &out)) << out;
         LfApp()->DestroyWidget(&widget);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     LiSessionSet(nullptr);
     LiEntityDestroy(session);
+}
+} // namespace
+
+TEST_F(FwTest, AViewRenderedIntoItsWindowKeepsThePictureItDrewAndARepaintShowsIt)
+{
+    for (const int callingThread : {1, 0}) {
+        SCOPED_TRACE(callingThread ? "on the calling thread" : "on the worker");
+        ExpectStoredImageIsTheRender(callingThread);
+    }
+    LfApp()->SetMetrics(6, 1);
 }
