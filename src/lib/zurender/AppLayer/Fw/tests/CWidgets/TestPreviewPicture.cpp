@@ -265,11 +265,14 @@ void ExpectStoredImageIsTheRender(int callingThread)
         }
         const QImage kept = PictureOf(static_cast<LtImage>(stored.value.ptr));
 
-        // A repaint of the idle preview shows its ball: the stored image
-        // again (the main method's id says one is ready), or a new render.
+        // The idle preview asked to show its picture (what its paint asks
+        // of the view) shows its ball: the stored image again (the main
+        // method's id says one is ready), or a new render.
         LtData ready{};
         ASSERT_EQ(LiEntityGetVariable(view, 0xB00025, &ready), 0u);
         EXPECT_NE(ready.value.n32, 0u);
+        LtData show[1] = {RlDataNat32(6, LtTypeBitfield)};
+        EXPECT_EQ(LiEntityAction(view, kRenderAction, show) & 2, 0u);
         control->repaint();
         QCoreApplication::processEvents();
         const QImage shown = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
