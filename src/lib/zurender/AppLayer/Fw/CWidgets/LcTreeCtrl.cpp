@@ -9,6 +9,7 @@
 #include "OLE/LfEntityPaste.h"
 #include "OLE/LcOleMoveServer.h"
 #include "OLE/LfOleDataSource.h"
+#include "CWidgets/LcEntityImages.h"
 #include "CWidgets/LcEntityRenameDelegate.h"
 #include "Utils/LfEntityHelpers.h"
 #include "Utils/LfImage.h"
@@ -104,110 +105,7 @@ private:
     QCollatorSortKey m_key = Collator().sortKey(QString());
 };
 
-// Item images: the entity's preview image, the class icon (an archive's
-// its own), the kit's flags word and its bit for a flagged entity.
-constexpr LtNat32 kPreviewVariable = 0x8040, kClassIconVariable = 0x13, kArchiveIconVariable = 0x80013,
-                  kFlagsVariable = 0x8009, kFlaggedBit = 0x40000;
-constexpr int kSmallImage = 16, kLargeImage = 48;
-// Class icons are kept for the types below this one.
-constexpr LtNat32 kCachedTypes = 25;
-// The kinds of an entity's image: the class icons are kept apart by kind.
-enum ImageKind
-{
-    kPlainImage,
-    kLinkImage,
-    kFlaggedImage
-};
 constexpr unsigned kRebuildImagesNotice = 125, kImageChanged = 4;
-
-// The type an entity's image is chosen by: a link whose own type is
-// neither 0 nor 2 goes by that type, everything else by its kit type.
-LtNat32 ImageType(_LtEntity *entity)
-{
-    LtNat32 own = 0;
-    const LtNat32 type = LiEntityGetType(entity, &own);
-    return own != 0 && own != 2 ? own : type;
-}
-
-bool TypeInMask(_LtEntityMask *mask, LtNat32 type)
-{
-    return LiEntityMaskFlagOperation(mask, 4, type) == mask;
-}
-
-_LtImage *ImageVariable(_LtEntity *entity, LtNat32 variable)
-{
-    LtData value{};
-    if (LiEntityGetVariable(entity, variable, &value) & 2)
-        return nullptr;
-    return static_cast<_LtImage *>(value.value.ptr);
-}
-
-ImageKind KindOf(_LtEntity *entity)
-{
-    LtData flags{};
-    if (!(LiEntityGetVariable(entity, kFlagsVariable, &flags) & 2) && (flags.value.n32 & kFlaggedBit))
-        return kFlaggedImage;
-    return IsLink(entity) ? kLinkImage : kPlainImage;
-}
-
-// The marks drawn over an item image, scaled to its size: a flag in the
-// top right corner for a flagged entity, a boxed arrow in the bottom left
-// corner for a link.
-void DrawFlag(QImage *image)
-{
-    const qreal u = image->width() / 16.0;
-    QPainter painter(image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(40, 40, 40), std::max<qreal>(1.0, u)));
-    const qreal x = image->width() - 6.5 * u;
-    painter.drawLine(QPointF(x, 0.5 * u), QPointF(x, 7.5 * u));
-    QPainterPath flag;
-    flag.moveTo(x, 0.5 * u);
-    flag.lineTo(x + 5.5 * u, 2.25 * u);
-    flag.lineTo(x, 4.0 * u);
-    flag.closeSubpath();
-    painter.fillPath(flag, QColor(220, 30, 30));
-}
-
-void DrawLinkMark(QImage *image)
-{
-    const qreal u = image->width() / 16.0;
-    QPainter painter(image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(0, image->height() - 7 * u, 7 * u, 7 * u);
-    painter.fillRect(box, Qt::white);
-    painter.setPen(QPen(Qt::black, std::max<qreal>(1.0, u)));
-    painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
-    painter.drawLine(QPointF(box.left() + 1.5 * u, box.bottom() - 1.5 * u),
-                     QPointF(box.right() - 1.5 * u, box.top() + 1.5 * u));
-    painter.drawLine(QPointF(box.right() - 1.5 * u, box.top() + 1.5 * u),
-                     QPointF(box.right() - 4.0 * u, box.top() + 1.5 * u));
-    painter.drawLine(QPointF(box.right() - 1.5 * u, box.top() + 1.5 * u),
-                     QPointF(box.right() - 1.5 * u, box.top() + 4.0 * u));
-}
-
-// The default picture: a grey sheet with a folded corner.
-QImage DrawDefaultImage(int size)
-{
-    QImage image(size, size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const qreal u = size / 16.0;
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath sheet;
-    sheet.moveTo(2.5 * u, 1.5 * u);
-    sheet.lineTo(10.5 * u, 1.5 * u);
-    sheet.lineTo(13.5 * u, 4.5 * u);
-    sheet.lineTo(13.5 * u, 14.5 * u);
-    sheet.lineTo(2.5 * u, 14.5 * u);
-    sheet.closeSubpath();
-    painter.fillPath(sheet, QColor(200, 200, 200));
-    painter.setPen(QPen(QColor(96, 96, 96), std::max<qreal>(1.0, u)));
-    painter.drawPath(sheet);
-    painter.drawLine(QPointF(10.5 * u, 1.5 * u), QPointF(10.5 * u, 4.5 * u));
-    painter.drawLine(QPointF(10.5 * u, 4.5 * u), QPointF(13.5 * u, 4.5 * u));
-    return image;
-}
 
 // The edge band, in pixels, in which a hovering drag scrolls the tree.
 constexpr int kScrollBand = 16;
@@ -219,7 +117,7 @@ LcTreeCtrl::LcTreeCtrl(QWidget *parent)
       m_cutCopyMask(kAllKinds), m_imageMask(kAllKinds), m_refImageMask(kAllKinds)
 {
     setHeaderHidden(true);
-    setIconSize(QSize(kSmallImage, kSmallImage));
+    setIconSize(QSize(LcEntityImages::kSmall, LcEntityImages::kSmall));
     // The view selects nothing itself: the tree's own rules decide.
     setSelectionMode(QAbstractItemView::NoSelection);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { OpenOnce(item); });
@@ -387,67 +285,25 @@ void LcTreeCtrl::InsertItems(QTreeWidgetItem *parent, QList<QTreeWidgetItem *> i
 
 int LcTreeCtrl::ImageSize() const
 {
-    return m_largeImages ? kLargeImage : kSmallImage;
-}
-
-QPixmap LcTreeCtrl::DefaultImage()
-{
-    if (m_defaultImage.isNull())
-        m_defaultImage = QPixmap::fromImage(DrawDefaultImage(ImageSize()));
-    return m_defaultImage;
-}
-
-void LcTreeCtrl::ForgetImages()
-{
-    for (auto &kind : m_typeImages)
-        for (QPixmap &image : kind)
-            image = QPixmap();
-    m_defaultImage = QPixmap();
+    return m_images.Size();
 }
 
 QPixmap LcTreeCtrl::EntityImage(_LtEntity *entity)
 {
-    const LtNat32 type = ImageType(entity);
-    if (!TypeInMask(m_imageMask, type))
-        return DefaultImage();
-    const int size = ImageSize();
-    const ImageKind kind = KindOf(entity);
-    // The marks follow the kind; a link's only while its type is in the
-    // reference-image mask.
-    auto marked = [&](QImage bitmap) {
-        if (kind == kFlaggedImage)
-            DrawFlag(&bitmap);
-        else if (kind == kLinkImage && TypeInMask(m_refImageMask, type))
-            DrawLinkMark(&bitmap);
-        return QPixmap::fromImage(bitmap);
-    };
-    auto usable = [&](const _LtImage *image, QImage *bitmap) {
-        return image && LfImageToBitmap(image, size, size, bitmap) == 0 &&
-               bitmap->size() == QSize(size, size);
-    };
-    _LtImage *preview = ImageVariable(entity, kPreviewVariable);
-    _LtImage *icon =
-        ImageVariable(entity, LfEntityIsArchive(entity) ? kArchiveIconVariable : kClassIconVariable);
-    // The widget may give an image of its own in place of the preview;
-    // the tree destroys it once it is drawn.
+    if (!LcEntityImages::TypeInMask(m_imageMask, LcEntityImages::ImageType(entity)))
+        return m_images.Default();
+    // The widget may give an image of its own in place of the preview.
     _LtImage *replacement = nullptr;
-    if (LcWidgetTreeCtrl *widget = TreeWidget())
-        replacement = reinterpret_cast<_LtImage *>(
-            widget->OnModifyImage(entity, reinterpret_cast<_image *>(preview ? preview : icon)));
-    QImage bitmap;
-    const bool own = usable(replacement ? replacement : preview, &bitmap);
+    if (LcWidgetTreeCtrl *widget = TreeWidget()) {
+        _LtImage *offered = LcEntityImages::Preview(entity);
+        if (!offered)
+            offered = LcEntityImages::ClassIcon(entity, LfEntityIsArchive(entity));
+        replacement =
+            reinterpret_cast<_LtImage *>(widget->OnModifyImage(entity, reinterpret_cast<_image *>(offered)));
+    }
+    const QPixmap picture = m_images.Picture(entity, replacement, LfEntityIsArchive(entity), m_refImageMask);
     if (replacement)
         LiImageDestroy(replacement);
-    if (own)
-        return marked(bitmap);
-    QPixmap *kept = type < kCachedTypes ? &m_typeImages[kind][type] : nullptr;
-    if (kept && !kept->isNull())
-        return *kept;
-    if (!usable(icon, &bitmap))
-        return DefaultImage();
-    const QPixmap picture = marked(bitmap);
-    if (kept)
-        *kept = picture;
     return picture;
 }
 
@@ -463,7 +319,8 @@ void LcTreeCtrl::SetItemImage(QTreeWidgetItem *item)
 
 unsigned LcTreeCtrl::ReplaceEntityImage(_LtEntity *entity, QTreeWidgetItem *item)
 {
-    if (!m_imagesShown || !entity || !item || !TypeInMask(m_imageMask, ImageType(entity)))
+    if (!m_imagesShown || !entity || !item ||
+        !LcEntityImages::TypeInMask(m_imageMask, LcEntityImages::ImageType(entity)))
         return 2;
     item->setIcon(0, QIcon(EntityImage(entity)));
     return 0;
@@ -491,7 +348,7 @@ void LcTreeCtrl::ToggleLargeImages()
     m_largeImages = !m_largeImages;
     if (!m_imagesShown)
         return;
-    ForgetImages();
+    m_images.SetSize(m_largeImages ? LcEntityImages::kLarge : LcEntityImages::kSmall);
     setIconSize(QSize(ImageSize(), ImageSize()));
     ReplaceAllImages(nullptr);
 }
@@ -555,7 +412,7 @@ unsigned LcTreeCtrl::UpdateControls(int incremental)
         m_cut.clear();
         m_anchor = m_clicked = m_historyItem = nullptr;
         clear();
-        ForgetImages();
+        m_images.Forget();
         if (!m_rootHidden) {
             TreeAdd(GetEntity(), nullptr);
         } else {

@@ -15,6 +15,7 @@
 // show their entity's preview image (16 x 16, or 48 x 48 with large
 // images), else their class icon, converted once per type and kind and
 // shared, else a default picture; flagged entities and links carry a mark.
+#include "CWidgets/LcEntityImages.h"
 #include "CWidgets/LcMsgMap.h"
 #include "Managers/LcEntityManager.h"
 #include "OLE/LcOLEDT.h"
@@ -26,7 +27,6 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
-#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -243,15 +243,10 @@ private:
     // could be made); images off leave the item without one.
     QPixmap EntityImage(_LtEntity *entity);
     void SetItemImage(QTreeWidgetItem *item);
-    QPixmap DefaultImage();
-    void ForgetImages();
 
     bool m_saveHistory = true;
     bool m_imagesShown = true, m_largeImages = false;
-    // Class icons made into pictures, by kind (plain, link, flagged) and
-    // type below 25; the default picture.
-    std::array<std::array<QPixmap, 25>, 3> m_typeImages;
-    QPixmap m_defaultImage;
+    LcEntityImages m_images{LcEntityImages::kSmall};
     QTreeWidgetItem *m_historyItem = nullptr;
     bool m_tickBoxes = false, m_rootHidden = false, m_multiple = false, m_sorted = true, m_dragScroll = false,
          m_clickPending = false;
