@@ -12,6 +12,7 @@
 #include "OLE/LfOleDataSource.h"
 #include "CWidgets/LcEntityRenameDelegate.h"
 #include "Utils/LfEntityHelpers.h"
+#include "lidriver.h"
 #include "Utils/LfVirtualKey.h"
 #include "lisesman.h"
 #include "lisystem.h"
@@ -100,7 +101,8 @@ _LtEntityRef *One(_LtEntity *entity)
 } // namespace
 
 LcListCtrl::LcListCtrl(QWidget *parent)
-    : QListWidget(parent), m_filterMask(kAllKinds), m_tickMask(kAllKinds), m_cutCopyMask(kAllKinds)
+    : QListWidget(parent), m_refImageMask(kAllKinds), m_filterMask(kAllKinds), m_tickMask(kAllKinds),
+      m_cutCopyMask(kAllKinds)
 {
     m_skipLeaves = 1;
     setIconSize(QSize(kLargeIcon, kLargeIcon));
@@ -170,7 +172,65 @@ void LcListCtrl::AddItem(_LtEntity *entity, bool parentItem)
         // A non-zero value is ticked.
         item->setCheckState(TickValue(entity) ? Qt::Checked : Qt::Unchecked);
     }
+    if (m_imagesShown)
+        item->setIcon(ItemIcon(entity, parentItem));
     addItem(item);
+}
+
+_LtImage *LcListCtrl::Replacement(_LtEntity *entity)
+{
+    LcWidgetListCtrl *widget = ListWidget();
+    if (!widget)
+        return nullptr;
+    _LtImage *offered = LcEntityImages::Preview(entity);
+    if (!offered)
+        offered = LcEntityImages::ClassIcon(entity, LfEntityIsArchive(GetEntity()));
+    return reinterpret_cast<_LtImage *>(widget->OnModifyImage(entity, reinterpret_cast<_image *>(offered)));
+}
+
+QIcon LcListCtrl::EntityIcon(_LtEntity *entity, _LtImage *replacement)
+{
+    // The class icon is the archive's when the list shows an archive.
+    const bool archive = LfEntityIsArchive(GetEntity());
+    QIcon icon;
+    icon.addPixmap(m_large.Picture(entity, replacement, archive, m_refImageMask));
+    icon.addPixmap(m_small.Picture(entity, replacement, archive, m_refImageMask));
+    return icon;
+}
+
+QIcon LcListCtrl::ItemIcon(_LtEntity *entity, bool parentItem)
+{
+    if (parentItem) {
+        QIcon icon;
+        icon.addPixmap(m_large.Parent());
+        icon.addPixmap(m_small.Parent());
+        return icon;
+    }
+    // The widget may give an image of its own in place of the preview,
+    // destroyed once drawn.
+    _LtImage *replacement = Replacement(entity);
+    QIcon icon = EntityIcon(entity, replacement);
+    if (replacement)
+        LiImageDestroy(replacement);
+    return icon;
+}
+
+unsigned LcListCtrl::UpdateEntityImage(_LtEntity *entity, int index, int redraw)
+{
+    QListWidgetItem *it = index >= 0 ? item(index) : nullptr;
+    if (!m_imagesShown || !entity || !it)
+        return 0;
+    LtData preview{};
+    const unsigned status = LiEntityGetVariable(entity, 0x8040, &preview);
+    _LtImage *replacement = Replacement(entity);
+    if (!preview.value.ptr && !replacement)
+        return status;
+    it->setIcon(EntityIcon(entity, replacement));
+    if (replacement)
+        LiImageDestroy(replacement);
+    if (redraw)
+        viewport()->update(visualItemRect(it));
+    return 0;
 }
 
 void LcListCtrl::Sort()
@@ -193,6 +253,8 @@ unsigned LcListCtrl::InitList(_LtEntity *entity, int append)
         sources.push_back(entity);
     } else {
         clear();
+        m_large.Forget();
+        m_small.Forget();
         bool anyPasses = false;
         for (_LtEntity *child : LfEntityChildren(entity)) {
             sources.push_back(child);
@@ -504,6 +566,11 @@ unsigned LcListCtrl::LFM_ModifyStyle(unsigned long long remove, unsigned long lo
     }
     if (named & kSortingOff)
         m_sortingOff = on(kSortingOff);
+    if ((named & kShowImages) && on(kShowImages) != m_imagesShown) {
+        m_imagesShown = on(kShowImages);
+        if (IsActive())
+            UpdateControls();
+    }
     if (named & kDragLeave)
         m_dragLeave = on(kDragLeave);
     if (named & kExposeMove)
@@ -537,7 +604,17 @@ unsigned LcListCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
     case kCutCopyMaskControl:
         m_cutCopyMask = static_cast<_LtEntityMask *>(value);
         break;
+    case kRefImageMaskControl:
+        m_refImageMask = static_cast<_LtEntityMask *>(value);
+        break;
     case kViewModeControl: {
+        constexpr uintptr_t kImagesBit = 4;
+        const bool images = reinterpret_cast<uintptr_t>(value) & kImagesBit;
+        if (images != m_imagesShown) {
+            m_imagesShown = images;
+            if (IsActive())
+                UpdateControls();
+        }
         const bool icons = reinterpret_cast<uintptr_t>(value) & kIconViewBit;
         setViewMode(icons ? QListView::IconMode : QListView::ListMode);
         setIconSize(icons ? QSize(kLargeIcon, kLargeIcon) : QSize(kSmallIcon, kSmallIcon));
@@ -679,9 +756,21 @@ unsigned LcListCtrl::LFM_EntityChanged(_LtEntity *entity, unsigned flags)
         UpdateControls();
         return 0;
     }
+    constexpr unsigned kImageChanged = 4;
+    if (!entity) {
+        if (flags & kImageChanged) {
+            for (int i = 0; i < count(); ++i)
+                if (!IsParentItem(i))
+                    UpdateEntityImage(EntityOf(item(i)), i, 0);
+            viewport()->repaint();
+        }
+        return 0;
+    }
     const int index = FindItem(entity);
     if (index >= 0 && (flags & kNameChanged))
         item(index)->setText(NameOf(entity));
+    if (index >= 0 && (flags & kImageChanged))
+        UpdateEntityImage(entity, index, 1);
     return 0;
 }
 

@@ -1,12 +1,14 @@
-// The entity tree's item images: an entity's preview at 16 x 16 (its 3 x 3
-// block means) or 48 x 48, a mark on a link whose type is in the
-// reference-image mask, the default picture outside
+// The entity tree's and list's item images: an entity's preview at 16 x 16
+// (its 3 x 3 block means) or 48 x 48, a mark on a link whose type is in the
+// reference-image mask, the list's ".." picture, the default picture outside
 // the image mask and for an entity with neither preview nor class icon,
 // the widget's replacement image, and the images made again after a
 // change, a size switch, a rebuild notice and with images switched off.
 #include "FwTestSupport.h"
 
+#include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcTreeCtrl.h"
+#include "Widgets/LcWidgetListCtrl.h"
 #include "Widgets/LcWidgetTreeCtrl.h"
 #include "lidriver.h"
 #include "liiomgr.h"
@@ -93,7 +95,7 @@ public:
     std::map<_LtEntity *, _image *> asked;
 };
 
-class LcTreeCtrlImagesTest : public FwTest
+class EntityControlImagesTest : public FwTest
 {
 protected:
     void SetUp() override
@@ -141,7 +143,7 @@ protected:
 };
 } // namespace
 
-TEST_F(LcTreeCtrlImagesTest, EachItemShowsItsPreviewWithItsMarkOrTheDefaultPictureAtBothSizes)
+TEST_F(EntityControlImagesTest, EachItemShowsItsPreviewWithItsMarkOrTheDefaultPictureAtBothSizes)
 {
     for (const int size : {16, 48}) {
         SCOPED_TRACE(size);
@@ -184,7 +186,7 @@ TEST_F(LcTreeCtrlImagesTest, EachItemShowsItsPreviewWithItsMarkOrTheDefaultPictu
     }
 }
 
-TEST_F(LcTreeCtrlImagesTest, TheMasksChooseThePreviewAndTheLinkMark)
+TEST_F(EntityControlImagesTest, TheMasksChooseThePreviewAndTheLinkMark)
 {
     const QImage ball = Of(m_ball), link = Of(m_link), plain = Of(m_plain);
     ASSERT_NE(link, ball);
@@ -206,7 +208,7 @@ TEST_F(LcTreeCtrlImagesTest, TheMasksChooseThePreviewAndTheLinkMark)
     EXPECT_EQ(Of(m_ball), ball);
 }
 
-TEST_F(LcTreeCtrlImagesTest, TheWidgetsReplacementIsShownInsteadOfThePreviewAndDestroyed)
+TEST_F(EntityControlImagesTest, TheWidgetsReplacementIsShownInsteadOfThePreviewAndDestroyed)
 {
     m_widget.replaced = m_ball;
     m_widget.asked.clear();
@@ -230,7 +232,7 @@ TEST_F(LcTreeCtrlImagesTest, TheWidgetsReplacementIsShownInsteadOfThePreviewAndD
     EXPECT_TRUE(Near(Of(m_other), 3, 20, kRed));
 }
 
-TEST_F(LcTreeCtrlImagesTest, AChangedPreviewReachesEveryItemOfItsEntityAndItsLinks)
+TEST_F(EntityControlImagesTest, AChangedPreviewReachesEveryItemOfItsEntityAndItsLinks)
 {
     const QImage before = Of(m_link);
     const LtData green = RlDataPointer(Halves(kGreen, kGreen));
@@ -257,7 +259,7 @@ TEST_F(LcTreeCtrlImagesTest, AChangedPreviewReachesEveryItemOfItsEntityAndItsLin
     EXPECT_TRUE(Near(Of(m_ball), 0, 0, kGreen));
 }
 
-TEST_F(LcTreeCtrlImagesTest, ImagesSwitchedOffLeaveTheItemsWithoutAndTheViewModeBringsThemBackLarge)
+TEST_F(EntityControlImagesTest, ImagesSwitchedOffLeaveTheItemsWithoutAndTheViewModeBringsThemBackLarge)
 {
     m_tree->LFM_ModifyStyle(LcTreeCtrl::kShowImages, 0);
     EXPECT_FALSE(m_tree->ImagesShown());
@@ -279,4 +281,78 @@ TEST_F(LcTreeCtrlImagesTest, ImagesSwitchedOffLeaveTheItemsWithoutAndTheViewMode
     m_tree->LFM_ModifyControl(LcTreeCtrl::kViewModeControl, reinterpret_cast<void *>(uintptr_t{4}), 0);
     EXPECT_FALSE(m_tree->LargeImages());
     EXPECT_EQ(Of(m_ball).size(), QSize(16, 16));
+}
+
+TEST_F(EntityControlImagesTest, TheListShowsEachPreviewAtBothSizesTheParentPictureAndFollowsChanges)
+{
+    LcWidgetListCtrl widget;
+    ASSERT_EQ(LcListCtrl::CreateForWidget(&widget, m_parent.get(), "list", 0, 0, 1), 0);
+    ASSERT_EQ(LfApp()->AddWidget(&widget), 0u);
+    auto *list = dynamic_cast<LcListCtrl *>(widget.GetWindow());
+    ASSERT_NE(list, nullptr);
+    list->setGeometry(0, 0, 300, 400);
+    list->LFM_ModifyStyle(0, LcListCtrl::kShowParent);
+    list->LFM_SetActive(1, 0);
+    list->LFM_SetEntity(m_root, 1);
+    auto shown = [&](_LtEntity *e, int size) {
+        const int index = list->FindItem(e);
+        EXPECT_GE(index, 0);
+        return index < 0 ? QImage()
+                         : list->item(index)
+                               ->icon()
+                               .pixmap(QSize(size, size))
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+    };
+    for (const int size : {48, 16}) {
+        SCOPED_TRACE(size);
+        const QImage ball = shown(m_ball, size), link = shown(m_link, size), plain = shown(m_plain, size);
+        ASSERT_EQ(ball.size(), QSize(size, size));
+        for (int y = 0; y < size; ++y) {
+            EXPECT_TRUE(Near(ball, 0, y, kRed) && Near(ball, size / 2 - 1, y, kRed)) << y;
+            EXPECT_TRUE(Near(ball, size / 2, y, kBlue) && Near(ball, size - 1, y, kBlue)) << y;
+        }
+        // The link's picture is its target's with the mark; the tree's at
+        // the same size is the same picture.
+        EXPECT_NE(link, ball);
+        EXPECT_EQ(link.pixel(size - 1, 0), ball.pixel(size - 1, 0));
+        m_tree->LFM_ModifyStyle(size == 48 ? 0 : LcTreeCtrl::kLargeImages,
+                                size == 48 ? LcTreeCtrl::kLargeImages : 0);
+        EXPECT_EQ(link, Of(m_link));
+        EXPECT_EQ(plain, Of(m_plain));
+    }
+    // The ".." item has a picture of its own.
+    ASSERT_TRUE(list->IsParentItem(0));
+    const QImage up =
+        list->item(0)->icon().pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(up.size(), QSize(48, 48));
+    EXPECT_NE(up, shown(m_plain, 48));
+    EXPECT_NE(up, shown(m_ball, 48));
+
+    // A new preview shows once the list is told; one entity, or all.
+    const LtData green = RlDataPointer(Halves(kGreen, kGreen));
+    ASSERT_EQ(LiEntitySetVariable(m_ball, kPreviewVariable, &green), 0u);
+    EXPECT_TRUE(Near(shown(m_ball, 48), 0, 0, kRed));
+    list->LFM_EntityChanged(m_ball, 4);
+    EXPECT_TRUE(Near(shown(m_ball, 48), 0, 0, kGreen));
+    EXPECT_TRUE(Near(shown(m_ball, 16), 15, 15, kGreen));
+    const LtData blue = RlDataPointer(Halves(kBlue, kBlue));
+    ASSERT_EQ(LiEntitySetVariable(m_other, kPreviewVariable, &blue), 0u);
+    list->LFM_EntityChanged(nullptr, 4);
+    EXPECT_TRUE(Near(shown(m_other, 48), 0, 0, kBlue));
+    // Without a preview nothing changes.
+    const QImage before = shown(m_plain, 48);
+    list->UpdateEntityImage(m_plain, list->FindItem(m_plain), 1);
+    EXPECT_EQ(shown(m_plain, 48), before);
+
+    // Images off: the list is filled again without pictures; the view mode
+    // brings them back.
+    list->LFM_ModifyStyle(LcListCtrl::kShowImages, 0);
+    EXPECT_FALSE(list->ImagesShown());
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_TRUE(list->item(i)->icon().isNull()) << i;
+    list->LFM_ModifyControl(LcListCtrl::kViewModeControl, reinterpret_cast<void *>(uintptr_t{5}), 0);
+    EXPECT_TRUE(list->ImagesShown());
+    EXPECT_TRUE(Near(shown(m_ball, 48), 0, 0, kGreen));
+    LfApp()->DestroyWidget(&widget);
 }
