@@ -337,8 +337,11 @@ TEST_F(LcEntityMenuTest, RegenerateSaveApplyAndEditReachTheKitTheParentTheWidget
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
             }
         }
-        const QImage before =
-            tree ? tree->FindItem(materials[0])->icon(0).pixmap(48, 48).toImage() : QImage();
+        const QImage before = tree
+                                  ? tree->FindItem(materials[0])->icon(0).pixmap(48, 48).toImage()
+                                  : list->item(list->FindItem(materials[0]))->icon().pixmap(48, 48).toImage();
+        // The tree's case runs first and leaves the previews made.
+        const bool hadPreview = preview(materials[0]) != nullptr;
         host.applied.clear();
         // Save is for archives and the tree applies one target only: those
         // two are chosen greyed, to see what they would do.
@@ -378,19 +381,22 @@ TEST_F(LcEntityMenuTest, RegenerateSaveApplyAndEditReachTheKitTheParentTheWidget
         case LcEntityMenu::kEdit:
             EXPECT_EQ(sorted(parent.edited), both);
             break;
-        case LcEntityMenu::kRegenerate:
-            // Each material has a preview now; the tree shows it.
+        case LcEntityMenu::kRegenerate: {
+            // Each material has a preview now; the tree and the list show it.
             for (_LtEntity *m : materials)
                 EXPECT_NE(preview(m), nullptr);
-            if (tree) {
-                const QImage shown = tree->FindItem(materials[0])->icon(0).pixmap(48, 48).toImage();
-                QImage made;
-                ASSERT_EQ(
-                    LfImageToBitmap(static_cast<const _LtImage *>(preview(materials[0])), 48, 48, &made), 0u);
-                EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), made);
+            const QImage shown =
+                tree ? tree->FindItem(materials[0])->icon(0).pixmap(48, 48).toImage()
+                     : list->item(list->FindItem(materials[0]))->icon().pixmap(48, 48).toImage();
+            QImage made;
+            ASSERT_EQ(LfImageToBitmap(static_cast<const _LtImage *>(preview(materials[0])), 48, 48, &made),
+                      0u);
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), made);
+            if (!hadPreview) {
                 EXPECT_NE(shown, before);
             }
             break;
+        }
         }
         if (c.command != LcEntityMenu::kSave) {
             EXPECT_TRUE(parent.saved.empty());
