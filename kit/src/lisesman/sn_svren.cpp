@@ -15,6 +15,9 @@
 #include "sn_style.h"
 #include "sn_vars.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,6 +67,8 @@ constexpr LtNat32 kStRowChanges = 0x60000, kStContextBound = 0x400;
 constexpr LtNat32 kOptStatistics = 0x800000, kOptStatisticsFlag = 0x2000000, kDirectInterface = 1395;
 constexpr LtNat32 kOptNoOverlay = 0x2000, kOptPreview = 0x40000, kOptNoClear = 0x4000000;
 constexpr LtNat32 kDriverRow = 0x1A000E, kDriverRectangle = 0x1A0003;
+constexpr LtNat32 kDriverScanBytes = 0x1A000F, kDriverScanDoubles = 0x1A0010,
+                  kDriverScanRGBADoubles = 0x1A0032, kDriverScanRGBABytes = 0x1A003A;
 constexpr LtNat32 kAdvancedPreviewPass = 0x200001, kSceneOutputPass = 0x840001;
 
 struct RenderGlobals
@@ -78,6 +83,168 @@ struct RenderGlobals
 };
 
 RenderGlobals g_render;
+
+// The stored image of a render into a window: the window's driver keeps
+// its picture to itself, so the rows the render sends it are written into
+// the view's stored image as well, and a redisplay shows what the window
+// got. The driver's own callbacks are kept and called first. Renderers
+// take the driver's functions when the kit updates its modules, which it
+// does on the application thread alone: a render on another thread keeps
+// the functions it had and never reaches the copy. A stored image that no
+// row reached is dropped, so that the view renders again instead of
+// showing a picture it does not hold.
+struct StoredImageCopy
+{
+    // The stored image's 24-bit pixels.
+    unsigned char *data = nullptr;
+    LtNat32 width = 0, height = 0, stride = 0;
+    _LtDriver *driver = nullptr;
+    LtFunc begin = nullptr, bytes = nullptr, doubles = nullptr, rgbaBytes = nullptr, rgbaDoubles = nullptr;
+    // The columns of the image begun last; the rows start at its first.
+    std::atomic<int32_t> x0{0}, x1{-1};
+    // The rows written in this run.
+    std::atomic<int64_t> rows{0};
+};
+
+StoredImageCopy g_stored;
+
+unsigned char StoredByte(double v)
+{
+    if (!(v >= 0))
+        return 0;
+    if (v >= 1)
+        return 255;
+    return static_cast<unsigned char>(std::trunc(v * 255 + 0.5));
+}
+
+// Writes row y of the stored image from `per` values a pixel, starting at
+// the begun image's first column; what lies outside the image is left.
+template <typename T, typename Byte>
+void StoreRow(LtInt32 y, const T *line, int per, Byte byte)
+{
+    if (!g_stored.data || !line || y < 0 || LtNat32(y) >= g_stored.height)
+        return;
+    const int32_t first = g_stored.x0.load(std::memory_order_relaxed);
+    const int64_t last =
+        std::min<int64_t>(g_stored.x1.load(std::memory_order_relaxed), int64_t{g_stored.width} - 1);
+    g_stored.rows.fetch_add(1, std::memory_order_relaxed);
+    unsigned char *row = g_stored.data + size_t(y) * g_stored.stride;
+    for (int64_t x = std::max<int32_t>(first, 0); x <= last; ++x) {
+        const T *from = line + (x - first) * per;
+        for (int c = 0; c < 3; ++c)
+            row[x * 3 + c] = byte(from[c]);
+    }
+}
+
+template <typename... A>
+LtStatus CallKept(LtFunc kept, A... a)
+{
+    auto own = reinterpret_cast<LtStatus (*)(A...)>(kept);
+    return own ? own(a...) : 0;
+}
+
+LtStatus StoredBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
+{
+    g_stored.x0.store(x0, std::memory_order_relaxed);
+    g_stored.x1.store(x1, std::memory_order_relaxed);
+    return CallKept(g_stored.begin, x0, x1, y0, y1);
+}
+
+LtStatus StoredBytes(LtInt32 y, const unsigned char *line)
+{
+    const LtStatus status = CallKept(g_stored.bytes, y, line);
+    StoreRow(y, line, 3, [](unsigned char v) { return v; });
+    return status;
+}
+
+LtStatus StoredDoubles(LtInt32 y, const double *line)
+{
+    const LtStatus status = CallKept(g_stored.doubles, y, line);
+    StoreRow(y, line, 3, StoredByte);
+    return status;
+}
+
+LtStatus StoredRGBABytes(LtInt32 y, const unsigned char *line)
+{
+    const LtStatus status = CallKept(g_stored.rgbaBytes, y, line);
+    StoreRow(y, line, 4, [](unsigned char v) { return v; });
+    return status;
+}
+
+LtStatus StoredRGBADoubles(LtInt32 y, const double *line)
+{
+    const LtStatus status = CallKept(g_stored.rgbaDoubles, y, line);
+    StoreRow(y, line, 4, StoredByte);
+    return status;
+}
+
+// Puts the copying callbacks on the render's driver for one run; the
+// driver's own come back when it ends. Nothing is copied when the render
+// draws into the stored image's own driver, or while another run copies.
+class StoredImageCopyScope
+{
+public:
+    StoredImageCopyScope(RlSessionViewRecord *r, _LtDriver *driver)
+    {
+        LtImageFields fields{};
+        if (!r->image || !driver || driver == r->imageDriver || (r->recordFlags & kStOffscreen) ||
+            g_stored.data || !LiDriverGetCallBack || !LiDriverSetCallBack || !RlImageGetFields ||
+            !RlImageGetPixelBuffer || RlImageGetFields(r->image, &fields) != 0 || fields.bitsPerPixel != 24)
+            return;
+        g_stored.data = static_cast<unsigned char *>(RlImageGetPixelBuffer(r->image));
+        if (!g_stored.data)
+            return;
+        g_stored.width = fields.width;
+        g_stored.height = fields.height;
+        g_stored.stride = fields.rowOffset;
+        g_stored.driver = driver;
+        g_stored.x0 = 0;
+        g_stored.x1 = -1;
+        g_stored.rows = 0;
+        record_ = r;
+        Swap(kDriverRectangle, &g_stored.begin, reinterpret_cast<LtFunc>(StoredBegin));
+        Swap(kDriverScanBytes, &g_stored.bytes, reinterpret_cast<LtFunc>(StoredBytes));
+        Swap(kDriverScanDoubles, &g_stored.doubles, reinterpret_cast<LtFunc>(StoredDoubles));
+        Swap(kDriverScanRGBABytes, &g_stored.rgbaBytes, reinterpret_cast<LtFunc>(StoredRGBABytes));
+        Swap(kDriverScanRGBADoubles, &g_stored.rgbaDoubles, reinterpret_cast<LtFunc>(StoredRGBADoubles));
+        active_ = true;
+    }
+    ~StoredImageCopyScope()
+    {
+        if (!active_)
+            return;
+        PutBack(kDriverRectangle, g_stored.begin);
+        PutBack(kDriverScanBytes, g_stored.bytes);
+        PutBack(kDriverScanDoubles, g_stored.doubles);
+        PutBack(kDriverScanRGBABytes, g_stored.rgbaBytes);
+        PutBack(kDriverScanRGBADoubles, g_stored.rgbaDoubles);
+        g_stored.data = nullptr;
+        g_stored.driver = nullptr;
+        if (g_stored.rows.load() == 0 && record_->image && LiImageDestroy) {
+            LiImageDestroy(record_->image);
+            record_->image = nullptr;
+        }
+    }
+    StoredImageCopyScope(const StoredImageCopyScope &) = delete;
+    StoredImageCopyScope &operator=(const StoredImageCopyScope &) = delete;
+
+private:
+    static void Swap(LtNat32 code, LtFunc *kept, LtFunc copier)
+    {
+        *kept = nullptr;
+        if (LiDriverGetCallBack(g_stored.driver, code, kept) & 2 || !*kept)
+            return;
+        LiDriverSetCallBack(g_stored.driver, code, copier);
+    }
+    static void PutBack(LtNat32 code, LtFunc &kept)
+    {
+        if (kept)
+            LiDriverSetCallBack(g_stored.driver, code, kept);
+        kept = nullptr;
+    }
+    bool active_ = false;
+    RlSessionViewRecord *record_ = nullptr;
+};
 
 _LtView *KitView(RlSessionViewRecord *r)
 {
@@ -191,6 +358,17 @@ LtStatus SetStoredImage(RlSessionViewRecord *r, bool keep)
             LiImageDestroy(r->image);
             r->image = nullptr;
             return status;
+        }
+        // Until a render writes it, the stored image shows the view's fill
+        // colour, as an empty view does.
+        auto *data =
+            RlImageGetPixelBuffer ? static_cast<unsigned char *>(RlImageGetPixelBuffer(r->image)) : nullptr;
+        if (data && RlImageGetFields(r->image, &fields) == 0 && fields.bitsPerPixel == 24) {
+            const unsigned char fill[3] = {StoredByte(r->fill[0]), StoredByte(r->fill[1]),
+                                           StoredByte(r->fill[2])};
+            for (LtNat32 y = 0; y < fields.height; ++y)
+                for (LtNat32 x = 0; x < fields.width; ++x)
+                    std::memcpy(data + size_t(y) * fields.rowOffset + size_t(x) * 3, fill, 3);
         }
     }
     auto *stored = static_cast<_LtDriver *>(r->imageDriver);
@@ -1052,6 +1230,13 @@ LtStatus RlSessionViewRunMethod(RlSessionViewRecord *r, LtNat32 code, LtNat32 op
     RlSessionViewInterruptInstall(true);
     LtStatus status;
     {
+        // A render that keeps a stored image into another driver (a window)
+        // writes the stored image beside it.
+        StoredImageCopyScope copy(r, (options & 0x02) && (r->recordFlags & kStWindow)
+                                         ? (s->renderDriver ? s->renderDriver
+                                            : LiDriverGet   ? LiDriverGet()
+                                                            : nullptr)
+                                         : nullptr);
         KeptControl clear(
             0x1A000C, RlDataNat32((options & 0x01) && !(r->viewFlags & kOptNoClear) ? 1 : 0, LtTypeBoolean));
         status = Execute(r, code);

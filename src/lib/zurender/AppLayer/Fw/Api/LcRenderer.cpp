@@ -314,8 +314,7 @@ void LcRenderer::DrainPendingPreviews(_LtEntity *rendered)
         if (!source)
             continue;
         // The preview of the view just rendered shows the new picture in
-        // its window already; a redisplay would copy the view's stored
-        // image, which a render into a window does not fill.
+        // its window already; a redisplay would only copy it again.
         _LtEntity *view = source->PreviewSessionView();
         if (view && view != rendered)
             RenderView(view, Interactive(view) ? kInteractiveUpdate : kQuickUpdate);

@@ -2,6 +2,7 @@
 #include "CWidgets/LcListCtrl.h"
 
 #include "Api/LcApplication.h"
+#include "Api/LcCallBackHandler.h"
 #include "Api/LcWidget.h"
 #include "Widgets/LcWidgetListCtrl.h"
 #include "OLE/LcOleEntityKeys.h"
@@ -11,6 +12,7 @@
 #include "OLE/LfOleDataSource.h"
 #include "CWidgets/LcEntityRenameDelegate.h"
 #include "Utils/LfEntityHelpers.h"
+#include "lidriver.h"
 #include "Utils/LfVirtualKey.h"
 #include "lisesman.h"
 #include "lisystem.h"
@@ -99,7 +101,8 @@ _LtEntityRef *One(_LtEntity *entity)
 } // namespace
 
 LcListCtrl::LcListCtrl(QWidget *parent)
-    : QListWidget(parent), m_filterMask(kAllKinds), m_tickMask(kAllKinds), m_cutCopyMask(kAllKinds)
+    : QListWidget(parent), m_refImageMask(kAllKinds), m_filterMask(kAllKinds), m_tickMask(kAllKinds),
+      m_cutCopyMask(kAllKinds)
 {
     m_skipLeaves = 1;
     setIconSize(QSize(kLargeIcon, kLargeIcon));
@@ -169,7 +172,65 @@ void LcListCtrl::AddItem(_LtEntity *entity, bool parentItem)
         // A non-zero value is ticked.
         item->setCheckState(TickValue(entity) ? Qt::Checked : Qt::Unchecked);
     }
+    if (m_imagesShown)
+        item->setIcon(ItemIcon(entity, parentItem));
     addItem(item);
+}
+
+_LtImage *LcListCtrl::Replacement(_LtEntity *entity)
+{
+    LcWidgetListCtrl *widget = ListWidget();
+    if (!widget)
+        return nullptr;
+    _LtImage *offered = LcEntityImages::Preview(entity);
+    if (!offered)
+        offered = LcEntityImages::ClassIcon(entity, LfEntityIsArchive(GetEntity()));
+    return reinterpret_cast<_LtImage *>(widget->OnModifyImage(entity, reinterpret_cast<_image *>(offered)));
+}
+
+QIcon LcListCtrl::EntityIcon(_LtEntity *entity, _LtImage *replacement)
+{
+    // The class icon is the archive's when the list shows an archive.
+    const bool archive = LfEntityIsArchive(GetEntity());
+    QIcon icon;
+    icon.addPixmap(m_large.Picture(entity, replacement, archive, m_refImageMask));
+    icon.addPixmap(m_small.Picture(entity, replacement, archive, m_refImageMask));
+    return icon;
+}
+
+QIcon LcListCtrl::ItemIcon(_LtEntity *entity, bool parentItem)
+{
+    if (parentItem) {
+        QIcon icon;
+        icon.addPixmap(m_large.Parent());
+        icon.addPixmap(m_small.Parent());
+        return icon;
+    }
+    // The widget may give an image of its own in place of the preview,
+    // destroyed once drawn.
+    _LtImage *replacement = Replacement(entity);
+    QIcon icon = EntityIcon(entity, replacement);
+    if (replacement)
+        LiImageDestroy(replacement);
+    return icon;
+}
+
+unsigned LcListCtrl::UpdateEntityImage(_LtEntity *entity, int index, int redraw)
+{
+    QListWidgetItem *it = index >= 0 ? item(index) : nullptr;
+    if (!m_imagesShown || !entity || !it)
+        return 0;
+    LtData preview{};
+    const unsigned status = LiEntityGetVariable(entity, 0x8040, &preview);
+    _LtImage *replacement = Replacement(entity);
+    if (!preview.value.ptr && !replacement)
+        return status;
+    it->setIcon(EntityIcon(entity, replacement));
+    if (replacement)
+        LiImageDestroy(replacement);
+    if (redraw)
+        viewport()->update(visualItemRect(it));
+    return 0;
 }
 
 void LcListCtrl::Sort()
@@ -192,6 +253,8 @@ unsigned LcListCtrl::InitList(_LtEntity *entity, int append)
         sources.push_back(entity);
     } else {
         clear();
+        m_large.Forget();
+        m_small.Forget();
         bool anyPasses = false;
         for (_LtEntity *child : LfEntityChildren(entity)) {
             sources.push_back(child);
@@ -503,6 +566,11 @@ unsigned LcListCtrl::LFM_ModifyStyle(unsigned long long remove, unsigned long lo
     }
     if (named & kSortingOff)
         m_sortingOff = on(kSortingOff);
+    if ((named & kShowImages) && on(kShowImages) != m_imagesShown) {
+        m_imagesShown = on(kShowImages);
+        if (IsActive())
+            UpdateControls();
+    }
     if (named & kDragLeave)
         m_dragLeave = on(kDragLeave);
     if (named & kExposeMove)
@@ -536,7 +604,17 @@ unsigned LcListCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
     case kCutCopyMaskControl:
         m_cutCopyMask = static_cast<_LtEntityMask *>(value);
         break;
+    case kRefImageMaskControl:
+        m_refImageMask = static_cast<_LtEntityMask *>(value);
+        break;
     case kViewModeControl: {
+        constexpr uintptr_t kImagesBit = 4;
+        const bool images = reinterpret_cast<uintptr_t>(value) & kImagesBit;
+        if (images != m_imagesShown) {
+            m_imagesShown = images;
+            if (IsActive())
+                UpdateControls();
+        }
         const bool icons = reinterpret_cast<uintptr_t>(value) & kIconViewBit;
         setViewMode(icons ? QListView::IconMode : QListView::ListMode);
         setIconSize(icons ? QSize(kLargeIcon, kLargeIcon) : QSize(kSmallIcon, kSmallIcon));
@@ -678,9 +756,21 @@ unsigned LcListCtrl::LFM_EntityChanged(_LtEntity *entity, unsigned flags)
         UpdateControls();
         return 0;
     }
+    constexpr unsigned kImageChanged = 4;
+    if (!entity) {
+        if (flags & kImageChanged) {
+            for (int i = 0; i < count(); ++i)
+                if (!IsParentItem(i))
+                    UpdateEntityImage(EntityOf(item(i)), i, 0);
+            viewport()->repaint();
+        }
+        return 0;
+    }
     const int index = FindItem(entity);
     if (index >= 0 && (flags & kNameChanged))
         item(index)->setText(NameOf(entity));
+    if (index >= 0 && (flags & kImageChanged))
+        UpdateEntityImage(entity, index, 1);
     return 0;
 }
 
@@ -873,14 +963,75 @@ unsigned LcListCtrl::OnRclick(const QPoint &point)
         LFM_UpdateNewEntity(targetIndex >= 0 ? EntityAt(targetIndex) : GetEntity(),
                             reinterpret_cast<_LtEntityMask *>(5), this);
         break;
+    case LcEntityMenu::kSave:
+        EditSave(targets);
+        break;
+    case LcEntityMenu::kEdit:
+        // The selection goes up to be edited, as a step into it does.
+        if (_LtEntityRef *chain = m_selectedList     ? LfEntityRefCopy(m_selectedList, 0)
+                                  : m_selectedEntity ? One(m_selectedEntity)
+                                                     : nullptr) {
+            LFM_UpdateSetEntity(chain, m_selectedEntity);
+            LiEntityRefDestroy(chain);
+        }
+        break;
+    case LcEntityMenu::kRegenerate:
+    case LcEntityMenu::kApply:
+        // Carried out once the menu's records are cleaned up.
+        break;
     default:
         if (records)
             records->Dispatch(command);
         break;
     }
     records.reset();
+    if (command == LcEntityMenu::kRegenerate)
+        RegenImage(targets);
+    else if (command == LcEntityMenu::kApply)
+        Attach(targets);
     LiEntityRefDestroy(targets);
     return command;
+}
+
+unsigned LcListCtrl::RegenImage(_LtEntityRef *list)
+{
+    unsigned answer = 0;
+    for (_LtEntityRef *n = list; n; n = n->next) {
+        if (!n->entity)
+            continue;
+        answer = LfEntityRegenerateImage(n->entity);
+        if (answer == 0)
+            if (LcApplication *app = LfApp())
+                app->EntityChanged(n->entity, 4);
+    }
+    return answer;
+}
+
+unsigned LcListCtrl::EditSave(_LtEntityRef *list)
+{
+    unsigned answer = 0;
+    for (_LtEntityRef *n = list; n; n = n->next)
+        if (n->entity)
+            answer |= LFM_UpdateSaveEntity(n->entity, this);
+    return answer;
+}
+
+unsigned LcListCtrl::Attach(_LtEntityRef *list)
+{
+    constexpr unsigned kNotHandled = 2;
+    LcWidgetListCtrl *widget = ListWidget();
+    LcApplication *app = LfApp();
+    LcCallBackHandler *host = app ? app->GetCallBackHandler() : nullptr;
+    unsigned answer = 0;
+    for (_LtEntityRef *n = list; n; n = n->next) {
+        if (!n->entity)
+            continue;
+        if (widget && !(widget->OnApplyEntity(n->entity) & kNotHandled))
+            continue;
+        if (host)
+            answer |= host->ApplyEntity(n->entity);
+    }
+    return answer;
 }
 
 unsigned LcListCtrl::WidgetMenuRecords(_rclickmenu **records)

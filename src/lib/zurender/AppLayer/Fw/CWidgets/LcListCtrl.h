@@ -6,6 +6,7 @@
 // by name in the user's collation (each item keeps its name's sort key, so
 // sorting reads no name twice), ".." first. It is a drop target for
 // dragged entities and keeps its root through the entity manager.
+#include "CWidgets/LcEntityImages.h"
 #include "CWidgets/LcMsgMap.h"
 #include "Managers/LcEntityManager.h"
 #include "OLE/LcOLEDT.h"
@@ -13,6 +14,7 @@
 #include "CWidgets/LcEntityMenuRecords.h"
 #include "OLE/LfEntityDrag.h"
 
+#include <QIcon>
 #include <QListWidget>
 
 #include <functional>
@@ -28,13 +30,14 @@ public:
     static constexpr unsigned long long kTickBoxes = 0x10000, kShowParent = 0x20000, kDragAccept = 0x40000,
                                         kShowLeaves = 0x4000000, kInternalUpdate = 0x8000000,
                                         kMultipleSelection = 0x2000000, kSortingOff = 0x10000000,
-                                        kExposeMove = 0x20000000, kExposeLink = 0x40000000;
+                                        kExposeMove = 0x20000000, kExposeLink = 0x40000000,
+                                        kShowImages = 0x400000;
     // Control codes.
     static constexpr unsigned kFilterMaskControl = 0x10002, kTickValueControl = 0x10003,
                               kTickToggleControl = 0x10004, kViewModeControl = 0x10006,
                               kAcceptEffectsControl = 0x10009, kCutCopyMaskControl = 0x1000B,
                               kHasTickControl = 0x1000C, kFilterFuncControl = 0x50001,
-                              kTickMaskControl = 0x50005;
+                              kTickMaskControl = 0x50005, kRefImageMaskControl = 0x50004;
     // The item data role of an item's entity.
     static constexpr int kEntityRole = Qt::UserRole + 1;
 
@@ -106,6 +109,19 @@ public:
     // clipboard changes, a cut entity leaves the list or the cut is pasted.
     unsigned EditCopy(_LtEntityRef *list);
     unsigned EditCut(_LtEntityRef *list);
+    // The item's pictures (48 x 48 and 16 x 16) made again from the
+    // entity's preview: nothing changes without one (the kit's status is
+    // the answer); 0 with images off or no entity.
+    unsigned UpdateEntityImage(_LtEntity *entity, int index, int redraw);
+    bool ImagesShown() const { return m_imagesShown; }
+    // The entity commands the menu carries out: each entity's image made
+    // again (an image made is announced as changed; the last answer), each
+    // saved through the parent (the answers or-ed), and each handed to the
+    // widget to apply, else (no widget, or one that does not handle it) to
+    // the host (the host's answers or-ed).
+    unsigned RegenImage(_LtEntityRef *list);
+    unsigned EditSave(_LtEntityRef *list);
+    unsigned Attach(_LtEntityRef *list);
     unsigned CutCancel(_LtEntity *entity, int empty);
     unsigned EditPaste(int index);
     unsigned PasteEntity(_LtEntity *target);
@@ -153,7 +169,15 @@ private:
     // Whether a key press goes up to the parent: Control+C and Control+V
     // do not while the current entity is outside the cut-copy mask.
     bool ReportsKey(const QKeyEvent &event) const;
+    // The item's pictures at both sizes: the ".." picture, or the entity's.
+    QIcon ItemIcon(_LtEntity *entity, bool parentItem);
+    QIcon EntityIcon(_LtEntity *entity, _LtImage *replacement);
+    // The widget's image in place of the entity's preview, or none.
+    _LtImage *Replacement(_LtEntity *entity);
 
+    bool m_imagesShown = true;
+    LcEntityImages m_large{LcEntityImages::kLarge}, m_small{LcEntityImages::kSmall};
+    _LtEntityMask *m_refImageMask;
     bool m_tickBoxes = false, m_showParent = false, m_showLeaves = false, m_internalUpdate = false,
          m_multiple = false, m_sortingOff = false, m_stepping = false;
     _LtEntityMask *m_filterMask, *m_tickMask, *m_cutCopyMask;

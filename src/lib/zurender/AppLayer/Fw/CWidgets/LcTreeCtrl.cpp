@@ -2,15 +2,19 @@
 #include "CWidgets/LcTreeCtrl.h"
 
 #include "Api/LcApplication.h"
+#include "Api/LcCallBackHandler.h"
 #include "Api/LcWidget.h"
 #include "Widgets/LcTreeHistory.h"
 #include "Widgets/LcWidgetTreeCtrl.h"
 #include "OLE/LfEntityPaste.h"
 #include "OLE/LcOleMoveServer.h"
 #include "OLE/LfOleDataSource.h"
+#include "CWidgets/LcEntityImages.h"
 #include "CWidgets/LcEntityRenameDelegate.h"
 #include "Utils/LfEntityHelpers.h"
+#include "Utils/LfImage.h"
 #include "Utils/LfVirtualKey.h"
+#include "lidriver.h"
 #include "lisesman.h"
 #include "lisystem.h"
 #include "sn_api.h"
@@ -21,6 +25,8 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -99,6 +105,8 @@ private:
     QCollatorSortKey m_key = Collator().sortKey(QString());
 };
 
+constexpr unsigned kRebuildImagesNotice = 125, kImageChanged = 4;
+
 // The edge band, in pixels, in which a hovering drag scrolls the tree.
 constexpr int kScrollBand = 16;
 constexpr int kScrollInterval = 100;
@@ -106,9 +114,10 @@ constexpr int kScrollInterval = 100;
 
 LcTreeCtrl::LcTreeCtrl(QWidget *parent)
     : QTreeWidget(parent), m_filterMask(kAllKinds), m_selectionMask(kAllKinds), m_tickMask(kAllKinds),
-      m_cutCopyMask(kAllKinds)
+      m_cutCopyMask(kAllKinds), m_imageMask(kAllKinds), m_refImageMask(kAllKinds)
 {
     setHeaderHidden(true);
+    setIconSize(QSize(LcEntityImages::kSmall, LcEntityImages::kSmall));
     // The view selects nothing itself: the tree's own rules decide.
     setSelectionMode(QAbstractItemView::NoSelection);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { OpenOnce(item); });
@@ -233,6 +242,7 @@ QTreeWidgetItem *LcTreeCtrl::MakeItem(_LtEntity *entity, QTreeWidgetItem *parent
         // A non-zero value is ticked, as in the list.
         item->setCheckState(0, TickValue(entity) ? Qt::Checked : Qt::Unchecked);
     }
+    SetItemImage(item);
     const bool expandable = LfEntityIsArchive(entity) || IsUnresolvedLink(entity) || HasShownChild(entity);
     item->setChildIndicatorPolicy(expandable ? QTreeWidgetItem::ShowIndicator
                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
@@ -271,6 +281,76 @@ void LcTreeCtrl::InsertItems(QTreeWidgetItem *parent, QList<QTreeWidgetItem *> i
             low = mid + 1;
     }
     parent ? parent->insertChild(low, items.front()) : insertTopLevelItem(low, items.front());
+}
+
+int LcTreeCtrl::ImageSize() const
+{
+    return m_images.Size();
+}
+
+QPixmap LcTreeCtrl::EntityImage(_LtEntity *entity)
+{
+    if (!LcEntityImages::TypeInMask(m_imageMask, LcEntityImages::ImageType(entity)))
+        return m_images.Default();
+    // The widget may give an image of its own in place of the preview.
+    _LtImage *replacement = nullptr;
+    if (LcWidgetTreeCtrl *widget = TreeWidget()) {
+        _LtImage *offered = LcEntityImages::Preview(entity);
+        if (!offered)
+            offered = LcEntityImages::ClassIcon(entity, LfEntityIsArchive(entity));
+        replacement =
+            reinterpret_cast<_LtImage *>(widget->OnModifyImage(entity, reinterpret_cast<_image *>(offered)));
+    }
+    const QPixmap picture = m_images.Picture(entity, replacement, LfEntityIsArchive(entity), m_refImageMask);
+    if (replacement)
+        LiImageDestroy(replacement);
+    return picture;
+}
+
+void LcTreeCtrl::SetItemImage(QTreeWidgetItem *item)
+{
+    _LtEntity *entity = EntityOf(item);
+    if (!m_imagesShown || !entity) {
+        item->setIcon(0, QIcon());
+        return;
+    }
+    item->setIcon(0, QIcon(EntityImage(entity)));
+}
+
+unsigned LcTreeCtrl::ReplaceEntityImage(_LtEntity *entity, QTreeWidgetItem *item)
+{
+    if (!m_imagesShown || !entity || !item ||
+        !LcEntityImages::TypeInMask(m_imageMask, LcEntityImages::ImageType(entity)))
+        return 2;
+    item->setIcon(0, QIcon(EntityImage(entity)));
+    return 0;
+}
+
+void LcTreeCtrl::ReplaceAllImages(QTreeWidgetItem *item)
+{
+    std::vector<QTreeWidgetItem *> pending;
+    if (item)
+        pending.push_back(item);
+    else
+        for (int i = topLevelItemCount(); i-- > 0;)
+            pending.push_back(topLevelItem(i));
+    while (!pending.empty()) {
+        QTreeWidgetItem *at = pending.back();
+        pending.pop_back();
+        SetItemImage(at);
+        for (int i = at->childCount(); i-- > 0;)
+            pending.push_back(at->child(i));
+    }
+}
+
+void LcTreeCtrl::ToggleLargeImages()
+{
+    m_largeImages = !m_largeImages;
+    if (!m_imagesShown)
+        return;
+    m_images.SetSize(m_largeImages ? LcEntityImages::kLarge : LcEntityImages::kSmall);
+    setIconSize(QSize(ImageSize(), ImageSize()));
+    ReplaceAllImages(nullptr);
 }
 
 unsigned LcTreeCtrl::TreeAdd(_LtEntity *entity, QTreeWidgetItem *parent)
@@ -332,6 +412,7 @@ unsigned LcTreeCtrl::UpdateControls(int incremental)
         m_cut.clear();
         m_anchor = m_clicked = m_historyItem = nullptr;
         clear();
+        m_images.Forget();
         if (!m_rootHidden) {
             TreeAdd(GetEntity(), nullptr);
         } else {
@@ -894,6 +975,14 @@ unsigned LcTreeCtrl::LFM_ModifyStyle(unsigned long long remove, unsigned long lo
         // Several selected entities travel as a list.
         SetEntityMode(m_multiple ? 2 : 0);
     }
+    if ((named & kShowImages) && on(kShowImages) != m_imagesShown) {
+        m_imagesShown = on(kShowImages);
+        if (m_imagesShown)
+            setIconSize(QSize(ImageSize(), ImageSize()));
+        ReplaceAllImages(nullptr);
+    }
+    if ((named & kLargeImages) && on(kLargeImages) != m_largeImages)
+        ToggleLargeImages();
     if (named & kExposeMove)
         SetExtraDropFlag(kMoveDropFlag, on(kExposeMove));
     if (named & kExposeLink)
@@ -948,6 +1037,23 @@ unsigned LcTreeCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
         break;
     case kSelectionMaskControl:
         m_selectionMask = static_cast<_LtEntityMask *>(value);
+        break;
+    case kViewModeControl: {
+        constexpr uintptr_t kLargeBit = 1, kImagesBit = 4;
+        const auto mode = reinterpret_cast<uintptr_t>(value);
+        if (((mode & kImagesBit) != 0) != m_imagesShown) {
+            m_imagesShown = (mode & kImagesBit) != 0;
+            setIconSize(QSize(ImageSize(), ImageSize()));
+            UpdateControls(0);
+        }
+        LFM_ModifyStyle(mode & kLargeBit ? 0 : kLargeImages, mode & kLargeBit ? kLargeImages : 0);
+        break;
+    }
+    case kImageMaskControl:
+        m_imageMask = static_cast<_LtEntityMask *>(value);
+        break;
+    case kRefImageMaskControl:
+        m_refImageMask = static_cast<_LtEntityMask *>(value);
         break;
     default:
         break;
@@ -1084,12 +1190,31 @@ unsigned LcTreeCtrl::LFM_DeleteEntity(_LtEntity *entity, const char *)
 unsigned LcTreeCtrl::LFM_EntityChanged(_LtEntity *entity, unsigned flags)
 {
     constexpr unsigned kNameChanged = 2;
-    if (!IsActive() || !entity)
+    if (!IsActive())
         return 0;
-    if (flags & kNameChanged)
-        for (QTreeWidgetItem *item : FindItems(entity, true))
+    if (!entity) {
+        if (flags & kImageChanged) {
+            ReplaceAllImages(nullptr);
+            viewport()->repaint();
+        }
+        return 0;
+    }
+    for (QTreeWidgetItem *item : FindItems(entity, true)) {
+        if (flags & kNameChanged)
             item->setText(0, NameOf(EntityOf(item)));
+        if (flags & kImageChanged)
+            ReplaceEntityImage(EntityOf(item), item);
+    }
     return 0;
+}
+
+unsigned LcTreeCtrl::LFM_Notify(_LtEntity *entity, unsigned id, void *text, char *args)
+{
+    if (id == kRebuildImagesNotice) {
+        ReplaceAllImages(nullptr);
+        viewport()->repaint();
+    }
+    return LcMsgMap::LFM_Notify(entity, id, text, args);
 }
 
 _LtEntity *LcTreeCtrl::ODTDragEnter(const QPoint &point)
@@ -1295,14 +1420,51 @@ unsigned LcTreeCtrl::OnRclick(const QPoint &point)
         for (_LtEntity *entity : targets)
             LFM_UpdateNewEntity(entity, reinterpret_cast<_LtEntityMask *>(5), this);
         break;
+    case LcEntityMenu::kSave:
+        EditSave(chain);
+        break;
+    case LcEntityMenu::kEdit:
+        UpdateSetEntity();
+        break;
+    case LcEntityMenu::kRegenerate:
+    case LcEntityMenu::kApply:
+        // Carried out once the menu's records are cleaned up.
+        break;
     default:
         if (records)
             records->Dispatch(command);
         break;
     }
     records.reset();
+    if (command == LcEntityMenu::kRegenerate)
+        RegenImage(chain);
+    else if (command == LcEntityMenu::kApply && chain)
+        Attach(chain->entity);
     LiEntityRefDestroy(chain);
     return command;
+}
+
+unsigned LcTreeCtrl::RegenImage(_LtEntityRef *list)
+{
+    for (_LtEntityRef *n = list; n; n = n->next)
+        if (n->entity && LfEntityRegenerateImage(n->entity) == 0)
+            if (LcApplication *app = LfApp())
+                app->EntityChanged(n->entity, kImageChanged);
+    return 0;
+}
+
+unsigned LcTreeCtrl::EditSave(_LtEntityRef *list)
+{
+    for (_LtEntityRef *n = list; n; n = n->next)
+        LFM_UpdateSaveEntity(n->entity, this);
+    return 0;
+}
+
+unsigned LcTreeCtrl::Attach(_LtEntity *entity)
+{
+    LcApplication *app = LfApp();
+    LcCallBackHandler *host = app ? app->GetCallBackHandler() : nullptr;
+    return entity && host ? host->ApplyEntity(entity) : 0;
 }
 
 unsigned LcTreeCtrl::WidgetMenuRecords(_rclickmenu **records)

@@ -11,7 +11,11 @@
 // off): one item, or with multiple selection Control and Shift ranges.
 // Siblings are sorted by the collation of their labels unless sorting is
 // off. Cut items are dimmed until the clipboard changes. While a drag
-// hovers near the top or bottom edge, timer ticks scroll the tree.
+// hovers near the top or bottom edge, timer ticks scroll the tree. Items
+// show their entity's preview image (16 x 16, or 48 x 48 with large
+// images), else their class icon, converted once per type and kind and
+// shared, else a default picture; flagged entities and links carry a mark.
+#include "CWidgets/LcEntityImages.h"
 #include "CWidgets/LcMsgMap.h"
 #include "Managers/LcEntityManager.h"
 #include "OLE/LcOLEDT.h"
@@ -20,6 +24,7 @@
 #include "OLE/LfEntityDrag.h"
 #include "OLE/LfEntityPaste.h"
 
+#include <QPixmap>
 #include <QTreeWidget>
 
 #include <unordered_map>
@@ -49,6 +54,13 @@ public:
     // Style bit: the expanded items go to the widget as a history when the
     // tree is destroyed.
     static constexpr unsigned long long kSaveHistory = 0x2000000;
+    // Style bits of the item images: shown, and 48 x 48 instead of 16 x 16.
+    static constexpr unsigned long long kShowImages = 0x80000, kLargeImages = 0x800000;
+    // The view mode (bit 4 images shown, bit 1 large images) and the masks
+    // of the types that get their preview and of the links that get the
+    // reference mark.
+    static constexpr unsigned kViewModeControl = 0x10006, kRefImageMaskControl = 0x60004,
+                              kImageMaskControl = 0x60006;
     static constexpr int kEntityRole = Qt::UserRole + 1;
 
     using TickBoxValueFunc = int (*)(_LtEntity *);
@@ -65,6 +77,17 @@ public:
                                 unsigned styleHigh, unsigned number);
 
     unsigned TreeAdd(_LtEntity *entity, QTreeWidgetItem *parent);
+
+    // Item images. The item's image made again from its entity: 2 when
+    // images are off or the entity's type is outside the image mask.
+    unsigned ReplaceEntityImage(_LtEntity *entity, QTreeWidgetItem *item);
+    // The item's image and those of everything below it; all items for none.
+    void ReplaceAllImages(QTreeWidgetItem *item);
+    // Switches between 16 x 16 and 48 x 48 images, every item's made again.
+    void ToggleLargeImages();
+    bool ImagesShown() const { return m_imagesShown; }
+    bool LargeImages() const { return m_largeImages; }
+    int ImageSize() const;
     unsigned ExpandEntity(_LtEntity *entity, QTreeWidgetItem *item);
     unsigned UpdateControls(int incremental);
     // Every item of the entity, in the order they were made; with follow
@@ -124,6 +147,12 @@ public:
     void SetCompletionSender(LfCompletionSender sender) { m_sender = std::move(sender); }
 
     unsigned CutEntity(_LtEntityRef *list);
+    // The entity commands the menu carries out: each entity's image made
+    // again (an image made is announced as changed), each saved through
+    // the parent, and the entity handed to the host to apply.
+    unsigned RegenImage(_LtEntityRef *list);
+    unsigned EditSave(_LtEntityRef *list);
+    unsigned Attach(_LtEntity *entity);
     unsigned CutCancel(int empty);
     int CutCount() const { return static_cast<int>(m_cut.size()); }
 
@@ -167,6 +196,8 @@ public:
     unsigned LFM_DeleteEntity(_LtEntity *entity, const char *name) override;
     unsigned LFM_EntityChanged(_LtEntity *entity, unsigned flags) override;
     unsigned LFM_CutEntity(_LtEntity *entity) override;
+    // Kind 125 makes every image again.
+    unsigned LFM_Notify(_LtEntity *entity, unsigned id, void *text, char *args) override;
 
     _LtEntity *ODTDragEnter(const QPoint &point) override;
     unsigned ODTDragLeave() override;
@@ -208,8 +239,14 @@ private:
     // Whether a key press goes up to the parent: Control+C and Control+V
     // do not while the caret's entity is outside the cut-copy mask.
     bool ReportsKey(const QKeyEvent &event) const;
+    // The picture of the entity's item at the image size (null when none
+    // could be made); images off leave the item without one.
+    QPixmap EntityImage(_LtEntity *entity);
+    void SetItemImage(QTreeWidgetItem *item);
 
     bool m_saveHistory = true;
+    bool m_imagesShown = true, m_largeImages = false;
+    LcEntityImages m_images{LcEntityImages::kSmall};
     QTreeWidgetItem *m_historyItem = nullptr;
     bool m_tickBoxes = false, m_rootHidden = false, m_multiple = false, m_sorted = true, m_dragScroll = false,
          m_clickPending = false;
@@ -221,6 +258,7 @@ private:
     int m_scrollTimer = 0, m_scrollTicks = 0;
     QPoint m_scrollPoint;
     _LtEntityMask *m_filterMask, *m_selectionMask, *m_tickMask, *m_cutCopyMask;
+    _LtEntityMask *m_imageMask, *m_refImageMask;
     TickBoxValueFunc m_tickValue = nullptr;
     TickBoxToggleFunc m_tickToggle = nullptr;
     HasTickBoxFunc m_hasTick = nullptr;

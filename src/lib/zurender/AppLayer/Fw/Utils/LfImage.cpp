@@ -52,23 +52,43 @@ unsigned LfImageToBitmap(const _LtImage *image, unsigned width, unsigned height,
         return kNoImage;
     if (!bitmap || width == 0 || height == 0)
         return kNoBitmap;
-    _LtImage *shrunk = nullptr;
-    if (width != image->width || height != image->height)
-        shrunk = LfImageShrink(image);
-    const _LtImage *source = shrunk ? shrunk : image;
-    QImage out(static_cast<int>(source->width), static_cast<int>(source->height), QImage::Format_RGB32);
-    if (out.isNull()) {
-        if (shrunk)
-            LiImageDestroy(shrunk);
+    // Asked at another size, the bitmap holds the 3 x 3 block means, taken
+    // straight from the image (no kit image is made for them: the kit
+    // looks its images up one by one, so a temporary one per item would
+    // cost more with every image there is).
+    // An image too small to shrink is taken at its own size.
+    const bool shrink = (width != image->width || height != image->height) && image->width >= kBlock &&
+                        image->height >= kBlock;
+    const unsigned block = shrink ? kBlock : 1;
+    QImage out(static_cast<int>(image->width / block), static_cast<int>(image->height / block),
+               QImage::Format_RGB32);
+    if (out.isNull())
         return kNoBitmap;
-    }
-    for (unsigned y = 0; y < source->height; ++y)
-        for (unsigned x = 0; x < source->width; ++x) {
-            const unsigned char *p = Pixel(source, x, y);
-            out.setPixel(static_cast<int>(x), static_cast<int>(y), qRgb(p[0], p[1], p[2]));
+    if (block == 1) {
+        for (unsigned y = 0; y < image->height; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(out.scanLine(static_cast<int>(y)));
+            const unsigned char *p = Pixel(image, 0, y);
+            for (unsigned x = 0; x < image->width; ++x, p += 3)
+                line[x] = qRgb(p[0], p[1], p[2]);
         }
+        *bitmap = out;
+        return 0;
+    }
+    for (unsigned y = 0; y < image->height / block; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(static_cast<int>(y)));
+        for (unsigned x = 0; x < image->width / block; ++x) {
+            unsigned sum[3] = {};
+            for (unsigned dy = 0; dy < block; ++dy)
+                for (unsigned dx = 0; dx < block; ++dx) {
+                    const unsigned char *p = Pixel(image, x * block + dx, y * block + dy);
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += p[c];
+                }
+            const unsigned n = block * block;
+            line[x] = qRgb(static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n),
+                           static_cast<int>(sum[2] / n));
+        }
+    }
     *bitmap = out;
-    if (shrunk)
-        LiImageDestroy(shrunk);
     return 0;
 }

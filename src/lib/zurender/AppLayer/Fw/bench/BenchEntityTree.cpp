@@ -7,8 +7,12 @@
 // tree's history: n folders of one entity each, all expanded, recorded and
 // applied to the rebuilt tree, beside a QTreeWidget rebuilt and expanded
 // again through a QSet of the expanded names; three doubling sizes too.
+// And previews: a folder of n materials, each with a 48 x 48 preview,
+// expanded in a tree of large images beside a QTreeWidget filled with the
+// same pictures as icons (1,250, 2,500 and 5,000 materials).
 // The kit's headers come before Qt's, whose keywords they use as names.
 #include "KitHost.h"
+#include "lidriver.h"
 
 #include "Api/LcApplication.h"
 #include "CWidgets/LcTreeCtrl.h"
@@ -18,6 +22,8 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QImage>
+#include <QPixmap>
 #include <QSet>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -179,6 +185,85 @@ void BM_PlainTreeWidgetExpandedSet(benchmark::State &state)
 }
 BENCHMARK(BM_PlainTreeWidgetExpandedSet)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// One folder of n materials, each with a 48 x 48 preview of its own
+// colours; the same pictures as Qt images for the peer.
+struct PreviewLibrary
+{
+    explicit PreviewLibrary(int n)
+    {
+        root = LiEntityCreateDirectory("library", nullptr);
+        folder = LiEntityCreateDirectory("materials", nullptr);
+        LiEntitySetEntity(root, folder, nullptr, 0x20000);
+        for (int i = 0; i < n; ++i) {
+            LtMaterial m = LiMaterialCreate();
+            _LtEntity *material = LiEntityCreateMaterial(("material " + std::to_string(i)).c_str(), m);
+            LiMaterialDestroy(m);
+            _LtImage *image = LiImageCreate();
+            image->width = image->height = 48;
+            LiImageAllocateData(image);
+            QImage picture(48, 48, QImage::Format_RGB32);
+            for (unsigned y = 0; y < 48; ++y)
+                for (unsigned x = 0; x < 48; ++x) {
+                    unsigned char *p = image->data + y * image->stride + x * 3;
+                    p[0] = static_cast<unsigned char>(i + x);
+                    p[1] = static_cast<unsigned char>(i * 3 + y);
+                    p[2] = static_cast<unsigned char>(x * y);
+                    picture.setPixel(static_cast<int>(x), static_cast<int>(y), qRgb(p[0], p[1], p[2]));
+                }
+            const LtData preview = RlDataPointer(image);
+            LiEntitySetVariable(material, 0x8040, &preview);
+            LiEntitySetEntity(folder, material, nullptr, 0x20000);
+            names.push_back(QString::fromStdString("material " + std::to_string(i)));
+            pictures.push_back(picture);
+        }
+    }
+    ~PreviewLibrary() { LiEntityDestroy(root); }
+    _LtEntity *root = nullptr, *folder = nullptr;
+    std::vector<QString> names;
+    std::vector<QImage> pictures;
+};
+
+void BM_EntityTreeExpandPreviews(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    PreviewLibrary library(n);
+    LcTreeCtrl tree;
+    tree.LFM_ModifyStyle(0, LcTreeCtrl::kRootHidden | LcTreeCtrl::kLargeImages);
+    tree.LFM_SetActive(1, 0);
+    tree.LFM_SetEntity(library.root, 1);
+    for (auto _ : state) {
+        tree.UpdateControls(0);
+        tree.topLevelItem(0)->setExpanded(true);
+    }
+    QTreeWidgetItem *folder = tree.topLevelItem(0);
+    if (!folder || folder->childCount() != n || folder->child(n - 1)->icon(0).isNull())
+        state.SkipWithError("the materials did not show with their previews");
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_EntityTreeExpandPreviews)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainTreeWidgetIcons(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    PreviewLibrary library(n);
+    QTreeWidget tree;
+    tree.setIconSize(QSize(48, 48));
+    for (auto _ : state) {
+        tree.clear();
+        auto *folder = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("materials")));
+        QList<QTreeWidgetItem *> items;
+        for (int i = 0; i < n; ++i) {
+            auto *item = new QTreeWidgetItem(QStringList(library.names[static_cast<size_t>(i)]));
+            item->setIcon(0, QIcon(QPixmap::fromImage(library.pictures[static_cast<size_t>(i)])));
+            items.append(item);
+        }
+        folder->addChildren(items);
+        folder->setExpanded(true);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PlainTreeWidgetIcons)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -207,6 +292,12 @@ int main(int argc, char **argv)
                  "BM_EntityTreeHistory/5000");
     FwBenchRatio(t, "history, 5,000 / 2,500 folders", "BM_EntityTreeHistory/5000",
                  "BM_EntityTreeHistory/2500");
+    FwBenchRatio(t, "5,000 materials with previews expanded, tree / QTreeWidget with icons",
+                 "BM_EntityTreeExpandPreviews/5000", "BM_PlainTreeWidgetIcons/5000");
+    FwBenchRatio(t, "previews, 5,000 / 2,500 materials", "BM_EntityTreeExpandPreviews/5000",
+                 "BM_EntityTreeExpandPreviews/2500");
+    FwBenchRatio(t, "previews, 2,500 / 1,250 materials", "BM_EntityTreeExpandPreviews/2500",
+                 "BM_EntityTreeExpandPreviews/1250");
     LfTerminate();
     benchmark::Shutdown();
     return 0;

@@ -1,18 +1,24 @@
 // The entity controls' right-click menu: the kept standard commands by
 // configuration (1045 never), paste for exactly one target in the tree and
-// for several in the list, and empty space of a tree whose root is hidden
-// opening the root's menu.
+// for several in the list, empty space of a tree whose root is hidden
+// opening the root's menu, and the regenerate, save, apply and edit
+// commands reaching the kit, the parent, the widget and the host.
 #include "FwTestSupport.h"
 
 #include "CWidgets/LcEntityMenu.h"
+#include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcTreeCtrl.h"
+#include "Widgets/LcWidgetListCtrl.h"
+#include "Widgets/LcWidgetTreeCtrl.h"
 #include "OLE/LfOleDataSource.h"
 #include "Utils/LfEntityHelpers.h"
+#include "Utils/LfImage.h"
 #include "sn_api.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -48,6 +54,52 @@ public:
     {
         return LiEntitySetEntity(parent, entity, nullptr, 0x20000) & 2;
     }
+};
+
+// A parent that agrees to everything and records what the entity commands
+// send up.
+class CommandParent : public AgreeingParent
+{
+public:
+    unsigned LFM_UpdateSaveEntity(_LtEntity *entity, void *) override
+    {
+        saved.push_back(entity);
+        return 0;
+    }
+    unsigned LFM_UpdateSetEntity(_LtEntityRef *chain, void *) override
+    {
+        for (_LtEntityRef *n = chain; n; n = n->next)
+            edited.push_back(n->entity);
+        return 0;
+    }
+    // The selection the list reports comes back to it, as a host's does.
+    unsigned LFM_UpdateSelectEntity(_LtEntityRef *chain, void *context) override
+    {
+        if (echoTo && context == echoTo)
+            echoTo->LFM_SelectEntity(chain, echoTo);
+        return AgreeingParent::LFM_UpdateSelectEntity(chain, context);
+    }
+    std::vector<_LtEntity *> saved, edited;
+    LcListCtrl *echoTo = nullptr;
+};
+
+// The host: records the entities handed to it to apply.
+class ApplyingHost : public RecordingCallBack
+{
+public:
+    unsigned ApplyEntity(_LtEntity *entity) override
+    {
+        applied.push_back(entity);
+        return 0;
+    }
+    std::vector<_LtEntity *> applied;
+};
+
+// A list widget that applies the entities named "ash" itself.
+class ApplyingListWidget : public LcWidgetListCtrl
+{
+public:
+    unsigned OnApplyEntity(_LtEntity *entity) override { return LfEntityName(entity) == "ash" ? 0 : 2; }
 };
 
 class LcEntityMenuTest : public FwTest
@@ -209,4 +261,156 @@ TEST_F(LcEntityMenuTest, SaveIsForAnArchiveAndCutAndCopyForTheCutCopyMask)
     }
     LiEntityDestroy(archive);
     LiEntityDestroy(contents);
+}
+
+TEST_F(LcEntityMenuTest, RegenerateSaveApplyAndEditReachTheKitTheParentTheWidgetAndTheHost)
+{
+    // Two materials without previews under the root.
+    std::vector<_LtEntity *> materials;
+    for (const char *name : {"ash", "birch"}) {
+        LtMaterial m = LiMaterialCreate();
+        materials.push_back(LiEntityCreateMaterial(name, m));
+        LiMaterialDestroy(m);
+        ASSERT_EQ(LiEntitySetEntity(m_root, materials.back(), nullptr, 0x20000), 0u);
+    }
+    auto preview = [](_LtEntity *e) {
+        LtData image{};
+        return LiEntityGetVariable(e, 0x8040, &image) & 2 ? nullptr : image.value.ptr;
+    };
+    ApplyingHost host;
+    LfApp()->SetCallBackHandler(&host);
+    // Thumbnails render in the current session.
+    _LtEntity *session = LiEntityCreateSession("thumbnails", "");
+    ASSERT_NE(session, nullptr);
+    LiSessionSet(session);
+    struct Case
+    {
+        bool list;
+        unsigned command;
+    };
+    const Case cases[] = {{false, LcEntityMenu::kSave},       {true, LcEntityMenu::kSave},
+                          {false, LcEntityMenu::kApply},      {true, LcEntityMenu::kApply},
+                          {false, LcEntityMenu::kEdit},       {true, LcEntityMenu::kEdit},
+                          {false, LcEntityMenu::kRegenerate}, {true, LcEntityMenu::kRegenerate}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.list ? "list " : "tree ") << c.command);
+        CommandParent parent;
+        parent.resize(300, 300);
+        LcWidgetTreeCtrl treeWidget;
+        ApplyingListWidget listWidget;
+        LcWidget &widget = c.list ? static_cast<LcWidget &>(listWidget) : treeWidget;
+        ASSERT_EQ(c.list ? LcListCtrl::CreateForWidget(&widget, &parent, "list", 0, 0, 1)
+                         : LcTreeCtrl::CreateForWidget(&widget, &parent, "tree", 0, 0, 1),
+                  0);
+        ASSERT_EQ(LfApp()->AddWidget(&widget), 0u);
+        QWidget *window = widget.GetWindow();
+        window->setGeometry(0, 0, 300, 300);
+        parent.show();
+        auto *tree = dynamic_cast<LcTreeCtrl *>(window);
+        auto *list = dynamic_cast<LcListCtrl *>(window);
+        LcMsgMap *control = tree ? static_cast<LcMsgMap *>(tree) : list;
+        if (tree)
+            tree->LFM_ModifyStyle(0, LcTreeCtrl::kRootHidden | LcTreeCtrl::kLargeImages |
+                                         LcTreeCtrl::kMultipleSelection);
+        if (list) {
+            list->LFM_ModifyStyle(0, LcListCtrl::kMultipleSelection);
+            parent.echoTo = list;
+        }
+        // Every standard command in the menu.
+        control->LFM_ModifyControl(LcTreeCtrl::kMenuConfControl, reinterpret_cast<void *>(uintptr_t{0xFFF}),
+                                   0);
+        control->LFM_SetActive(1, 0);
+        control->LFM_SetEntity(m_root, 1);
+        // Both materials selected: the tree by Control clicks, the list by
+        // Control clicks on its items.
+        QPoint at;
+        for (_LtEntity *m : materials) {
+            if (tree) {
+                QTreeWidgetItem *item = tree->FindItem(m);
+                ASSERT_NE(item, nullptr);
+                at = tree->visualItemRect(item).center();
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+            } else {
+                const int index = list->FindItem(m);
+                ASSERT_GE(index, 0);
+                at = list->visualItemRect(list->item(index)).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+            }
+        }
+        const QImage before = tree
+                                  ? tree->FindItem(materials[0])->icon(0).pixmap(48, 48).toImage()
+                                  : list->item(list->FindItem(materials[0]))->icon().pixmap(48, 48).toImage();
+        // The tree's case runs first and leaves the previews made.
+        const bool hadPreview = preview(materials[0]) != nullptr;
+        host.applied.clear();
+        // Save is for archives and the tree applies one target only: those
+        // two are chosen greyed, to see what they would do.
+        const bool enabled = c.command == LcEntityMenu::kRegenerate || c.command == LcEntityMenu::kEdit ||
+                             (list && c.command == LcEntityMenu::kApply);
+        auto runner = [&](QMenu *popup, QPoint) {
+            QAction *action = LcEntityMenu::Find(popup, c.command);
+            EXPECT_TRUE(action && action->isEnabled() == enabled);
+            return c.command;
+        };
+        if (tree) {
+            tree->SetMenuRunner(runner);
+            EXPECT_EQ(tree->OnRclick(at), c.command);
+        } else {
+            list->SetMenuRunner(runner);
+            EXPECT_EQ(list->OnRclick(at), c.command);
+        }
+        std::vector<_LtEntity *> both = materials;
+        std::sort(both.begin(), both.end());
+        auto sorted = [](std::vector<_LtEntity *> v) {
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        switch (c.command) {
+        case LcEntityMenu::kSave:
+            EXPECT_EQ(sorted(parent.saved), both);
+            break;
+        case LcEntityMenu::kApply:
+            // The tree hands the host its first target; the list's widget
+            // applies ash itself and leaves birch to the host.
+            if (tree) {
+                EXPECT_EQ(host.applied.size(), 1u);
+            } else {
+                EXPECT_EQ(host.applied, std::vector<_LtEntity *>{materials[1]});
+            }
+            break;
+        case LcEntityMenu::kEdit:
+            EXPECT_EQ(sorted(parent.edited), both);
+            break;
+        case LcEntityMenu::kRegenerate: {
+            // Each material has a preview now; the tree and the list show it.
+            for (_LtEntity *m : materials)
+                EXPECT_NE(preview(m), nullptr);
+            const QImage shown =
+                tree ? tree->FindItem(materials[0])->icon(0).pixmap(48, 48).toImage()
+                     : list->item(list->FindItem(materials[0]))->icon().pixmap(48, 48).toImage();
+            QImage made;
+            ASSERT_EQ(LfImageToBitmap(static_cast<const _LtImage *>(preview(materials[0])), 48, 48, &made),
+                      0u);
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), made);
+            if (!hadPreview) {
+                EXPECT_NE(shown, before);
+            }
+            break;
+        }
+        }
+        if (c.command != LcEntityMenu::kSave) {
+            EXPECT_TRUE(parent.saved.empty());
+        }
+        if (c.command != LcEntityMenu::kEdit) {
+            EXPECT_TRUE(parent.edited.empty());
+        }
+        if (c.command != LcEntityMenu::kApply) {
+            EXPECT_TRUE(host.applied.empty());
+        }
+        LfApp()->DestroyWidget(&widget);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    LiSessionSet(nullptr);
+    LiEntityDestroy(session);
+    LfApp()->SetCallBackHandler(&m_callBack);
 }
