@@ -155,6 +155,11 @@ struct RlHlScene
     std::vector<RlHlPrimitive> primitives;
     std::vector<RlHlVertex> vertices;
     std::vector<double> points; // polygon outlines, x y z per point
+    // Per outline point, whether the side from it to the next point of its
+    // outline is one the surface goes on across: another polygon that can
+    // hide shares it and lies on its other side on the screen. Filled by
+    // stage 4 for the polygons that can hide.
+    std::vector<uint8_t> sideGoesOn;
     std::vector<RlHlPolygon> polygons;
     std::vector<RlHlEdge> edges;
     std::vector<uint32_t> noTest;
