@@ -51,6 +51,7 @@ int RlHlBucketGrid::SetUp(uint32_t width, uint32_t height, const uint32_t *subIm
     for (int e = 0; e < 2; ++e) {
         m_next[e].clear();
         m_previous[e].clear();
+        m_nearAt[e].clear();
     }
     m_near.clear();
     m_quantum = 0;
@@ -74,6 +75,7 @@ int RlHlBucketGrid::Release()
     for (int e = 0; e < 2; ++e) {
         m_next[e] = {};
         m_previous[e] = {};
+        m_nearAt[e] = {};
     }
     m_near = {};
     m_setUp = false;
@@ -101,6 +103,8 @@ void RlHlBucketGrid::Insert(uint32_t segment, int e, double x, double y)
         m_previous[e].resize(size_t(segment) + 1, -1);
     if (m_next[e].size() <= segment)
         m_next[e].resize(size_t(segment) + 1, -1);
+    if (m_quantum > 0 && m_nearAt[e].size() <= segment)
+        m_nearAt[e].resize(size_t(segment) + 1, UINT32_MAX);
     int32_t &slot = m_slots[Slot(c, r)];
     if (slot < 0) {
         if (!m_free.empty()) {
@@ -119,8 +123,12 @@ void RlHlBucketGrid::Insert(uint32_t segment, int e, double x, double y)
     b.heads[e] = segment;
     ++m_rowCounts[r];
     ++m_columnCounts[c];
-    if (m_quantum > 0)
-        m_near[Key(x, y)].push_back({segment, e});
+    if (m_quantum > 0) {
+        NearSquare &square = m_near[Key(x, y)];
+        square.ends.push_back({segment, e});
+        ++square.live;
+        m_nearAt[e][segment] = uint32_t(square.ends.size() - 1);
+    }
 }
 
 void RlHlBucketGrid::Remove(uint32_t segment, int e, double x, double y)
@@ -148,15 +156,23 @@ void RlHlBucketGrid::Remove(uint32_t segment, int e, double x, double y)
     }
     if (m_quantum > 0) {
         auto at = m_near.find(Key(x, y));
-        if (at != m_near.end()) {
-            auto &v = at->second;
-            for (size_t i = 0; i < v.size(); ++i)
-                if (v[i].first == segment && v[i].second == e) {
-                    v.erase(v.begin() + long(i));
-                    break;
-                }
-            if (v.empty())
+        const size_t place = segment < m_nearAt[e].size() ? m_nearAt[e][segment] : UINT32_MAX;
+        if (at != m_near.end() && place < at->second.ends.size() &&
+            at->second.ends[place] == std::pair<uint32_t, int>{segment, e}) {
+            NearSquare &square = at->second;
+            square.ends[place] = {UINT32_MAX, -1};
+            m_nearAt[e][segment] = UINT32_MAX;
+            if (--square.live == 0) {
                 m_near.erase(at);
+            } else if (square.ends.size() > 2 * square.live + 8) {
+                size_t kept = 0;
+                for (const auto &end : square.ends)
+                    if (end.second >= 0) {
+                        m_nearAt[end.second][end.first] = uint32_t(kept);
+                        square.ends[kept++] = end;
+                    }
+                square.ends.resize(kept);
+            }
         }
     }
 }
@@ -171,6 +187,8 @@ void RlHlBucketGrid::SetTolerance(double t, size_t ends)
 {
     m_near.clear();
     m_near.reserve(ends);
+    for (auto &places : m_nearAt)
+        places.clear();
     m_quantum = t > 0 && std::isfinite(t) ? 4 * t : 0;
 }
 
@@ -206,7 +224,9 @@ void RlHlBucketGrid::EndsNear(double x, double y, std::vector<std::pair<uint32_t
     for (int i = 0; i < n; ++i) {
         auto at = m_near.find(keys[i]);
         if (at != m_near.end())
-            out.insert(out.end(), at->second.begin(), at->second.end());
+            for (const auto &end : at->second.ends)
+                if (end.second >= 0)
+                    out.push_back(end);
     }
 }
 

@@ -73,7 +73,16 @@ private:
     std::vector<int32_t> m_rowCounts, m_columnCounts;
     // The bucket lists, linked through the segments (per end index).
     std::vector<int64_t> m_next[2], m_previous[2];
-    // Ends by square of the tolerance's size.
+    // Ends by square of the tolerance's size, in order of filing. An end
+    // taken out leaves a gap (end index -1) that is closed up once the
+    // gaps outnumber the ends, so that taking out one of many ends at a
+    // point does not move all the others; each end's place in its square.
+    struct NearSquare
+    {
+        std::vector<std::pair<uint32_t, int>> ends;
+        size_t live = 0;
+    };
     double m_quantum = 0;
-    std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, int>>> m_near;
+    std::unordered_map<uint64_t, NearSquare> m_near;
+    std::vector<uint32_t> m_nearAt[2];
 };

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <new>
+#include <unordered_map>
 
 namespace
 {
@@ -62,8 +63,78 @@ void Insert(RlHlScene &scene, uint32_t index)
     s.inGrid = true;
 }
 
+// A segment end met by a continuation search, as the end of it that
+// touches the point searched from.
+struct Met
+{
+    uint32_t segment;
+    int nearEnd;
+};
+
+// The continuation searches of the chain pass, kept by the point searched
+// from. The segments a search counts at a point stay what a new search
+// would count until one of them leaves the grid: one that was not counted
+// repeats one that was, and nothing is filed while the pass runs, so every
+// end within reach was marked touched by the first search. Without this a
+// point where many segments end (copies of one part kept with both repeat
+// removals off) is searched once per segment ending there, each search
+// visiting them all.
+class SearchMemo
+{
+public:
+    struct Point
+    {
+        double x, y;
+        bool operator==(const Point &o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+    };
+    struct PointHash
+    {
+        size_t operator()(const Point &p) const
+        {
+            uint64_t a, b;
+            std::memcpy(&a, &p.x, sizeof a);
+            std::memcpy(&b, &p.y, sizeof b);
+            return size_t((a * 0x9E3779B97F4A7C15ull) ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2)));
+        }
+    };
+    struct Search
+    {
+        std::vector<Met> met;
+        bool current = false;
+    };
+
+    Search &At(const double *p) { return m_points[Point{p[0], p[1]}]; }
+    void Counted(const double *p, const std::vector<Met> &met)
+    {
+        for (const Met &m : met)
+            m_counting[m.segment].push_back(Point{p[0], p[1]});
+    }
+    // A segment leaves the grid: the searches that counted it are done again.
+    void Taken(uint32_t segment)
+    {
+        auto at = m_counting.find(segment);
+        if (at == m_counting.end())
+            return;
+        for (const Point &p : at->second) {
+            auto search = m_points.find(p);
+            if (search != m_points.end())
+                search->second.current = false;
+        }
+        m_counting.erase(at);
+    }
+
+private:
+    std::unordered_map<Point, Search, PointHash> m_points;
+    std::unordered_map<uint32_t, std::vector<Point>> m_counting;
+};
+
+// The chain pass's searches while it runs.
+SearchMemo *g_memo = nullptr;
+
 void Take(RlHlScene &scene, uint32_t index)
 {
+    if (g_memo)
+        g_memo->Taken(index);
     RlHlSegment &s = scene.segments[index];
     for (int e = 0; e < 2; ++e)
         scene.grid.Remove(index, e, s.end[e][0], s.end[e][1]);
@@ -129,14 +200,14 @@ int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *foun
     if (s.flags & kStop[x])
         return kStopped;
     const double *p = s.end[x];
-    struct Met
-    {
-        uint32_t segment;
-        int nearEnd;
-    };
-    std::vector<Met> met;
+    SearchMemo::Search *memo = g_memo ? &g_memo->At(p) : nullptr;
+    std::vector<Met> gathered;
+    std::vector<Met> &met = memo ? memo->met : gathered;
     std::vector<std::pair<uint32_t, int>> near;
-    scene.grid.EndsNear(p[0], p[1], near);
+    if (!memo || !memo->current) {
+        met.clear();
+        scene.grid.EndsNear(p[0], p[1], near);
+    }
     for (const auto &entry : near) {
         const uint32_t other = entry.first;
         if (other == current)
@@ -159,6 +230,10 @@ int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *foun
         if (!counted)
             met.push_back({other, nearEnd});
     }
+    if (memo && !memo->current) {
+        memo->current = true;
+        g_memo->Counted(p, met);
+    }
     if (met.empty())
         return kFree;
     s.flags |= kTouch[x];
@@ -168,7 +243,7 @@ int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *foun
             scene.segments[m.segment].flags |= kStop[m.nearEnd];
         return kJunction;
     }
-    const Met &u = met[0];
+    const Met u = met[0];
     const RlHlSegment &o = scene.segments[u.segment];
     if (!SameIdentity(scene, chain, o) || FoldsBack(s, x, o, u.nearEnd, t))
         return kJunction;
@@ -474,25 +549,37 @@ LtStatus RlHiddenLineChainAll(RlHlScene &scene)
     RlHlBucketGrid &g = scene.grid;
     if (!g.IsSetUp())
         return 2;
+    SearchMemo memo;
+    g_memo = &memo;
+    struct Forget
+    {
+        ~Forget() { g_memo = nullptr; }
+    } forget;
+    std::vector<uint32_t> starts;
     for (int pass = 1; pass <= 2; ++pass)
         for (uint32_t row = 0; row <= g.Rows(); ++row)
-            for (uint32_t column = 0; column <= g.Columns() && g.RowCount(row) != 0; ++column)
-                for (;;) {
+            for (uint32_t column = 0; column <= g.Columns() && g.RowCount(row) != 0; ++column) {
+                // From the list's head: the segment filed last first. The
+                // first pass starts only at class-4 segments that are not of
+                // class 2, in list order; chaining takes segments out and
+                // files none, so those still filed come in the same order as
+                // a walk from the head after each chain would find them.
+                starts.clear();
+                for (int64_t at = g.Head(column, row, 0); at >= 0; at = g.Next(uint32_t(at), 0)) {
+                    const LtNat32 f = scene.segments[size_t(at)].flags;
+                    if (pass == 2 || ((f & kClass4) && !(f & kClass2)))
+                        starts.push_back(uint32_t(at));
+                }
+                for (uint32_t start : starts) {
+                    if (!scene.segments[start].inGrid)
+                        continue;
                     if (LtStatus i = RlHiddenLineInterrupted())
                         return i;
-                    int64_t start = -1;
-                    // From the list's head: the segment filed last first.
-                    for (int64_t at = g.Head(column, row, 0); at >= 0; at = g.Next(uint32_t(at), 0)) {
-                        const LtNat32 f = scene.segments[size_t(at)].flags;
-                        if (pass == 2 || ((f & kClass4) && !(f & kClass2))) {
-                            start = at;
-                            break;
-                        }
-                    }
-                    if (start < 0)
-                        break;
-                    if (LtStatus status = ChainFrom(scene, uint32_t(start)))
+                    if (LtStatus status = ChainFrom(scene, start))
                         return status;
                 }
+                if (LtStatus i = RlHiddenLineInterrupted())
+                    return i;
+            }
     return 0;
 }

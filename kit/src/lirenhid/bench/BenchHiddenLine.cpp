@@ -229,6 +229,29 @@ BENCHMARK(BM_HiddenLineCopies)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The same copies in the continuous style with both repeat removals off
+// (controls 0x19000D and 0x19000E): every copy's segments are filed, so
+// each chain end meets as many ends as there are copies; the chain search
+// must still grow with the copies, not their square.
+void BM_ContinuousCopiesUnmerged(benchmark::State &state)
+{
+    TheKit().Use(50, int(state.range(0)));
+    const LtData off = RlDataNat32(0, LtTypeBoolean), on = RlDataNat32(1, LtTypeBoolean);
+    LiControlSet(0x19000D, &off);
+    LiControlSet(0x19000E, &off);
+    for (auto _ : state)
+        if (LiExecute(kRlHiddenLineContinuousPass) & 2)
+            state.SkipWithError("the pass failed");
+    LiControlSet(0x19000D, &on);
+    LiControlSet(0x19000E, &on);
+}
+BENCHMARK(BM_ContinuousCopiesUnmerged)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 void BM_Wireframe(benchmark::State &state)
 {
     KitPass(state, kRlWireframePass);

@@ -153,6 +153,34 @@ TEST_F(ContinuousHiddenLineTest, CoincidentCopiesAreDrawnOnce)
     EXPECT_NEAR(Length(Polylines()), 2 * Length(one), 1e-9 * Length(one));
 }
 
+TEST_F(ContinuousHiddenLineTest, CopiesKeptWithoutRepeatRemovalStopAtEveryEnd)
+{
+    // Without duplicate and overlap removal every copy's segments are
+    // filed, so at each end a segment meets its repeats and the other
+    // segments there: a junction. Each copy's every segment is drawn on its
+    // own, whatever the number of copies.
+    CornerCube(1);
+    ASSERT_EQ(Continuous(), 0u);
+    const auto one = Polylines();
+    size_t segments = 0;
+    for (const Drawn &d : one)
+        segments += d.points.size() - 1;
+    ASSERT_GT(segments, one.size()) << "the single cube's chains join segments";
+    ASSERT_EQ(SetControl(0x19000D, RlDataNat32(0, LtTypeBoolean)), 0u);
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
+    for (int copies : {2, 3, 7}) {
+        SCOPED_TRACE(copies);
+        LineEvents().clear();
+        CornerCube(copies);
+        ASSERT_EQ(Continuous(), 0u);
+        const auto drawn = Polylines();
+        EXPECT_EQ(drawn.size(), size_t(copies) * segments);
+        for (const Drawn &d : drawn)
+            EXPECT_EQ(d.points.size(), 2u);
+        EXPECT_NEAR(Length(drawn), copies * Length(one), 1e-9 * Length(one));
+    }
+}
+
 TEST_F(ContinuousHiddenLineTest, SceneDrawingsMatchThePlainStyle)
 {
     // Scenes of the outside reference, at this fixture's image size: the
