@@ -328,12 +328,23 @@ void MarkSidesGoingOn(RlHlScene &scene, const std::vector<uint32_t> &polygons)
         (void)side;
         if (uses.size() < 2)
             continue;
-        for (const Use &u : uses)
-            for (const Use &o : uses)
-                if (o.polygon != u.polygon && o.turn != u.turn) {
-                    scene.sideGoesOn[u.point] = 1;
-                    break;
-                }
+        // Up to two different polygons on each side of the line: a use goes
+        // on when the other side holds a polygon other than its own (copies
+        // of one face at one place share their sides on the same side).
+        uint32_t found[2][2] = {{UINT32_MAX, UINT32_MAX}, {UINT32_MAX, UINT32_MAX}};
+        for (const Use &u : uses) {
+            uint32_t *f = found[u.turn > 0 ? 1 : 0];
+            if (f[0] == UINT32_MAX)
+                f[0] = u.polygon;
+            else if (f[1] == UINT32_MAX && f[0] != u.polygon)
+                f[1] = u.polygon;
+        }
+        for (const Use &u : uses) {
+            const uint32_t *other = found[u.turn > 0 ? 0 : 1];
+            if ((other[0] != UINT32_MAX && other[0] != u.polygon) ||
+                (other[1] != UINT32_MAX && other[1] != u.polygon))
+                scene.sideGoesOn[u.point] = 1;
+        }
     }
 }
 
