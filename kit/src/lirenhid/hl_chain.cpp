@@ -163,6 +163,8 @@ struct Chain
     std::deque<int> from;
     _LtPrimitive *primitive;
     bool hidden;
+    // The chaining radius of the chain's class, in buckets.
+    int32_t radius = 0;
 };
 
 // Whether a segment may continue the chain: the chain's object (as its
@@ -190,11 +192,219 @@ bool FoldsBack(const RlHlSegment &s, int x, const RlHlSegment &t, int i, double 
     return along < tolerance && across < tolerance;
 }
 
+// Whether T, entered at its end i, runs on from S (entered at its end n and
+// left at x) in the direction S runs, along S's larger extent: both its
+// ends beyond S's by more than the tolerance.
+bool ContinuesForward(const RlHlSegment &s, int x, const RlHlSegment &t, int i, double tolerance)
+{
+    const double *n = s.end[1 - x], *p = s.end[x], *near = t.end[i], *far = t.end[1 - i];
+    const int a = std::fabs(p[1] - n[1]) > std::fabs(p[0] - n[0]) ? 1 : 0;
+    if (p[a] > n[a])
+        return far[a] > near[a] && far[a] > p[a] + tolerance && near[a] > n[a] + tolerance;
+    return far[a] < near[a] && far[a] < p[a] - tolerance && near[a] < n[a] - tolerance;
+}
+
+// Whether the open end x of S and end i of T may be taken as one point: ends
+// of one edge of one object must lie within the tolerance, any others may
+// lie apart.
+bool EndsCoincide(const RlHlScene &scene, const RlHlSegment &s, int x, const RlHlSegment &t, int i,
+                  double tolerance)
+{
+    auto same = [](const RlHlSegment &a, const RlHlSegment &b) {
+        return a.primitive == b.primitive && a.edge == b.edge;
+    };
+    const RlHlSegment *sm = s.coincident.empty() ? nullptr : &scene.segments[s.coincident[0]];
+    const RlHlSegment *tm = t.coincident.empty() ? nullptr : &scene.segments[t.coincident[0]];
+    const bool one =
+        same(s, t) || (!sm && tm && same(s, *tm)) || (sm && same(*sm, t)) || (sm && tm && same(*sm, *tm));
+    if (!one)
+        return true;
+    for (int k = 0; k < 3; ++k)
+        if (!(std::fabs(s.end[x][k] - t.end[i][k]) <= tolerance))
+            return false;
+    return true;
+}
+
+// A segment that may continue a chain across a gap, sorted by distance.
+struct Candidate
+{
+    uint32_t segment;
+    int touching;
+    double distance;
+};
+
+void AddCandidate(std::vector<Candidate> &list, const Candidate &c)
+{
+    for (auto at = list.begin(); at != list.end(); ++at)
+        if (at->segment == c.segment) {
+            if (at->touching == c.touching || !(c.distance < at->distance))
+                return;
+            list.erase(at);
+            break;
+        }
+    auto place = list.begin();
+    while (place != list.end() && !(place->distance > c.distance))
+        ++place;
+    list.insert(place, c);
+}
+
+// Every bucket at Chebyshev distance k from (column, row) inside the grid:
+// the right column downwards, the bottom row leftwards, the left column
+// upwards and the top row rightwards, each once.
+void Ring(const RlHlBucketGrid &g, uint32_t column, uint32_t row, int32_t k,
+          std::vector<std::pair<uint32_t, uint32_t>> &out)
+{
+    out.clear();
+    const int64_t c = column, r = row, cMax = g.Columns(), rMax = g.Rows();
+    auto put = [&](int64_t x, int64_t y) {
+        if (x >= 0 && y >= 0 && x <= cMax && y <= rMax)
+            out.push_back({uint32_t(x), uint32_t(y)});
+    };
+    if (k == 0) {
+        put(c, r);
+        return;
+    }
+    for (int64_t y = r - k; y <= r + k; ++y)
+        put(c + k, y);
+    for (int64_t x = c + k - 1; x >= c - k; --x)
+        put(x, r + k);
+    for (int64_t y = r + k - 1; y >= r - k; --y)
+        put(c - k, y);
+    for (int64_t x = c - k + 1; x <= c + k - 1; ++x)
+        put(x, r - k);
+}
+
+// How many rings around an open end the gap search visits: enough to reach
+// the chaining radii, at least one.
+int32_t RingCount(const RlHlBucketGrid &g)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    int64_t count = 1;
+    const double w = g.PixelsX(), h = g.PixelsY();
+    if (w > 0 && h > 0)
+        for (int32_t radius : {st->chainRadius2, st->chainRadius4}) {
+            count = std::max<int64_t>(count, int64_t(std::max(radius, 0) * double(g.Columns()) / w) + 1);
+            count = std::max<int64_t>(count, int64_t(std::max(radius, 0) * double(g.Rows()) / h) + 1);
+        }
+    return int32_t(std::min<int64_t>(count, 1000));
+}
+
+// The candidates that may continue the chain across a gap at end x of S:
+// ends in the buckets around it, no farther than the chain's radius from
+// its bucket, that nothing else touches, of the chain's object and
+// visibility, running on from S.
+void GatherAcrossGap(RlHlScene &scene, const Chain &chain, uint32_t current, int x,
+                     std::vector<Candidate> &out)
+{
+    out.clear();
+    const RlHlBucketGrid &g = scene.grid;
+    const double t = ChainTolerance();
+    RlHlSegment &s = scene.segments[current];
+    const double *p = s.end[x];
+    const uint32_t column = g.Column(p[0]), row = g.Row(p[1]);
+    const int32_t rings = RingCount(g), radius = std::max(chain.radius, 0);
+    std::vector<std::pair<uint32_t, uint32_t>> buckets;
+    for (int32_t k = 0; k <= rings; ++k) {
+        Ring(g, column, row, k, buckets);
+        for (const auto &[c, r] : buckets) {
+            if (std::llabs(int64_t(c) - int64_t(column)) > radius ||
+                std::llabs(int64_t(r) - int64_t(row)) > radius)
+                continue;
+            for (int i : {1 - x, x}) {
+                for (int64_t at = g.Head(c, r, i); at >= 0; at = g.Next(uint32_t(at), i)) {
+                    const uint32_t other = uint32_t(at);
+                    if (other == current)
+                        continue;
+                    RlHlSegment &o = scene.segments[other];
+                    if (o.flags & (kTouch[i] | kStop[i]))
+                        continue;
+                    // Another end at this one: it is a meeting point, not a
+                    // free end.
+                    bool touched = false;
+                    for (int j = 0; j < 2; ++j)
+                        for (int64_t u = g.Head(c, r, j); u >= 0; u = g.Next(uint32_t(u), j)) {
+                            if (uint32_t(u) == other)
+                                continue;
+                            RlHlSegment &w = scene.segments[size_t(u)];
+                            const double d0 =
+                                std::hypot(w.end[0][0] - o.end[i][0], w.end[0][1] - o.end[i][1]);
+                            const double d1 =
+                                std::hypot(w.end[1][0] - o.end[i][0], w.end[1][1] - o.end[i][1]);
+                            if (std::fmin(d0, d1) < t) {
+                                w.flags |= kTouch[d0 < d1 ? 0 : 1];
+                                touched = true;
+                            }
+                        }
+                    if (touched) {
+                        o.flags |= kTouch[i];
+                        continue;
+                    }
+                    if (!SameIdentity(scene, chain, o) || !EndsCoincide(scene, s, x, o, i, t) ||
+                        !ContinuesForward(s, x, o, i, t))
+                        continue;
+                    AddCandidate(out, {other, i, std::hypot(o.end[i][0] - p[0], o.end[i][1] - p[1])});
+                }
+            }
+        }
+    }
+}
+
+// The join test between the chain's first segment and a candidate.
+LtNat32 Join(const RlHlScene &scene, const Chain &chain, const RlHlSegment &o)
+{
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    const RlHlSegment &first = scene.segments[chain.segments.front()];
+    if (auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(
+            st->slots[0x190001 - 0x190001]))
+        return test(&first, &o);
+    return RlHiddenLineJoinTest(first, first.flags & kCopiedMask, o, o.flags & kCopiedMask);
+}
+
+// Chooses among the gap candidates: the first the join test takes, or,
+// with more than one, the first that is itself continued by another
+// candidate at its far end (the first taken when none is).
+int ChooseAcrossGap(RlHlScene &scene, const Chain &chain, const std::vector<Candidate> &candidates,
+                    uint32_t *found, int *touching)
+{
+    bool remembered = false;
+    std::vector<Candidate> ahead;
+    for (const Candidate &c : candidates) {
+        const LtNat32 join = Join(scene, chain, scene.segments[c.segment]);
+        if (join == 5)
+            break;
+        if (join == 0 || join > 5)
+            continue;
+        if (candidates.size() == 1) {
+            *found = c.segment;
+            *touching = c.touching;
+            return 0;
+        }
+        if (!remembered) {
+            *found = c.segment;
+            *touching = c.touching;
+            remembered = true;
+        }
+        GatherAcrossGap(scene, chain, c.segment, 1 - c.touching, ahead);
+        for (const Candidate &a : ahead) {
+            if (a.segment == c.segment)
+                continue;
+            const LtNat32 next = Join(scene, chain, scene.segments[a.segment]);
+            if (next >= 1 && next <= 4) {
+                *found = c.segment;
+                *touching = c.touching;
+                return 0;
+            }
+            if (next == 5)
+                break;
+        }
+    }
+    return remembered ? 0 : kJunction;
+}
+
 // The segment that continues the chain at end x of segment s, with the end
 // it touches; the end code when there is none.
 int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *found, int *touching)
 {
-    RlHiddenLineState *st = RlHiddenLineStateGet();
     const double t = ChainTolerance();
     RlHlSegment &s = scene.segments[current];
     if (s.flags & kStop[x])
@@ -234,8 +444,15 @@ int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *foun
         memo->current = true;
         g_memo->Counted(p, met);
     }
-    if (met.empty())
-        return kFree;
+    if (met.empty()) {
+        // Nothing meets the end: a segment of the chain's object whose end
+        // lies across a gap may continue it.
+        std::vector<Candidate> candidates;
+        GatherAcrossGap(scene, chain, current, x, candidates);
+        if (candidates.empty())
+            return kFree;
+        return ChooseAcrossGap(scene, chain, candidates, found, touching);
+    }
     s.flags |= kTouch[x];
     if (met.size() >= 2) {
         s.flags |= kStop[x];
@@ -247,13 +464,7 @@ int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *foun
     const RlHlSegment &o = scene.segments[u.segment];
     if (!SameIdentity(scene, chain, o) || FoldsBack(s, x, o, u.nearEnd, t))
         return kJunction;
-    const RlHlSegment &first = scene.segments[chain.segments.front()];
-    LtNat32 join;
-    if (auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(
-            st->slots[0x190001 - 0x190001]))
-        join = test(&first, &o);
-    else
-        join = RlHiddenLineJoinTest(first, first.flags & kCopiedMask, o, o.flags & kCopiedMask);
+    const LtNat32 join = Join(scene, chain, o);
     if (join == 5) {
         s.flags |= kStop[x];
         scene.segments[u.segment].flags |= kStop[u.nearEnd];
@@ -369,14 +580,14 @@ LtStatus OutputChain(RlHlScene &scene, const Chain &chain, LtNat32 flags)
 }
 
 // Builds and draws the chain that starts at segment s.
-LtStatus ChainFrom(RlHlScene &scene, uint32_t start)
+LtStatus ChainFrom(RlHlScene &scene, uint32_t start, int32_t radius)
 {
     RlHiddenLineState *st = RlHiddenLineStateGet();
     const double t = ChainTolerance();
     Take(scene, start);
     RlHlSegment &s = scene.segments[start];
     s.flags |= kForward;
-    Chain chain{{start}, {0}, s.primitive, (s.flags & kRlHlHidden) != 0};
+    Chain chain{{start}, {0}, s.primitive, (s.flags & kRlHlHidden) != 0, radius};
     const int forward = Extend(scene, chain, true);
     const int backward = Extend(scene, chain, false);
     LtNat32 flags = (s.flags & kCopiedMask) | EndBits(backward, kStop[0], kTouch[0]) |
@@ -575,7 +786,13 @@ LtStatus RlHiddenLineChainAll(RlHlScene &scene)
                         continue;
                     if (LtStatus i = RlHiddenLineInterrupted())
                         return i;
-                    if (LtStatus status = ChainFrom(scene, start))
+                    // Class-4 chains reach as far as their own radius,
+                    // class-2 ones as theirs, others only their bucket.
+                    const RlHiddenLineState *st = RlHiddenLineStateGet();
+                    const int32_t radius = pass == 1                                 ? st->chainRadius4
+                                           : (scene.segments[start].flags & kClass2) ? st->chainRadius2
+                                                                                     : 0;
+                    if (LtStatus status = ChainFrom(scene, start, radius))
                         return status;
                 }
                 if (LtStatus i = RlHiddenLineInterrupted())

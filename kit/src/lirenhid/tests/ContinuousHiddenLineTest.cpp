@@ -599,6 +599,80 @@ TEST_F(ContinuousAdmissionTest, ChainsJoinWhereExactlyTwoEndsMeet)
     }
 }
 
+TEST_F(ContinuousAdmissionTest, FreeEndsAcrossAGapInTheirBucketContinueAChain)
+{
+    // Nothing lies within the tolerance of an open end: a free end of
+    // another edge of the chain's object in the same bucket (a bucket per
+    // pixel, 1/500 of the image here; with a class's radius, that many
+    // buckets round it) continues the chain when it runs on the same way
+    // along the current segment's longer extent.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    constexpr LtNat32 kSeen = 8 | 0x200, kHid = 1 | 0x200, kSilhouette = 8 | 4 | 0x200;
+    constexpr double kGap = 2e-6, kNextBucket = 0.0025;
+    struct Piece
+    {
+        LtNat32 flags, edge;
+        double x0, y0, x1, y1;
+    };
+    struct Case
+    {
+        const char *what;
+        LtInt32 radius;
+        std::vector<Piece> pieces;
+        std::multiset<size_t> points;
+    } cases[] = {
+        {"another edge across a gap",
+         0,
+         {{kSeen, 1, 0.1, 0.1, 0.3, 0.1}, {kSeen, 2, 0.3 + kGap, 0.1, 0.5, 0.2}},
+         {3}},
+        {"the same edge must meet within the tolerance",
+         0,
+         {{kSeen, 1, 0.1, 0.1, 0.3, 0.1}, {kSeen, 1, 0.3 + kGap, 0.1, 0.5, 0.2}},
+         {2, 2}},
+        {"visible never continues into hidden",
+         0,
+         {{kSeen, 1, 0.1, 0.1, 0.3, 0.1}, {kHid, 2, 0.3 + kGap, 0.1, 0.5, 0.2}},
+         {2, 2}},
+        {"running back is never taken",
+         0,
+         {{kSeen, 1, 0.1, 0.1, 0.3, 0.1}, {kSeen, 2, 0.3 + kGap, 0.1, 0.2, 0.3}},
+         {2, 2}},
+        {"an end that meets another is no free end",
+         0,
+         {{kSeen, 1, 0.1, 0.1, 0.3, 0.1},
+          {kSeen, 2, 0.3 + kGap, 0.1, 0.5, 0.2},
+          {kSeen, 3, 0.3 + kGap, 0.1, 0.4, 0.05}},
+         {2, 3}},
+        {"the next bucket is out of reach without a radius",
+         0,
+         {{kSilhouette, 1, 0.1, 0.1, 0.301, 0.1}, {kSilhouette, 2, 0.301 + kNextBucket, 0.1, 0.5, 0.2}},
+         {2, 2}},
+        {"a class's radius reaches the next bucket",
+         2,
+         {{kSilhouette, 1, 0.1, 0.1, 0.301, 0.1}, {kSilhouette, 2, 0.301 + kNextBucket, 0.1, 0.5, 0.2}},
+         {3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(SetControl(0x190012, RlDataNat32(LtNat32(c.radius), LtTypeInt32)), 0u);
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        for (const Piece &p : c.pieces)
+            scene_.segments[Add(p.flags, p.x0, p.y0, 0.5, p.x1, p.y1, 0.5)].edge = p.edge;
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        std::multiset<size_t> points;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                points.insert(e.points.size() / 3);
+        EXPECT_EQ(points, c.points);
+        EXPECT_EQ(scene_.grid.EndCount(), 0);
+    }
+}
+
 TEST_F(ContinuousAdmissionTest, ChainsStartAtClassFourSegmentsAndClassTwoOnesJoinThem)
 {
     ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
