@@ -304,6 +304,7 @@ void GatherAcrossGap(RlHlScene &scene, const Chain &chain, uint32_t current, int
     const uint32_t column = g.Column(p[0]), row = g.Row(p[1]);
     const int32_t rings = RingCount(g), radius = std::max(chain.radius, 0);
     std::vector<std::pair<uint32_t, uint32_t>> buckets;
+    std::vector<std::pair<uint32_t, int>> near;
     for (int32_t k = 0; k <= rings; ++k) {
         Ring(g, column, row, k, buckets);
         for (const auto &[c, r] : buckets) {
@@ -318,23 +319,21 @@ void GatherAcrossGap(RlHlScene &scene, const Chain &chain, uint32_t current, int
                     RlHlSegment &o = scene.segments[other];
                     if (o.flags & (kTouch[i] | kStop[i]))
                         continue;
-                    // Another end at this one: it is a meeting point, not a
-                    // free end.
+                    // Another end of this bucket at this one: it is a
+                    // meeting point, not a free end.
                     bool touched = false;
-                    for (int j = 0; j < 2; ++j)
-                        for (int64_t u = g.Head(c, r, j); u >= 0; u = g.Next(uint32_t(u), j)) {
-                            if (uint32_t(u) == other)
-                                continue;
-                            RlHlSegment &w = scene.segments[size_t(u)];
-                            const double d0 =
-                                std::hypot(w.end[0][0] - o.end[i][0], w.end[0][1] - o.end[i][1]);
-                            const double d1 =
-                                std::hypot(w.end[1][0] - o.end[i][0], w.end[1][1] - o.end[i][1]);
-                            if (std::fmin(d0, d1) < t) {
-                                w.flags |= kTouch[d0 < d1 ? 0 : 1];
-                                touched = true;
-                            }
+                    g.EndsNear(o.end[i][0], o.end[i][1], near);
+                    for (const auto &[u, j] : near) {
+                        RlHlSegment &w = scene.segments[u];
+                        if (u == other || g.Column(w.end[j][0]) != c || g.Row(w.end[j][1]) != r)
+                            continue;
+                        const double d0 = std::hypot(w.end[0][0] - o.end[i][0], w.end[0][1] - o.end[i][1]);
+                        const double d1 = std::hypot(w.end[1][0] - o.end[i][0], w.end[1][1] - o.end[i][1]);
+                        if (std::fmin(d0, d1) < t && (d0 < d1 ? 0 : 1) == j) {
+                            w.flags |= kTouch[j];
+                            touched = true;
                         }
+                    }
                     if (touched) {
                         o.flags |= kTouch[i];
                         continue;
