@@ -202,18 +202,14 @@ uint64_t RlHlBucketGrid::Key(double x, double y) const
     return uint64_t(q(x) + (int64_t(1) << 31)) << 32 ^ uint64_t(q(y) + (int64_t(1) << 31));
 }
 
-void RlHlBucketGrid::EndsNear(double x, double y, std::vector<std::pair<uint32_t, int>> &out) const
+int RlHlBucketGrid::SquaresNear(double x, double y, uint64_t *keys) const
 {
-    out.clear();
-    if (!(m_quantum > 0))
-        return;
     // The squares are four tolerances wide: a neighbour is looked at only
     // when the point lies within a tolerance of the side towards it.
     const double fx = x / m_quantum - std::floor(x / m_quantum),
                  fy = y / m_quantum - std::floor(y / m_quantum);
     const int x0 = fx < 0.25 ? -1 : 0, x1 = fx > 0.75 ? 1 : 0;
     const int y0 = fy < 0.25 ? -1 : 0, y1 = fy > 0.75 ? 1 : 0;
-    uint64_t keys[9];
     int n = 0;
     for (int dy = y0; dy <= y1; ++dy)
         for (int dx = x0; dx <= x1; ++dx) {
@@ -221,6 +217,16 @@ void RlHlBucketGrid::EndsNear(double x, double y, std::vector<std::pair<uint32_t
             if (std::find(keys, keys + n, k) == keys + n)
                 keys[n++] = k;
         }
+    return n;
+}
+
+void RlHlBucketGrid::EndsNear(double x, double y, std::vector<std::pair<uint32_t, int>> &out) const
+{
+    out.clear();
+    if (!(m_quantum > 0))
+        return;
+    uint64_t keys[9];
+    const int n = SquaresNear(x, y, keys);
     for (int i = 0; i < n; ++i) {
         auto at = m_near.find(keys[i]);
         if (at != m_near.end())
@@ -228,6 +234,21 @@ void RlHlBucketGrid::EndsNear(double x, double y, std::vector<std::pair<uint32_t
                 if (end.second >= 0)
                     out.push_back(end);
     }
+}
+
+size_t RlHlBucketGrid::CountNear(double x, double y) const
+{
+    if (!(m_quantum > 0))
+        return 0;
+    uint64_t keys[9];
+    const int n = SquaresNear(x, y, keys);
+    size_t count = 0;
+    for (int i = 0; i < n; ++i) {
+        auto at = m_near.find(keys[i]);
+        if (at != m_near.end())
+            count += at->second.live;
+    }
+    return count;
 }
 
 bool RlHlBucketGrid::HasBucket(uint32_t column, uint32_t row) const

@@ -52,6 +52,8 @@ public:
     // The tolerance, and how many ends are to come (room is made for them).
     void SetTolerance(double t, size_t ends = 0);
     void EndsNear(double x, double y, std::vector<std::pair<uint32_t, int>> &out) const;
+    // How many ends EndsNear would give.
+    size_t CountNear(double x, double y) const;
 
 private:
     struct Bucket
@@ -60,6 +62,8 @@ private:
     };
     uint32_t Slot(uint32_t column, uint32_t row) const { return row * (m_columns + 1) + column; }
     uint64_t Key(double x, double y) const;
+    // The keys of the squares around a point that a search looks at.
+    int SquaresNear(double x, double y, uint64_t *keys) const;
 
     bool m_setUp = false;
     uint32_t m_columns = 0, m_rows = 0;

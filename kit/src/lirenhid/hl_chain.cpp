@@ -102,6 +102,7 @@ public:
         std::vector<Met> met;
         bool current = false;
     };
+    static constexpr size_t kCrowded = 16;
 
     Search &At(const double *p) { return m_points[Point{p[0], p[1]}]; }
     void Counted(const double *p, const std::vector<Met> &met)
@@ -112,6 +113,8 @@ public:
     // A segment leaves the grid: the searches that counted it are done again.
     void Taken(uint32_t segment)
     {
+        if (m_counting.empty())
+            return;
         auto at = m_counting.find(segment);
         if (at == m_counting.end())
             return;
@@ -409,7 +412,9 @@ int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *foun
     if (s.flags & kStop[x])
         return kStopped;
     const double *p = s.end[x];
-    SearchMemo::Search *memo = g_memo ? &g_memo->At(p) : nullptr;
+    // Only points where many ends lie are worth keeping.
+    SearchMemo::Search *memo =
+        g_memo && scene.grid.CountNear(p[0], p[1]) >= SearchMemo::kCrowded ? &g_memo->At(p) : nullptr;
     std::vector<Met> gathered;
     std::vector<Met> &met = memo ? memo->met : gathered;
     std::vector<std::pair<uint32_t, int>> near;
