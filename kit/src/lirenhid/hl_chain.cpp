@@ -403,25 +403,25 @@ int ChooseAcrossGap(RlHlScene &scene, const Chain &chain, const std::vector<Cand
     return remembered ? 0 : kJunction;
 }
 
-// The segment that continues the chain at end x of segment s, with the end
-// it touches; the end code when there is none.
-int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *found, int *touching)
+// The segments whose ends meet end x of segment `current` (within the
+// tolerance), each counted once with the end it meets by; every end met
+// is marked touching. Searches from the chain's open end (`current` out of
+// the grid) may be kept for the point; a look past a segment still filed
+// is not.
+void Meeting(RlHlScene &scene, uint32_t current, int x, bool keep, std::vector<Met> &out)
 {
     const double t = ChainTolerance();
-    RlHlSegment &s = scene.segments[current];
-    if (s.flags & kStop[x])
-        return kStopped;
-    const double *p = s.end[x];
+    const double *p = scene.segments[current].end[x];
     // Only points where many ends lie are worth keeping.
     SearchMemo::Search *memo =
-        g_memo && scene.grid.CountNear(p[0], p[1]) >= SearchMemo::kCrowded ? &g_memo->At(p) : nullptr;
-    std::vector<Met> gathered;
-    std::vector<Met> &met = memo ? memo->met : gathered;
-    std::vector<std::pair<uint32_t, int>> near;
-    if (!memo || !memo->current) {
-        met.clear();
-        scene.grid.EndsNear(p[0], p[1], near);
+        keep && g_memo && scene.grid.CountNear(p[0], p[1]) >= SearchMemo::kCrowded ? &g_memo->At(p) : nullptr;
+    if (memo && memo->current) {
+        out = memo->met;
+        return;
     }
+    out.clear();
+    std::vector<std::pair<uint32_t, int>> near;
+    scene.grid.EndsNear(p[0], p[1], near);
     for (const auto &entry : near) {
         const uint32_t other = entry.first;
         if (other == current)
@@ -436,49 +436,107 @@ int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *foun
         // A segment met at both its ends, or one that repeats a counted
         // one, is counted once.
         bool counted = false;
-        for (const Met &m : met) {
+        for (const Met &m : out) {
             const RlHlSegment &u = scene.segments[m.segment];
             counted = counted || m.segment == other || Near(o.end[1 - nearEnd], u.end[1 - m.nearEnd], t) ||
                       Near(o.end[nearEnd], u.end[1 - m.nearEnd], t);
         }
         if (!counted)
-            met.push_back({other, nearEnd});
+            out.push_back({other, nearEnd});
     }
-    if (memo && !memo->current) {
+    if (memo) {
+        memo->met = out;
         memo->current = true;
-        g_memo->Counted(p, met);
+        g_memo->Counted(p, out);
     }
-    if (met.empty()) {
-        // Nothing meets the end: a segment of the chain's object whose end
-        // lies across a gap may continue it.
-        std::vector<Candidate> candidates;
-        GatherAcrossGap(scene, chain, current, x, candidates);
-        if (candidates.empty())
-            return kFree;
-        return ChooseAcrossGap(scene, chain, candidates, found, touching);
-    }
+}
+
+// Whether exactly one segment meets end x of segment `current` and
+// continues the chain there (found, with the end it touches); how many
+// met. When the join test refuses the one segment met, it is asked again
+// with that segment's class-4 bit turned over: a segment that joins so is
+// taken (keeping the bit) when at its far end it is continued in turn, the
+// look past it being made without that second asking.
+bool JunctionFind(RlHlScene &scene, const Chain &chain, uint32_t current, int x, bool past, uint32_t *found,
+                  int *touching, size_t *count)
+{
+    const double t = ChainTolerance();
+    RlHlSegment &s = scene.segments[current];
+    std::vector<Met> met;
+    Meeting(scene, current, x, !past, met);
+    *count = met.size();
+    if (met.empty())
+        return false;
     s.flags |= kTouch[x];
-    if (met.size() >= 2) {
+    auto stop = [&](const Met &m) {
         s.flags |= kStop[x];
+        scene.segments[m.segment].flags |= kStop[m.nearEnd];
+    };
+    if (met.size() >= 2) {
         for (const Met &m : met)
-            scene.segments[m.segment].flags |= kStop[m.nearEnd];
-        return kJunction;
+            stop(m);
+        return false;
     }
     const Met u = met[0];
-    const RlHlSegment &o = scene.segments[u.segment];
+    RlHlSegment &o = scene.segments[u.segment];
     if (!SameIdentity(scene, chain, o) || FoldsBack(s, x, o, u.nearEnd, t))
-        return kJunction;
+        return false;
     const LtNat32 join = Join(scene, chain, o);
     if (join == 5) {
-        s.flags |= kStop[x];
-        scene.segments[u.segment].flags |= kStop[u.nearEnd];
-        return kJunction;
+        stop(u);
+        return false;
     }
-    if (join == 0 || join > 5)
+    if (join >= 1 && join <= 4) {
+        *found = u.segment;
+        *touching = u.nearEnd;
+        return true;
+    }
+    if (past || join != 0)
+        return false;
+    o.flags ^= kClass4;
+    const LtNat32 again = Join(scene, chain, o);
+    if (again == 5) {
+        o.flags ^= kClass4;
+        stop(u);
+        return false;
+    }
+    if (!(again >= 1 && again <= 4)) {
+        o.flags ^= kClass4;
+        return false;
+    }
+    uint32_t beyond = 0;
+    int beyondEnd = 0;
+    size_t metBeyond = 0;
+    if (JunctionFind(scene, chain, u.segment, 1 - u.nearEnd, true, &beyond, &beyondEnd, &metBeyond)) {
+        *found = u.segment;
+        *touching = u.nearEnd;
+        return true;
+    }
+    o.flags ^= kClass4;
+    if (metBeyond)
+        stop(u);
+    return false;
+}
+
+// The segment that continues the chain at end x of segment s, with the end
+// it touches; the end code when there is none.
+int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *found, int *touching)
+{
+    RlHlSegment &s = scene.segments[current];
+    if (s.flags & kStop[x])
+        return kStopped;
+    size_t met = 0;
+    if (JunctionFind(scene, chain, current, x, false, found, touching, &met))
+        return 0;
+    if (met)
         return kJunction;
-    *found = u.segment;
-    *touching = u.nearEnd;
-    return 0;
+    // Nothing meets the end: a segment of the chain's object whose end lies
+    // across a gap may continue it.
+    std::vector<Candidate> candidates;
+    GatherAcrossGap(scene, chain, current, x, candidates);
+    if (candidates.empty())
+        return kFree;
+    return ChooseAcrossGap(scene, chain, candidates, found, touching);
 }
 
 // Grows the chain at its tail (from the last segment's far end) or at its

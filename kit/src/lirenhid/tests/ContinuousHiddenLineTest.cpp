@@ -673,6 +673,72 @@ TEST_F(ContinuousAdmissionTest, FreeEndsAcrossAGapInTheirBucketContinueAChain)
     }
 }
 
+// A join test that joins only segments that both have class 4.
+LtNat32 JoinClassFour(const RlHlSegment *a, const RlHlSegment *b)
+{
+    return (a->flags & b->flags & 4) ? 1 : 0;
+}
+
+TEST_F(ContinuousAdmissionTest, ASegmentTheJoinTestRefusesIsTakenWhenItLeadsOnToOneItAccepts)
+{
+    // The join test refuses the middle segment (it lacks class 4); asked
+    // again with that bit turned over it accepts, so the middle is taken
+    // when a segment the chain joins continues it at its far end, and
+    // keeps the bit. Otherwise it is left, and when something it does not
+    // lead on to meets its far end, both ends at the corner stop.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    constexpr LtNat32 kEdge = 8 | 4 | 0x200, kMiddle = 8 | 0x200, kHiddenEdge = 1 | 4 | 0x200;
+    struct Piece
+    {
+        LtNat32 flags;
+        double x0, y0, x1, y1;
+    };
+    const Piece first{kEdge, 0.1, 0.1, 0.3, 0.1}, middle{kMiddle, 0.3, 0.1, 0.3, 0.3};
+    struct Case
+    {
+        const char *what;
+        std::vector<Piece> pieces;
+        std::multiset<size_t> points;
+        // Whether the middle segment was drawn with class 4.
+        bool middleTurned;
+    } cases[] = {
+        {"led on to a segment it joins", {first, middle, {kEdge, 0.3, 0.3, 0.5, 0.3}}, {4}, true},
+        {"nothing at its far end", {first, middle}, {2, 2}, false},
+        {"a hidden segment at its far end",
+         {first, middle, {kHiddenEdge, 0.3, 0.3, 0.5, 0.3}},
+         {2, 2, 2},
+         false},
+    };
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    ASSERT_NE(st, nullptr);
+    st->slots[0] = reinterpret_cast<LtFunc>(JoinClassFour);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        for (const Piece &p : c.pieces)
+            Add(p.flags, p.x0, p.y0, 0.5, p.x1, p.y1, 0.5);
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        std::multiset<size_t> points;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                points.insert(e.points.size() / 3);
+        EXPECT_EQ(points, c.points);
+        EXPECT_EQ((scene_.segments[1].flags & 4) != 0, c.middleTurned);
+        EXPECT_EQ(scene_.grid.EndCount(), 0);
+        if (c.pieces.size() == 3 && !c.middleTurned) {
+            // The corner's two ends stopped.
+            EXPECT_NE(scene_.segments[0].flags & 0x4000000, 0u);
+            EXPECT_NE(scene_.segments[1].flags & 0x2000000, 0u);
+        }
+    }
+    st->slots[0] = nullptr;
+}
+
 TEST_F(ContinuousAdmissionTest, ChainsStartAtClassFourSegmentsAndClassTwoOnesJoinThem)
 {
     ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
