@@ -168,16 +168,28 @@ struct Chain
     bool hidden;
     // The chaining radius of the chain's class, in buckets.
     int32_t radius = 0;
+    // The second identity the chain goes by: its first segment's first
+    // coincident member's, else the first other object's it meets across a
+    // gap (none until then).
+    bool secondarySet = false;
+    _LtPrimitive *secondary = nullptr;
+    LtNat32 secondaryFlags = 0;
+    LtNat32 firstFlags = 0;
 };
 
-// Whether a segment may continue the chain: the chain's object (as its
-// own or its first coincident member's) and the chain's visibility.
+// Whether a segment may continue the chain: its object or its first
+// coincident member's is the chain's (or, once the chain has a second
+// identity, either is that one's), and it is as visible as the chain.
 bool SameIdentity(const RlHlScene &scene, const Chain &chain, const RlHlSegment &t)
 {
+    const RlHlSegment *m = t.coincident.empty() ? nullptr : &scene.segments[t.coincident[0]];
     const bool owner =
-        t.primitive == chain.primitive ||
-        (!t.coincident.empty() && scene.segments[t.coincident[0]].primitive == chain.primitive);
-    return owner && ((t.flags & kRlHlHidden) != 0) == chain.hidden;
+        t.primitive == chain.primitive || (!chain.secondarySet && m && m->primitive == chain.primitive) ||
+        (chain.secondarySet && (t.primitive == chain.secondary || (m && m->primitive == chain.secondary)));
+    const bool chainHidden =
+        chain.hidden && (!chain.secondarySet || (chain.secondaryFlags & kRlHlHidden) != 0);
+    const bool hidden = (t.flags & kRlHlHidden) != 0 && (!m || (m->flags & kRlHlHidden) != 0);
+    return owner && hidden == chainHidden;
 }
 
 // Whether T, touching the current segment's exit end x with its end i,
@@ -351,7 +363,8 @@ void GatherAcrossGap(RlHlScene &scene, const Chain &chain, uint32_t current, int
     }
 }
 
-// The join test between the chain's first segment and a candidate.
+// The join test between the chain (its first segment's identity and its
+// second one) and a candidate with its first coincident member.
 LtNat32 Join(const RlHlScene &scene, const Chain &chain, const RlHlSegment &o)
 {
     RlHiddenLineState *st = RlHiddenLineStateGet();
@@ -359,7 +372,16 @@ LtNat32 Join(const RlHlScene &scene, const Chain &chain, const RlHlSegment &o)
     if (auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(
             st->slots[0x190001 - 0x190001]))
         return test(&first, &o);
-    return RlHiddenLineJoinTest(first, first.flags & kCopiedMask, o, o.flags & kCopiedMask);
+    const RlHlJoinRecord side[2] = {{chain.primitive, chain.firstFlags},
+                                    {chain.secondary, chain.secondaryFlags}};
+    RlHlJoinRecord copies[2] = {{o.primitive, o.flags & kCopiedMask}, {nullptr, 0}};
+    size_t count = 1;
+    if (!o.coincident.empty()) {
+        const RlHlSegment &m = scene.segments[o.coincident[0]];
+        copies[1] = {m.primitive, m.flags & kCopiedMask};
+        count = 2;
+    }
+    return RlHiddenLineJoinTestLists(side, chain.secondarySet ? 2 : 1, copies, count);
 }
 
 // Chooses among the gap candidates: the first the join test takes, or,
@@ -536,7 +558,20 @@ int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *foun
     GatherAcrossGap(scene, chain, current, x, candidates);
     if (candidates.empty())
         return kFree;
-    return ChooseAcrossGap(scene, chain, candidates, found, touching);
+    const int code = ChooseAcrossGap(scene, chain, candidates, found, touching);
+    if (code == 0 && !chain.secondarySet) {
+        // The chain goes on by the current segment's object too when it is
+        // another, else by its first member's.
+        const RlHlSegment *by = s.primitive != chain.primitive ? &s
+                                : s.coincident.empty()         ? nullptr
+                                                               : &scene.segments[s.coincident[0]];
+        if (by) {
+            chain.secondarySet = true;
+            chain.secondary = by->primitive;
+            chain.secondaryFlags = by->flags & kCopiedMask;
+        }
+    }
+    return code;
 }
 
 // Grows the chain at its tail (from the last segment's far end) or at its
@@ -650,6 +685,13 @@ LtStatus ChainFrom(RlHlScene &scene, uint32_t start, int32_t radius)
     RlHlSegment &s = scene.segments[start];
     s.flags |= kForward;
     Chain chain{{start}, {0}, s.primitive, (s.flags & kRlHlHidden) != 0, radius};
+    chain.firstFlags = s.flags & kCopiedMask;
+    if (!s.coincident.empty()) {
+        const RlHlSegment &m = scene.segments[s.coincident[0]];
+        chain.secondarySet = true;
+        chain.secondary = m.primitive;
+        chain.secondaryFlags = m.flags & kCopiedMask;
+    }
     const int forward = Extend(scene, chain, true);
     const int backward = Extend(scene, chain, false);
     LtNat32 flags = (s.flags & kCopiedMask) | EndBits(backward, kStop[0], kTouch[0]) |

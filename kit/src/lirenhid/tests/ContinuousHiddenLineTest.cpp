@@ -739,6 +739,54 @@ TEST_F(ContinuousAdmissionTest, ASegmentTheJoinTestRefusesIsTakenWhenItLeadsOnTo
     st->slots[0] = nullptr;
 }
 
+TEST_F(ContinuousAdmissionTest, ACoincidentMemberLetsTheChainGoOnIntoItsObject)
+{
+    // A segment of one object covering a segment of another (a shared edge
+    // of two parts) goes by both: a segment of the covered object meeting
+    // its end continues the chain, which it does not without the member.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const double c[3] = {0, 0, 0};
+    const LtPrimitive parts[2] = {Mesh(CubePositions(c, 1), CubeFaces()),
+                                  Mesh(CubePositions(c, 1), CubeFaces())};
+    ASSERT_TRUE(parts[0] && parts[1]);
+    constexpr LtNat32 kSeen = 8 | 0x200;
+    for (const bool covered : {true, false}) {
+        SCOPED_TRACE(covered ? "with the member" : "without it");
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        auto add = [&](LtPrimitive p, double x0, double y0, double x1, double y1) {
+            RlHlSegment s{p,  0,     0, kSeen, {{x0, y0, 0.5, 1}, {x1, y1, 0.5, 1}}, {{-1, -1}, {-1, -1}},
+                          {}, false, -1};
+            scene_.segments.push_back(s);
+            const uint32_t index = uint32_t(scene_.segments.size() - 1);
+            EXPECT_EQ(RlHiddenLineSegmentAdmit(scene_, index), 0u);
+            return index;
+        };
+        const uint32_t a = add(parts[0], 0.1, 0.1, 0.3, 0.1);
+        LtPrimitive other = parts[1];
+        if (covered) {
+            const uint32_t b = add(parts[1], 0.1, 0.1, 0.3, 0.1);
+            // One of the two is filed and keeps the other as its member.
+            const uint32_t kept = scene_.segments[a].inGrid ? a : b;
+            ASSERT_EQ(scene_.segments[kept].coincident.size(), 1u);
+            other = scene_.segments[scene_.segments[kept].coincident[0]].primitive;
+        }
+        add(other, 0.3, 0.1, 0.3, 0.3);
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        std::multiset<size_t> points;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                points.insert(e.points.size() / 3);
+        const std::multiset<size_t> expected =
+            covered ? std::multiset<size_t>{3} : std::multiset<size_t>{2, 2};
+        EXPECT_EQ(points, expected);
+        EXPECT_EQ(scene_.grid.EndCount(), 0);
+    }
+}
+
 TEST_F(ContinuousAdmissionTest, ChainsStartAtClassFourSegmentsAndClassTwoOnesJoinThem)
 {
     ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
