@@ -628,8 +628,18 @@ bool IsSmall(const RlHlScene &scene, const Chain &chain)
         return false;
     const double px = scene.grid.PixelsX(), py = scene.grid.PixelsY();
     const double *p0 = head.end[h];
+    // With a chaining radius, within that many whole pixels of the first
+    // point; without, within one pixel.
+    const int32_t radius = std::max(chain.radius, 0);
     for (size_t k = 0; k < chain.segments.size(); ++k) {
         const double *p = scene.segments[chain.segments[k]].end[1 - chain.from[k]];
+        if (radius != 0) {
+            const double ix = std::fabs(std::trunc(p[0] * px) - std::trunc(p0[0] * px));
+            const double iy = std::fabs(std::trunc(p[1] * py) - std::trunc(p0[1] * py));
+            if (!(std::fmax(ix, iy) <= double(radius)))
+                return false;
+            continue;
+        }
         const double dx = (p[0] - p0[0]) * px, dy = (p[1] - p0[1]) * py;
         if (dx * dx + dy * dy > 1.0)
             return false;

@@ -328,6 +328,30 @@ TEST_F(ContinuousHiddenLineTest, ChainsWithinAPixelAreDroppedOnlyOnRequest)
     EXPECT_GT(Length(Polylines()), 10.0);
 }
 
+TEST_F(ContinuousHiddenLineTest, AChainWithinItsClasssRadiusIsDroppedOnRequest)
+{
+    const double eye[3] = {0, 0, 10};
+    Look(eye);
+    // A quad about 3 pixels across, wider than the one-pixel rule, and a
+    // large one; the quads' outlines chain with the radius of class 2.
+    const double s = 0.08;
+    SetList({Mesh({-s, -s, 0, s, -s, 0, s, s, 0, -s, s, 0}, {{0, 1, 2, 3}}),
+             Mesh({2, 2, 0, 3, 2, 0, 3, 3, 0, 2, 3, 0}, {{0, 1, 2, 3}})});
+    ASSERT_EQ(SetControl(0x19000C, RlDataNat32(1, LtTypeBoolean)), 0u);
+    struct Case
+    {
+        LtInt32 radius;
+        size_t drawn;
+    };
+    for (const Case &c : {Case{0, 2}, Case{5, 1}, Case{1, 2}}) {
+        SCOPED_TRACE(c.radius);
+        ASSERT_EQ(SetControl(0x190010, RlDataNat32(LtNat32(c.radius), LtTypeInt32)), 0u);
+        LineEvents().clear();
+        ASSERT_EQ(Continuous(), 0u);
+        EXPECT_EQ(Polylines().size(), c.drawn);
+    }
+}
+
 TEST_F(ContinuousHiddenLineTest, InterruptAtAnyCheckStillClosesTheImage)
 {
     CornerCube();
