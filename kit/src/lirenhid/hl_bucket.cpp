@@ -51,6 +51,7 @@ int RlHlBucketGrid::SetUp(uint32_t width, uint32_t height, const uint32_t *subIm
     for (int e = 0; e < 2; ++e) {
         m_next[e].clear();
         m_previous[e].clear();
+        m_nearAt[e].clear();
     }
     m_near.clear();
     m_quantum = 0;
@@ -74,6 +75,7 @@ int RlHlBucketGrid::Release()
     for (int e = 0; e < 2; ++e) {
         m_next[e] = {};
         m_previous[e] = {};
+        m_nearAt[e] = {};
     }
     m_near = {};
     m_setUp = false;
@@ -101,6 +103,8 @@ void RlHlBucketGrid::Insert(uint32_t segment, int e, double x, double y)
         m_previous[e].resize(size_t(segment) + 1, -1);
     if (m_next[e].size() <= segment)
         m_next[e].resize(size_t(segment) + 1, -1);
+    if (m_quantum > 0 && m_nearAt[e].size() <= segment)
+        m_nearAt[e].resize(size_t(segment) + 1, UINT32_MAX);
     int32_t &slot = m_slots[Slot(c, r)];
     if (slot < 0) {
         if (!m_free.empty()) {
@@ -119,8 +123,12 @@ void RlHlBucketGrid::Insert(uint32_t segment, int e, double x, double y)
     b.heads[e] = segment;
     ++m_rowCounts[r];
     ++m_columnCounts[c];
-    if (m_quantum > 0)
-        m_near[Key(x, y)].push_back({segment, e});
+    if (m_quantum > 0) {
+        NearSquare &square = m_near[Key(x, y)];
+        square.ends.push_back({segment, e});
+        ++square.live;
+        m_nearAt[e][segment] = uint32_t(square.ends.size() - 1);
+    }
 }
 
 void RlHlBucketGrid::Remove(uint32_t segment, int e, double x, double y)
@@ -148,15 +156,23 @@ void RlHlBucketGrid::Remove(uint32_t segment, int e, double x, double y)
     }
     if (m_quantum > 0) {
         auto at = m_near.find(Key(x, y));
-        if (at != m_near.end()) {
-            auto &v = at->second;
-            for (size_t i = 0; i < v.size(); ++i)
-                if (v[i].first == segment && v[i].second == e) {
-                    v.erase(v.begin() + long(i));
-                    break;
-                }
-            if (v.empty())
+        const size_t place = segment < m_nearAt[e].size() ? m_nearAt[e][segment] : UINT32_MAX;
+        if (at != m_near.end() && place < at->second.ends.size() &&
+            at->second.ends[place] == std::pair<uint32_t, int>{segment, e}) {
+            NearSquare &square = at->second;
+            square.ends[place] = {UINT32_MAX, -1};
+            m_nearAt[e][segment] = UINT32_MAX;
+            if (--square.live == 0) {
                 m_near.erase(at);
+            } else if (square.ends.size() > 2 * square.live + 8) {
+                size_t kept = 0;
+                for (const auto &end : square.ends)
+                    if (end.second >= 0) {
+                        m_nearAt[end.second][end.first] = uint32_t(kept);
+                        square.ends[kept++] = end;
+                    }
+                square.ends.resize(kept);
+            }
         }
     }
 }
@@ -171,6 +187,8 @@ void RlHlBucketGrid::SetTolerance(double t, size_t ends)
 {
     m_near.clear();
     m_near.reserve(ends);
+    for (auto &places : m_nearAt)
+        places.clear();
     m_quantum = t > 0 && std::isfinite(t) ? 4 * t : 0;
 }
 
@@ -184,18 +202,14 @@ uint64_t RlHlBucketGrid::Key(double x, double y) const
     return uint64_t(q(x) + (int64_t(1) << 31)) << 32 ^ uint64_t(q(y) + (int64_t(1) << 31));
 }
 
-void RlHlBucketGrid::EndsNear(double x, double y, std::vector<std::pair<uint32_t, int>> &out) const
+int RlHlBucketGrid::SquaresNear(double x, double y, uint64_t *keys) const
 {
-    out.clear();
-    if (!(m_quantum > 0))
-        return;
     // The squares are four tolerances wide: a neighbour is looked at only
     // when the point lies within a tolerance of the side towards it.
     const double fx = x / m_quantum - std::floor(x / m_quantum),
                  fy = y / m_quantum - std::floor(y / m_quantum);
     const int x0 = fx < 0.25 ? -1 : 0, x1 = fx > 0.75 ? 1 : 0;
     const int y0 = fy < 0.25 ? -1 : 0, y1 = fy > 0.75 ? 1 : 0;
-    uint64_t keys[9];
     int n = 0;
     for (int dy = y0; dy <= y1; ++dy)
         for (int dx = x0; dx <= x1; ++dx) {
@@ -203,11 +217,38 @@ void RlHlBucketGrid::EndsNear(double x, double y, std::vector<std::pair<uint32_t
             if (std::find(keys, keys + n, k) == keys + n)
                 keys[n++] = k;
         }
+    return n;
+}
+
+void RlHlBucketGrid::EndsNear(double x, double y, std::vector<std::pair<uint32_t, int>> &out) const
+{
+    out.clear();
+    if (!(m_quantum > 0))
+        return;
+    uint64_t keys[9];
+    const int n = SquaresNear(x, y, keys);
     for (int i = 0; i < n; ++i) {
         auto at = m_near.find(keys[i]);
         if (at != m_near.end())
-            out.insert(out.end(), at->second.begin(), at->second.end());
+            for (const auto &end : at->second.ends)
+                if (end.second >= 0)
+                    out.push_back(end);
     }
+}
+
+size_t RlHlBucketGrid::CountNear(double x, double y) const
+{
+    if (!(m_quantum > 0))
+        return 0;
+    uint64_t keys[9];
+    const int n = SquaresNear(x, y, keys);
+    size_t count = 0;
+    for (int i = 0; i < n; ++i) {
+        auto at = m_near.find(keys[i]);
+        if (at != m_near.end())
+            count += at->second.live;
+    }
+    return count;
 }
 
 bool RlHlBucketGrid::HasBucket(uint32_t column, uint32_t row) const

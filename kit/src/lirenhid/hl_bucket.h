@@ -52,6 +52,8 @@ public:
     // The tolerance, and how many ends are to come (room is made for them).
     void SetTolerance(double t, size_t ends = 0);
     void EndsNear(double x, double y, std::vector<std::pair<uint32_t, int>> &out) const;
+    // How many ends EndsNear would give.
+    size_t CountNear(double x, double y) const;
 
 private:
     struct Bucket
@@ -60,6 +62,8 @@ private:
     };
     uint32_t Slot(uint32_t column, uint32_t row) const { return row * (m_columns + 1) + column; }
     uint64_t Key(double x, double y) const;
+    // The keys of the squares around a point that a search looks at.
+    int SquaresNear(double x, double y, uint64_t *keys) const;
 
     bool m_setUp = false;
     uint32_t m_columns = 0, m_rows = 0;
@@ -73,7 +77,16 @@ private:
     std::vector<int32_t> m_rowCounts, m_columnCounts;
     // The bucket lists, linked through the segments (per end index).
     std::vector<int64_t> m_next[2], m_previous[2];
-    // Ends by square of the tolerance's size.
+    // Ends by square of the tolerance's size, in order of filing. An end
+    // taken out leaves a gap (end index -1) that is closed up once the
+    // gaps outnumber the ends, so that taking out one of many ends at a
+    // point does not move all the others; each end's place in its square.
+    struct NearSquare
+    {
+        std::vector<std::pair<uint32_t, int>> ends;
+        size_t live = 0;
+    };
     double m_quantum = 0;
-    std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, int>>> m_near;
+    std::unordered_map<uint64_t, NearSquare> m_near;
+    std::vector<uint32_t> m_nearAt[2];
 };

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <new>
+#include <unordered_map>
 
 namespace
 {
@@ -62,8 +63,81 @@ void Insert(RlHlScene &scene, uint32_t index)
     s.inGrid = true;
 }
 
+// A segment end met by a continuation search, as the end of it that
+// touches the point searched from.
+struct Met
+{
+    uint32_t segment;
+    int nearEnd;
+};
+
+// The continuation searches of the chain pass, kept by the point searched
+// from. The segments a search counts at a point stay what a new search
+// would count until one of them leaves the grid: one that was not counted
+// repeats one that was, and nothing is filed while the pass runs, so every
+// end within reach was marked touched by the first search. Without this a
+// point where many segments end (copies of one part kept with both repeat
+// removals off) is searched once per segment ending there, each search
+// visiting them all.
+class SearchMemo
+{
+public:
+    struct Point
+    {
+        double x, y;
+        bool operator==(const Point &o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+    };
+    struct PointHash
+    {
+        size_t operator()(const Point &p) const
+        {
+            uint64_t a, b;
+            std::memcpy(&a, &p.x, sizeof a);
+            std::memcpy(&b, &p.y, sizeof b);
+            return size_t((a * 0x9E3779B97F4A7C15ull) ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2)));
+        }
+    };
+    struct Search
+    {
+        std::vector<Met> met;
+        bool current = false;
+    };
+    static constexpr size_t kCrowded = 16;
+
+    Search &At(const double *p) { return m_points[Point{p[0], p[1]}]; }
+    void Counted(const double *p, const std::vector<Met> &met)
+    {
+        for (const Met &m : met)
+            m_counting[m.segment].push_back(Point{p[0], p[1]});
+    }
+    // A segment leaves the grid: the searches that counted it are done again.
+    void Taken(uint32_t segment)
+    {
+        if (m_counting.empty())
+            return;
+        auto at = m_counting.find(segment);
+        if (at == m_counting.end())
+            return;
+        for (const Point &p : at->second) {
+            auto search = m_points.find(p);
+            if (search != m_points.end())
+                search->second.current = false;
+        }
+        m_counting.erase(at);
+    }
+
+private:
+    std::unordered_map<Point, Search, PointHash> m_points;
+    std::unordered_map<uint32_t, std::vector<Point>> m_counting;
+};
+
+// The chain pass's searches while it runs.
+SearchMemo *g_memo = nullptr;
+
 void Take(RlHlScene &scene, uint32_t index)
 {
+    if (g_memo)
+        g_memo->Taken(index);
     RlHlSegment &s = scene.segments[index];
     for (int e = 0; e < 2; ++e)
         scene.grid.Remove(index, e, s.end[e][0], s.end[e][1]);
@@ -92,16 +166,30 @@ struct Chain
     std::deque<int> from;
     _LtPrimitive *primitive;
     bool hidden;
+    // The chaining radius of the chain's class, in buckets.
+    int32_t radius = 0;
+    // The second identity the chain goes by: its first segment's first
+    // coincident member's, else the first other object's it meets across a
+    // gap (none until then).
+    bool secondarySet = false;
+    _LtPrimitive *secondary = nullptr;
+    LtNat32 secondaryFlags = 0;
+    LtNat32 firstFlags = 0;
 };
 
-// Whether a segment may continue the chain: the chain's object (as its
-// own or its first coincident member's) and the chain's visibility.
+// Whether a segment may continue the chain: its object or its first
+// coincident member's is the chain's (or, once the chain has a second
+// identity, either is that one's), and it is as visible as the chain.
 bool SameIdentity(const RlHlScene &scene, const Chain &chain, const RlHlSegment &t)
 {
+    const RlHlSegment *m = t.coincident.empty() ? nullptr : &scene.segments[t.coincident[0]];
     const bool owner =
-        t.primitive == chain.primitive ||
-        (!t.coincident.empty() && scene.segments[t.coincident[0]].primitive == chain.primitive);
-    return owner && ((t.flags & kRlHlHidden) != 0) == chain.hidden;
+        t.primitive == chain.primitive || (!chain.secondarySet && m && m->primitive == chain.primitive) ||
+        (chain.secondarySet && (t.primitive == chain.secondary || (m && m->primitive == chain.secondary)));
+    const bool chainHidden =
+        chain.hidden && (!chain.secondarySet || (chain.secondaryFlags & kRlHlHidden) != 0);
+    const bool hidden = (t.flags & kRlHlHidden) != 0 && (!m || (m->flags & kRlHlHidden) != 0);
+    return owner && hidden == chainHidden;
 }
 
 // Whether T, touching the current segment's exit end x with its end i,
@@ -119,22 +207,241 @@ bool FoldsBack(const RlHlSegment &s, int x, const RlHlSegment &t, int i, double 
     return along < tolerance && across < tolerance;
 }
 
-// The segment that continues the chain at end x of segment s, with the end
-// it touches; the end code when there is none.
-int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *found, int *touching)
+// Whether T, entered at its end i, runs on from S (entered at its end n and
+// left at x) in the direction S runs, along S's larger extent: both its
+// ends beyond S's by more than the tolerance.
+bool ContinuesForward(const RlHlSegment &s, int x, const RlHlSegment &t, int i, double tolerance)
 {
-    RlHiddenLineState *st = RlHiddenLineStateGet();
+    const double *n = s.end[1 - x], *p = s.end[x], *near = t.end[i], *far = t.end[1 - i];
+    const int a = std::fabs(p[1] - n[1]) > std::fabs(p[0] - n[0]) ? 1 : 0;
+    if (p[a] > n[a])
+        return far[a] > near[a] && far[a] > p[a] + tolerance && near[a] > n[a] + tolerance;
+    return far[a] < near[a] && far[a] < p[a] - tolerance && near[a] < n[a] - tolerance;
+}
+
+// Whether the open end x of S and end i of T may be taken as one point: ends
+// of one edge of one object must lie within the tolerance, any others may
+// lie apart.
+bool EndsCoincide(const RlHlScene &scene, const RlHlSegment &s, int x, const RlHlSegment &t, int i,
+                  double tolerance)
+{
+    auto same = [](const RlHlSegment &a, const RlHlSegment &b) {
+        return a.primitive == b.primitive && a.edge == b.edge;
+    };
+    const RlHlSegment *sm = s.coincident.empty() ? nullptr : &scene.segments[s.coincident[0]];
+    const RlHlSegment *tm = t.coincident.empty() ? nullptr : &scene.segments[t.coincident[0]];
+    const bool one =
+        same(s, t) || (!sm && tm && same(s, *tm)) || (sm && same(*sm, t)) || (sm && tm && same(*sm, *tm));
+    if (!one)
+        return true;
+    for (int k = 0; k < 3; ++k)
+        if (!(std::fabs(s.end[x][k] - t.end[i][k]) <= tolerance))
+            return false;
+    return true;
+}
+
+// A segment that may continue a chain across a gap, sorted by distance.
+struct Candidate
+{
+    uint32_t segment;
+    int touching;
+    double distance;
+};
+
+void AddCandidate(std::vector<Candidate> &list, const Candidate &c)
+{
+    for (auto at = list.begin(); at != list.end(); ++at)
+        if (at->segment == c.segment) {
+            if (at->touching == c.touching || !(c.distance < at->distance))
+                return;
+            list.erase(at);
+            break;
+        }
+    auto place = list.begin();
+    while (place != list.end() && !(place->distance > c.distance))
+        ++place;
+    list.insert(place, c);
+}
+
+// Every bucket at Chebyshev distance k from (column, row) inside the grid:
+// the right column downwards, the bottom row leftwards, the left column
+// upwards and the top row rightwards, each once.
+void Ring(const RlHlBucketGrid &g, uint32_t column, uint32_t row, int32_t k,
+          std::vector<std::pair<uint32_t, uint32_t>> &out)
+{
+    out.clear();
+    const int64_t c = column, r = row, cMax = g.Columns(), rMax = g.Rows();
+    auto put = [&](int64_t x, int64_t y) {
+        if (x >= 0 && y >= 0 && x <= cMax && y <= rMax)
+            out.push_back({uint32_t(x), uint32_t(y)});
+    };
+    if (k == 0) {
+        put(c, r);
+        return;
+    }
+    for (int64_t y = r - k; y <= r + k; ++y)
+        put(c + k, y);
+    for (int64_t x = c + k - 1; x >= c - k; --x)
+        put(x, r + k);
+    for (int64_t y = r + k - 1; y >= r - k; --y)
+        put(c - k, y);
+    for (int64_t x = c - k + 1; x <= c + k - 1; ++x)
+        put(x, r - k);
+}
+
+// How many rings around an open end the gap search visits: enough to reach
+// the chaining radii, at least one.
+int32_t RingCount(const RlHlBucketGrid &g)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    int64_t count = 1;
+    const double w = g.PixelsX(), h = g.PixelsY();
+    if (w > 0 && h > 0)
+        for (int32_t radius : {st->chainRadius2, st->chainRadius4}) {
+            count = std::max<int64_t>(count, int64_t(std::max(radius, 0) * double(g.Columns()) / w) + 1);
+            count = std::max<int64_t>(count, int64_t(std::max(radius, 0) * double(g.Rows()) / h) + 1);
+        }
+    return int32_t(std::min<int64_t>(count, 1000));
+}
+
+// The candidates that may continue the chain across a gap at end x of S:
+// ends in the buckets around it, no farther than the chain's radius from
+// its bucket, that nothing else touches, of the chain's object and
+// visibility, running on from S.
+void GatherAcrossGap(RlHlScene &scene, const Chain &chain, uint32_t current, int x,
+                     std::vector<Candidate> &out)
+{
+    out.clear();
+    const RlHlBucketGrid &g = scene.grid;
     const double t = ChainTolerance();
     RlHlSegment &s = scene.segments[current];
-    if (s.flags & kStop[x])
-        return kStopped;
     const double *p = s.end[x];
-    struct Met
-    {
-        uint32_t segment;
-        int nearEnd;
-    };
-    std::vector<Met> met;
+    const uint32_t column = g.Column(p[0]), row = g.Row(p[1]);
+    const int32_t rings = RingCount(g), radius = std::max(chain.radius, 0);
+    std::vector<std::pair<uint32_t, uint32_t>> buckets;
+    std::vector<std::pair<uint32_t, int>> near;
+    for (int32_t k = 0; k <= rings; ++k) {
+        Ring(g, column, row, k, buckets);
+        for (const auto &[c, r] : buckets) {
+            if (std::llabs(int64_t(c) - int64_t(column)) > radius ||
+                std::llabs(int64_t(r) - int64_t(row)) > radius)
+                continue;
+            for (int i : {1 - x, x}) {
+                for (int64_t at = g.Head(c, r, i); at >= 0; at = g.Next(uint32_t(at), i)) {
+                    const uint32_t other = uint32_t(at);
+                    if (other == current)
+                        continue;
+                    RlHlSegment &o = scene.segments[other];
+                    if (o.flags & (kTouch[i] | kStop[i]))
+                        continue;
+                    // Another end of this bucket at this one: it is a
+                    // meeting point, not a free end.
+                    bool touched = false;
+                    g.EndsNear(o.end[i][0], o.end[i][1], near);
+                    for (const auto &[u, j] : near) {
+                        RlHlSegment &w = scene.segments[u];
+                        if (u == other || g.Column(w.end[j][0]) != c || g.Row(w.end[j][1]) != r)
+                            continue;
+                        const double d0 = std::hypot(w.end[0][0] - o.end[i][0], w.end[0][1] - o.end[i][1]);
+                        const double d1 = std::hypot(w.end[1][0] - o.end[i][0], w.end[1][1] - o.end[i][1]);
+                        if (std::fmin(d0, d1) < t && (d0 < d1 ? 0 : 1) == j) {
+                            w.flags |= kTouch[j];
+                            touched = true;
+                        }
+                    }
+                    if (touched) {
+                        o.flags |= kTouch[i];
+                        continue;
+                    }
+                    if (!SameIdentity(scene, chain, o) || !EndsCoincide(scene, s, x, o, i, t) ||
+                        !ContinuesForward(s, x, o, i, t))
+                        continue;
+                    AddCandidate(out, {other, i, std::hypot(o.end[i][0] - p[0], o.end[i][1] - p[1])});
+                }
+            }
+        }
+    }
+}
+
+// The join test between the chain (its first segment's identity and its
+// second one) and a candidate with its first coincident member.
+LtNat32 Join(const RlHlScene &scene, const Chain &chain, const RlHlSegment &o)
+{
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    const RlHlSegment &first = scene.segments[chain.segments.front()];
+    if (auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(
+            st->slots[0x190001 - 0x190001]))
+        return test(&first, &o);
+    const RlHlJoinRecord side[2] = {{chain.primitive, chain.firstFlags},
+                                    {chain.secondary, chain.secondaryFlags}};
+    RlHlJoinRecord copies[2] = {{o.primitive, o.flags & kCopiedMask}, {nullptr, 0}};
+    size_t count = 1;
+    if (!o.coincident.empty()) {
+        const RlHlSegment &m = scene.segments[o.coincident[0]];
+        copies[1] = {m.primitive, m.flags & kCopiedMask};
+        count = 2;
+    }
+    return RlHiddenLineJoinTestLists(side, chain.secondarySet ? 2 : 1, copies, count);
+}
+
+// Chooses among the gap candidates: the first the join test takes, or,
+// with more than one, the first that is itself continued by another
+// candidate at its far end (the first taken when none is).
+int ChooseAcrossGap(RlHlScene &scene, const Chain &chain, const std::vector<Candidate> &candidates,
+                    uint32_t *found, int *touching)
+{
+    bool remembered = false;
+    std::vector<Candidate> ahead;
+    for (const Candidate &c : candidates) {
+        const LtNat32 join = Join(scene, chain, scene.segments[c.segment]);
+        if (join == 5)
+            break;
+        if (join == 0 || join > 5)
+            continue;
+        if (candidates.size() == 1) {
+            *found = c.segment;
+            *touching = c.touching;
+            return 0;
+        }
+        if (!remembered) {
+            *found = c.segment;
+            *touching = c.touching;
+            remembered = true;
+        }
+        GatherAcrossGap(scene, chain, c.segment, 1 - c.touching, ahead);
+        for (const Candidate &a : ahead) {
+            if (a.segment == c.segment)
+                continue;
+            const LtNat32 next = Join(scene, chain, scene.segments[a.segment]);
+            if (next >= 1 && next <= 4) {
+                *found = c.segment;
+                *touching = c.touching;
+                return 0;
+            }
+            if (next == 5)
+                break;
+        }
+    }
+    return remembered ? 0 : kJunction;
+}
+
+// The segments whose ends meet end x of segment `current` (within the
+// tolerance), each counted once with the end it meets by; every end met
+// is marked touching. Searches from the chain's open end (`current` out of
+// the grid) may be kept for the point; a look past a segment still filed
+// is not.
+void Meeting(RlHlScene &scene, uint32_t current, int x, bool keep, std::vector<Met> &out)
+{
+    const double t = ChainTolerance();
+    const double *p = scene.segments[current].end[x];
+    // Only points where many ends lie are worth keeping.
+    SearchMemo::Search *memo =
+        keep && g_memo && scene.grid.CountNear(p[0], p[1]) >= SearchMemo::kCrowded ? &g_memo->At(p) : nullptr;
+    if (memo && memo->current) {
+        out = memo->met;
+        return;
+    }
+    out.clear();
     std::vector<std::pair<uint32_t, int>> near;
     scene.grid.EndsNear(p[0], p[1], near);
     for (const auto &entry : near) {
@@ -151,44 +458,120 @@ int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *foun
         // A segment met at both its ends, or one that repeats a counted
         // one, is counted once.
         bool counted = false;
-        for (const Met &m : met) {
+        for (const Met &m : out) {
             const RlHlSegment &u = scene.segments[m.segment];
             counted = counted || m.segment == other || Near(o.end[1 - nearEnd], u.end[1 - m.nearEnd], t) ||
                       Near(o.end[nearEnd], u.end[1 - m.nearEnd], t);
         }
         if (!counted)
-            met.push_back({other, nearEnd});
+            out.push_back({other, nearEnd});
     }
+    if (memo) {
+        memo->met = out;
+        memo->current = true;
+        g_memo->Counted(p, out);
+    }
+}
+
+// Whether exactly one segment meets end x of segment `current` and
+// continues the chain there (found, with the end it touches); how many
+// met. When the join test refuses the one segment met, it is asked again
+// with that segment's class-4 bit turned over: a segment that joins so is
+// taken (keeping the bit) when at its far end it is continued in turn, the
+// look past it being made without that second asking.
+bool JunctionFind(RlHlScene &scene, const Chain &chain, uint32_t current, int x, bool past, uint32_t *found,
+                  int *touching, size_t *count)
+{
+    const double t = ChainTolerance();
+    RlHlSegment &s = scene.segments[current];
+    std::vector<Met> met;
+    Meeting(scene, current, x, !past, met);
+    *count = met.size();
     if (met.empty())
-        return kFree;
+        return false;
     s.flags |= kTouch[x];
+    auto stop = [&](const Met &m) {
+        s.flags |= kStop[x];
+        scene.segments[m.segment].flags |= kStop[m.nearEnd];
+    };
     if (met.size() >= 2) {
-        s.flags |= kStop[x];
         for (const Met &m : met)
-            scene.segments[m.segment].flags |= kStop[m.nearEnd];
-        return kJunction;
+            stop(m);
+        return false;
     }
-    const Met &u = met[0];
-    const RlHlSegment &o = scene.segments[u.segment];
+    const Met u = met[0];
+    RlHlSegment &o = scene.segments[u.segment];
     if (!SameIdentity(scene, chain, o) || FoldsBack(s, x, o, u.nearEnd, t))
-        return kJunction;
-    const RlHlSegment &first = scene.segments[chain.segments.front()];
-    LtNat32 join;
-    if (auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(
-            st->slots[0x190001 - 0x190001]))
-        join = test(&first, &o);
-    else
-        join = RlHiddenLineJoinTest(first, first.flags & kCopiedMask, o, o.flags & kCopiedMask);
+        return false;
+    const LtNat32 join = Join(scene, chain, o);
     if (join == 5) {
-        s.flags |= kStop[x];
-        scene.segments[u.segment].flags |= kStop[u.nearEnd];
-        return kJunction;
+        stop(u);
+        return false;
     }
-    if (join == 0 || join > 5)
+    if (join >= 1 && join <= 4) {
+        *found = u.segment;
+        *touching = u.nearEnd;
+        return true;
+    }
+    if (past || join != 0)
+        return false;
+    o.flags ^= kClass4;
+    const LtNat32 again = Join(scene, chain, o);
+    if (again == 5) {
+        o.flags ^= kClass4;
+        stop(u);
+        return false;
+    }
+    if (!(again >= 1 && again <= 4)) {
+        o.flags ^= kClass4;
+        return false;
+    }
+    uint32_t beyond = 0;
+    int beyondEnd = 0;
+    size_t metBeyond = 0;
+    if (JunctionFind(scene, chain, u.segment, 1 - u.nearEnd, true, &beyond, &beyondEnd, &metBeyond)) {
+        *found = u.segment;
+        *touching = u.nearEnd;
+        return true;
+    }
+    o.flags ^= kClass4;
+    if (metBeyond)
+        stop(u);
+    return false;
+}
+
+// The segment that continues the chain at end x of segment s, with the end
+// it touches; the end code when there is none.
+int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *found, int *touching)
+{
+    RlHlSegment &s = scene.segments[current];
+    if (s.flags & kStop[x])
+        return kStopped;
+    size_t met = 0;
+    if (JunctionFind(scene, chain, current, x, false, found, touching, &met))
+        return 0;
+    if (met)
         return kJunction;
-    *found = u.segment;
-    *touching = u.nearEnd;
-    return 0;
+    // Nothing meets the end: a segment of the chain's object whose end lies
+    // across a gap may continue it.
+    std::vector<Candidate> candidates;
+    GatherAcrossGap(scene, chain, current, x, candidates);
+    if (candidates.empty())
+        return kFree;
+    const int code = ChooseAcrossGap(scene, chain, candidates, found, touching);
+    if (code == 0 && !chain.secondarySet) {
+        // The chain goes on by the current segment's object too when it is
+        // another, else by its first member's.
+        const RlHlSegment *by = s.primitive != chain.primitive ? &s
+                                : s.coincident.empty()         ? nullptr
+                                                               : &scene.segments[s.coincident[0]];
+        if (by) {
+            chain.secondarySet = true;
+            chain.secondary = by->primitive;
+            chain.secondaryFlags = by->flags & kCopiedMask;
+        }
+    }
+    return code;
 }
 
 // Grows the chain at its tail (from the last segment's far end) or at its
@@ -245,8 +628,18 @@ bool IsSmall(const RlHlScene &scene, const Chain &chain)
         return false;
     const double px = scene.grid.PixelsX(), py = scene.grid.PixelsY();
     const double *p0 = head.end[h];
+    // With a chaining radius, within that many whole pixels of the first
+    // point; without, within one pixel.
+    const int32_t radius = std::max(chain.radius, 0);
     for (size_t k = 0; k < chain.segments.size(); ++k) {
         const double *p = scene.segments[chain.segments[k]].end[1 - chain.from[k]];
+        if (radius != 0) {
+            const double ix = std::fabs(std::trunc(p[0] * px) - std::trunc(p0[0] * px));
+            const double iy = std::fabs(std::trunc(p[1] * py) - std::trunc(p0[1] * py));
+            if (!(std::fmax(ix, iy) <= double(radius)))
+                return false;
+            continue;
+        }
         const double dx = (p[0] - p0[0]) * px, dy = (p[1] - p0[1]) * py;
         if (dx * dx + dy * dy > 1.0)
             return false;
@@ -294,14 +687,21 @@ LtStatus OutputChain(RlHlScene &scene, const Chain &chain, LtNat32 flags)
 }
 
 // Builds and draws the chain that starts at segment s.
-LtStatus ChainFrom(RlHlScene &scene, uint32_t start)
+LtStatus ChainFrom(RlHlScene &scene, uint32_t start, int32_t radius)
 {
     RlHiddenLineState *st = RlHiddenLineStateGet();
     const double t = ChainTolerance();
     Take(scene, start);
     RlHlSegment &s = scene.segments[start];
     s.flags |= kForward;
-    Chain chain{{start}, {0}, s.primitive, (s.flags & kRlHlHidden) != 0};
+    Chain chain{{start}, {0}, s.primitive, (s.flags & kRlHlHidden) != 0, radius};
+    chain.firstFlags = s.flags & kCopiedMask;
+    if (!s.coincident.empty()) {
+        const RlHlSegment &m = scene.segments[s.coincident[0]];
+        chain.secondarySet = true;
+        chain.secondary = m.primitive;
+        chain.secondaryFlags = m.flags & kCopiedMask;
+    }
     const int forward = Extend(scene, chain, true);
     const int backward = Extend(scene, chain, false);
     LtNat32 flags = (s.flags & kCopiedMask) | EndBits(backward, kStop[0], kTouch[0]) |
@@ -474,25 +874,43 @@ LtStatus RlHiddenLineChainAll(RlHlScene &scene)
     RlHlBucketGrid &g = scene.grid;
     if (!g.IsSetUp())
         return 2;
+    SearchMemo memo;
+    g_memo = &memo;
+    struct Forget
+    {
+        ~Forget() { g_memo = nullptr; }
+    } forget;
+    std::vector<uint32_t> starts;
     for (int pass = 1; pass <= 2; ++pass)
         for (uint32_t row = 0; row <= g.Rows(); ++row)
-            for (uint32_t column = 0; column <= g.Columns() && g.RowCount(row) != 0; ++column)
-                for (;;) {
+            for (uint32_t column = 0; column <= g.Columns() && g.RowCount(row) != 0; ++column) {
+                // From the list's head: the segment filed last first. The
+                // first pass starts only at class-4 segments that are not of
+                // class 2, in list order; chaining takes segments out and
+                // files none, so those still filed come in the same order as
+                // a walk from the head after each chain would find them.
+                starts.clear();
+                for (int64_t at = g.Head(column, row, 0); at >= 0; at = g.Next(uint32_t(at), 0)) {
+                    const LtNat32 f = scene.segments[size_t(at)].flags;
+                    if (pass == 2 || ((f & kClass4) && !(f & kClass2)))
+                        starts.push_back(uint32_t(at));
+                }
+                for (uint32_t start : starts) {
+                    if (!scene.segments[start].inGrid)
+                        continue;
                     if (LtStatus i = RlHiddenLineInterrupted())
                         return i;
-                    int64_t start = -1;
-                    // From the list's head: the segment filed last first.
-                    for (int64_t at = g.Head(column, row, 0); at >= 0; at = g.Next(uint32_t(at), 0)) {
-                        const LtNat32 f = scene.segments[size_t(at)].flags;
-                        if (pass == 2 || ((f & kClass4) && !(f & kClass2))) {
-                            start = at;
-                            break;
-                        }
-                    }
-                    if (start < 0)
-                        break;
-                    if (LtStatus status = ChainFrom(scene, uint32_t(start)))
+                    // Class-4 chains reach as far as their own radius,
+                    // class-2 ones as theirs, others only their bucket.
+                    const RlHiddenLineState *st = RlHiddenLineStateGet();
+                    const int32_t radius = pass == 1                                 ? st->chainRadius4
+                                           : (scene.segments[start].flags & kClass2) ? st->chainRadius2
+                                                                                     : 0;
+                    if (LtStatus status = ChainFrom(scene, start, radius))
                         return status;
                 }
+                if (LtStatus i = RlHiddenLineInterrupted())
+                    return i;
+            }
     return 0;
 }

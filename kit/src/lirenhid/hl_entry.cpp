@@ -638,6 +638,7 @@ void RlHlScene::Clear()
     primitives.clear();
     vertices.clear();
     points.clear();
+    sideGoesOn.clear();
     polygons.clear();
     edges.clear();
     noTest.clear();
@@ -653,6 +654,7 @@ void RlHlScene::Clear()
     vertices.shrink_to_fit();
     segments.shrink_to_fit();
     points.shrink_to_fit();
+    sideGoesOn.shrink_to_fit();
     polygons.shrink_to_fit();
     edges.shrink_to_fit();
     noTest.shrink_to_fit();

@@ -150,6 +150,28 @@ void RlHiddenLineSegmentsEnd(RlHlScene &scene)
 
 LtNat32 RlHiddenLineJoinTest(const RlHlSegment &a, LtNat32 aFlags, const RlHlSegment &b, LtNat32 bFlags)
 {
+    const RlHlJoinRecord first{a.primitive, aFlags}, second{b.primitive, bFlags};
+    return RlHiddenLineJoinTestLists(&first, 1, &second, 1);
+}
+
+LtNat32 RlHiddenLineJoinTestLists(const RlHlJoinRecord *a, size_t aCount, const RlHlJoinRecord *b,
+                                  size_t bCount)
+{
     constexpr LtNat32 kClasses = 0x1 | 0x2 | 0x4 | 0x10 | 0x200 | 0x1000;
-    return a.primitive == b.primitive && (aFlags & bFlags & kClasses) ? 1 : 0;
+    auto joins = [](const RlHlJoinRecord &x, const RlHlJoinRecord &y) {
+        return x.primitive == y.primitive && (x.flags & y.flags & kClasses) != 0;
+    };
+    if (aCount == 0 || bCount == 0)
+        return 0;
+    if (joins(a[0], b[0]))
+        return 1;
+    if (aCount > 1) {
+        if (bCount > 1 && joins(a[1], b[1]))
+            return 3;
+        if (joins(b[0], a[1]))
+            return 2;
+    }
+    if (bCount > 1 && joins(b[1], a[0]))
+        return 4;
+    return 0;
 }

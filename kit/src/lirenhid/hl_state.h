@@ -155,6 +155,11 @@ struct RlHlScene
     std::vector<RlHlPrimitive> primitives;
     std::vector<RlHlVertex> vertices;
     std::vector<double> points; // polygon outlines, x y z per point
+    // Per outline point, whether the side from it to the next point of its
+    // outline is one the surface goes on across: another polygon that can
+    // hide shares it and lies on its other side on the screen. Filled by
+    // stage 4 for the polygons that can hide.
+    std::vector<uint8_t> sideGoesOn;
     std::vector<RlHlPolygon> polygons;
     std::vector<RlHlEdge> edges;
     std::vector<uint32_t> noTest;
@@ -308,6 +313,19 @@ double RlHiddenLineArcAngle(const double *centre, double radius, const double *p
 // The default join test (0 no join, 1 to 4 join) of two segments given
 // as (primitive, flags) pairs, and the point-inside test of a segment.
 LtNat32 RlHiddenLineJoinTest(const RlHlSegment &a, LtNat32 aFlags, const RlHlSegment &b, LtNat32 bFlags);
+// The built-in join test over two short lists (an object and the flags it
+// is compared by, then optionally the next one: the first coincident
+// member, or the identity a chain took on along the way): 1 when the
+// first two have one object and share a class; else 3 when both second
+// ones do, 2 when B's first and A's second do; else 4 when B's second has
+// A's object and shares a class with A; else 0.
+struct RlHlJoinRecord
+{
+    const _LtPrimitive *primitive;
+    LtNat32 flags;
+};
+LtNat32 RlHiddenLineJoinTestLists(const RlHlJoinRecord *a, size_t aCount, const RlHlJoinRecord *b,
+                                  size_t bCount);
 bool RlHiddenLinePointInsideSegment(const double *p, const double *a, const double *b, double t);
 // Output.
 LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,

@@ -269,6 +269,85 @@ LtStatus VisibleCell(RlHlScene &scene, const PolygonCopies &copies, const Cell &
     return status | VisibleCell(scene, copies, high, depth, highPolygons, highSpans);
 }
 
+// Marks the sides of the polygons that can hide across which the surface
+// goes on: another of them shares the side's two points and lies on its
+// other side on the screen (a diagonal of a face, a ring of faces seen
+// along its length). The other sides make the surface's outline (a border,
+// a fold, a face beside one seen edge-on), and a point lying on one of
+// those is not hidden by it.
+void MarkSidesGoingOn(RlHlScene &scene, const std::vector<uint32_t> &polygons)
+{
+    scene.sideGoesOn.assign(scene.points.size() / 3, 0);
+    struct Side
+    {
+        double ends[4];
+        bool operator==(const Side &o) const { return std::memcmp(ends, o.ends, sizeof ends) == 0; }
+    };
+    struct SideHash
+    {
+        size_t operator()(const Side &side) const
+        {
+            uint64_t h = 1469598103934665603ull;
+            const auto *b = reinterpret_cast<const unsigned char *>(side.ends);
+            for (size_t i = 0; i < sizeof side.ends; ++i)
+                h = (h ^ b[i]) * 1099511628211ull;
+            return size_t(h);
+        }
+    };
+    struct Use
+    {
+        uint32_t polygon, point;
+        int turn;
+    };
+    std::unordered_map<Side, std::vector<Use>, SideHash> sides;
+    sides.reserve(scene.points.size() / 3);
+    for (uint32_t index : polygons) {
+        const RlHlPolygon &p = scene.polygons[index];
+        const uint32_t n = p.pointCount;
+        const double *pts = scene.points.data() + 3 * size_t(p.firstPoint);
+        double area = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const double *a = pts + 3 * i, *b = pts + 3 * ((i + 1) % n);
+            area += a[0] * b[1] - b[0] * a[1];
+        }
+        const double w = p.box[1] - p.box[0], h = p.box[3] - p.box[2];
+        if (!(std::fabs(area) > 1e-12 * (w * w + h * h)))
+            continue;
+        for (uint32_t i = 0; i < n; ++i) {
+            const double *a = pts + 3 * i, *b = pts + 3 * ((i + 1) % n);
+            const bool forward = a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
+            const double *lo = forward ? a : b, *hi = forward ? b : a;
+            if (lo[0] == hi[0] && lo[1] == hi[1])
+                continue;
+            // Which side of the line from lo to hi the polygon lies on.
+            const int turn = (area > 0) == forward ? 1 : -1;
+            sides[Side{{lo[0], lo[1], hi[0], hi[1]}}].push_back({index, p.firstPoint + i, turn});
+        }
+    }
+    for (const auto &[side, uses] : sides) {
+        (void)side;
+        if (uses.size() < 2)
+            continue;
+        // Up to two different polygons on each side of the line: a use goes
+        // on when the other side holds a polygon other than its own (copies
+        // of one face at one place share their sides on the same side).
+        uint32_t found[2][2] = {{UINT32_MAX, UINT32_MAX}, {UINT32_MAX, UINT32_MAX}};
+        for (const Use &u : uses) {
+            uint32_t *f = found[u.turn > 0 ? 1 : 0];
+            if (f[0] == UINT32_MAX)
+                f[0] = u.polygon;
+            else if (f[1] == UINT32_MAX && f[0] != u.polygon)
+                f[1] = u.polygon;
+        }
+        for (const Use &u : uses) {
+            const uint32_t *other = found[u.turn > 0 ? 0 : 1];
+            if ((other[0] != UINT32_MAX && other[0] != u.polygon) ||
+                (other[1] != UINT32_MAX && other[1] != u.polygon))
+                scene.sideGoesOn[u.point] = 1;
+        }
+    }
+}
+
 // Keeps the first polygon of each group of copies in the list and links the
 // copies behind it.
 void GroupPolygonCopies(const RlHlScene &scene, PolygonCopies &copies, std::vector<uint32_t> &polygons)
@@ -324,12 +403,28 @@ void GroupPolygonCopies(const RlHlScene &scene, PolygonCopies &copies, std::vect
 
 bool RlHiddenLineInsidePolygon(const RlHlScene &scene, const RlHlPolygon &polygon, double x, double y)
 {
-    // Crossings of a ray towards +x with the outline.
+    // Crossings of a ray towards +x with the outline. A point on a side (to
+    // rounding) is inside when the surface goes on across that side, and
+    // outside when the side is part of the outline: the crossing count
+    // alone would take a point on a left side as inside and on a right
+    // side as outside.
     bool inside = false;
     const double *pts = scene.points.data() + 3 * size_t(polygon.firstPoint);
     const uint32_t n = polygon.pointCount;
+    const bool marked = scene.sideGoesOn.size() >= size_t(polygon.firstPoint) + n;
     for (uint32_t i = 0, j = n - 1; i < n; j = i++) {
         const double *a = pts + 3 * i, *b = pts + 3 * j;
+        if (marked) {
+            const double ex = a[0] - b[0], ey = a[1] - b[1], length2 = ex * ex + ey * ey;
+            const double cross = ex * (y - b[1]) - ey * (x - b[0]);
+            const double near =
+                1e-9 * (1 + std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(b[0]) + std::fabs(b[1]));
+            if (length2 > 0 && cross * cross <= near * near * length2) {
+                const double t = (ex * (x - b[0]) + ey * (y - b[1])) / length2;
+                if (t >= 0 && t <= 1)
+                    return scene.sideGoesOn[size_t(polygon.firstPoint) + j] != 0;
+            }
+        }
         if ((a[1] > y) != (b[1] > y)) {
             const double cx = a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
             if (x < cx)
@@ -351,6 +446,7 @@ LtStatus RlHiddenLineVisibility(RlHlScene &scene)
             if (scene.polygons[i].occludes && scene.polygons[i].pointCount >= 3 &&
                 Overlaps(scene.polygons[i], window))
                 polygons.push_back(i);
+        MarkSidesGoingOn(scene, polygons);
         PolygonCopies copies;
         GroupPolygonCopies(scene, copies, polygons);
         spans.reserve(scene.spans.size());

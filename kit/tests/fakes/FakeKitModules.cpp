@@ -89,19 +89,9 @@ LtStatus FakeGeometryControlsEntry(LtNat32 query, LtData *answer)
     return AnswerWithControls(2, "ligeom", false, query, answer);
 }
 
-LtStatus FakeWireframeEntry(LtNat32 query, LtData *answer)
-{
-    return AnswerWithControls(10, "lirenwir", true, query, answer);
-}
-
 LtStatus FakeStandardRendererEntry(LtNat32 query, LtData *answer)
 {
     return AnswerWithControls(12, "lirenstd", true, query, answer);
-}
-
-LtStatus FakeHiddenLineEntry(LtNat32 query, LtData *answer)
-{
-    return AnswerWithControls(25, "lirenhid", true, query, answer);
 }
 
 LtStatus FakeMultiThreadEntry(LtNat32 query, LtData *answer)

@@ -12,6 +12,7 @@
 #include "LineMesa.h"
 #include "LineScenes.h"
 #include "dr_drivr.h"
+#include "hl_state.h"
 #include "ligeom.h"
 #include "lipoly.h"
 #include "lirenhid.h"
@@ -20,9 +21,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <random>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +42,9 @@ std::vector<std::pair<std::string, std::string>> BenchPairs()
     for (const char *n : {"32000", "64000", "128000"})
         pairs.push_back({std::string("BM_ContinuousHiddenLineLarge/") + n + "/real_time",
                          std::string("BM_HiddenLineLarge/") + n + "/real_time"});
+    for (const char *n : {"20000", "40000", "80000"})
+        pairs.push_back({std::string("BM_ChainSearch/") + n + "/real_time",
+                         std::string("BM_EndpointMapChains/") + n + "/real_time"});
     for (const char *n : {"2000", "4000", "8000", "5120"}) {
         pairs.push_back({std::string("BM_HiddenLine/") + n + "/real_time",
                          std::string("BM_MesaHiddenLine/") + n + "/real_time"});
@@ -226,6 +234,143 @@ void BM_HiddenLineCopies(benchmark::State &state)
 }
 BENCHMARK(BM_HiddenLineCopies)
     ->ArgsProduct({{500, 1000, 2000}, {kRlHiddenLinePass, kRlHiddenLineContinuousPass}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same copies in the continuous style with both repeat removals off
+// (controls 0x19000D and 0x19000E): every copy's segments are filed, so
+// each chain end meets as many ends as there are copies; the chain search
+// must still grow with the copies, not their square.
+void BM_ContinuousCopiesUnmerged(benchmark::State &state)
+{
+    TheKit().Use(50, int(state.range(0)));
+    const LtData off = RlDataNat32(0, LtTypeBoolean), on = RlDataNat32(1, LtTypeBoolean);
+    LiControlSet(0x19000D, &off);
+    LiControlSet(0x19000E, &off);
+    for (auto _ : state)
+        if (LiExecute(kRlHiddenLineContinuousPass) & 2)
+            state.SkipWithError("the pass failed");
+    LiControlSet(0x19000D, &on);
+    LiControlSet(0x19000E, &on);
+}
+BENCHMARK(BM_ContinuousCopiesUnmerged)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Segments as the continuous style files them: random walks of twenty
+// steps each, in image units, their ends shared exactly.
+std::vector<std::array<double, 4>> Walks(size_t n)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> where(0.05, 0.95), turn(-0.004, 0.004);
+    std::vector<std::array<double, 4>> out;
+    while (out.size() < n) {
+        double x = where(random), y = where(random);
+        for (int k = 0; k < 20 && out.size() < n; ++k) {
+            const double nx = std::clamp(x + turn(random) + 0.003, 0.0, 1.0),
+                         ny = std::clamp(y + turn(random), 0.0, 1.0);
+            out.push_back({x, y, nx, ny});
+            x = nx;
+            y = ny;
+        }
+    }
+    return out;
+}
+
+// The continuation search per segment: n segments filed into the endpoint
+// grid of a 1920 x 1080 image and taken out as chains by the chain pass
+// (into a driver that drops them), beside the peer a user would write: a
+// map from each exact end point to the segments ending there, chains
+// grown where exactly two ends meet.
+void BM_ChainSearch(benchmark::State &state)
+{
+    TheKit().Use(2000);
+    LiExecute(kRlHiddenLineContinuousPass);
+    const auto walks = Walks(size_t(state.range(0)));
+    const uint32_t whole[4] = {0, kWidth - 1, 0, kHeight - 1};
+    const double tolerance = double(RlHiddenLineStateGet()->chainTolerance);
+    for (auto _ : state) {
+        RlHlScene scene;
+        scene.grid.SetUp(kWidth, kHeight, whole);
+        scene.grid.SetTolerance(tolerance * 0.1, 2 * walks.size());
+        for (const auto &w : walks) {
+            scene.segments.push_back({nullptr,
+                                      0,
+                                      0,
+                                      8 | 0x200,
+                                      {{w[0], w[1], 0.5, 1}, {w[2], w[3], 0.5, 1}},
+                                      {{-1, -1}, {-1, -1}},
+                                      {},
+                                      false,
+                                      -1});
+            RlHiddenLineSegmentAdmit(scene, uint32_t(scene.segments.size() - 1));
+        }
+        RlHiddenLineChainAll(scene);
+        scene.grid.Release();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ChainSearch)->Arg(20000)->Arg(40000)->Arg(80000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_EndpointMapChains(benchmark::State &state)
+{
+    const auto walks = Walks(size_t(state.range(0)));
+    struct Key
+    {
+        double x, y;
+        bool operator==(const Key &o) const { return x == o.x && y == o.y; }
+    };
+    struct Hash
+    {
+        size_t operator()(const Key &k) const
+        {
+            return std::hash<double>()(k.x) * 31 + std::hash<double>()(k.y);
+        }
+    };
+    for (auto _ : state) {
+        std::unordered_map<Key, std::vector<uint32_t>, Hash> ends;
+        ends.reserve(2 * walks.size());
+        for (uint32_t i = 0; i < walks.size(); ++i) {
+            ends[{walks[i][0], walks[i][1]}].push_back(i);
+            ends[{walks[i][2], walks[i][3]}].push_back(i);
+        }
+        std::vector<bool> used(walks.size(), false);
+        size_t chains = 0, points = 0;
+        for (uint32_t start = 0; start < walks.size(); ++start) {
+            if (used[start])
+                continue;
+            used[start] = true;
+            ++chains;
+            for (int side = 0; side < 2; ++side) {
+                uint32_t at = start;
+                Key open = side ? Key{walks[at][0], walks[at][1]} : Key{walks[at][2], walks[at][3]};
+                for (;;) {
+                    const auto &here = ends[open];
+                    if (here.size() != 2)
+                        break;
+                    const uint32_t next = here[0] == at ? here[1] : here[0];
+                    if (used[next])
+                        break;
+                    used[next] = true;
+                    ++points;
+                    const bool fromStart = walks[next][0] == open.x && walks[next][1] == open.y;
+                    open =
+                        fromStart ? Key{walks[next][2], walks[next][3]} : Key{walks[next][0], walks[next][1]};
+                    at = next;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(chains + points);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_EndpointMapChains)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

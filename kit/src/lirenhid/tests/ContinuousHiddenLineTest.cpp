@@ -153,6 +153,34 @@ TEST_F(ContinuousHiddenLineTest, CoincidentCopiesAreDrawnOnce)
     EXPECT_NEAR(Length(Polylines()), 2 * Length(one), 1e-9 * Length(one));
 }
 
+TEST_F(ContinuousHiddenLineTest, CopiesKeptWithoutRepeatRemovalStopAtEveryEnd)
+{
+    // Without duplicate and overlap removal every copy's segments are
+    // filed, so at each end a segment meets its repeats and the other
+    // segments there: a junction. Each copy's every segment is drawn on its
+    // own, whatever the number of copies.
+    CornerCube(1);
+    ASSERT_EQ(Continuous(), 0u);
+    const auto one = Polylines();
+    size_t segments = 0;
+    for (const Drawn &d : one)
+        segments += d.points.size() - 1;
+    ASSERT_GT(segments, one.size()) << "the single cube's chains join segments";
+    ASSERT_EQ(SetControl(0x19000D, RlDataNat32(0, LtTypeBoolean)), 0u);
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
+    for (int copies : {2, 3, 7}) {
+        SCOPED_TRACE(copies);
+        LineEvents().clear();
+        CornerCube(copies);
+        ASSERT_EQ(Continuous(), 0u);
+        const auto drawn = Polylines();
+        EXPECT_EQ(drawn.size(), size_t(copies) * segments);
+        for (const Drawn &d : drawn)
+            EXPECT_EQ(d.points.size(), 2u);
+        EXPECT_NEAR(Length(drawn), copies * Length(one), 1e-9 * Length(one));
+    }
+}
+
 TEST_F(ContinuousHiddenLineTest, SceneDrawingsMatchThePlainStyle)
 {
     // Scenes of the outside reference, at this fixture's image size: the
@@ -298,6 +326,30 @@ TEST_F(ContinuousHiddenLineTest, ChainsWithinAPixelAreDroppedOnlyOnRequest)
     ASSERT_EQ(Continuous(), 0u);
     ASSERT_EQ(Polylines().size(), 1u);
     EXPECT_GT(Length(Polylines()), 10.0);
+}
+
+TEST_F(ContinuousHiddenLineTest, AChainWithinItsClasssRadiusIsDroppedOnRequest)
+{
+    const double eye[3] = {0, 0, 10};
+    Look(eye);
+    // A quad about 3 pixels across, wider than the one-pixel rule, and a
+    // large one; the quads' outlines chain with the radius of class 2.
+    const double s = 0.08;
+    SetList({Mesh({-s, -s, 0, s, -s, 0, s, s, 0, -s, s, 0}, {{0, 1, 2, 3}}),
+             Mesh({2, 2, 0, 3, 2, 0, 3, 3, 0, 2, 3, 0}, {{0, 1, 2, 3}})});
+    ASSERT_EQ(SetControl(0x19000C, RlDataNat32(1, LtTypeBoolean)), 0u);
+    struct Case
+    {
+        LtInt32 radius;
+        size_t drawn;
+    };
+    for (const Case &c : {Case{0, 2}, Case{5, 1}, Case{1, 2}}) {
+        SCOPED_TRACE(c.radius);
+        ASSERT_EQ(SetControl(0x190010, RlDataNat32(LtNat32(c.radius), LtTypeInt32)), 0u);
+        LineEvents().clear();
+        ASSERT_EQ(Continuous(), 0u);
+        EXPECT_EQ(Polylines().size(), c.drawn);
+    }
 }
 
 TEST_F(ContinuousHiddenLineTest, InterruptAtAnyCheckStillClosesTheImage)
@@ -568,6 +620,194 @@ TEST_F(ContinuousAdmissionTest, ChainsJoinWhereExactlyTwoEndsMeet)
         }
         EXPECT_EQ(points, c.points) << c.what;
         EXPECT_EQ(scene_.grid.EndCount(), 0) << c.what;
+    }
+}
+
+TEST_F(ContinuousAdmissionTest, FreeEndsAcrossAGapInTheirBucketContinueAChain)
+{
+    // Nothing lies within the tolerance of an open end: a free end of
+    // another edge of the chain's object in the same bucket (a bucket per
+    // pixel, 1/500 of the image here; with a class's radius, that many
+    // buckets round it) continues the chain when it runs on the same way
+    // along the current segment's longer extent.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    constexpr LtNat32 kSeen = 8 | 0x200, kHid = 1 | 0x200, kSilhouette = 8 | 4 | 0x200;
+    constexpr double kGap = 2e-6, kNextBucket = 0.0025;
+    struct Piece
+    {
+        LtNat32 flags, edge;
+        double x0, y0, x1, y1;
+    };
+    struct Case
+    {
+        const char *what;
+        LtInt32 radius;
+        std::vector<Piece> pieces;
+        std::multiset<size_t> points;
+    } cases[] = {
+        {"another edge across a gap",
+         0,
+         {{kSeen, 1, 0.1, 0.1, 0.3, 0.1}, {kSeen, 2, 0.3 + kGap, 0.1, 0.5, 0.2}},
+         {3}},
+        {"the same edge must meet within the tolerance",
+         0,
+         {{kSeen, 1, 0.1, 0.1, 0.3, 0.1}, {kSeen, 1, 0.3 + kGap, 0.1, 0.5, 0.2}},
+         {2, 2}},
+        {"visible never continues into hidden",
+         0,
+         {{kSeen, 1, 0.1, 0.1, 0.3, 0.1}, {kHid, 2, 0.3 + kGap, 0.1, 0.5, 0.2}},
+         {2, 2}},
+        {"running back is never taken",
+         0,
+         {{kSeen, 1, 0.1, 0.1, 0.3, 0.1}, {kSeen, 2, 0.3 + kGap, 0.1, 0.2, 0.3}},
+         {2, 2}},
+        {"an end that meets another is no free end",
+         0,
+         {{kSeen, 1, 0.1, 0.1, 0.3, 0.1},
+          {kSeen, 2, 0.3 + kGap, 0.1, 0.5, 0.2},
+          {kSeen, 3, 0.3 + kGap, 0.1, 0.4, 0.05}},
+         {2, 3}},
+        {"the next bucket is out of reach without a radius",
+         0,
+         {{kSilhouette, 1, 0.1, 0.1, 0.301, 0.1}, {kSilhouette, 2, 0.301 + kNextBucket, 0.1, 0.5, 0.2}},
+         {2, 2}},
+        {"a class's radius reaches the next bucket",
+         2,
+         {{kSilhouette, 1, 0.1, 0.1, 0.301, 0.1}, {kSilhouette, 2, 0.301 + kNextBucket, 0.1, 0.5, 0.2}},
+         {3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(SetControl(0x190012, RlDataNat32(LtNat32(c.radius), LtTypeInt32)), 0u);
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        for (const Piece &p : c.pieces)
+            scene_.segments[Add(p.flags, p.x0, p.y0, 0.5, p.x1, p.y1, 0.5)].edge = p.edge;
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        std::multiset<size_t> points;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                points.insert(e.points.size() / 3);
+        EXPECT_EQ(points, c.points);
+        EXPECT_EQ(scene_.grid.EndCount(), 0);
+    }
+}
+
+// A join test that joins only segments that both have class 4.
+LtNat32 JoinClassFour(const RlHlSegment *a, const RlHlSegment *b)
+{
+    return (a->flags & b->flags & 4) ? 1 : 0;
+}
+
+TEST_F(ContinuousAdmissionTest, ASegmentTheJoinTestRefusesIsTakenWhenItLeadsOnToOneItAccepts)
+{
+    // The join test refuses the middle segment (it lacks class 4); asked
+    // again with that bit turned over it accepts, so the middle is taken
+    // when a segment the chain joins continues it at its far end, and
+    // keeps the bit. Otherwise it is left, and when something it does not
+    // lead on to meets its far end, both ends at the corner stop.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    constexpr LtNat32 kEdge = 8 | 4 | 0x200, kMiddle = 8 | 0x200, kHiddenEdge = 1 | 4 | 0x200;
+    struct Piece
+    {
+        LtNat32 flags;
+        double x0, y0, x1, y1;
+    };
+    const Piece first{kEdge, 0.1, 0.1, 0.3, 0.1}, middle{kMiddle, 0.3, 0.1, 0.3, 0.3};
+    struct Case
+    {
+        const char *what;
+        std::vector<Piece> pieces;
+        std::multiset<size_t> points;
+        // Whether the middle segment was drawn with class 4.
+        bool middleTurned;
+    } cases[] = {
+        {"led on to a segment it joins", {first, middle, {kEdge, 0.3, 0.3, 0.5, 0.3}}, {4}, true},
+        {"nothing at its far end", {first, middle}, {2, 2}, false},
+        {"a hidden segment at its far end",
+         {first, middle, {kHiddenEdge, 0.3, 0.3, 0.5, 0.3}},
+         {2, 2, 2},
+         false},
+    };
+    RlHiddenLineState *st = RlHiddenLineStateGet();
+    ASSERT_NE(st, nullptr);
+    st->slots[0] = reinterpret_cast<LtFunc>(JoinClassFour);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        for (const Piece &p : c.pieces)
+            Add(p.flags, p.x0, p.y0, 0.5, p.x1, p.y1, 0.5);
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        std::multiset<size_t> points;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                points.insert(e.points.size() / 3);
+        EXPECT_EQ(points, c.points);
+        EXPECT_EQ((scene_.segments[1].flags & 4) != 0, c.middleTurned);
+        EXPECT_EQ(scene_.grid.EndCount(), 0);
+        if (c.pieces.size() == 3 && !c.middleTurned) {
+            // The corner's two ends stopped.
+            EXPECT_NE(scene_.segments[0].flags & 0x4000000, 0u);
+            EXPECT_NE(scene_.segments[1].flags & 0x2000000, 0u);
+        }
+    }
+    st->slots[0] = nullptr;
+}
+
+TEST_F(ContinuousAdmissionTest, ACoincidentMemberLetsTheChainGoOnIntoItsObject)
+{
+    // A segment of one object covering a segment of another (a shared edge
+    // of two parts) goes by both: a segment of the covered object meeting
+    // its end continues the chain, which it does not without the member.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const double c[3] = {0, 0, 0};
+    const LtPrimitive parts[2] = {Mesh(CubePositions(c, 1), CubeFaces()),
+                                  Mesh(CubePositions(c, 1), CubeFaces())};
+    ASSERT_TRUE(parts[0] && parts[1]);
+    constexpr LtNat32 kSeen = 8 | 0x200;
+    for (const bool covered : {true, false}) {
+        SCOPED_TRACE(covered ? "with the member" : "without it");
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        auto add = [&](LtPrimitive p, double x0, double y0, double x1, double y1) {
+            RlHlSegment s{p,  0,     0, kSeen, {{x0, y0, 0.5, 1}, {x1, y1, 0.5, 1}}, {{-1, -1}, {-1, -1}},
+                          {}, false, -1};
+            scene_.segments.push_back(s);
+            const uint32_t index = uint32_t(scene_.segments.size() - 1);
+            EXPECT_EQ(RlHiddenLineSegmentAdmit(scene_, index), 0u);
+            return index;
+        };
+        const uint32_t a = add(parts[0], 0.1, 0.1, 0.3, 0.1);
+        LtPrimitive other = parts[1];
+        if (covered) {
+            const uint32_t b = add(parts[1], 0.1, 0.1, 0.3, 0.1);
+            // One of the two is filed and keeps the other as its member.
+            const uint32_t kept = scene_.segments[a].inGrid ? a : b;
+            ASSERT_EQ(scene_.segments[kept].coincident.size(), 1u);
+            other = scene_.segments[scene_.segments[kept].coincident[0]].primitive;
+        }
+        add(other, 0.3, 0.1, 0.3, 0.3);
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        std::multiset<size_t> points;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                points.insert(e.points.size() / 3);
+        const std::multiset<size_t> expected =
+            covered ? std::multiset<size_t>{3} : std::multiset<size_t>{2, 2};
+        EXPECT_EQ(points, expected);
+        EXPECT_EQ(scene_.grid.EndCount(), 0);
     }
 }
 

@@ -225,18 +225,17 @@ TEST_P(HiddenLineReferenceScene, VisibleAndHiddenLinesAgreeWithNumpy)
     FAIL() << "no scene " << c.scene;
 }
 
-// Not the road in parallel: that view looks along the box's side faces,
-// and the bottom edges seen end-on lie exactly on the front face's
-// outline, where the renderer's crossing test takes a point on the
-// outline's left side as inside and on its right side as outside while
-// numpy keeps both visible (the lines drawn are the same).
+// The road in parallel looks along the box's side faces: the bottom edges
+// seen end-on and the back edges lie exactly on the front face's outline,
+// which does not hide them; the torus's rings seen along their length lie
+// on sides the surface goes on across, which do.
 INSTANTIATE_TEST_SUITE_P(Scenes, HiddenLineReferenceScene,
                          ::testing::Values(ReferenceCase{"box stack", 2}, ReferenceCase{"box stack", 1},
                                            ReferenceCase{"icosphere", 2}, ReferenceCase{"icosphere", 1},
                                            ReferenceCase{"torus", 2}, ReferenceCase{"torus", 1},
                                            ReferenceCase{"cube at a corner", 2},
                                            ReferenceCase{"cube at a corner", 1}, ReferenceCase{"road", 2},
-                                           ReferenceCase{"triangle soup", 2},
+                                           ReferenceCase{"road", 1}, ReferenceCase{"triangle soup", 2},
                                            ReferenceCase{"triangle soup", 1}),
                          [](const ::testing::TestParamInfo<ReferenceCase> &info) {
                              std::string name = info.param.scene;

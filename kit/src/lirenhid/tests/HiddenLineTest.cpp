@@ -440,6 +440,71 @@ TEST_F(HiddenLineTest, CopiesAtOnePlaceAreCutAndHiddenAsTheOneCopyIs)
     EXPECT_EQ(draw(three), expected);
 }
 
+TEST_F(HiddenLineTest, PointsOnAFrontFacesOutlineStayVisibleAndOnItsInnerSidesAreHidden)
+{
+    // Seen straight along the axis in a parallel view, a square of two
+    // triangles in front and a triangle behind it whose sides lie exactly
+    // under the square's: the two under the square's outline stay visible
+    // (the surface in front ends there), the one under the diagonal both
+    // front triangles share is hidden (the surface goes on across it). A
+    // crossing count alone takes one of the left and right outline sides
+    // as inside.
+    const double eye[3] = {0, 0, 10}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+    ASSERT_EQ(LiViewSetPinhole(nullptr, eye, at, up, 1, 6), 0u);
+    struct Case
+    {
+        const char *what;
+        std::vector<std::vector<LtNat32>> front;
+        // The triangle behind, as corners of the square.
+        std::vector<LtNat32> back;
+        LtNat32 diagonal[2];
+    };
+    const Case cases[] = {
+        {"upper left behind", {{0, 1, 2}, {0, 2, 3}}, {0, 2, 3}, {0, 2}},
+        {"lower right behind", {{0, 1, 2}, {0, 2, 3}}, {0, 1, 2}, {0, 2}},
+        {"other diagonal, lower left behind", {{0, 1, 3}, {1, 2, 3}}, {0, 1, 3}, {1, 3}},
+        {"other diagonal, upper right behind", {{0, 1, 3}, {1, 2, 3}}, {1, 2, 3}, {1, 3}},
+    };
+    const double square[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> front, back;
+        for (const auto &corner : square)
+            front.insert(front.end(), {corner[0], corner[1], 2.0});
+        for (LtNat32 k : c.back)
+            back.insert(back.end(), {square[k][0], square[k][1], -2.0});
+        SetList({Mesh(front, c.front), Mesh(back, {{0, 1, 2}})});
+        LineEvents().clear();
+        ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+        double visible = 0, hidden = 0;
+        LtNat32 flags = 0;
+        for (const LineEvent &e : LineEvents()) {
+            if (e.kind == 'F')
+                flags = LtNat32(e.values[0]);
+            if (e.kind != 'L')
+                continue;
+            const auto &v = e.values;
+            const double length =
+                std::hypot((v[4] / v[7] - v[0] / v[3]) * W, (v[5] / v[7] - v[1] / v[3]) * H);
+            (flags & 1 ? hidden : visible) += length;
+        }
+        auto pixelLength = [&](LtNat32 a, LtNat32 b, double z) {
+            const double pa[3] = {square[a][0], square[a][1], z}, pb[3] = {square[b][0], square[b][1], z};
+            const auto qa = Pixel(pa), qb = Pixel(pb);
+            return std::hypot(qb[0] - qa[0], qb[1] - qa[1]);
+        };
+        double outline = 0, backSides = 0;
+        for (LtNat32 k = 0; k < 4; ++k)
+            outline += pixelLength(k, (k + 1) % 4, 2);
+        for (size_t k = 0; k < 3; ++k)
+            backSides += pixelLength(c.back[k], c.back[(k + 1) % 3], -2);
+        const double diagonal = pixelLength(c.diagonal[0], c.diagonal[1], -2);
+        EXPECT_NEAR(hidden, diagonal, 1e-6 * diagonal);
+        EXPECT_NEAR(visible, outline + backSides - diagonal, 1e-6 * outline);
+    }
+}
+
 TEST_F(HiddenLineTest, SilhouetteOffsetMovesOnlyTheTestPointOfFacesTurnedAway)
 {
     // A square seen from the front at z = 1 hides part of a two-sided

@@ -1,17 +1,18 @@
 // The render-style interface shaders "vector", "simple shaded" and
 // "photorealistic", defined by the interfaces module's built-in list and
-// run through its render-style execute: the passes they choose by their
-// arguments and by which renderers are present, the kit controls they set
-// for one render and put back after it, the driver's edge callbacks of a
-// hidden-line render, and the capabilities they report. The wireframe,
-// standard and hidden-line renderers and the multi-thread module are
-// recorders that hold their controls, so a test can make a control
-// unreadable; the shading module (with its anti-aliasing and shadow
-// controls), the geometry module (whose primitive model the interfaces
-// module declares its property on) and the driver module are the kit's.
-// The passes "photorealistic" runs on the kit's own advanced renderer and
-// ray tracers, and its capabilities, are tested over those renderers
-// (tests/sesman/RenderStylePassTest).
+// run through its render-style execute: their arguments and limits, the
+// passes "simple shaded" and "photorealistic" choose by their arguments and
+// by which renderers are present, the kit controls they set for one render
+// and put back after it, the edge colour outside a render, and the
+// capabilities they report. The standard renderer and the multi-thread
+// module are recorders that hold their controls, so a test can make a
+// control unreadable; the shading module (with its anti-aliasing and
+// shadow controls), the geometry module (whose primitive model the
+// interfaces module declares its property on) and the driver module are
+// the kit's. The passes "photorealistic" runs on the kit's own advanced
+// renderer and ray tracers, and its capabilities, are tested over those
+// renderers (tests/sesman/RenderStylePassTest); "vector" over the kit's
+// wireframe and hidden-line renderers (tests/sesman/VectorStylePassTest).
 #include "FakeKitModules.h"
 #include "FakeShadingModule.h"
 #include "KitTestFixture.h"
@@ -59,10 +60,6 @@ void HoldDefaultControls()
         {0xC0019, Real(0.05)},
         {0xC001A, Real(0.05)},
         {0xC000E, Word(LtTypeNat32, 1)},
-        {0x190001, Word(LtTypeBitfield, ~0xF010u)},
-        {0x190002, Word(LtTypeBitfield, 8)},
-        {0x190006, Word(LtTypeBoolean, 0)},
-        {0x19001A, Word(LtTypeBitfield, 0x400000)},
     };
 }
 
@@ -96,11 +93,6 @@ LtStatus DriverEdgeFlag(LtNat32)
 LtStatus DriverEdgeGeometry(LtNat32, LtNat32)
 {
     ++Edges().edgeGeometries;
-    return 0;
-}
-
-LtStatus OtherEdgeGeometry(LtNat32, LtNat32)
-{
     return 0;
 }
 
@@ -147,9 +139,7 @@ LtStatus DriverEntry(LtNat32 query, LtData *answer)
 // Which of the optional modules a kit has.
 struct Present
 {
-    bool hiddenLine = true;
     bool threads = false;
-    bool driver = true;
 };
 
 class RenderStyleTest : public ::testing::Test
@@ -166,13 +156,8 @@ protected:
         FakeKitPassHook() = nullptr;
         Edges() = EdgeDriver{};
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        std::vector<LtEntryFunc> entries = {LiEntryMemory,         LiEntryShaderDatabase,
-                                            LiEntryVirtualMachine, LiEntryGeometry,
-                                            FakeWireframeEntry,    FakeStandardRendererEntry};
-        if (present.driver)
-            entries.push_back(LiEntryDriver);
-        if (present.hiddenLine)
-            entries.push_back(FakeHiddenLineEntry);
+        std::vector<LtEntryFunc> entries = {LiEntryMemory,   LiEntryShaderDatabase,     LiEntryVirtualMachine,
+                                            LiEntryGeometry, FakeStandardRendererEntry, LiEntryDriver};
         if (present.threads)
             entries.push_back(FakeMultiThreadEntry);
         for (LtEntryFunc entry : entries)
@@ -433,117 +418,7 @@ TEST_F(RenderStyleTest, LimitsRefuseValuesOutsideThem)
         EXPECT_EQ(Set(c.shader, c.name, c.value), c.status) << c.name << " " << c.value.value.n32;
 }
 
-TEST_F(RenderStyleTest, VectorRunsTheWireframePassUnlessItDrawsHiddenLines)
-{
-    struct Case
-    {
-        LtNat32 showAllEdges;
-        bool hiddenLine;
-        LtNat32 pass;
-    };
-    for (const Case &c :
-         {Case{1, true, 0xA0001}, {1, false, 0xA0001}, {0, false, 0xA0001}, {0, true, 0x190001}}) {
-        SCOPED_TRACE(std::to_string(c.showAllEdges) + (c.hiddenLine ? " with" : " without") + " module 25");
-        Restart({.hiddenLine = c.hiddenLine});
-        LtShader s = Style("vector");
-        ASSERT_NE(s, nullptr);
-        ASSERT_EQ(Set(s, "show all edges", Word(kBool, c.showAllEdges)), 0u);
-        EXPECT_EQ(LiRenderStyleExecute(s), 0u);
-        EXPECT_EQ(FakeRenderActions(), std::vector<LtNat32>{c.pass});
-    }
-}
-
-TEST_F(RenderStyleTest, HiddenLinesSetTheControlsForOneRender)
-{
-    Start();
-    struct Case
-    {
-        const char *what;
-        LtNat32 ignoreHeld, markedHeld;
-        LtNat32 exclude, intersections, visible;
-        // The controls as the pass sees them.
-        LtNat32 ignoreDuring, markedDuring, intersectionsDuring, visibleDuring;
-    };
-    const Case cases[] = {
-        // The control already holds the complement of "ignore edges".
-        {"as held", ~0xF010u, 0x400000, 1, 0, 8, ~0xF010u, 0x400000, 0, 8},
-        {"other edges held", 0x3, 0x400000, 1, 0, 8, ~0xF010u, 0x400000, 0, 8},
-        {"marked edges kept", ~0xF010u, 0x400000, 0, 1, 0x5, ~0xF010u, 0, 1, 0x5},
-        {"marked edges left out", ~0xF010u, 0x2, 1, 0, 8, ~0xF010u, 0x400000, 0, 8},
-        // Only exactly 0x400000 counts as leaving marked edges out.
-        {"other marked bits", ~0xF010u, 0x400001, 0, 0, 8, ~0xF010u, 0x400001, 0, 8},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        FakeKitControls()[0x190001].value.n32 = c.ignoreHeld;
-        FakeKitControls()[0x19001A].value.n32 = c.markedHeld;
-        LtShader s = Style("vector");
-        ASSERT_NE(s, nullptr);
-        ASSERT_EQ(Set(s, "show all edges", Word(kBool, 0)), 0u);
-        ASSERT_EQ(Set(s, "exclude marked edges", Word(kBool, c.exclude)), 0u);
-        ASSERT_EQ(Set(s, "show intersections", Word(kBool, c.intersections)), 0u);
-        ASSERT_EQ(Set(s, "visible edges", Word(kBits, c.visible)), 0u);
-        Before(s);
-        EXPECT_EQ(ControlWord(0x190001), c.ignoreDuring);
-        EXPECT_EQ(ControlWord(0x19001A), c.markedDuring);
-        EXPECT_EQ(ControlWord(0x190006), c.intersectionsDuring);
-        EXPECT_EQ(ControlWord(0x190002), c.visibleDuring);
-        After(s);
-        EXPECT_EQ(ControlWord(0x190001), c.ignoreHeld);
-        EXPECT_EQ(ControlWord(0x19001A), c.markedHeld);
-        EXPECT_EQ(ControlWord(0x190006), 0u);
-        EXPECT_EQ(ControlWord(0x190002), 8u);
-    }
-}
-
-TEST_F(RenderStyleTest, HiddenLineEdgesAreDrawnInTheLineColourAndTheCallbacksPutBackOnce)
-{
-    Start();
-    _LtDriver *driver = LiDriverCreate(DriverEntry);
-    ASSERT_NE(driver, nullptr);
-    ASSERT_EQ(LiDriverSet(driver), 0u);
-    LtShader s = Style("vector");
-    ASSERT_NE(s, nullptr);
-    ASSERT_EQ(Set(s, "show all edges", Word(kBool, 0)), 0u);
-    LtData red{};
-    red.type = LtTypeColour;
-    red.value.v[0] = 1;
-    ASSERT_EQ(Set(s, "line colour", red), 0u);
-    const double black[3] = {0, 0, 0};
-    ASSERT_EQ(LiDriverColourRGBFloat(nullptr, black), 0u);
-    // The pass draws an edge while the style runs.
-    double seen[3] = {-1, -1, -1};
-    LtFunc during = nullptr;
-    FakeKitPassHook() = [&](LtNat32) {
-        LiDriverGetCallBack(nullptr, kEdgeGeometry, &during);
-        LtStatus status = LiDriverEdgeGeometry(nullptr, 1, 2);
-        std::copy(Edges().colour, Edges().colour + 3, seen);
-        return status;
-    };
-    EXPECT_EQ(LiRenderStyleExecute(s), 0u);
-    EXPECT_EQ(FakeRenderActions(), std::vector<LtNat32>{0x190001});
-    EXPECT_EQ(during, reinterpret_cast<LtFunc>(RlVectorEdgeColour));
-    EXPECT_EQ(seen[0], 1.0);
-    EXPECT_EQ(seen[1], 0.0);
-    EXPECT_EQ(Edges().edgeGeometries, 0) << "the driver's own callback was replaced during the pass";
-    // After the render: the driver's callbacks and black.
-    LtFunc flag = nullptr, geometry = nullptr;
-    ASSERT_EQ(LiDriverGetCallBack(nullptr, kEdgeFlag, &flag), 0u);
-    ASSERT_EQ(LiDriverGetCallBack(nullptr, kEdgeGeometry, &geometry), 0u);
-    EXPECT_EQ(flag, reinterpret_cast<LtFunc>(DriverEdgeFlag));
-    EXPECT_EQ(geometry, reinterpret_cast<LtFunc>(DriverEdgeGeometry));
-    EXPECT_EQ(Edges().colour[0], 0.0);
-    // The host installs another edge callback; a render that does not
-    // colour edges must leave it, not put back the one saved before.
-    ASSERT_EQ(LiDriverSetCallBack(nullptr, kEdgeGeometry, reinterpret_cast<LtFunc>(OtherEdgeGeometry)), 0u);
-    ASSERT_EQ(Set(s, "edge rendering flags", Word(kBits, 0)), 0u);
-    FakeKitPassHook() = nullptr;
-    EXPECT_EQ(LiRenderStyleExecute(s), 0u);
-    ASSERT_EQ(LiDriverGetCallBack(nullptr, kEdgeGeometry, &geometry), 0u);
-    EXPECT_EQ(geometry, reinterpret_cast<LtFunc>(OtherEdgeGeometry));
-}
-
-TEST_F(RenderStyleTest, EdgeColourOutsideARenderIsBlackAndWireframeTakesTheLineColour)
+TEST_F(RenderStyleTest, EdgeColourOutsideARenderIsBlack)
 {
     Start();
     _LtDriver *driver = LiDriverCreate(DriverEntry);
@@ -551,48 +426,8 @@ TEST_F(RenderStyleTest, EdgeColourOutsideARenderIsBlackAndWireframeTakesTheLineC
     ASSERT_EQ(LiDriverSet(driver), 0u);
     EXPECT_EQ(RlVectorEdgeColour(0, 0), 0u);
     EXPECT_EQ(Edges().colour[0], 0.0);
+    EXPECT_EQ(Edges().colour[1], 0.0);
     EXPECT_EQ(Edges().colour[2], 0.0);
-    LtShader s = Style("vector");
-    ASSERT_NE(s, nullptr);
-    LtData blue{};
-    blue.type = LtTypeColour;
-    blue.value.v[2] = 0.5;
-    ASSERT_EQ(Set(s, "line colour", blue), 0u);
-    EXPECT_EQ(LiRenderStyleExecute(s), 0u);
-    EXPECT_EQ(FakeRenderActions(), std::vector<LtNat32>{0xA0001});
-    EXPECT_EQ(Edges().colour[2], 0.5);
-}
-
-TEST_F(RenderStyleTest, WithoutADriverHiddenLinesStillSetAndPutBackTheControls)
-{
-    Start({.driver = false});
-    ASSERT_EQ(LiDriverGet(), nullptr);
-    FakeKitControls()[0x190001].value.n32 = 0;
-    LtShader s = Style("vector");
-    ASSERT_NE(s, nullptr);
-    ASSERT_EQ(Set(s, "show all edges", Word(kBool, 0)), 0u);
-    LtNat32 during = 0;
-    FakeKitPassHook() = [&](LtNat32) {
-        during = ControlWord(0x190001);
-        return 0u;
-    };
-    EXPECT_EQ(LiRenderStyleExecute(s), 0u);
-    EXPECT_EQ(FakeRenderActions(), std::vector<LtNat32>{0x190001});
-    EXPECT_EQ(during, ~0xF010u);
-    EXPECT_EQ(ControlWord(0x190001), 0u);
-    EXPECT_EQ(RlVectorEdgeColour(0, 0), 0u);
-}
-
-TEST_F(RenderStyleTest, AFailingPassIsTheRenderStatusAndTheControlsAreStillPutBack)
-{
-    Start();
-    FakeKitControls()[0x190001].value.n32 = 0;
-    LtShader s = Style("vector");
-    ASSERT_NE(s, nullptr);
-    ASSERT_EQ(Set(s, "show all edges", Word(kBool, 0)), 0u);
-    FakeKitPassHook() = [](LtNat32) -> LtStatus { return 0x20000082; };
-    EXPECT_EQ(LiRenderStyleExecute(s), 0x20000082u);
-    EXPECT_EQ(ControlWord(0x190001), 0u);
 }
 
 TEST_F(RenderStyleTest, SimpleShadedRunsThePassItsSmoothingNames)
@@ -732,19 +567,16 @@ TEST_F(RenderStyleTest, ControlsThatCannotBeReadAreLeftAlone)
 TEST_F(RenderStyleTest, EqualStylesStayEqualAfterOneOfThemRendered)
 {
     Start();
-    for (const char *name : {"vector", "simple shaded"}) {
-        LtShader a = Style(name), b = Style(name);
-        ASSERT_TRUE(a && b);
-        ASSERT_EQ(LiRenderStyleExecute(a), 0u);
-        LtNat32 result = 1;
-        ASSERT_EQ(LiShaderCompare(a, b, &result, nullptr), 0u);
-        EXPECT_EQ(result, 0u) << name << ": the state a render keeps is not an argument";
-        // An argument does make them differ.
-        const char *first = name == std::string("simple shaded") ? "use smoothing" : "show intersections";
-        ASSERT_EQ(Set(b, first, Word(kBool, Arg(a, first).value.n32 ? 0 : 1)), 0u);
-        ASSERT_EQ(LiShaderCompare(a, b, &result, nullptr), 0u);
-        EXPECT_NE(result, 0u) << name;
-    }
+    LtShader a = Style("simple shaded"), b = Style("simple shaded");
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(LiRenderStyleExecute(a), 0u);
+    LtNat32 result = 1;
+    ASSERT_EQ(LiShaderCompare(a, b, &result, nullptr), 0u);
+    EXPECT_EQ(result, 0u) << "the state a render keeps is not an argument";
+    // An argument does make them differ.
+    ASSERT_EQ(Set(b, "use smoothing", Word(kBool, Arg(a, "use smoothing").value.n32 ? 0 : 1)), 0u);
+    ASSERT_EQ(LiShaderCompare(a, b, &result, nullptr), 0u);
+    EXPECT_NE(result, 0u);
 }
 
 TEST_F(RenderStyleTest, RenderMethodsOfEqualStylesDoNotDiffer)
