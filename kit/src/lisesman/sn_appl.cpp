@@ -322,14 +322,6 @@ LtStatus ReadKind(FILE *file, LtNat32 kind, LtObject *object)
         return kRefused;
     *object = {};
     status = LiObjectReadSpecific(file, kind, object);
-    // A text the stream stored shared comes in a block holding it: the
-    // caller gets the text itself.
-    if (kind == kTextKind && object->byPointer && object->value.ptr) {
-        auto *holder = static_cast<char **>(object->value.ptr);
-        object->value.str = *holder;
-        object->byPointer = 0;
-        LiDeallocate(holder);
-    }
     if (status & 2) {
         // What a failed read made goes, and the caller sees nothing.
         if (kind == kImageKind && object->value.ptr && LiImageDestroy)
