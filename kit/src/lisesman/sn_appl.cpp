@@ -331,9 +331,9 @@ LtStatus RlApplicationDiagnosticCallback(LtStatus status, LtNat32 message, LtNat
     RlDiagnosticFormatMessage(text, sizeof text, status, message, module, count, arguments);
     t_telling = true;
     const char *shown = RlSessionStringConvert(text, RlEncodingUtf8, RlEncodingCurrent);
-    const int answer = RlSessionNotify(0, kDiagnosticNotice,
-                                       {RlDataNat32(status), RlDataNat32(module), RlDataNat32(message),
-                                        RlDataText(shown ? shown : text)});
+    const int answer = RlSessionNotify(
+        0, kDiagnosticNotice,
+        {RlDataNat32(status), RlDataNat32(module), RlDataNat32(message), RlDataText(shown ? shown : text)});
     t_telling = false;
     return static_cast<LtStatus>(answer);
 }

@@ -224,7 +224,8 @@ TEST_F(ApplicationUsersTest, KitDiagnosticsAreToldAsNotification16OnceTheManager
         ASSERT_EQ(RlDiagnosticFormatMessage(text, sizeof text, 0x20000000, 943, 73, 2, expected), 0u);
         EXPECT_EQ(told.argumentText, text);
         EXPECT_NE(told.argumentText.find("Lamp"), std::string::npos) << told.argumentText;
-        EXPECT_EQ(told.text, "KIVO(status[0x20000000], module[73], code[943]):\n   " + std::string(text) + "\n");
+        EXPECT_EQ(told.text,
+                  "KIVO(status[0x20000000], module[73], code[943]):\n   " + std::string(text) + "\n");
         if (c.raiseWhileTold) {
             ASSERT_EQ(Recorded().size(), 1u);
             EXPECT_EQ(Recorded()[0].message, 944u);

@@ -9,7 +9,6 @@
 #include "Utils/LcProgressStatus.h"
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfTexts.h"
-#include "error/LcUError.h"
 #include "liitface.h"
 #include "lisesman.h"
 #include "sn_api.h"
@@ -442,9 +441,9 @@ int Dispatch(NotifyState &state, void *entity, LtNat32 group, LtNat32 id, const 
         return 0;
     switch (group) {
     case 0:
-        // A kit diagnostic goes to the process's log.
-        if (id == kKitDiagnostic && text)
-            LcUError::Log("%s", text);
+        // A kit diagnostic goes to the host's log.
+        if (id == kKitDiagnostic && text && app && app->GetLogOutput())
+            app->GetLogOutput()(text);
         return 0;
     case 1:
         return app ? EntityNotification(app, id, text, out, args, count) : kNotHandled;
