@@ -329,6 +329,10 @@ LtStatus RlApplicationDiagnosticCallback(LtStatus status, LtNat32 message, LtNat
         return PassOn(status, message, module, count, arguments);
     char text[kDiagnosticText] = {};
     RlDiagnosticFormatMessage(text, sizeof text, status, message, module, count, arguments);
+    // A diagnostic of a severity the kit's setting hides formats to no text
+    // and is not told, as the kit's own output shows nothing of it.
+    if (!text[0])
+        return 0;
     t_telling = true;
     const char *shown = RlSessionStringConvert(text, RlEncodingUtf8, RlEncodingCurrent);
     const int answer = RlSessionNotify(

@@ -82,7 +82,8 @@ LtStatus RlApplicationSetGroupPassword(LtNat32 group, const char *oldPassword, c
 // initialised each kit diagnostic is told to the application as
 // notification 16 of group 0 with (status, module, message number, text),
 // the text as the kit's formatter writes it; the application's answer is
-// the result. Otherwise, and for a diagnostic raised while one is being
+// the result. A diagnostic whose severity the kit's setting hides (no text)
+// is not told. Otherwise, and for a diagnostic raised while one is being
 // told, the handler that was there before receives it.
 LtStatus RlApplicationDiagnosticCallback(LtStatus status, LtNat32 message, LtNat32 module, LtNat32 count,
                                          const LtData *arguments);

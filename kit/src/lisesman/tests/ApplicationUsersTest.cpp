@@ -233,6 +233,15 @@ TEST_F(ApplicationUsersTest, KitDiagnosticsAreToldAsNotification16OnceTheManager
             EXPECT_TRUE(Recorded().empty());
         }
     }
+    // A severity the kit's setting hides formats to no text and is not told.
+    g_toldDiagnostics.clear();
+    Recorded().clear();
+    const LtData errorsOnly = RlDataNat32(0x40000000u);
+    ASSERT_EQ(LiControlSet(0x10003, &errorsOnly), 0u);
+    LiDiagnosticBegin(0x20000000, 943, 73);
+    EXPECT_EQ(LiDiagnosticEnd(), 0u);
+    EXPECT_TRUE(g_toldDiagnostics.empty());
+    EXPECT_TRUE(Recorded().empty());
     RlSessionSetMessageHandler(nullptr, nullptr);
 }
 
