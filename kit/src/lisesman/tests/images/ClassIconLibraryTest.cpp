@@ -437,9 +437,10 @@ TEST_F(ClassIconLibrary, TheFuzzSeedsReadWhole)
     }
     EXPECT_EQ(read, 2);
     // Inputs the fuzz target found: a name cut inside the stream and a name
-    // stored shared. Each reads to its end without a leak (the sanitized
-    // build checks) and sets whole icons only.
-    for (const char *name : {"cut-name", "shared-name"}) {
+    // stored shared; and a shared name mentioned again by a second pair.
+    // Each reads to its end without a leak (the sanitized build checks) and
+    // sets whole icons only.
+    for (const char *name : {"cut-name", "shared-name", "shared-name-mentioned-again"}) {
         SCOPED_TRACE(name);
         FILE *file = std::fopen((seeds / name).c_str(), "rb");
         ASSERT_NE(file, nullptr);
