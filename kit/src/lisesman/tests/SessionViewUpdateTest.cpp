@@ -374,6 +374,15 @@ void StatisticsFree(LtEntity, void *) {}
 class SessionViewUpdates : public StoredClassTest
 {
 protected:
+    // The real GL utilities module before the session manager, as the
+    // library installs them: the manager's terminate gives the module's
+    // record back while the module still runs.
+    std::vector<LtEntryFunc> Modules() const override
+    {
+        std::vector<LtEntryFunc> modules = StoredClassTest::Modules();
+        modules.insert(modules.end() - 1, LiEntryGLUtil);
+        return modules;
+    }
     void SetUp() override
     {
         FakeRenderStylesReset();
@@ -1029,7 +1038,6 @@ TEST_F(SessionViewUpdates, WithOption0x800000TheOpenGLPathHandsTheStatisticsReco
 {
     ASSERT_EQ(LiInstallModule(RecordingOpenGL), 0u);
     ASSERT_EQ(LiInstallModule(RecordingOpenGLDriver), 0u);
-    ASSERT_EQ(LiInstallModule(LiEntryGLUtil), 0u);
     ASSERT_EQ(LiSystemStart() & 2, 0u);
     // The record the GL utilities made, which the session manager keeps.
     RlGlUtilityRecord *utility = RlSessionViewGlUtility();
