@@ -1,8 +1,9 @@
 // The application record of the session manager: the users and groups
 // under whose identity entities are made and checked, the current user and
 // group (packed into the word the entity tree's permission checks read),
-// the application's identity string and the language of the session's
-// message catalogue.
+// the application's identity string, the language of the session's
+// message catalogue, and the kit's diagnostics told to the application as
+// session notifications.
 //
 // Passwords here guard nothing outside the process: they are kept cut to
 // their field (19 characters), compared in constant time and never traced.
