@@ -206,6 +206,21 @@ LtStatus Settle(LtNat32 code, void *object, RlObjectStream *s, LtObject *record,
     return status;
 }
 
+// A text stored shared comes from its reader as the text itself, which the
+// caller takes and frees as a text stored plainly. The ids it was filed
+// under are marked failed, so a later mention of it reads as a failure
+// instead of handing out a text the caller may have freed. The code given
+// back names a plain text.
+LtNat32 HandOverSharedText(LtNat32 code, void *object, RlObjectStream *s)
+{
+    const LtNat32 kind = code & 0xFFFFFF;
+    if (!object || !(code & kObjectPointer) || (kind != 6 && kind != 7))
+        return code;
+    if (RlObjectType *t = RlObjectTypeFind(code))
+        RlObjectStreamForget(s, t, object);
+    return code & ~kObjectPointer;
+}
+
 LtStatus Read(void *handle, LtObject *record)
 {
     RlObjectStream *s = Find(handle);
@@ -219,6 +234,7 @@ LtStatus Read(void *handle, LtObject *record)
         object = nullptr;
         status = LiDataObjectReadAny(&code, &object, s);
     } while (status == kObjectSkipped);
+    code = HandOverSharedText(code, object, s);
     if (status & 2) {
         // An object its reader made before the stream failed (a damaged
         // checksum after it) is handed over, for the caller to free.
@@ -241,7 +257,7 @@ LtStatus ReadSpecific(void *handle, LtNat32 kind, LtObject *record)
     LtNat32 code = 0;
     void *object = nullptr;
     const LtStatus status = LiDataObjectReadAny(&code, &object, s);
-    return Settle(code, object, s, record, status);
+    return Settle(HandOverSharedText(code, object, s), object, s, record, status);
 }
 
 LtStatus NextType(void *handle, LtNat32 *kind)

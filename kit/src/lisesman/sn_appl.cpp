@@ -17,6 +17,7 @@
 #include "sn_updat.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
+#include "ss_state.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -283,6 +284,64 @@ LtStatus RlApplicationInitialise()
     return 0;
 }
 
+namespace
+{
+
+constexpr LtNat32 kDiagnosticSlot = 0x10000;
+constexpr LtNat32 kDiagnosticNotice = 16;
+constexpr size_t kDiagnosticText = 512;
+// Set while this thread tells the application of a diagnostic: one raised
+// meanwhile goes to the earlier handler instead of round again.
+thread_local bool t_telling = false;
+
+LtStatus PassOn(LtStatus status, LtNat32 message, LtNat32 module, LtNat32 count, const LtData *arguments)
+{
+    const LtDiagnosticHandler earlier = g_record ? g_record->savedDiagnostics : nullptr;
+    return earlier ? earlier(status, message, module, count, arguments) : 0;
+}
+
+void ReplaceDiagnostics()
+{
+    if (!g_record || g_record->diagnosticsReplaced)
+        return;
+    g_record->savedDiagnostics = reinterpret_cast<LtDiagnosticHandler>(LiCallBackGet(kDiagnosticSlot));
+    if (LiCallBackSet(kDiagnosticSlot, reinterpret_cast<LtFunc>(RlApplicationDiagnosticCallback)) == 0)
+        g_record->diagnosticsReplaced = true;
+}
+
+void RestoreDiagnostics()
+{
+    if (!g_record || !g_record->diagnosticsReplaced)
+        return;
+    // A handler put in after ours stays.
+    if (LiCallBackGet(kDiagnosticSlot) == reinterpret_cast<LtFunc>(RlApplicationDiagnosticCallback))
+        LiCallBackSet(kDiagnosticSlot, reinterpret_cast<LtFunc>(g_record->savedDiagnostics));
+    g_record->diagnosticsReplaced = false;
+    g_record->savedDiagnostics = nullptr;
+}
+
+} // namespace
+
+LtStatus RlApplicationDiagnosticCallback(LtStatus status, LtNat32 message, LtNat32 module, LtNat32 count,
+                                         const LtData *arguments)
+{
+    if (t_telling || !g_snState || !g_snState->initialised)
+        return PassOn(status, message, module, count, arguments);
+    char text[kDiagnosticText] = {};
+    RlDiagnosticFormatMessage(text, sizeof text, status, message, module, count, arguments);
+    // A diagnostic of a severity the kit's setting hides formats to no text
+    // and is not told, as the kit's own output shows nothing of it.
+    if (!text[0])
+        return 0;
+    t_telling = true;
+    const char *shown = RlSessionStringConvert(text, RlEncodingUtf8, RlEncodingCurrent);
+    const int answer = RlSessionNotify(
+        0, kDiagnosticNotice,
+        {RlDataNat32(status), RlDataNat32(module), RlDataNat32(message), RlDataText(shown ? shown : text)});
+    t_telling = false;
+    return static_cast<LtStatus>(answer);
+}
+
 LtStatus RlApplicationPurge()
 {
     return g_record ? 0 : kRefused;
@@ -292,6 +351,7 @@ LtStatus RlApplicationTerminate()
 {
     if (!g_record)
         return kRefused;
+    RestoreDiagnostics();
     for (RlApplicationUser &u : g_record->users)
         Store(u.password, nullptr);
     for (RlApplicationGroup &g : g_record->groups)
@@ -322,14 +382,6 @@ LtStatus ReadKind(FILE *file, LtNat32 kind, LtObject *object)
         return kRefused;
     *object = {};
     status = LiObjectReadSpecific(file, kind, object);
-    // A text the stream stored shared comes in a block holding it: the
-    // caller gets the text itself.
-    if (kind == kTextKind && object->byPointer && object->value.ptr) {
-        auto *holder = static_cast<char **>(object->value.ptr);
-        object->value.str = *holder;
-        object->byPointer = 0;
-        LiDeallocate(holder);
-    }
     if (status & 2) {
         // What a failed read made goes, and the caller sees nothing.
         if (kind == kImageKind && object->value.ptr && LiImageDestroy)
@@ -490,6 +542,7 @@ LtStatus RlApplicationStartStep()
 {
     if (!g_record)
         return kRefused;
+    ReplaceDiagnostics();
     // The kit runs every module's start step again at each update: the data
     // files are read at the first start of an opening only.
     if (g_record->dataFilesRead)

@@ -1,8 +1,9 @@
 // The application record of the session manager: the users and groups
 // under whose identity entities are made and checked, the current user and
 // group (packed into the word the entity tree's permission checks read),
-// the application's identity string and the language of the session's
-// message catalogue.
+// the application's identity string, the language of the session's
+// message catalogue, and the kit's diagnostics told to the application as
+// session notifications.
 //
 // Passwords here guard nothing outside the process: they are kept cut to
 // their field (19 characters), compared in constant time and never traced.
@@ -47,6 +48,10 @@ struct RlApplicationRecord
     LtNat32 identity = 0;
     LtNat32 currentUser = 0;
     LtNat32 currentGroup = 0;
+    // The kit's diagnostic handler (slot 0x10000) the start step replaced,
+    // and whether it did.
+    LtDiagnosticHandler savedDiagnostics = nullptr;
+    bool diagnosticsReplaced = false;
 };
 
 // The record while the session manager is initialised, else none.
@@ -56,8 +61,10 @@ RlApplicationRecord *RlApplicationGet();
 // empty); it is cut to its field.
 void RlApplicationSetAdministratorPassword(const char *password);
 
-// The session manager's steps. The start step reads the entity class icon
-// library; a missing or damaged one does not fail the start.
+// The session manager's steps. The start step puts the session's
+// diagnostic handler into the kit's slot 0x10000 (the terminate step puts
+// the earlier one back) and reads the entity class icon library; a missing
+// or damaged one does not fail the start.
 LtStatus RlApplicationInitialise();
 LtStatus RlApplicationStartStep();
 LtStatus RlApplicationPurge();
@@ -72,6 +79,15 @@ LtStatus RlApplicationLogin(LtNat32 user, const char *password);
 LtStatus RlApplicationSetGroup(LtNat32 group, const char *password);
 LtStatus RlApplicationSetUserPassword(LtNat32 user, const char *oldPassword, const char *newPassword);
 LtStatus RlApplicationSetGroupPassword(LtNat32 group, const char *oldPassword, const char *newPassword);
+// The session's diagnostic handler: while the session manager is
+// initialised each kit diagnostic is told to the application as
+// notification 16 of group 0 with (status, module, message number, text),
+// the text as the kit's formatter writes it; the application's answer is
+// the result. A diagnostic whose severity the kit's setting hides (no text)
+// is not told. Otherwise, and for a diagnostic raised while one is being
+// told, the handler that was there before receives it.
+LtStatus RlApplicationDiagnosticCallback(LtStatus status, LtNat32 message, LtNat32 module, LtNat32 count,
+                                         const LtData *arguments);
 // The session manager's control 0x170005: "name:user:group:password:language:encoding".
 LtStatus RlApplicationSetIdentity(const char *identity);
 // The session manager's control 0x170006.

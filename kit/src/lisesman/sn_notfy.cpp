@@ -47,6 +47,7 @@ const struct
 } kShippedTexts[] = {
     {2, "%s"},
     {9, "Assertion: %s (%d) %s"},
+    {16, "KIVO(status[0x%x], module[%u], code[%u]):\n   %s\n"},
     {100, "Access %d to \"%s\" refused"},
     {102, "\"%s\" destroyed"},
     {108, "\"%s\" and \"%s\" refer to each other (from \"%s\")"},

@@ -64,6 +64,10 @@ std::vector<Sent> &Notes()
 int Recorder(void *, LtNat32 kind, LtNat32 number, const char *, LtData *, const LtData *arguments,
              LtNat32 count)
 {
+    // The kit's diagnostics, told as notification 16, are not what these
+    // tests follow.
+    if (kind == 0 && number == 16)
+        return 0;
     Notes().push_back({kind, number, std::vector<LtData>(arguments, arguments + count)});
     return 0;
 }

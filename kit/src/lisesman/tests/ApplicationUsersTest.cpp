@@ -4,11 +4,14 @@
 // checks read.
 #include "SessionManagerFixture.h"
 #include "sn_appl.h"
+#include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
+#include "ss_state.h"
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -147,6 +150,99 @@ TEST_F(ApplicationUsersTest, Passwords)
     EXPECT_EQ(RlApplicationSetGroupPassword(2, "", "g"), 0u);
     EXPECT_EQ(RlApplicationSetGroup(2, "h"), 0x20000402u);
     EXPECT_EQ(RlApplicationSetGroup(5, nullptr), 0x20000012u);
+}
+
+struct ToldDiagnostic
+{
+    LtNat32 kind, number;
+    std::string text;
+    std::vector<LtData> arguments;
+    std::string argumentText;
+};
+
+std::vector<ToldDiagnostic> g_toldDiagnostics;
+int g_diagnosticAnswer = 0;
+bool g_raiseWhileTold = false;
+
+// The application: keeps what it is told and, when asked, reports a kit
+// diagnostic of its own while it is told of one.
+int DiagnosticApplication(void *, LtNat32 kind, LtNat32 number, const char *text, LtData *,
+                          const LtData *arguments, LtNat32 count)
+{
+    ToldDiagnostic told{kind, number, text ? text : "", {arguments, arguments + count}, ""};
+    if (count > 3 && arguments[3].type == LtTypeString && arguments[3].value.str)
+        told.argumentText = arguments[3].value.str;
+    g_toldDiagnostics.push_back(told);
+    if (g_raiseWhileTold) {
+        LiDiagnosticBegin(0x20000000, 944, 73);
+        LiDiagnosticEnd();
+    }
+    return g_diagnosticAnswer;
+}
+
+// Once the manager is open, the session's handler holds the kit's diagnostic
+// slot: a diagnostic reaches the application as notification 16 of group 0
+// with (status, module, message number, the formatter's text), and the
+// application's answer is the result. One raised while the application is
+// told goes to the handler that was there before, not round again.
+TEST_F(ApplicationUsersTest, KitDiagnosticsAreToldAsNotification16OnceTheManagerIsOpen)
+{
+    ASSERT_EQ(LiCallBackGet(0x10000), reinterpret_cast<LtFunc>(RecordDiagnostic));
+    UseShippedShaderIndex();
+    ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
+    EXPECT_EQ(LiCallBackGet(0x10000), reinterpret_cast<LtFunc>(RlApplicationDiagnosticCallback));
+    ASSERT_EQ(RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(DiagnosticApplication)), 0u);
+    struct Case
+    {
+        const char *what;
+        int answer;
+        bool raiseWhileTold;
+    };
+    for (const Case &c : {Case{"answered 0", 0, false}, Case{"answered 5", 5, false},
+                          Case{"a diagnostic raised while told", 0, true}}) {
+        SCOPED_TRACE(c.what);
+        g_toldDiagnostics.clear();
+        g_diagnosticAnswer = c.answer;
+        g_raiseWhileTold = c.raiseWhileTold;
+        Recorded().clear();
+        LiDiagnosticBegin(0x20000000, 943, 73);
+        LiDiagnosticNat32(7);
+        LiDiagnosticString("Lamp");
+        const LtStatus result = LiDiagnosticEnd();
+        g_raiseWhileTold = false;
+        EXPECT_EQ(result, static_cast<LtStatus>(c.answer));
+        ASSERT_EQ(g_toldDiagnostics.size(), 1u);
+        const ToldDiagnostic &told = g_toldDiagnostics[0];
+        EXPECT_EQ(told.kind, 0u);
+        EXPECT_EQ(told.number, 16u);
+        ASSERT_EQ(told.arguments.size(), 4u);
+        EXPECT_EQ(told.arguments[0].value.n32, 0x20000000u);
+        EXPECT_EQ(told.arguments[1].value.n32, 73u);
+        EXPECT_EQ(told.arguments[2].value.n32, 943u);
+        LtData expected[2] = {RlDataNat32(7), RlDataText("Lamp")};
+        char text[512];
+        ASSERT_EQ(RlDiagnosticFormatMessage(text, sizeof text, 0x20000000, 943, 73, 2, expected), 0u);
+        EXPECT_EQ(told.argumentText, text);
+        EXPECT_NE(told.argumentText.find("Lamp"), std::string::npos) << told.argumentText;
+        EXPECT_EQ(told.text,
+                  "KIVO(status[0x20000000], module[73], code[943]):\n   " + std::string(text) + "\n");
+        if (c.raiseWhileTold) {
+            ASSERT_EQ(Recorded().size(), 1u);
+            EXPECT_EQ(Recorded()[0].message, 944u);
+        } else {
+            EXPECT_TRUE(Recorded().empty());
+        }
+    }
+    // A severity the kit's setting hides formats to no text and is not told.
+    g_toldDiagnostics.clear();
+    Recorded().clear();
+    const LtData errorsOnly = RlDataNat32(0x40000000u);
+    ASSERT_EQ(LiControlSet(0x10003, &errorsOnly), 0u);
+    LiDiagnosticBegin(0x20000000, 943, 73);
+    EXPECT_EQ(LiDiagnosticEnd(), 0u);
+    EXPECT_TRUE(g_toldDiagnostics.empty());
+    EXPECT_TRUE(Recorded().empty());
+    RlSessionSetMessageHandler(nullptr, nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "../../lirlaio/tests/CallerStore.h"
 #include "liiomgr.h"
+#include "liobject.h"
 #include "lirlaio.h"
 #include "sn_strng.h"
 
@@ -363,6 +364,75 @@ TEST_F(StringObjects, StoredAsUtf8AndReadWithinTheFixedBuffer)
     EXPECT_EQ(RlSessionDataObjectRead(&out, &store), 0x20000012u);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(LiObjectClose(&store), 0u);
+}
+
+// Texts read through the object stream module, which also stores a text
+// shared: once in full, then as a reference to it.
+class ObjectStreamStrings : public CryptoTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        ASSERT_EQ(LiSystemStart(), 0u);
+        ASSERT_EQ(RlSessionStringsInitialise(), 0u);
+    }
+    void TearDown() override
+    {
+        RlSessionStringsTerminate();
+        CryptoTest::TearDown();
+    }
+};
+
+// A text the stream stored shared (a writer other than the kit's may store
+// one so) reads as the same text stored plainly, the caller's to free; a
+// later mention of that text answers 2 and gives nothing, rather than the
+// text the first reader may have freed.
+TEST_F(ObjectStreamStrings, ATextStoredSharedReadsAsTheTextItself)
+{
+    const std::string longName(40, 'n');
+    const char *shared = longName.c_str(), *plain = "after";
+    struct Case
+    {
+        const char *what;
+        bool mentionedAgain;
+    };
+    for (const Case &c : {Case{"stored once", false}, Case{"mentioned again", true}}) {
+        SCOPED_TRACE(c.what);
+        FILE *file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        RlObjectStream *w = RlObjectStreamCreate(kObjectStreamWrite);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(RlObjectStreamSetFile(w, file, false), 0u);
+        ASSERT_EQ(RlObjectStreamHeader(w), 0u);
+        ASSERT_EQ(LiDataObjectWrite(6 | kObjectPointer, &shared, w), 0u);
+        ASSERT_EQ(LiDataObjectWrite(c.mentionedAgain ? 6 | kObjectPointer : 6,
+                                    c.mentionedAgain ? &shared : &plain, w),
+                  0u);
+        ASSERT_EQ(RlObjectStreamWriteEnd(w), 0u);
+        RlObjectStreamClose(w, false);
+        std::rewind(file);
+        ASSERT_EQ(LiObjectOpen(file, 1), 0u);
+        char *out = nullptr;
+        ASSERT_EQ(RlSessionDataObjectRead(&out, file), 0u);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(std::string(out), longName);
+        RlSessionStringOps()->free(out);
+        out = nullptr;
+        if (c.mentionedAgain) {
+            EXPECT_EQ(RlSessionDataObjectRead(&out, file), 2u);
+            EXPECT_EQ(out, nullptr);
+        } else {
+            ASSERT_EQ(RlSessionDataObjectRead(&out, file), 0u);
+            EXPECT_STREQ(out, plain);
+            RlSessionStringOps()->free(out);
+        }
+        LiObjectClose(file);
+        std::fclose(file);
+    }
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 // without a session, a software render, an interrupted update keeping its
 // resume row, and the image-renderer, QuickTime VR and OpenGL paths
 // refusing what they cannot render, each putting the kit's state back.
+// The frame statistics go to the real GL utilities module.
 #include "StoredClassFixture.h"
 #include "FakeImageDrivers.h"
 #include "FakeMaterials.h"
 #include "FakeRenderStyles.h"
 #include "FakeSessionViews.h"
 #include "ViewCount.h"
+#include "liglutil.h"
 #include "liitface.h"
 #include "TestShaders.h"
 #include "sn_api.h"
@@ -28,6 +30,7 @@
 #include "ss_entry.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <gtest/gtest.h>
@@ -134,6 +137,8 @@ struct GlRecorder
     // The second end-of-frame call (mode 1) and its data.
     void (*statistics)(void *) = nullptr;
     void *statisticsData = nullptr;
+    // The last second call given, kept after the calls are removed.
+    void (*statisticsGiven)(void *) = nullptr;
     LtReference *overlay = nullptr, *entry = nullptr;
     int executes = 0;
 };
@@ -235,7 +240,7 @@ LtStatus GlEndOfFrame(void (*function)(void *), void *data, int mode)
     if (!g_gl.endOfFrame)
         return 0x20000012;
     if (mode == 1) {
-        g_gl.statistics = function;
+        g_gl.statistics = g_gl.statisticsGiven = function;
         g_gl.statisticsData = data;
         return 0;
     }
@@ -324,36 +329,15 @@ void GammaSet(const _LtDriver *, double gamma)
     GlNote(text);
 }
 
-// A stand-in GL utilities module (142): 0x8E0004 hands out its record,
-// 0x8E0006 is the call that receives it at the end of a frame.
-RlGlUtilityRecord g_utility{};
-RlGlUtilityRecord *UtilityMake()
-{
-    return &g_utility;
-}
-void UtilityRelease(RlGlUtilityRecord *) {}
-void UtilityReceive(void *) {}
-
-LtStatus UtilityCallBacks(int set, LtNat32 code, LtFunc *value)
-{
-    if (set)
-        return 2;
-    switch (code) {
-    case 0x8E0004:
-        return Hand(value, UtilityMake);
-    case 0x8E0005:
-        return Hand(value, UtilityRelease);
-    case 0x8E0006:
-        return Hand(value, UtilityReceive);
-    default:
-        return 2;
-    }
-}
-
-LtStatus RecordingGLUtilities(LtNat32 query, LtData *answer)
-{
-    return StandInAnswer(142, "recording GL utilities", UtilityCallBacks, query, answer);
-}
+// The session manager fills the GL utilities' light-symbol record as its
+// frame statistics record: the two must agree field by field.
+static_assert(sizeof(RlGlUtilityRecord) == sizeof(RlGLUtilLightSymbol));
+static_assert(offsetof(RlGlUtilityRecord, low) == offsetof(RlGLUtilLightSymbol, light));
+static_assert(offsetof(RlGlUtilityRecord, hasLow) == offsetof(RlGLUtilLightSymbol, marker));
+static_assert(offsetof(RlGlUtilityRecord, high) == offsetof(RlGLUtilLightSymbol, target));
+static_assert(offsetof(RlGlUtilityRecord, hasHigh) == offsetof(RlGLUtilLightSymbol, hasTarget));
+static_assert(offsetof(RlGlUtilityRecord, value) == offsetof(RlGLUtilLightSymbol, coneAngle));
+static_assert(offsetof(RlGlUtilityRecord, option) == offsetof(RlGLUtilLightSymbol, ranges));
 
 // A statistics entity: its corners (the high one only when it answers)
 // and the real its action 10 answers to the arguments 0x80 and 0x170002.
@@ -390,6 +374,15 @@ void StatisticsFree(LtEntity, void *) {}
 class SessionViewUpdates : public StoredClassTest
 {
 protected:
+    // The real GL utilities module before the session manager, as the
+    // library installs them: the manager's terminate gives the module's
+    // record back while the module still runs.
+    std::vector<LtEntryFunc> Modules() const override
+    {
+        std::vector<LtEntryFunc> modules = StoredClassTest::Modules();
+        modules.insert(modules.end() - 1, LiEntryGLUtil);
+        return modules;
+    }
     void SetUp() override
     {
         FakeRenderStylesReset();
@@ -1045,8 +1038,12 @@ TEST_F(SessionViewUpdates, WithOption0x800000TheOpenGLPathHandsTheStatisticsReco
 {
     ASSERT_EQ(LiInstallModule(RecordingOpenGL), 0u);
     ASSERT_EQ(LiInstallModule(RecordingOpenGLDriver), 0u);
-    ASSERT_EQ(LiInstallModule(RecordingGLUtilities), 0u);
     ASSERT_EQ(LiSystemStart() & 2, 0u);
+    // The record the GL utilities made, which the session manager keeps.
+    RlGlUtilityRecord *utility = RlSessionViewGlUtility();
+    ASSERT_NE(utility, nullptr);
+    const LtFunc draw = LiCallBackGet(RL_GLUTIL_LIGHT_SYMBOL_DRAW);
+    ASSERT_EQ(draw, reinterpret_cast<LtFunc>(RlGLUtilLightSymbolDraw));
     _LtEntityClass *statisticsClass = LiEntityClassCreate("frame statistics");
     ASSERT_NE(statisticsClass, nullptr);
     LiEntityClassSetCallBack(statisticsClass, RlClassFree, reinterpret_cast<LtFunc>(StatisticsFree));
@@ -1093,7 +1090,7 @@ TEST_F(SessionViewUpdates, WithOption0x800000TheOpenGLPathHandsTheStatisticsReco
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         g_gl = GlRecorder{};
-        g_utility = before;
+        *utility = before;
         Statistics data{{-1, -2, -3}, {4, 5, 6}, c.answersHigh, c.answersAction, 2.5};
         LtEntity statistics =
             c.entity ? RlEntityCreateWithModes("statistics", statisticsClass, &data, 0x1FF) : nullptr;
@@ -1108,16 +1105,18 @@ TEST_F(SessionViewUpdates, WithOption0x800000TheOpenGLPathHandsTheStatisticsReco
         EXPECT_EQ(RlSessionViewUpdate(r, 0x1 | 0x80000000), 0u);
         EXPECT_EQ(g_gl.calls, c.calls);
         if (c.calls == registered) {
-            EXPECT_EQ(g_gl.statisticsData, &g_utility);
+            EXPECT_EQ(reinterpret_cast<LtFunc>(g_gl.statisticsGiven), draw)
+                << "the GL utilities' light-symbol drawing";
+            EXPECT_EQ(g_gl.statisticsData, utility);
         }
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(g_utility.low[i], c.record.low[i]) << i;
-            EXPECT_EQ(g_utility.high[i], c.record.high[i]) << i;
+            EXPECT_EQ(utility->low[i], c.record.low[i]) << i;
+            EXPECT_EQ(utility->high[i], c.record.high[i]) << i;
         }
-        EXPECT_EQ(g_utility.hasLow, c.record.hasLow);
-        EXPECT_EQ(g_utility.hasHigh, c.record.hasHigh);
-        EXPECT_EQ(g_utility.value, c.record.value);
-        EXPECT_EQ(g_utility.option, c.record.option);
+        EXPECT_EQ(utility->hasLow, c.record.hasLow);
+        EXPECT_EQ(utility->hasHigh, c.record.hasHigh);
+        EXPECT_EQ(utility->value, c.record.value);
+        EXPECT_EQ(utility->option, c.record.option);
         r->statistics = nullptr;
         if (statistics)
             RlEntityDestroy(statistics, 0x40000001);

@@ -8,7 +8,8 @@
 // alone (it makes the materials and the light list), and beside them a
 // bare program drawing the same triangles in the same context with the
 // same state (three lights, a colour per box, one buffer of positions,
-// normals and colours).
+// normals and colours), and the module's frame with the kit lighting every
+// vertex (the per-vertex lighting pass).
 #include "BenchKitFolder.h"
 #include "BenchRatioReporter.h"
 
@@ -431,6 +432,35 @@ void BM_FullFrameViewerAlone(benchmark::State &state)
 }
 BENCHMARK(BM_FullFrameViewerAlone)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The full review with the kit lighting every vertex itself (the kit's
+// OpenGL lighting option 2, software for every light): each material pass
+// asks for the per-vertex lighting pass (0x20), which lights each vertex's
+// colour on the processor before the triangles are drawn.
+void BM_FullFramePerVertexLighting(benchmark::State &state)
+{
+    Grid *grid = GetFull();
+    if (!grid) {
+        state.SkipWithError("no off-screen OpenGL");
+        return;
+    }
+    constexpr LtNat32 kLightingOption = 0x6F0013, kSoftwareForEveryLight = 2;
+    LtData before{};
+    if (LiControlGet(kLightingOption, &before) != 0) {
+        state.SkipWithError("no kit OpenGL lighting option");
+        return;
+    }
+    const LtData software = RlDataNat32(kSoftwareForEveryLight, LtTypeEnum);
+    LiControlSet(kLightingOption, &software);
+    grid->NewModule();
+    grid->Frame();
+    for (auto _ : state)
+        grid->Frame();
+    state.counters["lit"] = grid->LitShare();
+    grid->Module(0);
+    LiControlSet(kLightingOption, &before);
+}
+BENCHMARK(BM_FullFramePerVertexLighting)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // The first frame of a custom render new to the review: the materials and
 // the light list made, then drawn.
 void BM_FullFirstFrameWithModule(benchmark::State &state)
@@ -494,7 +524,9 @@ int main(int argc, char **argv)
          {"BM_FrameWithModule/4000", "BM_FrameViewerAlone/4000"},
          {"BM_FullFrameWithModule/iterations:10", "BM_FullFrameBareProgram/iterations:10"},
          {"BM_FullFrameViewerAlone/iterations:10", "BM_FullFrameBareProgram/iterations:10"},
-         {"BM_FullFirstFrameWithModule/iterations:5", "BM_FullFrameWithModule/iterations:10"}},
+         {"BM_FullFirstFrameWithModule/iterations:5", "BM_FullFrameWithModule/iterations:10"},
+         {"BM_FullFramePerVertexLighting/iterations:10", "BM_FullFrameBareProgram/iterations:10"},
+         {"BM_FullFramePerVertexLighting/iterations:10", "BM_FullFrameWithModule/iterations:10"}},
         layout);
     s_grids.clear();
     s_full.reset();

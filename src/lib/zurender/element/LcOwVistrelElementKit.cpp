@@ -78,6 +78,8 @@ constexpr LtNat32 kDataLibrary = 0x170007, kMessageCatalogue = 0x170005, kUserQu
                   kCreateDevice = 0x170009, kDestroyDevice = 0x17000A, kPlugInFolder = 0x940002;
 constexpr LtNat32 kOutOfMemory = 0xC0012, kImageSubstitute = 0x50019, kImageSubstituteRelease = 0x5001A;
 constexpr LtNat32 kPolygonFlags = 0x30003;
+// The session notification that carries a kit diagnostic's text.
+constexpr LtNat32 kKitDiagnosticGroup = 0, kKitDiagnosticNotice = 16;
 // The Windows drivers installed after it work embedded in the host's window.
 constexpr LtNat32 kEmbeddedDriverMode = 1;
 constexpr LtNat32 kSessionFlags = 4;
@@ -215,10 +217,14 @@ LtStatus InstallMemoryHooks()
 // ---------------------------------------------------------------------------
 // Callbacks of the renderers
 
-// The session manager's user queries: nothing is printed and every query
-// answers 0, so the kit never waits for console input.
-int AnswerNoQuery(void *, LtNat32, LtNat32, const char *, LtData *, const LtData *, LtNat32)
+// The session manager's notifications and user queries: every query
+// answers 0, so the kit never waits for console input. The kit's
+// diagnostics come as notification 16 of group 0 and go to the process's
+// log, where the kit's own messages go; nothing else is printed.
+int AnswerNoQuery(void *, LtNat32 kind, LtNat32 number, const char *text, LtData *, const LtData *, LtNat32)
 {
+    if ((kind & 0xFFFFFF) == kKitDiagnosticGroup && number == kKitDiagnosticNotice && text)
+        LcUError::Log("%s", text);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Api/LcApplication.h"
 #include "Api/LfWidgetLibRegister.h"
+#include "error/LcUError.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -32,6 +33,8 @@ unsigned ZurenderWidgetLayerStart(const char *text)
     if (LcApplication *app = LfApp()) {
         app->SetMetrics(6, 1);
         app->SetMetrics(11, 0);
+        // The kit's diagnostics go to the program's log.
+        app->SetLogOutput([](const char *text) { LcUError::Log("%s", text); });
     }
     if (!g_font)
         g_font = new QFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));

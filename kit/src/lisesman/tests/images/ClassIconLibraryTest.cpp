@@ -7,6 +7,7 @@
 // loads the application data archive too.
 #include "ShadingSessionTest.h"
 
+#include "liobject.h"
 #include "sn_api.h"
 #include "sn_appl.h"
 #include "sn_entty.h"
@@ -163,6 +164,44 @@ TEST_F(ClassIconLibrary, EachPairReplacesItsClassesIconAndUnknownClassesArePasse
         EXPECT_EQ(Pixels(icon), Pixels(image));
     }
     EXPECT_TRUE(Notifications().empty());
+}
+
+// A writer other than the kit's may store a class name shared: the name
+// reads as the text itself and sets its class's icon. A later pair that
+// names the same text again is damage (the first pair's reader took the
+// text): the reading ends there with 2, keeps the first icon and tells the
+// application once.
+TEST_F(ClassIconLibrary, ANameStoredSharedSetsItsIconAndAMentionOfItAgainIsDamage)
+{
+    LtImage light = Icon(4, 3, 10), other = Icon(1, 1, 0);
+    m_icons.push_back(light);
+    m_icons.push_back(other);
+    LtData setting{};
+    setting.type = LtTypeEnum;
+    setting.value.n32 = 2;
+    ASSERT_EQ(LiControlSet(0x700004, &setting), 0u);
+    FILE *file = std::fopen(Library().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    RlObjectStream *w = RlObjectStreamCreate(kObjectStreamWrite);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(RlObjectStreamSetFile(w, file, false), 0u);
+    ASSERT_EQ(RlObjectStreamHeader(w), 0u);
+    const LtNat32 count = 2;
+    const char *name = "light";
+    ASSERT_EQ(LiDataObjectWrite(2, const_cast<LtNat32 *>(&count), w), 0u);
+    ASSERT_EQ(LiDataObjectWrite(6 | kObjectPointer, &name, w), 0u);
+    ASSERT_EQ(LiDataObjectWrite(37 | kObjectPointer, &light, w), 0u);
+    ASSERT_EQ(LiDataObjectWrite(6 | kObjectPointer, &name, w), 0u);
+    ASSERT_EQ(LiDataObjectWrite(37 | kObjectPointer, &other, w), 0u);
+    ASSERT_EQ(RlObjectStreamWriteEnd(w), 0u);
+    RlObjectStreamClose(w, false);
+    ASSERT_EQ(std::fclose(file), 0);
+    EXPECT_EQ(RlEntityClassIconsLoad(), 2u);
+    ASSERT_NE(IconOf("light"), nullptr);
+    EXPECT_EQ(IconOf("light")->width, light->width);
+    EXPECT_EQ(Pixels(IconOf("light")), Pixels(light));
+    ASSERT_EQ(Notifications().size(), 1u);
+    EXPECT_EQ(Notifications()[0].number, 52u);
 }
 
 TEST_F(ClassIconLibrary, OpeningTheSessionManagerReadsTheLibrary)
@@ -398,9 +437,10 @@ TEST_F(ClassIconLibrary, TheFuzzSeedsReadWhole)
     }
     EXPECT_EQ(read, 2);
     // Inputs the fuzz target found: a name cut inside the stream and a name
-    // stored shared. Each reads to its end without a leak (the sanitized
-    // build checks) and sets whole icons only.
-    for (const char *name : {"cut-name", "shared-name"}) {
+    // stored shared; and a shared name mentioned again by a second pair.
+    // Each reads to its end without a leak (the sanitized build checks) and
+    // sets whole icons only.
+    for (const char *name : {"cut-name", "shared-name", "shared-name-mentioned-again"}) {
         SCOPED_TRACE(name);
         FILE *file = std::fopen((seeds / name).c_str(), "rb");
         ASSERT_NE(file, nullptr);

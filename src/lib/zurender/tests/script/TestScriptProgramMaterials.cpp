@@ -374,3 +374,30 @@ v:SetBackgroundShader(bg)
         EXPECT_LE(apart(drawn, ink), 0.15 * drawnPixels) << "lines without ink";
     }
 }
+
+// A kit diagnostic raised while a script runs reaches the program's log as
+// the session manager tells it, notification 16: a line naming its status,
+// module and message number, then the kit's own text, here the name of a
+// shader the kit does not have (the shader database's 242).
+TEST_F(ScriptProgramMaterials, AKitDiagnosticReachesTheProgramsLogAsTheSessionsNotification)
+{
+    const std::string log = m_folder + "/kit.log";
+    std::filesystem::create_directories(m_folder + "/tarnwick");
+    std::ofstream(m_folder + "/tarnwick/settings.ini", std::ios::binary)
+        << "[Software\\Tarnwick\\Tarnwick\\4.0\\Log]\n\"Log File\"=text:\"" << log
+        << "\"\n\"Enable File\"=int:1\n";
+    const std::string script = Script("unknown.lua", R"(
+local v = m_state:Plugins():Item(1)
+print('made', pcall(function() return v:CreateShader(0, 'no such shader') end))
+)");
+    Outcome ran = Run(m_folder + "/plant.tkd", script);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out.rfind("made\tfalse", 0), 0u) << ran.out;
+    const std::string text = ReadAll(log);
+    const std::string told = "KIVO(status[0x12], module[155], code[242]):\n   ";
+    const std::size_t at = text.find(told);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line =
+        text.substr(at + told.size(), text.find('\n', at + told.size()) - at - told.size());
+    EXPECT_NE(line.find("\"no such shader\""), std::string::npos) << line;
+}

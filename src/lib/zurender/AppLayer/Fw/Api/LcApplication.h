@@ -116,6 +116,12 @@ public:
     LcCallBackHandler *GetDefCallBackHandler() const { return m_defaultCallBack; }
     LcCallBackHandler *SetCallBackHandler(LcCallBackHandler *handler);
 
+    // Where the host keeps its log: the kit's diagnostics (session
+    // notification 16) that no handler answers go there. None drops them.
+    using LogOutput = void (*)(const char *text);
+    void SetLogOutput(LogOutput output) { m_logOutput = output; }
+    LogOutput GetLogOutput() const { return m_logOutput; }
+
     unsigned AddEntity(_LtEntity *parent, _LtEntity *entity);
     unsigned RemoveEntity(_LtEntity *parent, _LtEntity *entity);
     unsigned ExchangeEntity(_LtEntity *oldEntity, _LtEntity *newEntity, unsigned flags);
@@ -187,6 +193,7 @@ private:
     LcApplicationData *m_defaultAppData = nullptr;
     LcApplicationData *m_appData = nullptr;
     LcCallBackHandler *m_hostCallBack = nullptr;
+    LogOutput m_logOutput = nullptr;
     LcApplicationWindow *m_window = nullptr;
 };
 

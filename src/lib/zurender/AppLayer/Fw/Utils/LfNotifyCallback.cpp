@@ -28,6 +28,8 @@ namespace
 constexpr int kLevels = 32;
 constexpr std::size_t kBufferBytes = 2048;
 constexpr int kYes = 2, kNo = 3, kCancel = 4, kNotHandled = 5, kInterrupt = 6;
+// The notification of group 0 that carries a kit diagnostic's text.
+constexpr LtNat32 kKitDiagnostic = 16;
 
 // The progress stack and file-name buffer of one kind of kit thread.
 struct NotifyState
@@ -439,6 +441,9 @@ int Dispatch(NotifyState &state, void *entity, LtNat32 group, LtNat32 id, const 
         return 0;
     switch (group) {
     case 0:
+        // A kit diagnostic goes to the host's log.
+        if (id == kKitDiagnostic && text && app && app->GetLogOutput())
+            app->GetLogOutput()(text);
         return 0;
     case 1:
         return app ? EntityNotification(app, id, text, out, args, count) : kNotHandled;
