@@ -7,6 +7,8 @@
 
 #include "panels/ZurenderDialogBar.h"
 
+#include "notify/ZurenderNotify.h"
+
 #include "lisesman.h"
 #include "lisystem.h"
 #include "sn_api.h"
@@ -740,4 +742,9 @@ void ZurenderDialogBar::Notify(unsigned parts, Access)
 void ZurenderDialogBar::NotifyElement(const LcOpElementClass *, unsigned, Access)
 {
     DiscardRenderedImage(0);
+}
+
+QWidget *ZurenderDialogBar::GetPickWindow(int purpose) const
+{
+    return purpose == ZurenderNotify::ePICK_ITEM_FRAME ? m_texture_space_page : nullptr;
 }

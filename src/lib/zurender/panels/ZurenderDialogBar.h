@@ -107,6 +107,8 @@ public:
     int SyncSessionForRender(int flag) override;
     void ReleaseSessionGeometry() override;
     int LastRenderCompleted() const override { return HasRenderedImage(); }
+    // Picks from the texture-space page are in the selected item's frame.
+    QWidget *GetPickWindow(int purpose) const override;
     bool HasWindow() const override { return true; }
     void PostLightsRegeneration() override;
 
