@@ -18,6 +18,7 @@
 #include "panels/ZurenderArchiveFilter.h"
 #include "panels/ZurenderArchiveRepository.h"
 #include "panels/ZurenderContextMenus.h"
+#include "panels/ZurenderEditLightDialog.h"
 #include "panels/ZurenderEditorsMenu.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderPage.h"
@@ -746,5 +747,9 @@ void ZurenderDialogBar::NotifyElement(const LcOpElementClass *, unsigned, Access
 
 QWidget *ZurenderDialogBar::GetPickWindow(int purpose) const
 {
-    return purpose == ZurenderNotify::ePICK_ITEM_FRAME ? m_texture_space_page : nullptr;
+    if (purpose == ZurenderNotify::ePICK_ITEM_FRAME)
+        return m_texture_space_page;
+    // The light manager's editor.
+    const ZurenderManager *lights = purpose == ZurenderNotify::ePICK_LIGHT ? m_managers[1].get() : nullptr;
+    return lights ? lights->FindEditDialog() : nullptr;
 }
