@@ -77,8 +77,7 @@ protected:
         // Full, then Viewpoint ▸ Lighting ▸ Full Lights.
         for (const std::vector<std::string> &keys : {kRenderingFull, kFullLights}) {
             const int windows = Windows(viewer);
-            Xdo({"mousemove", "--sync", std::to_string(region.center().x()),
-                 std::to_string(region.center().y())});
+            MoveTo(region.center());
             Xdo({"click", "3"});
             // The pop-up is one more window of the viewer's.
             EXPECT_TRUE(amberlytest::WaitFor([&] { return Windows(viewer) > windows; })) << viewer.Errors();
@@ -98,6 +97,17 @@ protected:
         Xdo({"key", "--clearmodifiers", "ctrl+q"});
         EXPECT_EQ(viewer.Wait(), 0) << viewer.Errors();
         return shot.isNull() ? QImage() : shot.copy(region);
+    }
+
+    // Moves the pointer to a screen point; xdotool's wait for a move would
+    // wait in vain when it is there already.
+    static void MoveTo(const QPoint &at)
+    {
+        const std::string now = Xdo({"getmouselocation", "--shell"});
+        if (now.find("X=" + std::to_string(at.x()) + "\n") == 0 &&
+            now.find("\nY=" + std::to_string(at.y()) + "\n") != std::string::npos)
+            return;
+        Xdo({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())});
     }
 
     // How many windows of the viewer show (its frame's parts and pop-ups).
