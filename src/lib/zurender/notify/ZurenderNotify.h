@@ -57,7 +57,7 @@ public:
     // What a pick is for, by the window that asks: a point in the selected
     // item's frame (the texture-space page), a light's position (the light
     // editor) or a plain world point.
-    enum PickPurpose
+    enum Purpose
     {
         ePICK_LIGHT = 0,
         ePICK_ITEM_FRAME = 1,
