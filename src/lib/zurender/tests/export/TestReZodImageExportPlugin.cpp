@@ -322,6 +322,20 @@ TEST(ReZodImageExportPluginTest, RendersTheViewThroughTheKit)
             TkTestCommandOutput("identify -format '%[fx:standard_deviation]' '" + jpeg + "'").c_str());
         EXPECT_GT(spread, 0.02) << method.name;
     }
+    // The two render methods give one picture of the scene: where it
+    // stands out of the black sky they agree within 1 % of the pixels.
+    std::string masks[2];
+    for (int m = 0; m < 2; ++m) {
+        masks[m] = dir / (std::string(methods[m].name) + "-mask.png");
+        TkTestCommandOutput("convert '" + (dir / (std::string(methods[m].name) + ".jpg")) +
+                            "' -colorspace Gray -threshold 4% '" + masks[m] + "'");
+    }
+    const int apart = std::atoi(
+        TkTestCommandOutput("compare -metric AE '" + masks[0] + "' '" + masks[1] + "' null: 2>&1").c_str());
+    EXPECT_LT(apart, 640 * 480 / 100);
+    const double covered =
+        std::atof(TkTestCommandOutput("convert '" + masks[0] + "' -format '%[fx:mean]' info:").c_str());
+    EXPECT_GT(covered, 0.1) << "the scene covers a good part of the picture";
 }
 
 // The dock bar's stand-in, counting the renders it is asked to prepare.
