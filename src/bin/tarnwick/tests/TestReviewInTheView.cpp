@@ -45,6 +45,11 @@
 #include "doc/LcOmDoc.h"
 #include "element/LcOwVistrelElement.h"
 #include "notify/ZurenderNotify.h"
+#include "tests/support/FakeZurenderDialog.h"
+#include "TkPlantBuilder.h"
+#include "document/LcOpTkdDocument.h"
+#include "document/LcOpTkdWriter.h"
+#include "partition/LcOaPartition.h"
 #include "kernel/LcOpKernel.h"
 #include "kernelex/LcOpKernelEx.h"
 #include "path/LcOaPathLink.h"
@@ -896,6 +901,108 @@ TEST_F(ReviewInTheView, AModulePickGivesThePointOfTheBoxUnderThePointerAndNothin
             }
         EXPECT_TRUE(onABox) << point[0] << ", " << point[1] << ", " << point[2];
     }
+}
+
+// The module's 3D pick from the texture-space page, over a plant of four
+// bays, each placed by its own transform: a pick with the second bay's item
+// selected answers the point in that item's frame, the world point picked at
+// the same pixel moved back by the bay's place (20, 0, 0).
+class PlantPickInTheView : public tarnwicktest::InProcessTarnwick
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartFolder("tarnwick-plant-pick"));
+        const std::string plant = m_folder + "/plant.tkd";
+        TkPlantBuilder builder;
+        LcOaPartition *root = builder.Build(5000);
+        ASSERT_EQ(builder.GetBays(), 4u);
+        LcOpTkdDocument document;
+        document.SetPartition(root);
+        root->Unref();
+        ASSERT_EQ(root->Update(), 1);
+        const std::u16string wide(plant.begin(), plant.end());
+        LcOpTkdWriter writer;
+        writer.SetReadSettings(0);
+        ASSERT_EQ(writer.Save(reinterpret_cast<const unsigned short *>(wide.c_str()), &document, nullptr),
+                  LcOpTkdWriter::eSAVED);
+        ASSERT_NO_FATAL_FAILURE(StartProgram(plant));
+    }
+    LcOpState *State() const { return m_app->GetDocument()->GetState(); }
+
+    // One pick from window with a click at the global point; its answer.
+    int Pick(ZurenderNotify *notify, QWidget *window, const QPoint &global, double *point)
+    {
+        int ticks = 0;
+        bool clicked = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!clicked && QWidget::mouseGrabber() == window) {
+                clicked = true;
+                tarnwicktest::Xdo({"mousemove", std::to_string(global.x()), std::to_string(global.y())});
+                tarnwicktest::Xdo({"click", "1"});
+            } else if (++ticks > 1500) {
+                window->close();
+            }
+        });
+        watch.start();
+        const int answer = notify->Pick3DPoint(window, point, nullptr);
+        watch.stop();
+        EXPECT_TRUE(clicked);
+        return answer;
+    }
+};
+
+TEST_F(PlantPickInTheView, APickFromTheTextureSpacePageIsInTheSelectedItemsFrame)
+{
+    LcOmView *view = m_frame->GetActiveOmView();
+    ASSERT_NE(view, nullptr);
+    // The second bay's first item selected.
+    tarnwicktest::SelectTreePaths(State(), {{0, 0, 1, 0}});
+    QApplication::processEvents();
+    // A pixel of the view where the model is, found by the viewer itself.
+    LcOmWindow *shown = view->GetRenderWnd()->GetWindow();
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return shown->isExposed();
+    }));
+    const int width = shown->GetClientWidth(), height = shown->GetClientHeight();
+    QPoint at(-1, -1);
+    for (int y = height / 4; y < 3 * height / 4 && at.x() < 0; y += 7)
+        for (int x = width / 4; x < 3 * width / 4 && at.x() < 0; x += 7) {
+            LcLPos3f hit;
+            if (view->GetViewer()->PickPixel(x, height - y - 1, 1.0, 1, &hit, 0, 1))
+                at = QPoint(x, y);
+        }
+    ASSERT_NE(at, QPoint(-1, -1)) << "the view shows no model";
+    const QPoint global = shown->mapToGlobal(at);
+
+    // The texture-space page, and another window.
+    QWidget page, other;
+    for (QWidget *window : {&page, &other}) {
+        window->resize(160, 100);
+        window->move(m_frame->frameGeometry().right() + 10, m_frame->frameGeometry().top());
+        window->show();
+    }
+    struct PickingDockBar : FakeZurenderDialog
+    {
+        PickingDockBar() : FakeZurenderDialog(false) {}
+        QWidget *GetPickWindow(int purpose) const override
+        {
+            return purpose == ZurenderNotify::ePICK_ITEM_FRAME ? page : nullptr;
+        }
+        QWidget *page = nullptr;
+    } bar;
+    bar.page = &page;
+    ZurenderNotify notify(State(), &bar, nullptr, nullptr);
+    ASSERT_EQ(notify.PickPurpose(&page), ZurenderNotify::ePICK_ITEM_FRAME);
+    double local[3] = {7, 7, 7}, world[3] = {7, 7, 7};
+    ASSERT_EQ(Pick(&notify, &page, global, local), 0);
+    ASSERT_EQ(Pick(&notify, &other, global, world), 0);
+    EXPECT_NEAR(world[0] - local[0], 20.0, 1e-3);
+    EXPECT_NEAR(world[1] - local[1], 0.0, 1e-3);
+    EXPECT_NEAR(world[2] - local[2], 0.0, 1e-3);
 }
 
 } // namespace
