@@ -99,9 +99,8 @@ void TkPlantBuilder::AddBay(LcOaExGroup *storey, int x, int y, int level)
     const std::string name =
         "bay " + std::string(1, char('A' + x % 26)) + std::to_string(y + 1) + "." + std::to_string(level + 1);
     bay->SetUserName(W(Wide(name)));
-    bay->AddAttribute(new LcOaExTransform(
-        LcLAffine3f(LcLMatrix3f(1, 0, 0, 0, 1, 0, 0, 0, 1), LcLVec3f(x * kBay, y * kBay, level * kStorey)),
-        0));
+    m_offset = LcLVec3f(x * kBay, y * kBay, level * kStorey);
+    bay->AddAttribute(new LcOaExTransform(LcLAffine3f(LcLMatrix3f(1, 0, 0, 0, 1, 0, 0, 0, 1), m_offset), 0));
     storey->AddChild(bay);
     ++m_bays;
 
@@ -170,12 +169,9 @@ void TkPlantBuilder::Box(LcOaGeometryImpl *store, const LcLPos3f &centre, const 
                                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     static const double normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
     for (int f = 0; f < 6; ++f) {
-        const LcLUnitVec3f n(normals[f][0], normals[f][1], normals[f][2]);
-        for (int k : {0, 1, 2, 0, 2, 3}) {
-            store->Color(m_colour[0], m_colour[1], m_colour[2], 1.0);
-            store->Normal(n);
-            store->TriangleVertex(corner(quads[f][k]));
-        }
+        const LcLVec3f n(normals[f][0], normals[f][1], normals[f][2]);
+        for (int k : {0, 1, 2, 0, 2, 3})
+            Vertex(store, n, corner(quads[f][k]));
     }
     m_triangles += 12;
 }
@@ -188,9 +184,7 @@ void TkPlantBuilder::Cylinder(LcOaGeometryImpl *store, const LcLPos3f &centre, d
         return LcLVec3f(std::cos(t), std::sin(t), 0.0);
     };
     auto vertex = [&](const LcLVec3f &normal, const LcLVec3f &offset) {
-        store->Color(m_colour[0], m_colour[1], m_colour[2], 1.0);
-        store->Normal(LcLUnitVec3f(normal[0], normal[1], normal[2]));
-        store->TriangleVertex(centre + offset);
+        Vertex(store, normal, centre + offset);
     };
     const double half = length / 2;
     // The side, smooth: each corner's normal points away from the axis.
@@ -222,5 +216,20 @@ void TkPlantBuilder::Cylinder(LcOaGeometryImpl *store, const LcLPos3f &centre, d
             vertex(normal, end ? at(i + 1) : at(i));
         }
         m_triangles += (std::uint64_t)segments - 2;
+    }
+}
+
+void TkPlantBuilder::Vertex(LcOaGeometryImpl *store, const LcLVec3f &normal, const LcLPos3f &at)
+{
+    store->Color(m_colour[0], m_colour[1], m_colour[2], 1.0);
+    store->Normal(LcLUnitVec3f(normal[0], normal[1], normal[2]));
+    store->TriangleVertex(at);
+    if (!m_sink)
+        return;
+    m_corners[m_corner] = at + m_offset;
+    m_normals[m_corner] = normal;
+    if (++m_corner == 3) {
+        m_corner = 0;
+        m_sink(m_corners, m_normals, m_colour);
     }
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "vector/LcLPos3f.h"
@@ -38,6 +39,13 @@ public:
     // vector); not yet updated.
     LcOaPartition *Build(std::uint64_t triangles);
 
+    // Each triangle the plant gets, in world coordinates with its corners'
+    // normals and its item's colour, for another renderer to be given the
+    // same meshes; set before Build.
+    using TriangleSink = std::function<void(const LcLPos3f (&corners)[3], const LcLVec3f (&normals)[3],
+                                            const LcLVec3f &colour)>;
+    void SetTriangleSink(TriangleSink sink) { m_sink = std::move(sink); }
+
     std::uint64_t GetTriangles() const { return m_triangles; }
     unsigned GetItems() const { return m_items; }
     unsigned GetBays() const { return m_bays; }
@@ -53,6 +61,9 @@ private:
     void Cylinder(LcOaGeometryImpl *store, const LcLPos3f &centre, double radius, double length, int axis,
                   int segments, int caps);
 
+    // One corner of a triangle into the store (and the sink).
+    void Vertex(LcOaGeometryImpl *store, const LcLVec3f &normal, const LcLPos3f &at);
+
     // Uniform in [a, b).
     double Uniform(double a, double b);
     // 0 .. n - 1.
@@ -67,4 +78,10 @@ private:
     unsigned m_pipes = 0;
     unsigned m_vessels = 0;
     LcLVec3f m_colour;
+    // The bay's place, and the corners of the triangle being made.
+    LcLVec3f m_offset;
+    TriangleSink m_sink;
+    LcLPos3f m_corners[3];
+    LcLVec3f m_normals[3];
+    int m_corner = 0;
 };

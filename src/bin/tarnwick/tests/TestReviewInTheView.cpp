@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -43,6 +44,12 @@
 #include "attr/LcOmAttributeDialog.h"
 #include "doc/LcOmDoc.h"
 #include "element/LcOwVistrelElement.h"
+#include "notify/ZurenderNotify.h"
+#include "tests/support/FakeZurenderDialog.h"
+#include "TkPlantBuilder.h"
+#include "document/LcOpTkdDocument.h"
+#include "document/LcOpTkdWriter.h"
+#include "partition/LcOaPartition.h"
 #include "kernel/LcOpKernel.h"
 #include "kernelex/LcOpKernelEx.h"
 #include "path/LcOaPathLink.h"
@@ -810,6 +817,192 @@ TEST_F(ReviewInTheView, TheTreesShadowsOffEntryShowsInTheAttributeBar)
                 rows->model()->index(r, 1).data().toString().toStdString();
     }
     EXPECT_EQ(shown["Vistrel/zurender_casts_shadows"], "No");
+}
+
+// The module's 3D pick as its editors ask for it: while an editor's window
+// holds the pointer, a click on a box in the view answers the point of the
+// box's surface under the pointer and calls back once with it; a click
+// beside the model answers 2 with the output at (2, 2, 2) and no call.
+TEST_F(ReviewInTheView, AModulePickGivesThePointOfTheBoxUnderThePointerAndNothingBesideTheModel)
+{
+    const QImage plain = ViewShot("pick.png");
+    ASSERT_FALSE(plain.isNull()) << "import could not take a screenshot";
+    QPoint first, second, ground;
+    ASSERT_NO_FATAL_FAILURE(FarBoxesAndGround(plain, &first, &second, &ground));
+    // An editor's window beside the main window.
+    QWidget editor;
+    editor.resize(200, 120);
+    editor.move(m_frame->frameGeometry().right() + 10, m_frame->frameGeometry().top());
+    editor.show();
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return editor.windowHandle() && editor.windowHandle()->isExposed();
+    }));
+    ZurenderNotify notify(State(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(notify.PickPurpose(&editor), ZurenderNotify::ePICK_WORLD);
+    static std::vector<std::array<double, 3>> called;
+    called.clear();
+    const auto callback = [](const double *p) { called.push_back({p[0], p[1], p[2]}); };
+    const struct
+    {
+        const char *what;
+        QPoint at;
+        int answer;
+    } picks[] = {{"a box", first, 0}, {"beside the model", ground, 2}};
+    for (const auto &c : picks) {
+        SCOPED_TRACE(c.what);
+        called.clear();
+        // The click once the pick holds the pointer; a pick still waiting
+        // after the guard is ended by closing its window.
+        int ticks = 0;
+        bool clicked = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!clicked && QWidget::mouseGrabber() == &editor) {
+                clicked = true;
+                const QPoint global = RenderRect().topLeft() + c.at;
+                tarnwicktest::Xdo(
+                    {"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())});
+                tarnwicktest::Xdo({"click", "1"});
+            } else if (++ticks > kMenuGuardTicks) {
+                editor.close();
+            }
+        });
+        watch.start();
+        double point[3] = {7, 7, 7};
+        const int answer = notify.Pick3DPoint(&editor, point, callback);
+        watch.stop();
+        EXPECT_TRUE(clicked);
+        EXPECT_LE(ticks, kMenuGuardTicks) << "the pick never ended";
+        EXPECT_EQ(answer, c.answer);
+        if (c.answer == 2) {
+            EXPECT_EQ(std::vector<double>(point, point + 3), std::vector<double>({2, 2, 2}));
+            EXPECT_TRUE(called.empty());
+            continue;
+        }
+        ASSERT_EQ(called.size(), 1u);
+        EXPECT_EQ(std::vector<double>(point, point + 3),
+                  std::vector<double>(called[0].begin(), called[0].end()));
+        // The point lies on a face of one of the site's boxes (box k of row
+        // g spans [2k, 2k + 0.8] x [2g, 2g + 0.8] x [0, 0.8]).
+        bool onABox = false;
+        for (int g = 0; g < 2; ++g)
+            for (int k = 0; k < 4; ++k) {
+                const double low[3] = {2.0 * k, 2.0 * g, 0.0};
+                bool inside = true;
+                double nearest = 1.0;
+                for (int i = 0; i < 3; ++i) {
+                    inside = inside && point[i] > low[i] - 0.01 && point[i] < low[i] + 0.81;
+                    nearest =
+                        std::min({nearest, std::abs(point[i] - low[i]), std::abs(point[i] - low[i] - 0.8)});
+                }
+                onABox = onABox || (inside && nearest < 0.01);
+            }
+        EXPECT_TRUE(onABox) << point[0] << ", " << point[1] << ", " << point[2];
+    }
+}
+
+// The module's 3D pick from the texture-space page, over a plant of four
+// bays, each placed by its own transform: a pick with the second bay's item
+// selected answers the point in that item's frame, the world point picked at
+// the same pixel moved back by the bay's place (20, 0, 0).
+class PlantPickInTheView : public tarnwicktest::InProcessTarnwick
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartFolder("tarnwick-plant-pick"));
+        const std::string plant = m_folder + "/plant.tkd";
+        TkPlantBuilder builder;
+        LcOaPartition *root = builder.Build(5000);
+        ASSERT_EQ(builder.GetBays(), 4u);
+        LcOpTkdDocument document;
+        document.SetPartition(root);
+        root->Unref();
+        ASSERT_EQ(root->Update(), 1);
+        const std::u16string wide(plant.begin(), plant.end());
+        LcOpTkdWriter writer;
+        writer.SetReadSettings(0);
+        ASSERT_EQ(writer.Save(reinterpret_cast<const unsigned short *>(wide.c_str()), &document, nullptr),
+                  LcOpTkdWriter::eSAVED);
+        ASSERT_NO_FATAL_FAILURE(StartProgram(plant));
+    }
+    LcOpState *State() const { return m_app->GetDocument()->GetState(); }
+
+    // One pick from window with a click at the global point; its answer.
+    int Pick(ZurenderNotify *notify, QWidget *window, const QPoint &global, double *point)
+    {
+        int ticks = 0;
+        bool clicked = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!clicked && QWidget::mouseGrabber() == window) {
+                clicked = true;
+                tarnwicktest::Xdo({"mousemove", std::to_string(global.x()), std::to_string(global.y())});
+                tarnwicktest::Xdo({"click", "1"});
+            } else if (++ticks > 1500) {
+                window->close();
+            }
+        });
+        watch.start();
+        const int answer = notify->Pick3DPoint(window, point, nullptr);
+        watch.stop();
+        EXPECT_TRUE(clicked);
+        return answer;
+    }
+};
+
+TEST_F(PlantPickInTheView, APickFromTheTextureSpacePageIsInTheSelectedItemsFrame)
+{
+    LcOmView *view = m_frame->GetActiveOmView();
+    ASSERT_NE(view, nullptr);
+    // The second bay's first item selected.
+    tarnwicktest::SelectTreePaths(State(), {{0, 0, 1, 0}});
+    QApplication::processEvents();
+    // A pixel of the view where the model is, found by the viewer itself.
+    LcOmWindow *shown = view->GetRenderWnd()->GetWindow();
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return shown->isExposed();
+    }));
+    const int width = shown->GetClientWidth(), height = shown->GetClientHeight();
+    QPoint at(-1, -1);
+    for (int y = height / 4; y < 3 * height / 4 && at.x() < 0; y += 7)
+        for (int x = width / 4; x < 3 * width / 4 && at.x() < 0; x += 7) {
+            LcLPos3f hit;
+            if (view->GetViewer()->PickPixel(x, height - y - 1, 1.0, 1, &hit, 0, 1))
+                at = QPoint(x, y);
+        }
+    ASSERT_NE(at, QPoint(-1, -1)) << "the view shows no model";
+    const QPoint global = shown->mapToGlobal(at);
+
+    // The texture-space page, and another window.
+    QWidget page, other;
+    for (QWidget *window : {&page, &other}) {
+        window->resize(160, 100);
+        window->move(m_frame->frameGeometry().right() + 10, m_frame->frameGeometry().top());
+        window->show();
+    }
+    struct PickingDockBar : FakeZurenderDialog
+    {
+        PickingDockBar() : FakeZurenderDialog(false) {}
+        QWidget *GetPickWindow(int purpose) const override
+        {
+            return purpose == ZurenderNotify::ePICK_ITEM_FRAME ? page : nullptr;
+        }
+        QWidget *page = nullptr;
+    } bar;
+    bar.page = &page;
+    ZurenderNotify notify(State(), &bar, nullptr, nullptr);
+    ASSERT_EQ(notify.PickPurpose(&page), ZurenderNotify::ePICK_ITEM_FRAME);
+    double local[3] = {7, 7, 7}, world[3] = {7, 7, 7};
+    ASSERT_EQ(Pick(&notify, &page, global, local), 0);
+    ASSERT_EQ(Pick(&notify, &other, global, world), 0);
+    EXPECT_NEAR(world[0] - local[0], 20.0, 1e-3);
+    EXPECT_NEAR(world[1] - local[1], 0.0, 1e-3);
+    EXPECT_NEAR(world[2] - local[2], 0.0, 1e-3);
 }
 
 } // namespace

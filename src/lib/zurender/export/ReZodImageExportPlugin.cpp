@@ -228,10 +228,11 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
 
     // The view's last picture, when it is complete and of the export's size.
     LtData last{};
-    // The printer always renders its page.
-    if (m_format != ZurenderExportFormats::ePRINTER && m_dialog && m_dialog->LastRenderCompleted() &&
-        ViewNat32(view, kViewWidth) == width && ViewNat32(view, kViewHeight) == height &&
-        LiEntityGetVariable(view, kViewImage, &last) == 0) {
+    // The printer always renders its page, and ".epx" holds what the
+    // renderer draws, not a picture of it.
+    if (m_format != ZurenderExportFormats::ePRINTER && m_format != ZurenderExportFormats::eEPX && m_dialog &&
+        m_dialog->LastRenderCompleted() && ViewNat32(view, kViewWidth) == width &&
+        ViewNat32(view, kViewHeight) == height && LiEntityGetVariable(view, kViewImage, &last) == 0) {
         auto *image = static_cast<LtImage>(last.value.ptr);
         if (image && image->data && int(image->width) == width && int(image->height) == height) {
             const ExportStatus written = WriteImage(image, m_format, path, m_title, m_notify, &m_error);

@@ -2,6 +2,14 @@
 
 #include "element/LcOwVistrelElement.h"
 #include "frame/LcOmFrame.h"
+#include "path/LcOaPathLink.h"
+#include "selection/LcOpSelection.h"
+#include "standard/LcOpSelectionElement.h"
+#include "transform/LcLTransform3f.h"
+#include "view/LcOmRenderWnd.h"
+#include "view/LcOmView.h"
+#include "view/LcOmViewViewer.h"
+#include "window/LcOmWindow.h"
 #include "lisesman.h"
 #include "material/LcOwMaterial.h"
 #include "panel/ZurenderDialog.h"
@@ -394,6 +402,7 @@ int ZurenderNotify::Pick3DPoint(QWidget *window, double *point, PickCallback cal
     // the queue has ended.
     if (!window || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return 2;
+    const int purpose = PickPurpose(window);
     QEventLoop loop;
     PickFilter filter(window, &loop);
     QPointer<QWidget> guard(window);
@@ -404,10 +413,63 @@ int ZurenderNotify::Pick3DPoint(QWidget *window, double *point, PickCallback cal
         guard->releaseMouse();
         guard->removeEventFilter(&filter);
     }
-    if (filter.m_x < 0 && filter.m_y < 0)
+    if ((filter.m_x < 0 && filter.m_y < 0) || !guard)
         return 2;
-    // The viewers of the main frame are the desktop's; none answers a point
-    // here, so the pick found nothing.
-    (void)callback;
-    return 2;
+    LcLPos3f hit(0.0, 0.0, 0.0);
+    if (!PickInViews(guard->mapToGlobal(QPoint(filter.m_x, filter.m_y)), &hit))
+        return 2;
+    // A texture space's point is in the frame of the selected item.
+    if (purpose == ePICK_ITEM_FRAME && m_state) {
+        const LcOpSelectionElement *selection =
+            LcOpSelectionElement::Get(static_cast<const LcOpState *>(m_state));
+        if (const LcOaPathLink *link = selection ? selection->Get().GetSelectedPath() : nullptr) {
+            LcLTransform3f toWorld;
+            int reverses = 0;
+            link->LocalToWorldMatrix(&toWorld, &reverses);
+            hit = hit * toWorld.Inverse();
+        }
+    }
+    // A light's position is the picked point itself: the viewer keeps no
+    // normal of the picked surface to move it along.
+    for (int i = 0; i < 3; ++i)
+        point[i] = hit[i];
+    if (callback)
+        callback(point);
+    return 0;
+}
+
+int ZurenderNotify::PickPurpose(const QWidget *window) const
+{
+    const auto inside = [window](const QWidget *other) {
+        return other && (other == window || other->isAncestorOf(window));
+    };
+    if (m_dialog && inside(m_dialog->GetPickWindow(ePICK_ITEM_FRAME)))
+        return ePICK_ITEM_FRAME;
+    if (m_dialog && inside(m_dialog->GetPickWindow(ePICK_LIGHT)))
+        return ePICK_LIGHT;
+    return ePICK_WORLD;
+}
+
+bool ZurenderNotify::PickInViews(const QPoint &global, LcLPos3f *hit)
+{
+    LcOmFrame *frame = MainFrame();
+    if (!frame)
+        return false;
+    // The views in the frame's order; the view class has no meta-object of
+    // its own, so the children are told apart by their C++ type.
+    for (QWidget *child : frame->findChildren<QWidget *>()) {
+        auto *view = dynamic_cast<LcOmView *>(child);
+        LcOmRenderWnd *render = view ? view->GetRenderWnd() : nullptr;
+        LcOmWindow *shown = render ? render->GetWindow() : nullptr;
+        if (!shown || !view->GetViewer() || !shown->isExposed())
+            continue;
+        const QPoint local = shown->mapFromGlobal(global);
+        const int width = shown->GetClientWidth(), height = shown->GetClientHeight();
+        if (local.x() < 0 || local.y() < 0 || local.x() >= width || local.y() >= height)
+            continue;
+        // The viewer counts rows from the window's bottom.
+        if (view->GetViewer()->PickPixel(local.x(), height - local.y() - 1, 1.0, 1, hit, 0, 1))
+            return true;
+    }
+    return false;
 }

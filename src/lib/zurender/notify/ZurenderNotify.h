@@ -16,7 +16,10 @@
 
 #include <string>
 
+#include "vector/LcLPos3f.h"
+
 class LcOpProgress;
+class QPoint;
 class LcOpState;
 class ZurenderDialog;
 class ZurenderDialogNotifyTargets;
@@ -51,6 +54,16 @@ public:
     // picked (also when the pick ends because the window or the program
     // closes), the output then left at (2, 2, 2).
     int Pick3DPoint(QWidget *window, double *point, PickCallback callback) override;
+    // What a pick is for, by the window that asks: a point in the selected
+    // item's frame (the texture-space page), a light's position (the light
+    // editor) or a plain world point.
+    enum Purpose
+    {
+        ePICK_LIGHT = 0,
+        ePICK_ITEM_FRAME = 1,
+        ePICK_WORLD = 2
+    };
+    int PickPurpose(const QWidget *window) const;
 
     // Progress reporting around a render: to progress (on when given) for
     // frames frames; ResetProgress detaches it and reports to the status
@@ -68,6 +81,9 @@ public:
     const std::string &GetLastStatus() const { return m_last_status; }
 
 private:
+    // The point under global in the first of the main frame's views whose
+    // window holds it; false when no view is there or none picks a surface.
+    static bool PickInViews(const QPoint &global, LcLPos3f *hit);
     int HandleContainerEvent(unsigned code, const LtData *arguments);
     void HandleRename(const LtData *arguments);
 

@@ -6,6 +6,7 @@
 // take their "no dock bar" branches.
 #pragma once
 
+class QWidget;
 class ZurenderSession;
 class ZurenderSessionView;
 
@@ -35,6 +36,13 @@ public:
     // frame's picture in the viewer's window (a render running, or the kept
     // picture shown again), 0 when the viewer draws itself.
     virtual int RedrawRenderedImage() { return 0; }
+    // The window whose 3D picks are for purpose (ZurenderNotify's: 1 the
+    // texture-space page, 0 the light editor); null when there is none.
+    virtual QWidget *GetPickWindow(int purpose) const
+    {
+        (void)purpose;
+        return nullptr;
+    }
 };
 
 // What the module's notification handler asks of the dock bar: its light,

@@ -7,6 +7,8 @@
 
 #include "panels/ZurenderDialogBar.h"
 
+#include "notify/ZurenderNotify.h"
+
 #include "lisesman.h"
 #include "lisystem.h"
 #include "sn_api.h"
@@ -16,6 +18,7 @@
 #include "panels/ZurenderArchiveFilter.h"
 #include "panels/ZurenderArchiveRepository.h"
 #include "panels/ZurenderContextMenus.h"
+#include "panels/ZurenderEditLightDialog.h"
 #include "panels/ZurenderEditorsMenu.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderPage.h"
@@ -740,4 +743,13 @@ void ZurenderDialogBar::Notify(unsigned parts, Access)
 void ZurenderDialogBar::NotifyElement(const LcOpElementClass *, unsigned, Access)
 {
     DiscardRenderedImage(0);
+}
+
+QWidget *ZurenderDialogBar::GetPickWindow(int purpose) const
+{
+    if (purpose == ZurenderNotify::ePICK_ITEM_FRAME)
+        return m_texture_space_page;
+    // The light manager's editor.
+    const ZurenderManager *lights = purpose == ZurenderNotify::ePICK_LIGHT ? m_managers[1].get() : nullptr;
+    return lights ? lights->FindEditDialog() : nullptr;
 }

@@ -107,6 +107,9 @@ public:
     int SyncSessionForRender(int flag) override;
     void ReleaseSessionGeometry() override;
     int LastRenderCompleted() const override { return HasRenderedImage(); }
+    // Picks from the texture-space page are in the selected item's frame,
+    // those from the light editor a light's position.
+    QWidget *GetPickWindow(int purpose) const override;
     bool HasWindow() const override { return true; }
     void PostLightsRegeneration() override;
 

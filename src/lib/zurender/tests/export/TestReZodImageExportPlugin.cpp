@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,20 @@ TEST(ReZodImageExportPluginTest, RendersTheViewThroughTheKit)
             TkTestCommandOutput("identify -format '%[fx:standard_deviation]' '" + jpeg + "'").c_str());
         EXPECT_GT(spread, 0.02) << method.name;
     }
+    // The two render methods give one picture of the scene: where it
+    // stands out of the black sky they agree within 1 % of the pixels.
+    std::string masks[2];
+    for (int m = 0; m < 2; ++m) {
+        masks[m] = dir / (std::string(methods[m].name) + "-mask.png");
+        TkTestCommandOutput("convert '" + (dir / (std::string(methods[m].name) + ".jpg")) +
+                            "' -colorspace Gray -threshold 4% '" + masks[m] + "'");
+    }
+    const int apart = std::atoi(
+        TkTestCommandOutput("compare -metric AE '" + masks[0] + "' '" + masks[1] + "' null: 2>&1").c_str());
+    EXPECT_LT(apart, 640 * 480 / 100);
+    const double covered =
+        std::atof(TkTestCommandOutput("convert '" + masks[0] + "' -format '%[fx:mean]' info:").c_str());
+    EXPECT_GT(covered, 0.1) << "the scene covers a good part of the picture";
 }
 
 // The dock bar's stand-in, counting the renders it is asked to prepare.
@@ -427,6 +442,119 @@ TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
     EXPECT_EQ(TkTestCommandOutput("identify -format '%w %h %m' '" + (dir / "h.tif") + "'"), "320 240 TIFF");
     for (const char *file : {"d.jpg", "e.jpg", "g.jpg", "i.prn"})
         EXPECT_FALSE(IsFile(dir / file)) << file << ": a failed export leaves no file";
+}
+
+
+// A completed render kept by the view is what an export at the view's own
+// size writes, without rendering again: a block painted into the kept
+// picture shows in the JPEG and the dock bar is never asked to prepare a
+// render. An unfinished render, another size, ".epx" or the printer render
+// afresh, so the block is gone from their pictures.
+TEST(ReZodImageExportPluginTest, AKeptPictureOfTheExportsSizeIsWrittenWithoutRendering)
+{
+    ScratchDir dir;
+    struct Case
+    {
+        const char *what;
+        int width, height, completed;
+        const char *file, *format;
+    } cases[] = {
+        {"kept", 640, 480, 1, "kept.jpg", "lidrvjpg"},
+        {"kept as tiff", 640, 480, 1, "kept.tif", "lidrvtif"},
+        {"not completed", 640, 480, 0, "unfinished.jpg", "lidrvjpg"},
+        {"other size", 320, 240, 1, "small.jpg", "lidrvjpg"},
+        {"epx", 640, 480, 1, "vector.epx", "lidrvepx"},
+    };
+    const std::string text = RunWithModule([&] {
+        const std::string scratch = dir / "tmp";
+        mkdir(scratch.c_str(), 0700);
+        setenv("TMPDIR", scratch.c_str(), 1);
+        ZurenderStateFacade facade;
+        ZurenderSession session(nullptr, &facade);
+        LtReference *list = nullptr;
+        for (const RoadMesh &mesh : {RoadBox(), RoadSphere(), RoadFloor()})
+            if (_LtPrimitive *primitive = RoadPrimitive(mesh))
+                list = LiPrimitiveReferenceAppend(list, LiPrimitiveReferenceCreate(primitive));
+        std::string out = "scene " + std::to_string(session.SetPrimitives(list)) + "\n";
+        RoadCamera road;
+        road.width = 640;
+        road.height = 480;
+        _LtView *camera = RoadViewCreate(road);
+        // A view drawing into a window keeps its last picture.
+        LtEntity view = LiEntityCreateSessionView("export", session.GetLtSession(),
+                                                  LiDriverFindFromName("lidrvwin"), nullptr, camera);
+        LiViewDestroy(camera);
+        if (!view)
+            return std::string("no view");
+        const LtData m = RlDataNat32(0x170001, LtTypeEnum);
+        const LtData w = RlDataNat32(640), h = RlDataNat32(480);
+        LiEntitySetVariable(view, 0xB08014, &m);
+        LiEntitySetVariable(view, 0xB08015, &w);
+        LiEntitySetVariable(view, 0xB08016, &h);
+        LtImage target = Picture(640, 480);
+        _LtDriver *imageDriver = LiDriverFindFromName("lidrvimg");
+        const LtData into = RlDataPointer(target);
+        LiDriverSet(imageDriver);
+        LiDriverSetControl(imageDriver, kLiControlDriverImage, &into);
+        // No window shows the picture (the driver answers so), but the view
+        // keeps a picture of its size.
+        LtData request[1] = {RlDataNat32(0x840000)};
+        LiEntityAction(view, 0xB08001, request);
+        LiImageDestroy(target);
+        LtData kept{};
+        auto *image =
+            LiEntityGetVariable(view, 0xB00011, &kept) == 0 ? static_cast<LtImage>(kept.value.ptr) : nullptr;
+        if (!image || !image->data || image->width != 640 || image->height != 480)
+            return out + "no kept picture";
+        // The block marks the kept picture: a render would not draw it.
+        for (LtNat32 y = 200; y < 260; ++y)
+            for (LtNat32 x = 300; x < 380; ++x) {
+                unsigned char *p = image->data + size_t{y} * image->stride + size_t{x} * 3;
+                p[0] = 20, p[1] = 250, p[2] = 240;
+            }
+        SavePpm(image, dir / "kept.ppm");
+        for (const Case &c : cases) {
+            CountingDockBar bar;
+            bar.completed = c.completed;
+            ReZodImageExportPlugin plugin(&bar);
+            plugin.SetSessionView(view);
+            plugin.SetTitle("T");
+            LcOaPropertyVector options = Options(c.width, c.height, c.format);
+            const LcUWideString name = Wide(dir / c.file);
+            const int status =
+                plugin.Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr, nullptr, &name, &options);
+            out += std::string(c.what) + ": " + std::to_string(status) + " syncs " +
+                   std::to_string(bar.syncs) + " releases " + std::to_string(bar.releases) +
+                   plugin.GetLastError() + "\n";
+        }
+        LiEntityDestroy(view);
+        return out;
+    });
+    EXPECT_EQ(text, "scene 0\n"
+                    "kept: 0 syncs 0 releases 0\n"
+                    "kept as tiff: 0 syncs 0 releases 0\n"
+                    "not completed: 0 syncs 1 releases 1\n"
+                    "other size: 0 syncs 1 releases 1\n"
+                    "epx: 0 syncs 1 releases 1\n");
+    EXPECT_EQ(Describe(dir / "kept.jpg"), "640 480 85 / T\n");
+    EXPECT_GE(Psnr(dir / "kept.jpg", dir / "kept.ppm"), 30.0);
+    EXPECT_EQ(TkTestCommandOutput("compare -metric AE '" + (dir / "kept.tif") + "' '" + (dir / "kept.ppm") +
+                                  "' null: 2>&1"),
+              "0");
+    // The block's colour, at its centre, only where the kept picture was
+    // written.
+    const auto marked = [&](const std::string &file, int x, int y) {
+        const std::string pixel = TkTestCommandOutput(
+            "convert '" + file + "' -format '%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+            "}.r)] %[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.g)]' info:");
+        int r = 0, g = 0;
+        std::istringstream(pixel) >> r >> g;
+        return r < 80 && g > 200;
+    };
+    EXPECT_TRUE(marked(dir / "kept.jpg", 340, 230));
+    EXPECT_FALSE(marked(dir / "unfinished.jpg", 340, 230));
+    EXPECT_FALSE(marked(dir / "small.jpg", 170, 115));
+    EXPECT_EQ(Describe(dir / "small.jpg"), "320 240 85 / T\n");
 }
 
 } // namespace

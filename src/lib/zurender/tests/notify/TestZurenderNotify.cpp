@@ -6,6 +6,7 @@
 #include "../ZurenderQtChild.h"
 #include "../rules/RuleTestWorld.h"
 #include "../support/FakeNotifyTargets.h"
+#include "../support/FakeZurenderDialog.h"
 
 #include "notify/ZurenderNotify.h"
 #include "progress/LcOpProgress.h"
@@ -340,6 +341,38 @@ TEST(ZurenderNotifyTest, TheBusyMarkDoesNotOutliveALibraryEventWhoseLibraryCanno
         return text;
     });
     EXPECT_EQ(answer, "0 6");
+}
+
+// A pick is for what its window is part of: the texture-space page (or a
+// control on it) picks in the selected item's frame, the light editor a
+// light's position, any other window or no dock bar a world point.
+TEST(ZurenderNotifyTest, APicksPurposeFollowsTheWindowItComesFrom)
+{
+    const std::string answer = RunWithQtApplication([&] {
+        struct PickingDockBar : FakeZurenderDialog
+        {
+            PickingDockBar() : FakeZurenderDialog(false) {}
+            QWidget *GetPickWindow(int purpose) const override
+            {
+                return purpose == ZurenderNotify::ePICK_ITEM_FRAME ? page
+                       : purpose == ZurenderNotify::ePICK_LIGHT    ? light
+                                                                   : nullptr;
+            }
+            QWidget *page = nullptr, *light = nullptr;
+        } bar;
+        QWidget page, light, other;
+        auto *control = new QWidget(&page);
+        auto *deeper = new QWidget(control);
+        bar.page = &page;
+        bar.light = &light;
+        ZurenderNotify notify(nullptr, &bar, nullptr, nullptr);
+        ZurenderNotify alone(nullptr, nullptr, nullptr, nullptr);
+        std::string text;
+        for (const QWidget *window : {static_cast<QWidget *>(&page), control, deeper, &light, &other})
+            text += std::to_string(notify.PickPurpose(window)) + " ";
+        return text + std::to_string(alone.PickPurpose(&page));
+    });
+    EXPECT_EQ(answer, "1 1 1 0 2 2");
 }
 
 TEST(ZurenderNotifyTest, APickEndsWithNothingWhenItsWindowOrTheProgramCloses)

@@ -14,6 +14,8 @@
 #include "panels/ZurenderLightManager.h"
 #include "panels/ZurenderLightPage.h"
 #include "panels/ZurenderPropertySheet.h"
+#include "panels/ZurenderTextureSpacePage.h"
+#include "notify/ZurenderNotify.h"
 #include "state/LcOpAutoLock.h"
 #include "attribute/LcOaTransform.h"
 #include "driver/LcNvNavigator.h"
@@ -328,4 +330,31 @@ TEST(ZurenderLightManagerTest, TheLightPageSwitchesTheCustomRendersLightPage)
         return out;
     });
     EXPECT_EQ(text, "material 0 light 1 scenery 0");
+}
+
+// The bar's 3D picks take their purpose from the window asking: the light
+// editor (once open) picks a light's position, the texture-space page a
+// point in the selected item's frame, the bar itself a world point.
+TEST(ZurenderLightManagerTest, TheLightEditorAndTheTextureSpacePagePickForTheirOwnPurposes)
+{
+    const std::string text = RunLightWorld([](RuleWorld &world, ZurenderRuntime &runtime) {
+        LightBar b(world, runtime);
+        ZurenderNotify *notify = b.bar && b.bar->GetSheet() ? b.bar->GetSheet()->GetNotify() : nullptr;
+        if (!b.manager || !notify)
+            return std::string("no light manager or notify");
+        std::string out =
+            "editor before " + std::to_string(b.bar->GetPickWindow(ZurenderNotify::ePICK_LIGHT) != nullptr);
+        b.AddToReview("Lamp");
+        b.manager->OnSetEntity(b.manager->GetList().FindByName("Lamp"), nullptr);
+        ZurenderEditLightDialog *dialog = b.manager->FindEditDialog();
+        if (!dialog)
+            return out + " no dialog";
+        out += "; editor " + std::to_string(notify->PickPurpose(dialog)) + " its button " +
+               std::to_string(notify->PickPurpose(dialog->GetCancelButton())) + " page " +
+               std::to_string(notify->PickPurpose(b.bar->GetTextureSpacePage())) + " bar " +
+               std::to_string(notify->PickPurpose(b.bar));
+        dialog->GetCancelButton()->click();
+        return out;
+    });
+    EXPECT_EQ(text, "editor before 0; editor 0 its button 0 page 1 bar 2");
 }
