@@ -445,12 +445,12 @@ TEST(ReZodImageExportPluginTest, DockBarExportsRenderOrAnswerWhyNot)
 }
 
 
-// A completed render kept by the view is what an export at the view's own
-// size writes, without rendering again: a block painted into the kept
-// picture shows in the JPEG and the dock bar is never asked to prepare a
-// render. An unfinished render, another size, ".epx" or the printer render
-// afresh, so the block is gone from their pictures.
-TEST(ReZodImageExportPluginTest, AKeptPictureOfTheExportsSizeIsWrittenWithoutRendering)
+// A window view whose render reached no window keeps no picture (the kit
+// drops a stored picture no row was written into, so nothing shows junk):
+// every export of it renders afresh, at the view's own size too, and asks
+// the dock bar to prepare the render. An export of a kept picture without
+// rendering needs a view that drew into a window (the program's view).
+TEST(ReZodImageExportPluginTest, AViewThatKeptNoPictureRendersEveryExportAfresh)
 {
     ScratchDir dir;
     struct Case
@@ -459,8 +459,8 @@ TEST(ReZodImageExportPluginTest, AKeptPictureOfTheExportsSizeIsWrittenWithoutRen
         int width, height, completed;
         const char *file, *format;
     } cases[] = {
-        {"kept", 640, 480, 1, "kept.jpg", "lidrvjpg"},
-        {"kept as tiff", 640, 480, 1, "kept.tif", "lidrvtif"},
+        {"own size", 640, 480, 1, "own.jpg", "lidrvjpg"},
+        {"own size as tiff", 640, 480, 1, "own.tif", "lidrvtif"},
         {"not completed", 640, 480, 0, "unfinished.jpg", "lidrvjpg"},
         {"other size", 320, 240, 1, "small.jpg", "lidrvjpg"},
         {"epx", 640, 480, 1, "vector.epx", "lidrvepx"},
@@ -480,7 +480,6 @@ TEST(ReZodImageExportPluginTest, AKeptPictureOfTheExportsSizeIsWrittenWithoutRen
         road.width = 640;
         road.height = 480;
         _LtView *camera = RoadViewCreate(road);
-        // A view drawing into a window keeps its last picture.
         LtEntity view = LiEntityCreateSessionView("export", session.GetLtSession(),
                                                   LiDriverFindFromName("lidrvwin"), nullptr, camera);
         LiViewDestroy(camera);
@@ -491,28 +490,12 @@ TEST(ReZodImageExportPluginTest, AKeptPictureOfTheExportsSizeIsWrittenWithoutRen
         LiEntitySetVariable(view, 0xB08014, &m);
         LiEntitySetVariable(view, 0xB08015, &w);
         LiEntitySetVariable(view, 0xB08016, &h);
-        LtImage target = Picture(640, 480);
-        _LtDriver *imageDriver = LiDriverFindFromName("lidrvimg");
-        const LtData into = RlDataPointer(target);
-        LiDriverSet(imageDriver);
-        LiDriverSetControl(imageDriver, kLiControlDriverImage, &into);
-        // No window shows the picture (the driver answers so), but the view
-        // keeps a picture of its size.
+        // No window shows the picture (the driver answers so).
         LtData request[1] = {RlDataNat32(0x840000)};
         LiEntityAction(view, 0xB08001, request);
-        LiImageDestroy(target);
         LtData kept{};
-        auto *image =
-            LiEntityGetVariable(view, 0xB00011, &kept) == 0 ? static_cast<LtImage>(kept.value.ptr) : nullptr;
-        if (!image || !image->data || image->width != 640 || image->height != 480)
-            return out + "no kept picture";
-        // The block marks the kept picture: a render would not draw it.
-        for (LtNat32 y = 200; y < 260; ++y)
-            for (LtNat32 x = 300; x < 380; ++x) {
-                unsigned char *p = image->data + size_t{y} * image->stride + size_t{x} * 3;
-                p[0] = 20, p[1] = 250, p[2] = 240;
-            }
-        SavePpm(image, dir / "kept.ppm");
+        const bool keeps = LiEntityGetVariable(view, 0xB00011, &kept) == 0 && kept.value.ptr;
+        out += keeps ? "a kept picture\n" : "no kept picture\n";
         for (const Case &c : cases) {
             CountingDockBar bar;
             bar.completed = c.completed;
@@ -531,30 +514,15 @@ TEST(ReZodImageExportPluginTest, AKeptPictureOfTheExportsSizeIsWrittenWithoutRen
         return out;
     });
     EXPECT_EQ(text, "scene 0\n"
-                    "kept: 0 syncs 0 releases 0\n"
-                    "kept as tiff: 0 syncs 0 releases 0\n"
+                    "no kept picture\n"
+                    "own size: 0 syncs 1 releases 1\n"
+                    "own size as tiff: 0 syncs 1 releases 1\n"
                     "not completed: 0 syncs 1 releases 1\n"
                     "other size: 0 syncs 1 releases 1\n"
                     "epx: 0 syncs 1 releases 1\n");
-    EXPECT_EQ(Describe(dir / "kept.jpg"), "640 480 85 / T\n");
-    EXPECT_GE(Psnr(dir / "kept.jpg", dir / "kept.ppm"), 30.0);
-    EXPECT_EQ(TkTestCommandOutput("compare -metric AE '" + (dir / "kept.tif") + "' '" + (dir / "kept.ppm") +
-                                  "' null: 2>&1"),
-              "0");
-    // The block's colour, at its centre, only where the kept picture was
-    // written.
-    const auto marked = [&](const std::string &file, int x, int y) {
-        const std::string pixel = TkTestCommandOutput(
-            "convert '" + file + "' -format '%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
-            "}.r)] %[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.g)]' info:");
-        int r = 0, g = 0;
-        std::istringstream(pixel) >> r >> g;
-        return r < 80 && g > 200;
-    };
-    EXPECT_TRUE(marked(dir / "kept.jpg", 340, 230));
-    EXPECT_FALSE(marked(dir / "unfinished.jpg", 340, 230));
-    EXPECT_FALSE(marked(dir / "small.jpg", 170, 115));
+    EXPECT_EQ(Describe(dir / "own.jpg"), "640 480 85 / T\n");
     EXPECT_EQ(Describe(dir / "small.jpg"), "320 240 85 / T\n");
+    EXPECT_EQ(TkTestCommandOutput("identify -format '%w %h' '" + (dir / "own.tif") + "'"), "640 480");
 }
 
 } // namespace
