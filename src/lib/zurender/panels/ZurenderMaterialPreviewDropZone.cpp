@@ -23,8 +23,7 @@ _LtEntityMask *const kAllKinds = reinterpret_cast<_LtEntityMask *>(5);
 
 ZurenderMaterialPreviewDropZone::ZurenderMaterialPreviewDropZone()
     : m_directory(LiEntityCreateDirectory("Dummy Directory", kAllKinds))
-{
-}
+{}
 
 ZurenderMaterialPreviewDropZone::~ZurenderMaterialPreviewDropZone()
 {
