@@ -771,7 +771,9 @@ LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling
             return kRefused;
         if (checks && RlEntityCheckAccess(oldParent->handle, 2, access) != 2)
             return refuse(oldParent->handle, 2);
-    } else if (adding && oldParent) {
+    } else if (add && !addReference && !addCopy && oldParent) {
+        // A bound entity is put in only by moving it; a reference to it or
+        // a copy of it is bound in its place and leaves it where it is.
         return kRefused;
     }
     RlEntityNode *target = nullptr, *holder = nullptr;

@@ -246,6 +246,37 @@ TEST_F(References, AReferenceToATargetHoldsItAndStandsForIt)
     EXPECT_EQ(RlReferenceRecordCount(), 0u);
 }
 
+// A bound entity is put into another container only as a reference to it
+// or a copy of it, which is bound in its place: the entity stays where it
+// is; a plain add of it is refused. Test mode answers the same without
+// making anything.
+TEST_F(References, AReferenceOrACopyOfABoundEntityGoesInAndLeavesItWhereItIs)
+{
+    LtEntity top = Top("top");
+    LtEntity red = Child(top, "red");
+    LtEntity box = Top("box");
+    const struct
+    {
+        LtNat32 flags;
+        LtStatus answer;
+        const char *box;
+        LtNat32 referrers;
+    } cases[] = {
+        {0x20000, 0x20000012, "", 0}, // a plain add of a bound entity
+        {0x20001, 0x20000012, "", 0}, // the same, tested
+        {0x60001, 0, "", 0},          // a reference, tested
+        {0xA0001, 0, "", 0},          // a copy, tested
+        {0x60000, 0, "red flags 0 path top/red\n", 1},
+        {0xA0000, 0, "red (2)\nred flags 0 path top/red\n", 1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(LiEntitySetEntity(box, red, nullptr, c.flags), c.answer) << std::hex << c.flags;
+        EXPECT_EQ(RlEntityGetParent(red), top) << std::hex << c.flags;
+        EXPECT_EQ(Dump(box), c.box) << std::hex << c.flags;
+        EXPECT_EQ(Referrers(red), c.referrers) << std::hex << c.flags;
+    }
+}
+
 TEST_F(References, CopyFlagFourKeepsTheFollowFlag)
 {
     LtEntity top = Top("top");

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "Utils/LfEntityHelpers.h"
 #include "LcTwApp.h"
 #include "VistrelBarProgram.h"
+#include "dictionary/LcOwMaterialDict.h"
 #include "element/LcOwVistrelElement.h"
 #include "fragment/LcOaFragment.h"
 #include "material/LcOwMaterial.h"
@@ -61,6 +63,22 @@ namespace
 
 // The library material's colour.
 constexpr double kBrick[3] = {0.70, 0.30, 0.15};
+// A pixel whose strongest channel is this bright tells the colour's
+// proportions within a 64th.
+constexpr int kLit = 64;
+
+// A material's colour slot: its child shader of the colour class.
+_LtEntity *ColourSlot(_LtEntity *material)
+{
+    constexpr LtNat32 kShaderType = 4, kShaderClassVariable = 0x400003, kColourClass = 0x50001;
+    for (_LtEntity *child : LfEntityChildren(material)) {
+        LtData cls{};
+        if (LiEntityGetType(child, nullptr) == kShaderType &&
+            !(LiEntityGetVariable(child, kShaderClassVariable, &cls) & 2) && cls.value.n32 == kColourClass)
+            return child;
+    }
+    return nullptr;
+}
 
 class MaterialDropInTheView : public tarnwicktest::VistrelBarProgram
 {
@@ -200,6 +218,166 @@ protected:
                             << (State()->GetSelection() ? State()->GetSelection()->GetNumPaths() : -1);
     }
 
+    // The kit's preview scene of a material names a texture its data does
+    // not hold, and the kit asks the user for the file: the user cancels.
+    void CancelFileQuestions()
+    {
+        QObject::connect(&m_cancel, &QTimer::timeout, &m_cancel, [this] {
+            if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                ++m_asked;
+                files->reject();
+            }
+        });
+        m_cancel.start(20);
+    }
+
+    // The pipe the viewer shows largest, its pixels (each one picked) and
+    // the point of it most surrounded by it where the zone's radius-5 pick
+    // takes the pipe.
+    struct Target
+    {
+        const LcOaPathLink *pipe = nullptr;
+        std::vector<std::vector<bool>> mask;
+        long pixels = 0;
+        QRect box;
+        QPoint drop{-1, -1};
+    };
+    void FindPipe(const QImage &before, Target *t) const
+    {
+        // Found by picking every fourth pixel.
+        std::map<const LcOaPathLink *, std::pair<int, QRect>> pipes;
+        for (int y = 2; y < before.height(); y += 4)
+            for (int x = 2; x < before.width(); x += 4) {
+                const LcOaPathLink *link = Pick(x, y, 0);
+                if (NameOf(link).rfind("pipe ", 0) == 0) {
+                    auto &entry = pipes[link];
+                    ++entry.first;
+                    entry.second |= QRect(x, y, 1, 1);
+                }
+            }
+        ASSERT_FALSE(pipes.empty()) << "no pipe in the view";
+        int seen = 0;
+        for (const auto &[link, entry] : pipes)
+            if (entry.first > seen) {
+                t->pipe = link;
+                seen = entry.first;
+                t->box = entry.second;
+            }
+        // The pipe's pixels are looked for well round the sampled ones: a
+        // thin end falls between samples.
+        t->box = t->box.adjusted(-32, -32, 32, 32).intersected(before.rect());
+        t->mask.assign(before.height(), std::vector<bool>(before.width(), false));
+        t->pixels = 0;
+        for (int y = t->box.top(); y <= t->box.bottom(); ++y)
+            for (int x = t->box.left(); x <= t->box.right(); ++x)
+                if (Pick(x, y, 0) == t->pipe) {
+                    t->mask[y][x] = true;
+                    ++t->pixels;
+                }
+        int best = -1;
+        for (int y = t->box.top(); y <= t->box.bottom(); ++y)
+            for (int x = t->box.left(); x <= t->box.right(); ++x) {
+                if (!t->mask[y][x])
+                    continue;
+                int around = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int yy = y + dy, xx = x + dx;
+                        around += yy >= 0 && xx >= 0 && yy < before.height() && xx < before.width() &&
+                                  t->mask[yy][xx];
+                    }
+                if (around > best && Pick(x, y, ZurenderViewDropZone::kPickRadius) == t->pipe) {
+                    best = around;
+                    t->drop = QPoint(x, y);
+                }
+            }
+        ASSERT_GE(t->drop.x(), 0) << NameOf(t->pipe) << " is never picked by the zone's pick";
+    }
+
+    // After a drop of material on the pipe: only the pipe is mapped to it,
+    // in one undo step more than steps; the picture changed only where the
+    // pipe is seen, in the proportions of colour (the headlight only
+    // darkens a matte one); Edit, Undo removes the mapping and gives the
+    // first picture back.
+    enum class Shine
+    {
+        eMatte,
+        eShiny
+    };
+    void CheckMappedThenUndone(const QImage &before, const Target &t, const std::string &material,
+                               const double colour[3], Shine shine, int steps)
+    {
+        EXPECT_EQ(Mappings(), std::vector<std::string>{NameOf(t.pipe) + ">" + material});
+        EXPECT_EQ(UndoSteps(), steps + 1);
+        const QImage after = Shown("after.png");
+        ASSERT_EQ(after.size(), before.size());
+        long changed = 0, outside = 0;
+        QRect away;
+        // Each lit pixel of the pipe as its channels over its strongest one.
+        std::vector<double> shares[3];
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x) {
+                if (t.mask[y][x]) {
+                    const QRgb p = after.pixel(x, y);
+                    const int top = std::max({qRed(p), qGreen(p), qBlue(p)});
+                    if (top >= kLit) {
+                        shares[0].push_back(double(qRed(p)) / top);
+                        shares[1].push_back(double(qGreen(p)) / top);
+                        shares[2].push_back(double(qBlue(p)) / top);
+                    }
+                }
+                if (Near(after.pixel(x, y), before.pixel(x, y)))
+                    continue;
+                ++changed;
+                // An edge pixel may go either way, and the pick's edges lie
+                // a pixel or two off the picture's.
+                bool near = false;
+                for (int dy = -3; dy <= 3 && !near; ++dy)
+                    for (int dx = -3; dx <= 3 && !near; ++dx) {
+                        const int yy = y + dy, xx = x + dx;
+                        near =
+                            yy >= 0 && xx >= 0 && yy < after.height() && xx < after.width() && t.mask[yy][xx];
+                    }
+                outside += !near;
+                if (!near)
+                    away |= QRect(x, y, 1, 1);
+            }
+        EXPECT_GT(changed, t.pixels / 2) << "the pipe does not look different";
+        EXPECT_EQ(outside, 0) << "the picture changed away from the pipe, within (" << away.left() << ", "
+                              << away.top() << ")-(" << away.right() << ", " << away.bottom()
+                              << "); the pipe within (" << t.box.left() << ", " << t.box.top() << ")-("
+                              << t.box.right() << ", " << t.box.bottom() << ")";
+        // The headlight only darkens the material's colour; a plastic's
+        // highlight whitens a few pixels, so the median pixel is taken.
+        const double strongest = std::max({colour[0], colour[1], colour[2]});
+        ASSERT_GT(strongest, 0);
+        ASSERT_GT(shares[0].size(), static_cast<std::size_t>(t.pixels / 2)) << "the pipe is dark";
+        double median[3];
+        for (int c = 0; c < 3; ++c) {
+            std::nth_element(shares[c].begin(), shares[c].begin() + shares[c].size() / 2, shares[c].end());
+            median[c] = shares[c][shares[c].size() / 2];
+        }
+        for (int c = 0; c < 3; ++c) {
+            if (shine == Shine::eMatte) {
+                EXPECT_NEAR(median[c], colour[c] / strongest, 0.03) << "channel " << c;
+                continue;
+            }
+            // A shiny material's highlight adds white to every pixel, which
+            // keeps the order of the channels.
+            for (int d = 0; d < 3; ++d) {
+                if (colour[c] < colour[d]) {
+                    EXPECT_LT(median[c], median[d]) << "channels " << c << " and " << d;
+                }
+            }
+        }
+
+        m_frame->GetRouter()->UpdateAll();
+        ASSERT_EQ(m_frame->GetRouter()->Route(LcTwApp::kIdEditUndo), 1);
+        QApplication::processEvents();
+        EXPECT_TRUE(Mappings().empty());
+        EXPECT_GE(Agreement(Shown("undone.png"), before), 0.99);
+    }
+
     // The test's own Brick goes while the kit still stands.
     void TearDown() override
     {
@@ -211,6 +389,8 @@ protected:
 
     std::string m_plant;
     _LtEntity *m_brick = nullptr;
+    QTimer m_cancel;
+    int m_asked = 0;
 };
 
 TEST_F(MaterialDropInTheView, BrickFromTheLibraryDraggedFromTheListOntoAPipeMapsItAndUndoGivesThePictureBack)
@@ -234,24 +414,12 @@ TEST_F(MaterialDropInTheView, BrickFromTheLibraryDraggedFromTheListOntoAPipeMaps
         LiMaterialDestroy(material);
     }
     ASSERT_NE(m_brick, nullptr);
-    // The library's tree shows the repository's archives, whose entries
-    // stand for them (a material cannot be put there): Brick stands for a
-    // material of one of them, activated as the tree activates it.
-    // Activating the library's Brick adds it to the document and opens the
-    // editor on it; the user closes the editor.
+    // Brick stands for a material of one of the library's archives,
+    // activated as the tree activates it: that adds it to the document and
+    // opens the editor on it; the user closes the editor.
     auto *materials = dynamic_cast<ZurenderMaterialManager *>(bar->GetManager(0));
     ASSERT_NE(materials, nullptr);
-    // The kit's preview scene of a material names a texture its data does
-    // not hold, and the kit asks the user for the file: the user cancels.
-    QTimer cancel;
-    int asked = 0;
-    QObject::connect(&cancel, &QTimer::timeout, &cancel, [&] {
-        if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            ++asked;
-            files->reject();
-        }
-    });
-    cancel.start(20);
+    CancelFileQuestions();
     ASSERT_EQ(materials->EditArchiveMaterial(m_brick), "Brick");
     ASSERT_NE(materials->PeekEditDialog(), nullptr);
     materials->PeekEditDialog()->HideAndForget();
@@ -272,7 +440,7 @@ TEST_F(MaterialDropInTheView, BrickFromTheLibraryDraggedFromTheListOntoAPipeMaps
         << (LcOwVistrelElement::Get(static_cast<const LcOpState *>(State()))
                 ? LcOwVistrelElement::Get(static_cast<const LcOpState *>(State()))->GetNumMaterials()
                 : -1)
-        << " asked " << asked;
+        << " asked " << m_asked;
     list->scrollToItem(list->item(list->FindItem(entry)));
     QApplication::processEvents();
     const int steps = UndoSteps();
@@ -280,116 +448,72 @@ TEST_F(MaterialDropInTheView, BrickFromTheLibraryDraggedFromTheListOntoAPipeMaps
     const QImage before = Shown("before.png");
     ASSERT_FALSE(before.isNull());
     ASSERT_TRUE(Mappings().empty());
-
-    // The pipe seen largest, found by picking every fourth pixel.
-    std::map<const LcOaPathLink *, std::pair<int, QRect>> pipes;
-    for (int y = 2; y < before.height(); y += 4)
-        for (int x = 2; x < before.width(); x += 4) {
-            const LcOaPathLink *link = Pick(x, y, 0);
-            if (NameOf(link).rfind("pipe ", 0) == 0) {
-                auto &entry = pipes[link];
-                ++entry.first;
-                entry.second |= QRect(x, y, 1, 1);
-            }
-        }
-    ASSERT_FALSE(pipes.empty()) << "no pipe in the view";
-    const LcOaPathLink *pipe = nullptr;
-    int seen = 0;
-    QRect box;
-    for (const auto &[link, entry] : pipes)
-        if (entry.first > seen) {
-            pipe = link;
-            seen = entry.first;
-            box = entry.second;
-        }
-    // The pipe's pixels are looked for well round the sampled ones: a thin
-    // end falls between samples.
-    box = box.adjusted(-32, -32, 32, 32).intersected(before.rect());
-    // The pipe's pixels, and the point of it most surrounded by it where
-    // the zone's radius-5 pick takes the pipe.
-    std::vector<std::vector<bool>> mask(before.height(), std::vector<bool>(before.width(), false));
-    long maskPixels = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
-            if (Pick(x, y, 0) == pipe) {
-                mask[y][x] = true;
-                ++maskPixels;
-            }
-    QPoint drop(-1, -1);
-    int best = -1;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x) {
-            if (!mask[y][x])
-                continue;
-            int around = 0;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const int yy = y + dy, xx = x + dx;
-                    around +=
-                        yy >= 0 && xx >= 0 && yy < before.height() && xx < before.width() && mask[yy][xx];
-                }
-            if (around > best && Pick(x, y, ZurenderViewDropZone::kPickRadius) == pipe) {
-                best = around;
-                drop = QPoint(x, y);
-            }
-        }
-    ASSERT_GE(drop.x(), 0) << NameOf(pipe) << " is never picked by the zone's pick";
+    Target target;
+    ASSERT_NO_FATAL_FAILURE(FindPipe(before, &target));
 
     LcOmView *view = m_frame->GetActiveOmView();
     const QPoint from =
         list->viewport()->mapToGlobal(list->visualItemRect(list->item(list->FindItem(entry))).center());
-    const QPoint to = view->mapToGlobal(view->GetRenderRect().topLeft() + drop);
-    ASSERT_NO_FATAL_FAILURE(Drag(list, from, to, pipe));
+    const QPoint to = view->mapToGlobal(view->GetRenderRect().topLeft() + target.drop);
+    ASSERT_NO_FATAL_FAILURE(Drag(list, from, to, target.pipe));
+    ASSERT_NO_FATAL_FAILURE(CheckMappedThenUndone(before, target, "Brick", kBrick, Shine::eMatte, steps));
+}
 
-    // The pipe's path is mapped to Brick, in one undo step.
-    EXPECT_EQ(Mappings(), std::vector<std::string>{NameOf(pipe) + ">Brick"});
-    EXPECT_EQ(UndoSteps(), steps + 1);
-    const QImage after = Shown("after.png");
-    ASSERT_EQ(after.size(), before.size());
-    long changed = 0, outside = 0;
-    QRect away;
-    double sum[3] = {0, 0, 0};
-    for (int y = 0; y < after.height(); ++y)
-        for (int x = 0; x < after.width(); ++x) {
-            if (mask[y][x]) {
-                const QRgb p = after.pixel(x, y);
-                sum[0] += qRed(p);
-                sum[1] += qGreen(p);
-                sum[2] += qBlue(p);
-            }
-            if (Near(after.pixel(x, y), before.pixel(x, y)))
-                continue;
-            ++changed;
-            // An edge pixel may go either way, and the pick's edges lie a
-            // pixel or two off the picture's.
-            bool near = false;
-            for (int dy = -3; dy <= 3 && !near; ++dy)
-                for (int dx = -3; dx <= 3 && !near; ++dx) {
-                    const int yy = y + dy, xx = x + dx;
-                    near = yy >= 0 && xx >= 0 && yy < after.height() && xx < after.width() && mask[yy][xx];
-                }
-            outside += !near;
-            if (!near)
-                away |= QRect(x, y, 1, 1);
-        }
-    EXPECT_GT(changed, maskPixels / 2) << "the pipe does not look different";
-    EXPECT_EQ(outside, 0) << "the picture changed away from the pipe, within (" << away.left() << ", "
-                          << away.top() << ")-(" << away.right() << ", " << away.bottom()
-                          << "); the pipe within (" << box.left() << ", " << box.top() << ")-(" << box.right()
-                          << ", " << box.bottom() << ")";
-    // The headlight only darkens: the pipe's mean colour keeps the
-    // material's proportions.
-    const double top = std::max({sum[0], sum[1], sum[2]});
-    ASSERT_GT(top, 0);
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(sum[c] / top, kBrick[c] / kBrick[0], 0.03) << "channel " << c;
-
-    // Edit, Undo: the mapping goes and the first picture comes back.
-    m_frame->GetRouter()->UpdateAll();
-    ASSERT_EQ(m_frame->GetRouter()->Route(LcTwApp::kIdEditUndo), 1);
+// The same drag from the library's tree: the user opens an archive of the
+// tree and drags one of its materials, which the document does not hold
+// yet, onto the pipe. The tree's rows are the archive's own entities (the
+// kit's notifications of children put anywhere, which name them only by
+// texts, once made empty rows whose drag carried no entity).
+TEST_F(MaterialDropInTheView, AMaterialDraggedFromTheLibraryTreeOntoAPipeJoinsTheDocumentAndMapsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    auto *bar = dynamic_cast<ZurenderDialogBar *>(Bar());
+    ASSERT_NE(bar, nullptr);
+    _LtEntity *library = bar->GetManager(0)->GetTreeDirectory();
+    LcTreeCtrl *tree = LibraryTree(library);
+    ASSERT_NE(tree, nullptr);
+    // Every row of the tree is a kit entity of the library.
+    ASSERT_EQ(tree->topLevelItemCount(), static_cast<int>(LfEntityChildren(library).size()));
+    QTreeWidgetItem *archive = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->text(0) == QStringLiteral("Stock Materials"))
+            archive = tree->topLevelItem(i);
+    ASSERT_NE(archive, nullptr) << "no stock archive in the library's tree";
+    tree->expandItem(archive);
     QApplication::processEvents();
-    EXPECT_TRUE(Mappings().empty());
-    EXPECT_GE(Agreement(Shown("undone.png"), before), 0.99);
+    QTreeWidgetItem *row = nullptr;
+    for (int i = 0; i < archive->childCount(); ++i)
+        if (archive->child(i)->text(0) == QStringLiteral("Blue Plastic"))
+            row = archive->child(i);
+    ASSERT_NE(row, nullptr) << "the stock archive shows no Blue Plastic";
+    _LtEntity *material = LcTreeCtrl::EntityOf(row);
+    constexpr LtNat32 kMaterialType = 3;
+    ASSERT_EQ(LiEntityGetType(material, nullptr), kMaterialType);
+    double colour[3] = {0, 0, 0};
+    ASSERT_NE(LcOwVistrelElement::GetColour(ColourSlot(material), &colour), 0);
+    tree->scrollToItem(row);
+    QApplication::processEvents();
+    CancelFileQuestions();
+    const LcOwVistrelElement *element = LcOwVistrelElement::Get(static_cast<const LcOpState *>(State()));
+    ASSERT_TRUE(!element || !element->GetMaterialDict().FindMaterialHandle("Blue Plastic"));
+    const int steps = UndoSteps();
+
+    const QImage before = Shown("before.png");
+    ASSERT_FALSE(before.isNull());
+    ASSERT_TRUE(Mappings().empty());
+    Target target;
+    ASSERT_NO_FATAL_FAILURE(FindPipe(before, &target));
+
+    LcOmView *view = m_frame->GetActiveOmView();
+    const QPoint from = tree->viewport()->mapToGlobal(tree->visualItemRect(row).center());
+    const QPoint to = view->mapToGlobal(view->GetRenderRect().topLeft() + target.drop);
+    ASSERT_NO_FATAL_FAILURE(Drag(tree, from, to, target.pipe));
+    // The document holds the library's material under its own name.
+    element = LcOwVistrelElement::Get(static_cast<const LcOpState *>(State()));
+    ASSERT_NE(element, nullptr);
+    EXPECT_NE(element->GetMaterialDict().FindMaterialHandle("Blue Plastic"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(
+        CheckMappedThenUndone(before, target, "Blue Plastic", colour, Shine::eShiny, steps));
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 // The edit-light dialog: live temporary application, Apply, OK and Cancel.
-#include "panels/ZurenderEditLightDialog.h"
-
+// The kit's headers come before Qt's, whose "slots" they would read as a
+// macro.
+#include "lishader.h"
+#include "lishclas.h"
 #include "lisesman.h"
 #include "sn_api.h"
+
+#include "panels/ZurenderEditLightDialog.h"
 
 #include "Api/LfShaderArg.h"
 #include "custom/ZurenderCustomRender.h"
@@ -22,6 +26,9 @@
 #include "viewer/LcOpKernelViewer.h"
 
 #include <QEvent>
+
+#include <cmath>
+#include <vector>
 #include <QPushButton>
 
 namespace
@@ -205,25 +212,80 @@ void ZurenderEditLightDialog::Redraw()
         kernelViewer->GLRender(0);
 }
 
+bool ZurenderEditLightDialog::ReadSunForSky(_LtEntity *sun, SunForSky *out)
+{
+    constexpr LtNat32 kPlaceByTime = 1;
+    auto get = [sun](unsigned argument, LtData *value) {
+        *value = LtData{};
+        return !(LfShaderArgGet(sun, argument, kArgumentValue, *value) & 2);
+    };
+    LtData mode{}, altitude{}, azimuth{}, north{}, up{}, time{};
+    if (!get(kSunMode, &mode) || !get(kSunAltitude, &altitude) || !get(kSunAzimuth, &azimuth) ||
+        !get(kSunNorth, &north) || !get(kSunUp, &up))
+        return false;
+    out->altitude = altitude.value.d;
+    out->azimuth = azimuth.value.d;
+    for (int i = 0; i < 3; ++i) {
+        out->north[i] = north.value.v[i];
+        out->up[i] = up.value.v[i];
+    }
+    // Placed by its time and location, the sun stands where that puts it
+    // (the kit's render works the same out when it prepares the sun).
+    if ((mode.value.n32 & kPlaceByTime) && get(kSunTime, &time)) {
+        LtData latitude{}, longitude{};
+        double a = 0, z = 0;
+        if (get(kSunLatitude, &latitude) && get(kSunLongitude, &longitude) &&
+            LiSunPosition(latitude.value.d, longitude.value.d,
+                          static_cast<const LtTimeDate *>(time.value.ptr), &a, &z) == 0) {
+            out->altitude = a;
+            out->azimuth = z;
+        }
+    }
+    return std::isfinite(out->altitude) && std::isfinite(out->azimuth);
+}
+
+bool ZurenderEditLightDialog::WriteSunIntoSky(const SunForSky &sun, _LtEntity *sky)
+{
+    // Each value goes in the type the sky's argument has.
+    auto set = [sky](unsigned argument, auto fill) {
+        LtData value{};
+        if (LfShaderArgGet(sky, argument, kArgumentValue, value) & 2)
+            return false;
+        fill(value);
+        return !(LfShaderArgSet(sky, argument, value) & 2);
+    };
+    auto triple = [](const double(&in)[3]) {
+        return [&in](LtData &value) {
+            for (int i = 0; i < 3; ++i)
+                value.value.v[i] = in[i];
+        };
+    };
+    return set(kSkySunAltitude, [&](LtData &value) { value.value.d = sun.altitude; }) &&
+           set(kSkySunAzimuth, [&](LtData &value) { value.value.d = sun.azimuth; }) &&
+           set(kSkyNorth, triple(sun.north)) && set(kSkyUp, triple(sun.up));
+}
+
 void ZurenderEditLightDialog::SyncSunLights(_LtEntity *light)
 {
+    // This kit's sky light states where the sun stands by arguments of its
+    // own (sun altitude and azimuth, north, up), where the sun holds a
+    // time-date and a place or its angles: a sky follows the sun through
+    // those. The sky's kind of atmosphere is left as it is: the kit's sky
+    // names its kind twice (the current choice and an older text), so no
+    // index number reaches it.
     if (LightShaderIndex(light) != kSunShader)
         return;
     const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(m_state));
-    if (!lights)
+    SunForSky sun{};
+    if (!lights || !ReadSunForSky(light, &sun))
         return;
-    // The names first: each edit below replaces the element's entities.
+    // The copies first: each edit below replaces the element's entities.
     std::vector<_LtEntity *> skies;
     for (int i = 0; i < lights->GetNum(); ++i)
         if (LightShaderIndex(lights->Get(i)) == kSkyShader)
             skies.push_back(LcOwUtil::CopyEntity(lights->Get(i), nullptr));
     for (_LtEntity *sky : skies) {
-        LtData time{}, type{};
-        const bool copied = !(LfShaderArgGet(light, kSunTime, kArgumentValue, time) & 2) &&
-                            !(LfShaderArgGet(light, kSunSkyType, kArgumentValue, type) & 2) &&
-                            !(LfShaderArgSet(sky, kSkyTime, time) & 2) &&
-                            !(LfShaderArgSet(sky, kSkySkyType, type) & 2);
-        if (copied)
+        if (WriteSunIntoSky(sun, sky))
             LcOwLightsElement::DeltaEditLight(m_state, sky);
         LiEntityDestroy(sky);
     }

@@ -37,10 +37,14 @@ public:
     // Titles of the review edits of each kind.
     static constexpr unsigned kLightEdit = 70, kForegroundEdit = 61, kBackgroundEdit = 20,
                               kRenderStyleEdit = 60;
-    // The kit's light shader indices: the sun, whose sky arguments go to
-    // every sky light, and the sky.
+    // The kit's light shader indices: the sun, whose place and atmosphere
+    // every sky light follows, and the sky, with the arguments of each that
+    // the sky takes over.
     static constexpr unsigned kSunShader = 989, kSkyShader = 615;
-    static constexpr unsigned kSunTime = 990, kSunSkyType = 991, kSkyTime = 618, kSkySkyType = 619;
+    static constexpr unsigned kSunTime = 990, kSunSkyType = 991, kSunAltitude = 3404, kSunAzimuth = 3405,
+                              kSunNorth = 3406, kSunUp = 3407, kSunMode = 3410, kSunLatitude = 3411,
+                              kSunLongitude = 3412;
+    static constexpr unsigned kSkySunAltitude = 3437, kSkySunAzimuth = 3438, kSkyNorth = 3439, kSkyUp = 3440;
     // What the kit reads of an argument, and the action that regenerates
     // a foreground's or background's image.
     static constexpr unsigned kArgumentValue = 0x170002, kRegenerateAction = 0x8001;
@@ -73,8 +77,20 @@ public:
     void OnEditorChanged(unsigned flags);
     // The Apply button.
     void OnApply();
-    // Copies the sun's sky arguments into every sky light of the review.
+    // Makes every sky light of the review follow the sun light: where the
+    // sun stands and the frame it stands in.
     void SyncSunLights(_LtEntity *light);
+    // What a sky light takes of a sun: where the sun stands (its time and
+    // place when its mode says so, else its altitude and azimuth), north
+    // and up. False when the sun's arguments cannot be read.
+    struct SunForSky
+    {
+        double altitude, azimuth, north[3], up[3];
+    };
+    static bool ReadSunForSky(_LtEntity *sun, SunForSky *out);
+    // Writes it into a sky light entity's shader; false when the sky's
+    // arguments cannot be written.
+    static bool WriteSunIntoSky(const SunForSky &sun, _LtEntity *sky);
 
     void SetKind(int kind) { m_kind = kind; }
     int GetKind() const { return m_kind; }

@@ -3,9 +3,12 @@
 // edit dialog: the module's preview (type 1005) showing the material in
 // the editor. Its update method comes from the registry value "Preview
 // Update Method" (section "Vistrel", default 2) when the preview is made;
-// the dialog's tool bar changes it through SetPreviewMethod.
+// the dialog's tool bar changes it through SetPreviewMethod. A drop zone
+// lies over the preview: a material dropped on it replaces the one in the
+// editor.
 #include "Api/LcHandler.h"
 #include "Widgets/LcWidgetCWndContainer.h"
+#include "panels/ZurenderMaterialPreviewDropZone.h"
 #include "panels/ZurenderWidgetPreview.h"
 
 class ZurenderMaterialEditDialog;
@@ -46,7 +49,9 @@ public:
     // return.
     static void StopRenderer();
     void SetDialog(ZurenderMaterialEditDialog *dialog) { m_dialog = dialog; }
+    ZurenderMaterialEditDialog *GetDialog() const { return m_dialog; }
     ZurenderWidgetPreview &GetPreview() { return m_preview; }
+    ZurenderMaterialPreviewDropZone &GetDropZone() { return m_zone; }
 
     unsigned SetActive(int active, int b) override;
     unsigned OnUpdatePreview(unsigned flags) override;
@@ -55,6 +60,7 @@ public:
 
 private:
     ZurenderWidgetPreview m_preview;
+    ZurenderMaterialPreviewDropZone m_zone;
     _LtEntity *m_shown = nullptr;
     ZurenderMaterialEditDialog *m_dialog = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "LightPanelsWorld.h"
 
 #include "lishader.h"
+#include "lishclas.h"
 
 #include "custom/ZurenderCustomRender.h"
 #include "panels/ZurenderEditLightDialog.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 using namespace lighttest;
@@ -171,21 +173,135 @@ TEST(ZurenderEditLightDialogTest, ARenderStyleAndAChangeNeedingAFullUpdateWaitFo
     EXPECT_EQ(text, "drawn Lamp=1+ changed 0 apply Lamp=8+; style live none changed 0 apply element");
 }
 
-// The shipped shader index gives the sky light no arguments 618 and 619:
-// a sun applied then leaves every sky light exactly as it was (no half
-// copy) and the sun itself is written as one undo step.
-TEST(ZurenderEditLightDialogTest, ASunWithoutSkyArgumentsToCopyLeavesTheSkyLightsAlone)
+namespace
+{
+LtShader ShaderOfLight(_LtEntity *light)
+{
+    LtData shader{};
+    LiEntityGetVariable(light, 65, &shader);
+    return static_cast<LtShader>(shader.value.ptr);
+}
+
+void SetArgument(LtShader shader, const char *name, LtData value)
+{
+    LiShaderSetArg(shader, name, &value);
+}
+
+LtData Vector3(double x, double y, double z)
+{
+    LtData d{};
+    d.type = LtTypeVector;
+    d.value.v[0] = x;
+    d.value.v[1] = y;
+    d.value.v[2] = z;
+    return d;
+}
+
+// A sun light placed by its time (mode 1) or by angles 30 and 120, north
+// along x, up along z.
+_LtEntity *MakeSun(LtNat32 mode, const LtTimeDate *time)
+{
+    LtShader shader = LiShaderCreate(0x50008, "sun");
+    SetArgument(shader, "mode", RlDataNat32(mode, LtTypeBitfield));
+    SetArgument(shader, "latitude", RlDataReal(51.5, LtTypeFloat));
+    SetArgument(shader, "longitude", RlDataReal(0, LtTypeFloat));
+    SetArgument(shader, "altitude", RlDataReal(30, LtTypeFloat));
+    SetArgument(shader, "azimuth", RlDataReal(120, LtTypeFloat));
+    SetArgument(shader, "north", Vector3(1, 0, 0));
+    SetArgument(shader, "up", Vector3(0, 0, 1));
+    if (time)
+        SetArgument(shader, "time", RlDataPointer(LiTimeDateCopy(time)));
+    return LiEntityCreateLight("Sun", shader);
+}
+
+_LtEntity *MakeSky(const char *name, LtNat32 kind)
+{
+    LtShader shader = LiShaderCreate(0x50008, "sky");
+    SetArgument(shader, "type", RlDataNat32(kind, LtTypeEnum));
+    return LiEntityCreateLight(name, shader);
+}
+
+// A sky light's place of the sun, frame and kind as text.
+std::string SkyText(_LtEntity *sky)
+{
+    LtShader shader = ShaderOfLight(sky);
+    LtData altitude{}, azimuth{}, north{}, up{}, type{};
+    LiShaderGetArg(shader, "sun altitude", &altitude);
+    LiShaderGetArg(shader, "sun azimuth", &azimuth);
+    LiShaderGetArg(shader, "north", &north);
+    LiShaderGetArg(shader, "up", &up);
+    LiShaderGetArg(shader, "type", &type);
+    char text[160];
+    std::snprintf(text, sizeof text, "%.6f %.6f n(%g %g %g) u(%g %g %g) type %u", altitude.value.d,
+                  azimuth.value.d, north.value.v[0], north.value.v[1], north.value.v[2], up.value.v[0],
+                  up.value.v[1], up.value.v[2], type.value.n32);
+    return text;
+}
+} // namespace
+
+// What a sky light takes of a sun: where the sun stands (its time and
+// place when its mode says so, its altitude and azimuth otherwise) and its
+// north and up; each sky keeps its own kind. A light that is no sun gives
+// nothing to take.
+TEST(ZurenderEditLightDialogTest, ASkyLightTakesTheSunsPlaceAndFrame)
+{
+    const std::string text = RunLightWorld([](RuleWorld &, ZurenderRuntime &) {
+        // 21 June 2020, 12:00 UT at 51.5 N, 0 E: where the kit puts the sun.
+        LtTimeDate *noon = LiTimeDateCreate();
+        LiTimeDateSetDate(noon, 2020, 6, 21);
+        LiTimeDateSetTime(noon, 12, 0, 0, 0);
+        double altitude = 0, azimuth = 0;
+        if (LiSunPosition(51.5, 0, noon, &altitude, &azimuth) != 0)
+            return std::string("no sun position");
+        char noonText[64];
+        std::snprintf(noonText, sizeof noonText, "%.6f %.6f", altitude, azimuth);
+        const std::string byTime = noonText;
+        const struct
+        {
+            const char *what;
+            LtNat32 mode;
+            bool sun;
+            std::string expected;
+        } cases[] = {
+            {"by time", 1, true,
+             byTime + " n(1 0 0) u(0 0 1) type 1 | " + byTime + " n(1 0 0) u(0 0 1) type 5"},
+            {"by angles", 0, true,
+             "30.000000 120.000000 n(1 0 0) u(0 0 1) type 1 | 30.000000 120.000000 n(1 0 0) u(0 0 1) type 5"},
+            {"no sun", 0, false, "-"},
+        };
+        std::string out;
+        for (const auto &c : cases) {
+            _LtEntity *sun = c.sun ? MakeSun(c.mode, noon) : MakeSky("Not a sun", 1);
+            _LtEntity *skies[2] = {MakeSky("Sky A", 1), MakeSky("Sky B", 5)};
+            ZurenderEditLightDialog::SunForSky read{};
+            std::string skiesText = "-";
+            if (ZurenderEditLightDialog::ReadSunForSky(sun, &read)) {
+                for (_LtEntity *sky : skies)
+                    if (!ZurenderEditLightDialog::WriteSunIntoSky(read, sky))
+                        out += "not written ";
+                skiesText = SkyText(skies[0]) + " | " + SkyText(skies[1]);
+            }
+            out += std::string(c.what) + ": " +
+                   (skiesText == c.expected ? "as expected" : skiesText + " not " + c.expected) + "; ";
+            for (_LtEntity *e : {sun, skies[0], skies[1]})
+                LiEntityDestroy(e);
+        }
+        LiTimeDateDestroy(noon);
+        return out;
+    });
+    EXPECT_EQ(text, "by time: as expected; by angles: as expected; no sun: as expected; ");
+}
+
+// Applying a sun in the dialog moves the sun of every sky light of the
+// review, and the sun with its skies is one undo step.
+TEST(ZurenderEditLightDialogTest, AnAppliedSunMovesTheSunOfEverySkyLightInOneStep)
 {
     const std::string text = RunLightWorld([](RuleWorld &world, ZurenderRuntime &runtime) {
         LcOpState *state = &world.kernel;
-        for (const char *name : {"Sky A", "Sky B"}) {
-            _LtEntity *sky = MakeLight(name, "sky", 1);
-            LcOwLightsElement::DeltaAddLight(state, sky);
-            LiEntityDestroy(sky);
+        for (_LtEntity *light : {MakeSky("Sky A", 1), MakeSky("Sky B", 5), MakeSun(0, nullptr)}) {
+            LcOwLightsElement::DeltaAddLight(state, light);
+            LiEntityDestroy(light);
         }
-        _LtEntity *sun = MakeLight("Sun", "sun", 1);
-        LcOwLightsElement::DeltaAddLight(state, sun);
-        LiEntityDestroy(sun);
         world.kernel.ClearUndo();
         const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(state));
         std::string out = "indices";
@@ -195,19 +311,17 @@ TEST(ZurenderEditLightDialogTest, ASunWithoutSkyArgumentsToCopyLeavesTheSkyLight
         dialog.SetKind(1);
         dialog.SetEntity(lights->Get(2), "Sun");
         dialog.show();
-        LtData time{};
-        const LtStatus sunArg = LfShaderArgGet(dialog.GetEditedEntity(), ZurenderEditLightDialog::kSunTime,
-                                               ZurenderEditLightDialog::kArgumentValue, time);
-        LtData absent{};
-        const LtStatus skyArg = LfShaderArgGet(lights->Get(0), ZurenderEditLightDialog::kSkyTime,
-                                               ZurenderEditLightDialog::kArgumentValue, absent);
-        out += "; sun 990 " + std::to_string(sunArg & 2) + " sky 618 " + std::to_string(skyArg & 2);
-        const std::string before = Lights(state);
         dialog.GetApplyButton()->click();
-        out += "; same " + std::to_string(Lights(state) == before);
+        lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(state));
+        out += "; applied " + SkyText(lights->Get(0)) + " | " + SkyText(lights->Get(1));
         world.kernel.Undo();
-        out += " one step " + std::to_string(NextUndo(world.kernel) == "-");
+        lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(state));
+        out += "; undone " + SkyText(lights->Get(0)) + " one step " +
+               std::to_string(NextUndo(world.kernel) == "-");
         return out;
     });
-    EXPECT_EQ(text, "indices 615 615 989; sun 990 0 sky 618 2; same 1 one step 1");
+    EXPECT_EQ(text,
+              "indices 615 615 989; applied 30.000000 120.000000 n(1 0 0) u(0 0 1) type 1 | "
+              "30.000000 120.000000 n(1 0 0) u(0 0 1) type 5; undone 90.000000 0.000000 n(0 1 0) u(0 0 1) "
+              "type 1 one step 1");
 }

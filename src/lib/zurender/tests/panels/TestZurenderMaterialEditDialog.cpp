@@ -5,6 +5,8 @@
 // Level", and a continuous change the viewer cannot show in place.
 #include "MaterialDialogTestWorld.h"
 
+#include "DropZoneTestKit.h"
+
 #include "panels/ZurenderMaterialEditDialog.h"
 #include "panels/ZurenderMaterialEditManager.h"
 #include "panels/ZurenderPreviewManager.h"
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using namespace matdlgtest;
@@ -35,6 +38,11 @@ _LtEntity *CopyOf(RuleWorld &world, const char *name)
 void SetUsePreview(int on)
 {
     LcUSysRegistry::SetBoolean(Dialog::kSection, Dialog::kUsePreviewKey, on, kRegistryMode);
+}
+
+std::string NameOfEntity(_LtEntity *entity)
+{
+    return entity ? LfEntityName(entity) : "none";
 }
 
 // The edited material's red changed by an editor, which reports it.
@@ -352,4 +360,74 @@ TEST(ZurenderMaterialEditDialog, RenameKeepsTheDialogInStepAndHideAndForgetTouch
         return out;
     });
     EXPECT_EQ(text, "other A A renamed A2 A2 A2 title 1 | forgot: 0.5 edits 0 dirty 0 reference 0");
+}
+
+// A material dragged onto the preview replaces the one in the editor: a
+// copy of it under the edited material's name, shown in the preview and
+// written over the document's material by Apply, as one undo step. Data
+// that is not the framework's or whose bytes do not read is refused; a
+// light is dropped (the framework's drop target answers the copy it made)
+// but the zone does not take it, and the editor's material stays as it
+// was; a drag that leaves the preview tells the kit session.
+TEST(ZurenderMaterialEditDialog, AMaterialDroppedOnThePreviewReplacesTheEditedOne)
+{
+    const std::string text = RunDialogWorld([](RuleWorld &world) {
+        using dropzonetest::DragData;
+        using dropzonetest::Dragger;
+        world.AddMaterials({"A"});
+        SetUsePreview(1);
+        Dialog dialog(&world.kernel, nullptr, nullptr);
+        dialog.resize(400, 600);
+        dialog.show();
+        dialog.EditMaterial(CopyOf(world, "A"), "A");
+        ZurenderPreviewManager *preview = dialog.GetPreviewManager();
+        if (!preview || !preview->GetDropZone().HasWindow())
+            return std::string("no drop zone over the preview");
+        auto *zone = static_cast<QWidget *>(preview->GetDropZone().GetWindow());
+        auto *shown = static_cast<QWidget *>(preview->GetPreview().GetWindow());
+        std::string out = std::string("covers ") + (zone->geometry() == shown->geometry() ? "1" : "0");
+        _LtEntity *dropped = vistreltest::MaterialEntity("Z", 0.9, 0, 0);
+        _LtEntity *light = LiEntityCreateLight("lamp", LiShaderCreate(0x50008, "point"));
+        std::unique_ptr<QMimeData> good(DragData(dropped)), lightData(DragData(light));
+        QMimeData foreign;
+        foreign.setText("Z");
+        QMimeData damaged;
+        damaged.setData(LcOleMimeData::kObjectFormat, good->data(LcOleMimeData::kObjectFormat).left(20));
+        damaged.setData(LcOleMimeData::kHeaderFormat, good->data(LcOleMimeData::kHeaderFormat).left(20));
+        const struct
+        {
+            const char *what;
+            const QMimeData *data;
+        } cases[] = {
+            {"text", &foreign}, {"damaged", &damaged}, {"a light", lightData.get()}, {"Z", good.get()}};
+        const QPoint middle = zone->rect().center();
+        for (const auto &c : cases) {
+            _LtEntity *before = dialog.GetEditedMaterial();
+            Dragger drag{zone, c.data};
+            drag.Enter(middle);
+            drag.Move(middle);
+            const bool taken = drag.Drop(middle) != Qt::IgnoreAction;
+            _LtEntity *edited = dialog.GetEditedMaterial();
+            out += std::string(" | ") + c.what + ": drop " + std::to_string(taken) + " new " +
+                   std::to_string(edited != before) + " " + NameOfEntity(edited) + " red " + Red(edited) +
+                   " shown " + std::to_string(preview->GetShown() == edited) + " document " +
+                   DocumentRed(world, "A");
+        }
+        const int depth = world.kernel.GetUndoList().GetNumRecords();
+        dialog.OnApply();
+        out += " | apply " + DocumentRed(world, "A") + " steps +" +
+               std::to_string(world.kernel.GetUndoList().GetNumRecords() - depth);
+        world.kernel.Undo();
+        out += " undo " + DocumentRed(world, "A");
+        // A drag that leaves: the zone answers and tells the session.
+        out += " | leave " + std::to_string(preview->GetDropZone().DZHDragLeave());
+        LiEntityDestroy(dropped);
+        LiEntityDestroy(light);
+        return out;
+    });
+    EXPECT_EQ(text, "covers 1 | text: drop 0 new 0 A red 1 shown 1 document 1"
+                    " | damaged: drop 0 new 0 A red 1 shown 1 document 1"
+                    " | a light: drop 1 new 0 A red 1 shown 1 document 1"
+                    " | Z: drop 1 new 1 A red 0.9 shown 1 document 1"
+                    " | apply 0.9 steps +1 undo 1 | leave 0");
 }

@@ -66,9 +66,17 @@ const char *Text(const LtData *args, LtNat32 count, LtNat32 index)
     return args && index < count && args[index].type == LtTypeString ? args[index].value.str : nullptr;
 }
 
+// An entity argument is a pointer; the kit names the entities of some
+// notifications by texts only (a child put into a container: the child's,
+// the container's and the sibling's names, then a number), and a text or a
+// number read as an entity would reach the windows as one (a tree showed
+// an empty row for every child the kit put anywhere, whose drag carried
+// no entity).
 _LtEntity *Entity(const LtData *args, LtNat32 count, LtNat32 index)
 {
-    return args && index < count ? static_cast<_LtEntity *>(args[index].value.ptr) : nullptr;
+    return args && index < count && args[index].type == LtTypeGenericPtr
+               ? static_cast<_LtEntity *>(args[index].value.ptr)
+               : nullptr;
 }
 
 LtNat32 Word(const LtData *args, LtNat32 count, LtNat32 index)
@@ -372,10 +380,12 @@ int EntityNotification(LcApplication *app, LtNat32 id, const char *text, LtData 
         app->DeleteEntity(Entity(args, count, 1), const_cast<char *>(Text(args, count, 0)));
         break;
     case 105:
-        app->RemoveEntity(Entity(args, count, 3), Entity(args, count, 1));
+        if (_LtEntity *entity = Entity(args, count, 1))
+            app->RemoveEntity(Entity(args, count, 3), entity);
         break;
     case 106:
-        app->AddEntity(Entity(args, count, 3), Entity(args, count, 1));
+        if (_LtEntity *entity = Entity(args, count, 1))
+            app->AddEntity(Entity(args, count, 3), entity);
         break;
     case 114: {
         const LtNat32 variable = Word(args, count, 0);

@@ -79,6 +79,18 @@ public:
         received.push_back(LcFwId::LFM_DeleteEntity);
         return 0;
     }
+    unsigned LFM_AddEntity(_LtEntity *parent, _LtEntity *entity) override
+    {
+        received.push_back(LcFwId::LFM_AddEntity);
+        entities.assign(1, entity);
+        return LcCWnd::LFM_AddEntity(parent, entity);
+    }
+    unsigned LFM_RemoveEntity(_LtEntity *parent, _LtEntity *entity) override
+    {
+        received.push_back(LcFwId::LFM_RemoveEntity);
+        entities.assign(1, entity);
+        return LcCWnd::LFM_RemoveEntity(parent, entity);
+    }
     unsigned LFM_ProcessIdle() override
     {
         received.push_back(LcFwId::LFM_ProcessIdle);

@@ -21,7 +21,7 @@ public:
 
     // The preview (type 7) inside the window, or null.
     LcWidget *GetPreview() const { return LfFirstChildWidget(*this, 7); }
-    unsigned OnButtonPress(LcToolBar &bar, unsigned button)
+    unsigned OnButtonPress(LcToolBar &bar, unsigned button) override
     {
         if (QWidget *window = GetWindow())
             LfSendGenMsgToWindow(window, LcFwId::LFM_ButtonPress, &bar,

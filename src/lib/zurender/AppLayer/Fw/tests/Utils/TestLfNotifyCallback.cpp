@@ -226,6 +226,40 @@ TEST_F(FwTest, EntityNotificationsBecomeBroadcasts)
     EXPECT_EQ(window.Count(LcFwId::LFM_DeleteEntity), 1);
 }
 
+// A child put into or taken out of a container: the kit names the entities
+// by texts (child, container, sibling, then the before flag); only entity
+// pointers reach the windows, so a text never stands for an entity.
+TEST_F(FwTest, ChildNotificationsPassOnlyEntityPointers)
+{
+    m_callBack.answer = 7;
+    RecordingWnd window;
+    LcWidget widget(11);
+    widget.SetWindow(&window);
+    ASSERT_EQ(LfApp()->AddWidget(&widget), 0u);
+    void *child = reinterpret_cast<void *>(0x40), *container = reinterpret_cast<void *>(0x80);
+    const LtData texts[4] = {RlDataText("Brick"), RlDataText("Stock Materials"), RlDataText(""),
+                             RlDataNat32(0)};
+    const LtData pointers[4] = {RlDataText("Brick"), RlDataPointer(child), RlDataText(""),
+                                RlDataPointer(container)};
+    struct Case
+    {
+        LtNat32 id;
+        const LtData *args;
+        LtNat32 count;
+        int added, removed;
+    } cases[] = {
+        {106, texts, 4, 0, 0},    {105, texts, 2, 0, 0},    {106, pointers, 4, 1, 0},
+        {105, pointers, 4, 1, 1}, {106, pointers, 1, 1, 1},
+    };
+    LtData out{};
+    for (const Case &c : cases) {
+        EXPECT_EQ(LfNotifyCallback(nullptr, 1, c.id, "put into", &out, c.args, c.count), 0);
+        EXPECT_EQ(window.Count(LcFwId::LFM_AddEntity), c.added) << c.id << " of " << c.count;
+        EXPECT_EQ(window.Count(LcFwId::LFM_RemoveEntity), c.removed) << c.id << " of " << c.count;
+    }
+    EXPECT_EQ(window.entities, std::vector<_LtEntity *>{static_cast<_LtEntity *>(child)});
+}
+
 TEST(LfFileFilter, ChoiceAndList)
 {
     const char *filter = "Bitmaps (*.bmp)|*.bmp|Targa (*.tga)|*.tga|";

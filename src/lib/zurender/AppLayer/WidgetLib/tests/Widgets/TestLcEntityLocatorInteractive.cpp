@@ -134,6 +134,36 @@ TEST_F(InteractiveLocator, StartsOnTheIsometricViewWithTheSessionsLight)
     EXPECT_EQ(widget->GetPreview(), locator->Preview()) << "the option class finds the preview";
 }
 
+// The preview draws in the kit's real-time shaded style at 30 frames a
+// second, not held to that rate, without shadows: a render style entity the
+// preview's session view takes for its standard, active and automatic
+// renders (the style's flags 25).
+TEST_F(InteractiveLocator, ThePreviewDrawsInTheQuickStyle)
+{
+    _LtEntity *style = locator->RenderStyle();
+    ASSERT_NE(style, nullptr) << "the kit made no render style of the real-time shaded style";
+    LtData flags{}, shader{};
+    ASSERT_EQ(LiEntityGetVariable(style, 0x1108005, &flags) & 2, 0u);
+    EXPECT_EQ(flags.value.n32, 25u);
+    _LtEntity *view = locator->Preview()->GetSessionView();
+    ASSERT_NE(view, nullptr);
+    for (LtNat32 slot : {0xB08035u, 0xB08036u, 0xB08037u}) {
+        LtData shown{};
+        ASSERT_EQ(LiEntityGetVariable(view, slot, &shown) & 2, 0u) << std::hex << slot;
+        EXPECT_EQ(shown.value.ptr, style) << std::hex << slot;
+    }
+    ASSERT_EQ(LiEntityGetVariable(style, 65, &shader) & 2, 0u);
+    ASSERT_NE(shader.value.ptr, nullptr);
+    LtData rate{}, guarantee{}, shadows{};
+    auto *s = static_cast<LtShader>(shader.value.ptr);
+    ASSERT_EQ(LiShaderGetArg(s, "frame rate", &rate), 0u);
+    ASSERT_EQ(LiShaderGetArg(s, "guarantee frame rate", &guarantee), 0u);
+    ASSERT_EQ(LiShaderGetArg(s, "shadows", &shadows), 0u);
+    EXPECT_EQ(rate.value.d, 30.0);
+    EXPECT_EQ(guarantee.value.n32, 0u);
+    EXPECT_EQ(shadows.value.n32, 0u);
+}
+
 TEST_F(InteractiveLocator, ASeparatorRestoresThePreviousChoiceAndChangesNoCamera)
 {
     Choose(3);
