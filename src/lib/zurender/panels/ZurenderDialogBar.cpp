@@ -27,6 +27,7 @@
 #include "panels/ZurenderRenderPage.h"
 #include "panels/ZurenderRulesPage.h"
 #include "panels/ZurenderSceneryManager.h"
+#include "panels/ZurenderSceneryPage.h"
 #include "panels/ZurenderTextureSpacePage.h"
 #include "panels/ZurenderPropertySheet.h"
 #include "panels/ZurenderViewerHostWindow.h"
@@ -376,6 +377,9 @@ void ZurenderDialogBar::CreateContents()
         }
         if (auto *lights = dynamic_cast<ZurenderLightManager *>(m_managers[i].get()))
             m_pages[i] = new ZurenderLightPage(kPageTemplates[i], m_state, lights);
+        else if (i == 2)
+            m_pages[i] =
+                new ZurenderSceneryPage(m_state, static_cast<ZurenderSceneryManager *>(m_managers[i].get()));
         else if (i == 3)
             m_pages[i] =
                 new ZurenderRenderPage(m_state, static_cast<ZurenderRenderManager *>(m_managers[i].get()));

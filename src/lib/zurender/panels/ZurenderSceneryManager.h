@@ -40,6 +40,11 @@ public:
     unsigned OnDeleteEntity(_LtEntity *entity) override;
 
 private:
+    // The edit dialog's kinds of entity (ZurenderManager::EntityEditKind).
+    static constexpr int kForegroundKind = 2, kBackgroundKind = 3;
+    int IsDialogApplying() const;
+    // The open edit dialog shows entity when it edits that kind.
+    void RefreshDialogOn(_LtEntity *entity, int kind);
     void Show(_LtEntity *entity, unsigned type);
     void RefreshListWindow();
 };

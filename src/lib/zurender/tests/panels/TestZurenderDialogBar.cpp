@@ -348,6 +348,20 @@ TEST(ZurenderDialogBarTest, TheTreesShowTheRepositorysArchivesAndTheirMenusActOn
                     if (records[i].item.fType != LtMenuItemInfo::kTypeSeparator)
                         out += " " + std::to_string(records[i].item.wID);
             }
+            // The scenery entry of the user archive holds one reference per
+            // kind; a new folder is offered in each (it lands in the archive),
+            // not in the entry's own directory, which lies in no archive.
+            const std::vector<_LtEntity *> scenery =
+                LfEntityChildren(sheet->GetSceneryManager()->GetTreeDirectory());
+            for (_LtEntity *kind :
+                 scenery.empty() ? std::vector<_LtEntity *>{} : LfEntityChildren(scenery.back())) {
+                _rclickmenu *records = nullptr;
+                const unsigned count = ZurenderBuildArchiveMenu(&records, kind);
+                out += "; " + LfEntityName(kind) + " items";
+                for (unsigned i = 0; i < count; ++i)
+                    if (records[i].item.fType != LtMenuItemInfo::kTypeSeparator)
+                        out += " " + std::to_string(records[i].item.wID);
+            }
             out += IsFile(Utf8(user) + "/*USER*.rla") ? "; user archive" : "; no user archive";
             delete bar;
             out += " | after " + std::to_string(ZurenderGetMenuArchives().repository == nullptr);
@@ -357,11 +371,12 @@ TEST(ZurenderDialogBarTest, TheTreesShowTheRepositorysArchivesAndTheirMenusActOn
         LfTerminate();
         return out;
     });
-    EXPECT_EQ(text,
-              "repository 1 managers 1; materials [Material Templates,Stock Materials,My Materials,] 1 items "
-              "3 2 5 6 20; lights [Stock Lighting,My Lighting,] 1 items 3 2 5 6 20; scenery [Stock "
-              "Scenery,My Backgrounds,] 1 items 3 2 5 6; render [Stock Render Styles,My Render Styles,] 1 "
-              "items 3 2 5 6; user archive | after 1");
+    EXPECT_EQ(
+        text,
+        "repository 1 managers 1; materials [Material Templates,Stock Materials,My Materials,] 1 items "
+        "3 2 5 4 6 20; lights [Stock Lighting,My Lighting,] 1 items 3 2 5 4 6 27 20; scenery [Stock "
+        "Scenery,My Backgrounds,] 1 items 3 2 5 6; render [Stock Render Styles,My Render Styles,] 1 "
+        "items 3 2 5 4 6; Foregrounds items 3 2 5 4; Backgrounds items 3 2 5 4; user archive | after 1");
 }
 
 // Made while hidden and shown later, as tarnwick's View menu shows it: the
