@@ -297,7 +297,7 @@ _LtEntity *Target(_LtEntity *entity)
 
 // Whether the entity lies in a tree: an archive's folder does, an archive
 // lies in the repository; a panel's directory of references to several
-// folders lies in none, and what were added there would be saved nowhere.
+// folders lies in none, and anything added there would be saved nowhere.
 bool HasParent(_LtEntity *entity)
 {
     LtData parent{};

@@ -34,6 +34,8 @@ public:
     void RefreshForeground();
     void RefreshBackground();
 
+    // Activation: a list entry opens the edit dialog on it; a library entry
+    // becomes the review's first, and the dialog edits the list's entry.
     unsigned OnSetEntity(_LtEntity *entity, void *context) override;
     using LcHandler::OnSetEntity;
     unsigned OnAddEntity(_LtEntity *parent, _LtEntity *entity) override;
