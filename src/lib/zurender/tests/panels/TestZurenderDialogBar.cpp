@@ -15,6 +15,8 @@
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderManager.h"
 #include "panels/ZurenderPropertySheet.h"
+#include "panels/ZurenderRulesPage.h"
+#include "rules/LcOmRuleList.h"
 
 #include "Api/LcApplication.h"
 #include "CWidgets/LcTreeCtrl.h"
@@ -381,7 +383,8 @@ TEST(ZurenderDialogBarTest, TheTreesShowTheRepositorysArchivesAndTheirMenusActOn
 
 // Made while hidden and shown later, as tarnwick's View menu shows it: the
 // sheet fills the bar's frame and every page lies below the tabs, inside
-// the tab control, so the tabs can be seen and clicked.
+// the tab control, so the tabs can be seen and clicked; the buttons and the
+// progress bar under it are whole, and the rules list has room.
 TEST(ZurenderDialogBarTest, ShownTheSheetFillsTheFrameAndThePagesLieBelowTheTabs)
 {
     const std::string text = RuleWorld::Run([] {
@@ -415,11 +418,31 @@ TEST(ZurenderDialogBarTest, ShownTheSheetFillsTheFrameAndThePagesLieBelowTheTabs
                        std::to_string(page->isVisible() && place.top() >= bar_place.bottom() &&
                                       tabs->geometry().contains(place));
             }
+            // The row under the sheet keeps its height, lies inside the
+            // bar and below the sheet; the sheet shows no dialog buttons;
+            // the rules page's list has room.
+            out += "; row";
+            const QWidget *client = bar->GetRenderButton()->parentWidget();
+            const QRect sheetPlace(sheet->mapTo(client, QPoint(0, 0)), sheet->size());
+            for (const QWidget *w : {static_cast<const QWidget *>(bar->GetRenderButton()),
+                                     static_cast<const QWidget *>(bar->GetClearButton()),
+                                     static_cast<const QWidget *>(bar->GetEditorsButton()),
+                                     static_cast<const QWidget *>(bar->GetProgressBar())})
+                out += " " + std::to_string(w->height() >= 22 && client->rect().contains(w->geometry()) &&
+                                            w->geometry().top() >= sheetPlace.bottom());
+            int shownButtons = 0;
+            for (QPushButton *button : sheet->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+                shownButtons += button->isVisible();
+            out += "; sheet buttons " + std::to_string(shownButtons);
+            sheet->SetActivePage(5);
+            QApplication::processEvents();
+            const auto *rules = dynamic_cast<ZurenderRulesPage *>(sheet->GetPage(5));
+            out += "; rules list " + std::to_string(rules && rules->List()->height() > 60);
             delete bar;
         }
         LfApp()->SetCallBackHandler(nullptr);
         LfTerminate();
         return out;
     });
-    EXPECT_EQ(text, "fills 1 0:1 1:1 2:1 3:1 4:1 5:1");
+    EXPECT_EQ(text, "fills 1 0:1 1:1 2:1 3:1 4:1 5:1; row 1 1 1 1; sheet buttons 0; rules list 1");
 }
