@@ -3,8 +3,9 @@
 // bar, its Render button renders the view through the kit, and the picture
 // the user then sees in the viewer's window (grabbed from the X server)
 // is the kit's; the picture stays while the viewer redraws, and the bar's
-// Clear gives the viewer its own picture back. A plain blue background put
-// on the scenery page shows blue round the boxes in the rendered picture.
+// Clear gives the viewer its own picture back. The picture shown is the
+// kit's own image of the same view. A plain blue background put on the
+// scenery page shows blue round the boxes in the rendered picture.
 // The kit's headers come before Qt's, whose "slots" they would read as a
 // macro.
 #include "dr_drivr.h"
@@ -17,10 +18,15 @@
 #include <QImage>
 #include <QPushButton>
 
+#include <cstdlib>
+#include <string>
+
 #include "AppLayer/WidgetLib/Api/LfShaderArg.h"
+#include "Utils/LcGuiWaitScope.h"
 #include "VistrelBarProgram.h"
 #include "panels/ZurenderDialogBar.h"
 #include "panels/ZurenderSceneryManager.h"
+#include "view/ZurenderSessionView.h"
 #include "seltree/SelTreeTestKit.h"
 
 namespace
@@ -68,6 +74,77 @@ TEST_F(VistrelRenderInTheView, TheBarsRenderStaysInTheViewerUntilCleared)
     // Clear: the viewer draws itself again.
     Button("Clear")->click();
     EXPECT_GE(Agreement(Shown("cleared.png"), before), 0.99);
+}
+
+// The picture the viewer shows after the bar's render is the kit's own
+// picture of the bar's session view: the same view rendered by the kit in
+// process straight into an image through the image driver agrees with what
+// the X server shows on 99 % of the pixels.
+TEST_F(VistrelRenderInTheView, TheViewersPictureIsTheKitsImageOfTheSameView)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    auto *bar = dynamic_cast<ZurenderDialogBar *>(Bar());
+    ASSERT_NE(bar, nullptr);
+    // The viewer settled on its own picture first (the bar moved off it).
+    const QImage own = Shown("own.png");
+    Button("Render")->click();
+    const QImage shown = Shown("shown.png");
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_LT(Agreement(shown, own), 0.9) << "the viewer still shows its own picture";
+    ZurenderSessionView *view = bar->GetSessionView();
+    ASSERT_TRUE(view && view->GetEntity());
+    _LtEntity *entity = view->GetEntity();
+
+    // The session brought in line with the viewer as the render does, the
+    // view drawn into an image of its own size, and given its driver back.
+    constexpr LtNat32 kDriver = 0xB08017, kWidth = 0xB08015, kHeight = 0xB08016, kRender = 0xB08001;
+    ASSERT_EQ(bar->SyncSessionForRender(0) & 2, 0);
+    LtData width{}, height{}, driver{};
+    ASSERT_EQ(LiEntityGetVariable(entity, kWidth, &width) & 2, 0u);
+    ASSERT_EQ(LiEntityGetVariable(entity, kHeight, &height) & 2, 0u);
+    ASSERT_EQ(LiEntityGetVariable(entity, kDriver, &driver) & 2, 0u);
+    ASSERT_EQ(int(width.value.n32), shown.width());
+    ASSERT_EQ(int(height.value.n32), shown.height());
+    _LtDriver *images = LiDriverFindFromName("lidrvimg");
+    ASSERT_NE(images, nullptr);
+    LtImage image = LiImageCreate();
+    ASSERT_NE(image, nullptr);
+    image->width = width.value.n32;
+    image->height = height.value.n32;
+    ASSERT_EQ(LiImageAllocateData(image), 0u);
+    ASSERT_EQ(image->depth, 24u);
+    const LtData imageDriver = RlDataPointer(images), target = RlDataPointer(image);
+    LiEntitySetVariable(entity, kDriver, &imageDriver);
+    LiDriverSet(images);
+    LiDriverSetControl(images, kLiControlDriverImage, &target);
+    LtData request[1] = {RlDataNat32(1)};
+    LtStatus rendered = 0;
+    {
+        // As in the bar's render: what the kit's workers raise meanwhile
+        // gets the default answer, the GUI thread waiting for them.
+        LcGuiWaitScope waiting;
+        rendered = LiEntityAction(entity, kRender, request);
+    }
+    LiEntitySetVariable(entity, kDriver, &driver);
+    LiDriverSet(static_cast<_LtDriver *>(driver.value.ptr));
+    bar->ReleaseSessionGeometry();
+    QImage kit(shown.size(), QImage::Format_RGB32);
+    for (int y = 0; y < kit.height(); ++y)
+        for (int x = 0; x < kit.width(); ++x) {
+            const unsigned char *p = image->data + size_t(y) * image->stride + size_t(x) * 3;
+            kit.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+        }
+    LiImageDestroy(image);
+    ASSERT_EQ(rendered & 2, 0u) << "the kit's render into the image answered " << rendered;
+    if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))
+        kit.save(QString::fromStdString(std::string(keep) + "/kit.png"));
+    // Not one colour: the boxes are in it.
+    long lit = 0;
+    for (int y = 0; y < kit.height(); ++y)
+        for (int x = 0; x < kit.width(); ++x)
+            lit += qGray(kit.pixel(x, y)) > 40;
+    EXPECT_GT(lit, long(kit.width()) * kit.height() / 50) << "no boxes in the kit's image";
+    EXPECT_GE(Agreement(shown, kit), 0.99);
 }
 
 // The user puts a plain blue background on the scenery page (as a drop

@@ -116,6 +116,24 @@ void SetFlags(_LtEntity *entity, LtNat32 variable, LtNat32 value)
     LiEntitySetVariable(entity, variable, &data);
 }
 
+// A reference that keeps its target when the kit reports the target moved
+// (it does so for every child added or removed): a panel's entry stands
+// for a folder of an archive outside the session's tree, which the kit
+// could not find again by its path, so the entry would lose its folder at
+// the user's first change to it.
+constexpr LtNat32 kReferenceFlagsVariable = 0x20C002, kReferenceFollows = 0x1;
+
+_LtEntity *FollowingReference(const char *name, _LtEntity *target)
+{
+    _LtEntity *reference = LiEntityCreateReference(name, target);
+    if (!reference)
+        return nullptr;
+    LtData flags{};
+    if (!(LiEntityGetVariable(reference, kReferenceFlagsVariable, &flags) & 2))
+        SetFlags(reference, kReferenceFlagsVariable, flags.value.n32 | kReferenceFollows);
+    return reference;
+}
+
 std::vector<_LtEntity *> Children(_LtEntity *entity)
 {
     std::vector<_LtEntity *> out;
@@ -364,7 +382,7 @@ _LtEntity *ZurenderArchiveRepository::AddArchiveReferences(_LtEntity *archive, c
         ++m_counter;
         if (several) {
             const std::string label = Text(("lcow_archive_filter_type_" + std::to_string(type)).c_str());
-            _LtEntity *reference = LiEntityCreateReference(label.c_str(), folder);
+            _LtEntity *reference = FollowingReference(label.c_str(), folder);
             if (!reference)
                 continue;
             SetFlags(reference, F::kOwnUpdateFlagsVariable, F::kLowerUpdateFlags);
@@ -378,12 +396,12 @@ _LtEntity *ZurenderArchiveRepository::AddArchiveReferences(_LtEntity *archive, c
         }
         _LtEntity *made = nullptr;
         if (readOnly) {
-            _LtEntity *reference = LiEntityCreateReference(numbered.c_str(), folder);
+            _LtEntity *reference = FollowingReference(numbered.c_str(), folder);
             made = reference ? LiEntityCreateArchive(display.c_str(), nullptr, reference) : nullptr;
             if (reference && !made)
                 LiEntityDestroy(reference);
         } else {
-            made = LiEntityCreateReference(display.c_str(), folder);
+            made = FollowingReference(display.c_str(), folder);
         }
         if (!made)
             continue;
@@ -394,7 +412,7 @@ _LtEntity *ZurenderArchiveRepository::AddArchiveReferences(_LtEntity *archive, c
     }
     if (directory) {
         entry = readOnly ? LiEntityCreateArchive(entryName.c_str(), nullptr, directory)
-                         : LiEntityCreateReference(entryName.c_str(), directory);
+                         : FollowingReference(entryName.c_str(), directory);
         if (!entry) {
             DestroyFolder(directory);
         } else {

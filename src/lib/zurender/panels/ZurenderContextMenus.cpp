@@ -52,6 +52,8 @@ constexpr LtNat32 kMaterialType = 3, kShaderVariable = 65, kShaderIndexVariable 
 constexpr LtNat32 kDirectoryType = 1, kArchiveType = 5, kLightStudioType = 6, kLightType = 7;
 // The session's current light studio; the action that readies a new folder.
 constexpr LtNat32 kLightStudioVariable = 0xC08806, kPointerType = 11, kNewFolderAction = 0x8001;
+// A reference's target; an entity's parent.
+constexpr LtNat32 kReferenceTargetVariable = 0x208003, kParentVariable = 0x2;
 constexpr unsigned kAddIntoFolder = 0x30000;
 // A light's location, target and direction, and their value types: the
 // kit takes the two points as vectors and the direction as a unit vector.
@@ -281,12 +283,35 @@ bool SelectionCarries(LcOpState *state, LcOwMaterial *material)
     }
     return false;
 }
-// Whether entities may be added into entity: its root archive may be
-// written, and, for an archive itself, that archive too (an archive's own
-// root is the repository, which is always writable).
+// What a tree entry stands for: the folder a reference names (the entries
+// of writable archives are references, so that what is added through them
+// lands in the archive itself), else the entry.
+_LtEntity *Target(_LtEntity *entity)
+{
+    LtData target{};
+    if (entity && !(LiEntityGetVariable(entity, kReferenceTargetVariable, &target) & 2) &&
+        target.type == LtTypeGenericPtr && target.value.ptr)
+        return static_cast<_LtEntity *>(target.value.ptr);
+    return entity;
+}
+
+// Whether the entity lies in a tree: an archive's folder does, an archive
+// lies in the repository; a panel's directory of references to several
+// folders lies in none, and anything added there would be saved nowhere.
+bool HasParent(_LtEntity *entity)
+{
+    LtData parent{};
+    return entity && !(LiEntityGetVariable(entity, kParentVariable, &parent) & 2) && parent.value.ptr &&
+           parent.value.ptr != entity;
+}
+
+// Whether entities may be added into entity: it lies in a tree whose root
+// may be written, and, for an archive itself, that archive too (an
+// archive's own root is the repository, which is always writable).
 bool CanAddInto(_LtEntity *entity)
 {
-    if (!entity || !ZurenderIsWritableRoot(entity))
+    entity = Target(entity);
+    if (!entity || !ZurenderIsWritableRoot(entity) || !HasParent(entity))
         return false;
     LtNat32 link = 0;
     LiEntityGetType(entity, &link);
@@ -429,7 +454,8 @@ unsigned ZurenderBuildLightArchiveMenu(_rclickmenu **out, _LtEntity *selected)
         return r.Count();
     AddArchiveItems(r, selected);
     const LtNat32 type = LiEntityGetType(selected, nullptr);
-    if ((type == kDirectoryType || type == kArchiveType) && CanAddInto(selected)) {
+    const LtNat32 held = LiEntityGetType(Target(selected), nullptr);
+    if ((held == kDirectoryType || held == kArchiveType) && CanAddInto(selected)) {
         r.Separator();
         r.Item(eZR_NEW_LIGHT_STUDIO, &ZurenderLightCommand);
     }
@@ -643,6 +669,7 @@ _LtEntity *ZurenderNewArchiveFolder(_LtEntity *entity)
 {
     if (!CanAddInto(entity))
         return nullptr;
+    entity = Target(entity);
     LtData mask{};
     if (LiEntityGetVariable(entity, ZurenderArchiveFilter::kContentMaskVariable, &mask) & 2)
         mask.value.ptr = nullptr;
@@ -663,6 +690,7 @@ _LtEntity *ZurenderNewLightStudio(LcOpState *state, _LtEntity *folder)
     const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(state));
     if (!CanAddInto(folder))
         return nullptr;
+    folder = Target(folder);
     const std::string name = ModuleKeyText("zurender_new_user_archive_light_studio", "User Light Studio");
     _LtEntity *studio = LiEntityCreateLightStudio(name.c_str());
     if (!studio)

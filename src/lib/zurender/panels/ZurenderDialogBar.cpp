@@ -30,6 +30,7 @@
 #include "panels/ZurenderRenderPage.h"
 #include "panels/ZurenderRulesPage.h"
 #include "panels/ZurenderSceneryManager.h"
+#include "panels/ZurenderSceneryPage.h"
 #include "panels/ZurenderTextureSpacePage.h"
 #include "panels/ZurenderPropertySheet.h"
 #include "panels/ZurenderViewerHostWindow.h"
@@ -274,11 +275,15 @@ ZurenderDialogBar *ZurenderDialogBar::Create(QMainWindow *parent, unsigned id, L
     const QSize size = AdjustRequestedSize(bar->GetTemplateSize(), screen);
     bar->m_szFloat = size;
     using namespace LcOmDlgItemEnum;
-    // (left, right, top, bottom) of each control.
+    // (left, right, top, bottom) of each control. The row under the sheet
+    // keeps its height at the bottom, the buttons their places from the
+    // left and the progress bar takes the rest of the width: with both top
+    // and bottom anchored the row was squeezed by every pixel the bar lacks
+    // of its template's height (the dock's title), to a sliver.
     bar->AddControl(kRenderButton, eRT_ANCHOR, eRT_NONE, eRT_NONE, eRT_ANCHOR);
-    bar->AddControl(kClearButton, eRT_NONE, eRT_NONE, eRT_ANCHOR, eRT_ANCHOR);
-    bar->AddControl(kEditorsButton, eRT_NONE, eRT_NONE, eRT_ANCHOR, eRT_ANCHOR);
-    bar->AddControl(kProgress, eRT_ANCHOR, eRT_NONE, eRT_ANCHOR, eRT_ANCHOR);
+    bar->AddControl(kClearButton, eRT_ANCHOR, eRT_NONE, eRT_NONE, eRT_ANCHOR);
+    bar->AddControl(kEditorsButton, eRT_ANCHOR, eRT_NONE, eRT_NONE, eRT_ANCHOR);
+    bar->AddControl(kProgress, eRT_ANCHOR, eRT_ANCHOR, eRT_NONE, eRT_ANCHOR);
     bar->AddControl(kSheetFrame, eRT_ANCHOR, eRT_ANCHOR, eRT_ANCHOR, eRT_ANCHOR);
     bar->ResizeControls();
     bar->m_progress->setRange(0, kProgressMax);
@@ -379,6 +384,9 @@ void ZurenderDialogBar::CreateContents()
         }
         if (auto *lights = dynamic_cast<ZurenderLightManager *>(m_managers[i].get()))
             m_pages[i] = new ZurenderLightPage(kPageTemplates[i], m_state, lights);
+        else if (i == 2)
+            m_pages[i] =
+                new ZurenderSceneryPage(m_state, static_cast<ZurenderSceneryManager *>(m_managers[i].get()));
         else if (i == 3)
             m_pages[i] =
                 new ZurenderRenderPage(m_state, static_cast<ZurenderRenderManager *>(m_managers[i].get()));
@@ -387,6 +395,10 @@ void ZurenderDialogBar::CreateContents()
         m_sheet->AddPage(m_pages[i], title);
     }
     m_sheet->setWindowFlags(Qt::Widget);
+    // Inside the bar the sheet is no dialog: its OK, Cancel, Apply and Help
+    // buttons would only show through under the pages.
+    for (QPushButton *button : m_sheet->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+        button->hide();
     // The pages lie below the tabs: the sheet takes its page place from
     // the front page when it is initialised.
     m_sheet->resize(m_frame->size());

@@ -137,6 +137,9 @@ public:
     _LtEntity *GetEditorTarget();
     QProgressBar *GetProgressBar() const { return m_progress; }
     ZurenderManager *GetManager(int page) const;
+    // The page of a tab holding a manager (null for the texture-space and
+    // rules tabs).
+    ZurenderPage *GetPage(int page) const { return page >= 0 && page < 6 ? m_pages[page] : nullptr; }
     ZurenderTextureSpacePage *GetTextureSpacePage() const { return m_texture_space_page; }
 
     // The module-wide render state.

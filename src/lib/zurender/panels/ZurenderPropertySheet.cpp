@@ -132,6 +132,9 @@ ZurenderPropertySheet::ZurenderPropertySheet(LcOpState *state, ZurenderRuntime *
         BeginWatch(state, kWatchMask);
         AddWatch(LcOwVistrelElement::GetClass());
         AddWatch(LcOwLightsElement::GetClass());
+        // The scenery page's foreground follows its element (an undo too).
+        if (const LcOpElementClass *foreground = LcOwForegroundElement::GetClass())
+            AddWatch(foreground);
     }
     m_notify = std::make_unique<ZurenderNotify>(state, dialog, targets, this);
 }
@@ -223,6 +226,12 @@ void ZurenderPropertySheet::Notify(unsigned parts, Access)
         SyncBackgroundFromViewer();
         if (m_light_manager)
             m_light_manager->ResetForNewDocument();
+        // The scenery page shows the loaded review's foreground and
+        // background.
+        if (auto *scenery = dynamic_cast<ZurenderSceneryManager *>(m_scenery_manager)) {
+            scenery->RefreshForeground();
+            scenery->RefreshBackground();
+        }
         return;
     }
     if (parts & kSelectionBit)

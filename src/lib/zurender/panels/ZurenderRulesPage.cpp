@@ -15,10 +15,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
-
-using LcOmDlgItemEnum::eRT_ANCHOR;
-using LcOmDlgItemEnum::eRT_NONE;
 
 namespace
 {
@@ -38,14 +36,22 @@ ZurenderRulesPage::ZurenderRulesPage(LcOpState *state, QWidget *parent)
 {
     m_list = new LcOmRuleList(state, LcOpRulePlugin::eRULE_VISTREL, kEdit, kNew, kDelete, kApply, this);
     m_list->setObjectName(QString::number(kList));
+    // The list with the buttons in a column at its right, the boxes under
+    // both: stacked in one column the list had no height left in the bar's
+    // usual size.
     auto *column = new QVBoxLayout(this);
-    column->addWidget(m_list, 1);
+    auto *top = new QHBoxLayout;
+    column->addLayout(top, 1);
+    top->addWidget(m_list, 1);
+    auto *buttons = new QVBoxLayout;
+    top->addLayout(buttons);
     for (const ButtonRow &row : kButtons) {
         auto *button = new QPushButton(QString::fromUtf8(row.text), this);
         button->setObjectName(QString::number(row.id));
         button->setAutoDefault(false);
-        column->addWidget(button);
+        buttons->addWidget(button);
     }
+    buttons->addStretch(1);
     m_first = new QCheckBox(QStringLiteral("Only items without a material"), this);
     m_keep = new QCheckBox(QStringLiteral("Keep the materials of items no rule matches"), this);
     m_overwrite = new QCheckBox(QStringLiteral("Replace assigned materials"), this);
@@ -83,11 +89,10 @@ QPushButton *ZurenderRulesPage::Button(unsigned id) const
 
 int ZurenderRulesPage::OnInitDialog()
 {
-    AddControl(m_list, eRT_ANCHOR, eRT_ANCHOR, eRT_ANCHOR, eRT_ANCHOR);
-    for (const ButtonRow &row : kButtons)
-        AddControl(Button(row.id), eRT_NONE, eRT_ANCHOR, eRT_NONE, eRT_ANCHOR);
-    for (QCheckBox *box : {m_first, m_overwrite, m_keep})
-        AddControl(box, eRT_NONE, eRT_ANCHOR, eRT_ANCHOR, eRT_NONE);
+    // The page's layout keeps the list filling the page, the buttons at its
+    // right and the boxes under it as the page is resized. The resizer is
+    // not given them as well: it kept the places they had when the page was
+    // first made, hidden and small, and so left the list without height.
     m_list->SetNotifyCB(this);
     m_list->InitDlg();
     return 1;
@@ -167,7 +172,15 @@ void ZurenderRulesPage::CollectRules(LcOpState *state, const std::vector<LcOpRul
 
 void ZurenderRulesPage::RulesChanged()
 {
-    // Refreshing the list below reports a change again.
+    // The user's change stands: the list shows it and writes it into the
+    // rules file once this returns. Building the module's rules again here
+    // put every rule back unticked and dropped the rules the user made or
+    // edited, so no rule could ever be ticked and applied.
+}
+
+void ZurenderRulesPage::InitialiseRules(LcOpState *)
+{
+    // No rules file yet: one rule of each of the module's plug-ins.
     if (m_rebuilding)
         return;
     ++m_rebuilding;
@@ -176,11 +189,6 @@ void ZurenderRulesPage::RulesChanged()
     m_list->SetRuleVec(rules);
     m_list->Refresh(false);
     --m_rebuilding;
-}
-
-void ZurenderRulesPage::InitialiseRules(LcOpState *)
-{
-    RulesChanged();
 }
 
 void ZurenderRulesPage::Notify(unsigned parts, Access)

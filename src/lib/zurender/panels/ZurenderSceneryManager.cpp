@@ -2,6 +2,7 @@
 
 #include "element/LcOwForegroundElement.h"
 #include "element/LcOwVistrelElement.h"
+#include "panels/ZurenderEditLightDialog.h"
 #include "scope/ZurenderEditScope.h"
 #include "state/LcOpAutoLock.h"
 #include "state/LcOpState.h"
@@ -127,9 +128,24 @@ void ZurenderSceneryManager::OnListEntityRemoved(_LtEntity *entity)
     CancelEditDialog(0);
 }
 
+int ZurenderSceneryManager::IsDialogApplying() const
+{
+    const ZurenderEditLightDialog *dialog = FindEditDialog();
+    return dialog && dialog->IsApplying();
+}
+
+void ZurenderSceneryManager::RefreshDialogOn(_LtEntity *entity, int kind)
+{
+    // Only a dialog on that kind follows the document: one editing the
+    // foreground stays on it when the background changes.
+    const ZurenderEditLightDialog *dialog = FindEditDialog();
+    if (dialog && dialog->isVisible() && GetKind() == kind)
+        RefreshEditDialog(entity);
+}
+
 void ZurenderSceneryManager::RefreshBackground()
 {
-    if (GetDocumentEditCount())
+    if (GetDocumentEditCount() || IsDialogApplying())
         return;
     LcOpState *state = GetState();
     LcOwVistrelElement *element =
@@ -137,6 +153,7 @@ void ZurenderSceneryManager::RefreshBackground()
             ? const_cast<LcOwVistrelElement *>(LcOwVistrelElement::Get(static_cast<const LcOpState *>(state)))
             : nullptr;
     _LtEntity *background = element ? element->GetBackgroundShader() : nullptr;
+    RefreshDialogOn(background, kBackgroundKind);
     BeginListUpdate(1);
     ShowBackground(background);
     BeginListUpdate(0);
@@ -144,7 +161,7 @@ void ZurenderSceneryManager::RefreshBackground()
 
 void ZurenderSceneryManager::RefreshForeground()
 {
-    if (GetDocumentEditCount())
+    if (GetDocumentEditCount() || IsDialogApplying())
         return;
     LcOpState *state = GetState();
     // The element's own Get (its entity) hides the class's lookup.
@@ -154,6 +171,7 @@ void ZurenderSceneryManager::RefreshForeground()
                   static_cast<const LcOpState *>(state)->GetElement(LcOwForegroundElement::GetClassIndex())))
             : nullptr;
     _LtEntity *foreground = element ? element->Get() : nullptr;
+    RefreshDialogOn(foreground, kForegroundKind);
     BeginListUpdate(1);
     ShowForeground(foreground);
     BeginListUpdate(0);
@@ -171,8 +189,10 @@ unsigned ZurenderSceneryManager::OnAddEntity(_LtEntity *parent, _LtEntity *entit
         ShowForeground(entity);
     else
         ShowBackground(entity);
-    if (_LtEntity *entry = GetList().FindByMask(MaskOf(type)))
+    _LtEntity *entry = GetList().FindByMask(MaskOf(type));
+    if (entry)
         OnListEntityAdded(entry);
+    RefreshDialogOn(entry, type == kForegroundType ? kForegroundKind : kBackgroundKind);
     RefreshListWindow();
     return 0;
 }
@@ -196,9 +216,17 @@ unsigned ZurenderSceneryManager::OnSetEntity(_LtEntity *entity, void *context)
     if (!entity || TypeOf(entity) == kDirectoryType)
         return 0;
     const unsigned type = TypeOf(entity);
-    // A library entry activated in the tree becomes the document's; an
-    // entry of the list is the document's already.
-    if (!GetList().ContainsEntity(entity) && (type == kForegroundType || type == kBackgroundType))
-        OnAddEntity(GetListDirectory(), entity);
+    if (type == kForegroundType || type == kBackgroundType) {
+        // An entry of the list is the document's already and is edited; a
+        // library entry activated in the tree becomes the document's, and
+        // the dialog edits the list's entry it became.
+        _LtEntity *edited = entity;
+        if (!GetList().ContainsEntity(entity)) {
+            OnAddEntity(GetListDirectory(), entity);
+            edited = GetList().FindByMask(MaskOf(type));
+        }
+        if (edited)
+            OpenEditDialog(edited, LfEntityName(edited).c_str());
+    }
     return LcHandler::OnSetEntity(entity, context);
 }

@@ -34,12 +34,19 @@ public:
     void RefreshForeground();
     void RefreshBackground();
 
+    // Activation: a list entry opens the edit dialog on it; a library entry
+    // becomes the review's first, and the dialog edits the list's entry.
     unsigned OnSetEntity(_LtEntity *entity, void *context) override;
     using LcHandler::OnSetEntity;
     unsigned OnAddEntity(_LtEntity *parent, _LtEntity *entity) override;
     unsigned OnDeleteEntity(_LtEntity *entity) override;
 
 private:
+    // The edit dialog's kinds of entity (ZurenderManager::EntityEditKind).
+    static constexpr int kForegroundKind = 2, kBackgroundKind = 3;
+    int IsDialogApplying() const;
+    // The open edit dialog shows entity when it edits that kind.
+    void RefreshDialogOn(_LtEntity *entity, int kind);
     void Show(_LtEntity *entity, unsigned type);
     void RefreshListWindow();
 };

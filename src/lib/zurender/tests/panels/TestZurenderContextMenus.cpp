@@ -347,8 +347,10 @@ void Choose(void (*command)(int, _LtEntityRef *, void *), int number, _LtEntity 
 
 // The common archive items over a repository of a writable archive of the
 // user's and a read-only stock one: new folder only where the root archive
-// may be written, delete only for an archive with a file of its own, save
-// greyed until an archive changed. The commands work on the real files: a
+// may be written (also on a tree's entry of the writable archive, which
+// stands for its folder, after a change to that folder too), delete only
+// for an archive with a file of its own, save greyed until an archive
+// changed. The commands work on the real files: a
 // new folder and a light studio are saved and read back, a read-only
 // archive gets neither, and a deleted archive's file is gone for good.
 TEST(ZurenderContextMenusTest, ArchiveItemsFollowTheArchivesAndChangeTheirFiles)
@@ -369,6 +371,11 @@ TEST(ZurenderContextMenusTest, ArchiveItemsFollowTheArchivesAndChangeTheirFiles)
             static constexpr int kMaterials[] = {F::eMATERIAL};
             _LtEntity *materials = Directory("materials");
             repository.FillArchiveDirectory(kMaterials, 1, materials);
+            // The light tree's entries: a writable archive's is a reference
+            // to its folder, through which the menu adds into the archive.
+            static constexpr int kLights[] = {F::eLIGHTING};
+            _LtEntity *lights = Directory("lights");
+            repository.FillArchiveDirectory(kLights, 1, lights);
             ZurenderMenuArchives archives;
             archives.repository = &repository;
             archives.materials = materials;
@@ -390,6 +397,8 @@ TEST(ZurenderContextMenusTest, ArchiveItemsFollowTheArchivesAndChangeTheirFiles)
                 out += std::string(row.name) + " [" + ArchiveItems(row.entity) + "]\n";
             for (const Row &row :
                  {Row{"light tree Mine lights", mineLights},
+                  Row{"light tree Mine entry", Child(lights, "Mine")},
+                  Row{"light tree Stock entry", Child(lights, "Stock")},
                   Row{"light tree Lamp", Child(mineLights, "Lamp")},
                   Row{"light tree Stock lights", stockLights}, Row{"light tree nothing", nullptr}})
                 out += std::string(row.name) + " [" + LightArchiveItems(row.entity) + "]\n";
@@ -399,7 +408,10 @@ TEST(ZurenderContextMenusTest, ArchiveItemsFollowTheArchivesAndChangeTheirFiles)
             for (int i = 0; i < 2; ++i)
                 Choose(&ZurenderArchiveCommand, eZR_NEW_FOLDER,
                        ZurenderFindFilterRoot(mineArchive, F::eMATERIAL));
+            // Through the tree's entry: into the archive's folder.
+            Choose(&ZurenderArchiveCommand, eZR_NEW_FOLDER, Child(materials, "Mine"));
             Choose(&ZurenderArchiveCommand, eZR_NEW_FOLDER, stockMaterials);
+            Choose(&ZurenderArchiveCommand, eZR_NEW_FOLDER, Child(materials, "Stock"));
             Choose(&ZurenderArchiveCommand, eZR_NEW_FOLDER, stockArchive);
             out += "stock archive +" + std::to_string(Children(stockArchive).size() - 4) + " ";
             out += "stock folders +" + std::to_string(Children(stockMaterials).size() - stockBefore);
@@ -407,12 +419,17 @@ TEST(ZurenderContextMenusTest, ArchiveItemsFollowTheArchivesAndChangeTheirFiles)
                    std::string(ZurenderNewLightStudio(nullptr, stockLights) ? "made" : "refused");
             out += " studio in mine " +
                    std::string(ZurenderNewLightStudio(nullptr, mineLights) ? "made" : "refused");
+            out += " through its entry " +
+                   std::string(ZurenderNewLightStudio(nullptr, Child(lights, "Mine")) ? "made" : "refused");
+            out += " through the stock entry " +
+                   std::string(ZurenderNewLightStudio(nullptr, Child(lights, "Stock")) ? "made" : "refused");
             out += " after change [" + ArchiveItems(mineArchive) + "]";
             Choose(&ZurenderArchiveCommand, eZR_SAVE_ARCHIVES, nullptr);
             out += " saved, modified " + std::to_string(repository.AnyArchiveModified()) + " [" +
                    ArchiveItems(mineArchive) + "]\n";
             ZurenderSetMenuArchives({});
             LiEntityDestroy(materials);
+            LiEntityDestroy(lights);
         }
         LiEntityPurge(nullptr, 0);
         _LtEntity *again = LiEntityRestore(mine.c_str());
@@ -447,26 +464,31 @@ TEST(ZurenderContextMenusTest, ArchiveItemsFollowTheArchivesAndChangeTheirFiles)
         LcOmMessageBox::SetScript({});
         return out;
     });
-    EXPECT_EQ(text, "modified at start 1\n"
-                    "Mine [| 3 2 5 4 6 ]\n"
-                    "Mine entry [| 3 2 5 6 ]\n"
-                    "Mine lights [| 3 2 5 4 ]\n"
-                    "Stock [| 3 2 5 ]\n"
-                    "Stock entry [| 3 2 5 ]\n"
-                    "Stock lights [| 3 2 5 ]\n"
-                    "nothing [| 3 2 5 ]\n"
-                    "light tree Mine lights [| 3 2 5 4 | 27 | 20 ]\n"
-                    "light tree Lamp [| 3 2 5 4 24 | 14 | 20 ]\n"
-                    "light tree Stock lights [| 3 2 5 | 20 ]\n"
-                    "light tree nothing []\n"
-                    "stock archive +0 stock folders +0 studio in stock refused studio in mine made after "
-                    "change [| 3 2 5 4 6 ] saved, modified 0 [| 3 2 5g 4 6 ]\n"
-                    "read back Mine{#lcow_render_style{Photo{}},#lcow_background{Sky{}},#lcow_lighting{User "
-                    "Light Studio{},Lamp{}},#lcow_material{New Folder (2){},New Folder{},"
-                    "Steel{$Colour,$Reflectance,$Transparency,$Displacement},"
-                    "Oak{$Colour,$Reflectance,$Transparency,$Displacement}}}\n"
-                    "missing [| 3 2 5g 4 6 ] asked 1\n"
-                    "deleted gone [repository{Gone,Stock}] stays gone");
+    EXPECT_EQ(text,
+              "modified at start 1\n"
+              "Mine [| 3 2 5 4 6 ]\n"
+              "Mine entry [| 3 2 5 4 6 ]\n"
+              "Mine lights [| 3 2 5 4 ]\n"
+              "Stock [| 3 2 5 ]\n"
+              "Stock entry [| 3 2 5 ]\n"
+              "Stock lights [| 3 2 5 ]\n"
+              "nothing [| 3 2 5 ]\n"
+              "light tree Mine lights [| 3 2 5 4 | 27 | 20 ]\n"
+              "light tree Mine entry [| 3 2 5 4 6 | 27 | 20 ]\n"
+              "light tree Stock entry [| 3 2 5 | 20 ]\n"
+              "light tree Lamp [| 3 2 5 4 24 | 14 | 20 ]\n"
+              "light tree Stock lights [| 3 2 5 | 20 ]\n"
+              "light tree nothing []\n"
+              "stock archive +0 stock folders +0 studio in stock refused studio in mine made through its "
+              "entry made through the stock entry refused after change [| 3 2 5 4 6 ] saved, modified 0 "
+              "[| 3 2 5g 4 6 ]\n"
+              "read back Mine{#lcow_render_style{Photo{}},#lcow_background{Sky{}},#lcow_lighting{User "
+              "Light Studio (2){},User Light Studio{},Lamp{}},#lcow_material{New Folder (3){},New Folder "
+              "(2){},New Folder{},"
+              "Steel{$Colour,$Reflectance,$Transparency,$Displacement},"
+              "Oak{$Colour,$Reflectance,$Transparency,$Displacement}}}\n"
+              "missing [| 3 2 5g 4 6 ] asked 1\n"
+              "deleted gone [repository{Gone,Stock}] stays gone");
 }
 
 // A new light studio in a writable archive folder holds a copy of each of

@@ -15,6 +15,8 @@
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderManager.h"
 #include "panels/ZurenderPropertySheet.h"
+#include "panels/ZurenderRulesPage.h"
+#include "rules/LcOmRuleList.h"
 
 #include "Api/LcApplication.h"
 #include "CWidgets/LcTreeCtrl.h"
@@ -348,6 +350,20 @@ TEST(ZurenderDialogBarTest, TheTreesShowTheRepositorysArchivesAndTheirMenusActOn
                     if (records[i].item.fType != LtMenuItemInfo::kTypeSeparator)
                         out += " " + std::to_string(records[i].item.wID);
             }
+            // The scenery entry of the user archive holds one reference per
+            // kind; a new folder is offered in each (it lands in the archive),
+            // not in the entry's own directory, which lies in no archive.
+            const std::vector<_LtEntity *> scenery =
+                LfEntityChildren(sheet->GetSceneryManager()->GetTreeDirectory());
+            for (_LtEntity *kind :
+                 scenery.empty() ? std::vector<_LtEntity *>{} : LfEntityChildren(scenery.back())) {
+                _rclickmenu *records = nullptr;
+                const unsigned count = ZurenderBuildArchiveMenu(&records, kind);
+                out += "; " + LfEntityName(kind) + " items";
+                for (unsigned i = 0; i < count; ++i)
+                    if (records[i].item.fType != LtMenuItemInfo::kTypeSeparator)
+                        out += " " + std::to_string(records[i].item.wID);
+            }
             out += IsFile(Utf8(user) + "/*USER*.rla") ? "; user archive" : "; no user archive";
             delete bar;
             out += " | after " + std::to_string(ZurenderGetMenuArchives().repository == nullptr);
@@ -357,16 +373,18 @@ TEST(ZurenderDialogBarTest, TheTreesShowTheRepositorysArchivesAndTheirMenusActOn
         LfTerminate();
         return out;
     });
-    EXPECT_EQ(text,
-              "repository 1 managers 1; materials [Material Templates,Stock Materials,My Materials,] 1 items "
-              "3 2 5 6 20; lights [Stock Lighting,My Lighting,] 1 items 3 2 5 6 20; scenery [Stock "
-              "Scenery,My Backgrounds,] 1 items 3 2 5 6; render [Stock Render Styles,My Render Styles,] 1 "
-              "items 3 2 5 6; user archive | after 1");
+    EXPECT_EQ(
+        text,
+        "repository 1 managers 1; materials [Material Templates,Stock Materials,My Materials,] 1 items "
+        "3 2 5 4 6 20; lights [Stock Lighting,My Lighting,] 1 items 3 2 5 4 6 27 20; scenery [Stock "
+        "Scenery,My Backgrounds,] 1 items 3 2 5 6; render [Stock Render Styles,My Render Styles,] 1 "
+        "items 3 2 5 4 6; Foregrounds items 3 2 5 4; Backgrounds items 3 2 5 4; user archive | after 1");
 }
 
 // Made while hidden and shown later, as tarnwick's View menu shows it: the
 // sheet fills the bar's frame and every page lies below the tabs, inside
-// the tab control, so the tabs can be seen and clicked.
+// the tab control, so the tabs can be seen and clicked; the buttons and the
+// progress bar under it are whole, and the rules list has room.
 TEST(ZurenderDialogBarTest, ShownTheSheetFillsTheFrameAndThePagesLieBelowTheTabs)
 {
     const std::string text = RuleWorld::Run([] {
@@ -400,11 +418,31 @@ TEST(ZurenderDialogBarTest, ShownTheSheetFillsTheFrameAndThePagesLieBelowTheTabs
                        std::to_string(page->isVisible() && place.top() >= bar_place.bottom() &&
                                       tabs->geometry().contains(place));
             }
+            // The row under the sheet keeps its height, lies inside the
+            // bar and below the sheet; the sheet shows no dialog buttons;
+            // the rules page's list has room.
+            out += "; row";
+            const QWidget *client = bar->GetRenderButton()->parentWidget();
+            const QRect sheetPlace(sheet->mapTo(client, QPoint(0, 0)), sheet->size());
+            for (const QWidget *w : {static_cast<const QWidget *>(bar->GetRenderButton()),
+                                     static_cast<const QWidget *>(bar->GetClearButton()),
+                                     static_cast<const QWidget *>(bar->GetEditorsButton()),
+                                     static_cast<const QWidget *>(bar->GetProgressBar())})
+                out += " " + std::to_string(w->height() >= 22 && client->rect().contains(w->geometry()) &&
+                                            w->geometry().top() >= sheetPlace.bottom());
+            int shownButtons = 0;
+            for (QPushButton *button : sheet->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+                shownButtons += button->isVisible();
+            out += "; sheet buttons " + std::to_string(shownButtons);
+            sheet->SetActivePage(5);
+            QApplication::processEvents();
+            const auto *rules = dynamic_cast<ZurenderRulesPage *>(sheet->GetPage(5));
+            out += "; rules list " + std::to_string(rules && rules->List()->height() > 60);
             delete bar;
         }
         LfApp()->SetCallBackHandler(nullptr);
         LfTerminate();
         return out;
     });
-    EXPECT_EQ(text, "fills 1 0:1 1:1 2:1 3:1 4:1 5:1");
+    EXPECT_EQ(text, "fills 1 0:1 1:1 2:1 3:1 4:1 5:1; row 1 1 1 1; sheet buttons 0; rules list 1");
 }

@@ -1,17 +1,23 @@
 // The rules page: the apply options from its three boxes, the rules it
 // collects from the module's rule plug-ins (a plug-in whose rule text
-// cannot be had gives none), and its state with and without a model.
+// cannot be had gives none), its state with and without a model, and a
+// tick the user gives a rule kept.
 #include "../rules/RuleTestWorld.h"
 
 #include "panels/ZurenderRulesPage.h"
+#include "plugindb/LcOpDB.h"
 #include "rule/LcOpRule.h"
 #include "rule/LcOpRuleVec.h"
+#include "resource/LcUResource.h"
 #include "rules/LcOmRuleList.h"
+#include "string/LcUWideStringBuffer.h"
 #include "rules/ZurenderLayerRulePlugin.h"
 #include "rules/ZurenderMaterialRulePlugin.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -112,4 +118,51 @@ TEST(ZurenderRulesPage, ThePageIsDisabledWithoutAModel)
         return out;
     });
     EXPECT_EQ(answer, "no model 0 0 model 1 no state 0");
+}
+
+// A rule the user ticks in the list stays ticked, enables Apply, and is
+// what the rules file then holds: a page made afterwards reads it ticked.
+TEST(ZurenderRulesPage, ATickInTheListStaysAndIsWhatTheRulesFileKeeps)
+{
+    const std::string answer = RuleWorld::Run([] {
+        StartWidgets();
+        const int loaded = LcOpDB::LoadPlugin(new ZurenderLayerRulePlugin, LcOpDB::eLOAD_DEFAULT);
+        if (!loaded || ZurenderRulesPage::ModulePlugins().size() != 1)
+            return std::string("the plug-in is not the module's one rule plug-in");
+        // The rules file is read and written under the scratch folder the
+        // child's environment names, never the user's own.
+        LcUResource::SetAppName(reinterpret_cast<const unsigned short *>(u"tarnwick"));
+        const char *scratch = std::getenv("XDG_DATA_HOME");
+        LcUWideStringBuffer file;
+        LcOmRuleList::GetContentsFileName(false, LcOpRulePlugin::eRULE_VISTREL, &file);
+        if (!scratch || Utf8Of(file.GetString()).rfind(scratch, 0) != 0)
+            return "the rules file is not in the scratch folder: " + Utf8Of(file.GetString());
+        RuleWorld world;
+        const auto rules = [](ZurenderRulesPage &page) {
+            std::string out;
+            const LcOpRuleVec &vec = page.List()->GetRuleVec();
+            for (int i = 0; i < vec.Size(); ++i)
+                out += std::string(" ") + vec[i]->GetCreator() + (vec[i]->IsEnabled() ? "+" : "-");
+            return out + " apply " + std::to_string(page.Button(ZurenderRulesPage::kApply)->isEnabled());
+        };
+        std::string out;
+        {
+            ZurenderRulesPage page(&world.kernel);
+            page.OnInitDialog();
+            out += "first" + rules(page);
+            QListWidgetItem *item = page.List()->item(0);
+            if (!item)
+                return out + " no row";
+            item->setCheckState(Qt::Checked);
+            QApplication::processEvents();
+            out += "; ticked" + rules(page);
+        }
+        ZurenderRulesPage again(&world.kernel);
+        again.OnInitDialog();
+        out += "; again" + rules(again);
+        return out;
+    });
+    EXPECT_EQ(answer,
+              "first ZurenderLayerRulePlugin- apply 0; ticked ZurenderLayerRulePlugin+ apply 1; again "
+              "ZurenderLayerRulePlugin+ apply 1");
 }
