@@ -161,6 +161,24 @@ void LcEntityImages::SetSize(int size)
     Forget();
 }
 
+void LcEntityImages::SetSignificantOverlays(bool on)
+{
+    if (on == m_overlays)
+        return;
+    m_overlays = on;
+    Forget();
+}
+
+QImage LcEntityImages::Widened(const QImage &picture) const
+{
+    if (!m_overlays)
+        return picture;
+    QImage wide(Width(), m_size, QImage::Format_RGB32);
+    LfClearBitmap(&wide);
+    LfCopyBitmap(&wide, &picture, 0, 0);
+    return wide;
+}
+
 void LcEntityImages::Forget()
 {
     for (auto &kind : m_types)
@@ -173,14 +191,14 @@ void LcEntityImages::Forget()
 QPixmap LcEntityImages::Default()
 {
     if (m_default.isNull())
-        m_default = QPixmap::fromImage(DrawDefaultImage(m_size));
+        m_default = QPixmap::fromImage(Widened(DrawDefaultImage(m_size)));
     return m_default;
 }
 
 QPixmap LcEntityImages::Parent()
 {
     if (m_parent.isNull())
-        m_parent = QPixmap::fromImage(DrawParentImage(m_size));
+        m_parent = QPixmap::fromImage(Widened(DrawParentImage(m_size)));
     return m_parent;
 }
 
@@ -212,12 +230,15 @@ QPixmap LcEntityImages::Picture(_LtEntity *entity, _LtImage *replacement, bool a
     const ImageKind kind = KindOf(entity);
     // The marks follow the kind; a link's only while its type is in the
     // reference-image mask.
-    auto marked = [&](QImage bitmap) {
+    auto marked = [&](QImage bitmap, bool badges) {
         if (kind == kFlaggedImage)
             DrawFlag(&bitmap);
         else if (kind == kLinkImage && ::TypeInMask(refImageMask, type))
             DrawLinkMark(&bitmap);
-        return QPixmap::fromImage(bitmap);
+        QImage wide = Widened(bitmap);
+        if (m_overlays && badges && kind != kFlaggedImage)
+            LfDrawLightBadges(entity, &wide, size == kSmall);
+        return QPixmap::fromImage(wide);
     };
     auto usable = [&](const _LtImage *image, QImage *bitmap) {
         return image && LfImageToBitmap(image, size, size, bitmap) == 0 &&
@@ -225,13 +246,13 @@ QPixmap LcEntityImages::Picture(_LtEntity *entity, _LtImage *replacement, bool a
     };
     QImage bitmap;
     if (usable(replacement ? replacement : Preview(entity), &bitmap))
-        return marked(bitmap);
+        return marked(bitmap, true);
     QPixmap *kept = type < kCachedTypes ? &m_types[kind][type] : nullptr;
     if (kept && !kept->isNull())
         return *kept;
     if (!usable(ClassIcon(entity, archiveIcon), &bitmap))
         return Default();
-    const QPixmap picture = marked(bitmap);
+    const QPixmap picture = marked(bitmap, false);
     if (kept)
         *kept = picture;
     return picture;

@@ -6,6 +6,7 @@
 // is in the reference-image mask a boxed arrow in the bottom left corner.
 #include "lisesman.h"
 
+#include <QImage>
 #include <QPixmap>
 
 #include <array>
@@ -23,6 +24,12 @@ public:
     // A new size forgets the pictures kept at the old one.
     void SetSize(int size);
     void Forget();
+    // With significant overlays every picture is wider (10 pixels at 48,
+    // 3 at 16), a preview's carrying the light badges of a material beside
+    // it (none for a flagged entity). A change forgets the kept pictures.
+    void SetSignificantOverlays(bool on);
+    bool SignificantOverlays() const { return m_overlays; }
+    int Width() const { return m_size + (m_overlays ? (m_size == kLarge ? 10 : 3) : 0); }
 
     // The entity's picture; `replacement` (the widget's image, or none)
     // stands for the preview. The class icon is the archive's when
@@ -40,7 +47,10 @@ public:
     static _LtImage *ClassIcon(_LtEntity *entity, bool archive);
 
 private:
+    QImage Widened(const QImage &picture) const;
+
     int m_size;
+    bool m_overlays = false;
     // Class icons made into pictures, by kind (plain, link, flagged) and
     // type below 25.
     std::array<std::array<QPixmap, 25>, 3> m_types;

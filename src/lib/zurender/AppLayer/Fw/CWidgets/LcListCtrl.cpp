@@ -105,7 +105,7 @@ LcListCtrl::LcListCtrl(QWidget *parent)
       m_cutCopyMask(kAllKinds)
 {
     m_skipLeaves = 1;
-    setIconSize(QSize(kLargeIcon, kLargeIcon));
+    setIconSize(QSize(m_large.Width(), kLargeIcon));
     setViewMode(QListView::IconMode);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setMovement(QListView::Static);
@@ -571,6 +571,16 @@ unsigned LcListCtrl::LFM_ModifyStyle(unsigned long long remove, unsigned long lo
         if (IsActive())
             UpdateControls();
     }
+    // Wider pictures, with the light badges of materials beside their
+    // previews; every item's picture is made anew.
+    if ((named & kSignificantOverlays) && on(kSignificantOverlays) != m_large.SignificantOverlays()) {
+        m_large.SetSignificantOverlays(on(kSignificantOverlays));
+        m_small.SetSignificantOverlays(on(kSignificantOverlays));
+        const bool icons = viewMode() == QListView::IconMode;
+        setIconSize(icons ? QSize(m_large.Width(), kLargeIcon) : QSize(m_small.Width(), kSmallIcon));
+        if (IsActive())
+            UpdateControls();
+    }
     if (named & kDragLeave)
         m_dragLeave = on(kDragLeave);
     if (named & kExposeMove)
@@ -617,7 +627,7 @@ unsigned LcListCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
         }
         const bool icons = reinterpret_cast<uintptr_t>(value) & kIconViewBit;
         setViewMode(icons ? QListView::IconMode : QListView::ListMode);
-        setIconSize(icons ? QSize(kLargeIcon, kLargeIcon) : QSize(kSmallIcon, kSmallIcon));
+        setIconSize(icons ? QSize(m_large.Width(), kLargeIcon) : QSize(m_small.Width(), kSmallIcon));
         break;
     }
     case kDragEffectsControl:

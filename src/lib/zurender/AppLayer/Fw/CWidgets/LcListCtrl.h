@@ -31,7 +31,7 @@ public:
                                         kShowLeaves = 0x4000000, kInternalUpdate = 0x8000000,
                                         kMultipleSelection = 0x2000000, kSortingOff = 0x10000000,
                                         kExposeMove = 0x20000000, kExposeLink = 0x40000000,
-                                        kShowImages = 0x400000;
+                                        kShowImages = 0x400000, kSignificantOverlays = 0x80000000;
     // Control codes.
     static constexpr unsigned kFilterMaskControl = 0x10002, kTickValueControl = 0x10003,
                               kTickToggleControl = 0x10004, kViewModeControl = 0x10006,

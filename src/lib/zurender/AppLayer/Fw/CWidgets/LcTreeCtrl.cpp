@@ -117,7 +117,7 @@ LcTreeCtrl::LcTreeCtrl(QWidget *parent)
       m_cutCopyMask(kAllKinds), m_imageMask(kAllKinds), m_refImageMask(kAllKinds)
 {
     setHeaderHidden(true);
-    setIconSize(QSize(LcEntityImages::kSmall, LcEntityImages::kSmall));
+    setIconSize(QSize(m_images.Width(), m_images.Size()));
     // The view selects nothing itself: the tree's own rules decide.
     setSelectionMode(QAbstractItemView::NoSelection);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { OpenOnce(item); });
@@ -349,7 +349,7 @@ void LcTreeCtrl::ToggleLargeImages()
     if (!m_imagesShown)
         return;
     m_images.SetSize(m_largeImages ? LcEntityImages::kLarge : LcEntityImages::kSmall);
-    setIconSize(QSize(ImageSize(), ImageSize()));
+    setIconSize(QSize(m_images.Width(), m_images.Size()));
     ReplaceAllImages(nullptr);
 }
 
@@ -978,11 +978,18 @@ unsigned LcTreeCtrl::LFM_ModifyStyle(unsigned long long remove, unsigned long lo
     if ((named & kShowImages) && on(kShowImages) != m_imagesShown) {
         m_imagesShown = on(kShowImages);
         if (m_imagesShown)
-            setIconSize(QSize(ImageSize(), ImageSize()));
+            setIconSize(QSize(m_images.Width(), m_images.Size()));
         ReplaceAllImages(nullptr);
     }
     if ((named & kLargeImages) && on(kLargeImages) != m_largeImages)
         ToggleLargeImages();
+    // A change of the overlays makes every picture anew.
+    if ((named & kSignificantOverlays) && on(kSignificantOverlays) != m_images.SignificantOverlays()) {
+        m_images.SetSignificantOverlays(on(kSignificantOverlays));
+        if (m_imagesShown)
+            setIconSize(QSize(m_images.Width(), m_images.Size()));
+        ReplaceAllImages(nullptr);
+    }
     if (named & kExposeMove)
         SetExtraDropFlag(kMoveDropFlag, on(kExposeMove));
     if (named & kExposeLink)
@@ -1043,7 +1050,7 @@ unsigned LcTreeCtrl::LFM_ModifyControl(unsigned id, void *value, int children)
         const auto mode = reinterpret_cast<uintptr_t>(value);
         if (((mode & kImagesBit) != 0) != m_imagesShown) {
             m_imagesShown = (mode & kImagesBit) != 0;
-            setIconSize(QSize(ImageSize(), ImageSize()));
+            setIconSize(QSize(m_images.Width(), m_images.Size()));
             UpdateControls(0);
         }
         LFM_ModifyStyle(mode & kLargeBit ? 0 : kLargeImages, mode & kLargeBit ? kLargeImages : 0);

@@ -56,6 +56,8 @@ public:
     static constexpr unsigned long long kSaveHistory = 0x2000000;
     // Style bits of the item images: shown, and 48 x 48 instead of 16 x 16.
     static constexpr unsigned long long kShowImages = 0x80000, kLargeImages = 0x800000;
+    // Wider images, with the light badges of materials beside their previews.
+    static constexpr unsigned long long kSignificantOverlays = 0x80000000;
     // The view mode (bit 4 images shown, bit 1 large images) and the masks
     // of the types that get their preview and of the links that get the
     // reference mark.

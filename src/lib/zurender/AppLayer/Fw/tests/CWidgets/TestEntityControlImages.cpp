@@ -9,6 +9,7 @@
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcTreeCtrl.h"
 #include "Widgets/LcWidgetListCtrl.h"
+#include "Utils/LfImage.h"
 #include "Widgets/LcWidgetTreeCtrl.h"
 #include "lidriver.h"
 #include "liiomgr.h"
@@ -354,5 +355,140 @@ TEST_F(EntityControlImagesTest, TheListShowsEachPreviewAtBothSizesTheParentPictu
     list->LFM_ModifyControl(LcListCtrl::kViewModeControl, reinterpret_cast<void *>(uintptr_t{5}), 0);
     EXPECT_TRUE(list->ImagesShown());
     EXPECT_TRUE(Near(shown(m_ball, 48), 0, 0, kGreen));
+    LfApp()->DestroyWidget(&widget);
+}
+
+namespace
+{
+// A material of a plain colour and a plastic reflectance (the kit gives it
+// its four shader slots as children) whose shader children are shown
+// (flags word bit 0x20000), with the preview given.
+_LtEntity *ShownShaders(_LtEntity *parent, const char *name, _LtImage *preview, int *shown)
+{
+    LtMaterial m = LiMaterialCreate();
+    LtShader colour = LiShaderCreate(0x50001, "plain");
+    LtShader reflectance = LiShaderCreate(0x50002, "plastic");
+    LiMaterialSetShader(m, colour);
+    LiMaterialSetShader(m, reflectance);
+    LiShaderDestroy(colour);
+    LiShaderDestroy(reflectance);
+    _LtEntity *material = LiEntityCreateMaterial(name, m);
+    LiMaterialDestroy(m);
+    EXPECT_NE(material, nullptr);
+    const LtData value = RlDataPointer(preview);
+    EXPECT_EQ(LiEntitySetVariable(material, kPreviewVariable, &value), 0u);
+    _LtEntityRef *children = nullptr;
+    LiEntityGetChildren(material, nullptr, 5, &children);
+    *shown = 0;
+    for (_LtEntityRef *at = children; at; at = at->next) {
+        const LtData set = RlDataNat32(0x40000000 | 0x20000, LtTypeBitfield);
+        *shown += LiEntitySetVariable(at->entity, 0x8009, &set) == 0;
+    }
+    LiEntityRefDestroy(children);
+    EXPECT_EQ(LiEntitySetEntity(parent, material, nullptr, 0x20000), 0u);
+    return material;
+}
+} // namespace
+
+// With significant overlays the pictures are wider (58 x 48, 19 x 16): a
+// material's preview keeps its place and its shown colour and reflectance
+// shaders stand as badges in a column at its right, a default picture
+// gets none; the bit off gives the narrow pictures back.
+TEST_F(EntityControlImagesTest, SignificantOverlaysWidenThePicturesAndBadgeAMaterialsShownShaders)
+{
+    int shown = 0;
+    _LtEntity *badged = ShownShaders(m_root, "badged", Halves(kRed, kBlue), &shown);
+    ASSERT_EQ(shown, 4) << "the material's four shader slots";
+    // The other materials show none of theirs.
+    for (_LtEntity *material : {m_ball, m_other, m_plain}) {
+        _LtEntityRef *children = nullptr;
+        LiEntityGetChildren(material, nullptr, 5, &children);
+        for (_LtEntityRef *at = children; at; at = at->next) {
+            const LtData clear = RlDataNat32(0x80000000 | 0x20000, LtTypeBitfield);
+            LiEntitySetVariable(at->entity, 0x8009, &clear);
+        }
+        LiEntityRefDestroy(children);
+    }
+    m_tree->LFM_SetEntity(static_cast<_LtEntity *>(nullptr), 1);
+    m_tree->LFM_SetEntity(m_root, 1);
+    struct Case
+    {
+        int size, width, badgeX;
+        int rows[5];
+    };
+    // The badges' colours top to bottom: colour, reflectance, transparency,
+    // displacement; no texture space, so white in its row.
+    const QColor badgeColours[4] = {QColor(220, 40, 40), QColor(240, 200, 40), QColor(60, 160, 230),
+                                    QColor(120, 80, 40)};
+    for (const Case &c : {Case{48, 58, 52, {4, 14, 23, 33, 42}}, Case{16, 19, 17, {1, 4, 7, 10, 13}}}) {
+        SCOPED_TRACE(c.size);
+        m_tree->LFM_ModifyStyle(c.size == 48 ? 0 : LcTreeCtrl::kLargeImages,
+                                c.size == 48 ? LcTreeCtrl::kLargeImages : 0);
+        m_tree->LFM_ModifyStyle(0, LcTreeCtrl::kSignificantOverlays);
+        EXPECT_EQ(m_tree->iconSize(), QSize(c.width, c.size));
+        QTreeWidgetItem *item = m_tree->FindItem(badged);
+        ASSERT_NE(item, nullptr);
+        const QImage badges =
+            item->icon(0).pixmap(QSize(c.width, c.size)).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(badges.size(), QSize(c.width, c.size));
+        EXPECT_TRUE(Near(badges, 0, c.size / 2, kRed));
+        EXPECT_TRUE(Near(badges, c.size - 1, c.size / 2, kBlue));
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE(Near(badges, c.badgeX, c.rows[k], badgeColours[k])) << k;
+        EXPECT_TRUE(Near(badges, c.badgeX, c.rows[4], Qt::white));
+        // A material whose shaders are not shown has no badges.
+        const QImage ball = m_tree->FindItem(m_ball)
+                                ->icon(0)
+                                .pixmap(QSize(c.width, c.size))
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_TRUE(Near(ball, c.badgeX, c.rows[k], Qt::white)) << k;
+        m_tree->LFM_ModifyStyle(LcTreeCtrl::kSignificantOverlays, 0);
+        EXPECT_EQ(m_tree->iconSize(), QSize(c.size, c.size));
+    }
+}
+
+// The badges' helpers: refusals, no badges for what is no material.
+TEST_F(EntityControlImagesTest, LightBadgesAnswerForMissingArgumentsAndPassOverWhatIsNoMaterial)
+{
+    QImage target(58, 48, QImage::Format_RGB32);
+    EXPECT_EQ(LfClearBitmap(nullptr), 0x40000012u);
+    EXPECT_EQ(LfClearBitmap(&target), 0u);
+    EXPECT_EQ(target.pixel(57, 47), QColor(Qt::white).rgb());
+    EXPECT_EQ(LfCopyBitmap(&target, nullptr, 0, 0), 0x40000012u);
+    EXPECT_EQ(LfDrawLightBadges(nullptr, &target, 0), 0x40000012u);
+    EXPECT_EQ(LfDrawLightBadges(m_ball, nullptr, 0), 0x40000012u);
+    EXPECT_EQ(LfDrawLightBadges(m_folder, &target, 0), 0u);
+    for (int y = 0; y < 48; ++y)
+        EXPECT_EQ(target.pixel(52, y), QColor(Qt::white).rgb()) << y;
+}
+
+// The list widens both its pictures the same way and badges the material
+// beside its 48-pixel preview.
+TEST_F(EntityControlImagesTest, TheListsSignificantOverlaysWidenBothPicturesAndBadgeTheLargeOne)
+{
+    int shown = 0;
+    _LtEntity *badged = ShownShaders(m_root, "badged", Halves(kRed, kBlue), &shown);
+    ASSERT_EQ(shown, 4);
+    LcWidgetListCtrl widget;
+    ASSERT_EQ(LcListCtrl::CreateForWidget(&widget, m_parent.get(), "list", 0, 0, 1), 0);
+    ASSERT_EQ(LfApp()->AddWidget(&widget), 0u);
+    auto *list = dynamic_cast<LcListCtrl *>(widget.GetWindow());
+    ASSERT_NE(list, nullptr);
+    list->LFM_ModifyStyle(0, LcListCtrl::kSignificantOverlays);
+    list->LFM_SetActive(1, 0);
+    list->LFM_SetEntity(m_root, 1);
+    EXPECT_EQ(list->iconSize(), QSize(58, 48));
+    const int index = list->FindItem(badged);
+    ASSERT_GE(index, 0);
+    const QIcon icon = list->item(index)->icon();
+    const QImage large = icon.pixmap(QSize(58, 48)).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage small = icon.pixmap(QSize(19, 16)).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(large.size(), QSize(58, 48));
+    ASSERT_EQ(small.size(), QSize(19, 16));
+    EXPECT_TRUE(Near(large, 52, 4, QColor(220, 40, 40)));
+    EXPECT_TRUE(Near(small, 17, 1, QColor(220, 40, 40)));
+    EXPECT_TRUE(Near(large, 0, 24, kRed));
     LfApp()->DestroyWidget(&widget);
 }
