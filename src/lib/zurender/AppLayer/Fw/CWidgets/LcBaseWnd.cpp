@@ -6,10 +6,14 @@
 #include "Api/LcHandler.h"
 #include "Api/LcToolBar.h"
 #include "Api/LcWidget.h"
+#include "Api/LfRouting.h"
 #include "Managers/LcWndMgr.h"
 #include "Misc/LcSplitWnd.h"
 #include "Utils/LfEntityHelpers.h"
 #include "lisesman.h"
+
+#include <QPainter>
+#include <QWidget>
 
 #include <cstdint>
 
@@ -408,4 +412,32 @@ unsigned LcBaseWnd::LFM_GetToolBar(int id, LcBar **out)
     if (out)
         *out = FindToolBar(id);
     return 0;
+}
+
+void LcBaseWnd::ContainerResized(QWidget *window, bool live)
+{
+    ReDraw(1);
+    if (live)
+        if (LcHandler *handler = GetHandler())
+            handler->OnWindowSize(window, window->width(), window->height());
+}
+
+void LcBaseWnd::ContainerFocused()
+{
+    if (LcApplication *app = LfApp())
+        app->UpdateControls();
+}
+
+void LcBaseWnd::ContainerClosing(QWidget *window)
+{
+    if (LcApplication *app = LfApp())
+        app->RenderCancel();
+    LfSendEntityMsgToWindow(window, LcFwId::LFM_SetEntity, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
+void LcBaseWnd::ContainerPaint(QWidget *window, bool background)
+{
+    QPainter painter(window);
+    if (!OnEraseBkgnd(painter) && background)
+        painter.fillRect(window->rect(), window->palette().color(QPalette::Button));
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class LcHandler;
+class QWidget;
 class LcWndMgr;
 
 class LcBaseWnd : public LcBaseMgr, public LcMsgMap
@@ -103,6 +104,17 @@ public:
     unsigned LFM_UpdateSaveEntity(_LtEntity *entity, void *context) override;
     unsigned LFM_UpdateMessage(unsigned message, long wParam) override;
     unsigned LFM_GenUserMsg(unsigned id, void *param0, void *param1, void *param2) override;
+
+protected:
+    // The window events both container kinds handle alike: a resize lays
+    // the widgets out again and, while the window lives, tells its handler;
+    // focus asks the host to update its controls; a close cancels the
+    // background render and shows the children nothing; a paint erases
+    // through the message map or, when asked, with the button face.
+    void ContainerResized(QWidget *window, bool live);
+    static void ContainerFocused();
+    static void ContainerClosing(QWidget *window);
+    void ContainerPaint(QWidget *window, bool background);
 
 private:
     // The handler that takes an upward message, or null when the message

@@ -103,34 +103,26 @@ bool LcCWndContainer::event(QEvent *e)
 void LcCWndContainer::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    ReDraw(1);
-    if (m_live)
-        if (LcHandler *handler = GetHandler())
-            handler->OnWindowSize(this, width(), height());
+    ContainerResized(this, m_live);
 }
 
 void LcCWndContainer::focusInEvent(QFocusEvent *e)
 {
     QWidget::focusInEvent(e);
-    if (LcApplication *app = LfApp())
-        app->UpdateControls();
+    ContainerFocused();
 }
 
 void LcCWndContainer::closeEvent(QCloseEvent *e)
 {
     LcResourceScope scope;
     m_live = false;
-    if (LcApplication *app = LfApp())
-        app->RenderCancel();
-    LfSendEntityMsgToWindow(this, LcFwId::LFM_SetEntity, nullptr, nullptr, nullptr, nullptr, 0);
+    ContainerClosing(this);
     QWidget::closeEvent(e);
 }
 
 void LcCWndContainer::paintEvent(QPaintEvent *e)
 {
-    QPainter painter(this);
-    if (!OnEraseBkgnd(painter) && m_background)
-        painter.fillRect(rect(), palette().color(QPalette::Button));
+    ContainerPaint(this, m_background != 0);
     QWidget::paintEvent(e);
 }
 

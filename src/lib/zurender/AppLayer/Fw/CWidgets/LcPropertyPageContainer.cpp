@@ -79,35 +79,26 @@ bool LcPropertyPageContainer::event(QEvent *e)
 void LcPropertyPageContainer::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    ReDraw(1);
-    if (m_live)
-        if (LcHandler *handler = GetHandler())
-            handler->OnWindowSize(this, width(), height());
+    ContainerResized(this, m_live);
 }
 
 void LcPropertyPageContainer::focusInEvent(QFocusEvent *e)
 {
     QWidget::focusInEvent(e);
-    if (LcApplication *app = LfApp())
-        app->UpdateControls();
+    ContainerFocused();
 }
 
 void LcPropertyPageContainer::closeEvent(QCloseEvent *e)
 {
     LcResourceScope scope;
     m_live = false;
-    if (LcApplication *app = LfApp())
-        app->RenderCancel();
-    LfSendEntityMsgToWindow(this, LcFwId::LFM_SetEntity, nullptr, nullptr, nullptr, nullptr, 0);
+    ContainerClosing(this);
     QWidget::closeEvent(e);
 }
 
 void LcPropertyPageContainer::paintEvent(QPaintEvent *e)
 {
-    QPainter painter(this);
-    if (!OnEraseBkgnd(painter) && m_background)
-        painter.fillRect(rect(), palette().color(QPalette::Button));
-    painter.end();
+    ContainerPaint(this, m_background != 0);
     QWidget::paintEvent(e);
 }
 
