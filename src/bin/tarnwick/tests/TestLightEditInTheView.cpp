@@ -49,8 +49,6 @@ protected:
         ASSERT_EQ(viewtest::WriteReview(m_plant, 3000, {}), "");
         ASSERT_NO_FATAL_FAILURE(StartProgram(m_plant));
     }
-    LcOpState *State() const { return m_app->GetDocument()->GetState(); }
-    int UndoSteps() const { return dynamic_cast<LcOpKernel &>(*State()).GetUndoList().GetNumRecords(); }
     const LcOwLightsElement *Lights() const
     {
         return LcOwLightsElement::Get(static_cast<const LcOpState *>(State()));
@@ -105,15 +103,6 @@ protected:
             },
             30))
             << "the click on the tick box changed nothing";
-    }
-    // The bar's render of the view, as the viewer then shows it.
-    QImage Rendered(const std::string &name)
-    {
-        QPushButton *render = Button("Render");
-        if (!render || !render->isEnabled())
-            return QImage();
-        render->click();
-        return Shown(name);
     }
     std::string m_plant;
 };

@@ -90,9 +90,6 @@ protected:
         ASSERT_EQ(viewtest::WriteReview(m_plant, 3000, {}), "");
         ASSERT_NO_FATAL_FAILURE(StartProgram(m_plant));
     }
-    LcOpState *State() const { return m_app->GetDocument()->GetState(); }
-    int UndoSteps() const { return dynamic_cast<LcOpKernel &>(*State()).GetUndoList().GetNumRecords(); }
-    LcOaViewer *Viewer() const { return m_frame->GetActiveOmView()->GetViewer(); }
 
     // The item the viewer shows at (x, y) of its window (rows from the
     // top), as a selection in the view takes it; null over nothing.
@@ -112,16 +109,6 @@ protected:
         const LcOaPathLink *path = LcOpSelectTool::GetSelPath(State(), fragment, behaviour);
         return path ? path : fragment->GetFragPath();
     }
-    static std::string NameOf(const LcOaPathLink *link)
-    {
-        if (!link || !link->GetNode())
-            return {};
-        LcUWideStringBuffer name;
-        link->GetNode()->GetUserNameA(&name);
-        const unsigned short *text = name.GetString();
-        return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)).toStdString()
-                    : std::string();
-    }
     // The material page's library tree: the tree over the page's library
     // directory.
     LcTreeCtrl *LibraryTree(_LtEntity *library) const
@@ -131,24 +118,6 @@ protected:
             if (tree->GetEntity() == library)
                 return tree;
         return nullptr;
-    }
-    // The document's mappings as "path name>material".
-    std::vector<std::string> Mappings() const
-    {
-        std::vector<std::string> out;
-        const LcOwVistrelElement *e = LcOwVistrelElement::Get(static_cast<const LcOpState *>(State()));
-        if (!e)
-            return out;
-        std::vector<std::unique_ptr<LcOwMaterialMapping>> mappings;
-        e->GetMappings(&mappings);
-        for (const auto &m : mappings) {
-            const unsigned short *material = m->GetMaterial() ? m->GetMaterial()->GetWideName() : nullptr;
-            out.push_back(
-                (m->GetPath() ? NameOf(m->GetPath()) : std::string("?")) + ">" +
-                (material ? QString::fromUtf16(reinterpret_cast<const char16_t *>(material)).toStdString()
-                          : std::string("-")));
-        }
-        return out;
     }
 
     // Presses on from, moves in steps onto to and releases there. The

@@ -75,9 +75,6 @@ protected:
         ASSERT_EQ(seltreetest::WriteSite(m_site, {{"A", 4}, {"Row", 4}}), "");
         ASSERT_NO_FATAL_FAILURE(StartProgram(m_site));
     }
-    LcOpState *State() const { return m_app->GetDocument()->GetState(); }
-    int UndoSteps() const { return dynamic_cast<LcOpKernel &>(*State()).GetUndoList().GetNumRecords(); }
-    LcOaViewer *Viewer() const { return m_frame->GetActiveOmView()->GetViewer(); }
 
     static LcOpSelection Paths(LcOpState *state, const std::vector<std::vector<int>> &paths)
     {
@@ -141,49 +138,11 @@ protected:
     {
         return name == "Row-1" || name == "Row-2" || name == "Row-3";
     }
-    static std::string NameOf(const LcOaPathLink *link)
-    {
-        if (!link || !link->GetNode())
-            return {};
-        LcUWideStringBuffer name;
-        link->GetNode()->GetUserNameA(&name);
-        const unsigned short *text = name.GetString();
-        return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)).toStdString()
-                    : std::string();
-    }
-    // The review's mappings as "item>material", in name order.
-    std::vector<std::string> Mappings() const
-    {
-        std::vector<std::string> out;
-        const LcOwVistrelElement *e = LcOwVistrelElement::Get(static_cast<const LcOpState *>(State()));
-        if (!e)
-            return out;
-        std::vector<std::unique_ptr<LcOwMaterialMapping>> mappings;
-        e->GetMappings(&mappings);
-        for (const auto &m : mappings) {
-            const unsigned short *material = m->GetMaterial() ? m->GetMaterial()->GetWideName() : nullptr;
-            out.push_back(
-                (m->GetPath() ? NameOf(m->GetPath()) : std::string("?")) + ">" +
-                (material ? QString::fromUtf16(reinterpret_cast<const char16_t *>(material)).toStdString()
-                          : std::string("-")));
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
     // A click of xdotool at a point of the screen.
     static std::string Click(QPoint at)
     {
         return tarnwicktest::Xdo(
             {"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
-    }
-    // The bar's render of the view, as the viewer then shows it.
-    QImage Rendered(const std::string &name)
-    {
-        QPushButton *render = Button("Render");
-        if (!render || !render->isEnabled())
-            return QImage();
-        render->click();
-        return Shown(name);
     }
     std::string m_site;
 };

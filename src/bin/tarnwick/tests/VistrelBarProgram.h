@@ -13,10 +13,20 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "InProcessTarnwick.h"
+#include "element/LcOwVistrelElement.h"
+#include "kernel/LcOpKernel.h"
+#include "material/LcOwMaterial.h"
+#include "path/LcOaFragPath.h"
+#include "scene/LcOaNode.h"
+#include "state/LcOpState.h"
+#include "string/LcUWideStringBuffer.h"
 #include "LcTwMainFrame.h"
 #include "TarnwickTestKit.h"
 #include "plugin/LcOmPluginBar.h"
@@ -78,6 +88,49 @@ protected:
             screen.save(QString::fromStdString(std::string(keep) + "/" + name));
         return screen.copy(view->GetRenderRect().translated(view->mapToGlobal(QPoint(0, 0))))
             .convertToFormat(QImage::Format_RGB32);
+    }
+    LcOpState *State() const { return m_app->GetDocument()->GetState(); }
+    int UndoSteps() const { return dynamic_cast<LcOpKernel &>(*State()).GetUndoList().GetNumRecords(); }
+    LcOaViewer *Viewer() const { return m_frame->GetActiveOmView()->GetViewer(); }
+    // The user's name of the item at the end of a path.
+    static std::string NameOf(const LcOaPathLink *link)
+    {
+        if (!link || !link->GetNode())
+            return {};
+        LcUWideStringBuffer name;
+        link->GetNode()->GetUserNameA(&name);
+        const unsigned short *text = name.GetString();
+        return text ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text)).toStdString()
+                    : std::string();
+    }
+    // The review's mappings as "item>material", in name order.
+    std::vector<std::string> Mappings() const
+    {
+        std::vector<std::string> out;
+        const LcOwVistrelElement *e = LcOwVistrelElement::Get(static_cast<const LcOpState *>(State()));
+        if (!e)
+            return out;
+        std::vector<std::unique_ptr<LcOwMaterialMapping>> mappings;
+        e->GetMappings(&mappings);
+        for (const auto &m : mappings) {
+            const unsigned short *material = m->GetMaterial() ? m->GetMaterial()->GetWideName() : nullptr;
+            out.push_back(
+                (m->GetPath() ? NameOf(m->GetPath()) : std::string("?")) + ">" +
+                (material ? QString::fromUtf16(reinterpret_cast<const char16_t *>(material)).toStdString()
+                          : std::string("-")));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The bar's render of the view, as the viewer then shows it; a null
+    // picture while Render cannot be pressed.
+    QImage Rendered(const std::string &name)
+    {
+        QPushButton *render = Button("Render");
+        if (!render || !render->isEnabled())
+            return QImage();
+        render->click();
+        return Shown(name);
     }
     // Whether two pixels agree within two levels a channel.
     static bool Near(QRgb p, QRgb q)
