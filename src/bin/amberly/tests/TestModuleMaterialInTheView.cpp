@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AmberlyTestKit.h"
+#include "TkTestScripts.h"
 
 namespace
 {
@@ -33,16 +34,7 @@ protected:
         m_red = m_folder / "red.tkd";
         ASSERT_EQ(amberlytest::WriteReview(m_plant, 12), "");
         const std::string script = m_folder / "red.lua";
-        std::ofstream(script) << "local v = m_state:Plugins():Item(1)\n"
-                                 "local m = v:CreateMaterial()\n"
-                                 "m.name = 'Red'\n"
-                                 "local s = v:CreateShader(0, 'plain')\n"
-                                 "s:Arguments():Item('colour').value = {1, 0, 0}\n"
-                                 "m.ColorShader = s\n"
-                                 "v:UserMaterials():Add(m)\n"
-                                 "local storey = m_state:ObjectFactory(17)\n"
-                                 "storey.ArrayData = {1}\n"
-                                 "print('mapped', v:MaterialMappings():AddMapping('Red', storey, true))\n";
+        std::ofstream(script) << TkTestRedStoreyScript();
         std::string out;
         const std::string own = m_folder / "script";
         ASSERT_EQ(TkTestRunProgram(

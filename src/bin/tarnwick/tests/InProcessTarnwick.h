@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTabWidget>
+#include <QTableView>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +52,42 @@ inline void SelectTreePaths(LcOpState *state, const std::vector<std::vector<int>
 class InProcessTarnwick : public ::testing::Test
 {
 protected:
+    // What the attribute bar's tabs list for the item at the path of
+    // sibling indices, as "tab/property" → value.
+    std::map<std::string, std::string> Attributes(const std::vector<int> &path)
+    {
+        SelectTreePaths(m_app->GetDocument()->GetState(), {path});
+        m_frame->ShowBar(LcOmFrame::eBAR_ATTRIBUTE, true);
+        QWidget *bar = m_frame->GetBar(LcOmFrame::eBAR_ATTRIBUTE);
+        std::map<std::string, std::string> shown;
+        QTabWidget *tabs = nullptr;
+        if (!bar || !WaitFor([&] {
+                QApplication::processEvents();
+                tabs = bar->findChild<QTabWidget *>();
+                return bar->isVisible() && tabs && tabs->count() >= 1;
+            }))
+            return shown;
+        for (int t = 0; t < tabs->count(); ++t) {
+            tabs->setCurrentIndex(t);
+            QTableView *rows = nullptr;
+            WaitFor(
+                [&] {
+                    QApplication::processEvents();
+                    rows = nullptr;
+                    for (QTableView *view : bar->findChildren<QTableView *>())
+                        if (view->isVisible())
+                            rows = view;
+                    return rows && rows->model() && rows->model()->rowCount() > 0;
+                },
+                10);
+            for (int r = 0; rows && rows->model() && r < rows->model()->rowCount(); ++r)
+                shown[tabs->tabText(t).toStdString() + "/" +
+                      rows->model()->index(r, 0).data().toString().toStdString()] =
+                    rows->model()->index(r, 1).data().toString().toStdString();
+        }
+        return shown;
+    }
+
     // The display and a private folder named after prefix; then the viewing
     // start, for the documents the test writes before the program runs.
     void StartFolder(const char *prefix)

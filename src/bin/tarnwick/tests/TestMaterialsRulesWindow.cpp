@@ -97,42 +97,6 @@ protected:
     static constexpr int kGuardTicks = 3000;
 
     LcOpState *State() const { return m_app->GetDocument()->GetState(); }
-
-    // What the attribute bar's tabs list for the item at the path of
-    // sibling indices, as "tab/property" → value.
-    std::map<std::string, std::string> Attributes(const std::vector<int> &path)
-    {
-        tarnwicktest::SelectTreePaths(State(), {path});
-        m_frame->ShowBar(LcOmFrame::eBAR_ATTRIBUTE, true);
-        QWidget *bar = m_frame->GetBar(LcOmFrame::eBAR_ATTRIBUTE);
-        std::map<std::string, std::string> shown;
-        QTabWidget *tabs = nullptr;
-        if (!bar || !tarnwicktest::WaitFor([&] {
-                QApplication::processEvents();
-                tabs = bar->findChild<QTabWidget *>();
-                return bar->isVisible() && tabs && tabs->count() >= 1;
-            }))
-            return shown;
-        for (int t = 0; t < tabs->count(); ++t) {
-            tabs->setCurrentIndex(t);
-            QTableView *rows = nullptr;
-            tarnwicktest::WaitFor(
-                [&] {
-                    QApplication::processEvents();
-                    rows = nullptr;
-                    for (QTableView *view : bar->findChildren<QTableView *>())
-                        if (view->isVisible())
-                            rows = view;
-                    return rows && rows->model() && rows->model()->rowCount() > 0;
-                },
-                10);
-            for (int r = 0; rows && rows->model() && r < rows->model()->rowCount(); ++r)
-                shown[tabs->tabText(t).toStdString() + "/" +
-                      rows->model()->index(r, 0).data().toString().toStdString()] =
-                    rows->model()->index(r, 1).data().toString().toStdString();
-        }
-        return shown;
-    }
 };
 
 TEST_F(MaterialsRulesWindow, NewMaterialRuleAppliedGivesTheBoxesTheModulesMaterialOfTheirSceneMaterial)

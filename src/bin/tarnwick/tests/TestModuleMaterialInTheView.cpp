@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "TarnwickTestKit.h"
+#include "TkTestScripts.h"
 
 namespace
 {
@@ -32,16 +33,7 @@ protected:
         m_red = Path("red.tkd");
         ASSERT_EQ(TkTestRunProgram({bin + "tkplant", "--triangles", "12", m_plant}), 0);
         const std::string script = Path("red.lua");
-        std::ofstream(script) << "local v = m_state:Plugins():Item(1)\n"
-                                 "local m = v:CreateMaterial()\n"
-                                 "m.name = 'Red'\n"
-                                 "local s = v:CreateShader(0, 'plain')\n"
-                                 "s:Arguments():Item('colour').value = {1, 0, 0}\n"
-                                 "m.ColorShader = s\n"
-                                 "v:UserMaterials():Add(m)\n"
-                                 "local storey = m_state:ObjectFactory(17)\n"
-                                 "storey.ArrayData = {1}\n"
-                                 "print('mapped', v:MaterialMappings():AddMapping('Red', storey, true))\n";
+        std::ofstream(script) << TkTestRedStoreyScript();
         std::string out;
         const std::string own = Path("script");
         ASSERT_EQ(

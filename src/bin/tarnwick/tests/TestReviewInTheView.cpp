@@ -780,42 +780,7 @@ TEST_F(ReviewInTheView, TheTreesShadowsOffEntryShowsInTheAttributeBar)
 
     // The group selected, the attribute bar lists what the module says of
     // it on one of its tabs.
-    {
-        LcOpAutoLock lock(LcOpSelectionElement::GetClass(), State(), 0u);
-        LcOpSelection *selection = LcOpSelectionElement::Edit(State(), lock)->Edit();
-        selection->SelectNone();
-        LcUInt32Vector path;
-        path.PushBack(0), path.PushBack(1);
-        selection->AddPath(LcOpStdSelectionTreeInterface::RelativePathToPath(State(), path));
-    }
-    m_frame->ShowBar(LcOmFrame::eBAR_ATTRIBUTE, true);
-    QWidget *bar = m_frame->GetBar(LcOmFrame::eBAR_ATTRIBUTE);
-    ASSERT_NE(bar, nullptr);
-    QTabWidget *tabs = nullptr;
-    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
-        QApplication::processEvents();
-        tabs = bar->findChild<QTabWidget *>();
-        return bar->isVisible() && tabs && tabs->count() >= 1;
-    }));
-    std::map<std::string, std::string> shown;
-    for (int t = 0; t < tabs->count(); ++t) {
-        tabs->setCurrentIndex(t);
-        QTableView *rows = nullptr;
-        tarnwicktest::WaitFor(
-            [&] {
-                QApplication::processEvents();
-                rows = nullptr;
-                for (QTableView *view : bar->findChildren<QTableView *>())
-                    if (view->isVisible())
-                        rows = view;
-                return rows && rows->model() && rows->model()->rowCount() > 0;
-            },
-            10);
-        for (int r = 0; rows && rows->model() && r < rows->model()->rowCount(); ++r)
-            shown[tabs->tabText(t).toStdString() + "/" +
-                  rows->model()->index(r, 0).data().toString().toStdString()] =
-                rows->model()->index(r, 1).data().toString().toStdString();
-    }
+    std::map<std::string, std::string> shown = Attributes({0, 1});
     EXPECT_EQ(shown["Vistrel/zurender_casts_shadows"], "No");
 }
 
