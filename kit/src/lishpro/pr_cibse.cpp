@@ -186,6 +186,10 @@ LtStatus RlCieRead(FILE **file, const char *fileName, RlEmissionSet **set)
     LtNat32 flags = kRlEmissionTypeC;
     std::vector<double> cones;
     bool haveCones = false;
+    // A data file may name another one for its values: a file naming
+    // itself, or files naming each other, would be read for ever.
+    constexpr int kMostDataFiles = 8;
+    int dataFiles = 0;
     while (!haveCones) {
         if (!numbers->Line(&line))
             return kRlProBadFile;
@@ -201,6 +205,8 @@ LtStatus RlCieRead(FILE **file, const char *fileName, RlEmissionSet **set)
         if (key == "PHOT") {
             if (!tokens.empty() && tokens[0] == "INCLUDE")
                 continue;
+            if (++dataFiles > kMostDataFiles)
+                return kRlProBadFile;
             const std::string path = DataFileBeside(fileName, tokens.empty() ? std::string() : tokens[0]);
             LiFileClose(*file);
             *file = path.empty() ? nullptr : LiFileOpen(path.c_str(), 1);

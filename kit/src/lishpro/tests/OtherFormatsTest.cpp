@@ -174,6 +174,7 @@ TEST_F(OtherFormats, DamagedFilesGiveTheirExactStatusAndNoSet)
         {"CIE PHOT parent", "c.cie", "CIEF=x\nI=0\nPHOT=../x.dat\n", 0x40000002},
         {"CIE PHOT subfolder", "c.cie", "CIEF=x\nI=0\nPHOT=sub\\in.dat\n", 0x40000002},
         {"CIE PHOT folder", "c.cie", "CIEF=x\nI=0\nPHOT=sub\n", 0x40000002},
+        {"CIE PHOT naming itself", "c.cie", "CIEF=x\nI=0\nPHOT=c.cie\n6 5 4\n", 0x40000002},
         {"CIE angles out of order", "c.cie", "CIEF=x\nI=0\nNCON=3\nNPLA=1\nCONA=0 90 45\n0 1 1 1\n",
          0x40000022},
     };
