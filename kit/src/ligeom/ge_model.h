@@ -38,6 +38,9 @@ enum : LtNat32
     kRlPrimNoShadowReceive = 0x8000,
     kRlPrimBackDrop = 0x10000,
     kRlPrimBoundsStored = 0x20000,
+    // An expansion made the primitive, and it is fresh from one: marks that
+    // hold only while that expansion lives, so readers never take them.
+    kRlPrimExpansionMarks = 0x400 | 0x40000,
 };
 
 inline constexpr LtNat32 kRlTypePolygon = 1, kRlTypeMesh = 3, kRlTypePolyLine = 5, kRlTypePolyLineSet = 6,

@@ -2275,7 +2275,10 @@ LtStatus PrimEnd(LcElementFrame *element, LtStatus status)
     LtPrimitive p = taken ? nullptr : LiPrimitiveCreate(contents, word & kRlPrimTypeMask);
     LtStatus read_ = taken ? taken : p ? 0 : kNoMemory;
     if (p) {
-        p->flags = word;
+        // Read back, the primitive is the reader's whatever expansion made
+        // it when written: a contraction taking the stored mark at its word
+        // would destroy what a proxy still holds.
+        p->flags = word & ~LtNat32(kRlPrimExpansionMarks);
         std::vector<void *> vertices, polygons;
         Entities made{context ? *context : none, element, {}, 0};
         if (verts)

@@ -894,7 +894,8 @@ LtStatus ReadPrimitiveBody(LtPrimitive p, RlObjectStream *s, ReadEntities &entit
         return status | kFailed;
     if (LiPrimitiveSetContents(p, contents) != 0)
         return status | kFailed;
-    p->flags = flags;
+    // Read back, the primitive is the reader's, not an expansion's.
+    p->flags = flags & ~LtNat32(kRlPrimExpansionMarks);
     p->spare = 0;
     p->handle = 0;
     t_context.walk = read;

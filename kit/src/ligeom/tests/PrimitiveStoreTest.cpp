@@ -235,6 +235,7 @@ TEST_F(PrimitiveStore, FlagsAndContentsFollowTheWriteContents)
     LtPrimitive mesh = MakeMesh(grid);
     ASSERT_NE(mesh, nullptr);
     ASSERT_EQ(LiPrimitiveSetFlags(mesh, LiPrimitiveGetFlags(mesh) | 0x2000u), 0u);
+    mesh->flags |= 0x40400u;
     const LtNat32 without[] = {LI_PROP_PRIM_VERTS,    LI_PROP_PRIM_POLYS, LI_PROP_POLY_VREFS,
                                LI_PROP_POLY_NEXT,     LI_PROP_VERT_WORLD, LI_PROP_VERT_NEXT,
                                LI_PROP_VERT_TEXCOORDS};
@@ -247,7 +248,7 @@ TEST_F(PrimitiveStore, FlagsAndContentsFollowTheWriteContents)
         LtNat32 flagsBack;
         bool normals, edges;
     };
-    const LtNat32 meshFlags = LiPrimitiveGetFlags(mesh);
+    const LtNat32 meshFlags = LiPrimitiveGetFlags(mesh) & ~0x40400u;
     const Case cases[] = {
         // No retained property anywhere: bit 13 goes; edges are kept.
         {"everything", nullptr, meshFlags & ~0x2000u, true, true},

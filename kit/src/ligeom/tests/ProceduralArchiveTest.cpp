@@ -313,6 +313,42 @@ TEST_F(ProceduralArchive, ATopLevelMeshTravelsInsideItsProxyAndLoadsOnDemand)
     }
 }
 
+// A mesh written while it was an expansion's result carries that mark in
+// its stored flags; read back it is the reader's, so contracting what its
+// proxy's expansion answered leaves it in the proxy for the next expansion.
+TEST_F(ProceduralArchive, AStoredExpansionMarkLeavesTheMeshWithItsProxy)
+{
+    const std::vector<std::array<double, 3>> at = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0.5}};
+    LtPrimitive mesh = Keep(LiPrimitiveCreate(LiPrimTypeGetDefaultContents(3), 3));
+    PrimitiveModelTest::AddPolygon(mesh, PrimitiveModelTest::AddVertices(mesh, at));
+    constexpr LtNat32 kExpansionMarks = 0x400 | 0x40000;
+    mesh->flags |= kExpansionMarks;
+    SetArchiveFlags(6);
+    for (const Form form : {Form::Bookmarks, Form::Text}) {
+        SCOPED_TRACE(Name(form));
+        LcDataSource *source = Written(mesh, form);
+        ASSERT_NE(source, nullptr);
+        const int before = PrimitivesInUse();
+        LtPrimitive back = ReadFrom(source);
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(RlProxyIs(back), 1);
+        LtReference *first = LiPrimitiveExpand(back, nullptr, 0);
+        const std::vector<LtPrimitive> loaded = RingPrimitives(first);
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(LiPrimitiveGetFlags(loaded[0]) & kExpansionMarks, 0u);
+        EXPECT_EQ(LiPrimitiveReferenceContract(first), 0u);
+        EXPECT_EQ(PrimitivesInUse(), before + 2) << "the proxy's mesh stays";
+        LtReference *again = LiPrimitiveExpand(back, nullptr, 0);
+        EXPECT_EQ(RingPrimitives(again), loaded);
+        EXPECT_EQ(PrimitiveModelTest::Ring(loaded[0]).size(), at.size());
+        EXPECT_EQ(LiPrimitiveReferenceContract(again), 0u);
+        Forget(back);
+        EXPECT_EQ(LiPrimitiveDestroy(back), 0u);
+        EXPECT_EQ(PrimitivesInUse(), before);
+        RlArchiveDataSourceRelease(source);
+    }
+}
+
 // One-place edits of the text of a procedural primitive: a second class
 // record, or a class record in a place another property takes, fail the
 // primitive with 2 and leave nothing; the data a class reader made for a
