@@ -224,6 +224,8 @@ LtStatus Execute(LtNat32 code)
     switch (code) {
     case 0x160001:
         return TriangulateAll();
+    case 0x160002:
+        return RlInterpenetrationExecute();
     case 0x160003: {
         LtReference *list = LiPrimitiveListGet();
         return list ? LiPrimitiveReferenceDuplicateSides(list, 0) : 0;

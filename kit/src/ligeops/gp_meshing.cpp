@@ -631,19 +631,9 @@ LtStatus Bisect(Pass &pass, int ei)
     return 0;
 }
 
-// 64 when the user has interrupted (the kit's flags word then carries 0x40).
 LtStatus Interrupted(const RlGeometryOperatorsState *s)
 {
-    if (!s)
-        return 0;
-    if (s->interruptFlags && (*s->interruptFlags & kInterrupted))
-        return kInterrupted;
-    if (s->interruptTest && reinterpret_cast<int (*)(void)>(s->interruptTest)() != 0) {
-        if (s->interruptFlags)
-            __atomic_fetch_or(s->interruptFlags, kInterrupted, __ATOMIC_RELAXED);
-        return kInterrupted;
-    }
-    return 0;
+    return RlGeometryOperatorsInterrupted(s);
 }
 
 // Bisects the longest edge until the face count reaches count (mode 1) or
@@ -897,4 +887,18 @@ LtStatus RlMeshingSubdivideToCount(LtPrimitive p, LtNat32 count, bool scan)
     } catch (const std::bad_alloc &) {
         return kNoMemory;
     }
+}
+
+LtStatus RlGeometryOperatorsInterrupted(const RlGeometryOperatorsState *s)
+{
+    if (!s)
+        return 0;
+    if (s->interruptFlags && (*s->interruptFlags & kInterrupted))
+        return kInterrupted;
+    if (s->interruptTest && reinterpret_cast<int (*)(void)>(s->interruptTest)() != 0) {
+        if (s->interruptFlags)
+            __atomic_fetch_or(s->interruptFlags, kInterrupted, __ATOMIC_RELAXED);
+        return kInterrupted;
+    }
+    return 0;
 }

@@ -43,6 +43,14 @@ struct RlGeometryOperatorsState
 // The process record, or none before the initialise step.
 RlGeometryOperatorsState *RlGeometryOperatorsStateGet();
 
+// 64 when the user has interrupted (the kit's flags word then carries 0x40);
+// asks the kit's interrupt test and sets the word when it says so.
+LtStatus RlGeometryOperatorsInterrupted(const RlGeometryOperatorsState *s);
+
+// The interpenetration of the kit's current primitive list (execute action
+// 0x160002).
+LtStatus RlInterpenetrationExecute();
+
 // Reference counting of meshing callbacks records (the refinements hold
 // them): the last release frees the record.
 void RlMeshingCallBacksRetain(_LtMeshingCallBacks *callbacks);

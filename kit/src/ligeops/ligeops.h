@@ -13,10 +13,19 @@
 inline constexpr LtNat32 kLiGeometryOperatorsModule = 22;
 
 // The module's entry. Controls 0x160001 to 0x160011 (0x160004 is none),
-// actions 0x160001 (triangulate the current primitive list), 0x160003
+// actions 0x160001 (triangulate the current primitive list), 0x160002
+// (cut the list's primitives where they pass through each other), 0x160003
 // (duplicate the sides of its two-sided primitives), process 1
 // "Interpenetration".
 LI_EXPORT LtStatus LiEntryGeometryOperators(LtNat32 query, LtData *answer);
+
+// Cuts every primitive of the first ring where it passes through a
+// primitive of the second, so that the lines where they meet become edges
+// (only the first's polygons are cut unless control 0x160003 is set). A
+// primitive takes part once: the run marks it done (bit 0 of property 335).
+// 16 when either ring holds nothing to cut, 0x40 when interrupted (nothing
+// is then marked done), 0 when interrupted before the tests.
+LI_EXPORT LtStatus LiPrimitiveReferenceIntersect(LtReference *first, LtReference *second);
 
 // One point of a loop: its plane coordinates and the caller's datum.
 struct _LtSegment
