@@ -792,7 +792,10 @@ double SegmentDistance(const P3 &p, const P3 &a, const P3 &b, double *along)
 class Rebuild
 {
 public:
-    explicit Rebuild(Work &w) : m_w(w) {}
+    // shortest: cuts shorter than this are not imprinted (none when 0);
+    // keepWhole: a cut polygon stays one polygon, its cuts edges inside it.
+    Rebuild(Work &w, double shortest, bool keepWhole) : m_w(w), m_shortest(shortest), m_keepWhole(keepWhole)
+    {}
     // Files the points the cuts leave on sides; then builds every polygon's
     // new rings and writes them. A status, the primitive untouched on 2.
     LtStatus Run();
@@ -824,10 +827,13 @@ private:
     }
     void FilePoint(const Polygon &poly, const P3 &at, double eps);
     LtStatus BuildPolygon(const Polygon &poly, Built &out);
+    void KeepWhole(Built &out);
     LtStatus Write(std::vector<std::pair<size_t, Built>> &built);
     void *VertexFor(const Polygon &poly, const Node &node, LtStatus &status);
 
     Work &m_w;
+    double m_shortest = 0;
+    bool m_keepWhole = false;
     std::map<KeyPair, SidePoints> m_sides;
     std::map<std::tuple<void *, void *, size_t>, void *> m_sideVertices;
     std::map<std::pair<KeyPair, size_t>, void *> m_sideFirst;
@@ -923,7 +929,10 @@ LtStatus Rebuild::BuildPolygon(const Polygon &poly, Built &out)
         }
     }
     // The cuts, split where they meet each other and at the nodes on them.
-    std::vector<Cut> cuts = poly.cuts;
+    std::vector<Cut> cuts;
+    for (const Cut &c : poly.cuts)
+        if (!(m_shortest > 0) || Length(Sub(c.b, c.a)) >= m_shortest)
+            cuts.push_back(c);
     std::vector<std::vector<P3>> extra(cuts.size());
     for (size_t i = 0; i < cuts.size(); ++i)
         for (size_t j = i + 1; j < cuts.size(); ++j) {
@@ -1170,7 +1179,52 @@ LtStatus Rebuild::BuildPolygon(const Polygon &poly, Built &out)
         }
         out.rings.push_back(std::move(ring));
     }
+    if (m_keepWhole)
+        KeepWhole(out);
     return out.rings.empty() ? kDamaged : 0;
+}
+
+// Faces that share a cut become one ring that runs along the cut and back:
+// the polygon keeps its cuts as edges inside it.
+void Rebuild::KeepWhole(Built &out)
+{
+    std::set<std::pair<long, long>> cuts(out.cuts.begin(), out.cuts.end());
+    auto isCut = [&](long a, long b) { return cuts.count(a < b ? std::pair{a, b} : std::pair{b, a}) != 0; };
+    for (bool merged = true; merged && out.rings.size() > 1;) {
+        merged = false;
+        for (size_t r1 = 0; r1 < out.rings.size() && !merged; ++r1) {
+            const std::vector<long> &f1 = out.rings[r1];
+            for (size_t i = 0; i < f1.size() && !merged; ++i) {
+                const long u = f1[i], v = f1[(i + 1) % f1.size()];
+                if (!isCut(u, v))
+                    continue;
+                for (size_t r2 = 0; r2 < out.rings.size() && !merged; ++r2) {
+                    if (r2 == r1)
+                        continue;
+                    const std::vector<long> &f2 = out.rings[r2];
+                    for (size_t j = 0; j < f2.size(); ++j) {
+                        if (f2[j] != v || f2[(j + 1) % f2.size()] != u)
+                            continue;
+                        // ..., u, v, u, the rest of f2 round to v, the rest of f1.
+                        std::vector<long> joined(f1.begin(), f1.begin() + std::ptrdiff_t(i + 1));
+                        joined.push_back(v);
+                        joined.push_back(u);
+                        for (size_t k = 2; k <= f2.size(); ++k)
+                            joined.push_back(f2[(j + k) % f2.size()]);
+                        for (size_t k = i + 2; k < f1.size() + 1; ++k)
+                            if (k < f1.size())
+                                joined.push_back(f1[k]);
+                        if (i + 1 == f1.size())
+                            joined.erase(joined.begin());
+                        out.rings[r1] = std::move(joined);
+                        out.rings.erase(out.rings.begin() + std::ptrdiff_t(r2));
+                        merged = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
 }
 
 void *Rebuild::VertexFor(const Polygon &poly, const Node &node, LtStatus &status)
@@ -1399,6 +1453,8 @@ LtStatus Rebuild::Run()
     for (const Polygon &poly : m_w.polygons) {
         const double eps = Epsilon(poly);
         for (const Cut &c : poly.cuts) {
+            if (m_shortest > 0 && Length(Sub(c.b, c.a)) < m_shortest)
+                continue;
             FilePoint(poly, c.a, eps);
             FilePoint(poly, c.b, eps);
         }
@@ -1647,15 +1703,92 @@ LtStatus Run::PolygonPair(Work &sw, Polygon &p, Work &yw, Polygon &q, bool both)
     return 0;
 }
 
+// The polygons of a primitive filed by the cells of a grid that their
+// boxes cover, so that a polygon's partners are found among its
+// neighbours rather than among all polygons of the other primitive.
+class PolygonGrid
+{
+public:
+    explicit PolygonGrid(const Work &w) : m_stamp(w.polygons.size(), 0)
+    {
+        double extent[3] = {}, mean[3] = {};
+        size_t count = 0;
+        for (const Polygon &p : w.polygons)
+            if (!p.face.loops.empty()) {
+                ++count;
+                for (int k = 0; k < 3; ++k)
+                    mean[k] += p.box[2 * k + 1] - p.box[2 * k];
+            }
+        for (int k = 0; k < 3; ++k) {
+            m_lo[k] = w.box[2 * k];
+            extent[k] = w.box[2 * k + 1] - w.box[2 * k];
+            mean[k] = count ? mean[k] / double(count) : extent[k];
+            // Cells about a polygon's size, at most 1024 along an axis.
+            m_cell[k] = std::max({mean[k], extent[k] / 1024, 1e-12});
+            m_cells[k] = std::clamp(long(extent[k] / m_cell[k]) + 1, 1L, 1024L);
+        }
+        for (size_t i = 0; i < w.polygons.size(); ++i) {
+            const Polygon &p = w.polygons[i];
+            if (p.face.loops.empty())
+                continue;
+            Each(p.box, [&](uint64_t key) { m_filed[key].push_back(i); });
+        }
+    }
+    // The polygons whose cells meet the box, in polygon order.
+    const std::vector<size_t> &Near(const double box[6])
+    {
+        ++m_round;
+        m_found.clear();
+        Each(box, [&](uint64_t key) {
+            auto found = m_filed.find(key);
+            if (found == m_filed.end())
+                return;
+            for (size_t i : found->second)
+                if (m_stamp[i] != m_round) {
+                    m_stamp[i] = m_round;
+                    m_found.push_back(i);
+                }
+        });
+        std::sort(m_found.begin(), m_found.end());
+        return m_found;
+    }
+
+private:
+    template <typename F>
+    void Each(const double box[6], F f) const
+    {
+        long from[3], to[3];
+        for (int k = 0; k < 3; ++k) {
+            from[k] = std::clamp(long(std::floor((box[2 * k] - kBoxSlack - m_lo[k]) / m_cell[k])), 0L,
+                                 m_cells[k] - 1);
+            to[k] = std::clamp(long(std::floor((box[2 * k + 1] + kBoxSlack - m_lo[k]) / m_cell[k])), 0L,
+                               m_cells[k] - 1);
+        }
+        for (long x = from[0]; x <= to[0]; ++x)
+            for (long y = from[1]; y <= to[1]; ++y)
+                for (long z = from[2]; z <= to[2]; ++z)
+                    f((uint64_t(x) << 40) | (uint64_t(y) << 20) | uint64_t(z));
+    }
+
+    double m_lo[3] = {}, m_cell[3] = {};
+    long m_cells[3] = {};
+    std::unordered_map<uint64_t, std::vector<size_t>> m_filed;
+    std::vector<uint32_t> m_stamp;
+    uint32_t m_round = 0;
+    std::vector<size_t> m_found;
+};
+
 LtStatus Run::PrimitivePair(Work &sw, Work &yw)
 {
+    PolygonGrid grid(yw);
     for (Polygon &p : sw.polygons) {
         if (p.face.loops.empty())
             continue;
         if (!BoxesMeet(p.box, yw.box))
             continue;
-        for (Polygon &q : yw.polygons) {
-            if (q.face.loops.empty() || !BoxesMeet(p.box, q.box))
+        for (size_t k : grid.Near(p.box)) {
+            Polygon &q = yw.polygons[k];
+            if (!BoxesMeet(p.box, q.box))
                 continue;
             if (const LtStatus status = PolygonPair(sw, p, yw, q, m_s.imprintBoth != 0))
                 return status;
@@ -1675,7 +1808,7 @@ LtStatus Run::Finish(std::vector<Work *> &set, LtStatus status)
             w->excluded = false;
         } else if (w->prepared) {
             try {
-                Rebuild rebuild(*w);
+                Rebuild rebuild(*w, m_s.cuttingValue, m_s.cuttingFlag != 0);
                 const LtStatus made = rebuild.Run();
                 // A polygon that cannot be rebuilt stays as it was; the rest
                 // of the run goes on.
@@ -1730,12 +1863,21 @@ LtStatus Run::Within(std::vector<Work *> &set)
             continue;
         if (self) {
             SetTolerance(sw, sw);
-            for (size_t a = 0; a < sw.polygons.size() && !status; ++a)
-                for (size_t b = a + 1; b < sw.polygons.size() && !status; ++b) {
+            PolygonGrid grid(sw);
+            for (size_t a = 0; a < sw.polygons.size() && !status; ++a) {
+                if (sw.polygons[a].face.loops.empty())
+                    continue;
+                const std::vector<size_t> near = grid.Near(sw.polygons[a].box);
+                for (size_t b : near) {
+                    if (b <= a || !BoxesMeet(sw.polygons[a].box, sw.polygons[b].box))
+                        continue;
                     status = PolygonPair(sw, sw.polygons[a], sw, sw.polygons[b], false);
                     if (!status)
                         status = Poll();
+                    if (status)
+                        break;
                 }
+            }
             if (status & 0x4 && status != kInterrupted)
                 break;
         }

@@ -279,6 +279,69 @@ TEST_F(Interpenetration, PolygonPairsCutWhereTheyCross)
     }
 }
 
+// The settings of the cutting, a table: a minimum length drops shorter
+// cuts; keeping polygons whole leaves the cut as an edge inside its
+// polygon; a group's members are each cut; self-intersection cuts the
+// polygons of one primitive that pass through each other.
+TEST_F(Interpenetration, CuttingSettingsGroupsAndSelfIntersection)
+{
+    const std::vector<P3> across = {{0, -0.5, -0.5}, {0, 0.5, -0.5}, {0, 0.5, 0.5}, {0, -0.5, 0.5}};
+    const std::vector<P3> half = {{0, -0.25, -0.5}, {0, 0.25, -0.5}, {0, 0.25, 0.5}, {0, -0.25, 0.5}};
+    struct Case
+    {
+        const char *name;
+        std::vector<P3> second;
+        double shortest;
+        bool whole;
+        double cut;
+        size_t polygons;
+    } cases[] = {
+        {"a cut shorter than the minimum", half, 0.6, false, 0.0, 1},
+        {"a cut as long as the minimum", across, 1.0, false, 1.0, 2},
+        {"kept whole", across, 0, true, 1.0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Control(0x16000C, LtTypeFloat, c.shortest);
+        Control(0x16000D, LtTypeBoolean, c.whole);
+        LtPrimitive a = Square(kFlat), b = Square(c.second);
+        EXPECT_EQ(Intersect({a}, {b}), 0u);
+        EXPECT_NEAR(CutLength(a), c.cut, 1e-12);
+        EXPECT_EQ(Polygons(a).size(), c.polygons);
+        if (c.whole) {
+            // The one ring runs along the cut and back.
+            EXPECT_EQ(PolygonCorners(a, Polygons(a).front()).size(), 8u);
+        }
+    }
+    Control(0x16000C, LtTypeFloat, 0);
+    Control(0x16000D, LtTypeBoolean, 0);
+    // A group of two squares: both members are cut.
+    LtPrimitive m1 = Square(kFlat),
+                m2 = Square({{-0.5, -0.5, 0.2}, {0.5, -0.5, 0.2}, {0.5, 0.5, 0.2}, {-0.5, 0.5, 0.2}});
+    LtReference *members = LiPrimitiveListCreate(2, std::vector<LtPrimitive>{m1, m2}.data());
+    LtPrimitive group = Keep(LiPrimitiveCreateGroup(members));
+    ASSERT_NE(group, nullptr);
+    LtPrimitive wall = Square(across);
+    EXPECT_EQ(Intersect({group}, {wall}), 0u);
+    EXPECT_EQ(Polygons(m1).size(), 2u);
+    EXPECT_EQ(Polygons(m2).size(), 2u);
+    EXPECT_EQ(Polygons(wall).size(), 1u);
+    // Two squares of one primitive crossing each other: cut only with
+    // self-intersection on.
+    for (const bool self : {false, true}) {
+        SCOPED_TRACE(self ? "self-intersection" : "without");
+        Control(0x160002, LtTypeBoolean, self);
+        Faces f;
+        f.Add(kFlat);
+        f.Add(across);
+        LtPrimitive both = Make(f);
+        Recorded().clear();
+        EXPECT_EQ(Execute({both}), self ? 0u : 16u);
+        EXPECT_NEAR(CutLength(both), self ? 1.0 : 0.0, 1e-12);
+        EXPECT_EQ(Polygons(both).size(), self ? 3u : 2u);
+    }
+}
+
 // A crossing 0.004 of an edge's length from a vertex 0.005 off the plane
 // moves onto the vertex: the side between two such vertices then lies in
 // the plane and the square is not cut; 0.02 off, the crossings stay inside
