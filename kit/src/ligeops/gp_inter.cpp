@@ -870,14 +870,32 @@ LtStatus Rebuild::BuildPolygon(const Polygon &poly, Built &out)
     const double eps = Epsilon(poly);
     const Projection pr = ProjectionOf(poly.face.n);
     std::vector<Node> &nodes = out.nodes;
+    // Nodes within eps of each other are one: filed by cells of twice that
+    // size, so a new point looks at its cell and the neighbouring ones.
+    std::unordered_map<uint64_t, std::vector<long>> cells;
+    const double cell = 2 * eps;
+    auto cellOf = [&](const P3 &at, int dx, int dy, int dz) {
+        const auto q = [&](double v, int d) {
+            return uint64_t(int64_t(std::floor(v / cell)) + d) & 0x1FFFFF;
+        };
+        return q(at[0], dx) << 42 | q(at[1], dy) << 21 | q(at[2], dz);
+    };
     auto addNode = [&](const Node &node) -> long {
-        for (size_t k = 0; k < nodes.size(); ++k)
-            if (Length(Sub(nodes[k].at, node.at)) <= eps)
-                return long(k);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    auto found = cells.find(cellOf(node.at, dx, dy, dz));
+                    if (found != cells.end())
+                        for (long k : found->second)
+                            if (Length(Sub(nodes[size_t(k)].at, node.at)) <= eps)
+                                return k;
+                }
         nodes.push_back(node);
         nodes.back().x = pr.Fx(node.at);
         nodes.back().y = pr.Fy(node.at);
-        return long(nodes.size() - 1);
+        const long made = long(nodes.size() - 1);
+        cells[cellOf(node.at, 0, 0, 0)].push_back(made);
+        return made;
     };
     // Edges of the graph, undirected, by their node pair; whether a cut.
     std::map<std::pair<long, long>, bool> edges;

@@ -8,8 +8,10 @@
 // to three, and one 16-bit word per corner (taken modulo the vertex count:
 // repeated and coincident corners, self-crossing faces and edges of three
 // or more polygons all come out); the rest of the bytes jitter the
-// positions. Consistent parts, simplification and reversal then run, and
-// every polygon of every result must name vertices of its own primitive.
+// positions. With at most 40 polygons the mesh is first cut where it passes
+// through a copy of itself moved a little (bit 5: and where it passes
+// through itself). Consistent parts, simplification and reversal then run,
+// and every polygon of every result must name vertices of its own primitive.
 // Answers whether that held and every status was one the calls give.
 #pragma once
 
@@ -106,6 +108,30 @@ inline bool MeshOperatorBytes(const uint8_t *data, size_t size)
             LiPrimitiveSetMeshingRefinement(p, r);
             LiMeshingRefinementDestroy(r);
         }
+    }
+    if (polygons <= 40) {
+        std::vector<double> moved(xyz);
+        for (size_t i = 0; i < moved.size(); ++i)
+            moved[i] += 0.37 - 0.11 * double(i % 3);
+        const double *shifted = moved.data();
+        LtPrimitive other = LiPrimitiveCreateMesh(LtNat32(polygons), nullptr, counts.data(), indices.data(),
+                                                  1, &world, &shifted);
+        LtData self{};
+        self.type = LtTypeBoolean;
+        self.value.n32 = (mode & 0x20) ? 1 : 0;
+        LiControlSet(0x160002, &self);
+        LtPrimitive both[2] = {p, other};
+        if (LtReference *list = other ? LiPrimitiveListCreate(2, both) : nullptr) {
+            LtReference *before = LiPrimitiveListGet();
+            LiPrimitiveListSet(list);
+            const LtStatus s = LiExecute(0x160002);
+            LiPrimitiveListSet(before);
+            LiPrimitiveReferenceDestroy(list, 0);
+            known = known && (s == 0 || s == 16 || s == 0x40000002 || s == 0x40000006) && OwnVertices(p) &&
+                    OwnVertices(other);
+        }
+        if (other)
+            LiPrimitiveDestroy(other);
     }
     std::vector<LtPrimitive> results{p};
     if (LtReference *ring = LiPrimitiveConsistentParts(p)) {
