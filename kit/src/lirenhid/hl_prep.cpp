@@ -340,6 +340,15 @@ LtStatus Builder::Build()
                         }
                 LtNat32 edgeFlags = flagsAt ? *flagsAt : 0;
                 edgeFlags &= ~LtNat32(kRlHlHidden | kRlHlVisible | kRlHlSilhouette);
+                // The kit's edges say whether two polygons share them, not
+                // whether those meet at an angle: faces at an angle make a
+                // feature edge here too, as the edges built here do.
+                if (!lines && sides[0] >= 0 && sides[1] >= 0 && sides[0] != sides[1]) {
+                    const double *n0 = &m_normals[3 * (size_t(sides[0]) - m_firstPolygon)];
+                    const double *n1 = &m_normals[3 * (size_t(sides[1]) - m_firstPolygon)];
+                    if (n0[0] * n1[0] + n0[1] * n1[1] + n0[2] * n1[2] < 1 - 1e-9)
+                        edgeFlags |= kRlHlFeature;
+                }
                 AddEdge(Vertex(start->data), Vertex(start->next->data), sides[0], sides[1], edgeFlags, lines,
                         number);
             }
