@@ -2007,7 +2007,7 @@ LtStatus LiPrimitiveReferenceIntersect(LtReference *first, LtReference *second)
         status = run.Collect(second, b);
     else if (!(status & 0x4) && !a.empty()) {
         run.End();
-        return 0;
+        return kInterrupted;
     }
     if (status & 0x4) {
         PostMemory();
@@ -2020,9 +2020,11 @@ LtStatus LiPrimitiveReferenceIntersect(LtReference *first, LtReference *second)
         run.End();
         return kNothing;
     }
+    // Interrupted while the sets were read: told as an interrupt, with
+    // nothing cut and nothing marked done.
     if (RlGeometryOperatorsInterrupted(s)) {
         run.End();
-        return 0;
+        return kInterrupted;
     }
     return run.Between(a, b);
 }

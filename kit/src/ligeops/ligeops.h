@@ -24,7 +24,8 @@ LI_EXPORT LtStatus LiEntryGeometryOperators(LtNat32 query, LtData *answer);
 // (only the first's polygons are cut unless control 0x160003 is set). A
 // primitive takes part once: the run marks it done (bit 0 of property 335).
 // 16 when either ring holds nothing to cut, 0x40 when interrupted (nothing
-// is then marked done), 0 when interrupted before the tests.
+// is then marked done; interrupted while the rings are read, nothing is
+// cut either).
 LI_EXPORT LtStatus LiPrimitiveReferenceIntersect(LtReference *first, LtReference *second);
 
 // One point of a loop: its plane coordinates and the caller's datum.

@@ -427,8 +427,8 @@ TEST_F(Interpenetration, NothingToCutIsToldAndApartIsDoneUncut)
 }
 
 // An interrupt answered during the tests ends the run with 0x40 and marks
-// nothing done; interrupted before the tests, the reference form answers 0
-// and leaves the primitives as they were.
+// nothing done; interrupted while the sets are read, the reference form
+// answers 0x40 too and leaves the primitives as they were.
 TEST_F(Interpenetration, AnInterruptMarksNothingDone)
 {
     RlGeometryOperatorsState *s = RlGeometryOperatorsStateGet();
@@ -444,7 +444,7 @@ TEST_F(Interpenetration, AnInterruptMarksNothingDone)
     g_interruptCalls = 0;
     g_interruptAfter = 0;
     LtPrimitive c = Make(Box({0, 0, 0}, {1, 1, 1})), d = Make(Box({0.5, 0.5, 0.5}, {1.5, 1.5, 1.5}));
-    EXPECT_EQ(Intersect({c}, {d}), 0u);
+    EXPECT_EQ(Intersect({c}, {d}), 0x40u);
     EXPECT_EQ(Polygons(c).size(), 6u);
     EXPECT_FALSE(Done(c));
     g_interruptAfter = -1;
