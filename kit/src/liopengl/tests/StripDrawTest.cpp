@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -128,6 +133,72 @@ TEST_F(StripDraw, StripsCoverWhatThePolygonWalkCovers)
         EXPECT_EQ(Differ(Draw(p), reference), Differ(picture, reference)) << c.name;
         EXPECT_EQ(RlPrimitiveTriMesh(p), mesh) << c.name;
     }
+}
+
+// The drawing the trace records: run only as the traced program.
+TEST_F(StripDraw, TracedSheet)
+{
+    if (!std::getenv("TK_STRIP_TRACE"))
+        GTEST_SKIP() << "drawn only under the trace of ATraceOfTheSheetShowsItsStrips";
+    for (const LtNat32 mode : {0u, 3u}) {
+        state_->displayListMode = mode;
+        LtPrimitive p = Sheet(64, 32);
+        ASSERT_NE(p, nullptr);
+        Draw(p);
+        size_t strips = 0;
+        for (_LtTriStrip *s = LiTriMeshGetTriStrip(RlPrimitiveTriMesh(p)); s; s = LiTriStripGetNext(s))
+            ++strips;
+        std::printf("strips %zu\n", strips);
+    }
+}
+
+TEST(StripTrace, ATraceOfTheSheetShowsItsStrips)
+{
+    char folder[] = "/tmp/tarnwick_strip_traceXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder, trace = dir + "/sheet.trace", out = dir + "/run.txt",
+                      dump = dir + "/dump.txt";
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    // The tracer is preloaded; a sanitized build lets it come first.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+    const std::string run = "ASAN_OPTIONS='" + sanitizer +
+                            "' TK_STRIP_TRACE=1 apitrace trace --api egl -o '" + trace + "' '" + self +
+                            "' --gtest_filter=StripDraw.TracedSheet > '" + out + "' 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << run;
+    ASSERT_EQ(std::system(("apitrace dump '" + trace + "' > '" + dump + "' 2>&1").c_str()), 0);
+    auto read = [](const std::string &path) {
+        std::string text;
+        if (std::FILE *f = std::fopen(path.c_str(), "r")) {
+            char buffer[65536];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+                text.append(buffer, n);
+            std::fclose(f);
+        }
+        return text;
+    };
+    const std::string printed = read(out), calls = read(dump);
+    // What the traced program counted: the strips of each mode's mesh.
+    size_t strips[2] = {}, found = 0;
+    for (size_t at = printed.find("strips "); at != std::string::npos && found < 2;
+         at = printed.find("strips ", at + 1))
+        strips[found++] = std::strtoul(printed.c_str() + at + 7, nullptr, 10);
+    ASSERT_EQ(found, 2u) << printed;
+    ASSERT_GT(strips[0], 1u);
+    // Direct drawing begins each strip as GL_TRIANGLE_STRIP; vertex arrays
+    // draw each strip with one GL_TRIANGLE_STRIP call.
+    size_t begins = 0, arrays = 0;
+    for (size_t at = 0; (at = calls.find("GL_TRIANGLE_STRIP", at)) != std::string::npos; ++at) {
+        const size_t line = calls.rfind('\n', at);
+        const std::string call = calls.substr(line == std::string::npos ? 0 : line + 1, at - line);
+        begins += call.find("glBegin(") != std::string::npos;
+        arrays += call.find("glDraw") != std::string::npos;
+    }
+    EXPECT_EQ(begins, strips[0]) << calls.substr(0, 2000);
+    EXPECT_EQ(arrays, strips[1]);
+    EXPECT_EQ(calls.find("GL_TRIANGLES,"), std::string::npos) << "no triangle left to the polygon walk";
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 } // namespace
