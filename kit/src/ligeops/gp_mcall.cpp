@@ -145,20 +145,35 @@ LtNat32 LiMeshingCallBacksCallState(_LtMeshingCallBacks *c, LtNat32 code)
     return (c->flags & (1u << (code - kFirstCode))) ? 1 : 2;
 }
 
+namespace
+{
+// Whether the last bridge or split of this thread found no memory.
+thread_local bool t_outOfMemory = false;
+} // namespace
+
+bool RlMeshingCallOutOfMemory()
+{
+    return t_outOfMemory;
+}
+
 void *LiMeshingInsertBridge(LtPrimitive p, void *polygon, LtReference *a, LtReference *b)
 {
     if (!p || !polygon || !a || !b || a == b)
         return nullptr;
     RlGenericReference *ra = RlRing(a), *rb = RlRing(b);
+    t_outOfMemory = false;
     void *made = LiPolygonCreate(p);
-    if (!made)
+    if (!made) {
+        t_outOfMemory = true;
         return nullptr;
+    }
     auto *a2 = RlRing(LiVertexReferenceCreate(ra->data));
     auto *b2 = RlRing(LiVertexReferenceCreate(rb->data));
     if (!a2 || !b2) {
         LiGenericReferenceDestroy(a2, nullptr);
         LiGenericReferenceDestroy(b2, nullptr);
         LiPolygonDestroy(p, made);
+        t_outOfMemory = true;
         return nullptr;
     }
     // Resetting the polygon's properties must keep its place in the ring.
@@ -199,9 +214,12 @@ void *LiMeshingEdgeSplit(LtPrimitive p, void *polygon, LtReference *r, void *oth
     RlGenericReference *node = RlRing(r);
     void *ends[2] = {node->data, node->next->data};
     const double weights[2] = {1 - t, t};
+    t_outOfMemory = false;
     void *vertex = LiVertexCreate(p);
-    if (!vertex)
+    if (!vertex) {
+        t_outOfMemory = true;
         return nullptr;
+    }
     if (!ends[0] || !ends[1] || LiVertexInterpolate(p, nullptr, 2, ends, weights, vertex)) {
         LiVertexDestroy(p, vertex);
         return nullptr;
@@ -211,6 +229,7 @@ void *LiMeshingEdgeSplit(LtPrimitive p, void *polygon, LtReference *r, void *oth
     if (!first || (otherPolygon && link && !second)) {
         LiGenericReferenceDestroy(first, nullptr);
         LiVertexDestroy(p, vertex);
+        t_outOfMemory = true;
         return nullptr;
     }
     // In the vertex order right after the edge's first vertex.

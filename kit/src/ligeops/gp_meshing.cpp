@@ -565,7 +565,7 @@ LtStatus Bridge(Pass &pass, int fi, void *mid, void *opposite, void *next)
             }
     void *made = rm && ro ? pass.e.Bridge()(p, polygon, AsReference(rm), AsReference(ro)) : nullptr;
     if (!made)
-        return kPolygonFailed;
+        return rm && ro && RlMeshingCallOutOfMemory() ? kNoMemory : kPolygonFailed;
     const LtNat32 flags = m.Source(fi) | kMadeTriangle;
     m.NewEdge(mid, opposite);
     m.faces[fi].flags = flags;
@@ -595,7 +595,7 @@ LtStatus Bisect(Pass &pass, int ei)
     void *mid = pass.e.Split()(p, m.faces[f0].polygon, AsReference(r0),
                                f1 >= 0 ? m.faces[f1].polygon : nullptr, AsReference(r1), 0.5);
     if (!mid)
-        return kPolygonFailed;
+        return RlMeshingCallOutOfMemory() ? kNoMemory : kPolygonFailed;
     m.Detach(f0);
     if (f1 >= 0)
         m.Detach(f1);

@@ -144,7 +144,7 @@ LtStatus TriangulateCorners(LtPrimitive p, void *polygon, const std::vector<void
     try {
         segments.resize(corners.size());
     } catch (const std::bad_alloc &) {
-        return kPolygonFailed;
+        return kNoMemory;
     }
     for (size_t i = 0; i < corners.size(); ++i) {
         const double *w = World(p, corners[i]);
@@ -263,9 +263,11 @@ LtStatus RlPolygonsTriangulate(LtPrimitive p, RlTriangleSources *sources)
             void *triangle = LiPolygonCopy(p, polygon);
             LtReference *ring = triangle ? Ring(&emitted.corners[t]) : nullptr;
             if (!ring) {
+                // Out of memory: the polygon stays whole, and the caller
+                // is told why.
                 if (triangle)
                     LiPolygonDestroy(p, triangle);
-                status = kPolygonFailed;
+                status = kNoMemory;
                 break;
             }
             RlModelSetLink(p, triangle, LI_PROP_POLY_VREFS, ring);

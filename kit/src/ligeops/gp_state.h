@@ -47,6 +47,10 @@ RlGeometryOperatorsState *RlGeometryOperatorsStateGet();
 // asks the kit's interrupt test and sets the word when it says so.
 LtStatus RlGeometryOperatorsInterrupted(const RlGeometryOperatorsState *s);
 
+// Whether the module's own bridge or edge split last called on this thread
+// failed for want of memory (a null answer is otherwise a refusal).
+bool RlMeshingCallOutOfMemory();
+
 // The interpenetration of the kit's current primitive list (execute action
 // 0x160002).
 LtStatus RlInterpenetrationExecute();
