@@ -299,7 +299,7 @@ LtStatus Refresh()
         s.interruptFlags = static_cast<LtNat32 *>(flags.value.ptr);
     s.process = 1;
     s.progressInterval = 100;
-    return RlTriMeshRegisterObjects(&s.objectsDeclared);
+    return RlTriMeshRegisterObjects(&s.objectsDeclared) | RlTriMeshRegisterArchive();
 }
 
 LtStatus Terminate();

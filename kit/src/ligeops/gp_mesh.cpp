@@ -9,6 +9,10 @@
 #include "ge_model.h"
 #include "gp_mesh.h"
 #include "gp_state.h"
+#include "LcArchiveValue.h"
+#include "LcElementFrame.h"
+#include "LcTagManager.h"
+#include "LcValueRing.h"
 #include "liobject.h"
 
 #include <cstdio>
@@ -366,7 +370,7 @@ int OrientationMode(LtNat32 options)
 // mesh property is read, and what a read made is taken back when it fails.
 
 constexpr LtNat32 kMeshType = 0x160001, kStripType = 0x160002, kVrefType = 0x20006, kRefBit = 0x1000000;
-constexpr LtNat32 kNat32Code = 2, kObjectStreamModule = 149;
+constexpr LtNat32 kNat32Code = 2, kObjectStreamModule = 149, kArchiveModule = 150;
 constexpr LtStatus kStreamFailed = 2;
 // Strips are read one inside the other: a longer chain is refused rather
 // than run the stack out.
@@ -548,6 +552,247 @@ LtStatus PropertyStreamRead(LtPrimitive p, RlObjectStream *s)
     return status;
 }
 
+// ---- Tag archives ------------------------------------------------------------------
+// A mesh is a "TriMesh" element holding one "TriStrip" element a strip, in
+// order; a strip carries its flags and, as an array of words, its corners
+// by their places in the primitive's vertex ring (the order in which the
+// primitive's vertices are written and read back).
+
+} // namespace
+
+LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
+
+namespace
+{
+
+constexpr LtNat32 kTriMeshTag = 0x160001, kTriStripTag = 0x160002, kWordsTag = 115, kWordsType = 24;
+constexpr LtStatus kArchiveDamaged = 2;
+
+// A strip and a mesh as read, before they name a primitive's vertices.
+struct StripRecord
+{
+    LtNat32 flags = 0;
+    std::vector<LtNat32> corners;
+};
+struct MeshRecord
+{
+    std::vector<StripRecord> strips;
+};
+
+// The places of the primitive's vertices while its mesh is written.
+thread_local const std::unordered_map<void *, LtNat32> *t_places = nullptr;
+
+LtStatus TriStripWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *strip = static_cast<_LtTriStrip *>(value);
+    if (!strip || !t_places || !attributes)
+        return kArchiveDamaged;
+    std::vector<LtNat32> corners;
+    for (RlGenericReference *n = strip->first; n;) {
+        auto found = t_places->find(n->data);
+        if (found == t_places->end())
+            return kArchiveDamaged;
+        corners.push_back(found->second);
+        n = n->next;
+        if (n == strip->first || corners.size() > t_places->size() * 4 + 4)
+            break;
+    }
+    const LtData flags = RlDataNat32(strip->flags, LtTypeBitfield);
+    LtStatus status = RlArchiveAttributeSet(attributes, 1, &flags, 0);
+    status |= RlArchiveWriterBeginElement(writer, kTriStripTag, attributes);
+    LtData words{};
+    words.type = kWordsType;
+    words.value.arr.count = LtNat32(corners.size());
+    words.value.arr.elements = corners.data();
+    status |= RlArchiveWriteByTagCode(kWordsTag, writer, 0, 0, &words);
+    return status | RlArchiveWriterEndElement(writer, kTriStripTag);
+}
+
+LtStatus TriMeshWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *mesh = static_cast<_LtTriMesh *>(value);
+    LtStatus status = RlArchiveWriterBeginElement(writer, kTriMeshTag, attributes);
+    for (_LtTriStrip *strip = mesh ? mesh->first : nullptr; strip && !(status & 2); strip = strip->next)
+        status |= RlArchiveWriteByTagCode(kTriStripTag, writer, 0, 0, strip);
+    return status | RlArchiveWriterEndElement(writer, kTriMeshTag);
+}
+
+LtStatus TriStripEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    auto *read = new (std::nothrow) StripRecord;
+    if (!read)
+        return kNoMemory;
+    const LtData *flags = RlArchiveElementGetAttribute(element, 1, 1);
+    if (!flags || flags->type != LtTypeBitfield) {
+        delete read;
+        return kArchiveDamaged;
+    }
+    read->flags = flags->value.n32;
+    size_t arrays = 0;
+    LcValueRing *values = RlArchiveElementGetValues(element);
+    for (LcValueRing::Node *n = values ? values->Head() : nullptr; n; n = n->next) {
+        const auto *v = static_cast<const LtData *>(n->record.value);
+        if (!v)
+            continue;
+        if (n->record.code != int32_t(kWordsTag) || v->type != kWordsType || arrays++) {
+            delete read;
+            return kArchiveDamaged;
+        }
+        const auto *e = static_cast<const LtNat32 *>(v->value.arr.elements);
+        try {
+            read->corners.assign(e, e + (e ? v->value.arr.count : 0));
+        } catch (const std::bad_alloc &) {
+            delete read;
+            return kNoMemory;
+        }
+    }
+    if (read->corners.size() < 3) {
+        delete read;
+        return kArchiveDamaged;
+    }
+    if (LtStatus given = RlArchiveElementReturnValue(element, read)) {
+        delete read;
+        return given;
+    }
+    return 0;
+}
+
+void TriStripFree(RlArchiveValue *record)
+{
+    if (record && record->value)
+        delete static_cast<StripRecord *>(record->value);
+    if (record)
+        record->value = nullptr;
+}
+
+LtStatus TriMeshEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    auto *read = new (std::nothrow) MeshRecord;
+    if (!read)
+        return kNoMemory;
+    LcValueRing *values = RlArchiveElementGetValues(element);
+    for (LcValueRing::Node *n = values ? values->Head() : nullptr; n; n = n->next) {
+        if (!n->record.value)
+            continue;
+        // Only strips belong in a mesh, each its own.
+        if (n->record.code != int32_t(kTriStripTag) || (n->record.flags & RlArchiveValue::kTableOwned)) {
+            delete read;
+            return kArchiveDamaged;
+        }
+        try {
+            read->strips.push_back(std::move(*static_cast<StripRecord *>(n->record.value)));
+        } catch (const std::bad_alloc &) {
+            delete read;
+            return kNoMemory;
+        }
+    }
+    if (LtStatus given = RlArchiveElementReturnValue(element, read)) {
+        delete read;
+        return given;
+    }
+    return 0;
+}
+
+void TriMeshFree(RlArchiveValue *record)
+{
+    if (record && record->value)
+        delete static_cast<MeshRecord *>(record->value);
+    if (record)
+        record->value = nullptr;
+}
+
+// The vertex ring of the primitive, in order.
+std::vector<void *> VertexRing(LtPrimitive p)
+{
+    std::vector<void *> out;
+    void *entry = RlModelFirst(p, LI_PROP_PRIM_VERTS);
+    for (void *v = entry; v && out.size() < (size_t(1) << 26);) {
+        out.push_back(v);
+        v = RlModelNext(p, v, LI_PROP_VERT_NEXT);
+        if (v == entry)
+            break;
+    }
+    return out;
+}
+
+// A copy sharing its source's mesh names the source's vertices: it writes
+// an empty mesh, and reads back without one.
+LtStatus PropertyArchiveWrite(LtPrimitive p, LcWriter *writer)
+{
+    _LtTriMesh *mesh = RlPrimitiveTriMesh(p);
+    if (!RlTriMeshOwnedBy(mesh, p))
+        mesh = nullptr;
+    std::unordered_map<void *, LtNat32> places;
+    try {
+        const std::vector<void *> ring = VertexRing(p);
+        for (size_t i = 0; i < ring.size(); ++i)
+            places.emplace(ring[i], LtNat32(i));
+    } catch (const std::bad_alloc &) {
+        return kNoMemory;
+    }
+    const auto *outer = t_places;
+    t_places = &places;
+    const LtStatus status = RlArchiveWriteByTagCode(kTriMeshTag, writer, 0, 0, mesh);
+    t_places = outer;
+    return status;
+}
+
+LtStatus PropertyArchiveRead(LtPrimitive p, RlArchiveValue *value)
+{
+    if (!value || (value->value && value->code != int32_t(kTriMeshTag)))
+        return kArchiveDamaged;
+    const auto *read = static_cast<const MeshRecord *>(value->value);
+    if (!read || read->strips.empty())
+        return 0;
+    std::vector<void *> ring;
+    try {
+        ring = VertexRing(p);
+    } catch (const std::bad_alloc &) {
+        return kNoMemory;
+    }
+    for (const StripRecord &strip : read->strips)
+        for (LtNat32 corner : strip.corners)
+            if (corner >= ring.size())
+                return kArchiveDamaged;
+    if (_LtTriMesh *old = RlPrimitiveTriMesh(p)) {
+        Clear(Place(p));
+        RlTriMeshRelease(p, old);
+    }
+    LtStatus status = 0;
+    _LtTriMesh *mesh = RlTriMeshAttach(p, &status);
+    if (!mesh)
+        return status;
+    _LtTriStrip **tail = &mesh->first;
+    for (const StripRecord &record : read->strips) {
+        LtReference *corners = nullptr;
+        for (LtNat32 corner : record.corners) {
+            LtReference *one = LiVertexReferenceCreate(ring[corner]);
+            if (!one) {
+                status |= kNoMemory;
+                break;
+            }
+            corners = LiVertexReferenceAppend(corners, one);
+        }
+        auto *strip = status & 2 ? nullptr : new (std::nothrow) _LtTriStrip{};
+        if (!strip) {
+            if (corners)
+                LiVertexReferenceDestroy(p, corners, 0);
+            Clear(Place(p));
+            RlTriMeshRelease(p, mesh);
+            return status | kNoMemory;
+        }
+        strip->first = reinterpret_cast<RlGenericReference *>(corners)->next;
+        strip->flags = record.flags;
+        *tail = strip;
+        tail = &strip->next;
+    }
+    return 0;
+}
+
 // A primitive whose read failed lets go of the mesh the read gave it; the
 // strips' rings go with the read's others.
 void TakeBack(LtPrimitive p)
@@ -651,9 +896,9 @@ LtStatus RlTriMeshPropertyDeclare()
     {
         LtNat32 code;
         LtFunc function;
-    } rows[] = {{2, Fn(PropertyInit)},        {5, Fn(PropertyDestroy)}, {4, Fn(PropertyGet)},
-                {1, Fn(PropertyCopy)},        {3, Fn(PropertyDebug)},   {28, Fn(PropertyStreamRead)},
-                {32, Fn(PropertyStreamWrite)}};
+    } rows[] = {{2, Fn(PropertyInit)},         {5, Fn(PropertyDestroy)},      {4, Fn(PropertyGet)},
+                {1, Fn(PropertyCopy)},         {3, Fn(PropertyDebug)},        {28, Fn(PropertyStreamRead)},
+                {32, Fn(PropertyStreamWrite)}, {36, Fn(PropertyArchiveRead)}, {40, Fn(PropertyArchiveWrite)}};
     LtStatus status = RlVertexMoveHookAdd(VerticesMoved) | RlPrimitiveTakeBackHookAdd(TakeBack);
     for (const auto &r : rows)
         status |= LiPropertySetCallBack(RL_PROP_PRIM_TRI_MESH, r.code, r.function);
@@ -837,6 +1082,24 @@ LtNat32 LiTriStripGetPolygonDirection(_LtTriStrip *strip)
 LtNat32 LiTriStripGetFlags(_LtTriStrip *strip)
 {
     return strip ? strip->flags : 0;
+}
+
+LtStatus RlTriMeshRegisterArchive()
+{
+    if (LiModuleIsInitialised(kArchiveModule, 0) != 0)
+        return 0;
+    if (!RlArchiveTagFind(kTriStripTag)) {
+        LcTagIntBase *strip =
+            RlArchiveUserTagRegister(kTriStripTag, "TriStrip", nullptr, TriStripEnd, TriStripWrite,
+                                     TriStripFree, nullptr, nullptr, nullptr);
+        if (!strip || RlArchiveUserTagAddArg(strip, 1, "flags", LtTypeBitfield))
+            return 2;
+    }
+    if (!RlArchiveTagFind(kTriMeshTag) &&
+        !RlArchiveUserTagRegister(kTriMeshTag, "TriMesh", nullptr, TriMeshEnd, TriMeshWrite, TriMeshFree,
+                                  nullptr, nullptr, nullptr))
+        return 2;
+    return 0;
 }
 
 LtStatus RlTriMeshRegisterObjects(LtBoolean *declared)

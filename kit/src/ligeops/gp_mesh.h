@@ -42,3 +42,6 @@ LtStatus RlTriMeshPropertyDeclare();
 // (0x160002) when the object streams are there and declared is still
 // clear (the module's start, once a kit session).
 LtStatus RlTriMeshRegisterObjects(LtBoolean *declared);
+// Registers the tag-archive elements of meshes ("TriMesh") and strips
+// ("TriStrip") when the archive module is there (the module's start).
+LtStatus RlTriMeshRegisterArchive();

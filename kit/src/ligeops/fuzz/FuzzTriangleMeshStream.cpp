@@ -1,7 +1,9 @@
-// Primitives with triangle meshes read from any bytes as object streams:
+// Primitives with triangle meshes read from any bytes as object streams
+// and tag archives:
 // every read ends with a primitive whose strips name its own vertices or
 // with none; no read outside memory, no hang, nothing leaked.
 #include "MeshStreamFuzzInput.h"
+#include "TkXmlTextParser.h"
 #include "licrypto.h"
 #include "liobject.h"
 #include "limemman.h"
@@ -27,6 +29,7 @@ bool Start()
     LiControlSet(0x950001, &mode);
     LiControlSet(0x950002, &version);
     RlObjectCallBackSet(0x700003, reinterpret_cast<LtFunc>(meshstreamfuzz::FixedSeeds));
+    TkXmlParserInstall();
     return true;
 }
 

@@ -1,17 +1,26 @@
-// Object streams of primitives with triangle meshes from any bytes, for the
-// mesh stream fuzz target and the test that replays its seeds. The bytes
-// are the stream; a primitive read back has its strips walked: every strip
+// Object streams and tag archives of primitives with triangle meshes from
+// any bytes, for the mesh stream fuzz target and the test that replays its
+// seeds. Bytes opening with markup are a text archive, with the binary
+// archive's mark a binary one, else an object stream; a primitive read back has its strips walked: every strip
 // corner must be one of the primitive's own vertices (a polygon corner)
 // and each strip a ring that comes round. Answers whether that held.
 #pragma once
 
 #include "ge_model.h"
 #include "liiomgr.h"
+#include "LcArchiveValue.h"
+#include "LcDataSource.h"
 #include "ligeops.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <unordered_set>
+
+LcDataSource *RlArchiveMemorySourceCreate(int text);
+LcDataSource *RlArchiveDataSourceRelease(LcDataSource *source);
+LtStatus RlArchiveReadValue(LcDataSource *source, RlArchiveValue *out);
+LtStatus RlArchiveValueFree(RlArchiveValue *record);
 
 namespace meshstreamfuzz
 {
@@ -57,8 +66,39 @@ inline bool StripsWhole(LtPrimitive p)
     return true;
 }
 
+// The objects of a tag archive in memory: the primitives among them must
+// have whole strips.
+inline bool MeshArchiveBytes(const uint8_t *data, size_t size, bool text)
+{
+    LcDataSource *source = RlArchiveMemorySourceCreate(text);
+    if (!source)
+        return true;
+    bool whole = true;
+    if (source->Write(data, LtNat32(size)) == 0 && source->CloseWriting() == 0)
+        for (int i = 0; i < 4; ++i) {
+            RlArchiveValue read{};
+            if (RlArchiveReadValue(source, &read) != 0 || !read.value) {
+                RlArchiveValueFree(&read);
+                break;
+            }
+            if (read.code == 0x20001) {
+                auto p = static_cast<LtPrimitive>(read.value);
+                whole = whole && StripsWhole(p);
+                LiPrimitiveDestroy(p);
+            } else {
+                RlArchiveValueFree(&read);
+            }
+        }
+    RlArchiveDataSourceRelease(source);
+    return whole;
+}
+
 inline bool MeshStreamBytes(const uint8_t *data, size_t size)
 {
+    if (size > 0 && size < 0xFFFFFF && data[0] == '<')
+        return MeshArchiveBytes(data, size, true);
+    if (size >= 5 && size < 0xFFFFFF && std::memcmp(data, "LiRLA", 5) == 0)
+        return MeshArchiveBytes(data, size, false);
     FILE *f = std::tmpfile();
     if (!f)
         return true;

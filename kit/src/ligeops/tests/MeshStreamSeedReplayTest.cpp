@@ -1,6 +1,7 @@
 // The mesh stream fuzz target's seeds, replayed: each reads a primitive
 // whose strips name its own vertices, or none.
 #include "../fuzz/MeshStreamFuzzInput.h"
+#include "TkXmlTextParser.h"
 #include "PrimitiveKitFixture.h"
 #include "licrypto.h"
 #include "liobject.h"
@@ -35,6 +36,7 @@ TEST_F(MeshStreamSeedReplay, EverySeedReadsWholeStripsOrNothing)
     ASSERT_EQ(LiControlSet(0x950001, &mode), 0u);
     ASSERT_EQ(LiControlSet(0x950002, &version), 0u);
     ASSERT_EQ(RlObjectCallBackSet(0x700003, reinterpret_cast<LtFunc>(meshstreamfuzz::FixedSeeds)), 0u);
+    ASSERT_EQ(TkXmlParserInstall(), 0u);
     const std::filesystem::path folder =
         std::filesystem::path(ZURTKIT_SOURCE_DIR) / "src/ligeops/fuzz/corpus/FuzzTriangleMeshStream";
     size_t seeds = 0;

@@ -3,7 +3,10 @@
 // same strips (same corners in the same order, same flags) naming the read
 // primitive's own vertices, and writing the read primitive again gives the
 // same bytes; a stream cut anywhere or with a changed byte gives a
-// failure, or a primitive whose strips are whole, never a crash.
+// failure, or a primitive whose strips are whole, never a crash. In tag
+// archives, binary and text, the strips come back the same through the
+// "TriMesh" and "TriStrip" elements; a strip naming a vertex the primitive
+// lacks, or fewer than three, fails the primitive.
 #include "PrimitiveKitFixture.h"
 #include "PrimitiveWalk.h"
 #include "TriangleMeshes.h"
@@ -13,6 +16,9 @@
 #include "liiomgr.h"
 #include "liobject.h"
 #include "lipoly.h"
+#include "LcArchiveValue.h"
+#include "LcDataSource.h"
+#include "TkXmlTextParser.h"
 #include "lirlaio.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +30,13 @@
 #include <string>
 #include <set>
 #include <vector>
+
+LcDataSource *RlArchiveMemorySourceCreate(int text);
+LtNat32 RlArchiveMemorySourceGetData(class LcDataSourceMemory *source, const void **data);
+LcDataSource *RlArchiveDataSourceRelease(LcDataSource *source);
+LtStatus RlArchiveWriteValue(LcDataSource *source, const RlArchiveValue *value);
+LtStatus RlArchiveReadValue(LcDataSource *source, RlArchiveValue *out);
+LtStatus RlArchiveValueFree(RlArchiveValue *record);
 
 namespace
 {
@@ -228,6 +241,82 @@ TEST_F(TriangleMeshStore, DamagedStreamsFailOrGiveWholeStrips)
             Strips(back);
     }
     EXPECT_EQ(Strips(p), before);
+}
+
+// The primitive written as one "Prim" object into a memory archive (text or
+// binary), and the archive's bytes.
+std::string ArchiveOf(LtPrimitive p, bool text)
+{
+    LcDataSource *s = RlArchiveMemorySourceCreate(text);
+    if (!s)
+        return {};
+    RlArchiveValue value{};
+    value.code = 0x20001;
+    value.value = p;
+    std::string out;
+    if (RlArchiveWriteValue(s, &value) == 0 && s->CloseWriting() == 0) {
+        const void *bytes = nullptr;
+        const LtNat32 size = RlArchiveMemorySourceGetData(reinterpret_cast<LcDataSourceMemory *>(s), &bytes);
+        out.assign(static_cast<const char *>(bytes), size);
+    }
+    RlArchiveDataSourceRelease(s);
+    return out;
+}
+
+// The primitive an archive's first object is, or none.
+LtPrimitive FromArchive(const std::string &bytes, bool text)
+{
+    LcDataSource *s = RlArchiveMemorySourceCreate(text);
+    if (!s)
+        return nullptr;
+    LtPrimitive p = nullptr;
+    if (s->Write(bytes.data(), LtNat32(bytes.size())) == 0 && s->CloseWriting() == 0) {
+        RlArchiveValue read{};
+        if (RlArchiveReadValue(s, &read) == 0 && read.code == 0x20001)
+            p = static_cast<LtPrimitive>(read.value);
+        else
+            RlArchiveValueFree(&read);
+    }
+    RlArchiveDataSourceRelease(s);
+    return p;
+}
+
+TEST_F(TriangleMeshStore, TagArchivesKeepTheStrips)
+{
+    ASSERT_EQ(TkXmlParserInstall(), 0u);
+    for (const bool text : {true, false}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        LtPrimitive p = Stripped(Sphere(16, 8));
+        ASSERT_NE(p, nullptr);
+        const std::vector<StripView> before = Strips(p);
+        ASSERT_GT(before.size(), 1u);
+        const std::string archive = ArchiveOf(p, text);
+        ASSERT_FALSE(archive.empty());
+        if (const char *dir = std::getenv("ZURTKIT_MESH_STREAM_SEED_DIR"))
+            std::ofstream(std::string(dir) + (text ? "/tag-text" : "/tag-binary"), std::ios::binary)
+                << archive;
+        LtPrimitive back = Keep(FromArchive(archive, text));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(Strips(back), before);
+        if (text) {
+            EXPECT_TRUE(ArchiveOf(back, text) == archive) << "written again the same";
+        }
+        if (text) {
+            EXPECT_NE(archive.find("<TriMesh"), std::string::npos);
+            EXPECT_NE(archive.find("<TriStrip"), std::string::npos);
+            // A strip naming a vertex beyond the primitive's, and one of
+            // two corners: the primitive fails.
+            const size_t strip = archive.find("<TriStrip");
+            const size_t words = archive.find("LtNat32Array", strip);
+            const size_t open = archive.find('>', words) + 1, close = archive.find("</LtNat32Array", open);
+            ASSERT_NE(close, std::string::npos);
+            for (const char *corners : {"\n0 1 99999\n", "\n0 1\n"}) {
+                SCOPED_TRACE(corners);
+                const std::string damaged = archive.substr(0, open) + corners + archive.substr(close);
+                EXPECT_EQ(FromArchive(damaged, true), nullptr);
+            }
+        }
+    }
 }
 
 } // namespace
