@@ -74,7 +74,7 @@ public:
     void ReDraw(int erase) override;
     // Puts the handler's text of each configured pane into the status bar,
     // while the dialog is active.
-    void UpdateStatusBar();
+    void UpdateStatusBar() override;
 
     QPushButton *Button(unsigned id) const;
     unsigned GetButtonConf() const { return m_buttonConf; }
