@@ -1363,8 +1363,7 @@ unsigned LcHandler::OnCutEntity(_LtEntity *entity)
     if (mixin && mixin->IsActive() && entity && mixin->GetSelectWindow()) {
         _LtEntityRef one{entity, nullptr};
         if (LfCutEntitiesToClipboard(&one))
-            LfSendEntityMsgToWindow(mixin->GetSelectWindow(), LcFwId::LFM_CutEntity, nullptr, entity, nullptr,
-                                    nullptr, 0);
+            LfSendGenMsgToWindow(mixin->GetSelectWindow(), LcFwId::LFM_CutEntity, entity, nullptr, nullptr, 0);
     } else if (!mixin || !mixin->IsActive() || !entity) {
         // No entity is meant: the command is the focused edit's.
         const FocusedEdit edit;
@@ -1387,8 +1386,8 @@ unsigned LcHandler::OnCutEntity(_LtEntityRef *chain)
     } else if (mixin && mixin->IsActive() && mixin->GetSelectWindow() && LfCutEntitiesToClipboard(chain)) {
         // The control marks each entity that was cut.
         for (_LtEntityRef *node = chain; node; node = node->next)
-            LfSendEntityMsgToWindow(mixin->GetSelectWindow(), LcFwId::LFM_CutEntity, nullptr, node->entity,
-                                    nullptr, nullptr, 0);
+            LfSendGenMsgToWindow(mixin->GetSelectWindow(), LcFwId::LFM_CutEntity, node->entity, nullptr,
+                                 nullptr, 0);
     }
     if (mixin)
         mixin->UpdateToolBars(nullptr);

@@ -1,0 +1,586 @@
+// The handler's standard commands on a real framework dialog: the states
+// its standard bars and menus take from the window (the edit commands,
+// automatic render, OpenGL preview, the preview's update method, preview
+// size, unsaved changes, radiosity), what the menu commands and bar
+// buttons do, the edit commands on entities and on a focused text edit,
+// and the question about unsaved changes.
+#include "CWidgets/PreviewTestSupport.h"
+
+#include "Api/LcMenu.h"
+#include "Api/LcToolBar.h"
+#include "CWidgets/LcCWnd.h"
+#include "DialogTestSupport.h"
+#include "DialogWnd/LcDialogWnd.h"
+#include "Misc/LcBar.h"
+#include "OLE/LfOleDataSource.h"
+#include "Utils/LfEntityHelpers.h"
+#include "sn_api.h"
+#include "sn_shdes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// A child of the dialog that records the commands passed down to it.
+class CommandRecorder : public LcCWnd
+{
+public:
+    explicit CommandRecorder(QWidget *parent) : LcCWnd(parent) {}
+    unsigned LFM_Refresh(unsigned what, unsigned) override
+    {
+        refreshes.push_back(what);
+        return 0;
+    }
+    unsigned LFM_MenuPress(unsigned id) override
+    {
+        menus.push_back(id);
+        return 0;
+    }
+    unsigned LFM_ButtonPress(LcBar *, unsigned id) override
+    {
+        buttons.push_back(id);
+        return 0;
+    }
+    unsigned LFM_Apply(int) override
+    {
+        ++applies;
+        return 0;
+    }
+    unsigned LFM_Cancel(int) override
+    {
+        ++cancels;
+        return 0;
+    }
+    unsigned LFM_CutEntity(_LtEntity *entity) override
+    {
+        cuts.push_back(entity);
+        return 0;
+    }
+    unsigned LFM_ModifyControl(unsigned id, void *value, int children) override
+    {
+        controls.push_back({id, value});
+        return LcCWnd::LFM_ModifyControl(id, value, children);
+    }
+    std::vector<unsigned> refreshes, menus, buttons;
+    std::vector<_LtEntity *> cuts;
+    std::vector<std::pair<unsigned, void *>> controls;
+    int applies = 0, cancels = 0;
+};
+
+// A modeless dialog with tool bars, a real preview widget and a recorder,
+// active, its handle being the handler under test.
+class HandlerCommandsTest : public FwTest
+{
+protected:
+    void SetUp() override
+    {
+        FwTest::SetUp();
+        ASSERT_TRUE(InstallWindowDriver());
+        LfApp()->SetMetrics(6, 1);
+        ASSERT_EQ(dialog.Create(nullptr, "Commands", LcDialogWindow::kModeless | LcBaseMgr::kToolBars), 0u);
+        window = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+        ASSERT_NE(window, nullptr);
+        window->resize(400, 300);
+        ASSERT_EQ(preview.Create(window, "preview", 0), 0u);
+        preview.SetStyle(LcWndMgr::kWidgetShown);
+        ASSERT_EQ(dialog.AddWidget(&preview, nullptr, 0, 0, 0.0), 0u);
+        recorder = new CommandRecorder(window);
+        window->ActiveSet(1);
+        for (int id : {511, 513, 544, 551, 559, 562, 570})
+            ASSERT_NE(window->ShowToolBar(id, 0), nullptr) << id;
+        root = LiEntityCreateDirectory("root", nullptr);
+    }
+    void TearDown() override
+    {
+        if (LfApp()->GetRenderer())
+            LfApp()->WaitForRenderer();
+        dialog.RemoveWidget(&preview, 0, 0);
+        LfApp()->DestroyWidget(&preview);
+        LiEntityDestroy(root);
+        FlushDeletes();
+        FwTest::TearDown();
+    }
+    _LtEntity *Folder(const char *name)
+    {
+        _LtEntity *folder = LiEntityCreateDirectory(name, nullptr);
+        EXPECT_EQ(LiEntitySetEntity(root, folder, nullptr, 0x30000), 0u);
+        return folder;
+    }
+    QAction *Button(unsigned command) const
+    {
+        for (int id : {511, 513, 544, 551, 559, 562, 570})
+            if (LcBar *bar = window->FindToolBar(id))
+                if (QAction *button = bar->CommandButton(command))
+                    return button;
+        return nullptr;
+    }
+    // Every standard bar's refresh, as the idle time runs it.
+    void Refresh() { window->UpdateToolBars(nullptr); }
+
+    LcDialogWindow dialog;
+    LcDialogWnd *window = nullptr;
+    LcWidgetPreview preview;
+    CommandRecorder *recorder = nullptr;
+    _LtEntity *root = nullptr;
+};
+
+// Answers each message-box question with the next button, recording the
+// questions; it runs from the question's own event loop.
+struct BoxAnswers
+{
+    explicit BoxAnswers(std::vector<QMessageBox::StandardButton> buttons) : buttons(std::move(buttons))
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *box = dynamic_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || next >= this->buttons.size())
+                return;
+            texts.push_back(box->text().toStdString());
+            box->button(this->buttons[next++])->click();
+        });
+        timer.start();
+    }
+    std::vector<QMessageBox::StandardButton> buttons;
+    std::size_t next = 0;
+    std::vector<std::string> texts;
+    QTimer timer;
+};
+
+// A material with a plain colour and a plastic reflectance: the kit gives
+// it shader children, which carry the edit marks.
+_LtEntity *Material(const char *name)
+{
+    LtMaterial m = LiMaterialCreate();
+    LtShader colour = LiShaderCreate(0x50001, "plain");
+    LtShader reflectance = LiShaderCreate(0x50002, "plastic");
+    LiMaterialSetShader(m, colour);
+    LiMaterialSetShader(m, reflectance);
+    LiShaderDestroy(colour);
+    LiShaderDestroy(reflectance);
+    _LtEntity *material = LiEntityCreateMaterial(name, m);
+    LiMaterialDestroy(m);
+    return material;
+}
+
+// Marks the entity edited or not: a save point of its values, then one of
+// them written again, which the kit counts as a change; dropping the save
+// point leaves no edit state.
+void MarkEdited(_LtEntity *entity, bool edited)
+{
+    constexpr LtNat32 kSavePoint = 0x100, kDropSavePoint = 0x400;
+    const LtData request = RlDataNat32(edited ? kSavePoint : kDropSavePoint, LtTypeBitfield);
+    ASSERT_EQ(LiEntitySetVariable(entity, 0x8046, &request) & 2, 0u);
+    if (!edited)
+        return;
+    // The first argument of a kind changed here takes another value.
+    for (LtNat32 argument = 1; argument < 64; ++argument) {
+        LtData value{};
+        RlShaderDescArgBlock block{argument, 0x170002, &value};
+        if (LiEntityAction(entity, 10, reinterpret_cast<LtData *>(&block)) & 2)
+            continue;
+        if (value.type == LtTypeColour || value.type == LtTypeVector || value.type == LtTypePoint)
+            value.value.v[0] = value.value.v[0] > 0.5 ? 0.25 : 0.75;
+        else if (value.type == LtTypeFloat || value.type == LtTypeDouble)
+            value.value.d += 0.5;
+        else
+            continue;
+        ASSERT_EQ(LiEntityAction(entity, 0x8009, reinterpret_cast<LtData *>(&block)), 0u);
+        return;
+    }
+    FAIL() << "the shader has no argument to write";
+}
+
+_LtEntity *FirstChild(_LtEntity *entity)
+{
+    _LtEntityRef *children = nullptr;
+    LiEntityGetChildren(entity, nullptr, 5, &children);
+    _LtEntity *first = children ? children->entity : nullptr;
+    LiEntityRefDestroy(children);
+    return first;
+}
+
+bool Edited(_LtEntity *entity)
+{
+    LtData state{};
+    return !(LiEntityGetVariable(entity, 0x8046, &state) & 2) && (state.value.n32 & 0x4);
+}
+} // namespace
+
+TEST_F(HandlerCommandsTest, TheEditButtonsFollowTheSelectionOrTheFocusedEdit)
+{
+    _LtEntity *folder = Folder("folder");
+    QLineEdit *edit = new QLineEdit(QStringLiteral("some text"), window);
+    edit->show();
+    window->show();
+    QApplication::setActiveWindow(window);
+    struct Case
+    {
+        const char *name;
+        bool select, focus, selectText, readOnly;
+        bool cut, copy, del;
+    };
+    const Case cases[] = {
+        {"nothing", false, false, false, false, false, false, false},
+        {"a selected folder", true, false, false, false, true, true, true},
+        {"an edit with selected text", false, true, true, false, true, true, true},
+        {"a read-only edit with selected text", false, true, true, true, false, true, true},
+        {"an edit with no selection", false, true, false, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->SetSelectedEntity(c.select ? folder : nullptr);
+        edit->setReadOnly(c.readOnly);
+        if (c.focus) {
+            QApplication::setActiveWindow(window);
+            edit->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), edit);
+        } else {
+            edit->clearFocus();
+        }
+        c.selectText ? edit->selectAll() : edit->deselect();
+        Refresh();
+        EXPECT_EQ(Button(1013)->isEnabled(), c.cut);
+        EXPECT_EQ(Button(1014)->isEnabled(), c.copy);
+        EXPECT_EQ(Button(1016)->isEnabled(), c.del);
+
+        // The menu's items follow the same rules.
+        QMenu menu;
+        for (unsigned id : {1006u, 1007u, 1012u})
+            menu.addAction(QString::number(id))->setData(id);
+        LcMenu handle(&menu);
+        ASSERT_EQ(dialog.OnInitMenu(handle), 0u);
+        EXPECT_EQ(menu.actions()[0]->isEnabled(), c.cut);
+        EXPECT_EQ(menu.actions()[1]->isEnabled(), c.copy);
+        EXPECT_EQ(menu.actions()[2]->isEnabled(), c.del);
+    }
+    // A menu handle without a menu is refused; a bar handle without a bar
+    // has nothing to set.
+    LcMenu none(nullptr);
+    EXPECT_EQ(dialog.InitStandardMenu(none), 0x40000002u);
+    LcToolBar noBar(static_cast<void *>(nullptr));
+    EXPECT_EQ(dialog.UpdateStandardToolBar(noBar), 0x40000000u);
+}
+
+TEST_F(HandlerCommandsTest, TheRenderAndPreviewButtonsShowTheWindowsState)
+{
+    Refresh();
+    // A new window renders automatically, updates by the whole render at
+    // full size and renders again on changes.
+    EXPECT_TRUE(Button(1026)->isChecked());
+    EXPECT_FALSE(Button(1032)->isChecked());
+    EXPECT_TRUE(Button(1092)->isChecked());
+    EXPECT_FALSE(Button(1093)->isChecked());
+    EXPECT_TRUE(Button(1095)->isChecked());
+    EXPECT_TRUE(Button(1115)->isChecked());
+    EXPECT_FALSE(Button(1116)->isChecked());
+
+    // The menu's automatic render, the bar's update method and switch.
+    LcToolBar bar551(window->FindToolBar(551));
+    EXPECT_EQ(dialog.OnMenuPress(1024), 0u);
+    EXPECT_EQ(window->GetAutoRender(), 0);
+    EXPECT_FALSE(Button(1026)->isChecked());
+    EXPECT_EQ(dialog.OnButtonPress(bar551, 1093), 0u);
+    EXPECT_EQ(preview.GetUpdateMethod(), 1u);
+    EXPECT_TRUE(Button(1093)->isChecked());
+    EXPECT_FALSE(Button(1092)->isChecked());
+    EXPECT_EQ(dialog.OnButtonPress(bar551, 1095), 0u);
+    EXPECT_EQ(window->IsUpdateRenderDisabled(), 1);
+    EXPECT_FALSE(Button(1095)->isChecked());
+
+    // Preview sizes: one button checked, the size kept by the window.
+    LcToolBar bar570(window->FindToolBar(570));
+    EXPECT_EQ(dialog.OnButtonPress(bar570, 1117), 0u);
+    EXPECT_EQ(window->GetPreviewPercentSize(), 25u);
+    EXPECT_TRUE(Button(1117)->isChecked());
+    EXPECT_FALSE(Button(1115)->isChecked());
+    EXPECT_EQ(dialog.OnButtonPress(bar570, 1115), 0u);
+    EXPECT_EQ(window->GetPreviewPercentSize(), 100u);
+    EXPECT_TRUE(Button(1115)->isChecked());
+
+    // View and mouse modes: the pressed mode is checked, the others not.
+    LcToolBar bar562(window->FindToolBar(562));
+    EXPECT_EQ(dialog.OnButtonPress(bar562, 1106), 0u);
+    EXPECT_EQ(preview.GetMouseAction(), 3u);
+    EXPECT_TRUE(Button(1106)->isChecked());
+    EXPECT_FALSE(Button(1105)->isChecked());
+    EXPECT_EQ(dialog.OnButtonPress(bar562, 1109), 0u);
+    EXPECT_EQ(preview.GetMouseAction(), 1u);
+    EXPECT_TRUE(Button(1109)->isChecked());
+    EXPECT_FALSE(Button(1104)->isChecked());
+    EXPECT_EQ(dialog.OnButtonPress(bar562, 1104), 0u);
+    EXPECT_TRUE(Button(1104)->isChecked());
+    EXPECT_FALSE(Button(1109)->isChecked());
+
+    // Without a session there is no session view to ask for a radiosity
+    // control: the look-up's failure is answered and the buttons are left.
+    LcToolBar bar559(window->FindToolBar(559));
+    EXPECT_EQ(LcHandler::HandleRadiosityButtons(bar559.GetWindow()), 0x20000012u);
+    EXPECT_TRUE(Button(1101)->isEnabled());
+}
+
+TEST_F(HandlerCommandsTest, MenuCommandsAndButtonsReachTheirHandlers)
+{
+    struct Case
+    {
+        bool menu;
+        unsigned id;
+        // What the recorder below the dialog hears: a refresh of this kind
+        // (0 none) or the command passed down.
+        unsigned refresh;
+        bool passedDown;
+    };
+    const Case cases[] = {
+        {true, 1025, 5, false},  {true, 1089, 5, false},  {true, 1091, 1, false}, {false, 1027, 5, false},
+        {false, 1091, 1, false}, {false, 1032, 5, false}, {true, 1048, 0, false}, {false, 1028, 0, false},
+        {true, 4321, 0, true},   {false, 4321, 0, true},
+    };
+    LcToolBar bar(window->FindToolBar(513));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.menu) + " " + std::to_string(c.id));
+        recorder->refreshes.clear();
+        recorder->menus.clear();
+        recorder->buttons.clear();
+        EXPECT_EQ(c.menu ? dialog.OnMenuPress(c.id) : dialog.OnButtonPress(bar, c.id), 0u);
+        EXPECT_EQ(recorder->refreshes, c.refresh ? std::vector<unsigned>{c.refresh} : std::vector<unsigned>{});
+        const std::vector<unsigned> down = c.passedDown ? std::vector<unsigned>{c.id} : std::vector<unsigned>{};
+        EXPECT_EQ(c.menu ? recorder->menus : recorder->buttons, down);
+    }
+    // The OpenGL button switched previewing on before it rendered.
+    EXPECT_EQ(window->IsOpenGLPreviewing(), 1);
+    // The update method's render follows the method: 16 for the first
+    // quicker kind.
+    recorder->refreshes.clear();
+    EXPECT_EQ(dialog.OnMenuPress(1093), 0u);
+    EXPECT_EQ(preview.GetUpdateMethod(), 1u);
+    EXPECT_EQ(recorder->refreshes, std::vector<unsigned>{16});
+    // Pressing the method in force again renders nothing.
+    EXPECT_EQ(dialog.OnMenuPress(1093), 0u);
+    EXPECT_EQ(recorder->refreshes, std::vector<unsigned>{16});
+}
+
+TEST_F(HandlerCommandsTest, ViewModeCommandsKeepOrToggleTheirBits)
+{
+    // A bar of the three view-mode buttons, checkable as the entity bars'.
+    LcBar *bar = new LcBar(window, LcBar::kDialog, nullptr, nullptr, window);
+    for (unsigned id : {1076u, 1077u, 1078u}) {
+        bar->AddButton(id, QIcon());
+        bar->SetButtonStyle(bar->ButtonCount() - 1, LcBar::kCheck);
+    }
+    LcToolBar handle(bar);
+    struct Case
+    {
+        bool menu;
+        unsigned id;
+        bool optionChecked;
+        unsigned before, after;
+    };
+    const Case cases[] = {
+        {true, 1073, false, 6, 5},  {true, 1074, false, 5, 6},  {true, 1075, false, 6, 2},
+        {true, 1075, false, 2, 6},  {false, 1076, true, 2, 5},  {false, 1077, false, 5, 2},
+        {false, 1078, true, 2, 6},  {false, 1078, false, 5, 1}, {false, 1078, true, 1, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " from " + std::to_string(c.before));
+        window->SetEntityViewMode(c.before);
+        bar->CommandButton(1078)->setChecked(c.optionChecked);
+        recorder->controls.clear();
+        EXPECT_EQ(c.menu ? dialog.OnMenuPress(c.id) : dialog.OnButtonPress(handle, c.id), 0u);
+        EXPECT_EQ(window->GetEntityViewMode(), c.after);
+        ASSERT_FALSE(recorder->controls.empty());
+        EXPECT_EQ(recorder->controls.back(),
+                  std::make_pair(0x10006u, reinterpret_cast<void *>(std::uintptr_t{c.after})));
+        if (!c.menu && c.id != 1078) {
+            EXPECT_EQ(bar->CommandButton(1076)->isChecked(), c.id == 1076);
+            EXPECT_EQ(bar->CommandButton(1077)->isChecked(), c.id == 1077);
+        }
+    }
+    FlushDeletes();
+}
+
+TEST_F(HandlerCommandsTest, TheFilterButtonsHideTheKindsTheyAreClearedFor)
+{
+    LcToolBar bar(window->FindToolBar(544));
+    // All checked: every kind is shown.
+    EXPECT_EQ(dialog.OnButtonPress(bar, 1019), 0u);
+    ASSERT_FALSE(recorder->controls.empty());
+    EXPECT_EQ(recorder->controls.back().first, 0x10002u);
+    auto *shown = static_cast<_LtEntityMask *>(recorder->controls.back().second);
+    _LtEntity *material = Material("m");
+    _LtEntity *light = LiEntityCreateLight("l", nullptr);
+    EXPECT_TRUE(LfEntityInMask(shown, material));
+    // Materials and lights cleared: neither passes the filter, a folder does.
+    Button(1019)->setChecked(false);
+    Button(1023)->setChecked(false);
+    EXPECT_EQ(dialog.OnButtonPress(bar, 1023), 0u);
+    auto *filtered = static_cast<_LtEntityMask *>(recorder->controls.back().second);
+    EXPECT_FALSE(LfEntityInMask(filtered, material));
+    if (light) {
+        EXPECT_FALSE(LfEntityInMask(filtered, light));
+        LiEntityDestroy(light);
+    }
+    EXPECT_TRUE(LfEntityInMask(filtered, root));
+    LiEntityDestroy(material);
+}
+
+TEST_F(HandlerCommandsTest, CutCopyAndPasteMoveOrCopyEntitiesUnderTheSelection)
+{
+    _LtEntity *source = Folder("source");
+    _LtEntity *target = Folder("target");
+    _LtEntity *items[3];
+    _LtEntityRef *chain = nullptr;
+    for (int i = 2; i >= 0; --i) {
+        items[i] = LiEntityCreateDirectory(("item " + std::to_string(i)).c_str(), nullptr);
+        ASSERT_EQ(LiEntitySetEntity(source, items[i], nullptr, 0x30000), 0u);
+        chain = LiEntityRefPrepend(chain, items[i]);
+    }
+    // Cutting three: the control that made the selection marks each.
+    window->SetSelectedEntity(chain);
+    window->SetSelectWindow(recorder);
+    EXPECT_EQ(dialog.OnMenuPress(1006), 0u);
+    EXPECT_EQ(recorder->cuts, (std::vector<_LtEntity *>{items[0], items[1], items[2]}));
+    EXPECT_TRUE(LfIsClipboardCut());
+    // Pasted under the target: moved there, the clipboard emptied.
+    window->SetSelectedEntity(target);
+    EXPECT_EQ(dialog.PasteEntity(0), 0u);
+    std::vector<_LtEntity *> moved = LfEntityChildren(target);
+    std::sort(moved.begin(), moved.end());
+    std::vector<_LtEntity *> all(items, items + 3);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(moved, all);
+    EXPECT_TRUE(LfEntityChildren(source).empty());
+    EXPECT_FALSE(LfIsClipboardCut());
+
+    // Copying one and pasting it into the source adds a copy of it there
+    // and leaves the original.
+    window->SetSelectedEntity(items[1]);
+    EXPECT_EQ(dialog.OnMenuPress(1007), 0u);
+    window->SetSelectedEntity(source);
+    EXPECT_EQ(dialog.OnMenuPress(1008), 0u);
+    const std::vector<_LtEntity *> copies = LfEntityChildren(source);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(copies[0], items[1]);
+    EXPECT_EQ(LfEntityName(copies[0]), "item 1");
+    EXPECT_EQ(LfEntityParent(items[1]), target);
+    LiEntityRefDestroy(chain);
+}
+
+TEST_F(HandlerCommandsTest, WithNothingSelectedTheEditCommandsAreTheFocusedEdits)
+{
+    QLineEdit *edit = new QLineEdit(QStringLiteral("cut me"), window);
+    edit->show();
+    window->show();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(window);
+    edit->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    window->SetSelectedEntity(static_cast<_LtEntity *>(nullptr));
+    edit->setSelection(0, 3);
+    EXPECT_EQ(dialog.OnMenuPress(1006), 0u);
+    EXPECT_EQ(edit->text(), QStringLiteral(" me"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("cut"));
+    // Pasting with no target puts the text back in; the keyboard's paste
+    // (which forbids the edit) does not.
+    edit->setCursorPosition(0);
+    EXPECT_EQ(dialog.PasteEntity(1), 0u);
+    EXPECT_EQ(edit->text(), QStringLiteral(" me"));
+    EXPECT_EQ(dialog.PasteEntity(0), 0u);
+    EXPECT_EQ(edit->text(), QStringLiteral("cut me"));
+}
+
+TEST_F(HandlerCommandsTest, AnEntityWithEditsNotAppliedIsAskedAboutBeforeTheWindowMovesOn)
+{
+    _LtEntity *material = Material("brass");
+    ASSERT_NE(material, nullptr);
+    _LtEntity *shader = FirstChild(material);
+    ASSERT_NE(shader, nullptr);
+    _LtEntity *light = LiEntityCreateLight("lamp", nullptr);
+    _LtEntity *folder = Folder("folder");
+
+    // Which entities count as changed.
+    struct Case
+    {
+        const char *name;
+        _LtEntity *entity;
+        _LtEntity *marked;
+        bool changed;
+    };
+    std::vector<Case> cases = {
+        {"a material with an edited shader", material, shader, true},
+        {"a material with none edited", material, nullptr, false},
+        {"a folder, which keeps no edit state", folder, nullptr, false},
+    };
+    if (light) {
+        cases.push_back({"an edited light", light, light, true});
+        cases.push_back({"a light not edited", light, nullptr, false});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.marked)
+            MarkEdited(c.marked, true);
+        window->SetEntity(c.entity);
+        EXPECT_EQ(window->HasEntityChanged(), c.changed ? 1 : 0);
+        Refresh();
+        EXPECT_EQ(Button(1030)->isEnabled(), c.changed);
+        if (c.marked)
+            MarkEdited(c.marked, false);
+    }
+    // A chain of two is never asked about; nor is anything while the check
+    // is off.
+    MarkEdited(shader, true);
+    _LtEntityRef tail{folder, nullptr}, two{material, &tail};
+    window->SetEntity(&two);
+    EXPECT_EQ(window->HasEntityChanged(), 0);
+    window->SetEntity(material);
+    EXPECT_EQ(window->HasEntityChanged(), 1);
+    window->LFM_UpdateEntityChanged(nullptr, LcBaseWnd::kCheckOff);
+    EXPECT_EQ(window->HasEntityChanged(), 0);
+    window->LFM_UpdateEntityChanged(nullptr, LcBaseWnd::kCheckOn);
+
+    // Moving to another entity asks once the window has heard of a change:
+    // Yes applies, No cancels.
+    window->LFM_UpdateEntityChanged(material, 0x20);
+    ASSERT_EQ(window->CouldEntityBeChanged(), 1);
+    using B = QMessageBox::StandardButton;
+    for (const B answer : {B::Yes, B::No}) {
+        SCOPED_TRACE(answer == B::Yes ? "yes" : "no");
+        window->SetEntity(material);
+        MarkEdited(shader, true);
+        recorder->applies = recorder->cancels = 0;
+        BoxAnswers answers({answer});
+        EXPECT_EQ(dialog.OnSetEntity(folder, nullptr), 0u);
+        ASSERT_EQ(answers.next, 1u);
+        EXPECT_EQ(answers.texts[0], "\"brass\" has changes that are not applied yet. Do you want to apply the changes?");
+        EXPECT_EQ(recorder->applies, answer == B::Yes ? 1 : 0);
+        EXPECT_EQ(recorder->cancels, answer == B::No ? 1 : 0);
+        ASSERT_NE(window->GetEntity(), nullptr);
+        EXPECT_EQ(window->GetEntity()->entity, folder);
+    }
+    // Nothing changed: nothing is asked.
+    MarkEdited(shader, false);
+    window->SetEntity(material);
+    BoxAnswers none({B::Yes});
+    EXPECT_EQ(dialog.OnSetEntity(folder, nullptr), 0u);
+    EXPECT_EQ(none.next, 0u);
+    EXPECT_TRUE(Edited(shader) == false);
+    window->SetEntity(static_cast<_LtEntity *>(nullptr));
+    if (light)
+        LiEntityDestroy(light);
+    LiEntityDestroy(material);
+}
+
+
