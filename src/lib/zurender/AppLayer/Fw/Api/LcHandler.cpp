@@ -1363,7 +1363,8 @@ unsigned LcHandler::OnCutEntity(_LtEntity *entity)
     if (mixin && mixin->IsActive() && entity && mixin->GetSelectWindow()) {
         _LtEntityRef one{entity, nullptr};
         if (LfCutEntitiesToClipboard(&one))
-            LfSendGenMsgToWindow(mixin->GetSelectWindow(), LcFwId::LFM_CutEntity, entity, nullptr, nullptr, 0);
+            LfSendGenMsgToWindow(mixin->GetSelectWindow(), LcFwId::LFM_CutEntity, entity, nullptr, nullptr,
+                                 0);
     } else if (!mixin || !mixin->IsActive() || !entity) {
         // No entity is meant: the command is the focused edit's.
         const FocusedEdit edit;

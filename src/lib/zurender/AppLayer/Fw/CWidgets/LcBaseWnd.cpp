@@ -224,6 +224,58 @@ unsigned LcBaseWnd::LFM_SetEntity(_LtEntity *entity, int flag)
     return LcMsgMap::LFM_SetEntity(entity, flag);
 }
 
+unsigned LcBaseWnd::LFM_DeleteEntity(_LtEntity *entity, const char *name)
+{
+    if (m_wndMgr && m_wndMgr->GetEntity() == entity)
+        m_wndMgr->SetEntity(static_cast<_LtEntity *>(nullptr));
+    const auto holds = [entity](const _LtEntityRef *chain) {
+        for (const _LtEntityRef *node = chain; node; node = node->next)
+            if (node->entity == entity)
+                return true;
+        return false;
+    };
+    if (entity && (holds(m_entity) || holds(m_selected)))
+        SetEntity(static_cast<_LtEntity *>(nullptr));
+    LcHandler *handler = GetHandler();
+    return handler ? handler->OnEntityDeleted(entity, name) : 0;
+}
+
+unsigned LcBaseWnd::LFM_EntityChanged(_LtEntity *, unsigned flags)
+{
+    constexpr unsigned kNoBarRefresh = 0x20000;
+    if (!(flags & kNoBarRefresh))
+        UpdateToolBars(nullptr);
+    return 0;
+}
+
+unsigned LcBaseWnd::LFM_GetValue(unsigned id, LtData *value)
+{
+    if (!value)
+        return LcMsgMap::LFM_GetValue(id, value);
+    switch (id) {
+    case 5:
+        *value = RlDataPointer(m_entity);
+        return 0;
+    case 6:
+        *value = RlDataPointer(m_selected);
+        return 0;
+    case 7:
+        *value = RlDataNat32(m_autoRender ? 1 : 0, LtTypeBoolean);
+        return 0;
+    case 8:
+        *value = RlDataNat32(HasEntityChanged(), LtTypeBoolean);
+        return 0;
+    case 9:
+        *value = RlDataNat32(m_openGL ? 1 : 0, LtTypeBoolean);
+        return 0;
+    case 10:
+        *value = RlDataNat32(m_viewMode, LtTypeBitfield);
+        return 0;
+    default:
+        return LcMsgMap::LFM_GetValue(id, value);
+    }
+}
+
 unsigned LcBaseWnd::LFM_SetSession(_LtEntity *session, int b)
 {
     m_session = session;

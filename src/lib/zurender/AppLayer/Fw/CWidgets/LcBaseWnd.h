@@ -121,6 +121,15 @@ public:
     unsigned LFM_SelectEntity(_LtEntity *entity, void *window) override;
     unsigned LFM_SetEntity(_LtEntityRef *chain, int flag) override;
     unsigned LFM_SetEntity(_LtEntity *entity, int flag) override;
+    // An entity that goes is forgotten by the layout and, when the window
+    // shows or selects it, by the window; then the handler hears of it.
+    unsigned LFM_DeleteEntity(_LtEntity *entity, const char *name) override;
+    // A change refreshes the tool bars, unless flags has bit 0x20000.
+    unsigned LFM_EntityChanged(_LtEntity *entity, unsigned flags) override;
+    // The window's state by value id: 5 the entity list, 6 the selection,
+    // 7 automatic render, 8 unsaved changes, 9 OpenGL previewing, 10 the
+    // entity view mode; other ids are the message map's.
+    unsigned LFM_GetValue(unsigned id, LtData *value) override;
     unsigned LFM_SetSession(_LtEntity *session, int b) override;
     unsigned LFM_SetSessionView(_LtEntity *view, int b) override;
     unsigned LFM_ModifyStyle(unsigned long long mask, unsigned long long value) override;

@@ -88,7 +88,6 @@ public:
     unsigned LFM_ModifyControl(unsigned id, void *value, int c) override;
     unsigned LFM_SetFont(void *font) override;
     unsigned LFM_StatusBar(int show, LcStatusBar **out) override;
-    unsigned LFM_GetValue(unsigned id, LtData *value) override;
 
 protected:
     bool event(QEvent *event) override;

@@ -355,8 +355,10 @@ TEST_F(HandlerCommandsTest, MenuCommandsAndButtonsReachTheirHandlers)
         recorder->menus.clear();
         recorder->buttons.clear();
         EXPECT_EQ(c.menu ? dialog.OnMenuPress(c.id) : dialog.OnButtonPress(bar, c.id), 0u);
-        EXPECT_EQ(recorder->refreshes, c.refresh ? std::vector<unsigned>{c.refresh} : std::vector<unsigned>{});
-        const std::vector<unsigned> down = c.passedDown ? std::vector<unsigned>{c.id} : std::vector<unsigned>{};
+        EXPECT_EQ(recorder->refreshes,
+                  c.refresh ? std::vector<unsigned>{c.refresh} : std::vector<unsigned>{});
+        const std::vector<unsigned> down =
+            c.passedDown ? std::vector<unsigned>{c.id} : std::vector<unsigned>{};
         EXPECT_EQ(c.menu ? recorder->menus : recorder->buttons, down);
     }
     // The OpenGL button switched previewing on before it rendered.
@@ -389,9 +391,9 @@ TEST_F(HandlerCommandsTest, ViewModeCommandsKeepOrToggleTheirBits)
         unsigned before, after;
     };
     const Case cases[] = {
-        {true, 1073, false, 6, 5},  {true, 1074, false, 5, 6},  {true, 1075, false, 6, 2},
-        {true, 1075, false, 2, 6},  {false, 1076, true, 2, 5},  {false, 1077, false, 5, 2},
-        {false, 1078, true, 2, 6},  {false, 1078, false, 5, 1}, {false, 1078, true, 1, 5},
+        {true, 1073, false, 6, 5}, {true, 1074, false, 5, 6},  {true, 1075, false, 6, 2},
+        {true, 1075, false, 2, 6}, {false, 1076, true, 2, 5},  {false, 1077, false, 5, 2},
+        {false, 1078, true, 2, 6}, {false, 1078, false, 5, 1}, {false, 1078, true, 1, 5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " from " + std::to_string(c.before));
@@ -564,7 +566,8 @@ TEST_F(HandlerCommandsTest, AnEntityWithEditsNotAppliedIsAskedAboutBeforeTheWind
         BoxAnswers answers({answer});
         EXPECT_EQ(dialog.OnSetEntity(folder, nullptr), 0u);
         ASSERT_EQ(answers.next, 1u);
-        EXPECT_EQ(answers.texts[0], "\"brass\" has changes that are not applied yet. Do you want to apply the changes?");
+        EXPECT_EQ(answers.texts[0],
+                  "\"brass\" has changes that are not applied yet. Do you want to apply the changes?");
         EXPECT_EQ(recorder->applies, answer == B::Yes ? 1 : 0);
         EXPECT_EQ(recorder->cancels, answer == B::No ? 1 : 0);
         ASSERT_NE(window->GetEntity(), nullptr);
@@ -584,3 +587,38 @@ TEST_F(HandlerCommandsTest, AnEntityWithEditsNotAppliedIsAskedAboutBeforeTheWind
 }
 
 
+TEST_F(HandlerCommandsTest, TheWindowForgetsADeletedEntityAndAnswersItsStateByValue)
+{
+    _LtEntity *folder = Folder("shown");
+    _LtEntity *other = Folder("other");
+    window->SetEntity(folder);
+    // Another entity going changes nothing; the shown one empties the window.
+    EXPECT_EQ(window->LFM_DeleteEntity(other, "other"), 0u);
+    ASSERT_NE(window->GetEntity(), nullptr);
+    EXPECT_EQ(window->LFM_DeleteEntity(folder, "shown"), 0u);
+    EXPECT_EQ(window->GetEntity(), nullptr);
+    EXPECT_EQ(window->GetSelectedEntity(), nullptr);
+
+    // The handle reads the window's state through its values.
+    _LtEntity *material = Material("steel");
+    window->SetEntity(material);
+    window->SetAutoRender(0);
+    window->SetEntityViewMode(6);
+    EXPECT_EQ(dialog.GetEntity(), window->GetEntity());
+    EXPECT_EQ(dialog.GetSelectedEntity(), window->GetSelectedEntity());
+    EXPECT_EQ(dialog.IsAutoRendering(), 0);
+    EXPECT_EQ(dialog.GetEntityViewMode(), 6u);
+    EXPECT_EQ(dialog.IsEntityModified(), 0);
+    MarkEdited(FirstChild(material), true);
+    EXPECT_EQ(dialog.IsEntityModified(), 1);
+
+    // A change refreshes the bars unless it says not to.
+    window->SetSelectedEntity(other);
+    Button(1013)->setEnabled(false);
+    EXPECT_EQ(window->LFM_EntityChanged(other, 0x20000), 0u);
+    EXPECT_FALSE(Button(1013)->isEnabled());
+    EXPECT_EQ(window->LFM_EntityChanged(other, 0x20), 0u);
+    EXPECT_TRUE(Button(1013)->isEnabled());
+    window->SetEntity(static_cast<_LtEntity *>(nullptr));
+    LiEntityDestroy(material);
+}
