@@ -24,7 +24,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdint>
@@ -621,4 +623,33 @@ TEST_F(HandlerCommandsTest, TheWindowForgetsADeletedEntityAndAnswersItsStateByVa
     EXPECT_TRUE(Button(1013)->isEnabled());
     window->SetEntity(static_cast<_LtEntity *>(nullptr));
     LiEntityDestroy(material);
+}
+
+TEST_F(HandlerCommandsTest, ClickingTheEntityBarsDeleteButtonDeletesTheSelectionOnceConfirmed)
+{
+    _LtEntity *lamp = Folder("lamp");
+    window->SetSelectedEntity(lamp);
+    window->show();
+    QCoreApplication::processEvents();
+    Refresh();
+    LcBar *bar = window->FindToolBar(511);
+    auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(bar->CommandButton(1016)));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    // No keeps it, Yes deletes it, and the button goes grey with nothing
+    // left to delete.
+    using B = QMessageBox::StandardButton;
+    {
+        BoxAnswers answers({B::No});
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(answers.next, 1u);
+        EXPECT_EQ(answers.texts[0], "Delete \"lamp\"?");
+        EXPECT_EQ(LfEntityParent(lamp), root);
+    }
+    BoxAnswers answers({B::Yes});
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(answers.next, 1u);
+    EXPECT_TRUE(LfEntityChildren(root).empty());
+    EXPECT_EQ(window->GetSelectedEntity(), nullptr);
+    EXPECT_FALSE(button->isEnabled());
 }
