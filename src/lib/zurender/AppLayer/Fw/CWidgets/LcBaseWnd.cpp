@@ -19,6 +19,8 @@
 #include "sn_api.h"
 #include "sn_shdes.h"
 
+#include <QCursor>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QWidget>
@@ -677,6 +679,93 @@ void RenderViewAgain(_LtEntity *view)
 }
 } // namespace
 
+namespace
+{
+// The framework menus of the two preset buttons: view directions and
+// camera positions.
+constexpr int kDirectionMenu = 10, kCameraMenu = 11;
+
+// Opens the preset menu of the pressed button under it and answers the
+// command chosen, 0 for none.
+unsigned TrackPresetMenu(LcToolBar &bar, unsigned command)
+{
+    LcApplication *app = LfApp();
+    std::unique_ptr<QMenu> menu(
+        app ? static_cast<QMenu *>(app->CreateMenu(command == 1118 ? kDirectionMenu : kCameraMenu))
+            : nullptr);
+    QMenu *presets = nullptr;
+    if (menu)
+        for (QAction *action : menu->actions())
+            if (action->menu()) {
+                presets = action->menu();
+                break;
+            }
+    if (!presets)
+        return 0;
+    QPoint at = QCursor::pos();
+    if (LcBar *window = bar.GetWindow())
+        if (QAction *button = window->CommandButton(command))
+            if (QWidget *shown = window->widgetForAction(button))
+                at = shown->mapToGlobal(shown->rect().bottomLeft());
+    QAction *chosen = presets->exec(at);
+    return chosen ? chosen->data().toUInt() : 0;
+}
+
+// Gives the session view the preset view of command: 1119-1124 turn its
+// view to an axis (the session's own view and direction follow),
+// 1127-1132 look at the origin from an axis. Whether it was a preset.
+bool ApplyViewPreset(_LtEntity *view, unsigned command)
+{
+    constexpr LtNat32 kSessionView = 0xC0800D, kSessionDirection = 0xC08012;
+    CancelRender();
+    if (command >= 1119 && command <= 1124) {
+        // +X, -X, +Y, -Y, +Z, -Z up, in command order.
+        constexpr LtNat32 kUp[] = {4, 2, 16, 8, 64, 32};
+        LtData shown{};
+        if ((LiEntityGetVariable(view, kViewOf, &shown) & 2) || !shown.value.ptr)
+            return false;
+        LtView turned = LiViewCopy(static_cast<LtView>(shown.value.ptr));
+        if (!turned)
+            return false;
+        LiViewSetViewUp(turned, kUp[command - 1119], nullptr);
+        const LtData value = RlDataPointer(turned);
+        LiEntitySetVariable(view, kViewSet, &value);
+        if (_LtEntity *session = LiSessionGet()) {
+            LiEntitySetVariable(session, kSessionView, &value);
+            double eye[3] = {}, to[3] = {}, up[3] = {}, field = 0;
+            LtNat32 projection = 0;
+            if (!(LiViewGetPinhole(turned, eye, to, up, &projection, &field) & 2)) {
+                LtData direction{};
+                direction.type = 43;
+                for (int i = 0; i < 3; ++i)
+                    direction.value.v[i] = to[i] - eye[i];
+                LiEntitySetVariable(session, kSessionDirection, &direction);
+            }
+        }
+        LiViewDestroy(turned);
+        return true;
+    }
+    if (command >= 1127 && command <= 1132) {
+        static constexpr double kEyes[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                               {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+        constexpr double kOrigin[3] = {0, 0, 0}, kUpZ[3] = {0, 0, 1}, kUpX[3] = {1, 0, 0};
+        constexpr LtNat32 kPerspective = 2;
+        constexpr double kFieldOfView = 60;
+        const int i = static_cast<int>(command - 1127);
+        LtView camera = LiViewCreate();
+        if (!camera)
+            return false;
+        LiViewSetPinhole(camera, kEyes[i], kOrigin, i < 4 ? kUpZ : kUpX, kPerspective, kFieldOfView);
+        const LtData value = RlDataPointer(camera);
+        LiEntitySetVariable(view, kViewSet, &value);
+        LiViewDestroy(camera);
+        RenderViewAgain(view);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 unsigned LcBaseWnd::IsViewMethodEnabled(unsigned command) const
 {
     LcWidgetPreview *preview = FindPreview();
@@ -695,7 +784,7 @@ unsigned LcBaseWnd::IsViewMethodEnabled(unsigned command) const
     return 1;
 }
 
-unsigned LcBaseWnd::ProcessViewCommand(LcToolBar &, unsigned command)
+unsigned LcBaseWnd::ProcessViewCommand(LcToolBar &bar, unsigned command)
 {
     LcWidgetPreview *preview = FindPreview();
     if (!preview)
@@ -741,6 +830,14 @@ unsigned LcBaseWnd::ProcessViewCommand(LcToolBar &, unsigned command)
                 LiViewDestroy(copy);
             }
         }
+        break;
+    }
+    case 1118:
+    case 1126: {
+        CancelRender();
+        const unsigned chosen = TrackPresetMenu(bar, command);
+        if (!chosen || !view || !ApplyViewPreset(view, chosen))
+            return 0;
         break;
     }
     default:

@@ -15,6 +15,7 @@
 #include "OLE/LfOleDataSource.h"
 #include "Utils/LfEntityHelpers.h"
 #include "sn_api.h"
+#include "liview.h"
 #include "sn_shdes.h"
 
 #include <QAction>
@@ -652,4 +653,90 @@ TEST_F(HandlerCommandsTest, ClickingTheEntityBarsDeleteButtonDeletesTheSelection
     EXPECT_TRUE(LfEntityChildren(root).empty());
     EXPECT_EQ(window->GetSelectedEntity(), nullptr);
     EXPECT_FALSE(button->isEnabled());
+}
+
+namespace
+{
+// Picks the entry of a command in the pop-up menu that opens next.
+struct PopupPick
+{
+    explicit PopupPick(unsigned command) : command(command)
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions())
+                if (action->data().toUInt() == this->command) {
+                    ++picked;
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            menu->close();
+        });
+        timer.start();
+    }
+    unsigned command;
+    int picked = 0;
+    QTimer timer;
+};
+
+// The session view's view as a pinhole: eye, target and up.
+std::vector<double> Pinhole(_LtEntity *view)
+{
+    LtData shown{};
+    if ((LiEntityGetVariable(view, 0xB00027, &shown) & 2) || !shown.value.ptr)
+        return {};
+    double eye[3], at[3], up[3], field = 0;
+    LtNat32 projection = 0;
+    if (LiViewGetPinhole(static_cast<LtView>(shown.value.ptr), eye, at, up, &projection, &field) & 2)
+        return {};
+    return {eye[0], eye[1], eye[2], at[0], at[1], at[2], up[0], up[1], up[2]};
+}
+} // namespace
+
+TEST_F(HandlerCommandsTest, ThePresetButtonsMenusSetTheSessionViewsView)
+{
+    _LtEntity *view = preview.GetSessionView();
+    ASSERT_NE(view, nullptr);
+    window->show();
+    QCoreApplication::processEvents();
+    LcToolBar bar(window->FindToolBar(562));
+    // The camera presets: looking at the origin from -Y, then from +Z with
+    // +X up.
+    struct Case
+    {
+        unsigned command;
+        std::vector<double> pinhole;
+    };
+    const Case cases[] = {
+        {1130, {0, -1, 0, 0, 0, 0, 0, 0, 1}},
+        {1131, {0, 0, 1, 0, 0, 0, 1, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        PopupPick pick(c.command);
+        EXPECT_EQ(dialog.OnButtonPress(bar, 1126), 0u);
+        EXPECT_EQ(pick.picked, 1);
+        const std::vector<double> got = Pinhole(view);
+        ASSERT_EQ(got.size(), 9u);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(got[i], c.pinhole[i], 1e-9) << i;
+    }
+    // A direction preset turns the up to an axis: -Y, from the view that
+    // looks down from +Z.
+    PopupPick pick(1122);
+    EXPECT_EQ(dialog.OnButtonPress(bar, 1118), 0u);
+    EXPECT_EQ(pick.picked, 1);
+    const std::vector<double> got = Pinhole(view);
+    ASSERT_EQ(got.size(), 9u);
+    EXPECT_NEAR(got[6], 0, 1e-9);
+    EXPECT_NEAR(got[7], -1, 1e-9);
+    EXPECT_NEAR(got[8], 0, 1e-9);
+    // A menu closed without a choice changes nothing.
+    PopupPick none(4321);
+    EXPECT_EQ(dialog.OnButtonPress(bar, 1118), 0u);
+    EXPECT_EQ(Pinhole(view), got);
 }
