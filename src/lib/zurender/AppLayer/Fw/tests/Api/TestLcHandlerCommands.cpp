@@ -740,3 +740,36 @@ TEST_F(HandlerCommandsTest, ThePresetButtonsMenusSetTheSessionViewsView)
     EXPECT_EQ(dialog.OnButtonPress(bar, 1118), 0u);
     EXPECT_EQ(Pinhole(view), got);
 }
+
+TEST_F(HandlerCommandsTest, TheDeleteKeyDeletesTheSelectionOnlyWithTheFocusInAFrameworkWidget)
+{
+    _LtEntity *lamp = Folder("lamp");
+    QLineEdit *edit = new QLineEdit(window);
+    edit->show();
+    window->show();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(window);
+    constexpr unsigned kKeyDown = 0x100;
+    constexpr long kDeleteKey = 0x2E;
+    using B = QMessageBox::StandardButton;
+    // The focus in a plain edit: the key is the edit's, nothing is asked.
+    window->SetSelectedEntity(lamp);
+    edit->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    {
+        BoxAnswers answers({B::Yes});
+        EXPECT_EQ(dialog.OnUpdateMessage(kKeyDown, kDeleteKey), 0u);
+        EXPECT_EQ(answers.next, 0u);
+        EXPECT_EQ(LfEntityParent(lamp), root);
+    }
+    // The focus in the preview widget's window: asked, then deleted.
+    preview.GetWindow()->setFocusPolicy(Qt::StrongFocus);
+    preview.GetWindow()->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), preview.GetWindow());
+    BoxAnswers answers({B::Yes});
+    EXPECT_EQ(dialog.OnUpdateMessage(kKeyDown, kDeleteKey), 0u);
+    EXPECT_EQ(answers.next, 1u);
+    EXPECT_TRUE(LfEntityChildren(root).empty());
+}
