@@ -845,7 +845,9 @@ struct EditStates
     bool cut, copy, paste, del;
 };
 
-EditStates EditStatesOf(LcBaseWnd *mixin)
+// The paste state reads the clipboard's entity headers, so it is worked
+// out only for a menu or bar that shows paste.
+EditStates EditStatesOf(LcBaseWnd *mixin, bool withPaste)
 {
     const FocusedEdit edit;
     _LtEntityRef *selected = mixin->GetSelectedEntity();
@@ -859,7 +861,9 @@ EditStates EditStatesOf(LcBaseWnd *mixin)
     }
     s.copy = edit.HasSelection() ||
              (selected && Some(selected, [](_LtEntity *e) { return LfEntityCanCopy(e) != 0; }));
-    if (edit.Exists())
+    if (!withPaste)
+        s.paste = false;
+    else if (edit.Exists())
         s.paste = !edit.ReadOnly() && ClipboardData() && ClipboardData()->hasText();
     else
         s.paste =
@@ -893,7 +897,10 @@ unsigned LcHandler::InitStandardMenu(LcMenu &menu)
     LcBaseWnd *mixin = BaseWnd();
     if (!mixin)
         return 0;
-    const EditStates edit = EditStatesOf(mixin);
+    bool showsPaste = false;
+    ForEachMenuItem(items,
+                    [&showsPaste](QAction *action) { showsPaste |= action->data().toUInt() == kPaste; });
+    const EditStates edit = EditStatesOf(mixin, showsPaste);
     _LtEntity *view = nullptr;
     const unsigned method = mixin->GetUpdateMethod(&view);
     const unsigned mode = mixin->GetEntityViewMode();
@@ -958,7 +965,7 @@ unsigned LcHandler::UpdateStandardToolBar(LcToolBar &toolBar)
     LcBaseWnd *mixin = BaseWnd();
     if (!mixin)
         return 0;
-    const EditStates edit = EditStatesOf(mixin);
+    const EditStates edit = EditStatesOf(mixin, bar->CommandButton(1015) != nullptr);
     _LtEntity *view = nullptr;
     const unsigned method = mixin->GetUpdateMethod(&view);
     const unsigned percent = mixin->GetPreviewPercentSize();

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdint>
@@ -772,4 +773,55 @@ TEST_F(HandlerCommandsTest, TheDeleteKeyDeletesTheSelectionOnlyWithTheFocusInAFr
     EXPECT_EQ(dialog.OnUpdateMessage(kKeyDown, kDeleteKey), 0u);
     EXPECT_EQ(answers.next, 1u);
     EXPECT_TRUE(LfEntityChildren(root).empty());
+}
+
+TEST_F(HandlerCommandsTest, PasteIsOfferedWhereTheClipboardsEntitiesFitOrTheEditTakesText)
+{
+    _LtEntity *copied = Folder("copied");
+    _LtEntity *target = Folder("target");
+    _LtEntity *material = Material("chrome");
+    QTreeWidget *tree = new QTreeWidget(window);
+    QLineEdit *edit = new QLineEdit(window);
+    tree->show();
+    edit->show();
+    window->show();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(window);
+    window->SetSelectedEntity(copied);
+    ASSERT_EQ(dialog.CopyEntity(static_cast<_LtEntity *>(nullptr)), 0u);
+    struct Case
+    {
+        const char *name;
+        QWidget *focus;
+        _LtEntity *selected;
+        bool readOnly;
+        bool paste;
+    };
+    const Case cases[] = {
+        {"a folder selected in a tree", tree, target, false, true},
+        {"a material selected in a tree, which takes no folder", tree, material, false, false},
+        {"nothing selected in a tree", tree, nullptr, false, false},
+        {"an edit while the clipboard holds entities, not text", edit, target, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focus->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        edit->setReadOnly(c.readOnly);
+        window->SetSelectedEntity(c.selected);
+        Refresh();
+        EXPECT_EQ(Button(1015)->isEnabled(), c.paste);
+    }
+    // Text on the clipboard: a writable edit takes it, a read-only one not.
+    QGuiApplication::clipboard()->setText(QStringLiteral("words"));
+    edit->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    Refresh();
+    EXPECT_TRUE(Button(1015)->isEnabled());
+    edit->setReadOnly(true);
+    Refresh();
+    EXPECT_FALSE(Button(1015)->isEnabled());
+    window->SetSelectedEntity(static_cast<_LtEntity *>(nullptr));
+    LiEntityDestroy(material);
 }
