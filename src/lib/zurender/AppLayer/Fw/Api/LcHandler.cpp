@@ -798,20 +798,49 @@ bool Some(_LtEntityRef *chain, Test test)
 
 constexpr LtNat32 kAttachTest = 0x20001, kMoveTest = 0x30001, kMove = 0x30000;
 
+// Counts the clipboard's changes, so that what was worked out from its
+// contents is kept until they change.
+unsigned long long ClipboardGeneration()
+{
+    static unsigned long long generation = 0;
+    static QPointer<QClipboard> watched;
+    QClipboard *clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
+    if (clipboard && watched != clipboard) {
+        watched = clipboard;
+        ++generation;
+        QObject::connect(clipboard, &QClipboard::dataChanged, [] { ++generation; });
+    }
+    return generation;
+}
+
 // Whether the clipboard's entities could be pasted into the target: some
-// entity of its header format is one the kit would take under it.
+// entity of its header format is one the kit would take under it. The
+// headers are rebuilt as entities to ask the kit, which costs in the
+// number of entities, so the answer is kept until the clipboard or the
+// target changes: the bars ask at every idle time.
 bool ClipboardFitsUnder(_LtEntity *target)
 {
+    struct Kept
+    {
+        unsigned long long generation = 0;
+        _LtEntity *target = nullptr;
+        bool valid = false, fits = false;
+    };
+    static Kept kept;
     if (!target || !ClipboardHasEntities())
         return false;
+    const unsigned long long generation = ClipboardGeneration();
+    if (kept.valid && kept.generation == generation && kept.target == target)
+        return kept.fits;
     LcObject::Read headers;
-    if (!LfGetClipboardEntityHeaders(&headers))
-        return false;
-    const LtNat32 test = headers.SameProcess() && LfIsClipboardCut() ? kMoveTest : kAttachTest;
     bool fits = false;
-    for (_LtEntity *entity : headers.entities)
-        fits = fits || !(LiEntitySetEntity(target, entity, nullptr, test) & 2);
-    headers.DestroyEntities();
+    if (LfGetClipboardEntityHeaders(&headers)) {
+        const LtNat32 test = headers.SameProcess() && LfIsClipboardCut() ? kMoveTest : kAttachTest;
+        for (_LtEntity *entity : headers.entities)
+            fits = fits || !(LiEntitySetEntity(target, entity, nullptr, test) & 2);
+        headers.DestroyEntities();
+    }
+    kept = {generation, target, true, fits};
     return fits;
 }
 
