@@ -825,3 +825,34 @@ TEST_F(HandlerCommandsTest, PasteIsOfferedWhereTheClipboardsEntitiesFitOrTheEdit
     window->SetSelectedEntity(static_cast<_LtEntity *>(nullptr));
     LiEntityDestroy(material);
 }
+
+TEST_F(HandlerCommandsTest, ThePasteStateFollowsEveryChangeOfTheClipboard)
+{
+    // A folder that holds only folders: a copied material does not fit.
+    const LtNat32 directories = 1;
+    _LtEntityMask *const empty = reinterpret_cast<_LtEntityMask *>(1);
+    _LtEntity *folders = LiEntityCreateDirectory("folders", LiEntityMaskOperation(empty, 0, 1, &directories));
+    ASSERT_EQ(LiEntitySetEntity(root, folders, nullptr, 0x30000), 0u);
+    _LtEntity *folder = Folder("folder");
+    _LtEntity *material = Material("copper");
+    ASSERT_EQ(LiEntitySetEntity(root, material, nullptr, 0x30000), 0u);
+    QTreeWidget *tree = new QTreeWidget(window);
+    tree->show();
+    window->show();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(window);
+    tree->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    // The same target all along; only what is on the clipboard changes.
+    window->SetSelectedEntity(folders);
+    for (const auto &[copied, fits] :
+         {std::pair{material, false}, std::pair{folder, true}, std::pair{material, false}}) {
+        SCOPED_TRACE(LfEntityName(copied));
+        _LtEntityRef one{copied, nullptr};
+        ASSERT_EQ(dialog.CopyEntity(&one), 0u);
+        Refresh();
+        EXPECT_EQ(Button(1015)->isEnabled(), fits);
+    }
+    window->SetSelectedEntity(static_cast<_LtEntity *>(nullptr));
+}
