@@ -810,14 +810,17 @@ unsigned long long ClipboardGeneration()
         ++generation;
         QObject::connect(clipboard, &QClipboard::dataChanged, [] { ++generation; });
     }
+    // The set of our own data changes too when one of its entities goes.
+    static const int listener = LfAddClipboardListener([] { ++generation; });
+    (void)listener;
     return generation;
 }
 
 // Whether the clipboard's entities could be pasted into the target: some
-// entity of its header format is one the kit would take under it. The
-// headers are rebuilt as entities to ask the kit, which costs in the
-// number of entities, so the answer is kept until the clipboard or the
-// target changes: the bars ask at every idle time.
+// entity of its header format is one the kit would take under it. Another
+// program's headers are rebuilt as entities to ask the kit, which costs in
+// the number of entities, so that answer is kept until the clipboard or
+// the target changes: the bars ask at every idle time.
 bool ClipboardFitsUnder(_LtEntity *target)
 {
     struct Kept
@@ -832,9 +835,15 @@ bool ClipboardFitsUnder(_LtEntity *target)
     const unsigned long long generation = ClipboardGeneration();
     if (kept.valid && kept.generation == generation && kept.target == target)
         return kept.fits;
-    LcObject::Read headers;
     bool fits = false;
-    if (LfGetClipboardEntityHeaders(&headers)) {
+    if (dynamic_cast<const LcOleMimeData *>(ClipboardData())) {
+        // Our own data is rendered only when read: the entities it stands
+        // for are asked directly (whether each could be placed there).
+        _LtEntityRef *set = LfClipboardSetTargets();
+        for (_LtEntityRef *node = set; node && !fits; node = node->next)
+            fits = !(LiEntitySetEntity(target, node->entity, nullptr, kMoveTest) & 2);
+        LiEntityRefDestroy(set);
+    } else if (LcObject::Read headers; LfGetClipboardEntityHeaders(&headers)) {
         const LtNat32 test = headers.SameProcess() && LfIsClipboardCut() ? kMoveTest : kAttachTest;
         for (_LtEntity *entity : headers.entities)
             fits = fits || !(LiEntitySetEntity(target, entity, nullptr, test) & 2);

@@ -12,6 +12,7 @@
 #include "DialogTestSupport.h"
 #include "DialogWnd/LcDialogWnd.h"
 #include "Misc/LcBar.h"
+#include "OLE/LcOleMimeData.h"
 #include "OLE/LfOleDataSource.h"
 #include "Utils/LfEntityHelpers.h"
 #include "sn_api.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -851,6 +853,17 @@ TEST_F(HandlerCommandsTest, ThePasteStateFollowsEveryChangeOfTheClipboard)
         SCOPED_TRACE(LfEntityName(copied));
         _LtEntityRef one{copied, nullptr};
         ASSERT_EQ(dialog.CopyEntity(&one), 0u);
+        Refresh();
+        EXPECT_EQ(Button(1015)->isEnabled(), fits);
+        // The same entities as another program's data: the plain bytes of
+        // both formats, whose headers are read to answer.
+        QByteArray full, headers;
+        ASSERT_NE(LfRenderClipboardSet(false, &full), 0);
+        ASSERT_NE(LfRenderClipboardSet(true, &headers), 0);
+        auto *foreign = new QMimeData;
+        foreign->setData(LcOleMimeData::kObjectFormat, full);
+        foreign->setData(LcOleMimeData::kHeaderFormat, headers);
+        QGuiApplication::clipboard()->setMimeData(foreign);
         Refresh();
         EXPECT_EQ(Button(1015)->isEnabled(), fits);
     }
