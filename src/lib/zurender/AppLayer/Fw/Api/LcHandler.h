@@ -110,6 +110,19 @@ public:
     int IsDestroying() const { return m_destroying; }
     int IsForwarding() const { return m_forwarding; }
     unsigned OnEntityViewMode(unsigned mode);
+    // Copies the entity (null: the window's selection) or the chain to the
+    // clipboard; with a text selected in the focused edit, that text is
+    // copied instead. 0, or 0x40000002 when the clipboard was not set.
+    unsigned CopyEntity(_LtEntity *entity);
+    unsigned CopyEntity(_LtEntityRef *chain);
+    // Pastes the clipboard's entities under the window's selected entity
+    // (moved for a cut of this process, added as copies otherwise); with
+    // nothing to paste there and noEdit 0, the focused edit pastes text.
+    // The kit's results or-ed; 2 without a base window mixin.
+    unsigned PasteEntity(int noEdit);
+    // The radiosity buttons of a bar: 1101 the radiosity switch, 1114 and
+    // 1102 usable while it is on. A failed look-up's kit status.
+    static unsigned HandleRadiosityButtons(LcBar *bar);
     // Sends a message past the handled window to its owner: a frame's or
     // dialog's owner window, or a widget's parent while the widget's
     // mixin notifies its parent. value is a chain when chain is nonzero.
@@ -125,6 +138,14 @@ protected:
     LcBaseWnd *BaseWnd() const;
 
 private:
+    // The refresh of the handled window (or the shared preview it uses).
+    unsigned RefreshWindow(unsigned what, unsigned flags);
+    // The bars that show the update methods take the current one.
+    void UpdateMethodBars();
+    // Switches automatic re-rendering of the preview off or on; back on,
+    // the preview renders again.
+    unsigned ToggleUpdateRender();
+
     int m_destroying = 0;
     int m_forwarding = 0;
     void *m_handledWindow = nullptr;

@@ -8,10 +8,20 @@
 #include "Api/LcWidget.h"
 #include "Api/LfRouting.h"
 #include "Managers/LcWndMgr.h"
+#include "Misc/LcBar.h"
 #include "Misc/LcSplitWnd.h"
 #include "Utils/LfEntityHelpers.h"
+#include "Utils/LfStrings.h"
+#include "Utils/LfTexts.h"
+#include "Widgets/LcWidgetPreview.h"
 #include "lisesman.h"
+#include "liview.h"
+#include "sn_api.h"
+#include "sn_shdes.h"
 
+#include <QCursor>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QWidget>
 
@@ -214,6 +224,58 @@ unsigned LcBaseWnd::LFM_SetEntity(_LtEntity *entity, int flag)
         m_wndMgr->SetEntity(entity);
     SetEntity(entity);
     return LcMsgMap::LFM_SetEntity(entity, flag);
+}
+
+unsigned LcBaseWnd::LFM_DeleteEntity(_LtEntity *entity, const char *name)
+{
+    if (m_wndMgr && m_wndMgr->GetEntity() == entity)
+        m_wndMgr->SetEntity(static_cast<_LtEntity *>(nullptr));
+    const auto holds = [entity](const _LtEntityRef *chain) {
+        for (const _LtEntityRef *node = chain; node; node = node->next)
+            if (node->entity == entity)
+                return true;
+        return false;
+    };
+    if (entity && (holds(m_entity) || holds(m_selected)))
+        SetEntity(static_cast<_LtEntity *>(nullptr));
+    LcHandler *handler = GetHandler();
+    return handler ? handler->OnEntityDeleted(entity, name) : 0;
+}
+
+unsigned LcBaseWnd::LFM_EntityChanged(_LtEntity *, unsigned flags)
+{
+    constexpr unsigned kNoBarRefresh = 0x20000;
+    if (!(flags & kNoBarRefresh))
+        UpdateToolBars(nullptr);
+    return 0;
+}
+
+unsigned LcBaseWnd::LFM_GetValue(unsigned id, LtData *value)
+{
+    if (!value)
+        return LcMsgMap::LFM_GetValue(id, value);
+    switch (id) {
+    case 5:
+        *value = RlDataPointer(m_entity);
+        return 0;
+    case 6:
+        *value = RlDataPointer(m_selected);
+        return 0;
+    case 7:
+        *value = RlDataNat32(m_autoRender ? 1 : 0, LtTypeBoolean);
+        return 0;
+    case 8:
+        *value = RlDataNat32(HasEntityChanged(), LtTypeBoolean);
+        return 0;
+    case 9:
+        *value = RlDataNat32(m_openGL ? 1 : 0, LtTypeBoolean);
+        return 0;
+    case 10:
+        *value = RlDataNat32(m_viewMode, LtTypeBitfield);
+        return 0;
+    default:
+        return LcMsgMap::LFM_GetValue(id, value);
+    }
 }
 
 unsigned LcBaseWnd::LFM_SetSession(_LtEntity *session, int b)
@@ -440,4 +502,441 @@ void LcBaseWnd::ContainerPaint(QWidget *window, bool background)
     QPainter painter(window);
     if (!OnEraseBkgnd(painter) && background)
         painter.fillRect(window->rect(), window->palette().color(QPalette::Button));
+}
+
+namespace
+{
+// A kit entity of one of these types keeps its edit marks on its
+// children (a material's shaders, a texture space's parts).
+constexpr LtNat32 kMaterialType = 3, kTextureSpaceType = 8;
+constexpr LtNat32 kEditState = 0x8046, kEditStateQuery = 0x18045, kEditedBit = 0x4;
+constexpr LtNat32 kReadableChildren = 5;
+constexpr int kChangedQuestion = 8117, kApplyQuestion = 8118, kChangedCaption = 8104;
+
+bool MarkedEdited(_LtEntity *entity)
+{
+    LtData state{};
+    return !(LiEntityGetVariable(entity, kEditState, &state) & 2) && (state.value.n32 & kEditedBit);
+}
+
+QString Catalogue(int key)
+{
+    std::string text;
+    LfGetNotifyResourceString(key, text);
+    return QString::fromStdString(text);
+}
+} // namespace
+
+int LcBaseWnd::HasEntityChanged()
+{
+    if (m_checkOff || !m_entity || m_entity->next)
+        return 0;
+    _LtEntity *entity = m_entity->entity;
+    if (!entity || !LfEntityHaveReadAccess(entity))
+        return 0;
+    if (LiEntityIsType(entity, kMaterialType) || LiEntityIsType(entity, kTextureSpaceType)) {
+        _LtEntityRef *children = nullptr;
+        LiEntityGetChildren(entity, nullptr, kReadableChildren, &children);
+        int changed = 0;
+        for (_LtEntityRef *node = children; node && !changed; node = node->next)
+            changed = node->entity && MarkedEdited(node->entity) ? 1 : 0;
+        LiEntityRefDestroy(children);
+        return changed;
+    }
+    // Entities without an edit state do not answer the query.
+    LtData asked{};
+    if (LiEntityGetVariable(entity, kEditStateQuery, &asked) & 2)
+        return 0;
+    return MarkedEdited(entity) ? 1 : 0;
+}
+
+void LcBaseWnd::CheckEntityChanged()
+{
+    if (m_checkOff || !m_couldChange || !HasEntityChanged())
+        return;
+    LcHandler *handler = GetHandler();
+    if (!handler)
+        return;
+    QString question = Catalogue(kChangedQuestion);
+    question.replace(QStringLiteral("%s"), QString::fromStdString(LfEntityName(m_entity->entity)));
+    question += QLatin1Char(' ') + Catalogue(kApplyQuestion);
+    const QByteArray text = question.toUtf8(), caption = Catalogue(kChangedCaption).toUtf8();
+    if (LfMessageBox(Window(), text.constData(), caption.constData(), QMessageBox::Yes | QMessageBox::No,
+                     1) == QMessageBox::Yes)
+        handler->OnApply();
+    else
+        handler->OnCancel();
+}
+
+LcWidgetPreview *LcBaseWnd::FindPreview() const
+{
+    if (!m_wndMgr)
+        return nullptr;
+    // The first preview widget that is a preview handle.
+    LcWidget *found[16] = {};
+    const unsigned count = m_wndMgr->FindManagedWidget(LcWidgetPreview::kPreviewType, found, 16);
+    for (unsigned i = 0; i < count && i < 16; ++i)
+        if (auto *preview = dynamic_cast<LcWidgetPreview *>(found[i]))
+            return preview;
+    return nullptr;
+}
+
+unsigned LcBaseWnd::GetUpdateMethod(_LtEntity **sessionView) const
+{
+    LcWidgetPreview *preview = FindPreview();
+    if (sessionView)
+        *sessionView = preview ? preview->GetSessionView() : nullptr;
+    return preview ? preview->GetUpdateMethod() : 0;
+}
+
+unsigned LcBaseWnd::SetUpdateMethod(unsigned method)
+{
+    LcWidgetPreview *preview = FindPreview();
+    return preview ? preview->SetUpdateMethod(method) : 2;
+}
+
+unsigned LcBaseWnd::DisableUpdateRender(int on)
+{
+    LcWidgetPreview *preview = FindPreview();
+    return preview ? preview->DisableUpdateRender(on) : 2;
+}
+
+int LcBaseWnd::IsUpdateRenderDisabled() const
+{
+    constexpr unsigned long long kUpdateRenderOff = 0x800000;
+    LcWidgetPreview *preview = FindPreview();
+    return preview && (preview->GetStyle() & kUpdateRenderOff) ? 1 : 0;
+}
+
+void LcBaseWnd::UpdateStandardBars(std::initializer_list<int> ids)
+{
+    LcHandler *handler = GetHandler();
+    if (!handler)
+        return;
+    for (const int id : ids) {
+        LcToolBar wrapped(FindToolBar(id));
+        handler->UpdateStandardToolBar(wrapped);
+    }
+}
+
+namespace
+{
+// The mouse options of the session manager: two bits that pick between
+// the two modes a mouse action has.
+constexpr LtNat32 kMouseOptions = 0x170032, kOptionOne = 0x1, kOptionTwo = 0x2;
+// A bit field's update words: set or clear the bits given.
+constexpr LtNat32 kSetBits = 0x40000000, kClearBits = 0x80000000;
+constexpr LtNat32 kViewOf = 0xB00027, kViewSet = 0xB0800D, kViewFlags = 0xB0800B, kViewAgain = 0x4;
+constexpr LtNat32 kFollowAction = 0xB08007, kCameraAction = 0xB08008;
+
+// A view or mouse command: the mouse action it sets (0 none) and the
+// option bit it clears or sets beside it.
+struct ViewCommand
+{
+    unsigned command;
+    unsigned action;
+    LtNat32 clear, set;
+};
+constexpr ViewCommand kViewCommands[] = {
+    {1104, 1, kOptionOne, 0}, {1105, 4, 0, 0},  {1106, 3, 0, 0}, {1107, 12, 0, 0}, {1108, 2, 0, kOptionTwo},
+    {1109, 1, 0, kOptionOne}, {1110, 8, 0, 0},  {1133, 6, 0, 0}, {1155, 15, 0, 0}, {1156, 16, 0, 0},
+    {1157, 17, 0, 0},         {1158, 18, 0, 0}, {1159, 0, 0, 0}, {1160, 0, 0, 0},  {1161, 0, 0, 0},
+};
+
+const ViewCommand *FindViewCommand(unsigned command)
+{
+    for (const ViewCommand &c : kViewCommands)
+        if (c.command == command)
+            return &c;
+    return nullptr;
+}
+
+LtNat32 MouseOptions()
+{
+    LtData options{};
+    return LiControlGet(kMouseOptions, &options) & 2 ? 0 : options.value.n32;
+}
+
+void UpdateMouseOptions(LtNat32 word)
+{
+    const LtData value = RlDataNat32(word, LtTypeBitfield);
+    LiControlSet(kMouseOptions, &value);
+}
+
+void CancelRender()
+{
+    if (LcApplication *app = LfApp())
+        app->RenderCancel();
+}
+
+// Asks the session view to show its view again from scratch.
+void RenderViewAgain(_LtEntity *view)
+{
+    const LtData clear = RlDataNat32(kClearBits | kViewAgain, LtTypeBitfield);
+    const LtData set = RlDataNat32(kSetBits | kViewAgain, LtTypeBitfield);
+    LiEntitySetVariable(view, kViewFlags, &clear);
+    LiEntitySetVariable(view, kViewFlags, &set);
+}
+} // namespace
+
+namespace
+{
+// The framework menus of the two preset buttons: view directions and
+// camera positions.
+constexpr int kDirectionMenu = 10, kCameraMenu = 11;
+
+// Opens the preset menu of the pressed button under it and answers the
+// command chosen, 0 for none.
+unsigned TrackPresetMenu(LcToolBar &bar, unsigned command)
+{
+    LcApplication *app = LfApp();
+    std::unique_ptr<QMenu> menu(
+        app ? static_cast<QMenu *>(app->CreateMenu(command == 1118 ? kDirectionMenu : kCameraMenu))
+            : nullptr);
+    QMenu *presets = nullptr;
+    if (menu)
+        for (QAction *action : menu->actions())
+            if (action->menu()) {
+                presets = action->menu();
+                break;
+            }
+    if (!presets)
+        return 0;
+    QPoint at = QCursor::pos();
+    if (LcBar *window = bar.GetWindow())
+        if (QAction *button = window->CommandButton(command))
+            if (QWidget *shown = window->widgetForAction(button))
+                at = shown->mapToGlobal(shown->rect().bottomLeft());
+    QAction *chosen = presets->exec(at);
+    return chosen ? chosen->data().toUInt() : 0;
+}
+
+// Gives the session view the preset view of command: 1119-1124 turn its
+// view to an axis (the session's own view and direction follow),
+// 1127-1132 look at the origin from an axis. Whether it was a preset.
+bool ApplyViewPreset(_LtEntity *view, unsigned command)
+{
+    constexpr LtNat32 kSessionView = 0xC0800D, kSessionDirection = 0xC08012;
+    CancelRender();
+    if (command >= 1119 && command <= 1124) {
+        // +X, -X, +Y, -Y, +Z, -Z up, in command order.
+        constexpr LtNat32 kUp[] = {4, 2, 16, 8, 64, 32};
+        LtData shown{};
+        if ((LiEntityGetVariable(view, kViewOf, &shown) & 2) || !shown.value.ptr)
+            return false;
+        LtView turned = LiViewCopy(static_cast<LtView>(shown.value.ptr));
+        if (!turned)
+            return false;
+        LiViewSetViewUp(turned, kUp[command - 1119], nullptr);
+        const LtData value = RlDataPointer(turned);
+        LiEntitySetVariable(view, kViewSet, &value);
+        if (_LtEntity *session = LiSessionGet()) {
+            LiEntitySetVariable(session, kSessionView, &value);
+            double eye[3] = {}, to[3] = {}, up[3] = {}, field = 0;
+            LtNat32 projection = 0;
+            if (!(LiViewGetPinhole(turned, eye, to, up, &projection, &field) & 2)) {
+                LtData direction{};
+                direction.type = 43;
+                for (int i = 0; i < 3; ++i)
+                    direction.value.v[i] = to[i] - eye[i];
+                LiEntitySetVariable(session, kSessionDirection, &direction);
+            }
+        }
+        LiViewDestroy(turned);
+        return true;
+    }
+    if (command >= 1127 && command <= 1132) {
+        static constexpr double kEyes[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                               {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+        constexpr double kOrigin[3] = {0, 0, 0}, kUpZ[3] = {0, 0, 1}, kUpX[3] = {1, 0, 0};
+        constexpr LtNat32 kPerspective = 2;
+        constexpr double kFieldOfView = 60;
+        const int i = static_cast<int>(command - 1127);
+        LtView camera = LiViewCreate();
+        if (!camera)
+            return false;
+        LiViewSetPinhole(camera, kEyes[i], kOrigin, i < 4 ? kUpZ : kUpX, kPerspective, kFieldOfView);
+        const LtData value = RlDataPointer(camera);
+        LiEntitySetVariable(view, kViewSet, &value);
+        LiViewDestroy(camera);
+        RenderViewAgain(view);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+unsigned LcBaseWnd::IsViewMethodEnabled(unsigned command) const
+{
+    LcWidgetPreview *preview = FindPreview();
+    if (!preview)
+        return 2;
+    const ViewCommand *c = FindViewCommand(command);
+    if (!c || !c->action)
+        return 0;
+    if (preview->GetMouseAction() != c->action)
+        return 0;
+    const LtNat32 options = c->clear || c->set ? MouseOptions() : 0;
+    if (c->clear)
+        return (options & c->clear) ? 0 : 1;
+    if (c->set)
+        return (options & c->set) ? 1 : 0;
+    return 1;
+}
+
+unsigned LcBaseWnd::ProcessViewCommand(LcToolBar &bar, unsigned command)
+{
+    LcWidgetPreview *preview = FindPreview();
+    if (!preview)
+        return 2;
+    _LtEntity *view = preview->GetSessionView();
+    LcHandler *handler = GetHandler();
+    if (const ViewCommand *c = FindViewCommand(command)) {
+        unsigned result = 0;
+        if (c->action)
+            result |= preview->SetMouseAction(c->action);
+        if (c->clear)
+            UpdateMouseOptions(kClearBits | c->clear);
+        if (c->set)
+            UpdateMouseOptions(kSetBits | c->set);
+        if (command == 1155 && view) {
+            LtData args[3] = {RlDataNat32(1, LtTypeNat32), RlDataNat32(2, LtTypeNat32),
+                              RlDataNat32(3, LtTypeNat32)};
+            result |= LiEntityAction(view, kFollowAction, args);
+        } else if (command >= 1159 && command <= 1161 && view) {
+            LtData args[2] = {RlDataNat32(2, LtTypeNat32), RlDataNat32(command - 1158, LtTypeNat32)};
+            result |= LiEntityAction(view, kCameraAction, args);
+        }
+        UpdateStandardBars({562, 573});
+        return result;
+    }
+    switch (command) {
+    case 1112:
+        CancelRender();
+        if (view)
+            RenderViewAgain(view);
+        break;
+    case 1125: {
+        CancelRender();
+        LtData shown{};
+        if (view && !(LiEntityGetVariable(view, kViewOf, &shown) & 2) && shown.value.ptr) {
+            // The view's up direction follows its nearest axis.
+            constexpr LtNat32 kNearestAxis = 127;
+            LtView copy = LiViewCopy(static_cast<LtView>(shown.value.ptr));
+            if (copy) {
+                LiViewSetViewUp(copy, kNearestAxis, nullptr);
+                const LtData value = RlDataPointer(copy);
+                LiEntitySetVariable(view, kViewSet, &value);
+                LiViewDestroy(copy);
+            }
+        }
+        break;
+    }
+    case 1118:
+    case 1126: {
+        CancelRender();
+        const unsigned chosen = TrackPresetMenu(bar, command);
+        if (!chosen || !view || !ApplyViewPreset(view, chosen))
+            return 0;
+        break;
+    }
+    default:
+        return 0;
+    }
+    if (handler)
+        handler->OnUpdatePreview(0);
+    return 0;
+}
+
+unsigned LcBaseWnd::ProcessRadiosityCommand(unsigned command, LcToolBar &bar)
+{
+    constexpr LtNat32 kSessionViewOfSession = 0xC0880B, kRadiosityControl = 0xB08414;
+    constexpr LtNat32 kParameterRead = 10, kParameterWrite = 0x8009, kParameterControl = 0x170002;
+    constexpr LtNat32 kRadiosityOn = 1432, kShowMeshes = 1433;
+    constexpr LtNat32 kViewRadiosityFlags = 0xB0C032, kRecompute = 0x40;
+    constexpr unsigned kControlChanged = 0x20, kViewChanged = 0x100000;
+    _LtEntity *view = m_sessionView;
+    if (!view) {
+        LtData asked{};
+        if (!(LiEntityGetVariable(nullptr, kSessionViewOfSession, &asked) & 2))
+            view = static_cast<_LtEntity *>(asked.value.ptr);
+    }
+    if (!view)
+        return 0;
+    LtData control{};
+    auto *radiosity = !(LiEntityGetVariable(view, kRadiosityControl, &control) & 2)
+                          ? static_cast<_LtEntity *>(control.value.ptr)
+                          : nullptr;
+    // A parameter of the radiosity control, read and written as a switch
+    // through the control's argument block.
+    const auto read = [radiosity](LtNat32 parameter) {
+        LtData value{};
+        RlShaderDescArgBlock block{parameter, kParameterControl, &value};
+        return radiosity &&
+                       !(LiEntityAction(radiosity, kParameterRead, reinterpret_cast<LtData *>(&block)) & 2) &&
+                       value.value.n32
+                   ? 1
+                   : 0;
+    };
+    const auto write = [radiosity](LtNat32 parameter, int on) {
+        LtData value = RlDataNat32(on ? 1 : 0, LtTypeBoolean);
+        RlShaderDescArgBlock block{parameter, kParameterControl, &value};
+        return radiosity ? LiEntityAction(radiosity, kParameterWrite, reinterpret_cast<LtData *>(&block))
+                         : LtStatus(2);
+    };
+    LcBar *window = bar.GetWindow();
+    unsigned result = 0;
+    switch (command) {
+    case 1101: {
+        CancelRender();
+        const int was = read(kRadiosityOn);
+        result = write(kRadiosityOn, !was);
+        if (window) {
+            window->EnableButton(1114, was);
+            window->EnableButton(1102, was);
+        }
+        LFM_GenUserMsg(LcFwId::LFM_UpdateEntityChanged, radiosity, Word(kControlChanged), nullptr);
+        break;
+    }
+    case 1102: {
+        CancelRender();
+        const LtData recompute = RlDataNat32(kSetBits | kRecompute, LtTypeBitfield);
+        result = LiEntitySetVariable(view, kViewRadiosityFlags, &recompute);
+        LFM_GenUserMsg(LcFwId::LFM_UpdateEntityChanged, view, Word(kViewChanged), nullptr);
+        break;
+    }
+    case 1114: {
+        const int now = !read(kShowMeshes);
+        result = write(kShowMeshes, now);
+        if (window)
+            window->CheckButton(1114, now);
+        LFM_GenUserMsg(LcFwId::LFM_UpdateEntityChanged, radiosity, Word(kControlChanged), nullptr);
+        break;
+    }
+    default:
+        break;
+    }
+    UpdateStandardBars({559});
+    return result;
+}
+
+unsigned LcBaseWnd::ProcessPreviewPercentSizeCommand(unsigned command)
+{
+    LcWidgetPreview *preview = FindPreview();
+    if (!preview)
+        return 2;
+    CancelRender();
+    const unsigned wanted = command == 1115 ? 100 : command == 1116 ? 50 : command == 1117 ? 25 : 0;
+    if (wanted == 100 && m_previewPercent != 100) {
+        preview->FitToWindow(1);
+        m_previewPercent = 100;
+    } else if (wanted && wanted != 100 && m_previewPercent != wanted) {
+        // Fitted first so the percentage is of the whole window's picture.
+        preview->FitToWindow(1);
+        preview->SetPercentageSize(static_cast<unsigned short>(wanted));
+        preview->FitToWindow(0);
+        m_previewPercent = wanted;
+    }
+    UpdateStandardBars({570});
+    return 0;
 }

@@ -10,11 +10,13 @@
 #include "CWidgets/LcBaseMgr.h"
 #include "CWidgets/LcMsgMap.h"
 
+#include <initializer_list>
 #include <memory>
 
 class LcHandler;
 class QWidget;
 class LcWndMgr;
+class LcWidgetPreview;
 
 class LcBaseWnd : public LcBaseMgr, public LcMsgMap
 {
@@ -66,6 +68,43 @@ public:
     unsigned SetOpenGLPreviewing(int on, int query);
     int IsOpenGLPreviewing() const { return m_openGL; }
 
+    // Whether the one entity the window shows has edits not yet applied:
+    // a material or texture space when one of its children is marked
+    // edited, any other entity when it keeps an edit state and that state
+    // is marked. 0 while the check is off, for no entity, a chain, or an
+    // entity the user may not read.
+    int HasEntityChanged();
+    // Settles the shown entity's pending edits before the window moves on:
+    // when it has some, asks whether to keep them and lets the handler
+    // apply (Yes) or cancel (No) them.
+    void CheckEntityChanged();
+    // Puts the handler's text of each configured pane into the window's
+    // status bar; windows without a status bar have nothing to do.
+    virtual void UpdateStatusBar() {}
+
+    // The window's preview widget: the first managed widget of type 7 that
+    // is a preview handle; null without one.
+    LcWidgetPreview *FindPreview() const;
+    // The preview's update method (0 whole render, 1 and 2 the quicker
+    // kinds) and its session view; 0 and null without a preview.
+    unsigned GetUpdateMethod(_LtEntity **sessionView) const;
+    // Passed on to the preview: 2 without one.
+    unsigned SetUpdateMethod(unsigned method);
+    unsigned DisableUpdateRender(int on);
+    // Whether the preview's automatic re-rendering is switched off.
+    int IsUpdateRenderDisabled() const;
+    unsigned GetPreviewPercentSize() const { return m_previewPercent; }
+
+    // The commands of the standard preview bars. IsViewMethodEnabled
+    // answers whether the view or mouse mode of command is the current one
+    // (2 without a preview); the Process functions carry a command out and
+    // refresh the bars that show it (2 without a preview, or for the
+    // radiosity commands without a session view).
+    unsigned IsViewMethodEnabled(unsigned command) const;
+    unsigned ProcessViewCommand(LcToolBar &bar, unsigned command);
+    unsigned ProcessRadiosityCommand(unsigned command, LcToolBar &bar);
+    unsigned ProcessPreviewPercentSizeCommand(unsigned command);
+
     // While the window is active and has a handler: the handler's
     // UpdateStandardToolBar for bar, or, without one, for each standard bar
     // the window may have (512, 511, 513, 551, 558, 562, 570, 552, 553, 554,
@@ -82,6 +121,15 @@ public:
     unsigned LFM_SelectEntity(_LtEntity *entity, void *window) override;
     unsigned LFM_SetEntity(_LtEntityRef *chain, int flag) override;
     unsigned LFM_SetEntity(_LtEntity *entity, int flag) override;
+    // An entity that goes is forgotten by the layout and, when the window
+    // shows or selects it, by the window; then the handler hears of it.
+    unsigned LFM_DeleteEntity(_LtEntity *entity, const char *name) override;
+    // A change refreshes the tool bars, unless flags has bit 0x20000.
+    unsigned LFM_EntityChanged(_LtEntity *entity, unsigned flags) override;
+    // The window's state by value id: 5 the entity list, 6 the selection,
+    // 7 automatic render, 8 unsaved changes, 9 OpenGL previewing, 10 the
+    // entity view mode; other ids are the message map's.
+    unsigned LFM_GetValue(unsigned id, LtData *value) override;
     unsigned LFM_SetSession(_LtEntity *session, int b) override;
     unsigned LFM_SetSessionView(_LtEntity *view, int b) override;
     unsigned LFM_ModifyStyle(unsigned long long mask, unsigned long long value) override;
@@ -123,6 +171,8 @@ private:
     // While the window's own handler passes a notification on to its
     // owner, the entity that comes back down is the one it sent.
     bool HandlerIsForwarding();
+    // The handler's refresh of the standard bars of the given ids.
+    void UpdateStandardBars(std::initializer_list<int> ids);
 
     std::unique_ptr<LcWndMgr> m_wndMgr;
     int m_autoRender = 1;
@@ -139,4 +189,5 @@ private:
     int m_openGL = 0;
     bool m_methodSaved = false;
     unsigned m_savedMethod = 0;
+    unsigned m_previewPercent = 100;
 };

@@ -411,34 +411,6 @@ unsigned LcDialogWnd::LFM_StatusBar(int show, LcStatusBar **out)
     return 0;
 }
 
-unsigned LcDialogWnd::LFM_GetValue(unsigned id, LtData *value)
-{
-    if (!value)
-        return LcFw::kFailed;
-    switch (id) {
-    case LcContainerWindow::kEntityValue:
-        value->value.ptr = GetEntity();
-        return 0;
-    case LcContainerWindow::kSelectionValue:
-        value->value.ptr = GetSelectedEntity();
-        return 0;
-    case LcContainerWindow::kAutoRenderValue:
-        value->value.i32 = GetAutoRender();
-        return 0;
-    case LcContainerWindow::kModifiedValue:
-        value->value.i32 = CouldEntityBeChanged();
-        return 0;
-    case LcContainerWindow::kOpenGLValue:
-        value->value.i32 = IsOpenGLPreviewing();
-        return 0;
-    case LcContainerWindow::kViewModeValue:
-        value->value.i32 = static_cast<int>(GetEntityViewMode());
-        return 0;
-    default:
-        return LcBaseWnd::LFM_GetValue(id, value);
-    }
-}
-
 bool LcDialogWnd::event(QEvent *e)
 {
     if (e->type() == LcFwMessageEvent::MessageType()) {

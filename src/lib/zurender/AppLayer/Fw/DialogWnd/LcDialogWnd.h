@@ -74,7 +74,7 @@ public:
     void ReDraw(int erase) override;
     // Puts the handler's text of each configured pane into the status bar,
     // while the dialog is active.
-    void UpdateStatusBar();
+    void UpdateStatusBar() override;
 
     QPushButton *Button(unsigned id) const;
     unsigned GetButtonConf() const { return m_buttonConf; }
@@ -88,7 +88,6 @@ public:
     unsigned LFM_ModifyControl(unsigned id, void *value, int c) override;
     unsigned LFM_SetFont(void *font) override;
     unsigned LFM_StatusBar(int show, LcStatusBar **out) override;
-    unsigned LFM_GetValue(unsigned id, LtData *value) override;
 
 protected:
     bool event(QEvent *event) override;

@@ -102,11 +102,14 @@ TEST_F(FwTest, UpwardMessagesReachTheOwnersHandlerUnlessKept)
         s.outer.answer = 5;
         const unsigned selected = LfSendEntityMsgToParent(s.child, LcFwId::LFM_UpdateSelectEntity, nullptr,
                                                           entity, nullptr, nullptr, 0);
+        _LtEntity *child = LiEntityCreateDirectory("added", nullptr);
         const unsigned added =
-            LfSendGenMsgToParent(s.child, LcFwId::LFM_UpdateAddEntity, entity, entity, nullptr, 0);
+            LfSendGenMsgToParent(s.child, LcFwId::LFM_UpdateAddEntity, entity, child, nullptr, 0);
         if (style == 0) {
             EXPECT_EQ(selected, 0u);
             EXPECT_EQ(added, 0u);
+            // The handler's default attached it.
+            EXPECT_EQ(LfEntityParent(child), entity);
             EXPECT_EQ(s.widget.ids,
                       (std::vector<unsigned>{LcFwId::LFM_UpdateSelectEntity, LcFwId::LFM_UpdateAddEntity}));
             EXPECT_EQ(s.widget.selected, std::vector<_LtEntity *>{entity});
@@ -118,6 +121,8 @@ TEST_F(FwTest, UpwardMessagesReachTheOwnersHandlerUnlessKept)
             EXPECT_EQ(selected, 5u);
             EXPECT_EQ(s.outer.Count(LcFwId::LFM_UpdateSelectEntity), 1);
             EXPECT_EQ(s.outer.entities, std::vector<_LtEntity *>{entity});
+            EXPECT_EQ(LfEntityParent(child), nullptr);
+            LiEntityDestroy(child);
         }
     }
     LiEntityDestroy(entity);

@@ -189,7 +189,7 @@ TEST_F(FwTest, ADropDownArrowReachesTheFramesHandlerAsAPressOfItsCommand)
     }
     EXPECT_EQ(handler.buttons, (std::vector<unsigned>{1118, 1126}));
     // Plain buttons have no arrow.
-    EXPECT_EQ(modes->CommandButton(1150)->menu(), nullptr);
+    EXPECT_EQ(modes->CommandButton(1104)->menu(), nullptr);
     frame.SetGroupHandler(nullptr);
 
     // A container's bar tells the container's handler.

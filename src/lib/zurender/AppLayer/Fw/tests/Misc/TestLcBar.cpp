@@ -227,7 +227,7 @@ TEST_F(FwTest, AHoveredButtonsPromptShowsInTheStatusBarOfTheDialogOrContainerItS
     const Case cases[] = {{"dialog", dialogWnd, LcBar::kDialog, dialogWnd->GetStatusBar()},
                           {"container", &container, LcBar::kWidget, container.GetStatusBar()}};
     char prompt[256] = {};
-    ASSERT_NE(LfAfxLoadString(1006, prompt, sizeof prompt), 0);
+    ASSERT_NE(LfAfxLoadString(1013, prompt, sizeof prompt), 0);
     const QString expected = QString::fromUtf8(prompt).section('\n', 0, 0);
     ASSERT_FALSE(expected.isEmpty());
     for (const Case &c : cases) {
@@ -235,7 +235,7 @@ TEST_F(FwTest, AHoveredButtonsPromptShowsInTheStatusBarOfTheDialogOrContainerItS
         ASSERT_NE(c.status, nullptr);
         auto *bar = new LcBar(c.window, c.kind, nullptr, nullptr, c.window);
         ASSERT_EQ(bar->LoadToolBar(511), 0u);
-        QAction *cut = bar->CommandButton(1006);
+        QAction *cut = bar->CommandButton(1013);
         // What the tool button does when the mouse comes over it, and leaves.
         cut->showStatusText(bar->widgetForAction(cut));
         EXPECT_EQ(c.status->PaneText(0), expected);

@@ -34,7 +34,7 @@ public:
     }
     LcFrameWnd *Wnd() const { return static_cast<LcFrameWnd *>(GetWindow()); }
 
-    static constexpr unsigned kDelete = 1012;
+    static constexpr unsigned kDelete = 1016;
     std::vector<LcBar *> asked;
     int updates = 0;
 };
@@ -101,7 +101,7 @@ TEST_F(FwTest, AnApplicationBarIsEnabledForTheWindowItServesAndDisabledWithout)
     ASSERT_EQ(handle.Create(&parent), 0u);
     LcBar *bar = handle.GetWindow();
     ASSERT_NE(bar, nullptr);
-    const unsigned commands[] = {1049, 1050, 1006, 1007, 1008, 1012};
+    const unsigned commands[] = {1049, 1050, 1013, 1014, 1015, 1016};
 
     // Serving the frame: every button enabled, then the frame's handler
     // decides (it disables delete) for this bar first, then its own bars.

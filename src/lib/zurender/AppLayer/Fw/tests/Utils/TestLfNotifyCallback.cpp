@@ -301,9 +301,10 @@ TEST(LfCatalogue, EveryTextTakesTheArgumentsItIsGiven)
 {
     // The conversions each report passes; every other text takes none.
     const std::map<int, std::string> arguments = {
-        {8001, "s"}, {8002, "s"}, {8009, "s"}, {8018, "d"}, {8019, "d"},  {8020, "d"}, {8021, "ds"},
-        {8022, "d"}, {8023, "d"}, {8024, "d"}, {8026, "s"}, {8027, "s"},  {8028, "s"}, {8029, "s"},
-        {8100, "s"}, {8106, "s"}, {8124, "s"}, {8153, "s"}, {8163, "ss"}, {8165, "s"}, {8170, "s"},
+        {8001, "s"},  {8002, "s"},  {8009, "s"}, {8018, "d"}, {8019, "d"}, {8020, "d"},
+        {8021, "ds"}, {8022, "d"},  {8023, "d"}, {8024, "d"}, {8026, "s"}, {8027, "s"},
+        {8028, "s"},  {8029, "s"},  {8100, "s"}, {8106, "s"}, {8117, "s"}, {8124, "s"},
+        {8153, "s"},  {8163, "ss"}, {8165, "s"}, {8170, "s"},
     };
     std::ifstream in(FW_CATALOGUE);
     ASSERT_TRUE(in.good());
