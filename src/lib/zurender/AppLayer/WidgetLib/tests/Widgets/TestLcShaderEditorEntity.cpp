@@ -321,7 +321,7 @@ TEST_F(ShaderEditorEntity, CloseRequestAsksWhileTheEditorIsWhole)
         editor->close();
         ASSERT_EQ(prompter.questions.size(), 1u);
         EXPECT_EQ(prompter.questions[0], "The Colour has been changed.\nDo you want to apply the changes?");
-        EXPECT_EQ(prompter.captions[0], "Shader Editor");
+        EXPECT_EQ(prompter.captions[0], "Unsaved Changes");
         EXPECT_DOUBLE_EQ(F::Get(shader, F::kGraniteScale).value.d, c.kept ? before + 4 : before);
         EXPECT_FALSE(Modified(shader));
         // Editing ends bracketed for the parent.
