@@ -169,9 +169,8 @@ TEST(MaterialPreviewPicture, TheDialogsRedPlasticBallIsTheKitsOwnPictureOfThePre
                 preview->Render(0);
                 LfApp()->WaitForRenderer();
                 QCoreApplication::processEvents();
-                // The preview shows its view's picture again, as it does
-                // when it is painted while its image is ready.
-                preview->Paint(1);
+                // The preview painted again, as the window system asks.
+                control->update();
                 QCoreApplication::processEvents();
                 const QImage whole = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
                 const QImage kit = KitPicture(preview->SessionView());
