@@ -330,7 +330,15 @@ LtStatus RlWnImageBegin(LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
         return kNoWindowMade;
     const bool child = embedded && s->makeChild && !glHost;
     const bool sizeChanged = int64_t{s->width} != s->lastWidth || int64_t{s->height} != s->lastHeight;
-    if (sizeChanged || !s->window || s->glHost != glHost) {
+    // An application window bounds the store by its size: a window that
+    // was smaller when the store was made, or has shrunk, gets a store of
+    // its size now, so no row falls outside it.
+    const bool hostResized =
+        embedded && !child && !glHost && host && s->window == host && !s->display.isNull() &&
+        s->display.size() != QSize(static_cast<int>(s->width), static_cast<int>(s->height))
+                                 .boundedTo(host->size())
+                                 .expandedTo(QSize(1, 1));
+    if (sizeChanged || hostResized || !s->window || s->glHost != glHost) {
         QSize client(static_cast<int>(s->width), static_cast<int>(s->height));
         if (!embedded || child) {
             if (!s->window || !s->ownWindow) {

@@ -197,8 +197,8 @@ LtStatus RlEntityClassSetAttribute(_LtEntityClass *c, LtNat32 attribute, const L
     switch (attribute) {
     case 1:
         DestroyIcon(c);
-        if (value->value.ptr && LiImageDuplicate)
-            c->icon = LiImageDuplicate(static_cast<LtImage>(value->value.ptr));
+        if (value->value.ptr)
+            c->icon = RlImageDuplicate(static_cast<LtImage>(value->value.ptr));
         return 0;
     case 2:
         c->childClasses = value->value.ptr;

@@ -72,8 +72,15 @@ _LtEntityClass *RlEntityClassFindByName(const char *name);
 LtNat32 RlEntityClassRegisteredSlots();
 
 // The kit's images, when the image module is there.
-LI_EXPORT LtImage LiImageDuplicate(LtImage image) __attribute__((weak));
+LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *out) __attribute__((weak));
 LI_EXPORT LtStatus LiImageDestroy(LtImage image) __attribute__((weak));
+// A copy of an image with its pixels; none without an image, without the
+// image module or when the copy fails.
+inline LtImage RlImageDuplicate(LtImage image)
+{
+    LtImage copy = nullptr;
+    return image && LiImageDup && LiImageDup(image, &copy) == 0 ? copy : nullptr;
+}
 
 // A class made with its callbacks, archive tag and a free list of records
 // of the given size, which the class owns (attribute 32); none, with

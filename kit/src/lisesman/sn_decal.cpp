@@ -369,8 +369,8 @@ LtStatus Copy(LtEntity, void *data, LtEntity, LtNat32 flags, void **out)
                 return 2;
             }
         }
-    if (source->preview && LiImageDuplicate)
-        r->preview = LiImageDuplicate(source->preview);
+    if (source->preview)
+        r->preview = RlImageDuplicate(source->preview);
     *out = r;
     return 0;
 }

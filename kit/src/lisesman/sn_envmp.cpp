@@ -399,7 +399,7 @@ LtStatus Copy(LtEntity, void *data, LtEntity, LtNat32 flags, void **out)
         if (!source->images[pair] || DescriptionGet(nullptr, source, base + 2 * pair, &held) != 0 ||
             held.value.ptr != source->images[pair])
             continue;
-        LtImage own = LiImageDuplicate ? LiImageDuplicate(source->images[pair]) : nullptr;
+        LtImage own = RlImageDuplicate(source->images[pair]);
         LtData value = RlDataPointer(own);
         if (!own || (RlShaderSetArgByIndex(shader, base + 2 * pair, 0, &value) & 2)) {
             DestroyImage(own);

@@ -320,8 +320,8 @@ LtStatus Copy(LtEntity, void *data, LtEntity, LtNat32 flags, void **out)
         RlShaderDescDestroy(description, kPartlyMade);
         return kNoMemory;
     }
-    if (source->preview && LiImageDuplicate)
-        r->preview = LiImageDuplicate(source->preview);
+    if (source->preview)
+        r->preview = RlImageDuplicate(source->preview);
     *out = r;
     return 0;
 }

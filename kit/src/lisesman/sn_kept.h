@@ -48,5 +48,5 @@ inline LtImage RlArchiveImageTake(RlArchiveValue &record)
     record = RlArchiveValue{};
     if (!read || !shared)
         return read;
-    return LiImageDuplicate ? LiImageDuplicate(read) : nullptr;
+    return RlImageDuplicate(read);
 }

@@ -1432,7 +1432,7 @@ LtStatus StudioCopy(LtEntity, void *sourceData, LtEntity, LtNat32 flags, void **
     if (!(status & 2) && !r->lights)
         status = kNoMemory;
     RlOrientationCopy(&r->orientation, &s->orientation);
-    if (s->preview && LiImageDuplicate && !(r->preview = LiImageDuplicate(s->preview)))
+    if (s->preview && !(r->preview = RlImageDuplicate(s->preview)))
         status |= kNoMemory;
     if ((status & 2) || ((s->baked && !r->baked) || (s->layout && !r->layout))) {
         StudioFree(nullptr, r, kPartlyMade);

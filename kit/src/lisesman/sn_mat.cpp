@@ -120,7 +120,7 @@ void DestroyImage(LtImage &image)
 
 LtImage DuplicateImage(LtImage image)
 {
-    return image && LiImageDuplicate ? LiImageDuplicate(image) : nullptr;
+    return RlImageDuplicate(image);
 }
 
 bool Differs(double a, double b)

@@ -143,7 +143,7 @@ LtStatus Copy(LtEntity, void *data, LtEntity, LtNat32 flags, void **out)
     LtShaderDesc description = nullptr;
     if (LtStatus status = RlShaderDescCopy(source->description, flags, &description); status & 2)
         return status;
-    LtImage preview = source->preview && LiImageDuplicate ? LiImageDuplicate(source->preview) : nullptr;
+    LtImage preview = RlImageDuplicate(source->preview);
     RlRpcObjectRecord *r = nullptr;
     if (LtStatus status = MakeRecord(description, preview, &r); status & 2)
         return status;

@@ -138,7 +138,7 @@ void DestroyImage(LtImage &image)
 
 LtImage CopyImage(LtImage image)
 {
-    return image && LiImageDuplicate ? LiImageDuplicate(image) : nullptr;
+    return RlImageDuplicate(image);
 }
 
 int RoleOfClass(LtNat32 number)

@@ -198,7 +198,7 @@ LtStatus StyleCopy(LtEntity, void *data, LtEntity, LtNat32 flags, void **out)
     r->styleFlags = source->styleFlags;
     // The copy owns a thumbnail of its own; one that cannot be duplicated
     // fails the copy rather than losing the image.
-    if (source->preview && !(r->preview = LiImageDuplicate ? LiImageDuplicate(source->preview) : nullptr)) {
+    if (source->preview && !(r->preview = RlImageDuplicate(source->preview))) {
         FreeRecord(r, kDiscard);
         return kNoMemory;
     }

@@ -392,8 +392,8 @@ LtStatus Copy(LtEntity, void *data, LtEntity, LtNat32 flags, void **out)
         RlShaderDescDestroy(description, 0x40000001);
         return kNoMemory;
     }
-    if (source->preview && LiImageDuplicate)
-        r->preview = LiImageDuplicate(source->preview);
+    if (source->preview)
+        r->preview = RlImageDuplicate(source->preview);
     r->flags = source->flags;
     if (Active(source)) {
         LtShader layout = RlShaderDuplicate(LayoutOf(source));

@@ -225,6 +225,36 @@ TEST_F(DisplayDriverTest, EmbeddedModeDrawsIntoTheApplicationWindow)
     EXPECT_EQ(LiDriverDisplayEnd(nullptr), 0u);
 }
 
+// An application window that was smaller than the image when the driver
+// first drew into it shows the whole image once it has grown: its store
+// follows the window's size, and no row below the first size is dropped.
+TEST_F(DisplayDriverTest, AnApplicationWindowThatGrewShowsEveryRow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWith(1));
+    SetGamma(1.0);
+    ASSERT_EQ(LiDriverDisplayBegin(nullptr), 0u);
+    QWidget host;
+    host.resize(8, 2);
+    LtWinDrvWindow window{};
+    window.widget = &host;
+    const LtData pointer = RlDataPointer(&window);
+    ASSERT_EQ(LiDriverSetControl(driver_, RL_WN_CONTROL_WINDOW, &pointer), 0u);
+    const std::vector<unsigned char> rgb = Noise(8, 6);
+    ASSERT_NO_FATAL_FAILURE(SendPicture(rgb, 8, 6));
+    host.resize(8, 6);
+    ASSERT_NO_FATAL_FAILURE(SendPicture(rgb, 8, 6));
+    const QImage grabbed = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(grabbed.size(), QSize(8, 6));
+    int wrong = 0;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const unsigned char *p = &rgb[(size_t(y) * 8 + x) * 3];
+            wrong += grabbed.pixel(x, y) != qRgb(p[0], p[1], p[2]);
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(LiDriverDisplayEnd(nullptr), 0u);
+}
+
 TEST_F(DisplayDriverTest, ControlsAnswerAsTheDriverKeepsThem)
 {
     ASSERT_NO_FATAL_FAILURE(StartWith(1));

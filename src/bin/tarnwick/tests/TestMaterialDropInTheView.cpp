@@ -187,8 +187,9 @@ protected:
                             << (State()->GetSelection() ? State()->GetSelection()->GetNumPaths() : -1);
     }
 
-    // The kit's preview scene of a material names a texture its data does
-    // not hold, and the kit asks the user for the file: the user cancels.
+    // The kit's preview scene of a material names the pattern pictures of
+    // its data folder; were one missing, the kit would ask the user for
+    // the file: the user would cancel, and the test counts the questions.
     void CancelFileQuestions()
     {
         QObject::connect(&m_cancel, &QTimer::timeout, &m_cancel, [this] {
@@ -426,6 +427,7 @@ TEST_F(MaterialDropInTheView, BrickFromTheLibraryDraggedFromTheListOntoAPipeMaps
     const QPoint to = view->mapToGlobal(view->GetRenderRect().topLeft() + target.drop);
     ASSERT_NO_FATAL_FAILURE(Drag(list, from, to, target.pipe));
     ASSERT_NO_FATAL_FAILURE(CheckMappedThenUndone(before, target, "Brick", kBrick, Shine::eMatte, steps));
+    EXPECT_EQ(m_asked, 0) << "the kit asked for a file of its data";
 }
 
 // The same drag from the library's tree: the user opens an archive of the
@@ -483,6 +485,7 @@ TEST_F(MaterialDropInTheView, AMaterialDraggedFromTheLibraryTreeOntoAPipeJoinsTh
     EXPECT_NE(element->GetMaterialDict().FindMaterialHandle("Blue Plastic"), nullptr);
     ASSERT_NO_FATAL_FAILURE(
         CheckMappedThenUndone(before, target, "Blue Plastic", colour, Shine::eShiny, steps));
+    EXPECT_EQ(m_asked, 0) << "the kit asked for a file of its data";
 }
 
 } // namespace

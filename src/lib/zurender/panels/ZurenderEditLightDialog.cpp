@@ -34,6 +34,8 @@
 namespace
 {
 constexpr unsigned kLightType = 7, kShaderVariable = 65;
+// The cloud cover's code in a kit sky type.
+constexpr LtNat32 kSkyTypeCloud = 1;
 constexpr int kWidth = 360, kHeight = 420, kButtonWidth = 80, kButtonHeight = 26, kMargin = 8;
 
 LcOwVistrelResourceFile::StringId EditTitle(unsigned id)
@@ -241,7 +243,23 @@ bool ZurenderEditLightDialog::ReadSunForSky(_LtEntity *sun, SunForSky *out)
             out->azimuth = z;
         }
     }
-    return std::isfinite(out->altitude) && std::isfinite(out->azimuth);
+    // The sun's atmosphere: none stands for the kit's default sky type.
+    out->cloud = 0;
+    LtData skyType{}, cloud{};
+    if (get(kSunSkyType, &skyType) && skyType.value.ptr) {
+        if (LiSkyTypeGetArg(static_cast<LtSkyType>(skyType.value.ptr), kSkyTypeCloud, &cloud) != 0)
+            return false;
+        out->cloud = cloud.value.d;
+    }
+    return std::isfinite(out->altitude) && std::isfinite(out->azimuth) && out->cloud >= 0 && out->cloud <= 1;
+}
+
+unsigned ZurenderEditLightDialog::SkyKindForCloud(double cloud, unsigned kind)
+{
+    // The family the sky has (a kind out of range counts as the first).
+    const unsigned family = (kind >= 1 && kind <= 2 * kSkyFamilySize) ? (kind - 1) / kSkyFamilySize : 0;
+    const unsigned within = cloud < 1.0 / 3 ? kSkyClear : (cloud < 2.0 / 3 ? kSkyIntermediate : kSkyOvercast);
+    return family * kSkyFamilySize + within;
 }
 
 bool ZurenderEditLightDialog::WriteSunIntoSky(const SunForSky &sun, _LtEntity *sky)
@@ -262,7 +280,16 @@ bool ZurenderEditLightDialog::WriteSunIntoSky(const SunForSky &sun, _LtEntity *s
     };
     return set(kSkySunAltitude, [&](LtData &value) { value.value.d = sun.altitude; }) &&
            set(kSkySunAzimuth, [&](LtData &value) { value.value.d = sun.azimuth; }) &&
-           set(kSkyNorth, triple(sun.north)) && set(kSkyUp, triple(sun.up));
+           set(kSkyNorth, triple(sun.north)) && set(kSkyUp, triple(sun.up)) &&
+           set(kSkyKind, [&](LtData &value) {
+               // The choice's number gives the kind; a choice not among
+               // them counts as the first kind.
+               unsigned kind = 1;
+               for (unsigned i = 0; i < 2 * kSkyFamilySize; ++i)
+                   if (kSkyKindChoices[i] == value.value.n32)
+                       kind = i + 1;
+               value.value.n32 = kSkyKindChoices[SkyKindForCloud(sun.cloud, kind) - 1];
+           });
 }
 
 void ZurenderEditLightDialog::SyncSunLights(_LtEntity *light)
@@ -270,9 +297,9 @@ void ZurenderEditLightDialog::SyncSunLights(_LtEntity *light)
     // This kit's sky light states where the sun stands by arguments of its
     // own (sun altitude and azimuth, north, up), where the sun holds a
     // time-date and a place or its angles: a sky follows the sun through
-    // those. The sky's kind of atmosphere is left as it is: the kit's sky
-    // names its kind twice (the current choice and an older text), so no
-    // index number reaches it.
+    // those. The sun's atmosphere (its sky type) holds a cloud cover where
+    // the sky holds a kind (clear, intermediate, overcast): the cover
+    // chooses the kind.
     if (LightShaderIndex(light) != kSunShader)
         return;
     const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(m_state));

@@ -44,7 +44,14 @@ public:
     static constexpr unsigned kSunTime = 990, kSunSkyType = 991, kSunAltitude = 3404, kSunAzimuth = 3405,
                               kSunNorth = 3406, kSunUp = 3407, kSunMode = 3410, kSunLatitude = 3411,
                               kSunLongitude = 3412;
-    static constexpr unsigned kSkySunAltitude = 3437, kSkySunAzimuth = 3438, kSkyNorth = 3439, kSkyUp = 3440;
+    static constexpr unsigned kSkySunAltitude = 3437, kSkySunAzimuth = 3438, kSkyNorth = 3439, kSkyUp = 3440,
+                              kSkyKind = 619;
+    // The sky's kinds of atmosphere: the overcast, intermediate and clear
+    // sky of the CIE family (1 to 3) and of the IESNA family (4 to 6).
+    static constexpr unsigned kSkyOvercast = 1, kSkyIntermediate = 2, kSkyClear = 3, kSkyFamilySize = 3;
+    // The index reads and writes the kind by the numbers of its choices:
+    // these, for the kinds 1 to 6.
+    static constexpr unsigned kSkyKindChoices[2 * kSkyFamilySize] = {3442, 3443, 3444, 3445, 3446, 3447};
     // What the kit reads of an argument, and the action that regenerates
     // a foreground's or background's image.
     static constexpr unsigned kArgumentValue = 0x170002, kRegenerateAction = 0x8001;
@@ -82,15 +89,21 @@ public:
     void SyncSunLights(_LtEntity *light);
     // What a sky light takes of a sun: where the sun stands (its time and
     // place when its mode says so, else its altitude and azimuth), north
-    // and up. False when the sun's arguments cannot be read.
+    // and up, and the cloud cover of the sun's atmosphere (its sky type;
+    // the kit's default atmosphere, cloudless, when it holds none). False
+    // when the sun's arguments cannot be read.
     struct SunForSky
     {
-        double altitude, azimuth, north[3], up[3];
+        double altitude, azimuth, north[3], up[3], cloud;
     };
     static bool ReadSunForSky(_LtEntity *sun, SunForSky *out);
     // Writes it into a sky light entity's shader; false when the sky's
-    // arguments cannot be written.
+    // arguments cannot be written. The cloud cover chooses the sky's kind
+    // within the family the sky has: clear below a third, overcast from two
+    // thirds, intermediate between.
     static bool WriteSunIntoSky(const SunForSky &sun, _LtEntity *sky);
+    // The sky kind for a cloud cover within the family of kind (1 to 6).
+    static unsigned SkyKindForCloud(double cloud, unsigned kind);
 
     void SetKind(int kind) { m_kind = kind; }
     int GetKind() const { return m_kind; }

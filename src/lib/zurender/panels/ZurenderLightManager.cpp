@@ -40,12 +40,18 @@ namespace
 constexpr unsigned kKitEntityLight = 7;
 constexpr LtNat32 kListTypes[2] = {ZurenderLightManager::kStudioType, ZurenderLightManager::kLightType};
 // The partition's north and up go to these arguments of the oriented
-// lights (0: the light has none).
+// lights (0: the light has none), by the numbers the kit's shader index
+// gives them.
 struct Orientation
 {
     unsigned shader, north, up;
 };
-constexpr Orientation kOrientations[] = {{615, 621, 622}, {989, 992, 993}, {1565, 0, 1579}};
+constexpr Orientation kOrientations[] = {
+    {ZurenderEditLightDialog::kSkyShader, ZurenderEditLightDialog::kSkyNorth,
+     ZurenderEditLightDialog::kSkyUp},
+    {ZurenderEditLightDialog::kSunShader, ZurenderEditLightDialog::kSunNorth,
+     ZurenderEditLightDialog::kSunUp},
+    {1565, 0, 1579}};
 
 LcOwVistrelResourceFile::StringId EditTitle(unsigned id)
 {

@@ -25,6 +25,7 @@
 
 #include "Api/LcApplication.h"
 #include "Api/LcCallBackHandler.h"
+#include "Utils/LcGuiWaitScope.h"
 #include "Utils/LfEntityHelpers.h"
 #include "driver/LcNvNavigator.h"
 #include "path/LcOaPathLink.h"
@@ -45,7 +46,28 @@
 namespace
 {
 _LtEntityMask *const kEveryClass = reinterpret_cast<_LtEntityMask *>(5);
-constexpr LtNat32 kShaderVariable = 65, kBackgroundShaderClass = 0x50007, kCommitAction = 0x8001;
+constexpr LtNat32 kShaderVariable = 65, kBackgroundShaderClass = 0x50007, kCommitAction = 0x8001,
+                  kPreviewVariable = 0x8040;
+
+// Gives a document material its thumbnail when it has none yet, so that
+// the list's copy shows it. Skipped while a render runs that cannot be
+// stopped: the kit renders one picture at a time.
+void CommitThumbnail(_LtEntity *material)
+{
+    LtData preview{};
+    if (!material || (LiEntityGetVariable(material, kPreviewVariable, &preview) & 2) || preview.value.ptr)
+        return;
+    if (LcApplication *app = LfApp()) {
+        if (app->IsRendererBusy())
+            app->RenderCancel();
+        if (app->IsRendererBusy())
+            return;
+    }
+    // The thumbnail renders on this thread with the kit's workers: their
+    // notifications must not wait for it.
+    LcGuiWaitScope waiting;
+    LiEntityAction(material, kCommitAction, nullptr);
+}
 constexpr const char *kColourArgument = "colour";
 
 // The kit name of the shader an entity carries; empty without one.
@@ -304,8 +326,9 @@ void ZurenderPropertySheet::RefreshMaterialList(int reset)
         const std::string name = MaterialName(material);
         if (name.empty() || !kept.insert(name).second)
             continue;
-        // The list's copy gets its thumbnail when the list shows it.
+        // The list's copy takes the material's thumbnail with it.
         _LtEntity *entity = material->GetEntity();
+        CommitThumbnail(entity);
         list->PutEntity(LcOwUtil::CopyEntity(entity, const_cast<char *>(name.c_str())));
     }
     list->ShowEntries();

@@ -16,9 +16,10 @@ inline constexpr unsigned kZurenderSpotLocation = 96, kZurenderSpotTo = 97;
 // and its north and up vectors.
 inline constexpr unsigned kZurenderSunTime = 990, kZurenderSunSkyType = 991, kZurenderSunNorth = 992,
                           kZurenderSunUp = 993;
-// Arguments of the sky light: 618 to 620 follow the sun, 621 and 622 are
-// its north and up vectors.
-inline constexpr unsigned kZurenderSkyFirstArgument = 618, kZurenderSkyNorth = 621, kZurenderSkyUp = 622;
+// Arguments of the sky light: 618 to 620 follow the sun (619 is its kind
+// of atmosphere), 621 and 622 are its north and up vectors.
+inline constexpr unsigned kZurenderSkyFirstArgument = 618, kZurenderSkyKind = 619, kZurenderSkyNorth = 621,
+                          kZurenderSkyUp = 622;
 // The linear area light's up vector.
 inline constexpr unsigned kZurenderLinearAreaUp = 1579;
 // The pointer arguments the date-and-time and sky-type dialogs edit.

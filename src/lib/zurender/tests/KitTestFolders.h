@@ -32,9 +32,9 @@ public:
         m_data = m_scratch / "plugins/Vistrel/kivo/tessaly_data";
         const std::string copy =
             "mkdir -p '" + m_data + "' && cp -r '" ZURTKIT_LIBRARY_DIR "/shaders.dat' '" +
-            ZURTKIT_LIBRARY_DIR "/shaders.lob' '" ZURTKIT_LIBRARY_DIR
-                                "/zurtkit-messages-enu.txt' '" ZURTKIT_LIBRARY_DIR
-                                "/english_us' '" ZURTKIT_LIBRARY_DIR "/trees' '" +
+            ZURTKIT_LIBRARY_DIR
+            "/shaders.lob' '" ZURTKIT_LIBRARY_DIR "/zurtkit-messages-enu.txt' '" ZURTKIT_LIBRARY_DIR
+            "/english_us' '" ZURTKIT_LIBRARY_DIR "/trees' '" ZURTKIT_LIBRARY_DIR "/textures' '" +
             m_data + "' && mkdir '" + m_data + "/enu' && chmod -R a-w '" + (m_scratch / "plugins") + "'";
         m_ready = std::system(copy.c_str()) == 0;
     }

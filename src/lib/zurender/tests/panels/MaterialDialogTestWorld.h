@@ -56,14 +56,16 @@ struct AnsweringPrompter : LcPrompter
 // Keeps every widget from painting. The child is forked from a test
 // process that may have used Qt's thread pool for images already; the
 // child has the pool without its threads, and painting a large area hands
-// work to them and waits for ever. No test here looks at pixels.
+// work to them and waits for ever. Only the picture tests, each run alone
+// in its own process by ctest, look at pixels and paint.
 struct NoPainting : QObject
 {
     bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Paint; }
 };
 
-// Runs body with the world described above.
-inline std::string RunDialogWorld(const std::function<std::string(RuleWorld &)> &body)
+// Runs body with the world described above; with painting the widgets
+// paint.
+inline std::string RunDialogWorld(const std::function<std::string(RuleWorld &)> &body, bool painting = false)
 {
     return RuleWorld::Run([&] {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -72,7 +74,8 @@ inline std::string RunDialogWorld(const std::function<std::string(RuleWorld &)> 
         static char *argv[] = {name, nullptr};
         new QApplication(argc, argv);
         static NoPainting noPainting;
-        qApp->installEventFilter(&noPainting);
+        if (!painting)
+            qApp->installEventFilter(&noPainting);
         const std::string root = "Software\\ZurenderMaterialDialogTest" + std::to_string(getpid());
         LcUSysRegistry::SetRoot(root.c_str(),
                                 ("SOFTWARE\\ZurenderMaterialDialogTest" + std::to_string(getpid())).c_str());

@@ -8,6 +8,7 @@
 
 #include "lishader.h"
 #include "lishclas.h"
+#include "sn_shidx.h"
 
 #include "custom/ZurenderCustomRender.h"
 #include "panels/ZurenderEditLightDialog.h"
@@ -198,8 +199,9 @@ LtData Vector3(double x, double y, double z)
 }
 
 // A sun light placed by its time (mode 1) or by angles 30 and 120, north
-// along x, up along z.
-_LtEntity *MakeSun(LtNat32 mode, const LtTimeDate *time)
+// along x, up along z; with a cloud cover from 0 to 1 it holds a sky type
+// of that cover, below 0 none.
+_LtEntity *MakeSun(LtNat32 mode, const LtTimeDate *time, double cloud = -1)
 {
     LtShader shader = LiShaderCreate(0x50008, "sun");
     SetArgument(shader, "mode", RlDataNat32(mode, LtTypeBitfield));
@@ -211,6 +213,12 @@ _LtEntity *MakeSun(LtNat32 mode, const LtTimeDate *time)
     SetArgument(shader, "up", Vector3(0, 0, 1));
     if (time)
         SetArgument(shader, "time", RlDataPointer(LiTimeDateCopy(time)));
+    if (cloud >= 0) {
+        LtSkyType atmosphere = LiSkyTypeCreate();
+        const LtData cover = RlDataReal(cloud, LtTypeFloat);
+        LiSkyTypeSetArg(atmosphere, 1, &cover);
+        SetArgument(shader, "sky type", RlDataPointer(atmosphere));
+    }
     return LiEntityCreateLight("Sun", shader);
 }
 
@@ -240,9 +248,11 @@ std::string SkyText(_LtEntity *sky)
 } // namespace
 
 // What a sky light takes of a sun: where the sun stands (its time and
-// place when its mode says so, its altitude and azimuth otherwise) and its
-// north and up; each sky keeps its own kind. A light that is no sun gives
-// nothing to take.
+// place when its mode says so, its altitude and azimuth otherwise), its
+// north and up, and its atmosphere: the sun's cloud cover makes each sky
+// clear, intermediate or overcast in the sky's own family (CIE 1 to 3,
+// IESNA 4 to 6); a sun without a sky type has the kit's cloudless one. A
+// light that is no sun gives nothing to take.
 TEST(ZurenderEditLightDialogTest, ASkyLightTakesTheSunsPlaceAndFrame)
 {
     const std::string text = RunLightWorld([](RuleWorld &, ZurenderRuntime &) {
@@ -256,22 +266,25 @@ TEST(ZurenderEditLightDialogTest, ASkyLightTakesTheSunsPlaceAndFrame)
         char noonText[64];
         std::snprintf(noonText, sizeof noonText, "%.6f %.6f", altitude, azimuth);
         const std::string byTime = noonText;
+        const std::string angles = "30.000000 120.000000 n(1 0 0) u(0 0 1) type ";
         const struct
         {
             const char *what;
             LtNat32 mode;
             bool sun;
+            double cloud;
             std::string expected;
         } cases[] = {
-            {"by time", 1, true,
-             byTime + " n(1 0 0) u(0 0 1) type 1 | " + byTime + " n(1 0 0) u(0 0 1) type 5"},
-            {"by angles", 0, true,
-             "30.000000 120.000000 n(1 0 0) u(0 0 1) type 1 | 30.000000 120.000000 n(1 0 0) u(0 0 1) type 5"},
-            {"no sun", 0, false, "-"},
+            {"by time", 1, true, -1,
+             byTime + " n(1 0 0) u(0 0 1) type 3 | " + byTime + " n(1 0 0) u(0 0 1) type 6"},
+            {"by angles", 0, true, 0, angles + "3 | " + angles + "6"},
+            {"partly cloudy", 0, true, 0.5, angles + "2 | " + angles + "5"},
+            {"overcast", 0, true, 0.9, angles + "1 | " + angles + "4"},
+            {"no sun", 0, false, -1, "-"},
         };
         std::string out;
         for (const auto &c : cases) {
-            _LtEntity *sun = c.sun ? MakeSun(c.mode, noon) : MakeSky("Not a sun", 1);
+            _LtEntity *sun = c.sun ? MakeSun(c.mode, noon, c.cloud) : MakeSky("Not a sun", 1);
             _LtEntity *skies[2] = {MakeSky("Sky A", 1), MakeSky("Sky B", 5)};
             ZurenderEditLightDialog::SunForSky read{};
             std::string skiesText = "-";
@@ -289,7 +302,37 @@ TEST(ZurenderEditLightDialogTest, ASkyLightTakesTheSunsPlaceAndFrame)
         LiTimeDateDestroy(noon);
         return out;
     });
-    EXPECT_EQ(text, "by time: as expected; by angles: as expected; no sun: as expected; ");
+    EXPECT_EQ(text, "by time: as expected; by angles: as expected; partly cloudy: as expected; overcast: as "
+                    "expected; no sun: as expected; ");
+}
+
+// The cloud cover's thirds choose the kind; the family is the sky's, and
+// a kind out of range counts as the CIE family.
+TEST(ZurenderEditLightDialogTest, TheSunsCloudCoverChoosesTheSkysKindWithinItsFamily)
+{
+    const struct
+    {
+        double cloud;
+        unsigned kind, expected;
+    } cases[] = {
+        {0, 1, 3}, {0.333, 1, 3}, {1.0 / 3, 1, 2}, {0.5, 3, 2}, {0.666, 2, 2}, {2.0 / 3, 3, 1},
+        {1, 1, 1}, {0, 4, 6},     {0.5, 6, 5},     {1, 5, 4},   {0.2, 0, 3},   {0.9, 7, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ZurenderEditLightDialog::SkyKindForCloud(c.cloud, c.kind), c.expected)
+            << c.cloud << " " << c.kind;
+    // The numbers the dialog writes the kinds by are the index's choices.
+    const std::string names = RunLightWorld([](RuleWorld &, ZurenderRuntime &) {
+        std::string out = LiShaderIndexGetString(ZurenderEditLightDialog::kSkyKind);
+        for (unsigned choice : ZurenderEditLightDialog::kSkyKindChoices) {
+            const char *name = LiShaderIndexGetString(choice);
+            out += std::string(", ") + (name ? name : "(none)");
+        }
+        return out;
+    });
+    EXPECT_EQ(names,
+              "Type, CIE Overcast, CIE Intermediate, CIE Clear, IESNA Overcast, IESNA Intermediate, IESNA "
+              "Clear");
 }
 
 // Applying a sun in the dialog moves the sun of every sky light of the
@@ -321,7 +364,7 @@ TEST(ZurenderEditLightDialogTest, AnAppliedSunMovesTheSunOfEverySkyLightInOneSte
         return out;
     });
     EXPECT_EQ(text,
-              "indices 615 615 989; applied 30.000000 120.000000 n(1 0 0) u(0 0 1) type 1 | "
-              "30.000000 120.000000 n(1 0 0) u(0 0 1) type 5; undone 90.000000 0.000000 n(0 1 0) u(0 0 1) "
+              "indices 615 615 989; applied 30.000000 120.000000 n(1 0 0) u(0 0 1) type 3 | "
+              "30.000000 120.000000 n(1 0 0) u(0 0 1) type 6; undone 90.000000 0.000000 n(0 1 0) u(0 0 1) "
               "type 1 one step 1");
 }

@@ -18,6 +18,7 @@
 #include "notify/ZurenderNotify.h"
 #include "state/LcOpAutoLock.h"
 #include "attribute/LcOaTransform.h"
+#include "partition/LcOaPartition.h"
 #include "driver/LcNvNavigator.h"
 #include "time/LcUTime.h"
 #include "viewer/LcOaOffscreenViewer.h"
@@ -357,4 +358,37 @@ TEST(ZurenderLightManagerTest, TheLightEditorAndTheTextureSpacePagePickForTheirO
         return out;
     });
     EXPECT_EQ(text, "editor before 0; editor 0 its button 0 page 1 bar 2");
+}
+
+// A sun or sky light added to the review takes the model's north and up;
+// a point light has neither to take.
+TEST(ZurenderLightManagerTest, AnAddedSunOrSkyTakesTheModelsNorthAndUp)
+{
+    const std::string text = RunLightWorld([](RuleWorld &world, ZurenderRuntime &runtime) {
+        auto *partition = const_cast<LcOaPartition *>(world.kernel.GetPartition());
+        if (!partition)
+            return std::string("no partition");
+        partition->SetNorthVector(LcLVec3f(1, 0, 0));
+        partition->SetUpVector(LcLVec3f(0, -1, 0));
+        LightBar b(world, runtime);
+        if (!b.manager)
+            return std::string("no light manager");
+        std::string out;
+        for (const char *type : {"sun", "sky"}) {
+            _LtEntity *light = MakeLight(type, type, 1);
+            b.manager->OnListEntityAdded(light);
+            LiEntityDestroy(light);
+        }
+        const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(b.state));
+        for (int i = 0; lights && i < lights->GetNum(); ++i) {
+            LtData north{}, up{};
+            LiShaderGetArg(ShaderOf(lights->Get(i)), "north", &north);
+            LiShaderGetArg(ShaderOf(lights->Get(i)), "up", &up);
+            out += LfEntityName(lights->Get(i)) + " n(" + Number(north.value.v[0]) + " " +
+                   Number(north.value.v[1]) + " " + Number(north.value.v[2]) + ") u(" +
+                   Number(up.value.v[0]) + " " + Number(up.value.v[1]) + " " + Number(up.value.v[2]) + "); ";
+        }
+        return out;
+    });
+    EXPECT_EQ(text, "sun n(1 0 0) u(0 -1 0); sky n(1 0 0) u(0 -1 0); ");
 }

@@ -160,9 +160,10 @@ TEST(ZurenderMaterialManager, TheListNeedsTheSessionsMaterialDirectory)
     EXPECT_EQ(text, "without: 1 window 0 | with: 0 window 1 directory 1");
 }
 
-// A list entry's new thumbnail goes onto the document's material as a copy
-// of its own; another change, or an entry without a picture, copies
-// nothing.
+// The list's refresh gives the entry and the document's material their
+// thumbnail. A list entry's new thumbnail goes onto the document's material
+// as a copy of its own; another change, or an entry without a picture,
+// copies nothing.
 TEST(ZurenderMaterialManager, ARegeneratedThumbnailGoesOntoTheDocumentsMaterial)
 {
     const std::string text = RunDialogWorld([](RuleWorld &world) {
@@ -182,6 +183,10 @@ TEST(ZurenderMaterialManager, ARegeneratedThumbnailGoesOntoTheDocumentsMaterial)
         };
         std::string out = "before " + std::to_string(image(entry) != nullptr) + " " +
                           std::to_string(image(DocumentMaterial(world, "A")) != nullptr);
+        // Both pictures dropped: the entry has none to give.
+        const LtData none = RlDataPointer(nullptr);
+        for (_LtEntity *e : {entry, DocumentMaterial(world, "A")})
+            LiEntitySetVariable(e, ZurenderMaterialManager::kImageVariable, &none);
         manager.OnEntityChanged(entry, ZurenderMaterialManager::kImageChanged);
         out += " | no picture " + std::to_string(image(DocumentMaterial(world, "A")) != nullptr);
         {
@@ -198,5 +203,5 @@ TEST(ZurenderMaterialManager, ARegeneratedThumbnailGoesOntoTheDocumentsMaterial)
         manager.GetList().SetContext(nullptr, nullptr, nullptr);
         return out;
     });
-    EXPECT_EQ(text, "before 0 0 | no picture 0 | renamed 0 | regenerated 1 copied 1");
+    EXPECT_EQ(text, "before 1 1 | no picture 0 | renamed 0 | regenerated 1 copied 1");
 }

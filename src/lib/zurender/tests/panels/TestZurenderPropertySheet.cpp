@@ -5,9 +5,11 @@
 // background and back.
 #include "../rules/RuleTestWorld.h"
 
+#include "lidriver.h"
 #include "lishaddb.h"
 #include "sn_api.h"
 
+#include "material/LcOwMaterial.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderPageManager.h"
 #include "panels/ZurenderPropertySheet.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,68 @@ TEST(ZurenderPropertySheetTest, TheMaterialListShowsExactlyTheDocumentsMaterials
         return out;
     });
     EXPECT_EQ(text, "[A,B] removed [A] added [A,C] reset [A,C]");
+}
+
+// Each entry of the material list shows the kit's thumbnail of its
+// material: the preview scene's ball in the material's own colour, which
+// the document's material keeps too; a material that has its thumbnail is
+// not rendered again.
+TEST(ZurenderPropertySheetTest, TheMaterialListsEntriesShowTheirMaterialsThumbnails)
+{
+    const std::string text = RuleWorld::Run([] {
+        StartQt();
+        RuleWorld world;
+        world.AddMaterials({"Red"});
+        _LtEntity *green = MaterialEntity("Green", 0, 1, 0);
+        LcOwVistrelElement::DeltaAddMaterial(&world.kernel, green);
+        LiEntityDestroy(green);
+        std::string out;
+        ZurenderPageManager manager("Archive Width", 0);
+        ZurenderPropertySheet sheet(&world.kernel, nullptr, nullptr, nullptr);
+        sheet.SetMaterialManager(&manager);
+        ZurenderListCtrl *list = sheet.GetMaterialList();
+        const LcOwVistrelElement *element =
+            LcOwVistrelElement::Get(static_cast<const LcOpState *>(&world.kernel));
+        if (!list || !list->GetDirectory() || !element)
+            return std::string("no material list");
+        auto preview = [](_LtEntity *entity) {
+            LtData value{};
+            return entity && !(LiEntityGetVariable(entity, 0x8040, &value) & 2)
+                       ? static_cast<const _LtImage *>(value.value.ptr)
+                       : nullptr;
+        };
+        sheet.RefreshMaterialList(0);
+        for (const char *name : {"Red", "Green"}) {
+            const _LtImage *image = preview(list->FindByName(name));
+            out += std::string(name) + ": ";
+            if (!image || !image->data) {
+                out += "no thumbnail; ";
+                continue;
+            }
+            // Pixels of the material's own hue: the ball.
+            long own = 0;
+            const int bytes = static_cast<int>(RlImagePixelBytes(image->depth));
+            for (LtNat32 y = 0; y < image->height; ++y)
+                for (LtNat32 x = 0; x < image->width; ++x) {
+                    const unsigned char *p = image->data + size_t(y) * image->stride + size_t(x) * bytes;
+                    const int r = p[0], g = p[1], b = p[2];
+                    if ((name[0] == 'R' ? r - std::max(g, b) : g - std::max(r, b)) > 60)
+                        ++own;
+                }
+            out += std::to_string(image->width) + "x" + std::to_string(image->height) + " ball " +
+                   std::to_string(own > 300) + "; ";
+        }
+        // The document's material holds the thumbnail its entry copied; a
+        // second refresh keeps it.
+        LcOwMaterial *red = element->GetMaterial(0);
+        const _LtImage *held = red ? preview(red->GetEntity()) : nullptr;
+        sheet.RefreshMaterialList(1);
+        out += "document " + std::to_string(held != nullptr) + " kept " +
+               std::to_string(red && preview(red->GetEntity()) == held);
+        list->SetContext(nullptr, nullptr, nullptr);
+        return out;
+    });
+    EXPECT_EQ(text, "Red: 48x48 ball 1; Green: 48x48 ball 1; document 1 kept 1");
 }
 
 TEST(ZurenderPropertySheetTest, TheSelectionsMaterialIsSelectedOnlyWhenAllItemsCarryIt)

@@ -68,6 +68,7 @@ TEST_F(ShaderNumbers, TheArgumentsThePanelsNameBelongToTheirShaders)
         {kZurenderSpotLight, kZurenderSpotTo, "to"},
         {kZurenderSunLight, kZurenderSunTime, "time"},
         {kZurenderSunLight, kZurenderSunSkyType, "sky type"},
+        {kZurenderSkyLight, kZurenderSkyKind, "type"},
     };
     for (const Case &c : cases) {
         EXPECT_TRUE(HasArgument(c.shader, c.argument)) << c.shader << "/" << c.argument;
@@ -81,13 +82,14 @@ TEST_F(ShaderNumbers, NumbersTheIndexDoesNotHoldYet)
 {
     // The panels that name these find nothing in this index: the sun's
     // north and up vectors are 3406 and 3407 here, the sky light has no
-    // arguments 618 to 622, and the plain foreground and background are
+    // arguments 618, 620, 621 and 622 (its north and up are 3439 and 3440),
+    // and the plain foreground and background are
     // 1732 and 1743. When the index gains a number, it moves to the tests
     // above.
     for (unsigned number :
          {kZurenderShader57, kZurenderForegroundShader, kZurenderBackgroundShader, kZurenderAimableLight122,
           kZurenderAimableLight415, kZurenderRenderStyleValue, kZurenderSunNorth, kZurenderSunUp,
-          kZurenderSkyFirstArgument, 619u, 620u, kZurenderSkyNorth, kZurenderSkyUp, kZurenderLinearAreaUp,
+          kZurenderSkyFirstArgument, 620u, kZurenderSkyNorth, kZurenderSkyUp, kZurenderLinearAreaUp,
           kZurenderDateTimeArgument, kZurenderSkyTypeArgument})
         EXPECT_EQ(LiShaderIndexGetString(number), nullptr) << number;
     EXPECT_FALSE(HasArgument(kZurenderSunLight, kZurenderSunNorth));
