@@ -1,5 +1,6 @@
-// Incremental construction of a polygonal primitive: the one construction
-// state of the process, vertices filed under the caller's keys, the vertex
+// Incremental construction of a polygonal primitive: one construction at a
+// time on each thread (the geometry operators build on worker threads as
+// well as on the kit's), vertices filed under the caller's keys, the vertex
 // consumers of the five construction types, loops closed and merged into
 // polygons, the edges phase and the end that hands the primitive out.
 //
@@ -61,7 +62,8 @@ struct State
     bool extraSet = false;
 };
 
-State g;
+// Each thread's own construction.
+thread_local State g;
 
 bool Tolerant()
 {
