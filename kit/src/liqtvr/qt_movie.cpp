@@ -28,7 +28,6 @@ namespace
 constexpr LtStatus kNoLightCopy = 0x40000006;
 constexpr LtStatus kBad = 2, kNoView = 4, kNoDriver = 0x80, kNoImage = 6, kNoImageDriver = 0x40000002;
 constexpr LtNat32 kParallel = 1;
-constexpr LtNat32 kWireframe = 0x0A0001, kHiddenLine = 0x190001, kContinuousHiddenLine = 0x190002;
 constexpr double kPi = 3.14159265358979323846;
 
 double Radians(double degrees)
@@ -434,16 +433,18 @@ LtStatus ObjectFrames(RlQtvrState &s, RlQtvrAtoms &atoms, FILE *file, LtNat32 *w
     LtNat32 sub[4] = {0, 0, 0, 0};
     LiViewEvaluate(LiViewGet());
     LiViewGetSubImage(LiViewGet(), sub);
+    // A view of no pixels has no frames.
+    if (sub[1] < sub[0] || sub[3] < sub[2])
+        return LiDriverSet(prev);
     *width = sub[1] - sub[0] + 1;
     *height = sub[3] - sub[2] + 1;
-    const bool ownImage =
-        s.hook || s.action == kWireframe || s.action == kHiddenLine || s.action == kContinuousHiddenLine;
-    LtImage work = nullptr;
-    if (ownImage) {
-        work = NewImage(*width, *height);
-        if (!work)
-            return kNoImage;
-    }
+    // Every frame is drawn into an image of the movie's own through the
+    // image driver and then coded by the JPEG driver: a renderer drawing
+    // into two enabled drivers at once (the view's and the JPEG driver)
+    // fails, and the line renderers draw only into an image.
+    LtImage work = NewImage(*width, *height);
+    if (!work)
+        return kNoImage;
     const LtNat32 total = r * c;
     // Lights turning with the camera: a copy of the light list, placed for
     // each frame, stands in for the list while the movie runs.
@@ -475,7 +476,7 @@ LtStatus ObjectFrames(RlQtvrState &s, RlQtvrAtoms &atoms, FILE *file, LtNat32 *w
                 status = s.hook(work, LtNat32(s.sampleSizes.size()) + 1, total);
                 if (status == 0)
                     status = LiDriverCopyImage(jpeg, work);
-            } else if (work) {
+            } else {
                 _LtDriver *images = LiDriverFindFromName("lidrvimg");
                 if (!images) {
                     status = kNoImageDriver;
@@ -488,8 +489,6 @@ LtStatus ObjectFrames(RlQtvrState &s, RlQtvrAtoms &atoms, FILE *file, LtNat32 *w
                 status |= LiDriverSet(prev);
                 if (status == 0)
                     status = LiDriverCopyImage(jpeg, work);
-            } else {
-                status = s.renderStyle ? LiRenderStyleExecute(s.renderStyle) : LiExecute(s.action);
             }
             std::fflush(file);
             if (status == 0 && !AppendSize(s, before, atoms.Position()))

@@ -362,6 +362,44 @@ TEST_F(QuickTimeVrTest, FilesAMovieCannotUseAnswerTwoUntouched)
     EXPECT_TRUE(g_log.frames.empty());
 }
 
+// The kit's message file has the movie module's two diagnostics: a
+// panorama of a parallel view and a tilt moved to the horizon, as the
+// host's diagnostic output shows them.
+TEST_F(QuickTimeVrTest, TheMovieDiagnosticsReadAsTheirTexts)
+{
+    FILE *messages = std::fopen(ZURTKIT_LIBRARY_DIR "/zurtkit-messages-enu.txt", "rb");
+    ASSERT_NE(messages, nullptr);
+    LtData kept{};
+    ASSERT_EQ(LiControlGet(0x10001, &kept), 0u);
+    const LtData m = RlDataPointer(messages);
+    ASSERT_EQ(LiControlSet(0x10001, &m), 0u);
+    testing::internal::CaptureStdout();
+    RoadCamera parallel;
+    EXPECT_NE(CurrentView(parallel, 1), nullptr);
+    FILE *file = std::fopen(Path("parallel.mov").c_str(), "w+b");
+    EXPECT_NE(file, nullptr);
+    EXPECT_EQ(LiQuickTimeVRPanoramicMovie(file), 2u);
+    std::fclose(file);
+    RoadCamera narrow;
+    narrow.angle = 20;
+    EXPECT_NE(CurrentView(narrow), nullptr);
+    EXPECT_EQ(Set(RL_QTVR_CONTROL_PANORAMA_TILT, RlDataReal(30, LtTypeFloat)), 0u);
+    std::vector<unsigned char> b;
+    EXPECT_EQ(Movie(RL_QTVR_ACTION_PANORAMIC, "tilt.mov", &b), 0u);
+    std::fflush(stdout);
+    const std::string text = testing::internal::GetCapturedStdout();
+    LiControlSet(0x10001, &kept);
+    std::fclose(messages);
+    EXPECT_NE(text.find("0971: A panoramic movie needs a perspective view: the current view is parallel"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("1189: The panorama's tilt was moved to 10 degrees so that its band touches the horizon "
+                  "(tilts stay within 80 degrees)"),
+        std::string::npos)
+        << text;
+}
+
 TEST_F(QuickTimeVrTest, FailedRenderEndsTheMovieWithItsStatus)
 {
     g_log.failAt = 3;
