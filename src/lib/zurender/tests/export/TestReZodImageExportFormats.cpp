@@ -32,6 +32,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -268,6 +270,50 @@ TEST(ReZodImageExportFormatsTest, BothMoviesAreMadeThroughTheViewsMoviePass)
     const std::string differing = Differing(dir / "frame.png", dir / "session.ppm", "-fuzz 5%");
     EXPECT_LT(std::atoi(differing.c_str()), kWidth * kHeight / 100) << differing;
     EXPECT_FALSE(std::ifstream(dir / "missing/object.mov").good());
+}
+
+// The view's movie pass hands its movie file to the movie, which closes it:
+// the view then forgets it. A file the movie cannot use (a pipe cannot be
+// patched) is left open, stays the view's movie file for its caller to
+// close, and the movie module's own file control is put back.
+TEST(ReZodImageExportFormatsTest, AMovieFileTheMovieCannotUseStaysTheCallers)
+{
+    ScratchDir dir;
+    const std::string text = RunWithModule([&] {
+        ZurenderStateFacade facade;
+        ZurenderSession session(nullptr, &facade);
+        LtEntity view = RoomView(session);
+        if (!view)
+            return std::string("no view");
+        const LtData pano = RlDataNat32(0x500001, LtTypeEnum);
+        LiEntitySetVariable(view, 0xB08014, &pano);
+        int fds[2];
+        if (pipe(fds) != 0)
+            return std::string("no pipe");
+        FILE *piped = fdopen(fds[1], "w");
+        FILE *seekable = std::fopen((dir / "pano.mov").c_str(), "w+b");
+        std::string out;
+        for (FILE *file : {piped, seekable}) {
+            const LtData movie = RlDataPointer(file);
+            LiEntitySetVariable(view, 0xB08028, &movie);
+            LtData request[1] = {RlDataNat32(0x840000)};
+            const LtStatus status = LiEntityAction(view, 0xB08001, request);
+            LtData kept{}, control{};
+            LiEntityGetVariable(view, 0xB08028, &kept);
+            LiControlGet(0x500011, &control);
+            out += std::string(file == piped ? "pipe" : "file") + ((status & 2) ? " refused" : " made") +
+                   (kept.value.ptr == file ? ", still the view's"
+                    : kept.value.ptr       ? ", another"
+                                           : ", forgotten") +
+                   (control.value.ptr ? ", control holds a file" : "") + "\n";
+        }
+        std::fclose(piped);
+        close(fds[0]);
+        LiEntityDestroy(view);
+        return out;
+    });
+    EXPECT_EQ(text, "pipe refused, still the view's\nfile made, forgotten\n");
+    EXPECT_GT(std::ifstream(dir / "pano.mov", std::ios::binary | std::ios::ate).tellg(), 1000);
 }
 
 } // namespace
