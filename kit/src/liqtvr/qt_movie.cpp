@@ -14,6 +14,7 @@
 #include "liitface.h"
 #include "lishader.h"
 #include "lixform.h"
+#include "si_shadw.h"
 #include "si_slist.h"
 #include "liview.h"
 
@@ -479,9 +480,22 @@ LtStatus PlaceEmitter(LtShader light, LtShader placed, const CameraFrame &first,
     return status;
 }
 
+// A placed light that casts shadows from a map gets its map made again
+// from where it now stands.
+LtStatus RemakeShadow(LtShader placed)
+{
+    LtData shadows{}, resolution{};
+    if (LiShaderGetArg(placed, "shadows", &shadows) != 0 || !shadows.value.n32 ||
+        LiShaderGetArg(placed, "shadow resolution", &resolution) != 0 || resolution.value.i32 <= 0)
+        return 0;
+    LiLightDestroyShadow(placed);
+    return LiLightCreateShadow(placed);
+}
+
 // Places each light of the copy where its source lies turned with the
 // camera: the location of point, spot and distant lights, the aim of spot
-// and distant ones and the emitter of area lights. Other lights stay.
+// and distant ones and the emitter of area lights, each with its shadow
+// map made again. Other lights stay.
 LtStatus PlaceLights(LtShaderReference *source, LtShaderReference *copy, const CameraFrame &first,
                      const CameraFrame &now)
 {
@@ -516,6 +530,8 @@ LtStatus PlaceLights(LtShaderReference *source, LtShaderReference *copy, const C
                 where.value.v[2] = moved.z;
                 status |= LiShaderSetArg(placed, argument, &where);
             }
+            if (status == 0 && (point || aimed || std::strcmp(name, "area") == 0))
+                status = RemakeShadow(placed);
         }
         a = a->next;
         b = b->next;

@@ -656,6 +656,57 @@ TEST_F(QuickTimeVrTest, LightsTurnWithTheCamera)
     LiShaderDestroy(light);
 }
 
+// The shadow maps the kit made (diagnostic 454 opens each), by light.
+std::vector<LtShader> g_shadowsMade;
+LtStatus ShadowRecord(LtStatus, LtNat32 message, LtNat32, LtNat32 count, const LtData *arguments)
+{
+    if (message == 454 && count > 0)
+        g_shadowsMade.push_back(static_cast<LtShader>(arguments[0].value.ptr));
+    return 0;
+}
+
+// A turned light that casts shadows from a map gets its map made again at
+// each frame, where it then stands; the source light's map is not made.
+TEST_F(QuickTimeVrTest, TurnedShadowLightsRemakeTheirMapsEachFrame)
+{
+    ASSERT_EQ(LiCallBackSet(RL_QTVR_CB_RENDER_HOOK, reinterpret_cast<LtFunc>(PaintingHook)), 0u);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_ROWS, RlDataNat32(1)), 0u);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_COLUMNS, RlDataNat32(3)), 0u);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_LIGHTS_FOLLOW, RlDataNat32(1, LtTypeBoolean)), 0u);
+    Show({Keep(RoadPrimitive(RoadBox())), Keep(RoadPrimitive(RoadFloor()))});
+    LtShader light = LiShaderCreate(0x50008, "spot");
+    ASSERT_NE(light, nullptr);
+    LtData where{};
+    where.type = LtTypePoint;
+    where.value.v[0] = 0;
+    where.value.v[1] = 5;
+    where.value.v[2] = 2;
+    ASSERT_EQ(LiShaderSetArg(light, "location", &where), 0u);
+    const LtData on = RlDataNat32(1, LtTypeBoolean), resolution = RlDataNat32(64, LtTypeInt32);
+    ASSERT_EQ(LiShaderSetArg(light, "shadows", &on), 0u);
+    ASSERT_EQ(LiShaderSetArg(light, "shadow resolution", &resolution), 0u);
+    RlGenericReference *list = LiGenericReferenceCreate(light);
+    ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
+    LtData mask{};
+    ASSERT_EQ(LiControlGet(0x10003, &mask), 0u);
+    // Diagnostic 454 is a trace.
+    const LtData traced = RlDataNat32(mask.value.n32 | 0x8000000u);
+    ASSERT_EQ(LiControlSet(0x10003, &traced), 0u);
+    LtFunc handler = LiCallBackGet(0x10000);
+    g_shadowsMade.clear();
+    ASSERT_EQ(LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(ShadowRecord)), 0u);
+    std::vector<unsigned char> b;
+    EXPECT_EQ(Movie(RL_QTVR_ACTION_OBJECT, "shadows.mov", &b), 0u);
+    LiCallBackSet(0x10000, handler);
+    LiControlSet(0x10003, &mask);
+    EXPECT_EQ(g_shadowsMade.size(), 3u);
+    for (LtShader made : g_shadowsMade)
+        EXPECT_NE(made, light);
+    LiLightListSet(nullptr);
+    LiGenericReferenceDestroy(list, nullptr);
+    LiShaderDestroy(light);
+}
+
 // A point, in the hook's camera frame: along the line of sight from the
 // target to the eye, across to the right and up.
 std::array<double, 3> InCameraFrame(const double *p)
