@@ -13,6 +13,8 @@
 #include "lidrvjpg.h"
 #include "liitface.h"
 #include "lishader.h"
+#include "lixform.h"
+#include "si_shadw.h"
 #include "si_slist.h"
 #include "liview.h"
 
@@ -22,13 +24,15 @@
 
 #include <unistd.h>
 
+LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform);
+
 namespace
 {
 
-constexpr LtStatus kNoLightCopy = 0x40000006;
+constexpr LtStatus kNoLightCopy = 0x40000006, kNoTransform = 0x40000002;
 constexpr LtStatus kBad = 2, kNoView = 4, kNoDriver = 0x80, kNoImage = 6, kNoImageDriver = 0x40000002;
 constexpr LtNat32 kParallel = 1;
-constexpr LtNat32 kWireframe = 0x0A0001, kHiddenLine = 0x190001, kContinuousHiddenLine = 0x190002;
 constexpr double kPi = 3.14159265358979323846;
 
 double Radians(double degrees)
@@ -365,9 +369,133 @@ Vec Follow(const CameraFrame &first, const CameraFrame &now, const double *p)
             first.c.z + a * now.d.z + b * now.r.z + e * now.u.z};
 }
 
+// Follow as a kit transform: rows d, r, u of the first camera turned into
+// the current one's, about the first camera's target. None when the kit
+// refuses the matrix.
+LtTransform FollowTransform(const CameraFrame &first, const CameraFrame &now)
+{
+    const Vec f[3] = {first.d, first.r, first.u}, n[3] = {now.d, now.r, now.u};
+    const double c[3] = {first.c.x, first.c.y, first.c.z};
+    auto at = [](const Vec &v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; };
+    LtFloat m[16] = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                m[4 * i + j] += at(f[k], i) * at(n[k], j);
+    // Points are rows: p' = (p - c) M + c.
+    for (int j = 0; j < 3; ++j) {
+        m[12 + j] = c[j];
+        for (int i = 0; i < 3; ++i)
+            m[12 + j] -= c[i] * m[4 * i + j];
+    }
+    m[15] = 1;
+    return LiTransformDefine(m);
+}
+
+bool IsArea(LtShader light)
+{
+    LtNat32 shaderClass = 0, count = 0;
+    const char *name = nullptr;
+    const char *const *names = nullptr;
+    return light && LiShaderEnquire(light, &shaderClass, &name, &count, &names) == 0 && name &&
+           std::strcmp(name, "area") == 0;
+}
+
+_LtPrimitive *AreaPrimitive(LtShader light)
+{
+    LtData value{};
+    return LiShaderGetArg(light, "primitive", &value) == 0 ? static_cast<_LtPrimitive *>(value.value.ptr)
+                                                           : nullptr;
+}
+
+// Gives every area light of the copied list a copy of its emitter, which
+// the movie turns while the source's stays where it is; a copy that cannot
+// be made gives 0x40000006 (the copies made so far stay, for GiveBack).
+LtStatus CopyEmitters(LtShaderReference *copy)
+{
+    auto *ring = reinterpret_cast<RlGenericReference *>(copy);
+    RlGenericReference *n = ring;
+    while (n) {
+        auto *light = static_cast<LtShader>(n->data);
+        if (_LtPrimitive *emitter = IsArea(light) ? AreaPrimitive(light) : nullptr) {
+            _LtPrimitive *own = LiPrimitiveCopy(emitter, nullptr);
+            LtData value = RlDataPointer(own);
+            value.type = LtTypeGenericPtr;
+            if (!own || LiShaderSetArg(light, "primitive", &value) != 0) {
+                if (own)
+                    LiPrimitiveDestroy(own);
+                return kNoLightCopy;
+            }
+        }
+        n = n->next;
+        if (n == ring)
+            break;
+    }
+    return 0;
+}
+
+// Destroys the emitters CopyEmitters gave the copied list, leaving its
+// area lights without one; the sources' emitters are never touched.
+void GiveBackEmitters(LtShaderReference *source, LtShaderReference *copy)
+{
+    auto *from = reinterpret_cast<RlGenericReference *>(source);
+    auto *to = reinterpret_cast<RlGenericReference *>(copy);
+    RlGenericReference *a = from, *b = to;
+    while (a && b) {
+        auto *light = static_cast<LtShader>(b->data);
+        _LtPrimitive *own = IsArea(light) ? AreaPrimitive(light) : nullptr;
+        if (own && own != AreaPrimitive(static_cast<LtShader>(a->data))) {
+            LiPrimitiveDestroy(own);
+            LtData none = RlDataPointer(nullptr);
+            none.type = LtTypeGenericPtr;
+            LiShaderSetArg(light, "primitive", &none);
+        }
+        a = a->next;
+        b = b->next;
+        if (a == from || b == to)
+            break;
+    }
+}
+
+// The emitter of the copy takes its source's transform followed by the
+// camera's turn.
+LtStatus PlaceEmitter(LtShader light, LtShader placed, const CameraFrame &first, const CameraFrame &now)
+{
+    _LtPrimitive *source = AreaPrimitive(light), *own = AreaPrimitive(placed);
+    if (!source || !own || source == own)
+        return 0;
+    LtTransform turn = FollowTransform(first, now);
+    if (!turn)
+        return kNoTransform;
+    LtTransform kept = LiPrimitiveGetTransform(source);
+    LtTransform placedTransform = kept ? LiTransformCopy(kept) : turn;
+    LtStatus status = placedTransform ? 0 : kNoTransform;
+    if (kept && placedTransform)
+        status = LiTransformConcatenate(placedTransform, turn);
+    if (status == 0)
+        status = LiPrimitiveSetTransform(own, placedTransform);
+    if (placedTransform && placedTransform != turn)
+        LiTransformDestroy(placedTransform);
+    LiTransformDestroy(turn);
+    return status;
+}
+
+// A placed light that casts shadows from a map gets its map made again
+// from where it now stands.
+LtStatus RemakeShadow(LtShader placed)
+{
+    LtData shadows{}, resolution{};
+    if (LiShaderGetArg(placed, "shadows", &shadows) != 0 || !shadows.value.n32 ||
+        LiShaderGetArg(placed, "shadow resolution", &resolution) != 0 || resolution.value.i32 <= 0)
+        return 0;
+    LiLightDestroyShadow(placed);
+    return LiLightCreateShadow(placed);
+}
+
 // Places each light of the copy where its source lies turned with the
-// camera: the location of point, spot and distant lights and the aim of
-// spot and distant ones. Other lights stay.
+// camera: the location of point, spot and distant lights, the aim of spot
+// and distant ones and the emitter of area lights, each with its shadow
+// map made again. Other lights stay.
 LtStatus PlaceLights(LtShaderReference *source, LtShaderReference *copy, const CameraFrame &first,
                      const CameraFrame &now)
 {
@@ -386,6 +514,8 @@ LtStatus PlaceLights(LtShaderReference *source, LtShaderReference *copy, const C
         if (light && placed && LiShaderEnquire(placed, &shaderClass, &name, &count, &names) == 0 && name) {
             const bool point = std::strcmp(name, "point") == 0;
             const bool aimed = std::strcmp(name, "spot") == 0 || std::strcmp(name, "distant") == 0;
+            if (std::strcmp(name, "area") == 0)
+                status |= PlaceEmitter(light, placed, first, now);
             for (const char *argument : {"location", "to"}) {
                 if (!point && !aimed)
                     break;
@@ -400,6 +530,8 @@ LtStatus PlaceLights(LtShaderReference *source, LtShaderReference *copy, const C
                 where.value.v[2] = moved.z;
                 status |= LiShaderSetArg(placed, argument, &where);
             }
+            if (status == 0 && (point || aimed || std::strcmp(name, "area") == 0))
+                status = RemakeShadow(placed);
         }
         a = a->next;
         b = b->next;
@@ -434,16 +566,18 @@ LtStatus ObjectFrames(RlQtvrState &s, RlQtvrAtoms &atoms, FILE *file, LtNat32 *w
     LtNat32 sub[4] = {0, 0, 0, 0};
     LiViewEvaluate(LiViewGet());
     LiViewGetSubImage(LiViewGet(), sub);
+    // A view of no pixels has no frames.
+    if (sub[1] < sub[0] || sub[3] < sub[2])
+        return LiDriverSet(prev);
     *width = sub[1] - sub[0] + 1;
     *height = sub[3] - sub[2] + 1;
-    const bool ownImage =
-        s.hook || s.action == kWireframe || s.action == kHiddenLine || s.action == kContinuousHiddenLine;
-    LtImage work = nullptr;
-    if (ownImage) {
-        work = NewImage(*width, *height);
-        if (!work)
-            return kNoImage;
-    }
+    // Every frame is drawn into an image of the movie's own through the
+    // image driver and then coded by the JPEG driver: a renderer drawing
+    // into two enabled drivers at once (the view's and the JPEG driver)
+    // fails, and the line renderers draw only into an image.
+    LtImage work = NewImage(*width, *height);
+    if (!work)
+        return kNoImage;
     const LtNat32 total = r * c;
     // Lights turning with the camera: a copy of the light list, placed for
     // each frame, stands in for the list while the movie runs.
@@ -452,6 +586,12 @@ LtStatus ObjectFrames(RlQtvrState &s, RlQtvrAtoms &atoms, FILE *file, LtNat32 *w
     if (lights && !turned) {
         if (work)
             LiImageDestroy(work);
+        return kNoLightCopy;
+    }
+    if (turned && CopyEmitters(turned) != 0) {
+        GiveBackEmitters(lights, turned);
+        LiShaderReferenceDestroy(turned, 1);
+        LiImageDestroy(work);
         return kNoLightCopy;
     }
     const CameraFrame first = FrameOf(LiViewGet());
@@ -475,7 +615,7 @@ LtStatus ObjectFrames(RlQtvrState &s, RlQtvrAtoms &atoms, FILE *file, LtNat32 *w
                 status = s.hook(work, LtNat32(s.sampleSizes.size()) + 1, total);
                 if (status == 0)
                     status = LiDriverCopyImage(jpeg, work);
-            } else if (work) {
+            } else {
                 _LtDriver *images = LiDriverFindFromName("lidrvimg");
                 if (!images) {
                     status = kNoImageDriver;
@@ -488,8 +628,6 @@ LtStatus ObjectFrames(RlQtvrState &s, RlQtvrAtoms &atoms, FILE *file, LtNat32 *w
                 status |= LiDriverSet(prev);
                 if (status == 0)
                     status = LiDriverCopyImage(jpeg, work);
-            } else {
-                status = s.renderStyle ? LiRenderStyleExecute(s.renderStyle) : LiExecute(s.action);
             }
             std::fflush(file);
             if (status == 0 && !AppendSize(s, before, atoms.Position()))
@@ -498,6 +636,7 @@ LtStatus ObjectFrames(RlQtvrState &s, RlQtvrAtoms &atoms, FILE *file, LtNat32 *w
     }
     if (turned) {
         LiLightListSet(lights);
+        GiveBackEmitters(lights, turned);
         LiShaderReferenceDestroy(turned, 1);
     }
     if (work)

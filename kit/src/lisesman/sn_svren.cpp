@@ -48,6 +48,14 @@ LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
 LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
 LI_EXPORT _LtView *LiViewGet(void) __attribute__((weak));
 LI_EXPORT _LtView *LiViewCopy(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSet(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
+LI_EXPORT LtStatus LiViewSetProjection(_LtView *view, LtNat32 projection) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetPinhole(_LtView *view, const double *eye, const double *at, const double *up,
+                                    LtNat32 projection, double fieldOfView) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double farDistance)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
 LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
 LI_EXPORT LtStatus LiBackgroundSet(LtShader shader) __attribute__((weak));
 LI_EXPORT LtShader LiBackgroundGet(void) __attribute__((weak));
@@ -70,6 +78,12 @@ constexpr LtNat32 kDriverRow = 0x1A000E, kDriverRectangle = 0x1A0003;
 constexpr LtNat32 kDriverScanBytes = 0x1A000F, kDriverScanDoubles = 0x1A0010,
                   kDriverScanRGBADoubles = 0x1A0032, kDriverScanRGBABytes = 0x1A003A;
 constexpr LtNat32 kAdvancedPreviewPass = 0x200001, kSceneOutputPass = 0x840001;
+// The QuickTime VR module's movie file and render-style controls.
+constexpr LtNat32 kQtvrFile = 0x500011, kQtvrRenderStyle = 0x500017;
+// View parameters: eye, resolution, window vectors, up, direction of sight,
+// near and far distances and the image plane's normal.
+constexpr LtNat32 kViewFrom = 36, kViewResolution = 12, kViewWindow = 28, kViewUp = 38, kViewDirection = 39,
+                  kViewNear = 40, kViewFar = 41, kViewNormal = 42;
 
 struct RenderGlobals
 {
@@ -510,21 +524,128 @@ LtStatus IIRPath(RlSessionViewRecord *r)
     return status;
 }
 
-LtStatus RenderMethod(RlSessionViewRecord *r)
+// Reads n doubles the view answers for a parameter; false when it answers
+// none.
+bool ViewDoubles(_LtView *view, LtNat32 parameter, double *out, int n)
+{
+    LtData d{};
+    if (LiViewGetParameter(view, parameter, &d) != 0 || !d.value.ptr)
+        return false;
+    std::memcpy(out, d.value.ptr, sizeof(double) * size_t(n));
+    return true;
+}
+
+double Dot3(const double *a, const double *b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// Gives the copy of the current view the pinhole camera that sees what
+// the view sees: eye and target on the view's axis, the field of view of
+// its shorter side, its resolution and clipping planes. A movie turns this
+// camera about its eye or its target.
+LtStatus QuickTimeVRCamera(_LtView *copy)
+{
+    double nearDistance = 0, farDistance = 0, up[3], from[3], window[6], normal[3], direction[3];
+    LtData resolution{};
+    if (!ViewDoubles(copy, kViewNear, &nearDistance, 1) || !ViewDoubles(copy, kViewFar, &farDistance, 1) ||
+        !ViewDoubles(copy, kViewUp, up, 3) || !ViewDoubles(copy, kViewFrom, from, 3) ||
+        !ViewDoubles(copy, kViewWindow, window, 6) || !ViewDoubles(copy, kViewNormal, normal, 3) ||
+        !ViewDoubles(copy, kViewDirection, direction, 3) ||
+        LiViewGetParameter(copy, kViewResolution, &resolution) != 0 || !resolution.value.ptr)
+        return kRefused;
+    LtNat32 size[2];
+    std::memcpy(size, resolution.value.ptr, sizeof size);
+    // The window vectors span the whole image at unit distance from the
+    // eye: half the shorter one, at the near distance, gives the field.
+    const double across = std::sqrt(Dot3(window, window)), down = std::sqrt(Dot3(window + 3, window + 3));
+    const double half = nearDistance * std::min(across, down) / 2;
+    // q: the eye's offset to the near plane's centre; x its length along
+    // the normal.
+    const double q[3] = {nearDistance * direction[0], nearDistance * direction[1],
+                         nearDistance * direction[2]};
+    double x = Dot3(q, normal);
+    const double far = farDistance * Dot3(direction, normal);
+    double eye[3], target[3];
+    for (int i = 0; i < 3; ++i) {
+        eye[i] = from[i] + q[i] - x * normal[i];
+        target[i] = eye[i] + (x + far) / 2 * normal[i];
+    }
+    if (!(x > 0))
+        x = -x;
+    const double fieldOfView = 2 * std::atan2(half, x) * 57.29577951308232;
+    if (!std::isfinite(fieldOfView) || !(fieldOfView > 0) || !std::isfinite(far))
+        return kRefused;
+    return LiViewSetPinhole(copy, eye, target, up, 2, fieldOfView) |
+           LiViewSetResolution(copy, size[0], size[1], 1.0) | LiViewSetClipping(copy, x, far);
+}
+
+// A QuickTime VR pass: the movie is made from a copy of the current kit
+// view with a pinhole camera, through the view's driver, into the view's
+// movie file (view variable 0xB08028). The movie closes the file it is
+// given; the view then forgets it, so that a caller can tell whether the
+// file is still its own to close.
+LtStatus QuickTimeVRPath(RlSessionViewRecord *r)
 {
     RlSessionViewRenderState *s = r->renderState;
+    auto *file = static_cast<FILE *>(r->renderView);
+    if (!file) {
+        RlSessionViewTraceFailure("Missing QTVR output file");
+        return kRefused;
+    }
+    const bool callable = LiViewGet && LiViewCopy && LiViewSet && LiViewDestroy && LiViewEvaluate &&
+                          LiViewSetProjection && LiViewSetPinhole && LiViewSetResolution && LiViewSetClipping;
+    _LtView *current = callable ? LiViewGet() : nullptr;
+    _LtView *copy = current ? LiViewCopy(current) : nullptr;
+    if (!copy) {
+        RlSessionViewTraceFailure("QTVR Bad view specification");
+        return kRefused;
+    }
+    LtStatus status = LiViewSet(copy) | LiViewEvaluate(copy) | LiViewSetProjection(copy, 2);
+    status |= LiViewEvaluate(copy);
+    if (!(status & 2))
+        status = QuickTimeVRCamera(copy);
+    if (status & 2) {
+        LiViewSet(KitView(r) ? KitView(r) : current);
+        LiViewDestroy(copy);
+        RlSessionViewTraceFailure("QTVR Bad view specification");
+        return kRefused;
+    }
+    LiViewSet(copy);
+    if (LiDriverSet && s->renderDriver)
+        LiDriverSet(s->renderDriver);
+    LtData style = RlDataPointer(s->current->shader);
+    style.type = LtTypeShader;
+    LtData output = RlDataPointer(file);
+    output.type = LtTypeGenericPtr;
+    LtData keptOutput{};
+    const bool hadOutput = LiControlGet(kQtvrFile, &keptOutput) == 0;
+    {
+        KeptControl styleControl(kQtvrRenderStyle, style);
+        LiControlSet(kQtvrFile, &output);
+        status = RlSessionViewRunMethod(r, s->current->vrPass, (r->recordFlags & kStRowChanges) ? 1 : 0);
+    }
+    // The movie clears the output control when it closes the file; a file
+    // it left open stays the caller's, and the control gets its old value.
+    LtData after{};
+    if (LiControlGet(kQtvrFile, &after) == 0 && after.value.ptr == file) {
+        if (hadOutput)
+            LiControlSet(kQtvrFile, &keptOutput);
+    } else {
+        r->renderView = nullptr;
+    }
+    LiViewSet(KitView(r) ? KitView(r) : current);
+    LiViewDestroy(copy);
+    return status;
+}
+
+LtStatus RenderMethod(RlSessionViewRecord *r)
+{
     const LtNat32 caps = RlSessionViewMethodCapabilities(r);
     if (caps & 0x40)
         return IIRPath(r);
-    if (caps & 0x80) {
-        // A QuickTime VR pass writes a movie file; without one nothing is
-        // rendered.
-        if (!s->vrOutputFile || !*s->vrOutputFile) {
-            RlSessionViewTraceFailure("Missing QTVR output file");
-            return kRefused;
-        }
-        return RlSessionViewRunMethod(r, s->current->vrPass, (r->recordFlags & kStRowChanges) ? 1 : 0);
-    }
+    if (caps & 0x80)
+        return QuickTimeVRPath(r);
     if (!(caps & 0x3))
         return SoftwarePath(r, caps);
     return OpenGLPath(r, caps);

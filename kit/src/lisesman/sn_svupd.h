@@ -57,8 +57,6 @@ struct RlSessionViewRenderState
     // The view's answer to the memory question, when it gave one.
     LtData memoryAnswer{};
     bool hasMemoryAnswer = false;
-    // The QuickTime VR movie file (none: the pass cannot run).
-    const char *vrOutputFile = nullptr;
     // The scene's values the update found (made current for the render):
     // the light list and light groups (owned by the view when lightsSet),
     // the background (the scene's or the wrapper), the foreground and the

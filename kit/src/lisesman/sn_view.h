@@ -92,6 +92,8 @@ struct RlSessionViewRecord
     RlSessionViewMouse mouse{};
     LtNat32 viewFlags = 0;
     LtNat32 recordFlags = 0;
+    // The render view record (variable 0xB08028): the QuickTime VR movie
+    // file (a C stream) the view's movie pass writes; not owned.
     void *renderView = nullptr;
     void *display[2] = {};
     // The radiosity flags (variable 0xB0C032) and the radiosity

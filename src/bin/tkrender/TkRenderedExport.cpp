@@ -24,6 +24,7 @@
 
 #include "dr_drivr.h"
 #include "lidriver.h"
+#include "liqtvr.h"
 #include "lisesman.h"
 #include "liitface.h"
 #include "lishader.h"
@@ -222,6 +223,15 @@ bool TkRenderedExport::CheckFormat(const std::string &output, bool installed, st
         return false;
     }
     const std::string extension = Lower(output.substr(dot));
+    // ".mov" is the panoramic movie, which the kit's movie module makes.
+    if (extension == ZurenderExportFormats::Get(ZurenderExportFormats::ePANORAMIC_MOVIE)->extension) {
+        if (installed && LiModuleIsInitialised(RL_QTVR_MODULE, 1) != 0) {
+            *error = "No driver found: the kit cannot make QuickTime VR movies";
+            return false;
+        }
+        driver->clear();
+        return true;
+    }
     for (int i = 0; i < ZurenderExportFormats::eCOUNT; ++i) {
         const ZurenderExportFormat *row = ZurenderExportFormats::Get(i);
         if (!row->extension[0] || extension != row->extension || !row->driver[0])
@@ -361,8 +371,18 @@ TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaVie
     name.SetFromUTF8String(output.c_str());
     options.AddWideString(LcOaNameDict::Find(nullptr, LcOmImageExportSettings::kFormatOption, nullptr),
                           format.GetString());
-    const int status =
-        plugin->Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, kernel, nullptr, &name, &options);
+    int status = 0;
+    if (driver.empty()) {
+        // A movie has no driver to name in the options: the export is
+        // given its format, file and size as its dialog step would.
+        plugin->SetFormatIndex(ZurenderExportFormats::ePANORAMIC_MOVIE);
+        plugin->SetFileName(output);
+        plugin->EditSettings().SetWidth(width);
+        plugin->EditSettings().SetHeight(height);
+        status = plugin->Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, kernel, nullptr, &name);
+    } else {
+        status = plugin->Export(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, kernel, nullptr, &name, &options);
+    }
     if (status != 0) {
         *error = plugin->GetLastError().empty() ? (told.empty() ? "the export failed" : told)
                                                 : plugin->GetLastError();

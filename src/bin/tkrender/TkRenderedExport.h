@@ -34,9 +34,10 @@ public:
     static void StartWatching(LcOpKernel *kernel);
     static void StopWatching(LcOpKernel *kernel);
 
-    // The kit driver of the format output's extension names, or why there
-    // is none. With installed (the kit started), a driver the kit does not
-    // have is refused with "No driver found" as well.
+    // The kit driver of the format output's extension names (empty for
+    // ".mov", the panoramic movie), or why there is none. With installed
+    // (the kit started), a driver (or movie module) the kit does not have is
+    // refused with "No driver found" as well.
     static bool CheckFormat(const std::string &output, bool installed, std::string *driver,
                             std::string *error);
 

@@ -21,8 +21,9 @@
 // instead of the viewer's: the module runs as in an embedded viewer, the
 // review is rendered by the kit (--renderer scanline or raytrace, scan line
 // when not given) at the size asked for, and written in the format that
-// OUTPUT's extension names (.jpg, .tif, .bmp, .tga, ...; a format the kit
-// has no driver for is refused with "No driver found"). --supersample
+// OUTPUT's extension names (.jpg, .tif, .bmp, .tga, ...; .mov is a
+// QuickTime VR panorama seen from the camera's place; a format the kit has
+// no driver for is refused with "No driver found"). --supersample
 // lattice:WxH or adaptive:LEVEL makes a filter of that pulse generator the
 // default of every shading class for the render.
 //
@@ -108,7 +109,7 @@ int Usage()
                  "usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] INPUT OUTPUT.png\n"
                  "       tkrender [--size WxH] [--budget SECONDS] --first-picture INPUT [OUTPUT.png]\n"
                  "       tkrender --rendered [--renderer %s] [--supersample lattice:WxH|adaptive:LEVEL]\n"
-                 "                [--size WxH] INPUT OUTPUT.jpg|.tif|.bmp|...\n"
+                 "                [--size WxH] INPUT OUTPUT.jpg|.tif|.bmp|...|.mov\n"
                  "  INPUT: a document (.tkd, .tkf, .tkc), or an http:// or https:// URL of one\n",
                  TkRenderMethods::ListNames("|").c_str());
     return 2;

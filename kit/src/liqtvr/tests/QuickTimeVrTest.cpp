@@ -7,6 +7,7 @@
 #include "MovieAtoms.h"
 #include "TkTestCommandOutput.h"
 #include "liqtvr.h"
+#include "lixform.h"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +18,9 @@
 #include <vector>
 
 #include <unistd.h>
+
+LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform);
 
 namespace
 {
@@ -362,6 +366,44 @@ TEST_F(QuickTimeVrTest, FilesAMovieCannotUseAnswerTwoUntouched)
     EXPECT_TRUE(g_log.frames.empty());
 }
 
+// The kit's message file has the movie module's two diagnostics: a
+// panorama of a parallel view and a tilt moved to the horizon, as the
+// host's diagnostic output shows them.
+TEST_F(QuickTimeVrTest, TheMovieDiagnosticsReadAsTheirTexts)
+{
+    FILE *messages = std::fopen(ZURTKIT_LIBRARY_DIR "/zurtkit-messages-enu.txt", "rb");
+    ASSERT_NE(messages, nullptr);
+    LtData kept{};
+    ASSERT_EQ(LiControlGet(0x10001, &kept), 0u);
+    const LtData m = RlDataPointer(messages);
+    ASSERT_EQ(LiControlSet(0x10001, &m), 0u);
+    testing::internal::CaptureStdout();
+    RoadCamera parallel;
+    EXPECT_NE(CurrentView(parallel, 1), nullptr);
+    FILE *file = std::fopen(Path("parallel.mov").c_str(), "w+b");
+    EXPECT_NE(file, nullptr);
+    EXPECT_EQ(LiQuickTimeVRPanoramicMovie(file), 2u);
+    std::fclose(file);
+    RoadCamera narrow;
+    narrow.angle = 20;
+    EXPECT_NE(CurrentView(narrow), nullptr);
+    EXPECT_EQ(Set(RL_QTVR_CONTROL_PANORAMA_TILT, RlDataReal(30, LtTypeFloat)), 0u);
+    std::vector<unsigned char> b;
+    EXPECT_EQ(Movie(RL_QTVR_ACTION_PANORAMIC, "tilt.mov", &b), 0u);
+    std::fflush(stdout);
+    const std::string text = testing::internal::GetCapturedStdout();
+    LiControlSet(0x10001, &kept);
+    std::fclose(messages);
+    EXPECT_NE(text.find("0971: A panoramic movie needs a perspective view: the current view is parallel"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("1189: The panorama's tilt was moved to 10 degrees so that its band touches the horizon "
+                  "(tilts stay within 80 degrees)"),
+        std::string::npos)
+        << text;
+}
+
 TEST_F(QuickTimeVrTest, FailedRenderEndsTheMovieWithItsStatus)
 {
     g_log.failAt = 3;
@@ -612,6 +654,167 @@ TEST_F(QuickTimeVrTest, LightsTurnWithTheCamera)
     LiLightListSet(nullptr);
     LiGenericReferenceDestroy(list, nullptr);
     LiShaderDestroy(light);
+}
+
+// The shadow maps the kit made (diagnostic 454 opens each), by light.
+std::vector<LtShader> g_shadowsMade;
+LtStatus ShadowRecord(LtStatus, LtNat32 message, LtNat32, LtNat32 count, const LtData *arguments)
+{
+    if (message == 454 && count > 0)
+        g_shadowsMade.push_back(static_cast<LtShader>(arguments[0].value.ptr));
+    return 0;
+}
+
+// A turned light that casts shadows from a map gets its map made again at
+// each frame, where it then stands; the source light's map is not made.
+TEST_F(QuickTimeVrTest, TurnedShadowLightsRemakeTheirMapsEachFrame)
+{
+    ASSERT_EQ(LiCallBackSet(RL_QTVR_CB_RENDER_HOOK, reinterpret_cast<LtFunc>(PaintingHook)), 0u);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_ROWS, RlDataNat32(1)), 0u);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_COLUMNS, RlDataNat32(3)), 0u);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_LIGHTS_FOLLOW, RlDataNat32(1, LtTypeBoolean)), 0u);
+    Show({Keep(RoadPrimitive(RoadBox())), Keep(RoadPrimitive(RoadFloor()))});
+    LtShader light = LiShaderCreate(0x50008, "spot");
+    ASSERT_NE(light, nullptr);
+    LtData where{};
+    where.type = LtTypePoint;
+    where.value.v[0] = 0;
+    where.value.v[1] = 5;
+    where.value.v[2] = 2;
+    ASSERT_EQ(LiShaderSetArg(light, "location", &where), 0u);
+    const LtData on = RlDataNat32(1, LtTypeBoolean), resolution = RlDataNat32(64, LtTypeInt32);
+    ASSERT_EQ(LiShaderSetArg(light, "shadows", &on), 0u);
+    ASSERT_EQ(LiShaderSetArg(light, "shadow resolution", &resolution), 0u);
+    RlGenericReference *list = LiGenericReferenceCreate(light);
+    ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
+    LtData mask{};
+    ASSERT_EQ(LiControlGet(0x10003, &mask), 0u);
+    // Diagnostic 454 is a trace.
+    const LtData traced = RlDataNat32(mask.value.n32 | 0x8000000u);
+    ASSERT_EQ(LiControlSet(0x10003, &traced), 0u);
+    LtFunc handler = LiCallBackGet(0x10000);
+    g_shadowsMade.clear();
+    ASSERT_EQ(LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(ShadowRecord)), 0u);
+    std::vector<unsigned char> b;
+    EXPECT_EQ(Movie(RL_QTVR_ACTION_OBJECT, "shadows.mov", &b), 0u);
+    LiCallBackSet(0x10000, handler);
+    LiControlSet(0x10003, &mask);
+    EXPECT_EQ(g_shadowsMade.size(), 3u);
+    for (LtShader made : g_shadowsMade)
+        EXPECT_NE(made, light);
+    LiLightListSet(nullptr);
+    LiGenericReferenceDestroy(list, nullptr);
+    LiShaderDestroy(light);
+}
+
+// A point, in the hook's camera frame: along the line of sight from the
+// target to the eye, across to the right and up.
+std::array<double, 3> InCameraFrame(const double *p)
+{
+    double eye[3], at[3], up[3], fov = 0;
+    LtNat32 projection = 0;
+    if (LiViewGetPinhole(LiViewGet(), eye, at, up, &projection, &fov) != 0)
+        return {0, 0, 0};
+    auto unit = [](std::array<double, 3> v) {
+        const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        return std::array<double, 3>{v[0] / l, v[1] / l, v[2] / l};
+    };
+    auto cross = [](const std::array<double, 3> &a, const std::array<double, 3> &b) {
+        return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                     a[0] * b[1] - a[1] * b[0]};
+    };
+    const auto d = unit({eye[0] - at[0], eye[1] - at[1], eye[2] - at[2]});
+    const auto r = unit(cross(d, {up[0], up[1], up[2]}));
+    const auto u = unit(cross(d, r));
+    const double q[3] = {p[0] - at[0], p[1] - at[1], p[2] - at[2]};
+    auto dot = [&q](const std::array<double, 3> &v) { return q[0] * v[0] + q[1] * v[1] + q[2] * v[2]; };
+    return {dot(d), dot(r), dot(u)};
+}
+
+// What the hook saw of the kit's first light's emitter at each frame: the
+// emitter, and one of its corners through the emitter's transform, in the
+// camera's frame.
+struct EmitterSeen
+{
+    _LtPrimitive *emitter;
+    std::array<double, 3> corner;
+};
+std::vector<EmitterSeen> g_emitters;
+LtStatus EmitterHook(LtImage image, LtNat32 frame, LtNat32 count)
+{
+    auto *ring = reinterpret_cast<RlGenericReference *>(LiLightListGet());
+    LtData emitter{};
+    if (ring && LiShaderGetArg(static_cast<LtShader>(ring->data), "primitive", &emitter) == 0) {
+        auto *p = static_cast<_LtPrimitive *>(emitter.value.ptr);
+        const double corner[3] = {0, 3, 0};
+        double moved[3] = {corner[0], corner[1], corner[2]};
+        if (LtTransform t = p ? LiPrimitiveGetTransform(p) : nullptr)
+            LiTransformDoublePoint(moved, corner, t);
+        g_emitters.push_back({p, InCameraFrame(moved)});
+    }
+    return PaintingHook(image, frame, count);
+}
+
+// With the lights turning, an area light's emitter is a copy of its own
+// that goes round with the camera, so that it stays where the first camera
+// saw it: without a transform of its own and with one (the copy then
+// takes the source's transform first). After the movie the kit's list and
+// the source's emitter are as they were and the copies are gone.
+TEST_F(QuickTimeVrTest, AreaLightEmittersTurnWithTheCamera)
+{
+    ASSERT_EQ(LiCallBackSet(RL_QTVR_CB_RENDER_HOOK, reinterpret_cast<LtFunc>(EmitterHook)), 0u);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_ROWS, RlDataNat32(1)), 0u);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_COLUMNS, RlDataNat32(4)), 0u);
+    ASSERT_EQ(Set(RL_QTVR_CONTROL_LIGHTS_FOLLOW, RlDataNat32(1, LtTypeBoolean)), 0u);
+    const RoadMesh square{"emitter",
+                          {0, 3, 0, 1, 3, 0, 1, 3, 1, 0, 3, 1},
+                          {0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0},
+                          {4},
+                          {0, 1, 2, 3}};
+    for (const bool transformed : {false, true}) {
+        SCOPED_TRACE(transformed ? "an emitter with a transform" : "an emitter without one");
+        g_emitters.clear();
+        LtShader light = LiShaderCreate(0x50008, "area");
+        ASSERT_NE(light, nullptr);
+        _LtPrimitive *emitter = Keep(RoadPrimitive(square));
+        ASSERT_NE(emitter, nullptr);
+        LtTransform own = nullptr;
+        if (transformed) {
+            const LtFloat lift[3] = {0.5, 1, 0};
+            own = LiTransformCreate();
+            ASSERT_EQ(LiTransformTranslate(own, lift), 0u);
+            ASSERT_EQ(LiPrimitiveSetTransform(emitter, own), 0u);
+        }
+        LtData value = RlDataPointer(emitter);
+        value.type = LtTypeGenericPtr;
+        ASSERT_EQ(LiShaderSetArg(light, "primitive", &value), 0u);
+        RlGenericReference *list = LiGenericReferenceCreate(light);
+        ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
+        // Where the saved camera sees the corner, through the source's own
+        // transform: every frame's camera sees the turned copy there.
+        const double corner[3] = {transformed ? 0.5 : 0.0, transformed ? 4.0 : 3.0, 0};
+        const std::array<double, 3> expected = InCameraFrame(corner);
+        std::vector<unsigned char> b;
+        EXPECT_EQ(Movie(RL_QTVR_ACTION_OBJECT, "area.mov", &b), 0u);
+        EXPECT_EQ(LiLightListGet(), reinterpret_cast<LtShaderReference *>(list));
+        LtData after{};
+        ASSERT_EQ(LiShaderGetArg(light, "primitive", &after), 0u);
+        EXPECT_EQ(after.value.ptr, emitter);
+        EXPECT_EQ(LiPrimitiveGetTransform(emitter), own);
+        ASSERT_EQ(g_emitters.size(), 4u);
+        for (size_t i = 0; i < g_emitters.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NE(g_emitters[i].emitter, emitter) << "the movie turns a copy";
+            EXPECT_NE(g_emitters[i].emitter, nullptr);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(g_emitters[i].corner[k], expected[k], 1e-9) << k;
+        }
+        LiLightListSet(nullptr);
+        LiGenericReferenceDestroy(list, nullptr);
+        LiShaderDestroy(light);
+        if (own)
+            LiTransformDestroy(own);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // table of views, the flags, the interrupt, a full disk, long polygons and
 // the decimal-comma locale.
 #include "SceneOutputKit.h"
+#include "TkTestCommandOutput.h"
 #include "TkTestCommaLocale.h"
 
 #include <atomic>
@@ -390,6 +391,47 @@ TEST_F(VrmlOutputTest, LongPolygonLineGrowsPastTheBuffer)
         ASSERT_EQ(faces[0][size_t(i)], i);
     EXPECT_EQ(faces[0].back(), -1);
     EXPECT_EQ(reader.Lists("point")[0].size(), size_t(3 * kCorners));
+}
+
+// Outside readers: Coin reads back the faces and points the kit's scene
+// holds (the two faces, and the 5,000-corner polygon whose line outgrew the
+// buffer), and view3dscene draws the two faces, not a blank picture.
+TEST_F(VrmlOutputTest, CoinReadsTheFacesAndPointsAndView3dsceneDrawsThem)
+{
+    ASSERT_STRNE(ZURTKIT_COIN_COUNT, "") << "Coin (libcoin-dev) was not found when the build was configured";
+    RoadMesh disc;
+    disc.name = "disc";
+    disc.counts = {5000};
+    for (int i = 0; i < 5000; ++i) {
+        const double a = 2 * 3.141592653589793 * i / 5000;
+        disc.positions.insert(disc.positions.end(), {std::cos(a), std::sin(a), 0});
+        disc.normals.insert(disc.normals.end(), {0, 0, 1});
+        disc.indices.push_back(LtNat32(i));
+    }
+    ASSERT_EQ(SetControl(RL_VRML_CONTROL_LINE_SIZE, RlDataNat32(16)), 0u);
+    const struct
+    {
+        const char *name;
+        RoadMesh mesh;
+        const char *counted;
+    } cases[] = {{"two.wrl", TwoFaces(), "faces 2 points 5\n"}, {"disc.wrl", disc, "faces 1 points 5000\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Show({Keep(RoadPrimitive(c.mesh))});
+        std::string text;
+        ASSERT_EQ(Write(c.name, &text), 0u);
+        EXPECT_EQ(TkTestCommandOutput(std::string(ZURTKIT_COIN_COUNT) + " '" + Path(c.name) + "'"),
+                  c.counted);
+    }
+    // The faces glow in their emissive colours before a black background.
+    const std::string shot = Path("two.png");
+    ASSERT_EQ(std::system(("xvfb-run -a view3dscene '" + Path("two.wrl") + "' --screenshot 0 '" + shot +
+                           "' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    const double deviation =
+        std::atof(TkTestCommandOutput("identify -format '%[fx:standard_deviation]' '" + shot + "'").c_str());
+    EXPECT_GT(deviation, 0.01) << "view3dscene's picture is one colour";
 }
 
 TEST_F(VrmlOutputTest, DecimalCommaLocaleStillWritesPoints)

@@ -20,6 +20,7 @@
 #include "dr_drivr.h"
 #include "lidriver.h"
 #include "lidrvjpg.h"
+#include "liqtvr.h"
 #include "sn_api.h"
 
 #include <fcntl.h>
@@ -40,10 +41,18 @@ constexpr LcUSysRegistry::Mode kRegistryMode = 11;
 // output device; its render action.
 constexpr LtNat32 kViewImage = 0xB00011, kViewWidth = 0xB08015, kViewHeight = 0xB08016;
 constexpr LtNat32 kViewDriver = 0xB08017, kViewDevice = 0xB08018, kActionRender = 0xB08001;
+// The view's render method and its QuickTime VR movie file.
+constexpr LtNat32 kViewRenderMethod = 0xB08014, kViewMovieFile = 0xB08028;
 // A render at once on the calling thread, interrupting a queued one.
 constexpr LtNat32 kRenderNow = 0x840000;
 // The device value that leaves a view without a device.
 const void *const kNoDevice = reinterpret_cast<const void *>(uintptr_t{1});
+
+bool IsMovie(int format)
+{
+    return format == ZurenderExportFormats::ePANORAMIC_MOVIE ||
+           format == ZurenderExportFormats::eOBJECT_MOVIE;
+}
 
 std::string Utf8(const LcUWideString *name)
 {
@@ -211,9 +220,13 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
     LcUError::Log("Export Vistrel Render (%d,%d) format %d to file %s\n", width, height, m_format,
                   path.c_str());
     const ZurenderExportFormat *format = ZurenderExportFormats::Get(m_format);
-    if (!format->driver[0] || !LiDriverFindFromName(format->driver)) {
+    // The movies are made by the kit's QuickTime VR module, every other
+    // format by its driver.
+    if (IsMovie(m_format) ? LiModuleIsInitialised(RL_QTVR_MODULE, 1) != 0
+                          : !format->driver[0] || !LiDriverFindFromName(format->driver)) {
         m_notify(eNOTIFY_NO_DRIVER, "No driver found");
-        return Fail(std::string("No driver found for \"") + format->driver + "\"");
+        return Fail(IsMovie(m_format) ? std::string("No driver found: the kit has no QuickTime VR module")
+                                      : std::string("No driver found for \"") + format->driver + "\"");
     }
     if (!ZurenderExportFormats::IsSizeValid(width, height))
         return Fail("size " + std::to_string(width) + " x " + std::to_string(height) + " outside 1 to " +
@@ -228,11 +241,12 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
 
     // The view's last picture, when it is complete and of the export's size.
     LtData last{};
-    // The printer always renders its page, and ".epx" holds what the
-    // renderer draws, not a picture of it.
-    if (m_format != ZurenderExportFormats::ePRINTER && m_format != ZurenderExportFormats::eEPX && m_dialog &&
-        m_dialog->LastRenderCompleted() && ViewNat32(view, kViewWidth) == width &&
-        ViewNat32(view, kViewHeight) == height && LiEntityGetVariable(view, kViewImage, &last) == 0) {
+    // The printer always renders its page, ".epx" holds what the renderer
+    // draws, not a picture of it, and a movie is many pictures.
+    if (m_format != ZurenderExportFormats::ePRINTER && m_format != ZurenderExportFormats::eEPX &&
+        !IsMovie(m_format) && m_dialog && m_dialog->LastRenderCompleted() &&
+        ViewNat32(view, kViewWidth) == width && ViewNat32(view, kViewHeight) == height &&
+        LiEntityGetVariable(view, kViewImage, &last) == 0) {
         auto *image = static_cast<LtImage>(last.value.ptr);
         if (image && image->data && int(image->width) == width && int(image->height) == height) {
             const ExportStatus written = WriteImage(image, m_format, path, m_title, m_notify, &m_error);
@@ -286,6 +300,11 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::RenderAndWrite(_LtEntity *v
         LiEntityDestroy(copy);
         return printed ? eEXPORT_OK : Fail(why);
     }
+    if (IsMovie(m_format)) {
+        const ExportStatus status = WriteMovie(copy, path, width, height);
+        LiEntityDestroy(copy);
+        return status;
+    }
     // The copy renders with the format's driver straight into the scratch
     // file.
     const auto render = [&](_LtDriver *driver, FILE *file) -> LtStatus {
@@ -305,6 +324,84 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::RenderAndWrite(_LtEntity *v
     const ExportStatus status = WriteThrough(m_format, path, m_title, m_notify, render, &m_error);
     LiEntityDestroy(copy);
     return status;
+}
+
+LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::WriteMovie(_LtEntity *copy, const std::string &path,
+                                                                int width, int height)
+{
+    LcUChunkFileReplace target;
+    if (!target.Open(path.c_str())) {
+        m_notify(eNOTIFY_CANT_OPEN, path);
+        return Fail("cannot write \"" + path + "\": " + std::strerror(target.GetError()));
+    }
+    FILE *scratch = OpenScratch();
+    if (!scratch)
+        return Fail(std::string("no scratch file: ") + std::strerror(errno));
+    // The movie closes the file it is given, so it gets a stream of its
+    // own over the scratch file; the scratch stream stays to be copied.
+    const int fd = dup(fileno(scratch));
+    FILE *movie = fd >= 0 ? fdopen(fd, "wb+") : nullptr;
+    if (!movie) {
+        if (fd >= 0)
+            close(fd);
+        std::fclose(scratch);
+        return Fail(std::string("no scratch file: ") + std::strerror(errno));
+    }
+    // The frames show in the window the view draws in. A view that draws
+    // into images (a command-line renderer's) gives them to the dummy
+    // driver, which keeps nothing, instead of to an image that is not the
+    // movie's.
+    LtData shown{};
+    _LtDriver *window = LiDriverFindFromName("lidrvwin");
+    if (!window || LiEntityGetVariable(copy, kViewDriver, &shown) != 0 || shown.value.ptr != window) {
+        _LtDriver *dummy = LiDriverFindFromName("lidrvdum");
+        const LtData output = RlDataPointer(dummy);
+        if (!dummy || (LiEntitySetVariable(copy, kViewDriver, &output) & 2)) {
+            std::fclose(movie);
+            std::fclose(scratch);
+            m_notify(eNOTIFY_NO_DRIVER, "No driver found");
+            return Fail("No driver found for \"lidrvdum\"");
+        }
+    }
+    // The frames are rendered by the view's own method at the export size;
+    // the movie's window is that size too.
+    LtData own{}, keptAction{};
+    const bool actionKept = LiControlGet(RL_QTVR_CONTROL_ACTION, &keptAction) == 0;
+    if (LiEntityGetVariable(copy, kViewRenderMethod, &own) == 0 && own.value.n32) {
+        const LtData action = RlDataNat32(own.value.n32, LtTypeEnum);
+        LiControlSet(RL_QTVR_CONTROL_ACTION, &action);
+    }
+    const LtNat32 pass = m_format == ZurenderExportFormats::ePANORAMIC_MOVIE ? RL_QTVR_ACTION_PANORAMIC
+                                                                             : RL_QTVR_ACTION_OBJECT;
+    const LtData method = RlDataNat32(pass, LtTypeEnum), file = RlDataPointer(movie);
+    const LtData w = RlDataNat32(LtNat32(width)), h = RlDataNat32(LtNat32(height));
+    LtStatus status =
+        LiEntitySetVariable(copy, kViewRenderMethod, &method) | LiEntitySetVariable(copy, kViewWidth, &w) |
+        LiEntitySetVariable(copy, kViewHeight, &h) | LiEntitySetVariable(copy, kViewMovieFile, &file) |
+        LiControlSet(RL_QTVR_CONTROL_WINDOW_WIDTH, &w) | LiControlSet(RL_QTVR_CONTROL_WINDOW_HEIGHT, &h);
+    if (!(status & 2)) {
+        LtData request[1] = {RlDataNat32(kRenderNow)};
+        status = LiEntityAction(copy, kActionRender, request);
+    }
+    if (actionKept)
+        LiControlSet(RL_QTVR_CONTROL_ACTION, &keptAction);
+    // A movie that ended without closing its file (it refused the view)
+    // leaves it with the view.
+    LtData left{};
+    if (LiEntityGetVariable(copy, kViewMovieFile, &left) == 0 && left.value.ptr == movie) {
+        const LtData none = RlDataPointer(nullptr);
+        LiEntitySetVariable(copy, kViewMovieFile, &none);
+        std::fclose(movie);
+    }
+    const bool copied = !(status & 2) && CopyStream(scratch, target.GetStream());
+    std::fclose(scratch);
+    if (status & 2)
+        return Fail("the movie was not made (kit status " + std::to_string(status) + ")");
+    if (!copied)
+        return Fail("no movie was written for \"" + path + "\"");
+    if (!target.Commit())
+        return Fail("writing \"" + path + "\" failed");
+    return eEXPORT_OK;
 }
 
 LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::WriteImage(_LtImage *image, int format,

@@ -7,8 +7,10 @@
 // export size on the calling thread. The format's kit driver writes the
 // picture into a scratch file (mkostemp under $TMPDIR, unlinked at once),
 // which then replaces the target through LcUChunkFileReplace, so a failed
-// export never leaves a half-written file. Only formats whose driver the kit
-// has are written; any other answers "No driver found".
+// export never leaves a half-written file. The two QuickTime VR movies are
+// made the same way by the kit's movie module through the view's movie
+// pass. Only formats whose driver (or movie module) the kit has are
+// written; any other answers "No driver found".
 //
 // Export answers 0 when the file is in place; 1 without a file name; 4
 // without a dock bar or a session view of the caller's own; 3 for every failure (no driver, a file that cannot be
@@ -122,6 +124,9 @@ private:
                                      const std::function<LtStatus(_LtDriver *driver, FILE *file)> &produce,
                                      std::string *error);
     ExportStatus RenderAndWrite(_LtEntity *view, const std::string &path, int width, int height);
+    // Renders the view's copy as the chosen QuickTime VR movie into a
+    // scratch file that then replaces the target.
+    ExportStatus WriteMovie(_LtEntity *copy, const std::string &path, int width, int height);
 
     ZurenderDialog *m_dialog;
     ZurenderBackgroundRenderer *m_background = nullptr;

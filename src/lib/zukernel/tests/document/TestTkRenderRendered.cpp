@@ -243,6 +243,22 @@ TEST_F(TkRenderRendered, TheExtensionChoosesTheFormat)
     }
 }
 
+// ".mov" is the panoramic movie, made through the export: Motion JPEG of 24
+// tiles, which ffmpeg decodes.
+TEST_F(TkRenderRendered, MovExtensionWritesThePanoramicMovie)
+{
+    const std::string plant = PublishPlant(2000);
+    const std::string movie = Path("p.mov");
+    ASSERT_EQ(RunTkRender({"--rendered", "--size", "96x64", plant, movie}), 0) << LastRun();
+    EXPECT_EQ(TkTestCommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                  "stream=codec_name,nb_read_frames -of default=noprint_wrappers=1 '" +
+                                  movie + "'"),
+              "codec_name=mjpeg\nnb_read_frames=24\n");
+    EXPECT_EQ(TkTestCommandOutput("ffmpeg -v error -y -i '" + movie + "' -frames:v 1 '" + Path("tile.png") +
+                                  "' && identify -format '%m' '" + Path("tile.png") + "'"),
+              "PNG");
+}
+
 // What is refused, with its exit status and the reason on standard error;
 // no picture is left behind.
 TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)

@@ -9,6 +9,8 @@
 #include "export/ZurenderExportFormats.h"
 #include "export/ZurenderImageExportDialog.h"
 
+#include "CWidgets/LcCustomiseQTVR.h"
+
 #include "registry/LcUSysRegistry.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,44 @@ TEST(ZurenderImageExportDialogTest, DialogStepTakesWhatOkConfirmed)
         return out;
     });
     EXPECT_EQ(text, "0 /r/room.jpg 2 256 lidrvjpg stored 2\n1 /r/room.bmp 3 320 lidrvbmp stored 3\n");
+}
+
+// Choosing the object movie brings the movie settings dialog after OK: its
+// cancel cancels the dialog step, its OK confirms it.
+TEST(ZurenderImageExportDialogTest, AnObjectMovieAsksForItsCameraGrid)
+{
+    const std::string text = RunWithWidgets([] {
+        std::string out;
+        // Outlives the loop: a settings timer that found no settings dialog
+        // may still be queued.
+        std::string seen;
+        for (auto button : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
+            ReZodImageExportPlugin plugin;
+            plugin.SetFileName("/r/room.jpg");
+            plugin.EditSettings().SetWidth(256);
+            seen = "no movie settings";
+            QTimer::singleShot(0, [button, &seen] {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (!modal)
+                    return;
+                Control<QComboBox>(modal, ZurenderImageExportDialog::eFORMAT)
+                    ->setCurrentIndex(ZurenderExportFormats::eOBJECT_MOVIE);
+                // The movie settings come up once the export dialog is gone.
+                QTimer::singleShot(0, [button, &seen] {
+                    auto *settings = dynamic_cast<LcCustomiseQTVR *>(QApplication::activeModalWidget());
+                    if (!settings)
+                        return;
+                    seen = "movie settings";
+                    settings->findChild<QDialogButtonBox *>()->button(button)->click();
+                });
+                modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            });
+            const int answer = plugin.Dialog(LcOpExportPlugin::eCAP_EXPORT_EXPLICIT, nullptr);
+            out += seen + " " + std::to_string(answer) + " " + plugin.GetFileName() + "\n";
+        }
+        return out;
+    });
+    EXPECT_EQ(text, "movie settings 0 /r/room.mov\nmovie settings 1 /r/room.mov\n");
 }
 
 } // namespace
