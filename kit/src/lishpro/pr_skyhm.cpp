@@ -544,7 +544,11 @@ LtStatus RlSkyPrerenderEvaluate(RlSkyRenderData *data)
     std::memcpy(request.direction, data->up, sizeof request.direction);
     _LtLightSample *chain = nullptr;
     LtStatus status = LiLightSkySamplesInitialise(&request, &chain, data);
-    if (status == 0 && !request.words[0]) {
+    // A point's samples skip refinement when the whole sky is lit, as it
+    // always is here without shadows; the power is refined while the
+    // refinement test asks for it all the same, or it would stay the
+    // sixteen first triangles' coarse estimate (a few per cent low).
+    if (status == 0) {
         LtInt32 changed = 0;
         status = RlSkyRefineSolution(&request, &chain, data, &changed);
     }

@@ -234,3 +234,30 @@ TEST_F(LineGonioLightShaderTest, APrimitiveThatIsNoLineIsReportedAndLeftDark)
 }
 
 } // namespace
+
+TEST_F(LineGonioLightShaderTest, TheShadowMapReadsTheNamedShadersSettingsAndAnswersEachFailure)
+{
+    // Without a scene to render from, the omnidirectional map under the
+    // area map fails (2) and no map is handed out; a shader without the
+    // shadow settings (the line light itself has none) fails at the first
+    // read, with the shader database's status; so do no primitive and no
+    // place for the map.
+    LtShader gonio = Light("goniometric");
+    ASSERT_NE(gonio, nullptr);
+    LtPrimitive line = Line({{-0.5, 0, 1}, {0.5, 0, 1}});
+    RlShadowMap *map = reinterpret_cast<RlShadowMap *>(this);
+    EXPECT_EQ(LiLightLineGonioShadowMapCreate(nullptr, gonio, line, &map), 2u);
+    EXPECT_EQ(map, nullptr);
+    EXPECT_EQ(LiLightLineGonioShadowMapCreate(nullptr, gonio, line, nullptr), 0x40000012u);
+    LtShader own = Luminaire(line);
+    ASSERT_NE(own, nullptr);
+    map = reinterpret_cast<RlShadowMap *>(this);
+    LtData missing{};
+    const LtStatus unread = LiShaderGetArg(own, "shadow resolution", &missing);
+    ASSERT_NE(unread, 0u);
+    EXPECT_EQ(LiLightLineGonioShadowMapCreate(nullptr, own, line, &map), unread);
+    EXPECT_EQ(map, nullptr);
+    map = reinterpret_cast<RlShadowMap *>(this);
+    EXPECT_EQ(LiLightLineGonioShadowMapCreate(nullptr, gonio, nullptr, &map), 0x20000012u);
+    EXPECT_EQ(map, nullptr);
+}

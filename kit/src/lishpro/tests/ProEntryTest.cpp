@@ -5,10 +5,15 @@
 #include "../pr_area.h"
 #include "../pr_line.h"
 #include "../pr_skyhm.h"
+#include "../pr_linelt.h"
+#include "../pr_skylt.h"
 #include "ProTestKit.h"
 #include "VmTestProgram.h"
 
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace
@@ -120,12 +125,132 @@ TEST_F(ProModule, InstalledModuleHandsOutItsFunctionsByCode)
         EXPECT_EQ(reinterpret_cast<void *>(LiCallBackGet(h.code)), h.function) << std::hex << h.code;
 }
 
+TEST_F(ProModule, EveryCodeOfTheFourBlocksHandsOutItsOwnFunctionAndNoneBetween)
+{
+    // The sky's refine, radiance and prerender and the line light's shadow
+    // map among them, by code.
+    const struct
+    {
+        LtNat32 code;
+        void *function;
+    } named[] = {{0x4C0423, reinterpret_cast<void *>(LiLightSkyRefineSolution)},
+                 {0x4C0425, reinterpret_cast<void *>(LiSkyRadiance)},
+                 {0x4C0429, reinterpret_cast<void *>(LiLightSkyRenderDataPrerender)},
+                 {0x4C041E, reinterpret_cast<void *>(LiLightLineGonioShadowMapCreate)}};
+    for (const auto &n : named)
+        EXPECT_EQ(reinterpret_cast<void *>(LiCallBackGet(n.code)), n.function) << std::hex << n.code;
+    // 74 codes in all, each its own function; the codes around and between
+    // the blocks hand out none.
+    const struct
+    {
+        LtNat32 first, last;
+    } blocks[] = {{0x4C0001, 0x4C000A}, {0x4C000B, 0x4C0014}, {0x4C040A, 0x4C040C}, {0x4C0415, 0x4C0447}};
+    std::set<void *> functions;
+    size_t codes = 0;
+    for (const auto &b : blocks)
+        for (LtNat32 code = b.first; code <= b.last; ++code, ++codes) {
+            void *f = reinterpret_cast<void *>(LiCallBackGet(code));
+            EXPECT_NE(f, nullptr) << std::hex << code;
+            functions.insert(f);
+        }
+    EXPECT_EQ(codes, 74u);
+    // Two codes name one function: the area goniometric light's primitive
+    // serves the area sky light too.
+    EXPECT_EQ(functions.size(), 73u);
+    for (LtNat32 code : {0x4C0000u, 0x4C0015u, 0x4C0409u, 0x4C040Du, 0x4C0414u, 0x4C0448u})
+        EXPECT_EQ(LiCallBackGet(code), nullptr) << std::hex << code;
+}
+
 TEST_F(ProModule, StartTwiceRegistersEachNameOnce)
 {
     size_t count = 0;
     for (const auto &entry : VmTestNames())
         count += entry.first == "LiEntryProShaders" || entry.first == "LiEmissionSetCreate";
     EXPECT_EQ(count, 2u);
+    // The 74 functions of the codes and the two entries, each once.
+    const char *const kNames[] = {
+        "LiAnisotropicTermUniforms",
+        "LiAnisotropicDiffuseTerm",
+        "LiAnisotropicSpecularTerm",
+        "LiDefaultGonioEmissionFunc",
+        "LiDefaultGonioFreeFunc",
+        "LiDefaultGonioNormaliseFunc",
+        "LiEmissionSetCopy",
+        "LiEmissionSetCreate",
+        "LiEmissionSetDebug",
+        "LiEmissionSetDestroy",
+        "LiEmissionSetEnquire",
+        "LiEmissionSetFromImage",
+        "LiEmissionSetPreProcess",
+        "LiEmissionSetRead",
+        "LiEmissionSetToImage",
+        "LiEmissionSetWrite",
+        "LiFinalGatherBegin",
+        "LiFinalGatherClassCreate",
+        "LiFinalGatherClassDestroy",
+        "LiFinalGatherClassGetCallBack",
+        "LiFinalGatherClassSetCallBack",
+        "LiFinalGatherDataGetArg",
+        "LiFinalGatherDataSetArg",
+        "LiFinalGatherEnd",
+        "LiFinalGatherIrradiance",
+        "LiFinalGatherSamples",
+        "LiGonioLightCreate",
+        "LiGonioLightFree",
+        "LiGonioLightLoad",
+        "LiGonioLightLoadFromImage",
+        "LiGonioLightOrient",
+        "LiGonioLightPower",
+        "LiGonioRadiantIntensity",
+        "LiLightAreaEvaluatePower",
+        "LiLightAreaGonioBindParameters",
+        "LiLightAreaGonioCreateShadow",
+        "LiLightAreaGonioDestroyShadow",
+        "LiLightAreaGonioGetPrimitive",
+        "LiLightAreaGonioRenderDataPrerender",
+        "LiLightAreaGonioSamplesInitialise",
+        "LiLightAreaGonioTypeDataCreate",
+        "LiLightAreaGonioTypeDataDestroy",
+        "LiLightAreaRefineSolution",
+        "LiLightAreaRenderDataCreate",
+        "LiLightAreaRenderDataDestroy",
+        "LiLightAreaRenderDataGetArg",
+        "LiLightAreaRenderDataPrerender",
+        "LiLightAreaRenderDataSetArg",
+        "LiLightAreaSamplesInitialise",
+        "LiLightAreaSkyCreateShadow",
+        "LiLightAreaSkyDestroyShadow",
+        "LiLightAreaSkyEvaluatePower",
+        "LiLightAreaSkyGetPrimitive",
+        "LiLightAreaSkySamplesInitialise",
+        "LiLightAreaSkyTypeDataCreate",
+        "LiLightAreaSkyTypeDataDestroy",
+        "LiLightAreaTypeDataCreate",
+        "LiLightAreaTypeDataDestroy",
+        "LiLightLineGonioRefineSolution",
+        "LiLightLineGonioRenderDataCreate",
+        "LiLightLineGonioRenderDataDestroy",
+        "LiLightLineGonioRenderDataPrerender",
+        "LiLightLineGonioRenderDataSetArg",
+        "LiLightLineGonioSamplesInitialise",
+        "LiLightLineGonioShadowMapCreate",
+        "LiLightSkyEvaluatePower",
+        "LiLightSkyRefineSolution",
+        "LiLightSkyRenderDataCreate",
+        "LiLightSkyRenderDataDestroy",
+        "LiLightSkyRenderDataPrerender",
+        "LiLightSkyRenderDataSetArg",
+        "LiLightSkySamplesInitialise",
+        "LiLineGonioValidatePrimitive",
+        "LiSkyRadiance",
+        "LiEntryProShaders",
+        "LiInitialiseProShaders",
+    };
+    std::map<std::string, size_t> registered;
+    for (const auto &entry : VmTestNames())
+        ++registered[entry.first];
+    for (const char *name : kNames)
+        EXPECT_EQ(registered[name], 1u) << name;
     const size_t before = VmTestNames().size();
     EXPECT_EQ(RlProModuleStart(), 0u);
     EXPECT_EQ(VmTestNames().size(), before);
