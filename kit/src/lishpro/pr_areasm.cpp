@@ -553,10 +553,13 @@ RlAreaPatch *MakeChild(RlAreaPatch *parent, RlAreaVertexSample *const *corners, 
     std::memcpy(c->plane, parent->plane, sizeof c->plane);
     c->parent = parent;
     c->root = parent->root;
+    c->materialFilter = parent->materialFilter;
     for (int i = 0; i < 3; ++i) {
         c->filter[i] = 0;
         for (LtNat32 k = 0; k < count; ++k)
             c->filter[i] += corners[k]->colour[i] * mean;
+        if (c->materialFilter)
+            c->filter[i] = parent->filter[i];
     }
     c->flags = kRlPatchLeaf | shape | index | ((RlAreaPatchLevel(parent) + 1) << kRlPatchLevelShift);
     return c;
