@@ -7,6 +7,7 @@
 #include "pr_aniso.h"
 #include "pr_area.h"
 #include "pr_line.h"
+#include "pr_pools.h"
 #include "pr_linelt.h"
 #include "pr_sky.h"
 #include "pr_skyhm.h"
@@ -328,7 +329,8 @@ LtStatus RlProModuleContextCreate()
         lock = LiThreadLockCreate();
     if (!c->locks[0] || !c->locks[1] || !c->locks[2])
         status |= kRlProNoMemory;
-    return status;
+    return status | RlAreaPoolsCreate(&c->areaPools) | RlLineGonioPoolsCreate(&c->linePools) |
+           RlSkyListsCreate(&c->skyLists);
 }
 
 LtStatus RlProModuleContextDestroy()
@@ -336,7 +338,8 @@ LtStatus RlProModuleContextDestroy()
     RlProModuleContextRecord *c = RlProModuleContext();
     if (!c)
         return 0;
-    LtStatus status = 0;
+    LtStatus status = RlSkyListsDestroy(&c->skyLists) | RlLineGonioPoolsDestroy(&c->linePools) |
+                      RlAreaPoolsDestroy(&c->areaPools);
     for (void *lock : c->locks)
         if (lock)
             status |= LiThreadLockDestroy(lock);

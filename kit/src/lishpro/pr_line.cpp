@@ -23,9 +23,9 @@ constexpr LtStatus kBadArgumentNumber = 258;
 constexpr size_t kMostSegments = size_t(1) << 18;
 
 template <typename T>
-T *Allocate()
+T *Allocate(const RlProPool &pool)
 {
-    return RlAreaAllocationAllowed() ? new (std::nothrow) T{} : nullptr;
+    return RlAreaAllocationAllowed() ? RlProPoolNew<T>(pool) : nullptr;
 }
 
 double Dot(const double *a, const double *b)
@@ -82,7 +82,7 @@ bool IsLine(LtPrimitive p)
 
 RlLineVertex *NewVertex(RlLineRenderData *data, const double *position)
 {
-    auto *v = Allocate<RlLineVertex>();
+    auto *v = Allocate<RlLineVertex>(data->vertexPool);
     if (!v)
         return nullptr;
     std::memcpy(v->position, position, sizeof v->position);
@@ -93,7 +93,7 @@ RlLineVertex *NewVertex(RlLineRenderData *data, const double *position)
 
 RlLineSegment *NewSegment(RlLineRenderData *data, RlLineVertex *start, RlLineVertex *end)
 {
-    auto *s = Allocate<RlLineSegment>();
+    auto *s = Allocate<RlLineSegment>(data->segmentPool);
     if (!s)
         return nullptr;
     s->start = start;
@@ -611,9 +611,11 @@ LtStatus Check(const _LtLightContext *request, _LtLightSample **slot, const RlLi
 void ReleaseAll(RlLineRenderData *data)
 {
     for (RlLineSegment *s : data->segments)
-        delete s;
+        RlProPoolDelete(data->segmentPool, s);
     for (RlLineVertex *v : data->vertices)
-        delete v;
+        RlProPoolDelete(data->vertexPool, v);
+    RlProPoolPurge(data->segmentPool);
+    RlProPoolPurge(data->vertexPool);
     data->segments.clear();
     data->vertices.clear();
     data->roots.clear();
@@ -737,6 +739,8 @@ LtStatus LiLightLineGonioRenderDataPrerender(RlLineRenderData *data, _LtGenericL
     if (!data->expanded)
         return kRlProBadFile;
     ReleaseAll(data);
+    data->vertexPool = RlProPoolOf(kRlLineVertexList);
+    data->segmentPool = RlProPoolOf(kRlLineSegmentList);
     data->totalLength = 0;
     size_t counted = 0;
     for (LtPrimitive p : RingPrimitives(data->expanded)) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "lishpro.h"
+#include "pr_pools.h"
 #include "sh_light.h"
 
 #include <cstddef>
@@ -68,6 +69,9 @@ struct RlLineRenderData
     double totalLength, inverseTotalLength, discardedError, totalPower;
     bool lodRange;
     double colour[3];
+    // The module's lists the vertices and segments come from, taken at
+    // prerender.
+    RlProPool vertexPool, segmentPool;
     std::vector<RlLineVertex *> vertices;
     size_t polygonVertices;
     std::vector<RlLineSegment *> roots;

@@ -5,6 +5,7 @@
 // also gives it).
 #include "../pr_area.h"
 #include "../pr_line.h"
+#include "../pr_pools.h"
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "ge_model.h"
 #include "ligeom.h"
@@ -446,4 +447,37 @@ TEST_F(LineGonioLightTest, APartlyLitSegmentWhoseHalvesAreWhollyLitHandsItsSampl
     EXPECT_EQ(root->children[0]->visibility, 0.4);
     EXPECT_EQ(root->children[1]->visibility, 1.0);
     EXPECT_EQ(RlLineSegmentSplit(nullptr, root, &request, true, &split), kRlProBadArgument);
+}
+
+TEST_F(LineGonioLightTest, SegmentsComeFromTheModulesListsAndOutliveItsEndSafely)
+{
+    // The render data's vertices and segments come from the line lights'
+    // shared lists; a render data still held when the module ends (its
+    // lists and records freed with them) is destroyed without touching
+    // them, and one prepared after a new start takes the new lists.
+    light.shadowEvaluator = reinterpret_cast<LtFunc>(HalfLineShadow);
+    ASSERT_EQ(Prepare(Line({{-0.5, 0, 0}, {0.5, 0, 0}}, true), 0, 3), 0u);
+    RlProModuleContextRecord *record = RlProModuleContext();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(data->vertexPool.list, record->linePools.lists[0]);
+    EXPECT_EQ(data->segmentPool.list, record->linePools.lists[3]);
+    g_edge = 0.1;
+    ASSERT_EQ(Shade({0, 0, -1}, {0, 0, 1}, true).status, 0u);
+    ASSERT_GT(data->segments.size(), 1u);
+    EXPECT_TRUE(RlProPoolLive(data->segmentPool));
+    ASSERT_EQ(RlProModuleTerminate(), 0u);
+    EXPECT_FALSE(RlProPoolLive(data->segmentPool));
+    ASSERT_EQ(RlProModuleInitialise(), 0u);
+    EXPECT_FALSE(RlProPoolLive(data->segmentPool));
+    EXPECT_EQ(LiLightLineGonioRenderDataDestroy(data), 0u);
+    data = LiLightLineGonioRenderDataCreate();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(Prepare(Line({{-0.5, 0, 0}, {0.5, 0, 0}}, true), 0, 3), 0u);
+    record = RlProModuleContext();
+    EXPECT_EQ(data->segmentPool.list, record->linePools.lists[3]);
+    EXPECT_TRUE(RlProPoolLive(data->segmentPool));
+    const Shading again = Shade({0, 0, -1}, {0, 0, 1}, true);
+    ASSERT_EQ(again.status, 0u);
+    const double expected = LineIntegral(0.1, 0.5, 1);
+    EXPECT_NEAR(again.irradiance, expected, 0.01 * expected);
 }

@@ -6,6 +6,7 @@
 #include "../pr_line.h"
 #include "../pr_skyhm.h"
 #include "../pr_linelt.h"
+#include "../pr_pools.h"
 #include "../pr_skylt.h"
 #include "ProTestKit.h"
 #include "VmTestProgram.h"
@@ -263,6 +264,66 @@ TEST_F(ProModule, StartTwiceRegistersEachNameOnce)
     LtData result{};
     EXPECT_EQ(program.Call("LiEntryProShaders", {VmWord(4), VmWord(answerAt)}, &result), kRlVmRefused);
     EXPECT_EQ(program.Get<LtData>(answerAt).type, 77u);
+}
+
+TEST_F(ProModule, EachFamilysSharedListsAreSetUpOnceAndTornDownWithTheirStatuses)
+{
+    // The running module's lists: four area pools, four line pools and the
+    // sky's two, each family marked set up.
+    RlProModuleContextRecord *record = RlProModuleContext();
+    ASSERT_NE(record, nullptr);
+    using Step = LtStatus (*)(RlProPools *);
+    const struct
+    {
+        const char *what;
+        RlProPools *live;
+        Step create, destroy;
+        int count;
+        LtStatus exists, missing;
+    } families[] = {
+        {"area", &record->areaPools, RlAreaPoolsCreate, RlAreaPoolsDestroy, 4, 0x40000022, 0x40000022},
+        {"line", &record->linePools, RlLineGonioPoolsCreate, RlLineGonioPoolsDestroy, 4, 0x40000002,
+         0x40000002},
+        {"sky", &record->skyLists, RlSkyListsCreate, RlSkyListsDestroy, 2, 0x40000002, 0x40000002},
+    };
+    for (const auto &f : families) {
+        SCOPED_TRACE(f.what);
+        EXPECT_EQ(f.live->ready, 1);
+        for (int i = 0; i < f.count; ++i)
+            EXPECT_NE(f.live->lists[i], nullptr) << i;
+        // Set up once only; none without a record.
+        EXPECT_EQ(f.create(f.live), 0x40000012u);
+        EXPECT_EQ(f.create(nullptr), 0x40000012u);
+        EXPECT_EQ(f.destroy(nullptr), 0x40000012u);
+        RlProPools fresh{};
+        ASSERT_EQ(f.create(&fresh), 0u);
+        EXPECT_EQ(fresh.ready, 1);
+        for (int i = 0; i < f.count; ++i)
+            EXPECT_NE(fresh.lists[i], nullptr) << i;
+        EXPECT_EQ(f.destroy(&fresh), 0u);
+        EXPECT_EQ(fresh.ready, 0);
+        for (int i = 0; i < f.count; ++i)
+            EXPECT_EQ(fresh.lists[i], nullptr) << i;
+        EXPECT_EQ(f.destroy(&fresh), 0x40000012u);
+        // A list left over refuses the set-up and makes none.
+        RlProPools leftOver{};
+        RlFreeList *stray = LiFreeListCreate(0x4C00FF, 8);
+        ASSERT_NE(stray, nullptr);
+        leftOver.lists[f.count - 1] = stray;
+        EXPECT_EQ(f.create(&leftOver), f.exists);
+        EXPECT_EQ(leftOver.ready, 0);
+        EXPECT_EQ(leftOver.lists[0], nullptr);
+        EXPECT_EQ(LiFreeListDestroy(stray), 0u);
+        // A list gone missing: the others go, the status says so, and the
+        // family stays marked set up.
+        RlProPools gap{};
+        ASSERT_EQ(f.create(&gap), 0u);
+        EXPECT_EQ(LiFreeListDestroy(gap.lists[1]), 0u);
+        gap.lists[1] = nullptr;
+        EXPECT_EQ(f.destroy(&gap), f.missing);
+        EXPECT_EQ(gap.ready, 1);
+        EXPECT_EQ(gap.lists[0], nullptr);
+    }
 }
 
 TEST(ProEntryAlone, StartWithoutTheMachineRegistersNothing)
