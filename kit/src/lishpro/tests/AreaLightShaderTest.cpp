@@ -813,6 +813,8 @@ TEST_F(AreaLightShaderTest, AFilteringLightTakesItsColourFromTheEmittersMaterial
     colour.value.v[0] = 0.2, colour.value.v[1] = 0.5, colour.value.v[2] = 1;
     ASSERT_EQ(LiShaderSetArg(plain, "colour", &colour), 0u);
     ASSERT_EQ(LiMaterialSetShader(material, plain), 0u);
+    // The material holds its own reference.
+    EXPECT_EQ(LiShaderDestroy(plain), 0u);
     ASSERT_EQ(LiPrimitiveSetMaterial(square, material), 0u);
     const double factor = 0.23945647046077354; // at height 1
     for (LtNat32 filtering : {0u, 1u}) {
