@@ -14,6 +14,7 @@
 #include "KitPointLight.h"
 #include "LightFixture.h"
 #include "LightPrototypeCheck.h"
+#include "WorkerLights.h"
 #include "TkTestFuzzSeeds.h"
 #include "ligeops.h"
 #include "sh_light.h"
@@ -853,4 +854,31 @@ TEST_F(AreaLightShaderTest, AFilteringLightTakesItsColourFromTheEmittersMaterial
     }
     EXPECT_EQ(LiPrimitiveDestroy(square), 0u);
     EXPECT_EQ(LiMaterialDestroy(material), 0u);
+}
+
+TEST_F(AreaLightShaderTest, SixteenWorkersLightThePointsOneThreadLights)
+{
+    // One area light's patch tree serves every render worker: points near
+    // the emitter and beside it refine the tree while sixteen workers meet
+    // in it, and each gets the one-thread light bit for bit.
+    LtShader s = Light("area");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Set(s, "primitive", RlDataPointer(Square(2))), 0u);
+    ASSERT_EQ(SetReal(s, "intensity", 3), 0u);
+    ASSERT_EQ(SetReal(s, "min lod", 0), 0u);
+    ASSERT_EQ(SetReal(s, "max lod", 3), 0u);
+    ASSERT_EQ(SetReal(s, "error bound", 0.001), 0u);
+    ASSERT_EQ(Render(s), 0u);
+    LiLightGenericLightInitialise(Record(s));
+    const auto alone =
+        ExpectSixteenWorkersLightAsOne(Record(s), 48, [](int i, double at[3], double normal[3]) {
+            at[0] = -1.5 + 0.0625 * i, at[1] = 0.25 * (i % 5) - 0.5, at[2] = 0.1 + 0.05 * (i % 7);
+            normal[0] = 0.2 * ((i % 3) - 1), normal[1] = 0, normal[2] = -1;
+        });
+    int lit = 0;
+    for (const WorkerLight &l : alone) {
+        EXPECT_GE(l[3], 0);
+        lit += l[3] > 0;
+    }
+    EXPECT_GT(lit, 24);
 }

@@ -9,11 +9,14 @@
 #include "../pr_skylt.h"
 #include "LightFixture.h"
 #include "LightPrototypeCheck.h"
+#include "WorkerLights.h"
 #include "liitface.h"
 #include "liphoto.h"
 #include "sh_light.h"
 
+#include <array>
 #include <cmath>
+#include <thread>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -389,4 +392,30 @@ TEST_F(SkyLightShaderTest, TheRenderDataUtilitiesPrerenderAndRefineThroughTheirE
     _LtLightContext none{};
     EXPECT_EQ(LiLightSkyRefineSolution(&none, &chain, nullptr, nullptr, nullptr, &changed, nullptr),
               0x40000012u);
+}
+
+TEST_F(SkyLightShaderTest, SixteenWorkersLightThePointsOneThreadLights)
+{
+    // One clear sky's hemisphere serves every render worker: sixteen
+    // workers lighting the same 48 points of several facings get what one
+    // thread gets, bit for bit (the tree refines per point, and each
+    // worker reads its own copy of a point's samples).
+    LtShader s = Light("sky");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(SetWord(s, "type", LtTypeEnum, 3), 0u);
+    ASSERT_EQ(SetReal(s, "sun altitude", 35), 0u);
+    ASSERT_EQ(SetReal(s, "min lod", 0.2), 0u);
+    ASSERT_EQ(SetReal(s, "max lod", 1.5), 0u);
+    ASSERT_EQ(SetReal(s, "error bound", 0.001), 0u);
+    ASSERT_EQ(Render(s), 0u);
+    LiLightGenericLightInitialise(Record(s));
+    const auto alone =
+        ExpectSixteenWorkersLightAsOne(Record(s), 48, [](int i, double at[3], double normal[3]) {
+            const double a = 0.13 * i, tilt = 0.03 * i;
+            at[0] = 0.1 * i, at[1] = at[2] = 0;
+            normal[0] = std::sin(tilt) * std::cos(a), normal[1] = std::sin(tilt) * std::sin(a);
+            normal[2] = std::cos(tilt);
+        });
+    for (const WorkerLight &l : alone)
+        EXPECT_GT(l[3], 0);
 }
