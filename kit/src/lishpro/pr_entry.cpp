@@ -147,6 +147,7 @@ LtFunc FunctionOf(LtNat32 code)
     case 0x4C0430:
         return Fn(LiLightAreaSkyTypeDataCreate);
     case 0x4C0431:
+        return Fn(LiLightAreaSkyGetPrimitive);
     case 0x4C0437:
         return Fn(LiLightAreaGonioGetPrimitive);
     case 0x4C0432:

@@ -155,9 +155,7 @@ TEST_F(ProModule, EveryCodeOfTheFourBlocksHandsOutItsOwnFunctionAndNoneBetween)
             functions.insert(f);
         }
     EXPECT_EQ(codes, 74u);
-    // Two codes name one function: the area goniometric light's primitive
-    // serves the area sky light too.
-    EXPECT_EQ(functions.size(), 73u);
+    EXPECT_EQ(functions.size(), 74u);
     for (LtNat32 code : {0x4C0000u, 0x4C0015u, 0x4C0409u, 0x4C040Du, 0x4C0414u, 0x4C0448u})
         EXPECT_EQ(LiCallBackGet(code), nullptr) << std::hex << code;
 }
