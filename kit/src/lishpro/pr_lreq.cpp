@@ -20,7 +20,7 @@ bool RlProIsStateBlock(const void *first)
 }
 
 LtStatus RlProLightSamples(void *first, RlLightSampleState **second, const RlProLightSampler &sampler,
-                           const RlProLightSampler &refine)
+                           const RlProLightSampler &refine, bool shared)
 {
     if (!first || !second)
         return kRlProBadArgument;
@@ -41,7 +41,10 @@ LtStatus RlProLightSamples(void *first, RlLightSampleState **second, const RlPro
     // point at a time per light, and each worker takes a copy of its
     // point's samples before the tree serves the next.
     static std::mutex locks[64];
-    std::lock_guard guard(locks[(reinterpret_cast<std::uintptr_t>(l->instanceData) >> 4) % 64]);
+    std::unique_lock guard(locks[(reinterpret_cast<std::uintptr_t>(l->instanceData) >> 4) % 64],
+                           std::defer_lock);
+    if (shared)
+        guard.lock();
     _LtLightSample *ring = nullptr;
     LtStatus status = sampler(&request, &ring);
     if (status == 0 && refine && !request.words[0])
@@ -49,6 +52,11 @@ LtStatus RlProLightSamples(void *first, RlLightSampleState **second, const RlPro
     // The sampling state and its samples live until the next sampling on
     // this thread; the kit reads them before then.
     thread_local RlLightSampleState state;
+    if (!shared) {
+        state.samples = ring;
+        *second = ring ? &state : nullptr;
+        return status;
+    }
     thread_local std::vector<_LtLightSample> copies;
     copies.clear();
     for (_LtLightSample *p = ring; p && copies.size() < (size_t{1} << 22);) {
