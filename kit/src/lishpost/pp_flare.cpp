@@ -227,15 +227,18 @@ LtStatus Full(LtShaderPrototype, RlShaderGlobals *, void *data)
     return Draw(data, 1);
 }
 
-// An argument of the shader's own with its interface flags word.
+// An argument of the shader's own with its interface flags word and its
+// valid range (and suggested range) when it has one.
 RlStArgument Own(LtNat32 id, const char *name, LtData fallback, LtNat32 version = kRlVersion56,
-                 LtNat32 flags = 0)
+                 LtNat32 flags = 0, const RlStRange *limits = nullptr, const RlStRange *second = nullptr)
 {
     return {.kind = RlStKind::Own,
             .id = id,
             .name = name,
             .fallback = fallback,
             .version = version,
+            .limits = limits,
+            .second = second,
             .auxiliary = flags};
 }
 
@@ -259,39 +262,51 @@ RlLensFlareState *RlLensFlareStateOf(LtShader shader)
 
 LtStatus rls_lens_flares_postprocess(void)
 {
+    // The valid ranges of the numbers; the texts' choices are checked by
+    // the preparation (message 847).
+    static constexpr RlStRange kAngle = RlStBetween(1, 179), kSizeRange = RlStAtLeast(1),
+                               kTurn = RlStBetween(0, 360), kUnit = RlStBetween(0, 1),
+                               kFactor = RlStBetween(0, 10), kBlades = RlStBetween(3, 30),
+                               kBladeShape = RlStBetween(1, 1000000), kRadius = RlStBetween(0.1, 179),
+                               kRays = RlStBetween(1, 100), kGhosts = RlStBetween(0, 100),
+                               kIntensity = RlStBetween(1, 1000000), kComponent = RlStAtLeast(0),
+                               kSuggestedComponent = RlStBetween(0, 1);
     const RlStArgument arguments[] = {
         Own(23, "lens", RlDataText("standard")),
-        Own(24, "fov", Float(50.0), kRlVersion56, 0x40),
-        Own(25, "size range", Float(5.0), kRlVersion56, 0x80),
+        Own(24, "fov", Float(50.0), kRlVersion56, 0x40, &kAngle),
+        Own(25, "size range", Float(5.0), kRlVersion56, 0x80, &kSizeRange),
         Own(26, "intensity", Float(1.0), kRlVersion56, 0x80),
-        Own(27, "rotation", Float(0.0)),
-        Own(28, "glow radius", Float(8.0)),
+        Own(27, "rotation", Float(0.0), kRlVersion56, 0, &kTurn),
+        Own(28, "glow radius", Float(8.0), kRlVersion56, 0, &kAngle),
         Own(29, "glow shape", RlDataText("circle")),
-        Own(30, "glow colour", RlLensFlareColour(1.0, 0.4, 0.6), kRlVersion60),
-        Own(31, "glow focus", Float(1.0)),
-        Own(32, "glow factor", Float(1.0)),
-        Own(33, "iris blades", RlDataNat32(6, LtTypeNat32)),
-        Own(34, "iris blade shape", Float(1.0)),
+        Own(30, "glow colour", RlLensFlareColour(1.0, 0.4, 0.6), kRlVersion60, 0, &kComponent,
+            &kSuggestedComponent),
+        Own(31, "glow focus", Float(1.0), kRlVersion56, 0, &kUnit),
+        Own(32, "glow factor", Float(1.0), kRlVersion56, 0, &kFactor),
+        Own(33, "iris blades", RlDataNat32(6, LtTypeNat32), kRlVersion56, 0, &kBlades),
+        Own(34, "iris blade shape", Float(1.0), kRlVersion56, 0, &kBladeShape),
         Own(35, "halo shape", RlDataText("circle")),
-        Own(36, "halo radius", Float(9.0), kRlVersion56, 0x40),
-        Own(37, "halo width", Float(2.0), kRlVersion56, 0x11A14E0),
-        Own(38, "halo colour", RlLensFlareColour(1.0, 0.5, 0.5), kRlVersion60),
-        Own(39, "halo factor", Float(0.3), kRlVersion56, 0xF0),
+        Own(36, "halo radius", Float(9.0), kRlVersion56, 0x40, &kAngle),
+        Own(37, "halo width", Float(2.0), kRlVersion56, 0x11A14E0, &kRadius),
+        Own(38, "halo colour", RlLensFlareColour(1.0, 0.5, 0.5), kRlVersion60, 0, &kComponent,
+            &kSuggestedComponent),
+        Own(39, "halo factor", Float(0.3), kRlVersion56, 0xF0, &kFactor),
         Own(40, "rays type", RlDataText("random"), kRlVersion56, 0x11A3F30),
         Own(41, "rays shape", RlDataText("circle"), kRlVersion56, 0x50),
-        Own(42, "rays count", RlDataNat32(4, LtTypeNat32), kRlVersion56, 0x11A2F10),
-        Own(43, "rays colour", RlLensFlareColour(1.0, 1.0, 1.0), kRlVersion60),
-        Own(44, "rays factor", Float(0.5), kRlVersion56, 0x11A2230),
-        Own(45, "rays contrast", Float(0.0), kRlVersion56, 0x60),
-        Own(46, "rays range", Float(0.7), kRlVersion56, 0x210),
-        Own(47, "rays rotation", Float(0.0), kRlVersion56, 0x120),
-        Own(48, "ghosts", RlDataNat32(1, LtTypeNat32)),
+        Own(42, "rays count", RlDataNat32(4, LtTypeNat32), kRlVersion56, 0x11A2F10, &kRays),
+        Own(43, "rays colour", RlLensFlareColour(1.0, 1.0, 1.0), kRlVersion60, 0, &kComponent,
+            &kSuggestedComponent),
+        Own(44, "rays factor", Float(0.5), kRlVersion56, 0x11A2230, &kFactor),
+        Own(45, "rays contrast", Float(0.0), kRlVersion56, 0x60, &kUnit),
+        Own(46, "rays range", Float(0.7), kRlVersion56, 0x210, &kFactor),
+        Own(47, "rays rotation", Float(0.0), kRlVersion56, 0x120, &kTurn),
+        Own(48, "ghosts", RlDataNat32(1, LtTypeNat32), kRlVersion56, 0, &kGhosts),
         Own(49, "ghosts shape", RlDataText("circle")),
-        Own(50, "ghosts factor", Float(1.0), kRlVersion56, 0x40),
-        Own(51, "ghosts min radius", Float(1.0), kRlVersion56, 0x11A5BE0),
-        Own(52, "ghosts max radius", Float(7.0)),
-        Own(53, "min intensity", Float(10.0)),
-        Own(54, "max intensity", Float(1000.0)),
+        Own(50, "ghosts factor", Float(1.0), kRlVersion56, 0x40, &kFactor),
+        Own(51, "ghosts min radius", Float(1.0), kRlVersion56, 0x11A5BE0, &kRadius),
+        Own(52, "ghosts max radius", Float(7.0), kRlVersion56, 0, &kRadius),
+        Own(53, "min intensity", Float(10.0), kRlVersion56, 0, &kIntensity),
+        Own(54, "max intensity", Float(1000.0), kRlVersion56, 0, &kIntensity),
         Own(55, "check depth", RlDataNat32(0, LtTypeBoolean)),
         Own(56, "clamp colour", RlDataNat32(1, LtTypeBoolean)),
         {.kind = RlStKind::Own,

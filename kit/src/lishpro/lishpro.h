@@ -41,12 +41,24 @@ struct RlEmissionSet
 typedef LtStatus (*RlProCopyHook)(void *shared, void *copy);
 typedef LtStatus (*RlProFreeHook)(void *shared);
 
+// One family's shared free lists (see pr_pools.h) and whether they are set
+// up.
+struct RlProPools
+{
+    RlFreeList *lists[4];
+    int ready;
+};
+
 // The module's context record, one per thread once the kit copies contexts.
 struct RlProModuleContextRecord
 {
     void *shared;
     RlProCopyHook copyHook;
     RlProFreeHook freeHook;
+    // The area lights', the line goniometric lights' and the sky's lists.
+    RlProPools areaPools;
+    RlProPools linePools;
+    RlProPools skyLists;
     // The photometric line reader's one-character pushback.
     int pushback;
     int pushbackSet;

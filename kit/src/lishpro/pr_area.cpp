@@ -8,6 +8,8 @@
 #include "ligeom.h"
 #include "ligeops.h"
 #include "liphoto.h"
+#include "lishader.h"
+#include "si_ray.h"
 #include "sh_light.h"
 
 #include <algorithm>
@@ -215,6 +217,17 @@ LtStatus BuildRoots(RlAreaRenderData *data, const std::vector<LtPrimitive> &prim
     for (LtPrimitive p : primitives) {
         const bool colours = RlModelStores(p, LI_PROP_VERT_COLOUR);
         const bool normals = RlModelStores(p, LI_PROP_VERT_NORMAL);
+        // A filtering light over a primitive without vertex colours takes
+        // each patch's colour from the primitive's material, its texture
+        // space and material readied once a render.
+        LtMaterial material = nullptr;
+        if (data->colourFiltering && !colours) {
+            if (LtShader space = LiPrimitiveGetTextureSpace(p))
+                LiShaderReset(space);
+            material = LiPrimitiveGetMaterial(p);
+            if (material && LiMaterialReset(material) != 0)
+                material = nullptr;
+        }
         for (void *polygon : Polygons(p)) {
             const std::vector<void *> corners = Corners(p, polygon);
             // Patches have three or four corners: a larger polygon of a
@@ -250,10 +263,23 @@ LtStatus BuildRoots(RlAreaRenderData *data, const std::vector<LtPrimitive> &prim
             }
             if (!made)
                 return kRlProNoMemory;
+            // The material's colour over the patch; a material that cannot
+            // be evaluated here (no colour shader, no shading context)
+            // leaves the patch unfiltered.
+            double patchColour[3];
+            std::vector<void *> vertices(corners.begin(), corners.end());
+            const bool fromMaterial =
+                material &&
+                LiShadingEvalPatchColour(material, p, static_cast<LtInt32>(vertices.size()), vertices.data(),
+                                         plane, patchColour) == 0 &&
+                std::isfinite(patchColour[0] + patchColour[1] + patchColour[2]);
+            if (fromMaterial)
+                std::memcpy(filter, patchColour, sizeof filter);
             RlAreaPatch *root =
                 RlAreaTreeRoot(data, samples, static_cast<LtNat32>(corners.size()), plane, area, filter);
             if (!root)
                 continue;
+            root->materialFilter = fromMaterial;
             data->roots[data->rootCount++] = root;
             data->totalArea += area;
         }

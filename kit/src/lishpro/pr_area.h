@@ -225,6 +225,10 @@ struct RlAreaPatch
     double visibility;
     double inverseDistance;
     double filter[3];
+    // The filter colour is the material's over the root patch: the
+    // patch's children keep it (their corners are no vertices of the
+    // primitive to evaluate the material at).
+    bool materialFilter;
     LtInt32 result;
     // The point the patch is active for (0: none), and its own sample's
     // light and visibility there before the estimate replaces them.

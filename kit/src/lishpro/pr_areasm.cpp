@@ -1,6 +1,7 @@
 // The area light's patch trees and their adaptive sampling at shading
 // points (see pr_area.h).
 #include "pr_area.h"
+#include "pr_pools.h"
 #include "ligeom.h"
 #include "liphoto.h"
 #include "sh_light.h"
@@ -18,6 +19,8 @@
 
 struct RlAreaTree
 {
+    // The module's lists the vertex samples and patches come from.
+    RlProPool vertexPool, patchPool;
     std::vector<RlAreaVertexSample *> vertices;
     // Vertex samples of the emitter's own vertices come first.
     size_t polygonVertices = 0;
@@ -46,9 +49,9 @@ constexpr LtInt32 kLit = kRlAreaSampleLit, kPartly = kRlAreaSamplePartly, kDark 
 constexpr size_t kMostPatches = size_t(1) << 18;
 
 template <typename T>
-T *Allocate()
+T *Allocate(const RlProPool &pool)
 {
-    return RlAreaAllocationAllowed() ? new (std::nothrow) T{} : nullptr;
+    return RlAreaAllocationAllowed() ? RlProPoolNew<T>(pool) : nullptr;
 }
 
 double Dot(const double *a, const double *b)
@@ -465,7 +468,7 @@ void MakeChildGeometry(const RlAreaRenderData *, const Point &at, RlAreaPatch *p
 RlAreaVertexSample *NewVertex(RlAreaTree *tree, const double position[3], const double normal[3],
                               const double colour[3])
 {
-    auto *v = Allocate<RlAreaVertexSample>();
+    auto *v = Allocate<RlAreaVertexSample>(tree->vertexPool);
     if (!v)
         return nullptr;
     std::memcpy(v->position, position, sizeof v->position);
@@ -511,8 +514,8 @@ RlAreaVertexSample *Midpoint(RlAreaTree *tree, size_t root, RlAreaVertexSample *
 
 // A child over its corners: none when its area or size is not above
 // 1e-10 (zero), or when memory runs out (noMemory set).
-RlAreaPatch *MakeChild(RlAreaPatch *parent, RlAreaVertexSample *const *corners, LtNat32 count, LtNat32 index,
-                       LtNat32 shape, bool *noMemory)
+RlAreaPatch *MakeChild(RlAreaTree *tree, RlAreaPatch *parent, RlAreaVertexSample *const *corners,
+                       LtNat32 count, LtNat32 index, LtNat32 shape, bool *noMemory)
 {
     double centre[3] = {0, 0, 0};
     for (LtNat32 k = 0; k < count; ++k)
@@ -540,7 +543,7 @@ RlAreaPatch *MakeChild(RlAreaPatch *parent, RlAreaVertexSample *const *corners, 
             size = std::max(size, Distance(corners[a]->position, corners[b]->position));
     if (!(area > kZero) || !(size > kZero))
         return nullptr;
-    auto *c = Allocate<RlAreaPatch>();
+    auto *c = Allocate<RlAreaPatch>(tree->patchPool);
     if (!c) {
         *noMemory = true;
         return nullptr;
@@ -553,10 +556,13 @@ RlAreaPatch *MakeChild(RlAreaPatch *parent, RlAreaVertexSample *const *corners, 
     std::memcpy(c->plane, parent->plane, sizeof c->plane);
     c->parent = parent;
     c->root = parent->root;
+    c->materialFilter = parent->materialFilter;
     for (int i = 0; i < 3; ++i) {
         c->filter[i] = 0;
         for (LtNat32 k = 0; k < count; ++k)
             c->filter[i] += corners[k]->colour[i] * mean;
+        if (c->materialFilter)
+            c->filter[i] = parent->filter[i];
     }
     c->flags = kRlPatchLeaf | shape | index | ((RlAreaPatchLevel(parent) + 1) << kRlPatchLevelShift);
     return c;
@@ -625,10 +631,10 @@ LtStatus SplitPatch(RlAreaRenderData *data, RlAreaPatch *p, const Point *at, boo
         RlAreaPatch *children[4] = {};
         bool noMemory = false;
         for (LtNat32 k = 0; k < 4; ++k) {
-            children[k] = MakeChild(p, corners[k], p->cornerCount, k, shapes[k], &noMemory);
+            children[k] = MakeChild(tree, p, corners[k], p->cornerCount, k, shapes[k], &noMemory);
             if (!children[k]) {
                 for (LtNat32 j = 0; j < k; ++j)
-                    delete children[j];
+                    RlProPoolDelete(tree->patchPool, children[j]);
                 return noMemory ? kRlProNoMemory : 0;
             }
         }
@@ -859,18 +865,25 @@ LtStatus RlAreaTreeCreate(RlAreaRenderData *data)
         return kRlProBadArgument;
     RlAreaTreeDestroy(data);
     data->tree = new (std::nothrow) RlAreaTree;
-    return data->tree ? 0 : kRlProNoMemory;
+    if (!data->tree)
+        return kRlProNoMemory;
+    data->tree->vertexPool = RlProPoolOf(kRlAreaVertexList);
+    data->tree->patchPool = RlProPoolOf(kRlAreaPatchList);
+    return 0;
 }
 
 void RlAreaTreeDestroy(RlAreaRenderData *data)
 {
     if (!data || !data->tree)
         return;
-    for (RlAreaPatch *p : data->tree->patches)
-        delete p;
-    for (RlAreaVertexSample *v : data->tree->vertices)
-        delete v;
-    delete data->tree;
+    RlAreaTree *tree = data->tree;
+    for (RlAreaPatch *p : tree->patches)
+        RlProPoolDelete(tree->patchPool, p);
+    for (RlAreaVertexSample *v : tree->vertices)
+        RlProPoolDelete(tree->vertexPool, v);
+    RlProPoolPurge(tree->patchPool);
+    RlProPoolPurge(tree->vertexPool);
+    delete tree;
     data->tree = nullptr;
     data->rootCount = 0;
     data->worstRoot = nullptr;
@@ -904,7 +917,7 @@ RlAreaPatch *RlAreaTreeRoot(RlAreaRenderData *data, RlAreaVertexSample *const *c
     }
     if (!(size > kZero) || !std::isfinite(size))
         return nullptr;
-    auto *p = Allocate<RlAreaPatch>();
+    auto *p = Allocate<RlAreaPatch>(tree->patchPool);
     if (!p)
         return nullptr;
     p->cornerCount = count;

@@ -7,8 +7,11 @@
 #include "pr_aniso.h"
 #include "pr_area.h"
 #include "pr_line.h"
+#include "pr_pools.h"
+#include "pr_linelt.h"
 #include "pr_sky.h"
 #include "pr_skyhm.h"
+#include "pr_skylt.h"
 #include "ss_entry.h"
 #include "ss_vmstb.h"
 
@@ -121,6 +124,8 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiLightLineGonioSamplesInitialise);
     case 0x4C041D:
         return Fn(LiLightLineGonioRenderDataPrerender);
+    case 0x4C041E:
+        return Fn(LiLightLineGonioShadowMapCreate);
     case 0x4C041F:
         return Fn(LiLightLineGonioRenderDataDestroy);
     case 0x4C0420:
@@ -142,6 +147,7 @@ LtFunc FunctionOf(LtNat32 code)
     case 0x4C0430:
         return Fn(LiLightAreaSkyTypeDataCreate);
     case 0x4C0431:
+        return Fn(LiLightAreaSkyGetPrimitive);
     case 0x4C0437:
         return Fn(LiLightAreaGonioGetPrimitive);
     case 0x4C0432:
@@ -186,14 +192,20 @@ LtFunc FunctionOf(LtNat32 code)
         return Fn(LiAnisotropicDiffuseTerm);
     case 0x4C0447:
         return Fn(LiGonioLightLoadFromImage);
+    case 0x4C0423:
+        return Fn(LiLightSkyRefineSolution);
     case 0x4C0424:
         return Fn(LiLightSkySamplesInitialise);
+    case 0x4C0425:
+        return Fn(LiSkyRadiance);
     case 0x4C0426:
         return Fn(LiLightSkyEvaluatePower);
     case 0x4C0427:
         return Fn(LiLightSkyRenderDataDestroy);
     case 0x4C0428:
         return Fn(LiLightSkyRenderDataCreate);
+    case 0x4C0429:
+        return Fn(LiLightSkyRenderDataPrerender);
     case 0x4C042A:
         return Fn(LiLightSkyRenderDataSetArg);
     default:
@@ -201,21 +213,86 @@ LtFunc FunctionOf(LtNat32 code)
     }
 }
 
-// Interpreted code reaches the names, but every one of them takes or hands
-// out host records (sets, files, answer records), which a program must
-// never hold as words: they resolve and refuse.
+// Interpreted code reaches the 76 names, but every one of them takes or
+// hands out host records (sets, files, render data, light contexts, answer
+// records), which a program must never hold as words: they resolve and
+// refuse. The first row is the probe that finds the table registered.
 const RlVmTableRow kRows[] = {
-    {"LiAnisotropicTermUniforms", nullptr},   {"LiAnisotropicDiffuseTerm", nullptr},
-    {"LiAnisotropicSpecularTerm", nullptr},   {"LiDefaultGonioEmissionFunc", nullptr},
-    {"LiDefaultGonioFreeFunc", nullptr},      {"LiDefaultGonioNormaliseFunc", nullptr},
-    {"LiEmissionSetCopy", nullptr},           {"LiEmissionSetCreate", nullptr},
-    {"LiEmissionSetDebug", nullptr},          {"LiEmissionSetDestroy", nullptr},
-    {"LiEmissionSetEnquire", nullptr},        {"LiEmissionSetPreProcess", nullptr},
-    {"LiGonioLightCreate", nullptr},          {"LiGonioLightFree", nullptr},
-    {"LiGonioLightOrient", nullptr},          {"LiGonioLightPower", nullptr},
-    {"LiGonioRadiantIntensity", nullptr},     {"LiLightSkyRenderDataCreate", nullptr},
-    {"LiLightSkyRenderDataDestroy", nullptr}, {"LiLightSkyRenderDataSetArg", nullptr},
-    {"LiLightSkySamplesInitialise", nullptr}, {"LiEntryProShaders", nullptr},
+    {"LiAnisotropicTermUniforms", nullptr},
+    {"LiAnisotropicDiffuseTerm", nullptr},
+    {"LiAnisotropicSpecularTerm", nullptr},
+    {"LiDefaultGonioEmissionFunc", nullptr},
+    {"LiDefaultGonioFreeFunc", nullptr},
+    {"LiDefaultGonioNormaliseFunc", nullptr},
+    {"LiEmissionSetCopy", nullptr},
+    {"LiEmissionSetCreate", nullptr},
+    {"LiEmissionSetDebug", nullptr},
+    {"LiEmissionSetDestroy", nullptr},
+    {"LiEmissionSetEnquire", nullptr},
+    {"LiEmissionSetFromImage", nullptr},
+    {"LiEmissionSetPreProcess", nullptr},
+    {"LiEmissionSetRead", nullptr},
+    {"LiEmissionSetToImage", nullptr},
+    {"LiEmissionSetWrite", nullptr},
+    {"LiFinalGatherBegin", nullptr},
+    {"LiFinalGatherClassCreate", nullptr},
+    {"LiFinalGatherClassDestroy", nullptr},
+    {"LiFinalGatherClassGetCallBack", nullptr},
+    {"LiFinalGatherClassSetCallBack", nullptr},
+    {"LiFinalGatherDataGetArg", nullptr},
+    {"LiFinalGatherDataSetArg", nullptr},
+    {"LiFinalGatherEnd", nullptr},
+    {"LiFinalGatherIrradiance", nullptr},
+    {"LiFinalGatherSamples", nullptr},
+    {"LiGonioLightCreate", nullptr},
+    {"LiGonioLightFree", nullptr},
+    {"LiGonioLightLoad", nullptr},
+    {"LiGonioLightLoadFromImage", nullptr},
+    {"LiGonioLightOrient", nullptr},
+    {"LiGonioLightPower", nullptr},
+    {"LiGonioRadiantIntensity", nullptr},
+    {"LiLightAreaEvaluatePower", nullptr},
+    {"LiLightAreaGonioBindParameters", nullptr},
+    {"LiLightAreaGonioCreateShadow", nullptr},
+    {"LiLightAreaGonioDestroyShadow", nullptr},
+    {"LiLightAreaGonioGetPrimitive", nullptr},
+    {"LiLightAreaGonioRenderDataPrerender", nullptr},
+    {"LiLightAreaGonioSamplesInitialise", nullptr},
+    {"LiLightAreaGonioTypeDataCreate", nullptr},
+    {"LiLightAreaGonioTypeDataDestroy", nullptr},
+    {"LiLightAreaRefineSolution", nullptr},
+    {"LiLightAreaRenderDataCreate", nullptr},
+    {"LiLightAreaRenderDataDestroy", nullptr},
+    {"LiLightAreaRenderDataGetArg", nullptr},
+    {"LiLightAreaRenderDataPrerender", nullptr},
+    {"LiLightAreaRenderDataSetArg", nullptr},
+    {"LiLightAreaSamplesInitialise", nullptr},
+    {"LiLightAreaSkyCreateShadow", nullptr},
+    {"LiLightAreaSkyDestroyShadow", nullptr},
+    {"LiLightAreaSkyEvaluatePower", nullptr},
+    {"LiLightAreaSkyGetPrimitive", nullptr},
+    {"LiLightAreaSkySamplesInitialise", nullptr},
+    {"LiLightAreaSkyTypeDataCreate", nullptr},
+    {"LiLightAreaSkyTypeDataDestroy", nullptr},
+    {"LiLightAreaTypeDataCreate", nullptr},
+    {"LiLightAreaTypeDataDestroy", nullptr},
+    {"LiLightLineGonioRefineSolution", nullptr},
+    {"LiLightLineGonioRenderDataCreate", nullptr},
+    {"LiLightLineGonioRenderDataDestroy", nullptr},
+    {"LiLightLineGonioRenderDataPrerender", nullptr},
+    {"LiLightLineGonioRenderDataSetArg", nullptr},
+    {"LiLightLineGonioSamplesInitialise", nullptr},
+    {"LiLightLineGonioShadowMapCreate", nullptr},
+    {"LiLightSkyEvaluatePower", nullptr},
+    {"LiLightSkyRefineSolution", nullptr},
+    {"LiLightSkyRenderDataCreate", nullptr},
+    {"LiLightSkyRenderDataDestroy", nullptr},
+    {"LiLightSkyRenderDataPrerender", nullptr},
+    {"LiLightSkyRenderDataSetArg", nullptr},
+    {"LiLightSkySamplesInitialise", nullptr},
+    {"LiLineGonioValidatePrimitive", nullptr},
+    {"LiSkyRadiance", nullptr},
+    {"LiEntryProShaders", nullptr},
     {"LiInitialiseProShaders", nullptr},
 };
 
@@ -253,7 +330,8 @@ LtStatus RlProModuleContextCreate()
         lock = LiThreadLockCreate();
     if (!c->locks[0] || !c->locks[1] || !c->locks[2])
         status |= kRlProNoMemory;
-    return status;
+    return status | RlAreaPoolsCreate(&c->areaPools) | RlLineGonioPoolsCreate(&c->linePools) |
+           RlSkyListsCreate(&c->skyLists);
 }
 
 LtStatus RlProModuleContextDestroy()
@@ -261,7 +339,8 @@ LtStatus RlProModuleContextDestroy()
     RlProModuleContextRecord *c = RlProModuleContext();
     if (!c)
         return 0;
-    LtStatus status = 0;
+    LtStatus status = RlSkyListsDestroy(&c->skyLists) | RlLineGonioPoolsDestroy(&c->linePools) |
+                      RlAreaPoolsDestroy(&c->areaPools);
     for (void *lock : c->locks)
         if (lock)
             status |= LiThreadLockDestroy(lock);

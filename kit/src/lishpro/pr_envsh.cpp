@@ -257,7 +257,8 @@ LtStatus IlluminateRequest(_LtLightContext *request, _LtLightSample **slot)
 
 LtStatus Illuminate(void *first, RlLightSampleState **second)
 {
-    return RlProLightSamples(first, second, IlluminateRequest);
+    // Each alias lights points through a copy of its own.
+    return RlProLightSamples(first, second, IlluminateRequest, nullptr, false);
 }
 
 LtStatus CreateShadow(const Variant &v, LtGenericLight l)

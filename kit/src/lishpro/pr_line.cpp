@@ -23,9 +23,9 @@ constexpr LtStatus kBadArgumentNumber = 258;
 constexpr size_t kMostSegments = size_t(1) << 18;
 
 template <typename T>
-T *Allocate()
+T *Allocate(const RlProPool &pool)
 {
-    return RlAreaAllocationAllowed() ? new (std::nothrow) T{} : nullptr;
+    return RlAreaAllocationAllowed() ? RlProPoolNew<T>(pool) : nullptr;
 }
 
 double Dot(const double *a, const double *b)
@@ -82,7 +82,7 @@ bool IsLine(LtPrimitive p)
 
 RlLineVertex *NewVertex(RlLineRenderData *data, const double *position)
 {
-    auto *v = Allocate<RlLineVertex>();
+    auto *v = Allocate<RlLineVertex>(data->vertexPool);
     if (!v)
         return nullptr;
     std::memcpy(v->position, position, sizeof v->position);
@@ -93,7 +93,7 @@ RlLineVertex *NewVertex(RlLineRenderData *data, const double *position)
 
 RlLineSegment *NewSegment(RlLineRenderData *data, RlLineVertex *start, RlLineVertex *end)
 {
-    auto *s = Allocate<RlLineSegment>();
+    auto *s = Allocate<RlLineSegment>(data->segmentPool);
     if (!s)
         return nullptr;
     s->start = start;
@@ -364,8 +364,96 @@ void Climb(RlLineSegment *s, const double oldColour[3], double oldVisibility, do
     }
 }
 
+// The segment beside s across its start (after false) or its end: one of
+// s's level where the tree goes that deep, else the coarser one where it
+// stops; none at an open end of a chain.
+RlLineSegment *Beside(RlLineSegment *s, bool after)
+{
+    if (!s->parent)
+        return after ? s->after : s->before;
+    const bool second = (s->flags & kRlSegmentSecond) != 0;
+    // A first half's end and a second half's start face the sibling.
+    if (second != after)
+        return s->parent->children[after ? 1 : 0];
+    RlLineSegment *n = Beside(s->parent, after);
+    if (!n || (n->flags & kRlSegmentLeaf))
+        return n;
+    return n->children[after ? 0 : 1];
+}
+
+// The active segment of the cut beside s on one side when it is coarser
+// than s, else none (a neighbour of s's level, finer ones, or none).
+RlLineSegment *CoarserActiveBeside(const RlLineRenderData *data, RlLineSegment *s, bool after)
+{
+    const LtNat32 level = RlLineSegmentLevel(s);
+    for (RlLineSegment *n = Beside(s, after); n; n = n->parent)
+        if (Active(data, n))
+            return RlLineSegmentLevel(n) < level ? n : nullptr;
+    return nullptr;
+}
+
+LtStatus Split(RlLineRenderData *data, RlLineSegment *s, const Point &at, bool evaluate, bool *split);
+
+// Splits the coarser active neighbours of s first, on both sides, until the
+// cut beside it is no coarser than s: once s is halved, neighbouring active
+// segments then differ by one level at most.
+LtStatus SplitCoarserNeighbours(RlLineRenderData *data, RlLineSegment *s, const Point &at, bool evaluate)
+{
+    for (bool after : {false, true})
+        for (LtNat32 guard = 0; guard <= kRlSegmentLevelLimit; ++guard) {
+            RlLineSegment *n = CoarserActiveBeside(data, s, after);
+            if (!n)
+                break;
+            bool done = false;
+            if (LtStatus status = Split(data, n, at, evaluate, &done))
+                return status;
+            if (!done)
+                break;
+        }
+    return 0;
+}
+
+// A partly visible segment whose halves come out wholly lit or wholly
+// dark lost the shadow edge its own sample found (a jittered sample can
+// meet an edge that neither half's samples meet): the half holding that
+// sample point takes the sample over, with half the segment's light and
+// error, so that refinement goes on where the edge is.
+void HandOverSample(RlLineSegment *s, const Point &at, const double oldColour[3], double oldVisibility,
+                    double oldError)
+{
+    double X[3], d[3], e[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = at.P[i] + s->sample.direction[i] * s->sample.distance[0];
+        d[i] = X[i] - s->start->position[i];
+        e[i] = s->end->position[i] - s->start->position[i];
+    }
+    const int k = Dot(d, d) < Dot(e, e) / 4 ? 0 : 1;
+    RlLineSegment *h = s->children[k], *o = s->children[1 - k];
+    std::memcpy(h->sample.direction, s->sample.direction, sizeof h->sample.direction);
+    std::memcpy(h->sample.distance, s->sample.distance, sizeof h->sample.distance);
+    h->inverseDistance = s->inverseDistance;
+    h->sample.diffuse = s->sample.diffuse;
+    h->visibility = oldVisibility;
+    h->result = kPartly;
+    h->error = oldError / 2;
+    for (int i = 0; i < 3; ++i) {
+        h->sample.colour[i] = oldColour[i] / 2;
+        h->midpoint[i] = X[i];
+    }
+    s->visibility = h->visibility / 2;
+    s->error = h->error;
+    std::memcpy(s->sample.colour, h->sample.colour, sizeof s->sample.colour);
+    if (o->visibility != 0) {
+        s->visibility += o->visibility / 2;
+        s->error += o->error;
+        for (int i = 0; i < 3; ++i)
+            s->sample.colour[i] += o->sample.colour[i];
+    }
+}
+
 // Splits an active segment into its halves (kept from earlier points, or
-// made); with evaluation the halves are evaluated and folded in.
+// made), coarser neighbours first; with evaluation the halves are
+// evaluated and folded in.
 LtStatus Split(RlLineRenderData *data, RlLineSegment *s, const Point &at, bool evaluate, bool *split)
 {
     *split = false;
@@ -373,6 +461,8 @@ LtStatus Split(RlLineRenderData *data, RlLineSegment *s, const Point &at, bool e
         if (RlLineSegmentLevel(s) >= kRlSegmentLevelLimit || s->length < kZeroLength ||
             data->segments.size() + 2 > kMostSegments)
             return 0;
+        if (LtStatus status = SplitCoarserNeighbours(data, s, at, evaluate))
+            return status;
         RlLineVertex *m = NewVertex(data, s->midpoint);
         if (!m)
             return kRlProNoMemory;
@@ -391,6 +481,8 @@ LtStatus Split(RlLineRenderData *data, RlLineSegment *s, const Point &at, bool e
         s->children[0] = first;
         s->children[1] = second;
         s->flags &= ~kRlSegmentLeaf;
+    } else if (LtStatus status = SplitCoarserNeighbours(data, s, at, evaluate)) {
+        return status;
     }
     Deactivate(s);
     for (RlLineSegment *h : s->children)
@@ -407,6 +499,8 @@ LtStatus Split(RlLineRenderData *data, RlLineSegment *s, const Point &at, bool e
     for (RlLineSegment *h : s->children)
         EvaluateSegment(data, at, h);
     Fold(data, s, true);
+    if (oldVisibility > 0 && oldVisibility < 1 && (s->visibility <= 0 || s->visibility >= 1))
+        HandOverSample(s, at, oldColour, oldVisibility, oldError);
     Climb(s, oldColour, oldVisibility, oldError);
     return 0;
 }
@@ -517,9 +611,11 @@ LtStatus Check(const _LtLightContext *request, _LtLightSample **slot, const RlLi
 void ReleaseAll(RlLineRenderData *data)
 {
     for (RlLineSegment *s : data->segments)
-        delete s;
+        RlProPoolDelete(data->segmentPool, s);
     for (RlLineVertex *v : data->vertices)
-        delete v;
+        RlProPoolDelete(data->vertexPool, v);
+    RlProPoolPurge(data->segmentPool);
+    RlProPoolPurge(data->vertexPool);
     data->segments.clear();
     data->vertices.clear();
     data->roots.clear();
@@ -643,6 +739,8 @@ LtStatus LiLightLineGonioRenderDataPrerender(RlLineRenderData *data, _LtGenericL
     if (!data->expanded)
         return kRlProBadFile;
     ReleaseAll(data);
+    data->vertexPool = RlProPoolOf(kRlLineVertexList);
+    data->segmentPool = RlProPoolOf(kRlLineSegmentList);
     data->totalLength = 0;
     size_t counted = 0;
     for (LtPrimitive p : RingPrimitives(data->expanded)) {
@@ -692,6 +790,15 @@ LtStatus LiLightLineGonioRenderDataDestroy(RlLineRenderData *data)
     }
     delete data;
     return 0;
+}
+
+LtStatus RlLineSegmentSplit(RlLineRenderData *data, RlLineSegment *segment, const _LtLightContext *request,
+                            bool evaluate, bool *split)
+{
+    if (!data || !segment || !request || !split)
+        return kRlProBadArgument;
+    const Point at{request, request->point, request->direction, request->noDirection != 0};
+    return Split(data, segment, at, evaluate, split);
 }
 
 std::vector<RlLineSegment *> RlLineActiveCut(const RlLineRenderData *data, RlLineSegment *root)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "lishpro.h"
+#include "pr_pools.h"
 #include "sh_light.h"
 
 #include <cstddef>
@@ -68,6 +69,9 @@ struct RlLineRenderData
     double totalLength, inverseTotalLength, discardedError, totalPower;
     bool lodRange;
     double colour[3];
+    // The module's lists the vertices and segments come from, taken at
+    // prerender.
+    RlProPool vertexPool, segmentPool;
     std::vector<RlLineVertex *> vertices;
     size_t polygonVertices;
     std::vector<RlLineSegment *> roots;
@@ -110,5 +114,12 @@ LI_EXPORT LtStatus LiLightLineGonioRefineSolution(_LtLightContext *request, _LtL
 // vertices (negative: never); the count is the one the area lights' trees
 // take theirs from.
 void RlLineFailAfter(long count);
+// Splits an active segment for the request's point as refinement does:
+// coarser active neighbours first, so that neighbouring active segments
+// differ by one level at most; with evaluate the halves are evaluated and
+// folded into the segment and its ancestors. split says whether the
+// segment now has active halves.
+LtStatus RlLineSegmentSplit(RlLineRenderData *data, RlLineSegment *segment, const _LtLightContext *request,
+                            bool evaluate, bool *split);
 // The active segments below a root, in order.
 std::vector<RlLineSegment *> RlLineActiveCut(const RlLineRenderData *data, RlLineSegment *root);

@@ -5,6 +5,7 @@
 #include "pr_linelt.h"
 
 #include "ligeom.h"
+#include "lishaddb.h"
 #include "lishpro.h"
 #include "pr_area.h"
 #include "pr_arealt.h"
@@ -33,7 +34,6 @@ enum : LtNat32
     kGonioShaderOlder,
 };
 // Arguments of the named goniometric light the shadow map takes.
-constexpr LtNat32 kGonioShadowResolution = 11, kGonioShadowQuality = 12, kGonioShadowTolerance = 14;
 constexpr LtNat32 kModule = 76, kMissingGonio = 1132, kNotBuilt = 1133, kBadPrimitive = 1134;
 constexpr LtStatus kWarning = 0x20000000, kNoData = 0x40000012;
 constexpr LtNat32 kLock = 0, kSamplesSlot = 0, kRefineSlot = 2, kPrimitiveSlot = 18;
@@ -252,17 +252,14 @@ LtStatus CreateShadow(LtGenericLight l)
     LtGenericLight gonio = GonioLight(data);
     if (!gonio)
         return kNoData;
-    void *gonioData = gonio->instanceData;
     RlShadowMap *map = nullptr;
-    const LtStatus status =
-        LiLightAreaShadowMapCreate(RlStInt(gonioData, kGonioShadowResolution), Primitive(data), &map);
-    if (status != 0 || !map)
+    const LtStatus status = LiLightLineGonioShadowMapCreate(nullptr, gonio->shader, Primitive(data), &map);
+    if (!map)
         return status;
     if (l->shadowMap)
         LiLightShadowMapDestroy(static_cast<RlShadowMap *>(l->shadowMap));
     l->shadowMap = map;
-    return LiLightShadowMapSetSampling(map, 0.01, RlStInt(gonioData, kGonioShadowQuality), 1.0,
-                                       RlStReal(gonioData, kGonioShadowTolerance));
+    return status;
 }
 
 LtStatus DestroyShadow(LtGenericLight l)
@@ -332,6 +329,24 @@ RlStArgument Own(LtNat32 id, const char *name, LtData fallback, const RlStRange 
 }
 
 } // namespace
+
+LtStatus LiLightLineGonioShadowMapCreate(void *, _LtShader *shader, void *primitive, RlShadowMap **map)
+{
+    if (!map)
+        return kNoData;
+    *map = nullptr;
+    LtData resolution{}, softness{}, quality{}, tolerance{};
+    static constexpr const char *kNames[] = {"shadow resolution", "shadow softness", "shadow quality",
+                                             "shadow tolerance"};
+    LtData *const values[] = {&resolution, &softness, &quality, &tolerance};
+    for (int i = 0; i < 4; ++i)
+        if (LtStatus status = LiShaderGetArg(shader, kNames[i], values[i]))
+            return status;
+    if (LtStatus status = LiLightAreaShadowMapCreate(resolution.value.i32, primitive, map);
+        status != 0 || !*map)
+        return status;
+    return LiLightShadowMapSetSampling(*map, 0.01, quality.value.i32, softness.value.d, tolerance.value.d);
+}
 
 RlLineRenderData *RlLineLightRenderData(const _LtGenericLight *light)
 {

@@ -6,7 +6,10 @@
 #include "sh_light.h"
 #include "st_light.h"
 
+#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 bool RlProIsStateBlock(const void *first)
 {
@@ -17,7 +20,7 @@ bool RlProIsStateBlock(const void *first)
 }
 
 LtStatus RlProLightSamples(void *first, RlLightSampleState **second, const RlProLightSampler &sampler,
-                           const RlProLightSampler &refine)
+                           const RlProLightSampler &refine, bool shared)
 {
     if (!first || !second)
         return kRlProBadArgument;
@@ -33,15 +36,39 @@ LtStatus RlProLightSamples(void *first, RlLightSampleState **second, const RlPro
     std::memcpy(request.point, l->state.point, sizeof request.point);
     std::memcpy(request.direction, l->state.normal, sizeof request.direction);
     request.noDirection = l->state.noNormal;
+    // Every render worker samples the one tree a light's render data keeps
+    // (its cut, evaluations and refinement change at each point): one
+    // point at a time per light, and each worker takes a copy of its
+    // point's samples before the tree serves the next.
+    static std::mutex locks[64];
+    std::unique_lock guard(locks[(reinterpret_cast<std::uintptr_t>(l->instanceData) >> 4) % 64],
+                           std::defer_lock);
+    if (shared)
+        guard.lock();
     _LtLightSample *ring = nullptr;
     LtStatus status = sampler(&request, &ring);
     if (status == 0 && refine && !request.words[0])
         status = refine(&request, &ring);
-    // The sampling state lives until the next sampling on this thread; the
-    // kit reads it before then.
+    // The sampling state and its samples live until the next sampling on
+    // this thread; the kit reads them before then.
     thread_local RlLightSampleState state;
-    state.samples = ring;
-    *second = ring ? &state : nullptr;
+    if (!shared) {
+        state.samples = ring;
+        *second = ring ? &state : nullptr;
+        return status;
+    }
+    thread_local std::vector<_LtLightSample> copies;
+    copies.clear();
+    for (_LtLightSample *p = ring; p && copies.size() < (size_t{1} << 22);) {
+        copies.push_back(*p);
+        p = p->visible;
+        if (p == ring)
+            break;
+    }
+    for (size_t i = 0; i < copies.size(); ++i)
+        copies[i].visible = &copies[(i + 1) % copies.size()];
+    state.samples = copies.empty() ? nullptr : copies.data();
+    *second = copies.empty() ? nullptr : &state;
     return status;
 }
 

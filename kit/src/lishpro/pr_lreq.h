@@ -24,8 +24,12 @@ using RlProLightSampler = std::function<LtStatus(_LtLightContext *request, _LtLi
 // state block, a sampler that leaves the request's first word 0 (more to
 // do) is followed by refine when there is one, as a caller with its own
 // context does: the kit's sampling has no refining step of its own.
+// A light whose render data all workers share (its tree changes at each
+// point) is sampled one point at a time and each worker gets its own copy
+// of its point's samples; a light with a copy per alias (shared false)
+// needs neither.
 LtStatus RlProLightSamples(void *first, RlLightSampleState **second, const RlProLightSampler &sampler,
-                           const RlProLightSampler &refine = nullptr);
+                           const RlProLightSampler &refine = nullptr, bool shared = true);
 // Whether first is a light record's state block.
 bool RlProIsStateBlock(const void *first);
 

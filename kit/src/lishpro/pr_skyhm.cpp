@@ -1,6 +1,7 @@
 // The sky's hemisphere of spherical triangles and its adaptive sampling at
 // shading points (see pr_skyhm.h).
 #include "pr_skyhm.h"
+#include "pr_pools.h"
 #include "liphoto.h"
 #include "sh_light.h"
 
@@ -58,7 +59,10 @@ struct Triangle
 
 struct Hemisphere
 {
+    // The module's lists the samples and triangles come from.
+    RlProPool samplePool, trianglePool;
     std::vector<Sample *> vertices;
+    std::vector<Sample *> centres;
     std::vector<Triangle *> triangles;
     std::map<std::pair<Sample *, Sample *>, Sample *> midpoints;
     Triangle *roots[4] = {};
@@ -88,7 +92,7 @@ void Unit(double *v)
 
 Sample *NewSample(Hemisphere *h, const RlSkyRenderData *data, const double *direction)
 {
-    auto *s = new (std::nothrow) Sample{};
+    auto *s = RlProPoolNew<Sample>(h->samplePool);
     if (!s)
         return nullptr;
     std::memcpy(s->sample.direction, direction, sizeof s->sample.direction);
@@ -128,7 +132,7 @@ Sample *Midpoint(Hemisphere *h, const RlSkyRenderData *data, Sample *a, Sample *
 Triangle *NewTriangle(Hemisphere *h, const RlSkyRenderData *data, Sample *a, Sample *b, Sample *c,
                       Triangle *parent)
 {
-    auto *t = new (std::nothrow) Triangle{};
+    auto *t = RlProPoolNew<Triangle>(h->trianglePool);
     if (!t)
         return nullptr;
     t->corners[0] = a, t->corners[1] = b, t->corners[2] = c;
@@ -136,9 +140,10 @@ Triangle *NewTriangle(Hemisphere *h, const RlSkyRenderData *data, Sample *a, Sam
     for (int i = 0; i < 3; ++i)
         centre[i] = a->sample.direction[i] + b->sample.direction[i] + c->sample.direction[i];
     if (!(t->centre = NewSample(h, data, centre))) {
-        delete t;
+        RlProPoolDelete(h->trianglePool, t);
         return nullptr;
     }
+    h->centres.push_back(t->centre);
     t->parent = parent;
     t->level = parent ? parent->level + 1 : 0;
     t->solidAngle = RlSkySolidAngle(a->sample.direction, b->sample.direction, c->sample.direction);
@@ -398,6 +403,8 @@ LtStatus RlSkyHemisphereBuild(RlSkyRenderData *data)
     if (!h)
         return kRlProNoMemory;
     data->vertices = h;
+    h->samplePool = RlProPoolOf(kRlSkySampleList);
+    h->trianglePool = RlProPoolOf(kRlSkyTriangleList);
     std::memcpy(h->sun, data->sunDirection, sizeof h->sun);
     h->zenith = data->zenithLuminance > 0 ? data->zenithLuminance : data->zenith(data->sunAltitude);
     double corners[5][3];
@@ -419,12 +426,16 @@ void RlSkyHemisphereDestroy(RlSkyRenderData *data)
     Hemisphere *h = Of(data);
     if (!h)
         return;
-    for (Triangle *t : h->triangles) {
-        delete t->centre;
-        delete t;
-    }
+    // Records are freed by the lists kept here, never read: a tear-down
+    // of the module may have freed them already.
+    for (Triangle *t : h->triangles)
+        RlProPoolDelete(h->trianglePool, t);
+    for (Sample *s : h->centres)
+        RlProPoolDelete(h->samplePool, s);
     for (Sample *s : h->vertices)
-        delete s;
+        RlProPoolDelete(h->samplePool, s);
+    RlProPoolPurge(h->trianglePool);
+    RlProPoolPurge(h->samplePool);
     delete h;
     data->vertices = nullptr;
     for (void *&r : data->roots)
@@ -518,6 +529,11 @@ LtStatus RlSkyRefineSolution(_LtLightContext *request, _LtLightSample **chain, R
     return 0;
 }
 
+LtNat32 RlSkyRecordSize(LtNat32 code)
+{
+    return code == kRlSkyTriangleList ? sizeof(Triangle) : sizeof(Sample);
+}
+
 RlSkyHemisphereCounts RlSkyHemisphereCount(const RlSkyRenderData *data)
 {
     const Hemisphere *h = Of(data);
@@ -544,7 +560,11 @@ LtStatus RlSkyPrerenderEvaluate(RlSkyRenderData *data)
     std::memcpy(request.direction, data->up, sizeof request.direction);
     _LtLightSample *chain = nullptr;
     LtStatus status = LiLightSkySamplesInitialise(&request, &chain, data);
-    if (status == 0 && !request.words[0]) {
+    // A point's samples skip refinement when the whole sky is lit, as it
+    // always is here without shadows; the power is refined while the
+    // refinement test asks for it all the same, or it would stay the
+    // sixteen first triangles' coarse estimate (a few per cent low).
+    if (status == 0) {
         LtInt32 changed = 0;
         status = RlSkyRefineSolution(&request, &chain, data, &changed);
     }

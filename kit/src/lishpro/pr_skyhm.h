@@ -35,6 +35,10 @@ LI_EXPORT LtStatus LiLightSkySamplesInitialise(_LtLightContext *request, _LtLigh
 LtStatus RlSkyRefineSolution(_LtLightContext *request, _LtLightSample **chain, RlSkyRenderData *data,
                              LtInt32 *changed);
 
+// The record size of the sky's free list of the code (samples or
+// triangles).
+LtNat32 RlSkyRecordSize(LtNat32 code);
+
 // What the tests and benchmarks read of the tree: the number of distinct
 // vertex samples, the number of triangles, and the evaluations of
 // samples made since the build.

@@ -4,6 +4,7 @@
 #include "pr_lreq.h"
 #include "pr_skylt.h"
 
+#include "lishaddb.h"
 #include "lishpro.h"
 #include "pr_sky.h"
 #include "pr_skyhm.h"
@@ -247,6 +248,48 @@ RlSkyRenderData *RlSkyLightBuild(void *data, LtStatus *status)
 RlSkyRenderData *RlSkyLightRenderData(const _LtGenericLight *light)
 {
     return light ? Filed(light->instanceData) : nullptr;
+}
+
+LtStatus LiSkyRadiance(_LtShader *light, double altitude, double azimuth, double colour[3])
+{
+    if (!light)
+        return kNoData;
+    const LtStatus reset = LiShaderReset(light);
+    if (reset != 0 || !colour)
+        return reset | kNoData;
+    RlSkyRadianceAngles(&altitude, &azimuth);
+    colour[0] = colour[1] = colour[2] = 0;
+    LtGenericLight l = LiLightAliasGetLight(light);
+    if (!l)
+        return kRlProBadFile;
+    // A sky readied for a render keeps its render data: its own prerender
+    // and postrender would rebuild it and take it down under the render.
+    const bool rendering = RlSkyLightRenderData(l) != nullptr;
+    if (!rendering)
+        LiShaderAliasPrerender(light, l);
+    const RlSkyRenderData *sky = RlSkyLightRenderData(l);
+    const LtStatus status = sky ? RlSkyRadianceColour(sky, altitude, azimuth, colour) : kRlProBadFile;
+    if (!rendering)
+        LiShaderAliasPostrender(light, l);
+    return status;
+}
+
+LtStatus LiLightSkyRenderDataPrerender(RlSkyRenderData *data, _LtGenericLight *)
+{
+    if (!data)
+        return kNoData;
+    if (LtStatus status = RlSkyRenderDataPrepare(data))
+        return status;
+    return RlSkyPrerenderEvaluate(data);
+}
+
+LtStatus LiLightSkyRefineSolution(_LtLightContext *request, _LtLightSample **chain, void *, void *, void *,
+                                  LtInt32 *changed, void *)
+{
+    RlSkyRenderData *sky = request && request->light ? Filed(request->light->instanceData) : nullptr;
+    if (!sky || !chain || !changed)
+        return kNoData;
+    return RlSkyRefineSolution(request, chain, sky, changed);
 }
 
 LtStatus RlSkyLightUpgrade(void *data)

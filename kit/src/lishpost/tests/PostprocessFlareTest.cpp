@@ -181,6 +181,26 @@ TEST_F(PostprocessFlareTest, ANamedPresetLoadsItsValuesIntoTheArguments)
     EXPECT_DOUBLE_EQ(Get(f, "rotation").value.d, 7.0);
 }
 
+namespace
+{
+
+// Sets an argument with the shader database's checks off, as a document
+// read under another kit's ranges can hold it; the prepare checks it.
+template <typename SetFunc>
+LtStatus Unchecked(SetFunc set)
+{
+    LtData mode{};
+    EXPECT_EQ(LiControlGet(0x9B0001, &mode), 0u);
+    LtData off = mode;
+    off.value.n32 = 0;
+    EXPECT_EQ(LiControlSet(0x9B0001, &off), 0u);
+    const LtStatus status = set();
+    EXPECT_EQ(LiControlSet(0x9B0001, &mode), 0u);
+    return status;
+}
+
+} // namespace
+
 TEST_F(PostprocessFlareTest, BadSettingsAreRefusedWithTheirMessage)
 {
     struct Case
@@ -207,7 +227,7 @@ TEST_F(PostprocessFlareTest, BadSettingsAreRefusedWithTheirMessage)
         ASSERT_EQ(LiShaderReset(f), 0u) << c.name;
         const RlLensFlareSettings before = RlLensFlareStateOf(f)->prepared;
         Recorded().clear();
-        ASSERT_EQ(Set(f, c.name, c.value), 0u) << c.name;
+        ASSERT_EQ(Unchecked([&] { return Set(f, c.name, c.value); }), 0u) << c.name;
         EXPECT_EQ(LiShaderReset(f) & kRefused, kRefused) << c.name;
         EXPECT_GE(RecordedWith(c.message).size(), 1u) << c.name;
         if (c.message == 848) {
@@ -541,7 +561,7 @@ TEST_F(PostprocessFlareTest, APrepareThatRenamesAndThenFailsStillWritesTheArgume
     ASSERT_EQ(Text(f, "lens"), "spark");
     // Prepared again under its own name with a bad width: the lens becomes
     // custom in the state and in the arguments, and the check fails.
-    ASSERT_EQ(Set(f, "halo width", RlDataReal(0.05, LtTypeFloat)), 0u);
+    ASSERT_EQ(Unchecked([&] { return Set(f, "halo width", RlDataReal(0.05, LtTypeFloat)); }), 0u);
     Recorded().clear();
     EXPECT_EQ(LiShaderReset(f), kRefused);
     EXPECT_EQ(RecordedWith(846).size(), 1u);
@@ -600,6 +620,98 @@ TEST_F(PostprocessFlareTest, TheArgumentsCarryTheirInterfaceFlags)
         LtData v{};
         ASSERT_EQ(LiParameterEnquire(definition, 22, &v), 0u) << c.name;
         EXPECT_EQ(v.value.n32, c.flags) << c.name;
+    }
+}
+
+TEST_F(PostprocessFlareTest, TheNumbersCarryTheirValidRanges)
+{
+    // Each number's valid range on its definition: the ends pass, a step
+    // past them does not; a colour's components are bounded below only,
+    // with [0, 1] suggested; "intensity" and the texts carry none.
+    LtShader f = Flares();
+    LtShaderPrototype prototype = LiShaderGetShaderPrototype(f);
+    auto value = [](const char *name, double v) {
+        LtData d{};
+        const std::string n = name;
+        if (n == "iris blades" || n == "rays count" || n == "ghosts") {
+            d.type = LtTypeNat32;
+            d.value.n32 = static_cast<LtNat32>(v);
+        } else if (n.find("colour") != std::string::npos) {
+            d.type = LtTypeColour;
+            d.value.v[0] = d.value.v[1] = d.value.v[2] = v;
+        } else {
+            d.type = LtTypeFloat;
+            d.value.d = v;
+        }
+        return d;
+    };
+    auto passes = [&](RlParameter *p, LtNat32 kind, const LtData &v) {
+        LtData held{};
+        EXPECT_EQ(LiParameterEnquire(p, kind, &held), 0u);
+        int valid = -1;
+        EXPECT_EQ(LiParamConstraintCheckValue(static_cast<RlParamConstraint *>(held.value.ptr), &v, &valid),
+                  0u);
+        return valid == 1;
+    };
+    const struct
+    {
+        const char *name;
+        double low, high, below, above; // above < below: no upper end
+    } cases[] = {
+        {"fov", 1, 179, 0.5, 179.5},
+        {"size range", 1, 1e9, 0.99, -1},
+        {"rotation", 0, 360, -0.1, 360.1},
+        {"glow radius", 1, 179, 0.9, 180},
+        {"glow focus", 0, 1, -0.01, 1.01},
+        {"glow factor", 0, 10, -0.1, 10.1},
+        {"iris blades", 3, 30, 2, 31},
+        {"iris blade shape", 1, 1000000, 0.9, 1000001},
+        {"halo radius", 1, 179, 0.9, 180},
+        {"halo width", 0.1, 179, 0.09, 180},
+        {"halo factor", 0, 10, -0.1, 10.1},
+        {"rays count", 1, 100, 0, 101},
+        {"rays factor", 0, 10, -0.1, 10.1},
+        {"rays contrast", 0, 1, -0.1, 1.1},
+        {"rays range", 0, 10, -0.1, 10.1},
+        {"rays rotation", 0, 360, -1, 361},
+        {"ghosts", 0, 100, 0, 101},
+        {"ghosts factor", 0, 10, -0.1, 10.1},
+        {"ghosts min radius", 0.1, 179, 0.05, 179.5},
+        {"ghosts max radius", 0.1, 179, 0.05, 179.5},
+        {"min intensity", 1, 1000000, 0.5, 1000001},
+        {"max intensity", 1, 1000000, 0.5, 1000001},
+        {"glow colour", 0, 1e9, -0.1, -1},
+        {"halo colour", 0, 1e9, -0.1, -1},
+        {"rays colour", 0, 1e9, -0.1, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RlParameter *p = LiShaderArgFindFromName(prototype, c.name);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(passes(p, 4, value(c.name, c.low)));
+        EXPECT_TRUE(passes(p, 4, value(c.name, c.high)));
+        if (c.below != c.low) {
+            EXPECT_FALSE(passes(p, 4, value(c.name, c.below)));
+        }
+        if (c.above > c.below) {
+            EXPECT_FALSE(passes(p, 4, value(c.name, c.above)));
+        }
+    }
+    for (const char *colour : {"glow colour", "halo colour", "rays colour"}) {
+        RlParameter *p = LiShaderArgFindFromName(prototype, colour);
+        EXPECT_TRUE(passes(p, 3, value(colour, 1)));
+        EXPECT_FALSE(passes(p, 3, value(colour, 1.5)));
+    }
+    // With the database's checks in force a value out of range is refused
+    // when it is set and the argument keeps its value.
+    EXPECT_NE(Set(f, "fov", RlDataReal(180, LtTypeFloat)), 0u);
+    LtData fov{};
+    ASSERT_EQ(LiShaderGetArg(f, "fov", &fov), 0u);
+    EXPECT_EQ(fov.value.d, 50.0);
+    for (const char *free : {"intensity", "lens", "glow shape", "rays type"}) {
+        LtData held{};
+        ASSERT_EQ(LiParameterEnquire(LiShaderArgFindFromName(prototype, free), 4, &held), 0u);
+        EXPECT_EQ(held.value.ptr, nullptr) << free;
     }
 }
 

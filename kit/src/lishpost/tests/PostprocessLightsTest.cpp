@@ -61,6 +61,19 @@ LtStatus RecordShader()
                           .prepare = RlStNothing});
 }
 
+// The test light's own illumination, kept while a test stands in a
+// blocker between the eye and the light: lit without shadows, black with.
+RlLightSampleFunc g_unshadowed = nullptr;
+LtStatus Shadowed(LtGenericLight light, LtNat32 shadows, double u, double v, const double *position,
+                  const double *normal, LtLightSample *samples)
+{
+    const LtStatus status = g_unshadowed(light, shadows, u, v, position, normal, samples);
+    if (shadows && status == 0 && *samples)
+        for (double &c : (*samples)->colour)
+            c = 0;
+    return status;
+}
+
 class PostprocessLightsTest : public PostprocessTest
 {
 protected:
@@ -323,4 +336,51 @@ TEST_F(PostprocessLightsTest, RenderDepthKeepsADepthLayerThatIsThere)
     ASSERT_EQ(LiScreenBufferGetScanRGBZFloat(b, 2, line.data()), 0u);
     for (LtNat32 x = 0; x < 6; ++x)
         EXPECT_DOUBLE_EQ(line[4 * x + 3], 7.0 + x) << x;
+}
+
+TEST_F(PostprocessLightsTest, AShadowedLightFlaresOnlyWhenTheMaskTakesShadowedLights)
+{
+    // A light in view whose illumination of the eye is blocked (black with
+    // shadows, lit without): a shadowed light, which the default mask 1
+    // leaves out, mask 2 or 3 takes with its unshadowed colour.
+    ASSERT_EQ(TestLightsConstruct(), 0u);
+    FakeViewProjectionReset();
+    LtView view = LiViewCreate();
+    ASSERT_EQ(LiViewSetResolution(view, 7, 5, 1.0), 0u);
+    ASSERT_EQ(LiViewSet(view), 0u);
+    for (const LtNat32 mask : {1u, 2u, 3u}) {
+        SCOPED_TRACE(mask);
+        TestPointLight light{{0.5, 0.5, -2}, {0.5, 0.25, 0.125}};
+        LtGenericLight record = nullptr;
+        LtShader shader = TestPointLightMake(&light, &record);
+        ASSERT_NE(shader, nullptr);
+        constexpr LtNat32 kIlluminate = 19;
+        g_unshadowed = reinterpret_cast<RlLightSampleFunc>(record->methods[kIlluminate]);
+        ASSERT_NE(g_unshadowed, nullptr);
+        record->methods[kIlluminate] = reinterpret_cast<LtFunc>(Shadowed);
+        LtShaderReference *list = LiShaderReferenceCreate(shader);
+        ASSERT_EQ(LiLightListSet(list), 0u);
+        const LtData kinds = RlDataNat32(mask, LtTypeBitfield);
+        ASSERT_EQ(LiControlSet(0x44000B, &kinds), 0u);
+        LtScreenBuffer b = Buffer(7, 5, [](LtNat32, LtNat32) { return std::array<double, 3>{}; });
+        ASSERT_EQ(LiScreenBufferSet(b), 0u);
+        EXPECT_EQ(LiExecute(0x440003), 0u);
+        const auto found = RlFlareSourcesList(RlPostprocessFlareSourcesGet());
+        ASSERT_EQ(found.size(), mask == 1 ? 0u : 1u);
+        if (!found.empty()) {
+            EXPECT_EQ(found[0].column, 3);
+            EXPECT_EQ(found[0].row, 2);
+            EXPECT_NEAR(found[0].source->colour[0], 2 * found[0].source->colour[1], 1e-9);
+            EXPECT_GT(found[0].source->colour[0], 1.0);
+        }
+        RlPostprocessFlareSourcesSet(nullptr);
+        LiScreenBufferSet(nullptr);
+        LiLightListSet(nullptr);
+        record->methods[kIlluminate] = reinterpret_cast<LtFunc>(g_unshadowed);
+        LiShaderReferenceDestroy(list, 0);
+        LiShaderDestroy(shader);
+        LiLightGenericLightDestroy(record);
+    }
+    LiViewSet(nullptr);
+    LiViewDestroy(view);
 }

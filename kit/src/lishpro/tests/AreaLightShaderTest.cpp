@@ -14,6 +14,7 @@
 #include "KitPointLight.h"
 #include "LightFixture.h"
 #include "LightPrototypeCheck.h"
+#include "WorkerLights.h"
 #include "TkTestFuzzSeeds.h"
 #include "ligeops.h"
 #include "sh_light.h"
@@ -27,6 +28,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+LI_EXPORT LtStatus RlPrimitivePropertiesInitialise(void);
 
 namespace
 {
@@ -789,3 +792,93 @@ TEST_F(AreaLightShaderTest, AreaSkyShinesTheSkyThroughTheSurfaceAndLeavesTheArea
 }
 
 } // namespace
+
+TEST_F(AreaLightShaderTest, AFilteringLightTakesItsColourFromTheEmittersMaterial)
+{
+    // The unit square under a material whose "plain" colour is
+    // (0.2, 0.5, 1): with colour filtering each channel of the on-axis
+    // irradiance is the white light's times the material's colour; without
+    // it the light stays white.
+    // The shading module declares the material property only over a
+    // primitive model that runs before it; here the model comes later.
+    ASSERT_EQ(RlPrimitivePropertiesInitialise(), 0u);
+    LtPrimitive square =
+        AreaMesh({{-0.5, -0.5, 0}, {0.5, -0.5, 0}, {0.5, 0.5, 0}, {-0.5, 0.5, 0}}, {{0, 1, 2, 3}});
+    ASSERT_NE(square, nullptr);
+    LtMaterial material = LiMaterialCreate();
+    ASSERT_NE(material, nullptr);
+    LtShader plain = LiShaderCreate(0x50001, "plain");
+    ASSERT_NE(plain, nullptr);
+    LtData colour{};
+    colour.type = LtTypeColour;
+    colour.value.v[0] = 0.2, colour.value.v[1] = 0.5, colour.value.v[2] = 1;
+    ASSERT_EQ(LiShaderSetArg(plain, "colour", &colour), 0u);
+    ASSERT_EQ(LiMaterialSetShader(material, plain), 0u);
+    // The material holds its own reference.
+    EXPECT_EQ(LiShaderDestroy(plain), 0u);
+    ASSERT_EQ(LiPrimitiveSetMaterial(square, material), 0u);
+    const double factor = 0.23945647046077354; // at height 1
+    for (LtNat32 filtering : {0u, 1u}) {
+        SCOPED_TRACE(filtering);
+        LtShader s = Emitter(square, 2);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(SetWord(s, "colour filtering", LtTypeBoolean, filtering), 0u);
+        ASSERT_EQ(Render(s), 0u);
+        LiLightGenericLightInitialise(Record(s));
+        _LtLightContext request{};
+        request.light = Record(s);
+        request.point[2] = 1;
+        request.direction[2] = -1;
+        _LtLightSample *list = nullptr;
+        ASSERT_EQ(Method<RlLightPrepareFunc>(s, 0)(&request, reinterpret_cast<RlLightSampleState **>(&list)),
+                  0u);
+        if (!request.words[0]) {
+            ASSERT_EQ(Method<SamplesFunc>(s, 2)(&request, &list), 0u);
+        }
+        double E[3] = {0, 0, 0};
+        size_t count = 0;
+        for (_LtLightSample *p = list; p && count < 100000; ++count) {
+            for (int i = 0; i < 3; ++i)
+                E[i] += p->colour[i] * p->diffuse;
+            p = p->visible;
+            if (p == list)
+                break;
+        }
+        const double white = 2 * factor;
+        for (int i = 0; i < 3; ++i) {
+            const double expected = white * (filtering ? colour.value.v[i] : 1.0);
+            EXPECT_NEAR(E[i], expected, 0.01 * expected) << i;
+        }
+        ASSERT_EQ(LiShaderPostrender(s), 0u);
+        rendered.pop_back();
+    }
+    EXPECT_EQ(LiPrimitiveDestroy(square), 0u);
+    EXPECT_EQ(LiMaterialDestroy(material), 0u);
+}
+
+TEST_F(AreaLightShaderTest, SixteenWorkersLightThePointsOneThreadLights)
+{
+    // One area light's patch tree serves every render worker: points near
+    // the emitter and beside it refine the tree while sixteen workers meet
+    // in it, and each gets the one-thread light bit for bit.
+    LtShader s = Light("area");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(Set(s, "primitive", RlDataPointer(Square(2))), 0u);
+    ASSERT_EQ(SetReal(s, "intensity", 3), 0u);
+    ASSERT_EQ(SetReal(s, "min lod", 0), 0u);
+    ASSERT_EQ(SetReal(s, "max lod", 3), 0u);
+    ASSERT_EQ(SetReal(s, "error bound", 0.001), 0u);
+    ASSERT_EQ(Render(s), 0u);
+    LiLightGenericLightInitialise(Record(s));
+    const auto alone =
+        ExpectSixteenWorkersLightAsOne(Record(s), 48, [](int i, double at[3], double normal[3]) {
+            at[0] = -1.5 + 0.0625 * i, at[1] = 0.25 * (i % 5) - 0.5, at[2] = 0.1 + 0.05 * (i % 7);
+            normal[0] = 0.2 * ((i % 3) - 1), normal[1] = 0, normal[2] = -1;
+        });
+    int lit = 0;
+    for (const WorkerLight &l : alone) {
+        EXPECT_GE(l[3], 0);
+        lit += l[3] > 0;
+    }
+    EXPECT_GT(lit, 24);
+}

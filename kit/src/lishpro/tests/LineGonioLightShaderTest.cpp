@@ -12,6 +12,7 @@
 #include "AreaMesh.h"
 #include "LightFixture.h"
 #include "LightPrototypeCheck.h"
+#include "WorkerLights.h"
 #include "ligeops.h"
 #include "liitface.h"
 #include "sh_light.h"
@@ -234,3 +235,54 @@ TEST_F(LineGonioLightShaderTest, APrimitiveThatIsNoLineIsReportedAndLeftDark)
 }
 
 } // namespace
+
+TEST_F(LineGonioLightShaderTest, TheShadowMapReadsTheNamedShadersSettingsAndAnswersEachFailure)
+{
+    // Without a scene to render from, the omnidirectional map under the
+    // area map fails (2) and no map is handed out; a shader without the
+    // shadow settings (the line light itself has none) fails at the first
+    // read, with the shader database's status; so do no primitive and no
+    // place for the map.
+    LtShader gonio = Light("goniometric");
+    ASSERT_NE(gonio, nullptr);
+    LtPrimitive line = Line({{-0.5, 0, 1}, {0.5, 0, 1}});
+    RlShadowMap *map = reinterpret_cast<RlShadowMap *>(this);
+    EXPECT_EQ(LiLightLineGonioShadowMapCreate(nullptr, gonio, line, &map), 2u);
+    EXPECT_EQ(map, nullptr);
+    EXPECT_EQ(LiLightLineGonioShadowMapCreate(nullptr, gonio, line, nullptr), 0x40000012u);
+    LtShader own = Luminaire(line);
+    ASSERT_NE(own, nullptr);
+    map = reinterpret_cast<RlShadowMap *>(this);
+    LtData missing{};
+    const LtStatus unread = LiShaderGetArg(own, "shadow resolution", &missing);
+    ASSERT_NE(unread, 0u);
+    EXPECT_EQ(LiLightLineGonioShadowMapCreate(nullptr, own, line, &map), unread);
+    EXPECT_EQ(map, nullptr);
+    map = reinterpret_cast<RlShadowMap *>(this);
+    EXPECT_EQ(LiLightLineGonioShadowMapCreate(nullptr, gonio, nullptr, &map), 0x20000012u);
+    EXPECT_EQ(map, nullptr);
+}
+
+TEST_F(LineGonioLightShaderTest, SixteenWorkersLightThePointsOneThreadLights)
+{
+    // One line light's segment tree serves every render worker: points
+    // along and beside a bent line refine it while sixteen workers meet in
+    // it, and each gets the one-thread light bit for bit.
+    LtShader s = Luminaire(Line({{-1, 0, 0}, {0, 0, 0}, {1, 1, 0}}));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(SetReal(s, "min lod", 0), 0u);
+    ASSERT_EQ(SetReal(s, "max lod", 3), 0u);
+    ASSERT_EQ(Render(s), 0u);
+    LiLightGenericLightInitialise(Record(s));
+    const auto alone =
+        ExpectSixteenWorkersLightAsOne(Record(s), 48, [](int i, double at[3], double normal[3]) {
+            at[0] = -1.5 + 0.0625 * i, at[1] = 0.1 * (i % 4) - 0.2, at[2] = -0.05 - 0.04 * (i % 6);
+            normal[0] = 0.1 * ((i % 3) - 1), normal[1] = 0, normal[2] = 1;
+        });
+    int lit = 0;
+    for (const WorkerLight &l : alone) {
+        EXPECT_GE(l[3], 0);
+        lit += l[3] > 0;
+    }
+    EXPECT_GT(lit, 24);
+}

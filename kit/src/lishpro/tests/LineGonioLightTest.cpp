@@ -5,6 +5,7 @@
 // also gives it).
 #include "../pr_area.h"
 #include "../pr_line.h"
+#include "../pr_pools.h"
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "ge_model.h"
 #include "ligeom.h"
@@ -340,4 +341,143 @@ TEST_F(LineGonioLightTest, ARefusedSplitKeepsItsErrorAsDiscarded)
     EXPECT_EQ(deepest, kRlSegmentLevelLimit);
     const double expected = LineIntegral(0, 0.4, 0.05);
     EXPECT_NEAR(s.irradiance, expected, 0.01 * expected);
+}
+
+TEST_F(LineGonioLightTest, ActiveNeighboursDifferByOneLevelAtMostAcrossSharedEnds)
+{
+    // A shadow edge just past the corner two root segments share, refined
+    // down to the last level: the cut coarsens away from the edge one level
+    // a segment at most, within a root and across the shared end, on an
+    // open chain and around a closed loop.
+    light.shadowEvaluator = reinterpret_cast<LtFunc>(HalfLineShadow);
+    const struct
+    {
+        const char *what;
+        std::vector<Point3> at;
+        bool open;
+    } cases[] = {{"open chain", {{-1, 0, 0}, {0, 0, 0}, {1, 0, 0}}, true},
+                 {"closed square", {{0, -1, 0}, {1, -1, 0}, {1, 1, 0}, {0, 1, 0}}, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RlLineRenderData *fresh = LiLightLineGonioRenderDataCreate();
+        std::swap(fresh, data);
+        EXPECT_EQ(LiLightLineGonioRenderDataDestroy(fresh), 0u);
+        ASSERT_EQ(Prepare(Line(c.at, c.open), 0, 1000), 0u);
+        g_edge = 0.001;
+        const Shading s = Shade({0.001, 0.3, -0.05}, {0, 0, 1}, true);
+        ASSERT_EQ(s.status, 0u);
+        EXPECT_TRUE(s.refined);
+        std::vector<RlLineSegment *> cut;
+        for (RlLineSegment *r : data->roots)
+            for (RlLineSegment *seg : RlLineActiveCut(data, r))
+                cut.push_back(seg);
+        ASSERT_GT(cut.size(), 2u);
+        LtNat32 deepest = 0;
+        for (size_t i = 0; i < cut.size(); ++i) {
+            deepest = std::max(deepest, RlLineSegmentLevel(cut[i]));
+            const size_t next = i + 1 < cut.size() ? i + 1 : 0;
+            if (next == 0 && c.open)
+                break;
+            // Consecutive in the cut means touching: one's end is the
+            // other's start.
+            ASSERT_EQ(cut[i]->end, cut[next]->start) << i;
+            const int a = static_cast<int>(RlLineSegmentLevel(cut[i]));
+            const int b = static_cast<int>(RlLineSegmentLevel(cut[next]));
+            EXPECT_LE(std::abs(a - b), 1) << i << ": levels " << a << " and " << b;
+        }
+        EXPECT_GE(deepest, 10u);
+    }
+}
+
+TEST_F(LineGonioLightTest, APartlyLitSegmentWhoseHalvesAreWhollyLitHandsItsSampleToTheHalfHoldingIt)
+{
+    // The root's own sample met a shadow edge at x = 0.3 (as a jittered
+    // sample can) while its halves' samples, taken without shadows, are
+    // all lit: the second half, which holds x = 0.3, takes the sample over
+    // with the root's visibility and half its light and error, and the
+    // root keeps the edge as partly visible.
+    ASSERT_EQ(Prepare(Line({{-0.5, 0, 0}, {0.5, 0, 0}}, true), 0, 3), 0u);
+    const Point3 P = {0, 0, -2}, N = {0, 0, 1};
+    ASSERT_EQ(Shade(P, N).status, 0u);
+    ASSERT_EQ(data->roots.size(), 1u);
+    RlLineSegment *root = data->roots[0];
+    ASSERT_EQ(RlLineActiveCut(data, root).size(), 1u);
+    const double X[3] = {0.3, 0, 0};
+    double d[3];
+    for (int i = 0; i < 3; ++i)
+        d[i] = X[i] - P[i];
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (int i = 0; i < 3; ++i)
+        root->sample.direction[i] = d[i] / length;
+    root->sample.distance[0] = length;
+    root->sample.distance[1] = length * length;
+    root->visibility = 0.4;
+    root->error = 0.2;
+    const double colour = 0.5;
+    for (double &c : root->sample.colour)
+        c = colour;
+    _LtLightContext request{};
+    request.light = &light;
+    std::memcpy(request.point, P.data(), sizeof request.point);
+    std::memcpy(request.direction, N.data(), sizeof request.direction);
+    bool split = false;
+    ASSERT_EQ(RlLineSegmentSplit(data, root, &request, true, &split), 0u);
+    ASSERT_TRUE(split);
+    RlLineSegment *first = root->children[0], *second = root->children[1];
+    EXPECT_EQ(first->visibility, 1.0);
+    EXPECT_EQ(second->visibility, 0.4);
+    EXPECT_NEAR(second->sample.direction[0], d[0] / length, 1e-15);
+    EXPECT_EQ(second->sample.distance[0], length);
+    EXPECT_EQ(second->sample.colour[0], colour / 2);
+    EXPECT_EQ(second->error, 0.1);
+    EXPECT_NEAR(second->midpoint[0], 0.3, 1e-15);
+    EXPECT_DOUBLE_EQ(root->visibility, 0.4 / 2 + 1.0 / 2);
+    EXPECT_DOUBLE_EQ(root->sample.colour[0], colour / 2 + first->sample.colour[0]);
+    EXPECT_DOUBLE_EQ(root->error, 0.1 + first->error);
+    // A sample point in the first half goes to the first half.
+    RlLineRenderData *fresh = LiLightLineGonioRenderDataCreate();
+    std::swap(fresh, data);
+    EXPECT_EQ(LiLightLineGonioRenderDataDestroy(fresh), 0u);
+    ASSERT_EQ(Prepare(Line({{-0.5, 0, 0}, {0.5, 0, 0}}, true), 0, 3), 0u);
+    ASSERT_EQ(Shade(P, N).status, 0u);
+    root = data->roots[0];
+    root->sample.direction[0] = -root->sample.direction[0] - 0.1;
+    root->visibility = 0.4;
+    ASSERT_EQ(RlLineSegmentSplit(data, root, &request, true, &split), 0u);
+    EXPECT_EQ(root->children[0]->visibility, 0.4);
+    EXPECT_EQ(root->children[1]->visibility, 1.0);
+    EXPECT_EQ(RlLineSegmentSplit(nullptr, root, &request, true, &split), kRlProBadArgument);
+}
+
+TEST_F(LineGonioLightTest, SegmentsComeFromTheModulesListsAndOutliveItsEndSafely)
+{
+    // The render data's vertices and segments come from the line lights'
+    // shared lists; a render data still held when the module ends (its
+    // lists and records freed with them) is destroyed without touching
+    // them, and one prepared after a new start takes the new lists.
+    light.shadowEvaluator = reinterpret_cast<LtFunc>(HalfLineShadow);
+    ASSERT_EQ(Prepare(Line({{-0.5, 0, 0}, {0.5, 0, 0}}, true), 0, 3), 0u);
+    RlProModuleContextRecord *record = RlProModuleContext();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(data->vertexPool.list, record->linePools.lists[0]);
+    EXPECT_EQ(data->segmentPool.list, record->linePools.lists[3]);
+    g_edge = 0.1;
+    ASSERT_EQ(Shade({0, 0, -1}, {0, 0, 1}, true).status, 0u);
+    ASSERT_GT(data->segments.size(), 1u);
+    EXPECT_TRUE(RlProPoolLive(data->segmentPool));
+    ASSERT_EQ(RlProModuleTerminate(), 0u);
+    EXPECT_FALSE(RlProPoolLive(data->segmentPool));
+    ASSERT_EQ(RlProModuleInitialise(), 0u);
+    EXPECT_FALSE(RlProPoolLive(data->segmentPool));
+    EXPECT_EQ(LiLightLineGonioRenderDataDestroy(data), 0u);
+    data = LiLightLineGonioRenderDataCreate();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(Prepare(Line({{-0.5, 0, 0}, {0.5, 0, 0}}, true), 0, 3), 0u);
+    record = RlProModuleContext();
+    EXPECT_EQ(data->segmentPool.list, record->linePools.lists[3]);
+    EXPECT_TRUE(RlProPoolLive(data->segmentPool));
+    const Shading again = Shade({0, 0, -1}, {0, 0, 1}, true);
+    ASSERT_EQ(again.status, 0u);
+    const double expected = LineIntegral(0.1, 0.5, 1);
+    EXPECT_NEAR(again.irradiance, expected, 0.01 * expected);
 }

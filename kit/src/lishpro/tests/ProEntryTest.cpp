@@ -5,10 +5,16 @@
 #include "../pr_area.h"
 #include "../pr_line.h"
 #include "../pr_skyhm.h"
+#include "../pr_linelt.h"
+#include "../pr_pools.h"
+#include "../pr_skylt.h"
 #include "ProTestKit.h"
 #include "VmTestProgram.h"
 
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace
@@ -120,12 +126,130 @@ TEST_F(ProModule, InstalledModuleHandsOutItsFunctionsByCode)
         EXPECT_EQ(reinterpret_cast<void *>(LiCallBackGet(h.code)), h.function) << std::hex << h.code;
 }
 
+TEST_F(ProModule, EveryCodeOfTheFourBlocksHandsOutItsOwnFunctionAndNoneBetween)
+{
+    // The sky's refine, radiance and prerender and the line light's shadow
+    // map among them, by code.
+    const struct
+    {
+        LtNat32 code;
+        void *function;
+    } named[] = {{0x4C0423, reinterpret_cast<void *>(LiLightSkyRefineSolution)},
+                 {0x4C0425, reinterpret_cast<void *>(LiSkyRadiance)},
+                 {0x4C0429, reinterpret_cast<void *>(LiLightSkyRenderDataPrerender)},
+                 {0x4C041E, reinterpret_cast<void *>(LiLightLineGonioShadowMapCreate)}};
+    for (const auto &n : named)
+        EXPECT_EQ(reinterpret_cast<void *>(LiCallBackGet(n.code)), n.function) << std::hex << n.code;
+    // 74 codes in all, each its own function; the codes around and between
+    // the blocks hand out none.
+    const struct
+    {
+        LtNat32 first, last;
+    } blocks[] = {{0x4C0001, 0x4C000A}, {0x4C000B, 0x4C0014}, {0x4C040A, 0x4C040C}, {0x4C0415, 0x4C0447}};
+    std::set<void *> functions;
+    size_t codes = 0;
+    for (const auto &b : blocks)
+        for (LtNat32 code = b.first; code <= b.last; ++code, ++codes) {
+            void *f = reinterpret_cast<void *>(LiCallBackGet(code));
+            EXPECT_NE(f, nullptr) << std::hex << code;
+            functions.insert(f);
+        }
+    EXPECT_EQ(codes, 74u);
+    EXPECT_EQ(functions.size(), 74u);
+    for (LtNat32 code : {0x4C0000u, 0x4C0015u, 0x4C0409u, 0x4C040Du, 0x4C0414u, 0x4C0448u})
+        EXPECT_EQ(LiCallBackGet(code), nullptr) << std::hex << code;
+}
+
 TEST_F(ProModule, StartTwiceRegistersEachNameOnce)
 {
     size_t count = 0;
     for (const auto &entry : VmTestNames())
         count += entry.first == "LiEntryProShaders" || entry.first == "LiEmissionSetCreate";
     EXPECT_EQ(count, 2u);
+    // The 74 functions of the codes and the two entries, each once.
+    const char *const kNames[] = {
+        "LiAnisotropicTermUniforms",
+        "LiAnisotropicDiffuseTerm",
+        "LiAnisotropicSpecularTerm",
+        "LiDefaultGonioEmissionFunc",
+        "LiDefaultGonioFreeFunc",
+        "LiDefaultGonioNormaliseFunc",
+        "LiEmissionSetCopy",
+        "LiEmissionSetCreate",
+        "LiEmissionSetDebug",
+        "LiEmissionSetDestroy",
+        "LiEmissionSetEnquire",
+        "LiEmissionSetFromImage",
+        "LiEmissionSetPreProcess",
+        "LiEmissionSetRead",
+        "LiEmissionSetToImage",
+        "LiEmissionSetWrite",
+        "LiFinalGatherBegin",
+        "LiFinalGatherClassCreate",
+        "LiFinalGatherClassDestroy",
+        "LiFinalGatherClassGetCallBack",
+        "LiFinalGatherClassSetCallBack",
+        "LiFinalGatherDataGetArg",
+        "LiFinalGatherDataSetArg",
+        "LiFinalGatherEnd",
+        "LiFinalGatherIrradiance",
+        "LiFinalGatherSamples",
+        "LiGonioLightCreate",
+        "LiGonioLightFree",
+        "LiGonioLightLoad",
+        "LiGonioLightLoadFromImage",
+        "LiGonioLightOrient",
+        "LiGonioLightPower",
+        "LiGonioRadiantIntensity",
+        "LiLightAreaEvaluatePower",
+        "LiLightAreaGonioBindParameters",
+        "LiLightAreaGonioCreateShadow",
+        "LiLightAreaGonioDestroyShadow",
+        "LiLightAreaGonioGetPrimitive",
+        "LiLightAreaGonioRenderDataPrerender",
+        "LiLightAreaGonioSamplesInitialise",
+        "LiLightAreaGonioTypeDataCreate",
+        "LiLightAreaGonioTypeDataDestroy",
+        "LiLightAreaRefineSolution",
+        "LiLightAreaRenderDataCreate",
+        "LiLightAreaRenderDataDestroy",
+        "LiLightAreaRenderDataGetArg",
+        "LiLightAreaRenderDataPrerender",
+        "LiLightAreaRenderDataSetArg",
+        "LiLightAreaSamplesInitialise",
+        "LiLightAreaSkyCreateShadow",
+        "LiLightAreaSkyDestroyShadow",
+        "LiLightAreaSkyEvaluatePower",
+        "LiLightAreaSkyGetPrimitive",
+        "LiLightAreaSkySamplesInitialise",
+        "LiLightAreaSkyTypeDataCreate",
+        "LiLightAreaSkyTypeDataDestroy",
+        "LiLightAreaTypeDataCreate",
+        "LiLightAreaTypeDataDestroy",
+        "LiLightLineGonioRefineSolution",
+        "LiLightLineGonioRenderDataCreate",
+        "LiLightLineGonioRenderDataDestroy",
+        "LiLightLineGonioRenderDataPrerender",
+        "LiLightLineGonioRenderDataSetArg",
+        "LiLightLineGonioSamplesInitialise",
+        "LiLightLineGonioShadowMapCreate",
+        "LiLightSkyEvaluatePower",
+        "LiLightSkyRefineSolution",
+        "LiLightSkyRenderDataCreate",
+        "LiLightSkyRenderDataDestroy",
+        "LiLightSkyRenderDataPrerender",
+        "LiLightSkyRenderDataSetArg",
+        "LiLightSkySamplesInitialise",
+        "LiLineGonioValidatePrimitive",
+        "LiSkyRadiance",
+        "LiEntryProShaders",
+        "LiInitialiseProShaders",
+    };
+    std::map<std::string, size_t> registered;
+    for (const auto &entry : VmTestNames())
+        ++registered[entry.first];
+    for (const char *name : kNames)
+        EXPECT_EQ(registered[name], 1u) << name;
     const size_t before = VmTestNames().size();
     EXPECT_EQ(RlProModuleStart(), 0u);
     EXPECT_EQ(VmTestNames().size(), before);
@@ -138,6 +262,66 @@ TEST_F(ProModule, StartTwiceRegistersEachNameOnce)
     LtData result{};
     EXPECT_EQ(program.Call("LiEntryProShaders", {VmWord(4), VmWord(answerAt)}, &result), kRlVmRefused);
     EXPECT_EQ(program.Get<LtData>(answerAt).type, 77u);
+}
+
+TEST_F(ProModule, EachFamilysSharedListsAreSetUpOnceAndTornDownWithTheirStatuses)
+{
+    // The running module's lists: four area pools, four line pools and the
+    // sky's two, each family marked set up.
+    RlProModuleContextRecord *record = RlProModuleContext();
+    ASSERT_NE(record, nullptr);
+    using Step = LtStatus (*)(RlProPools *);
+    const struct
+    {
+        const char *what;
+        RlProPools *live;
+        Step create, destroy;
+        int count;
+        LtStatus exists, missing;
+    } families[] = {
+        {"area", &record->areaPools, RlAreaPoolsCreate, RlAreaPoolsDestroy, 4, 0x40000022, 0x40000022},
+        {"line", &record->linePools, RlLineGonioPoolsCreate, RlLineGonioPoolsDestroy, 4, 0x40000002,
+         0x40000002},
+        {"sky", &record->skyLists, RlSkyListsCreate, RlSkyListsDestroy, 2, 0x40000002, 0x40000002},
+    };
+    for (const auto &f : families) {
+        SCOPED_TRACE(f.what);
+        EXPECT_EQ(f.live->ready, 1);
+        for (int i = 0; i < f.count; ++i)
+            EXPECT_NE(f.live->lists[i], nullptr) << i;
+        // Set up once only; none without a record.
+        EXPECT_EQ(f.create(f.live), 0x40000012u);
+        EXPECT_EQ(f.create(nullptr), 0x40000012u);
+        EXPECT_EQ(f.destroy(nullptr), 0x40000012u);
+        RlProPools fresh{};
+        ASSERT_EQ(f.create(&fresh), 0u);
+        EXPECT_EQ(fresh.ready, 1);
+        for (int i = 0; i < f.count; ++i)
+            EXPECT_NE(fresh.lists[i], nullptr) << i;
+        EXPECT_EQ(f.destroy(&fresh), 0u);
+        EXPECT_EQ(fresh.ready, 0);
+        for (int i = 0; i < f.count; ++i)
+            EXPECT_EQ(fresh.lists[i], nullptr) << i;
+        EXPECT_EQ(f.destroy(&fresh), 0x40000012u);
+        // A list left over refuses the set-up and makes none.
+        RlProPools leftOver{};
+        RlFreeList *stray = LiFreeListCreate(0x4C00FF, 8);
+        ASSERT_NE(stray, nullptr);
+        leftOver.lists[f.count - 1] = stray;
+        EXPECT_EQ(f.create(&leftOver), f.exists);
+        EXPECT_EQ(leftOver.ready, 0);
+        EXPECT_EQ(leftOver.lists[0], nullptr);
+        EXPECT_EQ(LiFreeListDestroy(stray), 0u);
+        // A list gone missing: the others go, the status says so, and the
+        // family stays marked set up.
+        RlProPools gap{};
+        ASSERT_EQ(f.create(&gap), 0u);
+        EXPECT_EQ(LiFreeListDestroy(gap.lists[1]), 0u);
+        gap.lists[1] = nullptr;
+        EXPECT_EQ(f.destroy(&gap), f.missing);
+        EXPECT_EQ(gap.ready, 1);
+        EXPECT_EQ(gap.lists[0], nullptr);
+    }
 }
 
 TEST(ProEntryAlone, StartWithoutTheMachineRegistersNothing)

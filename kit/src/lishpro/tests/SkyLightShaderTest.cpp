@@ -9,12 +9,16 @@
 #include "../pr_skylt.h"
 #include "LightFixture.h"
 #include "LightPrototypeCheck.h"
+#include "WorkerLights.h"
 #include "liitface.h"
 #include "liphoto.h"
 #include "sh_light.h"
 
+#include <array>
 #include <cmath>
+#include <thread>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -223,12 +227,12 @@ TEST_F(SkyLightShaderTest, OlderValuesConvertToTheCurrentArguments)
 TEST_F(SkyLightShaderTest, SkyPowerIsTheNumericIntegralOfItsRadianceOverTheDome)
 {
     // The power the prerender finds, the sum over the dome's root
-    // triangles of solid angle times radiance, against a midpoint sum of
-    // the sky's own radiance over the hemisphere, 0.25 degrees a step; for
-    // the overcast sky, L = Lz (1 + 2 sin a) / 3, the sum also against the
-    // closed form 4 pi Lz / 3. The roots' quadrature (centre 19/46, each
-    // vertex 9/46, vertices on the horizon dark) runs 2 to 4 % low here,
-    // whatever the levels and the error bound: within 5 %.
+    // triangles of solid angle times radiance, refined to the error bound,
+    // against a midpoint sum of the sky's own radiance over the sky above
+    // 1 degree (the dome's lowest vertices), 0.25 degrees a step; for the
+    // overcast sky, L = Lz (1 + 2 sin a) / 3, the whole dome's sum also
+    // against the closed form 4 pi Lz / 3. Unrefined, the sixteen first
+    // triangles ran 2 to 4 % low.
     struct Case
     {
         const char *what;
@@ -261,21 +265,22 @@ TEST_F(SkyLightShaderTest, SkyPowerIsTheNumericIntegralOfItsRadianceOverTheDome)
         ASSERT_NE(sky, nullptr);
         ASSERT_EQ(LiLightSkyEvaluatePower(Record(s), P), 0u);
         const double step = 0.25, radian = kPi / 180;
-        double sum[3] = {0, 0, 0};
+        double sum[3] = {0, 0, 0}, above[3] = {0, 0, 0};
         for (double altitude = step / 2; altitude < 90; altitude += step)
             for (double azimuth = step / 2; azimuth < 360; azimuth += step) {
                 double L[3];
                 ASSERT_EQ(RlSkyRadianceColour(sky, altitude, azimuth, L), 0u);
                 const double weight = std::cos(altitude * radian) * step * step * radian * radian;
-                for (int i = 0; i < 3; ++i)
+                for (int i = 0; i < 3; ++i) {
                     sum[i] += L[i] * weight;
+                    above[i] += altitude > 1 ? L[i] * weight : 0;
+                }
             }
         for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(P[i], sum[i], 0.05 * sum[i]) << i;
+            EXPECT_NEAR(P[i], above[i], 0.01 * above[i]) << i;
         if (c.overcast) {
             const double expected = 4 * kPi / 3 * lz;
             EXPECT_NEAR(LiPhotoConvertToPhoto(sum), expected, 0.001 * expected);
-            EXPECT_NEAR(LiPhotoConvertToPhoto(P), expected, 0.05 * expected);
         }
         // The portal's power: the channels' sum as radiant power with the
         // sky's colour.
@@ -291,4 +296,126 @@ TEST_F(SkyLightShaderTest, SkyPowerIsTheNumericIntegralOfItsRadianceOverTheDome)
     EXPECT_EQ(LiLightAreaSkyEvaluatePower(nullptr, none), 0u);
     EXPECT_EQ(none[0], 0.0);
     EXPECT_EQ(LiLightAreaSkyEvaluatePower(nullptr, nullptr), 0x40000012u);
+}
+
+TEST_F(SkyLightShaderTest, RadianceQueryReadiesTheSkyForItselfAndLeavesARendersDataAlone)
+{
+    // An overcast sky of zenith luminance 1000: L = 1000 (1 + 2 sin a) / 3
+    // whatever the azimuth; angles out of range are brought in with their
+    // messages.
+    LtShader s = Light("sky");
+    ASSERT_NE(s, nullptr);
+    const double lz = 1000;
+    ASSERT_EQ(SetReal(s, "intensity", lz), 0u);
+    ASSERT_EQ(SetReal(s, "sun altitude", 40), 0u);
+    const struct
+    {
+        double altitude, azimuth, used;
+        size_t altitudeMessages, azimuthMessages;
+    } cases[] = {{30, 10, 30, 0, 0}, {90, 360, 90, 0, 0}, {-5, -370, 0, 1, 1}, {95, 725, 90, 1, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.altitude);
+        Recorded().clear();
+        double L[3] = {-1, -1, -1};
+        ASSERT_EQ(LiSkyRadiance(s, c.altitude, c.azimuth, L), 0u);
+        const double expected = lz * (1 + 2 * std::sin(c.used * kPi / 180)) / 3;
+        EXPECT_NEAR(LiPhotoConvertToPhoto(L), expected, 1e-9 * expected);
+        EXPECT_EQ(RecordedWith(1118).size(), c.altitudeMessages);
+        EXPECT_EQ(RecordedWith(1119).size(), c.azimuthMessages);
+        // The query's own render data is gone after it.
+        EXPECT_EQ(RlSkyLightRenderData(Record(s)), nullptr);
+    }
+    // In a render the query reads the render's data and leaves it.
+    ASSERT_EQ(Render(s), 0u);
+    const RlSkyRenderData *sky = RlSkyLightRenderData(Record(s));
+    ASSERT_NE(sky, nullptr);
+    double L[3], direct[3];
+    ASSERT_EQ(LiSkyRadiance(s, 20, 200, L), 0u);
+    EXPECT_EQ(RlSkyLightRenderData(Record(s)), sky);
+    ASSERT_EQ(RlSkyRadianceColour(sky, 20, 200, direct), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(L[i], direct[i]);
+    // Refused queries: no shader, no colour, a light that is no sky.
+    EXPECT_EQ(LiSkyRadiance(nullptr, 30, 0, L), 0x40000012u);
+    EXPECT_EQ(LiSkyRadiance(s, 30, 0, nullptr), 0x40000012u);
+    LtShader point = Light("point");
+    ASSERT_NE(point, nullptr);
+    L[0] = 5;
+    EXPECT_EQ(LiSkyRadiance(point, 30, 0, L), 0x40000002u);
+    EXPECT_EQ(L[0], 0.0);
+}
+
+TEST_F(SkyLightShaderTest, TheRenderDataUtilitiesPrerenderAndRefineThroughTheirExports)
+{
+    // The utilities a compiled shader calls by code: prerender readies the
+    // data and its power as the shader's own build does; refine serves a
+    // request through the data of the request's light.
+    LtShader s = Light("sky");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(SetReal(s, "intensity", 1000), 0u);
+    ASSERT_EQ(SetReal(s, "error bound", 0.01), 0u);
+    ASSERT_EQ(Render(s), 0u);
+    const RlSkyRenderData *built = RlSkyLightRenderData(Record(s));
+    ASSERT_NE(built, nullptr);
+    RlSkyRenderData *data = LiLightSkyRenderDataCreate();
+    ASSERT_NE(data, nullptr);
+    const LtNat32 codes[] = {kRlSkyArgColour,      kRlSkyArgTemperature, kRlSkyArgIntensity,  kRlSkyArgUnits,
+                             kRlSkyArgMinLod,      kRlSkyArgMaxLod,      kRlSkyArgErrorBound, kRlSkyArgNoise,
+                             kRlSkyArgSunAltitude, kRlSkyArgType,        kRlSkyArgNorth,      kRlSkyArgUp};
+    const char *names[] = {"colour",       "colour temperature",
+                           "intensity",    "intensity units",
+                           "min lod",      "max lod",
+                           "error bound",  "noise factor",
+                           "sun altitude", "type",
+                           "north",        "up"};
+    for (size_t i = 0; i < std::size(codes); ++i) {
+        const LtData v = Arg(s, names[i]);
+        ASSERT_EQ(LiLightSkyRenderDataSetArg(data, codes[i], &v), 0u) << names[i];
+    }
+    EXPECT_EQ(LiLightSkyRenderDataPrerender(nullptr, nullptr), 0x40000012u);
+    ASSERT_EQ(LiLightSkyRenderDataPrerender(data, Record(s)), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(data->totalPower[i], built->totalPower[i], 1e-12 * built->totalPower[i]);
+    EXPECT_EQ(LiLightSkyRenderDataDestroy(data), 0u);
+
+    _LtLightContext request{};
+    request.light = Record(s);
+    request.direction[0] = 1; // a wall: part of the sky, refined
+    _LtLightSample *chain = nullptr;
+    LtInt32 changed = -1;
+    ASSERT_EQ(LiLightSkyRefineSolution(&request, &chain, nullptr, nullptr, nullptr, &changed, nullptr), 0u);
+    EXPECT_EQ(request.words[0], 1u);
+    EXPECT_NE(chain, nullptr);
+    EXPECT_TRUE(changed == 0 || changed == 1);
+    EXPECT_EQ(LiLightSkyRefineSolution(&request, &chain, nullptr, nullptr, nullptr, nullptr, nullptr),
+              0x40000012u);
+    _LtLightContext none{};
+    EXPECT_EQ(LiLightSkyRefineSolution(&none, &chain, nullptr, nullptr, nullptr, &changed, nullptr),
+              0x40000012u);
+}
+
+TEST_F(SkyLightShaderTest, SixteenWorkersLightThePointsOneThreadLights)
+{
+    // One clear sky's hemisphere serves every render worker: sixteen
+    // workers lighting the same 48 points of several facings get what one
+    // thread gets, bit for bit (the tree refines per point, and each
+    // worker reads its own copy of a point's samples).
+    LtShader s = Light("sky");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(SetWord(s, "type", LtTypeEnum, 3), 0u);
+    ASSERT_EQ(SetReal(s, "sun altitude", 35), 0u);
+    ASSERT_EQ(SetReal(s, "min lod", 0.2), 0u);
+    ASSERT_EQ(SetReal(s, "max lod", 1.5), 0u);
+    ASSERT_EQ(SetReal(s, "error bound", 0.001), 0u);
+    ASSERT_EQ(Render(s), 0u);
+    LiLightGenericLightInitialise(Record(s));
+    const auto alone =
+        ExpectSixteenWorkersLightAsOne(Record(s), 48, [](int i, double at[3], double normal[3]) {
+            const double a = 0.13 * i, tilt = 0.03 * i;
+            at[0] = 0.1 * i, at[1] = at[2] = 0;
+            normal[0] = std::sin(tilt) * std::cos(a), normal[1] = std::sin(tilt) * std::sin(a);
+            normal[2] = std::cos(tilt);
+        });
+    for (const WorkerLight &l : alone)
+        EXPECT_GT(l[3], 0);
 }

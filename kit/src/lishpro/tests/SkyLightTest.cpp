@@ -588,9 +588,11 @@ TEST_F(SkyLightTest, ThePrerenderPowerIsTheSkysRadianceOverTheHemisphere)
     EXPECT_LE(RlSkyHemisphereCount(data).triangles, 4u + 16u + 64u + 256u);
     const double s = std::sin(kPi / 180), lz = data->zenithLuminance;
     const double integral = 2 * kPi * lz / 3 * (2 - s - s * s);
-    // Sixteen triangles, fully visible, are not refined: their estimate
-    // holds the integral within a few per cent (2.8 % here).
-    EXPECT_NEAR(LiPhotoConvertToPhoto(data->totalPower), integral, 0.04 * integral);
+    // The sixteen first triangles, fully visible, are refined while the
+    // error asks for it (here with no bound but the test's own 1e-4):
+    // to the integral within 0.5 %, where the sixteen alone are 2.8 % low.
+    EXPECT_GT(RlSkyHemisphereCount(data).triangles, 4u + 16u);
+    EXPECT_NEAR(LiPhotoConvertToPhoto(data->totalPower), integral, 0.005 * integral);
     // The power is white light, as the sky's colour is.
     EXPECT_NEAR(data->totalPower[0], data->totalPower[1], 1e-9 * data->totalPower[1]);
 }
