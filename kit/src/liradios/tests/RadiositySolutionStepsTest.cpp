@@ -38,9 +38,9 @@ using RadiositySolutionSteps = RadiosityBoxScene;
 
 // The direct light at every vertex as I h / r^3 after one light step,
 // then a solve to the target. Every wall of the symmetric box holds the
-// same; the walls' shared edges take nothing from the walls they border
-// (a point in a patch's plane is not in front of it), so the coarse box
-// holds less than the closed form 1 / (1 - rho) of the direct light.
+// same, and the box as a whole the closed form 1 / (1 - rho) of the direct
+// light: the vertices along the walls' shared edges take what the walls
+// they border send them.
 TEST_F(RadiositySolutionSteps, ABoxLitFromItsCentreTakesTheDirectLightThenItsInterreflections)
 {
     ASSERT_NO_FATAL_FAILURE(Box(0.5));
@@ -69,13 +69,12 @@ TEST_F(RadiositySolutionSteps, ABoxLitFromItsCentreTakesTheDirectLightThenItsInt
     EXPECT_GT(vertices, 6u * 4);
     const double direct = Received();
 
-    const LtData target = RlDataReal(99.0, LtTypeFloat);
+    const LtData target = RlDataReal(99.99, LtTypeFloat);
     ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
     ASSERT_EQ(LiExecute(0x60007), 0u);
     EXPECT_GE(State().convergence, 99.0);
     const double total = Received();
-    EXPECT_GT(total / direct, 1.7);
-    EXPECT_LT(total / direct, 1 / (1 - 0.5));
+    EXPECT_NEAR(total / direct, 1 / (1 - 0.5), 0.015 * 2);
     // The six walls hold a sixth each.
     for (LtPrimitive p : copies) {
         double wall = 0;
@@ -89,6 +88,42 @@ TEST_F(RadiositySolutionSteps, ABoxLitFromItsCentreTakesTheDirectLightThenItsInt
                 break;
         }
         EXPECT_NEAR(wall, total / 6, 0.01 * total / 6);
+    }
+}
+
+// The closed box at each form-factor accuracy ("SOLID" between 4 and 64
+// samples), coarse and with elements of at most 0.5 % of a wall: it holds
+// 1 / (1 - rho) of the direct light, and finer elements come closer (what
+// is left is the vertices' sampling of each shooter's factors).
+TEST_F(RadiositySolutionSteps, AClosedBoxHoldsTheDirectLightOverOneMinusRhoAtEveryAccuracy)
+{
+    struct Case
+    {
+        LtNat32 accuracy, minSamples, maxSamples;
+        double elementArea, tolerance;
+    } cases[] = {{0, 1, 1, 0, 0.01}, {1, 4, 64, 0, 0.01}, {2, 1, 1, 0, 0.01}, {2, 1, 1, 0.5, 0.003}};
+    ASSERT_NO_FATAL_FAILURE(Box(0.3));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.4, 0.6}, 1.0));
+    for (const Case &c : cases) {
+        ASSERT_EQ(LiExecute(0x60003), 0u);
+        ASSERT_NO_FATAL_FAILURE(Settings());
+        const LtData accuracy = RlDataNat32(c.accuracy, LtTypeEnum);
+        ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_FF_ACCURACY, &accuracy), 0u);
+        const LtData minSamples = RlDataNat32(c.minSamples, LtTypeNat32),
+                     maxSamples = RlDataNat32(c.maxSamples, LtTypeNat32);
+        ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_SAMPLES, &maxSamples), 0u);
+        ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MIN_SAMPLES, &minSamples), 0u);
+        if (c.elementArea > 0) {
+            const LtData area = RlDataReal(c.elementArea, LtTypeFloat);
+            ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_ELT_AREA, &area), 0u);
+        }
+        ASSERT_EQ(LiExecute(0x60009), 0u);
+        const double direct = Received();
+        const LtData target = RlDataReal(99.999, LtTypeFloat);
+        ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+        ASSERT_EQ(LiExecute(0x60007), 0u);
+        const double ratio = Received() / direct;
+        EXPECT_NEAR(ratio, 1 / (1 - 0.3), c.tolerance / (1 - 0.3)) << c.accuracy << " " << c.elementArea;
     }
 }
 
