@@ -6,6 +6,7 @@
 #include "ge_model.h"
 #include "rp_prog.h"
 #include "rp_recv.h"
+#include "rp_shadow.h"
 #include "rp_split.h"
 #include "rp_state.h"
 #include "si_light.h"
@@ -83,7 +84,13 @@ LtStatus SourceColour(const RlRadiositySource *source, const RlRadiosityReceiver
             return 0;
         std::memcpy(shooter.colour, source->data->unshot, sizeof shooter.colour);
         shooter.twin = source->takesBack;
-        return RlRadiosityPatchTransfer(shooter, criteria, receiver.p, receiver.plane, colour, lit);
+        const RlRadiosityState *s = RlRadiosityStateGet();
+        if (!(s && s->shadows && source->shadows && receiver.shadows))
+            return RlRadiosityPatchTransfer(shooter, criteria, receiver.p, receiver.plane, colour, lit);
+        const RlRadiosityShadowing shadowing{(source->data->transparentShadow & 1) != 0,
+                                             static_cast<LtNat32>(source->data->transparentShadow)};
+        return RlRadiosityPatchTransferShadowed(shooter, criteria, receiver.p, receiver.plane, shadowing,
+                                                colour, lit);
     }
     if (!source->light)
         return 0;
