@@ -7,6 +7,7 @@
 #include "rp_prog.h"
 #include "rp_source.h"
 #include "rp_state.h"
+#include "rp_view.h"
 
 #include <cstring>
 #include <vector>
@@ -420,6 +421,7 @@ void RlRadiosityMeshingReset(LtNat32 code)
     }
     g_resume = nullptr;
     g_current = nullptr;
+    RlRadiosityViewFree();
     if (s) {
         s->verts = s->vrefs = 0;
         s->meshingStage = 0;
@@ -541,6 +543,10 @@ LtStatus RlRadiosityInitialMeshing(RlRadiosityPlanEntry **plan)
     };
     if (s->meshingStage >= kMeshingComplete)
         return finish();
+    // The eye that view-dependent meshing tests vertices from.
+    if (s->viewDependent)
+        if (const LtStatus status = RlRadiosityViewInstall())
+            return status;
 
     CallBackSets sets;
     if (sets.Make())
@@ -685,9 +691,13 @@ LtNat32 RlRadiosityVertexVisible(RlRadiosityEntity *e, void *vertex)
     for (int i = 0; i < 3; ++i)
         if (!(screen[i] >= 0 && screen[i] <= w))
             return 0;
-    // Occlusion from the eye is tested once a view record is installed;
-    // without one a vertex inside the view is visible.
-    return 1;
+    // Occlusion from the eye, once a view record is installed; without
+    // one a vertex inside the view is visible.
+    if (!RlRadiosityViewRecordGet())
+        return 1;
+    if (RlRadiosityState *s = RlRadiosityStateGet())
+        ++s->rays;
+    return RlRadiosityViewSees(at) ? 1 : 0;
 }
 
 LtStatus RlRadiosityEntityVisibility(RlRadiosityEntity *e, bool viewDependent)

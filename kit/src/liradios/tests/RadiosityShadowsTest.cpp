@@ -1,12 +1,17 @@
-// Shadows between patches through the kit's real ray tracer: the sample
-// segments from a receiving point to a shooting patch are tested against
-// the current primitive list, so a plate between them takes away exactly
-// the samples whose segments cross it, and a closed box with shadows on
-// still holds the closed form (the walls never shadow themselves).
+// Rays through the kit's real ray tracer. Shadows between patches: the
+// sample segments from a receiving point to a shooting patch are tested
+// against the current primitive list, so a plate between them takes away
+// exactly the samples whose segments cross it, and a closed box with
+// shadows on still holds the closed form (the walls never shadow
+// themselves). The eye of view-dependent meshing: a vertex behind a plate
+// is hidden unless the plate is see-through.
 #include "RadiosityBoxScene.h"
 #include "limultit.h"
 #include "rc_api.h"
+#include "RadiosityMesh.h"
+#include "rp_mesh.h"
 #include "rp_shadow.h"
+#include "rp_view.h"
 #include "si_light.h"
 
 #include <array>
@@ -174,6 +179,64 @@ TEST_F(RadiosityShadows, AClosedBoxWithShadowsOnHoldsTheClosedForm)
         EXPECT_NEAR(totals[shadows] / direct, 1 / (1 - 0.3), 0.01 / (1 - 0.3)) << shadows;
     }
     EXPECT_NEAR(totals[1], totals[0], 1e-9 * totals[0]);
+}
+
+// Seen from (0.5, 0.5, 3) a floor point (x, 0.5, 0) lies behind the plate
+// in z = 1.5 over x >= 0.6 when x >= 0.7, and behind the plate in z = 1
+// over x >= 0.66 when x >= 0.74.
+TEST_F(RadiosityShadows, TheEyeSeesAVertexUnlessAnOpaquePlateLiesBefore)
+{
+    LtPrimitive high = Quad({0.6, -1, 1.5}, {2, 0, 0}, {0, 3, 0});
+    ASSERT_NO_FATAL_FAILURE(Quad({0.66, -1, 1}, {2, 0, 0}, {0, 3, 0}));
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    const double from[3] = {0.5, 0.5, 3}, to[3] = {0.5, 0.5, 0}, up[3] = {0, 1, 0};
+    ASSERT_EQ(LiViewSetGeneral(nullptr, from, to, up, 1, 4, nullptr, nullptr), 0u);
+    ASSERT_EQ(LiViewSetResolution(nullptr, 64, 64, 1), 0u);
+    ASSERT_EQ(LiViewSetClipping(nullptr, 0.5, 10), 0u);
+
+    LtPrimitive floor = RadiosityMeshCopy();
+    const double xs[] = {0.2, 0.65, 0.72, 0.76, 1.0};
+    std::vector<RadiosityPoint> at;
+    for (double x : xs)
+        at.push_back({x, 0.5, 0});
+    at.push_back({40, 0.5, 0});
+    const std::vector<void *> v = RadiosityVertices(floor, at);
+    RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, floor);
+    ASSERT_NE(e, nullptr);
+    RlRadiosityEntityLink(e);
+    // Without a record every vertex in the view is visible, without a ray.
+    for (size_t i = 0; i < std::size(xs); ++i)
+        EXPECT_EQ(RlRadiosityVertexVisible(e, v[i]), 1u) << xs[i];
+    EXPECT_EQ(RlRadiosityVertexVisible(e, v.back()), 0u) << "outside the view";
+    EXPECT_EQ(State().rays, 0u);
+
+    ASSERT_EQ(RlRadiosityViewInstall(), 0u);
+    ASSERT_NE(RlRadiosityViewRecordGet(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(RlRadiosityViewRecordGet()->eye[i], from[i]);
+    struct Case
+    {
+        bool seeThrough;
+        LtNat32 visible[5];
+    } cases[] = {{false, {1, 1, 0, 0, 0}}, {true, {1, 1, 1, 0, 0}}};
+    for (const Case &c : cases) {
+        const LtNat32 flags = LiPrimitiveGetFlags(high);
+        LiPrimitiveSetFlags(high, c.seeThrough ? flags | 0x4000u : flags & ~0x4000u);
+        const LtNat32 rays = State().rays;
+        for (size_t i = 0; i < std::size(xs); ++i)
+            EXPECT_EQ(RlRadiosityVertexVisible(e, v[i]), c.visible[i]) << xs[i] << " " << c.seeThrough;
+        EXPECT_EQ(RlRadiosityVertexVisible(e, v.back()), 0u);
+        EXPECT_EQ(State().rays, rays + std::size(xs)) << "one test a vertex in the view";
+    }
+    // A reset forgets the record.
+    ASSERT_EQ(LiExecute(0x60004), 0u);
+    EXPECT_NE(RlRadiosityViewRecordGet(), nullptr) << "a restart keeps it";
+    ASSERT_EQ(LiExecute(0x60006), 0u);
+    EXPECT_EQ(RlRadiosityViewRecordGet(), nullptr);
+    EXPECT_EQ(RlRadiosityVertexVisible(e, v[4]), 1u);
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    LiPrimitiveDestroy(floor);
+    EXPECT_EQ(LiRayTraceTerminate(), 0u);
 }
 
 } // namespace
