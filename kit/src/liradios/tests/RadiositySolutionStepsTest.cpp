@@ -13,6 +13,10 @@
 #include "liview.h"
 #include "rp_direct.h"
 #include "rp_impro.h"
+#include "rp_plgin.h"
+#include "sh_image.h"
+#include "sh_pipe.h"
+#include "sh_plgin.h"
 #include "rp_entity.h"
 #include "rp_scene.h"
 #include "rp_state.h"
@@ -545,3 +549,105 @@ TEST_F(RadiositySolutionSteps, ImprovementFollowsTheLightBetterAndKeepsTheMeshWh
     EXPECT_LT(after, before);
     std::printf("floor RMS %.6g before, %.6g after; %zu elements changed\n", before, after, changed);
 }
+
+namespace
+{
+
+// The plug-in light over a solved box: at image start it attaches to the
+// walls' material because the list holds mesh copies, a point on a copy
+// gets its radiosity over the diffuse factor (and the ambient colour with
+// the ambient term on) and the light terms it takes over by what has been
+// taken out of the solution, and at image end it lets go again.
+TEST_F(RadiositySolutionSteps, ThePluginLightAddsTheSolutionToPointsOnMeshCopies)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.5}, 2.0));
+    RlPluginLight *light = RlRadiosityPluginLight();
+    ASSERT_NE(light, nullptr);
+    LtNat32 registered = 0;
+    ASSERT_EQ(LiShadingPluginLightIsRegistered(light, &registered), 0u);
+    EXPECT_EQ(registered, 1u);
+    // Without mesh copies in the list nothing is attached.
+    LtInt32 attached = -1;
+    ASSERT_EQ(RlRadiosityPluginLightAttach(light, &attached), 0u);
+    EXPECT_EQ(attached, 0);
+    LtNat32 on = 1;
+    ASSERT_EQ(LiMaterialPluginLightIsAttached(material_, light, &on), 0u);
+    EXPECT_EQ(on, 0u);
+
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    const std::vector<LtPrimitive> copies = Copies();
+    ASSERT_EQ(copies.size(), 6u);
+    LtPrimitive copy = copies[0];
+    LtMaterial material = LiPrimitiveGetMaterial(copy);
+    ASSERT_NE(material, nullptr);
+    const double k = *RlModelDoubles(copy, copy->record, kRlPropDiffuseFactor);
+    ASSERT_GT(k, 0.1);
+    auto *solution = static_cast<LtReference *>(LiRadiosityGetSolution());
+    ASSERT_EQ(LiPrimitiveListSet(solution), 0u);
+
+    ASSERT_EQ(RlPluginLightsImageBegin(), 0u);
+    ASSERT_EQ(LiMaterialPluginLightIsAttached(material, light, &on), 0u);
+    EXPECT_EQ(on, 1u);
+    // Through the diffuse term: the light takes over every light term, so
+    // the term is the radiosity over k.
+    RlShadingContext *context = RlShadingContextGet();
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    ASSERT_NE(g, nullptr);
+    double radiosity[3] = {0.3, 0.2, 0.1};
+    g->prim = copy;
+    g->Ci = radiosity;
+    g->material = material;
+    ASSERT_EQ(RlPluginLightsPreShade(context), 0u);
+    ASSERT_EQ(RlReflectanceTermCallbackChoose(context), 0u);
+    double out[3] = {0, 0, 0};
+    ASSERT_EQ(LiDiffuseTerm(out), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(out[i], radiosity[i] / k, 1e-12) << i;
+
+    // The callback itself: the colour and the mask by the copy's flags.
+    struct Case
+    {
+        LtNat32 flags, mask;
+        bool ambient;
+    } cases[] = {{0, 0x7FF, false}, {0x100000, 0x604, true}, {0x300000, 0, false}, {0x200000, 0x7FF, true}};
+    const LtNat32 flags = LiPrimitiveGetFlags(copy);
+    State().ambient[0] = 0.01, State().ambient[1] = 0.02, State().ambient[2] = 0.03;
+    for (const Case &c : cases) {
+        LiPrimitiveSetFlags(copy, (flags & ~0x300000u) | c.flags);
+        State().ambientTerm = c.ambient;
+        LtNat32 mask = 0x1000;
+        double colour[3] = {1, 1, 1};
+        ASSERT_EQ(RlRadiosityPluginLightIlluminate(light, nullptr, nullptr, g, nullptr, &mask, colour), 0u);
+        EXPECT_EQ(mask, 0x1000 | c.mask) << std::hex << c.flags;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(colour[i], 1 + radiosity[i] / k + (c.ambient ? State().ambient[i] : 0), 1e-12);
+    }
+    LiPrimitiveSetFlags(copy, flags);
+    State().ambientTerm = 0;
+    // A factor below 1e-6 adds nothing but still takes the terms over; a
+    // primitive that is no mesh copy is left alone.
+    const double kept = k;
+    *RlModelDoubles(copy, copy->record, kRlPropDiffuseFactor) = 1e-7;
+    LtNat32 mask = 0;
+    double colour[3] = {0, 0, 0};
+    ASSERT_EQ(RlRadiosityPluginLightIlluminate(light, nullptr, nullptr, g, nullptr, &mask, colour), 0u);
+    EXPECT_EQ(mask, 0x7FFu);
+    EXPECT_EQ(colour[0], 0.0);
+    *RlModelDoubles(copy, copy->record, kRlPropDiffuseFactor) = kept;
+    g->prim = walls_[0];
+    mask = 0;
+    ASSERT_EQ(RlRadiosityPluginLightIlluminate(light, nullptr, nullptr, g, nullptr, &mask, colour), 0u);
+    EXPECT_EQ(mask, 0u);
+    EXPECT_EQ(colour[0], 0.0);
+    g->prim = nullptr;
+    g->Ci = g->storageCi;
+    g->material = nullptr;
+
+    ASSERT_EQ(RlPluginLightsImageEnd(), 0u);
+    ASSERT_EQ(LiMaterialPluginLightIsAttached(material, light, &on), 0u);
+    EXPECT_EQ(on, 0u);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+}
+
+} // namespace
