@@ -2,11 +2,11 @@
 #include "rp_plgin.h"
 
 #include "ge_model.h"
-#include "lishader.h"
 #include "rp_entity.h"
 #include "rp_state.h"
 #include "sh_pipe.h"
 #include "sh_plgin.h"
+#include "sh_rayrq.h"
 
 #include <cmath>
 
@@ -14,6 +14,7 @@ namespace
 {
 
 constexpr LtStatus kNoLight = 0x20000006;
+constexpr LtNat32 kShadingModule = 5;
 // Primitive flags of a mesh copy: direct light taken out, area lights'
 // taken out.
 constexpr LtNat32 kDirectRemoved = 0x100000, kAreaRemoved = 0x200000;
@@ -70,7 +71,7 @@ LtStatus RlRadiosityPluginLightCreate()
 
 LtStatus RlRadiosityPluginLightRegister()
 {
-    if (!g_light || !RlShadingContextGet())
+    if (!g_light || LiModuleIsInitialised(kShadingModule, 0) != 0)
         return 0;
     return LiShadingPluginLightRegister(g_light);
 }
@@ -81,21 +82,14 @@ LtStatus RlRadiosityPluginLightDestroy()
         return 0;
     LtStatus status = 0;
     LtNat32 registered = 0;
-    if (RlShadingContextGet() && LiShadingPluginLightIsRegistered(g_light, &registered) == 0 && registered)
+    if (LiModuleIsInitialised(kShadingModule, 0) == 0 &&
+        LiShadingPluginLightIsRegistered(g_light, &registered) == 0 && registered)
         status |= LiShadingPluginLightUnregister(g_light);
     RlPluginLight *light = g_light;
     g_light = nullptr;
-    // Letting go of the last reference frees the light.
-    if (light->references == 1) {
-        LiPluginLightReferenceDestroy(g_held, 0);
-        g_held = nullptr;
-        status |= LiShadingPluginLightDestroy(light);
-    } else {
-        // Materials still hold it: the last of them frees it.
-        LiPluginLightReferenceDestroy(g_held, 1);
-        g_held = nullptr;
-    }
-    return status;
+    LiPluginLightReferenceDestroy(g_held, 0);
+    g_held = nullptr;
+    return status | LiShadingPluginLightDestroy(light);
 }
 
 RlPluginLight *RlRadiosityPluginLight()
@@ -103,46 +97,32 @@ RlPluginLight *RlRadiosityPluginLight()
     return g_light;
 }
 
-LtStatus RlRadiosityPluginLightAttach(RlPluginLight *light, LtInt32 *attached)
+LtStatus RlRadiosityPluginLightAttach(RlPluginLight *, LtInt32 *global)
 {
-    if (attached)
-        *attached = 0;
+    if (global)
+        *global = 0;
     bool any = false;
     const LtStatus status = EachPrimitive([&](LtPrimitive p) -> LtStatus {
-        if (!(LiPrimitiveGetFlags(p) & kRlRadiosityMeshCopy))
-            return 0;
-        any = true;
-        LtMaterial material = LiPrimitiveGetMaterial(p);
-        if (!material)
-            return 0;
-        LtNat32 already = 0;
-        if (LtStatus s = LiMaterialPluginLightIsAttached(material, light, &already))
-            return s;
-        return already ? 0 : LiMaterialPluginLightAttach(material, light, kDiffuseClass);
+        any = any || (LiPrimitiveGetFlags(p) & kRlRadiosityMeshCopy);
+        return any ? 1 : 0;
     });
-    if (attached && any)
-        *attached = 2;
-    return status;
+    // Taking part in every material's shading this image: the points on a
+    // mesh copy are told apart from the others at each term.
+    if (global && any)
+        *global = 1;
+    return status == 1 ? 0 : status;
 }
 
-LtStatus RlRadiosityPluginLightDetach(RlPluginLight *light)
+LtStatus RlRadiosityPluginLightDetach(RlPluginLight *)
 {
-    return EachPrimitive([&](LtPrimitive p) -> LtStatus {
-        LtMaterial material = LiPrimitiveGetMaterial(p);
-        if (!material)
-            return 0;
-        LtNat32 attached = 0;
-        if (LiMaterialPluginLightIsAttached(material, light, &attached) || !attached)
-            return 0;
-        return LiMaterialPluginLightDetach(material, light, kRlEveryReflectanceClass);
-    });
+    return 0;
 }
 
 LtStatus RlRadiosityPluginLightIlluminate(RlPluginLight *, void *, void *, RlShaderGlobals *g,
-                                          RlReflectanceClass *, LtNat32 *mask, double *colour)
+                                          RlReflectanceClass *rclass, LtNat32 *mask, double *colour)
 {
     auto *p = g ? static_cast<LtPrimitive>(g->prim) : nullptr;
-    if (!p)
+    if (!p || (rclass && rclass->id != kDiffuseClass))
         return 0;
     const LtNat32 flags = LiPrimitiveGetFlags(p);
     if (!(flags & kRlRadiosityMeshCopy))

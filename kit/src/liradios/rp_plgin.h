@@ -20,13 +20,13 @@ LtStatus RlRadiosityPluginLightRegister();
 LtStatus RlRadiosityPluginLightDestroy();
 RlPluginLight *RlRadiosityPluginLight();
 
-// Image begin: attaches the light to the diffuse term of the material of
-// every radiosity mesh copy in the kit's primitive list; *attached is 2
-// when there is one, else 0. Stops at the first failing status.
-LtStatus RlRadiosityPluginLightAttach(RlPluginLight *light, LtInt32 *attached);
-// Image end: detaches it from the materials of the primitive list.
+// Image begin: the light takes part in the shading of every material this
+// image (*global 1) when the kit's primitive list holds a radiosity mesh
+// copy, else in none (0).
+LtStatus RlRadiosityPluginLightAttach(RlPluginLight *light, LtInt32 *global);
+// Image end: nothing to let go of.
 LtStatus RlRadiosityPluginLightDetach(RlPluginLight *light);
-// Before a reflectance term of a point on a mesh copy: adds the point's
+// Before the diffuse term of a point on a mesh copy: adds the point's
 // radiosity (its interpolated colour) divided by the copy's diffuse factor,
 // and the ambient colour when the ambient term is on, and marks the light
 // terms taken over: 0x7FF, 0x604 with the direct light removed, none with

@@ -553,11 +553,12 @@ TEST_F(RadiositySolutionSteps, ImprovementFollowsTheLightBetterAndKeepsTheMeshWh
 namespace
 {
 
-// The plug-in light over a solved box: at image start it attaches to the
-// walls' material because the list holds mesh copies, a point on a copy
-// gets its radiosity over the diffuse factor (and the ambient colour with
-// the ambient term on) and the light terms it takes over by what has been
-// taken out of the solution, and at image end it lets go again.
+// The plug-in light over a solved box: at image start it takes part in
+// every material's shading because the list holds mesh copies, a point on
+// a copy gets its radiosity over the diffuse factor in the diffuse term
+// (and the ambient colour with the ambient term on) and the light terms it
+// takes over by what has been taken out of the solution; other terms and
+// other primitives are left alone.
 TEST_F(RadiositySolutionSteps, ThePluginLightAddsTheSolutionToPointsOnMeshCopies)
 {
     ASSERT_NO_FATAL_FAILURE(Box(0.5));
@@ -567,13 +568,10 @@ TEST_F(RadiositySolutionSteps, ThePluginLightAddsTheSolutionToPointsOnMeshCopies
     LtNat32 registered = 0;
     ASSERT_EQ(LiShadingPluginLightIsRegistered(light, &registered), 0u);
     EXPECT_EQ(registered, 1u);
-    // Without mesh copies in the list nothing is attached.
-    LtInt32 attached = -1;
-    ASSERT_EQ(RlRadiosityPluginLightAttach(light, &attached), 0u);
-    EXPECT_EQ(attached, 0);
-    LtNat32 on = 1;
-    ASSERT_EQ(LiMaterialPluginLightIsAttached(material_, light, &on), 0u);
-    EXPECT_EQ(on, 0u);
+    // Without mesh copies in the list it takes no part.
+    LtInt32 global = -1;
+    ASSERT_EQ(RlRadiosityPluginLightAttach(light, &global), 0u);
+    EXPECT_EQ(global, 0);
 
     ASSERT_EQ(LiExecute(0x60009), 0u);
     const std::vector<LtPrimitive> copies = Copies();
@@ -587,8 +585,11 @@ TEST_F(RadiositySolutionSteps, ThePluginLightAddsTheSolutionToPointsOnMeshCopies
     ASSERT_EQ(LiPrimitiveListSet(solution), 0u);
 
     ASSERT_EQ(RlPluginLightsImageBegin(), 0u);
-    ASSERT_EQ(LiMaterialPluginLightIsAttached(material, light, &on), 0u);
-    EXPECT_EQ(on, 1u);
+    EXPECT_EQ(light->global, 1u);
+    bool active = false;
+    for (RlPluginLightReference *r = RlPluginLightActiveList(RlShadingContextGet()); r; r = r->next)
+        active = active || r->light == light;
+    EXPECT_TRUE(active);
     // Through the diffuse term: the light takes over every light term, so
     // the term is the radiosity over k.
     RlShadingContext *context = RlShadingContextGet();
@@ -604,6 +605,10 @@ TEST_F(RadiositySolutionSteps, ThePluginLightAddsTheSolutionToPointsOnMeshCopies
     ASSERT_EQ(LiDiffuseTerm(out), 0u);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(out[i], radiosity[i] / k, 1e-12) << i;
+    // The specular term is not the solution's.
+    double specular[3] = {0, 0, 0};
+    ASSERT_EQ(LiSpecularTerm(specular, 10), 0u);
+    EXPECT_LT(specular[0], radiosity[0] / k / 2);
 
     // The callback itself: the colour and the mask by the copy's flags.
     struct Case
@@ -645,8 +650,7 @@ TEST_F(RadiositySolutionSteps, ThePluginLightAddsTheSolutionToPointsOnMeshCopies
     g->material = nullptr;
 
     ASSERT_EQ(RlPluginLightsImageEnd(), 0u);
-    ASSERT_EQ(LiMaterialPluginLightIsAttached(material, light, &on), 0u);
-    EXPECT_EQ(on, 0u);
+    EXPECT_EQ(RlPluginLightActiveList(RlShadingContextGet()), nullptr);
     ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
 }
 
