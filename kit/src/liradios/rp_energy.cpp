@@ -397,7 +397,8 @@ int RlRadiosityInPlaneFormFactor(const RlRadiosityPatchShape &patch, const doubl
     for (int i = 0; i < 3; ++i)
         inward[i] /= length;
     int lit = 0;
-    if (ExactContour(patch, p, receiver, inward, factor, &lit, nullptr) || !lit) {
+    // A factor too small for a double is no light.
+    if (ExactContour(patch, p, receiver, inward, factor, &lit, nullptr) || !lit || !(*factor > 0)) {
         *factor = 0;
         return 0;
     }
