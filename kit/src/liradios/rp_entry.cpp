@@ -8,6 +8,7 @@
 #include "rp_impro.h"
 #include "rp_ishad.h"
 #include "rp_mesh.h"
+#include "rp_gathr.h"
 #include "rp_plgin.h"
 #include "rp_prog.h"
 #include "rp_recv.h"
@@ -583,7 +584,7 @@ LtStatus Initialise()
 LtStatus Terminate()
 {
     RlRadiositySaveUndeclare();
-    LtStatus lightStatus = RlRadiosityPluginLightDestroy();
+    LtStatus lightStatus = RlRadiosityGatherUnregister() | RlRadiosityPluginLightDestroy();
     RlRadiosityShootReset(0x60003);
     RlRadiosityDirectReset();
     LtStatus status = lightStatus | RlRadiosityProgressTerminate();
@@ -613,6 +614,9 @@ LtStatus Start()
     if (status & 2)
         return status;
     status |= RlRadiosityPluginLightRegister();
+    if (status & 2)
+        return status;
+    status |= RlRadiosityGatherRegister();
     if (status & 2)
         return status;
     return status | RlRadiosityStubsRegister();

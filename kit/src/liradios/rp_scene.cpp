@@ -10,6 +10,7 @@
 #include "rp_recv.h"
 #include "rp_shoot.h"
 #include "rp_source.h"
+#include "rp_gathr.h"
 #include "rp_plgin.h"
 #include "rp_state.h"
 #include "si_light.h"
@@ -276,8 +277,10 @@ LtStatus RlRadiosityPassBegin()
     RlRadiosityState *s = RlRadiosityStateGet();
     LtNat32 flags = 0;
     LtStatus status = LiLightShadingInitialise(7, &flags);
-    // A shading module started after this one has the light registered now.
+    // Modules started after this one have the plug-in light and the final
+    // gather class registered now.
     status |= RlRadiosityPluginLightRegister();
+    status |= RlRadiosityGatherRegister();
     LtData word{};
     if (LiControlGet(0x50007, &word) == 0 && s)
         s->transparentShadow = word.value.n32;

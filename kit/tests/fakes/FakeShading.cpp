@@ -74,6 +74,24 @@ LtGenericLight LiLightAliasGetLight(LtShader)
     return nullptr;
 }
 
+LtStatus LiLightIlluminatePoint(LtShader, LtInt32, void *, void *, const double *, const double *, double,
+                                double, double, LtLightSample *samples)
+{
+    if (samples)
+        *samples = nullptr;
+    return 0x40000012;
+}
+
+LtStatus LiShaderPushEnvironment(void)
+{
+    return 0;
+}
+
+LtStatus LiShaderPopEnvironment(void)
+{
+    return 0;
+}
+
 LtStatus LiLightPointToPointHardShadow(void *, const double *, const double *, LtNat32, LtNat32, double,
                                        double *transmission)
 {

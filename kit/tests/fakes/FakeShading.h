@@ -24,6 +24,12 @@ LI_EXPORT LtStatus LiLightEvaluatePower(LtShader light, double *colour, LtNat32 
 LI_EXPORT LtStatus LiLightGetPrimitive(LtShader light, void **primitive);
 LI_EXPORT LtStatus LiLightGenericLightInitialise(LtGenericLight light);
 LI_EXPORT LtGenericLight LiLightAliasGetLight(LtShader light);
+LI_EXPORT LtStatus LiLightIlluminatePoint(LtShader light, LtInt32 shadows, void *primitive, void *polygon,
+                                          const double *position, const double *normal, double first,
+                                          double second, double third, LtLightSample *samples);
+// The shading environment a light is evaluated in: nothing to keep.
+LI_EXPORT LtStatus LiShaderPushEnvironment(void);
+LI_EXPORT LtStatus LiShaderPopEnvironment(void);
 
 // Shadow tests over the stand-in, which knows no occluder: every segment
 // is clear (transmission 1, the filter colour kept).
