@@ -11,6 +11,7 @@
 #include "RadiosityMesh.h"
 #include "rp_mesh.h"
 #include "rp_shadow.h"
+#include "rp_scene.h"
 #include "rp_view.h"
 #include "si_light.h"
 
@@ -179,6 +180,71 @@ TEST_F(RadiosityShadows, AClosedBoxWithShadowsOnHoldsTheClosedForm)
         EXPECT_NEAR(totals[shadows] / direct, 1 / (1 - 0.3), 0.01 / (1 - 0.3)) << shadows;
     }
     EXPECT_NEAR(totals[1], totals[0], 1e-9 * totals[0]);
+}
+
+// A floor under a lit ceiling with a plate between them: with shadows on,
+// the light the ceiling's patches send to the floor under the plate is
+// stopped (what reaches it comes round the plate's edges), away from the
+// plate it is not.
+TEST_F(RadiosityShadows, APlateBetweenTheCeilingAndTheFloorShadowsTheCeilingsLight)
+{
+    material_ = Material(0.5);
+    ASSERT_NO_FATAL_FAILURE(Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
+    ASSERT_NO_FATAL_FAILURE(Quad({0, 0, 1}, {0, 1, 0}, {1, 0, 0}));
+    LtPrimitive plate = Quad({0.25, 0.25, 0.5}, {0.5, 0, 0}, {0, 0.5, 0});
+    RlRadiosityRefinement *own = LiRadiosityRefinementCreate();
+    const LtData no = RlDataNat32(0, LtTypeBoolean);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(own, LI_RP_CRIT_RECEIVE, &no), 0u);
+    ASSERT_EQ(LiPrimitiveSetRadiosityRefinement(plate, own), 0u);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    // Just under the ceiling, above the plate: the ceiling is lit strongly.
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.95}, 1.0));
+    struct Indirect
+    {
+        double under = 0, beside = 0;
+    } indirect[2];
+    for (const bool shadows : {false, true}) {
+        ASSERT_EQ(LiExecute(0x60003), 0u);
+        ASSERT_NO_FATAL_FAILURE(Settings());
+        ASSERT_NO_FATAL_FAILURE(Shadows(shadows));
+        ASSERT_EQ(LiExecute(0x60009), 0u);
+        LtPrimitive floor = nullptr;
+        for (LtPrimitive c : Copies())
+            if (RlRadiosityEntityOfPrimitive(c) && RlRadiosityEntityOfPrimitive(c)->scene == walls_[0])
+                floor = c;
+        ASSERT_NE(floor, nullptr);
+        std::vector<void *> under, beside;
+        std::vector<double> direct;
+        for (void *v = RlModelFirst(floor, LI_PROP_PRIM_VERTS), *first = v; v;) {
+            const double *x = RlModelDoubles(floor, v, LI_PROP_VERT_WORLD);
+            if (std::fabs(x[0] - 0.5) < 0.12 && std::fabs(x[1] - 0.5) < 0.12)
+                under.push_back(v);
+            if (x[0] < 0.05 && x[1] < 0.05)
+                beside.push_back(v);
+            v = RlModelNext(floor, v, LI_PROP_VERT_NEXT);
+            if (v == first)
+                break;
+        }
+        ASSERT_FALSE(under.empty());
+        ASSERT_FALSE(beside.empty());
+        auto mean = [&](const std::vector<void *> &vs) {
+            double sum = 0;
+            for (void *v : vs)
+                sum += RlModelDoubles(floor, v, LI_PROP_VERT_COLOUR)[0];
+            return sum / double(vs.size());
+        };
+        const double directUnder = mean(under), directBeside = mean(beside);
+        const LtData target = RlDataReal(99.0, LtTypeFloat);
+        ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+        ASSERT_EQ(LiExecute(0x60007), 0u);
+        indirect[shadows] = {mean(under) - directUnder, mean(beside) - directBeside};
+        ASSERT_GT(indirect[shadows].beside, 0.0) << shadows;
+    }
+    EXPECT_LT(indirect[1].under, 0.5 * indirect[0].under)
+        << indirect[1].under << " with shadows, " << indirect[0].under << " without";
+    EXPECT_GT(indirect[1].beside, 0.5 * indirect[0].beside);
+    LiPrimitiveSetRadiosityRefinement(plate, nullptr);
+    LiRadiosityRefinementDestroy(own);
 }
 
 // Seen from (0.5, 0.5, 3) a floor point (x, 0.5, 0) lies behind the plate
