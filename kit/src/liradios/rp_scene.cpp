@@ -90,13 +90,31 @@ LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling)
     return copy;
 }
 
-LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling)
+// Groups nested deeper than this are drawn as they are: a group that holds
+// itself cannot hold the build for ever.
+constexpr int kDeepestGroup = 64;
+constexpr LtNat32 kGroupKind = 9, kHasTransformFlag = 0x200;
+
+LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling, int depth = 0)
 {
     if (!primitive)
         return kRefused;
     if (!Receives(primitive))
         return Append(&g_occluders, primitive) && Append(&g_scene, primitive) ? 0 : kNoMemory;
-    const LtNat32 kind = LiPrimitiveGetFlags(primitive) & 0xF;
+    const LtNat32 flags = LiPrimitiveGetFlags(primitive), kind = flags & 0xF;
+    // A group without a transform of its own takes part through its
+    // members, each added as it would be alone.
+    if (kind == kGroupKind && !(flags & kHasTransformFlag) && depth < kDeepestGroup) {
+        LtReference *members = LiPrimitiveExpand(primitive, nullptr, 0);
+        if (!members)
+            return kInconsistent;
+        LtStatus status = 0;
+        for (LtPrimitive member : WalkOrder(members))
+            if (member && (status = AddPrimitive(member, elementSampling, depth + 1)))
+                break;
+        LiPrimitiveReferenceDestroy(members, 0);
+        return status;
+    }
     // Polygonal primitives are meshed; others are drawn as they are.
     if (kind != 1 && kind != LI_PRIM_TYPE_MESH)
         return Append(&g_scene, primitive) ? 0 : kNoMemory;

@@ -24,6 +24,7 @@
 #include "si_light.h"
 #include "si_slist.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -652,6 +653,54 @@ TEST_F(RadiositySolutionSteps, ThePluginLightAddsTheSolutionToPointsOnMeshCopies
     ASSERT_EQ(RlPluginLightsImageEnd(), 0u);
     EXPECT_EQ(RlPluginLightActiveList(RlShadingContextGet()), nullptr);
     ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+// The box's walls inside a group inside a group: the members take part as
+// they would alone (one entity each, the wall its scene primitive) and the
+// solution is the plain box's.
+TEST_F(RadiositySolutionSteps, WallsInNestedGroupsAreSolvedAsTheyAreAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.4, 0.6}, 1.0));
+    const LtData target = RlDataReal(99.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> plain = Colours();
+    ASSERT_FALSE(plain.empty());
+
+    LtPrimitive inner = LiPrimitiveCreateGroup(primitives_);
+    ASSERT_NE(inner, nullptr);
+    LtReference *innerRing = LiPrimitiveReferenceCreate(inner);
+    LtPrimitive outer = LiPrimitiveCreateGroup(innerRing);
+    ASSERT_NE(outer, nullptr);
+    LtReference *list = LiPrimitiveReferenceCreate(outer);
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_NO_FATAL_FAILURE(Settings());
+    ASSERT_EQ(LiPrimitiveListSet(list), 0u);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    std::vector<LtPrimitive> scenes;
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
+        scenes.push_back(e->scene);
+    EXPECT_EQ(scenes.size(), 6u);
+    for (LtPrimitive wall : walls_)
+        EXPECT_EQ(std::count(scenes.begin(), scenes.end(), wall), 1) << "one entity a wall";
+    const std::vector<double> grouped = Colours();
+    ASSERT_EQ(grouped.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_NEAR(grouped[i], plain[i], 1e-12 * (1 + plain[i])) << i;
+
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    LiPrimitiveReferenceDestroy(list, 0);
+    LiPrimitiveDestroy(outer);
+    LiPrimitiveReferenceDestroy(innerRing, 0);
+    LiPrimitiveDestroy(inner);
 }
 
 } // namespace
