@@ -28,6 +28,9 @@ constexpr LtStatus kNoMemory = 0x40000006;
 LtReference *g_occluders = nullptr;
 LtReference *g_scene = nullptr;
 LtReference *g_saved = nullptr;
+// The expansions of the instances that take part: their primitives are
+// the expansion's own and live as long as the scene.
+std::vector<LtReference *> g_expansions;
 bool g_passOpen = false;
 
 // The primitives of a ring in walk order: the handle's own reference (the
@@ -90,12 +93,13 @@ LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling)
     return copy;
 }
 
-// Groups nested deeper than this are drawn as they are: a group that holds
-// itself cannot hold the build for ever.
-constexpr int kDeepestGroup = 64;
-constexpr LtNat32 kGroupKind = 9, kHasTransformFlag = 0x200;
+// Compounds nested deeper than this are drawn as they are: a group that
+// holds itself cannot hold the build for ever.
+constexpr int kDeepestCompound = 64;
+constexpr LtNat32 kGroupKind = 9, kInstanceKind = 10, kHasTransformFlag = 0x200;
 
-LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling, int depth = 0)
+LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling, int depth = 0,
+                      LtPrimitive compound = nullptr)
 {
     if (!primitive)
         return kRefused;
@@ -103,16 +107,33 @@ LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling, int depth = 0
         return Append(&g_occluders, primitive) && Append(&g_scene, primitive) ? 0 : kNoMemory;
     const LtNat32 flags = LiPrimitiveGetFlags(primitive), kind = flags & 0xF;
     // A group without a transform of its own takes part through its
-    // members, each added as it would be alone.
-    if (kind == kGroupKind && !(flags & kHasTransformFlag) && depth < kDeepestGroup) {
+    // members, each added as it would be alone; an instance through the
+    // copies its expansion makes, whose entities the outermost instance
+    // stands for.
+    const bool group = kind == kGroupKind && !(flags & kHasTransformFlag);
+    if ((group || kind == kInstanceKind) && depth < kDeepestCompound) {
         LtReference *members = LiPrimitiveExpand(primitive, nullptr, 0);
         if (!members)
             return kInconsistent;
+        LtPrimitive outer = compound;
+        if (!outer && kind == kInstanceKind)
+            outer = primitive;
+        RlRadiosityEntity *before = nullptr;
+        for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
+            before = e;
         LtStatus status = 0;
         for (LtPrimitive member : WalkOrder(members))
-            if (member && (status = AddPrimitive(member, elementSampling, depth + 1)))
+            if (member && (status = AddPrimitive(member, elementSampling, depth + 1, outer)))
                 break;
-        LiPrimitiveReferenceDestroy(members, 0);
+        if (kind == kInstanceKind) {
+            g_expansions.push_back(members);
+            if (!compound)
+                for (RlRadiosityEntity *e = before ? before->next : RlRadiosityEntitiesFirst(); e;
+                     e = e->next)
+                    e->scene = primitive;
+        } else {
+            LiPrimitiveReferenceDestroy(members, 0);
+        }
         return status;
     }
     // Polygonal primitives are meshed; others are drawn as they are.
@@ -199,6 +220,10 @@ LtStatus RlRadiositySceneDestroy()
         status |= LiPrimitiveReferenceDestroy(g_occluders, 0);
         g_occluders = nullptr;
     }
+    // The instances' copies go after the lists that referred to them.
+    for (LtReference *expansion : g_expansions)
+        status |= LiPrimitiveReferenceDestroy(expansion, 1);
+    g_expansions.clear();
     return status;
 }
 

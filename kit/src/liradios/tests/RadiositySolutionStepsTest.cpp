@@ -704,3 +704,47 @@ TEST_F(RadiositySolutionSteps, WallsInNestedGroupsAreSolvedAsTheyAreAlone)
 }
 
 } // namespace
+
+namespace
+{
+
+// The box's walls as the members of an instance: its expansion's copies
+// are solved (one entity each, the instance standing for all of them) and
+// the solution is the plain box's; a reset lets the copies go.
+TEST_F(RadiositySolutionSteps, AnInstancesCopiesAreSolvedAndTheInstanceStandsForThem)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.4, 0.6}, 1.0));
+    const LtData target = RlDataReal(99.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> plain = Colours();
+    ASSERT_FALSE(plain.empty());
+
+    LtPrimitive instance = LiPrimitiveCreateInstance(primitives_);
+    ASSERT_NE(instance, nullptr);
+    LtReference *list = LiPrimitiveReferenceCreate(instance);
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_NO_FATAL_FAILURE(Settings());
+    ASSERT_EQ(LiPrimitiveListSet(list), 0u);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    size_t entities = 0;
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next, ++entities)
+        EXPECT_EQ(e->scene, instance);
+    EXPECT_EQ(entities, 6u);
+    for (LtPrimitive copy : Copies())
+        for (LtPrimitive wall : walls_)
+            EXPECT_NE(copy, wall);
+    const std::vector<double> solved = Colours();
+    ASSERT_EQ(solved.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_NEAR(solved[i], plain[i], 1e-12 * (1 + plain[i])) << i;
+
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    LiPrimitiveReferenceDestroy(list, 0);
+    LiPrimitiveDestroy(instance);
+}
+
+} // namespace
