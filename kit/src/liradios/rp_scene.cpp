@@ -3,6 +3,7 @@
 #include "rp_scene.h"
 
 #include "ge_model.h"
+#include "ligeops.h"
 #include "rc_api.h"
 #include "rp_entity.h"
 #include "rp_mesh.h"
@@ -72,9 +73,29 @@ bool Receives(LtPrimitive primitive)
 
 // The mesh copy of a polygonal primitive: its contents with what the
 // solver keeps in its records, without what it never reads.
+// Whether a two-sided primitive's copy is meshed on both sides: its own
+// record decides when it sets the criterion, else the scene record when
+// that sets it; one side otherwise.
+bool DoubleSided(LtPrimitive primitive)
+{
+    const LtNat32 bit = RlRadiosityCriterionBit(LI_RP_CRIT_DOUBLE_SIDED);
+    const RlRadiosityRefinement *own = LiPrimitiveGetRadiosityRefinement(primitive);
+    if (own && (own->setbits & bit))
+        return own->bits & kRlRefDoubleSided;
+    const RlRadiosityState *s = RlRadiosityStateGet();
+    if (s && s->scene && (s->scene->setbits & bit))
+        return s->scene->bits & kRlRefDoubleSided;
+    return false;
+}
+
 LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling)
 {
-    const std::vector<LtNat32> add = RlRadiosityMeshCopyHandles(elementSampling);
+    std::vector<LtNat32> add = RlRadiosityMeshCopyHandles(elementSampling);
+    // A copy meshed on both sides keeps a normal at every vertex: the
+    // vertices of its back are its own, facing the other way.
+    const bool twoSided = LiPrimitiveGetSidedness(primitive) && DoubleSided(primitive);
+    if (twoSided)
+        add.push_back(LI_PROP_VERT_NORMAL);
     const std::vector<LtNat32> &drop = RlRadiosityMeshCopyLeftOut();
     LtContents contents =
         LiContentsUnion(LiPrimitiveGetContents(primitive), static_cast<LtNat32>(add.size()), add.data());
@@ -87,6 +108,11 @@ LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling)
         return nullptr;
     const LtNat32 flags = LiPrimitiveGetFlags(copy) & ~LtNat32{0x4 | 0x8 | 0x100 | 0x400 | 0xF};
     if (LiPrimitiveSetFlags(copy, flags | LI_PRIM_TYPE_MESH | kRlRadiosityMeshCopy) & 2) {
+        LiPrimitiveDestroy(copy);
+        return nullptr;
+    }
+    if (twoSided && ((LiVertexResetProperty(copy, nullptr, LI_PROP_VERT_NORMAL) & 2) ||
+                     (LiPrimitiveDuplicateSides(copy) & 2))) {
         LiPrimitiveDestroy(copy);
         return nullptr;
     }

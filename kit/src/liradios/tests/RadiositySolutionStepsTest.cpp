@@ -748,3 +748,61 @@ TEST_F(RadiositySolutionSteps, AnInstancesCopiesAreSolvedAndTheInstanceStandsFor
 }
 
 } // namespace
+
+namespace
+{
+
+// A two-sided floor lit from below: one-sided, the light is behind every
+// vertex; meshed on both sides (its own record asks for it) the back's own
+// vertices, facing down, take I h / r^3 and the front's nothing.
+TEST_F(RadiositySolutionSteps, ATwoSidedPrimitiveMeshedOnBothSidesIsLitFromBehind)
+{
+    material_ = Material(0.5);
+    LtPrimitive floor = Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    ASSERT_EQ(LiPrimitiveSetSidedness(floor, 1), 0u);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, -0.5}, 2.0));
+    RlRadiosityRefinement *own = LiRadiosityRefinementCreate();
+    ASSERT_EQ(LiPrimitiveSetRadiosityRefinement(floor, own), 0u);
+    for (const bool both : {false, true}) {
+        const LtData v = RlDataNat32(both ? 1 : 0, LtTypeBoolean);
+        ASSERT_EQ(LiRadiosityRefinementSetCriterion(own, LI_RP_CRIT_DOUBLE_SIDED, &v), 0u);
+        ASSERT_EQ(LiExecute(0x60003), 0u);
+        ASSERT_NO_FATAL_FAILURE(Settings());
+        ASSERT_EQ(LiExecute(0x60009), 0u);
+        const std::vector<LtPrimitive> copies = Copies();
+        ASSERT_EQ(copies.size(), 1u);
+        LtPrimitive copy = copies[0];
+        size_t up = 0, down = 0, lit = 0;
+        for (void *q = RlModelFirst(copy, LI_PROP_PRIM_POLYS), *first = q; q;) {
+            const double *plane = RlModelDoubles(copy, q, LI_PROP_POLY_PLANE);
+            (plane[2] > 0 ? up : down) += 1;
+            q = RlModelNext(copy, q, LI_PROP_POLY_NEXT);
+            if (q == first)
+                break;
+        }
+        for (void *v = RlModelFirst(copy, LI_PROP_PRIM_VERTS), *first = v; v;) {
+            const double *x = RlModelDoubles(copy, v, LI_PROP_VERT_WORLD);
+            const double *c = RlModelDoubles(copy, v, LI_PROP_VERT_COLOUR);
+            if (c[0] > 0) {
+                ++lit;
+                const double d[3] = {x[0] - 0.5, x[1] - 0.5, x[2] + 0.5};
+                const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                const double k = *RlModelDoubles(copy, copy->record, kRlPropDiffuseFactor);
+                EXPECT_NEAR(c[1], k * 2.0 * 0.5 / (r * r * r), 1e-9);
+                EXPECT_LT(RlModelDoubles(copy, v, LI_PROP_VERT_NORMAL)[2], -0.99);
+            }
+            v = RlModelNext(copy, v, LI_PROP_VERT_NEXT);
+            if (v == first)
+                break;
+        }
+        EXPECT_GT(up, 0u) << both;
+        EXPECT_EQ(down, both ? up : 0u);
+        EXPECT_EQ(lit > 0, both);
+    }
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    LiPrimitiveSetRadiosityRefinement(floor, nullptr);
+    LiRadiosityRefinementDestroy(own);
+}
+
+} // namespace
