@@ -42,6 +42,13 @@ void SetDouble(LtPrimitive mesh, void *record, LtNat32 id, double value)
         *d = value;
 }
 
+// A 32-bit property (an index): four bytes, not the eight of a double.
+void SetNat32(LtPrimitive mesh, void *record, LtNat32 id, LtNat32 value)
+{
+    if (unsigned char *place = RlModelPlace(mesh, record, id))
+        std::memcpy(place, &value, sizeof value);
+}
+
 // Marks a vertex made during meshing visible as the switch and the view
 // say, raising the entity's flag when it is.
 void MarkNewVertex(RlRadiosityEntity *entity, void *vertex)
@@ -628,7 +635,7 @@ void *RlRadiosityVertexCreate(RlRadiosityEntity *e, const double position[3], co
     if (double *colour = RlModelDoubles(mesh, v, LI_PROP_VERT_COLOUR))
         colour[0] = colour[1] = colour[2] = 0;
     if (s->elementSampling) {
-        SetDouble(mesh, v, kRlPropDeltaVradIndex, 0);
+        SetNat32(mesh, v, kRlPropDeltaVradIndex, 0);
     } else if (double *d = RlModelDoubles(mesh, v, kRlPropDeltaRad)) {
         d[0] = d[1] = d[2] = 0;
     }
@@ -739,7 +746,7 @@ LtStatus RlRadiosityVertexColoursReset(LtNat32 code)
             if (double *c = RlModelDoubles(e->mesh, v, LI_PROP_VERT_COLOUR))
                 std::memcpy(c, emission, sizeof emission);
             if (sampling)
-                SetDouble(e->mesh, v, kRlPropDeltaVradIndex, 0);
+                SetNat32(e->mesh, v, kRlPropDeltaVradIndex, 0);
             else if (double *d = RlModelDoubles(e->mesh, v, kRlPropDeltaRad))
                 d[0] = d[1] = d[2] = 0;
             v = RlModelNext(e->mesh, v, LI_PROP_VERT_NEXT);
