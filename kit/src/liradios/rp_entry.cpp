@@ -8,6 +8,7 @@
 #include "rp_impro.h"
 #include "rp_ishad.h"
 #include "rp_mesh.h"
+#include "rp_elrcv.h"
 #include "rp_gathr.h"
 #include "rp_plgin.h"
 #include "rp_prog.h"
@@ -585,6 +586,7 @@ LtStatus Terminate()
 {
     RlRadiositySaveUndeclare();
     LtStatus lightStatus = RlRadiosityGatherUnregister() | RlRadiosityPluginLightDestroy();
+    RlRadiosityElementDeltasFree();
     RlRadiosityShootReset(0x60003);
     RlRadiosityDirectReset();
     LtStatus status = lightStatus | RlRadiosityProgressTerminate();

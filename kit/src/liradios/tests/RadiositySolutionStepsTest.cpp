@@ -106,12 +106,19 @@ TEST_F(RadiositySolutionSteps, AClosedBoxHoldsTheDirectLightOverOneMinusRhoAtEve
     {
         LtNat32 accuracy, minSamples, maxSamples;
         double elementArea, tolerance;
-    } cases[] = {{0, 1, 1, 0, 0.01}, {1, 4, 64, 0, 0.01}, {2, 1, 1, 0, 0.01}, {2, 1, 1, 0.5, 0.003}};
+        bool elements = false;
+    } cases[] = {{0, 1, 1, 0, 0.01},
+                 {1, 4, 64, 0, 0.01},
+                 {2, 1, 1, 0, 0.01},
+                 {2, 1, 1, 0.5, 0.003},
+                 {2, 1, 1, 0, 0.01, true}};
     ASSERT_NO_FATAL_FAILURE(Box(0.3));
     ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.4, 0.6}, 1.0));
     for (const Case &c : cases) {
         ASSERT_EQ(LiExecute(0x60003), 0u);
         ASSERT_NO_FATAL_FAILURE(Settings());
+        const LtData sampling = RlDataNat32(c.elements ? 1 : 0, LtTypeBoolean);
+        ASSERT_EQ(LiControlSet(0x6002B, &sampling), 0u);
         const LtData accuracy = RlDataNat32(c.accuracy, LtTypeEnum);
         ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_FF_ACCURACY, &accuracy), 0u);
         const LtData minSamples = RlDataNat32(c.minSamples, LtTypeNat32),
@@ -128,7 +135,8 @@ TEST_F(RadiositySolutionSteps, AClosedBoxHoldsTheDirectLightOverOneMinusRhoAtEve
         ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
         ASSERT_EQ(LiExecute(0x60007), 0u);
         const double ratio = Received() / direct;
-        EXPECT_NEAR(ratio, 1 / (1 - 0.3), c.tolerance / (1 - 0.3)) << c.accuracy << " " << c.elementArea;
+        EXPECT_NEAR(ratio, 1 / (1 - 0.3), c.tolerance / (1 - 0.3))
+            << c.accuracy << " " << c.elementArea << " " << c.elements;
     }
 }
 
@@ -803,6 +811,47 @@ TEST_F(RadiositySolutionSteps, ATwoSidedPrimitiveMeshedOnBothSidesIsLitFromBehin
     ASSERT_EQ(LiExecute(0x60003), 0u);
     LiPrimitiveSetRadiosityRefinement(floor, nullptr);
     LiRadiosityRefinementDestroy(own);
+}
+
+} // namespace
+
+namespace
+{
+
+// Element sampling through the module's steps: the box's direct light,
+// then its interreflections; taking the direct light out leaves each
+// vertex what it had less what the light step gave it (never below black)
+// and putting it back gives the colours again.
+TEST_F(RadiositySolutionSteps, WithElementSamplingDirectLightComesOutAndGoesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.4, 0.6}, 1.0));
+    const LtData on = RlDataNat32(1, LtTypeBoolean);
+    ASSERT_EQ(LiControlSet(0x6002B, &on), 0u);
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    ASSERT_EQ(State().elementSampling, 1u);
+    const std::vector<double> direct = Colours();
+    const LtData target = RlDataReal(95.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> full = Colours();
+    ASSERT_EQ(full.size(), direct.size());
+    auto *solution = static_cast<LtReference *>(LiRadiosityGetSolution());
+    ASSERT_EQ(LiPrimitiveListSet(solution), 0u);
+    ASSERT_EQ(LiExecute(0x6000A), 0u);
+    const std::vector<double> indirect = Colours();
+    double most = 0;
+    for (size_t i = 0; i < full.size(); ++i) {
+        EXPECT_GE(indirect[i], 0.0);
+        EXPECT_NEAR(indirect[i], std::max(0.0, full[i] - direct[i]), 1e-9 * (1 + full[i])) << i;
+        most = std::max(most, direct[i]);
+    }
+    EXPECT_GT(most, 0.1);
+    ASSERT_EQ(LiExecute(0x6000B), 0u);
+    const std::vector<double> back = Colours();
+    for (size_t i = 0; i < full.size(); ++i)
+        EXPECT_NEAR(back[i], full[i], 1e-9 * (1 + full[i])) << i;
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
 }
 
 } // namespace
