@@ -115,10 +115,13 @@ LtStatus RlRadiosityEntityReceiveAtElements(RlRadiosityEntity *e, const RlRadios
         ++vertices;
         SetIndex(mesh, v, kRlPropDeltaVradIndex, 0);
     });
-    if (const LtStatus status = Reserve(elements + vertices + 1))
+    const size_t needed = elements + vertices + 1;
+    if (const LtStatus status = Reserve(needed))
         return status;
+    // Only the entries this entity can take are cleared: a large entity
+    // before many small ones does not make each of them clear its room.
     if (g_deltas.entries)
-        std::memset(g_deltas.entries, 0, g_deltas.capacity * sizeof(double[3]));
+        std::memset(g_deltas.entries, 0, needed * sizeof(double[3]));
     g_deltas.last = -1;
     g_owner = e;
     LtStatus interrupt = 0, failed = 0;
