@@ -9,6 +9,7 @@
 #include "rp_scene.h"
 #include "rp_shoot.h"
 #include "rp_source.h"
+#include "rp_elrcv.h"
 #include "rp_state.h"
 
 #include <algorithm>
@@ -42,14 +43,45 @@ LtStatus Preconditions(bool *nothing)
     return 0;
 }
 
-// Adds (or, removing, takes off) k E of the sources at every vertex.
-LtStatus Work(RlRadiosityEntity *e, const RlRadiositySource *sources, bool remove)
+// Adds (or, removing, takes off, never below black) the sources' light at
+// the vertices: k E at every vertex, or with element sampling k E at every
+// element's centre shared among its corners by their inverse face counts.
+LtStatus Work(RlRadiosityEntity *e, const RlRadiositySource *sources, bool remove, bool elements)
 {
     const double k = RlRadiosityEntityDiffuseFactor(e);
     if (k == 0 || !sources)
         return 0;
     const bool shadows = !(LiPrimitiveGetFlags(e->mesh) & kNoShadowsFlag);
     LtStatus status = 0;
+    if (elements) {
+        void *first = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS);
+        for (void *q = first; q;) {
+            RlRadiosityReceiver receiver{};
+            if (RlRadiosityElementReceiver(e, q, shadows, &receiver)) {
+                double E[3];
+                int lit = 0;
+                const LtStatus st = RlRadiosityIlluminatePoint(sources, receiver, E, &lit);
+                if (st && st != 64)
+                    return st;
+                status |= st;
+                if (lit)
+                    for (void *w : RlRadiosityElementCorners(e->mesh, q)) {
+                        double *colour = RlModelDoubles(e->mesh, w, LI_PROP_VERT_COLOUR);
+                        const double *share = RlModelDoubles(e->mesh, w, kRlPropInverseFaceCount);
+                        if (!colour || !share)
+                            continue;
+                        for (int i = 0; i < 3; ++i) {
+                            const double part = k * *share * E[i];
+                            colour[i] = remove ? std::max(0.0, colour[i] - part) : colour[i] + part;
+                        }
+                    }
+            }
+            q = RlModelNext(e->mesh, q, LI_PROP_POLY_NEXT);
+            if (q == first)
+                break;
+        }
+        return status;
+    }
     void *first = RlModelFirst(e->mesh, LI_PROP_PRIM_VERTS);
     for (void *v = first; v;) {
         RlRadiosityReceiver receiver{};
@@ -209,9 +241,6 @@ LtStatus RlRadiosityDirectApply(RlRadiosityEntity *e, LtNat32 mode, bool element
     RlRadiosityState *s = RlRadiosityStateGet();
     if (!s || !e || !e->mesh)
         return kRefused;
-    // Element sampling keeps its deltas per element: not in this library.
-    if (elementMode)
-        return 0x40000022;
     LtNat32 flags = LiPrimitiveGetFlags(e->mesh);
     // Only the lights were shot: what is left after removing every light
     // is nothing at all.
@@ -231,20 +260,20 @@ LtStatus RlRadiosityDirectApply(RlRadiosityEntity *e, LtNat32 mode, bool element
     LtStatus status = 0;
     if (mode == 1) {
         if (g_direct)
-            status |= Work(e, g_direct, false);
+            status |= Work(e, g_direct, false, elementMode);
         flags &= ~kRlDirectRemoved;
         if (flags & kRlAreaDirectRemoved) {
             if (g_area)
-                status |= Work(e, g_area, false);
+                status |= Work(e, g_area, false, elementMode);
             flags &= ~kRlAreaDirectRemoved;
         }
     } else {
         if ((mode & 4) && g_direct) {
-            status |= Work(e, g_direct, true);
+            status |= Work(e, g_direct, true, elementMode);
             flags |= kRlDirectRemoved;
         }
         if ((mode & 2) && g_area) {
-            status |= Work(e, g_area, true);
+            status |= Work(e, g_area, true, elementMode);
             flags |= kRlAreaDirectRemoved;
         }
     }

@@ -238,8 +238,16 @@ int RlRadiositySolidRow(double omega, double minSamples, double maxSamples)
     return RlRadiositySampleRow(wanted);
 }
 
-LtStatus RlRadiosityExactFormFactor(const RlRadiosityPatchShape &patch, const double p[3],
-                                    const RlRadiosityPlane &receiver, double *factor, int *lit, int *corners)
+namespace
+{
+
+// The contour integral of the patch clipped to the front of the receiving
+// plane. With inward (a unit direction in the receiving plane) the factor
+// is the limit at points approaching p along inward: a corner at p is
+// seen in the direction -inward, and an edge running through p subtends
+// half a turn in the plane through the edge and inward.
+LtStatus ExactContour(const RlRadiosityPatchShape &patch, const double p[3], const RlRadiosityPlane &receiver,
+                      const double *inward, double *factor, int *lit, int *corners)
 {
     constexpr double kBand = 1e-6;
     *factor = 0;
@@ -300,8 +308,13 @@ LtStatus RlRadiosityExactFormFactor(const RlRadiosityPatchShape &patch, const do
         for (int i = 0; i < 3; ++i)
             d[i] = w[v][i] - p[i];
         const double length = std::sqrt(Dot(d, d));
-        if (!(length > kBand))
-            return 0;
+        if (!(length > kBand)) {
+            if (!inward)
+                return 0;
+            for (int i = 0; i < 3; ++i)
+                u[v][i] = -inward[i];
+            continue;
+        }
         for (int i = 0; i < 3; ++i)
             u[v][i] = d[i] / length;
     }
@@ -311,6 +324,22 @@ LtStatus RlRadiosityExactFormFactor(const RlRadiosityPatchShape &patch, const do
         double c[3];
         Cross(u[previous], u[v], c);
         const double cLength = std::sqrt(Dot(c, c));
+        if (!(cLength > kBand) && inward) {
+            // Collinear with p: beyond one end the edge subtends nothing;
+            // across p its plane is the one through the edge and inward.
+            if (Dot(u[previous], u[v]) < 0) {
+                double e[3], n[3];
+                for (int i = 0; i < 3; ++i)
+                    e[i] = u[v][i] - u[previous][i];
+                Cross(e, inward, n);
+                const double nLength = std::sqrt(Dot(n, n));
+                if (nLength > 0)
+                    for (int i = 0; i < 3; ++i)
+                        phi[i] += kPi * n[i] / nLength;
+            }
+            previous = v;
+            continue;
+        }
         if (!(cLength > kBand)) {
             if (k == 4) {
                 previous = v;
@@ -333,6 +362,47 @@ LtStatus RlRadiosityExactFormFactor(const RlRadiosityPatchShape &patch, const do
         *lit = 1;
     }
     return 0;
+}
+
+} // namespace
+
+LtStatus RlRadiosityExactFormFactor(const RlRadiosityPatchShape &patch, const double p[3],
+                                    const RlRadiosityPlane &receiver, double *factor, int *lit, int *corners)
+{
+    return ExactContour(patch, p, receiver, nullptr, factor, lit, corners);
+}
+
+int RlRadiosityInPlaneFormFactor(const RlRadiosityPatchShape &patch, const double p[3],
+                                 const RlRadiosityPlane &receiver, double *factor)
+{
+    *factor = 0;
+    if (std::fabs(Height(patch.plane, p)) >= 0.00001)
+        return 0;
+    const double facing = Dot(patch.plane.n, receiver.n);
+    if (facing > 0.999847695)
+        return 0;
+    bool front = false;
+    for (const double *v : patch.v)
+        front = front || Height(receiver, v) > 0.00001;
+    if (!front)
+        return 0;
+    // Into the receiving surface towards the patch's front: the patch's
+    // normal without its part along the receiving normal.
+    double inward[3];
+    for (int i = 0; i < 3; ++i)
+        inward[i] = patch.plane.n[i] - facing * receiver.n[i];
+    const double length = std::sqrt(Dot(inward, inward));
+    if (!(length > 1e-6))
+        return 0;
+    for (int i = 0; i < 3; ++i)
+        inward[i] /= length;
+    int lit = 0;
+    // A factor too small for a double is no light.
+    if (ExactContour(patch, p, receiver, inward, factor, &lit, nullptr) || !lit || !(*factor > 0)) {
+        *factor = 0;
+        return 0;
+    }
+    return 1;
 }
 
 // ---- Convergence and averages ------------------------------------------
@@ -379,39 +449,69 @@ void RlRadiosityAmbient(const double unshotPower[3], double totalArea, const dou
     }
 }
 
+namespace
+{
+
+LtStatus BadAccuracy(LtNat32 accuracy)
+{
+    LiDiagnosticBegin(0x40000000, 510, 6);
+    LiDiagnosticInt32(static_cast<int32_t>(accuracy));
+    LiDiagnosticEnd();
+    return 0x100;
+}
+
+// The unshadowed form factor of a patch in front of the point at the
+// criteria's accuracy.
+LtStatus FrontFormFactor(const RlRadiosityPatchShape &patch, const RlRadiosityTransferCriteria &criteria,
+                         const double p[3], const RlRadiosityPlane &receiver, double *factor)
+{
+    *factor = 0;
+    switch (criteria.accuracy) {
+    case 0:
+        *factor = RlRadiositySampledFormFactor(patch, p, receiver, criteria.simpleRow);
+        return 0;
+    case 1: {
+        double omega = 0;
+        if (!RlRadiosityPatchSolidAngle(patch, p, &omega))
+            return 0;
+        const int row = RlRadiositySolidRow(omega, criteria.minSamples, criteria.maxSamples);
+        *factor = RlRadiositySampledFormFactor(patch, p, receiver, row);
+        return 0;
+    }
+    case 2: {
+        int lit = 0;
+        if (LtStatus status = RlRadiosityExactFormFactor(patch, p, receiver, factor, &lit))
+            return status;
+        if (!lit)
+            *factor = 0;
+        return 0;
+    }
+    default:
+        return BadAccuracy(criteria.accuracy);
+    }
+}
+
+} // namespace
+
 LtStatus RlRadiosityPatchTransfer(const RlRadiosityPatchSource &source,
                                   const RlRadiosityTransferCriteria &criteria, const double p[3],
                                   const RlRadiosityPlane &receiver, double colour[3], int *lit)
 {
     *lit = 0;
-    if (RlRadiosityPatchCull(source.shape, p, receiver))
-        return 0;
     double factor = 0;
-    switch (criteria.accuracy) {
-    case 0:
-        factor = RlRadiositySampledFormFactor(source.shape, p, receiver, criteria.simpleRow);
-        break;
-    case 1: {
-        double omega = 0;
-        if (!RlRadiosityPatchSolidAngle(source.shape, p, &omega))
-            return 0;
-        const int row = RlRadiositySolidRow(omega, criteria.minSamples, criteria.maxSamples);
-        factor = RlRadiositySampledFormFactor(source.shape, p, receiver, row);
-        break;
-    }
-    case 2: {
-        int exactLit = 0;
-        if (LtStatus status = RlRadiosityExactFormFactor(source.shape, p, receiver, &factor, &exactLit))
+    if (!RlRadiosityPatchCull(source.shape, p, receiver)) {
+        if (LtStatus status = FrontFormFactor(source.shape, criteria, p, receiver, &factor))
             return status;
-        if (!exactLit)
-            factor = 0;
-        break;
-    }
-    default:
-        LiDiagnosticBegin(0x40000000, 510, 6);
-        LiDiagnosticInt32(static_cast<int32_t>(criteria.accuracy));
-        LiDiagnosticEnd();
-        return 0x100;
+    } else {
+        // A point in the patch's plane (on an edge the patch shares with
+        // the receiving surface) is not in front of it, but the surface
+        // just beside it is: it takes that limit, which sampling cannot
+        // resolve, whatever the accuracy. Left at 0, every vertex along
+        // the edges of a room would miss the wall it borders.
+        if (!RlRadiosityInPlaneFormFactor(source.shape, p, receiver, &factor))
+            return 0;
+        if (criteria.accuracy > 2)
+            return BadAccuracy(criteria.accuracy);
     }
     if (!(factor > 0))
         return 0;

@@ -74,6 +74,16 @@ LtStatus RlRadiosityExactFormFactor(const RlRadiosityPatchShape &patch, const do
                                     const RlRadiosityPlane &receiver, double *factor, int *lit,
                                     int *corners = nullptr);
 
+// The form factor at a point p in the patch's own plane (within 0.00001)
+// as the limit from the receiving surface beside it, on the patch's front
+// side: the exact factor at points approaching p within the receiving
+// plane along the patch's normal. 1 and the factor when the patch lights
+// that side; 0 (factor 0) when p is off the patch's plane, the two face
+// the same way or are parallel, or the patch lies behind the receiving
+// plane.
+int RlRadiosityInPlaneFormFactor(const RlRadiosityPatchShape &patch, const double p[3],
+                                 const RlRadiosityPlane &receiver, double *factor);
+
 // One convergence update. U is the unshot power now, R the power the
 // step's receivers reflected, S the power its shooters carried; the state
 // holds the last unshot power, the converged power and the percentage.
@@ -116,7 +126,8 @@ struct RlRadiosityTransferCriteria
 };
 
 // What the patch sends to the point p on the receiving plane, without
-// shadows: the form factor times the source colour (negated for a twin),
+// shadows: the form factor times the source colour (negated for a twin)
+// (a point in the patch's plane takes RlRadiosityInPlaneFormFactor),
 // added to colour when lit. 0x100 with diagnostic 510 for an accuracy
 // outside 0 to 2; 0x40000002 when the receiving plane clips the patch away
 // ("EXACT").

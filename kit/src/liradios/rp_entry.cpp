@@ -8,6 +8,9 @@
 #include "rp_impro.h"
 #include "rp_ishad.h"
 #include "rp_mesh.h"
+#include "rp_elrcv.h"
+#include "rp_gathr.h"
+#include "rp_plgin.h"
 #include "rp_prog.h"
 #include "rp_recv.h"
 #include "rp_refio.h"
@@ -570,6 +573,9 @@ LtStatus Initialise()
     if (status)
         return status;
     RlRadiosityShootInitialise();
+    status = RlRadiosityPluginLightCreate();
+    if (status)
+        return status;
     // The interface shaders' statuses are not the start's: without one the
     // module runs, but hosts cannot make that shader.
     RlRadiosityInterfacesDefine();
@@ -579,9 +585,11 @@ LtStatus Initialise()
 LtStatus Terminate()
 {
     RlRadiositySaveUndeclare();
+    LtStatus lightStatus = RlRadiosityGatherUnregister() | RlRadiosityPluginLightDestroy();
+    RlRadiosityElementDeltasFree();
     RlRadiosityShootReset(0x60003);
     RlRadiosityDirectReset();
-    LtStatus status = RlRadiosityProgressTerminate();
+    LtStatus status = lightStatus | RlRadiosityProgressTerminate();
     RlRadiosityMeshingReset(0x60003);
     status |= RlRadiositySourcesTerminate();
     status |= RlRadiosityEntitiesTerminate();
@@ -605,6 +613,12 @@ LtStatus Start()
     if (status & 2)
         return status;
     status |= RlRadiositySolutionRegister();
+    if (status & 2)
+        return status;
+    status |= RlRadiosityPluginLightRegister();
+    if (status & 2)
+        return status;
+    status |= RlRadiosityGatherRegister();
     if (status & 2)
         return status;
     return status | RlRadiosityStubsRegister();

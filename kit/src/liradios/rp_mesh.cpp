@@ -7,6 +7,7 @@
 #include "rp_prog.h"
 #include "rp_source.h"
 #include "rp_state.h"
+#include "rp_view.h"
 
 #include <cstring>
 #include <vector>
@@ -39,6 +40,13 @@ void SetDouble(LtPrimitive mesh, void *record, LtNat32 id, double value)
 {
     if (double *d = RlModelDoubles(mesh, record, id))
         *d = value;
+}
+
+// A 32-bit property (an index): four bytes, not the eight of a double.
+void SetNat32(LtPrimitive mesh, void *record, LtNat32 id, LtNat32 value)
+{
+    if (unsigned char *place = RlModelPlace(mesh, record, id))
+        std::memcpy(place, &value, sizeof value);
 }
 
 // Marks a vertex made during meshing visible as the switch and the view
@@ -420,6 +428,7 @@ void RlRadiosityMeshingReset(LtNat32 code)
     }
     g_resume = nullptr;
     g_current = nullptr;
+    RlRadiosityViewFree();
     if (s) {
         s->verts = s->vrefs = 0;
         s->meshingStage = 0;
@@ -541,6 +550,10 @@ LtStatus RlRadiosityInitialMeshing(RlRadiosityPlanEntry **plan)
     };
     if (s->meshingStage >= kMeshingComplete)
         return finish();
+    // The eye that view-dependent meshing tests vertices from.
+    if (s->viewDependent)
+        if (const LtStatus status = RlRadiosityViewInstall())
+            return status;
 
     CallBackSets sets;
     if (sets.Make())
@@ -622,7 +635,7 @@ void *RlRadiosityVertexCreate(RlRadiosityEntity *e, const double position[3], co
     if (double *colour = RlModelDoubles(mesh, v, LI_PROP_VERT_COLOUR))
         colour[0] = colour[1] = colour[2] = 0;
     if (s->elementSampling) {
-        SetDouble(mesh, v, kRlPropDeltaVradIndex, 0);
+        SetNat32(mesh, v, kRlPropDeltaVradIndex, 0);
     } else if (double *d = RlModelDoubles(mesh, v, kRlPropDeltaRad)) {
         d[0] = d[1] = d[2] = 0;
     }
@@ -685,9 +698,13 @@ LtNat32 RlRadiosityVertexVisible(RlRadiosityEntity *e, void *vertex)
     for (int i = 0; i < 3; ++i)
         if (!(screen[i] >= 0 && screen[i] <= w))
             return 0;
-    // Occlusion from the eye is tested once a view record is installed;
-    // without one a vertex inside the view is visible.
-    return 1;
+    // Occlusion from the eye, once a view record is installed; without
+    // one a vertex inside the view is visible.
+    if (!RlRadiosityViewRecordGet())
+        return 1;
+    if (RlRadiosityState *s = RlRadiosityStateGet())
+        ++s->rays;
+    return RlRadiosityViewSees(at) ? 1 : 0;
 }
 
 LtStatus RlRadiosityEntityVisibility(RlRadiosityEntity *e, bool viewDependent)
@@ -729,7 +746,7 @@ LtStatus RlRadiosityVertexColoursReset(LtNat32 code)
             if (double *c = RlModelDoubles(e->mesh, v, LI_PROP_VERT_COLOUR))
                 std::memcpy(c, emission, sizeof emission);
             if (sampling)
-                SetDouble(e->mesh, v, kRlPropDeltaVradIndex, 0);
+                SetNat32(e->mesh, v, kRlPropDeltaVradIndex, 0);
             else if (double *d = RlModelDoubles(e->mesh, v, kRlPropDeltaRad))
                 d[0] = d[1] = d[2] = 0;
             v = RlModelNext(e->mesh, v, LI_PROP_VERT_NEXT);

@@ -5,6 +5,7 @@
 #include "liphoto.h"
 #include "lishader.h"
 #include "si_ray.h"
+#include "rp_elrcv.h"
 #include "rp_source.h"
 #include "rp_state.h"
 
@@ -69,17 +70,26 @@ double RlRadiosityElementToPatch(RlRadiosityEntity *entity, void *element)
     if (!patch || !area || !(patch->area > 0))
         return 0;
     double D[3] = {0, 0, 0};
-    for (void *v : RlRadiosityElementCorners(entity->mesh, element))
-        if (const double *delta = RlModelDoubles(entity->mesh, v, kRlPropDeltaRad))
-            for (int i = 0; i < 3; ++i)
-                D[i] += delta[i];
+    // What the element received: its own delta with element sampling, else
+    // the mean of its corners'.
+    const RlRadiosityState *state = RlRadiosityStateGet();
+    const bool elements = state && state->elementSampling;
+    const double third = elements ? 1.0 : 0.3333333333;
+    if (elements) {
+        RlRadiosityElementDelta(entity, element, D);
+    } else {
+        for (void *v : RlRadiosityElementCorners(entity->mesh, element))
+            if (const double *delta = RlModelDoubles(entity->mesh, v, kRlPropDeltaRad))
+                for (int i = 0; i < 3; ++i)
+                    D[i] += delta[i];
+    }
     const double rho[3] = {patch->reflectanceCached ? patch->reflectance[0] : 0.0,
                            patch->reflectanceCached ? patch->reflectance[1] : 0.0,
                            patch->reflectanceCached ? patch->reflectance[2] : 0.0};
     const double share = *area / patch->area;
     for (int i = 0; i < 3; ++i)
-        patch->unshot[i] += share * 0.3333333333 * D[i];
-    return *area * (rho[0] * D[0] + rho[1] * D[1] + rho[2] * D[2]) * 0.3333333333 * SquareScale();
+        patch->unshot[i] += share * third * D[i];
+    return *area * (rho[0] * D[0] + rho[1] * D[1] + rho[2] * D[2]) * third * SquareScale();
 }
 
 void RlRadiosityEntityReflectedPower(RlRadiosityEntity *entity, double *power)

@@ -16,7 +16,8 @@ LtStatus RlRadiosityEntityReceivePatches(RlRadiosityEntity *entity, const RlRadi
 // The power an element reflects of its vertices' deltas, a (rho . D) / 3
 // with D the sum of the three deltas and rho its patch's cached
 // reflectance (black while the patch has none), scaled to the scene's
-// unit; its patch's unshot radiosity gains (a / patch area) D / 3.
+// unit; its patch's unshot radiosity gains (a / patch area) D / 3. With
+// element sampling D is the element's own delta, taken whole.
 double RlRadiosityElementToPatch(RlRadiosityEntity *entity, void *element);
 // Adds RlRadiosityElementToPatch of every element of the entity to *power.
 void RlRadiosityEntityReflectedPower(RlRadiosityEntity *entity, double *power);

@@ -3,6 +3,7 @@
 #include "rp_scene.h"
 
 #include "ge_model.h"
+#include "ligeops.h"
 #include "rc_api.h"
 #include "rp_entity.h"
 #include "rp_mesh.h"
@@ -10,6 +11,8 @@
 #include "rp_recv.h"
 #include "rp_shoot.h"
 #include "rp_source.h"
+#include "rp_gathr.h"
+#include "rp_plgin.h"
 #include "rp_state.h"
 #include "si_light.h"
 
@@ -26,6 +29,9 @@ constexpr LtStatus kNoMemory = 0x40000006;
 LtReference *g_occluders = nullptr;
 LtReference *g_scene = nullptr;
 LtReference *g_saved = nullptr;
+// The expansions of the instances that take part: their primitives are
+// the expansion's own and live as long as the scene.
+std::vector<LtReference *> g_expansions;
 bool g_passOpen = false;
 
 // The primitives of a ring in walk order: the handle's own reference (the
@@ -67,9 +73,29 @@ bool Receives(LtPrimitive primitive)
 
 // The mesh copy of a polygonal primitive: its contents with what the
 // solver keeps in its records, without what it never reads.
+// Whether a two-sided primitive's copy is meshed on both sides: its own
+// record decides when it sets the criterion, else the scene record when
+// that sets it; one side otherwise.
+bool DoubleSided(LtPrimitive primitive)
+{
+    const LtNat32 bit = RlRadiosityCriterionBit(LI_RP_CRIT_DOUBLE_SIDED);
+    const RlRadiosityRefinement *own = LiPrimitiveGetRadiosityRefinement(primitive);
+    if (own && (own->setbits & bit))
+        return own->bits & kRlRefDoubleSided;
+    const RlRadiosityState *s = RlRadiosityStateGet();
+    if (s && s->scene && (s->scene->setbits & bit))
+        return s->scene->bits & kRlRefDoubleSided;
+    return false;
+}
+
 LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling)
 {
-    const std::vector<LtNat32> add = RlRadiosityMeshCopyHandles(elementSampling);
+    std::vector<LtNat32> add = RlRadiosityMeshCopyHandles(elementSampling);
+    // A copy meshed on both sides keeps a normal at every vertex: the
+    // vertices of its back are its own, facing the other way.
+    const bool twoSided = LiPrimitiveGetSidedness(primitive) && DoubleSided(primitive);
+    if (twoSided)
+        add.push_back(LI_PROP_VERT_NORMAL);
     const std::vector<LtNat32> &drop = RlRadiosityMeshCopyLeftOut();
     LtContents contents =
         LiContentsUnion(LiPrimitiveGetContents(primitive), static_cast<LtNat32>(add.size()), add.data());
@@ -85,16 +111,57 @@ LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling)
         LiPrimitiveDestroy(copy);
         return nullptr;
     }
+    if (twoSided && ((LiVertexResetProperty(copy, nullptr, LI_PROP_VERT_NORMAL) & 2) ||
+                     (LiPrimitiveDuplicateSides(copy) & 2))) {
+        LiPrimitiveDestroy(copy);
+        return nullptr;
+    }
     return copy;
 }
 
-LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling)
+// Compounds nested deeper than this are drawn as they are: a group that
+// holds itself cannot hold the build for ever.
+constexpr int kDeepestCompound = 64;
+constexpr LtNat32 kGroupKind = 9, kInstanceKind = 10, kHasTransformFlag = 0x200;
+
+LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling, int depth = 0,
+                      LtPrimitive compound = nullptr)
 {
     if (!primitive)
         return kRefused;
     if (!Receives(primitive))
         return Append(&g_occluders, primitive) && Append(&g_scene, primitive) ? 0 : kNoMemory;
-    const LtNat32 kind = LiPrimitiveGetFlags(primitive) & 0xF;
+    const LtNat32 flags = LiPrimitiveGetFlags(primitive), kind = flags & 0xF;
+    // A group without a transform of its own takes part through its
+    // members, each added as it would be alone; an instance through the
+    // copies its expansion makes, whose entities the outermost instance
+    // stands for.
+    const bool group = kind == kGroupKind && !(flags & kHasTransformFlag);
+    if ((group || kind == kInstanceKind) && depth < kDeepestCompound) {
+        LtReference *members = LiPrimitiveExpand(primitive, nullptr, 0);
+        if (!members)
+            return kInconsistent;
+        LtPrimitive outer = compound;
+        if (!outer && kind == kInstanceKind)
+            outer = primitive;
+        RlRadiosityEntity *before = nullptr;
+        for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
+            before = e;
+        LtStatus status = 0;
+        for (LtPrimitive member : WalkOrder(members))
+            if (member && (status = AddPrimitive(member, elementSampling, depth + 1, outer)))
+                break;
+        if (kind == kInstanceKind) {
+            g_expansions.push_back(members);
+            if (!compound)
+                for (RlRadiosityEntity *e = before ? before->next : RlRadiosityEntitiesFirst(); e;
+                     e = e->next)
+                    e->scene = primitive;
+        } else {
+            LiPrimitiveReferenceDestroy(members, 0);
+        }
+        return status;
+    }
     // Polygonal primitives are meshed; others are drawn as they are.
     if (kind != 1 && kind != LI_PRIM_TYPE_MESH)
         return Append(&g_scene, primitive) ? 0 : kNoMemory;
@@ -179,6 +246,10 @@ LtStatus RlRadiositySceneDestroy()
         status |= LiPrimitiveReferenceDestroy(g_occluders, 0);
         g_occluders = nullptr;
     }
+    // The instances' copies go after the lists that referred to them.
+    for (LtReference *expansion : g_expansions)
+        status |= LiPrimitiveReferenceDestroy(expansion, 1);
+    g_expansions.clear();
     return status;
 }
 
@@ -275,6 +346,10 @@ LtStatus RlRadiosityPassBegin()
     RlRadiosityState *s = RlRadiosityStateGet();
     LtNat32 flags = 0;
     LtStatus status = LiLightShadingInitialise(7, &flags);
+    // Modules started after this one have the plug-in light and the final
+    // gather class registered now.
+    status |= RlRadiosityPluginLightRegister();
+    status |= RlRadiosityGatherRegister();
     LtData word{};
     if (LiControlGet(0x50007, &word) == 0 && s)
         s->transparentShadow = word.value.n32;

@@ -4,8 +4,10 @@
 #include "rp_shoot.h"
 
 #include "ge_model.h"
+#include "rp_elrcv.h"
 #include "rp_prog.h"
 #include "rp_recv.h"
+#include "rp_shadow.h"
 #include "rp_split.h"
 #include "rp_state.h"
 #include "si_light.h"
@@ -83,7 +85,13 @@ LtStatus SourceColour(const RlRadiositySource *source, const RlRadiosityReceiver
             return 0;
         std::memcpy(shooter.colour, source->data->unshot, sizeof shooter.colour);
         shooter.twin = source->takesBack;
-        return RlRadiosityPatchTransfer(shooter, criteria, receiver.p, receiver.plane, colour, lit);
+        const RlRadiosityState *s = RlRadiosityStateGet();
+        if (!(s && s->shadows && source->shadows && receiver.shadows))
+            return RlRadiosityPatchTransfer(shooter, criteria, receiver.p, receiver.plane, colour, lit);
+        const RlRadiosityShadowing shadowing{(source->data->transparentShadow & 1) != 0,
+                                             static_cast<LtNat32>(source->data->transparentShadow)};
+        return RlRadiosityPatchTransferShadowed(shooter, criteria, receiver.p, receiver.plane, shadowing,
+                                                colour, lit);
     }
     if (!source->light)
         return 0;
@@ -270,11 +278,10 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
         return kNotNow;
     if (!RlRadiositySourcesListCount() && !g_pending)
         return kRefused;
-    // Element sampling receives at element centres into the delta array;
-    // this loop receives at vertices only.
-    if (s->elementSampling)
-        return kNotNow;
-    const bool adaptive = AdaptiveCanHappen(*s);
+    // Element sampling receives at element centres; its elements are not
+    // split while a batch is received.
+    const bool elements = s->elementSampling != 0;
+    const bool adaptive = !elements && AdaptiveCanHappen(*s);
     const bool parent = s->parentProgress != 0;
     LtNat32 N = s->shootersToShoot;
     const LtNat32 savedPerStep = s->shootersPerStep;
@@ -353,7 +360,15 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
                 RlRadiosityPropertyOffsetsLoad(e->mesh);
                 const double k = RlRadiosityEntityDiffuseFactor(e);
                 const bool shadows = !(LiPrimitiveGetFlags(e->mesh) & kNoShadowsFlag);
-                void *first = RlModelFirst(e->mesh, LI_PROP_PRIM_VERTS);
+                if (elements) {
+                    const LtStatus status =
+                        RlRadiosityEntityReceiveAtElements(e, batch, k, shadows, &received, interval);
+                    if (status == kInterrupted)
+                        interrupt = kInterrupted;
+                    else if ((failed = status))
+                        break;
+                }
+                void *first = elements ? nullptr : RlModelFirst(e->mesh, LI_PROP_PRIM_VERTS);
                 for (void *v = first; v && !failed;) {
                     RlRadiosityReceiver receiver{};
                     if (RlRadiosityVertexReceiver(e, v, shadows, &receiver)) {

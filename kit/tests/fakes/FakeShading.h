@@ -24,3 +24,33 @@ LI_EXPORT LtStatus LiLightEvaluatePower(LtShader light, double *colour, LtNat32 
 LI_EXPORT LtStatus LiLightGetPrimitive(LtShader light, void **primitive);
 LI_EXPORT LtStatus LiLightGenericLightInitialise(LtGenericLight light);
 LI_EXPORT LtGenericLight LiLightAliasGetLight(LtShader light);
+LI_EXPORT LtStatus LiLightIlluminatePoint(LtShader light, LtInt32 shadows, void *primitive, void *polygon,
+                                          const double *position, const double *normal, double first,
+                                          double second, double third, LtLightSample *samples);
+// The shading environment a light is evaluated in: nothing to keep.
+LI_EXPORT LtStatus LiShaderPushEnvironment(void);
+LI_EXPORT LtStatus LiShaderPopEnvironment(void);
+
+// Shadow tests over the stand-in, which knows no occluder: every segment
+// is clear (transmission 1, the filter colour kept).
+LI_EXPORT LtStatus LiLightPointToPointHardShadow(void *skip, const double *point, const double *direction,
+                                                 LtNat32 first, LtNat32 second, double distance,
+                                                 double *transmission);
+LI_EXPORT LtStatus LiLightPointToPointTransparentHardShadow(LtNat32 shadowFlags, void *skip,
+                                                            const double *point, const double *direction,
+                                                            LtNat32 first, LtNat32 second, double distance,
+                                                            double *transmission, double *colour);
+
+// Plug-in lights over the stand-in, which shades no image: lights are made,
+// referenced and destroyed (a light still referenced is refused), but never
+// registered (registering answers 0 and keeps nothing).
+struct RlPluginLight;
+struct RlPluginLightReference;
+LI_EXPORT RlPluginLight *LiShadingPluginLightCreate(void);
+LI_EXPORT LtStatus LiShadingPluginLightDestroy(RlPluginLight *light);
+LI_EXPORT LtStatus LiShadingPluginLightCallBackSet(RlPluginLight *light, LtNat32 type, LtFunc callback);
+LI_EXPORT LtStatus LiShadingPluginLightRegister(RlPluginLight *light);
+LI_EXPORT LtStatus LiShadingPluginLightUnregister(RlPluginLight *light);
+LI_EXPORT LtStatus LiShadingPluginLightIsRegistered(RlPluginLight *light, LtNat32 *registered);
+LI_EXPORT RlPluginLightReference *LiPluginLightReferenceCreate(RlPluginLight *light);
+LI_EXPORT LtStatus LiPluginLightReferenceDestroy(RlPluginLightReference *reference, LtNat32 release);

@@ -5,7 +5,8 @@
 // bare transfer the batch is made of: the same eight patches' "EXACT"
 // factors at the same points. The ratio is what the loop adds to its
 // kernel (receivers, reflected power, convergence); receivers per second
-// are printed as counters.
+// are printed as counters. The batch with element sampling (received at
+// the elements' centres) runs at the same sizes beside the vertex batch.
 #include "../tests/RadiosityLights.h"
 #include "BenchRatio.h"
 #include "RadiosityGrid.h"
@@ -15,6 +16,7 @@
 #include "liview.h"
 #include "rp_energy.h"
 #include "rp_entity.h"
+#include "rp_mesh.h"
 #include "rp_shoot.h"
 #include "rp_source.h"
 #include "rp_state.h"
@@ -36,6 +38,9 @@ std::vector<std::pair<std::string, std::string>> BenchPairs()
     for (int n : {64, 90, 128})
         pairs.push_back({"BM_StepBatch/" + std::to_string(n) + "/real_time",
                          "BM_TransferKernel/" + std::to_string(n) + "/real_time"});
+    for (int n : {64, 90, 128})
+        pairs.push_back({"BM_StepBatchElements/" + std::to_string(n) + "/real_time",
+                         "BM_StepBatch/" + std::to_string(n) + "/real_time"});
     return pairs;
 }
 
@@ -74,6 +79,8 @@ Scene &SceneOf(int k)
     RlRadiosityStateGet()->shadows = 0;
     scene.ceiling = Grid(2, 1.0, false);
     scene.floor = Grid(k - 1, 0.0, true);
+    RlRadiosityInverseFaceCounts(scene.ceiling);
+    RlRadiosityInverseFaceCounts(scene.floor);
     scene.k = k;
     // The solution's one light, shot once before the patches: a dim point
     // light beside the scene.
@@ -115,6 +122,31 @@ void BM_StepBatch(benchmark::State &state)
     }
     state.counters["receivers/s"] = benchmark::Counter(double(state.range(0) * state.range(0)),
                                                        benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_StepBatchElements(benchmark::State &state)
+{
+    if (!StartKit()) {
+        state.SkipWithError("the kit did not start");
+        return;
+    }
+    const Scene &scene = SceneOf(static_cast<int>(state.range(0)));
+    RlRadiosityState *s = RlRadiosityStateGet();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Charge(scene);
+        s->shootersPerStep = 8;
+        s->shootersToShoot = 8;
+        s->lightsWaiting = 0;
+        s->elementSampling = 1;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RlRadiosityShoot(0x60001, nullptr));
+        state.PauseTiming();
+        s->elementSampling = 0;
+        state.ResumeTiming();
+    }
+    state.counters["elements/s"] = benchmark::Counter(double(2 * (state.range(0) - 1) * (state.range(0) - 1)),
+                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_TransferKernel(benchmark::State &state)
@@ -165,4 +197,5 @@ void BM_TransferKernel(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StepBatch)->Arg(64)->Arg(90)->Arg(128)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepBatchElements)->Arg(64)->Arg(90)->Arg(128)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransferKernel)->Arg(64)->Arg(90)->Arg(128)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -14,12 +14,12 @@
 // down, every triangle an element with its own patch of reflectance 0.5.
 inline RlRadiosityEntity *Grid(int k, double z, bool up)
 {
-    static const LtNat32 kIds[] = {LI_PROP_PRIM_POLYS,   LI_PROP_PRIM_VERTS,  LI_PROP_POLY_VREFS,
-                                   LI_PROP_POLY_NEXT,    LI_PROP_POLY_PLANE,  LI_PROP_POLY_AREA,
-                                   LI_PROP_POLY_CENTRE,  LI_PROP_POLY_FLAGS,  kRlPropElementEdges,
-                                   kRlPropMaxEdgeLength, kRlPropPatch,        LI_PROP_VERT_WORLD,
-                                   LI_PROP_VERT_NEXT,    LI_PROP_VERT_COLOUR, kRlPropInverseFaceCount,
-                                   kRlPropDeltaRad};
+    static const LtNat32 kIds[] = {LI_PROP_PRIM_POLYS,   LI_PROP_PRIM_VERTS,    LI_PROP_POLY_VREFS,
+                                   LI_PROP_POLY_NEXT,    LI_PROP_POLY_PLANE,    LI_PROP_POLY_AREA,
+                                   LI_PROP_POLY_CENTRE,  LI_PROP_POLY_FLAGS,    kRlPropElementEdges,
+                                   kRlPropMaxEdgeLength, kRlPropPatch,          LI_PROP_VERT_WORLD,
+                                   LI_PROP_VERT_NEXT,    LI_PROP_VERT_COLOUR,   kRlPropInverseFaceCount,
+                                   kRlPropDeltaRad,      kRlPropDeltaVradIndex, kRlPropDeltaPradIndex};
     LtContents contents = LiContentsMatch(static_cast<LtNat32>(std::size(kIds)), kIds);
     LtPrimitive mesh = LiPrimitiveCreate(contents, LtNat32{LI_PRIM_TYPE_MESH} | kRlRadiosityMeshCopy);
     RlRadiosityEntity *e = RlRadiosityEntityCreate(nullptr, mesh);

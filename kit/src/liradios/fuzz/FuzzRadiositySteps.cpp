@@ -1,9 +1,11 @@
 // Random scenes through the solution steps: the bytes give a few
 // triangles and quadrilaterals (degenerate, zero-area and not-a-number
 // corners among them), a point light, a refinement record's criteria and
-// the step settings; the target meshes (0x60005), shoots three steps
-// (0x60001) under an interrupt that stops every few polls, converges
-// (0x60007), restarts and steps again, then resets. Adaptive subdivision
+// the step settings (element sampling among them) and whether the
+// primitives stand alone, in a group or in an instance; the target meshes
+// (0x60005), shoots three steps (0x60001) under an interrupt that stops
+// every few polls, converges (0x60007), takes the direct light out and
+// puts it back, restarts and steps again, then resets. Adaptive subdivision
 // stays off. The bytes are read as
 // 16-bit words, so the coordinates stay small and meshes stay bounded.
 #include "../tests/RadiosityLights.h"
@@ -170,6 +172,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     s->updateBudget = 10;
     g_polls = 0;
     g_period = static_cast<int>(in.Word() % 8);
+    // Element sampling or vertex receiving, chosen before the scene is made.
+    const unsigned form = in.Word();
+    const LtData sampling = RlDataNat32(form & 1, LtTypeBoolean);
+    LiControlSet(0x6002B, &sampling);
+    // The primitives as they are, in a group, or as an instance's members.
+    LtPrimitive compound = nullptr;
+    LtReference *compoundList = nullptr;
+    if ((form & 6) && list) {
+        compound = (form & 2) ? LiPrimitiveCreateGroup(list) : LiPrimitiveCreateInstance(list);
+        if (compound) {
+            compoundList = LiPrimitiveReferenceCreate(compound);
+            LiPrimitiveListSet(compoundList);
+        }
+    }
+    LtReference *shown = compoundList ? compoundList : list;
 
     LtData few = RlDataNat32(2, LtTypeNat32);
     LiControlSet(0x60001, &few);
@@ -182,7 +199,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int k = 0; k < 10 && s->elements <= 2000; ++k)
         if (LiExecute(0x60007) != 64)
             break;
-    LiRadiosityGetSolution();
+    // Direct light out of the solution and back in, over the solution's
+    // list as an application shows it.
+    if (auto *solution = static_cast<LtReference *>(LiRadiosityGetSolution())) {
+        LiPrimitiveListSet(solution);
+        LiExecute(0x6000A);
+        LiExecute(0x6000B);
+        LiPrimitiveListSet(shown);
+    }
     LiExecute(0x60004);
     LiExecute(0x60009);
     LiExecute(0x60003);
@@ -194,6 +218,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (light)
         LiShaderDestroy(light);
     LiPrimitiveListSet(nullptr);
+    if (compoundList)
+        LiPrimitiveReferenceDestroy(compoundList, 0);
+    if (compound)
+        LiPrimitiveDestroy(compound);
     if (list)
         LiPrimitiveReferenceDestroy(list, 0);
     for (LtPrimitive p : primitives)

@@ -2,8 +2,11 @@
 // (nine doubles, degenerate, not a number or huge as they come), a point
 // and a receiving normal (six doubles), an accuracy byte and two sample
 // counts. Every accuracy's answer must be a status, and a point that is
-// lit must receive a finite colour; the sample rows are built once.
+// lit must receive a finite colour; the limit at a point in the patch's
+// plane is a factor in 0..1; with shadows tested and nothing to occlude
+// the transfer is the unshadowed one; the sample rows are built once.
 #include "rp_energy.h"
+#include "rp_shadow.h"
 
 #include "limemman.h"
 
@@ -77,5 +80,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     if (corners > 4)
         __builtin_trap();
+    double limit = -1;
+    if (RlRadiosityInPlaneFormFactor(source.shape, p, receiver, &limit)) {
+        if (!(limit > 0 && limit <= 1 + 1e-9))
+            __builtin_trap();
+    } else if (limit != 0) {
+        __builtin_trap();
+    }
+    // No shading module runs here: every shadow segment is clear.
+    double shadowed[3] = {0, 0, 0};
+    int shadowedLit = 0;
+    const RlRadiosityShadowing shadowing{(high & 1) != 0, high};
+    const LtStatus a =
+        RlRadiosityPatchTransferShadowed(source, criteria, p, receiver, shadowing, shadowed, &shadowedLit);
+    double bare[3] = {0, 0, 0};
+    int bareLit = 0;
+    const LtStatus b = RlRadiosityPatchTransfer(source, criteria, p, receiver, bare, &bareLit);
+    Check(shadowed, shadowedLit);
+    // Through transparent occluders the factor is weighted by the mean
+    // transmission of every sample, also those that do not face the point.
+    if (shadowing.transparent)
+        return 0;
+    if (a != b || shadowedLit != bareLit)
+        __builtin_trap();
+    for (int i = 0; i < 3; ++i)
+        if (bareLit && std::fabs(shadowed[i] - bare[i]) > 1e-9 * (1 + std::fabs(bare[i])))
+            __builtin_trap();
     return 0;
 }

@@ -343,6 +343,97 @@ TEST_F(RadiosityEnergy, ExactFactorOfAPatchTheReceivingPlaneCuts)
     EXPECT_EQ(lit, 0);
 }
 
+// A point on an edge the patch shares with the receiving floor z = 0 lies
+// in the patch's plane: it takes the limit from the floor beside the edge.
+// A wall standing at the interior angle theta over the floor, the point
+// inside its bottom edge, is seen under (1 + cos theta) / 2 whatever the
+// wall's size; at the bottom corner of an upright rectangle a quarter.
+TEST_F(RadiosityEnergy, APointInThePatchsPlaneTakesTheLimitFromBesideTheEdge)
+{
+    const RlRadiosityTransferCriteria simple{0, 3, 4, 64}, solid{1, 0, 4, 64}, exact{2, 0, 1, 1};
+    const RlRadiosityPlane floor = Receiver({0, 0, 0}, {0, 0, 1});
+    for (const double degrees : {30.0, 60.0, 90.0, 120.0, 150.0, 178.0}) {
+        const double theta = degrees * M_PI / 180;
+        // The wall rises from the x axis into y > 0 at angle theta from the
+        // floor's side y > 0 and faces the floor.
+        const Vec up{0, 2 * std::cos(theta), 2 * std::sin(theta)};
+        const RlRadiosityPatchShape wall = Patch({1, 0, 0}, {-1, 0, 0}, {up[0] - 1, up[1], up[2]});
+        ASSERT_GT(wall.plane.n[1], 0.03) << degrees;
+        for (const double x : {-0.6, 0.0, 0.9}) {
+            const Vec p{x, 0, 0};
+            double f = -1;
+            ASSERT_EQ(RlRadiosityInPlaneFormFactor(wall, p.data(), floor, &f), 1) << degrees << " " << x;
+            EXPECT_NEAR(f, (1 + std::cos(theta)) / 2, 1e-12) << degrees << " " << x;
+            // Every accuracy takes the same limit.
+            for (const RlRadiosityTransferCriteria &c : {simple, solid, exact}) {
+                const RlRadiosityPatchSource source{wall, {2, 1, 0}, false};
+                double colour[3] = {0, 0, 0};
+                int lit = 0;
+                ASSERT_EQ(RlRadiosityPatchTransfer(source, c, p.data(), floor, colour, &lit), 0u);
+                EXPECT_EQ(lit, 1);
+                EXPECT_NEAR(colour[0], 2 * f, 1e-12) << degrees << " " << c.accuracy;
+                EXPECT_NEAR(colour[1], f, 1e-12);
+            }
+        }
+    }
+    // The upright unit square x in [0, 1], z in [0, 1] at y = 0, facing +y.
+    const std::array<RlRadiosityPatchShape, 2> square = Rectangle({0, 0, 0}, {0, 0, 1}, {1, 0, 0});
+    ASSERT_GT(square[0].plane.n[1], 0.99);
+    struct Case
+    {
+        Vec p;
+        double expected;
+    } cases[] = {{{0.5, 0, 0}, 0.5}, {{0, 0, 0}, 0.25}, {{1, 0, 0}, 0.25}, {{0.25, 0, 0}, 0.5}};
+    for (const Case &c : cases) {
+        double sum = 0;
+        for (const RlRadiosityPatchShape &t : square) {
+            double f = 0;
+            RlRadiosityInPlaneFormFactor(t, c.p.data(), floor, &f);
+            sum += f;
+        }
+        EXPECT_NEAR(sum, c.expected, 1e-12) << c.p[0];
+        // The limit is the factor of points approaching it square to the
+        // wall.
+        const Vec q{c.p[0], 1e-4, 0};
+        EXPECT_NEAR(ExactRectangle(square, q, {0, 0, 1}), c.expected, 2e-4) << c.p[0];
+    }
+    // Beyond the square's end on its line it subtends nothing.
+    double f = -1;
+    EXPECT_EQ(RlRadiosityInPlaneFormFactor(square[0], Vec{2, 0, 0}.data(), floor, &f) +
+                  RlRadiosityInPlaneFormFactor(square[1], Vec{2, 0, 0}.data(), floor, &f),
+              0);
+    EXPECT_EQ(f, 0.0);
+    // What cannot light the floor beside the edge: a wall hanging below
+    // the floor, a patch lying in the floor facing the same way or facing
+    // down, a point off the patch's plane. (A point does not know on which
+    // side of the edge its surface goes on: it takes the patch's front.)
+    const RlRadiosityPatchShape below = Patch({0, 0, 0}, {0, 0, -1}, {1, 0, 0});
+    const RlRadiosityPatchShape flatUp = Patch({0, 0, 0}, {1, 0, 0}, {0, -1, 0});
+    const RlRadiosityPatchShape flatDown = Patch({0, 0, 0}, {0, -1, 0}, {1, 0, 0});
+    const Vec p{0.5, 0, 0};
+    for (const RlRadiosityPatchShape *patch : {&below, &flatUp, &flatDown}) {
+        double g = -1;
+        EXPECT_EQ(RlRadiosityInPlaneFormFactor(*patch, p.data(), floor, &g), 0);
+        EXPECT_EQ(g, 0.0);
+        const RlRadiosityPatchSource source{*patch, {1, 1, 1}, false};
+        double colour[3] = {0, 0, 0};
+        int lit = 0;
+        ASSERT_EQ(RlRadiosityPatchTransfer(source, exact, p.data(), floor, colour, &lit), 0u);
+        EXPECT_EQ(lit, 0);
+    }
+    double g = -1;
+    EXPECT_EQ(RlRadiosityInPlaneFormFactor(square[0], Vec{0.5, 0.001, 0}.data(), floor, &g), 0);
+    // A twin takes the limit back; an unknown accuracy is reported there
+    // too.
+    const RlRadiosityPatchSource twin{square[1], {1, 1, 1}, true};
+    double colour[3] = {0, 0, 0};
+    int lit = 0;
+    ASSERT_EQ(RlRadiosityPatchTransfer(twin, exact, p.data(), floor, colour, &lit), 0u);
+    EXPECT_NEAR(colour[0], -0.5, 1e-12);
+    const RlRadiosityTransferCriteria bad{7, 0, 1, 1};
+    EXPECT_EQ(RlRadiosityPatchTransfer(twin, bad, p.data(), floor, colour, &lit), 0x100u);
+}
+
 TEST_F(RadiosityEnergy, ConvergenceFollowsTheConvergedPower)
 {
     RlRadiosityConvergenceState s{100, 0, 0};

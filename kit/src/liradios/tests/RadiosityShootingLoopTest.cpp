@@ -11,6 +11,7 @@
 #include "liview.h"
 #include "rp_prog.h"
 #include "rp_recv.h"
+#include "rp_mesh.h"
 #include "rp_shoot.h"
 #include "rp_source.h"
 #include "rp_state.h"
@@ -107,7 +108,7 @@ protected:
     }
 
     // A mesh copy carrying what shooting reads and writes at the vertices.
-    LtPrimitive MeshCopy(bool deltas = true, bool normals = false)
+    LtPrimitive MeshCopy(bool deltas = true, bool normals = false, bool elements = false)
     {
         std::vector<LtNat32> ids = {
             LI_PROP_PRIM_POLYS, LI_PROP_PRIM_VERTS,  LI_PROP_PRIM_MATERIAL, LI_PROP_POLY_VREFS,
@@ -118,6 +119,10 @@ protected:
             ids.push_back(kRlPropDeltaRad);
         if (normals)
             ids.push_back(LI_PROP_VERT_NORMAL);
+        if (elements) {
+            ids.push_back(kRlPropDeltaVradIndex);
+            ids.push_back(kRlPropDeltaPradIndex);
+        }
         LtContents contents = LiContentsMatch(static_cast<LtNat32>(ids.size()), ids.data());
         EXPECT_NE(contents, nullptr);
         LtPrimitive p = LiPrimitiveCreate(contents, LtNat32{LI_PRIM_TYPE_MESH} | kRlRadiosityMeshCopy);
@@ -129,9 +134,9 @@ protected:
     // A wall o + s a + t b (0 <= s, t <= 1) of k x k squares, two triangles
     // each facing a x b, every triangle an element with its own patch of
     // reflectance rho; the entity is linked last.
-    RlRadiosityEntity *Wall(Vec o, Vec a, Vec b, int k, double rho, bool deltas = true)
+    RlRadiosityEntity *Wall(Vec o, Vec a, Vec b, int k, double rho, bool deltas = true, bool elements = false)
     {
-        LtPrimitive mesh = MeshCopy(deltas);
+        LtPrimitive mesh = MeshCopy(deltas, false, elements);
         std::vector<Vec> at;
         for (int j = 0; j <= k; ++j)
             for (int i = 0; i <= k; ++i) {
@@ -522,16 +527,45 @@ TEST_F(RadiosityShootingLoop, WithoutSourcesTheStepIsRefused)
     EXPECT_EQ(State().solutionState, 1u);
 }
 
-TEST_F(RadiosityShootingLoop, ElementSamplingIsNotShotAtVertices)
+// Element sampling: every element takes I h / r^3 at its centre, each
+// vertex the mean of its elements' arrivals (its share by its inverse face
+// count), every patch its element's arrival as unshot radiosity, and the
+// step's reflected power is the elements' area times rho times theirs.
+TEST_F(RadiosityShootingLoop, ElementSamplingReceivesAtElementCentresAndSharesItWithTheCorners)
 {
-    RlRadiosityEntity *floor = Wall({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 0.5);
-    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 1}, 1.0));
+    RlRadiosityEntity *floor = Wall({-1, -1, 0}, {2, 0, 0}, {0, 2, 0}, 4, 0.5, false, true);
+    ASSERT_EQ(RlRadiosityInverseFaceCounts(floor), 0u);
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.25, 0.5, 2}, 3.0));
     State().elementSampling = 1;
     State().shootersToShoot = 1;
-    EXPECT_EQ(RlRadiosityShoot(0x60001, nullptr), 0x40000022u);
-    EXPECT_EQ(State().shootersShot, 0u);
-    for (void *v : Vertices(floor->mesh))
-        EXPECT_EQ(Colour(floor->mesh, v)[0], 0.0);
+    ASSERT_EQ(RlRadiosityShoot(0x60001, nullptr), 0u);
+    EXPECT_EQ(State().shootersShot, 1u);
+    auto arrival = [](const double c[3]) {
+        const double dx = c[0] - 0.25, dy = c[1] - 0.5, r = std::sqrt(dx * dx + dy * dy + 4);
+        return 3.0 * 2 / (r * r * r);
+    };
+    std::map<void *, std::vector<double>> atVertex;
+    size_t elements = 0;
+    for (RlRadiosityPatch *p = floor->patches; p; p = p->next, ++elements) {
+        // The centre as the module takes it: the corners' sum times
+        // 0.3333333333.
+        double centre[3] = {0, 0, 0};
+        for (void *v : p->vertices)
+            for (int i = 0; i < 3; ++i)
+                centre[i] += RlModelDoubles(floor->mesh, v, LI_PROP_VERT_WORLD)[i] * 0.3333333333;
+        const double e = arrival(centre);
+        EXPECT_NEAR(p->unshot[0], e, 1e-12 * e);
+        for (void *v : p->vertices)
+            atVertex[v].push_back(e);
+    }
+    EXPECT_EQ(elements, 32u);
+    ASSERT_EQ(atVertex.size(), 25u);
+    for (const auto &[v, arrivals] : atVertex) {
+        double mean = 0;
+        for (double e : arrivals)
+            mean += e / double(arrivals.size());
+        EXPECT_NEAR(Colour(floor->mesh, v)[1], mean, 1e-12 * mean);
+    }
     State().elementSampling = 0;
 }
 

@@ -13,6 +13,10 @@
 #include "liview.h"
 #include "rp_direct.h"
 #include "rp_impro.h"
+#include "rp_plgin.h"
+#include "sh_image.h"
+#include "sh_pipe.h"
+#include "sh_plgin.h"
 #include "rp_entity.h"
 #include "rp_scene.h"
 #include "rp_state.h"
@@ -20,6 +24,7 @@
 #include "si_light.h"
 #include "si_slist.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -38,9 +43,9 @@ using RadiositySolutionSteps = RadiosityBoxScene;
 
 // The direct light at every vertex as I h / r^3 after one light step,
 // then a solve to the target. Every wall of the symmetric box holds the
-// same; the walls' shared edges take nothing from the walls they border
-// (a point in a patch's plane is not in front of it), so the coarse box
-// holds less than the closed form 1 / (1 - rho) of the direct light.
+// same, and the box as a whole the closed form 1 / (1 - rho) of the direct
+// light: the vertices along the walls' shared edges take what the walls
+// they border send them.
 TEST_F(RadiositySolutionSteps, ABoxLitFromItsCentreTakesTheDirectLightThenItsInterreflections)
 {
     ASSERT_NO_FATAL_FAILURE(Box(0.5));
@@ -69,13 +74,12 @@ TEST_F(RadiositySolutionSteps, ABoxLitFromItsCentreTakesTheDirectLightThenItsInt
     EXPECT_GT(vertices, 6u * 4);
     const double direct = Received();
 
-    const LtData target = RlDataReal(99.0, LtTypeFloat);
+    const LtData target = RlDataReal(99.99, LtTypeFloat);
     ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
     ASSERT_EQ(LiExecute(0x60007), 0u);
     EXPECT_GE(State().convergence, 99.0);
     const double total = Received();
-    EXPECT_GT(total / direct, 1.7);
-    EXPECT_LT(total / direct, 1 / (1 - 0.5));
+    EXPECT_NEAR(total / direct, 1 / (1 - 0.5), 0.015 * 2);
     // The six walls hold a sixth each.
     for (LtPrimitive p : copies) {
         double wall = 0;
@@ -89,6 +93,50 @@ TEST_F(RadiositySolutionSteps, ABoxLitFromItsCentreTakesTheDirectLightThenItsInt
                 break;
         }
         EXPECT_NEAR(wall, total / 6, 0.01 * total / 6);
+    }
+}
+
+// The closed box at each form-factor accuracy ("SOLID" between 4 and 64
+// samples), coarse and with elements of at most 0.5 % of a wall: it holds
+// 1 / (1 - rho) of the direct light, and finer elements come closer (what
+// is left is the vertices' sampling of each shooter's factors).
+TEST_F(RadiositySolutionSteps, AClosedBoxHoldsTheDirectLightOverOneMinusRhoAtEveryAccuracy)
+{
+    struct Case
+    {
+        LtNat32 accuracy, minSamples, maxSamples;
+        double elementArea, tolerance;
+        bool elements = false;
+    } cases[] = {{0, 1, 1, 0, 0.01},
+                 {1, 4, 64, 0, 0.01},
+                 {2, 1, 1, 0, 0.01},
+                 {2, 1, 1, 0.5, 0.003},
+                 {2, 1, 1, 0, 0.01, true}};
+    ASSERT_NO_FATAL_FAILURE(Box(0.3));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.4, 0.6}, 1.0));
+    for (const Case &c : cases) {
+        ASSERT_EQ(LiExecute(0x60003), 0u);
+        ASSERT_NO_FATAL_FAILURE(Settings());
+        const LtData sampling = RlDataNat32(c.elements ? 1 : 0, LtTypeBoolean);
+        ASSERT_EQ(LiControlSet(0x6002B, &sampling), 0u);
+        const LtData accuracy = RlDataNat32(c.accuracy, LtTypeEnum);
+        ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_FF_ACCURACY, &accuracy), 0u);
+        const LtData minSamples = RlDataNat32(c.minSamples, LtTypeNat32),
+                     maxSamples = RlDataNat32(c.maxSamples, LtTypeNat32);
+        ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_SAMPLES, &maxSamples), 0u);
+        ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MIN_SAMPLES, &minSamples), 0u);
+        if (c.elementArea > 0) {
+            const LtData area = RlDataReal(c.elementArea, LtTypeFloat);
+            ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_ELT_AREA, &area), 0u);
+        }
+        ASSERT_EQ(LiExecute(0x60009), 0u);
+        const double direct = Received();
+        const LtData target = RlDataReal(99.999, LtTypeFloat);
+        ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+        ASSERT_EQ(LiExecute(0x60007), 0u);
+        const double ratio = Received() / direct;
+        EXPECT_NEAR(ratio, 1 / (1 - 0.3), c.tolerance / (1 - 0.3))
+            << c.accuracy << " " << c.elementArea << " " << c.elements;
     }
 }
 
@@ -510,3 +558,300 @@ TEST_F(RadiositySolutionSteps, ImprovementFollowsTheLightBetterAndKeepsTheMeshWh
     EXPECT_LT(after, before);
     std::printf("floor RMS %.6g before, %.6g after; %zu elements changed\n", before, after, changed);
 }
+
+namespace
+{
+
+// The plug-in light over a solved box: at image start it takes part in
+// every material's shading because the list holds mesh copies, a point on
+// a copy gets its radiosity over the diffuse factor in the diffuse term
+// (and the ambient colour with the ambient term on) and the light terms it
+// takes over by what has been taken out of the solution; other terms and
+// other primitives are left alone.
+TEST_F(RadiositySolutionSteps, ThePluginLightAddsTheSolutionToPointsOnMeshCopies)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.5}, 2.0));
+    RlPluginLight *light = RlRadiosityPluginLight();
+    ASSERT_NE(light, nullptr);
+    LtNat32 registered = 0;
+    ASSERT_EQ(LiShadingPluginLightIsRegistered(light, &registered), 0u);
+    EXPECT_EQ(registered, 1u);
+    // Without mesh copies in the list it takes no part.
+    LtInt32 global = -1;
+    ASSERT_EQ(RlRadiosityPluginLightAttach(light, &global), 0u);
+    EXPECT_EQ(global, 0);
+
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    const std::vector<LtPrimitive> copies = Copies();
+    ASSERT_EQ(copies.size(), 6u);
+    LtPrimitive copy = copies[0];
+    LtMaterial material = LiPrimitiveGetMaterial(copy);
+    ASSERT_NE(material, nullptr);
+    const double k = *RlModelDoubles(copy, copy->record, kRlPropDiffuseFactor);
+    ASSERT_GT(k, 0.1);
+    auto *solution = static_cast<LtReference *>(LiRadiosityGetSolution());
+    ASSERT_EQ(LiPrimitiveListSet(solution), 0u);
+
+    ASSERT_EQ(RlPluginLightsImageBegin(), 0u);
+    EXPECT_EQ(light->global, 1u);
+    bool active = false;
+    for (RlPluginLightReference *r = RlPluginLightActiveList(RlShadingContextGet()); r; r = r->next)
+        active = active || r->light == light;
+    EXPECT_TRUE(active);
+    // Through the diffuse term: the light takes over every light term, so
+    // the term is the radiosity over k.
+    RlShadingContext *context = RlShadingContextGet();
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    ASSERT_NE(g, nullptr);
+    double radiosity[3] = {0.3, 0.2, 0.1};
+    g->prim = copy;
+    g->Ci = radiosity;
+    g->material = material;
+    ASSERT_EQ(RlPluginLightsPreShade(context), 0u);
+    ASSERT_EQ(RlReflectanceTermCallbackChoose(context), 0u);
+    double out[3] = {0, 0, 0};
+    ASSERT_EQ(LiDiffuseTerm(out), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(out[i], radiosity[i] / k, 1e-12) << i;
+    // The specular term is not the solution's.
+    double specular[3] = {0, 0, 0};
+    ASSERT_EQ(LiSpecularTerm(specular, 10), 0u);
+    EXPECT_LT(specular[0], radiosity[0] / k / 2);
+
+    // The callback itself: the colour and the mask by the copy's flags.
+    struct Case
+    {
+        LtNat32 flags, mask;
+        bool ambient;
+    } cases[] = {{0, 0x7FF, false}, {0x100000, 0x604, true}, {0x300000, 0, false}, {0x200000, 0x7FF, true}};
+    const LtNat32 flags = LiPrimitiveGetFlags(copy);
+    State().ambient[0] = 0.01, State().ambient[1] = 0.02, State().ambient[2] = 0.03;
+    for (const Case &c : cases) {
+        LiPrimitiveSetFlags(copy, (flags & ~0x300000u) | c.flags);
+        State().ambientTerm = c.ambient;
+        LtNat32 mask = 0x1000;
+        double colour[3] = {1, 1, 1};
+        ASSERT_EQ(RlRadiosityPluginLightIlluminate(light, nullptr, nullptr, g, nullptr, &mask, colour), 0u);
+        EXPECT_EQ(mask, 0x1000 | c.mask) << std::hex << c.flags;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(colour[i], 1 + radiosity[i] / k + (c.ambient ? State().ambient[i] : 0), 1e-12);
+    }
+    LiPrimitiveSetFlags(copy, flags);
+    State().ambientTerm = 0;
+    // A factor below 1e-6 adds nothing but still takes the terms over; a
+    // primitive that is no mesh copy is left alone.
+    const double kept = k;
+    *RlModelDoubles(copy, copy->record, kRlPropDiffuseFactor) = 1e-7;
+    LtNat32 mask = 0;
+    double colour[3] = {0, 0, 0};
+    ASSERT_EQ(RlRadiosityPluginLightIlluminate(light, nullptr, nullptr, g, nullptr, &mask, colour), 0u);
+    EXPECT_EQ(mask, 0x7FFu);
+    EXPECT_EQ(colour[0], 0.0);
+    *RlModelDoubles(copy, copy->record, kRlPropDiffuseFactor) = kept;
+    g->prim = walls_[0];
+    mask = 0;
+    ASSERT_EQ(RlRadiosityPluginLightIlluminate(light, nullptr, nullptr, g, nullptr, &mask, colour), 0u);
+    EXPECT_EQ(mask, 0u);
+    EXPECT_EQ(colour[0], 0.0);
+    g->prim = nullptr;
+    g->Ci = g->storageCi;
+    g->material = nullptr;
+
+    ASSERT_EQ(RlPluginLightsImageEnd(), 0u);
+    EXPECT_EQ(RlPluginLightActiveList(RlShadingContextGet()), nullptr);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+// The box's walls inside a group inside a group: the members take part as
+// they would alone (one entity each, the wall its scene primitive) and the
+// solution is the plain box's.
+TEST_F(RadiositySolutionSteps, WallsInNestedGroupsAreSolvedAsTheyAreAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.4, 0.6}, 1.0));
+    const LtData target = RlDataReal(99.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> plain = Colours();
+    ASSERT_FALSE(plain.empty());
+
+    LtPrimitive inner = LiPrimitiveCreateGroup(primitives_);
+    ASSERT_NE(inner, nullptr);
+    LtReference *innerRing = LiPrimitiveReferenceCreate(inner);
+    LtPrimitive outer = LiPrimitiveCreateGroup(innerRing);
+    ASSERT_NE(outer, nullptr);
+    LtReference *list = LiPrimitiveReferenceCreate(outer);
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_NO_FATAL_FAILURE(Settings());
+    ASSERT_EQ(LiPrimitiveListSet(list), 0u);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    std::vector<LtPrimitive> scenes;
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
+        scenes.push_back(e->scene);
+    EXPECT_EQ(scenes.size(), 6u);
+    for (LtPrimitive wall : walls_)
+        EXPECT_EQ(std::count(scenes.begin(), scenes.end(), wall), 1) << "one entity a wall";
+    const std::vector<double> grouped = Colours();
+    ASSERT_EQ(grouped.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_NEAR(grouped[i], plain[i], 1e-12 * (1 + plain[i])) << i;
+
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    LiPrimitiveReferenceDestroy(list, 0);
+    LiPrimitiveDestroy(outer);
+    LiPrimitiveReferenceDestroy(innerRing, 0);
+    LiPrimitiveDestroy(inner);
+}
+
+} // namespace
+
+namespace
+{
+
+// The box's walls as the members of an instance: its expansion's copies
+// are solved (one entity each, the instance standing for all of them) and
+// the solution is the plain box's; a reset lets the copies go.
+TEST_F(RadiositySolutionSteps, AnInstancesCopiesAreSolvedAndTheInstanceStandsForThem)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.4, 0.6}, 1.0));
+    const LtData target = RlDataReal(99.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> plain = Colours();
+    ASSERT_FALSE(plain.empty());
+
+    LtPrimitive instance = LiPrimitiveCreateInstance(primitives_);
+    ASSERT_NE(instance, nullptr);
+    LtReference *list = LiPrimitiveReferenceCreate(instance);
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_NO_FATAL_FAILURE(Settings());
+    ASSERT_EQ(LiPrimitiveListSet(list), 0u);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    size_t entities = 0;
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next, ++entities)
+        EXPECT_EQ(e->scene, instance);
+    EXPECT_EQ(entities, 6u);
+    for (LtPrimitive copy : Copies())
+        for (LtPrimitive wall : walls_)
+            EXPECT_NE(copy, wall);
+    const std::vector<double> solved = Colours();
+    ASSERT_EQ(solved.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_NEAR(solved[i], plain[i], 1e-12 * (1 + plain[i])) << i;
+
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    LiPrimitiveReferenceDestroy(list, 0);
+    LiPrimitiveDestroy(instance);
+}
+
+} // namespace
+
+namespace
+{
+
+// A two-sided floor lit from below: one-sided, the light is behind every
+// vertex; meshed on both sides (its own record asks for it) the back's own
+// vertices, facing down, take I h / r^3 and the front's nothing.
+TEST_F(RadiositySolutionSteps, ATwoSidedPrimitiveMeshedOnBothSidesIsLitFromBehind)
+{
+    material_ = Material(0.5);
+    LtPrimitive floor = Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    ASSERT_EQ(LiPrimitiveSetSidedness(floor, 1), 0u);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, -0.5}, 2.0));
+    RlRadiosityRefinement *own = LiRadiosityRefinementCreate();
+    ASSERT_EQ(LiPrimitiveSetRadiosityRefinement(floor, own), 0u);
+    for (const bool both : {false, true}) {
+        const LtData v = RlDataNat32(both ? 1 : 0, LtTypeBoolean);
+        ASSERT_EQ(LiRadiosityRefinementSetCriterion(own, LI_RP_CRIT_DOUBLE_SIDED, &v), 0u);
+        ASSERT_EQ(LiExecute(0x60003), 0u);
+        ASSERT_NO_FATAL_FAILURE(Settings());
+        ASSERT_EQ(LiExecute(0x60009), 0u);
+        const std::vector<LtPrimitive> copies = Copies();
+        ASSERT_EQ(copies.size(), 1u);
+        LtPrimitive copy = copies[0];
+        size_t up = 0, down = 0, lit = 0;
+        for (void *q = RlModelFirst(copy, LI_PROP_PRIM_POLYS), *first = q; q;) {
+            const double *plane = RlModelDoubles(copy, q, LI_PROP_POLY_PLANE);
+            (plane[2] > 0 ? up : down) += 1;
+            q = RlModelNext(copy, q, LI_PROP_POLY_NEXT);
+            if (q == first)
+                break;
+        }
+        for (void *v = RlModelFirst(copy, LI_PROP_PRIM_VERTS), *first = v; v;) {
+            const double *x = RlModelDoubles(copy, v, LI_PROP_VERT_WORLD);
+            const double *c = RlModelDoubles(copy, v, LI_PROP_VERT_COLOUR);
+            if (c[0] > 0) {
+                ++lit;
+                const double d[3] = {x[0] - 0.5, x[1] - 0.5, x[2] + 0.5};
+                const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                const double k = *RlModelDoubles(copy, copy->record, kRlPropDiffuseFactor);
+                EXPECT_NEAR(c[1], k * 2.0 * 0.5 / (r * r * r), 1e-9);
+                EXPECT_LT(RlModelDoubles(copy, v, LI_PROP_VERT_NORMAL)[2], -0.99);
+            }
+            v = RlModelNext(copy, v, LI_PROP_VERT_NEXT);
+            if (v == first)
+                break;
+        }
+        EXPECT_GT(up, 0u) << both;
+        EXPECT_EQ(down, both ? up : 0u);
+        EXPECT_EQ(lit > 0, both);
+    }
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    LiPrimitiveSetRadiosityRefinement(floor, nullptr);
+    LiRadiosityRefinementDestroy(own);
+}
+
+} // namespace
+
+namespace
+{
+
+// Element sampling through the module's steps: the box's direct light,
+// then its interreflections; taking the direct light out leaves each
+// vertex what it had less what the light step gave it (never below black)
+// and putting it back gives the colours again.
+TEST_F(RadiositySolutionSteps, WithElementSamplingDirectLightComesOutAndGoesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.4, 0.6}, 1.0));
+    const LtData on = RlDataNat32(1, LtTypeBoolean);
+    ASSERT_EQ(LiControlSet(0x6002B, &on), 0u);
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    ASSERT_EQ(State().elementSampling, 1u);
+    const std::vector<double> direct = Colours();
+    const LtData target = RlDataReal(95.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> full = Colours();
+    ASSERT_EQ(full.size(), direct.size());
+    auto *solution = static_cast<LtReference *>(LiRadiosityGetSolution());
+    ASSERT_EQ(LiPrimitiveListSet(solution), 0u);
+    ASSERT_EQ(LiExecute(0x6000A), 0u);
+    const std::vector<double> indirect = Colours();
+    double most = 0;
+    for (size_t i = 0; i < full.size(); ++i) {
+        EXPECT_GE(indirect[i], 0.0);
+        EXPECT_NEAR(indirect[i], std::max(0.0, full[i] - direct[i]), 1e-9 * (1 + full[i])) << i;
+        most = std::max(most, direct[i]);
+    }
+    EXPECT_GT(most, 0.1);
+    ASSERT_EQ(LiExecute(0x6000B), 0u);
+    const std::vector<double> back = Colours();
+    for (size_t i = 0; i < full.size(); ++i)
+        EXPECT_NEAR(back[i], full[i], 1e-9 * (1 + full[i])) << i;
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+}
+
+} // namespace
