@@ -25,6 +25,7 @@
 #include "sn_entty.h"
 #include "sn_evars.h"
 #include "sn_light.h"
+#include "sn_lower.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_updat.h"
@@ -83,13 +84,18 @@ LtStatus Set(LtNat32 code, const LtData &value)
     return LiControlSet(code, &value);
 }
 
-// A control's word, or false when it cannot be read.
+// A control's word, or false when it cannot be read. The module answers
+// some counts and percentages (the meshing progress 0x60038) as reals:
+// those are taken whole, not as the low word of the double.
 bool GetWord(LtNat32 code, LtNat32 *out)
 {
     LtData d{};
     if (LiControlGet(code, &d) != 0)
         return false;
-    *out = d.value.n32;
+    if (d.type == LtTypeFloat || d.type == LtTypeDouble)
+        *out = d.value.d >= 0 && d.value.d < 4294967295.0 ? static_cast<LtNat32>(d.value.d) : 0;
+    else
+        *out = d.value.n32;
     return true;
 }
 
@@ -554,6 +560,14 @@ LtStatus Render(RlRadiosityViewState *r, bool full)
     if (!(status & 2)) {
         Set(0x60016, RlDataNat32((s->flags & kRlRadAmbient) ? 1 : 0, LtTypeBoolean));
         void *solution = Calls().getSolution ? Calls().getSolution() : nullptr;
+        // The solution's mesh copies are what the view draws while it is
+        // shown; the view's own list comes back after.
+        LtReference *kept = nullptr;
+        const bool listed = solution && LiPrimitiveListGet && LiPrimitiveListSet;
+        if (listed) {
+            kept = LiPrimitiveListGet();
+            LiPrimitiveListSet(static_cast<LtReference *>(solution));
+        }
         if (solution) {
             switch (selector) {
             case 0:
@@ -580,6 +594,8 @@ LtStatus Render(RlRadiosityViewState *r, bool full)
         }
         if (solution && drawn)
             s->flags &= ~kRlRadChanged;
+        if (listed)
+            LiPrimitiveListSet(kept);
     }
     r->checking = checking;
     if (openGlSaved)
