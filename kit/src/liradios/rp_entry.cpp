@@ -607,6 +607,9 @@ LtStatus Start()
     status |= RlRadiositySolutionRegister();
     if (status & 2)
         return status;
+    status |= RlRadiositySolutionTagRegister();
+    if (status & 2)
+        return status;
     return status | RlRadiosityStubsRegister();
 }
 

@@ -22,6 +22,10 @@ constexpr LtNat32 kRlSolutionObject = 0x60002;
 // next start.
 LtStatus RlRadiositySolutionRegister();
 void RlRadiositySolutionRegisterForget();
+// The tag archive's "RadiositySolution" element (the saved mesh as one
+// byte block), registered while the tag archive is initialised and does
+// not know it yet.
+LtStatus RlRadiositySolutionTagRegister();
 
 LtStatus RlRadiosityDataObjectWrite(void *file, RlObjectStream *stream);
 LtStatus RlRadiosityDataObjectRead(void *file, RlObjectStream *stream);

@@ -3,7 +3,10 @@
 // its patch primitive, whose polygons give every patch's unshot radiosity,
 // its vertices and the number its elements carry; the state words; the
 // properties kept; and the saves refused.
+#include "../../lirlaio/tests/CallerStore.h"
 #include "RadiosityBoxScene.h"
+#include "licrypto.h"
+#include "lirlaio.h"
 #include "liiomgr.h"
 #include "limeshio.h"
 #include "liobject.h"
@@ -629,3 +632,124 @@ TEST_F(RadiositySave, DamagedCountsAreRefusedWithoutTheirMemory)
 }
 
 } // namespace
+
+namespace
+{
+
+// The solution in the tag archive behind the IO manager, set to send every
+// object to the archive.
+class RadiositySaveArchive : public RadiositySave
+{
+protected:
+    std::vector<LtEntryFunc> ExtraModules() override
+    {
+        return {LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryMeshIO};
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RadiositySave::SetUp());
+        ASSERT_EQ(SetWord(0x950001, 3), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960002, reinterpret_cast<LtFunc>(StoreRead)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960001, reinterpret_cast<LtFunc>(StoreWrite)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960003, reinterpret_cast<LtFunc>(StoreSeek)), 0u);
+        ASSERT_EQ(SetWord(0x960402, 2), 0u);
+    }
+    void TearDown() override
+    {
+        HandOver(nullptr);
+        RadiositySave::TearDown();
+    }
+    static LtStatus SetWord(LtNat32 code, LtNat32 value)
+    {
+        LtData d{};
+        EXPECT_EQ(LiControlGet(code, &d), 0u);
+        d.value.n32 = value;
+        return LiControlSet(code, &d);
+    }
+    static void HandOver(FILE *file)
+    {
+        const LtData d = RlDataPointer(file);
+        EXPECT_EQ(LiControlSet(0x60400, &d), 0u);
+    }
+    // An archive holding the solution: the module's (no file in the place)
+    // or the file's content.
+    static CallerStore Write(FILE *file)
+    {
+        CallerStore store;
+        EXPECT_EQ(LiObjectOpen(&store, 2), 0u);
+        LtObject object{};
+        object.kind = kRlSolutionObject;
+        object.value.ptr = &file;
+        object.byPointer = 1;
+        EXPECT_EQ(LiObjectWrite(&store, &object), 0u);
+        EXPECT_EQ(LiObjectClose(&store), 0u);
+        return store;
+    }
+    // The archive read back (the element hands up no object of its own).
+    static LtStatus Read(const CallerStore &archive)
+    {
+        CallerStore in;
+        in.bytes = archive.bytes;
+        LtStatus status = LiObjectOpen(&in, 1);
+        LtObject object{};
+        if (status == 0)
+            status = LiObjectRead(&in, &object);
+        LiObjectClose(&in);
+        return status;
+    }
+};
+
+} // namespace
+
+// The "RadiositySolution" element holds the saved mesh: read with a file
+// handed over it lands in the file as the save wrote it (a longer old
+// content cut off); read into an empty module it restores the solution
+// where it stopped, and over a solution it leaves that one.
+TEST_F(RadiositySaveArchive, TheTagArchivesBlockIsTheSavedMesh)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.6));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.3, 0.4, 0.6}, 1.0));
+    ASSERT_NO_FATAL_FAILURE(Solve(50));
+    std::vector<unsigned char> direct;
+    ASSERT_EQ(SaveAndLoad(&direct), 0u);
+    ASSERT_GT(direct.size(), 1000u);
+    const CallerStore archive = Write(nullptr);
+    ASSERT_GT(archive.bytes.size(), 0u);
+
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const std::vector<unsigned char> stale(direct.size() * 2, 0xEE);
+    ASSERT_EQ(std::fwrite(stale.data(), 1, stale.size(), file), stale.size());
+    HandOver(file);
+    EXPECT_EQ(Read(archive), 0u);
+    EXPECT_EQ(Content(file), direct) << "the file holds the saved mesh and nothing after it";
+    // The file's content is the element's block when it is handed over.
+    const CallerStore fromFile = Write(file);
+    HandOver(nullptr);
+    std::fclose(file);
+    FILE *other = std::tmpfile();
+    ASSERT_NE(other, nullptr);
+    HandOver(other);
+    EXPECT_EQ(Read(fromFile), 0u);
+    EXPECT_EQ(Content(other), direct);
+    HandOver(nullptr);
+    std::fclose(other);
+
+    // Over the solution in the module the restore is refused and the
+    // solution stays as it was.
+    LtData before{};
+    ASSERT_EQ(LiControlGet(0x6002C, &before), 0u);
+    Read(archive);
+    EXPECT_NE(LiRadiosityGetSolution(), nullptr);
+    LtData still{};
+    ASSERT_EQ(LiControlGet(0x6002C, &still), 0u);
+    EXPECT_EQ(still.value.d, before.value.d);
+    // Into an empty module it comes back where it stopped.
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_EQ(LiRadiosityGetSolution(), nullptr);
+    EXPECT_EQ(Read(archive), 0u);
+    EXPECT_NE(LiRadiosityGetSolution(), nullptr);
+    LtData after{};
+    ASSERT_EQ(LiControlGet(0x6002C, &after), 0u);
+    EXPECT_EQ(after.value.d, before.value.d);
+}
