@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <map>
 #include <set>
 #include <vector>
@@ -715,6 +718,11 @@ TEST_F(RadiositySaveArchive, TheTagArchivesBlockIsTheSavedMesh)
     ASSERT_GT(direct.size(), 1000u);
     const CallerStore archive = Write(nullptr);
     ASSERT_GT(archive.bytes.size(), 0u);
+    // The archive as a seed of the archive readers' fuzz target.
+    if (const char *dir = std::getenv("RADIOSITY_ARCHIVE_SEEDS"))
+        std::ofstream(std::string(dir) + "/solution", std::ios::binary)
+            .write(reinterpret_cast<const char *>(archive.bytes.data()),
+                   static_cast<std::streamsize>(archive.bytes.size()));
 
     FILE *file = std::tmpfile();
     ASSERT_NE(file, nullptr);
