@@ -47,6 +47,8 @@ namespace
 {
 
 constexpr LtStatus kRefused = 0x20000012, kNoFile = 0x20000022, kInterrupted = 64;
+// The view option that looks up no scene.
+constexpr LtNat32 kNoSceneLookup = 0x10;
 constexpr LtNat32 kStateTag = 0x170064, kSolutionTag = 0x60002, kSolutionObject = 0x60002;
 // The default target convergence: 33.333 raised by three steps of the
 // editors' convergence scale.
@@ -322,6 +324,24 @@ LtEntity EntityVariable(LtEntity e, LtNat32 code)
     if (!e || RlEntityGetVariable(e, code, &d) != 0 || d.type != LtTypeGenericPtr)
         return nullptr;
     return static_cast<LtEntity>(d.value.ptr);
+}
+
+// The scene the view shows, as its update finds it: its own, else its
+// session's (the session's scene variable, then the session's own scene);
+// none when the view looks up no scene. The kit's default scene, which the
+// update falls back to, carries no radiosity settings.
+LtEntity ShownScene(RlRadiosityViewState *r)
+{
+    RlSessionViewRecord *v = r->record;
+    if (v->viewFlags & kNoSceneLookup)
+        return nullptr;
+    if (LtEntity own = EntityVariable(r->view, 0xB08408))
+        return own;
+    if (!v->session)
+        return nullptr;
+    if (LtEntity scene = EntityVariable(v->session->entity, 0xC08808); scene && RlEntityIsOfType(scene, 8))
+        return scene;
+    return v->session->scene && RlEntityIsOfType(v->session->scene, 8) ? v->session->scene : nullptr;
 }
 
 RlRenderContext *ContextOf(RlRadiosityViewState *r)
@@ -1114,7 +1134,7 @@ LtStatus RlRadiosityViewUpdate(RlRadiosityViewState *r, LtNat32 flags)
     r->state = s;
     if (LtStatus status = RlRadiosityStateMakeCurrent(s); status & 2)
         return status;
-    LtEntity scene = EntityVariable(r->view, 0xB08408), control = nullptr, refinement = nullptr;
+    LtEntity scene = ShownScene(r), control = nullptr, refinement = nullptr;
     bool forced = false, standard = false;
     if (scene) {
         control = EntityVariable(r->view, 0xB08414);

@@ -23,10 +23,10 @@ namespace
 
 constexpr LtNat32 kWidth = 160, kHeight = 120;
 // Session and session-view variables and actions a host uses here: the
-// session's model list action (list kind 36: owned by the session); the
-// view's scene, render method, size, radiosity-control entity and render
-// action (request 0x840000: now, on this thread).
-constexpr LtNat32 kSetPrimitiveList = 0xC08007, kModelListOwned = 36, kViewScene = 0xB08408;
+// session's scene and model list action (list kind 36: owned by the
+// session); the view's render method, size, radiosity-control entity and
+// render action (request 0x840000: now, on this thread).
+constexpr LtNat32 kSessionScene = 0xC08808, kSetPrimitiveList = 0xC08007, kModelListOwned = 36;
 constexpr LtNat32 kViewMethod = 0xB08014, kViewWidth = 0xB08015, kViewHeight = 0xB08016;
 constexpr LtNat32 kViewRadiosityControl = 0xB08414, kRenderAction = 0xB08001, kRenderNow = 0x840000;
 constexpr LtNat32 kScanLine = 0x170001, kLightClass = 0x50008, kRadiosityControlInterface = 0x8C0004;
@@ -77,8 +77,7 @@ protected:
         LtData list[3] = {RlDataNat32(kModelListOwned), RlDataNat32(0),
                           RlDataPointer(LiPrimitiveListCreate(LtNat32(road.size()), road.data()))};
         ASSERT_EQ(LiEntityAction(session_, kSetPrimitiveList, list) & 2, 0u);
-        // The scene the view shows (its radiosity control is read with
-        // it) and its light studio with one point light.
+        // The scene and its light studio with one point light.
         scene_ = LiEntityCreateScene("radiosity host");
         ASSERT_NE(scene_, nullptr);
         LtEntity scene = scene_;
@@ -110,11 +109,11 @@ protected:
         ASSERT_NE(view_, nullptr);
         const LtData method = RlDataNat32(kScanLine, LtTypeEnum), w = RlDataNat32(kWidth),
                      h = RlDataNat32(kHeight);
+        // The session's scene, which the view shows, as a host's review
+        // session has it (the test destroys it).
         LtData shown = RlDataPointer(scene_);
         shown.type = LtTypeGenericPtr;
-        ASSERT_EQ(LiEntitySetVariable(view_, kViewScene, &shown) & 2, 0u);
-        // The view's table owns it from here on.
-        scene_ = nullptr;
+        ASSERT_EQ(LiEntitySetVariable(session_, kSessionScene, &shown) & 2, 0u);
         ASSERT_EQ((LiEntitySetVariable(view_, kViewMethod, &method) |
                    LiEntitySetVariable(view_, kViewWidth, &w) | LiEntitySetVariable(view_, kViewHeight, &h)) &
                       2,
