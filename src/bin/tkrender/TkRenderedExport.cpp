@@ -49,6 +49,9 @@ constexpr LtNat32 kViewStandardStyle = 0xB08035, kRenderStyleInterface = 0x8C000
 // The session view's radiosity-control entity and the radiosity control's
 // interface class.
 constexpr LtNat32 kViewRadiosityControl = 0xB08414, kRadiosityControlInterface = 0x8C0004;
+// The radiosity module's quality level (0 to 9): its refinement criteria,
+// shadows and target together.
+constexpr LtNat32 kRadiosityQuality = 0x60014;
 // The session's current view and scene.
 constexpr LtNat32 kSessionCurrentView = ZurenderSession::kCurrentViewVariable,
                   kSessionScene = ZurenderSession::kSceneVariable;
@@ -265,7 +268,7 @@ bool TkRenderedExport::CheckFormat(const std::string &output, bool installed, st
 TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaViewer *viewer,
                                                const TkRenderMethod &method, int width, int height,
                                                const std::string &output, TkSupersample *supersample,
-                                               std::string *error)
+                                               int radiosityQuality, std::string *error)
 {
     std::string driver;
     if (!CheckFormat(output, true, &driver, error))
@@ -358,6 +361,13 @@ TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaVie
     if (method.radiosity && !SetRadiosityControl(view.entity)) {
         *error = "the kit refused the radiosity control (is its radiosity module installed?)";
         return eFAILED;
+    }
+    if (method.radiosity && radiosityQuality >= 0) {
+        const LtData level = RlDataNat32(LtNat32(radiosityQuality));
+        if (LiControlSet(kRadiosityQuality, &level) != 0) {
+            *error = "the kit's radiosity module refused the quality level";
+            return eFAILED;
+        }
     }
     if (method.sketchStyle && !SetSketchStyle(view.entity, method.sketchStyle, full)) {
         *error = std::string("the kit refused the render style of ") + method.name;
