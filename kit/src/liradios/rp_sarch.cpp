@@ -71,9 +71,11 @@ LtStatus SourceRead(LtNat32 *length, void *buffer)
     return 0;
 }
 
+// The object is the place of the application's file: none there for the
+// module's own solution.
 FILE *FileOf(void *object)
 {
-    return static_cast<FILE *>(object);
+    return object ? *static_cast<FILE **>(object) : nullptr;
 }
 
 // The element's block: the handed-over file's whole content (the place of
@@ -183,7 +185,7 @@ LtStatus RlRadiositySaveToMemory(std::vector<unsigned char> *bytes)
     return status;
 }
 
-LtStatus RlRadiosityDataObjectWrite(void *file, RlObjectStream *stream)
+LtStatus RlRadiosityDataObjectWrite(void *place, RlObjectStream *stream)
 {
     auto value = reinterpret_cast<ValueFunc>(LiCallBackGet(0x700004));
     auto bytesOut = reinterpret_cast<BytesOutFunc>(LiCallBackGet(0x70000C));
@@ -192,7 +194,8 @@ LtStatus RlRadiosityDataObjectWrite(void *file, RlObjectStream *stream)
         !LiCallBackGet(0x70000F))
         return kRefused;
     std::vector<unsigned char> mesh;
-    LtStatus status = file ? RlRadiosityFileReadWhole(FileOf(file), &mesh) : RlRadiositySaveToMemory(&mesh);
+    FILE *file = FileOf(place);
+    LtStatus status = file ? RlRadiosityFileReadWhole(file, &mesh) : RlRadiositySaveToMemory(&mesh);
     if (status & 2)
         return status;
     if (mesh.size() > kMostBytes)
@@ -213,7 +216,7 @@ LtStatus RlRadiosityDataObjectWrite(void *file, RlObjectStream *stream)
     return status;
 }
 
-LtStatus RlRadiosityDataObjectRead(void *file, RlObjectStream *stream)
+LtStatus RlRadiosityDataObjectRead(void *place, RlObjectStream *stream)
 {
     auto value = reinterpret_cast<ValueFunc>(LiCallBackGet(0x700005));
     auto bytesIn = reinterpret_cast<BytesInFunc>(LiCallBackGet(0x70000D));
@@ -254,8 +257,8 @@ LtStatus RlRadiosityDataObjectRead(void *file, RlObjectStream *stream)
     status |= decompress(packed.data(), packedCount, mesh.data(), count);
     if (status & 2)
         return status;
-    if (file)
-        return status | RlRadiosityFileReplace(FileOf(file), mesh.data(), mesh.size());
+    if (FILE *file = FileOf(place))
+        return status | RlRadiosityFileReplace(file, mesh.data(), mesh.size());
     return status | RlRadiosityRestoreFromMemory(mesh.data(), mesh.size());
 }
 

@@ -470,7 +470,7 @@ std::vector<unsigned char> WriteObject(FILE *file, LtStatus *status)
 {
     RlObjectStream *s = RlObjectStreamCreate(kObjectStreamWrite);
     EXPECT_EQ(RlObjectStreamHeader(s), 0u);
-    *status = LiDataObjectWrite(kRlSolutionObject, file, s);
+    *status = LiDataObjectWrite(kRlSolutionObject, &file, s);
     EXPECT_EQ(RlObjectStreamWriteEnd(s), 0u);
     std::vector<unsigned char> bytes(RlObjectStreamBuffer(s),
                                      RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
@@ -484,7 +484,7 @@ LtStatus ReadObject(std::vector<unsigned char> bytes, FILE *file)
     RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
     LtStatus status = RlObjectStreamHeader(s);
     if (!(status & 2))
-        status |= LiDataObjectRead(kRlSolutionObject, file, s);
+        status |= LiDataObjectRead(kRlSolutionObject, &file, s);
     RlObjectStreamClose(s, false);
     return status;
 }
@@ -532,7 +532,8 @@ TEST_F(RadiositySave, TheDataObjectCarriesTheSavedMeshIntoAHandedOverFile)
 }
 
 // Every cut of the object is refused and leaves the handed-over file as it
-// was; without a file the restore's answer is passed back, never 0.
+// was; without a file the object is restored, and the restore's answer is
+// passed back (refused over a solution, never 0).
 TEST_F(RadiositySave, ACutObjectIsRefusedAndLeavesTheFile)
 {
     ASSERT_NO_FATAL_FAILURE(Box(0.6));
@@ -569,6 +570,11 @@ TEST_F(RadiositySave, ACutObjectIsRefusedAndLeavesTheFile)
     EXPECT_EQ(Content(file), kept);
     std::fclose(file);
     EXPECT_NE(ReadObject(object, nullptr), 0u) << "the restore's answer comes back";
+    // Without a file the object restores the module's solution.
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_EQ(LiRadiosityGetSolution(), nullptr);
+    EXPECT_EQ(ReadObject(object, nullptr), 0u);
+    EXPECT_NE(LiRadiosityGetSolution(), nullptr);
 }
 
 // Counts a damaged object may claim, read straight after a stream header:
@@ -611,7 +617,7 @@ TEST_F(RadiositySave, DamagedCountsAreRefusedWithoutTheirMemory)
         RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
         RlObjectStreamSetMemory(r, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
         ASSERT_EQ(RlObjectStreamHeader(r), 0u);
-        EXPECT_NE(RlRadiosityDataObjectRead(file, r) & 2u, 0u);
+        EXPECT_NE(RlRadiosityDataObjectRead(&file, r) & 2u, 0u);
         RlObjectStreamClose(r, false);
         EXPECT_EQ(Content(file), kept);
     }
@@ -628,7 +634,7 @@ TEST_F(RadiositySave, DamagedCountsAreRefusedWithoutTheirMemory)
     RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
     RlObjectStreamSetMemory(r, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
     ASSERT_EQ(RlObjectStreamHeader(r), 0u);
-    EXPECT_EQ(RlRadiosityDataObjectRead(file, r), 0u);
+    EXPECT_EQ(RlRadiosityDataObjectRead(&file, r), 0u);
     RlObjectStreamClose(r, false);
     EXPECT_EQ(Content(file), mesh);
     std::fclose(file);
