@@ -621,6 +621,9 @@ LtStatus Start()
     status |= RlRadiosityGatherRegister();
     if (status & 2)
         return status;
+    status |= RlRadiositySolutionTagRegister();
+    if (status & 2)
+        return status;
     return status | RlRadiosityStubsRegister();
 }
 

@@ -2,7 +2,10 @@
 // application's own solution file.
 #include "rp_sarch.h"
 
+#include "LcElementFrame.h"
+#include "LcTagManager.h"
 #include "liobject.h"
+#include "lirlaio.h"
 #include "limeshio.h"
 #include "rp_state.h"
 
@@ -16,7 +19,10 @@ namespace
 {
 
 constexpr LtStatus kRefused = 0x40000012, kNoMemory = 0x40000006;
-constexpr LtNat32 kObjectStreamModule = 112;
+constexpr LtNat32 kObjectStreamModule = 112, kArchiveModule = 150;
+// The tag archive's "RadiositySolution" element and its one field, the
+// saved mesh as a byte block.
+constexpr LtNat32 kSolutionTag = 0x60002, kBlockField = 1, kByteBlock = 47;
 constexpr LtNat32 kWord = 2;
 // A saved mesh the reader accepts: no solution of the kit's reaches it,
 // and a damaged count must not make it allocate gigabytes.
@@ -65,12 +71,69 @@ LtStatus SourceRead(LtNat32 *length, void *buffer)
     return 0;
 }
 
+// The object is the place of the application's file: none there for the
+// module's own solution.
 FILE *FileOf(void *object)
 {
-    return static_cast<FILE *>(object);
+    return object ? *static_cast<FILE **>(object) : nullptr;
+}
+
+// The element's block: the handed-over file's whole content (the place of
+// the file is the value; none there for the solution in the module) or
+// the module's solution saved; 2 when the mesh cannot be made.
+LtStatus TagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    FILE *file = value ? *static_cast<FILE **>(value) : nullptr;
+    std::vector<unsigned char> bytes;
+    const LtStatus made = file ? RlRadiosityFileReadWhole(file, &bytes) : RlRadiositySaveToMemory(&bytes);
+    if (made & 2)
+        return file ? made : 2;
+    LtData block{};
+    block.type = kByteBlock;
+    block.value.arr.count = static_cast<uint32_t>(bytes.size());
+    block.value.arr.elements = bytes.data();
+    LtStatus status = RlArchiveAttributeSet(attributes, kBlockField, &block, 0);
+    status |= RlArchiveWriterBeginElement(writer, kSolutionTag, attributes);
+    return status | RlArchiveWriterEndElement(writer, kSolutionTag);
+}
+
+// The element read: its block goes into the file handed over in control
+// 0x60400 (cut to it), else the solution is restored from it. The
+// restore's answer is the element's, so a damaged archive is reported.
+LtStatus TagEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    const LtData *block = RlArchiveElementGetAttribute(element, kBlockField, 1);
+    if (!block || block->type != kByteBlock || (block->value.arr.count && !block->value.arr.elements))
+        return 2;
+    const auto *bytes = static_cast<const unsigned char *>(block->value.arr.elements);
+    const size_t count = block->value.arr.count;
+    LtData target{};
+    if (LiControlGet(0x60400, &target) == 0 && target.value.ptr)
+        return RlRadiosityFileReplace(static_cast<FILE *>(target.value.ptr), bytes, count);
+    return RlRadiosityRestoreFromMemory(bytes, count);
 }
 
 } // namespace
+
+LtStatus RlRadiositySolutionTagRegister()
+{
+    if (LiModuleIsInitialised(kArchiveModule, 0) != 0)
+        return 0;
+    if (!RlArchiveTagFind(kSolutionTag)) {
+        LcTagIntBase *tag = RlArchiveUserTagRegister(kSolutionTag, "RadiositySolution", nullptr, TagEnd,
+                                                     TagWrite, nullptr, nullptr, nullptr, nullptr);
+        if (!tag || (RlArchiveUserTagAddArg(tag, kBlockField, "data", kByteBlock) & 2))
+            return kNoMemory;
+    }
+    // The archive's map of object kinds goes with its context, which a new
+    // start of that module makes afresh.
+    if (rlaio::RlArchiveTagForObjectKind(kRlSolutionObject) == -1 &&
+        rlaio::RlArchiveTagMapAdd(static_cast<int32_t>(kSolutionTag), kRlSolutionObject))
+        return kNoMemory;
+    return 0;
+}
 
 LtStatus RlRadiosityFileReadWhole(FILE *file, std::vector<unsigned char> *bytes)
 {
@@ -122,7 +185,7 @@ LtStatus RlRadiositySaveToMemory(std::vector<unsigned char> *bytes)
     return status;
 }
 
-LtStatus RlRadiosityDataObjectWrite(void *file, RlObjectStream *stream)
+LtStatus RlRadiosityDataObjectWrite(void *place, RlObjectStream *stream)
 {
     auto value = reinterpret_cast<ValueFunc>(LiCallBackGet(0x700004));
     auto bytesOut = reinterpret_cast<BytesOutFunc>(LiCallBackGet(0x70000C));
@@ -131,7 +194,8 @@ LtStatus RlRadiosityDataObjectWrite(void *file, RlObjectStream *stream)
         !LiCallBackGet(0x70000F))
         return kRefused;
     std::vector<unsigned char> mesh;
-    LtStatus status = file ? RlRadiosityFileReadWhole(FileOf(file), &mesh) : RlRadiositySaveToMemory(&mesh);
+    FILE *file = FileOf(place);
+    LtStatus status = file ? RlRadiosityFileReadWhole(file, &mesh) : RlRadiositySaveToMemory(&mesh);
     if (status & 2)
         return status;
     if (mesh.size() > kMostBytes)
@@ -152,7 +216,7 @@ LtStatus RlRadiosityDataObjectWrite(void *file, RlObjectStream *stream)
     return status;
 }
 
-LtStatus RlRadiosityDataObjectRead(void *file, RlObjectStream *stream)
+LtStatus RlRadiosityDataObjectRead(void *place, RlObjectStream *stream)
 {
     auto value = reinterpret_cast<ValueFunc>(LiCallBackGet(0x700005));
     auto bytesIn = reinterpret_cast<BytesInFunc>(LiCallBackGet(0x70000D));
@@ -193,8 +257,8 @@ LtStatus RlRadiosityDataObjectRead(void *file, RlObjectStream *stream)
     status |= decompress(packed.data(), packedCount, mesh.data(), count);
     if (status & 2)
         return status;
-    if (file)
-        return status | RlRadiosityFileReplace(FileOf(file), mesh.data(), mesh.size());
+    if (FILE *file = FileOf(place))
+        return status | RlRadiosityFileReplace(file, mesh.data(), mesh.size());
     return status | RlRadiosityRestoreFromMemory(mesh.data(), mesh.size());
 }
 

@@ -22,9 +22,15 @@ constexpr LtNat32 kRlSolutionObject = 0x60002;
 // next start.
 LtStatus RlRadiositySolutionRegister();
 void RlRadiositySolutionRegisterForget();
+// The tag archive's "RadiositySolution" element (the saved mesh as one
+// byte block), registered while the tag archive is initialised and does
+// not know it yet.
+LtStatus RlRadiositySolutionTagRegister();
 
-LtStatus RlRadiosityDataObjectWrite(void *file, RlObjectStream *stream);
-LtStatus RlRadiosityDataObjectRead(void *file, RlObjectStream *stream);
+// The object is the place of the handed-over file (a FILE *), holding
+// none for the module's own solution, as the session manager hands it.
+LtStatus RlRadiosityDataObjectWrite(void *place, RlObjectStream *stream);
+LtStatus RlRadiosityDataObjectRead(void *place, RlObjectStream *stream);
 
 // The saved mesh in memory (binary form), through the mesh module's output
 // callback, which is put back afterwards.

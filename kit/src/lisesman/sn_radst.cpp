@@ -25,6 +25,7 @@
 #include "sn_entty.h"
 #include "sn_evars.h"
 #include "sn_light.h"
+#include "sn_lower.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_updat.h"
@@ -46,6 +47,8 @@ namespace
 {
 
 constexpr LtStatus kRefused = 0x20000012, kNoFile = 0x20000022, kInterrupted = 64;
+// The view option that looks up no scene.
+constexpr LtNat32 kNoSceneLookup = 0x10;
 constexpr LtNat32 kStateTag = 0x170064, kSolutionTag = 0x60002, kSolutionObject = 0x60002;
 // The default target convergence: 33.333 raised by three steps of the
 // editors' convergence scale.
@@ -83,13 +86,18 @@ LtStatus Set(LtNat32 code, const LtData &value)
     return LiControlSet(code, &value);
 }
 
-// A control's word, or false when it cannot be read.
+// A control's word, or false when it cannot be read. The module answers
+// some counts and percentages (the meshing progress 0x60038) as reals:
+// those are taken whole, not as the low word of the double.
 bool GetWord(LtNat32 code, LtNat32 *out)
 {
     LtData d{};
     if (LiControlGet(code, &d) != 0)
         return false;
-    *out = d.value.n32;
+    if (d.type == LtTypeFloat || d.type == LtTypeDouble)
+        *out = d.value.d >= 0 && d.value.d < 4294967295.0 ? static_cast<LtNat32>(d.value.d) : 0;
+    else
+        *out = d.value.n32;
     return true;
 }
 
@@ -316,6 +324,24 @@ LtEntity EntityVariable(LtEntity e, LtNat32 code)
     if (!e || RlEntityGetVariable(e, code, &d) != 0 || d.type != LtTypeGenericPtr)
         return nullptr;
     return static_cast<LtEntity>(d.value.ptr);
+}
+
+// The scene the view shows, as its update finds it: its own, else its
+// session's (the session's scene variable, then the session's own scene);
+// none when the view looks up no scene. The kit's default scene, which the
+// update falls back to, carries no radiosity settings.
+LtEntity ShownScene(RlRadiosityViewState *r)
+{
+    RlSessionViewRecord *v = r->record;
+    if (v->viewFlags & kNoSceneLookup)
+        return nullptr;
+    if (LtEntity own = EntityVariable(r->view, 0xB08408))
+        return own;
+    if (!v->session)
+        return nullptr;
+    if (LtEntity scene = EntityVariable(v->session->entity, 0xC08808); scene && RlEntityIsOfType(scene, 8))
+        return scene;
+    return v->session->scene && RlEntityIsOfType(v->session->scene, 8) ? v->session->scene : nullptr;
 }
 
 RlRenderContext *ContextOf(RlRadiosityViewState *r)
@@ -554,6 +580,14 @@ LtStatus Render(RlRadiosityViewState *r, bool full)
     if (!(status & 2)) {
         Set(0x60016, RlDataNat32((s->flags & kRlRadAmbient) ? 1 : 0, LtTypeBoolean));
         void *solution = Calls().getSolution ? Calls().getSolution() : nullptr;
+        // The solution's mesh copies are what the view draws while it is
+        // shown; the view's own list comes back after.
+        LtReference *kept = nullptr;
+        const bool listed = solution && LiPrimitiveListGet && LiPrimitiveListSet;
+        if (listed) {
+            kept = LiPrimitiveListGet();
+            LiPrimitiveListSet(static_cast<LtReference *>(solution));
+        }
         if (solution) {
             switch (selector) {
             case 0:
@@ -580,6 +614,8 @@ LtStatus Render(RlRadiosityViewState *r, bool full)
         }
         if (solution && drawn)
             s->flags &= ~kRlRadChanged;
+        if (listed)
+            LiPrimitiveListSet(kept);
     }
     r->checking = checking;
     if (openGlSaved)
@@ -1098,7 +1134,7 @@ LtStatus RlRadiosityViewUpdate(RlRadiosityViewState *r, LtNat32 flags)
     r->state = s;
     if (LtStatus status = RlRadiosityStateMakeCurrent(s); status & 2)
         return status;
-    LtEntity scene = EntityVariable(r->view, 0xB08408), control = nullptr, refinement = nullptr;
+    LtEntity scene = ShownScene(r), control = nullptr, refinement = nullptr;
     bool forced = false, standard = false;
     if (scene) {
         control = EntityVariable(r->view, 0xB08414);

@@ -3,6 +3,7 @@
 // damaged region and the interrupt check.
 #include "sn_svupd.h"
 
+#include "LcTagIntShader.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
 #include "sn_light.h"
@@ -11,6 +12,7 @@
 #include "limeshio.h"
 #include "sn_notfy.h"
 #include "sn_prim.h"
+#include "sn_radio.h"
 #include "sn_utils.h"
 #include "sn_api.h"
 #include "sn_rmeth.h"
@@ -1089,6 +1091,38 @@ void RlSessionViewInterruptInstall(bool install)
     }
 }
 
+namespace
+{
+
+// The view's radiosity control (its entity of class 20) as the update
+// reads it: the entity's prepared shader and its "enabled" and "continue
+// after interrupt" switches; without a readable shader the view shows no
+// radiosity.
+void ReadRadiosityControl(RlSessionViewRecord *r, RlSessionViewRenderState *s)
+{
+    s->radiosityShader = nullptr;
+    s->radiosityBits &= ~kRlViewRadiosityEnabled;
+    auto it = r->table.find(kRlViewRadiosityControlKey);
+    LtEntity control = it == r->table.end() ? nullptr : it->second;
+    if (control)
+        if (LtEntity target = RlEntityResolveLink(control, control, 1, nullptr))
+            control = target;
+    LtData prepared{};
+    if (!control || RlEntityGetVariable(control, 0x1400004, &prepared) != 0 || !prepared.value.ptr ||
+        !LiShaderGetArg)
+        return;
+    auto shader = static_cast<LtShader>(prepared.value.ptr);
+    s->radiosityShader = shader;
+    LtData enabled{}, resume{};
+    if (LiShaderGetArg(shader, "enabled", &enabled) == 0 && enabled.value.n32)
+        s->radiosityBits |= kRlViewRadiosityEnabled;
+    if (LiShaderGetArg(shader, "continue after interrupt", &resume) == 0)
+        s->radiosityBits = resume.value.n32 ? s->radiosityBits | kRlViewRadiosityContinue
+                                            : s->radiosityBits & ~kRlViewRadiosityContinue;
+}
+
+} // namespace
+
 // ---- The update ------------------------------------------------------------------
 
 LtStatus RlSessionViewUpdate(RlSessionViewRecord *r, LtNat32 request)
@@ -1155,24 +1189,18 @@ LtStatus RlSessionViewUpdate(RlSessionViewRecord *r, LtNat32 request)
         LtData on = RlDataNat32(1, LtTypeBoolean);
         LiControlSet(0x48001F, &on);
     }
-    LtData kept{};
-    const bool keptGl = LiControlGet(0x6F0015, &kept) == 0;
-    if (keptGl) {
-        LtData off = RlDataNat32(0, LtTypeBoolean);
-        LiControlSet(0x6F0015, &off);
+    // A view whose radiosity control is enabled shows its session's
+    // radiosity solution: the radiosity update carries the solution on
+    // and draws it through RlSessionViewRenderForRadiosity.
+    ReadRadiosityControl(r, s);
+    if (s->radiosityBits & kRlViewRadiosityEnabled) {
+        RlSessionViewInterruptInstall(true);
+        RlRadiosityViewState *radiosity = RlRadiosityViewStateOf(r);
+        status = radiosity ? RlRadiosityViewUpdate(radiosity, request) : kNoMemory;
+        RlSessionViewInterruptInstall(false);
+    } else {
+        status = RlSessionViewRenderForRadiosity(r);
     }
-    // The radiosity mode of the session (0 without the radiosity module).
-    const LtNat32 mode = 0;
-    RlSessionViewInterruptInstall(true);
-    const LtStatus toned = RlSessionViewSetupTone(r, mode, mode != s->toneMode);
-    RlSessionViewInterruptInstall(false);
-    if (!(toned & 2))
-        s->toneMode = mode;
-    status = RlSessionViewRender(r);
-    if (toned & 2)
-        status |= toned;
-    if (keptGl)
-        LiControlSet(0x6F0015, &kept);
     if (!(status & kInterrupted))
         s->resumeRow = 0;
     s->lastSelector = s->selector;
@@ -1181,6 +1209,32 @@ LtStatus RlSessionViewUpdate(RlSessionViewRecord *r, LtNat32 request)
     // leaves them for the next.
     if (!(status & (2 | kInterrupted)))
         r->recordFlags &= ~kStChanges;
+    return status;
+}
+
+LtStatus RlSessionViewRenderForRadiosity(RlSessionViewRecord *r)
+{
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    if (!s)
+        return r ? kNoMemory : kRefused;
+    LtData kept{};
+    const bool keptGl = LiControlGet(0x6F0015, &kept) == 0;
+    if (keptGl) {
+        LtData off = RlDataNat32(0, LtTypeBoolean);
+        LiControlSet(0x6F0015, &off);
+    }
+    // The radiosity display mode of the session picks the tone mapping.
+    const LtNat32 mode = r->session ? RlRadiosityStateGetMode(&r->session->radiosity) : 0;
+    RlSessionViewInterruptInstall(true);
+    const LtStatus toned = RlSessionViewSetupTone(r, mode, mode != s->toneMode);
+    RlSessionViewInterruptInstall(false);
+    if (!(toned & 2))
+        s->toneMode = mode;
+    LtStatus status = RlSessionViewRender(r);
+    if (toned & 2)
+        status |= toned;
+    if (keptGl)
+        LiControlSet(0x6F0015, &kept);
     return status;
 }
 

@@ -51,6 +51,10 @@ struct RlSessionViewRenderState
     bool contextBound = false;
     // The radiosity mode the tone list was last set up for.
     LtNat32 toneMode = 0xFFFFFFFFu;
+    // The view's radiosity control as the last update read it: its
+    // prepared shader (not owned) and kRlViewRadiosity* bits.
+    LtShader radiosityShader = nullptr;
+    LtNat32 radiosityBits = 0;
     // The driver the image was rendered through (the view's or the default
     // image driver) and the stored-image driver's image.
     _LtDriver *renderDriver = nullptr;
@@ -82,6 +86,12 @@ struct RlSessionViewRenderState
     // holds one at a time.
     struct RlIIRObject *iir = nullptr;
 };
+
+// The key of a view's radiosity-control entity in its entity table, and
+// the bits its prepared shader's "enabled" and "continue after interrupt"
+// switches give.
+constexpr LtNat32 kRlViewRadiosityControlKey = 20;
+constexpr LtNat32 kRlViewRadiosityEnabled = 0x10, kRlViewRadiosityContinue = 0x20;
 
 // The view's render state, made when missing (none without memory).
 RlSessionViewRenderState *RlSessionViewRenderStateOf(RlSessionViewRecord *record);
@@ -128,6 +138,11 @@ void RlSessionViewAddDamage(int32_t region[4], const int32_t rectangle[4], bool 
 
 // Render paths.
 LI_EXPORT LtStatus RlSessionViewRender(RlSessionViewRecord *record);
+// The render of an update without a radiosity solution to carry on, and
+// the radiosity update's own draw: the tone list for the session's
+// radiosity display mode (with the interrupt check installed), then the
+// render paths, the OpenGL renderer's control 0x6F0015 off meanwhile.
+LI_EXPORT LtStatus RlSessionViewRenderForRadiosity(RlSessionViewRecord *record);
 LI_EXPORT LtStatus RlSessionViewRunMethod(RlSessionViewRecord *record, LtNat32 code, LtNat32 options);
 LI_EXPORT LtStatus RlSessionViewRedisplay(RlSessionViewRecord *record);
 LI_EXPORT LtStatus RlSessionViewDrawOverlay(RlSessionViewRecord *record);

@@ -15,12 +15,15 @@ struct _LtContents;
 LI_EXPORT int32_t LiContentsFindOffset(_LtContents *contents, LtNat32 id);
 LI_EXPORT _LtContents *LiPrimitiveGetContents(_LtPrimitive *primitive);
 LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value);
+struct _LtTransform;
+LI_EXPORT _LtTransform *LiPrimitiveGetTransform(_LtPrimitive *primitive);
+LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive);
 
 namespace
 {
 
 constexpr LtStatus kRefused = 0x20000012, kNotAvailable = 0x20000102;
-constexpr LtNat32 kPropPosition = 1025, kPropTransform = 291, kPropTextureSpace = 272;
+constexpr LtNat32 kPropPosition = 1025, kPropTextureSpace = 272;
 // The shading phase of a patch evaluation.
 constexpr LtInt32 kPatchPhase = 3;
 // Typed-value codes of the patch context's array arguments.
@@ -300,13 +303,12 @@ LtStatus LiShadingEvalPatchColour(LtMaterial material, void *primitive, LtInt32 
     g->N = normal;
     for (int i = 0; i < 3; ++i)
         g->Ng[i] = normal[i];
-    g->transform = nullptr;
-    if (primitive) {
-        LtData value{};
-        status = LiPrimitiveGetProperty(static_cast<_LtPrimitive *>(primitive), kPropTransform, &value);
-        if (!(status & 2))
-            g->transform = value.value.ptr;
-    }
+    // The primitive's transform and flags as the shading pass takes them:
+    // the transform property's value is the place of its key, not the
+    // transform.
+    auto *placed = static_cast<_LtPrimitive *>(primitive);
+    g->transform = placed ? LiPrimitiveGetTransform(placed) : nullptr;
+    g->primitiveFlags = placed ? LiPrimitiveGetFlags(placed) : 0;
     LtShader primitiveSpace = nullptr, materialSpace = nullptr;
     if (!(status & 2) && material->needsTextureCoordinates) {
         LtData value{};

@@ -6,6 +6,7 @@
 
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
+#include "ligeom.h"
 #include "limeshio.h"
 #include "liobject.h"
 #include "LcTagIntShader.h"
@@ -15,6 +16,14 @@
 #include <cstring>
 
 struct RlRadiosityRefinement;
+
+// The kit's geometry, where the program links it.
+LI_EXPORT LtPrimitive LiPrimitiveCreate(LtContents contents, LtNat32 flags) __attribute__((weak));
+LI_EXPORT LtStatus LiPrimitiveDestroy(LtPrimitive primitive) __attribute__((weak));
+LI_EXPORT LtReference *LiPrimitiveListCreate(LtNat32 count, LtPrimitive *primitives) __attribute__((weak));
+LI_EXPORT LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 destroyPrimitives)
+    __attribute__((weak));
+LI_EXPORT LtContents LiContentsMatch(LtNat32 count, const LtNat32 *ids) __attribute__((weak));
 
 namespace
 {
@@ -188,9 +197,33 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
     return 0;
 }
 
+// The solution a renderer draws: like the module's, a primitive list (one
+// primitive the stand-in makes on first use and lets go of when it
+// terminates), where the kit's geometry is linked; without it the
+// record stands for it.
+LtReference *g_solutionList = nullptr;
+
 void *GetSolution()
 {
-    return FakeRadiosity().hasSolution ? &FakeRadiosity() : nullptr;
+    if (!FakeRadiosity().hasSolution)
+        return nullptr;
+    if (!g_solutionList && LiPrimitiveCreate && LiPrimitiveListCreate && LiContentsMatch) {
+        const LtNat32 ids[] = {1025};
+        if (LtPrimitive p = LiPrimitiveCreate(LiContentsMatch(1, ids), 3)) {
+            g_solutionList = LiPrimitiveListCreate(1, &p);
+            if (!g_solutionList)
+                LiPrimitiveDestroy(p);
+        }
+    }
+    return g_solutionList ? static_cast<void *>(g_solutionList) : &FakeRadiosity();
+}
+
+LtStatus Terminate()
+{
+    if (g_solutionList && LiPrimitiveReferenceDestroy)
+        LiPrimitiveReferenceDestroy(g_solutionList, 1);
+    g_solutionList = nullptr;
+    return 0;
 }
 
 // The session manager's calls are typed as the radiosity module's; the
@@ -535,6 +568,7 @@ LtStatus FakeRadiosityEntry(LtNat32 query, LtData *answer)
     entry.number = {LtTypeNat32, 6};
     entry.initialise = Initialise;
     entry.start = Start;
+    entry.terminate = Terminate;
     entry.name = "liradios";
     entry.execute = Execute;
     entry.callBacks = CallBacks;

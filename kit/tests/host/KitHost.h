@@ -8,6 +8,7 @@
 #include "RoadScene.h"
 #include "dr_drivr.h"
 #include "ligeom.h"
+#include "ligeops.h"
 #include "lidriver.h"
 #include "lidrvjpg.h"
 #include "limemman.h"
@@ -40,6 +41,7 @@ LI_EXPORT LtStatus LiEntryPhotometry(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPlugIn(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPlugInDataBase(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPolygons(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryRadiosity(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRLAIO(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRayTraceCore(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryRayTraceFull(LtNat32, LtData *);
@@ -95,6 +97,8 @@ inline LtStatus InstallHostModules(Modules which)
                               LiEntryStandardRenderer,
                               LiEntryAdvancedRenderer,
                               jpeg ? LiEntryDriverJPG : nullptr,
+                              LiEntryGeometryOperators,
+                              LiEntryRadiosity,
                               LiEntryGeometrySelection,
                               LiEntryTree,
                               LiEntryGeometryOutput,

@@ -11,6 +11,8 @@ namespace
 // core's own pass. The wireframe and the hidden-line renderers draw the
 // model's edges as lines; the continuous hidden line joins the visible
 // lines into polylines.
+// The radiosity renderer solves the scene's light exchange first and has
+// the scan line draw the solution.
 // The sketch styles draw the scan line's picture as a washed, tiled,
 // inked, pencilled, painted, hatched or stippled one.
 constexpr TkRenderMethod kMethods[] = {
@@ -18,6 +20,7 @@ constexpr TkRenderMethod kMethods[] = {
     {"raytrace", 0x880001, 2},
     {"wireframe", 0xA0001, 0},
     {"hidden-line", 0x190001, 0},
+    {"radiosity", 0x170001, 0, nullptr, true},
     {"continuous", 0x190002, 0},
     {"sketch:colour-wash", 0x170001, 0, "colour wash"},
     {"sketch:mosaic", 0x170001, 0, "mosaic"},

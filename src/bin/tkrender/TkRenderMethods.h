@@ -17,6 +17,9 @@ struct TkRenderMethod
     // Not null: the view renders with the sketch render style of this name
     // over the scan line.
     const char *sketchStyle = nullptr;
+    // The view carries a radiosity control: the review's scene is solved
+    // by the kit's radiosity module and the scan line draws the solution.
+    bool radiosity = false;
 };
 
 class TkRenderMethods

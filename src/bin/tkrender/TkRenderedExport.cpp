@@ -47,6 +47,12 @@ constexpr LtNat32 kScanLineMethod = 0x170001, kScanLineFullMethod = 0x170002;
 // The render-style entity of the session view's standard method slot; the
 // render-style interface class.
 constexpr LtNat32 kViewStandardStyle = 0xB08035, kRenderStyleInterface = 0x8C0001;
+// The session view's radiosity-control entity and the radiosity control's
+// interface class.
+constexpr LtNat32 kViewRadiosityControl = 0xB08414, kRadiosityControlInterface = 0x8C0004;
+// The radiosity module's quality level (0 to 9): its refinement criteria,
+// shadows and target together.
+constexpr LtNat32 kRadiosityQuality = 0x60014;
 // The session's current view and scene.
 constexpr LtNat32 kSessionCurrentView = ZurenderSession::kCurrentViewVariable,
                   kSessionScene = ZurenderSession::kSceneVariable;
@@ -130,6 +136,28 @@ bool SetSketchStyle(LtEntity view, const char *name, bool full)
     LtData value = RlDataPointer(entity);
     value.type = LtTypeGenericPtr;
     if (LiEntitySetVariable(view, kViewStandardStyle, &value) & 2) {
+        LiEntityDestroy(entity);
+        return false;
+    }
+    return true;
+}
+
+// Gives the view a radiosity control of the kit's defaults (enabled,
+// point hybrid rendering, phases ending at 6, 18 and 20 %): its update
+// then solves the session's scene and draws the solution. The view's
+// table owns the entity.
+bool SetRadiosityControl(LtEntity view)
+{
+    LtShader control = LiInterfaceCreate(kRadiosityControlInterface, "radiosity control");
+    if (!control)
+        return false;
+    // The entity takes the shader over.
+    LtEntity entity = LiEntityCreateRadiosityControl("tkrender", control);
+    if (!entity)
+        return false;
+    LtData value = RlDataPointer(entity);
+    value.type = LtTypeGenericPtr;
+    if (LiEntitySetVariable(view, kViewRadiosityControl, &value) & 2) {
         LiEntityDestroy(entity);
         return false;
     }
@@ -250,7 +278,7 @@ bool TkRenderedExport::CheckFormat(const std::string &output, bool installed, st
 TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaViewer *viewer,
                                                const TkRenderMethod &method, int width, int height,
                                                const std::string &output, TkSupersample *supersample,
-                                               std::string *error)
+                                               int radiosityQuality, std::string *error)
 {
     std::string driver;
     if (!CheckFormat(output, true, &driver, error))
@@ -339,6 +367,17 @@ TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaVie
     if (method.threads > 0 && !SetCoreStyle(view.entity, method.threads)) {
         *error = std::string("the kit refused the render style of ") + method.name;
         return eFAILED;
+    }
+    if (method.radiosity && !SetRadiosityControl(view.entity)) {
+        *error = "the kit refused the radiosity control (is its radiosity module installed?)";
+        return eFAILED;
+    }
+    if (method.radiosity && radiosityQuality >= 0) {
+        const LtData level = RlDataNat32(LtNat32(radiosityQuality));
+        if (LiControlSet(kRadiosityQuality, &level) != 0) {
+            *error = "the kit's radiosity module refused the quality level";
+            return eFAILED;
+        }
     }
     if (method.sketchStyle && !SetSketchStyle(view.entity, method.sketchStyle, full)) {
         *error = std::string("the kit refused the render style of ") + method.name;

@@ -43,7 +43,10 @@ public:
 
     // Renders the kernel's review as viewer shows it, width x height, by
     // method into output, with supersample's filter (when not null) the
-    // default of every shading class while it renders.
+    // default of every shading class while it renders, and, for the
+    // radiosity renderer, the radiosity module at radiosityQuality (0 to
+    // 9; below 0 the module's own level).
     static Result Run(LcOpKernel *kernel, const LcOaViewer *viewer, const TkRenderMethod &method, int width,
-                      int height, const std::string &output, TkSupersample *supersample, std::string *error);
+                      int height, const std::string &output, TkSupersample *supersample, int radiosityQuality,
+                      std::string *error);
 };

@@ -25,11 +25,13 @@
 // QuickTime VR panorama seen from the camera's place; a format the kit has
 // no driver for is refused with "No driver found"). --supersample
 // lattice:WxH or adaptive:LEVEL makes a filter of that pulse generator the
-// default of every shading class for the render.
+// default of every shading class for the render. --renderer radiosity
+// solves the review's light exchange first (--radiosity-quality 0 to 9
+// picks the radiosity module's quality level, 2 when not given).
 //
 // Usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] [--first-picture] INPUT [OUTPUT.png]
-//        tkrender --rendered [--renderer NAME] [--supersample lattice:WxH|adaptive:LEVEL] [--size WxH]
-//                 INPUT OUTPUT
+//        tkrender --rendered [--renderer NAME] [--radiosity-quality 0-9]
+//                 [--supersample lattice:WxH|adaptive:LEVEL] [--size WxH] INPUT OUTPUT
 //
 // Exit status: 0 written; 1 the document or picture failed (the reason on
 // standard error), also when items of the model could not be drawn because
@@ -108,8 +110,9 @@ int Usage()
     std::fprintf(stderr,
                  "usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] INPUT OUTPUT.png\n"
                  "       tkrender [--size WxH] [--budget SECONDS] --first-picture INPUT [OUTPUT.png]\n"
-                 "       tkrender --rendered [--renderer %s] [--supersample lattice:WxH|adaptive:LEVEL]\n"
-                 "                [--size WxH] INPUT OUTPUT.jpg|.tif|.bmp|...|.mov\n"
+                 "       tkrender --rendered [--renderer %s] [--radiosity-quality 0-9]\n"
+                 "                [--supersample lattice:WxH|adaptive:LEVEL] [--size WxH] INPUT "
+                 "OUTPUT.jpg|.tif|.bmp|...|.mov\n"
                  "  INPUT: a document (.tkd, .tkf, .tkc), or an http:// or https:// URL of one\n",
                  TkRenderMethods::ListNames("|").c_str());
     return 2;
@@ -273,6 +276,8 @@ struct Options
     // The module's rendered picture, by this renderer (null: the default).
     bool m_rendered = false;
     const TkRenderMethod *m_method = nullptr;
+    // The radiosity renderer's quality level (below 0: the module's own).
+    int m_radiosity_quality = -1;
     // The rendered picture's supersampling filter (none when not asked).
     TkSupersample m_supersample;
     std::string m_input;
@@ -455,7 +460,7 @@ int Render(Options &options)
     if (options.m_rendered) {
         const TkRenderMethod &method = options.m_method ? *options.m_method : TkRenderMethods::GetDefault();
         if (TkRenderedExport::Run(&kernel, &viewer, method, options.m_width, options.m_height,
-                                  options.m_output, &options.m_supersample,
+                                  options.m_output, &options.m_supersample, options.m_radiosity_quality,
                                   &error) != TkRenderedExport::eWRITTEN) {
             std::fprintf(stderr, "tkrender: %s: %s\n", options.m_output.c_str(), error.c_str());
             return 1;
@@ -505,6 +510,13 @@ int main(int argc, char **argv)
                              TkRenderMethods::ListNames(", ").c_str());
                 return 2;
             }
+        } else if (!std::strcmp(arg, "--radiosity-quality")) {
+            const char *level = i + 1 < argc ? argv[++i] : "";
+            if (level[0] < '0' || level[0] > '9' || level[1]) {
+                std::fprintf(stderr, "tkrender: --radiosity-quality needs a level from 0 to 9\n");
+                return 2;
+            }
+            options.m_radiosity_quality = level[0] - '0';
         } else if (!std::strcmp(arg, "--supersample")) {
             std::string why;
             if (i + 1 >= argc || !options.m_supersample.Parse(argv[++i], &why)) {
@@ -546,6 +558,10 @@ int main(int argc, char **argv)
         return 2;
     } else if (options.m_supersample.GetKind() != TkSupersample::eNONE) {
         std::fprintf(stderr, "tkrender: --supersample filters the picture of --rendered\n");
+        return 2;
+    }
+    if (options.m_radiosity_quality >= 0 && !(options.m_method && options.m_method->radiosity)) {
+        std::fprintf(stderr, "tkrender: --radiosity-quality sets the quality of --renderer radiosity\n");
         return 2;
     }
     // The picture's format is known from its name: a format the kit cannot

@@ -1,11 +1,14 @@
 // Refinement records read from any tagged archive through the IO manager,
-// binary or text: "RadiosityRefinement" records with any fields. Every
-// record read is live and given back; a record that fails leaves none
-// behind. Seeds are archives the real writer made, in both forms.
+// binary or text: "RadiosityRefinement" records with any fields, and
+// "RadiositySolution" elements with any block, which the mesh reader
+// takes. Every record read is live and given back; a record that fails
+// leaves none behind. Seeds are archives the real writer made, in both
+// forms.
 #include "../../lirlaio/fuzz/FuzzArchiveRead.h"
 #include "ligeom.h"
 #include "licrypto.h"
 #include "liobject.h"
+#include "limeshio.h"
 #include "liradios.h"
 
 #include <cstdint>
@@ -19,7 +22,7 @@ bool Start()
 {
     LiSystemInitialise();
     for (LtEntryFunc e : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                          LiEntryGeometry, LiEntryRadiosity})
+                          LiEntryGeometry, LiEntryRadiosity, LiEntryMeshIO})
         LiInstallModule(e);
     LiSystemStart();
     FuzzArchiveReadInstall();

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
     LtStatus status = RlObjectStreamHeader(s);
     if (!(status & 2))
-        status |= LiDataObjectRead(0x60002, g_file, s);
+        status |= LiDataObjectRead(0x60002, &g_file, s);
     RlObjectStreamClose(s, false);
     (void)status;
     return 0;

@@ -3,7 +3,10 @@
 // its patch primitive, whose polygons give every patch's unshot radiosity,
 // its vertices and the number its elements carry; the state words; the
 // properties kept; and the saves refused.
+#include "../../lirlaio/tests/CallerStore.h"
 #include "RadiosityBoxScene.h"
+#include "licrypto.h"
+#include "lirlaio.h"
 #include "liiomgr.h"
 #include "limeshio.h"
 #include "liobject.h"
@@ -15,6 +18,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <map>
 #include <set>
 #include <vector>
@@ -464,7 +470,7 @@ std::vector<unsigned char> WriteObject(FILE *file, LtStatus *status)
 {
     RlObjectStream *s = RlObjectStreamCreate(kObjectStreamWrite);
     EXPECT_EQ(RlObjectStreamHeader(s), 0u);
-    *status = LiDataObjectWrite(kRlSolutionObject, file, s);
+    *status = LiDataObjectWrite(kRlSolutionObject, &file, s);
     EXPECT_EQ(RlObjectStreamWriteEnd(s), 0u);
     std::vector<unsigned char> bytes(RlObjectStreamBuffer(s),
                                      RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
@@ -478,7 +484,7 @@ LtStatus ReadObject(std::vector<unsigned char> bytes, FILE *file)
     RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
     LtStatus status = RlObjectStreamHeader(s);
     if (!(status & 2))
-        status |= LiDataObjectRead(kRlSolutionObject, file, s);
+        status |= LiDataObjectRead(kRlSolutionObject, &file, s);
     RlObjectStreamClose(s, false);
     return status;
 }
@@ -526,7 +532,8 @@ TEST_F(RadiositySave, TheDataObjectCarriesTheSavedMeshIntoAHandedOverFile)
 }
 
 // Every cut of the object is refused and leaves the handed-over file as it
-// was; without a file the restore's answer is passed back, never 0.
+// was; without a file the object is restored, and the restore's answer is
+// passed back (refused over a solution, never 0).
 TEST_F(RadiositySave, ACutObjectIsRefusedAndLeavesTheFile)
 {
     ASSERT_NO_FATAL_FAILURE(Box(0.6));
@@ -563,6 +570,11 @@ TEST_F(RadiositySave, ACutObjectIsRefusedAndLeavesTheFile)
     EXPECT_EQ(Content(file), kept);
     std::fclose(file);
     EXPECT_NE(ReadObject(object, nullptr), 0u) << "the restore's answer comes back";
+    // Without a file the object restores the module's solution.
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_EQ(LiRadiosityGetSolution(), nullptr);
+    EXPECT_EQ(ReadObject(object, nullptr), 0u);
+    EXPECT_NE(LiRadiosityGetSolution(), nullptr);
 }
 
 // Counts a damaged object may claim, read straight after a stream header:
@@ -605,7 +617,7 @@ TEST_F(RadiositySave, DamagedCountsAreRefusedWithoutTheirMemory)
         RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
         RlObjectStreamSetMemory(r, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
         ASSERT_EQ(RlObjectStreamHeader(r), 0u);
-        EXPECT_NE(RlRadiosityDataObjectRead(file, r) & 2u, 0u);
+        EXPECT_NE(RlRadiosityDataObjectRead(&file, r) & 2u, 0u);
         RlObjectStreamClose(r, false);
         EXPECT_EQ(Content(file), kept);
     }
@@ -622,10 +634,136 @@ TEST_F(RadiositySave, DamagedCountsAreRefusedWithoutTheirMemory)
     RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
     RlObjectStreamSetMemory(r, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
     ASSERT_EQ(RlObjectStreamHeader(r), 0u);
-    EXPECT_EQ(RlRadiosityDataObjectRead(file, r), 0u);
+    EXPECT_EQ(RlRadiosityDataObjectRead(&file, r), 0u);
     RlObjectStreamClose(r, false);
     EXPECT_EQ(Content(file), mesh);
     std::fclose(file);
 }
 
 } // namespace
+
+namespace
+{
+
+// The solution in the tag archive behind the IO manager, set to send every
+// object to the archive.
+class RadiositySaveArchive : public RadiositySave
+{
+protected:
+    std::vector<LtEntryFunc> ExtraModules() override
+    {
+        return {LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryMeshIO};
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RadiositySave::SetUp());
+        ASSERT_EQ(SetWord(0x950001, 3), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960002, reinterpret_cast<LtFunc>(StoreRead)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960001, reinterpret_cast<LtFunc>(StoreWrite)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960003, reinterpret_cast<LtFunc>(StoreSeek)), 0u);
+        ASSERT_EQ(SetWord(0x960402, 2), 0u);
+    }
+    void TearDown() override
+    {
+        HandOver(nullptr);
+        RadiositySave::TearDown();
+    }
+    static LtStatus SetWord(LtNat32 code, LtNat32 value)
+    {
+        LtData d{};
+        EXPECT_EQ(LiControlGet(code, &d), 0u);
+        d.value.n32 = value;
+        return LiControlSet(code, &d);
+    }
+    static void HandOver(FILE *file)
+    {
+        const LtData d = RlDataPointer(file);
+        EXPECT_EQ(LiControlSet(0x60400, &d), 0u);
+    }
+    // An archive holding the solution: the module's (no file in the place)
+    // or the file's content.
+    static CallerStore Write(FILE *file)
+    {
+        CallerStore store;
+        EXPECT_EQ(LiObjectOpen(&store, 2), 0u);
+        LtObject object{};
+        object.kind = kRlSolutionObject;
+        object.value.ptr = &file;
+        object.byPointer = 1;
+        EXPECT_EQ(LiObjectWrite(&store, &object), 0u);
+        EXPECT_EQ(LiObjectClose(&store), 0u);
+        return store;
+    }
+    // The archive read back (the element hands up no object of its own).
+    static LtStatus Read(const CallerStore &archive)
+    {
+        CallerStore in;
+        in.bytes = archive.bytes;
+        LtStatus status = LiObjectOpen(&in, 1);
+        LtObject object{};
+        if (status == 0)
+            status = LiObjectRead(&in, &object);
+        LiObjectClose(&in);
+        return status;
+    }
+};
+
+} // namespace
+
+// The "RadiositySolution" element holds the saved mesh: read with a file
+// handed over it lands in the file as the save wrote it (a longer old
+// content cut off); read into an empty module it restores the solution
+// where it stopped, and over a solution it leaves that one.
+TEST_F(RadiositySaveArchive, TheTagArchivesBlockIsTheSavedMesh)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.6));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.3, 0.4, 0.6}, 1.0));
+    ASSERT_NO_FATAL_FAILURE(Solve(50));
+    std::vector<unsigned char> direct;
+    ASSERT_EQ(SaveAndLoad(&direct), 0u);
+    ASSERT_GT(direct.size(), 1000u);
+    const CallerStore archive = Write(nullptr);
+    ASSERT_GT(archive.bytes.size(), 0u);
+    // The archive as a seed of the archive readers' fuzz target.
+    if (const char *dir = std::getenv("RADIOSITY_ARCHIVE_SEEDS"))
+        std::ofstream(std::string(dir) + "/solution", std::ios::binary)
+            .write(reinterpret_cast<const char *>(archive.bytes.data()),
+                   static_cast<std::streamsize>(archive.bytes.size()));
+
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const std::vector<unsigned char> stale(direct.size() * 2, 0xEE);
+    ASSERT_EQ(std::fwrite(stale.data(), 1, stale.size(), file), stale.size());
+    HandOver(file);
+    EXPECT_EQ(Read(archive), 0u);
+    EXPECT_EQ(Content(file), direct) << "the file holds the saved mesh and nothing after it";
+    // The file's content is the element's block when it is handed over.
+    const CallerStore fromFile = Write(file);
+    HandOver(nullptr);
+    std::fclose(file);
+    FILE *other = std::tmpfile();
+    ASSERT_NE(other, nullptr);
+    HandOver(other);
+    EXPECT_EQ(Read(fromFile), 0u);
+    EXPECT_EQ(Content(other), direct);
+    HandOver(nullptr);
+    std::fclose(other);
+
+    // Over the solution in the module the restore is refused and the
+    // solution stays as it was.
+    LtData before{};
+    ASSERT_EQ(LiControlGet(0x6002C, &before), 0u);
+    Read(archive);
+    EXPECT_NE(LiRadiosityGetSolution(), nullptr);
+    LtData still{};
+    ASSERT_EQ(LiControlGet(0x6002C, &still), 0u);
+    EXPECT_EQ(still.value.d, before.value.d);
+    // Into an empty module it comes back where it stopped.
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_EQ(LiRadiosityGetSolution(), nullptr);
+    EXPECT_EQ(Read(archive), 0u);
+    EXPECT_NE(LiRadiosityGetSolution(), nullptr);
+    LtData after{};
+    ASSERT_EQ(LiControlGet(0x6002C, &after), 0u);
+    EXPECT_EQ(after.value.d, before.value.d);
+}

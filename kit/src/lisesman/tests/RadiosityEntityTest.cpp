@@ -20,10 +20,13 @@
 #include "sn_bind.h"
 #include "sn_sess.h"
 #include "liradios.h"
+#include "rp_sarch.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 using namespace radiosity_test;
 
@@ -430,6 +433,45 @@ class RadiosityEntitiesAbsent : public RadiosityEntities
 protected:
     bool WithModule() const override { return false; }
 };
+
+// A session stored in either form over the radiosity module keeps its
+// state and the module's saved solution: read back (the module still
+// holding the first session's), the state comes back with its phase and
+// limits, and its scratch file holds exactly the mesh the module saves.
+TEST_F(RadiosityEntities, ASessionIsStoredWithTheModulesSavedSolution)
+{
+    for (LtNat32 version : {0x07040300u, 0x07000300u}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << version);
+        LtData d = Word(LtTypeEnum, version);
+        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+        LtEntity a = Session("a");
+        RlRadiosityState *sa = StateOf(a);
+        ASSERT_EQ(RlRadiosityStateMakeCurrent(sa), 0u);
+        // The session keeps its solution when stored.
+        RlSessionRecordOf(a)->flags |= 0x100;
+        sa->phase = 2;
+        const double limits[3] = {6, 18, 20};
+        std::memcpy(sa->limits, limits, sizeof limits);
+        std::vector<unsigned char> saved;
+        ASSERT_EQ(RlRadiositySaveToMemory(&saved), 0u);
+        ASSERT_FALSE(saved.empty());
+        CallerStore store;
+        ASSERT_EQ(LiEntityWrite(a, &store, StoreWrite, 0), 0u);
+        store.at = 0;
+        LtEntity back = LiEntityRead(&store, StoreRead, 0);
+        ASSERT_NE(back, nullptr);
+        m_made.push_back(back);
+        RlRadiosityState *sb = StateOf(back);
+        EXPECT_EQ(RlRadiosityCurrentState(), sa);
+        EXPECT_EQ(sb->phase, 2);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(sb->limits[i], limits[i]) << i;
+        ASSERT_NE(sb->file, nullptr);
+        std::vector<unsigned char> parked;
+        ASSERT_EQ(RlRadiosityFileReadWhole(sb->file, &parked), 0u);
+        EXPECT_EQ(parked, saved);
+    }
+}
 
 TEST_F(RadiosityEntitiesAbsent, NothingIsMadeWithoutTheModule)
 {

@@ -9,6 +9,8 @@
 #include "si_ray.h"
 #include "si_slist.h"
 #include "si_utils.h"
+#include "lixform.h"
+#include "xf_procl.h"
 
 #include <algorithm>
 #include <array>
@@ -37,9 +39,17 @@ std::vector<void *> &VerticesSeen()
     return seen;
 }
 
-LtStatus SeeVertex(LtShaderPrototype, RlShaderGlobals *, void *, void *vertex)
+// The transforms the shading globals held as the logged vertex shader ran.
+std::vector<void *> &TransformsSeen()
+{
+    static std::vector<void *> seen;
+    return seen;
+}
+
+LtStatus SeeVertex(LtShaderPrototype, RlShaderGlobals *g, void *, void *vertex)
 {
     VerticesSeen().push_back(vertex);
+    TransformsSeen().push_back(g ? g->transform : nullptr);
     return 0;
 }
 
@@ -502,9 +512,15 @@ TEST_F(ShadingHelpersTest, PrototypeQueriesOfAShader)
 namespace
 {
 
+// With the transforms module, which places primitives.
 class PatchColourTest : public ShadingHelpersTest
 {
 protected:
+    void InstallMore() override
+    {
+        ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
+        ShadingHelpersTest::InstallMore();
+    }
     void SetUp() override
     {
         ShadingHelpersTest::SetUp();
@@ -563,6 +579,30 @@ TEST_F(PatchColourTest, WithoutContextsOnlyTheFirstVertexIsEvaluated)
     EXPECT_EQ(context->shadingPhase, 2);
     EXPECT_EQ(globals->prim, primBefore);
     EXPECT_EQ(globals->N, globals->storageN);
+}
+
+// The vertices are shaded with the primitive's own transform in the
+// globals, and with none for a primitive without one (its transform
+// property's value is the place of the key, never a transform).
+TEST_F(PatchColourTest, TheVerticesAreShadedWithThePrimitivesTransform)
+{
+    if (auto *aa = static_cast<RlAAState *>(context->aaState))
+        aa->contextsOn = 0;
+    double normal[3] = {0, 0, 1}, colour[3] = {-1, -1, -1};
+    TransformsSeen().clear();
+    ASSERT_EQ(LiShadingEvalPatchColour(material, p, 1, vertices.data(), normal, colour), 0u);
+    EXPECT_EQ(TransformsSeen(), (std::vector<void *>{nullptr}));
+
+    const LtFloat shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1};
+    LtTransform transform = LiTransformDefine(shift);
+    ASSERT_NE(transform, nullptr);
+    ASSERT_EQ(LiPrimitiveSetTransform(p, transform), 0u);
+    LiTransformDestroy(transform);
+    LtTransform held = LiPrimitiveGetTransform(p);
+    ASSERT_NE(held, nullptr);
+    TransformsSeen().clear();
+    ASSERT_EQ(LiShadingEvalPatchColour(material, p, 1, vertices.data(), normal, colour), 0u);
+    EXPECT_EQ(TransformsSeen(), (std::vector<void *>{held}));
 }
 
 TEST_F(PatchColourTest, BadPatchesAreRefusedAndLeaveTheColour)

@@ -292,6 +292,18 @@ TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
          2,
          "--supersample filters the picture of --rendered"},
         {{"--rendered", plant, Path("a.jpg"), "--supersample"}, 2, "--supersample needs lattice:WxH"},
+        {{"--rendered", "--renderer", "radiosity", "--radiosity-quality", "10", plant, Path("a.jpg")},
+         2,
+         "--radiosity-quality needs a level from 0 to 9"},
+        {{"--rendered", "--renderer", "radiosity", plant, Path("a.jpg"), "--radiosity-quality"},
+         2,
+         "--radiosity-quality needs a level from 0 to 9"},
+        {{"--rendered", "--radiosity-quality", "3", plant, Path("a.jpg")},
+         2,
+         "--radiosity-quality sets the quality of --renderer radiosity"},
+        {{"--rendered", "--renderer", "scanline", "--radiosity-quality", "3", plant, Path("a.jpg")},
+         2,
+         "--radiosity-quality sets the quality of --renderer radiosity"},
     };
     // Supersampling texts that are not a pulse generator with counts in
     // range.
