@@ -55,6 +55,7 @@ int RlHlBucketGrid::SetUp(uint32_t width, uint32_t height, const uint32_t *subIm
     }
     m_near.clear();
     m_quantum = 0;
+    m_reach[0] = m_reach[1] = 0;
     m_rowCounts.assign(m_rows + 1, 0);
     m_columnCounts.assign(m_columns + 1, 0);
     m_setUp = true;
@@ -105,6 +106,12 @@ void RlHlBucketGrid::Insert(uint32_t segment, int e, double x, double y)
         m_next[e].resize(size_t(segment) + 1, -1);
     if (m_quantum > 0 && m_nearAt[e].size() <= segment)
         m_nearAt[e].resize(size_t(segment) + 1, UINT32_MAX);
+    NearSquare *square = nullptr;
+    if (m_quantum > 0) {
+        square = &m_near[Key(x, y)];
+        if (square->ends.size() == square->ends.capacity())
+            square->ends.reserve(std::max<size_t>(8, 2 * square->ends.size()));
+    }
     int32_t &slot = m_slots[Slot(c, r)];
     if (slot < 0) {
         if (!m_free.empty()) {
@@ -123,11 +130,10 @@ void RlHlBucketGrid::Insert(uint32_t segment, int e, double x, double y)
     b.heads[e] = segment;
     ++m_rowCounts[r];
     ++m_columnCounts[c];
-    if (m_quantum > 0) {
-        NearSquare &square = m_near[Key(x, y)];
-        square.ends.push_back({segment, e});
-        ++square.live;
-        m_nearAt[e][segment] = uint32_t(square.ends.size() - 1);
+    if (square) {
+        square->ends.push_back({segment, e});
+        ++square->live;
+        m_nearAt[e][segment] = uint32_t(square->ends.size() - 1);
     }
 }
 

@@ -42,8 +42,21 @@ public:
     int64_t Head(uint32_t column, uint32_t row, int e) const;
     int64_t Next(uint32_t segment, int e) const { return m_next[e][segment]; }
     bool HasBucket(uint32_t column, uint32_t row) const;
-    // Segment ends held in a row, and in the whole grid.
+    // Segment ends held in a row or a column, and in the whole grid.
     int32_t RowCount(uint32_t row) const { return m_rowCounts[row]; }
+    int32_t ColumnCount(uint32_t column) const { return m_columnCounts[column]; }
+    // The coordinate where a column or a row begins.
+    double ColumnStart(uint32_t column) const { return m_cellsX > 0 ? m_x0 + column / m_cellsX : m_x0; }
+    double RowStart(uint32_t row) const { return m_cellsY > 0 ? m_y0 + row / m_cellsY : m_y0; }
+    // The longest extent in x and in y of a segment filed since set-up:
+    // a segment along a line reaches no further than that from its ends,
+    // so a search along a line need look no further.
+    void NoteReach(double dx, double dy)
+    {
+        m_reach[0] = dx > m_reach[0] ? dx : m_reach[0];
+        m_reach[1] = dy > m_reach[1] ? dy : m_reach[1];
+    }
+    double Reach(int axis) const { return m_reach[axis]; }
     int64_t EndCount() const;
     // The ends filed near a point, for searches of ends within the
     // tolerance: every end in the squares of that size around the point
@@ -69,6 +82,7 @@ private:
     uint32_t m_columns = 0, m_rows = 0;
     double m_x0 = 0, m_y0 = 0, m_extentX = 1, m_extentY = 1;
     double m_cellsX = 0, m_cellsY = 0, m_pixelsX = 0, m_pixelsY = 0;
+    double m_reach[2] = {0, 0};
     // A bucket exists only while one of its lists is not empty (index into
     // m_store, -1 for none).
     std::vector<int32_t> m_slots;

@@ -58,8 +58,15 @@ double Squared(const double *a, const double *b)
 void Insert(RlHlScene &scene, uint32_t index)
 {
     RlHlSegment &s = scene.segments[index];
-    for (int e = 0; e < 2; ++e)
-        scene.grid.Insert(index, e, s.end[e][0], s.end[e][1]);
+    scene.grid.Insert(index, 0, s.end[0][0], s.end[0][1]);
+    try {
+        scene.grid.Insert(index, 1, s.end[1][0], s.end[1][1]);
+    } catch (...) {
+        // Filed at both ends or at neither.
+        scene.grid.Remove(index, 0, s.end[0][0], s.end[0][1]);
+        throw;
+    }
+    scene.grid.NoteReach(std::fabs(s.end[1][0] - s.end[0][0]), std::fabs(s.end[1][1] - s.end[0][1]));
     s.inGrid = true;
 }
 
@@ -808,6 +815,29 @@ bool Merge(RlHlScene &scene, uint32_t n, uint32_t q, double d)
 
 } // namespace
 
+void RlHiddenLineSegmentTake(RlHlScene &scene, uint32_t segment)
+{
+    Take(scene, segment);
+}
+
+bool RlHiddenLineSegmentMerge(RlHlScene &scene, uint32_t keep, uint32_t merged, double d)
+{
+    return Merge(scene, keep, merged, d);
+}
+
+bool RlHiddenLineSegmentEnter(RlHlScene &scene, uint32_t segment)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    const RlHlSegment &s = scene.segments[segment];
+    const double h = double(st->chainTolerance) * 0.5;
+    if (std::fabs(s.end[0][0] - s.end[1][0]) < h && std::fabs(s.end[0][1] - s.end[1][1]) < h)
+        return false;
+    if (st->dropSubpixel && RlHiddenLineSubPixel(scene, s) < 0)
+        return false;
+    Insert(scene, segment);
+    return true;
+}
+
 int RlHiddenLineSubPixel(const RlHlScene &scene, const RlHlSegment &s)
 {
     const RlHlBucketGrid &g = scene.grid;
@@ -839,7 +869,15 @@ LtStatus RlHiddenLineSegmentAdmit(RlHlScene &scene, uint32_t index)
     if (st->dropSubpixel && RlHiddenLineSubPixel(scene, s) < 0)
         return 0;
     try {
-        if (st->removeDuplicates || st->removeOverlaps) {
+        if (st->removeOverlaps) {
+            // Cut with the filed segments along its line, the stretches
+            // they share drawn once; the answer says whether the segment
+            // itself is still to be filed.
+            if (RlHiddenLineOverlapsRemove(scene, index) > 0)
+                Insert(scene, index);
+            return 0;
+        }
+        if (st->removeDuplicates) {
             const int64_t found = Repeated(scene, s, T * 0.1);
             if (found >= 0) {
                 const uint32_t other = uint32_t(found);

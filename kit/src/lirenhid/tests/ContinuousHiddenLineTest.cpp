@@ -558,6 +558,9 @@ TEST_F(ContinuousAdmissionTest, ChainsJoinWhereExactlyTwoEndsMeet)
     // chains are drawn too.
     ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
     ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    // Chaining alone: overlap removal would draw the folding case's shared
+    // stretch once.
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
     constexpr LtNat32 kSeen = 8 | 0x200, kHid = 1 | 0x200;
     struct Piece
     {
