@@ -45,8 +45,10 @@ struct PixelBox
 PixelBox BoxOf(const RlHlScene &scene, const RlHlSegment &s)
 {
     const double px = scene.grid.PixelsX(), py = scene.grid.PixelsY();
-    return {std::trunc(std::fmin(s.end[0][0], s.end[1][0]) * px), std::trunc(std::fmax(s.end[0][0], s.end[1][0]) * px),
-            std::trunc(std::fmin(s.end[0][1], s.end[1][1]) * py), std::trunc(std::fmax(s.end[0][1], s.end[1][1]) * py)};
+    return {std::trunc(std::fmin(s.end[0][0], s.end[1][0]) * px),
+            std::trunc(std::fmax(s.end[0][0], s.end[1][0]) * px),
+            std::trunc(std::fmin(s.end[0][1], s.end[1][1]) * py),
+            std::trunc(std::fmax(s.end[0][1], s.end[1][1]) * py)};
 }
 
 // The pixel slack two segments are compared with: their class's, none
@@ -98,8 +100,7 @@ class Resolution
 public:
     Resolution(RlHlScene &scene, uint32_t s, int axis, double h)
         : m_scene(scene), m_s(s), m_a(axis), m_h(h), m_q(h * 0.5)
-    {
-    }
+    {}
 
     int Run(const std::vector<RlHlOverlapCandidate> &candidates);
     // After a failed allocation: everything taken out or made goes back
@@ -415,7 +416,8 @@ void Resolution::Restore()
             const RlHlSegment &lone = Seg(i);
             std::vector<const double *> points = {lone.end[0], lone.end[1]};
             std::vector<const double *> parameters = {lone.parameters[0], lone.parameters[1]};
-            RlHiddenLineOutputPolyline(lone.primitive, lone.edge, lone.flags & kCopiedMask, points, parameters);
+            RlHiddenLineOutputPolyline(lone.primitive, lone.edge, lone.flags & kCopiedMask, points,
+                                       parameters);
         }
     };
     for (const std::vector<uint32_t> *list : {&m_l, &m_o, &m_pieces, &m_final})
@@ -477,8 +479,8 @@ bool RlHiddenLineOverlapInterval(const RlHlSegment &a, int axis, const RlHlSegme
     return true;
 }
 
-bool RlHiddenLineLinesNearCoincident(const RlHlScene &scene, int a, double low, double high, const RlHlSegment &s,
-                                     const RlHlSegment &t, double h, LtInt32 slack)
+bool RlHiddenLineLinesNearCoincident(const RlHlScene &scene, int a, double low, double high,
+                                     const RlHlSegment &s, const RlHlSegment &t, double h, LtInt32 slack)
 {
     RlHlLineForm fs, ft;
     if (!RlHiddenLineLineForm(s, &fs) || !RlHiddenLineLineForm(t, &ft))
@@ -569,9 +571,11 @@ void RlHiddenLineOverlapSearch(RlHlScene &scene, uint32_t segment, std::vector<R
                 for (int64_t at = g.Head(column, row, e); at >= 0 && !ended; at = g.Next(uint32_t(at), e)) {
                     const uint32_t t = uint32_t(at);
                     if (t == segment ||
-                        std::any_of(out.begin(), out.end(), [&](const RlHlOverlapCandidate &k) { return k.segment == t; }))
+                        std::any_of(out.begin(), out.end(),
+                                    [&](const RlHlOverlapCandidate &k) { return k.segment == t; }))
                         continue;
-                    const LtStatus code = CandidateCode(scene, scene.segments[segment], a, scene.segments[t], h);
+                    const LtStatus code =
+                        CandidateCode(scene, scene.segments[segment], a, scene.segments[t], h);
                     if (code == 0)
                         continue;
                     out.insert(out.begin(), RlHlOverlapCandidate{t, code});
