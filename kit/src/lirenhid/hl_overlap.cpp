@@ -428,13 +428,19 @@ void Resolution::Restore()
 }
 
 // The candidate code of a filed segment t for the new segment s along
-// axis a (0 for none).
-LtStatus CandidateCode(const RlHlScene &scene, const RlHlSegment &s, int a, const RlHlSegment &t, double h)
+// axis a (0 for none); s's pixel box is given.
+LtStatus CandidateCode(const RlHlScene &scene, const RlHlSegment &s, const PixelBox &bs, int a,
+                       const RlHlSegment &t, double h)
 {
+    // Cheapest first: a segment that does not reach over the new one along
+    // the axis is none.
+    if (!(std::fmax(t.end[0][a], t.end[1][a]) > std::fmin(s.end[0][a], s.end[1][a]) + h &&
+          std::fmin(t.end[0][a], t.end[1][a]) < std::fmax(s.end[0][a], s.end[1][a]) - h))
+        return 0;
     const RlHiddenLineState *st = RlHiddenLineStateGet();
     auto accept = reinterpret_cast<OverlapAccept>(st->slots[LI_CALLBACK_HL_OVERLAP_ACCEPT - 0x190001]);
     const LtInt32 slack = Slack(s, t) + (accept ? 1 : 0);
-    const PixelBox bs = BoxOf(scene, s), bt = BoxOf(scene, t);
+    const PixelBox bt = BoxOf(scene, t);
     if (bs.x0 - bt.x1 > slack || bt.x0 - bs.x1 > slack || bs.y0 - bt.y1 > slack || bt.y0 - bs.y1 > slack)
         return 0;
     double low, high;
@@ -532,6 +538,7 @@ void RlHiddenLineOverlapSearch(RlHlScene &scene, uint32_t segment, std::vector<R
         return;
     const double h = double(st->chainTolerance) * 0.5;
     const int a = form.axis;
+    const PixelBox box = BoxOf(scene, s);
     // The band's half-width in buckets: what the largest slack spans.
     int32_t radius = 1;
     const double width = g.PixelsX(), height = g.PixelsY();
@@ -541,8 +548,9 @@ void RlHiddenLineOverlapSearch(RlHlScene &scene, uint32_t segment, std::vector<R
             radius = std::max(radius, int32_t(std::min(k * g.Columns() / width, 1e6)) + 1);
             radius = std::max(radius, int32_t(std::min(k * g.Rows() / height, 1e6)) + 1);
         }
-    // Along the line as far as a filed segment reaching over the new one
-    // can begin or end.
+    // A filed segment overlapping the new one has an end over it, or
+    // reaches over all of it and has its lower end below it, no further
+    // than the longest filed segment is long.
     double low, high;
     Range(s, a, &low, &high);
     const double reach = g.Reach(a) + h;
@@ -550,14 +558,14 @@ void RlHiddenLineOverlapSearch(RlHlScene &scene, uint32_t segment, std::vector<R
     auto cellAlong = [&](double v) { return a == 0 ? g.Column(v) : g.Row(v); };
     auto cellAcross = [&](double v) { return a == 0 ? g.Row(v) : g.Column(v); };
     auto start = [&](uint32_t c) { return a == 0 ? g.ColumnStart(c) : g.RowStart(c); };
-    const uint32_t first = cellAlong(low - reach), last = cellAlong(high + reach);
+    const uint32_t first = cellAlong(low - reach), last = cellAlong(high + h);
     for (uint32_t c = first; c <= last && c <= along; ++c) {
         if ((a == 0 ? g.ColumnCount(c) : g.RowCount(c)) == 0)
             continue;
         // The line's other coordinate over this cell, and the band
         // around it.
         const double v0 = std::fmax(start(c), low - reach);
-        const double v1 = std::fmax(v0, std::fmin(c < along ? start(c + 1) : v0, high + reach));
+        const double v1 = std::fmax(v0, std::fmin(c < along ? start(c + 1) : v0, high + h));
         const double o0 = form.intercept + form.slope * v0, o1 = form.intercept + form.slope * v1;
         const uint32_t r0 = cellAcross(std::fmin(o0, o1)), r1 = cellAcross(std::fmax(o0, o1));
         const uint32_t from = r0 > uint32_t(radius) ? r0 - uint32_t(radius) : 0;
@@ -574,8 +582,7 @@ void RlHiddenLineOverlapSearch(RlHlScene &scene, uint32_t segment, std::vector<R
                         std::any_of(out.begin(), out.end(),
                                     [&](const RlHlOverlapCandidate &k) { return k.segment == t; }))
                         continue;
-                    const LtStatus code =
-                        CandidateCode(scene, scene.segments[segment], a, scene.segments[t], h);
+                    const LtStatus code = CandidateCode(scene, s, box, a, scene.segments[t], h);
                     if (code == 0)
                         continue;
                     out.insert(out.begin(), RlHlOverlapCandidate{t, code});
