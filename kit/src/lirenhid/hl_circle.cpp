@@ -2,13 +2,17 @@
 // on a circle are kept in arc records, one per object, user word and
 // circle; at stage 6 each record's segments are chained end to end around
 // the centre into an arc (or a full circle), segments left over make
-// records of their own, and every arc long enough is drawn as an arc or a
-// circle.
+// records of their own; arcs of all objects covering one stretch of one
+// circle are drawn once (the visible one, else the first in drawing
+// order), arcs touching end to end (across angle 0 too) are joined when
+// the join test lets them, and every arc long enough is drawn as an arc or
+// a circle.
 #include "hl_state.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <unordered_map>
 
 namespace
 {
@@ -213,6 +217,191 @@ std::vector<uint32_t> Build(RlHlScene &scene, RlHlArc &arc, double t)
     return rest;
 }
 
+// Arcs on one circle: centres within the tolerance in x and in y, radii
+// within it.
+bool SameCircle(const RlHlArc &a, const RlHlArc &b, double t)
+{
+    return std::fabs(a.centre[0] - b.centre[0]) < t && std::fabs(a.centre[1] - b.centre[1]) < t &&
+           std::fabs(a.radius - b.radius) < t;
+}
+
+double Sweep(const RlHlArc &a)
+{
+    return a.full ? kTwoPi : a.end - a.start;
+}
+
+// One stretch of the circle: the same sweep and starts within g, directly
+// or across 2 pi.
+bool SameStretch(const RlHlArc &a, const RlHlArc &b, double g)
+{
+    if (a.full || b.full)
+        return a.full && b.full;
+    const double d = std::fabs(b.start - a.start);
+    return std::fabs(Sweep(a) - Sweep(b)) < g && (d < g || std::fabs(d - kTwoPi) < g);
+}
+
+// Whether two arcs overlap by more than t, directly or with the one that
+// does not run past 2 pi turned once.
+bool Overlap(const RlHlArc &a, const RlHlArc &b, double t)
+{
+    auto direct = [t](double as, double ae, double bs, double be) { return bs < ae - t && be > as + t; };
+    if (direct(a.start, a.end, b.start, b.end))
+        return true;
+    if (a.end > kTwoPi && b.end < kTwoPi && direct(a.start, a.end, b.start + kTwoPi, b.end + kTwoPi))
+        return true;
+    return b.end > kTwoPi && a.end < kTwoPi && direct(a.start + kTwoPi, a.end + kTwoPi, b.start, b.end);
+}
+
+// Whether p and q touch end to end (within the angle a), also across
+// angle 0, and the interval they make together.
+bool Adjacent(const RlHlArc &p, const RlHlArc &q, double a, double *start, double *end)
+{
+    if (p.full || q.full || Overlap(p, q, a))
+        return false;
+    const double ps = p.start, pe = p.end, qs = q.start, qe = q.end;
+    if (std::fabs(pe - qs) < a || (pe > kTwoPi && std::fabs(pe - kTwoPi - qs) < a) ||
+        (pe < kTwoPi && std::fabs(pe + kTwoPi - qs) < a)) {
+        *start = ps;
+        *end = pe + (qe - qs);
+        return true;
+    }
+    if (std::fabs(qe - ps) < a || (qe > kTwoPi && std::fabs(qe - kTwoPi - ps) < a) ||
+        (qe < kTwoPi && std::fabs(qe + kTwoPi - ps) < a)) {
+        *start = qs;
+        *end = qe + (pe - ps);
+        return true;
+    }
+    return false;
+}
+
+// An arc as a segment from its start point to its end point at its depth,
+// for the order and join tests.
+RlHlSegment ArcSegment(const RlHlArc &a)
+{
+    RlHlSegment s{a.primitive, a.edge, a.user, a.flags, {}, {{-1, -1}, {-1, -1}}, {}, false, -1};
+    const double angles[2] = {a.start, a.end};
+    for (int e = 0; e < 2; ++e) {
+        s.end[e][0] = a.centre[0] + a.radius * std::cos(angles[e]);
+        s.end[e][1] = a.centre[1] + a.radius * std::sin(angles[e]);
+        s.end[e][2] = a.depth;
+        s.end[e][3] = 1;
+    }
+    return s;
+}
+
+bool Joinable(const RlHlArc &a, const RlHlArc &b)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    const RlHlSegment sa = ArcSegment(a), sb = ArcSegment(b);
+    if (auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(st->slots[0]))
+        return test(&sa, &sb) != 0;
+    return RlHiddenLineJoinTest(sa, sa.flags & 0xF873F3FF, sb, sb.flags & 0xF873F3FF) != 0;
+}
+
+// Groups of arcs covering one stretch of one circle: the group's first
+// arc is drawn, the others are owners it stands for. Groups touching end
+// to end whose arcs may join become one; a group sweeping all but the
+// tolerance's angle becomes a full circle. Arcs not drawn lose their
+// chains.
+void MergeArcs(RlHlScene &scene, double t)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    std::vector<std::vector<size_t>> groups;
+    std::unordered_map<uint64_t, std::vector<size_t>> byCentre;
+    auto key = [t](double x, double y) {
+        auto q = [t](double v) {
+            const double f = std::floor(v / t);
+            return f >= 1e9 ? int64_t(1e9) : f <= -1e9 ? int64_t(-1e9) : f == f ? int64_t(f) : int64_t(0);
+        };
+        return uint64_t(q(x) + (int64_t(1) << 31)) << 32 ^ uint64_t(q(y) + (int64_t(1) << 31));
+    };
+    for (size_t k = 0; k < scene.arcs.size(); ++k) {
+        RlHlArc &arc = scene.arcs[k];
+        if (arc.chain.empty())
+            continue;
+        const double g = t / std::fabs(arc.radius);
+        if (!arc.full && !(Sweep(arc) >= g)) {
+            arc.chain.clear();
+            continue;
+        }
+        int64_t found = -1;
+        for (int dy = -1; dy <= 1 && found < 0; ++dy)
+            for (int dx = -1; dx <= 1 && found < 0; ++dx) {
+                auto at = byCentre.find(key(arc.centre[0] + dx * t, arc.centre[1] + dy * t));
+                if (at == byCentre.end())
+                    continue;
+                for (size_t gi : at->second) {
+                    const RlHlArc &head = scene.arcs[groups[gi].front()];
+                    if (SameCircle(head, arc, t) && SameStretch(head, arc, g)) {
+                        found = int64_t(gi);
+                        break;
+                    }
+                }
+            }
+        if (found >= 0) {
+            groups[size_t(found)].push_back(k);
+        } else {
+            byCentre[key(arc.centre[0], arc.centre[1])].push_back(groups.size());
+            groups.push_back({k});
+        }
+    }
+    for (std::vector<size_t> &group : groups) {
+        // Repeats of one object and user word: one stands for both.
+        for (size_t i = 0; i < group.size(); ++i)
+            for (size_t j = i + 1; j < group.size(); ++j) {
+                RlHlArc &x = scene.arcs[group[i]], &y = scene.arcs[group[j]];
+                if (x.primitive != y.primitive || x.user != y.user)
+                    continue;
+                if (y.flags & kRlHlVisible)
+                    x.flags = (x.flags | kRlHlVisible) & ~LtNat32(kRlHlHidden);
+                x.flags |= y.flags & kRlHlSilhouette;
+                y.chain.clear();
+                group.erase(group.begin() + ptrdiff_t(j--));
+            }
+        // Seen when any of them is seen; the drawn one goes first.
+        LtNat32 any = 0;
+        for (size_t k : group)
+            any |= scene.arcs[k].flags;
+        size_t best = 0;
+        for (size_t i = 0; i < group.size(); ++i) {
+            RlHlArc &a = scene.arcs[group[i]];
+            if (any & kRlHlVisible)
+                a.flags = (a.flags | kRlHlVisible) & ~LtNat32(kRlHlHidden);
+            a.flags |= any & kRlHlSilhouette;
+            if (i > 0 && RlHiddenLineSegmentPrecedes(ArcSegment(a), ArcSegment(scene.arcs[group[best]])))
+                best = i;
+        }
+        std::swap(group[0], group[best]);
+        for (size_t i = 1; i < group.size(); ++i)
+            scene.arcs[group[i]].chain.clear();
+        // Nothing seen and hidden lines not asked for: nothing drawn.
+        if (!(any & kRlHlVisible) && !(st->outputMask & kRlHlHidden))
+            scene.arcs[group[0]].chain.clear();
+    }
+    // Joins, each starting the drawn arc's comparisons again.
+    for (size_t i = 0; i < groups.size(); ++i) {
+        RlHlArc &h = scene.arcs[groups[i].front()];
+        if (h.chain.empty())
+            continue;
+        for (size_t j = i + 1; j < groups.size(); ++j) {
+            RlHlArc &k = scene.arcs[groups[j].front()];
+            double start = 0, end = 0;
+            if (k.chain.empty() || !SameCircle(h, k, t) || groups[i].size() != groups[j].size() ||
+                !Adjacent(h, k, t / std::fabs(h.radius), &start, &end) || !Joinable(h, k))
+                continue;
+            h.start = start;
+            h.end = end;
+            k.chain.clear();
+            j = i;
+        }
+        if (!h.full && h.end - h.start > kTwoPi - t / std::fabs(h.radius)) {
+            h.full = true;
+            h.start = 0;
+            h.end = kTwoPi;
+        }
+    }
+}
+
 } // namespace
 
 double RlHiddenLineArcAngle(const double *c, double r, const double *p)
@@ -295,6 +484,7 @@ LtStatus RlHiddenLineCirclesResolve(RlHlScene &scene)
             remainder.unchained = std::move(rest);
             scene.arcs.insert(scene.arcs.begin() + long(k) + 1, std::move(remainder));
         }
+        MergeArcs(scene, t);
     } catch (const std::bad_alloc &) {
         status |= kRlHlNoMemory;
     }
