@@ -252,6 +252,20 @@ bool Overlap(const RlHlArc &a, const RlHlArc &b, double t)
     return b.end > kTwoPi && a.end < kTwoPi && direct(a.start + kTwoPi, a.end + kTwoPi, b.start, b.end);
 }
 
+// Whether arc p lies within arc c (within g at its ends), also with p
+// turned once either way.
+bool Within(const RlHlArc &p, const RlHlArc &c, double g)
+{
+    if (c.full)
+        return true;
+    if (p.full)
+        return false;
+    for (double turn : {0.0, kTwoPi, -kTwoPi})
+        if (p.start + turn >= c.start - g && p.end + turn <= c.end + g)
+            return true;
+    return false;
+}
+
 // Whether p and q touch end to end (within the angle a), also across
 // angle 0, and the interval they make together.
 bool Adjacent(const RlHlArc &p, const RlHlArc &q, double a, double *start, double *end)
@@ -315,15 +329,30 @@ void MergeArcs(RlHlScene &scene, double t)
         };
         return uint64_t(q(x) + (int64_t(1) << 31)) << 32 ^ uint64_t(q(y) + (int64_t(1) << 31));
     };
+    for (RlHlArc &arc : scene.arcs)
+        if (!arc.chain.empty() && !arc.full && !(Sweep(arc) >= t / std::fabs(arc.radius)))
+            arc.chain.clear();
+    // An arc marked 0x10 lying within another arc of its object on its
+    // circle is that arc's: it hands over its silhouette and visible bits
+    // and is not drawn.
+    for (RlHlArc &p : scene.arcs) {
+        if (p.chain.empty() || !(p.flags & kRlHlShared))
+            continue;
+        for (RlHlArc &cover : scene.arcs)
+            if (&cover != &p && !cover.chain.empty() && cover.primitive == p.primitive &&
+                SameCircle(cover, p, t) && Within(p, cover, t / std::fabs(p.radius))) {
+                cover.flags |= p.flags & kRlHlSilhouette;
+                if (p.flags & kRlHlVisible)
+                    cover.flags = (cover.flags | kRlHlVisible) & ~LtNat32(kRlHlHidden);
+                p.chain.clear();
+                break;
+            }
+    }
     for (size_t k = 0; k < scene.arcs.size(); ++k) {
         RlHlArc &arc = scene.arcs[k];
         if (arc.chain.empty())
             continue;
         const double g = t / std::fabs(arc.radius);
-        if (!arc.full && !(Sweep(arc) >= g)) {
-            arc.chain.clear();
-            continue;
-        }
         int64_t found = -1;
         for (int dy = -1; dy <= 1 && found < 0; ++dy)
             for (int dx = -1; dx <= 1 && found < 0; ++dx) {
