@@ -429,6 +429,16 @@ void MergeArcs(RlHlScene &scene, double t)
             h.end = kTwoPi;
         }
     }
+    // Lines ending at a drawn arc's ends are drawn to them.
+    if (scene.grid.IsSetUp())
+        for (const std::vector<size_t> &group : groups) {
+            const RlHlArc &h = scene.arcs[group.front()];
+            if (h.chain.empty())
+                continue;
+            const RlHlSegment ends = ArcSegment(h);
+            RlHiddenLineChainSnapNearby(scene, ends, 0);
+            RlHiddenLineChainSnapNearby(scene, ends, 1);
+        }
 }
 
 } // namespace

@@ -366,6 +366,13 @@ struct RlHlJoinRecord
 LtNat32 RlHiddenLineJoinTestLists(const RlHlJoinRecord *a, size_t aCount, const RlHlJoinRecord *b,
                                   size_t bCount);
 bool RlHiddenLinePointInsideSegment(const double *p, const double *a, const double *b, double t);
+// Looks for filed segment ends around end e of a segment that is not in
+// the grid (in the buckets within its class's chaining radius): false when
+// there are none. When the segment is a visible class-4 one, the nearest
+// such end (to the segment's line) of a visible segment of class 2 and 4,
+// else of class 2, else of class 4 is moved onto end e, and the answer is
+// whether one was; otherwise true, nothing moved.
+bool RlHiddenLineChainSnapNearby(RlHlScene &scene, const RlHlSegment &s, int e);
 // Output.
 LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
                                     const std::vector<const double *> &points,

@@ -1043,6 +1043,60 @@ TEST_F(ContinuousAdmissionTest, TheOverlapCallbackDecidesWhatOverlaps)
     ASSERT_EQ(callBack(1, LI_CALLBACK_HL_OVERLAP_ACCEPT, &none), 0u);
 }
 
+TEST_F(ContinuousAdmissionTest, LineEndsBesideAVisibleClassFourArcsEndAreMovedOntoIt)
+{
+    // A run caches the driver's calls the arcs are drawn through.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    constexpr double kPi = 3.141592653589793;
+    const double centre[4] = {0.5, 0.5, 0.5, 1}, r = 0.2;
+    struct Case
+    {
+        const char *what;
+        LtNat32 arc, line;
+        // The line's end beside the arc's start at (0.7, 0.5), in its bucket
+        // when the offset is small (the start's y comes out a hair under
+        // 0.5).
+        double offset;
+        bool moved;
+    } cases[] = {
+        {"a visible class-4 arc takes the line's end", 8 | 4 | 0x200, 8 | 4 | 0x200, 0.0004, true},
+        {"a line of class 2 too", 8 | 4 | 0x200, 8 | 2 | 0x200, 0.0004, true},
+        {"an arc without class 4 leaves it", 8 | 0x200, 8 | 4 | 0x200, 0.0004, false},
+        {"a hidden line stays", 8 | 4 | 0x200, 1 | 4 | 0x200, 0.0004, false},
+        {"an end two buckets away stays", 8 | 4 | 0x200, 8 | 4 | 0x200, 0.004, false},
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        const uint32_t line = Add(c.line, 0.7 + c.offset, 0.5 - c.offset, 0.5, 0.7 + c.offset, 0.3, 0.5);
+        for (int k = 0; k < 8; ++k) {
+            RlHlSegment s{nullptr, 0, 0, c.arc, {}, {{-1, -1}, {-1, -1}}, {}, false, -1};
+            for (int e = 0; e < 2; ++e) {
+                const double a = (k + e) * kPi / 16;
+                s.end[e][0] = centre[0] + r * std::cos(a);
+                s.end[e][1] = centre[1] + r * std::sin(a);
+                s.end[e][2] = 0.5;
+                s.end[e][3] = 1;
+            }
+            scene_.segments.push_back(s);
+            bool refused = true;
+            ASSERT_EQ(RlHiddenLineCircleAddSegment(scene_, uint32_t(scene_.segments.size() - 1), centre, r,
+                                                   &refused),
+                      0u);
+        }
+        ASSERT_EQ(RlHiddenLineCirclesResolve(scene_), 0u) << c.what;
+        const RlHlSegment &l = scene_.segments[line];
+        EXPECT_NEAR(l.end[0][0], c.moved ? 0.7 : 0.7 + c.offset, 1e-12) << c.what;
+        EXPECT_NEAR(l.end[0][1], c.moved ? 0.5 : 0.5 - c.offset, 1e-12) << c.what;
+        EXPECT_EQ(l.end[1][0], 0.7 + c.offset) << c.what;
+        // Filed where it now ends: taking it out empties the grid.
+        RlHiddenLineSegmentTake(scene_, line);
+        EXPECT_EQ(scene_.grid.EndCount(), 0) << c.what;
+    }
+}
+
 TEST_F(ContinuousHiddenLineTest, AnEdgeLyingAlongAnotherIsDrawnOnce)
 {
     const double eye[3] = {0, 0, 10};
