@@ -56,6 +56,8 @@ int RlHlBucketGrid::SetUp(uint32_t width, uint32_t height, const uint32_t *subIm
     m_near.clear();
     m_quantum = 0;
     m_reach[0] = m_reach[1] = 0;
+    m_reachFrom[0].assign(m_columns + 1, 0);
+    m_reachFrom[1].assign(m_rows + 1, 0);
     m_rowCounts.assign(m_rows + 1, 0);
     m_columnCounts.assign(m_columns + 1, 0);
     m_setUp = true;
@@ -79,8 +81,21 @@ int RlHlBucketGrid::Release()
         m_nearAt[e] = {};
     }
     m_near = {};
+    m_reachFrom[0] = {};
+    m_reachFrom[1] = {};
     m_setUp = false;
     return 0;
+}
+
+void RlHlBucketGrid::NoteReach(const double *end0, const double *end1)
+{
+    for (int axis = 0; axis < 2; ++axis) {
+        const double extent = std::fabs(end1[axis] - end0[axis]);
+        const double low = std::fmin(end0[axis], end1[axis]);
+        double &from = m_reachFrom[axis][axis == 0 ? Column(low) : Row(low)];
+        from = std::fmax(from, extent);
+        m_reach[axis] = std::fmax(m_reach[axis], extent);
+    }
 }
 
 uint32_t RlHlBucketGrid::Column(double x) const
@@ -118,6 +133,10 @@ void RlHlBucketGrid::Insert(uint32_t segment, int e, double x, double y)
             slot = m_free.back();
             m_free.pop_back();
         } else {
+            // Room for every bucket in the free list first, so that taking
+            // an end out never allocates.
+            if (m_free.capacity() < m_store.size() + 1)
+                m_free.reserve(2 * (m_store.size() + 1));
             m_store.push_back({{-1, -1}});
             slot = int32_t(m_store.size() - 1);
         }

@@ -48,14 +48,12 @@ public:
     // The coordinate where a column or a row begins.
     double ColumnStart(uint32_t column) const { return m_cellsX > 0 ? m_x0 + column / m_cellsX : m_x0; }
     double RowStart(uint32_t row) const { return m_cellsY > 0 ? m_y0 + row / m_cellsY : m_y0; }
-    // The longest extent in x and in y of a segment filed since set-up:
-    // a segment along a line reaches no further than that from its ends,
-    // so a search along a line need look no further.
-    void NoteReach(double dx, double dy)
-    {
-        m_reach[0] = dx > m_reach[0] ? dx : m_reach[0];
-        m_reach[1] = dy > m_reach[1] ? dy : m_reach[1];
-    }
+    // The longest extent in x and in y of a segment filed since set-up,
+    // over all and by the column (row) of its lower end in x (y): a
+    // segment along a line reaches no further than that from its lower
+    // end, so a search along a line need look no further.
+    void NoteReach(const double *end0, const double *end1);
+    double ReachFrom(int axis, uint32_t cell) const { return m_reachFrom[axis][cell]; }
     double Reach(int axis) const { return m_reach[axis]; }
     int64_t EndCount() const;
     // The ends filed near a point, for searches of ends within the
@@ -83,6 +81,7 @@ private:
     double m_x0 = 0, m_y0 = 0, m_extentX = 1, m_extentY = 1;
     double m_cellsX = 0, m_cellsY = 0, m_pixelsX = 0, m_pixelsY = 0;
     double m_reach[2] = {0, 0};
+    std::vector<double> m_reachFrom[2];
     // A bucket exists only while one of its lists is not empty (index into
     // m_store, -1 for none).
     std::vector<int32_t> m_slots;

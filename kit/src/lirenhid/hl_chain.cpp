@@ -66,7 +66,7 @@ void Insert(RlHlScene &scene, uint32_t index)
         scene.grid.Remove(index, 0, s.end[0][0], s.end[0][1]);
         throw;
     }
-    scene.grid.NoteReach(std::fabs(s.end[1][0] - s.end[0][0]), std::fabs(s.end[1][1] - s.end[0][1]));
+    scene.grid.NoteReach(s.end[0], s.end[1]);
     s.inGrid = true;
 }
 

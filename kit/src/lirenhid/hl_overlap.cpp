@@ -559,8 +559,13 @@ void RlHiddenLineOverlapSearch(RlHlScene &scene, uint32_t segment, std::vector<R
     auto cellAcross = [&](double v) { return a == 0 ? g.Row(v) : g.Column(v); };
     auto start = [&](uint32_t c) { return a == 0 ? g.ColumnStart(c) : g.RowStart(c); };
     const uint32_t first = cellAlong(low - reach), last = cellAlong(high + h);
+    const uint32_t own = cellAlong(low);
     for (uint32_t c = first; c <= last && c <= along; ++c) {
         if ((a == 0 ? g.ColumnCount(c) : g.RowCount(c)) == 0)
+            continue;
+        // Below the new segment only a segment whose lower end lies in
+        // this cell and that is long enough to reach it can overlap it.
+        if (c < own && g.ReachFrom(a, c) + h < low - start(c + 1))
             continue;
         // The line's other coordinate over this cell, and the band
         // around it.
