@@ -202,6 +202,35 @@ void RlHlBucketGrid::Remove(uint32_t segment, int e, double x, double y)
     }
 }
 
+void RlHlBucketGrid::Move(uint32_t segment, int e, double x0, double y0, double x1, double y1)
+{
+    NearSquare *square = nullptr;
+    if (m_quantum > 0) {
+        square = &m_near[Key(x1, y1)];
+        if (square->ends.size() == square->ends.capacity())
+            square->ends.reserve(std::max<size_t>(8, 2 * square->ends.size()));
+        // Held while the end moves, so that taking the end out does not
+        // drop the square it goes into.
+        ++square->live;
+    }
+    if (m_free.empty() && m_slots[Slot(Column(x1), Row(y1))] < 0) {
+        try {
+            if (m_free.capacity() < m_store.size() + 1)
+                m_free.reserve(2 * (m_store.size() + 1));
+            m_store.push_back({{-1, -1}});
+        } catch (...) {
+            if (square)
+                --square->live;
+            throw;
+        }
+        m_free.push_back(int32_t(m_store.size() - 1));
+    }
+    Remove(segment, e, x0, y0);
+    Insert(segment, e, x1, y1);
+    if (square)
+        --square->live;
+}
+
 int64_t RlHlBucketGrid::Head(uint32_t column, uint32_t row, int e) const
 {
     const int32_t slot = m_slots[Slot(column, row)];

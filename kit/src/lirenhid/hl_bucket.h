@@ -37,6 +37,10 @@ public:
     // out again; the caller keeps the point unchanged between the two.
     void Insert(uint32_t segment, int e, double x, double y);
     void Remove(uint32_t segment, int e, double x, double y);
+    // Moves a filed end from one point to another; what filing it at the
+    // new point needs is made first, so that a failure leaves it where it
+    // was.
+    void Move(uint32_t segment, int e, double x0, double y0, double x1, double y1);
     // The head of the list of end e of a bucket (the end filed last), and
     // the next in the list; -1 at the end.
     int64_t Head(uint32_t column, uint32_t row, int e) const;

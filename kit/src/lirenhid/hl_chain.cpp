@@ -784,10 +784,9 @@ bool RlHiddenLineChainSnapNearby(RlHlScene &scene, const RlHlSegment &s, int e)
             RlHlSegment &t = scene.segments[n.segment];
             if ((t.flags & bits) != bits)
                 continue;
-            g.Remove(n.segment, n.end, t.end[n.end][0], t.end[n.end][1]);
+            g.Move(n.segment, n.end, t.end[n.end][0], t.end[n.end][1], s.end[e][0], s.end[e][1]);
             t.end[n.end][0] = s.end[e][0];
             t.end[n.end][1] = s.end[e][1];
-            g.Insert(n.segment, n.end, t.end[n.end][0], t.end[n.end][1]);
             return true;
         }
     return false;

@@ -345,4 +345,73 @@ TEST_F(RunFaultTest, AFailedAllocationWhileOverlapsAreResolvedLosesNoStretchOfTh
     }
 }
 
+// A failed allocation while arcs are merged and lines drawn to their
+// ends: the line beside the arc's end is filed at both its ends wherever
+// they are, moved or not, and the status says what happened.
+TEST_F(RunFaultTest, AFailedAllocationWhileLinesAreDrawnToArcEndsKeepsTheLineFiled)
+{
+    if (!RUN_FAULT_OWN_NEW)
+        GTEST_SKIP() << "this sanitizer's runtime keeps operator new to itself";
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    constexpr double kPi = 3.141592653589793;
+    const uint32_t whole[4] = {0, 799, 0, 599};
+    const double centre[4] = {0.5, 0.5, 0.5, 1}, r = 0.2;
+    constexpr LtNat32 kFlags = 8 | 4 | 0x200;
+    long counted = 0;
+    for (long n = -1; n < counted || n < 0; ++n) {
+        RlHlScene scene;
+        scene.grid.SetUp(800, 600, whole);
+        scene.grid.SetTolerance(1e-6, 16);
+        RlHlSegment l{nullptr,
+                      0,
+                      0,
+                      kFlags,
+                      {{0.7004, 0.4996, 0.5, 1}, {0.7004, 0.3, 0.5, 1}},
+                      {{-1, -1}, {-1, -1}},
+                      {},
+                      false,
+                      -1};
+        scene.segments.push_back(l);
+        ASSERT_EQ(RlHiddenLineSegmentAdmit(scene, 0), 0u);
+        for (int k = 0; k < 8; ++k) {
+            RlHlSegment s{nullptr, 0, 0, kFlags, {}, {{-1, -1}, {-1, -1}}, {}, false, -1};
+            for (int e = 0; e < 2; ++e) {
+                const double a = (k + e) * kPi / 16;
+                s.end[e][0] = centre[0] + r * std::cos(a);
+                s.end[e][1] = centre[1] + r * std::sin(a);
+                s.end[e][2] = 0.5;
+                s.end[e][3] = 1;
+            }
+            scene.segments.push_back(s);
+            bool refused = true;
+            ASSERT_EQ(
+                RlHiddenLineCircleAddSegment(scene, uint32_t(scene.segments.size() - 1), centre, r, &refused),
+                0u);
+        }
+        LineEvents().clear();
+        LineEvents().reserve(64);
+        t_calls = 0;
+        t_failAt = n < 0 ? 1L << 40 : n;
+        const LtStatus status = RlHiddenLineCirclesResolve(scene);
+        t_failAt = -1;
+        if (n < 0) {
+            ASSERT_EQ(status, 0u);
+            counted = t_calls;
+            ASSERT_GT(counted, 3);
+            EXPECT_NEAR(scene.segments[0].end[0][0], 0.7, 1e-12);
+        } else if (status == 0) {
+            // A sort that does without its scratch room: nothing was lost.
+            EXPECT_NEAR(scene.segments[0].end[0][0], 0.7, 1e-12) << "allocation " << n;
+        } else {
+            EXPECT_EQ(status, 0x20000006u) << "allocation " << n;
+        }
+        ASSERT_TRUE(scene.segments[0].inGrid) << "allocation " << n;
+        EXPECT_EQ(scene.grid.EndCount(), 2) << "allocation " << n;
+        RlHiddenLineSegmentTake(scene, 0);
+        EXPECT_EQ(scene.grid.EndCount(), 0) << "allocation " << n;
+        if (HasFailure())
+            break;
+    }
+}
+
 } // namespace
