@@ -266,6 +266,68 @@ bool Within(const RlHlArc &p, const RlHlArc &c, double g)
     return false;
 }
 
+// The stretches along which b overlaps a by more than t: directly, and
+// with the one that does not run past 2 pi turned once.
+int Intervals(const RlHlArc &a, const RlHlArc &b, double t, double out[2][2])
+{
+    const double as = a.full ? 0 : a.start, ae = a.full ? kTwoPi : a.end;
+    const double bs = b.full ? 0 : b.start, be = b.full ? kTwoPi : b.end;
+    int n = 0;
+    auto add = [&](double s0, double e0, double s1, double e1) {
+        if (s1 < e0 - t && e1 > s0 + t) {
+            out[n][0] = std::fmax(s0, s1);
+            out[n][1] = std::fmin(e0, e1);
+            ++n;
+        }
+    };
+    add(as, ae, bs, be);
+    if (ae > kTwoPi && be < kTwoPi)
+        add(as, ae, bs + kTwoPi, be + kTwoPi);
+    else if (be > kTwoPi && ae < kTwoPi)
+        add(as + kTwoPi, ae + kTwoPi, bs, be);
+    return n;
+}
+
+// Cuts arc k where the angles a and b (or they turned once) lie inside it
+// by more than g: the part before a and the part after b become arcs of
+// their own, added at the end of the list.
+void CutArc(RlHlScene &scene, size_t k, double a, double b, double g)
+{
+    auto inside = [&](double &v) {
+        const RlHlArc &r = scene.arcs[k];
+        const double rs = r.full ? 0 : r.start, re = r.full ? kTwoPi : r.end;
+        for (double turn : {0.0, -kTwoPi, kTwoPi})
+            if (v + turn > rs + g && v + turn < re - g) {
+                v += turn;
+                return true;
+            }
+        return false;
+    };
+    auto open = [](RlHlArc &r) {
+        if (r.full) {
+            r.full = false;
+            r.start = 0;
+            r.end = kTwoPi;
+        }
+    };
+    if (inside(a)) {
+        RlHlArc part = scene.arcs[k];
+        open(part);
+        part.end = a;
+        scene.arcs.push_back(std::move(part));
+        open(scene.arcs[k]);
+        scene.arcs[k].start = a;
+    }
+    if (inside(b)) {
+        RlHlArc part = scene.arcs[k];
+        open(part);
+        part.start = b;
+        scene.arcs.push_back(std::move(part));
+        open(scene.arcs[k]);
+        scene.arcs[k].end = b;
+    }
+}
+
 // Whether p and q touch end to end (within the angle a), also across
 // angle 0, and the interval they make together.
 bool Adjacent(const RlHlArc &p, const RlHlArc &q, double a, double *start, double *end)
@@ -332,21 +394,68 @@ void MergeArcs(RlHlScene &scene, double t)
     for (RlHlArc &arc : scene.arcs)
         if (!arc.chain.empty() && !arc.full && !(Sweep(arc) >= t / std::fabs(arc.radius)))
             arc.chain.clear();
+    // The arcs by the cell of their centre, for finding those on a circle.
+    std::unordered_map<uint64_t, std::vector<size_t>> arcsByCentre;
+    for (size_t k = 0; k < scene.arcs.size(); ++k)
+        if (!scene.arcs[k].chain.empty())
+            arcsByCentre[key(scene.arcs[k].centre[0], scene.arcs[k].centre[1])].push_back(k);
+    std::vector<size_t> near;
+    auto onCircle = [&](size_t k) {
+        near.clear();
+        const RlHlArc &arc = scene.arcs[k];
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                auto at = arcsByCentre.find(key(arc.centre[0] + dx * t, arc.centre[1] + dy * t));
+                if (at != arcsByCentre.end())
+                    for (size_t j : at->second)
+                        if (j != k && !scene.arcs[j].chain.empty() && SameCircle(scene.arcs[j], arc, t))
+                            near.push_back(j);
+            }
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+    };
     // An arc marked 0x10 lying within another arc of its object on its
     // circle is that arc's: it hands over its silhouette and visible bits
     // and is not drawn.
-    for (RlHlArc &p : scene.arcs) {
-        if (p.chain.empty() || !(p.flags & kRlHlShared))
+    for (size_t k = 0; k < scene.arcs.size(); ++k) {
+        if (scene.arcs[k].chain.empty() || !(scene.arcs[k].flags & kRlHlShared))
             continue;
-        for (RlHlArc &cover : scene.arcs)
-            if (&cover != &p && !cover.chain.empty() && cover.primitive == p.primitive &&
-                SameCircle(cover, p, t) && Within(p, cover, t / std::fabs(p.radius))) {
-                cover.flags |= p.flags & kRlHlSilhouette;
-                if (p.flags & kRlHlVisible)
-                    cover.flags = (cover.flags | kRlHlVisible) & ~LtNat32(kRlHlHidden);
-                p.chain.clear();
-                break;
-            }
+        onCircle(k);
+        for (size_t j : near) {
+            RlHlArc &p = scene.arcs[k], &cover = scene.arcs[j];
+            if (cover.primitive != p.primitive || !Within(p, cover, t / std::fabs(p.radius)))
+                continue;
+            cover.flags |= p.flags & kRlHlSilhouette;
+            if (p.flags & kRlHlVisible)
+                cover.flags = (cover.flags | kRlHlVisible) & ~LtNat32(kRlHlHidden);
+            p.chain.clear();
+            break;
+        }
+    }
+    // Arcs on one circle that overlap are cut at the overlap's bounds, so
+    // that the stretch they share is one stretch of each (drawn once
+    // below). Cutting stops far beyond what the arcs' ends can make.
+    const size_t most = 8 * scene.arcs.size() + 64;
+    for (size_t k = 0; k < scene.arcs.size() && scene.arcs.size() < most; ++k) {
+        if (scene.arcs[k].chain.empty())
+            continue;
+        onCircle(k);
+        const std::vector<size_t> others = near;
+        for (size_t j : others) {
+            const RlHlArc &a = scene.arcs[k], &b = scene.arcs[j];
+            const double g = t / std::fabs(a.radius);
+            if (SameStretch(a, b, g))
+                continue;
+            double bounds[2][2];
+            const int n = Intervals(a, b, g, bounds);
+            for (int i = 0; i < n; ++i)
+                for (size_t which : {k, j}) {
+                    const size_t before = scene.arcs.size();
+                    CutArc(scene, which, bounds[i][0], bounds[i][1], g);
+                    for (size_t f = before; f < scene.arcs.size(); ++f)
+                        arcsByCentre[key(scene.arcs[f].centre[0], scene.arcs[f].centre[1])].push_back(f);
+                }
+        }
     }
     for (size_t k = 0; k < scene.arcs.size(); ++k) {
         RlHlArc &arc = scene.arcs[k];
