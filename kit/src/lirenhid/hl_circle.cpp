@@ -374,6 +374,160 @@ bool Joinable(const RlHlArc &a, const RlHlArc &b)
     return RlHiddenLineJoinTest(sa, sa.flags & 0xF873F3FF, sb, sb.flags & 0xF873F3FF) != 0;
 }
 
+// Where an angle lies on an arc, within t: -1 off it (or the arc is no
+// longer than 2 t), 0 near its start, 1 near its end, 2 inside; the angle
+// is turned once when that puts it on the arc.
+int AngleClass(const RlHlArc &arc, double *angle, double t)
+{
+    const double start = arc.full ? 0 : arc.start, end = arc.full ? kTwoPi : arc.end;
+    if (!(end - start > 2 * t))
+        return -1;
+    for (double turn : {0.0, -kTwoPi, kTwoPi}) {
+        const double v = *angle + turn;
+        if (v > start - t && v < end + t) {
+            *angle = v;
+            return v < start + t ? 0 : v > end - t ? 1 : 2;
+        }
+    }
+    return -1;
+}
+
+// Cuts arc k at an angle inside it: with which 0 the part after the angle,
+// with 1 the part before it, becomes a new arc (added at the end).
+void SplitArc(RlHlScene &scene, size_t k, double angle, int which)
+{
+    RlHlArc part = scene.arcs[k];
+    if (which == 0)
+        part.start = angle;
+    else
+        part.end = angle;
+    scene.arcs.push_back(std::move(part));
+    if (which == 0)
+        scene.arcs[k].end = angle;
+    else
+        scene.arcs[k].start = angle;
+}
+
+// Whether a line ends at end e of an arc (and is drawn to it).
+bool EndSnapped(RlHlScene &scene, size_t k, int e)
+{
+    return scene.grid.IsSetUp() && RlHiddenLineChainSnapNearby(scene, ArcSegment(scene.arcs[k]), e);
+}
+
+// Moves the end of arc k near an angle onto it (class 0 its start, 1 its
+// end), unless a line ends there.
+void MoveEnd(RlHlScene &scene, size_t k, int c, double angle)
+{
+    if (scene.arcs[k].full || EndSnapped(scene, k, c))
+        return;
+    (c == 0 ? scene.arcs[k].start : scene.arcs[k].end) = angle;
+}
+
+// The crossings of the circles of the drawn arcs ka and kb (centres apart):
+// each arc is cut where a crossing lies inside both, and an end near a
+// crossing is moved onto it. A full circle is opened at its first crossing
+// lying on the other arc.
+void CrossArcs(RlHlScene &scene, size_t ka, size_t kb, double t)
+{
+    constexpr double kNear = 0.05;
+    const RlHlArc &a = scene.arcs[ka], &b = scene.arcs[kb];
+    const double dx = b.centre[0] - a.centre[0], dy = b.centre[1] - a.centre[1], d2 = dx * dx + dy * dy;
+    const double ra2 = a.radius * a.radius, rb2 = b.radius * b.radius;
+    const double disc = 2 * (rb2 + ra2) * d2 - d2 * d2 - (rb2 - ra2) * (rb2 - ra2);
+    if (!(d2 > t) || !(disc > t))
+        return;
+    const double k = 0.5 - (rb2 - ra2) / (2 * d2), h = std::sqrt(disc) / (2 * d2);
+    const double mx = a.centre[0] + k * dx, my = a.centre[1] + k * dy;
+    const double p[2][2] = {{mx - h * dy, my + h * dx}, {mx + h * dy, my - h * dx}};
+    double onA[2], onB[2];
+    for (int i = 0; i < 2; ++i) {
+        onA[i] = RlHiddenLineArcAngle(a.centre, a.radius, p[i]);
+        onB[i] = RlHiddenLineArcAngle(b.centre, b.radius, p[i]);
+    }
+    auto insideB = [&](int i) {
+        double v = onB[i];
+        return scene.arcs[kb].full || AngleClass(scene.arcs[kb], &v, 0) == 2;
+    };
+    bool lies[2] = {false, false};
+    // On a.
+    if (scene.arcs[ka].full) {
+        lies[0] = lies[1] = true;
+        if (insideB(0)) {
+            RlHlArc &open = scene.arcs[ka];
+            open.full = false;
+            open.start = onA[0];
+            open.end = onA[0] + kTwoPi;
+        }
+    } else {
+        double v = onA[0];
+        const int c = AngleClass(scene.arcs[ka], &v, kNear);
+        if (c == 0 || c == 1) {
+            MoveEnd(scene, ka, c, v);
+            lies[0] = true;
+        } else if (c == 2) {
+            lies[0] = true;
+            if (insideB(0)) {
+                SplitArc(scene, ka, v, 0);
+                const size_t n1 = scene.arcs.size() - 1;
+                double w = onA[1];
+                const int c1 = AngleClass(scene.arcs[n1], &w, kNear);
+                if (c1 == 0 || c1 == 1) {
+                    MoveEnd(scene, n1, c1, w);
+                    lies[1] = true;
+                } else if (c1 == 2) {
+                    lies[1] = true;
+                    if (insideB(1))
+                        SplitArc(scene, n1, w, 1);
+                }
+            }
+        }
+    }
+    if (!scene.arcs[ka].full) {
+        double v = onA[1];
+        const int c = AngleClass(scene.arcs[ka], &v, kNear);
+        if (c == 0 || c == 1) {
+            MoveEnd(scene, ka, c, v);
+            lies[1] = true;
+        } else if (c == 2) {
+            lies[1] = true;
+            if (insideB(1))
+                SplitArc(scene, ka, v, 1);
+        }
+    }
+    // On b, where the crossing lies on a.
+    if (scene.arcs[kb].full) {
+        if (lies[0]) {
+            RlHlArc &open = scene.arcs[kb];
+            open.full = false;
+            open.start = onB[0];
+            open.end = onB[0] + kTwoPi;
+        }
+    } else {
+        double v = onB[0];
+        const int c = AngleClass(scene.arcs[kb], &v, kNear);
+        if (c == 0 || c == 1) {
+            MoveEnd(scene, kb, c, v);
+        } else if (c == 2 && lies[0]) {
+            SplitArc(scene, kb, v, 0);
+            const size_t n1 = scene.arcs.size() - 1;
+            double w = onB[1];
+            const int c1 = AngleClass(scene.arcs[n1], &w, kNear);
+            if (c1 == 0 || c1 == 1)
+                MoveEnd(scene, n1, c1, w);
+            else if (c1 == 2 && lies[1])
+                SplitArc(scene, n1, w, 1);
+        }
+    }
+    if (scene.arcs[kb].full)
+        return;
+    double v = onB[1];
+    const int c = AngleClass(scene.arcs[kb], &v, kNear);
+    if (c == 0 || c == 1)
+        MoveEnd(scene, kb, c, v);
+    else if (c == 2 && lies[1])
+        SplitArc(scene, kb, v, 1);
+}
+
 // Groups of arcs covering one stretch of one circle: the group's first
 // arc is drawn, the others are owners it stands for. Groups touching end
 // to end whose arcs may join become one; a group sweeping all but the
@@ -547,6 +701,24 @@ void MergeArcs(RlHlScene &scene, double t)
             const RlHlSegment ends = ArcSegment(h);
             RlHiddenLineChainSnapNearby(scene, ends, 0);
             RlHiddenLineChainSnapNearby(scene, ends, 1);
+        }
+    // Drawn arcs of circles that cross are cut at the crossings, and ends
+    // near a crossing are moved onto it (unless a line ends there); the
+    // parts are compared with the other arcs as well.
+    std::vector<size_t> heads;
+    for (const std::vector<size_t> &group : groups)
+        if (!scene.arcs[group.front()].chain.empty())
+            heads.push_back(group.front());
+    const size_t mostCrossed = 8 * scene.arcs.size() + 64;
+    for (size_t i = 0; i < heads.size(); ++i)
+        for (size_t j = i + 1; j < heads.size() && scene.arcs.size() < mostCrossed; ++j) {
+            const RlHlArc &a = scene.arcs[heads[i]], &b = scene.arcs[heads[j]];
+            if (!(std::fabs(a.centre[0] - b.centre[0]) >= t || std::fabs(a.centre[1] - b.centre[1]) >= t))
+                continue;
+            const size_t before = scene.arcs.size();
+            CrossArcs(scene, heads[i], heads[j], t);
+            for (size_t f = before; f < scene.arcs.size(); ++f)
+                heads.insert(heads.begin() + ptrdiff_t(j + 1 + (f - before)), f);
         }
 }
 

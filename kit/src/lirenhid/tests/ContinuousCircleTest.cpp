@@ -10,6 +10,7 @@
 #include "lirenhid.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -328,6 +329,77 @@ TEST_F(ContinuousCircleTest, ArcsOfOneStretchAreDrawnOnceAndArcsEndToEndJoin)
         }
     }
     ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(2, LtTypeBitfield)), 0u);
+}
+
+TEST_F(ContinuousCircleTest, CrossingCirclesAreCutAtTheirCrossings)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    constexpr LtNat32 kSeen = 8 | 0x200;
+    struct Round
+    {
+        double cx, cy, r;
+        double from, to; // degrees
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Round> rounds;
+        size_t circles, arcs;
+        // Where every arc drawn starts and ends (none when empty).
+        std::vector<std::array<double, 2>> ends;
+    } cases[] = {
+        // Crossing at (0.5, 0.5 +- 0.1 sqrt 3).
+        {"two crossing circles are cut at both crossings",
+         {{0.4, 0.5, 0.2, 0, 360}, {0.6, 0.5, 0.2, 0, 360}},
+         0,
+         4,
+         {{0.5, 0.5 + 0.1 * std::sqrt(3.0)}, {0.5, 0.5 - 0.1 * std::sqrt(3.0)}}},
+        {"an arc starting a little past a crossing starts at it",
+         {{0.4, 0.5, 0.2, 0, 360}, {0.6, 0.5, 0.2, 121, 180}},
+         1,
+         1,
+         {{0.5, 0.5 + 0.1 * std::sqrt(3.0)}, {0.4, 0.5}}},
+        {"concentric circles are never cut", {{0.5, 0.5, 0.2, 0, 360}, {0.5, 0.5, 0.1, 0, 360}}, 2, 0, {}},
+        {"circles apart are not cut", {{0.3, 0.5, 0.1, 0, 360}, {0.7, 0.5, 0.1, 0, 360}}, 2, 0, {}},
+    };
+    const LtPrimitive one = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    for (const Case &c : cases) {
+        RlHlScene scene;
+        LtNat32 user = 0;
+        for (const Round &round : c.rounds) {
+            const double centre[4] = {round.cx, round.cy, 0.5, 1};
+            ++user;
+            for (int k = 0; k < 16; ++k) {
+                RlHlSegment s{one, 0, user, kSeen, {}, {{-1, -1}, {-1, -1}}, {}, false, -1};
+                for (int e = 0; e < 2; ++e) {
+                    const double a = (round.from + (round.to - round.from) * (k + e) / 16) * kPi / 180;
+                    s.end[e][0] = round.cx + round.r * std::cos(a);
+                    s.end[e][1] = round.cy + round.r * std::sin(a);
+                    s.end[e][2] = 0.5;
+                    s.end[e][3] = 1;
+                }
+                scene.segments.push_back(s);
+                bool refused = true;
+                ASSERT_EQ(RlHiddenLineCircleAddSegment(scene, uint32_t(scene.segments.size() - 1), centre,
+                                                       round.r, &refused),
+                          0u);
+            }
+        }
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineCirclesResolve(scene), 0u) << c.what;
+        EXPECT_EQ(Count('C'), c.circles) << c.what << " " << Kinds();
+        EXPECT_EQ(Count('A'), c.arcs) << c.what << " " << Kinds();
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'A')
+                for (int k = 1; k <= 2; ++k) {
+                    double best = 1;
+                    for (const auto &p : c.ends)
+                        best =
+                            std::fmin(best, std::hypot(e.values[2 * k] - p[0], e.values[2 * k + 1] - p[1]));
+                    EXPECT_LT(best, 1e-9)
+                        << c.what << ": end " << e.values[2 * k] << " " << e.values[2 * k + 1];
+                }
+    }
 }
 
 TEST(ContinuousArcAngle, IsMeasuredCounterClockwiseAndZeroIsTwoPi)
