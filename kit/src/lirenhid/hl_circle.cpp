@@ -703,22 +703,48 @@ void MergeArcs(RlHlScene &scene, double t)
             RlHiddenLineChainSnapNearby(scene, ends, 1);
         }
     // Drawn arcs of circles that cross are cut at the crossings, and ends
-    // near a crossing are moved onto it (unless a line ends there); the
-    // parts are compared with the other arcs as well.
-    std::vector<size_t> heads;
-    for (const std::vector<size_t> &group : groups)
-        if (!scene.arcs[group.front()].chain.empty())
-            heads.push_back(group.front());
+    // near a crossing are moved onto it (unless a line ends there). The
+    // circles are swept by their left sides, so that only circles whose
+    // boxes meet are compared, and every part of one is compared with
+    // every part of the other.
+    struct Round
+    {
+        double left, right, bottom, top;
+        std::vector<size_t> arcs;
+    };
+    std::vector<Round> rounds;
+    for (const std::vector<size_t> &group : groups) {
+        const size_t k = group.front();
+        const RlHlArc &h = scene.arcs[k];
+        if (h.chain.empty())
+            continue;
+        // Arcs of one circle met one after another share its entry.
+        if (!rounds.empty() && SameCircle(scene.arcs[rounds.back().arcs.front()], h, t)) {
+            rounds.back().arcs.push_back(k);
+            continue;
+        }
+        const double r = std::fabs(h.radius);
+        rounds.push_back({h.centre[0] - r, h.centre[0] + r, h.centre[1] - r, h.centre[1] + r, {k}});
+    }
+    std::sort(rounds.begin(), rounds.end(), [](const Round &x, const Round &y) { return x.left < y.left; });
     const size_t mostCrossed = 8 * scene.arcs.size() + 64;
-    for (size_t i = 0; i < heads.size(); ++i)
-        for (size_t j = i + 1; j < heads.size() && scene.arcs.size() < mostCrossed; ++j) {
-            const RlHlArc &a = scene.arcs[heads[i]], &b = scene.arcs[heads[j]];
-            if (!(std::fabs(a.centre[0] - b.centre[0]) >= t || std::fabs(a.centre[1] - b.centre[1]) >= t))
+    for (size_t i = 0; i < rounds.size(); ++i)
+        for (size_t j = i + 1; j < rounds.size() && rounds[j].left <= rounds[i].right; ++j) {
+            Round &ri = rounds[i], &rj = rounds[j];
+            if (rj.bottom > ri.top || rj.top < ri.bottom)
                 continue;
-            const size_t before = scene.arcs.size();
-            CrossArcs(scene, heads[i], heads[j], t);
-            for (size_t f = before; f < scene.arcs.size(); ++f)
-                heads.insert(heads.begin() + ptrdiff_t(j + 1 + (f - before)), f);
+            const RlHlArc &a0 = scene.arcs[ri.arcs.front()], &b0 = scene.arcs[rj.arcs.front()];
+            if (!(std::fabs(a0.centre[0] - b0.centre[0]) >= t || std::fabs(a0.centre[1] - b0.centre[1]) >= t))
+                continue;
+            for (size_t x = 0; x < ri.arcs.size(); ++x)
+                for (size_t y = 0; y < rj.arcs.size() && scene.arcs.size() < mostCrossed; ++y) {
+                    const size_t before = scene.arcs.size();
+                    CrossArcs(scene, ri.arcs[x], rj.arcs[y], t);
+                    // The parts cut off go with their circle.
+                    for (size_t f = before; f < scene.arcs.size(); ++f)
+                        (SameCircle(scene.arcs[f], scene.arcs[ri.arcs.front()], t) ? ri.arcs : rj.arcs)
+                            .push_back(f);
+                }
         }
 }
 
