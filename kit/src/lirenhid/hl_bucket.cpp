@@ -55,6 +55,9 @@ int RlHlBucketGrid::SetUp(uint32_t width, uint32_t height, const uint32_t *subIm
     }
     m_near.clear();
     m_quantum = 0;
+    m_reach[0] = m_reach[1] = 0;
+    m_reachFrom[0].assign(m_columns + 1, 0);
+    m_reachFrom[1].assign(m_rows + 1, 0);
     m_rowCounts.assign(m_rows + 1, 0);
     m_columnCounts.assign(m_columns + 1, 0);
     m_setUp = true;
@@ -78,8 +81,21 @@ int RlHlBucketGrid::Release()
         m_nearAt[e] = {};
     }
     m_near = {};
+    m_reachFrom[0] = {};
+    m_reachFrom[1] = {};
     m_setUp = false;
     return 0;
+}
+
+void RlHlBucketGrid::NoteReach(const double *end0, const double *end1)
+{
+    for (int axis = 0; axis < 2; ++axis) {
+        const double extent = std::fabs(end1[axis] - end0[axis]);
+        const double low = std::fmin(end0[axis], end1[axis]);
+        double &from = m_reachFrom[axis][axis == 0 ? Column(low) : Row(low)];
+        from = std::fmax(from, extent);
+        m_reach[axis] = std::fmax(m_reach[axis], extent);
+    }
 }
 
 uint32_t RlHlBucketGrid::Column(double x) const
@@ -105,12 +121,22 @@ void RlHlBucketGrid::Insert(uint32_t segment, int e, double x, double y)
         m_next[e].resize(size_t(segment) + 1, -1);
     if (m_quantum > 0 && m_nearAt[e].size() <= segment)
         m_nearAt[e].resize(size_t(segment) + 1, UINT32_MAX);
+    NearSquare *square = nullptr;
+    if (m_quantum > 0) {
+        square = &m_near[Key(x, y)];
+        if (square->ends.size() == square->ends.capacity())
+            square->ends.reserve(std::max<size_t>(8, 2 * square->ends.size()));
+    }
     int32_t &slot = m_slots[Slot(c, r)];
     if (slot < 0) {
         if (!m_free.empty()) {
             slot = m_free.back();
             m_free.pop_back();
         } else {
+            // Room for every bucket in the free list first, so that taking
+            // an end out never allocates.
+            if (m_free.capacity() < m_store.size() + 1)
+                m_free.reserve(2 * (m_store.size() + 1));
             m_store.push_back({{-1, -1}});
             slot = int32_t(m_store.size() - 1);
         }
@@ -123,11 +149,10 @@ void RlHlBucketGrid::Insert(uint32_t segment, int e, double x, double y)
     b.heads[e] = segment;
     ++m_rowCounts[r];
     ++m_columnCounts[c];
-    if (m_quantum > 0) {
-        NearSquare &square = m_near[Key(x, y)];
-        square.ends.push_back({segment, e});
-        ++square.live;
-        m_nearAt[e][segment] = uint32_t(square.ends.size() - 1);
+    if (square) {
+        square->ends.push_back({segment, e});
+        ++square->live;
+        m_nearAt[e][segment] = uint32_t(square->ends.size() - 1);
     }
 }
 
@@ -175,6 +200,35 @@ void RlHlBucketGrid::Remove(uint32_t segment, int e, double x, double y)
             }
         }
     }
+}
+
+void RlHlBucketGrid::Move(uint32_t segment, int e, double x0, double y0, double x1, double y1)
+{
+    NearSquare *square = nullptr;
+    if (m_quantum > 0) {
+        square = &m_near[Key(x1, y1)];
+        if (square->ends.size() == square->ends.capacity())
+            square->ends.reserve(std::max<size_t>(8, 2 * square->ends.size()));
+        // Held while the end moves, so that taking the end out does not
+        // drop the square it goes into.
+        ++square->live;
+    }
+    if (m_free.empty() && m_slots[Slot(Column(x1), Row(y1))] < 0) {
+        try {
+            if (m_free.capacity() < m_store.size() + 1)
+                m_free.reserve(2 * (m_store.size() + 1));
+            m_store.push_back({{-1, -1}});
+        } catch (...) {
+            if (square)
+                --square->live;
+            throw;
+        }
+        m_free.push_back(int32_t(m_store.size() - 1));
+    }
+    Remove(segment, e, x0, y0);
+    Insert(segment, e, x1, y1);
+    if (square)
+        --square->live;
 }
 
 int64_t RlHlBucketGrid::Head(uint32_t column, uint32_t row, int e) const

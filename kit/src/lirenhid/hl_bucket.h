@@ -37,13 +37,28 @@ public:
     // out again; the caller keeps the point unchanged between the two.
     void Insert(uint32_t segment, int e, double x, double y);
     void Remove(uint32_t segment, int e, double x, double y);
+    // Moves a filed end from one point to another; what filing it at the
+    // new point needs is made first, so that a failure leaves it where it
+    // was.
+    void Move(uint32_t segment, int e, double x0, double y0, double x1, double y1);
     // The head of the list of end e of a bucket (the end filed last), and
     // the next in the list; -1 at the end.
     int64_t Head(uint32_t column, uint32_t row, int e) const;
     int64_t Next(uint32_t segment, int e) const { return m_next[e][segment]; }
     bool HasBucket(uint32_t column, uint32_t row) const;
-    // Segment ends held in a row, and in the whole grid.
+    // Segment ends held in a row or a column, and in the whole grid.
     int32_t RowCount(uint32_t row) const { return m_rowCounts[row]; }
+    int32_t ColumnCount(uint32_t column) const { return m_columnCounts[column]; }
+    // The coordinate where a column or a row begins.
+    double ColumnStart(uint32_t column) const { return m_cellsX > 0 ? m_x0 + column / m_cellsX : m_x0; }
+    double RowStart(uint32_t row) const { return m_cellsY > 0 ? m_y0 + row / m_cellsY : m_y0; }
+    // The longest extent in x and in y of a segment filed since set-up,
+    // over all and by the column (row) of its lower end in x (y): a
+    // segment along a line reaches no further than that from its lower
+    // end, so a search along a line need look no further.
+    void NoteReach(const double *end0, const double *end1);
+    double ReachFrom(int axis, uint32_t cell) const { return m_reachFrom[axis][cell]; }
+    double Reach(int axis) const { return m_reach[axis]; }
     int64_t EndCount() const;
     // The ends filed near a point, for searches of ends within the
     // tolerance: every end in the squares of that size around the point
@@ -69,6 +84,8 @@ private:
     uint32_t m_columns = 0, m_rows = 0;
     double m_x0 = 0, m_y0 = 0, m_extentX = 1, m_extentY = 1;
     double m_cellsX = 0, m_cellsY = 0, m_pixelsX = 0, m_pixelsY = 0;
+    double m_reach[2] = {0, 0};
+    std::vector<double> m_reachFrom[2];
     // A bucket exists only while one of its lists is not empty (index into
     // m_store, -1 for none).
     std::vector<int32_t> m_slots;

@@ -58,8 +58,15 @@ double Squared(const double *a, const double *b)
 void Insert(RlHlScene &scene, uint32_t index)
 {
     RlHlSegment &s = scene.segments[index];
-    for (int e = 0; e < 2; ++e)
-        scene.grid.Insert(index, e, s.end[e][0], s.end[e][1]);
+    scene.grid.Insert(index, 0, s.end[0][0], s.end[0][1]);
+    try {
+        scene.grid.Insert(index, 1, s.end[1][0], s.end[1][1]);
+    } catch (...) {
+        // Filed at both ends or at neither.
+        scene.grid.Remove(index, 0, s.end[0][0], s.end[0][1]);
+        throw;
+    }
+    scene.grid.NoteReach(s.end[0], s.end[1]);
     s.inGrid = true;
 }
 
@@ -724,6 +731,67 @@ LtStatus ChainFrom(RlHlScene &scene, uint32_t start, int32_t radius)
 
 } // namespace
 
+bool RlHiddenLineChainSnapNearby(RlHlScene &scene, const RlHlSegment &s, int e)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    RlHlBucketGrid &g = scene.grid;
+    if (!g.IsSetUp())
+        return false;
+    const int32_t a = std::clamp<int32_t>((s.flags & kClass2)   ? st->chainRadius2
+                                          : (s.flags & kClass4) ? st->chainRadius4
+                                                                : 0,
+                                          0, 1000);
+    const uint32_t column = g.Column(s.end[e][0]), row = g.Row(s.end[e][1]);
+    // The segment ends filed around the end, nearest to the segment's line
+    // first (in the order found on a tie).
+    struct Near
+    {
+        uint32_t segment;
+        int end;
+        double distance;
+    };
+    std::vector<Near> found;
+    const double dx = s.end[1][0] - s.end[0][0], dy = s.end[1][1] - s.end[0][1], length2 = dx * dx + dy * dy;
+    std::vector<std::pair<uint32_t, uint32_t>> ring;
+    for (int32_t k = 0; k <= a + 1; ++k) {
+        Ring(g, column, row, k, ring);
+        for (const auto &[c, r] : ring)
+            for (int i = 0; i < 2; ++i)
+                for (int64_t at = g.Head(c, r, i); at >= 0; at = g.Next(uint32_t(at), i)) {
+                    const RlHlSegment &t = scene.segments[size_t(at)];
+                    const int64_t dc = int64_t(g.Column(t.end[i][0])) - column,
+                                  dr = int64_t(g.Row(t.end[i][1])) - row;
+                    if (dc > a || dc < -a || dr > a || dr < -a)
+                        continue;
+                    const double d =
+                        length2 < 1e-6
+                            ? 0
+                            : std::fabs(dy * (t.end[i][0] - s.end[0][0]) - dx * (t.end[i][1] - s.end[0][1])) /
+                                  std::sqrt(length2);
+                    auto place = std::upper_bound(found.begin(), found.end(), d,
+                                                  [](double v, const Near &n) { return v < n.distance; });
+                    found.insert(place, Near{uint32_t(at), i, d});
+                }
+    }
+    if (found.empty())
+        return false;
+    if ((s.flags & (kClass4 | kRlHlVisible)) != (kClass4 | kRlHlVisible))
+        return true;
+    const LtNat32 wanted[3] = {kClass2 | kRlHlVisible | kClass4, kClass2 | kRlHlVisible,
+                               kClass4 | kRlHlVisible};
+    for (LtNat32 bits : wanted)
+        for (const Near &n : found) {
+            RlHlSegment &t = scene.segments[n.segment];
+            if ((t.flags & bits) != bits)
+                continue;
+            g.Move(n.segment, n.end, t.end[n.end][0], t.end[n.end][1], s.end[e][0], s.end[e][1]);
+            t.end[n.end][0] = s.end[e][0];
+            t.end[n.end][1] = s.end[e][1];
+            return true;
+        }
+    return false;
+}
+
 bool RlHiddenLinePointInsideSegment(const double *p, const double *a, const double *b, double t)
 {
     const double c = (b[1] - p[1]) * (a[0] - b[0]) - (a[1] - b[1]) * (b[0] - p[0]);
@@ -808,6 +876,29 @@ bool Merge(RlHlScene &scene, uint32_t n, uint32_t q, double d)
 
 } // namespace
 
+void RlHiddenLineSegmentTake(RlHlScene &scene, uint32_t segment)
+{
+    Take(scene, segment);
+}
+
+bool RlHiddenLineSegmentMerge(RlHlScene &scene, uint32_t keep, uint32_t merged, double d)
+{
+    return Merge(scene, keep, merged, d);
+}
+
+bool RlHiddenLineSegmentEnter(RlHlScene &scene, uint32_t segment)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    const RlHlSegment &s = scene.segments[segment];
+    const double h = double(st->chainTolerance) * 0.5;
+    if (std::fabs(s.end[0][0] - s.end[1][0]) < h && std::fabs(s.end[0][1] - s.end[1][1]) < h)
+        return false;
+    if (st->dropSubpixel && RlHiddenLineSubPixel(scene, s) < 0)
+        return false;
+    Insert(scene, segment);
+    return true;
+}
+
 int RlHiddenLineSubPixel(const RlHlScene &scene, const RlHlSegment &s)
 {
     const RlHlBucketGrid &g = scene.grid;
@@ -839,7 +930,15 @@ LtStatus RlHiddenLineSegmentAdmit(RlHlScene &scene, uint32_t index)
     if (st->dropSubpixel && RlHiddenLineSubPixel(scene, s) < 0)
         return 0;
     try {
-        if (st->removeDuplicates || st->removeOverlaps) {
+        if (st->removeOverlaps) {
+            // Cut with the filed segments along its line, the stretches
+            // they share drawn once; the answer says whether the segment
+            // itself is still to be filed.
+            if (RlHiddenLineOverlapsRemove(scene, index) > 0)
+                Insert(scene, index);
+            return 0;
+        }
+        if (st->removeDuplicates) {
             const int64_t found = Repeated(scene, s, T * 0.1);
             if (found >= 0) {
                 const uint32_t other = uint32_t(found);

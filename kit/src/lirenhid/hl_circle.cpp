@@ -2,13 +2,17 @@
 // on a circle are kept in arc records, one per object, user word and
 // circle; at stage 6 each record's segments are chained end to end around
 // the centre into an arc (or a full circle), segments left over make
-// records of their own, and every arc long enough is drawn as an arc or a
-// circle.
+// records of their own; arcs of all objects covering one stretch of one
+// circle are drawn once (the visible one, else the first in drawing
+// order), arcs touching end to end (across angle 0 too) are joined when
+// the join test lets them, and every arc long enough is drawn as an arc or
+// a circle.
 #include "hl_state.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <unordered_map>
 
 namespace
 {
@@ -213,6 +217,537 @@ std::vector<uint32_t> Build(RlHlScene &scene, RlHlArc &arc, double t)
     return rest;
 }
 
+// Arcs on one circle: centres within the tolerance in x and in y, radii
+// within it.
+bool SameCircle(const RlHlArc &a, const RlHlArc &b, double t)
+{
+    return std::fabs(a.centre[0] - b.centre[0]) < t && std::fabs(a.centre[1] - b.centre[1]) < t &&
+           std::fabs(a.radius - b.radius) < t;
+}
+
+double Sweep(const RlHlArc &a)
+{
+    return a.full ? kTwoPi : a.end - a.start;
+}
+
+// One stretch of the circle: the same sweep and starts within g, directly
+// or across 2 pi.
+bool SameStretch(const RlHlArc &a, const RlHlArc &b, double g)
+{
+    if (a.full || b.full)
+        return a.full && b.full;
+    const double d = std::fabs(b.start - a.start);
+    return std::fabs(Sweep(a) - Sweep(b)) < g && (d < g || std::fabs(d - kTwoPi) < g);
+}
+
+// Whether two arcs overlap by more than t, directly or with the one that
+// does not run past 2 pi turned once.
+bool Overlap(const RlHlArc &a, const RlHlArc &b, double t)
+{
+    auto direct = [t](double as, double ae, double bs, double be) { return bs < ae - t && be > as + t; };
+    if (direct(a.start, a.end, b.start, b.end))
+        return true;
+    if (a.end > kTwoPi && b.end < kTwoPi && direct(a.start, a.end, b.start + kTwoPi, b.end + kTwoPi))
+        return true;
+    return b.end > kTwoPi && a.end < kTwoPi && direct(a.start + kTwoPi, a.end + kTwoPi, b.start, b.end);
+}
+
+// Whether arc p lies within arc c (within g at its ends), also with p
+// turned once either way.
+bool Within(const RlHlArc &p, const RlHlArc &c, double g)
+{
+    if (c.full)
+        return true;
+    if (p.full)
+        return false;
+    for (double turn : {0.0, kTwoPi, -kTwoPi})
+        if (p.start + turn >= c.start - g && p.end + turn <= c.end + g)
+            return true;
+    return false;
+}
+
+// The stretches along which b overlaps a by more than t: directly, and
+// with the one that does not run past 2 pi turned once.
+int Intervals(const RlHlArc &a, const RlHlArc &b, double t, double out[2][2])
+{
+    const double as = a.full ? 0 : a.start, ae = a.full ? kTwoPi : a.end;
+    const double bs = b.full ? 0 : b.start, be = b.full ? kTwoPi : b.end;
+    int n = 0;
+    auto add = [&](double s0, double e0, double s1, double e1) {
+        if (s1 < e0 - t && e1 > s0 + t) {
+            out[n][0] = std::fmax(s0, s1);
+            out[n][1] = std::fmin(e0, e1);
+            ++n;
+        }
+    };
+    add(as, ae, bs, be);
+    if (ae > kTwoPi && be < kTwoPi)
+        add(as, ae, bs + kTwoPi, be + kTwoPi);
+    else if (be > kTwoPi && ae < kTwoPi)
+        add(as + kTwoPi, ae + kTwoPi, bs, be);
+    return n;
+}
+
+// Cuts arc k where the angles a and b (or they turned once) lie inside it
+// by more than g: the part before a and the part after b become arcs of
+// their own, added at the end of the list.
+void CutArc(RlHlScene &scene, size_t k, double a, double b, double g)
+{
+    auto inside = [&](double &v) {
+        const RlHlArc &r = scene.arcs[k];
+        const double rs = r.full ? 0 : r.start, re = r.full ? kTwoPi : r.end;
+        for (double turn : {0.0, -kTwoPi, kTwoPi})
+            if (v + turn > rs + g && v + turn < re - g) {
+                v += turn;
+                return true;
+            }
+        return false;
+    };
+    auto open = [](RlHlArc &r) {
+        if (r.full) {
+            r.full = false;
+            r.start = 0;
+            r.end = kTwoPi;
+        }
+    };
+    if (inside(a)) {
+        RlHlArc part = scene.arcs[k];
+        open(part);
+        part.end = a;
+        scene.arcs.push_back(std::move(part));
+        open(scene.arcs[k]);
+        scene.arcs[k].start = a;
+    }
+    if (inside(b)) {
+        RlHlArc part = scene.arcs[k];
+        open(part);
+        part.start = b;
+        scene.arcs.push_back(std::move(part));
+        open(scene.arcs[k]);
+        scene.arcs[k].end = b;
+    }
+}
+
+// Whether p and q touch end to end (within the angle a), also across
+// angle 0, and the interval they make together.
+bool Adjacent(const RlHlArc &p, const RlHlArc &q, double a, double *start, double *end)
+{
+    if (p.full || q.full || Overlap(p, q, a))
+        return false;
+    const double ps = p.start, pe = p.end, qs = q.start, qe = q.end;
+    if (std::fabs(pe - qs) < a || (pe > kTwoPi && std::fabs(pe - kTwoPi - qs) < a) ||
+        (pe < kTwoPi && std::fabs(pe + kTwoPi - qs) < a)) {
+        *start = ps;
+        *end = pe + (qe - qs);
+        return true;
+    }
+    if (std::fabs(qe - ps) < a || (qe > kTwoPi && std::fabs(qe - kTwoPi - ps) < a) ||
+        (qe < kTwoPi && std::fabs(qe + kTwoPi - ps) < a)) {
+        *start = qs;
+        *end = qe + (pe - ps);
+        return true;
+    }
+    return false;
+}
+
+// An arc as a segment from its start point to its end point at its depth,
+// for the order and join tests.
+RlHlSegment ArcSegment(const RlHlArc &a)
+{
+    RlHlSegment s{a.primitive, a.edge, a.user, a.flags, {}, {{-1, -1}, {-1, -1}}, {}, false, -1};
+    const double angles[2] = {a.start, a.end};
+    for (int e = 0; e < 2; ++e) {
+        s.end[e][0] = a.centre[0] + a.radius * std::cos(angles[e]);
+        s.end[e][1] = a.centre[1] + a.radius * std::sin(angles[e]);
+        s.end[e][2] = a.depth;
+        s.end[e][3] = 1;
+    }
+    return s;
+}
+
+bool Joinable(const RlHlArc &a, const RlHlArc &b)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    const RlHlSegment sa = ArcSegment(a), sb = ArcSegment(b);
+    if (auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(st->slots[0]))
+        return test(&sa, &sb) != 0;
+    return RlHiddenLineJoinTest(sa, sa.flags & 0xF873F3FF, sb, sb.flags & 0xF873F3FF) != 0;
+}
+
+// Where an angle lies on an arc, within t: -1 off it (or the arc is no
+// longer than 2 t), 0 near its start, 1 near its end, 2 inside; the angle
+// is turned once when that puts it on the arc.
+int AngleClass(const RlHlArc &arc, double *angle, double t)
+{
+    const double start = arc.full ? 0 : arc.start, end = arc.full ? kTwoPi : arc.end;
+    if (!(end - start > 2 * t))
+        return -1;
+    for (double turn : {0.0, -kTwoPi, kTwoPi}) {
+        const double v = *angle + turn;
+        if (v > start - t && v < end + t) {
+            *angle = v;
+            return v < start + t ? 0 : v > end - t ? 1 : 2;
+        }
+    }
+    return -1;
+}
+
+// Cuts arc k at an angle inside it: with which 0 the part after the angle,
+// with 1 the part before it, becomes a new arc (added at the end).
+void SplitArc(RlHlScene &scene, size_t k, double angle, int which)
+{
+    RlHlArc part = scene.arcs[k];
+    if (which == 0)
+        part.start = angle;
+    else
+        part.end = angle;
+    scene.arcs.push_back(std::move(part));
+    if (which == 0)
+        scene.arcs[k].end = angle;
+    else
+        scene.arcs[k].start = angle;
+}
+
+// Whether a line ends at end e of an arc (and is drawn to it).
+bool EndSnapped(RlHlScene &scene, size_t k, int e)
+{
+    return scene.grid.IsSetUp() && RlHiddenLineChainSnapNearby(scene, ArcSegment(scene.arcs[k]), e);
+}
+
+// Moves the end of arc k near an angle onto it (class 0 its start, 1 its
+// end), unless a line ends there.
+void MoveEnd(RlHlScene &scene, size_t k, int c, double angle)
+{
+    if (scene.arcs[k].full || EndSnapped(scene, k, c))
+        return;
+    (c == 0 ? scene.arcs[k].start : scene.arcs[k].end) = angle;
+}
+
+// The crossings of the circles of the drawn arcs ka and kb (centres apart):
+// each arc is cut where a crossing lies inside both, and an end near a
+// crossing is moved onto it. A full circle is opened at its first crossing
+// lying on the other arc.
+void CrossArcs(RlHlScene &scene, size_t ka, size_t kb, double t)
+{
+    constexpr double kNear = 0.05;
+    const RlHlArc &a = scene.arcs[ka], &b = scene.arcs[kb];
+    const double dx = b.centre[0] - a.centre[0], dy = b.centre[1] - a.centre[1], d2 = dx * dx + dy * dy;
+    const double ra2 = a.radius * a.radius, rb2 = b.radius * b.radius;
+    const double disc = 2 * (rb2 + ra2) * d2 - d2 * d2 - (rb2 - ra2) * (rb2 - ra2);
+    if (!(d2 > t) || !(disc > t))
+        return;
+    const double k = 0.5 - (rb2 - ra2) / (2 * d2), h = std::sqrt(disc) / (2 * d2);
+    const double mx = a.centre[0] + k * dx, my = a.centre[1] + k * dy;
+    const double p[2][2] = {{mx - h * dy, my + h * dx}, {mx + h * dy, my - h * dx}};
+    double onA[2], onB[2];
+    for (int i = 0; i < 2; ++i) {
+        onA[i] = RlHiddenLineArcAngle(a.centre, a.radius, p[i]);
+        onB[i] = RlHiddenLineArcAngle(b.centre, b.radius, p[i]);
+    }
+    auto insideB = [&](int i) {
+        double v = onB[i];
+        return scene.arcs[kb].full || AngleClass(scene.arcs[kb], &v, 0) == 2;
+    };
+    bool lies[2] = {false, false};
+    // On a.
+    if (scene.arcs[ka].full) {
+        lies[0] = lies[1] = true;
+        if (insideB(0)) {
+            RlHlArc &open = scene.arcs[ka];
+            open.full = false;
+            open.start = onA[0];
+            open.end = onA[0] + kTwoPi;
+        }
+    } else {
+        double v = onA[0];
+        const int c = AngleClass(scene.arcs[ka], &v, kNear);
+        if (c == 0 || c == 1) {
+            MoveEnd(scene, ka, c, v);
+            lies[0] = true;
+        } else if (c == 2) {
+            lies[0] = true;
+            if (insideB(0)) {
+                SplitArc(scene, ka, v, 0);
+                const size_t n1 = scene.arcs.size() - 1;
+                double w = onA[1];
+                const int c1 = AngleClass(scene.arcs[n1], &w, kNear);
+                if (c1 == 0 || c1 == 1) {
+                    MoveEnd(scene, n1, c1, w);
+                    lies[1] = true;
+                } else if (c1 == 2) {
+                    lies[1] = true;
+                    if (insideB(1))
+                        SplitArc(scene, n1, w, 1);
+                }
+            }
+        }
+    }
+    if (!scene.arcs[ka].full) {
+        double v = onA[1];
+        const int c = AngleClass(scene.arcs[ka], &v, kNear);
+        if (c == 0 || c == 1) {
+            MoveEnd(scene, ka, c, v);
+            lies[1] = true;
+        } else if (c == 2) {
+            lies[1] = true;
+            if (insideB(1))
+                SplitArc(scene, ka, v, 1);
+        }
+    }
+    // On b, where the crossing lies on a.
+    if (scene.arcs[kb].full) {
+        if (lies[0]) {
+            RlHlArc &open = scene.arcs[kb];
+            open.full = false;
+            open.start = onB[0];
+            open.end = onB[0] + kTwoPi;
+        }
+    } else {
+        double v = onB[0];
+        const int c = AngleClass(scene.arcs[kb], &v, kNear);
+        if (c == 0 || c == 1) {
+            MoveEnd(scene, kb, c, v);
+        } else if (c == 2 && lies[0]) {
+            SplitArc(scene, kb, v, 0);
+            const size_t n1 = scene.arcs.size() - 1;
+            double w = onB[1];
+            const int c1 = AngleClass(scene.arcs[n1], &w, kNear);
+            if (c1 == 0 || c1 == 1)
+                MoveEnd(scene, n1, c1, w);
+            else if (c1 == 2 && lies[1])
+                SplitArc(scene, n1, w, 1);
+        }
+    }
+    if (scene.arcs[kb].full)
+        return;
+    double v = onB[1];
+    const int c = AngleClass(scene.arcs[kb], &v, kNear);
+    if (c == 0 || c == 1)
+        MoveEnd(scene, kb, c, v);
+    else if (c == 2 && lies[1])
+        SplitArc(scene, kb, v, 1);
+}
+
+// Groups of arcs covering one stretch of one circle: the group's first
+// arc is drawn, the others are owners it stands for. Groups touching end
+// to end whose arcs may join become one; a group sweeping all but the
+// tolerance's angle becomes a full circle. Arcs not drawn lose their
+// chains.
+void MergeArcs(RlHlScene &scene, double t)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    std::vector<std::vector<size_t>> groups;
+    std::unordered_map<uint64_t, std::vector<size_t>> byCentre;
+    auto key = [t](double x, double y) {
+        auto q = [t](double v) {
+            const double f = std::floor(v / t);
+            return f >= 1e9 ? int64_t(1e9) : f <= -1e9 ? int64_t(-1e9) : f == f ? int64_t(f) : int64_t(0);
+        };
+        return uint64_t(q(x) + (int64_t(1) << 31)) << 32 ^ uint64_t(q(y) + (int64_t(1) << 31));
+    };
+    for (RlHlArc &arc : scene.arcs)
+        if (!arc.chain.empty() && !arc.full && !(Sweep(arc) >= t / std::fabs(arc.radius)))
+            arc.chain.clear();
+    // The arcs by the cell of their centre, for finding those on a circle.
+    std::unordered_map<uint64_t, std::vector<size_t>> arcsByCentre;
+    for (size_t k = 0; k < scene.arcs.size(); ++k)
+        if (!scene.arcs[k].chain.empty())
+            arcsByCentre[key(scene.arcs[k].centre[0], scene.arcs[k].centre[1])].push_back(k);
+    std::vector<size_t> near;
+    auto onCircle = [&](size_t k) {
+        near.clear();
+        const RlHlArc &arc = scene.arcs[k];
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                auto at = arcsByCentre.find(key(arc.centre[0] + dx * t, arc.centre[1] + dy * t));
+                if (at != arcsByCentre.end())
+                    for (size_t j : at->second)
+                        if (j != k && !scene.arcs[j].chain.empty() && SameCircle(scene.arcs[j], arc, t))
+                            near.push_back(j);
+            }
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+    };
+    // An arc marked 0x10 lying within another arc of its object on its
+    // circle is that arc's: it hands over its silhouette and visible bits
+    // and is not drawn.
+    for (size_t k = 0; k < scene.arcs.size(); ++k) {
+        if (scene.arcs[k].chain.empty() || !(scene.arcs[k].flags & kRlHlShared))
+            continue;
+        onCircle(k);
+        for (size_t j : near) {
+            RlHlArc &p = scene.arcs[k], &cover = scene.arcs[j];
+            if (cover.primitive != p.primitive || !Within(p, cover, t / std::fabs(p.radius)))
+                continue;
+            cover.flags |= p.flags & kRlHlSilhouette;
+            if (p.flags & kRlHlVisible)
+                cover.flags = (cover.flags | kRlHlVisible) & ~LtNat32(kRlHlHidden);
+            p.chain.clear();
+            break;
+        }
+    }
+    // Arcs on one circle that overlap are cut at the overlap's bounds, so
+    // that the stretch they share is one stretch of each (drawn once
+    // below). Cutting stops far beyond what the arcs' ends can make.
+    const size_t most = 8 * scene.arcs.size() + 64;
+    for (size_t k = 0; k < scene.arcs.size() && scene.arcs.size() < most; ++k) {
+        if (scene.arcs[k].chain.empty())
+            continue;
+        onCircle(k);
+        const std::vector<size_t> others = near;
+        for (size_t j : others) {
+            const RlHlArc &a = scene.arcs[k], &b = scene.arcs[j];
+            const double g = t / std::fabs(a.radius);
+            if (SameStretch(a, b, g))
+                continue;
+            double bounds[2][2];
+            const int n = Intervals(a, b, g, bounds);
+            for (int i = 0; i < n; ++i)
+                for (size_t which : {k, j}) {
+                    const size_t before = scene.arcs.size();
+                    CutArc(scene, which, bounds[i][0], bounds[i][1], g);
+                    for (size_t f = before; f < scene.arcs.size(); ++f)
+                        arcsByCentre[key(scene.arcs[f].centre[0], scene.arcs[f].centre[1])].push_back(f);
+                }
+        }
+    }
+    for (size_t k = 0; k < scene.arcs.size(); ++k) {
+        RlHlArc &arc = scene.arcs[k];
+        if (arc.chain.empty())
+            continue;
+        const double g = t / std::fabs(arc.radius);
+        int64_t found = -1;
+        for (int dy = -1; dy <= 1 && found < 0; ++dy)
+            for (int dx = -1; dx <= 1 && found < 0; ++dx) {
+                auto at = byCentre.find(key(arc.centre[0] + dx * t, arc.centre[1] + dy * t));
+                if (at == byCentre.end())
+                    continue;
+                for (size_t gi : at->second) {
+                    const RlHlArc &head = scene.arcs[groups[gi].front()];
+                    if (SameCircle(head, arc, t) && SameStretch(head, arc, g)) {
+                        found = int64_t(gi);
+                        break;
+                    }
+                }
+            }
+        if (found >= 0) {
+            groups[size_t(found)].push_back(k);
+        } else {
+            byCentre[key(arc.centre[0], arc.centre[1])].push_back(groups.size());
+            groups.push_back({k});
+        }
+    }
+    for (std::vector<size_t> &group : groups) {
+        // Repeats of one object and user word: one stands for both.
+        for (size_t i = 0; i < group.size(); ++i)
+            for (size_t j = i + 1; j < group.size(); ++j) {
+                RlHlArc &x = scene.arcs[group[i]], &y = scene.arcs[group[j]];
+                if (x.primitive != y.primitive || x.user != y.user)
+                    continue;
+                if (y.flags & kRlHlVisible)
+                    x.flags = (x.flags | kRlHlVisible) & ~LtNat32(kRlHlHidden);
+                x.flags |= y.flags & kRlHlSilhouette;
+                y.chain.clear();
+                group.erase(group.begin() + ptrdiff_t(j--));
+            }
+        // Seen when any of them is seen; the drawn one goes first.
+        LtNat32 any = 0;
+        for (size_t k : group)
+            any |= scene.arcs[k].flags;
+        size_t best = 0;
+        for (size_t i = 0; i < group.size(); ++i) {
+            RlHlArc &a = scene.arcs[group[i]];
+            if (any & kRlHlVisible)
+                a.flags = (a.flags | kRlHlVisible) & ~LtNat32(kRlHlHidden);
+            a.flags |= any & kRlHlSilhouette;
+            if (i > 0 && RlHiddenLineSegmentPrecedes(ArcSegment(a), ArcSegment(scene.arcs[group[best]])))
+                best = i;
+        }
+        std::swap(group[0], group[best]);
+        for (size_t i = 1; i < group.size(); ++i)
+            scene.arcs[group[i]].chain.clear();
+        // Nothing seen and hidden lines not asked for: nothing drawn.
+        if (!(any & kRlHlVisible) && !(st->outputMask & kRlHlHidden))
+            scene.arcs[group[0]].chain.clear();
+    }
+    // Joins, each starting the drawn arc's comparisons again.
+    for (size_t i = 0; i < groups.size(); ++i) {
+        RlHlArc &h = scene.arcs[groups[i].front()];
+        if (h.chain.empty())
+            continue;
+        for (size_t j = i + 1; j < groups.size(); ++j) {
+            RlHlArc &k = scene.arcs[groups[j].front()];
+            double start = 0, end = 0;
+            if (k.chain.empty() || !SameCircle(h, k, t) || groups[i].size() != groups[j].size() ||
+                !Adjacent(h, k, t / std::fabs(h.radius), &start, &end) || !Joinable(h, k))
+                continue;
+            h.start = start;
+            h.end = end;
+            k.chain.clear();
+            j = i;
+        }
+        if (!h.full && h.end - h.start > kTwoPi - t / std::fabs(h.radius)) {
+            h.full = true;
+            h.start = 0;
+            h.end = kTwoPi;
+        }
+    }
+    // Lines ending at a drawn arc's ends are drawn to them.
+    if (scene.grid.IsSetUp())
+        for (const std::vector<size_t> &group : groups) {
+            const RlHlArc &h = scene.arcs[group.front()];
+            if (h.chain.empty())
+                continue;
+            const RlHlSegment ends = ArcSegment(h);
+            RlHiddenLineChainSnapNearby(scene, ends, 0);
+            RlHiddenLineChainSnapNearby(scene, ends, 1);
+        }
+    // Drawn arcs of circles that cross are cut at the crossings, and ends
+    // near a crossing are moved onto it (unless a line ends there). The
+    // circles are swept by their left sides, so that only circles whose
+    // boxes meet are compared, and every part of one is compared with
+    // every part of the other.
+    struct Round
+    {
+        double left, right, bottom, top;
+        std::vector<size_t> arcs;
+    };
+    std::vector<Round> rounds;
+    for (const std::vector<size_t> &group : groups) {
+        const size_t k = group.front();
+        const RlHlArc &h = scene.arcs[k];
+        if (h.chain.empty())
+            continue;
+        // Arcs of one circle met one after another share its entry.
+        if (!rounds.empty() && SameCircle(scene.arcs[rounds.back().arcs.front()], h, t)) {
+            rounds.back().arcs.push_back(k);
+            continue;
+        }
+        const double r = std::fabs(h.radius);
+        rounds.push_back({h.centre[0] - r, h.centre[0] + r, h.centre[1] - r, h.centre[1] + r, {k}});
+    }
+    std::sort(rounds.begin(), rounds.end(), [](const Round &x, const Round &y) { return x.left < y.left; });
+    const size_t mostCrossed = 8 * scene.arcs.size() + 64;
+    for (size_t i = 0; i < rounds.size(); ++i)
+        for (size_t j = i + 1; j < rounds.size() && rounds[j].left <= rounds[i].right; ++j) {
+            Round &ri = rounds[i], &rj = rounds[j];
+            if (rj.bottom > ri.top || rj.top < ri.bottom)
+                continue;
+            const RlHlArc &a0 = scene.arcs[ri.arcs.front()], &b0 = scene.arcs[rj.arcs.front()];
+            if (!(std::fabs(a0.centre[0] - b0.centre[0]) >= t || std::fabs(a0.centre[1] - b0.centre[1]) >= t))
+                continue;
+            for (size_t x = 0; x < ri.arcs.size(); ++x)
+                for (size_t y = 0; y < rj.arcs.size() && scene.arcs.size() < mostCrossed; ++y) {
+                    const size_t before = scene.arcs.size();
+                    CrossArcs(scene, ri.arcs[x], rj.arcs[y], t);
+                    // The parts cut off go with their circle.
+                    for (size_t f = before; f < scene.arcs.size(); ++f)
+                        (SameCircle(scene.arcs[f], scene.arcs[ri.arcs.front()], t) ? ri.arcs : rj.arcs)
+                            .push_back(f);
+                }
+        }
+}
+
 } // namespace
 
 double RlHiddenLineArcAngle(const double *c, double r, const double *p)
@@ -295,6 +830,7 @@ LtStatus RlHiddenLineCirclesResolve(RlHlScene &scene)
             remainder.unchained = std::move(rest);
             scene.arcs.insert(scene.arcs.begin() + long(k) + 1, std::move(remainder));
         }
+        MergeArcs(scene, t);
     } catch (const std::bad_alloc &) {
         status |= kRlHlNoMemory;
     }

@@ -288,6 +288,45 @@ LtStatus RlHiddenLineSegmentAdmit(RlHlScene &scene, uint32_t segment);
 // the smaller then the larger depth, then class 2, then the larger
 // primitive tag.
 bool RlHiddenLineSegmentPrecedes(const RlHlSegment &a, const RlHlSegment &b);
+// Taking a segment out of the grid, filing it as admission's last step
+// does (false when it is too short, or within half a pixel when such
+// segments are dropped), and merging a segment (with what it covers) into
+// another's coincident set (false when refused: depths further apart than
+// 100 d, or a member already there that the newcomer is not drawn over).
+void RlHiddenLineSegmentTake(RlHlScene &scene, uint32_t segment);
+bool RlHiddenLineSegmentEnter(RlHlScene &scene, uint32_t segment);
+bool RlHiddenLineSegmentMerge(RlHlScene &scene, uint32_t keep, uint32_t merged, double d);
+// Overlap removal of a new segment against the filed segments along its
+// line: 1 when the segment is to be filed, 0 when it was merged into one
+// of them, -1 when it is left out. Whatever was taken out of the grid is
+// back in it, merged or left out on return (on a failed allocation too,
+// before the failure goes on).
+int RlHiddenLineOverlapsRemove(RlHlScene &scene, uint32_t segment);
+// The parts of the overlap removal, for their tests. A line form along
+// axis 0 is y = slope x + intercept, along axis 1 x = slope y + intercept;
+// none for a segment shorter than 1e-6 in both axes.
+struct RlHlLineForm
+{
+    int axis;
+    double slope, intercept;
+};
+bool RlHiddenLineLineForm(const RlHlSegment &s, RlHlLineForm *form);
+// The common stretch along axis a of A and B when they overlap by more
+// than d (B needs a line form and must not stand across the axis).
+bool RlHiddenLineOverlapInterval(const RlHlSegment &a, int axis, const RlHlSegment &b, double d, double *low,
+                                 double *high);
+// Whether two segments lie along one line in pixels over the stretch low
+// to high of axis a, with a slack in whole pixels.
+bool RlHiddenLineLinesNearCoincident(const RlHlScene &scene, int axis, double low, double high,
+                                     const RlHlSegment &s, const RlHlSegment &t, double h, LtInt32 slack);
+// The filed segments a new one overlaps, in the order found, each with
+// its code (3: both to be left out; any other non-zero: an overlap).
+struct RlHlOverlapCandidate
+{
+    uint32_t segment;
+    LtStatus code;
+};
+void RlHiddenLineOverlapSearch(RlHlScene &scene, uint32_t segment, std::vector<RlHlOverlapCandidate> &out);
 bool RlHiddenLineSegmentOrder(const RlHlSegment &a, const RlHlSegment &b);
 // 1 when a segment's ends lie in different buckets or more than half a
 // pixel apart, -1 otherwise.
@@ -327,6 +366,13 @@ struct RlHlJoinRecord
 LtNat32 RlHiddenLineJoinTestLists(const RlHlJoinRecord *a, size_t aCount, const RlHlJoinRecord *b,
                                   size_t bCount);
 bool RlHiddenLinePointInsideSegment(const double *p, const double *a, const double *b, double t);
+// Looks for filed segment ends around end e of a segment that is not in
+// the grid (in the buckets within its class's chaining radius): false when
+// there are none. When the segment is a visible class-4 one, the nearest
+// such end (to the segment's line) of a visible segment of class 2 and 4,
+// else of class 2, else of class 4 is moved onto end e, and the answer is
+// whether one was; otherwise true, nothing moved.
+bool RlHiddenLineChainSnapNearby(RlHlScene &scene, const RlHlSegment &s, int e);
 // Output.
 LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
                                     const std::vector<const double *> &points,

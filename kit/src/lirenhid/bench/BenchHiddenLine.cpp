@@ -42,9 +42,12 @@ std::vector<std::pair<std::string, std::string>> BenchPairs()
     for (const char *n : {"32000", "64000", "128000"})
         pairs.push_back({std::string("BM_ContinuousHiddenLineLarge/") + n + "/real_time",
                          std::string("BM_HiddenLineLarge/") + n + "/real_time"});
-    for (const char *n : {"20000", "40000", "80000"})
+    for (const char *n : {"20000", "40000", "80000"}) {
         pairs.push_back({std::string("BM_ChainSearch/") + n + "/real_time",
                          std::string("BM_EndpointMapChains/") + n + "/real_time"});
+        pairs.push_back({std::string("BM_OverlapSearch/") + n + "/real_time",
+                         std::string("BM_CollinearIntervalUnion/") + n + "/real_time"});
+    }
     for (const char *n : {"2000", "4000", "8000", "5120"}) {
         pairs.push_back({std::string("BM_HiddenLine/") + n + "/real_time",
                          std::string("BM_MesaHiddenLine/") + n + "/real_time"});
@@ -368,6 +371,116 @@ void BM_EndpointMapChains(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_EndpointMapChains)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Pairs of segments along one line, the second shifted by two fifths of
+// the first's length so that they overlap: short segments in every
+// direction over the image, as edges shared by two parts project.
+std::vector<std::array<double, 4>> OverlappingPairs(size_t n)
+{
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> where(0.05, 0.9), angle(0, 6.283185307179586), length(0.005, 0.02);
+    std::vector<std::array<double, 4>> out;
+    while (out.size() < n) {
+        const double x = where(random), y = where(random), a = angle(random), l = length(random);
+        const double dx = std::cos(a) * l, dy = std::sin(a) * l;
+        out.push_back({x, y, x + dx, y + dy});
+        if (out.size() < n)
+            out.push_back({x + 0.4 * dx, y + 0.4 * dy, x + 1.4 * dx, y + 1.4 * dy});
+    }
+    return out;
+}
+
+// The overlap search per segment: n segments admitted into the endpoint
+// grid of a 1920 x 1080 image with overlap removal (each pair cut into
+// three pieces, the shared one merged), beside the peer a user would
+// write: the segments grouped by their line (slope and intercept rounded
+// to a pixel), sorted along it and their stretches united.
+void BM_OverlapSearch(benchmark::State &state)
+{
+    TheKit().Use(2000);
+    LiExecute(kRlHiddenLineContinuousPass);
+    const auto pairs = OverlappingPairs(size_t(state.range(0)));
+    const uint32_t whole[4] = {0, kWidth - 1, 0, kHeight - 1};
+    const double tolerance = double(RlHiddenLineStateGet()->chainTolerance);
+    size_t filed = 0;
+    for (auto _ : state) {
+        RlHlScene scene;
+        scene.grid.SetUp(kWidth, kHeight, whole);
+        scene.grid.SetTolerance(tolerance * 0.1, 2 * pairs.size());
+        scene.segments.reserve(3 * pairs.size());
+        for (const auto &w : pairs) {
+            scene.segments.push_back({nullptr,
+                                      0,
+                                      0,
+                                      8 | 0x200,
+                                      {{w[0], w[1], 0.5, 1}, {w[2], w[3], 0.5, 1}},
+                                      {{-1, -1}, {-1, -1}},
+                                      {},
+                                      false,
+                                      -1});
+            RlHiddenLineSegmentAdmit(scene, uint32_t(scene.segments.size() - 1));
+        }
+        filed = size_t(scene.grid.EndCount() / 2);
+        scene.grid.Release();
+    }
+    state.counters["filed"] = double(filed);
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_OverlapSearch)->Arg(20000)->Arg(40000)->Arg(80000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_CollinearIntervalUnion(benchmark::State &state)
+{
+    const auto pairs = OverlappingPairs(size_t(state.range(0)));
+    struct Key
+    {
+        int64_t axis, slope, intercept;
+        bool operator==(const Key &o) const
+        {
+            return axis == o.axis && slope == o.slope && intercept == o.intercept;
+        }
+    };
+    struct Hash
+    {
+        size_t operator()(const Key &k) const
+        {
+            return size_t(k.axis * 1000003 + k.slope * 7919 + k.intercept);
+        }
+    };
+    size_t united = 0;
+    for (auto _ : state) {
+        std::unordered_map<Key, std::vector<std::pair<double, double>>, Hash> lines;
+        lines.reserve(pairs.size());
+        for (const auto &w : pairs) {
+            const double dx = w[2] - w[0], dy = w[3] - w[1];
+            const bool alongX = std::fabs(dx) > std::fabs(dy);
+            const double slope = alongX ? dy / dx : dx / dy;
+            const double intercept = alongX ? w[1] - slope * w[0] : w[0] - slope * w[1];
+            const double pixels = alongX ? kHeight : kWidth;
+            const Key key{alongX, std::llround(slope * 1e4), std::llround(intercept * pixels)};
+            const double a = alongX ? w[0] : w[1], b = alongX ? w[2] : w[3];
+            lines[key].push_back({std::fmin(a, b), std::fmax(a, b)});
+        }
+        united = 0;
+        for (auto &[key, stretches] : lines) {
+            std::sort(stretches.begin(), stretches.end());
+            double high = -1;
+            for (const auto &s : stretches) {
+                if (s.first > high)
+                    ++united;
+                high = std::fmax(high, s.second);
+            }
+        }
+        benchmark::DoNotOptimize(united);
+    }
+    state.counters["united"] = double(united);
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_CollinearIntervalUnion)
     ->Arg(20000)
     ->Arg(40000)
     ->Arg(80000)

@@ -9,8 +9,11 @@
 #include "hl_state.h"
 #include "lirenhid.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -203,6 +206,199 @@ TEST_F(ContinuousCircleTest, RadiiThatAreNoCirclesLeaveTheRimToTheLines)
                 }
             }
         }
+    }
+}
+
+TEST_F(ContinuousCircleTest, CoincidentCopiesDrawTheRimOnce)
+{
+    SetList({Cylinder(), Cylinder()});
+    ASSERT_EQ(LiExecute(kRlHiddenLineContinuousPass), 0u);
+    EXPECT_EQ(Count('C'), 1u) << Kinds();
+    EXPECT_EQ(Count('A'), 0u);
+}
+
+TEST_F(ContinuousCircleTest, ArcsOfOneStretchAreDrawnOnceAndArcsEndToEndJoin)
+{
+    // A run caches the driver's calls the arcs are drawn through.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const LtPrimitive one = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    const LtPrimitive other = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    constexpr LtNat32 kSeen = 8 | 0x200, kHid = 1 | 0x200;
+    const double centre[4] = {0.5, 0.5, 0.5, 1}, r = 0.2;
+    struct Piece
+    {
+        LtPrimitive primitive;
+        LtNat32 flags, user;
+        double from, to; // degrees, counter-clockwise
+    };
+    struct Drawn
+    {
+        char kind;
+        double from, to; // degrees of an arc's ends
+        bool visible;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Piece> pieces;
+        std::vector<Drawn> drawn;
+    } cases[] = {
+        {"two halves join into a circle",
+         {{one, kSeen, 1, 0, 180}, {one, kSeen, 2, 180, 360}},
+         {{'C', 0, 0, true}}},
+        {"arcs meeting across angle 0 join",
+         {{one, kSeen, 1, 300, 360.5}, {one, kSeen, 2, 0.5, 60}},
+         {{'A', 300, 60, true}}},
+        {"arcs of two objects stay two",
+         {{one, kSeen, 1, 0, 90}, {other, kSeen, 1, 90, 180}},
+         {{'A', 0, 90, true}, {'A', 90, 180, true}}},
+        {"a gap between them: two arcs",
+         {{one, kSeen, 1, 0, 80}, {one, kSeen, 2, 100, 180}},
+         {{'A', 0, 80, true}, {'A', 100, 180, true}}},
+        {"one stretch of two objects is drawn once, seen",
+         {{one, kHid, 1, 20, 90}, {other, kSeen, 1, 20, 90}},
+         {{'A', 20, 90, true}}},
+        {"an arc marked 0x10 within another of its object gives it its visibility",
+         {{one, kHid, 1, 0, 120}, {one, kSeen | 0x10, 2, 30, 60}},
+         {{'A', 0, 120, true}}},
+        {"unmarked it is its own, and the stretch they share is drawn once, seen",
+         {{one, kHid, 1, 0, 120}, {one, kSeen, 2, 30, 60}},
+         {{'A', 0, 30, false}, {'A', 30, 60, true}, {'A', 60, 120, false}}},
+        {"overlapping arcs of two objects are cut where they overlap",
+         {{one, kSeen, 1, 0, 90}, {other, kSeen, 1, 45, 135}},
+         {{'A', 0, 45, true}, {'A', 45, 90, true}, {'A', 90, 135, true}}},
+        {"and across angle 0",
+         {{one, kSeen, 1, 300, 380}, {other, kSeen, 1, 0.5, 60}},
+         {{'A', 0.5, 20, true}, {'A', 20, 60, true}, {'A', 300, 0.5, true}}},
+        {"two hidden ones: drawn once, hidden",
+         {{one, kHid, 1, 20, 90}, {other, kHid, 1, 20, 90}},
+         {{'A', 20, 90, false}}},
+    };
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    auto point = [&](double degrees, double *p) {
+        p[0] = centre[0] + r * std::cos(degrees * kPi / 180);
+        p[1] = centre[1] + r * std::sin(degrees * kPi / 180);
+        p[2] = 0.5;
+        p[3] = 1;
+    };
+    for (const Case &c : cases) {
+        RlHlScene scene;
+        for (const Piece &p : c.pieces)
+            for (int k = 0; k < 8; ++k) {
+                RlHlSegment s{p.primitive, 0, p.user, p.flags, {}, {{-1, -1}, {-1, -1}}, {}, false, -1};
+                point(p.from + (p.to - p.from) * k / 8, s.end[0]);
+                point(p.from + (p.to - p.from) * (k + 1) / 8, s.end[1]);
+                scene.segments.push_back(s);
+                bool refused = true;
+                ASSERT_EQ(RlHiddenLineCircleAddSegment(scene, uint32_t(scene.segments.size() - 1), centre, r,
+                                                       &refused),
+                          0u);
+                ASSERT_FALSE(refused);
+            }
+        LineEvents().clear();
+        // Every arc's edge flags are sent.
+        RlHiddenLineStateGet()->lastEdgeFlags = ~LtNat32(0);
+        ASSERT_EQ(RlHiddenLineCirclesResolve(scene), 0u) << c.what;
+        std::vector<Drawn> drawn;
+        LtNat32 flags = 0;
+        for (const LineEvent &e : LineEvents()) {
+            if (e.kind == 'F')
+                flags = LtNat32(e.values[0]);
+            if (e.kind != 'A' && e.kind != 'C')
+                continue;
+            EXPECT_NEAR(e.values[0], centre[0], 1e-12) << c.what;
+            EXPECT_NEAR(e.values[e.kind == 'C' ? 4 : 6], r, 1e-12) << c.what;
+            auto degrees = [](double y, double x) {
+                const double a = std::atan2(y, x) * 180 / kPi;
+                return a < -1e-9 ? a + 360 : std::fmax(a, 0.0);
+            };
+            Drawn d{e.kind, 0, 0, (flags & 9u) == 8u};
+            if (e.kind == 'A') {
+                d.from = degrees(e.values[3] - centre[1], e.values[2] - centre[0]);
+                d.to = degrees(e.values[5] - centre[1], e.values[4] - centre[0]);
+            }
+            drawn.push_back(d);
+        }
+        std::sort(drawn.begin(), drawn.end(), [](const Drawn &x, const Drawn &y) { return x.from < y.from; });
+        ASSERT_EQ(drawn.size(), c.drawn.size()) << c.what << " " << Kinds();
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(drawn[i].kind, c.drawn[i].kind) << c.what;
+            EXPECT_NEAR(drawn[i].from, c.drawn[i].from, 1e-6) << c.what;
+            EXPECT_NEAR(drawn[i].to, c.drawn[i].to, 1e-6) << c.what;
+            EXPECT_EQ(drawn[i].visible, c.drawn[i].visible) << c.what;
+        }
+    }
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(2, LtTypeBitfield)), 0u);
+}
+
+TEST_F(ContinuousCircleTest, CrossingCirclesAreCutAtTheirCrossings)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    constexpr LtNat32 kSeen = 8 | 0x200;
+    struct Round
+    {
+        double cx, cy, r;
+        double from, to; // degrees
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Round> rounds;
+        size_t circles, arcs;
+        // Where every arc drawn starts and ends (none when empty).
+        std::vector<std::array<double, 2>> ends;
+    } cases[] = {
+        // Crossing at (0.5, 0.5 +- 0.1 sqrt 3).
+        {"two crossing circles are cut at both crossings",
+         {{0.4, 0.5, 0.2, 0, 360}, {0.6, 0.5, 0.2, 0, 360}},
+         0,
+         4,
+         {{0.5, 0.5 + 0.1 * std::sqrt(3.0)}, {0.5, 0.5 - 0.1 * std::sqrt(3.0)}}},
+        {"an arc starting a little past a crossing starts at it",
+         {{0.4, 0.5, 0.2, 0, 360}, {0.6, 0.5, 0.2, 121, 180}},
+         1,
+         1,
+         {{0.5, 0.5 + 0.1 * std::sqrt(3.0)}, {0.4, 0.5}}},
+        {"concentric circles are never cut", {{0.5, 0.5, 0.2, 0, 360}, {0.5, 0.5, 0.1, 0, 360}}, 2, 0, {}},
+        {"circles apart are not cut", {{0.3, 0.5, 0.1, 0, 360}, {0.7, 0.5, 0.1, 0, 360}}, 2, 0, {}},
+    };
+    const LtPrimitive one = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    for (const Case &c : cases) {
+        RlHlScene scene;
+        LtNat32 user = 0;
+        for (const Round &round : c.rounds) {
+            const double centre[4] = {round.cx, round.cy, 0.5, 1};
+            ++user;
+            for (int k = 0; k < 16; ++k) {
+                RlHlSegment s{one, 0, user, kSeen, {}, {{-1, -1}, {-1, -1}}, {}, false, -1};
+                for (int e = 0; e < 2; ++e) {
+                    const double a = (round.from + (round.to - round.from) * (k + e) / 16) * kPi / 180;
+                    s.end[e][0] = round.cx + round.r * std::cos(a);
+                    s.end[e][1] = round.cy + round.r * std::sin(a);
+                    s.end[e][2] = 0.5;
+                    s.end[e][3] = 1;
+                }
+                scene.segments.push_back(s);
+                bool refused = true;
+                ASSERT_EQ(RlHiddenLineCircleAddSegment(scene, uint32_t(scene.segments.size() - 1), centre,
+                                                       round.r, &refused),
+                          0u);
+            }
+        }
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineCirclesResolve(scene), 0u) << c.what;
+        EXPECT_EQ(Count('C'), c.circles) << c.what << " " << Kinds();
+        EXPECT_EQ(Count('A'), c.arcs) << c.what << " " << Kinds();
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'A')
+                for (int k = 1; k <= 2; ++k) {
+                    double best = 1;
+                    for (const auto &p : c.ends)
+                        best =
+                            std::fmin(best, std::hypot(e.values[2 * k] - p[0], e.values[2 * k + 1] - p[1]));
+                    EXPECT_LT(best, 1e-9)
+                        << c.what << ": end " << e.values[2 * k] << " " << e.values[2 * k + 1];
+                }
     }
 }
 

@@ -558,6 +558,9 @@ TEST_F(ContinuousAdmissionTest, ChainsJoinWhereExactlyTwoEndsMeet)
     // chains are drawn too.
     ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
     ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    // Chaining alone: overlap removal would draw the folding case's shared
+    // stretch once.
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
     constexpr LtNat32 kSeen = 8 | 0x200, kHid = 1 | 0x200;
     struct Piece
     {
@@ -838,6 +841,295 @@ TEST_F(ContinuousAdmissionTest, ChainsStartAtClassFourSegmentsAndClassTwoOnesJoi
     ASSERT_EQ(drawn[1].size(), 6u);
     EXPECT_EQ(drawn[1][1], 0.05);
     EXPECT_EQ(scene_.grid.EndCount(), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+LtStatus g_overlapAnswer = 1;
+int g_overlapAsked = 0;
+
+LtStatus AnswerOverlap(const RlHlSegment *, const RlHlSegment *)
+{
+    ++g_overlapAsked;
+    return g_overlapAnswer;
+}
+
+// A filed segment's stretch along its longer axis, how many segments it
+// covers and whether it is drawn as visible.
+struct Stretch
+{
+    double low, high;
+    size_t members;
+    bool visible;
+};
+
+std::vector<Stretch> FiledStretches(const RlHlScene &scene)
+{
+    std::vector<Stretch> out;
+    for (const RlHlSegment &s : scene.segments) {
+        if (!s.inGrid)
+            continue;
+        const int a = std::fabs(s.end[1][0] - s.end[0][0]) >= std::fabs(s.end[1][1] - s.end[0][1]) ? 0 : 1;
+        out.push_back({std::fmin(s.end[0][a], s.end[1][a]), std::fmax(s.end[0][a], s.end[1][a]),
+                       s.coincident.size(), (s.flags & 9u) == 8u});
+    }
+    std::sort(out.begin(), out.end(), [](const Stretch &x, const Stretch &y) { return x.low < y.low; });
+    return out;
+}
+
+TEST_F(ContinuousAdmissionTest, OverlapsAreCutAtEachOthersEndsAndTheSharedStretchIsFiledOnce)
+{
+    constexpr LtNat32 kSeen = 8, kHid = 1;
+    constexpr double kPx = 1.0 / 600, kY = 0.5;
+    struct Piece
+    {
+        LtNat32 flags;
+        double x0, y0, x1, y1;
+        // Filed with overlap removal off (duplicates still removed).
+        bool plain;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Piece> pieces;
+        std::vector<Stretch> filed;
+        LtInt32 slack4;
+    } cases[] = {
+        {"a new segment on a longer one cuts it in three",
+         {{kSeen, 0.1, kY, 0.5, kY, false}, {kSeen, 0.2, kY, 0.3, kY, false}},
+         {{0.1, 0.2, 0, true}, {0.2, 0.3, 1, true}, {0.3, 0.5, 0, true}},
+         0},
+        {"a longer one over a filed one is cut at its ends",
+         {{kSeen, 0.2, kY, 0.3, kY, false}, {kSeen, 0.5, kY, 0.1, kY, false}},
+         {{0.1, 0.2, 0, true}, {0.2, 0.3, 1, true}, {0.3, 0.5, 0, true}},
+         0},
+        {"staggered ones share their middle",
+         {{kSeen, 0.1, kY, 0.4, kY, false}, {kSeen, 0.2, kY, 0.5, kY, false}},
+         {{0.1, 0.2, 0, true}, {0.2, 0.4, 1, true}, {0.4, 0.5, 0, true}},
+         0},
+        {"the same along y",
+         {{kSeen, 0.5, 0.1, 0.5, 0.5, false}, {kSeen, 0.5, 0.3, 0.5, 0.2, false}},
+         {{0.1, 0.2, 0, true}, {0.2, 0.3, 1, true}, {0.3, 0.5, 0, true}},
+         0},
+        {"a visible one over a hidden one: the shared stretch is drawn visible",
+         {{kHid, 0.1, kY, 0.5, kY, false}, {kSeen, 0.2, kY, 0.3, kY, false}},
+         {{0.1, 0.2, 0, false}, {0.2, 0.3, 1, true}, {0.3, 0.5, 0, false}},
+         0},
+        {"end to end they stay apart",
+         {{kSeen, 0.1, kY, 0.2, kY, false}, {kSeen, 0.2, kY, 0.3, kY, false}},
+         {{0.1, 0.2, 0, true}, {0.2, 0.3, 0, true}},
+         0},
+        {"an outer part under half the tolerance is left out",
+         {{kSeen, 0.1, kY, 0.5, kY, false}, {kSeen, 0.1 + 3e-6, kY, 0.3, kY, false}},
+         {{0.1 + 3e-6, 0.3, 1, true}, {0.3, 0.5, 0, true}},
+         0},
+        {"two filed ones that overlap are cut at each other's ends too",
+         {{kSeen, 0.1, kY, 0.4, kY, true}, {kSeen, 0.3, kY, 0.6, kY, true}, {kSeen, 0.2, kY, 0.5, kY, false}},
+         {{0.1, 0.2, 0, true},
+          {0.2, 0.3, 1, true},
+          {0.3, 0.4, 1, true},
+          {0.4, 0.5, 1, true},
+          {0.5, 0.6, 0, true}},
+         0},
+        {"parallel a pixel apart: two lines",
+         {{kSeen, 0.1, 300.2 * kPx, 0.3, 300.2 * kPx, false},
+          {kSeen, 0.1, 301.2 * kPx, 0.3, 301.2 * kPx, false}},
+         {{0.1, 0.3, 0, true}, {0.1, 0.3, 0, true}},
+         0},
+        {"parallel a pixel apart within a slack: still two lines",
+         {{kSeen | 4, 0.1, 300.2 * kPx, 0.3, 300.2 * kPx, false},
+          {kSeen | 4, 0.1, 301.2 * kPx, 0.3, 301.2 * kPx, false}},
+         {{0.1, 0.3, 0, true}, {0.1, 0.3, 0, true}},
+         2},
+        // Slanting across a pixel's edge (their pixel boxes overlap), with
+        // the ends on either side of it.
+        {"across a pixel's edge under half a pixel apart: one line",
+         {{kSeen, 0.1, 300.1 * kPx, 0.3, 300.1 * kPx, false},
+          {kSeen, 0.1, 299.8 * kPx, 0.3, 300.3 * kPx, false}},
+         {{0.1, 0.3, 1, true}},
+         0},
+        {"across a pixel's edge over half a pixel apart: two lines",
+         {{kSeen, 0.1, 300.1 * kPx, 0.3, 300.1 * kPx, false},
+          {kSeen, 0.1, 299.5 * kPx, 0.3, 300.3 * kPx, false}},
+         {{0.1, 0.3, 0, true}, {0.1, 0.3, 0, true}},
+         0},
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        ASSERT_EQ(SetControl(0x190013, RlDataNat32(LtNat32(c.slack4), LtTypeInt32)), 0u) << c.what;
+        for (const Piece &p : c.pieces) {
+            ASSERT_EQ(SetControl(0x19000E, RlDataNat32(p.plain ? 0 : 1, LtTypeBoolean)), 0u);
+            Add(p.flags, p.x0, p.y0, 0.5, p.x1, p.y1, 0.5);
+        }
+        const auto filed = FiledStretches(scene_);
+        ASSERT_EQ(filed.size(), c.filed.size()) << c.what;
+        for (size_t i = 0; i < filed.size(); ++i) {
+            EXPECT_NEAR(filed[i].low, c.filed[i].low, 1e-12) << c.what << " " << i;
+            EXPECT_NEAR(filed[i].high, c.filed[i].high, 1e-12) << c.what << " " << i;
+            EXPECT_EQ(filed[i].members, c.filed[i].members) << c.what << " " << i;
+            EXPECT_EQ(filed[i].visible, c.filed[i].visible) << c.what << " " << i;
+        }
+        EXPECT_EQ(scene_.grid.EndCount(), int64_t(2 * filed.size())) << c.what;
+    }
+    ASSERT_EQ(SetControl(0x190013, RlDataNat32(0, LtTypeInt32)), 0u);
+}
+
+TEST_F(ContinuousAdmissionTest, CutPiecesCarryTheirDepthAndParametersAlongTheLine)
+{
+    const uint32_t longer = Add(8, 0.1, 0.5, 0.2, 0.5, 0.5, 0.6);
+    scene_.segments[longer].parameters[0][0] = 0;
+    scene_.segments[longer].parameters[1][0] = 4;
+    // Filed again so that its parameters are those of the filed one.
+    RlHiddenLineSegmentTake(scene_, longer);
+    ASSERT_TRUE(RlHiddenLineSegmentEnter(scene_, longer));
+    Add(8, 0.2, 0.5, 0.3, 0.3, 0.5, 0.4);
+    size_t checked = 0;
+    for (const RlHlSegment &s : scene_.segments) {
+        if (!s.inGrid)
+            continue;
+        for (int e = 0; e < 2; ++e) {
+            // z runs from 0.2 to 0.6 and the parameter from 0 to 4 over x
+            // 0.1 to 0.5 on the longer one; the new one lies on it (without
+            // parameters).
+            EXPECT_NEAR(s.end[e][2], 0.2 + (s.end[e][0] - 0.1), 1e-12);
+            if (s.parameters[e][0] != -1) {
+                EXPECT_NEAR(s.parameters[e][0], 10 * (s.end[e][0] - 0.1), 1e-12);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 4u);
+}
+
+TEST_F(ContinuousAdmissionTest, TheOverlapCallbackDecidesWhatOverlaps)
+{
+    LtData f{};
+    ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+    auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+    LtFunc accept = reinterpret_cast<LtFunc>(AnswerOverlap), none = nullptr;
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_OVERLAP_ACCEPT, &accept), 0u);
+    struct Case
+    {
+        LtStatus answer;
+        // Filed segments after a short one on a longer one and a third
+        // far away.
+        size_t filed;
+        bool farFiled;
+    } cases[] = {
+        {0, 3, true}, // no overlap: both stay whole
+        {1, 4, true}, // cut in three, the middle merged
+        {3, 1, true}, // both left out, the far one kept
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        g_overlapAnswer = c.answer;
+        g_overlapAsked = 0;
+        const uint32_t far = Add(8, 0.1, 0.9, 0.5, 0.5, 0.9, 0.5);
+        Add(8, 0.1, 0.5, 0.5, 0.5, 0.5, 0.5);
+        Add(8, 0.2, 0.5, 0.5, 0.3, 0.5, 0.5);
+        EXPECT_GE(g_overlapAsked, 1) << c.answer;
+        EXPECT_EQ(FiledStretches(scene_).size(), c.filed) << c.answer;
+        EXPECT_EQ(scene_.segments[far].inGrid, c.farFiled) << c.answer;
+    }
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_OVERLAP_ACCEPT, &none), 0u);
+}
+
+TEST_F(ContinuousAdmissionTest, LineEndsBesideAVisibleClassFourArcsEndAreMovedOntoIt)
+{
+    // A run caches the driver's calls the arcs are drawn through.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    constexpr double kPi = 3.141592653589793;
+    const double centre[4] = {0.5, 0.5, 0.5, 1}, r = 0.2;
+    struct Case
+    {
+        const char *what;
+        LtNat32 arc, line;
+        // The line's end beside the arc's start at (0.7, 0.5), in its bucket
+        // when the offset is small (the start's y comes out a hair under
+        // 0.5).
+        double offset;
+        bool moved;
+    } cases[] = {
+        {"a visible class-4 arc takes the line's end", 8 | 4 | 0x200, 8 | 4 | 0x200, 0.0004, true},
+        {"a line of class 2 too", 8 | 4 | 0x200, 8 | 2 | 0x200, 0.0004, true},
+        {"an arc without class 4 leaves it", 8 | 0x200, 8 | 4 | 0x200, 0.0004, false},
+        {"a hidden line stays", 8 | 4 | 0x200, 1 | 4 | 0x200, 0.0004, false},
+        {"an end two buckets away stays", 8 | 4 | 0x200, 8 | 4 | 0x200, 0.004, false},
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        const uint32_t line = Add(c.line, 0.7 + c.offset, 0.5 - c.offset, 0.5, 0.7 + c.offset, 0.3, 0.5);
+        for (int k = 0; k < 8; ++k) {
+            RlHlSegment s{nullptr, 0, 0, c.arc, {}, {{-1, -1}, {-1, -1}}, {}, false, -1};
+            for (int e = 0; e < 2; ++e) {
+                const double a = (k + e) * kPi / 16;
+                s.end[e][0] = centre[0] + r * std::cos(a);
+                s.end[e][1] = centre[1] + r * std::sin(a);
+                s.end[e][2] = 0.5;
+                s.end[e][3] = 1;
+            }
+            scene_.segments.push_back(s);
+            bool refused = true;
+            ASSERT_EQ(RlHiddenLineCircleAddSegment(scene_, uint32_t(scene_.segments.size() - 1), centre, r,
+                                                   &refused),
+                      0u);
+        }
+        ASSERT_EQ(RlHiddenLineCirclesResolve(scene_), 0u) << c.what;
+        const RlHlSegment &l = scene_.segments[line];
+        EXPECT_NEAR(l.end[0][0], c.moved ? 0.7 : 0.7 + c.offset, 1e-12) << c.what;
+        EXPECT_NEAR(l.end[0][1], c.moved ? 0.5 : 0.5 - c.offset, 1e-12) << c.what;
+        EXPECT_EQ(l.end[1][0], 0.7 + c.offset) << c.what;
+        // Filed where it now ends: taking it out empties the grid.
+        RlHiddenLineSegmentTake(scene_, line);
+        EXPECT_EQ(scene_.grid.EndCount(), 0) << c.what;
+    }
+}
+
+TEST_F(ContinuousHiddenLineTest, AnEdgeLyingAlongAnotherIsDrawnOnce)
+{
+    const double eye[3] = {0, 0, 10};
+    Look(eye);
+    // A unit square standing a hair's breadth above the middle of a 4 x 1
+    // one's top side: the outlines are 10 and 4 long, and 1 of it lies
+    // along the other within a small part of a pixel, meeting it nowhere
+    // (no crossing breaks either). The squares face the eye, so lengths on
+    // the screen keep their ratios.
+    const double y = -0.3, e = 1e-4;
+    SetList({Mesh({-2, y - 1, 0, 2, y - 1, 0, 2, y, 0, -2, y, 0}, {{0, 1, 2, 3}}),
+             Mesh({-0.5, y + e, 0, 0.5, y + e, 0, 0.5, y + e + 1, 0, -0.5, y + e + 1, 0}, {{0, 1, 2, 3}})});
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const double plain = Length(Polylines());
+    struct Case
+    {
+        bool overlaps, duplicates;
+        double length;
+    } cases[] = {
+        {true, true, plain * 13 / 14},
+        {true, false, plain * 13 / 14},
+        // Not a repeat end for end: drawn twice.
+        {false, true, plain},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(SetControl(0x19000E, RlDataNat32(c.overlaps, LtTypeBoolean)), 0u);
+        ASSERT_EQ(SetControl(0x19000D, RlDataNat32(c.duplicates, LtTypeBoolean)), 0u);
+        LineEvents().clear();
+        ASSERT_EQ(Continuous(), 0u);
+        EXPECT_NEAR(Length(Polylines()), c.length, 1e-4 * plain) << c.overlaps << c.duplicates;
+    }
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(1, LtTypeBoolean)), 0u);
+    ASSERT_EQ(SetControl(0x19000D, RlDataNat32(1, LtTypeBoolean)), 0u);
 }
 
 } // namespace

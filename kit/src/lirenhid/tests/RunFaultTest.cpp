@@ -11,6 +11,8 @@
 #include "hl_state.h"
 #include "lirenhid.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -261,6 +263,154 @@ TEST_F(RunFaultTest, AnInterruptAtAnyCheckClosesTheImageAndAnswersInterrupted)
         LineEvents().clear();
         ASSERT_EQ(LiExecute(style.pass), 0u) << style.style;
         EXPECT_EQ(Drawing(), clean) << style.style;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// A failed allocation while segments lying along filed ones are cut and
+// merged: whatever was taken out of the grid goes back into it or is
+// drawn on its own, so every stretch of the line is still there, filed
+// once, and the grid holds exactly the ends of what it holds.
+TEST_F(RunFaultTest, AFailedAllocationWhileOverlapsAreResolvedLosesNoStretchOfTheLine)
+{
+    if (!RUN_FAULT_OWN_NEW)
+        GTEST_SKIP() << "this sanitizer's runtime keeps operator new to itself";
+    // A run caches the driver's calls a segment drawn on its own goes to.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const uint32_t whole[4] = {0, 799, 0, 599};
+    const double pieces[][2] = {{0.1, 0.5}, {0.2, 0.3}, {0.25, 0.45}, {0.05, 0.15}};
+    auto admit = [](RlHlScene &scene, double x0, double x1) {
+        RlHlSegment s{
+            nullptr, 0,     0, 8 | 0x200, {{x0, 0.5, 0.5, 1}, {x1, 0.5, 0.5, 1}}, {{-1, -1}, {-1, -1}},
+            {},      false, -1};
+        scene.segments.push_back(s);
+        return RlHiddenLineSegmentAdmit(scene, uint32_t(scene.segments.size() - 1));
+    };
+    long counted = 0;
+    for (long n = -1; n < counted || n < 0; ++n) {
+        RlHlScene scene;
+        scene.grid.SetUp(800, 600, whole);
+        scene.grid.SetTolerance(1e-6, 16);
+        scene.segments.reserve(64);
+        ASSERT_EQ(admit(scene, pieces[0][0], pieces[0][1]), 0u);
+        LineEvents().clear();
+        LineEvents().reserve(64);
+        t_calls = 0;
+        t_failAt = n < 0 ? 1L << 40 : n;
+        LtStatus status = 0;
+        for (size_t k = 1; k < std::size(pieces); ++k)
+            status |= admit(scene, pieces[k][0], pieces[k][1]);
+        t_failAt = -1;
+        if (n < 0) {
+            ASSERT_EQ(status, 0u);
+            counted = t_calls;
+            ASSERT_GT(counted, 10);
+        } else {
+            EXPECT_EQ(status, 0x20000006u) << "allocation " << n;
+        }
+        // The stretches filed and drawn on their own cover the line from
+        // 0.05 to 0.5 without a gap, and none is filed twice.
+        std::vector<std::pair<double, double>> stretches;
+        size_t filed = 0;
+        for (const RlHlSegment &s : scene.segments)
+            if (s.inGrid) {
+                ++filed;
+                stretches.push_back(
+                    {std::fmin(s.end[0][0], s.end[1][0]), std::fmax(s.end[0][0], s.end[1][0])});
+            }
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L')
+                stretches.push_back(
+                    {std::fmin(e.points[0], e.points[3]), std::fmax(e.points[0], e.points[3])});
+        std::sort(stretches.begin(), stretches.end());
+        ASSERT_FALSE(stretches.empty()) << "allocation " << n;
+        double reached = stretches[0].first;
+        EXPECT_NEAR(reached, 0.05, 1e-12) << "allocation " << n;
+        for (const auto &s : stretches) {
+            EXPECT_LE(s.first, reached + 1e-12) << "a gap before " << s.first << " at allocation " << n;
+            reached = std::fmax(reached, s.second);
+        }
+        EXPECT_NEAR(reached, 0.5, 1e-12) << "allocation " << n;
+        EXPECT_EQ(scene.grid.EndCount(), int64_t(2 * filed)) << "allocation " << n;
+        for (uint32_t i = 0; i < scene.segments.size(); ++i)
+            if (scene.segments[i].inGrid)
+                RlHiddenLineSegmentTake(scene, i);
+        EXPECT_EQ(scene.grid.EndCount(), 0) << "allocation " << n;
+        if (HasFailure())
+            break;
+    }
+}
+
+// A failed allocation while arcs are merged and lines drawn to their
+// ends: the line beside the arc's end is filed at both its ends wherever
+// they are, moved or not, and the status says what happened.
+TEST_F(RunFaultTest, AFailedAllocationWhileLinesAreDrawnToArcEndsKeepsTheLineFiled)
+{
+    if (!RUN_FAULT_OWN_NEW)
+        GTEST_SKIP() << "this sanitizer's runtime keeps operator new to itself";
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    constexpr double kPi = 3.141592653589793;
+    const uint32_t whole[4] = {0, 799, 0, 599};
+    const double centre[4] = {0.5, 0.5, 0.5, 1}, r = 0.2;
+    constexpr LtNat32 kFlags = 8 | 4 | 0x200;
+    long counted = 0;
+    for (long n = -1; n < counted || n < 0; ++n) {
+        RlHlScene scene;
+        scene.grid.SetUp(800, 600, whole);
+        scene.grid.SetTolerance(1e-6, 16);
+        RlHlSegment l{nullptr,
+                      0,
+                      0,
+                      kFlags,
+                      {{0.7004, 0.4996, 0.5, 1}, {0.7004, 0.3, 0.5, 1}},
+                      {{-1, -1}, {-1, -1}},
+                      {},
+                      false,
+                      -1};
+        scene.segments.push_back(l);
+        ASSERT_EQ(RlHiddenLineSegmentAdmit(scene, 0), 0u);
+        for (int k = 0; k < 8; ++k) {
+            RlHlSegment s{nullptr, 0, 0, kFlags, {}, {{-1, -1}, {-1, -1}}, {}, false, -1};
+            for (int e = 0; e < 2; ++e) {
+                const double a = (k + e) * kPi / 16;
+                s.end[e][0] = centre[0] + r * std::cos(a);
+                s.end[e][1] = centre[1] + r * std::sin(a);
+                s.end[e][2] = 0.5;
+                s.end[e][3] = 1;
+            }
+            scene.segments.push_back(s);
+            bool refused = true;
+            ASSERT_EQ(
+                RlHiddenLineCircleAddSegment(scene, uint32_t(scene.segments.size() - 1), centre, r, &refused),
+                0u);
+        }
+        LineEvents().clear();
+        LineEvents().reserve(64);
+        t_calls = 0;
+        t_failAt = n < 0 ? 1L << 40 : n;
+        const LtStatus status = RlHiddenLineCirclesResolve(scene);
+        t_failAt = -1;
+        if (n < 0) {
+            ASSERT_EQ(status, 0u);
+            counted = t_calls;
+            ASSERT_GT(counted, 3);
+            EXPECT_NEAR(scene.segments[0].end[0][0], 0.7, 1e-12);
+        } else if (status == 0) {
+            // A sort that does without its scratch room: nothing was lost.
+            EXPECT_NEAR(scene.segments[0].end[0][0], 0.7, 1e-12) << "allocation " << n;
+        } else {
+            EXPECT_EQ(status, 0x20000006u) << "allocation " << n;
+        }
+        ASSERT_TRUE(scene.segments[0].inGrid) << "allocation " << n;
+        EXPECT_EQ(scene.grid.EndCount(), 2) << "allocation " << n;
+        RlHiddenLineSegmentTake(scene, 0);
+        EXPECT_EQ(scene.grid.EndCount(), 0) << "allocation " << n;
+        if (HasFailure())
+            break;
     }
 }
 
