@@ -49,7 +49,8 @@ struct EdgeOffsets
     int32_t edgeNext = -1, edgeVrefs = -1, edgePolys = -1, edgeEdges = -1, edgeFlags = -1;
     int32_t vertNext = -1, vertScreen = -1, vertCovert = -1, vertNormal = -1;
 };
-EdgeOffsets g_edgeOffsets;
+// Each thread caches the offsets of the primitive it builds edges for.
+thread_local EdgeOffsets g_edgeOffsets;
 
 unsigned char *At(void *record, int32_t offset)
 {

@@ -39,7 +39,9 @@ std::atomic<LtContents> g_typeContents[kTypeCount] = {};
 std::mutex g_typeContentsLock;
 // Workers of the threaded execution make primitives too.
 std::atomic<LtNat32> g_nextTag{1};
-bool g_contentsChanging = false;
+// A contents change under way on this thread (records it moves keep their
+// tags).
+thread_local bool g_contentsChanging = false;
 // Set while a group, instance or procedural primitive is expanded: what it
 // makes takes its tag from the expansion, not from the counter.
 bool g_expansionMark = false;

@@ -235,14 +235,8 @@ void Relink(LtPrimitive p, LtNat32 first, LtNat32 next, const std::vector<void *
 // vertices, built by the polygon module; none when it cannot be built.
 LtPrimitive Build(LtPrimitive p, const std::vector<void *> &polygons)
 {
-    LtData options{};
-    if (LiControlGet(0x30002, &options) != 0)
-        return nullptr;
-    LtData fifteen{};
-    fifteen.type = LtTypeBitfield;
-    fifteen.value.n32 = 15;
-    if (LiControlSet(0x30002, &fifteen) != 0)
-        return nullptr;
+    // Every check of the construction, on this thread only.
+    RlPolygonalCheckFlagsOverride(true, 15);
     std::vector<void *> vertices;
     std::unordered_set<void *> seen;
     for (void *polygon : polygons)
@@ -282,7 +276,7 @@ LtPrimitive Build(LtPrimitive p, const std::vector<void *> &polygons)
         status |= LiPolygonalEndPolygon();
     }
     LtPrimitive made = LiPrimitiveEndPolygonal();
-    LiControlSet(0x30002, &options);
+    RlPolygonalCheckFlagsOverride(false, 0);
     if (made && (status & 2)) {
         LiPrimitiveDestroy(made);
         return nullptr;

@@ -73,3 +73,9 @@ LI_EXPORT LtPrimitive LiPrimitiveCreatePolyLineSet(LtNat32 lineCount, const LtNa
 LI_EXPORT LtPrimitive LiPrimitiveCreateMesh(LtNat32 faceCount, const LtNat32 *loops, const LtNat32 *counts,
                                             const LtNat32 *indices, LtNat32 count, const LtNat32 *ids,
                                             const double *const *data);
+
+// The check flags of this thread's constructions set apart from control
+// 0x30002 (on), or the control's again (off): a module building primitives
+// on worker threads checks its own way without changing the setting every
+// thread shares.
+void RlPolygonalCheckFlagsOverride(bool on, LtNat32 flags);

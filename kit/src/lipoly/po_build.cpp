@@ -71,8 +71,15 @@ bool Tolerant()
     return c && (c->toleranceFlags & 1);
 }
 
+// A check-flags word a caller on this thread set for its constructions, in
+// place of the module's control.
+thread_local bool t_checkOverride = false;
+thread_local LtNat32 t_checkFlags = 0;
+
 LtNat32 CheckFlags()
 {
+    if (t_checkOverride)
+        return t_checkFlags;
     RlPolygonalControls *c = RlPolygonalControlsGet();
     return c ? c->checkFlags : 0;
 }
@@ -840,4 +847,10 @@ LtPrimitive LiPrimitiveEndPolygonal(void)
     if (p)
         LiPrimitiveResetProperty(p, LI_PROP_PRIM_BOUNDS);
     return p;
+}
+
+void RlPolygonalCheckFlagsOverride(bool on, LtNat32 flags)
+{
+    t_checkOverride = on;
+    t_checkFlags = flags;
 }
