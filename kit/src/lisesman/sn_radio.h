@@ -182,10 +182,9 @@ LtStatus RlRadiosityClassTerminate();
 // Registers "RadiosityState" (its callbacks live with the states).
 LtStatus RlRadiosityStateTagRegister();
 
-// Services of the session views component that the display uses, there
-// when that component is linked in: the tone mapping of a mode and the
-// draw of the updating view.
+// Services of the session views component that the display uses: the tone
+// mapping of a mode and the draw of the updating view.
 LI_EXPORT LtStatus RlSessionViewRadiosityTone(void *context, LtEntity view, LtNat32 mode, LtNat32 flag,
-                                              void **tone) __attribute__((weak));
-LI_EXPORT LtStatus RlSessionViewRadiosityDraw(void *context) __attribute__((weak));
-LI_EXPORT LtStatus RlSessionViewRadiosityToneRelease(void *tone) __attribute__((weak));
+                                              void **tone);
+LI_EXPORT LtStatus RlSessionViewRadiosityDraw(void *context);
+LI_EXPORT LtStatus RlSessionViewRadiosityToneRelease(void *tone);

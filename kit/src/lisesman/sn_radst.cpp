@@ -474,18 +474,16 @@ LtStatus Display(RlRadiosityViewState *r, bool full, bool requested)
     if (due) {
         if (s->phase == 5)
             s->flags |= kRlRadFullShown;
-        if (r->tone && RlSessionViewRadiosityToneRelease)
+        if (r->tone)
             RlSessionViewRadiosityToneRelease(r->tone);
         r->tone = nullptr;
-        status = RlSessionViewRadiosityTone
-                     ? RlSessionViewRadiosityTone(context, r->view, RlRadiosityStateGetMode(s), 1, &r->tone)
-                     : 0;
+        status = RlSessionViewRadiosityTone(context, r->view, RlRadiosityStateGetMode(s), 1, &r->tone);
         if (!(status & 2)) {
             r->shownChanges = s->changes;
             r->shownSteps = steps;
         }
     }
-    status |= RlSessionViewRadiosityDraw ? RlSessionViewRadiosityDraw(context) : 0;
+    status |= RlSessionViewRadiosityDraw(context);
     if (driverSaved)
         Set(0x1A000C, driverFlag);
     return status;
@@ -1081,7 +1079,7 @@ LtStatus RlRadiosityViewStateRelease(RlRadiosityViewState *r)
         return kRefused;
     if (g_checking == r)
         g_checking = nullptr;
-    if (r->tone && RlSessionViewRadiosityToneRelease)
+    if (r->tone)
         RlSessionViewRadiosityToneRelease(r->tone);
     r->tone = nullptr;
     r->displayList = nullptr;
@@ -1172,7 +1170,7 @@ LtStatus RlRadiosityViewUpdate(RlRadiosityViewState *r, LtNat32 flags)
         return ShowSolution(r);
     if (s->phase == 0)
         return 0;
-    return RlSessionViewRadiosityDraw ? RlSessionViewRadiosityDraw(ContextOf(r)) : 0;
+    return RlSessionViewRadiosityDraw(ContextOf(r));
 }
 
 LtStatus RlRadiosityProgressCheck(RlRadiosityViewState *r)
