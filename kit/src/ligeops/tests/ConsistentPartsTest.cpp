@@ -4,6 +4,7 @@
 // box's turned face is turned back (or the others are, when it is the
 // first); the polygon form keeps or turns a chosen face; reversal twice
 // restores the primitive with its edges; bad kinds and rings are refused.
+#include "AdmeshReport.h"
 #include "PrimitiveKitFixture.h"
 #include "PrimitiveWalk.h"
 #include "TriangleMeshes.h"
@@ -130,40 +131,6 @@ protected:
     }
 };
 
-std::string Admesh(const std::vector<std::vector<std::array<double, 3>>> &shape, const std::string &name)
-{
-    const std::string dir = ::testing::TempDir() + "tarnwick_orient_admesh";
-    if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0)
-        return {};
-    const std::string stl = dir + "/" + name + ".stl", report = dir + "/" + name + ".txt";
-    {
-        std::ofstream out(stl);
-        out << "solid s\n";
-        for (const auto &c : shape)
-            for (size_t i = 1; i + 1 < c.size(); ++i) {
-                out << " facet normal 0 0 0\n  outer loop\n";
-                for (const auto &w : {c[0], c[i], c[i + 1]}) {
-                    char line[128];
-                    std::snprintf(line, sizeof line, "   vertex %.17g %.17g %.17g\n", w[0], w[1], w[2]);
-                    out << line;
-                }
-                out << "  endloop\n endfacet\n";
-            }
-        out << "endsolid s\n";
-    }
-    if (std::system(("admesh '" + stl + "' > '" + report + "' 2>&1").c_str()) != 0)
-        return {};
-    std::ifstream in(report);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-double Figure(const std::string &text, const std::string &label)
-{
-    const size_t at = text.find(label);
-    if (at == std::string::npos)
-        return std::nan("");
-    return std::atof(text.c_str() + text.find(':', at) + 1);
-}
 
 // A sphere and a torus with a tenth of their faces turned, and two boxes,
 // in one primitive: four parts, each read by admesh as one part with no
@@ -192,13 +159,14 @@ TEST_F(ConsistentParts, FourSolidsComeBackAsConsistentParts)
         EXPECT_EQ(LiPrimitiveGetFlags(parts[k]) & kConsistent, kConsistent) << k;
         EXPECT_EQ(LiPrimitiveGetFlags(parts[k]) & 0xF, 3u) << k;
         EXPECT_EQ(PrimitiveChain(parts[k], LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT).size(), vertices[k]) << k;
-        const std::string text = Admesh(Shape(parts[k]), "part" + std::to_string(k));
+        const std::string text = AdmeshReport(PrimitiveFanTriangles(parts[k]), "tarnwick_orient_admesh",
+                                              "part" + std::to_string(k));
         ASSERT_FALSE(text.empty());
-        EXPECT_EQ(Figure(text, "Backwards edges"), 0.0) << k << "\n" << text;
-        EXPECT_EQ(Figure(text, "Facets reversed"), 0.0) << k << "\n" << text;
-        EXPECT_EQ(Figure(text, "Number of parts"), 1.0) << k << "\n" << text;
+        EXPECT_EQ(AdmeshFigure(text, "Backwards edges"), 0.0) << k << "\n" << text;
+        EXPECT_EQ(AdmeshFigure(text, "Facets reversed"), 0.0) << k << "\n" << text;
+        EXPECT_EQ(AdmeshFigure(text, "Number of parts"), 1.0) << k << "\n" << text;
         EXPECT_NEAR(Volume(parts[k]), volumes[k], 1e-12 * std::max(1.0, volumes[k])) << k;
-        EXPECT_GT(Figure(text, "Volume"), 0) << k;
+        EXPECT_GT(AdmeshFigure(text, "Volume"), 0) << k;
     }
     const auto before = Shape(p);
     LtReference *again = LiPrimitiveConsistentParts(p);

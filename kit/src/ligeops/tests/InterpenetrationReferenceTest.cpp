@@ -3,6 +3,7 @@
 // the first solid add up to the length of CGAL's intersection polylines
 // (within 1 %: crossings very near a vertex move onto it), and both solids
 // stay closed, of their volumes, as admesh reads them.
+#include "AdmeshReport.h"
 #include "PrimitiveKitFixture.h"
 #include "PrimitiveWalk.h"
 #include "TriangleMeshes.h"
@@ -111,49 +112,22 @@ protected:
         }
         return total;
     }
-    // The solid's triangles by the module's own triangulation, as admesh
-    // reads them from an STL file: its report.
-    static std::string Admesh(LtPrimitive p, const std::string &name, double *volume)
+    // The solid's triangles by the module's own triangulation, and their
+    // enclosed volume.
+    static std::vector<AdmeshTriangle> Triangles(LtPrimitive p, double *volume)
     {
         LtPrimitive copy = LiPrimitiveCopy(p, nullptr);
         EXPECT_EQ(copy ? LiPrimitiveTriangulate(copy, 3) : 2u, 0u);
-        const std::string dir = ::testing::TempDir() + "tarnwick_interpenetration_reference";
-        if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0)
-            return {};
-        const std::string stl = dir + "/" + name + ".stl", report = dir + "/" + name + ".txt";
+        std::vector<AdmeshTriangle> out = copy ? PrimitiveFanTriangles(copy) : std::vector<AdmeshTriangle>{};
+        if (copy)
+            LiPrimitiveDestroy(copy);
         *volume = 0;
-        {
-            std::ofstream out(stl);
-            out << "solid s\n";
-            for (void *polygon : PrimitiveChain(copy, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT)) {
-                const auto c = PolygonCorners(copy, polygon);
-                for (size_t i = 1; i + 1 < c.size(); ++i) {
-                    const P3 t[3] = {At(copy, c[0]), At(copy, c[i]), At(copy, c[i + 1])};
-                    *volume += (t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) -
-                                t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0]) +
-                                t[0][2] * (t[1][0] * t[2][1] - t[1][1] * t[2][0])) /
-                               6;
-                    out << " facet normal 0 0 0\n  outer loop\n";
-                    for (const P3 &w : t) {
-                        char line[128];
-                        std::snprintf(line, sizeof line, "   vertex %.17g %.17g %.17g\n", w[0], w[1], w[2]);
-                        out << line;
-                    }
-                    out << "  endloop\n endfacet\n";
-                }
-            }
-            out << "endsolid s\n";
-        }
-        LiPrimitiveDestroy(copy);
-        if (std::system(("admesh '" + stl + "' > '" + report + "' 2>&1").c_str()) != 0)
-            return {};
-        std::ifstream in(report);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    static double Figure(const std::string &text, const std::string &label)
-    {
-        const size_t at = text.find(label);
-        return at == std::string::npos ? std::nan("") : std::atof(text.c_str() + text.find(':', at) + 1);
+        for (const auto &t : out)
+            *volume += (t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) -
+                        t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0]) +
+                        t[0][2] * (t[1][0] * t[2][1] - t[1][1] * t[2][0])) /
+                       6;
+        return out;
     }
 };
 
@@ -191,11 +165,12 @@ TEST_F(InterpenetrationReference, CutsFollowCgalsIntersectionAndTheSolidsStayClo
         for (int k = 0; k < 2; ++k) {
             double volume = 0;
             const std::string report =
-                Admesh(both[size_t(k)], std::string(c.name).substr(0, 5) + char('a' + k), &volume);
+                AdmeshReport(Triangles(both[size_t(k)], &volume), "tarnwick_interpenetration_reference",
+                             std::string(c.name).substr(0, 5) + char('a' + k));
             EXPECT_NEAR(volume, volumes[k], 1e-9 * std::fabs(volumes[k]));
-            EXPECT_EQ(Figure(report, "Backwards edges"), 0) << report;
-            EXPECT_EQ(Figure(report, "Number of parts"), 1) << report;
-            EXPECT_EQ(Figure(report, "Edges fixed"), 0) << report;
+            EXPECT_EQ(AdmeshFigure(report, "Backwards edges"), 0) << report;
+            EXPECT_EQ(AdmeshFigure(report, "Number of parts"), 1) << report;
+            EXPECT_EQ(AdmeshFigure(report, "Edges fixed"), 0) << report;
         }
     }
 }

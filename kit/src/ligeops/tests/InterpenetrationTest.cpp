@@ -9,6 +9,7 @@
 // uncut; a lone primitive, an empty ring and an interrupt answer their
 // statuses; a closed cut inside a square leaves a bridged hole; a
 // transformed primitive keeps its own coordinates.
+#include "AdmeshReport.h"
 #include "PrimitiveKitFixture.h"
 #include "PrimitiveWalk.h"
 #include "ge_model.h"
@@ -168,10 +169,10 @@ protected:
         return word && (*word & 1);
     }
     // The polygons as triangles of the module's own triangulation.
-    static std::vector<std::array<P3, 3>> Triangles(LtPrimitive p)
+    static std::vector<AdmeshTriangle> Triangles(LtPrimitive p)
     {
         LtPrimitive copy = LiPrimitiveCopy(p, nullptr);
-        std::vector<std::array<P3, 3>> out;
+        std::vector<AdmeshTriangle> out;
         if (!copy || LiPrimitiveTriangulate(copy, 3) != 0)
             ADD_FAILURE() << "triangulation failed";
         for (void *polygon : copy ? Polygons(copy) : std::vector<void *>{}) {
@@ -183,44 +184,13 @@ protected:
             LiPrimitiveDestroy(copy);
         return out;
     }
-    static double Volume(const std::vector<std::array<P3, 3>> &triangles)
+    static double Volume(const std::vector<AdmeshTriangle> &triangles)
     {
         double v = 0;
         for (const auto &[a, b, c] : triangles)
             v += a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
                  a[2] * (b[0] * c[1] - b[1] * c[0]);
         return v / 6;
-    }
-    // What admesh reads of the triangles written as an STL file.
-    static std::string Admesh(const std::vector<std::array<P3, 3>> &triangles, const std::string &name)
-    {
-        const std::string dir = ::testing::TempDir() + "tarnwick_interpenetration";
-        if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0)
-            return {};
-        const std::string stl = dir + "/" + name + ".stl", report = dir + "/" + name + ".txt";
-        {
-            std::ofstream out(stl);
-            out << "solid s\n";
-            for (const auto &t : triangles) {
-                out << " facet normal 0 0 0\n  outer loop\n";
-                for (const P3 &w : t) {
-                    char line[128];
-                    std::snprintf(line, sizeof line, "   vertex %.17g %.17g %.17g\n", w[0], w[1], w[2]);
-                    out << line;
-                }
-                out << "  endloop\n endfacet\n";
-            }
-            out << "endsolid s\n";
-        }
-        if (std::system(("admesh '" + stl + "' > '" + report + "' 2>&1").c_str()) != 0)
-            return {};
-        std::ifstream in(report);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    static double Figure(const std::string &text, const std::string &label)
-    {
-        const size_t at = text.find(label);
-        return at == std::string::npos ? std::nan("") : std::atof(text.c_str() + text.find(':', at) + 1);
     }
 };
 
@@ -393,10 +363,11 @@ TEST_F(Interpenetration, CubesOverlappingByHalfGainTheirIntersectionLines)
         for (LtPrimitive p : {a, b}) {
             const auto triangles = Triangles(p);
             EXPECT_NEAR(Volume(triangles), 1.0, 1e-12);
-            const std::string report = Admesh(triangles, both ? "cube-both" : "cube-first");
-            EXPECT_EQ(Figure(report, "Backwards edges"), 0) << report;
-            EXPECT_EQ(Figure(report, "Number of parts"), 1) << report;
-            EXPECT_NEAR(Figure(report, "Volume"), 1.0, 1e-5) << report;
+            const std::string report =
+                AdmeshReport(triangles, "tarnwick_interpenetration", both ? "cube-both" : "cube-first");
+            EXPECT_EQ(AdmeshFigure(report, "Backwards edges"), 0) << report;
+            EXPECT_EQ(AdmeshFigure(report, "Number of parts"), 1) << report;
+            EXPECT_NEAR(AdmeshFigure(report, "Volume"), 1.0, 1e-5) << report;
             EXPECT_TRUE(Done(p));
         }
         const size_t polygons = Polygons(a).size();

@@ -4,6 +4,7 @@
 // an outline lose their inner vertices while corners stay, a copy leaves
 // its source alone, and bad kinds and rings are refused with their
 // diagnostics.
+#include "AdmeshReport.h"
 #include "PrimitiveKitFixture.h"
 #include "PrimitiveWalk.h"
 #include "ge_model.h"
@@ -146,47 +147,6 @@ Mesh Square(double fold)
     return m;
 }
 
-// admesh's figures for an STL of the primitive's polygons cut into fans.
-std::string AdmeshReport(LtPrimitive p, const std::string &name)
-{
-    const std::string dir = ::testing::TempDir() + "tarnwick_simplify_admesh";
-    std::string cmd = "mkdir -p '" + dir + "'";
-    if (std::system(cmd.c_str()) != 0)
-        return {};
-    const std::string stl = dir + "/" + name + ".stl", report = dir + "/" + name + ".txt";
-    {
-        std::ofstream out(stl);
-        out << "solid s\n";
-        for (void *polygon : PrimitiveChain(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT)) {
-            const std::vector<void *> c = PolygonCorners(p, polygon);
-            for (size_t i = 1; i + 1 < c.size(); ++i) {
-                out << " facet normal 0 0 0\n  outer loop\n";
-                for (void *v : {c[0], c[i], c[i + 1]}) {
-                    const double *w = RlModelDoubles(p, v, kWorld);
-                    char line[128];
-                    std::snprintf(line, sizeof line, "   vertex %.17g %.17g %.17g\n", w[0], w[1], w[2]);
-                    out << line;
-                }
-                out << "  endloop\n endfacet\n";
-            }
-        }
-        out << "endsolid s\n";
-    }
-    cmd = "admesh '" + stl + "' > '" + report + "' 2>&1";
-    if (std::system(cmd.c_str()) != 0)
-        return {};
-    std::ifstream in(report);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-double Figure(const std::string &text, const std::string &label)
-{
-    const size_t at = text.find(label);
-    if (at == std::string::npos)
-        return std::nan("");
-    const size_t colon = text.find(':', at);
-    return std::atof(text.c_str() + colon + 1);
-}
 
 // Cubes of 1, 4 and 16 squares a side come back as six quadrilaterals on
 // the eight corners, which admesh reads as one closed, outward solid of
@@ -210,12 +170,13 @@ TEST_F(MeshSimplification, GridCubeBecomesSixQuadrilaterals)
         EXPECT_EQ(Vertices(p), 8u) << n;
         EXPECT_EQ(Edges(p).size(), 12u) << n;
         EXPECT_EQ(LiPrimitiveGetFlags(p) & 0x80, 0u) << n;
-        const std::string text = AdmeshReport(p, "cube" + std::to_string(n));
+        const std::string text =
+            AdmeshReport(PrimitiveFanTriangles(p), "tarnwick_simplify_admesh", "cube" + std::to_string(n));
         ASSERT_FALSE(text.empty());
-        EXPECT_EQ(Figure(text, "Backwards edges"), 0.0) << n << "\n" << text;
-        EXPECT_EQ(Figure(text, "Number of parts"), 1.0) << n << "\n" << text;
+        EXPECT_EQ(AdmeshFigure(text, "Backwards edges"), 0.0) << n << "\n" << text;
+        EXPECT_EQ(AdmeshFigure(text, "Number of parts"), 1.0) << n << "\n" << text;
         // admesh prints the volume to six places.
-        EXPECT_NEAR(Figure(text, "Volume"), 1.0, 1e-6) << n << "\n" << text;
+        EXPECT_NEAR(AdmeshFigure(text, "Volume"), 1.0, 1e-6) << n << "\n" << text;
         // The area: the polygons' Newell vectors, each of the face's area.
         double area = 0;
         for (void *polygon : polygons) {

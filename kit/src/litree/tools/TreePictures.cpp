@@ -3,11 +3,8 @@
 // type's shape and colours on black, which the "treemask" shader makes
 // transparent. The first row is the picture's bottom, where the tree
 // stands. Run at build: the folder is the data folder's "trees".
-#include "dr_drivr.h"
-#include "lidriver.h"
+#include "tools/PictureTool.h"
 #include "lidrvrli.h"
-#include "limemman.h"
-#include "lisystem.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,7 +14,6 @@
 namespace
 {
 
-constexpr LtNat32 kFileControl = 0x1A000D;
 constexpr int kWidth = 64, kHeight = 128;
 
 enum class Crown
@@ -86,51 +82,10 @@ std::vector<unsigned char> Draw(const Picture &p)
     return rgb;
 }
 
-LtStatus Write(LtDriver driver, const std::string &path, const std::vector<unsigned char> &rgb)
-{
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return 2;
-    LtData pointer = RlDataPointer(file);
-    LtStatus status = LiDriverSetControl(driver, kFileControl, &pointer);
-    status |= LiDriverDisplayBegin(driver);
-    status |= LiDriverImageBegin(driver, 0, kWidth - 1, 0, kHeight - 1);
-    for (int y = 0; y < kHeight && !(status & 2); ++y)
-        status |= LiDriverScanRGBNat8(driver, y, &rgb[size_t(y) * kWidth * 3]);
-    status |= LiDriverImageEnd(driver);
-    status |= LiDriverDisplayEnd(driver);
-    LtData none = RlDataPointer(nullptr);
-    LiDriverSetControl(driver, kFileControl, &none);
-    if (std::fclose(file) != 0)
-        status |= 2;
-    return status;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s folder\n", argv[0]);
-        return 2;
-    }
-    if (LiSystemInitialise() != 0 || LiInstallModule(LiEntryMemory) != 0 ||
-        LiInstallModule(LiEntryDriver) != 0 || LiInstallModule(LiEntryDriverRli) != 0 ||
-        LiSystemStart() != 0) {
-        std::fprintf(stderr, "the kit did not start\n");
-        return 1;
-    }
-    LtDriver driver = LiDriverFindFromName("lidrvrli");
-    int failed = driver ? 0 : 1;
-    for (const Picture &p : kPictures) {
-        if (!driver)
-            break;
-        const std::string path = std::string(argv[1]) + "/" + p.file;
-        if (Write(driver, path, Draw(p)) & 2) {
-            std::fprintf(stderr, "%s could not be written\n", path.c_str());
-            failed = 1;
-        }
-    }
-    LiSystemTerminate();
-    return failed;
+    return picturetool::Main(argc, argv, LiEntryDriverRli, "lidrvrli", kWidth, kHeight, kPictures, Draw,
+                             [](const Picture &p) { return p.file; });
 }
