@@ -172,7 +172,7 @@ int ReZodImageExportPlugin::IGetCurrentOptions(LcOaPropertyVector *options)
     return m_settings.GetIntoPropertyVector(options);
 }
 
-ZurenderDialog *ReZodImageExportPlugin::Dialog() const
+ZurenderDialog *ReZodImageExportPlugin::DockBar() const
 {
     if (m_dialog)
         return m_dialog;
@@ -186,7 +186,7 @@ _LtEntity *ReZodImageExportPlugin::View() const
 {
     if (m_view)
         return m_view;
-    ZurenderDialog *dialog = Dialog();
+    ZurenderDialog *dialog = DockBar();
     ZurenderSessionView *sessionView = dialog ? dialog->GetSessionView() : nullptr;
     return sessionView ? sessionView->GetEntity() : nullptr;
 }
@@ -222,7 +222,7 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
         m_error = "no file name";
         return eEXPORT_CANT_OPEN;
     }
-    ZurenderDialog *dialog = Dialog();
+    ZurenderDialog *dialog = DockBar();
     if (!dialog && !m_view) {
         m_error = "no dock bar";
         return eEXPORT_UNIMPLEMENTED;

@@ -110,7 +110,7 @@ private:
     ExportStatus Fail(const std::string &reason);
     // The dock bar the export renders through: the one given, else the
     // runtime's.
-    ZurenderDialog *Dialog() const;
+    ZurenderDialog *DockBar() const;
     // The session view the export renders: the caller's own, else the dock
     // bar's; null while the dock bar has made none.
     _LtEntity *View() const;
