@@ -1,13 +1,16 @@
 // The rendered image export as the review desktop offers it: the File
 // menu's command with its status text in the program's string table, and
 // the program, driven by keys on the test display, opening the export's
-// dialog from the File menu; confirming it tells the user why nothing was
-// written while the materials module has no dock bar, and no file appears.
+// dialog from the File menu; confirming it writes the materials module's
+// picture of the view into the chosen file.
+#include <QImage>
+
 #include <filesystem>
 #include <string>
 
 #include "LcTwApp.h"
 #include "TarnwickTestKit.h"
+#include "export/LcOmImageExportSettings.h"
 #include "frame/LcOmFrame.h"
 #include "state/LcOpPluginEnum.h"
 #include "string/LcUWideStringBuffer.h"
@@ -69,7 +72,7 @@ TEST(ExportRenderedResources, EveryFailedAnswerIsToldWithItsReason)
         EXPECT_EQ(LcOmFrame::RenderedExportFailure(c.status).toStdString(), c.told) << c.status;
 }
 
-TEST_F(ReviewFolderOfRenderedExport, TheFileMenuOpensTheDialogAndOkSaysWhyNothingWasWritten)
+TEST_F(ReviewFolderOfRenderedExport, TheFileMenuOpensTheDialogAndOkWritesTheModulesPicture)
 {
     tarnwicktest::Program program(Path("program"));
     program.SetEnv("XDG_STATE_HOME", Path("program/state"));
@@ -95,9 +98,17 @@ TEST_F(ReviewFolderOfRenderedExport, TheFileMenuOpensTheDialogAndOkSaysWhyNothin
     tarnwicktest::Xdo({"type", "--delay", "5", room});
     tarnwicktest::Xdo({"key", "--clearmodifiers", "Return"});
     ASSERT_TRUE(tarnwicktest::WaitFor([&] { return !find(); })) << program.Errors();
-    const std::string box = tarnwicktest::Box(program);
-    ASSERT_FALSE(box.empty()) << "the user is told why nothing was written\n" << program.Errors();
-    EXPECT_TRUE(tarnwicktest::CloseBox(program, box));
-    EXPECT_FALSE(std::filesystem::exists(room));
+    // The materials module's view renders into the file, a picture of the
+    // dialog's size, and nothing is told.
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] { return !QImage(QString::fromStdString(room)).isNull(); }, 60))
+        << program.Errors();
+    // The dialog's first size is the export settings' default.
+    EXPECT_EQ(QImage(QString::fromStdString(room)).size(),
+              QSize(LcOmImageExportSettings::kDefaultSize, LcOmImageExportSettings::kDefaultSize));
+    EXPECT_EQ(tarnwicktest::Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(program.Pid()),
+                                 "--name", "^Tarnwick$"}),
+              "")
+        << "the user was told something\n"
+        << program.Errors();
     EXPECT_EQ(program.Quit(window), 0) << program.Errors();
 }

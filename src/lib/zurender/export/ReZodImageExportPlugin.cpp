@@ -4,7 +4,9 @@
 #include "export/ZurenderExportFormats.h"
 #include "export/ZurenderExportPrinter.h"
 #include "panel/ZurenderDialog.h"
+#include "runtime/ZurenderRuntime.h"
 #include "util/LcOwUtil.h"
+#include "Utils/LcGuiWaitScope.h"
 #include "view/ZurenderSessionView.h"
 
 #include "chunk/LcUChunkFileReplace.h"
@@ -179,11 +181,28 @@ int ReZodImageExportPlugin::IGetCurrentOptions(LcOaPropertyVector *options)
     return m_settings.GetIntoPropertyVector(options);
 }
 
+ZurenderDialog *ReZodImageExportPlugin::DockBar() const
+{
+    if (m_dialog)
+        return m_dialog;
+    // The plug-in is made before the dock bar, which the host makes later
+    // and may make again.
+    ZurenderRuntime *runtime = ZurenderRuntime::GetInstance();
+    return runtime ? runtime->GetDialog() : nullptr;
+}
+
+_LtEntity *ReZodImageExportPlugin::View() const
+{
+    if (m_view)
+        return m_view;
+    ZurenderDialog *dialog = DockBar();
+    ZurenderSessionView *sessionView = dialog ? dialog->GetSessionView() : nullptr;
+    return sessionView ? sessionView->GetEntity() : nullptr;
+}
+
 void ReZodImageExportPlugin::GetViewSize(int *width, int *height) const
 {
-    _LtEntity *view = m_view;
-    if (!view && m_dialog && m_dialog->GetSessionView())
-        view = m_dialog->GetSessionView()->GetEntity();
+    _LtEntity *view = View();
     *width = view ? ViewNat32(view, kViewWidth) : 0;
     *height = view ? ViewNat32(view, kViewHeight) : 0;
 }
@@ -212,7 +231,8 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
         m_error = "no file name";
         return eEXPORT_CANT_OPEN;
     }
-    if (!m_dialog && !m_view) {
+    ZurenderDialog *dialog = DockBar();
+    if (!dialog && !m_view) {
         m_error = "no dock bar";
         return eEXPORT_UNIMPLEMENTED;
     }
@@ -231,24 +251,18 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
     if (!ZurenderExportFormats::IsSizeValid(width, height))
         return Fail("size " + std::to_string(width) + " x " + std::to_string(height) + " outside 1 to " +
                     std::to_string(ZurenderExportFormats::kMaxSide));
-    _LtEntity *view = m_view;
-    if (!view) {
-        ZurenderSessionView *sessionView = m_dialog->GetSessionView();
-        view = sessionView ? sessionView->GetEntity() : nullptr;
-    }
-    if (!view)
-        return Fail("the dock bar has no session view");
+    _LtEntity *view = View();
 
     // The view's last picture, when it is complete and of the export's size.
     LtData last{};
     // The printer always renders its page, ".epx" holds what the renderer
     // draws, not a picture of it, and a movie is many pictures.
-    if (m_format != ZurenderExportFormats::ePRINTER && m_format != ZurenderExportFormats::eEPX &&
-        !IsMovie(m_format) && m_dialog && m_dialog->LastRenderCompleted() &&
-        ViewNat32(view, kViewWidth) == width && ViewNat32(view, kViewHeight) == height &&
-        LiEntityGetVariable(view, kViewImage, &last) == 0) {
+    if (view && m_format != ZurenderExportFormats::ePRINTER && m_format != ZurenderExportFormats::eEPX &&
+        !IsMovie(m_format) && dialog && dialog->LastRenderCompleted() && ViewNat32(view, kViewWidth) == width &&
+        ViewNat32(view, kViewHeight) == height && LiEntityGetVariable(view, kViewImage, &last) == 0) {
         auto *image = static_cast<LtImage>(last.value.ptr);
         if (image && image->data && int(image->width) == width && int(image->height) == height) {
+            LcUError::Log("Export Vistrel Render: writing the view's kept picture\n");
             const ExportStatus written = WriteImage(image, m_format, path, m_title, m_notify, &m_error);
             LcUError::Log("Export Vistrel Render complete, status %d\n", int(written));
             if (written == eEXPORT_OK)
@@ -262,17 +276,24 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
         if (m_background->IsRendererBusy())
             return Fail("the background renderer is busy and did not stop");
     }
-    const int synced = m_dialog ? m_dialog->SyncSessionForRender(0) : 0;
+    // Bringing the session up to date makes the dock bar's view when no
+    // render made it before.
+    const int synced = dialog ? dialog->SyncSessionForRender(0) : 0;
+    view = View();
     ExportStatus status = eEXPORT_FAIL;
     if (synced & 2)
         status =
             Fail("the kit session could not be brought up to date (status " + std::to_string(synced) + ")");
+    else if (!view)
+        status = Fail("the dock bar has no session view");
     else if (LcUPage::IsOutOfMemory())
         status = Fail("out of memory");
-    else
+    else {
+        LcUError::Log("Export Vistrel Render: rendering the view\n");
         status = RenderAndWrite(view, path, width, height);
-    if (m_dialog)
-        m_dialog->ReleaseSessionGeometry();
+    }
+    if (dialog)
+        dialog->ReleaseSessionGeometry();
     LcUError::Log("Export Vistrel Render complete, status %d\n", int(status));
     if (status == eEXPORT_OK)
         RememberFolder(path);
@@ -315,6 +336,10 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::RenderAndWrite(_LtEntity *v
             LiEntitySetVariable(copy, kViewHeight, &h) | LiEntitySetVariable(copy, kViewDevice, &device);
         if (!(status & 2)) {
             LtData request[1] = {RlDataNat32(kRenderNow)};
+            // The ray tracer's workers report to the GUI thread, which
+            // renders here and cannot answer them: what they raise gets the
+            // default answer.
+            LcGuiWaitScope waiting;
             status = LiEntityAction(copy, kActionRender, request);
         }
         const LtData none = RlDataPointer(kNoDevice);

@@ -55,7 +55,8 @@ public:
     // Tells the user (id, text); the default logs it.
     using Notifier = std::function<void(int id, const std::string &text)>;
 
-    // dialog: the module's dock bar, not owned; null in control mode.
+    // dialog: the module's dock bar, not owned; null: the dock bar the
+    // module's runtime has when the export runs (none in control mode).
     explicit ReZodImageExportPlugin(ZurenderDialog *dialog = nullptr);
     ~ReZodImageExportPlugin() override;
 
@@ -109,6 +110,12 @@ protected:
 
 private:
     ExportStatus Fail(const std::string &reason);
+    // The dock bar the export renders through: the one given, else the
+    // runtime's.
+    ZurenderDialog *DockBar() const;
+    // The session view the export renders: the caller's own, else the dock
+    // bar's; null while the dock bar has made none.
+    _LtEntity *View() const;
     // The session view's size, which follows the viewer's window; 0 x 0
     // without a session view.
     void GetViewSize(int *width, int *height) const;

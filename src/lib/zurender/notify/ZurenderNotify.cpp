@@ -245,19 +245,25 @@ int ZurenderNotify::HandleContainerEvent(unsigned code, const LtData *args)
     const char *name = Text(args[0]);
     _LtEntity *entity = Entity(args[1]);
     _LtEntity *container = entity ? Entity(args[2]) : nullptr;
-    // A child the kit put into the scenery list's folder (a drop on the
-    // scenery page) is named with the folder by texts: it is found there
-    // by its name and goes to the page, which makes it the review's. (The
-    // light list writes its own changes to the review, and left events
-    // name a child no longer in the folder.)
+    // A child the kit put into the scenery or light list's folder (a drop
+    // on the page, a light made or added from the library) is named with
+    // the folder by texts: it is found there by its name and goes to the
+    // page, which makes it the review's (the light page passes over the
+    // lights it shows of the review itself). Left events name a child no
+    // longer in the folder.
     if (m_targets && !entity && code != eLEFT_CONTAINER && name) {
-        _LtEntity *scenery = m_targets->GetListContainer(ZurenderDialogNotifyTargets::eSCENERY);
         const char *into = Text(args[1]);
-        if (scenery && into && EntityName(scenery) == into)
-            if (_LtEntity *child = ChildNamed(scenery, name)) {
-                m_targets->OnListAdded(ZurenderDialogNotifyTargets::eSCENERY, child);
-                return 1;
-            }
+        for (ZurenderDialogNotifyTargets::List list :
+             {ZurenderDialogNotifyTargets::eSCENERY, ZurenderDialogNotifyTargets::eLIGHTS}) {
+            _LtEntity *folder = m_targets->GetListContainer(list);
+            if (folder && into && EntityName(folder) == into)
+                if (_LtEntity *child = ChildNamed(folder, name)) {
+                    if (list == ZurenderDialogNotifyTargets::eSCENERY ||
+                        LiEntityGetType(child, nullptr) == kLightType)
+                        m_targets->OnListAdded(list, child);
+                    return 1;
+                }
+        }
     }
     if (m_targets && container) {
         if (container == m_targets->GetListContainer(ZurenderDialogNotifyTargets::eLIGHTS)) {

@@ -23,6 +23,7 @@
 #include "session/ZurenderStateFacade.h"
 #include "util/LcOwUtil.h"
 
+#include "Dialogs/LcLightNewDlg.h"
 #include "Utils/LfEntityHelpers.h"
 #include "error/LcUError.h"
 #include "camera/LcNvCamera.h"
@@ -35,6 +36,7 @@
 #include "state/LcOpState.h"
 #include "zucontrol/attribute/LcOwMaterialMapping.h"
 
+#include <QDialog>
 #include <QString>
 
 #include <cstring>
@@ -100,6 +102,7 @@ const char *Label(unsigned command)
         {eZR_HELP, 48, "Help"},
         {eZR_REMOVE_ALL_MATERIALS, 52, "Remove All"},
         {eZR_ASSIGN_ALL_INSTANCES, 55, "Assign Material To All Instances"},
+        {eZR_NEW_LIGHT, 56, "New Light..."},
     };
     // The common archive items take the texts of their own keys.
     static const Default kArchiveDefaults[] = {
@@ -432,6 +435,11 @@ unsigned ZurenderBuildMaterialArchiveMenu(_rclickmenu **out, LcOpState *state, Z
 unsigned ZurenderBuildLightListMenu(_rclickmenu **out, ZurenderListCtrl *list, _LtEntity *selected)
 {
     Records r(out);
+    // A light of any kind the kit has, named by the user, is made here.
+    if (list) {
+        r.Separator();
+        r.Item(eZR_NEW_LIGHT, &ZurenderLightCommand);
+    }
     if (list && list->GetEntryCount() > 0) {
         if (selected && LiEntityGetType(selected, nullptr) == kLightType) {
             r.Separator();
@@ -884,6 +892,19 @@ void ZurenderLightCommand(int command, _LtEntityRef *reference, void *control)
         if (manager && entity)
             manager->OnSetEntity(entity, control);
         break;
+    case eZR_NEW_LIGHT: {
+        // The new-light dialog over the light page; the document gets the
+        // light it made through the list, which keeps a copy.
+        if (!manager)
+            break;
+        _LtEntity *light = nullptr;
+        LcLightNewDlg dialog(manager->GetWindow());
+        if (dialog.DoModal(&light) == QDialog::Accepted && light)
+            manager->GetList().PutCopy(light);
+        if (light)
+            LiEntityDestroy(light);
+        break;
+    }
     case eZR_ADD_LIGHT:
         // The document gets the light through the list.
         if (manager && entity && LiEntityGetType(entity, nullptr) == kLightType)

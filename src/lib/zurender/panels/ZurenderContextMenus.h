@@ -48,6 +48,7 @@ enum ZurenderMenuCommand : unsigned
     eZR_REMOVE_ALL_LIGHTS = 21,
     eZR_ASSIGN_ALL_INSTANCES = 22,
     eZR_REMOVE_ALL_MATERIALS = 21,
+    eZR_NEW_LIGHT = 23,
     eZR_ADD_LIGHT = 24,
     eZR_USE_LIGHT_STUDIO = 25,
     eZR_AIM_FROM_EYE = 26,

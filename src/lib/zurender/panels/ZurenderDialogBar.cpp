@@ -83,6 +83,9 @@ constexpr int kTemplateWidth = 600, kTemplateHeight = 300;
 // The view action that puts the session view's last picture on its window
 // again, and its argument.
 constexpr LtNat32 kShowPictureAction = 0xB08001;
+// A session view's render method; the standard method and the one of a
+// render style put into the view (which serves the standard method).
+constexpr LtNat32 kViewMethod = 0xB08014, kStandardMethod = 0xA0001, kStyleMethod = 0x170063;
 // Progress positions run from 0 to 99.
 constexpr int kProgressMax = 99;
 
@@ -466,7 +469,9 @@ _LtEntity *ZurenderDialogBar::GetEditorTarget()
     if (ZurenderManager *manager = GetManager(front))
         if (_LtEntity *selected = manager->SelectedListEntity())
             return selected;
-    ZurenderSessionView *view = GetSessionView();
+    // An editor of the view opened before the first render shows the view
+    // it will render.
+    ZurenderSessionView *view = MakeSessionView();
     return view ? view->GetEntity() : nullptr;
 }
 
@@ -666,11 +671,22 @@ int ZurenderDialogBar::SyncSessionForRender(int flag)
     LcOaViewer *viewer = ViewerOf(m_state);
     MakeSessionView();
     LtStatus status = 0;
+    _LtEntity *view = GetSessionView() ? GetSessionView()->GetEntity() : nullptr;
     if (viewer && GetSessionView())
         status |= session->SetView(GetSessionView(), viewer->GetAspectMappedCamera(),
                                    viewer->GetClipPlaneSet(), nullptr);
+    // A method the user chose for the view (the render options' ray tracer,
+    // say) stays its method: the review's render style, put into the view
+    // below, takes the standard method's place and would replace it.
+    LtData chosen{};
+    const bool keep = view && LiEntityGetVariable(view, kViewMethod, &chosen) == 0 &&
+                      chosen.value.n32 != kStandardMethod && chosen.value.n32 != kStyleMethod;
     status |= session->SetLightsFromState();
     status |= session->SetEffectsFromState();
+    if (keep) {
+        const LtData method = RlDataNat32(chosen.value.n32, LtTypeEnum);
+        status |= LiEntitySetVariable(view, kViewMethod, &method);
+    }
     status |= session->SetAutoExposureFromState();
     const LcOaPartition *partition = m_state ? m_state->GetPartition() : nullptr;
     if (partition)

@@ -8,11 +8,15 @@
 #include "Api/LfWidgetLibRegister.h"
 #include "Utils/LfTexts.h"
 
+#include "sn_api.h"
+
 #include <QMenu>
 
 namespace
 {
 constexpr unsigned kRefused = 2;
+// The kit's entity type of a session view.
+constexpr LtNat32 kSessionViewType = 11;
 } // namespace
 
 struct OpenEditor
@@ -83,6 +87,10 @@ unsigned ZurenderEditorsMenu::Open(unsigned short type, const char *title, _LtEn
         open->widget.reset();
         return result | kRefused;
     }
+    // The render option panels show a session view, which they take as
+    // the session view rather than as the entity they edit.
+    if (entity && LiEntityGetType(entity, nullptr) == kSessionViewType)
+        open->widget->SetSessionView(entity, 1);
     if (entity)
         open->widget->SetEntity(entity, 1);
     open->dialog.SetActive(1, 1);

@@ -117,7 +117,8 @@ TEST(ZurenderContextMenusTest, TheMaterialMenusOfferWhatTheSelectionAllows)
         out += " [" + MaterialListMenu(&world.kernel, a) + "]\n";
         ZurenderMaterialLibrary::ClearCurrentLibraryFile();
         out += "another document [" + MaterialListMenu(&world.kernel, a) + "]\n";
-        // The light list: edit for a selected light, aimed or not.
+        // The light list: a new light always, edit for a selected light,
+        // aimed or not.
         ZurenderListCtrl lights;
         _LtEntity *lightDirectory = LiEntityCreateDirectory("lights", kEvery);
         lights.SetContext(nullptr, nullptr, lightDirectory);
@@ -146,7 +147,7 @@ TEST(ZurenderContextMenusTest, TheMaterialMenusOfferWhatTheSelectionAllows)
                     "save-as cancelled [| 10 | 11 | 15 16 17 19 21 | 20 ]\n"
                     "saved as 0 [| 10 | 11 | 15 16 17 18 19 21 | 20 ]\n"
                     "another document [| 10 | 11 | 15 16 17 19 21 | 20 ]\n"
-                    "no lights [| 20 ] lamp [| 14 26 | 21 | 20 ] none selected [| 21 | 20 ]");
+                    "no lights [| 23 | 20 ] lamp [| 23 | 14 26 | 21 | 20 ] none selected [| 23 | 21 | 20 ]");
 }
 
 TEST(ZurenderContextMenusTest, AssignmentsGoToPathsOrNodesAndComeOffEverywhere)

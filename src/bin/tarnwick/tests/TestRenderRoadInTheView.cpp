@@ -1,0 +1,623 @@
+// A review rendered, dressed, lit, exported, kept and rendered again, as
+// the user does it in one sitting: the program runs in the test process on
+// the published plant with the Vistrel bar shown, and xdotool drives its
+// windows. The bar's Editors menu opens the render options, where the ray
+// tracer is chosen, and the bar's Render draws the first picture; the
+// library's "Polished Steel" dragged from the library tree onto a pipe
+// changes the next picture only where the pipe is seen; a point light made
+// in the light page's new-light dialog brightens the one after. The File
+// menu's rendered image export then writes the picture the view keeps
+// without rendering it again (a JPEG near it, a bitmap exactly it), and an
+// export of another size renders. File, Save As keeps the review; the
+// program ends, starts again on the kept file, and its render gives the
+// last picture back.
+// The kit's headers come before Qt's, whose "slots" they would read as a
+// macro.
+#include "dr_drivr.h"
+#include "liitface.h"
+#include "sn_api.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDialog>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CWidgets/LcListCtrl.h"
+#include "CWidgets/LcOptionsRender.h"
+#include "Dialogs/LcLightNewDlg.h"
+#include "LcTwApp.h"
+#include "PipeDragProgram.h"
+#include "Utils/LfEntityHelpers.h"
+#include "element/LcOwLightsElement.h"
+#include "element/LcOwVistrelElement.h"
+#include "error/LcUError.h"
+#include "export/ZurenderImageExportDialog.h"
+#include "panels/ZurenderDialogBar.h"
+#include "panels/ZurenderLightManager.h"
+#include "panels/ZurenderManager.h"
+#include "view/ViewTestKit.h"
+#include "view/ZurenderSessionView.h"
+
+namespace
+{
+
+constexpr LtNat32 kViewMethod = 0xB08014, kViewImage = 0xB00011;
+constexpr LtNat32 kRayTracer = 0x890001;
+// The ray tracer's radio among the render options' ten.
+constexpr unsigned kRayTracerRadio = 7;
+// The export dialog's formats and size modes by their places in its lists.
+constexpr int kJpeg = 2, kBitmap = 3, kExplicitSize = 0, kViewsSize = 2;
+
+// The centre of a widget on the screen.
+QPoint Centre(const QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+// xdotool's click at a point of the screen. The pointer is moved there
+// first unless it is there already: a move that moves nothing would keep
+// xdotool waiting for it.
+std::string ClickAt(QPoint at, int button = 1)
+{
+    if (QCursor::pos() == at)
+        return tarnwicktest::Xdo({"click", std::to_string(button)});
+    return tarnwicktest::Xdo({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
+                              std::to_string(button)});
+}
+
+// Peak signal-to-noise ratio of b against a over the three channels, in
+// dB; 0 for pictures of different sizes, 99 for equal ones.
+double Psnr(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 0;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                sum += double(d) * d;
+        }
+    const double mse = sum / (3.0 * a.width() * a.height());
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The number of pixels where a and b differ at all.
+long Differing(const QImage &a, const QImage &b)
+{
+    long n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+std::string Log()
+{
+    std::string text;
+    LcUError::OutputLogBuffer(
+        [](const char *piece, void *out) { static_cast<std::string *>(out)->append(piece); }, &text);
+    return text;
+}
+
+// How often the log says the rendered image export rendered the view.
+int ExportRenders()
+{
+    const std::string text = Log(), told = "Export Vistrel Render: rendering the view";
+    int n = 0;
+    for (std::size_t at = text.find(told); at != std::string::npos; at = text.find(told, at + 1))
+        ++n;
+    return n;
+}
+
+class RenderRoadInTheView : public tarnwicktest::PipeDragProgram
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartFolder("tarnwick-render-road"));
+        m_plant = m_folder + "/plant.tkd";
+        ASSERT_EQ(viewtest::WriteReview(m_plant, 3000, {}), "");
+        ASSERT_NO_FATAL_FAILURE(StartProgram(m_plant));
+    }
+    void TearDown() override
+    {
+        m_steps.reset();
+        PipeDragProgram::TearDown();
+    }
+
+    struct Step
+    {
+        std::string what;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    // Runs the steps in turn from a timer, each once the one before it has
+    // had its effect, so that they go on inside the loops of menus and
+    // modal dialogs; then waits until done holds. A step that never becomes
+    // ready fails the test, and the menus and dialogs left open are closed
+    // so that the test does not wait in their loops.
+    void Run(std::vector<Step> steps, const std::function<bool()> &done)
+    {
+        std::size_t next = 0;
+        std::string stuck;
+        const QDeadlineTimer guard(60000);
+        m_steps = std::make_unique<QTimer>();
+        m_steps->setInterval(20);
+        QObject::connect(m_steps.get(), &QTimer::timeout, m_steps.get(), [&] {
+            if (next < steps.size() && guard.hasExpired()) {
+                stuck = steps[next].what;
+                next = steps.size();
+            }
+            if (!stuck.empty()) {
+                if (QWidget *popup = QApplication::activePopupWidget())
+                    popup->close();
+                if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    modal->reject();
+                return;
+            }
+            if (next < steps.size() && steps[next].ready()) {
+                // The step counts as taken before it acts: what it does may
+                // run a loop of its own, inside which the timer goes on.
+                const std::size_t taken = next++;
+                steps[taken].act();
+            }
+        });
+        m_steps->start();
+        const bool finished = tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return next == steps.size() && (!stuck.empty() || !done || done());
+            },
+            120);
+        m_steps->stop();
+        ASSERT_TRUE(stuck.empty()) << "never ready: " << stuck;
+        ASSERT_TRUE(finished) << "the steps did not end";
+    }
+    template <class Widget>
+    static Widget *ShownWidget()
+    {
+        for (QWidget *widget : QApplication::allWidgets())
+            if (auto *found = dynamic_cast<Widget *>(widget); found && widget->isVisible())
+                return found;
+        return nullptr;
+    }
+    ZurenderDialogBar *DialogBar() const { return dynamic_cast<ZurenderDialogBar *>(Bar()); }
+    _LtEntity *SessionView() const
+    {
+        ZurenderSessionView *view = DialogBar() ? DialogBar()->GetSessionView() : nullptr;
+        return view ? view->GetEntity() : nullptr;
+    }
+    LtNat32 Method() const
+    {
+        LtData method{};
+        return SessionView() && LiEntityGetVariable(SessionView(), kViewMethod, &method) == 0
+                   ? method.value.n32
+                   : 0;
+    }
+    // The picture the view keeps from its last render.
+    QImage Kept() const
+    {
+        LtData kept{};
+        if (!SessionView() || LiEntityGetVariable(SessionView(), kViewImage, &kept) != 0 || !kept.value.ptr)
+            return QImage();
+        auto *image = static_cast<LtImage>(kept.value.ptr);
+        if (!image->data || image->depth != 24)
+            return QImage();
+        QImage out(int(image->width), int(image->height), QImage::Format_RGB32);
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const unsigned char *p = image->data + std::size_t(y) * image->stride + std::size_t(x) * 3;
+                out.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+            }
+        return out;
+    }
+
+    // Editors, Render Options on the bar, then the ray tracer's radio.
+    void ChooseTheRayTracer()
+    {
+        QPushButton *editors = DialogBar()->GetEditorsButton();
+        ASSERT_TRUE(editors && editors->isEnabled());
+        QAction *options = nullptr;
+        for (QAction *action : editors->menu()->actions())
+            if (action->text() == QStringLiteral("Render Options"))
+                options = action;
+        ASSERT_NE(options, nullptr) << "the Editors menu offers no render options";
+        ASSERT_NO_FATAL_FAILURE(
+            Run({{"the Editors button", [] { return true; }, [editors] { ClickAt(Centre(editors)); }},
+                 {"the Editors menu", [editors] { return editors->menu()->isVisible(); },
+                  [editors, options] {
+                      QMenu *menu = editors->menu();
+                      ClickAt(menu->mapToGlobal(menu->actionGeometry(options).center()));
+                  }}},
+                [] { return ShownWidget<LcOptionsRender>() != nullptr; }));
+        LcOptionsRender *panel = ShownWidget<LcOptionsRender>();
+        QRadioButton *radio = panel->Radio(kRayTracerRadio);
+        ASSERT_NE(radio, nullptr);
+        ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+            QApplication::processEvents();
+            return radio->isVisible();
+        }));
+        ASSERT_TRUE(radio->isEnabled()) << "the render options show no view";
+        ASSERT_EQ(ClickAt(radio->mapToGlobal(QPoint(8, radio->height() / 2))), "");
+        ASSERT_TRUE(tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return Method() == kRayTracer;
+            },
+            30))
+            << "the view's method is " << std::hex << Method();
+        EXPECT_TRUE(radio->isChecked());
+        // OK closes the dialog, which lay over the view.
+        QPushButton *ok = nullptr;
+        for (QPushButton *button : panel->window()->findChildren<QPushButton *>())
+            if (button->isVisible() && button->text().remove(u'&') == QStringLiteral("OK"))
+                ok = button;
+        ASSERT_NE(ok, nullptr) << "the render options' window has no OK";
+        ASSERT_EQ(ClickAt(Centre(ok)), "");
+        ASSERT_TRUE(tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return ShownWidget<LcOptionsRender>() == nullptr;
+            },
+            30))
+            << "OK left the render options open";
+        EXPECT_EQ(Method(), kRayTracer);
+    }
+
+    // The bar's Render clicked; the picture the viewer then shows.
+    QImage RenderByClick(const std::string &name)
+    {
+        QPushButton *render = Button("Render");
+        if (!render || !render->isEnabled())
+            return QImage();
+        EXPECT_EQ(ClickAt(Centre(render)), "");
+        const bool ended = tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return !ZurenderDialogBar::IsRendering() && DialogBar()->HasRenderedImage();
+            },
+            60);
+        EXPECT_TRUE(ended) << "the render did not end with a picture";
+        EXPECT_EQ(Method(), kRayTracer);
+        return Shown(name);
+    }
+
+    // Whether a menu is open on the screen, where it takes the keys.
+    static bool OpenMenu()
+    {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu && menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed();
+    }
+    // The step that gives the modal dialog of class Dialog the keys once it
+    // is on the screen: without a window manager nothing else does.
+    template <class Dialog>
+    static Step Focus()
+    {
+        return {"the dialog on the screen",
+                [] {
+                    auto *dialog = dynamic_cast<Dialog *>(QApplication::activeModalWidget());
+                    return dialog && dialog->isVisible() && dialog->windowHandle() &&
+                           dialog->windowHandle()->isExposed();
+                },
+                [] {
+                    auto *dialog = dynamic_cast<Dialog *>(QApplication::activeModalWidget());
+                    tarnwicktest::Xdo({"windowfocus", std::to_string(dialog->winId())});
+                }};
+    }
+    // The step that types text into the field of the focused dialog, over
+    // what the field held.
+    template <class Dialog>
+    static Step Type(std::function<QLineEdit *(Dialog *)> field, std::string text)
+    {
+        return {"the dialog's keys",
+                [] {
+                    auto *dialog = dynamic_cast<Dialog *>(QApplication::activeModalWidget());
+                    return dialog && dialog->isActiveWindow();
+                },
+                [field, text] {
+                    QLineEdit *edit = field(dynamic_cast<Dialog *>(QApplication::activeModalWidget()));
+                    ClickAt(Centre(edit));
+                    tarnwicktest::Xdo({"key", "--clearmodifiers", "ctrl+a"});
+                    tarnwicktest::Xdo({"type", "--delay", "2", text});
+                }};
+    }
+
+    // The light page's list: its menu, New, and the new-light dialog's
+    // point light named name.
+    void AddPointLight(const char *name)
+    {
+        auto *tabs = DialogBar()->findChild<QTabWidget *>();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(ClickAt(tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(1).center())), "");
+        ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+            QApplication::processEvents();
+            return tabs->currentIndex() == 1;
+        }));
+        auto *page = dynamic_cast<ZurenderLightManager *>(DialogBar()->GetManager(1));
+        ASSERT_NE(page, nullptr);
+        auto *list = dynamic_cast<LcListCtrl *>(page->GetList().GetWindow());
+        ASSERT_TRUE(list && list->isVisible());
+        const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(State()));
+        const int before = lights ? lights->GetNum() : 0;
+        // Away from the entries, where nothing is selected.
+        const QPoint empty = list->viewport()->mapToGlobal(
+            QPoint(list->viewport()->width() * 3 / 4, list->viewport()->height() * 3 / 4));
+        const auto newItem = [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            for (QAction *action : menu ? menu->actions() : QList<QAction *>())
+                if (action->isEnabled() && action->text().remove(u'&').startsWith(QStringLiteral("New")))
+                    return action;
+            return static_cast<QAction *>(nullptr);
+        };
+        ASSERT_NO_FATAL_FAILURE(
+            Run({{"the list's menu", [] { return true; },
+                  [empty] {
+                      tarnwicktest::Xdo({"mousemove", "--sync", std::to_string(empty.x()),
+                                         std::to_string(empty.y()), "mousedown", "3"});
+                  }},
+                 {"the open menu", [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); },
+                  [] {
+                      tarnwicktest::Xdo({"mouseup", "3"});
+                  }},
+                 {"New in the list's menu", [newItem] { return newItem() != nullptr; },
+                  [newItem] {
+                      QAction *action = newItem();
+                      auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                      ClickAt(menu->mapToGlobal(menu->actionGeometry(action).center()));
+                  }},
+                 {"the new-light dialog",
+                  [] { return dynamic_cast<LcLightNewDlg *>(QApplication::activeModalWidget()) != nullptr; },
+                  [] {
+                      auto *dialog = dynamic_cast<LcLightNewDlg *>(QApplication::activeModalWidget());
+                      const int point = dialog->KindCombo()->findText(QStringLiteral("Point"));
+                      EXPECT_GE(point, 0) << "the dialog offers no point light";
+                      dialog->KindCombo()->setCurrentIndex(point);
+                  }},
+                 Focus<LcLightNewDlg>(),
+                 Type<LcLightNewDlg>([](LcLightNewDlg *dialog) { return dialog->NameEdit(); }, name),
+                 {"the typed name",
+                  [name] {
+                      auto *dialog = dynamic_cast<LcLightNewDlg *>(QApplication::activeModalWidget());
+                      return dialog && dialog->NameEdit()->text() == QString::fromUtf8(name);
+                  },
+                  [] {
+                      auto *dialog = dynamic_cast<LcLightNewDlg *>(QApplication::activeModalWidget());
+                      ClickAt(Centre(dialog->OkButton()));
+                  }}},
+                [&] {
+                    const LcOwLightsElement *now =
+                        LcOwLightsElement::Get(static_cast<const LcOpState *>(State()));
+                    return now && now->GetNum() == before + 1;
+                }));
+    }
+
+    // File, Export Rendered Image by keys; the dialog's file, format and
+    // size; OK.
+    void Export(const std::string &file, int format, int sizeMode, int width = 0)
+    {
+        const std::string frame = std::to_string(m_frame->winId());
+        const auto field = [](int control) {
+            return [control](ZurenderImageExportDialog *dialog) {
+                return dialog->findChild<QLineEdit *>(QString::number(control));
+            };
+        };
+        std::vector<Step> steps{
+            {"the File menu", [] { return true; },
+             [frame] {
+                 tarnwicktest::Xdo({"windowfocus", frame});
+                 tarnwicktest::Xdo({"key", "--clearmodifiers", "alt+f"});
+             }},
+            {"the open File menu", OpenMenu,
+             [] {
+                 tarnwicktest::Xdo({"key", "--clearmodifiers", "r"});
+             }},
+            {"the export dialog",
+             [] { return dynamic_cast<ZurenderImageExportDialog *>(QApplication::activeModalWidget()); },
+             [format, sizeMode] {
+                 auto *dialog = dynamic_cast<ZurenderImageExportDialog *>(QApplication::activeModalWidget());
+                 dialog->findChild<QComboBox *>(QString::number(ZurenderImageExportDialog::eFORMAT))
+                     ->setCurrentIndex(format);
+                 dialog->findChild<QComboBox *>(QString::number(ZurenderImageExportDialog::eSIZE_MODE))
+                     ->setCurrentIndex(sizeMode);
+             }},
+            Focus<ZurenderImageExportDialog>()};
+        if (width > 0)
+            steps.push_back(Type<ZurenderImageExportDialog>(field(ZurenderImageExportDialog::eWIDTH),
+                                                            std::to_string(width)));
+        steps.push_back(Type<ZurenderImageExportDialog>(field(ZurenderImageExportDialog::eFILE_NAME), file));
+        steps.push_back({"the typed name",
+                         [file] {
+                             auto *dialog =
+                                 dynamic_cast<ZurenderImageExportDialog *>(QApplication::activeModalWidget());
+                             auto *name = dialog ? dialog->findChild<QLineEdit *>(
+                                                       QString::number(ZurenderImageExportDialog::eFILE_NAME))
+                                                 : nullptr;
+                             return name && name->text().toStdString() == file;
+                         },
+                         [] {
+                             tarnwicktest::Xdo({"key", "--clearmodifiers", "Return"});
+                         }});
+        ASSERT_NO_FATAL_FAILURE(
+            Run(std::move(steps), [] { return QApplication::activeModalWidget() == nullptr; }));
+        // What the program told the user, when it did.
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            ADD_FAILURE() << box->text().toStdString();
+    }
+
+    // File, Save As by keys; the file dialog given the name.
+    void SaveAs(const std::string &file)
+    {
+        const std::string frame = std::to_string(m_frame->winId());
+        ASSERT_NO_FATAL_FAILURE(
+            Run({{"the File menu", [] { return true; },
+                  [frame] {
+                      tarnwicktest::Xdo({"windowfocus", frame});
+                      tarnwicktest::Xdo({"key", "--clearmodifiers", "alt+f"});
+                  }},
+                 {"the open File menu", OpenMenu,
+                  [] {
+                      tarnwicktest::Xdo({"key", "--clearmodifiers", "a"});
+                  }},
+                 {"the file dialog",
+                  [] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); },
+                  [file] {
+                      auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                      // The dialog may still put its own selection into the name
+                      // field once its folder listing arrives: the field gets the
+                      // name too.
+                      dialog->selectFile(QString::fromStdString(file));
+                      if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                          name->setText(QString::fromStdString(file));
+                      static_cast<QDialog *>(dialog)->accept();
+                  }}},
+                [file] {
+                    return QApplication::activeModalWidget() == nullptr && std::filesystem::exists(file);
+                }));
+    }
+
+    std::string m_plant;
+    std::unique_ptr<QTimer> m_steps;
+};
+
+TEST_F(RenderRoadInTheView, ARayTracedReviewDressedLitExportedKeptAndRenderedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    ASSERT_NE(DialogBar(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChooseTheRayTracer());
+    const QImage r0 = RenderByClick("r0.png");
+    ASSERT_FALSE(r0.isNull());
+
+    // Polished Steel from the library's stock archive onto the pipe the
+    // view shows largest.
+    _LtEntity *library = DialogBar()->GetManager(0)->GetTreeDirectory();
+    LcTreeCtrl *tree = LibraryTree(library);
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem *archive = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->text(0) == QStringLiteral("Stock Materials"))
+            archive = tree->topLevelItem(i);
+    ASSERT_NE(archive, nullptr) << "no stock archive in the library's tree";
+    tree->expandItem(archive);
+    QApplication::processEvents();
+    QTreeWidgetItem *steel = nullptr;
+    for (int i = 0; i < archive->childCount(); ++i)
+        if (archive->child(i)->text(0) == QStringLiteral("Polished Steel"))
+            steel = archive->child(i);
+    ASSERT_NE(steel, nullptr) << "the stock archive shows no Polished Steel";
+    tree->scrollToItem(steel);
+    QApplication::processEvents();
+    CancelFileQuestions();
+    Target target;
+    ASSERT_NO_FATAL_FAILURE(FindPipe(r0, &target));
+    LcOmView *view = m_frame->GetActiveOmView();
+    ASSERT_NO_FATAL_FAILURE(Drag(tree, tree->viewport()->mapToGlobal(tree->visualItemRect(steel).center()),
+                                 view->mapToGlobal(view->GetRenderRect().topLeft() + target.drop),
+                                 target.pipe));
+    ASSERT_EQ(Mappings(), std::vector<std::string>{NameOf(target.pipe) + ">Polished Steel"});
+    // The file questions of the material's preview are over.
+    m_cancel.stop();
+
+    // The next picture differs from the first where the pipe is seen, and
+    // hardly anywhere else.
+    const QImage r1 = RenderByClick("r1.png");
+    ASSERT_EQ(r1.size(), r0.size());
+    long inside = 0, outside = 0;
+    for (int y = 0; y < r1.height(); ++y)
+        for (int x = 0; x < r1.width(); ++x)
+            if (!Near(r1.pixel(x, y), r0.pixel(x, y)))
+                ++(target.Near(x, y) ? inside : outside);
+    EXPECT_GT(inside, target.pixels / 2) << "the steel pipe does not look different";
+    EXPECT_LE(double(outside), 0.005 * r1.width() * r1.height())
+        << outside << " pixels changed away from the pipe";
+
+    // A point light from the new-light dialog: brighter somewhere, darker
+    // nowhere.
+    ASSERT_NO_FATAL_FAILURE(AddPointLight("Lamp"));
+    const QImage r2 = RenderByClick("r2.png");
+    ASSERT_EQ(r2.size(), r1.size());
+    long brighter = 0, darker = 0;
+    for (int y = 0; y < r2.height(); ++y)
+        for (int x = 0; x < r2.width(); ++x) {
+            const int change = qGray(r2.pixel(x, y)) - qGray(r1.pixel(x, y));
+            brighter += change > 8;
+            darker += change < -2;
+        }
+    EXPECT_GT(double(brighter), 0.01 * r2.width() * r2.height()) << "the lamp lights nothing";
+    EXPECT_LE(double(darker), 0.005 * r2.width() * r2.height()) << darker << " pixels darker with the lamp";
+    // The same render again is the same picture.
+    const QImage again = RenderByClick("again.png");
+    EXPECT_EQ(Differing(again, r2), 0);
+
+    // The export at the view's size writes the kept picture and renders
+    // nothing: a JPEG near it and near what the viewer shows, a bitmap
+    // exactly it.
+    const QImage kept = Kept();
+    ASSERT_EQ(kept.size(), r2.size());
+    const int renders = ExportRenders();
+    const std::string jpeg = m_folder + "/road.jpg", bitmap = m_folder + "/road.bmp",
+                      small = m_folder + "/small.jpg";
+    ASSERT_NO_FATAL_FAILURE(Export(jpeg, kJpeg, kViewsSize));
+    ASSERT_NO_FATAL_FAILURE(Export(bitmap, kBitmap, kViewsSize));
+    EXPECT_EQ(ExportRenders(), renders) << "the export rendered the view again";
+    const std::string ppm = m_folder + "/road.ppm";
+    ASSERT_EQ(std::system(("djpeg -pnm -outfile '" + ppm + "' '" + jpeg + "'").c_str()), 0);
+    const QImage decoded = QImage(QString::fromStdString(ppm)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(decoded.size(), kept.size());
+    EXPECT_GE(Psnr(kept, decoded), 35);
+    EXPECT_GE(Psnr(r2, decoded), 35);
+    const QImage written = QImage(QString::fromStdString(bitmap)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(written.size(), kept.size());
+    EXPECT_EQ(Differing(written, kept), 0);
+    // Another size renders.
+    ASSERT_NO_FATAL_FAILURE(Export(small, kJpeg, kExplicitSize, 320));
+    EXPECT_EQ(ExportRenders(), renders + 1);
+    EXPECT_EQ(QImage(QString::fromStdString(small)).width(), 320);
+
+    // Kept, ended and started again on the kept file.
+    const std::string review = m_folder + "/road.tkd";
+    ASSERT_NO_FATAL_FAILURE(SaveAs(review));
+    const std::string pipe = NameOf(target.pipe);
+    m_app->ExitInstance();
+    m_app.reset();
+    m_frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(review));
+    EXPECT_EQ(Mappings(), std::vector<std::string>{pipe + ">Polished Steel"});
+    const LcOwLightsElement *lights = LcOwLightsElement::Get(static_cast<const LcOpState *>(State()));
+    ASSERT_NE(lights, nullptr);
+    bool lamp = false;
+    for (int i = 0; i < lights->GetNum(); ++i) {
+        LtData name{};
+        lamp |= LiEntityGetVariable(lights->Get(i), 0x8001, &name) == 0 && name.value.str &&
+                std::string(name.value.str) == "Lamp";
+    }
+    EXPECT_TRUE(lamp) << "the kept review has no Lamp";
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    if (Method() != kRayTracer) {
+        ASSERT_NO_FATAL_FAILURE(ChooseTheRayTracer());
+    }
+    EXPECT_GE(Agreement(RenderByClick("reopened.png"), r2), 0.99);
+}
+
+} // namespace
