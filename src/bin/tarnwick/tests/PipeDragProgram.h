@@ -128,8 +128,9 @@ protected:
                             << (State()->GetSelection() ? State()->GetSelection()->GetNumPaths() : -1);
     }
 
-    // The kit's preview scene of a material names a texture its data does
-    // not hold, and the kit asks the user for the file: the user cancels.
+    // The kit's preview scene of a material names the pattern pictures of
+    // its data folder; were one missing, the kit would ask the user for
+    // the file: the user would cancel, and the test counts the questions.
     void CancelFileQuestions()
     {
         QObject::connect(&m_cancel, &QTimer::timeout, &m_cancel, [this] {
