@@ -9,7 +9,9 @@
 #include "og_decal.h"
 #include "og_mtex.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <array>
 #include <vector>
@@ -333,6 +335,59 @@ TEST_F(DecalTest, TheModeAndTheDetailLevelDecideTestBlendAndPasses)
         }
         EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
     }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(DecalTest, TheShadowColourPassLaysEveryLayerOnItsOwnUnitInOnePass)
+{
+    typedef void (*ActiveTextureFn)(GLenum);
+    ASSERT_TRUE(s->current && s->current->multitexture && s->current->textureUnits >= 3);
+    auto active = reinterpret_cast<ActiveTextureFn>(s->current->multitextureFunctions[0]);
+    LtShader inner = Decal(Colour({1, 0, 0}), Colour({0, 1, 0}), Opacity(1), Shader(0x50005, "uv"));
+    LtOpenGLMaterialRep *rep = Rep(Decal(inner, Colour({0, 0, 1}), Opacity(1), Shader(0x50005, "uv")));
+    ASSERT_NE(rep, nullptr);
+    ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 3);
+    s->colourPass = 1;
+    ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 1);
+    LiOpenGLMaterialBeginPass(rep, nullptr, 0, nullptr);
+    const GLint modes[3] = {GL_MODULATE, GL_DECAL, GL_DECAL};
+    for (GLint unit = 0; unit < 3; ++unit) {
+        SCOPED_TRACE(unit);
+        active(GL_TEXTURE0 + GLenum(unit));
+        GLint bound = 0, mode = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        EXPECT_EQ(GLuint(bound), RlGLDecalLayer(rep, unit)->texture) << "base on unit 0, then the decals";
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_EQ(mode, modes[unit]);
+    }
+    active(GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL)) << "one pass needs no offset";
+    EXPECT_EQ(LiOpenGLMaterialEndPass(rep), 0u);
+    for (GLint unit = 2; unit >= 0; --unit) {
+        SCOPED_TRACE(unit);
+        active(GL_TEXTURE0 + GLenum(unit));
+        GLint bound = -1, mode = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        EXPECT_EQ(bound, 0);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_EQ(mode, GL_MODULATE);
+    }
+    GLint current = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &current);
+    EXPECT_EQ(current, GL_TEXTURE0);
+    // The lighting passes draw the base alone, untextured.
+    s->colourPass = 0;
+    s->lightingPasses = 1;
+    ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 1);
+    LiOpenGLMaterialBeginPass(rep, nullptr, 0, nullptr);
+    active(GL_TEXTURE1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    active(GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(LiOpenGLMaterialEndPass(rep), 0u);
+    s->lightingPasses = 0;
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
