@@ -181,6 +181,10 @@ LtStatus UniformOpacity(RlOpenGLState *s, LtShader transparency, LtNat32 kind, d
     LiShaderDestroy(copy);
     if (s->shadeContext)
         LiShadeContextClear(s->shadeContext);
+    // Each evaluation starts from the default globals: a transparency that
+    // writes nothing ("none") is opaque, not the opacity evaluated before it
+    // (the layers of a decal are evaluated one after another in one build).
+    LiShaderGlobalsReset();
     status = LiShaderEvaluateTransparency(s->shadeContext, temporary, colour, &scalar);
     LiMaterialDestroy(temporary);
     switch (kind) {

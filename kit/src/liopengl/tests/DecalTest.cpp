@@ -2,7 +2,9 @@
 // decal over a decal (read back from OpenGL, innermost base first), the
 // passes' polygon offset and depth state read from OpenGL between passes,
 // a "wrapped square" decal's texture transform and its transparent frame,
-// the decal modes, and the pass counts with decals off or at a plain detail
+// the decal modes, the drawn decal against ImageMagick's composite of its
+// layers in both modes, the shadow colour pass on several texture units,
+// and the pass counts with decals off or at a plain detail
 // level; a decal that lacks its base is refused.
 #include "LightMaterialFixture.h"
 #include "cl_decal.h"
@@ -13,7 +15,16 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "TkTestRunProgram.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -389,6 +400,106 @@ TEST_F(DecalTest, TheShadowColourPassLaysEveryLayerOnItsOwnUnitInOnePass)
     EXPECT_EQ(LiOpenGLMaterialEndPass(rep), 0u);
     s->lightingPasses = 0;
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Writes a binary PPM (alpha 0) or a PAM with alpha of w × h RGBA texels.
+void WritePicture(const std::string &path, const std::vector<unsigned char> &rgba, GLint w, GLint h,
+                  bool alpha)
+{
+    std::ofstream out(path, std::ios::binary);
+    if (alpha)
+        out << "P7\nWIDTH " << w << "\nHEIGHT " << h << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    else
+        out << "P6\n" << w << " " << h << "\n255\n";
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        out.write(reinterpret_cast<const char *>(&rgba[i]), alpha ? 4 : 3);
+}
+
+// The pixels of a binary PPM the tool wrote (empty when it is not one).
+std::vector<unsigned char> ReadPpm(const std::string &path, int *w, int *h)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> *w >> *h >> maxval;
+    in.get();
+    if (magic != "P6" || maxval != 255 || *w <= 0 || *h <= 0)
+        return {};
+    std::vector<unsigned char> pixels(size_t(*w) * size_t(*h) * 3);
+    in.read(reinterpret_cast<char *>(pixels.data()), std::streamsize(pixels.size()));
+    return in ? pixels : std::vector<unsigned char>{};
+}
+
+TEST_F(DecalTest, TheDrawnDecalEqualsImageMagicksCompositeOfItsLayers)
+{
+    std::string folder = ::testing::TempDir() + "decalXXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    folder += "/";
+    struct Case
+    {
+        LtNat32 mode;
+        double opacity;
+    };
+    // Mode 1 blends the decal over its base; mode 0 keeps a decal texel
+    // whole when its alpha is at least one half and drops it otherwise.
+    const Case cases[] = {{1, 0.3}, {1, 0.7}, {0, 0.3}, {0, 0.7}};
+    s->lightingMode = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " opacity " << c.opacity);
+        s->decalMode = c.mode;
+        LtOpenGLMaterialRep *rep = Rep(Decal(Colour({0.9, 0.2, 0.1}), Colour({0.1, 0.8, 0.4}),
+                                             Opacity(c.opacity), Shader(0x50005, "uv")));
+        ASSERT_NE(rep, nullptr);
+        ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 2);
+        glViewport(0, 0, Width(), Height());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        for (LtInt32 pass = 0; pass < 2; ++pass) {
+            LiOpenGLMaterialBeginPass(rep, nullptr, pass, nullptr);
+            glBegin(GL_QUADS);
+            const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (const auto &corner : corners) {
+                glTexCoord2f(0.25f + 0.5f * (corner[0] + 1) / 2, 0.25f + 0.5f * (corner[1] + 1) / 2);
+                glVertex3f(corner[0], corner[1], 0);
+            }
+            glEnd();
+            EXPECT_EQ(LiOpenGLMaterialEndPass(rep), 0u);
+        }
+        glDisable(GL_DEPTH_TEST);
+        std::vector<unsigned char> drawn(size_t(Width()) * size_t(Height()) * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, Width(), Height(), GL_RGB, GL_UNSIGNED_BYTE, drawn.data());
+
+        GLint bw = 0, bh = 0, dw = 0, dh = 0;
+        const std::vector<unsigned char> base = Texels(rep->layers, &bw, &bh);
+        std::vector<unsigned char> decal = Texels(rep->layers->next, &dw, &dh);
+        ASSERT_EQ(bw, dw);
+        ASSERT_EQ(bh, dh);
+        if (c.mode == 0)
+            for (size_t i = 3; i < decal.size(); i += 4)
+                decal[i] = decal[i] >= 128 ? 255 : 0;
+        WritePicture(folder + "base.ppm", base, bw, bh, false);
+        WritePicture(folder + "decal.pam", decal, dw, dh, true);
+        ASSERT_EQ(TkTestRunProgram({"composite", "-compose", "over", folder + "decal.pam",
+                                    folder + "base.ppm", "ppm:" + folder + "out.ppm"}),
+                  0);
+        int ow = 0, oh = 0;
+        const std::vector<unsigned char> expected = ReadPpm(folder + "out.ppm", &ow, &oh);
+        ASSERT_FALSE(expected.empty());
+        const size_t centre = (size_t(oh / 2) * size_t(ow) + size_t(ow / 2)) * 3;
+        int worst = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            worst = std::max(worst, std::abs(int(drawn[i]) - int(expected[centre + i % 3])));
+        EXPECT_LE(worst, 1) << "drawn " << int(drawn[0]) << " " << int(drawn[1]) << " " << int(drawn[2])
+                            << ", composite " << int(expected[centre]) << " " << int(expected[centre + 1])
+                            << " " << int(expected[centre + 2]);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(DecalTest, ADecalWithoutItsBaseIsRefusedAndKeepsOneEmptyLayer)
