@@ -18,12 +18,14 @@
 #include "TkTestRunProgram.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -500,6 +502,84 @@ TEST_F(DecalTest, TheDrawnDecalEqualsImageMagicksCompositeOfItsLayers)
                             << " " << int(expected[centre + 2]);
     }
     std::filesystem::remove_all(folder);
+}
+
+// The drawing the trace records: run only as the traced program.
+TEST_F(DecalTest, TracedDecal)
+{
+    if (!std::getenv("TK_DECAL_TRACE"))
+        GTEST_SKIP() << "drawn only under the trace of ATraceOfADecalShowsItsTwoPasses";
+    LtOpenGLMaterialRep *rep =
+        Rep(Decal(Colour({1, 0, 0}), Colour({0, 1, 0}), Opacity(1), Shader(0x50005, "uv")));
+    ASSERT_NE(rep, nullptr);
+    glDepthFunc(GL_LESS);
+    const LtInt32 passes = LiOpenGLMaterialGetNumPasses(rep);
+    glFinish();
+    std::printf("passes %d\n", passes);
+    // The marker the trace is read from.
+    glClearDepth(0.25);
+    for (LtInt32 pass = 0; pass < passes; ++pass) {
+        LiOpenGLMaterialBeginPass(rep, nullptr, pass, nullptr);
+        glBegin(GL_TRIANGLES);
+        glVertex3f(-1, -1, 0);
+        glVertex3f(1, -1, 0);
+        glVertex3f(0, 1, 0);
+        glEnd();
+        LiOpenGLMaterialEndPass(rep);
+    }
+    glClearDepth(0.75);
+    glFinish();
+}
+
+TEST(DecalTrace, ATraceOfADecalShowsItsTwoPasses)
+{
+    char folder[] = "/tmp/tarnwick_decal_traceXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder, trace = dir + "/decal.trace", out = dir + "/run.txt",
+                      dump = dir + "/dump.txt";
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    // The tracer is preloaded; a sanitized build lets it come first.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+    const std::string run = "ASAN_OPTIONS='" + sanitizer +
+                            "' TK_DECAL_TRACE=1 apitrace trace --api egl -o '" + trace + "' '" + self +
+                            "' --gtest_filter=DecalTest.TracedDecal > '" + out + "' 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << run;
+    ASSERT_EQ(std::system(("apitrace dump '" + trace + "' > '" + dump + "' 2>&1").c_str()), 0);
+    auto read = [](const std::string &path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string printed = read(out), all = read(dump);
+    EXPECT_NE(printed.find("passes 2"), std::string::npos) << printed;
+    const size_t from = all.find("glClearDepth(depth = 0.25)"), to = all.find("glClearDepth(depth = 0.75)");
+    ASSERT_NE(from, std::string::npos) << all.substr(0, 2000);
+    ASSERT_NE(to, std::string::npos);
+    const std::string calls = all.substr(from, to - from);
+    // In order: the base pushed back and drawn, the decal pulled forward
+    // with depth writes off and GL_LEQUAL and drawn, then the state put back.
+    const char *const expected[] = {"glEnable(cap = GL_POLYGON_OFFSET_FILL)",
+                                    "glPolygonOffset(factor = 1, units = 1)",
+                                    "glBegin(mode = GL_TRIANGLES)",
+                                    "glPolygonOffset(factor = -1, units = -1)",
+                                    "glDepthMask(flag = GL_FALSE)",
+                                    "glDepthFunc(func = GL_LEQUAL)",
+                                    "glBegin(mode = GL_TRIANGLES)",
+                                    "glDisable(cap = GL_POLYGON_OFFSET_FILL)",
+                                    "glDepthMask(flag = GL_TRUE)",
+                                    "glDepthFunc(func = GL_LESS)"};
+    size_t at = 0;
+    for (const char *call : expected) {
+        const size_t found = calls.find(call, at);
+        ASSERT_NE(found, std::string::npos) << call << " after " << at << " in\n" << calls.substr(0, 4000);
+        at = found + 1;
+    }
+    size_t begins = 0;
+    for (size_t b = calls.find("glBegin("); b != std::string::npos; b = calls.find("glBegin(", b + 1))
+        ++begins;
+    EXPECT_EQ(begins, 2u) << "two passes";
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(DecalTest, ADecalWithoutItsBaseIsRefusedAndKeepsOneEmptyLayer)
