@@ -4,12 +4,16 @@
 // lights of the light list last set, the flags every program carries, and
 // the pair going stale when the lights change; the texts generated from it.
 #include "OpenGLFixture.h"
+#include "ProgramPairFuzzCase.h"
 #include "ProgramPairShaders.h"
 #include "og_gpupr.h"
 #include "si_slist.h"
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -121,6 +125,26 @@ TEST_F(ProgramPairTest, ColourBakingReplacesAShaderByItsWrappedImageButAWrappedI
         }
         EXPECT_EQ(RlOpenGLProgramPairFree(&pair), 0u);
     }
+}
+
+TEST_F(ProgramPairTest, TheFuzzTargetsSeedsBuildTheirTextsWithinTheirBuffers)
+{
+    ASSERT_EQ(programfuzz::VariantShadersConstruct(), 0u);
+    const std::filesystem::path folder =
+        std::filesystem::path(ZURTKIT_SOURCE_DIR) / "src/liopengl/fuzz/corpus/FuzzProgramPair";
+    size_t seeds = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const char *fault =
+            programfuzz::RunInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+        EXPECT_EQ(fault, nullptr) << entry.path().filename() << ": " << fault;
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 5u);
+    // Twenty lights of every kind: at most three directed, six in all.
+    const uint8_t twenty[] = {0, 3, 1, 2, 0, 20, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1};
+    EXPECT_EQ(programfuzz::RunInput(twenty, sizeof twenty), nullptr);
 }
 
 } // namespace
