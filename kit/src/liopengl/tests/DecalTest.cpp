@@ -539,9 +539,12 @@ TEST(DecalTrace, ATraceOfADecalShowsItsTwoPasses)
                       dump = dir + "/dump.txt";
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    // The tracer is preloaded; a sanitized build lets it come first.
+    // The tracer is preloaded; a sanitized build lets it come first. The
+    // tracer keeps the extension string it hands out for the life of the
+    // program, which the leak checker would report as the traced run's; the
+    // same drawing runs untraced under the leak checker in this program.
     const char *asan = std::getenv("ASAN_OPTIONS");
-    const std::string sanitizer = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+    const std::string sanitizer = std::string(asan ? asan : "") + ":verify_asan_link_order=0:detect_leaks=0";
     const std::string run = "ASAN_OPTIONS='" + sanitizer +
                             "' TK_DECAL_TRACE=1 apitrace trace --api egl -o '" + trace + "' '" + self +
                             "' --gtest_filter=DecalTest.TracedDecal > '" + out + "' 2>&1";
