@@ -3,7 +3,8 @@
 // switch and parameter set): the representation compiles both programs,
 // sets every uniform once and frees the texts; a compile error reports the
 // run time's text and listing and frees the pair; a pass binds both
-// programs, sets the per-pass uniforms and leaves blending alone unless
+// programs, sets the per-pass uniforms, takes a pending colour change once
+// and leaves blending alone unless
 // the program writes transparency; a second build frees the first pair;
 // the light list becomes the program lights.
 #include "OpenGLFixture.h"
@@ -198,6 +199,24 @@ TEST_F(CgMaterialTest, ARepresentationCompilesBothProgramsAndSetsEveryUniformOnc
     EXPECT_EQ(m_cg.Count("matrix mainVertexShader textureMatrix 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"), 1);
     ASSERT_EQ(rep->end_pass_fn(rep, 0), 0u);
     EXPECT_EQ(m_cg.Lines().back(), "disable 7000");
+}
+
+TEST_F(CgMaterialTest, APendingColourChangeSetsTheColoursUniformsAtTheNextPassOnly)
+{
+    LtOpenGLMaterialRep *rep = Rep();
+    ASSERT_EQ(RlOpenGLCgMaterialCreate(Material("test cg colour"), rep), 0u);
+    // The colour's arguments changed: the next pass reads its uniforms
+    // again and sets them, the one after does not, and nothing compiles.
+    rep->pending_updates = 0x01;
+    m_cg.clear();
+    ASSERT_EQ(rep->begin_pass_fn(rep, 0, nullptr, nullptr), 0u);
+    rep->end_pass_fn(rep, 0);
+    EXPECT_EQ(m_cg.Count("set mainFragmentShader TestCgColourColour0tint 1 0.5 0"), 1);
+    m_cg.clear();
+    ASSERT_EQ(rep->begin_pass_fn(rep, 0, nullptr, nullptr), 0u);
+    rep->end_pass_fn(rep, 0);
+    EXPECT_EQ(m_cg.Count("set mainFragmentShader TestCgColourColour0tint"), 0) << "nothing pending";
+    EXPECT_EQ(m_cg.Count("compile"), 0);
 }
 
 TEST_F(CgMaterialTest, AreShadowsOnFollowsTheShadowControl)
