@@ -4,9 +4,9 @@
 // sets every uniform once and frees the texts; a compile error reports the
 // run time's text and listing and frees the pair; a pass binds both
 // programs, sets the per-pass uniforms, takes a pending colour change once
-// and leaves blending alone unless
-// the program writes transparency; a second build frees the first pair;
-// the light list becomes the program lights.
+// and leaves blending alone unless the program writes transparency; a
+// second build frees the first pair; the light list becomes the program
+// lights.
 #include "OpenGLFixture.h"
 #include "ProgramPairShaders.h"
 #include "og_cgmat.h"
