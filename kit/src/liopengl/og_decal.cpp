@@ -398,6 +398,41 @@ LtStatus RlGLDecalBuild(LtMaterial material, LtOpenGLMaterialRep *rep)
     return status;
 }
 
+namespace
+{
+
+typedef void (*ActiveTextureFn)(GLenum);
+
+// The texture units the shadow colour pass lays a decal's layers on at
+// once: up to one per layer, as far as the context has units; 1 outside
+// that pass or without multitexturing.
+LtInt32 ColourPassUnits(const RlOpenGLState *s, const LtOpenGLMaterialRep *rep)
+{
+    if (!s->colourPass || !DecalsOn(s) || !(rep->flags & kRlGLRepDecal) || s->materialDetail == 1 ||
+        s->materialDetail == 4 || !s->current || !s->current->multitexture ||
+        !s->current->multitextureFunctions[0])
+        return 1;
+    const LtInt32 units = std::max<LtInt32>(s->current->textureUnits, 1);
+    return std::max<LtInt32>(1, std::min(rep->pass_count, units));
+}
+
+void ActiveTexture(const RlOpenGLState *s, LtInt32 unit)
+{
+    reinterpret_cast<ActiveTextureFn>(s->current->multitextureFunctions[0])(GL_TEXTURE0 + GLenum(unit));
+}
+
+// Places a layer's texture coordinates on the active unit: a decal layer by
+// its own texture space, a base by the pass's and the material's.
+LtStatus LayerPlace(RlOpenGLProcRenContext *context, RlGLMaterialLayer *layer, LtShader textureSpace,
+                    LtOpenGLMaterialRep *rep, LtTransform transform, LtNat32 request)
+{
+    if (layer->texture_space)
+        return RlGLLayerTexGenSet(context, layer->texture_space, nullptr, layer, transform, request);
+    return RlGLLayerTexGenSet(context, textureSpace, rep->texture_space, layer, transform, request);
+}
+
+} // namespace
+
 LtInt32 RlGLDecalPassCount(LtOpenGLMaterialRep *rep)
 {
     const RlOpenGLState *s = RlOpenGLStateGet();
@@ -462,13 +497,30 @@ LtStatus RlGLDecalBeginPass(LtOpenGLMaterialRep *rep, LtInt32 pass, LtTransform 
         context->rep = rep;
     const LtNat32 request = context ? context->request : 0;
     LtStatus status = 0;
+    // In the shadow colour pass the layers above the base go on the next
+    // units at once, each laid over what is below it; they are placed
+    // before unit 0 so that the pass's coordinates are the base's.
+    const LtInt32 units = textured ? ColourPassUnits(s, rep) : 1;
+    if (units > 1) {
+        RlGLMaterialLayer *above = layer->next;
+        std::vector<RlGLMaterialLayer *> layers;
+        for (LtInt32 i = 1; i < units && above; ++i, above = above->next)
+            layers.push_back(above);
+        for (LtInt32 i = LtInt32(layers.size()); i >= 1; --i) {
+            RlGLMaterialLayer *l = layers[size_t(i - 1)];
+            ActiveTexture(s, i);
+            glBindTexture(GL_TEXTURE_2D, l->texture);
+            glEnable(GL_TEXTURE_2D);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+            if (s->materialDetail != 0 && l->texture)
+                status |= LayerPlace(context, l, textureSpace, rep, transform, request);
+        }
+        ActiveTexture(s, 0);
+    }
     if (textured && s->materialDetail != 0) {
-        // A decal layer is placed by its own texture space; a base by the
-        // pass's and the material's.
-        if (layer->texture_space)
-            status = RlGLLayerTexGenSet(context, layer->texture_space, nullptr, layer, transform, request);
-        else
-            status = RlGLLayerTexGenSet(context, textureSpace, rep->texture_space, layer, transform, request);
+        status |= LayerPlace(context, layer, textureSpace, rep, transform, request);
+        if (context && units > 1)
+            context->unitCount = LtNat32(units);
     } else if (context) {
         context->unitCount = 0;
     }
@@ -504,6 +556,16 @@ LtStatus RlGLDecalEndPass(LtOpenGLMaterialRep *rep, LtInt32 pass)
             glDepthMask(GL_TRUE);
             glDepthFunc(GL_LESS);
         }
+    }
+    const LtInt32 units = ColourPassUnits(s, rep);
+    if (units > 1) {
+        for (LtInt32 i = units - 1; i >= 0; --i) {
+            ActiveTexture(s, i);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glDisable(GL_TEXTURE_2D);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        }
+        s->dirty |= RL_OPENGL_DIRTY_TEXTURE_2D;
     }
     RlOpenGLSetTexture2D(0);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);

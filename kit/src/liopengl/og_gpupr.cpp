@@ -155,6 +155,41 @@ LtShader Chosen(RlOpenGLState *s, RlOpenGLProgramText *t, LtShader shader, LtNat
     return shader;
 }
 
+// When the selected lights have the prototypes of the program lights at the
+// same positions, hands each function its new shader (and a directed
+// light's shadow-matrix record its light) and answers true; otherwise
+// leaves everything as it is.
+bool LightsTakeShaders(RlOpenGLState *s, LtShaderReference *selected)
+{
+    auto **lights = reinterpret_cast<RlOpenGLProgramFunction **>(s->programLights);
+    std::vector<LtShader> shaders;
+    if (auto *ring = reinterpret_cast<RlGenericReference *>(selected)) {
+        RlGenericReference *node = ring;
+        do {
+            node = node->next;
+            shaders.push_back(static_cast<LtShader>(node->data));
+        } while (node != ring);
+    }
+    if (!lights || shaders.empty() || shaders.size() != s->programLightCount)
+        return false;
+    for (size_t i = 0; i < shaders.size(); ++i)
+        if (!lights[i] || !lights[i]->shader ||
+            LiShaderGetShaderPrototype(lights[i]->shader) != LiShaderGetShaderPrototype(shaders[i]))
+            return false;
+    auto *matrices = static_cast<RlOpenGLProgramParameter *>(s->programShadowMatrices);
+    for (LtNat32 m = 0; matrices && m < s->programShadowMatrixCount; ++m) {
+        for (size_t i = 0; i < shaders.size(); ++i) {
+            if (matrices[m].value.type == LtTypeShader && matrices[m].value.value.ptr == lights[i]->shader) {
+                matrices[m].value.value.ptr = shaders[i];
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < shaders.size(); ++i)
+        lights[i]->shader = shaders[i];
+    return true;
+}
+
 } // namespace
 
 LtStatus RlOpenGLProgramPairBuild(LtMaterial material, RlOpenGLProgramPair *pair)
@@ -282,10 +317,17 @@ LtStatus RlOpenGLProgramLightsSet(LtShaderReference *list)
     RlOpenGLState *s = RlOpenGLStateGet();
     if (!s)
         return 2;
-    RlOpenGLProgramLightsFree();
     LtShaderReference *selected = nullptr;
     LtNat32 directed = 0;
     RlOpenGLProgramLightsSelect(list, &selected, &directed);
+    // The same kinds of light in the same order: the functions only take the
+    // new shaders, and the programs built over them stay current.
+    if (LightsTakeShaders(s, selected)) {
+        if (selected)
+            LiShaderReferenceDestroy(selected, 0);
+        return 0;
+    }
+    RlOpenGLProgramLightsFree();
     RlOpenGLProgramFunction **functions = nullptr;
     RlOpenGLProgramParameter *matrices = nullptr;
     LtNat32 count = 0, flags = 0;

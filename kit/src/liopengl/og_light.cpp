@@ -1,6 +1,7 @@
 // OpenGL lights: reading light shaders into cached records, setting the
 // frame's OpenGL lights from a kit light list, the software lighting of a
 // vertex and the light stamps of cached vertex colours.
+#include "og_gpupr.h"
 #include "og_lmcall.h"
 #include "og_light.h"
 #include "og_mater.h"
@@ -566,8 +567,10 @@ LtStatus LiOpenGLLightListSet(LtShaderReference *list)
     }
     RlOpenGLEyeVectorForget();
 
-    // GPU programs light through their own parameters, which need a Cg run
-    // time this renderer does not have; such a frame lights as without.
+    // GPU programs light through their own functions and parameters: the
+    // list becomes the program lights and no OpenGL light is set.
+    if (s->programsActive)
+        return RlOpenGLProgramLightsSet(list);
     if (!list) {
         s->noLight = 1;
         return 0;

@@ -7,6 +7,7 @@
 #include "og_mater.h"
 #include "og_decal.h"
 #include "og_envrf.h"
+#include "og_cgmat.h"
 #include "og_glsl.h"
 #include "og_mtex.h"
 
@@ -180,6 +181,10 @@ LtStatus UniformOpacity(RlOpenGLState *s, LtShader transparency, LtNat32 kind, d
     LiShaderDestroy(copy);
     if (s->shadeContext)
         LiShadeContextClear(s->shadeContext);
+    // Each evaluation starts from the default globals: a transparency that
+    // writes nothing ("none") is opaque, not the opacity evaluated before it
+    // (the layers of a decal are evaluated one after another in one build).
+    LiShaderGlobalsReset();
     status = LiShaderEvaluateTransparency(s->shadeContext, temporary, colour, &scalar);
     LiMaterialDestroy(temporary);
     switch (kind) {
@@ -578,6 +583,10 @@ LtStatus RlGLMaterialBuild(LtMaterial material, LtOpenGLMaterialRep *rep)
             return supplied;
         RlGLMaterialRepRelease(rep);
     }
+    // With GPU programs in use a material is drawn by its generated Cg
+    // program pair.
+    if (s->programsInUse)
+        return RlOpenGLCgMaterialCreate(material, rep);
     // An environment reflectance keeps its colours and adds the
     // environment map in its pass.
     if (RlGLIsEnvironmentReflectance(LiMaterialGetShader(material, kReflectanceClass)))
@@ -586,10 +595,7 @@ LtStatus RlGLMaterialBuild(LtMaterial material, LtOpenGLMaterialRep *rep)
     if (RlGLIsDecal(LiMaterialGetShader(material, kColourClass)) ||
         RlGLIsDecal(LiMaterialGetShader(material, kReflectanceClass)))
         return RlGLDecalBuild(material, rep);
-    // Shader-supplied and generated GPU programs need the shading language
-    // programs and the Cg run time, and decal layers their own passes; none
-    // of these is drawn by this renderer yet, so every other material is
-    // built as a standard representation.
+    // Every other material is built as a standard representation.
     RlGLMaterialRepInit(rep);
     rep->material = material;
     LiMaterialReset(material);
@@ -653,11 +659,11 @@ LtStatus RlGLMaterialRepRelease(LtOpenGLMaterialRep *rep)
     if (rep->shader_references)
         LiShaderReferenceDestroy(rep->shader_references, 1);
     rep->shader_references = nullptr;
+    LtStatus status = RlOpenGLCgProgramPairRelease(static_cast<RlOpenGLProgramPair *>(rep->program));
     rep->program = nullptr;
-    LtStatus status = 0;
     if (rep->supplied_program)
-        status = RlOpenGLGLSLProgramFree(static_cast<RlOpenGLSuppliedProgram *>(rep->supplied_program),
-                                         rep->context_id);
+        status |= RlOpenGLGLSLProgramFree(static_cast<RlOpenGLSuppliedProgram *>(rep->supplied_program),
+                                          rep->context_id);
     rep->supplied_program = nullptr;
     return status;
 }
@@ -737,7 +743,14 @@ LtInt32 LiOpenGLMaterialGetNumPasses(LtOpenGLMaterialRep *rep)
     ProgramsInUse(s);
     // A supplied program refreshes its uniforms itself at its next pass.
     const LtNat32 pending = rep->supplied_program ? rep->pending_updates & ~0x60u : rep->pending_updates;
-    const bool current = rep->valid && rep->context_id == s->currentContext && !rep->program && !pending;
+    // With programs in use a generated pair stays while its lights and
+    // environment map are those it was built for; its pending updates are
+    // taken at its next pass.
+    const bool fresh =
+        s->programsInUse && rep->program
+            ? RlOpenGLProgramPairIsCurrent(static_cast<RlOpenGLProgramPair *>(rep->program)) == 1
+            : !rep->program && !pending;
+    const bool current = rep->valid && rep->context_id == s->currentContext && fresh;
     if (!current) {
         LtMaterial material = rep->material;
         const LtInt32 references = rep->references;

@@ -1,12 +1,16 @@
-// A material's thumbnail as a host gets it from libzurtkit.so alone: the
-// material entity's preview action draws it with the library's own ray
-// tracer and shaders, and the picture shows the red sphere in its studio.
+// Thumbnails as a host gets them from libzurtkit.so alone: an entity's
+// preview action draws it with the library's own ray tracer and shaders.
+// A material's picture shows the red sphere in its studio; a light
+// studio's and a render style's are 48 x 48 pictures of more than one
+// colour.
 #include "KitHost.h"
+#include "liitface.h"
 #include "lishader.h"
 #include "sn_api.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +22,21 @@ namespace
 {
 
 constexpr LtNat32 kPreviewAction = 0x8001, kPreviewVariable = 0x8040;
+constexpr LtNat32 kRenderStyleInterface = 0x8C0001, kLightClass = 0x50008;
+
+// The standard deviation of the image's bytes, 0…1.
+double Deviation(const _LtImage *image)
+{
+    double sum = 0, squares = 0, n = 0;
+    for (LtNat32 y = 0; y < image->height; ++y)
+        for (LtNat32 x = 0; x < image->width * 3; ++x, ++n) {
+            const double v = image->data[size_t(y) * image->stride + x] / 255.0;
+            sum += v;
+            squares += v * v;
+        }
+    const double mean = sum / n;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
 
 // The mean colour of the image's rows and columns [from, to), 0…255.
 void MeanColour(const _LtImage *image, LtNat32 from, LtNat32 to, double mean[3])
@@ -76,6 +95,45 @@ TEST(ThumbnailHostTest, AMaterialThumbnailIsItsColourOnASphereInTheStudio)
     MeanColour(image, 0, 48, whole);
     EXPECT_NE(whole[0], middle[0]);
     EXPECT_EQ(LiEntityDestroy(entity), 0u);
+    LiSessionSet(nullptr);
+    EXPECT_EQ(LiEntityDestroy(session), 0u);
+    LiSystemTerminate();
+}
+
+TEST(ThumbnailHostTest, AStudioAndAStyleThumbnailAreFortyEightPixelPicturesOfMoreThanOneColour)
+{
+    ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+    ASSERT_EQ(OpenSessionManager(), 0u);
+    LtEntity session = LiEntityCreateSession("thumbnails", nullptr);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(LiSessionSet(session), 0u);
+    // A studio of an ambient and a distant light: the room it lights.
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    ASSERT_NE(studio, nullptr);
+    for (const char *prototype : {"ambient", "distant"}) {
+        LtEntity light = LiEntityCreateLight(prototype, LiShaderCreate(kLightClass, prototype));
+        ASSERT_NE(light, nullptr) << prototype;
+        EXPECT_EQ(LiEntitySetEntity(studio, light, nullptr, 0x20008), 0u) << prototype;
+    }
+    LtShader photorealistic = LiInterfaceCreate(kRenderStyleInterface, "photorealistic");
+    ASSERT_NE(photorealistic, nullptr);
+    LtEntity style = LiEntityCreateRenderStyle("style", photorealistic);
+    LiShaderDestroy(photorealistic);
+    ASSERT_NE(style, nullptr);
+    for (const auto &[name, entity] :
+         {std::pair<const char *, LtEntity>{"studio", studio}, {"style", style}}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(LiEntityAction(entity, kPreviewAction, nullptr), 0u);
+        LtData preview{};
+        ASSERT_EQ(LiEntityGetVariable(entity, kPreviewVariable, &preview), 0u);
+        const auto *image = static_cast<const _LtImage *>(preview.value.ptr);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, 48u);
+        EXPECT_EQ(image->height, 48u);
+        EXPECT_GT(Deviation(image), 0.01);
+    }
+    EXPECT_EQ(LiEntityDestroy(style), 0u);
+    EXPECT_EQ(LiEntityDestroy(studio), 0u);
     LiSessionSet(nullptr);
     EXPECT_EQ(LiEntityDestroy(session), 0u);
     LiSystemTerminate();

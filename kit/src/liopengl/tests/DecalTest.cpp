@@ -2,16 +2,31 @@
 // decal over a decal (read back from OpenGL, innermost base first), the
 // passes' polygon offset and depth state read from OpenGL between passes,
 // a "wrapped square" decal's texture transform and its transparent frame,
-// the decal modes, and the pass counts with decals off or at a plain detail
+// the decal modes, the drawn decal against ImageMagick's composite of its
+// layers in both modes, the shadow colour pass on several texture units,
+// and the pass counts with decals off or at a plain detail
 // level; a decal that lacks its base is refused.
 #include "LightMaterialFixture.h"
 #include "cl_decal.h"
 #include "og_decal.h"
 #include "og_mtex.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
+#include "TkTestRunProgram.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace
@@ -334,6 +349,240 @@ TEST_F(DecalTest, TheModeAndTheDetailLevelDecideTestBlendAndPasses)
         EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(DecalTest, TheShadowColourPassLaysEveryLayerOnItsOwnUnitInOnePass)
+{
+    typedef void (*ActiveTextureFn)(GLenum);
+    ASSERT_TRUE(s->current && s->current->multitexture && s->current->textureUnits >= 3);
+    auto active = reinterpret_cast<ActiveTextureFn>(s->current->multitextureFunctions[0]);
+    LtShader inner = Decal(Colour({1, 0, 0}), Colour({0, 1, 0}), Opacity(1), Shader(0x50005, "uv"));
+    LtOpenGLMaterialRep *rep = Rep(Decal(inner, Colour({0, 0, 1}), Opacity(1), Shader(0x50005, "uv")));
+    ASSERT_NE(rep, nullptr);
+    ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 3);
+    s->colourPass = 1;
+    ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 1);
+    LiOpenGLMaterialBeginPass(rep, nullptr, 0, nullptr);
+    const GLint modes[3] = {GL_MODULATE, GL_DECAL, GL_DECAL};
+    for (GLint unit = 0; unit < 3; ++unit) {
+        SCOPED_TRACE(unit);
+        active(GL_TEXTURE0 + GLenum(unit));
+        GLint bound = 0, mode = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        EXPECT_EQ(GLuint(bound), RlGLDecalLayer(rep, unit)->texture) << "base on unit 0, then the decals";
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_EQ(mode, modes[unit]);
+    }
+    active(GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL)) << "one pass needs no offset";
+    EXPECT_EQ(LiOpenGLMaterialEndPass(rep), 0u);
+    for (GLint unit = 2; unit >= 0; --unit) {
+        SCOPED_TRACE(unit);
+        active(GL_TEXTURE0 + GLenum(unit));
+        GLint bound = -1, mode = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        EXPECT_EQ(bound, 0);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_EQ(mode, GL_MODULATE);
+    }
+    GLint current = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &current);
+    EXPECT_EQ(current, GL_TEXTURE0);
+    // The lighting passes draw the base alone, untextured.
+    s->colourPass = 0;
+    s->lightingPasses = 1;
+    ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 1);
+    LiOpenGLMaterialBeginPass(rep, nullptr, 0, nullptr);
+    active(GL_TEXTURE1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    active(GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(LiOpenGLMaterialEndPass(rep), 0u);
+    s->lightingPasses = 0;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Writes a binary PPM (alpha 0) or a PAM with alpha of w × h RGBA texels.
+void WritePicture(const std::string &path, const std::vector<unsigned char> &rgba, GLint w, GLint h,
+                  bool alpha)
+{
+    std::ofstream out(path, std::ios::binary);
+    if (alpha)
+        out << "P7\nWIDTH " << w << "\nHEIGHT " << h << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    else
+        out << "P6\n" << w << " " << h << "\n255\n";
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        out.write(reinterpret_cast<const char *>(&rgba[i]), alpha ? 4 : 3);
+}
+
+// The pixels of a binary PPM the tool wrote (empty when it is not one).
+std::vector<unsigned char> ReadPpm(const std::string &path, int *w, int *h)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> *w >> *h >> maxval;
+    in.get();
+    if (magic != "P6" || maxval != 255 || *w <= 0 || *h <= 0)
+        return {};
+    std::vector<unsigned char> pixels(size_t(*w) * size_t(*h) * 3);
+    in.read(reinterpret_cast<char *>(pixels.data()), std::streamsize(pixels.size()));
+    return in ? pixels : std::vector<unsigned char>{};
+}
+
+TEST_F(DecalTest, TheDrawnDecalEqualsImageMagicksCompositeOfItsLayers)
+{
+    std::string folder = ::testing::TempDir() + "decalXXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    folder += "/";
+    struct Case
+    {
+        LtNat32 mode;
+        double opacity;
+    };
+    // Mode 1 blends the decal over its base; mode 0 keeps a decal texel
+    // whole when its alpha is at least one half and drops it otherwise.
+    const Case cases[] = {{1, 0.3}, {1, 0.7}, {0, 0.3}, {0, 0.7}};
+    s->lightingMode = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " opacity " << c.opacity);
+        s->decalMode = c.mode;
+        LtOpenGLMaterialRep *rep = Rep(Decal(Colour({0.9, 0.2, 0.1}), Colour({0.1, 0.8, 0.4}),
+                                             Opacity(c.opacity), Shader(0x50005, "uv")));
+        ASSERT_NE(rep, nullptr);
+        ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 2);
+        glViewport(0, 0, Width(), Height());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        for (LtInt32 pass = 0; pass < 2; ++pass) {
+            LiOpenGLMaterialBeginPass(rep, nullptr, pass, nullptr);
+            glBegin(GL_QUADS);
+            const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (const auto &corner : corners) {
+                glTexCoord2f(0.25f + 0.5f * (corner[0] + 1) / 2, 0.25f + 0.5f * (corner[1] + 1) / 2);
+                glVertex3f(corner[0], corner[1], 0);
+            }
+            glEnd();
+            EXPECT_EQ(LiOpenGLMaterialEndPass(rep), 0u);
+        }
+        glDisable(GL_DEPTH_TEST);
+        std::vector<unsigned char> drawn(size_t(Width()) * size_t(Height()) * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, Width(), Height(), GL_RGB, GL_UNSIGNED_BYTE, drawn.data());
+
+        GLint bw = 0, bh = 0, dw = 0, dh = 0;
+        const std::vector<unsigned char> base = Texels(rep->layers, &bw, &bh);
+        std::vector<unsigned char> decal = Texels(rep->layers->next, &dw, &dh);
+        ASSERT_EQ(bw, dw);
+        ASSERT_EQ(bh, dh);
+        if (c.mode == 0)
+            for (size_t i = 3; i < decal.size(); i += 4)
+                decal[i] = decal[i] >= 128 ? 255 : 0;
+        WritePicture(folder + "base.ppm", base, bw, bh, false);
+        WritePicture(folder + "decal.pam", decal, dw, dh, true);
+        ASSERT_EQ(TkTestRunProgram({"composite", "-compose", "over", folder + "decal.pam",
+                                    folder + "base.ppm", "ppm:" + folder + "out.ppm"}),
+                  0);
+        int ow = 0, oh = 0;
+        const std::vector<unsigned char> expected = ReadPpm(folder + "out.ppm", &ow, &oh);
+        ASSERT_FALSE(expected.empty());
+        const size_t centre = (size_t(oh / 2) * size_t(ow) + size_t(ow / 2)) * 3;
+        int worst = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            worst = std::max(worst, std::abs(int(drawn[i]) - int(expected[centre + i % 3])));
+        EXPECT_LE(worst, 1) << "drawn " << int(drawn[0]) << " " << int(drawn[1]) << " " << int(drawn[2])
+                            << ", composite " << int(expected[centre]) << " " << int(expected[centre + 1])
+                            << " " << int(expected[centre + 2]);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// The drawing the trace records: run only as the traced program.
+TEST_F(DecalTest, TracedDecal)
+{
+    if (!std::getenv("TK_DECAL_TRACE"))
+        GTEST_SKIP() << "drawn only under the trace of ATraceOfADecalShowsItsTwoPasses";
+    LtOpenGLMaterialRep *rep =
+        Rep(Decal(Colour({1, 0, 0}), Colour({0, 1, 0}), Opacity(1), Shader(0x50005, "uv")));
+    ASSERT_NE(rep, nullptr);
+    glDepthFunc(GL_LESS);
+    const LtInt32 passes = LiOpenGLMaterialGetNumPasses(rep);
+    glFinish();
+    std::printf("passes %d\n", passes);
+    // The marker the trace is read from.
+    glClearDepth(0.25);
+    for (LtInt32 pass = 0; pass < passes; ++pass) {
+        LiOpenGLMaterialBeginPass(rep, nullptr, pass, nullptr);
+        glBegin(GL_TRIANGLES);
+        glVertex3f(-1, -1, 0);
+        glVertex3f(1, -1, 0);
+        glVertex3f(0, 1, 0);
+        glEnd();
+        LiOpenGLMaterialEndPass(rep);
+    }
+    glClearDepth(0.75);
+    glFinish();
+}
+
+TEST(DecalTrace, ATraceOfADecalShowsItsTwoPasses)
+{
+    char folder[] = "/tmp/tarnwick_decal_traceXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder, trace = dir + "/decal.trace", out = dir + "/run.txt",
+                      dump = dir + "/dump.txt";
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    // The tracer is preloaded; a sanitized build lets it come first. The
+    // tracer keeps the extension string it hands out for the life of the
+    // program, which the leak checker would report as the traced run's; the
+    // same drawing runs untraced under the leak checker in this program.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer = std::string(asan ? asan : "") + ":verify_asan_link_order=0:detect_leaks=0";
+    const std::string run = "ASAN_OPTIONS='" + sanitizer +
+                            "' TK_DECAL_TRACE=1 apitrace trace --api egl -o '" + trace + "' '" + self +
+                            "' --gtest_filter=DecalTest.TracedDecal > '" + out + "' 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << run;
+    ASSERT_EQ(std::system(("apitrace dump '" + trace + "' > '" + dump + "' 2>&1").c_str()), 0);
+    auto read = [](const std::string &path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string printed = read(out), all = read(dump);
+    EXPECT_NE(printed.find("passes 2"), std::string::npos) << printed;
+    const size_t from = all.find("glClearDepth(depth = 0.25)"), to = all.find("glClearDepth(depth = 0.75)");
+    ASSERT_NE(from, std::string::npos) << all.substr(0, 2000);
+    ASSERT_NE(to, std::string::npos);
+    const std::string calls = all.substr(from, to - from);
+    // In order: the base pushed back and drawn, the decal pulled forward
+    // with depth writes off and GL_LEQUAL and drawn, then the state put back.
+    const char *const expected[] = {"glEnable(cap = GL_POLYGON_OFFSET_FILL)",
+                                    "glPolygonOffset(factor = 1, units = 1)",
+                                    "glBegin(mode = GL_TRIANGLES)",
+                                    "glPolygonOffset(factor = -1, units = -1)",
+                                    "glDepthMask(flag = GL_FALSE)",
+                                    "glDepthFunc(func = GL_LEQUAL)",
+                                    "glBegin(mode = GL_TRIANGLES)",
+                                    "glDisable(cap = GL_POLYGON_OFFSET_FILL)",
+                                    "glDepthMask(flag = GL_TRUE)",
+                                    "glDepthFunc(func = GL_LESS)"};
+    size_t at = 0;
+    for (const char *call : expected) {
+        const size_t found = calls.find(call, at);
+        ASSERT_NE(found, std::string::npos) << call << " after " << at << " in\n" << calls.substr(0, 4000);
+        at = found + 1;
+    }
+    size_t begins = 0;
+    for (size_t b = calls.find("glBegin("); b != std::string::npos; b = calls.find("glBegin(", b + 1))
+        ++begins;
+    EXPECT_EQ(begins, 2u) << "two passes";
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(DecalTest, ADecalWithoutItsBaseIsRefusedAndKeepsOneEmptyLayer)

@@ -21,13 +21,16 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -336,6 +339,65 @@ TEST_F(EnvironmentReflectionTest, WithoutAnEnvironmentMapThePassDrawsTheLitColou
     for (size_t i = 0; i < kit.size(); i += 3)
         coloured += kit[i] != kit[i + 1] || kit[i + 1] != kit[i + 2];
     EXPECT_EQ(coloured, 0u);
+}
+
+// The drawings the trace records: run only as the traced program. The
+// sphere is drawn without an environment map, then with the cube, each
+// after a marker call the renderer never makes.
+TEST_F(EnvironmentReflectionTest, TracedWithAndWithoutMap)
+{
+    if (!std::getenv("TK_ENV_TRACE"))
+        GTEST_SKIP() << "drawn only under the trace of ATraceShowsNoMapBoundWithoutAnEnvironment";
+    LtMaterial m = Mirror(1, 0.5);
+    LiEnvironmentSet(nullptr);
+    glClearIndex(1);
+    Draw(m);
+    ASSERT_NO_FATAL_FAILURE(FlatCube());
+    glClearIndex(2);
+    Draw(Mirror());
+    glClearIndex(9);
+    glFinish();
+}
+
+TEST(EnvironmentTrace, ATraceShowsNoMapBoundWithoutAnEnvironment)
+{
+    char folder[] = "/tmp/tarnwick_env_traceXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder, trace = dir + "/env.trace", out = dir + "/run.txt",
+                      dump = dir + "/dump.txt";
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    // The tracer is preloaded; a sanitized build lets it come first. The
+    // tracer keeps the extension string it hands out for the life of the
+    // program, which the leak checker would report as the traced run's; the
+    // same drawing runs untraced under the leak checker in this program.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer = std::string(asan ? asan : "") + ":verify_asan_link_order=0:detect_leaks=0";
+    const std::string run =
+        "ASAN_OPTIONS='" + sanitizer + "' TK_ENV_TRACE=1 apitrace trace --api egl -o '" + trace + "' '" +
+        self + "' --gtest_filter=EnvironmentReflectionTest.TracedWithAndWithoutMap > '" + out + "' 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << run;
+    ASSERT_EQ(std::system(("apitrace dump '" + trace + "' > '" + dump + "' 2>&1").c_str()), 0);
+    std::ifstream in(dump);
+    const std::string calls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t without = calls.find("glClearIndex(c = 1)"), with = calls.find("glClearIndex(c = 2)"),
+                 end = calls.find("glClearIndex(c = 9)");
+    ASSERT_NE(without, std::string::npos) << calls.substr(0, 3000);
+    ASSERT_NE(with, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    auto count = [&](size_t from, size_t to, const char *what) {
+        size_t n = 0;
+        for (size_t at = calls.find(what, from); at != std::string::npos && at < to;
+             at = calls.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    for (const char *call : {"glBindTexture(target = GL_TEXTURE_CUBE_MAP",
+                             "glEnable(cap = GL_TEXTURE_CUBE_MAP)", "glEnable(cap = GL_TEXTURE_GEN_S)"}) {
+        EXPECT_EQ(count(without, with, call), 0u) << call;
+        EXPECT_GT(count(with, end, call), 0u) << call << " with the cube";
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(EnvironmentReflectionTest, TheCombinersAddTheMapScaledByTheEnvironmentFactor)

@@ -18,7 +18,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -267,6 +271,66 @@ TEST_F(GLSLMaterialTest, TheMaterialDrawsItsColourUniform)
     glGetIntegerv(GL_CURRENT_PROGRAM, &inUse);
     EXPECT_EQ(inUse, 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The drawing the trace records: run only as the traced program.
+TEST_F(GLSLMaterialTest, TracedColour)
+{
+    if (!std::getenv("TK_GLSL_TRACE"))
+        GTEST_SKIP() << "drawn only under the trace of ATraceShowsTheColourUniformSetOnce";
+    LtOpenGLMaterialRep *rep = Rep(Material("test glsl pipeline"));
+    ASSERT_NE(rep, nullptr);
+    ASSERT_EQ(LiOpenGLMaterialGetNumPasses(rep), 1);
+    for (int frame = 0; frame < 3; ++frame)
+        std::printf("centre %d\n", DrawCentre(rep)[1]);
+    glFinish();
+}
+
+TEST(GLSLTrace, ATraceShowsTheColourUniformSetOnce)
+{
+    char folder[] = "/tmp/tarnwick_glsl_traceXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder, trace = dir + "/glsl.trace", out = dir + "/run.txt",
+                      dump = dir + "/dump.txt";
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    // The tracer is preloaded; a sanitized build lets it come first. The
+    // tracer keeps the extension string it hands out for the life of the
+    // program, which the leak checker would report as the traced run's; the
+    // same drawing runs untraced under the leak checker in this program.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer = std::string(asan ? asan : "") + ":verify_asan_link_order=0:detect_leaks=0";
+    const std::string run = "ASAN_OPTIONS='" + sanitizer + "' TK_GLSL_TRACE=1 apitrace trace --api egl -o '" +
+                            trace + "' '" + self + "' --gtest_filter=GLSLMaterialTest.TracedColour > '" +
+                            out + "' 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << run;
+    ASSERT_EQ(std::system(("apitrace dump '" + trace + "' > '" + dump + "' 2>&1").c_str()), 0);
+    auto read = [](const std::string &path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string printed = read(out), calls = read(dump);
+    size_t frames = 0;
+    for (size_t at = printed.find("centre 102"); at != std::string::npos;
+         at = printed.find("centre 102", at + 1))
+        ++frames;
+    EXPECT_EQ(frames, 3u) << printed;
+    // The colour (0.2, 0.4, 0.6, 0) goes to its uniform once, when the
+    // program is made; three frames draw with the program.
+    size_t colourSets = 0, uses = 0;
+    for (size_t at = 0; (at = calls.find('\n', at)) != std::string::npos; ++at) {
+        const size_t end = calls.find('\n', at + 1);
+        const std::string line =
+            calls.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        if (line.find("glUniform4fv") != std::string::npos &&
+            line.find("{0.2, 0.4, 0.6, 0}") != std::string::npos)
+            ++colourSets;
+        if (line.find("glUseProgram") != std::string::npos && line.find("= 0)") == std::string::npos)
+            ++uses;
+    }
+    EXPECT_EQ(colourSets, 1u) << calls.substr(0, 6000);
+    EXPECT_GE(uses, 3u);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(GLSLMaterialTest, AProgramWithoutTheEyeUniformRaisesNoError)

@@ -3,70 +3,22 @@
 // bake options ask (a "wrapped image" keeping its own code), the program
 // lights of the light list last set, the flags every program carries, and
 // the pair going stale when the lights change; the texts generated from it.
-#include "LightMaterialShaders.h"
 #include "OpenGLFixture.h"
+#include "ProgramPairFuzzCase.h"
+#include "ProgramPairShaders.h"
 #include "og_gpupr.h"
 #include "si_slist.h"
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
-LI_EXPORT LtStatus rls_gl_wrapped_image_colour(void);
-
 namespace
 {
-
-// A 2D colour the bake evaluates: (fract s, fract t, 0.5).
-LtStatus PatternEvaluate(LtShaderPrototype, RlShaderGlobals *g, void *)
-{
-    g->Co[0] = g->s - std::floor(g->s);
-    g->Co[1] = g->t - std::floor(g->t);
-    g->Co[2] = 0.5;
-    return 0;
-}
-
-LtStatus WithCgText(LtNat32 shaderClass, const char *name, const char *text)
-{
-    LtShaderPrototype p = LiShaderPrototypeFindFromName(shaderClass, name);
-    if (!p)
-        return 2;
-    const LtData value = RlDataPointer(const_cast<char *>(text));
-    return LiShaderPrototypeSetEntryCode(p, 3, 2, &value);
-}
-
-LtStatus PairShadersConstruct()
-{
-    const LtFunc reset = reinterpret_cast<LtFunc>(lmtest::Nothing);
-    const LtFunc pattern = reinterpret_cast<LtFunc>(PatternEvaluate);
-    LtStatus status = lmtest::LightMaterialShadersConstruct();
-    status |= rls_gl_wrapped_image_colour();
-    status |= lmtest::Construct({.shaderClass = 0x50001,
-                                 .name = "test cg colour",
-                                 .uniforms = {{"tint", lmtest::Triple({1, 0.5, 0}, LtTypeColour), 0x200}},
-                                 .entries = {{4, reset}}});
-    FakeShaderDefinition wrapped{
-        .shaderClass = 0x50001, .name = "wrapped image", .entries = {{2, pattern}, {3, pattern}, {4, reset}}};
-    wrapped.defaultFlags[0] = 1;
-    status |= lmtest::Construct(wrapped);
-    FakeShaderDefinition baked = wrapped;
-    baked.name = "test cg pattern";
-    baked.arguments = {{"texture map resolution low", lmtest::Integer(8)},
-                       {"texture map resolution high", lmtest::Integer(8)}};
-    status |= lmtest::Construct(baked);
-    FakeShaderDefinition plastic{.shaderClass = 0x50002, .name = "test cg plastic", .entries = {{4, reset}}};
-    plastic.defaultFlags[7] = 0x40000;
-    status |= lmtest::Construct(plastic);
-    status |= lmtest::Construct({.shaderClass = 0x50008, .name = "goniometric", .entries = {{4, reset}}});
-    status |= WithCgText(0x50001, "test cg colour", "  Co = tint;");
-    status |= WithCgText(0x50001, "wrapped image", "  Co = float3(1.0, 1.0, 1.0);");
-    status |= WithCgText(0x50001, "test cg pattern", "  Co = float3(0.0, 0.0, 1.0);");
-    status |= WithCgText(0x50002, "test cg plastic", "  Co = Co * Diffuse;");
-    for (const char *light : {"distant", "point", "spot", "goniometric"})
-        status |= WithCgText(0x50008, light, "  Diffuse = Diffuse + float3(0.1, 0.1, 0.1);");
-    return status;
-}
 
 class ProgramPairTest : public OpenGLModuleTest
 {
@@ -76,7 +28,7 @@ protected:
         OpenGLModuleTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_EQ(PairShadersConstruct(), 0u);
+        ASSERT_EQ(programtest::PairShadersConstruct(), 0u);
     }
     void TearDown() override
     {
@@ -136,7 +88,11 @@ TEST_F(ProgramPairTest, ThePairTakesTheSlotFunctionsTheProgramLightsAndTheCommon
     const std::string fragment = pair.fragment->buffer;
     EXPECT_NE(fragment.find("\n  GoniometricLight( );\n"), std::string::npos);
     EXPECT_NE(fragment.find("\n  TestCgPlasticReflect( );\n"), std::string::npos);
-    // New lights: the pair is stale.
+    // The same kinds of light again keep the pair; one more light makes it
+    // stale.
+    ASSERT_EQ(RlOpenGLProgramLightsSet(m_list), 0u);
+    EXPECT_EQ(RlOpenGLProgramPairIsCurrent(&pair), 1);
+    ASSERT_NO_FATAL_FAILURE(Lights({"spot"}));
     ASSERT_EQ(RlOpenGLProgramLightsSet(m_list), 0u);
     EXPECT_EQ(RlOpenGLProgramPairIsCurrent(&pair), 0);
     EXPECT_EQ(RlOpenGLProgramPairIsCurrent(nullptr), 0);
@@ -169,6 +125,26 @@ TEST_F(ProgramPairTest, ColourBakingReplacesAShaderByItsWrappedImageButAWrappedI
         }
         EXPECT_EQ(RlOpenGLProgramPairFree(&pair), 0u);
     }
+}
+
+TEST_F(ProgramPairTest, TheFuzzTargetsSeedsBuildTheirTextsWithinTheirBuffers)
+{
+    ASSERT_EQ(programfuzz::VariantShadersConstruct(), 0u);
+    const std::filesystem::path folder =
+        std::filesystem::path(ZURTKIT_SOURCE_DIR) / "src/liopengl/fuzz/corpus/FuzzProgramPair";
+    size_t seeds = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const char *fault =
+            programfuzz::RunInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+        EXPECT_EQ(fault, nullptr) << entry.path().filename() << ": " << fault;
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 5u);
+    // Twenty lights of every kind: at most three directed, six in all.
+    const uint8_t twenty[] = {0, 3, 1, 2, 0, 20, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1};
+    EXPECT_EQ(programfuzz::RunInput(twenty, sizeof twenty), nullptr);
 }
 
 } // namespace

@@ -14,11 +14,14 @@
 #include "si_slist.h"
 
 #include <GL/gl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -400,6 +403,73 @@ protected:
     LtReference *m_scene = nullptr;
     LtView m_view = nullptr;
 };
+
+// The frames the trace records: run only as the traced program. Each frame
+// is preceded by a marker call the renderer never makes.
+TEST_F(RealTimeRoadTest, TracedFrames)
+{
+    if (!std::getenv("TK_STYLE_TRACE"))
+        GTEST_SKIP() << "drawn only under the trace of AnUnchangedSecondFrameCompilesNoList";
+    LtShader style = Style("real time shaded");
+    ASSERT_NE(style, nullptr);
+    for (int frame = 1; frame <= 3; ++frame) {
+        glClearIndex(float(frame));
+        Frame([&] {
+            LtStatus status = LiShaderReset(style);
+            status |= LiShaderPrerender(style);
+            if (status == 0)
+                status = LiExecute(0x6F0001);
+            LiShaderPostrender(style);
+            return status;
+        });
+    }
+    glClearIndex(9);
+    glFinish();
+}
+
+TEST(StyleTrace, AnUnchangedSecondFrameCompilesNoList)
+{
+    char folder[] = "/tmp/tarnwick_style_traceXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder, trace = dir + "/style.trace", out = dir + "/run.txt",
+                      dump = dir + "/dump.txt";
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    // The tracer is preloaded; a sanitized build lets it come first. The
+    // tracer keeps the extension string it hands out for the life of the
+    // program, which the leak checker would report as the traced run's; the
+    // same drawing runs untraced under the leak checker in this program.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer = std::string(asan ? asan : "") + ":verify_asan_link_order=0:detect_leaks=0";
+    const std::string run = "ASAN_OPTIONS='" + sanitizer +
+                            "' TK_STYLE_TRACE=1 apitrace trace --api egl -o '" + trace + "' '" + self +
+                            "' --gtest_filter=RealTimeRoadTest.TracedFrames > '" + out + "' 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << run;
+    ASSERT_EQ(std::system(("apitrace dump '" + trace + "' > '" + dump + "' 2>&1").c_str()), 0);
+    std::ifstream in(dump);
+    const std::string calls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t marks[4] = {};
+    const char *const markers[4] = {"glClearIndex(c = 1)", "glClearIndex(c = 2)", "glClearIndex(c = 3)",
+                                    "glClearIndex(c = 9)"};
+    for (int i = 0; i < 4; ++i) {
+        marks[i] = calls.find(markers[i]);
+        ASSERT_NE(marks[i], std::string::npos) << markers[i] << "\n" << calls.substr(0, 3000);
+    }
+    auto count = [&](size_t from, size_t to, const char *what) {
+        size_t n = 0;
+        for (size_t at = calls.find(what, from); at != std::string::npos && at < to;
+             at = calls.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_GT(count(marks[0], marks[1], "glNewList("), 0u) << "the first frame compiles the scene's lists";
+    for (int frame = 1; frame < 3; ++frame) {
+        SCOPED_TRACE(frame + 1);
+        EXPECT_EQ(count(marks[frame], marks[frame + 1], "glNewList("), 0u);
+        EXPECT_GT(count(marks[frame], marks[frame + 1], "glCallList("), 0u) << "the lists are drawn";
+    }
+    std::filesystem::remove_all(dir);
+}
 
 TEST_F(RealTimeRoadTest, AFrameThroughTheShadedStyleEqualsTheFrameWithItsControlsSetByHand)
 {
