@@ -258,8 +258,9 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::IExport(unsigned, LcOpState
     // The printer always renders its page, ".epx" holds what the renderer
     // draws, not a picture of it, and a movie is many pictures.
     if (view && m_format != ZurenderExportFormats::ePRINTER && m_format != ZurenderExportFormats::eEPX &&
-        !IsMovie(m_format) && dialog && dialog->LastRenderCompleted() && ViewNat32(view, kViewWidth) == width &&
-        ViewNat32(view, kViewHeight) == height && LiEntityGetVariable(view, kViewImage, &last) == 0) {
+        !IsMovie(m_format) && dialog && dialog->LastRenderCompleted() &&
+        ViewNat32(view, kViewWidth) == width && ViewNat32(view, kViewHeight) == height &&
+        LiEntityGetVariable(view, kViewImage, &last) == 0) {
         auto *image = static_cast<LtImage>(last.value.ptr);
         if (image && image->data && int(image->width) == width && int(image->height) == height) {
             LcUError::Log("Export Vistrel Render: writing the view's kept picture\n");
