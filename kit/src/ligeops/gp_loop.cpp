@@ -1,7 +1,8 @@
 // Segments, segment loops and the planar loop triangulator: an ear clipper
 // over a ring of nodes that prefers ears of good shape whose circumcircle
-// holds no other point (in loops of up to the fast-mode size), takes the
-// first well-shaped ear that holds no reflex point in larger loops, removes
+// holds no other point (in loops of up to the fast-mode size), splits larger
+// loops of distinct points into monotone pieces (gp_mono.cpp) and takes the
+// first well-shaped ear that holds no reflex point in the others, removes
 // flat corners and repeated points without a triangle, and never loops
 // longer than the ring has nodes.
 #include "gp_loop.h"
@@ -9,6 +10,7 @@
 #include "gp_state.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -484,6 +486,25 @@ struct Clipper
         }
     }
 
+    // A large loop of distinct points is split into monotone pieces, whose
+    // cost does not grow with the length of its ears; a loop the split
+    // declines is clipped.
+    bool Monotone()
+    {
+        if (std::find(grid.twin.begin(), grid.twin.end(), 1) != grid.twin.end())
+            return false;
+        std::vector<std::array<double, 2>> xy(count);
+        for (size_t i = 0; i < count; ++i)
+            xy[i] = {At(i).x, At(i).y};
+        std::vector<std::array<size_t, 3>> triangles;
+        if (!RlSegmentLoopMonotone(xy, &triangles))
+            return false;
+        for (const auto &t : triangles)
+            if (emit)
+                emit(Datum(t[0]), Datum(t[1]), Datum(t[2]));
+        return true;
+    }
+
     void Clip(LtNat32 fastSize)
     {
         const bool fast = count > fastSize && fastSize != 0;
@@ -495,6 +516,8 @@ struct Clipper
                 // Without memory for the grid the search scans the ring.
                 grid = Grid{};
             }
+            if (grid.width && Monotone())
+                return;
         }
         size_t start = 0;
         while (count > 3) {

@@ -4,10 +4,12 @@
 // centroid lies in the loop, and every point of the loop is a corner of
 // some triangle. Hostile loops end with a status, never a crash or hang.
 #include "PrimitiveKitFixture.h"
+#include "gp_loop.h"
 #include "ligeops.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -187,6 +189,107 @@ TEST_F(LoopTriangulate, RandomStarsInBothModes)
             CheckCover(p, ("star " + std::to_string(n) + " fast " + std::to_string(fast)).c_str());
         }
     }
+}
+
+// Large loops go through the split into monotone pieces: shapes whose ears
+// are long (stars), whose points share heights or columns (stairs, combs,
+// zigzags) or lie in straight runs, each covered exactly; and loops the
+// split must decline (points met twice, crossing or clockwise loops, a
+// spike folding back) are left to the ear clipper.
+TEST_F(LoopTriangulate, LargeLoopsAreSplitIntoMonotonePieces)
+{
+    std::mt19937 rng(1330);
+    std::vector<Point> stairs = {{0, 0}};
+    for (int i = 0; i < 600; ++i) {
+        stairs.push_back({double(2 * i + 2), double(2 * i)});
+        stairs.push_back({double(2 * i + 2), double(2 * i + 2)});
+    }
+    stairs.push_back({0, 1200});
+    std::vector<Point> zigzag = {{0, 0}, {1000, 0}};
+    for (int i = 500; i > 0; --i) {
+        zigzag.push_back({double(2 * i), 50});
+        zigzag.push_back({double(2 * i - 1), i % 2 ? 5.0 : 40.0});
+    }
+    zigzag.push_back({0, 50});
+    std::vector<Point> runs;
+    for (int i = 0; i < 400; ++i)
+        runs.push_back({double(i), 0});
+    for (int i = 0; i < 400; ++i)
+        runs.push_back({400, double(i)});
+    for (int i = 400; i > 0; --i)
+        runs.push_back({double(i), 400});
+    for (int i = 400; i > 0; --i)
+        runs.push_back({0, double(i)});
+    std::vector<Point> columns;
+    for (int i = 0; i < 300; ++i) {
+        columns.push_back({double(3 * i), 0});
+        columns.push_back({double(3 * i + 1), 0});
+        columns.push_back({double(3 * i + 1), 100});
+        columns.push_back({double(3 * i + 2), 100});
+        columns.push_back({double(3 * i + 2), 1});
+    }
+    columns.push_back({900, 0});
+    columns.push_back({900, 200});
+    columns.push_back({-1, 200});
+    struct Case
+    {
+        const char *name;
+        std::vector<Point> points;
+        bool distinct;
+    };
+    const Case cases[] = {
+        {"star", Star(rng, 4000), true}, {"comb", Comb(1000), true}, {"spiral", Spiral(10, 200), true},
+        {"stairs", stairs, true},        {"zigzag", zigzag, true},   {"straight runs", runs, false},
+        {"columns", columns, true},
+    };
+    FastSize(150);
+    for (const Case &c : cases) {
+        CheckCover(c.points, c.name, c.distinct);
+        std::vector<std::array<double, 2>> xy;
+        for (const Point &q : c.points)
+            xy.push_back({q.x, q.y});
+        std::vector<std::array<size_t, 3>> pieces;
+        EXPECT_TRUE(RlSegmentLoopMonotone(xy, &pieces)) << c.name;
+    }
+    // Declined: the split answers no triangles, the clipper's answer stands.
+    // A square with a square hole bridged from its corner: (0,0) and (10,10)
+    // are met twice.
+    std::vector<Point> keyhole = {{0, 0}, {10, 10}, {10, 210}, {210, 210}};
+    for (int i = 0; i <= 200; ++i)
+        keyhole.push_back({double(210 - i), 10});
+    keyhole.push_back({0, 0});
+    keyhole.push_back({300, 0});
+    for (int i = 0; i <= 300; ++i)
+        keyhole.push_back({double(300 - i), 300});
+    std::vector<Point> bowTie;
+    for (int i = 0; i < 200; ++i)
+        bowTie.push_back({double(i), double(i)});
+    for (int i = 0; i < 200; ++i)
+        bowTie.push_back({double(200 - i), double(i / 4)});
+    std::vector<Point> clockwise = Star(rng, 400);
+    std::reverse(clockwise.begin(), clockwise.end());
+    std::vector<Point> spike;
+    for (int i = 0; i < 200; ++i)
+        spike.push_back({double(i), 0});
+    spike.push_back({400, 0});
+    spike.push_back({300, 0});
+    spike.push_back({200, 100});
+    for (const auto *points : {&keyhole, &bowTie, &clockwise, &spike}) {
+        std::vector<std::array<double, 2>> xy;
+        for (const Point &q : *points)
+            xy.push_back({q.x, q.y});
+        std::vector<std::array<size_t, 3>> pieces;
+        EXPECT_FALSE(RlSegmentLoopMonotone(xy, &pieces));
+        EXPECT_TRUE(pieces.empty());
+        LtStatus status = 1;
+        Triangulate(*points, &status);
+        EXPECT_EQ(status, 0u);
+    }
+    // The keyhole, clipped: its square less the hole.
+    int64_t sum = 0;
+    for (const auto &t : Triangulate(keyhole))
+        sum += TwiceArea({keyhole[t[0] - 1], keyhole[t[1] - 1], keyhole[t[2] - 1]});
+    EXPECT_EQ(sum, 2 * (300 * 300 - 200 * 200));
 }
 
 TEST_F(LoopTriangulate, SpiralsAndKeyholes)
