@@ -22,6 +22,7 @@
 // applied to what is read, and new vertices are put back in the
 // primitive's own coordinates), so the primitive's own vertices never move.
 #include "ge_model.h"
+#include "gp_boxes.h"
 #include "gp_mesh.h"
 #include "gp_state.h"
 #include "gp_walk.h"
@@ -590,10 +591,7 @@ void EmptyBox(double box[6])
 
 bool BoxesMeet(const double a[6], const double b[6])
 {
-    for (int k = 0; k < 3; ++k)
-        if (a[2 * k + 1] + kBoxSlack < b[2 * k] || b[2 * k + 1] + kBoxSlack < a[2 * k])
-            return false;
-    return true;
+    return RlBoxesMeet(a, b, kBoxSlack);
 }
 
 // Newell's normal of a loop and its plane through the loop's centre.
@@ -1721,84 +1719,18 @@ LtStatus Run::PolygonPair(Work &sw, Polygon &p, Work &yw, Polygon &q, bool both)
     return 0;
 }
 
-// The polygons of a primitive filed by the cells of a grid that their
-// boxes cover, so that a polygon's partners are found among its
-// neighbours rather than among all polygons of the other primitive.
-class PolygonGrid
+// The polygons of a primitive filed by the cells their boxes cover; the
+// polygons without loops are left out.
+RlBoxGrid PolygonGrid(const Work &w)
 {
-public:
-    explicit PolygonGrid(const Work &w) : m_stamp(w.polygons.size(), 0)
-    {
-        double extent[3] = {}, mean[3] = {};
-        size_t count = 0;
-        for (const Polygon &p : w.polygons)
-            if (!p.face.loops.empty()) {
-                ++count;
-                for (int k = 0; k < 3; ++k)
-                    mean[k] += p.box[2 * k + 1] - p.box[2 * k];
-            }
-        for (int k = 0; k < 3; ++k) {
-            m_lo[k] = w.box[2 * k];
-            extent[k] = w.box[2 * k + 1] - w.box[2 * k];
-            mean[k] = count ? mean[k] / double(count) : extent[k];
-            // Cells about a polygon's size, at most 1024 along an axis.
-            m_cell[k] = std::max({mean[k], extent[k] / 1024, 1e-12});
-            m_cells[k] = std::clamp(long(extent[k] / m_cell[k]) + 1, 1L, 1024L);
-        }
-        for (size_t i = 0; i < w.polygons.size(); ++i) {
-            const Polygon &p = w.polygons[i];
-            if (p.face.loops.empty())
-                continue;
-            Each(p.box, [&](uint64_t key) { m_filed[key].push_back(i); });
-        }
-    }
-    // The polygons whose cells meet the box, in polygon order.
-    const std::vector<size_t> &Near(const double box[6])
-    {
-        ++m_round;
-        m_found.clear();
-        Each(box, [&](uint64_t key) {
-            auto found = m_filed.find(key);
-            if (found == m_filed.end())
-                return;
-            for (size_t i : found->second)
-                if (m_stamp[i] != m_round) {
-                    m_stamp[i] = m_round;
-                    m_found.push_back(i);
-                }
-        });
-        std::sort(m_found.begin(), m_found.end());
-        return m_found;
-    }
-
-private:
-    template <typename F>
-    void Each(const double box[6], F f) const
-    {
-        long from[3], to[3];
-        for (int k = 0; k < 3; ++k) {
-            from[k] = std::clamp(long(std::floor((box[2 * k] - kBoxSlack - m_lo[k]) / m_cell[k])), 0L,
-                                 m_cells[k] - 1);
-            to[k] = std::clamp(long(std::floor((box[2 * k + 1] + kBoxSlack - m_lo[k]) / m_cell[k])), 0L,
-                               m_cells[k] - 1);
-        }
-        for (long x = from[0]; x <= to[0]; ++x)
-            for (long y = from[1]; y <= to[1]; ++y)
-                for (long z = from[2]; z <= to[2]; ++z)
-                    f((uint64_t(x) << 40) | (uint64_t(y) << 20) | uint64_t(z));
-    }
-
-    double m_lo[3] = {}, m_cell[3] = {};
-    long m_cells[3] = {};
-    std::unordered_map<uint64_t, std::vector<size_t>> m_filed;
-    std::vector<uint32_t> m_stamp;
-    uint32_t m_round = 0;
-    std::vector<size_t> m_found;
-};
+    return RlBoxGrid(w.polygons.size(), w.box, kBoxSlack, [&](size_t i) {
+        return w.polygons[i].face.loops.empty() ? nullptr : w.polygons[i].box;
+    });
+}
 
 LtStatus Run::PrimitivePair(Work &sw, Work &yw)
 {
-    PolygonGrid grid(yw);
+    RlBoxGrid grid = PolygonGrid(yw);
     for (Polygon &p : sw.polygons) {
         if (p.face.loops.empty())
             continue;
@@ -1881,7 +1813,7 @@ LtStatus Run::Within(std::vector<Work *> &set)
             continue;
         if (self) {
             SetTolerance(sw, sw);
-            PolygonGrid grid(sw);
+            RlBoxGrid grid = PolygonGrid(sw);
             for (size_t a = 0; a < sw.polygons.size() && !status; ++a) {
                 if (sw.polygons[a].face.loops.empty())
                     continue;

@@ -175,4 +175,34 @@ TEST_F(InterpenetrationReference, CutsFollowCgalsIntersectionAndTheSolidsStayClo
     }
 }
 
+// A sphere near (10^4, 10^4, 10^4) and a square flat in z through it: the
+// distance tolerance takes the largest extent of both boxes (the square's
+// own z extent is nothing), so the crossings are found at those coordinates
+// and the cut is as long as CGAL's.
+TEST_F(InterpenetrationReference, AFlatPairFarFromTheOriginIsCutAsCgalCutsIt)
+{
+    const MeshData sphere = Moved(Sphere(32, 16), [](int k, const double *p) {
+        const double at[3] = {1e4 + 0.3, 1e4 - 0.2, 1e4 + 0.1};
+        return p[k] * 0.7 + at[k];
+    });
+    MeshData square;
+    const double z = 1e4 + 0.1 + 0.37;
+    square.points = {1e4 - 1.1, 1e4 - 1.3, z, 1e4 + 1.7, 1e4 - 1.2, z,
+                     1e4 + 1.6, 1e4 + 0.9, z, 1e4 - 1.2, 1e4 + 1.0, z};
+    square.indices = {0, 1, 2, 0, 2, 3};
+    const double expected = CgalIntersectionLength(sphere, square);
+    ASSERT_GT(expected, 2.0);
+    LtPrimitive a = Make(sphere), b = Make(square);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    LtReference *first = LiPrimitiveListCreate(1, &a), *second = LiPrimitiveListCreate(1, &b);
+    EXPECT_EQ(LiPrimitiveReferenceIntersect(first, second), 0u);
+    LiPrimitiveReferenceDestroy(first, 0);
+    LiPrimitiveReferenceDestroy(second, 0);
+    const double cut = CutLength(a);
+    RecordProperty("cut", std::to_string(cut));
+    RecordProperty("cgal", std::to_string(expected));
+    EXPECT_NEAR(cut, expected, expected * 0.01);
+}
+
 } // namespace
