@@ -321,8 +321,17 @@ LtReference *RlPrimitiveMarkerGeometry(LtNat32 marker)
     if (!g_class || marker >= kRlPrimitiveMarkerCache)
         return nullptr;
     if (!g_class->markerMade[marker]) {
-        g_class->markers[marker] = BuildMarker(marker);
-        g_class->markerMade[marker] = g_class->markers[marker] != nullptr;
+        LtReference *built = BuildMarker(marker);
+        // Building a preview scene's marker can make the scene first, and
+        // the scene's own view asks for the same marker: the ring made
+        // inside is the one kept, and the later copy goes.
+        if (g_class->markerMade[marker]) {
+            if (built && LiPrimitiveReferenceDestroy)
+                LiPrimitiveReferenceDestroy(built, 1);
+        } else {
+            g_class->markers[marker] = built;
+            g_class->markerMade[marker] = built != nullptr;
+        }
     }
     return g_class->markers[marker];
 }

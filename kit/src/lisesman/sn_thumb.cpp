@@ -238,6 +238,10 @@ LtEntity RlThumbnailPrimitiveEntityCreate(LtEntity parent, const char *name, LtP
         LiPrimitiveDestroy(primitive);
         return nullptr;
     }
+    if (material && LiPrimitiveSetMaterial)
+        LiPrimitiveSetMaterial(primitive, material);
+    if (space && LiPrimitiveSetTextureSpace)
+        LiPrimitiveSetTextureSpace(primitive, space);
     ring = LiPrimitiveReferenceAppend(nullptr, ring);
     LtEntity e = RlPrimitiveEntityCreate(name, kRlPrimitiveRing, reinterpret_cast<LtPrimitiveCell *>(ring));
     if (!e) {

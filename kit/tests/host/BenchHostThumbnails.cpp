@@ -8,6 +8,7 @@
 // the preview scene is built once and keeps no entity of the last.
 #include "BenchRatio.h"
 #include "KitHost.h"
+#include "lidrvtif.h"
 #include "RoadPovMask.h"
 #include "lishader.h"
 #include "sn_api.h"
@@ -33,8 +34,9 @@ struct Kit
 {
     Kit()
     {
-        ok = LiInstallModule(LiEntryDriver) == 0 && InstallHostModules(Modules::NoOpenGL) == 0 &&
-             OpenSessionManager() == 0;
+        // The TIFF driver reads the scene's wall patterns, as in the program.
+        ok = LiInstallModule(LiEntryDriver) == 0 && LiInstallModule(LiEntryDriverTif) == 0 &&
+             InstallHostModules(Modules::NoOpenGL) == 0 && OpenSessionManager() == 0;
         session = ok ? LiEntityCreateSession("thumbnails", nullptr) : nullptr;
         ok = session && LiSessionSet(session) == 0;
     }

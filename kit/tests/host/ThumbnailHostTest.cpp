@@ -1,9 +1,10 @@
 // Thumbnails as a host gets them from libzurtkit.so alone: an entity's
 // preview action draws it with the library's own ray tracer and shaders.
-// A material's picture shows the red sphere in its studio; a light
-// studio's and a render style's are 48 x 48 pictures of more than one
-// colour.
+// A material's picture shows the red sphere in its studio before its
+// checkered walls; a light studio's and a render style's are 48 x 48
+// pictures of more than one colour.
 #include "KitHost.h"
+#include "lidrvtif.h"
 #include "liitface.h"
 #include "lishader.h"
 #include "sn_api.h"
@@ -51,11 +52,31 @@ void MeanColour(const _LtImage *image, LtNat32 from, LtNat32 to, double mean[3])
         mean[k] /= n;
 }
 
+// The mean and standard deviation per channel of the image's columns
+// [x0, x1) and rows [y0, y1), 0…255.
+void Patch(const _LtImage *image, LtNat32 x0, LtNat32 x1, LtNat32 y0, LtNat32 y1, double mean[3],
+           double deviation[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        double sum = 0, squares = 0, n = 0;
+        for (LtNat32 y = y0; y < y1; ++y)
+            for (LtNat32 x = x0; x < x1; ++x, ++n) {
+                const double v = image->data[size_t(y) * image->stride + size_t(x) * 3 + k];
+                sum += v;
+                squares += v * v;
+            }
+        mean[k] = sum / n;
+        deviation[k] = std::sqrt(std::max(0.0, squares / n - mean[k] * mean[k]));
+    }
+}
+
 } // namespace
 
 TEST(ThumbnailHostTest, AMaterialThumbnailIsItsColourOnASphereInTheStudio)
 {
     ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryDriverTif), 0u);
+    ASSERT_EQ(LiSystemStart(), 0u);
     ASSERT_EQ(OpenSessionManager(), 0u);
     LtEntity session = LiEntityCreateSession("thumbnails", nullptr);
     ASSERT_NE(session, nullptr);
@@ -94,6 +115,14 @@ TEST(ThumbnailHostTest, AMaterialThumbnailIsItsColourOnASphereInTheStudio)
     double whole[3];
     MeanColour(image, 0, 48, whole);
     EXPECT_NE(whole[0], middle[0]);
+    // The back wall, left of the sphere, wears its blue and grey checks
+    // (read through the TIFF driver): bluer than it is red, and far from
+    // one flat colour in every channel.
+    double wall[3], spread[3];
+    Patch(image, 2, 10, 8, 20, wall, spread);
+    EXPECT_GT(wall[2], wall[0] + 20);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_GT(spread[k], 20.0) << k;
     EXPECT_EQ(LiEntityDestroy(entity), 0u);
     LiSessionSet(nullptr);
     EXPECT_EQ(LiEntityDestroy(session), 0u);

@@ -23,6 +23,7 @@
 #include "livm.h"
 #include "rc_api.h"
 #include "si_entry.h"
+#include "si_slist.h"
 #include "sn_api.h"
 #include "sn_entty.h"
 #include "sn_shidx.h"
@@ -34,6 +35,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 LI_EXPORT LtStatus LiEntryTransforms(LtNat32 query, LtData *answer);
@@ -221,4 +223,33 @@ TEST_F(ThumbnailPicture, AMaterialThumbnailLeavesNothingBound)
         LiImageDestroy(image);
     }
     EXPECT_EQ(RlEntityLiveCount(), live) << "no material reference left behind";
+}
+
+// A preview primitive carries its own material and texture space on the
+// kit primitive as well as in its entities: of the material scene's
+// primitives, all but the two spheres (which take the previewed material
+// at render time and share the primitive model's default until then) have
+// a material of their own, and the spheres have texture spaces.
+TEST_F(ThumbnailPicture, PreviewPrimitivesCarryTheirOwnLooks)
+{
+    LtReference *primitives = nullptr;
+    ASSERT_EQ(RlThumbnailScenePrimitives(kMaterialType, &primitives), 0u);
+    ASSERT_NE(primitives, nullptr);
+    std::map<LtMaterial, size_t> materials;
+    size_t count = 0, withSpace = 0;
+    auto *ring = reinterpret_cast<RlGenericReference *>(primitives);
+    RlGenericReference *node = ring;
+    do {
+        node = node->next;
+        auto p = static_cast<LtPrimitive>(node->data);
+        ++count;
+        ++materials[LiPrimitiveGetMaterial(p)];
+        withSpace += LiPrimitiveGetTextureSpace(p) != nullptr;
+    } while (node != ring);
+    ASSERT_GE(count, 3u);
+    size_t own = 0;
+    for (const auto &[material, users] : materials)
+        own += material && users == 1;
+    EXPECT_EQ(own, count - 2) << "every preview primitive but the two spheres";
+    EXPECT_GE(withSpace, 2u);
 }

@@ -7,6 +7,7 @@
 // primitive table from its lists and a scene's.
 #include "StoredClassFixture.h"
 #include "FakeGeometry.h"
+#include "FakeMaterials.h"
 #include "FakeSessionViews.h"
 #include "TestMeshes.h"
 #include "sn_api.h"
@@ -216,6 +217,27 @@ TEST_F(ViewPrimitives, PreviewScenesTakeTheViewsSceneAndMethodUntilUndone)
         EXPECT_EQ(r->main.id, method) << c.kind;
         EXPECT_EQ(r->table.count(8) ? r->table[8] : nullptr, scene) << c.kind;
     }
+}
+
+// The material preview's marker made before its scene: making the scene
+// shows it in the scene's own view, which asks for the same marker while
+// the first request is still building it. One ring is kept, and when the
+// marker and the scenes go, every material and shader of the scene's
+// primitives (their copies carry them) goes with them.
+TEST_F(ViewPrimitives, APreviewMarkerBuiltWhileItsSceneIsMadeIsKeptOnce)
+{
+    ASSERT_EQ(RlThumbnailsStart(), 0u);
+    const int live = FakeShadersLive();
+    ASSERT_EQ(RlSessionViewSetPrimitives(view, 0x04, 20, nullptr), 0u);
+    LtReference *ring = RlPrimitiveMarkerGeometry(20);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(RlPrimitiveMarkerGeometry(20), ring);
+    EXPECT_GT(FakeShadersLive(), live);
+    ASSERT_EQ(RlSessionViewSetPrimitives(view, 0x04, 0, List({1})), 0u);
+    ASSERT_EQ(RlThumbnailsTerminate(), 0u);
+    EXPECT_EQ(FakeShadersLive(), live) << "materials and shaders left by the preview scene";
+    // The session manager's own end finds its thumbnail state again.
+    EXPECT_EQ(RlThumbnailsInitialise(), 0u);
 }
 
 TEST_F(ViewPrimitives, TheViewsActionSetsItsPrimitives)

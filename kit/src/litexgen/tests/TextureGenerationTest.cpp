@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -458,3 +461,160 @@ TEST_F(TextureGenerationTest, ControlsAndPassesAnswerTheirCodes)
 }
 
 } // namespace
+
+namespace
+{
+
+// The mean colour of each quarter (split at the middle of the pixels'
+// bounding box) of the image's pixels that `mask` holds, 0…255.
+using Quarters = std::array<std::array<double, 3>, 4>;
+Quarters QuarterMeans(const std::vector<unsigned char> &rgb, LtNat32 width, LtNat32 height,
+                      const std::vector<bool> &mask)
+{
+    LtNat32 left = width, right = 0, top = height, bottom = 0;
+    for (LtNat32 y = 0; y < height; ++y)
+        for (LtNat32 x = 0; x < width; ++x)
+            if (mask[size_t(y) * width + x]) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    Quarters sums{};
+    std::array<double, 4> counts{};
+    for (LtNat32 y = 0; y < height; ++y)
+        for (LtNat32 x = 0; x < width; ++x) {
+            if (!mask[size_t(y) * width + x])
+                continue;
+            const int q = (2 * x > left + right ? 1 : 0) + (2 * y > top + bottom ? 2 : 0);
+            const unsigned char *p = &rgb[(size_t(y) * width + x) * 3];
+            for (int k = 0; k < 3; ++k)
+                sums[q][k] += p[k];
+            ++counts[q];
+        }
+    for (int q = 0; q < 4; ++q)
+        for (int k = 0; k < 3; ++k)
+            sums[q][k] = counts[q] ? sums[q][k] / counts[q] : -1;
+    return sums;
+}
+
+} // namespace
+
+// The road seen by its camera, drawn by the advanced renderer's Full pass:
+// a floor of side 10 and a box of edge 1 on it, their colours running
+// across them vertex by vertex. Baked, the two flat objects are drawn from
+// their textures, and each quarter of each object's picture keeps its mean
+// colour within 2 % (a texture turned or mirrored on its face would move
+// the colours between the quarters); the restore gives the first picture
+// back byte for byte.
+TEST_F(TextureGenerationTest, TheBakedRoadKeepsTheLookOfItsFlatObjects)
+{
+    constexpr LtNat32 width = 240, height = 180;
+    UseImage(width, height, 24);
+
+    const double eye[3] = {0, 2, 6}, at[3] = {0, 0.5, 0}, up[3] = {0, 1, 0};
+    ASSERT_EQ(LiViewSetPinhole(nullptr, eye, at, up, 2, 90), 0u);
+    ASSERT_EQ(LiViewSetResolution(nullptr, width, height, 1.0), 0u);
+    ASSERT_EQ(LiViewSetClipping(nullptr, 0.1, 100), 0u);
+    // A colour of the position: red across x, green across z, blue up y.
+    const auto shade = [](const std::array<double, 3> &p) {
+        return std::array<double, 3>{0.2 + 0.06 * (p[0] + 5), 0.3 + 0.05 * (p[2] + 5), 0.3 + 0.5 * p[1]};
+    };
+    const auto mesh = [&](const std::vector<Quad> &quads) {
+        std::vector<double> positions, colours;
+        std::vector<LtNat32> indices, counts;
+        for (const Quad &q : quads) {
+            counts.push_back(4);
+            for (const auto &c : q) {
+                indices.push_back(LtNat32(indices.size()));
+                positions.insert(positions.end(), c.begin(), c.end());
+                const auto colour = shade(c);
+                colours.insert(colours.end(), colour.begin(), colour.end());
+            }
+        }
+        const LtNat32 ids[2] = {LI_PROP_VERT_WORLD, LI_PROP_VERT_COLOUR};
+        const double *data[2] = {positions.data(), colours.data()};
+        LtPrimitive p = LiPrimitiveCreateMesh(LtNat32(counts.size()), nullptr, counts.data(), indices.data(),
+                                              2, ids, data);
+        EXPECT_NE(p, nullptr);
+        if (p) {
+            EXPECT_EQ(LiPrimitiveSetMaterial(p, material_), 0u);
+            own_.push_back(p);
+        }
+        return p;
+    };
+    LtPrimitive floor = mesh({{{{-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {-5, 0, -5}}}});
+    const double x0 = -1.7, x1 = -0.7, z0 = -0.5, z1 = 0.5;
+    LtPrimitive box = mesh({{{{x0, 0, z1}, {x1, 0, z1}, {x1, 1, z1}, {x0, 1, z1}}},
+                            {{{x1, 0, z1}, {x1, 0, z0}, {x1, 1, z0}, {x1, 1, z1}}},
+                            {{{x1, 0, z0}, {x0, 0, z0}, {x0, 1, z0}, {x1, 1, z0}}},
+                            {{{x0, 0, z0}, {x0, 0, z1}, {x0, 1, z1}, {x0, 1, z0}}},
+                            {{{x0, 1, z1}, {x1, 1, z1}, {x1, 1, z0}, {x0, 1, z0}}},
+                            {{{x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}}}});
+    ASSERT_NE(floor, nullptr);
+    ASSERT_NE(box, nullptr);
+    // A picture as the renderer hands over its rows (doubles, 0…1) to the
+    // line callback, which is there for these pictures alone: the bake's
+    // own renders go to its files.
+    LtData format{};
+    ASSERT_EQ(LiControlGet(kRlStandardOutputFormat, &format), 0u);
+    const auto picture = [&]() {
+        EXPECT_EQ(Format(kRlFormatDoubles), 0u);
+        CatchLines(3 * width);
+        EXPECT_EQ(LiExecute(0x200002), 0u);
+        LiCallBackSet(0xC0001, nullptr);
+        LiSystemUpdate();
+        EXPECT_EQ(LiControlSet(kRlStandardOutputFormat, &format), 0u);
+        std::vector<unsigned char> bytes(size_t{width} * height * 3);
+        EXPECT_EQ(Lines().size(), size_t{height});
+        for (size_t y = 0; y < Lines().size() && y < height; ++y)
+            for (size_t i = 0; i < Lines()[y].size() && i < size_t{width} * 3; ++i)
+                bytes[y * width * 3 + i] =
+                    static_cast<unsigned char>(std::lround(std::clamp(Lines()[y][i], 0.0, 1.0) * 255));
+        return bytes;
+    };
+    // Which pixels each object covers: drawn alone, those not of the
+    // background, and seen in the whole scene as they were alone.
+    ASSERT_NO_FATAL_FAILURE(UseList({floor, box}));
+    const std::vector<unsigned char> whole = picture();
+    std::vector<std::vector<bool>> masks;
+    for (LtPrimitive alone : {floor, box}) {
+        ASSERT_NO_FATAL_FAILURE(UseList({alone}));
+        const std::vector<unsigned char> single = picture();
+        // The top left corner looks above the horizon, at the background.
+        const unsigned char *empty = single.data();
+        std::vector<bool> mask(size_t{width} * height);
+        size_t covered = 0;
+        for (LtNat32 y = 0; y < height; ++y)
+            for (LtNat32 x = 0; x < width; ++x) {
+                const size_t at = (size_t(y) * width + x) * 3;
+                const bool differs = !std::equal(&single[at], &single[at] + 3, empty);
+                const bool seen = std::equal(&single[at], &single[at] + 3, &whole[at]);
+                if (differs && seen) {
+                    mask[size_t(y) * width + x] = true;
+                    ++covered;
+                }
+            }
+        EXPECT_GT(covered, 200u);
+        masks.push_back(mask);
+    }
+    ASSERT_NO_FATAL_FAILURE(UseList({floor, box}));
+    const Quarters before[2] = {QuarterMeans(whole, width, height, masks[0]),
+                                QuarterMeans(whole, width, height, masks[1])};
+
+    SetDouble(kRlTexGenTexelSize, 0.02);
+    ASSERT_EQ(LiExecute(kRlTexGenGenerate), 0u);
+    EXPECT_EQ(Listed().size(), 7u) << "the floor and the box's six faces";
+    EXPECT_TRUE(Exists("text007.tif"));
+    const std::vector<unsigned char> baked = picture();
+    for (int object = 0; object < 2; ++object) {
+        const Quarters after = QuarterMeans(baked, width, height, masks[size_t(object)]);
+        for (int q = 0; q < 4; ++q)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(after[q][k], before[object][q][k], 0.02 * before[object][q][k] + 0.5)
+                    << (object ? "box" : "floor") << " quarter " << q << " channel " << k;
+    }
+    ASSERT_EQ(LiExecute(kRlTexGenRestore), 0u);
+    EXPECT_EQ(Listed(), (std::vector<LtPrimitive>{floor, box}));
+    EXPECT_TRUE(picture() == whole) << "the restored road draws as before";
+}
