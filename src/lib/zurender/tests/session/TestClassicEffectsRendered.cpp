@@ -23,6 +23,7 @@
 #include "lisesman.h"
 #include "lisystem.h"
 #include "sn_api.h"
+#include "sn_shidx.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,10 @@ struct Effects
 {
     std::vector<std::function<LtShader(std::string *)>> lights;
     std::function<LtShader(std::string *)> foreground = {}, background = {};
+    // Plain backgrounds of these colours under these argument names of the
+    // background, each an entity of its own as the background page sets
+    // them.
+    std::vector<std::pair<const char *, LtData>> nested = {};
 };
 
 LtShader Ambient(std::string *refused)
@@ -112,24 +117,31 @@ std::function<LtShader(std::string *)> Made(LtNat32 shaderClass, const char *nam
     };
 }
 
-// A background that holds plain backgrounds of these colours under these
-// argument names; the nested shaders stay the caller's (in keep).
-std::function<LtShader(std::string *)>
-Nesting(const char *name, std::vector<std::pair<const char *, LtData>> colours, std::vector<LtShader> *keep)
+// Sets the background entity's argument to a plain background entity of
+// that colour through the entity's set-argument action (0x8009), which
+// makes the entity the argument's own; 0 when taken.
+LtStatus SetNested(_LtEntity *background, const char *type, const char *argument, const LtData &colour,
+                   std::string *refused)
 {
-    return [=](std::string *refused) {
-        LtShader s = LiShaderCreate(kBackgroundClass, name);
-        for (const auto &[argument, colour] : colours) {
-            LtShader plain = LiShaderCreate(kBackgroundClass, "plain");
-            *refused += Set(plain, {{"colour", colour}});
-            keep->push_back(plain);
-            LtData value{};
-            value.type = LtTypeShader;
-            value.value.ptr = plain;
-            *refused += Set(s, {{argument, value}});
-        }
-        return s;
-    };
+    LtShader plain = LiShaderCreate(kBackgroundClass, "plain");
+    *refused += Set(plain, {{"colour", colour}});
+    _LtEntity *entity = plain ? LiEntityCreateBackground(argument, plain) : nullptr;
+    if (!entity)
+        return 2;
+    struct
+    {
+        LtNat32 number, kind;
+        LtData *value;
+    } block{};
+    LtData value{};
+    value.type = LtTypeShader;
+    value.value.ptr = entity;
+    block.number = LiShaderStringGetIndex("background", type, argument) & 0xFFFF;
+    block.value = &value;
+    const LtStatus status = LiEntityAction(background, 0x8009, reinterpret_cast<LtData *>(&block));
+    if (status & 2)
+        LiEntityDestroy(entity);
+    return status;
 }
 
 // Publishes the plant with the effects at path: "" when written, else what
@@ -163,7 +175,14 @@ std::string Publish(const std::string &path, const Effects &effects)
         LcOwForegroundElement::Require(elements)->Set(entities.back());
     }
     if (effects.background) {
-        entities.push_back(LiEntityCreateBackground("Background", effects.background(&refused)));
+        LtShader background = effects.background(&refused);
+        const char *type = nullptr;
+        LiShaderEnquire(background, nullptr, &type, nullptr, nullptr);
+        const std::string name = type ? type : "";
+        entities.push_back(LiEntityCreateBackground("Background", background));
+        for (const auto &[argument, colour] : effects.nested)
+            if (entities.back() && (SetNested(entities.back(), name.c_str(), argument, colour, &refused) & 2))
+                refused += std::string(" nested ") + argument;
         LcOwVistrelElement::Require(elements)->SetBackgroundShader(entities.back());
     }
     for (_LtEntity *entity : entities)
@@ -206,7 +225,6 @@ TEST(ClassicEffectsRendered, TheReviewsSunProjectorFogsAndBackgroundsReachThePic
                                   folder + "/slide.tif' 2>&1"),
               "");
     const std::string slide = folder + "/slide.tif";
-    std::vector<LtShader> nested;
     const std::map<std::string, Effects> documents = {
         {"ambient", {{Ambient}}},
         // 2000-06-21 12:00 UTC: the sun at altitude 61.94, azimuth 179.3
@@ -231,12 +249,13 @@ TEST(ClassicEffectsRendered, TheReviewsSunProjectorFogsAndBackgroundsReachThePic
         {"two planes",
          {{Ambient},
           {},
-          Nesting("two planes",
-                  {{"front shader", Triple(LtTypeColour, 1, 0, 0)},
-                   {"back shader", Triple(LtTypeColour, 0, 0, 1)}},
-                  &nested)}},
+          Made(kBackgroundClass, "two planes", {}),
+          {{"front shader", Triple(LtTypeColour, 1, 0, 0)}, {"back shader", Triple(LtTypeColour, 0, 0, 1)}}}},
         {"ray cube",
-         {{Ambient}, {}, Nesting("ray cube", {{"primary shader", Triple(LtTypeColour, 0, 1, 0)}}, &nested)}},
+         {{Ambient},
+          {},
+          Made(kBackgroundClass, "ray cube", {}),
+          {{"primary shader", Triple(LtTypeColour, 0, 1, 0)}}}},
     };
     const std::string answer = RunWithElements([&] {
         LcOpStandardElements::Initialise();
@@ -249,8 +268,6 @@ TEST(ClassicEffectsRendered, TheReviewsSunProjectorFogsAndBackgroundsReachThePic
             if (!failed.empty())
                 text += name + ": " + failed + "\n";
         }
-        for (LtShader s : nested)
-            LiShaderDestroy(s);
         LcOaPublishAttribute::Terminate();
         LcOaViewer::Terminate();
         LcOpShadowElements::Terminate();
