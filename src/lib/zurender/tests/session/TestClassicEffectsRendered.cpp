@@ -2,10 +2,11 @@
 // rendered picture: published plants whose lights element holds a "sun"
 // (placed by date and place, or by angles), a "projector" with a slide, a
 // point light in a "fog light", whose foreground element holds a "ground
-// fog" or the "fog light", or whose background is "two planes" or "ray
-// cube", each rendered by tkrender --rendered with the scan-line renderer
-// and the ray tracer. Users set these through the light, foreground and
-// background pages; the documents here are made through the same elements.
+// fog", the "fog light" or the non-photorealistic "npr atmospheric", or
+// whose background is "two planes" or "ray cube", each rendered by
+// tkrender --rendered with the scan-line renderer and the ray tracer. Users
+// set these through the light, foreground and background pages; the
+// documents here are made through the same elements.
 #include "../element/ModuleElementsTestRun.h"
 
 #include "TkPlantBuilder.h"
@@ -242,6 +243,14 @@ TEST(ClassicEffectsRendered, TheReviewsSunProjectorFogsAndBackgroundsReachThePic
         {"fog",
          {{Ambient, [](std::string *r) { return Sun(r, 0, 0, 61.94, 179.3); }},
           Made(kForegroundClass, "ground fog", {{"fog distance", RlDataReal(20, LtTypeFloat)}})}},
+        // The non-photorealistic renderer's atmosphere, its fog alone.
+        {"npr fog",
+         {{Ambient, [](std::string *r) { return Sun(r, 0, 0, 61.94, 179.3); }},
+          Made(kForegroundClass, "npr atmospheric",
+               {{"fog half distance", RlDataReal(20, LtTypeFloat)},
+                {"fog min half distance", RlDataReal(10, LtTypeFloat)},
+                {"fog noise", RlDataReal(0, LtTypeFloat)},
+                {"snow amount", RlDataReal(0, LtTypeFloat)}})}},
         {"point", {{Ambient, Point}}},
         {"fog light",
          {{Ambient, Point},
@@ -312,6 +321,7 @@ TEST(ClassicEffectsRendered, TheReviewsSunProjectorFogsAndBackgroundsReachThePic
         EXPECT_GT(Figure(picture("fog"), "%[fx:mean]"), Figure(picture("angles"), "%[fx:mean]") + 0.02);
         EXPECT_EQ(Figure(picture("fog"), "%[fx:p{0,0}.r*255]"),
                   Figure(picture("angles"), "%[fx:p{0,0}.r*255]"));
+        EXPECT_GT(Figure(picture("npr fog"), "%[fx:mean]"), Figure(picture("angles"), "%[fx:mean]") + 0.02);
         // The fog around the point light glows, over the background too.
         EXPECT_GT(Figure(picture("fog light"), "%[fx:mean]"), Figure(picture("point"), "%[fx:mean]") + 0.01);
         EXPECT_GT(Figure(picture("fog light"), "%[fx:p{0,0}.r*255]"),
