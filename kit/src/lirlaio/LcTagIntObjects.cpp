@@ -133,6 +133,11 @@ void LcTagIntTimeDate::ValueFree(RlArchiveValue *record)
     }
 }
 
+void *LcTagIntTimeDate::ValueShare(RlArchiveValue *record)
+{
+    return record && record->value ? LiTimeDateCopy(static_cast<const LtTimeDate *>(record->value)) : nullptr;
+}
+
 // "SkyType"
 
 LcTagIntSkyType::LcTagIntSkyType() : LcTagIntBase(static_cast<int32_t>(kSkyType), "SkyType", 0)
@@ -192,6 +197,12 @@ void LcTagIntSkyType::ValueFree(RlArchiveValue *record)
             LiSkyTypeDestroy(static_cast<LtSkyType>(record->value));
         record->value = nullptr;
     }
+}
+
+void *LcTagIntSkyType::ValueShare(RlArchiveValue *record)
+{
+    return record && record->value && RlSkyTypeCopy ? RlSkyTypeCopy(static_cast<LtSkyType>(record->value))
+                                                    : nullptr;
 }
 
 // "EmissionSet"
@@ -274,6 +285,22 @@ void LcTagIntEmissionSet::ValueFree(RlArchiveValue *record)
             destroy(record->value);
         record->value = nullptr;
     }
+}
+
+// A copy made by the module's own hooks: its arrays read, then a set made
+// of them (the create hook copies them).
+void *LcTagIntEmissionSet::ValueShare(RlArchiveValue *record)
+{
+    auto get = reinterpret_cast<RlEmissionSetGetFunc>(LiCallBackGet(kGetHook));
+    auto create = reinterpret_cast<RlEmissionSetCreateFunc>(LiCallBackGet(kCreateHook));
+    if (!record || !record->value || !get || !create)
+        return nullptr;
+    LtNat32 thetaCount = 0, phiCount = 0, extras = 0;
+    const double *thetas = nullptr, *phis = nullptr, *values = nullptr;
+    if (get(record->value, &thetaCount, &thetas, &phiCount, &phis, &values, &extras) != 0)
+        return nullptr;
+    return create(thetaCount, const_cast<double *>(thetas), phiCount, const_cast<double *>(phis),
+                  const_cast<double *>(values), extras);
 }
 
 // "View"

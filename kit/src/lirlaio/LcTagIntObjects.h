@@ -68,9 +68,28 @@ typedef void (*RlEmissionSetDestroyFunc)(void *set);
         LtStatus Write(LcWriter *writer, void *value, LcTagAttributes *attributes) override;                 \
         void ValueFree(RlArchiveValue *record) override;                                                     \
     };
-LC_OBJECT_TAG(LcTagIntTimeDate)
-LC_OBJECT_TAG(LcTagIntSkyType)
-LC_OBJECT_TAG(LcTagIntEmissionSet)
+// The objects shaders take as arguments belong to the shader that holds
+// them, which frees its own when it goes. A numbered object read once and
+// named again by reference therefore gives each holder a copy of its own,
+// and the reader's table keeps another, which it frees when reading ends
+// (handing every holder the one object would leave the shaders holding
+// what the table freed). A copy that cannot be made names nothing.
+#define LC_COPIED_OBJECT_TAG(Class)                                                                          \
+    class Class : public LcTagIntBase                                                                        \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Class();                                                                                             \
+        LtStatus ReadBegin(LcElementFrame *element) override { return element ? 0 : 0x20000012; }            \
+        LtStatus ReadEnd(LcElementFrame *element, LtStatus elementStatus) override;                          \
+        LtStatus Write(LcWriter *writer, void *value, LcTagAttributes *attributes) override;                 \
+        void ValueFree(RlArchiveValue *record) override;                                                     \
+        void *ValueShare(RlArchiveValue *record) override;                                                   \
+        bool SharesByHold() const override { return true; }                                                  \
+    };
+LC_COPIED_OBJECT_TAG(LcTagIntTimeDate)
+LC_COPIED_OBJECT_TAG(LcTagIntSkyType)
+LC_COPIED_OBJECT_TAG(LcTagIntEmissionSet)
 LC_OBJECT_TAG(LcTagIntView)
 LC_OBJECT_TAG(LcTagIntMatrix)
+#undef LC_COPIED_OBJECT_TAG
 #undef LC_OBJECT_TAG

@@ -140,15 +140,50 @@ const char *PassName(void *process)
     }
 }
 
-// Interpreted code comes from plug-in archives and documents: the module's
-// entry is callable (its answer carries no host address), while the two
-// style functions take or hand out a host shader that no handle table
-// holds. They stay registered, so programs naming them resolve, but each
-// answers 0x20000012 and calls nothing.
+// Interpreted code comes from plug-in archives and documents, so the style
+// crosses as a key of the program's handle table, as the shader database's
+// names hand shaders out. The set takes a style by key, or 0 for none (a
+// stale key or one of another kind is refused). The get gives the program
+// a key of its own with a reference of its own: LiShaderDestroy on the key
+// (or the program's end) releases it, so a style the module replaces or
+// drops meanwhile never leaves the key naming a freed shader.
+struct StyleOrNone
+{
+    using type = _LtShader *;
+    static bool Get(const RlVmCall &call, const LtData *a, size_t i, type &out)
+    {
+        out = nullptr;
+        return a[i].value.n32 == 0 || rlvm::K<_LtShader>::Get(call, a, i, out);
+    }
+};
+
+void ReleaseStyle(_LtShader *style)
+{
+    LiShaderDestroy(style);
+}
+
+struct HeldStyle
+{
+    static constexpr bool needsHandles = true;
+    static LtStatus Put(const RlVmCall &call, LtData *r, _LtShader *style)
+    {
+        r->type = 0;
+        r->value.n32 = 0;
+        if (!style)
+            return 0;
+        LiShaderIncrementReferenceCount(style);
+        r->value.n32 = call.handles->Add(style, RlVmHandles::Kind<_LtShader>(),
+                                         [](void *o) { ReleaseStyle(static_cast<_LtShader *>(o)); });
+        if (r->value.n32 == 0)
+            LiShaderDecrementReferenceCount(style);
+        return r->value.n32;
+    }
+};
+
 const RlVmTableRow kStubs[] = {
     {"LiEntrySketch", rlvm::EntryStub<LiEntrySketch>},
-    {"LiSketchStyleGet", nullptr},
-    {"LiSketchStyleSet", nullptr},
+    {"LiSketchStyleGet", RL_VM_STUB(LiSketchStyleGet, HeldStyle)},
+    {"LiSketchStyleSet", RL_VM_STUB(LiSketchStyleSet, rlvm::RWord, StyleOrNone)},
 };
 
 LtStatus Start()

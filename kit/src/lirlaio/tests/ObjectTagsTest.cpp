@@ -90,6 +90,44 @@ void *RoundTrip(void *value, LtNat32 code)
     return back;
 }
 
+// Writes the value twice under a root as one shared object (the second
+// time a reference to the first) and reads it back: the two values handed
+// up, taken out of the root before the reader stops.
+std::vector<void *> SharedTwiceRoundTrip(void *value, LtNat32 code)
+{
+    auto *source = new LcDataSourceMemory;
+    {
+        LcObjectWriter writer;
+        EXPECT_EQ(writer.Start(source, RlArchiveBinaryOptions{}), 0u);
+        EXPECT_EQ(writer.BeginRoot(), 0u);
+        EXPECT_EQ(writer.Write(value, code | LcTagIntBase::kShared), 0u) << code;
+        EXPECT_EQ(writer.Write(value, code | LcTagIntBase::kShared), 0u) << code;
+        EXPECT_EQ(writer.EndRoot(), 0u);
+    }
+    auto *in = new LcDataSourceMemory;
+    in->Buffer()->Write(source->Buffer()->Data(), source->Buffer()->Length());
+    source->Release();
+    std::vector<void *> back;
+    LcObjectReader reader;
+    EXPECT_EQ(reader.Start(in), 0u);
+    EXPECT_EQ(reader.Run(nullptr), 0u) << code;
+    RlArchiveValue result = reader.TakeResult();
+    if (result.code == 0xFFFFFC && result.value) {
+        auto *root = static_cast<LcRootElement *>(result.value);
+        while (!root->Done()) {
+            const RlArchiveValue v = root->Next();
+            EXPECT_EQ(v.code, int32_t(code));
+            EXPECT_FALSE(v.flags & RlArchiveValue::kTableOwned) << "the holder's own";
+            back.push_back(v.value);
+        }
+    }
+    LcValueRing::FreeValue(result);
+    // The reader's table lets its own object go here.
+    reader.Stop();
+    in->Release();
+    return back;
+}
+
 void Free(LtNat32 code, void *value)
 {
     RlArchiveValue record;
@@ -157,6 +195,42 @@ TEST_F(ObjectTags, TimeAndDateRoundTripWithSignedYearAndZone)
         Free(68, back);
         LiTimeDateDestroy(time);
     }
+}
+
+// A time-date or emission set is a shader's own argument, which the shader
+// frees: one read once and named again gives each holder a copy of its
+// own, alive after the reader's table has freed the one it kept.
+TEST_F(ObjectTags, ASharedTimeAndDateOrEmissionSetGivesEachHolderItsOwn)
+{
+    LtTimeDate *time = LiTimeDateCreate();
+    ASSERT_EQ(LiTimeDateSetDate(time, 2000, 6, 21), 0u);
+    ASSERT_EQ(LiTimeDateSetTime(time, 12, 0, 0, 0), 0u);
+    const std::vector<void *> times = SharedTwiceRoundTrip(time, 68);
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_NE(times[0], times[1]);
+    for (void *t : times) {
+        int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, z = 0;
+        ASSERT_EQ(LiTimeDateGetDate(static_cast<LtTimeDate *>(t), &y, &mo, &d), 0u);
+        ASSERT_EQ(LiTimeDateGetTime(static_cast<LtTimeDate *>(t), &h, &mi, &sec, &z), 0u);
+        EXPECT_EQ(std::vector<int32_t>({y, mo, d, h}), std::vector<int32_t>({2000, 6, 21, 12}));
+        Free(68, t);
+    }
+    LiTimeDateDestroy(time);
+
+    FakeEmissionSet set;
+    set.thetas = {0, 90};
+    set.phis = {0, 180};
+    set.values = {1, 2, 3, 4};
+    const int live = FakeEmissionSetsLive();
+    const std::vector<void *> sets = SharedTwiceRoundTrip(&set, 70);
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_NE(sets[0], sets[1]);
+    EXPECT_EQ(FakeEmissionSetsLive(), live + 2) << "the table's went with the reader";
+    for (void *s : sets) {
+        EXPECT_EQ(static_cast<FakeEmissionSet *>(s)->values, set.values);
+        Free(70, s);
+    }
+    EXPECT_EQ(FakeEmissionSetsLive(), live);
 }
 
 TEST_F(ObjectTags, TimeAndDateNeedsEveryNumber)

@@ -10,7 +10,11 @@
 // most, as POV-Ray's trace level is set. POV-Ray's glass is "rgbf 1" with
 // "ior 1.5", Fresnel reflection and conserved energy. The mean colours
 // over the sphere's pixels and over the floor's, each kept 2 pixels away
-// from the sphere's outline, agree within 5 % and 1 %.
+// from the sphere's outline, agree within 5 % and 1 %. Ours is the darker
+// by the light partial reflections would keep inside the sphere, which the
+// glass does not trace on rays leaving it: ours equals an independent
+// trace under that rule (glass_trace.py) within 0.2 %, POV-Ray's the same
+// trace following every internal reflection within 0.5 %.
 //
 // The "wrapped mirror map" on an upright panel over the same floor, its
 // mask image of stripes across s: where the mask is 1 the panel mirrors
@@ -320,6 +324,11 @@ protected:
                     ++n;
                 }
             ASSERT_GT(n, 2000) << (k == 1 ? "sphere" : "floor");
+            if (k == 1)
+                for (int c = 0; c < 3; ++c) {
+                    m_sphereOurs[c] = a[c] / n;
+                    m_spherePovRay[c] = b[c] / n;
+                }
             for (int c = 0; c < 3; ++c) {
                 EXPECT_NEAR(a[c] / n, b[c] / n, (k == 1 ? sphereTolerance : 0.01) * b[c] / n)
                     << (k == 1 ? "sphere" : "floor") << " channel " << c;
@@ -333,7 +342,26 @@ protected:
             PovRemoveFolder(folder);
     }
     LtImage m_mask = nullptr, m_picture = nullptr;
+    // The mean colours over the sphere's pixels of the last picture.
+    double m_sphereOurs[3] = {}, m_spherePovRay[3] = {};
 };
+
+// What glass_trace.py prints for a rule: its three mean channels, or
+// nothing when it does not run.
+std::vector<double> GlassTrace(const std::string &rule)
+{
+    std::vector<double> means;
+    FILE *pipe = popen("/usr/bin/python3 " ZURTKIT_SOURCE_DIR "/src/lishclas/tests/glass_trace.py", "r");
+    if (!pipe)
+        return means;
+    char name[32];
+    double r = 0, g = 0, b = 0;
+    while (std::fscanf(pipe, "%31s %lf %lf %lf", name, &r, &g, &b) == 4)
+        if (rule == name)
+            means = {r, g, b};
+    pclose(pipe);
+    return means;
+}
 
 } // namespace
 
@@ -351,6 +379,19 @@ TEST_F(PovRayTraced, AGlassSphereOnACheckerFloorMatchesPovRaysGlass)
     SphereOnTheFloor("sphere { <0, 1.1, 0>, 1 pigment { rgbf 1 } interior { ior 1.5 }\n"
                      "  finish { ambient 0 diffuse 0 reflection { 0, 1 fresnel on } conserve_energy } }\n",
                      0.05);
+    // An independent trace of the same scene tells where the glass and
+    // POV-Ray's part: a ray leaving the solid gets no mirror term unless the
+    // reflection is total, so the light a partial reflection would keep
+    // inside is lost (some 2.4 % of the sphere's mean), while POV-Ray, like
+    // the physical trace, follows every internal reflection.
+    const std::vector<double> leaving = GlassTrace("leaving"), physical = GlassTrace("physical");
+    ASSERT_EQ(leaving.size(), 3u);
+    ASSERT_EQ(physical.size(), 3u);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(m_sphereOurs[c], leaving[c], 0.002 * leaving[c]) << "channel " << c;
+        EXPECT_NEAR(m_spherePovRay[c], physical[c], 0.005 * physical[c]) << "channel " << c;
+        EXPECT_GT(physical[c], leaving[c] * 1.02) << "channel " << c;
+    }
 }
 
 TEST_F(PovRayTraced, ALacqueredSphereMirrorsTheFloorAsPovRaysFresnelReflection)

@@ -6,6 +6,7 @@
 #include "SketchFixture.h"
 
 #include "ligeom.h"
+#include "ss_vmstb.h"
 
 #include <cstring>
 
@@ -288,13 +289,97 @@ TEST_F(SketchModuleTest, StartRegistersTheInterpreterNamesOnce)
     VmStub set = lookUp("LiSketchStyleSet");
     ASSERT_NE(set, nullptr);
     ASSERT_NE(lookUp("LiSketchStyleGet"), nullptr);
-    // The style functions take host shaders: interpreted code is refused.
+    // A call without the program's memory is refused.
     LtData args[1] = {RlDataNat32(0x1234)}, result{};
     EXPECT_EQ(set(args, nullptr, &result), 0x20000012u);
     // An update finds the probe and registers nothing again.
     ASSERT_EQ(unregister("LiSketchStyleGet"), 0u);
     ASSERT_EQ(LiSystemStart(), 0u);
     EXPECT_EQ(lookUp("LiSketchStyleGet"), nullptr);
+}
+
+// A program makes a style by the shader database's name and selects it by
+// its key; reading the style back gives the program a key of its own that
+// holds a reference of its own, so the style outlives both the program's
+// first key and the module's selection until that key goes too. A shader
+// of another class, a stale key and a word below the keys are refused; 0
+// selects none.
+TEST_F(SketchModuleTest, ProgramsSelectAndReadTheStyleByKey)
+{
+    auto lookUp = reinterpret_cast<VmLookUp>(LiCallBackGet(0x9A0016));
+    ASSERT_NE(lookUp, nullptr);
+    // The program's handle table, kept for the process (the library's
+    // interpreter owns the tables it runs programs with).
+    static RlVmHandles &handles = *new RlVmHandles;
+    alignas(8) unsigned char arena[64] = {};
+    std::memcpy(arena + 8, "hand drawn", 11);
+    std::memcpy(arena + 24, "plain", 6);
+    RlVmCall call;
+    call.arena = arena;
+    call.arenaSize = sizeof arena;
+    call.handles = &handles;
+    auto run = [&](const char *name, std::vector<LtData> arguments) {
+        VmStub stub = lookUp(name);
+        EXPECT_NE(stub, nullptr) << name;
+        LtData r{};
+        call.count = LtNat32(arguments.size());
+        if (stub)
+            stub(arguments.data(), &call, &r);
+        return r;
+    };
+    auto references = [](LtShader shader) {
+        const LtNat32 n = LiShaderIncrementReferenceCount(shader) - 1;
+        LiShaderDecrementReferenceCount(shader);
+        return n;
+    };
+    const LtData made = run("LiShaderCreate", {RlDataNat32(kStyleClass), RlDataNat32(8)});
+    ASSERT_GE(made.value.n32, kRlVmFirstKey);
+
+    LtData answer = run("LiSketchStyleSet", {made});
+    EXPECT_EQ(answer.type, 0u);
+    EXPECT_EQ(answer.value.n32, 0u);
+    LtShader style = LiSketchStyleGet();
+    ASSERT_NE(style, nullptr);
+    LtNat32 shaderClass = 0;
+    const char *name = nullptr;
+    ASSERT_EQ(LiShaderEnquire(style, &shaderClass, &name, nullptr, nullptr), 0u);
+    EXPECT_EQ(shaderClass, kStyleClass);
+    EXPECT_STREQ(name, "hand drawn");
+    EXPECT_EQ(references(style), 2u) << "the program's key and the module";
+
+    const LtData got = run("LiSketchStyleGet", {});
+    EXPECT_EQ(got.type, 0u);
+    ASSERT_GE(got.value.n32, kRlVmFirstKey);
+    EXPECT_NE(got.value.n32, made.value.n32);
+    EXPECT_EQ(references(style), 3u);
+
+    // The program lets its first key go and selects none: the key it read
+    // back still names the live style, and selects it again.
+    EXPECT_EQ(run("LiShaderDestroy", {made}).value.n32, 0u);
+    EXPECT_EQ(run("LiSketchStyleSet", {RlDataNat32(0)}).value.n32, 0u);
+    EXPECT_EQ(LiSketchStyleGet(), nullptr);
+    EXPECT_EQ(references(style), 1u);
+    EXPECT_EQ(run("LiSketchStyleGet", {}).value.n32, 0u) << "no style, no key";
+    EXPECT_EQ(run("LiSketchStyleSet", {got}).value.n32, 0u);
+    EXPECT_EQ(LiSketchStyleGet(), style);
+
+    // Refusals leave the selection as it is.
+    const LtData plain = run("LiShaderCreate", {RlDataNat32(0x50001), RlDataNat32(24)});
+    ASSERT_GE(plain.value.n32, kRlVmFirstKey);
+    const struct
+    {
+        const char *why;
+        LtData key;
+    } refused[] = {{"another class", plain}, {"stale", made}, {"below the keys", RlDataNat32(17)}};
+    for (const auto &c : refused) {
+        EXPECT_EQ(run("LiSketchStyleSet", {c.key}).value.n32, 0x20000012u) << c.why;
+        EXPECT_EQ(LiSketchStyleGet(), style) << c.why;
+    }
+    // Releasing the program's keys leaves the module's reference.
+    EXPECT_EQ(run("LiShaderDestroy", {got}).value.n32, 0u);
+    EXPECT_EQ(run("LiShaderDestroy", {plain}).value.n32, 0u);
+    EXPECT_EQ(references(style), 1u);
+    EXPECT_EQ(LiSketchStyleSet(nullptr), 0u);
 }
 
 TEST_F(SketchModuleTest, EngineFunctionsRefuseANullEngine)
