@@ -522,7 +522,7 @@ LtStatus WriteView(LtNat32, LtNat32, void *object, RlObjectStream *s)
     if (!LiViewGetResolution)
         return 0x40000012;
     RlObjectType *outer = Type(32);
-    LtStatus status = LiViewEvaluate ? LiViewEvaluate(view) : 0;
+    LtStatus status = LiViewEvaluate(view);
     double from[3], to[3], up[3], vpn[3], vpr[3], size = 0, aspect = 0, matrix[16];
     LtNat32 projection = 0, width = 0, height = 0;
     switch (outer->version) {
@@ -570,7 +570,7 @@ LtStatus ReadEach(RlObjectType *outer, std::initializer_list<std::pair<LtNat32, 
 LtStatus ReadView(LtNat32, LtNat32, void *target, LtNat32 version, RlObjectStream *s)
 {
     auto view = static_cast<LtView>(target);
-    if (!view || !LiViewSetResolution)
+    if (!view)
         return 2;
     RlObjectType *outer = Type(32);
     double from[3], to[3], up[3], vpn[3], vpr[3], size = 0, aspect = 0, matrix[16];
@@ -578,8 +578,6 @@ LtStatus ReadView(LtNat32, LtNat32, void *target, LtNat32 version, RlObjectStrea
     LtStatus status;
     switch (version) {
     case 1:
-        if (!LiViewSetPinhole)
-            return 2;
         status = ReadEach(outer, {{11, from}, {11, to}, {10, up}, {2, &projection}, {5, &size}}, s);
         if (!(status & 2))
             status |= LiViewSetPinhole(view, from, to, up, projection, size);
@@ -616,7 +614,7 @@ void *AllocateView(LtNat32)
 
 void FreeView(void *view)
 {
-    if (LiViewDestroy && view)
+    if (view)
         LiViewDestroy(static_cast<LtView>(view));
 }
 
@@ -625,7 +623,7 @@ void FreeView(void *view)
 // so each gets a copy of its own rather than the one object twice.
 void *ReferView(void *view)
 {
-    return LiViewCopy && view ? LiViewCopy(static_cast<LtView>(view)) : nullptr;
+    return view ? LiViewCopy(static_cast<LtView>(view)) : nullptr;
 }
 
 const RlObjectCodecType kCodecTypes[] = {

@@ -291,7 +291,7 @@ LtStatus LcTagIntView::ReadEnd(LcElementFrame *element, LtStatus)
 {
     if (!element)
         return 0x20000012;
-    if (!LiViewCreate || !LiViewDestroy || !LiViewSetGeneral || !LiViewSetResolution)
+    if (!LiViewCreate || !LiViewSetGeneral)
         return 2;
     LtView view = LiViewCreate();
     if (!view)
@@ -320,7 +320,7 @@ LtStatus LcTagIntView::Write(LcWriter *writer, void *value, LcTagAttributes *att
 {
     if (!writer || !value)
         return 0x40000012;
-    if (!LiViewEvaluate || !LiViewGetType || !LiViewGetGeneral || !LiViewGetResolution)
+    if (!LiViewGetType || !LiViewGetGeneral || !LiViewGetResolution)
         return 0x40000012;
     auto view = static_cast<LtView>(value);
     LtStatus status = LiViewEvaluate(view);
@@ -350,8 +350,7 @@ LtStatus LcTagIntView::Write(LcWriter *writer, void *value, LcTagAttributes *att
 void LcTagIntView::ValueFree(RlArchiveValue *record)
 {
     if (record && record->value) {
-        if (LiViewDestroy)
-            LiViewDestroy(static_cast<LtView>(record->value));
+        LiViewDestroy(static_cast<LtView>(record->value));
         record->value = nullptr;
     }
 }

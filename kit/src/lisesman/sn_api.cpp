@@ -739,7 +739,7 @@ LtEntity LiEntityCreateView(const char *name, LtShader shader)
     // shader is destroyed again, and a shader made here with it.
     _LtView *view = LiViewCreate();
     if (!view || (LiViewSetInterface(view, checked) & 2)) {
-        if (view && LiViewDestroy)
+        if (view)
             LiViewDestroy(view);
         if (made)
             DestroyShader(checked);

@@ -117,7 +117,7 @@ void DestroyShader(LtShader shader)
 
 void DestroyImage(LtImage image)
 {
-    if (image && LiImageDestroy)
+    if (image)
         LiImageDestroy(image);
 }
 

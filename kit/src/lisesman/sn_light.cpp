@@ -41,12 +41,12 @@ LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 gro
 // The views module, there when it is linked in: looking through a light
 // makes a pinhole view, placing one reads it back.
 LI_EXPORT _LtView *LiViewCreate() __attribute__((weak));
-LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
 LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
 LI_EXPORT LtStatus LiViewGetPinhole(_LtView *view, double *eye, double *at, double *up, LtNat32 *projection,
                                     double *fieldOfView) __attribute__((weak));
 LI_EXPORT LtStatus LiViewSetPinhole(_LtView *view, const double *eye, const double *at, const double *up,
-                                    LtNat32 projection, double fieldOfView) __attribute__((weak));
+                                    LtNat32 projection, double fieldOfView);
 
 namespace
 {
@@ -188,7 +188,7 @@ void StudioRelease(RlLightStudioRecord *r)
         LiLightGroupDestroy(r->group);
     DestroyTransform(r->baked);
     DestroyTransform(r->layout);
-    if (r->preview && LiImageDestroy)
+    if (r->preview)
         LiImageDestroy(r->preview);
     ReleaseKept(r->archiveObject);
     RlOrientationRelease(&r->orientation);
@@ -709,7 +709,7 @@ LtStatus LookThrough(LtEntity light, RlLightRecord *r, const LtData *arguments)
     auto viewEntity = static_cast<LtEntity>(arguments[1].value.ptr);
     if (!viewEntity || !r->description || !RlShaderDescGetIndex)
         return kRefused;
-    if (!LiViewCreate || !LiViewSetPinhole)
+    if (!LiViewCreate)
         return kUnknown;
     const LtNat32 index = RlShaderDescGetIndex(r->description);
     if (index != kDistantLight && index != kPointLight && index != kSpotLight)
@@ -756,8 +756,7 @@ LtStatus LookThrough(LtEntity light, RlLightRecord *r, const LtData *arguments)
         // The view entity keeps a copy of the view.
         status = RlEntitySetVariable(viewEntity, kViewKitView, &v);
     }
-    if (LiViewDestroy)
-        LiViewDestroy(view);
+    LiViewDestroy(view);
     if (status & 2)
         return status;
     const LtData flags = Word(LtTypeBitfield, angle.value.d != 0 ? kOwnFieldOfView : kNoOwnFieldOfView);
@@ -1206,7 +1205,7 @@ LtStatus StudioSet(LtEntity entity, void *data, LtNat32 code, const LtData *valu
     LtStatus status = 0;
     switch (code) {
     case 0x8040:
-        if (r->preview && LiImageDestroy)
+        if (r->preview)
             LiImageDestroy(r->preview);
         r->preview = static_cast<LtImage>(value->value.ptr);
         break;

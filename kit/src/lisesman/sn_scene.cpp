@@ -131,7 +131,7 @@ bool BadType(const LtData *value, LtNat32 expected, LtNat32 code)
 
 void DestroyImage(LtImage &image)
 {
-    if (image && LiImageDestroy)
+    if (image)
         LiImageDestroy(image);
     image = nullptr;
 }
@@ -1165,7 +1165,7 @@ LtStatus RlSceneRenderIcon(LtEntity scene, LtImage *image)
 {
     if (!scene || !image)
         return kBadArgument;
-    if (!LiViewCreate || !LiViewSetPinhole)
+    if (!LiViewCreate)
         return kNotSupported;
     LtView view = LiViewCreate();
     if (!view)

@@ -308,7 +308,7 @@ LtShader WrappedImage(const char *file)
 LtEntity View(const char *name, Point from, Point to, Point up, LtNat32 projection, double angle,
               LtEntity scene, LtNat32 method)
 {
-    if (!LiViewCreate || !LiViewSetPinhole)
+    if (!LiViewCreate)
         return nullptr;
     LtView view = LiViewCreate();
     if (!view)
@@ -317,8 +317,7 @@ LtEntity View(const char *name, Point from, Point to, Point up, LtNat32 projecti
     const double e[3] = {f.x, f.y, f.z}, a[3] = {t.x, t.y, t.z}, u[3] = {up.x, up.y, up.z};
     LiViewSetPinhole(view, e, a, u, projection, angle);
     LtEntity sessionView = RlPreviewViewCreate(name, view, method);
-    if (LiViewDestroy)
-        LiViewDestroy(view);
+    LiViewDestroy(view);
     if (sessionView && scene)
         Set(sessionView, 0xB08408, RlDataPointer(scene));
     return sessionView;

@@ -10,9 +10,9 @@ struct RlScreenBuffer;
 struct RlToneList;
 
 #define SD_WEAK __attribute__((weak))
-LI_EXPORT LtView LiViewGet(void) SD_WEAK;
+LI_EXPORT LtView LiViewGet(void);
 LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *third) SD_WEAK;
-LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double third) SD_WEAK;
+LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double third);
 LI_EXPORT RlScreenBuffer *LiScreenBufferCreate(void) SD_WEAK;
 LI_EXPORT LtStatus LiScreenBufferDestroy(RlScreenBuffer *buffer) SD_WEAK;
 LI_EXPORT LtStatus LiScreenBufferSet(RlScreenBuffer *buffer) SD_WEAK;
@@ -33,7 +33,7 @@ namespace
 bool BuffersPresent()
 {
     return LiScreenBufferCreate && LiScreenBufferDestroy && LiScreenBufferSet && LiScreenBufferSetControl &&
-           LiScreenBufferAllocateData && LiViewGet && LiViewGetResolution && LiViewSetResolution;
+           LiScreenBufferAllocateData && LiViewGetResolution;
 }
 
 } // namespace
