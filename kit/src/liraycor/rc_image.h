@@ -16,8 +16,7 @@ LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
 LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
 LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result) __attribute__((weak));
 LI_EXPORT LtStatus LiViewScaleImage(_LtView *view, LtNat32 factor) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect)
-    __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect);
 LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle);
 LI_EXPORT LtStatus LiViewGetSubImage(_LtView *view, LtNat32 *rectangle);
 

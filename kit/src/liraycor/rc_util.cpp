@@ -211,7 +211,7 @@ LtStatus RlRayTraceImageBegin(LtInt32)
         LtNat32 w = 0, h = 0;
         double aspect = 1.0;
         _LtView *copy = im->keptView ? LiViewCopy(im->keptView) : nullptr;
-        if (!copy || !LiViewGetResolution || LiViewGetResolution(im->keptView, &w, &h, &aspect) != 0) {
+        if (!copy || LiViewGetResolution(im->keptView, &w, &h, &aspect) != 0) {
             if (copy)
                 LiViewDestroy(copy);
             im->factor = 1;

@@ -291,8 +291,6 @@ LtStatus LcTagIntView::ReadEnd(LcElementFrame *element, LtStatus)
 {
     if (!element)
         return 0x20000012;
-    if (!LiViewCreate || !LiViewSetGeneral)
-        return 2;
     LtView view = LiViewCreate();
     if (!view)
         return 0x20000006;
@@ -319,8 +317,6 @@ LtStatus LcTagIntView::ReadEnd(LcElementFrame *element, LtStatus)
 LtStatus LcTagIntView::Write(LcWriter *writer, void *value, LcTagAttributes *attributes)
 {
     if (!writer || !value)
-        return 0x40000012;
-    if (!LiViewGetType || !LiViewGetGeneral || !LiViewGetResolution)
         return 0x40000012;
     auto view = static_cast<LtView>(value);
     LtStatus status = LiViewEvaluate(view);

@@ -728,7 +728,7 @@ LtStatus LiSessionViewSetSession(LtEntity view, LtEntity session)
 LtEntity LiEntityCreateView(const char *name, LtShader shader)
 {
     RlSessionFuncScope lock(0x170318);
-    if (!lock || !LiViewCreate || !LiViewSetInterface)
+    if (!lock)
         return nullptr;
     bool made = false;
     LtShader checked = RlSessionShaderFromArgument(shader, kRlShaderInterface, kRlInterfaceView, &made);

@@ -245,8 +245,6 @@ void DestroyIconScene(IconScene *icon)
 LtStatus MakeIconScene(IconScene **out)
 {
     *out = nullptr;
-    if (!LiViewCreate)
-        return kBadArgument;
     auto *icon = new (std::nothrow) IconScene;
     if (!icon)
         return kNoMemory;

@@ -185,8 +185,6 @@ LtEntity Light(const char *name, LtShader shader)
 LtEntity PinholeView(const char *name, Point eye, Point at, Point up, LtNat32 projection, double angle,
                      LtEntity shown, LtNat32 method)
 {
-    if (!LiViewCreate)
-        return nullptr;
     LtView view = LiViewCreate();
     if (!view)
         return nullptr;

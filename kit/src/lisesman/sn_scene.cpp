@@ -1165,8 +1165,6 @@ LtStatus RlSceneRenderIcon(LtEntity scene, LtImage *image)
 {
     if (!scene || !image)
         return kBadArgument;
-    if (!LiViewCreate)
-        return kNotSupported;
     LtView view = LiViewCreate();
     if (!view)
         return kNoMemory;

@@ -41,8 +41,7 @@ LI_EXPORT LtStatus LiViewSet(_LtView *view);
 LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
 LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
 LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect);
-LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect)
-    __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect);
 LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle);
 LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double farDistance)
     __attribute__((weak));
@@ -327,8 +326,7 @@ LtStatus InitialiseView(RlSessionViewRecord *r, RlSessionViewRenderState *s)
     LiViewSet(view);
     LtNat32 rw = 0, rh = 0;
     double aspect = 1.0;
-    if (LiViewGetResolution)
-        LiViewGetResolution(view, &rw, &rh, &aspect);
+    LiViewGetResolution(view, &rw, &rh, &aspect);
     if (rw != width || rh != height || std::fabs(aspect - 1.0) >= (std::fabs(aspect) + 2.0) * 0.00001) {
         LiViewSetResolution(view, width, height, 1.0);
         LiViewEvaluate(view);

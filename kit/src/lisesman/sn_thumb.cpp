@@ -212,15 +212,14 @@ LtPrimitive Sphere(double radius, LtNat32 flags, Point at)
 {
     const double parameters[4] = {L(radius), 0, 0, 0};
     LtPrimitive p = RlGeometryCreateShape(kRlShapeSphere, flags, parameters, nullptr);
-    if (!p || !LiTransformCreate || !LiTransformTranslate || !LiPrimitiveSetTransform)
+    if (!p || !LiPrimitiveSetTransform)
         return p;
     if (LtTransform t = LiTransformCreate()) {
         const Point q = L(at);
         const LtFloat move[3] = {q.x, q.y, q.z};
         LiTransformTranslate(t, move);
         LiPrimitiveSetTransform(p, t);
-        if (LiTransformDestroy)
-            LiTransformDestroy(t);
+        LiTransformDestroy(t);
     }
     return p;
 }
@@ -308,8 +307,6 @@ LtShader WrappedImage(const char *file)
 LtEntity View(const char *name, Point from, Point to, Point up, LtNat32 projection, double angle,
               LtEntity scene, LtNat32 method)
 {
-    if (!LiViewCreate)
-        return nullptr;
     LtView view = LiViewCreate();
     if (!view)
         return nullptr;

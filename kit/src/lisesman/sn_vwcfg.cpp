@@ -25,14 +25,14 @@
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
 // The views module, there when it is linked in.
-LI_EXPORT _LtView *LiViewCreate() __attribute__((weak));
+LI_EXPORT _LtView *LiViewCreate();
 LI_EXPORT _LtView *LiViewCopy(_LtView *view);
 LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
 LI_EXPORT _LtView *LiViewGet();
 LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
 LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
-LI_EXPORT LtShader LiViewGetInterface(_LtView *view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewSetInterface(_LtView *view, LtShader shader) __attribute__((weak));
+LI_EXPORT LtShader LiViewGetInterface(_LtView *view);
+LI_EXPORT LtStatus LiViewSetInterface(_LtView *view, LtShader shader);
 
 namespace
 {
@@ -398,7 +398,7 @@ LtStatus Debug(void *data, LtNat32 flags)
 
 LtShader InterfaceOf(_LtView *view)
 {
-    return view && LiViewGetInterface ? LiViewGetInterface(view) : nullptr;
+    return view ? LiViewGetInterface(view) : nullptr;
 }
 
 LtStatus Write(LtEntity, void *data, void *stream)
@@ -420,13 +420,13 @@ LtStatus Write(LtEntity, void *data, void *stream)
 LtStatus ViewWithInterface(LtShader shader, _LtView **out)
 {
     *out = nullptr;
-    _LtView *view = LiViewCreate ? LiViewCreate() : nullptr;
+    _LtView *view = LiViewCreate();
     if (!view) {
         if (shader && LiShaderDestroy)
             LiShaderDestroy(shader);
         return kNoMemory;
     }
-    if (shader && (!LiViewSetInterface || (LiViewSetInterface(view, shader) & 2))) {
+    if (shader && ((LiViewSetInterface(view, shader) & 2))) {
         if (LiShaderDestroy)
             LiShaderDestroy(shader);
         DestroyView(view);

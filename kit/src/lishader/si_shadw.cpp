@@ -27,7 +27,7 @@ typedef _LtView *LtView;
 // their modules are present.
 LI_EXPORT LtView LiViewGet(void);
 LI_EXPORT LtStatus LiViewSet(LtView view);
-LI_EXPORT LtView LiViewCreate() __attribute__((weak));
+LI_EXPORT LtView LiViewCreate();
 LI_EXPORT LtView LiViewCopy(LtView view);
 LI_EXPORT LtStatus LiViewDestroy(LtView view);
 LI_EXPORT LtStatus LiViewSetPinhole(LtView view, const double *eye, const double *at, const double *up,
@@ -251,7 +251,7 @@ struct RenderScope
     LtStatus PushView()
     {
         savedView = LiViewGet();
-        workView = savedView ? LiViewCopy(savedView) : (LiViewCreate ? LiViewCreate() : nullptr);
+        workView = savedView ? LiViewCopy(savedView) : (LiViewCreate());
         if (!workView)
             return kNoMemory;
         LiViewSet(workView);
@@ -1466,7 +1466,7 @@ LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive) __attribute__((we
 LI_EXPORT LtStatus LiPrimitiveSetFlags(_LtPrimitive *primitive, LtNat32 flags) __attribute__((weak));
 LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value)
     __attribute__((weak));
-LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind) __attribute__((weak));
+LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind);
 // The kind of key a pointer-typed primitive property holds.
 LtNat32 RlModelKeyKind(LtNat32 id) __attribute__((weak));
 
@@ -1526,8 +1526,7 @@ void EachPrimitive(RlGenericReference *ring, F &&f)
 RlGenericReference *RetainedOf(_LtPrimitive *p)
 {
     LtData value{};
-    if (!LiPrimitiveGetProperty || !RlGeomKeyFind || !RlModelKeyKind ||
-        (LiPrimitiveGetProperty(p, kRetainedList, &value) & 2))
+    if (!LiPrimitiveGetProperty || !RlModelKeyKind || (LiPrimitiveGetProperty(p, kRetainedList, &value) & 2))
         return nullptr;
     const auto *word = static_cast<const LtNat32 *>(value.value.ptr);
     return word && *word
@@ -1662,7 +1661,7 @@ void *LiLightListDestroyShadows(LtShaderReference *list)
 }
 
 // Pictures of maps, when the image and colour modules are present.
-LI_EXPORT LtStatus LiColourHLSToRGBFloat(const double hls[3], double rgb[3]) __attribute__((weak));
+LI_EXPORT LtStatus LiColourHLSToRGBFloat(const double hls[3], double rgb[3]);
 
 
 _LtImage *LiShadowMapToImage(LtShader light, LtInt32 faceNumber)
@@ -1670,7 +1669,7 @@ _LtImage *LiShadowMapToImage(LtShader light, LtInt32 faceNumber)
     LtGenericLight l = light ? LiLightAliasGetLight(light) : nullptr;
     auto *m = l ? static_cast<RlShadowMap *>(l->shadowMap) : nullptr;
     if (!m || faceNumber < 0 || faceNumber > 5 || !LiImageCreate || !LiImageAllocateData ||
-        !RlImageGetFields || !RlImageSetFields || !RlImageGetPixelBuffer || !LiColourHLSToRGBFloat)
+        !RlImageGetFields || !RlImageSetFields || !RlImageGetPixelBuffer)
         return nullptr;
     const RlShadowFace &f = m->faces[faceNumber];
     if (!f.data || (f.firstColumn < 1 && f.lastColumn < 1 && f.firstRow < 1 && f.lastRow < 1))
