@@ -1,9 +1,10 @@
 // Calls a host reaches in the shipped library that the kit's own modules
 // hand out or call between themselves: the geometry module's copies of
 // vertices, edges and polygons (at its interface slots and by name), the
-// shading module's latest-version hand-out, the bump-map set-up and the
-// texture derivatives of a triangle. Each is called through libzurtkit.so
-// alone, after the host's start.
+// shading module's latest-version hand-out, the interpolation of a shade
+// context's vertex, the bump-map set-up and the texture derivatives of a
+// triangle. Each is called through libzurtkit.so alone, after the host's
+// start.
 #include "KitHost.h"
 #include "lishader.h"
 
@@ -19,6 +20,11 @@ LI_EXPORT LtStatus RlBumpInitialise(void);
 LI_EXPORT LtStatus RlBumpTerminate(void);
 LI_EXPORT LtStatus RlTriangleTexDerivs(const double *positions, const double *texCoords, double **out);
 LI_EXPORT LtNat32 RlShaderPrototypeLatestVersionGet(LtShaderPrototype prototype);
+// Shade contexts of the shading module, as its polygon calls make them.
+LI_EXPORT LtShadeContext LiShadeContextCreate(void);
+LI_EXPORT LtShadeContext LiShadeContextDestroy(LtShadeContext context);
+LI_EXPORT LtStatus LiShadeContextSetPrim(LtShadeContext context, void *prim);
+LI_EXPORT LtStatus LiShadeContextSetVert(LtShadeContext context, void *vertex);
 
 namespace
 {
@@ -127,6 +133,57 @@ TEST_F(KitHostLibraryCalls, TheShadingModuleHandsOutTheLatestVersionOfAPrototype
     ASSERT_NE(plain, nullptr);
     EXPECT_NE(latest(plain), 0u);
     EXPECT_EQ(latest(nullptr), 0u);
+}
+
+// A shade context's vertex becomes the weighted sum of its four members'
+// vertices, through the primitive model the library holds; a member
+// without a vertex is refused and leaves the vertex as it was.
+TEST_F(KitHostLibraryCalls, AShadeContextsVertexIsInterpolatedFromItsMembers)
+{
+    LtPrimitive p = LiPrimitiveCreate(LiPrimTypeGetDefaultContents(3), 3);
+    ASSERT_NE(p, nullptr);
+    auto vertexAt = [p](const std::array<double, 3> &at) {
+        void *v = LiVertexCreate(p);
+        const LtData position = RlDataPointer(at.data());
+        return v && LiVertexSetProperty(p, v, LI_PROP_VERT_WORLD, &position) == 0 ? v : nullptr;
+    };
+    const std::array<double, 3> corners[4] = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 6}};
+    LtShadeContext members[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        members[i] = LiShadeContextCreate();
+        ASSERT_NE(members[i], nullptr) << i;
+        ASSERT_EQ(LiShadeContextSetPrim(members[i], p), 0u);
+        void *v = vertexAt(corners[i]);
+        ASSERT_NE(v, nullptr) << i;
+        ASSERT_EQ(LiShadeContextSetVert(members[i], v), 0u);
+    }
+    LtShadeContext point = LiShadeContextCreate();
+    ASSERT_NE(point, nullptr);
+    ASSERT_EQ(LiShadeContextSetPrim(point, p), 0u);
+    void *own = vertexAt({-7, -7, -7});
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(LiShadeContextSetVert(point, own), 0u);
+
+    const double weights[4] = {0.1, 0.2, 0.3, 0.4};
+    ASSERT_EQ(RlShadeContextInterpolateVertex(point, members, weights), 0u);
+    // 0.2 * 4 + 0.3 * 4, 0.3 * 2 + 0.4 * 2, 0.4 * 6.
+    const std::array<double, 3> at = WorldOf(p, own);
+    EXPECT_NEAR(at[0], 2.0, 1e-12);
+    EXPECT_NEAR(at[1], 1.4, 1e-12);
+    EXPECT_NEAR(at[2], 2.4, 1e-12);
+
+    LtShadeContext bare = LiShadeContextCreate();
+    ASSERT_NE(bare, nullptr);
+    LtShadeContext withBare[4] = {members[0], members[1], bare, members[3]};
+    EXPECT_EQ(RlShadeContextInterpolateVertex(point, withBare, weights), 0x20000012u);
+    EXPECT_EQ(WorldOf(p, own), at);
+    EXPECT_EQ(RlShadeContextInterpolateVertex(point, nullptr, weights), 0x20000012u);
+
+    LiShadeContextDestroy(bare);
+    LiShadeContextDestroy(point);
+    for (LtShadeContext member : members)
+        LiShadeContextDestroy(member);
+    EXPECT_EQ(LiPrimitiveDestroy(p), 0u);
 }
 
 // The bump-map set-up answers 0 both ways, and again after a terminate.
