@@ -168,7 +168,7 @@ LtStatus RlEdgeHooksSet();
 // by the line width only where it is present.
 struct _LtView;
 typedef _LtView *LtView;
-LI_EXPORT LtStatus LiViewEvaluate(LtView view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewEvaluate(LtView view);
 LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result) __attribute__((weak));
 LI_EXPORT LtStatus LiViewProjectWorldToScreen(const double *world, double *screen) __attribute__((weak));
 LI_EXPORT LtStatus LiViewProjectScreenToWorld(const double *screen, double *world) __attribute__((weak));

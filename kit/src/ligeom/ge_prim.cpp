@@ -500,7 +500,7 @@ void Merge(double *box, const double *other, bool first)
 // the world, and the box grows by that distance about the corner.
 void WidenByLineWidth(LtPrimitive p, double box[6])
 {
-    if (!LiViewEvaluate || !LiViewParamGet || !LiViewProjectWorldToScreen || !LiViewProjectScreenToWorld)
+    if (!LiViewParamGet || !LiViewProjectWorldToScreen || !LiViewProjectScreenToWorld)
         return;
     if (LiViewEvaluate(nullptr) != 0)
         return;

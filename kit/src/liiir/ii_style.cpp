@@ -331,7 +331,7 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *, void *data)
     const bool regeneration = pass == kRegeneration || pass == kTransparentRegeneration;
     if (regeneration && (status & kRlIIRInterrupted))
         SetState(data, kInterrupted, LtTypeBoolean, 1);
-    if (status != 0 && RlInterfaceSetRenderStatus)
+    if (status != 0)
         RlInterfaceSetRenderStatus(status);
     if (status == 0 && !regeneration && RlStStateWord(data, kTwice)) {
         // Material-edit mode with bit 4 re-renders once more over the
@@ -340,7 +340,7 @@ LtStatus Evaluate(LtShaderPrototype, RlShaderGlobals *, void *data)
         RlStSetControlWord(kRegenerateFlagsControl, LtTypeBitfield, flags & ~kEditBits);
         status = LiExecute(pass);
         RlStSetControlWord(kRegenerateFlagsControl, LtTypeBitfield, flags);
-        if (status != 0 && RlInterfaceSetRenderStatus)
+        if (status != 0)
             RlInterfaceSetRenderStatus(status);
     }
     return 0;

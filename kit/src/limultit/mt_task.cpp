@@ -20,8 +20,8 @@ struct RlMultiThreadTask
     void *state;
 };
 
-// The current view's sub-image (the view module's service), when one is linked in.
-extern "C" LtStatus LiViewGetSubImage(LtMultiThreadRect *out) __attribute__((weak));
+// The current view's sub-image (the view module's service).
+extern "C" LtStatus LiViewGetSubImage(LtMultiThreadRect *out);
 
 namespace
 {
@@ -321,8 +321,7 @@ LtStatus LiMultiThreadTaskGetSubimage(RlMultiThreadTask *task, LtMultiThreadRect
     if (!task) {
         // The whole view's sub-image, when a view module is present.
         std::memset(out, 0, sizeof *out);
-        if (LiViewGetSubImage)
-            LiViewGetSubImage(out);
+        LiViewGetSubImage(out);
         return 0;
     }
     // The caller's rectangle holds image data; other kinds copy what fits.

@@ -519,28 +519,25 @@ LtStatus WriteView(LtNat32, LtNat32, void *object, RlObjectStream *s)
     auto view = static_cast<LtView>(object);
     if (!view)
         return 2;
-    if (!LiViewGetResolution)
-        return 0x40000012;
     RlObjectType *outer = Type(32);
-    LtStatus status = LiViewEvaluate ? LiViewEvaluate(view) : 0;
+    LtStatus status = LiViewEvaluate(view);
     double from[3], to[3], up[3], vpn[3], vpr[3], size = 0, aspect = 0, matrix[16];
     LtNat32 projection = 0, width = 0, height = 0;
     switch (outer->version) {
     case 1:
-        if (!LiViewGetPinhole || (status |= LiViewGetPinhole(view, from, to, up, &projection, &size)) & 2)
+        if ((status |= LiViewGetPinhole(view, from, to, up, &projection, &size)) & 2)
             return status | 2;
         status |= RlObjectWrite(outer, 11, from, s) | RlObjectWrite(outer, 11, to, s) |
                   RlObjectWrite(outer, 10, up, s) | RlObjectWrite(outer, 2, &projection, s) |
                   RlObjectWrite(outer, 5, &size, s);
         break;
     case 2:
-        if (!LiViewGetMatrices || (status |= LiViewGetMatrices(view, matrix, nullptr)) & 2)
+        if ((status |= LiViewGetMatrices(view, matrix, nullptr)) & 2)
             return status | 2;
         status |= RlObjectWrite(outer, 19, matrix, s);
         break;
     case 3:
-        if (!LiViewGetGeneral ||
-            (status |= LiViewGetGeneral(view, from, to, up, &projection, &size, vpn, vpr)) & 2)
+        if ((status |= LiViewGetGeneral(view, from, to, up, &projection, &size, vpn, vpr)) & 2)
             return status | 2;
         status |= RlObjectWrite(outer, 15, from, s) | RlObjectWrite(outer, 15, to, s) |
                   RlObjectWrite(outer, 14, up, s) | RlObjectWrite(outer, 2, &projection, s) |
@@ -570,7 +567,7 @@ LtStatus ReadEach(RlObjectType *outer, std::initializer_list<std::pair<LtNat32, 
 LtStatus ReadView(LtNat32, LtNat32, void *target, LtNat32 version, RlObjectStream *s)
 {
     auto view = static_cast<LtView>(target);
-    if (!view || !LiViewSetResolution)
+    if (!view)
         return 2;
     RlObjectType *outer = Type(32);
     double from[3], to[3], up[3], vpn[3], vpr[3], size = 0, aspect = 0, matrix[16];
@@ -578,22 +575,16 @@ LtStatus ReadView(LtNat32, LtNat32, void *target, LtNat32 version, RlObjectStrea
     LtStatus status;
     switch (version) {
     case 1:
-        if (!LiViewSetPinhole)
-            return 2;
         status = ReadEach(outer, {{11, from}, {11, to}, {10, up}, {2, &projection}, {5, &size}}, s);
         if (!(status & 2))
             status |= LiViewSetPinhole(view, from, to, up, projection, size);
         break;
     case 2:
-        if (!LiViewSetMatrices)
-            return 2;
         status = RlObjectRead(outer, 19, matrix, s);
         if (!(status & 2))
             status |= LiViewSetMatrices(view, matrix, nullptr);
         break;
     case 3:
-        if (!LiViewSetGeneral)
-            return 2;
         status = ReadEach(
             outer, {{15, from}, {15, to}, {14, up}, {2, &projection}, {5, &size}, {14, vpn}, {14, vpr}}, s);
         if (!(status & 2))
@@ -611,12 +602,12 @@ LtStatus ReadView(LtNat32, LtNat32, void *target, LtNat32 version, RlObjectStrea
 
 void *AllocateView(LtNat32)
 {
-    return LiViewCreate ? LiViewCreate() : nullptr;
+    return LiViewCreate();
 }
 
 void FreeView(void *view)
 {
-    if (LiViewDestroy && view)
+    if (view)
         LiViewDestroy(static_cast<LtView>(view));
 }
 
@@ -625,7 +616,7 @@ void FreeView(void *view)
 // so each gets a copy of its own rather than the one object twice.
 void *ReferView(void *view)
 {
-    return LiViewCopy && view ? LiViewCopy(static_cast<LtView>(view)) : nullptr;
+    return view ? LiViewCopy(static_cast<LtView>(view)) : nullptr;
 }
 
 const RlObjectCodecType kCodecTypes[] = {

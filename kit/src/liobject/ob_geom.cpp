@@ -20,11 +20,11 @@ LI_EXPORT LtMaterial LiPrimitiveGetMaterial(LtPrimitive primitive) OB_WEAK;
 LI_EXPORT LtStatus LiPrimitiveSetMaterial(LtPrimitive primitive, LtMaterial material) OB_WEAK;
 LI_EXPORT LtPrimitive LiPrimitiveCopy(LtPrimitive primitive, LtContents contents) OB_WEAK;
 LI_EXPORT LtContents LiContentsSubtract(LtContents contents, LtNat32 count, const LtNat32 *ids) OB_WEAK;
-LI_EXPORT LtTransform LiTransformCreate() OB_WEAK;
-LI_EXPORT LtTransform LiTransformDefine(const double *matrix) OB_WEAK;
-LI_EXPORT LtStatus LiTransformGetMatrix(LtTransform transform, double *matrix) OB_WEAK;
-LI_EXPORT LtStatus LiTransformConcatenate(LtTransform first, LtTransform second) OB_WEAK;
-LI_EXPORT LtStatus LiTransformDestroy(LtTransform transform) OB_WEAK;
+LI_EXPORT LtTransform LiTransformCreate();
+LI_EXPORT LtTransform LiTransformDefine(const double *matrix);
+LI_EXPORT LtStatus LiTransformGetMatrix(LtTransform transform, double *matrix);
+LI_EXPORT LtStatus LiTransformConcatenate(LtTransform first, LtTransform second);
+LI_EXPORT LtStatus LiTransformDestroy(LtTransform transform);
 #undef OB_WEAK
 
 namespace
@@ -349,7 +349,7 @@ void FreeGeometry(void *list)
 LtStatus WriteTransform(void *object, RlObjectStream *s)
 {
     double matrix[16];
-    if (!LiTransformGetMatrix || LiTransformGetMatrix(static_cast<LtTransform>(object), matrix) != 0)
+    if (LiTransformGetMatrix(static_cast<LtTransform>(object), matrix) != 0)
         return 2;
     return RlObjectWrite(RlObjectTypeFind(kTransform), 19, matrix, s);
 }
@@ -360,8 +360,6 @@ LtStatus ReadTransform(void *target, RlObjectStream *s)
     LtStatus status = RlObjectRead(RlObjectTypeFind(kTransform), 19, matrix, s);
     if (status & 2)
         return status;
-    if (!LiTransformDefine || !LiTransformConcatenate || !LiTransformDestroy)
-        return 2;
     // No transform for a matrix that maps nothing or holds a value that is
     // not a number: a damaged stream far more often than no memory.
     LtTransform defined = LiTransformDefine(matrix);
@@ -374,12 +372,12 @@ LtStatus ReadTransform(void *target, RlObjectStream *s)
 
 void *AllocateTransform(LtNat32)
 {
-    return LiTransformCreate ? LiTransformCreate() : nullptr;
+    return LiTransformCreate();
 }
 
 void FreeTransform(void *transform)
 {
-    if (LiTransformDestroy && transform)
+    if (transform)
         LiTransformDestroy(static_cast<LtTransform>(transform));
 }
 

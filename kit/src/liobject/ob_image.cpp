@@ -39,7 +39,7 @@ uint64_t PixelBytes(const LtImageFields &f)
 
 bool ImageServices()
 {
-    return LiImageCreate && LiImageDestroy && LiImageAllocateData && RlImageGetFields && RlImageSetFields &&
+    return LiImageCreate && LiImageAllocateData && RlImageGetFields && RlImageSetFields &&
            RlImageGetPixelBuffer;
 }
 
@@ -238,7 +238,7 @@ void *AllocateImage(LtNat32)
 
 void FreeImage(void *image)
 {
-    if (LiImageDestroy && image)
+    if (image)
         LiImageDestroy(static_cast<LtImage>(image));
 }
 

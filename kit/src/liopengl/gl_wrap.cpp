@@ -86,7 +86,7 @@ LtStatus Reset(void *data)
     // The instance owns the image it was given: one it held before and is
     // now replaced goes.
     auto *held = static_cast<LtImage>(Item(data, 1, kShaderImage).value.ptr);
-    if (held && held != image && LiImageDestroy)
+    if (held && held != image)
         LiImageDestroy(held);
     SetItem(data, 1, kShaderImage, Pointer(image));
     // The file name's text is the instance's copy: freed before it is
@@ -131,8 +131,7 @@ LtStatus Destroy(void *data)
 {
     const Kind &k = Of(K);
     if (auto *image = static_cast<LtImage>(Item(data, 1, kShaderImage).value.ptr)) {
-        if (LiImageDestroy)
-            LiImageDestroy(image);
+        LiImageDestroy(image);
         SetItem(data, 1, kShaderImage, Pointer(nullptr));
     }
     if (auto *info = static_cast<RlTextureInfo *>(Item(data, 2, k.texture).value.ptr))

@@ -146,7 +146,7 @@ LtStatus Build(RlOpenGLEnvTexture *r, RlEnvironmentMap *map, LtInt32 type)
         r->texture = texture;
     }
     for (LtImage image : images)
-        if (image && LiImageDestroy)
+        if (image)
             LiImageDestroy(image);
     return status;
 }

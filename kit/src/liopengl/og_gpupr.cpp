@@ -85,14 +85,14 @@ LtShader Bake(RlOpenGLState *s, LtShader shader, LtNat32 shaderClass, LtShader *
         if (image && f.bitsPerPixel == 8) {
             name = "gl wrapped mask";
         } else if (!image || f.bitsPerPixel != 24) {
-            if (image && LiImageDestroy)
+            if (image)
                 LiImageDestroy(image);
             return shader;
         }
     }
     Replace(substitute, LiShaderCreate(shaderClass, name));
     if (!*substitute) {
-        if (image && LiImageDestroy)
+        if (image)
             LiImageDestroy(image);
         return shader;
     }

@@ -9,17 +9,16 @@
 struct _LtView;
 struct _LtShader;
 
-LI_EXPORT _LtView *LiViewGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiViewSet(_LtView *view) __attribute__((weak));
-LI_EXPORT _LtView *LiViewCopy(_LtView *view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
+LI_EXPORT _LtView *LiViewGet(void);
+LI_EXPORT LtStatus LiViewSet(_LtView *view);
+LI_EXPORT _LtView *LiViewCopy(_LtView *view);
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
+LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
 LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result) __attribute__((weak));
 LI_EXPORT LtStatus LiViewScaleImage(_LtView *view, LtNat32 factor) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetSubImage(_LtView *view, LtNat32 *rectangle) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect);
+LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle);
+LI_EXPORT LtStatus LiViewGetSubImage(_LtView *view, LtNat32 *rectangle);
 
 LI_EXPORT LtStatus LiShadingInitialiseImage(LtInt32 method) __attribute__((weak));
 LI_EXPORT LtStatus LiShadingTerminateImage(LtInt32 ignored) __attribute__((weak));

@@ -54,8 +54,7 @@ LtStatus TaskRun(int, void *subTask, void *)
     if (r->left < 0 || r->right < r->left || r->top < 0 || r->bottom < r->top)
         return kRlRayRefused;
     const LtNat32 rect[4] = {LtNat32(r->left), LtNat32(r->right), LtNat32(r->top), LtNat32(r->bottom)};
-    if (LiViewSetSubImage)
-        LiViewSetSubImage(nullptr, rect);
+    LiViewSetSubImage(nullptr, rect);
     // A farmer that could not start workers runs every sub-task here, one
     // after another, into the image it began whole: each sub-task's rows
     // go to the driver, but not a begin or end of its own (a file driver
@@ -111,7 +110,7 @@ LtStatus RlRayTraceImageRun(LtInt32 mode, RlRayPassBodyFunc body)
         LiDiagnosticEnd();
         return kRlRayFailed;
     }
-    LtStatus status = LiViewEvaluate ? LiViewEvaluate(nullptr) : kRlRayRefused;
+    LtStatus status = LiViewEvaluate(nullptr);
     if (status & 2)
         return status;
     // The evaluated sub-image (the whole image when none is set).

@@ -140,10 +140,8 @@ void FetchDriver(RlRayImageState *im)
 void RestoreView(RlRayImageState *im)
 {
     if (im->scaledView) {
-        if (LiViewSet)
-            LiViewSet(im->keptView);
-        if (LiViewDestroy)
-            LiViewDestroy(im->scaledView);
+        LiViewSet(im->keptView);
+        LiViewDestroy(im->scaledView);
     }
     im->scaledView = nullptr;
     im->keptView = nullptr;
@@ -209,12 +207,12 @@ LtStatus RlRayTraceImageBegin(LtInt32)
         im->factor = value.value.n32 > kMostFactor ? kMostFactor : value.value.n32;
     im->begun = true;
     if (im->factor > 1) {
-        im->keptView = LiViewGet ? LiViewGet() : nullptr;
+        im->keptView = LiViewGet();
         LtNat32 w = 0, h = 0;
         double aspect = 1.0;
-        _LtView *copy = im->keptView && LiViewCopy ? LiViewCopy(im->keptView) : nullptr;
-        if (!copy || !LiViewGetResolution || LiViewGetResolution(im->keptView, &w, &h, &aspect) != 0) {
-            if (copy && LiViewDestroy)
+        _LtView *copy = im->keptView ? LiViewCopy(im->keptView) : nullptr;
+        if (!copy || LiViewGetResolution(im->keptView, &w, &h, &aspect) != 0) {
+            if (copy)
                 LiViewDestroy(copy);
             im->factor = 1;
             im->keptView = nullptr;
@@ -224,10 +222,9 @@ LtStatus RlRayTraceImageBegin(LtInt32)
         if (LiViewScaleImage)
             LiViewScaleImage(copy, im->factor);
         im->scaledView = copy;
-        if (LiViewSet)
-            LiViewSet(copy);
+        LiViewSet(copy);
     }
-    LtStatus status = LiViewEvaluate ? LiViewEvaluate(nullptr) : kRlRayRefused;
+    LtStatus status = LiViewEvaluate(nullptr);
     if (status & 2)
         return status;
     status |= ReadView(im);
@@ -288,8 +285,7 @@ LtStatus RlRayTraceImageEnd(void)
     im->accumulation = nullptr;
     im->factor = 1;
     RestoreView(im);
-    if (LiViewEvaluate)
-        LiViewEvaluate(nullptr);
+    LiViewEvaluate(nullptr);
     return status;
 }
 

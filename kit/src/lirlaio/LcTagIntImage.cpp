@@ -14,7 +14,7 @@ namespace
 
 void DestroyImage(LtImage image)
 {
-    if (image && LiImageDestroy)
+    if (image)
         LiImageDestroy(image);
 }
 

@@ -318,8 +318,6 @@ LtStatus LcTagIntView::ReadEnd(LcElementFrame *element, LtStatus)
 {
     if (!element)
         return 0x20000012;
-    if (!LiViewCreate || !LiViewDestroy || !LiViewSetGeneral || !LiViewSetResolution)
-        return 2;
     LtView view = LiViewCreate();
     if (!view)
         return 0x20000006;
@@ -346,8 +344,6 @@ LtStatus LcTagIntView::ReadEnd(LcElementFrame *element, LtStatus)
 LtStatus LcTagIntView::Write(LcWriter *writer, void *value, LcTagAttributes *attributes)
 {
     if (!writer || !value)
-        return 0x40000012;
-    if (!LiViewEvaluate || !LiViewGetType || !LiViewGetGeneral || !LiViewGetResolution)
         return 0x40000012;
     auto view = static_cast<LtView>(value);
     LtStatus status = LiViewEvaluate(view);
@@ -377,8 +373,7 @@ LtStatus LcTagIntView::Write(LcWriter *writer, void *value, LcTagAttributes *att
 void LcTagIntView::ValueFree(RlArchiveValue *record)
 {
     if (record && record->value) {
-        if (LiViewDestroy)
-            LiViewDestroy(static_cast<LtView>(record->value));
+        LiViewDestroy(static_cast<LtView>(record->value));
         record->value = nullptr;
     }
 }

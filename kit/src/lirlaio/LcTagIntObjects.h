@@ -23,30 +23,26 @@ LI_EXPORT LtStatus LiSkyTypeGetArg(LtSkyType sky, LtNat32 argument, LtData *valu
 LI_EXPORT LtStatus LiSkyTypeSetArg(LtSkyType sky, LtNat32 argument, const LtData *value)
     __attribute__((weak));
 
-LI_EXPORT LtView LiViewCreate() __attribute__((weak));
-LI_EXPORT LtStatus LiViewDestroy(LtView view) __attribute__((weak));
-LI_EXPORT LtView LiViewCopy(LtView view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewEvaluate(LtView view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetType(LtView view, LtNat32 *type, void **cell) __attribute__((weak));
+LI_EXPORT LtView LiViewCreate();
+LI_EXPORT LtStatus LiViewDestroy(LtView view);
+LI_EXPORT LtView LiViewCopy(LtView view);
+LI_EXPORT LtStatus LiViewEvaluate(LtView view);
+LI_EXPORT LtStatus LiViewGetType(LtView view, LtNat32 *type, void **cell);
 LI_EXPORT LtStatus LiViewGetGeneral(LtView view, double *from, double *to, double *up, LtNat32 *projection,
-                                    double *screenSize, double *vpn, double *vpr) __attribute__((weak));
+                                    double *screenSize, double *vpn, double *vpr);
 LI_EXPORT LtStatus LiViewSetGeneral(LtView view, const double *from, const double *to, const double *up,
                                     LtNat32 projection, double screenSize, const double *vpn,
-                                    const double *vpr) __attribute__((weak));
+                                    const double *vpr);
 // The pinhole form (eye, look-at point, up vector, projection, field of
 // view in degrees) and the matrices form of a view.
 LI_EXPORT LtStatus LiViewGetPinhole(LtView view, double *eye, double *at, double *up, LtNat32 *projection,
-                                    double *fieldOfView) __attribute__((weak));
+                                    double *fieldOfView);
 LI_EXPORT LtStatus LiViewSetPinhole(LtView view, const double *eye, const double *at, const double *up,
-                                    LtNat32 projection, double fieldOfView) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetMatrices(LtView view, double *worldToScreen, double *screenToWorld)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiViewSetMatrices(LtView view, const double *worldToScreen, const double *screenToWorld)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *aspect)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect)
-    __attribute__((weak));
+                                    LtNat32 projection, double fieldOfView);
+LI_EXPORT LtStatus LiViewGetMatrices(LtView view, double *worldToScreen, double *screenToWorld);
+LI_EXPORT LtStatus LiViewSetMatrices(LtView view, const double *worldToScreen, const double *screenToWorld);
+LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *aspect);
+LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect);
 
 // The pro-shader module's emission-set hooks (callback slots 0x4C000B,
 // 0x4C0012 and 0x4C000C). The arrays are 8-byte reals, theta count x phi

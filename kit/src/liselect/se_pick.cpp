@@ -8,7 +8,7 @@
 #include <cmath>
 
 struct _LtView;
-LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
 LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result) __attribute__((weak));
 
 namespace
@@ -70,7 +70,7 @@ LtReference *LiPrimitivePick(LtNat32 x, LtNat32 y)
         return nullptr;
     if (g_rlSelect->interrupt)
         g_rlSelect->interrupt->fetch_and(~kLiSelectInterrupted);
-    if (!LiPrimitiveListGet() || !LiViewEvaluate || LiViewEvaluate(nullptr) != 0 || !ViewBound())
+    if (!LiPrimitiveListGet() || LiViewEvaluate(nullptr) != 0 || !ViewBound())
         return nullptr;
     const LtNat32 width = g_view.size[0], height = g_view.size[1];
     if (width == 0 || height == 0)

@@ -13,10 +13,10 @@
 struct _LtView;
 LI_EXPORT _LtView *LiViewPush(void) __attribute__((weak));
 LI_EXPORT LtStatus LiViewPop(void) __attribute__((weak));
-LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
 LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double farDistance)
     __attribute__((weak));
-LI_EXPORT LtStatus LiViewAutoClipping(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewAutoClipping(_LtView *view);
 LI_EXPORT LtStatus LiViewSetViewport(_LtView *view, const double *region, LtNat32 mode) __attribute__((weak));
 LI_EXPORT LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle) __attribute__((weak));
 LI_EXPORT LtNat32 LiPrimitiveProject(LtPrimitive primitive) __attribute__((weak));
@@ -155,8 +155,8 @@ LtStatus RlPrimitivePickRegion(const double *region, double nearDistance, double
     if (!region || !out)
         return kRlSelectRefused;
     *out = nullptr;
-    if (!LiViewPush || !LiViewPop || !LiViewEvaluate || !LiViewSetClipping || !LiViewAutoClipping ||
-        !LiViewSetViewport || !LiViewProjectBoundsToImage || !LiPrimitiveProject || !LiPolygonClip)
+    if (!LiViewPush || !LiViewPop || !LiViewSetClipping || !LiViewSetViewport ||
+        !LiViewProjectBoundsToImage || !LiPrimitiveProject || !LiPolygonClip)
         return kRlSelectNoMemory;
     _LtView *view = LiViewPush();
     if (!view)

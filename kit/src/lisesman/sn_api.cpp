@@ -728,7 +728,7 @@ LtStatus LiSessionViewSetSession(LtEntity view, LtEntity session)
 LtEntity LiEntityCreateView(const char *name, LtShader shader)
 {
     RlSessionFuncScope lock(0x170318);
-    if (!lock || !LiViewCreate || !LiViewSetInterface)
+    if (!lock)
         return nullptr;
     bool made = false;
     LtShader checked = RlSessionShaderFromArgument(shader, kRlShaderInterface, kRlInterfaceView, &made);
@@ -739,7 +739,7 @@ LtEntity LiEntityCreateView(const char *name, LtShader shader)
     // shader is destroyed again, and a shader made here with it.
     _LtView *view = LiViewCreate();
     if (!view || (LiViewSetInterface(view, checked) & 2)) {
-        if (view && LiViewDestroy)
+        if (view)
             LiViewDestroy(view);
         if (made)
             DestroyShader(checked);

@@ -384,7 +384,7 @@ LtStatus ReadKind(FILE *file, LtNat32 kind, LtObject *object)
     status = LiObjectReadSpecific(file, kind, object);
     if (status & 2) {
         // What a failed read made goes, and the caller sees nothing.
-        if (kind == kImageKind && object->value.ptr && LiImageDestroy)
+        if (kind == kImageKind && object->value.ptr)
             LiImageDestroy(static_cast<LtImage>(object->value.ptr));
         if (kind == kTextKind)
             LiDeallocate(const_cast<char *>(object->value.str));
@@ -411,8 +411,7 @@ LtStatus RlEntityClassIconsRead(FILE *file)
             status = ReadKind(file, kImageKind, &icon);
         auto *image = static_cast<LtImage>(icon.value.ptr);
         // An icon for a class this kit does not have is passed over.
-        if (!(status & 2) && image && RlEntityClassSetIconByName(name.value.str, image) != 0 &&
-            LiImageDestroy)
+        if (!(status & 2) && image && RlEntityClassSetIconByName(name.value.str, image) != 0)
             LiImageDestroy(image);
         LiDeallocate(const_cast<char *>(name.value.str));
     }

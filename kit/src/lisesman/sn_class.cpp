@@ -44,7 +44,7 @@ char *CopyName(const char *name)
 
 void DestroyIcon(_LtEntityClass *c)
 {
-    if (c->icon && LiImageDestroy)
+    if (c->icon)
         LiImageDestroy(c->icon);
     c->icon = nullptr;
 }

@@ -71,15 +71,15 @@ _LtEntityClass *RlEntityClassFindByName(const char *name);
 // Slots of the registered table (for tests of its growth).
 LtNat32 RlEntityClassRegisteredSlots();
 
-// The kit's images, when the image module is there.
-LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *out) __attribute__((weak));
-LI_EXPORT LtStatus LiImageDestroy(LtImage image) __attribute__((weak));
-// A copy of an image with its pixels; none without an image, without the
-// image module or when the copy fails.
+// The kit's images (the driver module's).
+LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *out);
+LI_EXPORT LtStatus LiImageDestroy(LtImage image);
+// A copy of an image with its pixels; none without an image or when the
+// copy fails.
 inline LtImage RlImageDuplicate(LtImage image)
 {
     LtImage copy = nullptr;
-    return image && LiImageDup && LiImageDup(image, &copy) == 0 ? copy : nullptr;
+    return image && LiImageDup(image, &copy) == 0 ? copy : nullptr;
 }
 
 // A class made with its callbacks, archive tag and a free list of records

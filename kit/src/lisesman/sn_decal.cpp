@@ -211,7 +211,7 @@ LtStatus FreeRecord(RlDecalRecord *r, LtNat32 flags)
     DropInner(r);
     if (r->render && LiMaterialDestroy)
         LiMaterialDestroy(r->render);
-    if (r->preview && LiImageDestroy)
+    if (r->preview)
         LiImageDestroy(r->preview);
     if (r->element)
         RlArchiveUnknownElementRelease(static_cast<LcUnknownElement *>(r->element));
@@ -465,7 +465,7 @@ LtStatus SetVariable(LtEntity entity, void *data, LtNat32 code, const LtData *va
     if (!r)
         return kBadArgument;
     if (plain == kPreview) {
-        if (r->preview && r->preview != value->value.ptr && LiImageDestroy)
+        if (r->preview && r->preview != value->value.ptr)
             LiImageDestroy(r->preview);
         r->preview = static_cast<LtImage>(value->value.ptr);
         return 0;
@@ -805,7 +805,7 @@ LtStatus TagEnd(LcElementFrame *element, LtStatus status)
                 continue;
             const LtNat32 code = static_cast<LtNat32>(value.code) & 0xFFFFFF;
             if (code == kImageTag) {
-                if (r->preview && LiImageDestroy)
+                if (r->preview)
                     LiImageDestroy(r->preview);
                 r->preview = static_cast<LtImage>(value.value);
             } else if (code == kEntityTag) {

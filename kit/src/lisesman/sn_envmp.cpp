@@ -117,7 +117,7 @@ void DestroyShader(LtShader shader)
 
 void DestroyImage(LtImage image)
 {
-    if (image && LiImageDestroy)
+    if (image)
         LiImageDestroy(image);
 }
 
@@ -302,16 +302,13 @@ LtStatus Placement(LtEntity entity, RlEnvironmentRecord *r, LtTransform *out)
     } else {
         return kBadArgument;
     }
-    if (!LiTransformCreate || !LiTransformScale || !LiTransformTranslate)
-        return kBadArgument;
     LtTransform t = LiTransformCreate();
     if (!t)
         return kNoMemory;
     LtStatus status = LiTransformScale(t, size, size, size);
     status |= LiTransformTranslate(t, centre);
     if (status & 2) {
-        if (LiTransformDestroy)
-            LiTransformDestroy(t);
+        LiTransformDestroy(t);
         return status;
     }
     *out = t;
@@ -326,8 +323,7 @@ LtStatus Display(LtEntity entity, RlEnvironmentRecord *r, LtData *out)
     if (LtStatus status = Placement(entity, r, &t); status & 2)
         return status;
     auto answer = [&](LtStatus status) {
-        if (LiTransformDestroy)
-            LiTransformDestroy(t);
+        LiTransformDestroy(t);
         if (!(status & 2) && r->display && LiPrimitiveReferenceCopy)
             *out = RlDataPointer(LiPrimitiveReferenceCopy(r->display, 0));
         return status;

@@ -91,7 +91,7 @@ LI_EXPORT LtEnvironment RlEnvironmentRecordAllocate() SN_WEAK;
 LI_EXPORT LtStatus RlEnvironmentFromShader(LtEnvironment environment, LtShader shader) SN_WEAK;
 LI_EXPORT LtStatus LiEnvironmentDestroy(LtEnvironment environment) SN_WEAK;
 // Transforms compose a scale or a translation after what they hold.
-LI_EXPORT LtStatus LiTransformScale(LtTransform transform, double x, double y, double z) SN_WEAK;
-LI_EXPORT LtStatus LiTransformTranslate(LtTransform transform, const LtFloat vector[3]) SN_WEAK;
+LI_EXPORT LtStatus LiTransformScale(LtTransform transform, double x, double y, double z);
+LI_EXPORT LtStatus LiTransformTranslate(LtTransform transform, const LtFloat vector[3]);
 LI_EXPORT LtStatus LiPrimitiveSetShadowCast(LtPrimitive primitive, LtNat32 on) SN_WEAK;
 #undef SN_WEAK

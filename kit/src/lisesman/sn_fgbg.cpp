@@ -119,7 +119,7 @@ void DestroyShader(LtShader shader)
 
 void DestroyImage(LtImage image)
 {
-    if (image && LiImageDestroy)
+    if (image)
         LiImageDestroy(image);
 }
 
@@ -245,8 +245,6 @@ void DestroyIconScene(IconScene *icon)
 LtStatus MakeIconScene(IconScene **out)
 {
     *out = nullptr;
-    if (!LiViewCreate || !LiViewSetPinhole)
-        return kBadArgument;
     auto *icon = new (std::nothrow) IconScene;
     if (!icon)
         return kNoMemory;
@@ -254,7 +252,7 @@ LtStatus MakeIconScene(IconScene **out)
     icon->foregroundScene = RlSceneEntityCreate("$FG icon scene");
     LtView view = LiViewCreate();
     if (!icon->backgroundScene || !icon->foregroundScene || !view) {
-        if (view && LiViewDestroy)
+        if (view)
             LiViewDestroy(view);
         DestroyIconScene(icon);
         return kNoMemory;
@@ -263,8 +261,7 @@ LtStatus MakeIconScene(IconScene **out)
     LiViewSetPinhole(view, eye, at, up, 2, 60.0);
     // The session view keeps a copy of the kit view.
     icon->view = RlPreviewViewCreate("$BG+FG icon view", view, 0x200002);
-    if (LiViewDestroy)
-        LiViewDestroy(view);
+    LiViewDestroy(view);
     if (!icon->view) {
         DestroyIconScene(icon);
         return kNoMemory;

@@ -185,16 +185,13 @@ LtEntity Light(const char *name, LtShader shader)
 LtEntity PinholeView(const char *name, Point eye, Point at, Point up, LtNat32 projection, double angle,
                      LtEntity shown, LtNat32 method)
 {
-    if (!LiViewCreate || !LiViewSetPinhole)
-        return nullptr;
     LtView view = LiViewCreate();
     if (!view)
         return nullptr;
     const double e[3] = {eye.x, eye.y, eye.z}, a[3] = {at.x, at.y, at.z}, u[3] = {up.x, up.y, up.z};
     LiViewSetPinhole(view, e, a, u, projection, angle);
     LtEntity sessionView = RlPreviewViewCreate(name, view, method);
-    if (LiViewDestroy)
-        LiViewDestroy(view);
+    LiViewDestroy(view);
     if (sessionView)
         Set(sessionView, 0xB08408, RlDataPointer(shown));
     return sessionView;

@@ -40,13 +40,13 @@ LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 gro
 
 // The views module, there when it is linked in: looking through a light
 // makes a pinhole view, placing one reads it back.
-LI_EXPORT _LtView *LiViewCreate() __attribute__((weak));
-LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
+LI_EXPORT _LtView *LiViewCreate();
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
 LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
 LI_EXPORT LtStatus LiViewGetPinhole(_LtView *view, double *eye, double *at, double *up, LtNat32 *projection,
-                                    double *fieldOfView) __attribute__((weak));
+                                    double *fieldOfView);
 LI_EXPORT LtStatus LiViewSetPinhole(_LtView *view, const double *eye, const double *at, const double *up,
-                                    LtNat32 projection, double fieldOfView) __attribute__((weak));
+                                    LtNat32 projection, double fieldOfView);
 
 namespace
 {
@@ -148,14 +148,14 @@ RlLightRecord *LightNew(LtShaderDesc description)
 
 void DestroyTransform(LtTransform &t)
 {
-    if (t && LiTransformDestroy)
+    if (t)
         LiTransformDestroy(t);
     t = nullptr;
 }
 
 LtTransform CopyTransform(LtTransform t)
 {
-    return t && LiTransformCopy ? LiTransformCopy(t) : nullptr;
+    return t ? LiTransformCopy(t) : nullptr;
 }
 
 // The parts of a stored form this kit does not know, kept for writing back.
@@ -188,7 +188,7 @@ void StudioRelease(RlLightStudioRecord *r)
         LiLightGroupDestroy(r->group);
     DestroyTransform(r->baked);
     DestroyTransform(r->layout);
-    if (r->preview && LiImageDestroy)
+    if (r->preview)
         LiImageDestroy(r->preview);
     ReleaseKept(r->archiveObject);
     RlOrientationRelease(&r->orientation);
@@ -468,7 +468,7 @@ int RlLightRayTraceCoreAbsent()
 LtStatus RlLightTransformArguments(LtShader shader, LtNat32 index, LtTransform transform)
 {
     if (!shader || !transform || !RlShaderEnquireByIndex || !RlShaderQueryArgByIndex ||
-        !RlShaderSetArgByIndex || !LiTransformPoint)
+        !RlShaderSetArgByIndex)
         return 0;
     LtNat32 shaderClass = 0, entryFlags = 0, count = 0;
     const uint16_t *numbers = nullptr;
@@ -575,7 +575,7 @@ bool HasGeometry(RlLightRecord *r, LtNat32 flags, LtNat32 *position, LtNat32 *ta
 LtStatus ReadPlaced(LtEntity light, RlLightRecord *r, LtNat32 argument, LtTransform world, LtData *out)
 {
     LtStatus status = ReadArgument(light, r, argument, out);
-    if (!(status & 2) && world && LiTransformPoint)
+    if (!(status & 2) && world)
         TransformValue(*out, world);
     return status;
 }
@@ -709,8 +709,6 @@ LtStatus LookThrough(LtEntity light, RlLightRecord *r, const LtData *arguments)
     auto viewEntity = static_cast<LtEntity>(arguments[1].value.ptr);
     if (!viewEntity || !r->description || !RlShaderDescGetIndex)
         return kRefused;
-    if (!LiViewCreate || !LiViewSetPinhole)
-        return kUnknown;
     const LtNat32 index = RlShaderDescGetIndex(r->description);
     if (index != kDistantLight && index != kPointLight && index != kSpotLight)
         return kRefused;
@@ -756,8 +754,7 @@ LtStatus LookThrough(LtEntity light, RlLightRecord *r, const LtData *arguments)
         // The view entity keeps a copy of the view.
         status = RlEntitySetVariable(viewEntity, kViewKitView, &v);
     }
-    if (LiViewDestroy)
-        LiViewDestroy(view);
+    LiViewDestroy(view);
     if (status & 2)
         return status;
     const LtData flags = Word(LtTypeBitfield, angle.value.d != 0 ? kOwnFieldOfView : kNoOwnFieldOfView);
@@ -783,7 +780,7 @@ LtStatus PlaceAtView(LtEntity light, RlLightRecord *r, const LtData *arguments)
     LtData v{};
     if (LtStatus status = RlEntityGetVariable(viewEntity, kViewKitView, &v); status & 2)
         return status;
-    if (!v.value.ptr || !LiViewGetPinhole)
+    if (!v.value.ptr)
         return kRefused;
     double eye[3], at[3], up[3], fieldOfView = 0;
     LtNat32 projection = 0;
@@ -909,7 +906,7 @@ LtStatus LightSet(LtEntity entity, void *data, LtNat32 code, const LtData *value
         auto t = static_cast<LtTransform>(value->value.ptr);
         LtStatus status =
             r->primitive && LiPrimitiveSetTransform ? LiPrimitiveSetTransform(r->primitive, t) : kRefused;
-        if (t && LiTransformDestroy)
+        if (t)
             LiTransformDestroy(t);
         return status;
     }
@@ -1206,7 +1203,7 @@ LtStatus StudioSet(LtEntity entity, void *data, LtNat32 code, const LtData *valu
     LtStatus status = 0;
     switch (code) {
     case 0x8040:
-        if (r->preview && LiImageDestroy)
+        if (r->preview)
             LiImageDestroy(r->preview);
         r->preview = static_cast<LtImage>(value->value.ptr);
         break;
@@ -1759,7 +1756,7 @@ LtStatus StudioTagWrite(LcWriter *writer, void *value, LcTagAttributes *attribut
     status |= RlArchiveWriterBeginElement(writer, kStudioTag, attributes);
     if (!(status & 2) && r->preview)
         status |= RlArchiveWriteByTagCode(kImageTag | kByPointer, writer, 0, 0, r->preview);
-    if (!(status & 2) && r->baked && LiTransformGetMatrix) {
+    if (!(status & 2) && r->baked) {
         double m[16];
         LiTransformGetMatrix(r->baked, m);
         status |= RlArchiveWriteByTagCode(kMatrixTag, writer, 0, 0, m);
@@ -1814,7 +1811,7 @@ LtStatus StudioTagEnd(LcElementFrame *element, LtStatus status)
                 if (code == kImageTag && !r->preview) {
                     r->preview = static_cast<LtImage>(v->record.value);
                     v->record = RlArchiveValue{};
-                } else if (code == kMatrixTag && !r->baked && LiTransformDefine) {
+                } else if (code == kMatrixTag && !r->baked) {
                     r->baked = LiTransformDefine(static_cast<const double *>(v->record.value));
                     FreeTaken(v->record);
                 } else if (code == kDirectoryTag && !r->lights) {
@@ -1871,7 +1868,7 @@ LtStatus LightTagWrite(LcWriter *writer, void *value, LcTagAttributes *attribute
         return kRefused;
     LtTransform t = r->primitive && LiPrimitiveGetTransform ? LiPrimitiveGetTransform(r->primitive) : nullptr;
     LtNat32 stored = r->flags & ~(kRlLightStoredTransform | kRlLightStoredDescription);
-    if (t && LiTransformGetMatrix)
+    if (t)
         stored |= kRlLightStoredTransform;
     LtData flags = Word(LtTypeBitfield, stored), usage = Word(LtTypeBitfield, r->usage);
     LtStatus status = RlArchiveAttributeSet(attributes, 1, &flags, 0);
@@ -1913,8 +1910,7 @@ LtStatus LightTagEnd(LcElementFrame *element, LtStatus status)
                     d = static_cast<LtShaderDesc>(v->record.value);
                     v->record = RlArchiveValue{};
                 }
-            } else if (code == kMatrixTag && v->record.value && !t && (flags & kRlLightStoredTransform) &&
-                       LiTransformDefine) {
+            } else if (code == kMatrixTag && v->record.value && !t && (flags & kRlLightStoredTransform)) {
                 t = LiTransformDefine(static_cast<const double *>(v->record.value));
                 FreeTaken(v->record);
             }

@@ -143,17 +143,17 @@ LtNat32 RlLightStudioLastGroupingMode();
 
 #define SN_WEAK __attribute__((weak))
 // Transforms.
-LI_EXPORT LtTransform LiTransformCreate() SN_WEAK;
-LI_EXPORT LtTransform LiTransformDefine(const double matrix[16]) SN_WEAK;
-LI_EXPORT LtTransform LiTransformCopy(LtTransform transform) SN_WEAK;
-LI_EXPORT LtStatus LiTransformDestroy(LtTransform transform) SN_WEAK;
-LI_EXPORT LtStatus LiTransformInvert(LtTransform transform) SN_WEAK;
-LI_EXPORT LtStatus LiTransformConcatenate(LtTransform first, LtTransform second) SN_WEAK;
-LI_EXPORT LtStatus LiTransformGetMatrix(LtTransform transform, double matrix[16]) SN_WEAK;
-LI_EXPORT LtStatus LiTransformPoint(double out[3], const double in[3], LtTransform transform) SN_WEAK;
-LI_EXPORT LtStatus LiTransformVector(double out[3], const double in[3], LtTransform transform) SN_WEAK;
-LI_EXPORT LtStatus LiTransformDoublePoint(double out[3], const double in[3], LtTransform transform) SN_WEAK;
-LI_EXPORT LtStatus LiTransformDoubleVector(double out[3], const double in[3], LtTransform transform) SN_WEAK;
+LI_EXPORT LtTransform LiTransformCreate();
+LI_EXPORT LtTransform LiTransformDefine(const double matrix[16]);
+LI_EXPORT LtTransform LiTransformCopy(LtTransform transform);
+LI_EXPORT LtStatus LiTransformDestroy(LtTransform transform);
+LI_EXPORT LtStatus LiTransformInvert(LtTransform transform);
+LI_EXPORT LtStatus LiTransformConcatenate(LtTransform first, LtTransform second);
+LI_EXPORT LtStatus LiTransformGetMatrix(LtTransform transform, double matrix[16]);
+LI_EXPORT LtStatus LiTransformPoint(double out[3], const double in[3], LtTransform transform);
+LI_EXPORT LtStatus LiTransformVector(double out[3], const double in[3], LtTransform transform);
+LI_EXPORT LtStatus LiTransformDoublePoint(double out[3], const double in[3], LtTransform transform);
+LI_EXPORT LtStatus LiTransformDoubleVector(double out[3], const double in[3], LtTransform transform);
 LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive) SN_WEAK;
 LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform) SN_WEAK;
 

@@ -36,15 +36,13 @@ bool Linked()
 {
     return LiGeometryStateCreate && LiGeometryStateDestroy && LiGeometryStateGet && LiGeometryStateSet &&
            LiPrimitiveCreatePolygon && LiPrimitiveReferenceCreate && LiPrimitiveReferenceDestroy &&
-           LiPrimitiveSetMaterial && LiPrimitiveListGet && LiPrimitiveListSet && LiViewCreate &&
-           LiViewDestroy && LiViewGet && LiViewSet && LiViewAutoClipping && LiViewGetResolution &&
-           LiViewSetResolution && LiViewSetPinhole && LiBackgroundGet && LiBackgroundSet && LiLightListGet &&
-           LiLightListSet && LiShaderReferenceCreate && LiShaderReferenceAppend && LiShaderReferenceDestroy &&
-           LiDriverGet && LiDriverFindFromName && LiDriverSet && LiImageCreate && LiImageDestroy &&
-           LiImageAllocateData && RlImageGetFields && RlImageSetFields && LiMaterialCreate &&
-           LiMaterialDestroy && LiMaterialGetShader && LiMaterialSetShader && LiMaterialGetTextureSpace &&
-           LiShaderCreate && LiShaderDestroy && LiShaderGetArg && LiShaderSetArg && LiShaderEnquire &&
-           LiShaderGetFlags;
+           LiPrimitiveSetMaterial && LiPrimitiveListGet && LiPrimitiveListSet && LiBackgroundGet &&
+           LiBackgroundSet && LiLightListGet && LiLightListSet && LiShaderReferenceCreate &&
+           LiShaderReferenceAppend && LiShaderReferenceDestroy && LiDriverGet && LiDriverFindFromName &&
+           LiDriverSet && LiImageCreate && LiImageAllocateData && RlImageGetFields && RlImageSetFields &&
+           LiMaterialCreate && LiMaterialDestroy && LiMaterialGetShader && LiMaterialSetShader &&
+           LiMaterialGetTextureSpace && LiShaderCreate && LiShaderDestroy && LiShaderGetArg &&
+           LiShaderSetArg && LiShaderEnquire && LiShaderGetFlags;
 }
 
 LtData Real(double d)

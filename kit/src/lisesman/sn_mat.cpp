@@ -113,7 +113,7 @@ LtShader MaterialShader(LtMaterial material, LtNat32 c)
 
 void DestroyImage(LtImage &image)
 {
-    if (image && LiImageDestroy)
+    if (image)
         LiImageDestroy(image);
     image = nullptr;
 }

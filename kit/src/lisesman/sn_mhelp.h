@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstring>
 
-LI_EXPORT LtStatus LiViewSet(_LtView *view) __attribute__((weak));
-LI_EXPORT _LtView *LiViewGet(void) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSet(_LtView *view);
+LI_EXPORT _LtView *LiViewGet(void);
 LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
 
 namespace rlmouse
@@ -91,14 +91,14 @@ inline bool ParameterVector(_LtView *view, LtNat32 parameter, double *out, int c
 class CurrentView
 {
 public:
-    explicit CurrentView(_LtView *view) : m_saved(LiViewGet ? LiViewGet() : nullptr)
+    explicit CurrentView(_LtView *view) : m_saved(LiViewGet())
     {
-        if (LiViewSet && view)
+        if (view)
             LiViewSet(view);
     }
     ~CurrentView()
     {
-        if (LiViewSet && m_saved)
+        if (m_saved)
             LiViewSet(m_saved);
     }
     CurrentView(const CurrentView &) = delete;

@@ -32,10 +32,10 @@ LI_EXPORT LtStatus LiViewSetViewport(_LtView *view, const double *region, LtNat3
 LI_EXPORT LtStatus LiViewGetBoundsClipping(_LtView *view, const double *bounds, double *nearDistance,
                                            double *farDistance) __attribute__((weak));
 LI_EXPORT LtStatus LiViewGetGeneral(_LtView *view, double *from, double *to, double *up, LtNat32 *projection,
-                                    double *screenSize, double *vpn, double *vpr) __attribute__((weak));
+                                    double *screenSize, double *vpn, double *vpr);
 LI_EXPORT LtStatus LiViewSetGeneral(_LtView *view, const double *from, const double *to, const double *up,
                                     LtNat32 projection, double screenSize, const double *vpn,
-                                    const double *vpr) __attribute__((weak));
+                                    const double *vpr);
 LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
 LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
 LI_EXPORT LtStatus LiDriverGetCallBack(_LtDriver *driver, LtNat32 code, LtFunc *function)
@@ -317,7 +317,7 @@ uintptr_t Pick(RlSessionViewMouse *m, LtNat32 flags, bool notify)
 // Aims the view at the picked point, keeping its direction.
 LtStatus AimAtPick(RlSessionViewMouse *m)
 {
-    if (!LiViewGetGeneral || !LiViewSetGeneral || !m->intersection)
+    if (!m->intersection)
         return 0;
     double E[3], T[3], up[3], N[3], R[3], size = 0;
     LtNat32 projection = 0;

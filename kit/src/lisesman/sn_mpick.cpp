@@ -184,7 +184,7 @@ LtStatus PrimitiveTransform(_LtPrimitive *primitive, LtTransform transform)
         return kBadArgument;
     LtStatus status = 0;
     if (LtTransform own = LiPrimitiveGetTransform ? LiPrimitiveGetTransform(primitive) : nullptr) {
-        LtTransform copy = LiTransformCopy ? LiTransformCopy(own) : nullptr;
+        LtTransform copy = LiTransformCopy(own);
         if (!copy)
             return kNoMemory;
         status = LiTransformConcatenate(copy, transform);
@@ -205,7 +205,7 @@ LtStatus ApplyTransform(RlSessionViewMouse *m, LtTransform t)
         LtTransform t;
         ~Release()
         {
-            if (t && LiTransformDestroy)
+            if (t)
                 LiTransformDestroy(t);
         }
     } release{t};
@@ -213,7 +213,7 @@ LtStatus ApplyTransform(RlSessionViewMouse *m, LtTransform t)
         LtData current{};
         if (LtStatus status = LiEntityGetVariable(m->targetEntity, kTransformVariable, &current); status & 2)
             return status;
-        if (current.value.ptr && LiTransformConcatenate)
+        if (current.value.ptr)
             if (LtStatus status = LiTransformConcatenate(t, static_cast<LtTransform>(current.value.ptr));
                 status & 2)
                 return status;
@@ -242,7 +242,7 @@ LtStatus ApplyTransform(RlSessionViewMouse *m, LtTransform t)
 template <typename Build>
 LtStatus ApplyNewTransform(RlSessionViewMouse *m, Build build)
 {
-    LtTransform t = LiTransformCreate ? LiTransformCreate() : nullptr;
+    LtTransform t = LiTransformCreate();
     if (!t)
         return kNoMemory;
     if (LtStatus status = build(t); status & 2) {
@@ -265,7 +265,7 @@ LtStatus RlMouseOpScaleTarget(LtEntity, LtNat32 flags, int32_t dx, int32_t dy)
     double matrix[16];
     if (LtStatus s = LiMatrixCreateScale(matrix, nullptr, m->frameOrigin, f, f, f); s & 2)
         return s;
-    LtTransform t = LiTransformDefine ? LiTransformDefine(matrix) : nullptr;
+    LtTransform t = LiTransformDefine(matrix);
     if (!t)
         return kNoMemory;
     return ApplyTransform(m, t);

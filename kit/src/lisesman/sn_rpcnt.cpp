@@ -96,7 +96,7 @@ LtStatus FreeRecord(RlRpcObjectRecord *r, LtNat32 flags)
         LiShaderDestroy(r->prepared);
     if (r->primitive && LiPrimitiveDestroy)
         LiPrimitiveDestroy(r->primitive);
-    if (r->preview && LiImageDestroy)
+    if (r->preview)
         LiImageDestroy(r->preview);
     if (r->element)
         RlArchiveUnknownElementRelease(r->element);
@@ -114,7 +114,7 @@ LtStatus MakeRecord(LtShaderDesc description, LtImage preview, RlRpcObjectRecord
     if (!r) {
         if (RlShaderDescDestroy)
             RlShaderDescDestroy(description, kPartlyMade);
-        if (preview && LiImageDestroy)
+        if (preview)
             LiImageDestroy(preview);
         return kNoMemory;
     }
@@ -202,7 +202,7 @@ LtStatus SetVariable(LtEntity entity, void *data, LtNat32 code, const LtData *va
     if (RlEntityVariableBadType(value, expected, plain))
         return kBadArgument;
     if (expected == LtTypeGenericPtr) {
-        if (r->preview != value->value.ptr && r->preview && LiImageDestroy)
+        if (r->preview != value->value.ptr && r->preview)
             LiImageDestroy(r->preview);
         r->preview = static_cast<LtImage>(value->value.ptr);
         return 0;
@@ -369,7 +369,7 @@ LtStatus TagEnd(LcElementFrame *element, LtStatus status)
             }
         }
     if (!description) {
-        if (image && LiImageDestroy)
+        if (image)
             LiImageDestroy(image);
         return answer | 2;
     }

@@ -40,7 +40,7 @@ constexpr LtNat32 kSceneTag = 0x170019, kSceneryTag = 0x17001A, kListTag = 0x170
 constexpr LtNat32 kSceneList = 0x170025, kSceneryList = 0x170026;
 constexpr LtNat32 kCallBits = 0xF0000;
 constexpr LtNat32 kAskOnly = 0x10000, kReadOnly = 0x20000;
-constexpr LtStatus kBadArgument = 0x20000012, kNoMemory = 0x20000006, kNotSupported = 256;
+constexpr LtStatus kBadArgument = 0x20000012, kNoMemory = 0x20000006;
 constexpr LtNat32 kPartlyMade = 0x40000001, kQuietInternal = 0x40030000;
 // Data-object kinds of the entity stream.
 constexpr LtNat32 kWord = 2, kShaderObject = 0x100001E, kImageObject = 0x1000025, kEntityBody = 0x170002;
@@ -131,7 +131,7 @@ bool BadType(const LtData *value, LtNat32 expected, LtNat32 code)
 
 void DestroyImage(LtImage &image)
 {
-    if (image && LiImageDestroy)
+    if (image)
         LiImageDestroy(image);
     image = nullptr;
 }
@@ -1165,8 +1165,6 @@ LtStatus RlSceneRenderIcon(LtEntity scene, LtImage *image)
 {
     if (!scene || !image)
         return kBadArgument;
-    if (!LiViewCreate || !LiViewSetPinhole)
-        return kNotSupported;
     LtView view = LiViewCreate();
     if (!view)
         return kNoMemory;

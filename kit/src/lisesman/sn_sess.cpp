@@ -40,7 +40,7 @@ LI_EXPORT int RlArchiveAnyProtected();
 LI_EXPORT LtStatus RlArchiveRootMarkModified(LtEntity entity);
 LI_EXPORT LtStatus RlReferencesPropagate(LtEntity entity);
 struct _LtView;
-LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
 LI_EXPORT LtStatus LiUnitsGetArg(LtNat32 units, LtNat32 argument, LtNat32 reserved, LtData *value)
     __attribute__((weak));
 LI_EXPORT LtEntity RlSessionSceneCreate(const char *scene, const char *studio, const char *scenery);
@@ -486,7 +486,7 @@ void ReleaseRecord(RlSessionRecord *r)
     r->fileName = nullptr;
     RlSessionMessageRecordFree(&r->message);
     for (void **view : {&r->view, &r->defaultView}) {
-        if (*view && LiViewDestroy)
+        if (*view)
             LiViewDestroy(static_cast<_LtView *>(*view));
         *view = nullptr;
     }
@@ -1414,7 +1414,7 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
         // The session takes the new view over and destroys the old one.
         if (RlEntityVariableBadType(value, LtTypeGenericPtr, variable))
             return 0x20000012;
-        if (r->view && r->view != value->value.ptr && LiViewDestroy)
+        if (r->view && r->view != value->value.ptr)
             LiViewDestroy(static_cast<_LtView *>(r->view));
         r->view = value->value.ptr;
         return 0;

@@ -578,7 +578,7 @@ LtStatus TakeChildren(RlSessionRecord *r, LcElementFrame *element)
                 continue;
             // The value stays the reader's, which frees it with the element
             // or with its table of shared objects: the session keeps a copy.
-            if (!LiViewCopy || !(slot = LiViewCopy(static_cast<_LtView *>(v->record.value))))
+            if (!(slot = LiViewCopy(static_cast<_LtView *>(v->record.value))))
                 return kNoMemory;
         } else if (code == kTableTag && v->record.value && index <= 2) {
             Table *table = index == 0   ? &r->madeDefaults
@@ -903,7 +903,7 @@ LtStatus ViewStreamRead(LtEntity entity, void *stream, void **data)
     void *kitView = nullptr;
     LtNat32 number = 0xFFFFFFFFu;
     auto dropView = [](void *view) {
-        if (view && LiViewDestroy)
+        if (view)
             LiViewDestroy(static_cast<_LtView *>(view));
     };
     if (v < 9) {

@@ -56,7 +56,7 @@ void DropTransform(void *data)
 {
     LtData held{};
     RlShaderDataGetItem(data, kRlStArgument, kTransform2D, &held);
-    if (held.value.ptr && LiTransformDestroy)
+    if (held.value.ptr)
         LiTransformDestroy(static_cast<LtTransform>(held.value.ptr));
     const LtData none = RlDataPointer(nullptr);
     RlShaderDataSetItem(data, kRlStArgument, kTransform2D, &none);
@@ -98,8 +98,6 @@ LtStatus Prepare(void *data)
     // The mapping with the reflections folded in, as rows that a point (a
     // row vector) multiplies on the left; the argument holds its inverse.
     DropTransform(data);
-    if (!LiTransformDefine || !LiTransformInvert)
-        return kMissing;
     const double a = reflectS ? -l.a : l.a, c = reflectS ? -l.c : l.c, e = reflectS ? 1 - l.e : l.e;
     const double b = reflectT ? -l.b : l.b, d = reflectT ? -l.d : l.d, f = reflectT ? 1 - l.f : l.f;
     const LtFloat matrix[16] = {a, b, 0, 0, c, d, 0, 0, 0, 0, 1, 0, e, f, 0, 1};

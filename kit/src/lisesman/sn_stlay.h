@@ -32,9 +32,9 @@ LI_EXPORT void *RlShaderGetDataFast(LtShader shader) SL_WEAK;
 LI_EXPORT LtFunc *RlShaderGetEvaluationPair(LtShader shader) SL_WEAK;
 LI_EXPORT LtStatus LiShaderReset(LtShader shader) SL_WEAK;
 LI_EXPORT LtStatus LiShaderExecute(LtShader shader) SL_WEAK;
-LI_EXPORT LtTransform LiTransformDefine(const LtFloat matrix[16]) SL_WEAK;
-LI_EXPORT LtStatus LiTransformInvert(LtTransform transform) SL_WEAK;
-LI_EXPORT LtStatus LiTransformDestroy(LtTransform transform) SL_WEAK;
+LI_EXPORT LtTransform LiTransformDefine(const LtFloat matrix[16]);
+LI_EXPORT LtStatus LiTransformInvert(LtTransform transform);
+LI_EXPORT LtStatus LiTransformDestroy(LtTransform transform);
 #undef SL_WEAK
 
 constexpr LtNat32 kRlLayoutShaderClass = 0x50005;

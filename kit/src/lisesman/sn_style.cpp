@@ -147,7 +147,7 @@ RlRenderStyleRecord *NewRecord(LtShaderDesc description)
 
 void DestroyImage(LtImage image)
 {
-    if (image && LiImageDestroy)
+    if (image)
         LiImageDestroy(image);
 }
 

@@ -37,26 +37,25 @@ LI_EXPORT LtStatus LiDriverImageBegin(_LtDriver *driver, LtInt32 x0, LtInt32 x1,
 LI_EXPORT LtStatus LiDriverImageEnd(_LtDriver *driver) __attribute__((weak));
 LI_EXPORT LtStatus LiDriverBGColourRGBFloat(_LtDriver *driver, const double *rgb) __attribute__((weak));
 LI_EXPORT LtStatus LiDriverColourRGBFloat(_LtDriver *driver, const double *rgb) __attribute__((weak));
-LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle) __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetSubImage(_LtView *view, LtNat32 *rectangle) __attribute__((weak));
-LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect);
+LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle);
+LI_EXPORT LtStatus LiViewGetSubImage(_LtView *view, LtNat32 *rectangle);
+LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
 LI_EXPORT LtStatus LiRenderStyleExecute(LtShader shader);
 LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name) __attribute__((weak));
 LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
 LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
-LI_EXPORT _LtView *LiViewGet(void) __attribute__((weak));
-LI_EXPORT _LtView *LiViewCopy(_LtView *view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewSet(_LtView *view) __attribute__((weak));
+LI_EXPORT _LtView *LiViewGet(void);
+LI_EXPORT _LtView *LiViewCopy(_LtView *view);
+LI_EXPORT LtStatus LiViewSet(_LtView *view);
 LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
 LI_EXPORT LtStatus LiViewSetProjection(_LtView *view, LtNat32 projection) __attribute__((weak));
 LI_EXPORT LtStatus LiViewSetPinhole(_LtView *view, const double *eye, const double *at, const double *up,
-                                    LtNat32 projection, double fieldOfView) __attribute__((weak));
+                                    LtNat32 projection, double fieldOfView);
 LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double farDistance)
     __attribute__((weak));
 LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
-LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
 LI_EXPORT LtStatus LiBackgroundSet(LtShader shader) __attribute__((weak));
 LI_EXPORT LtShader LiBackgroundGet(void) __attribute__((weak));
 LI_EXPORT RlGenericReference *LiToneListGet(void) __attribute__((weak));
@@ -234,7 +233,7 @@ public:
         PutBack(kDriverScanRGBADoubles, g_stored.rgbaDoubles);
         g_stored.data = nullptr;
         g_stored.driver = nullptr;
-        if (g_stored.rows.load() == 0 && record_->image && LiImageDestroy) {
+        if (g_stored.rows.load() == 0 && record_->image) {
             LiImageDestroy(record_->image);
             record_->image = nullptr;
         }
@@ -343,7 +342,7 @@ LtStatus SetStoredImage(RlSessionViewRecord *r, bool keep)
 {
     RlSessionViewRenderState *s = r->renderState;
     if (!r->imageDriver || !keep) {
-        if (!(r->recordFlags & kStOffscreen) && r->image && LiImageDestroy) {
+        if (!(r->recordFlags & kStOffscreen) && r->image) {
             LiImageDestroy(r->image);
             r->image = nullptr;
         }
@@ -593,8 +592,7 @@ LtStatus QuickTimeVRPath(RlSessionViewRecord *r)
         RlSessionViewTraceFailure("Missing QTVR output file");
         return kRefused;
     }
-    const bool callable = LiViewGet && LiViewCopy && LiViewSet && LiViewDestroy && LiViewEvaluate &&
-                          LiViewSetProjection && LiViewSetPinhole && LiViewSetResolution && LiViewSetClipping;
+    const bool callable = LiViewSetProjection && LiViewSetClipping;
     _LtView *current = callable ? LiViewGet() : nullptr;
     _LtView *copy = current ? LiViewCopy(current) : nullptr;
     if (!copy) {
@@ -685,19 +683,15 @@ LtStatus RunPreviewScale(RlSessionViewRecord *r, RlPreviewTiles *t, int32_t scal
     RlSessionViewPreviewTiles(t, x0, x1, y0, y1, scale);
     _LtView *view = KitView(r);
     if (!continued) {
-        if (LiViewSetResolution)
-            LiViewSetResolution(view, LtNat32(t->reducedWidth), LtNat32(t->reducedHeight), 1.0);
+        LiViewSetResolution(view, LtNat32(t->reducedWidth), LtNat32(t->reducedHeight), 1.0);
     } else {
-        if (LiViewSetResolution)
-            LiViewSetResolution(view, s->imageWidth / LtNat32(scale), s->imageHeight / LtNat32(scale), 1.0);
+        LiViewSetResolution(view, s->imageWidth / LtNat32(scale), s->imageHeight / LtNat32(scale), 1.0);
         const LtNat32 sub[4] = {LtNat32(x0 / scale), LtNat32(x0 / scale + t->reducedWidth - 1),
                                 LtNat32(t->firstReducedRow),
                                 LtNat32(t->firstReducedRow + t->reducedHeight - 1)};
-        if (LiViewSetSubImage)
-            LiViewSetSubImage(view, sub);
+        LiViewSetSubImage(view, sub);
     }
-    if (LiViewEvaluate)
-        LiViewEvaluate(view);
+    LiViewEvaluate(view);
     return RlSessionViewRunMethod(r, code, options);
 }
 
@@ -728,15 +722,13 @@ LtStatus Preview(RlSessionViewRecord *r, LtNat32 caps, LtNat32 *fullOptions)
         status = RunPreviewScale(r, &tiles, 3, 0, code);
     g_render.preview = nullptr;
     _LtView *view = KitView(r);
-    if (LiViewSetResolution)
-        LiViewSetResolution(view, s->imageWidth, s->imageHeight, 1.0);
-    if (continued && (r->recordFlags & kStUseSubImage) && LiViewSetSubImage) {
+    LiViewSetResolution(view, s->imageWidth, s->imageHeight, 1.0);
+    if (continued && (r->recordFlags & kStUseSubImage)) {
         const LtNat32 sub[4] = {LtNat32(r->region[0]), LtNat32(r->region[1]), LtNat32(r->region[2]),
                                 LtNat32(r->region[3])};
         LiViewSetSubImage(view, sub);
     }
-    if (LiViewEvaluate)
-        LiViewEvaluate(view);
+    LiViewEvaluate(view);
     LiDriverSetCallBack(driver, kDriverRectangle, tiles.rectangle);
     if (ownRow)
         LiDriverSetCallBack(driver, kDriverRow, tiles.row);
@@ -1107,7 +1099,7 @@ LtStatus RlSessionViewRenderOpenGL(RlSessionViewRecord *r, LtReference *primitiv
     auto layerEnd = GlCall<GlPassCall>(0x6F001F);
     LtStatus status = begin ? begin() : kRefused;
     if (setView)
-        status |= setView(LiViewGet ? LiViewGet() : nullptr);
+        status |= setView(LiViewGet());
     if (background)
         status |= background(nullptr);
     if (lights)
@@ -1245,11 +1237,11 @@ LtStatus OpenGLPasses(RlSessionViewRecord *r, LtNat32)
         if (LiBackgroundSet)
             LiBackgroundSet(nullptr);
         _LtView *view = KitView(r);
-        _LtView *whole = view && LiViewCopy ? LiViewCopy(view) : nullptr;
-        if (whole && LiViewSetResolution)
+        _LtView *whole = view ? LiViewCopy(view) : nullptr;
+        if (whole)
             LiViewSetResolution(whole, LtNat32(r->deviceWidth), LtNat32(r->deviceHeight), 1.0);
         ClearFrame(whole ? whole : view);
-        if (whole && LiViewDestroy)
+        if (whole)
             LiViewDestroy(whole);
         if (LiBackgroundSet)
             LiBackgroundSet(background);
@@ -1334,11 +1326,10 @@ LtStatus RlSessionViewRunMethod(RlSessionViewRecord *r, LtNat32 code, LtNat32 op
     if (options & 0x08) {
         _LtView *view = KitView(r);
         LtNat32 sub[4] = {};
-        if (!(r->recordFlags & kStChanges) && s->resumeRow && view && LiViewGetSubImage &&
-            LiViewGetSubImage(view, sub) == 0 && sub[2] <= s->resumeRow) {
+        if (!(r->recordFlags & kStChanges) && s->resumeRow && view && LiViewGetSubImage(view, sub) == 0 &&
+            sub[2] <= s->resumeRow) {
             sub[2] = s->resumeRow + 1;
-            if (LiViewSetSubImage)
-                LiViewSetSubImage(view, sub);
+            LiViewSetSubImage(view, sub);
         }
         if (ReplaceRow(s->renderDriver ? s->renderDriver
                        : LiDriverGet   ? LiDriverGet()
@@ -1394,8 +1385,7 @@ LtStatus RlSessionViewRender(RlSessionViewRecord *r)
         if ((r->recordFlags & kStOffscreen) && r->image) {
             if (LiDriverCopyImage && r->driver)
                 LiDriverCopyImage(static_cast<_LtDriver *>(r->driver), r->image);
-            if (LiImageDestroy)
-                LiImageDestroy(r->image);
+            LiImageDestroy(r->image);
             r->image = nullptr;
             r->recordFlags &= ~kStOffscreen;
         }

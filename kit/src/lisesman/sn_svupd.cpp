@@ -36,15 +36,13 @@ LI_EXPORT LtStatus LiDriverGetCallBack(_LtDriver *driver, LtNat32 code, LtFunc *
     __attribute__((weak));
 LI_EXPORT LtStatus LiDriverSetCallBack(_LtDriver *driver, LtNat32 code, LtFunc function)
     __attribute__((weak));
-LI_EXPORT _LtView *LiViewGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiViewSet(_LtView *view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
+LI_EXPORT _LtView *LiViewGet(void);
+LI_EXPORT LtStatus LiViewSet(_LtView *view);
+LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
 LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
-LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect);
+LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect);
+LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle);
 LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double farDistance)
     __attribute__((weak));
 LI_EXPORT LtStatus LiViewGetBoundsClipping(_LtView *view, const double *bounds, double *nearDistance,
@@ -157,15 +155,15 @@ _LtView *FetchView(RlSessionViewRecord *r)
     auto it = r->table.find(23);
     LtData d{};
     if (it == r->table.end() || !it->second || RlEntityGetVariable(it->second, 0x1700008, &d) != 0 ||
-        !d.value.ptr || !LiViewCopy)
+        !d.value.ptr)
         return KitView(r);
     _LtView *copy = LiViewCopy(static_cast<_LtView *>(d.value.ptr));
     if (!copy)
         return nullptr;
-    if (_LtView *old = KitView(r); old && LiViewDestroy) {
+    if (_LtView *old = KitView(r); old) {
         // The kit's current view may be the old copy: the new one stands
         // in for it, also as the view put back after the update.
-        if (LiViewGet && LiViewGet() == old && LiViewSet)
+        if (LiViewGet() == old)
             LiViewSet(copy);
         if (g_update.saved.view == old)
             g_update.saved.view = copy;
@@ -213,7 +211,7 @@ void SaveKitState()
     s.primitives = LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr;
     s.lights = LiLightListGet ? LiLightListGet() : nullptr;
     s.driver = LiDriverGet ? LiDriverGet() : nullptr;
-    s.view = LiViewGet ? LiViewGet() : nullptr;
+    s.view = LiViewGet();
     s.background = LiBackgroundGet ? LiBackgroundGet() : nullptr;
     s.foreground = LiForegroundGet ? LiForegroundGet() : nullptr;
     s.environment = LiEnvironmentGet ? LiEnvironmentGet() : nullptr;
@@ -261,7 +259,7 @@ void RestoreKitState()
     }
     if (LiDriverSet && s.driver)
         LiDriverSet(s.driver);
-    if (LiViewSet && s.view)
+    if (s.view)
         LiViewSet(s.view);
     if (s.colourControl)
         LiControlSet(0xC000F, &s.colour);
@@ -325,17 +323,13 @@ LtStatus InitialiseView(RlSessionViewRecord *r, RlSessionViewRenderState *s)
     _LtView *view = FetchView(r);
     if (!view)
         return kRefused;
-    if (LiViewSet)
-        LiViewSet(view);
+    LiViewSet(view);
     LtNat32 rw = 0, rh = 0;
     double aspect = 1.0;
-    if (LiViewGetResolution)
-        LiViewGetResolution(view, &rw, &rh, &aspect);
+    LiViewGetResolution(view, &rw, &rh, &aspect);
     if (rw != width || rh != height || std::fabs(aspect - 1.0) >= (std::fabs(aspect) + 2.0) * 0.00001) {
-        if (LiViewSetResolution)
-            LiViewSetResolution(view, width, height, 1.0);
-        if (LiViewEvaluate)
-            LiViewEvaluate(view);
+        LiViewSetResolution(view, width, height, 1.0);
+        LiViewEvaluate(view);
     }
     int32_t changes = 0;
     LtData d{};
@@ -373,10 +367,8 @@ LtStatus InitialiseView(RlSessionViewRecord *r, RlSessionViewRenderState *s)
     s->imageHeight = size[1];
     s->xOffset = offsets[0];
     s->yOffset = offsets[1];
-    if (LiViewSetResolution)
-        LiViewSetResolution(view, size[0], size[1], 1.0);
-    if (LiViewEvaluate)
-        LiViewEvaluate(view);
+    LiViewSetResolution(view, size[0], size[1], 1.0);
+    LiViewEvaluate(view);
     return 0;
 }
 
@@ -416,7 +408,7 @@ LtStatus InitialiseDriver(RlSessionViewRecord *r, RlSessionViewRenderState *s)
         // to the device after the render.
         if (!LiImageCreate || !LiImageAllocateData || !RlImageSetFields)
             return kRefused;
-        if (r->image && LiImageDestroy)
+        if (r->image)
             LiImageDestroy(r->image);
         r->image = LiImageCreate();
         if (!r->image)
@@ -799,8 +791,7 @@ void End(RlSessionViewRecord *r, RlSessionViewRenderState *s)
     if ((r->recordFlags & kStViewChanged) && r->session)
         RlSessionNotifyDispatch(r->session->entity, 1, 505, nullptr, nullptr, 0);
     if (_LtView *view = KitView(r)) {
-        if (LiViewEvaluate)
-            LiViewEvaluate(view);
+        LiViewEvaluate(view);
         LtData d{};
         if (LiViewGetParameter(view, 22, &d) == 0 && d.value.ptr)
             std::memcpy(&s->viewChangeCount, d.value.ptr, sizeof s->viewChangeCount);
@@ -1153,8 +1144,7 @@ LtStatus RlSessionViewUpdate(RlSessionViewRecord *r, LtNat32 request)
     if (r->recordFlags & kStUseSubImage) {
         const LtNat32 rectangle[4] = {LtNat32(r->region[0]), LtNat32(r->region[1]), LtNat32(r->region[2]),
                                       LtNat32(r->region[3])};
-        if (LiViewSetSubImage)
-            LiViewSetSubImage(view, rectangle);
+        LiViewSetSubImage(view, rectangle);
         RlSessionTrace(nullptr, "Using sub-image\n");
     }
     LtNat32 id = 0;

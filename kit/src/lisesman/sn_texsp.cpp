@@ -182,7 +182,7 @@ LtStatus FreeRecord(RlTextureSpaceRecord *r, LtNat32 flags)
     if (r->description && RlShaderDescDestroy)
         status |= RlShaderDescDestroy(r->description, flags);
     DestroyShader(r->render);
-    if (r->preview && LiImageDestroy)
+    if (r->preview)
         LiImageDestroy(r->preview);
     if (r->element)
         RlArchiveUnknownElementRelease(r->element);
@@ -465,7 +465,7 @@ LtStatus SetVariable(LtEntity entity, void *data, LtNat32 code, const LtData *va
     }
     switch (plain) {
     case kPreview:
-        if (r->preview && r->preview != value->value.ptr && LiImageDestroy)
+        if (r->preview && r->preview != value->value.ptr)
             LiImageDestroy(r->preview);
         r->preview = static_cast<LtImage>(value->value.ptr);
         return 0;
@@ -705,7 +705,7 @@ LtStatus TagEnd(LcElementFrame *element, LtStatus status)
         value = RlArchiveValue{};
     }
     if (!r) {
-        if (image && LiImageDestroy)
+        if (image)
             LiImageDestroy(image);
         return answer | 2;
     }

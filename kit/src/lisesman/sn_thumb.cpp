@@ -212,15 +212,14 @@ LtPrimitive Sphere(double radius, LtNat32 flags, Point at)
 {
     const double parameters[4] = {L(radius), 0, 0, 0};
     LtPrimitive p = RlGeometryCreateShape(kRlShapeSphere, flags, parameters, nullptr);
-    if (!p || !LiTransformCreate || !LiTransformTranslate || !LiPrimitiveSetTransform)
+    if (!p || !LiPrimitiveSetTransform)
         return p;
     if (LtTransform t = LiTransformCreate()) {
         const Point q = L(at);
         const LtFloat move[3] = {q.x, q.y, q.z};
         LiTransformTranslate(t, move);
         LiPrimitiveSetTransform(p, t);
-        if (LiTransformDestroy)
-            LiTransformDestroy(t);
+        LiTransformDestroy(t);
     }
     return p;
 }
@@ -312,8 +311,6 @@ LtShader WrappedImage(const char *file)
 LtEntity View(const char *name, Point from, Point to, Point up, LtNat32 projection, double angle,
               LtEntity scene, LtNat32 method)
 {
-    if (!LiViewCreate || !LiViewSetPinhole)
-        return nullptr;
     LtView view = LiViewCreate();
     if (!view)
         return nullptr;
@@ -321,8 +318,7 @@ LtEntity View(const char *name, Point from, Point to, Point up, LtNat32 projecti
     const double e[3] = {f.x, f.y, f.z}, a[3] = {t.x, t.y, t.z}, u[3] = {up.x, up.y, up.z};
     LiViewSetPinhole(view, e, a, u, projection, angle);
     LtEntity sessionView = RlPreviewViewCreate(name, view, method);
-    if (LiViewDestroy)
-        LiViewDestroy(view);
+    LiViewDestroy(view);
     if (sessionView && scene)
         Set(sessionView, 0xB08408, RlDataPointer(scene));
     return sessionView;

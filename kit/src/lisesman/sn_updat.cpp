@@ -359,7 +359,7 @@ LtStatus IconFromImage(RlEntityNode *answering, RlClassActionFunc action, LtEnti
         return kRefused;
     const LtData icon = RlDataPointer(image);
     const LtStatus status = RlEntitySetVariable(entity, kIcon, &icon);
-    if ((status & 2) && LiImageDestroy)
+    if ((status & 2))
         LiImageDestroy(image);
     return status;
 }

@@ -89,7 +89,7 @@ bool Predefined(void *view)
 
 void DestroyKitView(void *view)
 {
-    if (!Predefined(view) && LiViewDestroy)
+    if (!Predefined(view))
         LiViewDestroy(static_cast<_LtView *>(view));
 }
 
@@ -97,7 +97,7 @@ void *CopyKitView(void *view)
 {
     if (Predefined(view))
         return view;
-    return LiViewCopy ? LiViewCopy(static_cast<_LtView *>(view)) : nullptr;
+    return LiViewCopy(static_cast<_LtView *>(view));
 }
 
 void Forget(std::vector<LtEntity> &list, LtEntity e)
@@ -1113,7 +1113,7 @@ void RlSessionViewRecordDestroy(RlSessionViewRecord *r, LtNat32 flags)
     RlSessionViewReleaseDisplay(r, 0);
     RlSessionViewReleaseDisplay(r, 1);
     RlSessionViewMouseFree(&r->mouse);
-    if (r->image && LiImageDestroy)
+    if (r->image)
         LiImageDestroy(r->image);
     for (LtShader &s : r->shaders) {
         if (s && LiShaderDestroy)
@@ -1238,7 +1238,7 @@ LtStatus RlSessionViewSetDriver(RlSessionViewRecord *r, void *driver)
             r->recordFlags |= kRlViewDriverKindC;
         if (LiDriverSet && previous)
             LiDriverSet(previous);
-        if (r->image && LiImageDestroy)
+        if (r->image)
             LiImageDestroy(r->image);
         r->image = nullptr;
     }

@@ -237,10 +237,10 @@ LI_EXPORT LtStatus RlSessionViewOverride(RlSessionViewRecord *record, LtNat32 fl
 // allowed); the caller keeps the view it gave.
 LI_EXPORT LtEntity RlViewEntityCreate(const char *name, void *view);
 LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
-LI_EXPORT _LtView *LiViewCopy(_LtView *view) __attribute__((weak));
-LI_EXPORT _LtView *LiViewCreate(void) __attribute__((weak));
-LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewSetInterface(_LtView *view, LtShader shader) __attribute__((weak));
+LI_EXPORT _LtView *LiViewCopy(_LtView *view);
+LI_EXPORT _LtView *LiViewCreate(void);
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
+LI_EXPORT LtStatus LiViewSetInterface(_LtView *view, LtShader shader);
 struct LtShaderReference;
 LI_EXPORT LtShaderReference *LiLightListGet(void) __attribute__((weak));
 LI_EXPORT LtStatus LiLightListSet(LtShaderReference *list) __attribute__((weak));

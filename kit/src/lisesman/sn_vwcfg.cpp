@@ -25,14 +25,14 @@
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
 // The views module, there when it is linked in.
-LI_EXPORT _LtView *LiViewCreate() __attribute__((weak));
-LI_EXPORT _LtView *LiViewCopy(_LtView *view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
-LI_EXPORT _LtView *LiViewGet() __attribute__((weak));
-LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
+LI_EXPORT _LtView *LiViewCreate();
+LI_EXPORT _LtView *LiViewCopy(_LtView *view);
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
+LI_EXPORT _LtView *LiViewGet();
+LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
 LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
-LI_EXPORT LtShader LiViewGetInterface(_LtView *view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewSetInterface(_LtView *view, LtShader shader) __attribute__((weak));
+LI_EXPORT LtShader LiViewGetInterface(_LtView *view);
+LI_EXPORT LtStatus LiViewSetInterface(_LtView *view, LtShader shader);
 
 namespace
 {
@@ -76,14 +76,14 @@ LtNat32 SelectorOf(const void *choice)
 
 void DestroyView(_LtView *view)
 {
-    if (view && LiViewDestroy)
+    if (view)
         LiViewDestroy(view);
 }
 
 _LtView *CopyView(_LtView *view)
 {
     // The views module copies its current view for none: never asked here.
-    return view && LiViewCopy ? LiViewCopy(view) : nullptr;
+    return view ? LiViewCopy(view) : nullptr;
 }
 
 // The word a view's parameter points at; 0 when it cannot be read.
@@ -138,7 +138,7 @@ _LtView *Source(LtNat32 selector, bool *keep)
         }
         break;
     case 2:
-        view = LiViewGet ? LiViewGet() : nullptr;
+        view = LiViewGet();
         break;
     case 3:
         view = DefaultView();
@@ -204,7 +204,7 @@ LtStatus Apply(RlViewConfigRecord *r, void *choice)
     LtStatus status = RlViewConfigResolveView(r);
     if (status & 2)
         return status;
-    if (r->resolved && LiViewEvaluate)
+    if (r->resolved)
         LiViewEvaluate(r->resolved);
     if (Parameter(r->resolved, 11) == 1)
         r->flags |= kRlViewConfigMode;
@@ -290,8 +290,7 @@ LtStatus Update(LtEntity, void *data, LtNat32, LtNat32 *result)
     if (RlShaderDescPrepare)
         status |= RlShaderDescPrepare(r->description, nullptr, result);
     if (r->resolved) {
-        if (LiViewEvaluate)
-            LiViewEvaluate(r->resolved);
+        LiViewEvaluate(r->resolved);
         r->trackedStamp = ChangeCount(r->resolved);
     }
     return status;
@@ -399,7 +398,7 @@ LtStatus Debug(void *data, LtNat32 flags)
 
 LtShader InterfaceOf(_LtView *view)
 {
-    return view && LiViewGetInterface ? LiViewGetInterface(view) : nullptr;
+    return view ? LiViewGetInterface(view) : nullptr;
 }
 
 LtStatus Write(LtEntity, void *data, void *stream)
@@ -421,13 +420,13 @@ LtStatus Write(LtEntity, void *data, void *stream)
 LtStatus ViewWithInterface(LtShader shader, _LtView **out)
 {
     *out = nullptr;
-    _LtView *view = LiViewCreate ? LiViewCreate() : nullptr;
+    _LtView *view = LiViewCreate();
     if (!view) {
         if (shader && LiShaderDestroy)
             LiShaderDestroy(shader);
         return kNoMemory;
     }
-    if (shader && (!LiViewSetInterface || (LiViewSetInterface(view, shader) & 2))) {
+    if (shader && ((LiViewSetInterface(view, shader) & 2))) {
         if (LiShaderDestroy)
             LiShaderDestroy(shader);
         DestroyView(view);

@@ -10,9 +10,9 @@ struct RlScreenBuffer;
 struct RlToneList;
 
 #define SD_WEAK __attribute__((weak))
-LI_EXPORT LtView LiViewGet(void) SD_WEAK;
-LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *third) SD_WEAK;
-LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double third) SD_WEAK;
+LI_EXPORT LtView LiViewGet(void);
+LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *third);
+LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double third);
 LI_EXPORT RlScreenBuffer *LiScreenBufferCreate(void) SD_WEAK;
 LI_EXPORT LtStatus LiScreenBufferDestroy(RlScreenBuffer *buffer) SD_WEAK;
 LI_EXPORT LtStatus LiScreenBufferSet(RlScreenBuffer *buffer) SD_WEAK;
@@ -21,7 +21,7 @@ LI_EXPORT LtStatus LiScreenBufferSetControl(RlScreenBuffer *buffer, LtNat32 cont
 LI_EXPORT LtStatus LiScreenBufferAllocateData(RlScreenBuffer *buffer, LtNat32 planes) SD_WEAK;
 LI_EXPORT RlToneList *LiToneListGet(void) SD_WEAK;
 LI_EXPORT LtStatus LiToneListSet(RlToneList *list) SD_WEAK;
-LI_EXPORT LtStatus LiRenderStyleExecute(LtShader shader) SD_WEAK;
+LI_EXPORT LtStatus LiRenderStyleExecute(LtShader shader);
 struct LtShaderReference;
 LI_EXPORT LtShaderReference *LiShaderReferenceCreate(LtShader shader) SD_WEAK;
 LI_EXPORT LtStatus LiShaderReferenceDestroy(LtShaderReference *ring, LtNat32 destroyShaders) SD_WEAK;
@@ -33,7 +33,7 @@ namespace
 bool BuffersPresent()
 {
     return LiScreenBufferCreate && LiScreenBufferDestroy && LiScreenBufferSet && LiScreenBufferSetControl &&
-           LiScreenBufferAllocateData && LiViewGet && LiViewGetResolution && LiViewSetResolution;
+           LiScreenBufferAllocateData;
 }
 
 } // namespace
@@ -82,7 +82,7 @@ LtStatus LiShaderAutoSetupSetBuffer(RlShaderAutoSetup *record)
         RlToneList *tones = LiToneListGet && LiToneListSet ? LiToneListGet() : nullptr;
         if (LiToneListGet && LiToneListSet)
             LiToneListSet(nullptr);
-        if (record->style && LiRenderStyleExecute)
+        if (record->style)
             LiRenderStyleExecute(record->style);
         else
             LiExecute(0x200002);

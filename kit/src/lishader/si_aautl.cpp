@@ -23,8 +23,8 @@ LI_EXPORT LtStatus RlAAPixelSTSamplerConfigure(LiAAContext *context, LtInt32 kin
 LI_EXPORT LtStatus RlAAFixedSTConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
 LI_EXPORT LtStatus RlAAExplicitSTConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
 LI_EXPORT LtStatus RlAAScreenSamplerConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
-LI_EXPORT LtView LiViewGet(void) AA_WEAK;
-LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *aspect) AA_WEAK;
+LI_EXPORT LtView LiViewGet(void);
+LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *aspect);
 #undef AA_WEAK
 
 namespace
@@ -194,11 +194,9 @@ LtInt32 BounceLimit()
 void HalfPixel(RlAAState *s)
 {
     s->halfPixelX = s->halfPixelY = 0;
-    if (!LiViewGetResolution)
-        return;
     LtNat32 x = 0, y = 0;
     double aspect = 0;
-    if (LiViewGetResolution(LiViewGet ? LiViewGet() : nullptr, &x, &y, &aspect) != 0)
+    if (LiViewGetResolution(LiViewGet(), &x, &y, &aspect) != 0)
         return;
     if (x)
         s->halfPixelX = 0.5 / x;

@@ -296,8 +296,7 @@ LtImage NewRgbImage(size_t w, size_t h, const std::vector<unsigned char> &bytes)
         std::memcpy(pixels, bytes.data(), bytes.size());
         return image;
     }
-    if (LiImageDestroy)
-        LiImageDestroy(image);
+    LiImageDestroy(image);
     return nullptr;
 }
 
@@ -466,8 +465,7 @@ RlTexture *LiBumpTileRead(const char *fileName, LtInt32 mode, double offset)
         LiDeallocate(t->tileKey);
         t->tileKey = CopyText(key);
     }
-    if (LiImageDestroy)
-        LiImageDestroy(image);
+    LiImageDestroy(image);
     return t;
 }
 

@@ -18,7 +18,7 @@
 // they are present.
 struct _LtView;
 struct LiAAContext;
-LI_EXPORT LtStatus LiViewEvaluate(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
 LI_EXPORT LiAAContext *LiAAContextGet(void) __attribute__((weak));
 LI_EXPORT LtInt32 LiAAContextSetEnabled(LiAAContext *context, LtInt32 enabled) __attribute__((weak));
 LI_EXPORT LtShaderReference *LiShaderReferenceCreate(LtShader shader) __attribute__((weak));
@@ -315,8 +315,7 @@ LtStatus LiLightShadingBegin(LtInt32, LtNat32 *flags)
         *flags = 0;
     if (!c)
         return kRefused;
-    if (LiViewEvaluate)
-        LiViewEvaluate(nullptr);
+    LiViewEvaluate(nullptr);
     // The eye point and the image's eye vector (the look-at point minus
     // the eye), as an image's start gives them; view parameter 14 is the
     // image's horizontal axis, not a point, so lights that reach the eye

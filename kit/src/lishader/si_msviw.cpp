@@ -3,9 +3,9 @@
 
 // The view module's services, when it is present.
 struct _LtView;
-LI_EXPORT _LtView *LiViewGet(void) __attribute__((weak));
-LI_EXPORT _LtView *LiViewCopy(_LtView *view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
+LI_EXPORT _LtView *LiViewGet(void);
+LI_EXPORT _LtView *LiViewCopy(_LtView *view);
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
 LI_EXPORT LtStatus LiViewCompare(_LtView *a, _LtView *b, LtNat32 mask, LtNat32 *differences)
     __attribute__((weak));
 
@@ -24,7 +24,7 @@ void SetEnum(LtData *result, LtNat32 value)
 
 void Release(LtModelStateObject object)
 {
-    if (object->item && LiViewDestroy)
+    if (object->item)
         LiViewDestroy(static_cast<_LtView *>(object->item));
     object->item = nullptr;
 }
@@ -35,8 +35,8 @@ LtStatus ViewCreate(void *record, LtNat32, const LtData *)
     if (!object)
         return kMissing;
     Release(object);
-    _LtView *current = LiViewGet ? LiViewGet() : nullptr;
-    if (!current || !LiViewCopy)
+    _LtView *current = LiViewGet();
+    if (!current)
         return 0;
     object->item = LiViewCopy(current);
     return object->item ? 0 : kNoMemory;

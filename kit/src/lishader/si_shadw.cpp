@@ -25,16 +25,15 @@ typedef _LtView *LtView;
 
 // Views, the scene bounds and the advanced renderer's services, when
 // their modules are present.
-LI_EXPORT LtView LiViewGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiViewSet(LtView view) __attribute__((weak));
-LI_EXPORT LtView LiViewCreate() __attribute__((weak));
-LI_EXPORT LtView LiViewCopy(LtView view) __attribute__((weak));
-LI_EXPORT LtStatus LiViewDestroy(LtView view) __attribute__((weak));
+LI_EXPORT LtView LiViewGet(void);
+LI_EXPORT LtStatus LiViewSet(LtView view);
+LI_EXPORT LtView LiViewCreate();
+LI_EXPORT LtView LiViewCopy(LtView view);
+LI_EXPORT LtStatus LiViewDestroy(LtView view);
 LI_EXPORT LtStatus LiViewSetPinhole(LtView view, const double *eye, const double *at, const double *up,
-                                    LtNat32 projection, double fieldOfView) __attribute__((weak));
-LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiViewAutoClipping(LtView view) __attribute__((weak));
+                                    LtNat32 projection, double fieldOfView);
+LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect);
+LI_EXPORT LtStatus LiViewAutoClipping(LtView view);
 LI_EXPORT LtStatus LiViewSetClipping(LtView view, double nearDistance, double farDistance)
     __attribute__((weak));
 LI_EXPORT LtStatus LiViewGetClipping(LtView view, double *nearDistance, double *farDistance)
@@ -251,11 +250,8 @@ struct RenderScope
 
     LtStatus PushView()
     {
-        if (!LiViewGet || !LiViewSet || !LiViewDestroy || !LiViewSetPinhole || !LiViewSetResolution)
-            return kBad;
         savedView = LiViewGet();
-        workView =
-            savedView && LiViewCopy ? LiViewCopy(savedView) : (LiViewCreate ? LiViewCreate() : nullptr);
+        workView = savedView ? LiViewCopy(savedView) : (LiViewCreate());
         if (!workView)
             return kNoMemory;
         LiViewSet(workView);
@@ -351,7 +347,7 @@ LtStatus RenderFaces(RlShadowMap *m, const FaceView *views, int faces, bool clip
             if (status == 0) {
                 if (clipped && farDistance > nearDistance && LiViewSetClipping)
                     status = LiViewSetClipping(v, nearDistance, farDistance);
-                else if (LiViewAutoClipping)
+                else
                     status = LiViewAutoClipping(v);
             }
             if (status == 0 && m->mapType == 3) {
@@ -1470,7 +1466,7 @@ LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive) __attribute__((we
 LI_EXPORT LtStatus LiPrimitiveSetFlags(_LtPrimitive *primitive, LtNat32 flags) __attribute__((weak));
 LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value)
     __attribute__((weak));
-LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind) __attribute__((weak));
+LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind);
 // The kind of key a pointer-typed primitive property holds.
 LtNat32 RlModelKeyKind(LtNat32 id) __attribute__((weak));
 
@@ -1530,8 +1526,7 @@ void EachPrimitive(RlGenericReference *ring, F &&f)
 RlGenericReference *RetainedOf(_LtPrimitive *p)
 {
     LtData value{};
-    if (!LiPrimitiveGetProperty || !RlGeomKeyFind || !RlModelKeyKind ||
-        (LiPrimitiveGetProperty(p, kRetainedList, &value) & 2))
+    if (!LiPrimitiveGetProperty || !RlModelKeyKind || (LiPrimitiveGetProperty(p, kRetainedList, &value) & 2))
         return nullptr;
     const auto *word = static_cast<const LtNat32 *>(value.value.ptr);
     return word && *word
@@ -1666,15 +1661,15 @@ void *LiLightListDestroyShadows(LtShaderReference *list)
 }
 
 // Pictures of maps, when the image and colour modules are present.
-LI_EXPORT LtStatus LiColourHLSToRGBFloat(const double hls[3], double rgb[3]) __attribute__((weak));
+LI_EXPORT LtStatus LiColourHLSToRGBFloat(const double hls[3], double rgb[3]);
 
 
 _LtImage *LiShadowMapToImage(LtShader light, LtInt32 faceNumber)
 {
     LtGenericLight l = light ? LiLightAliasGetLight(light) : nullptr;
     auto *m = l ? static_cast<RlShadowMap *>(l->shadowMap) : nullptr;
-    if (!m || faceNumber < 0 || faceNumber > 5 || !LiImageCreate || !LiImageDestroy || !LiImageAllocateData ||
-        !RlImageGetFields || !RlImageSetFields || !RlImageGetPixelBuffer || !LiColourHLSToRGBFloat)
+    if (!m || faceNumber < 0 || faceNumber > 5 || !LiImageCreate || !LiImageAllocateData ||
+        !RlImageGetFields || !RlImageSetFields || !RlImageGetPixelBuffer)
         return nullptr;
     const RlShadowFace &f = m->faces[faceNumber];
     if (!f.data || (f.firstColumn < 1 && f.lastColumn < 1 && f.firstRow < 1 && f.lastRow < 1))

@@ -675,7 +675,7 @@ LtStatus RlTextureRelease(RlTexture *t, LtInt32 freeAdopted)
         LiDeallocate(t->baseData);
     LiDeallocate(t->name);
     LiDeallocate(t->tileKey);
-    if (t->sourceImage && LiImageDestroy)
+    if (t->sourceImage)
         LiImageDestroy(t->sourceImage);
     LiFreeListDeallocate(FreeList(c), t);
     return 0;

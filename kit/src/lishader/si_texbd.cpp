@@ -602,15 +602,14 @@ LtStatus RlShaderBakeColourImage(LtShader shader, double s0, double s1, double t
         !std::isfinite(t0) || !std::isfinite(t1))
         return kBadArgument;
     if (LtStatus status = MakeImage(width, height, 24, image)) {
-        if (*image && LiImageDestroy)
+        if (*image)
             LiImageDestroy(*image);
         *image = nullptr;
         return status;
     }
     ShadeContextHolder holder;
     if (!holder.context) {
-        if (LiImageDestroy)
-            LiImageDestroy(*image);
+        LiImageDestroy(*image);
         *image = nullptr;
         return kNoMemory;
     }

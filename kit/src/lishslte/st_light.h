@@ -49,8 +49,8 @@ LI_EXPORT LtStatus LiLightOrthoShadowMapCreate(LtInt32 resolution, const double 
                                                RlShadowMap **map) __attribute__((weak));
 LI_EXPORT void *LiLightShadowMapDestroy(RlShadowMap *map) __attribute__((weak));
 LI_EXPORT double LiSmoothStep(double edge0, double edge1, double x) __attribute__((weak));
-LI_EXPORT double *LiColourTemperatureToXYZ(double kelvin, double xyz[3]) __attribute__((weak));
-LI_EXPORT void LiColourClip(double rgb[3]) __attribute__((weak));
+LI_EXPORT double *LiColourTemperatureToXYZ(double kelvin, double xyz[3]);
+LI_EXPORT void LiColourClip(double rgb[3]);
 // The record the shader database makes with a light instance, where it
 // makes one.
 LI_EXPORT void *RlShaderGetLight(LtShader shader) __attribute__((weak));

@@ -316,14 +316,14 @@ void RlStLightTemperature(const double *colour, double kelvin, double *out)
     constexpr double kLowest = 150, kHighest = 50000;
     for (int i = 0; i < 3; ++i)
         out[i] = colour[i];
-    if (!(kelvin >= kLowest) || !Unit(colour) || !LiColourTemperatureToXYZ)
+    if (!(kelvin >= kLowest) || !Unit(colour))
         return;
     double xyz[3] = {0, 0, 0};
     LiColourTemperatureToXYZ(std::fmin(kelvin, kHighest), xyz);
     double rgb[3] = {2.739 * xyz[0] - 1.145 * xyz[1] - 0.424 * xyz[2],
                      -1.119 * xyz[0] + 2.029 * xyz[1] + 0.033 * xyz[2],
                      0.138 * xyz[0] - 0.333 * xyz[1] + 1.105 * xyz[2]};
-    if (!Unit(rgb) && LiColourClip)
+    if (!Unit(rgb))
         LiColourClip(rgb);
     for (int i = 0; i < 3; ++i)
         out[i] = rgb[i] * colour[i];

@@ -115,6 +115,6 @@ LtStatus RlStSetControlReal(LtNat32 code, double value)
 void RlStRunPass(LtNat32 code)
 {
     LtStatus status = LiExecute(code);
-    if (status != 0 && RlInterfaceSetRenderStatus)
+    if (status != 0)
         RlInterfaceSetRenderStatus(status);
 }

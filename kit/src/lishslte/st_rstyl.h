@@ -26,8 +26,8 @@ LI_EXPORT LtStatus LiDriverColourRGBFloat(_LtDriver *driver, const double *rgb) 
 // The shading module's method for the coming image.
 LI_EXPORT LtStatus LiShadingSetMethod(LtInt32 method) __attribute__((weak));
 // The interfaces module: the style being executed and its render status.
-LI_EXPORT LtShader RlRenderStyleGetCurrent(void) __attribute__((weak));
-LI_EXPORT LtStatus RlInterfaceSetRenderStatus(LtStatus status) __attribute__((weak));
+LI_EXPORT LtShader RlRenderStyleGetCurrent(void);
+LI_EXPORT LtStatus RlInterfaceSetRenderStatus(LtStatus status);
 
 // The render-style interface class and the versions the styles declare.
 constexpr LtNat32 kRlStInterfaceClass = 0x8C0001;

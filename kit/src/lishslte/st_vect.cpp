@@ -225,7 +225,7 @@ LtStatus RlVectorEdgeColour(LtNat32, LtNat32)
     if (!driver || !LiDriverColourRGBFloat)
         return 0;
     double colour[3] = {0, 0, 0};
-    LtShader style = RlRenderStyleGetCurrent ? RlRenderStyleGetCurrent() : nullptr;
+    LtShader style = RlRenderStyleGetCurrent();
     if (style) {
         LtData v{};
         if (LtStatus status = LiShaderGetArg(style, "line colour", &v))

@@ -41,7 +41,7 @@ LI_EXPORT LtStatus LiShaderSetArg(LtShader shader, const char *name, const LtDat
 LI_EXPORT void *LiShaderGetData(LtShader shader) VC_WEAK;
 LI_EXPORT LtStatus RlShaderDataGetItem(void *data, LtNat32 kind, LtNat32 number, LtData *out) VC_WEAK;
 LI_EXPORT LtStatus RlShaderDataSetItem(void *data, LtNat32 kind, LtNat32 number, const LtData *value) VC_WEAK;
-LI_EXPORT LtShader LiInterfaceCreate(LtNat32 interfaceClass, const char *name) VC_WEAK;
+LI_EXPORT LtShader LiInterfaceCreate(LtNat32 interfaceClass, const char *name);
 #undef VC_WEAK
 
 namespace
@@ -762,7 +762,7 @@ void RlViewInterfaceDuplicate(const RlViewInterface *source, RlViewInterface *co
 LtShader LiViewGetInterface(LtView view)
 {
     _LtView *v = RlViewData(view);
-    if (!v || !LiInterfaceCreate)
+    if (!v)
         return nullptr;
     if (v->cell && *v->cell && (*v->cell)->shader)
         return (*v->cell)->shader;

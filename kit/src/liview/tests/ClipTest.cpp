@@ -66,12 +66,15 @@ LtStatus DriverEntry(LtNat32 query, LtData *answer)
 
 } // namespace
 
-// The driver's primitive call, which the view module reaches through a weak
-// reference: this program's definition records the segments.
+// The driver module's primitive call, wrapped at link time: the wrap
+// records the segments the view hands the driver and passes the call on to
+// the driver module, which this program links.
 struct _LtDriver;
 struct LtDriverPointList;
-LI_EXPORT LtStatus LiDriverImagePrimitive(_LtDriver *driver, LtNat32 flags, LtNat32 count,
-                                          const LtDriverPointList *points)
+extern "C" LtStatus __real_LiDriverImagePrimitive(_LtDriver *driver, LtNat32 flags, LtNat32 count,
+                                                  const LtDriverPointList *points);
+LI_EXPORT LtStatus __wrap_LiDriverImagePrimitive(_LtDriver *driver, LtNat32 flags, LtNat32 count,
+                                                 const LtDriverPointList *points)
 {
     EXPECT_EQ(driver, nullptr);
     EXPECT_EQ(flags, 0x404u);
@@ -86,7 +89,7 @@ LI_EXPORT LtStatus LiDriverImagePrimitive(_LtDriver *driver, LtNat32 flags, LtNa
     std::vector<double> segment(list->screen[0], list->screen[0] + 4);
     segment.insert(segment.end(), list->screen[1], list->screen[1] + 4);
     Segments().push_back(segment);
-    return 0;
+    return __real_LiDriverImagePrimitive(driver, flags, count, points);
 }
 
 namespace
