@@ -325,8 +325,9 @@ RlShaderDbState *RlShaderDb()
 void RlShaderDbReadHooks(RlShaderDbState *s)
 {
     LtData pending{};
-    s->pendingStatus =
-        LiControlGet(0x10007, &pending) == 0 ? static_cast<LtStatus *>(pending.value.ptr) : nullptr;
+    s->pendingStatus = LiControlGet(0x10007, &pending) == 0
+                           ? static_cast<std::atomic<LtStatus> *>(pending.value.ptr)
+                           : nullptr;
     s->setupTest = reinterpret_cast<RlAutoSetupTestFunc>(LiCallBackGet(0x1A001A));
     s->postProcessSet = LiCallBackGet(0x440001);
     s->postProcessGet = LiCallBackGet(0x440002);

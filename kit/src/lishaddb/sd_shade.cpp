@@ -531,9 +531,9 @@ LtStatus ResetRecursive(LtShader shader, LtNat32 *first, LtNat32 *second, double
     UpToDate(shader);
     LtStatus answer = 0;
     if (d->state == 0) {
-        LtStatus saved = s && s->pendingStatus ? *s->pendingStatus : 0;
-        if (s && s->pendingStatus)
-            *s->pendingStatus = 0;
+        // The set-up's own failures are told apart from what was pending;
+        // what other threads set meanwhile stays in the word.
+        const LtStatus saved = s && s->pendingStatus ? s->pendingStatus->exchange(0) : 0;
         d->state = 1;
         bool called = false;
         answer = CallEntry(p, 4, 6, d, &called);
@@ -1095,10 +1095,8 @@ LtStatus LiShaderExecuteEntry(LtShader shader, LtNat32 code, LtData *arguments)
     default:
         return 18;
     }
-    if (s->pendingStatus && *s->pendingStatus) {
-        answer |= *s->pendingStatus;
-        *s->pendingStatus = 0;
-    }
+    if (s->pendingStatus)
+        answer |= s->pendingStatus->exchange(0);
     return answer;
 }
 

@@ -5,6 +5,7 @@
 #include "lishaddb.h"
 #include "ss_param.h"
 
+#include <atomic>
 #include <initializer_list>
 
 // The interpreter's gate for interpreted entries (the plug-in module's;
@@ -179,7 +180,8 @@ typedef LtStatus (*RlAutoSetupTestFunc)(void);
 // The database state of a kit context (context record 155).
 struct RlShaderDbState
 {
-    LtStatus *pendingStatus;
+    // The kit's pending status word, which render workers read and set too.
+    std::atomic<LtStatus> *pendingStatus;
     RlFreeList *instanceList;
     RlFreeList *prototypeList;
     RlFreeList *interfaceList;
