@@ -136,12 +136,18 @@ protected:
 
     // The view's radiosity control: a new "radiosity control" with its
     // "enabled" switch as given, in the view's table.
-    void SetControl(bool enabled)
+    void SetControl(bool enabled, bool hybrid = true)
     {
         LtShader shader = LiInterfaceCreate(kRadiosityControlInterface, "radiosity control");
         ASSERT_NE(shader, nullptr);
         const LtData on = RlDataNat32(enabled ? 1 : 0, LtTypeBoolean);
         ASSERT_EQ(LiShaderSetArg(shader, "enabled", &on), 0u);
+        if (!hybrid) {
+            const LtData off = RlDataNat32(0, LtTypeBoolean);
+            ASSERT_EQ(LiShaderSetArg(shader, "point hybrid rendering", &off) |
+                          LiShaderSetArg(shader, "extended hybrid rendering", &off),
+                      0u);
+        }
         // The light's own shot already passes the default phases (the open
         // scene takes in about half of it): the phases end late enough for
         // the surfaces to shoot what they reflect.
@@ -245,4 +251,201 @@ TEST_F(RadiosityHost, AnEnabledRadiosityControlDrawsTheSolvedScene)
     EXPECT_GT(steps.value.n32, 0u);
     EXPECT_GT(Differing(solved, plain), size_t{kWidth} * kHeight / 20);
     EXPECT_GT(Mean(solved), Mean(plain));
+}
+
+namespace
+{
+
+// The session's solution written to and read from files of the host's own.
+class RadiositySolutionFile : public RadiosityHost
+{
+protected:
+    // The scene solved through the view to the control's last phase: its
+    // picture, and the steps the module took.
+    // The view's plain picture first, as in the test above (the first
+    // update of a view with radiosity finds the meshes changed under the
+    // module otherwise), then an enabled control.
+    void Prepare(bool hybrid = true)
+    {
+        ASSERT_NO_FATAL_FAILURE(SetControl(false));
+        LtStatus status = 1;
+        Render(&status);
+        ASSERT_EQ(status, 0u);
+        ASSERT_NO_FATAL_FAILURE(SetControl(true, hybrid));
+    }
+    bool Solve(std::vector<unsigned char> *picture, LtNat32 *steps)
+    {
+        LtStatus status = 1;
+        *picture = Render(&status);
+        LtData sampling{};
+        if (status == kNotYet && LiControlGet(kElementSampling, &sampling) == 0 && sampling.value.n32)
+            return false;
+        EXPECT_EQ(status, 0u) << std::hex << status;
+        LtData counted{};
+        EXPECT_EQ(LiControlGet(kSteps, &counted), 0u);
+        *steps = counted.value.n32;
+        return status == 0;
+    }
+
+    // The whole of file from its start.
+    static std::vector<unsigned char> Bytes(FILE *file)
+    {
+        std::vector<unsigned char> bytes;
+        std::rewind(file);
+        unsigned char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        return bytes;
+    }
+
+    static FILE *FileOf(const std::vector<unsigned char> &bytes)
+    {
+        FILE *file = std::tmpfile();
+        if (!file)
+            return nullptr;
+        if (!bytes.empty()) {
+            EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        }
+        std::fflush(file);
+        return file;
+    }
+};
+
+// The quality levels solved at and set before the solution comes back: a
+// solve afresh would follow the new level, the restore brings the saved
+// one back with the saved mesh.
+constexpr LtNat32 kQuality = 0x60014, kSavedQuality = 2, kOtherQuality = 6;
+
+} // namespace
+
+// A solved session's solution written to a file and read back (the module's
+// solution discarded with it) is restored by the view's next update and
+// drawn as it was: the same picture byte for byte and the same steps, with
+// the saved quality level back in place of the one set in between (which a
+// solve afresh would have followed). Written again, the file is the same.
+TEST_F(RadiositySolutionFile, AWrittenSolutionComesBackWithoutSolvingAgain)
+{
+    const LtData saved = RlDataNat32(kSavedQuality);
+    ASSERT_EQ(LiControlSet(kQuality, &saved), 0u);
+    // The solution is drawn as it is, without the hybrid display's direct
+    // light taken out and put back in the scan line.
+    ASSERT_NO_FATAL_FAILURE(Prepare(false));
+    std::vector<unsigned char> solved;
+    LtNat32 steps = 0;
+    if (!Solve(&solved, &steps))
+        GTEST_SKIP() << "the radiosity solver does not shoot with element sampling yet";
+    ASSERT_GT(steps, 0u);
+
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    // A longer old content is cut.
+    const std::vector<unsigned char> stale(1 << 20, 0xEE);
+    ASSERT_EQ(std::fwrite(stale.data(), 1, stale.size(), file), stale.size());
+    ASSERT_EQ(LiSessionRadiositySolutionWrite(session_, file), 0u);
+    const std::vector<unsigned char> written = Bytes(file);
+    ASSERT_GT(written.size(), 100u);
+    ASSERT_LT(written.size(), stale.size());
+    EXPECT_NE(written[0], 0xEE);
+
+    ASSERT_EQ(LiSessionRadiositySolutionRead(session_, file), 0u);
+    std::fclose(file);
+    EXPECT_EQ(LiRadiosityGetSolution(), nullptr) << "the module's solution goes with the read";
+    const LtData other = RlDataNat32(kOtherQuality);
+    ASSERT_EQ(LiControlSet(kQuality, &other), 0u);
+
+    LtStatus status = 1;
+    const std::vector<unsigned char> restored = Render(&status);
+    ASSERT_EQ(status, 0u) << std::hex << status;
+    EXPECT_EQ(restored, solved) << Differing(restored, solved) << " pixels differ";
+    LtData level{}, counted{};
+    ASSERT_EQ(LiControlGet(kQuality, &level) | LiControlGet(kSteps, &counted), 0u);
+    EXPECT_EQ(level.value.n32, kSavedQuality);
+    EXPECT_EQ(counted.value.n32, steps);
+
+    FILE *again = std::tmpfile();
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(LiSessionRadiositySolutionWrite(session_, again), 0u);
+    const std::vector<unsigned char> rewritten = Bytes(again);
+    size_t first = 0;
+    while (first < rewritten.size() && first < written.size() && rewritten[first] == written[first])
+        ++first;
+    EXPECT_EQ(rewritten, written) << "first difference at byte " << first;
+    std::fclose(again);
+}
+
+// A solution read before it is restored is still the session's to write:
+// the bytes handed over come back as they were.
+TEST_F(RadiositySolutionFile, AHandedSolutionIsWrittenAsItCameBeforeItIsRestored)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    std::vector<unsigned char> solved;
+    LtNat32 steps = 0;
+    if (!Solve(&solved, &steps))
+        GTEST_SKIP() << "the radiosity solver does not shoot with element sampling yet";
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(LiSessionRadiositySolutionWrite(session_, file), 0u);
+    const std::vector<unsigned char> written = Bytes(file);
+    ASSERT_EQ(LiSessionRadiositySolutionRead(session_, file), 0u);
+    std::fclose(file);
+    FILE *copy = std::tmpfile();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(LiSessionRadiositySolutionWrite(session_, copy), 0u);
+    EXPECT_EQ(Bytes(copy), written);
+    std::fclose(copy);
+}
+
+// Bytes that are no solution of the scene fail the update that meets them
+// with the restore's status, leave no solution behind, and the update after
+// solves the scene afresh. A session without a solution has none to write;
+// what is no session or file is refused.
+TEST_F(RadiositySolutionFile, BytesThatAreNoSolutionFailTheNextUpdateOnce)
+{
+    FILE *none = std::tmpfile();
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(LiSessionRadiositySolutionWrite(session_, none), 0x40000012u);
+    EXPECT_EQ(LiSessionRadiositySolutionWrite(nullptr, none), 0x20000012u);
+    EXPECT_EQ(LiSessionRadiositySolutionWrite(view_, none), 0x20000012u);
+    EXPECT_EQ(LiSessionRadiositySolutionRead(session_, nullptr), 0x20000012u);
+    std::fclose(none);
+
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    std::vector<unsigned char> solved;
+    LtNat32 steps = 0;
+    if (!Solve(&solved, &steps))
+        GTEST_SKIP() << "the radiosity solver does not shoot with element sampling yet";
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(LiSessionRadiositySolutionWrite(session_, file), 0u);
+    const std::vector<unsigned char> written = Bytes(file);
+    std::fclose(file);
+    std::vector<unsigned char> flipped = written;
+    for (size_t i = 0; i < flipped.size(); i += 7)
+        flipped[i] ^= 0x5A;
+    const struct
+    {
+        const char *name;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"cut in half", std::vector<unsigned char>(written.begin(), written.begin() + written.size() / 2)},
+        {"cut before its last byte", std::vector<unsigned char>(written.begin(), written.end() - 1)},
+        {"every seventh byte changed", flipped},
+        {"text", std::vector<unsigned char>{'n', 'o', ' ', 's', 'o', 'l', 'u', 't', 'i', 'o', 'n'}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE *bad = FileOf(c.bytes);
+        ASSERT_NE(bad, nullptr);
+        ASSERT_EQ(LiSessionRadiositySolutionRead(session_, bad), 0u);
+        std::fclose(bad);
+        LtStatus status = 0;
+        Render(&status);
+        EXPECT_TRUE(status & 2) << std::hex << status;
+        EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
+        const std::vector<unsigned char> afresh = Render(&status);
+        EXPECT_EQ(status, 0u) << std::hex << status;
+        EXPECT_EQ(afresh, solved);
+    }
 }
