@@ -1265,23 +1265,6 @@ LtStatus RlRadiosityStateWriteSolution(RlRadiosityState *s, FILE *file)
             return 0x40000012;
         if (fseeko(file, 0, SEEK_SET) != 0)
             return kNoFile;
-        // The solution is written with its direct light in, which a hybrid
-        // display takes out: the file then stands for the solution alone,
-        // and the next display takes the light out again.
-        if (s->flags & (kRlRadHybrid | kRlRadExtendedHybrid)) {
-            // The pass works over the kit's primitive list: the solution's
-            // mesh copies while it runs, as in a display.
-            void *solution = Calls().getSolution ? Calls().getSolution() : nullptr;
-            const bool listed = solution && LiPrimitiveListGet && LiPrimitiveListSet;
-            LtReference *kept = listed ? LiPrimitiveListGet() : nullptr;
-            if (listed)
-                LiPrimitiveListSet(static_cast<LtReference *>(solution));
-            const LtStatus undone = UndoPass(s);
-            if (listed)
-                LiPrimitiveListSet(kept);
-            if (undone != 0)
-                return undone & 2 ? undone : LtStatus(kNoFile);
-        }
         LtStatus status = SaveInto(file);
         const off_t end = ftello(file);
         if (end < 0 || ftruncate(fileno(file), end) != 0)

@@ -64,9 +64,20 @@ protected:
     {
         ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
         ASSERT_EQ(OpenSessionManager(), 0u);
-        session_ = LiEntityCreateSession("radiosity host", nullptr);
-        ASSERT_NE(session_, nullptr);
-        ASSERT_EQ(LiSessionSet(session_), 0u);
+        driver_ = LiDriverFindFromName("lidrvimg");
+        ASSERT_NE(driver_, nullptr);
+        const double from[3] = {0.5, 3, 1.5};
+        ASSERT_NO_FATAL_FAILURE(Build("radiosity host", from, &session_, &view_, &scene_));
+    }
+    // A session of its own holding the road's box, floor and wall, with its
+    // scene (one point light at from) and a scan-line view of it; the session
+    // is made the current one.
+    void Build(const char *name, const double from[3], LtEntity *session, LtEntity *shownView,
+               LtEntity *shown)
+    {
+        *session = LiEntityCreateSession(name, nullptr);
+        ASSERT_NE(*session, nullptr);
+        ASSERT_EQ(LiSessionSet(*session), 0u);
         std::vector<LtPrimitive> road;
         for (const RoadMesh &mesh : {RoadBox(), RoadFloorGrid(8), BackWall()}) {
             LtPrimitive p = RoadPrimitive(mesh);
@@ -76,19 +87,18 @@ protected:
         // The session owns the list and its primitives from here on.
         LtData list[3] = {RlDataNat32(kModelListOwned), RlDataNat32(0),
                           RlDataPointer(LiPrimitiveListCreate(LtNat32(road.size()), road.data()))};
-        ASSERT_EQ(LiEntityAction(session_, kSetPrimitiveList, list) & 2, 0u);
+        ASSERT_EQ(LiEntityAction(*session, kSetPrimitiveList, list) & 2, 0u);
         // The scene and its light studio with one point light.
-        scene_ = LiEntityCreateScene("radiosity host");
-        ASSERT_NE(scene_, nullptr);
-        LtEntity scene = scene_;
+        *shown = LiEntityCreateScene(name);
+        ASSERT_NE(*shown, nullptr);
+        LtEntity scene = *shown;
         LtEntity studio = LiEntityCreateLightStudio("studio");
         ASSERT_NE(studio, nullptr);
         LtShader point = LiShaderCreate(kLightClass, "point");
         ASSERT_NE(point, nullptr);
         LtData at{};
         at.type = LtTypePoint;
-        const double from[3] = {0.5, 3, 1.5};
-        std::memcpy(at.value.v, from, sizeof from);
+        std::memcpy(at.value.v, from, 3 * sizeof(double));
         const LtData intensity = RlDataReal(2.0, LtTypeFloat);
         ASSERT_EQ(LiShaderSetArg(point, "location", &at) | LiShaderSetArg(point, "intensity", &intensity),
                   0u);
@@ -102,33 +112,28 @@ protected:
         camera.height = kHeight;
         LtView view = RoadViewCreate(camera);
         ASSERT_NE(view, nullptr);
-        driver_ = LiDriverFindFromName("lidrvimg");
-        ASSERT_NE(driver_, nullptr);
-        view_ = LiEntityCreateSessionView("radiosity view", session_, driver_, nullptr, view);
+        *shownView = LiEntityCreateSessionView("radiosity view", *session, driver_, nullptr, view);
         LiViewDestroy(view);
-        ASSERT_NE(view_, nullptr);
+        ASSERT_NE(*shownView, nullptr);
         const LtData method = RlDataNat32(kScanLine, LtTypeEnum), w = RlDataNat32(kWidth),
                      h = RlDataNat32(kHeight);
         // The session's scene, which the view shows, as a host's review
         // session has it (the test destroys it).
-        LtData shown = RlDataPointer(scene_);
-        shown.type = LtTypeGenericPtr;
-        ASSERT_EQ(LiEntitySetVariable(session_, kSessionScene, &shown) & 2, 0u);
-        ASSERT_EQ((LiEntitySetVariable(view_, kViewMethod, &method) |
-                   LiEntitySetVariable(view_, kViewWidth, &w) | LiEntitySetVariable(view_, kViewHeight, &h)) &
+        LtData value = RlDataPointer(scene);
+        value.type = LtTypeGenericPtr;
+        ASSERT_EQ(LiEntitySetVariable(*session, kSessionScene, &value) & 2, 0u);
+        ASSERT_EQ((LiEntitySetVariable(*shownView, kViewMethod, &method) |
+                   LiEntitySetVariable(*shownView, kViewWidth, &w) |
+                   LiEntitySetVariable(*shownView, kViewHeight, &h)) &
                       2,
                   0u);
     }
     void TearDown() override
     {
-        if (scene_)
-            LiEntityDestroy(scene_);
-        if (view_)
-            LiEntityDestroy(view_);
-        if (session_) {
-            LiSessionSet(nullptr);
-            LiEntityDestroy(session_);
-        }
+        LiSessionSet(nullptr);
+        for (LtEntity e : {otherScene_, otherView_, otherSession_, scene_, view_, session_})
+            if (e)
+                LiEntityDestroy(e);
         for (LtImage image : images_)
             LiImageDestroy(image);
         LiSystemTerminate();
@@ -136,7 +141,7 @@ protected:
 
     // The view's radiosity control: a new "radiosity control" with its
     // "enabled" switch as given, in the view's table.
-    void SetControl(bool enabled, bool hybrid = true)
+    void SetControl(bool enabled, bool hybrid = true, LtEntity view = nullptr)
     {
         LtShader shader = LiInterfaceCreate(kRadiosityControlInterface, "radiosity control");
         ASSERT_NE(shader, nullptr);
@@ -166,12 +171,12 @@ protected:
         ASSERT_NE(control, nullptr);
         LtData value = RlDataPointer(control);
         value.type = LtTypeGenericPtr;
-        ASSERT_EQ(LiEntitySetVariable(view_, kViewRadiosityControl, &value) & 2, 0u);
+        ASSERT_EQ(LiEntitySetVariable(view ? view : view_, kViewRadiosityControl, &value) & 2, 0u);
     }
 
     // The view rendered now into a new image: its pixels (three bytes
     // each, row by row); the render's status in *status.
-    std::vector<unsigned char> Render(LtStatus *status)
+    std::vector<unsigned char> Render(LtStatus *status, LtEntity view = nullptr)
     {
         LtImage image = LiImageCreate();
         EXPECT_NE(image, nullptr);
@@ -185,7 +190,7 @@ protected:
         const LtData target = RlDataPointer(image);
         EXPECT_EQ(LiDriverSetControl(driver_, kLiControlDriverImage, &target), 0u);
         LtData request[1] = {RlDataNat32(kRenderNow)};
-        *status = LiEntityAction(view_, kRenderAction, request);
+        *status = LiEntityAction(view ? view : view_, kRenderAction, request);
         std::vector<unsigned char> pixels;
         for (LtNat32 y = 0; y < kHeight; ++y)
             pixels.insert(pixels.end(), image->data + size_t{y} * image->stride,
@@ -211,6 +216,8 @@ protected:
     }
 
     LtEntity session_ = nullptr, view_ = nullptr, scene_ = nullptr;
+    // A second session, for the tests that need one.
+    LtEntity otherSession_ = nullptr, otherView_ = nullptr, otherScene_ = nullptr;
     _LtDriver *driver_ = nullptr;
     std::vector<LtImage> images_;
 };
@@ -251,6 +258,46 @@ TEST_F(RadiosityHost, AnEnabledRadiosityControlDrawsTheSolvedScene)
     EXPECT_GT(steps.value.n32, 0u);
     EXPECT_GT(Differing(solved, plain), size_t{kWidth} * kHeight / 20);
     EXPECT_GT(Mean(solved), Mean(plain));
+}
+
+// Two sessions, each with its own view and a light of its own, shown in
+// turn: the one radiosity module holds one solution at a time, and the
+// other session's waits in its scratch file. Each view, shown again, draws
+// its own solution as it drew it before, byte for byte, without solving it
+// again (the module's steps are the session's own).
+TEST_F(RadiosityHost, TwoSessionsShownInTurnEachKeepTheirOwnSolution)
+{
+    const double from[3] = {-1.5, 4, 2};
+    ASSERT_NO_FATAL_FAILURE(Build("other host", from, &otherSession_, &otherView_, &otherScene_));
+    LtStatus status = 1;
+    // Each view's plain picture first (see RadiositySolutionFile::Prepare).
+    for (LtEntity view : {view_, otherView_}) {
+        ASSERT_NO_FATAL_FAILURE(SetControl(false, true, view));
+        Render(&status, view);
+        ASSERT_EQ(status, 0u);
+        ASSERT_NO_FATAL_FAILURE(SetControl(true, true, view));
+    }
+    std::vector<unsigned char> first[2];
+    LtNat32 steps[2] = {};
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", session " << i);
+            const std::vector<unsigned char> picture = Render(&status, i ? otherView_ : view_);
+            LtData sampling{};
+            if (status == kNotYet && LiControlGet(kElementSampling, &sampling) == 0 && sampling.value.n32)
+                GTEST_SKIP() << "the radiosity solver does not shoot with element sampling yet";
+            ASSERT_EQ(status, 0u) << std::hex << status;
+            LtData counted{};
+            ASSERT_EQ(LiControlGet(kSteps, &counted), 0u);
+            if (round == 0) {
+                first[i] = picture;
+                steps[i] = counted.value.n32;
+                continue;
+            }
+            EXPECT_EQ(picture, first[i]) << Differing(picture, first[i]) << " pixels differ";
+            EXPECT_EQ(counted.value.n32, steps[i]);
+        }
+    EXPECT_GT(Differing(first[0], first[1]), size_t{kWidth} * kHeight / 20) << "two lights, two pictures";
 }
 
 namespace
@@ -324,13 +371,18 @@ constexpr LtNat32 kQuality = 0x60014, kSavedQuality = 2, kOtherQuality = 6;
 // drawn as it was: the same picture byte for byte and the same steps, with
 // the saved quality level back in place of the one set in between (which a
 // solve afresh would have followed). Written again, the file is the same.
-TEST_F(RadiositySolutionFile, AWrittenSolutionComesBackWithoutSolvingAgain)
+// With the hybrid display (true) the view had taken the direct light out of
+// the saved colours: the restored copies keep the marks of it, so it is not
+// taken out a second time.
+class RadiositySolutionFileDisplay : public RadiositySolutionFile, public ::testing::WithParamInterface<bool>
+{};
+INSTANTIATE_TEST_SUITE_P(HybridOrNot, RadiositySolutionFileDisplay, ::testing::Bool());
+
+TEST_P(RadiositySolutionFileDisplay, AWrittenSolutionComesBackWithoutSolvingAgain)
 {
     const LtData saved = RlDataNat32(kSavedQuality);
     ASSERT_EQ(LiControlSet(kQuality, &saved), 0u);
-    // The solution is drawn as it is, without the hybrid display's direct
-    // light taken out and put back in the scan line.
-    ASSERT_NO_FATAL_FAILURE(Prepare(false));
+    ASSERT_NO_FATAL_FAILURE(Prepare(GetParam()));
     std::vector<unsigned char> solved;
     LtNat32 steps = 0;
     if (!Solve(&solved, &steps))
