@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -298,6 +299,98 @@ TEST_F(RadiosityHost, TwoSessionsShownInTurnEachKeepTheirOwnSolution)
             EXPECT_EQ(counted.value.n32, steps[i]);
         }
     EXPECT_GT(Differing(first[0], first[1]), size_t{kWidth} * kHeight / 20) << "two lights, two pictures";
+}
+
+namespace
+{
+
+// A host's message handler that stops the view's update once (answering 6
+// to the session view's interrupt question, message 501) as soon as the
+// module's solution has passed kStopAt per cent, and keeps the lowest
+// convergence it was asked at; every other message is taken as read.
+constexpr LtNat32 kSessionMessageHandler = 0xC08014, kViewRadiosityFlags = 0xB0C032;
+constexpr double kStopAt = 70;
+int g_stops = 0;
+bool g_stopping = false;
+double g_lowest = 1e9;
+int StopOnce(void *, LtNat32 kind, LtNat32 number, const char *, LtData *, const LtData *, LtNat32)
+{
+    LtData convergence{};
+    if (kind != 10 || number != 501 || LiControlGet(kConvergence, &convergence) != 0)
+        return 0;
+    g_lowest = std::min(g_lowest, convergence.value.d);
+    if (!g_stopping || convergence.value.d < kStopAt)
+        return 0;
+    g_stopping = false;
+    ++g_stops;
+    return 6;
+}
+
+} // namespace
+
+// An update the user stops while the solution is refined answers 64 and
+// leaves the solution where it stopped; the next update carries it on
+// from there to the last phase without meshing again, and draws what an
+// unbroken solve draws. Display flag 0x20 shows the stopped solution
+// without carrying it on.
+TEST_F(RadiosityHost, TheNextUpdateCarriesAnInterruptedSolutionOn)
+{
+    ASSERT_NO_FATAL_FAILURE(SetControl(false));
+    LtStatus status = 1;
+    Render(&status);
+    ASSERT_EQ(status, 0u);
+    ASSERT_NO_FATAL_FAILURE(SetControl(true));
+    const std::vector<unsigned char> unbroken = Render(&status);
+    LtData sampling{};
+    if (status == kNotYet && LiControlGet(kElementSampling, &sampling) == 0 && sampling.value.n32)
+        GTEST_SKIP() << "the radiosity solver does not shoot with element sampling yet";
+    ASSERT_EQ(status, 0u) << std::hex << status;
+    LtData steps{};
+    ASSERT_EQ(LiControlGet(kSteps, &steps), 0u);
+    const LtNat32 unbrokenSteps = steps.value.n32;
+
+    // Bit 0x40 of the view's radiosity flags discards the solution.
+    const LtData reset = RlDataNat32(0x40, LtTypeBitfield);
+    ASSERT_EQ(LiEntitySetVariable(view_, kViewRadiosityFlags, &reset) & 2, 0u);
+    EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
+    LtData handler{};
+    handler.type = LtTypeFunc;
+    handler.value.func = reinterpret_cast<LtFunc>(StopOnce);
+    ASSERT_EQ(LiEntitySetVariable(session_, kSessionMessageHandler, &handler) & 2, 0u);
+    g_stops = 0;
+    g_stopping = true;
+    Render(&status);
+    g_stopping = false;
+    EXPECT_EQ(status, 64u) << "the user's stop is the update's status";
+    ASSERT_EQ(g_stops, 1);
+    LtData convergence{};
+    ASSERT_EQ(LiControlGet(kConvergence, &convergence) | LiControlGet(kSteps, &steps), 0u);
+    EXPECT_GE(convergence.value.d, kStopAt);
+    EXPECT_LT(convergence.value.d, kTarget);
+    const LtNat32 stoppedSteps = steps.value.n32;
+    EXPECT_LT(stoppedSteps, unbrokenSteps);
+
+    // Shown only: the solution stays where it stopped.
+    const LtData shownOnly = RlDataNat32(0x20, LtTypeBitfield);
+    ASSERT_EQ(LiEntitySetVariable(view_, kViewRadiosityFlags, &shownOnly) & 2, 0u);
+    Render(&status);
+    EXPECT_EQ(status, 0u) << std::hex << status;
+    ASSERT_EQ(LiControlGet(kSteps, &steps), 0u);
+    EXPECT_EQ(steps.value.n32, stoppedSteps);
+
+    const LtData carryOn = RlDataNat32(0, LtTypeBitfield);
+    ASSERT_EQ(LiEntitySetVariable(view_, kViewRadiosityFlags, &carryOn) & 2, 0u);
+    const double stoppedAt = convergence.value.d;
+    g_lowest = 1e9;
+    const std::vector<unsigned char> resumed = Render(&status);
+    EXPECT_EQ(status, 0u) << std::hex << status;
+    // A solve afresh would start from nothing.
+    EXPECT_LT(g_lowest, 1e9) << "the update was asked whether to stop";
+    EXPECT_GE(g_lowest, stoppedAt);
+    ASSERT_EQ(LiControlGet(kConvergence, &convergence) | LiControlGet(kSteps, &steps), 0u);
+    EXPECT_GE(convergence.value.d, kTarget);
+    EXPECT_GT(steps.value.n32, stoppedSteps);
+    EXPECT_EQ(resumed, unbroken) << Differing(resumed, unbroken) << " pixels differ";
 }
 
 namespace
