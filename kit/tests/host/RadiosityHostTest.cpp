@@ -9,6 +9,7 @@
 #include "liitface.h"
 #include "liradios.h"
 #include "sn_api.h"
+#include "sn_store.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,12 @@ protected:
     {
         *session = LiEntityCreateSession(name, nullptr);
         ASSERT_NE(*session, nullptr);
-        ASSERT_EQ(LiSessionSet(*session), 0u);
+        ASSERT_NO_FATAL_FAILURE(Fill(*session, name, from, shownView, shown));
+    }
+    // The road, the scene and the view given to a session there is.
+    void Fill(LtEntity session, const char *name, const double from[3], LtEntity *shownView, LtEntity *shown)
+    {
+        ASSERT_EQ(LiSessionSet(session), 0u);
         std::vector<LtPrimitive> road;
         for (const RoadMesh &mesh : {RoadBox(), RoadFloorGrid(8), BackWall()}) {
             LtPrimitive p = RoadPrimitive(mesh);
@@ -88,7 +94,7 @@ protected:
         // The session owns the list and its primitives from here on.
         LtData list[3] = {RlDataNat32(kModelListOwned), RlDataNat32(0),
                           RlDataPointer(LiPrimitiveListCreate(LtNat32(road.size()), road.data()))};
-        ASSERT_EQ(LiEntityAction(*session, kSetPrimitiveList, list) & 2, 0u);
+        ASSERT_EQ(LiEntityAction(session, kSetPrimitiveList, list) & 2, 0u);
         // The scene and its light studio with one point light.
         *shown = LiEntityCreateScene(name);
         ASSERT_NE(*shown, nullptr);
@@ -113,7 +119,7 @@ protected:
         camera.height = kHeight;
         LtView view = RoadViewCreate(camera);
         ASSERT_NE(view, nullptr);
-        *shownView = LiEntityCreateSessionView("radiosity view", *session, driver_, nullptr, view);
+        *shownView = LiEntityCreateSessionView("radiosity view", session, driver_, nullptr, view);
         LiViewDestroy(view);
         ASSERT_NE(*shownView, nullptr);
         const LtData method = RlDataNat32(kScanLine, LtTypeEnum), w = RlDataNat32(kWidth),
@@ -122,7 +128,7 @@ protected:
         // session has it (the test destroys it).
         LtData value = RlDataPointer(scene);
         value.type = LtTypeGenericPtr;
-        ASSERT_EQ(LiEntitySetVariable(*session, kSessionScene, &value) & 2, 0u);
+        ASSERT_EQ(LiEntitySetVariable(session, kSessionScene, &value) & 2, 0u);
         ASSERT_EQ((LiEntitySetVariable(*shownView, kViewMethod, &method) |
                    LiEntitySetVariable(*shownView, kViewWidth, &w) |
                    LiEntitySetVariable(*shownView, kViewHeight, &h)) &
@@ -299,6 +305,89 @@ TEST_F(RadiosityHost, TwoSessionsShownInTurnEachKeepTheirOwnSolution)
             EXPECT_EQ(counted.value.n32, steps[i]);
         }
     EXPECT_GT(Differing(first[0], first[1]), size_t{kWidth} * kHeight / 20) << "two lights, two pictures";
+}
+
+namespace
+{
+
+// Session variable of the session's flags (0x100: its solution is stored
+// with it).
+constexpr LtNat32 kSessionFlags = 0xC0C00B, kStoreSolution = 0x100;
+
+struct Stored
+{
+    std::vector<unsigned char> bytes;
+    size_t at = 0;
+};
+LtStatus StoreSink(const void *data, LtNat32 length, void *handle)
+{
+    auto *stored = static_cast<Stored *>(handle);
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    stored->bytes.insert(stored->bytes.end(), bytes, bytes + length);
+    return 0;
+}
+LtStatus StoreSource(void *buffer, LtNat32 length, void *handle)
+{
+    auto *stored = static_cast<Stored *>(handle);
+    if (stored->at + length > stored->bytes.size())
+        return 2;
+    std::memcpy(buffer, stored->bytes.data() + stored->at, length);
+    stored->at += length;
+    return 0;
+}
+
+} // namespace
+
+// A session stored with its solution and read back as a new session (the
+// one that stored it gone, and the module's solution with it) draws its
+// scene from the stored solution: the same picture byte for byte, the same
+// steps and the saved quality level, where a solve afresh would follow the
+// level set in between.
+TEST_F(RadiosityHost, ASessionStoredWithItsSolutionComesBackWithoutSolvingAgain)
+{
+    const LtData saved = RlDataNat32(2);
+    ASSERT_EQ(LiControlSet(0x60014, &saved), 0u);
+    ASSERT_NO_FATAL_FAILURE(SetControl(false));
+    LtStatus status = 1;
+    Render(&status);
+    ASSERT_EQ(status, 0u);
+    ASSERT_NO_FATAL_FAILURE(SetControl(true));
+    const std::vector<unsigned char> solved = Render(&status);
+    LtData sampling{};
+    if (status == kNotYet && LiControlGet(kElementSampling, &sampling) == 0 && sampling.value.n32)
+        GTEST_SKIP() << "the radiosity solver does not shoot with element sampling yet";
+    ASSERT_EQ(status, 0u) << std::hex << status;
+    LtData steps{};
+    ASSERT_EQ(LiControlGet(kSteps, &steps), 0u);
+
+    LtData flags{};
+    ASSERT_EQ(LiEntityGetVariable(session_, kSessionFlags, &flags), 0u);
+    flags = RlDataNat32(flags.value.n32 | kStoreSolution, LtTypeBitfield);
+    ASSERT_EQ(LiEntitySetVariable(session_, kSessionFlags, &flags) & 2, 0u);
+    Stored stored;
+    ASSERT_EQ(LiEntityWrite(session_, &stored, StoreSink, 0), 0u);
+    ASSERT_GT(stored.bytes.size(), 1000u);
+    LiSessionSet(nullptr);
+    for (LtEntity *e : {&scene_, &view_, &session_}) {
+        LiEntityDestroy(*e);
+        *e = nullptr;
+    }
+    EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
+    const LtData other = RlDataNat32(6);
+    ASSERT_EQ(LiControlSet(0x60014, &other), 0u);
+
+    session_ = LiEntityRead(&stored, StoreSource, 0);
+    ASSERT_NE(session_, nullptr);
+    const double from[3] = {0.5, 3, 1.5};
+    ASSERT_NO_FATAL_FAILURE(Fill(session_, "radiosity host", from, &view_, &scene_));
+    ASSERT_NO_FATAL_FAILURE(SetControl(true));
+    const std::vector<unsigned char> back = Render(&status);
+    ASSERT_EQ(status, 0u) << std::hex << status;
+    EXPECT_EQ(back, solved) << Differing(back, solved) << " pixels differ";
+    LtData level{}, counted{};
+    ASSERT_EQ(LiControlGet(0x60014, &level) | LiControlGet(kSteps, &counted), 0u);
+    EXPECT_EQ(level.value.n32, 2u);
+    EXPECT_EQ(counted.value.n32, steps.value.n32);
 }
 
 namespace
