@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <cstdio>
 #include <vector>
 
 LI_EXPORT LtEntity LiEntityCreateSessionView(const char *name, LtEntity session, void *driver, void *device,
@@ -682,4 +684,103 @@ TEST_F(RadiositySolutionFile, BytesThatAreNoSolutionFailTheNextUpdateOnce)
         EXPECT_EQ(status, 0u) << std::hex << status;
         EXPECT_EQ(afresh, solved);
     }
+}
+
+namespace
+{
+
+// The criteria of a refinement record in the order the quality index
+// sends them, as "n value" or "n unset".
+std::vector<std::string> CriteriaOf(RlRadiosityRefinement *r)
+{
+    std::vector<std::string> out;
+    for (LtNat32 n : {4, 8, 9, 10, 13, 2, 3, 0, 15, 1, 5, 6, 7, 16, 17, 18, 14}) {
+        if (LiRadiosityRefinementCriterionState(r, n) != 1) {
+            out.push_back(std::to_string(n) + " unset");
+            continue;
+        }
+        LtData v{};
+        EXPECT_EQ(LiRadiosityRefinementGetCriterion(r, n, &v), 0u) << n;
+        char text[64];
+        if (v.type == LtTypeFloat || v.type == LtTypeDouble)
+            std::snprintf(text, sizeof text, "%u %.6g", unsigned(n), v.value.d);
+        else
+            std::snprintf(text, sizeof text, "%u %u", unsigned(n), unsigned(v.value.n32));
+        out.push_back(text);
+    }
+    return out;
+}
+
+LtEntity ChildNamed(LtEntity start, const char *name)
+{
+    LtEntityRef list = nullptr;
+    const std::string quoted = std::string("'") + name + "'";
+    const int count = LiEntityFind(start, quoted.c_str(), nullptr, nullptr, 0, 0, 0, &list);
+    LtEntity found = count == 1 ? list->entity : nullptr;
+    LiEntityRefDestroy(list);
+    return found;
+}
+
+} // namespace
+
+// A radiosity-ref entity stored by a version-12 stream keeps its criterion
+// flags, packed quality and refinement but no description: reading it
+// builds the description from the refinement through the radiosity module
+// and the real "radiosity refinement" interface shader. The entity comes
+// back with quality index 3 and no radiosity flags (stored from 19 on), its
+// update sends quality 3's criteria, and stored again at the current
+// version it comes back the same.
+TEST_F(RadiosityHost, AVersionTwelveRadiosityRefRebuildsItsDescription)
+{
+    constexpr LtNat32 kWriteVersion = 0x950002, kQualityIndex = 0x1008001, kRadioFlags = 0x100C00A,
+                      kRefinement = 0x1000005;
+    LtEntity top = LiEntityCreateDirectory("top", nullptr);
+    ASSERT_NE(top, nullptr);
+    LtShader shader = LiInterfaceCreate(0x8C0002, "radiosity refinement");
+    ASSERT_NE(shader, nullptr);
+    LtEntity ref = LiEntityCreateRadiosityRef("ref", shader);
+    ASSERT_NE(ref, nullptr);
+    const LtData index = RlDataNat32(3, LtTypeEnum), radio = RlDataNat32(5, LtTypeBitfield);
+    ASSERT_EQ(LiEntitySetVariable(ref, kQualityIndex, &index) | LiEntitySetVariable(ref, kRadioFlags, &radio),
+              0u);
+    ASSERT_EQ(LiEntitySetEntity(top, ref, nullptr, 0x20000) & 2, 0u);
+    const std::vector<std::string> quality3 = {"4 1.68838", "8 3",     "9 3",     "10 0",     "13 1.17941",
+                                               "2 45.8258", "3 0.005", "0 1",     "15 unset", "1 unset",
+                                               "5 unset",   "6 unset", "7 unset", "16 unset", "17 unset",
+                                               "18 unset",  "14 unset"};
+
+    const LtData old = RlDataNat32(0x06050300, LtTypeEnum);
+    ASSERT_EQ(LiControlSet(kWriteVersion, &old), 0u);
+    Stored stored;
+    ASSERT_EQ(LiEntityWrite(top, &stored, StoreSink, 0), 0u);
+    LiEntityDestroy(top);
+    const LtData current = RlDataNat32(0x07040300, LtTypeEnum);
+    ASSERT_EQ(LiControlSet(kWriteVersion, &current), 0u);
+
+    LtEntity back = LiEntityRead(&stored, StoreSource, 0);
+    ASSERT_NE(back, nullptr);
+    LtEntity backRef = ChildNamed(back, "ref");
+    ASSERT_NE(backRef, nullptr);
+    LtData v{};
+    ASSERT_EQ(LiEntityGetVariable(backRef, kQualityIndex, &v), 0u);
+    EXPECT_EQ(v.value.n32, 3u);
+    ASSERT_EQ(LiEntityGetVariable(backRef, kRadioFlags, &v), 0u);
+    EXPECT_EQ(v.value.n32, 0u) << "radio flags are stored from 19 on";
+    LiEntityUpdate(backRef, 0);
+    ASSERT_EQ(LiEntityGetVariable(backRef, kRefinement, &v), 0u);
+    ASSERT_NE(v.value.ptr, nullptr);
+    EXPECT_EQ(CriteriaOf(static_cast<RlRadiosityRefinement *>(v.value.ptr)), quality3);
+
+    Stored again;
+    ASSERT_EQ(LiEntityWrite(back, &again, StoreSink, 0), 0u);
+    LiEntityDestroy(back);
+    LtEntity third = LiEntityRead(&again, StoreSource, 0);
+    ASSERT_NE(third, nullptr);
+    LtEntity thirdRef = ChildNamed(third, "ref");
+    ASSERT_NE(thirdRef, nullptr);
+    LiEntityUpdate(thirdRef, 0);
+    ASSERT_EQ(LiEntityGetVariable(thirdRef, kRefinement, &v), 0u);
+    ASSERT_NE(v.value.ptr, nullptr);
+    EXPECT_EQ(CriteriaOf(static_cast<RlRadiosityRefinement *>(v.value.ptr)), quality3);
+    LiEntityDestroy(third);
 }
