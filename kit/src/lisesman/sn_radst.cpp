@@ -983,7 +983,7 @@ LtStatus RlRadiosityStateMakeCurrent(RlRadiosityState *s)
     // so that the host hears of it.
     const bool handed = s->flags & kRlRadHandedSolution;
     s->flags &= ~kRlRadHandedSolution;
-    LtStatus restored = FileRestore(s);
+    const LtStatus restored = FileRestore(s);
     if (restored & 2) {
         CloseFile(s);
         s->phase = -1;
