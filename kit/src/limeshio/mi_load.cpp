@@ -15,13 +15,16 @@ namespace
 constexpr const char *kSaveStateName = "liradios:save_state";
 
 // The flag bits a file gives a loaded mesh: how it is shaded and lit
-// (two-sided, no shadow cast or received, backdrop, and the two ray and
-// tone bits). The other bits describe what the model did with a primitive
+// (two-sided, no shadow cast or received, backdrop, the two ray and tone
+// bits, and the two marks of colours whose direct light was taken out, so
+// that a saved radiosity solution puts it back and does not take it out a
+// second time). The other bits describe what the model did with a primitive
 // in the process that saved it (edges built, a transform, made by
 // expansion and so destroyed by contraction, kept from destroying, rings
 // it owns): a file's word must not claim them for a new primitive the
 // caller owns, which would then refuse to go or be freed behind its back.
-constexpr LtNat32 kMeshFileFlagBits = 0x40 | 0x4000 | 0x8000 | 0x10000 | 0x40000000 | 0x80000000;
+constexpr LtNat32 kMeshFileFlagBits =
+    0x40 | 0x4000 | 0x8000 | 0x10000 | 0x100000 | 0x200000 | 0x40000000 | 0x80000000;
 
 // A property as the file describes it, with the kit's id it stands for.
 struct Described

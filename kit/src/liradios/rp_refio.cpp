@@ -74,8 +74,14 @@ LtStatus StreamWrite(void *object, RlObjectStream *stream)
         return kRefused;
     if (!RlRadiosityRefinementIsLive(r))
         return 2;
-    LtStatus status = write(kWord, &r->bits, stream);
-    if (version(stream, kRefinementObject) > 1)
+    // A version-1 stream holds the older bits word alone, which its reader
+    // converts: the record's bits and setbits go into that word, not the
+    // bits word as it is (read back as an older word it would set
+    // criteria the record never set).
+    const bool older = version(stream, kRefinementObject) <= 1;
+    LtNat32 bits = older ? RlRadiosityRefinementToOldBits(r->bits, r->setbits) : r->bits;
+    LtStatus status = write(kWord, &bits, stream);
+    if (!older)
         status |= write(kWord, &r->setbits, stream);
     for (const Field &f : kFields)
         status |= write(f.code, At(r, f.offset), stream);
@@ -306,6 +312,15 @@ void RlRadiosityRefinementFromOldBits(LtNat32 old, LtNat32 *bits, LtNat32 *setbi
         }
     *bits = b;
     *setbits = s;
+}
+
+LtNat32 RlRadiosityRefinementToOldBits(LtNat32 bits, LtNat32 setbits)
+{
+    LtNat32 old = 0;
+    for (const OldBit &o : kOldBits)
+        if ((o.bits && (bits & o.bits) == o.bits) || (o.setbits && (setbits & o.setbits) == o.setbits))
+            old |= o.old;
+    return old;
 }
 
 LtStatus RlRadiosityRefinementRegister()

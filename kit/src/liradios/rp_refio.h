@@ -7,6 +7,10 @@
 // Converts a bits word of a version-1 stream into bits (from the default
 // 0x315) and setbits.
 void RlRadiosityRefinementFromOldBits(LtNat32 old, LtNat32 *bits, LtNat32 *setbits);
+// The older bits word that converts back into bits and setbits: each
+// older bit whose new bit or set bit is on (bits the older word has no
+// place for, and a default bit switched off, are lost).
+LtNat32 RlRadiosityRefinementToOldBits(LtNat32 bits, LtNat32 setbits);
 // Registers type 0x60001 with the object stream through the IO manager
 // while the object stream is initialised and the type is not registered
 // yet: a failing registration (bit 0x2) is returned and tried again at the

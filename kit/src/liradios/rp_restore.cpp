@@ -10,6 +10,7 @@
 #include "ge_model.h"
 #include "limeshio.h"
 #include "lishader.h"
+#include "rp_direct.h"
 #include "rp_entity.h"
 #include "rp_mesh.h"
 #include "rp_recv.h"
@@ -204,8 +205,12 @@ LtStatus Make(void *context, LtPrimitive scene, RlRadiosityEntity **made)
         contents = LiContentsSubtract(contents, static_cast<LtNat32>(drop.size()), drop.data());
     if (!contents || Fails(LiPrimitiveSetContents(copy, contents)))
         return kCannot;
+    // A copy saved while a hybrid display had its direct light taken out
+    // keeps the marks of it, so that the next pass puts the light back
+    // rather than taking it out a second time.
+    const LtNat32 removed = LiPrimitiveGetFlags(copy) & (kRlDirectRemoved | kRlAreaDirectRemoved);
     const LtNat32 flags = LiPrimitiveGetFlags(scene) & ~LtNat32{0x4 | 0x8 | 0x100 | 0x400 | 0xF};
-    if (Fails(LiPrimitiveSetFlags(copy, flags | LI_PRIM_TYPE_MESH | kRlRadiosityMeshCopy)))
+    if (Fails(LiPrimitiveSetFlags(copy, flags | removed | LI_PRIM_TYPE_MESH | kRlRadiosityMeshCopy)))
         return kCannot;
     if (LtShader space = LiPrimitiveGetTextureSpace(scene))
         if (Fails(LiPrimitiveSetTextureSpace(copy, space)))

@@ -725,6 +725,26 @@ LtStatus LiSessionViewSetSession(LtEntity view, LtEntity session)
     return RlSessionViewSetSession(view, session);
 }
 
+LtStatus LiSessionRadiositySolutionWrite(LtEntity session, FILE *file)
+{
+    RlSessionFuncScope lock(0x170907);
+    if (!lock)
+        return kRefusedStatus;
+    if (!IsSession(session) || !file)
+        return kBadArgument;
+    return RlRadiosityStateWriteSolution(&RlSessionRecordOf(session)->radiosity, file);
+}
+
+LtStatus LiSessionRadiositySolutionRead(LtEntity session, FILE *file)
+{
+    RlSessionFuncScope lock(0x170908);
+    if (!lock)
+        return kRefusedStatus;
+    if (!IsSession(session) || !file)
+        return kBadArgument;
+    return RlRadiosityStateReadSolution(&RlSessionRecordOf(session)->radiosity, file);
+}
+
 LtEntity LiEntityCreateView(const char *name, LtShader shader)
 {
     RlSessionFuncScope lock(0x170318);

@@ -6,6 +6,8 @@
 #include "LcTagIntShader.h"
 #include "lisesman.h"
 
+#include <cstdio>
+
 // Shader classes the constructors accept.
 constexpr LtNat32 kRlShaderColour = 0x50001;
 constexpr LtNat32 kRlShaderReflectance = 0x50002;
@@ -111,6 +113,15 @@ LI_EXPORT LtEntity LiEntityCreateSessionView(const char *name, LtEntity session,
                                              void *view);
 LI_EXPORT LtStatus LiSessionViewSetSession(LtEntity view, LtEntity session);
 LI_EXPORT LtEntity LiEntityCreateView(const char *name, LtShader shader);
+// A session's radiosity solution in the radiosity module's saved form, for
+// a host that keeps it in a file of its own. Write puts the solution into
+// file from its start and cuts the file after it (0x40000012 when the
+// session has none). Read makes the whole of file the session's solution,
+// discarding what it held: the next update of a view of the session
+// restores it and carries it on from where it stopped, and fails with the
+// restore's status when the bytes cannot be restored onto its scene.
+LI_EXPORT LtStatus LiSessionRadiositySolutionWrite(LtEntity session, FILE *file);
+LI_EXPORT LtStatus LiSessionRadiositySolutionRead(LtEntity session, FILE *file);
 LI_EXPORT LtStatus LiRenderQueueAction(LtNat32 action, void *data);
 
 // Device and text calls: through the callbacks of an installed kit module

@@ -27,7 +27,7 @@ constexpr LtNat32 kRlRadShadowsOverridden = 0x2, kRlRadMeshStale = 0x4, kRlRadCh
                   kRlRadAmbient = 0x100, kRlRadExtendedHybrid = 0x200, kRlRadHybrid = 0x400,
                   kRlRadFullShown = 0x800, kRlRadHybridInterrupted = 0x1000, kRlRadMode1 = 0x10000,
                   kRlRadMode2 = 0x20000, kRlRadModeBits = 0x30000, kRlRadJustCurrent = 0x1000000,
-                  kRlRadStandardRefinement = 0x2000000;
+                  kRlRadStandardRefinement = 0x2000000, kRlRadHandedSolution = 0x4000000;
 
 // A session's radiosity solution and what it was computed with.
 struct RlRadiosityState
@@ -90,7 +90,17 @@ LtNat32 RlRadiosityStateGetMode(const RlRadiosityState *state);
 // stream, its scratch file.
 LtStatus RlRadiosityStateSave(RlRadiosityState *state, RlObjectStream *stream);
 LtStatus RlRadiosityStateRestore(RlRadiosityState *state, RlObjectStream *stream);
+// Makes the state's solution the module's, parking the current state's.
+// A parked solution that cannot be restored is dropped (0); one handed over
+// by RlRadiosityStateReadSolution answers the restore's failure.
 LtStatus RlRadiosityStateMakeCurrent(RlRadiosityState *state);
+// The state's solution in the module's saved form into file (from its
+// start, cut after it): saved from the module when it is there, else the
+// parked bytes; 0x40000012 when the state has none. Read makes the whole
+// of file the state's solution (what it held before is discarded), to be
+// restored when the state is next made current.
+LtStatus RlRadiosityStateWriteSolution(RlRadiosityState *state, FILE *file);
+LtStatus RlRadiosityStateReadSolution(RlRadiosityState *state, FILE *file);
 // The state whose solution is in the module, and the module-solution
 // generation (moved whenever that solution is discarded or switched).
 RlRadiosityState *RlRadiosityCurrentState();

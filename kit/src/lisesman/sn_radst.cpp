@@ -153,6 +153,21 @@ LtStatus MeshRead(LtNat32 *length, void *buffer)
     return 0;
 }
 
+// The module's solution written into file from where it stands, flushed.
+LtStatus SaveInto(FILE *file)
+{
+    g_meshFile = file;
+    LtStatus status = Set(0x460002, RlDataNat32(1, LtTypeEnum));
+    status |= LiCallBackSet(0x460001, reinterpret_cast<LtFunc>(MeshWrite));
+    if (!(status & 2))
+        status |= Calls().save();
+    status |= LiCallBackSet(0x460001, nullptr);
+    if (std::fflush(file) != 0)
+        status |= 2;
+    g_meshFile = nullptr;
+    return status;
+}
+
 // The solution into the state's scratch file.
 LtStatus FileSave(RlRadiosityState *s)
 {
@@ -166,16 +181,27 @@ LtStatus FileSave(RlRadiosityState *s)
     } else if (!(s->file = ScratchFile())) {
         return kNoFile;
     }
-    g_meshFile = s->file;
-    LtStatus status = Set(0x460002, RlDataNat32(1, LtTypeEnum));
-    status |= LiCallBackSet(0x460001, reinterpret_cast<LtFunc>(MeshWrite));
-    if (!(status & 2))
-        status |= Calls().save();
-    status |= LiCallBackSet(0x460001, nullptr);
-    if (std::fflush(s->file) != 0)
-        status |= 2;
-    g_meshFile = nullptr;
-    return status;
+    return SaveInto(s->file);
+}
+
+// Copies the whole of from, read from its start, into to from its start,
+// and cuts to after it; 0, or 2 when a read or write failed.
+LtStatus CopyFile(FILE *from, FILE *to)
+{
+    if (fseeko(from, 0, SEEK_SET) != 0 || fseeko(to, 0, SEEK_SET) != 0)
+        return 2;
+    char buffer[65536];
+    for (;;) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, from);
+        if (n && std::fwrite(buffer, 1, n, to) != n)
+            return 2;
+        if (n < sizeof buffer)
+            break;
+    }
+    if (std::ferror(from) || std::fflush(to) != 0)
+        return 2;
+    const off_t end = ftello(to);
+    return end >= 0 && ftruncate(fileno(to), end) == 0 ? 0 : 2;
 }
 
 LtStatus FileRestore(RlRadiosityState *s)
@@ -952,7 +978,13 @@ LtStatus RlRadiosityStateMakeCurrent(RlRadiosityState *s)
             s->flags = ModeBits(s) | kRlRadJustCurrent;
         }
     }
-    if (FileRestore(s) & 2) {
+    // A parked solution that cannot be restored is dropped and the state
+    // starts afresh; one a host handed over fails the update that meets it,
+    // so that the host hears of it.
+    const bool handed = s->flags & kRlRadHandedSolution;
+    s->flags &= ~kRlRadHandedSolution;
+    const LtStatus restored = FileRestore(s);
+    if (restored & 2) {
         CloseFile(s);
         s->phase = -1;
         s->flags = ModeBits(s);
@@ -961,7 +993,7 @@ LtStatus RlRadiosityStateMakeCurrent(RlRadiosityState *s)
     s->flags |= kRlRadJustCurrent;
     ++c.generation;
     c.current = s;
-    return 0;
+    return handed && (restored & 2) ? restored : 0;
 }
 
 LtStatus RlRadiosityStateSave(RlRadiosityState *s, RlObjectStream *stream)
@@ -1222,4 +1254,53 @@ LtNat32 RlRadiosityProgressMessage(LtNat32 stage)
     default:
         return 0;
     }
+}
+
+LtStatus RlRadiosityStateWriteSolution(RlRadiosityState *s, FILE *file)
+{
+    if (!s || !file || !RlRadiosityPresent())
+        return kRefused;
+    if (RlRadiosityClass().current == s) {
+        if (s->phase == -1)
+            return 0x40000012;
+        if (fseeko(file, 0, SEEK_SET) != 0)
+            return kNoFile;
+        LtStatus status = SaveInto(file);
+        const off_t end = ftello(file);
+        if (end < 0 || ftruncate(fileno(file), end) != 0)
+            status |= 2;
+        return status;
+    }
+    // Parked, or handed over and not restored yet: the bytes as they are.
+    if (!s->file || (s->phase == -1 && !(s->flags & kRlRadHandedSolution)))
+        return 0x40000012;
+    return CopyFile(s->file, file);
+}
+
+LtStatus RlRadiosityStateReadSolution(RlRadiosityState *s, FILE *file)
+{
+    if (!s || !file || !RlRadiosityPresent())
+        return kRefused;
+    FILE *copy = ScratchFile();
+    if (!copy)
+        return kNoFile;
+    if (CopyFile(file, copy) != 0) {
+        std::fclose(copy);
+        return 2;
+    }
+    // What the state held goes: the module's solution when it is this
+    // state's, else its parked file.
+    RlRadiosityClassData &c = RlRadiosityClass();
+    LtStatus status = 0;
+    if (c.current == s) {
+        status = LiExecute(0x60003);
+        ++c.generation;
+        c.current = nullptr;
+    }
+    CloseFile(s);
+    s->file = copy;
+    s->phase = -1;
+    s->flags = ModeBits(s) | kRlRadHandedSolution;
+    ++s->changes;
+    return status & 2 ? status : 0;
 }

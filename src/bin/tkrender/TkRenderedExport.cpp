@@ -3,6 +3,8 @@
 #include "TkRenderMethods.h"
 #include "TkSupersample.h"
 
+#include "chunk/LcUChunkFileReplace.h"
+
 #include "export/LcOpExportPlugin.h"
 #include "export/LcOmImageExportSettings.h"
 #include "export/ReZodImageExportPlugin.h"
@@ -34,6 +36,9 @@
 #include "sn_api.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -203,6 +208,54 @@ private:
     LtShaderReference *m_list = nullptr, *m_kept = nullptr;
 };
 
+// Hands the session the radiosity solution saved in path, when there is
+// one; its view's update restores it. A missing file is no solution yet.
+bool ReadSolution(LtEntity session, const std::string &path, bool *read, std::string *error)
+{
+    *read = false;
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        if (errno == ENOENT)
+            return true;
+        *error = path + ": the radiosity solution cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    const LtStatus status = LiSessionRadiositySolutionRead(session, file);
+    std::fclose(file);
+    if (status & 2) {
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%X", unsigned(status));
+        *error = path + ": the radiosity solution could not be read (kit status " + text + ")";
+        return false;
+    }
+    *read = true;
+    return true;
+}
+
+// Writes the session's radiosity solution to path: into a new file beside
+// it, synced and renamed over it, so that a failed write leaves the old one.
+bool WriteSolution(LtEntity session, const std::string &path, std::string *error)
+{
+    LcUChunkFileReplace replace;
+    if (!replace.Open(path.c_str())) {
+        *error = path + ": the radiosity solution cannot be written: " + std::strerror(replace.GetError());
+        return false;
+    }
+    const LtStatus status = LiSessionRadiositySolutionWrite(session, replace.GetStream());
+    if (status & 2) {
+        replace.Abandon();
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%X", unsigned(status));
+        *error = path + ": the kit did not save the radiosity solution (kit status " + text + ")";
+        return false;
+    }
+    if (!replace.Commit()) {
+        *error = path + ": the radiosity solution could not be synced and renamed into place";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool TkRenderedExport::StartModule(std::string *error)
@@ -278,7 +331,8 @@ bool TkRenderedExport::CheckFormat(const std::string &output, bool installed, st
 TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaViewer *viewer,
                                                const TkRenderMethod &method, int width, int height,
                                                const std::string &output, TkSupersample *supersample,
-                                               int radiosityQuality, std::string *error)
+                                               int radiosityQuality, const std::string &radiositySolution,
+                                               std::string *error)
 {
     std::string driver;
     if (!CheckFormat(output, true, &driver, error))
@@ -379,6 +433,10 @@ TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaVie
             return eFAILED;
         }
     }
+    bool solutionRead = false;
+    if (method.radiosity && !radiositySolution.empty() &&
+        !ReadSolution(session.GetLtSession(), radiositySolution, &solutionRead, error))
+        return eFAILED;
     if (method.sketchStyle && !SetSketchStyle(view.entity, method.sketchStyle, full)) {
         *error = std::string("the kit refused the render style of ") + method.name;
         return eFAILED;
@@ -425,7 +483,15 @@ TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaVie
     if (status != 0) {
         *error = plugin->GetLastError().empty() ? (told.empty() ? "the export failed" : told)
                                                 : plugin->GetLastError();
+        // The solution's restore runs in the render: a file that is no
+        // solution of this review fails it.
+        if (solutionRead)
+            *error += " (after reading the radiosity solution " + radiositySolution +
+                      ", which may not be one of this review)";
         return eFAILED;
     }
+    if (method.radiosity && !radiositySolution.empty() &&
+        !WriteSolution(session.GetLtSession(), radiositySolution, error))
+        return eFAILED;
     return eWRITTEN;
 }

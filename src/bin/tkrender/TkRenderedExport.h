@@ -45,8 +45,11 @@ public:
     // method into output, with supersample's filter (when not null) the
     // default of every shading class while it renders, and, for the
     // radiosity renderer, the radiosity module at radiosityQuality (0 to
-    // 9; below 0 the module's own level).
+    // 9; below 0 the module's own level). With a radiosity solution file
+    // (not empty), a solution saved there before is restored and carried on
+    // from where it stopped instead of solving afresh, and the solution the
+    // picture shows is written back to it (a new file, renamed over it).
     static Result Run(LcOpKernel *kernel, const LcOaViewer *viewer, const TkRenderMethod &method, int width,
                       int height, const std::string &output, TkSupersample *supersample, int radiosityQuality,
-                      std::string *error);
+                      const std::string &radiositySolution, std::string *error);
 };

@@ -27,10 +27,13 @@
 // lattice:WxH or adaptive:LEVEL makes a filter of that pulse generator the
 // default of every shading class for the render. --renderer radiosity
 // solves the review's light exchange first (--radiosity-quality 0 to 9
-// picks the radiosity module's quality level, 2 when not given).
+// picks the radiosity module's quality level, 2 when not given;
+// --radiosity-solution FILE keeps the solution in FILE: one saved there
+// before is restored and carried on from where it stopped instead of
+// solving afresh, and the solution the picture shows is written to FILE).
 //
 // Usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] [--first-picture] INPUT [OUTPUT.png]
-//        tkrender --rendered [--renderer NAME] [--radiosity-quality 0-9]
+//        tkrender --rendered [--renderer NAME] [--radiosity-quality 0-9] [--radiosity-solution FILE]
 //                 [--supersample lattice:WxH|adaptive:LEVEL] [--size WxH] INPUT OUTPUT
 //
 // Exit status: 0 written; 1 the document or picture failed (the reason on
@@ -111,6 +114,7 @@ int Usage()
                  "usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] INPUT OUTPUT.png\n"
                  "       tkrender [--size WxH] [--budget SECONDS] --first-picture INPUT [OUTPUT.png]\n"
                  "       tkrender --rendered [--renderer %s] [--radiosity-quality 0-9]\n"
+                 "                [--radiosity-solution FILE]\n"
                  "                [--supersample lattice:WxH|adaptive:LEVEL] [--size WxH] INPUT "
                  "OUTPUT.jpg|.tif|.bmp|...|.mov\n"
                  "  INPUT: a document (.tkd, .tkf, .tkc), or an http:// or https:// URL of one\n",
@@ -278,6 +282,8 @@ struct Options
     const TkRenderMethod *m_method = nullptr;
     // The radiosity renderer's quality level (below 0: the module's own).
     int m_radiosity_quality = -1;
+    // The file the radiosity renderer keeps its solution in (empty: none).
+    std::string m_radiosity_solution;
     // The rendered picture's supersampling filter (none when not asked).
     TkSupersample m_supersample;
     std::string m_input;
@@ -461,7 +467,7 @@ int Render(Options &options)
         const TkRenderMethod &method = options.m_method ? *options.m_method : TkRenderMethods::GetDefault();
         if (TkRenderedExport::Run(&kernel, &viewer, method, options.m_width, options.m_height,
                                   options.m_output, &options.m_supersample, options.m_radiosity_quality,
-                                  &error) != TkRenderedExport::eWRITTEN) {
+                                  options.m_radiosity_solution, &error) != TkRenderedExport::eWRITTEN) {
             std::fprintf(stderr, "tkrender: %s: %s\n", options.m_output.c_str(), error.c_str());
             return 1;
         }
@@ -517,6 +523,12 @@ int main(int argc, char **argv)
                 return 2;
             }
             options.m_radiosity_quality = level[0] - '0';
+        } else if (!std::strcmp(arg, "--radiosity-solution")) {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                std::fprintf(stderr, "tkrender: --radiosity-solution needs the file of the solution\n");
+                return 2;
+            }
+            options.m_radiosity_solution = argv[++i];
         } else if (!std::strcmp(arg, "--supersample")) {
             std::string why;
             if (i + 1 >= argc || !options.m_supersample.Parse(argv[++i], &why)) {
@@ -562,6 +574,10 @@ int main(int argc, char **argv)
     }
     if (options.m_radiosity_quality >= 0 && !(options.m_method && options.m_method->radiosity)) {
         std::fprintf(stderr, "tkrender: --radiosity-quality sets the quality of --renderer radiosity\n");
+        return 2;
+    }
+    if (!options.m_radiosity_solution.empty() && !(options.m_method && options.m_method->radiosity)) {
+        std::fprintf(stderr, "tkrender: --radiosity-solution keeps the solution of --renderer radiosity\n");
         return 2;
     }
     // The picture's format is known from its name: a format the kit cannot

@@ -522,13 +522,14 @@ TEST_F(MeshFile, AFileGivesItsMeshOnlyTheShadingBitsOfItsFlags)
     // that was saved: kept from destroying (0x1000), made by expansion and
     // so destroyed by contraction (0x400), a transform, edges, rings it
     // owns. The new mesh is the caller's: it takes two-sided, shadow,
-    // backdrop and the two ray and tone bits only.
+    // backdrop, the two ray and tone bits and the two direct-light marks
+    // only.
     const struct
     {
         LtNat32 saved, loaded;
     } cases[] = {
-        {0x5003, 0x4003},         {0x403, 0x3},    {0x10043, 0x10043},
-        {0xC0000303, 0xC0000003}, {0x802103, 0x3}, {0xFFFFFFF3, 0xC001C043},
+        {0x5003, 0x4003}, {0x403, 0x3},         {0x10043, 0x10043},   {0xC0000303, 0xC0000003},
+        {0x802103, 0x3},  {0x1A0083, 0x100003}, {0x280003, 0x200003}, {0xFFFFFFF3, 0xC031C043},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.saved));

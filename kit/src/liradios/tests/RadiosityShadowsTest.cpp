@@ -9,14 +9,19 @@
 #include "limultit.h"
 #include "rc_api.h"
 #include "RadiosityMesh.h"
+#include "rp_impro.h"
 #include "rp_mesh.h"
 #include "rp_shadow.h"
 #include "rp_scene.h"
 #include "rp_view.h"
 #include "si_light.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace
@@ -306,3 +311,212 @@ TEST_F(RadiosityShadows, TheEyeSeesAVertexUnlessAnOpaquePlateLiesBefore)
 }
 
 } // namespace
+
+namespace
+{
+
+// A floor copy's triangles: corner positions and colours (red), for
+// sampling the interpolated radiosity and checking the mesh's shape.
+struct FloorMesh
+{
+    struct Triangle
+    {
+        std::array<void *, 3> v;
+        std::array<Vec, 3> p;
+        std::array<double, 3> c;
+    };
+    std::vector<Triangle> triangles;
+    size_t vertices = 0;
+
+    static FloorMesh Of(LtPrimitive copy)
+    {
+        FloorMesh m;
+        for (void *q = RlModelFirst(copy, LI_PROP_PRIM_POLYS), *first = q; q;) {
+            const std::vector<void *> corners = RlRadiosityElementCorners(copy, q);
+            if (corners.size() == 3) {
+                Triangle t{};
+                for (int k = 0; k < 3; ++k) {
+                    t.v[k] = corners[k];
+                    const double *x = RlModelDoubles(copy, corners[k], LI_PROP_VERT_WORLD);
+                    t.p[k] = {x[0], x[1], x[2]};
+                    t.c[k] = RlModelDoubles(copy, corners[k], LI_PROP_VERT_COLOUR)[0];
+                }
+                m.triangles.push_back(t);
+            }
+            q = RlModelNext(copy, q, LI_PROP_POLY_NEXT);
+            if (q == first)
+                break;
+        }
+        for (void *v = RlModelFirst(copy, LI_PROP_PRIM_VERTS), *first = v; v;) {
+            ++m.vertices;
+            v = RlModelNext(copy, v, LI_PROP_VERT_NEXT);
+            if (v == first)
+                break;
+        }
+        return m;
+    }
+
+    // The radiosity interpolated at (x, y) on the floor; NaN outside.
+    double At(double x, double y) const
+    {
+        for (const Triangle &t : triangles) {
+            const double d = (t.p[1][1] - t.p[2][1]) * (t.p[0][0] - t.p[2][0]) +
+                             (t.p[2][0] - t.p[1][0]) * (t.p[0][1] - t.p[2][1]);
+            if (d == 0)
+                continue;
+            const double l0 =
+                ((t.p[1][1] - t.p[2][1]) * (x - t.p[2][0]) + (t.p[2][0] - t.p[1][0]) * (y - t.p[2][1])) / d;
+            const double l1 =
+                ((t.p[2][1] - t.p[0][1]) * (x - t.p[2][0]) + (t.p[0][0] - t.p[2][0]) * (y - t.p[2][1])) / d;
+            const double l2 = 1 - l0 - l1;
+            if (l0 >= -1e-12 && l1 >= -1e-12 && l2 >= -1e-12)
+                return l0 * t.c[0] + l1 * t.c[1] + l2 * t.c[2];
+        }
+        return std::nan("");
+    }
+
+    // The radiosity at the 100 x 100 cell centres of the unit floor.
+    std::vector<double> Samples() const
+    {
+        std::vector<double> out;
+        for (int i = 0; i < 100; ++i)
+            for (int j = 0; j < 100; ++j)
+                out.push_back(At((i + 0.5) / 100, (j + 0.5) / 100));
+        return out;
+    }
+
+    double Area() const
+    {
+        double total = 0;
+        for (const Triangle &t : triangles) {
+            const Vec e1{t.p[1][0] - t.p[0][0], t.p[1][1] - t.p[0][1], 0},
+                e2{t.p[2][0] - t.p[0][0], t.p[2][1] - t.p[0][1], 0};
+            total += std::fabs(e1[0] * e2[1] - e1[1] * e2[0]) / 2;
+        }
+        return total;
+    }
+
+    // Each undirected edge and how many triangles hold it.
+    std::map<std::pair<void *, void *>, int> Edges() const
+    {
+        std::map<std::pair<void *, void *>, int> edges;
+        for (const Triangle &t : triangles)
+            for (int k = 0; k < 3; ++k)
+                ++edges[std::minmax(t.v[k], t.v[(k + 1) % 3])];
+        return edges;
+    }
+
+    std::set<std::array<void *, 3>> Corners() const
+    {
+        std::set<std::array<void *, 3>> out;
+        for (Triangle t : triangles) {
+            std::sort(t.v.begin(), t.v.end());
+            out.insert(t.v);
+        }
+        return out;
+    }
+};
+
+double Rms(const std::vector<double> &a, const std::vector<double> &b)
+{
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(sum / double(a.size()));
+}
+
+} // namespace
+
+// The floor under a ceiling lit from just below it, with a plate turned 30
+// degrees between them: the shadow the plate casts in the ceiling's light
+// has edges across the coarse mesh's triangles. The
+// improvement pass turns diagonals to follow them: the radiosity
+// interpolated at 10^4 points comes nearer to a finer solve's (quality 7,
+// eight times the triangles; quality 9 takes seconds more), no
+// triangle it makes is below the smallest shape (0.2), and the floor keeps
+// its area, vertices, triangles, edges (each held by one or two triangles)
+// and so its Euler characteristic.
+TEST_F(RadiosityShadows, ImprovingTheMeshBringsItsShadowEdgesNearerAFineSolve)
+{
+    material_ = Material(0.5);
+    ASSERT_NO_FATAL_FAILURE(Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
+    ASSERT_NO_FATAL_FAILURE(Quad({0, 0, 1}, {0, 1, 0}, {1, 0, 0}));
+    const double c = std::cos(M_PI / 6) * 0.5, s = std::sin(M_PI / 6) * 0.5;
+    LtPrimitive plate = Quad({0.5 - (c - s) / 2, 0.5 - (s + c) / 2, 0.5}, {c, s, 0}, {-s, c, 0});
+    RlRadiosityRefinement *own = LiRadiosityRefinementCreate();
+    const LtData no = RlDataNat32(0, LtTypeBoolean);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(own, LI_RP_CRIT_RECEIVE, &no), 0u);
+    ASSERT_EQ(LiPrimitiveSetRadiosityRefinement(plate, own), 0u);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.5, 0.95}, 1.0));
+    const LtData target = RlDataReal(50.0, LtTypeFloat);
+    auto floorCopy = [this]() -> LtPrimitive {
+        for (LtPrimitive copy : Copies())
+            if (RlRadiosityEntityOfPrimitive(copy) && RlRadiosityEntityOfPrimitive(copy)->scene == walls_[0])
+                return copy;
+        return nullptr;
+    };
+
+    // The fine solve, first bounce and on to half its power.
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    const LtData fine = RlDataNat32(7);
+    ASSERT_EQ(LiControlSet(0x60014, &fine), 0u);
+    ASSERT_NO_FATAL_FAILURE(Shadows(true));
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    ASSERT_NE(floorCopy(), nullptr);
+    const FloorMesh reference = FloorMesh::Of(floorCopy());
+    const std::vector<double> truth = reference.Samples();
+
+    // The coarse solve, before and after the pass.
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    const LtData coarse = RlDataNat32(2);
+    ASSERT_EQ(LiControlSet(0x60014, &coarse), 0u);
+    ASSERT_NO_FATAL_FAILURE(Settings());
+    ASSERT_NO_FATAL_FAILURE(Shadows(true));
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    ASSERT_NE(floorCopy(), nullptr);
+    const FloorMesh before = FloorMesh::Of(floorCopy());
+    ASSERT_LT(before.triangles.size() * 4, reference.triangles.size()) << "the fine mesh is finer";
+    const LtData on = RlDataNat32(1, LtTypeBoolean);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_ACCEPT_IMPROVE, &on), 0u);
+    ASSERT_EQ(LiExecute(0x60008), 0u);
+    const FloorMesh after = FloorMesh::Of(floorCopy());
+
+    const std::vector<double> was = before.Samples(), is = after.Samples();
+    for (const std::vector<double> *samples : {&truth, &was, &is})
+        for (double v : *samples)
+            ASSERT_FALSE(std::isnan(v)) << "every point lies on the floor's mesh";
+    const double rmsBefore = Rms(was, truth), rmsAfter = Rms(is, truth);
+    EXPECT_LT(rmsAfter, rmsBefore) << "before " << rmsBefore << ", after " << rmsAfter;
+    std::printf("RMS against the finer solve: %.6f before the pass, %.6f after\n", rmsBefore, rmsAfter);
+
+    const std::set<std::array<void *, 3>> old = before.Corners();
+    size_t made = 0;
+    for (const FloorMesh::Triangle &t : after.triangles) {
+        std::array<void *, 3> key = t.v;
+        std::sort(key.begin(), key.end());
+        if (old.count(key))
+            continue;
+        ++made;
+        const double a[3] = {t.p[0][0], t.p[0][1], t.p[0][2]}, b[3] = {t.p[1][0], t.p[1][1], t.p[1][2]},
+                     d[3] = {t.p[2][0], t.p[2][1], t.p[2][2]};
+        EXPECT_GE(RlRadiosityTriangleShape(a, b, d), 0.2);
+    }
+    EXPECT_GT(made, 0u) << "the pass swapped edges";
+    EXPECT_NEAR(after.Area(), before.Area(), 1e-12);
+    EXPECT_NEAR(after.Area(), 1.0, 1e-12);
+    EXPECT_EQ(after.vertices, before.vertices);
+    EXPECT_EQ(after.triangles.size(), before.triangles.size());
+    const auto edgesBefore = before.Edges(), edgesAfter = after.Edges();
+    EXPECT_EQ(edgesAfter.size(), edgesBefore.size());
+    for (const auto &[edge, count] : edgesAfter)
+        EXPECT_TRUE(count == 1 || count == 2) << count;
+    EXPECT_EQ(long(after.vertices) - long(edgesAfter.size()) + long(after.triangles.size()),
+              long(before.vertices) - long(edgesBefore.size()) + long(before.triangles.size()));
+    LiPrimitiveSetRadiosityRefinement(plate, nullptr);
+    LiRadiosityRefinementDestroy(own);
+}

@@ -154,11 +154,14 @@ TEST_F(RefinementStoredForms, AStreamCutAnywhereFailsAndLeaksNoRecord)
 
 TEST_F(RefinementStoredForms, AVersionOneStreamConvertsItsBitsWord)
 {
-    // Old bit 0x2 sets criterion 0; the default bits 0x315 stay.
+    // Old bit 0x2 sets criterion 0; the default bits 0x315 stay. The
+    // writer puts a record with no bits and set bit 0x1 as the older word
+    // 0x2 alone.
     ASSERT_EQ(LiObjectSetVersion(0x60001, 1), 0u);
     RlRadiosityRefinement *r = LiRadiosityRefinementCreate();
-    r->bits = 0x2;
-    r->setbits = 0xFFFF;
+    r->bits = 0;
+    r->setbits = 0x1;
+    EXPECT_EQ(RlRadiosityRefinementToOldBits(r->bits, r->setbits), 0x2u);
     const std::vector<unsigned char> bytes = Write(r);
     ASSERT_EQ(LiObjectSetVersion(0x60001, 2), 0u);
     const std::vector<unsigned char> current = Write(r);
@@ -206,6 +209,39 @@ TEST_F(RefinementStoredForms, OldBitsMapOneByOne)
         RlRadiosityRefinementFromOldBits(c.old, &bits, &setbits);
         EXPECT_EQ(bits, c.bits) << std::hex << c.old;
         EXPECT_EQ(setbits, c.setbits) << std::hex << c.old;
+    }
+}
+
+// A record written to a version-1 stream goes in as the older bits word
+// its reader converts, so it comes back with the bits and set criteria it
+// had (the bits word as it is, read as an older word, would set criteria
+// it never set: the default's 0x200 is the older "num patches" set bit).
+TEST_F(RefinementStoredForms, AVersionOneStreamKeepsTheRecordsBitsAndSetCriteria)
+{
+    struct Case
+    {
+        LtNat32 bits, setbits;
+    };
+    const Case cases[] = {
+        {0x315, 0}, {0x315, 0x10}, {0x317, 0x1}, {0x3BFF, 0x1BFFF}, {0x3B5D, 0x8101},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.bits << " " << c.setbits);
+        ASSERT_EQ(LiObjectSetVersion(0x60001, 1), 0u);
+        RlRadiosityRefinement *r = LiRadiosityRefinementCreate();
+        ASSERT_NE(r, nullptr);
+        r->bits = c.bits;
+        r->setbits = c.setbits;
+        const std::vector<unsigned char> bytes = Write(r);
+        ASSERT_EQ(LiObjectSetVersion(0x60001, 2), 0u);
+        LtStatus status = 1;
+        RlRadiosityRefinement *back = Read(bytes, &status);
+        EXPECT_EQ(status, 0u);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->bits, c.bits);
+        EXPECT_EQ(back->setbits, c.setbits);
+        LiRadiosityRefinementDestroy(back);
+        LiRadiosityRefinementDestroy(r);
     }
 }
 
