@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 
 #include <cstdint>
 
@@ -285,6 +286,54 @@ void LcDialogWnd::ReDraw(int erase)
     GetWndMgr()->ReDraw(&client, erase);
     UpdateStatusBar();
     update();
+}
+
+QSize LcDialogWnd::sizeHint() const
+{
+    const QSize fitted = FittedSize();
+    return fitted.isValid() ? fitted : QDialog::sizeHint();
+}
+
+QSize LcDialogWnd::FittedSize() const
+{
+    const QSize content = GetWndMgr() ? GetWndMgr()->PreferredSize() : QSize();
+    if (!content.isValid() || content.isEmpty())
+        return QSize();
+    QSize size = content;
+    if (m_statusBar)
+        size.rheight() += kStatusBarHeight;
+    int buttons = m_withButtons ? static_cast<int>(m_userButtons.size()) : 0;
+    for (int i = 0; m_withButtons && i < 4; ++i)
+        buttons += (m_buttonConf & kStandardBits[i]) ? 1 : 0;
+    if (buttons > 0) {
+        const int h = Metric(0, 3), v = Metric(1, 3);
+        size.rheight() += m_rowHeight ? m_rowHeight : kButtonHeight + 2 * v;
+        size.setWidth(std::max(size.width(), buttons * (kButtonMaxWidth + 2 * h) + 8));
+    }
+    return size;
+}
+
+unsigned LcDialogWnd::LFM_SetActive(int active, int b)
+{
+    const unsigned result = LcBaseWnd::LFM_SetActive(active, b);
+    if (active && IsModeless() && !m_fitted && isVisible()) {
+        m_fitted = true;
+        const QSize wanted = FittedSize();
+        if (size() == m_shownSize && wanted.isValid()) {
+            QSize room = wanted;
+            if (const QScreen *on = screen())
+                room = room.boundedTo(on->availableGeometry().size());
+            resize(room);
+        }
+    }
+    return result;
+}
+
+void LcDialogWnd::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_shownSize.isValid())
+        m_shownSize = size();
 }
 
 void LcDialogWnd::UpdateStatusBar()
