@@ -54,6 +54,10 @@
 #include "error/LcUError.h"
 #include "export/ZurenderImageExportDialog.h"
 #include "panels/ZurenderDialogBar.h"
+#include "panels/ZurenderReviewRenderSync.h"
+#include "PrintUtils/LfNotifyText.h"
+#include "session/ZurenderSession.h"
+#include "Api/LcApplication.h"
 #include "panels/ZurenderLightManager.h"
 #include "panels/ZurenderManager.h"
 #include "view/ViewTestKit.h"
@@ -284,6 +288,39 @@ protected:
             30))
             << "OK left the render options open";
         EXPECT_EQ(Method(), kRayTracer);
+    }
+
+    // Editors, Render Options on the bar: the panel, shown on the view.
+    LcOptionsRender *OpenRenderOptions()
+    {
+        QPushButton *editors = DialogBar()->GetEditorsButton();
+        QAction *options = nullptr;
+        for (QAction *action : editors->menu()->actions())
+            if (action->text() == QStringLiteral("Render Options"))
+                options = action;
+        if (!options)
+            return nullptr;
+        Run({{"the Editors button", [] { return true; }, [editors] { ClickAt(Centre(editors)); }},
+             {"the Editors menu", [editors] { return editors->menu()->isVisible(); },
+              [editors, options] {
+                  QMenu *menu = editors->menu();
+                  ClickAt(menu->mapToGlobal(menu->actionGeometry(options).center()));
+              }}},
+            [] { return ShownWidget<LcOptionsRender>() != nullptr; });
+        LcOptionsRender *panel = ShownWidget<LcOptionsRender>();
+        tarnwicktest::WaitFor([&] {
+            QApplication::processEvents();
+            return panel && panel->isVisible() && panel->window()->windowHandle() &&
+                   panel->window()->windowHandle()->isExposed();
+        });
+        return panel;
+    }
+    static int Count(const std::string &text, const std::string &told)
+    {
+        int n = 0;
+        for (std::size_t at = text.find(told); at != std::string::npos; at = text.find(told, at + 1))
+            ++n;
+        return n;
     }
 
     // The bar's Render clicked; the picture the viewer then shows.
@@ -621,3 +658,45 @@ TEST_F(RenderRoadInTheView, ARayTracedReviewDressedLitExportedKeptAndRenderedAga
 }
 
 } // namespace
+
+// The render options' own Render after the bar's: the panel renders the
+// view through the widget layer's renderer, and the review's geometry,
+// which the bar's render took away again, is there for it.
+TEST_F(RenderRoadInTheView, TheRenderOptionsOwnRenderDrawsTheReviewAsTheBarsRenderDid)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    ASSERT_NE(DialogBar(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChooseTheRayTracer());
+    QImage r0 = RenderByClick("r0.png");
+    ASSERT_FALSE(r0.isNull());
+    const QImage kept = Kept();
+    ASSERT_FALSE(kept.isNull());
+
+    LcOptionsRender *panel = OpenRenderOptions();
+    ASSERT_NE(panel, nullptr) << "the Editors menu opened no render options";
+    // The window opens at the panel's size, above its buttons.
+    EXPECT_LT(panel->window()->height(), 600);
+    EXPECT_EQ(panel->height(), panel->sizeHint().height());
+    QWidget *render = LfControl(panel, LcOptionsRender::kRender);
+    ASSERT_TRUE(render && render->isEnabled());
+    // The kept picture goes, so that only the panel's render can give one.
+    const LtData none = RlDataPointer(nullptr);
+    LiEntitySetVariable(SessionView(), kViewImage, &none);
+    const std::string before = Log();
+    ASSERT_EQ(ClickAt(Centre(render)), "");
+    ASSERT_TRUE(tarnwicktest::WaitFor(
+        [&] {
+            QApplication::processEvents();
+            return LfApp()->IsRendererBusy() == 0 && !Kept().isNull();
+        },
+        30))
+        << "the panel's Render kept no picture";
+    const std::string synced = "Synced Vistrel session to Tarnwick geometry";
+    EXPECT_EQ(Count(Log(), synced), Count(before, synced) + 1);
+    EXPECT_EQ(Method(), kRayTracer);
+    const QImage again = Kept();
+    EXPECT_GE(Psnr(kept, again), 35.0) << "the panel's render is not the review the bar rendered";
+    EXPECT_EQ(DialogBar()->GetReviewRenderSync()->GetSyncCount(), 1);
+    // The geometry went with the render, as after the bar's.
+    EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
+}
