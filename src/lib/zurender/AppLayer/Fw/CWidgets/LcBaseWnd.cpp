@@ -310,6 +310,11 @@ unsigned LcBaseWnd::LFM_ModifyControl(unsigned id, void *value, int c)
         m_wndMgr->SetGap(GetSplitterGap());
         ReDraw(1);
     }
+    // A new pane configuration makes the status bar anew with its panes.
+    if (id == kStatusConfigControl) {
+        LFM_StatusBar(0, nullptr);
+        LFM_StatusBar(1, nullptr);
+    }
     return result | LcMsgMap::LFM_ModifyControl(id, value, c);
 }
 

@@ -338,14 +338,8 @@ void LcDialogWnd::showEvent(QShowEvent *e)
 
 void LcDialogWnd::UpdateStatusBar()
 {
-    LcHandler *handler = IsActive() && m_statusBar ? GetHandler() : nullptr;
-    if (!handler)
-        return;
-    const unsigned config = m_statusBar->GetConfiguration();
-    for (unsigned bit = 0x2; bit <= 0x400; bit <<= 1)
-        if (config & bit)
-            m_statusBar->SetPaneText(m_statusBar->GetPaneIndex(bit),
-                                     QString::fromUtf8(handler->OnUpdateStatusBarPaneText(bit)));
+    if (IsActive() && m_statusBar)
+        m_statusBar->ShowHandlerTexts(GetHandler());
 }
 
 unsigned LcDialogWnd::UserButtonControl(const LtUserButtonConf *conf)
@@ -451,8 +445,10 @@ unsigned LcDialogWnd::LFM_StatusBar(int show, LcStatusBar **out)
     if (show && !m_statusBar) {
         m_statusBar = new LcStatusBar(150, GetStatusBarConfig(), this);
         m_statusBar->show();
+        SetStyle(Style() | kStatusBarShown);
     } else if (!show && m_statusBar) {
         delete m_statusBar.data();
+        SetStyle(Style() & ~kStatusBarShown);
     }
     if (out)
         *out = m_statusBar.data();
