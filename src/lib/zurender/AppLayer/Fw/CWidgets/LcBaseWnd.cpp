@@ -441,6 +441,16 @@ unsigned LcBaseWnd::LFM_GenUserMsg(unsigned id, void *param0, void *param1, void
     return LcMsgMap::LFM_GenUserMsg(id, param0, param1, param2);
 }
 
+unsigned LcBaseWnd::LFM_SetActive(int active, int b)
+{
+    LcMsgMap::LFM_SetActive(active, b);
+    LcHandler *handler = GetHandler();
+    return handler
+               ? handler->ProcessMessage(LcFwId::LFM_SetActive, reinterpret_cast<void *>(intptr_t{active}),
+                                         reinterpret_cast<void *>(intptr_t{b}), nullptr)
+               : 0;
+}
+
 unsigned LcBaseWnd::UpdateToolBars(LcToolBar *bar)
 {
     static constexpr int kStandardBars[] = {512, 511, 513, 551, 558, 562, 570, 552, 553, 554, 559};
