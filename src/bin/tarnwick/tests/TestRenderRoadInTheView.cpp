@@ -40,11 +40,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcOptionsRender.h"
+#include "CWidgets/LcRenderToFile.h"
 #include "Dialogs/LcLightNewDlg.h"
 #include "LcTwApp.h"
 #include "PipeDragProgram.h"
@@ -290,24 +292,26 @@ protected:
         EXPECT_EQ(Method(), kRayTracer);
     }
 
-    // Editors, Render Options on the bar: the panel, shown on the view.
-    LcOptionsRender *OpenRenderOptions()
+    // The bar's Editors menu's entry named entry: its panel, of class
+    // Panel, shown on the view.
+    template <class Panel>
+    Panel *OpenEditor(const QString &entry)
     {
         QPushButton *editors = DialogBar()->GetEditorsButton();
-        QAction *options = nullptr;
+        QAction *chosen = nullptr;
         for (QAction *action : editors->menu()->actions())
-            if (action->text() == QStringLiteral("Render Options"))
-                options = action;
-        if (!options)
+            if (action->text() == entry)
+                chosen = action;
+        if (!chosen)
             return nullptr;
         Run({{"the Editors button", [] { return true; }, [editors] { ClickAt(Centre(editors)); }},
              {"the Editors menu", [editors] { return editors->menu()->isVisible(); },
-              [editors, options] {
+              [editors, chosen] {
                   QMenu *menu = editors->menu();
-                  ClickAt(menu->mapToGlobal(menu->actionGeometry(options).center()));
+                  ClickAt(menu->mapToGlobal(menu->actionGeometry(chosen).center()));
               }}},
-            [] { return ShownWidget<LcOptionsRender>() != nullptr; });
-        LcOptionsRender *panel = ShownWidget<LcOptionsRender>();
+            [] { return ShownWidget<Panel>() != nullptr; });
+        Panel *panel = ShownWidget<Panel>();
         tarnwicktest::WaitFor([&] {
             QApplication::processEvents();
             return panel && panel->isVisible() && panel->window()->windowHandle() &&
@@ -672,7 +676,7 @@ TEST_F(RenderRoadInTheView, TheRenderOptionsOwnRenderDrawsTheReviewAsTheBarsRend
     const QImage kept = Kept();
     ASSERT_FALSE(kept.isNull());
 
-    LcOptionsRender *panel = OpenRenderOptions();
+    auto *panel = OpenEditor<LcOptionsRender>(QStringLiteral("Render Options"));
     ASSERT_NE(panel, nullptr) << "the Editors menu opened no render options";
     // The window opens at the panel's size, above its buttons.
     EXPECT_LT(panel->window()->height(), 600);
@@ -698,5 +702,56 @@ TEST_F(RenderRoadInTheView, TheRenderOptionsOwnRenderDrawsTheReviewAsTheBarsRend
     EXPECT_GE(Psnr(kept, again), 35.0) << "the panel's render is not the review the bar rendered";
     EXPECT_EQ(DialogBar()->GetReviewRenderSync()->GetSyncCount(), 1);
     // The geometry went with the render, as after the bar's.
+    EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
+}
+
+// Editors, Render To File after the bar's render: a JPEG at 768 by 576 of
+// the review as the view shows it, not of an empty scene.
+TEST_F(RenderRoadInTheView, ARenderToAFileFromTheEditorsMenuIsAPictureOfTheReview)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    ASSERT_NE(DialogBar(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChooseTheRayTracer());
+    ASSERT_FALSE(RenderByClick("r0.png").isNull());
+
+    auto *panel = OpenEditor<LcRenderToFile>(QStringLiteral("Render To File"));
+    ASSERT_NE(panel, nullptr) << "the Editors menu opened no render to file";
+    auto *types = static_cast<QComboBox *>(LfControl(panel, LcRenderToFile::kTypeList));
+    const int jpeg = types->findText(QStringLiteral("JPEG Image"));
+    ASSERT_GE(jpeg, 0);
+    types->setCurrentIndex(jpeg);
+    static_cast<QComboBox *>(LfControl(panel, LcRenderToFile::kSizeList))->setCurrentIndex(1);
+    const std::string path = m_folder + "/view.jpg";
+    static_cast<QLineEdit *>(LfControl(panel, LcRenderToFile::kFileName))
+        ->setText(QString::fromStdString(path));
+    // Without movie types the button under the name renders.
+    QWidget *render = LfControl(panel, LcRenderToFile::kMovieOrRender);
+    ASSERT_TRUE(render && render->isEnabled() && render->isVisible());
+    // The Editors menu has gone from the screen, which its last click
+    // left to the panel's window.
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return QApplication::activePopupWidget() == nullptr &&
+               !DialogBar()->GetEditorsButton()->menu()->isVisible();
+    }));
+    tarnwicktest::Xdo({"windowfocus", std::to_string(panel->window()->winId())});
+    ASSERT_EQ(ClickAt(Centre(render)), "");
+    ASSERT_TRUE(tarnwicktest::WaitFor(
+        [&] {
+            QApplication::processEvents();
+            return std::filesystem::exists(path) && LfApp()->IsRendererBusy() == 0;
+        },
+        30))
+        << "nothing was written " << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
+    const QImage written(QString::fromStdString(path));
+    ASSERT_EQ(written.size(), QSize(768, 576));
+    // The plant's pipes in their colours, where an empty scene is the
+    // background alone.
+    std::set<QRgb> colours;
+    for (int y = 0; y < written.height(); y += 4)
+        for (int x = 0; x < written.width(); x += 4)
+            colours.insert(written.pixel(x, y) & 0xF0F0F0);
+    EXPECT_GT(colours.size(), 40u);
+    EXPECT_EQ(DialogBar()->GetReviewRenderSync()->GetSyncCount(), 1);
     EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
 }
