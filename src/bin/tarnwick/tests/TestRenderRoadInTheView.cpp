@@ -40,11 +40,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcOptionsRender.h"
+#include "CWidgets/LcRenderToFile.h"
 #include "Dialogs/LcLightNewDlg.h"
 #include "LcTwApp.h"
 #include "PipeDragProgram.h"
@@ -54,6 +56,10 @@
 #include "error/LcUError.h"
 #include "export/ZurenderImageExportDialog.h"
 #include "panels/ZurenderDialogBar.h"
+#include "panels/ZurenderReviewRenderSync.h"
+#include "PrintUtils/LfNotifyText.h"
+#include "session/ZurenderSession.h"
+#include "Api/LcApplication.h"
 #include "panels/ZurenderLightManager.h"
 #include "panels/ZurenderManager.h"
 #include "view/ViewTestKit.h"
@@ -284,6 +290,41 @@ protected:
             30))
             << "OK left the render options open";
         EXPECT_EQ(Method(), kRayTracer);
+    }
+
+    // The bar's Editors menu's entry named entry: its panel, of class
+    // Panel, shown on the view.
+    template <class Panel>
+    Panel *OpenEditor(const QString &entry)
+    {
+        QPushButton *editors = DialogBar()->GetEditorsButton();
+        QAction *chosen = nullptr;
+        for (QAction *action : editors->menu()->actions())
+            if (action->text() == entry)
+                chosen = action;
+        if (!chosen)
+            return nullptr;
+        Run({{"the Editors button", [] { return true; }, [editors] { ClickAt(Centre(editors)); }},
+             {"the Editors menu", [editors] { return editors->menu()->isVisible(); },
+              [editors, chosen] {
+                  QMenu *menu = editors->menu();
+                  ClickAt(menu->mapToGlobal(menu->actionGeometry(chosen).center()));
+              }}},
+            [] { return ShownWidget<Panel>() != nullptr; });
+        Panel *panel = ShownWidget<Panel>();
+        tarnwicktest::WaitFor([&] {
+            QApplication::processEvents();
+            return panel && panel->isVisible() && panel->window()->windowHandle() &&
+                   panel->window()->windowHandle()->isExposed();
+        });
+        return panel;
+    }
+    static int Count(const std::string &text, const std::string &told)
+    {
+        int n = 0;
+        for (std::size_t at = text.find(told); at != std::string::npos; at = text.find(told, at + 1))
+            ++n;
+        return n;
     }
 
     // The bar's Render clicked; the picture the viewer then shows.
@@ -621,3 +662,96 @@ TEST_F(RenderRoadInTheView, ARayTracedReviewDressedLitExportedKeptAndRenderedAga
 }
 
 } // namespace
+
+// The render options' own Render after the bar's: the panel renders the
+// view through the widget layer's renderer, and the review's geometry,
+// which the bar's render took away again, is there for it.
+TEST_F(RenderRoadInTheView, TheRenderOptionsOwnRenderDrawsTheReviewAsTheBarsRenderDid)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    ASSERT_NE(DialogBar(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChooseTheRayTracer());
+    QImage r0 = RenderByClick("r0.png");
+    ASSERT_FALSE(r0.isNull());
+    const QImage kept = Kept();
+    ASSERT_FALSE(kept.isNull());
+
+    auto *panel = OpenEditor<LcOptionsRender>(QStringLiteral("Render Options"));
+    ASSERT_NE(panel, nullptr) << "the Editors menu opened no render options";
+    // The window opens at the panel's size, above its buttons.
+    EXPECT_LT(panel->window()->height(), 600);
+    EXPECT_EQ(panel->height(), panel->sizeHint().height());
+    QWidget *render = LfControl(panel, LcOptionsRender::kRender);
+    ASSERT_TRUE(render && render->isEnabled());
+    // The kept picture goes, so that only the panel's render can give one.
+    const LtData none = RlDataPointer(nullptr);
+    LiEntitySetVariable(SessionView(), kViewImage, &none);
+    const std::string before = Log();
+    ASSERT_EQ(ClickAt(Centre(render)), "");
+    ASSERT_TRUE(tarnwicktest::WaitFor(
+        [&] {
+            QApplication::processEvents();
+            return LfApp()->IsRendererBusy() == 0 && !Kept().isNull();
+        },
+        30))
+        << "the panel's Render kept no picture";
+    const std::string synced = "Synced Vistrel session to Tarnwick geometry";
+    EXPECT_EQ(Count(Log(), synced), Count(before, synced) + 1);
+    EXPECT_EQ(Method(), kRayTracer);
+    const QImage again = Kept();
+    EXPECT_GE(Psnr(kept, again), 35.0) << "the panel's render is not the review the bar rendered";
+    EXPECT_EQ(DialogBar()->GetReviewRenderSync()->GetSyncCount(), 1);
+    // The geometry went with the render, as after the bar's.
+    EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
+}
+
+// Editors, Render To File after the bar's render: a JPEG at 768 by 576 of
+// the review as the view shows it, not of an empty scene.
+TEST_F(RenderRoadInTheView, ARenderToAFileFromTheEditorsMenuIsAPictureOfTheReview)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    ASSERT_NE(DialogBar(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChooseTheRayTracer());
+    ASSERT_FALSE(RenderByClick("r0.png").isNull());
+
+    auto *panel = OpenEditor<LcRenderToFile>(QStringLiteral("Render To File"));
+    ASSERT_NE(panel, nullptr) << "the Editors menu opened no render to file";
+    auto *types = static_cast<QComboBox *>(LfControl(panel, LcRenderToFile::kTypeList));
+    const int jpeg = types->findText(QStringLiteral("JPEG Image"));
+    ASSERT_GE(jpeg, 0);
+    types->setCurrentIndex(jpeg);
+    static_cast<QComboBox *>(LfControl(panel, LcRenderToFile::kSizeList))->setCurrentIndex(1);
+    const std::string path = m_folder + "/view.jpg";
+    static_cast<QLineEdit *>(LfControl(panel, LcRenderToFile::kFileName))
+        ->setText(QString::fromStdString(path));
+    // Without movie types the button under the name renders.
+    QWidget *render = LfControl(panel, LcRenderToFile::kMovieOrRender);
+    ASSERT_TRUE(render && render->isEnabled() && render->isVisible());
+    // The Editors menu has gone from the screen, which its last click
+    // left to the panel's window.
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return QApplication::activePopupWidget() == nullptr &&
+               !DialogBar()->GetEditorsButton()->menu()->isVisible();
+    }));
+    tarnwicktest::Xdo({"windowfocus", std::to_string(panel->window()->winId())});
+    ASSERT_EQ(ClickAt(Centre(render)), "");
+    ASSERT_TRUE(tarnwicktest::WaitFor(
+        [&] {
+            QApplication::processEvents();
+            return std::filesystem::exists(path) && LfApp()->IsRendererBusy() == 0;
+        },
+        30))
+        << "nothing was written " << Log().substr(Log().size() > 3000 ? Log().size() - 3000 : 0);
+    const QImage written(QString::fromStdString(path));
+    ASSERT_EQ(written.size(), QSize(768, 576));
+    // The plant's pipes in their colours, where an empty scene is the
+    // background alone.
+    std::set<QRgb> colours;
+    for (int y = 0; y < written.height(); y += 4)
+        for (int x = 0; x < written.width(); x += 4)
+            colours.insert(written.pixel(x, y) & 0xF0F0F0);
+    EXPECT_GT(colours.size(), 40u);
+    EXPECT_EQ(DialogBar()->GetReviewRenderSync()->GetSyncCount(), 1);
+    EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
+}

@@ -7,6 +7,8 @@
 
 #include "panels/ZurenderDialogBar.h"
 
+#include "Api/LcApplication.h"
+
 #include "notify/ZurenderNotify.h"
 
 #include "lisesman.h"
@@ -22,6 +24,7 @@
 #include "panels/ZurenderEditorsMenu.h"
 #include "panels/ZurenderListCtrl.h"
 #include "panels/ZurenderPage.h"
+#include "panels/ZurenderReviewRenderSync.h"
 #include "panels/ZurenderLightManager.h"
 #include "panels/ZurenderLightPage.h"
 #include "panels/ZurenderMaterialManager.h"
@@ -220,6 +223,10 @@ ZurenderDialogBar::ZurenderDialogBar(LcOpState *state, ZurenderRuntime *runtime)
 ZurenderDialogBar::~ZurenderDialogBar()
 {
     EndWatch();
+    if (LcApplication *app = LfApp();
+        app && m_render_sync && app->GetRenderInfoHandler() == m_render_sync.get())
+        app->SetRenderInfoHandler(m_previous_info);
+    m_render_sync.reset();
     if (m_runtime && m_runtime->GetDialog() == this)
         m_runtime->SetDialog(nullptr);
     // The sheet holds the pages' windows and the session the lists show.
@@ -430,6 +437,12 @@ void ZurenderDialogBar::CreateContents()
         m_sheet->show();
     PlaceSheet();
     m_editors_menu = std::make_unique<ZurenderEditorsMenu>();
+    // The panels of the Editors menu render the view through the widget
+    // layer's renderer, which tells this of each render it starts.
+    if (LcApplication *app = LfApp(); app && !m_render_sync) {
+        m_render_sync = std::make_unique<ZurenderReviewRenderSync>(this);
+        m_previous_info = app->SetRenderInfoHandler(m_render_sync.get());
+    }
     m_editors->setMenu(m_editors_menu->BuildMenu(
         m_editors, [](void *bar) { return static_cast<ZurenderDialogBar *>(bar)->GetEditorTarget(); }, this));
     // A document already open shows its materials at once.

@@ -132,6 +132,9 @@ public:
     QPushButton *GetClearButton() const { return m_clear; }
     QPushButton *GetEditorsButton() const { return m_editors; }
     ZurenderEditorsMenu *GetEditorsMenu() const { return m_editors_menu.get(); }
+    // What brings the kit session up to date for the panels' renders of
+    // the view (null before the contents are made).
+    class ZurenderReviewRenderSync *GetReviewRenderSync() const { return m_render_sync.get(); }
     // What an editor opened from the Editors menu shows: the entity
     // selected in the front page's list, else the session view.
     _LtEntity *GetEditorTarget();
@@ -182,6 +185,8 @@ private:
     QPushButton *m_clear = nullptr;
     QPushButton *m_editors = nullptr;
     std::unique_ptr<ZurenderEditorsMenu> m_editors_menu;
+    std::unique_ptr<class ZurenderReviewRenderSync> m_render_sync;
+    class LcRenderInfoHandler *m_previous_info = nullptr;
     QProgressBar *m_progress = nullptr;
     QFrame *m_frame = nullptr;
 

@@ -242,8 +242,27 @@ unsigned LcHandler::OnWindowSize(void *, int, int)
     return 0;
 }
 
-unsigned LcHandler::OnSetActive(int, int)
+unsigned LcHandler::OnSetActive(int active, int flags)
 {
+    LcBaseWnd *mixin = BaseWnd();
+    if (!mixin)
+        return 0;
+    if (active) {
+        // A frame, or a modeless dialog, made hidden shows at its first
+        // activation; the message map has made the window and its children
+        // active already.
+        QWidget *window = mixin->Window();
+        const unsigned kind = mixin->GetType();
+        const bool shows = kind == unsigned{kFrameKind} ||
+                           (kind == unsigned{kDialogKind} && (mixin->Style() & kModelessStyle));
+        if (shows && !m_shown && window) {
+            m_shown = 1;
+            if (!window->isVisible())
+                window->show();
+        }
+        mixin->ReDraw(flags);
+    }
+    mixin->UpdateToolBars(nullptr);
     return 0;
 }
 

@@ -50,6 +50,9 @@ public:
     virtual unsigned InitStandardMenu(LcMenu &menu);
     virtual unsigned UpdateStandardToolBar(LcToolBar &bar);
     virtual unsigned ProcessMessage(unsigned id, void *a, void *b, void *c);
+    // Activation: a frame or modeless dialog shows at its first, the
+    // window lays its widgets out again (flags: erase); in every case the
+    // tool bars are brought up to date. 0.
     virtual unsigned OnSetActive(int active, int flags);
     virtual unsigned OnSetEntity(_LtEntity *entity, void *context);
     virtual unsigned OnSetEntity(_LtEntityRef *chain, void *context);
@@ -150,4 +153,8 @@ private:
     int m_forwarding = 0;
     void *m_handledWindow = nullptr;
     int m_windowKind = 0;
+    // Set once the handled frame or modeless dialog was shown by its first
+    // activation.
+    int m_shown = 0;
+    static constexpr unsigned long long kModelessStyle = 0x10;
 };

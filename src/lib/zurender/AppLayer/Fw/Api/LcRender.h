@@ -41,6 +41,8 @@ public:
     // Installs the renderer (not owned); the previous one.
     LcRendererInterface *SetRenderer(LcRendererInterface *renderer);
     unsigned SetRenderSessionView(_LtEntity *view);
+    // The view the application's render calls were last given.
+    _LtEntity *GetRenderSessionView() const { return m_sessionView; }
     unsigned SetRenderProgressStyle(LtProgressStyle style);
     unsigned SetRenderProgressWindow(void *window);
     LtProgressStyle GetRenderProgressStyle() const { return m_progressStyle; }

@@ -310,6 +310,11 @@ unsigned LcBaseWnd::LFM_ModifyControl(unsigned id, void *value, int c)
         m_wndMgr->SetGap(GetSplitterGap());
         ReDraw(1);
     }
+    // A new pane configuration makes the status bar anew with its panes.
+    if (id == kStatusConfigControl) {
+        LFM_StatusBar(0, nullptr);
+        LFM_StatusBar(1, nullptr);
+    }
     return result | LcMsgMap::LFM_ModifyControl(id, value, c);
 }
 
@@ -434,6 +439,16 @@ unsigned LcBaseWnd::LFM_GenUserMsg(unsigned id, void *param0, void *param1, void
     if (LcHandler *h = UpwardHandler())
         return h->ProcessMessage(id, param0, param1, param2);
     return LcMsgMap::LFM_GenUserMsg(id, param0, param1, param2);
+}
+
+unsigned LcBaseWnd::LFM_SetActive(int active, int b)
+{
+    LcMsgMap::LFM_SetActive(active, b);
+    LcHandler *handler = GetHandler();
+    return handler
+               ? handler->ProcessMessage(LcFwId::LFM_SetActive, reinterpret_cast<void *>(intptr_t{active}),
+                                         reinterpret_cast<void *>(intptr_t{b}), nullptr)
+               : 0;
 }
 
 unsigned LcBaseWnd::UpdateToolBars(LcToolBar *bar)

@@ -117,6 +117,9 @@ public:
     void ReDraw(int erase) override;
     void OnSplitter(unsigned id, long delta);
 
+    // The message map's activation (the flag, the children), then the
+    // handler's OnSetActive.
+    unsigned LFM_SetActive(int active, int b) override;
     unsigned LFM_SelectEntity(_LtEntityRef *chain, void *window) override;
     unsigned LFM_SelectEntity(_LtEntity *entity, void *window) override;
     unsigned LFM_SetEntity(_LtEntityRef *chain, int flag) override;

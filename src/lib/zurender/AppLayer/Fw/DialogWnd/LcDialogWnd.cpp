@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 
 #include <cstdint>
 
@@ -287,16 +288,58 @@ void LcDialogWnd::ReDraw(int erase)
     update();
 }
 
+QSize LcDialogWnd::sizeHint() const
+{
+    const QSize fitted = FittedSize();
+    return fitted.isValid() ? fitted : QDialog::sizeHint();
+}
+
+QSize LcDialogWnd::FittedSize() const
+{
+    const QSize content = GetWndMgr() ? GetWndMgr()->PreferredSize() : QSize();
+    if (!content.isValid() || content.isEmpty())
+        return QSize();
+    QSize size = content;
+    if (m_statusBar)
+        size.rheight() += kStatusBarHeight;
+    int buttons = m_withButtons ? static_cast<int>(m_userButtons.size()) : 0;
+    for (int i = 0; m_withButtons && i < 4; ++i)
+        buttons += (m_buttonConf & kStandardBits[i]) ? 1 : 0;
+    if (buttons > 0) {
+        const int h = Metric(0, 3), v = Metric(1, 3);
+        size.rheight() += m_rowHeight ? m_rowHeight : kButtonHeight + 2 * v;
+        size.setWidth(std::max(size.width(), buttons * (kButtonMaxWidth + 2 * h) + 8));
+    }
+    return size;
+}
+
+unsigned LcDialogWnd::LFM_SetActive(int active, int b)
+{
+    const unsigned result = LcBaseWnd::LFM_SetActive(active, b);
+    if (active && IsModeless() && !m_fitted && isVisible()) {
+        m_fitted = true;
+        const QSize wanted = FittedSize();
+        if (size() == m_shownSize && wanted.isValid()) {
+            QSize room = wanted;
+            if (const QScreen *on = screen())
+                room = room.boundedTo(on->availableGeometry().size());
+            resize(room);
+        }
+    }
+    return result;
+}
+
+void LcDialogWnd::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_shownSize.isValid())
+        m_shownSize = size();
+}
+
 void LcDialogWnd::UpdateStatusBar()
 {
-    LcHandler *handler = IsActive() && m_statusBar ? GetHandler() : nullptr;
-    if (!handler)
-        return;
-    const unsigned config = m_statusBar->GetConfiguration();
-    for (unsigned bit = 0x2; bit <= 0x400; bit <<= 1)
-        if (config & bit)
-            m_statusBar->SetPaneText(m_statusBar->GetPaneIndex(bit),
-                                     QString::fromUtf8(handler->OnUpdateStatusBarPaneText(bit)));
+    if (IsActive() && m_statusBar)
+        m_statusBar->ShowHandlerTexts(GetHandler());
 }
 
 unsigned LcDialogWnd::UserButtonControl(const LtUserButtonConf *conf)
@@ -402,8 +445,10 @@ unsigned LcDialogWnd::LFM_StatusBar(int show, LcStatusBar **out)
     if (show && !m_statusBar) {
         m_statusBar = new LcStatusBar(150, GetStatusBarConfig(), this);
         m_statusBar->show();
+        SetStyle(Style() | kStatusBarShown);
     } else if (!show && m_statusBar) {
         delete m_statusBar.data();
+        SetStyle(Style() & ~kStatusBarShown);
     }
     if (out)
         *out = m_statusBar.data();

@@ -76,6 +76,12 @@ public:
     // while the dialog is active.
     void UpdateStatusBar() override;
 
+    // The size the dialog opens at: its widgets at their size hints (the
+    // window manager's preferred size) with the button row and the status
+    // bar under them, wide enough for a slot of every button. Qt's own
+    // hint when a widget has none.
+    QSize sizeHint() const override;
+
     QPushButton *Button(unsigned id) const;
     unsigned GetButtonConf() const { return m_buttonConf; }
     int RowHeight() const { return m_rowHeight; }
@@ -88,11 +94,16 @@ public:
     unsigned LFM_ModifyControl(unsigned id, void *value, int c) override;
     unsigned LFM_SetFont(void *font) override;
     unsigned LFM_StatusBar(int show, LcStatusBar **out) override;
+    // A modeless dialog is shown before its widgets are added; the first
+    // activation after that gives it the size they ask for, unless its
+    // owner sized it since it was shown.
+    unsigned LFM_SetActive(int active, int b) override;
 
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -107,6 +118,8 @@ private:
     };
 
     void MakeStandardButtons();
+    // sizeHint's size, invalid when a widget has no hint.
+    QSize FittedSize() const;
     unsigned UserButtonControl(const LtUserButtonConf *conf);
     unsigned SpacingControl(const int *array);
     void PlaceButton(QPushButton *button, int x, int width, int y, int height);
@@ -126,4 +139,8 @@ private:
     QPushButton *m_standard[4] = {};
     QPointer<LcStatusBar> m_statusBar;
     QRect m_strip;
+    // The size at the first showing, and whether the opening size was
+    // taken from the widgets.
+    QSize m_shownSize;
+    bool m_fitted = false;
 };

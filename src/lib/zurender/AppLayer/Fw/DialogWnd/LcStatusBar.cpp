@@ -1,5 +1,6 @@
 #include "DialogWnd/LcStatusBar.h"
 
+#include "Api/LcHandler.h"
 #include "CWidgets/LcBaseMgr.h"
 
 #include <QFontMetrics>
@@ -13,7 +14,7 @@ constexpr unsigned kPaneOrder[] = {0x2, 0x4, 0x8, 0x8, 0x10, 0x20, 0x40, 0x80, 0
 } // namespace
 
 LcStatusBar::LcStatusBar(int progressWidth, unsigned configuration, QWidget *parent)
-    : QWidget(parent), m_progressWidth(progressWidth), m_configuration(configuration),
+    : QStatusBar(parent), m_progressWidth(progressWidth), m_configuration(configuration),
       m_indicators(LcBaseMgr::PaneIndicators(configuration))
 {
     for (std::size_t i = 0; i < m_indicators.size(); ++i) {
@@ -22,8 +23,28 @@ LcStatusBar::LcStatusBar(int progressWidth, unsigned configuration, QWidget *par
         m_panes.push_back(pane);
     }
     m_widths.assign(m_panes.size(), 0);
+    setSizeGripEnabled(false);
     setFixedHeight(QFontMetrics(font()).height() + 6);
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString &text) { SetPaneText(0, text); });
 }
+
+void LcStatusBar::SetPaneWidthsFor(std::function<std::vector<int>(int)> widths)
+{
+    m_widthsFor = std::move(widths);
+    if (m_widthsFor)
+        SetPaneWidths(m_widthsFor(width()));
+}
+
+void LcStatusBar::ShowHandlerTexts(LcHandler *handler)
+{
+    if (!handler)
+        return;
+    for (unsigned bit = 0x2; bit <= 0x400; bit <<= 1)
+        if (m_configuration & bit)
+            SetPaneText(GetPaneIndex(bit), QString::fromUtf8(handler->OnUpdateStatusBarPaneText(bit)));
+}
+
+void LcStatusBar::paintEvent(QPaintEvent *) {}
 
 int LcStatusBar::GetPaneIndex(unsigned bit) const
 {
@@ -88,7 +109,12 @@ unsigned LcStatusBar::ShowProgress(int show)
 
 void LcStatusBar::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    QStatusBar::resizeEvent(event);
+    if (m_widthsFor) {
+        const std::vector<int> widths = m_widthsFor(width());
+        for (std::size_t i = 0; i < m_widths.size(); ++i)
+            m_widths[i] = i < widths.size() && widths[i] > 0 ? widths[i] : 0;
+    }
     PlacePanes();
 }
 

@@ -4,15 +4,20 @@
 // configuration: the message pane first, then one pane per configured bit
 // (two for 0x8). Bit 0x1 allows a progress bar behind the message pane's
 // text. The owning window sizes the panes (LcBaseMgr::StatusBarPanes) and
-// asks its handler for their texts.
-#include <QWidget>
+// asks its handler for their texts. It is a QStatusBar so that a frame (a
+// QMainWindow) can hold it: the frame's messages, menu prompts among them,
+// show in the message pane.
+#include <QStatusBar>
 
+#include <functional>
 #include <vector>
 
 class QLabel;
 class QProgressBar;
 
-class LcStatusBar : public QWidget
+class LcHandler;
+
+class LcStatusBar : public QStatusBar
 {
 public:
     static constexpr unsigned kProgressAllowed = 0x1;
@@ -35,9 +40,16 @@ public:
     // the configuration allows one; 0.
     unsigned ShowProgress(int show);
     QProgressBar *Progress() const { return m_progress; }
+    // Gives the pane widths for a width of the bar, asked at every resize
+    // (a frame lays its status bar out itself).
+    void SetPaneWidthsFor(std::function<std::vector<int>(int)> widths);
+    // Puts the handler's text of each configured pane into its pane.
+    void ShowHandlerTexts(LcHandler *handler);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The panes draw the bar; the message goes into the message pane.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void PlacePanes();
@@ -49,4 +61,5 @@ private:
     std::vector<unsigned> m_indicators;
     std::vector<QLabel *> m_panes;
     std::vector<int> m_widths;
+    std::function<std::vector<int>(int)> m_widthsFor;
 };

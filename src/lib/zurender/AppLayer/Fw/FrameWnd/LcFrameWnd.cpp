@@ -7,6 +7,7 @@
 #include "Api/LcMenu.h"
 #include "Api/LcToolBar.h"
 #include "Api/LfRouting.h"
+#include "DialogWnd/LcStatusBar.h"
 #include "Managers/LcMenuMgr.h"
 #include "Managers/LcToolBarMgr.h"
 #include "Utils/LcResourceScope.h"
@@ -45,8 +46,46 @@ unsigned LcFrameWnd::Create()
     status |= menus->Init(this, static_cast<unsigned>(Style()), static_cast<unsigned>(Style() >> 32));
     SetMenuMgr(std::move(menus));
     if (Style() & kStatusBarShown)
-        setStatusBar(new QStatusBar);
+        MakeStatusBar();
     return status;
+}
+
+void LcFrameWnd::MakeStatusBar()
+{
+    // setStatusBar deletes the bar it replaces.
+    auto *bar = new LcStatusBar(150, GetStatusBarConfig());
+    bar->SetPaneWidthsFor([this](int width) {
+        std::vector<int> widths;
+        for (const Pane &pane : StatusBarPanes(width))
+            widths.push_back(pane.width);
+        return widths;
+    });
+    setStatusBar(bar);
+    m_statusBar = bar;
+    UpdateStatusBar();
+}
+
+unsigned LcFrameWnd::LFM_StatusBar(int show, LcStatusBar **out)
+{
+    if (show && !m_statusBar) {
+        MakeStatusBar();
+        SetStyle(Style() | kStatusBarShown);
+    } else if (!show && m_statusBar) {
+        // The main window deletes the bar later: it is forgotten now.
+        m_statusBar = nullptr;
+        setStatusBar(nullptr);
+        SetStyle(Style() & ~kStatusBarShown);
+    }
+    if (out)
+        *out = m_statusBar.data();
+    ReDraw(1);
+    return 0;
+}
+
+void LcFrameWnd::UpdateStatusBar()
+{
+    if (IsActive() && m_statusBar)
+        m_statusBar->ShowHandlerTexts(GetHandler());
 }
 
 unsigned LcFrameWnd::OnBarButton(LcBar *bar, unsigned id)
@@ -93,10 +132,8 @@ void LcFrameWnd::ReDraw(int erase)
 
 void LcFrameWnd::RebuildStatusBar()
 {
-    if (!findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly))
-        return;
-    // setStatusBar deletes the bar it replaces.
-    setStatusBar(new QStatusBar);
+    if (m_statusBar)
+        MakeStatusBar();
 }
 
 unsigned LcFrameWnd::LFM_ModifyStyle(unsigned long long mask, unsigned long long value)

@@ -11,6 +11,7 @@
 // Style bits of the frame: 0x10 topmost, 0x20 resizable (thick frame and
 // maximise box), 0x80 movement disabled.
 #include "CWidgets/LcBaseWnd.h"
+#include "DialogWnd/LcStatusBar.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -55,6 +56,14 @@ public:
     unsigned LastMessageId() const { return m_lastMessage; }
 
     void ReDraw(int erase) override;
+    // Puts the handler's text of each configured pane into the status bar,
+    // while the frame is active.
+    void UpdateStatusBar() override;
+    // The frame's status bar of panes, or null.
+    LcStatusBar *GetStatusBar() const { return m_statusBar.data(); }
+    // Makes (show nonzero) or removes the status bar, setting or clearing
+    // style bit 0x80000; the bar in out.
+    unsigned LFM_StatusBar(int show, LcStatusBar **out) override;
     unsigned LFM_ModifyStyle(unsigned long long mask, unsigned long long value) override;
     unsigned LFM_ModifyControl(unsigned id, void *value, int c) override;
 
@@ -74,6 +83,8 @@ private:
     // highlighted (OnMenuSelect), each with the menu in a menu handle.
     void WatchMenu(QMenu *menu);
     void RebuildStatusBar();
+    // A status bar of the window's pane configuration, sized by it.
+    void MakeStatusBar();
 
     int m_noMovement = 0;
     bool m_resizable = true;
@@ -82,4 +93,5 @@ private:
     unsigned m_lastMessage = 0;
     // The menu bar whose commands reach the handler.
     QPointer<QMenuBar> m_watched;
+    QPointer<LcStatusBar> m_statusBar;
 };

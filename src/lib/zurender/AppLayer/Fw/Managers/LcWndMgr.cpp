@@ -460,6 +460,42 @@ bool LcWndMgr::AllHidden(const Node *node) const
     return (node->placement & kHidden) != 0;
 }
 
+QSize LcWndMgr::PreferredSize() const
+{
+    return m_root ? PreferredSize(m_root) : QSize();
+}
+
+QSize LcWndMgr::PreferredSize(const Node *node) const
+{
+    if (IsSplit(node->kind)) {
+        // A side with nothing shown takes no room, and neither does the gap.
+        if (AllHidden(node->left))
+            return PreferredSize(node->right);
+        if (AllHidden(node->right))
+            return PreferredSize(node->left);
+        const QSize first = PreferredSize(node->left), second = PreferredSize(node->right);
+        if (!first.isValid() || !second.isValid())
+            return QSize();
+        if (node->kind == kColumns)
+            return QSize(first.width() + 2 * m_gap + second.width(),
+                         std::max(first.height(), second.height()));
+        return QSize(std::max(first.width(), second.width()), first.height() + 2 * m_gap + second.height());
+    }
+    if ((node->kind & kPlaceholder) || (node->placement & kHidden))
+        return QSize(0, 0);
+    QSize largest(0, 0);
+    for (const Node *member = node; member; member = member->next) {
+        const QWidget *window = member->widget ? member->widget->GetWindow() : nullptr;
+        if (!window || !(member->widget->GetStyle() & kWidgetShown))
+            continue;
+        const QSize hint = window->sizeHint();
+        if (!hint.isValid())
+            return QSize();
+        largest = largest.expandedTo(hint);
+    }
+    return largest;
+}
+
 unsigned LcWndMgr::ReDraw(const QRect *rect, int repaint)
 {
     if (!m_container)

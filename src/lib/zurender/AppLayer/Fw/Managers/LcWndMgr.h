@@ -64,6 +64,12 @@ public:
     LcWidget *GetDropZone(const LcWidget *widget) const;
     // Lays the tree out in rect (null: the container's client area).
     unsigned ReDraw(const QRect *rect, int repaint);
+    // The size the tree asks for when its window opens: each shown widget's
+    // window at its size hint, side by side in columns and one above the
+    // other in rows with the splitter gap between, a stack at its largest
+    // member. Invalid for an empty tree, or when a shown widget's window
+    // has no size hint of its own: the window then keeps its own size.
+    QSize PreferredSize() const;
     // Paints the placeholders of the last layout: the button face and the
     // notice that nothing is placed there.
     void RePaint(class QPainter &painter) const;
@@ -117,6 +123,7 @@ private:
     Node *Find(const LcWidget *widget) const;
     // The leaf a drop zone overlays, or null.
     Node *FindDropZone(const LcWidget *dropZone) const;
+    QSize PreferredSize(const Node *node) const;
     // Every node of the tree, splits and stack members, in tree order.
     std::vector<Node *> Nodes() const;
     void Layout(Node *node, const LcRect &rect, int repaint);

@@ -34,7 +34,10 @@ public:
     // Starts a render of the session view: the renderer's busy answer when
     // a running render could not be stopped, else the start's answer.
     unsigned OnRender();
+    // Fits the panel to its parent less the application's margins and
+    // spreads its controls over the width: 0x40000000 without a parent.
     unsigned Layout();
+    QSize sizeHint() const override;
 
     _LtEntity *SessionView() const { return m_sessionView; }
     unsigned Method() const { return m_method; }
@@ -45,7 +48,14 @@ public:
     unsigned LFM_SetFont(void *font) override;
     unsigned LFM_ParentNotify(unsigned kind) override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Frames and the heading across the width, the radios from their
+    // common left to as far from the right edge, the button centred.
+    void PlaceControls();
+
     _LtEntity *m_sessionView = nullptr;
     unsigned m_method = 0x200001;
     QPushButton *m_render = nullptr;

@@ -14,7 +14,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
-#include <QVBoxLayout>
+#include <QGroupBox>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace
 {
@@ -45,6 +48,22 @@ LtStatus WriteBits(_LtEntity *entity, LtNat32 code, LtNat32 value)
     return LiEntitySetVariable(entity, code, &d);
 }
 
+// The panel's layout: the update radios in their frame, the method's
+// label and list side by side over the view flag in the second frame, the
+// radiosity box in the third. Relayouts keep every top and height.
+struct Place
+{
+    unsigned id;
+    int x, y, width, height;
+};
+constexpr int kWidth = 260, kLeft = 12, kHeight = 244, kBottomMargin = 8;
+constexpr Place kTemplate622[] = {
+    {50000, 0, 4, kWidth, 92},   {50001, kLeft, 26, 110, 20},       {50006, kLeft, 48, 150, 20},
+    {50009, kLeft, 70, 160, 20}, {50007, 0, 100, kWidth, 84},       {50002, kLeft, 124, 75, 22},
+    {50003, 90, 123, 155, 24},   {50004, kLeft + 10, 154, 150, 20}, {50008, 0, 0, 0, 0},
+    {50010, 0, 188, kWidth, 48}, {50011, kLeft, 210, 150, 20},
+};
+
 void CancelRender()
 {
     if (LcApplication *app = LfApp())
@@ -55,33 +74,36 @@ void CancelRender()
 LcRenderOptionsBasic::LcRenderOptionsBasic(QWidget *parent) : LcDialog(parent)
 {
     m_radiosityUnavailable = LiModuleIsInitialised(kRadiosityModule, 0) != 0 ? 1 : 0;
-    auto *column = new QVBoxLayout(this);
-    m_updateFrame = new QLabel(this);
+    m_updateFrame = new QGroupBox(this);
     m_onChange = new QRadioButton(this);
     m_onRequest = new QRadioButton(this);
     m_always = new QRadioButton(this);
+    m_frame = new QGroupBox(this);
     m_methodCaption = new QLabel(this);
     m_methods = new QComboBox(this);
     m_viewFlag = new QCheckBox(this);
-    m_frame = new QLabel(this);
     auto *spacer = new QWidget(this);
-    m_radiosityFrame = new QLabel(this);
+    m_radiosityFrame = new QGroupBox(this);
     m_radiosity = new QCheckBox(this);
+    // The frames come before what they hold, which lies above them.
     const std::pair<QWidget *, unsigned> ids[] = {{m_updateFrame, kUpdateFrame},
                                                   {m_onChange, kUpdateOnChange},
                                                   {m_onRequest, kUpdateOnRequest},
                                                   {m_always, kUpdateAlways},
+                                                  {m_frame, kFrame},
                                                   {m_methodCaption, kMethodCaption},
                                                   {m_methods, kMethodList},
                                                   {m_viewFlag, kViewFlag},
-                                                  {m_frame, kFrame},
                                                   {spacer, kSpacer},
                                                   {m_radiosityFrame, kRadiosityFrame},
                                                   {m_radiosity, kRadiosity}};
-    for (const auto &[w, id] : ids) {
+    for (const auto &[w, id] : ids)
         LfSetControlId(w, id);
-        column->addWidget(w);
-    }
+    for (const Place &p : kTemplate622)
+        if (QWidget *control = LfControl(this, p.id))
+            control->setGeometry(p.x, p.y, p.width, p.height);
+    m_methodCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    resize(kWidth, kHeight);
     for (QRadioButton *r : {m_onChange, m_onRequest, m_always})
         r->setAutoExclusive(false);
     connect(m_onChange, &QRadioButton::clicked, this, [this] { OnUpdateRadio(16); });
@@ -120,14 +142,14 @@ void LcRenderOptionsBasic::Init()
 {
     LcResourceScope scope;
     LcMsgMap::LFM_ModifyStyle(0, 0x80);
-    m_updateFrame->setText(LfNotifyText(9421));
+    m_updateFrame->setTitle(LfNotifyText(9421));
     m_onChange->setText(LfNotifyText(9422));
     m_methodCaption->setText(LfNotifyText(9423));
     m_viewFlag->setText(LfNotifyText(9424));
     m_always->setText(LfNotifyText(9425));
     m_onRequest->setText(LfNotifyText(9426));
-    m_frame->setText(LfNotifyText(9431));
-    m_radiosityFrame->setText(LfNotifyText(9432));
+    m_frame->setTitle(LfNotifyText(9431));
+    m_radiosityFrame->setTitle(LfNotifyText(9432));
     m_radiosity->setText(LfNotifyText(9564));
     LtData current{};
     if (LiEntityGetVariable(nullptr, kCurrentSessionView, &current) == 0 && current.value.ptr)
@@ -313,8 +335,32 @@ unsigned LcRenderOptionsBasic::LFM_EntityChanged(_LtEntity *entity, unsigned fla
 
 unsigned LcRenderOptionsBasic::LFM_ParentNotify(unsigned kind)
 {
-    if (kind != 0)
-        return 0;
+    return kind == 0 ? Layout(false) : 0;
+}
+
+QSize LcRenderOptionsBasic::sizeHint() const
+{
+    // The template's width; the height reaches below the lowest control,
+    // which font fitting may have moved down.
+    int bottom = 0;
+    for (const Place &p : kTemplate622)
+        if (const QWidget *control = LfControl(const_cast<LcRenderOptionsBasic *>(this), p.id);
+            control && control->isVisibleTo(this))
+            bottom = std::max(bottom, control->geometry().bottom() + 1);
+    return QSize(kWidth, bottom + kBottomMargin);
+}
+
+void LcRenderOptionsBasic::resizeEvent(QResizeEvent *e)
+{
+    LcDialog::resizeEvent(e);
+    // The size a relayout from the parent gave the panel is laid out
+    // already; any other size is the panel's own.
+    if (size() != m_placedFor)
+        Layout(true);
+}
+
+unsigned LcRenderOptionsBasic::Layout(bool resizing)
+{
     QWidget *parent = parentWidget();
     if (!parent || !LfControl(this, kUpdateFrame))
         return 0x40000000;
@@ -322,6 +368,29 @@ unsigned LcRenderOptionsBasic::LFM_ParentNotify(unsigned kind)
         return 0;
     LcApplication *app = LfApp();
     const int m0 = app ? app->GetMetrics(0) : 0, m1 = app ? app->GetMetrics(1) : 0;
-    setGeometry(m0, m1, std::max(0, parent->width() - 2 * m0), std::max(0, parent->height() - 2 * m1));
+    const QRect r = resizing ? rect() : parent->rect();
+    const int w = r.width() - 2 * m0;
+    int c = m0;
+    if (!resizing) {
+        c = 0;
+        m_placedFor = QSize(std::max(0, w), std::max(0, r.height() - 2 * m1));
+        setGeometry(m0, m1, m_placedFor.width(), m_placedFor.height());
+    }
+    const int l = m_onChange->x(), t = w - 2 * l;
+    const auto place = [](QWidget *control, int left, int width) {
+        control->setGeometry(left, control->y(), std::max(0, width), control->height());
+    };
+    for (QWidget *frame : std::initializer_list<QWidget *>{m_updateFrame, m_frame, m_radiosityFrame})
+        place(frame, c, w - 2 * c);
+    if (QWidget *spacer = LfControl(this, kSpacer))
+        spacer->setGeometry(0, 0, 0, 0);
+    place(m_onChange, l, (w - 2 * l) / 2 - m0);
+    place(m_methodCaption, l, t / 3 - m0);
+    place(m_methods, l + t / 3 + m0, 2 * t / 3 - m0);
+    place(m_viewFlag, l + 10, 2 * (t / 3) - m0 - 10);
+    place(m_radiosity, l, 2 * (t / 3) - m0 - 10);
+    place(m_onRequest, l, 2 * (t / 3) - m0 - 10);
+    place(m_always, l, 2 * (t / 3) - m0);
+    LfFitDialogToFont(this, m_methodCaption, app ? static_cast<const QFont *>(app->GetFont()) : nullptr);
     return 0;
 }

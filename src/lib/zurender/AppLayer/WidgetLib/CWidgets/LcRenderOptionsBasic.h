@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QRadioButton;
 class LcWidget;
@@ -57,6 +58,14 @@ public:
     unsigned LFM_ExchangeEntity(_LtEntity *oldEntity, _LtEntity *newEntity, unsigned flags) override;
     unsigned LFM_EntityChanged(_LtEntity *entity, unsigned flags) override;
     unsigned LFM_ParentNotify(unsigned kind) override;
+    // Fits the panel to its parent less the application's margins (or,
+    // resizing, lays it out in its own size) and places the controls over
+    // the width: 0x40000000 without a parent.
+    unsigned Layout(bool resizing);
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void ShowByOptions();
@@ -71,15 +80,17 @@ private:
     int m_emptyEntry = 0;
     int m_emptyRemoved = 0;
     int m_selfNotify = 0;
+    // The size the last relayout from the parent gave the panel.
+    QSize m_placedFor;
 
-    QLabel *m_updateFrame = nullptr;
+    QGroupBox *m_updateFrame = nullptr;
     QRadioButton *m_onChange = nullptr;
     QRadioButton *m_onRequest = nullptr;
     QRadioButton *m_always = nullptr;
     QLabel *m_methodCaption = nullptr;
     QComboBox *m_methods = nullptr;
     QCheckBox *m_viewFlag = nullptr;
-    QLabel *m_frame = nullptr;
-    QLabel *m_radiosityFrame = nullptr;
+    QGroupBox *m_frame = nullptr;
+    QGroupBox *m_radiosityFrame = nullptr;
     QCheckBox *m_radiosity = nullptr;
 };

@@ -76,12 +76,21 @@ void TakeStyleBack(_LtEntity *style)
 {
     LiEntitySetEntity(nullptr, style, nullptr, kRemoveFromContainer);
 }
+// The panel's own size: wide enough for an argument's label, slider and
+// value, high enough for a render style's rows.
+constexpr int kTemplateWidth = 640, kTemplateHeight = 540;
 } // namespace
 
 LcRenderOptionsStyle::LcRenderOptionsStyle(QWidget *parent) : LcDialog(parent)
 {
     m_placeholder = new QWidget(this);
     LfSetControlId(m_placeholder, kPlaceholder);
+    m_placeholder->setGeometry(QRect(QPoint(0, 0), sizeHint()));
+}
+
+QSize LcRenderOptionsStyle::sizeHint() const
+{
+    return QSize(kTemplateWidth, kTemplateHeight);
 }
 
 LcRenderOptionsStyle::~LcRenderOptionsStyle()

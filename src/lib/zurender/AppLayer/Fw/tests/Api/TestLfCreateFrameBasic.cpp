@@ -2,6 +2,8 @@
 // with a status bar when the style asks for one, and registered.
 #include "FwTestSupport.h"
 
+#include <vector>
+
 #include "Api/LcFrameWindow.h"
 #include "Api/LfCreateFrameBasic.h"
 #include "DialogTestSupport.h"
@@ -54,5 +56,49 @@ TEST_F(FwTest, AFramesEmptyTitleIsTheFrameTextAndASecondCreateOnlyRetitlesTheHan
     EXPECT_EQ(frame.GetStyle(), style);
     EXPECT_EQ(window->findChild<QStatusBar *>(), nullptr);
     EXPECT_EQ(LfApp()->FrameFromWinObject(window), &frame);
+    FlushDeletes();
+}
+
+namespace
+{
+// A frame handle that records its activations and tool-bar refreshes.
+class ActivatedFrame : public LcFrameWindow
+{
+public:
+    unsigned OnSetActive(int active, int flags) override
+    {
+        activations.push_back(active);
+        return LcFrameWindow::OnSetActive(active, flags);
+    }
+    unsigned OnUpdateToolBars() override
+    {
+        ++refreshes;
+        return 0;
+    }
+    std::vector<int> activations;
+    int refreshes = 0;
+};
+} // namespace
+
+TEST_F(FwTest, TheFirstActivationShowsAHiddenFrameAndEachRefreshesItsBars)
+{
+    ActivatedFrame frame;
+    ASSERT_EQ(frame.Create(nullptr, "Hidden", 0), 0u);
+    QWidget *window = frame.GetWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(frame.SetActive(1, 1), 0u);
+    EXPECT_EQ(frame.activations, std::vector<int>{1});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_GE(frame.refreshes, 1);
+    // Hidden by its owner later, a frame stays hidden through activations.
+    window->hide();
+    const int before = frame.refreshes;
+    ASSERT_EQ(frame.SetActive(0, 1), 0u);
+    ASSERT_EQ(frame.SetActive(1, 1), 0u);
+    EXPECT_EQ(frame.activations, (std::vector<int>{1, 0, 1}));
+    EXPECT_FALSE(window->isVisible());
+    // Bars are refreshed only while the window is active.
+    EXPECT_EQ(frame.refreshes, before + 1);
     FlushDeletes();
 }

@@ -321,3 +321,74 @@ TEST_F(FwTest, OpenGLPreviewingOnThenOffRestoresTheRenderMethod)
         LiEntityDestroy(view);
     }
 }
+
+namespace
+{
+// A plain widget window that asks for a size of its own, or for none.
+class HintedWnd : public LcCWnd
+{
+public:
+    HintedWnd(QWidget *parent, QSize hint) : LcCWnd(parent), m_hint(hint) {}
+    QSize sizeHint() const override { return m_hint; }
+
+private:
+    QSize m_hint;
+};
+} // namespace
+
+TEST_F(FwTest, AModelessDialogOpensAtTheSizeItsWidgetsAskFor)
+{
+    // Margins 3: the row is 23 + 2 * 3 high, a slot 100 + 2 * 3 wide plus
+    // 8; the status bar is 20 high; the gap between split widgets 2 * 1.
+    struct Case
+    {
+        const char *what;
+        std::vector<QSize> hints; // the second placed as placement says
+        unsigned placement;
+        unsigned buttons;
+        bool statusBar;
+        QSize resizedByOwner; // invalid: the owner leaves the size alone
+        QSize expected;       // invalid: the size the window was shown at
+    };
+    const std::vector<Case> cases = {
+        {"one widget and two buttons", {{240, 438}}, 0, 0x3, false, {}, {240, 438 + 29}},
+        {"four buttons widen it", {{240, 438}}, 0, 0xF, true, {}, {4 * 106 + 8, 438 + 20 + 29}},
+        {"side by side", {{200, 150}, {120, 180}}, LcWndMgr::kRightOf, 0x1, false, {}, {322, 180 + 29}},
+        {"one above the other", {{300, 150}, {120, 40}}, LcWndMgr::kBelow, 0x0, true, {}, {300, 192 + 20}},
+        {"a widget without a hint", {{240, 438}, {-1, -1}}, LcWndMgr::kRightOf, 0x3, false, {}, {}},
+        {"sized by its owner", {{240, 438}}, 0, 0x3, false, {500, 300}, {500, 300}},
+    };
+    for (const Case &c : cases) {
+        RecordingDialog dialog;
+        ASSERT_EQ(dialog.Create(nullptr, c.what,
+                                LcDialogWindow::kModeless | (c.statusBar ? LcBaseMgr::kStatusBarShown : 0)),
+                  0u)
+            << c.what;
+        auto *window = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+        ASSERT_NE(window, nullptr);
+        const QSize shown = window->size();
+        ASSERT_EQ(dialog.SetButtonConf(c.buttons), 0u);
+        if (c.resizedByOwner.isValid())
+            window->resize(c.resizedByOwner);
+        std::vector<std::unique_ptr<LcWidget>> widgets;
+        for (const QSize &hint : c.hints) {
+            auto widget = std::make_unique<LcWidget>(11);
+            widget->SetWindow(new HintedWnd(window, hint));
+            widget->SetStyle(LcWndMgr::kWidgetShown | LcWndMgr::kMaySplit);
+            ASSERT_EQ(dialog.AddWidget(widget.get(), widgets.empty() ? nullptr : widgets[0].get(),
+                                       widgets.empty() ? 0 : c.placement, 1, 0.0),
+                      0u)
+                << c.what;
+            widgets.push_back(std::move(widget));
+        }
+        ASSERT_EQ(dialog.SetActive(1, 1), 0u);
+        EXPECT_EQ(window->size(), c.expected.isValid() ? c.expected : shown) << c.what;
+        // Later activations leave a size the user chose.
+        window->resize(window->width() + 40, window->height() + 10);
+        const QSize chosen = window->size();
+        ASSERT_EQ(dialog.SetActive(0, 1), 0u);
+        ASSERT_EQ(dialog.SetActive(1, 1), 0u);
+        EXPECT_EQ(window->size(), chosen) << c.what;
+    }
+    FlushDeletes();
+}

@@ -21,6 +21,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include <deque>
+#include <string>
+
 namespace
 {
 class FrameHandler : public LcHandler
@@ -209,4 +212,76 @@ TEST_F(FwTest, ADropDownArrowReachesTheFramesHandlerAsAPressOfItsCommand)
     loose.SetButtonStyle(0, LcBar::kDropDown);
     emit loose.Button(0)->menu()->aboutToShow();
     EXPECT_EQ(handler.buttons.size(), 3u);
+}
+
+namespace
+{
+// A handler that names each status-bar pane's text after its bit.
+class PaneHandler : public FrameHandler
+{
+public:
+    const char *OnUpdateStatusBarPaneText(unsigned pane) override
+    {
+        texts.push_back("pane " + std::to_string(pane));
+        return texts.back().c_str();
+    }
+    std::deque<std::string> texts;
+};
+} // namespace
+
+TEST_F(FwTest, AFramesStatusBarHasThePanesOfItsConfigurationWithTheHandlersTexts)
+{
+    LcFrameWnd frame(kWithStatusBar);
+    PaneHandler handler;
+    frame.SetGroupHandler(&handler);
+    ASSERT_EQ(frame.Create() & 2, 0u);
+    frame.resize(1600, 400);
+    frame.show();
+    QCoreApplication::processEvents();
+    LcStatusBar *bar = frame.GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(frame.statusBar(), bar);
+    ASSERT_EQ(bar->width(), 1600);
+    // Configuration 7: the message pane, 1004 and 1005 at 700, 500, 400.
+    ASSERT_EQ(bar->PaneCount(), 3);
+    EXPECT_EQ(bar->PaneIndicator(1), 1004u);
+    EXPECT_EQ(bar->PaneIndicator(2), 1005u);
+    EXPECT_EQ(bar->PaneRect(0).width(), 700);
+    EXPECT_EQ(bar->PaneRect(1), QRect(700, 0, 500, bar->height()));
+    EXPECT_EQ(bar->PaneRect(2).width(), 400);
+    // The frame's messages show in the message pane.
+    char prompt[256] = {};
+    ASSERT_NE(LfAfxLoadString(1006, prompt, sizeof prompt), 0);
+    frame.OnSetMessageString(1006);
+    EXPECT_EQ(bar->PaneText(0), bar->currentMessage());
+    EXPECT_FALSE(bar->PaneText(0).isEmpty());
+    // While active the handler gives the other panes their texts.
+    frame.UpdateStatusBar();
+    EXPECT_EQ(bar->PaneText(1), "");
+    frame.LFM_SetActive(1, 1);
+    frame.UpdateStatusBar();
+    EXPECT_EQ(bar->PaneText(1), "pane 2");
+    EXPECT_EQ(bar->PaneText(2), "pane 4");
+
+    // A new configuration makes the bar anew: 0x8 alone gives the message
+    // pane, 1034 and 1081, which share 9/16 of the width.
+    ASSERT_EQ(
+        frame.LFM_ModifyControl(LcBaseMgr::kStatusConfigControl, reinterpret_cast<void *>(uintptr_t{0x8}), 0),
+        0u);
+    QCoreApplication::processEvents();
+    bar = frame.GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->PaneCount(), 3);
+    EXPECT_EQ(bar->PaneIndicator(1), 1034u);
+    EXPECT_EQ(bar->PaneIndicator(2), 1081u);
+    EXPECT_EQ(bar->PaneRect(1).width() + bar->PaneRect(2).width(), 1600 * 9 / 16);
+    EXPECT_EQ(bar->PaneText(1), "pane 8");
+    // Taken away, the bar goes with the style bit; shown again, both come back.
+    ASSERT_EQ(frame.LFM_StatusBar(0, &bar), 0u);
+    EXPECT_EQ(bar, nullptr);
+    EXPECT_FALSE(frame.Style() & LcBaseMgr::kStatusBarShown);
+    ASSERT_EQ(frame.LFM_StatusBar(1, &bar), 0u);
+    EXPECT_NE(bar, nullptr);
+    EXPECT_TRUE(frame.Style() & LcBaseMgr::kStatusBarShown);
+    frame.SetGroupHandler(nullptr);
 }

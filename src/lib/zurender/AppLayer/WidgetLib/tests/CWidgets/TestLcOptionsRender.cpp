@@ -7,6 +7,8 @@
 #include "CWidgets/LcOptionsRender.h"
 #include "PrintUtils/LfNotifyText.h"
 #include "Widgets/LcWidgetRenderOptions.h"
+#include "Api/LcDialogWindow.h"
+#include "Api/LcWidget.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -127,4 +129,103 @@ TEST_F(RenderOptions, RenderStartsTheViewOrGivesTheBusyAnswer)
     EXPECT_EQ(gate.Polls(), 1) << "the refused render must not have run";
     app->SetRenderSessionView(nullptr);
     m_callBack.answer = 0;
+}
+
+namespace
+{
+// The frames of the panel with the radios each holds, top to bottom.
+struct Family
+{
+    unsigned frame;
+    std::vector<unsigned> radios;
+};
+const std::vector<Family> kFamilies = {{50010, {50007, 50008}},
+                                       {50012, {50001, 50002, 50006}},
+                                       {50013, {50003, 50004}},
+                                       {50011, {50005}},
+                                       {50016, {50009, 50015}}};
+} // namespace
+
+TEST_F(RenderOptions, TheWindowOpensAtThePanelsSizeWithEachFamilyFramedAboveTheRenderButton)
+{
+    // As the Editors menu opens it: a modeless framework dialog holding
+    // the panel, on a view.
+    LcDialogWindow dialog;
+    ASSERT_EQ(dialog.Create(nullptr, "Render Options", LcDialogWindow::kModeless | LcBaseWindow::kVisible),
+              0u);
+    std::unique_ptr<LcWidget> shown = LfNewWidgetLibHandle(56);
+    ASSERT_EQ(shown->Create(dialog.GetWindow(), "Render Options", LcBaseWindow::kVisible), 0u);
+    ASSERT_EQ(dialog.AddWidget(shown.get(), nullptr, 0, 1, 0.0), 0u);
+    shown->SetSessionView(view, 1);
+    ASSERT_EQ(dialog.SetActive(1, 1), 0u);
+    auto *opened = dynamic_cast<LcOptionsRender *>(shown->GetWindow());
+    ASSERT_NE(opened, nullptr);
+    QWidget *window = dialog.GetWindow();
+    // The panel at the size it asks for, the button row under it; the
+    // window no taller than the panel, the row and a status bar.
+    const QSize wanted = opened->sizeHint();
+    EXPECT_LT(wanted.height(), 500);
+    EXPECT_EQ(opened->height(), wanted.height());
+    EXPECT_LE(window->height(), wanted.height() + 29 + 20);
+    EXPECT_EQ(opened->geometry().topLeft(), QPoint(0, 0));
+
+    const QRect heading = LfControl(opened, 50014)->geometry();
+    int below = heading.bottom();
+    for (const Family &family : kFamilies) {
+        QWidget *frame = LfControl(opened, family.frame);
+        ASSERT_NE(frame, nullptr) << family.frame;
+        const QRect box = frame->geometry();
+        EXPECT_GT(box.top(), below) << family.frame << " overlaps what is above it";
+        EXPECT_EQ(box.left(), 0) << family.frame;
+        EXPECT_EQ(box.width(), opened->width()) << family.frame;
+        for (unsigned id : family.radios) {
+            const QRect radio = LfControl(opened, id)->geometry();
+            EXPECT_TRUE(box.contains(radio)) << id << " lies outside its frame " << family.frame;
+            EXPECT_EQ(radio.width(), opened->width() - 2 * radio.left()) << id;
+            // Below the frame's title, clear of the one above.
+            EXPECT_GE(radio.top(), box.top() + 16) << id;
+        }
+        below = box.bottom();
+    }
+    const QRect render = LfControl(opened, LcOptionsRender::kRender)->geometry();
+    EXPECT_GT(render.top(), below);
+    EXPECT_LE(std::abs(render.center().x() - opened->width() / 2), 1);
+    EXPECT_LT(render.width(), opened->width() / 2);
+    EXPECT_TRUE(opened->Radio(0)->isEnabled());
+    shown.reset();
+}
+
+TEST_F(RenderOptions, ARelayoutFitsTheParentLessTheMarginsAndSpreadsTheControls)
+{
+    const int m0 = LfApp()->GetMetrics(0), m1 = LfApp()->GetMetrics(1);
+    ASSERT_EQ(LfApp()->SetMetrics(0, 7), 0u);
+    ASSERT_EQ(LfApp()->SetMetrics(1, 5), 0u);
+    parent.resize(500, 600);
+    const int left = panel->Radio(0)->x(), renderWidth = LfControl(panel, LcOptionsRender::kRender)->width();
+    std::vector<std::pair<int, int>> tops;
+    for (QWidget *child : panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        tops.emplace_back(child->y(), child->height());
+    ASSERT_EQ(panel->LFM_ParentNotify(0), 0u);
+    EXPECT_EQ(panel->geometry(), QRect(7, 5, 486, 590));
+    for (unsigned frame : {50014u, 50010u, 50011u, 50012u, 50013u, 50016u})
+        EXPECT_EQ(LfControl(panel, frame)->geometry().left(), 0) << frame;
+    for (unsigned frame : {50014u, 50010u, 50011u, 50012u, 50013u, 50016u})
+        EXPECT_EQ(LfControl(panel, frame)->width(), 486) << frame;
+    for (unsigned i = 0; i < 10; ++i)
+        EXPECT_EQ(panel->Radio(i)->geometry(),
+                  QRect(left, panel->Radio(i)->y(), 486 - 2 * left, panel->Radio(i)->height()))
+            << i;
+    const QRect render = LfControl(panel, LcOptionsRender::kRender)->geometry();
+    EXPECT_EQ(render.left(), 243 - renderWidth / 2);
+    EXPECT_EQ(render.width(), renderWidth);
+    // Tops and heights stay (the default font fits the radios).
+    std::vector<std::pair<int, int>> after;
+    for (QWidget *child : panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        after.emplace_back(child->y(), child->height());
+    EXPECT_EQ(after, tops);
+    // Without its heading there is nothing to lay out against.
+    delete LfControl(panel, 50014);
+    EXPECT_EQ(panel->Layout(), 0x40000000u);
+    LfApp()->SetMetrics(0, m0);
+    LfApp()->SetMetrics(1, m1);
 }

@@ -163,3 +163,56 @@ TEST_F(BasicRenderOptions, RadiosityControlsFollowTheModuleAndTheOption)
     panel->LFM_DeleteEntity(view, nullptr);
     EXPECT_FALSE(LfControl(panel, LcRenderOptionsBasic::kMethodList)->isEnabled());
 }
+
+TEST_F(BasicRenderOptions, ARelayoutPlacesEachControlByTheWidthAndKeepsItsTopAndHeight)
+{
+    const int m0 = LfApp()->GetMetrics(0), m1 = LfApp()->GetMetrics(1);
+    ASSERT_EQ(LfApp()->SetMetrics(0, 6), 0u);
+    ASSERT_EQ(LfApp()->SetMetrics(1, 4), 0u);
+    std::vector<std::pair<int, int>> tops;
+    const std::vector<unsigned> ids = {50000, 50001, 50002, 50003, 50004, 50006, 50007, 50009, 50010, 50011};
+    for (unsigned id : ids)
+        tops.emplace_back(LfControl(panel, id)->y(), LfControl(panel, id)->height());
+    // From the parent: the panel fills it less the margins, c = 0.
+    parent.resize(412, 300);
+    parent.show();
+    ASSERT_EQ(panel->LFM_ParentNotify(0), 0u);
+    EXPECT_EQ(panel->geometry(), QRect(6, 4, 400, 292));
+    const int l = LfControl(panel, 50001)->x(), t = 400 - 2 * l;
+    struct Expected
+    {
+        unsigned id;
+        int left, width;
+    };
+    const Expected fromParent[] = {
+        {50000, 0, 400},
+        {50007, 0, 400},
+        {50010, 0, 400},
+        {50001, l, (400 - 2 * l) / 2 - 6},
+        {50002, l, t / 3 - 6},
+        {50003, l + t / 3 + 6, 2 * t / 3 - 6},
+        {50004, l + 10, 2 * (t / 3) - 6 - 10},
+        {50011, l, 2 * (t / 3) - 6 - 10},
+        {50006, l, 2 * (t / 3) - 6 - 10},
+        {50009, l, 2 * (t / 3) - 6},
+    };
+    for (const Expected &e : fromParent) {
+        const QRect at = LfControl(panel, e.id)->geometry();
+        EXPECT_EQ(at.left(), e.left) << e.id;
+        EXPECT_EQ(at.width(), e.width) << e.id;
+    }
+    EXPECT_EQ(LfControl(panel, 50008)->geometry(), QRect(0, 0, 0, 0));
+    std::vector<std::pair<int, int>> after;
+    for (unsigned id : ids)
+        after.emplace_back(LfControl(panel, id)->y(), LfControl(panel, id)->height());
+    EXPECT_EQ(after, tops);
+    // Resized by itself: W is its own width less the margins and the
+    // frames start at c = m0.
+    panel->resize(300, 292);
+    const int w = 300 - 12;
+    EXPECT_EQ(LfControl(panel, 50000)->geometry().left(), 6);
+    EXPECT_EQ(LfControl(panel, 50000)->width(), w - 12);
+    EXPECT_EQ(LfControl(panel, 50003)->width(), 2 * (w - 2 * l) / 3 - 6);
+    LfApp()->SetMetrics(0, m0);
+    LfApp()->SetMetrics(1, m1);
+}

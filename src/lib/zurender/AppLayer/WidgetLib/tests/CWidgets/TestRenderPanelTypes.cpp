@@ -1,6 +1,10 @@
 // The render panels' widget types are in the application's register
 // under their display names, so a menu of editors lists them, and a type
 // made by number is the panel of that type.
+#include "dr_drivr.h"
+#include "liview.h"
+#include "sn_api.h"
+
 #include "WidgetLibTestSupport.h"
 
 #include "CWidgets/LcOptionsFileRender.h"
@@ -9,6 +13,8 @@
 #include "CWidgets/LcRenderOptionsStyle.h"
 #include "CWidgets/LcRenderToFile.h"
 #include "Widgets/LcWidgetDialog.h"
+#include "Api/LcDialogWindow.h"
+#include "Api/LcWidget.h"
 
 #include <functional>
 #include <map>
@@ -51,4 +57,44 @@ TEST_F(RenderPanelTypes, ATypeMadeByNumberIsItsPanel)
         EXPECT_TRUE(isPanel(widget.GetWindow())) << type;
         EXPECT_EQ(widget.GetWindow()->parentWidget(), &parent) << type;
     }
+}
+
+// Each panel opens as the Editors menu opens it, in a modeless framework
+// dialog of its own, at the size the panel asks for with the button row
+// under it: none takes the screen's height or leaves its controls cut.
+TEST_F(RenderPanelTypes, EachOpensInAWindowOfItsOwnSize)
+{
+    _LtEntity *session = LiEntityCreateSession("panel sizes", nullptr);
+    LtView camera = LiViewCreate();
+    _LtEntity *view =
+        LiEntityCreateSessionView("sizes view", session, LiDriverFindFromName("lidrvnul"), nullptr, camera);
+    LiViewDestroy(camera);
+    ASSERT_NE(view, nullptr);
+    for (unsigned short type : {56, 74, 75, 58, 89}) {
+        SCOPED_TRACE(type);
+        LcDialogWindow dialog;
+        ASSERT_EQ(dialog.Create(nullptr, "Panel", LcDialogWindow::kModeless | LcBaseWindow::kVisible), 0u);
+        std::unique_ptr<LcWidget> widget = LfNewWidgetLibHandle(type);
+        ASSERT_EQ(widget->Create(dialog.GetWindow(), "Panel", LcBaseWindow::kVisible), 0u);
+        ASSERT_EQ(dialog.AddWidget(widget.get(), nullptr, 0, 1, 0.0), 0u);
+        widget->SetSessionView(view, 1);
+        ASSERT_EQ(dialog.SetActive(1, 1), 0u);
+        QWidget *panel = widget->GetWindow();
+        const QSize wanted = panel->sizeHint();
+        ASSERT_TRUE(wanted.isValid());
+        EXPECT_EQ(panel->height(), wanted.height());
+        EXPECT_GE(panel->width(), wanted.width());
+        EXPECT_LT(dialog.GetWindow()->height(), 620);
+        // Every control lies inside the panel.
+        for (QWidget *control : panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            // (A control sized to nothing takes no room.)
+            if (!control->isHidden() && !control->geometry().isEmpty()) {
+                EXPECT_TRUE(panel->rect().contains(control->geometry()))
+                    << control->objectName().toStdString() << " outside the panel";
+            }
+        }
+        widget.reset();
+    }
+    LiEntityDestroy(view);
+    LiEntityDestroy(session);
 }
