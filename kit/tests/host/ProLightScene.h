@@ -108,12 +108,15 @@ inline std::vector<unsigned char> ProLightPovPicture(ProLight light, const RoadC
 // `ok` says whether all of it was made; `why` what failed first.
 struct ProLightKit
 {
-    ProLightKit(ProLight light, const RoadCamera &camera)
+    // With startModules false the modules started by an earlier kit of
+    // this system serve.
+    ProLightKit(ProLight light, const RoadCamera &camera, bool startModules = true)
     {
         // The pro module, which reads the photometric files, as a host
         // installs it after the others (the host's list here lacks it).
-        ok = LiInstallModule(LiEntryDriver) == 0 && InstallHostModules(Modules::NoOpenGL) == 0 &&
-             LiInstallModule(LiEntryProShaders) == 0 && LiSystemStart() == 0 && OpenSessionManager() == 0;
+        ok = !startModules ||
+             (LiInstallModule(LiEntryDriver) == 0 && InstallHostModules(Modules::NoOpenGL) == 0 &&
+              LiInstallModule(LiEntryProShaders) == 0 && LiSystemStart() == 0 && OpenSessionManager() == 0);
         if (!Check(ok, "the modules did not start"))
             return;
         view = RoadViewCreate(camera);
