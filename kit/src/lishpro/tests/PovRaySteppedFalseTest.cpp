@@ -109,7 +109,8 @@ TEST_F(PovRaySteppedFalse, TheBandsFollowTheIrradianceAsAFunctionPigmentCutsIt)
             double worst = 0;
             bool any = false;
             for (int c = 0; c < 3; ++c) {
-                const double a = std::lround(std::fmin(1.0, std::fmax(0.0, double(ours.rgb[i + c]))) * 255) / 255.0;
+                const double a =
+                    std::lround(std::fmin(1.0, std::fmax(0.0, double(ours.rgb[i + c]))) * 255) / 255.0;
                 sumOurs[c] += a;
                 sumTheirs[c] += theirs.rgb[i + c];
                 worst = std::fmax(worst, std::fabs(a - theirs.rgb[i + c]));
