@@ -22,30 +22,6 @@ namespace
 
 constexpr double kR = 1, kTube = 0.4, kMin = -4.2, kMax = 1.8;
 
-// The torus about the y axis: slices around the axis, stacks around the
-// tube, quads of two triangles with the surface's own normals.
-PovMesh Torus(int slices, int stacks)
-{
-    PovMesh m;
-    for (int i = 0; i < slices; ++i) {
-        const double u = 2 * M_PI * i / slices;
-        for (int j = 0; j < stacks; ++j) {
-            const double v = 2 * M_PI * j / stacks;
-            const PovVector n{std::cos(v) * std::cos(u), std::sin(v), std::cos(v) * std::sin(u)};
-            m.normals.push_back(n);
-            m.vertices.push_back({(kR + kTube * std::cos(v)) * std::cos(u), kTube * std::sin(v),
-                                  (kR + kTube * std::cos(v)) * std::sin(u)});
-        }
-    }
-    auto at = [&](int i, int j) { return (i % slices) * stacks + j % stacks; };
-    for (int i = 0; i < slices; ++i)
-        for (int j = 0; j < stacks; ++j) {
-            m.faces.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1)});
-            m.faces.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
-        }
-    return m;
-}
-
 // colorsys.hls_to_rgb(h, 0.5, 1).
 PovVector Hue(double h)
 {
@@ -97,7 +73,7 @@ TEST_F(PovRayCurvature, ATorussCurvatureHuesFollowPovRaysFunctionThroughTheRamp)
     PovScene scene;
     scene.camera = {{0, 2.2, 2.6}, {0, -0.1, 0}, {0, 1, 0}, 50, 200, 150};
     scene.ambient = {1, 1, 1};
-    PovMesh torus = Torus(128, 64);
+    PovMesh torus = PovTorus(kR, kTube, 96, 48);
     torus.finish = "ambient 1 diffuse 0";
     torus.pigment = pigment.str();
     scene.meshes = {torus};

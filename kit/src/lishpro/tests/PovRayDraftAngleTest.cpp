@@ -74,7 +74,7 @@ TEST_F(PovRayDraftAngle, TheClassesFollowPovRaysSlopeAlongThePull)
     PovScene scene;
     scene.camera = {{0, 1.2, 3.6}, {0, 0, 0}, {0, 1, 0}, 40, 200, 150};
     scene.ambient = {1, 1, 1};
-    PovMesh sphere = PovSphere({0, 0, 0}, 1, 128, 64);
+    PovMesh sphere = PovSphere({0, 0, 0}, 1, 96, 48);
     sphere.finish = "ambient 1 diffuse 0";
     sphere.pigment = pigment.str();
     scene.meshes = {sphere};
