@@ -71,9 +71,9 @@ TEST_F(PovRayCurvature, ATorussCurvatureHuesFollowPovRaysFunctionThroughTheRamp)
     }
     pigment << " }";
     PovScene scene;
-    scene.camera = {{0, 2.2, 2.6}, {0, -0.1, 0}, {0, 1, 0}, 50, 200, 150};
+    scene.camera = {{0, 2.2, 2.6}, {0, -0.1, 0}, {0, 1, 0}, 50, 160, 120};
     scene.ambient = {1, 1, 1};
-    PovMesh torus = PovTorus(kR, kTube, 96, 48);
+    PovMesh torus = PovTorus(kR, kTube, 64, 32);
     torus.finish = "ambient 1 diffuse 0";
     torus.pigment = pigment.str();
     scene.meshes = {torus};

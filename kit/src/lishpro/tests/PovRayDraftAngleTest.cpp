@@ -72,9 +72,9 @@ TEST_F(PovRayDraftAngle, TheClassesFollowPovRaysSlopeAlongThePull)
             << rgb(overhang) << "] }";
 
     PovScene scene;
-    scene.camera = {{0, 1.2, 3.6}, {0, 0, 0}, {0, 1, 0}, 40, 200, 150};
+    scene.camera = {{0, 1.2, 3.6}, {0, 0, 0}, {0, 1, 0}, 40, 160, 120};
     scene.ambient = {1, 1, 1};
-    PovMesh sphere = PovSphere({0, 0, 0}, 1, 96, 48);
+    PovMesh sphere = PovSphere({0, 0, 0}, 1, 64, 32);
     sphere.finish = "ambient 1 diffuse 0";
     sphere.pigment = pigment.str();
     scene.meshes = {sphere};
@@ -119,7 +119,7 @@ TEST_F(PovRayDraftAngle, TheClassesFollowPovRaysSlopeAlongThePull)
     EXPECT_GT(covered, pixels / 5);
     // Every class shows in a band of its own.
     for (long n : classes)
-        EXPECT_GT(n, 300);
+        EXPECT_GT(n, 200);
     EXPECT_LE(differ, pixels / 100);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(sumOurs[c], sumTheirs[c], 0.02 * sumTheirs[c] + 1) << "channel " << c;

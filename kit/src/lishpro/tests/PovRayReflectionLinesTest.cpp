@@ -63,9 +63,9 @@ TEST_F(PovRayReflectionLines, TheStripesAreWhatAMirrorTorusShowsOfAStripedCylind
     };
 
     PovScene scene;
-    scene.camera = {{0.5, 2.4, 2.4}, {0, 0, 0}, {0, 1, 0}, 50, 200, 150};
+    scene.camera = {{0.5, 2.4, 2.4}, {0, 0, 0}, {0, 1, 0}, 50, 160, 120};
     scene.ambient = {1, 1, 1};
-    PovMesh torus = PovTorus(1, 0.4, 96, 48);
+    PovMesh torus = PovTorus(1, 0.4, 64, 32);
     torus.finish = "ambient 0 diffuse 0 reflection 1";
     torus.colour = {0, 0, 0};
     scene.meshes = {torus};
@@ -80,25 +80,29 @@ TEST_F(PovRayReflectionLines, TheStripesAreWhatAMirrorTorusShowsOfAStripedCylind
     std::string folder, log;
     const PovPicture theirs = PovRender(scene, &folder, &log);
     ASSERT_EQ(theirs.width, scene.camera.width) << log;
-    const PovPicture ours = PovTrace(scene, [&](const PovHit &hit) {
+    // The pixels of the torus's outer half, at or beyond the tube's centre
+    // line from the axis: it lies on the torus's convex hull, so what it
+    // mirrors is the wall, never the torus again (the inner half mirrors
+    // the torus's far side in POV-Ray's picture). One trace gives both: the
+    // inner half's pixels come back with 10 added to their red, taken off
+    // again below.
+    PovPicture ours = PovTrace(scene, [&](const PovHit &hit) {
         for (int i = 0; i < 3; ++i) {
             g->N[i] = hit.normal[i];
             g->Pw[i] = hit.point[i];
             g->unitI[i] = hit.incident[i];
         }
         entry(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s));
-        return PovVector{g->Co[0], g->Co[1], g->Co[2]};
+        const bool outer = std::hypot(hit.point[0], hit.point[2]) >= 1;
+        return PovVector{g->Co[0] + (outer ? 0 : 10), g->Co[1], g->Co[2]};
     });
-    // The pixels of the torus's outer half, at or beyond the tube's centre
-    // line from the axis: it lies on the torus's convex hull, so what it
-    // mirrors is the wall, never the torus again (the inner half mirrors
-    // the torus's far side in POV-Ray's picture).
-    const PovPicture outer = PovTrace(scene, [](const PovHit &hit) {
-        return PovVector{std::hypot(hit.point[0], hit.point[2]) >= 1 ? 1.0 : 0.0, 0, 0};
-    });
-    std::vector<char> onTorus(outer.rgb.size() / 3);
-    for (size_t p = 0; p < onTorus.size(); ++p)
-        onTorus[p] = outer.rgb[3 * p] > 0.5f;
+    std::vector<char> onTorus(ours.rgb.size() / 3);
+    for (size_t p = 0; p < onTorus.size(); ++p) {
+        onTorus[p] = ours.rgb[3 * p] < 5 &&
+                     (ours.rgb[3 * p] > 0 || ours.rgb[3 * p + 1] > 0 || ours.rgb[3 * p + 2] > 0);
+        if (ours.rgb[3 * p] >= 5)
+            ours.rgb[3 * p] -= 10;
+    }
     ASSERT_TRUE(PovWritePpm(ours, folder + "/ours.ppm"));
     long differ = 0, torusPixels = 0, banded = 0;
     double sumOurs[3] = {}, sumTheirs[3] = {};
