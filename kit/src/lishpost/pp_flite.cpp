@@ -4,6 +4,8 @@
 // off the screen, and leaves the lights of the kinds asked as flare sources
 // that the lens-flare drawing takes in place of the image's bright pixels.
 #include "lishader.h"
+#include "sh_pipe.h"
+#include "sh_tone.h"
 #include "pp_flare.h"
 #include "pp_state.h"
 #include "si_light.h"
@@ -30,14 +32,31 @@ void Progress(LtNat32 code)
     LiProgress(code, &none);
 }
 
+// Where the lights are lit from: the eye point towards the view direction;
+// for a parallel projection (kind 1) each light is lit from the eye ray's
+// origin at the pixel it lands on, towards the light.
+struct Viewpoint
+{
+    double eye[3];
+    double direction[3];
+    // A view whose look-at point is its eye has no direction: lights are
+    // then lit without a facing.
+    bool hasDirection;
+    LtNat32 projection;
+};
+
 // One light of the list seen from the eye: its position, where it lands
-// on the screen, whether it is lit there, and its colour.
-LtStatus FlaringLight(const RlPostprocessState &s, LtShader light, const double *eye, LtNat32 width,
+// on the screen, whether it is lit there, and its colour. The light is lit
+// facing the view direction, so that a light in front of the eye is found
+// wherever it stands, above or below the eye.
+LtStatus FlaringLight(const RlPostprocessState &s, LtShader light, const Viewpoint &view, LtNat32 width,
                       LtNat32 height, RlFlareSources *store)
 {
+    const double *eye = view.eye;
     LtLightSample sample = nullptr;
-    const double up[3] = {0, 0, 1};
-    if (LiLightIlluminatePoint(light, 0, nullptr, nullptr, eye, up, 1.0, 1.0, 1.0, &sample) != 0 || !sample)
+    const double *facing = view.hasDirection ? view.direction : nullptr;
+    if (LiLightIlluminatePoint(light, 0, nullptr, nullptr, eye, facing, 1.0, 1.0, 1.0, &sample) != 0 ||
+        !sample)
         return 0;
     double position[3];
     for (int k = 0; k < 3; ++k)
@@ -53,16 +72,41 @@ LtStatus FlaringLight(const RlPostprocessState &s, LtShader light, const double 
     }
     const bool onScreen =
         std::isfinite(sx) && std::isfinite(sy) && sx >= 0 && sx < width && sy >= 0 && sy < height;
+    double origin[3] = {eye[0], eye[1], eye[2]},
+           towards[3] = {view.direction[0], view.direction[1], view.direction[2]};
+    const double *normal = facing;
+    if (view.projection == 1 && std::isfinite(sx) && std::isfinite(sy)) {
+        // The eye ray through the light's screen point starts on the image
+        // plane; the light is lit from there.
+        if (RlShaderGlobals *g = LiShaderGetGlobals()) {
+            g->xs = sx;
+            g->ys = sy;
+            LiEmptyPixelShade(66);
+            double length = 0;
+            for (int k = 0; k < 3; ++k) {
+                origin[k] = g->E[k];
+                towards[k] = position[k] - origin[k];
+                length += towards[k] * towards[k];
+            }
+            length = std::sqrt(length);
+            if (!(length > 0))
+                return 0;
+            for (double &t : towards)
+                t /= length;
+            normal = towards;
+        }
+    }
     // Lit from the eye (with shadows) it is a visible light; otherwise a
     // shadowed one, or one off the screen.
     LtNat32 kind = 0;
     double colour[3] = {};
     LtLightSample lit = nullptr;
-    if (LiLightIlluminatePoint(light, 1, nullptr, nullptr, eye, up, 1.0, 1.0, 1.0, &lit) == 0 && lit &&
+    if (LiLightIlluminatePoint(light, 1, nullptr, nullptr, origin, normal, 1.0, 1.0, 1.0, &lit) == 0 && lit &&
         (lit->colour[0] != 0 || lit->colour[1] != 0 || lit->colour[2] != 0)) {
         std::copy(lit->colour, lit->colour + 3, colour);
         kind = onScreen ? 1 : 4;
-    } else if (LiLightIlluminatePoint(light, 0, nullptr, nullptr, eye, up, 1.0, 1.0, 1.0, &lit) == 0 && lit) {
+    } else if (LiLightIlluminatePoint(light, 0, nullptr, nullptr, origin, normal, 1.0, 1.0, 1.0, &lit) == 0 &&
+               lit) {
         std::copy(lit->colour, lit->colour + 3, colour);
         kind = onScreen ? 2 : 4;
     }
@@ -88,12 +132,22 @@ LtStatus FlaringLight(const RlPostprocessState &s, LtShader light, const double 
 LtStatus FlaringLights(const RlPostprocessState &s, RlFlareSources *store)
 {
     LtView view = LiViewGet();
-    LtNat32 width = 0, height = 0, projection = 0;
-    double aspect = 1, eye[3] = {}, at[3] = {}, up[3] = {}, fov = 0;
+    LtNat32 width = 0, height = 0;
+    double aspect = 1, at[3] = {}, up[3] = {}, fov = 0;
+    Viewpoint from{};
     LiViewEvaluate(view);
     if (LiViewGetResolution(view, &width, &height, &aspect) != 0 ||
-        LiViewGetPinhole(view, eye, at, up, &projection, &fov) != 0)
+        LiViewGetPinhole(view, from.eye, at, up, &from.projection, &fov) != 0)
         return kRefused;
+    double length = 0;
+    for (int k = 0; k < 3; ++k) {
+        from.direction[k] = at[k] - from.eye[k];
+        length += from.direction[k] * from.direction[k];
+    }
+    length = std::sqrt(length);
+    for (double &d : from.direction)
+        d = length > 0 ? d / length : 0;
+    from.hasDirection = length > 0;
     struct Node
     {
         Node *next;
@@ -105,7 +159,7 @@ LtStatus FlaringLights(const RlPostprocessState &s, RlFlareSources *store)
     Node *node = last ? last->next : nullptr;
     for (size_t guard = 0; node && guard < (size_t{1} << 20); ++guard) {
         if (node->shader)
-            status |= FlaringLight(s, node->shader, eye, width, height, store);
+            status |= FlaringLight(s, node->shader, from, width, height, store);
         if (node == last)
             break;
         node = node->next;

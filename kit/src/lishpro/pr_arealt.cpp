@@ -418,9 +418,9 @@ LtStatus rls_area_light(void)
         .defaultFlags = {0, 0, 4, 0x440023, 0, 0, 0, 0},
         .prepare = Prepare,
         .setFlags = SetMethods,
-        .release = Release,
+        .release = RlProOnRelease<Release>,
         .lightData = kRlStAreaData,
-        .prerender = RlProOnInstance<Prerender>,
-        .postrender = RlProOnInstance<Postrender>,
+        .prerender = RlProOnFirstPrerender<Prerender>,
+        .postrender = RlProOnLastPostrender<Postrender>,
     });
 }

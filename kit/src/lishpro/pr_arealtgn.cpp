@@ -415,10 +415,10 @@ LtStatus Construct(const char *name, const char *sourceArgument)
         .defaultFlags = {0, 0, 4, 0x440023, 16, 0, 0, 0},
         .prepare = Prepare<F>,
         .setFlags = SetMethods<F>,
-        .release = Release,
+        .release = RlProOnRelease<Release>,
         .lightData = kRlStAreaData,
-        .prerender = RlProOnInstance<Prerender<F>>,
-        .postrender = RlProOnInstance<Postrender>,
+        .prerender = RlProOnFirstPrerender<Prerender<F>>,
+        .postrender = RlProOnLastPostrender<Postrender>,
     });
 }
 

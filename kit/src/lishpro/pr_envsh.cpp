@@ -422,10 +422,10 @@ LtStatus rls_simple_environment_light(void)
         .defaultFlags = RL_ST_DEFAULT_FLAGS,
         .prepare = EnvironmentPrepare,
         .setFlags = EnvironmentSetMethods,
-        .release = Release,
+        .release = RlProOnRelease<Release>,
         .lightData = kRlStSkyData,
-        .prerender = RlProOnInstance<Prerender>,
-        .postrender = RlProOnInstance<Postrender>,
+        .prerender = RlProOnFirstPrerender<Prerender>,
+        .postrender = RlProOnLastPostrender<Postrender>,
     });
 }
 
@@ -460,9 +460,9 @@ LtStatus rls_simple_sky_light(void)
         .defaultFlags = RL_ST_DEFAULT_FLAGS,
         .prepare = SkyPrepare,
         .setFlags = SkySetMethods,
-        .release = Release,
+        .release = RlProOnRelease<Release>,
         .lightData = kRlStSkyData,
-        .prerender = RlProOnInstance<Prerender>,
-        .postrender = RlProOnInstance<Postrender>,
+        .prerender = RlProOnFirstPrerender<Prerender>,
+        .postrender = RlProOnLastPostrender<Postrender>,
     });
 }

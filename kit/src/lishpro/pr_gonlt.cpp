@@ -625,7 +625,7 @@ LtStatus rls_goniometric_light(void)
         .defaultFlags = {0, 0, 4, 0x440023, 0, 0, 0, 0},
         .prepare = Prepare,
         .setFlags = SetMethods,
-        .release = Release,
+        .release = RlProOnRelease<Release>,
         .gpuText =
             "  float3 L = normalize(Position - Pw);  float3 H = normalize(-UnitI + L);  float4 lighting = "
             "lit(dot(L, N), dot(H, N), SpecExp);  float cosPhi = dot(L, Direction);  float phi = cosPhi > "
@@ -635,7 +635,7 @@ LtStatus rls_goniometric_light(void)
             "theta * Param.y / 6.283185;  float gonio = texRECT(GonioMap, float2(s, t)).a * Param.z;  "
             "Diffuse += lighting.y * gonio * Colour;  Specular += lighting.z * gonio * Colour;",
         .lightData = kRlStPointData,
-        .prerender = RlProOnInstance<Prerender>,
-        .postrender = RlProOnInstance<Postrender>,
+        .prerender = RlProOnFirstPrerender<Prerender>,
+        .postrender = RlProOnLastPostrender<Postrender>,
     });
 }

@@ -393,9 +393,9 @@ LtStatus rls_line_goniometric_light(void)
         .defaultFlags = {0, 0, 4, 0x440023, 16, 0, 0, 0},
         .prepare = Prepare,
         .setFlags = SetMethods,
-        .release = Release,
+        .release = RlProOnRelease<Release>,
         .lightData = kRlStSkyData,
-        .prerender = RlProOnInstance<Prerender>,
-        .postrender = RlProOnInstance<Postrender>,
+        .prerender = RlProOnFirstPrerender<Prerender>,
+        .postrender = RlProOnLastPostrender<Postrender>,
     });
 }

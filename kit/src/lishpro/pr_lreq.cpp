@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 bool RlProIsStateBlock(const void *first)
@@ -81,4 +83,68 @@ void *RlProLightInstanceData(void *received)
     if (l->instanceData)
         return l->instanceData;
     return l->shader ? RlShaderGetDataFast(l->shader) : nullptr;
+}
+
+namespace
+{
+
+// The threads that hold each instance's per-render objects. The lock is
+// held while the objects are built and taken down, so that no thread
+// renders with objects half made; it is recursive because a light's
+// pre-render readies the lights it names first.
+std::recursive_mutex &HoldersLock()
+{
+    static auto *lock = new std::recursive_mutex;
+    return *lock;
+}
+std::unordered_map<const void *, std::vector<std::thread::id>> &Holders()
+{
+    static auto *holders = new std::unordered_map<const void *, std::vector<std::thread::id>>;
+    return *holders;
+}
+
+} // namespace
+
+LtStatus RlProRenderBegin(void *data, LtStatus (*entry)(void *))
+{
+    if (!data || !entry)
+        return entry ? entry(data) : 0;
+    std::lock_guard guard(HoldersLock());
+    std::vector<std::thread::id> &holders = Holders()[data];
+    const std::thread::id self = std::this_thread::get_id();
+    bool others = false, held = false;
+    for (const std::thread::id &t : holders) {
+        others = others || t != self;
+        held = held || t == self;
+    }
+    if (!held)
+        holders.push_back(self);
+    return others ? 0 : entry(data);
+}
+
+LtStatus RlProRenderEnd(void *data, LtStatus (*entry)(void *))
+{
+    if (!data || !entry)
+        return entry ? entry(data) : 0;
+    std::lock_guard guard(HoldersLock());
+    auto found = Holders().find(data);
+    if (found != Holders().end()) {
+        std::vector<std::thread::id> &holders = found->second;
+        const std::thread::id self = std::this_thread::get_id();
+        for (size_t i = 0; i < holders.size(); ++i)
+            if (holders[i] == self) {
+                holders.erase(holders.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        if (!holders.empty())
+            return 0;
+        Holders().erase(found);
+    }
+    return entry(data);
+}
+
+void RlProRenderForget(const void *data)
+{
+    std::lock_guard guard(HoldersLock());
+    Holders().erase(data);
 }

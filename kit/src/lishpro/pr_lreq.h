@@ -44,3 +44,37 @@ LtStatus RlProOnInstance(void *received)
 {
     return Entry(RlProLightInstanceData(received));
 }
+
+// The per-render objects of an instance are shared by every thread that
+// renders with it: the shading module runs the pre-render entry on each
+// render thread as it begins and the post-render entry as it ends, all on
+// the one instance data. Threads that hold the objects are counted per
+// instance: the first to begin builds them (the others wait until it has,
+// then share them), a thread that begins again while it holds them alone
+// builds them again (a caller readying a light twice), and the last to end
+// takes them down. A thread that ends without holding them while others
+// do leaves them to those. Each answers the entry's status, or 0 when the
+// entry was not run.
+LtStatus RlProRenderBegin(void *data, LtStatus (*entry)(void *));
+LtStatus RlProRenderEnd(void *data, LtStatus (*entry)(void *));
+// Forgets the holders of an instance that goes.
+void RlProRenderForget(const void *data);
+
+template <LtStatus (*Entry)(void *)>
+LtStatus RlProOnFirstPrerender(void *received)
+{
+    return RlProRenderBegin(RlProLightInstanceData(received), Entry);
+}
+template <LtStatus (*Entry)(void *)>
+LtStatus RlProOnLastPostrender(void *received)
+{
+    return RlProRenderEnd(RlProLightInstanceData(received), Entry);
+}
+// The release entry: the instance's holders are forgotten, then the entry
+// runs (it takes down whatever a render left).
+template <LtStatus (*Entry)(void *)>
+LtStatus RlProOnRelease(void *data)
+{
+    RlProRenderForget(data);
+    return Entry(data);
+}

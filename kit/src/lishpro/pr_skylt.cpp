@@ -361,10 +361,10 @@ LtStatus rls_sky_light(void)
         .defaultFlags = {0, 0, 4, 0x440023, 0, 0, 0, 0},
         .prepare = Prepare,
         .setFlags = SetMethods,
-        .release = Release,
+        .release = RlProOnRelease<Release>,
         .lightData = kRlStSkyData,
-        .prerender = RlProOnInstance<Prerender>,
-        .postrender = RlProOnInstance<Postrender>,
+        .prerender = RlProOnFirstPrerender<Prerender>,
+        .postrender = RlProOnLastPostrender<Postrender>,
         .conversions = kConversions,
     });
 }

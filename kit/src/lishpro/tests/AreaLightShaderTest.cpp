@@ -13,6 +13,7 @@
 #include "AreaMesh.h"
 #include "KitPointLight.h"
 #include "LightFixture.h"
+#include "LightRenderThread.h"
 #include "LightPrototypeCheck.h"
 #include "WorkerLights.h"
 #include "TkTestFuzzSeeds.h"
@@ -417,6 +418,32 @@ TEST_F(AreaLightShaderTest, RenderDataLivesFromPrerenderToPostrenderOnly)
     power[0] = 1;
     EXPECT_EQ(Method<PowerFunc>(s, 3)(nullptr, power, &mark), 16u);
     EXPECT_EQ(power[0], 0.0);
+}
+
+// Render workers ready and put away the light each on its own thread: the
+// render data the first built serves every thread until the last has put
+// the light away, whichever ends first.
+TEST_F(AreaLightShaderTest, RenderDataLastsUntilTheLastRenderThreadPutsTheLightAway)
+{
+    LtShader s = Emitter(Square(), 2.5);
+    ASSERT_NE(s, nullptr);
+    for (const bool firstEndsFirst : {true, false}) {
+        SCOPED_TRACE(firstEndsFirst ? "the first thread ends first" : "the second thread ends first");
+        LightRenderThread first(s);
+        EXPECT_EQ(first.prerendered(), 0u);
+        RlAreaRenderData *data = RlAreaLightRenderData(Record(s));
+        ASSERT_NE(data, nullptr);
+        LightRenderThread second(s);
+        EXPECT_EQ(RlAreaLightRenderData(Record(s)), data) << "the second thread shares the first's";
+        (firstEndsFirst ? first : second).End();
+        EXPECT_EQ(RlAreaLightRenderData(Record(s)), data) << "a thread still renders";
+        const Shading lit = Shade(s, {0, 0, 1}, {0, 0, -1});
+        EXPECT_EQ(lit.status, 0u);
+        EXPECT_NEAR(lit.irradiance, 2.5 * 0.23945647046077354, 0.01 * 2.5 * 0.23945647046077354);
+        (firstEndsFirst ? second : first).End();
+        EXPECT_EQ(RlAreaLightRenderData(Record(s)), nullptr) << "every thread has put the light away";
+        EXPECT_EQ(Shade(s, {0, 0, 1}, {0, 0, -1}).status, 0x20000012u);
+    }
 }
 
 TEST_F(AreaLightShaderTest, AnInstanceDestroyedDuringARenderTakesItsRenderDataWithIt)

@@ -4,12 +4,14 @@
 // steps) scaled to 1000 lm, against 1/d^2 and I cos(theta) / d^2 by hand;
 // the orientation frame's fallbacks; unlit back faces and points without
 // a normal; the shadow-type rule; units out of range; no light before
-// prerender and after postrender; a file that fails to load; caller data
-// freed once however often the light is prepared and rendered.
+// prerender and after postrender, also when render threads ready and put
+// it away each on its own; a file that fails to load; caller data freed
+// once however often the light is prepared and rendered.
 #include "../pr_gonimg.h"
 #include "../pr_gonlt.h"
 #include "../lishpro.h"
 #include "LightFixture.h"
+#include "LightRenderThread.h"
 #include "PrototypeInspect.h"
 #include "sh_light.h"
 #include "si_tex.h"
@@ -282,6 +284,43 @@ TEST_F(GoniometricLightTest, TheLightShinesOnlyBetweenPrerenderAndPostrender)
     EXPECT_GT(Colour(s, {0, 0, 0}), 0.0);
     EXPECT_EQ(Power(s, power), 0u);
     ASSERT_EQ(LiShaderPostrender(s), 0u);
+    EXPECT_EQ(Colour(s, {0, 0, 0}), 0.0);
+}
+
+// Render workers ready and put away the light each on its own thread, all
+// on the one instance: the light shines until the last of them has put it
+// away, whichever ends first, and a thread readying it again while others
+// render keeps the object they render with.
+TEST_F(GoniometricLightTest, EveryRenderThreadShinesUntilTheLastPutsTheLightAway)
+{
+    LtShader s = Luminaire(Write("iso.ies", Isotropic()));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(LiShaderPostrender(s), 0u);
+    ASSERT_EQ(Colour(s, {0, 0, 0}), 0.0);
+    const double E1 = 1000 / (4 * kPi) / kWhitePhoto;
+    for (const bool firstEndsFirst : {true, false}) {
+        SCOPED_TRACE(firstEndsFirst ? "the first thread ends first" : "the second thread ends first");
+        LightRenderThread first(s);
+        EXPECT_EQ(first.prerendered(), 0u);
+        LightRenderThread second(s);
+        EXPECT_EQ(second.prerendered(), 0u);
+        EXPECT_NEAR(Colour(s, {0, 0, 0}), E1, 1e-9 * E1);
+        (firstEndsFirst ? first : second).End();
+        EXPECT_NEAR(Colour(s, {0, 0, 0}), E1, 1e-9 * E1) << "a thread still renders";
+        (firstEndsFirst ? second : first).End();
+        EXPECT_EQ(first.postrendered(), 0u);
+        EXPECT_EQ(second.postrendered(), 0u);
+        EXPECT_EQ(Colour(s, {0, 0, 0}), 0.0) << "every thread has put the light away";
+    }
+    // A thread readying the light again while another renders leaves it
+    // lit for that one.
+    {
+        LightRenderThread first(s);
+        LightRenderThread second(s);
+        EXPECT_EQ(LiShaderPrerender(s), 0u);
+        EXPECT_EQ(LiShaderPostrender(s), 0u);
+        EXPECT_NEAR(Colour(s, {0, 0, 0}), E1, 1e-9 * E1);
+    }
     EXPECT_EQ(Colour(s, {0, 0, 0}), 0.0);
 }
 

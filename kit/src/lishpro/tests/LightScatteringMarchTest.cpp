@@ -180,6 +180,8 @@ TEST_F(LightScatteringMarchTest, TheBufferAtTheLimitsStaysUnderItsCap)
     EXPECT_EQ(most.Depth(), 6);
     EXPECT_EQ(most.Entries().size(), (size_t{1} << 6) * 10000 + 1);
     EXPECT_LE(most.Entries().size(), kRlScatteringMaxEntries);
+    // What the buffer holds at the limits stays well below 64 MiB.
+    EXPECT_LT(most.Entries().capacity() * sizeof(RlScatteringSample), size_t{64} << 20);
     RlScatteringSegment small(Medium(0, 10, 10, 0.2));
     EXPECT_EQ(small.Depth(), 10);
     double out[3];

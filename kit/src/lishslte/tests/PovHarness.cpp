@@ -128,6 +128,28 @@ PovMesh PovSphere(const PovVector &centre, double radius, int slices, int stacks
     return m;
 }
 
+PovMesh PovTorus(double R, double r, int slices, int stacks)
+{
+    PovMesh m;
+    for (int i = 0; i < slices; ++i) {
+        const double u = 2 * M_PI * i / slices;
+        for (int j = 0; j < stacks; ++j) {
+            const double v = 2 * M_PI * j / stacks;
+            const PovVector n{std::cos(v) * std::cos(u), std::sin(v), std::cos(v) * std::sin(u)};
+            m.normals.push_back(n);
+            m.vertices.push_back(
+                {(R + r * std::cos(v)) * std::cos(u), r * std::sin(v), (R + r * std::cos(v)) * std::sin(u)});
+        }
+    }
+    auto at = [&](int i, int j) { return (i % slices) * stacks + j % stacks; };
+    for (int i = 0; i < slices; ++i)
+        for (int j = 0; j < stacks; ++j) {
+            m.faces.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+            m.faces.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+        }
+    return m;
+}
+
 PovMesh PovFloor(double y, double half)
 {
     PovMesh m;

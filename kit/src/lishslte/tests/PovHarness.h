@@ -68,6 +68,10 @@ struct PovScene
 // A globe of slices x stacks quadrilaterals (two triangles each, fans at
 // the poles) whose normals are the unit radii.
 PovMesh PovSphere(const PovVector &centre, double radius, int slices, int stacks);
+// A torus about the y axis through the origin, of radius R to the tube's
+// centre and tube radius r: slices around the axis by stacks around the
+// tube, quads of two triangles with the surface's own normals.
+PovMesh PovTorus(double R, double r, int slices, int stacks);
 // A square of two triangles at height y, facing up.
 PovMesh PovFloor(double y, double half);
 

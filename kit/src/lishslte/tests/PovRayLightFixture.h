@@ -70,39 +70,8 @@ protected:
         }
         for (PovMesh &m : scene.meshes)
             m.finish = materials[m.material].finish;
-        RlGenericReference *list = nullptr;
-        for (LtShader l : lights)
-            list = list ? LiGenericReferenceAppend(list, LiGenericReferenceCreate(l))
-                        : LiGenericReferenceCreate(l);
-        ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
-        RlShadingContext *context = RlShadingContextGet();
-        ASSERT_EQ(RlReflectanceTermCallbackChoose(context), 0u);
-        RlShaderGlobals *g = LiShaderGetGlobals();
-        g->N = g->storageN;
-        g->P = g->storageP;
-        for (int i = 0; i < 3; ++i)
-            g->E[i] = scene.camera.location[i];
-        LtNat32 flags = 0;
-        ASSERT_EQ(LiLightShadingInitialise(0, &flags), 0u);
-        for (int i = 0; i < 3; ++i)
-            ASSERT_DOUBLE_EQ(g->ambient[i], scene.ambient[i]);
-        const PovPicture ours = PovTrace(scene, [&](const PovHit &hit) {
-            for (int i = 0; i < 3; ++i) {
-                g->P[i] = hit.point[i];
-                g->N[i] = hit.normal[i];
-                g->unitI[i] = hit.incident[i];
-                g->Co[i] = hit.mesh->colour[i];
-            }
-            RlLightGroupsClearEvaluated(context);
-            LtShader s = reflectances[hit.mesh->material];
-            auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(s)[0]);
-            evaluate(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s));
-            return PovVector{g->Co[0], g->Co[1], g->Co[2]};
-        });
-        EXPECT_EQ(LiLightShadingTerminate(), 0u);
-        ASSERT_EQ(LiLightListSet(nullptr), 0u);
-        LiGenericReferenceDestroy(list, nullptr);
-
+        PovPicture ours;
+        ASSERT_NO_FATAL_FAILURE(Trace(scene, lights, reflectances, &ours));
         std::string folder, log;
         const PovPicture theirs = PovRender(scene, &folder, &log);
         ASSERT_EQ(theirs.width, scene.camera.width) << log;
@@ -128,6 +97,46 @@ protected:
             std::printf("[ pictures ] kept in %s\n", folder.c_str());
         else
             PovRemoveFolder(folder);
+    }
+
+    // Our picture of the scene with the given kit lights in the light list
+    // and the prepared reflectances by mesh material: every hit of our own
+    // pixel loop shaded through the reflectance's evaluate entry.
+    void Trace(const PovScene &scene, const std::vector<LtShader> &lights,
+               const std::vector<LtShader> &reflectances, PovPicture *ours)
+    {
+        RlGenericReference *list = nullptr;
+        for (LtShader l : lights)
+            list = list ? LiGenericReferenceAppend(list, LiGenericReferenceCreate(l))
+                        : LiGenericReferenceCreate(l);
+        ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
+        RlShadingContext *context = RlShadingContextGet();
+        ASSERT_EQ(RlReflectanceTermCallbackChoose(context), 0u);
+        RlShaderGlobals *g = LiShaderGetGlobals();
+        g->N = g->storageN;
+        g->P = g->storageP;
+        for (int i = 0; i < 3; ++i)
+            g->E[i] = scene.camera.location[i];
+        LtNat32 flags = 0;
+        ASSERT_EQ(LiLightShadingInitialise(0, &flags), 0u);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_DOUBLE_EQ(g->ambient[i], scene.ambient[i]);
+        *ours = PovTrace(scene, [&](const PovHit &hit) {
+            for (int i = 0; i < 3; ++i) {
+                g->P[i] = hit.point[i];
+                g->N[i] = hit.normal[i];
+                g->unitI[i] = hit.incident[i];
+                g->Co[i] = hit.mesh->colour[i];
+            }
+            RlLightGroupsClearEvaluated(context);
+            LtShader s = reflectances[hit.mesh->material];
+            auto evaluate = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(s)[0]);
+            evaluate(LiShaderGetShaderPrototype(s), g, RlShaderGetDataFast(s));
+            return PovVector{g->Co[0], g->Co[1], g->Co[2]};
+        });
+        EXPECT_EQ(LiLightShadingTerminate(), 0u);
+        ASSERT_EQ(LiLightListSet(nullptr), 0u);
+        LiGenericReferenceDestroy(list, nullptr);
     }
 
     LtShader Ambient()
