@@ -843,6 +843,166 @@ TEST_F(ContinuousAdmissionTest, ChainsStartAtClassFourSegmentsAndClassTwoOnesJoi
     EXPECT_EQ(scene_.grid.EndCount(), 0);
 }
 
+LtNat32 g_coincidenceAnswer = 0;
+int g_coincidenceAsked = 0;
+
+LtNat32 AnswerCoincidence(const RlHlSegment *, const RlHlSegment *)
+{
+    ++g_coincidenceAsked;
+    return g_coincidenceAnswer;
+}
+
+TEST_F(ContinuousAdmissionTest, ClassifyingAllChainsGoOnOnlyIntoEqualSetsAndStopAtOverlaps)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    // Segments lying along others stay filed as they are.
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
+    LtData f{};
+    ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+    auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+    constexpr LtNat32 kSeen = 8 | 0x200, kHid = 1 | 0x200;
+    struct Piece
+    {
+        LtNat32 flags, user;
+        double x0, x1, z;
+    };
+    // A at 0.1..0.2 and B at 0.2..0.3 on one line, each maybe with a repeat
+    // (which becomes its coincident member).
+    const Piece a{kSeen, 0, 0.1, 0.2, 0.5}, b{kSeen, 0, 0.2, 0.3, 0.5};
+    struct Case
+    {
+        const char *what;
+        bool all, callback;
+        std::vector<Piece> pieces;
+        // Point counts of the polylines drawn, in any order.
+        std::multiset<size_t> points;
+    } cases[] = {
+        {"one set each: one chain", true, false, {a, b}, {2}},
+        {"a segment lying along a filed one ends the chain there",
+         true,
+         false,
+         {a, b, {kSeen, 0, 0.3, 0.4, 0.5}, {kSeen, 0, 0.22, 0.28, 0.5}},
+         {2, 2, 2}},
+        {"but not when not classifying all",
+         false,
+         false,
+         {a, b, {kSeen, 0, 0.3, 0.4, 0.5}, {kSeen, 0, 0.22, 0.28, 0.5}},
+         {2, 2}},
+        {"a set of two does not continue a set of one",
+         true,
+         false,
+         {a, b, {kHid, 0, 0.2, 0.3, 0.5}},
+         {2, 2}},
+        {"it does when not classifying all", false, false, {a, b, {kHid, 0, 0.2, 0.3, 0.5}}, {2}},
+        {"a repeat of one object and user word is no member",
+         true,
+         false,
+         {a, {kSeen, 5, 0.2, 0.3, 0.5}, {kHid, 5, 0.2, 0.3, 0.5}},
+         {2}},
+        {"nor one the coincidence callback calls one", true, true, {a, b, {kHid, 0, 0.2, 0.3, 0.5}}, {2}},
+        {"sets of two at one depth", true, false, {a, a, b, b}, {2}},
+        {"a member behind its segment is hidden, so the sets differ",
+         true,
+         false,
+         {a, a, b, {kSeen, 0, 0.2, 0.3, 0.5001}},
+         {2, 2}},
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(c.all, LtTypeBoolean)), 0u);
+        LtFunc answer = c.callback ? reinterpret_cast<LtFunc>(AnswerCoincidence) : nullptr;
+        ASSERT_EQ(callBack(1, LI_CALLBACK_HL_COINCIDENCE, &answer), 0u);
+        g_coincidenceAnswer = 1;
+        g_coincidenceAsked = 0;
+        for (const Piece &p : c.pieces) {
+            const uint32_t k = Add(p.flags, p.x0, 0.5, p.z, p.x1, 0.5, p.z);
+            scene_.segments[k].user = p.user;
+        }
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u) << c.what;
+        std::multiset<size_t> points;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                points.insert(e.points.size() / 3);
+        EXPECT_EQ(points, c.points) << c.what;
+        EXPECT_EQ(scene_.grid.EndCount(), 0) << c.what;
+        if (c.callback) {
+            EXPECT_GT(g_coincidenceAsked, 0) << c.what;
+        }
+    }
+    LtFunc none = nullptr;
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_COINCIDENCE, &none), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(0, LtTypeBoolean)), 0u);
+}
+
+TEST_F(ContinuousAdmissionTest, ClassifyingAllAClassFourChainsEndsAreDrawnToNearbyEnds)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    // A class-4 segment, and two pixels beyond its end the end of a class-2
+    // segment running off across it (which cannot continue the chain).
+    ASSERT_EQ(SetControl(0x190012, RlDataNat32(3, LtTypeInt32)), 0u);
+    const double ex = 0.2 + 2.0 / 800, ey = 0.1 + 1.0 / 600;
+    for (bool all : {false, true}) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(all, LtTypeBoolean)), 0u);
+        Add(8 | 0x200 | 4, 0.1, 0.1, 0.5, 0.2, 0.1, 0.5);
+        Add(8 | 0x200 | 2, ex, ey, 0.5, ex, 0.3, 0.5);
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        std::vector<std::vector<double>> drawn;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                drawn.push_back(e.points);
+        ASSERT_EQ(drawn.size(), 2u) << all;
+        ASSERT_EQ(drawn[0].size(), 6u) << all;
+        EXPECT_EQ(drawn[0][0], 0.1) << all;
+        EXPECT_EQ(drawn[0][3], all ? ex : 0.2) << all;
+        EXPECT_EQ(drawn[0][4], all ? ey : 0.1) << all;
+    }
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(0, LtTypeBoolean)), 0u);
+}
+
+TEST_F(ContinuousAdmissionTest, TheSegmentOverlapTestLooksAlongTheLineWhenClassifyingAll)
+{
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
+    struct Case
+    {
+        const char *what;
+        bool all;
+        double x0, y0, x1, y1;
+        bool overlaps;
+    } cases[] = {
+        {"an end inside the segment", true, 0.25, 0.5, 0.6, 0.5, true},
+        {"the segment's end inside a short one", true, 0.35, 0.5, 0.45, 0.5, true},
+        // Only the buckets along the segment are looked at: a longer one
+        // whose ends lie beyond them is not met.
+        {"a longer one ending far beyond it", true, 0.1, 0.5, 0.9, 0.5, false},
+        {"end to end only", true, 0.4, 0.5, 0.6, 0.5, false},
+        {"parallel three pixels away", true, 0.25, 0.5 + 3.0 / 600, 0.35, 0.5 + 3.0 / 600, false},
+        {"crossing it", true, 0.3, 0.45, 0.3, 0.55, false},
+        {"not classifying all", false, 0.25, 0.5, 0.6, 0.5, false},
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(c.all, LtTypeBoolean)), 0u);
+        Add(8, c.x0, c.y0, 0.5, c.x1, c.y1, 0.5);
+        const uint32_t s = Add(8, 0.2, 0.5, 0.5, 0.4, 0.5, 0.5);
+        RlHiddenLineSegmentTake(scene_, s);
+        EXPECT_EQ(RlHiddenLineSegmentOverlapsAny(scene_, s), c.overlaps) << c.what;
+    }
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(0, LtTypeBoolean)), 0u);
+}
+
 } // namespace
 
 namespace
