@@ -190,8 +190,8 @@ struct Chain
     // gap (none until then).
     bool secondarySet = false;
     _LtPrimitive *secondary = nullptr;
-    LtNat32 secondaryFlags = 0;
-    LtNat32 firstFlags = 0;
+    LtNat32 secondaryFlags = 0, secondaryEdge = 0;
+    LtNat32 firstFlags = 0, firstEdge = 0;
     // The first segment and its coincident members as the chain's copies
     // (objects and copied flags), after its set was made consistent.
     std::vector<RlHlJoinRecord> copies{};
@@ -630,6 +630,7 @@ int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *foun
             chain.secondarySet = true;
             chain.secondary = by->primitive;
             chain.secondaryFlags = by->flags & kCopiedMask;
+            chain.secondaryEdge = by->edge;
         }
     }
     return code;
@@ -723,31 +724,131 @@ bool Straight(const double *a, const double *b, const double *q, double toleranc
     return std::fabs(other - q[1 - along]) < tolerance;
 }
 
-LtStatus OutputChain(RlHlScene &scene, const Chain &chain, LtNat32 flags)
+// Draws the chain's segments from k up to (not with) end as one polyline,
+// leaving out points where it runs straight on.
+LtStatus OutputRange(RlHlScene &scene, const Chain &chain, size_t k, size_t end, _LtPrimitive *primitive,
+                     LtNat32 edge, LtNat32 flags)
 {
     RlHiddenLineState *st = RlHiddenLineStateGet();
     std::vector<const double *> points, parameters;
-    const RlHlSegment &head = scene.segments[chain.segments.front()];
-    points.push_back(head.end[chain.from.front()]);
-    parameters.push_back(head.parameters[chain.from.front()]);
+    const RlHlSegment &head = scene.segments[chain.segments[k]];
+    points.push_back(head.end[chain.from[k]]);
+    parameters.push_back(head.parameters[chain.from[k]]);
     const double tolerance = 0.1 * double(st->chainTolerance);
-    for (size_t k = 0; k < chain.segments.size(); ++k) {
-        const RlHlSegment &seg = scene.segments[chain.segments[k]];
-        const int from = chain.from[k];
-        if (k + 1 < chain.segments.size()) {
-            const RlHlSegment &next = scene.segments[chain.segments[k + 1]];
-            const double *far = next.end[1 - chain.from[k + 1]];
+    for (size_t i = k; i < end; ++i) {
+        const RlHlSegment &seg = scene.segments[chain.segments[i]];
+        const int from = chain.from[i];
+        if (i + 1 < end) {
+            const RlHlSegment &next = scene.segments[chain.segments[i + 1]];
+            const double *far = next.end[1 - chain.from[i + 1]];
             if (Straight(seg.end[from], seg.end[1 - from], far, tolerance))
                 continue;
         }
         points.push_back(seg.end[1 - from]);
         parameters.push_back(seg.parameters[1 - from]);
     }
-    const LtStatus status = RlHiddenLineOutputPolyline(chain.primitive, head.edge, flags, points, parameters);
-    st->itemDone += 2 * chain.segments.size();
+    const LtStatus status = RlHiddenLineOutputPolyline(primitive, edge, flags, points, parameters);
+    st->itemDone += 2 * (end - k);
     if (st->itemTotal)
         RlHiddenLineStageReport(6, double(int64_t(st->itemDone * 100 / st->itemTotal)), 0);
     return status;
+}
+
+// The object a run of the chain from segment k on is drawn for: of a
+// segment carrying both of the chain's objects (its own and its first
+// member's), the seen one, else the one more of the rest of the chain
+// carries (its own counting twice), else the one met first in the list;
+// otherwise the chain's own object when the segment carries it, else its
+// second one.
+_LtPrimitive *RunOwner(const RlHlScene &scene, const Chain &chain, size_t k)
+{
+    auto member = [&](const RlHlSegment &s) {
+        return s.coincident.empty() ? nullptr : scene.segments[s.coincident[0]].primitive;
+    };
+    const RlHlSegment &head = scene.segments[chain.segments[k]];
+    _LtPrimitive *p = chain.primitive, *q = chain.secondarySet ? chain.secondary : nullptr;
+    _LtPrimitive *own = head.primitive, *first = member(head);
+    if (q && q != p && ((own == p && first == q) || (own == q && first == p))) {
+        const bool pHidden = (chain.firstFlags & kRlHlHidden) != 0;
+        const bool qHidden = (chain.secondaryFlags & kRlHlHidden) != 0;
+        if (pHidden != qHidden)
+            return pHidden ? q : p;
+        int64_t countP = 0, countQ = 0;
+        for (size_t i = k; i < chain.segments.size(); ++i) {
+            const RlHlSegment &s = scene.segments[chain.segments[i]];
+            _LtPrimitive *m = member(s);
+            countP += (s.primitive == p ? 2 : 0) + (m == p ? 1 : 0);
+            countQ += (s.primitive == q ? 2 : 0) + (m == q ? 1 : 0);
+        }
+        if (countP != countQ)
+            return countP > countQ ? p : q;
+        // The one listed first (per run, so every process draws alike).
+        for (const RlHlPrimitive &listed : scene.primitives)
+            if (listed.primitive == p || listed.primitive == q)
+                return listed.primitive;
+        return p;
+    }
+    if (own == p || first == p || !q)
+        return p;
+    return q;
+}
+
+// A chain of segments of two objects, drawn with the vertex parameters
+// carried, as runs of one object each: a run goes on while its segments
+// carry its object (as their own or their first member's); a single
+// segment of the other object between two of the run's is taken in, its
+// depth and parameters at each end those of its neighbour there.
+LtStatus OutputRuns(RlHlScene &scene, const Chain &chain, LtNat32 flags)
+{
+    // The chain's end bits go with either identity.
+    const LtNat32 ends = flags & (kTouch[0] | kTouch[1] | kStop[0] | kStop[1]);
+    auto carrier = [&](size_t i, const _LtPrimitive *x) -> RlHlSegment * {
+        RlHlSegment &s = scene.segments[chain.segments[i]];
+        if (s.primitive == x)
+            return &s;
+        if (!s.coincident.empty() && scene.segments[s.coincident[0]].primitive == x)
+            return &scene.segments[s.coincident[0]];
+        return nullptr;
+    };
+    const size_t count = chain.segments.size();
+    for (size_t k = 0; k < count;) {
+        const _LtPrimitive *owner = RunOwner(scene, chain, k);
+        size_t end = k + 1;
+        while (end < count) {
+            if (carrier(end, owner)) {
+                ++end;
+                continue;
+            }
+            if (end + 1 >= count || !carrier(end + 1, owner))
+                break;
+            RlHlSegment &foreign = scene.segments[chain.segments[end]];
+            const RlHlSegment &before = *carrier(end - 1, owner), &after = *carrier(end + 1, owner);
+            const int in = chain.from[end], out = 1 - in;
+            const int beforeFar = 1 - chain.from[end - 1], afterNear = chain.from[end + 1];
+            foreign.end[in][2] = before.end[beforeFar][2];
+            foreign.end[out][2] = after.end[afterNear][2];
+            std::copy(before.parameters[beforeFar], before.parameters[beforeFar] + 2, foreign.parameters[in]);
+            std::copy(after.parameters[afterNear], after.parameters[afterNear] + 2, foreign.parameters[out]);
+            end += 2;
+        }
+        _LtPrimitive *drawn = RunOwner(scene, chain, k);
+        const bool first = drawn == chain.primitive;
+        if (LtStatus status =
+                OutputRange(scene, chain, k, end, drawn, first ? chain.firstEdge : chain.secondaryEdge,
+                            first ? flags : chain.secondaryFlags | ends))
+            return status;
+        k = end;
+    }
+    return 0;
+}
+
+LtStatus OutputChain(RlHlScene &scene, const Chain &chain, LtNat32 flags)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    if (st->parameters && !st->classifyAll)
+        return OutputRuns(scene, chain, flags);
+    return OutputRange(scene, chain, 0, chain.segments.size(), chain.primitive,
+                       scene.segments[chain.segments.front()].edge, flags);
 }
 
 // Moves end e of a chain's end segment onto the nearest filed end (to the
@@ -770,8 +871,10 @@ LtStatus ChainFrom(RlHlScene &scene, uint32_t start, int32_t radius, bool classF
         chain.secondarySet = true;
         chain.secondary = m.primitive;
         chain.secondaryFlags = m.flags & kCopiedMask;
+        chain.secondaryEdge = m.edge;
     }
     chain.firstFlags = s.flags & kCopiedMask;
+    chain.firstEdge = s.edge;
     RlHiddenLineCoincidentNormalise(scene, start, t);
     chain.copies = CopiesOf(scene, s);
     // A start lying along a filed segment is not continued forwards.

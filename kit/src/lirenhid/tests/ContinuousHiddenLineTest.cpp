@@ -969,6 +969,84 @@ TEST_F(ContinuousAdmissionTest, ClassifyingAllAClassFourChainsEndsAreDrawnToNear
     ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(0, LtTypeBoolean)), 0u);
 }
 
+TEST_F(ContinuousAdmissionTest, WithParametersAChainOfTwoObjectsIsDrawnAsARunOfEach)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const LtPrimitive a = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    const LtPrimitive b = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    // A zigzag through five points; the second segment, met first by the
+    // walk (its first end lies highest), is a's with b's copy as its
+    // member, so the chain goes by both objects.
+    const double p[5][2] = {{0.1, 0.3}, {0.2, 0.1}, {0.3, 0.3}, {0.4, 0.15}, {0.5, 0.3}};
+    struct Case
+    {
+        const char *what;
+        bool parameters;
+        // The objects of the third and fourth segments.
+        LtPrimitive third, fourth;
+        // The polylines drawn: their objects' point counts, in drawing order.
+        std::vector<size_t> points;
+    } cases[] = {
+        {"without parameters: one polyline", false, b, b, {5}},
+        {"with them: a run of each object", true, b, b, {3, 3}},
+        {"a single segment of the other object is taken into the run", true, b, a, {5}},
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(c.parameters, LtTypeBoolean)), 0u);
+        const LtPrimitive objects[4] = {a, a, c.third, c.fourth};
+        for (int k = 0; k < 4; ++k) {
+            // The third segment lies deeper and carries other parameters:
+            // taken into a run, it takes its neighbours'.
+            const double z = k == 2 ? 0.7 : 0.5;
+            RlHlSegment s{objects[k],
+                          LtNat32(k),
+                          0,
+                          8 | 0x200,
+                          {{p[k][0], p[k][1], z, 1}, {p[k + 1][0], p[k + 1][1], z, 1}},
+                          {{k == 2 ? 99.0 : k, 0}, {k == 2 ? 99.0 : k + 0.5, 0}},
+                          {},
+                          false,
+                          -1};
+            scene_.segments.push_back(s);
+        }
+        // b's copy of the second segment, drawn under it.
+        RlHlSegment copy = scene_.segments[1];
+        copy.primitive = b;
+        scene_.segments.push_back(copy);
+        scene_.segments[1].coincident = {4};
+        for (uint32_t k = 0; k < 4; ++k)
+            ASSERT_TRUE(RlHiddenLineSegmentEnter(scene_, k)) << c.what;
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u) << c.what;
+        std::vector<const LineEvent *> drawn;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                drawn.push_back(&e);
+        ASSERT_EQ(drawn.size(), c.points.size()) << c.what;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            EXPECT_EQ(drawn[i]->points.size() / 3, c.points[i]) << c.what;
+        if (c.parameters && c.points.size() == 1) {
+            // The taken-in segment's far end is drawn at the next one's
+            // depth with its parameters.
+            const LineEvent &e = *drawn[0];
+            ASSERT_EQ(e.pointParameters.size(), 10u);
+            EXPECT_EQ(e.pointParameters[4], 1.5);
+            EXPECT_EQ(e.pointParameters[6], 3.0);
+            EXPECT_EQ(e.points[3 * 3 + 2], 0.5);
+        }
+        if (c.parameters && c.points.size() == 2) {
+            // Each run begins where the last ended.
+            EXPECT_EQ(drawn[0]->points[6], drawn[1]->points[0]);
+            EXPECT_EQ(drawn[0]->points[0], 0.1);
+        }
+    }
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(0, LtTypeBoolean)), 0u);
+}
+
 TEST_F(ContinuousAdmissionTest, TheSegmentOverlapTestLooksAlongTheLineWhenClassifyingAll)
 {
     ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
