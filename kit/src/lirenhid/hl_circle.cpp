@@ -639,12 +639,17 @@ void MergeArcs(RlHlScene &scene, double t)
     }
     // Arcs on one circle that overlap are cut at the overlap's bounds, so
     // that the stretch they share is one stretch of each (drawn once
-    // below). Cutting stops far beyond what the arcs' ends can make.
+    // below). Cutting stops far beyond what the arcs' ends can make, and
+    // once the comparisons far outnumber the arcs (thousands of copies of
+    // one rim): what is left uncut is drawn maybe twice, never lost.
     const size_t most = 8 * scene.arcs.size() + 64;
-    for (size_t k = 0; k < scene.arcs.size() && scene.arcs.size() < most; ++k) {
+    const size_t budget = 64 * scene.arcs.size() + (size_t(1) << 22);
+    size_t compared = 0;
+    for (size_t k = 0; k < scene.arcs.size() && scene.arcs.size() < most && compared < budget; ++k) {
         if (scene.arcs[k].chain.empty())
             continue;
         onCircle(k);
+        compared += near.size() + 1;
         const std::vector<size_t> others = near;
         for (size_t j : others) {
             const RlHlArc &a = scene.arcs[k], &b = scene.arcs[j];

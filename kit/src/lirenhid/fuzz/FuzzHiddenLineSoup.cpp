@@ -6,8 +6,8 @@
 // tolerances, radii and slacks, duplicate removal and sub-pixel dropping,
 // segments marked as circle or hatch segments and a circle callback that
 // answers circles of random centres and radii: 0, negative, not a number,
-// 1e300), and with random switches classifying everything and a
-// coincidence callback answering 0, 1, 2 or 3.
+// 1e300), and with random switches classifying everything, carrying
+// vertex parameters and a coincidence callback answering 0, 1, 2 or 3.
 // Every run answers a known status and closes the image exactly once, and
 // no continuous chain reaches the driver with a point that is not a
 // number; the sanitizers catch the rest.
@@ -158,6 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const LtData all = RlDataNat32((switches >> 3) & 1, LtTypeBoolean);
     LiControlSet(LI_CONTROL_HL_CLASSIFY_ALL, &all);
+    const LtData parameters = RlDataNat32((switches >> 5) & 1, LtTypeBoolean);
+    LiControlSet(LI_CONTROL_HL_PARAMETERS, &parameters);
     LtData f{};
     if (LiEntryHiddenLine(12, &f) == 0 && f.value.ptr) {
         LtFunc coincide = (switches & 0x10) ? reinterpret_cast<LtFunc>(Coincide) : nullptr;
