@@ -731,9 +731,26 @@ LtStatus OutputRange(RlHlScene &scene, const Chain &chain, size_t k, size_t end,
 {
     RlHiddenLineState *st = RlHiddenLineStateGet();
     std::vector<const double *> points, parameters;
+    // The segment of each point, for the polyline-segments slot: its
+    // flags without the chaining bits, no parameters unless they are
+    // carried.
+    const bool copying = st->slots[LI_CALLBACK_HL_POLYLINE_SEGMENTS - 0x190001] != nullptr;
+    std::vector<RlHlSegment> copies;
+    auto copy = [&](const RlHlSegment &seg) {
+        if (!copying)
+            return;
+        RlHlSegment c{seg.primitive, seg.edge,   seg.user, seg.flags & kCopiedMask, {}, {}, {},
+                      false,         seg.polygon};
+        std::copy(&seg.end[0][0], &seg.end[0][0] + 8, &c.end[0][0]);
+        for (int e = 0; e < 2; ++e)
+            for (int q = 0; q < 2; ++q)
+                c.parameters[e][q] = st->parameters ? seg.parameters[e][q] : -1.0;
+        copies.push_back(c);
+    };
     const RlHlSegment &head = scene.segments[chain.segments[k]];
     points.push_back(head.end[chain.from[k]]);
     parameters.push_back(head.parameters[chain.from[k]]);
+    copy(head);
     const double tolerance = 0.1 * double(st->chainTolerance);
     for (size_t i = k; i < end; ++i) {
         const RlHlSegment &seg = scene.segments[chain.segments[i]];
@@ -746,8 +763,10 @@ LtStatus OutputRange(RlHlScene &scene, const Chain &chain, size_t k, size_t end,
         }
         points.push_back(seg.end[1 - from]);
         parameters.push_back(seg.parameters[1 - from]);
+        copy(seg);
     }
-    const LtStatus status = RlHiddenLineOutputPolyline(primitive, edge, flags, points, parameters);
+    const LtStatus status =
+        RlHiddenLineOutputPolyline(primitive, edge, flags, points, parameters, copying ? &copies : nullptr);
     st->itemDone += 2 * (end - k);
     if (st->itemTotal)
         RlHiddenLineStageReport(6, double(int64_t(st->itemDone * 100 / st->itemTotal)), 0);

@@ -167,7 +167,8 @@ LtStatus RlHiddenLineOutputFlagged(RlHlScene &scene)
 
 LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
                                     const std::vector<const double *> &points,
-                                    const std::vector<const double *> &parameters)
+                                    const std::vector<const double *> &parameters,
+                                    const std::vector<RlHlSegment> *segmentCopies)
 {
     RlHiddenLineState *s = RlHiddenLineStateGet();
     if (!(flags & s->outputMask) && !s->classifyAll)
@@ -206,6 +207,10 @@ LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat
         code |= kParameters;
     }
     LtStatus status = 0;
+    auto segments = reinterpret_cast<LtStatus (*)(LtNat32, const RlHlSegment *)>(
+        s->slots[LI_CALLBACK_HL_POLYLINE_SEGMENTS - 0x190001]);
+    if (segments && segmentCopies && !segmentCopies->empty())
+        segments(LtNat32(segmentCopies->size() - 1), segmentCopies->data());
     if (s->driver.imagePrimitive && !points.empty())
         status = s->driver.imagePrimitive(code, LtNat32(points.size()),
                                           reinterpret_cast<const LtDriverPointList *>(&record));

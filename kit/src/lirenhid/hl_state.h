@@ -384,9 +384,13 @@ bool RlHiddenLineSegmentOverlapsAny(RlHlScene &scene, uint32_t segment);
 // of one is every member's.
 void RlHiddenLineCoincidentNormalise(RlHlScene &scene, uint32_t segment, double t);
 // Output.
+// A polyline; a chain's also comes with a copy of the segment of each
+// point, which the polyline-segments slot (0x190009) is handed before the
+// points go out.
 LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
                                     const std::vector<const double *> &points,
-                                    const std::vector<const double *> &parameters);
+                                    const std::vector<const double *> &parameters,
+                                    const std::vector<RlHlSegment> *copies = nullptr);
 LtStatus RlHiddenLineOutputCircle(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
                                   double radius);
 LtStatus RlHiddenLineOutputArc(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,

@@ -1047,6 +1047,59 @@ TEST_F(ContinuousAdmissionTest, WithParametersAChainOfTwoObjectsIsDrawnAsARunOfE
     ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(0, LtTypeBoolean)), 0u);
 }
 
+// What the polyline-segments slot was handed.
+std::vector<std::vector<RlHlSegment>> g_handed;
+
+LtStatus HandSegments(LtNat32 count, const RlHlSegment *copies)
+{
+    g_handed.emplace_back(copies, copies + count + 1);
+    LineEvents().push_back({'S', {}});
+    return 0;
+}
+
+TEST_F(ContinuousAdmissionTest, ThePolylineSegmentsSlotGetsTheSegmentOfEveryPointFirst)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    LtData f{};
+    ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+    auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+    LtFunc hand = reinterpret_cast<LtFunc>(HandSegments), none = nullptr;
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_POLYLINE_SEGMENTS, &hand), 0u);
+    // Round a corner, then straight on: the point between the last two is
+    // left out.
+    for (bool parameters : {false, true}) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(parameters, LtTypeBoolean)), 0u);
+        const uint32_t a = Add(8 | 0x200, 0.1, 0.1, 0.5, 0.2, 0.1, 0.5);
+        const uint32_t b = Add(8 | 0x200, 0.2, 0.1, 0.5, 0.2, 0.2, 0.5);
+        const uint32_t c = Add(8 | 0x200, 0.2, 0.2, 0.5, 0.2, 0.3, 0.5);
+        for (uint32_t k : {a, b, c})
+            for (auto &q : scene_.segments[k].parameters)
+                q[0] = q[1] = double(k);
+        g_handed.clear();
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        EXPECT_NE(Kinds().find("(SY)"), std::string::npos) << Kinds();
+        ASSERT_EQ(g_handed.size(), 1u);
+        const std::vector<RlHlSegment> &copies = g_handed[0];
+        ASSERT_EQ(copies.size(), 3u) << parameters;
+        // The first point's and the corner's segment, then the last one's.
+        EXPECT_EQ(copies[0].end[0][0], 0.1);
+        EXPECT_EQ(copies[1].end[0][0], 0.1);
+        EXPECT_EQ(copies[2].end[1][1], 0.3);
+        for (size_t i = 0; i < copies.size(); ++i) {
+            EXPECT_EQ(copies[i].flags, 8u | 0x200) << "no chaining bits";
+            EXPECT_EQ(copies[i].parameters[0][0], parameters ? (i == 2 ? 2.0 : 0.0) : -1.0) << i;
+            EXPECT_TRUE(copies[i].coincident.empty());
+        }
+    }
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_POLYLINE_SEGMENTS, &none), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(0, LtTypeBoolean)), 0u);
+}
+
 TEST_F(ContinuousAdmissionTest, TheSegmentOverlapTestLooksAlongTheLineWhenClassifyingAll)
 {
     ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
