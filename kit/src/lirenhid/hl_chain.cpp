@@ -765,8 +765,12 @@ LtStatus OutputRange(RlHlScene &scene, const Chain &chain, size_t k, size_t end,
         parameters.push_back(seg.parameters[1 - from]);
         copy(seg);
     }
-    const LtStatus status =
-        RlHiddenLineOutputPolyline(primitive, edge, flags, points, parameters, copying ? &copies : nullptr);
+    // The segment the chain stands for: its first, with the chain's flags.
+    RlHlSegment source{head.primitive, head.edge, head.user, flags, {}, {}, {}, false, head.polygon};
+    std::copy(&head.end[0][0], &head.end[0][0] + 8, &source.end[0][0]);
+    std::copy(&head.parameters[0][0], &head.parameters[0][0] + 4, &source.parameters[0][0]);
+    const LtStatus status = RlHiddenLineOutputPolyline(primitive, edge, flags, points, parameters,
+                                                       copying ? &copies : nullptr, &source);
     st->itemDone += 2 * (end - k);
     if (st->itemTotal)
         RlHiddenLineStageReport(6, double(int64_t(st->itemDone * 100 / st->itemTotal)), 0);

@@ -386,11 +386,13 @@ void RlHiddenLineCoincidentNormalise(RlHlScene &scene, uint32_t segment, double 
 // Output.
 // A polyline; a chain's also comes with a copy of the segment of each
 // point, which the polyline-segments slot (0x190009) is handed before the
-// points go out.
+// points go out, and with the segment it stands for, which the item slot
+// (0x190003) is handed first when everything is classified.
 LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
                                     const std::vector<const double *> &points,
                                     const std::vector<const double *> &parameters,
-                                    const std::vector<RlHlSegment> *copies = nullptr);
+                                    const std::vector<RlHlSegment> *copies = nullptr,
+                                    const RlHlSegment *source = nullptr);
 LtStatus RlHiddenLineOutputCircle(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
                                   double radius);
 LtStatus RlHiddenLineOutputArc(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -1098,6 +1099,49 @@ TEST_F(ContinuousAdmissionTest, ThePolylineSegmentsSlotGetsTheSegmentOfEveryPoin
     }
     ASSERT_EQ(callBack(1, LI_CALLBACK_HL_POLYLINE_SEGMENTS, &none), 0u);
     ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(0, LtTypeBoolean)), 0u);
+}
+
+std::vector<RlHlSegment> g_items;
+
+LtStatus TakeItem(const RlHlSegment *s)
+{
+    g_items.push_back(*s);
+    LineEvents().push_back({'I', {}});
+    return 0;
+}
+
+TEST_F(ContinuousAdmissionTest, ClassifyingAllEachChainIsReportedAsItsFirstSegmentBeforeItIsDrawn)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    LtData f{};
+    ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+    auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+    LtFunc take = reinterpret_cast<LtFunc>(TakeItem), none = nullptr;
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_ITEM, &take), 0u);
+    for (bool all : {false, true}) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(all, LtTypeBoolean)), 0u);
+        const uint32_t a = Add(8 | 0x200, 0.1, 0.1, 0.5, 0.2, 0.1, 0.5);
+        scene_.segments[a].user = 7;
+        Add(8 | 0x200, 0.2, 0.1, 0.5, 0.2, 0.2, 0.5);
+        g_items.clear();
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        if (!all) {
+            EXPECT_TRUE(g_items.empty());
+            continue;
+        }
+        ASSERT_EQ(g_items.size(), 1u);
+        EXPECT_NE(Kinds().find("I(Y)"), std::string::npos) << Kinds();
+        EXPECT_EQ(g_items[0].user, 7u);
+        EXPECT_EQ(g_items[0].end[0][0], 0.1);
+        EXPECT_EQ(g_items[0].flags & 0xFFFF, 8u | 0x200);
+    }
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_ITEM, &none), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(0, LtTypeBoolean)), 0u);
 }
 
 TEST_F(ContinuousAdmissionTest, TheSegmentOverlapTestLooksAlongTheLineWhenClassifyingAll)
