@@ -747,9 +747,18 @@ LtStatus OutputRange(RlHlScene &scene, const Chain &chain, size_t k, size_t end,
                 c.parameters[e][q] = st->parameters ? seg.parameters[e][q] : -1.0;
         copies.push_back(c);
     };
+    // A point of a segment of another object than the polyline's comes
+    // from its first member when that one is of the polyline's object (the
+    // members run the segment's way): its depth and parameters.
+    auto carrier = [&](const RlHlSegment &seg) -> const RlHlSegment & {
+        if (seg.primitive != primitive && !seg.coincident.empty() &&
+            scene.segments[seg.coincident[0]].primitive == primitive)
+            return scene.segments[seg.coincident[0]];
+        return seg;
+    };
     const RlHlSegment &head = scene.segments[chain.segments[k]];
-    points.push_back(head.end[chain.from[k]]);
-    parameters.push_back(head.parameters[chain.from[k]]);
+    points.push_back(carrier(head).end[chain.from[k]]);
+    parameters.push_back(carrier(head).parameters[chain.from[k]]);
     copy(head);
     const double tolerance = 0.1 * double(st->chainTolerance);
     for (size_t i = k; i < end; ++i) {
@@ -761,8 +770,8 @@ LtStatus OutputRange(RlHlScene &scene, const Chain &chain, size_t k, size_t end,
             if (Straight(seg.end[from], seg.end[1 - from], far, tolerance))
                 continue;
         }
-        points.push_back(seg.end[1 - from]);
-        parameters.push_back(seg.parameters[1 - from]);
+        points.push_back(carrier(seg).end[1 - from]);
+        parameters.push_back(carrier(seg).parameters[1 - from]);
         copy(seg);
     }
     // The segment the chain stands for: its first, with the chain's flags.

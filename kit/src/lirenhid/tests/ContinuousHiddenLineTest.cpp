@@ -1058,6 +1058,39 @@ LtStatus HandSegments(LtNat32 count, const RlHlSegment *copies)
     return 0;
 }
 
+TEST_F(ContinuousAdmissionTest, APointOfAnotherObjectsSegmentComesFromItsMemberOfTheChainsObject)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const LtPrimitive a = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    const LtPrimitive b = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(1, LtTypeBoolean)), 0u);
+    // a's segment, then round a corner b's, which has a's copy (at
+    // another depth, with other parameters) as its member.
+    RlHlSegment first{a,  0,     0, 8 | 0x200, {{0.1, 0.1, 0.5, 1}, {0.2, 0.1, 0.5, 1}}, {{1, 1}, {1, 1}},
+                      {}, false, -1};
+    RlHlSegment second{b,  1,     0, 8 | 0x200, {{0.2, 0.1, 0.5, 1}, {0.2, 0.2, 0.5, 1}}, {{9, 9}, {9, 9}},
+                       {}, false, -1};
+    RlHlSegment member = second;
+    member.primitive = a;
+    member.end[1][2] = 0.5002;
+    member.parameters[1][0] = 5;
+    scene_.segments = {first, second, member};
+    scene_.segments[1].coincident = {2};
+    for (uint32_t k : {0u, 1u})
+        ASSERT_TRUE(RlHiddenLineSegmentEnter(scene_, k));
+    LineEvents().clear();
+    ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+    std::vector<const LineEvent *> drawn;
+    for (const LineEvent &e : LineEvents())
+        if (e.kind == 'Y')
+            drawn.push_back(&e);
+    ASSERT_EQ(drawn.size(), 1u) << Kinds();
+    ASSERT_EQ(drawn[0]->pointParameters.size(), 6u);
+    EXPECT_EQ(drawn[0]->pointParameters[4], 5.0);
+    EXPECT_EQ(drawn[0]->points[8], 0.5002);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(0, LtTypeBoolean)), 0u);
+}
+
 TEST_F(ContinuousAdmissionTest, ThePolylineSegmentsSlotGetsTheSegmentOfEveryPointFirst)
 {
     ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
