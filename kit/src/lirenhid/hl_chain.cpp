@@ -38,7 +38,17 @@ enum : int
     kStopped = 1,
     kFree = 2,
     kJunction = 3,
+    // Several segments meet, or the last segment overlaps another (in the
+    // classify-all mode).
+    kMeets = 4,
 };
+
+constexpr LtNat32 kNormalised = 0x40000;
+
+bool ClassifyAll()
+{
+    return RlHiddenLineStateGet()->classifyAll != 0;
+}
 
 double ChainTolerance()
 {
@@ -180,9 +190,46 @@ struct Chain
     // gap (none until then).
     bool secondarySet = false;
     _LtPrimitive *secondary = nullptr;
-    LtNat32 secondaryFlags = 0;
-    LtNat32 firstFlags = 0;
+    LtNat32 secondaryFlags = 0, secondaryEdge = 0;
+    LtNat32 firstFlags = 0, firstEdge = 0;
+    // The first segment and its coincident members as the chain's copies
+    // (objects and copied flags), after its set was made consistent.
+    std::vector<RlHlJoinRecord> copies{};
 };
+
+// A segment and its coincident members as join-test records.
+std::vector<RlHlJoinRecord> CopiesOf(const RlHlScene &scene, const RlHlSegment &s)
+{
+    std::vector<RlHlJoinRecord> out;
+    out.reserve(1 + s.coincident.size());
+    out.push_back({s.primitive, s.flags & kCopiedMask});
+    for (uint32_t m : s.coincident)
+        out.push_back({scene.segments[m].primitive, scene.segments[m].flags & kCopiedMask});
+    return out;
+}
+
+// Whether a segment's coincident set (made consistent first) is the
+// chain's: as many members, a seen one in both or in neither, and each of
+// the segment's with a copy of the chain of its object and visibility.
+bool SetsEqual(RlHlScene &scene, const Chain &chain, uint32_t index)
+{
+    RlHiddenLineCoincidentNormalise(scene, index, ChainTolerance());
+    const std::vector<RlHlJoinRecord> set = CopiesOf(scene, scene.segments[index]);
+    if (set.size() != chain.copies.size())
+        return false;
+    auto seen = [](const std::vector<RlHlJoinRecord> &l) {
+        return std::any_of(l.begin(), l.end(),
+                           [](const RlHlJoinRecord &r) { return (r.flags & kRlHlVisible) != 0; });
+    };
+    if (seen(set) != seen(chain.copies))
+        return false;
+    for (const RlHlJoinRecord &m : set)
+        if (std::none_of(chain.copies.begin(), chain.copies.end(), [&](const RlHlJoinRecord &c) {
+                return c.primitive == m.primitive && (c.flags & kRlHlHidden) == (m.flags & kRlHlHidden);
+            }))
+            return false;
+    return true;
+}
 
 // Whether a segment may continue the chain: its object or its first
 // coincident member's is the chain's (or, once the chain has a second
@@ -360,8 +407,8 @@ void GatherAcrossGap(RlHlScene &scene, const Chain &chain, uint32_t current, int
                         o.flags |= kTouch[i];
                         continue;
                     }
-                    if (!SameIdentity(scene, chain, o) || !EndsCoincide(scene, s, x, o, i, t) ||
-                        !ContinuesForward(s, x, o, i, t))
+                    if (!(ClassifyAll() ? SetsEqual(scene, chain, other) : SameIdentity(scene, chain, o)) ||
+                        !EndsCoincide(scene, s, x, o, i, t) || !ContinuesForward(s, x, o, i, t))
                         continue;
                     AddCandidate(out, {other, i, std::hypot(o.end[i][0] - p[0], o.end[i][1] - p[1])});
                 }
@@ -379,6 +426,12 @@ LtNat32 Join(const RlHlScene &scene, const Chain &chain, const RlHlSegment &o)
     if (auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(
             st->slots[0x190001 - 0x190001]))
         return test(&first, &o);
+    if (ClassifyAll()) {
+        // Every copy of the chain against every copy of the candidate's set.
+        const std::vector<RlHlJoinRecord> copies = CopiesOf(scene, o);
+        return RlHiddenLineJoinTestLists(chain.copies.data(), chain.copies.size(), copies.data(),
+                                         copies.size());
+    }
     const RlHlJoinRecord side[2] = {{chain.primitive, chain.firstFlags},
                                     {chain.secondary, chain.secondaryFlags}};
     RlHlJoinRecord copies[2] = {{o.primitive, o.flags & kCopiedMask}, {nullptr, 0}};
@@ -508,7 +561,8 @@ bool JunctionFind(RlHlScene &scene, const Chain &chain, uint32_t current, int x,
     }
     const Met u = met[0];
     RlHlSegment &o = scene.segments[u.segment];
-    if (!SameIdentity(scene, chain, o) || FoldsBack(s, x, o, u.nearEnd, t))
+    if (!(ClassifyAll() ? SetsEqual(scene, chain, u.segment) : SameIdentity(scene, chain, o)) ||
+        FoldsBack(s, x, o, u.nearEnd, t))
         return false;
     const LtNat32 join = Join(scene, chain, o);
     if (join == 5) {
@@ -558,7 +612,7 @@ int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *foun
     if (JunctionFind(scene, chain, current, x, false, found, touching, &met))
         return 0;
     if (met)
-        return kJunction;
+        return met > 1 && ClassifyAll() ? kMeets : kJunction;
     // Nothing meets the end: a segment of the chain's object whose end lies
     // across a gap may continue it.
     std::vector<Candidate> candidates;
@@ -576,6 +630,7 @@ int Next(RlHlScene &scene, Chain &chain, uint32_t current, int x, uint32_t *foun
             chain.secondarySet = true;
             chain.secondary = by->primitive;
             chain.secondaryFlags = by->flags & kCopiedMask;
+            chain.secondaryEdge = by->edge;
         }
     }
     return code;
@@ -607,6 +662,9 @@ int Extend(RlHlScene &scene, Chain &chain, bool atTail)
             chain.from.push_front(1 - touching);
             f.flags |= touching == 1 ? kForward : kBackward;
         }
+        // A segment lying along another one still filed ends the chain.
+        if (RlHiddenLineSegmentOverlapsAny(scene, found))
+            return kMeets;
     }
 }
 
@@ -666,35 +724,173 @@ bool Straight(const double *a, const double *b, const double *q, double toleranc
     return std::fabs(other - q[1 - along]) < tolerance;
 }
 
-LtStatus OutputChain(RlHlScene &scene, const Chain &chain, LtNat32 flags)
+// Draws the chain's segments from k up to (not with) end as one polyline,
+// leaving out points where it runs straight on.
+LtStatus OutputRange(RlHlScene &scene, const Chain &chain, size_t k, size_t end, _LtPrimitive *primitive,
+                     LtNat32 edge, LtNat32 flags)
 {
     RlHiddenLineState *st = RlHiddenLineStateGet();
     std::vector<const double *> points, parameters;
-    const RlHlSegment &head = scene.segments[chain.segments.front()];
-    points.push_back(head.end[chain.from.front()]);
-    parameters.push_back(head.parameters[chain.from.front()]);
+    // The segment of each point, for the polyline-segments slot: its
+    // flags without the chaining bits, no parameters unless they are
+    // carried.
+    const bool copying = st->slots[LI_CALLBACK_HL_POLYLINE_SEGMENTS - 0x190001] != nullptr;
+    std::vector<RlHlSegment> copies;
+    auto copy = [&](const RlHlSegment &seg) {
+        if (!copying)
+            return;
+        RlHlSegment c{seg.primitive, seg.edge,   seg.user, seg.flags & kCopiedMask, {}, {}, {},
+                      false,         seg.polygon};
+        std::copy(&seg.end[0][0], &seg.end[0][0] + 8, &c.end[0][0]);
+        for (int e = 0; e < 2; ++e)
+            for (int q = 0; q < 2; ++q)
+                c.parameters[e][q] = st->parameters ? seg.parameters[e][q] : -1.0;
+        copies.push_back(c);
+    };
+    // A point of a segment of another object than the polyline's comes
+    // from its first member when that one is of the polyline's object (the
+    // members run the segment's way): its depth and parameters.
+    auto carrier = [&](const RlHlSegment &seg) -> const RlHlSegment & {
+        if (seg.primitive != primitive && !seg.coincident.empty() &&
+            scene.segments[seg.coincident[0]].primitive == primitive)
+            return scene.segments[seg.coincident[0]];
+        return seg;
+    };
+    const RlHlSegment &head = scene.segments[chain.segments[k]];
+    points.push_back(carrier(head).end[chain.from[k]]);
+    parameters.push_back(carrier(head).parameters[chain.from[k]]);
+    copy(head);
     const double tolerance = 0.1 * double(st->chainTolerance);
-    for (size_t k = 0; k < chain.segments.size(); ++k) {
-        const RlHlSegment &seg = scene.segments[chain.segments[k]];
-        const int from = chain.from[k];
-        if (k + 1 < chain.segments.size()) {
-            const RlHlSegment &next = scene.segments[chain.segments[k + 1]];
-            const double *far = next.end[1 - chain.from[k + 1]];
+    for (size_t i = k; i < end; ++i) {
+        const RlHlSegment &seg = scene.segments[chain.segments[i]];
+        const int from = chain.from[i];
+        if (i + 1 < end) {
+            const RlHlSegment &next = scene.segments[chain.segments[i + 1]];
+            const double *far = next.end[1 - chain.from[i + 1]];
             if (Straight(seg.end[from], seg.end[1 - from], far, tolerance))
                 continue;
         }
-        points.push_back(seg.end[1 - from]);
-        parameters.push_back(seg.parameters[1 - from]);
+        points.push_back(carrier(seg).end[1 - from]);
+        parameters.push_back(carrier(seg).parameters[1 - from]);
+        copy(seg);
     }
-    const LtStatus status = RlHiddenLineOutputPolyline(chain.primitive, head.edge, flags, points, parameters);
-    st->itemDone += 2 * chain.segments.size();
+    // The segment the chain stands for: its first, with the chain's flags.
+    RlHlSegment source{head.primitive, head.edge, head.user, flags, {}, {}, {}, false, head.polygon};
+    std::copy(&head.end[0][0], &head.end[0][0] + 8, &source.end[0][0]);
+    std::copy(&head.parameters[0][0], &head.parameters[0][0] + 4, &source.parameters[0][0]);
+    const LtStatus status = RlHiddenLineOutputPolyline(primitive, edge, flags, points, parameters,
+                                                       copying ? &copies : nullptr, &source);
+    st->itemDone += 2 * (end - k);
     if (st->itemTotal)
         RlHiddenLineStageReport(6, double(int64_t(st->itemDone * 100 / st->itemTotal)), 0);
     return status;
 }
 
-// Builds and draws the chain that starts at segment s.
-LtStatus ChainFrom(RlHlScene &scene, uint32_t start, int32_t radius)
+// The object a run of the chain from segment k on is drawn for: of a
+// segment carrying both of the chain's objects (its own and its first
+// member's), the seen one, else the one more of the rest of the chain
+// carries (its own counting twice), else the one met first in the list;
+// otherwise the chain's own object when the segment carries it, else its
+// second one.
+_LtPrimitive *RunOwner(const RlHlScene &scene, const Chain &chain, size_t k)
+{
+    auto member = [&](const RlHlSegment &s) {
+        return s.coincident.empty() ? nullptr : scene.segments[s.coincident[0]].primitive;
+    };
+    const RlHlSegment &head = scene.segments[chain.segments[k]];
+    _LtPrimitive *p = chain.primitive, *q = chain.secondarySet ? chain.secondary : nullptr;
+    _LtPrimitive *own = head.primitive, *first = member(head);
+    if (q && q != p && ((own == p && first == q) || (own == q && first == p))) {
+        const bool pHidden = (chain.firstFlags & kRlHlHidden) != 0;
+        const bool qHidden = (chain.secondaryFlags & kRlHlHidden) != 0;
+        if (pHidden != qHidden)
+            return pHidden ? q : p;
+        int64_t countP = 0, countQ = 0;
+        for (size_t i = k; i < chain.segments.size(); ++i) {
+            const RlHlSegment &s = scene.segments[chain.segments[i]];
+            _LtPrimitive *m = member(s);
+            countP += (s.primitive == p ? 2 : 0) + (m == p ? 1 : 0);
+            countQ += (s.primitive == q ? 2 : 0) + (m == q ? 1 : 0);
+        }
+        if (countP != countQ)
+            return countP > countQ ? p : q;
+        // The one listed first (per run, so every process draws alike).
+        for (const RlHlPrimitive &listed : scene.primitives)
+            if (listed.primitive == p || listed.primitive == q)
+                return listed.primitive;
+        return p;
+    }
+    if (own == p || first == p || !q)
+        return p;
+    return q;
+}
+
+// A chain of segments of two objects, drawn with the vertex parameters
+// carried, as runs of one object each: a run goes on while its segments
+// carry its object (as their own or their first member's); a single
+// segment of the other object between two of the run's is taken in, its
+// depth and parameters at each end those of its neighbour there.
+LtStatus OutputRuns(RlHlScene &scene, const Chain &chain, LtNat32 flags)
+{
+    // The chain's end bits go with either identity.
+    const LtNat32 ends = flags & (kTouch[0] | kTouch[1] | kStop[0] | kStop[1]);
+    auto carrier = [&](size_t i, const _LtPrimitive *x) -> RlHlSegment * {
+        RlHlSegment &s = scene.segments[chain.segments[i]];
+        if (s.primitive == x)
+            return &s;
+        if (!s.coincident.empty() && scene.segments[s.coincident[0]].primitive == x)
+            return &scene.segments[s.coincident[0]];
+        return nullptr;
+    };
+    const size_t count = chain.segments.size();
+    for (size_t k = 0; k < count;) {
+        const _LtPrimitive *owner = RunOwner(scene, chain, k);
+        size_t end = k + 1;
+        while (end < count) {
+            if (carrier(end, owner)) {
+                ++end;
+                continue;
+            }
+            if (end + 1 >= count || !carrier(end + 1, owner))
+                break;
+            RlHlSegment &foreign = scene.segments[chain.segments[end]];
+            const RlHlSegment &before = *carrier(end - 1, owner), &after = *carrier(end + 1, owner);
+            const int in = chain.from[end], out = 1 - in;
+            const int beforeFar = 1 - chain.from[end - 1], afterNear = chain.from[end + 1];
+            foreign.end[in][2] = before.end[beforeFar][2];
+            foreign.end[out][2] = after.end[afterNear][2];
+            std::copy(before.parameters[beforeFar], before.parameters[beforeFar] + 2, foreign.parameters[in]);
+            std::copy(after.parameters[afterNear], after.parameters[afterNear] + 2, foreign.parameters[out]);
+            end += 2;
+        }
+        _LtPrimitive *drawn = RunOwner(scene, chain, k);
+        const bool first = drawn == chain.primitive;
+        if (LtStatus status =
+                OutputRange(scene, chain, k, end, drawn, first ? chain.firstEdge : chain.secondaryEdge,
+                            first ? flags : chain.secondaryFlags | ends))
+            return status;
+        k = end;
+    }
+    return 0;
+}
+
+LtStatus OutputChain(RlHlScene &scene, const Chain &chain, LtNat32 flags)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    if (st->parameters && !st->classifyAll)
+        return OutputRuns(scene, chain, flags);
+    return OutputRange(scene, chain, 0, chain.segments.size(), chain.primitive,
+                       scene.segments[chain.segments.front()].edge, flags);
+}
+
+// Moves end e of a chain's end segment onto the nearest filed end (to the
+// segment's line) within the radius of a segment of the same visibility,
+// of class 2 and 4, else of class 2, else of class 4.
+void SnapChainEnd(RlHlScene &scene, uint32_t segment, int e, int32_t radius);
+
+// Builds and draws the chain that starts at segment s; class-4 chains of
+// the first pass have their ends snapped in the classify-all mode.
+LtStatus ChainFrom(RlHlScene &scene, uint32_t start, int32_t radius, bool classFour)
 {
     RlHiddenLineState *st = RlHiddenLineStateGet();
     const double t = ChainTolerance();
@@ -702,14 +898,19 @@ LtStatus ChainFrom(RlHlScene &scene, uint32_t start, int32_t radius)
     RlHlSegment &s = scene.segments[start];
     s.flags |= kForward;
     Chain chain{{start}, {0}, s.primitive, (s.flags & kRlHlHidden) != 0, radius};
-    chain.firstFlags = s.flags & kCopiedMask;
     if (!s.coincident.empty()) {
         const RlHlSegment &m = scene.segments[s.coincident[0]];
         chain.secondarySet = true;
         chain.secondary = m.primitive;
         chain.secondaryFlags = m.flags & kCopiedMask;
+        chain.secondaryEdge = m.edge;
     }
-    const int forward = Extend(scene, chain, true);
+    chain.firstFlags = s.flags & kCopiedMask;
+    chain.firstEdge = s.edge;
+    RlHiddenLineCoincidentNormalise(scene, start, t);
+    chain.copies = CopiesOf(scene, s);
+    // A start lying along a filed segment is not continued forwards.
+    const int forward = RlHiddenLineSegmentOverlapsAny(scene, start) ? kMeets : Extend(scene, chain, true);
     const int backward = Extend(scene, chain, false);
     LtNat32 flags = (s.flags & kCopiedMask) | EndBits(backward, kStop[0], kTouch[0]) |
                     EndBits(forward, kStop[1], kTouch[1]);
@@ -726,34 +927,37 @@ LtStatus ChainFrom(RlHlScene &scene, uint32_t start, int32_t radius)
         st->itemDone += 2 * chain.segments.size();
         return 0;
     }
+    if (classFour && st->classifyAll) {
+        SnapChainEnd(scene, chain.segments.front(), chain.from.front(), radius);
+        SnapChainEnd(scene, chain.segments.back(), 1 - chain.from.back(), radius);
+    }
     return OutputChain(scene, chain, flags);
 }
 
 } // namespace
 
-bool RlHiddenLineChainSnapNearby(RlHlScene &scene, const RlHlSegment &s, int e)
+namespace
 {
-    const RlHiddenLineState *st = RlHiddenLineStateGet();
-    RlHlBucketGrid &g = scene.grid;
-    if (!g.IsSetUp())
-        return false;
-    const int32_t a = std::clamp<int32_t>((s.flags & kClass2)   ? st->chainRadius2
-                                          : (s.flags & kClass4) ? st->chainRadius4
-                                                                : 0,
-                                          0, 1000);
+
+// A filed segment end near another segment's end.
+struct NearEnd
+{
+    uint32_t segment;
+    int end;
+    double distance;
+};
+
+// The filed ends in the rings 0 to `rings` around end e of s whose bucket
+// lies within a buckets of that end's, nearest to the line through s's
+// ends first (in the order found on a tie).
+std::vector<NearEnd> EndsAround(const RlHlScene &scene, const RlHlSegment &s, int e, int32_t rings, int32_t a)
+{
+    const RlHlBucketGrid &g = scene.grid;
     const uint32_t column = g.Column(s.end[e][0]), row = g.Row(s.end[e][1]);
-    // The segment ends filed around the end, nearest to the segment's line
-    // first (in the order found on a tie).
-    struct Near
-    {
-        uint32_t segment;
-        int end;
-        double distance;
-    };
-    std::vector<Near> found;
+    std::vector<NearEnd> found;
     const double dx = s.end[1][0] - s.end[0][0], dy = s.end[1][1] - s.end[0][1], length2 = dx * dx + dy * dy;
     std::vector<std::pair<uint32_t, uint32_t>> ring;
-    for (int32_t k = 0; k <= a + 1; ++k) {
+    for (int32_t k = 0; k <= rings; ++k) {
         Ring(g, column, row, k, ring);
         for (const auto &[c, r] : ring)
             for (int i = 0; i < 2; ++i)
@@ -769,10 +973,209 @@ bool RlHiddenLineChainSnapNearby(RlHlScene &scene, const RlHlSegment &s, int e)
                             : std::fabs(dy * (t.end[i][0] - s.end[0][0]) - dx * (t.end[i][1] - s.end[0][1])) /
                                   std::sqrt(length2);
                     auto place = std::upper_bound(found.begin(), found.end(), d,
-                                                  [](double v, const Near &n) { return v < n.distance; });
-                    found.insert(place, Near{uint32_t(at), i, d});
+                                                  [](double v, const NearEnd &n) { return v < n.distance; });
+                    found.insert(place, NearEnd{uint32_t(at), i, d});
                 }
     }
+    return found;
+}
+
+void SnapChainEnd(RlHlScene &scene, uint32_t segment, int e, int32_t radius)
+{
+    RlHlSegment &s = scene.segments[segment];
+    const int32_t r = std::clamp<int32_t>(radius, 0, 1000);
+    const std::vector<NearEnd> found = EndsAround(scene, s, e, r, r);
+    for (LtNat32 bits : {LtNat32(kClass2 | kClass4), LtNat32(kClass2), LtNat32(kClass4)})
+        for (const NearEnd &n : found) {
+            const RlHlSegment &t = scene.segments[n.segment];
+            if ((t.flags & kRlHlVisible) != (s.flags & kRlHlVisible) || (t.flags & bits) != bits)
+                continue;
+            s.end[e][0] = t.end[n.end][0];
+            s.end[e][1] = t.end[n.end][1];
+            return;
+        }
+}
+
+// The coincidence test of two segments: 1 when they have one object and
+// one user word that is not 0, else the coincidence callback's answer (on
+// copies with the copied flags), else 0.
+LtNat32 Coincide(const RlHlSegment &a, const RlHlSegment &b)
+{
+    if (a.primitive == b.primitive && a.user != 0 && a.user == b.user)
+        return 1;
+    auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(
+        RlHiddenLineStateGet()->slots[LI_CALLBACK_HL_COINCIDENCE - 0x190001]);
+    if (!test)
+        return 0;
+    auto copy = [](const RlHlSegment &s) {
+        RlHlSegment c{s.primitive, s.edge, s.user, s.flags & kCopiedMask, {}, {}, {}, false, s.polygon};
+        std::copy(&s.end[0][0], &s.end[0][0] + 8, &c.end[0][0]);
+        std::copy(&s.parameters[0][0], &s.parameters[0][0] + 4, &c.parameters[0][0]);
+        return c;
+    };
+    const RlHlSegment ca = copy(a), cb = copy(b);
+    return test(&ca, &cb);
+}
+
+// The band of buckets the overlap searches walk across a line: what the
+// larger overlap slack spans, at least one bucket.
+int32_t OverlapRadius(const RlHlBucketGrid &g)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    int64_t radius = 1;
+    const double width = g.PixelsX(), height = g.PixelsY();
+    if (width > 0 && height > 0)
+        for (LtInt32 slack : {st->overlapSlack2, st->overlapSlack4}) {
+            const double k = double(std::max<LtInt32>(slack, 0));
+            radius = std::max<int64_t>(radius, int64_t(std::min(k * g.Columns() / width, 1e6)) + 1);
+            radius = std::max<int64_t>(radius, int64_t(std::min(k * g.Rows() / height, 1e6)) + 1);
+        }
+    return int32_t(radius);
+}
+
+} // namespace
+
+void RlHiddenLineCoincidentNormalise(RlHlScene &scene, uint32_t segment, double t)
+{
+    if (scene.segments[segment].flags & kNormalised)
+        return;
+    const bool world = RlHiddenLineStateGet()->segmentWorld != 0;
+    auto depth = [&](const RlHlSegment &x) {
+        return world ? x.end[0][3] + x.end[1][3] : x.end[0][2] + x.end[1][2];
+    };
+    // The one left hands on what it stood for.
+    auto hand = [](RlHlSegment &to, const RlHlSegment &from) {
+        if (from.flags & kRlHlVisible)
+            to.flags = (to.flags | kRlHlVisible) & ~LtNat32(kRlHlHidden);
+        to.flags |= from.flags & kClass4;
+    };
+    auto seen = [](RlHlSegment &m, bool visible) {
+        m.flags = visible ? (m.flags | kRlHlVisible) & ~LtNat32(kRlHlHidden)
+                          : (m.flags | kRlHlHidden) & ~LtNat32(kRlHlVisible);
+    };
+    std::vector<uint32_t> members = scene.segments[segment].coincident;
+    for (size_t k = 0; k < members.size();) {
+        if (Coincide(scene.segments[segment], scene.segments[members[k]])) {
+            hand(scene.segments[segment], scene.segments[members[k]]);
+            members.erase(members.begin() + ptrdiff_t(k));
+        } else {
+            ++k;
+        }
+    }
+    RlHlSegment &s = scene.segments[segment];
+    const double own = depth(s);
+    for (size_t k = 0; k < members.size();) {
+        RlHlSegment &m = scene.segments[members[k]];
+        seen(m, !(depth(m) - t > own || (s.flags & kRlHlHidden)));
+        bool gone = false;
+        for (size_t j = k + 1; j < members.size();) {
+            RlHlSegment &later = scene.segments[members[j]];
+            const LtNat32 answer = Coincide(m, later);
+            if (answer == 1) {
+                hand(m, later);
+                members.erase(members.begin() + ptrdiff_t(j));
+            } else if (answer == 2) {
+                hand(later, m);
+                gone = true;
+                break;
+            } else {
+                ++j;
+            }
+        }
+        if (gone)
+            members.erase(members.begin() + ptrdiff_t(k));
+        else
+            ++k;
+    }
+    bool four = (s.flags & kClass4) != 0;
+    for (uint32_t m : members)
+        four = four || (scene.segments[m].flags & kClass4);
+    if (four) {
+        s.flags |= kClass4;
+        for (uint32_t m : members)
+            scene.segments[m].flags |= kClass4;
+    }
+    s.coincident = std::move(members);
+    s.flags |= kNormalised;
+}
+
+bool RlHiddenLineSegmentOverlapsAny(RlHlScene &scene, uint32_t segment)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    const RlHlBucketGrid &g = scene.grid;
+    const RlHlSegment &s = scene.segments[segment];
+    RlHlLineForm form;
+    if (!st->classifyAll || !g.IsSetUp() || !RlHiddenLineLineForm(s, &form))
+        return false;
+    const double h = double(st->chainTolerance) * 0.5;
+    const int32_t radius = OverlapRadius(g);
+    const double px = g.PixelsX(), py = g.PixelsY();
+    auto box = [&](const RlHlSegment &x, double *b) {
+        b[0] = std::trunc(std::fmin(x.end[0][0], x.end[1][0]) * px);
+        b[1] = std::trunc(std::fmax(x.end[0][0], x.end[1][0]) * px);
+        b[2] = std::trunc(std::fmin(x.end[0][1], x.end[1][1]) * py);
+        b[3] = std::trunc(std::fmax(x.end[0][1], x.end[1][1]) * py);
+    };
+    double bs[4];
+    box(s, bs);
+    // The digital line from the lower end's bucket to the upper end's,
+    // a band of the overlap radius across it.
+    const int a = form.axis;
+    const int lower = s.end[1][a] > s.end[0][a] ? 0 : 1;
+    const int64_t c0 = g.Column(s.end[lower][0]), r0 = g.Row(s.end[lower][1]);
+    const int64_t c1 = g.Column(s.end[1 - lower][0]), r1 = g.Row(s.end[1 - lower][1]);
+    const bool byColumn = std::llabs(c1 - c0) >= std::llabs(r1 - r0);
+    const int64_t from = byColumn ? c0 : r0, to = byColumn ? c1 : r1, step = to >= from ? 1 : -1;
+    const int64_t steps = (to - from) * step;
+    const int64_t acrossFrom = byColumn ? r0 : c0, acrossTo = byColumn ? r1 : c1;
+    const int64_t acrossMax = byColumn ? g.Rows() : g.Columns();
+    for (int64_t k = 0; k <= steps; ++k) {
+        const int64_t along = from + k * step;
+        const int64_t centre =
+            steps == 0 ? acrossFrom : acrossFrom + ((acrossTo - acrossFrom) * k * 2 + steps) / (2 * steps);
+        for (int64_t across = std::max<int64_t>(0, centre - radius);
+             across <= std::min(acrossMax, centre + radius); ++across) {
+            const uint32_t column = uint32_t(byColumn ? along : across),
+                           row = uint32_t(byColumn ? across : along);
+            if (!g.HasBucket(column, row))
+                continue;
+            for (int e = 0; e < 2; ++e)
+                for (int64_t at = g.Head(column, row, e); at >= 0; at = g.Next(uint32_t(at), e)) {
+                    if (uint32_t(at) == segment)
+                        continue;
+                    const RlHlSegment &t = scene.segments[size_t(at)];
+                    const LtInt32 slack = ((s.flags & kClass2) && (t.flags & kClass2)   ? st->overlapSlack2
+                                           : (s.flags & kClass4) && (t.flags & kClass4) ? st->overlapSlack4
+                                                                                        : 0) +
+                                          1;
+                    double bt[4];
+                    box(t, bt);
+                    if (bs[0] - bt[1] > slack || bt[0] - bs[1] > slack || bs[2] - bt[3] > slack ||
+                        bt[2] - bs[3] > slack)
+                        continue;
+                    for (int i = 0; i < 2; ++i)
+                        if (RlHiddenLinePointInsideSegment(t.end[i], s.end[0], s.end[1], h) ||
+                            RlHiddenLinePointInsideSegment(s.end[i], t.end[0], t.end[1], h))
+                            return true;
+                }
+        }
+    }
+    return false;
+}
+
+bool RlHiddenLineChainSnapNearby(RlHlScene &scene, const RlHlSegment &s, int e)
+{
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    RlHlBucketGrid &g = scene.grid;
+    if (!g.IsSetUp())
+        return false;
+    const int32_t a = std::clamp<int32_t>((s.flags & kClass2)   ? st->chainRadius2
+                                          : (s.flags & kClass4) ? st->chainRadius4
+                                                                : 0,
+                                          0, 1000);
+    // The segment ends filed around the end, nearest to the segment's line
+    // first (in the order found on a tie).
+    const std::vector<NearEnd> found = EndsAround(scene, s, e, a + 1, a);
     if (found.empty())
         return false;
     if ((s.flags & (kClass4 | kRlHlVisible)) != (kClass4 | kRlHlVisible))
@@ -780,7 +1183,7 @@ bool RlHiddenLineChainSnapNearby(RlHlScene &scene, const RlHlSegment &s, int e)
     const LtNat32 wanted[3] = {kClass2 | kRlHlVisible | kClass4, kClass2 | kRlHlVisible,
                                kClass4 | kRlHlVisible};
     for (LtNat32 bits : wanted)
-        for (const Near &n : found) {
+        for (const NearEnd &n : found) {
             RlHlSegment &t = scene.segments[n.segment];
             if ((t.flags & bits) != bits)
                 continue;
@@ -1005,7 +1408,7 @@ LtStatus RlHiddenLineChainAll(RlHlScene &scene)
                     const int32_t radius = pass == 1                                 ? st->chainRadius4
                                            : (scene.segments[start].flags & kClass2) ? st->chainRadius2
                                                                                      : 0;
-                    if (LtStatus status = ChainFrom(scene, start, radius))
+                    if (LtStatus status = ChainFrom(scene, start, radius, pass == 1))
                         return status;
                 }
                 if (LtStatus i = RlHiddenLineInterrupted())

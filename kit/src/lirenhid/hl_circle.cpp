@@ -329,8 +329,10 @@ void CutArc(RlHlScene &scene, size_t k, double a, double b, double g)
 }
 
 // Whether p and q touch end to end (within the angle a), also across
-// angle 0, and the interval they make together.
-bool Adjacent(const RlHlArc &p, const RlHlArc &q, double a, double *start, double *end)
+// angle 0, the interval they make together and the end of each that is
+// left free (0 its start, 1 its end).
+bool Adjacent(const RlHlArc &p, const RlHlArc &q, double a, double *start, double *end, int *pFree,
+              int *qFree)
 {
     if (p.full || q.full || Overlap(p, q, a))
         return false;
@@ -339,12 +341,16 @@ bool Adjacent(const RlHlArc &p, const RlHlArc &q, double a, double *start, doubl
         (pe < kTwoPi && std::fabs(pe + kTwoPi - qs) < a)) {
         *start = ps;
         *end = pe + (qe - qs);
+        *pFree = 0;
+        *qFree = 1;
         return true;
     }
     if (std::fabs(qe - ps) < a || (qe > kTwoPi && std::fabs(qe - kTwoPi - ps) < a) ||
         (qe < kTwoPi && std::fabs(qe + kTwoPi - ps) < a)) {
         *start = qs;
         *end = qe + (pe - ps);
+        *pFree = 1;
+        *qFree = 0;
         return true;
     }
     return false;
@@ -365,13 +371,58 @@ RlHlSegment ArcSegment(const RlHlArc &a)
     return s;
 }
 
-bool Joinable(const RlHlArc &a, const RlHlArc &b)
+// An arc as a segment whose first end is its end e (0 its start, 1 its
+// end), with the parameters in the same order when they are carried.
+RlHlSegment ArcEnd(const RlHlArc &a, int e)
+{
+    RlHlSegment s = ArcSegment(a);
+    if (e == 1) {
+        std::swap(s.end[0], s.end[1]);
+        std::swap(s.parameters[0], s.parameters[1]);
+    }
+    return s;
+}
+
+bool Joinable(const RlHlArc &a, int i, const RlHlArc &b, int j)
 {
     const RlHiddenLineState *st = RlHiddenLineStateGet();
-    const RlHlSegment sa = ArcSegment(a), sb = ArcSegment(b);
-    if (auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(st->slots[0]))
+    const RlHlSegment sa = ArcEnd(a, i), sb = ArcEnd(b, j);
+    if (auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(
+            st->slots[LI_CALLBACK_HL_JOIN_TEST - 0x190001]))
         return test(&sa, &sb) != 0;
     return RlHiddenLineJoinTest(sa, sa.flags & 0xF873F3FF, sb, sb.flags & 0xF873F3FF) != 0;
+}
+
+// Whether two groups touching end to end (at their free ends i and j) may
+// become one: -1 never (they stand for different numbers of arcs), 1 when
+// every arc of the first may join some arc of the second, else 0.
+int GroupsJoinable(const RlHlScene &scene, const std::vector<size_t> &a, int i, const std::vector<size_t> &b,
+                   int j)
+{
+    if (a.size() != b.size())
+        return -1;
+    for (size_t x : a)
+        if (std::none_of(b.begin(), b.end(),
+                         [&](size_t y) { return Joinable(scene.arcs[x], i, scene.arcs[y], j); }))
+            return 0;
+    return 1;
+}
+
+// Whether two arcs of one stretch are one: 1 when the first stands for the
+// second, 2 when the second stands for the first, 0 when both stay. Arcs
+// of one object with one user word are one; for others the coincidence
+// callback decides, and without one both stay.
+LtNat32 Coincide(const RlHlArc &x, const RlHlArc &y)
+{
+    if (x.primitive == y.primitive && x.user == y.user)
+        return 1;
+    const RlHiddenLineState *st = RlHiddenLineStateGet();
+    auto test = reinterpret_cast<LtNat32 (*)(const RlHlSegment *, const RlHlSegment *)>(
+        st->slots[LI_CALLBACK_HL_COINCIDENCE - 0x190001]);
+    if (!test)
+        return 0;
+    const RlHlSegment sx = ArcSegment(x), sy = ArcSegment(y);
+    return test(&sx, &sy);
 }
 
 // Where an angle lies on an arc, within t: -1 off it (or the arc is no
@@ -588,12 +639,17 @@ void MergeArcs(RlHlScene &scene, double t)
     }
     // Arcs on one circle that overlap are cut at the overlap's bounds, so
     // that the stretch they share is one stretch of each (drawn once
-    // below). Cutting stops far beyond what the arcs' ends can make.
+    // below). Cutting stops far beyond what the arcs' ends can make, and
+    // once the comparisons far outnumber the arcs (thousands of copies of
+    // one rim): what is left uncut is drawn maybe twice, never lost.
     const size_t most = 8 * scene.arcs.size() + 64;
-    for (size_t k = 0; k < scene.arcs.size() && scene.arcs.size() < most; ++k) {
+    const size_t budget = 64 * scene.arcs.size() + (size_t(1) << 22);
+    size_t compared = 0;
+    for (size_t k = 0; k < scene.arcs.size() && scene.arcs.size() < most && compared < budget; ++k) {
         if (scene.arcs[k].chain.empty())
             continue;
         onCircle(k);
+        compared += near.size() + 1;
         const std::vector<size_t> others = near;
         for (size_t j : others) {
             const RlHlArc &a = scene.arcs[k], &b = scene.arcs[j];
@@ -638,17 +694,26 @@ void MergeArcs(RlHlScene &scene, double t)
         }
     }
     for (std::vector<size_t> &group : groups) {
-        // Repeats of one object and user word: one stands for both.
+        // Repeats: one stands for both and takes the other's visible and
+        // silhouette bits.
+        auto absorb = [](RlHlArc &keep, RlHlArc &gone) {
+            if (gone.flags & kRlHlVisible)
+                keep.flags = (keep.flags | kRlHlVisible) & ~LtNat32(kRlHlHidden);
+            keep.flags |= gone.flags & kRlHlSilhouette;
+            gone.chain.clear();
+        };
         for (size_t i = 0; i < group.size(); ++i)
             for (size_t j = i + 1; j < group.size(); ++j) {
                 RlHlArc &x = scene.arcs[group[i]], &y = scene.arcs[group[j]];
-                if (x.primitive != y.primitive || x.user != y.user)
-                    continue;
-                if (y.flags & kRlHlVisible)
-                    x.flags = (x.flags | kRlHlVisible) & ~LtNat32(kRlHlHidden);
-                x.flags |= y.flags & kRlHlSilhouette;
-                y.chain.clear();
-                group.erase(group.begin() + ptrdiff_t(j--));
+                const LtNat32 same = Coincide(x, y);
+                if (same == 1) {
+                    absorb(x, y);
+                    group.erase(group.begin() + ptrdiff_t(j--));
+                } else if (same == 2) {
+                    absorb(y, x);
+                    group.erase(group.begin() + ptrdiff_t(i--));
+                    break;
+                }
             }
         // Seen when any of them is seen; the drawn one goes first.
         LtNat32 any = 0;
@@ -670,7 +735,9 @@ void MergeArcs(RlHlScene &scene, double t)
         if (!(any & kRlHlVisible) && !(st->outputMask & kRlHlHidden))
             scene.arcs[group[0]].chain.clear();
     }
-    // Joins, each starting the drawn arc's comparisons again.
+    // Joins, each starting the drawn arc's comparisons again. Groups the
+    // join test refuses are asked again with the silhouette bit of the
+    // second group's arcs turned over, unless that group is the last.
     for (size_t i = 0; i < groups.size(); ++i) {
         RlHlArc &h = scene.arcs[groups[i].front()];
         if (h.chain.empty())
@@ -678,8 +745,19 @@ void MergeArcs(RlHlScene &scene, double t)
         for (size_t j = i + 1; j < groups.size(); ++j) {
             RlHlArc &k = scene.arcs[groups[j].front()];
             double start = 0, end = 0;
-            if (k.chain.empty() || !SameCircle(h, k, t) || groups[i].size() != groups[j].size() ||
-                !Adjacent(h, k, t / std::fabs(h.radius), &start, &end) || !Joinable(h, k))
+            int hFree = 0, kFree = 0;
+            if (k.chain.empty() || !SameCircle(h, k, t) ||
+                !Adjacent(h, k, t / std::fabs(h.radius), &start, &end, &hFree, &kFree))
+                continue;
+            int joins = GroupsJoinable(scene, groups[i], hFree, groups[j], kFree);
+            if (joins == 0 && j + 1 < groups.size()) {
+                for (size_t x : groups[j])
+                    scene.arcs[x].flags ^= kRlHlSilhouette;
+                joins = GroupsJoinable(scene, groups[i], hFree, groups[j], kFree);
+                for (size_t x : groups[j])
+                    scene.arcs[x].flags ^= kRlHlSilhouette;
+            }
+            if (joins != 1)
                 continue;
             h.start = start;
             h.end = end;

@@ -167,12 +167,17 @@ LtStatus RlHiddenLineOutputFlagged(RlHlScene &scene)
 
 LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
                                     const std::vector<const double *> &points,
-                                    const std::vector<const double *> &parameters)
+                                    const std::vector<const double *> &parameters,
+                                    const std::vector<RlHlSegment> *segmentCopies, const RlHlSegment *source)
 {
     RlHiddenLineState *s = RlHiddenLineStateGet();
     if (!(flags & s->outputMask) && !s->classifyAll)
         return 0;
     Notify(primitive, edge, flags);
+    if (auto item =
+            reinterpret_cast<LtStatus (*)(const RlHlSegment *)>(s->slots[LI_CALLBACK_HL_ITEM - 0x190001]);
+        item && source && s->classifyAll)
+        item(source);
     if (!s->driver.polylineBegin || !s->driver.imagePrimitive || !s->driver.polylineEnd)
         s->missingCallback = true;
     if (s->driver.polylineBegin)
@@ -206,6 +211,10 @@ LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat
         code |= kParameters;
     }
     LtStatus status = 0;
+    auto segments = reinterpret_cast<LtStatus (*)(LtNat32, const RlHlSegment *)>(
+        s->slots[LI_CALLBACK_HL_POLYLINE_SEGMENTS - 0x190001]);
+    if (segments && segmentCopies && !segmentCopies->empty())
+        segments(LtNat32(segmentCopies->size() - 1), segmentCopies->data());
     if (s->driver.imagePrimitive && !points.empty())
         status = s->driver.imagePrimitive(code, LtNat32(points.size()),
                                           reinterpret_cast<const LtDriverPointList *>(&record));

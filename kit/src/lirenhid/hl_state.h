@@ -373,10 +373,26 @@ bool RlHiddenLinePointInsideSegment(const double *p, const double *a, const doub
 // else of class 2, else of class 4 is moved onto end e, and the answer is
 // whether one was; otherwise true, nothing moved.
 bool RlHiddenLineChainSnapNearby(RlHlScene &scene, const RlHlSegment &s, int e);
+// Whether a segment taken out of the grid overlaps a filed one along its
+// line (an end of one lying inside the other); only in the classify-all
+// mode, false otherwise.
+bool RlHiddenLineSegmentOverlapsAny(RlHlScene &scene, uint32_t segment);
+// Makes a segment's coincident set consistent, once per segment: members
+// the coincidence test calls one with the segment or with an earlier
+// member are removed (handing on their visible and class-4 bits), the
+// others are seen unless they lie behind the segment, and the class-4 bit
+// of one is every member's.
+void RlHiddenLineCoincidentNormalise(RlHlScene &scene, uint32_t segment, double t);
 // Output.
+// A polyline; a chain's also comes with a copy of the segment of each
+// point, which the polyline-segments slot (0x190009) is handed before the
+// points go out, and with the segment it stands for, which the item slot
+// (0x190003) is handed first when everything is classified.
 LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags,
                                     const std::vector<const double *> &points,
-                                    const std::vector<const double *> &parameters);
+                                    const std::vector<const double *> &parameters,
+                                    const std::vector<RlHlSegment> *copies = nullptr,
+                                    const RlHlSegment *source = nullptr);
 LtStatus RlHiddenLineOutputCircle(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
                                   double radius);
 LtStatus RlHiddenLineOutputArc(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,

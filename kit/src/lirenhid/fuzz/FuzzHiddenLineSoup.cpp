@@ -6,7 +6,8 @@
 // tolerances, radii and slacks, duplicate removal and sub-pixel dropping,
 // segments marked as circle or hatch segments and a circle callback that
 // answers circles of random centres and radii: 0, negative, not a number,
-// 1e300).
+// 1e300), and with random switches classifying everything, carrying
+// vertex parameters and a coincidence callback answering 0, 1, 2 or 3.
 // Every run answers a known status and closes the image exactly once, and
 // no continuous chain reaches the driver with a point that is not a
 // number; the sanitizers catch the rest.
@@ -42,7 +43,7 @@ LtStatus Mark(RlHlSegmentDescription *d)
         d->flags |= 0x20000;
     if ((g_marks & 2) && (d->edge & 1))
         d->flags |= 0x80;
-    d->user = (g_marks >> 2) & 1;
+    d->user = (g_marks >> 2) & 3;
     return (g_marks & 0x80) ? 0 : 1;
 }
 
@@ -63,6 +64,11 @@ LtStatus Circle(RlHlReplaceRecord *r)
     r->centre[3] = 1;
     r->radius = radii[(g_circle >> 4) % 8];
     return (g_circle & 0x80) ? 0 : 1;
+}
+
+LtNat32 Coincide(const RlHlSegment *, const RlHlSegment *)
+{
+    return (g_marks >> 3) & 3;
 }
 
 struct PrimitiveRecord
@@ -149,6 +155,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int k = 0; k < 3; ++k) {
         const LtData on = RlDataNat32((switches >> k) & 1, LtTypeBoolean);
         LiControlSet(0x19000C + LtNat32(k), &on);
+    }
+    const LtData all = RlDataNat32((switches >> 3) & 1, LtTypeBoolean);
+    LiControlSet(LI_CONTROL_HL_CLASSIFY_ALL, &all);
+    const LtData parameters = RlDataNat32((switches >> 5) & 1, LtTypeBoolean);
+    LiControlSet(LI_CONTROL_HL_PARAMETERS, &parameters);
+    LtData f{};
+    if (LiEntryHiddenLine(12, &f) == 0 && f.value.ptr) {
+        LtFunc coincide = (switches & 0x10) ? reinterpret_cast<LtFunc>(Coincide) : nullptr;
+        reinterpret_cast<LtCallBackFunc>(f.value.ptr)(1, LI_CALLBACK_HL_COINCIDENCE, &coincide);
     }
 
     std::vector<LtPrimitive> primitives;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -217,31 +218,98 @@ TEST_F(ContinuousCircleTest, CoincidentCopiesDrawTheRimOnce)
     EXPECT_EQ(Count('A'), 0u);
 }
 
+// Arcs of a circle of radius 0.2 about (0.5, 0.5), each offered as eight
+// segments, resolved and drawn; what is drawn, by angle.
+struct ArcPiece
+{
+    LtPrimitive primitive;
+    LtNat32 flags, user;
+    double from, to; // degrees, counter-clockwise
+};
+struct DrawnArc
+{
+    char kind;
+    double from, to; // degrees of an arc's ends
+    bool visible;
+};
+constexpr double kArcCentre[4] = {0.5, 0.5, 0.5, 1}, kArcRadius = 0.2;
+
+::testing::AssertionResult DrawArcs(const std::vector<ArcPiece> &pieces, std::vector<DrawnArc> *drawn)
+{
+    auto point = [&](double degrees, double *p) {
+        p[0] = kArcCentre[0] + kArcRadius * std::cos(degrees * kPi / 180);
+        p[1] = kArcCentre[1] + kArcRadius * std::sin(degrees * kPi / 180);
+        p[2] = 0.5;
+        p[3] = 1;
+    };
+    RlHlScene scene;
+    for (const ArcPiece &p : pieces)
+        for (int k = 0; k < 8; ++k) {
+            RlHlSegment s{p.primitive, 0, p.user, p.flags, {}, {{-1, -1}, {-1, -1}}, {}, false, -1};
+            point(p.from + (p.to - p.from) * k / 8, s.end[0]);
+            point(p.from + (p.to - p.from) * (k + 1) / 8, s.end[1]);
+            scene.segments.push_back(s);
+            bool refused = true;
+            if (RlHiddenLineCircleAddSegment(scene, uint32_t(scene.segments.size() - 1), kArcCentre,
+                                             kArcRadius, &refused) != 0 ||
+                refused)
+                return ::testing::AssertionFailure() << "a segment was not taken as a circle's";
+        }
+    LineEvents().clear();
+    // Every arc's edge flags are sent.
+    RlHiddenLineStateGet()->lastEdgeFlags = ~LtNat32(0);
+    if (LtStatus status = RlHiddenLineCirclesResolve(scene))
+        return ::testing::AssertionFailure() << "resolving answered " << status;
+    drawn->clear();
+    LtNat32 flags = 0;
+    for (const LineEvent &e : LineEvents()) {
+        if (e.kind == 'F')
+            flags = LtNat32(e.values[0]);
+        if (e.kind != 'A' && e.kind != 'C')
+            continue;
+        if (std::fabs(e.values[0] - kArcCentre[0]) > 1e-12 ||
+            std::fabs(e.values[e.kind == 'C' ? 4 : 6] - kArcRadius) > 1e-12)
+            return ::testing::AssertionFailure() << "an arc off the circle";
+        auto degrees = [](double y, double x) {
+            const double a = std::atan2(y, x) * 180 / kPi;
+            return a < -1e-9 ? a + 360 : std::fmax(a, 0.0);
+        };
+        DrawnArc d{e.kind, 0, 0, (flags & 9u) == 8u};
+        if (e.kind == 'A') {
+            d.from = degrees(e.values[3] - kArcCentre[1], e.values[2] - kArcCentre[0]);
+            d.to = degrees(e.values[5] - kArcCentre[1], e.values[4] - kArcCentre[0]);
+        }
+        drawn->push_back(d);
+    }
+    std::sort(drawn->begin(), drawn->end(),
+              [](const DrawnArc &x, const DrawnArc &y) { return x.from < y.from; });
+    return ::testing::AssertionSuccess();
+}
+
+void ExpectDrawn(const char *what, const std::vector<DrawnArc> &drawn, const std::vector<DrawnArc> &expected)
+{
+    ASSERT_EQ(drawn.size(), expected.size()) << what;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].kind, expected[i].kind) << what;
+        EXPECT_NEAR(drawn[i].from, expected[i].from, 1e-6) << what;
+        EXPECT_NEAR(drawn[i].to, expected[i].to, 1e-6) << what;
+        EXPECT_EQ(drawn[i].visible, expected[i].visible) << what;
+    }
+}
+
 TEST_F(ContinuousCircleTest, ArcsOfOneStretchAreDrawnOnceAndArcsEndToEndJoin)
 {
     // A run caches the driver's calls the arcs are drawn through.
     ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
     const LtPrimitive one = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
     const LtPrimitive other = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    const LtPrimitive third = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
     constexpr LtNat32 kSeen = 8 | 0x200, kHid = 1 | 0x200;
-    const double centre[4] = {0.5, 0.5, 0.5, 1}, r = 0.2;
-    struct Piece
-    {
-        LtPrimitive primitive;
-        LtNat32 flags, user;
-        double from, to; // degrees, counter-clockwise
-    };
-    struct Drawn
-    {
-        char kind;
-        double from, to; // degrees of an arc's ends
-        bool visible;
-    };
     struct Case
     {
         const char *what;
-        std::vector<Piece> pieces;
-        std::vector<Drawn> drawn;
+        std::vector<ArcPiece> pieces;
+        std::vector<DrawnArc> drawn;
     } cases[] = {
         {"two halves join into a circle",
          {{one, kSeen, 1, 0, 180}, {one, kSeen, 2, 180, 360}},
@@ -273,62 +341,106 @@ TEST_F(ContinuousCircleTest, ArcsOfOneStretchAreDrawnOnceAndArcsEndToEndJoin)
         {"two hidden ones: drawn once, hidden",
          {{one, kHid, 1, 20, 90}, {other, kHid, 1, 20, 90}},
          {{'A', 20, 90, false}}},
+        {"stretches of two objects join where each object's arcs join",
+         {{one, kSeen, 1, 0, 180},
+          {other, kSeen, 1, 0, 180},
+          {one, kSeen, 2, 180, 360},
+          {other, kSeen, 2, 180, 360}},
+         {{'C', 0, 0, true}}},
+        {"not when an object of one stretch has no arc to join on the other",
+         {{one, kSeen, 1, 0, 180},
+          {other, kSeen, 1, 0, 180},
+          {one, kSeen, 2, 180, 360},
+          {third, kSeen, 1, 180, 360}},
+         {{'A', 0, 180, true}, {'A', 180, 0, true}}},
+        {"nor when the stretches stand for different numbers of arcs",
+         {{one, kSeen, 1, 0, 180}, {other, kSeen, 1, 0, 180}, {one, kSeen, 2, 180, 360}},
+         {{'A', 0, 180, true}, {'A', 180, 0, true}}},
+        // An object's arc filed last is its first; the stretches are
+        // compared in that order.
+        {"a refused join is asked again with the silhouette bit of the second arc turned over",
+         {{other, kSeen, 1, 200, 300}, {one, 8 | 0x1000, 2, 90, 180}, {one, 8 | 4, 1, 0, 90}},
+         {{'A', 0, 180, true}, {'A', 200, 300, true}}},
+        {"but not when the second arc's stretch is the last",
+         {{one, 8 | 0x1000, 2, 90, 180}, {one, 8 | 4, 1, 0, 90}},
+         {{'A', 0, 90, true}, {'A', 90, 180, true}}},
     };
     ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
-    auto point = [&](double degrees, double *p) {
-        p[0] = centre[0] + r * std::cos(degrees * kPi / 180);
-        p[1] = centre[1] + r * std::sin(degrees * kPi / 180);
-        p[2] = 0.5;
-        p[3] = 1;
-    };
     for (const Case &c : cases) {
-        RlHlScene scene;
-        for (const Piece &p : c.pieces)
-            for (int k = 0; k < 8; ++k) {
-                RlHlSegment s{p.primitive, 0, p.user, p.flags, {}, {{-1, -1}, {-1, -1}}, {}, false, -1};
-                point(p.from + (p.to - p.from) * k / 8, s.end[0]);
-                point(p.from + (p.to - p.from) * (k + 1) / 8, s.end[1]);
-                scene.segments.push_back(s);
-                bool refused = true;
-                ASSERT_EQ(RlHiddenLineCircleAddSegment(scene, uint32_t(scene.segments.size() - 1), centre, r,
-                                                       &refused),
-                          0u);
-                ASSERT_FALSE(refused);
-            }
-        LineEvents().clear();
-        // Every arc's edge flags are sent.
-        RlHiddenLineStateGet()->lastEdgeFlags = ~LtNat32(0);
-        ASSERT_EQ(RlHiddenLineCirclesResolve(scene), 0u) << c.what;
-        std::vector<Drawn> drawn;
-        LtNat32 flags = 0;
-        for (const LineEvent &e : LineEvents()) {
-            if (e.kind == 'F')
-                flags = LtNat32(e.values[0]);
-            if (e.kind != 'A' && e.kind != 'C')
-                continue;
-            EXPECT_NEAR(e.values[0], centre[0], 1e-12) << c.what;
-            EXPECT_NEAR(e.values[e.kind == 'C' ? 4 : 6], r, 1e-12) << c.what;
-            auto degrees = [](double y, double x) {
-                const double a = std::atan2(y, x) * 180 / kPi;
-                return a < -1e-9 ? a + 360 : std::fmax(a, 0.0);
-            };
-            Drawn d{e.kind, 0, 0, (flags & 9u) == 8u};
-            if (e.kind == 'A') {
-                d.from = degrees(e.values[3] - centre[1], e.values[2] - centre[0]);
-                d.to = degrees(e.values[5] - centre[1], e.values[4] - centre[0]);
-            }
-            drawn.push_back(d);
-        }
-        std::sort(drawn.begin(), drawn.end(), [](const Drawn &x, const Drawn &y) { return x.from < y.from; });
-        ASSERT_EQ(drawn.size(), c.drawn.size()) << c.what << " " << Kinds();
-        for (size_t i = 0; i < drawn.size(); ++i) {
-            EXPECT_EQ(drawn[i].kind, c.drawn[i].kind) << c.what;
-            EXPECT_NEAR(drawn[i].from, c.drawn[i].from, 1e-6) << c.what;
-            EXPECT_NEAR(drawn[i].to, c.drawn[i].to, 1e-6) << c.what;
-            EXPECT_EQ(drawn[i].visible, c.drawn[i].visible) << c.what;
-        }
+        std::vector<DrawnArc> drawn;
+        ASSERT_TRUE(DrawArcs(c.pieces, &drawn)) << c.what;
+        ExpectDrawn(c.what, drawn, c.drawn);
     }
     ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(2, LtTypeBitfield)), 0u);
+}
+
+// The coincidence callback: the arc of the keeper stands for the other
+// (none: it answers the fixed answer); the arcs it was asked about.
+LtPrimitive g_keeper;
+LtNat32 g_coincides;
+std::vector<RlHlSegment> g_asked;
+
+LtNat32 Coincides(const RlHlSegment *a, const RlHlSegment *b)
+{
+    g_asked.push_back(*a);
+    g_asked.push_back(*b);
+    if (!g_keeper)
+        return g_coincides;
+    return a->primitive == g_keeper ? 1 : b->primitive == g_keeper ? 2 : 0;
+}
+
+TEST_F(ContinuousCircleTest, TheCoincidenceCallbackDecidesWhichArcsOfOneStretchAreOne)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const LtPrimitive one = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    const LtPrimitive other = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    constexpr LtNat32 kSeen = 8 | 0x200;
+    LtFunc coincides = reinterpret_cast<LtFunc>(Coincides), none = nullptr;
+    ASSERT_EQ(callBack_(1, LI_CALLBACK_HL_COINCIDENCE, &coincides), 0u);
+    // One stretch of two objects beside the first object's other half: the
+    // halves join only when the stretch stands for the first object alone.
+    const std::vector<ArcPiece> pieces = {
+        {one, kSeen, 1, 0, 180}, {other, kSeen | 0x4, 1, 0, 180}, {one, kSeen, 2, 180, 360}};
+    const std::vector<DrawnArc> two = {{'A', 0, 180, true}, {'A', 180, 0, true}};
+    struct Case
+    {
+        const char *what;
+        LtPrimitive keeper;
+        LtNat32 answer;
+        std::vector<DrawnArc> drawn;
+    } cases[] = {
+        {"both stay", nullptr, 0, two},
+        {"an answer other than 1 and 2: both stay", nullptr, 7, two},
+        {"the first object's arc stands for both", one, 0, {{'C', 0, 0, true}}},
+        {"the second object's arc stands for both: it cannot join the other half", other, 0, two},
+    };
+    for (const Case &c : cases) {
+        g_keeper = c.keeper;
+        g_coincides = c.answer;
+        g_asked.clear();
+        std::vector<DrawnArc> drawn;
+        ASSERT_TRUE(DrawArcs(pieces, &drawn)) << c.what;
+        ExpectDrawn(c.what, drawn, c.drawn);
+        // Asked once, about the two objects' arcs of the first stretch, as
+        // arcs from start to end at their depth with their flags whole.
+        ASSERT_EQ(g_asked.size(), 2u) << c.what;
+        EXPECT_NE(g_asked[0].primitive, g_asked[1].primitive) << c.what;
+        for (const RlHlSegment &s : g_asked) {
+            EXPECT_TRUE(s.primitive == one || s.primitive == other) << c.what;
+            if (s.primitive == other) {
+                EXPECT_EQ(s.flags & 0x3FF, kSeen | 0x4) << c.what;
+            }
+            EXPECT_NEAR(std::hypot(s.end[0][0] - kArcCentre[0], s.end[0][1] - kArcCentre[1]), kArcRadius,
+                        1e-9);
+            EXPECT_NEAR(s.end[0][0], kArcCentre[0] + kArcRadius, 1e-9) << c.what;
+            EXPECT_NEAR(s.end[1][0], kArcCentre[0] - kArcRadius, 1e-9) << c.what;
+            EXPECT_DOUBLE_EQ(s.end[0][2], 0.5);
+            EXPECT_DOUBLE_EQ(s.end[1][2], 0.5);
+            EXPECT_DOUBLE_EQ(s.parameters[0][0], -1);
+        }
+    }
+    g_keeper = nullptr;
+    ASSERT_EQ(callBack_(1, LI_CALLBACK_HL_COINCIDENCE, &none), 0u);
 }
 
 TEST_F(ContinuousCircleTest, CrossingCirclesAreCutAtTheirCrossings)

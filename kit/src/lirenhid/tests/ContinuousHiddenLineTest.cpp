@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -841,6 +842,373 @@ TEST_F(ContinuousAdmissionTest, ChainsStartAtClassFourSegmentsAndClassTwoOnesJoi
     ASSERT_EQ(drawn[1].size(), 6u);
     EXPECT_EQ(drawn[1][1], 0.05);
     EXPECT_EQ(scene_.grid.EndCount(), 0);
+}
+
+LtNat32 g_coincidenceAnswer = 0;
+int g_coincidenceAsked = 0;
+
+LtNat32 AnswerCoincidence(const RlHlSegment *, const RlHlSegment *)
+{
+    ++g_coincidenceAsked;
+    return g_coincidenceAnswer;
+}
+
+TEST_F(ContinuousAdmissionTest, ClassifyingAllChainsGoOnOnlyIntoEqualSetsAndStopAtOverlaps)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_OUTPUT_MASK, RlDataNat32(9, LtTypeBitfield)), 0u);
+    // Segments lying along others stay filed as they are.
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
+    LtData f{};
+    ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+    auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+    constexpr LtNat32 kSeen = 8 | 0x200, kHid = 1 | 0x200;
+    struct Piece
+    {
+        LtNat32 flags, user;
+        double x0, x1, z;
+    };
+    // A at 0.1..0.2 and B at 0.2..0.3 on one line, each maybe with a repeat
+    // (which becomes its coincident member).
+    const Piece a{kSeen, 0, 0.1, 0.2, 0.5}, b{kSeen, 0, 0.2, 0.3, 0.5};
+    struct Case
+    {
+        const char *what;
+        bool all, callback;
+        std::vector<Piece> pieces;
+        // Point counts of the polylines drawn, in any order.
+        std::multiset<size_t> points;
+    } cases[] = {
+        {"one set each: one chain", true, false, {a, b}, {2}},
+        {"a segment lying along a filed one ends the chain there",
+         true,
+         false,
+         {a, b, {kSeen, 0, 0.3, 0.4, 0.5}, {kSeen, 0, 0.22, 0.28, 0.5}},
+         {2, 2, 2}},
+        {"but not when not classifying all",
+         false,
+         false,
+         {a, b, {kSeen, 0, 0.3, 0.4, 0.5}, {kSeen, 0, 0.22, 0.28, 0.5}},
+         {2, 2}},
+        {"a set of two does not continue a set of one",
+         true,
+         false,
+         {a, b, {kHid, 0, 0.2, 0.3, 0.5}},
+         {2, 2}},
+        {"it does when not classifying all", false, false, {a, b, {kHid, 0, 0.2, 0.3, 0.5}}, {2}},
+        {"a repeat of one object and user word is no member",
+         true,
+         false,
+         {a, {kSeen, 5, 0.2, 0.3, 0.5}, {kHid, 5, 0.2, 0.3, 0.5}},
+         {2}},
+        {"nor one the coincidence callback calls one", true, true, {a, b, {kHid, 0, 0.2, 0.3, 0.5}}, {2}},
+        {"sets of two at one depth", true, false, {a, a, b, b}, {2}},
+        {"a member behind its segment is hidden, so the sets differ",
+         true,
+         false,
+         {a, a, b, {kSeen, 0, 0.2, 0.3, 0.5001}},
+         {2, 2}},
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(c.all, LtTypeBoolean)), 0u);
+        LtFunc answer = c.callback ? reinterpret_cast<LtFunc>(AnswerCoincidence) : nullptr;
+        ASSERT_EQ(callBack(1, LI_CALLBACK_HL_COINCIDENCE, &answer), 0u);
+        g_coincidenceAnswer = 1;
+        g_coincidenceAsked = 0;
+        for (const Piece &p : c.pieces) {
+            const uint32_t k = Add(p.flags, p.x0, 0.5, p.z, p.x1, 0.5, p.z);
+            scene_.segments[k].user = p.user;
+        }
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u) << c.what;
+        std::multiset<size_t> points;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                points.insert(e.points.size() / 3);
+        EXPECT_EQ(points, c.points) << c.what;
+        EXPECT_EQ(scene_.grid.EndCount(), 0) << c.what;
+        if (c.callback) {
+            EXPECT_GT(g_coincidenceAsked, 0) << c.what;
+        }
+    }
+    LtFunc none = nullptr;
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_COINCIDENCE, &none), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(0, LtTypeBoolean)), 0u);
+}
+
+TEST_F(ContinuousAdmissionTest, ClassifyingAllAClassFourChainsEndsAreDrawnToNearbyEnds)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    // A class-4 segment, and two pixels beyond its end the end of a class-2
+    // segment running off across it (which cannot continue the chain).
+    ASSERT_EQ(SetControl(0x190012, RlDataNat32(3, LtTypeInt32)), 0u);
+    const double ex = 0.2 + 2.0 / 800, ey = 0.1 + 1.0 / 600;
+    for (bool all : {false, true}) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(all, LtTypeBoolean)), 0u);
+        Add(8 | 0x200 | 4, 0.1, 0.1, 0.5, 0.2, 0.1, 0.5);
+        Add(8 | 0x200 | 2, ex, ey, 0.5, ex, 0.3, 0.5);
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        std::vector<std::vector<double>> drawn;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                drawn.push_back(e.points);
+        ASSERT_EQ(drawn.size(), 2u) << all;
+        ASSERT_EQ(drawn[0].size(), 6u) << all;
+        EXPECT_EQ(drawn[0][0], 0.1) << all;
+        EXPECT_EQ(drawn[0][3], all ? ex : 0.2) << all;
+        EXPECT_EQ(drawn[0][4], all ? ey : 0.1) << all;
+    }
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(0, LtTypeBoolean)), 0u);
+}
+
+TEST_F(ContinuousAdmissionTest, WithParametersAChainOfTwoObjectsIsDrawnAsARunOfEach)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const LtPrimitive a = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    const LtPrimitive b = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    // A zigzag through five points; the second segment, met first by the
+    // walk (its first end lies highest), is a's with b's copy as its
+    // member, so the chain goes by both objects.
+    const double p[5][2] = {{0.1, 0.3}, {0.2, 0.1}, {0.3, 0.3}, {0.4, 0.15}, {0.5, 0.3}};
+    struct Case
+    {
+        const char *what;
+        bool parameters;
+        // The objects of the third and fourth segments.
+        LtPrimitive third, fourth;
+        // The polylines drawn: their objects' point counts, in drawing order.
+        std::vector<size_t> points;
+    } cases[] = {
+        {"without parameters: one polyline", false, b, b, {5}},
+        {"with them: a run of each object", true, b, b, {3, 3}},
+        {"a single segment of the other object is taken into the run", true, b, a, {5}},
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(c.parameters, LtTypeBoolean)), 0u);
+        const LtPrimitive objects[4] = {a, a, c.third, c.fourth};
+        for (int k = 0; k < 4; ++k) {
+            // The third segment lies deeper and carries other parameters:
+            // taken into a run, it takes its neighbours'.
+            const double z = k == 2 ? 0.7 : 0.5;
+            RlHlSegment s{objects[k],
+                          LtNat32(k),
+                          0,
+                          8 | 0x200,
+                          {{p[k][0], p[k][1], z, 1}, {p[k + 1][0], p[k + 1][1], z, 1}},
+                          {{k == 2 ? 99.0 : k, 0}, {k == 2 ? 99.0 : k + 0.5, 0}},
+                          {},
+                          false,
+                          -1};
+            scene_.segments.push_back(s);
+        }
+        // b's copy of the second segment, drawn under it.
+        RlHlSegment copy = scene_.segments[1];
+        copy.primitive = b;
+        scene_.segments.push_back(copy);
+        scene_.segments[1].coincident = {4};
+        for (uint32_t k = 0; k < 4; ++k)
+            ASSERT_TRUE(RlHiddenLineSegmentEnter(scene_, k)) << c.what;
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u) << c.what;
+        std::vector<const LineEvent *> drawn;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                drawn.push_back(&e);
+        ASSERT_EQ(drawn.size(), c.points.size()) << c.what;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            EXPECT_EQ(drawn[i]->points.size() / 3, c.points[i]) << c.what;
+        if (c.parameters && c.points.size() == 1) {
+            // The taken-in segment's far end is drawn at the next one's
+            // depth with its parameters.
+            const LineEvent &e = *drawn[0];
+            ASSERT_EQ(e.pointParameters.size(), 10u);
+            EXPECT_EQ(e.pointParameters[4], 1.5);
+            EXPECT_EQ(e.pointParameters[6], 3.0);
+            EXPECT_EQ(e.points[3 * 3 + 2], 0.5);
+        }
+        if (c.parameters && c.points.size() == 2) {
+            // Each run begins where the last ended.
+            EXPECT_EQ(drawn[0]->points[6], drawn[1]->points[0]);
+            EXPECT_EQ(drawn[0]->points[0], 0.1);
+        }
+    }
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(0, LtTypeBoolean)), 0u);
+}
+
+// What the polyline-segments slot was handed.
+std::vector<std::vector<RlHlSegment>> g_handed;
+
+LtStatus HandSegments(LtNat32 count, const RlHlSegment *copies)
+{
+    g_handed.emplace_back(copies, copies + count + 1);
+    LineEvents().push_back({'S', {}});
+    return 0;
+}
+
+TEST_F(ContinuousAdmissionTest, APointOfAnotherObjectsSegmentComesFromItsMemberOfTheChainsObject)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const LtPrimitive a = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    const LtPrimitive b = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(1, LtTypeBoolean)), 0u);
+    // a's segment, then round a corner b's, which has a's copy (at
+    // another depth, with other parameters) as its member.
+    RlHlSegment first{a,  0,     0, 8 | 0x200, {{0.1, 0.1, 0.5, 1}, {0.2, 0.1, 0.5, 1}}, {{1, 1}, {1, 1}},
+                      {}, false, -1};
+    RlHlSegment second{b,  1,     0, 8 | 0x200, {{0.2, 0.1, 0.5, 1}, {0.2, 0.2, 0.5, 1}}, {{9, 9}, {9, 9}},
+                       {}, false, -1};
+    RlHlSegment member = second;
+    member.primitive = a;
+    member.end[1][2] = 0.5002;
+    member.parameters[1][0] = 5;
+    scene_.segments = {first, second, member};
+    scene_.segments[1].coincident = {2};
+    for (uint32_t k : {0u, 1u})
+        ASSERT_TRUE(RlHiddenLineSegmentEnter(scene_, k));
+    LineEvents().clear();
+    ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+    std::vector<const LineEvent *> drawn;
+    for (const LineEvent &e : LineEvents())
+        if (e.kind == 'Y')
+            drawn.push_back(&e);
+    ASSERT_EQ(drawn.size(), 1u) << Kinds();
+    ASSERT_EQ(drawn[0]->pointParameters.size(), 6u);
+    EXPECT_EQ(drawn[0]->pointParameters[4], 5.0);
+    EXPECT_EQ(drawn[0]->points[8], 0.5002);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(0, LtTypeBoolean)), 0u);
+}
+
+TEST_F(ContinuousAdmissionTest, ThePolylineSegmentsSlotGetsTheSegmentOfEveryPointFirst)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    LtData f{};
+    ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+    auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+    LtFunc hand = reinterpret_cast<LtFunc>(HandSegments), none = nullptr;
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_POLYLINE_SEGMENTS, &hand), 0u);
+    // Round a corner, then straight on: the point between the last two is
+    // left out.
+    for (bool parameters : {false, true}) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(parameters, LtTypeBoolean)), 0u);
+        const uint32_t a = Add(8 | 0x200, 0.1, 0.1, 0.5, 0.2, 0.1, 0.5);
+        const uint32_t b = Add(8 | 0x200, 0.2, 0.1, 0.5, 0.2, 0.2, 0.5);
+        const uint32_t c = Add(8 | 0x200, 0.2, 0.2, 0.5, 0.2, 0.3, 0.5);
+        for (uint32_t k : {a, b, c})
+            for (auto &q : scene_.segments[k].parameters)
+                q[0] = q[1] = double(k);
+        g_handed.clear();
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        EXPECT_NE(Kinds().find("(SY)"), std::string::npos) << Kinds();
+        ASSERT_EQ(g_handed.size(), 1u);
+        const std::vector<RlHlSegment> &copies = g_handed[0];
+        ASSERT_EQ(copies.size(), 3u) << parameters;
+        // The first point's and the corner's segment, then the last one's.
+        EXPECT_EQ(copies[0].end[0][0], 0.1);
+        EXPECT_EQ(copies[1].end[0][0], 0.1);
+        EXPECT_EQ(copies[2].end[1][1], 0.3);
+        for (size_t i = 0; i < copies.size(); ++i) {
+            EXPECT_EQ(copies[i].flags, 8u | 0x200) << "no chaining bits";
+            EXPECT_EQ(copies[i].parameters[0][0], parameters ? (i == 2 ? 2.0 : 0.0) : -1.0) << i;
+            EXPECT_TRUE(copies[i].coincident.empty());
+        }
+    }
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_POLYLINE_SEGMENTS, &none), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_PARAMETERS, RlDataNat32(0, LtTypeBoolean)), 0u);
+}
+
+std::vector<RlHlSegment> g_items;
+
+LtStatus TakeItem(const RlHlSegment *s)
+{
+    g_items.push_back(*s);
+    LineEvents().push_back({'I', {}});
+    return 0;
+}
+
+TEST_F(ContinuousAdmissionTest, ClassifyingAllEachChainIsReportedAsItsFirstSegmentBeforeItIsDrawn)
+{
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    LtData f{};
+    ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+    auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+    LtFunc take = reinterpret_cast<LtFunc>(TakeItem), none = nullptr;
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_ITEM, &take), 0u);
+    for (bool all : {false, true}) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(all, LtTypeBoolean)), 0u);
+        const uint32_t a = Add(8 | 0x200, 0.1, 0.1, 0.5, 0.2, 0.1, 0.5);
+        scene_.segments[a].user = 7;
+        Add(8 | 0x200, 0.2, 0.1, 0.5, 0.2, 0.2, 0.5);
+        g_items.clear();
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        if (!all) {
+            EXPECT_TRUE(g_items.empty());
+            continue;
+        }
+        ASSERT_EQ(g_items.size(), 1u);
+        EXPECT_NE(Kinds().find("I(Y)"), std::string::npos) << Kinds();
+        EXPECT_EQ(g_items[0].user, 7u);
+        EXPECT_EQ(g_items[0].end[0][0], 0.1);
+        EXPECT_EQ(g_items[0].flags & 0xFFFF, 8u | 0x200);
+    }
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_ITEM, &none), 0u);
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(0, LtTypeBoolean)), 0u);
+}
+
+TEST_F(ContinuousAdmissionTest, TheSegmentOverlapTestLooksAlongTheLineWhenClassifyingAll)
+{
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
+    struct Case
+    {
+        const char *what;
+        bool all;
+        double x0, y0, x1, y1;
+        bool overlaps;
+    } cases[] = {
+        {"an end inside the segment", true, 0.25, 0.5, 0.6, 0.5, true},
+        {"the segment's end inside a short one", true, 0.35, 0.5, 0.45, 0.5, true},
+        // Only the buckets along the segment are looked at: a longer one
+        // whose ends lie beyond them is not met.
+        {"a longer one ending far beyond it", true, 0.1, 0.5, 0.9, 0.5, false},
+        {"end to end only", true, 0.4, 0.5, 0.6, 0.5, false},
+        {"parallel three pixels away", true, 0.25, 0.5 + 3.0 / 600, 0.35, 0.5 + 3.0 / 600, false},
+        {"crossing it", true, 0.3, 0.45, 0.3, 0.55, false},
+        {"not classifying all", false, 0.25, 0.5, 0.6, 0.5, false},
+    };
+    for (const Case &c : cases) {
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(c.all, LtTypeBoolean)), 0u);
+        Add(8, c.x0, c.y0, 0.5, c.x1, c.y1, 0.5);
+        const uint32_t s = Add(8, 0.2, 0.5, 0.5, 0.4, 0.5, 0.5);
+        RlHiddenLineSegmentTake(scene_, s);
+        EXPECT_EQ(RlHiddenLineSegmentOverlapsAny(scene_, s), c.overlaps) << c.what;
+    }
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(0, LtTypeBoolean)), 0u);
 }
 
 } // namespace

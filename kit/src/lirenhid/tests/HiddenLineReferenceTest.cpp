@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
+#include <algorithm>
 #include <sstream>
 
 namespace
@@ -244,5 +246,177 @@ INSTANTIATE_TEST_SUITE_P(Scenes, HiddenLineReferenceScene,
                                      ch = '_';
                              return name + (info.param.projection == 2 ? "_perspective" : "_parallel");
                          });
+
+// shapely's joining of numpy's visible stretches: how many lines, their
+// length, and each line's points (pixels).
+struct Joined
+{
+    long count = -1;
+    double length = 0;
+    // How many lines the stretches make joined at their ends only.
+    long atEnds = -1;
+    std::vector<std::vector<double>> lines;
+};
+
+class ContinuousReferenceTest : public HiddenLineReferenceTest
+{
+protected:
+    static Joined Join(const LineScene &scene)
+    {
+        LtData m{};
+        EXPECT_EQ(LiViewParamGet(6, &m), 0u);
+        const double *matrix = static_cast<const double *>(m.value.ptr);
+        std::ostringstream in;
+        in.precision(17);
+        in << "M\n" << kWidth << " " << kHeight << "\n";
+        for (int i = 0; i < 16; ++i)
+            in << matrix[i] << " ";
+        std::vector<double> triangles, edges;
+        for (const LineMesh &mesh : scene.meshes) {
+            for (const auto &f : mesh.faces)
+                for (size_t i = 1; i + 1 < f.size(); ++i)
+                    for (LtNat32 corner : {f[0], f[i], f[i + 1]})
+                        for (int k = 0; k < 3; ++k)
+                            triangles.push_back(mesh.positions[3 * size_t(corner) + size_t(k)]);
+            const std::vector<double> e = LineReferenceEdges(mesh);
+            edges.insert(edges.end(), e.begin(), e.end());
+        }
+        in << "\nT " << triangles.size() / 9 << "\n";
+        for (size_t i = 0; i < triangles.size(); i += 9) {
+            for (size_t k = 0; k < 9; ++k)
+                in << triangles[i + k] << " ";
+            in << "\n";
+        }
+        in << "E " << edges.size() / 6 << "\n";
+        for (size_t i = 0; i < edges.size(); i += 6) {
+            for (size_t k = 0; k < 6; ++k)
+                in << edges[i + k] << " ";
+            in << "\n";
+        }
+        Joined out;
+        for (const std::string &line : RunPythonOracle("../../lirenhid/tests/line_reference.py", in.str())) {
+            std::istringstream words(line);
+            if (line.rfind("N ", 0) == 0) {
+                std::string tag;
+                words >> tag >> out.count >> out.length >> out.atEnds;
+                continue;
+            }
+            std::vector<double> points;
+            for (double v; words >> v;)
+                points.push_back(v);
+            out.lines.push_back(points);
+        }
+        return out;
+    }
+
+    // The chains drawn, in pixels (x, y a point).
+    static std::vector<std::vector<double>> Chains()
+    {
+        std::vector<std::vector<double>> out;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y') {
+                std::vector<double> points;
+                for (size_t i = 0; i + 2 < e.points.size(); i += 3) {
+                    points.push_back(e.points[i] * kWidth);
+                    points.push_back(e.points[i + 1] * kHeight);
+                }
+                out.push_back(points);
+            }
+        return out;
+    }
+
+    static double Length(const std::vector<double> &line)
+    {
+        double sum = 0;
+        for (size_t i = 2; i + 1 < line.size(); i += 2)
+            sum += std::hypot(line[i] - line[i - 2], line[i + 1] - line[i - 1]);
+        return sum;
+    }
+
+    // How far a point lies from the nearest of the lines.
+    static double Distance(double x, double y, const std::vector<std::vector<double>> &lines)
+    {
+        double best = std::numeric_limits<double>::infinity();
+        for (const auto &line : lines)
+            for (size_t i = 2; i + 1 < line.size(); i += 2) {
+                const double ax = line[i - 2], ay = line[i - 1], dx = line[i] - ax, dy = line[i + 1] - ay;
+                const double l2 = dx * dx + dy * dy;
+                const double u = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+                best = std::fmin(best, std::hypot(x - ax - u * dx, y - ay - u * dy));
+            }
+        return best;
+    }
+};
+
+TEST_F(ContinuousReferenceTest, ChainsAreTheVisibleStretchesJoinedWhereExactlyTwoMeet)
+{
+    std::vector<LineScene> scenes;
+    {
+        LineScene quad{"lone quad", {}, {0, 0, 5}, {0, 0, 0}, {0, 1, 0}, 45, 3};
+        quad.meshes = {LineMesh{{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, {{0, 1, 2, 3}}}};
+        scenes.push_back(quad);
+    }
+    for (const LineScene &scene : LineScenes())
+        if (scene.name == "cube at a corner" || scene.name == "icosphere" || scene.name == "box stack" ||
+            scene.name == "road") {
+            scenes.push_back(scene);
+            if (scene.name == "cube at a corner") {
+                // Two copies at one place: drawn once.
+                LineScene twice = scene;
+                twice.name = "two copies of the cube";
+                twice.meshes.push_back(scene.meshes[0]);
+                scenes.push_back(twice);
+            }
+        }
+    ASSERT_EQ(scenes.size(), 6u);
+    for (const LineScene &scene : scenes) {
+        ASSERT_NO_FATAL_FAILURE(Show(scene, 2));
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_SILHOUETTE_OFFSET, RlDataReal(0)), 0u);
+        Joined joined;
+        for (bool overlaps : {false, true}) {
+            const std::string what = scene.name + (overlaps ? ", overlaps removed" : "");
+            ASSERT_EQ(SetControl(0x19000E, RlDataNat32(overlaps, LtTypeBoolean)), 0u);
+            LineEvents().clear();
+            ASSERT_EQ(LiExecute(kRlHiddenLineContinuousPass), 0u) << what;
+            const auto chains = Chains();
+            // After the run has set the view up.
+            if (joined.count < 0)
+                joined = Join(scene);
+            ASSERT_GE(joined.count, 0) << what << ": python3 with numpy and shapely are needed";
+            double length = 0, worst = 0;
+            for (const auto &c : chains) {
+                length += Length(c);
+                for (size_t i = 0; i + 1 < c.size(); i += 2)
+                    worst = std::fmax(worst, Distance(c[i], c[i + 1], joined.lines));
+            }
+            // Every point drawn lies on a visible line, within a millionth
+            // of the image.
+            EXPECT_LT(worst, 1e-6 * kWidth) << what;
+            if (!overlaps) {
+                // Where an edge goes behind a face, the union cuts the line
+                // in front and linemerge stops there; the crossing breaks
+                // only the farther edge, so the line in front runs on as
+                // one chain: the chains are the stretches joined at their
+                // ends.
+                EXPECT_EQ(long(chains.size()), joined.atEnds) << what;
+                EXPECT_LE(long(chains.size()), joined.count) << what;
+                EXPECT_NEAR(length, joined.length, 0.001 * joined.length) << what;
+                continue;
+            }
+            // Lines closer than three quarters of a pixel are drawn once
+            // (the icosphere's, side by side near its outline): nothing
+            // visible lies farther than that from what is drawn.
+            EXPECT_LE(length, joined.length * 1.001) << what;
+            double farthest = 0;
+            for (const auto &l : joined.lines)
+                for (size_t i = 2; i + 1 < l.size(); i += 2)
+                    for (int k = 0; k <= 16; ++k)
+                        farthest =
+                            std::fmax(farthest, Distance(l[i - 2] + (l[i] - l[i - 2]) * k / 16,
+                                                         l[i - 1] + (l[i + 1] - l[i - 1]) * k / 16, chains));
+            EXPECT_LT(farthest, 0.75) << what;
+        }
+    }
+}
 
 } // namespace

@@ -505,6 +505,82 @@ TEST_F(HiddenLineTest, PointsOnAFrontFacesOutlineStayVisibleAndOnItsInnerSidesAr
     }
 }
 
+TEST_F(HiddenLineTest, CrossingsBreakTheFartherEdgeOnceAndEqualDepthsBoth)
+{
+    // A run sets the window the crossing stage divides.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const double *window = RlHiddenLineStateGet()->window;
+    // An edge from (x0, y0) at depth z0 to (x1, y1) at z1, in the window's
+    // fractions.
+    struct Edge
+    {
+        double x0, y0, z0, x1, y1, z1;
+        LtNat32 flags;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Edge> edges;
+        // The breaks each edge gets.
+        std::vector<std::vector<double>> breaks;
+    } cases[] = {
+        {"an X breaks only the farther edge",
+         {{0.2, 0.2, 0.3, 0.8, 0.8, 0.3, 0x200}, {0.2, 0.8, 0.6, 0.8, 0.2, 0.6, 0x200}},
+         {{}, {0.5}}},
+        {"at equal depths both",
+         {{0.2, 0.2, 0.5, 0.8, 0.8, 0.5, 0x200}, {0.2, 0.8, 0.5, 0.8, 0.2, 0.5, 0x200}},
+         {{0.5}, {0.5}}},
+        {"a hidden edge is not broken",
+         {{0.2, 0.2, 0.3, 0.8, 0.8, 0.3, 0x200}, {0.2, 0.8, 0.6, 0.8, 0.2, 0.6, 0x201}},
+         {{}, {}}},
+        {"nor one outside the edge mask",
+         {{0.2, 0.2, 0.3, 0.8, 0.8, 0.3, 0x200}, {0.2, 0.8, 0.6, 0.8, 0.2, 0.6, 0x1000}},
+         {{}, {}}},
+        {"breaks closer than 1e-4 are one",
+         {{0.1, 0.5, 0.6, 0.9, 0.5, 0.6, 0x200},
+          {0.5, 0.2, 0.3, 0.5, 0.8, 0.3, 0x200},
+          {0.50004, 0.2, 0.3, 0.50004, 0.8, 0.3, 0x200}},
+         {{0.5}, {}, {}}},
+        {"farther apart they are two",
+         {{0.1, 0.5, 0.6, 0.9, 0.5, 0.6, 0x200},
+          {0.5, 0.2, 0.3, 0.5, 0.8, 0.3, 0x200},
+          {0.508, 0.2, 0.3, 0.508, 0.8, 0.3, 0x200}},
+         {{0.5, 0.51}, {}, {}}},
+        {"edges along one line break at each other's ends",
+         {{0.2, 0.5, 0.5, 0.6, 0.5, 0.5, 0x200}, {0.4, 0.5, 0.5, 0.8, 0.5, 0.5, 0x200}},
+         {{0.5}, {0.5}}},
+    };
+    for (const Case &c : cases) {
+        RlHlScene scene;
+        for (const Edge &e : c.edges) {
+            RlHlEdge edge{};
+            edge.side[0] = edge.side[1] = -1;
+            edge.flags = e.flags;
+            const double x[2] = {e.x0, e.x1}, y[2] = {e.y0, e.y1}, z[2] = {e.z0, e.z1};
+            for (int k = 0; k < 2; ++k) {
+                edge.screen[k][0] = window[0] + x[k] * (window[1] - window[0]);
+                edge.screen[k][1] = window[2] + y[k] * (window[3] - window[2]);
+                edge.screen[k][2] = z[k];
+                edge.screen[k][3] = 1;
+                edge.whole[k] = true;
+            }
+            const double dx = edge.screen[1][0] - edge.screen[0][0],
+                         dy = edge.screen[1][1] - edge.screen[0][1];
+            const double length = std::hypot(dx, dy);
+            edge.line[0] = -dy / length;
+            edge.line[1] = dx / length;
+            edge.line[2] = -(edge.line[0] * edge.screen[0][0] + edge.line[1] * edge.screen[0][1]);
+            scene.edges.push_back(edge);
+        }
+        ASSERT_EQ(RlHiddenLineCrossings(scene), 0u) << c.what;
+        for (size_t i = 0; i < c.breaks.size(); ++i) {
+            ASSERT_EQ(scene.edges[i].breaks.size(), c.breaks[i].size()) << c.what << " edge " << i;
+            for (size_t k = 0; k < c.breaks[i].size(); ++k)
+                EXPECT_NEAR(scene.edges[i].breaks[k], c.breaks[i][k], 1e-9) << c.what << " edge " << i;
+        }
+    }
+}
+
 TEST_F(HiddenLineTest, SilhouetteOffsetMovesOnlyTheTestPointOfFacesTurnedAway)
 {
     // A square seen from the front at z = 1 hides part of a two-sided

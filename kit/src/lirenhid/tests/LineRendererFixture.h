@@ -35,6 +35,8 @@ struct LineEvent
     // Every point of a line or polyline: x, y, z (screen points divided
     // by their w).
     std::vector<double> points{};
+    // The parameter pair of every point, when they are carried.
+    std::vector<double> pointParameters{};
 };
 
 inline std::vector<LineEvent> &LineEvents()
@@ -104,6 +106,10 @@ inline LtStatus Primitive(LtNat32 flags, LtNat32 count, const LtDriverPointList 
     for (LtNat32 i = 0; i < count; ++i)
         for (int k = 0; k < 3; ++k)
             e.points.push_back(world ? record->world[i][k] : record->screen[i][k] / record->screen[i][3]);
+    if (flags & 0x1000)
+        for (LtNat32 i = 0; i < count; ++i)
+            e.pointParameters.insert(e.pointParameters.end(), record->parameters[i],
+                                     record->parameters[i] + 2);
     if (count != 2) {
         LineEvents().push_back(e);
         return 0;

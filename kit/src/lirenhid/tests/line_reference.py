@@ -25,6 +25,16 @@ With "hidden" after the folder, the hidden samples are the reference.
 With "mesa=FILE" after it, FILE holds OpenGL's drawing of the same scene
 (RGBA bytes as glReadPixels gives them); it is dilated likewise and
 compared with the renderer's: "MESA differing union".
+
+M: merged visible lines. Then "W H", the matrix, "T n" with the
+triangles and "E m" with the edges as for H (nothing after). Each edge's
+visible stretches inside the image are found as for H, their ends then
+placed exactly by halving the step between the last sample one way and
+the first the other way; the stretches longer than a thousandth of a pixel, in pixels, are united with
+shapely (unary_union) and joined where exactly two meet (linemerge).
+Prints "N count length ends" (ends: how many lines the stretches make
+joined only at their ends, repeats left out) and then each merged line's
+points, "x y ...".
 """
 import subprocess
 import sys
@@ -35,6 +45,101 @@ import numpy as np
 def project(m, points):
     h = np.hstack([points, np.ones((len(points), 1))]) @ m
     return h[:, :3] / h[:, 3:4]
+
+
+def covering(st):
+    """The screen triangles that can hide, with the slack of each side."""
+    a, b, c = st[:, 0], st[:, 1], st[:, 2]
+    det = (b[:, 1] - c[:, 1]) * (a[:, 0] - c[:, 0]) + (c[:, 0] - b[:, 0]) * (a[:, 1] - c[:, 1])
+    return a, b, c, det
+
+
+def merged(m, width, height, scale, tris, edges):
+    from shapely.geometry import LineString
+    from shapely.ops import linemerge, unary_union
+
+    st = project(m, tris.reshape(-1, 3)).reshape(-1, 3, 3) * scale
+    a, b, c, det = covering(st)
+    good = np.abs(det) > 1e-12
+    # The sides a surface goes on across cover what lies on them, as for H.
+    sides = {}
+    for t in np.nonzero(good)[0]:
+        for k in range(3):
+            i, j = (k + 1) % 3, (k + 2) % 3
+            if tuple(tris[t, j]) < tuple(tris[t, i]):
+                i, j = j, i
+            sp, sq, r = st[t, i], st[t, j], st[t, k]
+            turn = (sq[0] - sp[0]) * (r[1] - sp[1]) - (sq[1] - sp[1]) * (r[0] - sp[0])
+            sides.setdefault((tuple(tris[t, i]), tuple(tris[t, j])), []).append((t, k, turn))
+    through = np.zeros((len(tris), 3), dtype=bool)
+    for shared in sides.values():
+        for t, k, turn in shared:
+            through[t, k] = any(turn * other < 0 for u, _, other in shared if u != t)
+    slack = np.where(through, -1e-9, 1e-9)[good]
+    a, b, c, det = a[good], b[good], c[good], det[good]
+
+    def shown(s):
+        dx, dy = s[None, :, 0] - c[:, None, 0], s[None, :, 1] - c[:, None, 1]
+        l1 = ((b[:, None, 1] - c[:, None, 1]) * dx + (c[:, None, 0] - b[:, None, 0]) * dy) / det[:, None]
+        l2 = ((c[:, None, 1] - a[:, None, 1]) * dx + (a[:, None, 0] - c[:, None, 0]) * dy) / det[:, None]
+        l3 = 1 - l1 - l2
+        inside = (l1 > slack[:, None, 0]) & (l2 > slack[:, None, 1]) & (l3 > slack[:, None, 2])
+        z = l1 * a[:, None, 2] + l2 * b[:, None, 2] + l3 * c[:, None, 2]
+        vis = ~(inside & (z < s[None, :, 2] - 1e-9)).any(axis=0)
+        return vis & (s[:, 0] >= 0) & (s[:, 0] <= width) & (s[:, 1] >= 0) & (s[:, 1] <= height)
+
+    pieces = []
+    for e in project(m, edges.reshape(-1, 3)).reshape(-1, 2, 3) * scale:
+        p0, p1 = e[0], e[1]
+        at = lambda t: p0[None, :] * (1 - t[:, None]) + p1[None, :] * t[:, None]
+        count = max(int(np.ceil(float(np.hypot(*(p1[:2] - p0[:2]))) * 4)), 1)
+        t = np.concatenate([[0.0], (np.arange(count) + 0.5) / count, [1.0]])
+        keep = shown(at(t))
+
+        def boundary(lo, hi):
+            # keep(lo) differs from keep(hi): halve until they meet.
+            want = shown(at(np.array([lo])))[0]
+            for _ in range(60):
+                mid = (lo + hi) / 2
+                if shown(at(np.array([mid])))[0] == want:
+                    lo = mid
+                else:
+                    hi = mid
+            return lo if want else hi
+
+        stretches, start = [], (0.0 if keep[0] else None)
+        for i in range(1, len(t)):
+            if keep[i] != keep[i - 1]:
+                cut = boundary(t[i - 1], t[i])
+                if keep[i]:
+                    start = cut
+                else:
+                    stretches.append((start, cut))
+                    start = None
+        if start is not None:
+            stretches.append((start, 1.0))
+        for u, v in stretches:
+            q = at(np.array([u, v]))[:, :2]
+            # A stretch of a thousandth of a pixel is a point where an edge
+            # touches the outline of what hides it (the renderer leaves out
+            # segments that short).
+            if np.hypot(*(q[1] - q[0])) > 1e-3:
+                pieces.append(LineString(q))
+    joined = linemerge(unary_union(pieces))
+    lines = list(joined.geoms) if hasattr(joined, "geoms") else [joined]
+    # Joined at their ends only: the union also cuts a line where another
+    # ends on it (an edge going behind a face), which the pieces alone,
+    # repeats left out, are not.
+    unique = {}
+    for q in pieces:
+        a, b = (tuple(np.round(c, 6)) for c in q.coords)
+        unique.setdefault(tuple(sorted((a, b))), q)
+    from shapely.geometry import MultiLineString
+    ends = linemerge(MultiLineString(list(unique.values())))
+    at_ends = len(ends.geoms) if hasattr(ends, "geoms") else 1
+    print("N %d %.17g %d" % (len(lines), sum(g.length for g in lines), at_ends))
+    for g in lines:
+        print(" ".join("%.17g %.17g" % (x, y) for x, y in g.coords))
 
 
 def main():
@@ -55,6 +160,9 @@ def main():
     k = int(data[row].split()[1])
     edges = np.array([float(v) for v in " ".join(data[row + 1:row + 1 + k]).split()]).reshape(-1, 2, 3)
     row += 1 + k
+    if mode == "M":
+        merged(m, width, height, scale, tris, edges)
+        return
     q = int(data[row].split()[1])
     mine = np.array([float(v) for v in " ".join(data[row + 1:row + 1 + q]).split()]).reshape(-1, 6)
     row += 1 + q
