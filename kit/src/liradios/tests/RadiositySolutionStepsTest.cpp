@@ -793,15 +793,17 @@ TEST_F(RadiositySolutionSteps, AMovedRecordIsTheSameMeshAndAChangedMeshStopsTheS
 }
 
 // The procedural class of the placed-compound test: its expansion makes a
-// copy of each wall carrying the procedural primitive's transform, as a
-// host's procedural geometry does.
+// copy of each wall carrying the procedural primitive's transform and the
+// mark of what an expansion made (0x400), as a host's procedural geometry
+// does.
 std::vector<LtPrimitive> *g_proceduralWalls = nullptr;
 LtReference *ExpandWalls(LtPrimitive procedural, void *, LtContents, LtNat32)
 {
     LtReference *out = nullptr;
     for (LtPrimitive wall : *g_proceduralWalls) {
         LtPrimitive copy = LiPrimitiveCopy(wall, nullptr);
-        if (!copy || (LiPrimitiveSetTransform(copy, LiPrimitiveGetTransform(procedural)) & 2))
+        if (!copy || (LiPrimitiveSetTransform(copy, LiPrimitiveGetTransform(procedural)) & 2) ||
+            (LiPrimitiveSetFlags(copy, LiPrimitiveGetFlags(copy) | 0x400) & 2))
             return out;
         out = LiPrimitiveReferenceAppend(out, LiPrimitiveReferenceCreate(copy));
     }
