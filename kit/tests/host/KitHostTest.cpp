@@ -213,6 +213,44 @@ TEST(KitHostStartTest, ASessionViewIsMadeOverTheLibrarysOwnDescriptions)
     LiSystemTerminate();
 }
 
+// The radiosity switch of a module's bar reads and writes a view's
+// radiosity control by argument number 1432 (entity actions 10 and 0x8009):
+// on the library's own control that number is "enabled", which the
+// session view's update reads from the control's prepared shader.
+TEST(KitHostStartTest, TheBarsRadiositySwitchNumberIsTheControlsEnabledSwitch)
+{
+    constexpr LtNat32 kGetArgument = 10, kSetArgument = 0x8009, kQueryValue = 0x170002, kRadiosityOn = 1432,
+                      kPreparedShader = 0x1400004, kRadiosityControlInterface = 0x8C0004;
+    ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+    ASSERT_EQ(OpenSessionManager(), 0u);
+    LtShader shader = LiInterfaceCreate(kRadiosityControlInterface, "radiosity control");
+    ASSERT_NE(shader, nullptr);
+    LtEntity control = LiEntityCreateRadiosityControl("host radiosity", shader);
+    ASSERT_NE(control, nullptr);
+    const auto on = [control] {
+        LtData value{};
+        RlShaderDescArgBlock block{kRadiosityOn, kQueryValue, &value};
+        EXPECT_EQ(LiEntityAction(control, kGetArgument, reinterpret_cast<LtData *>(&block)) & 2, 0u);
+        return value.value.n32;
+    };
+    const auto enabled = [control] {
+        LtData prepared{}, value{};
+        EXPECT_EQ(LiEntityGetVariable(control, kPreparedShader, &prepared) & 2, 0u);
+        EXPECT_EQ(LiShaderGetArg(static_cast<LtShader>(prepared.value.ptr), "enabled", &value), 0u);
+        return value.value.n32;
+    };
+    EXPECT_EQ(on(), 1u) << "a new control is enabled";
+    for (const LtNat32 wanted : {0u, 1u}) {
+        LtData value = RlDataNat32(wanted, LtTypeBoolean);
+        RlShaderDescArgBlock block{kRadiosityOn, kQueryValue, &value};
+        EXPECT_EQ(LiEntityAction(control, kSetArgument, reinterpret_cast<LtData *>(&block)) & 2, 0u);
+        EXPECT_EQ(on(), wanted);
+        EXPECT_EQ(enabled(), wanted);
+    }
+    EXPECT_EQ(LiEntityDestroy(control), 0u);
+    LiSystemTerminate();
+}
+
 // Entities a host makes of the library's own shaders: each is made and
 // named, its shader's arguments are listed by the index and read back
 // through the entity by their numbers, and one argument set through the
