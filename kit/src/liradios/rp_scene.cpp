@@ -155,10 +155,38 @@ bool KeepExpansion(LtReference *results)
     return ok;
 }
 
+// A restore under way: the entities come from the saved pairs, in the
+// order the build made them, and who receives follows the saved setting.
+struct Restoring
+{
+    RlRadiositySceneMake make;
+    void *context;
+    LtNat32 receiveCode;
+};
+const Restoring *g_restoring = nullptr;
+
+bool ReceivesRestored(LtPrimitive primitive, LtNat32 code);
+
 // A polygonal primitive's entity over its mesh copy; the primitive is an
 // occluder and the copy is drawn.
 LtStatus AddPolygonal(LtPrimitive primitive, bool elementSampling)
 {
+    if (g_restoring) {
+        // An entity made before a failure is linked too, so that taking the
+        // restore back frees it with the others.
+        RlRadiosityEntity *entity = nullptr;
+        const LtStatus status = g_restoring->make(g_restoring->context, primitive, &entity);
+        RlRadiosityEntityLink(entity);
+        if (status || !entity)
+            return status ? status : kInconsistent;
+        // The restored copy is the solver's own, as a built one is.
+        LtNat32 cleared = kExpansionMarks;
+        if (!RlPrimitiveTransformOf(entity->mesh))
+            cleared |= kHasTransformFlag;
+        if (LiPrimitiveSetFlags(entity->mesh, LiPrimitiveGetFlags(entity->mesh) & ~cleared) & 2)
+            return kInconsistent;
+        return Append(&g_occluders, primitive) && Append(&g_scene, entity->mesh) ? 0 : kNoMemory;
+    }
     LtPrimitive copy = MeshCopy(primitive, elementSampling);
     if (!copy)
         return kInconsistent;
@@ -180,7 +208,9 @@ LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling, int depth = 0
 {
     if (!primitive)
         return kRefused;
-    if (!Receives(primitive))
+    const bool receives =
+        g_restoring ? ReceivesRestored(primitive, g_restoring->receiveCode) : Receives(primitive);
+    if (!receives)
         return Append(&g_occluders, primitive) && Append(&g_scene, primitive) ? 0 : kNoMemory;
     const LtNat32 flags = LiPrimitiveGetFlags(primitive), kind = flags & 0xF;
     // A group without a transform of its own takes part through its
@@ -377,30 +407,17 @@ LtStatus RlRadiositySceneRestore(RlRadiositySceneMake make, void *context)
     LtReference *list = LiPrimitiveListGet();
     if (!s || !make || !list)
         return kRefused;
-    for (LtPrimitive p : WalkOrder(list)) {
-        if (!p)
-            return kRefused;
-        if (!ReceivesRestored(p, s->savedReceiveCode)) {
-            if (!Append(&g_occluders, p) || !Append(&g_scene, p))
-                return kNoMemory;
-            continue;
-        }
-        const LtNat32 kind = LiPrimitiveGetFlags(p) & 0xF;
-        if (kind != 1 && kind != LI_PRIM_TYPE_MESH) {
-            if (!Append(&g_scene, p))
-                return kNoMemory;
-            continue;
-        }
-        // An entity made before a failure is linked too, so that taking the
-        // restore back frees it with the others.
-        RlRadiosityEntity *entity = nullptr;
-        const LtStatus status = make(context, p, &entity);
-        RlRadiosityEntityLink(entity);
-        if (status || !entity)
-            return status ? status : kInconsistent;
-        if (!Append(&g_occluders, p) || !Append(&g_scene, entity->mesh))
-            return kNoMemory;
-    }
+    // The scene is walked as the build walks it, compounds expanded alike,
+    // so that each entity takes the pair saved for it.
+    const Restoring restoring{make, context, s->savedReceiveCode};
+    g_restoring = &restoring;
+    LtStatus status = 0;
+    for (LtPrimitive p : WalkOrder(list))
+        if ((status = AddPrimitive(p, s->elementSampling)))
+            break;
+    g_restoring = nullptr;
+    if (status)
+        return status;
     return g_occluders ? 0 : kRefused;
 }
 
