@@ -76,13 +76,12 @@ LI_EXPORT LtStatus LiToneMapInitialise(LtToneMap map, LtScreenBuffer buffer);
 LI_EXPORT LtStatus LiToneMapApply(LtToneMap map, const double *colour, double *out);
 
 // Renders the image a tone map measures when it is given none: a renderer
-// above the photometry module installs it. It makes a screen buffer at the
-// view's resolution with its colour plane, renders primList (or the
-// current primitive list when null) into it with the background,
-// foreground and colour clamping off, puts the kit's rendering state back,
-// and hands the buffer over through *buffer (the tone map destroys it).
-// A nonzero status (6) when no buffer can be made.
-typedef LtStatus (*RlToneMapRenderFunc)(void *primList, LtScreenBuffer *buffer);
+// above the photometry module installs it. The tone map makes a screen
+// buffer of the view's size with its colour plane and makes it current;
+// the renderer draws primList (or the current primitive list when null)
+// into it with the background, foreground and colour clamping off, and
+// puts the kit's rendering state back. Its status is not used.
+typedef LtStatus (*RlToneMapRenderFunc)(void *primList, LtScreenBuffer buffer);
 LI_EXPORT void RlToneMapRenderSet(RlToneMapRenderFunc render);
 LI_EXPORT RlToneMapRenderFunc RlToneMapRenderGet(void);
 

@@ -4,6 +4,7 @@
 #include "limemman.h"
 #include "liphoto.h"
 #include "liscrbuf.h"
+#include "liview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,39 @@ struct ToneState
     bool rendering = false;
 };
 ToneState *g_tone = nullptr;
-RlToneMapRenderFunc g_render = nullptr;
+
+// The image the map measures when given none: a screen buffer of the
+// view's size with its colour plane, made current while the installed
+// renderer draws into it, the previous buffer put back after. Null when
+// no renderer is installed or the buffer cannot be made.
+LtScreenBuffer RenderOwnImage(const RlToneMap &map)
+{
+    const RlToneMapRenderFunc render = RlToneMapRenderGet();
+    if (!render || !g_tone)
+        return nullptr;
+    LtNat32 width = 0, height = 0;
+    double aspect = 1;
+    if (LiViewGetResolution(LiViewGet(), &width, &height, &aspect) & 2)
+        return nullptr;
+    LtScreenBuffer buffer = LiScreenBufferCreate();
+    if (!buffer)
+        return nullptr;
+    const LtData w = RlDataNat32(width), h = RlDataNat32(height);
+    if (LiScreenBufferSetControl(buffer, LI_CONTROL_SCREEN_BUFFER_WIDTH, &w) != 0 ||
+        LiScreenBufferSetControl(buffer, LI_CONTROL_SCREEN_BUFFER_HEIGHT, &h) != 0 ||
+        LiScreenBufferAllocateData(buffer, LI_SCREEN_BUFFER_COLOUR) != 0) {
+        LiScreenBufferDestroy(buffer);
+        return nullptr;
+    }
+    LtScreenBuffer previous = LiScreenBufferGet();
+    g_tone->rendering = true;
+    // What the renderer drew is measured whatever it answers.
+    if (LiScreenBufferSet(buffer) == 0)
+        render(map.primList, buffer);
+    g_tone->rendering = false;
+    LiScreenBufferSet(previous);
+    return buffer;
+}
 
 RlToneMap *Allocate(const RlToneMap &from)
 {
@@ -108,16 +141,6 @@ LtStatus RlToneMapTerminateModule()
     return 0;
 }
 
-void RlToneMapRenderSet(RlToneMapRenderFunc render)
-{
-    g_render = render;
-}
-
-RlToneMapRenderFunc RlToneMapRenderGet(void)
-{
-    return g_render;
-}
-
 LtToneMap LiToneMapCreate(const char *name)
 {
     if (!name || std::strcmp(name, "contrast") != 0)
@@ -183,16 +206,9 @@ LtStatus LiToneMapInitialise(LtToneMap map, LtScreenBuffer buffer)
         return 18;
     LtScreenBuffer own = nullptr;
     if (!buffer) {
-        if (!g_render || !g_tone)
+        own = RenderOwnImage(*map);
+        if (!own)
             return 6;
-        g_tone->rendering = true;
-        const LtStatus rendered = g_render(map->primList, &own);
-        g_tone->rendering = false;
-        if (rendered != 0 || !own) {
-            if (own)
-                LiScreenBufferDestroy(own);
-            return 6;
-        }
         buffer = own;
     }
     map->scale = ScaleFactor(LogAverage(*map, buffer), map->maxDisplayLuminance);

@@ -906,6 +906,23 @@ LtStatus RlRadiosityElementRemeasure(LtPrimitive mesh, void *element, RlRadiosit
     return RlRadiosityElementMeasure(mesh, element, false);
 }
 
+namespace
+{
+
+LtNat32 FirstPolygonKey(LtPrimitive mesh)
+{
+    const unsigned char *place = mesh ? RlModelPlace(mesh, mesh->record, LI_PROP_PRIM_POLYS) : nullptr;
+    return place ? RlGeomKeyAt(place) : 0;
+}
+
+} // namespace
+
+void RlRadiosityEntityMarkMeshed(RlRadiosityEntity *e)
+{
+    e->meshedFirstPolygon = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS);
+    e->meshedFirstKey = FirstPolygonKey(e->mesh);
+}
+
 LtStatus RlRadiosityEntitiesCheckMeshes()
 {
     RlRadiosityState *s = RlRadiosityStateGet();
@@ -915,13 +932,17 @@ LtStatus RlRadiosityEntitiesCheckMeshes()
                 return kDegenerate;
             continue;
         }
-        if (RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS) != e->meshedFirstPolygon) {
+        // The same first polygon under the same key, wherever its record
+        // now lies.
+        void *first = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS);
+        if (!first || FirstPolygonKey(e->mesh) != e->meshedFirstKey) {
             LiDiagnosticBegin(0x40000000, 373, kRlRadiosityModule);
             LiDiagnosticGenericPtr(e->scene);
             LiDiagnosticEnd();
             LiExecute(0x60006);
             return 2;
         }
+        e->meshedFirstPolygon = first;
     }
     for (RlRadiosityEntity *e = g_first; e; e = e->next)
         if (RlModelFirst(e->mesh, LI_PROP_PRIM_EDGES))

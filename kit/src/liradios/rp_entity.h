@@ -43,6 +43,9 @@ struct RlRadiosityEntity
     LtPrimitive scene = nullptr;
     LtPrimitive mesh = nullptr;
     void *meshedFirstPolygon = nullptr;
+    // The key the copy's first polygon had when it was meshed: a change of
+    // the copy's contents moves its records but keeps their keys.
+    LtNat32 meshedFirstKey = 0;
     LtNat32 elementCount = 0;
     RlRadiosityEdgeRing edges;
     RlRadiosityPatch *patches = nullptr;
@@ -117,6 +120,9 @@ LtStatus RlRadiositySceneSize();
 // Removes up to count entities (those marked keep stay).
 LtStatus RlRadiosityEntitiesRemove(LtNat32 count);
 LtStatus RlRadiosityEntityEdgesFree(RlRadiosityEntity *entity, bool refuse);
+// Marks the entity meshed as its copy now is: its first polygon and that
+// polygon's key.
+void RlRadiosityEntityMarkMeshed(RlRadiosityEntity *e);
 
 LtStatus RlRadiosityElementClearLinks(LtPrimitive mesh, void *element);
 LtStatus RlRadiosityElementMeasure(LtPrimitive mesh, void *element, bool plane);

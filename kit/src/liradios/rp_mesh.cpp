@@ -505,7 +505,7 @@ LtStatus RlRadiosityEntityMesh(RlRadiosityEntity *e, LtNat32 stage)
             return failed(t);
     }
     e->flags |= kRlEntityKeep;
-    e->meshedFirstPolygon = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS);
+    RlRadiosityEntityMarkMeshed(e);
     return 0;
 }
 

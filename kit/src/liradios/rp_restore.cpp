@@ -236,7 +236,7 @@ LtStatus Make(void *context, LtPrimitive scene, RlRadiosityEntity **made)
     // elements are measured and edged again.
     if (Fails(LiPrimitiveSetFlags(copy, LiPrimitiveGetFlags(copy) | kTriangulated)))
         return kCannot;
-    entity->meshedFirstPolygon = RlModelFirst(copy, LI_PROP_PRIM_POLYS);
+    RlRadiosityEntityMarkMeshed(entity);
     entity->flags |= kRlEntityKeep;
     LtNat32 count = 0;
     for (void *element : Polygons(copy)) {

@@ -25,12 +25,18 @@ namespace
 constexpr LtStatus kRefused = 0x40000012;
 constexpr LtStatus kInconsistent = 0x40000002;
 constexpr LtStatus kNoMemory = 0x40000006;
+constexpr LtNat32 kHasTransformFlag = 0x200;
+// What an expansion marks its results with: made by it (0x400), fresh
+// (0x40000), made outside or inside an execute (0x2000000, 0x4000000).
+constexpr LtNat32 kMadeByExpansion = 0x400;
+constexpr LtNat32 kExpansionMarks = kMadeByExpansion | 0x40000 | 0x2000000 | 0x4000000;
 
 LtReference *g_occluders = nullptr;
 LtReference *g_scene = nullptr;
 LtReference *g_saved = nullptr;
-// The expansions of the instances that take part: their primitives are
-// the expansion's own and live as long as the scene.
+// The expansions of the instances, placed groups and procedural
+// primitives that take part: their primitives are the expansion's own and
+// live as long as the scene.
 std::vector<LtReference *> g_expansions;
 bool g_passOpen = false;
 
@@ -106,7 +112,14 @@ LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling)
     LtPrimitive copy = LiPrimitiveCopy(primitive, contents);
     if (!copy)
         return nullptr;
-    const LtNat32 flags = LiPrimitiveGetFlags(copy) & ~LtNat32{0x4 | 0x8 | 0x100 | 0x400 | 0xF};
+    // The copy is the solver's own: it carries none of the marks of the
+    // expansion that may have made its source (the renderers free what an
+    // expansion made when they contract), nor a transform flag its source
+    // holds no transform for.
+    LtNat32 cleared = 0x4 | 0x8 | 0x100 | 0xF | kExpansionMarks;
+    if (!RlPrimitiveTransformOf(primitive))
+        cleared |= kHasTransformFlag;
+    const LtNat32 flags = LiPrimitiveGetFlags(copy) & ~cleared;
     if (LiPrimitiveSetFlags(copy, flags | LI_PRIM_TYPE_MESH | kRlRadiosityMeshCopy) & 2) {
         LiPrimitiveDestroy(copy);
         return nullptr;
@@ -122,49 +135,58 @@ LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling)
 // Compounds nested deeper than this are drawn as they are: a group that
 // holds itself cannot hold the build for ever.
 constexpr int kDeepestCompound = 64;
-constexpr LtNat32 kGroupKind = 9, kInstanceKind = 10, kHasTransformFlag = 0x200;
+constexpr LtNat32 kGroupKind = 9, kInstanceKind = 10;
+// Expansion through every level down to base primitives.
+constexpr LtNat32 kExpandRecursive = 0x4;
 
-LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling, int depth = 0,
-                      LtPrimitive compound = nullptr)
+// Keeps what an expansion made for as long as the scene lives: the
+// primitives the expansion made, not the members it handed back as they
+// were.
+bool KeepExpansion(LtReference *results)
 {
-    if (!primitive)
-        return kRefused;
-    if (!Receives(primitive))
-        return Append(&g_occluders, primitive) && Append(&g_scene, primitive) ? 0 : kNoMemory;
-    const LtNat32 flags = LiPrimitiveGetFlags(primitive), kind = flags & 0xF;
-    // A group without a transform of its own takes part through its
-    // members, each added as it would be alone; an instance through the
-    // copies its expansion makes, whose entities the outermost instance
-    // stands for.
-    const bool group = kind == kGroupKind && !(flags & kHasTransformFlag);
-    if ((group || kind == kInstanceKind) && depth < kDeepestCompound) {
-        LtReference *members = LiPrimitiveExpand(primitive, nullptr, 0);
-        if (!members)
+    LtReference *made = nullptr;
+    bool ok = true;
+    for (LtPrimitive p : WalkOrder(results))
+        if (p && (LiPrimitiveGetFlags(p) & kMadeByExpansion) && !(ok = Append(&made, p)))
+            break;
+    LiPrimitiveReferenceDestroy(results, 0);
+    if (made)
+        g_expansions.push_back(made);
+    return ok;
+}
+
+// A restore under way: the entities come from the saved pairs, in the
+// order the build made them, and who receives follows the saved setting.
+struct Restoring
+{
+    RlRadiositySceneMake make;
+    void *context;
+    LtNat32 receiveCode;
+};
+const Restoring *g_restoring = nullptr;
+
+bool ReceivesRestored(LtPrimitive primitive, LtNat32 code);
+
+// A polygonal primitive's entity over its mesh copy; the primitive is an
+// occluder and the copy is drawn.
+LtStatus AddPolygonal(LtPrimitive primitive, bool elementSampling)
+{
+    if (g_restoring) {
+        // An entity made before a failure is linked too, so that taking the
+        // restore back frees it with the others.
+        RlRadiosityEntity *entity = nullptr;
+        const LtStatus status = g_restoring->make(g_restoring->context, primitive, &entity);
+        RlRadiosityEntityLink(entity);
+        if (status || !entity)
+            return status ? status : kInconsistent;
+        // The restored copy is the solver's own, as a built one is.
+        LtNat32 cleared = kExpansionMarks;
+        if (!RlPrimitiveTransformOf(entity->mesh))
+            cleared |= kHasTransformFlag;
+        if (LiPrimitiveSetFlags(entity->mesh, LiPrimitiveGetFlags(entity->mesh) & ~cleared) & 2)
             return kInconsistent;
-        LtPrimitive outer = compound;
-        if (!outer && kind == kInstanceKind)
-            outer = primitive;
-        RlRadiosityEntity *before = nullptr;
-        for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
-            before = e;
-        LtStatus status = 0;
-        for (LtPrimitive member : WalkOrder(members))
-            if (member && (status = AddPrimitive(member, elementSampling, depth + 1, outer)))
-                break;
-        if (kind == kInstanceKind) {
-            g_expansions.push_back(members);
-            if (!compound)
-                for (RlRadiosityEntity *e = before ? before->next : RlRadiosityEntitiesFirst(); e;
-                     e = e->next)
-                    e->scene = primitive;
-        } else {
-            LiPrimitiveReferenceDestroy(members, 0);
-        }
-        return status;
+        return Append(&g_occluders, primitive) && Append(&g_scene, entity->mesh) ? 0 : kNoMemory;
     }
-    // Polygonal primitives are meshed; others are drawn as they are.
-    if (kind != 1 && kind != LI_PRIM_TYPE_MESH)
-        return Append(&g_scene, primitive) ? 0 : kNoMemory;
     LtPrimitive copy = MeshCopy(primitive, elementSampling);
     if (!copy)
         return kInconsistent;
@@ -179,6 +201,77 @@ LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling, int depth = 0
     }
     RlRadiosityEntityLink(entity);
     return 0;
+}
+
+LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling, int depth = 0,
+                      LtPrimitive compound = nullptr)
+{
+    if (!primitive)
+        return kRefused;
+    const bool receives =
+        g_restoring ? ReceivesRestored(primitive, g_restoring->receiveCode) : Receives(primitive);
+    if (!receives)
+        return Append(&g_occluders, primitive) && Append(&g_scene, primitive) ? 0 : kNoMemory;
+    const LtNat32 flags = LiPrimitiveGetFlags(primitive), kind = flags & 0xF;
+    // A group without a transform of its own takes part through its
+    // members, each added as it would be alone. An instance, a group with
+    // a transform of its own, a procedural primitive and a polygonal one
+    // with a transform of its own take part through the primitives their
+    // expansion makes (a placed group's members moved by its transform,
+    // the base primitives of the others placed by their transforms), which
+    // live as long as the scene and which the outermost of these
+    // compounds stands for.
+    const bool placed = flags & kHasTransformFlag;
+    const bool group = kind == kGroupKind && !placed;
+    const bool procedural = kind == LI_PRIM_TYPE_PROCEDURAL;
+    const bool placedMesh = (kind == 1 || kind == LI_PRIM_TYPE_MESH) && placed;
+    if ((kind == kGroupKind || procedural || placedMesh || kind == kInstanceKind) &&
+        depth < kDeepestCompound) {
+        // Expanded through to base primitives, the results the scene's own:
+        // a retained expansion is shared with the renderers, which let it
+        // go when they contract.
+        LtReference *members =
+            LiPrimitiveExpand(primitive, nullptr, procedural || placedMesh ? kExpandRecursive : 0);
+        const std::vector<LtPrimitive> made = WalkOrder(members);
+        // A procedural primitive that makes nothing is drawn as it is; a
+        // polygonal one its expansion does not move is meshed as it is.
+        if (!members && procedural)
+            return Append(&g_scene, primitive) ? 0 : kNoMemory;
+        if (placedMesh && (!members || std::find(made.begin(), made.end(), primitive) != made.end())) {
+            if (members)
+                LiPrimitiveReferenceDestroy(members, 0);
+            return AddPolygonal(primitive, elementSampling);
+        }
+        if (!members)
+            return kInconsistent;
+        const bool stands = !group;
+        LtPrimitive outer = compound;
+        if (!outer && stands)
+            outer = primitive;
+        RlRadiosityEntity *before = nullptr;
+        for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
+            before = e;
+        LtStatus status = 0;
+        for (LtPrimitive member : WalkOrder(members))
+            if (member && (status = AddPrimitive(member, elementSampling, depth + 1, outer)))
+                break;
+        if (kind == kInstanceKind) {
+            g_expansions.push_back(members);
+        } else if (stands) {
+            if (!KeepExpansion(members) && !status)
+                status = kNoMemory;
+        } else {
+            LiPrimitiveReferenceDestroy(members, 0);
+        }
+        if (stands && !compound)
+            for (RlRadiosityEntity *e = before ? before->next : RlRadiosityEntitiesFirst(); e; e = e->next)
+                e->scene = primitive;
+        return status;
+    }
+    // Polygonal primitives are meshed; others are drawn as they are.
+    if (kind != 1 && kind != LI_PRIM_TYPE_MESH)
+        return Append(&g_scene, primitive) ? 0 : kNoMemory;
+    return AddPolygonal(primitive, elementSampling);
 }
 
 bool Stops(LtStatus status)
@@ -246,7 +339,7 @@ LtStatus RlRadiositySceneDestroy()
         status |= LiPrimitiveReferenceDestroy(g_occluders, 0);
         g_occluders = nullptr;
     }
-    // The instances' copies go after the lists that referred to them.
+    // The expansions' results go after the lists that referred to them.
     for (LtReference *expansion : g_expansions)
         status |= LiPrimitiveReferenceDestroy(expansion, 1);
     g_expansions.clear();
@@ -314,30 +407,17 @@ LtStatus RlRadiositySceneRestore(RlRadiositySceneMake make, void *context)
     LtReference *list = LiPrimitiveListGet();
     if (!s || !make || !list)
         return kRefused;
-    for (LtPrimitive p : WalkOrder(list)) {
-        if (!p)
-            return kRefused;
-        if (!ReceivesRestored(p, s->savedReceiveCode)) {
-            if (!Append(&g_occluders, p) || !Append(&g_scene, p))
-                return kNoMemory;
-            continue;
-        }
-        const LtNat32 kind = LiPrimitiveGetFlags(p) & 0xF;
-        if (kind != 1 && kind != LI_PRIM_TYPE_MESH) {
-            if (!Append(&g_scene, p))
-                return kNoMemory;
-            continue;
-        }
-        // An entity made before a failure is linked too, so that taking the
-        // restore back frees it with the others.
-        RlRadiosityEntity *entity = nullptr;
-        const LtStatus status = make(context, p, &entity);
-        RlRadiosityEntityLink(entity);
-        if (status || !entity)
-            return status ? status : kInconsistent;
-        if (!Append(&g_occluders, p) || !Append(&g_scene, entity->mesh))
-            return kNoMemory;
-    }
+    // The scene is walked as the build walks it, compounds expanded alike,
+    // so that each entity takes the pair saved for it.
+    const Restoring restoring{make, context, s->savedReceiveCode};
+    g_restoring = &restoring;
+    LtStatus status = 0;
+    for (LtPrimitive p : WalkOrder(list))
+        if ((status = AddPrimitive(p, s->elementSampling)))
+            break;
+    g_restoring = nullptr;
+    if (status)
+        return status;
     return g_occluders ? 0 : kRefused;
 }
 

@@ -278,6 +278,7 @@ LtStatus Initialise()
         LiScanLineSetControl(s->classes[k], kRlScanLineInterruptReload, &v);
     }
     RlStandardSelectWriters(s);
+    RlStandardToneMapRenderInstall();
     return status;
 }
 
@@ -286,6 +287,7 @@ LtStatus Terminate()
     RlStandardState *s = g_state;
     if (!s)
         return 0;
+    RlStandardToneMapRenderRemove();
     for (LtScanLineClass c : s->classes)
         if (c)
             LiScanLineDestroyClass(c);

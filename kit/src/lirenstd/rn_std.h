@@ -94,6 +94,10 @@ RlStandardState *RlStandardStateGet();
 void RlStandardSelectWriters(RlStandardState *s);
 // Puts the span callbacks into the three classes.
 LtStatus RlStandardSpansInstall(RlStandardState *s);
+// Installs the Gouraud pass as the image a tone map given no screen buffer
+// measures, and takes it away again (when it is still the one installed).
+void RlStandardToneMapRenderInstall();
+void RlStandardToneMapRenderRemove();
 // The byte a colour component becomes: 0 at or below 0, 255 at or above
 // 1, otherwise trunc(c 255 + 0.5).
 unsigned char RlStandardByte(double component);

@@ -24,6 +24,7 @@
 #include "lishader.h"
 #include "liitface.h"
 #include "liphoto.h"
+#include "liscrbuf.h"
 #include "sh_tone.h"
 #include "si_light.h"
 #include "liview.h"
@@ -209,6 +210,44 @@ TEST(KitHostStartTest, ASessionViewIsMadeOverTheLibrarysOwnDescriptions)
     EXPECT_EQ(LiEntityDestroy(view), 0u);
     LiSessionSet(nullptr);
     EXPECT_EQ(LiEntityDestroy(session), 0u);
+    LiSystemTerminate();
+}
+
+// The radiosity switch of a module's bar reads and writes a view's
+// radiosity control by argument number 1432 (entity actions 10 and 0x8009):
+// on the library's own control that number is "enabled", which the
+// session view's update reads from the control's prepared shader.
+TEST(KitHostStartTest, TheBarsRadiositySwitchNumberIsTheControlsEnabledSwitch)
+{
+    constexpr LtNat32 kGetArgument = 10, kSetArgument = 0x8009, kQueryValue = 0x170002, kRadiosityOn = 1432,
+                      kPreparedShader = 0x1400004, kRadiosityControlInterface = 0x8C0004;
+    ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+    ASSERT_EQ(OpenSessionManager(), 0u);
+    LtShader shader = LiInterfaceCreate(kRadiosityControlInterface, "radiosity control");
+    ASSERT_NE(shader, nullptr);
+    LtEntity control = LiEntityCreateRadiosityControl("host radiosity", shader);
+    ASSERT_NE(control, nullptr);
+    const auto on = [control] {
+        LtData value{};
+        RlShaderDescArgBlock block{kRadiosityOn, kQueryValue, &value};
+        EXPECT_EQ(LiEntityAction(control, kGetArgument, reinterpret_cast<LtData *>(&block)) & 2, 0u);
+        return value.value.n32;
+    };
+    const auto enabled = [control] {
+        LtData prepared{}, value{};
+        EXPECT_EQ(LiEntityGetVariable(control, kPreparedShader, &prepared) & 2, 0u);
+        EXPECT_EQ(LiShaderGetArg(static_cast<LtShader>(prepared.value.ptr), "enabled", &value), 0u);
+        return value.value.n32;
+    };
+    EXPECT_EQ(on(), 1u) << "a new control is enabled";
+    for (const LtNat32 wanted : {0u, 1u}) {
+        LtData value = RlDataNat32(wanted, LtTypeBoolean);
+        RlShaderDescArgBlock block{kRadiosityOn, kQueryValue, &value};
+        EXPECT_EQ(LiEntityAction(control, kSetArgument, reinterpret_cast<LtData *>(&block)) & 2, 0u);
+        EXPECT_EQ(on(), wanted);
+        EXPECT_EQ(enabled(), wanted);
+    }
+    EXPECT_EQ(LiEntityDestroy(control), 0u);
     LiSystemTerminate();
 }
 
@@ -702,6 +741,121 @@ TEST_F(KitHostRenderTest, LitSceneCoversThePixelsPovRayCoversInItsColours)
         SCOPED_TRACE(pass);
         ExpectScene([pass] { return LiExecute(pass); });
     }
+}
+
+// A tone map given no screen buffer measures the picture the standard
+// renderer's Gouraud pass makes of the view for it: at the view's size,
+// without the background and the foreground, unclamped, the driver's
+// picture untouched, and the kit's rendering state put back after. Its
+// factor is the one measured from the same pass rendered by hand that way;
+// a clamped render of the bright scene measures another, and a prim list
+// of only a box behind the eye measures black (A = 0).
+TEST_F(KitHostRenderTest, AToneMapGivenNoBufferMeasuresTheGouraudPassOfTheView)
+{
+    constexpr LtNat32 kColourClamping = 0x50008, kOutputFormat = 0xC000F, kFormatBytes = 0xC0001,
+                      kFormatDoubles = 0xC0002, kCaptureOnly = 0x450064, kGouraud = 0xC0002;
+    constexpr double kBlackFactor = 1.190545843816116;
+    // The screen buffers a host adds for measured and post-processed renders.
+    ASSERT_EQ(LiInstallModule(LiEntryScreenBuffer), 0u);
+    ASSERT_EQ(LiSystemStart(), 0u);
+    ASSERT_NO_FATAL_FAILURE(LightTheRoad());
+    // Bright enough that shaded colours pass 1.
+    const LtData bright = RlDataReal(kRoadPointIntensity * 40, LtTypeFloat);
+    ASSERT_EQ(LiShaderSetArg(lights_[0], "intensity", &bright), 0u);
+    list_ = LiPrimitiveListCreate(LtNat32(road_.size()), road_.data());
+    ASSERT_EQ(LiPrimitiveListSet(list_), 0u);
+    LtShader background = LiShaderCreate(0x50007, "plain");
+    LtShader fog = LiShaderCreate(kRlForegroundClass, "fog");
+    ASSERT_NE(background, nullptr);
+    ASSERT_NE(fog, nullptr);
+    LtData white{};
+    white.type = LtTypeColour;
+    white.value.v[0] = white.value.v[1] = white.value.v[2] = 1;
+    const LtData distance = RlDataReal(0.5, LtTypeFloat);
+    ASSERT_EQ(LiShaderSetArg(background, "colour", &white), 0u);
+    ASSERT_EQ(LiShaderSetArg(fog, "distance", &distance), 0u);
+    ASSERT_EQ(LiBackgroundSet(background), 0u);
+    ASSERT_EQ(LiForegroundSet(fog), 0u);
+    const LtData on = RlDataNat32(1, LtTypeBoolean), off = RlDataNat32(0, LtTypeBoolean);
+    ASSERT_EQ(LiControlSet(kColourClamping, &on), 0u);
+    std::memset(image_->data, 0x5A, size_t{image_->stride} * kHeight);
+
+    const auto factor = [](LtToneMap map) {
+        const double one[3] = {1, 1, 1};
+        double out[3] = {-1, -1, -1};
+        EXPECT_EQ(LiToneMapApply(map, one, out), 0u);
+        return out[1];
+    };
+    LtToneMap map = LiToneMapCreate("contrast");
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(LiToneMapInitialise(map, nullptr), 0u);
+    const double own = factor(map);
+
+    EXPECT_EQ(LiBackgroundGet(), background);
+    EXPECT_EQ(LiForegroundGet(), fog);
+    EXPECT_EQ(LiScreenBufferGet(), nullptr);
+    EXPECT_EQ(LiPrimitiveListGet(), list_);
+    LtData v{};
+    ASSERT_EQ(LiControlGet(kColourClamping, &v), 0u);
+    EXPECT_EQ(v.value.n32, 1u) << "colour clamping is put back";
+    ASSERT_EQ(LiControlGet(kOutputFormat, &v), 0u);
+    EXPECT_EQ(v.value.n32, kFormatBytes) << "the output format is put back";
+    ASSERT_EQ(LiControlGet(kCaptureOnly, &v), 0u);
+    EXPECT_EQ(v.value.n32, 0u);
+    EXPECT_EQ(std::count(image_->data, image_->data + size_t{image_->stride} * kHeight, 0x5A),
+              std::ptrdiff_t(size_t{image_->stride} * kHeight))
+        << "the driver's picture is left as it was";
+
+    // The same pass rendered by hand into a buffer of the view's size.
+    ASSERT_EQ(LiBackgroundSet(nullptr), 0u);
+    ASSERT_EQ(LiForegroundSet(nullptr), 0u);
+    const auto byHand = [&](bool clamped) {
+        LtScreenBuffer buffer = LiScreenBufferCreate();
+        EXPECT_NE(buffer, nullptr);
+        const LtData w = RlDataNat32(kWidth), h = RlDataNat32(kHeight);
+        EXPECT_EQ(LiScreenBufferSetControl(buffer, LI_CONTROL_SCREEN_BUFFER_WIDTH, &w), 0u);
+        EXPECT_EQ(LiScreenBufferSetControl(buffer, LI_CONTROL_SCREEN_BUFFER_HEIGHT, &h), 0u);
+        EXPECT_EQ(LiScreenBufferAllocateData(buffer, LI_SCREEN_BUFFER_COLOUR), 0u);
+        const LtData doubles = RlDataNat32(kFormatDoubles, LtTypeEnum),
+                     bytes = RlDataNat32(kFormatBytes, LtTypeEnum);
+        LiControlSet(kColourClamping, clamped ? &on : &off);
+        LiControlSet(kOutputFormat, clamped ? &bytes : &doubles);
+        LiControlSet(kCaptureOnly, &on);
+        EXPECT_EQ(LiScreenBufferSet(buffer), 0u);
+        EXPECT_EQ(LiExecute(kGouraud), 0u);
+        LiScreenBufferSet(nullptr);
+        LiControlSet(kCaptureOnly, &off);
+        LiControlSet(kOutputFormat, &bytes);
+        LiControlSet(kColourClamping, &on);
+        LtToneMap reference = LiToneMapCreate("contrast");
+        EXPECT_EQ(LiToneMapInitialise(reference, buffer), 0u);
+        const double f = factor(reference);
+        LiToneMapDestroy(reference);
+        LiScreenBufferDestroy(buffer);
+        return f;
+    };
+    const double unclamped = byHand(false), clamped = byHand(true);
+    std::printf("[ figures  ] own render %.9g, by hand unclamped %.9g, clamped %.9g, black %.9g\n", own,
+                unclamped, clamped, kBlackFactor);
+    EXPECT_NEAR(own, unclamped, 1e-12 * unclamped);
+    EXPECT_GT(std::abs(own - clamped), 0.05 * own) << "the measured picture was clamped";
+    EXPECT_LT(own, 0.9 * kBlackFactor) << "the road was not measured";
+
+    // The map's prim list is drawn in place of the current list.
+    LtPrimitive behind[1] = {nothing_};
+    LtReference *alone = LiPrimitiveListCreate(1, behind);
+    const LtData primList = RlDataPointer(alone);
+    ASSERT_EQ(LiToneMapSetArg(map, "prim list", &primList), 0u);
+    ASSERT_EQ(LiBackgroundSet(background), 0u);
+    ASSERT_EQ(LiToneMapInitialise(map, nullptr), 0u);
+    EXPECT_NEAR(factor(map), kBlackFactor, 1e-12) << "the background is not measured";
+    EXPECT_EQ(LiPrimitiveListGet(), list_);
+
+    ASSERT_EQ(LiToneMapDestroy(map), 0u);
+    LiPrimitiveReferenceDestroy(alone, 0);
+    LiBackgroundSet(nullptr);
+    LiShaderDestroy(background);
+    LiShaderDestroy(fog);
 }
 
 class KitHostOpenGLTest : public KitHostRenderTest

@@ -6,6 +6,7 @@
 #include "dr_drivr.h"
 #include "liphoto.h"
 #include "liscrbuf.h"
+#include "liview.h"
 
 #include <gtest/gtest.h>
 
@@ -250,28 +251,35 @@ TEST_F(ToneMap, ArgumentsAndCopies)
     EXPECT_EQ(LiToneMapDestroy(copy), 0u);
 }
 
-// The renderer callback's image: the map's primitive list reaches it,
-// every tone map leaves colours as they are while it renders, and the
-// buffer it hands over is measured and destroyed.
+// The renderer callback's image: the map makes a buffer of the view's size
+// and makes it current while the renderer draws; the map's primitive list
+// reaches the renderer, every tone map leaves colours as they are while it
+// renders, the buffer it drew into is measured whatever the renderer
+// answers, and the previous current buffer comes back.
 LtToneMap g_during = nullptr;
 void *g_primList = nullptr;
 double g_duringOut[3];
 LtStatus g_renderStatus = 0;
+LtScreenBuffer g_drawnInto = nullptr;
+bool g_drawnCurrent = false;
+LtNat32 g_drawnSize[2] = {0, 0};
 
-LtStatus RenderTen(void *primList, LtScreenBuffer *out)
+LtStatus RenderTen(void *primList, LtScreenBuffer b)
 {
     g_primList = primList;
+    g_drawnInto = b;
+    g_drawnCurrent = LiScreenBufferGet() == b;
+    for (int k = 0; k < 2; ++k) {
+        LtData v{};
+        LiScreenBufferGetControl(b, k ? LI_CONTROL_SCREEN_BUFFER_HEIGHT : LI_CONTROL_SCREEN_BUFFER_WIDTH, &v);
+        g_drawnSize[k] = v.value.n32;
+    }
     const double one[3] = {1, 1, 1};
     g_duringOut[0] = g_duringOut[1] = g_duringOut[2] = 7;
     LiToneMapApply(g_during, one, g_duringOut);
-    if (g_renderStatus)
-        return g_renderStatus;
-    LtScreenBuffer b = LiScreenBufferCreate();
-    LiScreenBufferAllocateData(b, LI_SCREEN_BUFFER_COLOUR);
     LtData c = Grey(10);
     LiScreenBufferClear(b, LI_SCREEN_BUFFER_COLOUR, &c);
-    *out = b;
-    return 0;
+    return g_renderStatus;
 }
 
 TEST_F(ToneMap, RendersItsOwnImageThroughTheRenderer)
@@ -283,6 +291,11 @@ TEST_F(ToneMap, RendersItsOwnImageThroughTheRenderer)
     EXPECT_EQ(LiToneMapInitialise(map, nullptr), 6u);
     EXPECT_EQ(Factor(map), before);
 
+    LtView view = LiViewCreate();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(LiViewSetResolution(view, 40, 24, 1.0), 0u);
+    ASSERT_EQ(LiViewSet(view), 0u);
+    ASSERT_EQ(LiScreenBufferSet(buffer), 0u);
     int list = 0;
     LtData v = RlDataPointer(&list);
     ASSERT_EQ(LiToneMapSetArg(map, "prim list", &v), 0u);
@@ -292,17 +305,26 @@ TEST_F(ToneMap, RendersItsOwnImageThroughTheRenderer)
     EXPECT_EQ(RlToneMapRenderGet(), RenderTen);
     ASSERT_EQ(LiToneMapInitialise(map, nullptr), 0u);
     EXPECT_EQ(g_primList, &list);
+    EXPECT_TRUE(g_drawnCurrent) << "the renderer drew into a buffer that was not current";
+    EXPECT_NE(g_drawnInto, buffer);
+    EXPECT_EQ(g_drawnSize[0], 40u);
+    EXPECT_EQ(g_drawnSize[1], 24u);
+    EXPECT_EQ(LiScreenBufferGet(), buffer) << "the current buffer is put back";
     EXPECT_EQ(g_duringOut[0], 7.0) << "a colour was changed while the tone map rendered";
     EXPECT_NEAR(Factor(map), 0.21920349053575766, 1e-12);
     // After the render, applying works again.
     EXPECT_EQ(Factor(other), before);
 
-    // A failed render leaves the factor.
+    // The renderer's answer is not used: what it drew is measured.
     g_renderStatus = 6;
-    EXPECT_EQ(LiToneMapInitialise(other, nullptr), 6u);
-    EXPECT_EQ(Factor(other), before);
+    EXPECT_EQ(LiToneMapInitialise(other, nullptr), 0u);
+    EXPECT_NEAR(Factor(other), 0.21920349053575766, 1e-12);
     g_renderStatus = 0;
+
     EXPECT_EQ(LiToneMapDestroy(other), 0u);
+    LiScreenBufferSet(nullptr);
+    LiViewSet(nullptr);
+    LiViewDestroy(view);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // triangles and quadrilaterals (degenerate, zero-area and not-a-number
 // corners among them), a point light, a refinement record's criteria and
 // the step settings (element sampling among them) and whether the
-// primitives stand alone, in a group or in an instance; the target meshes
+// primitives stand alone, in a group or in an instance (either moved by a
+// transform of its own) or as what a procedural primitive makes; the target meshes
 // (0x60005), shoots three steps (0x60001) under an interrupt that stops
 // every few polls, converges (0x60007), takes the direct light out and
 // puts it back, restarts and steps again, then resets. Adaptive subdivision
@@ -18,6 +19,7 @@
 #include "lishader.h"
 #include "lishslte.h"
 #include "liview.h"
+#include "lixform.h"
 #include "rp_state.h"
 #include "si_light.h"
 #include "si_slist.h"
@@ -28,19 +30,42 @@
 
 LI_EXPORT LtStatus LiEntryVirtualMachine(LtNat32 query, LtData *answer);
 LI_EXPORT LtStatus LiEntryShader(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform);
+LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive);
 
 namespace
 {
+
+// The procedural class's members: its expansion makes a copy of each,
+// carrying the procedural primitive's transform and the mark of what an
+// expansion made, as a host's procedural geometry does.
+std::vector<LtPrimitive> *g_members = nullptr;
+LtReference *ExpandMembers(LtPrimitive procedural, void *, LtContents, LtNat32)
+{
+    LtReference *out = nullptr;
+    for (LtPrimitive member : *g_members) {
+        LtPrimitive copy = LiPrimitiveCopy(member, nullptr);
+        if (!copy)
+            break;
+        LiPrimitiveSetTransform(copy, LiPrimitiveGetTransform(procedural));
+        LiPrimitiveSetFlags(copy, LiPrimitiveGetFlags(copy) | 0x400);
+        out = LiPrimitiveReferenceAppend(out, LiPrimitiveReferenceCreate(copy));
+    }
+    return out;
+}
 
 bool Start()
 {
     LiSystemInitialise();
     for (LtStatus (*entry)(LtNat32, LtData *) :
-         {LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine, LiEntryGeometry,
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine, LiEntryGeometry, LiEntryTransforms,
           LiEntryGeometryOperators, LiEntryView, LiEntryShader, LiEntrySuperLiteShaders, LiEntryRadiosity,
           RadiosityLightsEntry})
         LiInstallModule(entry);
     LiSystemStart();
+    // Groups hold transforms of their own.
+    const LtData own = RlDataNat32(1, LtTypeBoolean);
+    LiControlSet(0xF0001, &own);
     return true;
 }
 
@@ -176,11 +201,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const unsigned form = in.Word();
     const LtData sampling = RlDataNat32(form & 1, LtTypeBoolean);
     LiControlSet(0x6002B, &sampling);
-    // The primitives as they are, in a group, or as an instance's members.
+    // The primitives as they are, in a group, as an instance's members or
+    // as what a procedural primitive makes; the compound moved by a
+    // transform of its own when asked.
     LtPrimitive compound = nullptr;
     LtReference *compoundList = nullptr;
+    LtTransform moved = nullptr;
+    static LtProceduralClass procedural = nullptr;
+    if (!procedural && (procedural = LiProceduralClassCreate()))
+        LiProceduralClassSetCallBack(procedural, 3, reinterpret_cast<LtFunc>(ExpandMembers));
+    g_members = &primitives;
     if ((form & 6) && list) {
-        compound = (form & 2) ? LiPrimitiveCreateGroup(list) : LiPrimitiveCreateInstance(list);
+        compound = (form & 6) == 6 && procedural ? LiPrimitiveCreateProcedural(procedural, nullptr)
+                   : (form & 2)                  ? LiPrimitiveCreateGroup(list)
+                                                 : LiPrimitiveCreateInstance(list);
+        if (compound && (form & 8) && (moved = LiTransformCreate())) {
+            const LtFloat by[3] = {double(in.Word() % 9) - 4, 0.5, -1};
+            LiTransformTranslate(moved, by);
+            LiPrimitiveSetTransform(compound, moved);
+        }
         if (compound) {
             compoundList = LiPrimitiveReferenceCreate(compound);
             LiPrimitiveListSet(compoundList);
@@ -222,6 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         LiPrimitiveReferenceDestroy(compoundList, 0);
     if (compound)
         LiPrimitiveDestroy(compound);
+    if (moved)
+        LiTransformDestroy(moved);
+    g_members = nullptr;
     if (list)
         LiPrimitiveReferenceDestroy(list, 0);
     for (LtPrimitive p : primitives)

@@ -265,7 +265,7 @@ TEST_F(RadiosityEntities, AMeshCopyChangedBehindTheSolverResetsTheSolution)
     const auto v = Vertices(mesh, {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{1, 1, 0}}});
     void *t1 = Triangle(mesh, v[0], v[1], v[2]);
     ASSERT_NO_FATAL_FAILURE(Add(e, t1));
-    e->meshedFirstPolygon = RlModelFirst(mesh, LI_PROP_PRIM_POLYS);
+    RlRadiosityEntityMarkMeshed(e);
     EXPECT_EQ(RlRadiosityEntitiesCheckMeshes(), 0u);
     EXPECT_EQ(RecordedWith(373).size(), 0u);
 
@@ -276,7 +276,8 @@ TEST_F(RadiosityEntities, AMeshCopyChangedBehindTheSolverResetsTheSolution)
     State().meshingStage = 0;
 
     // Another first polygon than the one recorded: the solution goes.
-    e->meshedFirstPolygon = t1;
+    RlRadiosityEntityMarkMeshed(e);
+    ASSERT_EQ(e->meshedFirstPolygon, t1);
     void *t2 = Triangle(mesh, v[1], v[3], v[2]);
     ASSERT_EQ(RlModelSetLink(mesh, RlPrimitiveRecord(mesh), LI_PROP_PRIM_POLYS, t2), true);
     EXPECT_EQ(RlRadiosityEntitiesCheckMeshes(), 2u);

@@ -247,6 +247,34 @@ TEST_F(RadiosityRestore, ARestoredSolveEndsWhereAnUnbrokenOneEnds)
     }
 }
 
+// A scene whose walls are an instance's members: saved half way, reset and
+// restored, each entity takes its own saved copy again (the restore walks
+// the compound as the build does) and the instance stands for them all.
+TEST_F(RadiosityRestore, AnInstancesSolutionComesBackAsItWasSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(Scene());
+    LtPrimitive instance = LiPrimitiveCreateInstance(primitives_);
+    ASSERT_NE(instance, nullptr);
+    LtReference *list = LiPrimitiveReferenceCreate(instance);
+    ASSERT_EQ(LiPrimitiveListSet(list), 0u);
+    ASSERT_NO_FATAL_FAILURE(Reset());
+    ASSERT_EQ(Solve(50), 0u);
+    const Outcome atSave = Now();
+    ASSERT_FALSE(atSave.colours.empty());
+    const std::vector<unsigned char> bytes = Saved();
+    ASSERT_NO_FATAL_FAILURE(Reset());
+    ASSERT_EQ(Restore(bytes), 0u);
+    ExpectSame(Now(), atSave);
+    size_t entities = 0;
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next, ++entities)
+        EXPECT_EQ(e->scene, instance);
+    EXPECT_EQ(entities, 6u);
+    ASSERT_NO_FATAL_FAILURE(Reset());
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    LiPrimitiveReferenceDestroy(list, 0);
+    LiPrimitiveDestroy(instance);
+}
+
 // No solution is left by a refused restore: no entity, scene, source or
 // batch, and the state words as before.
 void ExpectNoSolution()

@@ -11,6 +11,7 @@
 #include "lishaddb.h"
 #include "lishader.h"
 #include "liview.h"
+#include "lixform.h"
 #include "rp_direct.h"
 #include "rp_impro.h"
 #include "rp_plgin.h"
@@ -753,6 +754,199 @@ TEST_F(RadiositySolutionSteps, AnInstancesCopiesAreSolvedAndTheInstanceStandsFor
     ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
     LiPrimitiveReferenceDestroy(list, 0);
     LiPrimitiveDestroy(instance);
+}
+
+} // namespace
+
+LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform);
+LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive);
+
+namespace
+{
+
+// A renderer that draws the solution may widen a copy's contents, which
+// moves its records and keeps their keys: the next step goes on. A copy
+// whose polygons were changed stops the solution with message 373.
+TEST_F(RadiositySolutionSteps, AMovedRecordIsTheSameMeshAndAChangedMeshStopsTheSolution)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.4, 0.6}, 1.0));
+    ASSERT_EQ(LiExecute(0x60005), 0u);
+    const LtNat32 angle = LI_PROP_POLY_ANGLE;
+    size_t moved = 0;
+    for (LtPrimitive copy : Copies()) {
+        void *before = RlModelFirst(copy, LI_PROP_PRIM_POLYS);
+        LtContents wider = LiContentsUnion(LiPrimitiveGetContents(copy), 1, &angle);
+        ASSERT_NE(wider, nullptr);
+        ASSERT_EQ(LiPrimitiveSetContents(copy, wider), 0u);
+        moved += RlModelFirst(copy, LI_PROP_PRIM_POLYS) != before;
+    }
+    EXPECT_EQ(moved, 6u) << "the wider contents moved every copy's polygons";
+    EXPECT_EQ(LiExecute(0x60002), 0u);
+    EXPECT_TRUE(RecordedWith(373).empty());
+
+    // The copy's polygons destroyed, as a host that edits it would.
+    LtPrimitive copy = Copies().front();
+    ASSERT_EQ(LiPolygonDestroy(copy, nullptr), 0u);
+    EXPECT_EQ(LiExecute(0x60002), 2u);
+    EXPECT_EQ(RecordedWith(373).size(), 1u);
+}
+
+// The procedural class of the placed-compound test: its expansion makes a
+// copy of each wall carrying the procedural primitive's transform and the
+// mark of what an expansion made (0x400), as a host's procedural geometry
+// does.
+std::vector<LtPrimitive> *g_proceduralWalls = nullptr;
+LtReference *ExpandWalls(LtPrimitive procedural, void *, LtContents, LtNat32)
+{
+    LtReference *out = nullptr;
+    for (LtPrimitive wall : *g_proceduralWalls) {
+        LtPrimitive copy = LiPrimitiveCopy(wall, nullptr);
+        if (!copy || (LiPrimitiveSetTransform(copy, LiPrimitiveGetTransform(procedural)) & 2) ||
+            (LiPrimitiveSetFlags(copy, LiPrimitiveGetFlags(copy) | 0x400) & 2))
+            return out;
+        out = LiPrimitiveReferenceAppend(out, LiPrimitiveReferenceCreate(copy));
+    }
+    return out;
+}
+
+// The box's scene with the transform module, which places compounds.
+class RadiosityPlacedCompounds : public RadiosityBoxScene
+{
+protected:
+    std::vector<LtEntryFunc> ExtraModules() override { return {LiEntryTransforms}; }
+};
+
+// The box's walls built three units off along x, inside a group whose own
+// transform moves them back, inside a procedural primitive whose
+// expansion places them back, and inside a placed group holding that
+// procedural primitive: each compound's placed copies are solved (one
+// entity each, the outermost compound standing for all of them, the
+// copies' corners back in the unit cube) and the solution is the plain
+// box's; a reset lets the copies go. A procedural primitive that makes
+// nothing is drawn as it is.
+TEST_F(RadiosityPlacedCompounds, GroupsProceduralAndPolygonalPrimitivesAreSolvedWhereTheyArePlaced)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5, 0.4, 0.6}, 1.0));
+    const LtData target = RlDataReal(99.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> plain = Colours();
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+
+    for (LtPrimitive wall : walls_)
+        for (void *v = RlModelFirst(wall, LI_PROP_PRIM_VERTS), *first = v; v;) {
+            RlModelDoubles(wall, v, LI_PROP_VERT_WORLD)[0] += 3;
+            v = RlModelNext(wall, v, LI_PROP_VERT_NEXT);
+            if (v == first)
+                break;
+        }
+    LtTransform back = LiTransformCreate();
+    const LtFloat left[3] = {-3, 0, 0}, right[3] = {3, 0, 0};
+    ASSERT_EQ(LiTransformTranslate(back, left), 0u);
+    LtTransform there = LiTransformCreate();
+    ASSERT_EQ(LiTransformTranslate(there, right), 0u);
+    LtTransform twice = LiTransformCopy(back);
+    ASSERT_EQ(LiTransformConcatenate(twice, back), 0u);
+
+    // Groups hold transforms of their own (else a group's transform goes to
+    // its members).
+    const LtData own = RlDataNat32(1, LtTypeBoolean);
+    ASSERT_EQ(LiControlSet(0xF0001, &own), 0u);
+    LtPrimitive group = LiPrimitiveCreateGroup(primitives_);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(LiPrimitiveSetTransform(group, back), 0u);
+    ASSERT_TRUE(LiPrimitiveGetFlags(group) & 0x200);
+    g_proceduralWalls = &walls_;
+    LtProceduralClass walls = LiProceduralClassCreate();
+    ASSERT_NE(walls, nullptr);
+    ASSERT_EQ(LiProceduralClassSetCallBack(walls, 3, reinterpret_cast<LtFunc>(ExpandWalls)), 0u);
+    LtPrimitive procedural = LiPrimitiveCreateProcedural(walls, nullptr);
+    ASSERT_NE(procedural, nullptr);
+    ASSERT_EQ(LiPrimitiveSetTransform(procedural, back), 0u);
+    // Its walls are placed by both transforms: (-3) + (-3) + (+3).
+    LtPrimitive moved = LiPrimitiveCreateProcedural(walls, nullptr);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_EQ(LiPrimitiveSetTransform(moved, twice), 0u);
+    LtReference *movedRing = LiPrimitiveReferenceCreate(moved);
+    LtPrimitive outer = LiPrimitiveCreateGroup(movedRing);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(LiPrimitiveSetTransform(outer, there), 0u);
+
+    // The walls themselves carrying the transform first (each stands for
+    // its own copy), then the compounds.
+    for (LtPrimitive compound : {LtPrimitive{}, group, procedural, outer}) {
+        SCOPED_TRACE(!compound                ? "placed walls"
+                     : compound == group      ? "placed group"
+                     : compound == procedural ? "procedural"
+                                              : "nested");
+        for (LtPrimitive wall : walls_)
+            ASSERT_EQ(LiPrimitiveSetTransform(wall, compound ? nullptr : back), 0u);
+        LtReference *list = compound ? LiPrimitiveReferenceCreate(compound) : primitives_;
+        ASSERT_NO_FATAL_FAILURE(Settings());
+        ASSERT_EQ(LiPrimitiveListSet(list), 0u);
+        ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+        ASSERT_EQ(LiExecute(0x60007), 0u);
+        std::vector<LtPrimitive> scenes;
+        for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next)
+            scenes.push_back(e->scene);
+        EXPECT_EQ(scenes.size(), 6u);
+        if (compound) {
+            EXPECT_EQ(std::count(scenes.begin(), scenes.end(), compound), 6);
+        }
+        for (LtPrimitive wall : walls_)
+            EXPECT_EQ(std::count(scenes.begin(), scenes.end(), wall), compound ? 0 : 1);
+        for (LtPrimitive copy : Copies()) {
+            EXPECT_EQ(std::count(walls_.begin(), walls_.end(), copy), 0);
+            for (void *v = RlModelFirst(copy, LI_PROP_PRIM_VERTS), *first = v; v;) {
+                const double x = RlModelDoubles(copy, v, LI_PROP_VERT_WORLD)[0];
+                EXPECT_TRUE(x > -1e-9 && x < 1 + 1e-9) << x;
+                v = RlModelNext(copy, v, LI_PROP_VERT_NEXT);
+                if (v == first)
+                    break;
+            }
+        }
+        const std::vector<double> solved = Colours();
+        ASSERT_EQ(solved.size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i)
+            EXPECT_NEAR(solved[i], plain[i], 1e-9 * (1 + plain[i])) << i;
+        ASSERT_EQ(LiExecute(0x60003), 0u);
+        ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+        if (compound)
+            LiPrimitiveReferenceDestroy(list, 0);
+    }
+
+    // Nothing to mesh: the procedural primitive is drawn as it is, beside
+    // a wall that is meshed.
+    std::vector<LtPrimitive> noWalls;
+    g_proceduralWalls = &noWalls;
+    LtPrimitive empty = LiPrimitiveCreateProcedural(walls, nullptr);
+    ASSERT_NE(empty, nullptr);
+    LtReference *list = LiPrimitiveReferenceCreate(empty);
+    list = LiPrimitiveReferenceAppend(list, LiPrimitiveReferenceCreate(walls_[0]));
+    ASSERT_EQ(LiPrimitiveListSet(list), 0u);
+    ASSERT_EQ(RlRadiositySceneBuild(), 0u);
+    std::vector<LtPrimitive> drawn;
+    RlGenericReference *last = RlRing(static_cast<LtReference *>(LiRadiosityGetSolution()));
+    for (RlGenericReference *n = last ? last->next : nullptr; n; n = n == last ? nullptr : n->next)
+        drawn.push_back(static_cast<LtPrimitive>(n->data));
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), empty), 1);
+    EXPECT_EQ(Copies().size(), 1u);
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    LiPrimitiveReferenceDestroy(list, 0);
+    g_proceduralWalls = nullptr;
+
+    LiPrimitiveDestroy(empty);
+    LiPrimitiveDestroy(outer);
+    LiPrimitiveReferenceDestroy(movedRing, 0);
+    LiPrimitiveDestroy(moved);
+    LiPrimitiveDestroy(procedural);
+    LiPrimitiveDestroy(group);
+    for (LtTransform t : {back, there, twice})
+        LiTransformDestroy(t);
 }
 
 } // namespace

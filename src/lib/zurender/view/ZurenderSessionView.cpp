@@ -5,7 +5,9 @@
 #include "view/ZurenderSessionView.h"
 
 #include "dr_drivr.h"
+#include "liitface.h"
 #include "lisesman.h"
+#include "lishaddb.h"
 #include "liview.h"
 #include "sn_api.h"
 
@@ -53,6 +55,31 @@ LtStatus SetWord(_LtEntity *entity, LtNat32 code, LtNat32 value, LtNat32 type)
     return LiEntitySetVariable(entity, code, &data);
 }
 
+// The view's radiosity control and the interface class it is made of.
+constexpr LtNat32 kViewRadiosityControl = 0xB08414, kRadiosityControlInterface = 0x8C0004;
+
+// Gives the view a radiosity control switched off: the view draws as it
+// would without one until the bar's radiosity button switches it on, and
+// its update then solves the session's scene and shows the solution. The
+// view's table owns the entity; a kit without the radiosity module leaves
+// the view without one.
+void AttachRadiosityControl(_LtEntity *view)
+{
+    _LtShader *shader = LiInterfaceCreate(kRadiosityControlInterface, "radiosity control");
+    if (!shader)
+        return;
+    const LtData off = RlDataNat32(0, LtTypeBoolean);
+    LiShaderSetArg(shader, "enabled", &off);
+    // The entity takes the shader over.
+    _LtEntity *control = LiEntityCreateRadiosityControl("view radiosity", shader);
+    if (!control)
+        return;
+    LtData value = RlDataPointer(control);
+    value.type = LtTypeGenericPtr;
+    if (LiEntitySetVariable(view, kViewRadiosityControl, &value) & 2)
+        LiEntityDestroy(control);
+}
+
 } // namespace
 
 ZurenderSessionView::ZurenderSessionView(ZurenderStateFacade *facade) : m_facade(facade) {}
@@ -90,6 +117,7 @@ LtStatus ZurenderSessionView::Create(LtOGLDrvHostWindow *window)
     if (m_view) {
         const LtData current = RlDataPointer(m_view);
         LiEntitySetVariable(session ? session : LiSessionGet(), kSessionCurrentView, &current);
+        AttachRadiosityControl(m_view);
     }
 
     SetWord(m_view, kViewFlags, kCreateFlags, LtTypeBitfield);

@@ -119,6 +119,38 @@ TEST_F(TkRenderRendered, EachRendererWritesTheModelWhereTheViewerShowsIt)
         "0");
 }
 
+// The radiosity renderer meshes the review's procedural primitives, placed
+// by their transforms, solves the plant's light exchange and draws the
+// solution by the scan line: a JPEG of the size asked for that shows the
+// plant where the viewer shows it (masks within 2 %). The review is lit by
+// a distant light alone, which sends no radiosity, so the hybrid picture
+// (direct light by the renderer) is the plain scan line's within 1 %.
+TEST_F(TkRenderRendered, RadiosityDrawsTheSolvedPlantWhereTheViewerShowsIt)
+{
+    const std::string plant = PublishPlant(2000);
+    const std::string viewer = Path("viewer.png"), viewerMask = Path("viewer-mask.png");
+    ASSERT_EQ(RunTkRender({"--size", "320x240", plant, viewer}), 0) << LastRun();
+    Mask(viewer, viewerMask);
+    const std::string picture = Path("radiosity.jpg"), mask = Path("mask.png"), plain = Path("plain.jpg");
+    std::string out;
+    ASSERT_EQ(RunTkRender({"--rendered", "--renderer", "radiosity", "--radiosity-quality", "0", "--size",
+                           "320x240", plant, picture},
+                          &out),
+              0)
+        << LastRun();
+    EXPECT_NE(out.find("rendered by radiosity"), std::string::npos) << out;
+    EXPECT_EQ(TkTestCommandOutput("identify -format '%m %w %h %Q' '" + picture + "'"), "JPEG 320 240 85");
+    Mask(picture, mask);
+    const int differ = std::atoi(
+        TkTestCommandOutput("compare -metric AE '" + mask + "' '" + viewerMask + "' null: 2>&1").c_str());
+    EXPECT_LT(differ, 320 * 240 / 50);
+    ASSERT_EQ(RunTkRender({"--rendered", "--size", "320x240", plant, plain}), 0) << LastRun();
+    const int apart = std::atoi(
+        TkTestCommandOutput("compare -metric AE -fuzz 3% '" + picture + "' '" + plain + "' null: 2>&1")
+            .c_str());
+    EXPECT_LT(apart, 320 * 240 / 100);
+}
+
 // The wireframe and hidden-line renderers draw the plant's edges as dark
 // lines on a white ground: a JPEG of the size asked for whose lines lie
 // where the viewer shows the plant (within two pixels); the hidden-line

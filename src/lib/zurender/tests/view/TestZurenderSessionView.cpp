@@ -5,6 +5,7 @@
 #include "dr_drivr.h"
 #include "liogldrv.h"
 #include "lisesman.h"
+#include "lishaddb.h"
 #include "session/ZurenderSession.h"
 #include "session/ZurenderStateFacade.h"
 #include "view/ZurenderSessionView.h"
@@ -228,6 +229,41 @@ TEST_F(ZurenderSessionViewTest, ActivateMakesTheModulesSessionCurrent)
         return out;
     });
     EXPECT_EQ(text, "activate 0 module session current 1\nalone 0 other current 1\n");
+}
+
+// A view of the module's session carries a radiosity control, switched
+// off so that the view draws as it would without one until the user
+// switches it on (the bar's radiosity button); its prepared shader is the
+// one the view's update reads. Destroying the view takes the control with
+// it (ASan's leak check).
+TEST_F(ZurenderSessionViewTest, TheViewCarriesARadiosityControlSwitchedOff)
+{
+    const std::string text = RunWithModule([] {
+        constexpr LtNat32 kViewRadiosityControl = 0xB08414, kPreparedShader = 0x1400004;
+        ZurenderStateFacade facade;
+        ZurenderSession session(nullptr, &facade);
+        CountingWindow window;
+        ZurenderSessionView view(&facade);
+        view.Create(&window.host);
+        LtData control{};
+        const LtStatus found = LiEntityGetVariable(view.GetEntity(), kViewRadiosityControl, &control);
+        auto *radiosity = static_cast<_LtEntity *>(control.value.ptr);
+        LtData prepared{}, enabled{}, hybrid{};
+        LtStatus read = 2;
+        if (radiosity && !(LiEntityGetVariable(radiosity, kPreparedShader, &prepared) & 2) &&
+            prepared.value.ptr) {
+            auto *shader = static_cast<_LtShader *>(prepared.value.ptr);
+            read = LiShaderGetArg(shader, "enabled", &enabled) |
+                   LiShaderGetArg(shader, "point hybrid rendering", &hybrid);
+        }
+        std::string out = "found " + std::to_string(found) + " control " +
+                          std::to_string(int(radiosity != nullptr)) + " read " + std::to_string(read) +
+                          " enabled " + std::to_string(enabled.value.n32) + " point hybrid " +
+                          std::to_string(hybrid.value.n32) + " destroy " + std::to_string(view.Destroy()) +
+                          "\n";
+        return out;
+    });
+    EXPECT_EQ(text, "found 0 control 1 read 0 enabled 0 point hybrid 1 destroy 0\n");
 }
 
 // Without a maker there are no zones, and nothing fails.
