@@ -170,31 +170,41 @@ bool Bounds(LtScreenBufferRegion region, LtNat32 rect[4])
     return rect[0] <= rect[1] && rect[2] <= rect[3];
 }
 
-// Shades one node's pixels again, span by span, row by row: a row is read
-// from the cache buffer, its node pixels get their new colours, and the
-// finished row goes back to the cache buffer (and to the driver when the
-// cache output is the driver's). A failing pixel or row stops the walk at
-// the end of its span, whose row is not written.
+// Shades one node's pixels again, span by span, row by row, over the
+// rectangle of its pixels, which the cache buffer's sub-image is set to
+// (rows and columns count from its corner): a row is read from the cache
+// buffer, its node pixels get their new colours, and the finished row goes
+// back to the cache buffer, or to the driver's image of the rectangle when
+// the cache output is the driver's (the current buffer keeps what the
+// driver is sent). A failing pixel or row stops the walk at the end of its
+// span, whose row is not written.
 LtStatus ReshadeNode(RlIIRObject *o, RlIIRSurfaceNode *n, std::vector<double> &row, RlIIRProgress &progress,
                      LtNat32 *statusWord, _LtDriver *driver)
 {
     const bool background = (n->record->flags & 0x1) != 0;
+    LtNat32 rect[4];
+    if (!Bounds(n->primary, rect) || rect[1] >= o->width || rect[3] >= o->height)
+        return 0;
+    const bool imaged = driver && !(LiDriverImageBegin(driver, LtInt32(rect[0]), LtInt32(rect[1]),
+                                                       LtInt32(rect[2]), LtInt32(rect[3])) &
+                                    2);
+    LtStatus status = LiScreenBufferSetSubImage(o->cacheBuffer, rect) & 2;
     LtNat32 slot = 0;
-    if (LtStatus status = LiScreenBufferRegionAccessBegin(n->primary, &slot))
-        return status;
-    LtStatus status = 0;
+    if (!status)
+        status = LiScreenBufferRegionAccessBegin(n->primary, &slot);
     LtInt32 current = -1;
     auto flush = [&]() -> LtStatus {
         if (current < 0)
             return 0;
-        LtStatus written = LiScreenBufferSetScanRGBFloat(o->cacheBuffer, LtNat32(current), row.data());
-        if (driver)
-            written |= LiDriverScanRGBFloat(driver, current, row.data());
+        LtStatus written =
+            LiScreenBufferSetScanRGBFloat(o->cacheBuffer, LtNat32(current) - rect[2], row.data());
+        if (imaged && !(written & 2))
+            written = LiDriverScanRGBFloat(driver, current, row.data());
         if (written & 2)
             return written;
         return progress.RowWritten(statusWord);
     };
-    for (;;) {
+    while (!status) {
         LtInt32 y = 0, x0 = 0, x1 = 0, data = 0;
         LtNat32 more = 0;
         if (LiScreenBufferRegionSpanAccessNext(n->primary, slot, &y, &x0, &x1, &data, &more) ||
@@ -204,24 +214,26 @@ LtStatus ReshadeNode(RlIIRObject *o, RlIIRSurfaceNode *n, std::vector<double> &r
             if ((status = flush()))
                 break;
             current = y;
-            if ((status = LiScreenBufferGetScanRGBFloat(o->cacheBuffer, LtNat32(y), row.data()) & 2))
+            if ((status =
+                     LiScreenBufferGetScanRGBFloat(o->cacheBuffer, LtNat32(y) - rect[2], row.data()) & 2))
                 break;
         }
         for (LtInt32 x = x0; x <= x1 && !status; ++x) {
-            if (x < 0 || LtNat32(x) >= o->width)
-                continue;
-            double *pixel = &row[3 * size_t(x)];
+            double *pixel = &row[3 * size_t(x - LtInt32(rect[0]))];
             status = background ? RlIIRPixelBackground(x, y, pixel) : RlIIRPixelReshade(n, x, y, pixel);
             status &= 2;
         }
-        if (status) {
+        if (status)
             current = -1;
-            break;
-        }
     }
     if (!status)
         status = flush();
-    LiScreenBufferRegionAccessEnd(n->primary, slot);
+    if (slot)
+        LiScreenBufferRegionAccessEnd(n->primary, slot);
+    if (imaged)
+        LiDriverImageEnd(driver);
+    const LtNat32 whole[4] = {0, 0, 0, 0};
+    LiScreenBufferSetSubImage(o->cacheBuffer, whole);
     return status;
 }
 
@@ -271,13 +283,7 @@ LtStatus CachedRender(RlIIRObject *o)
             for (const RlIIRNodeOrderEntry &e : stale) {
                 if (status)
                     break;
-                const bool imaged = driver && Bounds(e.node->primary, rect) &&
-                                    !(LiDriverImageBegin(driver, LtInt32(rect[0]), LtInt32(rect[1]),
-                                                         LtInt32(rect[2]), LtInt32(rect[3])) &
-                                      2);
-                status = ReshadeNode(o, e.node, row, progress, &statusWord, imaged ? driver : nullptr);
-                if (imaged)
-                    LiDriverImageEnd(driver);
+                status = ReshadeNode(o, e.node, row, progress, &statusWord, driver);
                 reshaded |= status == 0;
             }
             progress.End();
@@ -334,11 +340,11 @@ LtStatus RlIIRRegenerate(LtNat32 pass)
     const bool capturing = Capturing(underlying);
     LtStatus status = 0;
     if (capturing) {
-        status = RlIIRHooksInstall(o, kRlIIRModeCapture);
-        if (!status)
-            status = RlIIRModelStateTakeReference(o);
+        status = RlIIRModelStateTakeReference(o);
         if (!status)
             status = RlIIRViewRecord(o);
+        if (!status)
+            status = RlIIRHooksInstall(o, kRlIIRModeCapture);
     }
     if (!status)
         status = RunUnderlying(underlying);
