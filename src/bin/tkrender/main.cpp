@@ -28,6 +28,8 @@
 // default of every shading class for the render. --renderer radiosity
 // solves the review's light exchange first (--radiosity-quality 0 to 9
 // picks the radiosity module's quality level, 2 when not given).
+// --renderer interactive renders through the interactive image renderer,
+// which regenerates the view while keeping each pixel's shading inputs.
 //
 // Usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] [--first-picture] INPUT [OUTPUT.png]
 //        tkrender --rendered [--renderer NAME] [--radiosity-quality 0-9]
