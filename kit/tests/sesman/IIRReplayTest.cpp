@@ -196,5 +196,27 @@ TEST_F(IIRReplay, ACacheRenderingAfterAChangeIsAFreshRegenerationOfTheChangedSce
     }
 }
 
+// The passes make the module's vertex shader current only while they run:
+// the application's is current again after a regeneration and after a
+// cache rendering, and the standard renderer's ray depth is as it was.
+TEST_F(IIRReplay, ThePassesPutTheVertexShaderAndRayDepthBack)
+{
+    LtData shader{}, depth{};
+    ASSERT_EQ(LiControlGet(0x50024, &shader), 0u);
+    ASSERT_NE(shader.value.ptr, nullptr);
+    ASSERT_EQ(LiControlGet(0xC0013, &depth), 0u);
+    for (LtNat32 pass : {0x720005u, 0x720004u}) {
+        if (pass == 0x720004u) {
+            ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[0]), 0u);
+        }
+        Run(pass);
+        LtData after{};
+        ASSERT_EQ(LiControlGet(0x50024, &after), 0u);
+        EXPECT_EQ(after.value.ptr, shader.value.ptr) << std::hex << pass;
+        ASSERT_EQ(LiControlGet(0xC0013, &after), 0u);
+        EXPECT_EQ(after.value.n32, depth.value.n32) << std::hex << pass;
+    }
+}
+
 } // namespace
 } // namespace road_render
