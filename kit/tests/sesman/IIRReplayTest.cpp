@@ -218,5 +218,64 @@ TEST_F(IIRReplay, ThePassesPutTheVertexShaderAndRayDepthBack)
     }
 }
 
+// Interrupts at the first test once the cache rendering's walk over the
+// stale pixels has begun (the scene's snapshot before it tests too).
+LtNat32 g_interruptTests = 0;
+bool g_walking = false;
+LtStatus WalkBegins(LtNat32 code, const LtData *)
+{
+    g_walking |= code == (114u << 16 | 1u << 8 | 0x03);
+    return 0;
+}
+
+LtStatus InterruptAtOnce()
+{
+    g_interruptTests += g_walking;
+    return g_walking ? 1 : 0;
+}
+
+LtStatus NeverInterrupt()
+{
+    return 0;
+}
+
+// An interrupted cache rendering answers 0x40 after the first row (the
+// first interrupt test comes after one row) and keeps the scene it was
+// made from as its reference: the next cache rendering finds the same
+// change and finishes the picture, which is then a fresh regeneration's.
+TEST_F(IIRReplay, AnInterruptedCacheRenderingLeavesTheRestForTheNext)
+{
+    const std::vector<double> before = Run(0x720005);
+    ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[0]), 0u);
+    ASSERT_EQ(LiCallBackSet(0x1A001A, reinterpret_cast<LtFunc>(InterruptAtOnce)), 0u);
+    g_interruptTests = 0;
+    g_walking = false;
+    ASSERT_EQ(LiScreenBufferSet(buffer_), 0u);
+    RenderWith([&] {
+        ASSERT_EQ(LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(WalkBegins)), 0u);
+        EXPECT_EQ(LiExecute(0x720004), 0x40u);
+    });
+    LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(RecordPass));
+    LiScreenBufferSet(nullptr);
+    EXPECT_EQ(g_interruptTests, 1u);
+    ASSERT_EQ(LiCallBackSet(0x1A001A, reinterpret_cast<LtFunc>(NeverInterrupt)), 0u);
+    std::vector<double> partial(3 * size_t{kWidth} * kHeight);
+    for (LtNat32 y = 0; y < kHeight; ++y)
+        ASSERT_EQ(LiScreenBufferGetScanRGBFloat(buffer_, y, &partial[3 * size_t{kWidth} * y]), 0u);
+    const std::vector<double> cached = Run(0x720004);
+    const std::vector<double> fresh = Run(0x720005);
+    size_t rows = 0, wrong = 0;
+    for (LtNat32 y = 0; y < kHeight; ++y) {
+        bool touched = false;
+        for (size_t i = 3 * size_t{kWidth} * y; i < 3 * size_t{kWidth} * (y + 1); ++i)
+            touched |= Byte(partial[i]) != Byte(before[i]);
+        rows += touched;
+    }
+    for (size_t i = 0; i < fresh.size(); ++i)
+        wrong += Byte(cached[i]) != Byte(fresh[i]);
+    EXPECT_EQ(rows, 1u) << "one row was shaded again before the interrupt";
+    EXPECT_EQ(wrong, 0u);
+}
+
 } // namespace
 } // namespace road_render
