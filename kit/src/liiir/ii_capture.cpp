@@ -26,18 +26,17 @@ namespace
 {
 
 constexpr LtNat32 kEventEyeBegin = 3, kEventEyeEnd = 4;
-constexpr LtNat32 kOverallDepth = 0xC0013, kMinimumContribution = 0xC0014, kRayTracing = 0x880004,
-                  kMinimumDistance = 0x88000A;
+constexpr LtNat32 kOverallDepth = 0xC0013, kRayTracing = 0x880004, kMinimumDistance = 0x88000A;
 constexpr double kNoHit = 1e38;
 constexpr LtNat32 kEmptyPixelFlags = 7;
 constexpr LtNat32 kVertexVersion = 0x07010300;
 
 // Where the record keeps each input (see RlIIRShadingRecords).
 constexpr size_t kAtPoint = 0, kAtWorld = 24, kAtNormal = 48, kAtGeometric = 72, kAtCoordinates = 96,
-                 kAtDerivatives = 112, kAtColour = 176, kAtValues = 200, kAtResult = 240, kAtRay = 264,
-                 kAtReverse = 272, kAtFacing = 276;
+                 kAtColour = 176, kAtValues = 200, kAtResult = 240, kAtRay = 264, kAtReverse = 272,
+                 kAtFacing = 276;
 // Channel flags of a node.
-constexpr LtNat32 kWorldChannel = 0x2, kNormalChannel = 0x8, kSetA = 0x20, kSetAOption = 0x40, kSetB = 0x80,
+constexpr LtNat32 kWorldChannel = 0x2, kNormalChannel = 0x8, kSetA = 0x20, kSetB = 0x80,
                   kColourChannel = 0x4000, kReverseChannel = 0x40000, kFacingChannel = 0x80000;
 constexpr LtNat32 kValueChannels[5] = {0x400, 0x800, 0x200, 0x1000, 0x2000};
 // Contents properties the channel flags are made from.
@@ -53,7 +52,6 @@ struct Pass
     RlEventHandler *handler = nullptr;
     // An eye sample whose inputs the vertex shader has still to copy.
     bool pending = false;
-    LtNat32 samples = 0;
     LtStatus failed = 0;
     double inverseWidth = 0, inverseHeight = 0;
     // Ids of untagged primitives, so each keeps a node of its own.
@@ -269,7 +267,6 @@ LtStatus EyeEvent(RlShadingContext *c, LtNat32 event, void *)
     level.node = node;
     level.record = record;
     g_pass->pending = true;
-    ++g_pass->samples;
     return 0;
 }
 
@@ -324,7 +321,6 @@ LtStatus RaySetUp(Pass &p)
             p.controls->Change(kOverallDepth, set);
         }
     }
-    (void)kMinimumContribution;
     return p.stack.SetUp(overall, p.mode);
 }
 
@@ -419,11 +415,6 @@ LtStatus RlIIRHooksRemove()
     delete p;
     LiShaderGlobalsReset();
     return status;
-}
-
-LtNat32 RlIIRCapturedSamples()
-{
-    return g_pass ? g_pass->samples : 0;
 }
 
 LtStatus RlIIRBackgroundNodeBuild(RlIIRObject *o)

@@ -33,6 +33,3 @@ LtStatus RlIIRBackgroundNodeBuild(RlIIRObject *object);
 LtStatus RlIIRPixelReshade(RlIIRSurfaceNode *node, LtInt32 x, LtInt32 y, double colour[3]);
 // A cache rendering's pixel of the background node shaded again.
 LtStatus RlIIRPixelBackground(LtInt32 x, LtInt32 y, double colour[3]);
-// The surfaces captured so far since the install (for tests and the
-// cache-full check): eye samples whose primitive got a record.
-LtNat32 RlIIRCapturedSamples();
