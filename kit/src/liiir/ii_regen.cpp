@@ -91,6 +91,43 @@ LtStatus RunUnderlying(LtNat32 pass)
 }
 
 
+// A light group a capture raised, with the intensity it had.
+struct RaisedGroup
+{
+    LtLightGroup group;
+    LtData intensity;
+};
+
+// Raises every light group whose intensity is below 1e-12 to 1e-12 for
+// the capture, so the shading still evaluates its lights; the scene the
+// cache compares with was stored before, with the groups as they were.
+std::vector<RaisedGroup> RaiseSwitchedOffGroups()
+{
+    std::vector<RaisedGroup> raised;
+    auto *ring = reinterpret_cast<RlGenericReference *>(LiLightGroupListGet());
+    if (!ring || !ring->next)
+        return raised;
+    RlGenericReference *node = ring->next;
+    do {
+        auto group = static_cast<LtLightGroup>(node->data);
+        LtData intensity{};
+        if (group && LiLightGroupGetArg(group, 0, &intensity) == 0 && intensity.value.d < 1e-12) {
+            const LtData low = RlDataReal(1e-12, LtTypeFloat);
+            if (LiLightGroupSetArg(group, 0, &low) == 0)
+                raised.push_back({group, intensity});
+        }
+        node = node->next;
+    } while (node && node != ring->next);
+    return raised;
+}
+
+// Puts back the intensities the groups had before they were raised.
+void LowerGroups(const std::vector<RaisedGroup> &raised)
+{
+    for (const RaisedGroup &r : raised)
+        LiLightGroupSetArg(r.group, 0, &r.intensity);
+}
+
 // What changed in the scene since the reference state, class by class.
 struct SceneChanges
 {
@@ -346,8 +383,11 @@ LtStatus RlIIRRegenerate(LtNat32 pass)
         if (!status)
             status = RlIIRHooksInstall(o, kRlIIRModeCapture);
     }
+    const std::vector<RaisedGroup> raised =
+        capturing && !status ? RaiseSwitchedOffGroups() : std::vector<RaisedGroup>{};
     if (!status)
         status = RunUnderlying(underlying);
+    LowerGroups(raised);
     if (capturing) {
         if (LtStatus removed = RlIIRHooksRemove(); removed && !status)
             status = removed;

@@ -277,5 +277,51 @@ TEST_F(IIRReplay, AnInterruptedCacheRenderingLeavesTheRestForTheNext)
     EXPECT_EQ(wrong, 0u);
 }
 
+// The intensities of the light groups seen when the renderer's pass
+// begins.
+LtLightGroup g_groups[2] = {};
+double g_seen[2] = {-1, -1};
+LtStatus SeeGroups(LtNat32 code, const LtData *)
+{
+    if ((code & 0xFFFF00FFu) == RlRenderProgressCode(kRlAdvancedModule, 0, kRlRenderProgressBegin))
+        for (int i = 0; i < 2; ++i) {
+            LtData v{};
+            LiLightGroupGetArg(g_groups[i], 0, &v);
+            g_seen[i] = v.value.d;
+        }
+    return 0;
+}
+
+// A switched-off light group is raised to 1e-12 while a capturing
+// regeneration renders and has its own intensity again afterwards; a lit
+// group is left alone, and the picture is the one the groups give.
+TEST_F(IIRReplay, ASwitchedOffLightGroupIsRaisedForTheCaptureOnly)
+{
+    const std::vector<double> plain = Run(0x720005);
+    for (LtLightGroup &g : g_groups) {
+        g = LiLightGroupCreate();
+        ASSERT_NE(g, nullptr);
+    }
+    const LtData off = RlDataReal(0.0, LtTypeFloat);
+    ASSERT_EQ(LiLightGroupSetArg(g_groups[0], 0, &off), 0u);
+    LtLightGroupReference *list = LiLightGroupReferenceListCreate(2, g_groups);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(LiLightGroupListSet(list), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    ASSERT_EQ(LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(SeeGroups)), 0u);
+    const std::vector<double> grouped = Run(0x720005);
+    LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(RecordPass));
+    EXPECT_EQ(g_seen[0], 1e-12);
+    EXPECT_EQ(g_seen[1], 1.0);
+    LtData after{};
+    ASSERT_EQ(LiLightGroupGetArg(g_groups[0], 0, &after), 0u);
+    EXPECT_EQ(after.value.d, 0.0);
+    ASSERT_EQ(LiLightGroupGetArg(g_groups[1], 0, &after), 0u);
+    EXPECT_EQ(after.value.d, 1.0);
+    EXPECT_EQ(grouped, plain) << "the road's surfaces emit: no light changes them";
+    LiLightGroupListSet(nullptr);
+    LiLightGroupReferenceDestroy(list, 1);
+}
+
 } // namespace
 } // namespace road_render
