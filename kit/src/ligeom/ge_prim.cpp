@@ -374,6 +374,10 @@ LtStatus ChangeContents(LtPrimitive p, void *entity, LtContents contents, void *
     LtContents old = p->contents;
     if (old == contents)
         return 0;
+    // The primitive's own dropped properties go first: dropping one of its
+    // entity lists destroys those entities, which must then not be moved
+    // (and freed a second time) with the others.
+    RunDropped(p, kRlPrim, RlContentsLayout(old, kRlPrim), RlContentsLayout(contents, kRlPrim), p->record);
     Moving polygons, edges, vertices, prim;
     Collect(p, LI_PROP_PRIM_POLYS, LI_PROP_POLY_NEXT, polygons);
     Collect(p, LI_PROP_PRIM_EDGES, LI_PROP_EDGE_NEXT, edges);
@@ -387,7 +391,6 @@ LtStatus ChangeContents(LtPrimitive p, void *entity, LtContents contents, void *
     for (LtNat32 k = 1; k < 4; ++k)
         for (void *e : all[k]->from)
             RunDropped(p, k, RlContentsLayout(old, k), RlContentsLayout(contents, k), e);
-    RunDropped(p, kRlPrim, RlContentsLayout(old, kRlPrim), RlContentsLayout(contents, kRlPrim), p->record);
     for (LtNat32 k = 0; k < 4; ++k)
         if (!MoveRecords(k, RlContentsLayout(old, k), RlContentsLayout(contents, k), *all[k])) {
             for (LtNat32 j = 0; j <= k; ++j)

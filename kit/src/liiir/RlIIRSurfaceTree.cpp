@@ -240,6 +240,18 @@ void RlIIRSurfaceTree::Free(RlIIRSurfaceNode *node)
     *m_memory -= kRlIIRNodeBytes;
 }
 
+void RlIIRSurfaceTree::Drop(RlIIRSurfaceNode *node)
+{
+    if (!node)
+        return;
+    auto at = m_root.byKey.find(node->key);
+    if (at == m_root.byKey.end() || at->second != node)
+        return;
+    m_root.byKey.erase(at);
+    m_root.nodes.remove(node);
+    Free(node);
+}
+
 void RlIIRSurfaceTree::Clear()
 {
     FreeHolder(m_root);

@@ -28,6 +28,8 @@ public:
     LtStatus LightSamples(RlIIRSurfaceNode *node, LtNat32 slots, RlIIRLightSamples **samples);
     // The node's shading records, made on first use.
     LtStatus ShadingRecords(RlIIRSurfaceNode *node, RlIIRShadingRecords **records);
+    // Takes a top-level node out of the tree and frees it.
+    void Drop(RlIIRSurfaceNode *node);
     // Frees every node and record.
     void Clear();
 

@@ -2,9 +2,7 @@
 // its controls and callback slots, its start, which registers its names
 // with the kit's interpreter, and its passes. Every pass runs with one
 // worker thread and puts the multithread control back whatever happens.
-// The passes that capture shading come with its capture and replay; until
-// then they answer 0x20000102 (not supported); a code outside the six
-// passes answers 18.
+// A code outside the six passes answers 18.
 #include "RlIIRModuleControls.h"
 #include "RlIIRSavedControls.h"
 #include "ii_object.h"

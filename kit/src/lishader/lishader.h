@@ -506,6 +506,13 @@ LI_EXPORT double RlShadingGetOpaqueDepth(void);
 LI_EXPORT LtStatus LiVertexShade(_LtPrimitive *primitive, void *vertex);
 LI_EXPORT LtStatus LiEyeVertexShade(_LtPrimitive *primitive, void *vertex, LtNat32 eye, double first,
                                     double second);
+// An eye sample of the primitive shaded from inputs that the vertex stage
+// puts back into the globals (it runs with no vertex): the primitive's
+// current material is loaded, the eye ray goes to the world point the
+// stage left, then the surface shaders and the tone run, between the same
+// events LiEyeVertexShade signals. 0x20000012 without globals or
+// primitive.
+LI_EXPORT LtStatus LiEyeGlobalsShade(_LtPrimitive *primitive, LtNat32 eye, double first, double second);
 LI_EXPORT LtStatus LiRayShade(const double *origin, const double *direction, _LtPrimitive *primitive,
                               void *polygon);
 LI_EXPORT LtStatus LiEyeRayShade(const double *origin, const double *direction, _LtPrimitive *primitive,

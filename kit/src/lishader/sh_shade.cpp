@@ -59,6 +59,9 @@ constexpr LtNat32 kReversible = 0x40, kInverseTone = 0x80000000u;
 constexpr LtNat32 kDerivativeModes = 0x7D4;
 // The vertices a polygon's texture derivatives are fitted over at most.
 constexpr LtNat32 kDerivativeCorners = 64;
+// Room of the one-position vertex the eye ray of a kept point is set up
+// from (the world position's offset in the contents must fit).
+constexpr size_t kEyeVertexDoubles = 64;
 // Event numbers.
 constexpr LtNat32 kEventEyeBegin = 3, kEventEyeEnd = 4, kEventSampleBegin = 5, kEventSampleEnd = 6,
                   kEventVertexBegin = 11, kEventVertexEnd = 12, kEventPolygon = 13;
@@ -300,6 +303,60 @@ LtStatus LiEyeVertexShade(_LtPrimitive *primitive, void *vertex, LtNat32 eye, do
         reinterpret_cast<EyeRaySetUpFunc>(c->eyeRaySetUpHook)(c, g, LiPrimitiveGetContents(primitive));
     }
     LtStatus status = RlShadeVertex(primitive, vertex);
+    const bool inverse = (LiPrimitiveGetFlags(primitive) & kInverseTone);
+    if (!(status & 2) && !inverse) {
+        status |= LiToneShade();
+        if (c->intermediatePass) {
+            double through[3] = {0, 0, 0}, at[3], along[3];
+            std::memcpy(at, g->P, sizeof at);
+            std::memcpy(along, g->unitI, sizeof along);
+            status |= LiRayTraceAlpha(through, at, along);
+        }
+    }
+    Signal(c, eye ? kEventEyeEnd : kEventSampleEnd, nullptr);
+    return status;
+}
+
+LtStatus LiEyeGlobalsShade(_LtPrimitive *primitive, LtNat32 eye, double first, double second)
+{
+    RlShadingContext *c = RlShadingContextGet();
+    RlShaderGlobals *g = c ? c->shaderGlobals : nullptr;
+    if (!g || !primitive)
+        return kBad;
+    double values[2] = {first, second};
+    Signal(c, eye ? kEventEyeBegin : kEventSampleBegin, values);
+    Signal(c, kEventVertexBegin, nullptr);
+    // The primitive's material as it is now, loaded afresh: a material
+    // changed since the inputs were kept is the one shaded.
+    g->poly = nullptr;
+    TakePrimitive(c, g, primitive, false);
+    g->dPds = g->storageDPds;
+    g->dPdt = g->storageDPdt;
+    LtStatus status = 0;
+    if (g->stageEntry[kRlStageVertex])
+        status |= reinterpret_cast<RlVertexStageFunc>(g->stageEntry[kRlStageVertex])(
+            g->stagePrototype[kRlStageVertex], g, g->stageData[kRlStageVertex], nullptr);
+    // The eye ray to the world point the vertex stage left, found as the
+    // set-up finds it from a vertex: a vertex holding only that position.
+    if (c->eyeRaySetUpHook && g->Pw) {
+        _LtContents *contents = LiPrimitiveGetContents(primitive);
+        const int32_t at = Offset(contents, kPropWorld);
+        double vertex[kEyeVertexDoubles] = {};
+        const bool fits = at >= 0 && at % sizeof(double) == 0 &&
+                          static_cast<size_t>(at) / sizeof(double) + 3 <= kEyeVertexDoubles;
+        if (fits)
+            std::memcpy(vertex + at / sizeof(double), g->Pw, 3 * sizeof(double));
+        const double kept = g->modI;
+        g->vertexData = fits ? vertex : nullptr;
+        reinterpret_cast<EyeRaySetUpFunc>(c->eyeRaySetUpHook)(c, g, fits ? contents : nullptr);
+        g->vertexData = nullptr;
+        if (!fits)
+            g->modI = kept;
+    }
+    if (IsEye(g))
+        g->accumulatedDepth = g->opaqueDepth = g->modI;
+    status |= RlShadePoint(g);
+    Signal(c, kEventVertexEnd, nullptr);
     const bool inverse = (LiPrimitiveGetFlags(primitive) & kInverseTone);
     if (!(status & 2) && !inverse) {
         status |= LiToneShade();

@@ -132,6 +132,8 @@ protected:
               LiEntryAdvancedRenderer, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
               LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
+        for (LtEntryFunc entry : extraModules_)
+            ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart() & 2, 0u);
         driver_ = LiDriverFindFromName("lidrvimg");
         ASSERT_NE(driver_, nullptr);
@@ -265,6 +267,8 @@ protected:
 
     // Whether the start defines the tests' default prototypes.
     bool testDefaults_ = true;
+    // Modules a test adds, installed with the others before the start.
+    std::vector<LtEntryFunc> extraModules_;
     _LtDriver *driver_ = nullptr;
     std::vector<LtPrimitive> road_;
     LtReference *list_ = nullptr;

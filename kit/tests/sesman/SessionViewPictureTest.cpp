@@ -1436,7 +1436,7 @@ class SessionViewIIR : public SessionViewPicture
 protected:
     void SetUp() override
     {
-        extraModules_ = {LiEntryIIR};
+        extraModules_ = {LiEntryScreenBuffer, LiEntryAdvancedRenderer, LiEntryIIR};
         SessionViewPicture::SetUp();
     }
     // The road's view with the IIR style as its method.
@@ -1470,9 +1470,8 @@ TEST_F(SessionViewIIR, EachViewKeepsItsObjectCurrentForItsRendersAndOnlyOneExist
     ASSERT_EQ(RlIIRCacheFullSet(CountingCacheFull), 0u);
     const LtData output = RlDataNat32(1, LtTypeEnum);
     ASSERT_EQ(LiControlSet(0x720005, &output), 0u);
-    // The regeneration passes are not built yet: the render says so, and
-    // does not pass for a picture.
-    EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0x20000102u);
+    // The first render regenerates and captures.
+    EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
     RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
     ASSERT_NE(s, nullptr);
     ASSERT_NE(s->iir, nullptr) << "made on the first render";
@@ -1496,7 +1495,7 @@ TEST_F(SessionViewIIR, EachViewKeepsItsObjectCurrentForItsRendersAndOnlyOneExist
     LtData held{};
     ASSERT_EQ(RlEntityGetVariable(material, 0x300001, &held), 0u);
     LiIIRObjectSet(nullptr);
-    RlSessionViewExecute(r, 0x1);
+    EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u) << "a cache rendering of the unchanged road";
     EXPECT_EQ(s->iir, made);
     EXPECT_EQ(LiIIRObjectGet(), made);
     LtData edited{};

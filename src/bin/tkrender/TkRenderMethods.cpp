@@ -12,7 +12,9 @@ namespace
 // model's edges as lines; the continuous hidden line joins the visible
 // lines into polylines.
 // The radiosity renderer solves the scene's light exchange first and has
-// the scan line draw the solution.
+// the scan line draw the solution. The interactive renderer's "IIR" style
+// regenerates the view, keeping what each pixel's shading used, so later
+// renders after a change shade only what the change made stale.
 // The sketch styles draw the scan line's picture as a washed, tiled,
 // inked, pencilled, painted, hatched or stippled one.
 constexpr TkRenderMethod kMethods[] = {
@@ -22,6 +24,7 @@ constexpr TkRenderMethod kMethods[] = {
     {"hidden-line", 0x190001, 0},
     {"radiosity", 0x170001, 0, nullptr, true},
     {"continuous", 0x190002, 0},
+    {"interactive", 0x720006, 0},
     {"sketch:colour-wash", 0x170001, 0, "colour wash"},
     {"sketch:mosaic", 0x170001, 0, "mosaic"},
     {"sketch:cartoon", 0x170001, 0, "cartoon"},

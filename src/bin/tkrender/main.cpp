@@ -31,6 +31,8 @@
 // --radiosity-solution FILE keeps the solution in FILE: one saved there
 // before is restored and carried on from where it stopped instead of
 // solving afresh, and the solution the picture shows is written to FILE).
+// --renderer interactive renders through the interactive image renderer,
+// which regenerates the view while keeping each pixel's shading inputs.
 //
 // Usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] [--first-picture] INPUT [OUTPUT.png]
 //        tkrender --rendered [--renderer NAME] [--radiosity-quality 0-9] [--radiosity-solution FILE]

@@ -84,12 +84,12 @@ TEST_F(IIREntryTest, PassesRunOnOneThreadAndPutTheControlBack)
         bool object;
         LtStatus status;
     };
-    // Without a current object the passes answer 18; with one, the passes
-    // that capture shading are not supported yet, and a new object has no
+    // Without a current object the passes answer 18; with one, this kit
+    // has no view for a regeneration to render, and a new object has no
     // cache to render.
-    const Case cases[] = {{0x720000, true, 18},         {0x720001, false, 18}, {0x720001, true, 0x20000102},
-                          {0x720004, false, 18},        {0x720004, true, 18},  {0x720005, true, 0x20000102},
-                          {0x720006, true, 0x20000102}, {0x720007, true, 18}};
+    const Case cases[] = {{0x720000, true, 18},  {0x720001, false, 18}, {0x720001, true, 18},
+                          {0x720004, false, 18}, {0x720004, true, 18},  {0x720005, true, 18},
+                          {0x720006, true, 18},  {0x720007, true, 18}};
     for (const Case &c : cases) {
         LtIIRObject o = c.object ? LiIIRObjectCreate() : nullptr;
         ASSERT_EQ(LiIIRObjectSet(o), 0u);

@@ -67,6 +67,7 @@ LI_EXPORT LtStatus LiEntryDriverDummy(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryDriverEpx(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryOutputRenderer(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryTexGen(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryIIR(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryFilter(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryGLUtil(LtNat32, LtData *);
 LI_EXPORT LtStatus LiEntryPhotometry(LtNat32, LtData *);
@@ -135,7 +136,7 @@ const LcOwVistrelKitModules::Row kRemaining[] = {
     TK_ROW(LiEntryMeshIO),
     TK_ROW(LiEntryFilter),
     TK_ROW(LiEntryTexGen),
-    TK_NOT_BUILT(LiEntryIIR),
+    TK_ROW(LiEntryIIR),
     TK_ROW(LiEntryEsSlte),
     TK_ROW(LiEntryOGLDrv),
     TK_ROW(LiEntryOpenGL),

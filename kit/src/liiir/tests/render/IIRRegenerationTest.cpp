@@ -4,6 +4,7 @@
 // buffer and hands it to the application's buffer, and a cache rendering
 // of such an object runs the pass again.
 #include "ShadedRendererFixture.h"
+#include "ii_object.h"
 #include "liiir.h"
 #include "liscrbuf.h"
 
@@ -101,10 +102,50 @@ TEST_F(IIRRegenerationTest, ARegenerationWithoutCaptureIsThePlainPassAndItsCache
     Smudge();
     ASSERT_EQ(LiExecute(0x720004), 0u);
     EXPECT_EQ(Picture(), plain) << "the cache rendering runs the same pass";
-    // A capturing regeneration is not built: it says so and leaves the
-    // object without a cache to render.
-    EXPECT_EQ(LiExecute(0x720005), 0x20000102u);
-    EXPECT_EQ(LiExecute(0x720004), 18u);
+}
+
+// A capturing regeneration draws what its renderer pass draws and keeps a
+// node per surface seen, whose pixels are the surface's, and a background
+// node of every other pixel; a cache rendering of an unchanged scene
+// leaves the picture as it was.
+TEST_F(IIRRegenerationTest, ACapturingRegenerationIsItsPassAndKeepsEveryPixelInOneNode)
+{
+    ASSERT_EQ(LiExecute(0x200004), 0u);
+    const std::vector<unsigned char> plain = Picture();
+    object_ = LiIIRObjectCreate();
+    ASSERT_NE(object_, nullptr);
+    ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+    Smudge();
+    ASSERT_EQ(LiExecute(0x720005), 0u);
+    EXPECT_EQ(Picture(), plain) << "the capture changes nothing the pass draws";
+
+    const RlIIRNodeHolder &top = object_->surfaces->Root();
+    ASSERT_EQ(top.nodes.size(), 3u) << "two faces and the background";
+    std::vector<LtNat32> owners(size_t{W} * H, 0);
+    LtNat32 backgrounds = 0;
+    for (RlIIRSurfaceNode *n : top.nodes) {
+        backgrounds += (n->record->flags & 0x1) != 0;
+        for (LtNat32 y = 0; y < H; ++y)
+            for (LtNat32 x = 0; x < W; ++x)
+                owners[size_t{y} * W + x] +=
+                    LiScreenBufferRegionContainsPixel(n->primary, LtInt32(x), LtInt32(y));
+    }
+    EXPECT_EQ(backgrounds, 1u);
+    for (LtNat32 y = 0; y < H; ++y)
+        for (LtNat32 x = 0; x < W; ++x)
+            ASSERT_EQ(owners[size_t{y} * W + x], 1u) << "pixel " << x << "," << y << " in exactly one node";
+    // The first face's pixels (columns 1 to 6, rows 1 to 10) are its node's.
+    const RlIIRSurfaceRecord *face = nullptr;
+    for (RlIIRSurfaceNode *n : top.nodes)
+        if (n->primitive && LiScreenBufferRegionContainsPixel(n->primary, 3, 5))
+            face = n->record;
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->material, materials_[0]);
+
+    Smudge();
+    ASSERT_EQ(LiExecute(0x720004), 0u);
+    EXPECT_EQ(Picture(), std::vector<unsigned char>(plain.size(), 0x5A))
+        << "nothing changed: nothing is drawn again";
 }
 
 } // namespace

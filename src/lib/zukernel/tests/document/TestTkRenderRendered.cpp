@@ -74,8 +74,9 @@ protected:
 // Each renderer writes a 320 x 240 JPEG of quality 85 that shows the plant
 // where the viewer's own picture shows it: the two pictures' masks of the
 // model differ in under 2 % of the pixels. The scan line and the ray trace
-// are different pictures of the same model. Without --renderer the picture
-// is the scan line's.
+// are different pictures of the same model; the interactive renderer's
+// first picture is the scan line's, kept with its shading. Without
+// --renderer the picture is the scan line's.
 TEST_F(TkRenderRendered, EachRendererWritesTheModelWhereTheViewerShowsIt)
 {
     const std::string plant = PublishPlant();
@@ -85,7 +86,7 @@ TEST_F(TkRenderRendered, EachRendererWritesTheModelWhereTheViewerShowsIt)
     const double covered =
         std::atof(TkTestCommandOutput("convert '" + viewerMask + "' -format '%[fx:mean]' info:").c_str());
     ASSERT_GT(covered, 0.05) << "the viewer shows the plant";
-    for (const char *renderer : {"scanline", "raytrace"}) {
+    for (const char *renderer : {"scanline", "raytrace", "interactive"}) {
         const std::string picture = Path(std::string(renderer) + ".jpg"), mask = Path("mask.png");
         std::string out;
         ASSERT_EQ(
@@ -112,6 +113,11 @@ TEST_F(TkRenderRendered, EachRendererWritesTheModelWhereTheViewerShowsIt)
         std::atoi(TkTestCommandOutput("compare -metric AE '" + scanMask + "' '" + rayMask + "' null: 2>&1")
                       .c_str()),
         320 * 240 / 100);
+    // The interactive renderer's first render is a regeneration that keeps
+    // the shading of the scan line's pass: its picture is the scan line's.
+    EXPECT_EQ(
+        TkTestCommandOutput("compare -metric AE '" + scan + "' '" + Path("interactive.jpg") + "' null: 2>&1"),
+        "0");
     const std::string plain = Path("plain.jpg");
     ASSERT_EQ(RunTkRender({"--rendered", "--size", "320x240", plant, plain}), 0) << LastRun();
     EXPECT_EQ(

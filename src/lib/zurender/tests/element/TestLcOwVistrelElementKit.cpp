@@ -226,7 +226,7 @@ TEST(LcOwVistrelKitModulesTest, ModulesTheKitLacksAreEmptyRowsInTheirPlace)
     EXPECT_STREQ(rows[33].name, "LiEntryTree");
     EXPECT_NE(rows[33].entry, nullptr);
     EXPECT_STREQ(rows[44].name, "LiEntryIIR");
-    EXPECT_EQ(rows[44].entry, nullptr);
+    EXPECT_NE(rows[44].entry, nullptr);
     EXPECT_STREQ(rows[21].name, "LiEntryHiddenLine");
     EXPECT_NE(rows[21].entry, nullptr);
     EXPECT_STREQ(rows[count - 2].name, "LiEntrySessionManager");

@@ -1,0 +1,35 @@
+// Capture and replay of primary shading. While a regeneration's renderer
+// shades, an event handler follows the begin and end of every eye sample
+// and the module's "IIR" vertex shader, current in place of the
+// application's for the pass, runs that shader and copies the shading
+// inputs it left into the record of the pixel in the surface's top-level
+// node. A cache rendering makes the same vertex shader put a record back
+// into the globals, so the surface shaders run again on the kept inputs
+// with the primitive's material as it is now.
+#pragma once
+
+#include "lisystem.h"
+
+struct RlIIRObject;
+struct RlIIRSurfaceNode;
+
+constexpr LtNat32 kRlIIRModeCapture = 2, kRlIIRModeReplay = 4;
+
+// Registers the "IIR" vertex-shader prototype (once; a second call finds it).
+LtStatus RlIIRVertexPrototypeRegister();
+// Sets up a pass over the object in `mode`: the ray stack and ray
+// controls, the "IIR" vertex shader current, and in capture mode the
+// handler of the eye samples. A failure undoes what was set up.
+LtStatus RlIIRHooksInstall(RlIIRObject *object, LtNat32 mode);
+// Puts back what the install changed and writes every node's records back
+// to the cache buffer; answers the first failing status. Nothing to do
+// when no pass is set up.
+LtStatus RlIIRHooksRemove();
+// The background node of a complete capture: every pixel of the cache
+// buffer's sub-image that no top-level surface covers, when there is one.
+LtStatus RlIIRBackgroundNodeBuild(RlIIRObject *object);
+// A cache rendering's pixel of a surface node shaded again from its
+// record; `colour` gets the new colour (left as it is without a record).
+LtStatus RlIIRPixelReshade(RlIIRSurfaceNode *node, LtInt32 x, LtInt32 y, double colour[3]);
+// A cache rendering's pixel of the background node shaded again.
+LtStatus RlIIRPixelBackground(LtInt32 x, LtInt32 y, double colour[3]);

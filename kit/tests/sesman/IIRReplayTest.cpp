@@ -1,0 +1,327 @@
+// The interactive image renderer over the road and the real shading
+// services: a capturing regeneration keeps every pixel's shading inputs,
+// and after a change a cache rendering shades only the stale surfaces
+// again from those inputs. Its picture must be the one a fresh
+// regeneration of the changed scene gives.
+#include "RoadRenderFixture.h"
+#include "ii_object.h"
+#include "liiir.h"
+#include "liscrbuf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace road_render
+{
+namespace
+{
+
+// A colour from the shading normal and one from the point: both come out
+// wrong unless the replay puts back the very inputs the capture kept.
+LtStatus NormalColour(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    for (int i = 0; i < 3; ++i)
+        g->Co[i] = 0.5 + 0.5 * g->N[i];
+    return 0;
+}
+
+LtStatus PointColour(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    for (int i = 0; i < 3; ++i)
+        g->Co[i] = 0.5 + 0.5 * std::sin(3.0 * g->Pw[i]);
+    return 0;
+}
+
+LtStatus Dusk(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    g->Cb[0] = 0.7;
+    g->Cb[1] = 0.3;
+    g->Cb[2] = 0.1;
+    return 0;
+}
+
+// A regeneration's picture reaches the buffer through the image driver in
+// whole steps of 1/255; a cache rendering's colours are compared at the
+// same steps.
+long Byte(double v)
+{
+    return std::lround(std::clamp(v, 0.0, 1.0) * 255.0);
+}
+
+class IIRReplay : public RoadRender
+{
+protected:
+    void SetUp() override
+    {
+        extraModules_ = {LiEntryScreenBuffer, LiEntryIIR};
+        RoadRender::SetUp();
+        if (HasFatalFailure())
+            return;
+        const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
+        auto entries = [reset](LtFunc f) { return std::vector<FakeShaderEntry>{{2, f}, {3, f}, {4, reset}}; };
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
+                                       .name = "normal colour",
+                                       .entries = entries(reinterpret_cast<LtFunc>(NormalColour))}),
+                  0u);
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
+                                       .name = "point colour",
+                                       .entries = entries(reinterpret_cast<LtFunc>(PointColour))}),
+                  0u);
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlBackgroundClass,
+                                       .name = "dusk",
+                                       .entries = entries(reinterpret_cast<LtFunc>(Dusk))}),
+                  0u);
+        for (const char *colour : {"normal colour", "point colour"}) {
+            LtMaterial m = LiMaterialCreate();
+            ASSERT_NE(m, nullptr);
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlColourClass, colour), 0u);
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlReflectanceClass, "emitting"), 0u);
+            looks_.push_back(m);
+        }
+        // Box and floor by their normals, the sphere by its points.
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], looks_[0]), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[1]), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[2], looks_[0]), 0u);
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+        buffer_ = LiScreenBufferCreate();
+        ASSERT_NE(buffer_, nullptr);
+        const LtData width = RlDataNat32(kWidth), height = RlDataNat32(kHeight);
+        ASSERT_EQ(LiScreenBufferSetControl(buffer_, LI_CONTROL_SCREEN_BUFFER_WIDTH, &width), 0u);
+        ASSERT_EQ(LiScreenBufferSetControl(buffer_, LI_CONTROL_SCREEN_BUFFER_HEIGHT, &height), 0u);
+        ASSERT_EQ(LiScreenBufferAllocateData(buffer_, LI_SCREEN_BUFFER_COLOUR), 0u);
+        object_ = LiIIRObjectCreate();
+        ASSERT_NE(object_, nullptr);
+        ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+    }
+    void TearDown() override
+    {
+        if (g_rlRegistry) {
+            LiIIRObjectSet(nullptr);
+            if (object_)
+                LiIIRObjectDestroy(object_);
+            LiScreenBufferSet(nullptr);
+            if (buffer_)
+                LiScreenBufferDestroy(buffer_);
+            for (LtPrimitive p : road_)
+                LiPrimitiveSetMaterial(p, material_);
+            for (LtMaterial m : looks_)
+                LiMaterialDestroy(m);
+            if (dusk_) {
+                LiBackgroundSet(background_);
+                LiShaderDestroy(dusk_);
+            }
+        }
+        RoadRender::TearDown();
+    }
+    // Runs a pass with the application's buffer current and answers the
+    // colours it holds afterwards.
+    std::vector<double> Run(LtNat32 pass)
+    {
+        EXPECT_EQ(LiScreenBufferSet(buffer_), 0u);
+        RenderWith([&] { EXPECT_EQ(LiExecute(pass), 0u) << std::hex << pass; });
+        std::vector<double> colours(3 * size_t{kWidth} * kHeight);
+        for (LtNat32 y = 0; y < kHeight; ++y)
+            EXPECT_EQ(LiScreenBufferGetScanRGBFloat(buffer_, y, &colours[3 * size_t{kWidth} * y]), 0u);
+        LiScreenBufferSet(nullptr);
+        return colours;
+    }
+
+    std::vector<LtMaterial> looks_;
+    LtScreenBuffer buffer_ = nullptr;
+    LtIIRObject object_ = nullptr;
+    LtShader dusk_ = nullptr;
+};
+
+// The road's whole scene is snapshot twice and compares unchanged: its
+// meshes are copied into contents without their entity lists, whose
+// records are freed once (freed twice, the sphere's copy took a vertex
+// record the box's copy had handed back twice and the store crashed).
+TEST_F(RoadRender, TheRoadsModelStateIsStoredTwiceAndComparesUnchanged)
+{
+    LtModelState first = LiModelStateCreate(), second = LiModelStateCreate();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(LiModelStateStore(first, 0x50000, nullptr), 0u);
+    EXPECT_EQ(LiModelStateStore(second, 0x50000, nullptr), 0u);
+    const LtData aspect = RlDataNat32(0x50004, LtTypeEnum);
+    LtData answer{};
+    EXPECT_EQ(LiModelStateCompare(first, second, 0x50002, 0, &aspect, &answer), 0u);
+    EXPECT_EQ(answer.value.n32, 0x50000u);
+    LiModelStateDestroy(first);
+    LiModelStateDestroy(second);
+}
+
+TEST_F(IIRReplay, ACacheRenderingAfterAChangeIsAFreshRegenerationOfTheChangedScene)
+{
+    struct Case
+    {
+        const char *change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"the sphere takes the normal colour",
+         [this] { ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[0]), 0u); }},
+        {"the box takes the point colour",
+         [this] { ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], looks_[1]), 0u); }},
+        {"the sky turns to dusk",
+         [this] {
+             dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
+             ASSERT_NE(dusk_, nullptr);
+             ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], looks_[0]), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[1]), 0u);
+        ASSERT_EQ(LiBackgroundSet(background_), 0u);
+        const std::vector<double> before = Run(0x720005);
+        ASSERT_NO_FATAL_FAILURE(c.apply());
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+        const std::vector<double> cached = Run(0x720004);
+        const std::vector<double> fresh = Run(0x720005);
+        size_t changed = 0, wrong = 0;
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            wrong += Byte(cached[i]) != Byte(fresh[i]);
+            changed += Byte(fresh[i]) != Byte(before[i]);
+        }
+        EXPECT_GT(changed, 300u) << "the change shows";
+        EXPECT_EQ(wrong, 0u);
+        if (dusk_) {
+            LiBackgroundSet(background_);
+            LiShaderDestroy(dusk_);
+            dusk_ = nullptr;
+        }
+    }
+}
+
+// The passes make the module's vertex shader current only while they run:
+// the application's is current again after a regeneration and after a
+// cache rendering, and the standard renderer's ray depth is as it was.
+TEST_F(IIRReplay, ThePassesPutTheVertexShaderAndRayDepthBack)
+{
+    LtData shader{}, depth{};
+    ASSERT_EQ(LiControlGet(0x50024, &shader), 0u);
+    ASSERT_NE(shader.value.ptr, nullptr);
+    ASSERT_EQ(LiControlGet(0xC0013, &depth), 0u);
+    for (LtNat32 pass : {0x720005u, 0x720004u}) {
+        if (pass == 0x720004u) {
+            ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[0]), 0u);
+        }
+        Run(pass);
+        LtData after{};
+        ASSERT_EQ(LiControlGet(0x50024, &after), 0u);
+        EXPECT_EQ(after.value.ptr, shader.value.ptr) << std::hex << pass;
+        ASSERT_EQ(LiControlGet(0xC0013, &after), 0u);
+        EXPECT_EQ(after.value.n32, depth.value.n32) << std::hex << pass;
+    }
+}
+
+// Interrupts at the first test once the cache rendering's walk over the
+// stale pixels has begun (the scene's snapshot before it tests too).
+LtNat32 g_interruptTests = 0;
+bool g_walking = false;
+LtStatus WalkBegins(LtNat32 code, const LtData *)
+{
+    g_walking |= code == (114u << 16 | 1u << 8 | 0x03);
+    return 0;
+}
+
+LtStatus InterruptAtOnce()
+{
+    g_interruptTests += g_walking;
+    return g_walking ? 1 : 0;
+}
+
+LtStatus NeverInterrupt()
+{
+    return 0;
+}
+
+// An interrupted cache rendering answers 0x40 after the first row (the
+// first interrupt test comes after one row) and keeps the scene it was
+// made from as its reference: the next cache rendering finds the same
+// change and finishes the picture, which is then a fresh regeneration's.
+TEST_F(IIRReplay, AnInterruptedCacheRenderingLeavesTheRestForTheNext)
+{
+    const std::vector<double> before = Run(0x720005);
+    ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[0]), 0u);
+    ASSERT_EQ(LiCallBackSet(0x1A001A, reinterpret_cast<LtFunc>(InterruptAtOnce)), 0u);
+    g_interruptTests = 0;
+    g_walking = false;
+    ASSERT_EQ(LiScreenBufferSet(buffer_), 0u);
+    RenderWith([&] {
+        ASSERT_EQ(LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(WalkBegins)), 0u);
+        EXPECT_EQ(LiExecute(0x720004), 0x40u);
+    });
+    LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(RecordPass));
+    LiScreenBufferSet(nullptr);
+    EXPECT_EQ(g_interruptTests, 1u);
+    ASSERT_EQ(LiCallBackSet(0x1A001A, reinterpret_cast<LtFunc>(NeverInterrupt)), 0u);
+    std::vector<double> partial(3 * size_t{kWidth} * kHeight);
+    for (LtNat32 y = 0; y < kHeight; ++y)
+        ASSERT_EQ(LiScreenBufferGetScanRGBFloat(buffer_, y, &partial[3 * size_t{kWidth} * y]), 0u);
+    const std::vector<double> cached = Run(0x720004);
+    const std::vector<double> fresh = Run(0x720005);
+    size_t rows = 0, wrong = 0;
+    for (LtNat32 y = 0; y < kHeight; ++y) {
+        bool touched = false;
+        for (size_t i = 3 * size_t{kWidth} * y; i < 3 * size_t{kWidth} * (y + 1); ++i)
+            touched |= Byte(partial[i]) != Byte(before[i]);
+        rows += touched;
+    }
+    for (size_t i = 0; i < fresh.size(); ++i)
+        wrong += Byte(cached[i]) != Byte(fresh[i]);
+    EXPECT_EQ(rows, 1u) << "one row was shaded again before the interrupt";
+    EXPECT_EQ(wrong, 0u);
+}
+
+// The intensities of the light groups seen when the renderer's pass
+// begins.
+LtLightGroup g_groups[2] = {};
+double g_seen[2] = {-1, -1};
+LtStatus SeeGroups(LtNat32 code, const LtData *)
+{
+    if ((code & 0xFFFF00FFu) == RlRenderProgressCode(kRlAdvancedModule, 0, kRlRenderProgressBegin))
+        for (int i = 0; i < 2; ++i) {
+            LtData v{};
+            LiLightGroupGetArg(g_groups[i], 0, &v);
+            g_seen[i] = v.value.d;
+        }
+    return 0;
+}
+
+// A switched-off light group is raised to 1e-12 while a capturing
+// regeneration renders and has its own intensity again afterwards; a lit
+// group is left alone, and the picture is the one the groups give.
+TEST_F(IIRReplay, ASwitchedOffLightGroupIsRaisedForTheCaptureOnly)
+{
+    const std::vector<double> plain = Run(0x720005);
+    for (LtLightGroup &g : g_groups) {
+        g = LiLightGroupCreate();
+        ASSERT_NE(g, nullptr);
+    }
+    const LtData off = RlDataReal(0.0, LtTypeFloat);
+    ASSERT_EQ(LiLightGroupSetArg(g_groups[0], 0, &off), 0u);
+    LtLightGroupReference *list = LiLightGroupReferenceListCreate(2, g_groups);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(LiLightGroupListSet(list), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    ASSERT_EQ(LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(SeeGroups)), 0u);
+    const std::vector<double> grouped = Run(0x720005);
+    LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(RecordPass));
+    EXPECT_EQ(g_seen[0], 1e-12);
+    EXPECT_EQ(g_seen[1], 1.0);
+    LtData after{};
+    ASSERT_EQ(LiLightGroupGetArg(g_groups[0], 0, &after), 0u);
+    EXPECT_EQ(after.value.d, 0.0);
+    ASSERT_EQ(LiLightGroupGetArg(g_groups[1], 0, &after), 0u);
+    EXPECT_EQ(after.value.d, 1.0);
+    EXPECT_EQ(grouped, plain) << "the road's surfaces emit: no light changes them";
+    LiLightGroupListSet(nullptr);
+    LiLightGroupReferenceDestroy(list, 1);
+}
+
+} // namespace
+} // namespace road_render
