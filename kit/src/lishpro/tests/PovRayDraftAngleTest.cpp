@@ -95,16 +95,8 @@ TEST_F(PovRayDraftAngle, TheClassesFollowPovRaysSlopeAlongThePull)
     double sumOurs[3] = {}, sumTheirs[3] = {};
     const PovVector *kinds[4] = {&pass, &warning, &fail, &overhang};
     for (size_t i = 0; i < ours.rgb.size(); i += 3) {
-        double worst = 0;
-        bool any = false;
-        for (int c = 0; c < 3; ++c) {
-            const double a =
-                std::lround(std::fmin(1.0, std::fmax(0.0, double(ours.rgb[i + c]))) * 255) / 255.0;
-            sumOurs[c] += a;
-            sumTheirs[c] += theirs.rgb[i + c];
-            worst = std::fmax(worst, std::fabs(a - theirs.rgb[i + c]));
-            any = any || ours.rgb[i + c] > 0;
-        }
+        const double worst = PovPixelDifference(ours, theirs, i, sumOurs, sumTheirs);
+        const bool any = PovPixelLit(ours, i);
         covered += any;
         differ += worst > 0.02;
         for (int k = 0; k < 4; ++k)

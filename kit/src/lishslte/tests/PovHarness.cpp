@@ -310,6 +310,25 @@ PovPicture PovTrace(const PovScene &scene, const std::function<PovVector(const P
     return picture;
 }
 
+double PovPixelDifference(const PovPicture &ours, const PovPicture &theirs, size_t i, double sumOurs[3],
+                          double sumTheirs[3])
+{
+    double worst = 0;
+    for (size_t c = 0; c < 3; ++c) {
+        const double a =
+            double(std::lround(std::fmin(1.0, std::fmax(0.0, double(ours.rgb[i + c]))) * 255)) / 255.0;
+        sumOurs[c] += a;
+        sumTheirs[c] += theirs.rgb[i + c];
+        worst = std::fmax(worst, std::fabs(a - double(theirs.rgb[i + c])));
+    }
+    return worst;
+}
+
+bool PovPixelLit(const PovPicture &picture, size_t i)
+{
+    return picture.rgb[i] > 0 || picture.rgb[i + 1] > 0 || picture.rgb[i + 2] > 0;
+}
+
 bool PovWritePpm(const PovPicture &p, const std::string &path)
 {
     std::ofstream out(path, std::ios::binary);

@@ -106,6 +106,13 @@ PovPicture PovTrace(const PovScene &scene, const std::function<PovVector(const P
 
 // Writes the picture as an 8-bit binary PPM (rounded, clipped to [0, 1]).
 bool PovWritePpm(const PovPicture &picture, const std::string &path);
+// The largest channel difference of pixel i (the place of its first
+// channel) between ours, rounded to 8 bits as the PPM writer rounds it, and
+// theirs; each picture's channels are added to its sums.
+double PovPixelDifference(const PovPicture &ours, const PovPicture &theirs, size_t i, double sumOurs[3],
+                          double sumTheirs[3]);
+// Whether any channel of pixel i is above black.
+bool PovPixelLit(const PovPicture &picture, size_t i);
 // ImageMagick's normalised RMSE of two picture files ("compare -metric
 // RMSE"), or -1 when compare gave no figure.
 double PovCompareRmse(const std::string &a, const std::string &b);
