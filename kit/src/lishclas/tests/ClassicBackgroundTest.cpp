@@ -3,8 +3,7 @@
 // its projection given by the shading tests' view stand-ins. A probe
 // background records the screen position and pixel it is evaluated at.
 #include "ClassicTraceFixture.h"
-#include "FakeViewProjection.h"
-#include "FakeViewClipping.h"
+#include "liview.h"
 #include "cl_bgnds.h"
 #include "dr_image.h"
 #include "si_env.h"
@@ -68,10 +67,8 @@ protected:
     {
         ClassicTraceTest::SetUp();
         Samples().clear();
-        FakeViewProjectionReset();
-        // Looking down -z from the origin: u = x / -z + 0.5, v = y / -z + 0.5.
-        const double m[16] = {1, 0, -0.5, 0, 0, 1, -0.5, 0, 0, 0, 1, 0, 0, 0, -1, 0};
-        std::memcpy(FakeViewProjection().matrix, m, sizeof m);
+        // A pinhole camera at the origin looking down -z, of projection
+        // kind 1, 640 x 480, clipped at 0.1 and 50.
         view = LiViewCreate();
         ASSERT_NE(view, nullptr);
         const double from[3] = {0, 0, 0}, to[3] = {0, 0, -1}, up[3] = {0, 1, 0};
@@ -79,6 +76,16 @@ protected:
         ASSERT_EQ(LiViewSetResolution(view, 640, 480, 1), 0u);
         ASSERT_EQ(LiViewSetClipping(view, 0.1, 50), 0u);
         ASSERT_EQ(LiViewSet(view), 0u);
+    }
+    // Where the current view puts a world point: its screen position
+    // divided by its weight, the image position the background maps.
+    static std::array<double, 2> Projected(double x, double y, double z)
+    {
+        const double world[3] = {x, y, z};
+        double screen[4] = {};
+        EXPECT_EQ(LiViewProjectWorldToScreen(world, screen), 0u);
+        EXPECT_NE(screen[3], 0.0);
+        return {screen[0] / screen[3], screen[1] / screen[3]};
     }
     void TearDown() override
     {
@@ -92,7 +99,6 @@ protected:
             LiEnvironmentDestroy(map);
         for (LtImage image : faces)
             LiImageDestroy(image);
-        FakeViewProjectionReset();
         ClassicTraceTest::TearDown();
     }
     LtShader ProbeOf(double value)
@@ -198,16 +204,19 @@ TEST_F(ClassicBackgroundTest, TwoPlanesMapsAPrimaryRayToItsOwnPixel)
     Ray(origin, 0.2, -0.1, -1);
     Background(s);
     ASSERT_EQ(Samples().size(), 1u);
-    EXPECT_NEAR(Samples()[0].xi, 0.7 + 0.06 / 640, 1e-12);
-    EXPECT_NEAR(Samples()[0].yi, 0.4 + 0.06 / 480, 1e-12);
-    EXPECT_EQ(Samples()[0].xp, 448);
-    EXPECT_EQ(Samples()[0].yp, 192);
+    // The ray meets the front plane at (16, -8, -80).
+    const auto front = Projected(16, -8, -80);
+    EXPECT_NE(front[0], 0.5);
+    EXPECT_NE(front[1], 0.5);
+    EXPECT_NEAR(Samples()[0].xi, front[0] + 0.06 / 640, 1e-12);
+    EXPECT_NEAR(Samples()[0].yi, front[1] + 0.06 / 480, 1e-12);
+    EXPECT_EQ(Samples()[0].xp, LtInt32(640 * (front[0] + 0.06 / 640)));
+    EXPECT_EQ(Samples()[0].yp, LtInt32(480 * (front[1] + 0.06 / 480)));
     EXPECT_EQ(g->Cb[0], 0.7);
     // Pushed and popped: the caller's pixel is its own again.
     EXPECT_NE(g->xi, Samples()[0].xi);
     // A ray back towards the viewer shows the back shader, mirrored
-    // across for a perspective view: the back plane at z = 80 projects
-    // through w = -80, so u = 0.2 / -1 + 0.5 before the mirror.
+    // across for this projection kind: it meets the back plane at z = 80.
     const double behind[3] = {0, 0, -5};
     Ray(behind, 0.2, -0.1, 1);
     Background(s);
@@ -215,8 +224,9 @@ TEST_F(ClassicBackgroundTest, TwoPlanesMapsAPrimaryRayToItsOwnPixel)
     EXPECT_EQ(g->Cb[0], 0.2);
     const double t = 85 / (1 / std::sqrt(1.05)), x = 0.2 * t / std::sqrt(1.05),
                  y = -0.1 * t / std::sqrt(1.05);
-    EXPECT_NEAR(Samples()[0].xi, 1 - (x / -80 + 0.5) + 0.06 / 640, 1e-9);
-    EXPECT_NEAR(Samples()[0].yi, y / -80 + 0.5 + 0.06 / 480, 1e-9);
+    const auto back = Projected(x, y, 80);
+    EXPECT_NEAR(Samples()[0].xi, 1 - back[0] + 0.06 / 640, 1e-9);
+    EXPECT_NEAR(Samples()[0].yi, back[1] + 0.06 / 480, 1e-9);
     // An unset shader is black.
     SetShader(s, "back shader", nullptr);
     ASSERT_EQ(LiShaderReset(s), 0u);
@@ -237,7 +247,11 @@ TEST_F(ClassicBackgroundTest, ModeNoneKeepsNestedPixelsInsideTheImage)
     Ray(origin, 0.9, 0, -1);
     Background(s);
     ASSERT_EQ(Samples().size(), 1u);
-    EXPECT_NEAR(Samples()[0].xi, 1.4 + 0.06 / 640, 1e-12);
+    // The planes stand at the far clip: (45, 0, -50) lies past the
+    // image's right edge, beyond u = 1.
+    const double u = Projected(45, 0, -50)[0];
+    ASSERT_GT(u, 1.0);
+    EXPECT_NEAR(Samples()[0].xi, u + 0.06 / 640, 1e-12);
     EXPECT_EQ(Samples()[0].xp, 639);
 }
 

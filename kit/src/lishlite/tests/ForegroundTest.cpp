@@ -4,7 +4,7 @@
 // and negative cells included, against Python's floored remainder of the
 // exact integers), flakes at their centres and rims, and the jitter table
 // its instances share until the last one ends.
-#include "FakeViewClipping.h"
+#include "liview.h"
 #include "LiteFixture.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // Our picture is the floor's flat colour at each hit through the fog's
 // evaluate entry with the hit's distance; each pixel of it is within two
 // levels of POV-Ray's.
-#include "FakeViewClipping.h"
+#include "liview.h"
 #include "LiteFixture.h"
 #include "PovHarness.h"
 

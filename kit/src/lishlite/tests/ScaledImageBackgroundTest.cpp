@@ -5,7 +5,7 @@
 // its band) and turned, a kept texture, and the conversions of older
 // instances' rotation and keep-aspect values; modes 0, 2 and 4 over a
 // 640 x 480 view against ImageMagick's resize, pad and crop of the image.
-#include "FakeViews.h"
+#include "liview.h"
 #include "ImagePng.h"
 #include "LiteFixture.h"
 #include "lidriver.h"

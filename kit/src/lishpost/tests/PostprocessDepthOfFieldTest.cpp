@@ -3,8 +3,7 @@
 // white pixel spreads into measured by ImageMagick's trim, exact copies in
 // focus, the direct and the kernel weights by hand, dropped near pixels, a
 // sharp background, alpha blurred alike and an interrupted run.
-#include "FakeViewClipping.h"
-#include "FakeViews.h"
+#include "liview.h"
 #include "KitTestFixture.h"
 #include "PostprocessFixture.h"
 #include "TkTestRunProgram.h"
@@ -80,9 +79,12 @@ protected:
         PostprocessTest::SetUp();
         folder_ = (std::filesystem::temp_directory_path() / "pp-dof-XXXXXX").string();
         ASSERT_NE(mkdtemp(folder_.data()), nullptr);
+        // A pinhole camera of 45 degrees at the origin looking down -z.
         view_ = LiViewCreate();
-        view_->width = view_->height = kSize;
-        view_->fieldOfView = 45;
+        ASSERT_NE(view_, nullptr);
+        ASSERT_EQ(LiViewSetResolution(view_, kSize, kSize, 1.0), 0u);
+        const double eye[3] = {0, 0, 0}, at[3] = {0, 0, -1}, up[3] = {0, 1, 0};
+        ASSERT_EQ(LiViewSetPinhole(view_, eye, at, up, 2, 45), 0u);
         ASSERT_EQ(LiViewSet(view_), 0u);
         RecordDiagnostics();
     }
@@ -106,8 +108,7 @@ protected:
         real("near focus", lens.nearFocus);
         real("far focus", lens.farFocus);
         real("units", lens.units);
-        view_->nearClip = lens.nearClip;
-        view_->farClip = lens.farClip;
+        EXPECT_EQ(LiViewSetClipping(view_, lens.nearClip, lens.farClip), 0u);
         return s;
     }
     // A buffer of colour and depth (and alpha) whose pixel (x, y) has the
@@ -503,7 +504,7 @@ TEST_F(PostprocessDepthOfFieldTest, TheKernelOfSizeFourHasItsRowsHalfWidths)
     const Case cases[] = {{1.0, {1, 2, 3, 4, 4, 4, 3, 2, 1}}, {2.0, {1, 1, 2, 2, 2, 2, 2, 1, 1}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.aspect);
-        view_->aspect = c.aspect;
+        ASSERT_EQ(LiViewSetResolution(view_, kSize, kSize, c.aspect), 0u);
         LtShader s = Dof({.aperture = 1, .plane = 2});
         ASSERT_EQ(RunList(DepthBuffer([](LtNat32, LtNat32) { return kDropped; }), {s}), 0u);
         const double f = U(s, kRlDofFocal), A = U(s, kRlDofNearAperture), v = U(s, kRlDofImageDistance);

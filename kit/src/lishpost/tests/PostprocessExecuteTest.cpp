@@ -1,7 +1,7 @@
 // "execute" renders into the output buffer at the view's resolution through
 // a recording renderer module, puts the current buffer back on every path,
 // and cannot run the list it belongs to again.
-#include "FakeViews.h"
+#include "liview.h"
 #include "PostprocessFixture.h"
 
 namespace
@@ -64,8 +64,8 @@ protected:
         g_rendered = Rendered{};
         PostprocessTest::SetUp();
         view_ = LiViewCreate();
-        view_->width = 800;
-        view_->height = 600;
+        ASSERT_NE(view_, nullptr);
+        ASSERT_EQ(LiViewSetResolution(view_, 800, 600, 1.0), 0u);
         ASSERT_EQ(LiViewSet(view_), 0u);
     }
     void TearDown() override

@@ -4,13 +4,54 @@
 // fields of even and odd frames, ready buffers filtered with the built-in
 // field kernel against ImageMagick, mismatched sources, a failed render,
 // and the controls, buffer, view and view copies left as they were.
-#include "FakeViews.h"
 #include "PostprocessFixture.h"
 #include "TkTestRunProgram.h"
+#include "liview.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+
+// The views the view module made and has not destroyed, counted through
+// wraps of its create, copy and destroy calls (the program links them with
+// --wrap), so a pass that loses a view copy shows.
+namespace
+{
+int g_liveViews = 0;
+}
+
+extern "C" {
+LtView __real_LiViewCreate(void);
+LtView __wrap_LiViewCreate(void);
+LtView __real_LiViewCopy(LtView view);
+LtView __wrap_LiViewCopy(LtView view);
+LtStatus __real_LiViewDestroy(LtView view);
+LtStatus __wrap_LiViewDestroy(LtView view);
+}
+
+LtView __wrap_LiViewCreate(void)
+{
+    LtView view = __real_LiViewCreate();
+    if (view)
+        ++g_liveViews;
+    return view;
+}
+
+LtView __wrap_LiViewCopy(LtView view)
+{
+    LtView copy = __real_LiViewCopy(view);
+    if (copy)
+        ++g_liveViews;
+    return copy;
+}
+
+LtStatus __wrap_LiViewDestroy(LtView view)
+{
+    const LtStatus status = __real_LiViewDestroy(view);
+    if (view && status == 0)
+        --g_liveViews;
+    return status;
+}
 
 namespace
 {
@@ -90,7 +131,7 @@ protected:
     {
         PostprocessTest::SetUp();
         g_renders.clear();
-        views_ = FakeViewsLive();
+        views_ = g_liveViews;
     }
     void TearDown() override
     {
@@ -191,7 +232,7 @@ TEST_F(PostprocessFieldTest, HalfResolutionFieldsRenderHalfTheRowsAndWeaveTheFra
         PassControl(0x440009, off);
         LtScreenBuffer frame = Empty(8, 4, extra);
         ASSERT_EQ(LiScreenBufferSet(frame), 0u);
-        const int views = FakeViewsLive();
+        const int views = g_liveViews;
         ASSERT_EQ(LiExecute(0x440005), 0u) << c.rows;
         ASSERT_EQ(g_renders.size(), 2u);
         for (const RenderSeen &r : g_renders) {
@@ -212,7 +253,7 @@ TEST_F(PostprocessFieldTest, HalfResolutionFieldsRenderHalfTheRowsAndWeaveTheFra
         // the view copies it rendered through.
         EXPECT_EQ(LiViewGet(), before);
         EXPECT_EQ(LiScreenBufferGet(), frame);
-        EXPECT_EQ(FakeViewsLive(), views);
+        EXPECT_EQ(g_liveViews, views);
         LtData mode{};
         ASSERT_EQ(LiControlGet(0x44000C, &mode), 0u);
         EXPECT_EQ(mode.value.n32, 0x440005u);
@@ -311,12 +352,12 @@ TEST_F(PostprocessFieldTest, AFailedRenderStopsThePassAndRestoresEverything)
     PassControl(0x44000C, RlDataNat32(0x440005, LtTypeEnum));
     LtScreenBuffer frame = Empty(8, 6, extra);
     ASSERT_EQ(LiScreenBufferSet(frame), 0u);
-    const int views = FakeViewsLive();
+    const int views = g_liveViews;
     EXPECT_EQ(LiExecute(0x440005), kRefused);
     EXPECT_EQ(g_renders.size(), 2u);
     EXPECT_EQ(LiViewGet(), before);
     EXPECT_EQ(LiScreenBufferGet(), frame);
-    EXPECT_EQ(FakeViewsLive(), views);
+    EXPECT_EQ(g_liveViews, views);
     LtData pass{};
     ASSERT_EQ(LiControlGet(0x440002, &pass), 0u);
     EXPECT_EQ(pass.value.n32, kFailingRender);

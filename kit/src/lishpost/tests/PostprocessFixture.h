@@ -5,6 +5,7 @@
 #pragma once
 
 #include "SuperLiteFixture.h"
+#include "liview.h"
 #include "liscrbuf.h"
 #include "lishpost.h"
 #include "sb_vars.h"

@@ -1,7 +1,7 @@
 // "add grounds" shades empty pixels from the scene's background and
 // foreground: the background only where the depth layer says nothing was
 // rendered, the foreground everywhere, and the background setting put back.
-#include "FakeViews.h"
+#include "liview.h"
 #include "PostprocessFixture.h"
 #include "sh_tone.h"
 #include "st_cnstr.h"
@@ -61,7 +61,10 @@ protected:
         g_fog = Fog{};
         PostprocessTest::SetUp();
         view_ = LiViewCreate();
-        view_->projection = 2;
+        ASSERT_NE(view_, nullptr);
+        // A perspective pinhole camera at the origin looking down -z.
+        const double eye[3] = {0, 0, 0}, at[3] = {0, 0, -1}, up[3] = {0, 1, 0};
+        ASSERT_EQ(LiViewSetPinhole(view_, eye, at, up, 2, 45), 0u);
         ASSERT_EQ(LiViewSet(view_), 0u);
         background_ = Made(kRlBackgroundClass, "plain");
         ASSERT_NE(background_, nullptr);

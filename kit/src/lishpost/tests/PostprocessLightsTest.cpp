@@ -3,8 +3,7 @@
 // conversion of older instances), "render depth" (the depth layer and the
 // depth-only switch put back) and "flares 3d" (two nested lists, visible
 // lights first, the outer list, scale and kinds restored).
-#include "FakeViewProjection.h"
-#include "FakeViews.h"
+#include "liview.h"
 #include "PostprocessFixture.h"
 #include "TestLights.h"
 #include "si_light.h"
@@ -272,8 +271,11 @@ TEST_F(PostprocessLightsTest, ALensFlareAfterALightsPassDrawsTheLightsNotThePixe
 TEST_F(PostprocessLightsTest, TheLightsPassMakesSourcesOfTheLightsOfTheKindsAsked)
 {
     ASSERT_EQ(TestLightsConstruct(), 0u);
-    FakeViewProjectionReset();
+    // A matrix view projecting by the identity.
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     LtView view = LiViewCreate();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(LiViewSetMatrices(view, identity, identity), 0u);
     ASSERT_EQ(LiViewSetResolution(view, 7, 5, 1.0), 0u);
     ASSERT_EQ(LiViewSet(view), 0u);
     // With the identity projection a light at (x, y) lands on pixel (7x, 5y).
@@ -344,8 +346,11 @@ TEST_F(PostprocessLightsTest, AShadowedLightFlaresOnlyWhenTheMaskTakesShadowedLi
     // shadows, lit without): a shadowed light, which the default mask 1
     // leaves out, mask 2 or 3 takes with its unshadowed colour.
     ASSERT_EQ(TestLightsConstruct(), 0u);
-    FakeViewProjectionReset();
+    // A matrix view projecting by the identity.
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     LtView view = LiViewCreate();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(LiViewSetMatrices(view, identity, identity), 0u);
     ASSERT_EQ(LiViewSetResolution(view, 7, 5, 1.0), 0u);
     ASSERT_EQ(LiViewSet(view), 0u);
     for (const LtNat32 mask : {1u, 2u, 3u}) {

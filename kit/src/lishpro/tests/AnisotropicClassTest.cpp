@@ -8,6 +8,7 @@
 #include "ProTestKit.h"
 #include "ShaderDbFixture.h"
 #include "TestLights.h"
+#include "liview.h"
 #include "livm.h"
 #include "sh_rclas.h"
 #include "si_light.h"
@@ -26,6 +27,8 @@ protected:
     void InstallMore() override
     {
         ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
+        // The shading module reads the view module's parameters at start.
+        ASSERT_EQ(LiInstallModule(LiEntryView), 0u);
         ASSERT_EQ(FakeShadingInstall(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryProShaders), 0u);
     }

@@ -7,7 +7,7 @@
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShaderConstructors.h"
 #include "FakeShadingModule.h"
-#include "FakeViews.h"
+#include "liview.h"
 #include "lidriver.h"
 #include "limemman.h"
 #include "lishader.h"
@@ -247,6 +247,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
+    LiInstallModule(LiEntryView);
     FakeShadingInstall();
     LiInstallModule(LiEntrySuperLiteShaders);
     LiInstallModule(BenchEntry);

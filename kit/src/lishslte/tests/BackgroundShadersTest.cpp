@@ -11,7 +11,7 @@
 #include "liscrbuf.h"
 #include "sb_vars.h"
 #include "FakeShaderConstructors.h"
-#include "FakeViews.h"
+#include "liview.h"
 #include "SuperLiteFixture.h"
 #include "dr_image.h"
 #include "st_cnstr.h"
@@ -1003,17 +1003,20 @@ TEST_F(BackgroundShadersTest, ScaleToneSetsItsFactorFromAPostProcessShader)
     ASSERT_EQ(LiShaderAutoSetupSetArg(record, 2, &noRender), 0u);
     EXPECT_EQ(Arg(tone, "scale factor").value.d, 1.0);
 
-    // Without a current view the buffer cannot be made: the factor stays,
-    // and the shader made by name has run its own set-up and is gone.
+    // Before the application makes a view current, the buffer takes the
+    // view module's built-in default view: the post-process runs, and the
+    // shader made by name has run its own set-up and is gone.
     PostProcess() = {};
     const size_t buffers = RlScreenBufferCount();
     EXPECT_EQ(LiShaderAutoSetup(tone, record), 0u);
-    EXPECT_EQ(Arg(tone, "scale factor").value.d, 1.0);
+    EXPECT_EQ(Arg(tone, "scale factor").value.d, 0.125);
     EXPECT_EQ(PostProcess().setups, 1);
-    EXPECT_EQ(PostProcess().gets, 0);
+    EXPECT_EQ(PostProcess().gets, 1);
     EXPECT_EQ(RlScreenBufferCount(), buffers);
 
     // With a view, the post-process runs and its answer is the factor.
+    Set(tone, "scale factor", RlDataReal(1, LtTypeFloat));
+    ASSERT_EQ(Arg(tone, "scale factor").value.d, 1.0);
     View(16, 8);
     PostProcess() = {};
     EXPECT_EQ(LiShaderAutoSetup(tone, record), 0u);

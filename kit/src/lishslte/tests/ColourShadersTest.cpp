@@ -7,7 +7,6 @@
 // the samplers called directly, the image source chosen and released, the
 // files read (regular files only, on the image search path), the GPU
 // values, and a placement that cannot be made.
-#include "FakeViewProjection.h"
 #include "ImagePng.h"
 #include "SuperLiteFixture.h"
 #include "dr_drivr.h"
@@ -16,6 +15,7 @@
 #include "si_filtr.h"
 #include "si_tex.h"
 #include "si_txs2d.h"
+#include "liview.h"
 #include "lixform.h"
 #include "st_cnstr.h"
 #include "xf_vars.h"
@@ -570,7 +570,12 @@ TEST_F(ColourShadersTest, ScaleAndAspectRatioSetTheRepeat)
 // the samplers' own at those footprints.
 TEST_F(ColourShadersTest, SoftnessScalesTheAreaSampled)
 {
-    FakeViewProjectionReset();
+    // The current view is a matrix view projecting by the identity.
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    LtView view = LiViewCreate();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(LiViewSetMatrices(view, identity, identity), 0u);
+    ASSERT_EQ(LiViewSet(view), 0u);
     RlShadingContext *context = RlShadingContextGet();
     ASSERT_NE(context, nullptr);
     auto *state = static_cast<RlAAState *>(context->aaState);
@@ -677,6 +682,8 @@ TEST_F(ColourShadersTest, SoftnessScalesTheAreaSampled)
     context->imageWidth = savedWidth, context->imageHeight = savedHeight;
     context->imageDefaultScale = savedScale;
     state->activeKind = savedKind;
+    LiViewSet(nullptr);
+    LiViewDestroy(view);
 }
 
 // The caller's image wins over a file name; a new file name gives back the

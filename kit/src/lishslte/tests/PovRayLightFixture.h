@@ -115,10 +115,20 @@ protected:
         RlShaderGlobals *g = LiShaderGetGlobals();
         g->N = g->storageN;
         g->P = g->storageP;
+        // The scene's camera is the current view: the light shading's
+        // start takes the eye from it.
+        LtView view = LiViewCreate();
+        ASSERT_NE(view, nullptr);
+        double eye[3], at[3], up[3];
         for (int i = 0; i < 3; ++i)
-            g->E[i] = scene.camera.location[i];
+            eye[i] = scene.camera.location[i], at[i] = scene.camera.lookAt[i], up[i] = scene.camera.up[i];
+        ASSERT_EQ(LiViewSetPinhole(view, eye, at, up, 2, scene.camera.angle), 0u);
+        ASSERT_EQ(LiViewSetResolution(view, scene.camera.width, scene.camera.height, 1.0), 0u);
+        ASSERT_EQ(LiViewSet(view), 0u);
         LtNat32 flags = 0;
         ASSERT_EQ(LiLightShadingInitialise(0, &flags), 0u);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NEAR(g->E[i], eye[i], 1e-12) << i;
         for (int i = 0; i < 3; ++i)
             ASSERT_DOUBLE_EQ(g->ambient[i], scene.ambient[i]);
         *ours = PovTrace(scene, [&](const PovHit &hit) {
@@ -135,6 +145,8 @@ protected:
             return PovVector{g->Co[0], g->Co[1], g->Co[2]};
         });
         EXPECT_EQ(LiLightShadingTerminate(), 0u);
+        LiViewSet(nullptr);
+        LiViewDestroy(view);
         ASSERT_EQ(LiLightListSet(nullptr), 0u);
         LiGenericReferenceDestroy(list, nullptr);
     }

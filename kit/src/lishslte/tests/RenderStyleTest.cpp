@@ -21,6 +21,7 @@
 #include "ligeom.h"
 #include "liitface.h"
 #include "lishslte.h"
+#include "liview.h"
 #include "livm.h"
 #include "sn_view.h"
 
@@ -157,7 +158,8 @@ protected:
         Edges() = EdgeDriver{};
         ASSERT_EQ(LiSystemInitialise(), 0u);
         std::vector<LtEntryFunc> entries = {LiEntryMemory,   LiEntryShaderDatabase,     LiEntryVirtualMachine,
-                                            LiEntryGeometry, FakeStandardRendererEntry, LiEntryDriver};
+                                            LiEntryGeometry, FakeStandardRendererEntry, LiEntryDriver,
+                                            LiEntryView};
         if (present.threads)
             entries.push_back(FakeMultiThreadEntry);
         for (LtEntryFunc entry : entries)

@@ -12,6 +12,7 @@
 #include "VmTestProgram.h"
 #include "PrototypeInspect.h"
 #include "lishslte.h"
+#include "liview.h"
 #include "ss_entry.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,9 @@ protected:
     {
         ConstructorRuns() = Runs();
         ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
+        // The real view module: backgrounds, fog and post-processing read
+        // the current view's camera, resolution and clipping.
+        ASSERT_EQ(LiInstallModule(LiEntryView), 0u);
         ASSERT_EQ(FakeShadingInstall(), 0u);
         ASSERT_EQ(LiInstallModule(LiEntrySuperLiteShaders), 0u);
         ASSERT_EQ(LiInstallModule(ConstructorsEntry), 0u);
