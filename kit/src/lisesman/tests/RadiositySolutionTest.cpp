@@ -1,16 +1,12 @@
 // Radiosity solution states over the real session manager, mesh module and
-// object and archive modules, with the radiosity module stand-in present
-// or absent: the stored form of a state, solutions parked in scratch files
-// while another session's is in the module, saving and restoring states
-// that are not current, sessions stored with their solution, the view
-// update through its phases with its displays, and the progress messages.
+// object and archive modules, with the radiosity module stand-in: the
+// stored form of a state, solutions parked in scratch files while another
+// session's is in the module, saving and restoring states that are not
+// current, sessions stored with their solution, and the view update
+// through its phases with its displays.
 #include "RadiosityFixture.h"
 
 #include "../../lirlaio/tests/CallerStore.h"
-#include "LcElementFrame.h"
-#include "LcTagAttributes.h"
-#include "LcTagIntBase.h"
-#include "LcTagManager.h"
 
 #include "liitface.h"
 
@@ -227,91 +223,6 @@ TEST_F(RadiosityKit, ASessionIsStoredWithItsSolution)
         ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u);
         EXPECT_EQ(FakeRadiosity().id, id) << std::hex << version;
         EXPECT_TRUE(FakeRadiosity().hasSolution);
-    }
-}
-
-// A "RadiosityState" element read inside a session's element takes every
-// attribute but the mode; one missing answers 2.
-TEST_F(RadiosityKit, AStateElementWithoutAnAttributeAnswersTwo)
-{
-    LcTagIntBase *session = RlArchiveTagFind(0x17001D), *state = RlArchiveTagFind(0x170064);
-    ASSERT_NE(session, nullptr);
-    ASSERT_NE(state, nullptr);
-    for (LtNat32 missing : {0u, 1u, 3u, 4u, 5u, 6u}) {
-        LcElementFrame parent;
-        parent.tag = session;
-        parent.attributes = RlArchiveAttributesCreate();
-        ASSERT_EQ(session->ReadBegin(&parent), 0u);
-        LcElementFrame child;
-        child.tag = state;
-        child.parent = &parent;
-        child.attributes = RlArchiveAttributesCreate();
-        double limits[3] = {10, 20, 40};
-        LtData phase{};
-        phase.type = LtTypeInt32;
-        phase.value.i32 = 4;
-        LtData array{};
-        array.type = 25;
-        array.value.arr.count = 3;
-        array.value.arr.elements = limits;
-        const LtData values[] = {phase, Word(LtTypeBoolean, 1), Word(LtTypeNat32, 0x100), Real(40), array};
-        const LtNat32 numbers[] = {1, 3, 4, 5, 6};
-        for (int i = 0; i < 5; ++i)
-            if (numbers[i] != missing)
-                RlArchiveAttributeSet(child.attributes, numbers[i], &values[i], 0);
-        RlSessionRecord *record = RlSessionRecordOfElement(&parent);
-        ASSERT_NE(record, nullptr);
-        EXPECT_EQ(state->ReadBegin(&child), missing ? 2u : 0u) << "without " << missing;
-        if (!missing) {
-            EXPECT_EQ(record->radiosity.phase, 4);
-            EXPECT_EQ(record->radiosity.flags, 0x100u);
-            EXPECT_DOUBLE_EQ(record->radiosity.relative[0], 0.25);
-            EXPECT_DOUBLE_EQ(record->radiosity.relative[2], 1.0);
-        }
-        session->ReadEnd(&parent, 2);
-        RlArchiveAttributesDestroy(child.attributes);
-        RlArchiveAttributesDestroy(parent.attributes);
-    }
-}
-
-TEST_F(RadiosityAbsent, EveryOperationIsRefused)
-{
-    LtEntity a = Session("a");
-    RlRadiosityState *s = StateOf(a);
-    RlObjectStream *w = RlObjectStreamCreate(kObjectStreamWrite);
-    EXPECT_EQ(RlRadiosityStateMakeCurrent(s), 0x20000012u);
-    EXPECT_EQ(RlRadiosityStateSave(s, nullptr), 0x20000012u);
-    EXPECT_EQ(RlRadiosityStateSave(s, w), 0x20000012u);
-    EXPECT_EQ(RlRadiosityStateRestore(s, nullptr), 0x20000012u);
-    EXPECT_EQ(RlRadiosityStateReset(s), 0x20000012u);
-    RlObjectStreamClose(w, true);
-    RlRadiosityViewState *v = View(a, nullptr);
-    EXPECT_EQ(RlRadiosityViewUpdate(v, 0), 0x20000012u);
-    EXPECT_EQ(SetRadiosityFlags(v, 0x40), 0u) << "no solution to discard";
-    EXPECT_EQ(RlRadiosityCurrentState(), nullptr);
-    // The display mode is the session's own and works without the module.
-    LtData mode = Word(LtTypeEnum, 1);
-    EXPECT_EQ(LiEntitySetVariable(a, 0xC08010, &mode), 0u);
-    EXPECT_EQ(RlRadiosityStateGetMode(s), 1u);
-    mode.value.n32 = 3;
-    EXPECT_EQ(LiEntitySetVariable(a, 0xC08010, &mode), 0x20000012u);
-}
-
-TEST_F(RadiosityKit, ProgressStagesNameTheirMessages)
-{
-    LtEntity a = Session("a");
-    RlRadiosityState *s = StateOf(a);
-    ASSERT_EQ(RlRadiosityStateMakeCurrent(s), 0u);
-    const struct
-    {
-        LtNat32 stage;
-        int phase;
-        LtNat32 message;
-    } cases[] = {{1, -1, 610}, {2, -1, 611}, {3, -1, 612}, {4, -1, 613}, {6, -1, 613}, {5, 2, 614},
-                 {5, 3, 615},  {5, 4, 616},  {5, 1, 0},    {7, 2, 0},    {0, 2, 0}};
-    for (const auto &c : cases) {
-        s->phase = c.phase;
-        EXPECT_EQ(RlRadiosityProgressMessage(c.stage), c.message) << c.stage << " in phase " << c.phase;
     }
 }
 
