@@ -11,8 +11,6 @@
 #include "liitface.h"
 
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 using namespace radiosity_test;
 
@@ -74,42 +72,6 @@ TEST_F(RadiosityKit, ANewStateStoresItsDefaults)
     EXPECT_DOUBLE_EQ(StateOf(b)->convergence, 33.333 * std::pow(1.1161231740339044, 3));
 }
 
-// Making states current in turn parks each solution in its own scratch
-// file and brings the other back; the files are private, unlinked and
-// closed on exec, and the generation moves with every switch.
-TEST_F(RadiosityKit, SwitchingStatesParksSolutionsInScratchFiles)
-{
-    LtEntity a = Session("a"), b = Session("b");
-    RlRadiosityState *sa = StateOf(a), *sb = StateOf(b);
-    Solve(sa, 5);
-    const LtNat32 generation = RlRadiosityGeneration();
-    ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u);
-    EXPECT_EQ(sb->phase, -1) << "nothing to bring back";
-    EXPECT_FALSE(FakeRadiosity().hasSolution);
-    ASSERT_NE(sa->file, nullptr);
-    struct stat st
-    {};
-    ASSERT_EQ(fstat(fileno(sa->file), &st), 0);
-    EXPECT_EQ(st.st_nlink, 0u);
-    EXPECT_EQ(st.st_mode & 077, 0u);
-    EXPECT_TRUE(fcntl(fileno(sa->file), F_GETFD) & FD_CLOEXEC);
-    char link[512] = {};
-    ASSERT_GT(readlink(("/proc/self/fd/" + std::to_string(fileno(sa->file))).c_str(), link, sizeof link - 1),
-              0);
-    EXPECT_EQ(std::string(link).rfind(m_scratch + "/", 0), 0u) << link;
-    ASSERT_EQ(LiExecute(0x60005), 0u);
-    sb->phase = 5;
-    ASSERT_EQ(RlRadiosityStateMakeCurrent(sa), 0u);
-    EXPECT_EQ(FakeRadiosity().id, 1u) << "a's solution is back";
-    EXPECT_EQ(sa->phase, 5);
-    ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u);
-    EXPECT_EQ(FakeRadiosity().id, 2u);
-    EXPECT_EQ(Calls("save"), (std::vector<std::string>{"save 1", "save 2", "save 1"}));
-    EXPECT_EQ(Calls("restore"), (std::vector<std::string>{"restore 1", "restore 2"}));
-    EXPECT_EQ(RlRadiosityGeneration(), generation + 6) << "a discard and a switch each time";
-    EXPECT_EQ(FakeRadiosityFileBytes(sa->file).size(), 32u);
-}
-
 // Saving a state that is not current reads its scratch file, and restoring
 // one writes into its own: the module keeps the current state's solution
 // and the current state stays the same throughout.
@@ -139,64 +101,6 @@ TEST_F(RadiosityKit, NonCurrentStatesGoThroughTheirFilesAndLeaveTheCurrentOne)
 // A session asking for its solution to be stored (flag 0x100) carries it
 // in both forms; reading the session gives a state that is not current
 // and brings the solution into the module once it is made current.
-// A parked solution file cut short or damaged: restoring it answers the
-// radiosity module's failure (2) and leaves the module's solution alone;
-// making its state current then drops the solution (phase -1, file
-// closed, nothing in the module) and answers 0. The intact file restores.
-TEST_F(RadiosityKit, ACutOrDamagedSolutionFileFailsCleanly)
-{
-    LtEntity a = Session("a"), b = Session("b");
-    RlRadiosityState *sa = StateOf(a), *sb = StateOf(b);
-    Solve(sa, 5);
-    ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u);
-    ASSERT_NE(sa->file, nullptr);
-    const std::vector<unsigned char> intact = FakeRadiosityFileBytes(sa->file);
-    ASSERT_EQ(intact.size(), 32u);
-    auto cut = [&](size_t n) { return std::vector<unsigned char>(intact.begin(), intact.begin() + n); };
-    std::vector<unsigned char> magic = intact, word = intact;
-    magic[0] ^= 0x20;
-    word[3] = '2';
-    const struct
-    {
-        const char *what;
-        std::vector<unsigned char> bytes;
-    } cases[] = {{"empty", {}},
-                 {"one byte", cut(1)},
-                 {"first block only", cut(8)},
-                 {"one byte short", cut(31)},
-                 {"wrong magic", magic},
-                 {"other format word", word}};
-    for (const auto &c : cases) {
-        Solve(sb, 5);
-        const LtNat32 live = FakeRadiosity().id;
-        Solve(sa, 5);
-        ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u) << c.what;
-        ASSERT_NE(sa->file, nullptr) << c.what;
-        ASSERT_EQ(ftruncate(fileno(sa->file), 0), 0);
-        std::rewind(sa->file);
-        if (!c.bytes.empty()) {
-            ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), sa->file), c.bytes.size());
-        }
-        ASSERT_EQ(std::fflush(sa->file), 0);
-        EXPECT_EQ(RlRadiosityStateRestore(sa, nullptr), 2u) << c.what;
-        EXPECT_EQ(FakeRadiosity().id, live) << c.what << ": the module keeps b's solution";
-        EXPECT_EQ(RlRadiosityStateMakeCurrent(sa), 0u) << c.what;
-        EXPECT_EQ(RlRadiosityCurrentState(), sa) << c.what;
-        EXPECT_EQ(sa->phase, -1) << c.what;
-        EXPECT_EQ(sa->file, nullptr) << c.what;
-        EXPECT_FALSE(FakeRadiosity().hasSolution) << c.what;
-        EXPECT_EQ(sa->flags & ~kRlRadJustCurrent, 0u) << c.what;
-    }
-    ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u);
-    Solve(sa, 5);
-    const LtNat32 id = FakeRadiosity().id;
-    ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u);
-    EXPECT_EQ(FakeRadiosityFileBytes(sa->file).size(), 32u);
-    ASSERT_EQ(RlRadiosityStateMakeCurrent(sa), 0u);
-    EXPECT_EQ(sa->phase, 5);
-    EXPECT_EQ(FakeRadiosity().id, id);
-}
-
 TEST_F(RadiosityKit, ASessionIsStoredWithItsSolution)
 {
     for (LtNat32 version : {0x07040300u, 0x07000300u}) {

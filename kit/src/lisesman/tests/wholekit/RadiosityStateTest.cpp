@@ -1,8 +1,10 @@
 // Radiosity solution states of the session manager over the whole kit,
 // started as a host starts the shipped library (the real radiosity module,
 // or none): the "RadiosityState" element's attributes, the refusals of a
-// kit without the module and the progress stages' messages.
-#include "KitHost.h"
+// kit without the module, the progress stages' messages, and solutions of
+// the box, floor and wall scene parked in scratch files while another
+// session's is in the module.
+#include "RadiosityBoxScene.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
 #include "LcTagIntBase.h"
@@ -20,6 +22,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -170,5 +179,220 @@ TEST_F(RadiosityStateKit, ProgressStagesNameTheirMessages)
     for (const auto &c : cases) {
         s->phase = c.phase;
         EXPECT_EQ(RlRadiosityProgressMessage(c.stage), c.message) << c.stage << " in phase " << c.phase;
+    }
+}
+
+namespace
+{
+
+constexpr LtNat32 kWidth = 80, kHeight = 60, kSteps = 0x60017;
+
+// Two sessions, each holding the box, floor and wall with a light of its
+// own and a view with an enabled radiosity control; scratch files go to a
+// folder of the test's own.
+class RadiosityBoxKit : public RadiosityStateKit
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/radio-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_scratch = pattern;
+        const char *old = std::getenv("TMPDIR");
+        m_hadTmp = old != nullptr;
+        m_oldTmp = old ? old : "";
+        setenv("TMPDIR", m_scratch.c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(RadiosityStateKit::SetUp());
+        m_driver = LiDriverFindFromName("lidrvimg");
+        ASSERT_NE(m_driver, nullptr);
+        const double from[2][3] = {{0.5, 3, 1.5}, {-1.5, 4, 2}};
+        const double phases[3] = {60, 80, 90};
+        for (int i = 0; i < 2; ++i) {
+            m_session[i] = LiEntityCreateSession(i ? "b" : "a", nullptr);
+            ASSERT_NE(m_session[i], nullptr);
+            ASSERT_TRUE(radiosity_box::Fill(m_session[i], i ? "b" : "a", from[i], m_driver, kWidth, kHeight,
+                                            &m_view[i], &m_scene[i]));
+            // The plain picture first: a view's first update with radiosity
+            // finds the meshes changed under the module otherwise.
+            ASSERT_TRUE(radiosity_box::SetControl(m_view[i], false, true, phases));
+            ASSERT_EQ(Render(i), 0u);
+            ASSERT_TRUE(radiosity_box::SetControl(m_view[i], true, true, phases));
+        }
+    }
+    void TearDown() override
+    {
+        LiSessionSet(nullptr);
+        for (int i = 0; i < 2; ++i)
+            for (LtEntity e : {m_scene[i], m_view[i], m_session[i]})
+                if (e)
+                    LiEntityDestroy(e);
+        for (LtImage image : m_images)
+            LiImageDestroy(image);
+        RadiosityStateKit::TearDown();
+        if (m_hadTmp)
+            setenv("TMPDIR", m_oldTmp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        int entries = 0;
+        if (DIR *d = opendir(m_scratch.c_str())) {
+            while (dirent *e = readdir(d))
+                entries += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
+            closedir(d);
+        }
+        EXPECT_EQ(entries, 0) << "scratch files are unlinked at once";
+        rmdir(m_scratch.c_str());
+    }
+    // Session i's view rendered now: the update's status.
+    LtStatus Render(int i)
+    {
+        LtImage image = LiImageCreate();
+        if (!image)
+            return 2;
+        m_images.push_back(image);
+        image->width = kWidth;
+        image->height = kHeight;
+        return radiosity_box::Render(m_view[i], m_driver, image);
+    }
+    // Session i solved by its view's update: the module's steps.
+    LtNat32 Solve(int i)
+    {
+        EXPECT_EQ(Render(i), 0u) << "session " << i;
+        EXPECT_EQ(StateOf(m_session[i])->phase, 5);
+        return Steps();
+    }
+    // Session i's view's radiosity flags, as the application writes them.
+    LtStatus SetRadiosityFlags(int i, LtNat32 flags)
+    {
+        const LtData d = Word(LtTypeBitfield, flags);
+        return LiEntitySetVariable(m_view[i], 0xB0C032, &d) & 2;
+    }
+    static LtNat32 Steps()
+    {
+        LtData steps{};
+        EXPECT_EQ(LiControlGet(kSteps, &steps), 0u);
+        return steps.value.n32;
+    }
+    static std::vector<unsigned char> FileBytes(FILE *file)
+    {
+        std::vector<unsigned char> bytes;
+        std::rewind(file);
+        unsigned char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        return bytes;
+    }
+    _LtDriver *m_driver = nullptr;
+    LtEntity m_session[2] = {}, m_view[2] = {}, m_scene[2] = {};
+    std::vector<LtImage> m_images;
+    std::string m_scratch, m_oldTmp;
+    bool m_hadTmp = false;
+};
+
+} // namespace
+
+// Views of two sessions shown in turn park each session's solution in its
+// own scratch file and bring the other back with its steps (the module
+// matches a solution to the scene of the view it draws, so the switches
+// happen in the views' updates); the files are private, unlinked and
+// closed on exec, and the generation moves with every switch. A view only
+// shown (display flag 0x80) makes its state current without solving.
+TEST_F(RadiosityBoxKit, SwitchingStatesParksSolutionsInScratchFiles)
+{
+    RlRadiosityState *sa = StateOf(m_session[0]), *sb = StateOf(m_session[1]);
+    const LtNat32 stepsA = Solve(0);
+    ASSERT_GT(stepsA, 0u);
+    const LtNat32 generation = RlRadiosityGeneration();
+    ASSERT_EQ(SetRadiosityFlags(1, 0x80), 0u);
+    ASSERT_EQ(Render(1), 0u);
+    EXPECT_EQ(RlRadiosityCurrentState(), sb);
+    EXPECT_EQ(sb->phase, -1) << "nothing to bring back";
+    EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
+    ASSERT_NE(sa->file, nullptr);
+    struct stat st
+    {};
+    ASSERT_EQ(fstat(fileno(sa->file), &st), 0);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    EXPECT_GT(st.st_size, 100) << "a's solution is in its file";
+    EXPECT_TRUE(fcntl(fileno(sa->file), F_GETFD) & FD_CLOEXEC);
+    char link[512] = {};
+    ASSERT_GT(readlink(("/proc/self/fd/" + std::to_string(fileno(sa->file))).c_str(), link, sizeof link - 1),
+              0);
+    EXPECT_EQ(std::string(link).rfind(m_scratch + "/", 0), 0u) << link;
+    ASSERT_EQ(SetRadiosityFlags(1, 0), 0u);
+    const LtNat32 stepsB = Solve(1);
+    ASSERT_GT(stepsB, 0u);
+    ASSERT_EQ(Render(0), 0u);
+    EXPECT_NE(LiRadiosityGetSolution(), nullptr) << "a's solution is back";
+    EXPECT_EQ(Steps(), stepsA);
+    EXPECT_EQ(sa->phase, 5);
+    ASSERT_NE(sb->file, nullptr);
+    ASSERT_EQ(Render(1), 0u);
+    EXPECT_EQ(Steps(), stepsB);
+    EXPECT_EQ(sb->phase, 5);
+    EXPECT_EQ(RlRadiosityGeneration(), generation + 6) << "a discard and a switch each time";
+}
+
+// A parked solution file cut short or damaged: restoring it while another
+// session's solution is in the module fails and leaves that solution
+// alone; the view's update that makes its state current then drops the
+// solution (phase -1, file closed, nothing in the module) and answers 0.
+// The intact file restores with its steps.
+TEST_F(RadiosityBoxKit, ACutOrDamagedSolutionFileFailsCleanly)
+{
+    RlRadiosityState *sa = StateOf(m_session[0]);
+    const LtNat32 stepsA = Solve(0);
+    const LtNat32 stepsB = Solve(1);
+    ASSERT_NE(sa->file, nullptr);
+    const std::vector<unsigned char> intact = FileBytes(sa->file);
+    ASSERT_GT(intact.size(), 100u);
+    auto cut = [&](size_t n) { return std::vector<unsigned char>(intact.begin(), intact.begin() + n); };
+    std::vector<unsigned char> magic = intact, word = intact;
+    magic[0] ^= 0x20;
+    word[3] = '2';
+    const struct
+    {
+        const char *what;
+        std::vector<unsigned char> bytes;
+    } cases[] = {{"empty", {}},
+                 {"one byte", cut(1)},
+                 {"first block only", cut(8)},
+                 {"cut in half", cut(intact.size() / 2)},
+                 {"one byte short", cut(intact.size() - 1)},
+                 {"wrong magic", magic},
+                 {"other format word", word},
+                 {"intact", intact}};
+    // a's view only shows: a dropped solution is not solved again.
+    ASSERT_EQ(SetRadiosityFlags(0, 0x80), 0u);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool good = c.bytes == intact;
+        ASSERT_EQ(Render(1), 0u);
+        ASSERT_EQ(Steps(), stepsB);
+        if (!sa->file)
+            sa->file = std::tmpfile();
+        ASSERT_NE(sa->file, nullptr);
+        ASSERT_EQ(ftruncate(fileno(sa->file), 0), 0);
+        std::rewind(sa->file);
+        if (!c.bytes.empty()) {
+            ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), sa->file), c.bytes.size());
+        }
+        ASSERT_EQ(std::fflush(sa->file), 0);
+        sa->phase = 5;
+        EXPECT_TRUE(RlRadiosityStateRestore(sa, nullptr) & 2) << "over b's solution";
+        EXPECT_NE(LiRadiosityGetSolution(), nullptr);
+        EXPECT_EQ(Steps(), stepsB) << "the module keeps b's solution";
+        EXPECT_EQ(Render(0), 0u);
+        EXPECT_EQ(RlRadiosityCurrentState(), sa);
+        if (good) {
+            EXPECT_EQ(sa->phase, 5);
+            EXPECT_NE(LiRadiosityGetSolution(), nullptr);
+            EXPECT_EQ(Steps(), stepsA);
+            continue;
+        }
+        EXPECT_EQ(sa->phase, -1);
+        EXPECT_EQ(sa->file, nullptr);
+        EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
+        EXPECT_EQ(sa->flags & ~(kRlRadJustCurrent | kRlRadModeBits), 0u);
     }
 }
