@@ -1,12 +1,8 @@
-// Radiosity solution states over the real session manager, mesh module and
+// The radiosity view update over the real session manager, mesh module and
 // object and archive modules, with the radiosity module stand-in: the
-// stored form of a state, solutions parked in scratch files while another
-// session's is in the module, saving and restoring states that are not
-// current, sessions stored with their solution, and the view update
-// through its phases with its displays.
+// update through its phases with its displays, the control and refinement
+// it reads, and two sessions' updates in turn.
 #include "RadiosityFixture.h"
-
-#include "../../lirlaio/tests/CallerStore.h"
 
 #include "liitface.h"
 
@@ -16,119 +12,6 @@ using namespace radiosity_test;
 
 namespace
 {
-
-// An object stream written by `write`, as bytes.
-template <typename F>
-std::vector<unsigned char> StreamOf(F write)
-{
-    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamWrite);
-    EXPECT_EQ(RlObjectStreamHeader(s), 0u);
-    write(s);
-    EXPECT_EQ(RlObjectStreamWriteEnd(s), 0u);
-    std::vector<unsigned char> bytes(RlObjectStreamBuffer(s),
-                                     RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
-    RlObjectStreamClose(s, true);
-    return bytes;
-}
-
-RlObjectStream *Reading(std::vector<unsigned char> &bytes)
-{
-    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
-    RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
-    EXPECT_EQ(RlObjectStreamHeader(s), 0u);
-    return s;
-}
-
-// A new state written while another session's solution is in the module:
-// the words of each data object (type code, value, checksum) as a reader
-// meets them, the default convergence as Python computes it, and the
-// solution of the state's own (empty) scratch file. The module keeps the
-// other session's solution and the current state stays.
-TEST_F(RadiosityKit, ANewStateStoresItsDefaults)
-{
-    LtEntity a = Session("a"), b = Session("b");
-    Solve(StateOf(a), 3);
-    const LtNat32 live = FakeRadiosity().id;
-    std::vector<unsigned char> bytes =
-        StreamOf([&](RlObjectStream *s) { ASSERT_EQ(RlRadiosityStateSave(StateOf(b), s), 0u); });
-    EXPECT_EQ(RlRadiosityCurrentState(), StateOf(a));
-    EXPECT_EQ(FakeRadiosity().id, live);
-    EXPECT_EQ(Calls("save"), std::vector<std::string>{"save 1"}) << "the module's solution parked first";
-    // 33.333 * 1.1161231740339044 ** 3 = 46.34584221414019, 0x40472c448ec3a778.
-    const std::vector<std::vector<LtNat32>> objects = {
-        {1, 0xFFFFFFFF}, {3, 0},    {2, 0},    {2, 0},         {4, 0x40472c44, 0x8ec3a778},
-        {4, 0, 0},       {4, 0, 0}, {4, 0, 0}, {0x60002, 4, 0}};
-    RlObjectStream *r = Reading(bytes);
-    for (const auto &words : objects) {
-        for (LtNat32 expected : words) {
-            LtNat32 word = 0;
-            ASSERT_EQ(RlObjectStreamReadInt32(&word, r), 0u);
-            EXPECT_EQ(word, expected) << "object " << std::hex << words[0];
-        }
-        LtNat32 checksum = 0;
-        ASSERT_EQ(RlObjectStreamReadInt32(&checksum, r), 0u);
-    }
-    RlObjectStreamClose(r, false);
-    EXPECT_DOUBLE_EQ(StateOf(b)->convergence, 33.333 * std::pow(1.1161231740339044, 3));
-}
-
-// Saving a state that is not current reads its scratch file, and restoring
-// one writes into its own: the module keeps the current state's solution
-// and the current state stays the same throughout.
-TEST_F(RadiosityKit, NonCurrentStatesGoThroughTheirFilesAndLeaveTheCurrentOne)
-{
-    LtEntity a = Session("a"), b = Session("b"), c = Session("c");
-    RlRadiosityState *sa = StateOf(a), *sb = StateOf(b), *sc = StateOf(c);
-    Solve(sb, 5);
-    sb->flags |= 0x100;
-    Solve(sa, 4);
-    ASSERT_EQ(FakeRadiosity().id, 2u);
-    std::vector<unsigned char> bytes =
-        StreamOf([&](RlObjectStream *s) { ASSERT_EQ(RlRadiosityStateSave(sb, s), 0u); });
-    EXPECT_EQ(RlRadiosityCurrentState(), sa);
-    EXPECT_EQ(FakeRadiosity().id, 2u);
-    RlObjectStream *r = Reading(bytes);
-    ASSERT_EQ(RlRadiosityStateRestore(sc, r), 0u);
-    RlObjectStreamClose(r, false);
-    EXPECT_EQ(RlRadiosityCurrentState(), sa);
-    EXPECT_EQ(FakeRadiosity().id, 2u) << "the module still holds a's solution";
-    EXPECT_EQ(sc->phase, 5);
-    EXPECT_EQ(sc->flags, sb->flags);
-    ASSERT_EQ(RlRadiosityStateMakeCurrent(sc), 0u);
-    EXPECT_EQ(FakeRadiosity().id, 1u) << "c has b's solution";
-}
-
-// A session asking for its solution to be stored (flag 0x100) carries it
-// in both forms; reading the session gives a state that is not current
-// and brings the solution into the module once it is made current.
-TEST_F(RadiosityKit, ASessionIsStoredWithItsSolution)
-{
-    for (LtNat32 version : {0x07040300u, 0x07000300u}) {
-        LtData d = Word(LtTypeEnum, version);
-        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
-        LtEntity a = Session("a");
-        RlRadiosityState *sa = StateOf(a);
-        Solve(sa, 5);
-        RlSessionRecordOf(a)->flags |= 0x100;
-        RlRadiosityStateSetMode(sa, 2);
-        const LtNat32 id = FakeRadiosity().id;
-        CallerStore store;
-        ASSERT_EQ(LiEntityWrite(a, &store, StoreWrite, 0), 0u) << std::hex << version;
-        store.at = 0;
-        LtEntity back = LiEntityRead(&store, StoreRead, 0);
-        ASSERT_NE(back, nullptr) << std::hex << version;
-        m_made.push_back(back);
-        RlRadiosityState *sb = StateOf(back);
-        EXPECT_EQ(RlRadiosityCurrentState(), sa);
-        EXPECT_EQ(sb->phase, 5);
-        EXPECT_EQ(RlRadiosityStateGetMode(sb), 2u);
-        EXPECT_EQ(RlSessionRecordOf(back)->flags & 0x40000000, 0u);
-        ASSERT_EQ(LiExecute(0x60003), 0u);
-        ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u);
-        EXPECT_EQ(FakeRadiosity().id, id) << std::hex << version;
-        EXPECT_TRUE(FakeRadiosity().hasSolution);
-    }
-}
 
 // A whole solution in one update: meshing, two primaries and the rounds
 // of refinement to the phase limits 10, 30 and 50 (the control entity's

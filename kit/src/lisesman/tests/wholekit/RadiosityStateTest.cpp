@@ -5,6 +5,8 @@
 // the box, floor and wall scene parked in scratch files while another
 // session's is in the module.
 #include "RadiosityBoxScene.h"
+
+#include "../../../lirlaio/tests/CallerStore.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
 #include "LcTagIntBase.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -394,5 +397,145 @@ TEST_F(RadiosityBoxKit, ACutOrDamagedSolutionFileFailsCleanly)
         EXPECT_EQ(sa->file, nullptr);
         EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
         EXPECT_EQ(sa->flags & ~(kRlRadJustCurrent | kRlRadModeBits), 0u);
+    }
+}
+
+namespace
+{
+
+// An object stream written by `write`, as bytes.
+template <typename F>
+std::vector<unsigned char> StreamOf(F write)
+{
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamWrite);
+    EXPECT_EQ(RlObjectStreamHeader(s), 0u);
+    write(s);
+    EXPECT_EQ(RlObjectStreamWriteEnd(s), 0u);
+    std::vector<unsigned char> bytes(RlObjectStreamBuffer(s),
+                                     RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
+    RlObjectStreamClose(s, true);
+    return bytes;
+}
+
+RlObjectStream *Reading(std::vector<unsigned char> &bytes)
+{
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
+    RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+    EXPECT_EQ(RlObjectStreamHeader(s), 0u);
+    return s;
+}
+
+} // namespace
+
+// A new state written while another session's solution is in the module:
+// the words of each of the state's data objects (type code, value,
+// checksum) as a reader meets them, the default convergence as Python
+// computes it, and the solution of the state's own (empty) scratch file,
+// which a state restored from the stream gets back. The module keeps the
+// other session's solution, parked first in that session's file, and the
+// current state stays.
+TEST_F(RadiosityBoxKit, ANewStateStoresItsDefaults)
+{
+    const LtNat32 steps = Solve(0);
+    void *solution = LiRadiosityGetSolution();
+    ASSERT_NE(solution, nullptr);
+    RlRadiosityState *sa = StateOf(m_session[0]), *sb = StateOf(m_session[1]);
+    ASSERT_EQ(sa->file, nullptr);
+    std::vector<unsigned char> bytes =
+        StreamOf([&](RlObjectStream *s) { ASSERT_EQ(RlRadiosityStateSave(sb, s), 0u); });
+    EXPECT_EQ(RlRadiosityCurrentState(), sa);
+    EXPECT_EQ(LiRadiosityGetSolution(), solution);
+    EXPECT_EQ(Steps(), steps);
+    ASSERT_NE(sa->file, nullptr) << "the module's solution parked first";
+    EXPECT_GT(FileBytes(sa->file).size(), 100u);
+    // 33.333 * 1.1161231740339044 ** 3 = 46.34584221414019, 0x40472c448ec3a778.
+    const std::vector<std::vector<LtNat32>> objects = {
+        {1, 0xFFFFFFFF}, {3, 0},    {2, 0},   {2, 0}, {4, 0x40472c44, 0x8ec3a778},
+        {4, 0, 0},       {4, 0, 0}, {4, 0, 0}};
+    RlObjectStream *r = Reading(bytes);
+    for (const auto &words : objects) {
+        for (LtNat32 expected : words) {
+            LtNat32 word = 0;
+            ASSERT_EQ(RlObjectStreamReadInt32(&word, r), 0u);
+            EXPECT_EQ(word, expected) << "object " << std::hex << words[0];
+        }
+        LtNat32 checksum = 0;
+        ASSERT_EQ(RlObjectStreamReadInt32(&checksum, r), 0u);
+    }
+    RlObjectStreamClose(r, false);
+    EXPECT_DOUBLE_EQ(sb->convergence, 33.333 * std::pow(1.1161231740339044, 3));
+    RlRadiosityState *sc = StateOf(Session("c"));
+    sc->phase = 5;
+    r = Reading(bytes);
+    ASSERT_EQ(RlRadiosityStateRestore(sc, r), 0u);
+    RlObjectStreamClose(r, false);
+    EXPECT_EQ(sc->phase, -1);
+    EXPECT_DOUBLE_EQ(sc->convergence, sb->convergence);
+    ASSERT_NE(sc->file, nullptr);
+    EXPECT_TRUE(FileBytes(sc->file).empty());
+    EXPECT_EQ(LiRadiosityGetSolution(), solution);
+}
+
+// Saving a state that is not current reads its scratch file, and restoring
+// one writes into its own: the module keeps the current state's solution
+// and the current state stays the same throughout; the state restored has
+// the saved one's phase, flags and solution bytes.
+TEST_F(RadiosityBoxKit, NonCurrentStatesGoThroughTheirFilesAndLeaveTheCurrentOne)
+{
+    RlRadiosityState *sa = StateOf(m_session[0]), *sb = StateOf(m_session[1]), *sc = StateOf(Session("c"));
+    Solve(1);
+    sb->flags |= 0x100;
+    const LtNat32 steps = Solve(0);
+    void *solution = LiRadiosityGetSolution();
+    ASSERT_NE(sb->file, nullptr);
+    const std::vector<unsigned char> parked = FileBytes(sb->file);
+    ASSERT_GT(parked.size(), 100u);
+    std::vector<unsigned char> bytes =
+        StreamOf([&](RlObjectStream *s) { ASSERT_EQ(RlRadiosityStateSave(sb, s), 0u); });
+    EXPECT_EQ(RlRadiosityCurrentState(), sa);
+    EXPECT_EQ(LiRadiosityGetSolution(), solution);
+    RlObjectStream *r = Reading(bytes);
+    ASSERT_EQ(RlRadiosityStateRestore(sc, r), 0u);
+    RlObjectStreamClose(r, false);
+    EXPECT_EQ(RlRadiosityCurrentState(), sa);
+    EXPECT_EQ(LiRadiosityGetSolution(), solution) << "the module still holds a's solution";
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(sc->phase, 5);
+    EXPECT_EQ(sc->flags, sb->flags);
+    ASSERT_NE(sc->file, nullptr);
+    EXPECT_EQ(FileBytes(sc->file), parked) << "c has b's solution";
+}
+
+// A session asking for its solution to be stored (flag 0x100) carries it
+// in both forms; reading the session gives a state that is not current,
+// with the phase and mode stored and, in its scratch file, the bytes the
+// module's solution saves into.
+TEST_F(RadiosityBoxKit, ASessionIsStoredWithItsSolution)
+{
+    RlRadiosityState *sa = StateOf(m_session[0]);
+    Solve(0);
+    RlSessionRecordOf(m_session[0])->flags |= 0x100;
+    ASSERT_EQ(RlRadiosityStateSetMode(sa, 2), 0u);
+    for (LtNat32 version : {0x07040300u, 0x07000300u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << version);
+        LtData d = Word(LtTypeEnum, version);
+        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+        CallerStore store;
+        ASSERT_EQ(LiEntityWrite(m_session[0], &store, StoreWrite, 0), 0u);
+        store.at = 0;
+        LtEntity back = LiEntityRead(&store, StoreRead, 0);
+        ASSERT_NE(back, nullptr);
+        m_made.push_back(back);
+        RlRadiosityState *sb = StateOf(back);
+        EXPECT_EQ(RlRadiosityCurrentState(), sa);
+        EXPECT_EQ(sb->phase, 5);
+        EXPECT_EQ(RlRadiosityStateGetMode(sb), 2u);
+        EXPECT_EQ(RlSessionRecordOf(back)->flags & 0x40000000, 0u);
+        ASSERT_NE(sb->file, nullptr);
+        ASSERT_EQ(RlRadiosityStateSave(sa, nullptr), 0u);
+        ASSERT_NE(sa->file, nullptr);
+        const std::vector<unsigned char> saved = FileBytes(sa->file);
+        EXPECT_GT(saved.size(), 100u);
+        EXPECT_EQ(FileBytes(sb->file), saved);
     }
 }
