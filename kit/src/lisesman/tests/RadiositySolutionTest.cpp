@@ -1,12 +1,11 @@
 // The radiosity view update over the real session manager, mesh module and
 // object and archive modules, with the radiosity module stand-in: the
-// update through its phases with its displays, the control and refinement
-// it reads, and two sessions' updates in turn.
+// update through its phases with its displays, the thresholds a control
+// gives, and two sessions' updates in turn.
 #include "RadiosityFixture.h"
 
 #include "liitface.h"
 
-#include <cmath>
 
 using namespace radiosity_test;
 
@@ -146,43 +145,6 @@ TEST_F(RadiosityKit, AThirdPhaseConvergenceOfZeroKeepsTheDefaultThresholds)
     EXPECT_TRUE(Calls("execute 60007").empty());
 }
 
-// A view without a scene of its own shows its session's, as its update
-// does: its control's phases are read through that scene; a view that
-// looks up no scene shows none and keeps the defaults.
-TEST_F(RadiosityKit, AViewShowingItsSessionsSceneReadsItsControl)
-{
-    for (bool lookUp : {true, false}) {
-        SCOPED_TRACE(lookUp);
-        LtEntity a = Session(lookUp ? "a" : "b");
-        ControlValues values;
-        values.first = 30;
-        values.second = 60;
-        values.third = 90;
-        LtEntity view = RlSessionViewCreate("view", a, nullptr, nullptr, nullptr);
-        ASSERT_NE(view, nullptr);
-        LtEntity control = Control(values);
-        m_made.erase(std::remove(m_made.begin(), m_made.end(), control), m_made.end());
-        ASSERT_EQ(LiEntitySetEntity(view, control, nullptr, 0x20000), 0u);
-        LtEntity scene = RlSceneEntityCreate("scene");
-        ASSERT_NE(scene, nullptr);
-        m_made.push_back(scene);
-        LtData shown = RlDataPointer(scene);
-        shown.type = LtTypeGenericPtr;
-        ASSERT_EQ(LiEntitySetVariable(a, 0xC08808, &shown) & 2, 0u);
-        RlSessionViewRecord *record = RlSessionViewRecordOf(view);
-        ASSERT_NE(record, nullptr);
-        if (!lookUp)
-            record->viewFlags |= 0x10;
-        RlRadiosityViewState *v = RlRadiosityViewStateOf(record);
-        ASSERT_NE(v, nullptr);
-        ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
-        RlRadiosityState *s = StateOf(a);
-        EXPECT_EQ(s->convergence, lookUp ? 90.0 : 33.333 * std::pow(1.1161231740339044, 3));
-        EXPECT_DOUBLE_EQ(s->relative[0], lookUp ? 30.0 / 90.0 : 0.3);
-        EXPECT_DOUBLE_EQ(s->relative[1], lookUp ? 60.0 / 90.0 : 0.9);
-    }
-}
-
 // Two sessions updated in turn: each update parks the other session's
 // solution and restores its own, and the generation moves, so each view
 // drops the display-list handle it kept.
@@ -232,38 +194,6 @@ TEST_F(RadiosityKit, AModeSwitchSetsTheToneMappingUpAgain)
     ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
     ASSERT_EQ(FakeSessionViews().tones.size(), tones + 1);
     EXPECT_EQ(FakeSessionViews().tones.back(), 2u);
-}
-
-} // namespace
-
-namespace
-{
-
-// The scene's radiosity-ref entity chooses the refinement the module uses;
-// a scene that switches its radiosity role off (flag 0x20) gets the
-// standard refinement, one without a radiosity-ref entity the default.
-TEST_F(RadiosityKit, TheSceneChoosesTheRefinement)
-{
-    LtEntity a = Session("a");
-    RlRadiosityViewState *v = View(a, Control({}));
-    LtEntity scene = EntityOf(v, 0xB08408);
-    auto inUse = [] { return FakeRadiosity().controls[0x60041].value.ptr; };
-    ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
-    EXPECT_EQ(inUse(), RlRadiosityDefaultRefinement());
-    LtShader shader = LiInterfaceCreate(0x8C0002, "radiosity refinement");
-    LtEntity ref = RlRadiosityRefEntityCreate("ref", shader);
-    ASSERT_NE(ref, nullptr);
-    ASSERT_EQ(LiEntitySetEntity(scene, ref, nullptr, 0x20000), 0u);
-    RlRadiosityStateReset(StateOf(a));
-    ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
-    LtData refinement{};
-    ASSERT_EQ(LiEntityGetVariable(ref, 0x1000005, &refinement), 0u);
-    EXPECT_EQ(inUse(), refinement.value.ptr);
-    const LtData off = Word(LtTypeBitfield, 0x40000020);
-    ASSERT_EQ(LiEntitySetVariable(scene, 0x80C001, &off), 0u);
-    ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
-    EXPECT_EQ(inUse(), RlRadiosityClass().standardRefinement);
-    EXPECT_NE(RlRadiosityClass().standardRefinement, nullptr);
 }
 
 } // namespace

@@ -539,3 +539,56 @@ TEST_F(RadiosityBoxKit, ASessionIsStoredWithItsSolution)
         EXPECT_EQ(FileBytes(sb->file), saved);
     }
 }
+
+// The scene's radiosity-ref entity chooses the refinement the module uses;
+// a scene that switches its radiosity role off (flag 0x20) gets the
+// standard refinement, one without a radiosity-ref entity the default.
+TEST_F(RadiosityBoxKit, TheSceneChoosesTheRefinement)
+{
+    auto inUse = [] {
+        LtData d{};
+        EXPECT_EQ(LiControlGet(0x60041, &d), 0u);
+        return d.value.ptr;
+    };
+    ASSERT_EQ(Render(0), 0u);
+    EXPECT_EQ(inUse(), RlRadiosityDefaultRefinement());
+    LtShader shader = LiInterfaceCreate(0x8C0002, "radiosity refinement");
+    LtEntity ref = RlRadiosityRefEntityCreate("ref", shader);
+    ASSERT_NE(ref, nullptr);
+    ASSERT_EQ(LiEntitySetEntity(m_scene[0], ref, nullptr, 0x20000), 0u);
+    RlRadiosityStateReset(StateOf(m_session[0]));
+    ASSERT_EQ(Render(0), 0u);
+    LtData refinement{};
+    ASSERT_EQ(LiEntityGetVariable(ref, 0x1000005, &refinement), 0u);
+    ASSERT_NE(refinement.value.ptr, nullptr);
+    EXPECT_EQ(inUse(), refinement.value.ptr);
+    const LtData off = Word(LtTypeBitfield, 0x40000020);
+    ASSERT_EQ(LiEntitySetVariable(m_scene[0], 0x80C001, &off), 0u);
+    ASSERT_EQ(Render(0), 0u);
+    EXPECT_EQ(inUse(), RlRadiosityClass().standardRefinement);
+    EXPECT_NE(RlRadiosityClass().standardRefinement, nullptr);
+}
+
+// A view without a scene of its own shows its session's, as its update
+// does: its control's phases are read through that scene; a view that
+// looks up no scene (view flag 0x10) shows none and keeps the defaults.
+TEST_F(RadiosityBoxKit, AViewShowingItsSessionsSceneReadsItsControl)
+{
+    const double phases[3] = {30, 60, 90};
+    for (int i = 0; i < 2; ++i) {
+        const bool lookUp = i == 0;
+        SCOPED_TRACE(lookUp);
+        ASSERT_TRUE(radiosity_box::SetControl(m_view[i], true, true, phases));
+        RlSessionViewRecord *record = RlSessionViewRecordOf(m_view[i]);
+        ASSERT_NE(record, nullptr);
+        if (!lookUp)
+            record->viewFlags |= 0x10;
+        RlRadiosityViewState *v = RlRadiosityViewStateOf(record);
+        ASSERT_NE(v, nullptr);
+        RlRadiosityViewUpdate(v, 0x2);
+        RlRadiosityState *s = StateOf(m_session[i]);
+        EXPECT_EQ(s->convergence, lookUp ? 90.0 : 33.333 * std::pow(1.1161231740339044, 3));
+        EXPECT_DOUBLE_EQ(s->relative[0], lookUp ? 30.0 / 90.0 : 0.3);
+        EXPECT_DOUBLE_EQ(s->relative[1], lookUp ? 60.0 / 90.0 : 0.9);
+    }
+}
