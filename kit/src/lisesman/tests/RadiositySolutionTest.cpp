@@ -4,9 +4,6 @@
 // gives, and two sessions' updates in turn.
 #include "RadiosityFixture.h"
 
-#include "liitface.h"
-
-
 using namespace radiosity_test;
 
 namespace
