@@ -695,7 +695,8 @@ struct ShortSource
             return 2;
         std::memset(buffer, 0xFF, *length);
         const size_t n = std::min<size_t>(*length, bytes->size() - at);
-        std::memcpy(buffer, bytes->data() + at, n);
+        if (n)
+            std::memcpy(buffer, bytes->data() + at, n);
         at += n;
         *length = static_cast<LtNat32>(n);
         return 0;
