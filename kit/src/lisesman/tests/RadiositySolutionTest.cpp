@@ -1,7 +1,7 @@
 // The radiosity view update over the real session manager, mesh module and
 // object and archive modules, with the radiosity module stand-in: the
-// update through its phases with its displays, the thresholds a control
-// gives, and two sessions' updates in turn.
+// update through its phases with its displays and the thresholds a
+// control gives.
 #include "RadiosityFixture.h"
 
 using namespace radiosity_test;
@@ -140,35 +140,6 @@ TEST_F(RadiosityKit, AThirdPhaseConvergenceOfZeroKeepsTheDefaultThresholds)
         EXPECT_EQ(limit, 0.0);
     EXPECT_EQ(s->phase, 5);
     EXPECT_TRUE(Calls("execute 60007").empty());
-}
-
-// Two sessions updated in turn: each update parks the other session's
-// solution and restores its own, and the generation moves, so each view
-// drops the display-list handle it kept.
-TEST_F(RadiosityKit, TwoSessionsUpdatedInTurnParkEachOther)
-{
-    LtEntity a = Session("a"), b = Session("b");
-    RlRadiosityViewState *va = View(a, Control({})), *vb = View(b, Control({}));
-    ASSERT_EQ(RlRadiosityViewUpdate(va, 0), 0u);
-    ASSERT_EQ(RlRadiosityViewUpdate(vb, 0), 0u);
-    const LtNat32 ida = 1, idb = 2;
-    int handle = 0;
-    for (int round = 0; round < 2; ++round) {
-        for (RlRadiosityViewState *v : {va, vb}) {
-            v->displayList = &handle;
-            const LtNat32 seen = v->generation;
-            FakeRadiosity().calls.clear();
-            ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
-            const bool isA = v == va;
-            EXPECT_EQ(Calls("save"), std::vector<std::string>{"save " + std::to_string(isA ? idb : ida)});
-            EXPECT_EQ(Calls("restore"),
-                      std::vector<std::string>{"restore " + std::to_string(isA ? ida : idb)});
-            EXPECT_EQ(FakeRadiosity().id, isA ? ida : idb);
-            EXPECT_EQ(v->displayList, nullptr) << "round " << round;
-            EXPECT_NE(v->generation, seen);
-            EXPECT_EQ(RlRadiosityCurrentState(), StateOf(isA ? a : b));
-        }
-    }
 }
 
 // Switching the display mode counts a change, so the next display of the

@@ -592,3 +592,27 @@ TEST_F(RadiosityBoxKit, AViewShowingItsSessionsSceneReadsItsControl)
         EXPECT_DOUBLE_EQ(s->relative[1], lookUp ? 60.0 / 90.0 : 0.9);
     }
 }
+
+// Two sessions updated in turn: each update parks the other session's
+// solution in its file and brings its own back with its steps, and the
+// generation moves, so each view drops the display-list handle it kept.
+TEST_F(RadiosityBoxKit, TwoSessionsUpdatedInTurnParkEachOther)
+{
+    const LtNat32 steps[2] = {Solve(0), Solve(1)};
+    int handle = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", session " << i);
+            RlRadiosityViewState *v = RlRadiosityViewStateOf(RlSessionViewRecordOf(m_view[i]));
+            ASSERT_NE(v, nullptr);
+            v->displayList = &handle;
+            const LtNat32 seen = v->generation;
+            ASSERT_EQ(Render(i), 0u);
+            EXPECT_EQ(RlRadiosityCurrentState(), StateOf(m_session[i]));
+            EXPECT_EQ(Steps(), steps[i]);
+            EXPECT_NE(StateOf(m_session[1 - i])->file, nullptr) << "the other solution parked";
+            EXPECT_EQ(v->displayList, nullptr);
+            EXPECT_NE(v->generation, seen);
+        }
+    }
+}
