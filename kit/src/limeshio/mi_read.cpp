@@ -14,6 +14,11 @@ LtStatus Reader::Raw(void *bytes, LtNat32 length)
         return 0;
     LtNat32 n = length;
     const LtStatus status = st_.read ? st_.read(&n, bytes) : 0x20000012;
+    // A source that comes up short and says so only in the length it
+    // hands back (as fread does at the end of a file) has ended the data:
+    // the bytes past what it gave are not the file's.
+    if (status == 0 && n != length)
+        return 2;
     if (status == 0)
         st_.handed += length;
     return status;

@@ -254,7 +254,11 @@ LtStatus RlRadiosityDataObjectRead(void *place, RlObjectStream *stream)
     } catch (...) {
         return kNoMemory;
     }
-    status |= decompress(packed.data(), packedCount, mesh.data(), count);
+    // An empty solution (a state saved before it had one) has no bytes to
+    // inflate into: the decompressor is still handed a place, since it
+    // refuses none, and checks that the stored bytes hold nothing.
+    unsigned char none = 0;
+    status |= decompress(packed.data(), packedCount, count ? mesh.data() : &none, count);
     if (status & 2)
         return status;
     if (FILE *file = FileOf(place))

@@ -69,7 +69,9 @@ enum class Modules
     // Without the OpenGL driver and renderer.
     NoOpenGL,
     // Without the OpenGL modules and the JPEG driver.
-    NoOpenGLNoJpeg
+    NoOpenGLNoJpeg,
+    // Without the OpenGL modules and the radiosity module.
+    NoOpenGLNoRadiosity
 };
 
 // The host's start-up after the system has started with the memory and
@@ -77,7 +79,8 @@ enum class Modules
 // started again. The answer of the second start.
 inline LtStatus InstallHostModules(Modules which)
 {
-    const bool jpeg = which != Modules::NoOpenGLNoJpeg, opengl = which == Modules::All;
+    const bool jpeg = which != Modules::NoOpenGLNoJpeg, opengl = which == Modules::All,
+               radiosity = which != Modules::NoOpenGLNoRadiosity;
     for (LtEntryFunc entry : {LiEntryMultiThread,
                               LiEntryRLAIO,
                               LiEntryShaderDatabase,
@@ -98,7 +101,7 @@ inline LtStatus InstallHostModules(Modules which)
                               LiEntryAdvancedRenderer,
                               jpeg ? LiEntryDriverJPG : nullptr,
                               LiEntryGeometryOperators,
-                              LiEntryRadiosity,
+                              radiosity ? LiEntryRadiosity : nullptr,
                               LiEntryGeometrySelection,
                               LiEntryTree,
                               LiEntryGeometryOutput,

@@ -4,11 +4,8 @@
 // image. With the control enabled the view's update solves the scene by
 // the radiosity module and the scan line draws the solution; the same view
 // without it, or with the control switched off, draws the plain picture.
-#include "KitHost.h"
+#include "RadiosityBoxScene.h"
 
-#include "liitface.h"
-#include "liradios.h"
-#include "sn_api.h"
 #include "sn_store.h"
 
 #include <gtest/gtest.h>
@@ -19,22 +16,12 @@
 #include <cstdio>
 #include <vector>
 
-LI_EXPORT LtEntity LiEntityCreateSessionView(const char *name, LtEntity session, void *driver, void *device,
-                                             void *view);
-
 namespace
 {
 
+using namespace radiosity_box;
+
 constexpr LtNat32 kWidth = 160, kHeight = 120;
-// Session and session-view variables and actions a host uses here: the
-// session's scene and model list action (list kind 36: owned by the
-// session); the view's render method, size, radiosity-control entity and
-// render action (request 0x840000: now, on this thread).
-constexpr LtNat32 kSessionScene = 0xC08808, kSetPrimitiveList = 0xC08007, kModelListOwned = 36;
-constexpr LtNat32 kViewMethod = 0xB08014, kViewWidth = 0xB08015, kViewHeight = 0xB08016;
-constexpr LtNat32 kViewRadiosityControl = 0xB08414, kRenderAction = 0xB08001, kRenderNow = 0x840000;
-constexpr LtNat32 kScanLine = 0x170001, kLightClass = 0x50008, kRadiosityControlInterface = 0x8C0004;
-constexpr LtNat32 kAttach = 0x30000;
 // The radiosity module's controls read back: its convergence and steps.
 constexpr LtNat32 kConvergence = 0x6002C, kSteps = 0x60017;
 // The module's element-sampling switch, and its answer to a step it cannot
@@ -43,23 +30,6 @@ constexpr LtNat32 kElementSampling = 0x6002B;
 constexpr LtStatus kNotYet = 0x40000022;
 // The convergence the control's last phase asks for, in per cent.
 constexpr double kTarget = 90;
-
-// The floor's grid stood up behind the box, facing it: a wall at z = -2
-// from the floor to y = 10, turned about the x axis so that its quads keep
-// their winding.
-RoadMesh BackWall()
-{
-    RoadMesh wall = RoadFloorGrid(8);
-    wall.name = "wall";
-    for (size_t i = 0; i < wall.positions.size(); i += 3) {
-        const double z = wall.positions[i + 2];
-        wall.positions[i + 1] = 5 - z;
-        wall.positions[i + 2] = -2;
-        wall.normals[i + 1] = 0;
-        wall.normals[i + 2] = 1;
-    }
-    return wall;
-}
 
 class RadiosityHost : public ::testing::Test
 {
@@ -86,56 +56,7 @@ protected:
     // The road, the scene and the view given to a session there is.
     void Fill(LtEntity session, const char *name, const double from[3], LtEntity *shownView, LtEntity *shown)
     {
-        ASSERT_EQ(LiSessionSet(session), 0u);
-        std::vector<LtPrimitive> road;
-        for (const RoadMesh &mesh : {RoadBox(), RoadFloorGrid(8), BackWall()}) {
-            LtPrimitive p = RoadPrimitive(mesh);
-            ASSERT_NE(p, nullptr) << mesh.name;
-            road.push_back(p);
-        }
-        // The session owns the list and its primitives from here on.
-        LtData list[3] = {RlDataNat32(kModelListOwned), RlDataNat32(0),
-                          RlDataPointer(LiPrimitiveListCreate(LtNat32(road.size()), road.data()))};
-        ASSERT_EQ(LiEntityAction(session, kSetPrimitiveList, list) & 2, 0u);
-        // The scene and its light studio with one point light.
-        *shown = LiEntityCreateScene(name);
-        ASSERT_NE(*shown, nullptr);
-        LtEntity scene = *shown;
-        LtEntity studio = LiEntityCreateLightStudio("studio");
-        ASSERT_NE(studio, nullptr);
-        LtShader point = LiShaderCreate(kLightClass, "point");
-        ASSERT_NE(point, nullptr);
-        LtData at{};
-        at.type = LtTypePoint;
-        std::memcpy(at.value.v, from, 3 * sizeof(double));
-        const LtData intensity = RlDataReal(2.0, LtTypeFloat);
-        ASSERT_EQ(LiShaderSetArg(point, "location", &at) | LiShaderSetArg(point, "intensity", &intensity),
-                  0u);
-        LtEntity light = LiEntityCreateShader("point", point);
-        ASSERT_NE(light, nullptr);
-        ASSERT_EQ(LiEntitySetEntity(studio, light, nullptr, kAttach) & 2, 0u);
-        ASSERT_EQ(LiEntitySetEntity(scene, studio, nullptr, kAttach) & 2, 0u);
-
-        RoadCamera camera;
-        camera.width = kWidth;
-        camera.height = kHeight;
-        LtView view = RoadViewCreate(camera);
-        ASSERT_NE(view, nullptr);
-        *shownView = LiEntityCreateSessionView("radiosity view", session, driver_, nullptr, view);
-        LiViewDestroy(view);
-        ASSERT_NE(*shownView, nullptr);
-        const LtData method = RlDataNat32(kScanLine, LtTypeEnum), w = RlDataNat32(kWidth),
-                     h = RlDataNat32(kHeight);
-        // The session's scene, which the view shows, as a host's review
-        // session has it (the test destroys it).
-        LtData value = RlDataPointer(scene);
-        value.type = LtTypeGenericPtr;
-        ASSERT_EQ(LiEntitySetVariable(session, kSessionScene, &value) & 2, 0u);
-        ASSERT_EQ((LiEntitySetVariable(*shownView, kViewMethod, &method) |
-                   LiEntitySetVariable(*shownView, kViewWidth, &w) |
-                   LiEntitySetVariable(*shownView, kViewHeight, &h)) &
-                      2,
-                  0u);
+        ASSERT_TRUE(radiosity_box::Fill(session, name, from, driver_, kWidth, kHeight, shownView, shown));
     }
     void TearDown() override
     {
@@ -152,35 +73,11 @@ protected:
     // "enabled" switch as given, in the view's table.
     void SetControl(bool enabled, bool hybrid = true, LtEntity view = nullptr)
     {
-        LtShader shader = LiInterfaceCreate(kRadiosityControlInterface, "radiosity control");
-        ASSERT_NE(shader, nullptr);
-        const LtData on = RlDataNat32(enabled ? 1 : 0, LtTypeBoolean);
-        ASSERT_EQ(LiShaderSetArg(shader, "enabled", &on), 0u);
-        if (!hybrid) {
-            const LtData off = RlDataNat32(0, LtTypeBoolean);
-            ASSERT_EQ(LiShaderSetArg(shader, "point hybrid rendering", &off) |
-                          LiShaderSetArg(shader, "extended hybrid rendering", &off),
-                      0u);
-        }
         // The light's own shot already passes the default phases (the open
         // scene takes in about half of it): the phases end late enough for
         // the surfaces to shoot what they reflect.
-        const struct
-        {
-            const char *name;
-            double percent;
-        } phases[] = {{"first phase convergence", 60},
-                      {"second phase convergence", 80},
-                      {"third phase convergence", kTarget}};
-        for (const auto &p : phases) {
-            const LtData value = RlDataReal(p.percent, LtTypeFloat);
-            ASSERT_EQ(LiShaderSetArg(shader, p.name, &value), 0u) << p.name;
-        }
-        LtEntity control = LiEntityCreateRadiosityControl("control", shader);
-        ASSERT_NE(control, nullptr);
-        LtData value = RlDataPointer(control);
-        value.type = LtTypeGenericPtr;
-        ASSERT_EQ(LiEntitySetVariable(view ? view : view_, kViewRadiosityControl, &value) & 2, 0u);
+        const double phases[3] = {60, 80, kTarget};
+        ASSERT_TRUE(radiosity_box::SetControl(view ? view : view_, enabled, hybrid, phases));
     }
 
     // The view rendered now into a new image: its pixels (three bytes
@@ -194,13 +91,10 @@ protected:
         images_.push_back(image);
         image->width = kWidth;
         image->height = kHeight;
-        EXPECT_EQ(LiImageAllocateData(image), 0u);
-        EXPECT_EQ(LiDriverSet(driver_), 0u);
-        const LtData target = RlDataPointer(image);
-        EXPECT_EQ(LiDriverSetControl(driver_, kLiControlDriverImage, &target), 0u);
-        LtData request[1] = {RlDataNat32(kRenderNow)};
-        *status = LiEntityAction(view ? view : view_, kRenderAction, request);
+        *status = radiosity_box::Render(view ? view : view_, driver_, image);
         std::vector<unsigned char> pixels;
+        if (!image->data)
+            return pixels;
         for (LtNat32 y = 0; y < kHeight; ++y)
             pixels.insert(pixels.end(), image->data + size_t{y} * image->stride,
                           image->data + size_t{y} * image->stride + size_t{kWidth} * 3);

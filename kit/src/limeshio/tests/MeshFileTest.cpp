@@ -681,6 +681,56 @@ struct MemorySource
     }
 };
 
+// Bytes a caller's read callback hands out as fread does: what it still
+// has, the length it hands back telling how much, the rest of the buffer
+// left as it was (filled with 0xFF here, which reads as index -1 and as
+// numbers of its own).
+struct ShortSource
+{
+    static inline const ByteVector *bytes = nullptr;
+    static inline size_t at = 0;
+    static LtStatus Read(LtNat32 *length, void *buffer)
+    {
+        if (!bytes || *length == 0)
+            return 2;
+        std::memset(buffer, 0xFF, *length);
+        const size_t n = std::min<size_t>(*length, bytes->size() - at);
+        if (n)
+            std::memcpy(buffer, bytes->data() + at, n);
+        at += n;
+        *length = static_cast<LtNat32>(n);
+        return 0;
+    }
+};
+
+// A source that comes up short ends the load, wherever the file is cut:
+// what lies in the buffer past the bytes handed out is never taken for the
+// mesh. The whole file loads.
+TEST_F(MeshFile, ASourceThatComesUpShortEndsTheLoad)
+{
+    LtPrimitive tri = TestMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    LtReference *list = ListOf({tri});
+    ASSERT_EQ(Save(dir + "/short", list, kIds, 1), 0u);
+    LiPrimitiveReferenceDestroy(list, 0);
+    LiPrimitiveDestroy(tri);
+    const ByteVector good = ReadAll(dir + "/short");
+    const LtFunc before = LiCallBackGet(0x460002);
+    ASSERT_EQ(LiCallBackSet(0x460002, reinterpret_cast<LtFunc>(ShortSource::Read)), 0u);
+    for (size_t cut = 0; cut <= good.size(); ++cut) {
+        const ByteVector bytes(good.begin(), good.begin() + static_cast<long>(cut));
+        ShortSource::bytes = &bytes;
+        ShortSource::at = 0;
+        LtReference *back = LiMeshLoad();
+        EXPECT_EQ(back != nullptr, cut == good.size()) << cut;
+        if (back) {
+            LiPrimitiveDestroy(static_cast<LtPrimitive>(back->next->object));
+            LiPrimitiveReferenceDestroy(back, 0);
+        }
+    }
+    ASSERT_EQ(LiCallBackSet(0x460002, before), 0u);
+    ShortSource::bytes = nullptr;
+}
+
 // Through a caller's callback whose length is told, a count the bytes
 // cannot hold ends the load at once: a mesh whose vertices carry no
 // property claims millions of them and costs nothing to read each.

@@ -1,75 +1,109 @@
 // Stored trees of radiosity-ref and radiosity-control entities and stored
 // sessions carrying their radiosity solution ("RadiosityState" with the
 // module's solution element, or the solution after the session's stream
-// record), of any bytes, read through LiEntityRead in both back ends with
-// the radiosity module stand-in present: every input ends in a tree or a
-// clean failure, the state whose solution is in the module stays current,
-// and a failed or destroyed tree leaves no entity, description, shader or
-// refinement behind.
-#include "FakeGeometry.h"
-#include "FakeKitModules.h"
-#include "liview.h"
-#include "FakeRadiosity.h"
-#include "FakeSessionViews.h"
-#include "FakeMaterials.h"
-#include "LcTagIntShader.h"
-#include "TestShaders.h"
+// record), of any bytes, read through LiEntityRead in both back ends over
+// the whole kit started as a host starts it (the real radiosity module and
+// interface shaders). A session of the harness's own, the box, floor and
+// wall scene, holds the module's solution throughout: every input ends in
+// a tree or a clean failure, that session's state stays current with its
+// solution, and a failed or destroyed tree leaves no entity behind.
+//
+// With RADIOSITY_TREE_SEEDS set to a folder, the first run writes the
+// seeds there with the kit's own writers: the harness's session stored
+// with its solution and a tree of a radiosity-ref and a radiosity-control
+// entity, in the stored forms the write versions choose.
 #include "FuzzByteStream.h"
-#include "licrypto.h"
-#include "liiomgr.h"
-#include "limeshio.h"
-#include "liobject.h"
-#include "lirlaio.h"
+#include "RadiosityBoxScene.h"
 #include "sn_entty.h"
 #include "sn_radio.h"
+#include "sn_sess.h"
 #include "sn_store.h"
-#include "lipoly.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <vector>
 
 namespace
 {
 
-RlRadiosityState g_live;
+constexpr LtNat32 kWidth = 32, kHeight = 24;
+
+LtEntity g_session = nullptr, g_view = nullptr, g_scene = nullptr;
+RlRadiosityState *g_live = nullptr;
+void *g_solution = nullptr;
+
+LtStatus Render(_LtDriver *driver)
+{
+    LtImage image = LiImageCreate();
+    if (!image)
+        return 2;
+    image->width = kWidth;
+    image->height = kHeight;
+    const LtStatus status = radiosity_box::Render(g_view, driver, image);
+    LiImageDestroy(image);
+    return status;
+}
+
+// A seed's name: what it holds and its write version in hex.
+std::string SeedName(const char *what, LtNat32 version)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", unsigned(version));
+    return std::string(what) + "-" + hex;
+}
+
+std::vector<uint8_t> Written(LtEntity e, LtNat32 version)
+{
+    FuzzSetWriteVersion(version);
+    std::vector<uint8_t> bytes;
+    if (LiEntityWrite(e, &bytes, FuzzOutputWrite, 0) != 0)
+        std::abort();
+    return bytes;
+}
+
+void WriteSeeds(const char *folder)
+{
+    RlSessionRecordOf(g_session)->flags |= 0x100;
+    for (LtNat32 version : {0x07000300u, 0x07040300u})
+        FuzzSaveSeed(folder, SeedName("session", version).c_str(), Written(g_session, version));
+    RlSessionRecordOf(g_session)->flags &= ~0x100u;
+    LtEntity top = LiEntityCreateDirectory("top", nullptr);
+    LtShader refinement = LiInterfaceCreate(0x8C0002, "radiosity refinement");
+    LtEntity ref = refinement ? LiEntityCreateRadiosityRef("ref", refinement) : nullptr;
+    LtShader control = LiInterfaceCreate(0x8C0004, "radiosity control");
+    LtEntity ctl = control ? LiEntityCreateRadiosityControl("control", control) : nullptr;
+    if (!top || !ref || !ctl || (LiEntitySetEntity(top, ref, nullptr, 0x20000) & 2) ||
+        (LiEntitySetEntity(top, ctl, nullptr, 0x20000) & 2))
+        std::abort();
+    for (LtNat32 version : {0x06050300u, 0x07000300u, 0x07040300u})
+        FuzzSaveSeed(folder, SeedName("tree", version).c_str(), Written(top, version));
+    LiEntityDestroy(top);
+    FuzzSetWriteVersion(0x07040300u);
+}
 
 bool Start()
 {
-    if (LiSystemInitialise() != 0)
+    if (StartKit(Modules::NoOpenGL) != 0 || OpenSessionManager() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry,
-                              LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry,
-                              LiEntryMeshIO, FakeRadiosityEntry, LiEntrySessionManager})
-        if (LiInstallModule(entry) != 0)
-            return false;
-    TestShadersAtStart() = [] { FakeRadiosityShadersAdd(); };
-    if (LiSystemStart() != 0 || FakeShaderDescTagRegister() != 0)
+    _LtDriver *driver = LiDriverFindFromName("lidrvimg");
+    g_session = driver ? LiEntityCreateSession("fuzz", nullptr) : nullptr;
+    const double from[3] = {0.5, 3, 1.5}, phases[3] = {60, 80, 90};
+    if (!g_session ||
+        !radiosity_box::Fill(g_session, "fuzz", from, driver, kWidth, kHeight, &g_view, &g_scene))
         return false;
-    // The classes bind the module's calls when the manager opens; here
-    // directly, without the shipped shader index.
-    if (RlRadiosityClassStart() != 0 || !RlRadiosityPresent())
+    // The plain picture first: a view's first update with radiosity finds
+    // the meshes changed under the module otherwise.
+    if (!radiosity_box::SetControl(g_view, false, true, phases) || Render(driver) != 0 ||
+        !radiosity_box::SetControl(g_view, true, true, phases) || Render(driver) != 0)
         return false;
-    // A state of the harness's own holds the module's solution throughout.
-    RlRadiosityStateInitialise(&g_live);
-    return RlRadiosityStateMakeCurrent(&g_live) == 0 && LiExecute(0x60005) == 0;
-}
-
-struct Counts
-{
-    LtNat32 entities;
-    int shaders, descriptions, refinements;
-    bool operator!=(const Counts &o) const
-    {
-        return entities != o.entities || shaders != o.shaders || descriptions != o.descriptions ||
-               refinements != o.refinements;
-    }
-};
-
-Counts Now()
-{
-    return {RlEntityLiveCount(), FakeShadersLive(), FakeSessionViews().live, FakeRadiosity().refinements};
+    g_live = &RlSessionRecordOf(g_session)->radiosity;
+    g_solution = LiRadiosityGetSolution();
+    if (RlRadiosityCurrentState() != g_live || !g_solution)
+        return false;
+    if (const char *folder = std::getenv("RADIOSITY_TREE_SEEDS"))
+        WriteSeeds(folder);
+    return true;
 }
 
 } // namespace
@@ -79,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const bool started = Start();
     if (!started)
         std::abort();
-    const Counts counts = Now();
+    const LtNat32 entities = RlEntityLiveCount();
     FuzzInput in{data, size, 0};
     if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0)) {
         // Whatever was read updates without harm.
@@ -91,9 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         LiEntityRefDestroy(list);
         LiEntityDestroy(e);
     }
-    FakeSessionViews().calls.clear();
-    FakeRadiosity().calls.clear();
-    if (Now() != counts || RlRadiosityCurrentState() != &g_live)
+    if (RlEntityLiveCount() != entities || RlRadiosityCurrentState() != g_live ||
+        LiRadiosityGetSolution() != g_solution)
         std::abort();
     return 0;
 }

@@ -236,10 +236,4 @@ protected:
     bool m_hadTmp = false;
 };
 
-class RadiosityAbsent : public RadiosityKit
-{
-protected:
-    bool WithModule() const override { return false; }
-};
-
 } // namespace radiosity_test

@@ -2,18 +2,22 @@
 // the object stream of kit 7.0) and read back: flags, file name, the kit
 // view and default view copy, bounds, axes, radiosity mode, "Current" and
 // the scene, the tables and the session's control values; older versions
-// without the library references.
-#include "../../lirlaio/tests/CallerStore.h"
-#include "ViewCount.h"
+// without the library references. The kit is started as a host starts the
+// shipped library, every module the real one.
+#include "../../../lirlaio/tests/CallerStore.h"
+#include "KitHost.h"
+#include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
 #include "LcTagIntBase.h"
 #include "LcTagManager.h"
-#include "SessionStoreFixture.h"
+#include "ViewCount.h"
+#include "lirlaio.h"
 #include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_sess.h"
 #include "sn_store.h"
+#include "ss_state.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -23,9 +27,32 @@
 namespace
 {
 
-class SessionStorage : public SessionStoreTest
+// The whole kit, without the OpenGL modules; paged archives are written,
+// and each test chooses the write version, by its parameter or by
+// SetVersion. The kit is terminated after the test.
+class SessionStorage : public ::testing::TestWithParam<LtNat32>
 {
 protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+        RlArchiveBinaryOptions options;
+        options.pageFlags = 2;
+        ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
+    }
+    void TearDown() override
+    {
+        if (g_rlRegistry)
+            LiSystemTerminate();
+    }
+    // The write version of the stored forms.
+    static void SetVersion(LtNat32 version)
+    {
+        LtData d{};
+        d.type = LtTypeEnum;
+        d.value.n32 = version;
+        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+    }
     static LtStatus SetControl(LtEntity session, LtNat32 code, const LtData &value)
     {
         LtData arguments[2] = {};

@@ -1,0 +1,618 @@
+// Radiosity solution states of the session manager over the whole kit,
+// started as a host starts the shipped library (the real radiosity module,
+// or none): the "RadiosityState" element's attributes, the refusals of a
+// kit without the module, the progress stages' messages, and solutions of
+// the box, floor and wall scene parked in scratch files while another
+// session's is in the module.
+#include "RadiosityBoxScene.h"
+
+#include "../../../lirlaio/tests/CallerStore.h"
+#include "LcElementFrame.h"
+#include "LcTagAttributes.h"
+#include "LcTagIntBase.h"
+#include "LcTagManager.h"
+#include "liobject.h"
+#include "lirlaio.h"
+#include "sn_entty.h"
+#include "sn_radio.h"
+#include "sn_scene.h"
+#include "sn_sess.h"
+#include "sn_store.h"
+#include "sn_view.h"
+#include "ss_state.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+LtData Real(double v)
+{
+    LtData d{};
+    d.type = LtTypeFloat;
+    d.value.d = v;
+    return d;
+}
+
+LtData Word(LtNat32 type, LtNat32 v)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = v;
+    return d;
+}
+
+// The kit with the session manager opened; the entities a test made are
+// destroyed, last first, before the kit ends.
+class RadiosityStateKit : public ::testing::Test
+{
+protected:
+    virtual Modules Installed() const { return Modules::NoOpenGL; }
+    void SetUp() override
+    {
+        ASSERT_EQ(StartKit(Installed()), 0u);
+        ASSERT_EQ(OpenSessionManager(), 0u);
+    }
+    void TearDown() override
+    {
+        for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
+            LiEntityDestroy(*it);
+        if (g_rlRegistry)
+            LiSystemTerminate();
+    }
+    LtEntity Session(const char *name)
+    {
+        LtEntity s = RlSessionCreate(name, nullptr);
+        EXPECT_NE(s, nullptr);
+        m_made.push_back(s);
+        return s;
+    }
+    static RlRadiosityState *StateOf(LtEntity session) { return &RlSessionRecordOf(session)->radiosity; }
+    std::vector<LtEntity> m_made;
+};
+
+class RadiosityAbsentKit : public RadiosityStateKit
+{
+protected:
+    Modules Installed() const override { return Modules::NoOpenGLNoRadiosity; }
+};
+
+} // namespace
+
+// A "RadiosityState" element read inside a session's element takes every
+// attribute but the mode; one missing answers 2.
+TEST_F(RadiosityStateKit, AStateElementWithoutAnAttributeAnswersTwo)
+{
+    LcTagIntBase *session = RlArchiveTagFind(0x17001D), *state = RlArchiveTagFind(0x170064);
+    ASSERT_NE(session, nullptr);
+    ASSERT_NE(state, nullptr);
+    for (LtNat32 missing : {0u, 1u, 3u, 4u, 5u, 6u}) {
+        LcElementFrame parent;
+        parent.tag = session;
+        parent.attributes = RlArchiveAttributesCreate();
+        ASSERT_EQ(session->ReadBegin(&parent), 0u);
+        LcElementFrame child;
+        child.tag = state;
+        child.parent = &parent;
+        child.attributes = RlArchiveAttributesCreate();
+        double limits[3] = {10, 20, 40};
+        LtData phase{};
+        phase.type = LtTypeInt32;
+        phase.value.i32 = 4;
+        LtData array{};
+        array.type = 25;
+        array.value.arr.count = 3;
+        array.value.arr.elements = limits;
+        const LtData values[] = {phase, Word(LtTypeBoolean, 1), Word(LtTypeNat32, 0x100), Real(40), array};
+        const LtNat32 numbers[] = {1, 3, 4, 5, 6};
+        for (int i = 0; i < 5; ++i)
+            if (numbers[i] != missing)
+                RlArchiveAttributeSet(child.attributes, numbers[i], &values[i], 0);
+        RlSessionRecord *record = RlSessionRecordOfElement(&parent);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(state->ReadBegin(&child), missing ? 2u : 0u) << "without " << missing;
+        if (!missing) {
+            EXPECT_EQ(record->radiosity.phase, 4);
+            EXPECT_EQ(record->radiosity.flags, 0x100u);
+            EXPECT_DOUBLE_EQ(record->radiosity.relative[0], 0.25);
+            EXPECT_DOUBLE_EQ(record->radiosity.relative[2], 1.0);
+        }
+        session->ReadEnd(&parent, 2);
+        RlArchiveAttributesDestroy(child.attributes);
+        RlArchiveAttributesDestroy(parent.attributes);
+    }
+}
+
+// Without the radiosity module every operation on a state is refused, a
+// view's update too; the display mode is the session's own.
+TEST_F(RadiosityAbsentKit, EveryOperationIsRefused)
+{
+    LtEntity a = Session("a");
+    RlRadiosityState *s = StateOf(a);
+    RlObjectStream *w = RlObjectStreamCreate(kObjectStreamWrite);
+    EXPECT_EQ(RlRadiosityStateMakeCurrent(s), 0x20000012u);
+    EXPECT_EQ(RlRadiosityStateSave(s, nullptr), 0x20000012u);
+    EXPECT_EQ(RlRadiosityStateSave(s, w), 0x20000012u);
+    EXPECT_EQ(RlRadiosityStateRestore(s, nullptr), 0x20000012u);
+    EXPECT_EQ(RlRadiosityStateReset(s), 0x20000012u);
+    RlObjectStreamClose(w, true);
+    LtEntity view = RlSessionViewCreate("view", a, nullptr, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    LtEntity scene = RlSceneEntityCreate("scene");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(LiEntitySetEntity(view, scene, nullptr, 0x20000), 0u);
+    RlRadiosityViewState *v = RlRadiosityViewStateOf(RlSessionViewRecordOf(view));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(RlRadiosityViewUpdate(v, 0), 0x20000012u);
+    const LtData discard = Word(LtTypeBitfield, 0x40);
+    EXPECT_EQ(LiEntitySetVariable(view, 0xB0C032, &discard), 0u) << "no solution to discard";
+    EXPECT_EQ(RlRadiosityCurrentState(), nullptr);
+    LtData mode = Word(LtTypeEnum, 1);
+    EXPECT_EQ(LiEntitySetVariable(a, 0xC08010, &mode), 0u);
+    EXPECT_EQ(RlRadiosityStateGetMode(s), 1u);
+    mode.value.n32 = 3;
+    EXPECT_EQ(LiEntitySetVariable(a, 0xC08010, &mode), 0x20000012u);
+}
+
+// The meshing stages and the phases of the refinement name their progress
+// messages; other stages and phases name none.
+TEST_F(RadiosityStateKit, ProgressStagesNameTheirMessages)
+{
+    LtEntity a = Session("a");
+    RlRadiosityState *s = StateOf(a);
+    ASSERT_EQ(RlRadiosityStateMakeCurrent(s), 0u);
+    const struct
+    {
+        LtNat32 stage;
+        int phase;
+        LtNat32 message;
+    } cases[] = {{1, -1, 610}, {2, -1, 611}, {3, -1, 612}, {4, -1, 613}, {6, -1, 613}, {5, 2, 614},
+                 {5, 3, 615},  {5, 4, 616},  {5, 1, 0},    {7, 2, 0},    {0, 2, 0}};
+    for (const auto &c : cases) {
+        s->phase = c.phase;
+        EXPECT_EQ(RlRadiosityProgressMessage(c.stage), c.message) << c.stage << " in phase " << c.phase;
+    }
+}
+
+namespace
+{
+
+constexpr LtNat32 kWidth = 80, kHeight = 60, kSteps = 0x60017;
+
+// Two sessions, each holding the box, floor and wall with a light of its
+// own and a view with an enabled radiosity control; scratch files go to a
+// folder of the test's own.
+class RadiosityBoxKit : public RadiosityStateKit
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/radio-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_scratch = pattern;
+        const char *old = std::getenv("TMPDIR");
+        m_hadTmp = old != nullptr;
+        m_oldTmp = old ? old : "";
+        setenv("TMPDIR", m_scratch.c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(RadiosityStateKit::SetUp());
+        m_driver = LiDriverFindFromName("lidrvimg");
+        ASSERT_NE(m_driver, nullptr);
+        const double from[2][3] = {{0.5, 3, 1.5}, {-1.5, 4, 2}};
+        const double phases[3] = {60, 80, 90};
+        for (int i = 0; i < 2; ++i) {
+            m_session[i] = LiEntityCreateSession(i ? "b" : "a", nullptr);
+            ASSERT_NE(m_session[i], nullptr);
+            ASSERT_TRUE(radiosity_box::Fill(m_session[i], i ? "b" : "a", from[i], m_driver, kWidth, kHeight,
+                                            &m_view[i], &m_scene[i]));
+            // The plain picture first: a view's first update with radiosity
+            // finds the meshes changed under the module otherwise.
+            ASSERT_TRUE(radiosity_box::SetControl(m_view[i], false, true, phases));
+            ASSERT_EQ(Render(i), 0u);
+            ASSERT_TRUE(radiosity_box::SetControl(m_view[i], true, true, phases));
+        }
+    }
+    void TearDown() override
+    {
+        LiSessionSet(nullptr);
+        for (int i = 0; i < 2; ++i)
+            for (LtEntity e : {m_scene[i], m_view[i], m_session[i]})
+                if (e)
+                    LiEntityDestroy(e);
+        for (LtImage image : m_images)
+            LiImageDestroy(image);
+        RadiosityStateKit::TearDown();
+        if (m_hadTmp)
+            setenv("TMPDIR", m_oldTmp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        int entries = 0;
+        if (DIR *d = opendir(m_scratch.c_str())) {
+            while (dirent *e = readdir(d))
+                entries += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
+            closedir(d);
+        }
+        EXPECT_EQ(entries, 0) << "scratch files are unlinked at once";
+        rmdir(m_scratch.c_str());
+    }
+    // Session i's view rendered now: the update's status.
+    LtStatus Render(int i)
+    {
+        LtImage image = LiImageCreate();
+        if (!image)
+            return 2;
+        m_images.push_back(image);
+        image->width = kWidth;
+        image->height = kHeight;
+        return radiosity_box::Render(m_view[i], m_driver, image);
+    }
+    // Session i solved by its view's update: the module's steps.
+    LtNat32 Solve(int i)
+    {
+        EXPECT_EQ(Render(i), 0u) << "session " << i;
+        EXPECT_EQ(StateOf(m_session[i])->phase, 5);
+        return Steps();
+    }
+    // Session i's view's radiosity flags, as the application writes them.
+    LtStatus SetRadiosityFlags(int i, LtNat32 flags)
+    {
+        const LtData d = Word(LtTypeBitfield, flags);
+        return LiEntitySetVariable(m_view[i], 0xB0C032, &d) & 2;
+    }
+    static LtNat32 Steps()
+    {
+        LtData steps{};
+        EXPECT_EQ(LiControlGet(kSteps, &steps), 0u);
+        return steps.value.n32;
+    }
+    static std::vector<unsigned char> FileBytes(FILE *file)
+    {
+        std::vector<unsigned char> bytes;
+        std::rewind(file);
+        unsigned char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        return bytes;
+    }
+    _LtDriver *m_driver = nullptr;
+    LtEntity m_session[2] = {}, m_view[2] = {}, m_scene[2] = {};
+    std::vector<LtImage> m_images;
+    std::string m_scratch, m_oldTmp;
+    bool m_hadTmp = false;
+};
+
+} // namespace
+
+// Views of two sessions shown in turn park each session's solution in its
+// own scratch file and bring the other back with its steps (the module
+// matches a solution to the scene of the view it draws, so the switches
+// happen in the views' updates); the files are private, unlinked and
+// closed on exec, and the generation moves with every switch. A view only
+// shown (display flag 0x80) makes its state current without solving.
+TEST_F(RadiosityBoxKit, SwitchingStatesParksSolutionsInScratchFiles)
+{
+    RlRadiosityState *sa = StateOf(m_session[0]), *sb = StateOf(m_session[1]);
+    const LtNat32 stepsA = Solve(0);
+    ASSERT_GT(stepsA, 0u);
+    const LtNat32 generation = RlRadiosityGeneration();
+    ASSERT_EQ(SetRadiosityFlags(1, 0x80), 0u);
+    ASSERT_EQ(Render(1), 0u);
+    EXPECT_EQ(RlRadiosityCurrentState(), sb);
+    EXPECT_EQ(sb->phase, -1) << "nothing to bring back";
+    EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
+    ASSERT_NE(sa->file, nullptr);
+    struct stat st
+    {};
+    ASSERT_EQ(fstat(fileno(sa->file), &st), 0);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    EXPECT_GT(st.st_size, 100) << "a's solution is in its file";
+    EXPECT_TRUE(fcntl(fileno(sa->file), F_GETFD) & FD_CLOEXEC);
+    char link[512] = {};
+    ASSERT_GT(readlink(("/proc/self/fd/" + std::to_string(fileno(sa->file))).c_str(), link, sizeof link - 1),
+              0);
+    EXPECT_EQ(std::string(link).rfind(m_scratch + "/", 0), 0u) << link;
+    ASSERT_EQ(SetRadiosityFlags(1, 0), 0u);
+    const LtNat32 stepsB = Solve(1);
+    ASSERT_GT(stepsB, 0u);
+    ASSERT_EQ(Render(0), 0u);
+    EXPECT_NE(LiRadiosityGetSolution(), nullptr) << "a's solution is back";
+    EXPECT_EQ(Steps(), stepsA);
+    EXPECT_EQ(sa->phase, 5);
+    ASSERT_NE(sb->file, nullptr);
+    ASSERT_EQ(Render(1), 0u);
+    EXPECT_EQ(Steps(), stepsB);
+    EXPECT_EQ(sb->phase, 5);
+    EXPECT_EQ(RlRadiosityGeneration(), generation + 6) << "a discard and a switch each time";
+}
+
+// A parked solution file cut short or damaged: restoring it while another
+// session's solution is in the module fails and leaves that solution
+// alone; the view's update that makes its state current then drops the
+// solution (phase -1, file closed, nothing in the module) and answers 0.
+// The intact file restores with its steps.
+TEST_F(RadiosityBoxKit, ACutOrDamagedSolutionFileFailsCleanly)
+{
+    RlRadiosityState *sa = StateOf(m_session[0]);
+    const LtNat32 stepsA = Solve(0);
+    const LtNat32 stepsB = Solve(1);
+    ASSERT_NE(sa->file, nullptr);
+    const std::vector<unsigned char> intact = FileBytes(sa->file);
+    ASSERT_GT(intact.size(), 100u);
+    auto cut = [&](size_t n) { return std::vector<unsigned char>(intact.begin(), intact.begin() + n); };
+    std::vector<unsigned char> magic = intact, word = intact;
+    magic[0] ^= 0x20;
+    word[3] = '2';
+    const struct
+    {
+        const char *what;
+        std::vector<unsigned char> bytes;
+    } cases[] = {{"empty", {}},
+                 {"one byte", cut(1)},
+                 {"first block only", cut(8)},
+                 {"cut in half", cut(intact.size() / 2)},
+                 {"one byte short", cut(intact.size() - 1)},
+                 {"wrong magic", magic},
+                 {"other format word", word},
+                 {"intact", intact}};
+    // a's view only shows: a dropped solution is not solved again.
+    ASSERT_EQ(SetRadiosityFlags(0, 0x80), 0u);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool good = c.bytes == intact;
+        ASSERT_EQ(Render(1), 0u);
+        ASSERT_EQ(Steps(), stepsB);
+        if (!sa->file)
+            sa->file = std::tmpfile();
+        ASSERT_NE(sa->file, nullptr);
+        ASSERT_EQ(ftruncate(fileno(sa->file), 0), 0);
+        std::rewind(sa->file);
+        if (!c.bytes.empty()) {
+            ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), sa->file), c.bytes.size());
+        }
+        ASSERT_EQ(std::fflush(sa->file), 0);
+        sa->phase = 5;
+        EXPECT_TRUE(RlRadiosityStateRestore(sa, nullptr) & 2) << "over b's solution";
+        EXPECT_NE(LiRadiosityGetSolution(), nullptr);
+        EXPECT_EQ(Steps(), stepsB) << "the module keeps b's solution";
+        EXPECT_EQ(Render(0), 0u);
+        EXPECT_EQ(RlRadiosityCurrentState(), sa);
+        if (good) {
+            EXPECT_EQ(sa->phase, 5);
+            EXPECT_NE(LiRadiosityGetSolution(), nullptr);
+            EXPECT_EQ(Steps(), stepsA);
+            continue;
+        }
+        EXPECT_EQ(sa->phase, -1);
+        EXPECT_EQ(sa->file, nullptr);
+        EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
+        EXPECT_EQ(sa->flags & ~(kRlRadJustCurrent | kRlRadModeBits), 0u);
+    }
+}
+
+namespace
+{
+
+// An object stream written by `write`, as bytes.
+template <typename F>
+std::vector<unsigned char> StreamOf(F write)
+{
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamWrite);
+    EXPECT_EQ(RlObjectStreamHeader(s), 0u);
+    write(s);
+    EXPECT_EQ(RlObjectStreamWriteEnd(s), 0u);
+    std::vector<unsigned char> bytes(RlObjectStreamBuffer(s),
+                                     RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
+    RlObjectStreamClose(s, true);
+    return bytes;
+}
+
+RlObjectStream *Reading(std::vector<unsigned char> &bytes)
+{
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
+    RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+    EXPECT_EQ(RlObjectStreamHeader(s), 0u);
+    return s;
+}
+
+} // namespace
+
+// A new state written while another session's solution is in the module:
+// the words of each of the state's data objects (type code, value,
+// checksum) as a reader meets them, the default convergence as Python
+// computes it, and the solution of the state's own (empty) scratch file,
+// which a state restored from the stream gets back. The module keeps the
+// other session's solution, parked first in that session's file, and the
+// current state stays.
+TEST_F(RadiosityBoxKit, ANewStateStoresItsDefaults)
+{
+    const LtNat32 steps = Solve(0);
+    void *solution = LiRadiosityGetSolution();
+    ASSERT_NE(solution, nullptr);
+    RlRadiosityState *sa = StateOf(m_session[0]), *sb = StateOf(m_session[1]);
+    ASSERT_EQ(sa->file, nullptr);
+    std::vector<unsigned char> bytes =
+        StreamOf([&](RlObjectStream *s) { ASSERT_EQ(RlRadiosityStateSave(sb, s), 0u); });
+    EXPECT_EQ(RlRadiosityCurrentState(), sa);
+    EXPECT_EQ(LiRadiosityGetSolution(), solution);
+    EXPECT_EQ(Steps(), steps);
+    ASSERT_NE(sa->file, nullptr) << "the module's solution parked first";
+    EXPECT_GT(FileBytes(sa->file).size(), 100u);
+    // 33.333 * 1.1161231740339044 ** 3 = 46.34584221414019, 0x40472c448ec3a778.
+    const std::vector<std::vector<LtNat32>> objects = {
+        {1, 0xFFFFFFFF}, {3, 0},    {2, 0},   {2, 0}, {4, 0x40472c44, 0x8ec3a778},
+        {4, 0, 0},       {4, 0, 0}, {4, 0, 0}};
+    RlObjectStream *r = Reading(bytes);
+    for (const auto &words : objects) {
+        for (LtNat32 expected : words) {
+            LtNat32 word = 0;
+            ASSERT_EQ(RlObjectStreamReadInt32(&word, r), 0u);
+            EXPECT_EQ(word, expected) << "object " << std::hex << words[0];
+        }
+        LtNat32 checksum = 0;
+        ASSERT_EQ(RlObjectStreamReadInt32(&checksum, r), 0u);
+    }
+    RlObjectStreamClose(r, false);
+    EXPECT_DOUBLE_EQ(sb->convergence, 33.333 * std::pow(1.1161231740339044, 3));
+    RlRadiosityState *sc = StateOf(Session("c"));
+    sc->phase = 5;
+    r = Reading(bytes);
+    ASSERT_EQ(RlRadiosityStateRestore(sc, r), 0u);
+    RlObjectStreamClose(r, false);
+    EXPECT_EQ(sc->phase, -1);
+    EXPECT_DOUBLE_EQ(sc->convergence, sb->convergence);
+    ASSERT_NE(sc->file, nullptr);
+    EXPECT_TRUE(FileBytes(sc->file).empty());
+    EXPECT_EQ(LiRadiosityGetSolution(), solution);
+}
+
+// Saving a state that is not current reads its scratch file, and restoring
+// one writes into its own: the module keeps the current state's solution
+// and the current state stays the same throughout; the state restored has
+// the saved one's phase, flags and solution bytes.
+TEST_F(RadiosityBoxKit, NonCurrentStatesGoThroughTheirFilesAndLeaveTheCurrentOne)
+{
+    RlRadiosityState *sa = StateOf(m_session[0]), *sb = StateOf(m_session[1]), *sc = StateOf(Session("c"));
+    Solve(1);
+    sb->flags |= 0x100;
+    const LtNat32 steps = Solve(0);
+    void *solution = LiRadiosityGetSolution();
+    ASSERT_NE(sb->file, nullptr);
+    const std::vector<unsigned char> parked = FileBytes(sb->file);
+    ASSERT_GT(parked.size(), 100u);
+    std::vector<unsigned char> bytes =
+        StreamOf([&](RlObjectStream *s) { ASSERT_EQ(RlRadiosityStateSave(sb, s), 0u); });
+    EXPECT_EQ(RlRadiosityCurrentState(), sa);
+    EXPECT_EQ(LiRadiosityGetSolution(), solution);
+    RlObjectStream *r = Reading(bytes);
+    ASSERT_EQ(RlRadiosityStateRestore(sc, r), 0u);
+    RlObjectStreamClose(r, false);
+    EXPECT_EQ(RlRadiosityCurrentState(), sa);
+    EXPECT_EQ(LiRadiosityGetSolution(), solution) << "the module still holds a's solution";
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(sc->phase, 5);
+    EXPECT_EQ(sc->flags, sb->flags);
+    ASSERT_NE(sc->file, nullptr);
+    EXPECT_EQ(FileBytes(sc->file), parked) << "c has b's solution";
+}
+
+// A session asking for its solution to be stored (flag 0x100) carries it
+// in both forms; reading the session gives a state that is not current,
+// with the phase and mode stored and, in its scratch file, the bytes the
+// module's solution saves into.
+TEST_F(RadiosityBoxKit, ASessionIsStoredWithItsSolution)
+{
+    RlRadiosityState *sa = StateOf(m_session[0]);
+    Solve(0);
+    RlSessionRecordOf(m_session[0])->flags |= 0x100;
+    ASSERT_EQ(RlRadiosityStateSetMode(sa, 2), 0u);
+    for (LtNat32 version : {0x07040300u, 0x07000300u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << version);
+        LtData d = Word(LtTypeEnum, version);
+        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+        CallerStore store;
+        ASSERT_EQ(LiEntityWrite(m_session[0], &store, StoreWrite, 0), 0u);
+        store.at = 0;
+        LtEntity back = LiEntityRead(&store, StoreRead, 0);
+        ASSERT_NE(back, nullptr);
+        m_made.push_back(back);
+        RlRadiosityState *sb = StateOf(back);
+        EXPECT_EQ(RlRadiosityCurrentState(), sa);
+        EXPECT_EQ(sb->phase, 5);
+        EXPECT_EQ(RlRadiosityStateGetMode(sb), 2u);
+        EXPECT_EQ(RlSessionRecordOf(back)->flags & 0x40000000, 0u);
+        ASSERT_NE(sb->file, nullptr);
+        ASSERT_EQ(RlRadiosityStateSave(sa, nullptr), 0u);
+        ASSERT_NE(sa->file, nullptr);
+        const std::vector<unsigned char> saved = FileBytes(sa->file);
+        EXPECT_GT(saved.size(), 100u);
+        EXPECT_EQ(FileBytes(sb->file), saved);
+    }
+}
+
+// The scene's radiosity-ref entity chooses the refinement the module uses;
+// a scene that switches its radiosity role off (flag 0x20) gets the
+// standard refinement, one without a radiosity-ref entity the default.
+TEST_F(RadiosityBoxKit, TheSceneChoosesTheRefinement)
+{
+    auto inUse = [] {
+        LtData d{};
+        EXPECT_EQ(LiControlGet(0x60041, &d), 0u);
+        return d.value.ptr;
+    };
+    ASSERT_EQ(Render(0), 0u);
+    EXPECT_EQ(inUse(), RlRadiosityDefaultRefinement());
+    LtShader shader = LiInterfaceCreate(0x8C0002, "radiosity refinement");
+    LtEntity ref = RlRadiosityRefEntityCreate("ref", shader);
+    ASSERT_NE(ref, nullptr);
+    ASSERT_EQ(LiEntitySetEntity(m_scene[0], ref, nullptr, 0x20000), 0u);
+    RlRadiosityStateReset(StateOf(m_session[0]));
+    ASSERT_EQ(Render(0), 0u);
+    LtData refinement{};
+    ASSERT_EQ(LiEntityGetVariable(ref, 0x1000005, &refinement), 0u);
+    ASSERT_NE(refinement.value.ptr, nullptr);
+    EXPECT_EQ(inUse(), refinement.value.ptr);
+    const LtData off = Word(LtTypeBitfield, 0x40000020);
+    ASSERT_EQ(LiEntitySetVariable(m_scene[0], 0x80C001, &off), 0u);
+    ASSERT_EQ(Render(0), 0u);
+    EXPECT_EQ(inUse(), RlRadiosityClass().standardRefinement);
+    EXPECT_NE(RlRadiosityClass().standardRefinement, nullptr);
+}
+
+// A view without a scene of its own shows its session's, as its update
+// does: its control's phases are read through that scene; a view that
+// looks up no scene (view flag 0x10) shows none and keeps the defaults.
+TEST_F(RadiosityBoxKit, AViewShowingItsSessionsSceneReadsItsControl)
+{
+    const double phases[3] = {30, 60, 90};
+    for (int i = 0; i < 2; ++i) {
+        const bool lookUp = i == 0;
+        SCOPED_TRACE(lookUp);
+        ASSERT_TRUE(radiosity_box::SetControl(m_view[i], true, true, phases));
+        RlSessionViewRecord *record = RlSessionViewRecordOf(m_view[i]);
+        ASSERT_NE(record, nullptr);
+        if (!lookUp)
+            record->viewFlags |= 0x10;
+        RlRadiosityViewState *v = RlRadiosityViewStateOf(record);
+        ASSERT_NE(v, nullptr);
+        RlRadiosityViewUpdate(v, 0x2);
+        RlRadiosityState *s = StateOf(m_session[i]);
+        EXPECT_EQ(s->convergence, lookUp ? 90.0 : 33.333 * std::pow(1.1161231740339044, 3));
+        EXPECT_DOUBLE_EQ(s->relative[0], lookUp ? 30.0 / 90.0 : 0.3);
+        EXPECT_DOUBLE_EQ(s->relative[1], lookUp ? 60.0 / 90.0 : 0.9);
+    }
+}
+
+// Two sessions updated in turn: each update parks the other session's
+// solution in its file and brings its own back with its steps, and the
+// generation moves, so each view drops the display-list handle it kept.
+TEST_F(RadiosityBoxKit, TwoSessionsUpdatedInTurnParkEachOther)
+{
+    const LtNat32 steps[2] = {Solve(0), Solve(1)};
+    int handle = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", session " << i);
+            RlRadiosityViewState *v = RlRadiosityViewStateOf(RlSessionViewRecordOf(m_view[i]));
+            ASSERT_NE(v, nullptr);
+            v->displayList = &handle;
+            const LtNat32 seen = v->generation;
+            ASSERT_EQ(Render(i), 0u);
+            EXPECT_EQ(RlRadiosityCurrentState(), StateOf(m_session[i]));
+            EXPECT_EQ(Steps(), steps[i]);
+            EXPECT_NE(StateOf(m_session[1 - i])->file, nullptr) << "the other solution parked";
+            EXPECT_EQ(v->displayList, nullptr);
+            EXPECT_NE(v->generation, seen);
+        }
+    }
+}
