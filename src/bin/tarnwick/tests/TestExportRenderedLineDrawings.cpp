@@ -3,8 +3,10 @@
 // opened by the program and exported through File, Export Rendered Image,
 // gives the hidden-line drawing tkrender's hidden-line renderer writes of
 // the same document; with the style's "show all edges" it gives the
-// wireframe, the hidden edges drawn too. The documents are made through
-// the module's elements, as the render page sets them.
+// wireframe, the hidden edges drawn too. The export draws into a picture
+// of its own, cleared to the ground first, although the window's view it
+// copies draws over what its viewer has shown. The documents are made
+// through the module's elements, as the render page sets them.
 // The kit's headers come before Qt's, whose "slots" they would read as a
 // macro.
 #include "liitface.h"
@@ -144,12 +146,11 @@ protected:
                pixels;
     }
 
-    // The mean of what an ImageMagick command makes.
-    static double Figure(const std::string &command)
+    // The share of a mask's pixels that are set.
+    static double Mean(const std::string &mask)
     {
-        return std::atof(TkTestCommandOutput(command + " -format '%[fx:mean]' info:").c_str());
+        return std::atof(TkTestCommandOutput("convert '" + mask + "' -format '%[fx:mean]' info:").c_str());
     }
-    static double Mean(const std::string &mask) { return Figure("convert '" + mask + "'"); }
 
     std::string m_folder;
 };
