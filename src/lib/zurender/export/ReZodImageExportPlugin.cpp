@@ -47,6 +47,10 @@ constexpr LtNat32 kViewDriver = 0xB08017, kViewDevice = 0xB08018, kActionRender 
 constexpr LtNat32 kViewRenderMethod = 0xB08014, kViewMovieFile = 0xB08028;
 // A render at once on the calling thread, interrupting a queued one.
 constexpr LtNat32 kRenderNow = 0x840000;
+// The view flags and their "draw over what the device shows" bit, which a
+// window's view sets since its viewer has drawn the background already; a
+// word with the top bit takes the bits it names away.
+constexpr LtNat32 kViewFlags = 0xB0800B, kViewNoClear = 0x4000000, kViewFlagsClear = 0x80000000;
 // The device value that leaves a view without a device.
 const void *const kNoDevice = reinterpret_cast<const void *>(uintptr_t{1});
 
@@ -316,6 +320,14 @@ LcOpPluginEnum::ExportStatus ReZodImageExportPlugin::RenderAndWrite(_LtEntity *v
     _LtEntity *copy = LcOwUtil::CopyEntity(view, nullptr);
     if (!copy)
         return Fail("the session view could not be copied");
+    // The copy draws into a picture of its own, which nothing has drawn
+    // before: it is cleared to the background first, or a renderer that
+    // draws only lines leaves the rest of it as the memory happened to be.
+    const LtData clearing = RlDataNat32(kViewFlagsClear | kViewNoClear, LtTypeBitfield);
+    if (LiEntitySetVariable(copy, kViewFlags, &clearing) & 2) {
+        LiEntityDestroy(copy);
+        return Fail("the session view copy refused its flags");
+    }
     if (m_format == ZurenderExportFormats::ePRINTER) {
         std::string why;
         const bool printed = ZurenderExportPrinter::Print(copy, width, height, m_printer, &why);
