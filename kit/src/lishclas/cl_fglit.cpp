@@ -13,6 +13,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
 
 namespace
 {
@@ -74,7 +78,16 @@ void LightColour(LtShader s, LtGenericLight l, LtNat32 uniform, double *out)
             out[i] *= scalar.value.d * colour.value.v[i];
 }
 
-LtStatus Prerender(void *data)
+// The lists of an instance are shared by every render thread that runs
+// with it: the shading module runs the pre-render entry on each thread as
+// it begins and the post-render entry as it ends, all on the one instance
+// data. The threads that hold the lists are counted: the first to begin
+// builds them (a thread that begins again while it holds them alone builds
+// them again), the others share them, and the last to end frees them.
+std::mutex g_holdersLock;
+std::unordered_map<const void *, std::set<std::thread::id>> g_holders;
+
+LtStatus Collect(void *data)
 {
     FreeLists(data);
     auto *first = reinterpret_cast<RlGenericReference *>(LiLightListGet());
@@ -135,9 +148,31 @@ LtStatus Prerender(void *data)
     return 0;
 }
 
+LtStatus Prerender(void *data)
+{
+    std::lock_guard<std::mutex> hold(g_holdersLock);
+    std::set<std::thread::id> &threads = g_holders[data];
+    const std::thread::id self = std::this_thread::get_id();
+    LtStatus status = 0;
+    if (threads.empty() || (threads.size() == 1 && threads.count(self)))
+        status = Collect(data);
+    threads.insert(self);
+    return status;
+}
+
 LtStatus Postrender(void *data)
 {
-    FreeLists(data);
+    std::lock_guard<std::mutex> hold(g_holdersLock);
+    auto found = g_holders.find(data);
+    if (found == g_holders.end()) {
+        FreeLists(data);
+        return 0;
+    }
+    found->second.erase(std::this_thread::get_id());
+    if (found->second.empty()) {
+        FreeLists(data);
+        g_holders.erase(found);
+    }
     return 0;
 }
 
@@ -171,6 +206,8 @@ LtStatus Initialise(void *data)
 
 LtStatus Release(void *data)
 {
+    std::lock_guard<std::mutex> hold(g_holdersLock);
+    g_holders.erase(data);
     FreeLists(data);
     return 0;
 }

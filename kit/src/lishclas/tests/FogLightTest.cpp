@@ -4,6 +4,7 @@
 // cases, the spot's segment against brute-force sampling inside its cone,
 // and the lights the pre-render collects.
 #include "LightFixture.h"
+#include "LightRenderThread.h"
 #include "cl_fglit.h"
 #include "sh_pipe.h"
 
@@ -217,4 +218,50 @@ TEST_F(FogLightTest, OnlyScatteringPointAndSpotLightsAddTheirLight)
     // Pre-rendered and destroyed without a post-render: the release frees
     // the lists (LeakSanitizer).
     ASSERT_EQ(LiShaderPrerender(fog), 0u);
+}
+
+// Render threads share one instance's lists: each thread's pre-render after
+// the first keeps them, a thread's post-render while others still render
+// leaves them, and the last frees them (LeakSanitizer, ThreadSanitizer).
+TEST_F(FogLightTest, EveryRenderThreadSharesTheListsUntilTheLastEnds)
+{
+    LtShader point = Light("point");
+    ASSERT_NE(point, nullptr);
+    ASSERT_EQ(Set(point, "location", Triple(LtTypePoint, 0, 3, 0)), 0u);
+    ASSERT_EQ(SetWord(point, "scattering", LtTypeBoolean, 1), 0u);
+    ASSERT_EQ(LiShaderReset(point), 0u);
+    RlGenericReference *list = LiGenericReferenceCreate(point);
+    ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(list)), 0u);
+    LtShader fog = Made(kForeground, "fog light");
+    ASSERT_NE(fog, nullptr);
+    ASSERT_EQ(SetReal(fog, "fog density", 0.5), 0u);
+    ASSERT_EQ(LiShaderReset(fog), 0u);
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    auto evaluate = [&] {
+        g->E[0] = -20, g->E[1] = 0, g->E[2] = 3;
+        g->unitI[0] = 1, g->unitI[1] = 0, g->unitI[2] = 0;
+        g->modI = 1e20;
+        g->Co[0] = g->Co[1] = g->Co[2] = 0.25;
+        auto entry = reinterpret_cast<RlStEvaluateFunc>(RlShaderGetEvaluationPair(fog)[0]);
+        EXPECT_EQ(entry(LiShaderGetShaderPrototype(fog), g, RlShaderGetDataFast(fog)), 0u);
+        return g->Co[0];
+    };
+    ASSERT_EQ(LiShaderPrerender(fog), 0u);
+    const double lit = evaluate();
+    ASSERT_GT(lit, 0.25);
+    {
+        LightRenderThread first(fog), second(fog), third(fog);
+        EXPECT_EQ(first.prerendered(), 0u);
+        EXPECT_EQ(evaluate(), lit);
+        first.End();
+        second.End();
+        EXPECT_EQ(first.postrendered(), 0u);
+        // The threads that ended left the lists to the others.
+        EXPECT_EQ(evaluate(), lit);
+    }
+    EXPECT_EQ(evaluate(), lit);
+    ASSERT_EQ(LiShaderPostrender(fog), 0u);
+    EXPECT_EQ(evaluate(), 0.25);
+    ASSERT_EQ(LiLightListSet(nullptr), 0u);
+    LiGenericReferenceDestroy(list, nullptr);
 }
