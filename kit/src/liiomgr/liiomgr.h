@@ -73,6 +73,7 @@ struct LtImageFields
 };
 LI_EXPORT LtImage LiImageCreate() __attribute__((weak));
 LI_EXPORT LtStatus LiImageDestroy(LtImage image);
+LI_EXPORT LtStatus LiImageDup(LtImage image, LtImage *out);
 LI_EXPORT LtStatus LiImageAllocateData(LtImage image) __attribute__((weak));
 LI_EXPORT LtStatus RlImageGetFields(LtImage image, LtImageFields *fields) __attribute__((weak));
 LI_EXPORT LtStatus RlImageSetFields(LtImage image, const LtImageFields *fields) __attribute__((weak));

@@ -242,10 +242,20 @@ void FreeImage(void *image)
         LiImageDestroy(static_cast<LtImage>(image));
 }
 
+// An image the stream names again goes to its next holder as a copy:
+// images carry no reference count, and every holder destroys its own, so
+// handing the same image to two of them frees it twice (none when the copy
+// fails).
+void *CopyImage(void *image)
+{
+    LtImage copy = nullptr;
+    return LiImageDup(static_cast<LtImage>(image), &copy) == 0 ? copy : nullptr;
+}
+
 } // namespace
 
 void RlObjectImageCodecTypes(std::vector<RlObjectCodecType> &types)
 {
     types.push_back(
-        {kImage, 3, 8, 0, 0, nullptr, nullptr, WriteImage, ReadImage, AllocateImage, FreeImage, nullptr});
+        {kImage, 3, 8, 0, 0, nullptr, nullptr, WriteImage, ReadImage, AllocateImage, FreeImage, CopyImage});
 }

@@ -2043,6 +2043,32 @@ TEST_F(ImageCodec, CopyAndZlibCodecsGiveThePixelsBackExactly)
     }
 }
 
+TEST_F(ImageCodec, AnImageNamedAgainGoesToItsNextHolderAsACopy)
+{
+    // The writer files the image by pointer, so the second mention is its
+    // id alone; each holder destroys what it holds, so the reader hands
+    // the second holder a copy rather than the first holder's image.
+    SetCodec(2);
+    LtImage image = Gradient(12, 9);
+    Written w([&](RlObjectStream *s) {
+        EXPECT_EQ(LiDataObjectWrite(37 | kObjectPointer, &image, s), 0u);
+        EXPECT_EQ(LiDataObjectWrite(37 | kObjectPointer, &image, s), 0u);
+    });
+    LtImage first = nullptr, second = nullptr;
+    ASSERT_EQ(LiDataObjectRead(37 | kObjectPointer, &first, w.reader), 0u);
+    ASSERT_EQ(LiDataObjectRead(37 | kObjectPointer, &second, w.reader), 0u);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->width, 12u);
+    EXPECT_EQ(second->height, 9u);
+    EXPECT_EQ(second->pixels, first->pixels);
+    EXPECT_EQ(second->pixels, image->pixels);
+    LiImageDestroy(first);
+    LiImageDestroy(second);
+    FakeImageDestroy(image);
+}
+
 TEST_F(ImageCodec, JpegCodecStoresAJpegOfTheImage)
 {
     SetCodec(3);
