@@ -252,6 +252,21 @@ void RlIIRSurfaceTree::Drop(RlIIRSurfaceNode *node)
     Free(node);
 }
 
+void RlIIRSurfaceTree::DropChildren(RlIIRSurfaceNode *node, LtNat32 kind)
+{
+    if (!node || kind > 3 || !node->children[kind])
+        return;
+    FreeHolder(*node->children[kind]);
+    node->children[kind].reset();
+    *m_memory -= kRlIIRHolderBytes;
+}
+
+void RlIIRSurfaceTree::ClearRecordFlags(LtNat32 mask)
+{
+    for (auto &[key, record] : m_records)
+        record->flags &= ~mask;
+}
+
 void RlIIRSurfaceTree::Clear()
 {
     FreeHolder(m_root);

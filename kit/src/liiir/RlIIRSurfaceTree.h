@@ -30,6 +30,11 @@ public:
     LtStatus ShadingRecords(RlIIRSurfaceNode *node, RlIIRShadingRecords **records);
     // Takes a top-level node out of the tree and frees it.
     void Drop(RlIIRSurfaceNode *node);
+    // Frees the children of ray kind `kind` (0 to 3) below the node, with
+    // everything below them.
+    void DropChildren(RlIIRSurfaceNode *node, LtNat32 kind);
+    // Clears the bits of `mask` in every surface record's flags.
+    void ClearRecordFlags(LtNat32 mask);
     // Frees every node and record.
     void Clear();
 

@@ -4,6 +4,7 @@
 #include "RlIIRRayStack.h"
 #include "RlIIRSavedControls.h"
 #include "ii_object.h"
+#include "ii_second.h"
 #include "lishaddb.h"
 #include "lishader.h"
 #include "sh_rayrq.h"
@@ -52,6 +53,8 @@ struct Pass
     RlEventHandler *handler = nullptr;
     // An eye sample whose inputs the vertex shader has still to copy.
     bool pending = false;
+    // Run after the application's shader on a traced hit.
+    RlIIRVertexHook vertexHook = nullptr;
     LtStatus failed = 0;
     double inverseWidth = 0, inverseHeight = 0;
     // Ids of untagged primitives, so each keeps a node of its own.
@@ -185,12 +188,14 @@ LtStatus IIRVertexShade(LtShaderPrototype, RlShaderGlobals *g, void *, void *ver
             CopyOut(g, level.node->channelFlags, record);
         return 0;
     }
-    const LtStatus status = RunKept(g, vertex);
+    LtStatus status = RunKept(g, vertex);
     if (g_pass->mode == kRlIIRModeCapture && g_pass->pending && record && level.node &&
         g->sample_type == kRlRayEye) {
         CopyIn(g, level.node->channelFlags, record);
         g_pass->pending = false;
     }
+    if (vertex && g_pass->vertexHook)
+        status |= g_pass->vertexHook(g);
     return status;
 }
 
@@ -380,6 +385,8 @@ LtStatus RlIIRHooksInstall(RlIIRObject *object, LtNat32 mode)
             status = LiEventHandlerRegister(p->handler);
         }
     }
+    if (!status)
+        status = RlIIRSecondaryInstall(mode);
     LiShaderGlobalsReset();
     if (status) {
         RlIIRHooksRemove();
@@ -393,7 +400,7 @@ LtStatus RlIIRHooksRemove()
     Pass *p = g_pass;
     if (!p)
         return 0;
-    LtStatus status = 0;
+    LtStatus status = RlIIRSecondaryRemove();
     if (p->handler)
         status |= LiEventHandlerDestroy(p->handler);
     if (p->kept) {
@@ -494,4 +501,39 @@ LtStatus RlIIRPixelBackground(LtInt32 x, LtInt32 y, double colour[3])
     const LtStatus status = LiEmptyPixelShade(kEmptyPixelFlags);
     std::memcpy(colour, g->Co, 3 * sizeof(double));
     return status;
+}
+
+RlIIRObject *RlIIRPassObject()
+{
+    return g_pass ? g_pass->object : nullptr;
+}
+
+LtNat32 RlIIRPassMode()
+{
+    return g_pass ? g_pass->mode : 0;
+}
+
+RlIIRRayStack *RlIIRPassStack()
+{
+    return g_pass ? &g_pass->stack : nullptr;
+}
+
+void RlIIRRecordCapture(const RlShaderGlobals *g, LtNat32 channelFlags, unsigned char *record)
+{
+    if (g && record)
+        CopyIn(g, channelFlags, record);
+}
+
+RlIIRSurface RlIIRSurfaceOfPrimitive(void *primitive)
+{
+    return g_pass && primitive ? SurfaceOf(primitive) : RlIIRSurface{};
+}
+
+RlIIRVertexHook RlIIRVertexHookSet(RlIIRVertexHook hook)
+{
+    if (!g_pass)
+        return nullptr;
+    const RlIIRVertexHook previous = g_pass->vertexHook;
+    g_pass->vertexHook = hook;
+    return previous;
 }

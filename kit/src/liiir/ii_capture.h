@@ -12,6 +12,9 @@
 
 struct RlIIRObject;
 struct RlIIRSurfaceNode;
+struct RlIIRSurface;
+class RlIIRRayStack;
+struct RlShaderGlobals;
 
 constexpr LtNat32 kRlIIRModeCapture = 2, kRlIIRModeReplay = 4;
 
@@ -33,3 +36,18 @@ LtStatus RlIIRBackgroundNodeBuild(RlIIRObject *object);
 LtStatus RlIIRPixelReshade(RlIIRSurfaceNode *node, LtInt32 x, LtInt32 y, double colour[3]);
 // A cache rendering's pixel of the background node shaded again.
 LtStatus RlIIRPixelBackground(LtInt32 x, LtInt32 y, double colour[3]);
+
+// What the secondary rays share with the primary capture and replay: the
+// running pass's object, mode and ray stack (null and 0 outside a pass),
+// the record copy of the shading inputs, and the surface a primitive is
+// kept under.
+RlIIRObject *RlIIRPassObject();
+LtNat32 RlIIRPassMode();
+RlIIRRayStack *RlIIRPassStack();
+void RlIIRRecordCapture(const RlShaderGlobals *g, LtNat32 channelFlags, unsigned char *record);
+RlIIRSurface RlIIRSurfaceOfPrimitive(void *primitive);
+// The hook the "IIR" vertex shader runs after the application's shader for
+// a point shaded from a vertex (a traced hit): a secondary ray being
+// captured keeps the hit's inputs there. Answers the hook it replaces.
+using RlIIRVertexHook = LtStatus (*)(RlShaderGlobals *g);
+RlIIRVertexHook RlIIRVertexHookSet(RlIIRVertexHook hook);

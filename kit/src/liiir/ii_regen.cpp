@@ -17,6 +17,7 @@
 #include "dr_drivr.h"
 #include "ii_capture.h"
 #include "ii_object.h"
+#include "ii_second.h"
 #include "lishader.h"
 
 #include <cstring>
@@ -164,9 +165,13 @@ SceneChanges CompareScene(LtModelState reference, LtModelState current)
 std::vector<RlIIRNodeOrderEntry> StaleNodes(RlIIRObject *o, const SceneChanges &c)
 {
     std::vector<RlIIRNodeOrderEntry> stale;
-    for (RlIIRSurfaceNode *n : o->surfaces->Root().nodes) {
-        RlIIRSurfaceRecord *r = n->record;
+    o->surfaces->ClearRecordFlags(0x10);
+    // Marks a surface record by what changed and answers whether its
+    // surface needs shading again (0x4). The rays a surface sent hold
+    // unless its own look changed; then they are traced again (0x40).
+    auto mark = [&](RlIIRSurfaceRecord *r) {
         r->flags &= 0x1;
+        r->childStates = {0, 0, 0, 0};
         bool reshade = false;
         if (r->flags & 0x1) {
             reshade = c.background || c.foreground || c.tone;
@@ -176,9 +181,22 @@ std::vector<RlIIRNodeOrderEntry> StaleNodes(RlIIRObject *o, const SceneChanges &
             else if (c.groupSettings)
                 r->flags |= 0x4;
             else if (Differs(o->reference, o->current, 0x50001, r->primitiveTag, 0x50087) ||
-                     Differs(o->reference, o->current, 0x5000A, r->primitiveTag, 0))
-                r->flags |= 0x4;
+                     Differs(o->reference, o->current, 0x5000A, r->primitiveTag, 0)) {
+                r->flags |= 0x4 | 0x40;
+                r->childStates = {3, 3, 3, 3};
+            }
             reshade = (r->flags & 0x4) || c.foreground || c.tone;
+        }
+        if (reshade)
+            r->flags |= 0x4;
+        return reshade;
+    };
+    for (RlIIRSurfaceNode *n : o->surfaces->Root().nodes) {
+        RlIIRSurfaceRecord *r = n->record;
+        bool reshade = mark(r);
+        if (RlIIRChildrenEvaluate(*o->surfaces, n, mark)) {
+            r->flags |= 0x20000;
+            reshade = true;
         }
         n->nodeKind = (r->flags & 0x1) ? (reshade ? 3 : 4) : (reshade ? 2 : 1);
         if (!reshade)

@@ -1,0 +1,335 @@
+// The interactive image renderer's secondary rays over the road with the
+// ray tracers: the sphere is a mirror. A capturing regeneration keeps, below
+// the mirror's node, one child per surface its reflected rays met and one
+// for the rays that missed; after a change a cache rendering answers those
+// rays from the children (their colour as it was, the hit shaded again
+// from its kept inputs, or the background shaded again along the ray) and
+// its picture must be the one a fresh regeneration of the changed scene
+// gives.
+#include "RoadRenderFixture.h"
+#include "RlIIRSurfaceTree.h"
+#include "ii_object.h"
+#include "liiir.h"
+#include "liscrbuf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+LI_EXPORT LtStatus LiRayTraceReflected(double *out, const double *origin, const double *direction,
+                                       double weight);
+
+namespace road_render
+{
+namespace
+{
+
+LtStatus NormalColour(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    for (int i = 0; i < 3; ++i)
+        g->Co[i] = 0.5 + 0.5 * g->N[i];
+    return 0;
+}
+
+LtStatus PointColour(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    for (int i = 0; i < 3; ++i)
+        g->Co[i] = 0.5 + 0.5 * std::sin(3.0 * g->Pw[i]);
+    return 0;
+}
+
+LtStatus Grey(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    g->Co[0] = g->Co[1] = g->Co[2] = 0.3;
+    return 0;
+}
+
+LtStatus Dusk(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    g->Cb[0] = 0.7;
+    g->Cb[1] = 0.3;
+    g->Cb[2] = 0.1;
+    return 0;
+}
+
+// Half its colour, half what the ray mirrored about the normal brings
+// back.
+LtStatus MirrorShade(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    const double *n = g->N, *i = g->unitI;
+    const double d = n[0] * i[0] + n[1] * i[1] + n[2] * i[2];
+    const double r[3] = {i[0] - 2 * d * n[0], i[1] - 2 * d * n[1], i[2] - 2 * d * n[2]};
+    double seen[3] = {0, 0, 0};
+    const double at[3] = {g->Pw[0], g->Pw[1], g->Pw[2]};
+    const LtStatus status = LiRayTraceReflected(seen, at, r, 0.5);
+    for (int k = 0; k < 3; ++k)
+        g->Co[k] = 0.5 * g->Co[k] + 0.5 * seen[k];
+    return status & 2;
+}
+
+long Byte(double v)
+{
+    return std::lround(std::clamp(v, 0.0, 1.0) * 255.0);
+}
+
+class IIRSecondaryRays : public RoadRender
+{
+protected:
+    void SetUp() override
+    {
+        extraModules_ = {LiEntryScreenBuffer, LiEntryIIR};
+        RoadRender::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(StartRayTracers());
+        const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
+        auto entries = [reset](LtFunc f) { return std::vector<FakeShaderEntry>{{2, f}, {3, f}, {4, reset}}; };
+        struct Prototype
+        {
+            LtNat32 shaderClass;
+            const char *name;
+            LtFunc function;
+        };
+        for (const Prototype &p :
+             {Prototype{kRlColourClass, "normal colour", reinterpret_cast<LtFunc>(NormalColour)},
+              {kRlColourClass, "point colour", reinterpret_cast<LtFunc>(PointColour)},
+              {kRlColourClass, "grey", reinterpret_cast<LtFunc>(Grey)},
+              {kRlReflectanceClass, "mirror", reinterpret_cast<LtFunc>(MirrorShade)},
+              {kRlBackgroundClass, "dusk", reinterpret_cast<LtFunc>(Dusk)}})
+            ASSERT_EQ(FakeShaderConstruct(
+                          {.shaderClass = p.shaderClass, .name = p.name, .entries = entries(p.function)}),
+                      0u)
+                << p.name;
+        // 0 and 1 emit their colour; 2 and 3 mirror the road over it.
+        for (const auto &[colour, reflectance] : {std::pair{"normal colour", "emitting"},
+                                                  {"point colour", "emitting"},
+                                                  {"grey", "mirror"},
+                                                  {"normal colour", "mirror"}}) {
+            LtMaterial m = LiMaterialCreate();
+            ASSERT_NE(m, nullptr);
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlColourClass, colour), 0u);
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlReflectanceClass, reflectance), 0u);
+            looks_.push_back(m);
+        }
+        buffer_ = LiScreenBufferCreate();
+        ASSERT_NE(buffer_, nullptr);
+        const LtData width = RlDataNat32(kWidth), height = RlDataNat32(kHeight);
+        ASSERT_EQ(LiScreenBufferSetControl(buffer_, LI_CONTROL_SCREEN_BUFFER_WIDTH, &width), 0u);
+        ASSERT_EQ(LiScreenBufferSetControl(buffer_, LI_CONTROL_SCREEN_BUFFER_HEIGHT, &height), 0u);
+        ASSERT_EQ(LiScreenBufferAllocateData(buffer_, LI_SCREEN_BUFFER_COLOUR), 0u);
+        object_ = LiIIRObjectCreate();
+        ASSERT_NE(object_, nullptr);
+        ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+        // The passes run one thread, as the IIR passes do.
+        const LtData one = RlDataNat32(1, LtTypeInt32);
+        ASSERT_EQ(LiControlSet(0x520001, &one), 0u);
+    }
+    void TearDown() override
+    {
+        if (g_rlRegistry) {
+            LiIIRObjectSet(nullptr);
+            if (object_)
+                LiIIRObjectDestroy(object_);
+            LiScreenBufferSet(nullptr);
+            if (buffer_)
+                LiScreenBufferDestroy(buffer_);
+            for (LtPrimitive p : road_)
+                LiPrimitiveSetMaterial(p, material_);
+            for (LtMaterial m : looks_)
+                LiMaterialDestroy(m);
+            LiBackgroundSet(background_);
+            if (dusk_)
+                LiShaderDestroy(dusk_);
+        }
+        RoadRender::TearDown();
+    }
+    // The road: the box by its normals, the sphere a grey mirror, the
+    // floor by its points, under the sky.
+    void Dress()
+    {
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], looks_[0]), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[2]), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[2], looks_[1]), 0u);
+        ASSERT_EQ(LiBackgroundSet(background_), 0u);
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    }
+    std::vector<double> Run(LtNat32 pass)
+    {
+        EXPECT_EQ(LiScreenBufferSet(buffer_), 0u);
+        RenderWith([&] { EXPECT_EQ(LiExecute(pass), 0u) << std::hex << pass; });
+        std::vector<double> colours(3 * size_t{kWidth} * kHeight);
+        for (LtNat32 y = 0; y < kHeight; ++y)
+            EXPECT_EQ(LiScreenBufferGetScanRGBFloat(buffer_, y, &colours[3 * size_t{kWidth} * y]), 0u);
+        LiScreenBufferSet(nullptr);
+        return colours;
+    }
+    // The sphere's top-level node.
+    RlIIRSurfaceNode *MirrorNode() const
+    {
+        for (RlIIRSurfaceNode *n : object_->surfaces->Root().nodes)
+            if (n->primitive == road_[1])
+                return n;
+        return nullptr;
+    }
+    static size_t Differ(const std::vector<double> &a, const std::vector<double> &b)
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            n += Byte(a[i]) != Byte(b[i]);
+        return n;
+    }
+
+    // Channels of the mirror's pixels that differ.
+    size_t InMirror(const std::vector<double> &a, const std::vector<double> &b) const
+    {
+        RlIIRSurfaceNode *mirror = MirrorNode();
+        size_t n = 0;
+        for (LtNat32 y = 0; mirror && y < kHeight; ++y)
+            for (LtNat32 x = 0; x < kWidth; ++x)
+                if (LiScreenBufferRegionContainsPixel(mirror->primary, LtInt32(x), LtInt32(y)))
+                    for (size_t i = 3 * (size_t{kWidth} * y + x), k = 0; k < 3; ++k)
+                        n += Byte(a[i + k]) != Byte(b[i + k]);
+        return n;
+    }
+
+    std::vector<LtMaterial> looks_;
+    LtScreenBuffer buffer_ = nullptr;
+    LtIIRObject object_ = nullptr;
+    LtShader dusk_ = nullptr;
+};
+
+// Every pixel of the mirror has exactly one reflected child covering it:
+// the box or floor its ray met, or the node without primitive of the rays
+// that went to the sky; and the reflections show in the picture.
+TEST_F(IIRSecondaryRays, ARegenerationKeepsWhatEachReflectedRayMet)
+{
+    ASSERT_NO_FATAL_FAILURE(Dress());
+    const std::vector<double> mirrored = Run(0x720005);
+    RlIIRSurfaceNode *mirror = MirrorNode();
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_TRUE(mirror->children[1]);
+    std::set<void *> met;
+    for (RlIIRSurfaceNode *child : mirror->children[1]->nodes) {
+        met.insert(child->primitive);
+        EXPECT_EQ(child->parent, mirror);
+        if (child->primitive) {
+            EXPECT_EQ(child->rayKind, 1u);
+        }
+    }
+    EXPECT_EQ(met, (std::set<void *>{road_[0], road_[2], nullptr}));
+    size_t pixels = 0, once = 0;
+    for (LtNat32 y = 0; y < kHeight; ++y)
+        for (LtNat32 x = 0; x < kWidth; ++x) {
+            if (!LiScreenBufferRegionContainsPixel(mirror->primary, LtInt32(x), LtInt32(y)))
+                continue;
+            ++pixels;
+            size_t covering = 0;
+            for (RlIIRSurfaceNode *child : mirror->children[1]->nodes)
+                covering += LiScreenBufferRegionContainsPixel(child->primary, LtInt32(x), LtInt32(y));
+            once += covering == 1;
+        }
+    EXPECT_GT(pixels, 200u);
+    EXPECT_EQ(once, pixels);
+    // Without its reflection the mirror is plain grey halved.
+    size_t plain = 0;
+    for (size_t i = 0; i < mirrored.size(); ++i)
+        plain += Byte(mirrored[i]) == Byte(0.15);
+    EXPECT_LT(plain, pixels / 4);
+}
+
+// After each change the cache rendering equals a fresh regeneration: a
+// surface seen in the mirror changes (its cached hits shaded again), the
+// sky changes (the missed rays shaded again through the background), the
+// mirror's own look changes (its rays traced again and kept anew); and,
+// with the object taking secondary rays from the cache alone, the same
+// surface change.
+TEST_F(IIRSecondaryRays, ACacheRenderingAfterAChangeIsAFreshRegenerationOfTheChangedScene)
+{
+    struct Case
+    {
+        const char *change;
+        bool cacheOnly;
+        // Fewer channels of the mirror's pixels than the change shows in.
+        size_t inMirror;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"the box takes the point colour", false, 15,
+         [this] { ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], looks_[1]), 0u); }},
+        {"the floor takes the normal colour", false, 200,
+         [this] { ASSERT_EQ(LiPrimitiveSetMaterial(road_[2], looks_[0]), 0u); }},
+        {"the sky turns to dusk", false, 400,
+         [this] {
+             if (!dusk_)
+                 dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
+             ASSERT_NE(dusk_, nullptr);
+             ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
+         }},
+        {"the mirror takes the normal colour", false, 600,
+         [this] { ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[3]), 0u); }},
+        {"the box takes the point colour, rays from the cache alone", true, 15,
+         [this] { ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], looks_[1]), 0u); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        const LtData only = RlDataNat32(c.cacheOnly ? 1 : 0, LtTypeBoolean);
+        ASSERT_EQ(LiIIRObjectSetControl(object_, 1, &only), 0u);
+        ASSERT_NO_FATAL_FAILURE(Dress());
+        const std::vector<double> before = Run(0x720005);
+        ASSERT_NO_FATAL_FAILURE(c.apply());
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+        const std::vector<double> cached = Run(0x720004);
+        // A second cache rendering of the same scene draws nothing new.
+        const std::vector<double> again = Run(0x720004);
+        const std::vector<double> fresh = Run(0x720005);
+        EXPECT_GT(Differ(fresh, before), 300u) << "the change shows";
+        EXPECT_GT(InMirror(fresh, before), c.inMirror) << "the change shows in the mirror";
+        EXPECT_EQ(Differ(cached, fresh), 0u);
+        EXPECT_EQ(Differ(again, fresh), 0u);
+    }
+}
+
+// The colours a cache rendering gives the mirror's reflected hits are kept:
+// after a second change elsewhere the unchanged reflections are answered
+// from them (were they not written back, the box in the mirror would show
+// its first look again).
+TEST_F(IIRSecondaryRays, ReshadedReflectionsAreKeptForTheNextCacheRendering)
+{
+    ASSERT_NO_FATAL_FAILURE(Dress());
+    Run(0x720005);
+    ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], looks_[1]), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    Run(0x720004);
+    // Now the floor changes: the box's reflections are answered from the
+    // colours the last cache rendering gave them.
+    ASSERT_EQ(LiPrimitiveSetMaterial(road_[2], looks_[0]), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    const std::vector<double> cached = Run(0x720004);
+    const std::vector<double> fresh = Run(0x720005);
+    EXPECT_EQ(Differ(cached, fresh), 0u);
+}
+
+// With the object's ray depth at 0 a reflected ray goes no further than the
+// mirror: it answers the ambient term and keeps no child; the standard
+// renderer's depth is as it was after the pass.
+TEST_F(IIRSecondaryRays, AtDepthZeroAReflectedRayAnswersTheAmbientTerm)
+{
+    ASSERT_NO_FATAL_FAILURE(Dress());
+    LtData depth{};
+    ASSERT_EQ(LiControlGet(0xC0013, &depth), 0u);
+    ASSERT_GT(depth.value.n32, 0u);
+    const std::vector<double> deep = Run(0x720005);
+    const LtData zero = RlDataNat32(0);
+    ASSERT_EQ(LiIIRObjectSetControl(object_, 2, &zero), 0u);
+    const std::vector<double> flat = Run(0x720005);
+    RlIIRSurfaceNode *mirror = MirrorNode();
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_FALSE(mirror->children[1] && !mirror->children[1]->nodes.empty());
+    EXPECT_GT(Differ(deep, flat), 300u);
+    LtData after{};
+    ASSERT_EQ(LiControlGet(0xC0013, &after), 0u);
+    EXPECT_EQ(after.value.n32, depth.value.n32);
+}
+
+} // namespace
+} // namespace road_render
