@@ -4,6 +4,7 @@
 #include "RlIIRRayStack.h"
 #include "RlIIRSavedControls.h"
 #include "ii_object.h"
+#include "ii_light.h"
 #include "ii_second.h"
 #include "lishaddb.h"
 #include "lishader.h"
@@ -387,6 +388,8 @@ LtStatus RlIIRHooksInstall(RlIIRObject *object, LtNat32 mode)
     }
     if (!status)
         status = RlIIRSecondaryInstall(mode);
+    if (!status)
+        status = RlIIRLightInstall(object, mode);
     LiShaderGlobalsReset();
     if (status) {
         RlIIRHooksRemove();
@@ -401,6 +404,7 @@ LtStatus RlIIRHooksRemove()
     if (!p)
         return 0;
     LtStatus status = RlIIRSecondaryRemove();
+    status |= RlIIRLightRemove();
     if (p->handler)
         status |= LiEventHandlerDestroy(p->handler);
     if (p->kept) {

@@ -17,6 +17,7 @@
 #include "dr_drivr.h"
 #include "ii_capture.h"
 #include "ii_object.h"
+#include "ii_light.h"
 #include "ii_second.h"
 #include "lishader.h"
 
@@ -182,7 +183,8 @@ std::vector<RlIIRNodeOrderEntry> StaleNodes(RlIIRObject *o, const SceneChanges &
                 r->flags |= 0x4;
             else if (Differs(o->reference, o->current, 0x50001, r->primitiveTag, 0x50087) ||
                      Differs(o->reference, o->current, 0x5000A, r->primitiveTag, 0)) {
-                r->flags |= 0x4 | 0x40;
+                // The kept light samples are the old material's terms.
+                r->flags |= 0x4 | 0x20 | 0x10000 | 0x40;
                 r->childStates = {3, 3, 3, 3};
             }
             reshade = (r->flags & 0x4) || c.foreground || c.tone;
@@ -194,6 +196,8 @@ std::vector<RlIIRNodeOrderEntry> StaleNodes(RlIIRObject *o, const SceneChanges &
     for (RlIIRSurfaceNode *n : o->surfaces->Root().nodes) {
         RlIIRSurfaceRecord *r = n->record;
         bool reshade = mark(r);
+        if (r->flags & 0x20)
+            n->light.reset();
         if (RlIIRChildrenEvaluate(*o->surfaces, n, mark)) {
             r->flags |= 0x20000;
             reshade = true;
@@ -321,8 +325,10 @@ LtStatus CachedRender(RlIIRObject *o)
     if (!status) {
         LiShadingInitialiseImage(2);
         const SceneChanges changes = CompareScene(o->reference, o->current);
+        if (changes.groups)
+            status = RlIIRLightGroupsRebuild();
         std::vector<RlIIRNodeOrderEntry> stale = StaleNodes(o, changes);
-        if (m->refuseCache)
+        if (!status && m->refuseCache)
             status = m->refuseCache == 1 ? kRlIIRNotSupported : kRlIIRBad;
         if (!status && !stale.empty()) {
             status = RlIIRNodeOrder(stale, o->width * o->height, nullptr) & 2;

@@ -23,7 +23,7 @@ constexpr double kContinuationStep = 1e-6;
 constexpr LtNat32 kSurfaceUnchanged = 1, kSurfaceStale = 2, kBackgroundStale = 3;
 // Surface-record flags.
 constexpr LtNat32 kBackgroundRecord = 0x1, kReshade = 0x4, kEvaluated = 0x10, kStaleKinds = 0x40,
-                  kChildrenDropped = 0x8000, kChildReshade = 0x20000;
+                  kChildrenDropped = 0x8000, kChildReshade = 0x20000, kDiscardSamples = 0x20;
 
 struct Secondary
 {
@@ -410,6 +410,8 @@ bool RlIIRChildrenEvaluate(RlIIRSurfaceTree &tree, RlIIRSurfaceNode *node,
             } else {
                 needs = (cr->flags & kReshade) != 0;
             }
+            if (cr->flags & kDiscardSamples)
+                child->light.reset();
             if (RlIIRChildrenEvaluate(tree, child, mark)) {
                 cr->flags |= kChildReshade;
                 needs = true;

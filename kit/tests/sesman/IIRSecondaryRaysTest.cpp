@@ -18,6 +18,11 @@
 
 LI_EXPORT LtStatus LiRayTraceReflected(double *out, const double *origin, const double *direction,
                                        double weight);
+LI_EXPORT LtStatus LiDiffuseTerm(double *out);
+struct RlReflectanceClass;
+LI_EXPORT RlReflectanceClass *LiReflectanceClassFindById(LtNat32 id);
+LI_EXPORT LtFunc LiReflectanceClassGetMethod(RlReflectanceClass *rclass, LtNat32 method);
+LI_EXPORT LtStatus LiReflectanceClassSetMethod(RlReflectanceClass *rclass, LtNat32 method, LtFunc function);
 
 namespace road_render
 {
@@ -67,6 +72,35 @@ LtStatus MirrorShade(LtShaderPrototype, RlShaderGlobals *g, void *)
     return status & 2;
 }
 
+// Lit by the road's lights: its colour times the diffuse term, over a
+// floor of 0.3.
+LtStatus Lit(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    double diffuse[3] = {0, 0, 0};
+    const LtStatus status = LiDiffuseTerm(diffuse);
+    for (int k = 0; k < 3; ++k)
+        g->Co[k] *= 0.3 + diffuse[k];
+    return status & 2;
+}
+
+// Lit, and mirroring the road over it.
+LtStatus LitMirror(LtShaderPrototype prototype, RlShaderGlobals *g, void *data)
+{
+    const LtStatus lit = Lit(prototype, g, data);
+    return lit | MirrorShade(prototype, g, data);
+}
+
+// The diffuse class's evaluation, counted: the lights were asked for a
+// term the cache did not answer.
+using Evaluate = LtStatus (*)(RlReflectanceClass *, RlShaderGlobals *, void *, double *);
+Evaluate g_diffuse = nullptr;
+size_t g_evaluations = 0;
+LtStatus CountedDiffuse(RlReflectanceClass *k, RlShaderGlobals *g, void *samples, double *out)
+{
+    ++g_evaluations;
+    return g_diffuse(k, g, samples, out);
+}
+
 long Byte(double v)
 {
     return std::lround(std::clamp(v, 0.0, 1.0) * 255.0);
@@ -95,16 +129,22 @@ protected:
               {kRlColourClass, "point colour", reinterpret_cast<LtFunc>(PointColour)},
               {kRlColourClass, "grey", reinterpret_cast<LtFunc>(Grey)},
               {kRlReflectanceClass, "mirror", reinterpret_cast<LtFunc>(MirrorShade)},
+              {kRlReflectanceClass, "lit", reinterpret_cast<LtFunc>(Lit)},
+              {kRlReflectanceClass, "lit mirror", reinterpret_cast<LtFunc>(LitMirror)},
               {kRlBackgroundClass, "dusk", reinterpret_cast<LtFunc>(Dusk)}})
             ASSERT_EQ(FakeShaderConstruct(
                           {.shaderClass = p.shaderClass, .name = p.name, .entries = entries(p.function)}),
                       0u)
                 << p.name;
-        // 0 and 1 emit their colour; 2 and 3 mirror the road over it.
+        // 0 and 1 emit their colour; 2 and 3 mirror the road over it; 4
+        // to 6 are 0 to 2 lit by the road's lights.
         for (const auto &[colour, reflectance] : {std::pair{"normal colour", "emitting"},
                                                   {"point colour", "emitting"},
                                                   {"grey", "mirror"},
-                                                  {"normal colour", "mirror"}}) {
+                                                  {"normal colour", "mirror"},
+                                                  {"normal colour", "lit"},
+                                                  {"point colour", "lit"},
+                                                  {"grey", "lit mirror"}}) {
             LtMaterial m = LiMaterialCreate();
             ASSERT_NE(m, nullptr);
             ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlColourClass, colour), 0u);
@@ -140,6 +180,16 @@ protected:
             LiBackgroundSet(background_);
             if (dusk_)
                 LiShaderDestroy(dusk_);
+            if (g_diffuse)
+                LiReflectanceClassSetMethod(LiReflectanceClassFindById(0), 0,
+                                            reinterpret_cast<LtFunc>(g_diffuse));
+            g_diffuse = nullptr;
+            LiLightGroupListSet(nullptr);
+            if (groups_)
+                LiLightGroupReferenceDestroy(groups_, 1);
+            LiLightListSet(nullptr);
+            if (lights_)
+                LiShaderReferenceDestroy(lights_, 1);
         }
         RoadRender::TearDown();
     }
@@ -192,7 +242,41 @@ protected:
         return n;
     }
 
+    // Two distant lights, from the left and from the right, and the road
+    // in its lit looks; the diffuse class counted.
+    void Light()
+    {
+        for (LtStatus (*make)() : {rls_shader_arguments_dictionary, rls_distant_light}) {
+            const LtStatus made = make();
+            ASSERT_TRUE(made == 0 || made == 0x20000102) << std::hex << made;
+        }
+        const double from[2][3] = {{-4, 3, 6}, {4, 5, 3}};
+        for (const auto &at : from) {
+            LtShader light = LiShaderCreate(0x50008, "distant");
+            ASSERT_NE(light, nullptr);
+            LtData location{};
+            location.type = LtTypePoint;
+            std::memcpy(location.value.v, at, sizeof at);
+            ASSERT_EQ(LiShaderSetArg(light, "location", &location), 0u);
+            lights_ = LiShaderReferenceAppend(lights_, LiShaderReferenceCreate(light));
+            light_.push_back(light);
+        }
+        ASSERT_EQ(LiLightListSet(lights_), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], looks_[4]), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[6]), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[2], looks_[5]), 0u);
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+        RlReflectanceClass *diffuse = LiReflectanceClassFindById(0);
+        ASSERT_NE(diffuse, nullptr);
+        g_diffuse = reinterpret_cast<Evaluate>(LiReflectanceClassGetMethod(diffuse, 0));
+        ASSERT_NE(g_diffuse, nullptr);
+        ASSERT_EQ(LiReflectanceClassSetMethod(diffuse, 0, reinterpret_cast<LtFunc>(CountedDiffuse)), 0u);
+    }
+
     std::vector<LtMaterial> looks_;
+    LtShaderReference *lights_ = nullptr;
+    std::vector<LtShader> light_;
+    LtLightGroupReference *groups_ = nullptr;
     LtScreenBuffer buffer_ = nullptr;
     LtIIRObject object_ = nullptr;
     LtShader dusk_ = nullptr;
@@ -329,6 +413,61 @@ TEST_F(IIRSecondaryRays, AtDepthZeroAReflectedRayAnswersTheAmbientTerm)
     LtData after{};
     ASSERT_EQ(LiControlGet(0xC0013, &after), 0u);
     EXPECT_EQ(after.value.n32, depth.value.n32);
+}
+
+// The lights' contributions are kept per surface, pixel and reflectance
+// class: a cache rendering that shades the mirror again for a new sky
+// takes its diffuse term from the cache and asks the lights for nothing;
+// after a light moves the kept terms are dropped, the lights shade again
+// and the new terms are kept. Both pictures are fresh regenerations'.
+TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
+{
+    ASSERT_NO_FATAL_FAILURE(Light());
+    g_evaluations = 0;
+    const std::vector<double> before = Run(0x720005);
+    ASSERT_GT(g_evaluations, 1000u);
+    RlIIRSurfaceNode *mirror = MirrorNode();
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_TRUE(mirror->light);
+    EXPECT_GT(mirror->light->Pixels(0), 200u);
+    struct Case
+    {
+        const char *change;
+        bool lightsAsked;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"the sky turns to dusk", false,
+         [this] {
+             dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
+             ASSERT_NE(dusk_, nullptr);
+             ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
+         }},
+        {"the right light moves", true,
+         [this] {
+             LtData location{};
+             location.type = LtTypePoint;
+             const double at[3] = {1, 6, 2};
+             std::memcpy(location.value.v, at, sizeof at);
+             ASSERT_EQ(LiShaderSetArg(light_[1], "location", &location), 0u);
+         }},
+    };
+    std::vector<double> last = before;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_NO_FATAL_FAILURE(c.apply());
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+        g_evaluations = 0;
+        const std::vector<double> cached = Run(0x720004);
+        if (c.lightsAsked)
+            EXPECT_GT(g_evaluations, 1000u);
+        else
+            EXPECT_EQ(g_evaluations, 0u);
+        const std::vector<double> fresh = Run(0x720005);
+        EXPECT_GT(Differ(fresh, last), 300u) << "the change shows";
+        EXPECT_EQ(Differ(cached, fresh), 0u);
+        last = fresh;
+    }
 }
 
 } // namespace
