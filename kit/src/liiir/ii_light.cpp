@@ -16,6 +16,8 @@ namespace
 // The answer that marks every light term of an evaluation as done (the
 // light terms and the stop bit).
 constexpr LtNat32 kAllTermsDone = 4095;
+// The intensity a capture raises switched-off light groups to.
+constexpr double kRaised = 1e-12;
 
 // What was asked for and kept at one level of the ray stack in its
 // current shading sample: per slot, the reflectance classes fetched and
@@ -151,10 +153,17 @@ LtStatus BeforeGroupTerm(RlPluginLight *, void *, void *, RlShaderGlobals *g, Lt
     return Before(g, SlotOf(group), rclass, mask, colour);
 }
 
+// A group a capture raised from off to the least intensity is evaluated
+// only so that its terms are kept: its lights stay out of the picture.
 LtStatus AfterGroupTerm(RlPluginLight *, void *, void *, RlShaderGlobals *g, LtLightGroup group,
                         RlReflectanceClass *rclass, LtNat32, double *colour)
 {
-    return After(g, SlotOf(group), rclass, colour);
+    const LtStatus status = After(g, SlotOf(group), rclass, colour);
+    LtData intensity{};
+    if (g_lighting.mode == kRlIIRModeCapture && group && colour &&
+        LiLightGroupGetArg(group, 0, &intensity) == 0 && intensity.value.d <= kRaised)
+        colour[0] = colour[1] = colour[2] = 0.0;
+    return status;
 }
 
 LtStatus IndexBuild()
@@ -193,6 +202,11 @@ LtStatus RlIIRLightGroupsRebuild()
 LtNat32 RlIIRLightSlotCount()
 {
     return g_index.SlotCount();
+}
+
+const RlIIRLightGroupIndex &RlIIRLightIndex()
+{
+    return g_index;
 }
 
 LtStatus RlIIRLightInstall(RlIIRObject *object, LtNat32 mode)

@@ -16,6 +16,7 @@
 #include <vector>
 
 struct RlIIRObject;
+class RlIIRLightGroupIndex;
 
 // Creates and registers the plug-in light for a pass over the object in
 // `mode`, with the per-light-group callbacks when the object's control 3
@@ -29,5 +30,7 @@ LtStatus RlIIRLightRemove();
 LtStatus RlIIRLightGroupsRebuild();
 // Slots of the index: 1 plus the number of light groups it holds.
 LtNat32 RlIIRLightSlotCount();
+// The index itself, as the passes left it.
+const RlIIRLightGroupIndex &RlIIRLightIndex();
 // The kit's light-group ids, in the order of its light-group list.
 std::vector<LtNat32> RlIIRLightGroupIds();
