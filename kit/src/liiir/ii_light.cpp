@@ -9,6 +9,7 @@
 #include "sh_rclas.h"
 
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -191,6 +192,55 @@ std::vector<LtNat32> RlIIRLightGroupIds()
         node = node->next;
     } while (node && node != ring->next);
     return ids;
+}
+
+bool RlIIRLightsOnlyAmbientChanged(LtModelState reference, LtModelState current)
+{
+    constexpr LtNat32 kLights = 0x50004, kAmbientType = 1, kAmbientKind = 8;
+    LtModelStateClass before = reference ? LiModelStateGetClass(reference, kLights) : nullptr;
+    LtModelStateClass after = current ? LiModelStateGetClass(current, kLights) : nullptr;
+    if (!before || !after)
+        return false;
+    std::set<LtNat32> ids;
+    // The walk of a class's objects goes round: it ends back at the first.
+    for (LtModelStateClass held : {before, after}) {
+        LtModelStateObject first = LiModelStateClassGetFirstObject(held);
+        for (LtModelStateObject o = first; o;) {
+            ids.insert(LiModelStateObjectGetId(o));
+            o = LiModelStateClassGetNextObject(held, o);
+            if (o == first)
+                break;
+        }
+    }
+    auto *ring = reinterpret_cast<RlGenericReference *>(LiLightListGet());
+    auto shaderOf = [ring](LtNat32 id) -> LtShader {
+        if (!ring || !ring->next)
+            return nullptr;
+        RlGenericReference *n = ring->next;
+        do {
+            if (auto s = static_cast<LtShader>(n->data); s && LiShaderGetId(s) == id)
+                return s;
+            n = n->next;
+        } while (n && n != ring->next);
+        return nullptr;
+    };
+    bool any = false;
+    for (LtNat32 id : ids) {
+        LtData answer{};
+        if (LiModelStateCompare(reference, current, kLights, id, nullptr, &answer) & 2)
+            return false;
+        const LtNat32 v = answer.value.n32;
+        if (v == 0 || v == 0x50000 || v == 0x50004)
+            continue;
+        if (!LiModelStateClassGetObject(before, id) || !LiModelStateClassGetObject(after, id))
+            return false;
+        LtShader shader = shaderOf(id);
+        LtGenericLight light = shader ? LiLightAliasGetLight(shader) : nullptr;
+        if (!light || light->type != kAmbientType || light->secondType != kAmbientKind)
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 LtStatus RlIIRLightGroupsRebuild()

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "lisystem.h"
+#include "sh_state.h"
 
 #include <vector>
 
@@ -32,5 +33,11 @@ LtStatus RlIIRLightGroupsRebuild();
 LtNat32 RlIIRLightSlotCount();
 // The index itself, as the passes left it.
 const RlIIRLightGroupIndex &RlIIRLightIndex();
+// Whether what changed in the lights between the states is only lights of
+// the ambient kind (their colour reaches the shading through the ambient
+// term, not through the kept light terms): every light that differs is
+// an ambient light held by both states. False when nothing differs or a
+// comparison fails.
+bool RlIIRLightsOnlyAmbientChanged(LtModelState reference, LtModelState current);
 // The kit's light-group ids, in the order of its light-group list.
 std::vector<LtNat32> RlIIRLightGroupIds();

@@ -135,6 +135,8 @@ struct SceneChanges
 {
     bool lights = false, groups = false, groupSettings = false;
     bool foreground = false, background = false, tone = false;
+    // Only lights of the ambient kind changed.
+    bool ambient = false;
 };
 
 // A comparison of one class (or one object of it) between the states: a
@@ -153,6 +155,13 @@ SceneChanges CompareScene(LtModelState reference, LtModelState current)
 {
     SceneChanges c;
     c.lights = Differs(reference, current, 0x50004, 0, 0) || Differs(reference, current, 0x50009, 0, 0);
+    // Ambient lights reach the shading through the ambient term alone: the
+    // kept light terms still hold when only they changed.
+    if (c.lights && !Differs(reference, current, 0x50009, 0, 0) &&
+        RlIIRLightsOnlyAmbientChanged(reference, current)) {
+        c.lights = false;
+        c.ambient = true;
+    }
     c.groups = Differs(reference, current, 0x50005, 0, 0x50004);
     c.groupSettings = c.groups || Differs(reference, current, 0x50005, 0, 0x50005);
     c.foreground = Differs(reference, current, 0x50007, 0, 0);
@@ -179,7 +188,7 @@ std::vector<RlIIRNodeOrderEntry> StaleNodes(RlIIRObject *o, const SceneChanges &
         } else {
             if (c.lights || c.groups)
                 r->flags |= 0x4 | 0x20 | 0x10000;
-            else if (c.groupSettings)
+            else if (c.groupSettings || c.ambient)
                 r->flags |= 0x4;
             else if (Differs(o->reference, o->current, 0x50001, r->primitiveTag, 0x50087) ||
                      Differs(o->reference, o->current, 0x5000A, r->primitiveTag, 0)) {

@@ -21,6 +21,7 @@
 LI_EXPORT LtStatus LiRayTraceReflected(double *out, const double *origin, const double *direction,
                                        double weight);
 LI_EXPORT LtStatus LiDiffuseTerm(double *out);
+LI_EXPORT LtStatus LiAmbientTerm(double *out);
 struct RlReflectanceClass;
 LI_EXPORT RlReflectanceClass *LiReflectanceClassFindById(LtNat32 id);
 LI_EXPORT LtFunc LiReflectanceClassGetMethod(RlReflectanceClass *rclass, LtNat32 method);
@@ -74,14 +75,14 @@ LtStatus MirrorShade(LtShaderPrototype, RlShaderGlobals *g, void *)
     return status & 2;
 }
 
-// Lit by the road's lights: its colour times the diffuse term, over a
-// floor of 0.3.
+// Lit by the road's lights: its colour times the ambient and diffuse
+// terms.
 LtStatus Lit(LtShaderPrototype, RlShaderGlobals *g, void *)
 {
-    double diffuse[3] = {0, 0, 0};
-    const LtStatus status = LiDiffuseTerm(diffuse);
+    double ambient[3] = {0, 0, 0}, diffuse[3] = {0, 0, 0};
+    const LtStatus status = LiAmbientTerm(ambient) | LiDiffuseTerm(diffuse);
     for (int k = 0; k < 3; ++k)
-        g->Co[k] *= 0.3 + diffuse[k];
+        g->Co[k] *= ambient[k] + diffuse[k];
     return status & 2;
 }
 
@@ -244,11 +245,11 @@ protected:
         return n;
     }
 
-    // Two distant lights, from the left and from the right, and the road
-    // in its lit looks; the diffuse class counted.
+    // Two distant lights, from the left and from the right, an ambient
+    // light, and the road in its lit looks; the diffuse class counted.
     void Light()
     {
-        for (LtStatus (*make)() : {rls_shader_arguments_dictionary, rls_distant_light}) {
+        for (LtStatus (*make)() : {rls_shader_arguments_dictionary, rls_distant_light, rls_ambient_light}) {
             const LtStatus made = make();
             ASSERT_TRUE(made == 0 || made == 0x20000102) << std::hex << made;
         }
@@ -263,6 +264,11 @@ protected:
             lights_ = LiShaderReferenceAppend(lights_, LiShaderReferenceCreate(light));
             light_.push_back(light);
         }
+        ambient_ = LiShaderCreate(0x50008, "ambient");
+        ASSERT_NE(ambient_, nullptr);
+        const LtData third = RlDataReal(0.3, LtTypeFloat);
+        ASSERT_EQ(LiShaderSetArg(ambient_, "intensity", &third), 0u);
+        lights_ = LiShaderReferenceAppend(lights_, LiShaderReferenceCreate(ambient_));
         ASSERT_EQ(LiLightListSet(lights_), 0u);
         ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], looks_[4]), 0u);
         ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[6]), 0u);
@@ -278,6 +284,7 @@ protected:
     std::vector<LtMaterial> looks_;
     LtShaderReference *lights_ = nullptr;
     std::vector<LtShader> light_;
+    LtShader ambient_ = nullptr;
     LtLightGroupReference *groups_ = nullptr;
     LtScreenBuffer buffer_ = nullptr;
     LtIIRObject object_ = nullptr;
@@ -420,8 +427,10 @@ TEST_F(IIRSecondaryRays, AtDepthZeroAReflectedRayAnswersTheAmbientTerm)
 // The lights' contributions are kept per surface, pixel and reflectance
 // class: a cache rendering that shades the mirror again for a new sky
 // takes its diffuse term from the cache and asks the lights for nothing;
-// after a light moves the kept terms are dropped, the lights shade again
-// and the new terms are kept. Both pictures are fresh regenerations'.
+// so it does when only the ambient light changed (its colour reaches the
+// surfaces through the ambient term alone); after a light moves the kept
+// terms are dropped, the lights shade again and the new terms are kept.
+// Every picture is a fresh regeneration's.
 TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
 {
     ASSERT_NO_FATAL_FAILURE(Light());
@@ -444,6 +453,11 @@ TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
              dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
              ASSERT_NE(dusk_, nullptr);
              ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
+         }},
+        {"the ambient light doubles", false,
+         [this] {
+             const LtData double_ = RlDataReal(0.6, LtTypeFloat);
+             ASSERT_EQ(LiShaderSetArg(ambient_, "intensity", &double_), 0u);
          }},
         {"the right light moves", true,
          [this] {
