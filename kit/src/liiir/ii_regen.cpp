@@ -17,6 +17,7 @@
 #include "dr_drivr.h"
 #include "ii_capture.h"
 #include "ii_object.h"
+#include "ii_flags.h"
 #include "ii_light.h"
 #include "ii_second.h"
 #include "lishader.h"
@@ -164,9 +165,12 @@ SceneChanges CompareScene(LtModelState reference, LtModelState current)
     }
     c.groups = Differs(reference, current, 0x50005, 0, 0x50004);
     c.groupSettings = c.groups || Differs(reference, current, 0x50005, 0, 0x50005);
-    c.foreground = Differs(reference, current, 0x50007, 0, 0);
-    c.background = Differs(reference, current, 0x50008, 0, 0);
-    c.tone = Differs(reference, current, 0x50003, 0, 0);
+    const bool lighting = c.lights || c.groupSettings || c.ambient;
+    c.foreground =
+        Differs(reference, current, 0x50007, 0, 0) || RlIIRSurroundingStale(LiForegroundGet(), lighting);
+    c.background =
+        Differs(reference, current, 0x50008, 0, 0) || RlIIRSurroundingStale(LiBackgroundGet(), lighting);
+    c.tone = Differs(reference, current, 0x50003, 0, 0) || RlIIRToneShadesAnew();
     return c;
 }
 
@@ -196,6 +200,11 @@ std::vector<RlIIRNodeOrderEntry> StaleNodes(RlIIRObject *o, const SceneChanges &
                 r->flags |= 0x4 | 0x20 | 0x10000 | 0x40;
                 r->childStates = {3, 3, 3, 3};
             }
+            LtMaterial m = LiPrimitiveGetMaterial(static_cast<_LtPrimitive *>(r->primitive));
+            if (RlIIRMaterialTermsStale(m, c.foreground, c.background))
+                r->flags |= 0x4 | 0x20 | 0x10000;
+            else if (RlIIRMaterialShadesAnew(m))
+                r->flags |= 0x4;
             reshade = (r->flags & 0x4) || c.foreground || c.tone;
         }
         if (reshade)

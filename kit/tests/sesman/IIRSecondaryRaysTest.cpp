@@ -104,6 +104,23 @@ LtStatus CountedDiffuse(RlReflectanceClass *k, RlShaderGlobals *g, void *samples
     return g_diffuse(k, g, samples, out);
 }
 
+// A sky and a colour that count their calls, for the flag cases.
+size_t g_skyCalls = 0, g_colourCalls = 0;
+LtStatus CountedSky(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    ++g_skyCalls;
+    g->Cb[0] = 0.2;
+    g->Cb[1] = 0.6;
+    g->Cb[2] = 1.0;
+    return 0;
+}
+
+LtStatus CountedColour(LtShaderPrototype prototype, RlShaderGlobals *g, void *data)
+{
+    ++g_colourCalls;
+    return NormalColour(prototype, g, data);
+}
+
 long Byte(double v)
 {
     return std::lround(std::clamp(v, 0.0, 1.0) * 255.0);
@@ -575,6 +592,91 @@ TEST_F(IIRSecondaryRays, EachLightGroupKeepsItsTermsInItsOwnSlot)
             EXPECT_GT(Differ(fresh, last), 300u) << "the change shows";
         }
         last = fresh;
+    }
+}
+
+// What a shader's flags word 4 says is never taken from the cache: with
+// nothing changed, a sky that shades anew (bit 0x80) is shaded again, a
+// surface whose colour shades anew is, a mirror whose reflectance shades
+// anew asks the lights again, and one whose reflectance reads the
+// background (0x40) asks them again when the sky changes; without the
+// bits nothing is shaded again. Every picture is a fresh regeneration's.
+TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
+{
+    ASSERT_NO_FATAL_FAILURE(Light());
+    const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
+    auto entries = [reset](LtFunc f) { return std::vector<FakeShaderEntry>{{2, f}, {3, f}, {4, reset}}; };
+    struct Prototype
+    {
+        LtNat32 shaderClass;
+        const char *name;
+        LtFunc function;
+        LtNat32 word4;
+    };
+    for (const Prototype &p :
+         {Prototype{kRlBackgroundClass, "counted sky", reinterpret_cast<LtFunc>(CountedSky), 0},
+          {kRlBackgroundClass, "counted sky anew", reinterpret_cast<LtFunc>(CountedSky), 0x80},
+          {kRlColourClass, "counted colour", reinterpret_cast<LtFunc>(CountedColour), 0},
+          {kRlColourClass, "counted colour anew", reinterpret_cast<LtFunc>(CountedColour), 0x80},
+          {kRlReflectanceClass, "lit mirror anew", reinterpret_cast<LtFunc>(LitMirror), 0x80},
+          {kRlReflectanceClass, "lit mirror reading the sky", reinterpret_cast<LtFunc>(LitMirror), 0x40}}) {
+        FakeShaderDefinition d{.shaderClass = p.shaderClass, .name = p.name, .entries = entries(p.function)};
+        d.defaultFlags[4] = p.word4;
+        ASSERT_EQ(FakeShaderConstruct(d), 0u) << p.name;
+    }
+    struct Case
+    {
+        const char *what;
+        const char *sky, *boxColour, *mirror;
+        bool skyChanges;
+        bool skyShaded, boxShaded, lightsAsked;
+    };
+    const Case cases[] = {
+        {"nothing shades anew", "counted sky", "counted colour", "lit mirror", false, false, false, false},
+        {"the sky shades anew", "counted sky anew", "counted colour", "lit mirror", false, true, false,
+         false},
+        {"the box's colour shades anew", "counted sky", "counted colour anew", "lit mirror", false, false,
+         true, false},
+        {"the mirror's reflectance shades anew", "counted sky", "counted colour", "lit mirror anew", false,
+         false, false, true},
+        {"a new sky, the mirror not reading it", "counted sky", "counted colour", "lit mirror", true, true,
+         false, false},
+        {"a new sky, the mirror reading it", "counted sky", "counted colour", "lit mirror reading the sky",
+         true, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LtShader sky = LiShaderCreate(kRlBackgroundClass, c.sky);
+        ASSERT_NE(sky, nullptr);
+        ASSERT_EQ(LiBackgroundSet(sky), 0u);
+        LtMaterial box = LiMaterialCreate(), mirror = LiMaterialCreate();
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(box, kRlColourClass, c.boxColour), 0u);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(box, kRlReflectanceClass, "lit"), 0u);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(mirror, kRlColourClass, "grey"), 0u);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(mirror, kRlReflectanceClass, c.mirror), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], box), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], mirror), 0u);
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+        Run(0x720005);
+        if (c.skyChanges) {
+            if (!dusk_)
+                dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
+            ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
+            ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+        }
+        g_skyCalls = g_colourCalls = g_evaluations = 0;
+        const std::vector<double> cached = Run(0x720004);
+        EXPECT_EQ(g_skyCalls > 0, c.skyShaded && !c.skyChanges) << g_skyCalls;
+        EXPECT_EQ(g_colourCalls > 0, c.boxShaded) << g_colourCalls;
+        EXPECT_EQ(g_evaluations > 0, c.lightsAsked) << g_evaluations;
+        const std::vector<double> fresh = Run(0x720005);
+        EXPECT_EQ(Differ(cached, fresh), 0u);
+        LiPrimitiveSetMaterial(road_[0], looks_[4]);
+        LiPrimitiveSetMaterial(road_[1], looks_[6]);
+        LiBackgroundSet(background_);
+        LiShaderDestroy(sky);
+        LiMaterialDestroy(box);
+        LiMaterialDestroy(mirror);
     }
 }
 
