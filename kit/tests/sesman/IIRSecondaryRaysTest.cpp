@@ -10,6 +10,7 @@
 #include "RlIIRLightGroupIndex.h"
 #include "RlIIRSurfaceTree.h"
 #include "ii_light.h"
+#include "ii_second.h"
 #include "ii_object.h"
 #include "liiir.h"
 #include "liscrbuf.h"
@@ -380,23 +381,37 @@ TEST_F(IIRSecondaryRays, ACacheRenderingAfterAChangeIsAFreshRegenerationOfTheCha
         {"the box takes the point colour, rays from the cache alone", true, 15,
          [this] { ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], looks_[1]), 0u); }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.change);
-        const LtData only = RlDataNat32(c.cacheOnly ? 1 : 0, LtTypeBoolean);
-        ASSERT_EQ(LiIIRObjectSetControl(object_, 1, &only), 0u);
-        ASSERT_NO_FATAL_FAILURE(Dress());
-        const std::vector<double> before = Run(0x720005);
-        ASSERT_NO_FATAL_FAILURE(c.apply());
-        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
-        const std::vector<double> cached = Run(0x720004);
-        // A second cache rendering of the same scene draws nothing new.
-        const std::vector<double> again = Run(0x720004);
-        const std::vector<double> fresh = Run(0x720005);
-        EXPECT_GT(Differ(fresh, before), 300u) << "the change shows";
-        EXPECT_GT(InMirror(fresh, before), c.inMirror) << "the change shows in the mirror";
-        EXPECT_EQ(Differ(cached, fresh), 0u);
-        EXPECT_EQ(Differ(again, fresh), 0u);
-    }
+    const LtFunc restart = LiCallBackGet(0x5000F);
+    const LtFunc ours[2] = {reinterpret_cast<LtFunc>(RlIIRSecondaryDepth),
+                            reinterpret_cast<LtFunc>(RlIIRSecondaryCached)};
+    // Regenerated through the advanced renderer and through the ray-trace
+    // core's own pass.
+    for (LtNat32 regeneration : {0x720005u, 0x720006u})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.change);
+            SCOPED_TRACE(regeneration);
+            const LtData only = RlDataNat32(c.cacheOnly ? 1 : 0, LtTypeBoolean);
+            ASSERT_EQ(LiIIRObjectSetControl(object_, 1, &only), 0u);
+            ASSERT_NO_FATAL_FAILURE(Dress());
+            const std::vector<double> before = Run(regeneration);
+            ASSERT_NO_FATAL_FAILURE(c.apply());
+            ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+            const std::vector<double> cached = Run(0x720004);
+            // A second cache rendering of the same scene draws nothing new.
+            const std::vector<double> again = Run(0x720004);
+            const std::vector<double> fresh = Run(regeneration);
+            EXPECT_GT(Differ(fresh, before), 300u) << "the change shows";
+            EXPECT_GT(InMirror(fresh, before), c.inMirror) << "the change shows in the mirror";
+            EXPECT_EQ(Differ(cached, fresh), 0u);
+            EXPECT_EQ(Differ(again, fresh), 0u);
+            // The shading services' secondary-ray and light-shading begin
+            // functions are theirs again after the passes.
+            const LtFunc secondary = LiCallBackGet(0x50008);
+            EXPECT_NE(secondary, nullptr);
+            EXPECT_NE(secondary, ours[0]);
+            EXPECT_NE(secondary, ours[1]);
+            EXPECT_EQ(LiCallBackGet(0x5000F), restart);
+        }
 }
 
 // The colours a cache rendering gives the mirror's reflected hits are kept:
