@@ -21,6 +21,8 @@
 
 LI_EXPORT LtStatus LiRayTraceReflected(double *out, const double *origin, const double *direction,
                                        double weight);
+LI_EXPORT LtStatus LiRayTraceRefracted(double *out, const double *origin, const double *direction,
+                                       double weight);
 LI_EXPORT LtStatus LiDiffuseTerm(double *out);
 LI_EXPORT LtStatus LiAmbientTerm(double *out);
 struct RlReflectanceClass;
@@ -103,6 +105,18 @@ LtStatus CountedDiffuse(RlReflectanceClass *k, RlShaderGlobals *g, void *samples
 {
     ++g_evaluations;
     return g_diffuse(k, g, samples, out);
+}
+
+// Half its colour, half what a ray going on straight through it brings
+// back (a refracted ray of index 1).
+LtStatus Lens(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    double seen[3] = {0, 0, 0};
+    const double at[3] = {g->Pw[0], g->Pw[1], g->Pw[2]}, along[3] = {g->unitI[0], g->unitI[1], g->unitI[2]};
+    const LtStatus status = LiRayTraceRefracted(seen, at, along, 0.5);
+    for (int k = 0; k < 3; ++k)
+        g->Co[k] = 0.5 * g->Co[k] + 0.5 * seen[k];
+    return status & 2;
 }
 
 // A sky and a colour that count their calls, for the flag cases.
@@ -253,11 +267,21 @@ protected:
     // Channels of the mirror's pixels that differ.
     size_t InMirror(const std::vector<double> &a, const std::vector<double> &b) const
     {
-        RlIIRSurfaceNode *mirror = MirrorNode();
+        return InNode(MirrorNode(), a, b);
+    }
+    RlIIRSurfaceNode *NodeOf(LtPrimitive p) const
+    {
+        for (RlIIRSurfaceNode *n : object_->surfaces->Root().nodes)
+            if (n->primitive == p)
+                return n;
+        return nullptr;
+    }
+    static size_t InNode(RlIIRSurfaceNode *node, const std::vector<double> &a, const std::vector<double> &b)
+    {
         size_t n = 0;
-        for (LtNat32 y = 0; mirror && y < kHeight; ++y)
+        for (LtNat32 y = 0; node && y < kHeight; ++y)
             for (LtNat32 x = 0; x < kWidth; ++x)
-                if (LiScreenBufferRegionContainsPixel(mirror->primary, LtInt32(x), LtInt32(y)))
+                if (LiScreenBufferRegionContainsPixel(node->primary, LtInt32(x), LtInt32(y)))
                     for (size_t i = 3 * (size_t{kWidth} * y + x), k = 0; k < 3; ++k)
                         n += Byte(a[i + k]) != Byte(b[i + k]);
         return n;
@@ -693,6 +717,60 @@ TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
         LiMaterialDestroy(box);
         LiMaterialDestroy(mirror);
     }
+}
+
+// The sphere is a lens: rays go on straight through it as refracted rays
+// (the tracer leaves the sphere behind them) to the floor or the sky, kept
+// as the sphere's refracted children. After the floor or the sky
+// changes the cache rendering equals a fresh regeneration, over both
+// regenerating renderers.
+TEST_F(IIRSecondaryRays, WhatIsSeenThroughALensIsKeptAndShadedAgain)
+{
+    const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing), lens = reinterpret_cast<LtFunc>(Lens);
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlReflectanceClass,
+                                   .name = "lens",
+                                   .entries = {{2, lens}, {3, lens}, {4, reset}}}),
+              0u);
+    LtMaterial glass = LiMaterialCreate();
+    ASSERT_NE(glass, nullptr);
+    looks_.push_back(glass);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(glass, kRlColourClass, "grey"), 0u);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(glass, kRlReflectanceClass, "lens"), 0u);
+    struct Case
+    {
+        const char *change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"the floor takes the normal colour",
+         [this] { ASSERT_EQ(LiPrimitiveSetMaterial(road_[2], looks_[0]), 0u); }},
+        {"the sky turns to dusk",
+         [this] {
+             if (!dusk_)
+                 dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
+             ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
+         }},
+    };
+    for (LtNat32 regeneration : {0x720005u, 0x720006u})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.change);
+            SCOPED_TRACE(regeneration);
+            ASSERT_NO_FATAL_FAILURE(Dress());
+            ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], glass), 0u);
+            ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+            const std::vector<double> before = Run(regeneration);
+            RlIIRSurfaceNode *sphere = MirrorNode();
+            ASSERT_NE(sphere, nullptr);
+            ASSERT_TRUE(sphere->children[2]);
+            EXPECT_FALSE(sphere->children[2]->nodes.empty());
+            EXPECT_FALSE(sphere->children[1]) << "no reflected rays";
+            ASSERT_NO_FATAL_FAILURE(c.apply());
+            ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+            const std::vector<double> cached = Run(0x720004);
+            const std::vector<double> fresh = Run(regeneration);
+            EXPECT_GT(InMirror(fresh, before), 100u) << "the change shows through the lens";
+            EXPECT_EQ(Differ(cached, fresh), 0u);
+        }
 }
 
 } // namespace
