@@ -639,7 +639,9 @@ TEST_F(IIRSecondaryRays, EachLightGroupKeepsItsTermsInItsOwnSlot)
 // surface whose colour shades anew is, a mirror whose reflectance shades
 // anew asks the lights again, and one whose reflectance reads the
 // background (0x40) asks them again when the sky changes; without the
-// bits nothing is shaded again. Every picture is a fresh regeneration's.
+// bits nothing is shaded again. A foreground is lit: a change of the
+// ambient light shades the sky behind it again too. Every picture is a
+// fresh regeneration's.
 TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
 {
     ASSERT_NO_FATAL_FAILURE(Light());
@@ -658,7 +660,8 @@ TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
           {kRlColourClass, "counted colour", reinterpret_cast<LtFunc>(CountedColour), 0},
           {kRlColourClass, "counted colour anew", reinterpret_cast<LtFunc>(CountedColour), 0x80},
           {kRlReflectanceClass, "lit mirror anew", reinterpret_cast<LtFunc>(LitMirror), 0x80},
-          {kRlReflectanceClass, "lit mirror reading the sky", reinterpret_cast<LtFunc>(LitMirror), 0x40}}) {
+          {kRlReflectanceClass, "lit mirror reading the sky", reinterpret_cast<LtFunc>(LitMirror), 0x40},
+          {0x50006, "haze", reinterpret_cast<LtFunc>(ResetNothing), 0}}) {
         FakeShaderDefinition d{.shaderClass = p.shaderClass, .name = p.name, .entries = entries(p.function)};
         d.defaultFlags[4] = p.word4;
         ASSERT_EQ(FakeShaderConstruct(d), 0u) << p.name;
@@ -669,6 +672,8 @@ TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
         const char *sky, *boxColour, *mirror;
         bool skyChanges;
         bool skyShaded, boxShaded, lightsAsked;
+        // A foreground, and the ambient light changing.
+        bool haze = false, ambientChanges = false;
     };
     const Case cases[] = {
         {"nothing shades anew", "counted sky", "counted colour", "lit mirror", false, false, false, false},
@@ -682,6 +687,10 @@ TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
          false, false},
         {"a new sky, the mirror reading it", "counted sky", "counted colour", "lit mirror reading the sky",
          true, true, false, true},
+        {"a new ambient light", "counted sky", "counted colour", "lit mirror", false, false, true, false,
+         false, true},
+        {"a new ambient light under a lit foreground", "counted sky", "counted colour", "lit mirror", false,
+         true, true, false, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -696,7 +705,15 @@ TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
         ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], box), 0u);
         ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], mirror), 0u);
         ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+        LtShader haze = c.haze ? LiShaderCreate(0x50006, "haze") : nullptr;
+        ASSERT_EQ(LiForegroundSet(haze), 0u);
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
         Run(0x720005);
+        const LtData third = RlDataReal(0.3, LtTypeFloat), half = RlDataReal(0.5, LtTypeFloat);
+        if (c.ambientChanges) {
+            ASSERT_EQ(LiShaderSetArg(ambient_, "intensity", &half), 0u);
+            ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+        }
         if (c.skyChanges) {
             if (!dusk_)
                 dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
@@ -713,6 +730,10 @@ TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
         LiPrimitiveSetMaterial(road_[0], looks_[4]);
         LiPrimitiveSetMaterial(road_[1], looks_[6]);
         LiBackgroundSet(background_);
+        LiForegroundSet(nullptr);
+        LiShaderSetArg(ambient_, "intensity", &third);
+        if (haze)
+            LiShaderDestroy(haze);
         LiShaderDestroy(sky);
         LiMaterialDestroy(box);
         LiMaterialDestroy(mirror);
