@@ -640,8 +640,9 @@ TEST_F(IIRSecondaryRays, EachLightGroupKeepsItsTermsInItsOwnSlot)
 // anew asks the lights again, and one whose reflectance reads the
 // background (0x40) asks them again when the sky changes; without the
 // bits nothing is shaded again. A foreground is lit: a change of the
-// ambient light shades the sky behind it again too. Every picture is a
-// fresh regeneration's.
+// ambient light shades the sky behind it again too. A tone that tones
+// anew shades every surface and the sky again, with their kept light
+// terms. Every picture is a fresh regeneration's.
 TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
 {
     ASSERT_NO_FATAL_FAILURE(Light());
@@ -661,7 +662,8 @@ TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
           {kRlColourClass, "counted colour anew", reinterpret_cast<LtFunc>(CountedColour), 0x80},
           {kRlReflectanceClass, "lit mirror anew", reinterpret_cast<LtFunc>(LitMirror), 0x80},
           {kRlReflectanceClass, "lit mirror reading the sky", reinterpret_cast<LtFunc>(LitMirror), 0x40},
-          {0x50006, "haze", reinterpret_cast<LtFunc>(ResetNothing), 0}}) {
+          {0x50006, "haze", reinterpret_cast<LtFunc>(Emitting), 0},
+          {0x5000C, "flicker", reinterpret_cast<LtFunc>(Emitting), 0x80}}) {
         FakeShaderDefinition d{.shaderClass = p.shaderClass, .name = p.name, .entries = entries(p.function)};
         d.defaultFlags[4] = p.word4;
         ASSERT_EQ(FakeShaderConstruct(d), 0u) << p.name;
@@ -672,8 +674,8 @@ TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
         const char *sky, *boxColour, *mirror;
         bool skyChanges;
         bool skyShaded, boxShaded, lightsAsked;
-        // A foreground, and the ambient light changing.
-        bool haze = false, ambientChanges = false;
+        // A foreground, the ambient light changing, a tone.
+        bool haze = false, ambientChanges = false, flicker = false;
     };
     const Case cases[] = {
         {"nothing shades anew", "counted sky", "counted colour", "lit mirror", false, false, false, false},
@@ -691,6 +693,8 @@ TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
          false, true},
         {"a new ambient light under a lit foreground", "counted sky", "counted colour", "lit mirror", false,
          true, true, false, true, true},
+        {"a tone that tones anew", "counted sky", "counted colour", "lit mirror", false, true, true, false,
+         false, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -707,6 +711,9 @@ TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
         ASSERT_EQ(LiSystemUpdate() & 2, 0u);
         LtShader haze = c.haze ? LiShaderCreate(0x50006, "haze") : nullptr;
         ASSERT_EQ(LiForegroundSet(haze), 0u);
+        LtShader flicker = c.flicker ? LiShaderCreate(0x5000C, "flicker") : nullptr;
+        RlGenericReference *tones = flicker ? LiGenericReferenceCreate(flicker) : nullptr;
+        ASSERT_EQ(LiToneListSet(tones), 0u);
         ASSERT_EQ(LiSystemUpdate() & 2, 0u);
         Run(0x720005);
         const LtData third = RlDataReal(0.3, LtTypeFloat), half = RlDataReal(0.5, LtTypeFloat);
@@ -731,6 +738,11 @@ TEST_F(IIRSecondaryRays, WhatAShadersFlagsSayIsNeverTakenFromTheCache)
         LiPrimitiveSetMaterial(road_[1], looks_[6]);
         LiBackgroundSet(background_);
         LiForegroundSet(nullptr);
+        LiToneListSet(nullptr);
+        if (tones)
+            LiGenericReferenceDestroy(tones, nullptr);
+        if (flicker)
+            LiShaderDestroy(flicker);
         LiShaderSetArg(ambient_, "intensity", &third);
         if (haze)
             LiShaderDestroy(haze);
