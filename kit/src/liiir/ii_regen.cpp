@@ -192,6 +192,8 @@ std::vector<RlIIRNodeOrderEntry> StaleNodes(RlIIRObject *o, const SceneChanges &
         } else {
             if (c.lights || c.groups)
                 r->flags |= 0x4 | 0x20 | 0x10000;
+            else if (c.groupSettings && !o->control3)
+                r->flags |= 0x4 | 0x20 | 0x10000;
             else if (c.groupSettings || c.ambient)
                 r->flags |= 0x4;
             else if (Differs(o->reference, o->current, 0x50001, r->primitiveTag, 0x50087) ||
@@ -426,7 +428,9 @@ LtStatus RlIIRRegenerate(LtNat32 pass)
             status = RlIIRHooksInstall(o, kRlIIRModeCapture);
     }
     const std::vector<RaisedGroup> raised =
-        capturing && !status ? RaiseSwitchedOffGroups() : std::vector<RaisedGroup>{};
+        // Only terms kept per light group can leave a raised group's lights
+        // out of the picture.
+        capturing && !status && o->control3 ? RaiseSwitchedOffGroups() : std::vector<RaisedGroup>{};
     if (!status)
         status = RunUnderlying(underlying);
     LowerGroups(raised);

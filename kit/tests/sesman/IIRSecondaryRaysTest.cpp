@@ -549,88 +549,103 @@ TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
 // keep their terms. Switching it on, a new sky and a new group colour are
 // shaded again from the kept terms without asking the lights; a third
 // group changes the light groups: the index is rebuilt with a slot for
-// it and the lights shade again. Every picture is a fresh regeneration's.
+// it and the lights shade again. With the terms kept in one slot (the
+// object's control 3 off) the off group is not raised, and a change of a
+// group's settings asks the lights again. Every picture is a fresh
+// regeneration's.
 TEST_F(IIRSecondaryRays, EachLightGroupKeepsItsTermsInItsOwnSlot)
 {
     ASSERT_NO_FATAL_FAILURE(Light());
-    LtLightGroup groups[3] = {};
-    const LtNat32 ids[3] = {7, 5000, 12};
-    for (int i = 0; i < 3; ++i) {
-        groups[i] = LiLightGroupCreate();
-        ASSERT_NE(groups[i], nullptr);
-        ASSERT_EQ(LiLightGroupSetId(groups[i], ids[i]), 0u);
-        if (i < 2) {
-            LtShaderReference *one =
-                LiShaderReferenceAppend(nullptr, LiShaderReferenceCreate(light_[size_t(i)]));
-            ASSERT_EQ(LiLightGroupAddLights(groups[i], one), 0u);
-            LiShaderReferenceDestroy(one, 0);
+    for (bool perGroup : {true, false}) {
+        SCOPED_TRACE(perGroup ? "terms kept per light group" : "terms kept in one slot");
+        const LtData keep = RlDataNat32(perGroup ? 1 : 0, LtTypeBoolean);
+        ASSERT_EQ(LiIIRObjectSetControl(object_, 3, &keep), 0u);
+        ASSERT_EQ(LiBackgroundSet(background_), 0u);
+        LtLightGroup groups[3] = {};
+        const LtNat32 ids[3] = {7, 5000, 12};
+        for (int i = 0; i < 3; ++i) {
+            groups[i] = LiLightGroupCreate();
+            ASSERT_NE(groups[i], nullptr);
+            ASSERT_EQ(LiLightGroupSetId(groups[i], ids[i]), 0u);
+            if (i < 2) {
+                LtShaderReference *one =
+                    LiShaderReferenceAppend(nullptr, LiShaderReferenceCreate(light_[size_t(i)]));
+                ASSERT_EQ(LiLightGroupAddLights(groups[i], one), 0u);
+                LiShaderReferenceDestroy(one, 0);
+            }
         }
-    }
-    const LtData off = RlDataReal(0.0, LtTypeFloat), on = RlDataReal(1.0, LtTypeFloat);
-    ASSERT_EQ(LiLightGroupSetArg(groups[1], 0, &off), 0u);
-    groups_ = LiLightGroupReferenceListCreate(2, groups);
-    ASSERT_NE(groups_, nullptr);
-    ASSERT_EQ(LiLightGroupListSet(groups_), 0u);
-    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
-    const std::vector<double> plain = Run(0x200004);
-    std::vector<double> last = Run(0x720005);
-    EXPECT_EQ(Differ(last, plain), 0u) << "the switched-off group stays out of the picture";
-    EXPECT_EQ(RlIIRLightSlotCount(), 3u);
-    EXPECT_FALSE(RlIIRLightIndex().Direct());
-    RlIIRSurfaceNode *mirror = MirrorNode();
-    ASSERT_NE(mirror, nullptr);
-    ASSERT_TRUE(mirror->light);
-    for (LtNat32 slot : {1u, 2u})
-        EXPECT_GT(mirror->light->Pixels(slot), 200u) << slot;
-    struct Case
-    {
-        const char *change;
-        bool lightsAsked;
-        LtNat32 slots;
-        std::function<void()> apply;
-    };
-    const Case cases[] = {
-        {"group 5000 is switched on", false, 3,
-         [&] { ASSERT_EQ(LiLightGroupSetArg(groups[1], 0, &on), 0u); }},
-        {"the sky turns to dusk", false, 3,
-         [this] {
-             dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
-             ASSERT_NE(dusk_, nullptr);
-             ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
-         }},
-        {"group 5000 turns red", false, 3,
-         [&] {
-             LtData red{};
-             red.type = LtTypeColour;
-             red.value.v[0] = 1;
-             ASSERT_EQ(LiLightGroupSetArg(groups[1], 1, &red), 0u);
-         }},
-        {"a third group joins", true, 4,
-         [&] {
-             LtLightGroupReference *all = LiLightGroupReferenceListCreate(3, groups);
-             ASSERT_NE(all, nullptr);
-             ASSERT_EQ(LiLightGroupListSet(all), 0u);
-             LiLightGroupReferenceDestroy(groups_, 0);
-             groups_ = all;
-         }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.change);
-        ASSERT_NO_FATAL_FAILURE(c.apply());
+        const LtData off = RlDataReal(0.0, LtTypeFloat), on = RlDataReal(1.0, LtTypeFloat);
+        ASSERT_EQ(LiLightGroupSetArg(groups[1], 0, &off), 0u);
+        groups_ = LiLightGroupReferenceListCreate(2, groups);
+        ASSERT_NE(groups_, nullptr);
+        ASSERT_EQ(LiLightGroupListSet(groups_), 0u);
         ASSERT_EQ(LiSystemUpdate() & 2, 0u);
-        g_evaluations = 0;
-        const std::vector<double> cached = Run(0x720004);
-        if (c.lightsAsked)
-            EXPECT_GT(g_evaluations, 1000u);
-        else
-            EXPECT_EQ(g_evaluations, 0u);
-        EXPECT_EQ(RlIIRLightSlotCount(), c.slots);
-        const std::vector<double> fresh = Run(0x720005);
-        EXPECT_EQ(Differ(cached, fresh), 0u);
-        if (c.slots == 3) {
-            EXPECT_GT(Differ(fresh, last), 300u) << "the change shows";
+        const std::vector<double> plain = Run(0x200004);
+        std::vector<double> last = Run(0x720005);
+        EXPECT_EQ(Differ(last, plain), 0u) << "the switched-off group stays out of the picture";
+        EXPECT_EQ(RlIIRLightSlotCount(), 3u);
+        EXPECT_FALSE(RlIIRLightIndex().Direct());
+        RlIIRSurfaceNode *mirror = MirrorNode();
+        ASSERT_NE(mirror, nullptr);
+        ASSERT_TRUE(mirror->light);
+        for (LtNat32 slot : perGroup ? std::vector<LtNat32>{1, 2} : std::vector<LtNat32>{0})
+            EXPECT_GT(mirror->light->Pixels(slot), 200u) << slot;
+        struct Case
+        {
+            const char *change;
+            // Whether the lights are asked again with the terms kept per
+            // group, and with them kept in one slot.
+            bool askedPerGroup, askedInOneSlot;
+            LtNat32 slots;
+            std::function<void()> apply;
+        };
+        const Case cases[] = {
+            {"group 5000 is switched on", false, true, 3,
+             [&] { ASSERT_EQ(LiLightGroupSetArg(groups[1], 0, &on), 0u); }},
+            {"the sky turns to dusk", false, false, 3,
+             [this] {
+                 if (!dusk_)
+                     dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
+                 ASSERT_NE(dusk_, nullptr);
+                 ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
+             }},
+            {"group 5000 turns red", false, true, 3,
+             [&] {
+                 LtData red{};
+                 red.type = LtTypeColour;
+                 red.value.v[0] = 1;
+                 ASSERT_EQ(LiLightGroupSetArg(groups[1], 1, &red), 0u);
+             }},
+            {"a third group joins", true, true, 4,
+             [&] {
+                 LtLightGroupReference *all = LiLightGroupReferenceListCreate(3, groups);
+                 ASSERT_NE(all, nullptr);
+                 ASSERT_EQ(LiLightGroupListSet(all), 0u);
+                 LiLightGroupReferenceDestroy(groups_, 0);
+                 groups_ = all;
+             }},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.change);
+            ASSERT_NO_FATAL_FAILURE(c.apply());
+            ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+            g_evaluations = 0;
+            const std::vector<double> cached = Run(0x720004);
+            if (perGroup ? c.askedPerGroup : c.askedInOneSlot)
+                EXPECT_GT(g_evaluations, 1000u);
+            else
+                EXPECT_EQ(g_evaluations, 0u);
+            EXPECT_EQ(RlIIRLightSlotCount(), c.slots);
+            const std::vector<double> fresh = Run(0x720005);
+            EXPECT_EQ(Differ(cached, fresh), 0u);
+            if (c.slots == 3) {
+                EXPECT_GT(Differ(fresh, last), 300u) << "the change shows";
+            }
+            last = fresh;
         }
-        last = fresh;
+        LiLightGroupListSet(nullptr);
+        LiLightGroupReferenceDestroy(groups_, 1);
+        groups_ = nullptr;
     }
 }
 
