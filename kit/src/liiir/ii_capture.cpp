@@ -290,13 +290,17 @@ void SetPixel(RlShaderGlobals *g, LtInt32 x, LtInt32 y)
     g->sample_type = kRlRayEye;
 }
 
-// Flushes the records of every node below the holder.
+// Writes back the records and light samples of every node below the
+// holder.
 LtStatus FlushHolder(const RlIIRNodeHolder &holder)
 {
     LtStatus status = 0;
     for (RlIIRSurfaceNode *n : holder.nodes) {
         if (n->shading)
             if (LtStatus s = n->shading->Flush(); s && !status)
+                status = s;
+        if (n->light)
+            if (LtStatus s = n->light->Flush(); s && !status)
                 status = s;
         for (const auto &child : n->children)
             if (child)
