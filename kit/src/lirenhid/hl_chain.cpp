@@ -910,8 +910,19 @@ LtStatus ChainFrom(RlHlScene &scene, uint32_t start, int32_t radius, bool classF
     RlHiddenLineCoincidentNormalise(scene, start, t);
     chain.copies = CopiesOf(scene, s);
     // A start lying along a filed segment is not continued forwards.
-    const int forward = RlHiddenLineSegmentOverlapsAny(scene, start) ? kMeets : Extend(scene, chain, true);
-    const int backward = Extend(scene, chain, false);
+    int forward = RlHiddenLineSegmentOverlapsAny(scene, start) ? kMeets : Extend(scene, chain, true);
+    int backward = Extend(scene, chain, false);
+    if (!classFour && chain.segments.size() == 1 && forward == kJunction && backward == kJunction) {
+        // A lone segment of the second pass stopped at both ends: making
+        // its set consistent may have given it the class-4 bit the chain's
+        // identity was copied without, so both ends are searched again
+        // with that bit (an end the first search marked a stop stays one).
+        chain.firstFlags = (chain.firstFlags & ~kClass4) | (s.flags & kClass4);
+        if (!chain.copies.empty())
+            chain.copies.front().flags = (chain.copies.front().flags & ~kClass4) | (s.flags & kClass4);
+        forward = Extend(scene, chain, true);
+        backward = Extend(scene, chain, false);
+    }
     LtNat32 flags = (s.flags & kCopiedMask) | EndBits(backward, kStop[0], kTouch[0]) |
                     EndBits(forward, kStop[1], kTouch[1]);
     if (forward == kFree && backward == kFree) {
