@@ -701,6 +701,53 @@ TEST_F(ContinuousAdmissionTest, FreeEndsAcrossAGapInTheirBucketContinueAChain)
     }
 }
 
+TEST_F(ContinuousAdmissionTest, ARemnantAlongTheSegmentBesideTheChosenCandidateIsNotDrawn)
+{
+    // S ends at x = 0.301 (column 150 of 500); T goes on across a gap in
+    // that bucket and is continued by C, so T is chosen (S, T and C are
+    // drawn as one polyline of four points). V, the other
+    // candidate, starts on S and stays within one pixel: with radius 0
+    // nothing can continue it, so it is a remnant and is dropped, unless
+    // it has class 2 or spans more than a pixel.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    // V lies along S: overlap removal would have merged it at admission.
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
+    constexpr LtNat32 kSeen = 8 | 0x200;
+    struct Case
+    {
+        const char *what;
+        LtNat32 remnantFlags;
+        double x0, x1;
+        std::multiset<size_t> points;
+    } cases[] = {
+        {"within a pixel", kSeen, 0.3004, 0.3012, {4}},
+        {"of class 2", kSeen | 2, 0.3004, 0.3012, {4, 2}},
+        {"over two pixels", kSeen, 0.3001, 0.3014, {4, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        scene_.segments[Add(kSeen, 0.1, 0.5, 0.5, 0.301, 0.5, 0.5)].edge = 1;
+        scene_.segments[Add(kSeen, 0.3015, 0.5, 0.5, 0.4, 0.55, 0.5)].edge = 2;
+        scene_.segments[Add(kSeen, 0.4005, 0.55, 0.5, 0.5, 0.65, 0.5)].edge = 3;
+        const uint32_t v = Add(c.remnantFlags, c.x0, 0.5, 0.5, c.x1, 0.5, 0.5);
+        scene_.segments[v].edge = 4;
+        ASSERT_TRUE(scene_.segments[v].inGrid);
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        std::multiset<size_t> points;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                points.insert(e.points.size() / 3);
+        EXPECT_EQ(points, c.points);
+        EXPECT_EQ(scene_.grid.EndCount(), 0);
+    }
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(1, LtTypeBoolean)), 0u);
+}
+
 // A join test that joins only segments that both have class 4.
 LtNat32 JoinClassFour(const RlHlSegment *a, const RlHlSegment *b)
 {
