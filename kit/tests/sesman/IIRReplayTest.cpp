@@ -277,6 +277,120 @@ TEST_F(IIRReplay, AnInterruptedCacheRenderingLeavesTheRestForTheNext)
     EXPECT_EQ(wrong, 0u);
 }
 
+// Counts the cache renderings' walks over stale nodes: the progress's
+// beginning, reported only when some node is shaded again.
+LtNat32 g_walks = 0;
+LtStatus CountWalks(LtNat32 code, const LtData *)
+{
+    g_walks += code == (114u << 16 | 1u << 8 | 0x03);
+    return 0;
+}
+
+// Pixels whose colours differ in whole steps of 1/255.
+size_t Differing(const std::vector<double> &a, const std::vector<double> &b)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += Byte(a[i]) != Byte(b[i]);
+    return n;
+}
+
+void SetModuleControl(LtNat32 code, LtData value)
+{
+    ASSERT_EQ(LiControlSet(code, &value), 0u) << std::hex << code;
+}
+
+// In material-edit mode a cache rendering compares only the surfaces of
+// the material under edit, against the cache's own scene: the sphere's
+// edited colour shows, while a change of the box's and floor's material
+// and of the sky waits. The edit is then the scene the cache knows (a
+// second rendering finds nothing to do), and once the mode is off the
+// waiting changes are found and the picture is a fresh regeneration's.
+TEST_F(IIRReplay, MaterialEditModeShadesOnlyTheEditedMaterialAndKeepsTheEdit)
+{
+    LtIIRObject expected = LiIIRObjectCreate();
+    ASSERT_NE(expected, nullptr);
+    const std::vector<double> before = Run(0x720005);
+    // The sphere's material is edited in place; a fresh regeneration of
+    // the scene with only that edit, through an object of its own, is
+    // what the edit-mode rendering must give.
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[1], kRlColourClass, "normal colour"), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    ASSERT_EQ(LiIIRObjectSet(expected), 0u);
+    const std::vector<double> onlyTheEdit = Run(0x720005);
+    ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+    // Changes the edit mode does not look at.
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[0], kRlColourClass, "point colour"), 0u);
+    dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
+    ASSERT_NE(dusk_, nullptr);
+    ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+
+    ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720064, RlDataNat32(2, LtTypeBitfield)));
+    LtData edited = RlDataPointer(looks_[1]);
+    edited.type = LtTypeGenericPtr;
+    ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720007, edited));
+    ASSERT_EQ(LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(CountWalks)), 0u);
+    g_walks = 0;
+    const std::vector<double> editing = Run(0x720004);
+    EXPECT_EQ(g_walks, 1u);
+    EXPECT_GT(Differing(onlyTheEdit, before), 300u) << "the edit shows";
+    EXPECT_EQ(Differing(editing, onlyTheEdit), 0u);
+    g_walks = 0;
+    const std::vector<double> again = Run(0x720004);
+    EXPECT_EQ(g_walks, 0u) << "the cache's scene holds the edited material";
+    EXPECT_EQ(again, editing);
+
+    ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720064, RlDataNat32(0, LtTypeBitfield)));
+    const std::vector<double> cached = Run(0x720004);
+    EXPECT_EQ(g_walks, 1u);
+    LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(RecordPass));
+    ASSERT_EQ(LiIIRObjectSet(expected), 0u);
+    const std::vector<double> fresh = Run(0x720005);
+    ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+    EXPECT_GT(Differing(fresh, editing), 300u) << "the waiting changes show";
+    EXPECT_EQ(Differing(cached, fresh), 0u);
+    ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720007, RlDataPointer(nullptr)));
+    LiIIRObjectDestroy(expected);
+}
+
+// A cache rendering covers what the stored view's sub-image and the
+// current view's share: a sub-image off the stored picture renders nothing
+// and answers 0, leaving the application's buffer and the drivers' clear
+// control as they were; the top half re-shades the changed sphere there
+// and leaves the bottom half as it was.
+TEST_F(IIRReplay, ACacheRenderingCoversOnlyTheSubImageBothViewsShare)
+{
+    const std::vector<double> before = Run(0x720005);
+    ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[0]), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    const LtData clear = RlDataNat32(1, LtTypeBoolean);
+    ASSERT_EQ(LiControlSet(0x1A000C, &clear), 0u);
+
+    const LtNat32 off[4] = {kWidth, kWidth + 9, 0, 9};
+    ASSERT_EQ(LiViewSetSubImage(camera_, off), 0u);
+    EXPECT_EQ(Run(0x720004), before);
+    LtData after{};
+    ASSERT_EQ(LiControlGet(0x1A000C, &after), 0u);
+    EXPECT_EQ(after.value.n32, 1u);
+
+    const LtNat32 top[4] = {0, kWidth - 1, 0, kHeight / 2 - 1};
+    ASSERT_EQ(LiViewSetSubImage(camera_, top), 0u);
+    const std::vector<double> cached = Run(0x720004);
+    const LtNat32 whole[4] = {0, kWidth - 1, 0, kHeight - 1};
+    ASSERT_EQ(LiViewSetSubImage(camera_, whole), 0u);
+    const std::vector<double> fresh = Run(0x720005);
+    const size_t half = 3 * size_t{kWidth} * (kHeight / 2);
+    auto part = [](const std::vector<double> &v, size_t from, size_t to) {
+        return std::vector<double>(v.begin() + std::ptrdiff_t(from), v.begin() + std::ptrdiff_t(to));
+    };
+    const size_t all = fresh.size();
+    ASSERT_GT(Differing(part(fresh, 0, half), part(before, 0, half)), 100u);
+    ASSERT_GT(Differing(part(fresh, half, all), part(before, half, all)), 100u);
+    EXPECT_EQ(Differing(part(cached, 0, half), part(fresh, 0, half)), 0u);
+    EXPECT_EQ(part(cached, half, all), part(before, half, all));
+}
+
 // The intensities of the light groups seen when the renderer's pass
 // begins.
 LtLightGroup g_groups[2] = {};
