@@ -12,6 +12,9 @@
 #include <cmath>
 #include <functional>
 
+LI_EXPORT LtStatus LiRayTraceReflected(double *out, const double *origin, const double *direction,
+                                       double weight);
+
 namespace road_render
 {
 namespace
@@ -31,6 +34,15 @@ LtStatus PointColour(LtShaderPrototype, RlShaderGlobals *g, void *)
     for (int i = 0; i < 3; ++i)
         g->Co[i] = 0.5 + 0.5 * std::sin(3.0 * g->Pw[i]);
     return 0;
+}
+
+// A reflectance that asks for a reflected ray and keeps the colour as it
+// is: its surface's reflections are secondary rays of kind 1.
+LtStatus Reflecting(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    double seen[3] = {0, 0, 0};
+    const double up[3] = {0, 0, 1};
+    return LiRayTraceReflected(seen, g->P, up, 0.5) & 2;
 }
 
 LtStatus Dusk(LtShaderPrototype, RlShaderGlobals *g, void *)
@@ -71,6 +83,10 @@ protected:
         ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlBackgroundClass,
                                        .name = "dusk",
                                        .entries = entries(reinterpret_cast<LtFunc>(Dusk))}),
+                  0u);
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlReflectanceClass,
+                                       .name = "reflecting",
+                                       .entries = entries(reinterpret_cast<LtFunc>(Reflecting))}),
                   0u);
         for (const char *colour : {"normal colour", "point colour"}) {
             LtMaterial m = LiMaterialCreate();
@@ -389,6 +405,68 @@ TEST_F(IIRReplay, ACacheRenderingCoversOnlyTheSubImageBothViewsShare)
     ASSERT_GT(Differing(part(fresh, half, all), part(before, half, all)), 100u);
     EXPECT_EQ(Differing(part(cached, 0, half), part(fresh, 0, half)), 0u);
     EXPECT_EQ(part(cached, half, all), part(before, half, all));
+}
+
+// The top-level node of a primitive.
+RlIIRSurfaceNode *TopNode(LtIIRObject o, LtPrimitive p)
+{
+    for (RlIIRSurfaceNode *n : o->surfaces->Root().nodes)
+        if (n->primitive == p)
+            return n;
+    return nullptr;
+}
+
+// The sphere reflects the box: a child node of kind 1 below the sphere's
+// node, holding the box's surface over a few of the sphere's pixels, as a
+// capture of its reflected rays keeps it. A change of the box's material
+// makes that child stale, and with it the sphere, whose record is marked
+// 0x20000 and whose node is shaded again, while the child is kept. When
+// the sphere's own reflectance stops tracing reflected rays, the kind-1
+// children are stale and discarded (0x8000, 0x40 on its record).
+TEST_F(IIRReplay, AStaleReflectedSurfaceMakesItsParentStaleAndChangedRaysDropTheirChildren)
+{
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[1], kRlReflectanceClass, "reflecting"), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    Run(0x720005);
+    RlIIRSurfaceNode *sphere = TopNode(object_, road_[1]), *box = TopNode(object_, road_[0]),
+                     *floor = TopNode(object_, road_[2]);
+    ASSERT_NE(sphere, nullptr);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(floor, nullptr);
+    RlIIRSurface seen;
+    seen.key = box->key;
+    seen.primitive = box->primitive;
+    seen.primitiveTag = box->record->primitiveTag;
+    seen.channelFlags = box->channelFlags;
+    RlIIRSurfaceNode *child = nullptr;
+    ASSERT_EQ(object_->surfaces->Child(sphere, 1, seen, &child), 0u);
+    LtData bounds{};
+    ASSERT_EQ(LiScreenBufferRegionEnquire(sphere->primary, LI_SCREEN_BUFFER_REGION_BOUNDS, &bounds), 0u);
+    const auto *rect = static_cast<const LtNat32 *>(bounds.value.ptr);
+    const LtInt32 y = LtInt32((rect[2] + rect[3]) / 2), x = LtInt32((rect[0] + rect[1]) / 2);
+    ASSERT_EQ(LiScreenBufferRegionAddSpan(child->primary, y, x, x + 2, 0) & 2, 0u);
+
+    ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], material_), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    Run(0x720004);
+    EXPECT_EQ(box->record->flags & 0x4, 0x4u);
+    EXPECT_EQ(sphere->record->flags & 0x20000, 0x20000u);
+    EXPECT_EQ(sphere->record->flags & 0x8040, 0u);
+    EXPECT_EQ(sphere->nodeKind, 2u);
+    EXPECT_EQ(floor->nodeKind, 1u);
+    EXPECT_EQ(floor->record->flags & 0x20004, 0u);
+    EXPECT_EQ(sphere->record->childStates[1], 0u);
+    ASSERT_NE(sphere->children[1], nullptr) << "the sphere's rays are as they were";
+    EXPECT_EQ(sphere->children[1]->nodes.size(), 1u);
+
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[1], kRlReflectanceClass, "emitting"), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    Run(0x720004);
+    EXPECT_EQ(sphere->record->childStates[1], 3u);
+    EXPECT_EQ(sphere->record->childStates[0], 0u) << "only the kind the comparison names";
+    EXPECT_EQ(sphere->record->flags & 0x8044, 0x8044u);
+    EXPECT_EQ(sphere->children[1], nullptr);
+    EXPECT_EQ(sphere->nodeKind, 2u);
 }
 
 // The intensities of the light groups seen when the renderer's pass
