@@ -148,19 +148,23 @@ bool Bounds(LtScreenBufferRegion region, const LtNat32 covered[4], LtNat32 rect[
 
 // The area a cache rendering covers: the stored view's sub-image and the
 // current view's, intersected (bounds inclusive), within the cache
-// buffer; false when they do not meet.
-bool CoveredArea(const RlIIRObject *o, LtView current, LtNat32 covered[4])
+// buffer; false when they do not meet. `whole` tells whether it is all of
+// the stored view's.
+bool CoveredArea(const RlIIRObject *o, LtView current, LtNat32 covered[4], bool *whole)
 {
     LtNat32 stored[4] = {0, o->width - 1, 0, o->height - 1};
     if (o->view)
         LiViewGetSubImage(o->view, stored);
+    stored[1] = std::min(stored[1], o->width - 1);
+    stored[3] = std::min(stored[3], o->height - 1);
     LtNat32 now[4] = {stored[0], stored[1], stored[2], stored[3]};
     if (current)
         LiViewGetSubImage(current, now);
     covered[0] = std::max(stored[0], now[0]);
-    covered[1] = std::min({stored[1], now[1], o->width - 1});
+    covered[1] = std::min(stored[1], now[1]);
     covered[2] = std::max(stored[2], now[2]);
-    covered[3] = std::min({stored[3], now[3], o->height - 1});
+    covered[3] = std::min(stored[3], now[3]);
+    *whole = std::equal(covered, covered + 4, stored);
     return covered[0] <= covered[1] && covered[2] <= covered[3];
 }
 
@@ -273,7 +277,8 @@ LtStatus CachedRender(RlIIRObject *o)
     if (view)
         LiViewEvaluate(view);
     LtNat32 covered[4];
-    if (!CoveredArea(o, view, covered))
+    bool whole = false;
+    if (!CoveredArea(o, view, covered, &whole))
         return kept.Restore();
     LtScreenBuffer remembered = LiScreenBufferGet();
     LtStatus status = LiScreenBufferSet(o->cacheBuffer) & 2;
@@ -303,7 +308,10 @@ LtStatus CachedRender(RlIIRObject *o)
             status = m->refuseCache == 1 ? kRlIIRNotSupported : kRlIIRBad;
         if (!status && !stale.empty())
             status = ReshadeStale(o, stale, covered, row, &reshaded);
-        RlIIRModelStateCommit(o, reshaded, status, editMode);
+        // A part of the picture leaves stale pixels outside it: the scene
+        // the cache knows stays as it was, so the next rendering of the
+        // whole picture finds the same changes.
+        RlIIRModelStateCommit(o, reshaded && whole, status, editMode);
         LiShadingTerminateImage(0);
         if (m->cacheOutput == 3)
             LiScreenBufferDisplay(o->cacheBuffer);
@@ -319,11 +327,11 @@ LtStatus CachedRender(RlIIRObject *o)
     if (LtStatus restored = kept.Restore(); restored && !status)
         status = restored;
     // The edited material becomes the one the cache knows, so the next edit
-    // is compared with it; after an interrupt or a failure the edit's
-    // surfaces are not all shaded yet, and the next rendering finds the
-    // same edit again.
+    // is compared with it; after an interrupt, a failure or a rendering of
+    // part of the picture the edit's surfaces are not all shaded yet, and
+    // the next rendering finds the same edit again.
     if (editMode) {
-        if (status)
+        if (status || !whole)
             RlIIREditClear();
         else if (LtStatus stored = RlIIREditStore(o); stored & 2)
             status = stored;

@@ -374,7 +374,9 @@ TEST_F(IIRReplay, MaterialEditModeShadesOnlyTheEditedMaterialAndKeepsTheEdit)
 // current view's share: a sub-image off the stored picture renders nothing
 // and answers 0, leaving the application's buffer and the drivers' clear
 // control as they were; the top half re-shades the changed sphere there
-// and leaves the bottom half as it was.
+// and leaves the bottom half as it was. The scene the cache knows stays as
+// it was, so a rendering of the whole picture then finishes it (had the
+// top half's rendering advanced it, the bottom half would stay stale).
 TEST_F(IIRReplay, ACacheRenderingCoversOnlyTheSubImageBothViewsShare)
 {
     const std::vector<double> before = Run(0x720005);
@@ -395,7 +397,13 @@ TEST_F(IIRReplay, ACacheRenderingCoversOnlyTheSubImageBothViewsShare)
     const std::vector<double> cached = Run(0x720004);
     const LtNat32 whole[4] = {0, kWidth - 1, 0, kHeight - 1};
     ASSERT_EQ(LiViewSetSubImage(camera_, whole), 0u);
+    const std::vector<double> finished = Run(0x720004);
+    LtIIRObject other = LiIIRObjectCreate();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(LiIIRObjectSet(other), 0u);
     const std::vector<double> fresh = Run(0x720005);
+    ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+    LiIIRObjectDestroy(other);
     const size_t half = 3 * size_t{kWidth} * (kHeight / 2);
     auto part = [](const std::vector<double> &v, size_t from, size_t to) {
         return std::vector<double>(v.begin() + std::ptrdiff_t(from), v.begin() + std::ptrdiff_t(to));
@@ -405,6 +413,7 @@ TEST_F(IIRReplay, ACacheRenderingCoversOnlyTheSubImageBothViewsShare)
     ASSERT_GT(Differing(part(fresh, half, all), part(before, half, all)), 100u);
     EXPECT_EQ(Differing(part(cached, 0, half), part(fresh, 0, half)), 0u);
     EXPECT_EQ(part(cached, half, all), part(before, half, all));
+    EXPECT_EQ(Differing(finished, fresh), 0u);
 }
 
 // The top-level node of a primitive.
