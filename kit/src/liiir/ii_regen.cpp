@@ -372,15 +372,18 @@ LtStatus RlIIRRegenerate(LtNat32 pass)
     o->underlyingPass = underlying;
     const bool capturing = Capturing(underlying);
     LtStatus status = 0;
+    std::vector<RaisedGroup> raised;
     if (capturing) {
         status = RlIIRModelStateTakeReference(o);
         if (!status)
             status = RlIIRViewRecord(o);
+        // Raised before the hooks bring the shading up to date, so the
+        // pass's lights see the groups' raised intensities.
+        if (!status)
+            raised = RaiseSwitchedOffGroups();
         if (!status)
             status = RlIIRHooksInstall(o, kRlIIRModeCapture);
     }
-    const std::vector<RaisedGroup> raised =
-        capturing && !status ? RaiseSwitchedOffGroups() : std::vector<RaisedGroup>{};
     if (!status)
         status = RunUnderlying(underlying);
     LowerGroups(raised);
