@@ -8,7 +8,8 @@
 // change the cache's picture must be the picture a fresh regeneration of
 // the changed scene gives (a second IIR object's), in whole steps of
 // 1/255 (a regeneration's colours come through the image driver); a
-// rendering of part of the picture must give that picture there.
+// rendering of part of the picture must give that picture there, and the
+// next rendering of the whole picture the rest.
 #include "KitHost.h"
 #include "RoadScene.h"
 #include "liiir.h"
@@ -313,6 +314,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (op == 8 && LiViewSetSubImage(s.view, whole) != 0)
             __builtin_trap();
         ExpectFresh(s, cached, area);
+        // The rest of the picture is finished by a rendering of the whole.
+        if (op == 8) {
+            const std::vector<uint8_t> finished = s.Run(s.cache, kCacheRendering);
+            if (finished.empty())
+                __builtin_trap();
+            ExpectFresh(s, finished, whole);
+        }
         if (edit) {
             const LtData flags = RlDataNat32(0, LtTypeBitfield), none = RlDataPointer(nullptr);
             LiControlSet(kRegenerateFlags, &flags);
