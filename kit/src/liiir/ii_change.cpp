@@ -31,8 +31,8 @@ constexpr LtNat32 kShaderDiffers = 0x2;
 
 // One comparison between the states; a failing comparison answers its
 // status with `answer` cleared.
-LtStatus Compare(LtModelState reference, LtModelState current, LtNat32 classId, LtNat32 object, LtNat32 aspect,
-                 LtData *answer)
+LtStatus Compare(LtModelState reference, LtModelState current, LtNat32 classId, LtNat32 object,
+                 LtNat32 aspect, LtData *answer)
 {
     LtData selector = RlDataNat32(aspect, LtTypeEnum);
     *answer = LtData{};
@@ -84,8 +84,10 @@ RlIIRSceneChanges CompareScene(LtModelState reference, LtModelState current)
     c.lights = Differs(reference, current, kLights, 0, 0) || Differs(reference, current, kControls, 0, 0);
     c.groups = Differs(reference, current, kGroups, 0, kGroupsAspect);
     c.groupSettings = c.groups || Differs(reference, current, kGroups, 0, kGroupSettingsAspect);
-    c.foreground = Differs(reference, current, kForeground, 0, 0) || (Flags(LiForegroundGet(), 4) & kAlwaysShade);
-    c.background = Differs(reference, current, kBackground, 0, 0) || (Flags(LiBackgroundGet(), 4) & kAlwaysShade);
+    c.foreground =
+        Differs(reference, current, kForeground, 0, 0) || (Flags(LiForegroundGet(), 4) & kAlwaysShade);
+    c.background =
+        Differs(reference, current, kBackground, 0, 0) || (Flags(LiBackgroundGet(), 4) & kAlwaysShade);
     c.tone = Differs(reference, current, kTone, 0, 0) || ToneAlwaysShades();
     return c;
 }
@@ -115,7 +117,8 @@ struct Walk
     // The reflectance shader's own reasons to reset.
     LtNat32 ReflectanceTest(void *material) const
     {
-        const LtNat32 word = Flags(LiMaterialGetShader(static_cast<LtMaterial>(material), kRlReflectanceClass), 4);
+        const LtNat32 word =
+            Flags(LiMaterialGetShader(static_cast<LtMaterial>(material), kRlReflectanceClass), 4);
         if ((word & kAlwaysShade) || ((word & kFollowsForeground) && changes.foreground) ||
             ((word & kFollowsBackground) && changes.background))
             return kReset;
@@ -150,16 +153,16 @@ struct Walk
             const LtStatus classes = MaterialAnswer(r, kClassesChangedAspect, &answer);
             if (!(classes & 2) && First(answer) != kSame)
                 return kReset;
-            if ((mask & kRlDiffTextureSpace) && (Varies(material, kRlReflectanceClass) ||
-                                                 Varies(material, kRlTransparencyClass) ||
-                                                 Varies(material, kRlDisplacementClass)))
+            if ((mask & kRlDiffTextureSpace) &&
+                (Varies(material, kRlReflectanceClass) || Varies(material, kRlTransparencyClass) ||
+                 Varies(material, kRlDisplacementClass)))
                 return kReset;
             return kReshade | ReflectanceTest(material);
         }
         LtData shading{};
-        const LtStatus geometry =
-            editMode ? 0 : Compare(object->reference, object->current, kGeometry, r->primitiveTag,
-                                   kShadingStateAspect, &shading);
+        const LtStatus geometry = editMode ? 0
+                                           : Compare(object->reference, object->current, kGeometry,
+                                                     r->primitiveTag, kShadingStateAspect, &shading);
         if ((geometry & 2) || (shading.value.n32 & kShaderDiffers)) {
             if (Varies(material, kRlDisplacementClass)) {
                 *skipWhole = true;
@@ -218,7 +221,8 @@ struct Walk
         if (editMode && (found & kReshade))
             RlIIREditRecord(r->key.material, r->primitiveTag, edited);
         const RlIIREdit &edit = RlIIREditRecorded();
-        if ((r->flags & kReshade) && editMode && !edited && edit.recorded && edit.materialId == r->key.material) {
+        if ((r->flags & kReshade) && editMode && !edited && edit.recorded &&
+            edit.materialId == r->key.material) {
             r->childStates.fill(kChildValid);
             r->flags &= ~kReshade;
         } else if (compared) {

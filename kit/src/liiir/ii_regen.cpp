@@ -252,7 +252,8 @@ LtStatus ReshadeStale(RlIIRObject *o, std::vector<RlIIRNodeOrderEntry> &stale, c
         if (Bounds(e.node->primary, covered, rect))
             rows += rect[3] - rect[2] + 1;
     RlIIRProgress progress;
-    progress.Begin(rows, m->initialInterrupt, m->interruptFrequency, m->initialProgress, m->progressFrequency);
+    progress.Begin(rows, m->initialInterrupt, m->interruptFrequency, m->initialProgress,
+                   m->progressFrequency);
     _LtDriver *driver = m->cacheOutput == 1 ? LiDriverGet() : nullptr;
     LtNat32 statusWord = 0;
     for (const RlIIRNodeOrderEntry &e : stale) {

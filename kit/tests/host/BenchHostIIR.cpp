@@ -86,8 +86,10 @@ struct Kit
             LtShader light = LiShaderCreate(kLightClass, kinds[i]);
             ok = light != nullptr;
             if (ok && from[i]) {
-                const LtData at = Triple(LtTypePoint, from[i]), intensity = RlDataReal(intensities[i], LtTypeFloat);
-                ok = LiShaderSetArg(light, "location", &at) == 0 && LiShaderSetArg(light, "intensity", &intensity) == 0;
+                const LtData at = Triple(LtTypePoint, from[i]),
+                             intensity = RlDataReal(intensities[i], LtTypeFloat);
+                ok = LiShaderSetArg(light, "location", &at) == 0 &&
+                     LiShaderSetArg(light, "intensity", &intensity) == 0;
             }
             RlGenericReference *one = ok ? LiGenericReferenceCreate(light) : nullptr;
             lights = lights ? LiGenericReferenceAppend(lights, one) : one;
@@ -114,7 +116,8 @@ struct Kit
         const LtData w = RlDataNat32(camera.width), h = RlDataNat32(camera.height);
         made = buffer && LiScreenBufferSetControl(buffer, LI_CONTROL_SCREEN_BUFFER_WIDTH, &w) == 0 &&
                LiScreenBufferSetControl(buffer, LI_CONTROL_SCREEN_BUFFER_HEIGHT, &h) == 0 &&
-               LiScreenBufferAllocateData(buffer, LI_SCREEN_BUFFER_COLOUR) == 0 && LiScreenBufferSet(buffer) == 0;
+               LiScreenBufferAllocateData(buffer, LI_SCREEN_BUFFER_COLOUR) == 0 &&
+               LiScreenBufferSet(buffer) == 0;
         return made && (LiSystemUpdate() & 2) == 0 && LiExecute(kRegeneration) == 0;
     }
     void Release()
@@ -214,7 +217,8 @@ void BM_PovRayChangedSphere(benchmark::State &state)
                         RoadCameraToPov(camera);
     scene += "light_source { " + PovVector(kPointAt) + " color rgb 0.6 }\n";
     const double to[3] = {0, 0, 0};
-    scene += "light_source { " + PovVector(kDistantFrom) + " color rgb 0.5 parallel point_at " + PovVector(to) + " }\n";
+    scene += "light_source { " + PovVector(kDistantFrom) + " color rgb 0.5 parallel point_at " +
+             PovVector(to) + " }\n";
     const RoadMesh meshes[3] = {RoadBox(), RoadSphere(), RoadFloorGrid(8)};
     for (int i = 0; i < 3; ++i)
         scene += RoadMeshToPov(meshes[i], "texture { pigment { rgb " +
@@ -223,7 +227,8 @@ void BM_PovRayChangedSphere(benchmark::State &state)
     const std::string threads = "+WT" + std::to_string(state.range(1));
     for (auto _ : state) {
         std::string why;
-        if (RoadPovRender(scene, int(camera.width), int(camera.height), {threads, "-A", "File_Gamma=1.0"}, &why)
+        if (RoadPovRender(scene, int(camera.width), int(camera.height), {threads, "-A", "File_Gamma=1.0"},
+                          &why)
                 .empty()) {
             state.SkipWithError(("povray did not run: " + why.substr(0, 200)).c_str());
             break;

@@ -93,7 +93,8 @@ struct Scene
         background = ok ? LiShaderCreate(kRlBackgroundClass, "plain") : nullptr;
         buffer = ok ? LiScreenBufferCreate() : nullptr;
         const LtData width = RlDataNat32(kWidth), height = RlDataNat32(kHeight);
-        ok = buffer && background && LiScreenBufferSetControl(buffer, LI_CONTROL_SCREEN_BUFFER_WIDTH, &width) == 0 &&
+        ok = buffer && background &&
+             LiScreenBufferSetControl(buffer, LI_CONTROL_SCREEN_BUFFER_WIDTH, &width) == 0 &&
              LiScreenBufferSetControl(buffer, LI_CONTROL_SCREEN_BUFFER_HEIGHT, &height) == 0 &&
              LiScreenBufferAllocateData(buffer, LI_SCREEN_BUFFER_COLOUR) == 0;
         cache = ok ? LiIIRObjectCreate() : nullptr;
@@ -260,7 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!s.group) {
                 s.group = LiLightGroupCreate();
                 RlGenericReference *point = s.group ? LiGenericReferenceCreate(s.lights[0]) : nullptr;
-                if (!point || LiLightGroupAddLights(s.group, reinterpret_cast<LtShaderReference *>(point)) != 0)
+                if (!point ||
+                    LiLightGroupAddLights(s.group, reinterpret_cast<LtShaderReference *>(point)) != 0)
                     __builtin_trap();
                 LiGenericReferenceDestroy(point, nullptr);
                 s.groupList = LiLightGroupReferenceListCreate(1, &s.group);
