@@ -12,6 +12,8 @@ namespace
 {
 
 constexpr LtNat32 kSame = 0x50000, kSameLights = 0x50004;
+// The type of a comparison's list answer.
+constexpr LtNat32 kListType = 16;
 constexpr LtNat32 kMaterials = 0x50001, kGeometry = 0x50002, kTone = 0x50003, kLights = 0x50004,
                   kGroups = 0x50005, kForeground = 0x50007, kBackground = 0x50008, kControls = 0x50009,
                   kTextureSpaces = 0x5000A;
@@ -57,10 +59,20 @@ LtNat32 Flags(void *shader, LtNat32 word)
     return flags;
 }
 
-// The first entry of a list answer: 0x50000 for an empty list.
+// The entries of a list answer (ended by 0x50000), or null when the answer
+// is not a list.
+const LtNat32 *List(const LtData &answer)
+{
+    return answer.type == kListType ? static_cast<const LtNat32 *>(answer.value.ptr) : nullptr;
+}
+
+// The first entry of a list answer: 0x50000 for an empty list; another
+// answer counts as its value.
 LtNat32 First(const LtData &answer)
 {
-    const auto *list = static_cast<const LtNat32 *>(answer.value.ptr);
+    if (answer.type != kListType)
+        return answer.value.n32 == kSameLights ? kSame : answer.value.n32;
+    const LtNat32 *list = List(answer);
     return list ? list[0] : kSame;
 }
 
@@ -140,6 +152,10 @@ struct Walk
         LtData answer{};
         if (MaterialAnswer(r, kMaskAspect, &answer) & 2)
             return kReset;
+        // Without the tag in both states the answer is whether they differ.
+        if (answer.type != LtTypeBitfield)
+            return answer.value.n32 == kSame || answer.value.n32 == kSameLights ? ReflectanceTest(material)
+                                                                                : kReset;
         LtNat32 mask = answer.value.n32;
         if (!editMode && Differs(object->reference, object->current, kTextureSpaces, r->primitiveTag, 0))
             mask |= kRlDiffTextureSpace;
@@ -188,7 +204,7 @@ struct Walk
         const bool cacheOnly = object->control1 != 0;
         if (!cacheOnly) {
             bool any = false;
-            for (const auto *k = static_cast<const LtNat32 *>(answer.value.ptr); k && *k != kSame; ++k) {
+            for (const LtNat32 *k = List(answer); k && *k != kSame; ++k) {
                 if (*k < 4)
                     r->childStates[*k] = kChildStale;
                 any = true;
