@@ -36,6 +36,10 @@ std::vector<std::pair<std::string, std::string>> BenchPairs()
     }
     pairs.push_back({"BM_IIRCacheRenderingAfterSphereColour/1024/iterations:4/real_time",
                      "BM_PovRayChangedSphere/1024/16/iterations:2/real_time"});
+    for (const char *count : {"64", "128", "256"})
+        pairs.push_back(
+            {std::string("BM_IIRCacheRenderingOfManySpheres/") + count + "/iterations:4/real_time",
+             std::string("BM_IIRRegenerationOfManySpheres/") + count + "/iterations:4/real_time"});
     return pairs;
 }
 
@@ -194,6 +198,102 @@ BENCHMARK(BM_IIRRegenerationAfterSphereColour)
     ->Arg(512)
     ->Arg(724)
     ->Arg(1024)
+    ->Iterations(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Many small spheres over the floor, each in a matte of its own: the
+// change detection of a cache rendering walks every surface, so its time
+// grows with their number while one sphere's colour changes.
+struct Spheres
+{
+    explicit Spheres(int count)
+    {
+        const int side = 16;
+        for (int i = 0; i < count; ++i) {
+            RoadMesh mesh = RoadSphere(8, 6);
+            const double x = -3.0 + 6.0 * (i % side) / (side - 1), z = -2.0 + 4.0 * (i / side) / 15.0;
+            for (size_t k = 0; k < mesh.positions.size(); k += 3) {
+                mesh.positions[k] = mesh.positions[k] * 0.15 + x;
+                mesh.positions[k + 1] = mesh.positions[k + 1] * 0.15 + 0.2;
+                mesh.positions[k + 2] = mesh.positions[k + 2] * 0.15 + z;
+            }
+            LtPrimitive p = RoadPrimitive(mesh);
+            LtMaterial m = p ? LiMaterialCreate() : nullptr;
+            if (!m)
+                return;
+            primitives.push_back(p);
+            materials.push_back(m);
+            if (LiMaterialSetShaderByPrototype(m, kRlColourClass, "plain") != 0 ||
+                LiMaterialSetShaderByPrototype(m, kRlReflectanceClass, "matte") != 0 ||
+                LiPrimitiveSetMaterial(p, m) != 0)
+                return;
+        }
+        list = LiPrimitiveListCreate(LtNat32(primitives.size()), primitives.data());
+        ok = list && LiPrimitiveListSet(list) == 0;
+    }
+    ~Spheres()
+    {
+        LiPrimitiveListSet(TheKit().list);
+        if (list)
+            LiPrimitiveReferenceDestroy(list, 0);
+        for (LtPrimitive p : primitives)
+            LiPrimitiveDestroy(p);
+        for (LtMaterial m : materials)
+            LiMaterialDestroy(m);
+    }
+    bool SetColour(const double *c)
+    {
+        const LtData colour = Triple(LtTypeColour, c);
+        return LiShaderSetArg(LiMaterialGetShader(materials[0], kRlColourClass), "colour", &colour) == 0;
+    }
+    std::vector<LtPrimitive> primitives;
+    std::vector<LtMaterial> materials;
+    LtReference *list = nullptr;
+    bool ok = false;
+};
+
+// Each iteration gives the first sphere its other colour and runs the
+// pass, at 256 x 192.
+void ManySpheres(benchmark::State &state, LtNat32 pass)
+{
+    Kit &kit = TheKit();
+    Spheres spheres(int(state.range(0)));
+    if (!kit.ok || !spheres.ok || !kit.Size(256)) {
+        state.SkipWithError("the kit could not be set up");
+        return;
+    }
+    int turn = 0;
+    for (auto _ : state) {
+        turn ^= 1;
+        if (!spheres.SetColour(kSphereColours[turn]) || (LiSystemUpdate() & 2) || LiExecute(pass) != 0) {
+            state.SkipWithError("the pass failed");
+            break;
+        }
+    }
+    kit.Release();
+}
+
+void BM_IIRCacheRenderingOfManySpheres(benchmark::State &state)
+{
+    ManySpheres(state, kCacheRendering);
+}
+BENCHMARK(BM_IIRCacheRenderingOfManySpheres)
+    ->Arg(64)
+    ->Arg(128)
+    ->Arg(256)
+    ->Iterations(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_IIRRegenerationOfManySpheres(benchmark::State &state)
+{
+    ManySpheres(state, kRegeneration);
+}
+BENCHMARK(BM_IIRRegenerationOfManySpheres)
+    ->Arg(64)
+    ->Arg(128)
+    ->Arg(256)
     ->Iterations(4)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
