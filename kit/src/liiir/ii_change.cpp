@@ -273,6 +273,8 @@ struct Walk
         RlIIRSurfaceRecord *r = n->record;
         const bool background = (r->flags & kBackgroundRecord) != 0;
         if (!(r->flags & kEvaluated)) {
+            // The material the replay shades the surface with.
+            r->material = MaterialOf(n);
             if (background) {
                 if (changes.AnySurroundings())
                     r->flags |= kReshade;

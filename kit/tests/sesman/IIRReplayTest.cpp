@@ -321,53 +321,75 @@ void SetModuleControl(LtNat32 code, LtData value)
 // edited colour shows, while a change of the box's and floor's material
 // and of the sky waits. The edit is then the scene the cache knows (a
 // second rendering finds nothing to do), and once the mode is off the
-// waiting changes are found and the picture is a fresh regeneration's.
+// waiting changes are found and the picture is a fresh regeneration's. The
+// material under edit is the sphere's own, edited in place, or a copy of
+// it (with its id) that an editor holds while the sphere keeps its own.
 TEST_F(IIRReplay, MaterialEditModeShadesOnlyTheEditedMaterialAndKeepsTheEdit)
 {
-    LtIIRObject expected = LiIIRObjectCreate();
-    ASSERT_NE(expected, nullptr);
-    const std::vector<double> before = Run(0x720005);
-    // The sphere's material is edited in place; a fresh regeneration of
-    // the scene with only that edit, through an object of its own, is
-    // what the edit-mode rendering must give.
-    ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[1], kRlColourClass, "normal colour"), 0u);
-    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
-    ASSERT_EQ(LiIIRObjectSet(expected), 0u);
-    const std::vector<double> onlyTheEdit = Run(0x720005);
-    ASSERT_EQ(LiIIRObjectSet(object_), 0u);
-    // Changes the edit mode does not look at.
-    ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[0], kRlColourClass, "point colour"), 0u);
-    dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
-    ASSERT_NE(dusk_, nullptr);
-    ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
-    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "a copy under edit" : "edited in place");
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[0], kRlColourClass, "normal colour"), 0u);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[1], kRlColourClass, "point colour"), 0u);
+        ASSERT_EQ(LiBackgroundSet(background_), 0u);
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+        LtIIRObject expected = LiIIRObjectCreate();
+        ASSERT_NE(expected, nullptr);
+        const std::vector<double> before = Run(0x720005);
+        // The edit, and a fresh regeneration of the scene with only that
+        // edit, through an object of its own: what the edit-mode rendering
+        // must give.
+        LtMaterial edited = looks_[1];
+        if (copy) {
+            edited = LiMaterialCopy(looks_[1]);
+            ASSERT_NE(edited, nullptr);
+            ASSERT_EQ(LiMaterialSetId(edited, LiMaterialGetId(looks_[1])), 0u);
+        }
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(edited, kRlColourClass, "normal colour"), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], edited), 0u);
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+        ASSERT_EQ(LiIIRObjectSet(expected), 0u);
+        const std::vector<double> onlyTheEdit = Run(0x720005);
+        ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[1]), 0u);
+        // Changes the edit mode does not look at.
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[0], kRlColourClass, "point colour"), 0u);
+        dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
+        ASSERT_NE(dusk_, nullptr);
+        ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
 
-    ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720064, RlDataNat32(2, LtTypeBitfield)));
-    LtData edited = RlDataPointer(looks_[1]);
-    edited.type = LtTypeGenericPtr;
-    ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720007, edited));
-    ASSERT_EQ(LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(CountWalks)), 0u);
-    g_walks = 0;
-    const std::vector<double> editing = Run(0x720004);
-    EXPECT_EQ(g_walks, 1u);
-    EXPECT_GT(Differing(onlyTheEdit, before), 300u) << "the edit shows";
-    EXPECT_EQ(Differing(editing, onlyTheEdit), 0u);
-    g_walks = 0;
-    const std::vector<double> again = Run(0x720004);
-    EXPECT_EQ(g_walks, 0u) << "the cache's scene holds the edited material";
-    EXPECT_EQ(again, editing);
+        ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720064, RlDataNat32(2, LtTypeBitfield)));
+        LtData underEdit = RlDataPointer(edited);
+        underEdit.type = LtTypeGenericPtr;
+        ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720007, underEdit));
+        ASSERT_EQ(LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(CountWalks)), 0u);
+        g_walks = 0;
+        const std::vector<double> editing = Run(0x720004);
+        EXPECT_EQ(g_walks, 1u);
+        EXPECT_GT(Differing(onlyTheEdit, before), 300u) << "the edit shows";
+        EXPECT_EQ(Differing(editing, onlyTheEdit), 0u);
+        g_walks = 0;
+        const std::vector<double> again = Run(0x720004);
+        EXPECT_EQ(g_walks, 0u) << "the cache's scene holds the edited material";
+        EXPECT_EQ(again, editing);
 
-    ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720064, RlDataNat32(0, LtTypeBitfield)));
-    const std::vector<double> cached = Run(0x720004);
-    EXPECT_EQ(g_walks, 1u);
-    LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(RecordPass));
-    ASSERT_EQ(LiIIRObjectSet(expected), 0u);
-    const std::vector<double> fresh = Run(0x720005);
-    ASSERT_EQ(LiIIRObjectSet(object_), 0u);
-    EXPECT_GT(Differing(fresh, editing), 300u) << "the waiting changes show";
-    EXPECT_EQ(Differing(cached, fresh), 0u);
-    ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720007, RlDataPointer(nullptr)));
-    LiIIRObjectDestroy(expected);
+        ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720064, RlDataNat32(0, LtTypeBitfield)));
+        const std::vector<double> cached = Run(0x720004);
+        EXPECT_EQ(g_walks, 1u);
+        LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(RecordPass));
+        ASSERT_EQ(LiIIRObjectSet(expected), 0u);
+        const std::vector<double> fresh = Run(0x720005);
+        ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+        EXPECT_GT(Differing(fresh, editing), 300u) << "the waiting changes show";
+        EXPECT_EQ(Differing(cached, fresh), 0u);
+        ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720007, RlDataPointer(nullptr)));
+        LiIIRObjectDestroy(expected);
+        if (copy)
+            LiMaterialDestroy(edited);
+        LiBackgroundSet(background_);
+        LiShaderDestroy(dusk_);
+        dusk_ = nullptr;
+    }
 }
 
 // A cache rendering covers what the stored view's sub-image and the
