@@ -152,6 +152,8 @@ bool Bounds(LtScreenBufferRegion region, const LtNat32 covered[4], LtNat32 rect[
 // the stored view's.
 bool CoveredArea(const RlIIRObject *o, LtView current, LtNat32 covered[4], bool *whole)
 {
+    if (!o->width || !o->height)
+        return false;
     LtNat32 stored[4] = {0, o->width - 1, 0, o->height - 1};
     if (o->view)
         LiViewGetSubImage(o->view, stored);
