@@ -252,6 +252,21 @@ void RlIIRSurfaceTree::Drop(RlIIRSurfaceNode *node)
     Free(node);
 }
 
+void RlIIRSurfaceTree::DropChildren(RlIIRSurfaceNode *node, LtNat32 kind)
+{
+    if (!node || kind > 3 || !node->children[kind])
+        return;
+    FreeHolder(*node->children[kind]);
+    node->children[kind].reset();
+    *m_memory -= kRlIIRHolderBytes;
+}
+
+void RlIIRSurfaceTree::DropLightSamples(RlIIRSurfaceNode *node)
+{
+    if (node)
+        node->light.reset();
+}
+
 void RlIIRSurfaceTree::Clear()
 {
     FreeHolder(m_root);

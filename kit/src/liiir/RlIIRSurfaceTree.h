@@ -30,6 +30,11 @@ public:
     LtStatus ShadingRecords(RlIIRSurfaceNode *node, RlIIRShadingRecords **records);
     // Takes a top-level node out of the tree and frees it.
     void Drop(RlIIRSurfaceNode *node);
+    // Frees the node's children of ray kind `kind` (0 to 3) and their
+    // holder.
+    void DropChildren(RlIIRSurfaceNode *node, LtNat32 kind);
+    // Frees the node's light samples.
+    void DropLightSamples(RlIIRSurfaceNode *node);
     // Frees every node and record.
     void Clear();
 
