@@ -267,6 +267,12 @@ void RlIIRSurfaceTree::ClearRecordFlags(LtNat32 mask)
         record->flags &= ~mask;
 }
 
+void RlIIRSurfaceTree::DropLightSamples(RlIIRSurfaceNode *node)
+{
+    if (node)
+        node->light.reset();
+}
+
 void RlIIRSurfaceTree::Clear()
 {
     FreeHolder(m_root);

@@ -35,6 +35,8 @@ public:
     void DropChildren(RlIIRSurfaceNode *node, LtNat32 kind);
     // Clears the bits of `mask` in every surface record's flags.
     void ClearRecordFlags(LtNat32 mask);
+    // Frees the node's light samples.
+    void DropLightSamples(RlIIRSurfaceNode *node);
     // Frees every node and record.
     void Clear();
 

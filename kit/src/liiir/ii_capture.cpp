@@ -187,6 +187,13 @@ LtStatus IIRVertexShade(LtShaderPrototype, RlShaderGlobals *g, void *, void *ver
     if (g_pass->mode == kRlIIRModeReplay && !vertex) {
         if (record && level.node)
             CopyOut(g, level.node->channelFlags, record);
+        // A surface of the material under edit is shaded with that material
+        // when it is not the primitive's own.
+        if (level.node && level.node->record && level.node->record->material &&
+            level.node->record->material != g->material)
+            return RlMaterialStagesLoadPrimitive(static_cast<_LtPrimitive *>(level.node->primitive),
+                                                 static_cast<LtMaterial>(level.node->record->material),
+                                                 nullptr, false);
         return 0;
     }
     LtStatus status = RunKept(g, vertex);

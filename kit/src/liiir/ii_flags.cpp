@@ -2,9 +2,7 @@
 
 #include "lishaddb.h"
 #include "lishader.h"
-#include "sh_tone.h"
 
-#include <initializer_list>
 
 namespace
 {
@@ -36,35 +34,4 @@ bool RlIIRSurroundingStale(LtShader shader, bool lightingChanged)
     LtNat32 shaderClass = 0;
     return lightingChanged && LiShaderEnquire(shader, &shaderClass, nullptr, nullptr, nullptr) == 0 &&
            shaderClass == kForegroundClass;
-}
-
-bool RlIIRToneShadesAnew()
-{
-    RlToneList *tones = LiToneListGet();
-    if (!tones || !tones->next)
-        return false;
-    for (RlGenericReference *at = tones->next;; at = at->next) {
-        if (RlIIRShadesAnew(static_cast<LtShader>(at->data)))
-            return true;
-        if (at == tones || !at->next)
-            return false;
-    }
-}
-
-bool RlIIRMaterialShadesAnew(LtMaterial material)
-{
-    if (!material)
-        return false;
-    for (LtNat32 shaderClass :
-         {kRlColourClass, kRlReflectanceClass, kRlTransparencyClass, kRlDisplacementClass})
-        if (RlIIRShadesAnew(LiMaterialGetShader(material, shaderClass)))
-            return true;
-    return false;
-}
-
-bool RlIIRMaterialTermsStale(LtMaterial material, bool foregroundChanged, bool backgroundChanged)
-{
-    const LtNat32 flags = material ? FlagsOf(LiMaterialGetShader(material, kRlReflectanceClass)) : 0;
-    return (flags & kRlIIRShadesAnew) || (foregroundChanged && (flags & kRlIIRReadsForeground)) ||
-           (backgroundChanged && (flags & kRlIIRReadsBackground));
 }

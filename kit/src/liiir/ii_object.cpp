@@ -368,8 +368,14 @@ LtStatus RlIIRSceneChanged(RlIIRObject *object, bool viewOnly)
 
 LtStatus RlIIRModelStateCommit(RlIIRObject *object, bool reshaded, LtStatus status, bool editMode)
 {
-    if (!object || editMode)
+    if (!object)
         return status;
+    // In material-edit mode the current state is the reference itself.
+    if (editMode) {
+        if (object->current == object->reference)
+            object->current = nullptr;
+        return status;
+    }
     if (object->current && object->current != object->reference) {
         if (status == 0 && reshaded) {
             if (object->reference)

@@ -16,12 +16,15 @@
 #include "RlIIRSavedControls.h"
 #include "dr_drivr.h"
 #include "ii_capture.h"
+#include "ii_change.h"
+#include "ii_medit.h"
 #include "ii_object.h"
 #include "ii_flags.h"
 #include "ii_light.h"
 #include "ii_second.h"
 #include "lishader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -131,138 +134,59 @@ void LowerGroups(const std::vector<RaisedGroup> &raised)
         LiLightGroupSetArg(r.group, 0, &r.intensity);
 }
 
-// What changed in the scene since the reference state, class by class.
-struct SceneChanges
-{
-    bool lights = false, groups = false, groupSettings = false;
-    bool foreground = false, background = false, tone = false;
-    // Only lights of the ambient kind changed.
-    bool ambient = false;
-};
-
-// A comparison of one class (or one object of it) between the states: a
-// failing comparison counts as a change.
-bool Differs(LtModelState reference, LtModelState current, LtNat32 classId, LtNat32 object, LtNat32 aspect)
-{
-    LtData selector = RlDataNat32(aspect, LtTypeEnum), answer{};
-    const LtStatus status =
-        LiModelStateCompare(reference, current, classId, object, aspect ? &selector : nullptr, &answer);
-    if (status & 2)
-        return true;
-    return answer.value.n32 != 0 && answer.value.n32 != 0x50000 && answer.value.n32 != 0x50004;
-}
-
-SceneChanges CompareScene(LtModelState reference, LtModelState current)
-{
-    SceneChanges c;
-    c.lights = Differs(reference, current, 0x50004, 0, 0) || Differs(reference, current, 0x50009, 0, 0);
-    // Ambient lights reach the shading through the ambient term alone: the
-    // kept light terms still hold when only they changed.
-    if (c.lights && !Differs(reference, current, 0x50009, 0, 0) &&
-        RlIIRLightsOnlyAmbientChanged(reference, current)) {
-        c.lights = false;
-        c.ambient = true;
-    }
-    c.groups = Differs(reference, current, 0x50005, 0, 0x50004);
-    c.groupSettings = c.groups || Differs(reference, current, 0x50005, 0, 0x50005);
-    const bool lighting = c.lights || c.groupSettings || c.ambient;
-    c.foreground =
-        Differs(reference, current, 0x50007, 0, 0) || RlIIRSurroundingStale(LiForegroundGet(), lighting);
-    c.background =
-        Differs(reference, current, 0x50008, 0, 0) || RlIIRSurroundingStale(LiBackgroundGet(), lighting);
-    c.tone = Differs(reference, current, 0x50003, 0, 0) || RlIIRToneShadesAnew();
-    return c;
-}
-
-// Marks the top-level nodes a change made stale and lists them with what
-// their priority is reckoned from.
-std::vector<RlIIRNodeOrderEntry> StaleNodes(RlIIRObject *o, const SceneChanges &c)
-{
-    std::vector<RlIIRNodeOrderEntry> stale;
-    o->surfaces->ClearRecordFlags(0x10);
-    // Marks a surface record by what changed and answers whether its
-    // surface needs shading again (0x4). The rays a surface sent hold
-    // unless its own look changed; then they are traced again (0x40).
-    auto mark = [&](RlIIRSurfaceRecord *r) {
-        r->flags &= 0x1;
-        r->childStates = {0, 0, 0, 0};
-        bool reshade = false;
-        if (r->flags & 0x1) {
-            reshade = c.background || c.foreground || c.tone;
-        } else {
-            if (c.lights || c.groups)
-                r->flags |= 0x4 | 0x20 | 0x10000;
-            else if (c.groupSettings && !o->control3)
-                r->flags |= 0x4 | 0x20 | 0x10000;
-            else if (c.groupSettings || c.ambient)
-                r->flags |= 0x4;
-            else if (Differs(o->reference, o->current, 0x50001, r->primitiveTag, 0x50087) ||
-                     Differs(o->reference, o->current, 0x5000A, r->primitiveTag, 0)) {
-                // The kept light samples are the old material's terms.
-                r->flags |= 0x4 | 0x20 | 0x10000 | 0x40;
-                r->childStates = {3, 3, 3, 3};
-            }
-            LtMaterial m = LiPrimitiveGetMaterial(static_cast<_LtPrimitive *>(r->primitive));
-            if (RlIIRMaterialTermsStale(m, c.foreground, c.background))
-                r->flags |= 0x4 | 0x20 | 0x10000;
-            else if (RlIIRMaterialShadesAnew(m))
-                r->flags |= 0x4;
-            reshade = (r->flags & 0x4) || c.foreground || c.tone;
-        }
-        if (reshade)
-            r->flags |= 0x4;
-        return reshade;
-    };
-    for (RlIIRSurfaceNode *n : o->surfaces->Root().nodes) {
-        RlIIRSurfaceRecord *r = n->record;
-        bool reshade = mark(r);
-        if (r->flags & 0x20)
-            n->light.reset();
-        if (RlIIRChildrenEvaluate(*o->surfaces, n, mark)) {
-            r->flags |= 0x20000;
-            reshade = true;
-        }
-        n->nodeKind = (r->flags & 0x1) ? (reshade ? 3 : 4) : (reshade ? 2 : 1);
-        if (!reshade)
-            continue;
-        r->flags |= 0x4;
-        LtData pixels{};
-        LiScreenBufferRegionEnquire(n->primary, LI_SCREEN_BUFFER_REGION_PIXELS, &pixels);
-        RlIIRNodeOrderEntry e;
-        e.node = n;
-        e.material =
-            (r->flags & 0x1) ? nullptr : LiPrimitiveGetMaterial(static_cast<_LtPrimitive *>(n->primitive));
-        e.flags = r->flags;
-        e.pixels = pixels.value.n32;
-        stale.push_back(e);
-    }
-    return stale;
-}
-
-// The rows a node's pixels take: its region's bounds.
-bool Bounds(LtScreenBufferRegion region, LtNat32 rect[4])
+// The rectangle of a region's pixels within the covered area (x0, x1, y0,
+// y1, inclusive); false when they do not meet.
+bool Bounds(LtScreenBufferRegion region, const LtNat32 covered[4], LtNat32 rect[4])
 {
     LtData bounds{};
     if (LiScreenBufferRegionEnquire(region, LI_SCREEN_BUFFER_REGION_BOUNDS, &bounds) || !bounds.value.ptr)
         return false;
     std::memcpy(rect, bounds.value.ptr, 4 * sizeof(LtNat32));
+    rect[0] = std::max(rect[0], covered[0]);
+    rect[1] = std::min(rect[1], covered[1]);
+    rect[2] = std::max(rect[2], covered[2]);
+    rect[3] = std::min(rect[3], covered[3]);
     return rect[0] <= rect[1] && rect[2] <= rect[3];
 }
 
+// The area a cache rendering covers: the stored view's sub-image and the
+// current view's, intersected (bounds inclusive), within the cache
+// buffer; false when they do not meet. `whole` tells whether it is all of
+// the stored view's.
+bool CoveredArea(const RlIIRObject *o, LtView current, LtNat32 covered[4], bool *whole)
+{
+    if (!o->width || !o->height)
+        return false;
+    LtNat32 stored[4] = {0, o->width - 1, 0, o->height - 1};
+    if (o->view)
+        LiViewGetSubImage(o->view, stored);
+    stored[1] = std::min(stored[1], o->width - 1);
+    stored[3] = std::min(stored[3], o->height - 1);
+    LtNat32 now[4] = {stored[0], stored[1], stored[2], stored[3]};
+    if (current)
+        LiViewGetSubImage(current, now);
+    covered[0] = std::max(stored[0], now[0]);
+    covered[1] = std::min(stored[1], now[1]);
+    covered[2] = std::max(stored[2], now[2]);
+    covered[3] = std::min(stored[3], now[3]);
+    *whole = std::equal(covered, covered + 4, stored);
+    return covered[0] <= covered[1] && covered[2] <= covered[3];
+}
+
 // Shades one node's pixels again, span by span, row by row, over the
-// rectangle of its pixels, which the cache buffer's sub-image is set to
-// (rows and columns count from its corner): a row is read from the cache
-// buffer, its node pixels get their new colours, and the finished row goes
-// back to the cache buffer, or to the driver's image of the rectangle when
-// the cache output is the driver's (the current buffer keeps what the
-// driver is sent). A failing pixel or row stops the walk at the end of its
-// span, whose row is not written.
-LtStatus ReshadeNode(RlIIRObject *o, RlIIRSurfaceNode *n, std::vector<double> &row, RlIIRProgress &progress,
-                     LtNat32 *statusWord, _LtDriver *driver)
+// rectangle of its pixels within the covered area, which the cache
+// buffer's sub-image is set to (rows and columns count from its corner):
+// a row is read from the cache buffer, its node pixels get their new
+// colours, and the finished row goes back to the cache buffer, or to the
+// driver's image of the rectangle when the cache output is the driver's
+// (the current buffer keeps what the driver is sent). A failing pixel or
+// row stops the walk at the end of its span, whose row is not written.
+LtStatus ReshadeNode(RlIIRObject *o, RlIIRSurfaceNode *n, const LtNat32 covered[4], std::vector<double> &row,
+                     RlIIRProgress &progress, LtNat32 *statusWord, _LtDriver *driver)
 {
     const bool background = (n->record->flags & 0x1) != 0;
     LtNat32 rect[4];
-    if (!Bounds(n->primary, rect) || rect[1] >= o->width || rect[3] >= o->height)
+    if (!Bounds(n->primary, covered, rect))
         return 0;
     const bool imaged = driver && !(LiDriverImageBegin(driver, LtInt32(rect[0]), LtInt32(rect[1]),
                                                        LtInt32(rect[2]), LtInt32(rect[3])) &
@@ -289,6 +213,10 @@ LtStatus ReshadeNode(RlIIRObject *o, RlIIRSurfaceNode *n, std::vector<double> &r
         if (LiScreenBufferRegionSpanAccessNext(n->primary, slot, &y, &x0, &x1, &data, &more) ||
             more != LI_SCREEN_BUFFER_MORE)
             break;
+        x0 = std::max(x0, LtInt32(rect[0]));
+        x1 = std::min(x1, LtInt32(rect[1]));
+        if (y < LtInt32(rect[2]) || y > LtInt32(rect[3]) || x0 > x1)
+            continue;
         if (y != current) {
             if ((status = flush()))
                 break;
@@ -316,14 +244,48 @@ LtStatus ReshadeNode(RlIIRObject *o, RlIIRSurfaceNode *n, std::vector<double> &r
     return status;
 }
 
+// Shades the stale nodes again in the order of their priority; answers
+// whether one was done.
+LtStatus ReshadeStale(RlIIRObject *o, std::vector<RlIIRNodeOrderEntry> &stale, const LtNat32 covered[4],
+                      std::vector<double> &row, bool *reshaded)
+{
+    RlIIRModuleControls *m = RlIIRModuleControlsGet();
+    const LtNat32 area = (covered[1] - covered[0] + 1) * (covered[3] - covered[2] + 1);
+    LtStatus status = RlIIRNodeOrder(stale, area, nullptr) & 2;
+    LtNat32 rows = 0, rect[4];
+    for (const RlIIRNodeOrderEntry &e : stale)
+        if (Bounds(e.node->primary, covered, rect))
+            rows += rect[3] - rect[2] + 1;
+    RlIIRProgress progress;
+    progress.Begin(rows, m->initialInterrupt, m->interruptFrequency, m->initialProgress,
+                   m->progressFrequency);
+    _LtDriver *driver = m->cacheOutput == 1 ? LiDriverGet() : nullptr;
+    LtNat32 statusWord = 0;
+    for (const RlIIRNodeOrderEntry &e : stale) {
+        if (status)
+            break;
+        status = ReshadeNode(o, e.node, covered, row, progress, &statusWord, driver);
+        *reshaded |= status == 0;
+    }
+    progress.End();
+    return status;
+}
+
 LtStatus CachedRender(RlIIRObject *o)
 {
     RlIIRModuleControls *m = RlIIRModuleControlsGet();
+    const bool editMode = RlIIREditMode();
+    if (editMode)
+        RlIIREditClear();
     RlIIRSavedControls kept;
     kept.Change(0x1A000C, RlDataNat32(0, LtTypeBoolean));
     LtView view = LiViewGet();
     if (view)
         LiViewEvaluate(view);
+    LtNat32 covered[4];
+    bool whole = false;
+    if (!CoveredArea(o, view, covered, &whole))
+        return kept.Restore();
     LtScreenBuffer remembered = LiScreenBufferGet();
     LtStatus status = LiScreenBufferSet(o->cacheBuffer) & 2;
     std::vector<double> row;
@@ -335,7 +297,7 @@ LtStatus CachedRender(RlIIRObject *o)
         }
     }
     if (!status)
-        status = RlIIRModelStateTakeCurrent(o, false);
+        status = RlIIRModelStateTakeCurrent(o, editMode);
     bool installed = false;
     if (!status) {
         status = RlIIRHooksInstall(o, kRlIIRModeReplay);
@@ -343,38 +305,27 @@ LtStatus CachedRender(RlIIRObject *o)
     }
     bool reshaded = false;
     if (!status) {
+        // The comparison runs material shaders on a sample of its own,
+        // which the shading refuses once an image is set up.
+        std::vector<RlIIRNodeOrderEntry> stale;
+        RlIIRSceneChanges changes;
+        status = RlIIRChangesFind(o, editMode, stale, &changes);
         LiShadingInitialiseImage(2);
-        const SceneChanges changes = CompareScene(o->reference, o->current);
-        if (changes.groups)
+        if (!status && changes.groups)
             status = RlIIRLightGroupsRebuild();
-        std::vector<RlIIRNodeOrderEntry> stale = StaleNodes(o, changes);
         if (!status && m->refuseCache)
             status = m->refuseCache == 1 ? kRlIIRNotSupported : kRlIIRBad;
-        if (!status && !stale.empty()) {
-            status = RlIIRNodeOrder(stale, o->width * o->height, nullptr) & 2;
-            LtNat32 rows = 0, rect[4];
-            for (const RlIIRNodeOrderEntry &e : stale)
-                if (Bounds(e.node->primary, rect))
-                    rows += rect[3] - rect[2] + 1;
-            RlIIRProgress progress;
-            progress.Begin(rows, m->initialInterrupt, m->interruptFrequency, m->initialProgress,
-                           m->progressFrequency);
-            _LtDriver *driver = m->cacheOutput == 1 ? LiDriverGet() : nullptr;
-            LtNat32 statusWord = 0;
-            for (const RlIIRNodeOrderEntry &e : stale) {
-                if (status)
-                    break;
-                status = ReshadeNode(o, e.node, row, progress, &statusWord, driver);
-                reshaded |= status == 0;
-            }
-            progress.End();
-        }
-        RlIIRModelStateCommit(o, reshaded, status, false);
+        if (!status && !stale.empty())
+            status = ReshadeStale(o, stale, covered, row, &reshaded);
+        // A part of the picture leaves stale pixels outside it: the scene
+        // the cache knows stays as it was, so the next rendering of the
+        // whole picture finds the same changes.
+        RlIIRModelStateCommit(o, reshaded && whole, status, editMode);
         LiShadingTerminateImage(0);
         if (m->cacheOutput == 3)
             LiScreenBufferDisplay(o->cacheBuffer);
     } else if (o->current) {
-        RlIIRModelStateCommit(o, false, status, false);
+        RlIIRModelStateCommit(o, false, status, editMode);
     }
     if (installed)
         if (LtStatus removed = RlIIRHooksRemove(); removed && !status)
@@ -384,6 +335,16 @@ LtStatus CachedRender(RlIIRObject *o)
         status |= LiScreenBufferCopyContents(remembered, o->cacheBuffer) & 2;
     if (LtStatus restored = kept.Restore(); restored && !status)
         status = restored;
+    // The edited material becomes the one the cache knows, so the next edit
+    // is compared with it; after an interrupt, a failure or a rendering of
+    // part of the picture the edit's surfaces are not all shaded yet, and
+    // the next rendering finds the same edit again.
+    if (editMode) {
+        if (status || !whole)
+            RlIIREditClear();
+        else if (LtStatus stored = RlIIREditStore(o); stored & 2)
+            status = stored;
+    }
     return status;
 }
 
@@ -420,17 +381,20 @@ LtStatus RlIIRRegenerate(LtNat32 pass)
     o->underlyingPass = underlying;
     const bool capturing = Capturing(underlying);
     LtStatus status = 0;
+    std::vector<RaisedGroup> raised;
     if (capturing) {
         status = RlIIRModelStateTakeReference(o);
         if (!status)
             status = RlIIRViewRecord(o);
+        // Raised before the hooks bring the shading up to date, so the
+        // pass's lights see the groups' raised intensities; only terms kept
+        // per light group can leave a raised group's lights out of the
+        // picture.
+        if (!status && o->control3)
+            raised = RaiseSwitchedOffGroups();
         if (!status)
             status = RlIIRHooksInstall(o, kRlIIRModeCapture);
     }
-    const std::vector<RaisedGroup> raised =
-        // Only terms kept per light group can leave a raised group's lights
-        // out of the picture.
-        capturing && !status && o->control3 ? RaiseSwitchedOffGroups() : std::vector<RaisedGroup>{};
     if (!status)
         status = RunUnderlying(underlying);
     LowerGroups(raised);

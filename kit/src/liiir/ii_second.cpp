@@ -21,9 +21,6 @@ constexpr double kContinuationStep = 1e-6;
 
 // Node kinds change detection gives the children it keeps.
 constexpr LtNat32 kSurfaceUnchanged = 1, kSurfaceStale = 2, kBackgroundStale = 3;
-// Surface-record flags.
-constexpr LtNat32 kBackgroundRecord = 0x1, kReshade = 0x4, kEvaluated = 0x10, kStaleKinds = 0x40,
-                  kChildrenDropped = 0x8000, kChildReshade = 0x20000, kDiscardSamples = 0x20;
 
 struct Secondary
 {
@@ -380,46 +377,4 @@ LtStatus RlIIRSecondaryCached(double *colour, LtInt32 kind, const double *origin
     }
     stack->Pop();
     return answer;
-}
-
-bool RlIIRChildrenEvaluate(RlIIRSurfaceTree &tree, RlIIRSurfaceNode *node,
-                           const std::function<bool(RlIIRSurfaceRecord *)> &mark)
-{
-    if (!node || !node->record)
-        return false;
-    RlIIRSurfaceRecord *r = node->record;
-    bool any = false;
-    for (LtNat32 kind = 0; kind < 4; ++kind) {
-        if ((r->flags & kStaleKinds) && r->childStates[kind] != 0) {
-            if (node->children[kind]) {
-                tree.DropChildren(node, kind);
-                r->flags |= kChildrenDropped;
-            }
-            continue;
-        }
-        if (!node->children[kind])
-            continue;
-        for (RlIIRSurfaceNode *child : node->children[kind]->nodes) {
-            RlIIRSurfaceRecord *cr = child->record;
-            if (!cr)
-                continue;
-            bool needs = false;
-            if (!(cr->flags & kEvaluated)) {
-                needs = mark(cr);
-                cr->flags |= kEvaluated;
-            } else {
-                needs = (cr->flags & kReshade) != 0;
-            }
-            if (cr->flags & kDiscardSamples)
-                child->light.reset();
-            if (RlIIRChildrenEvaluate(tree, child, mark)) {
-                cr->flags |= kChildReshade;
-                needs = true;
-            }
-            child->nodeKind = (cr->flags & kBackgroundRecord) ? (needs ? kBackgroundStale : 4)
-                                                              : (needs ? kSurfaceStale : kSurfaceUnchanged);
-            any |= needs;
-        }
-    }
-    return any;
 }

@@ -13,7 +13,6 @@
 
 #include "lisystem.h"
 
-#include <functional>
 
 struct RlIIRSurfaceNode;
 struct RlIIRSurfaceRecord;
@@ -38,12 +37,3 @@ LtStatus RlIIRSecondaryDepth(double *colour, LtInt32 kind, const double *origin,
 LtStatus RlIIRSecondaryCached(double *colour, LtInt32 kind, const double *origin, const double *direction,
                               double weight);
 
-// Change detection below a node: drops the children of the ray kinds its
-// record marks stale (flag 0x40 with a non-zero state; 0x8000 then set),
-// marks every other child's record once per pass through `mark` (which
-// answers whether that surface needs shading again and sets 0x4 when it
-// does), sets each child's node kind (1 or 2 for a surface, 4 or 3 for
-// the background) and answers whether any child needs shading again; a
-// child whose own children need it sets 0x20000 on its record.
-bool RlIIRChildrenEvaluate(RlIIRSurfaceTree &tree, RlIIRSurfaceNode *node,
-                           const std::function<bool(RlIIRSurfaceRecord *)> &mark);

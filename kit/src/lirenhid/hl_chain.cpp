@@ -300,6 +300,10 @@ struct Candidate
     uint32_t segment;
     int touching;
     double distance;
+    // How the candidate lies against the current segment S: 4 when it
+    // shares S's end of its list's index, 3 when that end lies inside it,
+    // 1 (2) when its end 0 (1) lies inside S, 0 otherwise.
+    int quality = 0;
 };
 
 void AddCandidate(std::vector<Candidate> &list, const Candidate &c)
@@ -358,6 +362,22 @@ int32_t RingCount(const RlHlBucketGrid &g)
     return int32_t(std::min<int64_t>(count, 1000));
 }
 
+// How candidate T lies against S, measured at S's end i.
+int Quality(const RlHlSegment &s, int i, const RlHlSegment &t)
+{
+    for (int e = 0; e < 2; ++e)
+        if (std::fabs(t.end[e][0] - s.end[i][0]) <= 1e-6 && std::fabs(t.end[e][1] - s.end[i][1]) <= 1e-6 &&
+            std::fabs(t.end[e][2] - s.end[i][2]) <= 1e-6)
+            return 4;
+    if (RlHiddenLinePointInsideSegment(s.end[i], t.end[0], t.end[1], 1e-6))
+        return 3;
+    if (RlHiddenLinePointInsideSegment(t.end[0], s.end[0], s.end[1], 1e-6))
+        return 1;
+    if (RlHiddenLinePointInsideSegment(t.end[1], s.end[0], s.end[1], 1e-6))
+        return 2;
+    return 0;
+}
+
 // The candidates that may continue the chain across a gap at end x of S:
 // ends in the buckets around it, no farther than the chain's radius from
 // its bucket, that nothing else touches, of the chain's object and
@@ -410,7 +430,8 @@ void GatherAcrossGap(RlHlScene &scene, const Chain &chain, uint32_t current, int
                     if (!(ClassifyAll() ? SetsEqual(scene, chain, other) : SameIdentity(scene, chain, o)) ||
                         !EndsCoincide(scene, s, x, o, i, t) || !ContinuesForward(s, x, o, i, t))
                         continue;
-                    AddCandidate(out, {other, i, std::hypot(o.end[i][0] - p[0], o.end[i][1] - p[1])});
+                    AddCandidate(out, {other, i, std::hypot(o.end[i][0] - p[0], o.end[i][1] - p[1]),
+                                       Quality(s, i, o)});
                 }
             }
         }
@@ -442,6 +463,71 @@ LtNat32 Join(const RlHlScene &scene, const Chain &chain, const RlHlSegment &o)
         count = 2;
     }
     return RlHiddenLineJoinTestLists(side, chain.secondarySet ? 2 : 1, copies, count);
+}
+
+// Whether the join test takes one of the candidates (the first it does not
+// refuse outright, none after a "never").
+bool AnyJoins(const RlHlScene &scene, const Chain &chain, const std::vector<Candidate> &candidates)
+{
+    for (const Candidate &c : candidates) {
+        const LtNat32 join = Join(scene, chain, scene.segments[c.segment]);
+        if (join == 5)
+            return false;
+        if (join >= 1 && join <= 4)
+            return true;
+    }
+    return false;
+}
+
+// After a candidate was chosen because another continues it, the other
+// candidates lying along the current segment (a piece of the line left
+// over by the removal of overlaps, say) are looked at: one that is not of
+// class 2, that nothing continues from either end within one bucket less
+// than the chain's radius, and whose ends lie within twice the radius in
+// pixels of each other is a remnant, taken out of the grid and not drawn.
+void DropRemnants(RlHlScene &scene, const Chain &chain, const std::vector<Candidate> &candidates,
+                  uint32_t chosen, uint32_t continuation)
+{
+    const int32_t r = std::max(chain.radius, 0);
+    const double px = scene.grid.PixelsX(), py = scene.grid.PixelsY();
+    std::vector<Candidate> around;
+    for (const Candidate &v : candidates) {
+        if (v.segment == chosen || v.segment == continuation || v.quality < 1 || v.quality > 3)
+            continue;
+        RlHlSegment &remnant = scene.segments[v.segment];
+        if (!remnant.inGrid || (remnant.flags & kClass2))
+            continue;
+        bool continued = false;
+        if (r >= 1) {
+            // Searched as a chain of its own would be.
+            RlHiddenLineCoincidentNormalise(scene, v.segment, ChainTolerance());
+            Chain own{{v.segment}, {0}, remnant.primitive, (remnant.flags & kRlHlHidden) != 0, r - 1};
+            if (!remnant.coincident.empty()) {
+                const RlHlSegment &m = scene.segments[remnant.coincident[0]];
+                own.secondarySet = true;
+                own.secondary = m.primitive;
+                own.secondaryFlags = m.flags & kCopiedMask;
+                own.secondaryEdge = m.edge;
+            }
+            own.firstFlags = remnant.flags & kCopiedMask;
+            own.firstEdge = remnant.edge;
+            own.copies = CopiesOf(scene, remnant);
+            for (int e = 0; e < 2 && !continued; ++e) {
+                GatherAcrossGap(scene, own, v.segment, e, around);
+                around.erase(std::remove_if(around.begin(), around.end(),
+                                            [&](const Candidate &c) { return c.segment == chosen; }),
+                             around.end());
+                continued = AnyJoins(scene, own, around);
+            }
+        }
+        if (continued)
+            continue;
+        const double *a = remnant.end[0], *b = remnant.end[1];
+        const double spread = std::fmax(std::fabs(std::trunc(a[0] * px) - std::trunc(b[0] * px)),
+                                        std::fabs(std::trunc(a[1] * py) - std::trunc(b[1] * py)));
+        if (spread <= 2.0 * r)
+            Take(scene, v.segment);
+    }
 }
 
 // Chooses among the gap candidates: the first the join test takes, or,
@@ -476,6 +562,7 @@ int ChooseAcrossGap(RlHlScene &scene, const Chain &chain, const std::vector<Cand
             if (next >= 1 && next <= 4) {
                 *found = c.segment;
                 *touching = c.touching;
+                DropRemnants(scene, chain, candidates, c.segment, a.segment);
                 return 0;
             }
             if (next == 5)
@@ -910,8 +997,19 @@ LtStatus ChainFrom(RlHlScene &scene, uint32_t start, int32_t radius, bool classF
     RlHiddenLineCoincidentNormalise(scene, start, t);
     chain.copies = CopiesOf(scene, s);
     // A start lying along a filed segment is not continued forwards.
-    const int forward = RlHiddenLineSegmentOverlapsAny(scene, start) ? kMeets : Extend(scene, chain, true);
-    const int backward = Extend(scene, chain, false);
+    int forward = RlHiddenLineSegmentOverlapsAny(scene, start) ? kMeets : Extend(scene, chain, true);
+    int backward = Extend(scene, chain, false);
+    if (!classFour && chain.segments.size() == 1 && forward == kJunction && backward == kJunction) {
+        // A lone segment of the second pass stopped at both ends: making
+        // its set consistent may have given it the class-4 bit the chain's
+        // identity was copied without, so both ends are searched again
+        // with that bit (an end the first search marked a stop stays one).
+        chain.firstFlags = (chain.firstFlags & ~kClass4) | (s.flags & kClass4);
+        if (!chain.copies.empty())
+            chain.copies.front().flags = (chain.copies.front().flags & ~kClass4) | (s.flags & kClass4);
+        forward = Extend(scene, chain, true);
+        backward = Extend(scene, chain, false);
+    }
     LtNat32 flags = (s.flags & kCopiedMask) | EndBits(backward, kStop[0], kTouch[0]) |
                     EndBits(forward, kStop[1], kTouch[1]);
     if (forward == kFree && backward == kFree) {

@@ -729,6 +729,36 @@ void MergeArcs(RlHlScene &scene, double t)
                 best = i;
         }
         std::swap(group[0], group[best]);
+        // The owners the drawn arc stands for: itself, then each other arc
+        // at its depth (within the tolerance) put in turn directly after
+        // it, then the rest in order. Those at its depth are the copies it
+        // draws over (hidden); when nothing is seen all are hidden.
+        {
+            const RlHlArc &head = scene.arcs[group[0]];
+            std::vector<size_t> order = {group[0]};
+            std::vector<size_t> farther;
+            for (size_t i = 1; i < group.size(); ++i) {
+                if (std::fabs(scene.arcs[group[i]].depth - head.depth) < t)
+                    order.insert(order.begin() + 1, group[i]);
+                else
+                    farther.push_back(group[i]);
+            }
+            const size_t atDepth = order.size();
+            order.insert(order.end(), farther.begin(), farther.end());
+            std::vector<RlHlSegment> owners;
+            owners.reserve(order.size());
+            for (size_t i = 0; i < order.size(); ++i) {
+                const RlHlArc &a = scene.arcs[order[i]];
+                RlHlSegment o{a.primitive, a.edge, a.user, a.flags, {}, {{-1, -1}, {-1, -1}}, {}, false, -1};
+                if (i > 0) {
+                    const bool hidden = !(any & kRlHlVisible) || i < atDepth;
+                    o.flags = hidden ? (o.flags | kRlHlHidden) & ~LtNat32(kRlHlVisible)
+                                     : (o.flags | kRlHlVisible) & ~LtNat32(kRlHlHidden);
+                }
+                owners.push_back(o);
+            }
+            scene.arcs[group[0]].owners = std::move(owners);
+        }
         for (size_t i = 1; i < group.size(); ++i)
             scene.arcs[group[i]].chain.clear();
         // Nothing seen and hidden lines not asked for: nothing drawn.
@@ -919,12 +949,39 @@ LtStatus RlHiddenLineCirclesResolve(RlHlScene &scene)
             continue;
         double centre[4] = {arc.centre[0], arc.centre[1], arc.depth, arc.centre[3]};
         const LtNat32 flags = arc.flags & 0xF873F3FF;
+        // The owners as copies with the drawn arc's ends, linked in order;
+        // the drawn arc with its flags as they are now.
+        std::vector<RlHlSegment> owners;
+        try {
+            owners = arc.owners;
+            if (owners.empty())
+                owners.push_back(
+                    {arc.primitive, arc.edge, arc.user, arc.flags, {}, {{-1, -1}, {-1, -1}}, {}, false, -1});
+        } catch (const std::bad_alloc &) {
+            // Drawn without its owners.
+            owners.clear();
+        }
+        const double from = arc.full ? 0 : arc.start, to = arc.full ? 0 : arc.end;
+        for (size_t i = 0; i < owners.size(); ++i) {
+            RlHlSegment &o = owners[i];
+            if (i == 0)
+                o.flags = arc.flags;
+            for (int e = 0; e < 2; ++e) {
+                const double angle = e == 0 ? from : to;
+                o.end[e][0] = arc.centre[0] + arc.radius * std::cos(angle);
+                o.end[e][1] = arc.centre[1] + arc.radius * std::sin(angle);
+                o.end[e][2] = arc.depth;
+                o.end[e][3] = 1;
+            }
+            o.next = i + 1 < owners.size() ? &owners[i + 1] : nullptr;
+        }
+        const RlHlSegment *first = owners.empty() ? nullptr : &owners.front();
         if (arc.full) {
-            status |= RlHiddenLineOutputCircle(arc.primitive, arc.edge, flags, centre, arc.radius);
+            status |= RlHiddenLineOutputCircle(arc.primitive, arc.edge, flags, centre, arc.radius, first);
         } else if (arc.end - arc.start >= t / std::fabs(arc.radius)) {
             // An arc shorter than the tolerance's angle is left out.
-            status |=
-                RlHiddenLineOutputArc(arc.primitive, arc.edge, flags, centre, arc.radius, arc.start, arc.end);
+            status |= RlHiddenLineOutputArc(arc.primitive, arc.edge, flags, centre, arc.radius, arc.start,
+                                            arc.end, first);
         }
     }
     scene.arcs.clear();

@@ -231,12 +231,16 @@ namespace
 // go as they are (x, y, z, w); world output converts them, and the radius
 // becomes the world distance from the centre to the first point after it.
 LtStatus OutputRound(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, LtNat32 kind, double (*points)[4],
-                     int count, double radius)
+                     int count, double radius, const RlHlSegment *owners)
 {
     RlHiddenLineState *s = RlHiddenLineStateGet();
     if (!(flags & s->outputMask) && !s->classifyAll)
         return 0;
     Notify(primitive, edge, flags);
+    if (auto item =
+            reinterpret_cast<LtStatus (*)(const RlHlSegment *)>(s->slots[LI_CALLBACK_HL_ITEM - 0x190001]);
+        item && owners && s->classifyAll)
+        item(owners);
     if (!s->driver.polylineBegin || !s->driver.imagePrimitive || !s->driver.polylineEnd)
         s->missingCallback = true;
     if (s->driver.polylineBegin)
@@ -269,17 +273,17 @@ LtStatus OutputRound(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, LtNat
 } // namespace
 
 LtStatus RlHiddenLineOutputCircle(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
-                                  double radius)
+                                  double radius, const RlHlSegment *owners)
 {
     double points[2][4];
     std::memcpy(points[0], centre, sizeof points[0]);
     std::memcpy(points[1], centre, sizeof points[1]);
     points[1][0] += radius;
-    return OutputRound(primitive, edge, flags, 0x2000, points, 2, radius);
+    return OutputRound(primitive, edge, flags, 0x2000, points, 2, radius, owners);
 }
 
 LtStatus RlHiddenLineOutputArc(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
-                               double radius, double start, double end)
+                               double radius, double start, double end, const RlHlSegment *owners)
 {
     double points[3][4];
     for (double *p : points)
@@ -288,5 +292,5 @@ LtStatus RlHiddenLineOutputArc(_LtPrimitive *primitive, LtNat32 edge, LtNat32 fl
     points[1][1] += radius * std::sin(start);
     points[2][0] += radius * std::cos(end);
     points[2][1] += radius * std::sin(end);
-    return OutputRound(primitive, edge, flags, 0x8000, points, 3, radius);
+    return OutputRound(primitive, edge, flags, 0x8000, points, 3, radius, owners);
 }

@@ -97,6 +97,9 @@ struct RlHlSegment
     bool inGrid;
     // The first polygon beside the source edge (-1 for none).
     int32_t polygon;
+    // In a list of copies handed to the callbacks (an arc's owners): the
+    // next copy, null after the last; null in the scene's segments.
+    const RlHlSegment *next = nullptr;
 };
 
 // A classified span as the segment filter (slot 0x190005) sees it; the
@@ -142,6 +145,10 @@ struct RlHlArc
     std::vector<uint32_t> chain;
     // Not chained yet, the segment filed last at the back.
     std::vector<uint32_t> unchained;
+    // Once the arcs over one stretch are grouped, the drawn one's: the arcs
+    // it stands for, itself first (object, edge, user word and flags of
+    // each); empty otherwise, when it stands for itself alone.
+    std::vector<RlHlSegment> owners{};
 };
 
 struct RlHlPrimitive
@@ -393,10 +400,13 @@ LtStatus RlHiddenLineOutputPolyline(_LtPrimitive *primitive, LtNat32 edge, LtNat
                                     const std::vector<const double *> &parameters,
                                     const std::vector<RlHlSegment> *copies = nullptr,
                                     const RlHlSegment *source = nullptr);
+// A circle and an arc; the owners (a list linked through their next
+// field, the drawn arc's first) are handed to the item slot (0x190003)
+// first when everything is classified.
 LtStatus RlHiddenLineOutputCircle(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
-                                  double radius);
+                                  double radius, const RlHlSegment *owners = nullptr);
 LtStatus RlHiddenLineOutputArc(_LtPrimitive *primitive, LtNat32 edge, LtNat32 flags, const double *centre,
-                               double radius, double start, double end);
+                               double radius, double start, double end, const RlHlSegment *owners = nullptr);
 LtStatus RlHiddenLineImageBegin();
 LtStatus RlHiddenLineImageEnd();
 LtStatus RlHiddenLineOutputSpan(const RlHlScene &scene, const RlHlEdge &edge, LtNat32 flags, double t0,

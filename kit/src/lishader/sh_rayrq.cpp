@@ -509,7 +509,7 @@ LtStatus RlReflectanceGroupMethod(RlReflectanceClass *k, RlShaderGlobals *g, LtL
 void RlReflectanceGroupAdd(LtLightGroup group, const double *part, double *out)
 {
     for (int i = 0; i < 3; ++i)
-        out[i] += group->nonDefault & kRlGroupColourNotWhite ? part[i] * group->colour[i] : part[i];
+        out[i] += group->nonDefault ? part[i] * group->scaledColour[i] : part[i];
 }
 
 LtStatus RlReflectanceTermSingle(RlShadingContext *c, RlReflectanceClass *k, double *out)

@@ -69,6 +69,8 @@ LI_EXPORT LtLightGroup RlReflectanceTermSingleGroup(RlShadingContext *context, R
 LI_EXPORT LtStatus RlReflectanceGroupMethod(RlReflectanceClass *rclass, RlShaderGlobals *globals,
                                             LtLightGroup group, LtNat32 mask, double *out,
                                             LtNat32 *evaluated);
+// Adds a group's part of a term to out, under the group's scaled colour
+// (its intensity times its colour) when either is not the default.
 LI_EXPORT void RlReflectanceGroupAdd(LtLightGroup group, const double *part, double *out);
 typedef LtStatus (*RlReflectanceGroupVisit)(LtLightGroup group, void *data);
 LI_EXPORT LtStatus RlReflectanceTermGroupsEach(RlShadingContext *context, RlReflectanceGroupVisit visit,

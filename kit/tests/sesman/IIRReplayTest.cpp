@@ -12,6 +12,9 @@
 #include <cmath>
 #include <functional>
 
+LI_EXPORT LtStatus LiRayTraceReflected(double *out, const double *origin, const double *direction,
+                                       double weight);
+
 namespace road_render
 {
 namespace
@@ -31,6 +34,15 @@ LtStatus PointColour(LtShaderPrototype, RlShaderGlobals *g, void *)
     for (int i = 0; i < 3; ++i)
         g->Co[i] = 0.5 + 0.5 * std::sin(3.0 * g->Pw[i]);
     return 0;
+}
+
+// A reflectance that asks for a reflected ray and keeps the colour as it
+// is: its surface's reflections are secondary rays of kind 1.
+LtStatus Reflecting(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    double seen[3] = {0, 0, 0};
+    const double up[3] = {0, 0, 1};
+    return LiRayTraceReflected(seen, g->P, up, 0.5) & 2;
 }
 
 LtStatus Dusk(LtShaderPrototype, RlShaderGlobals *g, void *)
@@ -71,6 +83,10 @@ protected:
         ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlBackgroundClass,
                                        .name = "dusk",
                                        .entries = entries(reinterpret_cast<LtFunc>(Dusk))}),
+                  0u);
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlReflectanceClass,
+                                       .name = "reflecting",
+                                       .entries = entries(reinterpret_cast<LtFunc>(Reflecting))}),
                   0u);
         for (const char *colour : {"normal colour", "point colour"}) {
             LtMaterial m = LiMaterialCreate();
@@ -275,6 +291,213 @@ TEST_F(IIRReplay, AnInterruptedCacheRenderingLeavesTheRestForTheNext)
         wrong += Byte(cached[i]) != Byte(fresh[i]);
     EXPECT_EQ(rows, 1u) << "one row was shaded again before the interrupt";
     EXPECT_EQ(wrong, 0u);
+}
+
+// Counts the cache renderings' walks over stale nodes: the progress's
+// beginning, reported only when some node is shaded again.
+LtNat32 g_walks = 0;
+LtStatus CountWalks(LtNat32 code, const LtData *)
+{
+    g_walks += code == (114u << 16 | 1u << 8 | 0x03);
+    return 0;
+}
+
+// Pixels whose colours differ in whole steps of 1/255.
+size_t Differing(const std::vector<double> &a, const std::vector<double> &b)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += Byte(a[i]) != Byte(b[i]);
+    return n;
+}
+
+void SetModuleControl(LtNat32 code, LtData value)
+{
+    ASSERT_EQ(LiControlSet(code, &value), 0u) << std::hex << code;
+}
+
+// In material-edit mode a cache rendering compares only the surfaces of
+// the material under edit, against the cache's own scene: the sphere's
+// edited colour shows, while a change of the box's and floor's material
+// and of the sky waits. The edit is then the scene the cache knows (a
+// second rendering finds nothing to do), and once the mode is off the
+// waiting changes are found and the picture is a fresh regeneration's. The
+// material under edit is the sphere's own, edited in place, or a copy of
+// it (with its id) that an editor holds while the sphere keeps its own.
+TEST_F(IIRReplay, MaterialEditModeShadesOnlyTheEditedMaterialAndKeepsTheEdit)
+{
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "a copy under edit" : "edited in place");
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[0], kRlColourClass, "normal colour"), 0u);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[1], kRlColourClass, "point colour"), 0u);
+        ASSERT_EQ(LiBackgroundSet(background_), 0u);
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+        LtIIRObject expected = LiIIRObjectCreate();
+        ASSERT_NE(expected, nullptr);
+        const std::vector<double> before = Run(0x720005);
+        // The edit, and a fresh regeneration of the scene with only that
+        // edit, through an object of its own: what the edit-mode rendering
+        // must give.
+        LtMaterial edited = looks_[1];
+        if (copy) {
+            edited = LiMaterialCopy(looks_[1]);
+            ASSERT_NE(edited, nullptr);
+            ASSERT_EQ(LiMaterialSetId(edited, LiMaterialGetId(looks_[1])), 0u);
+        }
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(edited, kRlColourClass, "normal colour"), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], edited), 0u);
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+        ASSERT_EQ(LiIIRObjectSet(expected), 0u);
+        const std::vector<double> onlyTheEdit = Run(0x720005);
+        ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[1]), 0u);
+        // Changes the edit mode does not look at.
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[0], kRlColourClass, "point colour"), 0u);
+        dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
+        ASSERT_NE(dusk_, nullptr);
+        ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
+        ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+
+        ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720064, RlDataNat32(2, LtTypeBitfield)));
+        LtData underEdit = RlDataPointer(edited);
+        underEdit.type = LtTypeGenericPtr;
+        ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720007, underEdit));
+        ASSERT_EQ(LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(CountWalks)), 0u);
+        g_walks = 0;
+        const std::vector<double> editing = Run(0x720004);
+        EXPECT_EQ(g_walks, 1u);
+        EXPECT_GT(Differing(onlyTheEdit, before), 300u) << "the edit shows";
+        EXPECT_EQ(Differing(editing, onlyTheEdit), 0u);
+        g_walks = 0;
+        const std::vector<double> again = Run(0x720004);
+        EXPECT_EQ(g_walks, 0u) << "the cache's scene holds the edited material";
+        EXPECT_EQ(again, editing);
+
+        ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720064, RlDataNat32(0, LtTypeBitfield)));
+        const std::vector<double> cached = Run(0x720004);
+        EXPECT_EQ(g_walks, 1u);
+        LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(RecordPass));
+        ASSERT_EQ(LiIIRObjectSet(expected), 0u);
+        const std::vector<double> fresh = Run(0x720005);
+        ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+        EXPECT_GT(Differing(fresh, editing), 300u) << "the waiting changes show";
+        EXPECT_EQ(Differing(cached, fresh), 0u);
+        ASSERT_NO_FATAL_FAILURE(SetModuleControl(0x720007, RlDataPointer(nullptr)));
+        LiIIRObjectDestroy(expected);
+        if (copy)
+            LiMaterialDestroy(edited);
+        LiBackgroundSet(background_);
+        LiShaderDestroy(dusk_);
+        dusk_ = nullptr;
+    }
+}
+
+// A cache rendering covers what the stored view's sub-image and the
+// current view's share: a sub-image off the stored picture renders nothing
+// and answers 0, leaving the application's buffer and the drivers' clear
+// control as they were; the top half re-shades the changed sphere there
+// and leaves the bottom half as it was. The scene the cache knows stays as
+// it was, so a rendering of the whole picture then finishes it (had the
+// top half's rendering advanced it, the bottom half would stay stale).
+TEST_F(IIRReplay, ACacheRenderingCoversOnlyTheSubImageBothViewsShare)
+{
+    const std::vector<double> before = Run(0x720005);
+    ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[0]), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    const LtData clear = RlDataNat32(1, LtTypeBoolean);
+    ASSERT_EQ(LiControlSet(0x1A000C, &clear), 0u);
+
+    const LtNat32 off[4] = {kWidth, kWidth + 9, 0, 9};
+    ASSERT_EQ(LiViewSetSubImage(camera_, off), 0u);
+    EXPECT_EQ(Run(0x720004), before);
+    LtData after{};
+    ASSERT_EQ(LiControlGet(0x1A000C, &after), 0u);
+    EXPECT_EQ(after.value.n32, 1u);
+
+    const LtNat32 top[4] = {0, kWidth - 1, 0, kHeight / 2 - 1};
+    ASSERT_EQ(LiViewSetSubImage(camera_, top), 0u);
+    const std::vector<double> cached = Run(0x720004);
+    const LtNat32 whole[4] = {0, kWidth - 1, 0, kHeight - 1};
+    ASSERT_EQ(LiViewSetSubImage(camera_, whole), 0u);
+    const std::vector<double> finished = Run(0x720004);
+    LtIIRObject other = LiIIRObjectCreate();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(LiIIRObjectSet(other), 0u);
+    const std::vector<double> fresh = Run(0x720005);
+    ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+    LiIIRObjectDestroy(other);
+    const size_t half = 3 * size_t{kWidth} * (kHeight / 2);
+    auto part = [](const std::vector<double> &v, size_t from, size_t to) {
+        return std::vector<double>(v.begin() + std::ptrdiff_t(from), v.begin() + std::ptrdiff_t(to));
+    };
+    const size_t all = fresh.size();
+    ASSERT_GT(Differing(part(fresh, 0, half), part(before, 0, half)), 100u);
+    ASSERT_GT(Differing(part(fresh, half, all), part(before, half, all)), 100u);
+    EXPECT_EQ(Differing(part(cached, 0, half), part(fresh, 0, half)), 0u);
+    EXPECT_EQ(part(cached, half, all), part(before, half, all));
+    EXPECT_EQ(Differing(finished, fresh), 0u);
+}
+
+// The top-level node of a primitive.
+RlIIRSurfaceNode *TopNode(LtIIRObject o, LtPrimitive p)
+{
+    for (RlIIRSurfaceNode *n : o->surfaces->Root().nodes)
+        if (n->primitive == p)
+            return n;
+    return nullptr;
+}
+
+// The sphere reflects the box: a child node of kind 1 below the sphere's
+// node, holding the box's surface over a few of the sphere's pixels, as a
+// capture of its reflected rays keeps it. A change of the box's material
+// makes that child stale, and with it the sphere, whose record is marked
+// 0x20000 and whose node is shaded again, while the child is kept. When
+// the sphere's own reflectance stops tracing reflected rays, the kind-1
+// children are stale and discarded (0x8000, 0x40 on its record).
+TEST_F(IIRReplay, AStaleReflectedSurfaceMakesItsParentStaleAndChangedRaysDropTheirChildren)
+{
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[1], kRlReflectanceClass, "reflecting"), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    Run(0x720005);
+    RlIIRSurfaceNode *sphere = TopNode(object_, road_[1]), *box = TopNode(object_, road_[0]),
+                     *floor = TopNode(object_, road_[2]);
+    ASSERT_NE(sphere, nullptr);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(floor, nullptr);
+    RlIIRSurface seen;
+    seen.key = box->key;
+    seen.primitive = box->primitive;
+    seen.primitiveTag = box->record->primitiveTag;
+    seen.channelFlags = box->channelFlags;
+    RlIIRSurfaceNode *child = nullptr;
+    ASSERT_EQ(object_->surfaces->Child(sphere, 1, seen, &child), 0u);
+    LtData bounds{};
+    ASSERT_EQ(LiScreenBufferRegionEnquire(sphere->primary, LI_SCREEN_BUFFER_REGION_BOUNDS, &bounds), 0u);
+    const auto *rect = static_cast<const LtNat32 *>(bounds.value.ptr);
+    const LtInt32 y = LtInt32((rect[2] + rect[3]) / 2), x = LtInt32((rect[0] + rect[1]) / 2);
+    ASSERT_EQ(LiScreenBufferRegionAddSpan(child->primary, y, x, x + 2, 0) & 2, 0u);
+
+    ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], material_), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    Run(0x720004);
+    EXPECT_EQ(box->record->flags & 0x4, 0x4u);
+    EXPECT_EQ(sphere->record->flags & 0x20000, 0x20000u);
+    EXPECT_EQ(sphere->record->flags & 0x8040, 0u);
+    EXPECT_EQ(sphere->nodeKind, 2u);
+    EXPECT_EQ(floor->nodeKind, 1u);
+    EXPECT_EQ(floor->record->flags & 0x20004, 0u);
+    EXPECT_EQ(sphere->record->childStates[1], 0u);
+    ASSERT_NE(sphere->children[1], nullptr) << "the sphere's rays are as they were";
+    EXPECT_EQ(sphere->children[1]->nodes.size(), 1u);
+
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(looks_[1], kRlReflectanceClass, "emitting"), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    Run(0x720004);
+    EXPECT_EQ(sphere->record->childStates[1], 3u);
+    EXPECT_EQ(sphere->record->childStates[0], 0u) << "only the kind the comparison names";
+    EXPECT_EQ(sphere->record->flags & 0x8044, 0x8044u);
+    EXPECT_EQ(sphere->children[1], nullptr);
+    EXPECT_EQ(sphere->nodeKind, 2u);
 }
 
 // The intensities of the light groups seen when the renderer's pass

@@ -11,6 +11,7 @@
 #include "GlTestContext.h"
 #include "LineMesa.h"
 #include "LineScenes.h"
+#include "PlantMeshes.h"
 #include "dr_drivr.h"
 #include "hl_state.h"
 #include "ligeom.h"
@@ -24,7 +25,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
 #include <unordered_map>
@@ -42,6 +45,14 @@ std::vector<std::pair<std::string, std::string>> BenchPairs()
     for (const char *n : {"32000", "64000", "128000"})
         pairs.push_back({std::string("BM_ContinuousHiddenLineLarge/") + n + "/real_time",
                          std::string("BM_HiddenLineLarge/") + n + "/real_time"});
+    // The named scenes: the continuous style beside the plain one, and
+    // beside shapely joining the plain style's visible lines.
+    for (const char *n : {"0", "1", "2"}) {
+        pairs.push_back({std::string("BM_ContinuousScene/") + n + "/real_time",
+                         std::string("BM_PlainScene/") + n + "/real_time"});
+        pairs.push_back({std::string("BM_ContinuousScene/") + n + "/real_time",
+                         std::string("BM_ShapelyLinemerge/") + n + "/iterations:2/manual_time"});
+    }
     for (const char *n : {"20000", "40000", "80000"}) {
         pairs.push_back({std::string("BM_ChainSearch/") + n + "/real_time",
                          std::string("BM_EndpointMapChains/") + n + "/real_time"});
@@ -485,6 +496,201 @@ BENCHMARK(BM_CollinearIntervalUnion)
     ->Arg(40000)
     ->Arg(80000)
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The named scenes at 1920 x 1080: the box stack and the icosphere of
+// the line renderers' tests, each in its own view, and the sample plant
+// of 200,000 triangles.
+const char *const kSceneNames[] = {"box stack", "icosphere", "plant"};
+
+struct NamedScene
+{
+    std::vector<LtPrimitive> made;
+    std::unique_ptr<PlantMeshes> plant;
+    LtReference *list = nullptr;
+    bool ready = false;
+    std::string why;
+
+    explicit NamedScene(int which)
+    {
+        TheKit().Use(2000);
+        LiPrimitiveListSet(nullptr);
+        if (which == 2) {
+            plant = std::make_unique<PlantMeshes>();
+            if (!MakePlant(200000, plant.get(), &why))
+                return;
+            SetPlantView(*plant, kWidth, kHeight);
+            double size = 0;
+            for (int i = 0; i < 3; ++i)
+                size = std::max(size, plant->hi[i] - plant->lo[i]);
+            LiViewSetClipping(nullptr, 0.01 * size, 10 * size);
+            list = LiPrimitiveListCreate(LtNat32(plant->prims.size()), plant->prims.data());
+        } else {
+            for (const LineScene &scene : LineScenes()) {
+                if (scene.name != kSceneNames[which])
+                    continue;
+                LiViewSetPinhole(nullptr, scene.eye, scene.at, scene.up, 2, scene.angle);
+                LiViewSetResolution(nullptr, kWidth, kHeight, 1.0);
+                for (const LineMesh &m : scene.meshes) {
+                    std::vector<LtNat32> counts, indices;
+                    for (const auto &f : m.faces) {
+                        counts.push_back(LtNat32(f.size()));
+                        indices.insert(indices.end(), f.begin(), f.end());
+                    }
+                    const LtNat32 ids[1] = {LI_PROP_VERT_WORLD};
+                    const double *data[1] = {m.positions.data()};
+                    made.push_back(LiPrimitiveCreateMesh(LtNat32(m.faces.size()), nullptr, counts.data(),
+                                                         indices.data(), 1, ids, data));
+                }
+            }
+            if (made.empty()) {
+                why = "no such scene";
+                return;
+            }
+            list = LiPrimitiveListCreate(LtNat32(made.size()), made.data());
+        }
+        LiPrimitiveListSet(list);
+        ready = true;
+    }
+    ~NamedScene()
+    {
+        LiPrimitiveListSet(nullptr);
+        if (list)
+            LiPrimitiveReferenceDestroy(list, 0);
+        for (LtPrimitive p : made)
+            LiPrimitiveDestroy(p);
+        // The other benchmarks' view, and their scene made again when next
+        // asked for.
+        const double eye[3] = {0, 0, 10}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+        LiViewSetPinhole(nullptr, eye, at, up, 2, 50);
+        LiViewSetResolution(nullptr, kWidth, kHeight, 1.0);
+        LiViewSetClipping(nullptr, 1, 100);
+        TheKit().current = -1;
+        TheKit().Use(2000);
+    }
+};
+
+void ScenePass(benchmark::State &state, LtNat32 pass)
+{
+    NamedScene scene(int(state.range(0)));
+    if (!scene.ready) {
+        state.SkipWithError(scene.why.c_str());
+        return;
+    }
+    for (auto _ : state)
+        if (LiExecute(pass) & 2)
+            state.SkipWithError("the pass failed");
+    state.SetLabel(kSceneNames[state.range(0)]);
+}
+
+void BM_ContinuousScene(benchmark::State &state)
+{
+    ScenePass(state, kRlHiddenLineContinuousPass);
+}
+BENCHMARK(BM_ContinuousScene)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_PlainScene(benchmark::State &state)
+{
+    ScenePass(state, kRlHiddenLinePass);
+}
+BENCHMARK(BM_PlainScene)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The plain style's visible lines of a run, in pixels.
+std::vector<std::array<double, 4>> &VisibleLines()
+{
+    static std::vector<std::array<double, 4>> lines;
+    return lines;
+}
+
+struct PointRecord
+{
+    LtInt32 **image;
+    double **screen;
+    double **parameters;
+    double **world;
+};
+
+LtStatus RecordLine(LtNat32 code, LtNat32 count, const LtDriverPointList *points)
+{
+    if ((code & 0xEFF3) != 0x400 || (code & 0x8) || count != 2 || !points)
+        return 0;
+    const auto *record = reinterpret_cast<const PointRecord *>(points);
+    double **p = record->screen;
+    VisibleLines().push_back({p[0][0] / p[0][3] * kWidth, p[0][1] / p[0][3] * kHeight,
+                              p[1][0] / p[1][3] * kWidth, p[1][1] / p[1][3] * kHeight});
+    return 0;
+}
+
+// shapely's linemerge, the peer a user joining a line drawing would reach
+// for: the plain style's visible lines of the scene (the same as numpy's
+// visible stretches, as the tests show) joined where exactly two meet.
+// The lines are written once before timing; the system python times linemerge alone
+// (making the geometry from the coordinates included), its start not.
+const char kLinemergeTimer[] = R"(import sys, time
+from shapely.ops import linemerge
+rows = [tuple(float(v) for v in r.split()) for r in open(sys.argv[1])]
+lines = [((r[0], r[1]), (r[2], r[3])) for r in rows if len(r) == 4]
+times, count = [], 0
+for _ in range(int(sys.argv[2])):
+    t0 = time.perf_counter()
+    merged = linemerge(lines)
+    times.append(time.perf_counter() - t0)
+    count = len(getattr(merged, "geoms", [merged]))
+print("%.9f %d %d" % (min(times), count, len(lines)))
+)";
+
+void BM_ShapelyLinemerge(benchmark::State &state)
+{
+    char folder[] = "/tmp/linemergeXXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string script = std::string(folder) + "/time.py", input = std::string(folder) + "/lines.txt",
+                      output = std::string(folder) + "/out.txt";
+    bool drawn = false;
+    {
+        NamedScene scene(int(state.range(0)));
+        if (scene.ready) {
+            VisibleLines().clear();
+            LiCallBackSet(kRlDrvImagePrimitive, reinterpret_cast<LtFunc>(RecordLine));
+            drawn = !(LiExecute(kRlHiddenLinePass) & 2);
+            LiCallBackSet(kRlDrvImagePrimitive, reinterpret_cast<LtFunc>(DropPrimitive));
+        }
+    }
+    {
+        std::ofstream(script) << kLinemergeTimer;
+        std::ofstream out(input);
+        out.precision(17);
+        for (const auto &l : VisibleLines())
+            out << l[0] << " " << l[1] << " " << l[2] << " " << l[3] << '\n';
+    }
+    double seconds = 0;
+    long merged = -1, lines = 0;
+    for (auto _ : state) {
+        const std::string command =
+            "/usr/bin/python3 '" + script + "' '" + input + "' 3 > '" + output + "' 2>/dev/null";
+        FILE *f = drawn && std::system(command.c_str()) == 0 ? std::fopen(output.c_str(), "r") : nullptr;
+        if (!f || std::fscanf(f, "%lf %ld %ld", &seconds, &merged, &lines) != 3) {
+            if (f)
+                std::fclose(f);
+            state.SkipWithError(drawn ? "python3 with shapely is needed" : "the scene was not drawn");
+            break;
+        }
+        std::fclose(f);
+        state.SetIterationTime(seconds);
+    }
+    for (const std::string &name : {script, input, output})
+        std::remove(name.c_str());
+    rmdir(folder);
+    state.counters["lines"] = double(lines);
+    state.counters["merged"] = double(merged);
+    state.SetLabel(kSceneNames[state.range(0)]);
+}
+BENCHMARK(BM_ShapelyLinemerge)
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Wireframe(benchmark::State &state)

@@ -71,6 +71,20 @@ LtNat32 Coincide(const RlHlSegment *, const RlHlSegment *)
     return (g_marks >> 3) & 3;
 }
 
+// The item slot (called when everything is classified) walks what it is
+// handed to its end: a chain's segment, or an arc's list of owners.
+LtStatus Item(const RlHlSegment *s)
+{
+    size_t count = 0;
+    volatile LtNat32 seen = 0;
+    for (; s; s = s->next) {
+        if (++count > (size_t(1) << 20))
+            std::abort();
+        seen = seen + s->flags + s->user;
+    }
+    return 0;
+}
+
 struct PrimitiveRecord
 {
     LtInt32 **image;
@@ -120,14 +134,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         LiCallBackSet(kRlDrvImageBegin, reinterpret_cast<LtFunc>(Begin));
         LiCallBackSet(kRlDrvImageEnd, reinterpret_cast<LtFunc>(End));
         LiCallBackSet(kRlDrvImagePrimitive, reinterpret_cast<LtFunc>(Primitive));
-        // The module's own slots: the segment filter and the circle
-        // callback.
+        // The module's own slots: the segment filter, the circle callback
+        // and the item slot.
         LtData f{};
         if (LiEntryHiddenLine(12, &f) == 0 && f.value.ptr) {
             auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
-            LtFunc mark = reinterpret_cast<LtFunc>(Mark), circle = reinterpret_cast<LtFunc>(Circle);
+            LtFunc mark = reinterpret_cast<LtFunc>(Mark), circle = reinterpret_cast<LtFunc>(Circle),
+                   item = reinterpret_cast<LtFunc>(Item);
             callBack(1, 0x190005, &mark);
             callBack(1, 0x190006, &circle);
+            callBack(1, LI_CALLBACK_HL_ITEM, &item);
         }
         return true;
     }();

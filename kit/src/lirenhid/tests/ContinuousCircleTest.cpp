@@ -225,6 +225,7 @@ struct ArcPiece
     LtPrimitive primitive;
     LtNat32 flags, user;
     double from, to; // degrees, counter-clockwise
+    double z = 0.5;
 };
 struct DrawnArc
 {
@@ -236,18 +237,18 @@ constexpr double kArcCentre[4] = {0.5, 0.5, 0.5, 1}, kArcRadius = 0.2;
 
 ::testing::AssertionResult DrawArcs(const std::vector<ArcPiece> &pieces, std::vector<DrawnArc> *drawn)
 {
-    auto point = [&](double degrees, double *p) {
+    auto point = [&](double degrees, double z, double *p) {
         p[0] = kArcCentre[0] + kArcRadius * std::cos(degrees * kPi / 180);
         p[1] = kArcCentre[1] + kArcRadius * std::sin(degrees * kPi / 180);
-        p[2] = 0.5;
+        p[2] = z;
         p[3] = 1;
     };
     RlHlScene scene;
     for (const ArcPiece &p : pieces)
         for (int k = 0; k < 8; ++k) {
             RlHlSegment s{p.primitive, 0, p.user, p.flags, {}, {{-1, -1}, {-1, -1}}, {}, false, -1};
-            point(p.from + (p.to - p.from) * k / 8, s.end[0]);
-            point(p.from + (p.to - p.from) * (k + 1) / 8, s.end[1]);
+            point(p.from + (p.to - p.from) * k / 8, p.z, s.end[0]);
+            point(p.from + (p.to - p.from) * (k + 1) / 8, p.z, s.end[1]);
             scene.segments.push_back(s);
             bool refused = true;
             if (RlHiddenLineCircleAddSegment(scene, uint32_t(scene.segments.size() - 1), kArcCentre,
@@ -441,6 +442,64 @@ TEST_F(ContinuousCircleTest, TheCoincidenceCallbackDecidesWhichArcsOfOneStretchA
     }
     g_keeper = nullptr;
     ASSERT_EQ(callBack_(1, LI_CALLBACK_HL_COINCIDENCE, &none), 0u);
+}
+
+// Each item slot call's owners, walked through their links.
+std::vector<std::vector<RlHlSegment>> g_owners;
+LtStatus RecordOwners(const RlHlSegment *first)
+{
+    g_owners.emplace_back();
+    for (const RlHlSegment *o = first; o && g_owners.back().size() < 16; o = o->next)
+        g_owners.back().push_back(*o);
+    return 0;
+}
+
+TEST_F(ContinuousCircleTest, WhenClassifyingAllTheItemSlotGetsEachArcsOwners)
+{
+    // One stretch of three objects' rims, two at the drawn arc's depth and
+    // one farther: the drawn arc stands for all three. Its owners come
+    // first itself, then the other one at its depth (hidden: drawn over),
+    // then the farther one (seen); each carries its object, user word and
+    // the drawn arc's ends. Without classify-all the slot is not called.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    const LtPrimitive near1 = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    const LtPrimitive near2 = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    const LtPrimitive far = Mesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    constexpr LtNat32 kSeen = 8 | 0x200;
+    LtFunc record = reinterpret_cast<LtFunc>(RecordOwners), none = nullptr;
+    ASSERT_EQ(callBack_(1, LI_CALLBACK_HL_ITEM, &record), 0u);
+    const std::vector<ArcPiece> pieces = {
+        {far, kSeen, 3, 0, 180, 0.6}, {near1, kSeen, 1, 0, 180, 0.5}, {near2, kSeen, 2, 0, 180, 0.5}};
+    for (const bool all : {true, false}) {
+        SCOPED_TRACE(all ? "classifying all" : "not classifying all");
+        ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(all, LtTypeBoolean)), 0u);
+        g_owners.clear();
+        std::vector<DrawnArc> drawn;
+        ASSERT_TRUE(DrawArcs(pieces, &drawn));
+        ExpectDrawn("one arc", drawn, {{'A', 0, 180, true}});
+        if (!all) {
+            EXPECT_TRUE(g_owners.empty());
+            continue;
+        }
+        ASSERT_EQ(g_owners.size(), 1u);
+        const std::vector<RlHlSegment> &o = g_owners[0];
+        ASSERT_EQ(o.size(), 3u);
+        EXPECT_TRUE(o[0].primitive == near1 || o[0].primitive == near2);
+        EXPECT_TRUE(o[1].primitive == (o[0].primitive == near1 ? near2 : near1));
+        EXPECT_EQ(o[2].primitive, far);
+        EXPECT_EQ(o[0].flags & 9u, 8u);
+        EXPECT_EQ(o[1].flags & 9u, 1u);
+        EXPECT_EQ(o[2].flags & 9u, 8u);
+        EXPECT_EQ(o[2].user, 3u);
+        EXPECT_EQ(o[0].user, o[0].primitive == near1 ? 1u : 2u);
+        for (const RlHlSegment &s : o) {
+            EXPECT_NEAR(s.end[0][0], kArcCentre[0] + kArcRadius, 1e-9);
+            EXPECT_NEAR(s.end[1][0], kArcCentre[0] - kArcRadius, 1e-9);
+            EXPECT_NEAR(s.end[1][1], kArcCentre[1], 1e-9);
+        }
+    }
+    ASSERT_EQ(SetControl(LI_CONTROL_HL_CLASSIFY_ALL, RlDataNat32(0, LtTypeBoolean)), 0u);
+    ASSERT_EQ(callBack_(1, LI_CALLBACK_HL_ITEM, &none), 0u);
 }
 
 TEST_F(ContinuousCircleTest, CrossingCirclesAreCutAtTheirCrossings)

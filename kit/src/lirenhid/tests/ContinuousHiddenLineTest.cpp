@@ -701,6 +701,53 @@ TEST_F(ContinuousAdmissionTest, FreeEndsAcrossAGapInTheirBucketContinueAChain)
     }
 }
 
+TEST_F(ContinuousAdmissionTest, ARemnantAlongTheSegmentBesideTheChosenCandidateIsNotDrawn)
+{
+    // S ends at x = 0.301 (column 150 of 500); T goes on across a gap in
+    // that bucket and is continued by C, so T is chosen (S, T and C are
+    // drawn as one polyline of four points). V, the other
+    // candidate, starts on S and stays within one pixel: with radius 0
+    // nothing can continue it, so it is a remnant and is dropped, unless
+    // it has class 2 or spans more than a pixel.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    // V lies along S: overlap removal would have merged it at admission.
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(0, LtTypeBoolean)), 0u);
+    constexpr LtNat32 kSeen = 8 | 0x200;
+    struct Case
+    {
+        const char *what;
+        LtNat32 remnantFlags;
+        double x0, x1;
+        std::multiset<size_t> points;
+    } cases[] = {
+        {"within a pixel", kSeen, 0.3004, 0.3012, {4}},
+        {"of class 2", kSeen | 2, 0.3004, 0.3012, {4, 2}},
+        {"over two pixels", kSeen, 0.3001, 0.3014, {4, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        scene_.segments[Add(kSeen, 0.1, 0.5, 0.5, 0.301, 0.5, 0.5)].edge = 1;
+        scene_.segments[Add(kSeen, 0.3015, 0.5, 0.5, 0.4, 0.55, 0.5)].edge = 2;
+        scene_.segments[Add(kSeen, 0.4005, 0.55, 0.5, 0.5, 0.65, 0.5)].edge = 3;
+        const uint32_t v = Add(c.remnantFlags, c.x0, 0.5, 0.5, c.x1, 0.5, 0.5);
+        scene_.segments[v].edge = 4;
+        ASSERT_TRUE(scene_.segments[v].inGrid);
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        std::multiset<size_t> points;
+        for (const LineEvent &e : LineEvents())
+            if (e.kind == 'L' || e.kind == 'Y')
+                points.insert(e.points.size() / 3);
+        EXPECT_EQ(points, c.points);
+        EXPECT_EQ(scene_.grid.EndCount(), 0);
+    }
+    ASSERT_EQ(SetControl(0x19000E, RlDataNat32(1, LtTypeBoolean)), 0u);
+}
+
 // A join test that joins only segments that both have class 4.
 LtNat32 JoinClassFour(const RlHlSegment *a, const RlHlSegment *b)
 {
@@ -765,6 +812,111 @@ TEST_F(ContinuousAdmissionTest, ASegmentTheJoinTestRefusesIsTakenWhenItLeadsOnTo
         }
     }
     st->slots[0] = nullptr;
+}
+
+LtNat32 CoincideAlways(const RlHlSegment *, const RlHlSegment *)
+{
+    return 1;
+}
+
+TEST_F(ContinuousAdmissionTest, ALoneSegmentStoppedAtBothEndsIsSearchedAgainWithItsSetsClassFourBit)
+{
+    // S (0.2..0.4 on y = 0.1) is the second pass's first start. Its member
+    // of another object, which the coincidence callback calls one with it,
+    // has class 4: making the set consistent hands S that bit after the
+    // chain's identity was copied without it. The built-in join test then
+    // refuses S's neighbours (class 4 and 2, not 8 alone) at both ends; the
+    // second search with the bit joins them. At ends where three segments
+    // meet, the first search made both ends stops, so the second answers
+    // "stop" there.
+    ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u);
+    LtData f{};
+    ASSERT_EQ(LiEntryHiddenLine(12, &f), 0u);
+    auto callBack = reinterpret_cast<LtCallBackFunc>(f.value.ptr);
+    LtFunc always = reinterpret_cast<LtFunc>(CoincideAlways);
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_COINCIDENCE, &always), 0u);
+    const double c[3] = {0, 0, 0};
+    const LtPrimitive parts[2] = {Mesh(CubePositions(c, 1), CubeFaces()),
+                                  Mesh(CubePositions(c, 1), CubeFaces())};
+    ASSERT_TRUE(parts[0] && parts[1]);
+    constexpr LtNat32 kLone = 8, kNeighbour = 8 | 4 | 2;
+    struct Piece
+    {
+        double x0, y0, x1, y1;
+    };
+    struct Case
+    {
+        const char *what;
+        bool member;
+        std::vector<Piece> neighbours;
+        std::multiset<size_t> points;
+        // The end bits of the polyline drawn from S alone (when it is).
+        LtNat32 loneEnds;
+    } cases[] = {
+        {"a neighbour at each end joins once S has the bit",
+         true,
+         {{0.4, 0.1, 0.4, 0.3}, {0.2, 0.3, 0.2, 0.1}},
+         {4},
+         0},
+        {"without the member nothing gives S the bit",
+         false,
+         {{0.4, 0.1, 0.4, 0.3}, {0.2, 0.3, 0.2, 0.1}},
+         {2, 2, 2},
+         0x800000 | 0x1000000},
+        {"three ends at each point: both ends are stops",
+         true,
+         {{0.4, 0.1, 0.4, 0.3}, {0.4, 0.1, 0.6, 0.3}, {0.2, 0.3, 0.2, 0.1}, {0.1, 0.3, 0.2, 0.1}},
+         {2, 2, 2, 2, 2},
+         0x2000000 | 0x4000000},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        scene_.segments.clear();
+        scene_.grid.Release();
+        scene_.grid.SetUp(800, 600, kWhole);
+        scene_.grid.SetTolerance(1e-6, 16);
+        auto add = [&](LtPrimitive p, LtNat32 flags, const Piece &g) {
+            RlHlSegment s{
+                p,  0,     0, flags, {{g.x0, g.y0, 0.5, 1}, {g.x1, g.y1, 0.5, 1}}, {{-1, -1}, {-1, -1}},
+                {}, false, -1};
+            scene_.segments.push_back(s);
+            const uint32_t index = uint32_t(scene_.segments.size() - 1);
+            EXPECT_EQ(RlHiddenLineSegmentAdmit(scene_, index), 0u);
+            return index;
+        };
+        for (const Piece &n : k.neighbours)
+            add(parts[0], kNeighbour, n);
+        const Piece lone{0.2, 0.1, 0.4, 0.1};
+        const uint32_t s = add(parts[0], kLone, lone);
+        ASSERT_TRUE(scene_.segments[s].inGrid);
+        if (k.member) {
+            RlHlSegment m{
+                parts[1], 0,     0, 8 | 4, {{0.2, 0.1, 0.5, 1}, {0.4, 0.1, 0.5, 1}}, {{-1, -1}, {-1, -1}},
+                {},       false, -1};
+            scene_.segments.push_back(m);
+            scene_.segments[s].coincident.push_back(uint32_t(scene_.segments.size() - 1));
+        }
+        LineEvents().clear();
+        ASSERT_EQ(RlHiddenLineChainAll(scene_), 0u);
+        std::multiset<size_t> points;
+        LtNat32 flags = 0, loneFlags = 0;
+        for (const LineEvent &e : LineEvents()) {
+            if (e.kind == 'F')
+                flags = LtNat32(e.values[0]);
+            if (e.kind == 'L' || e.kind == 'Y') {
+                points.insert(e.points.size() / 3);
+                if (e.points.size() == 6 && std::fabs(e.points[1] - e.points[4]) < 1e-9)
+                    loneFlags = flags;
+            }
+        }
+        EXPECT_EQ(points, k.points);
+        if (k.loneEnds) {
+            EXPECT_EQ(loneFlags & 0x7800000u, k.loneEnds);
+        }
+        EXPECT_EQ(scene_.grid.EndCount(), 0);
+    }
+    LtFunc none = nullptr;
+    ASSERT_EQ(callBack(1, LI_CALLBACK_HL_COINCIDENCE, &none), 0u);
 }
 
 TEST_F(ContinuousAdmissionTest, ACoincidentMemberLetsTheChainGoOnIntoItsObject)

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <algorithm>
 #include <sstream>
@@ -42,6 +43,8 @@ struct Comparison
     long differing = -1, unionPixels = 0;
     // Against Mesa's drawing, when one was given.
     long mesaDiffering = -1, mesaUnion = 0;
+    // Against another drawing's lines, when some were given.
+    long otherDiffering = -1, otherUnion = 0;
 };
 
 class HiddenLineReferenceTest : public LineRendererTest
@@ -84,8 +87,10 @@ protected:
     }
 
     // mesa: OpenGL's pixels of the scene (RGBA, rows bottom-up), or none.
+    // other: another drawing's lines (pixels and depth), or none.
     static Comparison Compare(const LineScene &scene, const std::vector<std::array<double, 6>> &lines,
-                              bool hidden, const std::vector<uint8_t> &mesa = {})
+                              bool hidden, const std::vector<uint8_t> &mesa = {},
+                              const std::vector<std::array<double, 6>> &other = {})
     {
         LtData m{};
         EXPECT_EQ(LiViewParamGet(6, &m), 0u);
@@ -127,7 +132,15 @@ protected:
             std::ofstream out(mesaFile, std::ios::binary);
             out.write(reinterpret_cast<const char *>(mesa.data()), std::streamsize(mesa.size()));
         }
-        in << folder << (hidden ? " hidden" : "") << (mesa.empty() ? "" : " mesa=" + mesaFile) << "\n";
+        const std::string otherFile = std::string(folder) + "/other.txt";
+        if (!other.empty()) {
+            std::ofstream out(otherFile);
+            out.precision(17);
+            for (const auto &l : other)
+                out << l[0] << " " << l[1] << " " << l[3] << " " << l[4] << "\n";
+        }
+        in << folder << (hidden ? " hidden" : "") << (mesa.empty() ? "" : " mesa=" + mesaFile)
+           << (other.empty() ? "" : " other=" + otherFile) << "\n";
         Comparison out;
         for (const std::string &line : RunPythonOracle("../../lirenhid/tests/line_reference.py", in.str())) {
             std::istringstream words(line);
@@ -137,13 +150,17 @@ protected:
             } else if (line.rfind("MESA ", 0) == 0) {
                 std::string tag;
                 words >> tag >> out.mesaDiffering >> out.mesaUnion;
+            } else if (line.rfind("OTHER ", 0) == 0) {
+                std::string tag;
+                words >> tag >> out.otherDiffering >> out.otherUnion;
             } else {
                 EdgeLength e{};
                 words >> e.numpy >> e.drawn >> e.changes;
                 out.lengths.push_back(e);
             }
         }
-        for (const char *name : {"ref.pgm", "ours.pgm", "diff.pgm", "mesa.pgm", "mesa.rgba"})
+        for (const char *name :
+             {"ref.pgm", "ours.pgm", "diff.pgm", "mesa.pgm", "mesa.rgba", "other.pgm", "other.txt"})
             std::remove((std::string(folder) + "/" + name).c_str());
         rmdir(folder);
         return out;
@@ -417,6 +434,63 @@ TEST_F(ContinuousReferenceTest, ChainsAreTheVisibleStretchesJoinedWhereExactlyTw
             EXPECT_LT(farthest, 0.75) << what;
         }
     }
+}
+
+// The chains as the lines between their points, in pixels with their
+// screen depth.
+std::vector<std::array<double, 6>> ChainLines()
+{
+    std::vector<std::array<double, 6>> out;
+    for (const LineEvent &e : LineEvents())
+        if (e.kind == 'L' || e.kind == 'Y')
+            for (size_t i = 3; i + 2 < e.points.size(); i += 3)
+                out.push_back({e.points[i - 3] * kWidth, e.points[i - 2] * kHeight, e.points[i - 1],
+                               e.points[i] * kWidth, e.points[i + 1] * kHeight, e.points[i + 2]});
+    return out;
+}
+
+TEST_F(ContinuousReferenceTest, TheJoinedDrawingLooksAsThePlainOneAndAsMesasHiddenLineDrawing)
+{
+    // The continuous style as users get it (overlaps removed): its chains
+    // rasterised 1 px wide and dilated by 1 px differ on at most 1 % of the
+    // pixels from numpy's visible stretches, from the plain style's
+    // drawing and from Mesa's (the triangles into depth with a polygon
+    // offset, then the edges as lines).
+    for (const char *name : {"box stack", "icosphere", "cube at a corner", "road", "torus"})
+        for (const LtNat32 projection : {LtNat32(2), LtNat32(1)}) {
+            const std::vector<LineScene> scenes = LineScenes();
+            auto found = std::find_if(scenes.begin(), scenes.end(),
+                                      [&](const LineScene &s) { return s.name == name; });
+            ASSERT_NE(found, scenes.end()) << name;
+            const LineScene *scene = &*found;
+            const std::string what =
+                std::string(name) + (projection == 2 ? " in perspective" : " in parallel");
+            ASSERT_NO_FATAL_FAILURE(Show(*scene, projection));
+            ASSERT_EQ(SetControl(LI_CONTROL_HL_SILHOUETTE_OFFSET, RlDataReal(0)), 0u);
+            LineEvents().clear();
+            ASSERT_EQ(LiExecute(kRlHiddenLinePass), 0u) << what;
+            const auto plain = Drawn(8);
+            LineEvents().clear();
+            ASSERT_EQ(LiExecute(kRlHiddenLineContinuousPass), 0u) << what;
+            const auto chained = ChainLines();
+            ASSERT_FALSE(chained.empty()) << what;
+            const std::vector<uint8_t> mesa = MesaDrawing(*scene);
+            ASSERT_FALSE(mesa.empty()) << what;
+            const Comparison c = Compare(*scene, chained, false, mesa, plain);
+            ASSERT_GE(c.differing, 0) << what << ": python3 with numpy and ImageMagick are needed";
+            EXPECT_GT(c.unionPixels, 0) << what;
+            EXPECT_LE(c.differing, c.unionPixels / 100)
+                << what << " against numpy: " << c.differing << " of " << c.unionPixels;
+            ASSERT_GE(c.mesaDiffering, 0) << what;
+            EXPECT_LE(c.mesaDiffering, c.mesaUnion / 100)
+                << what << " against Mesa: " << c.mesaDiffering << " of " << c.mesaUnion;
+            ASSERT_GE(c.otherDiffering, 0) << what;
+            EXPECT_LE(c.otherDiffering, c.otherUnion / 100)
+                << what << " against the plain style: " << c.otherDiffering << " of " << c.otherUnion;
+            std::cout << what << ": numpy " << c.differing << "/" << c.unionPixels << ", Mesa "
+                      << c.mesaDiffering << "/" << c.mesaUnion << ", plain " << c.otherDiffering << "/"
+                      << c.otherUnion << "\n";
+        }
 }
 
 } // namespace

@@ -24,7 +24,10 @@ rasterised at 1 px and dilated by 1 px, and the union of their pixels.
 With "hidden" after the folder, the hidden samples are the reference.
 With "mesa=FILE" after it, FILE holds OpenGL's drawing of the same scene
 (RGBA bytes as glReadPixels gives them); it is dilated likewise and
-compared with the renderer's: "MESA differing union".
+compared with the renderer's: "MESA differing union". With "other=FILE"
+after it, FILE holds another drawing's lines (x0 y0 x1 y1 in pixels, one a
+line), rasterised and dilated alike and compared with the renderer's:
+"OTHER differing union".
 
 M: merged visible lines. Then "W H", the matrix, "T n" with the
 triangles and "E m" with the edges as for H (nothing after). Each edge's
@@ -170,6 +173,7 @@ def main():
     folder = words[0]
     hidden = "hidden" in words[1:]
     mesa = [w[5:] for w in words[1:] if w.startswith("mesa=")]
+    other = [w[6:] for w in words[1:] if w.startswith("other=")]
 
     st = project(m, tris.reshape(-1, 3)).reshape(-1, 3, 3) * scale
     a, b, c = st[:, 0], st[:, 1], st[:, 2]
@@ -324,6 +328,18 @@ def main():
             f.write(b"P5 %d %d 255\n" % (width, height))
             f.write((drawn * 255).astype(np.uint8).tobytes())
         print("MESA %d %d" % (compare("mesa"), int((drawn | ours).sum())))
+    if other:
+        theirs = np.zeros((height, width), dtype=np.uint8)
+        with open(other[0]) as f:
+            for row in f:
+                v = [float(x) for x in row.split()]
+                if len(v) == 4:
+                    raster(theirs, np.array(v[:2]), np.array(v[2:]))
+        theirs = dilate(theirs)
+        with open("%s/other.pgm" % folder, "wb") as f:
+            f.write(b"P5 %d %d 255\n" % (width, height))
+            f.write((theirs * 255).astype(np.uint8).tobytes())
+        print("OTHER %d %d" % (compare("other"), int((theirs | ours).sum())))
 
 
 main()

@@ -558,6 +558,35 @@ TEST_F(RayTermTest, SeveralGroupsAreSummedUnderTheirColours)
     EXPECT_EQ(FakeLights().illuminations, 2);
 }
 
+// A group's intensity scales its lights' terms as its colour does: at 0.5
+// the second group's part is half, and at 0.25 with a colour a quarter of
+// that colour (the intensity alone was once dropped).
+TEST_F(RayTermTest, AGroupsIntensityScalesItsLightsTerms)
+{
+    LtLightGroup first = Group({Light("sun", 2)}), second = Group({Light("point", 2)});
+    const LtData half = RlDataReal(0.5, LtTypeFloat);
+    ASSERT_EQ(LiLightGroupSetArg(second, 0, &half), 0u);
+    ASSERT_EQ(LiLightGroupListSet(groupList), 0u);
+    ASSERT_EQ(RlReflectanceTermCallbackChoose(context), 0u);
+    Give(first, {{{0.1, 0.2, 0.3}, {0, 0, 1}, 1}});
+    Give(second, {{{0.4, 0.4, 0.4}, {0, 0, 1}, 0.5}});
+    double out[3] = {9, 9, 9};
+    ASSERT_EQ(LiDiffuseTerm(out), 0u);
+    ExpectColour(out, 0.1 + 0.1, 0.2 + 0.1, 0.3 + 0.1);
+    const LtData quarter = RlDataReal(0.25, LtTypeFloat);
+    LtData colour{};
+    colour.type = LtTypeColour;
+    colour.value.v[0] = 1;
+    colour.value.v[1] = 0.5;
+    colour.value.v[2] = 0;
+    ASSERT_EQ(LiLightGroupSetArg(second, 0, &quarter), 0u);
+    ASSERT_EQ(LiLightGroupSetArg(second, 1, &colour), 0u);
+    Give(first, {{{0.1, 0.2, 0.3}, {0, 0, 1}, 1}});
+    Give(second, {{{0.4, 0.4, 0.4}, {0, 0, 1}, 0.5}});
+    ASSERT_EQ(LiDiffuseTerm(out), 0u);
+    ExpectColour(out, 0.1 + 0.05, 0.2 + 0.025, 0.3);
+}
+
 TEST_F(RayTermTest, TranslucentTermLightsTheBackAndRestoresTheNormals)
 {
     OneGroup({{{1, 1, 1}, {0, 0, -1}, 0.25}});
