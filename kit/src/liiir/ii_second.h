@@ -36,4 +36,3 @@ LtStatus RlIIRSecondaryDepth(double *colour, LtInt32 kind, const double *origin,
                              double weight);
 LtStatus RlIIRSecondaryCached(double *colour, LtInt32 kind, const double *origin, const double *direction,
                               double weight);
-
