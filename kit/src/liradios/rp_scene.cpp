@@ -97,6 +97,10 @@ bool DoubleSided(LtPrimitive primitive)
 LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling)
 {
     std::vector<LtNat32> add = RlRadiosityMeshCopyHandles(elementSampling);
+    // The copy has room for a renderer's retained expansion from the start:
+    // gaining it at its first drawing would widen the contents and move
+    // every record the solver points into.
+    add.push_back(LI_PROP_PRIM_RETAINED);
     // A copy meshed on both sides keeps a normal at every vertex: the
     // vertices of its back are its own, facing the other way.
     const bool twoSided = LiPrimitiveGetSidedness(primitive) && DoubleSided(primitive);

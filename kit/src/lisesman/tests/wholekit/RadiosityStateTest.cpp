@@ -215,10 +215,6 @@ protected:
             ASSERT_NE(m_session[i], nullptr);
             ASSERT_TRUE(radiosity_box::Fill(m_session[i], i ? "b" : "a", from[i], m_driver, kWidth, kHeight,
                                             &m_view[i], &m_scene[i]));
-            // The plain picture first: a view's first update with radiosity
-            // finds the meshes changed under the module otherwise.
-            ASSERT_TRUE(radiosity_box::SetControl(m_view[i], false, true, phases));
-            ASSERT_EQ(Render(i), 0u);
             ASSERT_TRUE(radiosity_box::SetControl(m_view[i], true, true, phases));
         }
     }
@@ -274,6 +270,16 @@ protected:
         LtData steps{};
         EXPECT_EQ(LiControlGet(kSteps, &steps), 0u);
         return steps.value.n32;
+    }
+    // An image's pixels, row by row without the padding.
+    static std::vector<unsigned char> Pixels(LtImage image)
+    {
+        std::vector<unsigned char> pixels;
+        const size_t row = size_t{image->width} * RlImagePixelBytes(image->depth);
+        for (LtNat32 y = 0; image->data && y < image->height; ++y)
+            pixels.insert(pixels.end(), image->data + size_t{y} * image->stride,
+                          image->data + size_t{y} * image->stride + row);
+        return pixels;
     }
     static std::vector<unsigned char> FileBytes(FILE *file)
     {
@@ -614,5 +620,46 @@ TEST_F(RadiosityBoxKit, TwoSessionsUpdatedInTurnParkEachOther)
             EXPECT_EQ(v->displayList, nullptr);
             EXPECT_NE(v->generation, seen);
         }
+    }
+}
+
+// A view whose first update already has its radiosity control switched on
+// (no plain picture drawn before) solves its scene and draws what a view
+// that drew its plain picture first draws, byte for byte, in as many
+// steps: the display during the solve must not move the mesh copies'
+// records under the solver.
+TEST_F(RadiosityBoxKit, AViewsFirstUpdateWithRadiosityOnSolvesItsScene)
+{
+    const LtNat32 steps = Solve(0);
+    const std::vector<unsigned char> solved = Pixels(m_images.back());
+    for (bool plainFirst : {true, false}) {
+        SCOPED_TRACE(plainFirst ? "plain picture first" : "radiosity first");
+        LtEntity session = LiEntityCreateSession(plainFirst ? "c" : "d", nullptr), view = nullptr,
+                 scene = nullptr;
+        ASSERT_NE(session, nullptr);
+        const double from[3] = {0.5, 3, 1.5}, phases[3] = {60, 80, 90};
+        const bool filled = radiosity_box::Fill(session, "c", from, m_driver, kWidth, kHeight, &view, &scene);
+        m_made.insert(m_made.end(), {session, view, scene});
+        ASSERT_TRUE(filled);
+        for (bool enabled : {false, true}) {
+            if (!enabled && !plainFirst)
+                continue;
+            ASSERT_TRUE(radiosity_box::SetControl(view, enabled, true, phases));
+            LtImage image = LiImageCreate();
+            ASSERT_NE(image, nullptr);
+            m_images.push_back(image);
+            image->width = kWidth;
+            image->height = kHeight;
+            ASSERT_EQ(radiosity_box::Render(view, m_driver, image), 0u);
+        }
+        EXPECT_EQ(StateOf(session)->phase, 5);
+        EXPECT_NE(LiRadiosityGetSolution(), nullptr);
+        EXPECT_EQ(Steps(), steps);
+        const std::vector<unsigned char> got = Pixels(m_images.back());
+        ASSERT_EQ(got.size(), solved.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            differ += got[i] != solved[i];
+        EXPECT_EQ(differ, 0u) << "of " << got.size() << " bytes";
     }
 }
