@@ -133,6 +133,16 @@ LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling)
         LiPrimitiveDestroy(copy);
         return nullptr;
     }
+    // A copy's vertex colours are the radiosity it gathers: colours its
+    // source carried are no light, and start black as after a restart (an
+    // emitter gets its emission when its source is made).
+    for (void *v = RlModelFirst(copy, LI_PROP_PRIM_VERTS), *first = v; v;) {
+        if (double *c = RlModelDoubles(copy, v, LI_PROP_VERT_COLOUR))
+            c[0] = c[1] = c[2] = 0;
+        v = RlModelNext(copy, v, LI_PROP_VERT_NEXT);
+        if (v == first)
+            break;
+    }
     return copy;
 }
 

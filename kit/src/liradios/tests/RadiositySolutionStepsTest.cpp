@@ -204,6 +204,48 @@ TEST_F(RadiositySolutionSteps, AResetAndANewStepGiveTheFreshSolution)
     EXPECT_EQ(Colours(), fresh);
 }
 
+// Vertex colours the scene's primitives carry are no light: the copies
+// start black, so a solve of coloured walls equals the solve of plain ones
+// (as a restart or a restored solution does), and a scene without lights
+// solves to black.
+TEST_F(RadiositySolutionSteps, VertexColoursOfTheSceneAreNoPartOfTheSolution)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.6));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.3, 0.4, 0.6}, 1.0));
+    const LtData target = RlDataReal(90.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> plain = Colours();
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+
+    const LtNat32 colour = LI_PROP_VERT_COLOUR;
+    for (LtPrimitive p : walls_) {
+        ASSERT_EQ(LiPrimitiveSetContents(p, LiContentsUnion(LiPrimitiveGetContents(p), 1, &colour)), 0u);
+        for (void *v = RlModelFirst(p, LI_PROP_PRIM_VERTS), *first = v; v;) {
+            double *c = RlModelDoubles(p, v, LI_PROP_VERT_COLOUR);
+            ASSERT_NE(c, nullptr);
+            c[0] = 0.8, c[1] = 0.3, c[2] = 0.1;
+            v = RlModelNext(p, v, LI_PROP_VERT_NEXT);
+            if (v == first)
+                break;
+        }
+    }
+    Settings();
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    EXPECT_EQ(Colours(), plain);
+
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_EQ(LiLightListSet(nullptr), 0u);
+    Settings();
+    ASSERT_EQ(LiExecute(0x60005), 0x20000010u) << "meshed, and told there is no light";
+    const std::vector<double> unlit = Colours();
+    ASSERT_FALSE(unlit.empty());
+    EXPECT_TRUE(std::all_of(unlit.begin(), unlit.end(), [](double c) { return c == 0; }));
+    ASSERT_EQ(LiLightListSet(lights_), 0u);
+}
+
 TEST_F(RadiositySolutionSteps, WithoutLightsTheSceneIsMeshedAndOnlyTheMeshingStepSucceeds)
 {
     ASSERT_NO_FATAL_FAILURE(Box(0.5));
