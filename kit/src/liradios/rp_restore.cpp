@@ -197,6 +197,7 @@ LtStatus Make(void *context, LtPrimitive scene, RlRadiosityEntity **made)
     // saved of it.
     std::vector<LtNat32> add = RlRadiosityMeshCopyHandles(saved.elementSampling);
     add.push_back(LI_PROP_PRIM_RETAINED);
+    add.push_back(LI_PROP_PRIM_PARENT);
     const std::vector<LtNat32> &drop = RlRadiosityMeshCopyLeftOut();
     LtContents contents =
         LiContentsUnionContents(LiPrimitiveGetContents(copy), LiPrimitiveGetContents(scene), 15);

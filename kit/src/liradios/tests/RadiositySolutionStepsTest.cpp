@@ -711,9 +711,25 @@ TEST_F(RadiositySolutionSteps, ThePluginLightAddsTheSolutionToPointsOnMeshCopies
 namespace
 {
 
+// The parent (263) each mesh copy of the solution names.
+std::vector<LtPrimitive> CopyParents()
+{
+    std::vector<LtPrimitive> parents;
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
+        LtData parent{};
+        EXPECT_EQ(LiPrimitiveGetProperty(e->mesh, LI_PROP_PRIM_PARENT, &parent) & 2, 0u);
+        parents.push_back(parent.value.ptr
+                              ? static_cast<LtPrimitive>(RlGeomKeyObjectAt(parent.value.ptr, kRlKeyPrimitive))
+                              : nullptr);
+    }
+    return parents;
+}
+
 // The box's walls inside a group inside a group: the members take part as
 // they would alone (one entity each, the wall its scene primitive) and the
-// solution is the plain box's.
+// solution is the plain box's; each copy names the outer group as its
+// parent (an area light over that group emits from them), a plain wall's
+// copy none.
 TEST_F(RadiositySolutionSteps, WallsInNestedGroupsAreSolvedAsTheyAreAlone)
 {
     ASSERT_NO_FATAL_FAILURE(Box(0.5));
@@ -723,6 +739,7 @@ TEST_F(RadiositySolutionSteps, WallsInNestedGroupsAreSolvedAsTheyAreAlone)
     ASSERT_EQ(LiExecute(0x60007), 0u);
     const std::vector<double> plain = Colours();
     ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(CopyParents(), std::vector<LtPrimitive>(6, nullptr));
 
     LtPrimitive inner = LiPrimitiveCreateGroup(primitives_);
     ASSERT_NE(inner, nullptr);
@@ -745,6 +762,7 @@ TEST_F(RadiositySolutionSteps, WallsInNestedGroupsAreSolvedAsTheyAreAlone)
     ASSERT_EQ(grouped.size(), plain.size());
     for (size_t i = 0; i < plain.size(); ++i)
         EXPECT_NEAR(grouped[i], plain[i], 1e-12 * (1 + plain[i])) << i;
+    EXPECT_EQ(CopyParents(), std::vector<LtPrimitive>(6, outer));
 
     ASSERT_EQ(LiExecute(0x60003), 0u);
     ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
