@@ -1109,3 +1109,79 @@ TEST_F(RadiositySolutionSteps, WithElementSamplingDirectLightComesOutAndGoesBack
 }
 
 } // namespace
+
+namespace
+{
+
+// A closed box of 1 x 0.8 x 1.2 with a reflectance of its own on each wall,
+// lit by a point light inside: each wall's mean irradiance (the area mean
+// of its vertices' colours, the diffuse factor being 1) after a solve to
+// 99.99 % is within 1 % of a dense solve of H = E + F diag(rho) H over
+// 12 x 12 patches a wall with exact patch-to-point factors
+// (closed_box_reference.py, whose mean direct irradiance the first step
+// meets too).
+TEST_F(RadiositySolutionSteps, EachWallOfAClosedBoxMeetsADenseSolve)
+{
+    struct Wall
+    {
+        RadiosityVec o, a, b;
+        double rho, total, direct;
+    };
+    const double x = 1, y = 0.8, z = 1.2;
+    const Wall walls[] = {{{0, 0, 0}, {0, y, 0}, {0, 0, z}, 0.6, 4.179220, 2.261682},
+                          {{x, 0, 0}, {0, 0, z}, {0, y, 0}, 0.2, 3.867737, 1.813443},
+                          {{0, 0, 0}, {0, 0, z}, {x, 0, 0}, 0.5, 3.906232, 1.887599},
+                          {{0, y, 0}, {x, 0, 0}, {0, 0, z}, 0.7, 4.581863, 2.880281},
+                          {{0, 0, 0}, {x, 0, 0}, {0, y, 0}, 0.4, 3.247691, 1.434417},
+                          {{0, 0, z}, {0, y, 0}, {x, 0, 0}, 0.3, 4.355415, 2.231576}};
+    std::vector<LtPrimitive> made;
+    for (const Wall &w : walls) {
+        materials_.push_back(Material(w.rho));
+        made.push_back(Quad(w.o, w.a, w.b));
+        ASSERT_EQ(LiPrimitiveSetMaterial(made.back(), materials_.back()), 0u);
+    }
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.45, 0.5, 0.7}, 1.0));
+    const LtData exact = RlDataNat32(2, LtTypeEnum), one = RlDataNat32(1, LtTypeNat32),
+                 area = RlDataReal(0.5, LtTypeFloat);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_FF_ACCURACY, &exact), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_SAMPLES, &one), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MIN_SAMPLES, &one), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_ELT_AREA, &area), 0u);
+    // Each wall's area mean of its copy's corner colours (green).
+    auto means = [&] {
+        std::vector<double> out;
+        for (LtPrimitive wall : made) {
+            double sum = 0, total = 0;
+            for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
+                if (e->scene != wall)
+                    continue;
+                LtPrimitive p = e->mesh;
+                for (void *q = RlModelFirst(p, LI_PROP_PRIM_POLYS), *first = q; q;) {
+                    double mean = 0;
+                    for (void *v : RlRadiosityElementCorners(p, q))
+                        mean += RlModelDoubles(p, v, LI_PROP_VERT_COLOUR)[1] / 3;
+                    sum += RlRadiosityElementArea(p, q) * mean;
+                    total += RlRadiosityElementArea(p, q);
+                    q = RlModelNext(p, q, LI_PROP_POLY_NEXT);
+                    if (q == first)
+                        break;
+                }
+            }
+            out.push_back(total > 0 ? sum / total : 0);
+        }
+        return out;
+    };
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    const std::vector<double> direct = means();
+    const LtData target = RlDataReal(99.99, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> total = means();
+    for (size_t i = 0; i < std::size(walls); ++i) {
+        EXPECT_NEAR(direct[i], walls[i].direct, 0.01 * walls[i].direct) << "wall " << i;
+        EXPECT_NEAR(total[i], walls[i].total, 0.01 * walls[i].total) << "wall " << i;
+    }
+}
+
+} // namespace
