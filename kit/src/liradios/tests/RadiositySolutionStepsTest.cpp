@@ -824,6 +824,51 @@ LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive);
 namespace
 {
 
+// Copies whose contents widen between the steps (as a renderer's drawing
+// may widen them: every record moves) are followed: the light step, the
+// refinement to the target and a further improvement give what a solve
+// whose copies stayed put gives, value for value.
+TEST_F(RadiositySolutionSteps, CopiesWidenedBetweenStepsAreSolvedAsIfTheyStayedPut)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.3, 0.4, 0.6}, 1.0));
+    const LtNat32 wider[] = {LI_PROP_POLY_ANGLE, LI_PROP_VERT_NORMAL, LI_PROP_PRIM_BOUNDS};
+    std::vector<double> colours[2];
+    for (int widen = 0; widen < 2; ++widen) {
+        SCOPED_TRACE(widen ? "widened between the steps" : "staying put");
+        ASSERT_EQ(LiExecute(0x60003), 0u);
+        ASSERT_NO_FATAL_FAILURE(Settings());
+        const LtData target = RlDataReal(95.0, LtTypeFloat);
+        ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+        size_t moved = 0;
+        auto between = [&](int step) {
+            if (!widen)
+                return;
+            for (LtPrimitive copy : Copies()) {
+                void *before = RlModelFirst(copy, LI_PROP_PRIM_VERTS);
+                LtContents c = LiContentsUnion(LiPrimitiveGetContents(copy), 1, &wider[step]);
+                ASSERT_NE(c, nullptr);
+                ASSERT_EQ(LiPrimitiveSetContents(copy, c), 0u);
+                moved += RlModelFirst(copy, LI_PROP_PRIM_VERTS) != before;
+            }
+        };
+        ASSERT_EQ(LiExecute(0x60005), 0u);
+        between(0);
+        ASSERT_EQ(LiExecute(0x60002), 0u);
+        between(1);
+        ASSERT_EQ(LiExecute(0x60007), 0u);
+        between(2);
+        ASSERT_EQ(LiExecute(0x60008), 0u);
+        EXPECT_TRUE(RecordedWith(373).empty());
+        if (widen) {
+            EXPECT_EQ(moved, 3u * 6) << "every copy's records moved at every widening";
+        }
+        colours[widen] = Colours();
+    }
+    ASSERT_FALSE(colours[0].empty());
+    EXPECT_EQ(colours[1], colours[0]);
+}
+
 // A renderer that draws the solution may widen a copy's contents, which
 // moves its records and keeps their keys: the next step goes on. A copy
 // whose polygons were changed stops the solution with message 373.
