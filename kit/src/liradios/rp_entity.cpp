@@ -257,10 +257,33 @@ void Report1319()
 
 } // namespace
 
+namespace
+{
+
+// A contents change moved a mesh copy's vertices: the patches' vertices
+// follow now, the rest (which points into the moved polygons) before the
+// next operation.
+void VerticesMoved(LtPrimitive p, RlVertexMovedFunc moved, void *context)
+{
+    for (RlRadiosityEntity *e = g_first; e; e = e->next) {
+        if (e->mesh != p)
+            continue;
+        for (RlRadiosityPatch *patch = e->patches; patch; patch = patch->next)
+            for (void *&v : patch->vertices)
+                if (v)
+                    v = moved(context, v);
+        e->flags |= kRlEntityMoved;
+    }
+}
+
+} // namespace
+
 LtStatus RlRadiosityEntitiesInitialise()
 {
     if (g_entities)
         return kRefused;
+    if (RlVertexMoveHookAdd(VerticesMoved) & 2)
+        return kNoMemory;
     g_entities = LiFreeListCreate(0x60004, sizeof(RlRadiosityEntity));
     g_patches = g_entities ? LiFreeListCreate(0x60002, sizeof(RlRadiosityPatch)) : nullptr;
     if (!g_patches) {
@@ -923,8 +946,39 @@ void RlRadiosityEntityMarkMeshed(RlRadiosityEntity *e)
     e->meshedFirstKey = FirstPolygonKey(e->mesh);
 }
 
+LtStatus RlRadiosityEntitiesFollowMoves()
+{
+    for (RlRadiosityEntity *e = g_first; e; e = e->next) {
+        if (!(e->flags & kRlEntityMoved))
+            continue;
+        e->flags &= ~kRlEntityMoved;
+        bool followed = !(RlRadiosityEntityEdgesFree(e, false) & 2);
+        void *first = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS);
+        for (void *q = first; q && followed;) {
+            if (RlRadiosityPatch *patch = RlRadiosityElementPatch(e->mesh, q))
+                patch->plane = RlModelDoubles(e->mesh, q, LI_PROP_POLY_PLANE);
+            followed = RlRadiosityElementEdgesBuild(e, q) == 0;
+            q = RlModelNext(e->mesh, q, LI_PROP_POLY_NEXT);
+            if (q == first)
+                break;
+        }
+        if (e->meshedFirstPolygon)
+            e->meshedFirstPolygon = first;
+        if (!followed) {
+            LiDiagnosticBegin(0x40000000, 373, kRlRadiosityModule);
+            LiDiagnosticGenericPtr(e->scene);
+            LiDiagnosticEnd();
+            LiExecute(0x60006);
+            return 2;
+        }
+    }
+    return 0;
+}
+
 LtStatus RlRadiosityEntitiesCheckMeshes()
 {
+    if (const LtStatus status = RlRadiosityEntitiesFollowMoves())
+        return status;
     RlRadiosityState *s = RlRadiosityStateGet();
     for (RlRadiosityEntity *e = g_first; e; e = e->next) {
         if (!e->meshedFirstPolygon) {

@@ -34,6 +34,10 @@ enum : LtNat32
     kRlEntityEmitterColour = 0x2,
     kRlEntityKeep = 0x4,
     kRlEntityAverageColour = 0x10,
+    // A change of the copy's contents moved its records: the patches'
+    // vertices followed at once, their planes and the edges follow before
+    // the next operation on the solution.
+    kRlEntityMoved = 0x40,
     // A mesh copy's primitive flag.
     kRlRadiosityMeshCopy = 0x80000,
 };
@@ -155,6 +159,11 @@ LtStatus RlRadiosityElementRemeasure(LtPrimitive mesh, void *element, RlRadiosit
 // (a change resets the solution: 2) and drops the kit's own edges of the
 // mesh copies.
 LtStatus RlRadiosityEntitiesCheckMeshes();
+// Follows the records of every mesh copy whose contents changed since the
+// last operation (the patches' planes, the edges rebuilt over the moved
+// records); one that cannot be followed resets the solution as a changed
+// mesh does (message 373, 2).
+LtStatus RlRadiosityEntitiesFollowMoves();
 LtStatus RlRadiosityElementCopyProperties(RlRadiosityEntity *entity, void *to, void *from);
 
 RlRadiosityPatch *RlRadiosityPatchOfElement(RlRadiosityEntity *entity, void *element);

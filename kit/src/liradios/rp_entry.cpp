@@ -465,6 +465,11 @@ LtStatus Execute(LtNat32 code)
         *s->statusWord = 0;
     if (code < 0x60001 || code > 0x6000B)
         return 0x20000012;
+    // Mesh copies whose records moved since the last execute are followed
+    // first (a reset destroys them anyway).
+    if (code != 0x60003 && code != 0x60006)
+        if (const LtStatus status = RlRadiosityEntitiesFollowMoves())
+            return status;
     switch (code) {
     case 0x60003:
     case 0x60004:

@@ -195,7 +195,9 @@ LtStatus Make(void *context, LtPrimitive scene, RlRadiosityEntity **made)
     ++saved.next;
     // The layout the build gives a copy of this primitive, with what was
     // saved of it.
-    const std::vector<LtNat32> add = RlRadiosityMeshCopyHandles(saved.elementSampling);
+    std::vector<LtNat32> add = RlRadiosityMeshCopyHandles(saved.elementSampling);
+    add.push_back(LI_PROP_PRIM_RETAINED);
+    add.push_back(LI_PROP_PRIM_PARENT);
     const std::vector<LtNat32> &drop = RlRadiosityMeshCopyLeftOut();
     LtContents contents =
         LiContentsUnionContents(LiPrimitiveGetContents(copy), LiPrimitiveGetContents(scene), 15);

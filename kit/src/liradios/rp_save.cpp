@@ -269,6 +269,8 @@ LtStatus LiRadiositySave(void)
 {
     if (!RlRadiositySaveDeclared() || !RlRadiosityStateGet())
         return kRefused;
+    if (const LtStatus status = RlRadiosityEntitiesFollowMoves())
+        return status;
     const std::vector<LtNat32> ids = RlRadiositySaveProperties();
     if (ids.size() < 2)
         return kCannot;

@@ -94,9 +94,23 @@ bool DoubleSided(LtPrimitive primitive)
     return false;
 }
 
-LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling)
+// Sets or clears the copy's "parent" (263): the outermost compound whose
+// expansion made its source, so that an area light whose geometry is that
+// compound finds the entities it emits from.
+bool SetParent(LtPrimitive copy, LtPrimitive compound)
+{
+    const LtData parent = RlDataPointer(compound);
+    return !(LiPrimitiveSetProperty(copy, LI_PROP_PRIM_PARENT, &parent) & 2);
+}
+
+LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling, LtPrimitive parent)
 {
     std::vector<LtNat32> add = RlRadiosityMeshCopyHandles(elementSampling);
+    // The copy has room for a renderer's retained expansion from the start
+    // (gaining it at its first drawing would widen the contents and move
+    // every record the solver points into) and for its parent.
+    add.push_back(LI_PROP_PRIM_RETAINED);
+    add.push_back(LI_PROP_PRIM_PARENT);
     // A copy meshed on both sides keeps a normal at every vertex: the
     // vertices of its back are its own, facing the other way.
     const bool twoSided = LiPrimitiveGetSidedness(primitive) && DoubleSided(primitive);
@@ -128,6 +142,20 @@ LtPrimitive MeshCopy(LtPrimitive primitive, bool elementSampling)
                      (LiPrimitiveDuplicateSides(copy) & 2))) {
         LiPrimitiveDestroy(copy);
         return nullptr;
+    }
+    if (!SetParent(copy, parent)) {
+        LiPrimitiveDestroy(copy);
+        return nullptr;
+    }
+    // A copy's vertex colours are the radiosity it gathers: colours its
+    // source carried are no light, and start black as after a restart (an
+    // emitter gets its emission when its source is made).
+    for (void *v = RlModelFirst(copy, LI_PROP_PRIM_VERTS), *first = v; v;) {
+        if (double *c = RlModelDoubles(copy, v, LI_PROP_VERT_COLOUR))
+            c[0] = c[1] = c[2] = 0;
+        v = RlModelNext(copy, v, LI_PROP_VERT_NEXT);
+        if (v == first)
+            break;
     }
     return copy;
 }
@@ -169,7 +197,7 @@ bool ReceivesRestored(LtPrimitive primitive, LtNat32 code);
 
 // A polygonal primitive's entity over its mesh copy; the primitive is an
 // occluder and the copy is drawn.
-LtStatus AddPolygonal(LtPrimitive primitive, bool elementSampling)
+LtStatus AddPolygonal(LtPrimitive primitive, bool elementSampling, LtPrimitive parent)
 {
     if (g_restoring) {
         // An entity made before a failure is linked too, so that taking the
@@ -183,11 +211,12 @@ LtStatus AddPolygonal(LtPrimitive primitive, bool elementSampling)
         LtNat32 cleared = kExpansionMarks;
         if (!RlPrimitiveTransformOf(entity->mesh))
             cleared |= kHasTransformFlag;
-        if (LiPrimitiveSetFlags(entity->mesh, LiPrimitiveGetFlags(entity->mesh) & ~cleared) & 2)
+        if ((LiPrimitiveSetFlags(entity->mesh, LiPrimitiveGetFlags(entity->mesh) & ~cleared) & 2) ||
+            !SetParent(entity->mesh, parent))
             return kInconsistent;
         return Append(&g_occluders, primitive) && Append(&g_scene, entity->mesh) ? 0 : kNoMemory;
     }
-    LtPrimitive copy = MeshCopy(primitive, elementSampling);
+    LtPrimitive copy = MeshCopy(primitive, elementSampling, parent);
     if (!copy)
         return kInconsistent;
     RlRadiosityEntity *entity = RlRadiosityEntityCreate(primitive, copy);
@@ -203,8 +232,11 @@ LtStatus AddPolygonal(LtPrimitive primitive, bool elementSampling)
     return 0;
 }
 
+// compound is the outermost compound that stands for the entities made
+// (groups without a transform of their own stand for none); parent the
+// outermost compound of any kind, which the copies name as their parent.
 LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling, int depth = 0,
-                      LtPrimitive compound = nullptr)
+                      LtPrimitive compound = nullptr, LtPrimitive parent = nullptr)
 {
     if (!primitive)
         return kRefused;
@@ -240,7 +272,7 @@ LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling, int depth = 0
         if (placedMesh && (!members || std::find(made.begin(), made.end(), primitive) != made.end())) {
             if (members)
                 LiPrimitiveReferenceDestroy(members, 0);
-            return AddPolygonal(primitive, elementSampling);
+            return AddPolygonal(primitive, elementSampling, parent);
         }
         if (!members)
             return kInconsistent;
@@ -253,7 +285,8 @@ LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling, int depth = 0
             before = e;
         LtStatus status = 0;
         for (LtPrimitive member : WalkOrder(members))
-            if (member && (status = AddPrimitive(member, elementSampling, depth + 1, outer)))
+            if (member && (status = AddPrimitive(member, elementSampling, depth + 1, outer,
+                                                 parent ? parent : primitive)))
                 break;
         if (kind == kInstanceKind) {
             g_expansions.push_back(members);
@@ -271,7 +304,7 @@ LtStatus AddPrimitive(LtPrimitive primitive, bool elementSampling, int depth = 0
     // Polygonal primitives are meshed; others are drawn as they are.
     if (kind != 1 && kind != LI_PRIM_TYPE_MESH)
         return Append(&g_scene, primitive) ? 0 : kNoMemory;
-    return AddPolygonal(primitive, elementSampling);
+    return AddPolygonal(primitive, elementSampling, parent);
 }
 
 bool Stops(LtStatus status)

@@ -173,13 +173,8 @@ TEST_F(RadiosityHost, TwoSessionsShownInTurnEachKeepTheirOwnSolution)
     const double from[3] = {-1.5, 4, 2};
     ASSERT_NO_FATAL_FAILURE(Build("other host", from, &otherSession_, &otherView_, &otherScene_));
     LtStatus status = 1;
-    // Each view's plain picture first (see RadiositySolutionFile::Prepare).
-    for (LtEntity view : {view_, otherView_}) {
-        ASSERT_NO_FATAL_FAILURE(SetControl(false, true, view));
-        Render(&status, view);
-        ASSERT_EQ(status, 0u);
+    for (LtEntity view : {view_, otherView_})
         ASSERT_NO_FATAL_FAILURE(SetControl(true, true, view));
-    }
     std::vector<unsigned char> first[2];
     LtNat32 steps[2] = {};
     for (int round = 0; round < 3; ++round)
@@ -385,19 +380,10 @@ namespace
 class RadiositySolutionFile : public RadiosityHost
 {
 protected:
+    // An enabled control on the view.
+    void Prepare(bool hybrid = true) { ASSERT_NO_FATAL_FAILURE(SetControl(true, hybrid)); }
     // The scene solved through the view to the control's last phase: its
     // picture, and the steps the module took.
-    // The view's plain picture first, as in the test above (the first
-    // update of a view with radiosity finds the meshes changed under the
-    // module otherwise), then an enabled control.
-    void Prepare(bool hybrid = true)
-    {
-        ASSERT_NO_FATAL_FAILURE(SetControl(false));
-        LtStatus status = 1;
-        Render(&status);
-        ASSERT_EQ(status, 0u);
-        ASSERT_NO_FATAL_FAILURE(SetControl(true, hybrid));
-    }
     bool Solve(std::vector<unsigned char> *picture, LtNat32 *steps)
     {
         LtStatus status = 1;

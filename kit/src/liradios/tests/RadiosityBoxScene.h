@@ -61,6 +61,8 @@ protected:
             LiPrimitiveDestroy(p);
         if (material_)
             LiMaterialDestroy(material_);
+        for (LtMaterial m : materials_)
+            LiMaterialDestroy(m);
         EndKit();
     }
     static RlRadiosityState &State() { return *RlRadiosityStateGet(); }
@@ -224,4 +226,6 @@ protected:
     LtReference *primitives_ = nullptr;
     LtShaderReference *lights_ = nullptr;
     LtMaterial material_ = nullptr;
+    // Materials of single walls, destroyed after the walls.
+    std::vector<LtMaterial> materials_;
 };

@@ -204,6 +204,48 @@ TEST_F(RadiositySolutionSteps, AResetAndANewStepGiveTheFreshSolution)
     EXPECT_EQ(Colours(), fresh);
 }
 
+// Vertex colours the scene's primitives carry are no light: the copies
+// start black, so a solve of coloured walls equals the solve of plain ones
+// (as a restart or a restored solution does), and a scene without lights
+// solves to black.
+TEST_F(RadiositySolutionSteps, VertexColoursOfTheSceneAreNoPartOfTheSolution)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.6));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.3, 0.4, 0.6}, 1.0));
+    const LtData target = RlDataReal(90.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> plain = Colours();
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+
+    const LtNat32 colour = LI_PROP_VERT_COLOUR;
+    for (LtPrimitive p : walls_) {
+        ASSERT_EQ(LiPrimitiveSetContents(p, LiContentsUnion(LiPrimitiveGetContents(p), 1, &colour)), 0u);
+        for (void *v = RlModelFirst(p, LI_PROP_PRIM_VERTS), *first = v; v;) {
+            double *c = RlModelDoubles(p, v, LI_PROP_VERT_COLOUR);
+            ASSERT_NE(c, nullptr);
+            c[0] = 0.8, c[1] = 0.3, c[2] = 0.1;
+            v = RlModelNext(p, v, LI_PROP_VERT_NEXT);
+            if (v == first)
+                break;
+        }
+    }
+    Settings();
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    EXPECT_EQ(Colours(), plain);
+
+    ASSERT_EQ(LiExecute(0x60003), 0u);
+    ASSERT_EQ(LiLightListSet(nullptr), 0u);
+    Settings();
+    ASSERT_EQ(LiExecute(0x60005), 0x20000010u) << "meshed, and told there is no light";
+    const std::vector<double> unlit = Colours();
+    ASSERT_FALSE(unlit.empty());
+    EXPECT_TRUE(std::all_of(unlit.begin(), unlit.end(), [](double c) { return c == 0; }));
+    ASSERT_EQ(LiLightListSet(lights_), 0u);
+}
+
 TEST_F(RadiositySolutionSteps, WithoutLightsTheSceneIsMeshedAndOnlyTheMeshingStepSucceeds)
 {
     ASSERT_NO_FATAL_FAILURE(Box(0.5));
@@ -669,9 +711,25 @@ TEST_F(RadiositySolutionSteps, ThePluginLightAddsTheSolutionToPointsOnMeshCopies
 namespace
 {
 
+// The parent (263) each mesh copy of the solution names.
+std::vector<LtPrimitive> CopyParents()
+{
+    std::vector<LtPrimitive> parents;
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
+        LtData parent{};
+        EXPECT_EQ(LiPrimitiveGetProperty(e->mesh, LI_PROP_PRIM_PARENT, &parent) & 2, 0u);
+        parents.push_back(parent.value.ptr
+                              ? static_cast<LtPrimitive>(RlGeomKeyObjectAt(parent.value.ptr, kRlKeyPrimitive))
+                              : nullptr);
+    }
+    return parents;
+}
+
 // The box's walls inside a group inside a group: the members take part as
 // they would alone (one entity each, the wall its scene primitive) and the
-// solution is the plain box's.
+// solution is the plain box's; each copy names the outer group as its
+// parent (an area light over that group emits from them), a plain wall's
+// copy none.
 TEST_F(RadiositySolutionSteps, WallsInNestedGroupsAreSolvedAsTheyAreAlone)
 {
     ASSERT_NO_FATAL_FAILURE(Box(0.5));
@@ -681,6 +739,7 @@ TEST_F(RadiositySolutionSteps, WallsInNestedGroupsAreSolvedAsTheyAreAlone)
     ASSERT_EQ(LiExecute(0x60007), 0u);
     const std::vector<double> plain = Colours();
     ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(CopyParents(), std::vector<LtPrimitive>(6, nullptr));
 
     LtPrimitive inner = LiPrimitiveCreateGroup(primitives_);
     ASSERT_NE(inner, nullptr);
@@ -703,6 +762,7 @@ TEST_F(RadiositySolutionSteps, WallsInNestedGroupsAreSolvedAsTheyAreAlone)
     ASSERT_EQ(grouped.size(), plain.size());
     for (size_t i = 0; i < plain.size(); ++i)
         EXPECT_NEAR(grouped[i], plain[i], 1e-12 * (1 + plain[i])) << i;
+    EXPECT_EQ(CopyParents(), std::vector<LtPrimitive>(6, outer));
 
     ASSERT_EQ(LiExecute(0x60003), 0u);
     ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
@@ -763,6 +823,51 @@ LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive);
 
 namespace
 {
+
+// Copies whose contents widen between the steps (as a renderer's drawing
+// may widen them: every record moves) are followed: the light step, the
+// refinement to the target and a further improvement give what a solve
+// whose copies stayed put gives, value for value.
+TEST_F(RadiositySolutionSteps, CopiesWidenedBetweenStepsAreSolvedAsIfTheyStayedPut)
+{
+    ASSERT_NO_FATAL_FAILURE(Box(0.5));
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.3, 0.4, 0.6}, 1.0));
+    const LtNat32 wider[] = {LI_PROP_POLY_ANGLE, LI_PROP_VERT_NORMAL, LI_PROP_PRIM_BOUNDS};
+    std::vector<double> colours[2];
+    for (int widen = 0; widen < 2; ++widen) {
+        SCOPED_TRACE(widen ? "widened between the steps" : "staying put");
+        ASSERT_EQ(LiExecute(0x60003), 0u);
+        ASSERT_NO_FATAL_FAILURE(Settings());
+        const LtData target = RlDataReal(95.0, LtTypeFloat);
+        ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+        size_t moved = 0;
+        auto between = [&](int step) {
+            if (!widen)
+                return;
+            for (LtPrimitive copy : Copies()) {
+                void *before = RlModelFirst(copy, LI_PROP_PRIM_VERTS);
+                LtContents c = LiContentsUnion(LiPrimitiveGetContents(copy), 1, &wider[step]);
+                ASSERT_NE(c, nullptr);
+                ASSERT_EQ(LiPrimitiveSetContents(copy, c), 0u);
+                moved += RlModelFirst(copy, LI_PROP_PRIM_VERTS) != before;
+            }
+        };
+        ASSERT_EQ(LiExecute(0x60005), 0u);
+        between(0);
+        ASSERT_EQ(LiExecute(0x60002), 0u);
+        between(1);
+        ASSERT_EQ(LiExecute(0x60007), 0u);
+        between(2);
+        ASSERT_EQ(LiExecute(0x60008), 0u);
+        EXPECT_TRUE(RecordedWith(373).empty());
+        if (widen) {
+            EXPECT_EQ(moved, 3u * 6) << "every copy's records moved at every widening";
+        }
+        colours[widen] = Colours();
+    }
+    ASSERT_FALSE(colours[0].empty());
+    EXPECT_EQ(colours[1], colours[0]);
+}
 
 // A renderer that draws the solution may widen a copy's contents, which
 // moves its records and keeps their keys: the next step goes on. A copy
@@ -1046,6 +1151,82 @@ TEST_F(RadiositySolutionSteps, WithElementSamplingDirectLightComesOutAndGoesBack
     for (size_t i = 0; i < full.size(); ++i)
         EXPECT_NEAR(back[i], full[i], 1e-9 * (1 + full[i])) << i;
     ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+// A closed box of 1 x 0.8 x 1.2 with a reflectance of its own on each wall,
+// lit by a point light inside: each wall's mean irradiance (the area mean
+// of its vertices' colours, the diffuse factor being 1) after a solve to
+// 99.99 % is within 1 % of a dense solve of H = E + F diag(rho) H over
+// 12 x 12 patches a wall with exact patch-to-point factors
+// (closed_box_reference.py, whose mean direct irradiance the first step
+// meets too).
+TEST_F(RadiositySolutionSteps, EachWallOfAClosedBoxMeetsADenseSolve)
+{
+    struct Wall
+    {
+        RadiosityVec o, a, b;
+        double rho, total, direct;
+    };
+    const double x = 1, y = 0.8, z = 1.2;
+    const Wall walls[] = {{{0, 0, 0}, {0, y, 0}, {0, 0, z}, 0.6, 4.179220, 2.261682},
+                          {{x, 0, 0}, {0, 0, z}, {0, y, 0}, 0.2, 3.867737, 1.813443},
+                          {{0, 0, 0}, {0, 0, z}, {x, 0, 0}, 0.5, 3.906232, 1.887599},
+                          {{0, y, 0}, {x, 0, 0}, {0, 0, z}, 0.7, 4.581863, 2.880281},
+                          {{0, 0, 0}, {x, 0, 0}, {0, y, 0}, 0.4, 3.247691, 1.434417},
+                          {{0, 0, z}, {0, y, 0}, {x, 0, 0}, 0.3, 4.355415, 2.231576}};
+    std::vector<LtPrimitive> made;
+    for (const Wall &w : walls) {
+        materials_.push_back(Material(w.rho));
+        made.push_back(Quad(w.o, w.a, w.b));
+        ASSERT_EQ(LiPrimitiveSetMaterial(made.back(), materials_.back()), 0u);
+    }
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.45, 0.5, 0.7}, 1.0));
+    const LtData exact = RlDataNat32(2, LtTypeEnum), one = RlDataNat32(1, LtTypeNat32),
+                 area = RlDataReal(0.5, LtTypeFloat);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_FF_ACCURACY, &exact), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_SAMPLES, &one), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MIN_SAMPLES, &one), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_ELT_AREA, &area), 0u);
+    // Each wall's area mean of its copy's corner colours (green).
+    auto means = [&] {
+        std::vector<double> out;
+        for (LtPrimitive wall : made) {
+            double sum = 0, total = 0;
+            for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
+                if (e->scene != wall)
+                    continue;
+                LtPrimitive p = e->mesh;
+                for (void *q = RlModelFirst(p, LI_PROP_PRIM_POLYS), *first = q; q;) {
+                    double mean = 0;
+                    for (void *v : RlRadiosityElementCorners(p, q))
+                        mean += RlModelDoubles(p, v, LI_PROP_VERT_COLOUR)[1] / 3;
+                    sum += RlRadiosityElementArea(p, q) * mean;
+                    total += RlRadiosityElementArea(p, q);
+                    q = RlModelNext(p, q, LI_PROP_POLY_NEXT);
+                    if (q == first)
+                        break;
+                }
+            }
+            out.push_back(total > 0 ? sum / total : 0);
+        }
+        return out;
+    };
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    const std::vector<double> direct = means();
+    const LtData target = RlDataReal(99.99, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<double> total = means();
+    for (size_t i = 0; i < std::size(walls); ++i) {
+        EXPECT_NEAR(direct[i], walls[i].direct, 0.01 * walls[i].direct) << "wall " << i;
+        EXPECT_NEAR(total[i], walls[i].total, 0.01 * walls[i].total) << "wall " << i;
+    }
 }
 
 } // namespace

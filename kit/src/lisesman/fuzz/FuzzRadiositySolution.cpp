@@ -73,8 +73,8 @@ bool Start()
     if (!g_session ||
         !radiosity_box::Fill(g_session, "fuzz", from, g_driver, kWidth, kHeight, &g_view, &g_scene))
         return false;
-    // The plain picture first: a view's first update with radiosity finds
-    // the meshes changed under the module otherwise.
+    // The plain picture first, as a viewer draws it before the user switches
+    // radiosity on.
     if (!radiosity_box::SetControl(g_view, false, true, phases) || Render() != 0)
         return false;
     if (const char *folder = std::getenv("RADIOSITY_SOLUTION_SEEDS")) {

@@ -215,10 +215,6 @@ protected:
             ASSERT_NE(m_session[i], nullptr);
             ASSERT_TRUE(radiosity_box::Fill(m_session[i], i ? "b" : "a", from[i], m_driver, kWidth, kHeight,
                                             &m_view[i], &m_scene[i]));
-            // The plain picture first: a view's first update with radiosity
-            // finds the meshes changed under the module otherwise.
-            ASSERT_TRUE(radiosity_box::SetControl(m_view[i], false, true, phases));
-            ASSERT_EQ(Render(i), 0u);
             ASSERT_TRUE(radiosity_box::SetControl(m_view[i], true, true, phases));
         }
     }
@@ -246,7 +242,8 @@ protected:
         rmdir(m_scratch.c_str());
     }
     // Session i's view rendered now: the update's status.
-    LtStatus Render(int i)
+    // The render's request words beyond "now" are the update's flags.
+    LtStatus Render(int i, LtNat32 request = 0)
     {
         LtImage image = LiImageCreate();
         if (!image)
@@ -254,7 +251,15 @@ protected:
         m_images.push_back(image);
         image->width = kWidth;
         image->height = kHeight;
-        return radiosity_box::Render(m_view[i], m_driver, image);
+        if (!request)
+            return radiosity_box::Render(m_view[i], m_driver, image);
+        if (LiImageAllocateData(image) != 0 || LiDriverSet(m_driver) != 0)
+            return 2;
+        const LtData target = RlDataPointer(image);
+        if (LiDriverSetControl(m_driver, kLiControlDriverImage, &target) != 0)
+            return 2;
+        LtData words[1] = {RlDataNat32(radiosity_box::kRenderNow | request)};
+        return LiEntityAction(m_view[i], radiosity_box::kRenderAction, words);
     }
     // Session i solved by its view's update: the module's steps.
     LtNat32 Solve(int i)
@@ -274,6 +279,16 @@ protected:
         LtData steps{};
         EXPECT_EQ(LiControlGet(kSteps, &steps), 0u);
         return steps.value.n32;
+    }
+    // An image's pixels, row by row without the padding.
+    static std::vector<unsigned char> Pixels(LtImage image)
+    {
+        std::vector<unsigned char> pixels;
+        const size_t row = size_t{image->width} * RlImagePixelBytes(image->depth);
+        for (LtNat32 y = 0; image->data && y < image->height; ++y)
+            pixels.insert(pixels.end(), image->data + size_t{y} * image->stride,
+                          image->data + size_t{y} * image->stride + row);
+        return pixels;
     }
     static std::vector<unsigned char> FileBytes(FILE *file)
     {
@@ -615,4 +630,360 @@ TEST_F(RadiosityBoxKit, TwoSessionsUpdatedInTurnParkEachOther)
             EXPECT_NE(v->generation, seen);
         }
     }
+}
+
+// A view whose first update already has its radiosity control switched on
+// (no plain picture drawn before) solves its scene and draws what a view
+// that drew its plain picture first draws, byte for byte, in as many
+// steps: the display during the solve must not move the mesh copies'
+// records under the solver.
+TEST_F(RadiosityBoxKit, AViewsFirstUpdateWithRadiosityOnSolvesItsScene)
+{
+    const LtNat32 steps = Solve(0);
+    const std::vector<unsigned char> solved = Pixels(m_images.back());
+    for (bool plainFirst : {true, false}) {
+        SCOPED_TRACE(plainFirst ? "plain picture first" : "radiosity first");
+        LtEntity session = LiEntityCreateSession(plainFirst ? "c" : "d", nullptr), view = nullptr,
+                 scene = nullptr;
+        ASSERT_NE(session, nullptr);
+        const double from[3] = {0.5, 3, 1.5}, phases[3] = {60, 80, 90};
+        const bool filled = radiosity_box::Fill(session, "c", from, m_driver, kWidth, kHeight, &view, &scene);
+        m_made.insert(m_made.end(), {session, view, scene});
+        ASSERT_TRUE(filled);
+        for (bool enabled : {false, true}) {
+            if (!enabled && !plainFirst)
+                continue;
+            ASSERT_TRUE(radiosity_box::SetControl(view, enabled, true, phases));
+            LtImage image = LiImageCreate();
+            ASSERT_NE(image, nullptr);
+            m_images.push_back(image);
+            image->width = kWidth;
+            image->height = kHeight;
+            ASSERT_EQ(radiosity_box::Render(view, m_driver, image), 0u);
+        }
+        EXPECT_EQ(StateOf(session)->phase, 5);
+        EXPECT_NE(LiRadiosityGetSolution(), nullptr);
+        EXPECT_EQ(Steps(), steps);
+        const std::vector<unsigned char> got = Pixels(m_images.back());
+        ASSERT_EQ(got.size(), solved.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            differ += got[i] != solved[i];
+        EXPECT_EQ(differ, 0u) << "of " << got.size() << " bytes";
+    }
+}
+
+// What the view update hands the kit, recorded through link-time wraps of
+// the calls (each passes the call on): the module's executes, the session
+// view's draws of the radiosity picture and the display modes its tone
+// mapping is set up in.
+namespace
+{
+
+std::vector<LtNat32> g_executes;
+int g_draws = 0;
+std::vector<LtNat32> g_toneModes;
+
+} // namespace
+
+extern "C" LtStatus __real_LiExecute(LtNat32 code);
+extern "C" LtStatus __wrap_LiExecute(LtNat32 code)
+{
+    g_executes.push_back(code);
+    return __real_LiExecute(code);
+}
+extern "C" LtStatus __real_RlSessionViewRadiosityDraw(void *context);
+extern "C" LtStatus __wrap_RlSessionViewRadiosityDraw(void *context)
+{
+    ++g_draws;
+    return __real_RlSessionViewRadiosityDraw(context);
+}
+extern "C" LtStatus __real_RlSessionViewRadiosityTone(void *context, LtEntity view, LtNat32 mode,
+                                                      LtNat32 flag, void **tone);
+extern "C" LtStatus __wrap_RlSessionViewRadiosityTone(void *context, LtEntity view, LtNat32 mode,
+                                                      LtNat32 flag, void **tone)
+{
+    g_toneModes.push_back(mode);
+    return __real_RlSessionViewRadiosityTone(context, view, mode, flag, tone);
+}
+
+namespace
+{
+
+// A radiosity control's values beyond the switches the box scene sets.
+struct ControlValues
+{
+    double first = 10, second = 30, third = 50, interval = 10;
+    bool primaries = true, secondaries = true;
+};
+
+constexpr LtNat32 kSessionMessageHandler = 0xC08014, kConvergence = 0x6002C;
+
+// A host's message handler that stops the view's update once (answering 6
+// to the interrupt question, message 501) when the solution has passed
+// g_stopAt per cent.
+bool g_stopping = false;
+double g_stopAt = 0;
+
+// The update's clock: g_tick seconds on at every reading.
+double g_now = 0, g_tick = 0;
+double TestClock()
+{
+    return g_now += g_tick;
+}
+int StopOnce(void *, LtNat32 kind, LtNat32 number, const char *, LtData *, const LtData *, LtNat32)
+{
+    LtData convergence{};
+    if (!g_stopping || kind != 10 || number != 501 || LiControlGet(kConvergence, &convergence) != 0 ||
+        convergence.value.d < g_stopAt)
+        return 0;
+    g_stopping = false;
+    return 6;
+}
+
+class RadiosityViewKit : public RadiosityBoxKit
+{
+protected:
+    void SetUp() override
+    {
+        g_now = g_tick = 0;
+        RlRadiositySetClock(TestClock);
+        ASSERT_NO_FATAL_FAILURE(RadiosityBoxKit::SetUp());
+        Clear();
+    }
+    void TearDown() override
+    {
+        RadiosityBoxKit::TearDown();
+        RlRadiositySetClock(nullptr);
+    }
+    static void Clear()
+    {
+        g_executes.clear();
+        g_draws = 0;
+        g_toneModes.clear();
+    }
+    static size_t Executed(LtNat32 code) { return std::count(g_executes.begin(), g_executes.end(), code); }
+    // An enabled control with the values given on session i's view.
+    void SetValues(int i, const ControlValues &v)
+    {
+        LtShader shader = LiInterfaceCreate(0x8C0004, "radiosity control");
+        ASSERT_NE(shader, nullptr);
+        const LtData values[] = {Word(LtTypeBoolean, 1),
+                                 Real(v.first),
+                                 Real(v.second),
+                                 Real(v.third),
+                                 Word(LtTypeBoolean, v.primaries),
+                                 Word(LtTypeBoolean, v.secondaries),
+                                 Real(v.interval)};
+        const char *names[] = {"enabled",
+                               "first phase convergence",
+                               "second phase convergence",
+                               "third phase convergence",
+                               "render during primaries",
+                               "render during secondaries",
+                               "update interval"};
+        for (size_t k = 0; k < std::size(names); ++k)
+            ASSERT_EQ(LiShaderSetArg(shader, names[k], &values[k]), 0u) << names[k];
+        LtEntity control = LiEntityCreateRadiosityControl("control", shader);
+        ASSERT_NE(control, nullptr);
+        LtData value = RlDataPointer(control);
+        value.type = LtTypeGenericPtr;
+        ASSERT_EQ(LiEntitySetVariable(m_view[i], 0xB08414, &value) & 2, 0u);
+    }
+    RlRadiosityViewState *ViewState(int i)
+    {
+        return RlRadiosityViewStateOf(RlSessionViewRecordOf(m_view[i]));
+    }
+    LtNat32 ViewFlags(int i)
+    {
+        LtData flags{};
+        EXPECT_EQ(LiEntityGetVariable(m_view[i], 0xB0C032, &flags), 0u);
+        return flags.value.n32;
+    }
+    // Session i solved afresh and stopped by the user past stopAt per cent.
+    void SolveStopped(int i, double stopAt)
+    {
+        ASSERT_EQ(SetRadiosityFlags(i, 0x40), 0u);
+        LtData handler{};
+        handler.type = LtTypeFunc;
+        handler.value.func = reinterpret_cast<LtFunc>(StopOnce);
+        ASSERT_EQ(LiEntitySetVariable(m_session[i], kSessionMessageHandler, &handler) & 2, 0u);
+        g_stopAt = stopAt;
+        g_stopping = true;
+        const LtStatus status = Render(i);
+        const bool stopped = !g_stopping;
+        g_stopping = false;
+        ASSERT_EQ(status, 64u) << "the user's stop is the update's status";
+        ASSERT_TRUE(stopped);
+    }
+};
+
+} // namespace
+
+// A whole solution in one update: meshing, the primaries and the rounds of
+// refinement to the phase limits 10, 30 and 50 (the control's
+// convergences). Once the update interval has passed (a clock of the
+// test's own, two seconds a reading against an interval of one) every
+// refinement step is followed by a display; with an interval that never
+// passes only the finished solution is shown.
+TEST_F(RadiosityViewKit, AnIntervalThatHasPassedShowsADisplayAfterEveryStep)
+{
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i ? "interval 1000, time stands" : "interval 1, time runs");
+        ControlValues values;
+        values.interval = i ? 1000 : 1;
+        g_tick = i ? 0 : 2;
+        ASSERT_NO_FATAL_FAILURE(SetValues(i, values));
+        Clear();
+        ASSERT_EQ(Render(i), 0u);
+        RlRadiosityState *s = StateOf(m_session[i]);
+        EXPECT_EQ(s->phase, 5);
+        EXPECT_DOUBLE_EQ(s->limits[0], 10);
+        EXPECT_DOUBLE_EQ(s->limits[1], 30);
+        EXPECT_DOUBLE_EQ(s->limits[2], 50);
+        EXPECT_EQ(Executed(0x60005), 1u);
+        const size_t refining = Executed(0x60007);
+        EXPECT_EQ(Executed(0x60002), 1u);
+        if (i == 0) {
+            // Each step pauses the module once the interval has passed.
+            EXPECT_GT(refining, 3u * 4);
+            EXPECT_GE(size_t(g_draws), refining + 1) << "one display per refinement step and the primaries'";
+        } else {
+            EXPECT_EQ(refining, 3u) << "each phase runs to its limit in one execute";
+            EXPECT_EQ(g_draws, 2) << "the primaries' display and the finished solution";
+        }
+    }
+}
+
+// An update the user stops ends with the stop's status; the next update
+// carries the solution on from where it stopped unless it only displays
+// (display flag 0x20 or 0x80, or update flags 0x2, 0x8 or 0x10), and an
+// update of a finished solution displays it without a step.
+TEST_F(RadiosityViewKit, TheNextUpdateCarriesAnInterruptedSolutionOn)
+{
+    const struct
+    {
+        LtNat32 displayFlags, updateFlags;
+        bool carriesOn;
+    } cases[] = {{0, 0, true},    {0x20, 0, false}, {0x80, 0, false}, {0, 0x2, false},
+                 {0, 0x8, false}, {0, 0x10, false}, {0x4, 0, true},   {0x1, 0, true}};
+    RlRadiosityViewState *v = ViewState(0);
+    ASSERT_NE(v, nullptr);
+    RlRadiosityState *s = StateOf(m_session[0]);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "display " << c.displayFlags << " update " << c.updateFlags);
+        ASSERT_EQ(SetRadiosityFlags(0, 0), 0u);
+        ASSERT_NO_FATAL_FAILURE(SolveStopped(0, 40));
+        ASSERT_GE(s->phase, 2);
+        ASSERT_LE(s->phase, 4);
+        const int stoppedPhase = s->phase;
+        const LtNat32 stoppedSteps = Steps();
+        ASSERT_EQ(SetRadiosityFlags(0, c.displayFlags), 0u);
+        Clear();
+        EXPECT_EQ(Render(0, c.updateFlags), 0u);
+        if (c.carriesOn) {
+            EXPECT_EQ(s->phase, 5);
+            EXPECT_GT(Steps(), stoppedSteps);
+            EXPECT_EQ(Executed(0x60005), 0u) << "the mesh is not made again";
+            EXPECT_GE(g_draws, 1);
+            Clear();
+            EXPECT_EQ(Render(0), 0u);
+            EXPECT_EQ(Executed(0x60007) + Executed(0x60002) + Executed(0x60005), 0u)
+                << "a finished solution only displays";
+            EXPECT_EQ(g_draws, 1);
+        } else {
+            EXPECT_EQ(s->phase, stoppedPhase);
+            EXPECT_EQ(Steps(), stoppedSteps);
+            EXPECT_EQ(Executed(0x60007) + Executed(0x60002) + Executed(0x60005), 0u);
+        }
+    }
+}
+
+// A session view keeps its radiosity record: the display flags are the
+// view's radiosity flags, so what the control switches shows in variable
+// 0xB0C032; writing bit 0x40 there discards the session's solution (one
+// reset, nothing else executed) and starts the view's progress afresh, and
+// the bit does not stay. The next update solves again and sets the tone
+// mapping up again.
+TEST_F(RadiosityViewKit, ASessionViewKeepsItsRadiosityRecordAndFlags)
+{
+    ControlValues values;
+    values.primaries = false;
+    ASSERT_NO_FATAL_FAILURE(SetValues(0, values));
+    RlRadiosityViewState *v = ViewState(0);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(ViewState(0), v) << "made once";
+    RlRadiosityState *s = StateOf(m_session[0]);
+    ASSERT_EQ(RlRadiosityStateSetMode(s, 1), 0u);
+    ASSERT_EQ(Render(0), 0u);
+    ASSERT_EQ(s->phase, 5);
+    const LtNat32 before = ViewFlags(0);
+    EXPECT_EQ(before & 0x6u, 0x2u) << "quiet while shooting primaries, not while refining";
+    EXPECT_EQ(g_toneModes, std::vector<LtNat32>{1}) << "the finished solution's display";
+    EXPECT_NE(v->shownChanges, 0u);
+    Clear();
+    ASSERT_EQ(SetRadiosityFlags(0, 0x40), 0u);
+    EXPECT_EQ(s->phase, -1);
+    EXPECT_EQ(g_executes, std::vector<LtNat32>{0x60003});
+    EXPECT_EQ(LiRadiosityGetSolution(), nullptr);
+    EXPECT_EQ(v->shownChanges, 0u) << "the view's progress starts afresh";
+    EXPECT_EQ(ViewFlags(0), before) << "bit 0x40 does not stay";
+    ASSERT_EQ(Render(0), 0u);
+    EXPECT_EQ(s->phase, 5);
+    EXPECT_EQ(Executed(0x60005), 1u) << "solved again";
+    EXPECT_EQ(g_toneModes, std::vector<LtNat32>{1});
+}
+
+// The control's phases as the prepared shader gives them: a third phase
+// below the second is raised to it at preparation, so 10, 30, 0 end at 30
+// with the thresholds 1/3, 1 and 1; with all three 0 the convergence is 0
+// and the default thresholds stay, so the phase limits are 0 once the
+// primaries are done and the solution finishes without refining.
+TEST_F(RadiosityViewKit, AThirdPhaseBelowTheSecondIsRaisedAndZeroKeepsTheDefaultThresholds)
+{
+    const struct
+    {
+        double first, second, third, convergence, relative[3], limits[3];
+        bool refines;
+    } cases[] = {{10, 30, 0, 30, {1.0 / 3, 1, 1}, {10, 30, 30}, true},
+                 {0, 0, 0, 0, {0.3, 0.9, 1.0}, {0, 0, 0}, false}};
+    for (int i = 0; i < 2; ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(testing::Message() << c.first << ", " << c.second << ", " << c.third);
+        ControlValues values;
+        values.first = c.first, values.second = c.second, values.third = c.third;
+        ASSERT_NO_FATAL_FAILURE(SetValues(i, values));
+        Clear();
+        ASSERT_EQ(Render(i), 0u);
+        RlRadiosityState *s = StateOf(m_session[i]);
+        EXPECT_EQ(s->phase, 5);
+        EXPECT_EQ(s->convergence, c.convergence);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_DOUBLE_EQ(s->relative[k], c.relative[k]) << k;
+            EXPECT_DOUBLE_EQ(s->limits[k], c.limits[k]) << k;
+        }
+        EXPECT_EQ(Executed(0x60007) > 0, c.refines);
+    }
+}
+
+// Switching the session's display mode counts a change, so the next display
+// of the finished solution sets the tone mapping up again, in the new mode;
+// without a change it is not set up again.
+TEST_F(RadiosityViewKit, AModeSwitchSetsTheToneMappingUpAgain)
+{
+    RlRadiosityState *s = StateOf(m_session[0]);
+    ASSERT_EQ(RlRadiosityStateSetMode(s, 1), 0u);
+    ASSERT_EQ(Render(0), 0u);
+    ASSERT_FALSE(g_toneModes.empty());
+    EXPECT_EQ(g_toneModes.back(), 1u);
+    const size_t tones = g_toneModes.size();
+    ASSERT_EQ(Render(0), 0u);
+    EXPECT_EQ(g_toneModes.size(), tones) << "nothing changed";
+    const LtNat32 changes = s->changes;
+    LtData mode = Word(LtTypeEnum, 2);
+    ASSERT_EQ(LiEntitySetVariable(m_session[0], 0xC08010, &mode), 0u);
+    EXPECT_EQ(s->changes, changes + 1);
+    ASSERT_EQ(Render(0), 0u);
+    ASSERT_EQ(g_toneModes.size(), tones + 1);
+    EXPECT_EQ(g_toneModes.back(), 2u);
 }

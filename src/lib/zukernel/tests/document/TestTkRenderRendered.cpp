@@ -477,12 +477,10 @@ TEST_F(TkRenderRendered, TheExtendedPixelPictureHoldsColourDepthAndMaterialPages
 
 // --radiosity-solution keeps the radiosity renderer's solution in a file:
 // the first run solves and writes it, the second restores it instead of
-// solving and writes it back as it came, and a third draws what the second
-// drew. (A fresh solve of the plant draws its copies with the review's
-// vertex colours, which a restored solution, like the other renderers,
-// does not show, so the first picture is not compared with the second.) A
-// file that is no solution of the review fails the render, says so and
-// stays as it was, and no picture is written.
+// solving and writes it back as it came, and draws what the first drew (the
+// review's vertex colours are no light in either), as a third does. A file
+// that is no solution of the review fails the render, says so and stays as
+// it was, and no picture is written.
 TEST_F(TkRenderRendered, TheRadiositySolutionFileIsWrittenAndReadBack)
 {
     const std::string plant = PublishPlant(2000), solution = Path("plant.rsol");
@@ -518,6 +516,7 @@ TEST_F(TkRenderRendered, TheRadiositySolutionFileIsWrittenAndReadBack)
                            "--size", "80x60", plant, third}),
               0)
         << LastRun();
+    EXPECT_EQ(TkTestCommandOutput("compare -metric AE '" + first + "' '" + second + "' null: 2>&1"), "0");
     EXPECT_EQ(TkTestCommandOutput("compare -metric AE '" + second + "' '" + third + "' null: 2>&1"), "0");
     EXPECT_EQ(TakeFile(solution), restored);
     EXPECT_EQ(restored.size(), solved.size());
