@@ -4,13 +4,13 @@
 // and approximate) against a numpy reference of the occluder.
 #include "FakeDepthRenderer.h"
 #include "FakeRenderActions.h"
-#include "FakeViews.h"
 #include "liiomgr.h"
 #include "LightFixture.h"
 #include "ModelStateFixture.h"
 #include "ge_model.h"
 #include "ge_primptr.h"
 #include "ligeom.h"
+#include "liview.h"
 #include "lixform.h"
 #include "si_aautl.h"
 #include "si_shadw.h"
@@ -33,6 +33,7 @@ namespace
 
 constexpr double kDown[3] = {0, 0, -1}, kUpY[3] = {0, 1, 0};
 constexpr double kAbove[3] = {0, 0, 10};
+constexpr double kSceneBox[6] = {-60, 60, -60, 60, -2, 60};
 
 FakeDepthShape Floor()
 {
@@ -82,6 +83,12 @@ protected:
     {
         LightShadingTest::SetUp();
         FakeDepthRenderer() = FakeDepthRendererRecord{};
+        // The scene's box and the shadow bounds, which the view module's
+        // automatic clipping of each depth render fits: they hold every
+        // shape the tests place.
+        ASSERT_NO_FATAL_FAILURE(KeepSceneBox());
+        LiShadowBoundsSet(kSceneBox);
+        defaultView = LiViewGet();
         view = LiViewCreate();
         ASSERT_EQ(LiViewSet(view), 0u);
     }
@@ -92,10 +99,17 @@ protected:
         ReleaseLights();
         for (RlShadowMap *m : maps)
             LiLightShadowMapDestroy(m);
-        LiViewSet(nullptr);
+        if (defaultView)
+            LiViewSet(defaultView);
         LiViewDestroy(view);
+        LiShadowBoundsReset();
+        LiBoundsReset();
         LightShadingTest::TearDown();
     }
+    // The scene's box as a render keeps it; setting a primitive list or a
+    // geometry context drops the kept box, so a test that does either keeps
+    // it again.
+    static void KeepSceneBox() { ASSERT_EQ(LiBoundsSet(kSceneBox), 0u); }
     RlShadowMap *Spot(LtInt32 resolution, double angle = 90)
     {
         RlShadowMap *m = nullptr;
@@ -121,7 +135,7 @@ protected:
             l->state.point[i] = p[i], l->state.normal[i] = n[i];
         return l;
     }
-    LtView view = nullptr;
+    LtView view = nullptr, defaultView = nullptr;
     std::vector<RlShadowMap *> maps;
 };
 
@@ -259,11 +273,14 @@ TEST_F(ShadowTest, RequestsBeyondTheLimitsRenderWithTheLimitsAndValidateAsReques
             EXPECT_EQ(m->valid, asked == k.resolution || asked == 0 ? 1 : 0) << asked;
         }
     }
-    // A cone of 0 degrees scales the screen axes to 0.
-    RlShadowMap *narrow = Spot(8, 0);
-    ASSERT_NE(narrow, nullptr);
-    EXPECT_EQ(narrow->axisX[0], 0.0);
-    EXPECT_EQ(narrow->axisY[1], 0.0);
+    // A cone of 0 degrees has no field of view to render: the view module
+    // refuses it (18), and the create answers the refusal with no map and
+    // no render.
+    FakeDepthRenderer().renders.clear();
+    RlShadowMap *narrow = reinterpret_cast<RlShadowMap *>(1);
+    EXPECT_EQ(LiLightSpotShadowMapCreate(8, kAbove, kDown, kUpY, 0, &narrow), 18u);
+    EXPECT_EQ(narrow, nullptr);
+    EXPECT_TRUE(FakeDepthRenderer().renders.empty());
 }
 
 TEST_F(ShadowTest, ValidationComparesEveryStoredParameterExactly)
@@ -471,6 +488,7 @@ TEST_F(ShadowTest, DepthRendersGiveTheCallersGeometryContextBack)
     LtNat32 original = 0;
     ASSERT_EQ(LiGeometryStateGetContext(nullptr, &original), 0u);
     ASSERT_EQ(LiGeometryStateSetContext(nullptr, 3), 0u);
+    ASSERT_NO_FATAL_FAILURE(KeepSceneBox());
     struct Case
     {
         size_t interruptAt;
@@ -1181,6 +1199,7 @@ TEST_F(ShadowTest, LightListsMakeMissingOrStaleMapsOnly)
         FakeDepthRenderer().renders.clear();
         if (k.invalidate)
             LiLightShadowMapSetValid(static_cast<RlShadowMap *>(withMethods->shadowMap), 0);
+        ASSERT_NO_FATAL_FAILURE(KeepSceneBox());
         EXPECT_EQ(LiLightListCreateShadows(LightList()), 0u);
         EXPECT_EQ(FakeDepthRenderer().renders.size(), k.renders);
         ASSERT_NE(withMethods->shadowMap, nullptr);
@@ -1478,6 +1497,9 @@ TEST_F(ShadowTest, AreaMapsOfNoLampOrALampWithoutPolygonsAreRefusedWithoutARende
 LtStatus CreateShadowDroppingTheScene(LtGenericLight l)
 {
     LiPrimitiveListSet(nullptr);
+    // Its own scene's box, which the depth render's clipping fits.
+    if (LtStatus status = LiBoundsSet(kSceneBox))
+        return status;
     return CreateSpotShadow(l);
 }
 
@@ -1528,6 +1550,7 @@ TEST_F(ShadowTest, LightListsMarkTheShadowPiecesOfNotedPrimitivesAndPutTheSceneB
         SwitchSet(k.switchOn);
         if (l->shadowMap)
             LiLightShadowMapSetValid(static_cast<RlShadowMap *>(l->shadowMap), 0);
+        ASSERT_NO_FATAL_FAILURE(KeepSceneBox());
         EXPECT_EQ(LiLightListCreateShadows(LightList()), 0u);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(LiPrimitiveGetFlags(pieces[i]), before[i] | k.marked[i]) << i;

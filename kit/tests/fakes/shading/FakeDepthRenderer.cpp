@@ -1,5 +1,5 @@
 #include "FakeDepthRenderer.h"
-#include "FakeViews.h"
+#include "liview.h"
 #include "ss_entry.h"
 
 #include <cmath>
@@ -82,12 +82,17 @@ double Hit(const FakeDepthShape &s, const double *o, const double *d)
 LtStatus Render()
 {
     FakeDepthRendererRecord &record = FakeDepthRenderer();
-    LtView v = LiViewGet();
-    if (!v)
-        return 0x20000012;
-    FakeDepthRender seen{v->projection, v->fieldOfView, v->width, v->height, {}, {}, {}};
-    for (int i = 0; i < 3; ++i)
-        seen.eye[i] = v->from[i], seen.at[i] = v->to[i], seen.up[i] = v->up[i];
+    // The current view as the view module answers it: the pinhole's eye,
+    // target, up, projection and size (the field of view of a perspective
+    // view, the width of a parallel one), and the resolution.
+    FakeDepthRender seen{};
+    double aspect = 0;
+    if (LtStatus status = LiViewGetPinhole(nullptr, seen.eye, seen.at, seen.up, &seen.projection, &seen.size))
+        return status;
+    if (LtStatus status = LiViewGetResolution(nullptr, &seen.width, &seen.height, &aspect))
+        return status;
+    if (LtStatus status = LiViewGetClipping(nullptr, &seen.nearClip, &seen.farClip))
+        return status;
     record.renders.push_back(seen);
     if (record.interruptAt == record.renders.size())
         if (RlShadingContext *c = RlShadingContextGet(); c && c->interruptFlags)
@@ -97,26 +102,26 @@ LtStatus Render()
     auto row = reinterpret_cast<LtStatus (*)(void *, const double *)>(ScanLine());
     if (!row)
         return 0;
-    double dir[3] = {v->to[0] - v->from[0], v->to[1] - v->from[1], v->to[2] - v->from[2]};
+    double dir[3] = {seen.at[0] - seen.eye[0], seen.at[1] - seen.eye[1], seen.at[2] - seen.eye[2]};
     Normalise(dir);
     double sx[3], sy[3];
-    Cross(dir, v->up, sx);
+    Cross(dir, seen.up, sx);
     Normalise(sx);
     Cross(dir, sx, sy);
     Normalise(sy);
-    const double spread = std::tan(v->fieldOfView * M_PI / 360.0);
-    std::vector<double> depths(v->width);
-    for (LtNat32 r = 0; r < v->height; ++r) {
-        const double b = (r + 0.5) / v->height - 0.5;
-        for (LtNat32 col = 0; col < v->width; ++col) {
-            const double a = (col + 0.5) / v->width - 0.5;
+    const double spread = std::tan(seen.size * M_PI / 360.0);
+    std::vector<double> depths(seen.width);
+    for (LtNat32 r = 0; r < seen.height; ++r) {
+        const double b = (r + 0.5) / seen.height - 0.5;
+        for (LtNat32 col = 0; col < seen.width; ++col) {
+            const double a = (col + 0.5) / seen.width - 0.5;
             double o[3], d[3];
             for (int i = 0; i < 3; ++i) {
-                if (v->projection == 1) {
-                    o[i] = v->from[i] + a * v->fieldOfView * sx[i] + b * v->fieldOfView * sy[i];
+                if (seen.projection == 1) {
+                    o[i] = seen.eye[i] + a * seen.size * sx[i] + b * seen.size * sy[i];
                     d[i] = dir[i];
                 } else {
-                    o[i] = v->from[i];
+                    o[i] = seen.eye[i];
                     d[i] = dir[i] + 2 * a * spread * sx[i] + 2 * b * spread * sy[i];
                 }
             }
@@ -125,7 +130,7 @@ LtStatus Render()
                 t = std::min(t, Hit(s, o, d));
             if (!std::isfinite(t))
                 depths[col] = kNone;
-            else if (v->projection == 1)
+            else if (seen.projection == 1)
                 depths[col] = t;
             else
                 depths[col] = t * t * Dot(d, d);

@@ -1,8 +1,8 @@
 // A stand-in for the advanced renderer's depth render (action 0x200003 of
 // module 32): a small ray caster over analytic planes, boxes and spheres
-// that renders the current view and hands each row of depth doubles, top
-// row first, to the scan-line callback 0xC0001 (kept by a stand-in of the
-// standard renderer, module 12). Perspective views record squared
+// that renders the view module's current view and hands each row of depth
+// doubles, top row first, to the scan-line callback 0xC0001 (kept by a
+// stand-in of the standard renderer, module 12). Perspective views record squared
 // distances from the eye, orthographic views the distance along the view
 // direction; texels without a surface hold 1e20.
 #pragma once
@@ -24,12 +24,14 @@ struct FakeDepthShape
     double a[3], b[3];
 };
 
+// The current view a render saw, read through the view module.
 struct FakeDepthRender
 {
     LtNat32 projection;
     double size;
     LtNat32 width, height;
     double eye[3], at[3], up[3];
+    double nearClip, farClip;
 };
 
 struct FakeDepthRendererRecord
