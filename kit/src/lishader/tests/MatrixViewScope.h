@@ -53,7 +53,6 @@ public:
         return LiViewSet(m_view);
     }
     LtStatus Fail() { return LiViewSet(m_failing); }
-    LtView View() const { return m_view; }
 
 private:
     static void Transpose(const double *in, double *out)
