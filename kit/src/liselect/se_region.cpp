@@ -11,14 +11,13 @@
 #include <cstring>
 
 struct _LtView;
-LI_EXPORT _LtView *LiViewPush(void) __attribute__((weak));
-LI_EXPORT LtStatus LiViewPop(void) __attribute__((weak));
+LI_EXPORT _LtView *LiViewPush(void);
+LI_EXPORT LtStatus LiViewPop(void);
 LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
-LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double farDistance)
-    __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double farDistance);
 LI_EXPORT LtStatus LiViewAutoClipping(_LtView *view);
-LI_EXPORT LtStatus LiViewSetViewport(_LtView *view, const double *region, LtNat32 mode) __attribute__((weak));
-LI_EXPORT LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetViewport(_LtView *view, const double *region, LtNat32 mode);
+LI_EXPORT LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle);
 LI_EXPORT LtNat32 LiPrimitiveProject(LtPrimitive primitive) __attribute__((weak));
 LI_EXPORT LtNat32 LiPolygonClip(LtPrimitive primitive, void *polygon) __attribute__((weak));
 
@@ -155,8 +154,7 @@ LtStatus RlPrimitivePickRegion(const double *region, double nearDistance, double
     if (!region || !out)
         return kRlSelectRefused;
     *out = nullptr;
-    if (!LiViewPush || !LiViewPop || !LiViewSetClipping || !LiViewSetViewport ||
-        !LiViewProjectBoundsToImage || !LiPrimitiveProject || !LiPolygonClip)
+    if (!LiPrimitiveProject || !LiPolygonClip)
         return kRlSelectNoMemory;
     _LtView *view = LiViewPush();
     if (!view)

@@ -49,11 +49,10 @@ LI_EXPORT _LtView *LiViewGet(void);
 LI_EXPORT _LtView *LiViewCopy(_LtView *view);
 LI_EXPORT LtStatus LiViewSet(_LtView *view);
 LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value);
-LI_EXPORT LtStatus LiViewSetProjection(_LtView *view, LtNat32 projection) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetProjection(_LtView *view, LtNat32 projection);
 LI_EXPORT LtStatus LiViewSetPinhole(_LtView *view, const double *eye, const double *at, const double *up,
                                     LtNat32 projection, double fieldOfView);
-LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double farDistance)
-    __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double farDistance);
 LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
 LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
 LI_EXPORT LtStatus LiBackgroundSet(LtShader shader) __attribute__((weak));
@@ -592,8 +591,7 @@ LtStatus QuickTimeVRPath(RlSessionViewRecord *r)
         RlSessionViewTraceFailure("Missing QTVR output file");
         return kRefused;
     }
-    const bool callable = LiViewSetProjection && LiViewSetClipping;
-    _LtView *current = callable ? LiViewGet() : nullptr;
+    _LtView *current = LiViewGet();
     _LtView *copy = current ? LiViewCopy(current) : nullptr;
     if (!copy) {
         RlSessionViewTraceFailure("QTVR Bad view specification");

@@ -43,11 +43,10 @@ LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *
 LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect);
 LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect);
 LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle);
-LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double farDistance)
-    __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double farDistance);
 LI_EXPORT LtStatus LiViewGetBoundsClipping(_LtView *view, const double *bounds, double *nearDistance,
                                            double *farDistance) __attribute__((weak));
-LI_EXPORT LtStatus LiViewSetProjection(_LtView *view, LtNat32 projection) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetProjection(_LtView *view, LtNat32 projection);
 LI_EXPORT LtStatus LiViewFit(_LtView *view, const double *bounds) __attribute__((weak));
 LI_EXPORT LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle) __attribute__((weak));
 LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
@@ -1166,13 +1165,11 @@ LtStatus RlSessionViewUpdate(RlSessionViewRecord *r, LtNat32 request)
                 std::memcpy(&projection, d.value.ptr, sizeof projection);
             RlSessionViewClampClipping(projection, r->viewFlags & kOptKeepNegativeNear, &nearDistance,
                                        &farDistance);
-            if (LiViewSetClipping)
-                LiViewSetClipping(view, nearDistance, farDistance);
+            LiViewSetClipping(view, nearDistance, farDistance);
         }
     }
     if ((r->recordFlags & kStProjection) && view) {
-        if (LiViewSetProjection)
-            LiViewSetProjection(view, r->recordFlags & kStProjection);
+        LiViewSetProjection(view, r->recordFlags & kStProjection);
         r->recordFlags &= ~kStProjection;
     }
     if (r->lfrtFlags & 0x02) {

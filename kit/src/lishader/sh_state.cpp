@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-LI_EXPORT LtNat32 LiViewSize(void) __attribute__((weak));
+LI_EXPORT LtNat32 LiViewSize(void);
 
 namespace
 {
@@ -718,8 +718,7 @@ LtStatus RlModelStateInitialise(void)
             return s;
         if (LtStatus s = InstallServices(b))
             return s;
-        LiModelStateClassSetObjectSize(b.classId, b.classId == kRlClassView ? (LiViewSize ? LiViewSize() : 0)
-                                                                            : b.objectSize);
+        LiModelStateClassSetObjectSize(b.classId, b.classId == kRlClassView ? LiViewSize() : b.objectSize);
     }
     return 0;
 }

@@ -126,8 +126,6 @@ LtStatus SetImageShader(LtShader shader, LtNat32 wanted, LtNat32 message, LtShad
 
 LtStatus ReadView(LtNat32 parameter, LtData *out)
 {
-    if (!LiViewParamGet)
-        return kBad;
     *out = LtData{};
     LtStatus status = LiViewParamGet(parameter, out);
     if (status == 0 && !out->value.ptr)

@@ -64,10 +64,12 @@ LI_EXPORT LtStatus RlToneTerminate(void);
 LI_EXPORT LtStatus RlBackgroundTerminate(void);
 LI_EXPORT LtStatus RlForegroundTerminate(void);
 
+// The view module's parameter read, which the automatic set-up's scale
+// and the shading context's view pointers come from.
+LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result);
 // What these calls use of other modules, each only when present.
 #define RL_TONE_WEAK __attribute__((weak))
 struct RlScreenBuffer;
-LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result) RL_TONE_WEAK;
 LI_EXPORT LtStatus LiScreenBufferDestroy(RlScreenBuffer *buffer) RL_TONE_WEAK;
 LI_EXPORT LtStatus LiScreenBufferSet(RlScreenBuffer *buffer) RL_TONE_WEAK;
 LI_EXPORT LtStatus RlShadeContextToGlobals(LtShadeContext context, RlShaderGlobals *globals) RL_TONE_WEAK;

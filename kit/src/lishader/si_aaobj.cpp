@@ -243,10 +243,8 @@ RlAAFootprint *RlAAFootprintOf(LiAAContext *context)
 // onto the surface by projection, and of a secondary ray by the pixel's
 // corner rays carried through the recorded bounces.
 
-#define AA_WEAK __attribute__((weak))
-LI_EXPORT LtStatus LiViewProjectWorldToScreen(const double *world, double *screen) AA_WEAK;
-LI_EXPORT LtStatus LiViewProjectScreenToWorld(const double *screen, double *world) AA_WEAK;
-#undef AA_WEAK
+LI_EXPORT LtStatus LiViewProjectWorldToScreen(const double *world, double *screen);
+LI_EXPORT LtStatus LiViewProjectScreenToWorld(const double *screen, double *world);
 
 namespace
 {
@@ -420,8 +418,6 @@ LtStatus DecomposedArea(LiAAContext *context, LtInt32 mode, double threshold, Lt
 // to depth 1.
 LtStatus EyeRay(double x, double y, double *ray)
 {
-    if (!LiViewProjectScreenToWorld)
-        return kNotAvailable;
     const double near[4] = {x, y, 0, 1}, far[4] = {x, y, 1, 1};
     double a[3], b[3];
     LtStatus status = LiViewProjectScreenToWorld(near, a);
@@ -637,8 +633,6 @@ LtStatus RlAAFootprintFromProjection(LiAAContext *context, double *axisA, double
 
 LtStatus RlAAProjectView(const double *world, double *screen, void *)
 {
-    if (!LiViewProjectWorldToScreen)
-        return kNotAvailable;
     double h[4];
     const LtStatus status = LiViewProjectWorldToScreen(world, h);
     if (status != 0)
@@ -694,8 +688,6 @@ LtStatus RlAAProjectThroughBounces(const double *world, double *screen, void *pr
         for (int j = 0; j < 3; ++j)
             p[j] += b.delta[j];
     }
-    if (!LiViewProjectWorldToScreen)
-        return kNotAvailable;
     double h[4] = {0, 0, 0, 0};
     LiViewProjectWorldToScreen(p, h);
     if (std::fabs(h[3]) <= kLeastWBounced)

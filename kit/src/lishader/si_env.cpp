@@ -28,14 +28,13 @@ LI_EXPORT const char *RlImageGetName(LtImage image);
 // The view module's services that rendering a cube uses; the pushed view
 // is the current one until it is popped.
 struct _LtView;
-LI_EXPORT _LtView *LiViewPush(void) __attribute__((weak));
-LI_EXPORT LtStatus LiViewPop(void) __attribute__((weak));
+LI_EXPORT _LtView *LiViewPush(void);
+LI_EXPORT LtStatus LiViewPop(void);
 LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect);
 LI_EXPORT LtStatus LiViewSetPinhole(_LtView *view, const double *eye, const double *at, const double *up,
                                     LtNat32 projection, double fieldOfView);
 LI_EXPORT LtStatus LiViewAutoClipping(_LtView *view);
-LI_EXPORT LtStatus LiViewGetClipping(_LtView *view, double *nearDistance, double *farDistance)
-    __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetClipping(_LtView *view, double *nearDistance, double *farDistance);
 
 namespace
 {
@@ -926,7 +925,7 @@ LtStatus CopyScanline(void *, const void *row)
 RlEnvironmentMap *LiEnvironmentRenderCube(LtNat32 requested, const double *position)
 {
     RlShadingContext *c = RlShadingContextGet();
-    if (!c || !position || !LiViewPush || !LiViewPop || !LiViewGetClipping)
+    if (!c || !position)
         return nullptr;
     const LtNat32 size = requested < 2 ? 1 : std::min(PowerOfTwoAtLeast(requested), kLargestRenderedFace);
     const size_t faceBytes = size_t(size) * size * 3;

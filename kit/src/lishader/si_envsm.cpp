@@ -22,8 +22,7 @@
 #include <cmath>
 #include <cstring>
 
-LI_EXPORT LtStatus LiViewGetOpenGLMatrices(struct _LtView *view, double *model, double *projection)
-    __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetOpenGLMatrices(struct _LtView *view, double *model, double *projection);
 
 LI_EXPORT void LiEnvironmentSample(double *colour, RlEnvironmentMap *map, const double *position,
                                    const double *direction, double footprint);
@@ -325,11 +324,12 @@ void CubeSample(const RlEnvironmentMap *map, const double *position, const doubl
     FaceSample(map, map->faces[face], u, v, b, true, colour);
 }
 
-// The view's OpenGL model matrix (rows applied to row vectors), or none.
+// The current view's OpenGL model matrix (rows applied to row vectors),
+// or none when the view module cannot give it.
 bool ModelMatrix(double *model)
 {
     double projection[16];
-    return LiViewGetOpenGLMatrices && LiViewGetOpenGLMatrices(nullptr, model, projection) == 0;
+    return LiViewGetOpenGLMatrices(nullptr, model, projection) == 0;
 }
 
 void SphereSample(const RlEnvironmentMap *map, const double *position, double *colour)

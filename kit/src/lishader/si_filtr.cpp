@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdint>
 
-// The view's projection (the views module; absent, every footprint is 1).
-LI_EXPORT LtStatus LiViewProjectWorldToScreen(const double *world, double *screen) __attribute__((weak));
+// The current view's projection (the view module).
+LI_EXPORT LtStatus LiViewProjectWorldToScreen(const double *world, double *screen);
 
 namespace
 {
@@ -468,8 +468,7 @@ void RlTextureFootprint(double a, double b, double *footprintS, double *footprin
     *footprintS = *footprintT = 1.0;
     RlShadingContext *c = RlShadingContextGet();
     const RlShaderGlobals *g = Globals(c);
-    if (!g || !g->P || !g->dPds || !g->dPdt || !LiViewProjectWorldToScreen || !c->imageWidth ||
-        !c->imageHeight || !(size > 0))
+    if (!g || !g->P || !g->dPds || !g->dPdt || !c->imageWidth || !c->imageHeight || !(size > 0))
         return;
     const double width = *c->imageWidth, height = *c->imageHeight;
     double p[4] = {}, ps[4] = {}, pt[4] = {};

@@ -1,13 +1,12 @@
 // The views class of the model state.
 #include "si_msviw.h"
 
-// The view module's services, when it is present.
+// The view module's services.
 struct _LtView;
 LI_EXPORT _LtView *LiViewGet(void);
 LI_EXPORT _LtView *LiViewCopy(_LtView *view);
 LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
-LI_EXPORT LtStatus LiViewCompare(_LtView *a, _LtView *b, LtNat32 mask, LtNat32 *differences)
-    __attribute__((weak));
+LI_EXPORT LtStatus LiViewCompare(_LtView *a, _LtView *b, LtNat32 mask, LtNat32 *differences);
 
 namespace
 {
@@ -55,10 +54,6 @@ LtStatus ViewCompare(void *first, void *second, LtNat32, LtNat32, const LtData *
         // Views made without a current view are alike only with each other;
         // a copy is alike with itself.
         SetEnum(result, va == vb ? kRlModelStateSame : kRlModelStateDifferent);
-        return 0;
-    }
-    if (!LiViewCompare) {
-        SetEnum(result, kRlModelStateNotComparable);
         return 0;
     }
     LtNat32 differences = 0;

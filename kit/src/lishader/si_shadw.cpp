@@ -34,10 +34,8 @@ LI_EXPORT LtStatus LiViewSetPinhole(LtView view, const double *eye, const double
                                     LtNat32 projection, double fieldOfView);
 LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect);
 LI_EXPORT LtStatus LiViewAutoClipping(LtView view);
-LI_EXPORT LtStatus LiViewSetClipping(LtView view, double nearDistance, double farDistance)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiViewGetClipping(LtView view, double *nearDistance, double *farDistance)
-    __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetClipping(LtView view, double nearDistance, double farDistance);
+LI_EXPORT LtStatus LiViewGetClipping(LtView view, double *nearDistance, double *farDistance);
 LI_EXPORT LtStatus LiBoundsSet(const double *bounds) __attribute__((weak));
 LI_EXPORT LtStatus LiBoundsGet(double *bounds) __attribute__((weak));
 // The occluder's polygon and vertices, from the primitive model.
@@ -345,14 +343,14 @@ LtStatus RenderFaces(RlShadowMap *m, const FaceView *views, int faces, bool clip
             status = LiViewSetPinhole(v, views[f].eye, views[f].at, views[f].up, views[f].projection,
                                       views[f].size);
             if (status == 0) {
-                if (clipped && farDistance > nearDistance && LiViewSetClipping)
+                if (clipped && farDistance > nearDistance)
                     status = LiViewSetClipping(v, nearDistance, farDistance);
                 else
                     status = LiViewAutoClipping(v);
             }
             if (status == 0 && m->mapType == 3) {
                 double n = 0, fa = 0;
-                if (LiViewGetClipping && LiViewGetClipping(v, &n, &fa) == 0)
+                if (LiViewGetClipping(v, &n, &fa) == 0)
                     m->nearUsed = n;
                 else
                     m->nearUsed = clipped && farDistance > nearDistance ? nearDistance : 0;

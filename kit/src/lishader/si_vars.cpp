@@ -74,8 +74,7 @@ void FillJitter(double *table)
 LtStatus ViewPointer(LtNat32 parameter, void **out)
 {
     LtData value{};
-    // Without a views module there is nothing to point at.
-    LtStatus status = LiViewParamGet ? LiViewParamGet(parameter, &value) : 0;
+    LtStatus status = LiViewParamGet(parameter, &value);
     *out = status ? nullptr : value.value.ptr;
     return status;
 }

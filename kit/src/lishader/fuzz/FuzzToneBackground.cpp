@@ -1,9 +1,10 @@
 // Random typed values on tone, background and foreground arguments and on
 // the tone controls (NaN, infinities, negative and huge numbers, wrong
 // types), random tone lists, image shaders, methods, events, flags and
-// views, with image set-up, empty-pixel shading, tone shading, automatic
-// set-up and the full stage run of a material between them. Every call
-// answers a status; nothing may crash or read out of bounds.
+// views of the view module, with image set-up, empty-pixel shading, tone
+// shading, automatic set-up and the full stage run of a material between
+// them. Every call answers a status; nothing may crash or read out of
+// bounds.
 #include "FakeShaderConstructors.h"
 #include "liview.h"
 #include "si_entry.h"
@@ -207,6 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     Input in{data, size};
     std::vector<RlGenericReference *> lists;
+    // The views an input sets up are its own: made on first use, dropped
+    // at the end with the kit's view current again.
+    LtView kept = LiViewGet(), own = nullptr;
     for (int step = 0; step < 64 && !in.Empty(); ++step) {
         switch (in.Byte() % 12) {
         case 0: {
@@ -255,12 +259,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 LiInverseToneShade();
             break;
         case 9: {
-            FakeShadingServicesRecord &view = FakeShadingServices();
-            view.size[0] = in.Word();
-            view.size[1] = in.Word();
-            view.projection = in.Byte() % 3;
-            view.angle = in.Real();
-            view.further[0] = in.Real();
+            // The current view of the view module: any resolution and
+            // pixel aspect, a parallel or perspective pinhole of any size
+            // or field of view, or a general view whose plane normal leans
+            // off its direction; the setters refuse what they cannot take.
+            if (!own && (own = LiViewCreate()) != nullptr)
+                LiViewSet(own);
+            const LtNat32 width = in.Word(), height = in.Word();
+            LiViewSetResolution(nullptr, width, height, in.Real());
+            const double eye[3] = {in.Real(), 0, 10}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+            const LtNat32 projection = in.Byte() % 3;
+            if (in.Byte() & 1) {
+                LiViewSetPinhole(nullptr, eye, at, up, projection, in.Real());
+            } else {
+                const double normal[3] = {in.Real(), 0, 1}, right[3] = {1, 0, 0};
+                LiViewSetGeneral(nullptr, eye, at, up, projection, in.Real(), normal, right);
+            }
+            LiViewEvaluate(nullptr);
             LiToneListAutoSetup(nullptr);
             break;
         }
@@ -286,7 +301,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     c->colourClamp = 1;
     c->colourClampCeiling = 1.0;
     c->textureSharpness = 1.0;
-    // The stand-ins' log and view start afresh too.
+    if (own) {
+        LiViewSet(kept);
+        LiViewDestroy(own);
+    }
+    // The stand-ins' log starts afresh too.
     FakeShadingServicesReset();
     return 0;
 }

@@ -4,8 +4,8 @@
 // stack and ends without their begins, the slot and softness checks, the
 // push stack, the footprint queries and what the samplers are told.
 #include "ImageShadingFixture.h"
-#include "FakeViews.h"
 #include "BounceLimitRenderer.h"
+#include "liview.h"
 #include "si_aaobj.h"
 #include "si_aautl.h"
 #include "ss_entry.h"
@@ -127,14 +127,23 @@ protected:
         ImageShadingTest::SetUp();
         state = static_cast<RlAAState *>(context->aaState);
         ASSERT_NE(state, nullptr);
-        view.width = 800;
-        view.height = 400;
-        LiViewSet(&view);
+        // An 800 x 400 view made current for the test; the view module's
+        // own default view is made current again at the end.
+        defaultView = LiViewGet();
+        view = LiViewCreate();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(LiViewSetResolution(view, 800, 400, 1), 0u);
+        ASSERT_EQ(LiViewSet(view), 0u);
     }
     void TearDown() override
     {
         LiShadingTerminateImage(0);
-        LiViewSet(nullptr);
+        if (defaultView) {
+            EXPECT_EQ(LiViewSet(defaultView), 0u);
+        }
+        if (view) {
+            EXPECT_EQ(LiViewDestroy(view), 0u);
+        }
         ImageShadingTest::TearDown();
         // Every private record went with its context.
         EXPECT_EQ(Sampler().live, 0);
@@ -188,7 +197,7 @@ protected:
         return -1;
     }
     RlAAState *state = nullptr;
-    _LtView view;
+    LtView view = nullptr, defaultView = nullptr;
 };
 
 } // namespace
@@ -427,11 +436,13 @@ TEST_F(AAContextTest, ThreadStartSetsTheCountsOfTheQualityAndTellsEverySlot)
             EXPECT_EQ(state->sampleCounts[i], k.counts[i]) << i;
         ASSERT_EQ(LiShadingTerminateImage(0), 0u);
     }
-    // Without a view there is no pixel extent.
-    LiViewSet(nullptr);
+    // The pixel extent is the current view's: another view of another
+    // resolution made current gives its own.
+    ASSERT_EQ(LiViewSetResolution(defaultView, 64, 25, 1), 0u);
+    ASSERT_EQ(LiViewSet(defaultView), 0u);
     StartImage();
-    EXPECT_EQ(state->halfPixelX, 0.0);
-    EXPECT_EQ(state->halfPixelY, 0.0);
+    EXPECT_EQ(state->halfPixelX, 0.5 / 64);
+    EXPECT_EQ(state->halfPixelY, 0.5 / 25);
 }
 
 TEST_F(AAContextTest, RaysAndLightLoopsTellTheSamplerOfTheirSlot)

@@ -6,6 +6,7 @@
 // latitude-longitude and angular maps.
 #include "FakeImage.h"
 #include "ShadingFixture.h"
+#include "liview.h"
 #include "sh_pipe.h"
 #include "si_aaobj.h"
 #include "si_aautl.h"
@@ -22,23 +23,6 @@ LI_EXPORT void LiEnvironmentSample(double *colour, RlEnvironmentMap *map, const 
                                    const double *direction, double footprint);
 LI_EXPORT void LiSampleGlobalEnvironment(double *colour, const double *direction, double footprint);
 LI_EXPORT void LiAAEnvironmentSample(double *colour, RlEnvironmentMap *map, double scale);
-
-namespace
-{
-
-double g_model[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-} // namespace
-
-// The view's OpenGL matrices as the sphere map reads them: the model matrix
-// the test sets.
-LI_EXPORT LtStatus LiViewGetOpenGLMatrices(struct _LtView *, double *model, double *projection)
-{
-    std::memcpy(model, g_model, sizeof g_model);
-    if (projection)
-        std::memset(projection, 0, 16 * sizeof(double));
-    return 0;
-}
 
 namespace
 {
@@ -74,14 +58,31 @@ int OpenGLFace(const double *d)
 class EnvironmentSampleTest : public ShadingTest
 {
 protected:
+    void SetUp() override
+    {
+        ShadingTest::SetUp();
+        // The sphere map reads the current view's OpenGL model matrix: an
+        // OpenGL view of the view module whose model matrix is the
+        // identity, so eye and world directions agree.
+        const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        defaultView = LiViewGet();
+        view = LiViewCreate();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(LiViewSetOpenGLMatrices(view, identity, identity), 0u);
+        ASSERT_EQ(LiViewSet(view), 0u);
+    }
     void TearDown() override
     {
         for (RlEnvironmentMap *m : maps)
             LiEnvironmentDestroy(m);
         for (LtImage i : images)
             FakeImageDestroy(i);
+        if (defaultView)
+            LiViewSet(defaultView);
+        LiViewDestroy(view);
         ShadingTest::TearDown();
     }
+    LtView view = nullptr, defaultView = nullptr;
     void Flags(LtNat32 flags)
     {
         const LtData value = RlDataNat32(flags, LtTypeBitfield);

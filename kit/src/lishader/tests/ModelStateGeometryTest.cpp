@@ -409,7 +409,7 @@ TEST_F(ModelStateGeometryTest, APrimitiveOnOneSideOnlyComparesChanged)
 }
 
 // 88 for a state, 92 for each of its ten classes, 4 for each object record
-// plus its class's object size: the view (size 0 without the view module),
+// plus its class's object size: the view (the view module's view size),
 // foreground and background (32 each); then per primitive a materials
 // object (4 + 360, its material copy without texture space, overrides or
 // lights adding nothing), a geometry object (4 + 8 + 44 for the primitive
@@ -417,7 +417,7 @@ TEST_F(ModelStateGeometryTest, APrimitiveOnOneSideOnlyComparesChanged)
 // texture-spaces object (4 + 32).
 TEST_F(ModelStateGeometryTest, TheMemoryEstimateCountsEachCopyAndItsTextureSpace)
 {
-    constexpr LtNat32 kFresh = 88 + 10 * 92 + 4 + 36 + 36;
+    const LtNat32 kFresh = 88 + 10 * 92 + 4 + LiViewSize() + 36 + 36;
     constexpr LtNat32 kPlain = 364 + 56, kWithSpace = 364 + 56 + 32 + 36;
     struct Case
     {

@@ -463,12 +463,14 @@ TEST_F(ModelStateTest, TheMemoryEstimateCountsClassesObjectsAndTheirSizes)
 {
     LtModelState state = Made();
     // 88 for the state, 92 for each of ten classes, and the three single
-    // objects: the view (no view module here, size 0), foreground and
+    // objects: the view (the view module's view size), foreground and
     // background (32 each), each 4 more for its record.
-    EXPECT_EQ(LiModelStateMemory(state), 88u + 10 * 92 + 4 + 36 + 36);
+    const LtNat32 view = LiViewSize();
+    ASSERT_GT(view, 0u);
+    EXPECT_EQ(LiModelStateMemory(state), 88u + 10 * 92 + 4 + view + 36 + 36);
     FakeModelState().live[kRlClassLights] = {{1, 10}, {2, 20}};
     ASSERT_EQ(LiModelStateStore(state, kRlSelectFull, nullptr), 0u);
-    EXPECT_EQ(LiModelStateMemory(state), 88u + 10 * 92 + 4 + 36 + 36 + 2 * 36);
+    EXPECT_EQ(LiModelStateMemory(state), 88u + 10 * 92 + 4 + view + 36 + 36 + 2 * 36);
     EXPECT_EQ(LiModelStateMemory(nullptr), 0u);
 }
 

@@ -1,16 +1,14 @@
-// The views class of the model state over the view stand-in: an object
-// made while a view is current holds a copy of it (not the view itself),
-// a remake replaces the copy, destroy frees it; objects compare unchanged
-// with themselves and changed against a missing one; without the view
-// module's comparison two copies cannot be compared.
-#include "FakeViews.h"
+// The views class of the model state over the real view module: an
+// object made holds a copy of the current view (not the view itself), a
+// remake replaces the copy, destroy frees it; objects compare unchanged
+// with themselves, changed against a missing one, and through the view
+// module's comparison against another copy. The copies are counted
+// through the tests' count of live kit views.
 #include "ShadingFixture.h"
+#include "ViewCount.h"
+#include "liview.h"
 #include "sh_state.h"
 #include "si_msviw.h"
-
-// The view module's comparison, which the stand-in does not have.
-LI_EXPORT LtStatus LiViewCompare(_LtView *a, _LtView *b, LtNat32 mask, LtNat32 *differences)
-    __attribute__((weak));
 
 namespace
 {
@@ -35,7 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        LiViewSet(kept);
+        EXPECT_EQ(LiViewGet(), kept);
         ShadingTest::TearDown();
     }
     LtNat32 Answer(void *a, void *b)
@@ -51,61 +49,72 @@ protected:
     LtView kept = nullptr;
 };
 
+// The eye placed and the view evaluated, as a render leaves the current
+// view: the view module's comparison reads the evaluated cameras.
+void PlaceEye(LtView view, double z)
+{
+    const double eye[3] = {0, 0, z}, at[3] = {0, 0, z - 1}, up[3] = {0, 1, 0};
+    ASSERT_EQ(LiViewSetPinhole(view, eye, at, up, 2, 45), 0u);
+    ASSERT_EQ(LiViewEvaluate(view), 0u);
+}
+
 TEST_F(ModelStateViewTest, AnObjectHoldsACopyOfTheCurrentView)
 {
-    _LtView view;
-    view.from[2] = 7;
-    ASSERT_EQ(LiViewSet(&view), 0u);
-    const int live = FakeViewsLive();
+    LtView view = LiViewCreate();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlaceEye(view, 7));
+    ASSERT_EQ(LiViewSet(view), 0u);
+    const int live = KitViewsLive();
     _LtModelStateObject object{};
     object.classId = kRlClassView;
     ASSERT_EQ(create(&object, 0, nullptr), 0u);
     ASSERT_NE(object.item, nullptr);
-    EXPECT_NE(object.item, &view);
-    EXPECT_EQ(static_cast<_LtView *>(object.item)->from[2], 7);
-    EXPECT_EQ(FakeViewsLive(), live + 1);
+    EXPECT_NE(object.item, view);
+    EXPECT_EQ(ViewFrom(static_cast<LtView>(object.item))[2], 7);
+    EXPECT_EQ(KitViewsLive(), live + 1);
     // Made again, the object holds one copy, of the view as it is now.
-    view.from[2] = 9;
+    ASSERT_NO_FATAL_FAILURE(PlaceEye(view, 9));
     ASSERT_EQ(create(&object, 0, nullptr), 0u);
-    EXPECT_EQ(static_cast<_LtView *>(object.item)->from[2], 9);
-    EXPECT_EQ(FakeViewsLive(), live + 1);
+    EXPECT_EQ(ViewFrom(static_cast<LtView>(object.item))[2], 9);
+    EXPECT_EQ(KitViewsLive(), live + 1);
 
     EXPECT_EQ(Answer(&object, &object), 0x50000u);
     EXPECT_EQ(Answer(&object, nullptr), 0x50001u);
     EXPECT_EQ(Answer(nullptr, nullptr), 0x50000u);
+    // A second copy of the same view is alike through the view module's
+    // comparison; one of a view moved since differs.
     _LtModelStateObject other{};
     other.classId = kRlClassView;
     ASSERT_EQ(create(&other, 0, nullptr), 0u);
-    const LtNat32 both = Answer(&object, &other);
-    if (LiViewCompare) {
-        EXPECT_EQ(both, 0x50000u);
-    } else {
-        EXPECT_EQ(both, 0x50005u) << "no comparison without the view module";
-    }
+    EXPECT_EQ(Answer(&object, &other), 0x50000u);
+    ASSERT_NO_FATAL_FAILURE(PlaceEye(view, 11));
+    ASSERT_EQ(create(&other, 0, nullptr), 0u);
+    EXPECT_EQ(Answer(&object, &other), 0x50001u);
 
     ASSERT_EQ(destroy(&object), 0u);
     ASSERT_EQ(destroy(&other), 0u);
     EXPECT_EQ(object.item, nullptr);
-    EXPECT_EQ(FakeViewsLive(), live);
+    EXPECT_EQ(KitViewsLive(), live);
     EXPECT_EQ(destroy(nullptr), 0x40000022u);
     EXPECT_EQ(create(nullptr, 0, nullptr), 0x40000022u);
+    ASSERT_EQ(LiViewSet(kept), 0u);
+    EXPECT_EQ(LiViewDestroy(view), 0u);
 }
 
-// Without a current view an object holds nothing; two such objects are
-// alike, and differ from one holding a view.
-TEST_F(ModelStateViewTest, WithoutACurrentViewAnObjectHoldsNothing)
+// An object that holds no view (as one made without a current view) is
+// alike with another such object and differs from one holding a view;
+// the callbacks exist for the views class only and not for update.
+TEST_F(ModelStateViewTest, AnObjectHoldingNoViewIsAlikeOnlyWithAnother)
 {
-    ASSERT_EQ(LiViewSet(nullptr), 0u);
     _LtModelStateObject empty{}, again{}, held{};
-    ASSERT_EQ(create(&empty, 0, nullptr), 0u);
-    ASSERT_EQ(create(&again, 0, nullptr), 0u);
-    EXPECT_EQ(empty.item, nullptr);
+    empty.classId = again.classId = held.classId = kRlClassView;
     EXPECT_EQ(Answer(&empty, &again), 0x50000u);
-    _LtView view;
-    ASSERT_EQ(LiViewSet(&view), 0u);
     ASSERT_EQ(create(&held, 0, nullptr), 0u);
+    ASSERT_NE(held.item, nullptr);
     EXPECT_EQ(Answer(&empty, &held), 0x50001u);
+    EXPECT_EQ(Answer(&held, &empty), 0x50001u);
     ASSERT_EQ(destroy(&held), 0u);
+    ASSERT_EQ(destroy(&empty), 0u);
     EXPECT_EQ(RlModelStateViewCallback(0, kRlModelStateStore), nullptr);
     EXPECT_EQ(RlModelStateViewCallback(1, kRlModelStateUpdate), nullptr);
 }

@@ -9,8 +9,8 @@
 // perspective view: the corners and normals built from its image plane,
 // agreeing with the view projection's; a displacement shader's normals at
 // each corner of the ring; and which form answers the corner list.
-#include "FakeViewProjection.h"
 #include "ImagePlaneView.h"
+#include "MatrixViewScope.h"
 #include "ShadingFixture.h"
 #include "ge_model.h"
 #include "ligeom.h"
@@ -39,7 +39,9 @@ protected:
     void SetUp() override
     {
         ShadingTest::SetUp();
-        FakeViewProjectionReset();
+        // The current view projects by the identity until a test sets
+        // another matrix.
+        projection = std::make_unique<MatrixViewScope>();
         state = static_cast<RlAAState *>(context->aaState);
         ASSERT_NE(state, nullptr);
         std::memcpy(keptNormal, state->shadingNormal, sizeof keptNormal);
@@ -59,6 +61,7 @@ protected:
         std::memcpy(state->shadingNormal, keptNormal, sizeof keptNormal);
         state->sampleHalfX = keptHalf[0], state->sampleHalfY = keptHalf[1];
         view.reset();
+        projection.reset();
         ShadingTest::TearDown();
     }
     LiAAContext *Make(LtInt32 kind)
@@ -132,6 +135,7 @@ protected:
     }
     RlAAState *state = nullptr;
     std::unique_ptr<ImagePlaneViewScope> view;
+    std::unique_ptr<MatrixViewScope> projection;
     std::vector<LiAAContext *> made;
     std::vector<LtPrimitive> primitives;
     double keptNormal[3] = {}, keptHalf[2] = {};
@@ -435,7 +439,7 @@ protected:
         PixelAreaPolygonTest::SetUp();
         view.reset();
         view = std::make_unique<ImagePlaneViewScope>(context, globals, kPerspective);
-        std::memcpy(FakeViewProjection().matrix, kPerspectiveMatrix, sizeof kPerspectiveMatrix);
+        ASSERT_EQ(projection->Set(kPerspectiveMatrix), 0u);
         keptFlags = context->aaModeFlags;
         context->aaModeFlags = 0xF7F;
         keptDisplacement = globals->stageEntry[kRlStageDisplacement];
@@ -527,12 +531,12 @@ TEST_F(ImagePlaneFootprintTest, CornersAndNormalsOfATiltedPolygonThroughTheImage
         }
     // The corner list answers them from the image plane alone: a view
     // projection that fails does not matter.
-    FakeViewProjection().status = kBadValue;
+    ASSERT_EQ(projection->Fail(), 0u);
     ASSERT_EQ(LiAAContextGetSPPCoordsPwN(aa, &count, &pw, &n), 0u);
     EXPECT_NEAR(pw[0], A[0], kExact);
     ExpectRing(RlAAFootprintAreaPolyImagePlane(aa, 3), points, normals);
     EXPECT_EQ(RlAAFootprintAreaPoly(aa, 3), nullptr);
-    FakeViewProjection().status = 0;
+    ASSERT_EQ(projection->Set(kPerspectiveMatrix), 0u);
 
     ASSERT_EQ(aa->update(context, aa, 1, nullptr, 1), 0u);
     EXPECT_EQ(aa->ppAreaPoly, RlAAFootprintAreaPolyImagePlane);
@@ -557,9 +561,9 @@ TEST_F(ImagePlaneFootprintTest, CornersAndNormalsOfATiltedPolygonThroughTheImage
     // go by.
     context->imageAxisX = context->imageAxisY = nullptr;
     ExpectRing(RlAAFootprintAreaPolyImagePlane(aa, 3), points, normals);
-    FakeViewProjection().status = kBadValue;
+    ASSERT_EQ(projection->Fail(), 0u);
     EXPECT_EQ(RlAAFootprintAreaPolyImagePlane(aa, 3), nullptr);
-    FakeViewProjection().status = 0;
+    ASSERT_EQ(projection->Set(kPerspectiveMatrix), 0u);
 }
 
 // A displacement shader that pushes the plane z = 5 (facing the eye,

@@ -5,8 +5,8 @@
 // shows, and the object anti-aliasing switch takes a thread's reflected
 // rays' footprint away when mode bit 0x40 is clear and gives it back at
 // the thread's end.
-#include "FakeViewProjection.h"
 #include "ImagePlaneView.h"
+#include "MatrixViewScope.h"
 #include "ShadingFixture.h"
 #include "sh_pipe.h"
 #include "si_aaobj.h"
@@ -30,7 +30,8 @@ protected:
     void SetUp() override
     {
         ShadingTest::SetUp();
-        FakeViewProjectionReset();
+        // The current view projects by the identity.
+        projection = std::make_unique<MatrixViewScope>();
         state = static_cast<RlAAState *>(context->aaState);
         ASSERT_NE(state, nullptr);
         std::memcpy(keptNormal, state->shadingNormal, sizeof keptNormal);
@@ -49,6 +50,7 @@ protected:
         state->sampleHalfX = keptHalf[0], state->sampleHalfY = keptHalf[1];
         context->aaModeFlags = keptFlags;
         view.reset();
+        projection.reset();
         ShadingTest::TearDown();
     }
     LiAAContext *Make(LtInt32 kind)
@@ -69,6 +71,7 @@ protected:
     }
     RlAAState *state = nullptr;
     std::unique_ptr<ImagePlaneViewScope> view;
+    std::unique_ptr<MatrixViewScope> projection;
     std::vector<LiAAContext *> made;
     double keptNormal[3] = {}, keptHalf[2] = {};
     LtNat32 keptFlags = 0;

@@ -4,7 +4,7 @@
 // footprint kept for the sample, derivatives that vanish, a mirror that
 // turns the pixel's corner rays onto a wall, the fast one-box estimate,
 // and the bounce list staying within its array.
-#include "FakeViewProjection.h"
+#include "MatrixViewScope.h"
 #include "ShadingFixture.h"
 #include "sh_pipe.h"
 #include "si_aaobj.h"
@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ protected:
     void SetUp() override
     {
         ShadingTest::SetUp();
-        FakeViewProjectionReset();
+        // The current view projects by the identity.
+        projection = std::make_unique<MatrixViewScope>();
         state = static_cast<RlAAState *>(context->aaState);
         ASSERT_NE(state, nullptr);
         keptArea = state->areaValid;
@@ -40,7 +42,7 @@ protected:
             LiAAContextDestroy(c);
         state->areaValid = keptArea;
         state->sampleHalfX = keptHalf[0], state->sampleHalfY = keptHalf[1];
-        FakeViewProjectionReset();
+        projection.reset();
         ShadingTest::TearDown();
     }
     LiAAContext *Sampler(LtInt32 kind)
@@ -92,6 +94,7 @@ protected:
     }
 
     RlAAState *state = nullptr;
+    std::unique_ptr<MatrixViewScope> projection;
     std::vector<LiAAContext *> made;
     LtInt32 keptArea = 0;
     double keptHalf[2] = {};
@@ -159,9 +162,10 @@ TEST_F(ScreenSamplerTest, TheScreenKindDecomposesTheProjectedFootprint)
     EXPECT_NEAR(boxes[1], 0.52, kExact);
     EXPECT_NEAR(boxes[2], 0.24, kExact);
     EXPECT_NEAR(boxes[3], 0.26, kExact);
-    // A projection that fails answers its status and makes no boxes.
+    // A projection that fails answers its status and makes no boxes: the
+    // current view is one the view module cannot evaluate.
     state->areaValid = 0;
-    FakeViewProjection().status = 0x20000012;
+    ASSERT_EQ(projection->Fail(), 0u);
     count = 5;
     boxes = nullptr;
     EXPECT_EQ(LiAAContextGetDecomposedSTArea(sampler, 1, 0.45, 0, &count, &boxes), 0x20000012u);

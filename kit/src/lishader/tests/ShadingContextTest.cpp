@@ -3,8 +3,8 @@
 // modules that install them), the view pointers, and the thread copies the
 // kit makes and frees.
 #include "FakeDriverPoll.h"
-#include "FakeShadingServices.h"
 #include "ShadingFixture.h"
+#include "ViewParameterReads.h"
 #include "si_entry.h"
 #include "si_noise.h"
 #include "si_vars.h"
@@ -34,7 +34,7 @@ class ShadingContextTest : public ShadingTest
 protected:
     void SetUp() override
     {
-        FakeShadingServicesReset();
+        ViewParameterReadsReset();
         FakeDriverPoll().answer = 0;
         FakeDriverPoll().calls = 0;
         ShadingTest::SetUp();
@@ -42,9 +42,17 @@ protected:
     void TearDown() override
     {
         ShadingTest::TearDown();
-        FakeShadingServicesReset();
+        ViewParameterReadsReset();
     }
 };
+
+// Where the view module's parameter answers point for the current view.
+void *ViewParameter(LtNat32 parameter)
+{
+    LtData value{};
+    EXPECT_EQ(LiViewParamGet(parameter, &value), 0u) << parameter;
+    return value.value.ptr;
+}
 
 TEST_F(ShadingContextTest, TheRecordIsSlotFiveWithItsDefaults)
 {
@@ -139,37 +147,64 @@ TEST_F(ShadingContextTest, ModulesInstalledLaterAreGatheredAtTheNextStart)
 
 TEST_F(ShadingContextTest, ViewRefreshPointsIntoTheCurrentView)
 {
-    FakeShadingServicesRecord &view = FakeShadingServices();
+    // A view of the view module's own made current: the context points
+    // into the current view's records.
+    LtView kept = LiViewGet(), view = LiViewCreate();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(LiViewSetResolution(view, 320, 200, 1), 0u);
+    ASSERT_EQ(LiViewSet(view), 0u);
+    // Evaluated, as a render evaluates it before shading.
+    ASSERT_EQ(LiViewEvaluate(nullptr), 0u);
+    ViewParameterReadsReset();
     ASSERT_EQ(RlShadingViewRefresh(context), 0u);
-    EXPECT_EQ(context->imageAxisX, view.axes);
-    EXPECT_EQ(context->imageAxisY, view.axes + 3);
-    EXPECT_EQ(context->viewParam14, view.param14);
-    EXPECT_EQ(context->viewParam14b, view.param14 + 3);
-    EXPECT_EQ(context->imageCorner, view.corner);
-    EXPECT_EQ(context->viewParam15, view.param15);
-    EXPECT_EQ(context->imageWidth, &view.size[0]);
-    EXPECT_EQ(context->imageHeight, &view.size[1]);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(context->imageWindow[i], &view.window[i]) << i;
-    EXPECT_EQ(context->viewEyePoint, view.eye);
-    EXPECT_EQ(context->viewParam17, view.param17);
-    EXPECT_EQ(context->viewOrigin, view.direction);
-    EXPECT_EQ(context->viewParam6, view.param6);
-    EXPECT_EQ(context->viewParam11, &view.projection);
-    EXPECT_EQ(context->viewParam22, view.param22);
-    EXPECT_EQ(context->viewParam24, view.param24);
-    EXPECT_EQ(context->viewParam26, &view.param26);
     // The fourteen parameters in their order.
-    EXPECT_EQ(FakeShadingServicesLog().substr(FakeShadingServicesLog().rfind("view 28")),
-              "view 28 view 14 view 27 view 15 view 12 view 9 view 4 view 17 view 19 view 6 view 11 view 22 "
-              "view 24 view 26");
+    EXPECT_EQ(ViewParameterReadsLog(), "28 14 27 15 12 9 4 17 19 6 11 22 24 26");
+    auto *axes = static_cast<double *>(ViewParameter(28));
+    auto *param14 = static_cast<double *>(ViewParameter(14));
+    auto *size = static_cast<LtNat32 *>(ViewParameter(12));
+    auto *window = static_cast<LtInt32 *>(ViewParameter(9));
+    ASSERT_NE(axes, nullptr);
+    EXPECT_EQ(context->imageAxisX, axes);
+    EXPECT_EQ(context->imageAxisY, axes + 3);
+    EXPECT_EQ(context->viewParam14, param14);
+    EXPECT_EQ(context->viewParam14b, param14 + 3);
+    EXPECT_EQ(context->imageCorner, ViewParameter(27));
+    EXPECT_EQ(context->viewParam15, ViewParameter(15));
+    EXPECT_EQ(context->imageWidth, size);
+    EXPECT_EQ(context->imageHeight, size + 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(context->imageWindow[i], window + i) << i;
+    EXPECT_EQ(context->viewEyePoint, ViewParameter(4));
+    EXPECT_EQ(context->viewParam17, ViewParameter(17));
+    EXPECT_EQ(context->viewOrigin, ViewParameter(19));
+    EXPECT_EQ(context->viewParam6, ViewParameter(6));
+    EXPECT_EQ(context->viewParam11, ViewParameter(11));
+    EXPECT_EQ(context->viewParam22, ViewParameter(22));
+    EXPECT_EQ(context->viewParam24, ViewParameter(24));
+    EXPECT_EQ(context->viewParam26, ViewParameter(26));
+    // What the context points at is the current view's.
+    EXPECT_EQ(*context->imageWidth, 320u);
+    EXPECT_EQ(*context->imageHeight, 200u);
     // A parameter that cannot be read leaves its pointer null and its
     // status in the answer; the others are still read.
-    view.fail["view 27"] = 0x20000012;
+    ViewParameterReadFails(27, 0x20000012);
     EXPECT_EQ(RlShadingViewRefresh(context), 0x20000012u);
     EXPECT_EQ(context->imageCorner, nullptr);
-    EXPECT_EQ(context->viewParam26, &view.param26);
+    EXPECT_EQ(context->viewParam15, ViewParameter(15));
+    EXPECT_EQ(context->viewParam26, ViewParameter(26));
     EXPECT_EQ(RlShadingViewRefresh(nullptr), 0x20000012u);
+    ViewParameterReadsReset();
+    ASSERT_EQ(LiViewSet(kept), 0u);
+    EXPECT_EQ(LiViewDestroy(view), 0u);
+    // Back on the default view, the context reads its resolution.
+    ASSERT_EQ(LiViewEvaluate(nullptr), 0u);
+    ASSERT_EQ(RlShadingViewRefresh(context), 0u);
+    LtNat32 width = 0, height = 0;
+    double aspect = 0;
+    ASSERT_EQ(LiViewGetResolution(kept, &width, &height, &aspect), 0u);
+    EXPECT_NE(width, 320u);
+    EXPECT_EQ(*context->imageWidth, width);
+    EXPECT_EQ(*context->imageHeight, height);
 }
 
 TEST_F(ShadingContextTest, AThreadCopyHasItsOwnPartsAndSharesTheRest)
@@ -188,7 +223,7 @@ TEST_F(ShadingContextTest, AThreadCopyHasItsOwnPartsAndSharesTheRest)
     EXPECT_EQ(copy->textureList, &context->textureListHead);
     EXPECT_EQ(copy->imageInProgress, 0);
     EXPECT_EQ(copy->lock, context->lock);
-    EXPECT_EQ(copy->imageAxisX, FakeShadingServices().axes);
+    EXPECT_EQ(copy->imageAxisX, ViewParameter(28));
     EXPECT_EQ(RlShadingContextFree(copy), 0u);
     EXPECT_EQ(RlShadingContextFree(nullptr), 0u);
     EXPECT_EQ(RlShadingContextReset(), 0u);
@@ -201,7 +236,7 @@ TEST_F(ShadingContextTest, AThreadCopyHasItsOwnPartsAndSharesTheRest)
 // A copy whose view cannot be read is refused and nothing is left behind.
 TEST_F(ShadingContextTest, ACopyWhoseViewFailsIsRefused)
 {
-    FakeShadingServices().fail["view 12"] = 0x20000012;
+    ViewParameterReadFails(12, 0x20000012);
     void *made = context;
     EXPECT_EQ(RlShadingContextCopy(context, &made), 0x20000012u);
     EXPECT_EQ(made, nullptr);

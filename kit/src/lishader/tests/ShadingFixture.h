@@ -1,13 +1,14 @@
-// A kit with the memory module, the shader database and the shading
-// module (with stand-ins of the built-in prototypes it does not build yet),
-// with the shaders the default material is made of and test shaders that
-// record their calls.
+// A kit with the memory module, the shader database, the view module and
+// the shading module (with stand-ins of the built-in prototypes it does
+// not build yet), with the shaders the default material is made of and
+// test shaders that record their calls.
 #pragma once
 
 #include "FakeShadingModule.h"
 #include "ShaderDbFixture.h"
 #include "ligeom.h"
 #include "lishader.h"
+#include "liview.h"
 
 #include <string>
 #include <vector>
@@ -92,7 +93,13 @@ inline LtStatus LogPostShade(RlShaderGlobals *)
 class ShadingTest : public ShaderDbTest
 {
 protected:
-    void InstallMore() override { ASSERT_EQ(FakeShadingInstall(), 0u); }
+    void InstallMore() override
+    {
+        // The real view module: the shading module's start and its shading
+        // code read the current view's camera, resolution and clipping.
+        ASSERT_EQ(LiInstallModule(LiEntryView), 0u);
+        ASSERT_EQ(FakeShadingInstall(), 0u);
+    }
     void SetUp() override
     {
         ShaderDbTest::SetUp();

@@ -1,16 +1,18 @@
-// Shadow maps rendered through the stand-in depth renderer: the depths a
-// map keeps, packing of cube faces, validation, bad requests, interrupted
-// renders; then shadow evaluation from the maps (soft, hard, transparent
-// and approximate) against a numpy reference of the occluder.
-#include "FakeDepthRenderer.h"
+// Shadow maps rendered by the advanced renderer's depth pass over the
+// standard renderer's scan-line engine: the depths a map keeps, packing of
+// cube faces, validation, bad requests, interrupted and failed renders;
+// then shadow evaluation from the maps (soft, hard, transparent and
+// approximate) against a numpy reference of the occluder.
+#include "DepthPass.h"
 #include "FakeRenderActions.h"
-#include "FakeViews.h"
 #include "liiomgr.h"
 #include "LightFixture.h"
 #include "ModelStateFixture.h"
 #include "ge_model.h"
 #include "ge_primptr.h"
 #include "ligeom.h"
+#include "lirenadv.h"
+#include "liview.h"
 #include "lixform.h"
 #include "si_aautl.h"
 #include "si_shadw.h"
@@ -28,22 +30,26 @@
 #include <unistd.h>
 #include <vector>
 
+LI_EXPORT LtStatus LiEntryPolygons(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32 query, LtData *answer);
+
 namespace
 {
 
 constexpr double kDown[3] = {0, 0, -1}, kUpY[3] = {0, 1, 0};
 constexpr double kAbove[3] = {0, 0, 10};
+constexpr double kSceneBox[6] = {-60, 60, -60, 60, -2, 60};
 
-FakeDepthShape Floor()
+DepthShape Floor()
 {
-    return {FakeDepthShape::Plane, {0, 0, 0}, {0, 0, 1}};
+    return {DepthShape::Plane, {0, 0, 0}, {0, 0, 1}};
 }
 
 // A thin plate above the floor, x in -1..1, y in 0..1.5 (not symmetric,
 // so a flipped map axis moves its shadow), top at z = 5.01.
-FakeDepthShape Plate()
+DepthShape Plate()
 {
-    return {FakeDepthShape::Box, {-1, 0, 4.99}, {1, 1.5, 5.01}};
+    return {DepthShape::Box, {-1, 0, 4.99}, {1, 1.5, 5.01}};
 }
 
 // The geometry module's switch 0x2000B as it is now, and the values the
@@ -70,18 +76,30 @@ class ShadowTest : public LightShadingTest
 protected:
     void InstallMore() override
     {
-        // The geometry module keeps the geometry state the depth renders
-        // select and the primitives of area lights.
+        // The transforms place lamps and carry the scene's bounds; the
+        // geometry module keeps the geometry state the depth renders select
+        // and the primitives of area lights.
+        ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
         LightShadingTest::InstallMore();
-        ASSERT_EQ(LiInstallModule(FakeDepthRendererEntry), 0u);
-        ASSERT_EQ(LiInstallModule(FakeScanLineEntry), 0u);
+        // The real renderers render the depth maps: the standard renderer's
+        // scan-line engine (module 12, with the polygon module it draws
+        // through) and the advanced renderer's depth pass (module 32).
+        ASSERT_EQ(LiInstallModule(LiEntryPolygons), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryStandardRenderer), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryAdvancedRenderer), 0u);
         ASSERT_EQ(LiInstallModule(FakeRenderActionsEntry), 0u);
     }
     void SetUp() override
     {
         LightShadingTest::SetUp();
-        FakeDepthRenderer() = FakeDepthRendererRecord{};
+        DepthPassReset();
+        // The scene's box and the shadow bounds, which the view module's
+        // automatic clipping of each depth render fits: they hold every
+        // shape the tests place.
+        ASSERT_NO_FATAL_FAILURE(KeepSceneBox());
+        LiShadowBoundsSet(kSceneBox);
+        defaultView = LiViewGet();
         view = LiViewCreate();
         ASSERT_EQ(LiViewSet(view), 0u);
     }
@@ -92,10 +110,18 @@ protected:
         ReleaseLights();
         for (RlShadowMap *m : maps)
             LiLightShadowMapDestroy(m);
-        LiViewSet(nullptr);
+        if (defaultView)
+            LiViewSet(defaultView);
         LiViewDestroy(view);
+        LiShadowBoundsReset();
+        LiBoundsReset();
+        DepthPassReset();
         LightShadingTest::TearDown();
     }
+    // The scene's box as a render keeps it; setting a primitive list or a
+    // geometry context drops the kept box, so a test that does either keeps
+    // it again.
+    static void KeepSceneBox() { ASSERT_EQ(LiBoundsSet(kSceneBox), 0u); }
     RlShadowMap *Spot(LtInt32 resolution, double angle = 90)
     {
         RlShadowMap *m = nullptr;
@@ -121,7 +147,7 @@ protected:
             l->state.point[i] = p[i], l->state.normal[i] = n[i];
         return l;
     }
-    LtView view = nullptr;
+    LtView view = nullptr, defaultView = nullptr;
     std::vector<RlShadowMap *> maps;
 };
 
@@ -142,13 +168,13 @@ double FloorDepth(LtInt32 resolution, LtInt32 c, LtInt32 r)
 
 TEST_F(ShadowTest, SpotMapOfAPlaneHoldsTheDepthsTheRendererWrote)
 {
-    FakeDepthRenderer().scene = {Floor()};
+    DepthPass().scene = {Floor()};
     RlShadowMap *m = Spot(64);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->valid, 1);
     EXPECT_EQ(m->mapType, 1);
-    ASSERT_EQ(FakeDepthRenderer().renders.size(), 1u);
-    const FakeDepthRender &r = FakeDepthRenderer().renders[0];
+    ASSERT_EQ(DepthPass().renders.size(), 1u);
+    const DepthRenderSeen &r = DepthPass().renders[0];
     EXPECT_EQ(r.projection, 2u);
     EXPECT_EQ(r.size, 90.0);
     EXPECT_EQ(r.width, 64u);
@@ -175,7 +201,7 @@ TEST_F(ShadowTest, PackingKeepsOnlyTheRectangleThatHoldsSurfaces)
 {
     // A box seen in part of a spot map: the kept rectangle is the box's
     // image and every kept texel reads back the box top's depth.
-    FakeDepthRenderer().scene = {{FakeDepthShape::Box, {1, -3, 0}, {4, -1, 2}}};
+    DepthPass().scene = {{DepthShape::Box, {1, -3, 0}, {4, -1, 2}}};
     RlShadowMap *m = Spot(40);
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->valid, 1);
@@ -194,16 +220,16 @@ TEST_F(ShadowTest, OmniFacesKeepTheirOwnRectanglesAndAnEmptyFaceNoData)
 {
     // A floor 2 below the light: the -z face is covered, +z sees nothing,
     // the four side faces see the floor in their lower half.
-    FakeDepthRenderer().scene = {Floor()};
+    DepthPass().scene = {Floor()};
     const double at[3] = {0, 0, 2};
     RlShadowMap *m = Omni(16, at);
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->valid, 1);
-    ASSERT_EQ(FakeDepthRenderer().renders.size(), 6u);
+    ASSERT_EQ(DepthPass().renders.size(), 6u);
     const double axes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (int face = 0; face < 6; ++face) {
         SCOPED_TRACE(face);
-        const FakeDepthRender &r = FakeDepthRenderer().renders[face];
+        const DepthRenderSeen &r = DepthPass().renders[face];
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(r.at[i] - r.eye[i], axes[face][i]);
         EXPECT_EQ(r.up[face < 4 ? 2 : 0], 1.0);
@@ -235,7 +261,7 @@ TEST_F(ShadowTest, OmniFacesKeepTheirOwnRectanglesAndAnEmptyFaceNoData)
 
 TEST_F(ShadowTest, RequestsBeyondTheLimitsRenderWithTheLimitsAndValidateAsRequested)
 {
-    FakeDepthRenderer().scene = {{FakeDepthShape::Sphere, {0, 0, 0}, {1, 0, 0}}};
+    DepthPass().scene = {{DepthShape::Sphere, {0, 0, 0}, {1, 0, 0}}};
     struct Case
     {
         LtInt32 resolution;
@@ -245,12 +271,12 @@ TEST_F(ShadowTest, RequestsBeyondTheLimitsRenderWithTheLimitsAndValidateAsReques
     } const cases[] = {{10000, 90, 8192, 90}, {32, 200, 32, 179}, {32, 179, 32, 179}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.resolution);
-        FakeDepthRenderer().renders.clear();
+        DepthPass().renders.clear();
         RlShadowMap *m = Spot(k.resolution, k.angle);
         ASSERT_NE(m, nullptr);
-        ASSERT_EQ(FakeDepthRenderer().renders.size(), 1u);
-        EXPECT_EQ(FakeDepthRenderer().renders[0].width, k.renderedSize);
-        EXPECT_EQ(FakeDepthRenderer().renders[0].size, k.renderedAngle);
+        ASSERT_EQ(DepthPass().renders.size(), 1u);
+        EXPECT_EQ(DepthPass().renders[0].width, k.renderedSize);
+        EXPECT_EQ(DepthPass().renders[0].size, k.renderedAngle);
         EXPECT_EQ(m->resolution, static_cast<LtInt32>(k.renderedSize));
         EXPECT_EQ(m->requestedResolution, k.resolution);
         for (LtInt32 asked : {k.resolution, 0, static_cast<LtInt32>(k.renderedSize)}) {
@@ -259,16 +285,19 @@ TEST_F(ShadowTest, RequestsBeyondTheLimitsRenderWithTheLimitsAndValidateAsReques
             EXPECT_EQ(m->valid, asked == k.resolution || asked == 0 ? 1 : 0) << asked;
         }
     }
-    // A cone of 0 degrees scales the screen axes to 0.
-    RlShadowMap *narrow = Spot(8, 0);
-    ASSERT_NE(narrow, nullptr);
-    EXPECT_EQ(narrow->axisX[0], 0.0);
-    EXPECT_EQ(narrow->axisY[1], 0.0);
+    // A cone of 0 degrees has no field of view to render: the view module
+    // refuses it (18), and the create answers the refusal with no map and
+    // no render.
+    DepthPass().renders.clear();
+    RlShadowMap *narrow = reinterpret_cast<RlShadowMap *>(1);
+    EXPECT_EQ(LiLightSpotShadowMapCreate(8, kAbove, kDown, kUpY, 0, &narrow), 18u);
+    EXPECT_EQ(narrow, nullptr);
+    EXPECT_TRUE(DepthPass().renders.empty());
 }
 
 TEST_F(ShadowTest, ValidationComparesEveryStoredParameterExactly)
 {
-    FakeDepthRenderer().scene = {Floor()};
+    DepthPass().scene = {Floor()};
     RlShadowMap *m = Spot(16, 60);
     ASSERT_NE(m, nullptr);
     const double elsewhere[3] = {0, 0, 10.000001}, tilted[3] = {0, 0.01, -1}, upX[3] = {1, 0, 0};
@@ -358,7 +387,7 @@ TEST_F(ShadowTest, AreaMapsValidateAgainstTheirPrimitiveAndResolution)
 
 TEST_F(ShadowTest, ASceneTheLightDoesNotSeeGivesAnInvalidMapWithoutData)
 {
-    FakeDepthRenderer().scene = {{FakeDepthShape::Sphere, {0, 0, 50}, {1, 0, 0}}};
+    DepthPass().scene = {{DepthShape::Sphere, {0, 0, 50}, {1, 0, 0}}};
     RlShadowMap *m = Spot(16);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->valid, 0);
@@ -375,7 +404,7 @@ TEST_F(ShadowTest, ASceneTheLightDoesNotSeeGivesAnInvalidMapWithoutData)
 
 TEST_F(ShadowTest, BadRequestsAreRefusedWithTheirStatusAndNoMap)
 {
-    FakeDepthRenderer().scene = {Floor()};
+    DepthPass().scene = {Floor()};
     const double nan = std::nan("");
     const double nanPoint[3] = {0, nan, 10}, nanDirection[3] = {0, 0, nan};
     const double flat[6] = {3, 3, 0, 0, 1, 1};
@@ -399,7 +428,7 @@ TEST_F(ShadowTest, BadRequestsAreRefusedWithTheirStatusAndNoMap)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
-        FakeDepthRenderer().renders.clear();
+        DepthPass().renders.clear();
         RlShadowMap *m = reinterpret_cast<RlShadowMap *>(0x1);
         LtStatus status = 0;
         if (k.kind == 0)
@@ -416,7 +445,7 @@ TEST_F(ShadowTest, BadRequestsAreRefusedWithTheirStatusAndNoMap)
         EXPECT_EQ(status, k.status);
         EXPECT_EQ(m, nullptr);
         if (k.status == 0x20000012) {
-            EXPECT_TRUE(FakeDepthRenderer().renders.empty());
+            EXPECT_TRUE(DepthPass().renders.empty());
         }
         EXPECT_EQ(LiViewGet(), view);
         EXPECT_EQ(LiCallBackGet(0xC0001), nullptr);
@@ -425,7 +454,7 @@ TEST_F(ShadowTest, BadRequestsAreRefusedWithTheirStatusAndNoMap)
 
 TEST_F(ShadowTest, AnInterruptedOrFailedRenderGivesNoMapAndPutsEverythingBack)
 {
-    FakeDepthRenderer().scene = {Floor()};
+    DepthPass().scene = {Floor()};
     const LtFunc before = reinterpret_cast<LtFunc>(+[](void *, const double *) { return LtStatus(0); });
     ASSERT_EQ(LiCallBackSet(0xC0001, before), 0u);
     LtData control = RlDataNat32(0, LtTypeNat32);
@@ -441,13 +470,13 @@ TEST_F(ShadowTest, AnInterruptedOrFailedRenderGivesNoMapAndPutsEverythingBack)
     const double at[3] = {0, 0, 2};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.status);
-        FakeDepthRenderer().renders.clear();
-        FakeDepthRenderer().interruptAt = k.interruptAt;
-        FakeDepthRenderer().answer = k.answer;
+        DepthPass().renders.clear();
+        DepthPass().interruptAt = k.interruptAt;
+        DepthPass().answer = k.answer;
         RlShadowMap *m = reinterpret_cast<RlShadowMap *>(0x1);
         EXPECT_EQ(LiLightOmniShadowMapCreate(8, at, &m), k.status);
         EXPECT_EQ(m, nullptr);
-        EXPECT_EQ(FakeDepthRenderer().renders.size(), k.renders);
+        EXPECT_EQ(DepthPass().renders.size(), k.renders);
         EXPECT_EQ(LiViewGet(), view);
         EXPECT_EQ(LiCallBackGet(0xC0001), before);
         EXPECT_EQ(RlLightListCurrent(), LightList());
@@ -467,10 +496,11 @@ TEST_F(ShadowTest, DepthRendersGiveTheCallersGeometryContextBack)
     // Whether the faces render, the renderer fails or the pass is
     // interrupted, the geometry state's context the caller had is in force
     // again after the create.
-    FakeDepthRenderer().scene = {Floor()};
+    DepthPass().scene = {Floor()};
     LtNat32 original = 0;
     ASSERT_EQ(LiGeometryStateGetContext(nullptr, &original), 0u);
     ASSERT_EQ(LiGeometryStateSetContext(nullptr, 3), 0u);
+    ASSERT_NO_FATAL_FAILURE(KeepSceneBox());
     struct Case
     {
         size_t interruptAt;
@@ -479,9 +509,9 @@ TEST_F(ShadowTest, DepthRendersGiveTheCallersGeometryContextBack)
     const double at[3] = {0, 0, 2};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.status);
-        FakeDepthRenderer().renders.clear();
-        FakeDepthRenderer().interruptAt = k.interruptAt;
-        FakeDepthRenderer().answer = k.answer;
+        DepthPass().renders.clear();
+        DepthPass().interruptAt = k.interruptAt;
+        DepthPass().answer = k.answer;
         RlShadowMap *m = nullptr;
         EXPECT_EQ(LiLightOmniShadowMapCreate(8, at, &m), k.status);
         if (m)
@@ -665,7 +695,7 @@ std::vector<int> ReferenceLit(const std::vector<std::array<double, 3>> &points)
 
 TEST_F(ShadowTest, HardAndSoftShadowsOfAPlateMatchTheReference)
 {
-    FakeDepthRenderer().scene = {Floor(), Plate()};
+    DepthPass().scene = {Floor(), Plate()};
     RlShadowMap *m = Spot(256);
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->valid, 1);
@@ -823,7 +853,7 @@ TEST_F(ShadowTest, HardAndTransparentHardShadowsAskTheRayCore)
 
 TEST_F(ShadowTest, ApproximateShadowsDecideFromTheMapOrAskForTheExactTest)
 {
-    FakeDepthRenderer().scene = {Floor(), Plate()};
+    DepthPass().scene = {Floor(), Plate()};
     RlShadowMap *m = Spot(256);
     ASSERT_NE(m, nullptr);
     LiLightShadowMapSetSampling(m, 0, 4, 1, 0.02);
@@ -894,7 +924,7 @@ TEST_F(ShadowTest, ApproximateShadowsDecideFromTheMapOrAskForTheExactTest)
 
 TEST_F(ShadowTest, TheApproximateDecisionIsKeptForThePointUntilTheNextPoint)
 {
-    FakeDepthRenderer().scene = {Floor(), Plate()};
+    DepthPass().scene = {Floor(), Plate()};
     RlShadowMap *m = Spot(256);
     ASSERT_NE(m, nullptr);
     LiLightShadowMapSetSampling(m, 0, 4, 1, 0.02);
@@ -1165,24 +1195,25 @@ TEST_F(ShadowTest, LightListsMakeMissingOrStaleMapsOnly)
     struct Case
     {
         const char *name;
-        std::vector<FakeDepthShape> scene;
+        std::vector<DepthShape> scene;
         bool invalidate;
         size_t renders;
         LtInt32 valid;
     } const cases[] = {
-        {"not seen", {{FakeDepthShape::Sphere, {0, 0, 50}, {1, 0, 0}}}, false, 1, 0},
+        {"not seen", {{DepthShape::Sphere, {0, 0, 50}, {1, 0, 0}}}, false, 1, 0},
         {"tried again", {Floor()}, false, 1, 1},
         {"kept", {Floor()}, false, 0, 1},
         {"stale", {Floor()}, true, 1, 1},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
-        FakeDepthRenderer().scene = k.scene;
-        FakeDepthRenderer().renders.clear();
+        DepthPass().scene = k.scene;
+        DepthPass().renders.clear();
         if (k.invalidate)
             LiLightShadowMapSetValid(static_cast<RlShadowMap *>(withMethods->shadowMap), 0);
+        ASSERT_NO_FATAL_FAILURE(KeepSceneBox());
         EXPECT_EQ(LiLightListCreateShadows(LightList()), 0u);
-        EXPECT_EQ(FakeDepthRenderer().renders.size(), k.renders);
+        EXPECT_EQ(DepthPass().renders.size(), k.renders);
         ASSERT_NE(withMethods->shadowMap, nullptr);
         EXPECT_EQ(static_cast<RlShadowMap *>(withMethods->shadowMap)->valid, k.valid);
         // The switch is off while maps render and on again after.
@@ -1199,7 +1230,7 @@ TEST_F(ShadowTest, PicturesOfFacesShowDepthAsHueAndNothingForAnEmptyFace)
 {
     if (!LiImageCreate || !RlImageGetPixelBuffer)
         GTEST_SKIP() << "no image module in this kit";
-    FakeDepthRenderer().scene = {Floor()};
+    DepthPass().scene = {Floor()};
     const double at[3] = {0, 0, 2};
     ConstructLights();
     LtShader s = Light("point", 1);
@@ -1217,13 +1248,14 @@ TEST_F(ShadowTest, PicturesOfFacesShowDepthAsHueAndNothingForAnEmptyFace)
     const auto *p = static_cast<const unsigned char *>(RlImageGetPixelBuffer(image));
     ASSERT_NE(p, nullptr);
     // The four centre texels are nearest (red), the corners farthest
-    // (hue 300, magenta).
+    // (hue 300, magenta; the four corners' depths agree to the render's
+    // rounding, so the top left one is within a step of full red).
     for (int i : {7 * 16 + 7, 8 * 16 + 8}) {
         EXPECT_EQ(p[3 * i], 255);
         EXPECT_EQ(p[3 * i + 1], 0);
         EXPECT_EQ(p[3 * i + 2], 0);
     }
-    EXPECT_EQ(p[0], 255);
+    EXPECT_GE(p[0], 254);
     EXPECT_EQ(p[1], 0);
     EXPECT_EQ(p[2], 255);
     LiImageDestroy(image);
@@ -1303,7 +1335,7 @@ TEST_F(ShadowTest, TheShadowMapPipelineKeepsOnlyWhatPassesThrough)
 TEST_F(ShadowTest, OrthographicMapsShadowStraightDown)
 {
     // A box off the centre, so a flipped axis would move its shadow.
-    FakeDepthRenderer().scene = {Floor(), {FakeDepthShape::Box, {0.5, -1, 4}, {2, 3, 5}}};
+    DepthPass().scene = {Floor(), {DepthShape::Box, {0.5, -1, 4}, {2, 3, 5}}};
     const double bounds[6] = {-10, 10, -10, 10, 0, 6};
     LiShadowBoundsSet(bounds);
     RlShadowMap *m = nullptr;
@@ -1313,9 +1345,9 @@ TEST_F(ShadowTest, OrthographicMapsShadowStraightDown)
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->valid, 1);
     EXPECT_EQ(m->width, 20.0);
-    ASSERT_EQ(FakeDepthRenderer().renders.size(), 1u);
-    EXPECT_EQ(FakeDepthRenderer().renders[0].projection, 1u);
-    EXPECT_EQ(FakeDepthRenderer().renders[0].size, 20.0);
+    ASSERT_EQ(DepthPass().renders.size(), 1u);
+    EXPECT_EQ(DepthPass().renders[0].projection, 1u);
+    EXPECT_EQ(DepthPass().renders[0].size, 20.0);
     LiLightShadowMapSetSampling(m, 0, 1, 1, 0.02);
     // A parallel light: the box's shadow has the box's own outline, sharp
     // to a texel (20/256) either side.
@@ -1370,7 +1402,7 @@ LtPrimitive AreaLamp(const std::vector<std::vector<std::array<double, 3>>> &poly
 
 TEST_F(ShadowTest, AreaMapsRenderFromTheMeanOfThePolygonCentresWithTheLampCastingNoShadow)
 {
-    FakeDepthRenderer().scene = {Floor()};
+    DepthPass().scene = {Floor()};
     // A triangle (vertex mean (1, 1, 9), area 4.5) and a square (mean
     // (11, 1, 9), area 4) of one mesh: centre (6, 1, 9), area 8.5, and one
     // primitive, so a single-polygon light.
@@ -1380,7 +1412,7 @@ TEST_F(ShadowTest, AreaMapsRenderFromTheMeanOfThePolygonCentresWithTheLampCastin
     for (LtNat32 casts : {1u, 0u}) {
         SCOPED_TRACE(casts);
         ASSERT_EQ(LiPrimitiveSetShadowCast(lamp, casts), 0u);
-        FakeDepthRenderer().renders.clear();
+        DepthPass().renders.clear();
         RlShadowMap *m = nullptr;
         ASSERT_EQ(LiLightAreaShadowMapCreate(16, lamp, &m), 0u);
         ASSERT_NE(m, nullptr);
@@ -1391,11 +1423,11 @@ TEST_F(ShadowTest, AreaMapsRenderFromTheMeanOfThePolygonCentresWithTheLampCastin
         EXPECT_EQ(m->singlePolygon, 1);
         EXPECT_NEAR(m->areaSize, 8.5, 1e-12);
         const double centre[3] = {6, 1, 9};
-        ASSERT_EQ(FakeDepthRenderer().renders.size(), 6u);
+        ASSERT_EQ(DepthPass().renders.size(), 6u);
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(m->centre[i], centre[i], 1e-12) << i;
             EXPECT_NEAR(m->position[i], centre[i], 1e-12) << i;
-            for (const FakeDepthRender &r : FakeDepthRenderer().renders)
+            for (const DepthRenderSeen &r : DepthPass().renders)
                 EXPECT_NEAR(r.eye[i], centre[i], 1e-12) << i;
         }
         // The floor lies below the centre: only the -z face holds surfaces.
@@ -1408,19 +1440,12 @@ TEST_F(ShadowTest, AreaMapsRenderFromTheMeanOfThePolygonCentresWithTheLampCastin
 }
 
 // With the transforms module, which makes the lamp's placing.
-class PlacedLampShadowTest : public ShadowTest
-{
-protected:
-    void InstallMore() override
-    {
-        ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
-        ShadowTest::InstallMore();
-    }
-};
+// The shadow tests' kit places lamps through the transforms module.
+using PlacedLampShadowTest = ShadowTest;
 
 TEST_F(PlacedLampShadowTest, AreaMapsOfAPlacedLampRenderFromItsPlacedCentre)
 {
-    FakeDepthRenderer().scene = {Floor()};
+    DepthPass().scene = {Floor()};
     // The lamp of the test above, its own centre (6, 1, 9), moved by
     // (5, -2, 1) (the translation in the fourth row).
     LtPrimitive lamp =
@@ -1436,11 +1461,11 @@ TEST_F(PlacedLampShadowTest, AreaMapsOfAPlacedLampRenderFromItsPlacedCentre)
     ASSERT_NE(m, nullptr);
     maps.push_back(m);
     const double centre[3] = {11, -1, 10};
-    ASSERT_EQ(FakeDepthRenderer().renders.size(), 6u);
+    ASSERT_EQ(DepthPass().renders.size(), 6u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(m->centre[i], centre[i]) << i;
         EXPECT_EQ(m->position[i], centre[i]) << i;
-        for (const FakeDepthRender &r : FakeDepthRenderer().renders)
+        for (const DepthRenderSeen &r : DepthPass().renders)
             EXPECT_EQ(r.eye[i], centre[i]) << i;
     }
     EXPECT_NEAR(m->areaSize, 8.5, 1e-12);
@@ -1450,7 +1475,7 @@ TEST_F(PlacedLampShadowTest, AreaMapsOfAPlacedLampRenderFromItsPlacedCentre)
 
 TEST_F(ShadowTest, AreaMapsOfNoLampOrALampWithoutPolygonsAreRefusedWithoutARender)
 {
-    FakeDepthRenderer().scene = {Floor()};
+    DepthPass().scene = {Floor()};
     LtPrimitive bare = AreaLamp({});
     ASSERT_NE(bare, nullptr);
     struct Case
@@ -1461,13 +1486,13 @@ TEST_F(ShadowTest, AreaMapsOfNoLampOrALampWithoutPolygonsAreRefusedWithoutARende
     } const cases[] = {{"no primitive", nullptr, true}, {"no polygons", bare, true}, {"no map", bare, false}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
-        FakeDepthRenderer().renders.clear();
+        DepthPass().renders.clear();
         RlShadowMap *m = reinterpret_cast<RlShadowMap *>(0x1);
         EXPECT_EQ(LiLightAreaShadowMapCreate(16, k.primitive, k.out ? &m : nullptr), 0x20000012u);
         if (k.out) {
             EXPECT_EQ(m, nullptr);
         }
-        EXPECT_TRUE(FakeDepthRenderer().renders.empty());
+        EXPECT_TRUE(DepthPass().renders.empty());
     }
     EXPECT_EQ(LiPrimitiveGetShadowCast(bare), 1u);
     EXPECT_EQ(LiPrimitiveDestroy(bare), 0u);
@@ -1478,6 +1503,9 @@ TEST_F(ShadowTest, AreaMapsOfNoLampOrALampWithoutPolygonsAreRefusedWithoutARende
 LtStatus CreateShadowDroppingTheScene(LtGenericLight l)
 {
     LiPrimitiveListSet(nullptr);
+    // Its own scene's box, which the depth render's clipping fits.
+    if (LtStatus status = LiBoundsSet(kSceneBox))
+        return status;
     return CreateSpotShadow(l);
 }
 
@@ -1489,7 +1517,7 @@ TEST_F(ShadowTest, LightListsMarkTheShadowPiecesOfNotedPrimitivesAndPutTheSceneB
     ASSERT_NE(l, nullptr);
     l->methods[4] = reinterpret_cast<LtFunc>(CreateShadowDroppingTheScene);
     l->methods[6] = reinterpret_cast<LtFunc>(DestroySpotShadow);
-    FakeDepthRenderer().scene = {Floor()};
+    DepthPass().scene = {Floor()};
     auto make = [](LtNat32 extra) {
         LtPrimitive p =
             LiPrimitiveCreate(LiPrimTypeGetDefaultContents(LI_PRIM_TYPE_POLYGON), LI_PRIM_TYPE_POLYGON);
@@ -1528,6 +1556,7 @@ TEST_F(ShadowTest, LightListsMarkTheShadowPiecesOfNotedPrimitivesAndPutTheSceneB
         SwitchSet(k.switchOn);
         if (l->shadowMap)
             LiLightShadowMapSetValid(static_cast<RlShadowMap *>(l->shadowMap), 0);
+        ASSERT_NO_FATAL_FAILURE(KeepSceneBox());
         EXPECT_EQ(LiLightListCreateShadows(LightList()), 0u);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(LiPrimitiveGetFlags(pieces[i]), before[i] | k.marked[i]) << i;
@@ -1670,9 +1699,7 @@ protected:
         c = RlShadingContextGet();
         for (int i = 0; i < 3; ++i)
             savedServices[i] = c->rayCoreServices[3 + i];
-        c->rayCoreServices[3] = reinterpret_cast<LtFunc>(TraceFirst);
-        c->rayCoreServices[4] = reinterpret_cast<LtFunc>(TraceNext);
-        c->rayCoreServices[5] = reinterpret_cast<LtFunc>(TraceLastHit);
+        ScriptRayCore();
         savedInterrupt = c->interruptFlags;
         c->interruptFlags = &interrupt;
         Trace() = TraceScript{};
@@ -1688,6 +1715,14 @@ protected:
         for (LtMaterial m : materials)
             LiMaterialDestroy(m);
         ShadowTest::TearDown();
+    }
+    // The scripted ray core in the shading context's ray-core services
+    // (a depth render's image start gathers the kit's own again).
+    void ScriptRayCore()
+    {
+        c->rayCoreServices[3] = reinterpret_cast<LtFunc>(TraceFirst);
+        c->rayCoreServices[4] = reinterpret_cast<LtFunc>(TraceNext);
+        c->rayCoreServices[5] = reinterpret_cast<LtFunc>(TraceLastHit);
     }
     // A square occluder at height z with the look given; `transparent`
     // sets the material's transparency mark, `reflectance` gives it the
@@ -1922,9 +1957,10 @@ TEST_F(TransparentShadowTest, MethodTenTracesFromTheLightContextAndReportsAnInte
 
 TEST_F(TransparentShadowTest, MethodNineStopsWhereTheMapDecides)
 {
-    FakeDepthRenderer().scene = {Floor(), Plate()};
+    DepthPass().scene = {Floor(), Plate()};
     RlShadowMap *m = Spot(256);
     ASSERT_NE(m, nullptr);
+    ScriptRayCore();
     LiLightShadowMapSetSampling(m, 0, 4, 1, 0.02);
     const double n[3] = {0, 0, 1};
     struct Case

@@ -7,7 +7,7 @@
 // filter table the mode flags install and the dispatch by anti-aliasing
 // kind, and degenerate, failed and not-a-number footprints.
 #include "FakeImage.h"
-#include "FakeViewProjection.h"
+#include "MatrixViewScope.h"
 #include "ShadingFixture.h"
 #include "sh_pipe.h"
 #include "si_aautl.h"
@@ -20,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -36,6 +38,10 @@ constexpr LtNat32 kPyramidFlags = 0xF7E, kTableFlags = 0xF7F;
 constexpr LtNat32 kFootprintPyramid = 0x0, kFootprintTable = 0x1;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+// A perspective projection down -z from the origin, w = -z: points of the
+// plane z = 0 project with w = 0.
+constexpr double kEyePlane[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, -1, 0};
 // The screen the footprint is projected to, in pixels a side.
 constexpr LtNat32 kImageEdge = 100;
 
@@ -139,8 +145,10 @@ protected:
     void SetUp() override
     {
         Sampler() = TestSampler{};
-        FakeViewProjectionReset();
         ShadingTest::SetUp();
+        // The current view projects by the identity until a test sets
+        // another matrix.
+        projection = std::make_unique<MatrixViewScope>();
         ASSERT_NE(mkdtemp(folder), nullptr);
         context = RlShadingContextGet();
         ASSERT_NE(context, nullptr);
@@ -179,6 +187,7 @@ protected:
         for (const std::string &f : files)
             std::remove(f.c_str());
         rmdir(folder);
+        projection.reset();
         ShadingTest::TearDown();
     }
     static void Flags(LtNat32 flags)
@@ -258,6 +267,7 @@ protected:
     RlShadingContext *context = nullptr;
     RlShaderGlobals *g = nullptr;
     RlAAState *state = nullptr;
+    std::unique_ptr<MatrixViewScope> projection;
     LtNat32 edge = kImageEdge;
     LtNat32 *savedWidth = nullptr, *savedHeight = nullptr;
     double savedScale = 0;
@@ -725,7 +735,7 @@ TEST_F(TextureSampleTest, DegenerateAndUndefinedFootprintsFallBackAsTheyShould)
     struct Case
     {
         const char *what;
-        void (*spoil)(RlShadingContext *, RlShaderGlobals *);
+        std::function<void(RlShadingContext *, RlShaderGlobals *)> spoil;
         Expect expect;
     } const cases[] = {
         {"nothing", [](RlShadingContext *, RlShaderGlobals *) {}, kLevelOne},
@@ -743,10 +753,17 @@ TEST_F(TextureSampleTest, DegenerateAndUndefinedFootprintsFallBackAsTheyShould)
          [](RlShadingContext *, RlShaderGlobals *g) { g->dPdt[0] = 1, g->dPdt[1] = 0; }, kCoarsest},
         {"no t derivative on screen",
          [](RlShadingContext *, RlShaderGlobals *g) { g->dPdt[1] = 0, g->dPdt[2] = 1; }, kCoarsest},
-        {"w = 0", [](RlShadingContext *, RlShaderGlobals *) { FakeViewProjection().matrix[15] = 0; },
+        // A perspective view with w = -z, the point on its eye plane.
+        {"w = 0",
+         [this](RlShadingContext *, RlShaderGlobals *g) {
+             ASSERT_EQ(projection->Set(kEyePlane), 0u);
+             double screen[4] = {};
+             ASSERT_EQ(LiViewProjectWorldToScreen(g->P, screen), 0u);
+             ASSERT_EQ(screen[3], 0.0);
+         },
          kCoarsest},
         {"projection fails",
-         [](RlShadingContext *, RlShaderGlobals *) { FakeViewProjection().status = 0x20000012; }, kCoarsest},
+         [this](RlShadingContext *, RlShaderGlobals *) { ASSERT_EQ(projection->Fail(), 0u); }, kCoarsest},
         {"no image size", [](RlShadingContext *c, RlShaderGlobals *) { c->imageWidth = nullptr; }, kCoarsest},
     };
     const std::vector<Values> expected =
@@ -754,7 +771,7 @@ TEST_F(TextureSampleTest, DegenerateAndUndefinedFootprintsFallBackAsTheyShould)
     ASSERT_EQ(expected.size(), 3u);
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        FakeViewProjectionReset();
+        ASSERT_EQ(projection->Set(kIdentity), 0u);
         context->imageWidth = &edge;
         context->imageDefaultScale = 1;
         for (int i = 0; i < 3; ++i)
@@ -766,7 +783,7 @@ TEST_F(TextureSampleTest, DegenerateAndUndefinedFootprintsFallBackAsTheyShould)
         ExpectNear(Sample(t, 3), expected[k.expect], 1e-12, "pyramid");
     }
     // A coordinate that is not a number reads the first texel's place.
-    FakeViewProjectionReset();
+    ASSERT_EQ(projection->Set(kIdentity), 0u);
     context->imageWidth = &edge;
     context->imageDefaultScale = 1;
     for (int i = 0; i < 3; ++i)
@@ -939,9 +956,11 @@ TEST_F(TextureSampleTest, TheFootprintIsTheProjectedParallelogramsExtents)
     LtNat32 width = 640, height = 480;
     context->imageWidth = &width, context->imageHeight = &height;
     const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    // A perspective view down -z from the origin: w = -z.
-    const double perspective[16] = {1, 0, 0.1, 0, 0, 1.5, 0, 0, 0, 0, 1, 0, 0, 0, -1, 0};
-    const double flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    // A perspective view down -z from the origin: w = -z (and a depth
+    // z + 1, which keeps the matrix invertible).
+    const double perspective[16] = {1, 0, 0.1, 0, 0, 1.5, 0, 0, 0, 0, 1, 1, 0, 0, -1, 0};
+    // The same kind of view with the footprint on its eye plane: w = 0.
+    const double *flat = kEyePlane;
     struct Case
     {
         const double *matrix;
@@ -972,7 +991,7 @@ TEST_F(TextureSampleTest, TheFootprintIsTheProjectedParallelogramsExtents)
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case &k = cases[i];
         SCOPED_TRACE(i);
-        std::copy(k.matrix, k.matrix + 16, FakeViewProjection().matrix);
+        ASSERT_EQ(projection->Set(k.matrix), 0u);
         for (int j = 0; j < 3; ++j)
             g->P[j] = k.P[j], g->dPds[j] = k.us[j], g->dPdt[j] = k.ut[j];
         double s = -1, t = -1;

@@ -2,6 +2,8 @@
 // foreground shaders, empty pixels, the tone controls of the module entry
 // and the automatic set-up of tone shaders.
 #include "ImageShadingFixture.h"
+#include "ViewParameterReads.h"
+#include "liview.h"
 #include "ss_entry.h"
 
 #include <cmath>
@@ -257,44 +259,68 @@ TEST_F(ImageShadingTest, ToneControlsComeBackThroughTheModuleEntry)
     EXPECT_EQ(context->foregroundToneMode, 3);
 }
 
+// The sampling scale of the automatic set-up from views of the view
+// module: parallel views sample a quarter of the pixels each way (finer
+// below 1000 samples), perspective ones by their field of view; a view
+// whose plane normal is not its direction counts as parallel. The camera
+// angles a view module never gives (negative, not a number) are written
+// into the evaluated camera record the set-up reads.
 TEST_F(ImageShadingTest, AutomaticSetUpScaleFollowsTheView)
 {
-    FakeShadingServicesRecord &view = FakeShadingServices();
+    constexpr double kNoAngle = 0;
     struct Case
     {
         const char *what;
         LtNat32 width, height, projection;
         bool sameWay;
-        double angle, scale;
+        double fieldOfView, angle, scale;
     } const cases[] = {
-        {"100 x 80 parallel", 100, 80, 1, true, 0, std::sqrt(1000.0 / 500) * 0.255},
-        {"400 x 300 parallel", 400, 300, 1, true, 0, 0.25},
-        {"perspective kind but vectors apart", 400, 300, 2, false, 0, 0.25},
-        {"3 x 3 parallel: one sample", 3, 3, 1, true, 0, std::sqrt(1000.0) * 0.255},
+        {"100 x 80 parallel", 100, 80, 1, true, 10, kNoAngle, std::sqrt(1000.0 / 500) * 0.255},
+        {"400 x 300 parallel", 400, 300, 1, true, 10, kNoAngle, 0.25},
+        {"perspective kind but vectors apart", 400, 300, 2, false, 45, kNoAngle, 0.25},
+        {"3 x 3 parallel: one sample", 3, 3, 1, true, 10, kNoAngle, std::sqrt(1000.0) * 0.255},
         // b = whole(tan(45 degrees) * 114.59...) = 114; s = 114 / 512.
-        {"640 x 512 perspective, 90 degrees", 640, 512, 2, true, M_PI / 2, 114.0 / 512},
+        {"640 x 512 perspective, 90 degrees", 640, 512, 2, true, 90, kNoAngle, 114.0 / 512},
         // b = 20, s = 20 / 512, n = 20 * 25 = 500.
-        {"640 x 512 perspective, narrow", 640, 512, 2, true, 2 * std::atan(20.5 / 114.59155902616465),
+        {"640 x 512 perspective, narrow", 640, 512, 2, true,
+         360 / M_PI * std::atan(20.5 / 114.59155902616465), kNoAngle,
          20.0 / 512 * std::sqrt(1000.0 / 500) * 1.02},
-        {"100 x 80 perspective, b not below 80", 100, 80, 2, true, M_PI / 2, 1.0},
-        {"640 x 512 perspective, negative angle", 640, 512, 2, true, -M_PI / 2, 1.0},
-        {"640 x 512 perspective, angle not a number", 640, 512, 2, true, std::nan(""), 1.0},
+        {"100 x 80 perspective, b not below 80", 100, 80, 2, true, 90, kNoAngle, 1.0},
+        {"640 x 512 perspective, negative angle", 640, 512, 2, true, 90, -M_PI / 2, 1.0},
+        {"640 x 512 perspective, angle not a number", 640, 512, 2, true, 90, std::nan(""), 1.0},
     };
+    LtView kept = LiViewGet();
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        view.size[0] = k.width;
-        view.size[1] = k.height;
-        view.projection = k.projection;
-        view.further[0] = k.sameWay ? 0 : 1;
-        view.angle = k.angle;
+        LtView view = LiViewCreate();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(LiViewSetResolution(view, k.width, k.height, 1), 0u);
+        const double eye[3] = {0, 0, 10}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+        if (k.sameWay) {
+            ASSERT_EQ(LiViewSetPinhole(view, eye, at, up, k.projection, k.fieldOfView), 0u);
+        } else {
+            // The view plane tilted off the direction of view.
+            const double normal[3] = {0, 0.6, 0.8}, right[3] = {1, 0, 0};
+            ASSERT_EQ(LiViewSetGeneral(view, eye, at, up, k.projection, 1, normal, right), 0u);
+        }
+        ASSERT_EQ(LiViewEvaluate(view), 0u);
+        ASSERT_EQ(LiViewSet(view), 0u);
+        if (k.angle != kNoAngle) {
+            LtData angle{};
+            ASSERT_EQ(LiViewParamGet(43, &angle), 0u);
+            *static_cast<double *>(angle.value.ptr) = k.angle;
+        }
         double scale = 0;
-        ASSERT_EQ(RlToneAutoSetupScale(&scale), 0u);
+        EXPECT_EQ(RlToneAutoSetupScale(&scale), 0u);
         EXPECT_NEAR(scale, k.scale, 1e-12);
+        ASSERT_EQ(LiViewSet(kept), 0u);
+        ASSERT_EQ(LiViewDestroy(view), 0u);
     }
     EXPECT_EQ(RlToneAutoSetupScale(nullptr), 0x40000022u);
-    view.fail["view 12"] = 0x20000012;
+    ViewParameterReadFails(12, 0x20000012);
     double scale = 0;
     EXPECT_EQ(RlToneAutoSetupScale(&scale), 0x20000012u);
+    ViewParameterReadsReset();
 }
 
 namespace
@@ -356,8 +382,7 @@ protected:
 TEST_F(AutoSetupTest, SetsEachToneUpWithClampingOffAndPutsTheControlsBack)
 {
     LtShader a = Made(kRlToneClass, "tone A"), b = Made(kRlToneClass, "tone B");
-    FakeShadingServices().size[0] = 100;
-    FakeShadingServices().size[1] = 80;
+    ASSERT_EQ(LiViewSetResolution(nullptr, 100, 80, 1), 0u);
     struct Case
     {
         LtStatus setup;
@@ -389,10 +414,11 @@ TEST_F(AutoSetupTest, SetsEachToneUpWithClampingOffAndPutsTheControlsBack)
         EXPECT_EQ(scale.value.d, 1.0);
     }
     // A failing view read is answered at once, before any control moves.
-    FakeShadingServices().fail["view 19"] = 0x20000082;
+    ViewParameterReadFails(19, 0x20000082);
     ShadingLog().clear();
     EXPECT_EQ(LiToneListAutoSetup(ToneList({a})), 0x20000082u);
     EXPECT_EQ(Log(), "");
+    ViewParameterReadsReset();
     // Without a list and no current tone list there is nothing to do.
     EXPECT_EQ(LiToneListAutoSetup(nullptr), 0u);
 }

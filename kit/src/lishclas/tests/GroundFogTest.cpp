@@ -1,11 +1,11 @@
 // The "ground fog" foreground over the real shader database and shading
-// module, with the view stand-in's clipping: uniform fog, the background
+// module, with the view module's clipping: uniform fog, the background
 // rule, the least transmission, the eye below the ground, horizontal
 // rays, equal end heights, a zero ground normal, and height-fog
 // transmissions against scipy's numerical integration.
 #include "ClassicTraceFixture.h"
-#include "FakeViewClipping.h"
 #include "cl_gfog.h"
+#include "liview.h"
 
 #include <cstdio>
 #include <cstdlib>

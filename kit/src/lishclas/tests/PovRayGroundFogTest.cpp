@@ -6,9 +6,9 @@
 // colours of the whole picture and of its top, middle and bottom bands
 // agree within 2 %.
 #include "ClassicTraceFixture.h"
-#include "FakeViewClipping.h"
 #include "PovHarness.h"
 #include "cl_gfog.h"
+#include "liview.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,5 @@
 #include "FakeCubeRenderer.h"
+#include "liview.h"
 #include "ss_entry.h"
 
 #include <vector>
@@ -56,15 +57,18 @@ LtStatus Render(LtNat32 code)
     auto deliver = reinterpret_cast<ScanlineFunc>(r.scanline);
     if (r.output != LtInt32(kScanline) || !deliver)
         return 0;
-    // The camera the render sees is the pushed view's pinhole.
-    const _LtView &v = r.pushed;
-    r.cameras.push_back({{v.from[0], v.from[1], v.from[2]},
-                         {v.to[0], v.to[1], v.to[2]},
-                         {v.up[0], v.up[1], v.up[2]},
-                         v.projection,
-                         v.fieldOfView});
+    // The camera the render sees is the current view's, as the view
+    // module answers it.
+    FakeCubeCamera camera{};
+    if (LiViewGetPinhole(nullptr, camera.eye.data(), camera.at.data(), camera.up.data(), &camera.projection,
+                         &camera.fieldOfView) != 0 ||
+        LiViewGetResolution(nullptr, &camera.width, &camera.height, &camera.aspect) != 0 ||
+        LiViewGetClipping(nullptr, &camera.nearClip, &camera.farClip) != 0)
+        return 2;
+    camera.view = LiViewGet();
+    r.cameras.push_back(camera);
     const int face = FakeCubeFace(r.cameras.back());
-    const LtNat32 width = v.width, height = v.height;
+    const LtNat32 width = camera.width, height = camera.height;
     std::vector<unsigned char> row(size_t(width) * 3);
     for (LtNat32 y = 0; y < height + r.extraRows; ++y) {
         for (LtNat32 x = 0; x < width; ++x) {
@@ -122,26 +126,4 @@ LtStatus FakeAdvancedRendererEntry(LtNat32 query, LtData *answer)
         .execute = Render,
     };
     return RlModuleEntryAnswer(kEntry, query, answer);
-}
-
-_LtView *LiViewPush(void)
-{
-    ++FakeCubeRenderer().pushDepth;
-    return &FakeCubeRenderer().pushed;
-}
-
-LtStatus LiViewPop(void)
-{
-    --FakeCubeRenderer().pushDepth;
-    return 0;
-}
-
-LtStatus LiViewGetClipping(_LtView *, double *nearDistance, double *farDistance)
-{
-    FakeCubeRendererRecord &r = FakeCubeRenderer();
-    const _LtView &v = r.pushed;
-    const int face = FakeCubeFace({{v.from[0], v.from[1], v.from[2]}, {v.to[0], v.to[1], v.to[2]}, {}, 0, 0});
-    *nearDistance = 0.1;
-    *farDistance = face >= 0 ? r.farByFace[face] : 1;
-    return 0;
 }

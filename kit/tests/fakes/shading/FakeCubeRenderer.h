@@ -1,15 +1,15 @@
-// A stand-in for the view module and the renderers as rendering an
-// environment cube uses them (resolution, pinhole and automatic clipping
-// are the sky view's): the view a push makes current and its clipping; the standard renderer's output control
-// 0xC000F and scan-line callback 0xC0001 (module 12); and the advanced
-// renderer's render action 0x200002 (module 32), which delivers each row of
-// the view, top first, to the callback when the output control asks for
-// it. A row's pixel (x, y) is (40 x face + 1, y, x) for the face the camera
-// looks along, so a test can tell every face and texel apart.
+// A stand-in for the renderers as rendering an environment cube uses them:
+// the standard renderer's output control 0xC000F and scan-line callback
+// 0xC0001 (module 12); and the advanced renderer's render action 0x200002
+// (module 32), which records the current view's camera, resolution and
+// clipping as the real view module answers them, then delivers each row
+// of the view, top first, to the callback when the output control asks
+// for it. A row's pixel (x, y) is (40 x face + 1, y, x) for the face the
+// camera looks along, so a test can tell every face and texel apart.
 #pragma once
 
-#include "FakeViews.h"
 #include "lishader.h"
+#include "liview.h"
 
 #include <array>
 #include <vector>
@@ -19,17 +19,18 @@ struct FakeCubeCamera
     std::array<double, 3> eye, at, up;
     LtNat32 projection;
     double fieldOfView;
+    // The current view's resolution and clipping at the render.
+    LtNat32 width, height;
+    double aspect;
+    double nearClip, farClip;
+    // The view the render saw.
+    LtView view;
 };
 
 struct FakeCubeRendererRecord
 {
-    int pushDepth = 0;
-    // The view a push makes current (the sky view's stand-in sets its
-    // resolution and pinhole), and its camera at each render.
-    _LtView pushed;
+    // The current view's camera at each render.
     std::vector<FakeCubeCamera> cameras;
-    // The far distance the clipping of each face's view answers.
-    std::array<double, 6> farByFace{1, 1, 1, 1, 1, 1};
     LtInt32 output = 0;
     LtFunc scanline = nullptr;
     int renders = 0;
@@ -44,7 +45,3 @@ FakeCubeRendererRecord &FakeCubeRenderer();
 int FakeCubeFace(const FakeCubeCamera &camera);
 LtStatus FakeStandardRendererEntry(LtNat32 query, LtData *answer);
 LtStatus FakeAdvancedRendererEntry(LtNat32 query, LtData *answer);
-
-LI_EXPORT _LtView *LiViewPush(void);
-LI_EXPORT LtStatus LiViewPop(void);
-LI_EXPORT LtStatus LiViewGetClipping(_LtView *view, double *nearDistance, double *farDistance);
