@@ -245,12 +245,6 @@ struct Walk
         LtNat32 found = 0;
         if (compared)
             found = MaterialChanges(r, material, &skipWhole);
-        // The kept light terms were evaluated under the old material: a
-        // reflectance shader's own inputs (its prototype, a new term class
-        // or arguments the comparison does not list) can enter them, so a
-        // changed material has them evaluated again.
-        if (found & kReshade)
-            found |= kReset;
         r->flags |= found;
         if (editMode && (found & kReshade))
             RlIIREditRecord(r->key.material, r->primitiveTag, edited);
