@@ -867,8 +867,10 @@ TEST_F(RenderRoadInTheView, TheRenderOptionsContinuousHiddenLineDrawsTheReviewsV
     const double inked = Share(Ink(continuous));
     EXPECT_GT(inked, 0.003) << "hardly any lines";
     EXPECT_LT(inked, 0.3) << "not a line drawing";
-    // The plain hidden line's lines; not the shaded picture.
+    // The plain hidden line's lines, though drawn as joined runs (the
+    // switch reached the renderer); not the shaded picture.
     EXPECT_LT(Differing(continuous, hidden) / pixels, 0.02);
+    EXPECT_GT(Differing(continuous, hidden), 0);
     EXPECT_GT(Differing(continuous, shaded) / pixels, 0.05);
     EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
 }
