@@ -30,16 +30,19 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,7 +73,7 @@ namespace
 
 constexpr LtNat32 kViewMethod = 0xB08014, kViewImage = 0xB00011;
 constexpr LtNat32 kRayTracer = 0x890001;
-// The ray tracer's radio among the render options' ten.
+// The ray tracer's radio among the render options' eleven.
 constexpr unsigned kRayTracerRadio = 7;
 // The export dialog's formats and size modes by their places in its lists.
 constexpr int kJpeg = 2, kBitmap = 3, kExplicitSize = 0, kViewsSize = 2;
@@ -753,5 +756,121 @@ TEST_F(RenderRoadInTheView, ARenderToAFileFromTheEditorsMenuIsAPictureOfTheRevie
             colours.insert(written.pixel(x, y) & 0xF0F0F0);
     EXPECT_GT(colours.size(), 40u);
     EXPECT_EQ(DialogBar()->GetReviewRenderSync()->GetSyncCount(), 1);
+    EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
+}
+
+namespace
+{
+// The ink of a line drawing: the pixels more than a sixth of the range
+// away from the ground, the colour most pixels are near.
+std::vector<bool> Ink(const QImage &picture)
+{
+    std::map<QRgb, long> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y) & 0xE0E0E0];
+    QRgb ground = 0;
+    long best = -1;
+    for (const auto &[colour, count] : counts)
+        if (count > best) {
+            ground = colour | 0x101010;
+            best = count;
+        }
+    std::vector<bool> ink;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const int apart =
+                std::max({std::abs(qRed(p) - qRed(ground)), std::abs(qGreen(p) - qGreen(ground)),
+                          std::abs(qBlue(p) - qBlue(ground))});
+            ink.push_back(apart > 42);
+        }
+    return ink;
+}
+
+double Share(const std::vector<bool> &mask)
+{
+    return mask.empty() ? 0 : double(std::count(mask.begin(), mask.end(), true)) / double(mask.size());
+}
+} // namespace
+
+// The render options' continuous hidden line, chosen by the user's click
+// and rendered by the panel's Render into the view: the viewer then shows
+// a drawing of the review's visible lines on its ground, the lines the
+// plain hidden line draws (joined), in place of the shaded plant.
+TEST_F(RenderRoadInTheView, TheRenderOptionsContinuousHiddenLineDrawsTheReviewsVisibleLines)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    ASSERT_NE(DialogBar(), nullptr);
+    // The bar's Render first, by the review's own method.
+    QPushButton *barRender = Button("Render");
+    ASSERT_TRUE(barRender && barRender->isEnabled());
+    ASSERT_EQ(ClickAt(Centre(barRender)), "");
+    ASSERT_TRUE(tarnwicktest::WaitFor(
+        [&] {
+            QApplication::processEvents();
+            return !ZurenderDialogBar::IsRendering() && DialogBar()->HasRenderedImage();
+        },
+        60))
+        << "the bar's render did not end with a picture";
+    const QImage shaded = Shown("shaded.png");
+    auto *options = OpenEditor<LcOptionsRender>(QStringLiteral("Render Options"));
+    ASSERT_NE(options, nullptr) << "the Editors menu opened no render options";
+    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+        QApplication::processEvents();
+        return QApplication::activePopupWidget() == nullptr &&
+               !DialogBar()->GetEditorsButton()->menu()->isVisible();
+    }));
+    // Moved off the view, so that the viewer's picture can be seen whole.
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    options->window()->move(screen.right() - options->window()->frameGeometry().width(),
+                            screen.bottom() - options->window()->frameGeometry().height());
+    // A radio clicked, then the panel's Render: what the viewer shows.
+    const auto renderWith = [&](unsigned index, const std::string &name) {
+        tarnwicktest::Xdo({"windowfocus", std::to_string(options->window()->winId())});
+        QRadioButton *radio = options->Radio(index);
+        EXPECT_TRUE(radio && radio->isVisible() && radio->isEnabled()) << index;
+        if (!radio)
+            return QImage();
+        EXPECT_EQ(ClickAt(radio->mapToGlobal(QPoint(8, radio->height() / 2))), "");
+        EXPECT_TRUE(tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return Method() == LcOptionsRender::kMethods[index];
+            },
+            30))
+            << "the view's method is " << std::hex << Method();
+        EXPECT_TRUE(radio->isChecked());
+        EXPECT_EQ(ClickAt(Centre(LfControl(options, LcOptionsRender::kRender))), "");
+        EXPECT_TRUE(tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return LfApp()->IsRendererBusy() == 0;
+            },
+            60));
+        return Shown(name);
+    };
+    const auto joined = [] {
+        LtData d{};
+        return LiControlGet(LcOptionsRender::kContinuousControl, &d) == 0 && d.value.n32 != 0;
+    };
+    const QImage continuous = renderWith(10, "continuous.png");
+    EXPECT_EQ(Method(), 0x190001u);
+    EXPECT_TRUE(joined());
+    const QImage hidden = renderWith(1, "hidden.png");
+    EXPECT_FALSE(joined());
+    ASSERT_FALSE(continuous.isNull());
+    ASSERT_EQ(hidden.size(), continuous.size());
+    ASSERT_EQ(shaded.size(), continuous.size());
+    const double pixels = double(continuous.width()) * continuous.height();
+    // Lines on a plain ground.
+    const double inked = Share(Ink(continuous));
+    EXPECT_GT(inked, 0.003) << "hardly any lines";
+    EXPECT_LT(inked, 0.3) << "not a line drawing";
+    // The plain hidden line's lines, though drawn as joined runs (the
+    // switch reached the renderer); not the shaded picture.
+    EXPECT_LT(Differing(continuous, hidden) / pixels, 0.02);
+    EXPECT_GT(Differing(continuous, hidden), 0);
+    EXPECT_GT(Differing(continuous, shaded) / pixels, 0.05);
     EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
 }

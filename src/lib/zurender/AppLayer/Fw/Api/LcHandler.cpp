@@ -1,6 +1,7 @@
 #include "Api/LcHandler.h"
 #include "Widgets/LcWidgetPreview.h"
 #include "Managers/LcPreviewManager.h"
+#include "Managers/LcWndMgr.h"
 
 #include "Api/LcApplication.h"
 #include "Api/LcCallBackHandler.h"
@@ -282,8 +283,27 @@ unsigned LcHandler::OnDestroyFrame()
     return app ? LcApplicationFriend::DestroyFrame(app, static_cast<QWidget *>(m_handledWindow)) : 0;
 }
 
-unsigned LcHandler::OnDestroyWidget(void *)
+unsigned LcHandler::OnDestroyWidget(void *window)
 {
+    // A child window that goes settles the window's pending edits and
+    // leaves its layout; its place closes (no placeholder is kept) and the
+    // next layout shows the result. The destroying flag stays set when the
+    // window that goes is the handled window itself.
+    LcApplication *app = LfApp();
+    LcWidget *widget = app && window ? app->WidgetFromWinObject(window) : nullptr;
+    if (LcBaseWnd *mixin = BaseWnd()) {
+        m_destroying = 1;
+        mixin->CheckEntityChanged();
+        if (widget && mixin->GetWndMgr())
+            mixin->GetWndMgr()->RemoveWidget(widget, 0);
+        if (window != m_handledWindow)
+            m_destroying = 0;
+    }
+    // The application forgets the widget of the window. The handle stays
+    // with whoever made it: the containers own the handles of the widgets
+    // they make and delete them themselves, so it is not deleted here.
+    if (widget)
+        app->WidgetWindowDestroyed(widget);
     return 0;
 }
 

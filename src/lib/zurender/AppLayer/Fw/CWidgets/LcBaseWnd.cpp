@@ -143,7 +143,10 @@ unsigned LcBaseWnd::SetOpenGLPreviewing(int on, int query)
     constexpr unsigned kSessionViewValue = 2;
     constexpr LtNat32 kOpenGLFlag = 0xB00038, kRenderMethod = 0xB08014;
     constexpr unsigned kOpenGLMethod = 0x6F0001, kAdvancedMethod = 0x200001, kViewChanged = 0x100000;
-    m_openGL = on;
+    // A query takes the state from the preview's view alone: a window
+    // activated before its preview has a view keeps the state it had.
+    if (!query)
+        m_openGL = on;
     LcWidget *preview = nullptr;
     if (!m_wndMgr || m_wndMgr->FindManagedWidget(kPreviewWidget, &preview, 1) == 0 || !preview)
         return 0;
@@ -158,6 +161,7 @@ unsigned LcBaseWnd::SetOpenGLPreviewing(int on, int query)
             m_openGL = (flag.value.n32 & 1) ? 1 : 0;
         if (app)
             app->EntityChanged(view, kViewChanged);
+        UpdateToolBars(nullptr);
         return 0;
     }
     if (!m_methodSaved) {
@@ -441,8 +445,38 @@ unsigned LcBaseWnd::LFM_GenUserMsg(unsigned id, void *param0, void *param1, void
     return LcMsgMap::LFM_GenUserMsg(id, param0, param1, param2);
 }
 
+unsigned LcBaseWnd::LFM_UpdatePreview(unsigned flags)
+{
+    LcHandler *h = UpwardHandler();
+    if (!h)
+        return LcMsgMap::LFM_UpdatePreview(flags);
+    h->OnUpdatePreview(flags);
+    return 0;
+}
+
+unsigned LcBaseWnd::LFM_Refresh(unsigned what, unsigned flags)
+{
+    LcHandler *h = UpwardHandler();
+    if (!h)
+        return LcMsgMap::LFM_Refresh(what, flags);
+    h->OnRefresh(what, flags);
+    return 0;
+}
+
+unsigned LcBaseWnd::LFM_DestroyWidget(void *window)
+{
+    LcHandler *h = UpwardHandler();
+    if (!h)
+        return LcMsgMap::LFM_DestroyWidget(window);
+    h->OnDestroyWidget(window);
+    return 0;
+}
+
 unsigned LcBaseWnd::LFM_SetActive(int active, int b)
 {
+    // The preview's OpenGL state is read back from its view first: the
+    // view's method may have changed while the window was inactive.
+    SetOpenGLPreviewing(1, 1);
     LcMsgMap::LFM_SetActive(active, b);
     LcHandler *handler = GetHandler();
     return handler

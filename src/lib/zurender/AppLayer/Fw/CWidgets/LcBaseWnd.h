@@ -62,9 +62,11 @@ public:
     int CouldEntityBeChanged() const { return m_couldChange; }
 
     // OpenGL previewing of the window's preview widget (type 7): with query
-    // the state is read back from its session view; else the view's render
-    // method becomes the OpenGL renderer (on) or the method it had before
-    // (off), an OpenGL method kept as the advanced renderer's. 0.
+    // the state is read back from its session view (on while the view's
+    // render method draws interactively, its capability bit 0x1) and the
+    // bars are refreshed; else the view's render method becomes the OpenGL
+    // renderer (on) or the method it had before (off), an OpenGL method
+    // kept as the advanced renderer's. 0.
     unsigned SetOpenGLPreviewing(int on, int query);
     int IsOpenGLPreviewing() const { return m_openGL; }
 
@@ -117,8 +119,8 @@ public:
     void ReDraw(int erase) override;
     void OnSplitter(unsigned id, long delta);
 
-    // The message map's activation (the flag, the children), then the
-    // handler's OnSetActive.
+    // The preview's OpenGL state read back, the message map's activation
+    // (the flag, the children), then the handler's OnSetActive.
     unsigned LFM_SetActive(int active, int b) override;
     unsigned LFM_SelectEntity(_LtEntityRef *chain, void *window) override;
     unsigned LFM_SelectEntity(_LtEntity *entity, void *window) override;
@@ -155,6 +157,12 @@ public:
     unsigned LFM_UpdateSaveEntity(_LtEntity *entity, void *context) override;
     unsigned LFM_UpdateMessage(unsigned message, long wParam) override;
     unsigned LFM_GenUserMsg(unsigned id, void *param0, void *param1, void *param2) override;
+    // Unless the window keeps upward messages (style bit 0x2000000), the
+    // handler takes these: OnUpdatePreview, OnRefresh and OnDestroyWidget;
+    // a window without a handler hands them to the message map. 0.
+    unsigned LFM_UpdatePreview(unsigned flags) override;
+    unsigned LFM_Refresh(unsigned what, unsigned flags) override;
+    unsigned LFM_DestroyWidget(void *window) override;
 
 protected:
     // The window events both container kinds handle alike: a resize lays

@@ -24,7 +24,8 @@ namespace
 constexpr LtNat32 kViewMethod = 0xB08014;
 // The render of a whole image, as the framework starts it.
 constexpr unsigned kRenderMode = 5;
-constexpr int kRadioTexts[10] = {9342, 9343, 9333, 9334, 9338, 9335, 9336, 9337, 9345, 9347};
+constexpr int kRadioTexts[LcOptionsRender::kRadioCount] = {9342, 9343, 9333, 9334, 9338, 9335,
+                                                           9336, 9337, 9345, 9347, 9349};
 constexpr unsigned kHeading = 50014;
 struct Caption
 {
@@ -46,22 +47,23 @@ struct Place
 constexpr int kWidth = 240, kInset = 12, kRadioWidth = kWidth - 2 * kInset;
 constexpr Place kTemplate608[] = {
     {50014, 0, 4, kWidth, 18},
-    {50010, 0, 32, kWidth, 70},
+    {50010, 0, 32, kWidth, 92},
     {50007, kInset, 52, kRadioWidth, 20},
     {50008, kInset, 74, kRadioWidth, 20},
-    {50012, 0, 106, kWidth, 92},
-    {50001, kInset, 126, kRadioWidth, 20},
-    {50002, kInset, 148, kRadioWidth, 20},
-    {50006, kInset, 170, kRadioWidth, 20},
-    {50013, 0, 202, kWidth, 70},
-    {50003, kInset, 222, kRadioWidth, 20},
-    {50004, kInset, 244, kRadioWidth, 20},
-    {50011, 0, 276, kWidth, 48},
-    {50005, kInset, 296, kRadioWidth, 20},
-    {50016, 0, 328, kWidth, 70},
-    {50009, kInset, 348, kRadioWidth, 20},
-    {50015, kInset, 370, kRadioWidth, 20},
-    {50000, (kWidth - 100) / 2, 406, 100, 24},
+    {50017, kInset, 96, kRadioWidth, 20},
+    {50012, 0, 128, kWidth, 92},
+    {50001, kInset, 148, kRadioWidth, 20},
+    {50002, kInset, 170, kRadioWidth, 20},
+    {50006, kInset, 192, kRadioWidth, 20},
+    {50013, 0, 224, kWidth, 70},
+    {50003, kInset, 244, kRadioWidth, 20},
+    {50004, kInset, 266, kRadioWidth, 20},
+    {50011, 0, 298, kWidth, 48},
+    {50005, kInset, 318, kRadioWidth, 20},
+    {50016, 0, 350, kWidth, 70},
+    {50009, kInset, 370, kRadioWidth, 20},
+    {50015, kInset, 392, kRadioWidth, 20},
+    {50000, (kWidth - 100) / 2, 428, 100, 24},
 };
 // The space under the last control.
 constexpr int kBottomMargin = 8;
@@ -82,7 +84,7 @@ LcOptionsRender::LcOptionsRender(QWidget *parent) : LcDialog(parent)
             caption = new QGroupBox(this);
         LfSetControlId(caption, c.id);
     }
-    for (unsigned i = 0; i < 10; ++i) {
+    for (unsigned i = 0; i < kRadioCount; ++i) {
         m_radios[i] = new QRadioButton(this);
         // The dialog decides which radio is on: a view with another method
         // has none on.
@@ -140,7 +142,7 @@ void LcOptionsRender::Init()
     LcResourceScope scope;
     m_render->setText(LfNotifyText(9332));
     ToolTipAddTool(m_render, LfGetWidgetHelpString(56, static_cast<int>(kRender)));
-    for (unsigned i = 0; i < 10; ++i) {
+    for (unsigned i = 0; i < kRadioCount; ++i) {
         m_radios[i]->setText(LfNotifyText(kRadioTexts[i]));
         ToolTipAddTool(m_radios[i], LfGetWidgetHelpString(56, static_cast<int>(kRadios[i])));
     }
@@ -164,17 +166,23 @@ void LcOptionsRender::Refresh()
     LtData method{};
     if (LiEntityGetVariable(m_sessionView, kViewMethod, &method) == 0)
         m_method = method.value.n32;
-    for (unsigned i = 0; i < 10; ++i)
-        m_radios[i]->setChecked(kMethods[i] == m_method);
+    LtData continuous{};
+    const int joined = LiControlGet(kContinuousControl, &continuous) == 0 && continuous.value.n32 ? 1 : 0;
+    for (unsigned i = 0; i < kRadioCount; ++i)
+        m_radios[i]->setChecked(kMethods[i] == m_method && (kContinuous[i] < 0 || kContinuous[i] == joined));
 }
 
 void LcOptionsRender::OnRadio(unsigned index)
 {
-    if (index >= 10)
+    if (index >= kRadioCount)
         return;
     if (m_sessionView) {
         const LtData method = RlDataNat32(kMethods[index], LtTypeEnum);
         LiEntitySetVariable(m_sessionView, kViewMethod, &method);
+        if (kContinuous[index] >= 0) {
+            const LtData joined = RlDataNat32(static_cast<LtNat32>(kContinuous[index]), LtTypeBoolean);
+            LiControlSet(kContinuousControl, &joined);
+        }
     }
     Refresh();
 }

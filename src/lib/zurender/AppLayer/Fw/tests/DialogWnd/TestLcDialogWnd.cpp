@@ -9,6 +9,8 @@
 #include "DialogWnd/LcDialogWnd.h"
 #include "TkTestRunProgram.h"
 #include "Api/LcCallBackHandler.h"
+#include "Api/LfRouting.h"
+#include "Managers/LcWndMgr.h"
 #include "sn_api.h"
 
 #include <QImage>
@@ -320,6 +322,153 @@ TEST_F(FwTest, OpenGLPreviewingOnThenOffRestoresTheRenderMethod)
         delete preview.GetWindow();
         LiEntityDestroy(view);
     }
+}
+
+TEST_F(FwTest, ActivationReadsTheOpenGLStateBackFromThePreviewsView)
+{
+    LcCallBackHandler maker;
+    struct Case
+    {
+        unsigned method, other;
+        int openGL;
+    };
+    // The OpenGL and the real-time renderers draw interactively; the
+    // advanced and the vector renderers do not.
+    for (const Case &c : {Case{0x6F0001, 0x200001, 1}, Case{0x170004, 0xA0001, 1},
+                          Case{0x200001, 0x6F0001, 0}, Case{0xA0001, 0x170004, 0}}) {
+        SCOPED_TRACE(std::to_string(c.method));
+        _LtEntity *view = maker.NewSessionView(nullptr);
+        ASSERT_NE(view, nullptr);
+        const auto setMethod = [view](unsigned method) {
+            const LtData value = RlDataNat32(method, LtTypeEnum);
+            ASSERT_EQ(LiEntitySetVariable(view, 0xB08014, &value), 0u);
+        };
+        setMethod(c.method);
+        RecordingDialog dialog;
+        ASSERT_EQ(dialog.Create(nullptr, "Preview", LcDialogWindow::kModeless), 0u);
+        auto *window = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+        // Activated before it has a preview, the window keeps its state.
+        ASSERT_EQ(dialog.SetActive(1, 0), 0u);
+        EXPECT_EQ(dialog.IsOpenGLPreviewing(), 0);
+        LcWidget preview{7};
+        preview.SetWindow(new PreviewWnd(window, view));
+        preview.SetStyle(LcWndMgr::kWidgetShown);
+        ASSERT_EQ(dialog.AddWidget(&preview, nullptr, 0, 0, 0.0), 0u);
+        ASSERT_EQ(dialog.SetActive(0, 0), 0u);
+        ASSERT_EQ(dialog.SetActive(1, 0), 0u);
+        EXPECT_EQ(dialog.IsOpenGLPreviewing(), c.openGL);
+        LtData value{};
+        ASSERT_EQ(window->LFM_GetValue(9, &value), 0u);
+        EXPECT_EQ(static_cast<int>(value.value.n32), c.openGL);
+        // The method changed while the window was inactive: the next
+        // activation follows it, and the method itself is left alone.
+        ASSERT_EQ(dialog.SetActive(0, 0), 0u);
+        setMethod(c.other);
+        ASSERT_EQ(dialog.SetActive(1, 0), 0u);
+        EXPECT_EQ(dialog.IsOpenGLPreviewing(), 1 - c.openGL);
+        LtData method{};
+        ASSERT_EQ(LiEntityGetVariable(view, 0xB08014, &method) & 2, 0u);
+        EXPECT_EQ(method.value.n32, c.other);
+        dialog.RemoveWidget(&preview, 0, 0);
+        delete preview.GetWindow();
+        LiEntityDestroy(view);
+    }
+}
+
+namespace
+{
+// A widget window that records the refreshes reaching it.
+class RefreshRecorder : public LcCWnd
+{
+public:
+    explicit RefreshRecorder(QWidget *parent) : LcCWnd(parent) {}
+    unsigned LFM_Refresh(unsigned what, unsigned flags) override
+    {
+        refreshes.push_back({what, flags});
+        return 0;
+    }
+    std::vector<std::pair<unsigned, unsigned>> refreshes;
+};
+
+// A dialog whose handler records the preview updates and refreshes it is
+// given before it acts on them as any dialog does.
+class RoutedDialog : public RecordingDialog
+{
+public:
+    unsigned OnUpdatePreview(unsigned flags) override
+    {
+        updates.push_back(flags);
+        return LcDialogWindow::OnUpdatePreview(flags);
+    }
+    unsigned OnRefresh(unsigned what, unsigned flags) override
+    {
+        refreshes.push_back({what, flags});
+        return LcDialogWindow::OnRefresh(what, flags);
+    }
+    std::vector<unsigned> updates;
+    std::vector<std::pair<unsigned, unsigned>> refreshes;
+};
+} // namespace
+
+TEST_F(FwTest, TheDialogsHandlerTakesPreviewUpdatesRefreshesAndWidgetsThatGo)
+{
+    using Refreshes = std::vector<std::pair<unsigned, unsigned>>;
+    RoutedDialog dialog;
+    ASSERT_EQ(dialog.Create(nullptr, "Routes", LcDialogWindow::kModeless), 0u);
+    auto *window = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+    window->resize(400, 300);
+    LcWidget left{11}, right{11};
+    auto *leftWindow = new RefreshRecorder(window);
+    auto *rightWindow = new RefreshRecorder(window);
+    left.SetWindow(leftWindow);
+    right.SetWindow(rightWindow);
+    for (LcWidget *widget : {&left, &right}) {
+        widget->SetStyle(LcWndMgr::kWidgetShown | LcWndMgr::kMaySplit);
+        ASSERT_EQ(LfApp()->AddWidget(widget), 0u);
+    }
+    ASSERT_EQ(dialog.AddWidget(&left, nullptr, 0, 0, 0.0), 0u);
+    ASSERT_EQ(dialog.AddWidget(&right, &left, LcWndMgr::kRightOf, 0, 0.0), 0u);
+    ASSERT_EQ(dialog.SetActive(1, 0), 0u);
+
+    // A control's preview update reaches the handler, whose default (the
+    // window renders automatically and is active) refreshes the window:
+    // the handler's OnRefresh passes it to each child.
+    LfSendGenMsgToParent(leftWindow, LcFwId::LFM_UpdatePreview, reinterpret_cast<void *>(7), nullptr, nullptr,
+                         0);
+    EXPECT_EQ(dialog.updates, std::vector<unsigned>{7});
+    EXPECT_EQ(dialog.refreshes, (Refreshes{{0, 7}}));
+    EXPECT_EQ(leftWindow->refreshes, (Refreshes{{0, 7}}));
+    EXPECT_EQ(rightWindow->refreshes, (Refreshes{{0, 7}}));
+
+    // Keeping upward messages, the window's message map has them: the
+    // update climbs past the dialog, and a refresh still reaches the
+    // children, without the handler.
+    ASSERT_EQ(dialog.ModifyStyle(0, LcBaseWnd::kKeepUpwardMessages), 0u);
+    LfSendGenMsgToParent(leftWindow, LcFwId::LFM_UpdatePreview, reinterpret_cast<void *>(3), nullptr, nullptr,
+                         0);
+    LfSendGenMsgToWindow(window, LcFwId::LFM_Refresh, reinterpret_cast<void *>(1),
+                         reinterpret_cast<void *>(2), nullptr, 0);
+    EXPECT_EQ(dialog.updates, std::vector<unsigned>{7});
+    EXPECT_EQ(dialog.refreshes, (Refreshes{{0, 7}}));
+    EXPECT_EQ(leftWindow->refreshes, (Refreshes{{0, 7}, {1, 2}}));
+    ASSERT_EQ(dialog.ModifyStyle(LcBaseWnd::kKeepUpwardMessages, 0), 0u);
+
+    // A widget window that goes leaves the layout and the application:
+    // the other widget takes the whole place, and no splitter is left.
+    window->ReDraw(1);
+    const int shared = leftWindow->width();
+    ASSERT_GT(shared, 0);
+    ASSERT_NE(LfApp()->WidgetFromWinObject(rightWindow), nullptr);
+    delete rightWindow;
+    EXPECT_FALSE(LfApp()->IsWidgetValid(&right));
+    LcWidget *found[2] = {};
+    EXPECT_EQ(window->GetWndMgr()->FindManagedWidget(11, found, 2), 1u);
+    EXPECT_EQ(found[0], &left);
+    window->ReDraw(1);
+    EXPECT_GT(leftWindow->width(), 2 * shared);
+    EXPECT_FALSE(dialog.IsDestroying());
+    dialog.RemoveWidget(&left, 0, 0);
+    FlushDeletes();
 }
 
 namespace

@@ -9,18 +9,28 @@
 #include "Widgets/LcWidgetRenderOptions.h"
 #include "Api/LcDialogWindow.h"
 #include "Api/LcWidget.h"
+#include "lirenhid.h"
 
 #include <QPushButton>
 #include <QRadioButton>
 
 namespace
 {
+constexpr LtNat32 kHiddenLineModule = 25;
+
 class RenderOptions : public WidgetLibTest
 {
 protected:
     void SetUp() override
     {
         WidgetLibTest::SetUp();
+        // The hidden-line module, whose continuous switch the panel sets,
+        // as the application's start-up installs it.
+        if (LiModuleIsInitialised(kHiddenLineModule, 0) != 0) {
+            ASSERT_EQ(LiInstallModule(LiEntryHiddenLine), 0u);
+            ASSERT_EQ(LiSystemStart(), 0u);
+        }
+        ASSERT_EQ(LiModuleIsInitialised(kHiddenLineModule, 0), 0u);
         session = LiEntityCreateSession("render options", nullptr);
         LtView camera = LiViewCreate();
         view = LiEntityCreateSessionView("options view", session, LiDriverFindFromName("lidrvnul"), nullptr,
@@ -47,6 +57,17 @@ protected:
         const LtData d = RlDataNat32(method, LtTypeEnum);
         ASSERT_EQ(LiEntitySetVariable(view, 0xB08014, &d), 0u);
     }
+    // The kit's continuous hidden-line switch.
+    static void SetContinuous(bool on)
+    {
+        const LtData d = RlDataNat32(on ? 1 : 0, LtTypeBoolean);
+        ASSERT_EQ(LiControlSet(LcOptionsRender::kContinuousControl, &d), 0u);
+    }
+    static bool Continuous()
+    {
+        LtData d{};
+        return LiControlGet(LcOptionsRender::kContinuousControl, &d) == 0 && d.value.n32 != 0;
+    }
     LtNat32 ViewMethod() const
     {
         LtData d{};
@@ -55,7 +76,7 @@ protected:
     int Checked() const
     {
         int checked = -1, count = 0;
-        for (unsigned i = 0; i < 10; ++i)
+        for (unsigned i = 0; i < LcOptionsRender::kRadioCount; ++i)
             if (panel->Radio(i)->isChecked()) {
                 checked = static_cast<int>(i);
                 ++count;
@@ -77,13 +98,15 @@ TEST_F(RenderOptions, TheViewsMethodChecksItsRadioAndAnotherMethodNone)
     EXPECT_FALSE(LfControl(panel, LcOptionsRender::kRender)->isEnabled());
     EXPECT_EQ(static_cast<QPushButton *>(LfControl(panel, LcOptionsRender::kRender))->text(),
               LfNotifyText(9332));
-    for (unsigned i = 0; i < 10; ++i) {
+    for (unsigned i = 0; i < LcOptionsRender::kRadioCount; ++i) {
         SetMethod(LcOptionsRender::kMethods[i]);
+        SetContinuous(LcOptionsRender::kContinuous[i] == 1);
         panel->LFM_SetSessionView(view, 1);
         EXPECT_EQ(Checked(), static_cast<int>(i)) << i;
         EXPECT_TRUE(panel->Radio(i)->isEnabled());
     }
-    // The scan-line methods of the basic options are none of the ten.
+    SetContinuous(false);
+    // The scan-line methods of the basic options are none of the eleven.
     SetMethod(0x170002);
     panel->Refresh();
     EXPECT_EQ(Checked(), -1);
@@ -103,6 +126,22 @@ TEST_F(RenderOptions, ARadioWritesItsMethodIntoTheView)
     // The ray tracer's radio, as the user chooses it.
     panel->Radio(7)->click();
     EXPECT_EQ(ViewMethod(), 0x890001u);
+    // The continuous hidden line, under the hidden line in the line
+    // methods' frame: the hidden-line method with the kit's continuous
+    // switch on; the hidden line's radio turns it off again.
+    EXPECT_EQ(panel->Radio(10)->text(), "Continuous Hidden Line");
+    EXPECT_EQ(LcOptionsRender::kRadios[10], 50017u);
+    panel->Radio(10)->click();
+    EXPECT_EQ(ViewMethod(), 0x190001u);
+    EXPECT_TRUE(Continuous());
+    EXPECT_EQ(Checked(), 10);
+    // Another method leaves the switch as it is.
+    panel->Radio(0)->click();
+    EXPECT_TRUE(Continuous());
+    panel->Radio(1)->click();
+    EXPECT_EQ(ViewMethod(), 0x190001u);
+    EXPECT_FALSE(Continuous());
+    EXPECT_EQ(Checked(), 1);
 }
 
 TEST_F(RenderOptions, RenderStartsTheViewOrGivesTheBusyAnswer)
@@ -139,7 +178,7 @@ struct Family
     unsigned frame;
     std::vector<unsigned> radios;
 };
-const std::vector<Family> kFamilies = {{50010, {50007, 50008}},
+const std::vector<Family> kFamilies = {{50010, {50007, 50008, 50017}},
                                        {50012, {50001, 50002, 50006}},
                                        {50013, {50003, 50004}},
                                        {50011, {50005}},
@@ -211,7 +250,7 @@ TEST_F(RenderOptions, ARelayoutFitsTheParentLessTheMarginsAndSpreadsTheControls)
         EXPECT_EQ(LfControl(panel, frame)->geometry().left(), 0) << frame;
     for (unsigned frame : {50014u, 50010u, 50011u, 50012u, 50013u, 50016u})
         EXPECT_EQ(LfControl(panel, frame)->width(), 486) << frame;
-    for (unsigned i = 0; i < 10; ++i)
+    for (unsigned i = 0; i < LcOptionsRender::kRadioCount; ++i)
         EXPECT_EQ(panel->Radio(i)->geometry(),
                   QRect(left, panel->Radio(i)->y(), 486 - 2 * left, panel->Radio(i)->height()))
             << i;
