@@ -1,6 +1,7 @@
 #include "document/LcOpTkdGeomPageFile.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -439,6 +440,14 @@ void LcOpTkdGeomPageFile::StartPageDecode(unsigned id)
         m_page_decode_order.swap(kept);
     }
     if (!m_page_reader) {
+        // Under a limit on the address space the pages are read here: each
+        // decoding thread takes address space of its own (its stack, an
+        // arena of the C heap), which the limit keeps for the geometry.
+        rlimit limit;
+        if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) {
+            m_no_page_decodes = 1;
+            return;
+        }
         m_page_reader = chunk->OpenSegmentsReader();
         if (!m_page_reader) {
             m_no_page_decodes = 1;

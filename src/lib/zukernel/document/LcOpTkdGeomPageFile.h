@@ -14,7 +14,9 @@
 //
 // Pages told to PrepareRead are inflated and decoded ahead on the decoding
 // threads, in the order they were told, where the document is a local file
-// whose geometry chunk is segmented: the drawing thread then takes the
+// whose geometry chunk is segmented and the process's address space is not
+// limited (the threads' stacks and heap arenas would take from what the
+// limit leaves the geometry): the drawing thread then takes the
 // geometry decoded there instead of reading the page itself. A page that
 // did not decode soundly there is read as always, and fails as always.
 //
