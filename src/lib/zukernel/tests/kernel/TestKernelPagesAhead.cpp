@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../fuzz/TkPagesAheadFuzz.h"
 #include "../document/TkdTestBoxes.h"
 #include "../document/TkdTestFiles.h"
 #include "KernelDocumentTest.h"
@@ -155,11 +156,11 @@ protected:
 
     // Twelve height fields of 40 by 40 heights side by side, published:
     // 48 pages over 14 segments of the geometry chunk.
-    std::string PublishFields(const std::string &name)
+    std::string PublishFields(const std::string &name, unsigned fields = 12)
     {
         LcOpTkdDocument doc;
         LcOaPartition *root = new LcOaPartition;
-        for (unsigned seed = 1; seed <= 12; ++seed) {
+        for (unsigned seed = 1; seed <= fields; ++seed) {
             LcOaExGroup *group = new LcOaExGroup;
             group->AddAttribute(new LcOaExTransform(
                 LcLAffine3f(LcLMatrix3f(1, 0, 0, 0, 1, 0, 0, 0, 1), LcLVec3f(50.0 * seed, 0, 0)), 0));
@@ -398,6 +399,33 @@ TEST_F(KernelPagesAhead, ThePlantDrawnFromPagesDecodedAheadIsThePictureDrawnWith
         }
     EXPECT_GT(covered, kW * kH / 10) << "the plant is drawn";
     EXPECT_EQ(differ, 0);
+}
+
+// The pages-ahead fuzz target's seeds are documents today's writer writes
+// (a few height fields over several segments, a small plant); each reads
+// alike both ways through the target's road, and so does every truncation
+// of them.
+TEST_F(KernelPagesAhead, TheFuzzTargetsSeedsAreWrittenDocumentsThatReadAlikeBothWays)
+{
+    const struct
+    {
+        const char *name;
+        std::string path;
+    } seeds[] = {
+        {"fields-3", PublishFields("fields-3.tkd", 3)},
+        {"plant-3000", PublishPlant("plant-3000.tkd", 3000)},
+    };
+    const std::string input = Path("input.tkd");
+    for (const auto &seed : seeds) {
+        SCOPED_TRACE(seed.name);
+        const Bytes written = TkTestFileBytes(seed.path);
+        ASSERT_FALSE(written.empty());
+        const Bytes stored = TkTestSeedBytes(TkTestFuzzCorpus("FuzzTkdPagesAhead") + seed.name, written);
+        EXPECT_EQ(stored, written) << "rewrite with TK_WRITE_FUZZ_SEEDS=1";
+        EXPECT_EQ(TkPagesAheadFuzz(written.data(), written.size(), input), 0);
+        for (std::size_t cut = 0; cut < written.size(); cut += written.size() / 13 + 1)
+            TkPagesAheadFuzz(written.data(), cut, input);
+    }
 }
 
 } // namespace
