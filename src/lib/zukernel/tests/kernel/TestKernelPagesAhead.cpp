@@ -402,7 +402,8 @@ TEST_F(KernelPagesAhead, ThePlantDrawnFromPagesDecodedAheadIsThePictureDrawnWith
 }
 
 // The pages-ahead fuzz target's seeds are documents today's writer writes
-// (a few height fields over several segments, a small plant); each reads
+// (height fields over several segments and over one; their heights come
+// from integers, so that every compiler writes the same bytes); each reads
 // alike both ways through the target's road, and so does every truncation
 // of them.
 TEST_F(KernelPagesAhead, TheFuzzTargetsSeedsAreWrittenDocumentsThatReadAlikeBothWays)
@@ -413,7 +414,7 @@ TEST_F(KernelPagesAhead, TheFuzzTargetsSeedsAreWrittenDocumentsThatReadAlikeBoth
         std::string path;
     } seeds[] = {
         {"fields-3", PublishFields("fields-3.tkd", 3)},
-        {"plant-3000", PublishPlant("plant-3000.tkd", 3000)},
+        {"fields-1", PublishFields("fields-1.tkd", 1)},
     };
     const std::string input = Path("input.tkd");
     for (const auto &seed : seeds) {
