@@ -153,6 +153,24 @@ int LcUMultiReadChunk::GetSegmentExtent(int k, std::uint64_t *start, std::uint64
     return 1;
 }
 
+int LcUMultiReadChunk::AreSegmentBytesHere(int first, int last)
+{
+    if (!m_segment_reader || first < 0 || last < first || last >= m_segment_reader->GetNumSegments())
+        return 0;
+    LcUReadChunkStream *container = GetContainer();
+    LcUChunkFile *file = container ? container->GetFile() : nullptr;
+    if (!file)
+        return 0;
+    LcUFileURLHandle *handle = nullptr;
+    LcUFileURL *url = file->GetFileURL(&handle);
+    if (!url)
+        return 1;
+    const std::uint64_t start = m_segment_reader->GetSegmentStart(first);
+    const std::uint64_t end = m_segment_reader->GetSegmentEnd(last);
+    return end > start && end - start <= 0xffffffffu &&
+           url->TestReadNoWait(handle, start, (std::uint32_t)(end - start)) == LcUFileURL::eDONE;
+}
+
 const std::vector<LcUStreamFilter *> *LcUMultiReadChunk::GetSegmentFilters() const
 {
     return m_segment_reader ? &m_segment_reader->GetFilters() : nullptr;

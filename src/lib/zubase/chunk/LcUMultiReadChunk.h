@@ -101,6 +101,11 @@ public:
     int GetRawPlace(int index, RawPlace *place) const;
     // Where segment k lies in the file: [start, end); 0 without segment k.
     int GetSegmentExtent(int k, std::uint64_t *start, std::uint64_t *end) const;
+    // 1 when the bytes of segments [first, last] can be read from the file
+    // now, without waiting for the network: a file in memory or on disk,
+    // or a remote file whose bytes have come (a remote range not asked for
+    // yet is asked for, and answers 0 until it has come).
+    int AreSegmentBytesHere(int first, int last);
     // The filters each segment is decoded through, in their order; null
     // for an unsegmented chunk.
     const std::vector<LcUStreamFilter *> *GetSegmentFilters() const;

@@ -121,6 +121,8 @@ constexpr std::size_t kKeptPageSegments = 256;
 // their sub-streams.
 constexpr std::size_t kPageBatchPages = 64;
 constexpr std::uint64_t kPageBatchBytes = 1u << 20;
+// Pages whose bytes were on their way started at once at most.
+constexpr int kAwaitedChecks = 64;
 
 // The threads that decode ahead for every page file, started on first need
 // and kept for the process: a merge then starts and ends no threads of its
@@ -322,6 +324,11 @@ struct LcOpTkdGeomPageFile::PageDecode
     bool sent = false;
     // Tells it from an earlier decode of the same page.
     std::uint64_t serial = 0;
+    // The segments its bytes lie in, and whether their bytes are still on
+    // their way (its segments are not handed out yet).
+    int first = 0;
+    int last = -1;
+    bool awaiting = false;
 
     void Finish()
     {
@@ -439,7 +446,7 @@ void LcOpTkdGeomPageFile::StartPageDecode(unsigned id)
                 kept.push_back(entry);
         m_page_decode_order.swap(kept);
     }
-    if (!m_page_reader) {
+    if (!m_page_config) {
         // Under a limit on the address space the pages are read here: each
         // decoding thread takes address space of its own (its stack, an
         // arena of the C heap), which the limit keeps for the geometry.
@@ -448,13 +455,9 @@ void LcOpTkdGeomPageFile::StartPageDecode(unsigned id)
             m_no_page_decodes = 1;
             return;
         }
+        // The threads read a local file themselves; the bytes of any other
+        // are read here once they have come.
         m_page_reader = chunk->OpenSegmentsReader();
-        if (!m_page_reader) {
-            m_no_page_decodes = 1;
-            return;
-        }
-    }
-    if (!m_page_config) {
         auto config = std::make_shared<PageConfig>();
         config->stream.CopyConfig(*chunk->GetStream());
         config->stream.ClearActiveFilters();
@@ -471,57 +474,110 @@ void LcOpTkdGeomPageFile::StartPageDecode(unsigned id)
     job->config = m_page_config;
     job->skip = place.skip;
     job->size = size;
+    job->first = place.first;
+    job->last = place.last;
     job->generation = s_pool_generation.load();
+    const int started = StartPageSegments(chunk, job.get());
+    if (started < 0)
+        return;
+    job->serial = ++m_page_decode_serial;
+    m_page_decode_order.emplace_back(id, job->serial);
+    m_page_decodes.emplace(id, job);
+    m_page_decode_bytes += size;
+    ++m_page_decodes_started;
+    if (started == 0) {
+        // Its bytes are still on their way.
+        job->awaiting = true;
+        m_page_awaiting.emplace_back(id, job->serial);
+        return;
+    }
+    AddToPageBatch(job);
+}
+
+void LcOpTkdGeomPageFile::AddToPageBatch(const std::shared_ptr<PageDecode> &job)
+{
+    if (!m_page_batch)
+        m_page_batch = std::make_shared<PageBatch>();
+    m_page_batch->pages.push_back(job);
+    m_page_batch->bytes += job->size;
+    if (m_page_batch->pages.size() >= kPageBatchPages || m_page_batch->bytes >= kPageBatchBytes)
+        SendPageBatch();
+}
+
+int LcOpTkdGeomPageFile::StartPageSegments(LcOpTkdGeometryReadChunk *chunk, PageDecode *job)
+{
     // Segments handed out for an earlier page are shared; the others are
-    // handed out now (those of a parent process's pool are not this one's).
+    // handed out now.
     std::vector<std::shared_ptr<LcUMultiReadChunk::SegmentDecode>> segments(
-        (std::size_t)(place.last - place.first + 1));
+        (std::size_t)(job->last - job->first + 1));
     std::vector<int> wanted;
-    for (int k = place.first; k <= place.last; ++k) {
+    for (int k = job->first; k <= job->last; ++k) {
         auto known = m_page_segments.find(k);
-        std::shared_ptr<LcUMultiReadChunk::SegmentDecode> segment =
-            known != m_page_segments.end() ? known->second : nullptr;
-        if (segment)
-            segments[(std::size_t)(k - place.first)] = std::move(segment);
+        if (known != m_page_segments.end())
+            segments[(std::size_t)(k - job->first)] = known->second;
         else
             wanted.push_back(k);
     }
     if (!wanted.empty()) {
+        // Without a descriptor of the threads' own the bytes are read here,
+        // and only once they have come.
+        if (!m_page_reader && !chunk->AreSegmentBytesHere(wanted.front(), wanted.back()))
+            return 0;
         std::vector<std::shared_ptr<LcUMultiReadChunk::SegmentDecode>> decodes;
         int started = 0;
-        {
+        if (chunk->BeginRead(nullptr)) {
             // Decoders take the dictionary offered now.
             GeometryDictionary dictionary(m_document->GetStream()->GetZFilter());
             started = chunk->StartDecodeSegments(wanted, nullptr, m_page_reader, &decodes);
+            chunk->EndRead();
         }
         if (!started) {
             m_no_page_decodes = 1;
-            return;
+            return -1;
         }
         for (std::size_t i = 0; i < wanted.size(); ++i) {
             if (!decodes[i])
-                return;
+                return -1;
             if (m_page_segments.size() >= kKeptPageSegments) {
                 m_page_segments.erase(m_page_segment_order.front());
                 m_page_segment_order.pop_front();
             }
             if (m_page_segments.insert_or_assign(wanted[i], decodes[i]).second)
                 m_page_segment_order.push_back(wanted[i]);
-            segments[(std::size_t)(wanted[i] - place.first)] = std::move(decodes[i]);
+            segments[(std::size_t)(wanted[i] - job->first)] = std::move(decodes[i]);
         }
     }
     job->segments = std::move(segments);
-    if (!m_page_batch)
-        m_page_batch = std::make_shared<PageBatch>();
-    m_page_batch->pages.push_back(job);
-    m_page_batch->bytes += size;
-    if (m_page_batch->pages.size() >= kPageBatchPages || m_page_batch->bytes >= kPageBatchBytes)
-        SendPageBatch();
-    job->serial = ++m_page_decode_serial;
-    m_page_decode_order.emplace_back(id, job->serial);
-    m_page_decodes.emplace(id, job);
-    m_page_decode_bytes += size;
-    ++m_page_decodes_started;
+    return 1;
+}
+
+void LcOpTkdGeomPageFile::StartAwaitedPages()
+{
+    LcOpTkdGeometryReadChunk *chunk = m_page_awaiting.empty() ? nullptr : GetChunk();
+    if (!chunk)
+        return;
+    for (int checked = 0; checked < kAwaitedChecks && !m_page_awaiting.empty(); ++checked) {
+        const std::pair<unsigned, std::uint64_t> front = m_page_awaiting.front();
+        auto it = m_page_decodes.find(front.first);
+        if (it == m_page_decodes.end() || it->second->serial != front.second) {
+            m_page_awaiting.pop_front();
+            continue;
+        }
+        std::shared_ptr<PageDecode> job = it->second;
+        const int started = StartPageSegments(chunk, job.get());
+        // In the order told: those behind it wait with it.
+        if (started == 0)
+            return;
+        m_page_awaiting.pop_front();
+        job->awaiting = false;
+        if (started < 0) {
+            // Read as always.
+            m_page_decodes.erase(it);
+            m_page_decode_bytes -= job->size;
+            continue;
+        }
+        AddToPageBatch(job);
+    }
 }
 
 void LcOpTkdGeomPageFile::CancelPrepared()
@@ -540,6 +596,7 @@ void LcOpTkdGeomPageFile::Pump()
 {
     if (m_document && m_document->GetFileURL())
         m_document->GetFileURL()->Pump();
+    StartAwaitedPages();
 }
 
 void LcOpTkdGeomPageFile::FinishedWaiting()
@@ -612,10 +669,22 @@ int LcOpTkdGeomPageFile::ReadStoredForm(unsigned id, std::vector<unsigned char> 
 ZuglNode *LcOpTkdGeomPageFile::TakePageDecode(unsigned id, int poll, int *pending)
 {
     *pending = 0;
+    StartAwaitedPages();
     auto it = m_page_decodes.find(id);
     if (it == m_page_decodes.end())
         return nullptr;
     std::shared_ptr<PageDecode> job = it->second;
+    if (job->awaiting) {
+        // Its bytes have not come: a poll leaves it, a read that waits reads
+        // it as always.
+        if (poll) {
+            *pending = 1;
+            return nullptr;
+        }
+        m_page_decodes.erase(it);
+        m_page_decode_bytes -= job->size;
+        return nullptr;
+    }
     // A read that is to wait for this page sends the pages told since the
     // last batch to the threads meanwhile; otherwise they fill their batch.
     if (m_page_batch && !poll && (!job->sent || !job->done.load(std::memory_order_acquire)))
@@ -668,6 +737,7 @@ void LcOpTkdGeomPageFile::DropPageDecodes()
     for (const auto &entry : jobs)
         DropPageDecode(entry.second);
     m_page_batch.reset();
+    m_page_awaiting.clear();
     m_page_decode_order.clear();
     m_page_decode_bytes = 0;
     m_page_segments.clear();

@@ -13,12 +13,13 @@
 // paging does until references page it out.
 //
 // Pages told to PrepareRead are inflated and decoded ahead on the decoding
-// threads, in the order they were told, where the document is a local file
-// whose geometry chunk is segmented and the process's address space is not
-// limited (the threads' stacks and heap arenas would take from what the
-// limit leaves the geometry): the drawing thread then takes the
-// geometry decoded there instead of reading the page itself. A page that
-// did not decode soundly there is read as always, and fails as always.
+// threads, in the order they were told (a remote document's once their
+// bytes have come), where the geometry chunk is segmented and the process's
+// address space is not limited (the threads' stacks and heap arenas would
+// take from what the limit leaves the geometry): the drawing thread then
+// takes the geometry decoded there instead of reading the page itself. A
+// page that did not decode soundly there is read as always, and fails as
+// always; one whose bytes have not come when it is read is read as always.
 //
 // Read status: 0 read, 1 not there yet (a remote document still fetching,
 // or with read type 2 a page still decoding ahead; ask again), 2 failed.
@@ -190,6 +191,13 @@ private:
     struct PageBatch;
     // Hands the pages told since the last batch to the decoding threads.
     void SendPageBatch();
+    void AddToPageBatch(const std::shared_ptr<PageDecode> &job);
+    // Hands out the segments of the page: 1 done, 0 while their bytes are
+    // on their way, -1 when the page cannot be decoded ahead.
+    int StartPageSegments(LcOpTkdGeometryReadChunk *chunk, PageDecode *job);
+    // Starts the pages whose bytes were on their way, in the order told, as
+    // long as their bytes have come.
+    void StartAwaitedPages();
     // Hands page id to the decoding threads, unless it is decoding already,
     // cannot be decoded so, or enough are.
     void StartPageDecode(unsigned id);
@@ -270,6 +278,9 @@ private:
     std::uint64_t m_page_decode_bytes = 0;
     // The pages told and not handed to the threads yet.
     std::shared_ptr<PageBatch> m_page_batch;
+    // The pages whose bytes are on their way, in the order told, by id and
+    // serial.
+    std::deque<std::pair<unsigned, std::uint64_t>> m_page_awaiting;
     // The segments handed out last for pages decoding ahead, and the order
     // they were handed out in: neighbouring pages share segments, and a
     // page told later finds its segments decoded.
@@ -279,8 +290,8 @@ private:
     // document shares; made with the first.
     std::shared_ptr<const PageConfig> m_page_config;
     std::shared_ptr<const LcUMultiReadChunk::RawReader> m_page_reader;
-    // Set when the document's pages cannot be decoded ahead (not a local
-    // file, or filters that cannot decode segments alone).
+    // Set when the document's pages cannot be decoded ahead (a limit on
+    // the address space, or filters that cannot decode segments alone).
     int m_no_page_decodes = 0;
     unsigned m_page_decodes_started = 0;
     unsigned m_pages_decoded_ahead = 0;
