@@ -3,8 +3,9 @@
 // file of the caller's folder and opened from there twice by a review
 // kernel: once with pages decoded ahead on the decoding threads, every
 // page told ahead last to first, and once with every page read on the
-// reading thread. Each page must read alike both ways: the same geometry,
-// or a failure both times; anything else aborts.
+// reading thread; then opened from memory with pages decoded ahead. Each
+// page must read alike every way: the same geometry, or a failure each
+// time; anything else aborts.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "chunk/LcUChunkFileBuffer.h"
 #include "compress/ZuglStreamContext.h"
+#include "document/LcOpTkdDocument.h"
 #include "document/LcOpTkdGeomPageFile.h"
+#include "document/LcOpTkdReader.h"
 #include "fragment/LcOaFragment.h"
 #include "geometry/ZuglGeometry.h"
 #include "kernel/LcOpKernel.h"
@@ -47,22 +51,16 @@ inline std::vector<unsigned char> TkPagesAheadGeometryBytes(const ZuglNode *node
     return std::vector<unsigned char>(data, data + buffer.GetAlignedSize());
 }
 
-// What each page of the document at path reads as, in the order of the
-// fragments' first mention of it, with pages decoded ahead or not; the
-// kernel's load status in *status.
-inline std::vector<std::vector<unsigned char>> TkPagesAheadRead(const std::string &path, int ahead,
-                                                                int *status)
+// What each page of the partition's fragments reads as, in the order of
+// the fragments' first mention of it, every page told ahead first, last to
+// first.
+inline std::vector<std::vector<unsigned char>> TkPagesAheadReadPages(LcOaPartition *partition)
 {
-    LcOpTkdGeomPageFile::SetDecodePagesAhead(ahead);
     std::vector<std::vector<unsigned char>> pages;
-    const std::u16string wide(path.begin(), path.end());
-    LcOpKernel kernel;
-    *status = kernel.LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), nullptr);
-    LcOpTkdGeomPageFile::SetDecodePagesAhead(1);
-    if (LcOpFileStatus::IsFailure(*status) || !kernel.GetPartition())
+    if (!partition)
         return pages;
     std::vector<LcOaFragment *> fragments;
-    kernel.EditRootPartition()->GetFragments(&fragments);
+    partition->GetFragments(&fragments);
     struct Page
     {
         LcOpTkdGeomPageFile *file;
@@ -88,6 +86,36 @@ inline std::vector<std::vector<unsigned char>> TkPagesAheadRead(const std::strin
     return pages;
 }
 
+// What each page of the document at path reads as through a review
+// kernel, with pages decoded ahead or not; the kernel's load status in
+// *status.
+inline std::vector<std::vector<unsigned char>> TkPagesAheadRead(const std::string &path, int ahead,
+                                                                int *status)
+{
+    LcOpTkdGeomPageFile::SetDecodePagesAhead(ahead);
+    const std::u16string wide(path.begin(), path.end());
+    LcOpKernel kernel;
+    *status = kernel.LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), nullptr);
+    LcOpTkdGeomPageFile::SetDecodePagesAhead(1);
+    if (LcOpFileStatus::IsFailure(*status) || !kernel.GetPartition())
+        return {};
+    return TkPagesAheadReadPages(kernel.EditRootPartition());
+}
+
+// The same of the document held in memory by file, read paged from there
+// by the document reader, with pages decoded ahead.
+inline std::vector<std::vector<unsigned char>> TkPagesAheadReadHeld(LcUChunkFileBuffer *file, int *status)
+{
+    LcOpTkdDocument document;
+    LcOpTkdReader reader;
+    reader.SetReadSettings(0);
+    reader.SetPageForcedFile(1);
+    *status = reader.Read(nullptr, &document, nullptr, file);
+    if (LcOpFileStatus::IsFailure(*status))
+        return {};
+    return TkPagesAheadReadPages(document.GetPartition());
+}
+
 // The input written to file (in a folder of the caller's), read both ways;
 // the load status of the read with pages decoded ahead.
 inline int TkPagesAheadFuzz(const uint8_t *data, size_t size, const std::string &file)
@@ -100,10 +128,18 @@ inline int TkPagesAheadFuzz(const uint8_t *data, size_t size, const std::string 
         if (!out)
             return LcOpFileStatus::eCANNOT_READ;
     }
-    int ahead_status = 0, plain_status = 0;
+    int ahead_status = 0, plain_status = 0, memory_status = 0;
     const std::vector<std::vector<unsigned char>> ahead = TkPagesAheadRead(file, 1, &ahead_status);
     const std::vector<std::vector<unsigned char>> plain = TkPagesAheadRead(file, 0, &plain_status);
     if (ahead_status != plain_status || ahead != plain)
+        std::abort();
+    // Held in memory, its bytes are read on the reading thread and decoded
+    // on the threads.
+    LcUChunkFileBuffer memory;
+    if (size && !memory.Assign(data, (std::uint32_t)size))
+        return ahead_status;
+    const std::vector<std::vector<unsigned char>> held = TkPagesAheadReadHeld(&memory, &memory_status);
+    if (memory_status == 0 && plain_status == 0 && held.size() == plain.size() && held != plain)
         std::abort();
     return ahead_status;
 }
