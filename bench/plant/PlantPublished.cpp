@@ -12,7 +12,7 @@
 //     prints the time it took and the file's size. --workers: the threads
 //     that code and compress the geometry (default: one per processor).
 //
-//   tk_plant_published view DOC [--http] [--frames N] [--out DIR]
+//   tk_plant_published view DOC [--http] [--frames N] [--out DIR] [--decode-ahead 0|1]
 //     opens DOC (from disk, or with --http through nginx serving its
 //     folder) and reports: the open (document read and shown, ready to
 //     draw); the time from the open to the first developing picture (the
@@ -23,6 +23,9 @@
 //     nginx sent before the first frame and in all. run-with-peer.sh sets
 //     them beside OpenSceneGraph's, measured in the same run. All times
 //     are wall times: llvmpipe rasterises on threads of its own.
+//     --decode-ahead 0 reads every geometry page on the drawing thread
+//     instead of decoding the pages the traversal asks for ahead on worker
+//     threads (the default, 1).
 //
 //   tk_plant_published readers N DOC [--timeout SECONDS]
 //     the scale-out mode: starts one nginx on loopback serving DOC, then N
@@ -72,6 +75,7 @@
 #include "chunk/LcUChunkStream.h"
 #include "context/ZuglImage.h"
 #include "document/LcOpTkdDocument.h"
+#include "document/LcOpTkdGeomPageFile.h"
 #include "document/LcOpTkdWriter.h"
 #include "driver/LcNvNavigator.h"
 #include "error/LcUError.h"
@@ -668,9 +672,10 @@ int Readers(int count, const std::string &doc, double timeout_s)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: tk_plant_published publish OBJ OUT.tkd [--workers N]\n"
-                         "       tk_plant_published view DOC [--http] [--frames N] [--out DIR]\n"
-                         "       tk_plant_published readers N DOC [--timeout SECONDS]\n");
+    std::fprintf(stderr,
+                 "usage: tk_plant_published publish OBJ OUT.tkd [--workers N]\n"
+                 "       tk_plant_published view DOC [--http] [--frames N] [--out DIR] [--decode-ahead 0|1]\n"
+                 "       tk_plant_published readers N DOC [--timeout SECONDS]\n");
     return 2;
 }
 
@@ -697,6 +702,8 @@ int main(int argc, char **argv)
                 frames = std::clamp(std::atoi(argv[++i]), 0, 10000);
             else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
                 out = argv[++i];
+            else if (!std::strcmp(argv[i], "--decode-ahead") && i + 1 < argc)
+                LcOpTkdGeomPageFile::SetDecodePagesAhead(std::atoi(argv[++i]));
             else
                 return Usage();
         }

@@ -4,7 +4,8 @@
 # temporary folder, tk_plant_frames draws it through the viewer with
 # occlusion queries as the viewer chooses them and forced on,
 # tk_plant_published publishes it as a paged document and opens and draws
-# that in a review kernel from disk and over HTTP through nginx, the peer's
+# that in a review kernel from disk (its pages decoded ahead on worker
+# threads, and read on the drawing thread) and over HTTP through nginx, the peer's
 # osgbench draws the same plant converted by osgconv, and the figures are
 # printed side by side with their ratios.
 #
@@ -100,10 +101,13 @@ for n in "${counts[@]}"; do
   # and over HTTP, each in a process of its own.
   doc="$tmp/plant-$label.tkd"
   "$published" publish "$obj" "$doc" >"$dir/published-publish.log" 2>&1
-  for how in disk http; do
+  # disk-one: from disk with every page read on the drawing thread, the
+  # step before pages were decoded ahead on worker threads.
+  for how in disk disk-one http; do
     mkdir -p "$dir/published-$how"
     args=()
-    [ "$how" = disk ] || args=(--http)
+    [ "$how" != http ] || args=(--http)
+    [ "$how" != disk-one ] || args=(--decode-ahead 0)
     "$published" view "$doc" "${args[@]}" --frames "$frames" --out "$dir/published-$how" \
       >"$dir/published-$how.log" 2>&1
   done
@@ -165,16 +169,20 @@ for n in "${counts[@]}"; do
   row "peak RSS (MB)" peak_rss_mb 1 "$p_rss"
   pub_disk=$(grep '^summary:' "$dir/published-disk.log" || true)
   pub_http=$(grep '^summary:' "$dir/published-http.log" || true)
+  pub_one=$(grep '^summary:' "$dir/published-disk-one.log" || true)
   # Over HTTP needs nginx; without it that column stays empty.
   if [ -n "$pub_disk" ]; then
     echo
-    printf '%-40s %12s %12s %14s %12s\n' "$label published (.tkd, kernel viewer)" "disk" "http" "OpenSceneGraph" "disk/peer"
+    printf '%-40s %12s %12s %12s %14s %12s\n' "$label published (.tkd, kernel viewer)" "disk" "disk, 1 thr" "http" \
+      "OpenSceneGraph" "disk/peer"
     prow() { # name, key, scale to the peer's unit, peer value
-      local a b
+      local a b c
       a=$(field "$2" "$pub_disk")
+      c=$(field "$2" "$pub_one")
       b=$(field "$2" "$pub_http")
       b=${b:--}
-      printf '%-40s %12s %12s %14s %12s\n' "$1" "$a" "$b" "${4:--}" \
+      c=${c:--}
+      printf '%-40s %12s %12s %12s %14s %12s\n' "$1" "$a" "$c" "$b" "${4:--}" \
         "$([ -n "${4:-}" ] && ratio "$(awk -v a="$a" -v s="$3" 'BEGIN { print a * s }')" "$4" || echo -)"
     }
     prow "open (s; peer: load)" open_s 1 "$p_load"
@@ -184,6 +192,12 @@ for n in "${counts[@]}"; do
     prow "peak RSS (MB)" peak_rss_mb 1 "$p_rss"
     prow "bytes before the first frame" bytes_before_first_frame 1 ""
     prow "file bytes" file_bytes 1 ""
+    # The same model in memory (tk_plant_frames), its first frame complete.
+    mem=$(awk -v t="$(field first_complete_ms "$off")" 'BEGIN { print t / 1000 }')
+    printf '%-40s %12s %12s %12s %14s\n' "first frame complete / in memory ($mem s)" \
+      "$(ratio "$(field first_complete_s "$pub_disk")" "$mem")" \
+      "$(ratio "$(field first_complete_s "$pub_one")" "$mem")" \
+      "$(ratio "$(field first_complete_s "$pub_http")" "$mem")" "-"
   else
     echo "run-with-peer: tk_plant_published failed, see $dir/published-*.log" >&2
   fi

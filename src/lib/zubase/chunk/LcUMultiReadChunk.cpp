@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "chunk/LcUChunkCopyFile.h"
@@ -152,6 +153,24 @@ int LcUMultiReadChunk::GetSegmentExtent(int k, std::uint64_t *start, std::uint64
     return 1;
 }
 
+int LcUMultiReadChunk::AreSegmentBytesHere(int first, int last)
+{
+    if (!m_segment_reader || first < 0 || last < first || last >= m_segment_reader->GetNumSegments())
+        return 0;
+    LcUReadChunkStream *container = GetContainer();
+    LcUChunkFile *file = container ? container->GetFile() : nullptr;
+    if (!file)
+        return 0;
+    LcUFileURLHandle *handle = nullptr;
+    LcUFileURL *url = file->GetFileURL(&handle);
+    if (!url)
+        return 1;
+    const std::uint64_t start = m_segment_reader->GetSegmentStart(first);
+    const std::uint64_t end = m_segment_reader->GetSegmentEnd(last);
+    return end > start && end - start <= 0xffffffffu &&
+           url->TestReadNoWait(handle, start, (std::uint32_t)(end - start)) == LcUFileURL::eDONE;
+}
+
 const std::vector<LcUStreamFilter *> *LcUMultiReadChunk::GetSegmentFilters() const
 {
     return m_segment_reader ? &m_segment_reader->GetFilters() : nullptr;
@@ -252,11 +271,18 @@ struct DecodeJob : LcUWorkerPool::Task, LcUMultiReadChunk::SegmentDecode
     // The pool that took it, if one did.
     LcUWorkerPool *pool = nullptr;
     int taken = 0;
-    // Run here, without a pool.
-    int ran = 0;
+    // Decoded once, by whichever comes first: the pool's thread, or a
+    // caller that wants the bytes before a thread began it. Either waits
+    // for the other to finish.
+    std::once_flag once;
     std::vector<unsigned char> out;
 
     void Run() override
+    {
+        std::call_once(once, [this] { Decode(); });
+    }
+
+    void Decode()
     {
         const unsigned char *in = run ? run->data() + offset : nullptr;
         std::unique_ptr<unsigned char[]> own;
@@ -282,12 +308,7 @@ struct DecodeJob : LcUWorkerPool::Task, LcUMultiReadChunk::SegmentDecode
 
     const std::vector<unsigned char> &Bytes() override
     {
-        if (pool) {
-            pool->Wait(*this);
-        } else if (!ran) {
-            ran = 1;
-            Run();
-        }
+        std::call_once(once, [this] { Decode(); });
         return out;
     }
 
@@ -305,6 +326,22 @@ LcUMultiReadChunk::SegmentDecode::~SegmentDecode() = default;
 int LcUMultiReadChunk::StartDecodeSegments(const std::vector<int> &segments, LcUWorkerPool *pool,
                                            std::vector<std::shared_ptr<SegmentDecode>> *decodes)
 {
+    return StartDecodeSegments(segments, pool, nullptr, decodes);
+}
+
+std::shared_ptr<const LcUMultiReadChunk::RawReader> LcUMultiReadChunk::OpenSegmentsReader()
+{
+    if (!m_ok || !m_segment_reader || m_segment_reader->GetNumSegments() <= 0)
+        return nullptr;
+    const std::uint64_t first = m_segment_reader->GetSegmentStart(0);
+    const std::uint64_t end = m_segment_reader->GetSegmentEnd(m_segment_reader->GetNumSegments() - 1);
+    return end > first ? OpenSharedRawReader(first, end - first) : nullptr;
+}
+
+int LcUMultiReadChunk::StartDecodeSegments(const std::vector<int> &segments, LcUWorkerPool *pool,
+                                           const std::shared_ptr<const RawReader> &given,
+                                           std::vector<std::shared_ptr<SegmentDecode>> *decodes)
+{
     decodes->assign(segments.size(), nullptr);
     if (!m_ok || !m_segment_reader || m_segment_size == 0 || GetContainer()->IsRawAscii())
         return 0;
@@ -317,8 +354,8 @@ int LcUMultiReadChunk::StartDecodeSegments(const std::vector<int> &segments, LcU
     // A local file as it was opened is read by the decoding threads
     // themselves, through a descriptor of their own, so that this thread
     // only hands the segments out.
-    std::shared_ptr<const RawReader> reader;
-    if (pool) {
+    std::shared_ptr<const RawReader> reader = given;
+    if (pool && !reader) {
         std::uint64_t first = UINT64_MAX, end = 0;
         for (const int k : segments) {
             if (k < 0 || k >= count)
@@ -343,7 +380,7 @@ int LcUMultiReadChunk::StartDecodeSegments(const std::vector<int> &segments, LcU
             if (job->size > 0)
                 job->reader = reader;
             (*decodes)[i] = job;
-            if (pool->Add(job))
+            if (pool && pool->Add(job))
                 job->pool = pool;
         }
         return 1;

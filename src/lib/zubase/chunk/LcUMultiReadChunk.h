@@ -101,6 +101,11 @@ public:
     int GetRawPlace(int index, RawPlace *place) const;
     // Where segment k lies in the file: [start, end); 0 without segment k.
     int GetSegmentExtent(int k, std::uint64_t *start, std::uint64_t *end) const;
+    // 1 when the bytes of segments [first, last] can be read from the file
+    // now, without waiting for the network: a file in memory or on disk,
+    // or a remote file whose bytes have come (a remote range not asked for
+    // yet is asked for, and answers 0 until it has come).
+    int AreSegmentBytesHere(int first, int last);
     // The filters each segment is decoded through, in their order; null
     // for an unsegmented chunk.
     const std::vector<LcUStreamFilter *> *GetSegmentFilters() const;
@@ -155,14 +160,14 @@ public:
     {
     public:
         virtual ~SegmentDecode();
-        // Waits until it is decoded (decodes it here when no thread took
-        // it): the bytes DecodeSegments gives the segment. Empty when taken
-        // before.
+        // Waits until it is decoded (decodes it here when no thread has
+        // begun it): the bytes DecodeSegments gives the segment. Empty when
+        // taken before. Only the thread that handed it out takes it.
         virtual std::vector<unsigned char> Take() = 0;
         // Waits as Take does and gives the bytes without taking them: they
-        // stay in it, the same for every caller, until Take. Threads other
-        // than the one that handed it out may ask only when a pool's
-        // thread decodes it (IsHandedTo): they then wait as the pool waits.
+        // stay in it, the same for every caller, until Take. Any thread may
+        // ask: the first to ask before a pool's thread began it decodes it
+        // there, and every other waits for whichever decodes it.
         virtual const std::vector<unsigned char> &Bytes() = 0;
         // Whether a thread of pool took it to decode.
         virtual bool IsHandedTo(const LcUWorkerPool *pool) const = 0;
@@ -173,6 +178,18 @@ public:
     // decode segments alone, and then 0).
     int StartDecodeSegments(const std::vector<int> &segments, LcUWorkerPool *pool,
                             std::vector<std::shared_ptr<SegmentDecode>> *decodes);
+    // The same, every segment read through reader (from
+    // OpenSegmentsReader) when it is given, by whichever thread decodes it,
+    // so that a caller handing segments out a few at a time opens no
+    // descriptor each time. Without a pool, each segment is decoded by the
+    // first thread that asks for its bytes.
+    int StartDecodeSegments(const std::vector<int> &segments, LcUWorkerPool *pool,
+                            const std::shared_ptr<const RawReader> &reader,
+                            std::vector<std::shared_ptr<SegmentDecode>> *decodes);
+    // A descriptor over all of a segmented chunk's segments, as
+    // OpenSharedRawReader gives it: null for a chunk without segments, or
+    // where the file is not local as it was opened.
+    std::shared_ptr<const RawReader> OpenSegmentsReader();
 
     void SummaryHeader(LcUWideStringBuffer *buffer) override;
 

@@ -75,8 +75,9 @@ public:
 
     // The geometry of page id: from the cache, or read (after a page-out to
     // make room unless action is 6). Null with *status 1 while a
-    // non-blocking read (type 1) is pending, null with another status when
-    // the read failed.
+    // non-blocking read (type 1, or type 2, which does not wait for a page
+    // decoding on other threads either) is pending, null with another
+    // status when the read failed.
     ZuglGeometry *ReadGeom(unsigned id, Type type, Status *status, LcUPage::Action action,
                            LcUPageOutProgress *progress);
     // Stores a geometry; its new page id, 0 when the file cannot write.

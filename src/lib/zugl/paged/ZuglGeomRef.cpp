@@ -194,8 +194,11 @@ int ZuglGeomRef::RequestGeometry(LcUPage::Action action, RequestType type, LcUPa
     ZuglGeomPageFile *file = m_page_file;
     file->Ref();
     const std::uint64_t failedBefore = LcUMemory::GetFailedAllocations();
-    ZuglGeometry *result =
-        file->ReadGeom(m_page_id, type == eREQUEST_NO_WAIT ? 1 : 0, &status, action, progress);
+    ZuglGeometry *result = file->ReadGeom(m_page_id,
+                                          type == eREQUEST_POLL      ? 2
+                                          : type == eREQUEST_NO_WAIT ? 1
+                                                                     : 0,
+                                          &status, action, progress);
     if (!result && status == 1) {
         file->Unref();
         return 0;

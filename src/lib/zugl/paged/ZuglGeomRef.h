@@ -36,7 +36,10 @@ public:
     {
         eREQUEST_CACHE_ONLY = 0, // use the page file's cache only
         eREQUEST_NO_WAIT = 1,    // start or continue a read without waiting
-        eREQUEST_WAIT = 2        // read and wait
+        eREQUEST_WAIT = 2,       // read and wait
+        // as eREQUEST_NO_WAIT, and without waiting for a page the file is
+        // decoding on other threads either (read type 2)
+        eREQUEST_POLL = 3
     };
 
     ZuglGeomRef();

@@ -1,6 +1,7 @@
 #include "document/LcOpTkdGeomPageFile.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -21,10 +22,14 @@
 #include "document/LcOpTkdGeometryReadChunk.h"
 #include "document/LcOpTkdReadStream.h"
 #include "compress/ZuglCompress.h"
+#include "compress/ZuglStreamContext.h"
 #include "fileurl/LcUFileURL.h"
 #include "geometry/ZuglGeometry.h"
+#include "node/ZuglDB.h"
 #include "paged/ZuglGeomRef.h"
 #include "platform/LcUWorkerPool.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUStreamBuffer.h"
 #include "stream/LcUZFilter.h"
 
 namespace
@@ -102,6 +107,22 @@ constexpr std::uint64_t kRawRun = 1u << 18;
 constexpr std::size_t kKeptSegmentPairs = 1u << 16;
 
 std::atomic<std::uint64_t> s_next_serial{1};
+
+std::atomic<int> s_decode_pages_ahead{1};
+// Pages decoding ahead, or decoded and not read yet, per file at most, and
+// the bytes of their sub-streams: what is decoded ahead is not in the
+// cache, where a page-out could let it go.
+constexpr std::size_t kMaxPageDecodes = 1024;
+constexpr std::uint64_t kMaxPageDecodeBytes = std::uint64_t(64) << 20;
+// Decoded segments kept for the pages told next, per file at most: 16 MiB
+// of the geometry's 64 KiB segments.
+constexpr std::size_t kKeptPageSegments = 256;
+// Pages handed to the decoding threads together at most, and the bytes of
+// their sub-streams.
+constexpr std::size_t kPageBatchPages = 64;
+constexpr std::uint64_t kPageBatchBytes = 1u << 20;
+// Pages whose bytes were on their way started at once at most.
+constexpr int kAwaitedChecks = 64;
 
 // The threads that decode ahead for every page file, started on first need
 // and kept for the process: a merge then starts and ends no threads of its
@@ -192,6 +213,7 @@ LcOpTkdGeomPageFile::LcOpTkdGeomPageFile(LcOpTkdFileRef *document, int chunkInde
 
 LcOpTkdGeomPageFile::~LcOpTkdGeomPageFile()
 {
+    DropPageDecodes();
     DropExpected();
     if (m_document)
         m_document->Unref();
@@ -203,6 +225,8 @@ void LcOpTkdGeomPageFile::SetDocument(LcOpTkdFileRef *document, int chunkIndex)
         document->Ref();
     if (m_document)
         m_document->Unref();
+    // Pages decoding ahead are the old document's.
+    DropPageDecodes();
     m_document = document;
     m_chunk_index = chunkIndex;
     m_serial = s_next_serial.fetch_add(1);
@@ -233,11 +257,327 @@ unsigned LcOpTkdGeomPageFile::GetNumEntries() const
     return chunk ? (unsigned)chunk->GetNumStreams() : 0u;
 }
 
+struct LcOpTkdGeomPageFile::RawSource
+{
+    LcOpTkdGeometryReadChunk *chunk = nullptr;
+    LcUMultiReadChunk::RawPlace place;
+    // The key its form begins with.
+    FormKeyBytes key{};
+};
+
 void LcOpTkdGeomPageFile::PrepareRead(unsigned id)
 {
     LcOpTkdGeometryReadChunk *chunk = id ? GetChunk() : nullptr;
-    if (chunk)
-        chunk->PrepareReadStream(chunk->GetNumStreams() == 1 ? 0 : (int)id - 1);
+    if (!chunk)
+        return;
+    chunk->PrepareReadStream(chunk->GetNumStreams() == 1 ? 0 : (int)id - 1);
+    if (s_decode_pages_ahead.load(std::memory_order_relaxed))
+        StartPageDecode(id);
+}
+
+void LcOpTkdGeomPageFile::SetDecodePagesAhead(int on)
+{
+    s_decode_pages_ahead.store(on ? 1 : 0);
+}
+
+int LcOpTkdGeomPageFile::IsDecodePagesAhead()
+{
+    return s_decode_pages_ahead.load();
+}
+
+// How every page of one document is read: the chunk's stream set-up
+// without its filters (the segments are decoded already) and without the
+// readers' contexts, which belong to the document and its thread; the
+// version sub-streams are read at; the document's geometry compression.
+struct LcOpTkdGeomPageFile::PageConfig
+{
+    LcUReadStream stream{nullptr};
+    int version = 0;
+    ZuglCompress compress;
+    int paged = 0;
+};
+
+// A page inflated and decoded on a decoding thread: the segments its bytes
+// lie in (each decoded by the first thread that needs it), and once
+// decoded, its geometry. It holds nothing of the file, so that one left to
+// run after the file went runs soundly; the file takes its geometry, or
+// lets it go, on its own thread.
+struct LcOpTkdGeomPageFile::PageDecode
+{
+    std::shared_ptr<const PageConfig> config;
+    std::vector<std::shared_ptr<LcUMultiReadChunk::SegmentDecode>> segments;
+    // The sub-stream's bytes: from skip on in the first segment.
+    std::uint64_t skip = 0;
+    std::uint64_t size = 0;
+    // Decoded once, by whichever comes first: the pool's thread, or the
+    // file's reading thread when it wants the page before a thread began
+    // it. Either waits for the other to finish; a drop before either began
+    // it decodes nothing.
+    std::once_flag once;
+    std::atomic<bool> done{false};
+    // One reference to the geometry read, null when it did not decode
+    // soundly.
+    ZuglNode *node = nullptr;
+    // The pool's fork generation it was handed out in.
+    unsigned generation = 0;
+    // Whether its batch went to the pool.
+    bool sent = false;
+    // Tells it from an earlier decode of the same page.
+    std::uint64_t serial = 0;
+    // The segments its bytes lie in, and whether their bytes are still on
+    // their way (its segments are not handed out yet).
+    int first = 0;
+    int last = -1;
+    bool awaiting = false;
+
+    void Finish()
+    {
+        std::call_once(once, [this] {
+            Decode();
+            segments.clear();
+            done.store(true, std::memory_order_release);
+        });
+    }
+
+    void Decode()
+    {
+        std::vector<const std::vector<unsigned char> *> bytes;
+        for (const auto &segment : segments) {
+            bytes.push_back(&segment->Bytes());
+            if (bytes.back()->empty())
+                return;
+        }
+        std::vector<Piece> pieces;
+        if (size == 0 || size > 0x7fffffffu || !FormPieces(bytes, skip, size, &pieces))
+            return;
+        // One piece of memory, 8-aligned as the stream's binary blocks want.
+        std::vector<std::uint64_t> data((std::size_t)((size + 7) / 8));
+        unsigned char *at = reinterpret_cast<unsigned char *>(data.data());
+        for (const Piece &piece : pieces) {
+            std::memcpy(at, piece.first, piece.second);
+            at += piece.second;
+        }
+        LcUStreamBuffer sink;
+        sink.SetBuffer(reinterpret_cast<unsigned char *>(data.data()), (int)size,
+                       LcUStreamBuffer::eHINT_IN_PLACE);
+        LcUReadStream reader(&sink);
+        reader.CopyConfig(config->stream);
+        ZuglStreamContext context;
+        context.EditCompress() = config->compress;
+        context.SetPaged(config->paged);
+        if (!reader.Begin(0, 0))
+            return;
+        if (config->version > 0)
+            reader.SetCurrentReadVersion(config->version);
+        ZuglDB::SetStreamContext(&reader, &context);
+        ZuglNode *read = ZuglNode::ReadChecked(&reader, ZuglGeometry::GetClassType());
+        if (read)
+            read->Ref();
+        ZuglDB::SetStreamContext(&reader, nullptr);
+        // The sub-stream holds exactly one geometry, as ReadOwnStream reads it.
+        const int ended = reader.End(1);
+        if (read && (!ended || reader.IsError())) {
+            read->Unref();
+            read = nullptr;
+        }
+        node = read;
+    }
+};
+
+// Pages handed to the pool together, decoded in the order they were told:
+// one task, and one thread woken, for several pages.
+struct LcOpTkdGeomPageFile::PageBatch : LcUWorkerPool::Task
+{
+    std::vector<std::shared_ptr<PageDecode>> pages;
+    std::uint64_t bytes = 0;
+
+    void Run() override
+    {
+        for (const std::shared_ptr<PageDecode> &page : pages)
+            page->Finish();
+        pages.clear();
+    }
+};
+
+void LcOpTkdGeomPageFile::SendPageBatch()
+{
+    std::shared_ptr<PageBatch> batch = std::move(m_page_batch);
+    m_page_batch.reset();
+    if (!batch || batch->pages.empty())
+        return;
+    for (const std::shared_ptr<PageDecode> &page : batch->pages)
+        page->sent = true;
+    // No thread could start: each page is decoded when it is read.
+    if (LcUWorkerPool *pool = DecodePool())
+        pool->Add(batch);
+}
+
+void LcOpTkdGeomPageFile::StartPageDecode(unsigned id)
+{
+    if (m_no_page_decodes || m_page_decodes.count(id))
+        return;
+    RawSource source;
+    if (!GetRawSource(id, &source))
+        return;
+    LcOpTkdGeometryReadChunk *chunk = source.chunk;
+    const std::uint64_t size = chunk->GetStreamSize((int)id - 1);
+    // The oldest give way to newer ones: the traversal told them first and
+    // passed them by, or will read them soon.
+    auto current = [&](const std::pair<unsigned, std::uint64_t> &entry) {
+        auto it = m_page_decodes.find(entry.first);
+        return it != m_page_decodes.end() && it->second->serial == entry.second;
+    };
+    while (!m_page_decodes.empty() && !m_page_decode_order.empty() &&
+           (m_page_decodes.size() >= kMaxPageDecodes || m_page_decode_bytes + size > kMaxPageDecodeBytes)) {
+        const std::pair<unsigned, std::uint64_t> oldest = m_page_decode_order.front();
+        m_page_decode_order.pop_front();
+        if (!current(oldest))
+            continue;
+        auto it = m_page_decodes.find(oldest.first);
+        std::shared_ptr<PageDecode> job = std::move(it->second);
+        m_page_decodes.erase(it);
+        DropPageDecode(job);
+    }
+    // Entries of pages read since are let go once they outnumber the rest.
+    if (m_page_decode_order.size() > 2 * m_page_decodes.size() + kMaxPageDecodes) {
+        std::deque<std::pair<unsigned, std::uint64_t>> kept;
+        for (const auto &entry : m_page_decode_order)
+            if (current(entry))
+                kept.push_back(entry);
+        m_page_decode_order.swap(kept);
+    }
+    if (!m_page_config) {
+        // Under a limit on the address space the pages are read here: each
+        // decoding thread takes address space of its own (its stack, an
+        // arena of the C heap), which the limit keeps for the geometry.
+        rlimit limit;
+        if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) {
+            m_no_page_decodes = 1;
+            return;
+        }
+        // The threads read a local file themselves; the bytes of any other
+        // are read here once they have come.
+        m_page_reader = chunk->OpenSegmentsReader();
+        auto config = std::make_shared<PageConfig>();
+        config->stream.CopyConfig(*chunk->GetStream());
+        config->stream.ClearActiveFilters();
+        for (int i = 0; i < LcUStream::eNUM_USER_DATA; ++i)
+            config->stream.SetUserData(i, nullptr);
+        config->version = chunk->GetStreamVersion();
+        const ZuglStreamContext *context = m_document->GetStream()->GetGeometryContext();
+        config->compress = context->GetCompress();
+        config->paged = context->IsPaged();
+        m_page_config = std::move(config);
+    }
+    const LcUMultiReadChunk::RawPlace &place = source.place;
+    auto job = std::make_shared<PageDecode>();
+    job->config = m_page_config;
+    job->skip = place.skip;
+    job->size = size;
+    job->first = place.first;
+    job->last = place.last;
+    job->generation = s_pool_generation.load();
+    const int started = StartPageSegments(chunk, job.get());
+    if (started < 0)
+        return;
+    job->serial = ++m_page_decode_serial;
+    m_page_decode_order.emplace_back(id, job->serial);
+    m_page_decodes.emplace(id, job);
+    m_page_decode_bytes += size;
+    ++m_page_decodes_started;
+    if (started == 0) {
+        // Its bytes are still on their way.
+        job->awaiting = true;
+        m_page_awaiting.emplace_back(id, job->serial);
+        return;
+    }
+    AddToPageBatch(job);
+}
+
+void LcOpTkdGeomPageFile::AddToPageBatch(const std::shared_ptr<PageDecode> &job)
+{
+    if (!m_page_batch)
+        m_page_batch = std::make_shared<PageBatch>();
+    m_page_batch->pages.push_back(job);
+    m_page_batch->bytes += job->size;
+    if (m_page_batch->pages.size() >= kPageBatchPages || m_page_batch->bytes >= kPageBatchBytes)
+        SendPageBatch();
+}
+
+int LcOpTkdGeomPageFile::StartPageSegments(LcOpTkdGeometryReadChunk *chunk, PageDecode *job)
+{
+    // Segments handed out for an earlier page are shared; the others are
+    // handed out now.
+    std::vector<std::shared_ptr<LcUMultiReadChunk::SegmentDecode>> segments(
+        (std::size_t)(job->last - job->first + 1));
+    std::vector<int> wanted;
+    for (int k = job->first; k <= job->last; ++k) {
+        auto known = m_page_segments.find(k);
+        if (known != m_page_segments.end())
+            segments[(std::size_t)(k - job->first)] = known->second;
+        else
+            wanted.push_back(k);
+    }
+    if (!wanted.empty()) {
+        // Without a descriptor of the threads' own the bytes are read here,
+        // and only once they have come.
+        if (!m_page_reader && !chunk->AreSegmentBytesHere(wanted.front(), wanted.back()))
+            return 0;
+        std::vector<std::shared_ptr<LcUMultiReadChunk::SegmentDecode>> decodes;
+        int started = 0;
+        if (chunk->BeginRead(nullptr)) {
+            // Decoders take the dictionary offered now.
+            GeometryDictionary dictionary(m_document->GetStream()->GetZFilter());
+            started = chunk->StartDecodeSegments(wanted, nullptr, m_page_reader, &decodes);
+            chunk->EndRead();
+        }
+        if (!started) {
+            m_no_page_decodes = 1;
+            return -1;
+        }
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            if (!decodes[i])
+                return -1;
+            if (m_page_segments.size() >= kKeptPageSegments) {
+                m_page_segments.erase(m_page_segment_order.front());
+                m_page_segment_order.pop_front();
+            }
+            if (m_page_segments.insert_or_assign(wanted[i], decodes[i]).second)
+                m_page_segment_order.push_back(wanted[i]);
+            segments[(std::size_t)(wanted[i] - job->first)] = std::move(decodes[i]);
+        }
+    }
+    job->segments = std::move(segments);
+    return 1;
+}
+
+void LcOpTkdGeomPageFile::StartAwaitedPages()
+{
+    LcOpTkdGeometryReadChunk *chunk = m_page_awaiting.empty() ? nullptr : GetChunk();
+    if (!chunk)
+        return;
+    for (int checked = 0; checked < kAwaitedChecks && !m_page_awaiting.empty(); ++checked) {
+        const std::pair<unsigned, std::uint64_t> front = m_page_awaiting.front();
+        auto it = m_page_decodes.find(front.first);
+        if (it == m_page_decodes.end() || it->second->serial != front.second) {
+            m_page_awaiting.pop_front();
+            continue;
+        }
+        std::shared_ptr<PageDecode> job = it->second;
+        const int started = StartPageSegments(chunk, job.get());
+        // In the order told: those behind it wait with it.
+        if (started == 0)
+            return;
+        m_page_awaiting.pop_front();
+        job->awaiting = false;
+        if (started < 0) {
+            // Read as always.
+            m_page_decodes.erase(it);
+            m_page_decode_bytes -= job->size;
+            continue;
+        }
+        AddToPageBatch(job);
+    }
 }
 
 void LcOpTkdGeomPageFile::CancelPrepared()
@@ -256,6 +596,7 @@ void LcOpTkdGeomPageFile::Pump()
 {
     if (m_document && m_document->GetFileURL())
         m_document->GetFileURL()->Pump();
+    StartAwaitedPages();
 }
 
 void LcOpTkdGeomPageFile::FinishedWaiting()
@@ -325,13 +666,86 @@ int LcOpTkdGeomPageFile::ReadStoredForm(unsigned id, std::vector<unsigned char> 
     return ok;
 }
 
-struct LcOpTkdGeomPageFile::RawSource
+ZuglNode *LcOpTkdGeomPageFile::TakePageDecode(unsigned id, int poll, int *pending)
 {
-    LcOpTkdGeometryReadChunk *chunk = nullptr;
-    LcUMultiReadChunk::RawPlace place;
-    // The key its form begins with.
-    FormKeyBytes key{};
-};
+    *pending = 0;
+    StartAwaitedPages();
+    auto it = m_page_decodes.find(id);
+    if (it == m_page_decodes.end())
+        return nullptr;
+    std::shared_ptr<PageDecode> job = it->second;
+    if (job->awaiting) {
+        // Its bytes have not come: a poll leaves it, a read that waits reads
+        // it as always.
+        if (poll) {
+            *pending = 1;
+            return nullptr;
+        }
+        m_page_decodes.erase(it);
+        m_page_decode_bytes -= job->size;
+        return nullptr;
+    }
+    // A read that is to wait for this page sends the pages told since the
+    // last batch to the threads meanwhile; otherwise they fill their batch.
+    if (m_page_batch && !poll && (!job->sent || !job->done.load(std::memory_order_acquire)))
+        SendPageBatch();
+    if (job->generation != s_pool_generation.load()) {
+        // Made by fork: the thread decoding it is the parent's and never
+        // finishes here, so nothing of it is touched.
+        m_page_decodes.erase(it);
+        m_page_decode_bytes -= job->size;
+        job->node = nullptr;
+        return nullptr;
+    }
+    if (poll && !job->done.load(std::memory_order_acquire)) {
+        *pending = 1;
+        return nullptr;
+    }
+    m_page_decodes.erase(it);
+    m_page_decode_bytes -= job->size;
+    job->Finish();
+    ZuglNode *node = job->node;
+    job->node = nullptr;
+    if (node)
+        ++m_pages_decoded_ahead;
+    return node;
+}
+
+void LcOpTkdGeomPageFile::DropPageDecode(const std::shared_ptr<PageDecode> &job)
+{
+    m_page_decode_bytes -= job->size;
+    if (job->generation != s_pool_generation.load()) {
+        job->node = nullptr;
+        return;
+    }
+    // Marked before the decode begins, so that one not begun never runs;
+    // one running is waited for.
+    std::call_once(job->once, [&] {
+        job->segments.clear();
+        job->done.store(true, std::memory_order_release);
+    });
+    if (job->node) {
+        job->node->Unref();
+        job->node = nullptr;
+    }
+}
+
+void LcOpTkdGeomPageFile::DropPageDecodes()
+{
+    std::unordered_map<unsigned, std::shared_ptr<PageDecode>> jobs;
+    jobs.swap(m_page_decodes);
+    for (const auto &entry : jobs)
+        DropPageDecode(entry.second);
+    m_page_batch.reset();
+    m_page_awaiting.clear();
+    m_page_decode_order.clear();
+    m_page_decode_bytes = 0;
+    m_page_segments.clear();
+    m_page_segment_order.clear();
+    m_page_config.reset();
+    m_page_reader.reset();
+    m_no_page_decodes = 0;
+}
 
 int LcOpTkdGeomPageFile::GetRawSource(unsigned id, RawSource *source)
 {
@@ -1016,6 +1430,19 @@ void *LcOpTkdGeomPageFile::IRead(unsigned id, Type type, Status *status)
     int single = entries == 1;
     if (id == 0 || (id > entries && !single))
         return nullptr;
+    if (!single) {
+        // Decoded ahead on a decoding thread: taken, or waited for.
+        int pending = 0;
+        if (ZuglNode *decoded = TakePageDecode(id, type == 2, &pending)) {
+            decoded->UnrefNoDelete();
+            *status = 0;
+            return static_cast<ZuglGeometry *>(decoded);
+        }
+        if (pending) {
+            *status = 1;
+            return nullptr;
+        }
+    }
     LcOpTkdGeometryReadChunk *chunk = GetChunk();
     if (!chunk || !chunk->BeginRead(nullptr))
         return nullptr;

@@ -12,15 +12,29 @@
 // per id, at the price of holding the model's geometry as a read without
 // paging does until references page it out.
 //
-// Read status: 0 read, 1 not there yet (a remote document still fetching;
-// ask again), 2 failed. Read type 0 waits for the data, any other does not.
+// Pages told to PrepareRead are inflated and decoded ahead on the decoding
+// threads, in the order they were told (a remote document's once their
+// bytes have come), where the geometry chunk is segmented and the process's
+// address space is not limited (the threads' stacks and heap arenas would
+// take from what the limit leaves the geometry): the drawing thread then
+// takes the geometry decoded there instead of reading the page itself. A
+// page that did not decode soundly there is read as always, and fails as
+// always; one whose bytes have not come when it is read is read as always.
+//
+// Read status: 0 read, 1 not there yet (a remote document still fetching,
+// or with read type 2 a page still decoding ahead; ask again), 2 failed.
+// Read type 0 waits for the data, any other does not; type 1 waits for a
+// page decoding ahead (decoding it here when no thread has begun it), type
+// 2 does not.
 // A page file made for a save has no document until the save binds it:
 // it has no entries and every read fails.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "chunk/LcUMultiReadChunk.h"
@@ -47,6 +61,8 @@ public:
     unsigned GetNumEntries() const;
 
     void *GetStoreInfo() override { return nullptr; }
+    // Announces the bytes of page id and hands the page to the decoding
+    // threads (see above).
     void PrepareRead(unsigned id) override;
     void CancelPrepared() override;
     void ReadStatusHint(unsigned id, int hint) override;
@@ -111,6 +127,17 @@ public:
     // How many times a single geometry stream was walked from its start.
     unsigned GetSingleStreamWalks() const { return m_single_walks; }
 
+    // Whether pages told to PrepareRead are decoded ahead on the decoding
+    // threads, for every page file of the process (on unless set off).
+    static void SetDecodePagesAhead(int on);
+    static int IsDecodePagesAhead();
+    // How many pages were handed to the decoding threads to be decoded ahead.
+    unsigned GetPageDecodesStarted() const { return m_page_decodes_started; }
+    // How many reads took a geometry decoded ahead.
+    unsigned GetPagesDecodedAhead() const { return m_pages_decoded_ahead; }
+    // How many pages are decoding ahead or decoded and not read yet.
+    std::size_t GetPageDecodesPending() const { return m_page_decodes.size(); }
+
 protected:
     void *IRead(unsigned id, Type type, Status *status) override;
 
@@ -157,6 +184,33 @@ private:
     // the node read holds one reference for the caller.
     ZuglNode *ReadOwnStream(LcOpTkdGeometryReadChunk *chunk, unsigned id, int wait, int *wouldBlock);
     ZuglNode *ReadSingleStream(LcOpTkdGeometryReadChunk *chunk, unsigned id, int wait, int *wouldBlock);
+
+    // A page decoding ahead, and what every one of this file shares.
+    struct PageDecode;
+    struct PageConfig;
+    struct PageBatch;
+    // Hands the pages told since the last batch to the decoding threads.
+    void SendPageBatch();
+    void AddToPageBatch(const std::shared_ptr<PageDecode> &job);
+    // Hands out the segments of the page: 1 done, 0 while their bytes are
+    // on their way, -1 when the page cannot be decoded ahead.
+    int StartPageSegments(LcOpTkdGeometryReadChunk *chunk, PageDecode *job);
+    // Starts the pages whose bytes were on their way, in the order told, as
+    // long as their bytes have come.
+    void StartAwaitedPages();
+    // Hands page id to the decoding threads, unless it is decoding already,
+    // cannot be decoded so, or enough are.
+    void StartPageDecode(unsigned id);
+    // The geometry decoded ahead for page id, with one reference for the
+    // caller, its decode forgotten; null when none was started, it did not
+    // decode soundly, or with poll while it is still decoding (*pending
+    // then 1: it stays).
+    ZuglNode *TakePageDecode(unsigned id, int poll, int *pending);
+    // Forgets one page decoding ahead: one not begun never runs, one
+    // running is waited for, and what it decoded is let go here.
+    void DropPageDecode(const std::shared_ptr<PageDecode> &job);
+    // Forgets every one, and what every one shares.
+    void DropPageDecodes();
 
     LcOpTkdFileRef *m_document = nullptr;
     int m_chunk_index;
@@ -214,6 +268,33 @@ private:
     // serial, the page here and its page.
     struct FormCompare;
     std::unordered_map<PlacePair, std::shared_ptr<FormCompare>, PlacePairHash> m_form_compares;
+    // The pages decoding ahead, those decoded and not read yet, and the
+    // order they were handed out in, by id and serial (entries of pages
+    // read or let go since are passed over), with the bytes of their
+    // sub-streams.
+    std::unordered_map<unsigned, std::shared_ptr<PageDecode>> m_page_decodes;
+    std::deque<std::pair<unsigned, std::uint64_t>> m_page_decode_order;
+    std::uint64_t m_page_decode_serial = 0;
+    std::uint64_t m_page_decode_bytes = 0;
+    // The pages told and not handed to the threads yet.
+    std::shared_ptr<PageBatch> m_page_batch;
+    // The pages whose bytes are on their way, in the order told, by id and
+    // serial.
+    std::deque<std::pair<unsigned, std::uint64_t>> m_page_awaiting;
+    // The segments handed out last for pages decoding ahead, and the order
+    // they were handed out in: neighbouring pages share segments, and a
+    // page told later finds its segments decoded.
+    std::unordered_map<int, std::shared_ptr<LcUMultiReadChunk::SegmentDecode>> m_page_segments;
+    std::deque<int> m_page_segment_order;
+    // The stream set-up and the descriptor every page decode of the
+    // document shares; made with the first.
+    std::shared_ptr<const PageConfig> m_page_config;
+    std::shared_ptr<const LcUMultiReadChunk::RawReader> m_page_reader;
+    // Set when the document's pages cannot be decoded ahead (a limit on
+    // the address space, or filters that cannot decode segments alone).
+    int m_no_page_decodes = 0;
+    unsigned m_page_decodes_started = 0;
+    unsigned m_pages_decoded_ahead = 0;
     // The pieces of raw bytes compared, kept from one comparison to the
     // next.
     std::vector<unsigned char> m_raw_mine;

@@ -63,6 +63,23 @@ LcOaFragmentQueue::~LcOaFragmentQueue()
     m_arena.Release();
 }
 
+LcOaFragmentQueue::GeometryKey LcOaFragmentQueue::KeyOf(const ZuglGeomRef *ref)
+{
+    GeometryKey key;
+    if (!ref)
+        return key;
+    if (ref->GetPageId() != 0) {
+        key.m_file = ref->GetPageFile();
+        key.m_id = ref->GetPageId();
+        // A page id names a page whatever the file: the id alone keys it.
+        if (!key.m_file)
+            key.m_file = &s_component;
+    } else {
+        key.m_id = reinterpret_cast<std::uintptr_t>(ref->LoadedGeometry());
+    }
+    return key;
+}
+
 LcOaFragmentQueue::Entry *LcOaFragmentQueue::NewEntry(LcOaFragment *fragment)
 {
     Entry *entry = static_cast<Entry *>(m_arena.Alloc());
@@ -71,6 +88,7 @@ LcOaFragmentQueue::Entry *LcOaFragmentQueue::NewEntry(LcOaFragment *fragment)
     entry->m_next = nullptr;
     entry->m_fragment = fragment;
     entry->m_locked = nullptr;
+    entry->m_key = GeometryKey();
     return entry;
 }
 
@@ -82,6 +100,9 @@ void LcOaFragmentQueue::Append(Entry *entry)
         m_head = entry;
     m_tail = entry;
     ++m_size;
+    entry->m_key = KeyOf(entry->m_fragment->GetGeomRef());
+    if (!entry->m_key.IsNone())
+        ++m_queued[entry->m_key];
 }
 
 void LcOaFragmentQueue::Unlock(Entry *entry)
@@ -94,6 +115,11 @@ void LcOaFragmentQueue::Unlock(Entry *entry)
 
 void LcOaFragmentQueue::Retire(Entry *entry, int page_out)
 {
+    if (!entry->m_key.IsNone()) {
+        auto counted = m_queued.find(entry->m_key);
+        if (counted != m_queued.end() && --counted->second <= 0)
+            m_queued.erase(counted);
+    }
     Unlock(entry);
     ZuglGeomRef *ref = entry->m_fragment->GetGeomRef();
     if (page_out && ref && IsMemoryShort())
@@ -120,7 +146,8 @@ void LcOaFragmentQueue::Add(LcOaFragment *fragment, ProcessType type, int wait)
         file->Pump();
     if (!ref->LoadedGeometry()) {
         ref->RequestGeometry(m_action, ZuglGeomRef::eREQUEST_CACHE_ONLY, nullptr);
-        if (!ref->LoadedGeometry() && !IsQueuedGeometry(ref, nullptr))
+        const GeometryKey key = KeyOf(ref);
+        if (!ref->LoadedGeometry() && (key.IsNone() || m_queued.find(key) == m_queued.end()))
             ref->PrepareGeometry();
     }
     Entry *entry = NewEntry(fragment);
@@ -164,7 +191,11 @@ int LcOaFragmentQueue::Process(ProcessType type, int skip_ahead)
     LcOaFragment *fragment = head->m_fragment;
     ZuglGeomRef *ref = fragment->GetGeomRef();
     int processed = 0;
-    if (ref && !ref->RequestGeometry(m_action, ZuglGeomRef::eREQUEST_NO_WAIT, nullptr)) {
+    // A poll leaves a page that is being decoded on other threads to them;
+    // otherwise its decode is waited for (or done here when not begun).
+    const ZuglGeomRef::RequestType request =
+        type == ePROCESS_POLL ? ZuglGeomRef::eREQUEST_POLL : ZuglGeomRef::eREQUEST_NO_WAIT;
+    if (ref && !ref->RequestGeometry(m_action, request, nullptr)) {
         // The oldest geometry is still on its way: draw a later fragment
         // whose geometry is here rather than wait, when allowed.
         if (skip_ahead) {
@@ -212,7 +243,8 @@ int LcOaFragmentQueue::Process(ProcessType type, int skip_ahead)
     }
     if (!processed)
         m_method(ePROCESS_NOW, fragment, m_data);
-    if (!head->m_locked) {
+    auto shared = head->m_key.IsNone() ? m_queued.end() : m_queued.find(head->m_key);
+    if (!head->m_locked && shared != m_queued.end() && shared->second > 1) {
         // Fragments further on that share this geometry hold it before the
         // page-out below can let it go.
         for (Entry *e = m_head; e; e = e->m_next) {
@@ -268,6 +300,7 @@ void LcOaFragmentQueue::Clear()
     for (Entry *e = m_head; e; e = e->m_next)
         Unlock(e);
     m_arena.DeallocAll();
+    m_queued.clear();
     m_head = nullptr;
     m_tail = nullptr;
     m_size = 0;

@@ -12,10 +12,17 @@
 //
 // Entries come from a fast arena of entry-sized blocks: the queue is filled
 // and emptied once per frame and allocates nothing per entry from the heap.
+// How many entries name each page or loaded geometry is counted, so that
+// finding whether a geometry is queued already costs the same however long
+// the queue is (a page file that decodes pages ahead keeps it long).
 //
 // Single-threaded; the page files may read in the background, and the
 // queue polls them.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 
 #include "memory/LcUFastArena.h"
 #include "paging/LcUPage.h"
@@ -103,11 +110,35 @@ public:
     static int IsInitialised();
 
 private:
+    // What two entries share when ZuglGeomRef::IsSameGeometry says so: the
+    // page (file and id), or for a geometry on no page the geometry itself;
+    // both null for a reference that holds neither.
+    struct GeometryKey
+    {
+        const void *m_file = nullptr;
+        std::uintptr_t m_id = 0;
+        bool operator==(const GeometryKey &other) const
+        {
+            return m_file == other.m_file && m_id == other.m_id;
+        }
+        bool IsNone() const { return !m_file && !m_id; }
+    };
+    struct GeometryKeyHash
+    {
+        std::size_t operator()(const GeometryKey &key) const
+        {
+            return std::hash<const void *>()(key.m_file) ^ (std::size_t)(key.m_id * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    static GeometryKey KeyOf(const class ZuglGeomRef *ref);
+
     struct Entry
     {
         Entry *m_next;
         LcOaFragment *m_fragment;
         const ZuglGeometry *m_locked;
+        // The key it was counted under when queued.
+        GeometryKey m_key;
     };
 
     Entry *NewEntry(LcOaFragment *fragment);
@@ -130,4 +161,6 @@ private:
     int m_size = 0;
     unsigned m_dropped = 0;
     unsigned m_skipped = 0;
+    // Queued entries per key.
+    std::unordered_map<GeometryKey, int, GeometryKeyHash> m_queued;
 };

@@ -1,7 +1,8 @@
 // A paged published document opened by URL from a loopback HTTP server that
 // answers byte ranges: the reader fetches the directory, the partition and
 // its hierarchies by range, far fewer bytes than the file, and pages each
-// geometry in from the server only when it is asked for.
+// geometry in from the server only when it is asked for; pages told ahead
+// are decoded on the decoding threads as their bytes come.
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,19 @@
 
 #include "../../../zubase/tests/LoopbackHttpServer.h"
 #include "TkdTestBoxes.h"
+#include "compress/ZuglStreamContext.h"
 #include "document/LcOpTkdDocument.h"
 #include "document/LcOpTkdGeomPageFile.h"
 #include "document/LcOpTkdReader.h"
 #include "document/LcOpTkdWriter.h"
 #include "fileurl/LcUFileURL.h"
 #include "fragment/LcOaFragment.h"
+#include "geometry/ZuglGeometry.h"
+#include "node/ZuglDB.h"
+#include "object/LcOaBase.h"
 #include "paged/ZuglGeomRef.h"
+#include "stream/LcUStreamBuffer.h"
+#include "stream/LcUWriteStream.h"
 
 namespace
 {
@@ -121,6 +128,91 @@ TEST_F(TkdHttp, DocumentOverHttpIsReadByRangesAndPagesGeometryInOnDemand)
         const unsigned short *corrupt = LcUPage::GetPageFileCorrupt();
         EXPECT_FALSE(corrupt && *corrupt);
     }
+}
+
+// The pages of a document over HTTP told ahead, last to first, are decoded
+// on the decoding threads as their bytes come, and each reads as the same
+// document read from disk page by page on the reading thread; a read that
+// finds a page's bytes still on their way asks again.
+TEST_F(TkdHttp, PagesOverHttpDecodedAheadAreThePagesReadFromDisk)
+{
+    unsigned triangles = 0;
+    const std::string body = Publish(&triangles);
+    const std::string path = m_folder + "/plant.tkd";
+    const std::u16string file(path.begin(), path.end());
+    auto forms = [](LcOpTkdGeomPageFile *pages, const std::vector<unsigned> &order) {
+        std::vector<std::vector<unsigned char>> read(pages->GetNumEntries());
+        for (unsigned id : order) {
+            LcUPageFile::Status status = 1;
+            ZuglGeometry *geometry = nullptr;
+            while (status == 1) {
+                pages->Pump();
+                geometry = pages->ReadGeom(id, 1, &status, LcUPage::eACTION_NO_PAGE_OUT, nullptr);
+                if (status == 1)
+                    pages->WaitForData(20);
+            }
+            if (!geometry)
+                continue;
+            LcUStreamBuffer buffer;
+            ZuglStreamContext context;
+            LcUWriteStream writer(&buffer);
+            writer.SetFormat(LcOaBase::GetStreamFormat());
+            writer.SetFormatVersion(72);
+            ZuglDB::SetStreamContext(&writer, &context);
+            if (writer.Begin(0, 0)) {
+                ZuglNode::Write(&writer, geometry);
+                if (writer.End())
+                    read[id - 1].assign(buffer.GetAlignedBuffer(),
+                                        buffer.GetAlignedBuffer() + buffer.GetAlignedSize());
+            }
+            geometry->Unref();
+        }
+        return read;
+    };
+    std::vector<unsigned> order;
+    std::vector<std::vector<unsigned char>> expected;
+    {
+        LcOpTkdGeomPageFile::SetDecodePagesAhead(0);
+        LcOpTkdDocument local;
+        LcOpTkdReader reader;
+        reader.SetReadSettings(0);
+        ASSERT_EQ(reader.Read(reinterpret_cast<const unsigned short *>(file.c_str()), &local, nullptr), 0);
+        LcOpTkdGeomPageFile *pages = local.GetPageFile();
+        ASSERT_NE(pages, nullptr);
+        ASSERT_GE(pages->GetNumEntries(), unsigned(kMeshes));
+        for (unsigned id = pages->GetNumEntries(); id >= 1; --id)
+            order.push_back(id);
+        expected = forms(pages, order);
+        LcOpTkdGeomPageFile::SetDecodePagesAhead(1);
+    }
+    LoopbackHttpServer server(body);
+    ASSERT_TRUE(server.Start());
+    LcUFileURL access;
+    LcOpTkdDocument read;
+    LcOpTkdReader reader;
+    reader.SetReadSettings(0);
+    reader.SetFileURL(&access);
+    const std::string url = server.Url();
+    const std::u16string wide(url.begin(), url.end());
+    ASSERT_EQ(reader.Read(reinterpret_cast<const unsigned short *>(wide.c_str()), &read, nullptr), 0);
+    LcOpTkdGeomPageFile *pages = read.GetPageFile();
+    ASSERT_NE(pages, nullptr);
+    for (unsigned id : order)
+        pages->PrepareRead(id);
+    EXPECT_EQ(pages->GetPageDecodesStarted(), (unsigned)order.size());
+    // Every page's bytes come before the first is read: each is decoded
+    // ahead, whatever the machine's speed.
+    do
+        pages->Pump();
+    while (pages->WaitForData(50) >= 0);
+    const std::vector<std::vector<unsigned char>> ahead = forms(pages, order);
+    ASSERT_EQ(ahead.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_FALSE(expected[i].empty()) << i + 1;
+        EXPECT_EQ(ahead[i], expected[i]) << i + 1;
+    }
+    EXPECT_EQ(pages->GetPagesDecodedAhead(), (unsigned)order.size());
+    EXPECT_EQ(pages->GetPageDecodesPending(), 0u);
 }
 
 } // namespace

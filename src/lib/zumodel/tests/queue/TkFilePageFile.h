@@ -113,7 +113,7 @@ protected:
         if (arrived != m_arrived.end()) {
             bytes.swap(arrived->second);
             m_arrived.erase(arrived);
-        } else if (type == 1) {
+        } else if (type != 0) {
             *status = 1;
             return nullptr;
         } else {
