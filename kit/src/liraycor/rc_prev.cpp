@@ -236,9 +236,11 @@ LtStatus RunLines(Pass pass)
             if (pass == Pass::Preview) {
                 at = static_cast<unsigned char *>(RlRayTracePixelWrite(c, writer, at, colour));
             } else {
-                double d = RlShadingGetOpaqueDepth ? RlShadingGetOpaqueDepth()
-                           : hit                   ? s->hitDistance
-                                                   : kNoDepth;
+                // A miss has no depth, whatever depth the shading kept
+                // from the pixel before.
+                double d = !hit                    ? kNoDepth
+                           : RlShadingGetOpaqueDepth ? RlShadingGetOpaqueDepth()
+                                                     : s->hitDistance;
                 // The depths the z-buffer pass gives: in perspective the
                 // squared distance from the eye, in a parallel view the
                 // depth of the hit along the view direction beyond the

@@ -110,6 +110,14 @@ LtStatus RlRayTraceCast(RlRayTraceContext *c, double *colour, const double *orig
             }
             g->Pw = s->hitPoint;
         }
+        // The ray length and unit direction of this hit, kept for the
+        // continuation: shading may leave other values in the globals (the
+        // direction as given, the lengths of rays it spawned).
+        double hitLength = 0.0, unit[3] = {0.0, 0.0, 0.0};
+        if (g) {
+            hitLength = g->modI;
+            std::memcpy(unit, g->unitI, sizeof unit);
+        }
         if (eye && eye->eye && LiEyeRayShade)
             LiEyeRayShade(origin, direction, primitive, polygon, eye->second, eye->first, eye->last);
         else if (LiRayShade)
@@ -123,12 +131,11 @@ LtStatus RlRayTraceCast(RlRayTraceContext *c, double *colour, const double *orig
                 // just beyond the hit. The step is the ray length (the hit
                 // distance in units of a unit direction), so a direction of
                 // any length continues from the surface itself.
-                const double on = 2.0 * s->controls.startTolerance + g->modI;
+                const double on = 2.0 * s->controls.startTolerance + hitLength;
                 g->prim = primitive;
                 g->poly = polygon;
-                const double at[3] = {origin[0] + on * g->unitI[0], origin[1] + on * g->unitI[1],
-                                      origin[2] + on * g->unitI[2]};
-                const double along[3] = {g->unitI[0], g->unitI[1], g->unitI[2]};
+                const double at[3] = {origin[0] + on * unit[0], origin[1] + on * unit[1], origin[2] + on * unit[2]};
+                const double along[3] = {unit[0], unit[1], unit[2]};
                 LiRayTraceAlpha(colour, at, along);
             }
         }
