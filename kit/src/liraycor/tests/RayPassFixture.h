@@ -116,8 +116,8 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryDriver, LiEntryShaderDatabase, LiEntryTransforms, LiEntryPolygons,
               LiEntryGeometry, LiEntryView, LiEntryShader, LiEntryInterfaces, LiEntrySuperLiteShaders,
-              LiEntryMultiThread,
-              LiEntryStandardRenderer, LiEntryRayTraceCore, LiEntryRayTraceShadows, LiEntryRayTraceFull})
+              LiEntryMultiThread, LiEntryStandardRenderer, LiEntryRayTraceCore, LiEntryRayTraceShadows,
+              LiEntryRayTraceFull})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);

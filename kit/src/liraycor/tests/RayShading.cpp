@@ -40,7 +40,8 @@ LtData Point(const double *v)
 
 // The shading module's calls the core makes, recorded and passed on.
 extern "C" {
-LtStatus __real_LiEyeRayShade(const double *, const double *, _LtPrimitive *, void *, LtNat32, double, double);
+LtStatus __real_LiEyeRayShade(const double *, const double *, _LtPrimitive *, void *, LtNat32, double,
+                              double);
 LtStatus __real_LiEmptyPixelShade(LtNat32);
 LtStatus __real_LiRayTraceAlpha(double *, const double *, const double *);
 
@@ -156,9 +157,10 @@ LtStatus RayLooks::Light(const double towards[3], bool shadows, double ambient)
     const LtData from = Point(towards), to = Point(origin), bright = RlDataReal(1.0 - ambient, LtTypeFloat),
                  dim = RlDataReal(ambient, LtTypeFloat), on = RlDataNat32(shadows ? 1 : 0, LtTypeBoolean),
                  traced = RlDataNat32(kTracedShadows, LtTypeEnum);
-    LtStatus status = LiShaderSetArg(distant, "location", &from) | LiShaderSetArg(distant, "to", &to) |
-                      LiShaderSetArg(distant, "intensity", &bright) | LiShaderSetArg(distant, "shadows", &on) |
-                      LiShaderSetArg(distant, "shadow type", &traced) | LiShaderSetArg(fill, "intensity", &dim);
+    LtStatus status =
+        LiShaderSetArg(distant, "location", &from) | LiShaderSetArg(distant, "to", &to) |
+        LiShaderSetArg(distant, "intensity", &bright) | LiShaderSetArg(distant, "shadows", &on) |
+        LiShaderSetArg(distant, "shadow type", &traced) | LiShaderSetArg(fill, "intensity", &dim);
     for (LtShader l : lights_) {
         RlGenericReference *one = LiGenericReferenceCreate(l);
         lightList_ = lightList_ ? LiGenericReferenceAppend(lightList_, one) : one;
