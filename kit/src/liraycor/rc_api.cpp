@@ -138,11 +138,15 @@ const int32_t *Offsets(RlRayKitScene *scene, _LtPrimitive *element)
 }
 
 // Resets the primitive's material and texture space; answers the reset's
-// status.
+// status. Materials are the main thread's to prepare, before the workers
+// start: a worker's copy that builds a scene of its own takes them as they
+// are, since its shading context counts changes apart from the main
+// thread's and its resets would prepare the shared materials again while
+// other workers prepare or shade them.
 LtStatus ResetShading(RlRayTraceContext *context, _LtPrimitive *primitive)
 {
     LtStatus status = 0;
-    _LtMaterial *material = LiPrimitiveGetMaterial(primitive);
+    _LtMaterial *material = context->master ? LiPrimitiveGetMaterial(primitive) : nullptr;
     if (material) {
         if (context->memoryFlags)
             *context->memoryFlags |= kResetting;
