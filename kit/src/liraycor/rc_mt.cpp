@@ -28,6 +28,13 @@ bool Installed(LtNat32 module)
     return LiModuleIsInitialised(module, 0) == 0;
 }
 
+// Whether the shading module runs: a kit started without it traces its
+// pictures unshaded, as the standard renderer draws them.
+bool Shading()
+{
+    return LiShaderGetGlobals() != nullptr;
+}
+
 LtStatus ThreadBegin(void *)
 {
     // The worker's copy of the core was made before its shading context
@@ -35,12 +42,12 @@ LtStatus ThreadBegin(void *)
     // of the worker's contexts in place it takes its own.
     if (RlRayTraceContext *c = RlRayTraceContextGet())
         c->globals = LiShaderGetGlobals();
-    return LiShadingInitialiseThread(0);
+    return Shading() ? LiShadingInitialiseThread(0) : 0;
 }
 
 LtStatus ThreadEnd(void *)
 {
-    return LiShadingTerminateThread(0);
+    return Shading() ? LiShadingTerminateThread(0) : 0;
 }
 
 // A worker's task: its stripe of the sub-image, then the pass body over it.
@@ -129,11 +136,14 @@ LtStatus RlRayTraceImageRun(LtInt32 mode, RlRayPassBodyFunc body)
     }
     if (!task)
         return status | kRlRayRefused;
-    status |= LiShadingInitialiseImage(mode);
+    const bool shading = Shading();
+    if (shading)
+        status |= LiShadingInitialiseImage(mode);
     LtData bits{};
     const LtStatus bitsRead = LiControlGet(kGeometryBitsControl, &bits);
     if (status != 0 || bitsRead != 0) {
-        LiShadingTerminateImage(0);
+        if (shading)
+            LiShadingTerminateImage(0);
         LiMultiThreadTaskDestroy(task);
         return status | bitsRead;
     }
@@ -173,7 +183,8 @@ LtStatus RlRayTraceImageRun(LtInt32 mode, RlRayPassBodyFunc body)
     }
     status |= LiMultiThreadEnd();
     LiControlSet(kGeometryBitsControl, &bits);
-    status |= LiShadingTerminateImage(0);
+    if (shading)
+        status |= LiShadingTerminateImage(0);
     LiMultiThreadTaskDestroy(task);
     if (c->farmError)
         status |= c->farmError->load();

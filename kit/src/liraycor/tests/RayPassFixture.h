@@ -113,12 +113,16 @@ protected:
     {
         raytest::ShadedClear();
         ASSERT_EQ(LiSystemInitialise(), 0u);
+        const bool shading = WithShading();
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryDriver, LiEntryShaderDatabase, LiEntryTransforms, LiEntryPolygons,
-              LiEntryGeometry, LiEntryView, LiEntryShader, LiEntryInterfaces, LiEntrySuperLiteShaders,
+              LiEntryGeometry, LiEntryView, shading ? LiEntryShader : nullptr,
+              shading ? LiEntryInterfaces : nullptr, shading ? LiEntrySuperLiteShaders : nullptr,
               LiEntryMultiThread, LiEntryStandardRenderer, LiEntryRayTraceCore, LiEntryRayTraceShadows,
               LiEntryRayTraceFull})
-            ASSERT_EQ(LiInstallModule(entry), 0u);
+            if (entry) {
+                ASSERT_EQ(LiInstallModule(entry), 0u);
+            }
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);
         // The passes' callbacks, progress and interrupt tests are logged in
@@ -140,6 +144,9 @@ protected:
         core_ = RlRayTraceContextGet();
         ASSERT_NE(core_, nullptr);
     }
+
+    // Whether the kit starts the shading module and the shaders with it.
+    virtual bool WithShading() const { return true; }
 
     void TearDown() override
     {

@@ -458,6 +458,31 @@ TEST_F(RayPassTest, BandsOnWorkersGiveTheOneThreadPicture)
             << "line " << y;
 }
 
+namespace
+{
+
+class RayPassUnshadedTest : public RayPassTest
+{
+protected:
+    bool WithShading() const override { return false; }
+};
+
+} // namespace
+
+// A kit started without the shading module traces the preview and the full
+// ray tracer's pass unshaded, as the standard renderer draws: each pass
+// answers 0 and writes every pixel black.
+TEST_F(RayPassUnshadedTest, WithoutTheShadingModuleThePassesRunUnshaded)
+{
+    SetList({Face({{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}})});
+    for (LtNat32 pass : {kPreview, LtNat32{0x890001}}) {
+        SCOPED_TRACE(pass);
+        std::memset(image_->data, 0xEE, size_t{image_->stride} * H);
+        ASSERT_EQ(LiExecute(pass), 0u);
+        EXPECT_EQ(Pixels(), std::vector<unsigned char>(size_t{3} * W * H, 0));
+    }
+}
+
 // A fully transparent surface always continues the ray, from 2ε beyond
 // the hit along the unit direction, whatever the length of the direction
 // given; the continuation shows what lies behind.
