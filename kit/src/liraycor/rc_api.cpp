@@ -20,12 +20,12 @@
 
 struct _LtMaterial;
 struct _LtShader;
-// The shading modules' preparation of a primitive's material and texture
-// space, when they are present.
-LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiMaterialReset(_LtMaterial *material) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderReset(_LtShader *shader) __attribute__((weak));
+// The shading module's preparation of a primitive's material and texture
+// space.
+LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive);
+LI_EXPORT _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiMaterialReset(_LtMaterial *material);
+LI_EXPORT LtStatus LiShaderReset(_LtShader *shader);
 
 namespace
 {
@@ -138,20 +138,24 @@ const int32_t *Offsets(RlRayKitScene *scene, _LtPrimitive *element)
 }
 
 // Resets the primitive's material and texture space; answers the reset's
-// status.
+// status. Materials are the main thread's to prepare, before the workers
+// start: a worker's copy that builds a scene of its own takes them as they
+// are, since its shading context counts changes apart from the main
+// thread's and its resets would prepare the shared materials again while
+// other workers prepare or shade them.
 LtStatus ResetShading(RlRayTraceContext *context, _LtPrimitive *primitive)
 {
     LtStatus status = 0;
-    _LtMaterial *material = LiPrimitiveGetMaterial ? LiPrimitiveGetMaterial(primitive) : nullptr;
-    if (material && LiMaterialReset) {
+    _LtMaterial *material = context->master ? LiPrimitiveGetMaterial(primitive) : nullptr;
+    if (material) {
         if (context->memoryFlags)
             *context->memoryFlags |= kResetting;
         status = LiMaterialReset(material);
         if (context->memoryFlags)
             *context->memoryFlags &= ~kResetting;
     }
-    _LtShader *space = LiPrimitiveGetTextureSpace ? LiPrimitiveGetTextureSpace(primitive) : nullptr;
-    if (space && LiShaderReset)
+    _LtShader *space = LiPrimitiveGetTextureSpace(primitive);
+    if (space)
         LiShaderReset(space);
     return status;
 }

@@ -12,10 +12,9 @@
 #include <new>
 
 // The renderer frame's entry answers, in the standard renderer module.
-LI_EXPORT LtStatus RlRenderEntryAnswer(const RlRenderModuleEntry *entry, LtNat32 query, LtData *answer)
-    __attribute__((weak));
+LI_EXPORT LtStatus RlRenderEntryAnswer(const RlRenderModuleEntry *entry, LtNat32 query, LtData *answer);
 struct RlShaderGlobals;
-LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void) __attribute__((weak));
+LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void);
 
 namespace
 {
@@ -66,7 +65,7 @@ void Fetch(RlRayTraceContext *c)
         if (LiControlGet(kMemoryFlagsControl, &flags) == 0)
             c->memoryFlags = static_cast<LtNat32 *>(flags.value.ptr);
     }
-    c->globals = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
+    c->globals = LiShaderGetGlobals();
     LtData word{};
     c->octree.renderStatus = LiControlGet(kRenderStatusControl, &word) == 0
                                  ? static_cast<std::atomic<uint32_t> *>(word.value.ptr)
@@ -108,7 +107,7 @@ LtStatus ContextCopy(void *record, void **copy)
         c->contents = from->contents;
         c->body = from->body;
     }
-    c->globals = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
+    c->globals = LiShaderGetGlobals();
     *copy = c;
     return 0;
 }
@@ -417,10 +416,7 @@ LtStatus LiEntryRayTraceCore(LtNat32 query, LtData *answer)
 {
     if (!answer)
         return 0;
-    if (RlRenderEntryAnswer)
-        return RlRenderEntryAnswer(&kEntry, query, answer);
-    answer->type = 0;
-    return 0;
+    return RlRenderEntryAnswer(&kEntry, query, answer);
 }
 
 void RlRayTraceHoldRenderList(RlRayTraceContext *c)

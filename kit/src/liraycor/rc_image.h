@@ -1,6 +1,6 @@
-// The services of other modules the image passes call, each declared weak
-// with its definition's signature and tested before it is called, and the
-// multithread service, which the kit's core always holds.
+// The services of the view and shading modules the image passes call,
+// declared with their definitions' signatures, and the multithread
+// service.
 #pragma once
 
 #include "limultit.h"
@@ -14,21 +14,21 @@ LI_EXPORT LtStatus LiViewSet(_LtView *view);
 LI_EXPORT _LtView *LiViewCopy(_LtView *view);
 LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
 LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
-LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result) __attribute__((weak));
-LI_EXPORT LtStatus LiViewScaleImage(_LtView *view, LtNat32 factor) __attribute__((weak));
+LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result);
+LI_EXPORT LtStatus LiViewScaleImage(_LtView *view, LtNat32 factor);
 LI_EXPORT LtStatus LiViewGetResolution(_LtView *view, LtNat32 *width, LtNat32 *height, double *aspect);
 LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle);
 LI_EXPORT LtStatus LiViewGetSubImage(_LtView *view, LtNat32 *rectangle);
 
-LI_EXPORT LtStatus LiShadingInitialiseImage(LtInt32 method) __attribute__((weak));
-LI_EXPORT LtStatus LiShadingTerminateImage(LtInt32 ignored) __attribute__((weak));
-LI_EXPORT LtStatus LiShadingInitialiseThread(LtInt32 ignored) __attribute__((weak));
-LI_EXPORT LtStatus LiShadingTerminateThread(LtInt32 ignored) __attribute__((weak));
-LI_EXPORT double RlShadingGetOpaqueDepth(void) __attribute__((weak));
+LI_EXPORT LtStatus LiShadingInitialiseImage(LtInt32 method);
+LI_EXPORT LtStatus LiShadingTerminateImage(LtInt32 ignored);
+LI_EXPORT LtStatus LiShadingInitialiseThread(LtInt32 ignored);
+LI_EXPORT LtStatus LiShadingTerminateThread(LtInt32 ignored);
+LI_EXPORT double RlShadingGetOpaqueDepth(void);
 
-LI_EXPORT _LtShader *LiBackgroundGet(void) __attribute__((weak));
-LI_EXPORT _LtShader *LiForegroundGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderGetEntry(_LtShader *shader, LtNat32 code, LtData *out) __attribute__((weak));
+LI_EXPORT _LtShader *LiBackgroundGet(void);
+LI_EXPORT _LtShader *LiForegroundGet(void);
+LI_EXPORT LtStatus LiShaderGetEntry(_LtShader *shader, LtNat32 code, LtData *out);
 
 // Image passes stop with this bit set in the render status word when the
 // driver reports an interrupt.

@@ -12,10 +12,9 @@
 #include <cstring>
 
 struct _LtDriver;
-LI_EXPORT LtStatus LiDriverImageBegin(_LtDriver *driver, LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiDriverImageEnd(_LtDriver *driver) __attribute__((weak));
-LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverImageBegin(_LtDriver *driver, LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1);
+LI_EXPORT LtStatus LiDriverImageEnd(_LtDriver *driver);
+LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void);
 
 namespace
 {
@@ -29,19 +28,26 @@ bool Installed(LtNat32 module)
     return LiModuleIsInitialised(module, 0) == 0;
 }
 
+// Whether the shading module runs: a kit started without it traces its
+// pictures unshaded, as the standard renderer draws them.
+bool Shading()
+{
+    return LiShaderGetGlobals() != nullptr;
+}
+
 LtStatus ThreadBegin(void *)
 {
     // The worker's copy of the core was made before its shading context
     // existed, so it still points at the farmer's shading globals; with all
     // of the worker's contexts in place it takes its own.
     if (RlRayTraceContext *c = RlRayTraceContextGet())
-        c->globals = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
-    return LiShadingInitialiseThread ? LiShadingInitialiseThread(0) : 0;
+        c->globals = LiShaderGetGlobals();
+    return Shading() ? LiShadingInitialiseThread(0) : 0;
 }
 
 LtStatus ThreadEnd(void *)
 {
-    return LiShadingTerminateThread ? LiShadingTerminateThread(0) : 0;
+    return Shading() ? LiShadingTerminateThread(0) : 0;
 }
 
 // A worker's task: its stripe of the sub-image, then the pass body over it.
@@ -116,7 +122,7 @@ LtStatus RlRayTraceImageRun(LtInt32 mode, RlRayPassBodyFunc body)
     // The evaluated sub-image (the whole image when none is set).
     LtNat32 rect[4] = {0, 0, 0, 0};
     LtData bounds{};
-    if (!LiViewParamGet || LiViewParamGet(9, &bounds) != 0 || !bounds.value.ptr)
+    if (LiViewParamGet(9, &bounds) != 0 || !bounds.value.ptr)
         return status | kRlRayRefused;
     std::memcpy(rect, bounds.value.ptr, sizeof rect);
     LtData kind{};
@@ -130,11 +136,13 @@ LtStatus RlRayTraceImageRun(LtInt32 mode, RlRayPassBodyFunc body)
     }
     if (!task)
         return status | kRlRayRefused;
-    status |= LiShadingInitialiseImage ? LiShadingInitialiseImage(mode) : 0;
+    const bool shading = Shading();
+    if (shading)
+        status |= LiShadingInitialiseImage(mode);
     LtData bits{};
     const LtStatus bitsRead = LiControlGet(kGeometryBitsControl, &bits);
     if (status != 0 || bitsRead != 0) {
-        if (LiShadingTerminateImage)
+        if (shading)
             LiShadingTerminateImage(0);
         LiMultiThreadTaskDestroy(task);
         return status | bitsRead;
@@ -159,17 +167,14 @@ LtStatus RlRayTraceImageRun(LtInt32 mode, RlRayPassBodyFunc body)
             LtStatus farm =
                 LiMultiThreadSetImageInfo(bytesPerPixel, rect[1] - rect[0] + 1, rect[3] - rect[2] + 1);
             farm |= LiMultiThreadFarmerBegin(WorkerMain);
-            const LtStatus image = LiDriverImageBegin
-                                       ? LiDriverImageBegin(nullptr, LtInt32(rect[0]), LtInt32(rect[1]),
-                                                            LtInt32(rect[2]), LtInt32(rect[3]))
-                                       : 0;
+            const LtStatus image = LiDriverImageBegin(nullptr, LtInt32(rect[0]), LtInt32(rect[1]),
+                                                      LtInt32(rect[2]), LtInt32(rect[3]));
             farm |= image;
             if (farm == 0)
                 farm |= LiMultiThreadFarmer(Deliver, c);
             farm |= LiMultiThreadFarmerEnd();
             RlRayTraceOctreeLendEnd(c);
-            if (LiDriverImageEnd)
-                farm |= LiDriverImageEnd(nullptr);
+            farm |= LiDriverImageEnd(nullptr);
             status |= farm;
             c->body = nullptr;
         } else {
@@ -178,7 +183,7 @@ LtStatus RlRayTraceImageRun(LtInt32 mode, RlRayPassBodyFunc body)
     }
     status |= LiMultiThreadEnd();
     LiControlSet(kGeometryBitsControl, &bits);
-    if (LiShadingTerminateImage)
+    if (shading)
         status |= LiShadingTerminateImage(0);
     LiMultiThreadTaskDestroy(task);
     if (c->farmError)

@@ -41,7 +41,7 @@ typedef int (*PressureTest)(void);
 bool Read(LtNat32 id, double *out, size_t count)
 {
     LtData value{};
-    if (!LiViewParamGet || LiViewParamGet(id, &value) != 0 || !value.value.ptr)
+    if (LiViewParamGet(id, &value) != 0 || !value.value.ptr)
         return false;
     std::memcpy(out, value.value.ptr, count * sizeof(double));
     return true;
@@ -52,7 +52,7 @@ bool Read(LtNat32 id, double *out, size_t count)
 bool RlRayTraceCameraRead(RlRayCamera *camera)
 {
     LtData value{};
-    if (!LiViewParamGet || LiViewParamGet(11, &value) != 0 || !value.value.ptr)
+    if (LiViewParamGet(11, &value) != 0 || !value.value.ptr)
         return false;
     camera->perspective = *static_cast<const LtNat32 *>(value.value.ptr) == kProjectionPerspective;
     return Read(28, camera->span, 6) && Read(27, camera->planeOrigin, 3) && Read(36, camera->eye, 3) &&
@@ -236,9 +236,9 @@ LtStatus RunLines(Pass pass)
             if (pass == Pass::Preview) {
                 at = static_cast<unsigned char *>(RlRayTracePixelWrite(c, writer, at, colour));
             } else {
-                double d = RlShadingGetOpaqueDepth ? RlShadingGetOpaqueDepth()
-                           : hit                   ? s->hitDistance
-                                                   : kNoDepth;
+                // A miss has no depth, whatever depth the shading kept
+                // from the pixel before.
+                double d = hit ? RlShadingGetOpaqueDepth() : kNoDepth;
                 // The depths the z-buffer pass gives: in perspective the
                 // squared distance from the eye, in a parallel view the
                 // depth of the hit along the view direction beyond the

@@ -38,7 +38,10 @@ double Query(const double *origin, const double *direction, double nearDistance,
     s->currentKind = kind;
     if (!hit)
         return 0.0;
-    RlRayItemGet(s, hit)->stamp = query.stamp;
+    // The blocker is marked where the leaf tests read the marks: a state
+    // tracing a lent octree keeps its own stamps and leaves the lent
+    // items, which other threads trace at the same time, as they are.
+    (s->stamps ? s->stamps[hit >> 3] : RlRayItemGet(s, hit)->stamp) = query.stamp;
     return 1.0;
 }
 

@@ -8,15 +8,13 @@
 #include <cmath>
 #include <cstring>
 
-// The shading service, when it is present.
+// The shading module's shading of hits and misses.
 LI_EXPORT LtStatus LiRayShade(const double *origin, const double *direction, _LtPrimitive *primitive,
-                              void *polygon) __attribute__((weak));
+                              void *polygon);
 LI_EXPORT LtStatus LiEyeRayShade(const double *origin, const double *direction, _LtPrimitive *primitive,
-                                 void *polygon, LtNat32 eye, double first, double second)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiEmptyPixelShade(LtNat32 flags) __attribute__((weak));
-LI_EXPORT LtStatus LiRayTraceAlpha(double *out, const double *origin, const double *direction)
-    __attribute__((weak));
+                                 void *polygon, LtNat32 eye, double first, double second);
+LI_EXPORT LtStatus LiEmptyPixelShade(LtNat32 flags);
+LI_EXPORT LtStatus LiRayTraceAlpha(double *out, const double *origin, const double *direction);
 
 namespace
 {
@@ -110,25 +108,33 @@ LtStatus RlRayTraceCast(RlRayTraceContext *c, double *colour, const double *orig
             }
             g->Pw = s->hitPoint;
         }
-        if (eye && eye->eye && LiEyeRayShade)
+        // The ray length and unit direction of this hit, kept for the
+        // continuation: shading may leave other values in the globals (the
+        // direction as given, the lengths of rays it spawned).
+        double hitLength = 0.0, unit[3] = {0.0, 0.0, 0.0};
+        if (g) {
+            hitLength = g->modI;
+            std::memcpy(unit, g->unitI, sizeof unit);
+        }
+        if (eye && eye->eye)
             LiEyeRayShade(origin, direction, primitive, polygon, eye->second, eye->first, eye->last);
-        else if (LiRayShade)
+        else
             LiRayShade(origin, direction, primitive, polygon);
         if (g) {
             const bool opaque = g->alpha >= 1.0 && g->To[0] <= 0.0 && g->To[1] <= 0.0 && g->To[2] <= 0.0;
-            if (opaque || !LiRayTraceAlpha) {
+            if (opaque) {
                 std::memcpy(colour, g->Co, 3 * sizeof(double));
             } else {
                 // Behind a partly transparent surface the ray goes on from
                 // just beyond the hit. The step is the ray length (the hit
                 // distance in units of a unit direction), so a direction of
                 // any length continues from the surface itself.
-                const double on = 2.0 * s->controls.startTolerance + g->modI;
+                const double on = 2.0 * s->controls.startTolerance + hitLength;
                 g->prim = primitive;
                 g->poly = polygon;
-                const double at[3] = {origin[0] + on * g->unitI[0], origin[1] + on * g->unitI[1],
-                                      origin[2] + on * g->unitI[2]};
-                const double along[3] = {g->unitI[0], g->unitI[1], g->unitI[2]};
+                const double at[3] = {origin[0] + on * unit[0], origin[1] + on * unit[1],
+                                      origin[2] + on * unit[2]};
+                const double along[3] = {unit[0], unit[1], unit[2]};
                 LiRayTraceAlpha(colour, at, along);
             }
         }
@@ -143,8 +149,7 @@ LtStatus RlRayTraceCast(RlRayTraceContext *c, double *colour, const double *orig
             g->unitI[k] = length > 0.0 ? direction[k] / length : direction[k];
             g->E[k] = origin[k];
         }
-        if (LiEmptyPixelShade)
-            LiEmptyPixelShade(eye && eye->eye ? kEyeMiss : 0);
+        LiEmptyPixelShade(eye && eye->eye ? kEyeMiss : 0);
         std::memcpy(colour, g->Co, 3 * sizeof(double));
         g->alpha = 0.0;
     }

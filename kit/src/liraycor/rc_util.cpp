@@ -111,7 +111,7 @@ LtStatus Accumulate(LtInt32 line, const void *data)
 LtStatus ReadView(RlRayImageState *im)
 {
     LtData value{};
-    if (!LiViewParamGet || LiViewParamGet(12, &value) != 0 || !value.value.ptr)
+    if (LiViewParamGet(12, &value) != 0 || !value.value.ptr)
         return kRlRayRefused;
     const auto *resolution = static_cast<const LtNat32 *>(value.value.ptr);
     if (LiViewParamGet(9, &value) != 0 || !value.value.ptr)
@@ -152,7 +152,7 @@ _LtShader *ImageShader(_LtShader *(*get)(void))
 {
     _LtShader *shader = get ? get() : nullptr;
     LtData entry{};
-    if (!shader || !LiShaderGetEntry || LiShaderGetEntry(shader, 2, &entry) != 0 || !entry.value.ptr)
+    if (!shader || LiShaderGetEntry(shader, 2, &entry) != 0 || !entry.value.ptr)
         return nullptr;
     return shader;
 }
@@ -219,8 +219,7 @@ LtStatus RlRayTraceImageBegin(LtInt32)
             return kRlRayNoMemory;
         }
         im->outputWidth = w;
-        if (LiViewScaleImage)
-            LiViewScaleImage(copy, im->factor);
+        LiViewScaleImage(copy, im->factor);
         im->scaledView = copy;
         LiViewSet(copy);
     }

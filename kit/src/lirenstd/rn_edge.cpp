@@ -16,8 +16,8 @@
 
 #include "sh_pipe.h"
 
-// The shading globals, when the shading module is present.
-LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void) __attribute__((weak));
+// The shading module's globals.
+LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void);
 
 namespace
 {
@@ -513,7 +513,7 @@ LtStatus LiScanLineCreateEdges(RlScanLinePolygon *polygon)
     } while (node != ring->next && n < ringCount);
 
     if (c->edgesBegin) {
-        RlShaderGlobals *g = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
+        RlShaderGlobals *g = LiShaderGetGlobals();
         const double savedX = g ? g->xi : 0, savedY = g ? g->yi : 0;
         if (g) {
             g->xi = lastX;

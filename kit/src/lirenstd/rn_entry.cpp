@@ -13,14 +13,14 @@
 #include <cstring>
 
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32 query, LtData *answer);
-LI_EXPORT LtStatus LiAmbientTerm(double *colour) __attribute__((weak));
-// The shading module's scene shaders, when it is present.
-LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void) __attribute__((weak));
-LI_EXPORT _LtShader *LiBackgroundGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderGetEntry(_LtShader *shader, LtNat32 code, LtData *out) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderExecute(_LtShader *shader) __attribute__((weak));
-LI_EXPORT RlGenericReference *LiToneListGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderGetFlags(_LtShader *shader, LtNat32 word, LtNat32 *flags) __attribute__((weak));
+LI_EXPORT LtStatus LiAmbientTerm(double *colour);
+// The shading module's scene shaders.
+LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void);
+LI_EXPORT _LtShader *LiBackgroundGet(void);
+LI_EXPORT LtStatus LiShaderGetEntry(_LtShader *shader, LtNat32 code, LtData *out);
+LI_EXPORT LtStatus LiShaderExecute(_LtShader *shader);
+LI_EXPORT RlGenericReference *LiToneListGet(void);
+LI_EXPORT LtStatus LiShaderGetFlags(_LtShader *shader, LtNat32 word, LtNat32 *flags);
 
 namespace
 {
@@ -49,7 +49,7 @@ constexpr LtNat32 kToneMapped = 2, kToneFlagWord = 4, kToneTakes = 0x04, kToneRe
 // and the shader's flags take it.
 bool BackgroundToned(_LtShader *shader)
 {
-    if (!shader || !LiToneListGet || !LiToneListGet() || !LiShaderGetFlags)
+    if (!shader || !LiToneListGet())
         return false;
     LtData mode{};
     if (LiControlGet(kBackgroundToneMode, &mode) != 0 || mode.value.n32 != kToneMapped)
@@ -67,7 +67,7 @@ LtFunc Fn(T f)
 
 LtStatus DefaultAmbient(LtNat32, LtNat32, double, double *colour)
 {
-    if (colour && LiAmbientTerm)
+    if (colour)
         return LiAmbientTerm(colour);
     return 0;
 }
@@ -154,12 +154,11 @@ LtStatus BackgroundColour()
 {
     RlStandardState *s = g_state;
     std::memset(s->backgroundColour, 0, sizeof s->backgroundColour);
-    _LtShader *shader = LiBackgroundGet ? LiBackgroundGet() : nullptr;
-    RlShaderGlobals *g = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
+    _LtShader *shader = LiBackgroundGet();
+    RlShaderGlobals *g = LiShaderGetGlobals();
     LtData entry{};
     LtStatus status = 0;
-    if (shader && g && LiShaderGetEntry && LiShaderGetEntry(shader, kBackgroundEntry, &entry) == 0 &&
-        entry.value.ptr && LiShaderExecute) {
+    if (shader && g && LiShaderGetEntry(shader, kBackgroundEntry, &entry) == 0 && entry.value.ptr) {
         g->xi = g->yi = 0;
         g->xs = g->ys = 0.5;
         g->xp = g->yp = 0;
@@ -198,7 +197,7 @@ LtStatus ContextCopy(void *, void **copy)
     auto *c = static_cast<RlStandardContext *>(LiAllocate(sizeof(RlStandardContext)));
     if (!c)
         return kRlRenderNoMemory;
-    RlShaderGlobals *g = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
+    RlShaderGlobals *g = LiShaderGetGlobals();
     c->flag = 1;
     c->opacity = g ? &g->alpha : nullptr;
     *copy = c;

@@ -13,20 +13,20 @@
 
 #include <cstring>
 
-// Shading services, when the shading module is present.
-LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void) __attribute__((weak));
-LI_EXPORT LtStatus LiShadingInitialiseImage(LtInt32 method) __attribute__((weak));
-LI_EXPORT LtStatus LiShadingTerminateImage(LtInt32 ignored) __attribute__((weak));
+// The shading module's services.
+LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void);
+LI_EXPORT LtStatus LiShadingInitialiseImage(LtInt32 method);
+LI_EXPORT LtStatus LiShadingTerminateImage(LtInt32 ignored);
 // The material and texture space of a primitive, reset before its
-// polygons are shaded, when the shading modules are present.
+// polygons are shaded.
 struct _LtMaterial;
 struct _LtShader;
-LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiMaterialReset(_LtMaterial *material) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderReset(_LtShader *shader) __attribute__((weak));
+LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive);
+LI_EXPORT _LtShader *LiPrimitiveGetTextureSpace(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiMaterialReset(_LtMaterial *material);
+LI_EXPORT LtStatus LiShaderReset(_LtShader *shader);
 // Projection and clipping of primitives by the view module.
-LI_EXPORT LtNat32 LiPrimitiveProjectAndClip(_LtPrimitive *primitive) __attribute__((weak));
+LI_EXPORT LtNat32 LiPrimitiveProjectAndClip(_LtPrimitive *primitive);
 
 namespace
 {
@@ -202,18 +202,17 @@ LtStatus PrepareLine(int32_t i)
             LtContents want = LiContentsUnion(have, 3, needed);
             if (want && want != have)
                 LiPrimitiveSetContents(element, want);
-            if (!LiPrimitiveProjectAndClip || !LiPrimitiveProjectAndClip(element))
+            if (!LiPrimitiveProjectAndClip(element))
                 continue;
             LtData first{};
             if (LiPrimitiveGetProperty(element, LI_PROP_PRIM_POLYS, &first) != 0 || !first.value.ptr)
                 continue;
             bool memory = false;
-            _LtMaterial *material = LiPrimitiveGetMaterial ? LiPrimitiveGetMaterial(element) : nullptr;
-            if (material && LiMaterialReset &&
-                (LiMaterialReset(material) & kRlRenderNoMemory) == kRlRenderNoMemory)
+            _LtMaterial *material = LiPrimitiveGetMaterial(element);
+            if (material && (LiMaterialReset(material) & kRlRenderNoMemory) == kRlRenderNoMemory)
                 memory = true;
-            _LtShader *space = LiPrimitiveGetTextureSpace ? LiPrimitiveGetTextureSpace(element) : nullptr;
-            if (space && LiShaderReset)
+            _LtShader *space = LiPrimitiveGetTextureSpace(element);
+            if (space)
                 LiShaderReset(space);
             void *const firstPolygon = RlGeomKeyObjectAt(first.value.ptr, kRlKeyPolygon);
             void *polygon = firstPolygon;
@@ -393,7 +392,7 @@ LtStatus Band(bool firstBand)
                                                  : ScanDoubles;
         }
     }
-    RlShaderGlobals *g = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
+    RlShaderGlobals *g = LiShaderGetGlobals();
     if (g) {
         g->xi = (b.xmin + 0.5) / b.imageWidth;
         g->yi = (b.ymin + 0.5) / b.imageHeight;
@@ -447,9 +446,9 @@ LtStatus Band(bool firstBand)
 
     if (c->bandBegin && (status = c->bandBegin()) != 0)
         return endEarly(status);
-    // The shading services set the image up only while they run: a program
-    // that links them without starting them renders unshaded.
-    if (g && LiShadingInitialiseImage)
+    // The shading module sets the image up only while it runs: a kit
+    // started without it renders unshaded.
+    if (g)
         status |= LiShadingInitialiseImage(static_cast<LtInt32>(c->imageMode));
     if (g && LiViewParamGet(4, &value) == 0 && value.value.ptr)
         std::memcpy(g->E, value.value.ptr, sizeof g->E);
@@ -544,7 +543,7 @@ LtStatus Band(bool firstBand)
         LiControlSet(kGeometryBits, &oldBits);
     if (list)
         status |= LiRenderPrimitiveListRelease();
-    if (g && LiShadingTerminateImage)
+    if (g)
         LiShadingTerminateImage(0);
     restoreView();
     if (factor > 1 && !override && s.subsampleEnd)

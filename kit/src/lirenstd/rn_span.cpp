@@ -19,14 +19,14 @@
 struct _LtPrimitive;
 struct _LtMaterial;
 struct _LtShader;
-LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void) __attribute__((weak));
-LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT _LtShader *LiMaterialGetShader(_LtMaterial *material, LtNat32 shaderClass) __attribute__((weak));
-LI_EXPORT LtStatus LiMaterialGetAverageColour(_LtMaterial *material, double *colour) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderExecute(_LtShader *shader) __attribute__((weak));
-LI_EXPORT LtStatus LiShadingInitialisePolygon(_LtPrimitive *primitive, void *polygon) __attribute__((weak));
+LI_EXPORT RlShaderGlobals *LiShaderGetGlobals(void);
+LI_EXPORT _LtMaterial *LiPrimitiveGetMaterial(_LtPrimitive *primitive);
+LI_EXPORT _LtShader *LiMaterialGetShader(_LtMaterial *material, LtNat32 shaderClass);
+LI_EXPORT LtStatus LiMaterialGetAverageColour(_LtMaterial *material, double *colour);
+LI_EXPORT LtStatus LiShaderExecute(_LtShader *shader);
+LI_EXPORT LtStatus LiShadingInitialisePolygon(_LtPrimitive *primitive, void *polygon);
 LI_EXPORT LtStatus LiEyeVertexShade(_LtPrimitive *primitive, void *vertex, LtNat32 eye, double first,
-                                    double second) __attribute__((weak));
+                                    double second);
 
 namespace
 {
@@ -101,9 +101,9 @@ void ViewerVector(RlShaderGlobals *g, _LtPrimitive *element, void *vertex)
 // Shades a vertex as seen from the eye; the colour it leaves.
 void ShadeVertex(_LtPrimitive *element, void *vertex, double colour[3])
 {
-    RlShaderGlobals *g = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
+    RlShaderGlobals *g = LiShaderGetGlobals();
     colour[0] = colour[1] = colour[2] = 0;
-    if (!g || !LiEyeVertexShade)
+    if (!g)
         return;
     ViewerVector(g, element, vertex);
     LiEyeVertexShade(element, vertex, 1, 1.0, 1.0);
@@ -117,7 +117,7 @@ double Opacity()
     const auto *c = static_cast<const RlStandardContext *>(LiContext(kRlStandardModule));
     if (c && c->flag && c->opacity)
         return *c->opacity;
-    RlShaderGlobals *g = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
+    RlShaderGlobals *g = LiShaderGetGlobals();
     return g ? g->alpha : 1.0;
 }
 
@@ -228,17 +228,15 @@ void PhongSpan(RlScanLinePolygon *p, RlScanLineEdge *left, RlScanLineEdge *right
 {
     RlStandardState *s = S();
     const RlScanLineBand &band = Band();
-    RlShaderGlobals *g = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
+    RlShaderGlobals *g = LiShaderGetGlobals();
     if (g)
         g->xi = static_cast<double>(a - band.xmin) / band.imageWidth + (band.xmin + 0.5) / band.imageWidth;
-    _LtMaterial *material = LiPrimitiveGetMaterial ? LiPrimitiveGetMaterial(p->element) : nullptr;
+    _LtMaterial *material = LiPrimitiveGetMaterial(p->element);
     double average[3] = {0, 0, 0};
-    if (material && LiMaterialGetAverageColour)
+    if (material)
         LiMaterialGetAverageColour(material, average);
-    _LtShader *shader =
-        material && LiMaterialGetShader ? LiMaterialGetShader(material, kSurfaceShader) : nullptr;
-    if (LiShadingInitialisePolygon)
-        LiShadingInitialisePolygon(p->element, p->polygon);
+    _LtShader *shader = material ? LiMaterialGetShader(material, kSurfaceShader) : nullptr;
+    LiShadingInitialisePolygon(p->element, p->polygon);
     const RlScanLineOffsets &o = RlScanLineOffsetsFor(p->element);
     PhongEnds l, r;
     PhongEdge(left, o, g, &l);
@@ -291,7 +289,7 @@ void PhongSpan(RlScanLinePolygon *p, RlScanLineEdge *left, RlScanLineEdge *right
                 for (int k = 0; k < 3; ++k)
                     unit[k] = normal[k] * inv;
             }
-            if (shader && LiShaderExecute)
+            if (shader)
                 LiShaderExecute(shader);
             std::memcpy(result, g->Co, sizeof result);
         }
@@ -486,8 +484,7 @@ LtStatus LineRender(int row)
 
 void FlatEdgesBegin(RlScanLinePolygon *p)
 {
-    if (LiShadingInitialisePolygon)
-        LiShadingInitialisePolygon(p->element, p->polygon);
+    LiShadingInitialisePolygon(p->element, p->polygon);
     p->classData = RlScanLineClassData{};
 }
 
@@ -516,8 +513,7 @@ void FlatEdgesDoneBytes(RlScanLinePolygon *p)
 
 void GouraudEdgesBegin(RlScanLinePolygon *p)
 {
-    if (LiShadingInitialisePolygon)
-        LiShadingInitialisePolygon(p->element, p->polygon);
+    LiShadingInitialisePolygon(p->element, p->polygon);
     S()->lastVertex = nullptr;
 }
 

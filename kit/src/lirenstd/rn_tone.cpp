@@ -9,11 +9,11 @@
 
 struct _LtShader;
 
-// The shading module's image shaders, when it is present.
-LI_EXPORT _LtShader *LiBackgroundGet(void) __attribute__((weak));
-LI_EXPORT _LtShader *LiForegroundGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiBackgroundSet(_LtShader *shader) __attribute__((weak));
-LI_EXPORT LtStatus LiForegroundSet(_LtShader *shader) __attribute__((weak));
+// The shading module's image shaders.
+LI_EXPORT _LtShader *LiBackgroundGet(void);
+LI_EXPORT _LtShader *LiForegroundGet(void);
+LI_EXPORT LtStatus LiBackgroundSet(_LtShader *shader);
+LI_EXPORT LtStatus LiForegroundSet(_LtShader *shader);
 
 namespace
 {
@@ -44,16 +44,14 @@ struct SavedControl
 
 LtStatus RenderForToneMap(void *primList, LtScreenBuffer)
 {
-    _LtShader *background = LiBackgroundGet ? LiBackgroundGet() : nullptr;
-    _LtShader *foreground = LiForegroundGet ? LiForegroundGet() : nullptr;
+    _LtShader *background = LiBackgroundGet();
+    _LtShader *foreground = LiForegroundGet();
     const SavedControl clamping(kColourClamping), capture(kCaptureOnly), format(kRlStandardOutputFormat);
     LtReference *list = LiPrimitiveListGet();
     auto *own = static_cast<LtReference *>(primList);
 
-    if (LiBackgroundSet)
-        LiBackgroundSet(nullptr);
-    if (LiForegroundSet)
-        LiForegroundSet(nullptr);
+    LiBackgroundSet(nullptr);
+    LiForegroundSet(nullptr);
     clamping.Set(RlDataNat32(0, LtTypeBoolean));
     capture.Set(RlDataNat32(1, LtTypeBoolean));
     // The pass writes doubles as shaded: bytes would clamp what the tone
@@ -68,10 +66,8 @@ LtStatus RenderForToneMap(void *primList, LtScreenBuffer)
     format.Restore();
     capture.Restore();
     clamping.Restore();
-    if (LiForegroundSet)
-        LiForegroundSet(foreground);
-    if (LiBackgroundSet)
-        LiBackgroundSet(background);
+    LiForegroundSet(foreground);
+    LiBackgroundSet(background);
     return status;
 }
 

@@ -6,6 +6,7 @@
 #include "sd_vars.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -492,6 +493,18 @@ struct ResetPath
 };
 thread_local const ResetPath *t_resetPath = nullptr;
 
+// A shader's data is brought up to date and set up for the first time
+// under one lock: render workers that reset the same shader at once (the
+// shaders of one view) would otherwise each see it not set up, run its
+// prepare entry over the same data together and save and restore the
+// pending status around it in turn. The lock is recursive, as a prepare
+// entry resets the shaders it holds.
+std::recursive_mutex &SetUpLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 LtStatus ResetRecursive(LtShader shader, LtNat32 *first, LtNat32 *second, double *kt)
 {
     RlShaderDbState *s = RlShaderDb();
@@ -528,6 +541,7 @@ LtStatus ResetRecursive(LtShader shader, LtNat32 *first, LtNat32 *second, double
                 *kt = reflectance.value.d;
         }
     }
+    std::unique_lock<std::recursive_mutex> setUp(SetUpLock());
     UpToDate(shader);
     LtStatus answer = 0;
     if (d->state == 0) {
@@ -549,6 +563,7 @@ LtStatus ResetRecursive(LtShader shader, LtNat32 *first, LtNat32 *second, double
         if (answer)
             return answer;
     }
+    setUp.unlock();
     if (*kt != 0) {
         LtData value = RlDataReal(*kt, LtTypeFloat);
         int found = 0;

@@ -3,8 +3,10 @@
 #include "ss_state.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -47,7 +49,7 @@ struct Index
     bool unsorted;
     std::vector<void *> elements;
     // Elements were appended since the index was last sorted.
-    bool sortOwed = false;
+    std::atomic<bool> sortOwed = false;
 };
 
 LtNat32 g_serial = 0;
@@ -130,17 +132,30 @@ Index *FindIndex(RlCollection *c, LtNat32 n)
     return nullptr;
 }
 
+// The lock of the sorts owed: the first look-ups after additions may come
+// from several threads at once (render workers finding prototypes), which
+// may all read an index but not sort it together.
+std::mutex &SettleLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 // Sorts an index that had elements appended since its last use. Adding
 // definitions one at a time (thousands at start-up) sorts once, at the
 // first look-up, instead of re-sorting the whole array on every addition.
+// One thread sorts; the others wait for it and then read the sorted index.
 void Settle(Index *index)
 {
-    if (!index->sortOwed)
+    if (!index->sortOwed.load(std::memory_order_acquire))
         return;
-    index->sortOwed = false;
+    std::lock_guard<std::mutex> guard(SettleLock());
+    if (!index->sortOwed.load(std::memory_order_relaxed))
+        return;
     LtCollectionSortFunc sort = index->sort;
     std::stable_sort(index->elements.begin(), index->elements.end(),
                      [sort](void *a, void *b) { return sort(&a, &b) < 0; });
+    index->sortOwed.store(false, std::memory_order_release);
 }
 
 // The index of a call, sorted, or null after the diagnostics a missing one
@@ -165,7 +180,7 @@ LtStatus Append(Index *index, LtNat32 count, void **elements)
         return 0x20000006;
     }
     if (index->number != 0 && !index->unsorted && index->elements.size() > 1)
-        index->sortOwed = true;
+        index->sortOwed.store(true, std::memory_order_release);
     return 0;
 }
 

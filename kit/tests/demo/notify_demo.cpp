@@ -3,6 +3,8 @@
 // and reads the reply from standard input.
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "liview.h"
 #include "licrypto.h"
 #include "liiomgr.h"
@@ -18,9 +20,10 @@ int main()
 {
     if (LiSystemInitialise() != 0)
         return 1;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-                              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryDriver, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+          LiEntryView, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return 1;
     if (LiSystemStart() != 0)

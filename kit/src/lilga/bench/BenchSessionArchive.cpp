@@ -8,6 +8,8 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
@@ -64,8 +66,8 @@ void EnsureKit()
     FakeShaderIndexAddDefaults();
     LiSystemInitialise();
     for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
+         {LiEntryMemory, LiEntryDriver, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+          LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriverJPG, LiEntryGeometry,
           LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         LiInstallModule(entry);
     LiSystemStart();

@@ -13,8 +13,6 @@
 #include <set>
 #include <thread>
 
-using raytest::TestShading;
-
 namespace
 {
 
@@ -76,9 +74,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(RayPassTest::SetUp());
         ASSERT_NO_FATAL_FAILURE(RandomFaces(23, 50));
-        TestShading().light[0] = 0.48;
-        TestShading().light[1] = 0.6;
-        TestShading().light[2] = 0.64;
+        const double light[3] = {0.48, 0.6, 0.64};
+        ASSERT_EQ(looks_.Light(light, false), 0u);
         ASSERT_NO_FATAL_FAILURE(LookDown(w, h));
         ASSERT_NO_FATAL_FAILURE(UseImage(w, h));
         ASSERT_EQ(LiCallBackSet(0x1A001A, reinterpret_cast<LtFunc>(AskInterrupt)), 0u);
@@ -206,10 +203,58 @@ TEST_F(RayFarmTest, AnInterruptOnAWorkerStopsTheJob)
     }
 }
 
+namespace
+{
+
+// What the main thread's octree was when the farmed pass ended its
+// driver's image: the lending over, before the shading module ends the
+// image and with it the thread's octree.
+struct MasterAtEnd
+{
+    bool seen = false, master = false, lent = true, exists = false, root = false;
+    int leaves = 0, unfinished = 0, deferred = 0, recordsLeft = 0;
+};
+MasterAtEnd g_atEnd;
+
+LtStatus InspectMasterAtImageEnd()
+{
+    MasterAtEnd &m = g_atEnd;
+    RlRayTraceContext *c = RlRayTraceContextGet();
+    if (std::this_thread::get_id() != g_mainThread || !c)
+        return 0;
+    m.seen = true;
+    m.master = c->master;
+    m.lent = c->holder && c->holder->shared.load() != nullptr;
+    const RlRayTraceState &s = c->octree;
+    m.exists = s.exists;
+    m.root = s.root != nullptr;
+    if (!s.exists || !s.root)
+        return 0;
+    auto walk = [&](auto &self, const RlOctreeNode *node, int64_t size) -> void {
+        if (node == s.empty)
+            return;
+        if (node->marker == -1) {
+            for (const RlOctreeNode *child : static_cast<const RlOctreeBranch *>(node)->children)
+                self(self, child, size / 2);
+            return;
+        }
+        const auto *leaf = static_cast<const RlOctreeLeaf *>(node);
+        ++m.leaves;
+        m.unfinished += size > 1 && leaf->count > s.controls.leafItems;
+        m.deferred += leaf->primitives != nullptr;
+    };
+    walk(walk, s.root, s.cells);
+    for (LtNat32 r = 0; r < s.recordCount; ++r)
+        m.recordsLeft += s.records[r].state != -1;
+    return 0;
+}
+
+} // namespace
+
 // A farmed pass traces the main thread's octree, refined to the end before
 // the workers start (no leaf left to split, no primitive deferred), and
-// lends it only while the pass runs; the next farmed pass, on that same
-// tree, gives the same picture.
+// lends it only while the pass runs; the next farmed pass gives the same
+// picture.
 TEST_F(RayFarmTest, WorkersTraceTheMainThreadsRefinedOctree)
 {
     ASSERT_NO_FATAL_FAILURE(Workers(0));
@@ -221,41 +266,26 @@ TEST_F(RayFarmTest, WorkersTraceTheMainThreadsRefinedOctree)
     ASSERT_NO_FATAL_FAILURE(Workers(16));
     g_mainThread = std::this_thread::get_id();
     ASSERT_EQ(LiCallBackSet(0x1A001A, reinterpret_cast<LtFunc>(ProbeOctree)), 0u);
+    ASSERT_EQ(LiCallBackSet(0x1A0004, reinterpret_cast<LtFunc>(InspectMasterAtImageEnd)), 0u);
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(testing::Message() << "farmed pass " << pass);
         g_borrowedAsks = 0;
         g_ownAsks = 0;
+        g_atEnd = MasterAtEnd{};
         Clear();
         ASSERT_EQ(LiExecute(kPreview), 0u);
         EXPECT_EQ(Pixels(), one);
         EXPECT_GT(g_borrowedAsks.load(), 0u);
         EXPECT_EQ(g_ownAsks.load(), 0u);
-        RlRayTraceContext *master = RlRayTraceContextGet();
-        ASSERT_NE(master, nullptr);
-        ASSERT_TRUE(master->master);
-        EXPECT_EQ(master->holder->shared.load(), nullptr);
-        const RlRayTraceState &s = master->octree;
-        ASSERT_TRUE(s.exists);
-        ASSERT_NE(s.root, nullptr);
-        int leaves = 0, unfinished = 0, deferred = 0;
-        auto walk = [&](auto &self, const RlOctreeNode *node, int64_t size) -> void {
-            if (node == s.empty)
-                return;
-            if (node->marker == -1) {
-                for (const RlOctreeNode *child : static_cast<const RlOctreeBranch *>(node)->children)
-                    self(self, child, size / 2);
-                return;
-            }
-            const auto *leaf = static_cast<const RlOctreeLeaf *>(node);
-            ++leaves;
-            unfinished += size > 1 && leaf->count > s.controls.leafItems;
-            deferred += leaf->primitives != nullptr;
-        };
-        walk(walk, s.root, s.cells);
-        EXPECT_GT(leaves, 8);
-        EXPECT_EQ(unfinished, 0);
-        EXPECT_EQ(deferred, 0);
-        for (LtNat32 r = 0; r < s.recordCount; ++r)
-            EXPECT_EQ(s.records[r].state, -1) << "record " << r;
+        const MasterAtEnd &m = g_atEnd;
+        ASSERT_TRUE(m.seen);
+        ASSERT_TRUE(m.master);
+        EXPECT_FALSE(m.lent);
+        ASSERT_TRUE(m.exists);
+        ASSERT_TRUE(m.root);
+        EXPECT_GT(m.leaves, 8);
+        EXPECT_EQ(m.unfinished, 0);
+        EXPECT_EQ(m.deferred, 0);
+        EXPECT_EQ(m.recordsLeft, 0);
     }
 }

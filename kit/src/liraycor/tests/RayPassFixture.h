@@ -3,19 +3,23 @@
 // ray-trace core modules, a perspective view of W x H pixels looking down
 // -z from 10 above the origin (90 degrees across the smaller side, so the
 // plane z = 0 shows 20 units across the height), the image-drawing driver
-// "lidrvimg" into a 24-bit image of the view's size, and the tests' own
-// shading switched on; the ray-traced shadows and full ray-tracing
-// modules are installed too.
+// "lidrvimg" into a 24-bit image of the view's size, the shader database,
+// the shading module, the standard shader set and the interfaces module
+// (which defines the built-in shaders at the kit's start) to shade the hits; the
+// ray-traced shadows and full ray-tracing modules are installed too.
 #pragma once
 
 #include "KitTestFixture.h"
 #include "RayScene.h"
-#include "RayTestShading.h"
+#include "RayShading.h"
 #include "dr_drivr.h"
 #include "lidriver.h"
 #include "ligeom.h"
 #include "limultit.h"
 #include "lipoly.h"
+#include "lishaddb.h"
+#include "lishader.h"
+#include "sh_image.h"
 #include "liview.h"
 #include "rc_api.h"
 
@@ -28,6 +32,9 @@
 
 LI_EXPORT LtStatus LiEntryTransforms(LtNat32 query, LtData *answer);
 LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiEntryShader(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiEntrySuperLiteShaders(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiEntryInterfaces(LtNat32 query, LtData *answer);
 
 // A ray-trace module's answers to the entry's numeric queries (its kind,
 // module number, version stamps and the like): query, type, value.
@@ -104,13 +111,18 @@ protected:
 
     void SetUp() override
     {
-        raytest::TestShadingReset();
-        raytest::TestShading().on = true;
+        raytest::ShadedClear();
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryDriver, LiEntryTransforms, LiEntryPolygons,
-                                  LiEntryGeometry, LiEntryView, LiEntryMultiThread, LiEntryStandardRenderer,
-                                  LiEntryRayTraceCore, LiEntryRayTraceShadows, LiEntryRayTraceFull})
-            ASSERT_EQ(LiInstallModule(entry), 0u);
+        const bool shading = WithShading();
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryDriver, LiEntryShaderDatabase, LiEntryTransforms, LiEntryPolygons,
+              LiEntryGeometry, LiEntryView, shading ? LiEntryShader : nullptr,
+              shading ? LiEntryInterfaces : nullptr, shading ? LiEntrySuperLiteShaders : nullptr,
+              LiEntryMultiThread, LiEntryStandardRenderer, LiEntryRayTraceCore, LiEntryRayTraceShadows,
+              LiEntryRayTraceFull})
+            if (entry) {
+                ASSERT_EQ(LiInstallModule(entry), 0u);
+            }
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);
         // The passes' callbacks, progress and interrupt tests are logged in
@@ -119,6 +131,7 @@ protected:
         ASSERT_EQ(LiControlSet(0x520001, &oneThread), 0u);
         Recorded().clear();
         RayProgressCodes().clear();
+        raytest::ShadedClear();
         ASSERT_EQ(LiCallBackSet(0x1000C, reinterpret_cast<LtFunc>(RayRecordProgress)), 0u);
         driver_ = LiDriverFindFromName("lidrvimg");
         ASSERT_NE(driver_, nullptr);
@@ -132,12 +145,16 @@ protected:
         ASSERT_NE(core_, nullptr);
     }
 
+    // Whether the kit starts the shading module and the shaders with it.
+    virtual bool WithShading() const { return true; }
+
     void TearDown() override
     {
         LiRayTraceTerminate();
         LiPrimitiveListSet(nullptr);
         LiPrimitiveReferenceDestroy(input_, 0);
         input_ = nullptr;
+        looks_.Release();
         for (LtPrimitive p : made_)
             LiPrimitiveDestroy(p);
         if (displayed_)
@@ -145,7 +162,7 @@ protected:
         LiImageDestroy(image_);
         if (g_rlRegistry)
             LiSystemTerminate();
-        raytest::TestShadingReset();
+        raytest::ShadedClear();
     }
 
     // The view looking down -z from (0, 0, 10) at w x h pixels.
@@ -188,11 +205,13 @@ protected:
         return out;
     }
 
-    // A polygon of the given corners, owned by the test.
     // count random lit faces of random colours over the view LookDown
-    // sees, from the generator's seed, as the kit's primitive list.
+    // sees, from the generator's seed, as the kit's primitive list, lit
+    // from straight above until the test lights them otherwise.
     void RandomFaces(uint32_t seed, int count)
     {
+        const double above[3] = {0, 0, 1};
+        ASSERT_EQ(looks_.Light(above, false), 0u);
         std::vector<LtPrimitive> list;
         raytest::Random random(seed);
         for (int i = 0; i < count; ++i) {
@@ -201,11 +220,11 @@ protected:
                 Face({{x, y, z},
                       {x + random.Uniform(0.5, 4), y + random.Uniform(-1, 1), z + random.Uniform(-1, 1)},
                       {x + random.Uniform(-1, 1), y + random.Uniform(0.5, 4), z + random.Uniform(-1, 1)}}));
-            raytest::TestShading().colours[list.back()] = {random.Uniform(0, 1), random.Uniform(0, 1),
-                                                           random.Uniform(0, 1)};
+            const std::array<double, 3> colour = {random.Uniform(0, 1), random.Uniform(0, 1),
+                                                  random.Uniform(0, 1)};
+            ASSERT_EQ(looks_.Colour(list.back(), colour), 0u);
         }
         ASSERT_NO_FATAL_FAILURE(SetList(list));
-        raytest::TestShading().lit = true;
     }
     // The driver's lines go to RaySentLines from here on.
     void TakeLines()
@@ -216,6 +235,7 @@ protected:
         ASSERT_EQ(LiCallBackSet(0x1A0020, reinterpret_cast<LtFunc>(RayQuietType)), 0u);
         RaySentLines().clear();
     }
+    // A polygon of the given corners, owned by the test.
     LtPrimitive Face(const std::vector<std::array<double, 3>> &corners)
     {
         std::vector<double> positions;
@@ -244,6 +264,17 @@ protected:
 
     static LtStatus Set(LtNat32 code, LtData value) { return LiControlSet(code, &value); }
 
+    // A hand-made worker's shading, as the task farm's workers start and
+    // end it: after its context copy the core's copy takes the worker's own
+    // shading globals and the shading module starts the thread.
+    static LtStatus WorkerShadingBegin()
+    {
+        if (RlRayTraceContext *c = RlRayTraceContextGet())
+            c->globals = LiShaderGetGlobals();
+        return LiShadingInitialiseThread(0);
+    }
+    static LtStatus WorkerShadingEnd() { return LiShadingTerminateThread(0); }
+
     // Where the centre of pixel (x, y) of a w x h image meets the plane z = 0
     // in the view looking down from 10 (the pixel grid spans 20 units across
     // the smaller side).
@@ -259,4 +290,5 @@ protected:
     RlRayTraceContext *core_ = nullptr;
     LtReference *input_ = nullptr;
     std::vector<LtPrimitive> made_;
+    raytest::RayLooks looks_;
 };

@@ -6,6 +6,8 @@
 #include "RayPassFixture.h"
 #include "RayScene.h"
 #include "sh_pipe.h"
+#include "sh_tone.h"
+#include "st_cnstr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-using raytest::TestShading;
+using raytest::Shaded;
 
 namespace
 {
@@ -62,8 +64,8 @@ TEST_F(RayPassTest, PreviewShadesEachPixelAlongItsEyeRay)
     const GroundTriangle &t = kTriangle;
     LtPrimitive p = Face({{t.a[0], t.a[1], 0}, {t.b[0], t.b[1], 0}, {t.c[0], t.c[1], 0}});
     SetList({p});
-    TestShading().colours[p] = {0.2, 0.4, 0.6};
-    TestShading().background[0] = 0.1;
+    ASSERT_EQ(looks_.Colour(p, {0.2, 0.4, 0.6}), 0u);
+    ASSERT_EQ(looks_.Background({0.1, 0, 0}), 0u);
     ASSERT_EQ(LiExecute(kPreview), 0u);
     size_t hits = 0, misses = 0;
     for (LtNat32 y = 0; y < H; ++y)
@@ -79,8 +81,8 @@ TEST_F(RayPassTest, PreviewShadesEachPixelAlongItsEyeRay)
         }
     ASSERT_GT(hits, 40u);
     ASSERT_GT(misses, 40u);
-    EXPECT_EQ(TestShading().eyeHits, hits);
-    EXPECT_EQ(TestShading().emptyFlags, std::vector<LtNat32>(misses, 5u));
+    EXPECT_EQ(Shaded().eyeHits, hits);
+    EXPECT_EQ(Shaded().emptyFlags, std::vector<LtNat32>(misses, 5u));
     // Begin, a fraction per line after the first report, end.
     const std::vector<LtNat32> codes = CoreProgress();
     ASSERT_EQ(codes.size(), H + 3);
@@ -92,34 +94,55 @@ TEST_F(RayPassTest, PreviewShadesEachPixelAlongItsEyeRay)
 // Rays that are not eye rays shade their misses with 0; an eye ray from
 // LiRayTraceShade with 5.
 // Image begin keeps the background and foreground shaders only when they
-// have an image entry.
+// have an image entry: the set's "plain" background and "none" foreground
+// have one; a background and a foreground declared without an evaluation,
+// their image entry taken away, have none.
 TEST_F(RayPassTest, ImageBeginKeepsTheImageShadersThatHaveAnImageEntry)
 {
     SetList({Face({{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}})});
-    alignas(16) static unsigned char shaders[2][16];
-    _LtShader *a = reinterpret_cast<_LtShader *>(shaders[0]), *b = reinterpret_cast<_LtShader *>(shaders[1]);
+    for (LtNat32 shaderClass : {kRlBackgroundClass, kRlForegroundClass}) {
+        ASSERT_EQ(RlStConstruct({.shaderClass = shaderClass,
+                                 .name = "without image entry",
+                                 .version = kRlVersion56,
+                                 .defaultFlags = RL_ST_DEFAULT_FLAGS,
+                                 .prepare = RlStNothing}),
+                  0u);
+        LtShaderPrototype p = LiShaderPrototypeFindFromName(shaderClass, "without image entry");
+        ASSERT_NE(p, nullptr);
+        LtData none{};
+        none.type = LtTypeFunc;
+        ASSERT_EQ(LiShaderPrototypeSetEntryCode(p, 2, 0, &none), 0u);
+    }
+    LtShader a = LiShaderCreate(kRlBackgroundClass, "plain"), b = LiShaderCreate(kRlForegroundClass, "none"),
+             bareA = LiShaderCreate(kRlBackgroundClass, "without image entry"),
+             bareB = LiShaderCreate(kRlForegroundClass, "without image entry");
+    ASSERT_TRUE(a && b && bareA && bareB);
+    LtData entry{};
+    ASSERT_EQ(LiShaderGetEntry(bareA, 2, &entry), 0u);
+    ASSERT_EQ(entry.value.func, nullptr);
     const struct
     {
-        _LtShader *background, *foreground;
-        std::vector<const _LtShader *> entries;
-        _LtShader *keptBackground, *keptForeground;
+        LtShader background, foreground;
+        LtShader keptBackground, keptForeground;
     } cases[] = {
-        {a, b, {a, b}, a, b},
-        {a, b, {a}, a, nullptr},
-        {a, b, {b}, nullptr, b},
-        {a, b, {}, nullptr, nullptr},
-        {nullptr, nullptr, {a, b}, nullptr, nullptr},
+        {a, b, a, b},
+        {a, bareB, a, nullptr},
+        {bareA, b, nullptr, b},
+        {bareA, bareB, nullptr, nullptr},
+        {nullptr, nullptr, nullptr, nullptr},
     };
     for (const auto &c : cases) {
-        TestShading().backgroundShader = c.background;
-        TestShading().foregroundShader = c.foreground;
-        TestShading().withImageEntry = c.entries;
+        SCOPED_TRACE(&c - cases);
+        ASSERT_EQ(LiBackgroundSet(c.background), 0u);
+        ASSERT_EQ(LiForegroundSet(c.foreground), 0u);
         ASSERT_EQ(LiExecute(kPreview), 0u);
         RlRayTraceContext *context = RlRayTraceContextGet();
         ASSERT_NE(context, nullptr);
-        EXPECT_EQ(context->image.background, c.keptBackground) << c.entries.size();
-        EXPECT_EQ(context->image.foreground, c.keptForeground) << c.entries.size();
+        EXPECT_EQ(context->image.background, c.keptBackground);
+        EXPECT_EQ(context->image.foreground, c.keptForeground);
     }
+    for (LtShader s : {a, b, bareA, bareB})
+        LiShaderDestroy(s);
 }
 
 TEST_F(RayPassTest, MissesShadeByRayKind)
@@ -138,10 +161,10 @@ TEST_F(RayPassTest, MissesShadeByRayKind)
     for (const Case &c : {Case{5, 0, 5}, Case{1, 0, 0}, Case{2, 0, 0}, Case{3, 0, 5}, Case{3, 1, 0}}) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.reflected);
         ASSERT_EQ(RlRayTraceLimitSet(1, c.reflected, one[0], one[1]), 0u);
-        TestShading().emptyFlags.clear();
+        raytest::ShadedClear();
         double colour[3];
         EXPECT_EQ(LiRayTraceShade(colour, c.type, origin, away, 1.0), 0u);
-        EXPECT_EQ(TestShading().emptyFlags, std::vector<LtNat32>{c.flags});
+        EXPECT_EQ(Shaded().emptyFlags, std::vector<LtNat32>{c.flags});
     }
 }
 
@@ -153,8 +176,8 @@ TEST_F(RayPassTest, OversampledBytesAreIntegerMeansOfTheScaledPixels)
     const GroundTriangle &t = kTriangle;
     LtPrimitive p = Face({{t.a[0], t.a[1], 0}, {t.b[0], t.b[1], 0}, {t.c[0], t.c[1], 0}});
     SetList({p});
-    TestShading().colours[p] = {0.9, 0.5, 0.2};
-    TestShading().background[2] = 0.7;
+    ASSERT_EQ(looks_.Colour(p, {0.9, 0.5, 0.2}), 0u);
+    ASSERT_EQ(looks_.Background({0, 0, 0.7}), 0u);
     ASSERT_NO_FATAL_FAILURE(LookDown(2 * W, 2 * H));
     ASSERT_NO_FATAL_FAILURE(UseImage(2 * W, 2 * H));
     ASSERT_EQ(LiExecute(kPreview), 0u);
@@ -282,8 +305,8 @@ TEST_F(RayPassTest, DepthLinesCarryTheFirstSurfacesDepth)
     const GroundTriangle &t = kTriangle;
     SetList({Face({{t.a[0], t.a[1], 0}, {t.b[0], t.b[1], 0}, {t.c[0], t.c[1], 0}})});
     ASSERT_EQ(LiExecute(kDepth), 0u);
-    EXPECT_EQ(TestShading().eyeHits, 0u);
-    EXPECT_TRUE(TestShading().emptyFlags.empty());
+    EXPECT_EQ(Shaded().eyeHits, 0u);
+    EXPECT_TRUE(Shaded().emptyFlags.empty());
     EXPECT_EQ(CoreProgress(), (std::vector<LtNat32>{0x880203, 0x880205, 0x880209}));
 
     ASSERT_EQ(LiCallBackSet(0xC0001, reinterpret_cast<LtFunc>(TakeDepthLine)), 0u);
@@ -331,7 +354,9 @@ TEST_F(RayPassTest, DepthLinesCarryTheFirstSurfacesDepth)
 // 0x20000012 before a pixel is written.
 TEST_F(RayPassTest, TaskKindsTheDriverTakes)
 {
-    SetList({Face({{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}})});
+    LtPrimitive white = Face({{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}});
+    ASSERT_EQ(looks_.Colour(white, {1, 1, 1}), 0u);
+    SetList({white});
     struct Case
     {
         LtNat32 kind;
@@ -341,11 +366,11 @@ TEST_F(RayPassTest, TaskKindsTheDriverTakes)
     for (const Case &c : {Case{0, 0, true}, Case{1, 0, true}, Case{2, 0x20000012, false}}) {
         SCOPED_TRACE(c.kind);
         std::memset(image_->data, 0xEE, size_t{image_->stride} * H);
-        TestShading().eyeHits = 0;
+        raytest::ShadedClear();
         ASSERT_EQ(Set(0x520004, RlDataNat32(c.kind, LtTypeEnum)), 0u);
         EXPECT_EQ(LiExecute(kPreview), c.result);
         EXPECT_EQ(Pixel(W / 2, H / 2)[0], c.drawn ? 255 : 0xEE);
-        EXPECT_EQ(TestShading().eyeHits, c.drawn ? W * H : 0u);
+        EXPECT_EQ(Shaded().eyeHits, c.drawn ? W * H : 0u);
     }
     EXPECT_EQ(LiExecute(0x880002), 0x20000012u);
 }
@@ -364,8 +389,8 @@ TEST_F(RayPassTest, DisabledTracingEndsTheImageAndRestoresTheView)
     EXPECT_EQ(g_imageEnds, 1u);
     EXPECT_EQ(LiViewGet(), view);
     EXPECT_FALSE(core_->octree.exists);
-    EXPECT_EQ(TestShading().eyeHits, 0u);
-    EXPECT_EQ(TestShading().emptyFlags.size(), 4 * W * H);
+    EXPECT_EQ(Shaded().eyeHits, 0u);
+    EXPECT_EQ(Shaded().emptyFlags.size(), 4 * W * H);
     EXPECT_EQ(Pixel(W / 2, H / 2)[0], 0);
 }
 
@@ -376,9 +401,8 @@ TEST_F(RayPassTest, BandsOnWorkersGiveTheOneThreadPicture)
 {
     const LtNat32 w = 96, h = 64;
     ASSERT_NO_FATAL_FAILURE(RandomFaces(11, 60));
-    TestShading().light[0] = 0.48;
-    TestShading().light[1] = 0.6;
-    TestShading().light[2] = 0.64;
+    const double light[3] = {0.48, 0.6, 0.64};
+    ASSERT_EQ(looks_.Light(light, false), 0u);
     ASSERT_NO_FATAL_FAILURE(LookDown(w, h));
     ASSERT_NO_FATAL_FAILURE(UseImage(w, h));
     ASSERT_EQ(LiExecute(kPreview), 0u);
@@ -408,13 +432,14 @@ TEST_F(RayPassTest, BandsOnWorkersGiveTheOneThreadPicture)
             {
                 std::lock_guard<std::mutex> guard(contexts);
                 // A worker's context starts without a current driver.
-                if (LiContextCopy() != 0 || LiDriverSet(driver_) != 0)
+                if (LiContextCopy() != 0 || LiDriverSet(driver_) != 0 || WorkerShadingBegin() != 0)
                     return;
             }
             const LtNat32 band[4] = {0, w - 1, k * h / workers, (k + 1) * h / workers - 1};
             LtStatus r = LiViewSetSubImage(nullptr, band);
             r |= RlRayTracePreviewBody();
             r |= LiRayTraceTerminate();
+            r |= WorkerShadingEnd();
             results[k] = r;
             std::lock_guard<std::mutex> guard(contexts);
             LiContextDestroy();
@@ -433,6 +458,31 @@ TEST_F(RayPassTest, BandsOnWorkersGiveTheOneThreadPicture)
             << "line " << y;
 }
 
+namespace
+{
+
+class RayPassUnshadedTest : public RayPassTest
+{
+protected:
+    bool WithShading() const override { return false; }
+};
+
+} // namespace
+
+// A kit started without the shading module traces the preview and the full
+// ray tracer's pass unshaded, as the standard renderer draws: each pass
+// answers 0 and writes every pixel black.
+TEST_F(RayPassUnshadedTest, WithoutTheShadingModuleThePassesRunUnshaded)
+{
+    SetList({Face({{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}})});
+    for (LtNat32 pass : {kPreview, LtNat32{0x890001}}) {
+        SCOPED_TRACE(pass);
+        std::memset(image_->data, 0xEE, size_t{image_->stride} * H);
+        ASSERT_EQ(LiExecute(pass), 0u);
+        EXPECT_EQ(Pixels(), std::vector<unsigned char>(size_t{3} * W * H, 0));
+    }
+}
+
 // A fully transparent surface always continues the ray, from 2ε beyond
 // the hit along the unit direction, whatever the length of the direction
 // given; the continuation shows what lies behind.
@@ -441,12 +491,14 @@ TEST_F(RayPassTest, TransparentSurfacesContinueJustBeyondTheHit)
     LtPrimitive front = Face({{-5, -5, 0}, {5, -5, 0}, {0, 5, 0}}),
                 back = Face({{-5, -5, -2}, {5, -5, -2}, {0, 5, -2}});
     SetList({front, back});
-    TestShading().clear = {front};
-    TestShading().colours[back] = {0.1, 0.2, 0.3};
+    ASSERT_EQ(looks_.Clear(front), 0u);
+    ASSERT_EQ(looks_.Colour(back, {0.1, 0.2, 0.3}), 0u);
+    // The materials are prepared as an image's start prepares them.
+    ASSERT_EQ(LiShadingInitialiseImage(2), 0u);
     const double o[3] = {0.25, 0.5, 3};
     for (double length : {1.0, 2.0, 0.25}) {
         SCOPED_TRACE(length);
-        TestShading().continuations.clear();
+        raytest::ShadedClear();
         // A spawned ray leaves the surface being shaded: none here.
         RlShaderGlobals *g = LiShaderGetGlobals();
         g->prim = nullptr;
@@ -454,14 +506,15 @@ TEST_F(RayPassTest, TransparentSurfacesContinueJustBeyondTheHit)
         const double d[3] = {0, 0, -length};
         double colour[3] = {0, 0, 0};
         EXPECT_EQ(LiRayTraceShade(colour, 5, o, d, 1.0), 1u);
-        ASSERT_EQ(TestShading().continuations.size(), 1u);
+        ASSERT_EQ(Shaded().continuations.size(), 1u);
         const std::vector<double> want = {0.25, 0.5, -2e-5, 0, 0, -1};
         for (int k = 0; k < 6; ++k)
-            EXPECT_NEAR(TestShading().continuations[0][size_t(k)], want[size_t(k)], 1e-15) << k;
+            EXPECT_NEAR(Shaded().continuations[0][size_t(k)], want[size_t(k)], 1e-15) << k;
         EXPECT_EQ(std::vector<double>(colour, colour + 3), (std::vector<double>{0.1, 0.2, 0.3}));
         EXPECT_EQ(core_->nesting[3], 0u);
         EXPECT_EQ(core_->nesting[0], 0u);
     }
+    EXPECT_EQ(LiShadingTerminateImage(0), 0u);
 }
 
 // A hit at distance 0 is shaded with ray length 1e-10 along the ray's
@@ -486,9 +539,15 @@ namespace
 {
 
 int g_pressureCalls = 0, g_pressureAt = 0;
+// Whether an octree stood at the test before the line after the rebuild
+// (the shading module ends the thread's octree with the image).
+bool g_existsAfterRebuild = false;
 int PressureOnce()
 {
-    return ++g_pressureCalls == g_pressureAt ? 1 : 0;
+    ++g_pressureCalls;
+    if (g_pressureAt && g_pressureCalls == g_pressureAt + 1)
+        g_existsAfterRebuild = RlRayTraceContextGet() && RlRayTraceContextGet()->octree.exists;
+    return g_pressureCalls == g_pressureAt ? 1 : 0;
 }
 
 } // namespace
@@ -500,18 +559,19 @@ TEST_F(RayPassTest, MemoryPressureRebuildsBetweenLines)
 {
     const GroundTriangle &t = kTriangle;
     SetList({Face({{t.a[0], t.a[1], 0}, {t.b[0], t.b[1], 0}, {t.c[0], t.c[1], 0}})});
-    TestShading().background[1] = 0.5;
+    ASSERT_EQ(looks_.Background({0, 0.5, 0}), 0u);
     ASSERT_EQ(LiExecute(kPreview), 0u);
     const std::vector<unsigned char> plain = Pixels();
     EXPECT_EQ(core_->octree.linesFinished, H);
     ASSERT_EQ(LiCallBackSet(0xC0012, reinterpret_cast<LtFunc>(PressureOnce)), 0u);
     g_pressureCalls = 0;
     g_pressureAt = 3;
+    g_existsAfterRebuild = false;
     std::memset(image_->data, 0xEE, size_t{image_->stride} * H);
     ASSERT_EQ(LiExecute(kPreview), 0u);
     EXPECT_EQ(g_pressureCalls, int(H));
     EXPECT_EQ(core_->octree.linesFinished, H - 2);
-    EXPECT_TRUE(core_->octree.exists);
+    EXPECT_TRUE(g_existsAfterRebuild);
     EXPECT_EQ(Pixels(), plain);
     g_pressureAt = 0;
 }

@@ -53,6 +53,7 @@ protected:
     // first.
     std::vector<bool> KitMask(LtPrimitive p)
     {
+        EXPECT_EQ(looks_.Colour(p, {1, 1, 1}), 0u);
         SetList({p});
         std::memset(image_->data, 0, size_t{image_->stride} * image_->height);
         EXPECT_EQ(LiExecute(0x880001), 0u);
@@ -89,17 +90,12 @@ TEST_F(RayRoadPictureTest, EachObjectCoversThePixelsPovRayCovers)
         EXPECT_LE(differ, kit.size() / 100) << differ << " pixels differ";
     }
     if (const char *keep = std::getenv("TK_KEEP_RAY_PICTURES")) {
-        raytest::Shading &s = raytest::TestShading();
-        s.lit = true;
-        s.light[0] = 0.3;
-        s.light[1] = 0.8;
-        s.light[2] = 0.52;
-        s.colours[all[0]] = {0.9, 0.3, 0.2};
-        s.colours[all[1]] = {0.2, 0.5, 0.9};
-        s.colours[all[2]] = {0.7, 0.7, 0.6};
-        s.background[0] = 0.1;
-        s.background[1] = 0.1;
-        s.background[2] = 0.15;
+        const double light[3] = {0.3, 0.8, 0.52};
+        ASSERT_EQ(looks_.Light(light, false), 0u);
+        ASSERT_EQ(looks_.Colour(all[0], {0.9, 0.3, 0.2}), 0u);
+        ASSERT_EQ(looks_.Colour(all[1], {0.2, 0.5, 0.9}), 0u);
+        ASSERT_EQ(looks_.Colour(all[2], {0.7, 0.7, 0.6}), 0u);
+        ASSERT_EQ(looks_.Background({0.1, 0.1, 0.15}), 0u);
         SetList(all);
         ASSERT_EQ(LiExecute(0x880001), 0u);
         EXPECT_EQ(ImagePngWrite(image_, (std::string(keep) + "/road-preview.png").c_str()), 0u);
@@ -164,11 +160,10 @@ TEST_F(RayRoadPictureTest, TheFloorsShadowsFallWherePovRaysDo)
         FAIL() << "povray did not run: " << why;
     LtPrimitive box = Road(RoadBox()), sphere = Road(RoadSphere()), floor = Road(RoadFloor());
     ASSERT_TRUE(box && sphere && floor);
-    raytest::Shading &s = raytest::TestShading();
-    s.lit = s.shadows = true;
-    std::memcpy(s.light, l, sizeof s.light);
-    s.colours[box] = s.colours[sphere] = {1, 0, 0};
-    s.colours[floor] = {0, 1, 0};
+    ASSERT_EQ(looks_.Light(l, true), 0u);
+    ASSERT_EQ(looks_.Colour(box, {1, 0, 0}), 0u);
+    ASSERT_EQ(looks_.Colour(sphere, {1, 0, 0}), 0u);
+    ASSERT_EQ(looks_.Colour(floor, {0, 1, 0}), 0u);
     SetList({box, sphere, floor});
     ASSERT_EQ(LiExecute(0x880001), 0u);
     // Floor pixels are green; a shadowed one shows the ambient term alone.

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-using raytest::TestShading;
+using raytest::Shaded;
 
 namespace
 {
@@ -20,7 +20,7 @@ constexpr LtNat32 kFull = 0x890001;
 
 size_t Casts()
 {
-    return TestShading().eyeHits + TestShading().emptyFlags.size();
+    return Shaded().eyeHits + Shaded().emptyFlags.size();
 }
 
 } // namespace
@@ -68,7 +68,7 @@ TEST_F(RayPassTest, FullConstantRegionsCostOneRayPerCorner)
 {
     LtPrimitive p = Face({{-30, -30, 0}, {30, -30, 0}, {30, 30, 0}, {-30, 30, 0}});
     SetList({p});
-    TestShading().colours[p] = {0.2, 0.4, 0.6};
+    ASSERT_EQ(looks_.Colour(p, {0.2, 0.4, 0.6}), 0u);
     ASSERT_EQ(LiExecute(kFull), 0u);
     EXPECT_EQ(Casts(), (W + 1) * (H + 1));
     for (LtNat32 y = 0; y < H; ++y)
@@ -77,7 +77,7 @@ TEST_F(RayPassTest, FullConstantRegionsCostOneRayPerCorner)
             EXPECT_EQ(std::vector<unsigned char>(px, px + 3), (std::vector<unsigned char>{51, 102, 153}))
                 << x << " " << y;
         }
-    TestShading().eyeHits = 0;
+    raytest::ShadedClear();
     const LtNat32 one[4] = {3, 3, 4, 4};
     ASSERT_EQ(LiViewSetSubImage(nullptr, one), 0u);
     std::memset(image_->data, 0, size_t{image_->stride} * H);
@@ -95,6 +95,7 @@ TEST_F(RayPassTest, FullEdgesRefineWhereTheColourChanges)
 {
     const double unit = 20.0 / H, boundary = (7.3 - W / 2.0) * unit;
     LtPrimitive p = Face({{-30, -30, 0}, {boundary, -30, 0}, {boundary, 30, 0}, {-30, 30, 0}});
+    ASSERT_EQ(looks_.Colour(p, {1, 1, 1}), 0u);
     SetList({p});
     struct Case
     {
@@ -110,8 +111,7 @@ TEST_F(RayPassTest, FullEdgesRefineWhereTheColourChanges)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.threshold);
         ASSERT_EQ(Set(0x890002, RlDataReal(c.threshold, LtTypeFloat)), 0u);
-        TestShading().eyeHits = 0;
-        TestShading().emptyFlags.clear();
+        raytest::ShadedClear();
         ASSERT_EQ(LiExecute(kFull), 0u);
         EXPECT_EQ(Casts(), (W + 1) * (H + 1) + c.extra);
         for (LtNat32 y = 0; y < H; ++y) {
@@ -189,13 +189,14 @@ TEST_F(RayPassTest, FullBandsOnWorkersGiveTheOneThreadPicture)
         threads.emplace_back([&, k] {
             {
                 std::lock_guard<std::mutex> guard(contexts);
-                if (LiContextCopy() != 0 || LiDriverSet(driver_) != 0)
+                if (LiContextCopy() != 0 || LiDriverSet(driver_) != 0 || WorkerShadingBegin() != 0)
                     return;
             }
             const LtNat32 band[4] = {0, w - 1, k * h / workers, (k + 1) * h / workers - 1};
             LtStatus r = LiViewSetSubImage(nullptr, band);
             r |= RlRayTraceFullRender();
             r |= LiRayTraceTerminate();
+            r |= WorkerShadingEnd();
             results[k] = r;
             std::lock_guard<std::mutex> guard(contexts);
             LiContextDestroy();

@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -74,6 +76,56 @@ TEST_F(RayShadowTest, BlockersComeNearerThenFartherThenNone)
     EXPECT_EQ(LiRayTraceIntersectPrimitive(), near);
     // The query leaves the kind it found in force.
     EXPECT_EQ(core_->octree.currentKind, 5u);
+}
+
+// A worker tracing the main thread's lent octree meets the blockers in the
+// same order: its continuing query skips the blocker it reported by its
+// own stamps, and the lent tree's items keep theirs.
+TEST_F(RayShadowTest, AWorkerOnTheLentOctreeMeetsTheBlockersInTurn)
+{
+    LtPrimitive near = Square(1), far = Square(2), beyond = Square(20);
+    SetList({far, near, beyond});
+    ASSERT_EQ(LiRayTraceInitialise(), 0u);
+    RlRayTraceOctreeLend(core_);
+    ASSERT_EQ(core_->holder->shared.load(), core_);
+    const RlRayTraceState &lent = core_->octree;
+    auto itemStamps = [&] {
+        std::vector<LtNat32> stamps;
+        for (LtNat32 i = 0; i < lent.itemCount; ++i)
+            stamps.push_back(lent.itemBlocks[i / kRlItemBlock][i % kRlItemBlock].stamp);
+        return stamps;
+    };
+    const std::vector<LtNat32> before = itemStamps();
+    struct
+    {
+        bool borrowed = false;
+        double found[3] = {-1, -1, -1};
+        _LtPrimitive *blocker[3] = {};
+    } seen;
+    ASSERT_EQ(LiThreadBegin(), 0u);
+    std::thread worker([&] {
+        if (LiContextCopy() != 0)
+            return;
+        const double o[3] = {0.25, 0.5, 0}, d[3] = {0, 0, 1};
+        for (int k = 0; k < 3; ++k) {
+            seen.found[k] =
+                k == 0 ? LiRayTraceShadow(o, d, 0, 10, nullptr) : LiRayTraceShadowNext(o, d, 0, 10, nullptr);
+            seen.blocker[k] = LiRayTraceIntersectPrimitive();
+            if (k == 0)
+                seen.borrowed = RlRayTraceContextGet()->octree.shared != nullptr;
+        }
+        LiRayTraceTerminate();
+        LiContextDestroy();
+    });
+    worker.join();
+    ASSERT_EQ(LiThreadEnd(), 0u);
+    RlRayTraceOctreeLendEnd(core_);
+    EXPECT_TRUE(seen.borrowed);
+    EXPECT_EQ(std::vector<double>(seen.found, seen.found + 3), (std::vector<double>{1, 1, 0}));
+    EXPECT_EQ(seen.blocker[0], near);
+    EXPECT_EQ(seen.blocker[1], far);
+    EXPECT_EQ(seen.blocker[2], nullptr);
+    EXPECT_EQ(itemStamps(), before);
 }
 
 // A one-sided closed solid blocks through the faces turned away from the

@@ -9,6 +9,8 @@
 #include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
@@ -54,8 +56,8 @@ struct Studio
             FakeSessionViews().argumentNames[a.index] = a.name;
         LiSystemInitialise();
         for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+             {LiEntryMemory, LiEntryDriver, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, LiEntryView, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms,
               LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();

@@ -6,6 +6,8 @@
 #include "BenchSessionKit.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
@@ -43,8 +45,8 @@ struct Kit
         // Defined as the kit starts: the session manager's start makes shaders.
         TestShadersAtStart() = [] { TestShaderDefineDefaults(); };
         for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
+             {LiEntryMemory, LiEntryDriver, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
+              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriverJPG, LiEntryGeometry,
               LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();

@@ -7,6 +7,8 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
@@ -38,8 +40,8 @@ struct Kit
         LiSystemTerminate();
         LiSystemInitialise();
         for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
+             {LiEntryMemory, LiEntryDriver, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, LiEntryView, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms,
               LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             LiInstallModule(entry);
         LiSystemStart();

@@ -4,7 +4,8 @@
 // (A resize by a general image library is not the peer here: none is
 // installed on the build machine.)
 #include "../../lisystem/bench/BenchRatioReporter.h"
-#include "FakeImage.h"
+#include "lidriver.h"
+#include "liview.h"
 #include "FakeShaderConstructors.h"
 #include "FakeShadingModule.h"
 #include "limemman.h"
@@ -30,7 +31,8 @@ LtStatus Lookup(LtShaderPrototype, RlShaderGlobals *g, void *)
         const double i = std::floor(v * kSource);
         return static_cast<LtNat32>(i < 0 ? 0 : i >= kSource ? kSource - 1 : i);
     };
-    const unsigned char *p = &g_source->pixels[(size_t(index(g->t)) * kSource + index(g->s)) * 3];
+    const unsigned char *p =
+        g_source->data + size_t(index(g->t)) * g_source->stride + size_t(index(g->s)) * 3;
     for (int i = 0; i < 3; ++i)
         g->Co[i] = p[i] / 255.0;
     return 0;
@@ -61,8 +63,8 @@ void BM_ResizeLoop(benchmark::State &state)
                     unsigned sum = 0;
                     for (LtNat32 j = 0; j < step; ++j)
                         for (LtNat32 i = 0; i < step; ++i)
-                            sum +=
-                                g_source->pixels[((size_t(y) * step + j) * kSource + x * step + i) * 3 + c];
+                            sum += g_source->data[(size_t(y) * step + j) * g_source->stride +
+                                                  (x * step + i) * 3 + c];
                     out[(size_t(y) * kBaked + x) * 3 + c] = static_cast<unsigned char>(sum / (step * step));
                 }
         benchmark::DoNotOptimize(out.data());
@@ -81,13 +83,20 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
+    // The shading module reads the view's parameters at its start.
+    LiInstallModule(LiEntryView);
     FakeShadingInstall();
     if (LiSystemStart() != 0)
         return 1;
-    g_source = FakeImageCreate(kSource, kSource, 24);
+    g_source = LiImageCreate();
+    if (!g_source)
+        return 1;
+    g_source->width = g_source->height = kSource;
+    if (LiImageAllocateData(g_source) != 0)
+        return 1;
     std::mt19937 random(3);
-    for (unsigned char &b : g_source->pixels)
-        b = static_cast<unsigned char>(random());
+    for (size_t b = 0; b < size_t{g_source->stride} * kSource; ++b)
+        g_source->data[b] = static_cast<unsigned char>(random());
     const LtFunc reset = reinterpret_cast<LtFunc>(+[](LtShader) -> LtStatus { return 0; });
     const LtFunc lookup = reinterpret_cast<LtFunc>(Lookup);
     FakeShaderDefinition definition{.shaderClass = kRlColourClass,
@@ -106,7 +115,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     LiMaterialDestroy(g_material);
     LiShaderDestroy(shader);
-    FakeImageDestroy(g_source);
+    LiImageDestroy(g_source);
     LiSystemTerminate();
     return 0;
 }

@@ -16,7 +16,7 @@
 // (and environment directions that fall on texel positions) must read the
 // same colour on both sides, so that both read the same texels.
 #include "../../lisystem/bench/BenchRatioReporter.h"
-#include "FakeImage.h"
+#include "lidriver.h"
 #include "FakeShadingModule.h"
 #include "limemman.h"
 #include "lishader.h"
@@ -466,10 +466,15 @@ bool Prepare(Setup &made, const ScratchFolder &folder)
     // filters the projected footprint; bit 0 picks area tables.
     SetFlags(0x0);
     made.pyramid = RlTextureBuild(0, 0, made.texels.data(), 0, 3, kEdge, kEdge, 0, nullptr);
-    made.image = FakeImageCreate(kEdge, kEdge, 24);
-    if (made.image && made.image->pixels.size() == made.texels.size()) {
-        std::memcpy(made.image->pixels.data(), made.texels.data(), made.texels.size());
-        made.latLong = LiEnvironmentCreate(&made.image, kRlEnvironmentLatLong);
+    made.image = LiImageCreate();
+    if (made.image) {
+        made.image->width = made.image->height = kEdge;
+        if (LiImageAllocateData(made.image) == 0) {
+            for (LtNat32 y = 0; y < kEdge; ++y)
+                std::memcpy(made.image->data + size_t(y) * made.image->stride,
+                            made.texels.data() + size_t(y) * kEdge * 3, size_t(kEdge) * 3);
+            made.latLong = LiEnvironmentCreate(&made.image, kRlEnvironmentLatLong);
+        }
     }
     SetFlags(0x1);
     made.table = RlTextureBuild(0, 0, made.texels.data(), 0, 3, kEdge, kEdge, 0, nullptr);
@@ -533,7 +538,7 @@ void Release(Setup &made)
         RlTextureRelease(made.table, 0);
     LiEnvironmentDestroy(made.latLong);
     if (made.image)
-        FakeImageDestroy(made.image);
+        LiImageDestroy(made.image);
     made.pyramid = made.table = nullptr;
     made.latLong = nullptr;
     made.image = nullptr;

@@ -1,9 +1,13 @@
 // Collections, reference rings, balanced trees and hash tables.
 #include "KitTestFixture.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <random>
+#include <thread>
+#include <vector>
 
 int RlBinaryTreeCheck(RlBinaryTree *tree, int *worstImbalance);
 
@@ -80,6 +84,53 @@ TEST_F(KitTest, CollectionIndexesAndSearchModes)
     Element junk{0x2000, 1, nullptr, 0};
     EXPECT_EQ(LiCollectionAddElement(c, &junk), 0x20000012u);
     EXPECT_EQ(RecordedWith(1262).size(), 1u);
+    EXPECT_EQ(LiCollectionDestroy(c, nullptr), 0u);
+}
+
+// The first look-ups after additions, made by several threads at once (as
+// render workers find prototypes), each find every element: one of them
+// sorts the index while the others wait.
+TEST_F(KitTest, FirstLookUpsOnSeveralThreadsFindEveryElement)
+{
+    RlCollection *c = LiCollectionCreate("shared");
+    ASSERT_NE(c, nullptr);
+    constexpr LtNat32 kElements = 3000, kThreads = 8;
+    std::vector<Element> elements(kElements);
+    std::mt19937 random(5);
+    std::vector<LtNat32> ids(kElements);
+    for (LtNat32 i = 0; i < kElements; ++i)
+        ids[i] = 2 * i + 1;
+    std::shuffle(ids.begin(), ids.end(), random);
+    for (LtNat32 i = 0; i < kElements; ++i) {
+        elements[i] = {0x1000, ids[i], nullptr, 0};
+        ASSERT_EQ(LiCollectionAddElement(c, &elements[i]), 0u);
+    }
+    std::atomic<LtNat32> ready{0};
+    std::vector<LtNat32> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (LtNat32 t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            for (LtNat32 i = 0; i < kElements; ++i) {
+                const LtNat32 at = (i + t * 397) % kElements;
+                LtData key = Nat(elements[at].id);
+                LtNat32 position = 0;
+                void *found = nullptr;
+                if (LiCollectionSearchBy(c, 1, &key, 0, &position, &found) != 0 || found != &elements[at])
+                    ++wrong[t];
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<LtNat32>(kThreads, 0));
+    // The index is in key order.
+    for (LtNat32 i = 0; i < kElements; ++i) {
+        void *element = nullptr;
+        ASSERT_EQ(LiCollectionGetElement(c, 1, i, &element), 0u);
+        EXPECT_EQ(static_cast<Element *>(element)->id, 2 * i + 1) << i;
+    }
     EXPECT_EQ(LiCollectionDestroy(c, nullptr), 0u);
 }
 
