@@ -4,6 +4,7 @@
 // again from those inputs. Its picture must be the one a fresh
 // regeneration of the changed scene gives.
 #include "RoadRenderFixture.h"
+#include "IIRTestColours.h"
 #include "ii_object.h"
 #include "liiir.h"
 #include "liscrbuf.h"
@@ -19,22 +20,6 @@ namespace road_render
 {
 namespace
 {
-
-// A colour from the shading normal and one from the point: both come out
-// wrong unless the replay puts back the very inputs the capture kept.
-LtStatus NormalColour(LtShaderPrototype, RlShaderGlobals *g, void *)
-{
-    for (int i = 0; i < 3; ++i)
-        g->Co[i] = 0.5 + 0.5 * g->N[i];
-    return 0;
-}
-
-LtStatus PointColour(LtShaderPrototype, RlShaderGlobals *g, void *)
-{
-    for (int i = 0; i < 3; ++i)
-        g->Co[i] = 0.5 + 0.5 * std::sin(3.0 * g->Pw[i]);
-    return 0;
-}
 
 // A reflectance that asks for a reflected ray and keeps the colour as it
 // is: its surface's reflections are secondary rays of kind 1.

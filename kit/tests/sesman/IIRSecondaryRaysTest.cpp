@@ -11,6 +11,7 @@
 #include "RlIIRSurfaceTree.h"
 #include "ii_light.h"
 #include "ii_second.h"
+#include "IIRTestColours.h"
 #include "ii_object.h"
 #include "liiir.h"
 #include "liscrbuf.h"
@@ -34,20 +35,6 @@ namespace road_render
 {
 namespace
 {
-
-LtStatus NormalColour(LtShaderPrototype, RlShaderGlobals *g, void *)
-{
-    for (int i = 0; i < 3; ++i)
-        g->Co[i] = 0.5 + 0.5 * g->N[i];
-    return 0;
-}
-
-LtStatus PointColour(LtShaderPrototype, RlShaderGlobals *g, void *)
-{
-    for (int i = 0; i < 3; ++i)
-        g->Co[i] = 0.5 + 0.5 * std::sin(3.0 * g->Pw[i]);
-    return 0;
-}
 
 LtStatus Grey(LtShaderPrototype, RlShaderGlobals *g, void *)
 {
