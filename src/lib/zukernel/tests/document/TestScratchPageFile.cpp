@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "StoredGeometryBytes.h"
 #include "../../../zugl/tests/strip/ZuglTestStrips.h"
 #include "../../fuzz/TkScratchFuzz.h"
 #include "TkTestFuzzSeeds.h"
@@ -37,24 +38,6 @@ namespace
 {
 
 using Bytes = std::vector<unsigned char>;
-
-// The geometry's own stored form, for comparing geometry.
-Bytes GeometryBytes(const ZuglNode *node)
-{
-    LcUStreamBuffer buffer;
-    ZuglStreamContext context;
-    LcUWriteStream writer(&buffer);
-    writer.SetFormat(LcOaBase::GetStreamFormat());
-    writer.SetFormatVersion(72);
-    ZuglDB::SetStreamContext(&writer, &context);
-    if (!writer.Begin(0, 0))
-        return {};
-    ZuglNode::Write(&writer, node);
-    if (!writer.End())
-        return {};
-    const unsigned char *data = buffer.GetAlignedBuffer();
-    return Bytes(data, data + buffer.GetAlignedSize());
-}
 
 std::u16string Wide(const std::string &text)
 {
@@ -139,7 +122,7 @@ protected:
         ref->SetGeometry(cube);
         cube->Unref();
         if (bytes)
-            *bytes = GeometryBytes(cube);
+            *bytes = StoredGeometryBytes(cube);
         return ref;
     }
 
@@ -219,7 +202,7 @@ TEST_F(ScratchPageFile, GeometryPagesOutToAPrivateFileAndBackInEqual)
     for (int i : {2, 0, 1}) {
         const ZuglGeometry *read = refs[(size_t)i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
         ASSERT_NE(read, nullptr) << i;
-        EXPECT_EQ(GeometryBytes(read), bytes[(size_t)i]) << i;
+        EXPECT_EQ(StoredGeometryBytes(read), bytes[(size_t)i]) << i;
     }
     EXPECT_EQ(pages->GetPageOut()->GetResumeIndex(), 0u);
 
@@ -250,7 +233,7 @@ TEST_F(ScratchPageFile, TwoPageFilesNeverShareAFile)
     // Each reads its own entries.
     const ZuglGeometry *read = refsB[1]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(GeometryBytes(read), bytesB);
+    EXPECT_EQ(StoredGeometryBytes(read), bytesB);
     Release(a, refsA);
     Release(b, refsB);
     EXPECT_TRUE(Names(m_auto_delete).empty());
@@ -319,7 +302,7 @@ TEST_F(ScratchPageFile, DamagedEntriesFailToReadWithoutHarm)
         for (int i : {0, 2}) {
             const ZuglGeometry *read = refs[(size_t)i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
             ASSERT_NE(read, nullptr) << i;
-            EXPECT_EQ(GeometryBytes(read), bytes[(size_t)i]) << i;
+            EXPECT_EQ(StoredGeometryBytes(read), bytes[(size_t)i]) << i;
         }
         Release(pages, refs);
     }
@@ -365,7 +348,7 @@ TEST_F(ScratchPageFile, EditedGeometryIsWrittenAgainAsANewEntry)
     EXPECT_EQ(pages->GetPendingCount(), 1);
     ZuglTriStripSet *bigger = MakeCube(7.0f);
     bigger->Ref();
-    const Bytes biggerBytes = GeometryBytes(bigger);
+    const Bytes biggerBytes = StoredGeometryBytes(bigger);
     refs[0]->SetGeometry(bigger);
     bigger->Unref();
 
@@ -375,7 +358,7 @@ TEST_F(ScratchPageFile, EditedGeometryIsWrittenAgainAsANewEntry)
     EXPECT_EQ(pages->GetPendingCount(), 0);
     const ZuglGeometry *read = refs[0]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(GeometryBytes(read), biggerBytes);
+    EXPECT_EQ(StoredGeometryBytes(read), biggerBytes);
     Release(pages, refs);
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "StoredGeometryBytes.h"
 #include "../../../zugl/tests/strip/ZuglTestStrips.h"
 #include "chunk/LcUChunkFileBuffer.h"
 #include "compress/ZuglStreamContext.h"
@@ -32,24 +33,6 @@ namespace
 {
 
 using Bytes = std::vector<unsigned char>;
-
-// The geometry's own stored form, for comparing geometry.
-Bytes GeometryBytes(const ZuglNode *node)
-{
-    LcUStreamBuffer buffer;
-    ZuglStreamContext context;
-    LcUWriteStream writer(&buffer);
-    writer.SetFormat(LcOaBase::GetStreamFormat());
-    writer.SetFormatVersion(72);
-    ZuglDB::SetStreamContext(&writer, &context);
-    if (!writer.Begin(0, 0))
-        return {};
-    ZuglNode::Write(&writer, node);
-    if (!writer.End())
-        return {};
-    const unsigned char *data = buffer.GetAlignedBuffer();
-    return Bytes(data, data + buffer.GetAlignedSize());
-}
 
 class GeometryReader : public LcOpTkdReadStream
 {
@@ -139,7 +122,7 @@ TEST_F(TkdGeomPageFile, EveryGeometryPagesInByItsIdAsWritten)
             ZuglGeometry *read = pages->ReadGeom(id, 0, &status, LcUPage::eACTION_NO_PAGE_OUT, nullptr);
             ASSERT_NE(read, nullptr) << id;
             EXPECT_EQ(status, 0);
-            EXPECT_EQ(GeometryBytes(read), GeometryBytes(m_geometry[id - 1])) << id;
+            EXPECT_EQ(StoredGeometryBytes(read), StoredGeometryBytes(m_geometry[id - 1])) << id;
         }
         for (unsigned id : {0u, 4u}) {
             LcUPageFile::Status status = -1;
@@ -161,7 +144,7 @@ TEST_F(TkdGeomPageFile, SingleStreamHoldsAllGeometryOneAfterTheOther)
         ZuglGeometry *read = pages->ReadGeom(id, 0, &status, LcUPage::eACTION_NO_PAGE_OUT, nullptr);
         ASSERT_NE(read, nullptr) << id;
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(GeometryBytes(read), GeometryBytes(m_geometry[id - 1])) << id;
+        EXPECT_EQ(StoredGeometryBytes(read), StoredGeometryBytes(m_geometry[id - 1])) << id;
     }
     // Beyond the stream's geometry, and far beyond, nothing.
     for (unsigned id : {4u, 1000000u}) {
@@ -208,7 +191,7 @@ TEST_F(TkdGeomPageFile, DamagedGeometryIsRefusedWithoutHarm)
                 ZuglGeometry *read = pages->ReadGeom(id, 0, &status, LcUPage::eACTION_NO_PAGE_OUT, nullptr);
                 if (read && id <= written) {
                     EXPECT_EQ(status, 0) << "byte " << at << " id " << id;
-                    EXPECT_EQ(GeometryBytes(read), GeometryBytes(m_geometry[id - 1]))
+                    EXPECT_EQ(StoredGeometryBytes(read), StoredGeometryBytes(m_geometry[id - 1]))
                         << "byte " << at << " id " << id;
                 } else {
                     EXPECT_EQ(read, nullptr) << "byte " << at << " id " << id;

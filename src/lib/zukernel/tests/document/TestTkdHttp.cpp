@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "StoredGeometryBytes.h"
 #include "../../../zubase/tests/LoopbackHttpServer.h"
 #include "TkdTestBoxes.h"
 #include "compress/ZuglStreamContext.h"
@@ -153,18 +154,7 @@ TEST_F(TkdHttp, PagesOverHttpDecodedAheadAreThePagesReadFromDisk)
             }
             if (!geometry)
                 continue;
-            LcUStreamBuffer buffer;
-            ZuglStreamContext context;
-            LcUWriteStream writer(&buffer);
-            writer.SetFormat(LcOaBase::GetStreamFormat());
-            writer.SetFormatVersion(72);
-            ZuglDB::SetStreamContext(&writer, &context);
-            if (writer.Begin(0, 0)) {
-                ZuglNode::Write(&writer, geometry);
-                if (writer.End())
-                    read[id - 1].assign(buffer.GetAlignedBuffer(),
-                                        buffer.GetAlignedBuffer() + buffer.GetAlignedSize());
-            }
+            read[id - 1] = StoredGeometryBytes(geometry);
             geometry->Unref();
         }
         return read;

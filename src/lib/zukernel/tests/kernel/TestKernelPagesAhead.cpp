@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../document/StoredGeometryBytes.h"
 #include "../../fuzz/TkPagesAheadFuzz.h"
 #include "../document/TkdTestBoxes.h"
 #include "../document/TkdTestFiles.h"
@@ -92,24 +93,6 @@ LcOpTkdGeometryReadChunk *GeometryChunkOf(LcOpTkdGeomPageFile *pages)
     return nullptr;
 }
 
-// The geometry's own stored form, for comparing geometry.
-Bytes GeometryBytes(const ZuglNode *node)
-{
-    LcUStreamBuffer buffer;
-    ZuglStreamContext context;
-    LcUWriteStream writer(&buffer);
-    writer.SetFormat(LcOaBase::GetStreamFormat());
-    writer.SetFormatVersion(72);
-    ZuglDB::SetStreamContext(&writer, &context);
-    if (!writer.Begin(0, 0))
-        return {};
-    ZuglNode::Write(&writer, node);
-    if (!writer.End())
-        return {};
-    const unsigned char *data = buffer.GetAlignedBuffer();
-    return Bytes(data, data + buffer.GetAlignedSize());
-}
-
 // What reading each page gives: its geometry's stored form, empty where
 // the read failed.
 struct Pages
@@ -137,7 +120,7 @@ Pages ReadPages(LcOpTkdGeomPageFile *pages, const std::vector<unsigned> &ids, in
             ++read.failed;
             continue;
         }
-        read.forms[id - 1] = GeometryBytes(geometry);
+        read.forms[id - 1] = StoredGeometryBytes(geometry);
         geometry->Unref();
     }
     return read;
