@@ -543,14 +543,16 @@ TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
     }
 }
 
-// A surface whose reflectance shader is replaced has its light terms
-// evaluated again under the new one. The box gains a highlight term after
-// its diffuse term (phong), a highlight alone (metal), trades a highlight
-// for a diffuse and another highlight term, or loses its highlight: no new
-// term is taken from what the regeneration kept, nor from the terms the
-// cache rendering keeps at the same pixel before it (a term never kept
-// there answered black, and the box lost its highlight). The picture is a
-// fresh regeneration's, with the lights in no light group and in two.
+// A surface whose reflectance shader is replaced, or changed, has its light
+// terms evaluated again under the new one. The box gains a highlight term
+// after its diffuse term (phong), a highlight alone (metal), trades a
+// highlight for a diffuse and another highlight term, loses its highlight,
+// or its highlight's exponent grows (the term kept under the old exponent
+// is stale). No new term is taken from what the regeneration kept, nor
+// from the terms the cache rendering keeps at the same pixel before it (a
+// term never kept there answered black, and the box lost its highlight).
+// The picture is a fresh regeneration's, with the lights in no light group
+// and in two.
 TEST_F(IIRSecondaryRays, AReplacedReflectanceIsShadedWithItsOwnTerms)
 {
     ASSERT_NO_FATAL_FAILURE(Light());
@@ -566,8 +568,11 @@ TEST_F(IIRSecondaryRays, AReplacedReflectanceIsShadedWithItsOwnTerms)
     struct Case
     {
         const char *before, *after;
+        // The new reflectance's highlight exponent, when it is set.
+        double exponent = 0;
     };
-    const Case cases[] = {{"lit", "phong"}, {"lit", "metal"}, {"metal", "phong"}, {"phong", "lit"}};
+    const Case cases[] = {
+        {"lit", "phong"}, {"lit", "metal"}, {"metal", "phong"}, {"phong", "lit"}, {"phong", "phong", 60}};
     for (bool grouped : {false, true}) {
         SCOPED_TRACE(grouped ? "the lights in two light groups" : "no light group");
         if (grouped) {
@@ -588,7 +593,13 @@ TEST_F(IIRSecondaryRays, AReplacedReflectanceIsShadedWithItsOwnTerms)
             ASSERT_EQ(LiMaterialSetShaderByPrototype(box, kRlReflectanceClass, c.before), 0u);
             ASSERT_EQ(LiSystemUpdate() & 2, 0u);
             const std::vector<double> before = Run(0x720005);
-            ASSERT_EQ(LiMaterialSetShaderByPrototype(box, kRlReflectanceClass, c.after), 0u);
+            if (c.exponent > 0) {
+                const LtData exponent = RlDataReal(c.exponent, LtTypeFloat);
+                ASSERT_EQ(
+                    LiShaderSetArg(LiMaterialGetShader(box, kRlReflectanceClass), "exponent", &exponent), 0u);
+            } else {
+                ASSERT_EQ(LiMaterialSetShaderByPrototype(box, kRlReflectanceClass, c.after), 0u);
+            }
             ASSERT_EQ(LiSystemUpdate() & 2, 0u);
             const std::vector<double> cached = Run(0x720004);
             const std::vector<double> fresh = Run(0x720005);
