@@ -3,6 +3,7 @@
 #include "ii_object.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -14,6 +15,26 @@ constexpr LtNat32 kSampleField = 17;
 bool Failed(LtStatus status)
 {
     return (status & 0x2) != 0;
+}
+
+// What a run and a widened plane hold where no colour was stored: a pixel
+// whose sample has some of the node's classes (its other terms are being
+// evaluated, or a class first met at a later pixel) must not answer black
+// for the others. Three quiet NaNs with a payload no light term gives.
+constexpr uint64_t kNoColourBits = 0x7FF8'1A5E'0000'0001;
+
+void MarkNoColour(unsigned char *at, size_t colours)
+{
+    for (size_t i = 0; i < 3 * colours; ++i)
+        std::memcpy(at + i * sizeof kNoColourBits, &kNoColourBits, sizeof kNoColourBits);
+}
+
+bool HoldsColour(const unsigned char *at)
+{
+    for (size_t i = 0; i < 3; ++i)
+        if (std::memcmp(at + i * sizeof kNoColourBits, &kNoColourBits, sizeof kNoColourBits) != 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -83,6 +104,7 @@ LtStatus RlIIRLightSamples::StartRun(Entry &e)
     } else {
         std::fill(e.run.data.begin(), e.run.data.end(), 0);
     }
+    MarkNoColour(e.run.data.data(), RlIIRSampleLayout::kRunBytes / RlIIRSampleLayout::kColourBytes);
     e.run.dirty = false;
     e.run.loaded = false;
     return 0;
@@ -202,6 +224,7 @@ LtStatus RlIIRLightSamples::Widen()
                 const size_t n = static_cast<size_t>(s.x1 - s.x0 + 1);
                 from.assign(n * oldStride, 0);
                 to.assign(n * newStride, 0);
+                MarkNoColour(to.data(), n * (newStride / RlIIRSampleLayout::kColourBytes));
                 status =
                     LiScreenBufferPlaneGetSpan(m_buffer, e.region, e.plane, 0, s.y, s.x0, s.x1, from.data());
                 if (Failed(status))
@@ -295,10 +318,11 @@ LtStatus RlIIRLightSamples::Fetch(LtNat32 slot, LtNat32 reflectanceClass, LtInt3
         if (LtStatus status = Load(e, x, y); status)
             return status;
     }
-    std::memcpy(colour,
-                &e.run.data[static_cast<size_t>(x - e.run.x0) * m_layout.Stride() +
-                            (position - 1) * RlIIRSampleLayout::kColourBytes],
-                RlIIRSampleLayout::kColourBytes);
+    const unsigned char *at = &e.run.data[static_cast<size_t>(x - e.run.x0) * m_layout.Stride() +
+                                          (position - 1) * RlIIRSampleLayout::kColourBytes];
+    if (!HoldsColour(at))
+        return 0;
+    std::memcpy(colour, at, RlIIRSampleLayout::kColourBytes);
     *found = true;
     m_last = {true, slot, reflectanceClass, x, y};
     return 0;

@@ -30,7 +30,9 @@ public:
     // Stores the colour of `reflectanceClass` for the slot at the pixel.
     // Storing the sample that was just fetched changes nothing.
     LtStatus Store(LtNat32 slot, LtNat32 reflectanceClass, LtInt32 x, LtInt32 y, const double colour[3]);
-    // Fetches a colour; `found` is false when the cache has none.
+    // Fetches a colour; `found` is false when the cache has none for that
+    // class at that pixel (other pixels, or other classes of the pixel,
+    // may have one).
     LtStatus Fetch(LtNat32 slot, LtNat32 reflectanceClass, LtInt32 x, LtInt32 y, double colour[3],
                    bool *found);
     // Writes every run with data back to its plane and frees the runs.

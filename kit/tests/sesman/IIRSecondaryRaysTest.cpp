@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 LI_EXPORT LtStatus LiRayTraceReflected(double *out, const double *origin, const double *direction,
                                        double weight);
@@ -526,6 +527,77 @@ TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
         EXPECT_GT(Differ(fresh, last), 300u) << "the change shows";
         EXPECT_EQ(Differ(cached, fresh), 0u);
         last = fresh;
+    }
+}
+
+// A surface whose reflectance shader is replaced, or changed, has its light
+// terms evaluated again under the new one. The box gains a highlight term
+// after its diffuse term (phong), a highlight alone (metal), trades a
+// highlight for a diffuse and another highlight term, loses its highlight,
+// or its highlight's exponent grows (the term kept under the old exponent
+// is stale). No new term is taken from what the regeneration kept, nor
+// from the terms the cache rendering keeps at the same pixel before it (a
+// term never kept there answered black, and the box lost its highlight).
+// The picture is a fresh regeneration's, with the lights in no light group
+// and in two.
+TEST_F(IIRSecondaryRays, AReplacedReflectanceIsShadedWithItsOwnTerms)
+{
+    ASSERT_NO_FATAL_FAILURE(Light());
+    for (LtStatus (*make)() : {rls_phong_reflectance, rls_metal_reflectance}) {
+        const LtStatus made = make();
+        ASSERT_TRUE(made == 0 || made == 0x20000102) << std::hex << made;
+    }
+    LtMaterial box = LiMaterialCreate();
+    ASSERT_NE(box, nullptr);
+    looks_.push_back(box);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(box, kRlColourClass, "normal colour"), 0u);
+    ASSERT_EQ(LiPrimitiveSetMaterial(road_[0], box), 0u);
+    struct Case
+    {
+        const char *before, *after;
+        // The new reflectance's highlight exponent, when it is set.
+        double exponent = 0;
+    };
+    const Case cases[] = {
+        {"lit", "phong"}, {"lit", "metal"}, {"metal", "phong"}, {"phong", "lit"}, {"phong", "phong", 60}};
+    for (bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "the lights in two light groups" : "no light group");
+        if (grouped) {
+            LtLightGroup groups[2] = {};
+            for (size_t i = 0; i < 2; ++i) {
+                groups[i] = LiLightGroupCreate();
+                ASSERT_NE(groups[i], nullptr);
+                LtShaderReference *one = LiShaderReferenceAppend(nullptr, LiShaderReferenceCreate(light_[i]));
+                ASSERT_EQ(LiLightGroupAddLights(groups[i], one), 0u);
+                LiShaderReferenceDestroy(one, 0);
+            }
+            groups_ = LiLightGroupReferenceListCreate(2, groups);
+            ASSERT_NE(groups_, nullptr);
+            ASSERT_EQ(LiLightGroupListSet(groups_), 0u);
+        }
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.before) + " to " + c.after);
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(box, kRlReflectanceClass, c.before), 0u);
+            ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+            const std::vector<double> before = Run(0x720005);
+            if (c.exponent > 0) {
+                const LtData exponent = RlDataReal(c.exponent, LtTypeFloat);
+                ASSERT_EQ(
+                    LiShaderSetArg(LiMaterialGetShader(box, kRlReflectanceClass), "exponent", &exponent), 0u);
+            } else {
+                ASSERT_EQ(LiMaterialSetShaderByPrototype(box, kRlReflectanceClass, c.after), 0u);
+            }
+            ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+            const std::vector<double> cached = Run(0x720004);
+            const std::vector<double> fresh = Run(0x720005);
+            EXPECT_GT(InNode(NodeOf(road_[0]), fresh, before), 100u) << "the new look shows on the box";
+            EXPECT_EQ(Differ(cached, fresh), 0u);
+        }
+        if (grouped) {
+            LiLightGroupListSet(nullptr);
+            LiLightGroupReferenceDestroy(groups_, 1);
+            groups_ = nullptr;
+        }
     }
 }
 

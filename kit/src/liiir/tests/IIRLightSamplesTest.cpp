@@ -169,6 +169,46 @@ TEST_F(IIRLightSamplesTest, ClassMetAfterTheLayoutIsFixedWidensWithoutLosingSamp
     ExpectStored(1, 11, 8, 1);
 }
 
+// A pixel holds only the classes stored for it: where the node's other
+// pixels have a class it was not given, a fetch finds nothing, in the run
+// being filled (the pixel's terms are being evaluated one by one), after
+// the run went to the plane and came back, and after a class met late
+// widened the planes. Black would otherwise stand in for the missing term.
+TEST_F(IIRLightSamplesTest, AClassNotStoredAtAPixelIsNotFoundThere)
+{
+    auto expectMissing = [this](LtNat32 cls, LtInt32 x, LtInt32 y) {
+        double c[3] = {};
+        bool found = true;
+        ASSERT_EQ(samples_->Fetch(1, cls, x, y, c, &found), 0u);
+        EXPECT_FALSE(found) << cls << " " << x << "," << y;
+    };
+    // Pixel 0 has classes 0 and 1, pixels 1 to 3 class 0 alone; pixel 1's
+    // class 1 is looked for after its class 0 was stored, as a surface
+    // shader asks for its terms.
+    Store(1, 0, 0, 2);
+    Store(1, 1, 0, 2);
+    Store(1, 0, 1, 2);
+    expectMissing(1, 1, 2);
+    Store(1, 0, 2, 2);
+    Store(1, 0, 3, 2);
+    ExpectStored(1, 1, 0, 2);
+    ASSERT_EQ(samples_->Flush(), 0u);
+    for (LtInt32 x = 1; x < 4; ++x)
+        expectMissing(1, x, 2);
+    ExpectStored(1, 1, 0, 2);
+    // Class 5 met at pixel 2 once the layout is fixed.
+    ASSERT_TRUE(samples_->Layout().Fixed());
+    Store(1, 5, 2, 2);
+    ASSERT_EQ(samples_->Flush(), 0u);
+    for (LtInt32 x : {0, 1, 3})
+        expectMissing(5, x, 2);
+    ExpectStored(1, 5, 2, 2);
+    for (LtInt32 x = 0; x < 4; ++x)
+        ExpectStored(1, 0, x, 2);
+    ExpectStored(1, 1, 0, 2);
+    expectMissing(1, 2, 2);
+}
+
 TEST_F(IIRLightSamplesTest, SampleMemoryCountsTableEntriesAndRunsInUse)
 {
     EXPECT_EQ(memory_, 3u * 32);
