@@ -555,6 +555,10 @@ LtStatus Bookkeeping(LtEntity entity, RefRecord *r, LtNat32 argument, const LtDa
         break;
     }
     }
+    // Bits already as they were are not written again: the description
+    // would answer that nothing changed, though the argument set did.
+    if (bits == e.value.n32)
+        return 0;
     LtData written = RlDataNat32(bits, LtTypeBitfield);
     return DescArg(entity, r->description, kActionSetArg, kExplicit, &written);
 }

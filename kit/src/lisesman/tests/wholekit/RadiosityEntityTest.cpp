@@ -1,37 +1,162 @@
-// Radiosity-ref and radiosity-control entities over the radiosity
-// module: the criteria a quality index, the two levels and explicit
-// arguments put into the entity's refinement record (checked against the
-// values Python computes from the level formulas), the bookkeeping of the
-// explicit bits, the variables, a control entity's argument entities, both
-// stored forms with damaged inputs, a version-12 stream that holds no
-// description, the element's end-read, and creation without the module.
-#include "RadiosityFixture.h"
+// Radiosity-ref and radiosity-control entities over the whole kit, started
+// as a host starts the shipped library, with the shipped shader index's
+// radiosity interfaces: the criteria a quality index, the two levels and
+// explicit arguments put into the entity's refinement record (checked
+// against the values Python computes from the level formulas), the
+// bookkeeping of the explicit bits, the variables, the argument entities a
+// control entity refuses, both stored forms with damaged inputs, a
+// version-12 stream that holds no description, the element's end-read, a
+// session stored with the module's saved solution, the public constructors
+// and creation without the module.
+#include "KitHost.h"
+#include "ShaderCount.h"
 
-#include "../../lirlaio/tests/CallerStore.h"
-#include "ElementEndFixture.h"
-#include "FakeEntityCreators.h"
+#include "../../../lirlaio/tests/CallerStore.h"
+#include "../ElementEndFixture.h"
+#include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
 #include "LcTagIntBase.h"
 #include "LcTagManager.h"
 #include "LcValueRing.h"
 #include "liitface.h"
+#include "liobject.h"
+#include "liradios.h"
+#include "lirlaio.h"
+#include "rp_sarch.h"
 #include "sn_api.h"
 #include "sn_bind.h"
+#include "sn_entty.h"
+#include "sn_radio.h"
 #include "sn_sess.h"
-#include "liradios.h"
-#include "rp_sarch.h"
+#include "sn_shdes.h"
+#include "sn_store.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <functional>
+#include <string>
+#include <unistd.h>
 #include <vector>
-
-using namespace radiosity_test;
 
 namespace
 {
+
+LtData Real(double v)
+{
+    LtData d{};
+    d.type = LtTypeFloat;
+    d.value.d = v;
+    return d;
+}
+
+LtData Word(LtNat32 type, LtNat32 v)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = v;
+    return d;
+}
+
+// Fixed seeds for the stored form's key, so that two writes of the same
+// tree give the same bytes.
+void FixedSeeds(LtNat32, LtNat32 *seeds)
+{
+    for (LtNat32 i = 0; i < 256; ++i)
+        seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
+}
+
+// The shipped index's radiosity interfaces: their classes and the index
+// number of the refinement interface.
+constexpr LtNat32 kRefinementInterface = 0x8C0002, kControlInterface = 0x8C0004, kRefinementIndex = 1304;
+
+// The kit with the session manager opened (the radiosity module present
+// unless a suite leaves it out) and scratch files in a folder of the
+// test's own; the entities a test made are destroyed, last first, before
+// the kit ends, and every description, refinement and shader they held
+// goes with them.
+class RadiosityKit : public ::testing::Test
+{
+protected:
+    virtual bool WithModule() const { return true; }
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/radio-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_scratch = pattern;
+        const char *old = std::getenv("TMPDIR");
+        m_oldTmp = old ? old : "";
+        m_hadTmp = old != nullptr;
+        setenv("TMPDIR", m_scratch.c_str(), 1);
+        ASSERT_EQ(StartKit(WithModule() ? Modules::NoOpenGL : Modules::NoOpenGLNoRadiosity), 0u);
+        ASSERT_EQ(OpenSessionManager(), 0u);
+        ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
+        // Pages compressed but not enciphered (a new key every write), for
+        // the same reason.
+        RlArchiveBinaryOptions options;
+        options.pageFlags = 2;
+        ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
+        m_descriptions = RlShaderDescLiveCount();
+        m_refinements = RlRadiosityRefinementLiveCount();
+        m_shaders = KitShadersLive();
+    }
+    void TearDown() override
+    {
+        for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
+            RlEntityDestroy(*it, 0x40000000);
+        if (g_rlRegistry) {
+            EXPECT_EQ(RlShaderDescLiveCount(), m_descriptions) << "every description given back";
+            EXPECT_EQ(RlRadiosityRefinementLiveCount(), m_refinements) << "every refinement destroyed";
+            EXPECT_EQ(KitShadersLive(), m_shaders) << "every shader destroyed";
+            LiSystemTerminate();
+        }
+        if (m_hadTmp)
+            setenv("TMPDIR", m_oldTmp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        EXPECT_EQ(ScratchEntries(), 0) << "scratch files are unlinked at once";
+        rmdir(m_scratch.c_str());
+    }
+    int ScratchEntries() const
+    {
+        int n = 0;
+        if (DIR *d = opendir(m_scratch.c_str())) {
+            while (dirent *e = readdir(d))
+                n += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
+            closedir(d);
+        }
+        return n;
+    }
+    LtEntity Session(const char *name)
+    {
+        LtEntity s = RlSessionCreate(name, nullptr);
+        EXPECT_NE(s, nullptr);
+        m_made.push_back(s);
+        return s;
+    }
+    static RlRadiosityState *StateOf(LtEntity session) { return &RlSessionRecordOf(session)->radiosity; }
+    // A radiosity-control entity over a new control interface shader.
+    LtEntity Control(const char *name = "control")
+    {
+        LtShader shader = LiInterfaceCreate(kControlInterface, "radiosity control");
+        EXPECT_NE(shader, nullptr);
+        LtEntity e = RlRadiosityControlEntityCreate(name, shader);
+        EXPECT_NE(e, nullptr);
+        m_made.push_back(e);
+        return e;
+    }
+    std::vector<LtEntity> m_made;
+    std::string m_scratch, m_oldTmp;
+    bool m_hadTmp = false;
+    LtNat32 m_descriptions = 0;
+    size_t m_refinements = 0;
+    int m_shaders = 0;
+};
 
 // The criteria of a refinement record in the order the entity sends them.
 constexpr LtNat32 kSentOrder[] = {4, 8, 9, 10, 13, 2, 3, 0, 15, 1, 5, 6, 7, 16, 17, 18, 14};
@@ -39,22 +164,9 @@ constexpr LtNat32 kSentOrder[] = {4, 8, 9, 10, 13, 2, 3, 0, 15, 1, 5, 6, 7, 16, 
 class RadiosityEntities : public RadiosityKit
 {
 protected:
-    LtEntryFunc RadiosityEntry() const override { return LiEntryRadiosity; }
-    void SetUp() override
-    {
-        RadiosityKit::SetUp();
-        // The module's global and active records.
-        m_records = RlRadiosityRefinementLiveCount();
-    }
-    void BeforeTerminate() override
-    {
-        if (WithModule()) {
-            EXPECT_EQ(RlRadiosityRefinementLiveCount(), m_records) << "every refinement destroyed";
-        }
-    }
     LtEntity Ref(const char *name = "ref")
     {
-        LtShader shader = LiInterfaceCreate(0x8C0002, "radiosity refinement");
+        LtShader shader = LiInterfaceCreate(kRefinementInterface, "radiosity refinement");
         EXPECT_NE(shader, nullptr);
         LtEntity e = RlRadiosityRefEntityCreate(name, shader);
         EXPECT_NE(e, nullptr);
@@ -105,7 +217,8 @@ protected:
     // The criteria of the record the next prepare fills.
     static std::vector<std::string> Sent(LtEntity e)
     {
-        // The description stand-in does not mark its entity changed.
+        // Marked changed, so that the update prepares the record again
+        // even when the last call changed nothing.
         RlEntityMarkChanged(e);
         LiEntityUpdate(e, 0);
         RlRadiosityRefinement *r = RefinementOf(e);
@@ -116,7 +229,6 @@ protected:
                 out.push_back(CriterionText(r, n));
         return out;
     }
-    size_t m_records = 0;
 };
 
 const std::vector<std::string> kQuality3 = {
@@ -166,8 +278,9 @@ TEST_F(RadiosityEntities, QualityThreeSendsItsCriteriaInOrder)
         EXPECT_EQ(s.substr(s.size() - 5), "unset") << s;
 }
 
-// Levels given one by one: 9 uses the formulas, 10 and more the fixed
-// values, which the formulas reach at 10 to within 1e-9.
+// Levels given one by one: 9 uses the formulas, 10 the fixed values,
+// which the formulas reach at 10 to within 1e-9; the interface takes no
+// level above 10, and a refused level leaves the record as it was.
 TEST_F(RadiosityEntities, LevelsOfTenOrMoreTakeTheFixedValues)
 {
     LtEntity e = Ref();
@@ -182,7 +295,7 @@ TEST_F(RadiosityEntities, LevelsOfTenOrMoreTakeTheFixedValues)
                     {3, 0.05, 0.6309573444801932, 0.0005}};
     for (const auto &f : formulas)
         EXPECT_NEAR(f.base * std::pow(f.ratio, 10), f.fixed, 1e-9) << f.criterion;
-    for (LtNat32 level : {9u, 10u, 12u}) {
+    for (LtNat32 level : {9u, 10u}) {
         ASSERT_EQ(Set(e, 0x1008003, Word(LtTypeNat32, level)), 0u);
         ASSERT_EQ(Set(e, 0x1008002, Word(LtTypeNat32, level)), 0u);
         Sent(e);
@@ -207,13 +320,20 @@ TEST_F(RadiosityEntities, LevelsOfTenOrMoreTakeTheFixedValues)
         EXPECT_EQ(Criterion(r, 0).value.n32, 1u);
     }
     EXPECT_EQ(Get(e, 0x1004004).value.n32, 0x4400u) << "both levels given";
+    RlRadiosityRefinement *before = RefinementOf(e);
+    ASSERT_NE(before, nullptr);
+    const std::vector<std::string> kept = Sent(e);
+    EXPECT_EQ(Set(e, 0x1008003, Word(LtTypeNat32, 12)), 18u);
+    EXPECT_EQ(Set(e, 0x1008002, Word(LtTypeNat32, 12)), 18u);
+    EXPECT_EQ(Sent(e), kept);
+    EXPECT_DOUBLE_EQ(Criterion(RefinementOf(e), 2).value.d, 70.0);
 }
 
 TEST_F(RadiosityEntities, VariablesAnswerAndRefuseAsTheClassSays)
 {
     LtEntity e = Ref();
     m_made.push_back(e);
-    LtEntity c = Control({});
+    LtEntity c = Control();
     EXPECT_EQ(Get(e, 0x100000B).value.n32, 0x8C0002u);
     EXPECT_EQ(Get(c, 0x1400006).value.n32, 0x8C0004u);
     EXPECT_EQ(Set(e, 0x100C00A, Word(LtTypeBitfield, 0x5)), 0u);
@@ -230,43 +350,31 @@ TEST_F(RadiosityEntities, VariablesAnswerAndRefuseAsTheClassSays)
     EXPECT_NE(Get(c, 0x1400004).value.ptr, nullptr);
 }
 
-// A radiosity-control entity takes other radiosity-control entities as
-// the entities of its description's arguments, and only those its
-// description matches to an argument; they are its children until taken
-// out again.
-TEST_F(RadiosityEntities, AControlEntityTakesMatchedControlEntitiesAsChildren)
+// A radiosity-control entity takes as children only the entities its
+// description matches to an entity-valued argument: the shipped control
+// interface has none, so another control entity and a radiosity-ref
+// entity are refused and the control keeps no children and no argument
+// entities.
+TEST_F(RadiosityEntities, AControlEntityRefusesEntitiesItsDescriptionDoesNotMatch)
 {
-    LtEntity top = Control({}), matched = Control({}), unmatched = Control({}), ref = Ref("ref");
+    LtEntity top = Control("top"), other = Control("other"), ref = Ref("ref");
     m_made.push_back(ref);
-    FakeSessionViews().matches[matched] = 0x10007;
-    FakeSessionViews().matches[ref] = 8;
-    auto children = [&] {
-        std::vector<LtEntity> out;
-        LtEntityRef list = nullptr;
-        const int count = LiEntityGetChildren(top, nullptr, 0, &list);
-        for (LtEntityRef c = list; c; c = c->next)
-            out.push_back(c->entity);
-        LiEntityRefDestroy(list);
-        EXPECT_EQ(count, static_cast<int>(out.size()));
-        return out;
-    };
     const struct
     {
         LtEntity child;
         const char *what;
-        bool taken;
-    } cases[] = {
-        {matched, "matched", true}, {unmatched, "not matched", false}, {ref, "a radiosity-ref", false}};
+    } cases[] = {{other, "a radiosity-control"}, {ref, "a radiosity-ref"}};
     for (const auto &c : cases) {
-        const LtStatus status = LiEntitySetEntity(top, c.child, nullptr, 0x20000);
-        EXPECT_EQ(status == 0, c.taken) << c.what << " answers " << std::hex << status;
+        EXPECT_EQ(LiEntitySetEntity(top, c.child, nullptr, 0x20000), 0x20000012u) << c.what;
+        LtEntityRef list = nullptr;
+        EXPECT_EQ(LiEntityGetChildren(top, nullptr, 0, &list), 0) << c.what;
+        EXPECT_EQ(list, nullptr) << c.what;
+        LiEntityRefDestroy(list);
     }
-    EXPECT_EQ(children(), std::vector<LtEntity>{matched});
-    const auto *description = *static_cast<LtShaderDesc *>(RlEntityNodeOf(top)->body->privateData);
-    EXPECT_EQ(description->entities.count(7), 1u) << "bound to the low 16 bits of the match";
-    EXPECT_EQ(LiEntitySetEntity(nullptr, matched, nullptr, 0x10000), 0u);
-    EXPECT_TRUE(children().empty());
-    EXPECT_TRUE(description->entities.empty()) << "taken out of the description";
+    const auto description = *static_cast<LtShaderDesc *>(RlEntityNodeOf(top)->body->privateData);
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(RlShaderDescHasArgEntities(description), 0);
+    EXPECT_EQ(RlShaderDescMatchEntity(description, other), 0u);
 }
 
 // Trees of a directory holding a radiosity-ref entity (quality 3, radio
@@ -288,7 +396,7 @@ protected:
         EXPECT_EQ(Set(ref, 0x100C00A, Word(LtTypeBitfield, 5)), 0u);
         EXPECT_EQ(LiEntitySetEntity(top, ref, nullptr, 0x20000), 0u);
         if (withControl) {
-            LtShader shader = LiShaderCreate(0x8C0001, "radiosity control");
+            LtShader shader = LiInterfaceCreate(kControlInterface, "radiosity control");
             LtEntity control = RlRadiosityControlEntityCreate("control", shader);
             EXPECT_EQ(Set(control, 0x140C005, Word(LtTypeBitfield, 9)), 0u);
             EXPECT_EQ(LiEntitySetEntity(top, control, nullptr, 0x20000), 0u);
@@ -332,41 +440,35 @@ INSTANTIATE_TEST_SUITE_P(Forms, RadiosityStorage, ::testing::Values(0x07000300u,
 
 // A version-12 stream holds the criterion flags, the packed quality word
 // and the refinement but no description: reading builds one from the
-// refinement through the module and sets its quality arguments. The
-// module fills the description's shader and resets it, which the test
-// interface shaders (no data record) refuse; the stand-in's fill is
-// logged instead.
-class RadiosityStorageOverStandIn : public RadiosityStorage
+// refinement through the module, whose quality argument holds the index
+// read, and the entity sends the criteria it was written with.
+class RadiosityOldStorage : public RadiosityStorage
 {
 protected:
-    LtEntryFunc RadiosityEntry() const override { return FakeRadiosityEntry; }
-    // The stand-in's records are counted by the stand-in.
-    void SetUp() override { RadiosityKit::SetUp(); }
-    void BeforeTerminate() override {}
-    // The criteria the next prepare sends the stand-in, in order.
-    static std::vector<std::string> SentToStandIn(LtEntity e)
+    static LtData GetArg(LtEntity e, LtNat32 argument)
     {
-        FakeRadiosity().calls.clear();
-        RlEntityMarkChanged(e);
-        LiEntityUpdate(e, 0);
-        return Calls("set ");
+        LtData value{};
+        RlShaderDescArgBlock block{argument, 0x170002, &value};
+        EXPECT_EQ(LiEntityAction(e, 10, reinterpret_cast<LtData *>(&block)), 0u) << argument;
+        return value;
     }
 };
 
-TEST_F(RadiosityStorageOverStandIn, AVersionTwelveObjectRebuildsItsDescription)
+TEST_F(RadiosityOldStorage, AVersionTwelveObjectRebuildsItsDescription)
 {
     SetVersion(0x06050300);
     CallerStore store = Write(Tree(false));
-    FakeRadiosity().calls.clear();
+    const LtNat32 descriptions = RlShaderDescLiveCount();
     LtEntity back = Read(store);
     ASSERT_NE(back, nullptr);
     m_made.push_back(back);
-    EXPECT_EQ(Calls("fill"), std::vector<std::string>{"fill"});
+    EXPECT_EQ(RlShaderDescLiveCount(), descriptions + 1) << "the read entity's description";
     LtEntity ref = RlEntityFindByPath(back, "ref");
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(Get(ref, 0x1008001).value.n32, 3u);
+    EXPECT_EQ(GetArg(ref, 1305).value.n32, 3u);
     EXPECT_EQ(Get(ref, 0x100C00A).value.n32, 0u) << "radio flags are stored from 19 on";
-    EXPECT_EQ(SentToStandIn(ref), kQuality3);
+    EXPECT_EQ(Sent(ref), kQuality3);
 }
 
 TEST_P(RadiosityStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
@@ -374,12 +476,12 @@ TEST_P(RadiosityStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
     SetVersion(GetParam());
     CallerStore store = Write(Tree());
     const LtNat32 live = RlEntityLiveCount();
-    const int shaders = FakeShadersLive(), descriptions = FakeSessionViews().live,
+    const int shaders = KitShadersLive(), descriptions = static_cast<int>(RlShaderDescLiveCount()),
               refinements = static_cast<int>(RlRadiosityRefinementLiveCount());
     auto same = [&](const char *what, size_t at) {
         ASSERT_EQ(RlEntityLiveCount(), live) << what << at;
-        ASSERT_EQ(FakeShadersLive(), shaders) << what << at;
-        ASSERT_EQ(FakeSessionViews().live, descriptions) << what << at;
+        ASSERT_EQ(KitShadersLive(), shaders) << what << at;
+        ASSERT_EQ(static_cast<int>(RlShaderDescLiveCount()), descriptions) << what << at;
         ASSERT_EQ(static_cast<int>(RlRadiosityRefinementLiveCount()), refinements) << what << at;
     };
     for (size_t limit = 0; limit < store.bytes.size(); ++limit) {
@@ -404,7 +506,7 @@ TEST_F(RadiosityEntities, TheElementEndReadTakesTheFirstDescription)
 {
     ASSERT_NE(RlArchiveTagFind(0x17001C), nullptr);
     // The default light studio holds a description of its own.
-    const int live = FakeSessionViews().live;
+    const LtNat32 live = RlShaderDescLiveCount();
     const struct
     {
         int descriptions;
@@ -419,13 +521,14 @@ TEST_F(RadiosityEntities, TheElementEndReadTakesTheFirstDescription)
             if (n != c.missing)
                 end.Attribute(n, Word(LtTypeBitfield, n == 3 ? 0x30000u : n));
         for (int i = 0; i < c.descriptions; ++i)
-            end.Add(0x170065,
-                    c.null ? nullptr
-                           : RlShaderDescCreate(LiInterfaceCreate(0x8C0002, "radiosity refinement"), 0));
+            end.Add(0x170065, c.null
+                                  ? nullptr
+                                  : RlShaderDescCreate(
+                                        LiInterfaceCreate(kRefinementInterface, "radiosity refinement"), 0));
         EXPECT_EQ(end.End(), c.out) << c.descriptions << c.null << c.missing;
         EXPECT_EQ(end.Built() != nullptr, c.out == 0 || c.out == 0x20000000);
     }
-    EXPECT_EQ(FakeSessionViews().live, live) << "what the element did not take goes with it";
+    EXPECT_EQ(RlShaderDescLiveCount(), live) << "what the element did not take goes with it";
 }
 
 class RadiosityEntitiesAbsent : public RadiosityEntities
@@ -475,65 +578,57 @@ TEST_F(RadiosityEntities, ASessionIsStoredWithTheModulesSavedSolution)
 
 TEST_F(RadiosityEntitiesAbsent, NothingIsMadeWithoutTheModule)
 {
-    LtShader shader = LiInterfaceCreate(0x8C0002, "radiosity refinement");
-    ASSERT_NE(shader, nullptr);
-    // The bodies take the shader even when they refuse it.
-    const int live = FakeShadersLive();
-    EXPECT_EQ(RlRadiosityRefEntityCreate("ref", shader), nullptr);
-    EXPECT_EQ(FakeShadersLive(), live - 1);
-    shader = LiShaderCreate(0x8C0001, "radiosity control");
-    EXPECT_EQ(RlRadiosityControlEntityCreate("control", shader), nullptr);
-    EXPECT_EQ(FakeShadersLive(), live - 1);
+    // The module defines the radiosity interfaces: without it there are
+    // none to make, and the public constructors make nothing from the
+    // index's number either.
+    EXPECT_EQ(LiInterfaceCreate(kRefinementInterface, "radiosity refinement"), nullptr);
+    EXPECT_EQ(LiInterfaceCreate(kControlInterface, "radiosity control"), nullptr);
+    const int live = KitShadersLive();
+    EXPECT_EQ(LiEntityCreateRadiosityRef("ref", reinterpret_cast<LtShader>(uintptr_t{kRefinementIndex})),
+              nullptr);
+    EXPECT_EQ(KitShadersLive(), live);
+    // The bodies take the shader they are given (here a plain colour)
+    // even when they refuse it.
+    for (bool ref : {true, false}) {
+        LtShader shader = LiShaderCreate(0x50001, "plain");
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(KitShadersLive(), live + 1);
+        EXPECT_EQ(ref ? RlRadiosityRefEntityCreate("ref", shader)
+                      : RlRadiosityControlEntityCreate("control", shader),
+                  nullptr)
+            << ref;
+        EXPECT_EQ(KitShadersLive(), live) << ref;
+    }
 }
 
-// The public constructors over an index number of the shader index and
-// over a handle: the entity owns the shader in both cases, and it lives
-// exactly as long as the entity.
-class RadiosityConstructors : public RadiosityEntities
+// The public constructors over an index number of the shipped shader
+// index and over a handle: the entity owns the shader in both cases, and
+// it lives exactly as long as the entity.
+TEST_F(RadiosityEntities, TheEntityOwnsTheShaderFromAnIndexOrAHandle)
 {
-protected:
-    void SetUp() override
-    {
-        RadiosityEntities::SetUp();
-        // A refinement shader that names its interface class, as the
-        // shipped index's entries do.
-        TestShaderDefine(0x8C0001, "indexed refinement", 1,
-                         {{"interface class", LtTypeNat32, Word(LtTypeNat32, 0x8C0002)}});
-        FakeShaderIndexClasses()[10] = 0x8C0001;
-        FakeShaderIndex() = {{700, {0x8C0001, "indexed refinement"}}};
-        FakeShaderIndexInstall();
-    }
-    void TearDown() override
-    {
-        RadiosityEntities::TearDown();
-        FakeShaderIndex().clear();
-        FakeShaderIndexClasses().erase(10);
-    }
-};
-
-TEST_F(RadiosityConstructors, TheEntityOwnsTheShaderFromAnIndexOrAHandle)
-{
-    const int live = FakeShadersLive();
+    const int live = KitShadersLive();
     struct Case
     {
         const char *what;
         std::function<LtShader()> argument;
     } cases[] = {
-        {"index number", [] { return reinterpret_cast<LtShader>(uintptr_t{700}); }},
-        {"handle", [] { return LiInterfaceCreate(0x8C0002, "indexed refinement"); }},
+        {"index number", [] { return reinterpret_cast<LtShader>(uintptr_t{kRefinementIndex}); }},
+        {"handle", [] { return LiInterfaceCreate(kRefinementInterface, "radiosity refinement"); }},
     };
     for (const Case &c : cases) {
         LtEntity ref = LiEntityCreateRadiosityRef(c.what, c.argument());
         ASSERT_NE(ref, nullptr) << c.what;
-        EXPECT_EQ(FakeShadersLive(), live + 1) << c.what << ": the entity's shader is alive";
+        EXPECT_EQ(KitShadersLive(), live + 1) << c.what << ": the entity's shader is alive";
         EXPECT_EQ(LiEntityIsType(ref, 16), 1) << c.what;
         RlEntityDestroy(ref, 0x40000000);
-        EXPECT_EQ(FakeShadersLive(), live) << c.what << ": and goes with the entity";
+        EXPECT_EQ(KitShadersLive(), live) << c.what << ": and goes with the entity";
     }
     // An index whose shader is not of the wanted interface class gives none
     // and leaves nothing behind.
-    EXPECT_EQ(LiEntityCreateRadiosityControl("control", reinterpret_cast<LtShader>(uintptr_t{700})), nullptr);
-    EXPECT_EQ(FakeShadersLive(), live);
+    EXPECT_EQ(
+        LiEntityCreateRadiosityControl("control", reinterpret_cast<LtShader>(uintptr_t{kRefinementIndex})),
+        nullptr);
+    EXPECT_EQ(KitShadersLive(), live);
 }
 
 } // namespace
