@@ -158,6 +158,14 @@ void RlRayTraceHoldRenderList(RlRayTraceContext *context);
 void RlRayTraceOctreeLend(RlRayTraceContext *context);
 // Ends the lending of the main thread's octree (after the farm ended).
 void RlRayTraceOctreeLendEnd(RlRayTraceContext *context);
+// Another module's farmed job that shades through the core: on the main
+// thread, hold the render list and lend the refined octree to the job's
+// workers (its status; the workers build their own when nothing is lent),
+// and end the lending after the farm; on a worker, once its shading
+// context exists, point its record at that context's globals.
+LI_EXPORT LtStatus RlRayTraceFarmLend(void);
+LI_EXPORT LtStatus RlRayTraceFarmLendEnd(void);
+LI_EXPORT LtStatus RlRayTraceFarmThreadBegin(void);
 // Builds the calling worker's octree from the holder's list, or takes the
 // octree the main thread lends: 914 and 2 when the holder holds none.
 LtStatus RlRayTraceBuildFromHolder(RlRayTraceContext *context);

@@ -328,6 +328,16 @@ LtFunc Offered(LtNat32 code)
         // Eye rays shaded between the caller's distances (the
         // anti-aliasing propagation renders pixels again through it).
         return Fn(RlRayTraceShadeRange);
+    case 0x880404:
+        // A farmed job of another module that shades through the core
+        // (the anti-aliasing propagation): the octree lent to its workers
+        // before the farm starts, the lending ended after it, and each
+        // worker's record pointed at its own shading globals.
+        return Fn(RlRayTraceFarmLend);
+    case 0x880405:
+        return Fn(RlRayTraceFarmLendEnd);
+    case 0x880406:
+        return Fn(RlRayTraceFarmThreadBegin);
     default:
         return nullptr;
     }
@@ -458,6 +468,35 @@ void RlRayTraceOctreeLendEnd(RlRayTraceContext *c)
 {
     if (c && c->holder)
         c->holder->shared.store(nullptr);
+}
+
+LtStatus RlRayTraceFarmLend(void)
+{
+    RlRayTraceContext *c = RlRayTraceContextGet();
+    if (!c || !MainThread(c))
+        return kRlRayRefused;
+    RlRayTraceHoldRenderList(c);
+    RlRayTraceOctreeLend(c);
+    return c->octree.status;
+}
+
+LtStatus RlRayTraceFarmLendEnd(void)
+{
+    RlRayTraceContext *c = RlRayTraceContextGet();
+    if (!c || !MainThread(c))
+        return kRlRayRefused;
+    RlRayTraceOctreeLendEnd(c);
+    return 0;
+}
+
+LtStatus RlRayTraceFarmThreadBegin(void)
+{
+    RlRayTraceContext *c = RlRayTraceContextGet();
+    if (!c)
+        return kRlRayRefused;
+    // The worker's copy was made before its shading context existed.
+    c->globals = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
+    return 0;
 }
 
 LtStatus LiRayTraceInitialise(void)

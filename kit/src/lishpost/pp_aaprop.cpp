@@ -5,10 +5,17 @@
 // neighbours row by row, so an edge is traced along its length from the
 // seeds on it without rendering the flat parts of the image again.
 //
-// The pixels are rendered on the calling thread, over the whole sub-image
-// as one region: the ray-trace core's worker copies hold no scene of their
-// own outside the core's farm, so eye rays from other workers would miss.
+// With workers the sub-image is cut into the image task's regions. A
+// worker follows features only inside its region; a neighbour across a
+// seam that is neither evaluated nor seeded is marked to be visited, and
+// while a round of the farm left such marks another round follows them
+// from inside their own regions. The ray core lends its refined octree to
+// the workers. Each pixel is claimed once by an atomic step on the run's
+// copy of the marks, and what is rendered depends only on the pixel and
+// the marks it started with, so the image and marks do not depend on the
+// number of workers. Without workers the whole sub-image is one region.
 // Pixels marked "to be visited" by an earlier run are followed as seeds.
+#include "limultit.h"
 #include "lishader.h"
 #include "liview.h"
 #include "pp_aa.h"
@@ -19,7 +26,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 namespace
@@ -34,8 +40,16 @@ constexpr LtNat32 kShadeRangeCallBack = 0x880403;
 // The ray kind of an eye ray.
 constexpr LtInt32 kEyeRay = 5;
 
+// The ray-trace core's lending of its octree to another module's farm, and
+// a worker's hold of its own shading globals.
+constexpr LtNat32 kFarmLendCallBack = 0x880404, kFarmLendEndCallBack = 0x880405,
+                  kFarmThreadCallBack = 0x880406;
+// The farm's image task kind (0 stripes, 1 one band per worker).
+constexpr LtNat32 kTaskKindControl = 0x520004;
+
 typedef LtStatus (*ShadeRangeFunc)(double *, LtInt32, const double *, const double *, LtNat32, LtNat32,
                                    LtNat32, LtNat32, LtNat32, LtNat32);
+typedef LtStatus (*CoreStepFunc)(void);
 
 struct Sample
 {
@@ -44,37 +58,59 @@ struct Sample
     double threshold; // ((i + 1) t)^2
 };
 
-// What a run reads (and, for the mask layer, changes in single
-// read-modify-write steps under the lock).
+// What a run reads, and its copy of the sub-image's marks, which every
+// worker changes only by single atomic steps per pixel; the marks go back
+// to the buffer's mask layer when the run ends.
 struct Run
 {
     LtScreenBuffer buffer = nullptr;
     LtNat32 sub[4] = {};
+    LtNat32 columns = 0;
+    std::vector<unsigned char> marks;
     LtInt32 samples = 1, earlyOut = 0;
     bool keepSeed = false;
     ShadeRangeFunc shade = nullptr;
+    CoreStepFunc threadBegin = nullptr;
     // The view: image size, eye, image-plane corner and steps, direction.
     double W = 1, H = 1;
     double eye[3] = {}, corner[3] = {}, column[3] = {}, row[3] = {}, direction[3] = {0, 0, 1};
     LtNat32 projection = 2;
     double nearDistance = 0, farDistance = 1e30;
     std::vector<Sample> table;
-    std::mutex lock;
+    // Set when a worker marked a pixel across its region's seam.
+    std::atomic<bool> marked{false};
+    // Set by the first interrupt or failure: the other workers stop too.
+    std::atomic<LtStatus> stopped{0};
     std::atomic<LtNat32> evaluations{0}, rays{0};
+
+    std::atomic_ref<unsigned char> Mark(LtInt32 x, LtInt32 y)
+    {
+        return std::atomic_ref<unsigned char>(
+            marks[size_t(LtNat32(y) - sub[2]) * columns + size_t(LtNat32(x) - sub[0])]);
+    }
+    bool Inside(LtInt32 x, LtInt32 y) const
+    {
+        return x >= LtInt32(sub[0]) && x <= LtInt32(sub[1]) && y >= LtInt32(sub[2]) && y <= LtInt32(sub[3]);
+    }
 };
 
-LtNat32 Flag(Run &run, LtNat32 x, LtNat32 y)
+// Copies the sub-image's marks out of the mask layer, or back into it.
+LtStatus CopyMarks(Run &run, bool back)
 {
-    LtData v{};
-    if (LiScreenBufferGetPixel(run.buffer, LI_SCREEN_BUFFER_MASK, x, y, &v) != 0)
-        return 0;
-    return v.value.n32 & 0xFF;
-}
-
-void SetFlag(Run &run, LtNat32 x, LtNat32 y, LtNat32 value)
-{
-    const LtData v = RlDataNat32(value & 0xFF);
-    LiScreenBufferSetPixel(run.buffer, LI_SCREEN_BUFFER_MASK, x, y, &v);
+    LtStatus status = 0;
+    for (LtNat32 y = run.sub[2]; y <= run.sub[3]; ++y)
+        for (LtNat32 x = run.sub[0]; x <= run.sub[1]; ++x) {
+            unsigned char &m = run.marks[size_t(y - run.sub[2]) * run.columns + (x - run.sub[0])];
+            if (back) {
+                const LtData v = RlDataNat32(m);
+                status |= LiScreenBufferSetPixel(run.buffer, LI_SCREEN_BUFFER_MASK, x, y, &v);
+            } else {
+                LtData v{};
+                status |= LiScreenBufferGetPixel(run.buffer, LI_SCREEN_BUFFER_MASK, x, y, &v);
+                m = static_cast<unsigned char>(v.value.n32 & 0xFF);
+            }
+        }
+    return status;
 }
 
 void Halves(double value, LtNat32 *low, LtNat32 *high)
@@ -112,6 +148,11 @@ void Shade(Run &run, const Sample &sample, const double *point, double x, double
         g->yi = y + sample.fy;
         for (int k = 0; k < 3; ++k)
             g->E[k] = run.eye[k];
+        // An eye ray leaves no surface: the globals still name what the
+        // last ray hit, which the core would skip, so a sample would pass
+        // through the polygon the sample before it met.
+        g->prim = nullptr;
+        g->poly = nullptr;
     }
     LtNat32 nl, nh, fl, fh, wl, wh;
     Halves(run.nearDistance, &nl, &nh);
@@ -127,16 +168,11 @@ void Shade(Run &run, const Sample &sample, const double *point, double x, double
 // whether it was rendered now.
 LtNat32 Evaluate(Run &run, LtNat32 c, LtNat32 r, bool *now)
 {
-    LtNat32 flag;
-    {
-        std::lock_guard<std::mutex> hold(run.lock);
-        flag = Flag(run, c, r);
-        if (flag & kRlFfaaEvaluated) {
-            *now = false;
-            return flag;
-        }
-        // Claimed here, so no other worker renders it too.
-        SetFlag(run, c, r, flag | kRlFfaaEvaluated);
+    // Claimed here, so no other worker renders it too.
+    LtNat32 flag = run.Mark(LtInt32(c), LtInt32(r)).fetch_or(kRlFfaaEvaluated);
+    if (flag & kRlFfaaEvaluated) {
+        *now = false;
+        return flag;
     }
     *now = true;
     run.evaluations.fetch_add(1, std::memory_order_relaxed);
@@ -176,8 +212,7 @@ LtNat32 Evaluate(Run &run, LtNat32 c, LtNat32 r, bool *now)
         LiScreenBufferSetPixel(run.buffer, LI_SCREEN_BUFFER_COLOUR, c, r, &colour);
     }
     if (varying && !(flag & kRlFfaaFeature)) {
-        std::lock_guard<std::mutex> hold(run.lock);
-        SetFlag(run, c, r, Flag(run, c, r) | kRlFfaaFeature);
+        run.Mark(LtInt32(c), LtInt32(r)).fetch_or(kRlFfaaFeature);
         flag |= kRlFfaaFeature;
     }
     return flag;
@@ -186,7 +221,24 @@ LtNat32 Evaluate(Run &run, LtNat32 c, LtNat32 r, bool *now)
 struct Region
 {
     LtInt32 x0, x1, y0, y1;
+    bool Holds(LtInt32 x, LtInt32 y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
+
+// Marks a pixel across the region's seam to be visited from its own
+// region, unless it is evaluated already or is a seed (which its region's
+// scan follows anyway).
+void MarkToVisit(Run &run, LtInt32 x, LtInt32 y)
+{
+    std::atomic_ref<unsigned char> m = run.Mark(x, y);
+    unsigned char f = m.load();
+    for (;;) {
+        if ((f & kRlFfaaEvaluated) || ((f & kRlFfaaSeedHigh) && (f & kRlFfaaFeature)))
+            return;
+        if (m.compare_exchange_weak(f, static_cast<unsigned char>(f | kRlFfaaVisit)))
+            break;
+    }
+    run.marked.store(true);
+}
 
 struct Pending
 {
@@ -196,7 +248,8 @@ struct Pending
 
 // Follows the feature through the pixel (r, c): the run of feature pixels
 // along its row, then the rows above and below the run (diagonal
-// neighbours included), within the region.
+// neighbours included), within the region; neighbours beyond the region
+// are marked to be visited.
 // The work is a stack, not recursion, so a long edge cannot exhaust the
 // thread's stack.
 LtStatus Follow(Run &run, const Region &region, LtInt32 r0, LtInt32 c0, std::vector<Pending> &stack)
@@ -228,47 +281,161 @@ LtStatus Follow(Run &run, const Region &region, LtInt32 r0, LtInt32 c0, std::vec
                 break;
             --a;
         }
-        if (RlPostprocessCheckInterrupt() != 0)
+        if (RlPostprocessCheckInterrupt() != 0) {
+            run.stopped.fetch_or(kInterrupted);
             return kInterrupted;
-        const LtInt32 from = std::max(region.x0, a - 1), to = std::min(region.x1, b + 1);
+        }
+        if (LtStatus stop = run.stopped.load())
+            return stop;
+        for (LtInt32 k : {a - 1, b + 1})
+            if (!region.Holds(k, p.r) && run.Inside(k, p.r))
+                MarkToVisit(run, k, p.r);
         for (LtInt32 rr : {p.r - 1, p.r + 1}) {
-            if (rr < region.y0 || rr > region.y1)
-                continue;
-            for (LtInt32 k = from; k <= to; ++k)
-                stack.push_back({rr, k, false});
+            for (LtInt32 k = a - 1; k <= b + 1; ++k) {
+                if (region.Holds(k, rr))
+                    stack.push_back({rr, k, false});
+                else if (run.Inside(k, rr))
+                    MarkToVisit(run, k, rr);
+            }
         }
     }
     return 0;
 }
 
-LtStatus RunRegion(Run &run, const Region &region)
+// Follows the region's seeds (in the first round) and its pixels marked to
+// be visited. Progress is reported on the calling thread only (workers
+// leave the host's progress callback alone).
+LtStatus RunRegion(Run &run, const Region &region, bool seeds, bool report)
 {
     std::vector<Pending> stack;
-    RlPostprocessProgress(0);
+    if (report)
+        RlPostprocessProgress(0);
     const double step = region.y1 > 0 ? 100.0 / region.y1 : 100.0;
     double progress = 0;
     for (LtInt32 r = region.y0; r <= region.y1; ++r) {
         for (LtInt32 c = region.x0; c <= region.x1; ++c) {
-            LtNat32 f;
-            {
-                std::lock_guard<std::mutex> hold(run.lock);
-                f = Flag(run, LtNat32(c), LtNat32(r));
-            }
-            const bool seeded = (f & kRlFfaaSeedHigh) && (f & kRlFfaaFeature);
+            std::atomic_ref<unsigned char> m = run.Mark(c, r);
+            const LtNat32 f = m.load();
+            const bool seeded = seeds && (f & kRlFfaaSeedHigh) && (f & kRlFfaaFeature);
             if (!(f & kRlFfaaVisit) && !seeded)
                 continue;
-            if (f & kRlFfaaVisit) {
-                std::lock_guard<std::mutex> hold(run.lock);
-                SetFlag(run, LtNat32(c), LtNat32(r),
-                        Flag(run, LtNat32(c), LtNat32(r)) & ~LtNat32{kRlFfaaVisit});
-            }
+            if (f & kRlFfaaVisit)
+                m.fetch_and(static_cast<unsigned char>(~kRlFfaaVisit));
             if (LtStatus stopped = Follow(run, region, r, c, stack))
                 return stopped;
         }
         progress += step;
-        RlPostprocessProgress(progress);
+        if (report)
+            RlPostprocessProgress(progress);
     }
     return 0;
+}
+
+// What the farm's workers of a propagation read, and the round they run.
+struct Farm
+{
+    Run *run;
+    bool seeds;
+    std::atomic<LtStatus> status{0};
+};
+std::atomic<Farm *> g_farm{nullptr};
+
+LtStatus ThreadBegin(void *)
+{
+    const LtStatus status = LiShadingInitialiseThread(0);
+    Farm *farm = g_farm.load();
+    if (status == 0 && farm && farm->run->threadBegin)
+        farm->run->threadBegin();
+    return status;
+}
+
+LtStatus ThreadEnd(void *)
+{
+    return LiShadingTerminateThread(0);
+}
+
+LtStatus FarmTask(int, void *subTask, void *)
+{
+    Farm *farm = g_farm.load();
+    const auto *rect = static_cast<const LtMultiThreadRect *>(subTask);
+    if (!farm || !rect || rect->left > rect->right || rect->top > rect->bottom)
+        return kRefused;
+    const Region region{rect->left, rect->right, rect->top, rect->bottom};
+    if (!farm->run->Inside(region.x0, region.y0) || !farm->run->Inside(region.x1, region.y1))
+        return kRefused;
+    const LtStatus status = RunRegion(*farm->run, region, farm->seeds, false);
+    farm->status.fetch_or(status);
+    return 0;
+}
+
+void *FarmWorker(void *)
+{
+    LtStatus status = LiMultiThreadWorkerBegin(ThreadBegin, nullptr);
+    if (status == 0)
+        status |= LiMultiThreadWorker(FarmTask, nullptr);
+    status |= LiMultiThreadWorkerEnd(ThreadEnd, nullptr, status);
+    if (Farm *farm = g_farm.load())
+        farm->status.fetch_or(status);
+    return nullptr;
+}
+
+// The workers post no rows: the pixels rendered again reach the display
+// when the list shows the finished image.
+LtStatus NoMessages(LtInt32, void *, LtNat32, void *)
+{
+    return 0;
+}
+
+// Runs the propagation over the image task's regions on the farm's
+// workers, round after round while a round left pixels to be visited;
+// on this thread over the whole sub-image when the farm does not
+// multithread.
+LtStatus RunFarmed(Run &run)
+{
+    const Region all{LtInt32(run.sub[0]), LtInt32(run.sub[1]), LtInt32(run.sub[2]), LtInt32(run.sub[3])};
+    const LtMultiThreadRect whole{all.x0, all.x1, all.y0, all.y1};
+    LtData kind{};
+    const LtNat32 choice = LiControlGet(kTaskKindControl, &kind) == 0 ? kind.value.n32 : 0;
+    RlMultiThreadTask *task =
+        choice == 1 ? LiMultiThreadTaskImageHSplit(&whole) : LiMultiThreadTaskImageHStripe(&whole);
+    if (!task)
+        return kNoMemory;
+    LtStatus status = 0;
+    if (LiMultiThreadBegin(task) != 0 || !LiMultiThreadIsMultiThreading() || g_farm.load()) {
+        status |= RunRegion(run, all, true, true);
+        status |= LiMultiThreadEnd();
+        LiMultiThreadTaskDestroy(task);
+        return status;
+    }
+    auto lend = reinterpret_cast<CoreStepFunc>(LiCallBackGet(kFarmLendCallBack));
+    auto lendEnd = reinterpret_cast<CoreStepFunc>(LiCallBackGet(kFarmLendEndCallBack));
+    run.threadBegin = reinterpret_cast<CoreStepFunc>(LiCallBackGet(kFarmThreadCallBack));
+    // The workers trace the core's octree, refined once here; when it
+    // cannot be lent each worker builds its own from the same list.
+    if (lend)
+        lend();
+    for (bool first = true;; first = false) {
+        if (!first) {
+            LiMultiThreadTaskReset(task);
+            status |= LiMultiThreadBegin(task);
+        }
+        run.marked.store(false);
+        Farm farm{&run, first};
+        g_farm.store(&farm);
+        LtStatus farmed = LiMultiThreadFarmerBegin(FarmWorker);
+        if (farmed == 0)
+            farmed |= LiMultiThreadFarmer(NoMessages, nullptr);
+        farmed |= LiMultiThreadFarmerEnd();
+        g_farm.store(nullptr);
+        status |= farmed | farm.status.load();
+        status |= LiMultiThreadEnd();
+        if (status || !run.marked.load())
+            break;
+    }
+    if (lendEnd)
+        lendEnd();
+    LiMultiThreadTaskDestroy(task);
+    return status;
 }
 
 // Reads a view parameter's three doubles (or six, for the image-plane
@@ -365,6 +532,12 @@ LtStatus RlFfaaPropagate(LtInt32 samples, LtInt32 earlyOut, double sensitivity, 
         LiDiagnosticEnd();
         return kRefused;
     }
+    run.columns = run.sub[1] - run.sub[0] + 1;
+    try {
+        run.marks.resize(size_t(run.columns) * (run.sub[3] - run.sub[2] + 1));
+    } catch (const std::bad_alloc &) {
+        return kNoMemory;
+    }
     run.samples = samples;
     run.earlyOut = earlyOut;
     run.keepSeed = keepSeed != 0;
@@ -406,8 +579,11 @@ LtStatus RlFfaaPropagate(LtInt32 samples, LtInt32 earlyOut, double sensitivity, 
     RlExecuteSetCurrent(kPass);
     LtStatus status = LiShadingInitialiseImage(2);
     if (status == 0) {
-        const Region all{LtInt32(run.sub[0]), LtInt32(run.sub[1]), LtInt32(run.sub[2]), LtInt32(run.sub[3])};
-        status |= RunRegion(run, all);
+        status |= CopyMarks(run, false);
+        if (status == 0) {
+            status |= RunFarmed(run);
+            status |= CopyMarks(run, true);
+        }
     }
     LiShadingTerminateImage(0);
     if (hadExecute)

@@ -19,6 +19,8 @@ namespace
 {
 
 constexpr LtStatus kRefused = 0x20000012;
+// The light record's flag of a light with a place.
+constexpr LtNat32 kPlaced = 0x2;
 
 void Post(LtNat32 message)
 {
@@ -52,6 +54,13 @@ struct Viewpoint
 LtStatus FlaringLight(const RlPostprocessState &s, LtShader light, const Viewpoint &view, LtNat32 width,
                       LtNat32 height, RlFlareSources *store)
 {
+    // Only a light with a place flares: point, spot, projector and
+    // goniometric lights mark their record so (bit 0x2 of its flag word)
+    // when they are prepared; a distant light or the sun has no place on
+    // the screen to flare from.
+    const LtGenericLight record = LiLightAliasGetLight(light);
+    if (!record || !(record->flags & kPlaced))
+        return 0;
     const double *eye = view.eye;
     LtLightSample sample = nullptr;
     const double *facing = view.hasDirection ? view.direction : nullptr;

@@ -4,7 +4,7 @@
 // pixels again with Halton-placed eye rays through the ray-trace core and
 // follows the edges. Pixels more than 2 pixels from every seeded or feature
 // pixel keep their rendered colours; edges take the mixed colours of the
-// two squares; one worker and sixteen give the same image and marks.
+// two squares; any number of workers gives the image and marks of one.
 #include "TracedGlassScene.h"
 #include "limemman.h"
 #include "lishpost.h"
@@ -175,14 +175,53 @@ TEST_F(AntiAliasHostTest, EdgesAreRenderedAgainAndFlatPartsKeepTheirColours)
     EXPECT_GT(mixed, seeds / 4);
 }
 
-TEST_F(AntiAliasHostTest, SixteenWorkersGiveTheImageAndMarksOfOne)
+TEST_F(AntiAliasHostTest, AnyNumberOfWorkersGivesTheImageAndMarksOfOne)
 {
+    // The workers follow the edges inside their stripes of four rows and
+    // hand what crosses a stripe's seam to the stripe beyond it, so every
+    // edge of the floor crosses seams.
     const Picture one = Render(1, true);
-    const Picture sixteen = Render(16, true);
     ASSERT_EQ(one.status & 2u, 0u);
-    ASSERT_EQ(sixteen.status & 2u, 0u);
-    EXPECT_EQ(one.flags, sixteen.flags);
-    EXPECT_EQ(one.rgb, sixteen.rgb);
+    for (LtInt32 workers : {2, 4, 16}) {
+        SCOPED_TRACE(workers);
+        const Picture many = Render(workers, true);
+        ASSERT_EQ(many.status & 2u, 0u);
+        EXPECT_EQ(one.flags, many.flags);
+        size_t differ = 0;
+        for (size_t i = 0; i < one.rgb.size(); ++i)
+            differ += one.rgb[i] != many.rgb[i];
+        EXPECT_EQ(differ, 0u);
+    }
+}
+
+TEST_F(AntiAliasHostTest, PixelsInsideASquareRenderedAgainKeepTheSquaresColour)
+{
+    // Every pixel seeded: each is rendered again with 16 rays. Inside a
+    // square every ray meets the square, so the mean is the square's
+    // colour; a ray that skipped the polygon the ray before it met would
+    // see through the floor.
+    const Picture seeded = Render(1, false);
+    const Picture aa = Render(1, true, {.samples = 16, .earlyOut = 0, .orFlags = kSeeded | kFeature});
+    ASSERT_EQ(aa.status & 2u, 0u);
+    size_t inside = 0, moved = 0;
+    for (LtNat32 y = 2; y + 2 < kH; ++y)
+        for (LtNat32 x = 2; x + 2 < kW; ++x) {
+            bool near = false;
+            for (int dy = -2; dy <= 2 && !near; ++dy)
+                for (int dx = -2; dx <= 2 && !near; ++dx)
+                    near = seeded.flags[size_t(int(y) + dy) * kW + size_t(int(x) + dx)] & kSeeded;
+            if (near)
+                continue;
+            ++inside;
+            const size_t at = size_t{y} * kW + x;
+            ASSERT_TRUE(aa.flags[at] & kEvaluated);
+            double d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::fabs(aa.rgb[3 * at + c] - seeded.rgb[3 * at + c]));
+            moved += d > 0.02;
+        }
+    EXPECT_GT(inside, size_t{kW} * kH / 4);
+    EXPECT_EQ(moved, 0u);
 }
 
 TEST_F(AntiAliasHostTest, TheFeatureFollowingPassPutsBackTheRayTracersChannels)

@@ -23,7 +23,10 @@
 
 std::vector<std::pair<std::string, std::string>> BenchPairs()
 {
-    return {{"BM_KitAntiAlias/iterations:3/real_time", "BM_PovRayAntiAlias/iterations:3/real_time"}};
+    return {{"BM_KitAntiAlias/iterations:3/real_time", "BM_PovRayAntiAlias/iterations:3/real_time"},
+            {"BM_KitPropagation/2/iterations:5/real_time", "BM_KitPropagation/1/iterations:5/real_time"},
+            {"BM_KitPropagation/4/iterations:5/real_time", "BM_KitPropagation/1/iterations:5/real_time"},
+            {"BM_KitPropagation/8/iterations:5/real_time", "BM_KitPropagation/1/iterations:5/real_time"}};
 }
 
 namespace
@@ -103,6 +106,78 @@ void BM_KitAntiAlias(benchmark::State &state)
     state.counters["pixels_rendered_again"] = double(evaluated);
 }
 BENCHMARK(BM_KitAntiAlias)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The propagator alone over the seeded render, on 1, 2, 4 and 8 workers
+// (1: the calling thread over the whole image; more: the farm's stripes
+// with the core's lent octree). The render and the seed of each iteration
+// are not timed.
+void BM_KitPropagation(benchmark::State &state)
+{
+    TracedGlassKit *kit = Scene();
+    if (!kit) {
+        state.SkipWithError("the kit could not be set up");
+        return;
+    }
+    const LtData workers = RlDataNat32(LtNat32(state.range(0)), LtTypeInt32);
+    LiControlSet(0x520001, &workers);
+    LtScreenBuffer b = LiScreenBufferCreate();
+    LtNat32 size[2] = {kWidth, kHeight};
+    LtData pair{};
+    pair.type = 13; // a pointer to two LtNat32
+    pair.value.ptr = size;
+    LiScreenBufferSetControl(b, LI_CONTROL_SCREEN_BUFFER_RESOLUTION, &pair);
+    LiScreenBufferAllocateData(b, LI_SCREEN_BUFFER_COLOUR | LI_SCREEN_BUFFER_MASK);
+    const LtData on = RlDataNat32(1, LtTypeBoolean);
+    LiControlSet(LI_CONTROL_SCREEN_BUFFER_CAPTURE_ONLY, &on);
+    LtShader seed = LiShaderCreate(kLiPostprocessClass, "ffaa seed"),
+             propagator = LiShaderCreate(kLiPostprocessClass, "ffaa propagator");
+    const LtData samples = RlDataNat32(LtNat32(kSamples), LtTypeInt32), early = RlDataNat32(0, LtTypeInt32);
+    LiShaderSetArg(propagator, "halton samples", &samples);
+    LiShaderSetArg(propagator, "early out", &early);
+    LtShaderReference *seeding = LiShaderListCreate(1, &seed),
+                      *propagating = LiShaderListCreate(1, &propagator);
+    size_t evaluated = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const LtData zero = RlDataNat32(0);
+        LiScreenBufferClear(b, LI_SCREEN_BUFFER_MASK, &zero);
+        LiScreenBufferSet(b);
+        LtStatus status = kit->Render(kTracedPass);
+        LiPostprocessListSet(seeding);
+        LiScreenBufferSet(b);
+        status |= LiExecute(0x440002);
+        LiPostprocessListSet(propagating);
+        LiScreenBufferSet(b);
+        state.ResumeTiming();
+        status |= LiExecute(0x440002);
+        LiPostprocessListSet(nullptr);
+        if (status != 0) {
+            state.SkipWithError(("the run failed with " + std::to_string(status)).c_str());
+            break;
+        }
+    }
+    for (LtNat32 y = 0; y < kHeight; ++y)
+        for (LtNat32 x = 0; x < kWidth; ++x) {
+            LtData v{};
+            LiScreenBufferGetPixel(b, LI_SCREEN_BUFFER_MASK, x, y, &v);
+            evaluated += (v.value.n32 & 0x40) != 0;
+        }
+    LiScreenBufferSet(nullptr);
+    LiShaderReferenceDestroy(seeding, 1);
+    LiShaderReferenceDestroy(propagating, 1);
+    LiScreenBufferDestroy(b);
+    const LtData one = RlDataNat32(1, LtTypeInt32);
+    LiControlSet(0x520001, &one);
+    state.counters["pixels_rendered_again"] = double(evaluated);
+}
+BENCHMARK(BM_KitPropagation)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // POV-Ray's adaptive anti-aliasing with threshold 0.3, its statistics
 // written to a file.

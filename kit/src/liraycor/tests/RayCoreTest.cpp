@@ -233,6 +233,9 @@ TEST_F(RayCoreTest, CallbacksAreFetchedAndNeverSet)
         {0x880401, reinterpret_cast<LtFunc>(LiRayTraceIntersectDistance)},
         {0x880402, reinterpret_cast<LtFunc>(RlRayTracePhongDirection)},
         {0x880403, reinterpret_cast<LtFunc>(RlRayTraceShadeRange)},
+        {0x880404, reinterpret_cast<LtFunc>(RlRayTraceFarmLend)},
+        {0x880405, reinterpret_cast<LtFunc>(RlRayTraceFarmLendEnd)},
+        {0x880406, reinterpret_cast<LtFunc>(RlRayTraceFarmThreadBegin)},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(LiCallBackGet(c.code), c.function) << std::hex << c.code;
@@ -389,6 +392,32 @@ TEST_F(RayCoreTest, AGroupInTheHeldListGetsNoRecord)
     EXPECT_EQ(RlRayTraceBuildFromHolder(core_), 2u);
     ASSERT_EQ(RecordedWith(914).size(), 1u);
     EXPECT_EQ(RecordedWith(914)[0].module, 136u);
+}
+
+// Another module's farm: the main thread holds the render list, builds and
+// refines the octree and lends it; a worker built from the holder then
+// traces the lent tree; the end of the lending leaves workers to build
+// their own.
+TEST_F(RayCoreTest, AFarmOfAnotherModuleBorrowsTheRefinedOctree)
+{
+    SetList({Mesh({kUnit})});
+    ASSERT_EQ(LiSystemUpdate(), 0u);
+    ASSERT_FALSE(Octree().exists);
+    ASSERT_EQ(RlRayTraceFarmLend(), 0u);
+    EXPECT_TRUE(Octree().exists);
+    EXPECT_TRUE(core_->holder->held.load());
+    EXPECT_EQ(core_->holder->shared.load(), core_);
+    RlRayTraceContext worker;
+    worker.holder = core_->holder;
+    worker.octree.controls = Octree().controls;
+    ASSERT_EQ(RlRayTraceBuildFromHolder(&worker), 0u);
+    EXPECT_EQ(worker.scene, nullptr);
+    EXPECT_NE(worker.sharedScene, nullptr);
+    RlRayTraceSceneFree(&worker);
+    ASSERT_EQ(RlRayTraceFarmLendEnd(), 0u);
+    EXPECT_EQ(core_->holder->shared.load(), nullptr);
+    // Pointing a record at the thread's shading globals needs no farm.
+    EXPECT_EQ(RlRayTraceFarmThreadBegin(), 0u);
 }
 
 TEST_F(RayCoreTest, DepthControlSizesTheSplitTables)

@@ -284,13 +284,21 @@ TEST_F(PostprocessLightsTest, TheLightsPassMakesSourcesOfTheLightsOfTheKindsAske
         double x, y;
         LtNat32 kinds;
         size_t sources;
+        // The record marks a light with a place (bit 0x2 of its flag word,
+        // as point and spot lights set it); without it the light, lit from
+        // the eye as it may be, has no place to flare from.
+        bool placed = true;
     };
-    const Case cases[] = {{0.5, 0.5, 1, 1}, {0.5, 0.5, 6, 0}, {2.0, 0.5, 1, 0}, {2.0, 0.5, 6, 1}};
+    const Case cases[] = {{0.5, 0.5, 1, 1},       {0.5, 0.5, 6, 0},        {2.0, 0.5, 1, 0},
+                          {2.0, 0.5, 6, 1},       {0.5, 0.5, 1, 0, false}, {2.0, 0.5, 6, 0, false},
+                          {0.5, 0.5, 7, 0, false}};
     for (const Case &c : cases) {
         TestPointLight light{{c.x, c.y, -2}, {0.5, 0.25, 0.125}};
         LtGenericLight record = nullptr;
         LtShader shader = TestPointLightMake(&light, &record);
         ASSERT_NE(shader, nullptr);
+        if (!c.placed)
+            record->flags &= ~LtNat32{0x2};
         LtShaderReference *list = LiShaderReferenceCreate(shader);
         ASSERT_EQ(LiLightListSet(list), 0u);
         const LtData kinds = RlDataNat32(c.kinds, LtTypeBitfield);

@@ -135,6 +135,8 @@ LtGenericLight TestPointLightBind(LtShader shader, const TestPointLight *light)
     if (!l)
         return nullptr;
     l->instanceData = const_cast<TestPointLight *>(light);
+    // A light with a place, as the kit's point lights mark themselves.
+    l->flags |= 0x2;
     l->methods[19] = reinterpret_cast<LtFunc>(PointIlluminate);
     RlGenericLightBind(shader, l);
     return l;
