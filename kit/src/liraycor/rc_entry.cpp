@@ -495,7 +495,7 @@ LtStatus RlRayTraceFarmThreadBegin(void)
     if (!c)
         return kRlRayRefused;
     // The worker's copy was made before its shading context existed.
-    c->globals = LiShaderGetGlobals ? LiShaderGetGlobals() : nullptr;
+    c->globals = LiShaderGetGlobals();
     return 0;
 }
 
