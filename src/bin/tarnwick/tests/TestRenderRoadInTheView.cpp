@@ -875,11 +875,12 @@ TEST_F(RenderRoadInTheView, TheRenderOptionsContinuousHiddenLineDrawsTheReviewsV
     EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
 }
 
-// Render Options' hidden line and continuous hidden line, then Editors,
-// Render To File as a JPEG: the file is a line drawing of the review, its
-// lines on a cleared ground (the file driver once got no file: the JPEG
-// went to the standard output and the user was told it could not be
-// written; and the picture was left as the memory happened to be).
+// Render Options' hidden line and continuous hidden line, each rendered by
+// the panel, then Editors, Render To File as a JPEG: the method stays the
+// one chosen, and the file is a line drawing of the review, its lines on a
+// cleared ground (the file driver once got no file: the JPEG went to the
+// standard output and the user was told it could not be written; and the
+// picture was left as the memory happened to be).
 TEST_F(RenderRoadInTheView, ARenderToAFileWithALineMethodIsTheReviewsLinesOnAClearedGround)
 {
     ASSERT_NO_FATAL_FAILURE(ShowBar());
@@ -907,6 +908,10 @@ TEST_F(RenderRoadInTheView, ARenderToAFileWithALineMethodIsTheReviewsLinesOnACle
         auto *options = OpenEditor<LcOptionsRender>(QStringLiteral("Render Options"));
         ASSERT_NE(options, nullptr) << "the Editors menu opened no render options";
         ASSERT_TRUE(menuGone());
+        // Moved off the view, so that the viewer's picture can be seen whole.
+        const QRect screen = QApplication::primaryScreen()->geometry();
+        options->window()->move(screen.right() - options->window()->frameGeometry().width(),
+                                screen.bottom() - options->window()->frameGeometry().height());
         tarnwicktest::Xdo({"windowfocus", std::to_string(options->window()->winId())});
         QRadioButton *radio = options->Radio(radioIndex);
         ASSERT_TRUE(radio && radio->isVisible() && radio->isEnabled());
@@ -918,6 +923,19 @@ TEST_F(RenderRoadInTheView, ARenderToAFileWithALineMethodIsTheReviewsLinesOnACle
             },
             30))
             << "the view's method is " << std::hex << Method();
+        // The panel's Render draws the view by the chosen method, which
+        // stays the view's.
+        ASSERT_EQ(ClickAt(Centre(LfControl(options, LcOptionsRender::kRender))), "");
+        ASSERT_TRUE(tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return LfApp()->IsRendererBusy() == 0;
+            },
+            60));
+        EXPECT_EQ(Method(), LcOptionsRender::kMethods[radioIndex])
+            << "the render took the chosen method away";
+        // What the viewer shows (kept to look at with TK_KEEP_SCREENSHOTS).
+        Shown("viewer" + std::to_string(radioIndex) + ".png");
         QPushButton *ok = nullptr;
         for (QPushButton *button : options->window()->findChildren<QPushButton *>())
             if (button->isVisible() && button->text().remove(u'&') == QStringLiteral("OK"))
