@@ -1347,8 +1347,14 @@ LtStatus RlSessionViewRunMethod(RlSessionViewRecord *r, LtNat32 code, LtNat32 op
                                             : LiDriverGet   ? LiDriverGet()
                                                             : nullptr)
                                          : nullptr);
-        KeptControl clear(
-            0x1A000C, RlDataNat32((options & 0x01) && !(r->viewFlags & kOptNoClear) ? 1 : 0, LtTypeBoolean));
+        // A view that draws over what its device shows keeps it; an
+        // offscreen image is made for this render and holds nothing to
+        // draw over, so it is cleared to the background all the same (a
+        // renderer that draws only lines would leave the rest of it as the
+        // memory happened to be).
+        const bool clears =
+            (options & 0x01) && (!(r->viewFlags & kOptNoClear) || (r->recordFlags & kStOffscreen));
+        KeptControl clear(0x1A000C, RlDataNat32(clears ? 1 : 0, LtTypeBoolean));
         status = Execute(r, code);
     }
     RlSessionViewInterruptInstall(false);

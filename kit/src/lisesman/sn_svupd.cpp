@@ -396,6 +396,12 @@ LtStatus InitialiseDriver(RlSessionViewRecord *r, RlSessionViewRenderState *s)
     } else if (r->recordFlags & kStImage) {
         if (r->device)
             SetDriverPointer(driver, 0x1A000D, r->device);
+        // Drawn offscreen, the picture reaches the device through the
+        // view's own driver (it is copied there after the render), so that
+        // driver is given the device as well: a file driver left without
+        // one would write to its default stream.
+        if (r->device && driver != ViewDriver(r))
+            SetDriverPointer(ViewDriver(r), 0x1A000D, r->device);
     } else if (r->recordFlags & kStSessionDevice) {
         if (!r->device)
             return 2;

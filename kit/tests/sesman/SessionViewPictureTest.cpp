@@ -20,6 +20,8 @@
 #include "si_entry.h"
 #include "si_slist.h"
 #include "lipoly.h"
+#include "lirenhid.h"
+#include "lirenwir.h"
 #include "lirenadv.h"
 #include "liscrbuf.h"
 #include "lishpost.h"
@@ -337,6 +339,89 @@ TEST_F(SessionViewPicture, TheRoadThroughTheSessionViewIsThePictureOfItsStyleRun
         for (LtNat32 x = 0; x < kWidth * 3; ++x)
             differ += through[size_t{y} * direct->stride + x] != direct->data[size_t{y} * direct->stride + x];
     EXPECT_EQ(differ, 0u);
+}
+
+// A line method rendered by a view whose driver writes files: the view
+// draws offscreen into an image of its own and the picture goes to the
+// file the view was given (a JPEG that outside tools read), cleared to the
+// image driver's white ground with the dark lines on it, even though the
+// view carries the flag of a window's view that draws over what its
+// device shows. The hidden-line drawing leaves out the lines the
+// wireframe draws behind the box and the sphere.
+TEST_F(SessionViewPicture, ALineMethodRenderedToAJpegFileIsItsLinesOnAClearedGround)
+{
+    extraModules_ = {LiEntryWireframe, LiEntryHiddenLine};
+    TearDown();
+    view_ = nullptr;
+    road_.clear();
+    images_.clear();
+    ASSERT_NO_FATAL_FAILURE(SetUp());
+    constexpr LtNat32 kNoClear = 0x4000000;
+    const _LtDriver *jpeg = LiDriverFindFromName("lidrvjpg");
+    ASSERT_NE(jpeg, nullptr);
+    struct Case
+    {
+        LtNat32 method;
+        const char *name;
+    };
+    const Case cases[] = {{0xA0001, "sv_lines_wire.jpg"}, {0x190001, "sv_lines_hidden.jpg"}};
+    std::vector<double> inks;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RlSessionViewRecord *r = RoadView();
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(RlRenderMethodSetId(&r->standard, c.method), 0u);
+        const LtData driver = RlDataPointer(const_cast<_LtDriver *>(jpeg));
+        ASSERT_EQ(LiEntitySetVariable(view_, 0xB08017, &driver), 0u);
+        const std::string path = PicturePath(c.name);
+        FILE *file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        const LtData device = RlDataPointer(file);
+        ASSERT_EQ(LiEntitySetVariable(view_, 0xB08018, &device), 0u);
+        r->viewFlags |= kNoClear;
+        const LtStatus rendered = RlSessionViewExecute(r, 0x1);
+        const LtData none = RlDataPointer(reinterpret_cast<void *>(uintptr_t{1}));
+        LiEntitySetVariable(view_, 0xB08018, &none);
+        // The driver keeps no file past the render.
+        const LtData noFile = RlDataPointer(nullptr);
+        LiDriverSetControl(const_cast<_LtDriver *>(jpeg), RL_JPG_CONTROL_FILE, &noFile);
+        std::fclose(file);
+        LiEntityDestroy(view_);
+        view_ = nullptr;
+        LiEntityDestroy(session_);
+        session_ = nullptr;
+        ASSERT_EQ(rendered & 2, 0u) << std::hex << rendered;
+
+        std::string printed;
+        ASSERT_EQ(TkTestRunProgram({"identify", "-format", "%w %h %m", path}, &printed), 0) << printed;
+        EXPECT_EQ(printed, std::to_string(kWidth) + " " + std::to_string(kHeight) + " JPEG");
+        const std::string ppm = path + ".ppm";
+        ASSERT_EQ(TkTestRunProgram({"djpeg", "-pnm", "-outfile", ppm, path}, &printed), 0) << printed;
+        std::ifstream in(ppm, std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, max = 0;
+        in >> magic >> w >> h >> max;
+        in.get();
+        ASSERT_EQ(magic, "P6");
+        ASSERT_EQ(w, int(kWidth));
+        ASSERT_EQ(h, int(kHeight));
+        std::vector<unsigned char> decoded(size_t{kWidth} * kHeight * 3);
+        in.read(reinterpret_cast<char *>(decoded.data()), std::streamsize(decoded.size()));
+        ASSERT_TRUE(in.good());
+        size_t ground = 0, ink = 0;
+        for (size_t i = 0; i < decoded.size(); i += 3) {
+            const unsigned char *p = &decoded[i];
+            ground += p[0] > 230 && p[1] > 230 && p[2] > 230;
+            ink += p[0] < 100 && p[1] < 100 && p[2] < 100;
+        }
+        const double pixels = double(kWidth) * kHeight;
+        EXPECT_GT(ground / pixels, 0.6) << "the ground is not cleared";
+        EXPECT_GT(ink / pixels, 0.005) << "no lines";
+        EXPECT_LT(ink / pixels, 0.4) << "not a line drawing";
+        inks.push_back(ink / pixels);
+    }
+    ASSERT_EQ(inks.size(), 2u);
+    EXPECT_LT(inks[1], inks[0]) << "the hidden lines are drawn";
 }
 
 TEST_F(SessionViewPicture, ARenderContinuedAfterAnInterruptionStartsAfterTheResumeRow)

@@ -874,3 +874,134 @@ TEST_F(RenderRoadInTheView, TheRenderOptionsContinuousHiddenLineDrawsTheReviewsV
     EXPECT_GT(Differing(continuous, shaded) / pixels, 0.05);
     EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
 }
+
+// Render Options' hidden line and continuous hidden line, each rendered by
+// the panel, then Editors, Render To File as a JPEG: the method stays the
+// one chosen, and the file is a line drawing of the review, its lines on a
+// cleared ground (the file driver once got no file: the JPEG went to the
+// standard output and the user was told it could not be written; and the
+// picture was left as the memory happened to be).
+TEST_F(RenderRoadInTheView, ARenderToAFileWithALineMethodIsTheReviewsLinesOnAClearedGround)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    ASSERT_NE(DialogBar(), nullptr);
+    QPushButton *barRender = Button("Render");
+    ASSERT_TRUE(barRender && barRender->isEnabled());
+    ASSERT_EQ(ClickAt(Centre(barRender)), "");
+    ASSERT_TRUE(tarnwicktest::WaitFor(
+        [&] {
+            QApplication::processEvents();
+            return !ZurenderDialogBar::IsRendering() && DialogBar()->HasRenderedImage();
+        },
+        60))
+        << "the bar's render did not end with a picture";
+    const auto menuGone = [&] {
+        return tarnwicktest::WaitFor([&] {
+            QApplication::processEvents();
+            return QApplication::activePopupWidget() == nullptr &&
+                   !DialogBar()->GetEditorsButton()->menu()->isVisible();
+        });
+    };
+    // The radios of the hidden line and the continuous hidden line.
+    for (const unsigned radioIndex : {1u, 10u}) {
+        SCOPED_TRACE(radioIndex);
+        auto *options = OpenEditor<LcOptionsRender>(QStringLiteral("Render Options"));
+        ASSERT_NE(options, nullptr) << "the Editors menu opened no render options";
+        ASSERT_TRUE(menuGone());
+        // Moved off the view, so that the viewer's picture can be seen whole.
+        const QRect screen = QApplication::primaryScreen()->geometry();
+        options->window()->move(screen.right() - options->window()->frameGeometry().width(),
+                                screen.bottom() - options->window()->frameGeometry().height());
+        tarnwicktest::Xdo({"windowfocus", std::to_string(options->window()->winId())});
+        QRadioButton *radio = options->Radio(radioIndex);
+        ASSERT_TRUE(radio && radio->isVisible() && radio->isEnabled());
+        ASSERT_EQ(ClickAt(radio->mapToGlobal(QPoint(8, radio->height() / 2))), "");
+        ASSERT_TRUE(tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return Method() == LcOptionsRender::kMethods[radioIndex];
+            },
+            30))
+            << "the view's method is " << std::hex << Method();
+        // The panel's Render draws the view by the chosen method, which
+        // stays the view's.
+        ASSERT_EQ(ClickAt(Centre(LfControl(options, LcOptionsRender::kRender))), "");
+        ASSERT_TRUE(tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return LfApp()->IsRendererBusy() == 0;
+            },
+            60));
+        EXPECT_EQ(Method(), LcOptionsRender::kMethods[radioIndex])
+            << "the render took the chosen method away";
+        // What the viewer shows (kept to look at with TK_KEEP_SCREENSHOTS).
+        Shown("viewer" + std::to_string(radioIndex) + ".png");
+        QPushButton *ok = nullptr;
+        for (QPushButton *button : options->window()->findChildren<QPushButton *>())
+            if (button->isVisible() && button->text().remove(u'&') == QStringLiteral("OK"))
+                ok = button;
+        ASSERT_NE(ok, nullptr);
+        ASSERT_EQ(ClickAt(Centre(ok)), "");
+        ASSERT_TRUE(tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return ShownWidget<LcOptionsRender>() == nullptr;
+            },
+            30));
+
+        auto *panel = OpenEditor<LcRenderToFile>(QStringLiteral("Render To File"));
+        ASSERT_NE(panel, nullptr) << "the Editors menu opened no render to file";
+        auto *types = static_cast<QComboBox *>(LfControl(panel, LcRenderToFile::kTypeList));
+        const int jpeg = types->findText(QStringLiteral("JPEG Image"));
+        ASSERT_GE(jpeg, 0);
+        types->setCurrentIndex(jpeg);
+        static_cast<QComboBox *>(LfControl(panel, LcRenderToFile::kSizeList))->setCurrentIndex(1);
+        // The view's own method, not a quality's.
+        static_cast<QComboBox *>(LfControl(panel, LcRenderToFile::kQualityList))->setCurrentIndex(3);
+        const std::string path = m_folder + "/lines" + std::to_string(radioIndex) + ".jpg";
+        static_cast<QLineEdit *>(LfControl(panel, LcRenderToFile::kFileName))
+            ->setText(QString::fromStdString(path));
+        QWidget *render = LfControl(panel, LcRenderToFile::kMovieOrRender);
+        ASSERT_TRUE(render && render->isEnabled() && render->isVisible());
+        ASSERT_TRUE(menuGone());
+        tarnwicktest::Xdo({"windowfocus", std::to_string(panel->window()->winId())});
+        ASSERT_EQ(ClickAt(Centre(render)), "");
+        // A message box the render opens ends the wait, and is told.
+        tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return (std::filesystem::exists(path) && LfApp()->IsRendererBusy() == 0) ||
+                       QApplication::activeModalWidget() != nullptr;
+            },
+            30);
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            const std::string told = box->text().toStdString();
+            box->reject();
+            FAIL() << "the render said: " << told;
+        }
+        ASSERT_TRUE(std::filesystem::exists(path)) << "nothing was written";
+        EXPECT_EQ(Method(), LcOptionsRender::kMethods[radioIndex]);
+        const QImage written(QString::fromStdString(path));
+        ASSERT_EQ(written.size(), QSize(768, 576));
+        if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))
+            written.save(
+                QString::fromStdString(std::string(keep) + "/lines" + std::to_string(radioIndex) + ".png"));
+        // A line drawing on a plain light ground.
+        const double pixels = double(written.width()) * written.height();
+        long light = 0;
+        for (int y = 0; y < written.height(); ++y)
+            for (int x = 0; x < written.width(); ++x)
+                light += qGray(written.pixel(x, y)) > 230;
+        EXPECT_GT(light / pixels, 0.6) << "the ground is not cleared";
+        const double inked = Share(Ink(written));
+        EXPECT_GT(inked, 0.003) << "hardly any lines";
+        EXPECT_LT(inked, 0.3) << "not a line drawing";
+        // The panel's window goes before the next choice.
+        panel->window()->close();
+        ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+            QApplication::processEvents();
+            return ShownWidget<LcRenderToFile>() == nullptr;
+        }));
+    }
+    EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
+}

@@ -639,3 +639,52 @@ TEST_F(RenderToFile, ExrAndTargaRendersHaveTheCustomSize)
     EXPECT_NE(header.find("dataWindow (type box2i): (0 0) - (63 39)"), std::string::npos) << header;
     EXPECT_EQ(TkTestCommandOutput("identify -format '%w %h %m' '" + tga + "'"), "64 40 TGA");
 }
+
+// The line renderers a host installs beside the others.
+LI_EXPORT LtStatus LiEntryWireframe(LtNat32, LtData *);
+LI_EXPORT LtStatus LiEntryHiddenLine(LtNat32, LtData *);
+
+// The wireframe and the hidden line rendered to a JPEG from the panel, by a
+// view that draws over what its window shows (as the viewer's does): each
+// file is a line drawing, the dark lines on a cleared white ground. The
+// file driver once got no file (the JPEG went to the standard output and
+// the panel said it could not write), and the picture was not cleared.
+TEST_F(RenderToFile, ALineMethodsJpegIsItsLinesOnAClearedGround)
+{
+    const std::pair<LtEntryFunc, LtNat32> renderers[] = {{LiEntryWireframe, 10}, {LiEntryHiddenLine, 25}};
+    for (const auto &[entry, module] : renderers) {
+        if (LiModuleIsInitialised(module, 0) != 0) {
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        }
+    }
+    ASSERT_EQ(LiSystemStart() & 2, 0u);
+    constexpr LtNat32 kDrawsOverItsWindow = 0x4000000;
+    for (const LtNat32 method : {LtNat32(0xA0001), LtNat32(0x190001)}) {
+        SCOPED_TRACE(method);
+        ASSERT_NO_FATAL_FAILURE(PlaceModel(method));
+        const LtData over = RlDataNat32(kDrawsOverItsWindow, LtTypeBitfield);
+        ASSERT_EQ(LiEntitySetVariable(view, 0xB0800B, &over) & 2, 0u);
+        LcRenderToFile *panel = Open();
+        ASSERT_NE(panel, nullptr);
+        ChooseType(panel, kRenderFileJpeg);
+        List(panel, LcRenderToFile::kSizeList)->setCurrentIndex(2);
+        // The view's own method.
+        List(panel, LcRenderToFile::kQualityList)->setCurrentIndex(3);
+        const std::string path = folder + (method == 0xA0001 ? "/wire.jpg" : "/hidden.jpg");
+        TypeName(panel, path);
+        ASSERT_EQ(panel->OnRender(), 0u);
+        EXPECT_EQ(m_callBack.Count(LcRenderToFile::kNoticeCannotWrite), 0);
+        ASSERT_EQ(TkTestCommandOutput("identify -format '%w %h %m' '" + path + "'"), "648 486 JPEG");
+        // The share of white ground and of dark ink.
+        const std::string shares = TkTestCommandOutput(
+            "convert '" + path +
+            "' -colorspace Gray -threshold 90% -format '%[fx:mean] ' info: && convert '" + path +
+            "' -colorspace Gray -negate -threshold 60% -format '%[fx:mean]' info:");
+        std::istringstream read(shares);
+        double ground = 0, ink = 0;
+        read >> ground >> ink;
+        EXPECT_GT(ground, 0.6) << "the ground is not cleared: " << shares;
+        EXPECT_GT(ink, 0.003) << "no lines: " << shares;
+        EXPECT_LT(ink, 0.3) << "not a line drawing: " << shares;
+    }
+}
