@@ -23,11 +23,11 @@ LcRadiosityEditor::~LcRadiosityEditor()
         return;
     if (LcWndMgr *manager = GetWndMgr())
         manager->RemoveWidget(m_held, 0);
-    if (LcApplication *app = LfApp(); app && app->IsInitialised()) {
-        if (!app->IsWidgetValid(m_held))
-            return;
+    // The held widget is this window's own: the application, which may have
+    // forgotten it already when its container's record went, never deletes
+    // it.
+    if (LcApplication *app = LfApp(); app && app->IsInitialised() && app->IsWidgetValid(m_held))
         app->WidgetWindowDestroyed(m_held);
-    }
     delete m_held;
 }
 
