@@ -144,21 +144,38 @@ RlEnvironmentLight *CopyFor(const _LtGenericLight *light)
 {
     if (!light)
         return nullptr;
+    RlEnvironmentLight *source = nullptr;
+    {
+        std::lock_guard guard(gRenderLock);
+        const auto found = Renders().find(light->instanceData);
+        if (found == Renders().end() || !found->second.copy)
+            return nullptr;
+        Render &render = found->second;
+        if (light == render.owner)
+            return render.copy;
+        // A render thread's alias lights its points through a copy of its
+        // own, since lighting a point writes the children's state.
+        const auto alias = render.aliases.find(light);
+        if (alias != render.aliases.end())
+            return alias->second;
+        source = render.copy;
+    }
+    // The copy is made outside the lock: making it sets up the children's
+    // shaders, whose set-up may take this lock (a prepare detaching the
+    // copies), so holding it here could deadlock with a set-up on another
+    // thread. The render's copy stays until the render ends, after its
+    // threads have stopped lighting points.
+    RlEnvironmentLight *made = LiLightBaseEnvironmentCopy(source);
+    if (!made)
+        return nullptr;
     std::lock_guard guard(gRenderLock);
     const auto found = Renders().find(light->instanceData);
-    if (found == Renders().end() || !found->second.copy)
+    if (found == Renders().end() || found->second.copy != source) {
+        LiLightBaseEnvironmentDetachShadowData(made);
+        LiLightBaseEnvironmentDestroy(made);
         return nullptr;
-    Render &render = found->second;
-    if (light == render.owner)
-        return render.copy;
-    // A render thread's alias lights its points through a copy of its own,
-    // since lighting a point writes the children's state.
-    const auto alias = render.aliases.find(light);
-    if (alias != render.aliases.end())
-        return alias->second;
-    RlEnvironmentLight *made = LiLightBaseEnvironmentCopy(render.copy);
-    if (made)
-        render.aliases[light] = made;
+    }
+    found->second.aliases[light] = made;
     return made;
 }
 
