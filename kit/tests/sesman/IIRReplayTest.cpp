@@ -38,14 +38,6 @@ LtStatus Dusk(LtShaderPrototype, RlShaderGlobals *g, void *)
     return 0;
 }
 
-// A regeneration's picture reaches the buffer through the image driver in
-// whole steps of 1/255; a cache rendering's colours are compared at the
-// same steps.
-long Byte(double v)
-{
-    return std::lround(std::clamp(v, 0.0, 1.0) * 255.0);
-}
-
 class IIRReplay : public RoadRender
 {
 protected:

@@ -124,11 +124,6 @@ LtStatus CountedColour(LtShaderPrototype prototype, RlShaderGlobals *g, void *da
     return NormalColour(prototype, g, data);
 }
 
-long Byte(double v)
-{
-    return std::lround(std::clamp(v, 0.0, 1.0) * 255.0);
-}
-
 class IIRSecondaryRays : public RoadRender
 {
 protected:

@@ -47,22 +47,6 @@
 namespace
 {
 
-LtData Real(double v)
-{
-    LtData d{};
-    d.type = LtTypeFloat;
-    d.value.d = v;
-    return d;
-}
-
-LtData Word(LtNat32 type, LtNat32 v)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = v;
-    return d;
-}
-
 // Fixed seeds for the stored form's key, so that two writes of the same
 // tree give the same bytes.
 void FixedSeeds(LtNat32, LtNat32 *seeds)
@@ -244,8 +228,8 @@ TEST_F(RadiosityEntities, QualityThreeSendsItsCriteriaInOrder)
 {
     LtEntity e = Ref();
     m_made.push_back(e);
-    ASSERT_EQ(SetArg(e, 1308, Word(LtTypeBitfield, 0x2B1D | 0x2)), 0u);
-    ASSERT_EQ(Set(e, 0x1008001, Word(LtTypeEnum, 3)), 0u);
+    ASSERT_EQ(SetArg(e, 1308, RlDataNat32(0x2B1D | 0x2, LtTypeBitfield)), 0u);
+    ASSERT_EQ(Set(e, 0x1008001, RlDataNat32(3, LtTypeEnum)), 0u);
     EXPECT_EQ(Get(e, 0x1004004).value.n32, 0x20000002u);
     std::vector<std::string> explicit1 = kQuality3;
     explicit1[9] = "set 1 0";
@@ -259,18 +243,18 @@ TEST_F(RadiosityEntities, QualityThreeSendsItsCriteriaInOrder)
     EXPECT_EQ(Criterion(r, 0).type, unsigned(LtTypeBoolean));
     EXPECT_EQ(Criterion(r, 10).type, unsigned(LtTypeEnum));
     // Argument 1313 set afterwards makes criterion 4 explicit.
-    ASSERT_EQ(SetArg(e, 1313, Real(2.5)), 0u);
+    ASSERT_EQ(SetArg(e, 1313, RlDataReal(2.5, LtTypeFloat)), 0u);
     EXPECT_EQ(Get(e, 0x1004004).value.n32, 0x20000012u);
     std::vector<std::string> explicit4 = explicit1;
     explicit4[0] = "set 4 2.5";
     EXPECT_EQ(Sent(e), explicit4);
     // Below the element limit (criterion 13) the record raises the maximum
     // area to that limit.
-    ASSERT_EQ(SetArg(e, 1313, Real(0.5)), 0u);
+    ASSERT_EQ(SetArg(e, 1313, RlDataReal(0.5, LtTypeFloat)), 0u);
     explicit4[0] = "set 4 1.17941";
     EXPECT_EQ(Sent(e), explicit4);
     // Quality 0 clears every explicit bit and flag: all 17 unset.
-    ASSERT_EQ(Set(e, 0x1008001, Word(LtTypeEnum, 0)), 0u);
+    ASSERT_EQ(Set(e, 0x1008001, RlDataNat32(0, LtTypeEnum)), 0u);
     EXPECT_EQ(Get(e, 0x1004004).value.n32, 0u);
     const std::vector<std::string> sent = Sent(e);
     ASSERT_EQ(sent.size(), 17u);
@@ -296,8 +280,8 @@ TEST_F(RadiosityEntities, LevelsOfTenOrMoreTakeTheFixedValues)
     for (const auto &f : formulas)
         EXPECT_NEAR(f.base * std::pow(f.ratio, 10), f.fixed, 1e-9) << f.criterion;
     for (LtNat32 level : {9u, 10u}) {
-        ASSERT_EQ(Set(e, 0x1008003, Word(LtTypeNat32, level)), 0u);
-        ASSERT_EQ(Set(e, 0x1008002, Word(LtTypeNat32, level)), 0u);
+        ASSERT_EQ(Set(e, 0x1008003, RlDataNat32(level, LtTypeNat32)), 0u);
+        ASSERT_EQ(Set(e, 0x1008002, RlDataNat32(level, LtTypeNat32)), 0u);
         Sent(e);
         RlRadiosityRefinement *r = RefinementOf(e);
         ASSERT_NE(r, nullptr);
@@ -323,8 +307,8 @@ TEST_F(RadiosityEntities, LevelsOfTenOrMoreTakeTheFixedValues)
     RlRadiosityRefinement *before = RefinementOf(e);
     ASSERT_NE(before, nullptr);
     const std::vector<std::string> kept = Sent(e);
-    EXPECT_EQ(Set(e, 0x1008003, Word(LtTypeNat32, 12)), 18u);
-    EXPECT_EQ(Set(e, 0x1008002, Word(LtTypeNat32, 12)), 18u);
+    EXPECT_EQ(Set(e, 0x1008003, RlDataNat32(12, LtTypeNat32)), 18u);
+    EXPECT_EQ(Set(e, 0x1008002, RlDataNat32(12, LtTypeNat32)), 18u);
     EXPECT_EQ(Sent(e), kept);
     EXPECT_DOUBLE_EQ(Criterion(RefinementOf(e), 2).value.d, 70.0);
 }
@@ -336,13 +320,13 @@ TEST_F(RadiosityEntities, VariablesAnswerAndRefuseAsTheClassSays)
     LtEntity c = Control();
     EXPECT_EQ(Get(e, 0x100000B).value.n32, 0x8C0002u);
     EXPECT_EQ(Get(c, 0x1400006).value.n32, 0x8C0004u);
-    EXPECT_EQ(Set(e, 0x100C00A, Word(LtTypeBitfield, 0x5)), 0u);
+    EXPECT_EQ(Set(e, 0x100C00A, RlDataNat32(0x5, LtTypeBitfield)), 0u);
     EXPECT_EQ(Get(e, 0x100C00A).value.n32, 0x5u);
-    EXPECT_EQ(Set(c, 0x140C005, Word(LtTypeBitfield, 0x9)), 0u);
+    EXPECT_EQ(Set(c, 0x140C005, RlDataNat32(0x9, LtTypeBitfield)), 0u);
     EXPECT_EQ(Get(c, 0x140C005).value.n32, 0x9u);
-    EXPECT_EQ(Set(e, 0x1008001, Word(LtTypeNat32, 3)), 0x20000012u) << "the quality index is an enum";
-    EXPECT_EQ(Set(e, 0x1008001 | 0x10000, Word(LtTypeNat32, 3)), 0u) << "ask only";
-    EXPECT_EQ(Set(e, 0x1008099, Word(LtTypeNat32, 3)), 2u);
+    EXPECT_EQ(Set(e, 0x1008001, RlDataNat32(3, LtTypeNat32)), 0x20000012u) << "the quality index is an enum";
+    EXPECT_EQ(Set(e, 0x1008001 | 0x10000, RlDataNat32(3, LtTypeNat32)), 0u) << "ask only";
+    EXPECT_EQ(Set(e, 0x1008099, RlDataNat32(3, LtTypeNat32)), 2u);
     LiEntityUpdate(e, 0);
     EXPECT_NE(Get(e, 0x44).value.ptr, nullptr);
     EXPECT_EQ(Get(e, 0x44).value.ptr, Get(e, 0x1000005).value.ptr);
@@ -384,7 +368,7 @@ class RadiosityStorage : public RadiosityEntities, public ::testing::WithParamIn
 protected:
     static void SetVersion(LtNat32 version)
     {
-        LtData d = Word(LtTypeEnum, version);
+        LtData d = RlDataNat32(version, LtTypeEnum);
         ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
     }
     LtEntity Tree(bool withControl = true)
@@ -392,13 +376,13 @@ protected:
         LtEntity top = LiEntityCreateDirectory("top", nullptr);
         m_made.push_back(top);
         LtEntity ref = Ref("ref");
-        EXPECT_EQ(Set(ref, 0x1008001, Word(LtTypeEnum, 3)), 0u);
-        EXPECT_EQ(Set(ref, 0x100C00A, Word(LtTypeBitfield, 5)), 0u);
+        EXPECT_EQ(Set(ref, 0x1008001, RlDataNat32(3, LtTypeEnum)), 0u);
+        EXPECT_EQ(Set(ref, 0x100C00A, RlDataNat32(5, LtTypeBitfield)), 0u);
         EXPECT_EQ(LiEntitySetEntity(top, ref, nullptr, 0x20000), 0u);
         if (withControl) {
             LtShader shader = LiInterfaceCreate(kControlInterface, "radiosity control");
             LtEntity control = RlRadiosityControlEntityCreate("control", shader);
-            EXPECT_EQ(Set(control, 0x140C005, Word(LtTypeBitfield, 9)), 0u);
+            EXPECT_EQ(Set(control, 0x140C005, RlDataNat32(9, LtTypeBitfield)), 0u);
             EXPECT_EQ(LiEntitySetEntity(top, control, nullptr, 0x20000), 0u);
         }
         return top;
@@ -519,7 +503,7 @@ TEST_F(RadiosityEntities, TheElementEndReadTakesTheFirstDescription)
         ElementEnd<void> end(0x17001C);
         for (LtNat32 n = 1; n <= 3; ++n)
             if (n != c.missing)
-                end.Attribute(n, Word(LtTypeBitfield, n == 3 ? 0x30000u : n));
+                end.Attribute(n, RlDataNat32(n == 3 ? 0x30000u : n, LtTypeBitfield));
         for (int i = 0; i < c.descriptions; ++i)
             end.Add(0x170065, c.null
                                   ? nullptr
@@ -545,7 +529,7 @@ TEST_F(RadiosityEntities, ASessionIsStoredWithTheModulesSavedSolution)
 {
     for (LtNat32 version : {0x07040300u, 0x07000300u}) {
         SCOPED_TRACE(::testing::Message() << std::hex << version);
-        LtData d = Word(LtTypeEnum, version);
+        LtData d = RlDataNat32(version, LtTypeEnum);
         ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
         LtEntity a = Session("a");
         RlRadiosityState *sa = StateOf(a);
