@@ -39,9 +39,7 @@ kit_tests=(zurtkit_tests zurtkit_geom_tests zurtkit_select_tests zurtkit_shaddb_
 cmake --build "$root/build/tsan" -j"$jobs" --target "${kit_tests[@]}"
 # The comparison of 10^4 random rays with an outside reference is one thread
 # of arithmetic: the other builds run it.
-for program in "${kit_tests[@]}"; do
-  TSAN_OPTIONS=halt_on_error=1 "$root/build/tsan/bin/$program" --gtest_brief=1 --gtest_filter=-RandomRays.*
-done
+bash "$root/scripts/tsan-run.sh" "$root/build/tsan/bin" "${kit_tests[@]}"
 done_with tsan
 ctest --test-dir "$root/build/release" -j"$jobs" --output-on-failure --timeout 300
 # The non-photorealistic shaders' and sketch styles' pictures of the sample
