@@ -7,7 +7,7 @@
 // of the drivers, view configurations and render-method slots.
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeImageDrivers.h"
+#include "dr_drivr.h"
 #include "FuzzByteStream.h"
 #include "LcElementFrame.h"
 #include "LcTagManager.h"

@@ -5,7 +5,9 @@
 // surfaces and frames of any values. No input may crash, and the camera
 // must stay finite after every event.
 #include "FakeGeometry.h"
-#include "FakeImageDrivers.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
+#include "dr_drivr.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "ligeom.h"
@@ -40,7 +42,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-          LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
           FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
