@@ -9,7 +9,7 @@
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "FakeGeometry.h"
-#include "TestImage.h"
+#include "../../../tests/support/TestImage.h"
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeSessionViews.h"

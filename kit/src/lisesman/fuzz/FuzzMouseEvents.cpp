@@ -37,7 +37,6 @@ const double kEye[3] = {3, -8, 2}, kTarget[3] = {0, 0, 0.5}, kUp[3] = {0, 0, 1};
 
 bool Start()
 {
-    FakeImageDrivers() = {{"lidrvnul", 0, ""}};
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry :
@@ -48,7 +47,8 @@ bool Start()
             return false;
     if (LiSystemStart() != 0)
         return false;
-    LiDriverSet(&FakeImageDrivers().front());
+    if (LiDriverSet(LiDriverFindFromName("lidrvnul")) != 0)
+        return false;
     LtView camera = LiViewCreate();
     if (!camera || LiViewSetPinhole(camera, kEye, kTarget, kUp, 2, 45) != 0)
         return false;
