@@ -2031,6 +2031,8 @@ TEST_F(ImageCodec, CopyAndZlibCodecsGiveThePixelsBackExactly)
         SCOPED_TRACE(codec);
         SetCodec(codec);
         LtImage image = Gradient(40, 30);
+        // An extent inside the image comes back as it was stored.
+        image->xmin = 2, image->ymin = 1, image->xmax = 37, image->ymax = 28;
         Written w(
             [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(37 | kObjectPointer, &image, s), 0u); });
         LtImage back = nullptr;
@@ -2040,7 +2042,8 @@ TEST_F(ImageCodec, CopyAndZlibCodecsGiveThePixelsBackExactly)
         EXPECT_EQ(back->height, 30u);
         EXPECT_EQ(back->kind, 5u);
         EXPECT_EQ(back->sampling, 2);
-        EXPECT_EQ(back->ymax, 29);
+        EXPECT_EQ(std::vector<LtInt32>({back->xmin, back->ymin, back->xmax, back->ymax}),
+                  std::vector<LtInt32>({2, 1, 37, 28}));
         SavePpm(dir + "/a.ppm", image);
         SavePpm(dir + "/b.ppm", back);
         EXPECT_EQ(Shell("compare -metric AE " + dir + "/a.ppm " + dir + "/b.ppm null:"), "0");

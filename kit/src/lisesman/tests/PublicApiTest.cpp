@@ -18,7 +18,6 @@
 #include "sn_mat.h"
 #include "sn_api.h"
 #include "sn_fgbg.h"
-#include "sn_entty.h"
 #include "sn_light.h"
 #include "sn_rqueu.h"
 #include "sn_store.h"

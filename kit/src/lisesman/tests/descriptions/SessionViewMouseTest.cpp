@@ -7,7 +7,6 @@
 #include "lidrvjpg.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "dr_drivr.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "TestShaders.h"
