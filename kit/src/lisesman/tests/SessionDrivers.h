@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-struct SessionDriverSpec
+struct SessionDriverTraits
 {
     std::string name;
     LtNat32 capability = 0;
@@ -25,7 +25,7 @@ struct SessionDriverSpec
 
 struct SessionDriverState
 {
-    SessionDriverSpec spec;
+    SessionDriverTraits traits;
     double gamma = 1.0;
     // Capability enquiries the driver answered after it was made.
     int capabilityQueries = 0;
@@ -50,23 +50,23 @@ struct SessionDriverEntries
             return 0x20000012;
         switch (code) {
         case kLiControlDriverName:
-            *value = RlDataText(s.spec.name.c_str());
+            *value = RlDataText(s.traits.name.c_str());
             return 0;
         case kLiControlDriverCapability:
             ++s.capabilityQueries;
-            *value = RlDataNat32(s.spec.capability, LtTypeBitfield);
+            *value = RlDataNat32(s.traits.capability, LtTypeBitfield);
             return 0;
         case kLiControlDriverGamma:
             value->type = LtTypeFloat;
             value->value.d = s.gamma;
             return 0;
         case 0x1A0003:
-            if (s.spec.extension.empty())
+            if (s.traits.extension.empty())
                 return 0x20000012;
-            *value = RlDataText(s.spec.extension.c_str());
+            *value = RlDataText(s.traits.extension.c_str());
             return 0;
         default:
-            for (LtNat32 answered : s.spec.controls)
+            for (LtNat32 answered : s.traits.controls)
                 if (answered == code) {
                     *value = RlDataNat32(1);
                     return 0;
@@ -81,7 +81,7 @@ struct SessionDriverEntries
             return 0x20000012;
         s.gamma = value->value.d;
         if (s.gammaHook)
-            s.gammaHook(s.spec.name.c_str(), s.gamma);
+            s.gammaHook(s.traits.name.c_str(), s.gamma);
         return 0;
     }
     // The display opens and closes; what it is asked to draw the driver
@@ -111,7 +111,7 @@ struct SessionDriverEntries
             answer->value.func = reinterpret_cast<LtFunc>(ControlGet);
             return 0;
         case 6:
-            *answer = RlDataText(SessionDriver<N>().spec.name.c_str());
+            *answer = RlDataText(SessionDriver<N>().traits.name.c_str());
             return 0;
         case 12:
             answer->type = LtTypeFunc;
@@ -125,10 +125,10 @@ struct SessionDriverEntries
 };
 
 template <int N>
-_LtDriver *MakeSessionDriver(SessionDriverSpec spec)
+_LtDriver *MakeSessionDriver(SessionDriverTraits traits)
 {
     SessionDriver<N>() = SessionDriverState{};
-    SessionDriver<N>().spec = std::move(spec);
+    SessionDriver<N>().traits = std::move(traits);
     _LtDriver *driver = LiDriverCreate(SessionDriverEntries<N>::Entry);
     SessionDriver<N>().capabilityQueries = 0;
     return driver;
@@ -136,15 +136,15 @@ _LtDriver *MakeSessionDriver(SessionDriverSpec spec)
 
 // Up to eight drivers at once, in the order given; none for a driver the
 // module could not make.
-inline std::vector<_LtDriver *> MakeSessionDrivers(std::initializer_list<SessionDriverSpec> specs)
+inline std::vector<_LtDriver *> MakeSessionDrivers(std::initializer_list<SessionDriverTraits> specs)
 {
-    using Maker = _LtDriver *(*)(SessionDriverSpec);
+    using Maker = _LtDriver *(*)(SessionDriverTraits);
     static constexpr Maker kMakers[] = {MakeSessionDriver<0>, MakeSessionDriver<1>, MakeSessionDriver<2>,
                                         MakeSessionDriver<3>, MakeSessionDriver<4>, MakeSessionDriver<5>,
                                         MakeSessionDriver<6>, MakeSessionDriver<7>};
     std::vector<_LtDriver *> made;
-    for (const SessionDriverSpec &spec : specs)
-        made.push_back(made.size() < std::size(kMakers) ? kMakers[made.size()](spec) : nullptr);
+    for (const SessionDriverTraits &traits : specs)
+        made.push_back(made.size() < std::size(kMakers) ? kMakers[made.size()](traits) : nullptr);
     return made;
 }
 
