@@ -147,3 +147,16 @@ LtStatus LiImageGetAttribute(LtImage image, const char *name, LtData *value)
     *value = attribute->value;
     return 0;
 }
+
+const char *RlImageAttributeName(LtImage image, LtNat32 index)
+{
+    RlImageNode *node = RlImageFind(image);
+    LtNat32 count = 0;
+    if (!node || !node->attributes || LiCollectionGetCount(node->attributes, 0, &count) != 0 ||
+        index >= count)
+        return nullptr;
+    void *element = nullptr;
+    if (LiCollectionGetElement(node->attributes, 0, index, &element) != 0 || !element)
+        return nullptr;
+    return static_cast<LtImageAttr *>(element)->name;
+}

@@ -87,6 +87,10 @@ LI_EXPORT LtStatus LiImageSetAttribute(LtImage image, const char *name, const Lt
 // Copies the named attribute's value out (a text value stays the image's):
 // 2 when the image has no such attribute.
 LI_EXPORT LtStatus LiImageGetAttribute(LtImage image, const char *name, LtData *value);
+// The name of the image's attribute at that place in the order they were
+// first set (the image's), none past the last; an archived image keeps its
+// attributes through it.
+LI_EXPORT const char *RlImageAttributeName(LtImage image, LtNat32 index);
 LI_EXPORT LtStatus LiImageResample(LtImage image, LtNat32 method, double real, LtInt32 integer, LtImage *out);
 LI_EXPORT LtStatus LiImageCompare(LtImage a, LtImage b, LtBoolean *equal);
 LI_EXPORT LtStatus LiImageToDisplayFmt(LtImage image, LtImage *out);

@@ -83,7 +83,7 @@ LI_EXPORT LtStatus LiImageGetAttribute(LtImage image, const char *name, LtData *
 LI_EXPORT LtStatus LiImageSetAttribute(LtImage image, const char *name, const LtData *value)
     __attribute__((weak));
 // The names of the attributes in collection order; none past the last.
-LI_EXPORT const char *RlImageAttributeName(LtImage image, LtNat32 index) __attribute__((weak));
+LI_EXPORT const char *RlImageAttributeName(LtImage image, LtNat32 index);
 LI_EXPORT LtStatus LiDriverJPGCompress(LtImage image, void **bytes, LtNat32 *length) __attribute__((weak));
 LI_EXPORT LtStatus LiDriverJPGDecompress(const void *bytes, LtNat32 length, LtImage image)
     __attribute__((weak));

@@ -109,7 +109,11 @@ LtStatus Allocate(LtImage image, const LtImageFields &f)
     set.sampleCount = 0;
     if (RlImageSetFields(image, &set) != 0)
         return 2;
-    return LiImageAllocateData(image) != 0 ? 6 : 0;
+    if (LiImageAllocateData(image) != 0)
+        return 6;
+    // Allocating the pixels makes the whole image its extent: the stored
+    // extent is given back after.
+    return RlImageSetFields(image, &set) != 0 ? 2 : 0;
 }
 
 LtStatus ReadPlain(LtImage image, LtNat32 storedVersion, bool *empty, RlObjectStream *s)

@@ -152,14 +152,18 @@ LtStatus LcTagIntLtImage::ReadEnd(LcElementFrame *element, LtStatus elementStatu
         return status | 2;
     }
     status |= RlImageSetFields ? RlImageSetFields(image, &fields) : 2;
-    LiDeallocate(samples);
     if (size != 0) {
         status |= LiImageAllocateData ? LiImageAllocateData(image) : 2;
         if (!RlImageGetPixelBuffer || !RlImageGetPixelBuffer(image)) {
+            LiDeallocate(samples);
             DestroyImage(image);
             return 6;
         }
+        // Allocating the pixels makes the whole image its extent: the
+        // stored extent is given back after.
+        status |= RlImageSetFields ? RlImageSetFields(image, &fields) : 2;
     }
+    LiDeallocate(samples);
     LcImageCodecUser *codec = CodecFind(words[11]);
     if (!codec) {
         ZeroPixels(image, size);
@@ -260,7 +264,7 @@ LtStatus LcTagIntLtImage::Write(LcWriter *writer, void *value, LcTagAttributes *
     }
     status |= RlArchiveWriterBeginElement(writer, kCode, attributes);
     LcTagIntBase *attr = RlArchiveTagFind(LcTagIntLtImageAttr::kCode);
-    for (LtNat32 i = 0; RlImageAttributeName && attr; ++i) {
+    for (LtNat32 i = 0; attr; ++i) {
         const char *name = RlImageAttributeName(image, i);
         if (!name)
             break;

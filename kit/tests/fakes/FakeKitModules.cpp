@@ -18,16 +18,6 @@ std::vector<LtNat32> &FakeRenderActions()
     return actions;
 }
 
-LtStatus FakeJpegDriverEntry(LtNat32 query, LtData *answer)
-{
-    RlModuleEntry entry{};
-    entry.interfaceVersion = {LtTypeNat32, 8};
-    entry.number = {LtTypeNat32, 79};
-    entry.initialise = Ready;
-    entry.name = "lidrvjpg";
-    return RlModuleEntryAnswer(entry, query, answer);
-}
-
 // The modules with controls the render styles override.
 
 std::map<LtNat32, LtData> &FakeKitControls()

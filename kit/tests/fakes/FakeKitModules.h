@@ -1,5 +1,4 @@
-// Stand-ins for kit modules that the session manager needs installed: the
-// JPEG driver (79), which only answers the module protocol.
+// Stand-ins for kit modules whose controls the render styles set.
 #pragma once
 
 #include "lisystem.h"
@@ -8,7 +7,6 @@
 #include <map>
 #include <vector>
 
-LtStatus FakeJpegDriverEntry(LtNat32 query, LtData *answer);
 // The passes the recorders below run, in order.
 std::vector<LtNat32> &FakeRenderActions();
 

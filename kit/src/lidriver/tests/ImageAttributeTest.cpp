@@ -53,6 +53,26 @@ TEST_F(ImageTest, AnAttributeSetTwiceIsKeptOnceWithTheSecondValue)
     EXPECT_EQ(read.value.n32, 3u);
 }
 
+TEST_F(ImageTest, AttributesAreNamedInTheOrderTheyWereFirstSet)
+{
+    LtImage image = Keep(LiImageCreate());
+    EXPECT_EQ(RlImageAttributeName(image, 0), nullptr) << "none set";
+    for (const char *name : {"label", "gamma", "count"}) {
+        LtData value = RlDataNat32(7);
+        ASSERT_EQ(LiImageSetAttribute(image, name, &value), 0u);
+    }
+    // Setting one again keeps its place.
+    LtData again = RlDataReal(2.2);
+    ASSERT_EQ(LiImageSetAttribute(image, "label", &again), 0u);
+    EXPECT_STREQ(RlImageAttributeName(image, 0), "label");
+    EXPECT_STREQ(RlImageAttributeName(image, 1), "gamma");
+    EXPECT_STREQ(RlImageAttributeName(image, 2), "count");
+    EXPECT_EQ(RlImageAttributeName(image, 3), nullptr) << "past the last";
+    int unknown = 0;
+    EXPECT_EQ(RlImageAttributeName(reinterpret_cast<LtImage>(&unknown), 0), nullptr) << "no image";
+    EXPECT_EQ(RlImageAttributeName(nullptr, 0), nullptr);
+}
+
 TEST_F(ImageTest, GettingAnAbsentAttributeAnswersTwo)
 {
     LtImage image = Keep(LiImageCreate());

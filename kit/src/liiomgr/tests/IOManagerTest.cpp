@@ -1,6 +1,8 @@
 // The IO manager routes object calls between two recording back ends that
 // stand in for the object stream (module 112) and the archive (module 150).
-#include "FakeImage.h"
+#include "TestImage.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "VmTestProgram.h"
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "liiomgr.h"
@@ -123,7 +125,7 @@ using Archive = FakeBackEnd<1>;
 class IOManagerTest : public ::testing::Test
 {
 protected:
-    void Start(bool stream, bool archive, bool interpreter = false)
+    void Start(bool stream, bool archive, bool interpreter = false, bool jpeg = false)
     {
         Calls().clear();
         g_answer[0] = g_answer[1] = 0;
@@ -141,6 +143,11 @@ protected:
             ASSERT_EQ(LiInstallModule(Archive::Entry), 0u);
         }
         ASSERT_EQ(LiInstallModule(LiEntryIOManager), 0u);
+        // The JPEG codec compresses through the JPEG driver.
+        if (jpeg) {
+            ASSERT_EQ(LiInstallModule(LiEntryDriver), 0u);
+            ASSERT_EQ(LiInstallModule(LiEntryDriverJPG), 0u);
+        }
         LiSystemStart();
     }
     void TearDown() override
@@ -331,10 +338,10 @@ TEST_F(IOManagerTest, StartRegistersTheSeventeenNamesOnce)
 TEST_F(IOManagerTest, BuiltInCodecsRoundTripAndZlibIsPlainZlib)
 {
     Start(true, true);
-    LtImage image = FakeImageCreate(33, 17, 24);
-    for (size_t i = 0; i < image->pixels.size(); ++i)
-        image->pixels[i] = static_cast<unsigned char>(i * 7 / 13);
-    const std::vector<unsigned char> original = image->pixels;
+    LtImage image = TestImageCreate(33, 17, 24);
+    for (size_t i = 0; i < TestImageBytes(image); ++i)
+        image->data[i] = static_cast<unsigned char>(i * 7 / 13);
+    const std::vector<unsigned char> original = TestImagePixels(image);
     const LtNat32 bytes = static_cast<LtNat32>(original.size());
     struct Codec
     {
@@ -359,14 +366,14 @@ TEST_F(IOManagerTest, BuiltInCodecsRoundTripAndZlibIsPlainZlib)
             static_cast<unsigned char *>(buffer)[length / 2] ^= 0x55;
             EXPECT_EQ(codecs[id].decode(buffer, length - 1, image, bytes), 2u);
         }
-        std::fill(image->pixels.begin(), image->pixels.end(), 0);
+        std::fill_n(image->data, TestImageBytes(image), 0);
         ASSERT_EQ(codecs[id].decode(buffer, length, image, bytes), 0u);
-        EXPECT_EQ(image->pixels, original);
+        EXPECT_EQ(TestImagePixels(image), original);
         LiDeallocate(buffer);
     }
     EXPECT_EQ(RlImageCodecCopyDecode(original.data(), bytes + 1, image, bytes), 2u)
         << "longer than the pixels";
-    FakeImageDestroy(image);
+    LiImageDestroy(image);
 }
 
 } // namespace
@@ -376,13 +383,13 @@ namespace
 
 TEST_F(IOManagerTest, JpegCodecGoesThroughTheImageDrivers)
 {
-    Start(true, true);
-    LtImage image = FakeImageCreate(64, 48, 24);
+    Start(true, true, false, true);
+    LtImage image = TestImageCreate(64, 48, 24);
     for (LtNat32 y = 0; y < 48; ++y)
         for (LtNat32 x = 0; x < 64; ++x)
             for (int c = 0; c < 3; ++c)
-                image->pixels[(y * 64 + x) * 3 + c] = static_cast<unsigned char>(x * 3 + y * 2 + c * 20);
-    const std::vector<unsigned char> original = image->pixels;
+                image->data[(y * 64 + x) * 3 + c] = static_cast<unsigned char>(x * 3 + y * 2 + c * 20);
+    const std::vector<unsigned char> original = TestImagePixels(image);
     void *buffer = nullptr;
     LtNat32 length = 0;
     ASSERT_EQ(RlImageCodecJpegEncode(image, static_cast<LtNat32>(original.size()), &buffer, &length), 0u);
@@ -392,20 +399,27 @@ TEST_F(IOManagerTest, JpegCodecGoesThroughTheImageDrivers)
     EXPECT_EQ(b[1], 0xD8);
     EXPECT_EQ(b[length - 2], 0xFF);
     EXPECT_EQ(b[length - 1], 0xD9);
-    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    std::fill_n(image->data, TestImageBytes(image), 0);
     ASSERT_EQ(RlImageCodecJpegDecode(buffer, length, image, static_cast<LtNat32>(original.size())), 0u);
     long total = 0;
     for (size_t i = 0; i < original.size(); ++i)
-        total += std::abs(int(image->pixels[i]) - int(original[i]));
+        total += std::abs(int(image->data[i]) - int(original[i]));
     EXPECT_LT(double(total) / double(original.size()), 6.0)
         << "a smooth image survives quality 90 (blank would be ~100)";
-    // A truncated stream or an image of another size is refused.
+    // A truncated stream is refused; an image of another size gets what it
+    // shares with the stream (the JPEG driver's rule): here the left half.
     EXPECT_EQ(RlImageCodecJpegDecode(buffer, length / 3, image, 0), 2u);
-    LtImage other = FakeImageCreate(32, 48, 24);
-    EXPECT_EQ(RlImageCodecJpegDecode(buffer, length, other, 0), 2u);
-    FakeImageDestroy(other);
+    ASSERT_EQ(RlImageCodecJpegDecode(buffer, length, image, static_cast<LtNat32>(original.size())), 0u);
+    LtImage other = TestImageCreate(32, 48, 24);
+    EXPECT_EQ(RlImageCodecJpegDecode(buffer, length, other, 0), 0u);
+    for (LtNat32 y = 0; y < 48; y += 47)
+        EXPECT_TRUE(std::equal(other->data + size_t{y} * other->stride,
+                               other->data + size_t{y} * other->stride + 96,
+                               image->data + size_t{y} * image->stride))
+            << "row " << y;
+    LiImageDestroy(other);
     LiDeallocate(buffer);
-    FakeImageDestroy(image);
+    LiImageDestroy(image);
 }
 
 } // namespace

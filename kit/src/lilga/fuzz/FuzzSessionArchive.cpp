@@ -7,6 +7,8 @@
 // sessions with and without primitives in both forms, and the older
 // layout.
 #include "FakeEntityCreators.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "liview.h"
@@ -147,7 +149,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
+          LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
           LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;

@@ -4,6 +4,8 @@
 // folder a restore adds and takes out again, and the older layout whose
 // primitives name their material and texture space by entity path.
 #include "FakeEntityCreators.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "liview.h"
@@ -66,7 +68,7 @@ protected:
         FakeShaderIndexAddDefaults();
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
+              LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
               LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.

@@ -6,7 +6,9 @@
 #include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "FakeGeometry.h"
-#include "FakeImage.h"
+#include "TestImage.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "LcDataSourceMemory.h"
 #include "LcObjectReader.h"
 #include "LcObjectWriter.h"
@@ -64,6 +66,10 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryIOManager), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryView), 0u);
+        // The images' JPEG codec is the JPEG driver's, over the driver
+        // module's images.
+        ASSERT_EQ(LiInstallModule(LiEntryDriver), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryDriverJPG), 0u);
         InstallMore();
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);
@@ -1960,7 +1966,7 @@ void SavePpm(const std::string &path, LtImage image)
 {
     std::string header =
         "P6\n" + std::to_string(image->width) + " " + std::to_string(image->height) + "\n255\n";
-    std::string all = header + std::string(image->pixels.begin(), image->pixels.end());
+    std::string all = header + std::string(image->data, image->data + TestImageBytes(image));
     SaveBytes(path, all.data(), all.size());
 }
 
@@ -1991,18 +1997,18 @@ protected:
 
 LtImage Gradient(LtNat32 width, LtNat32 height)
 {
-    LtImage image = FakeImageCreate(width, height, 24);
+    LtImage image = TestImageCreate(width, height, 24);
     for (LtNat32 y = 0; y < height; ++y)
         for (LtNat32 x = 0; x < width; ++x) {
-            unsigned char *p = &image->pixels[(size_t{y} * width + x) * 3];
+            unsigned char *p = &image->data[size_t{y} * image->stride + size_t{x} * 3];
             p[0] = static_cast<unsigned char>(x * 255 / width);
             p[1] = static_cast<unsigned char>(y * 255 / height);
             p[2] = 128;
         }
-    image->format = 5;
-    image->samplingType = 2;
-    image->xMax = width - 1;
-    image->yMax = height - 1;
+    image->kind = 5;
+    image->sampling = 2;
+    image->xmax = static_cast<LtInt32>(width) - 1;
+    image->ymax = static_cast<LtInt32>(height) - 1;
     return image;
 }
 
@@ -2025,6 +2031,8 @@ TEST_F(ImageCodec, CopyAndZlibCodecsGiveThePixelsBackExactly)
         SCOPED_TRACE(codec);
         SetCodec(codec);
         LtImage image = Gradient(40, 30);
+        // An extent inside the image comes back as it was stored.
+        image->xmin = 2, image->ymin = 1, image->xmax = 37, image->ymax = 28;
         Written w(
             [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(37 | kObjectPointer, &image, s), 0u); });
         LtImage back = nullptr;
@@ -2032,14 +2040,15 @@ TEST_F(ImageCodec, CopyAndZlibCodecsGiveThePixelsBackExactly)
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->width, 40u);
         EXPECT_EQ(back->height, 30u);
-        EXPECT_EQ(back->format, 5u);
-        EXPECT_EQ(back->samplingType, 2u);
-        EXPECT_EQ(back->yMax, 29u);
+        EXPECT_EQ(back->kind, 5u);
+        EXPECT_EQ(back->sampling, 2);
+        EXPECT_EQ(std::vector<LtInt32>({back->xmin, back->ymin, back->xmax, back->ymax}),
+                  std::vector<LtInt32>({2, 1, 37, 28}));
         SavePpm(dir + "/a.ppm", image);
         SavePpm(dir + "/b.ppm", back);
         EXPECT_EQ(Shell("compare -metric AE " + dir + "/a.ppm " + dir + "/b.ppm null:"), "0");
         LiImageDestroy(back);
-        FakeImageDestroy(image);
+        LiImageDestroy(image);
     }
 }
 
@@ -2062,11 +2071,11 @@ TEST_F(ImageCodec, AnImageNamedAgainGoesToItsNextHolderAsACopy)
     EXPECT_NE(first, second);
     EXPECT_EQ(second->width, 12u);
     EXPECT_EQ(second->height, 9u);
-    EXPECT_EQ(second->pixels, first->pixels);
-    EXPECT_EQ(second->pixels, image->pixels);
+    EXPECT_EQ(TestImagePixels(second), TestImagePixels(first));
+    EXPECT_EQ(TestImagePixels(second), TestImagePixels(image));
     LiImageDestroy(first);
     LiImageDestroy(second);
-    FakeImageDestroy(image);
+    LiImageDestroy(image);
 }
 
 TEST_F(ImageCodec, JpegCodecStoresAJpegOfTheImage)
@@ -2088,7 +2097,7 @@ TEST_F(ImageCodec, JpegCodecStoresAJpegOfTheImage)
     std::string psnr = Shell("compare -metric PSNR " + dir + "/a.ppm " + dir + "/b.ppm null:");
     EXPECT_GE(std::strtod(psnr.c_str(), nullptr), 30.0) << psnr;
     LiImageDestroy(back);
-    FakeImageDestroy(image);
+    LiImageDestroy(image);
 }
 
 TEST_F(ImageCodec, EmptyImageIsTwoZeroWordsAndUnknownCodecLeavesZeroPixels)
@@ -2101,7 +2110,7 @@ TEST_F(ImageCodec, EmptyImageIsTwoZeroWordsAndUnknownCodecLeavesZeroPixels)
     LtImage back = LiImageCreate();
     ASSERT_EQ(LiDataObjectRead(37, back, w.reader), 0u);
     EXPECT_EQ(back->width, 0u);
-    EXPECT_FALSE(back->hasData);
+    EXPECT_EQ(back->data, nullptr);
     LiImageDestroy(back);
     LiImageDestroy(empty);
 
@@ -2118,10 +2127,10 @@ TEST_F(ImageCodec, EmptyImageIsTwoZeroWordsAndUnknownCodecLeavesZeroPixels)
     LtImage zero = nullptr;
     EXPECT_EQ(LiDataObjectRead(37 | kObjectPointer, &zero, nine.reader), 0x100u);
     ASSERT_NE(zero, nullptr);
-    EXPECT_EQ(zero->pixels, std::vector<unsigned char>(8 * 8 * 3, 0));
+    EXPECT_EQ(TestImagePixels(zero), std::vector<unsigned char>(8 * 8 * 3, 0));
     EXPECT_EQ(RlObjectStreamReadStatus(nine.reader), 0x20000100u);
     LiImageDestroy(zero);
-    FakeImageDestroy(image);
+    LiImageDestroy(image);
 }
 
 TEST_F(ImageCodec, DamagedImageSizeIsRefused)
@@ -2141,10 +2150,10 @@ TEST_F(ImageCodec, DamagedImageSizeIsRefused)
         // The image made for the failed read is the caller's, without
         // pixels.
         ASSERT_NE(back, nullptr);
-        EXPECT_FALSE(back->hasData);
+        EXPECT_EQ(back->data, nullptr);
         LiImageDestroy(back);
     }
-    FakeImageDestroy(image);
+    LiImageDestroy(image);
 }
 
 // --- Geometry codec --------------------------------------------------------------

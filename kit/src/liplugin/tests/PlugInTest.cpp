@@ -1,6 +1,8 @@
 // The plug-in module: its entry and controls, plug-in and handler records,
 // and finding, checking, ordering and loading the test plug-in libraries.
 #include "FakeGeometry.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "PlugInFixture.h"
 
 #include <sys/stat.h>
@@ -452,20 +454,10 @@ class PlugInWithSessionsTest : public PlugInTest
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        return {LiEntryMemory,
-                LiEntryCrypto,
-                LiEntryRLAIO,
-                LiEntryObject,
-                LiEntryIOManager,
-                LiEntryView,
-                FakeJpegDriverEntry,
-                LiEntryGeometry,
-                LiEntryTransforms,
-                LiEntryPolygons,
-                FakeNeighbourModulesEntry,
-                LiEntrySessionManager,
-                LiEntryPlugIn,
-                LiEntryPlugInDataBase};
+        return {LiEntryMemory,         LiEntryCrypto,     LiEntryRLAIO,         LiEntryObject,
+                LiEntryIOManager,      LiEntryView,       LiEntryDriver,        LiEntryDriverJPG,
+                LiEntryGeometry,       LiEntryTransforms, LiEntryPolygons,      FakeNeighbourModulesEntry,
+                LiEntrySessionManager, LiEntryPlugIn,     LiEntryPlugInDataBase};
     }
 };
 

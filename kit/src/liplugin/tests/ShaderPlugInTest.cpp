@@ -3,6 +3,8 @@
 // starts, or kept as plug-in archives afterwards; plug-in archives are
 // written once, never over a file, and read back at load.
 #include "../../lisesman/tests/SessionManagerFixture.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeMaterials.h"
@@ -112,21 +114,14 @@ class ShaderPlugIns : public PlugInTest
 protected:
     std::vector<LtEntryFunc> Modules() override
     {
-        return {LiEntryMemory,
-                LiEntryShaderDatabase,
-                TestShaderModuleEntry,
-                LiEntryCrypto,
-                LiEntryRLAIO,
-                LiEntryObject,
-                LiEntryIOManager,
-                LiEntryView,
-                FakeJpegDriverEntry,
-                LiEntryGeometry,
-                LiEntryTransforms,
-                LiEntryPolygons,
-                FakeNeighbourModulesEntry,
-                LiEntrySessionManager,
-                LiEntryPlugIn,
+        return {LiEntryMemory,         LiEntryShaderDatabase,
+                TestShaderModuleEntry, LiEntryCrypto,
+                LiEntryRLAIO,          LiEntryObject,
+                LiEntryIOManager,      LiEntryView,
+                LiEntryDriver,         LiEntryDriverJPG,
+                LiEntryGeometry,       LiEntryTransforms,
+                LiEntryPolygons,       FakeNeighbourModulesEntry,
+                LiEntrySessionManager, LiEntryPlugIn,
                 LiEntryPlugInDataBase};
     }
     void SetUp() override

@@ -2,7 +2,9 @@
 // come back with their fields, samples, pixels and named attributes; bad
 // geometry and unknown codecs are refused as the tags promise.
 #include "../../licrypto/tests/CryptoTestSupport.h"
-#include "FakeImage.h"
+#include "TestImage.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "LcDataSourceMemory.h"
 #include "LcElementFrame.h"
 #include "LcObjectReader.h"
@@ -32,6 +34,9 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryCrypto), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryRLAIO), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryIOManager), 0u);
+        // The images' JPEG codec is the JPEG driver's.
+        ASSERT_EQ(LiInstallModule(LiEntryDriver), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryDriverJPG), 0u);
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);
         tag = dynamic_cast<LcTagIntLtImage *>(RlArchiveTagFind(18));
@@ -112,12 +117,17 @@ TEST_F(ImageTags, ImagesRoundTripThroughEachLosslessCodec)
     };
     for (const Case &c : cases) {
         ASSERT_EQ(SetCodec(c.codec), 0u);
-        LtImage image = FakeImageCreate(c.width, c.height, c.bpp);
-        for (size_t i = 0; i < image->pixels.size(); ++i)
-            image->pixels[i] = static_cast<unsigned char>(i * 37 + 5);
-        image->xOffset = 1, image->yOffset = 2, image->rowOffset = 3;
-        image->xMin = 4, image->yMin = 5, image->xMax = 6, image->yMax = 7;
-        image->format = c.format, image->samplingType = c.sampling, image->samples = c.samples;
+        LtImage image = TestImageCreate(c.width, c.height, c.bpp);
+        for (size_t i = 0; i < TestImageBytes(image); ++i)
+            image->data[i] = static_cast<unsigned char>(i * 37 + 5);
+        LtImageFields fields{};
+        ASSERT_EQ(RlImageGetFields(image, &fields), 0u);
+        fields.xOffset = 1, fields.yOffset = 2;
+        fields.xMin = 4, fields.yMin = 5, fields.xMax = 6, fields.yMax = 7;
+        fields.format = c.format, fields.samplingType = c.sampling;
+        fields.sampleCount = static_cast<LtNat32>(c.samples.size());
+        fields.samples = c.samples.empty() ? nullptr : c.samples.data();
+        ASSERT_EQ(RlImageSetFields(image, &fields), 0u);
         LtData text{};
         text.type = LtTypeString;
         text.value.str = "sky";
@@ -130,21 +140,29 @@ TEST_F(ImageTags, ImagesRoundTripThroughEachLosslessCodec)
         LtImage back = RoundTrip(image, status);
         EXPECT_EQ(status, 0u) << c.codec << " " << c.bpp;
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->width, c.width);
-        EXPECT_EQ(back->height, c.height);
-        EXPECT_EQ(back->bitsPerPixel, c.bpp);
-        EXPECT_EQ(back->pixels, image->pixels) << c.codec << " " << c.bpp;
-        EXPECT_EQ(std::vector<LtNat32>({back->xOffset, back->yOffset, back->rowOffset, back->xMin, back->yMin,
-                                        back->xMax, back->yMax}),
-                  std::vector<LtNat32>({1, 2, 3, 4, 5, 6, 7}));
-        EXPECT_EQ(back->format, c.format);
-        EXPECT_EQ(back->samplingType, c.sampling);
-        EXPECT_EQ(back->samples, c.samples);
-        ASSERT_EQ(back->attributes.size(), 2u);
-        EXPECT_EQ(back->attributes[0].first, "label");
-        EXPECT_STREQ(back->attributes[0].second.value.str, "sky");
-        EXPECT_EQ(back->attributes[1].first, "count");
-        EXPECT_EQ(back->attributes[1].second.value.n32, 77u);
+        LtImageFields read{};
+        ASSERT_EQ(RlImageGetFields(back, &read), 0u);
+        EXPECT_EQ(read.width, c.width);
+        EXPECT_EQ(read.height, c.height);
+        EXPECT_EQ(read.bitsPerPixel, c.bpp);
+        EXPECT_EQ(TestImagePixels(back), TestImagePixels(image)) << c.codec << " " << c.bpp;
+        // The row offset is the image's stride, which the read image's
+        // pixels get again.
+        EXPECT_EQ(std::vector<LtNat32>({read.xOffset, read.yOffset, read.rowOffset, read.xMin, read.yMin,
+                                        read.xMax, read.yMax}),
+                  std::vector<LtNat32>({1, 2, image->stride, 4, 5, 6, 7}));
+        EXPECT_EQ(read.format, c.format);
+        EXPECT_EQ(read.samplingType, c.sampling);
+        EXPECT_EQ(std::vector<float>(read.samples, read.samples + (read.samples ? read.sampleCount : 0)),
+                  c.samples);
+        ASSERT_STREQ(RlImageAttributeName(back, 0), "label");
+        ASSERT_STREQ(RlImageAttributeName(back, 1), "count");
+        EXPECT_EQ(RlImageAttributeName(back, 2), nullptr);
+        LtData value{};
+        ASSERT_EQ(LiImageGetAttribute(back, "label", &value), 0u);
+        EXPECT_STREQ(value.value.str, "sky");
+        ASSERT_EQ(LiImageGetAttribute(back, "count", &value), 0u);
+        EXPECT_EQ(value.value.n32, 77u);
         LiImageDestroy(back);
         LiImageDestroy(image);
     }
@@ -166,8 +184,11 @@ TEST_F(ImageTags, WrittenAttributesFollowTheImage)
         {"width 0 has no content", 0, 5, 24, 0, 1, false, 0, false, false},
     };
     for (const Case &c : cases) {
-        LtImage image = FakeImageCreate(c.width, c.height, c.bpp);
-        image->format = c.format, image->samplingType = c.sampling;
+        LtImage image = TestImageCreate(c.width, c.height, c.bpp);
+        if (image) {
+            image->kind = c.format;
+            image->sampling = static_cast<LtInt32>(c.sampling);
+        }
         BareWriter writer;
         auto *attributes = new LcTagAttributes;
         EXPECT_EQ(tag->Write(&writer, image, attributes), 0u) << c.name;
@@ -184,7 +205,7 @@ TEST_F(ImageTags, WrittenAttributesFollowTheImage)
     }
     // An unknown codec setting: the element goes without content, bit 1 set.
     ASSERT_EQ(SetCodec(9), 0u);
-    LtImage image = FakeImageCreate(2, 2, 8);
+    LtImage image = TestImageCreate(2, 2, 8);
     BareWriter writer;
     auto *attributes = new LcTagAttributes;
     EXPECT_EQ(tag->Write(&writer, image, attributes), 2u);
@@ -196,8 +217,8 @@ TEST_F(ImageTags, WrittenAttributesFollowTheImage)
 TEST_F(ImageTags, FormatThreeWithJpegSettingIsReported)
 {
     ASSERT_EQ(SetCodec(3), 0u);
-    LtImage image = FakeImageCreate(8, 8, 24);
-    image->format = 3;
+    LtImage image = TestImageCreate(8, 8, 24);
+    image->kind = 3;
     BareWriter writer;
     auto *attributes = new LcTagAttributes;
     EXPECT_EQ(tag->Write(&writer, image, attributes), 0u);
@@ -286,7 +307,7 @@ TEST_F(ImageTags, BadElementsAreRefused)
         EXPECT_EQ(tag->ReadEnd(&r.element, 0), 2u);
         LtImage image = r.HandedUp();
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->pixels, std::vector<unsigned char>(2, 0));
+        EXPECT_EQ(TestImagePixels(image), std::vector<unsigned char>(2, 0));
     }
     {
         // A failed child ends the element: the image goes.
@@ -315,7 +336,7 @@ TEST_F(ImageTags, BinaryCodeChildStandsInForTheContent)
     EXPECT_EQ(tag->ReadEnd(&r.element, 0), 0u);
     LtImage image = r.HandedUp();
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->pixels, std::vector<unsigned char>({9, 8}));
+    EXPECT_EQ(TestImagePixels(image), std::vector<unsigned char>({9, 8}));
     // The child's value was taken.
     EXPECT_EQ(r.element.values->Head()->record.code, -1);
     delete r.element.values;

@@ -5,6 +5,8 @@
 // only what lies inside the archive folder, and a destroyed tree leaves no
 // entity or archive record behind and the folder as it was.
 #include "FakeGeometry.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "FuzzByteStream.h"
@@ -58,9 +60,10 @@ bool Start()
     std::atexit(RemoveFolder);
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-                              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView,
+          LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -61,16 +61,11 @@ inline LtStatus FuzzStandInAnswer(LtNat32 number, const char *name, LtNat32 quer
     return RlModuleEntryAnswer(entry, query, answer);
 }
 
-// The view module and the JPEG driver, which the session manager needs
-// installed, as entries that only answer the module protocol.
+// The view module, which the session manager needs installed, as an entry
+// that only answers the module protocol.
 inline LtStatus FuzzViewStandIn(LtNat32 query, LtData *answer)
 {
     return FuzzStandInAnswer(9, "liview", query, answer);
-}
-
-inline LtStatus FuzzJpegStandIn(LtNat32 query, LtData *answer)
-{
-    return FuzzStandInAnswer(79, "lidrvjpg", query, answer);
 }
 
 // Reads the input past its first skip bytes as a bare object stream: read

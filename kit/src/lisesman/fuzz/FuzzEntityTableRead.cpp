@@ -10,6 +10,8 @@
 // first run writes the seeds there: our writers' own tables, slots and
 // trees in both forms.
 #include "FakeGeometry.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeMaterials.h"
@@ -119,7 +121,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-          LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
           FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;

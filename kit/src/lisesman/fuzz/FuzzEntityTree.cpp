@@ -7,8 +7,10 @@
 // of the drivers, view configurations and render-method slots.
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeImageDrivers.h"
+#include "../tests/SessionDrivers.h"
 #include "FuzzByteStream.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
 #include "LcValueRing.h"
@@ -110,16 +112,19 @@ void BoxTagFree(RlArchiveValue *record)
 
 bool Start()
 {
-    // The drivers the seeds' views name: the null driver and a window.
-    FakeImageDrivers() = {{"lidrvnul", 0, ""}, {"window", 0, "", {0x1A000D}}};
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FuzzViewStandIn, FuzzJpegStandIn, LiEntryGeometry, LiEntryTransforms,
-                              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FuzzViewStandIn,
+          LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)
+        return false;
+    // The drivers the seeds' views name: the kit's null driver and a window
+    // driver of the target's own.
+    if (!MakeSessionDriver<0>({"window", 0, "", {0x1A000D}}))
         return false;
     _LtEntityClass *c = LiEntityClassCreate("box");
     LiEntityClassSetCallBack(c, RlClassFree, reinterpret_cast<LtFunc>(BoxFree));

@@ -6,8 +6,10 @@
 // a folder, the first run writes the seeds there: our writer's own trees
 // in both forms.
 #include "FakeEntityCreators.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeGeometry.h"
-#include "FakeImage.h"
+#include "../../../tests/support/TestImage.h"
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
@@ -45,7 +47,7 @@ void WriteSeeds(const char *folder)
         std::abort();
     LtData preview{};
     preview.type = LtTypeGenericPtr;
-    preview.value.ptr = FakeImageCreate(3, 2, 24);
+    preview.value.ptr = TestImageCreate(3, 2, 24);
     LiEntitySetVariable(back, 0x8040, &preview);
     LiEntitySetEntity(scene, fog, nullptr, 0x20000);
     LiEntitySetEntity(scene, back, nullptr, 0x20000);
@@ -79,7 +81,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
+          LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
           LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;

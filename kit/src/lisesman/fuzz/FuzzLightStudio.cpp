@@ -10,6 +10,8 @@
 // stores them.
 #include "FakeGeometry.h"
 #include "FuzzByteStream.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
 #include "FakeMaterials.h"
@@ -119,7 +121,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, FuzzViewStandIn, FuzzJpegStandIn, LiEntryGeometry,
+          LiEntryObject, LiEntryIOManager, FuzzViewStandIn, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
           LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;

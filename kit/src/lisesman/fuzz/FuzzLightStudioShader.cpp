@@ -9,6 +9,8 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FuzzByteStream.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeMaterials.h"
 #include "FakeSessionViews.h"
 #include "LcTagIntShader.h"
@@ -50,7 +52,7 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, FuzzViewStandIn, FuzzJpegStandIn, LiEntryGeometry,
+          LiEntryObject, LiEntryIOManager, FuzzViewStandIn, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
           LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;

@@ -5,7 +5,8 @@
 // surfaces and frames of any values. No input may crash, and the camera
 // must stay finite after every event.
 #include "FakeGeometry.h"
-#include "FakeImageDrivers.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "ligeom.h"
@@ -35,18 +36,18 @@ const double kEye[3] = {3, -8, 2}, kTarget[3] = {0, 0, 0.5}, kUp[3] = {0, 0, 1};
 
 bool Start()
 {
-    FakeImageDrivers() = {{"lidrvnul", 0, ""}};
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-          LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
           FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)
         return false;
-    LiDriverSet(&FakeImageDrivers().front());
+    if (LiDriverSet(LiDriverFindFromName("lidrvnul")) != 0)
+        return false;
     LtView camera = LiViewCreate();
     if (!camera || LiViewSetPinhole(camera, kEye, kTarget, kUp, 2, 45) != 0)
         return false;

@@ -9,6 +9,8 @@
 // there: an orientation with every group of the stored form, bare and in a
 // studio's tree of both forms.
 #include "FakeGeometry.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeKitModules.h"
 #include "FuzzByteStream.h"
 #include "licrypto.h"
@@ -86,8 +88,8 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-          FuzzViewStandIn, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
-          FakeNeighbourModulesEntry, LiEntrySessionManager})
+          FuzzViewStandIn, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms,
+          LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

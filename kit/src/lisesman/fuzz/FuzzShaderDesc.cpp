@@ -11,6 +11,8 @@
 // (without and with the index-list word), and the light's tree in both
 // forms.
 #include "FuzzByteStream.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "TestShaders.h"
 #include "licrypto.h"
 #include "liiomgr.h"
@@ -97,9 +99,10 @@ bool Start()
     };
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                              LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FuzzViewStandIn, FuzzJpegStandIn,
-                              LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
+          LiEntryObject, LiEntryIOManager, FuzzViewStandIn, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
+          LiEntryTransforms, LiEntryPolygons, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() & 2)

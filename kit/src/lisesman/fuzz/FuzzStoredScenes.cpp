@@ -3,6 +3,8 @@
 // ends in a tree or a clean failure, and a failed read leaves no entity
 // behind. The seeds are trees the kit's writer made in both forms.
 #include "FuzzByteStream.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "ligeom.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -25,8 +27,9 @@ bool Start()
 {
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FuzzViewStandIn, FuzzJpegStandIn, LiEntryGeometry, LiEntrySessionManager})
+    for (LtEntryFunc entry :
+         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FuzzViewStandIn,
+          LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     return LiSystemStart() == 0;

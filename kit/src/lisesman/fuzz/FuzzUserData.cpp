@@ -11,6 +11,8 @@
 // at data versions 19 and 21 (before and with the entry flags), bare and
 // in trees of both forms.
 #include "FakeGeometry.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeKitModules.h"
 #include "FuzzByteStream.h"
 #include "licrypto.h"
@@ -87,8 +89,8 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-          FuzzViewStandIn, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
-          FakeNeighbourModulesEntry, LiEntrySessionManager})
+          FuzzViewStandIn, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms,
+          LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

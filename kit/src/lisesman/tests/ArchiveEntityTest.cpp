@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "../../lirlaio/tests/CallerStore.h"
 #include "ElementEndFixture.h"
 #include "FakeGeometry.h"
@@ -127,9 +129,10 @@ protected:
         ASSERT_FALSE(folder.empty());
         ASSERT_FALSE(outside.empty());
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-                                  LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView,
+              LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+              FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);

@@ -4,7 +4,9 @@
 // made to content of the entity's own first, and action 0x8002 sets an
 // entity's icon from an image file.
 #include "FakeEntityClasses.h"
-#include "FakeImage.h"
+#include "TestImage.h"
+#include "lidrvjpg.h"
+#include "limemman.h"
 #include "SessionManagerFixture.h"
 #include "sn_api.h"
 #include "sn_class.h"
@@ -58,8 +60,9 @@ LtNat32 g_actingClass = 0;
 void DropIcon(Acting *a)
 {
     auto it = a->variables.find(0x8040);
-    if (it != a->variables.end() && it->second.value.ptr && FakeImageIsLive(it->second.value.ptr))
-        FakeImageDestroy(static_cast<LtImage>(it->second.value.ptr));
+    // The image module answers 16 for a pointer that is no image of its.
+    if (it != a->variables.end() && it->second.value.ptr)
+        LiImageDestroy(static_cast<LtImage>(it->second.value.ptr));
 }
 
 LtStatus ActingFree(LtEntity, void *data, LtNat32)
@@ -227,12 +230,17 @@ protected:
     {
         return "LiEntityAction " + Var(e) + std::to_string(code) + " ";
     }
-    std::string WritePng(const char *name, LtNat32 width, LtNat32 height)
+    // A JPEG file of that size, which the kit's JPEG driver reads back.
+    std::string WriteJpeg(const char *name, LtNat32 width, LtNat32 height)
     {
-        LtImage image = FakeImageCreate(width, height, 24);
+        LtImage image = TestImageCreate(width, height, 24);
         const std::string path = folder + "/" + name;
-        EXPECT_EQ(FakeImageWritePng(image, path.c_str()), 0u);
-        FakeImageDestroy(image);
+        void *bytes = nullptr;
+        LtNat32 length = 0;
+        EXPECT_EQ(LiDriverJPGCompress(image, &bytes, &length), 0u);
+        LiImageDestroy(image);
+        std::ofstream(path, std::ios::binary).write(static_cast<const char *>(bytes), length);
+        LiDeallocate(bytes);
         return path;
     }
     LtImage Icon(LtEntity e)
@@ -260,7 +268,7 @@ TEST_F(EntityActions, GenericActionsJournalTheirArgumentsAndEndTheStatement)
     int32_t integer = 0;
     double real = 0;
     void *pointer = nullptr;
-    const std::string png = WritePng("icon.png", 2, 2);
+    const std::string png = WriteJpeg("icon.jpg", 2, 2);
     FILE *open = std::fopen(png.c_str(), "rb");
     ASSERT_NE(open, nullptr);
     const struct
@@ -279,7 +287,7 @@ TEST_F(EntityActions, GenericActionsJournalTheirArgumentsAndEndTheStatement)
         {6, {RlDataNat32(kIntVariable, LtTypeNat32), RlDataPointer(&integer)}, "32833 "},
         {7, {RlDataNat32(kDoubleVariable, LtTypeNat32), RlDataPointer(&real)}, "32834 "},
         {8, {RlDataNat32(kPointerVariable, LtTypeNat32), RlDataPointer(&pointer)}, "32835 " + Var(&pointer)},
-        {0x8002, {RlDataText("icon.png"), RlDataPointer(open)}, Var(open)},
+        {0x8002, {RlDataText("icon.jpg"), RlDataPointer(open)}, Var(open)},
     };
     for (bool journalled : {true, false})
         for (const auto &c : cases) {
@@ -399,7 +407,7 @@ TEST_F(EntityActions, AChangeToSharedContentIsMadeToOwnContentFirst)
 TEST_F(EntityActions, AnIconIsSetFromAnImageFile)
 {
     LtEntity e = Make("e");
-    const std::string png = WritePng("icon.png", 3, 2);
+    const std::string png = WriteJpeg("icon.jpg", 3, 2);
     LtData byName[2] = {RlDataText(png.c_str()), RlDataPointer(nullptr)};
     ASSERT_EQ(LiEntityAction(e, 0x8002, byName), 0u);
     LtImage first = Icon(e);
@@ -408,22 +416,22 @@ TEST_F(EntityActions, AnIconIsSetFromAnImageFile)
     EXPECT_EQ(first->height, 2u);
     EXPECT_EQ(RlEntityTestFlags(e, 0x400), 0x400u);
 
-    const std::string other = WritePng("other.png", 1, 4);
+    const std::string other = WriteJpeg("other.jpg", 1, 4);
     FILE *open = std::fopen(other.c_str(), "rb");
     ASSERT_NE(open, nullptr);
-    LtData fromFile[2] = {RlDataText("ignored.png"), RlDataPointer(open)};
+    LtData fromFile[2] = {RlDataText("ignored.jpg"), RlDataPointer(open)};
     ASSERT_EQ(LiEntityAction(e, 0x8002, fromFile), 0u);
     std::fclose(open);
     ASSERT_NE(Icon(e), nullptr);
     EXPECT_EQ(Icon(e)->width, 1u);
     EXPECT_EQ(Icon(e)->height, 4u);
 
-    const std::string missing = folder + "/missing.png";
+    const std::string missing = folder + "/missing.jpg";
     LtData absent[2] = {RlDataText(missing.c_str()), RlDataPointer(nullptr)};
     EXPECT_EQ(LiEntityAction(e, 0x8002, absent), 2u);
     EXPECT_EQ(Icon(e), nullptr);
 
-    const std::string text = folder + "/not-an-image.png";
+    const std::string text = folder + "/not-an-image.jpg";
     std::ofstream(text) << "not an image\n";
     LtData broken[2] = {RlDataText(text.c_str()), RlDataPointer(nullptr)};
     ASSERT_EQ(LiEntityAction(e, 0x8002, byName), 0u);

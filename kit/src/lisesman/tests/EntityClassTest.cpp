@@ -1,7 +1,7 @@
 // The entity class registry: class numbers as the tables grow and slots are
 // reused, built-in numbers, callbacks by slot, attributes and their flag
 // rule, icons and listing by flags.
-#include "FakeImage.h"
+#include "TestImage.h"
 #include "SessionManagerFixture.h"
 #include "sn_class.h"
 #include "sn_strng.h"
@@ -114,7 +114,7 @@ TEST_F(EntityClasses, IconsAreDuplicatedAndListingFollowsFlags)
     ASSERT_EQ(RlEntityClassListByFlags(0x8, &numbers), 3u);
     EXPECT_EQ(std::vector<LtNat32>(numbers, numbers + 3), (std::vector<LtNat32>{10, 22, 512}));
 
-    LtImage image = FakeImageCreate(4, 2, 24);
+    LtImage image = TestImageCreate(4, 2, 24);
     LtData icon{};
     icon.type = LtTypeGenericPtr;
     icon.value.ptr = image;
@@ -124,8 +124,8 @@ TEST_F(EntityClasses, IconsAreDuplicatedAndListingFollowsFlags)
     ASSERT_NE(out.value.ptr, nullptr);
     EXPECT_NE(out.value.ptr, image) << "the class keeps a duplicate";
     EXPECT_EQ(static_cast<LtImage>(out.value.ptr)->width, 4u);
-    FakeImageDestroy(image);
-    EXPECT_EQ(RlEntityClassSetIconByName("light", FakeImageCreate(1, 1, 8)), 0u);
+    LiImageDestroy(image);
+    EXPECT_EQ(RlEntityClassSetIconByName("light", TestImageCreate(1, 1, 8)), 0u);
     EXPECT_EQ(RlEntityClassSetIconByName("nothing", nullptr), 0x20000012u);
     icon.value.ptr = nullptr;
     ASSERT_EQ(LiEntityClassSetAttribute(mine, 1, &icon), 0u);

@@ -568,7 +568,7 @@ TEST_F(FileSearch, Utf8NamesReachTheFileSystemAsMultibyte)
 } // namespace
 
 #include "FakeEntityClasses.h"
-#include "FakeImageDrivers.h"
+#include "SessionDrivers.h"
 #include "TestCatalogue.h"
 
 namespace
@@ -576,13 +576,17 @@ namespace
 
 TEST_F(FileSearch, ImageDriversAndTheirFilter)
 {
-    FakeImageDrivers() = {
-        {"lidrvtif", 0x101, ".tif"}, {"lidrvjpg", 0x301, ".jpg"}, {"lidrvps", 0x201, ".ps"}};
-    FakeDriverCapabilityQueries() = 0;
+    // The kit's JPEG driver between a TIFF reader and writer and a
+    // PostScript writer of the test's own; the TIFF driver is current.
+    ASSERT_NE(MakeSessionDriver<0>({"lidrvtif", 0x101, ".tif"}), nullptr);
+    ASSERT_NE(MakeSessionDriver<1>({"lidrvps", 0x201, ".ps"}), nullptr);
+    _LtDriver *tif = LiDriverFindFromName("lidrvtif"), *jpg = LiDriverFindFromName("lidrvjpg");
+    ASSERT_NE(jpg, nullptr);
+    ASSERT_EQ(LiDriverSet(tif), 0u);
     TestCatalogue catalogue;
     catalogue.Set({{404, "TIFF Files"}, {402, "JPEG Files"}, {406, "PostScript Files"}, {413, "All Images"}});
-    EXPECT_EQ(RlSessionGetDriver(0), &FakeImageDrivers()[0]) << "the current driver";
-    EXPECT_EQ(RlSessionGetDriver(5), &FakeImageDrivers()[1]) << "row 5 is lidrvjpg";
+    EXPECT_EQ(RlSessionGetDriver(0), tif) << "the current driver";
+    EXPECT_EQ(RlSessionGetDriver(5), jpg) << "row 5 is lidrvjpg";
     EXPECT_EQ(RlSessionGetDriver(3), nullptr) << "lidrvtga is not installed";
     EXPECT_EQ(RlSessionGetDriver(4000), reinterpret_cast<void *>(4000)) << "a handle as it is";
 
@@ -593,8 +597,8 @@ TEST_F(FileSearch, ImageDriversAndTheirFilter)
         << "same direction: the cached filter";
     EXPECT_STREQ(RlSessionImageFilter(0x4 | 0x1000),
                  "All Images|*.tif;*.jpg|TIFF Files (*.tif)|*.tif|JPEG Files (*.jpg)|*.jpg|");
-    EXPECT_EQ(FakeDriverCapabilityQueries(), 3) << "each driver is asked once";
-    FakeImageDrivers().clear();
+    EXPECT_EQ(SessionDriver<0>().capabilityQueries, 1) << "each driver is asked once";
+    EXPECT_EQ(SessionDriver<1>().capabilityQueries, 1) << "each driver is asked once";
 }
 
 } // namespace

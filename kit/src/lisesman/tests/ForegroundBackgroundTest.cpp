@@ -7,8 +7,8 @@
 
 #include "ElementEndFixture.h"
 #include "FakeEntityCreators.h"
-#include "FakeImage.h"
-#include "FakeImageDrivers.h"
+#include "TestImage.h"
+#include "SessionDrivers.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -56,6 +56,16 @@ std::vector<std::string> &Traced()
 class ForegroundBackground : public StoredClassTest
 {
 protected:
+    // The kit starts without an image driver (HideImageDriverEntry), but
+    // for the previews' tests.
+    virtual bool HidesImageDriver() const { return true; }
+    std::vector<LtEntryFunc> Modules() const override
+    {
+        std::vector<LtEntryFunc> modules = StoredClassTest::Modules();
+        if (HidesImageDriver())
+            modules.insert(modules.end() - 1, HideImageDriverEntry);
+        return modules;
+    }
     void SetUp() override
     {
         // The material of the foreground's icon primitive.
@@ -149,7 +159,7 @@ protected:
         m_made.resize(m_made.size() - 2);
         EXPECT_NE(fog, nullptr);
         EXPECT_NE(sky, nullptr);
-        const LtData preview = RlDataPointer(FakeImageCreate(5, 3, 24));
+        const LtData preview = RlDataPointer(TestImageCreate(5, 3, 24));
         EXPECT_EQ(LiEntitySetVariable(sky, 0x8040, &preview), 0u);
         const LtData index = RlDataNat32(77);
         EXPECT_EQ(LiEntitySetVariable(fog, 0x1208002, &index), 0u);
@@ -232,7 +242,7 @@ TEST_F(ForegroundBackground, VariablesAnswerByTheirTableForBothClasses)
 TEST_F(ForegroundBackground, ThePreviewVariableTakesOverTheImage)
 {
     LtEntity e = Make(kKinds[1], "e");
-    LtImage first = FakeImageCreate(2, 2, 24), second = FakeImageCreate(4, 4, 24);
+    LtImage first = TestImageCreate(2, 2, 24), second = TestImageCreate(4, 4, 24);
     const LtData a = RlDataPointer(first), b = RlDataPointer(second);
     ASSERT_EQ(LiEntitySetVariable(e, 0x8040, &a), 0u);
     ASSERT_EQ(LiEntitySetVariable(e, 0x8040, &a), 0u) << "the same image again is kept";
@@ -293,37 +303,36 @@ TEST_F(ForegroundBackground, AChangedBackgroundIsToldToTheRenderer)
     EXPECT_EQ(told[0].second, 7u);
 }
 
-TEST_F(ForegroundBackground, ThePreviewActionAsksAndRefusesBeforeItRenders)
+TEST_F(ForegroundBackground, ThePreviewActionAsksAndRefusesBeforeItRendersThroughTheCurrentDriver)
 {
     LtEntity sky = Make(kKinds[1], "sky");
     auto action = reinterpret_cast<LtStatus (*)(LtEntity, void *, LtNat32, LtData *)>(
         RlEntityClassCallback(RlEntityClassFind(19), RlClassAction));
     EXPECT_EQ(action(sky, RecordOf(sky), 0x8001 | 0x10000, nullptr), 0u) << "a probe";
     EXPECT_EQ(action(sky, RecordOf(sky), 0x8001 | 0x20000, nullptr), 2u) << "read-only";
-    // Without an image driver the preview's session view has no driver to
-    // render through and refuses.
-    EXPECT_EQ(LiEntityAction(sky, 0x8001, nullptr), 0x20000012u);
-    EXPECT_EQ(Get(sky, 0x8040).value.ptr, nullptr);
+    // Without an image driver the preview's session view goes through the
+    // current driver, which the driver module always has.
+    EXPECT_EQ(LiEntityAction(sky, 0x8001, nullptr), 0u);
+    EXPECT_NE(Get(sky, 0x8040).value.ptr, nullptr);
     // Other actions reach the description.
     const size_t before = FakeSessionViews().calls.size();
     LiEntityAction(sky, 0x800F, nullptr);
     EXPECT_GT(FakeSessionViews().calls.size(), before);
 }
 
-// With the session manager's image driver installed the previews render.
+// The previews render through the kit's image driver.
 class ForegroundBackgroundPreviews : public ForegroundBackground
 {
 protected:
+    bool HidesImageDriver() const override { return false; }
     void SetUp() override
     {
         FakeRenderQueueReset();
-        FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
         ForegroundBackground::SetUp();
     }
     void TearDown() override
     {
         ForegroundBackground::TearDown();
-        FakeImageDrivers().clear();
         FakeRenderQueueReset();
     }
 };
@@ -363,10 +372,10 @@ TEST_F(ForegroundBackground, AnElementBuildsFromItsFirstDescription)
         LtShaderDesc second = RlShaderDescCreate(LiShaderCreate(k.shaderClass, k.prototype), 0);
         {
             Element e(k.tag);
-            e.Add(18, FakeImageCreate(1, 1, 8));
+            e.Add(18, TestImageCreate(1, 1, 8));
             e.Add(kRlShaderDescTag, first);
             e.Add(kRlShaderDescTag, second);
-            e.Add(18, FakeImageCreate(2, 2, 8));
+            e.Add(18, TestImageCreate(2, 2, 8));
             EXPECT_EQ(e.End(), 0x20000000u);
             ASSERT_NE(e.Built(), nullptr);
             EXPECT_EQ(e.Built()->description, first);
@@ -379,7 +388,7 @@ TEST_F(ForegroundBackground, AnElementBuildsFromItsFirstDescription)
         {
             // No description: 2, nothing built.
             Element e(k.tag);
-            e.Add(18, FakeImageCreate(1, 1, 8));
+            e.Add(18, TestImageCreate(1, 1, 8));
             EXPECT_EQ(e.End(), 2u);
             EXPECT_EQ(e.Built(), nullptr);
         }

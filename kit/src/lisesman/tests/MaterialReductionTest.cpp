@@ -1,12 +1,11 @@
 // Material to texture reduction in a kit whose image drivers lack the image
-// driver "lidrvimg" (the kit's own driver module always holds it, so the
-// drivers here are the stand-ins of tests/fakes/FakeImageDrivers): nothing
-// renders, no image is made, the repeat scales are one, and every piece of
-// the application's rendering state is its own again. The bakes themselves
-// run over the kit's own advanced renderer (tests/sesman/MaterialBakeTest).
-#include "FakeDriver.h"
+// driver "lidrvimg" (the driver module's built-in driver goes by another
+// name for the test, beside a file driver of the test's own): nothing renders, no
+// image is made, the repeat scales are one, and every piece of the
+// application's rendering state is its own again. The bakes themselves run
+// over the kit's own advanced renderer (tests/sesman/MaterialBakeTest).
 #include "FakeGeometry.h"
-#include "FakeImageDrivers.h"
+#include "SessionDrivers.h"
 #include "FakeMaterials.h"
 #include "FakeRenderStyles.h"
 #include "FakeShading.h"
@@ -38,17 +37,15 @@ using RenderState = KitRenderState;
 
 RenderState Current()
 {
-    return CurrentKitRenderState(FakeDriverImage());
+    LtData image{};
+    LiControlGet(0x1A000E, &image);
+    return CurrentKitRenderState(image.value.ptr);
 }
 
 class MaterialReduction : public SessionManagerTest
 {
 protected:
-    void BeforeStart() override
-    {
-        for (LtEntryFunc entry : {FakeShaderEntry, FakeDriverEntry})
-            ASSERT_EQ(LiInstallModule(entry), 0u);
-    }
+    void BeforeStart() override { ASSERT_EQ(LiInstallModule(FakeShaderEntry), 0u); }
     void SetUp() override
     {
         const LtData one = RlDataReal(1, LtTypeFloat);
@@ -66,7 +63,11 @@ protected:
         TestShaderDefine(0x50004, "bumps", 1, {{"height", LtTypeFloat, RlDataReal(0, LtTypeFloat)}});
         ASSERT_EQ(rls_add_displacement_pipeline(), 0u);
         // The image drivers of a kit without "lidrvimg".
-        FakeImageDrivers() = {{"other", 0x201, "tif"}};
+        m_image = LiDriverFindFromName("lidrvimg");
+        ASSERT_NE(m_image, nullptr);
+        m_imageName = m_image->name;
+        m_image->name = "renamed";
+        ASSERT_NE(MakeSessionDriver<0>({"other", 0x201, "tif"}), nullptr);
         FakeRenderStylesReset();
         m_class = LiEntityClassCreate("baked");
         ASSERT_NE(m_class, nullptr);
@@ -82,11 +83,13 @@ protected:
             LiMaterialDestroy(m);
         EXPECT_EQ(FakeShadersLive(), m_shaders);
         EXPECT_EQ(LiveGeometryStateCount(), m_states);
-        FakeImageDrivers().clear();
-        FakeDriverImage() = nullptr;
+        if (m_image)
+            m_image->name = m_imageName;
         SessionManagerTest::TearDown();
         FakeRenderStylesReset();
     }
+    _LtDriver *m_image = nullptr;
+    const char *m_imageName = nullptr;
     _LtEntityClass *m_class = nullptr;
     std::vector<LtEntity> m_entities;
     std::vector<LtMaterial> m_materials;
@@ -109,7 +112,7 @@ TEST_F(MaterialReduction, WithoutTheImageDriverNothingRendersAndTheStateIsTheApp
     LiLightListSet(lights);
     LtReference *primitives = LiPrimitiveReferenceCreate(nullptr);
     LiPrimitiveListSet(primitives);
-    ASSERT_EQ(LiDriverSet(&FakeImageDrivers()[0]), 0u);
+    ASSERT_EQ(LiDriverSet(LiDriverFindFromName("other")), 0u);
     int own = 0;
     LtData image{};
     image.type = LtTypeGenericPtr;

@@ -4,6 +4,8 @@
 // materials and texture spaces that follow their entities (and go with
 // them), shared binding records, and both stored forms with damaged input.
 #include "../../lirlaio/tests/CallerStore.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
@@ -78,8 +80,8 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         TestShaderDefine(0x50005, "planar", 1, {});

@@ -8,7 +8,7 @@
 #include "FakeEntityCreators.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
-#include "FakeImageDrivers.h"
+#include "dr_drivr.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -18,7 +18,6 @@
 #include "sn_mat.h"
 #include "sn_api.h"
 #include "sn_fgbg.h"
-#include "sn_entty.h"
 #include "sn_light.h"
 #include "sn_rqueu.h"
 #include "sn_store.h"
@@ -474,13 +473,14 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
         {"LiSessionNotify", 0x170106,
          [&] { return uintptr_t(LiSessionNotify(nullptr, 1, 1, nullptr, 0, nullptr)); }, 5},
     };
-    static _LtDriver driver{"lidrvnul", 0, ""};
+    _LtDriver *driver = LiDriverFindFromName("lidrvnul");
+    ASSERT_NE(driver, nullptr);
     LtShader camera = LiShaderCreate(0x8C0001, "camera");
     const std::vector<Case> views = {
         {"LiEntityCreateSessionView", 0x17030A,
          [&] {
              return uintptr_t(
-                 LiEntityCreateSessionView("x", reinterpret_cast<LtEntity>(1), &driver, nullptr, nullptr));
+                 LiEntityCreateSessionView("x", reinterpret_cast<LtEntity>(1), driver, nullptr, nullptr));
          },
          none},
         {"LiSessionViewSetSession", 0x170401,
@@ -523,14 +523,15 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
 // view, a shader of another interface class or one the view refuses.
 TEST_F(PublicApi, ViewWrappersCheckTheirArguments)
 {
-    static _LtDriver driver{"lidrvnul", 0, ""};
+    _LtDriver *driver = LiDriverFindFromName("lidrvnul");
+    ASSERT_NE(driver, nullptr);
     LtEntity leaf = LiEntityCreate("leaf", FakeTestClassRegister(), FakeData(1));
     ASSERT_NE(leaf, nullptr);
     LtEntity follows = reinterpret_cast<LtEntity>(1);
-    EXPECT_EQ(LiEntityCreateSessionView("x", leaf, &driver, nullptr, nullptr), nullptr);
+    EXPECT_EQ(LiEntityCreateSessionView("x", leaf, driver, nullptr, nullptr), nullptr);
     EXPECT_EQ(LiEntityCreateSessionView("x", follows, reinterpret_cast<void *>(3), nullptr, nullptr), nullptr)
         << "row 3 names a driver that is not installed";
-    LtEntity view = LiEntityCreateSessionView("x", follows, &driver, nullptr, nullptr);
+    LtEntity view = LiEntityCreateSessionView("x", follows, driver, nullptr, nullptr);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(LiSessionViewSetSession(leaf, nullptr), 0x20000012u);
     EXPECT_EQ(LiSessionViewSetSession(view, leaf), 0x20000012u);

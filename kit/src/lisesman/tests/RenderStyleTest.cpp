@@ -5,13 +5,14 @@
 // forms read back and compared, with truncated and damaged input refused
 // cleanly.
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "ElementEndFixture.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeImage.h"
-#include "FakeImageDrivers.h"
+#include "TestImage.h"
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeRenderStyles.h"
@@ -73,8 +74,8 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         TestShaderDefine(0x8C0001, "toon", 1,
@@ -147,7 +148,7 @@ protected:
             << RlShaderDescEditState(r->description);
         if (r->preview)
             out << " preview " << std::dec << r->preview->width << "x" << r->preview->height << "x"
-                << r->preview->bitsPerPixel << " first " << int(r->preview->pixels.at(0));
+                << r->preview->depth << " first " << int(r->preview->data[0]);
         LtShader s = RlShaderDescGetShader(r->description);
         LtData width{};
         out << " shader " << (s ? FakeShaderName(s) : "none");
@@ -169,8 +170,8 @@ protected:
         EXPECT_EQ(LiEntitySetVariable(e, 0x1108005, &flags), 0u);
         EXPECT_EQ(LiEntitySetVariable(e, 0x8046, &edit), 0u);
         EXPECT_EQ(LiShaderSetArg(RlShaderDescGetShader(Of(e)->description), "edge width", &width), 0u);
-        LtImage preview = FakeImageCreate(3, 2, 24);
-        preview->pixels[0] = 0xAB;
+        LtImage preview = TestImageCreate(3, 2, 24);
+        preview->data[0] = 0xAB;
         LtData image = RlDataPointer(preview);
         EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &image), 0u);
         LtShaderReference *list = Tints({0.25, 0.75});
@@ -373,7 +374,7 @@ TEST_F(RenderStyle, AskingOnlyAnswersWithoutTouchingAnything)
 TEST_F(RenderStyle, ThePreviewVariableTakesOverTheImage)
 {
     LtEntity e = Style();
-    LtImage first = FakeImageCreate(2, 2, 24), second = FakeImageCreate(4, 4, 24);
+    LtImage first = TestImageCreate(2, 2, 24), second = TestImageCreate(4, 4, 24);
     LtData d = RlDataPointer(first);
     EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &d), 0u);
     EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &d), 0u) << "the same image again is kept";
@@ -500,10 +501,9 @@ TEST_F(RenderStyle, TheThumbnailActionRendersUnlessReadOnlyOrAsked)
     EXPECT_EQ(action(e, Of(e), 0x28001, nullptr), 2u);
     EXPECT_EQ(action(e, Of(e), 0x18001, nullptr), 0u);
     const size_t before = FakeRenderQueue().rendered.size();
-    // The thumbnails' start step, which the manager's opening runs, and
-    // the image driver the preview views render through.
+    // The thumbnails' start step, which the manager's opening runs; the
+    // preview views render through the kit's image driver.
     ASSERT_EQ(RlThumbnailsStart(), 0u);
-    FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
     EXPECT_EQ(Of(e)->preview, nullptr);
     EXPECT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u);
     ASSERT_EQ(FakeRenderQueue().rendered.size(), before + 1);
@@ -514,7 +514,6 @@ TEST_F(RenderStyle, TheThumbnailActionRendersUnlessReadOnlyOrAsked)
     EXPECT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u);
     EXPECT_EQ(FakeRenderQueue().rendered.size(), before + 2);
     EXPECT_EQ(Of(e)->preview->width, 48u);
-    FakeImageDrivers().clear();
     LiEntityDestroy(e);
 }
 
@@ -535,7 +534,6 @@ TEST_F(RenderStyle, AStyleDrawnByTheKitsOwnMethodsIsAnnouncedOnceAndDrawnByThem)
     // "toon" has capability bit 0x1: its thumbnails are drawn by the
     // scan-line renderer, and the application hears of it once.
     ASSERT_EQ(RlThumbnailsStart(), 0u);
-    FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
     Notified().clear();
     ASSERT_EQ(RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(RecordNotification)), 0u);
     LtEntity e = Style();
@@ -549,7 +547,6 @@ TEST_F(RenderStyle, AStyleDrawnByTheKitsOwnMethodsIsAnnouncedOnceAndDrawnByThem)
     EXPECT_EQ(method.value.n32, 0xC0003u) << "the scan-line renderer, pass 3";
     RlSessionSetMessageHandler(nullptr, nullptr);
     LiEntityDestroy(e);
-    FakeImageDrivers().clear();
 }
 
 TEST_F(RenderStyle, OtherActionsReachTheDescription)
@@ -761,7 +758,7 @@ TEST_F(RenderStyle, AnElementBuildsFromItsFirstDescription)
         Element e(0xFF);
         e.Add(kRlShaderDescTag, first);
         e.Add(kRlShaderDescTag, second);
-        e.Add(18, FakeImageCreate(1, 1, 8));
+        e.Add(18, TestImageCreate(1, 1, 8));
         EXPECT_EQ(e.End(), 0x20000000u);
         ASSERT_NE(e.Built(), nullptr);
         EXPECT_EQ(e.Built()->description, first);
@@ -775,7 +772,7 @@ TEST_F(RenderStyle, AnElementBuildsFromItsFirstDescription)
     {
         // No description: 2, nothing built, the image left to the ring.
         Element e(0);
-        e.Add(18, FakeImageCreate(1, 1, 8));
+        e.Add(18, TestImageCreate(1, 1, 8));
         EXPECT_EQ(e.End(), 2u);
         EXPECT_EQ(e.Built(), nullptr);
     }

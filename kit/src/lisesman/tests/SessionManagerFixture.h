@@ -6,6 +6,8 @@
 #pragma once
 
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "liview.h"
@@ -37,7 +39,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
+              LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
               LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();

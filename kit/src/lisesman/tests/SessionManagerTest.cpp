@@ -3,6 +3,8 @@
 // function lock's records, nesting and refusals. Its render actions run
 // over the kit's own renderers (tests/sesman/SessionRenderActionTest).
 #include "FakeGeometry.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "lishaddb.h"
 #include "SessionManagerFixture.h"
 #include "sn_strng.h"
@@ -316,8 +318,8 @@ TEST(SessionManagerPrerequisites, MissingModulesFailTheInitialiseStep)
 {
     ASSERT_EQ(LiSystemInitialise(), 0u);
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
-                              FakeNeighbourModulesEntry, LiEntrySessionManager})
+                              LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms,
+                              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
         ASSERT_EQ(LiInstallModule(entry), 0u);
     RecordDiagnostics();
     EXPECT_EQ(LiSystemStart(), 0x10000082u);

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "FakeGeometry.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "LcArchiveOptions.h"
@@ -24,9 +26,10 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-                                  LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView,
+              LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+              FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         RlArchiveBinaryOptions options;

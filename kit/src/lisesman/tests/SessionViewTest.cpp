@@ -7,7 +7,7 @@
 #include "StoredClassFixture.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
-#include "FakeImageDrivers.h"
+#include "SessionDrivers.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeRenderStyles.h"
@@ -55,21 +55,24 @@ protected:
     void SetUp() override
     {
         FakeRenderQueueReset();
-        // The null driver, image drivers, two drivers of the other kinds
-        // and one named as a Windows display driver.
-        FakeImageDrivers() = {{"lidrvnul", 0, ""},           {"lidrvjpg", 0x301, "jpg"},
-                              {"window", 0, "", {0x1A000D}}, {"printer", 0, "", {0x1A0027}},
-                              {"lidrvwin", 0, ""},           {"lidrvimg", 0x301, "img"}};
-        // The first is current.
-        LiDriverSet(&FakeImageDrivers().front());
         StoredClassTest::SetUp();
+        // Beside the kit's null, JPEG and image drivers, a driver of an
+        // image device (capability bit 0x1, which none of the kit's own
+        // has), two drivers of the other kinds and one named as a Windows
+        // display driver.
+        for (_LtDriver *made : MakeSessionDrivers({{"imagedev", 0x301, "img"},
+                                                   {"window", 0, "", {0x1A000D}},
+                                                   {"printer", 0, "", {0x1A0027}},
+                                                   {"lidrvwin", 0, ""}}))
+            ASSERT_NE(made, nullptr);
+        // The null driver is current.
+        ASSERT_EQ(LiDriverSet(Driver("lidrvnul")), 0u);
         m_views = KitViewsLive();
     }
     void TearDown() override
     {
         StoredClassTest::TearDown();
         EXPECT_EQ(KitViewsLive(), m_views) << "kit views left";
-        FakeImageDrivers().clear();
         FakeRenderQueueReset();
     }
     static _LtDriver *Driver(const char *name) { return LiDriverFindFromName(name); }
@@ -291,7 +294,8 @@ TEST_F(SessionViews, TheDriverKindComesFromItsControlsAndTheCurrentDriverIsKept)
         const char *driver;
         LtNat32 kind;
         bool imageDriver;
-    } cases[] = {{"lidrvjpg", kImageKind, true},
+    } cases[] = {{"imagedev", kImageKind, true},
+                 {"lidrvjpg", kKindB, false},
                  {"window", kKindB, false},
                  {"printer", kKindC, false},
                  {"lidrvnul", 0, false}};
@@ -303,10 +307,11 @@ TEST_F(SessionViews, TheDriverKindComesFromItsControlsAndTheCurrentDriverIsKept)
         EXPECT_EQ(r->imageDriver != nullptr, c.imageDriver) << c.driver;
         EXPECT_EQ(r->driver, Driver(c.driver));
         EXPECT_EQ(LiDriverGet(), Driver("printer")) << c.driver;
-        // Setting the driver by selector: row 5 is the JPEG driver.
+        // Setting the driver by selector: row 5 is the JPEG driver, a file
+        // driver (it answers the file control 0x1A000D).
         ASSERT_EQ(SetPointer(view, 0xB08017, reinterpret_cast<void *>(5)), 0u);
         EXPECT_EQ(r->driver, Driver("lidrvjpg"));
-        EXPECT_EQ(r->recordFlags & (kImageKind | kKindB | kKindC), kImageKind);
+        EXPECT_EQ(r->recordFlags & (kImageKind | kKindB | kKindC), kKindB);
         EXPECT_EQ(LiEntityDestroy(view), 0u);
     }
     // A selector that names no driver makes no view.
@@ -835,9 +840,13 @@ TEST_P(StoredSessionViews, AFollowingViewReadBackFollowsTheCurrentSession)
     ASSERT_EQ(LiSessionSet(next), 0u);
     EXPECT_EQ(r->session, RlSessionRecordOf(next)) << "the read view joined the following views";
     EXPECT_EQ(LiEntityDestroy(back), 0u);
-    // The driver is gone: the view comes back over the null driver.
-    Driver("printer")->name = "gone";
+    // The driver is gone (it goes by another name while the view is read):
+    // the view comes back over the null driver.
+    _LtDriver *printer = Driver("printer");
+    const char *name = printer->name;
+    printer->name = "gone";
     back = Read(bytes);
+    printer->name = name;
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(RlSessionViewRecordOf(back)->driver, Driver("lidrvnul"));
     EXPECT_EQ(LiEntityDestroy(back), 0u);

@@ -8,7 +8,7 @@
 // refusing what they cannot render, each putting the kit's state back.
 // The frame statistics go to the real GL utilities module.
 #include "StoredClassFixture.h"
-#include "FakeImageDrivers.h"
+#include "SessionDrivers.h"
 #include "FakeMaterials.h"
 #include "FakeRenderStyles.h"
 #include "FakeSessionViews.h"
@@ -321,8 +321,9 @@ LtStatus RecordingOpenGLDriver(LtNat32 query, LtData *answer)
     return StandInAnswer(116, "recording OpenGL driver", GlDriverCallBacks, query, answer);
 }
 
-// The driver's gamma as the fake driver is given it, among the OpenGL calls.
-void GammaSet(const _LtDriver *, double gamma)
+// The driver's gamma as the window's driver is given it, among the OpenGL
+// calls.
+void GammaSet(const char *, double gamma)
 {
     char text[32];
     std::snprintf(text, sizeof text, "gamma %g", gamma);
@@ -386,12 +387,14 @@ protected:
     void SetUp() override
     {
         FakeRenderStylesReset();
-        // The null driver, a driver of an image device and one of a window.
-        FakeImageDrivers() = {
-            {"lidrvnul", 0, ""}, {"imagedev", 0, "", {0x1A000D}}, {"windowdev", 0, "", {0x1A0012}}};
-        FakeDriverGammaHook() = nullptr;
-        LiDriverSet(&FakeImageDrivers().front());
         StoredClassTest::SetUp();
+        // Beside the kit's null driver, a driver of an image device and one
+        // of a window (the second of the made drivers); the null driver is
+        // current.
+        for (_LtDriver *made :
+             MakeSessionDrivers({{"imagedev", 0, "", {0x1A000D}}, {"windowdev", 0, "", {0x1A0012}}}))
+            ASSERT_NE(made, nullptr);
+        ASSERT_EQ(LiDriverSet(LiDriverFindFromName("lidrvnul")), 0u);
         // Render styles run through the interfaces module.
         ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
         ASSERT_EQ(LiSystemStart() & 2, 0u);
@@ -420,8 +423,6 @@ protected:
             RlEntityDestroy(view, 0);
         StoredClassTest::TearDown();
         EXPECT_EQ(FakeShadersLive(), 0) << "shaders left";
-        FakeImageDrivers().clear();
-        FakeDriverGammaHook() = nullptr;
         FakeRenderStylesReset();
     }
     // A view of the session on a driver, 64 x 48 pixels.
@@ -844,8 +845,8 @@ TEST_F(SessionViewUpdates, TheOpenGLPathBindsTheWindowAndDrawsItsPassesInOrderPu
     // The window's gamma is squared while the interface draws.
     _LtDriver *window = LiDriverFindFromName("windowdev");
     ASSERT_NE(window, nullptr);
-    window->gamma = 1.5;
-    FakeDriverGammaHook() = GammaSet;
+    SessionDriver<1>().gamma = 1.5;
+    SessionDriver<1>().gammaHook = GammaSet;
     using Calls = std::vector<std::string>;
     // The frame of an overlay pass and of the entry's pass.
     const Calls frame = {"begin", "view", "clear", "lights", "tone"};
@@ -1014,7 +1015,7 @@ TEST_F(SessionViewUpdates, TheOpenGLPathBindsTheWindowAndDrawsItsPassesInOrderPu
         EXPECT_EQ(GlControl(0x6F0401), 88u);
         EXPECT_EQ(GlControl(0x6F0002), 1u);
         EXPECT_EQ(GlControl(0x6F0013), 0u);
-        EXPECT_EQ(window->gamma, 1.5);
+        EXPECT_EQ(SessionDriver<1>().gamma, 1.5);
         if (c.offsets[0] && !c.status) {
             // The offsets given to the module after the cleared frame: the
             // vertical one from the bottom of the 60-row device.

@@ -4,6 +4,8 @@
 // listed. Leaks and double frees show under AddressSanitizer; the live
 // counts of the stand-ins show them everywhere.
 #include "FakeEntityCreators.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeGeometry.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -40,8 +42,8 @@ protected:
         m_live = FakeShadersLive();
         m_sets = FakeEmissionSetsLive();
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView,
-                                  FakeJpegDriverEntry, FakeProShaderEntry, LiEntryGeometry, LiEntryTransforms,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver,
+                                  LiEntryDriverJPG, FakeProShaderEntry, LiEntryGeometry, LiEntryTransforms,
                                   LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.

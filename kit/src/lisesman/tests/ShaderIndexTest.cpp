@@ -2,6 +2,8 @@
 // compiled file in both stored forms and reading it back, the version
 // checks, damaged files and sources, and the operations by index number.
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "liview.h"
@@ -68,8 +70,8 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
-              LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry, LiEntryTransforms,
-              LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         LtData handler{};

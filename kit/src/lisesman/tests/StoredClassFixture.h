@@ -6,6 +6,8 @@
 #pragma once
 
 #include "../../lirlaio/tests/CallerStore.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
 #include "lishaddb.h"
@@ -31,13 +33,23 @@ protected:
     static constexpr LtNat32 kArchive = 0x07040300, kStream = 0x07000300;
 
     // The modules the kit starts with, in order of installation: the
-    // session manager's neighbours over the JPEG driver's stand-in; a
-    // program over the real driver, JPEG and shading modules names its own.
+    // session manager's neighbours with the real driver module and JPEG
+    // driver; a program over the real shading modules names its own.
     virtual std::vector<LtEntryFunc> Modules() const
     {
-        return {LiEntryMemory,        LiEntryShaderDatabase, LiEntryCrypto,   LiEntryRLAIO,
-                LiEntryObject,        LiEntryIOManager,      LiEntryView,     FakeJpegDriverEntry,
-                LiEntryGeometry,      LiEntryTransforms,     LiEntryPolygons, FakeNeighbourModulesEntry,
+        return {LiEntryMemory,
+                LiEntryShaderDatabase,
+                LiEntryCrypto,
+                LiEntryRLAIO,
+                LiEntryObject,
+                LiEntryIOManager,
+                LiEntryView,
+                LiEntryDriver,
+                LiEntryDriverJPG,
+                LiEntryGeometry,
+                LiEntryTransforms,
+                LiEntryPolygons,
+                FakeNeighbourModulesEntry,
                 LiEntrySessionManager};
     }
     void SetUp() override

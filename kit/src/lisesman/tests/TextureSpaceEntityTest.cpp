@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeImage.h"
+#include "TestImage.h"
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
@@ -71,7 +73,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
+              LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
               LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         for (const auto &a : kLayoutArguments) {
@@ -315,7 +317,7 @@ TEST_F(TextureSpaces, VariablesCheckTypesAndAskOnlyChangesNothing)
     ASSERT_EQ(Set(e, 0x8046, RlDataNat32(0x5, LtTypeBitfield)), 0u);
     EXPECT_EQ(Get(e, 0xD08002).value.n32, RlShaderDescEditState(Of(e)->description));
     // The preview image is taken over; a new one replaces it.
-    LtImage first = FakeImageCreate(2, 2, 24), second = FakeImageCreate(2, 2, 24);
+    LtImage first = TestImageCreate(2, 2, 24), second = TestImageCreate(2, 2, 24);
     ASSERT_EQ(Set(e, 0x8040, RlDataPointer(first)), 0u);
     ASSERT_EQ(Set(e, 0x8040, RlDataPointer(second)), 0u);
     EXPECT_EQ(Get(e, 0x8040).value.ptr, second);
@@ -437,7 +439,7 @@ TEST_P(TextureSpaceStorage, APreviewComesBackAsTheEntitysOwn)
     LtEntity top = Tree();
     LtEntity plain = RlEntityFindByPath(top, "plain");
     ASSERT_NE(plain, nullptr);
-    const LtData image = RlDataPointer(FakeImageCreate(7, 3, 24));
+    const LtData image = RlDataPointer(TestImageCreate(7, 3, 24));
     ASSERT_EQ(LiEntitySetVariable(plain, 0x8040, &image), 0u);
     CallerStore stored = Write(top);
     LtEntity back = Read(stored);

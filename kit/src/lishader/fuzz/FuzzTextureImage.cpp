@@ -1,13 +1,16 @@
 // Texture files of random bytes: the first byte chooses the channels (bit
 // 0), the storage kind (bit 1) and a bordered build of the read image
 // (bit 2), the second the bordered build's minimum size (times 8); the
-// rest is the file, read through the image stand-in's PNG reader. Every
-// read must answer (a texture or null with its diagnostic); a texture is
+// rest is the file, read through the driver module's image reader and the
+// kit's JPEG driver. Every read must answer (a texture or null with its
+// diagnostic); a texture is
 // turned back into an image, its block detached, a copy damaged in one
 // offset word offered for linking, the block linked again, and the texture
 // destroyed; nothing leaks.
-#include "FakeImage.h"
 #include "ShadingFuzzKit.h"
+#include "dr_drivr.h"
+#include "lidriver.h"
+#include "lidrvjpg.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "si_tex.h"
@@ -25,9 +28,26 @@
 namespace
 {
 
-// Images the target lets the stand-in decode: the stand-in sizes its
-// buffer by the header's claim before it reads a row.
+// Images the target lets the JPEG driver decode: the driver sizes the
+// image by the frame header's claim before it reads a row.
 constexpr uint64_t kMostPixels = uint64_t(1) << 22;
+
+// Whether a frame header anywhere in the bytes (FF C0 to FF CF but for the
+// Huffman, arithmetic and JPEG-extension markers) claims more pixels than
+// the target lets the driver decode.
+bool ClaimsTooMany(const uint8_t *data, size_t size)
+{
+    for (size_t i = 0; i + 9 <= size; ++i) {
+        if (data[i] != 0xFF || (data[i + 1] & 0xF0) != 0xC0 || data[i + 1] == 0xC4 || data[i + 1] == 0xC8 ||
+            data[i + 1] == 0xCC)
+            continue;
+        const uint64_t height = uint64_t(data[i + 5]) << 8 | data[i + 6];
+        const uint64_t width = uint64_t(data[i + 7]) << 8 | data[i + 8];
+        if (width * height > kMostPixels)
+            return true;
+    }
+    return false;
+}
 
 std::string &Path()
 {
@@ -37,7 +57,7 @@ std::string &Path()
 
 bool Start()
 {
-    if (!ShadingFuzzKitStart())
+    if (!ShadingFuzzKitStart({LiEntryDriver, LiEntryDriverJPG}))
         return false;
     char name[] = "/tmp/fuzztextureXXXXXX";
     const int fd = mkstemp(name);
@@ -47,11 +67,6 @@ bool Start()
     Path() = name;
     std::atexit([] { std::remove(Path().c_str()); });
     return true;
-}
-
-uint32_t BigEndian(const uint8_t *p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
 void Convert(RlTexture *t)
@@ -106,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const uint8_t options = data[0], minimum = data[1];
     data += 2, size -= 2;
-    // Claims of the header beyond what the stand-in may decode are left out.
-    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0 &&
-        uint64_t(BigEndian(data + 16)) * BigEndian(data + 20) > kMostPixels)
+    // Claims of a frame header beyond what the driver may decode are left
+    // out.
+    if (ClaimsTooMany(data, size))
         return 0;
     if (FILE *file = std::fopen(Path().c_str(), "wb")) {
         std::fwrite(data, 1, size, file);
@@ -125,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The source image again, as a bordered build with a minimum size.
     if (options & 4) {
         if (LtImage image = LiImageRead(Path().c_str())) {
-            if (RlTexture *b = RlTextureBuild(1, 0, image->pixels.data(), 0, 3, LtInt32(image->width),
+            if (RlTexture *b = RlTextureBuild(1, 0, image->data, 0, 3, LtInt32(image->width),
                                               LtInt32(image->height), LtInt32(minimum) * 8, nullptr)) {
                 Exercise(b, options, minimum);
                 RlTextureRelease(b, 0);

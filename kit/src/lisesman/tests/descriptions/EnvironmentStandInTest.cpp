@@ -7,11 +7,13 @@
 
 
 #include "../../../licrypto/tests/CryptoTestSupport.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "../../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeImage.h"
+#include "TestImage.h"
 #include "FakeKitModules.h"
 #include "liview.h"
 #include "FakePrimitiveShading.h"
@@ -129,7 +131,7 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryView, FakeJpegDriverEntry, LiEntryGeometry,
+              LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
               LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         // Defined as the kit starts: the session manager's start makes shaders.
@@ -160,7 +162,7 @@ protected:
     }
     LtImage Image(LtNat32 size = 2)
     {
-        images.push_back(FakeImageCreate(size, size, 24));
+        images.push_back(TestImageCreate(size, size, 24));
         return images.back();
     }
     LtNat32 m_descriptions = 0;

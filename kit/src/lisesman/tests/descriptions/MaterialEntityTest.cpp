@@ -3,6 +3,8 @@
 // arguments flagged to scale, copies and both stored forms at the stream
 // versions whose layouts differ, and damaged stored materials.
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
@@ -74,8 +76,8 @@ protected:
         FakeShaderIndexFlags()[41] = 0x8;
         FakeShaderIndexArguments()[41] = {{kRoughness, "roughness", 0x8}, {kDiffuse, "diffuse factor", 0x48}};
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView,
-                                  FakeJpegDriverEntry, FakeOpenGLEntry, LiEntryGeometry, LiEntryTransforms,
+                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver,
+                                  LiEntryDriverJPG, FakeOpenGLEntry, LiEntryGeometry, LiEntryTransforms,
                                   LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);

@@ -6,8 +6,8 @@
 // for.
 #include "StoredClassFixture.h"
 #include "FakeEntityCreators.h"
-#include "FakeImage.h"
-#include "FakeImageDrivers.h"
+#include "TestImage.h"
+#include "dr_drivr.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -37,8 +37,6 @@ protected:
     void SetUp() override
     {
         FakeRenderQueueReset();
-        // The session manager's image driver renders the previews.
-        FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
         LtData point{};
         point.type = LtTypePoint;
         LtData real{};
@@ -75,7 +73,6 @@ protected:
         StoredClassTest::TearDown();
         EXPECT_EQ(RlShaderDescLiveCount(), m_descriptions) << "descriptions left";
         EXPECT_EQ(FakeShadersLive(), m_shaders) << "shaders left";
-        FakeImageDrivers().clear();
         FakeRenderQueueReset();
         FakeSessionViewsReset();
         FakeShaderIndexClear();

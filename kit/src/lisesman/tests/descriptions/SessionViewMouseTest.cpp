@@ -3,9 +3,10 @@
 // the camera, the drag box and rubber band, and picking against the drag
 // surface.
 #include "StoredClassFixture.h"
+#include "dr_drivr.h"
+#include "lidrvjpg.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeImageDrivers.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "TestShaders.h"
@@ -75,9 +76,8 @@ protected:
     void SetUp() override
     {
         FakeRenderQueueReset();
-        FakeImageDrivers() = {{"lidrvnul", 0, ""}};
-        LiDriverSet(&FakeImageDrivers().front());
         StoredClassTest::SetUp();
+        ASSERT_EQ(LiDriverSet(LiDriverFindFromName("lidrvnul")), 0u);
         m_views = KitViewsLive();
         LtView camera = LiViewCreate();
         ASSERT_EQ(LiViewSetPinhole(camera, kEye, kTarget, kUp, 2, 45), 0u);
@@ -102,7 +102,6 @@ protected:
         }
         StoredClassTest::TearDown();
         EXPECT_EQ(KitViewsLive(), m_views) << "kit views left";
-        FakeImageDrivers().clear();
     }
     LtStatus Send(const Event &e)
     {
@@ -686,19 +685,13 @@ class MouseOnALight : public SessionViewMouse
 protected:
     std::vector<LtEntryFunc> Modules() const override
     {
-        return {LiEntryMemory,
-                LiEntryShaderDatabase,
-                TestShaderModuleEntry,
-                LiEntryCrypto,
-                LiEntryRLAIO,
-                LiEntryObject,
-                LiEntryIOManager,
-                LiEntryView,
-                FakeJpegDriverEntry,
-                LiEntryGeometry,
-                LiEntryTransforms,
-                LiEntryPolygons,
-                FakeNeighbourModulesEntry,
+        return {LiEntryMemory,         LiEntryShaderDatabase,
+                TestShaderModuleEntry, LiEntryCrypto,
+                LiEntryRLAIO,          LiEntryObject,
+                LiEntryIOManager,      LiEntryView,
+                LiEntryDriver,         LiEntryDriverJPG,
+                LiEntryGeometry,       LiEntryTransforms,
+                LiEntryPolygons,       FakeNeighbourModulesEntry,
                 LiEntrySessionManager};
     }
     void SetUp() override

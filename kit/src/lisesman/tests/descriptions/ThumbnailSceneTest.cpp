@@ -6,8 +6,8 @@
 // refused.
 #include "StoredClassFixture.h"
 #include "FakeEntityCreators.h"
-#include "FakeImage.h"
-#include "FakeImageDrivers.h"
+#include "TestImage.h"
+#include "dr_drivr.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"
@@ -34,7 +34,6 @@ protected:
     void SetUp() override
     {
         FakeRenderQueueReset();
-        FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
         FakeShaderIndexAddDefaults();
         StoredClassTest::SetUp();
         TestShaderDefineDefaults();
@@ -57,7 +56,6 @@ protected:
         for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
             LiEntityDestroy(*it);
         StoredClassTest::TearDown();
-        FakeImageDrivers().clear();
         FakeRenderQueueReset();
         FakeSessionViewsReset();
         FakeShaderIndexClear();
