@@ -16,6 +16,7 @@
 #include "dr_drivr.h"
 #include "liitface.h"
 #include "sn_api.h"
+#include "sn_shdes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,6 +50,10 @@
 
 #include "CWidgets/LcListCtrl.h"
 #include "CWidgets/LcOptionsRender.h"
+#include "CWidgets/LcRadiosityEditor.h"
+#include "CWidgets/LcRadiosityEditorBasic.h"
+#include "Misc/LcBar.h"
+#include "Widgets/LcWidgetRadiosityEditorBasic.h"
 #include "CWidgets/LcRenderToFile.h"
 #include "Dialogs/LcLightNewDlg.h"
 #include "LcTwApp.h"
@@ -1005,3 +1010,208 @@ TEST_F(RenderRoadInTheView, ARenderToAFileWithALineMethodIsTheReviewsLinesOnACle
     }
     EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
 }
+
+namespace
+{
+
+// Radiosity as the user gets it, on a small review lit by a point light
+// the light page made: the Editors menu's radiosity editor chooses the
+// scene's refinement and carries the radiosity bar, whose switch turns the
+// session view's radiosity on and whose "compute again" solves afresh.
+// The picture the bar's Render keeps then shows the solved light; the
+// solve uses the refinement the editor made, and the editor's choice
+// changes the picture only when the solution is computed again.
+class RadiosityInTheView : public RenderRoadInTheView
+{
+protected:
+    // The bar's switches and the numbers of the view's radiosity control.
+    static constexpr unsigned kComputeAgain = 1102, kRadiositySwitch = 1101, kShowMeshes = 1114;
+    static constexpr LtNat32 kViewRadiosityControl = 0xB08414, kRadiosityOn = 1432, kGetArgument = 10,
+                             kQueryValue = 0x170002;
+    // The radiosity module's refinement in use, and a reference's record.
+    static constexpr LtNat32 kRefinementInUse = 0x60041, kReferenceRecord = 0x1000005;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartFolder("tarnwick-radiosity"));
+        m_plant = m_folder + "/plant.tkd";
+        ASSERT_EQ(viewtest::WriteReview(m_plant, 300, {}), "");
+        ASSERT_NO_FATAL_FAILURE(StartProgram(m_plant));
+    }
+    // A dim point light made on the light page, as its new-light dialog
+    // makes one: bright enough to light the plant, dim enough that the
+    // solved light does not burn the picture out.
+    void AddLamp()
+    {
+        auto *page = dynamic_cast<ZurenderLightManager *>(DialogBar()->GetManager(1));
+        ASSERT_NE(page, nullptr);
+        LtShader shader = LiShaderCreate(0x50008, "point");
+        ASSERT_NE(shader, nullptr);
+        const LtData intensity = RlDataReal(0.05, LtTypeFloat);
+        LiShaderSetArg(shader, "intensity", &intensity);
+        page->CreateNewLight(reinterpret_cast<const unsigned short *>(u"Lamp"), shader);
+        LiShaderDestroy(shader);
+        QApplication::processEvents();
+    }
+    // The bar's Render clicked: the picture the view keeps.
+    QImage Render(const std::string &name)
+    {
+        QPushButton *render = Button("Render");
+        if (!render || !render->isEnabled())
+            return QImage();
+        EXPECT_EQ(ClickAt(Centre(render)), "");
+        EXPECT_TRUE(tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return !ZurenderDialogBar::IsRendering() && DialogBar()->HasRenderedImage();
+            },
+            60))
+            << "the render did not end with a picture";
+        const QImage kept = Kept();
+        kept.save(QString::fromStdString(m_folder + "/" + name + ".png"));
+        return kept;
+    }
+    // Whether the view's radiosity control is switched on.
+    bool RadiosityOn() const
+    {
+        LtData control{};
+        if (LiEntityGetVariable(SessionView(), kViewRadiosityControl, &control) != 0 || !control.value.ptr)
+            return false;
+        LtData value{};
+        RlShaderDescArgBlock block{kRadiosityOn, kQueryValue, &value};
+        return !(LiEntityAction(static_cast<_LtEntity *>(control.value.ptr), kGetArgument,
+                                reinterpret_cast<LtData *>(&block)) &
+                 2) &&
+               value.value.n32;
+    }
+    // A button of the radiosity bar clicked with xdotool; waits until the
+    // event has been handled.
+    static void Press(LcBar *bar, unsigned command)
+    {
+        QAction *action = bar->CommandButton(command);
+        ASSERT_NE(action, nullptr) << command;
+        ASSERT_TRUE(action->isEnabled()) << command;
+        QWidget *button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        int pressed = 0;
+        const QMetaObject::Connection seen =
+            QObject::connect(action, &QAction::triggered, bar, [&pressed] { ++pressed; });
+        ASSERT_EQ(ClickAt(Centre(button)), "");
+        const bool handled = tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return pressed > 0;
+            },
+            30);
+        QObject::disconnect(seen);
+        ASSERT_TRUE(handled) << "the click on " << command << " reached no button";
+    }
+    static void Choose(LcRadiosityEditorBasic *editor, int position)
+    {
+        auto *combo = static_cast<QComboBox *>(LfControl(editor, LcRadiosityEditorBasic::kCriterion));
+        combo->setCurrentIndex(position);
+        emit combo->activated(position);
+        QApplication::processEvents();
+    }
+    static void *InUse()
+    {
+        LtData refinement{};
+        return LiControlGet(kRefinementInUse, &refinement) == 0 ? refinement.value.ptr : nullptr;
+    }
+    static void *RecordOf(_LtEntity *reference)
+    {
+        LtData record{};
+        return reference && LiEntityGetVariable(reference, kReferenceRecord, &record) == 0 ? record.value.ptr
+                                                                                           : nullptr;
+    }
+    // Pixels that differ by more than two levels in a channel, and how much
+    // brighter b is than a over them (mean grey level).
+    struct Change
+    {
+        long pixels = 0;
+        double brighter = 0;
+    };
+    static Change Compare(const QImage &a, const QImage &b)
+    {
+        Change change;
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (!Near(a.pixel(x, y), b.pixel(x, y))) {
+                    ++change.pixels;
+                    sum += qGray(b.pixel(x, y)) - qGray(a.pixel(x, y));
+                }
+        change.brighter = change.pixels ? sum / double(change.pixels) : 0;
+        return change;
+    }
+};
+
+TEST_F(RadiosityInTheView, TheEditorsRefinementIsSolvedAndItsBarSwitchesThePictureToRadiosity)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    ASSERT_NE(DialogBar(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(AddLamp());
+    const QImage plain = Render("plain");
+    ASSERT_FALSE(plain.isNull());
+    const long all = long(plain.width()) * plain.height();
+    EXPECT_FALSE(RadiosityOn()) << "the view starts with its radiosity off";
+
+    auto *window = OpenEditor<LcRadiosityEditor>(QStringLiteral("Radiosity Editor"));
+    ASSERT_NE(window, nullptr) << "the Editors menu opened no radiosity editor";
+    auto *editor = dynamic_cast<LcRadiosityEditorBasic *>(window->Held()->GetWindow());
+    ASSERT_NE(editor, nullptr);
+    auto *bar = window->findChild<LcBar *>();
+    ASSERT_NE(bar, nullptr) << "the radiosity editor carries no radiosity bar";
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->CommandButton(kRadiositySwitch) && bar->CommandButton(kRadiositySwitch)->isEnabled());
+    EXPECT_FALSE(bar->CommandButton(kComputeAgain)->isEnabled()) << "compute again with the radiosity off";
+    EXPECT_FALSE(bar->CommandButton(kShowMeshes)->isEnabled());
+
+    // Position 3, then the bar's switch: the view solves with the editor's
+    // refinement and shows the light the lamp sends round the plant.
+    Choose(editor, 3);
+    _LtEntity *reference = editor->Reference();
+    ASSERT_NE(reference, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Press(bar, kRadiositySwitch));
+    ASSERT_TRUE(RadiosityOn()) << "the bar's switch did not switch the view's radiosity on";
+    EXPECT_TRUE(bar->CommandButton(kRadiositySwitch)->isChecked());
+    EXPECT_TRUE(bar->CommandButton(kComputeAgain)->isEnabled());
+    EXPECT_TRUE(bar->CommandButton(kShowMeshes)->isEnabled());
+    const QImage solved = Render("solved");
+    ASSERT_EQ(solved.size(), plain.size());
+    ASSERT_NE(RecordOf(reference), nullptr);
+    EXPECT_EQ(InUse(), RecordOf(reference)) << "the solve does not use the editor's refinement";
+    // The plant's faces the lamp's light reaches after a bounce are
+    // brighter: over 2 % of the picture, by over 8 grey levels on average.
+    const Change lit = Compare(plain, solved);
+    EXPECT_GT(lit.pixels, all / 50) << "the solved light changes too little of the picture";
+    EXPECT_GT(lit.brighter, 8.0) << "the solved picture is not brighter";
+
+    // Position 0 destroys the refinement; the solution stands until it is
+    // computed again, so the picture stays.
+    Choose(editor, 0);
+    EXPECT_EQ(editor->Reference(), nullptr);
+    const Change kept = Compare(solved, Render("kept"));
+    EXPECT_EQ(kept.pixels, 0) << "choosing a refinement alone changed the picture";
+    // Computed again without a refinement: the module's own, and another
+    // picture.
+    ASSERT_NO_FATAL_FAILURE(Press(bar, kComputeAgain));
+    const QImage unrefined = Render("unrefined");
+    EXPECT_NE(InUse(), nullptr);
+    EXPECT_GT(Compare(solved, unrefined).pixels, 100) << "the refinement does not change the solution";
+    EXPECT_GT(Compare(plain, unrefined).pixels, all / 50) << "without a refinement nothing is solved";
+    // Position 3 again, computed again: the first solved picture exactly.
+    Choose(editor, 3);
+    ASSERT_NO_FATAL_FAILURE(Press(bar, kComputeAgain));
+    EXPECT_EQ(Compare(solved, Render("again")).pixels, 0);
+    EXPECT_EQ(InUse(), RecordOf(editor->Reference()));
+
+    // Switched off, the view draws as it did before.
+    ASSERT_NO_FATAL_FAILURE(Press(bar, kRadiositySwitch));
+    EXPECT_FALSE(RadiosityOn());
+    EXPECT_FALSE(bar->CommandButton(kRadiositySwitch)->isChecked());
+    EXPECT_FALSE(bar->CommandButton(kComputeAgain)->isEnabled());
+    EXPECT_EQ(Compare(plain, Render("off")).pixels, 0) << "switched off, the picture is not the plain one";
+}
+
+} // namespace

@@ -6,6 +6,8 @@
 #include "Api/LfWidgetLibRegister.h"
 #include "error/LcUError.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 
@@ -45,6 +47,10 @@ unsigned ZurenderWidgetLayerStart(const char *text)
 
 unsigned ZurenderWidgetLayerStop()
 {
+    // The framework's destroyed windows go when control is back in the
+    // event loop, which may not run again at the module's stop: they go now,
+    // while the framework and the kit still release what they hold.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const unsigned result = LfTerminate();
     delete g_font;
     g_font = nullptr;

@@ -97,13 +97,31 @@ void LcWndMgr::operator delete(void *block)
 
 namespace
 {
+// True while the window, or one it sits in, is being destroyed with its
+// parent: Qt takes each child out of its parent's list just before deleting
+// it, so a window missing from its parent's children is on its way out.
+bool InDyingTree(const QWidget *window)
+{
+    for (const QObject *object = window; object && object->parent(); object = object->parent())
+        if (!object->parent()->children().contains(const_cast<QObject *>(object)))
+            return true;
+    return false;
+}
+
 // Puts a leaf's widget window back into the container and lets the scroll
-// area go (later: it may be in the middle of an event).
+// area go (later: it may be in the middle of an event). A container that
+// goes with its tree keeps the window in the scroll area, which goes with
+// it: moving a window into a tree torn down halfway walks a focus chain Qt
+// has already undone.
 template <typename N>
 void Unscroll(N *leaf, QWidget *container)
 {
     if (!leaf->scroll)
         return;
+    if (container && InDyingTree(container)) {
+        leaf->scroll = nullptr;
+        return;
+    }
     if (QWidget *window = leaf->scroll->takeWidget()) {
         window->setParent(container);
         window->show();
@@ -116,27 +134,34 @@ void Unscroll(N *leaf, QWidget *container)
 
 LcWndMgr::LcWndMgr() = default;
 
+// The layout goes with its container (the window it lays out owns it): the
+// scroll areas, splitters and captions are the container's children and go
+// with it, each scroll area with the widget window it holds.
 LcWndMgr::~LcWndMgr()
 {
-    Free(m_root);
+    Free(m_root, 0);
 }
 
-void LcWndMgr::Free(Node *node)
+void LcWndMgr::Free(Node *node, int putBack)
 {
     if (!node)
         return;
-    Free(node->left);
-    Free(node->right);
+    Free(node->left, putBack);
+    Free(node->right, putBack);
     for (Node *member = node->next; member;) {
         Node *following = member->next;
-        Unscroll(member, m_container.data());
-        delete member->caption.data();
+        if (putBack) {
+            Unscroll(member, m_container.data());
+            delete member->caption.data();
+        }
         delete member;
         member = following;
     }
-    Unscroll(node, m_container.data());
-    delete node->splitter.data();
-    delete node->caption.data();
+    if (putBack) {
+        Unscroll(node, m_container.data());
+        delete node->splitter.data();
+        delete node->caption.data();
+    }
     delete node;
 }
 
@@ -417,7 +442,7 @@ unsigned LcWndMgr::RemoveAllWidgets(int destroy)
         }
     }
     // Kept places have no widget to take out: they go with the tree.
-    Free(m_root);
+    Free(m_root, 1);
     m_root = nullptr;
     return 0;
 }

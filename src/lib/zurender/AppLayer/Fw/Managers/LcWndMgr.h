@@ -130,7 +130,9 @@ private:
     void LayoutLeaf(Node *leaf, LcRect rect, int repaint);
     void Place(Node *leaf, LcRect rect);
     bool AllHidden(const Node *node) const;
-    void Free(Node *node);
+    // Frees the nodes; with putBack the scrolled widget windows go back into
+    // the container and the splitters and captions go.
+    void Free(Node *node, int putBack);
 
     QPointer<QWidget> m_container;
     Node *m_root = nullptr;

@@ -27,6 +27,7 @@
 #include "Widgets/LcShaderEditor.h"
 #include "Widgets/LcTexSpEditor.h"
 #include "Widgets/LcWidgetLightEditor.h"
+#include "Widgets/LcWidgetRadiosityEditor.h"
 #include "Widgets/LcWidgetLightingEditor.h"
 #include "Widgets/LcWidgetLightingEditorPages.h"
 #include "Widgets/LcWidgetMaterialEditor.h"
@@ -217,6 +218,10 @@ std::unique_ptr<LcWidget> LfNewWidgetLibHandle(unsigned short type)
         return NewHandle<LcWidgetSceneryEntityEditor>();
     case LcWidgetTextureSpaceEdit::kType:
         return NewHandle<LcWidgetTextureSpaceEdit>();
+    // The radiosity editor's bar reaches the window's radiosity commands
+    // through the container's handler.
+    case LcWidgetRadiosityEditor::kType:
+        return NewHandle<LcWidgetRadiosityEditor>();
     default:
         break;
     }

@@ -10,6 +10,9 @@ namespace
 {
 constexpr unsigned long long kHeldStyle = 0x261;
 constexpr unsigned kPlacementWord = 1024;
+// The framework's radiosity bar: compute again, the view's radiosity switch
+// and its meshes shown, answered by the window's radiosity commands.
+constexpr int kRadiosityToolBar = 559;
 } // namespace
 
 LcRadiosityEditor::LcRadiosityEditor(QWidget *parent) : LcCWndContainer(kContainerStyle, parent) {}
@@ -20,11 +23,11 @@ LcRadiosityEditor::~LcRadiosityEditor()
         return;
     if (LcWndMgr *manager = GetWndMgr())
         manager->RemoveWidget(m_held, 0);
-    if (LcApplication *app = LfApp(); app && app->IsInitialised()) {
-        if (!app->IsWidgetValid(m_held))
-            return;
+    // The held widget is this window's own: the application, which may have
+    // forgotten it already when its container's record went, never deletes
+    // it.
+    if (LcApplication *app = LfApp(); app && app->IsInitialised() && app->IsWidgetValid(m_held))
         app->WidgetWindowDestroyed(m_held);
-    }
     delete m_held;
 }
 
@@ -43,6 +46,13 @@ int LcRadiosityEditor::Create()
     GetWndMgr()->AddWidget(m_held, nullptr, 0, 0.0);
     GetWndMgr()->ModifyWidgetPlacementStyle(m_held, kPlacementWord, 0);
     m_held->SetActive(1, 0);
+    // The refinement is set here, and here the user switches the session
+    // view's radiosity on and has it computed again: the window carries the
+    // radiosity bar above the dialog. A window whose bar cannot be made
+    // still edits the refinement.
+    LcCWndContainer::LFM_ModifyStyle(kToolBars, kToolBars);
+    if (!(InitToolBarMgr() & 2))
+        ShowToolBar(kRadiosityToolBar, 1);
     return 1;
 }
 

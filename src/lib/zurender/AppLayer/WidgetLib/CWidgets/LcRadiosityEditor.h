@@ -1,6 +1,8 @@
 #pragma once
 // LcRadiosityEditor: the window of widget type 80, a container holding one
-// radiosity refinement dialog (type 81) that fills it.
+// radiosity refinement dialog (type 81) that fills it, under the
+// framework's radiosity bar (compute again, the view's radiosity switch,
+// its meshes shown).
 #include "CWidgets/LcCWndContainer.h"
 
 class LcWidgetRadiosityEditorBasic;

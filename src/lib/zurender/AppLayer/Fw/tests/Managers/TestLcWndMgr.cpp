@@ -14,6 +14,8 @@
 #include "sn_api.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
@@ -424,6 +426,70 @@ TEST_F(LayoutTest, AScrollableWidgetLargerThanItsPlaceScrolls)
     ASSERT_EQ(mgr.AddWidget(W(1), W(0), 0x2, 0.0), 0u);
     ASSERT_EQ(mgr.ReDraw(nullptr, 0), 0u);
     EXPECT_EQ(mgr.GetScrollWindow(W(1)), nullptr);
+}
+
+namespace
+{
+// A window owning its layout as the framework's windows do: the layout
+// goes before the window's QWidget part, and the window may take a widget
+// out of the layout in its destructor.
+class OwningHost : public QWidget
+{
+public:
+    OwningHost(QWidget *parent, LcWidget *removed) : QWidget(parent), m_removed(removed) {}
+    ~OwningHost() override
+    {
+        if (m_removed)
+            layout->RemoveWidget(m_removed, 0);
+    }
+
+    std::unique_ptr<LcWndMgr> layout = std::make_unique<LcWndMgr>();
+
+private:
+    LcWidget *m_removed;
+};
+} // namespace
+
+// A layout whose widget is scrolled goes with its window, alone or inside a
+// dialog torn down around it: the widget's window goes with the tree, and no
+// window is moved into a half-destroyed one.
+TEST_F(FwTest, AScrolledWidgetGoesWithTheWindowTreeItsLayoutSitsIn)
+{
+    struct Case
+    {
+        const char *what;
+        bool removedInDestructor, insideADialog;
+    } cases[] = {
+        {"layout freed, window alone", false, false},
+        {"layout freed, inside a dialog", false, true},
+        {"widget removed, window alone", true, false},
+        {"widget removed, inside a dialog", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LcWidget widget(11);
+        widget.SetStyle(LcWndMgr::kWidgetShown);
+        widget.SetScrollWindowSize(800, 600);
+        auto *dialog = c.insideADialog ? new QWidget : nullptr;
+        auto *page = c.insideADialog ? new QWidget(dialog) : nullptr;
+        auto *host = new OwningHost(page, c.removedInDestructor ? &widget : nullptr);
+        auto *edit = new QLineEdit(host);
+        widget.SetWindow(edit);
+        host->resize(200, 100);
+        ASSERT_EQ(host->layout->Initialise(host, LcWndMgr::kFractions), 0u);
+        ASSERT_EQ(host->layout->AddWidget(&widget, nullptr, LcWndMgr::kScrollable, 0.0), 0u);
+        ASSERT_EQ(host->layout->ReDraw(nullptr, 0), 0u);
+        ASSERT_NE(host->layout->GetScrollWindow(&widget), nullptr);
+        // A focusable window in the chain, as a sheet's controls are.
+        (dialog ? dialog : static_cast<QWidget *>(host))->show();
+        edit->setFocus();
+        QCoreApplication::processEvents();
+        QPointer<QWidget> window = widget.GetWindow();
+        delete (dialog ? dialog : static_cast<QWidget *>(host));
+        EXPECT_TRUE(window.isNull());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        widget.SetWindow(nullptr);
+    }
 }
 
 TEST(LcScrollWindow, NoFlagsHideBothBars)

@@ -3,10 +3,15 @@
 // makes a new one with that criterion and the default levels, a typed
 // level is capped at 10, a change of the session's current reference is
 // picked up, and the type-80 container holds one dialog.
+// The kit host's start brings the driver header, which comes before Qt's
+// ("slots").
+#include "KitHost.h"
+
 #include "WidgetLibTestSupport.h"
 
 #include "CWidgets/LcRadiosityEditor.h"
 #include "CWidgets/LcRadiosityEditorBasic.h"
+#include "Misc/LcBar.h"
 #include "PrintUtils/LfNotifyText.h"
 #include "Utils/LfEntityHelpers.h"
 #include "Widgets/LcWidgetRadiosityEditor.h"
@@ -19,6 +24,8 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 LI_EXPORT LtStatus LiEntryRadiosity(LtNat32, LtData *);
@@ -173,28 +180,51 @@ TEST_F(RadiosityEditor, AChangeOfTheCurrentReferenceIsPickedUp)
 }
 
 // Without the radiosity module no reference can be made: the levels stay
-// off and the combo keeps the chosen position.
-using RadiosityEditorWithoutTheModule = WidgetLibTest;
-
-TEST_F(RadiosityEditorWithoutTheModule, NoReferenceIsMadeAndTheChoiceIsKept)
+// off and the combo keeps the chosen position. The kit this program
+// starts holds the module, so the check runs in a child process that
+// starts the kit again without it.
+TEST(RadiosityEditorWithoutTheModule, NoReferenceIsMadeAndTheChoiceIsKept)
 {
-    if (RadiosityPresent())
-        GTEST_SKIP() << "the radiosity module was installed earlier in this process";
-    _LtEntity *session = LiEntityCreateSession("no radiosity", nullptr);
-    {
-        RecordingWnd parent;
-        LcWidgetRadiosityEditorBasic widget;
-        ASSERT_EQ(widget.Create(&parent, "Basic Radiosity Editor", 0), 0u);
-        auto *editor = dynamic_cast<Editor *>(widget.GetWindow());
-        ASSERT_NE(editor, nullptr);
-        auto *combo = static_cast<QComboBox *>(LfControl(editor, Editor::kCriterion));
-        combo->setCurrentIndex(3);
-        editor->OnCriterionSelected();
-        EXPECT_EQ(editor->Reference(), nullptr);
-        EXPECT_EQ(combo->currentIndex(), 3);
-        EXPECT_FALSE(LfControl(editor, Editor::kFirstSlider)->isEnabled());
-    }
-    LiEntityDestroy(session);
+    EXPECT_EXIT(
+        {
+            LiSystemTerminate();
+            const LtStatus started = StartKit(Modules::NoOpenGLNoRadiosity);
+            const LtData folder = RlDataText(ZURTKIT_LIBRARY_DIR);
+            LiControlSet(kSessionDataFolder, &folder);
+            const unsigned framework = LfInitialise(6) | LfWidgetLibRegister();
+            // The framework's questions are answered as the fixtures answer
+            // them, not in a modal box.
+            RecordingCallBack callBack;
+            if (LfApp())
+                LfApp()->SetCallBackHandler(&callBack);
+            std::string out = "started " + std::to_string(started) + " framework " +
+                              std::to_string(framework) + " module " +
+                              std::to_string(int(RadiosityPresent()));
+            _LtEntity *session = LiEntityCreateSession("no radiosity", nullptr);
+            {
+                RecordingWnd parent;
+                LcWidgetRadiosityEditorBasic widget;
+                const unsigned created = widget.Create(&parent, "Basic Radiosity Editor", 0);
+                auto *editor = dynamic_cast<Editor *>(widget.GetWindow());
+                out += " created " + std::to_string(created) + " editor " +
+                       std::to_string(int(editor != nullptr));
+                if (editor) {
+                    auto *combo = static_cast<QComboBox *>(LfControl(editor, Editor::kCriterion));
+                    combo->setCurrentIndex(3);
+                    editor->OnCriterionSelected();
+                    out += " reference " + std::to_string(int(editor->Reference() != nullptr)) +
+                           " position " + std::to_string(combo->currentIndex()) + " levels " +
+                           std::to_string(int(LfControl(editor, Editor::kFirstSlider)->isEnabled())) +
+                           std::to_string(int(LfControl(editor, Editor::kSecondEdit)->isEnabled()));
+                }
+            }
+            LiEntityDestroy(session);
+            std::fprintf(stderr, "%s\n", out.c_str());
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "started 0 framework 0 module 0 created 0 editor 1 reference 0 position 3 levels 00");
 }
 
 using RadiosityEditorContainer = WidgetLibTest;
@@ -211,4 +241,40 @@ TEST_F(RadiosityEditorContainer, TheContainerHoldsOneDialog)
         EXPECT_NE(dynamic_cast<LcRadiosityEditorBasic *>(container->Held()->GetWindow()), nullptr);
         EXPECT_EQ(container->Held()->GetWindow()->parentWidget(), container);
     }
+}
+
+// The container carries the framework's radiosity bar above its dialog:
+// compute again, the view's radiosity switch and its meshes shown, in the
+// shipped order. Without a session view a refresh or a press of the
+// switch enables and disables nothing.
+TEST_F(RadiosityEditorContainer, TheContainerCarriesTheRadiosityBar)
+{
+    RecordingWnd parent;
+    LcWidgetRadiosityEditor widget;
+    ASSERT_EQ(widget.Create(&parent, "Radiosity Editor", 0), 0u);
+    auto *container = dynamic_cast<LcRadiosityEditor *>(widget.GetWindow());
+    ASSERT_NE(container, nullptr);
+    auto *bar = container->findChild<LcBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(container->FindToolBar(559), bar);
+    std::string buttons;
+    for (int i = 0; i < bar->ButtonCount(); ++i) {
+        QAction *button = bar->Button(i);
+        buttons += button->isSeparator() ? std::string("-") : std::to_string(button->data().toUInt());
+        buttons += i + 1 < bar->ButtonCount() ? " " : "";
+    }
+    EXPECT_EQ(buttons, "1102 1146 - 1101 - 1114 1149");
+    EXPECT_TRUE(bar->CommandButton(1101)->isCheckable());
+    const auto states = [bar] {
+        std::string out;
+        for (const unsigned command : {1101u, 1102u, 1114u})
+            out += std::to_string(int(bar->CommandButton(command)->isEnabled()));
+        return out;
+    };
+    const std::string before = states();
+    container->UpdateToolBars(nullptr);
+    EXPECT_EQ(states(), before);
+    bar->CommandButton(1101)->trigger();
+    EXPECT_EQ(states(), before);
+    EXPECT_NE(container->Held(), nullptr) << "the dialog stays";
 }
