@@ -334,6 +334,11 @@ LtStatus RlIIRSecondaryDepth(double *colour, LtInt32 kind, const double *origin,
         Black(colour);
         return 0;
     }
+    // The ray tracer continues through a see-through eye hit after the
+    // hit's sample ended: the continuation belongs to that sample.
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    const bool reopened =
+        kind == kRlRayAlpha && stack->Depth() == 0 && g && RlIIRReopenEyeSample(g->xp, g->yp);
     stack->Push(kind);
     const double kept = g_second.weight;
     g_second.weight *= weight;
@@ -349,6 +354,8 @@ LtStatus RlIIRSecondaryDepth(double *colour, LtInt32 kind, const double *origin,
     }
     g_second.weight = kept;
     stack->Pop();
+    if (reopened)
+        stack->Pop();
     return answer;
 }
 

@@ -875,5 +875,68 @@ TEST_F(IIRSecondaryRays, WhatIsSeenThroughALensIsKeptAndShadedAgain)
         }
 }
 
+// The sphere is half-transparent glass through the kit's own "plain"
+// transparency: its transmitted rays go on behind it as transparency
+// continuations, kept as the sphere's see-through children (the floor, the
+// box or the sky behind it). After a change behind the glass the cache
+// rendering equals a fresh regeneration, over both regenerating renderers.
+TEST_F(IIRSecondaryRays, WhatIsSeenThroughGlassIsKeptAndShadedAgain)
+{
+    const LtStatus made = rls_plain_transparency();
+    ASSERT_TRUE(made == 0 || made == 0x20000102) << std::hex << made;
+    LtMaterial glass = LiMaterialCreate();
+    ASSERT_NE(glass, nullptr);
+    looks_.push_back(glass);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(glass, kRlColourClass, "grey"), 0u);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(glass, kRlReflectanceClass, "emitting"), 0u);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(glass, kRlTransparencyClass, "plain"), 0u);
+    LtData half{};
+    half.type = LtTypeColour;
+    half.value.v[0] = half.value.v[1] = half.value.v[2] = 0.5;
+    ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(glass, kRlTransparencyClass), "colour", &half), 0u);
+    struct Case
+    {
+        const char *change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"the floor takes the normal colour",
+         [this] { ASSERT_EQ(LiPrimitiveSetMaterial(road_[2], looks_[0]), 0u); }},
+        {"the sky turns to dusk",
+         [this] {
+             if (!dusk_)
+                 dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
+             ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
+         }},
+    };
+    for (LtNat32 regeneration : {0x720005u, 0x720006u})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.change);
+            SCOPED_TRACE(regeneration);
+            ASSERT_NO_FATAL_FAILURE(Dress());
+            ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], glass), 0u);
+            ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+            const std::vector<double> before = Run(regeneration);
+            RlIIRSurfaceNode *sphere = MirrorNode();
+            ASSERT_NE(sphere, nullptr);
+            ASSERT_TRUE(sphere->children[3]);
+            std::set<void *> behind;
+            for (RlIIRSurfaceNode *child : sphere->children[3]->nodes) {
+                behind.insert(child->primitive);
+                EXPECT_EQ(child->parent, sphere);
+            }
+            EXPECT_TRUE(behind.count(road_[2])) << "the floor is seen through the glass";
+            EXPECT_TRUE(behind.count(nullptr)) << "so is the sky";
+            EXPECT_FALSE(sphere->children[1]) << "no reflected rays";
+            EXPECT_FALSE(sphere->children[2]) << "no refracted rays";
+            ASSERT_NO_FATAL_FAILURE(c.apply());
+            ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+            const std::vector<double> cached = Run(0x720004);
+            const std::vector<double> fresh = Run(regeneration);
+            EXPECT_GT(InMirror(fresh, before), 100u) << "the change shows through the glass";
+            EXPECT_EQ(Differ(cached, fresh), 0u);
+        }
+}
+
 } // namespace
 } // namespace road_render
