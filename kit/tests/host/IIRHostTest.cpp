@@ -13,9 +13,11 @@
 #include "liiir.h"
 #include "liscrbuf.h"
 #include "lishader.h"
+#include "si_shadw.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -207,6 +209,46 @@ TEST_F(IIRHostTest, ACacheRenderingAfterAChangeIsAFreshRegenerationAndPovRays)
         EXPECT_GT(Differing(fresh, before, 0), 300u) << "the change shows";
         EXPECT_EQ(Differing(cached, fresh, 1e-6), 0u);
         ASSERT_NO_FATAL_FAILURE(ExpectPovRays(cached));
+    }
+}
+
+// Under the low distant light from the left (and the ambient light) the
+// box and the sphere cast shadows on the floor: through a shadow map of
+// 2048 texels a side in the advanced renderer's regeneration, by shadow
+// rays in the ray-trace core's. Each regeneration's floor shadow mask (the
+// floor pixels darker than half the lit floor) is POV-Ray's within 2 % of
+// the floor's pixels and 15 % of POV-Ray's shadow.
+TEST_F(IIRHostTest, RegenerationsCastTheFloorsShadowsWherePovRayCastsThem)
+{
+    std::string why;
+    const std::vector<double> flat = RoadPovLitPicture(RoadPicture::Regions, camera_, {"-A"}, &why);
+    ASSERT_FALSE(flat.empty()) << "povray did not run: " << why;
+    const std::vector<int> region = RoadRegions(flat, kWidth, kHeight, false, kErosion);
+    const std::vector<double> pov = RoadPovLitPicture(RoadPicture::Shadowed, camera_, {"-A"}, &why);
+    ASSERT_FALSE(pov.empty()) << "povray did not run: " << why;
+    // The shadow light: the point light dark, the distant light low from
+    // the left casting shadows.
+    IIRLitRoadLooks low;
+    std::copy(std::begin(kRoadShadowFrom), std::end(kRoadShadowFrom), low.distantFrom.begin());
+    low.pointIntensity = 0;
+    ASSERT_TRUE(road_.Apply(low));
+    const LtData on = RlDataNat32(1, LtTypeBoolean), texels = RlDataNat32(2048, LtTypeInt32);
+    ASSERT_EQ(LiShaderSetArg(road_.lights[1], "shadows", &on), 0u);
+    ASSERT_EQ(LiShaderSetArg(road_.lights[1], "shadow resolution", &texels), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    ASSERT_EQ(LiLightListCreateShadows(reinterpret_cast<LtShaderReference *>(road_.lightList)), 0u);
+    for (LtNat32 regeneration : {kRegeneration, kTracedRegeneration}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << regeneration);
+        const std::vector<double> ours = Run(objects_[0], regeneration);
+        const RoadFloorShadows f = RoadCompareFloorShadows(ours, pov, region);
+        std::printf("%x: %zu of %zu floor pixels shadowed, POV-Ray %zu; %zu differ\n", regeneration,
+                    f.shadowed[0], f.floor, f.shadowed[1], f.differ);
+        EXPECT_GT(f.shadowed[1], f.floor / 100) << "POV-Ray's shadows cover the floor in part";
+        EXPECT_LE(double(f.differ), 0.02 * double(f.floor));
+        // The shadows cover little of the floor: without them the masks
+        // would differ on the whole of POV-Ray's shadow.
+        EXPECT_LE(double(f.differ), 0.15 * double(f.shadowed[1]));
+        EXPECT_NEAR(double(f.shadowed[0]), double(f.shadowed[1]), 0.1 * double(f.shadowed[1]));
     }
 }
 

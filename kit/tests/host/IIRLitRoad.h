@@ -20,6 +20,9 @@ struct IIRLitRoadLooks
                                                     kRoadLitColours[2]};
     std::array<double, 3> pointAt = {kRoadPointAt[0], kRoadPointAt[1], kRoadPointAt[2]};
     std::array<double, 3> background = {0, 0, 0};
+    // Where the distant light comes from, and the point light's intensity.
+    std::array<double, 3> distantFrom = {kRoadDistantFrom[0], kRoadDistantFrom[1], kRoadDistantFrom[2]};
+    double pointIntensity = kRoadPointIntensity;
 };
 
 inline LtData IIRLitRoadTriple(LtNat32 type, const double *v)
@@ -81,8 +84,12 @@ struct IIRLitRoad
                 return false;
         }
         const LtData at = IIRLitRoadTriple(LtTypePoint, wanted.pointAt.data()),
-                     sky = IIRLitRoadTriple(LtTypeColour, wanted.background.data());
+                     sky = IIRLitRoadTriple(LtTypeColour, wanted.background.data()),
+                     from = IIRLitRoadTriple(LtTypePoint, wanted.distantFrom.data()),
+                     point = RlDataReal(wanted.pointIntensity, LtTypeFloat);
         if (LiShaderSetArg(lights[0], "location", &at) != 0 ||
+            LiShaderSetArg(lights[0], "intensity", &point) != 0 ||
+            LiShaderSetArg(lights[1], "location", &from) != 0 ||
             LiShaderSetArg(background, "colour", &sky) != 0)
             return false;
         looks = wanted;
@@ -137,9 +144,9 @@ inline std::vector<double> IIRLitRoadPovPicture(const IIRLitRoadLooks &looks, co
     out << "#version 3.7;\nglobal_settings { assumed_gamma 1.0 ambient_light rgb " << kRoadAmbient
         << " }\nbackground { rgb " << RoadPovVector(looks.background.data()) << " }\n"
         << RoadCameraToPov(camera) << "light_source { " << RoadPovVector(looks.pointAt.data())
-        << " color rgb " << kRoadPointIntensity << " }\n"
-        << "light_source { " << RoadPovVector(kRoadDistantFrom) << " color rgb " << kRoadDistantIntensity
-        << " parallel point_at " << RoadPovVector(kRoadDistantTo) << " }\n";
+        << " color rgb " << looks.pointIntensity << " }\n"
+        << "light_source { " << RoadPovVector(looks.distantFrom.data()) << " color rgb "
+        << kRoadDistantIntensity << " parallel point_at " << RoadPovVector(kRoadDistantTo) << " }\n";
     const RoadMesh meshes[3] = {RoadBox(), RoadSphere(), RoadFloor()};
     for (size_t i = 0; i < 3; ++i)
         out << RoadMeshToPov(meshes[i], "texture { pigment { rgb " + RoadPovVector(looks.colours[i].data()) +

@@ -468,7 +468,8 @@ TEST_F(IIRSecondaryRays, AtDepthZeroAReflectedRayAnswersTheAmbientTerm)
 // takes its diffuse term from the cache and asks the lights for nothing;
 // so it does when only the ambient light changed (its colour reaches the
 // surfaces through the ambient term alone); after a light moves the kept
-// terms are dropped, the lights shade again and the new terms are kept.
+// terms are dropped, the lights shade again and the new terms are kept; a
+// tone added or changed tones the kept terms again and asks no light.
 // Every picture is a fresh regeneration's.
 TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
 {
@@ -480,6 +481,13 @@ TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
     ASSERT_NE(mirror, nullptr);
     ASSERT_TRUE(mirror->light);
     EXPECT_GT(mirror->light->Pixels(0), 200u);
+    // The tone's scale factors: the luminance times the luminous efficacy,
+    // halved and made a third.
+    constexpr double kEfficacy = 56.97746962689853;
+    const LtData half = RlDataReal(0.5 / kEfficacy, LtTypeFloat),
+                 third = RlDataReal(0.3 / kEfficacy, LtTypeFloat);
+    LtShader tone = nullptr;
+    RlGenericReference *tones = nullptr;
     struct Case
     {
         const char *change;
@@ -506,6 +514,18 @@ TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
              std::memcpy(location.value.v, at, sizeof at);
              ASSERT_EQ(LiShaderSetArg(light_[1], "location", &location), 0u);
          }},
+        {"a tone halves the picture's luminance", false,
+         [&] {
+             const LtStatus made = rls_scale_tone();
+             ASSERT_TRUE(made == 0 || made == 0x20000102) << std::hex << made;
+             tone = LiShaderCreate(0x5000C, "scale");
+             ASSERT_NE(tone, nullptr);
+             ASSERT_EQ(LiShaderSetArg(tone, "scale factor", &half), 0u);
+             tones = LiGenericReferenceCreate(tone);
+             ASSERT_EQ(LiToneListSet(tones), 0u);
+         }},
+        {"the tone's scale changes", false,
+         [&] { ASSERT_EQ(LiShaderSetArg(tone, "scale factor", &third), 0u); }},
     };
     std::vector<double> last = before;
     for (const Case &c : cases) {
@@ -523,6 +543,11 @@ TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
         EXPECT_EQ(Differ(cached, fresh), 0u);
         last = fresh;
     }
+    LiToneListSet(nullptr);
+    if (tones)
+        LiGenericReferenceDestroy(tones, nullptr);
+    if (tone)
+        LiShaderDestroy(tone);
 }
 
 // A surface whose reflectance shader is replaced, or changed, has its light
