@@ -196,6 +196,7 @@ TEST_F(IIRHostTest, ACacheRenderingAfterAChangeIsAFreshRegenerationAndPovRays)
          [](IIRLitRoadLooks &l) {
              l.background = {0.3, 0.1, 0.2};
          }},
+        {"a tone makes the picture darker", [](IIRLitRoadLooks &l) { l.toneScale = 0.6; }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.change);
