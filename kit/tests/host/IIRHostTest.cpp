@@ -3,10 +3,11 @@
 // reflectance under a point, a distant and the ambient light, against a
 // plain background): its regenerations are the pictures of the renderer
 // passes they run, within 2 % of POV-Ray 3.7's picture of the same scene
-// on each object's mean colour; and after a change (the sphere's colour,
-// the point light's place, the background) a cache rendering is a fresh
-// regeneration of the changed scene, within 2 % of POV-Ray's picture of
-// it too.
+// on each object's mean colour, and cast the floor's shadows where POV-Ray
+// casts them; and after a change (the sphere's colour, the point light's
+// place, the background, a tone, the shadow flags) a cache rendering is a
+// fresh regeneration of the changed scene, within 2 % of POV-Ray's picture
+// of it too where POV-Ray can draw it.
 #include "IIRLitRoad.h"
 #include "KitHost.h"
 #include "RoadLitPicture.h"
@@ -251,6 +252,48 @@ TEST_F(IIRHostTest, RegenerationsCastTheFloorsShadowsWherePovRayCastsThem)
         EXPECT_LE(double(f.differ), 0.15 * double(f.shadowed[1]));
         EXPECT_NEAR(double(f.shadowed[0]), double(f.shadowed[1]), 0.1 * double(f.shadowed[1]));
     }
+}
+
+// The sphere is half see-through (the kit's "plain" transparency) and the
+// low distant light casts shadows. Switching the shadow flags' transparent
+// shadows on (control 0x50007) lets half the light through the sphere onto
+// the floor, and off again darkens it: each time the cache rendering is a
+// fresh regeneration of the scene as it now is, over both regenerations.
+TEST_F(IIRHostTest, ACacheRenderingAfterTheShadowFlagsChangeIsAFreshRegeneration)
+{
+    constexpr LtNat32 kShadowFlags = 0x50007, kTransparentShadows = 0x1;
+    IIRLitRoadLooks low;
+    std::copy(std::begin(kRoadShadowFrom), std::end(kRoadShadowFrom), low.distantFrom.begin());
+    low.pointIntensity = 0;
+    ASSERT_TRUE(road_.Apply(low));
+    const LtData on = RlDataNat32(1, LtTypeBoolean);
+    ASSERT_EQ(LiShaderSetArg(road_.lights[1], "shadows", &on), 0u);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(road_.materials[1], kRlTransparencyClass, "plain"), 0u);
+    LtData half{};
+    half.type = LtTypeColour;
+    half.value.v[0] = half.value.v[1] = half.value.v[2] = 0.5;
+    ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(road_.materials[1], kRlTransparencyClass), "colour", &half),
+              0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    LtData kept{};
+    ASSERT_EQ(LiControlGet(kShadowFlags, &kept), 0u);
+    ASSERT_EQ(kept.value.n32 & kTransparentShadows, 0u);
+    const LtNat32 flags[2] = {kept.value.n32 | kTransparentShadows, kept.value.n32};
+    for (LtNat32 regeneration : {kRegeneration, kTracedRegeneration}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << regeneration);
+        std::vector<double> before = Run(objects_[0], regeneration);
+        for (LtNat32 f : flags) {
+            SCOPED_TRACE(::testing::Message() << "shadow flags " << f);
+            const LtData value = RlDataNat32(f, LtTypeBitfield);
+            ASSERT_EQ(LiControlSet(kShadowFlags, &value), 0u);
+            const std::vector<double> cached = Run(objects_[0], kCacheRendering);
+            const std::vector<double> fresh = Run(objects_[1], regeneration);
+            EXPECT_GT(Differing(fresh, before, 0), 300u) << "the change shows";
+            EXPECT_EQ(Differing(cached, fresh, 1e-6), 0u);
+            before = fresh;
+        }
+    }
+    LiControlSet(kShadowFlags, &kept);
 }
 
 } // namespace
