@@ -30,6 +30,8 @@ constexpr LtNat32 kReset = kReshade | kDiscardSamples | kLightingReset;
 constexpr LtNat32 kChildValid = 0, kChildStale = 3, kChildUnevaluated = 4;
 // A shader whose flags word 4 has this bit is shaded again every time.
 constexpr LtNat32 kAlwaysShade = 0x80, kFollowsForeground = 0x20, kFollowsBackground = 0x40;
+// The shadow flags and their transparent-shadows bit.
+constexpr LtNat32 kShadowFlags = 0x50007, kTransparentShadows = 0x1;
 // The shading-state bit of a shader difference.
 constexpr LtNat32 kShaderDiffers = 0x2;
 
@@ -92,11 +94,25 @@ bool ToneAlwaysShades()
     return false;
 }
 
+// Whether shadows are filtered by the surfaces they pass (shadow flags bit
+// 0x1): a surface's material then reaches the light every other surface
+// gets.
+bool TransparentShadows()
+{
+    LtData flags{};
+    return LiControlGet(kShadowFlags, &flags) == 0 && (flags.value.n32 & kTransparentShadows);
+}
+
 RlIIRSceneChanges CompareScene(LtModelState reference, LtModelState current)
 {
     RlIIRSceneChanges c;
     const bool controls = Differs(reference, current, kControls, 0, 0);
     c.lights = controls || Differs(reference, current, kLights, 0, 0);
+    // Under shadows through transparent surfaces a changed material may
+    // change the shadows it casts on the others: the lights count as
+    // changed.
+    if (!c.lights && TransparentShadows() && Differs(reference, current, kMaterials, 0, 0))
+        c.lights = true;
     // Ambient lights reach the shading through the ambient term alone: the
     // kept light terms still hold when only they changed.
     if (c.lights && !controls && RlIIRLightsOnlyAmbientChanged(reference, current)) {
@@ -351,6 +367,10 @@ LtStatus RlIIRChangesFind(RlIIRObject *object, bool editMode, std::vector<RlIIRN
     void *edited = editMode ? RlIIREditedMaterial() : nullptr;
     Walk walk{object, editMode, edited, edited ? LiMaterialGetId(static_cast<LtMaterial>(edited)) : 0,
               editMode ? RlIIRSceneChanges{} : CompareScene(object->reference, object->current)};
+    // An edit under shadows through transparent surfaces may change the
+    // shadows the edited material casts on every other surface.
+    if (editMode && edited && TransparentShadows())
+        walk.changes.lights = true;
     if (found)
         *found = walk.changes;
     Unbind(object->surfaces->Root());

@@ -257,8 +257,10 @@ TEST_F(IIRHostTest, RegenerationsCastTheFloorsShadowsWherePovRayCastsThem)
 // The sphere is half see-through (the kit's "plain" transparency) and the
 // low distant light casts shadows. Switching the shadow flags' transparent
 // shadows on (control 0x50007) lets half the light through the sphere onto
-// the floor, and off again darkens it: each time the cache rendering is a
-// fresh regeneration of the scene as it now is, over both regenerations.
+// the floor, filtered by the sphere's colour; the sphere's colour then
+// changes, which changes its shadow on the floor too; and transparent
+// shadows go off again. After each change the cache rendering is a fresh
+// regeneration of the scene as it now is, over both regenerations.
 TEST_F(IIRHostTest, ACacheRenderingAfterTheShadowFlagsChangeIsAFreshRegeneration)
 {
     constexpr LtNat32 kShadowFlags = 0x50007, kTransparentShadows = 0x1;
@@ -278,14 +280,28 @@ TEST_F(IIRHostTest, ACacheRenderingAfterTheShadowFlagsChangeIsAFreshRegeneration
     LtData kept{};
     ASSERT_EQ(LiControlGet(kShadowFlags, &kept), 0u);
     ASSERT_EQ(kept.value.n32 & kTransparentShadows, 0u);
-    const LtNat32 flags[2] = {kept.value.n32 | kTransparentShadows, kept.value.n32};
+    const auto flags = [](LtNat32 value) {
+        const LtData d = RlDataNat32(value, LtTypeBitfield);
+        return LiControlSet(kShadowFlags, &d) == 0;
+    };
+    IIRLitRoadLooks blue = low;
+    blue.colours[1] = {0.1, 0.3, 0.9};
+    const struct
+    {
+        const char *change;
+        std::function<bool()> apply;
+    } changes[] = {
+        {"transparent shadows on", [&] { return flags(kept.value.n32 | kTransparentShadows); }},
+        {"the sphere turns blue", [&] { return road_.Apply(blue); }},
+        {"transparent shadows off", [&] { return flags(kept.value.n32); }},
+    };
     for (LtNat32 regeneration : {kRegeneration, kTracedRegeneration}) {
         SCOPED_TRACE(::testing::Message() << std::hex << regeneration);
+        ASSERT_TRUE(road_.Apply(low));
         std::vector<double> before = Run(objects_[0], regeneration);
-        for (LtNat32 f : flags) {
-            SCOPED_TRACE(::testing::Message() << "shadow flags " << f);
-            const LtData value = RlDataNat32(f, LtTypeBitfield);
-            ASSERT_EQ(LiControlSet(kShadowFlags, &value), 0u);
+        for (const auto &c : changes) {
+            SCOPED_TRACE(c.change);
+            ASSERT_TRUE(c.apply());
             const std::vector<double> cached = Run(objects_[0], kCacheRendering);
             const std::vector<double> fresh = Run(objects_[1], regeneration);
             EXPECT_GT(Differing(fresh, before, 0), 300u) << "the change shows";
