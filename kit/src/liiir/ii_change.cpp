@@ -28,6 +28,8 @@ constexpr LtNat32 kBackgroundRecord = 0x1, kReshade = 0x4, kEvaluated = 0x10, kD
                   kChildReshade = 0x20000;
 constexpr LtNat32 kReset = kReshade | kDiscardSamples | kLightingReset;
 constexpr LtNat32 kChildValid = 0, kChildStale = 3, kChildUnevaluated = 4;
+// The ray kind of see-through continuations.
+constexpr size_t kSeeThrough = 3;
 // A shader whose flags word 4 has this bit is shaded again every time.
 constexpr LtNat32 kAlwaysShade = 0x80, kFollowsForeground = 0x20, kFollowsBackground = 0x40;
 // The shadow flags and their transparent-shadows bit.
@@ -377,8 +379,13 @@ LtStatus RlIIRChangesFind(RlIIRObject *object, bool editMode, std::vector<RlIIRN
     try {
         for (RlIIRSurfaceNode *n : object->surfaces->Root().nodes) {
             const bool reshade = walk.Evaluate(n);
-            if (walk.changes.tone)
+            if (walk.changes.tone) {
                 n->record->flags |= kReshade;
+                // The ray tracer shades what a surface seen from the eye
+                // lets through as an eye sample, toned: under a new tone
+                // those continuations are traced again.
+                n->record->childStates[kSeeThrough] = kChildStale;
+            }
             if (!reshade && !walk.changes.tone)
                 continue;
             LtData pixels{};

@@ -903,8 +903,10 @@ TEST_F(IIRSecondaryRays, WhatIsSeenThroughALensIsKeptAndShadedAgain)
 // The sphere is half-transparent glass through the kit's own "plain"
 // transparency: its transmitted rays go on behind it as transparency
 // continuations, kept as the sphere's see-through children (the floor, the
-// box or the sky behind it). After a change behind the glass the cache
-// rendering equals a fresh regeneration, over both regenerating renderers.
+// box or the sky behind it), and every pixel stays in one top-level node.
+// After a change behind the glass, or a new tone (the tracer tones what
+// the eye sees through glass), the cache rendering equals a fresh
+// regeneration, over both regenerating renderers.
 TEST_F(IIRSecondaryRays, WhatIsSeenThroughGlassIsKeptAndShadedAgain)
 {
     const LtStatus made = rls_plain_transparency();
@@ -919,26 +921,39 @@ TEST_F(IIRSecondaryRays, WhatIsSeenThroughGlassIsKeptAndShadedAgain)
     half.type = LtTypeColour;
     half.value.v[0] = half.value.v[1] = half.value.v[2] = 0.5;
     ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(glass, kRlTransparencyClass), "colour", &half), 0u);
+    const LtStatus toneMade = rls_scale_tone();
+    ASSERT_TRUE(toneMade == 0 || toneMade == 0x20000102) << std::hex << toneMade;
+    LtShader tone = LiShaderCreate(0x5000C, "scale");
+    ASSERT_NE(tone, nullptr);
+    const LtData factor = RlDataReal(0.5 / 56.97746962689853, LtTypeFloat);
+    ASSERT_EQ(LiShaderSetArg(tone, "scale factor", &factor), 0u);
+    RlGenericReference *tones = LiGenericReferenceCreate(tone);
     struct Case
     {
         const char *change;
+        // Rendered under the tone from the start.
+        bool toned;
         std::function<void()> apply;
     };
+    const auto floor = [this] { ASSERT_EQ(LiPrimitiveSetMaterial(road_[2], looks_[0]), 0u); };
+    const auto dusk = [this] {
+        if (!dusk_)
+            dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
+        ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
+    };
     const Case cases[] = {
-        {"the floor takes the normal colour",
-         [this] { ASSERT_EQ(LiPrimitiveSetMaterial(road_[2], looks_[0]), 0u); }},
-        {"the sky turns to dusk",
-         [this] {
-             if (!dusk_)
-                 dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
-             ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
-         }},
+        {"the floor takes the normal colour", false, floor},
+        {"the sky turns to dusk", false, dusk},
+        {"a tone halves the luminance", false, [&] { ASSERT_EQ(LiToneListSet(tones), 0u); }},
+        {"the floor takes the normal colour under the tone", true, floor},
+        {"the sky turns to dusk under the tone", true, dusk},
     };
     for (LtNat32 regeneration : {0x720005u, 0x720006u})
         for (const Case &c : cases) {
             SCOPED_TRACE(c.change);
             SCOPED_TRACE(regeneration);
             ASSERT_NO_FATAL_FAILURE(Dress());
+            ASSERT_EQ(LiToneListSet(c.toned ? tones : nullptr), 0u);
             ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], glass), 0u);
             ASSERT_EQ(LiSystemUpdate() & 2, 0u);
             const std::vector<double> before = Run(regeneration);
@@ -954,6 +969,17 @@ TEST_F(IIRSecondaryRays, WhatIsSeenThroughGlassIsKeptAndShadedAgain)
             EXPECT_TRUE(behind.count(nullptr)) << "so is the sky";
             EXPECT_FALSE(sphere->children[1]) << "no reflected rays";
             EXPECT_FALSE(sphere->children[2]) << "no refracted rays";
+            // Every pixel is in one top-level node: what the glass lets
+            // through is kept below the sphere, not as the floor's own.
+            size_t shared = 0;
+            for (LtNat32 y = 0; y < kHeight; ++y)
+                for (LtNat32 x = 0; x < kWidth; ++x) {
+                    size_t covering = 0;
+                    for (RlIIRSurfaceNode *n : object_->surfaces->Root().nodes)
+                        covering += LiScreenBufferRegionContainsPixel(n->primary, LtInt32(x), LtInt32(y));
+                    shared += covering > 1;
+                }
+            EXPECT_EQ(shared, 0u);
             ASSERT_NO_FATAL_FAILURE(c.apply());
             ASSERT_EQ(LiSystemUpdate() & 2, 0u);
             const std::vector<double> cached = Run(0x720004);
@@ -961,6 +987,9 @@ TEST_F(IIRSecondaryRays, WhatIsSeenThroughGlassIsKeptAndShadedAgain)
             EXPECT_GT(InMirror(fresh, before), 100u) << "the change shows through the glass";
             EXPECT_EQ(Differ(cached, fresh), 0u);
         }
+    LiToneListSet(nullptr);
+    LiGenericReferenceDestroy(tones, nullptr);
+    LiShaderDestroy(tone);
 }
 
 } // namespace
