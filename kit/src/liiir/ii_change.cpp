@@ -110,17 +110,17 @@ RlIIRSceneChanges CompareScene(LtModelState reference, LtModelState current)
     RlIIRSceneChanges c;
     const bool controls = Differs(reference, current, kControls, 0, 0);
     c.lights = controls || Differs(reference, current, kLights, 0, 0);
-    // Under shadows through transparent surfaces a changed material may
-    // change the shadows it casts on the others: the lights count as
-    // changed.
-    if (!c.lights && TransparentShadows() && Differs(reference, current, kMaterials, 0, 0))
-        c.lights = true;
     // Ambient lights reach the shading through the ambient term alone: the
     // kept light terms still hold when only they changed.
     if (c.lights && !controls && RlIIRLightsOnlyAmbientChanged(reference, current)) {
         c.lights = false;
         c.ambient = true;
     }
+    // Under shadows through transparent surfaces a changed material may
+    // change the shadows it casts on the others: the lights count as
+    // changed.
+    if (!c.lights && TransparentShadows() && Differs(reference, current, kMaterials, 0, 0))
+        c.lights = true;
     c.groups = Differs(reference, current, kGroups, 0, kGroupsAspect);
     c.groupSettings = c.groups || Differs(reference, current, kGroups, 0, kGroupSettingsAspect);
     // A lit foreground shades again when the lighting changed.

@@ -5,12 +5,13 @@
 // object half see-through or not, a light group round the point light, the
 // background, a camera move (which regenerates, as the render style does
 // on a view change), a sub-image of the picture, an edit of one material
-// in material-edit mode, and a tone scaling the picture or none. Every pass must answer 0, and after each
-// change the cache's picture must be the picture a fresh regeneration of
-// the changed scene gives (a second IIR object's), in whole steps of
-// 1/255 (a regeneration's colours come through the image driver); a
-// rendering of part of the picture must give that picture there, and the
-// next rendering of the whole picture the rest.
+// in material-edit mode, and a tone scaling the picture or none. Every
+// pass must answer 0, and after each change the cache's picture must be
+// the picture a fresh regeneration of the changed scene gives (a second
+// IIR object's), in whole steps of 1/255 (a regeneration's colours come
+// through the image driver); a rendering of part of the picture must give
+// that picture there, and the next rendering of the whole picture the
+// rest.
 #include "KitHost.h"
 #include "RoadScene.h"
 #include "liiir.h"
