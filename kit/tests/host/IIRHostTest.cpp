@@ -215,11 +215,12 @@ TEST_F(IIRHostTest, ACacheRenderingAfterAChangeIsAFreshRegenerationAndPovRays)
 }
 
 // Under the low distant light from the left (and the ambient light) the
-// box and the sphere cast shadows on the floor: through a shadow map of
-// 2048 texels a side in the advanced renderer's regeneration, by shadow
-// rays in the ray-trace core's. Each regeneration's floor shadow mask (the
-// floor pixels darker than half the lit floor) is POV-Ray's within 2 % of
-// the floor's pixels and 15 % of POV-Ray's shadow.
+// box and the sphere cast shadows on the floor through the light's shadow
+// map of 2048 texels a side, made from the light list before the pictures
+// as a session makes it; both regenerations read it. Each regeneration's
+// floor shadow mask (the floor pixels darker than half the lit floor) is
+// POV-Ray's within 2 % of the floor's pixels and 15 % of POV-Ray's
+// shadow.
 TEST_F(IIRHostTest, RegenerationsCastTheFloorsShadowsWherePovRayCastsThem)
 {
     std::string why;
