@@ -60,6 +60,15 @@ struct Pass
     double inverseWidth = 0, inverseHeight = 0;
     // Ids of untagged primitives, so each keeps a node of its own.
     std::map<void *, LtNat32> untagged;
+    // The eye sample that ended last: the ray tracer sends the see-through
+    // continuation of a surface it hit only after the sample's end.
+    struct
+    {
+        RlIIRSurfaceNode *node = nullptr;
+        void *record = nullptr;
+        LtInt32 x = 0, y = 0;
+        bool open = false;
+    } lastEye;
 };
 
 Pass *g_pass = nullptr;
@@ -255,10 +264,16 @@ LtStatus EyeEvent(RlShadingContext *c, LtNat32 event, void *)
         RlIIRRayStack::Level &level = g_pass->stack.Current();
         if (level.record && g)
             Put(static_cast<unsigned char *>(level.record), kAtResult, g->Co, 24);
+        g_pass->lastEye.node = level.node;
+        g_pass->lastEye.record = level.record;
+        g_pass->lastEye.x = g ? g->xp : 0;
+        g_pass->lastEye.y = g ? g->yp : 0;
+        g_pass->lastEye.open = level.node && level.record && g;
         g_pass->pending = false;
         g_pass->stack.Pop();
         return 0;
     }
+    g_pass->lastEye.open = false;
     g_pass->stack.Push(5);
     RlIIRRayStack::Level &level = g_pass->stack.Current();
     level.mode = kRlIIRModeCapture;
@@ -478,6 +493,21 @@ LtStatus RlIIRBackgroundNodeBuild(RlIIRObject *o)
     if (!pixels)
         o->surfaces->Drop(node);
     return 0;
+}
+
+bool RlIIRReopenEyeSample(LtInt32 x, LtInt32 y)
+{
+    if (!g_pass || g_pass->mode != kRlIIRModeCapture || !g_pass->lastEye.open || g_pass->stack.Depth() != 0 ||
+        g_pass->lastEye.x != x || g_pass->lastEye.y != y)
+        return false;
+    g_pass->stack.Push(5);
+    RlIIRRayStack::Level &level = g_pass->stack.Current();
+    level.mode = kRlIIRModeCapture;
+    if (!g_pass->stack.Beyond()) {
+        level.node = g_pass->lastEye.node;
+        level.record = g_pass->lastEye.record;
+    }
+    return true;
 }
 
 LtStatus RlIIRPixelReshade(RlIIRSurfaceNode *node, LtInt32 x, LtInt32 y, double colour[3])

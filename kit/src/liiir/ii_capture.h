@@ -46,6 +46,11 @@ LtNat32 RlIIRPassMode();
 RlIIRRayStack *RlIIRPassStack();
 void RlIIRRecordCapture(const RlShaderGlobals *g, LtNat32 channelFlags, unsigned char *record);
 RlIIRSurface RlIIRSurfaceOfPrimitive(void *primitive);
+// A see-through continuation the ray tracer sends after the eye sample of
+// pixel (x, y) ended, in a capture: that sample's level is pushed again so
+// the continuation is kept below the surface it passed (the caller pops
+// it). False, with nothing pushed, for any other ray.
+bool RlIIRReopenEyeSample(LtInt32 x, LtInt32 y);
 // The hook the "IIR" vertex shader runs after the application's shader for
 // a point shaded from a vertex (a traced hit): a secondary ray being
 // captured keeps the hit's inputs there. Answers the hook it replaces.

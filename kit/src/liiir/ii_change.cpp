@@ -28,8 +28,12 @@ constexpr LtNat32 kBackgroundRecord = 0x1, kReshade = 0x4, kEvaluated = 0x10, kD
                   kChildReshade = 0x20000;
 constexpr LtNat32 kReset = kReshade | kDiscardSamples | kLightingReset;
 constexpr LtNat32 kChildValid = 0, kChildStale = 3, kChildUnevaluated = 4;
+// The ray kind of see-through continuations.
+constexpr size_t kSeeThrough = 3;
 // A shader whose flags word 4 has this bit is shaded again every time.
 constexpr LtNat32 kAlwaysShade = 0x80, kFollowsForeground = 0x20, kFollowsBackground = 0x40;
+// The shadow flags and their transparent-shadows bit.
+constexpr LtNat32 kShadowFlags = 0x50007, kTransparentShadows = 0x1;
 // The shading-state bit of a shader difference.
 constexpr LtNat32 kShaderDiffers = 0x2;
 
@@ -92,6 +96,15 @@ bool ToneAlwaysShades()
     return false;
 }
 
+// Whether shadows are filtered by the surfaces they pass (shadow flags bit
+// 0x1): a surface's material then reaches the light every other surface
+// gets.
+bool TransparentShadows()
+{
+    LtData flags{};
+    return LiControlGet(kShadowFlags, &flags) == 0 && (flags.value.n32 & kTransparentShadows);
+}
+
 RlIIRSceneChanges CompareScene(LtModelState reference, LtModelState current)
 {
     RlIIRSceneChanges c;
@@ -103,6 +116,11 @@ RlIIRSceneChanges CompareScene(LtModelState reference, LtModelState current)
         c.lights = false;
         c.ambient = true;
     }
+    // Under shadows through transparent surfaces a changed material may
+    // change the shadows it casts on the others: the lights count as
+    // changed.
+    if (!c.lights && TransparentShadows() && Differs(reference, current, kMaterials, 0, 0))
+        c.lights = true;
     c.groups = Differs(reference, current, kGroups, 0, kGroupsAspect);
     c.groupSettings = c.groups || Differs(reference, current, kGroups, 0, kGroupSettingsAspect);
     // A lit foreground shades again when the lighting changed.
@@ -351,14 +369,23 @@ LtStatus RlIIRChangesFind(RlIIRObject *object, bool editMode, std::vector<RlIIRN
     void *edited = editMode ? RlIIREditedMaterial() : nullptr;
     Walk walk{object, editMode, edited, edited ? LiMaterialGetId(static_cast<LtMaterial>(edited)) : 0,
               editMode ? RlIIRSceneChanges{} : CompareScene(object->reference, object->current)};
+    // An edit under shadows through transparent surfaces may change the
+    // shadows the edited material casts on every other surface.
+    if (editMode && edited && TransparentShadows())
+        walk.changes.lights = true;
     if (found)
         *found = walk.changes;
     Unbind(object->surfaces->Root());
     try {
         for (RlIIRSurfaceNode *n : object->surfaces->Root().nodes) {
             const bool reshade = walk.Evaluate(n);
-            if (walk.changes.tone)
+            if (walk.changes.tone) {
                 n->record->flags |= kReshade;
+                // The ray tracer shades what a surface seen from the eye
+                // lets through as an eye sample, toned: under a new tone
+                // those continuations are traced again.
+                n->record->childStates[kSeeThrough] = kChildStale;
+            }
             if (!reshade && !walk.changes.tone)
                 continue;
             LtData pixels{};

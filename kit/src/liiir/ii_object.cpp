@@ -228,6 +228,7 @@ constexpr LtNat32 kAllClasses = 0x50000, kGeometryClass = 0x50002, kListAspect =
 constexpr LtNat32 kTagShare = 0x2000A, kContract = 0x2000B;
 constexpr LtStatus kGeometryChanged = 0x20000002;
 constexpr LtNat32 kGeometryChangedMessage = 1174;
+constexpr LtNat32 kRecordedControlsClass = 0x50009, kShadowFlags = 0x50007;
 
 LtStatus GeometryChanged(LtStatus status, const char *reason)
 {
@@ -244,7 +245,13 @@ LtModelState StoredState(LtStatus *status)
         *status = kRlIIRNoMemory;
         return nullptr;
     }
-    *status = LiModelStateStore(state, kAllClasses, nullptr);
+    // The recorded controls: the shadow flags, whose change counts as a
+    // change of the lights.
+    LtModelStateClass controls = LiModelStateGetClass(state, kRecordedControlsClass);
+    LtModelStateObject flags = controls ? LiModelStateObjectCreateInstance(controls, kShadowFlags) : nullptr;
+    *status = !controls ? 0 : !flags ? kRlIIRNoMemory : LiModelStateClassAddObject(controls, flags);
+    if (!*status)
+        *status = LiModelStateStore(state, kAllClasses, nullptr);
     if (*status) {
         LiModelStateDestroy(state);
         return nullptr;

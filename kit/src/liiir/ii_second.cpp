@@ -18,6 +18,8 @@ constexpr LtNat32 kOverallDepth = 0xC0013, kLeastContribution = 0xC0014, kRayTra
 constexpr double kNoHit = 1e38;
 // A see-through continuation starts this far beyond the surface it passed.
 constexpr double kContinuationStep = 1e-6;
+// The empty-pixel flags the ray tracer gives an eye ray's miss.
+constexpr LtNat32 kEyeMiss = 5;
 
 // Node kinds change detection gives the children it keeps.
 constexpr LtNat32 kSurfaceUnchanged = 1, kSurfaceStale = 2, kBackgroundStale = 3;
@@ -37,6 +39,11 @@ struct Secondary
     LtNat32 depthLimit = 0;
     double minimum = 1.0;
     double weight = 1.0;
+    // Reflected and refracted rays among those being followed: a
+    // see-through continuation with none above it is the tracer's eye
+    // sample, toned, and a miss of it an eye ray's miss.
+    LtNat32 bent = 0;
+    bool EyeLike(LtInt32 kind) const { return kind == kRlRayAlpha && bent == 0; }
 };
 
 Secondary g_second;
@@ -163,7 +170,7 @@ void Rewritten(RlIIRRayStack::Level &level, LtInt32 x, LtInt32 y)
 
 // Replay kind 2: the cached hit shaded again from its kept inputs with
 // its surface's material as it is now.
-LtStatus Reshade(double *colour, const double *origin, const double *direction)
+LtStatus Reshade(double *colour, LtInt32 kind, const double *origin, const double *direction)
 {
     RlIIRRayStack::Level &level = RlIIRPassStack()->Current();
     RlShaderGlobals *g = LiShaderGetGlobals();
@@ -179,6 +186,8 @@ LtStatus Reshade(double *colour, const double *origin, const double *direction)
     g->prim = nullptr;
     g->poly = nullptr;
     LtStatus status = LiVertexShade(static_cast<_LtPrimitive *>(node->primitive), nullptr);
+    if (!(status & 2) && g_second.EyeLike(kind))
+        status |= LiToneShade();
     if (!(status & 2) && g->Pw) {
         double through[3] = {0, 0, 0};
         const double at[3] = {g->Pw[0] + kContinuationStep * g->unitI[0],
@@ -193,7 +202,7 @@ LtStatus Reshade(double *colour, const double *origin, const double *direction)
 }
 
 // Replay kind 3: a ray that missed, shaded again through the background.
-LtStatus Background(double *colour, const double *origin, const double *direction)
+LtStatus Background(double *colour, LtInt32 kind, const double *origin, const double *direction)
 {
     RlIIRRayStack::Level &level = RlIIRPassStack()->Current();
     RlShaderGlobals *g = LiShaderGetGlobals();
@@ -204,7 +213,7 @@ LtStatus Background(double *colour, const double *origin, const double *directio
     g->prim = nullptr;
     g->poly = nullptr;
     SetIncident(g, origin, direction);
-    LiEmptyPixelShade(0);
+    LiEmptyPixelShade(g_second.EyeLike(kind) ? kEyeMiss : 0);
     g->alpha = 0.0;
     PutResult(static_cast<unsigned char *>(level.record), g->Co);
     Rewritten(level, x, y);
@@ -246,9 +255,9 @@ LtStatus Replay(LtNat32 nodeKind, double *colour, LtInt32 kind, const double *or
         TakeResult(static_cast<unsigned char *>(level.record), colour);
         return 1;
     case kSurfaceStale:
-        return Reshade(colour, origin, direction);
+        return Reshade(colour, kind, origin, direction);
     case kBackgroundStale:
-        return Background(colour, origin, direction);
+        return Background(colour, kind, origin, direction);
     default:
         TakeResult(static_cast<unsigned char *>(level.record), colour);
         return 0;
@@ -334,7 +343,14 @@ LtStatus RlIIRSecondaryDepth(double *colour, LtInt32 kind, const double *origin,
         Black(colour);
         return 0;
     }
+    // The ray tracer continues through a see-through eye hit after the
+    // hit's sample ended: the continuation belongs to that sample.
+    RlShaderGlobals *g = LiShaderGetGlobals();
+    const bool reopened =
+        kind == kRlRayAlpha && stack->Depth() == 0 && g && RlIIRReopenEyeSample(g->xp, g->yp);
     stack->Push(kind);
+    const bool bends = kind == kRlRayReflected || kind == kRlRayRefracted;
+    g_second.bent += bends;
     const double kept = g_second.weight;
     g_second.weight *= weight;
     LtStatus answer = 0;
@@ -348,7 +364,10 @@ LtStatus RlIIRSecondaryDepth(double *colour, LtInt32 kind, const double *origin,
         Ambient(colour);
     }
     g_second.weight = kept;
+    g_second.bent -= bends;
     stack->Pop();
+    if (reopened)
+        stack->Pop();
     return answer;
 }
 
@@ -363,6 +382,8 @@ LtStatus RlIIRSecondaryCached(double *colour, LtInt32 kind, const double *origin
         return 0;
     }
     stack->Push(kind);
+    const bool bends = kind == kRlRayReflected || kind == kRlRayRefracted;
+    g_second.bent += bends;
     LtStatus answer = 0;
     if (stack->Beyond() || g_second.depthLimit < stack->Depth()) {
         Ambient(colour);
@@ -375,6 +396,7 @@ LtStatus RlIIRSecondaryCached(double *colour, LtInt32 kind, const double *origin
         else
             Black(colour);
     }
+    g_second.bent -= bends;
     stack->Pop();
     return answer;
 }

@@ -1113,11 +1113,11 @@ double TransparentTrace(RlShadingContext *c, LtNat32 shadowFlags, void *skip, co
     if (t >= 1.0 || !g || depth >= kMostTransparentOccluders)
         return done(t);
     auto lastHit = reinterpret_cast<RlRayLastHitFunc>(c->rayCoreServices[kLastHitService]);
-    void *primitive = nullptr, *polygon = nullptr;
+    _LtPrimitive *p = nullptr;
+    void *polygon = nullptr;
     double hit[3] = {};
-    if (!lastHit || lastHit(&primitive, &polygon, hit) != 0 || !primitive || !Finite(hit, 3))
+    if (!lastHit || lastHit(&p, &polygon, hit) != 0 || !p || !Finite(hit, 3))
         return done(t);
-    auto *p = static_cast<_LtPrimitive *>(primitive);
     LtMaterial m = LiPrimitiveGetMaterial(p);
     LtNat32 reflectanceFlags = 0;
     if (m && m->slots[kRlSlotReflectance])

@@ -70,7 +70,7 @@ typedef double (*RlRayOcclusionFunc)(const double *origin, const double *directi
 
 // The ray-trace core's last-hit query: the primitive, polygon and point of
 // the occluder the last occlusion test met; nonzero when there is none.
-typedef LtStatus (*RlRayLastHitFunc)(void **primitive, void **polygon, double *point);
+typedef LtStatus (*RlRayLastHitFunc)(_LtPrimitive **primitive, void **polygon, double *point);
 
 LI_EXPORT RlShadowBounds *RlShadowBoundsRecord(void);
 LI_EXPORT void LiShadowBoundsSet(const double *bounds);

@@ -3,19 +3,22 @@
 // reflectance under a point, a distant and the ambient light, against a
 // plain background): its regenerations are the pictures of the renderer
 // passes they run, within 2 % of POV-Ray 3.7's picture of the same scene
-// on each object's mean colour; and after a change (the sphere's colour,
-// the point light's place, the background) a cache rendering is a fresh
-// regeneration of the changed scene, within 2 % of POV-Ray's picture of
-// it too.
+// on each object's mean colour, and cast the floor's shadows where POV-Ray
+// casts them; and after a change (the sphere's colour, the point light's
+// place, the background, a tone, the shadow flags) a cache rendering is a
+// fresh regeneration of the changed scene, within 2 % of POV-Ray's picture
+// of it too where POV-Ray can draw it.
 #include "IIRLitRoad.h"
 #include "KitHost.h"
 #include "RoadLitPicture.h"
 #include "liiir.h"
 #include "liscrbuf.h"
 #include "lishader.h"
+#include "si_shadw.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -194,6 +197,7 @@ TEST_F(IIRHostTest, ACacheRenderingAfterAChangeIsAFreshRegenerationAndPovRays)
          [](IIRLitRoadLooks &l) {
              l.background = {0.3, 0.1, 0.2};
          }},
+        {"a tone makes the picture darker", [](IIRLitRoadLooks &l) { l.toneScale = 0.6; }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.change);
@@ -208,6 +212,105 @@ TEST_F(IIRHostTest, ACacheRenderingAfterAChangeIsAFreshRegenerationAndPovRays)
         EXPECT_EQ(Differing(cached, fresh, 1e-6), 0u);
         ASSERT_NO_FATAL_FAILURE(ExpectPovRays(cached));
     }
+}
+
+// Under the low distant light from the left (and the ambient light) the
+// box and the sphere cast shadows on the floor through the light's shadow
+// map of 2048 texels a side, made from the light list before the pictures
+// as a session makes it; both regenerations read it. Each regeneration's
+// floor shadow mask (the floor pixels darker than half the lit floor) is
+// POV-Ray's within 2 % of the floor's pixels and 15 % of POV-Ray's
+// shadow.
+TEST_F(IIRHostTest, RegenerationsCastTheFloorsShadowsWherePovRayCastsThem)
+{
+    std::string why;
+    const std::vector<double> flat = RoadPovLitPicture(RoadPicture::Regions, camera_, {"-A"}, &why);
+    ASSERT_FALSE(flat.empty()) << "povray did not run: " << why;
+    const std::vector<int> region = RoadRegions(flat, kWidth, kHeight, false, kErosion);
+    const std::vector<double> pov = RoadPovLitPicture(RoadPicture::Shadowed, camera_, {"-A"}, &why);
+    ASSERT_FALSE(pov.empty()) << "povray did not run: " << why;
+    // The shadow light: the point light dark, the distant light low from
+    // the left casting shadows.
+    IIRLitRoadLooks low;
+    std::copy(std::begin(kRoadShadowFrom), std::end(kRoadShadowFrom), low.distantFrom.begin());
+    low.pointIntensity = 0;
+    ASSERT_TRUE(road_.Apply(low));
+    const LtData on = RlDataNat32(1, LtTypeBoolean), texels = RlDataNat32(2048, LtTypeInt32);
+    ASSERT_EQ(LiShaderSetArg(road_.lights[1], "shadows", &on), 0u);
+    ASSERT_EQ(LiShaderSetArg(road_.lights[1], "shadow resolution", &texels), 0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    ASSERT_EQ(LiLightListCreateShadows(reinterpret_cast<LtShaderReference *>(road_.lightList)), 0u);
+    for (LtNat32 regeneration : {kRegeneration, kTracedRegeneration}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << regeneration);
+        const std::vector<double> ours = Run(objects_[0], regeneration);
+        const RoadFloorShadows f = RoadCompareFloorShadows(ours, pov, region);
+        std::printf("%x: %zu of %zu floor pixels shadowed, POV-Ray %zu; %zu differ\n", regeneration,
+                    f.shadowed[0], f.floor, f.shadowed[1], f.differ);
+        EXPECT_GT(f.shadowed[1], f.floor / 100) << "POV-Ray's shadows cover the floor in part";
+        EXPECT_LE(double(f.differ), 0.02 * double(f.floor));
+        // The shadows cover little of the floor: without them the masks
+        // would differ on the whole of POV-Ray's shadow.
+        EXPECT_LE(double(f.differ), 0.15 * double(f.shadowed[1]));
+        EXPECT_NEAR(double(f.shadowed[0]), double(f.shadowed[1]), 0.1 * double(f.shadowed[1]));
+    }
+}
+
+// The sphere is half see-through (the kit's "plain" transparency) and the
+// low distant light casts shadows. Switching the shadow flags' transparent
+// shadows on (control 0x50007) lets half the light through the sphere onto
+// the floor, filtered by the sphere's colour; the sphere's colour then
+// changes, which changes its shadow on the floor too; and transparent
+// shadows go off again. After each change the cache rendering is a fresh
+// regeneration of the scene as it now is, over both regenerations.
+TEST_F(IIRHostTest, ACacheRenderingAfterTheShadowFlagsChangeIsAFreshRegeneration)
+{
+    constexpr LtNat32 kShadowFlags = 0x50007, kTransparentShadows = 0x1;
+    IIRLitRoadLooks low;
+    std::copy(std::begin(kRoadShadowFrom), std::end(kRoadShadowFrom), low.distantFrom.begin());
+    low.pointIntensity = 0;
+    ASSERT_TRUE(road_.Apply(low));
+    const LtData on = RlDataNat32(1, LtTypeBoolean);
+    ASSERT_EQ(LiShaderSetArg(road_.lights[1], "shadows", &on), 0u);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(road_.materials[1], kRlTransparencyClass, "plain"), 0u);
+    LtData half{};
+    half.type = LtTypeColour;
+    half.value.v[0] = half.value.v[1] = half.value.v[2] = 0.5;
+    ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(road_.materials[1], kRlTransparencyClass), "colour", &half),
+              0u);
+    ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+    LtData kept{};
+    ASSERT_EQ(LiControlGet(kShadowFlags, &kept), 0u);
+    ASSERT_EQ(kept.value.n32 & kTransparentShadows, 0u);
+    const auto flags = [](LtNat32 value) {
+        const LtData d = RlDataNat32(value, LtTypeBitfield);
+        return LiControlSet(kShadowFlags, &d) == 0;
+    };
+    IIRLitRoadLooks blue = low;
+    blue.colours[1] = {0.1, 0.3, 0.9};
+    const struct
+    {
+        const char *change;
+        std::function<bool()> apply;
+    } changes[] = {
+        {"transparent shadows on", [&] { return flags(kept.value.n32 | kTransparentShadows); }},
+        {"the sphere turns blue", [&] { return road_.Apply(blue); }},
+        {"transparent shadows off", [&] { return flags(kept.value.n32); }},
+    };
+    for (LtNat32 regeneration : {kRegeneration, kTracedRegeneration}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << regeneration);
+        ASSERT_TRUE(road_.Apply(low));
+        std::vector<double> before = Run(objects_[0], regeneration);
+        for (const auto &c : changes) {
+            SCOPED_TRACE(c.change);
+            ASSERT_TRUE(c.apply());
+            const std::vector<double> cached = Run(objects_[0], kCacheRendering);
+            const std::vector<double> fresh = Run(objects_[1], regeneration);
+            EXPECT_GT(Differing(fresh, before, 0), 300u) << "the change shows";
+            EXPECT_EQ(Differing(cached, fresh, 1e-6), 0u);
+            before = fresh;
+        }
+    }
+    LiControlSet(kShadowFlags, &kept);
 }
 
 } // namespace

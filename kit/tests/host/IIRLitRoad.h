@@ -1,7 +1,8 @@
 // The lit road whose looks a host changes between renders: box, sphere and
 // floor in the matte reflectance of their colours under the road's point,
-// distant and ambient lights, against a plain background; and POV-Ray
-// 3.7's picture of the same looks (linear colours, one sample a pixel).
+// distant and ambient lights, against a plain background, toned or not; and
+// POV-Ray 3.7's picture of the same looks (linear colours, one sample a
+// pixel).
 #pragma once
 
 #include "KitHost.h"
@@ -20,6 +21,12 @@ struct IIRLitRoadLooks
                                                     kRoadLitColours[2]};
     std::array<double, 3> pointAt = {kRoadPointAt[0], kRoadPointAt[1], kRoadPointAt[2]};
     std::array<double, 3> background = {0, 0, 0};
+    // Where the distant light comes from, and the point light's intensity.
+    std::array<double, 3> distantFrom = {kRoadDistantFrom[0], kRoadDistantFrom[1], kRoadDistantFrom[2]};
+    double pointIntensity = kRoadPointIntensity;
+    // Above 0, the kit's "scale" tone multiplies the picture's luminance
+    // by it (POV-Ray's lights and ambient light are multiplied instead).
+    double toneScale = 0;
 };
 
 inline LtData IIRLitRoadTriple(LtNat32 type, const double *v)
@@ -34,7 +41,7 @@ inline LtData IIRLitRoadTriple(LtNat32 type, const double *v)
 // The scene in the kit: made once, its looks applied any number of times.
 struct IIRLitRoad
 {
-    static constexpr LtNat32 kLightClass = 0x50008;
+    static constexpr LtNat32 kLightClass = 0x50008, kToneClass = 0x5000C;
     static constexpr int kFloorCells = 40;
 
     bool Make()
@@ -81,15 +88,42 @@ struct IIRLitRoad
                 return false;
         }
         const LtData at = IIRLitRoadTriple(LtTypePoint, wanted.pointAt.data()),
-                     sky = IIRLitRoadTriple(LtTypeColour, wanted.background.data());
+                     sky = IIRLitRoadTriple(LtTypeColour, wanted.background.data()),
+                     from = IIRLitRoadTriple(LtTypePoint, wanted.distantFrom.data()),
+                     point = RlDataReal(wanted.pointIntensity, LtTypeFloat);
         if (LiShaderSetArg(lights[0], "location", &at) != 0 ||
+            LiShaderSetArg(lights[0], "intensity", &point) != 0 ||
+            LiShaderSetArg(lights[1], "location", &from) != 0 ||
             LiShaderSetArg(background, "colour", &sky) != 0)
             return false;
+        if (wanted.toneScale > 0) {
+            // The tone's factor is on the luminance times the luminous
+            // efficacy.
+            constexpr double kEfficacy = 56.97746962689853;
+            if (!tone) {
+                tone = LiShaderCreate(kToneClass, "scale");
+                if (!tone)
+                    return false;
+                toneList = LiGenericReferenceCreate(tone);
+            }
+            const LtData factor = RlDataReal(wanted.toneScale / kEfficacy, LtTypeFloat);
+            if (LiShaderSetArg(tone, "scale factor", &factor) != 0 || LiToneListSet(toneList) != 0)
+                return false;
+        } else if (LiToneListSet(nullptr) != 0) {
+            return false;
+        }
         looks = wanted;
         return true;
     }
     void Release()
     {
+        LiToneListSet(nullptr);
+        if (toneList)
+            LiGenericReferenceDestroy(toneList, nullptr);
+        toneList = nullptr;
+        if (tone)
+            LiShaderDestroy(tone);
+        tone = nullptr;
         LiLightListSet(nullptr);
         if (lightList)
             LiGenericReferenceDestroy(lightList, nullptr);
@@ -124,6 +158,8 @@ struct IIRLitRoad
     LtShader lights[3] = {};
     RlGenericReference *lightList = nullptr;
     LtShader background = nullptr;
+    LtShader tone = nullptr;
+    RlGenericReference *toneList = nullptr;
 };
 
 // POV-Ray's picture of the looks through the camera, three doubles a pixel,
@@ -132,14 +168,15 @@ inline std::vector<double> IIRLitRoadPovPicture(const IIRLitRoadLooks &looks, co
                                                 std::string *why,
                                                 const std::vector<std::string> &options = {})
 {
+    const double scale = looks.toneScale > 0 ? looks.toneScale : 1.0;
     std::ostringstream out;
     out.precision(17);
-    out << "#version 3.7;\nglobal_settings { assumed_gamma 1.0 ambient_light rgb " << kRoadAmbient
+    out << "#version 3.7;\nglobal_settings { assumed_gamma 1.0 ambient_light rgb " << kRoadAmbient * scale
         << " }\nbackground { rgb " << RoadPovVector(looks.background.data()) << " }\n"
         << RoadCameraToPov(camera) << "light_source { " << RoadPovVector(looks.pointAt.data())
-        << " color rgb " << kRoadPointIntensity << " }\n"
-        << "light_source { " << RoadPovVector(kRoadDistantFrom) << " color rgb " << kRoadDistantIntensity
-        << " parallel point_at " << RoadPovVector(kRoadDistantTo) << " }\n";
+        << " color rgb " << looks.pointIntensity * scale << " }\n"
+        << "light_source { " << RoadPovVector(looks.distantFrom.data()) << " color rgb "
+        << kRoadDistantIntensity * scale << " parallel point_at " << RoadPovVector(kRoadDistantTo) << " }\n";
     const RoadMesh meshes[3] = {RoadBox(), RoadSphere(), RoadFloor()};
     for (size_t i = 0; i < 3; ++i)
         out << RoadMeshToPov(meshes[i], "texture { pigment { rgb " + RoadPovVector(looks.colours[i].data()) +

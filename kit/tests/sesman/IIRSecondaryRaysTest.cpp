@@ -468,7 +468,8 @@ TEST_F(IIRSecondaryRays, AtDepthZeroAReflectedRayAnswersTheAmbientTerm)
 // takes its diffuse term from the cache and asks the lights for nothing;
 // so it does when only the ambient light changed (its colour reaches the
 // surfaces through the ambient term alone); after a light moves the kept
-// terms are dropped, the lights shade again and the new terms are kept.
+// terms are dropped, the lights shade again and the new terms are kept; a
+// tone added or changed tones the kept terms again and asks no light.
 // Every picture is a fresh regeneration's.
 TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
 {
@@ -480,6 +481,13 @@ TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
     ASSERT_NE(mirror, nullptr);
     ASSERT_TRUE(mirror->light);
     EXPECT_GT(mirror->light->Pixels(0), 200u);
+    // The tone's scale factors: the luminance times the luminous efficacy,
+    // halved and made a third.
+    constexpr double kEfficacy = 56.97746962689853;
+    const LtData half = RlDataReal(0.5 / kEfficacy, LtTypeFloat),
+                 third = RlDataReal(0.3 / kEfficacy, LtTypeFloat);
+    LtShader tone = nullptr;
+    RlGenericReference *tones = nullptr;
     struct Case
     {
         const char *change;
@@ -506,6 +514,18 @@ TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
              std::memcpy(location.value.v, at, sizeof at);
              ASSERT_EQ(LiShaderSetArg(light_[1], "location", &location), 0u);
          }},
+        {"a tone halves the picture's luminance", false,
+         [&] {
+             const LtStatus made = rls_scale_tone();
+             ASSERT_TRUE(made == 0 || made == 0x20000102) << std::hex << made;
+             tone = LiShaderCreate(0x5000C, "scale");
+             ASSERT_NE(tone, nullptr);
+             ASSERT_EQ(LiShaderSetArg(tone, "scale factor", &half), 0u);
+             tones = LiGenericReferenceCreate(tone);
+             ASSERT_EQ(LiToneListSet(tones), 0u);
+         }},
+        {"the tone's scale changes", false,
+         [&] { ASSERT_EQ(LiShaderSetArg(tone, "scale factor", &third), 0u); }},
     };
     std::vector<double> last = before;
     for (const Case &c : cases) {
@@ -523,6 +543,11 @@ TEST_F(IIRSecondaryRays, KeptLightTermsShadeSurfacesAgainWithoutTheLights)
         EXPECT_EQ(Differ(cached, fresh), 0u);
         last = fresh;
     }
+    LiToneListSet(nullptr);
+    if (tones)
+        LiGenericReferenceDestroy(tones, nullptr);
+    if (tone)
+        LiShaderDestroy(tone);
 }
 
 // A surface whose reflectance shader is replaced, or changed, has its light
@@ -873,6 +898,98 @@ TEST_F(IIRSecondaryRays, WhatIsSeenThroughALensIsKeptAndShadedAgain)
             EXPECT_GT(InMirror(fresh, before), 100u) << "the change shows through the lens";
             EXPECT_EQ(Differ(cached, fresh), 0u);
         }
+}
+
+// The sphere is half-transparent glass through the kit's own "plain"
+// transparency: its transmitted rays go on behind it as transparency
+// continuations, kept as the sphere's see-through children (the floor, the
+// box or the sky behind it), and every pixel stays in one top-level node.
+// After a change behind the glass, or a new tone (the tracer tones what
+// the eye sees through glass), the cache rendering equals a fresh
+// regeneration, over both regenerating renderers.
+TEST_F(IIRSecondaryRays, WhatIsSeenThroughGlassIsKeptAndShadedAgain)
+{
+    const LtStatus made = rls_plain_transparency();
+    ASSERT_TRUE(made == 0 || made == 0x20000102) << std::hex << made;
+    LtMaterial glass = LiMaterialCreate();
+    ASSERT_NE(glass, nullptr);
+    looks_.push_back(glass);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(glass, kRlColourClass, "grey"), 0u);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(glass, kRlReflectanceClass, "emitting"), 0u);
+    ASSERT_EQ(LiMaterialSetShaderByPrototype(glass, kRlTransparencyClass, "plain"), 0u);
+    LtData half{};
+    half.type = LtTypeColour;
+    half.value.v[0] = half.value.v[1] = half.value.v[2] = 0.5;
+    ASSERT_EQ(LiShaderSetArg(LiMaterialGetShader(glass, kRlTransparencyClass), "colour", &half), 0u);
+    const LtStatus toneMade = rls_scale_tone();
+    ASSERT_TRUE(toneMade == 0 || toneMade == 0x20000102) << std::hex << toneMade;
+    LtShader tone = LiShaderCreate(0x5000C, "scale");
+    ASSERT_NE(tone, nullptr);
+    const LtData factor = RlDataReal(0.5 / 56.97746962689853, LtTypeFloat);
+    ASSERT_EQ(LiShaderSetArg(tone, "scale factor", &factor), 0u);
+    RlGenericReference *tones = LiGenericReferenceCreate(tone);
+    struct Case
+    {
+        const char *change;
+        // Rendered under the tone from the start.
+        bool toned;
+        std::function<void()> apply;
+    };
+    const auto floor = [this] { ASSERT_EQ(LiPrimitiveSetMaterial(road_[2], looks_[0]), 0u); };
+    const auto dusk = [this] {
+        if (!dusk_)
+            dusk_ = LiShaderCreate(kRlBackgroundClass, "dusk");
+        ASSERT_EQ(LiBackgroundSet(dusk_), 0u);
+    };
+    const Case cases[] = {
+        {"the floor takes the normal colour", false, floor},
+        {"the sky turns to dusk", false, dusk},
+        {"a tone halves the luminance", false, [&] { ASSERT_EQ(LiToneListSet(tones), 0u); }},
+        {"the floor takes the normal colour under the tone", true, floor},
+        {"the sky turns to dusk under the tone", true, dusk},
+    };
+    for (LtNat32 regeneration : {0x720005u, 0x720006u})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.change);
+            SCOPED_TRACE(regeneration);
+            ASSERT_NO_FATAL_FAILURE(Dress());
+            ASSERT_EQ(LiToneListSet(c.toned ? tones : nullptr), 0u);
+            ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], glass), 0u);
+            ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+            const std::vector<double> before = Run(regeneration);
+            RlIIRSurfaceNode *sphere = MirrorNode();
+            ASSERT_NE(sphere, nullptr);
+            ASSERT_TRUE(sphere->children[3]);
+            std::set<void *> behind;
+            for (RlIIRSurfaceNode *child : sphere->children[3]->nodes) {
+                behind.insert(child->primitive);
+                EXPECT_EQ(child->parent, sphere);
+            }
+            EXPECT_TRUE(behind.count(road_[2])) << "the floor is seen through the glass";
+            EXPECT_TRUE(behind.count(nullptr)) << "so is the sky";
+            EXPECT_FALSE(sphere->children[1]) << "no reflected rays";
+            EXPECT_FALSE(sphere->children[2]) << "no refracted rays";
+            // Every pixel is in one top-level node: what the glass lets
+            // through is kept below the sphere, not as the floor's own.
+            size_t shared = 0;
+            for (LtNat32 y = 0; y < kHeight; ++y)
+                for (LtNat32 x = 0; x < kWidth; ++x) {
+                    size_t covering = 0;
+                    for (RlIIRSurfaceNode *n : object_->surfaces->Root().nodes)
+                        covering += LiScreenBufferRegionContainsPixel(n->primary, LtInt32(x), LtInt32(y));
+                    shared += covering > 1;
+                }
+            EXPECT_EQ(shared, 0u);
+            ASSERT_NO_FATAL_FAILURE(c.apply());
+            ASSERT_EQ(LiSystemUpdate() & 2, 0u);
+            const std::vector<double> cached = Run(0x720004);
+            const std::vector<double> fresh = Run(regeneration);
+            EXPECT_GT(InMirror(fresh, before), 100u) << "the change shows through the glass";
+            EXPECT_EQ(Differ(cached, fresh), 0u);
+        }
+    LiToneListSet(nullptr);
+    LiGenericReferenceDestroy(tones, nullptr);
+    LiShaderDestroy(tone);
 }
 
 } // namespace

@@ -181,6 +181,43 @@ inline RoadRegionMean RoadMeanInRegion(const std::vector<double> &picture, const
     return mean;
 }
 
+// The floor's shadow masks in two pictures of the low distant light and
+// the ambient light: a floor pixel (of the regions) is in shadow where its
+// red is below half of the floor's red in the light.
+struct RoadFloorShadows
+{
+    size_t floor = 0, shadowed[2] = {}, differ = 0;
+};
+// The floor's red in the light of the shadow picture, or of a distant
+// light from `from` of red `red`.
+inline double RoadLitFloorRed(const double *from = kRoadShadowFrom, double red = kRoadDistantIntensity)
+{
+    double travel[3], length = 0;
+    for (int i = 0; i < 3; ++i) {
+        travel[i] = kRoadDistantTo[i] - from[i];
+        length += travel[i] * travel[i];
+    }
+    return kRoadLitColours[2][0] * (kRoadAmbient * kRoadAmbient + red * -travel[1] / std::sqrt(length));
+}
+
+inline RoadFloorShadows RoadCompareFloorShadows(const std::vector<double> &ours,
+                                                const std::vector<double> &theirs,
+                                                const std::vector<int> &region,
+                                                double lit = RoadLitFloorRed())
+{
+    RoadFloorShadows f;
+    for (size_t p = 0; p < region.size() && 3 * p < ours.size() && 3 * p < theirs.size(); ++p) {
+        if (region[p] != 2)
+            continue;
+        ++f.floor;
+        const bool a = ours[3 * p] < 0.5 * lit, b = theirs[3 * p] < 0.5 * lit;
+        f.shadowed[0] += a;
+        f.shadowed[1] += b;
+        f.differ += a != b;
+    }
+    return f;
+}
+
 // Writes the picture (three doubles a pixel, top row first) as PPM when
 // TK_KEEP_ROAD_PICTURES names a path prefix.
 inline void RoadKeepPicture(const std::vector<double> &picture, int width, int height,

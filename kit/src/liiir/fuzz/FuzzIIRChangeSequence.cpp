@@ -1,15 +1,17 @@
 // Random sequences of scene changes between cache renderings of the lit
 // road at 32 x 24, through the shipped library started as a host starts
-// it: colours and reflectances of the three objects, a moved or dimmed
-// point light, the shadow flags, a light group round the point light, the
+// it, its distant light casting shadows: colours and reflectances of the
+// three objects, a moved or dimmed point light, the shadow flags with an
+// object half see-through or not, a light group round the point light, the
 // background, a camera move (which regenerates, as the render style does
-// on a view change), a sub-image of the picture, and an edit of one
-// material in material-edit mode. Every pass must answer 0, and after each
-// change the cache's picture must be the picture a fresh regeneration of
-// the changed scene gives (a second IIR object's), in whole steps of
-// 1/255 (a regeneration's colours come through the image driver); a
-// rendering of part of the picture must give that picture there, and the
-// next rendering of the whole picture the rest.
+// on a view change), a sub-image of the picture, an edit of one material
+// in material-edit mode, and a tone scaling the picture or none. Every
+// pass must answer 0, and after each change the cache's picture must be
+// the picture a fresh regeneration of the changed scene gives (a second
+// IIR object's), in whole steps of 1/255 (a regeneration's colours come
+// through the image driver); a rendering of part of the picture must give
+// that picture there, and the next rendering of the whole picture the
+// rest.
 #include "KitHost.h"
 #include "RoadScene.h"
 #include "liiir.h"
@@ -31,7 +33,10 @@ namespace
 constexpr LtNat32 kWidth = 32, kHeight = 24;
 constexpr LtNat32 kRegeneration = 0x720005, kCacheRendering = 0x720004;
 constexpr LtNat32 kRegenerateFlags = 0x720064, kEditedMaterial = 0x720007, kShadowFlags = 0x50007;
-constexpr LtNat32 kLightClass = 0x50008;
+constexpr LtNat32 kLightClass = 0x50008, kToneClass = 0x5000C;
+// The tone's factor is on the luminance times the luminous efficacy.
+constexpr double kEfficacy = 56.97746962689853;
+constexpr double kShadowFrom[3] = {-5, 3, 2};
 constexpr double kColours[3][3] = {{0.85, 0.3, 0.15}, {0.2, 0.7, 0.35}, {0.75, 0.75, 0.6}};
 constexpr double kPointAt[3] = {-3, 4, 3};
 
@@ -90,6 +95,12 @@ struct Scene
             lightList = lightList ? LiGenericReferenceAppend(lightList, one) : one;
         }
         ok = ok && LiLightListSet(reinterpret_cast<LtShaderReference *>(lightList)) == 0;
+        const LtData from = Point(kShadowFrom), on = RlDataNat32(1, LtTypeBoolean);
+        ok = ok && LiShaderSetArg(lights[1], "location", &from) == 0 &&
+             LiShaderSetArg(lights[1], "shadows", &on) == 0;
+        tone = ok ? LiShaderCreate(kToneClass, "scale") : nullptr;
+        toneList = tone ? LiGenericReferenceCreate(tone) : nullptr;
+        ok = toneList != nullptr;
         background = ok ? LiShaderCreate(kRlBackgroundClass, "plain") : nullptr;
         buffer = ok ? LiScreenBufferCreate() : nullptr;
         const LtData width = RlDataNat32(kWidth), height = RlDataNat32(kHeight);
@@ -107,7 +118,8 @@ struct Scene
         bool done = true;
         for (int i = 0; i < 3; ++i) {
             done &= LiMaterialSetShaderByPrototype(materials[i], kRlColourClass, "plain") == 0 &&
-                    LiMaterialSetShaderByPrototype(materials[i], kRlReflectanceClass, "matte") == 0;
+                    LiMaterialSetShaderByPrototype(materials[i], kRlReflectanceClass, "matte") == 0 &&
+                    LiMaterialSetShaderByPrototype(materials[i], kRlTransparencyClass, "none") == 0;
             const LtData c = Colour(kColours[i]);
             done &= LiShaderSetArg(LiMaterialGetShader(materials[i], kRlColourClass), "colour", &c) == 0;
         }
@@ -122,6 +134,7 @@ struct Scene
         LiControlSet(kRegenerateFlags, &flags);
         const LtData none = RlDataPointer(nullptr);
         LiControlSet(kEditedMaterial, &none);
+        done &= LiToneListSet(nullptr) == 0;
         DropGroup();
         done &= Look(RoadCamera{}.from[0]);
         return done && (LiSystemUpdate() & 2) == 0;
@@ -186,6 +199,8 @@ struct Scene
     LtShader background = nullptr;
     LtLightGroup group = nullptr;
     LtLightGroupReference *groupList = nullptr;
+    LtShader tone = nullptr;
+    RlGenericReference *toneList = nullptr;
     LtScreenBuffer buffer = nullptr;
     LtIIRObject cache = nullptr, fresh = nullptr;
 };
@@ -224,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     const LtNat32 whole[4] = {0, kWidth - 1, 0, kHeight - 1};
     for (int step = 0; step < 12 && r.More(); ++step) {
-        const uint8_t op = r.Byte() % 10;
+        const uint8_t op = r.Byte() % 11;
         const int object = r.Byte() % 3;
         LtShader colourShader = LiMaterialGetShader(s.materials[object], kRlColourClass);
         LtNat32 area[4] = {whole[0], whole[1], whole[2], whole[3]};
@@ -253,8 +268,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 4: {
-            const LtData shadows = RlDataNat32(r.Byte() & 1, LtTypeBitfield);
+            // Transparent shadows on or off, and the object half
+            // see-through or not.
+            const uint8_t choice = r.Byte();
+            const LtData shadows = RlDataNat32(choice & 1, LtTypeBitfield);
             LiControlSet(kShadowFlags, &shadows);
+            const bool through = (choice & 2) != 0;
+            LiMaterialSetShaderByPrototype(s.materials[object], kRlTransparencyClass,
+                                           through ? "plain" : "none");
+            if (through) {
+                const double half[3] = {0.5, 0.5, 0.5};
+                const LtData opaque = Colour(half);
+                LiShaderSetArg(LiMaterialGetShader(s.materials[object], kRlTransparencyClass), "colour",
+                               &opaque);
+            }
             break;
         }
         case 5: {
@@ -291,6 +318,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const double c[3] = {r.Unit(), r.Unit(), r.Unit()};
             const LtData colour = Colour(c);
             LiShaderSetArg(colourShader, "colour", &colour);
+            break;
+        }
+        case 10: {
+            // A tone of a factor from 0.25 to 1.75, or none.
+            const uint8_t level = r.Byte();
+            const LtData factor = RlDataReal((0.25 + 1.5 * level / 255.0) / kEfficacy, LtTypeFloat);
+            LiShaderSetArg(s.tone, "scale factor", &factor);
+            LiToneListSet(level < 32 ? nullptr : s.toneList);
             break;
         }
         default: {

@@ -122,41 +122,6 @@ std::vector<int> Regions(const std::vector<double> &flat, bool faces)
     return RoadRegions(flat, kWidth, kHeight, faces, kErosion);
 }
 
-// The floor's shadow masks in two pictures of the low distant light and
-// the ambient light: a floor pixel (of the regions) is in shadow where its
-// red is below half of the floor's red in the light.
-struct FloorShadows
-{
-    size_t floor = 0, shadowed[2] = {}, differ = 0;
-};
-// The floor's red in the light of the shadow picture, or of a distant
-// light from `from` of red `red`.
-double LitFloorRed(const double *from = kRoadShadowFrom, double red = kRoadDistantIntensity)
-{
-    double travel[3], length = 0;
-    for (int i = 0; i < 3; ++i) {
-        travel[i] = kRoadDistantTo[i] - from[i];
-        length += travel[i] * travel[i];
-    }
-    return kRoadLitColours[2][0] * (kRoadAmbient * kRoadAmbient + red * -travel[1] / std::sqrt(length));
-}
-
-FloorShadows CompareFloorShadows(const std::vector<double> &ours, const std::vector<double> &theirs,
-                                 const std::vector<int> &region, double lit = LitFloorRed())
-{
-    FloorShadows f;
-    for (size_t p = 0; p < region.size() && 3 * p < ours.size() && 3 * p < theirs.size(); ++p) {
-        if (region[p] != 2)
-            continue;
-        ++f.floor;
-        const bool a = ours[3 * p] < 0.5 * lit, b = theirs[3 * p] < 0.5 * lit;
-        f.shadowed[0] += a;
-        f.shadowed[1] += b;
-        f.differ += a != b;
-    }
-    return f;
-}
-
 class LitRoadTest : public AdvancedRendererTest
 {
 protected:
@@ -486,7 +451,7 @@ TEST_F(LitRoadTest, FloorShadowOfADistantLightAgreesWithPovRay)
         ASSERT_EQ(kit.size(), pov.size());
         Keep(kit, c.name);
         Keep(pov, std::string(c.name) + "-povray");
-        const FloorShadows f = CompareFloorShadows(kit, pov, region);
+        const RoadFloorShadows f = RoadCompareFloorShadows(kit, pov, region);
         const size_t floor = f.floor, differ = f.differ, *shadowed = f.shadowed;
         std::printf("%s: %zu of %zu floor pixels shadowed, POV-Ray %zu; %zu differ\n", c.name, shadowed[0],
                     floor, shadowed[1], differ);
@@ -616,7 +581,7 @@ TEST_F(LitRoadTest, SunByDateAndPlaceAgreesWithPovRaysParallelLightFromPyEphem)
         for (size_t k = 0; k < 3; ++k)
             EXPECT_NEAR(ours.colour[k], want.colour[k], kMeanTolerance * want.colour[k]) << k;
     }
-    const FloorShadows f = CompareFloorShadows(kit, pov, region, LitFloorRed(theirs.from, kSun));
+    const RoadFloorShadows f = RoadCompareFloorShadows(kit, pov, region, RoadLitFloorRed(theirs.from, kSun));
     std::printf("sun: %zu of %zu floor pixels shadowed, POV-Ray %zu; %zu differ\n", f.shadowed[0], f.floor,
                 f.shadowed[1], f.differ);
     EXPECT_GT(f.shadowed[1], 500u);
@@ -741,7 +706,7 @@ TEST_F(LitRoadTest, ShadowCatcherFloorShowsTheBackgroundAndPovRaysShadows)
         }
     // A floor pixel is in shadow where it is darker than half of what is
     // behind it; POV-Ray's where its red is below half of the lit floor's.
-    const double lit = LitFloorRed();
+    const double lit = RoadLitFloorRed();
     std::vector<char> ours(region.size()), theirs(region.size());
     for (size_t p = 0; p < region.size(); ++p) {
         ours[p] = region[p] == 2 && kit[3 * p] < 0.5 * behind[3 * p];
@@ -956,7 +921,7 @@ TEST_F(RayLitRoadTest, PreviewAgreesWithPovRayWithinThePsnr)
         std::printf("preview %s: RMSE %.6f, PSNR %.2f dB\n", l.name, rmse, Psnr(rmse));
         EXPECT_GE(Psnr(rmse), kLeastPsnr) << "RMSE " << rmse;
         if (l.shadows) {
-            const FloorShadows f = CompareFloorShadows(kit, pov, region);
+            const RoadFloorShadows f = RoadCompareFloorShadows(kit, pov, region);
             std::printf("preview %s: %zu of %zu floor pixels shadowed, POV-Ray %zu; %zu differ\n", l.name,
                         f.shadowed[0], f.floor, f.shadowed[1], f.differ);
             EXPECT_GT(f.shadowed[1], 2000u);

@@ -2,13 +2,17 @@
 // and buffer functions, and renders whose lines the channels' own line-end
 // callbacks are swapped for a recorder of (row, bytes), so what each
 // channel made is read back line by line and checked against the plain
-// "Intermediate" render and hand-computed depths and material numbers.
+// "Intermediate" render, hand-computed depths and material numbers, and
+// numpy's depths of a tilted plane.
 #include "ShadedRendererFixture.h"
 #include "lirenout.h"
 #include "ro_state.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -395,14 +399,54 @@ TEST_F(OutputRendererTest, DepthsOutsideTheRangeKeepToItAndMissesHaveNone)
 namespace
 {
 
+// numpy's depth record of the plane z = slope x through the fixture's view
+// (tilted_depths.py), row by row; empty when it could not run.
+std::vector<std::vector<double>> NumpyTiltedDepths(unsigned width, unsigned height, double eye, double slope,
+                                                   double nearDistance, double farDistance, std::string *why)
+{
+    char command[512];
+    std::snprintf(
+        command, sizeof command,
+        "/usr/bin/python3 %s/src/lirenout/tests/tilted_depths.py %u %u %.17g %.17g %.17g %.17g 2>&1",
+        ZURTKIT_SOURCE_DIR, width, height, eye, slope, nearDistance, farDistance);
+    FILE *pipe = popen(command, "r");
+    if (!pipe) {
+        *why = "popen failed";
+        return {};
+    }
+    std::string text;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        text.append(buffer, n);
+    const int status = pclose(pipe);
+    std::vector<std::vector<double>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream values(line);
+        std::vector<double> row;
+        for (double v; values >> v;)
+            row.push_back(v);
+        rows.push_back(row);
+    }
+    if (status != 0 || rows.size() != height) {
+        *why = text;
+        return {};
+    }
+    return rows;
+}
+
 // A plane tilted about the view's vertical axis (z = 0.2 x) across the
 // whole image: each pixel's depth is the distance along the view axis of
 // the point its centre's ray meets, past the near plane, in the record's
-// units; computed here from the pinhole of the fixture (eye 10 above the
-// origin, looking down, 20 units across the image's height at z = 0).
+// units, as numpy finds it by intersecting each pixel's ray with the plane
+// (the fixture's pinhole: eye 10 above the origin, looking down, 20 units
+// across the image's height at z = 0); within one unit.
 TEST_F(OutputRendererTest, TheDepthOfATiltedPlaneIsItsDistanceAlongTheViewAxis)
 {
     constexpr double kSlope = 0.2, kEye = 10.0, kNear = 1.0, kFar = 100.0;
+    std::string why;
+    const std::vector<std::vector<double>> numpy = NumpyTiltedDepths(W, H, kEye, kSlope, kNear, kFar, &why);
+    ASSERT_EQ(numpy.size(), size_t{H}) << "numpy did not run: " << why;
     std::vector<double> positions, colours;
     for (const auto &[x, y] :
          std::vector<std::pair<double, double>>{{-20, -20}, {20, -20}, {20, 20}, {-20, 20}}) {
@@ -424,19 +468,15 @@ TEST_F(OutputRendererTest, TheDepthOfATiltedPlaneIsItsDistanceAlongTheViewAxis)
     LiPrimitiveReferenceDestroy(list, 0);
     LiPrimitiveDestroy(plane);
     ASSERT_EQ(status, 0u);
-    const double scale = 4294967294.0 / (kFar - kNear), span = 20.0 / H;
     ASSERT_EQ(Record().lines[3].size(), size_t{H});
-    for (LtNat32 y = 0; y < H; ++y)
+    for (LtNat32 y = 0; y < H; ++y) {
+        ASSERT_EQ(numpy[y].size(), size_t{W}) << "row " << y;
         for (LtNat32 x = 0; x < W; ++x) {
-            // The ray from the eye through the pixel's centre on z = 0 meets
-            // the plane at the fraction t of the way down.
-            const double under = (x + 0.5 - W / 2.0) * span;
-            const double t = kEye / (kEye + kSlope * under);
-            const double expected = (kEye * t - kNear) * scale;
             LtNat32 d;
             std::memcpy(&d, Record().lines[3][LtInt32(y)].data() + 4 * x, 4);
-            EXPECT_NEAR(double(d), expected, 1.0 + expected * 1e-9) << x << " " << y;
+            EXPECT_NEAR(double(d), numpy[y][x], 1.0) << x << " " << y;
         }
+    }
 }
 
 } // namespace

@@ -1620,7 +1620,7 @@ double TraceNext(const double *point, const double *, double, double distance, v
 {
     return TraceOcclusion(4, point, distance);
 }
-LtStatus TraceLastHit(void **primitive, void **polygon, double *point)
+LtStatus TraceLastHit(_LtPrimitive **primitive, void **polygon, double *point)
 {
     TraceScript &s = Trace();
     if (s.hitsAsked >= s.hits.size())
