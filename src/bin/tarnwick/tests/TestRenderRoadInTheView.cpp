@@ -598,13 +598,18 @@ protected:
             30))
             << "the view's method is " << std::hex << Method();
         EXPECT_TRUE(radio->isChecked());
+        // The render has run once the review's geometry was built for it
+        // and given back: the renderer is idle before it starts too.
+        const int syncs = DialogBar()->GetReviewRenderSync()->GetSyncCount();
         EXPECT_EQ(ClickAt(Centre(LfControl(options, LcOptionsRender::kRender))), "");
         EXPECT_TRUE(tarnwicktest::WaitFor(
             [&] {
                 QApplication::processEvents();
-                return LfApp()->IsRendererBusy() == 0;
+                return DialogBar()->GetReviewRenderSync()->GetSyncCount() > syncs &&
+                       LfApp()->IsRendererBusy() == 0 && DialogBar()->GetSession()->IsGeometryBuilt() == 0;
             },
-            60));
+            60))
+            << "the panel's render did not run";
         return Shown(name);
     }
 
@@ -925,10 +930,19 @@ TEST_F(RenderRoadInTheView, TheRenderOptionsWireframeStaysTheViewsMethodThroughI
     RenderByTheBar("wireframe-bar.png");
     EXPECT_EQ(Method(), LcOptionsRender::kMethods[0]) << "the bar's render took the wireframe away";
     // Another method and back: each stays.
-    RenderWithRadio(options, 1, "hidden.png");
+    const QImage hidden = RenderWithRadio(options, 1, "hidden.png");
     EXPECT_EQ(Method(), LcOptionsRender::kMethods[1]);
-    RenderWithRadio(options, 0, "wireframe-again.png");
+    const QImage wire = RenderWithRadio(options, 0, "wireframe-again.png");
     EXPECT_EQ(Method(), LcOptionsRender::kMethods[0]);
+    // Every edge on a cleared ground: more lines than the hidden line's
+    // visible ones, none of the shaded picture.
+    ASSERT_EQ(wire.size(), shaded.size());
+    ASSERT_EQ(hidden.size(), shaded.size());
+    const double inked = Share(Ink(wire));
+    EXPECT_GT(inked, 0.003) << "hardly any lines";
+    EXPECT_LT(inked, 0.3) << "not a line drawing";
+    EXPECT_GT(inked, Share(Ink(hidden)) * 1.1) << "no more lines than the visible ones";
+    EXPECT_GT(Differing(wire, shaded) / (double(wire.width()) * wire.height()), 0.05);
     EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
 }
 
@@ -959,6 +973,8 @@ TEST_F(RenderRoadInTheView, ARenderToAFileWithALineMethodIsTheReviewsLinesOnACle
                    !DialogBar()->GetEditorsButton()->menu()->isVisible();
         });
     };
+    // The hidden line in the viewer before the first render to a file.
+    QImage hiddenBefore;
     // The radios of the hidden line and the continuous hidden line.
     for (const unsigned radioIndex : {1u, 10u}) {
         SCOPED_TRACE(radioIndex);
@@ -992,7 +1008,9 @@ TEST_F(RenderRoadInTheView, ARenderToAFileWithALineMethodIsTheReviewsLinesOnACle
         EXPECT_EQ(Method(), LcOptionsRender::kMethods[radioIndex])
             << "the render took the chosen method away";
         // What the viewer shows (kept to look at with TK_KEEP_SCREENSHOTS).
-        Shown("viewer" + std::to_string(radioIndex) + ".png");
+        const QImage viewed = Shown("viewer" + std::to_string(radioIndex) + ".png");
+        if (radioIndex == 1)
+            hiddenBefore = viewed;
         QPushButton *ok = nullptr;
         for (QPushButton *button : options->window()->findChildren<QPushButton *>())
             if (button->isVisible() && button->text().remove(u'&') == QStringLiteral("OK"))
@@ -1060,5 +1078,15 @@ TEST_F(RenderRoadInTheView, ARenderToAFileWithALineMethodIsTheReviewsLinesOnACle
             return ShownWidget<LcRenderToFile>() == nullptr;
         }));
     }
+    // The viewer's next line render looks as before the renders to files
+    // (it once drew its lines over the file render's white ground, and
+    // before that over the picture the viewer showed).
+    LcOptionsRender *options = OpenOptionsAside();
+    ASSERT_NE(options, nullptr);
+    const QImage hiddenAfter = RenderWithRadio(options, 1, "viewer1-after.png");
+    ASSERT_FALSE(hiddenBefore.isNull());
+    ASSERT_EQ(hiddenAfter.size(), hiddenBefore.size());
+    EXPECT_LT(Differing(hiddenAfter, hiddenBefore) / (double(hiddenAfter.width()) * hiddenAfter.height()),
+              0.01);
     EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
 }
