@@ -934,6 +934,12 @@ TEST_F(RenderRoadInTheView, TheRenderOptionsWireframeStaysTheViewsMethodThroughI
     EXPECT_EQ(Method(), LcOptionsRender::kMethods[1]);
     const QImage wire = RenderWithRadio(options, 0, "wireframe-again.png");
     EXPECT_EQ(Method(), LcOptionsRender::kMethods[0]);
+    // A redraw of the viewer keeps the panel's picture, as it keeps the
+    // bar's.
+    ViewerWindow()->InvalidateRect();
+    ViewerWindow()->UpdateWindow();
+    EXPECT_GE(Agreement(Shown("wireframe-redrawn.png"), wire), 0.99)
+        << "the viewer drew its own picture again";
     // Every edge on a cleared ground: more lines than the hidden line's
     // visible ones, none of the shaded picture.
     ASSERT_EQ(wire.size(), shaded.size());
