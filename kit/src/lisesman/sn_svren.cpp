@@ -72,6 +72,8 @@ constexpr LtNat32 kStUseSubImage = 0x10, kStChanges = 0xF0000, kStReportEnd = 0x
 constexpr LtNat32 kStRowChanges = 0x60000, kStContextBound = 0x400;
 constexpr LtNat32 kOptStatistics = 0x800000, kOptStatisticsFlag = 0x2000000, kDirectInterface = 1395;
 constexpr LtNat32 kOptNoOverlay = 0x2000, kOptPreview = 0x40000, kOptNoClear = 0x4000000;
+// The capability bit of a render method that draws lines only.
+constexpr LtNat32 kLinesOnly = 0x10;
 constexpr LtNat32 kDriverRow = 0x1A000E, kDriverRectangle = 0x1A0003;
 constexpr LtNat32 kDriverScanBytes = 0x1A000F, kDriverScanDoubles = 0x1A0010,
                   kDriverScanRGBADoubles = 0x1A0032, kDriverScanRGBABytes = 0x1A003A;
@@ -1351,9 +1353,13 @@ LtStatus RlSessionViewRunMethod(RlSessionViewRecord *r, LtNat32 code, LtNat32 op
         // offscreen image is made for this render and holds nothing to
         // draw over, so it is cleared to the background all the same (a
         // renderer that draws only lines would leave the rest of it as the
-        // memory happened to be).
-        const bool clears =
-            (options & 0x01) && (!(r->viewFlags & kOptNoClear) || (r->recordFlags & kStOffscreen));
+        // memory happened to be). A method that draws only lines clears a
+        // window too: its lines drawn over the window's last picture would
+        // be lost in that picture, and what the picture is would depend on
+        // whatever the window showed before.
+        const bool linesOnly = RlSessionViewMethodCapabilities(r) & kLinesOnly;
+        const bool clears = (options & 0x01) &&
+                            (!(r->viewFlags & kOptNoClear) || (r->recordFlags & kStOffscreen) || linesOnly);
         KeptControl clear(0x1A000C, RlDataNat32(clears ? 1 : 0, LtTypeBoolean));
         status = Execute(r, code);
     }

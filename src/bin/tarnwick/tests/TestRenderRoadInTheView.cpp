@@ -78,6 +78,8 @@ namespace
 
 constexpr LtNat32 kViewMethod = 0xB08014, kViewImage = 0xB00011;
 constexpr LtNat32 kRayTracer = 0x890001;
+// The method a view reads while the review's render style draws it.
+constexpr LtNat32 kReviewStyle = 0x170063;
 // The ray tracer's radio among the render options' eleven.
 constexpr unsigned kRayTracerRadio = 7;
 // The export dialog's formats and size modes by their places in its lists.
@@ -546,6 +548,76 @@ protected:
                 }));
     }
 
+    // The bar's Render by a click, with whatever the view's method is; the
+    // picture the viewer then shows, or none when the render gave none.
+    QImage RenderByTheBar(const std::string &name)
+    {
+        QPushButton *render = Button("Render");
+        if (!render || !render->isEnabled())
+            return QImage();
+        EXPECT_EQ(ClickAt(Centre(render)), "");
+        const bool ended = tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return !ZurenderDialogBar::IsRendering() && DialogBar()->HasRenderedImage();
+            },
+            60);
+        EXPECT_TRUE(ended) << "the bar's render did not end with a picture";
+        return ended ? Shown(name) : QImage();
+    }
+    // Editors, Render Options, its window moved off the view so that the
+    // viewer's picture can be seen whole; null when it did not open.
+    LcOptionsRender *OpenOptionsAside()
+    {
+        auto *options = OpenEditor<LcOptionsRender>(QStringLiteral("Render Options"));
+        EXPECT_NE(options, nullptr) << "the Editors menu opened no render options";
+        if (!options)
+            return nullptr;
+        EXPECT_TRUE(tarnwicktest::WaitFor([&] {
+            QApplication::processEvents();
+            return QApplication::activePopupWidget() == nullptr &&
+                   !DialogBar()->GetEditorsButton()->menu()->isVisible();
+        }));
+        const QRect screen = QApplication::primaryScreen()->geometry();
+        options->window()->move(screen.right() - options->window()->frameGeometry().width(),
+                                screen.bottom() - options->window()->frameGeometry().height());
+        return options;
+    }
+    // A radio of the render options clicked, then the panel's Render: what
+    // the viewer shows.
+    QImage RenderWithRadio(LcOptionsRender *options, unsigned index, const std::string &name)
+    {
+        if (!options)
+            return QImage();
+        tarnwicktest::Xdo({"windowfocus", std::to_string(options->window()->winId())});
+        QRadioButton *radio = options->Radio(index);
+        EXPECT_TRUE(radio && radio->isVisible() && radio->isEnabled()) << index;
+        if (!radio)
+            return QImage();
+        EXPECT_EQ(ClickAt(radio->mapToGlobal(QPoint(8, radio->height() / 2))), "");
+        EXPECT_TRUE(tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return Method() == LcOptionsRender::kMethods[index];
+            },
+            30))
+            << "the view's method is " << std::hex << Method();
+        EXPECT_TRUE(radio->isChecked());
+        // The render has run once the review's geometry was built for it
+        // and given back: the renderer is idle before it starts too.
+        const int syncs = DialogBar()->GetReviewRenderSync()->GetSyncCount();
+        EXPECT_EQ(ClickAt(Centre(LfControl(options, LcOptionsRender::kRender))), "");
+        EXPECT_TRUE(tarnwicktest::WaitFor(
+            [&] {
+                QApplication::processEvents();
+                return DialogBar()->GetReviewRenderSync()->GetSyncCount() > syncs &&
+                       LfApp()->IsRendererBusy() == 0 && DialogBar()->GetSession()->IsGeometryBuilt() == 0;
+            },
+            60))
+            << "the panel's render did not run";
+        return Shown(name);
+    }
+
     std::string m_plant;
     std::unique_ptr<QTimer> m_steps;
 };
@@ -808,52 +880,12 @@ TEST_F(RenderRoadInTheView, TheRenderOptionsContinuousHiddenLineDrawsTheReviewsV
     ASSERT_NO_FATAL_FAILURE(ShowBar());
     ASSERT_NE(DialogBar(), nullptr);
     // The bar's Render first, by the review's own method.
-    QPushButton *barRender = Button("Render");
-    ASSERT_TRUE(barRender && barRender->isEnabled());
-    ASSERT_EQ(ClickAt(Centre(barRender)), "");
-    ASSERT_TRUE(tarnwicktest::WaitFor(
-        [&] {
-            QApplication::processEvents();
-            return !ZurenderDialogBar::IsRendering() && DialogBar()->HasRenderedImage();
-        },
-        60))
-        << "the bar's render did not end with a picture";
-    const QImage shaded = Shown("shaded.png");
-    auto *options = OpenEditor<LcOptionsRender>(QStringLiteral("Render Options"));
-    ASSERT_NE(options, nullptr) << "the Editors menu opened no render options";
-    ASSERT_TRUE(tarnwicktest::WaitFor([&] {
-        QApplication::processEvents();
-        return QApplication::activePopupWidget() == nullptr &&
-               !DialogBar()->GetEditorsButton()->menu()->isVisible();
-    }));
-    // Moved off the view, so that the viewer's picture can be seen whole.
-    const QRect screen = QApplication::primaryScreen()->geometry();
-    options->window()->move(screen.right() - options->window()->frameGeometry().width(),
-                            screen.bottom() - options->window()->frameGeometry().height());
-    // A radio clicked, then the panel's Render: what the viewer shows.
+    const QImage shaded = RenderByTheBar("shaded.png");
+    ASSERT_FALSE(shaded.isNull());
+    LcOptionsRender *options = OpenOptionsAside();
+    ASSERT_NE(options, nullptr);
     const auto renderWith = [&](unsigned index, const std::string &name) {
-        tarnwicktest::Xdo({"windowfocus", std::to_string(options->window()->winId())});
-        QRadioButton *radio = options->Radio(index);
-        EXPECT_TRUE(radio && radio->isVisible() && radio->isEnabled()) << index;
-        if (!radio)
-            return QImage();
-        EXPECT_EQ(ClickAt(radio->mapToGlobal(QPoint(8, radio->height() / 2))), "");
-        EXPECT_TRUE(tarnwicktest::WaitFor(
-            [&] {
-                QApplication::processEvents();
-                return Method() == LcOptionsRender::kMethods[index];
-            },
-            30))
-            << "the view's method is " << std::hex << Method();
-        EXPECT_TRUE(radio->isChecked());
-        EXPECT_EQ(ClickAt(Centre(LfControl(options, LcOptionsRender::kRender))), "");
-        EXPECT_TRUE(tarnwicktest::WaitFor(
-            [&] {
-                QApplication::processEvents();
-                return LfApp()->IsRendererBusy() == 0;
-            },
-            60));
-        return Shown(name);
+        return RenderWithRadio(options, index, name);
     };
     const auto joined = [] {
         LtData d{};
@@ -877,6 +909,51 @@ TEST_F(RenderRoadInTheView, TheRenderOptionsContinuousHiddenLineDrawsTheReviewsV
     EXPECT_LT(Differing(continuous, hidden) / pixels, 0.02);
     EXPECT_GT(Differing(continuous, hidden), 0);
     EXPECT_GT(Differing(continuous, shaded) / pixels, 0.05);
+    EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
+}
+
+// The render options' wireframe chosen by the user's click after the bar
+// rendered the review by its own style: the choice stays the view's method
+// through the panel's Render and the bar's next Render. A new view starts
+// with the wireframe's method, which the bar's sync before each render
+// once took for "nothing chosen" and replaced by the review's style; the
+// view shows no radio checked while it draws by that style.
+TEST_F(RenderRoadInTheView, TheRenderOptionsWireframeStaysTheViewsMethodThroughItsRenders)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    ASSERT_NE(DialogBar(), nullptr);
+    const QImage shaded = RenderByTheBar("shaded.png");
+    ASSERT_FALSE(shaded.isNull());
+    EXPECT_EQ(Method(), kReviewStyle) << "the review's own render did not draw by its style";
+    LcOptionsRender *options = OpenOptionsAside();
+    ASSERT_NE(options, nullptr);
+    for (unsigned i = 0; i < LcOptionsRender::kRadioCount; ++i)
+        EXPECT_FALSE(options->Radio(i)->isChecked()) << "the review's style shows as radio " << i;
+    RenderWithRadio(options, 0, "wireframe.png");
+    EXPECT_EQ(Method(), LcOptionsRender::kMethods[0]) << "the panel's render took the wireframe away";
+    EXPECT_TRUE(options->Radio(0)->isChecked());
+    RenderByTheBar("wireframe-bar.png");
+    EXPECT_EQ(Method(), LcOptionsRender::kMethods[0]) << "the bar's render took the wireframe away";
+    // Another method and back: each stays.
+    const QImage hidden = RenderWithRadio(options, 1, "hidden.png");
+    EXPECT_EQ(Method(), LcOptionsRender::kMethods[1]);
+    const QImage wire = RenderWithRadio(options, 0, "wireframe-again.png");
+    EXPECT_EQ(Method(), LcOptionsRender::kMethods[0]);
+    // A redraw of the viewer keeps the panel's picture, as it keeps the
+    // bar's.
+    ViewerWindow()->InvalidateRect();
+    ViewerWindow()->UpdateWindow();
+    EXPECT_GE(Agreement(Shown("wireframe-redrawn.png"), wire), 0.99)
+        << "the viewer drew its own picture again";
+    // Every edge on a cleared ground: more lines than the hidden line's
+    // visible ones, none of the shaded picture.
+    ASSERT_EQ(wire.size(), shaded.size());
+    ASSERT_EQ(hidden.size(), shaded.size());
+    const double inked = Share(Ink(wire));
+    EXPECT_GT(inked, 0.003) << "hardly any lines";
+    EXPECT_LT(inked, 0.3) << "not a line drawing";
+    EXPECT_GT(inked, Share(Ink(hidden)) * 1.1) << "no more lines than the visible ones";
+    EXPECT_GT(Differing(wire, shaded) / (double(wire.width()) * wire.height()), 0.05);
     EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
 }
 
@@ -907,6 +984,8 @@ TEST_F(RenderRoadInTheView, ARenderToAFileWithALineMethodIsTheReviewsLinesOnACle
                    !DialogBar()->GetEditorsButton()->menu()->isVisible();
         });
     };
+    // The hidden line in the viewer before the first render to a file.
+    QImage hiddenBefore;
     // The radios of the hidden line and the continuous hidden line.
     for (const unsigned radioIndex : {1u, 10u}) {
         SCOPED_TRACE(radioIndex);
@@ -940,7 +1019,9 @@ TEST_F(RenderRoadInTheView, ARenderToAFileWithALineMethodIsTheReviewsLinesOnACle
         EXPECT_EQ(Method(), LcOptionsRender::kMethods[radioIndex])
             << "the render took the chosen method away";
         // What the viewer shows (kept to look at with TK_KEEP_SCREENSHOTS).
-        Shown("viewer" + std::to_string(radioIndex) + ".png");
+        const QImage viewed = Shown("viewer" + std::to_string(radioIndex) + ".png");
+        if (radioIndex == 1)
+            hiddenBefore = viewed;
         QPushButton *ok = nullptr;
         for (QPushButton *button : options->window()->findChildren<QPushButton *>())
             if (button->isVisible() && button->text().remove(u'&') == QStringLiteral("OK"))
@@ -1008,6 +1089,16 @@ TEST_F(RenderRoadInTheView, ARenderToAFileWithALineMethodIsTheReviewsLinesOnACle
             return ShownWidget<LcRenderToFile>() == nullptr;
         }));
     }
+    // The viewer's next line render looks as before the renders to files
+    // (it once drew its lines over the file render's white ground, and
+    // before that over the picture the viewer showed).
+    LcOptionsRender *options = OpenOptionsAside();
+    ASSERT_NE(options, nullptr);
+    const QImage hiddenAfter = RenderWithRadio(options, 1, "viewer1-after.png");
+    ASSERT_FALSE(hiddenBefore.isNull());
+    ASSERT_EQ(hiddenAfter.size(), hiddenBefore.size());
+    EXPECT_LT(Differing(hiddenAfter, hiddenBefore) / (double(hiddenAfter.width()) * hiddenAfter.height()),
+              0.01);
     EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
 }
 

@@ -672,8 +672,20 @@ ZurenderSessionView *ZurenderDialogBar::MakeSessionView()
         if (auto *kernelViewer = dynamic_cast<LcOmWin32KernelViewer *>(ViewerOf(m_state))) {
             m_host = std::make_unique<ZurenderViewerHostWindow>(kernelViewer->GetHWnd());
             m_sheet->CreateSessionView(m_host->GetHost());
+            if (ZurenderSession *session = GetSession(); session && GetSessionView()) {
+                session->SetEffectsFromState();
+                NoteStyledView();
+            }
         }
     return GetSessionView();
+}
+
+void ZurenderDialogBar::NoteStyledView()
+{
+    _LtEntity *view = GetSessionView() ? GetSessionView()->GetEntity() : nullptr;
+    LtData method{};
+    if (view && LiEntityGetVariable(view, kViewMethod, &method) == 0 && method.value.n32 == kStyleMethod)
+        m_styled_view = view;
 }
 
 int ZurenderDialogBar::SyncSessionForRender(int flag)
@@ -690,12 +702,17 @@ int ZurenderDialogBar::SyncSessionForRender(int flag)
                                    viewer->GetClipPlaneSet(), nullptr);
     // A method the user chose for the view (the render options' ray tracer,
     // say) stays its method: the review's render style, put into the view
-    // below, takes the standard method's place and would replace it.
+    // below, takes the standard method's place and would replace it. While
+    // nothing is chosen the view reads the style's method; the standard
+    // method is the wireframe's once the style has been in the view, and
+    // before that what a new view starts with.
     LtData chosen{};
     const bool keep = view && LiEntityGetVariable(view, kViewMethod, &chosen) == 0 &&
-                      chosen.value.n32 != kStandardMethod && chosen.value.n32 != kStyleMethod;
+                      chosen.value.n32 != kStyleMethod &&
+                      (chosen.value.n32 != kStandardMethod || view == m_styled_view);
     status |= session->SetLightsFromState();
     status |= session->SetEffectsFromState();
+    NoteStyledView();
     if (keep) {
         const LtData method = RlDataNat32(chosen.value.n32, LtTypeEnum);
         status |= LiEntitySetVariable(view, kViewMethod, &method);

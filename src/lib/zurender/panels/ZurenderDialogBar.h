@@ -102,7 +102,10 @@ public:
     ZurenderSession *GetSession() override;
     ZurenderSessionView *GetSessionView() override;
     // The session view over the viewer's window, made on first use (a
-    // render or a drag from a page needs it); null without a viewer.
+    // render or a drag from a page needs it); null without a viewer. A new
+    // view gets the review's render style at once: it reads the standard
+    // method before, which is also the wireframe's, and a wireframe chosen
+    // before the first render would not be told from nothing chosen.
     ZurenderSessionView *MakeSessionView();
     int SyncSessionForRender(int flag) override;
     void ReleaseSessionGeometry() override;
@@ -167,6 +170,8 @@ private:
     void CreateContents();
     void PlaceSheet();
     void SetRenderCaption(unsigned string);
+    // Remembers the session view when it reads the review's style.
+    void NoteStyledView();
 
     LcOpState *m_state;
     ZurenderRuntime *m_runtime;
@@ -181,6 +186,10 @@ private:
     ZurenderTextureSpacePage *m_texture_space_page = nullptr;
     std::unique_ptr<ZurenderPropertySheet> m_sheet;
     std::unique_ptr<ZurenderViewerHostWindow> m_host;
+    // The session view the review's style has been put into (compared,
+    // never used): from then on the standard method in it is the user's
+    // choice of the wireframe, not the method a new view starts with.
+    const _LtEntity *m_styled_view = nullptr;
     QPushButton *m_render = nullptr;
     QPushButton *m_clear = nullptr;
     QPushButton *m_editors = nullptr;

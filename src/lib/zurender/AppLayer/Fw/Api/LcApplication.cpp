@@ -322,6 +322,7 @@ unsigned LcApplication::Terminate()
     m_dialogs = m_frames = nullptr;
     m_widgets = nullptr;
     m_widgetIndex.clear();
+    m_wrappedWindows.clear();
 
     delete m_defaultCallBack;
     m_defaultCallBack = nullptr;
@@ -538,7 +539,12 @@ LcWidget *LcApplication::WidgetFromWinObject(void *window)
     if (!m_initialised || !window)
         return nullptr;
     auto *node = m_widgets->Find([window](const WidgetRecord &r) { return r.window.data() == window; });
-    return node ? node->record.widget : nullptr;
+    if (node)
+        return node->record.widget;
+    for (const auto &[widget, wrapped] : m_wrappedWindows)
+        if (wrapped == window)
+            return widget;
+    return nullptr;
 }
 
 int LcApplication::IsDialogValid(LcDialogWindow *dialog)
@@ -648,8 +654,19 @@ void LcApplication::RemoveWidgetNode(WidgetList::Node *node)
     m_widgets->Remove(node);
 }
 
+void LcApplication::SetWrappedWindow(LcWidget *widget, const QWidget *window)
+{
+    if (!widget)
+        return;
+    if (window)
+        m_wrappedWindows[widget] = window;
+    else
+        m_wrappedWindows.erase(widget);
+}
+
 void LcApplication::WidgetWindowDestroyed(LcWidget *widget)
 {
+    m_wrappedWindows.erase(widget);
     if (!m_initialised)
         return;
     const auto found = m_widgetIndex.find(widget);

@@ -87,8 +87,14 @@ public:
     unsigned DestroyFrame(LcFrameWindow *frame);
     unsigned DestroyWidget(LcWidget *widget);
     // The destroy chain of a widget's window: during a broadcast the record
-    // is marked and removed when the broadcast's widget pass ends.
+    // is marked and removed when the broadcast's widget pass ends. A
+    // wrapping handle's window is forgotten too.
     void WidgetWindowDestroyed(LcWidget *widget);
+    // The window a wrapping handle (type 17) stands for, which the
+    // application made itself: WidgetFromWinObject finds the handle by it,
+    // also once the window is being destroyed and weak pointers to it are
+    // cleared. Null forgets the handle's window.
+    void SetWrappedWindow(LcWidget *widget, const QWidget *window);
 
     unsigned RegisterObject(unsigned kind, unsigned short id, void (*create)(void), const char *name);
     void (*GetCreateObjectFunc(unsigned kind, unsigned short id))(void);
@@ -185,6 +191,9 @@ private:
     WidgetList *m_widgets = nullptr;
     LcPreviewManager *m_previewManager = nullptr;
     std::unordered_map<const LcWidget *, WidgetList::Node *> m_widgetIndex;
+    // The windows of the wrapping handles by handle. The addresses are
+    // compared only, never used: a window may be gone already.
+    std::unordered_map<LcWidget *, const void *> m_wrappedWindows;
     int m_broadcastRunning = 0;
     _LtEntityClass *m_entityClass = nullptr;
     _LtEntity *m_entity = nullptr;

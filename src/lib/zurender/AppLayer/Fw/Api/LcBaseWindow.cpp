@@ -169,6 +169,10 @@ unsigned LcBaseWindow::ModifyControl(unsigned id, void *value, int c)
         // A wrapping handle acts on its one control, window or not.
         if (id == kWrappedWindowControl) {
             m_window = static_cast<QWidget *>(value);
+            // The application finds the handle by its window, so that the
+            // window's parent can tell the handle's owner when it goes.
+            if (LcApplication *app = LfApp())
+                app->SetWrappedWindow(dynamic_cast<LcWidget *>(this), m_window.data());
             DropEntityRep(m_entityRep);
             m_entityRep = m_window ? LfWidgetEntity().CreateEntity(m_window.data()) : nullptr;
             if (m_window && !m_entityRep && LfWidgetEntity().Class())

@@ -107,6 +107,9 @@ void LcWidget::Reset()
     m_menuResource = -1;
     m_scrollWidth = 0;
     m_scrollHeight = 0;
+    if (GetType() == kAnyWindowType)
+        if (LcApplication *app = LfApp())
+            app->SetWrappedWindow(this, nullptr);
     LcBaseWindow::Reset();
 }
 

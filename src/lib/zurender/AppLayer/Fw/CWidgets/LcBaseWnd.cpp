@@ -533,6 +533,28 @@ void LcBaseWnd::ContainerResized(QWidget *window, bool live)
             handler->OnWindowSize(window, window->width(), window->height());
 }
 
+unsigned LcBaseWnd::BaseWndOnParentNotify(unsigned message, void *child)
+{
+    if ((message & 0xFFFF) != kChildDestroyed || !child)
+        return 0;
+    LcApplication *app = LfApp();
+    LcWidget *widget = app ? app->WidgetFromWinObject(child) : nullptr;
+    if (widget && widget->GetBaseType() == LcBaseWindow::kAnyWindowType)
+        LFM_DestroyWidget(child);
+    return 0;
+}
+
+void LcBaseWnd::ContainerChildRemoved(QObject *child)
+{
+    LcApplication *app = LfApp();
+    LcWidget *widget = app && child ? app->WidgetFromWinObject(child) : nullptr;
+    if (!widget || widget->GetBaseType() != LcBaseWindow::kAnyWindowType || widget->HasWindow())
+        return;
+    BaseWndOnParentNotify(kChildDestroyed, child);
+    // Whoever heard it, the application forgets the window that went.
+    app->WidgetWindowDestroyed(widget);
+}
+
 void LcBaseWnd::ContainerFocused()
 {
     if (LcApplication *app = LfApp())

@@ -14,6 +14,7 @@
 #include <memory>
 
 class LcHandler;
+class QObject;
 class QWidget;
 class LcWndMgr;
 class LcWidgetPreview;
@@ -118,6 +119,12 @@ public:
     // Lays the widgets out in Window()'s client area, while active.
     void ReDraw(int erase) override;
     void OnSplitter(unsigned id, long delta);
+    // A child window's notification to its parent: when message's low word
+    // is the destruction (kChildDestroyed) and child is the window of a
+    // wrapping handle (type 17), the window's own LFM_DestroyWidget hears
+    // it. child is compared only: it may be half destroyed. 0.
+    static constexpr unsigned kChildDestroyed = 0x0002;
+    unsigned BaseWndOnParentNotify(unsigned message, void *child);
 
     // The preview's OpenGL state read back, the message map's activation
     // (the flag, the children), then the handler's OnSetActive.
@@ -172,6 +179,11 @@ protected:
     // through the message map or, when asked, with the button face.
     void ContainerResized(QWidget *window, bool live);
     static void ContainerFocused();
+    // A child that left the window: a wrapped window whose handle lost it
+    // is being destroyed (Qt tells the parent after clearing the weak
+    // pointers to it), and the window is notified; a child moved to
+    // another parent keeps its handle's window and changes nothing.
+    void ContainerChildRemoved(QObject *child);
     static void ContainerClosing(QWidget *window);
     void ContainerPaint(QWidget *window, bool background);
 

@@ -10,6 +10,7 @@
 #include "Utils/LcResourceScope.h"
 #include "Utils/LfCommandPrompt.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QStatusTipEvent>
 #include <QPainter>
@@ -85,6 +86,13 @@ void LcCWndContainer::ReDraw(int erase)
     client.setBottom(bar.top() - 1);
     if (IsActive() && GetWndMgr())
         GetWndMgr()->ReDraw(&client, erase);
+}
+
+void LcCWndContainer::childEvent(QChildEvent *e)
+{
+    QWidget::childEvent(e);
+    if (e->removed())
+        ContainerChildRemoved(e->child());
 }
 
 bool LcCWndContainer::event(QEvent *e)

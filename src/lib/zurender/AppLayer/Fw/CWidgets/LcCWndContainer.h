@@ -14,6 +14,8 @@
 class LcStatusBar;
 class LcWidget;
 
+class QChildEvent;
+
 class LcCWndContainer : public QWidget, public LcBaseWnd
 {
 public:
@@ -52,6 +54,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // A wrapped child window that is destroyed is told to the window.
+    void childEvent(QChildEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -9,6 +9,7 @@
 #include "Misc/LfToolBarResource.h"
 #include "Utils/LcResourceScope.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QTabWidget>
@@ -67,6 +68,13 @@ unsigned LcPropertyPageContainer::LFM_ModifyControl(unsigned id, void *value, in
             break;
         }
     return 0;
+}
+
+void LcPropertyPageContainer::childEvent(QChildEvent *e)
+{
+    QWidget::childEvent(e);
+    if (e->removed())
+        ContainerChildRemoved(e->child());
 }
 
 bool LcPropertyPageContainer::event(QEvent *e)

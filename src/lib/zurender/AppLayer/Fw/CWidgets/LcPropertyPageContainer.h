@@ -9,6 +9,8 @@
 
 class LcWidget;
 
+class QChildEvent;
+
 class LcPropertyPageContainer : public QWidget, public LcBaseWnd
 {
 public:
@@ -41,6 +43,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // A wrapped child window that is destroyed is told to the window.
+    void childEvent(QChildEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

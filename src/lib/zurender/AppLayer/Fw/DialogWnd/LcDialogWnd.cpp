@@ -13,6 +13,7 @@
 #include "Utils/LfTexts.h"
 #include "lisystem.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QStatusTipEvent>
 #include <QKeyEvent>
@@ -454,6 +455,13 @@ unsigned LcDialogWnd::LFM_StatusBar(int show, LcStatusBar **out)
         *out = m_statusBar.data();
     ReDraw(1);
     return 0;
+}
+
+void LcDialogWnd::childEvent(QChildEvent *e)
+{
+    QDialog::childEvent(e);
+    if (e->removed())
+        ContainerChildRemoved(e->child());
 }
 
 bool LcDialogWnd::event(QEvent *e)

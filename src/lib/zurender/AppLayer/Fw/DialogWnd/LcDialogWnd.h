@@ -20,6 +20,7 @@
 #include <vector>
 
 class LcDialogWindow;
+class QChildEvent;
 class QPushButton;
 struct LtUserButtonConf;
 
@@ -101,6 +102,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // A wrapped child window that is destroyed is told to the window.
+    void childEvent(QChildEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -209,6 +209,13 @@ bool LcFrameWnd::eventFilter(QObject *watched, QEvent *e)
     return QMainWindow::eventFilter(watched, e);
 }
 
+void LcFrameWnd::childEvent(QChildEvent *e)
+{
+    QMainWindow::childEvent(e);
+    if (e->removed())
+        ContainerChildRemoved(e->child());
+}
+
 bool LcFrameWnd::event(QEvent *e)
 {
     if (DeliverFrameworkMessage(e))

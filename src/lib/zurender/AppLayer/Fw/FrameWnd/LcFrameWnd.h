@@ -17,6 +17,7 @@
 #include <QPointer>
 
 class LcBar;
+class QChildEvent;
 class QMenu;
 class QMenuBar;
 
@@ -69,6 +70,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // A wrapped child window that is destroyed is told to the window.
+    void childEvent(QChildEvent *event) override;
     // Menus added to the watched menu bar are watched too.
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

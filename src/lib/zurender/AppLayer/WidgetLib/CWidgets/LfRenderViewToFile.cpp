@@ -1,3 +1,7 @@
+// The kit's driver header comes before Qt's, whose "slots" it would read as
+// a macro.
+#include "dr_drivr.h"
+
 #include "CWidgets/LfRenderViewToFile.h"
 
 #include "Api/LcApplication.h"
@@ -16,6 +20,8 @@ namespace
 {
 constexpr LtNat32 kViewWidth = 0xB08015, kViewHeight = 0xB08016, kViewDriver = 0xB08017,
                   kViewDevice = 0xB08018, kViewMovieFile = 0xB08028;
+// The file a file driver writes, as the kit hands it the view's device.
+constexpr LtNat32 kDriverFile = 0x1A000D;
 // The device value that leaves a view without a device.
 void *const kNoDevice = reinterpret_cast<void *>(uintptr_t{1});
 // The render of a whole image, as the framework starts it.
@@ -78,11 +84,18 @@ unsigned LfRenderViewToFile(_LtEntity *view, void *driver, bool movie, int width
         app->SetRenderSessionView(nullptr);
     }
     // The view holds no file past the render: the movie's variable is
-    // cleared before the file closes.
+    // cleared before the file closes. So is the file the kit gave the
+    // view's driver: a file driver keeps the stream it was last given and
+    // would write its next picture into the closed one.
     if (movie) {
         SetPointer(view, kViewMovieFile, nullptr);
     } else {
         SetPointer(view, kViewDevice, kNoDevice);
+        LtData used{};
+        if (LiEntityGetVariable(view, kViewDriver, &used) == 0 && used.value.ptr) {
+            const LtData none = RlDataPointer(nullptr);
+            LiDriverSetControl(static_cast<_LtDriver *>(used.value.ptr), kDriverFile, &none);
+        }
         std::fclose(device);
     }
     const bool written = !(rendered & 2) && FileSize(target.GetStream()) > 0;

@@ -17,9 +17,11 @@
 #include "CWidgets/LcPropertySheet.h"
 #include "Misc/LcSplitWnd.h"
 #include "Utils/LcApplicationData.h"
+#include "Widgets/LcWidgetAnyWindow.h"
 #include "Widgets/LcWidgetCWndContainer.h"
 #include "Widgets/LcWidgetPropertyPageContainer.h"
 
+#include <QLabel>
 #include <QTabWidget>
 
 #include <functional>
@@ -286,6 +288,33 @@ TEST_F(FwTest, TheContainerWrappersAreWidgetContainersAndHandleTheirWidgets)
     EXPECT_EQ(page.GetWindow()->geometry(), before);
     EXPECT_EQ(plain.MoveWindow(5, 6, 70, 80, 1), 0u);
     EXPECT_EQ(plain.GetWindow()->geometry(), QRect(5, 6, 70, 80));
+    delete page.GetWindow();
+}
+
+// Both container widgets hear of a wrapped window of theirs that is
+// destroyed: their handler takes it off the layout and the application
+// forgets it.
+TEST_F(FwTest, AContainerWidgetDropsAWrappedWindowThatIsDestroyed)
+{
+    QWidget host;
+    LcWidgetCWndContainer plain;
+    LcWidgetPropertyPageContainer page;
+    ASSERT_EQ(plain.Create(&host, "Plain", LcWndMgr::kWidgetShown), 0u);
+    ASSERT_EQ(page.Create(&host, "Page", LcWndMgr::kWidgetShown), 0u);
+    for (LcWidgetContainer *box :
+         {static_cast<LcWidgetContainer *>(&plain), static_cast<LcWidgetContainer *>(&page)}) {
+        SCOPED_TRACE(box->GetBaseType());
+        LcWidgetAnyWindow wrapped;
+        auto *label = new QLabel(QStringLiteral("own"), box->GetWindow());
+        ASSERT_EQ(wrapped.SetWidgetWindow(label), 0u);
+        ASSERT_EQ(box->AddWidget(&wrapped, nullptr, 0, 1, 0.0), 0u);
+        LcWidget *found = nullptr;
+        ASSERT_EQ(box->FindManagedWidget(LcBaseWindow::kAnyWindowType, &found, 1), 1u);
+        void *const address = label;
+        delete label;
+        EXPECT_EQ(box->FindManagedWidget(LcBaseWindow::kAnyWindowType, &found, 1), 0u);
+        EXPECT_EQ(LfApp()->WidgetFromWinObject(address), nullptr);
+    }
     delete page.GetWindow();
 }
 

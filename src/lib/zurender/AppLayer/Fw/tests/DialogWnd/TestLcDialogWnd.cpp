@@ -11,8 +11,10 @@
 #include "Api/LcCallBackHandler.h"
 #include "Api/LfRouting.h"
 #include "Managers/LcWndMgr.h"
+#include "Widgets/LcWidgetAnyWindow.h"
 #include "sn_api.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
@@ -468,6 +470,82 @@ TEST_F(FwTest, TheDialogsHandlerTakesPreviewUpdatesRefreshesAndWidgetsThatGo)
     EXPECT_GT(leftWindow->width(), 2 * shared);
     EXPECT_FALSE(dialog.IsDestroying());
     dialog.RemoveWidget(&left, 0, 0);
+    FlushDeletes();
+}
+
+namespace
+{
+// A dialog whose handler records the windows it hears have gone, before
+// it acts on them as any dialog does.
+class GoneRecordingDialog : public RecordingDialog
+{
+public:
+    unsigned OnDestroyWidget(void *window) override
+    {
+        gone.push_back(window);
+        return LcDialogWindow::OnDestroyWidget(window);
+    }
+    std::vector<void *> gone;
+};
+} // namespace
+
+// A window the application made itself, wrapped by a handle and laid out
+// beside a framework widget: the application finds the handle by the
+// window; moved to another parent the window changes nothing; destroyed,
+// the dialog's handler hears of it although the weak pointers to it are
+// already cleared, the layout gives its place to the other widget and the
+// application forgets it.
+TEST_F(FwTest, AWrappedChildWindowThatIsDestroyedLeavesTheLayoutAndTheApplication)
+{
+    GoneRecordingDialog dialog;
+    ASSERT_EQ(dialog.Create(nullptr, "Wrapped", LcDialogWindow::kModeless), 0u);
+    auto *window = dynamic_cast<LcDialogWnd *>(dialog.GetWindow());
+    window->resize(400, 300);
+    LcWidget plain{11};
+    auto *plainWindow = new LcCWnd(window);
+    plain.SetWindow(plainWindow);
+    plain.SetStyle(LcWndMgr::kWidgetShown | LcWndMgr::kMaySplit);
+    ASSERT_EQ(LfApp()->AddWidget(&plain), 0u);
+    LcWidgetAnyWindow wrapped;
+    auto *box = new QCheckBox(QStringLiteral("own"), window);
+    ASSERT_EQ(wrapped.SetWidgetWindow(box), 0u);
+    wrapped.SetStyle(LcWndMgr::kWidgetShown);
+    EXPECT_EQ(LfApp()->WidgetFromWinObject(box), &wrapped);
+    ASSERT_EQ(dialog.AddWidget(&plain, nullptr, 0, 0, 0.0), 0u);
+    ASSERT_EQ(dialog.AddWidget(&wrapped, &plain, LcWndMgr::kRightOf, 0, 0.0), 0u);
+    ASSERT_EQ(dialog.SetActive(1, 0), 0u);
+    window->ReDraw(1);
+    const int shared = plainWindow->width();
+    ASSERT_GT(shared, 0);
+    LcWidget *found[2] = {};
+
+    // Moved away and back, the window is still the handle's.
+    {
+        QWidget elsewhere;
+        box->setParent(&elsewhere);
+        box->setParent(window);
+    }
+    EXPECT_TRUE(dialog.gone.empty());
+    EXPECT_EQ(window->GetWndMgr()->FindManagedWidget(LcBaseWindow::kAnyWindowType, found, 2), 1u);
+
+    void *const address = box;
+    delete box;
+    EXPECT_EQ(dialog.gone, std::vector<void *>{address});
+    EXPECT_FALSE(wrapped.HasWindow());
+    EXPECT_EQ(window->GetWndMgr()->FindManagedWidget(LcBaseWindow::kAnyWindowType, found, 2), 0u);
+    EXPECT_EQ(window->GetWndMgr()->FindManagedWidget(11, found, 2), 1u);
+    // Compared only: the window is gone.
+    EXPECT_EQ(LfApp()->WidgetFromWinObject(address), nullptr);
+    window->ReDraw(1);
+    EXPECT_GT(plainWindow->width(), 2 * shared);
+    EXPECT_FALSE(dialog.IsDestroying());
+    // A handle bound again is found by its new window.
+    QCheckBox other(QStringLiteral("other"));
+    ASSERT_EQ(wrapped.SetWidgetWindow(&other), 0u);
+    EXPECT_EQ(LfApp()->WidgetFromWinObject(&other), &wrapped);
+    ASSERT_EQ(wrapped.SetWidgetWindow(nullptr), 0u);
+    EXPECT_EQ(LfApp()->WidgetFromWinObject(&other), nullptr);
+    dialog.RemoveWidget(&plain, 0, 0);
     FlushDeletes();
 }
 

@@ -16,6 +16,7 @@
 
 #include "Widgets/LcWidgetRenderToFile.h"
 
+#include "dr_drivr.h"
 #include "lisesman.h"
 #include "sn_api.h"
 
@@ -118,6 +119,34 @@ TEST_F(RenderViewToFile, EveryImageDriverWritesOnTheRenderThread)
                       "0");
         }
     }
+}
+
+// The file is closed after the render: the driver that wrote it is left
+// with no stream of the render's (the JPEG driver's own default is the
+// standard output), so that its next picture cannot go into the closed
+// one.
+TEST_F(RenderViewToFile, NoDriverKeepsTheClosedFileAfterTheRender)
+{
+    RenderFileTypesFindDrivers(0, 1);
+    const unsigned types[] = {kRenderFileBitmap,     kRenderFileJpeg, kRenderFileTarga, kRenderFileTiff,
+                              kRenderFilePostScript, kRenderFileHdr,  kRenderFileExr};
+    for (const unsigned type : types) {
+        SCOPED_TRACE(type);
+        auto *driver = static_cast<_LtDriver *>(RenderFileTypeDriver(type));
+        ASSERT_NE(driver, nullptr);
+        ASSERT_EQ(LfRenderViewToFile(view, driver, false, 32, 20, folder + "/kept." + std::to_string(type),
+                                     nullptr),
+                  0u);
+        LtData file{};
+        ASSERT_EQ(LiDriverGetControl(driver, 0x1A000D, &file) & 2, 0u);
+        // Compared only: a kept stream is closed.
+        EXPECT_TRUE(file.value.ptr == nullptr || file.value.ptr == stdout) << file.value.ptr;
+    }
+    // A second render to a file writes it whole.
+    const std::string again = folder + "/again.jpg";
+    ASSERT_EQ(LfRenderViewToFile(view, RenderFileTypeDriver(kRenderFileJpeg), false, 32, 20, again, nullptr),
+              0u);
+    EXPECT_EQ(TkTestCommandOutput("identify -format '%w %h %m' '" + again + "'"), "32 20 JPEG");
 }
 
 TEST_F(RenderViewToFile, APrinterPageRenderedOnTheRenderThreadHoldsThePicture)
