@@ -5,7 +5,7 @@
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeScenePrimitives.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "ligeom.h"
 #include "limemman.h"
 #include "lishader.h"
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
     LiInstallModule(LiEntryGeometry);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     const LtFunc reset = reinterpret_cast<LtFunc>(Reset);
     for (auto [shaderClass, name] :

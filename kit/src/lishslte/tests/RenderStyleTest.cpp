@@ -14,7 +14,7 @@
 // renderers (tests/sesman/RenderStylePassTest); "vector" over the kit's
 // wireframe and hidden-line renderers (tests/sesman/VectorStylePassTest).
 #include "FakeKitModules.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "KitTestFixture.h"
 #include "PrototypeInspect.h"
 #include "dr_drivr.h"
@@ -164,7 +164,7 @@ protected:
             entries.push_back(FakeMultiThreadEntry);
         for (LtEntryFunc entry : entries)
             ASSERT_EQ(LiInstallModule(entry), 0u);
-        ASSERT_EQ(FakeShadingInstall(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryShader), 0u);
         ASSERT_EQ(LiInstallModule(LiEntrySuperLiteShaders), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);

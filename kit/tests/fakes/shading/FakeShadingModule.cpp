@@ -13,69 +13,6 @@
 
 #include <string>
 
-namespace
-{
-
-LtStatus Nothing(LtShaderPrototype, RlShaderGlobals *, void *)
-{
-    return 0;
-}
-
-} // namespace
-
-LtStatus FakeBuiltInPipelines(void)
-{
-    LtStatus status = 0;
-    if (!LiShaderPrototypeFindFromName(kRlPipelineClass, "default"))
-        status |= rls_default_pipeline();
-    if (!LiShaderPrototypeFindFromName(kRlPipelineClass, "simple"))
-        status |= rls_simple_pipeline();
-    if (!LiShaderPrototypeFindFromName(kRlVertexClass, "default"))
-        status |= rls_default_vertex();
-    const LtFunc nothing = reinterpret_cast<LtFunc>(Nothing);
-    if (!LiShaderPrototypeFindFromName(kRlPipelineClass, "shadow map"))
-        status |= FakeShaderConstruct(
-            {.shaderClass = kRlPipelineClass, .name = "shadow map", .entries = {{2, nothing}, {3, nothing}}});
-    return status;
-}
-
-namespace
-{
-
-// The built-in prototypes and the "default" vertex shader, made after the
-// shading module's initialise and before its start.
-LtStatus BuiltInsInitialise()
-{
-    LtStatus status = FakeBuiltInPipelines();
-    RlShadingContext *c = RlShadingContextGet();
-    if (c && !c->defaultVertexShader) {
-        c->defaultVertexShader = LiShaderCreate(kRlVertexClass, "default");
-        if (c->defaultVertexShader)
-            status |= RlVertexShaderSet(c->defaultVertexShader);
-    }
-    return status;
-}
-
-LtStatus BuiltInsEntry(LtNat32 query, LtData *answer)
-{
-    static constexpr RlModuleEntry kEntry{
-        .interfaceVersion = {LtTypeNat32, 8},
-        .number = {LtTypeNat32, kFakeShadingBuiltInsModule},
-        .initialise = BuiltInsInitialise,
-        .name = "fake shading built-ins",
-    };
-    return RlModuleEntryAnswer(kEntry, query, answer);
-}
-
-} // namespace
-
-LtStatus FakeShadingInstall(void)
-{
-    if (LtStatus status = LiInstallModule(LiEntryShader))
-        return status;
-    return LiInstallModule(BuiltInsEntry);
-}
-
 // Plain store and compare over the built-in model-state classes.
 
 FakeModelStateScene &FakeModelState()
