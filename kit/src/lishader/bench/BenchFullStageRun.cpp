@@ -6,6 +6,7 @@
 // are printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShaderConstructors.h"
+#include "liview.h"
 #include "si_entry.h"
 #include "BenchLightRing.h"
 #include "TestLights.h"
@@ -221,6 +222,9 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
+    // The shading module's start reads the current view: the view module
+    // goes first.
+    LiInstallModule(LiEntryView);
     LiInstallModule(LiEntryShader);
     LiSystemStart();
     if (!SetUp()) {

@@ -4,6 +4,7 @@
 // second, samples per ray and the ratio are printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShaderConstructors.h"
+#include "liview.h"
 #include "si_entry.h"
 #include "limemman.h"
 #include "si_rint.h"
@@ -142,6 +143,9 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
+    // The shading module's start reads the current view: the view module
+    // goes first.
+    LiInstallModule(LiEntryView);
     LiInstallModule(LiEntryShader);
     if (LiSystemStart() != 0)
         return 1;
