@@ -1,17 +1,6 @@
 #include "FakeShadingModule.h"
-#include "si_entry.h"
-#include "FakeShaderConstructors.h"
-#include "limemman.h"
 #include "ss_entry.h"
 #include "sh_state.h"
-#include "sh_span.h"
-#include "sh_rayrq.h"
-#include "si_contx.h"
-#include "si_aautl.h"
-#include "si_noise.h"
-#include "si_spipe.h"
-
-#include <string>
 
 // Plain store and compare over the built-in model-state classes.
 
