@@ -164,14 +164,14 @@ LtStatus RlPrimitiveHooksSet();
 LtStatus RlPolygonHooksSet();
 LtStatus RlEdgeHooksSet();
 
-// The view module is another part of the kit: polyline bounds are widened
-// by the line width only where it is present.
+// The view module: polyline bounds are widened by the line width on the
+// current view's image, and thick lines become ribbons facing its eye.
 struct _LtView;
 typedef _LtView *LtView;
 LI_EXPORT LtStatus LiViewEvaluate(LtView view);
-LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result) __attribute__((weak));
-LI_EXPORT LtStatus LiViewProjectWorldToScreen(const double *world, double *screen) __attribute__((weak));
-LI_EXPORT LtStatus LiViewProjectScreenToWorld(const double *screen, double *world) __attribute__((weak));
+LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result);
+LI_EXPORT LtStatus LiViewProjectWorldToScreen(const double *world, double *screen);
+LI_EXPORT LtStatus LiViewProjectScreenToWorld(const double *screen, double *world);
 
 // The normal-generation settings (geometry controls 0x20006, 0x20007 and
 // 0x20003).

@@ -503,8 +503,6 @@ void Merge(double *box, const double *other, bool first)
 // the world, and the box grows by that distance about the corner.
 void WidenByLineWidth(LtPrimitive p, double box[6])
 {
-    if (!LiViewParamGet || !LiViewProjectWorldToScreen || !LiViewProjectScreenToWorld)
-        return;
     if (LiViewEvaluate(nullptr) != 0)
         return;
     LtData width{}, size{};

@@ -397,8 +397,7 @@ LtReference *RlPolylineRibbonCreate(LtPrimitive line, LtContents contents, LtNat
         ring->data = nullptr;
         return reinterpret_cast<LtReference *>(ring);
     };
-    const bool view = LiViewParamGet && LiViewProjectWorldToScreen && LiViewProjectScreenToWorld;
-    if (!view || LiViewEvaluate(nullptr) != 0)
+    if (LiViewEvaluate(nullptr) != 0)
         return fail();
     LiPrimitiveExpandUpdate(line, ribbon, 1);
     RlPrimitiveFlagsApply(ribbon,

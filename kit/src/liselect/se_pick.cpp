@@ -9,7 +9,7 @@
 
 struct _LtView;
 LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
-LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result) __attribute__((weak));
+LI_EXPORT LtStatus LiViewParamGet(LtNat32 parameter, LtData *result);
 
 namespace
 {
@@ -51,8 +51,6 @@ bool ViewBound()
 LtStatus RlSelectInitialise()
 {
     g_view = ViewParameters{};
-    if (!LiViewParamGet)
-        return 0;
     return Bind(12, g_view.size) | Bind(14, g_view.planeVectors) | Bind(4, g_view.eye) |
            Bind(15, g_view.planeOrigin) | Bind(19, g_view.direction) | Bind(20, g_view.nearDistance) |
            Bind(21, g_view.farDistance) | Bind(11, g_view.projection) | Bind(6, g_view.matrices);

@@ -18,31 +18,29 @@
 #include <string>
 #include <vector>
 
-// The shader database and the interfaces module, used when linked.
-#define VC_WEAK __attribute__((weak))
+// The shader database and the interfaces module.
 struct _LtShaderPrototype;
 typedef _LtShaderPrototype *LtShaderPrototype;
 LI_EXPORT LtStatus LiShaderPrototypeCreate(LtNat32 shaderClass, RlCollection *names, RlCollection *parameters,
-                                           RlCollection *histories, RlCollection *uniforms) VC_WEAK;
-LI_EXPORT LtShaderPrototype RlShaderPrototypeGetPending(void) VC_WEAK;
+                                           RlCollection *histories, RlCollection *uniforms);
+LI_EXPORT LtShaderPrototype RlShaderPrototypeGetPending(void);
 LI_EXPORT LtStatus LiShaderPrototypeSetArg(LtShaderPrototype prototype, const char *name, const LtData *index,
-                                           const LtData *value) VC_WEAK;
-LI_EXPORT LtStatus LiShaderSetEntry(LtNat32 code, const LtData *value) VC_WEAK;
-LI_EXPORT LtStatus LiShaderGetEntry(LtShader shader, LtNat32 code, LtData *out) VC_WEAK;
-LI_EXPORT LtStatus LiShaderPrototypeCommit(LtStatus status) VC_WEAK;
-LI_EXPORT int RlShaderPrototypeExists(LtNat32 shaderClass, const char *name) VC_WEAK;
-LI_EXPORT LtShaderPrototype LiShaderGetShaderPrototype(LtShader shader) VC_WEAK;
+                                           const LtData *value);
+LI_EXPORT LtStatus LiShaderSetEntry(LtNat32 code, const LtData *value);
+LI_EXPORT LtStatus LiShaderGetEntry(LtShader shader, LtNat32 code, LtData *out);
+LI_EXPORT LtStatus LiShaderPrototypeCommit(LtStatus status);
+LI_EXPORT int RlShaderPrototypeExists(LtNat32 shaderClass, const char *name);
+LI_EXPORT LtShaderPrototype LiShaderGetShaderPrototype(LtShader shader);
 LI_EXPORT LtStatus LiShaderEnquire(LtShader shader, LtNat32 *shaderClass, const char **name, LtNat32 *count,
-                                   const char *const **names) VC_WEAK;
-LI_EXPORT LtStatus LiShaderDestroy(LtShader shader) VC_WEAK;
-LI_EXPORT LtShader LiShaderCopy(LtShader shader) VC_WEAK;
-LI_EXPORT LtStatus LiShaderReset(LtShader shader) VC_WEAK;
-LI_EXPORT LtStatus LiShaderSetArg(LtShader shader, const char *name, const LtData *value) VC_WEAK;
-LI_EXPORT void *LiShaderGetData(LtShader shader) VC_WEAK;
-LI_EXPORT LtStatus RlShaderDataGetItem(void *data, LtNat32 kind, LtNat32 number, LtData *out) VC_WEAK;
-LI_EXPORT LtStatus RlShaderDataSetItem(void *data, LtNat32 kind, LtNat32 number, const LtData *value) VC_WEAK;
+                                   const char *const **names);
+LI_EXPORT LtStatus LiShaderDestroy(LtShader shader);
+LI_EXPORT LtShader LiShaderCopy(LtShader shader);
+LI_EXPORT LtStatus LiShaderReset(LtShader shader);
+LI_EXPORT LtStatus LiShaderSetArg(LtShader shader, const char *name, const LtData *value);
+LI_EXPORT void *LiShaderGetData(LtShader shader);
+LI_EXPORT LtStatus RlShaderDataGetItem(void *data, LtNat32 kind, LtNat32 number, LtData *out);
+LI_EXPORT LtStatus RlShaderDataSetItem(void *data, LtNat32 kind, LtNat32 number, const LtData *value);
 LI_EXPORT LtShader LiInterfaceCreate(LtNat32 interfaceClass, const char *name);
-#undef VC_WEAK
 
 namespace
 {
@@ -250,15 +248,13 @@ LtStatus FreeNameRecord(void *element, int)
 LtData Get(void *data, LtNat32 position)
 {
     LtData d{};
-    if (RlShaderDataGetItem)
-        RlShaderDataGetItem(data, 1, position, &d);
+    RlShaderDataGetItem(data, 1, position, &d);
     return d;
 }
 
 void Put(void *data, LtNat32 kind, LtNat32 position, const LtData &value)
 {
-    if (RlShaderDataSetItem)
-        RlShaderDataSetItem(data, kind, position, &value);
+    RlShaderDataSetItem(data, kind, position, &value);
 }
 
 LtNat32 ClassPosition(LtNat32 kind)
@@ -350,8 +346,7 @@ LtData Real(double v)
 LtStatus OwnMatrix(LtShader shader, void *data, LtNat32 which, const char *name, const double *m)
 {
     LtData own{};
-    if (RlShaderDataGetItem)
-        RlShaderDataGetItem(data, 2, which, &own);
+    RlShaderDataGetItem(data, 2, which, &own);
     if (!own.value.ptr)
         return kNoMemory;
     std::memcpy(own.value.ptr, m, 16 * sizeof(double));
@@ -362,8 +357,8 @@ LtStatus OwnMatrix(LtShader shader, void *data, LtNat32 which, const char *name,
 LtStatus Publish(const RlViewInterface *face)
 {
     LtShader shader = face->shader;
-    void *data = LiShaderGetData ? LiShaderGetData(shader) : nullptr;
-    if (!data || !LiShaderSetArg)
+    void *data = LiShaderGetData(shader);
+    if (!data)
         return 0;
     LtStatus status = 0;
     switch (face->kind) {
@@ -425,8 +420,8 @@ LtStatus Evaluate(LtShaderPrototype, void *, void *data)
         return kRlViewBadArgument;
     RlViewInterface face{};
     RlViewInterface **cell = v->cell;
-    const bool attached = cell && *cell && (*cell)->shader && LiShaderGetData &&
-                          LiShaderGetData((*cell)->shader) == data && (*cell)->kind == Kind;
+    const bool attached =
+        cell && *cell && (*cell)->shader && LiShaderGetData((*cell)->shader) == data && (*cell)->kind == Kind;
     if (attached)
         face = **cell;
     face.kind = Kind;
@@ -505,8 +500,7 @@ LtStatus Release(void *data)
         return 0;
     for (LtNat32 i = 0; i < 2; ++i) {
         LtData own{};
-        if (RlShaderDataGetItem)
-            RlShaderDataGetItem(data, 2, i, &own);
+        RlShaderDataGetItem(data, 2, i, &own);
         if (!own.value.ptr)
             continue;
         if (Get(data, i).value.ptr == own.value.ptr)
@@ -528,9 +522,6 @@ LtData Function(LtFunc f)
 template <LtNat32 Kind>
 LtStatus Construct()
 {
-    if (!LiShaderPrototypeCreate || !LiShaderPrototypeCommit || !LiShaderSetEntry ||
-        !RlShaderPrototypeGetPending || !LiShaderPrototypeSetArg)
-        return kRlViewBadArgument;
     const std::string name = kClassNames[Kind];
     LtStatus status = 0;
     // The arguments, then the two internal ones.
@@ -629,7 +620,7 @@ int KindOf(LtShader shader)
 {
     LtNat32 shaderClass = 0;
     const char *name = nullptr;
-    if (!shader || !LiShaderEnquire || LiShaderEnquire(shader, &shaderClass, &name, nullptr, nullptr) != 0 ||
+    if (!shader || LiShaderEnquire(shader, &shaderClass, &name, nullptr, nullptr) != 0 ||
         shaderClass != kInterfaceClass || !name)
         return -1;
     for (LtNat32 k = 0; k < kRlViewKindCount; ++k)
@@ -640,7 +631,7 @@ int KindOf(LtShader shader)
 
 void Serve(LtShader shader, LtNat32 kind, _LtView *v)
 {
-    if (void *data = LiShaderGetData ? LiShaderGetData(shader) : nullptr)
+    if (void *data = LiShaderGetData(shader))
         Put(data, 1, DataPosition(kind), RlDataPointer(v));
 }
 
@@ -673,9 +664,9 @@ LtStatus rls_unknown_view(void)
 
 LtStatus RlViewClassesDefine()
 {
-    // Without the shader database (or before it runs in this context) the
-    // views keep their kinds without classes.
-    if (!LiShaderPrototypeCreate || !RlShaderPrototypeExists || !LiContext(155))
+    // Before the shader database runs in this context (or when it is not
+    // installed) the views keep their kinds without classes.
+    if (!LiContext(155))
         return 0;
     LtStatus status = 0;
     static LtStatus (*const kConstructors[])(void) = {rls_general_view, rls_matrix_view, rls_opengl_view,
@@ -695,7 +686,7 @@ const char *RlViewClassName(LtNat32 kind)
 
 void RlViewInterfaceRefresh(RlViewInterface **cell)
 {
-    if (!cell || !*cell || !(*cell)->shader || !LiShaderGetData)
+    if (!cell || !*cell || !(*cell)->shader)
         return;
     if (void *data = LiShaderGetData((*cell)->shader))
         FaceFromData((*cell)->kind, data, *cell);
@@ -710,7 +701,7 @@ LtStatus RlViewInterfacePublish(RlViewInterface **cell)
 
 LtStatus RlViewInterfacePrepare(_LtView *v)
 {
-    if (!v || !v->cell || !*v->cell || !(*v->cell)->shader || !LiShaderReset)
+    if (!v || !v->cell || !*v->cell || !(*v->cell)->shader)
         return 0;
     Serve((*v->cell)->shader, (*v->cell)->kind, v);
     return LiShaderReset((*v->cell)->shader);
@@ -720,8 +711,7 @@ LtStatus RlViewInterfaceExecute(_LtView *v, RlViewInterface **cell)
 {
     LtShader shader = (*cell)->shader;
     LtData entry{};
-    if (!LiShaderGetEntry || !LiShaderGetShaderPrototype || !LiShaderGetData ||
-        LiShaderGetEntry(shader, 2, &entry) != 0 || !entry.value.func)
+    if (LiShaderGetEntry(shader, 2, &entry) != 0 || !entry.value.func)
         return RlViewKindRun((*cell)->kind, v, cell);
     Serve(shader, (*cell)->kind, v);
     typedef LtStatus (*EvaluationEntry)(LtShaderPrototype, void *, void *);
@@ -735,7 +725,7 @@ void RlViewInterfaceRelease(RlViewInterface *face)
     // serves the current view from then on, never the view that went.
     if (face && face->shader)
         Serve(face->shader, face->kind, nullptr);
-    if (face && face->shader && LiShaderDestroy)
+    if (face && face->shader)
         LiShaderDestroy(face->shader);
     if (face)
         face->shader = nullptr;
@@ -744,7 +734,7 @@ void RlViewInterfaceRelease(RlViewInterface *face)
 void RlViewInterfaceDuplicate(const RlViewInterface *source, RlViewInterface *copy)
 {
     copy->shader = nullptr;
-    if (!source->shader || !LiShaderCopy)
+    if (!source->shader)
         return;
     // The copy gets an instance of its own holding its own matrices, not
     // pointers to the source instance's.
@@ -754,7 +744,7 @@ void RlViewInterfaceDuplicate(const RlViewInterface *source, RlViewInterface *co
     // The copied instance's arguments are the current ones (the source's
     // cell may not have read them yet); the copy's cell takes them before
     // its own matrices are published.
-    if (void *data = LiShaderGetData ? LiShaderGetData(copy->shader) : nullptr)
+    if (void *data = LiShaderGetData(copy->shader))
         FaceFromData(copy->kind, data, copy);
     Publish(copy);
 }
@@ -775,8 +765,7 @@ LtShader LiViewGetInterface(LtView view)
         // A view without a kind takes an "unknown view" cell to hold it.
         cell = RlViewInterfaceCreate(kRlViewKindNone);
         if (!cell) {
-            if (LiShaderDestroy)
-                LiShaderDestroy(shader);
+            LiShaderDestroy(shader);
             return nullptr;
         }
         v->cell = cell;
@@ -797,7 +786,7 @@ LtStatus LiViewSetInterface(LtView view, LtShader shader)
         return 0;
     // An instance another view holds stays with it: two owners would
     // destroy it twice.
-    void *data = LiShaderGetData ? LiShaderGetData(shader) : nullptr;
+    void *data = LiShaderGetData(shader);
     if (data && Get(data, DataPosition(static_cast<LtNat32>(kind))).value.ptr)
         return kRlViewBadArgument;
     RlViewInterface **cell = RlViewInterfaceCreate(static_cast<LtNat32>(kind));

@@ -2,7 +2,6 @@
 // message handler and prints each answer: the handler prints the question
 // and reads the reply from standard input.
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "liview.h"

@@ -7,7 +7,7 @@
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "../../lishslte/bench/BenchConstructorsEntry.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "ft_vars.h"
 #include "lifilter.h"
 #include "limemman.h"
@@ -143,7 +143,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiInstallModule(LiEntrySuperLiteShaders);
     LiInstallModule(BenchConstructorsEntry<Construct>);
     LiInstallModule(LiEntryFilter);

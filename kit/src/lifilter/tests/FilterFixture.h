@@ -1,5 +1,5 @@
 // A kit with the standard set's shading (real shader database, shading
-// state, module-5 stand-in) and the filter module installed and started,
+// state, shading module) and the filter module installed and started,
 // with the helpers the filter tests share: a shade context on the stack,
 // a shading script over the pulse position and a map over a region of
 // the pixel.

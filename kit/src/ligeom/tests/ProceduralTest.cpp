@@ -6,6 +6,7 @@
 #include "ge_vars.h"
 #include "ge_model.h"
 #include "lixform.h"
+#include "sd_vars.h"
 
 #include <array>
 #include <cmath>
@@ -279,7 +280,11 @@ TEST_F(Procedurals, AnInstanceWithATransformGivesTransformedCopiesWithStableTags
     ASSERT_EQ(LiControlGet(0x20009, &flags), 0u);
     ASSERT_EQ(flags.value.n32, 0x1400u);
 
-    static int instanceMaterial, ownMaterial, texture;
+    static int instanceMaterial, ownMaterial;
+    // The primitive model counts references on the shader it holds as a
+    // texture space: a shader record the test holds once.
+    static _LtShader texture{};
+    texture.references = 1;
     int data[3] = {};
     LtPrimitive plain = Procedural(&data[0]), coloured = Procedural(&data[1]), scaled = Procedural(&data[2]);
     LtData m = Pointer(&ownMaterial);

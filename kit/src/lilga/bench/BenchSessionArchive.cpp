@@ -7,7 +7,6 @@
 #include "../../lisesman/bench/BenchSessionKit.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "liview.h"

@@ -10,7 +10,6 @@
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"

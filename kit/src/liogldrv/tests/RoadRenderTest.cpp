@@ -4,7 +4,7 @@
 // frame draws into the application's own context in mode 2.
 #define GL_GLEXT_PROTOTYPES 1
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "GlTestContext.h"
 #include "OpenGLTestShaders.h"
 #include "KitTestFixture.h"
@@ -78,14 +78,14 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryPlugIn, LiEntryShaderDatabase, LiEntryVirtualMachine})
             ASSERT_EQ(LiInstallModule(entry), 0u);
-        ASSERT_EQ(FakeShadingInstall(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, LiEntryView, LiEntrySuperLiteShaders,
-              ShadersEntry, LiEntryGeometryOperators, LiEntryDriver, LiEntryOGLDrv, LiEntryOpenGL})
+        // The shading module follows the geometry module, on whose
+        // primitives it declares the material and texture-space properties.
+        for (LtEntryFunc entry : {LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, LiEntryView,
+                                  LiEntryShader, LiEntrySuperLiteShaders, ShadersEntry,
+                                  LiEntryGeometryOperators, LiEntryDriver, LiEntryOGLDrv, LiEntryOpenGL})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         ASSERT_EQ(LiSystemStart(), 0u);
-        ASSERT_EQ(RlPrimitivePropertiesInitialise(), 0u);
         Recorded().clear();
         m_view = RoadViewCreate();
         ASSERT_NE(m_view, nullptr);

@@ -7,7 +7,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "DriverFixture.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "OGLDrvFixture.h"
 #include "OpenGLTestShaders.h"
 #include "RoadScene.h"
@@ -129,17 +129,17 @@ protected:
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryPlugIn, LiEntryShaderDatabase, LiEntryCrypto,
                                   LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryVirtualMachine})
             ASSERT_EQ(LiInstallModule(entry), 0u);
-        ASSERT_EQ(FakeShadingInstall(), 0u);
+        // The shading module follows the geometry module, on whose
+        // primitives it declares the material and texture-space properties.
         for (LtEntryFunc entry :
-             {LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, LiEntryView, LiEntrySuperLiteShaders,
-              ShadersEntry, LiEntryGeometryOperators, LiEntryDriver, LiEntryDriverJPG, LiEntryOGLDrv,
-              LiEntryOpenGL, LiEntrySessionManager, LiEntryInterfaces})
+             {LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, LiEntryView, LiEntryShader,
+              LiEntrySuperLiteShaders, ShadersEntry, LiEntryGeometryOperators, LiEntryDriver,
+              LiEntryDriverJPG, LiEntryOGLDrv, LiEntryOpenGL, LiEntrySessionManager, LiEntryInterfaces})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         const LtStatus started = LiSystemStart();
         ASSERT_EQ(started & 2, 0u) << std::hex << started;
         m_started = true;
-        ASSERT_EQ(RlPrimitivePropertiesInitialise(), 0u);
         // The application opens the session manager over the shader index
         // the kit ships.
         ASSERT_EQ(RlShaderIndexSetFileName(ZURTKIT_SHADER_INDEX), 0u);

@@ -6,7 +6,7 @@
 // triangle's vertices is finite, and OpenGL reports no error after the
 // frame.
 #include "FakeOGLDrv.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "GlTestContext.h"
 #include "LightMaterialShaders.h"
 #include "limemman.h"
@@ -149,9 +149,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     LtStatus status = LiSystemInitialise();
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine})
         status |= LiInstallModule(entry);
-    status |= FakeShadingInstall();
-    for (LtEntryFunc entry : {LiEntryGeometry, LiEntryTransforms, LiEntryView, LiEntrySuperLiteShaders,
-                              KitShadersEntry, LiEntryOGLDrv, LiEntryOpenGL})
+    for (LtEntryFunc entry : {LiEntryGeometry, LiEntryTransforms, LiEntryView, LiEntryShader,
+                              LiEntrySuperLiteShaders, KitShadersEntry, LiEntryOGLDrv, LiEntryOpenGL})
         status |= LiInstallModule(entry);
     status |= LiSystemStart();
     if (status || !RlOpenGLStateGet())

@@ -11,7 +11,7 @@
 // pending after the input.
 #include "FakeOGLDrv.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "GlTestContext.h"
 #include "OpenGLTestShaders.h"
 #include "ligeom.h"
@@ -81,10 +81,8 @@ bool Start()
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine})
         if (LiInstallModule(entry) != 0)
             std::abort();
-    if (FakeShadingInstall() != 0)
-        std::abort();
-    for (LtEntryFunc entry : {LiEntryGeometry, LiEntryTransforms, LiEntryView, LiEntrySuperLiteShaders,
-                              ShadersEntry, LiEntryOGLDrv, LiEntryOpenGL})
+    for (LtEntryFunc entry : {LiEntryGeometry, LiEntryTransforms, LiEntryView, LiEntryShader,
+                              LiEntrySuperLiteShaders, ShadersEntry, LiEntryOGLDrv, LiEntryOpenGL})
         if (LiInstallModule(entry) != 0)
             std::abort();
     if (LiSystemStart() != 0)

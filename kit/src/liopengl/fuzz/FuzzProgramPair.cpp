@@ -6,7 +6,7 @@
 // status, both texts are generated within their buffers and end at their
 // length, and the pair frees cleanly.
 #include "FakeOGLDrv.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "GlTestContext.h"
 #include "OpenGLTestShaders.h"
 #include "ProgramPairFuzzCase.h"
@@ -78,9 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     LtStatus status = LiSystemInitialise();
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine})
         status |= LiInstallModule(entry);
-    status |= FakeShadingInstall();
-    for (LtEntryFunc entry : {LiEntryGeometry, LiEntryTransforms, LiEntryView, LiEntrySuperLiteShaders,
-                              StartShadersEntry, LiEntryOGLDrv, LiEntryOpenGL})
+    for (LtEntryFunc entry : {LiEntryGeometry, LiEntryTransforms, LiEntryView, LiEntryShader,
+                              LiEntrySuperLiteShaders, StartShadersEntry, LiEntryOGLDrv, LiEntryOpenGL})
         status |= LiInstallModule(entry);
     status |= LiSystemStart();
     if (status || !RlOpenGLStateGet())

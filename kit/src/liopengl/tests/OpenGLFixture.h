@@ -12,7 +12,7 @@
 
 #include "FakeOGLDrv.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "lishader.h"
 #include "ligeom.h"
 #include "GlTestContext.h"
@@ -49,7 +49,7 @@ inline LtStatus TestShadersEntry(LtNat32 query, LtData *answer)
 
 inline LtStatus InstallShading()
 {
-    return FakeShadingInstall();
+    return LiInstallModule(LiEntryShader);
 }
 
 } // namespace opengltest
@@ -63,9 +63,13 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine})
             ASSERT_EQ(LiInstallModule(entry), 0u);
+        // The shading module declares its primitive properties (material
+        // and texture space) on the geometry module's primitives, so it is
+        // initialised after that module.
+        for (LtEntryFunc entry : {LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, LiEntryView})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(opengltest::InstallShading(), 0u);
-        for (LtEntryFunc entry : {LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, LiEntryView,
-                                  LiEntrySuperLiteShaders, opengltest::TestShadersEntry})
+        for (LtEntryFunc entry : {LiEntrySuperLiteShaders, opengltest::TestShadersEntry})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         InstallMore();
         ASSERT_EQ(LiInstallModule(LiEntryOGLDrv), 0u);
@@ -77,9 +81,6 @@ protected:
                 ADD_FAILURE() << "diagnostic " << d.message << " of module " << d.module << " status "
                               << std::hex << d.status;
         ASSERT_EQ(started, 0u);
-        // The shading module's primitive properties (material and texture
-        // space), which the stand-in module 5 does not declare.
-        ASSERT_EQ(RlPrimitivePropertiesInitialise(), 0u);
         Recorded().clear();
         ASSERT_NE(RlOpenGLStateGet(), nullptr);
     }

@@ -9,7 +9,6 @@
 #include "FakeGeometry.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"

@@ -350,6 +350,78 @@ TEST_F(RayPassTest, DepthLinesCarryTheFirstSurfacesDepth)
     EXPECT_GT(hits, 40u);
 }
 
+namespace
+{
+
+// What the shading context held while the depth pass handed on a line,
+// and the status each line answers.
+struct ShadowLines
+{
+    std::vector<LtShader> pipelines;
+    std::vector<LtFunc> hooks;
+    LtStatus answer = 0;
+};
+
+ShadowLines &SeenShadowLines()
+{
+    static ShadowLines seen;
+    return seen;
+}
+
+LtStatus TakeShadowLine(LtInt32, const double *)
+{
+    const RlShadingContext *c = RlShadingContextGet();
+    SeenShadowLines().pipelines.push_back(c ? c->pipelineShader : nullptr);
+    SeenShadowLines().hooks.push_back(c ? c->emptyPixelShadeHook : nullptr);
+    return SeenShadowLines().answer;
+}
+
+} // namespace
+
+// The shading module's shadow-map pass (action 0x50064) runs the core's
+// depth pass with the shading module's "shadow map" pipeline current and
+// its own empty-pixel hook in place, answers the depth pass's status, and
+// puts the pipeline and the hook back; without a shadow pipeline nothing
+// is rendered and the pass fails.
+TEST_F(RayPassTest, TheShadowMapPassRendersDepthWithTheShadowPipelineAndPutsBothBack)
+{
+    const GroundTriangle &t = kTriangle;
+    SetList({Face({{t.a[0], t.a[1], 0}, {t.b[0], t.b[1], 0}, {t.c[0], t.c[1], 0}})});
+    ASSERT_EQ(LiCallBackSet(0xC0001, reinterpret_cast<LtFunc>(TakeShadowLine)), 0u);
+    RlShadingContext *c = RlShadingContextGet();
+    ASSERT_NE(c, nullptr);
+    const LtShader shadowPipeline = c->shadowMapPipelineShader, before = c->pipelineShader;
+    const LtFunc hook = c->emptyPixelShadeHook;
+    ASSERT_NE(shadowPipeline, nullptr) << "the module makes its shadow pipeline";
+    ASSERT_NE(shadowPipeline, before);
+    struct Case
+    {
+        bool pipeline;
+        LtStatus answer;
+        size_t lines;
+    } const cases[] = {{true, 0, H}, {true, 0x20000082, 1}, {false, 0, 0}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.pipeline << " " << std::hex << k.answer);
+        c->shadowMapPipelineShader = k.pipeline ? shadowPipeline : nullptr;
+        SeenShadowLines() = ShadowLines{};
+        SeenShadowLines().answer = k.answer;
+        const LtStatus status = LiExecute(0x50064);
+        if (k.pipeline) {
+            EXPECT_EQ(status, k.answer);
+        } else {
+            EXPECT_NE(status, 0u) << "no pipeline to make current";
+        }
+        ASSERT_EQ(SeenShadowLines().pipelines.size(), k.lines);
+        for (size_t i = 0; i < k.lines; ++i) {
+            EXPECT_EQ(SeenShadowLines().pipelines[i], shadowPipeline) << i;
+            EXPECT_NE(SeenShadowLines().hooks[i], hook) << i;
+        }
+        EXPECT_EQ(c->pipelineShader, before);
+        EXPECT_EQ(c->emptyPixelShadeHook, hook);
+    }
+    c->shadowMapPipelineShader = shadowPipeline;
+}
+
 // The farm's task kind: 0 and 1 render, anything else ends the run with
 // 0x20000012 before a pixel is written.
 TEST_F(RayPassTest, TaskKindsTheDriverTakes)

@@ -6,7 +6,7 @@
 // it, and the lookup grid of the view's resolution over the level keeps
 // the picture's pixels the finished image's.
 #include "AdvancedRendererFixture.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "PovHarness.h"
 #include "lishaddb.h"
 #include "lishader.h"
@@ -46,7 +46,7 @@ protected:
     {
         AdvancedRendererTest::SetUp();
         ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
-        ASSERT_EQ(FakeShadingInstall(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryShader), 0u);
         ASSERT_EQ(LiInstallModule(LiEntrySuperLiteShaders), 0u);
         ASSERT_EQ(LiInstallModule(ConstructorsEntry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);

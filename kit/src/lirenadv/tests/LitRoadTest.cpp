@@ -18,7 +18,7 @@
 // TK_KEEP_ROAD_PICTURES names a path prefix.
 #include "AdvancedRendererFixture.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "PovHarness.h"
 #include "RoadScene.h"
 #include "RoadLitPicture.h"
@@ -129,7 +129,7 @@ protected:
     {
         AdvancedRendererTest::SetUp();
         ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
-        ASSERT_EQ(FakeShadingInstall(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryShader), 0u);
         ASSERT_EQ(LiInstallModule(LiEntrySuperLiteShaders), 0u);
         ASSERT_EQ(LiInstallModule(ConstructorsEntry), 0u);
         ASSERT_NO_FATAL_FAILURE(InstallMore());
@@ -1031,13 +1031,6 @@ protected:
     {
         for (LtEntryFunc entry : {LiEntryVirtualMachine, LiEntryPlugIn, LiEntryPlugInDataBase})
             ASSERT_EQ(LiInstallModule(entry), 0u);
-    }
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(RayLitRoadTest::SetUp());
-        // The shading module here is the tests' stand-in, which does not
-        // register the shading API with the machine.
-        ASSERT_EQ(RlShaderApiBindingsRegister(), 0u);
     }
     // Gives every material the byte-code matte as its reflectance, with the
     // factors the compiled matte's instance shades with.

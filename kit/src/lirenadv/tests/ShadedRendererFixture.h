@@ -10,7 +10,7 @@
 
 #include "AdvancedRendererFixture.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "lipoly.h"
 #include "lishaddb.h"
 #include "lishader.h"
@@ -36,7 +36,7 @@ protected:
     {
         AdvancedRendererTest::SetUp();
         ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
-        ASSERT_EQ(FakeShadingInstall(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryShader), 0u);
         ASSERT_NO_FATAL_FAILURE(InstallMore());
         ASSERT_EQ(LiSystemStart(), 0u);
         const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);

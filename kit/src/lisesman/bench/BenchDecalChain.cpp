@@ -6,7 +6,6 @@
 #include "BenchRatio.h"
 #include "BenchSessionKit.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "liview.h"

@@ -8,7 +8,6 @@
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "liview.h"

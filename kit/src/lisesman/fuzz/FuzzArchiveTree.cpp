@@ -7,7 +7,6 @@
 #include "FakeGeometry.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FuzzByteStream.h"
 #include "liiomgr.h"

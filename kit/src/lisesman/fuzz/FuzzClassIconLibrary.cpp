@@ -8,7 +8,6 @@
 // library of two icons and an unknown class in the object stream, as the
 // kit's writer stores it, and the same in the tagged archive.
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "dr_drivr.h"
 #include "lidriver.h"
 #include "lidrvjpg.h"

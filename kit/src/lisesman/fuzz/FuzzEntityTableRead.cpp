@@ -12,7 +12,6 @@
 #include "FakeGeometry.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeMaterials.h"
 #include "FakeRenderStyles.h"

@@ -10,7 +10,6 @@
 #include "lidrvjpg.h"
 #include "FakeGeometry.h"
 #include "../../../tests/support/TestImage.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"

@@ -7,7 +7,6 @@
 #include "FakeGeometry.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
-#include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "ligeom.h"
 #include "liiomgr.h"

@@ -11,7 +11,6 @@
 #include "FakeGeometry.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
-#include "FakeKitModules.h"
 #include "FuzzByteStream.h"
 #include "licrypto.h"
 #include "lishaddb.h"

@@ -15,7 +15,6 @@
 #include "FuzzByteStream.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
 #include "LcTagIntShader.h"

@@ -6,7 +6,6 @@
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "FuzzByteStream.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeRenderStyles.h"
 #include "FakeSessionViews.h"

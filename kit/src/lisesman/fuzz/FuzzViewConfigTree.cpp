@@ -9,7 +9,6 @@
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"

@@ -12,7 +12,6 @@
 #include "../../lirlaio/tests/CallerStore.h"
 #include "ElementEndFixture.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"

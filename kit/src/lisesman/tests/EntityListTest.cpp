@@ -7,7 +7,6 @@
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "liiomgr.h"
 #include "liobject.h"

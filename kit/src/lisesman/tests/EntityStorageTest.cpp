@@ -7,7 +7,6 @@
 #include "lidrvjpg.h"
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "LcArchiveOptions.h"
 #include "LcDataSourceMemory.h"

@@ -8,7 +8,6 @@
 #include "lidrvjpg.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"

@@ -10,7 +10,6 @@
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"

@@ -13,7 +13,6 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "TestImage.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeRenderStyles.h"
 #include "FakeSessionViews.h"

@@ -8,7 +8,6 @@
 #include "FakeGeometry.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"

@@ -8,7 +8,6 @@
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "SessionDrivers.h"
-#include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeRenderStyles.h"
 #include "ViewCount.h"

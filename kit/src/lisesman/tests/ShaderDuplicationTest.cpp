@@ -12,7 +12,6 @@
 #include "TestShaders.h"
 #include "FakeSkyTypes.h"
 #include "../../licrypto/tests/CryptoTestSupport.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "liiomgr.h"
 #include "lirlaio.h"

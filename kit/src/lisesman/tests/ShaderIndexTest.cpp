@@ -5,7 +5,6 @@
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeMaterials.h"
 #include "LcTagIntShader.h"

@@ -11,7 +11,6 @@
 #include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
 #include "lishaddb.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"

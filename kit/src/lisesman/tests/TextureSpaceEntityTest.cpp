@@ -14,7 +14,6 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "TestImage.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
 #include "FakeMaterials.h"

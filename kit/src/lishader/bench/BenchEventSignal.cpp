@@ -2,7 +2,7 @@
 // same four callbacks directly, and beside a plain vector of callbacks;
 // the ratios are printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "limemman.h"
 #include "lishader.h"
 
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     std::vector<RlEventHandler *> handlers;
     for (RlEventCallBack callback : kCallbacks) {

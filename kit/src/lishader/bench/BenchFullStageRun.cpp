@@ -6,7 +6,8 @@
 // are printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "liview.h"
+#include "si_entry.h"
 #include "BenchLightRing.h"
 #include "TestLights.h"
 #include "limemman.h"
@@ -221,7 +222,10 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    // The shading module's start reads the current view: the view module
+    // goes first.
+    LiInstallModule(LiEntryView);
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     if (!SetUp()) {
         std::fprintf(stderr, "the shading kit could not be set up\n");

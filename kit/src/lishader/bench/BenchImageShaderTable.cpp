@@ -5,7 +5,8 @@
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeScenePrimitives.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "liview.h"
+#include "si_entry.h"
 #include "ligeom.h"
 #include "limemman.h"
 #include "lishader.h"
@@ -76,7 +77,10 @@ int main(int argc, char **argv)
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
     LiInstallModule(LiEntryGeometry);
-    FakeShadingInstall();
+    // The shading module's start reads the current view: the view module
+    // goes first.
+    LiInstallModule(LiEntryView);
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     const LtFunc reset = reinterpret_cast<LtFunc>(Reset);
     for (auto [shaderClass, name] :
@@ -102,7 +106,7 @@ int main(int argc, char **argv)
         primitives.push_back(p);
     }
     RlGenericReference *ring = LiGenericListCreate(kMaterials, reinterpret_cast<void **>(primitives.data()));
-    FakeScenePrimitiveList() = ring;
+    FakeScenePrimitiveListSet(ring);
     RlShadingContext *c = RlShadingContextGet();
     if (RlImageShaderTableBuild(&c->imageShaderTable) != 0 ||
         c->imageShaderTable.materialCount != kMaterials) {
@@ -119,7 +123,7 @@ int main(int argc, char **argv)
                           {"BM_ContextThreadCopy" + rounds, "BM_RecordMemcpy" + rounds}});
     benchmark::Shutdown();
     RlImageShaderTableClear(&c->imageShaderTable);
-    FakeScenePrimitiveList() = nullptr;
+    FakeScenePrimitiveListSet(nullptr);
     LiGenericReferenceDestroy(ring, nullptr);
     for (LtPrimitive p : primitives)
         LiPrimitiveDestroy(p);

@@ -4,7 +4,8 @@
 // second, samples per ray and the ratio are printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "liview.h"
+#include "si_entry.h"
 #include "limemman.h"
 #include "si_rint.h"
 
@@ -142,7 +143,10 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    // The shading module's start reads the current view: the view module
+    // goes first.
+    LiInstallModule(LiEntryView);
+    LiInstallModule(LiEntryShader);
     if (LiSystemStart() != 0)
         return 1;
     const LtFunc reset = reinterpret_cast<LtFunc>(+[](LtShader) -> LtStatus { return 0; });

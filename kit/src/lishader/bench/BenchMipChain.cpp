@@ -3,7 +3,7 @@
 // level into vectors of its own (the mip chain a user would write); the
 // ratio of the two is printed per size.
 #include "../../lisystem/bench/BenchRatioReporter.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "si_tex.h"
@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     // Pyramids, not summed-area tables.
     const LtData flags = RlDataNat32(0xF7E, LtTypeBitfield);

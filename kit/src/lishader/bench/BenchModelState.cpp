@@ -5,6 +5,7 @@
 // stand-in, whose items hold one value each.
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "sh_state.h"
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     FakeModelStateClassesInstall();
     for (LtNat32 id = 1; id <= kPrimitives; ++id)

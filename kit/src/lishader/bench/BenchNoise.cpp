@@ -2,7 +2,7 @@
 // shading module's slots, beside libnoise's gradient-noise module at one
 // and at eight octaves over the same points; the ratios are printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "si_noise.h"
@@ -86,7 +86,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     RlNoiseInitialise();
     benchmark::Initialize(&argc, argv);

@@ -5,7 +5,7 @@
 // granite, and a plain floor-and-compare brick function for roof tiles and
 // bricks. The ratios are printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "sh_pipe.h"
@@ -192,7 +192,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     RlNoiseInitialise();
     RlAAInitialise();

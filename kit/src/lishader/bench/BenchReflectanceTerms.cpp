@@ -5,7 +5,7 @@
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "BenchLightRing.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "TestLights.h"
 #include "limemman.h"
 #include "lishader.h"
@@ -149,7 +149,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     if (!SetUp()) {
         std::fprintf(stderr, "the shading kit could not be set up\n");

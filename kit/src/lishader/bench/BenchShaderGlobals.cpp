@@ -2,7 +2,7 @@
 // record beside two memcpy calls of the same record into a buffer and
 // back; the ratio of the two is printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "limemman.h"
 #include "lishader.h"
 
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

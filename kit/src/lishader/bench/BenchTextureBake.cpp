@@ -7,7 +7,7 @@
 #include "lidriver.h"
 #include "liview.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "limemman.h"
 #include "si_texbd.h"
 
@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     LiInstallModule(LiEntryShaderDatabase);
     // The shading module reads the view's parameters at its start.
     LiInstallModule(LiEntryView);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     if (LiSystemStart() != 0)
         return 1;
     g_source = LiImageCreate();

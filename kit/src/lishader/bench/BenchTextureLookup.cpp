@@ -17,7 +17,7 @@
 // same colour on both sides, so that both read the same texels.
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "lidriver.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "sh_pipe.h"
@@ -561,7 +561,7 @@ int main(int argc, char **argv)
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
     LiInstallModule(LiEntryView);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     int status = 1;
     if (!SetUnitParallelView(kEdge)) {

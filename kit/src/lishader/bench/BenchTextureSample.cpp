@@ -5,7 +5,7 @@
 // over the same texel array (what a user would write); the ratio of each
 // to the plain loop is printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "sh_pipe.h"
@@ -122,7 +122,7 @@ int main(int argc, char **argv)
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
     LiInstallModule(LiEntryView);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     if (!SetUnitParallelView(kEdge)) {
         std::fprintf(stderr, "no unit parallel view\n");

@@ -3,7 +3,7 @@
 // shear), beside Eigen's Affine2d applying the same maps to the same
 // points. The ratios are printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "lixform.h"
@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiSystemStart();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FakeScenePrimitives.h"
+#include "FakeShadingModule.h"
 #include "ShadingFixture.h"
 #include "ligeom.h"
 #include "sh_state.h"

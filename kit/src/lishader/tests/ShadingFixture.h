@@ -1,13 +1,14 @@
 // A kit with the memory module, the shader database, the view module and
-// the shading module (with stand-ins of the built-in prototypes it does
-// not build yet), with the shaders the default material is made of and
-// test shaders that record their calls.
+// the shading module (with its own built-in pipelines and vertex shader),
+// with the shaders the default material is made of and test shaders that
+// record their calls.
 #pragma once
 
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "ShaderDbFixture.h"
 #include "ligeom.h"
 #include "lishader.h"
+#include "sh_state.h"
 #include "liview.h"
 
 #include <string>
@@ -98,7 +99,7 @@ protected:
         // The real view module: the shading module's start and its shading
         // code read the current view's camera, resolution and clipping.
         ASSERT_EQ(LiInstallModule(LiEntryView), 0u);
-        ASSERT_EQ(FakeShadingInstall(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryShader), 0u);
     }
     void SetUp() override
     {

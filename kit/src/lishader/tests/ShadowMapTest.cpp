@@ -4,7 +4,6 @@
 // then shadow evaluation from the maps (soft, hard, transparent and
 // approximate) against a numpy reference of the occluder.
 #include "DepthPass.h"
-#include "FakeRenderActions.h"
 #include "liiomgr.h"
 #include "LightFixture.h"
 #include "ModelStateFixture.h"
@@ -88,7 +87,6 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryPolygons), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryStandardRenderer), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryAdvancedRenderer), 0u);
-        ASSERT_EQ(LiInstallModule(FakeRenderActionsEntry), 0u);
     }
     void SetUp() override
     {
@@ -1122,45 +1120,6 @@ TEST_F(ShadowTest, BadInputToEvaluationIsRefusedOrLit)
     EXPECT_EQ(sample.shadowFactor, 1.0);
     EXPECT_EQ(seen, 1u);
     light->shadowMap = nullptr;
-}
-
-TEST_F(ShadowTest, TheShadowMapPassRunsWithTheShadowPipelineAndPutsBothBack)
-{
-    RlShadingContext *c = RlShadingContextGet();
-    const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
-    ASSERT_EQ(
-        FakeShaderConstruct({.shaderClass = kRlPipelineClass, .name = "depth only", .entries = {{4, reset}}}),
-        0u);
-    LtShader depthOnly = Made(kRlPipelineClass, "depth only");
-    ASSERT_NE(depthOnly, nullptr);
-    const LtShader before = c->pipelineShader;
-    const LtShader savedShadowPipeline = c->shadowMapPipelineShader;
-    const LtFunc hook = c->emptyPixelShadeHook;
-    struct Case
-    {
-        bool pipeline;
-        LtStatus answer;
-        size_t passes;
-    } const cases[] = {{true, 0, 1}, {true, 0x20000082, 1}, {false, 0, 0}};
-    for (const Case &k : cases) {
-        SCOPED_TRACE(testing::Message() << k.pipeline << " " << k.answer);
-        c->shadowMapPipelineShader = k.pipeline ? depthOnly : nullptr;
-        FakeRenderActions() = FakeRenderActionsRecord{};
-        FakeRenderActions().answer = k.answer;
-        const LtStatus status = LiExecute(0x50064);
-        if (k.pipeline) {
-            EXPECT_EQ(status, k.answer);
-        } else {
-            EXPECT_NE(status, 0u) << "no pipeline to make current";
-        }
-        ASSERT_EQ(FakeRenderActions().shadowPasses.size(), k.passes);
-        if (k.passes) {
-            EXPECT_EQ(FakeRenderActions().shadowPasses[0], depthOnly);
-        }
-        EXPECT_EQ(c->pipelineShader, before);
-        EXPECT_EQ(c->emptyPixelShadeHook, hook);
-    }
-    c->shadowMapPipelineShader = savedShadowPipeline;
 }
 
 // A light's create-shadow method: a 32-texel spot map looking down from

@@ -6,7 +6,7 @@
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "../../lishslte/bench/BenchConstructorsEntry.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "cl_decal.h"
 #include "cl_fglit.h"
 #include "limemman.h"
@@ -231,7 +231,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiInstallModule(LiEntrySuperLiteShaders);
     LiInstallModule(BenchConstructorsEntry<Construct>);
     LiSystemStart();

@@ -5,7 +5,7 @@
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "../../lishslte/bench/BenchConstructorsEntry.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "limemman.h"
 #include "lishader.h"
 #include "lishlite.h"
@@ -110,7 +110,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiInstallModule(LiEntrySuperLiteShaders);
     LiInstallModule(BenchConstructorsEntry<Construct>);
     LiSystemStart();

@@ -4,7 +4,7 @@
 // clamps, the classes' copy, compare and free methods, and the failure
 // reported when the shading module was not started.
 #include "../pr_aniso.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "ProTestKit.h"
 #include "ShaderDbFixture.h"
 #include "TestLights.h"
@@ -29,7 +29,7 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
         // The shading module reads the view module's parameters at start.
         ASSERT_EQ(LiInstallModule(LiEntryView), 0u);
-        ASSERT_EQ(FakeShadingInstall(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryShader), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryProShaders), 0u);
     }
     void SetUp() override

@@ -2,11 +2,11 @@
 // ("plain", "graduated", and "image" pixel for pixel and at oversampling
 // level 2) through their evaluate entries over the shading state, each
 // beside a hand-written loop of the same formula over the same pixels;
-// the time per lookup and the ratio of each pair are printed. The view
-// whose resolution the image's pre-render reads is the tests' stand-in.
+// the time per lookup and the ratio of each pair are printed. The image's
+// pre-render reads the resolution of the view module's current view.
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "liview.h"
 #include "lidriver.h"
 #include "limemman.h"
@@ -248,7 +248,7 @@ int main(int argc, char **argv)
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
     LiInstallModule(LiEntryView);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiInstallModule(LiEntrySuperLiteShaders);
     LiInstallModule(BenchEntry);
     LiSystemStart();

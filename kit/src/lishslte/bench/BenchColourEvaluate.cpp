@@ -5,7 +5,7 @@
 // the repeat's size, wrapped into the unit square (times the filter colour).
 // The ratio of each pair is printed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "dr_drivr.h"
 #include "lidriver.h"
 #include "limemman.h"
@@ -198,7 +198,7 @@ int main(int argc, char **argv)
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
     LiInstallModule(LiEntryShaderDatabase);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiInstallModule(LiEntryDriver);
     LiInstallModule(LiEntrySuperLiteShaders);
     LiInstallModule(ConstructorsEntry);

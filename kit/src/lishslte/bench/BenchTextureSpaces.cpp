@@ -6,7 +6,7 @@
 // timed.
 #include "../../lisystem/bench/BenchRatioReporter.h"
 #include "FakeShaderConstructors.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "ligeom.h"
 #include "limemman.h"
 #include "lishader.h"
@@ -335,7 +335,7 @@ int main(int argc, char **argv)
     // primitives' transform property.
     LiInstallModule(LiEntryGeometry);
     LiInstallModule(LiEntryTransforms);
-    FakeShadingInstall();
+    LiInstallModule(LiEntryShader);
     LiInstallModule(LiEntrySuperLiteShaders);
     LiInstallModule(ConstructorsEntry);
     LiSystemStart();

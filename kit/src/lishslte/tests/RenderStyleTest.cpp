@@ -4,22 +4,23 @@
 // passes "simple shaded" and "photorealistic" choose by their arguments and
 // by which renderers are present, the kit controls they set for one render
 // and put back after it, the edge colour outside a render, and the
-// capabilities they report. The standard renderer and the multi-thread
-// module are recorders that hold their controls, so a test can make a
-// control unreadable; the shading module (with its anti-aliasing and
-// shadow controls), the geometry module (whose primitive model the
-// interfaces module declares its property on) and the driver module are
-// the kit's. The passes "photorealistic" runs on the kit's own advanced
+// capabilities they report. The modules are the kit's own: the standard
+// renderer and the multi-thread module (whose controls the styles set),
+// the shading module (with its anti-aliasing and shadow controls), the
+// geometry module (whose primitive model the interfaces module declares
+// its property on) and the driver module. The actions the styles run and
+// the controls they read are seen through link-time wraps of the kit's
+// calls, which pass each call on (a test can make a control unreadable). The passes "photorealistic" runs on the kit's own advanced
 // renderer and ray tracers, and its capabilities, are tested over those
 // renderers (tests/sesman/RenderStylePassTest); "vector" over the kit's
 // wireframe and hidden-line renderers (tests/sesman/VectorStylePassTest).
-#include "FakeKitModules.h"
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "KitTestFixture.h"
 #include "PrototypeInspect.h"
 #include "dr_drivr.h"
 #include "ligeom.h"
 #include "liitface.h"
+#include "limultit.h"
 #include "lishslte.h"
 #include "liview.h"
 #include "livm.h"
@@ -28,8 +29,50 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
+
+LI_EXPORT LtStatus LiEntryStandardRenderer(LtNat32 query, LtData *answer);
+
+// The program links these calls with --wrap.
+extern "C" {
+LtStatus __real_LiControlGet(LtNat32 code, LtData *value);
+LtStatus __wrap_LiControlGet(LtNat32 code, LtData *value);
+LtStatus __real_LiExecute(LtNat32 code);
+LtStatus __wrap_LiExecute(LtNat32 code);
+}
+
+namespace
+{
+
+// The controls that cannot be read now, and every action run, in order.
+std::set<LtNat32> &UnreadableControls()
+{
+    static std::set<LtNat32> codes;
+    return codes;
+}
+
+std::vector<LtNat32> &ActionsRun()
+{
+    static std::vector<LtNat32> codes;
+    return codes;
+}
+
+} // namespace
+
+LtStatus __wrap_LiControlGet(LtNat32 code, LtData *value)
+{
+    if (UnreadableControls().count(code))
+        return 2;
+    return __real_LiControlGet(code, value);
+}
+
+LtStatus __wrap_LiExecute(LtNat32 code)
+{
+    ActionsRun().push_back(code);
+    return __real_LiExecute(code);
+}
 
 namespace
 {
@@ -47,21 +90,29 @@ LtData Real(double value)
     return RlDataReal(value, LtTypeFloat);
 }
 
-// The kit controls as the renderers hold them before a render.
-void HoldDefaultControls()
+// The kit controls as the renderers hold them before a render: the
+// standard renderer's depths and contributions, its oversampling level and,
+// when the multi-thread module is there, its thread control.
+LtStatus HoldDefaultControls(bool threads)
 {
-    FakeKitControls() = {
-        {0x520001, Word(LtTypeInt32, 0xFFFFFFFF)},
-        {0xC0013, Word(LtTypeNat32, 6)},
-        {0xC0014, Real(0.05)},
-        {0xC0015, Word(LtTypeNat32, 6)},
-        {0xC0016, Word(LtTypeNat32, 6)},
-        {0xC0017, Word(LtTypeNat32, 6)},
-        {0xC0018, Real(0.05)},
-        {0xC0019, Real(0.05)},
-        {0xC001A, Real(0.05)},
-        {0xC000E, Word(LtTypeNat32, 1)},
+    struct Held
+    {
+        LtNat32 code;
+        LtData value;
     };
+    const Held held[] = {
+        {0xC0013, Word(LtTypeNat32, 6)}, {0xC0014, Real(0.05)},           {0xC0015, Word(LtTypeNat32, 6)},
+        {0xC0016, Word(LtTypeNat32, 6)}, {0xC0017, Word(LtTypeNat32, 6)}, {0xC0018, Real(0.05)},
+        {0xC0019, Real(0.05)},           {0xC001A, Real(0.05)},           {0xC000E, Word(LtTypeNat32, 1)},
+    };
+    LtStatus status = 0;
+    for (const Held &h : held)
+        status |= LiControlSet(h.code, &h.value);
+    if (threads) {
+        const LtData all = Word(LtTypeInt32, 0xFFFFFFFF);
+        status |= LiControlSet(0x520001, &all);
+    }
+    return status;
 }
 
 // A driver that keeps the colour it is given and counts the edge calls of
@@ -146,30 +197,30 @@ struct Present
 class RenderStyleTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { HoldDefaultControls(); }
     void TearDown() override { Stop(); }
 
     // A kit with the interfaces module, whose initialise defines the
     // built-in shaders, and the present modules.
     void Start(Present present = {})
     {
-        FakeRenderActions().clear();
-        FakeKitPassHook() = nullptr;
+        ActionsRun().clear();
+        UnreadableControls().clear();
         Edges() = EdgeDriver{};
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        std::vector<LtEntryFunc> entries = {LiEntryMemory,   LiEntryShaderDatabase,     LiEntryVirtualMachine,
-                                            LiEntryGeometry, FakeStandardRendererEntry, LiEntryDriver,
+        std::vector<LtEntryFunc> entries = {LiEntryMemory,   LiEntryShaderDatabase,   LiEntryVirtualMachine,
+                                            LiEntryGeometry, LiEntryStandardRenderer, LiEntryDriver,
                                             LiEntryView};
         if (present.threads)
-            entries.push_back(FakeMultiThreadEntry);
+            entries.push_back(LiEntryMultiThread);
         for (LtEntryFunc entry : entries)
             ASSERT_EQ(LiInstallModule(entry), 0u);
-        ASSERT_EQ(FakeShadingInstall(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryShader), 0u);
         ASSERT_EQ(LiInstallModule(LiEntrySuperLiteShaders), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         RecordDiagnostics();
         started = true;
+        ASSERT_EQ(HoldDefaultControls(present.threads), 0u);
     }
     void Stop()
     {
@@ -180,12 +231,11 @@ protected:
             EXPECT_EQ(LiSystemTerminate(), 0u);
         }
         started = false;
-        FakeKitPassHook() = nullptr;
+        UnreadableControls().clear();
     }
     void Restart(Present present)
     {
         Stop();
-        HoldDefaultControls();
         Start(present);
     }
 
@@ -206,8 +256,25 @@ protected:
         EXPECT_EQ(LiShaderGetArg(s, name, &v), 0u) << name;
         return v;
     }
-    static LtNat32 ControlWord(LtNat32 code) { return FakeKitControls().at(code).value.n32; }
-    static double ControlReal(LtNat32 code) { return FakeKitControls().at(code).value.d; }
+    // A control as its module holds it, read past the unreadable set.
+    static LtData Control(LtNat32 code)
+    {
+        LtData v{};
+        EXPECT_EQ(__real_LiControlGet(code, &v), 0u) << std::hex << code;
+        return v;
+    }
+    static LtNat32 ControlWord(LtNat32 code) { return Control(code).value.n32; }
+    static double ControlReal(LtNat32 code) { return Control(code).value.d; }
+    static void SetControl(LtNat32 code, LtData value) { ASSERT_EQ(LiControlSet(code, &value), 0u); }
+    // The standard renderer's passes (module 12) run since the last clear.
+    static std::vector<LtNat32> RendererPasses()
+    {
+        std::vector<LtNat32> out;
+        for (LtNat32 code : ActionsRun())
+            if (code >> 16 == 0xC)
+                out.push_back(code);
+        return out;
+    }
     static LtNat32 ShadingControl(LtNat32 code)
     {
         LtData v{};
@@ -440,13 +507,17 @@ TEST_F(RenderStyleTest, SimpleShadedRunsThePassItsSmoothingNames)
         LtNat32 smoothing, effect, pass;
     };
     for (const Case &c : {Case{0, 0, 0xC0001}, {0, 1, 0xC0001}, {1, 0, 0xC0002}, {1, 1, 0xC0003}}) {
-        FakeRenderActions().clear();
+        ActionsRun().clear();
         LtShader s = Style("simple shaded");
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(Set(s, "use smoothing", Word(kBool, c.smoothing)), 0u);
         ASSERT_EQ(Set(s, "smoothing effect", Word(LtTypeEnum, c.effect)), 0u);
-        EXPECT_EQ(LiRenderStyleExecute(s), 0u);
-        EXPECT_EQ(FakeRenderActions(), std::vector<LtNat32>{c.pass}) << c.smoothing << c.effect;
+        // The style answers what its pass answers (the renderer has no
+        // picture to render into here).
+        const LtStatus alone = __real_LiExecute(c.pass);
+        ActionsRun().clear();
+        EXPECT_EQ(LiRenderStyleExecute(s), alone);
+        EXPECT_EQ(RendererPasses(), std::vector<LtNat32>{c.pass}) << c.smoothing << c.effect;
     }
 }
 
@@ -460,7 +531,7 @@ TEST_F(RenderStyleTest, ContributionsArePercentagesOfTheKitsFractions)
     };
     for (const Case &c : {Case{0.05, 5.0, false}, {0.1, 5.0, true}, {0.07, 7.0, false}, {0.0, 100.0, true}}) {
         SCOPED_TRACE(std::to_string(c.held) + " " + std::to_string(c.argument));
-        FakeKitControls()[0xC0014] = Real(c.held);
+        SetControl(0xC0014, Real(c.held));
         LtShader s = Style("photorealistic");
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(Set(s, "min ray contribution", Real(c.argument)), 0u);
@@ -474,9 +545,9 @@ TEST_F(RenderStyleTest, ContributionsArePercentagesOfTheKitsFractions)
 TEST_F(RenderStyleTest, BothRefractionContributionsAreSavedAndPutBack)
 {
     Start();
-    FakeKitControls()[0xC0018] = Real(0.3);
-    FakeKitControls()[0xC0019] = Real(0.2);
-    FakeKitControls()[0xC001A] = Real(0.4);
+    SetControl(0xC0018, Real(0.3));
+    SetControl(0xC0019, Real(0.2));
+    SetControl(0xC001A, Real(0.4));
     LtShader s = Style("photorealistic");
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(Set(s, "override global contribution", Word(kBool, 1)), 0u);
@@ -525,11 +596,19 @@ TEST_F(RenderStyleTest, DepthsAndThreadsForOneRender)
         EXPECT_EQ(ControlWord(0xC0015), c.reflectionDepth);
         EXPECT_EQ(ControlWord(0xC0016), c.refractionDepth);
         EXPECT_EQ(ControlWord(0xC0017), c.refractionDepth);
-        EXPECT_EQ(static_cast<LtInt32>(ControlWord(0x520001)), c.threadControl);
+        // Without the multi-thread module there is no thread control.
+        LtData threads{};
+        if (c.present.threads) {
+            EXPECT_EQ(static_cast<LtInt32>(ControlWord(0x520001)), c.threadControl);
+        } else {
+            EXPECT_NE(__real_LiControlGet(0x520001, &threads), 0u);
+        }
         After(s);
         for (LtNat32 code : {0xC0015u, 0xC0016u, 0xC0017u})
             EXPECT_EQ(ControlWord(code), 6u) << std::hex << code;
-        EXPECT_EQ(ControlWord(0x520001), 0xFFFFFFFFu);
+        if (c.present.threads) {
+            EXPECT_EQ(ControlWord(0x520001), 0xFFFFFFFFu);
+        }
     }
 }
 
@@ -550,20 +629,24 @@ TEST_F(RenderStyleTest, AnOpaqueRenderClearsTheShadowFlagsForItsLength)
 TEST_F(RenderStyleTest, ControlsThatCannotBeReadAreLeftAlone)
 {
     Start();
-    FakeKitControls().erase(0xC0014);
-    FakeKitControls().erase(0xC0017);
-    FakeKitControls()[0xC0013] = Word(kNat, 2);
+    // A held contribution the style would change (its 5 % against 10 %).
+    SetControl(0xC0014, Real(0.1));
+    SetControl(0xC0013, Word(kNat, 2));
+    UnreadableControls() = {0xC0014, 0xC0017};
     LtShader s = Style("photorealistic");
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(Set(s, "transparency", Word(kBool, 0)), 0u);
     Before(s);
     // The steps after an unreadable control still run; a pair of which one
-    // cannot be read is not touched.
+    // cannot be read is not touched, nor is a control that cannot be read.
     EXPECT_EQ(ControlWord(0xC0013), 6u);
     EXPECT_EQ(ControlWord(0xC0016), 6u);
+    EXPECT_EQ(ControlWord(0xC0017), 6u);
+    EXPECT_EQ(ControlReal(0xC0014), 0.1);
     After(s);
     EXPECT_EQ(ControlWord(0xC0013), 2u);
-    EXPECT_EQ(FakeKitControls().count(0xC0014), 0u);
+    EXPECT_EQ(ControlReal(0xC0014), 0.1);
+    EXPECT_EQ(ControlWord(0xC0017), 6u);
 }
 
 TEST_F(RenderStyleTest, EqualStylesStayEqualAfterOneOfThemRendered)
@@ -571,7 +654,11 @@ TEST_F(RenderStyleTest, EqualStylesStayEqualAfterOneOfThemRendered)
     Start();
     LtShader a = Style("simple shaded"), b = Style("simple shaded");
     ASSERT_TRUE(a && b);
-    ASSERT_EQ(LiRenderStyleExecute(a), 0u);
+    // The render's own status is the renderer's, which has no picture to
+    // render into here; the pass ran.
+    ActionsRun().clear();
+    LiRenderStyleExecute(a);
+    ASSERT_EQ(RendererPasses().size(), 1u);
     LtNat32 result = 1;
     ASSERT_EQ(LiShaderCompare(a, b, &result, nullptr), 0u);
     EXPECT_EQ(result, 0u) << "the state a render keeps is not an argument";

@@ -7,7 +7,7 @@
 // axis" texture spaces, the "plain coverage" transparency).
 #pragma once
 
-#include "FakeShadingModule.h"
+#include "si_entry.h"
 #include "ShaderDbFixture.h"
 #include "VmTestProgram.h"
 #include "PrototypeInspect.h"
@@ -84,7 +84,7 @@ protected:
         // The real view module: backgrounds, fog and post-processing read
         // the current view's camera, resolution and clipping.
         ASSERT_EQ(LiInstallModule(LiEntryView), 0u);
-        ASSERT_EQ(FakeShadingInstall(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryShader), 0u);
         ASSERT_EQ(LiInstallModule(LiEntrySuperLiteShaders), 0u);
         ASSERT_EQ(LiInstallModule(ConstructorsEntry), 0u);
     }

@@ -1,7 +1,5 @@
-// The shading module (module 5) installed with stand-ins for what it does
-// not build yet: the "shadow map" pipeline, test shade contexts that hold
-// their point data as set, plain model-state class callbacks for the
-// machinery's tests, and the light kinds' callbacks.
+// Plain model-state class callbacks for the tests of the model-state
+// machinery itself.
 #pragma once
 
 #include "lishader.h"
@@ -10,18 +8,6 @@
 #include <map>
 #include <set>
 #include <vector>
-
-// Installs the shading module's entry, then a module of the built-in
-// prototypes, whose initialise runs after the shading module's and before
-// every start.
-LtStatus FakeShadingInstall(void);
-constexpr LtNat32 kFakeShadingBuiltInsModule = 240;
-
-// The pipeline prototypes "simple", "default" and "shadow map" and the
-// vertex prototype "default": "default" runs the full stage run of one
-// point, "simple" runs colour and reflectance, "shadow map" nothing, and the
-// vertex shader nothing.
-LtStatus FakeBuiltInPipelines(void);
 
 // Plain store and compare over the built-in model-state classes, for tests
 // of the model-state machinery itself (the classes' own callbacks copy and

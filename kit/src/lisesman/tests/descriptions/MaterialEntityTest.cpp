@@ -8,7 +8,6 @@
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeOpenGL.h"
 #include "FakeSessionViews.h"

@@ -7,7 +7,6 @@
 #include "lidrvjpg.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "TestShaders.h"
 #include "ViewCount.h"

@@ -11,7 +11,6 @@
 #include "../../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
 #include "LcTagIntShader.h"

@@ -10,7 +10,6 @@
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
 #include "FakeGeometry.h"
-#include "FakeKitModules.h"
 #include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
