@@ -428,6 +428,14 @@ bool RlRayTraceKeepScene(RlRayTraceContext *context)
     if (!context->master || !scene || context->keptScene || context->sharedScene || state->shared ||
         !state->root || state->status.load() != 0 || stopped)
         return false;
+    // What stays between passes is bounded by the octree's memory budget:
+    // the tree's nominal size and the polygon copies with their kit links.
+    uint64_t bytes = state->memoryInUse;
+    for (const auto &p : scene->kit)
+        bytes += p->positions.size() * sizeof(double) +
+                 p->polygons.size() * (sizeof(RlRayPolygon) + sizeof(void *) + sizeof(_LtPrimitive *));
+    if (bytes > state->controls.budget)
+        return false;
     // A primitive whose tessellation was interrupted or failed is left out
     // of the octree for good, though the next build would trace it: such
     // an octree is not kept.

@@ -418,3 +418,29 @@ TEST_F(RayFarmTest, APassOverAnUnchangedSceneTracesTheOctreeTheLastPassKept)
             ASSERT_NO_FATAL_FAILURE(MoveVertex(pyramid, {3, -2, 4}, {0, 0, 4}));
         }
 }
+
+// What the octree keeps between passes counts against its memory budget
+// (control 0x880003) with the polygon copies: a scene whose octree fits the
+// budget while its copies do not is built afresh each pass.
+TEST_F(RayFarmTest, AnOctreeWhoseCopiesExceedItsBudgetIsNotKept)
+{
+    ASSERT_NO_FATAL_FAILURE(Workers(0));
+    Clear();
+    ASSERT_EQ(LiExecute(kPreview), 0u);
+    const std::vector<unsigned char> whole = Pixels();
+    const uint64_t tree = core_->octree.memoryInUse;
+    ASSERT_GT(tree, 0u);
+    for (const LtNat32 budget : {LtNat32(tree + 64), LtNat32(tree + (1u << 20))}) {
+        SCOPED_TRACE(budget);
+        ASSERT_EQ(Set(0x880003, RlDataNat32(budget)), 0u);
+        ASSERT_EQ(LiRayTraceTerminate(), 0u);
+        RlRayTraceKeptFree(core_);
+        const LtNat32 kept = core_->octreesKept;
+        for (int pass = 0; pass < 2; ++pass) {
+            Clear();
+            ASSERT_EQ(LiExecute(kPreview), 0u);
+            EXPECT_EQ(Pixels(), whole);
+        }
+        EXPECT_EQ(core_->octreesKept, kept + (budget > tree + 64 ? 1 : 0));
+    }
+}
