@@ -398,6 +398,10 @@ void AdoptKitPointers(RlRayKitScene *kept, RlRayKitScene *fresh)
 {
     kept->byKitPolygon.clear();
     kept->byKitElement.clear();
+    size_t polygons = 0;
+    for (const auto &p : fresh->kit)
+        polygons += p->kitPolygons.size();
+    kept->byKitPolygon.reserve(polygons);
     for (size_t i = 0; i < kept->kit.size(); ++i) {
         RlRayKitPrimitive &k = *kept->kit[i], &f = *fresh->kit[i];
         k.kit = f.kit;
