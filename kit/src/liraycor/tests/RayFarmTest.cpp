@@ -371,6 +371,7 @@ TEST_F(RayFarmTest, APassOverAnUnchangedSceneTracesTheOctreeTheLastPassKept)
         {"the pyramid replaced by one of the same box", false, true},
         {"the pyramid left out of the list", false, true},
         {"the octree's depth", false, false},
+        {"the camera moved", true, true},
     };
     for (LtNat32 action : {kPreview, kFull})
         for (LtInt32 workers : {0, 16}) {
@@ -398,6 +399,9 @@ TEST_F(RayFarmTest, APassOverAnUnchangedSceneTracesTheOctreeTheLastPassKept)
                     ASSERT_NO_FATAL_FAILURE(SetList(faces));
                 } else if (c.name == changes[5].name) {
                     ASSERT_EQ(Set(0x880001, RlDataNat32(6)), 0u);
+                } else if (c.name == changes[6].name) {
+                    const double eye[3] = {2, -1, 9}, at[3] = {1, 0, 0}, up[3] = {0, 1, 0};
+                    ASSERT_EQ(LiViewSetPinhole(nullptr, eye, at, up, 2, 90), 0u);
                 }
                 // The shading's end of the pass let the octree go already;
                 // an application's terminate comes on top.
@@ -416,6 +420,7 @@ TEST_F(RayFarmTest, APassOverAnUnchangedSceneTracesTheOctreeTheLastPassKept)
                 EXPECT_EQ(core_->octreesKept, keptBefore + (c.kept ? 1 : 0));
             }
             ASSERT_NO_FATAL_FAILURE(MoveVertex(pyramid, {3, -2, 4}, {0, 0, 4}));
+            ASSERT_NO_FATAL_FAILURE(LookDown(w, h));
         }
 }
 
