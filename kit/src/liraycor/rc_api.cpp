@@ -332,7 +332,157 @@ RlRayKitScene *NewScene(RlRayTraceContext *context)
     return scene;
 }
 
+bool SameControls(const RlRayTraceControls &a, const RlRayTraceControls &b)
+{
+    return a.depth == b.depth && a.leafItems == b.leafItems && a.budget == b.budget &&
+           a.enabled == b.enabled && a.edgeTolerance == b.edgeTolerance &&
+           a.startTolerance == b.startTolerance && a.secondaryMinDistance == b.secondaryMinDistance &&
+           a.facingThreshold == b.facingThreshold;
+}
+
+bool SamePolygons(const RlRayKitPrimitive &a, const RlRayKitPrimitive &b)
+{
+    if (a.expandStatus != b.expandStatus || a.polygons.size() != b.polygons.size() ||
+        a.positions.size() != b.positions.size())
+        return false;
+    for (size_t i = 0; i < a.polygons.size(); ++i) {
+        const RlRayPolygon &x = a.polygons[i], &y = b.polygons[i];
+        if (x.count != y.count || std::memcmp(x.plane, y.plane, sizeof x.plane) != 0 ||
+            x.positions - a.positions.data() != y.positions - b.positions.data())
+            return false;
+    }
+    return a.positions.empty() ||
+           std::memcmp(a.positions.data(), b.positions.data(), a.positions.size() * sizeof(double)) == 0;
+}
+
+// Whether the kept octree is the one a build from the fresh scene would
+// make: the same controls, scene box and primitives (flags, tags, boxes,
+// in order), and every primitive the kept octree tessellated yielding the
+// same polygons now. The octree is made from nothing else, so tracing it
+// gives the picture a new build gives. Those primitives of the fresh scene
+// are tessellated here, as the build would when rays reached them.
+bool KeptMatches(RlRayTraceContext *context, RlRayKitScene *kept, RlRayKitScene *fresh)
+{
+    if (!SameControls(context->keptControls, context->octree.controls) ||
+        std::memcmp(kept->list.sceneBox, fresh->list.sceneBox, sizeof kept->list.sceneBox) != 0 ||
+        kept->primitives.size() != fresh->primitives.size())
+        return false;
+    for (size_t i = 0; i < kept->primitives.size(); ++i) {
+        const RlRayPrimitive &a = kept->primitives[i], &b = fresh->primitives[i];
+        if (a.flags != b.flags || a.tag != b.tag || std::memcmp(a.box, b.box, sizeof a.box) != 0 ||
+            a.memberCount != b.memberCount || a.memberCount != 0)
+            return false;
+    }
+    // A build asks the driver for no interrupt: neither do these
+    // tessellations (the render status word still stops them).
+    const bool refining = context->refiningForFarm;
+    context->refiningForFarm = true;
+    bool same = true;
+    for (size_t i = 0; same && i < kept->primitives.size(); ++i) {
+        if (!kept->kit[i]->expanded)
+            continue;
+        const RlRayPolygon *polygons = nullptr;
+        LtNat32 count = 0;
+        KitExpand(&fresh->primitives[i], &polygons, &count);
+        same = SamePolygons(*kept->kit[i], *fresh->kit[i]);
+    }
+    context->refiningForFarm = refining;
+    return same;
+}
+
+// Moves the fresh scene's kit pointers (primitives, expansions, the kit
+// polygons and elements behind each copy, the layout cache and the
+// retained references) into the kept scene, whose copies the octree's
+// items name, and frees the rest of the fresh scene.
+void AdoptKitPointers(RlRayKitScene *kept, RlRayKitScene *fresh)
+{
+    kept->byKitPolygon.clear();
+    kept->byKitElement.clear();
+    size_t polygons = 0;
+    for (const auto &p : fresh->kit)
+        polygons += p->kitPolygons.size();
+    kept->byKitPolygon.reserve(polygons);
+    for (size_t i = 0; i < kept->kit.size(); ++i) {
+        RlRayKitPrimitive &k = *kept->kit[i], &f = *fresh->kit[i];
+        k.kit = f.kit;
+        k.expansion = f.expansion;
+        f.expansion = nullptr;
+        k.kitPolygons.swap(f.kitPolygons);
+        k.kitElements.swap(f.kitElements);
+        for (size_t j = 0; j < k.kitPolygons.size(); ++j)
+            kept->byKitPolygon[k.kitPolygons[j]] = &k.polygons[j];
+    }
+    kept->byKitElement.reserve(fresh->byKitElement.size());
+    for (const auto &[element, primitive] : fresh->byKitElement)
+        kept->byKitElement[element] = &kept->primitives[size_t(primitive - fresh->primitives.data())];
+    kept->layoutContents = fresh->layoutContents;
+    std::memcpy(kept->offsets, fresh->offsets, sizeof kept->offsets);
+    kept->retained = fresh->retained;
+    fresh->retained = nullptr;
+    delete fresh;
+}
+
 } // namespace
+
+bool RlRayTraceKeepScene(RlRayTraceContext *context)
+{
+    RlRayTraceState *state = &context->octree;
+    RlRayKitScene *scene = context->scene;
+    const bool stopped = state->renderStatus && state->renderStatus->load() != 0;
+    if (!context->master || !scene || context->keptScene || context->sharedScene || state->shared ||
+        !state->root || state->status.load() != 0 || stopped)
+        return false;
+    // What stays between passes is bounded by the octree's memory budget:
+    // the tree's nominal size and the polygon copies with their kit links.
+    uint64_t bytes = state->memoryInUse;
+    for (const auto &p : scene->kit)
+        bytes += p->positions.size() * sizeof(double) +
+                 p->polygons.size() * (sizeof(RlRayPolygon) + sizeof(void *) + sizeof(_LtPrimitive *));
+    if (bytes > state->controls.budget)
+        return false;
+    // A primitive whose tessellation was interrupted or failed is left out
+    // of the octree for good, though the next build would trace it: such
+    // an octree is not kept.
+    for (LtNat32 i = 0; i < state->recordCount; ++i) {
+        const RlRayPrimitiveRecord &record = state->records[i];
+        if (record.state != -1)
+            continue;
+        const auto *p =
+            record.primitive ? static_cast<const RlRayKitPrimitive *>(record.primitive->user) : nullptr;
+        if (!p || !p->expanded || p->expandStatus)
+            return false;
+    }
+    for (auto &p : scene->kit) {
+        if (p->expansion)
+            LiPrimitiveReferenceDestroy(reinterpret_cast<LtReference *>(p->expansion), 0);
+        p->expansion = nullptr;
+        p->kit = nullptr;
+        p->kitPolygons.clear();
+        p->kitElements.clear();
+    }
+    scene->byKitPolygon.clear();
+    scene->byKitElement.clear();
+    scene->layoutContents = nullptr;
+    context->retained = LiGenericReferenceAppend(context->retained, scene->retained);
+    scene->retained = nullptr;
+    context->scene = nullptr;
+    context->keptScene = scene;
+    context->keptMemory = state->memoryInUse;
+    context->keptControls = state->controls;
+    state->hitItem = 0;
+    return true;
+}
+
+void RlRayTraceKeptFree(RlRayTraceContext *context)
+{
+    RlRayKitScene *kept = context->keptScene;
+    if (!kept)
+        return;
+    context->keptScene = nullptr;
+    RlOctreeFree(&context->octree, true);
+    context->octree.list = nullptr;
+    delete kept;
+}
 
 int RlRayTraceMaterialMemoryPolicy(RlRayTraceContext *context, LtStatus status)
 {
@@ -439,6 +589,19 @@ LtStatus RlRayTraceBuildFromHolder(RlRayTraceContext *context)
     if (!holder->list || LiBoundsGet(scene->list.sceneBox) != 0)
         std::memset(scene->list.sceneBox, 0, sizeof scene->list.sceneBox);
     RlRayTraceState *state = &context->octree;
+    if (RlRayKitScene *kept = context->keptScene) {
+        if (!stop && !remembered && KeptMatches(context, kept, scene)) {
+            context->keptScene = nullptr;
+            AdoptKitPointers(kept, scene);
+            context->scene = kept;
+            state->list = &kept->list;
+            state->memoryInUse = context->keptMemory;
+            state->hitItem = 0;
+            ++context->octreesKept;
+            return 0;
+        }
+        RlRayTraceKeptFree(context);
+    }
     state->list = &scene->list;
     return RlOctreeBuild(state);
 }

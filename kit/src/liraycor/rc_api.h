@@ -135,6 +135,14 @@ struct RlRayTraceContext
     RlGenericReference *retained = nullptr;
     // The main thread's scene while this worker traces its octree.
     const RlRayKitScene *sharedScene = nullptr;
+    // The main thread's octree and scene kept from the last pass, with the
+    // kit's pointers let go, the octree's memory count and controls then.
+    // The next build takes them again when the primitives it reads yield
+    // the same boxes and polygons; octreesKept counts the builds that did.
+    RlRayKitScene *keptScene = nullptr;
+    uint64_t keptMemory = 0;
+    RlRayTraceControls keptControls;
+    LtNat32 octreesKept = 0;
     // Set while the main thread refines its octree for the workers: the
     // tessellation then leaves the driver's interrupt test to the workers'
     // lines (the render status word still stops it).
@@ -172,6 +180,14 @@ LtStatus RlRayTraceBuildFromHolder(RlRayTraceContext *context);
 // Frees the worker's octree, its primitives and polygons; the retained
 // references stay for the terminate steps.
 void RlRayTraceSceneFree(RlRayTraceContext *context);
+// At terminate on the main thread: keeps the octree and the scene's copies
+// of the polygons for the next build, after letting go of the kit's
+// expansions (as a free does) and handing the retained references on.
+// Answers false, keeping nothing, for a worker, a borrowed or interrupted
+// octree, or an octree whose build or refinement failed.
+bool RlRayTraceKeepScene(RlRayTraceContext *context);
+// Frees a kept octree and scene, if any.
+void RlRayTraceKeptFree(RlRayTraceContext *context);
 // Contracts and destroys the retained references of the worker (and, on
 // the main thread, those the workers handed to the holder).
 LtStatus RlRayTraceRetainedRelease(RlRayTraceContext *context, bool mainThread);

@@ -114,6 +114,7 @@ LtStatus ContextCopy(void *record, void **copy)
 
 void ContextRelease(RlRayTraceContext *c)
 {
+    RlRayTraceKeptFree(c);
     RlRayTraceOctreeTerminate(&c->octree);
     RlRayTraceSceneFree(c);
     RlOctreeFree(&c->octree, true);
@@ -456,7 +457,8 @@ void RlRayTraceOctreeLend(RlRayTraceContext *c)
     // The refinement belongs to the pass about to run, so the budget may
     // grow for it as it does over a pass's first lines.
     s->linesFinished = 0;
-    if (status == 0 && s->exists && !s->status)
+    // An octree the last pass kept may be refined to the end already.
+    if (status == 0 && s->exists && !s->status && !s->refinedToTheEnd)
         status = RlOctreeRefineAll(s, LtNat32(LiMultiThreadThreads() > 0 ? LiMultiThreadThreads() : 1));
     c->refiningForFarm = false;
     const bool stopped = s->renderStatus && s->renderStatus->load() != 0;
@@ -545,8 +547,12 @@ LtStatus LiRayTraceTerminate(void)
             status |= LiControlSet(kShadowMapControl, &c->shadowMaps);
             c->shadowMapsSaved = false;
         }
-        RlRayTraceOctreeTerminate(s);
-        RlRayTraceSceneFree(c);
+        // The main thread's octree stays for the next pass, which takes it
+        // again when the scene has not changed.
+        if (!MainThread(c) || !RlRayTraceKeepScene(c)) {
+            RlRayTraceOctreeTerminate(s);
+            RlRayTraceSceneFree(c);
+        }
         s->exists = false;
     }
     RlRayTraceHolder *holder = c->holder;

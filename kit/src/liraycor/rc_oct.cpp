@@ -1099,6 +1099,7 @@ void RlOctreeFree(RlRayTraceState *state, bool tables)
     }
     FreeNode(state, state->root);
     state->root = nullptr;
+    state->refinedToTheEnd = false;
     for (LtNat32 b = 0; b < state->itemBlockCount; ++b)
         std::free(state->itemBlocks[b]);
     std::free(state->itemBlocks);
@@ -1475,6 +1476,7 @@ LtStatus RlOctreeRefineAll(RlRayTraceState *state, LtNat32 helpers)
         if (state->renderStatus && *state->renderStatus)
             return *state->renderStatus;
     }
+    state->refinedToTheEnd = state->root != nullptr;
     return 0;
 }
 

@@ -313,7 +313,10 @@ LtStatus RlRayTraceRebuild(void)
     RlRayTraceContext *c = RlRayTraceContextGet();
     if (!c)
         return kRlRayFailed;
+    // A rebuild is asked for to make the octree afresh within the memory
+    // left: the octree terminate keeps goes too.
     LtStatus status = LiRayTraceTerminate();
+    RlRayTraceKeptFree(c);
     status |= LiRayTraceInitialise();
     c->octree.linesFinished = 0;
     return status;

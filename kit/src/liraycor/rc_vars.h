@@ -214,6 +214,9 @@ struct RlRayTraceState
     // root box, its extents and their inverses.
     bool exists = false;
     RlOctreeNode *root = nullptr;
+    // Set once RlOctreeRefineAll refined this state's own tree to the end
+    // (no query changes it after that); cleared when the tree is freed.
+    bool refinedToTheEnd = false;
     RlOctreeLeaf emptyLeaf{};
     // The empty leaf the tree's nodes name: this state's own, or that of
     // the state whose tree it borrows or helps to refine.

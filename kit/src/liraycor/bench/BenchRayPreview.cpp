@@ -4,10 +4,14 @@
 // eye ray a pixel, no anti-aliasing, no lights; and the full ray tracer's
 // adaptive pass beside POV-Ray's adaptive anti-aliasing (+AM2 +A0.125
 // +R4). Each on one thread, and on 16: our 16 standard workers beside
-// POV-Ray's +WT16. Ours is LiExecute with the octree built, refined and
-// freed in every iteration; POV-Ray's time is the trace time it reports
-// itself (parsing and bounding left out). TK_BENCH_RAY_WIDTH and
-// TK_BENCH_RAY_HEIGHT set the image size.
+// POV-Ray's +WT16. Ours is LiExecute and the terminate after it: the
+// octree the last pass kept is taken again, as for every pass over an
+// unchanged scene (the primitives are still tessellated and compared);
+// the "Rebuilt" runs free the kept octree after each pass, so that every
+// pass builds and refines its own, as after a change of the scene.
+// POV-Ray's time is the trace time it reports itself (parsing, where its
+// meshes' bounding trees are made, and bounding left out).
+// TK_BENCH_RAY_WIDTH and TK_BENCH_RAY_HEIGHT set the image size.
 #include "BenchRatio.h"
 #include "RoadScene.h"
 #include "TkTestRunProgram.h"
@@ -40,6 +44,7 @@ std::vector<std::pair<std::string, std::string>> BenchPairs()
         {"BM_RayPreviewRoad/iterations:3/manual_time", "BM_PovRayRoad/iterations:3/manual_time"},
         {"BM_RayFullRoad/iterations:3/manual_time", "BM_PovRayRoadAdaptive/iterations:3/manual_time"},
         {"BM_RayPreviewRoad16/iterations:3/manual_time", "BM_PovRayRoad16/iterations:3/manual_time"},
+        {"BM_RayPreviewRoad16Rebuilt/iterations:3/manual_time", "BM_PovRayRoad16/iterations:3/manual_time"},
         {"BM_RayFullRoad16/iterations:3/manual_time", "BM_PovRayRoadAdaptive16/iterations:3/manual_time"}};
 }
 
@@ -144,8 +149,9 @@ size_t Triangles(const Scene &scene)
     return n;
 }
 
-// Workers 0: the pass runs on the calling thread.
-void RunOurs(benchmark::State &state, LtNat32 pass, LtInt32 workers = 0)
+// Workers 0: the pass runs on the calling thread. Rebuilt: the octree
+// terminate keeps is freed after every pass.
+void RunOurs(benchmark::State &state, LtNat32 pass, LtInt32 workers = 0, bool rebuilt = false)
 {
     Scene &scene = TheScene();
     const LtData count = RlDataNat32(LtNat32(workers), LtTypeInt32);
@@ -155,10 +161,20 @@ void RunOurs(benchmark::State &state, LtNat32 pass, LtInt32 workers = 0)
     {
         ~Back() { RlMultiThreadSetWorkers(nullptr); }
     } back;
+    // Every timed pass of the kept runs finds the octree of an earlier pass;
+    // no pass of the rebuilt runs does.
+    if (rebuilt) {
+        RlRayTraceKeptFree(RlRayTraceContextGet());
+    } else if (LiExecute(pass) != 0 || LiRayTraceTerminate() != 0) {
+        state.SkipWithError("the first pass failed");
+        return;
+    }
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const LtStatus status = LiExecute(pass);
         LiRayTraceTerminate();
+        if (rebuilt)
+            RlRayTraceKeptFree(RlRayTraceContextGet());
         const auto end = std::chrono::steady_clock::now();
         if (status != 0) {
             state.SkipWithError(("the pass failed with " + std::to_string(status)).c_str());
@@ -186,6 +202,12 @@ void BM_RayPreviewRoad16(benchmark::State &state)
     RunOurs(state, 0x880001, 16);
 }
 BENCHMARK(BM_RayPreviewRoad16)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RayPreviewRoad16Rebuilt(benchmark::State &state)
+{
+    RunOurs(state, 0x880001, 16, true);
+}
+BENCHMARK(BM_RayPreviewRoad16Rebuilt)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RayFullRoad16(benchmark::State &state)
 {

@@ -290,10 +290,14 @@ TEST_F(RayCoreTest, SecondInitialiseBuildsNothingNew)
     EXPECT_EQ(Octree().root, root);
     EXPECT_EQ(Octree().records[0].state, -1);
     EXPECT_EQ(LiRayTraceIntersectPrimitive(), p);
-    // After terminate the next initialise builds again.
+    // After terminate the next initialise of the same scene takes the
+    // octree terminate kept; a rebuild makes it afresh.
     EXPECT_EQ(LiRayTraceTerminate(), 0u);
     EXPECT_FALSE(Octree().exists);
     ASSERT_EQ(LiRayTraceInitialise(), 0u);
+    EXPECT_EQ(Octree().root, root);
+    EXPECT_EQ(Octree().records[0].state, -1);
+    EXPECT_EQ(RlRayTraceRebuild(), 0u);
     EXPECT_EQ(Octree().records[0].state, 0);
 }
 

@@ -289,3 +289,163 @@ TEST_F(RayFarmTest, WorkersTraceTheMainThreadsRefinedOctree)
         EXPECT_EQ(m.recordsLeft, 0);
     }
 }
+
+namespace
+{
+
+// A square pyramid over (-6, -6)..(6, 6) with its apex 4 above the ground
+// at (ax, ay): its box is the same wherever the apex stands inside the
+// base, while its faces are not.
+LtPrimitive Pyramid(std::vector<LtPrimitive> &made, double ax, double ay)
+{
+    const double positions[] = {-6, -6, 0, 6, -6, 0, 6, 6, 0, -6, 6, 0, ax, ay, 4};
+    const LtNat32 counts[4] = {3, 3, 3, 3};
+    const LtNat32 indices[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+    const LtNat32 ids[1] = {LI_PROP_VERT_WORLD};
+    const double *data[1] = {positions};
+    LtPrimitive p = LiPrimitiveCreateMesh(4, nullptr, counts, indices, 1, ids, data);
+    EXPECT_NE(p, nullptr);
+    made.push_back(p);
+    return p;
+}
+
+// Moves the mesh's vertices at from to to, in place.
+void MoveVertex(LtPrimitive p, const std::array<double, 3> &from, const std::array<double, 3> &to)
+{
+    LtData place{};
+    ASSERT_EQ(LiPrimitiveGetProperty(p, LI_PROP_PRIM_VERTS, &place), 0u);
+    void *first = RlGeomKeyObjectAt(place.value.ptr, kRlKeyVertex);
+    int moved = 0;
+    for (void *v = first; v;) {
+        LtData position{};
+        ASSERT_EQ(LiVertexGetProperty(p, v, LI_PROP_VERT_WORLD, &position), 0u);
+        const auto *at = static_cast<const double *>(position.value.ptr);
+        if (at[0] == from[0] && at[1] == from[1] && at[2] == from[2]) {
+            const LtData value = RlDataPointer(to.data());
+            ASSERT_EQ(LiVertexSetProperty(p, v, LI_PROP_VERT_WORLD, &value), 0u);
+            ++moved;
+        }
+        if (LiVertexGetProperty(p, v, LI_PROP_VERT_NEXT, &place) != 0 || !place.value.ptr)
+            break;
+        v = RlGeomKeyObjectAt(place.value.ptr, kRlKeyVertex);
+        if (v == first)
+            break;
+    }
+    ASSERT_GT(moved, 0);
+}
+
+} // namespace
+
+// A pass over the scene the last pass traced takes the octree that pass
+// kept, and draws what a new octree draws; any change of what the octree
+// is made from (a polygon, the primitive list, the octree's controls) makes
+// a new one, while a change of the shading alone keeps it. One thread and
+// 16 workers, the preview and the full ray tracer.
+TEST_F(RayFarmTest, APassOverAnUnchangedSceneTracesTheOctreeTheLastPassKept)
+{
+    std::vector<LtPrimitive> faces;
+    raytest::Random random(5);
+    for (int i = 0; i < 30; ++i) {
+        const double x = random.Uniform(-14, 14), y = random.Uniform(-9, 9), z = random.Uniform(-3, 3);
+        faces.push_back(Face({{x, y, z}, {x + 3, y + random.Uniform(-1, 1), z}, {x, y + 3, z + 1}}));
+        ASSERT_EQ(looks_.Colour(faces.back(), {random.Uniform(0, 1), random.Uniform(0, 1), 0.5}), 0u);
+    }
+    LtPrimitive pyramid = Pyramid(made_, 0, 0);
+    LtPrimitive leaning = Pyramid(made_, -3, 2);
+    for (LtPrimitive p : {pyramid, leaning})
+        ASSERT_EQ(looks_.Colour(p, {0.9, 0.8, 0.7}), 0u);
+    std::vector<LtPrimitive> scene = faces;
+    scene.push_back(pyramid);
+
+    struct Change
+    {
+        const char *name;
+        bool kept;
+        // Whether the picture differs from the one before the change.
+        bool shows;
+    };
+    const Change changes[] = {
+        {"nothing", true, false},
+        {"the pyramid's colour", true, true},
+        {"the apex moved in place inside the pyramid's box", false, true},
+        {"the pyramid replaced by one of the same box", false, true},
+        {"the pyramid left out of the list", false, true},
+        {"the octree's depth", false, false},
+        {"the camera moved", true, true},
+    };
+    for (LtNat32 action : {kPreview, kFull})
+        for (LtInt32 workers : {0, 16}) {
+            SCOPED_TRACE(testing::Message()
+                         << (action == kPreview ? "preview" : "full") << ", " << workers << " workers");
+            ASSERT_NO_FATAL_FAILURE(Workers(workers));
+            ASSERT_EQ(Set(0x880001, RlDataNat32(8)), 0u);
+            ASSERT_NO_FATAL_FAILURE(SetList(scene));
+            ASSERT_EQ(looks_.Colour(pyramid, {0.9, 0.8, 0.7}), 0u);
+            Clear();
+            ASSERT_EQ(LiExecute(action), 0u);
+            for (const Change &c : changes) {
+                SCOPED_TRACE(c.name);
+                const std::vector<unsigned char> before = Pixels();
+                const LtNat32 keptBefore = core_->octreesKept;
+                if (c.name == changes[1].name) {
+                    ASSERT_EQ(looks_.Colour(pyramid, {0.2, 0.9, 0.1}), 0u);
+                } else if (c.name == changes[2].name) {
+                    ASSERT_NO_FATAL_FAILURE(MoveVertex(pyramid, {0, 0, 4}, {3, -2, 4}));
+                } else if (c.name == changes[3].name) {
+                    std::vector<LtPrimitive> replaced = faces;
+                    replaced.push_back(leaning);
+                    ASSERT_NO_FATAL_FAILURE(SetList(replaced));
+                } else if (c.name == changes[4].name) {
+                    ASSERT_NO_FATAL_FAILURE(SetList(faces));
+                } else if (c.name == changes[5].name) {
+                    ASSERT_EQ(Set(0x880001, RlDataNat32(6)), 0u);
+                } else if (c.name == changes[6].name) {
+                    const double eye[3] = {2, -1, 9}, at[3] = {1, 0, 0}, up[3] = {0, 1, 0};
+                    ASSERT_EQ(LiViewSetPinhole(nullptr, eye, at, up, 2, 90), 0u);
+                }
+                // The shading's end of the pass let the octree go already;
+                // an application's terminate comes on top.
+                ASSERT_EQ(LiRayTraceTerminate(), 0u);
+                Clear();
+                ASSERT_EQ(LiExecute(action), 0u);
+                const std::vector<unsigned char> after = Pixels();
+                EXPECT_EQ(core_->octreesKept, keptBefore + (c.kept ? 1 : 0));
+                EXPECT_EQ(after != before, c.shows);
+                // The picture of an octree made afresh.
+                ASSERT_EQ(LiRayTraceTerminate(), 0u);
+                RlRayTraceKeptFree(core_);
+                Clear();
+                ASSERT_EQ(LiExecute(action), 0u);
+                EXPECT_EQ(Pixels(), after);
+                EXPECT_EQ(core_->octreesKept, keptBefore + (c.kept ? 1 : 0));
+            }
+            ASSERT_NO_FATAL_FAILURE(MoveVertex(pyramid, {3, -2, 4}, {0, 0, 4}));
+            ASSERT_NO_FATAL_FAILURE(LookDown(w, h));
+        }
+}
+
+// What the octree keeps between passes counts against its memory budget
+// (control 0x880003) with the polygon copies: a scene whose octree fits the
+// budget while its copies do not is built afresh each pass.
+TEST_F(RayFarmTest, AnOctreeWhoseCopiesExceedItsBudgetIsNotKept)
+{
+    ASSERT_NO_FATAL_FAILURE(Workers(0));
+    Clear();
+    ASSERT_EQ(LiExecute(kPreview), 0u);
+    const std::vector<unsigned char> whole = Pixels();
+    const uint64_t tree = core_->octree.memoryInUse;
+    ASSERT_GT(tree, 0u);
+    for (const LtNat32 budget : {LtNat32(tree + 64), LtNat32(tree + (1u << 20))}) {
+        SCOPED_TRACE(budget);
+        ASSERT_EQ(Set(0x880003, RlDataNat32(budget)), 0u);
+        ASSERT_EQ(LiRayTraceTerminate(), 0u);
+        RlRayTraceKeptFree(core_);
+        const LtNat32 kept = core_->octreesKept;
+        for (int pass = 0; pass < 2; ++pass) {
+            Clear();
+            ASSERT_EQ(LiExecute(kPreview), 0u);
+            EXPECT_EQ(Pixels(), whole);
+        }
+        EXPECT_EQ(core_->octreesKept, kept + (budget > tree + 64 ? 1 : 0));
+    }
+}
