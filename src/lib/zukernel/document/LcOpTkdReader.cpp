@@ -234,6 +234,16 @@ int LcOpTkdReader::ReadPagedChunks(LcOpTkdDocumentReadStream *stream, LcOpProgre
     auto *props = p >= 0 ? dynamic_cast<LcOaPartitionPropsReadChunk *>(stream->GetChunk(p)) : nullptr;
     if (p >= 0 && !props)
         return 0;
+    auto *geometry = g >= 0 ? dynamic_cast<LcOpTkdGeometryReadChunk *>(stream->GetChunk(g)) : nullptr;
+    // A paged document's geometry directory comes first: the first view's
+    // pages are then decoded on the decoding threads while the hierarchy is
+    // read here.
+    if (g >= 0 && kept) {
+        if (!geometry || !pages || !geometry->ReadMultiChunkContents() ||
+            !pages->SetCacheSize((unsigned)geometry->GetNumStreams()))
+            return 0;
+        pages->DecodeLeadingPages();
+    }
     if (l >= 0) {
         auto *logical = dynamic_cast<LcOpTkdHierarchyReadChunk *>(stream->GetChunk(l));
         if (!logical || (props && !props->ReadMultiChunkContents()))
@@ -263,14 +273,11 @@ int LcOpTkdReader::ReadPagedChunks(LcOpTkdDocumentReadStream *stream, LcOpProgre
         if (!ok)
             return 0;
     }
-    if (g < 0)
+    if (g < 0 || kept)
         return 1;
-    auto *geometry = dynamic_cast<LcOpTkdGeometryReadChunk *>(stream->GetChunk(g));
     if (!geometry || !pages || !geometry->ReadMultiChunkContents() ||
         !pages->SetCacheSize((unsigned)geometry->GetNumStreams()))
         return 0;
-    if (kept)
-        return 1;
     // Read without paging: every geometry now, each shared one once.
     std::vector<LcOaFragment *> fragments;
     root->GetFragments(&fragments);
