@@ -180,7 +180,13 @@ int LcOpTkdReader::ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress 
         }
     }
     stream->SetRootPartition(root);
-    if (!ReadPagedChunks(stream, progress, root, kept, pages))
+    // A document's first pages decode while it is read when the decoding
+    // threads read it themselves: a local file that stays open. A remote
+    // document's pages are fetched once its first frame asks for them, so
+    // that the hierarchy, which that frame needs first, is not kept waiting
+    // behind them.
+    const int leading = kept && file && !closeEarly && file->IsLocalFile();
+    if (!ReadPagedChunks(stream, progress, root, kept, pages, leading))
         return 0;
 
     double position = stream->GetProgressPosition();
@@ -224,7 +230,8 @@ int LcOpTkdReader::CloseFileEarly(LcOpTkdDocumentReadStream *stream, LcOpProgres
 }
 
 int LcOpTkdReader::ReadPagedChunks(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress,
-                                   LcOaPartition *root, LcOpTkdGeomPageFile *kept, LcOpTkdGeomPageFile *pages)
+                                   LcOaPartition *root, LcOpTkdGeomPageFile *kept, LcOpTkdGeomPageFile *pages,
+                                   int leading)
 {
     int p = stream->FindChunk(LcOpTkdFormat::kPartitionProps);
     int l = stream->FindChunk(LcOpTkdFormat::kLogicalHierarchy);
@@ -235,12 +242,16 @@ int LcOpTkdReader::ReadPagedChunks(LcOpTkdDocumentReadStream *stream, LcOpProgre
     if (p >= 0 && !props)
         return 0;
     auto *geometry = g >= 0 ? dynamic_cast<LcOpTkdGeometryReadChunk *>(stream->GetChunk(g)) : nullptr;
-    // A paged document's geometry directory comes first: the first view's
-    // pages are then decoded on the decoding threads while the hierarchy is
-    // read here.
-    if (g >= 0 && kept) {
-        if (!geometry || !pages || !geometry->ReadMultiChunkContents() ||
-            !pages->SetCacheSize((unsigned)geometry->GetNumStreams()))
+    // The geometry directory of a paged document whose first pages decode
+    // meanwhile comes first: they decode on the decoding threads while the
+    // hierarchy is read here.
+    auto readGeometryDirectory = [&] {
+        return geometry && pages && geometry->ReadMultiChunkContents() &&
+               pages->SetCacheSize((unsigned)geometry->GetNumStreams());
+    };
+    const int early = g >= 0 && kept && leading;
+    if (early) {
+        if (!readGeometryDirectory())
             return 0;
         pages->DecodeLeadingPages();
     }
@@ -273,11 +284,12 @@ int LcOpTkdReader::ReadPagedChunks(LcOpTkdDocumentReadStream *stream, LcOpProgre
         if (!ok)
             return 0;
     }
-    if (g < 0 || kept)
+    if (g < 0)
         return 1;
-    if (!geometry || !pages || !geometry->ReadMultiChunkContents() ||
-        !pages->SetCacheSize((unsigned)geometry->GetNumStreams()))
+    if (!early && !readGeometryDirectory())
         return 0;
+    if (kept)
+        return 1;
     // Read without paging: every geometry now, each shared one once.
     std::vector<LcOaFragment *> fragments;
     root->GetFragments(&fragments);
