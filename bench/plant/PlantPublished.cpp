@@ -36,9 +36,11 @@
 //     running after the timeout, default 300 s, is ended and reported) and
 //     prints the median and maximum time from a reader's start to its first
 //     picture, how many came within 2 s, the body bytes nginx sent per
-//     reader (median and maximum, and as a share of the document) and the
-//     readers' peak RSS and processor time. nginx is stopped and its folder removed however
-//     the run ends.
+//     reader (median and maximum, and as a share of the document), the
+//     processor time and peak RSS each reader says it spent up to its first
+//     picture, and the readers' peak RSS and processor time over their
+//     whole runs. nginx is stopped and its folder removed however the run
+//     ends.
 //
 // Each view runs in a process of its own, so that its peak RSS is the
 // viewer's alone; run-with-peer.sh runs the three steps.
@@ -468,6 +470,10 @@ struct Reader
     double m_first_picture_s = -1.0;
     double m_peak_rss_mb = 0.0;
     double m_cpu_s = 0.0; // user and system time of the whole run
+    // What the reader printed it had spent up to its first picture:
+    // processor time of all its threads, and peak RSS; negative when not.
+    double m_cpu_first_s = -1.0;
+    double m_rss_first_mb = -1.0;
 };
 
 // The time from the reader's start to its first picture, from its output;
@@ -483,6 +489,18 @@ double FirstPictureFromLog(const std::string &text)
             return s;
     }
     return -1.0;
+}
+
+// The processor time (seconds) and peak RSS (MB) the reader printed it had
+// spent up to its first picture; false when it printed none.
+bool UsageAtFirstPictureFromLog(const std::string &text, double *cpu_s, double *rss_mb)
+{
+    const char key[] = "tkrender: up to the first picture: processor time ";
+    const size_t at = text.find(key);
+    double user = 0.0, system = 0.0;
+    return at != std::string::npos && std::sscanf(text.c_str() + at + sizeof key - 1,
+                                                  "%lf s (user %lf s, system %lf s), peak RSS %lf MB", cpu_s,
+                                                  &user, &system, rss_mb) == 4;
 }
 
 int Readers(int count, const std::string &doc, double timeout_s)
@@ -626,11 +644,16 @@ int Readers(int count, const std::string &doc, double timeout_s)
 
     nginx->Probe();
     const std::vector<std::uint64_t> bytes = TkdNginxServer::BytesByPath(nginx->Requests(), paths);
-    std::vector<double> times, fetched, rss, cpu;
+    std::vector<double> times, fetched, rss, cpu, cpu_first, rss_first;
     int within = 0, failed = 0;
     for (int i = 0; i < count; ++i) {
         Reader &r = readers[i];
-        r.m_first_picture_s = FirstPictureFromLog(TkdNginxServer::ReadFile(r.m_log));
+        const std::string text = TkdNginxServer::ReadFile(r.m_log);
+        r.m_first_picture_s = FirstPictureFromLog(text);
+        if (UsageAtFirstPictureFromLog(text, &r.m_cpu_first_s, &r.m_rss_first_mb)) {
+            cpu_first.push_back(r.m_cpu_first_s);
+            rss_first.push_back(r.m_rss_first_mb);
+        }
         if (r.m_status != 0 || r.m_first_picture_s < 0.0) {
             ++failed;
             const std::string log = TkdNginxServer::ReadFile(r.m_log);
@@ -661,12 +684,17 @@ int Readers(int count, const std::string &doc, double timeout_s)
     std::printf("peak RSS per reader: median %.0f MB, max %.0f MB; processor time per reader (its whole run, "
                 "the end after the picture too): median %.2f s, max %.2f s\n",
                 Median(rss), max(rss), Median(cpu), max(cpu));
+    std::printf("up to the first picture per reader: processor time median %.2f s, max %.2f s; peak RSS "
+                "median %.0f MB, max %.0f MB\n",
+                Median(cpu_first), max(cpu_first), Median(rss_first), max(rss_first));
     std::printf("summary: readers=%d failed=%d first_picture_median_s=%.3f first_picture_max_s=%.3f "
                 "within_2s=%d fetched_median_pct=%.2f fetched_max_pct=%.2f peak_rss_median_mb=%.0f "
-                "peak_rss_max_mb=%.0f file_bytes=%llu\n",
+                "peak_rss_max_mb=%.0f cpu_to_first_median_s=%.3f cpu_to_first_max_s=%.3f "
+                "rss_to_first_median_mb=%.0f rss_to_first_max_mb=%.0f file_bytes=%llu\n",
                 count, failed, Median(times), max(times), within,
                 100.0 * Median(fetched) / double(file_bytes), 100.0 * max(fetched) / double(file_bytes),
-                Median(rss), max(rss), file_bytes);
+                Median(rss), max(rss), Median(cpu_first), max(cpu_first), Median(rss_first), max(rss_first),
+                file_bytes);
     return failed ? 1 : 0;
 }
 

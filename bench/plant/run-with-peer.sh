@@ -115,7 +115,7 @@ for n in "${counts[@]}"; do
     echo "scale-out: $r readers (load $(cut -d' ' -f1 /proc/loadavg))"
     "$published" readers "$r" "$doc" >"$dir/readers-$r.log" 2>&1 ||
       echo "run-with-peer: some of the $r readers failed, see $dir/readers-$r.log" >&2
-    grep -E '^[0-9]+ readers |^first picture |^fetched |^peak RSS ' "$dir/readers-$r.log" || true
+    grep -E '^[0-9]+ readers |^first picture |^fetched |^peak RSS |^up to the first picture ' "$dir/readers-$r.log" || true
   done
   rm -f "$doc"
   t0=$(now)

@@ -13,7 +13,8 @@
 // With --first-picture the run ends as soon as the first picture is on show
 // (the developing picture, or the frame itself when it is complete within
 // the budget): it prints the time from the process's start to that
-// picture, writes it when OUTPUT is given and exits 0. The output is
+// picture and the processor time and peak memory spent up to it, writes it
+// when OUTPUT is given and exits 0. The output is
 // optional then: many renderers started at once to measure a server only
 // need the time.
 //
@@ -43,6 +44,7 @@
 // their geometry could not be read (the picture is then not written); 2 the
 // command line is wrong.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -341,6 +343,19 @@ int SavePicture(TkRenderViewer *viewer, const std::string &output)
     return 0;
 }
 
+// Prints the processor time the process has spent so far (every thread's,
+// user and system) and its peak resident size, saying when.
+void PrintUsage(const char *when)
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return;
+    const double user = double(usage.ru_utime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec);
+    const double system = double(usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_stime.tv_usec);
+    std::printf("tkrender: %s: processor time %.3f s (user %.3f s, system %.3f s), peak RSS %.0f MB\n", when,
+                user + system, user, system, double(usage.ru_maxrss) / 1024.0);
+}
+
 // Ends a --first-picture run with the picture on show: the time from the
 // process's start to it (taken now, less the time since it was shown), and
 // the picture written when an output is given.
@@ -353,6 +368,7 @@ int FirstPicture(TkRenderViewer *viewer, const Options &options, double shown_si
                     viewer->GetFirstShown() >= 0.0 ? since_start - since_shown : since_start,
                     viewer->GetFirstShown() >= 0.0 ? "developing" : "complete within the budget");
     std::printf("tkrender: first picture after %.3f s from the open\n", shown_since_open);
+    PrintUsage("up to the first picture");
     if (options.m_output.empty())
         return 0;
     return SavePicture(viewer, options.m_output);

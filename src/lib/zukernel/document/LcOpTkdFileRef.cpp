@@ -27,6 +27,15 @@ int LcOpTkdFileRef::CanCloseFile() const
            !m_file_url->IsRemote(m_handle);
 }
 
+int LcOpTkdFileRef::IsLocalFile() const
+{
+    if (m_closed)
+        return 0;
+    if (m_local)
+        return 1;
+    return m_file_url && m_handle && !m_file_url->IsRemote(m_handle);
+}
+
 int LcOpTkdFileRef::CloseFile()
 {
     if (!CanCloseFile())

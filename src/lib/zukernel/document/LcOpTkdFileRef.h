@@ -38,6 +38,9 @@ public:
     // 1 when the document owns an open URL handle to a local file, which
     // CloseFile may close.
     int CanCloseFile() const;
+    // 1 when the document is a local file, opened directly or through an
+    // open URL handle, and not closed.
+    int IsLocalFile() const;
     // Closes the URL handle ahead of time; 1 when it was closed.
     int CloseFile();
     int IsFileClosed() const { return m_closed; }

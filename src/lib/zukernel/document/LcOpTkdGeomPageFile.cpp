@@ -109,11 +109,17 @@ constexpr std::size_t kKeptSegmentPairs = 1u << 16;
 std::atomic<std::uint64_t> s_next_serial{1};
 
 std::atomic<int> s_decode_pages_ahead{1};
+std::atomic<int> s_decode_leading_pages{1};
 // Pages decoding ahead, or decoded and not read yet, per file at most, and
 // the bytes of their sub-streams: what is decoded ahead is not in the
 // cache, where a page-out could let it go.
 constexpr std::size_t kMaxPageDecodes = 1024;
 constexpr std::uint64_t kMaxPageDecodeBytes = std::uint64_t(64) << 20;
+// The document's first pages decoded while it is read at most: half of what
+// may decode ahead, so that the pages the first frame tells beyond them do
+// not push them out before it reads them (the oldest give way first).
+constexpr unsigned kLeadingPages = (unsigned)kMaxPageDecodes / 2;
+constexpr std::uint64_t kLeadingPageBytes = kMaxPageDecodeBytes / 2;
 // Decoded segments kept for the pages told next, per file at most: 16 MiB
 // of the geometry's 64 KiB segments.
 constexpr std::size_t kKeptPageSegments = 256;
@@ -273,6 +279,34 @@ void LcOpTkdGeomPageFile::PrepareRead(unsigned id)
     chunk->PrepareReadStream(chunk->GetNumStreams() == 1 ? 0 : (int)id - 1);
     if (s_decode_pages_ahead.load(std::memory_order_relaxed))
         StartPageDecode(id);
+}
+
+unsigned LcOpTkdGeomPageFile::DecodeLeadingPages()
+{
+    LcOpTkdGeometryReadChunk *chunk = GetChunk();
+    if (!chunk || chunk->GetNumStreams() < 2 || !s_decode_pages_ahead.load(std::memory_order_relaxed) ||
+        !s_decode_leading_pages.load(std::memory_order_relaxed))
+        return 0;
+    const unsigned entries = (unsigned)chunk->GetNumStreams();
+    auto size = [&](unsigned id) { return chunk->GetStreamSize((int)id - 1); };
+    std::uint64_t told = 0;
+    unsigned id = 1;
+    for (; id <= entries && id <= kLeadingPages && told + size(id) <= kLeadingPageBytes; ++id) {
+        told += size(id);
+        PrepareRead(id);
+    }
+    SendPageBatch();
+    return id - 1;
+}
+
+void LcOpTkdGeomPageFile::SetDecodeLeadingPages(int on)
+{
+    s_decode_leading_pages.store(on ? 1 : 0);
+}
+
+int LcOpTkdGeomPageFile::IsDecodeLeadingPages()
+{
+    return s_decode_leading_pages.load();
 }
 
 void LcOpTkdGeomPageFile::SetDecodePagesAhead(int on)

@@ -131,6 +131,20 @@ public:
     // threads, for every page file of the process (on unless set off).
     static void SetDecodePagesAhead(int on);
     static int IsDecodePagesAhead();
+    // Hands the document's first pages (up to half as many, and half the
+    // bytes, as may decode ahead at once) to the decoding threads as
+    // PrepareRead does, and sends them on at once. The writer stores the
+    // geometry in the order the document's first view draws it, so these
+    // are the pages its first frame asks for first: decoded while the rest
+    // of the document is read, that frame finds them ready. Nothing is done
+    // with pages decoded ahead or leading pages switched off. Returns how
+    // many pages were told.
+    unsigned DecodeLeadingPages();
+    // Whether the reader of a paged document decodes its first pages while
+    // it reads the rest (DecodeLeadingPages), for every document the
+    // process opens (on unless set off).
+    static void SetDecodeLeadingPages(int on);
+    static int IsDecodeLeadingPages();
     // How many pages were handed to the decoding threads to be decoded ahead.
     unsigned GetPageDecodesStarted() const { return m_page_decodes_started; }
     // How many reads took a geometry decoded ahead.

@@ -180,7 +180,13 @@ int LcOpTkdReader::ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress 
         }
     }
     stream->SetRootPartition(root);
-    if (!ReadPagedChunks(stream, progress, root, kept, pages))
+    // A document's first pages decode while it is read when the decoding
+    // threads read it themselves: a local file that stays open. A remote
+    // document's pages are fetched once its first frame asks for them, so
+    // that the hierarchy, which that frame needs first, is not kept waiting
+    // behind them.
+    const int leading = kept && file && !closeEarly && file->IsLocalFile();
+    if (!ReadPagedChunks(stream, progress, root, kept, pages, leading))
         return 0;
 
     double position = stream->GetProgressPosition();
@@ -224,7 +230,8 @@ int LcOpTkdReader::CloseFileEarly(LcOpTkdDocumentReadStream *stream, LcOpProgres
 }
 
 int LcOpTkdReader::ReadPagedChunks(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress,
-                                   LcOaPartition *root, LcOpTkdGeomPageFile *kept, LcOpTkdGeomPageFile *pages)
+                                   LcOaPartition *root, LcOpTkdGeomPageFile *kept, LcOpTkdGeomPageFile *pages,
+                                   int leading)
 {
     int p = stream->FindChunk(LcOpTkdFormat::kPartitionProps);
     int l = stream->FindChunk(LcOpTkdFormat::kLogicalHierarchy);
@@ -234,6 +241,20 @@ int LcOpTkdReader::ReadPagedChunks(LcOpTkdDocumentReadStream *stream, LcOpProgre
     auto *props = p >= 0 ? dynamic_cast<LcOaPartitionPropsReadChunk *>(stream->GetChunk(p)) : nullptr;
     if (p >= 0 && !props)
         return 0;
+    auto *geometry = g >= 0 ? dynamic_cast<LcOpTkdGeometryReadChunk *>(stream->GetChunk(g)) : nullptr;
+    // The geometry directory of a paged document whose first pages decode
+    // meanwhile comes first: they decode on the decoding threads while the
+    // hierarchy is read here.
+    auto readGeometryDirectory = [&] {
+        return geometry && pages && geometry->ReadMultiChunkContents() &&
+               pages->SetCacheSize((unsigned)geometry->GetNumStreams());
+    };
+    const int early = g >= 0 && kept && leading;
+    if (early) {
+        if (!readGeometryDirectory())
+            return 0;
+        pages->DecodeLeadingPages();
+    }
     if (l >= 0) {
         auto *logical = dynamic_cast<LcOpTkdHierarchyReadChunk *>(stream->GetChunk(l));
         if (!logical || (props && !props->ReadMultiChunkContents()))
@@ -265,9 +286,7 @@ int LcOpTkdReader::ReadPagedChunks(LcOpTkdDocumentReadStream *stream, LcOpProgre
     }
     if (g < 0)
         return 1;
-    auto *geometry = dynamic_cast<LcOpTkdGeometryReadChunk *>(stream->GetChunk(g));
-    if (!geometry || !pages || !geometry->ReadMultiChunkContents() ||
-        !pages->SetCacheSize((unsigned)geometry->GetNumStreams()))
+    if (!early && !readGeometryDirectory())
         return 0;
     if (kept)
         return 1;

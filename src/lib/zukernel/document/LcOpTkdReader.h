@@ -130,9 +130,10 @@ private:
     // with progress from start on, then closes file; 1 when it was closed.
     int CloseFileEarly(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress, LcOpTkdFileRef *file,
                        double start);
-    // The props, hierarchy and geometry chunks of a paged document.
+    // The props, hierarchy and geometry chunks of a paged document; with
+    // leading, the first pages decode on the decoding threads meanwhile.
     int ReadPagedChunks(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress, LcOaPartition *root,
-                        LcOpTkdGeomPageFile *kept, LcOpTkdGeomPageFile *pages);
+                        LcOpTkdGeomPageFile *kept, LcOpTkdGeomPageFile *pages, int leading);
 
     std::string m_section;
     LcOpTkdFormatSettings m_settings;

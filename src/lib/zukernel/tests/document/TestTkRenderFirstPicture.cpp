@@ -1,5 +1,6 @@
 // tkrender --first-picture on a published plant: the run ends at the first
-// picture with status 0, printing the time from the process's start to it;
+// picture with status 0, printing the time from the process's start to it
+// and what it spent up to it;
 // with a budget the frame completes within, that picture is the one a
 // whole run writes, pixel for pixel; without an output nothing is written;
 // and the command lines that do not fit the option are refused.
@@ -102,6 +103,19 @@ TEST_F(TkRenderFirstPicture, WithoutAnOutputOnlyTheTimeIsGiven)
     std::string out;
     ASSERT_EQ(RunTkRender({"--size", "160x120", "--first-picture", plant}, &out), 0) << LastRun();
     EXPECT_GT(StartToFirstPicture(out), 0.0) << out;
+    // What the run spent up to the picture: the parts add up, and a process
+    // that drew a plant has spent some time and holds some megabytes.
+    const char key[] = "tkrender: up to the first picture: processor time ";
+    const size_t at = out.find(key);
+    ASSERT_NE(at, std::string::npos) << out;
+    double cpu = -1, user = -1, system = -1, rss = -1;
+    ASSERT_EQ(std::sscanf(out.c_str() + at + sizeof key - 1,
+                          "%lf s (user %lf s, system %lf s), peak RSS %lf MB", &cpu, &user, &system, &rss),
+              4)
+        << out;
+    EXPECT_NEAR(cpu, user + system, 0.0011) << out;
+    EXPECT_GT(cpu, 0.0) << out;
+    EXPECT_GT(rss, 1.0) << out;
     EXPECT_EQ(out.find("tkrender: wrote"), std::string::npos) << out;
     EXPECT_EQ(Files(), std::vector<std::string>{"plant.tkd"});
 }

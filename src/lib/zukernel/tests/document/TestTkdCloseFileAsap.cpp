@@ -75,6 +75,10 @@ class TkdCloseFileAsap : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The descriptors counted are the document's own: the decoding
+        // threads', which a local document's first pages open while it is
+        // read, stay out of them.
+        LcOpTkdGeomPageFile::SetDecodeLeadingPages(0);
         TkdStartBoxClasses();
         char folder[] = "/tmp/tkd-asap-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
@@ -91,6 +95,7 @@ protected:
         LcUSysFile::SetOverrideTempDir(W(m_saved_temp), 0);
         RemoveAll(m_folder);
         TkdEndBoxClasses();
+        LcOpTkdGeomPageFile::SetDecodeLeadingPages(1);
     }
     static void RemoveAll(const std::string &folder)
     {

@@ -3,8 +3,10 @@
 // reading it gives the geometry the reading thread reads itself, for every
 // page of a sound document and of one damaged in a segment; a poll leaves
 // a page that is not decoded yet to the threads, and a read that waits
-// takes it; pages left decoding go with their file; and a plant drawn from
-// its published document is the same picture byte for byte either way.
+// takes it; pages left decoding go with their file; a document's first
+// pages start decoding while the document is read, and a damaged or cut
+// document fails as it does without; and a plant drawn from its published
+// document is the same picture byte for byte either way.
 
 #include <gtest/gtest.h>
 
@@ -131,9 +133,18 @@ class KernelPagesAhead : public KernelDocumentTest
 protected:
     KernelPagesAhead() : KernelDocumentTest("tk-kernel-pages-ahead") {}
 
+    // The pages these tests tell are the only ones decoding ahead, unless a
+    // test lets the reader start the document's first pages.
+    void SetUp() override
+    {
+        KernelDocumentTest::SetUp();
+        LcOpTkdGeomPageFile::SetDecodeLeadingPages(0);
+    }
+
     void TearDown() override
     {
         LcOpTkdGeomPageFile::SetDecodePagesAhead(1);
+        LcOpTkdGeomPageFile::SetDecodeLeadingPages(1);
         KernelDocumentTest::TearDown();
     }
 
@@ -333,17 +344,98 @@ TEST_F(KernelPagesAhead, PagesLeftDecodingGoWithTheirFile)
     }
 }
 
+// The reader of a paged document hands its first pages, which the writer
+// stored in the order the first view draws them, to the decoding threads
+// before it reads the hierarchy: they are decoding once the document is
+// open, no page told yet, and reading them gives the geometry read without.
+// A document damaged in a segment opens and fails in those pages as it
+// does without; one cut short fails with the status it fails with without.
+TEST_F(KernelPagesAhead, TheFirstPagesDecodeWhileTheDocumentIsRead)
+{
+    const std::string sound = PublishFields("first.tkd");
+    const Bytes bytes = TkTestFileBytes(sound);
+    std::pair<std::uint64_t, std::uint64_t> first_segment;
+    unsigned count = 0;
+    {
+        LcOpKernel probe;
+        ASSERT_EQ(probe.LoadFile(W(Wide(sound)), nullptr), 0);
+        LcOpTkdGeometryReadChunk *chunk = GeometryChunkOf(PageFileOf(probe));
+        ASSERT_NE(chunk, nullptr);
+        count = (unsigned)chunk->GetNumStreams();
+        ASSERT_EQ(chunk->GetSegmentExtent(0, &first_segment.first, &first_segment.second), 1);
+    }
+    ASSERT_EQ(count, 48u);
+    std::vector<unsigned> order;
+    for (unsigned id = 1; id <= count; ++id)
+        order.push_back(id);
+
+    const struct
+    {
+        const char *what;
+        bool damaged;
+    } cases[] = {{"sound", false}, {"the first segment damaged", true}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = bytes;
+        if (c.damaged)
+            file[(size_t)((first_segment.first + first_segment.second) / 2)] ^= 0x5a;
+        const std::string path = Path("first" + std::to_string(n++) + ".tkd");
+        PutFile(path, file);
+
+        LcOpTkdGeomPageFile::SetDecodePagesAhead(0);
+        LcOpKernel always;
+        ASSERT_EQ(always.LoadFile(W(Wide(path)), nullptr), 0);
+        const Pages expected = ReadPages(PageFileOf(always), order, 1);
+        EXPECT_EQ(expected.failed == 0, !c.damaged);
+
+        LcOpTkdGeomPageFile::SetDecodePagesAhead(1);
+        LcOpTkdGeomPageFile::SetDecodeLeadingPages(1);
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(Wide(path)), nullptr), 0);
+        LcOpTkdGeomPageFile *pages = PageFileOf(kernel);
+        EXPECT_EQ(pages->GetPageDecodesStarted(), count);
+        EXPECT_EQ(pages->GetPageDecodesPending(), count);
+        const Pages ahead = ReadPages(pages, order, 1);
+        EXPECT_EQ(ahead.failed, expected.failed);
+        for (unsigned id = 1; id <= count; ++id)
+            EXPECT_EQ(ahead.forms[id - 1], expected.forms[id - 1]) << id;
+        EXPECT_EQ(pages->GetPagesDecodedAhead(), count - expected.failed);
+        EXPECT_EQ(pages->GetPageDecodesPending(), 0u);
+        LcOpTkdGeomPageFile::SetDecodeLeadingPages(0);
+    }
+
+    // Cut short anywhere, the document fails to load with the status it has
+    // without its first pages decoding; none opens.
+    for (std::size_t cut = 1; cut < bytes.size(); cut += bytes.size() / 17 + 1) {
+        SCOPED_TRACE(cut);
+        const std::string path = Path("cut.tkd");
+        PutFile(path, Bytes(bytes.begin(), bytes.begin() + (long)cut));
+        int status[2] = {0, 0};
+        for (int leading : {0, 1}) {
+            LcOpTkdGeomPageFile::SetDecodeLeadingPages(leading);
+            LcOpKernel kernel;
+            status[leading] = kernel.LoadFile(W(Wide(path)), nullptr);
+        }
+        EXPECT_NE(status[0], 0);
+        EXPECT_EQ(status[1], status[0]);
+    }
+}
+
 // The plant drawn from its published document, its first frame to the end
 // (a clock that moves only as triangles are drawn, so no frame runs out of
 // time), is the same picture byte for byte whether its pages are decoded
-// ahead or on the drawing thread, and ahead every page drawn was decoded
-// on the threads.
+// ahead, the document's first ones while it is read, or on the drawing
+// thread, and ahead every page drawn was decoded on the threads. The
+// reader starts all the plant's pages while it reads the document: fewer
+// than half of what may decode ahead at once.
 TEST_F(KernelPagesAhead, ThePlantDrawnFromPagesDecodedAheadIsThePictureDrawnWithout)
 {
     const std::string path = PublishPlant("plant.tkd", 20000);
     constexpr int kW = 320, kH = 240;
     auto draw = [&](int ahead, ZuglImage *image, unsigned *decoded, unsigned *started) {
         LcOpTkdGeomPageFile::SetDecodePagesAhead(ahead);
+        LcOpTkdGeomPageFile::SetDecodeLeadingPages(ahead);
         LcOpOffscreenKernelViewer viewer;
         ASSERT_EQ(viewer.Create(kW, kH), 1) << viewer.GetErrorText();
         LcOpKernel kernel(&viewer);
@@ -352,6 +444,13 @@ TEST_F(KernelPagesAhead, ThePlantDrawnFromPagesDecodedAheadIsThePictureDrawnWith
         clock.Install(&viewer, 0.0);
         LcOpDummyProgress progress;
         ASSERT_EQ(kernel.LoadFile(W(Wide(path)), &progress), 0);
+        LcOpTkdGeomPageFile *opened = PageFileOf(kernel);
+        ASSERT_NE(opened, nullptr);
+        const unsigned count =
+            GeometryChunkOf(opened) ? (unsigned)GeometryChunkOf(opened)->GetNumStreams() : 0u;
+        EXPECT_GT(count, 100u);
+        EXPECT_LT(count, 512u);
+        EXPECT_EQ(opened->GetPageDecodesStarted(), ahead ? count : 0u);
         viewer.AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
         EXPECT_EQ(viewer.DrawPending(10), 1);
         ASSERT_EQ(viewer.ReadPicture(image), 1);
