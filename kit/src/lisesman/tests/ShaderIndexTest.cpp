@@ -7,7 +7,6 @@
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "liview.h"
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "liiomgr.h"
