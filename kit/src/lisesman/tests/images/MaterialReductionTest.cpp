@@ -13,7 +13,6 @@
 #include "TestShaders.h"
 #include "lishader.h"
 #include "sn_class.h"
-#include "sn_dpipe.h"
 #include "sn_entty.h"
 #include "sn_lower.h"
 
@@ -52,13 +51,13 @@ protected:
         black.type = LtTypeColour;
         ShadingSessionTest::SetUp();
         // A background and a displacement of the test's own: the standard
-        // set has neither "clouds" nor "bumps".
+        // set has neither "clouds" nor "bumps". The pipeline "add
+        // displacement" is the interfaces module's, registered at start.
         TestShaderDefine(0x50007, "clouds", 1,
                          {{"scale", LtTypeFloat, one},
                           {"background colour", LtTypeColour, black},
                           {"detail", LtTypeInt32, LtData{LtTypeInt32, {}}}});
         TestShaderDefine(0x50004, "bumps", 1, {{"height", LtTypeFloat, RlDataReal(0, LtTypeFloat)}});
-        ASSERT_EQ(rls_add_displacement_pipeline(), 0u);
         // The image drivers of a kit without "lidrvimg".
         m_image = LiDriverFindFromName("lidrvimg");
         ASSERT_NE(m_image, nullptr);
