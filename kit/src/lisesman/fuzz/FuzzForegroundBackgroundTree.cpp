@@ -1,6 +1,7 @@
 // Stored trees of a scene holding a background with a preview and a
 // foreground, of any bytes, read through LiEntityRead in both back ends
-// over the shader database and shader description stand-ins: every input
+// over the real shader database, shading module and standard shader set,
+// beside the shader description stand-ins: every input
 // ends in a tree or a clean failure, and a failed or destroyed tree leaves
 // no entity, record, shader or description behind. With FGBG_SEEDS set to
 // a folder, the first run writes the seeds there: our writer's own trees
@@ -12,7 +13,7 @@
 #include "../../../tests/support/TestImage.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
+#include "ShaderCount.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "FuzzByteStream.h"
@@ -25,6 +26,10 @@
 #include "sn_fgbg.h"
 #include "sn_store.h"
 #include "lipoly.h"
+#include "liitface.h"
+#include "lishslte.h"
+#include "livm.h"
+#include "si_entry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,20 +76,20 @@ void WriteSeeds(const char *folder)
 
 bool Start()
 {
-    // Defined as the kit starts: the session manager's start makes shaders.
-    TestShadersAtStart() = [] {
-        TestShaderDefine(0x50006, "haze", 1, {});
-        TestShaderDefine(0x50007, "sky", 1, {});
-    };
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
-          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+          LiEntryDriver, LiEntryDriverJPG, LiEntryView, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          FakeNeighbourModulesEntry, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+          LiEntryInterfaces, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)
+        return false;
+    // A foreground and a background of the run's own, beside the standard
+    // set's.
+    if (!TestShaderDefine(0x50006, "haze", 1, {}) || !TestShaderDefine(0x50007, "sky", 1, {}))
         return false;
     FakeShaderIndexInstall();
     if (FakeShaderDescTagRegister() != 0)
@@ -108,7 +113,7 @@ struct Counts
 
 Counts Now()
 {
-    return {RlEntityLiveCount(), RlForegroundBackgroundRecordCount(), FakeShadersLive(),
+    return {RlEntityLiveCount(), RlForegroundBackgroundRecordCount(), KitShadersLive(),
             FakeSessionViews().live};
 }
 

@@ -1,8 +1,9 @@
 // Stored light-studio trees of any bytes read through LiEntityRead, offered
 // to both back ends in turn: every input ends in a tree or a clean failure,
 // and a failed read leaves no entity, child list, description or light
-// group behind. The neighbouring modules the light classes call are the
-// tests' stand-ins.
+// group behind. The light classes call the real view module, shading
+// module and standard shader set ("spot" and "point" are the set's); light
+// groups are counted through link wraps over the shading module's calls.
 //
 // With LIGHT_STUDIO_SEEDS set to a folder, the first run writes the seeds
 // there: a studio holding a spot light and a nested studio with a point
@@ -14,9 +15,7 @@
 #include "lidrvjpg.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
 #include "FakeSessionViews.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
@@ -29,6 +28,11 @@
 #include "sn_store.h"
 #include "ss_entry.h"
 #include "lipoly.h"
+#include "liitface.h"
+#include "lishslte.h"
+#include "liview.h"
+#include "livm.h"
+#include "si_entry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,32 +43,16 @@
 namespace
 {
 
-LtData Value(LtNat32 type, double x, double y = 0, double z = 0)
+// The light groups alive, made and destroyed through the shading module.
+int &LightGroupsLive()
 {
-    LtData d{};
-    d.type = type;
-    if (type == LtTypeFloat || type == LtTypeDouble) {
-        d.value.d = x;
-    } else if (type == LtTypeBoolean || type == LtTypeEnum || type == LtTypeInt32) {
-        d.value.n32 = static_cast<LtNat32>(x);
-    } else {
-        d.value.v[0] = x;
-        d.value.v[1] = y;
-        d.value.v[2] = z;
-    }
-    return d;
+    static int live = 0;
+    return live;
 }
 
+// The session views' index of the set's lights and their arguments.
 void Prototypes()
 {
-    TestShaderDefine(0x50008, "spot", 1,
-                     {{"location", LtTypePoint, Value(LtTypePoint, 0)},
-                      {"to", LtTypePoint, Value(LtTypePoint, 0, 0, -1)},
-                      {"intensity", LtTypeFloat, Value(LtTypeFloat, 1)},
-                      {"shadows", LtTypeBoolean, Value(LtTypeBoolean, 0)}});
-    TestShaderDefine(0x50008, "point", 1,
-                     {{"location", LtTypePoint, Value(LtTypePoint, 0)},
-                      {"intensity", LtTypeFloat, Value(LtTypeFloat, 1)}});
     FakeShaderIndex() = {{122, {0x50008, "spot"}}, {107, {0x50008, "point"}}};
     FakeShaderIndexArguments()[122] = {{125, "location", 0}, {126, "to", 0}, {129, "intensity", 0}};
     FakeShaderIndexArguments()[107] = {{110, "location", 0}, {111, "intensity", 0}};
@@ -113,20 +101,48 @@ void WriteSeeds(const char *folder)
 // gone by then.
 void Stop() {}
 
+} // namespace
+
+extern "C" {
+LtLightGroup __real_LiLightGroupCreate(void);
+LtLightGroup __wrap_LiLightGroupCreate(void);
+LtStatus __real_LiLightGroupDestroy(LtLightGroup group);
+LtStatus __wrap_LiLightGroupDestroy(LtLightGroup group);
+}
+
+LtLightGroup __wrap_LiLightGroupCreate(void)
+{
+    LtLightGroup group = __real_LiLightGroupCreate();
+    if (group)
+        ++LightGroupsLive();
+    return group;
+}
+
+LtStatus __wrap_LiLightGroupDestroy(LtLightGroup group)
+{
+    const LtStatus status = __real_LiLightGroupDestroy(group);
+    if (group && status == 0)
+        --LightGroupsLive();
+    return status;
+}
+
+namespace
+{
+
 bool Start()
 {
-    // Defined as the kit starts: the session manager's start makes shaders.
-    TestShadersAtStart() = Prototypes;
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, FuzzViewStandIn, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
-          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+          LiEntryDriver, LiEntryDriverJPG, LiEntryView, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          FakeNeighbourModulesEntry, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+          LiEntryInterfaces, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)
         return false;
+    Prototypes();
     FakeShaderIndexInstall();
     if (FakeShaderDescTagRegister() != 0)
         return false;
@@ -154,13 +170,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const LtNat32 live = RlEntityLiveCount();
-    const int descriptions = FakeSessionViews().live, groups = FakeLightGroupsLive();
+    const int descriptions = FakeSessionViews().live, groups = LightGroupsLive();
     const int transforms = FakeTransformsLive();
     FuzzInput in{data, size, 0};
     if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0))
         LiEntityDestroy(e);
     if (RlEntityLiveCount() != live || FakeSessionViews().live != descriptions ||
-        FakeLightGroupsLive() != groups || FakeTransformsLive() != transforms)
+        LightGroupsLive() != groups || FakeTransformsLive() != transforms)
         std::abort();
     return 0;
 }

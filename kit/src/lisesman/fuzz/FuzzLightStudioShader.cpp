@@ -3,18 +3,18 @@
 // instance prepared after each set: the values outside the limits are
 // refused when set, and every prepare hands the studio settings that keep
 // its flag rules, without a crash or anything left over. Runs over the real
-// shader database, the standard set's constructor and the light classes,
-// with the tests' stand-ins for the neighbouring modules.
+// shader database, view module, shading module and standard shader set (the
+// studio's "spot" is the set's) and the light classes, with the tests'
+// stand-ins for the neighbouring modules' properties.
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "FuzzByteStream.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
-#include "FakeMaterials.h"
+#include "ShaderCount.h"
 #include "FakeSessionViews.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
 #include "licrypto.h"
 #include "liiomgr.h"
 #include "limemman.h"
@@ -24,6 +24,11 @@
 #include "sn_entty.h"
 #include "sn_light.h"
 #include "ss_entry.h"
+#include "liitface.h"
+#include "lishslte.h"
+#include "liview.h"
+#include "livm.h"
+#include "si_entry.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -33,12 +38,9 @@
 namespace
 {
 
+// The session views' index of the studio's light.
 void Prototypes()
 {
-    LtData at{}, to{};
-    at.type = to.type = LtTypePoint;
-    to.value.v[2] = -1;
-    TestShaderDefine(0x50008, "spot", 1, {{"location", LtTypePoint, at}, {"to", LtTypePoint, to}});
     FakeShaderIndex() = {{122, {0x50008, "spot"}}};
 }
 
@@ -47,18 +49,22 @@ RlLightStudioRecord *g_record = nullptr;
 
 bool Start()
 {
-    TestShadersAtStart() = Prototypes;
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, FuzzViewStandIn, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
-          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+          LiEntryDriver, LiEntryDriverJPG, LiEntryView, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          FakeNeighbourModulesEntry, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+          LiEntryInterfaces, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)
         return false;
+    Prototypes();
     FakeShaderIndexInstall();
+    // The lights' shader descriptions are the stand-in's.
+    if (FakeShaderDescTagRegister() != 0)
+        return false;
     g_studio = RlLightStudioEntityCreate("studio");
     LtEntity spot = RlLightEntityCreate("key", LiShaderCreate(0x50008, "spot"));
     if (!g_studio || !spot || LiEntitySetEntity(g_studio, spot, nullptr, 0x20008) != 0)
@@ -156,7 +162,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const LtNat32 live = RlEntityLiveCount();
-    const int shaders = FakeShadersLive();
+    const int shaders = KitShadersLive(), descriptions = FakeSessionViews().live;
     LtShader instance = LiShaderCreate(0x8C0001, "light studio");
     if (!instance)
         std::abort();
@@ -180,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LiShaderSetArg(instance, "fixed in world", &off);
     LiShaderReset(instance);
     LiShaderDestroy(instance);
-    if (RlEntityLiveCount() != live || FakeShadersLive() != shaders)
+    if (RlEntityLiveCount() != live || KitShadersLive() != shaders || FakeSessionViews().live != descriptions)
         std::abort();
     return 0;
 }

@@ -1,7 +1,8 @@
 // Stored trees of a directory holding view configurations (a selector, a
 // kit view with its interface shader, a private copy), of any bytes, read
-// through LiEntityRead in both back ends over the views, shader database
-// and shader description stand-ins: every input ends in a tree or a clean
+// through LiEntityRead in both back ends over the real view module, shader
+// database, shading module and standard shader set, beside the shader
+// description stand-ins: every input ends in a tree or a clean
 // failure, and a failed or destroyed tree leaves no entity, record, view,
 // shader or description behind. With VWCFG_SEEDS set to a folder, the first
 // run writes the seeds there: our writer's own trees in both forms.
@@ -11,11 +12,14 @@
 #include "FakeGeometry.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
+#include "ShaderCount.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
 #include "ViewCount.h"
 #include "FuzzByteStream.h"
+#include "liitface.h"
+#include "lishslte.h"
+#include "livm.h"
+#include "si_entry.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "licrypto.h"
@@ -45,8 +49,10 @@ void SetMode(LtNat32 mode)
 void WriteSeeds(const char *folder)
 {
     LtEntity root = LiEntityCreateDirectory("root", nullptr);
+    // A kit view holding its interface shader, the interfaces module's
+    // pinhole view.
     LtView own = LiViewCreate();
-    LtShader camera = LiShaderCreate(0x8C0006, "camera");
+    LtShader camera = LiShaderCreate(0x8C0001, "pinhole view");
     if (!root || !own || !camera || LiViewSetInterface(own, camera) != 0)
         std::abort();
     for (LtEntity e : {RlViewEntityCreate("selector", reinterpret_cast<void *>(uintptr_t{3})),
@@ -79,16 +85,15 @@ void WriteSeeds(const char *folder)
 
 bool Start()
 {
-    // Defined as the kit starts: the session manager's start makes shaders.
-    TestShadersAtStart() = [] { TestShaderDefine(0x8C0006, "camera", 1, {}); };
     FakeShaderIndexClasses()[9] = 0x8C0006;
     FakeShaderIndex()[600] = {0x8C0006, "camera"};
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
-          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+          LiEntryDriver, LiEntryDriverJPG, LiEntryView, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
+          FakeNeighbourModulesEntry, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+          LiEntryInterfaces, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)
@@ -102,6 +107,10 @@ bool Start()
     view.type = LtTypeGenericPtr;
     view.value.ptr = fallback;
     if (!session || LiSessionSet(session) != 0 || LiEntitySetVariable(session, 0xC0800D, &view) != 0)
+        return false;
+    // The fallback view's interface shader is made when first asked for,
+    // by the interfaces module: made here, it lives for the whole run.
+    if (!LiViewGetInterface(fallback))
         return false;
     if (const char *folder = std::getenv("VWCFG_SEEDS"))
         WriteSeeds(folder);
@@ -122,7 +131,7 @@ struct Counts
 
 Counts Now()
 {
-    return {RlEntityLiveCount(), RlViewConfigRecordCount(), KitViewsLive(), FakeShadersLive(),
+    return {RlEntityLiveCount(), RlViewConfigRecordCount(), KitViewsLive(), KitShadersLive(),
             FakeSessionViews().live};
 }
 

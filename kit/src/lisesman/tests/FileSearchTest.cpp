@@ -480,7 +480,6 @@ TEST_F(FileSearch, StdioHelpers)
 
 } // namespace
 
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 

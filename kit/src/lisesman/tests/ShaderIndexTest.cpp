@@ -6,7 +6,6 @@
 #include "lidrvjpg.h"
 #include "FakeGeometry.h"
 #include "liview.h"
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "liiomgr.h"

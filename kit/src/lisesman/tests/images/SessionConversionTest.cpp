@@ -3,7 +3,8 @@
 // creating a session from one gives a session holding the old "Materials"
 // and scene, saved over the file with the older file kept as "<name>.bak";
 // a directory without "Current" or "Materials" gives none and leaves the
-// file; a save that cannot be written leaves the file byte for byte.
+// file; a save that cannot be written leaves the file byte for byte. The
+// materials are the real shading module's, over the standard shader set.
 #include <gtest/gtest.h>
 
 #include "../../licrypto/tests/CryptoTestSupport.h"
@@ -13,7 +14,10 @@
 #include "FakeGeometry.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
+#include "ShaderCount.h"
+#include "liitface.h"
+#include "lishslte.h"
+#include "livm.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "LcArchiveOptions.h"
@@ -42,6 +46,10 @@
 #include <string>
 #include <sys/resource.h>
 #include <vector>
+
+// The shading module's entry; its own header's class numbers are not the
+// session manager's material classes this file reads.
+LI_EXPORT LtStatus LiEntryShader(LtNat32 query, LtData *answer);
 
 namespace
 {
@@ -104,12 +112,11 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         FakeShaderIndexAddDefaults();
         for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
-              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntryVirtualMachine,
+              LiEntryShader, LiEntrySuperLiteShaders, LiEntryInterfaces, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
-        // Defined as the kit starts: the session manager's start makes shaders.
-        TestShadersAtStart() = [=] { TestShaderDefineDefaults(); };
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(RlMaterialClassesStart(), 0u);
         FakeShaderIndexInstall();
@@ -126,13 +133,13 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
         m_entities = RlEntityLiveCount();
-        m_shaders = FakeShadersLive();
+        m_shaders = KitShadersLive();
     }
     void TearDown() override
     {
         RlSessionTraceSetSink(nullptr);
         EXPECT_EQ(RlEntityLiveCount(), m_entities) << "every entity given back";
-        EXPECT_EQ(FakeShadersLive(), m_shaders);
+        EXPECT_EQ(KitShadersLive(), m_shaders);
         if (g_rlRegistry)
             LiSystemTerminate();
         FakeSessionViewsReset();

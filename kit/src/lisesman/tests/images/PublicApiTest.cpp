@@ -1,8 +1,10 @@
 // The session manager's public wrappers: the shader argument rule, the
 // material presets, the shader dispatch with its nested locks, and the
-// answers of every wrapper whose lock entry is refused.
+// answers of every wrapper whose lock entry is refused. The materials and
+// shading module are the kit's own, over the standard shader set; the
+// prototypes the set lacks are the test's.
 
-#include "SessionManagerFixture.h"
+#include "StoredClassFixture.h"
 
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
@@ -10,7 +12,8 @@
 #include "TestMeshes.h"
 #include "dr_drivr.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
+#include "ShaderCount.h"
+#include "ShaderNames.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "ViewCount.h"
@@ -21,6 +24,10 @@
 #include "sn_light.h"
 #include "sn_rqueu.h"
 #include "sn_store.h"
+#include "sn_vars.h"
+#include "liitface.h"
+#include "lishslte.h"
+#include "livm.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +37,11 @@
 #include <functional>
 #include <string>
 
+// The shading module's entry; its own header's class numbers are not the
+// session manager's material classes this file reads.
+LI_EXPORT LtStatus LiEntryShader(LtNat32 query, LtData *answer);
+LI_EXPORT LtNat32 LiMaterialDecrementReferenceCount(LtMaterial material);
+
 namespace
 {
 
@@ -38,20 +50,44 @@ LtShader AsArgument(uintptr_t value)
     return reinterpret_cast<LtShader>(value);
 }
 
-class PublicApi : public SessionManagerTest
+class PublicApi : public StoredClassTest
 {
 protected:
+    std::vector<LtEntryFunc> Modules() const override
+    {
+        return {LiEntryMemory,
+                LiEntryShaderDatabase,
+                LiEntryCrypto,
+                LiEntryRLAIO,
+                LiEntryObject,
+                LiEntryIOManager,
+                LiEntryDriver,
+                LiEntryDriverJPG,
+                LiEntryView,
+                LiEntryGeometry,
+                LiEntryTransforms,
+                LiEntryPolygons,
+                FakeNeighbourModulesEntry,
+                LiEntryVirtualMachine,
+                LiEntryShader,
+                LiEntrySuperLiteShaders,
+                LiEntryInterfaces,
+                LiEntrySessionManager};
+    }
     void SetUp() override
     {
-        SessionManagerTest::SetUp();
+        Index();
+        StoredClassTest::SetUp();
+        Prototypes();
         FakeShaderIndexInstall();
         // The material class's default material lives from here on.
-        m_liveShaders = FakeShadersLive();
+        m_liveShaders = KitShadersLive();
     }
-    void BeforeStart() override
+    // The prototypes the standard set does not hold (a name it holds is
+    // the set's own).
+    static void Prototypes()
     {
-        // Defined as the kit starts: the session manager's start makes shaders.
-        TestShadersAtStart() = [] {
+        {
             const std::vector<TestShaderParameter> reals = {
                 {"ambient factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
                 {"diffuse factor", LtTypeFloat, RlDataReal(0, LtTypeFloat)},
@@ -77,7 +113,11 @@ protected:
             viewClass.type = LtTypeNat32;
             viewClass.value.n32 = 0x8C0006;
             TestShaderDefine(0x8C0001, "camera", 1, {{"interface class", LtTypeNat32, viewClass}});
-        };
+        }
+    }
+    // The session's shader index: the prototypes by index number.
+    static void Index()
+    {
         FakeShaderIndexClasses()[10] = 0x8C0001;
         FakeShaderIndex() = {
             {20, {0x50001, "plain"}},   {25, {0x50001, "wood"}},    {27, {0x50002, "constant"}},
@@ -92,8 +132,8 @@ protected:
         // Entities the material and shader classes made.
         for (LtEntity e : m_made)
             LiEntityDestroy(e);
-        EXPECT_EQ(FakeShadersLive(), m_liveShaders);
-        SessionManagerTest::TearDown();
+        EXPECT_EQ(KitShadersLive(), m_liveShaders);
+        StoredClassTest::TearDown();
         FakeShaderIndex().clear();
         FakeShaderIndexClasses().erase(10);
     }
@@ -119,6 +159,14 @@ LtMaterial MaterialOf(LtEntity entity)
                                                        : nullptr;
 }
 
+// The references a material holds, read by taking one and giving it back.
+LtNat32 References(LtMaterial m)
+{
+    const LtNat32 taken = LiMaterialIncrementReferenceCount(m);
+    LiMaterialDecrementReferenceCount(m);
+    return taken - 1;
+}
+
 double RealArg(LtShader shader, const char *name)
 {
     LtData d{};
@@ -138,11 +186,11 @@ TEST_F(PublicApi, ShaderArgumentBelow4000IsAnIndexNumber)
 
     // Index 3999 makes a shader of the index's prototype, which the light
     // takes over; a handle is handed on as it is and taken over too.
-    const int before = FakeShadersLive();
+    const int before = KitShadersLive();
     LtEntity light = LiEntityCreateLight("from index", AsArgument(3999));
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(LiEntityIsType(light, 7), 1);
-    EXPECT_EQ(FakeShadersLive(), before + 1);
+    EXPECT_EQ(KitShadersLive(), before + 1);
     LtData index{};
     EXPECT_EQ(LiEntityGetVariable(light, 0x708004, &index), 0u);
     EXPECT_EQ(index.value.n32, 3999u);
@@ -155,7 +203,7 @@ TEST_F(PublicApi, ShaderArgumentBelow4000IsAnIndexNumber)
     EXPECT_EQ(RlLightEntityGetShader(static_cast<RlLightRecord *>(data)), spot);
     EXPECT_EQ(LiEntityDestroy(held), 0u);
     EXPECT_EQ(LiEntityDestroy(light), 0u);
-    EXPECT_EQ(FakeShadersLive(), before);
+    EXPECT_EQ(KitShadersLive(), before);
 }
 
 // A foreground keeps a copy of its shader: one made from an index number
@@ -163,39 +211,39 @@ TEST_F(PublicApi, ShaderArgumentBelow4000IsAnIndexNumber)
 // destroys it; the copy goes with the entity.
 TEST_F(PublicApi, AForegroundKeepsACopyAndLeavesTheCallersShader)
 {
-    const int before = FakeShadersLive();
+    const int before = KitShadersLive();
     LtEntity byIndex = LiEntityCreateForeground("by index", AsArgument(3997));
     ASSERT_NE(byIndex, nullptr);
-    EXPECT_EQ(FakeShadersLive(), before + 1) << "only the entity's copy is alive";
+    EXPECT_EQ(KitShadersLive(), before + 1) << "only the entity's copy is alive";
     EXPECT_EQ(LiEntityIsType(byIndex, 18), 1);
 
     LtShader haze = LiShaderCreate(0x50006, "haze");
     LtEntity byHandle = LiEntityCreateForeground("by handle", haze);
     ASSERT_NE(byHandle, nullptr);
-    EXPECT_EQ(FakeShadersLive(), before + 3) << "the caller's handle and the copy";
+    EXPECT_EQ(KitShadersLive(), before + 3) << "the caller's handle and the copy";
     EXPECT_EQ(LiShaderDestroy(haze), 0u);
     EXPECT_EQ(LiEntityDestroy(byHandle), 0u);
     EXPECT_EQ(LiEntityDestroy(byIndex), 0u);
-    EXPECT_EQ(FakeShadersLive(), before);
+    EXPECT_EQ(KitShadersLive(), before);
     // A refused handle stays the caller's too.
     LtShader spot = LiShaderCreate(0x50008, "spot");
     EXPECT_EQ(LiEntityCreateForeground("wrong class", spot), nullptr);
     EXPECT_EQ(LiShaderDestroy(spot), 0u);
-    EXPECT_EQ(FakeShadersLive(), before);
+    EXPECT_EQ(KitShadersLive(), before);
 }
 
 // A shader entity made from an index number holds the shader made for it.
 TEST_F(PublicApi, AShaderEntityFromAnIndexKeepsTheShaderMadeForIt)
 {
-    const int before = FakeShadersLive();
+    const int before = KitShadersLive();
     LtEntity matte = LiEntityCreateShader("matte by index", AsArgument(28));
     ASSERT_NE(matte, nullptr);
     EXPECT_EQ(LiEntityIsType(matte, 4), 1);
-    EXPECT_EQ(FakeShadersLive(), before + 1) << "the entity's shader is alive";
+    EXPECT_EQ(KitShadersLive(), before + 1) << "the entity's shader is alive";
     EXPECT_EQ(LiEntityDestroy(matte), 0u);
-    EXPECT_EQ(FakeShadersLive(), before) << "and goes with the entity";
+    EXPECT_EQ(KitShadersLive(), before) << "and goes with the entity";
     EXPECT_EQ(LiEntityCreateShader("sky by index", AsArgument(3998)), nullptr);
-    EXPECT_EQ(FakeShadersLive(), before) << "a refused index leaves nothing";
+    EXPECT_EQ(KitShadersLive(), before) << "a refused index leaves nothing";
 }
 
 TEST_F(PublicApi, ShaderRuleRefusesWrongClasses)
@@ -225,7 +273,7 @@ TEST_F(PublicApi, ShaderRuleRefusesWrongClasses)
         EXPECT_EQ(made, c.accepted && RlSessionShaderArgumentIsIndex(c.argument)) << c.what;
         if (made) {
             // An index read for any material keeps the index's own class.
-            EXPECT_EQ(FakeShaderClass(got), 0x50002u) << c.what;
+            EXPECT_EQ(ShaderPrototypeClass(got), 0x50002u) << c.what;
             LiShaderDestroy(got);
         }
     }
@@ -295,17 +343,17 @@ TEST_F(PublicApi, MaterialPresetNamedByItsMessage)
     LtMaterial m = MaterialOf(entity);
     ASSERT_NE(m, nullptr);
     // The entity's reference is the only one left.
-    EXPECT_EQ(m->references, 1);
+    EXPECT_EQ(References(m), 1u);
     LtShader colour = LiMaterialGetShader(m, 0x50001);
     ASSERT_NE(colour, nullptr);
-    EXPECT_EQ(FakeShaderName(colour), "plain");
+    EXPECT_EQ(ShaderPrototypeName(colour), "plain");
     LtData white{};
     ASSERT_EQ(LiShaderGetArg(colour, "colour", &white), 0u);
     EXPECT_EQ(white.value.v[0], 1.0);
     EXPECT_EQ(white.value.v[2], 1.0);
     LtShader reflectance = LiMaterialGetShader(m, 0x50002);
     ASSERT_NE(reflectance, nullptr);
-    EXPECT_EQ(FakeShaderName(reflectance), "mirror");
+    EXPECT_EQ(ShaderPrototypeName(reflectance), "mirror");
     EXPECT_EQ(LiShaderIncrementReferenceCount(reflectance), 2u) << "one reference";
     LiShaderDecrementReferenceCount(reflectance);
     EXPECT_EQ(RealArg(reflectance, "ambient factor"), 0.1);
@@ -318,7 +366,7 @@ TEST_F(PublicApi, MaterialPresetNamedByItsMessage)
     EXPECT_STREQ(RlEntityGetName(named), "Glass");
     m_made.push_back(named);
     LtMaterial glass = MaterialOf(named);
-    EXPECT_EQ(FakeShaderName(LiMaterialGetShader(glass, 0x50002)), "matte");
+    EXPECT_EQ(ShaderPrototypeName(LiMaterialGetShader(glass, 0x50002)), "matte");
     EXPECT_EQ(RealArg(LiMaterialGetShader(glass, 0x50003), "coverage"), 0.5);
 }
 
@@ -333,7 +381,9 @@ TEST_F(PublicApi, MaterialPresetTable)
     } cases[] = {{1, "plain", "matte", nullptr},
                  {2, "plain", "plastic", nullptr},
                  {5, "plain", "shiny", nullptr},
-                 {6, "wood", nullptr, "planar"},
+                 // The wood preset names no reflectance: the material keeps
+                 // the one every new kit material starts with.
+                 {6, "wood", "matte", "planar"},
                  {7, "plain", "constant", nullptr}};
     std::vector<LtMaterial> made;
     for (const Case &c : cases) {
@@ -342,10 +392,11 @@ TEST_F(PublicApi, MaterialPresetTable)
         m_made.push_back(e);
         LtMaterial m = MaterialOf(e);
         made.push_back(m);
-        EXPECT_EQ(FakeShaderName(LiMaterialGetShader(m, 0x50001)), c.colour) << c.preset;
+        EXPECT_EQ(ShaderPrototypeName(LiMaterialGetShader(m, 0x50001)), c.colour) << c.preset;
         LtShader r = LiMaterialGetShader(m, 0x50002);
-        EXPECT_EQ(r ? FakeShaderName(r) : std::string(), c.reflectance ? c.reflectance : "") << c.preset;
-        EXPECT_EQ(LiMaterialGetTextureSpace(m) ? FakeShaderName(LiMaterialGetTextureSpace(m)) : std::string(),
+        EXPECT_EQ(r ? ShaderPrototypeName(r) : std::string(), c.reflectance ? c.reflectance : "") << c.preset;
+        EXPECT_EQ(LiMaterialGetTextureSpace(m) ? ShaderPrototypeName(LiMaterialGetTextureSpace(m))
+                                               : std::string(),
                   c.space ? c.space : "")
             << c.preset;
     }
@@ -360,8 +411,9 @@ TEST_F(PublicApi, MaterialPresetTable)
     const LtNat32 live = RlEntityLiveCount();
     EXPECT_EQ(LiEntityCreateMaterial(nullptr, reinterpret_cast<LtMaterial>(4)), nullptr);
     EXPECT_EQ(RlEntityLiveCount(), live);
-    // Five materials with two shaders each are all that is left.
-    EXPECT_EQ(FakeShadersLive(), m_liveShaders + 5 * 3);
+    // Five materials, each with a shader of each of its four classes, and
+    // the wood's texture space are all that is left.
+    EXPECT_EQ(KitShadersLive(), m_liveShaders + 5 * 5 + 1);
 
     // A material handle goes to the body as it is.
     LtMaterial own = LiMaterialCreate();
@@ -371,7 +423,7 @@ TEST_F(PublicApi, MaterialPresetTable)
     EXPECT_EQ(MaterialOf(owner), own);
     LiMaterialDestroy(own);
     // The entity keeps its own reference.
-    EXPECT_EQ(own->references, 1);
+    EXPECT_EQ(References(own), 1u);
 }
 
 TEST_F(PublicApi, EnquiriesOfNone)
@@ -382,7 +434,7 @@ TEST_F(PublicApi, EnquiriesOfNone)
     EXPECT_EQ(LiShaderCreateByIndex(0x50002, 0x10000), nullptr);
     LtShader made = LiShaderCreateByIndex(0, 0x10000 | 41);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(FakeShaderName(made), "plastic");
+    EXPECT_EQ(ShaderPrototypeName(made), "plastic");
     EXPECT_EQ(LiShaderGetIndex(made), 41u);
     LiShaderDestroy(made);
 
@@ -496,7 +548,7 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
         int bodies = 0;
         for (const auto &[number, count] : FakeCreatorCalls().calls)
             bodies += count;
-        int shaders = FakeShadersLive();
+        int shaders = KitShadersLive();
         RlSessionFuncLock *held = rl_sn_func_begin(c.code, 0);
         ASSERT_NE(held, nullptr) << c.what;
         held->flags &= ~LtNat32(0x8);
@@ -508,7 +560,7 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
         for (const auto &[number, count] : FakeCreatorCalls().calls)
             after += count;
         EXPECT_EQ(after, bodies) << c.what;
-        EXPECT_EQ(FakeShadersLive(), shaders) << c.what;
+        EXPECT_EQ(KitShadersLive(), shaders) << c.what;
         EXPECT_EQ(DepthOf(c.code), 0u) << c.what;
     }
     EXPECT_EQ(RlRenderQueueIsEnabled(), 0) << "no render-queue action ran";
@@ -815,7 +867,7 @@ TEST_F(PublicApi, ConstructorArgumentChecks)
     // Shaders made from index numbers were given back.
     LiShaderDestroy(planar);
     LiShaderDestroy(sky);
-    EXPECT_EQ(FakeShadersLive(), m_liveShaders);
+    EXPECT_EQ(KitShadersLive(), m_liveShaders);
 }
 
 TEST_F(PublicApi, DeviceAndTextDefaults)

@@ -2,15 +2,16 @@
 // variables by their table for both classes, the children they take, the
 // renderer told of a changed background, the preview action, the element's
 // end over the values its children handed up, and both stored forms with
-// truncated and damaged input.
-#include "StoredClassFixture.h"
+// truncated and damaged input. The shading module, its materials and the
+// standard shader set are the kit's own.
+#include "ShadingSessionTest.h"
 
 #include "ElementEndFixture.h"
 #include "FakeEntityCreators.h"
 #include "TestImage.h"
 #include "SessionDrivers.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
+#include "ShaderCount.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "LcElementFrame.h"
@@ -53,7 +54,7 @@ std::vector<std::string> &Traced()
     return lines;
 }
 
-class ForegroundBackground : public StoredClassTest
+class ForegroundBackground : public ShadingSessionTest
 {
 protected:
     // The kit starts without an image driver (HideImageDriverEntry), but
@@ -61,7 +62,7 @@ protected:
     virtual bool HidesImageDriver() const { return true; }
     std::vector<LtEntryFunc> Modules() const override
     {
-        std::vector<LtEntryFunc> modules = StoredClassTest::Modules();
+        std::vector<LtEntryFunc> modules = ShadingSessionTest::Modules();
         if (HidesImageDriver())
             modules.insert(modules.end() - 1, HideImageDriverEntry);
         return modules;
@@ -71,14 +72,10 @@ protected:
         // The material of the foreground's icon primitive.
         FakeShaderIndex()[77] = {0x50006, "haze"};
         FakeShaderIndex()[78] = {0x50007, "sky"};
-        m_shaders = FakeShadersLive();
+        m_shaders = KitShadersLive();
         StoredClassTest::SetUp();
         TestShaderDefine(0x50006, "haze", 1, {{"distance", LtTypeFloat, Real(10)}});
         TestShaderDefine(0x50007, "sky", 1, {{"zenith", LtTypeColour, LtData{LtTypeColour, {}}}});
-        TestShaderDefine(0x50001, "plain", 1, {{"colour", LtTypeColour, LtData{LtTypeColour, {}}}});
-        TestShaderDefine(0x50002, "constant", 1, {});
-        TestShaderDefine(0x50003, "none", 1, {});
-        TestShaderDefine(0x50004, "none", 1, {});
         FakeShaderIndexInstall();
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
         Traced().clear();
@@ -92,7 +89,7 @@ protected:
         EXPECT_EQ(RlForegroundBackgroundRecordCount(), 0u) << "records left";
         StoredClassTest::TearDown();
         EXPECT_EQ(FakeSessionViews().live, 0) << "descriptions left";
-        EXPECT_EQ(FakeShadersLive(), m_shaders) << "shaders left";
+        EXPECT_EQ(KitShadersLive(), m_shaders) << "shaders left";
         FakeRenderContextReset();
         FakeSessionViewsReset();
         FakeShaderIndex().clear();
@@ -191,10 +188,10 @@ TEST_F(ForegroundBackground, VariablesAnswerByTheirTableForBothClasses)
 {
     for (const KindCase &k : kKinds) {
         SCOPED_TRACE(k.what);
-        const int shaders = FakeShadersLive();
+        const int shaders = KitShadersLive();
         LtEntity e = Make(k, "e");
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(FakeShadersLive(), shaders + 1) << "the entity holds a copy; the caller's is gone";
+        EXPECT_EQ(KitShadersLive(), shaders + 1) << "the entity holds a copy; the caller's is gone";
         EXPECT_EQ(Get(e, k.shaderClassVariable).value.n32, k.shaderClass);
         EXPECT_EQ(Get(e, k.shaderClassVariable).type, LtTypeBitfield);
         EXPECT_EQ(Get(e, 0x47).value.n32, k.shaderClass) << "the shared alias";

@@ -4,10 +4,11 @@
 // ids, a main-list change emptying the overlay, special contents (marker
 // primitives and preview scenes) and their undoing, the view's entity
 // action, refused flags and kinds; and the rebuilding of the view's
-// primitive table from its lists and a scene's.
-#include "StoredClassFixture.h"
+// primitive table from its lists and a scene's. The preview scenes'
+// materials are the real shading module's.
+#include "ShadingSessionTest.h"
 #include "FakeGeometry.h"
-#include "FakeMaterials.h"
+#include "ShaderCount.h"
 #include "FakeSessionViews.h"
 #include "TestMeshes.h"
 #include "sn_api.h"
@@ -23,12 +24,12 @@
 namespace
 {
 
-class ViewPrimitives : public StoredClassTest
+class ViewPrimitives : public ShadingSessionTest
 {
 protected:
     void SetUp() override
     {
-        StoredClassTest::SetUp();
+        ShadingSessionTest::SetUp();
         const double bounds[6] = {-1, -1, -1, 1, 1, 1};
         view = FakeSessionViewCreate("v", bounds);
         ASSERT_NE(view, nullptr);
@@ -42,7 +43,7 @@ protected:
         LiEntityDestroy(view);
         for (LtPrimitive p : prims)
             LiPrimitiveDestroy(p);
-        StoredClassTest::TearDown();
+        ShadingSessionTest::TearDown();
     }
     LtReference *List(std::initializer_list<int> which)
     {
@@ -227,15 +228,15 @@ TEST_F(ViewPrimitives, PreviewScenesTakeTheViewsSceneAndMethodUntilUndone)
 TEST_F(ViewPrimitives, APreviewMarkerBuiltWhileItsSceneIsMadeIsKeptOnce)
 {
     ASSERT_EQ(RlThumbnailsStart(), 0u);
-    const int live = FakeShadersLive();
+    const int live = KitShadersLive();
     ASSERT_EQ(RlSessionViewSetPrimitives(view, 0x04, 20, nullptr), 0u);
     LtReference *ring = RlPrimitiveMarkerGeometry(20);
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(RlPrimitiveMarkerGeometry(20), ring);
-    EXPECT_GT(FakeShadersLive(), live);
+    EXPECT_GT(KitShadersLive(), live);
     ASSERT_EQ(RlSessionViewSetPrimitives(view, 0x04, 0, List({1})), 0u);
     ASSERT_EQ(RlThumbnailsTerminate(), 0u);
-    EXPECT_EQ(FakeShadersLive(), live) << "materials and shaders left by the preview scene";
+    EXPECT_EQ(KitShadersLive(), live) << "materials and shaders left by the preview scene";
     // The session manager's own end finds its thumbnail state again.
     EXPECT_EQ(RlThumbnailsInitialise(), 0u);
 }

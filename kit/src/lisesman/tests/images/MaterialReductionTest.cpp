@@ -2,18 +2,17 @@
 // driver "lidrvimg" (the driver module's built-in driver goes by another
 // name for the test, beside a file driver of the test's own): nothing renders, no
 // image is made, the repeat scales are one, and every piece of the
-// application's rendering state is its own again. The bakes themselves run
-// over the kit's own advanced renderer (tests/sesman/MaterialBakeTest).
+// application's rendering state is its own again. The kit's shading module,
+// its materials and current shaders are the real ones. The bakes themselves
+// run over the kit's own advanced renderer (tests/sesman/MaterialBakeTest).
 #include "FakeGeometry.h"
-#include "SessionDrivers.h"
-#include "FakeMaterials.h"
-#include "FakeRenderStyles.h"
-#include "FakeShading.h"
 #include "KitRenderState.h"
-#include "SessionManagerFixture.h"
+#include "SessionDrivers.h"
+#include "ShaderCount.h"
+#include "ShadingSessionTest.h"
 #include "TestShaders.h"
+#include "lishader.h"
 #include "sn_class.h"
-#include "sn_dpipe.h"
 #include "sn_entty.h"
 #include "sn_lower.h"
 
@@ -42,37 +41,33 @@ RenderState Current()
     return CurrentKitRenderState(image.value.ptr);
 }
 
-class MaterialReduction : public SessionManagerTest
+class MaterialReduction : public ShadingSessionTest
 {
 protected:
-    void BeforeStart() override { ASSERT_EQ(LiInstallModule(FakeShaderEntry), 0u); }
     void SetUp() override
     {
         const LtData one = RlDataReal(1, LtTypeFloat);
         LtData black{};
         black.type = LtTypeColour;
-        SessionManagerTest::SetUp();
-        TestShaderDefineDefaults();
+        ShadingSessionTest::SetUp();
+        // A background and a displacement of the test's own: the standard
+        // set has neither "clouds" nor "bumps". The pipeline "add
+        // displacement" is the interfaces module's, registered at start.
         TestShaderDefine(0x50007, "clouds", 1,
                          {{"scale", LtTypeFloat, one},
                           {"background colour", LtTypeColour, black},
                           {"detail", LtTypeInt32, LtData{LtTypeInt32, {}}}});
-        TestShaderDefine(0x50008, "distant", 1,
-                         {{"location", LtTypePoint, black}, {"intensity", LtTypeFloat, one}});
-        TestShaderDefine(0x50002, "constant", 1, {});
         TestShaderDefine(0x50004, "bumps", 1, {{"height", LtTypeFloat, RlDataReal(0, LtTypeFloat)}});
-        ASSERT_EQ(rls_add_displacement_pipeline(), 0u);
         // The image drivers of a kit without "lidrvimg".
         m_image = LiDriverFindFromName("lidrvimg");
         ASSERT_NE(m_image, nullptr);
         m_imageName = m_image->name;
         m_image->name = "renamed";
         ASSERT_NE(MakeSessionDriver<0>({"other", 0x201, "tif"}), nullptr);
-        FakeRenderStylesReset();
         m_class = LiEntityClassCreate("baked");
         ASSERT_NE(m_class, nullptr);
         LiEntityClassSetCallBack(m_class, RlClassGetVariable, reinterpret_cast<LtFunc>(BakedGetVariable));
-        m_shaders = FakeShadersLive();
+        m_shaders = KitShadersLive();
         m_states = LiveGeometryStateCount();
     }
     void TearDown() override
@@ -81,12 +76,11 @@ protected:
             LiEntityDestroy(e);
         for (LtMaterial m : m_materials)
             LiMaterialDestroy(m);
-        EXPECT_EQ(FakeShadersLive(), m_shaders);
+        EXPECT_EQ(KitShadersLive(), m_shaders);
         EXPECT_EQ(LiveGeometryStateCount(), m_states);
         if (m_image)
             m_image->name = m_imageName;
-        SessionManagerTest::TearDown();
-        FakeRenderStylesReset();
+        ShadingSessionTest::TearDown();
     }
     _LtDriver *m_image = nullptr;
     const char *m_imageName = nullptr;
@@ -162,10 +156,13 @@ TEST_F(MaterialReduction, WithoutTheImageDriverNothingRendersAndTheStateIsTheApp
     LiShaderReferenceDestroy(lights, 1);
     LiPrimitiveListSet(nullptr);
     LiPrimitiveReferenceDestroy(primitives, 0);
+    // The shading module keeps a reference of its own to its current
+    // pipeline shader, which no null replaces: it goes with the kit.
     LtData cleared{};
     cleared.type = LtTypeShader;
-    LiControlSet(0x50023, &cleared);
+    EXPECT_NE(LiControlSet(0x50023, &cleared), 0u);
     LiShaderDestroy(pipeline);
+    ++m_shaders;
 }
 
 } // namespace
