@@ -278,10 +278,8 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
         return kNotNow;
     if (!RlRadiositySourcesListCount() && !g_pending)
         return kRefused;
-    // Element sampling receives at element centres; its elements are not
-    // split while a batch is received.
     const bool elements = s->elementSampling != 0;
-    const bool adaptive = !elements && AdaptiveCanHappen(*s);
+    const bool adaptive = AdaptiveCanHappen(*s);
     const bool parent = s->parentProgress != 0;
     LtNat32 N = s->shootersToShoot;
     const LtNat32 savedPerStep = s->shootersPerStep;
@@ -387,7 +385,8 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
                 if (failed)
                     break;
                 if (adaptive) {
-                    const LtStatus status = RlRadiosityAdaptiveSubdivide(e);
+                    const LtStatus status = elements ? RlRadiosityAdaptiveSubdivideDelta(e, batch)
+                                                     : RlRadiosityAdaptiveSubdivide(e, batch);
                     if (status == kInterrupted)
                         interrupt = kInterrupted;
                     else if ((failed = status))
@@ -397,6 +396,10 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
                     RlRadiosityEntityReflectances(e);
                     RlRadiosityEntityReflectedPower(e, &g_reflected);
                 }
+                // What the elements received reaches the colours after the
+                // splits, which share it out to the new vertices.
+                if (elements)
+                    RlRadiosityElementDeltasApply(e);
             }
             s->stepProgress += s->entities ? double(n) / s->entities : 0.0;
             if (!converging) {

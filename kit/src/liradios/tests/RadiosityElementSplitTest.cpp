@@ -115,7 +115,7 @@ TEST_F(RadiosityElementSplit, LongestEdgeBisection)
         ExpectSound(e, c.area);
         const LtNat32 verts = State().verts;
         LtNat32 count = 99;
-        ASSERT_EQ(RlRadiosityElementRefine(e, Elements(e)[c.refine], &count), 0u);
+        ASSERT_EQ(RlRadiosityElementRefine(e, Elements(e)[c.refine], nullptr, &count), 0u);
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(Elements(e).size(), c.elements);
         EXPECT_EQ(e->elementCount, c.elements);
@@ -133,7 +133,7 @@ TEST_F(RadiosityElementSplit, PairMidpoint)
     Colour(0, 0.2);
     Colour(2, 0.6);
     LtNat32 count = 0;
-    ASSERT_EQ(RlRadiosityElementRefine(e, Elements(e)[0], &count), 0u);
+    ASSERT_EQ(RlRadiosityElementRefineDelta(e, Elements(e)[0], nullptr, &count), 0u);
     ASSERT_EQ(count, 2u);
     void *m = nullptr;
     for (void *v = RlModelFirst(e->mesh, LI_PROP_PRIM_VERTS), *entry = v; v;) {
@@ -157,7 +157,7 @@ TEST_F(RadiosityElementSplit, PairMidpoint)
 TEST_F(RadiosityElementSplit, RefineRefusesNoElement)
 {
     LtNat32 count = 7;
-    EXPECT_EQ(RlRadiosityElementRefine(nullptr, nullptr, &count), 2u);
+    EXPECT_EQ(RlRadiosityElementRefine(nullptr, nullptr, nullptr, &count), 2u);
     EXPECT_EQ(count, 0u);
 }
 
@@ -174,13 +174,13 @@ TEST_F(RadiosityElementSplit, AdaptiveSubdivision)
     g->maxElements = 0;
     g->bits &= ~kRlRefAdaptive;
     Colour(0, 1.0);
-    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e), 0u);
+    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e, nullptr), 0u);
     EXPECT_EQ(Elements(e).size(), 2u);
 
     g->bits |= kRlRefAdaptive;
     for (size_t i = 0; i < 4; ++i)
         Colour(i, 0.7);
-    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e), 0u);
+    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e, nullptr), 0u);
     EXPECT_EQ(Elements(e).size(), 2u);
 
     Colour(0, 1.0);
@@ -189,7 +189,7 @@ TEST_F(RadiosityElementSplit, AdaptiveSubdivision)
     Colour(3, 0.0);
     State().derivedPowerShare = 0.1;
     ASSERT_EQ(g->minAreaEps, -1.0);
-    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e), 0u);
+    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e, nullptr), 0u);
     const size_t n = Elements(e).size();
     EXPECT_GT(n, 8u);
     EXPECT_LT(n, 5000u);
@@ -219,7 +219,7 @@ TEST_F(RadiosityElementSplit, TinyElementsStaySplitFree)
     Colour(0, 1.0);
     Colour(3, 1.0);
     State().derivedPowerShare = 0.1;
-    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e), 0u);
+    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e, nullptr), 0u);
     // The large triangle splits; the tiny one keeps its three corners.
     void *tiny = Elements(e)[0];
     for (void *q : Elements(e))
