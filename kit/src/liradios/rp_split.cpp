@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +29,10 @@ constexpr LtNat32 kNoShadowsFlag = 0x8000;
 // scene's diagonal (or the entity's, when larger) are never split, so that a sharp shadow edge cannot
 // split elements until memory runs out.
 constexpr double kSmallestEdge = 1e-6;
+// Nor is a triangle whose halves would come near the least area an
+// element can be measured with (1e-15 for twice the area): the refinement
+// stops there, the mesh conforming, instead of failing the step.
+constexpr double kSmallestArea = 4e-15;
 
 LtPrimitive g_mesh = nullptr;
 
@@ -382,6 +387,9 @@ LtStatus Refine(RlRadiosityEntity *e, void *element, bool elements, const Receiv
         // below on the path.
         if (other && other != path[path.size() - 2])
             other = nullptr;
+        if (RlRadiosityElementArea(mesh, top) < kSmallestArea ||
+            (other && RlRadiosityElementArea(mesh, other) < kSmallestArea))
+            return interrupt;
         const LtStatus status = Bisect(e, top, other, edge, elements, r);
         if (status && status != kInterrupted)
             return status;
@@ -444,6 +452,10 @@ LtStatus Subdivide(RlRadiosityEntity *e, const RlRadiositySource *batch, bool el
     g_smallest = kSmallestEdge * std::max(RlRadiositySceneDiagonal(), Extent(e->mesh));
     const Receiving r = ReceivingOf(e, batch);
     LtStatus result = 0;
+    // Splits since the interrupt was last asked for: a pass over a large
+    // mesh asks every update budget of them, so that the application can
+    // stop a long subdivision; the next step goes on where it stopped.
+    uint64_t sinceCheck = 0;
     for (size_t pass = 0; pass < (size_t(1) << 20); ++pass) {
         bool splitAny = false;
         void *first = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS);
@@ -466,12 +478,20 @@ LtStatus Subdivide(RlRadiosityEntity *e, const RlRadiositySource *batch, bool el
                 return result | status;
             result |= status;
             splitAny = splitAny || count;
+            sinceCheck += count;
+            if (sinceCheck > s->updateBudget) {
+                sinceCheck = 0;
+                if ((result |= RlRadiosityCheckInterrupt()) & kInterrupted)
+                    return result;
+            }
         }
         if (!splitAny)
             break;
         if ((c.setbits & 0x80) && limit && ElementsCounted(c, e, *s) >= limit)
             break;
-        result |= RlRadiosityCheckInterrupt();
+        sinceCheck = 0;
+        if ((result |= RlRadiosityCheckInterrupt()) & kInterrupted)
+            break;
     }
     return result;
 }

@@ -11,9 +11,11 @@
 
 // One pass after another over the entity's elements, splitting those whose
 // vertex colours differ by more than the mesh accuracy allows, until a pass
-// splits nothing. An interrupt is asked for between passes and answered at
-// the end (64), the passes going on; a split never makes an edge shorter
-// than a millionth of the scene's (or the entity's) diagonal. With a batch
+// splits nothing. An interrupt is asked for between passes and every update
+// budget of splits; when the application asks to stop, the passes end and
+// 64 is answered (the next step's subdivision goes on, the colours still
+// varying). A split never makes an edge shorter than a millionth of the
+// scene's (or the entity's) diagonal. With a batch
 // (the one the entity has just received) each midpoint receives it too;
 // without one it keeps the mean of its ends' colours before this step.
 LtStatus RlRadiosityAdaptiveSubdivide(RlRadiosityEntity *entity, const RlRadiositySource *batch);

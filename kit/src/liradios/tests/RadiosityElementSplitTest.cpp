@@ -29,47 +29,8 @@ protected:
         return e;
     }
 
-    static std::vector<void *> Elements(RlRadiosityEntity *e)
-    {
-        std::vector<void *> out;
-        for (void *q = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS), *entry = q; q;) {
-            out.push_back(q);
-            q = RlModelNext(e->mesh, q, LI_PROP_POLY_NEXT);
-            if (q == entry)
-                break;
-        }
-        return out;
-    }
-
-    // Every element a triangle whose three edge records join its corners
-    // in ring order with it on its side; an edge with a second element is
-    // one of that element's edges too (the mesh conforms), and the areas
-    // add up to the total.
-    static void ExpectSound(RlRadiosityEntity *e, double area)
-    {
-        double sum = 0;
-        for (void *q : Elements(e)) {
-            const std::vector<void *> c = RlRadiosityElementCorners(e->mesh, q);
-            ASSERT_EQ(c.size(), 3u);
-            for (LtNat32 i = 0; i < 3; ++i) {
-                RlRadiosityEdge *edge = RlRadiosityElementEdge(e->mesh, q, i);
-                ASSERT_NE(edge, nullptr);
-                void *u = c[i], *w = c[(i + 1) % 3];
-                const bool forward = edge->vertex1 == u && edge->vertex2 == w;
-                const bool backward = edge->vertex1 == w && edge->vertex2 == u;
-                ASSERT_TRUE(forward || backward) << i;
-                EXPECT_EQ(edge->polygon[forward ? 0 : 1], q);
-                if (void *other = edge->polygon[forward ? 1 : 0]) {
-                    bool found = false;
-                    for (LtNat32 k = 0; k < 3; ++k)
-                        found = found || RlRadiosityElementEdge(e->mesh, other, k) == edge;
-                    EXPECT_TRUE(found);
-                }
-            }
-            sum += RlRadiosityElementArea(e->mesh, q);
-        }
-        EXPECT_NEAR(sum, area, 1e-12);
-    }
+    static std::vector<void *> Elements(RlRadiosityEntity *e) { return RadiosityElements(e); }
+    static void ExpectSound(RlRadiosityEntity *e, double area) { RadiosityExpectSound(e, area); }
 
     void Colour(size_t i, double c)
     {
@@ -228,6 +189,31 @@ TEST_F(RadiosityElementSplit, TinyElementsStaySplitFree)
     EXPECT_GT(Elements(e).size(), 2u);
     EXPECT_NEAR(RlRadiosityElementArea(e->mesh, tiny), 0.5e-14, 1e-20);
     ExpectSound(e, 0.5 + 0.5e-14);
+}
+
+// An entity so small that no size is relative to anything else: a split
+// whose halves would be too small to measure as elements is not made
+// (it failed the step with 6), whatever the colours ask; the mesh stays
+// sound. Legs of 3.9e-8 make a triangle just above the least area.
+TEST_F(RadiosityElementSplit, SplitsStopAtTheLeastMeasurableArea)
+{
+    for (const bool elements : {false, true}) {
+        SCOPED_TRACE(elements ? "element sampling" : "vertex mode");
+        EndKit();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        const double leg = 3.9e-8;
+        RlRadiosityEntity *e = Build({{0, 0, 0}, {leg, 0, 0}, {0, leg, 0}}, {{0, 1, 2}});
+        RlRadiosityRefinement *g = State().global;
+        g->meshAccuracy = 0.5;
+        g->maxElements = 0;
+        g->bits |= kRlRefAdaptive;
+        Colour(0, 1.0);
+        State().derivedPowerShare = 0.1;
+        ASSERT_EQ(elements ? RlRadiosityAdaptiveSubdivideDelta(e, nullptr) : RlRadiosityAdaptiveSubdivide(e, nullptr),
+                  0u);
+        EXPECT_EQ(Elements(e).size(), 1u);
+        ExpectSound(e, leg * leg / 2);
+    }
 }
 
 } // namespace
