@@ -166,6 +166,50 @@ TEST_F(RadiosityElementSplit, AdaptiveSubdivision)
     }
 }
 
+// The application's interrupt ends the passes: each call answers 64
+// after one pass, and calling again until it answers 0 leaves the mesh
+// the uninterrupted passes make.
+TEST_F(RadiosityElementSplit, AnInterruptEndsThePassesAndTheNextCallGoesOn)
+{
+    static int polls = 0;
+    struct Always
+    {
+        static LtStatus Poll()
+        {
+            ++polls;
+            return 1;
+        }
+    };
+    std::vector<size_t> sizes;
+    for (const bool interrupted : {false, true}) {
+        EndKit();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        RlRadiosityEntity *e = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+        RlRadiosityRefinement *g = State().global;
+        g->meshAccuracy = 0.5;
+        g->maxElements = 0;
+        g->bits |= kRlRefAdaptive;
+        Colour(0, 1.0);
+        State().derivedPowerShare = 0.1;
+        State().interrupt = interrupted ? reinterpret_cast<LtFunc>(Always::Poll) : nullptr;
+        polls = 0;
+        int calls = 0;
+        LtStatus status = 64;
+        while (status == 64 && calls < 1000) {
+            status = RlRadiosityAdaptiveSubdivide(e, nullptr);
+            ++calls;
+            if (interrupted && status == 64 && calls == 1) {
+                EXPECT_EQ(polls, 1);
+            }
+        }
+        ASSERT_EQ(status, 0u);
+        EXPECT_EQ(calls > 2, interrupted) << calls;
+        ExpectSound(e, 1.0);
+        sizes.push_back(Elements(e).size());
+    }
+    EXPECT_EQ(sizes[0], sizes[1]);
+}
+
 // An element whose longest edge is below a millionth of the entity's
 // extent is never split, whatever the criteria say.
 TEST_F(RadiosityElementSplit, TinyElementsStaySplitFree)
