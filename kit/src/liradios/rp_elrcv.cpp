@@ -252,8 +252,8 @@ void RlRadiosityElementDeltaRetract(RlRadiosityEntity *e, void *element)
     }
 }
 
-LtStatus RlRadiosityReceiveAtElement(const RlRadiositySource *batch, const RlRadiosityReceiver &receiver, double k,
-                                     RlRadiosityEntity *e, void *element)
+LtStatus RlRadiosityReceiveAtElement(const RlRadiositySource *batch, const RlRadiosityReceiver &receiver,
+                                     double k, RlRadiosityEntity *e, void *element)
 {
     double arrived[3] = {0, 0, 0};
     int lit = 0;

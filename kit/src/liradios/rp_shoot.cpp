@@ -195,13 +195,19 @@ LtStatus RlRadiosityIlluminatePoint(const RlRadiositySource *sources, const RlRa
     *lit = 0;
     const RlRadiosityTransferCriteria criteria = ActiveCriteria();
     LtStatus status = 0;
+    bool latched = false;
     for (const RlRadiositySource *s = sources; s; s = s->next) {
         double c[3];
         int one = 0;
         const LtStatus st = SourceColour(s, receiver, criteria, c, &one);
-        if (st && st != kInterrupted)
+        if (st && st != kInterrupted) {
+            RlRadiosityLatchEnd(latched);
             return st;
-        // An interrupt lets the receiver's other sources finish.
+        }
+        // An interrupt lets the receiver's other sources finish: those
+        // that poll the application's callback meet the latch.
+        if (st == kInterrupted && !latched && s->next)
+            latched = RlRadiosityLatchBegin();
         status |= st;
         if (one) {
             for (int i = 0; i < 3; ++i)
@@ -209,7 +215,7 @@ LtStatus RlRadiosityIlluminatePoint(const RlRadiositySource *sources, const RlRa
             *lit = 1;
         }
     }
-    return status;
+    return status | RlRadiosityLatchEnd(latched);
 }
 
 LtStatus RlRadiosityReceiveAtVertex(const RlRadiositySource *sources, const RlRadiosityReceiver &receiver,

@@ -29,8 +29,8 @@ LtStatus RlRadiosityElementRefine(RlRadiosityEntity *entity, void *element, cons
                                   LtNat32 *count);
 // The same with the element-sampling bookkeeping (delta entries, inverse
 // face counts, element centres).
-LtStatus RlRadiosityElementRefineDelta(RlRadiosityEntity *entity, void *element, const RlRadiositySource *batch,
-                                       LtNat32 *count);
+LtStatus RlRadiosityElementRefineDelta(RlRadiosityEntity *entity, void *element,
+                                       const RlRadiositySource *batch, LtNat32 *count);
 // The element across the given element's longest edge, or none at the
 // boundary.
 void *RlRadiosityLongestNeighbour(RlRadiosityEntity *entity, void *element);

@@ -253,7 +253,8 @@ TEST_F(RadiosityElementSplit, SplitsStopAtTheLeastMeasurableArea)
         g->bits |= kRlRefAdaptive;
         Colour(0, 1.0);
         State().derivedPowerShare = 0.1;
-        ASSERT_EQ(elements ? RlRadiosityAdaptiveSubdivideDelta(e, nullptr) : RlRadiosityAdaptiveSubdivide(e, nullptr),
+        ASSERT_EQ(elements ? RlRadiosityAdaptiveSubdivideDelta(e, nullptr)
+                           : RlRadiosityAdaptiveSubdivide(e, nullptr),
                   0u);
         EXPECT_EQ(Elements(e).size(), 1u);
         ExpectSound(e, leg * leg / 2);
