@@ -67,9 +67,9 @@ class RadiosityInterruptLatch : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(StartKitWith({LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine,
-                                              LiEntryGeometry, LiEntryView, LiEntryShader, LiEntrySuperLiteShaders,
-                                              LiEntryDriver, LiEntryRadiosity, RadiosityLightsEntry}));
+        ASSERT_NO_FATAL_FAILURE(StartKitWith(
+            {LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine, LiEntryGeometry, LiEntryView,
+             LiEntryShader, LiEntrySuperLiteShaders, LiEntryDriver, LiEntryRadiosity, RadiosityLightsEntry}));
         RecordDiagnostics();
     }
     void TearDown() override
