@@ -42,8 +42,8 @@ std::vector<std::pair<std::string, std::string>> BenchPairs()
 {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (int q : {2, 6, 9})
-        pairs.push_back({"BM_KitCornellBox/" + std::to_string(q) + "/real_time",
-                         "BM_PovrayCornellBox/160/real_time"});
+        pairs.push_back(
+            {"BM_KitCornellBox/" + std::to_string(q) + "/real_time", "BM_PovrayCornellBox/160/real_time"});
     return pairs;
 }
 
@@ -106,8 +106,9 @@ bool StartKit()
     static bool started = [] {
         LiSystemInitialise();
         for (LtEntryFunc e : {LiEntryMemory, LiEntryShaderDatabase, LiEntryVirtualMachine, LiEntryGeometry,
-                              LiEntryGeometryOperators, LiEntryView, LiEntryShader, LiEntrySuperLiteShaders, LiEntryMultiThread,
-                              LiEntryRayTraceCore, LiEntryRayTraceShadows, LiEntryRadiosity, RadiosityLightsEntry})
+                              LiEntryGeometryOperators, LiEntryView, LiEntryShader, LiEntrySuperLiteShaders,
+                              LiEntryMultiThread, LiEntryRayTraceCore, LiEntryRayTraceShadows,
+                              LiEntryRadiosity, RadiosityLightsEntry})
             LiInstallModule(e);
         if (LiSystemStart() != 0)
             return false;
@@ -238,8 +239,10 @@ std::string PovrayScene()
     for (const Surface &s : CornellSurfaces()) {
         const Vec rho = Reflectance(s.material);
         o << "mesh {\n";
-        auto v = [&](const Vec &p) { return "<" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " +
-                                            std::to_string(p[2]) + ">"; };
+        auto v = [&](const Vec &p) {
+            return "<" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) +
+                   ">";
+        };
         for (const auto &q : s.quads)
             o << "  triangle { " << v(q[0]) << ", " << v(q[1]) << ", " << v(q[2]) << " }\n  triangle { "
               << v(q[0]) << ", " << v(q[2]) << ", " << v(q[3]) << " }\n";
@@ -259,8 +262,8 @@ void BM_PovrayCornellBox(benchmark::State &state)
     const std::string dir = folder, scene = dir + "/cornell.pov", picture = dir + "/cornell.png";
     std::ofstream(scene) << PovrayScene();
     const std::string size = std::to_string(state.range(0));
-    const std::string command = "povray +I" + scene + " +O" + picture + " +W" + size + " +H" + size +
-                                " +WT1 -D -GA > /dev/null 2>&1";
+    const std::string command =
+        "povray +I" + scene + " +O" + picture + " +W" + size + " +H" + size + " +WT1 -D -GA > /dev/null 2>&1";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("povray failed (is it installed?)");
