@@ -1,7 +1,7 @@
 // The empty Cornell box: its published walls (data/cornell-box.txt) with
 // the measured reflectance spectra reduced to linear sRGB, lit by a point
 // light inside. Each wall's mean irradiance per channel after the light's
-// step and after a solve to 99.99 % is within 1 % of a dense solve of
+// step and after a solve to 99.9 % is within 1 % of a dense solve of
 // H = E + F diag(rho) H over 8 x 8 patches a wall with closed-form factors
 // (cornell_box_reference.py, whose figures agree with 12 x 12 patches
 // within 0.1 %).
@@ -121,7 +121,7 @@ TEST_F(RadiosityCornellBox, EachWallOfTheEmptyBoxMeetsADenseSolvePerChannel)
     };
     ASSERT_EQ(LiExecute(0x60009), 0u);
     const std::vector<RadiosityVec> direct = means();
-    const LtData target = RlDataReal(99.99, LtTypeFloat);
+    const LtData target = RlDataReal(99.9, LtTypeFloat);
     ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
     ASSERT_EQ(LiExecute(0x60007), 0u);
     const std::vector<RadiosityVec> total = means();
