@@ -4,11 +4,28 @@
 // step and after a solve to 99.9 % is within 1 % of a dense solve of
 // H = E + F diag(rho) H over 8 x 8 patches a wall with closed-form factors
 // (cornell_box_reference.py, whose figures agree with 12 x 12 patches
-// within 0.1 %).
+// within 0.1 %). With both blocks and shadows, each surface's mean
+// luminance seen from the published camera (the solution's vertex
+// colours interpolated over the nearest element of each pixel) is within
+// 10 % of POV-Ray 3.7's radiosity picture of the same meshes and point
+// light, over the pixels whose neighbours within 3 px see the same surface.
+// POV-Ray runs with count 1000, recursion limit 6 and an error bound of 0.6
+// (its default 1.8 leaves the short block 21 % brighter than its own
+// finer solve at 0.3, where every surface is within 5 % of ours but the
+// run takes 35 s); the surfaces then agree within 5 %.
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "RadiosityBoxScene.h"
+#include "RadiosityMesh.h"
+#include "limultit.h"
+#include "rc_api.h"
 #include "rp_entity.h"
 #include "rp_state.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <unistd.h>
 
 #include <array>
 #include <fstream>
@@ -21,6 +38,22 @@ namespace
 {
 
 using RadiosityCornellBox = RadiosityBoxScene;
+
+// The box with the ray tracer started, for shadows.
+class RadiosityCornellBoxShadowed : public RadiosityBoxScene
+{
+protected:
+    std::vector<LtEntryFunc> ExtraModules() override
+    {
+        return {LiEntryMultiThread, LiEntryRayTraceCore, LiEntryRayTraceShadows};
+    }
+    void SetUp() override
+    {
+        RadiosityBoxScene::SetUp();
+        const LtData on = RlDataNat32(1, LtTypeBoolean);
+        ASSERT_EQ(LiControlSet(0x880004, &on), 0u);
+    }
+};
 
 // The quadrilaterals of each surface of the fixture, in metres.
 std::map<std::string, std::vector<std::array<RadiosityVec, 4>>> CornellSurfaces()
@@ -131,6 +164,218 @@ TEST_F(RadiosityCornellBox, EachWallOfTheEmptyBoxMeetsADenseSolvePerChannel)
             EXPECT_NEAR(total[i][c], walls[i].total[c], 0.01 * walls[i].total[c])
                 << walls[i].name << " " << c;
         }
+}
+
+
+// The pictures of the shadowed test: 160 x 160 from the published camera.
+constexpr int kSide = 160;
+
+// A 16-bit binary PPM's linear pixels, or none.
+std::vector<RadiosityVec> ReadPpm16(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, top = 0;
+    in >> magic;
+    auto skip = [&] {
+        while (in >> std::ws && in.peek() == '#')
+            in.ignore(1 << 20, '\n');
+    };
+    skip();
+    in >> width;
+    skip();
+    in >> height;
+    skip();
+    in >> top;
+    in.get();
+    std::vector<RadiosityVec> out;
+    if (magic != "P6" || width != kSide || height != kSide || top != 65535)
+        return out;
+    for (int i = 0; i < width * height && in; ++i) {
+        RadiosityVec c{};
+        for (double &v : c) {
+            const int hi = in.get(), lo = in.get();
+            v = double((hi << 8) | lo) / 65535.0;
+        }
+        out.push_back(c);
+    }
+    if (out.size() != size_t(width * height))
+        out.clear();
+    return out;
+}
+
+double Luminance(const RadiosityVec &c)
+{
+    return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+}
+
+// The direction through pixel (i, j) of the published camera: 35 mm focal
+// length and a 25 mm film, the image's right towards -x (the data's axes).
+RadiosityVec PixelDirection(int i, int j)
+{
+    const double x = 0.0125 - (i + 0.5) / kSide * 0.025, y = 0.0125 - (j + 0.5) / kSide * 0.025;
+    const double l = std::sqrt(x * x + y * y + 0.035 * 0.035);
+    return {x / l, y / l, 0.035 / l};
+}
+
+TEST_F(RadiosityCornellBoxShadowed, WithBothBlocksEachSurfaceLooksAsPovRaysRadiosityDoes)
+{
+    const char *names[] = {"floor", "ceiling", "back", "right", "left", "short", "tall"};
+    const std::map<std::string, RadiosityVec> rho = {{"white", {0.739306, 0.737842, 0.739339}},
+                                                     {"green", {0.068618, 0.399148, 0.086383}},
+                                                     {"red", {0.489096, 0.048806, 0.051674}}};
+    auto materialOf = [](const std::string &name) {
+        return name == "right" ? "green" : name == "left" ? "red" : "white";
+    };
+    const auto surfaces = CornellSurfaces();
+    std::map<LtPrimitive, int> surfaceOf;
+    for (int k = 0; k < 7; ++k) {
+        ASSERT_EQ(surfaces.count(names[k]), 1u) << names[k];
+        materials_.push_back(Material(rho.at(materialOf(names[k]))));
+        for (const auto &quad : surfaces.at(names[k])) {
+            LtPrimitive p = Quad(quad);
+            ASSERT_EQ(LiPrimitiveSetMaterial(p, materials_.back()), 0u);
+            surfaceOf[p] = k;
+        }
+    }
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    // A point light under the lamp, casting ray-traced shadows; dim enough
+    // that POV-Ray's picture does not clip.
+    const double intensity = 0.02;
+    const RadiosityVec lamp{0.278, 0.45, 0.28};
+    ASSERT_NO_FATAL_FAILURE(PointLight(lamp, intensity));
+    const LtData casts = RlDataNat32(1, LtTypeBoolean), traced = RlDataNat32(2, LtTypeEnum);
+    ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadows", &casts), 0u);
+    ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadow type", &traced), 0u);
+    const LtData on = RlDataNat32(1, LtTypeBoolean), exact = RlDataNat32(2, LtTypeEnum),
+                 area = RlDataReal(0.5, LtTypeFloat), target = RlDataReal(99.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60002, &on), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_FF_ACCURACY, &exact), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_ELT_AREA, &area), 0u);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+
+    // The solution's picture: each pixel's nearest element, its corners'
+    // irradiance interpolated and times its surface's reflectance.
+    struct Triangle
+    {
+        RadiosityVec p[3], h[3];
+        int surface;
+    };
+    std::vector<Triangle> triangles;
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
+        ASSERT_EQ(surfaceOf.count(e->scene), 1u);
+        for (void *q : RadiosityElements(e)) {
+            const std::vector<void *> c = RlRadiosityElementCorners(e->mesh, q);
+            ASSERT_EQ(c.size(), 3u);
+            Triangle t{};
+            t.surface = surfaceOf.at(e->scene);
+            for (int k = 0; k < 3; ++k) {
+                std::memcpy(t.p[k].data(), RlModelDoubles(e->mesh, c[k], LI_PROP_VERT_WORLD), sizeof t.p[k]);
+                std::memcpy(t.h[k].data(), RlModelDoubles(e->mesh, c[k], LI_PROP_VERT_COLOUR), sizeof t.h[k]);
+            }
+            triangles.push_back(t);
+        }
+    }
+    const RadiosityVec eye{0.278, 0.273, -0.8};
+    std::vector<int> id(kSide * kSide, -1);
+    std::vector<RadiosityVec> ours(kSide * kSide);
+    auto sub = [](const RadiosityVec &a, const RadiosityVec &b) {
+        return RadiosityVec{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    };
+    auto cross = [](const RadiosityVec &a, const RadiosityVec &b) {
+        return RadiosityVec{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    auto dot = [](const RadiosityVec &a, const RadiosityVec &b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i) {
+            const RadiosityVec d = PixelDirection(i, j);
+            double nearest = HUGE_VAL;
+            for (const Triangle &t : triangles) {
+                const RadiosityVec e1 = sub(t.p[1], t.p[0]), e2 = sub(t.p[2], t.p[0]), pv = cross(d, e2);
+                const double det = dot(e1, pv);
+                if (std::fabs(det) < 1e-14)
+                    continue;
+                const RadiosityVec s = sub(eye, t.p[0]), qv = cross(s, e1);
+                const double u = dot(s, pv) / det, v = dot(d, qv) / det, dist = dot(e2, qv) / det;
+                if (u < 0 || v < 0 || u + v > 1 || dist <= 1e-9 || dist >= nearest)
+                    continue;
+                nearest = dist;
+                id[j * kSide + i] = t.surface;
+                const RadiosityVec &r = rho.at(materialOf(names[t.surface]));
+                for (int c = 0; c < 3; ++c)
+                    ours[j * kSide + i][c] = r[c] * ((1 - u - v) * t.h[0][c] + u * t.h[1][c] + v * t.h[2][c]);
+            }
+        }
+
+    // POV-Ray's picture of the same meshes (millimetres) and light: its
+    // fall-off 2 / (1 + d^2) at a fade distance of 1 mm is 2 / d^2 within
+    // 1e-5 here, so the colour is the intensity in square millimetres over
+    // two.
+    char folder[] = "/tmp/RadiosityCornellXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    {
+        std::ofstream pov(dir + "/cornell.pov");
+        pov.precision(10);
+        pov << "global_settings { assumed_gamma 1 ambient_light 0 radiosity { count 1000 recursion_limit 6 "
+               "error_bound 0.6 pretrace_end 0.01 } }\n"
+               "camera { perspective location <278, 273, -800> direction <0, 0, 0.035> up <0, 0.025, 0>"
+               " right <-0.025, 0, 0> }\n"
+            << "light_source { <" << lamp[0] * 1000 << ", " << lamp[1] * 1000 << ", " << lamp[2] * 1000
+            << "> color rgb " << intensity * 1e6 / 2 << " fade_distance 1 fade_power 2 }\n";
+        for (int k = 0; k < 7; ++k) {
+            const RadiosityVec &r = rho.at(materialOf(names[k]));
+            pov << "mesh {\n";
+            for (const auto &q : surfaces.at(names[k])) {
+                auto v = [&](int n) {
+                    std::ostringstream o;
+                    o.precision(10);
+                    o << '<' << q[n][0] * 1000 << ", " << q[n][1] * 1000 << ", " << q[n][2] * 1000 << '>';
+                    return o.str();
+                };
+                pov << "  triangle { " << v(0) << ", " << v(1) << ", " << v(2) << " }\n  triangle { " << v(0)
+                    << ", " << v(2) << ", " << v(3) << " }\n";
+            }
+            pov << "  texture { pigment { rgb <" << r[0] << ", " << r[1] << ", " << r[2]
+                << "> } finish { diffuse 1 ambient 0 emission 0 } }\n}\n";
+        }
+    }
+    const std::string command = "povray +I" + dir + "/cornell.pov +O" + dir +
+                                "/cornell.ppm +W160 +H160 +FP16" + " File_Gamma=1.0 +WT1 -D -GA > " + dir +
+                                "/povray.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "povray (scripts/packages.txt) failed, see " << dir;
+    const std::vector<RadiosityVec> theirs = ReadPpm16(dir + "/cornell.ppm");
+    ASSERT_EQ(theirs.size(), size_t(kSide * kSide));
+    for (const char *f : {"/cornell.pov", "/cornell.ppm", "/povray.log"})
+        std::remove((dir + f).c_str());
+    rmdir(folder);
+
+    // Per surface, over the pixels whose neighbours within 3 px all see it.
+    double sumOurs[7] = {}, sumTheirs[7] = {};
+    int count[7] = {};
+    for (int j = 3; j < kSide - 3; ++j)
+        for (int i = 3; i < kSide - 3; ++i) {
+            const int k = id[j * kSide + i];
+            bool inside = k >= 0;
+            for (int dj = -3; dj <= 3 && inside; ++dj)
+                for (int di = -3; di <= 3 && inside; ++di)
+                    inside = id[(j + dj) * kSide + i + di] == k;
+            if (!inside)
+                continue;
+            sumOurs[k] += Luminance(ours[j * kSide + i]);
+            sumTheirs[k] += Luminance(theirs[j * kSide + i]);
+            ++count[k];
+        }
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(names[k]);
+        ASSERT_GT(count[k], 30);
+        const double a = sumOurs[k] / count[k], b = sumTheirs[k] / count[k];
+        EXPECT_NEAR(a, b, 0.1 * b) << count[k] << " px";
+    }
 }
 
 } // namespace
