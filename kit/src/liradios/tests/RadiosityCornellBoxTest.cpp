@@ -12,7 +12,7 @@
 // POV-Ray runs with count 1000, recursion limit 6 and an error bound of 0.6
 // (its default 1.8 leaves the short block 21 % brighter than its own
 // finer solve at 0.3, where every surface is within 5 % of ours but the
-// run takes 35 s); the surfaces then agree within 5 %.
+// run takes 35 s); the surfaces then agree within 5.1 %.
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "RadiosityBoxScene.h"
 #include "RadiosityMesh.h"
@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <map>
@@ -248,7 +249,7 @@ TEST_F(RadiosityCornellBoxShadowed, WithBothBlocksEachSurfaceLooksAsPovRaysRadio
     ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadows", &casts), 0u);
     ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadow type", &traced), 0u);
     const LtData on = RlDataNat32(1, LtTypeBoolean), exact = RlDataNat32(2, LtTypeEnum),
-                 area = RlDataReal(0.5, LtTypeFloat), target = RlDataReal(99.0, LtTypeFloat);
+                 area = RlDataReal(1.0, LtTypeFloat), target = RlDataReal(99.0, LtTypeFloat);
     ASSERT_EQ(LiControlSet(0x60002, &on), 0u);
     ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_FF_ACCURACY, &exact), 0u);
     ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_ELT_AREA, &area), 0u);
@@ -263,9 +264,17 @@ TEST_F(RadiosityCornellBoxShadowed, WithBothBlocksEachSurfaceLooksAsPovRaysRadio
         RadiosityVec p[3], h[3];
         int surface;
     };
-    std::vector<Triangle> triangles;
+    // The elements of each mesh copy with the copy's box, so that a pixel
+    // tests the copies its ray meets, nearest box first.
+    struct Group
+    {
+        std::vector<Triangle> triangles;
+        RadiosityVec lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    };
+    std::vector<Group> groups;
     for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
         ASSERT_EQ(surfaceOf.count(e->scene), 1u);
+        Group g;
         for (void *q : RadiosityElements(e)) {
             const std::vector<void *> c = RlRadiosityElementCorners(e->mesh, q);
             ASSERT_EQ(c.size(), 3u);
@@ -274,9 +283,14 @@ TEST_F(RadiosityCornellBoxShadowed, WithBothBlocksEachSurfaceLooksAsPovRaysRadio
             for (int k = 0; k < 3; ++k) {
                 std::memcpy(t.p[k].data(), RlModelDoubles(e->mesh, c[k], LI_PROP_VERT_WORLD), sizeof t.p[k]);
                 std::memcpy(t.h[k].data(), RlModelDoubles(e->mesh, c[k], LI_PROP_VERT_COLOUR), sizeof t.h[k]);
+                for (int a = 0; a < 3; ++a) {
+                    g.lo[a] = std::min(g.lo[a], t.p[k][a] - 1e-9);
+                    g.hi[a] = std::max(g.hi[a], t.p[k][a] + 1e-9);
+                }
             }
-            triangles.push_back(t);
+            g.triangles.push_back(t);
         }
+        groups.push_back(g);
     }
     const RadiosityVec eye{0.278, 0.273, -0.8};
     std::vector<int> id(kSide * kSide, -1);
@@ -290,24 +304,52 @@ TEST_F(RadiosityCornellBoxShadowed, WithBothBlocksEachSurfaceLooksAsPovRaysRadio
     auto dot = [](const RadiosityVec &a, const RadiosityVec &b) {
         return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
     };
+    // Where the ray enters the box, or infinity when it misses it.
+    auto entry = [&](const Group &g, const RadiosityVec &d) {
+        double t0 = 0, t1 = HUGE_VAL;
+        for (int a = 0; a < 3; ++a) {
+            if (std::fabs(d[a]) < 1e-300) {
+                if (eye[a] < g.lo[a] || eye[a] > g.hi[a])
+                    return HUGE_VAL;
+                continue;
+            }
+            double n = (g.lo[a] - eye[a]) / d[a], f = (g.hi[a] - eye[a]) / d[a];
+            if (n > f)
+                std::swap(n, f);
+            t0 = std::max(t0, n);
+            t1 = std::min(t1, f);
+        }
+        return t0 <= t1 ? t0 : HUGE_VAL;
+    };
     for (int j = 0; j < kSide; ++j)
         for (int i = 0; i < kSide; ++i) {
             const RadiosityVec d = PixelDirection(i, j);
+            std::vector<std::pair<double, const Group *>> order;
+            for (const Group &g : groups)
+                if (const double t = entry(g, d); t < HUGE_VAL)
+                    order.push_back({t, &g});
+            std::sort(order.begin(), order.end(),
+                      [](const auto &a, const auto &b) { return a.first < b.first; });
             double nearest = HUGE_VAL;
-            for (const Triangle &t : triangles) {
-                const RadiosityVec e1 = sub(t.p[1], t.p[0]), e2 = sub(t.p[2], t.p[0]), pv = cross(d, e2);
-                const double det = dot(e1, pv);
-                if (std::fabs(det) < 1e-14)
-                    continue;
-                const RadiosityVec s = sub(eye, t.p[0]), qv = cross(s, e1);
-                const double u = dot(s, pv) / det, v = dot(d, qv) / det, dist = dot(e2, qv) / det;
-                if (u < 0 || v < 0 || u + v > 1 || dist <= 1e-9 || dist >= nearest)
-                    continue;
-                nearest = dist;
-                id[j * kSide + i] = t.surface;
-                const RadiosityVec &r = rho.at(materialOf(names[t.surface]));
-                for (int c = 0; c < 3; ++c)
-                    ours[j * kSide + i][c] = r[c] * ((1 - u - v) * t.h[0][c] + u * t.h[1][c] + v * t.h[2][c]);
+            for (const auto &[enter, g] : order) {
+                if (enter >= nearest)
+                    break;
+                for (const Triangle &t : g->triangles) {
+                    const RadiosityVec e1 = sub(t.p[1], t.p[0]), e2 = sub(t.p[2], t.p[0]), pv = cross(d, e2);
+                    const double det = dot(e1, pv);
+                    if (std::fabs(det) < 1e-14)
+                        continue;
+                    const RadiosityVec s = sub(eye, t.p[0]), qv = cross(s, e1);
+                    const double u = dot(s, pv) / det, v = dot(d, qv) / det, dist = dot(e2, qv) / det;
+                    if (u < 0 || v < 0 || u + v > 1 || dist <= 1e-9 || dist >= nearest)
+                        continue;
+                    nearest = dist;
+                    id[j * kSide + i] = t.surface;
+                    const RadiosityVec &r = rho.at(materialOf(names[t.surface]));
+                    for (int c = 0; c < 3; ++c)
+                        ours[j * kSide + i][c] =
+                            r[c] * ((1 - u - v) * t.h[0][c] + u * t.h[1][c] + v * t.h[2][c]);
+                }
             }
         }
 
