@@ -202,7 +202,7 @@ void BM_KitCornellBox(benchmark::State &state)
         state.SkipWithError("the kit or its scene did not start");
         return;
     }
-    double transfers = 0;
+    double transfers = 0, receivers = 0, shooters = 0;
     for (auto _ : state) {
         state.PauseTiming();
         LiExecute(0x60003);
@@ -219,10 +219,14 @@ void BM_KitCornellBox(benchmark::State &state)
             state.SkipWithError("the solve did not reach 90 %");
             return;
         }
-        transfers += double(Receivers()) * double(RlRadiosityStateGet()->shootersShot);
+        receivers = double(Receivers());
+        shooters = double(RlRadiosityStateGet()->shootersShot);
+        transfers += receivers * shooters;
         state.ResumeTiming();
     }
     state.counters["receivers x shooters/s"] = benchmark::Counter(transfers, benchmark::Counter::kIsRate);
+    state.counters["receivers"] = receivers;
+    state.counters["shooters"] = shooters;
 }
 
 // The POV-Ray scene: the same quadrilaterals as two triangles each (the
