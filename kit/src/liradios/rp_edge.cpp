@@ -250,6 +250,23 @@ double RlRadiosityFaceCountLose(double v)
     return 1.0 / std::max(1.0, std::floor(1.0 / v + 0.1) - 1);
 }
 
+double RlRadiosityFaceCountRescale(double v)
+{
+    if (v > 0.4)
+        return 1;
+    if (v > 0.3)
+        return 2.0 / 3;
+    if (v >= 0.22)
+        return 0.75;
+    if (v > 0.18)
+        return 0.8;
+    if (v >= 0.15)
+        return 5.0 / 6;
+    if (!(v > 0))
+        return 1;
+    return v * (std::floor(1.0 / v + 0.1) - 1);
+}
+
 int RlRadiosityNormalsCrease(const double *n0, const double *n1)
 {
     const double dot = n0[0] * n1[0] + n0[1] * n1[1] + n0[2] * n1[2];

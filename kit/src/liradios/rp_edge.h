@@ -82,5 +82,10 @@ RlRadiosityEdge *RlRadiosityLongestEdge(RlRadiosityEdge *const edges[3], RlRadio
 // or loses one (1/(n-1)).
 double RlRadiosityFaceCountGain(double inverse);
 double RlRadiosityFaceCountLose(double inverse);
+// The factor a vertex's delta entry (an average over its elements) takes
+// when the vertex has just gained an element and its inverse face count is
+// now `inverse`: the old count over the new, by table for up to six
+// elements (1 above 0.4, where the vertex had no other element left).
+double RlRadiosityFaceCountRescale(double inverse);
 // 1 when the unit normals of two planes differ by at least 0.1 degrees.
 int RlRadiosityNormalsCrease(const double *n0, const double *n1);

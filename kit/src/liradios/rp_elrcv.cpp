@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr LtStatus kInterrupted = 64, kNoMemory = 0x40000006;
+constexpr LtStatus kInterrupted = 64, kNoMemory = 0x40000006, kRefused = 0x40000012;
 
 RlRadiosityDeltaArray g_deltas;
 // The entity the array's entries belong to.
@@ -31,6 +31,12 @@ void SetIndex(LtPrimitive mesh, void *record, LtNat32 id, LtNat32 value)
 {
     if (unsigned char *place = RlModelPlace(mesh, record, id))
         std::memcpy(place, &value, sizeof value);
+}
+
+// Whether the index names an entry of the entity now receiving.
+bool Taken(LtNat32 index)
+{
+    return index < g_deltas.capacity && static_cast<long long>(index) <= g_deltas.last;
 }
 
 template <class F>
@@ -132,52 +138,135 @@ LtStatus RlRadiosityEntityReceiveAtElements(RlRadiosityEntity *e, const RlRadios
         if ((failed = RlRadiosityDeltaArrayTake(&g_deltas, &index)))
             return;
         SetIndex(mesh, element, kRlPropDeltaPradIndex, static_cast<LtNat32>(index));
-        double arrived[3] = {0, 0, 0};
-        int lit = 0;
         RlRadiosityReceiver receiver{};
-        if (RlRadiosityElementReceiver(e, element, shadows, &receiver)) {
-            const LtStatus status = RlRadiosityIlluminatePoint(batch, receiver, arrived, &lit);
-            if (status == kInterrupted)
-                interrupt = kInterrupted;
-            else if (status) {
-                failed = status;
-                return;
-            }
-            if (++*received % interval == 0)
-                interrupt |= RlRadiosityCheckInterrupt();
+        if (!RlRadiosityElementReceiver(e, element, shadows, &receiver)) {
+            const double black[3] = {0, 0, 0};
+            failed = RlRadiosityElementDeltaStore(e, element, black, false);
+            return;
         }
-        double c[3] = {0, 0, 0};
-        if (lit)
+        const LtStatus status = RlRadiosityReceiveAtElement(batch, receiver, k, e, element);
+        if (status == kInterrupted)
+            interrupt = kInterrupted;
+        else if ((failed = status))
+            return;
+        if (++*received % interval == 0)
+            interrupt |= RlRadiosityCheckInterrupt();
+    });
+    return failed ? failed : interrupt;
+}
+
+void RlRadiosityElementDeltasApply(RlRadiosityEntity *e)
+{
+    if (!e || e != g_owner || !g_deltas.entries)
+        return;
+    EachRecord(e->mesh, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT, [&](void *v) {
+        double *colour = RlModelDoubles(e->mesh, v, LI_PROP_VERT_COLOUR);
+        if (const double *entry = RlRadiosityVertexDeltaEntry(e, v); entry && colour)
             for (int i = 0; i < 3; ++i)
-                c[i] = k * arrived[i];
-        std::memcpy(g_deltas.entries[index], c, sizeof c);
-        for (void *w : RlRadiosityElementCorners(mesh, element)) {
-            LtNat32 vi = Index(mesh, w, kRlPropDeltaVradIndex);
-            if (vi == 0) {
-                size_t taken = 0;
-                if ((failed = RlRadiosityDeltaArrayTake(&g_deltas, &taken)))
-                    return;
-                vi = static_cast<LtNat32>(taken);
-                SetIndex(mesh, w, kRlPropDeltaVradIndex, vi);
-            }
-            if (!lit)
-                continue;
-            const double *share = RlModelDoubles(mesh, w, kRlPropInverseFaceCount);
-            const double f = share ? *share : 0.0;
-            for (int i = 0; i < 3; ++i)
-                g_deltas.entries[vi][i] += f * c[i];
+                colour[i] += entry[i];
+    });
+}
+
+bool RlRadiosityElementDeltasOf(const RlRadiosityEntity *e)
+{
+    return e && e == g_owner && g_deltas.entries;
+}
+
+LtStatus RlRadiosityElementDeltaIndexNew(RlRadiosityEntity *e, void *record, LtNat32 id)
+{
+    if (!e || !record)
+        return kRefused;
+    if (!RlRadiosityElementDeltasOf(e)) {
+        SetIndex(e->mesh, record, id, 0);
+        return 0;
+    }
+    size_t index = 0;
+    if (const LtStatus status = RlRadiosityDeltaArrayTake(&g_deltas, &index))
+        return status;
+    // The entry may hold what an earlier, larger entity left there.
+    g_deltas.entries[index][0] = g_deltas.entries[index][1] = g_deltas.entries[index][2] = 0;
+    SetIndex(e->mesh, record, id, static_cast<LtNat32>(index));
+    return 0;
+}
+
+double *RlRadiosityVertexDeltaEntry(RlRadiosityEntity *e, void *vertex)
+{
+    if (!RlRadiosityElementDeltasOf(e) || !vertex)
+        return nullptr;
+    const LtNat32 vi = Index(e->mesh, vertex, kRlPropDeltaVradIndex);
+    return vi && Taken(vi) ? g_deltas.entries[vi] : nullptr;
+}
+
+LtStatus RlRadiosityElementDeltaStore(RlRadiosityEntity *e, void *element, const double c[3], bool accumulate)
+{
+    if (!RlRadiosityElementDeltasOf(e) || !element)
+        return kRefused;
+    LtPrimitive mesh = e->mesh;
+    const LtNat32 index = Index(mesh, element, kRlPropDeltaPradIndex);
+    if (!Taken(index))
+        return kRefused;
+    std::memcpy(g_deltas.entries[index], c, 3 * sizeof(double));
+    for (void *w : RlRadiosityElementCorners(mesh, element)) {
+        LtNat32 vi = Index(mesh, w, kRlPropDeltaVradIndex);
+        if (vi == 0) {
+            size_t taken = 0;
+            if (const LtStatus status = RlRadiosityDeltaArrayTake(&g_deltas, &taken))
+                return status;
+            vi = static_cast<LtNat32>(taken);
+            SetIndex(mesh, w, kRlPropDeltaVradIndex, vi);
         }
-    });
-    if (failed)
-        return failed;
-    EachRecord(mesh, LI_PROP_PRIM_VERTS, LI_PROP_VERT_NEXT, [&](void *v) {
-        const LtNat32 vi = Index(mesh, v, kRlPropDeltaVradIndex);
-        double *colour = RlModelDoubles(mesh, v, LI_PROP_VERT_COLOUR);
-        if (vi && colour && vi < g_deltas.capacity)
-            for (int i = 0; i < 3; ++i)
-                colour[i] += g_deltas.entries[vi][i];
-    });
-    return interrupt;
+        if (!accumulate || !Taken(vi))
+            continue;
+        const double *share = RlModelDoubles(mesh, w, kRlPropInverseFaceCount);
+        const double f = share ? *share : 0.0;
+        for (int i = 0; i < 3; ++i)
+            g_deltas.entries[vi][i] += f * c[i];
+    }
+    return 0;
+}
+
+void RlRadiosityElementDeltaRetract(RlRadiosityEntity *e, void *element)
+{
+    if (!RlRadiosityElementDeltasOf(e) || !element)
+        return;
+    LtPrimitive mesh = e->mesh;
+    const LtNat32 index = Index(mesh, element, kRlPropDeltaPradIndex);
+    if (!Taken(index))
+        return;
+    double d[3];
+    std::memcpy(d, g_deltas.entries[index], sizeof d);
+    for (void *w : RlRadiosityElementCorners(mesh, element)) {
+        const LtNat32 vi = Index(mesh, w, kRlPropDeltaVradIndex);
+        if (!vi || !Taken(vi))
+            continue;
+        const double *share = RlModelDoubles(mesh, w, kRlPropInverseFaceCount);
+        const double f = share ? *share : 0.0;
+        for (int i = 0; i < 3; ++i) {
+            double &entry = g_deltas.entries[vi][i];
+            entry -= f * d[i];
+            // Rounding never leaves a negative arrival where only light
+            // arrived; a twin's negated arrival is taken back exactly.
+            if (d[i] >= 0 && entry < 0)
+                entry = 0;
+        }
+    }
+}
+
+LtStatus RlRadiosityReceiveAtElement(const RlRadiositySource *batch, const RlRadiosityReceiver &receiver,
+                                     double k, RlRadiosityEntity *e, void *element)
+{
+    double arrived[3] = {0, 0, 0};
+    int lit = 0;
+    const LtStatus status = RlRadiosityIlluminatePoint(batch, receiver, arrived, &lit);
+    if (status && status != kInterrupted)
+        return status;
+    double c[3] = {0, 0, 0};
+    if (lit)
+        for (int i = 0; i < 3; ++i)
+            c[i] = k * arrived[i];
+    if (const LtStatus stored = RlRadiosityElementDeltaStore(e, element, c, lit != 0))
+        return stored;
+    return status;
 }
 
 void RlRadiosityElementDelta(RlRadiosityEntity *e, void *element, double delta[3])

@@ -419,6 +419,13 @@ void RlRadiosityEntitySetEmitterColour(RlRadiosityEntity *entity, const double c
     }
 }
 
+double RlRadiositySceneDiagonal()
+{
+    if (!g_boxKnown)
+        return 0;
+    return std::hypot(g_box[3] - g_box[0], g_box[4] - g_box[1], g_box[5] - g_box[2]);
+}
+
 LtStatus RlRadiositySceneSize()
 {
     RlRadiosityState *s = RlRadiosityStateGet();

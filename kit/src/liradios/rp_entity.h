@@ -121,6 +121,9 @@ RlRadiosityEntity *RlRadiosityEntityCreate(LtPrimitive scene, LtPrimitive mesh);
 RlRadiosityEntity *RlRadiosityEntityOfPrimitive(LtPrimitive primitive);
 void RlRadiosityEntitySetEmitterColour(RlRadiosityEntity *entity, const double colour[3]);
 LtStatus RlRadiositySceneSize();
+// The diagonal of the scene's box as RlRadiositySceneSize measured it; 0
+// before it did.
+double RlRadiositySceneDiagonal();
 // Removes up to count entities (those marked keep stay).
 LtStatus RlRadiosityEntitiesRemove(LtNat32 count);
 LtStatus RlRadiosityEntityEdgesFree(RlRadiosityEntity *entity, bool refuse);

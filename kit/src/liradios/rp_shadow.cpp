@@ -2,6 +2,7 @@
 // receiving point and a shooting patch tested for occluders.
 #include "rp_shadow.h"
 
+#include "rp_state.h"
 #include "si_shadw.h"
 
 #include <cmath>
@@ -45,13 +46,16 @@ LtStatus Segment(const RlRadiosityShadowing &shadowing, const double p[3], const
 }
 
 // Joins a shadow test's status: an interrupt is kept and the samples go
-// on; anything else ends the transfer.
-bool Join(LtStatus status, LtStatus *joined)
+// on, the latch installed when another sample follows; anything else ends
+// the transfer.
+bool Join(LtStatus status, LtStatus *joined, bool more, bool *latched)
 {
     if (status && status != kInterrupted) {
         *joined = status;
         return false;
     }
+    if (status == kInterrupted && more && !*latched)
+        *latched = RlRadiosityLatchBegin();
     *joined |= status;
     return true;
 }
@@ -72,6 +76,7 @@ LtStatus SampledShadowed(const RlRadiosityPatchShape &patch, const double p[3],
     double sum = 0, transmitted = 0, filter[3] = {1, 1, 1};
     bool partial = false;
     LtStatus status = 0;
+    bool latched = false;
     for (size_t k = 0; k < samples.count; ++k) {
         double s[3], u[3], r = 0, f = 0;
         SampleOn(patch, samples.weights[k], s);
@@ -79,8 +84,9 @@ LtStatus SampledShadowed(const RlRadiosityPatchShape &patch, const double p[3],
             continue;
         double t = 1.0;
         LtStatus one = 0;
-        if (!Join(Segment(shadowing, p, u, r, &t, filter), &one)) {
+        if (!Join(Segment(shadowing, p, u, r, &t, filter), &one, k + 1 < samples.count, &latched)) {
             *factor = 0;
+            RlRadiosityLatchEnd(latched);
             return one;
         }
         status |= one;
@@ -95,6 +101,7 @@ LtStatus SampledShadowed(const RlRadiosityPatchShape &patch, const double p[3],
             partial = partial || t < 1;
         }
     }
+    status |= RlRadiosityLatchEnd(latched);
     if (!(sum > 0))
         return status;
     if (!shadowing.transparent) {
@@ -130,6 +137,7 @@ LtStatus ExactShadowed(const RlRadiosityPatchShape &patch, const double p[3],
     double tested = 0, visible = 0, transmitted = 0, filter[3] = {1, 1, 1};
     bool partial = false;
     LtStatus status = 0;
+    bool latched = false;
     for (size_t k = 0; k < samples.count; ++k) {
         double s[3], d[3];
         SampleOn(patch, samples.weights[k], s);
@@ -144,8 +152,9 @@ LtStatus ExactShadowed(const RlRadiosityPatchShape &patch, const double p[3],
         tested += 1;
         double t = 1.0;
         LtStatus one = 0;
-        if (!Join(Segment(shadowing, p, u, r, &t, filter), &one)) {
+        if (!Join(Segment(shadowing, p, u, r, &t, filter), &one, k + 1 < samples.count, &latched)) {
             *factor = 0;
+            RlRadiosityLatchEnd(latched);
             return one;
         }
         status |= one;
@@ -155,6 +164,7 @@ LtStatus ExactShadowed(const RlRadiosityPatchShape &patch, const double p[3],
             partial = partial || t < 1;
         }
     }
+    status |= RlRadiosityLatchEnd(latched);
     if (!(tested > 0))
         return status;
     if (!shadowing.transparent) {

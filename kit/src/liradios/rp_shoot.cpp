@@ -195,13 +195,19 @@ LtStatus RlRadiosityIlluminatePoint(const RlRadiositySource *sources, const RlRa
     *lit = 0;
     const RlRadiosityTransferCriteria criteria = ActiveCriteria();
     LtStatus status = 0;
+    bool latched = false;
     for (const RlRadiositySource *s = sources; s; s = s->next) {
         double c[3];
         int one = 0;
         const LtStatus st = SourceColour(s, receiver, criteria, c, &one);
-        if (st && st != kInterrupted)
+        if (st && st != kInterrupted) {
+            RlRadiosityLatchEnd(latched);
             return st;
-        // An interrupt lets the receiver's other sources finish.
+        }
+        // An interrupt lets the receiver's other sources finish: those
+        // that poll the application's callback meet the latch.
+        if (st == kInterrupted && !latched && s->next)
+            latched = RlRadiosityLatchBegin();
         status |= st;
         if (one) {
             for (int i = 0; i < 3; ++i)
@@ -209,7 +215,7 @@ LtStatus RlRadiosityIlluminatePoint(const RlRadiositySource *sources, const RlRa
             *lit = 1;
         }
     }
-    return status;
+    return status | RlRadiosityLatchEnd(latched);
 }
 
 LtStatus RlRadiosityReceiveAtVertex(const RlRadiositySource *sources, const RlRadiosityReceiver &receiver,
@@ -278,10 +284,8 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
         return kNotNow;
     if (!RlRadiositySourcesListCount() && !g_pending)
         return kRefused;
-    // Element sampling receives at element centres; its elements are not
-    // split while a batch is received.
     const bool elements = s->elementSampling != 0;
-    const bool adaptive = !elements && AdaptiveCanHappen(*s);
+    const bool adaptive = AdaptiveCanHappen(*s);
     const bool parent = s->parentProgress != 0;
     LtNat32 N = s->shootersToShoot;
     const LtNat32 savedPerStep = s->shootersPerStep;
@@ -387,7 +391,8 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
                 if (failed)
                     break;
                 if (adaptive) {
-                    const LtStatus status = RlRadiosityAdaptiveSubdivide(e);
+                    const LtStatus status = elements ? RlRadiosityAdaptiveSubdivideDelta(e, batch)
+                                                     : RlRadiosityAdaptiveSubdivide(e, batch);
                     if (status == kInterrupted)
                         interrupt = kInterrupted;
                     else if ((failed = status))
@@ -397,6 +402,10 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
                     RlRadiosityEntityReflectances(e);
                     RlRadiosityEntityReflectedPower(e, &g_reflected);
                 }
+                // What the elements received reaches the colours after the
+                // splits, which share it out to the new vertices.
+                if (elements)
+                    RlRadiosityElementDeltasApply(e);
             }
             s->stepProgress += s->entities ? double(n) / s->entities : 0.0;
             if (!converging) {

@@ -2,11 +2,16 @@
 #include "rp_split.h"
 
 #include "ge_model.h"
+#include "rp_edge.h"
+#include "rp_elrcv.h"
 #include "rp_mesh.h"
+#include "rp_recv.h"
+#include "rp_shoot.h"
 #include "rp_state.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -17,10 +22,17 @@ constexpr LtStatus kNullElement = 2;
 constexpr LtStatus kEmptyPath = 0x40000002;
 constexpr LtStatus kNoMemory = 0x40000006;
 constexpr LtStatus kRefused = 0x40000012;
+constexpr LtStatus kInterrupted = 64;
+// Primitive flag: the primitive's receivers are not shadow tested.
+constexpr LtNat32 kNoShadowsFlag = 0x8000;
 // Elements whose longest edge is shorter than this fraction of the
-// entity's extent are never split, so that a sharp shadow edge cannot
+// scene's diagonal (or the entity's, when larger) are never split, so that a sharp shadow edge cannot
 // split elements until memory runs out.
 constexpr double kSmallestEdge = 1e-6;
+// Nor is a triangle whose halves would come near the least area an
+// element can be measured with (1e-15 for twice the area): the refinement
+// stops there, the mesh conforming, instead of failing the step.
+constexpr double kSmallestArea = 4e-15;
 
 LtPrimitive g_mesh = nullptr;
 
@@ -92,15 +104,77 @@ bool InsertBetween(LtPrimitive mesh, void *polygon, void *u, void *w, void *m)
     return false;
 }
 
+// How an entity's receivers take the batch: its diffuse factor and
+// whether shadows are tested for them.
+struct Receiving
+{
+    const RlRadiositySource *batch;
+    double k;
+    bool shadows;
+};
+
+// Gives a new element half this step's energy at its centre.
+LtStatus ReceiveHalf(RlRadiosityEntity *e, void *element, const Receiving &r)
+{
+    RlRadiosityReceiver receiver{};
+    if (!RlRadiosityElementReceiver(e, element, r.shadows, &receiver)) {
+        const double black[3] = {0, 0, 0};
+        return RlRadiosityElementDeltaStore(e, element, black, false);
+    }
+    return RlRadiosityReceiveAtElement(r.batch, receiver, r.k, e, element);
+}
+
+// Scales the vertex's delta entry by its rescale factor after it gained
+// an element.
+void Rescale(RlRadiosityEntity *e, void *vertex)
+{
+    double *entry = RlRadiosityVertexDeltaEntry(e, vertex);
+    const double *share = RlModelDoubles(e->mesh, vertex, kRlPropInverseFaceCount);
+    if (!entry || !share)
+        return;
+    const double f = RlRadiosityFaceCountRescale(*share);
+    for (int k = 0; k < 3; ++k)
+        entry[k] *= f;
+}
+
+// Cuts one triangle from midpoint m to its opposite corner w; with element
+// sampling the new half takes an entry and, with a batch, both halves
+// receive it after m's and w's entries are rescaled.
+LtStatus Cut(RlRadiosityEntity *e, void *element, void *m, void *w, bool elements, const Receiving *r)
+{
+    void *made = RlRadiosityElementSplit(e, element, m, w, elements);
+    if (!made)
+        return 6;
+    if (!elements)
+        return 0;
+    if (const LtStatus status = RlRadiosityElementDeltaIndexNew(e, made, kRlPropDeltaPradIndex))
+        return status;
+    if (!r || !RlRadiosityElementDeltasOf(e))
+        return 0;
+    Rescale(e, m);
+    Rescale(e, w);
+    LtStatus interrupt = 0;
+    for (void *half : {element, made}) {
+        const LtStatus status = ReceiveHalf(e, half, *r);
+        if (status && status != kInterrupted)
+            return status;
+        interrupt |= status;
+    }
+    return interrupt;
+}
+
 // Bisects the terminal edge of element (and of the neighbour beside it,
-// when given): a new vertex at the edge's midpoint with the radiosity the
-// ends had before this step's delta, and each triangle cut from the
-// midpoint to its opposite corner.
-LtStatus Bisect(RlRadiosityEntity *e, void *element, void *neighbour, RlRadiosityEdge *edge)
+// when given): a new vertex at the edge's midpoint and each triangle cut
+// from the midpoint to its opposite corner. In vertex mode the midpoint
+// takes the radiosity the ends had before this step's delta and, with a
+// batch, receives it; with element sampling it takes the ends' mean colour
+// and a black entry, and the triangles' deltas are taken out of their
+// corners before the cut and received again by the halves after it.
+LtStatus Bisect(RlRadiosityEntity *e, void *element, void *neighbour, RlRadiosityEdge *edge, bool elements,
+                const Receiving *r)
 {
     LtPrimitive mesh = e->mesh;
     RlRadiosityState *s = RlRadiosityStateGet();
-    const bool sampling = s && s->elementSampling;
     void *a = edge->vertex1, *b = edge->vertex2;
     if (!Runs(mesh, element, a, b))
         std::swap(a, b);
@@ -112,10 +186,17 @@ LtStatus Bisect(RlRadiosityEntity *e, void *element, void *neighbour, RlRadiosit
     double colour[3] = {0, 0, 0};
     const double *ca = RlModelDoubles(mesh, a, LI_PROP_VERT_COLOUR);
     const double *cb = RlModelDoubles(mesh, b, LI_PROP_VERT_COLOUR);
-    const double *da = sampling ? nullptr : RlModelDoubles(mesh, a, kRlPropDeltaRad);
-    const double *db = sampling ? nullptr : RlModelDoubles(mesh, b, kRlPropDeltaRad);
+    const double *da = elements ? nullptr : RlModelDoubles(mesh, a, kRlPropDeltaRad);
+    const double *db = elements ? nullptr : RlModelDoubles(mesh, b, kRlPropDeltaRad);
     for (int k = 0; k < 3 && ca && cb; ++k)
         colour[k] = ((ca[k] - (da ? da[k] : 0)) + (cb[k] - (db ? db[k] : 0))) / 2;
+    // Both triangles' arrivals leave their corners while the corners still
+    // count the elements they shared them with.
+    if (elements && r) {
+        RlRadiosityElementDeltaRetract(e, element);
+        if (neighbour)
+            RlRadiosityElementDeltaRetract(e, neighbour);
+    }
 
     void *m = RlRadiosityMidpointVertex(e, element, a, b, neighbour);
     if (!m)
@@ -134,16 +215,35 @@ LtStatus Bisect(RlRadiosityEntity *e, void *element, void *neighbour, RlRadiosit
             for (int k = 0; k < 3; ++k)
                 n[k] /= len;
     }
+    // With element sampling the cuts below count the midpoint's elements
+    // from the one (or, for a pair, the two halves of each side) it
+    // already lies in: 1/2 after a boundary cut, 1/4 after a pair's.
     if (double *f = RlModelDoubles(mesh, m, kRlPropInverseFaceCount))
-        *f = 0; // the cuts below count its elements
-    if (!RlRadiosityElementSplit(e, element, m, w, sampling))
-        return 6;
-    if (neighbour && !RlRadiosityElementSplit(e, neighbour, m, wn, sampling))
-        return 6;
-    if (sampling)
-        if (double *f = RlModelDoubles(mesh, m, kRlPropInverseFaceCount))
-            *f = neighbour ? 0.25 : 0.5;
-    return 0;
+        *f = elements ? (neighbour ? 0.5 : 1.0) : 0.0;
+    if (elements)
+        if (const LtStatus status = RlRadiosityElementDeltaIndexNew(e, m, kRlPropDeltaVradIndex))
+            return status;
+    LtStatus interrupt = 0;
+    LtStatus status = Cut(e, element, m, w, elements, r);
+    if (status && status != kInterrupted)
+        return status;
+    interrupt |= status;
+    if (neighbour) {
+        status = Cut(e, neighbour, m, wn, elements, r);
+        if (status && status != kInterrupted)
+            return status;
+        interrupt |= status;
+    }
+    if (!elements && r) {
+        RlRadiosityReceiver receiver{};
+        if (RlRadiosityVertexReceiver(e, m, r->shadows, &receiver)) {
+            status = RlRadiosityReceiveAtVertex(r->batch, receiver, r->k, mesh, m);
+            if (status && status != kInterrupted)
+                return status;
+            interrupt |= status;
+        }
+    }
+    return interrupt;
 }
 
 // The extent of the entity's mesh copy: the diagonal of its vertices' box.
@@ -173,15 +273,24 @@ LtNat32 ElementsCounted(const RlRadiosityRefinement &c, const RlRadiosityEntity 
     return (c.bits & kRlRefSceneWide) ? s.elements : e->elementCount;
 }
 
-bool Varies(LtPrimitive mesh, void *element, double threshold, double accuracy)
+// Whether the element's corner colours (plus their delta entries with
+// element sampling) differ by more than the accuracy allows in a channel
+// that rises above the threshold.
+bool Varies(RlRadiosityEntity *e, void *element, double threshold, double accuracy, bool elements)
 {
+    LtPrimitive mesh = e->mesh;
     const std::vector<void *> corners = RlRadiosityElementCorners(mesh, element);
     if (corners.size() != 3)
         return false;
-    const double *c[3];
-    for (int i = 0; i < 3; ++i)
-        if (!(c[i] = RlModelDoubles(mesh, corners[i], LI_PROP_VERT_COLOUR)))
+    double c[3][3];
+    for (int i = 0; i < 3; ++i) {
+        const double *colour = RlModelDoubles(mesh, corners[i], LI_PROP_VERT_COLOUR);
+        if (!colour)
             return false;
+        const double *entry = elements ? RlRadiosityVertexDeltaEntry(e, corners[i]) : nullptr;
+        for (int k = 0; k < 3; ++k)
+            c[i][k] = colour[k] + (entry ? entry[k] : 0.0);
+    }
     bool above = false;
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k)
@@ -220,7 +329,10 @@ void *RlRadiosityLongestNeighbour(RlRadiosityEntity *entity, void *element)
     return Across(Longest(entity->mesh, element, nullptr), element);
 }
 
-LtStatus RlRadiosityElementRefine(RlRadiosityEntity *e, void *element, LtNat32 *count)
+namespace
+{
+
+LtStatus Refine(RlRadiosityEntity *e, void *element, bool elements, const Receiving *r, LtNat32 *count)
 {
     if (count)
         *count = 0;
@@ -246,13 +358,13 @@ LtStatus RlRadiosityElementRefine(RlRadiosityEntity *e, void *element, LtNat32 *
         path.push_back(from);
         RlRadiosityEdge *edge = Longest(mesh, from, nullptr);
         for (size_t guard = 0; edge && guard < (size_t(1) << 24); ++guard) {
-            void *r = Across(edge, path.back());
-            if (!r)
+            void *across = Across(edge, path.back());
+            if (!across)
                 return 0;
-            RlRadiosityEdge *next = Longest(mesh, r, nullptr);
+            RlRadiosityEdge *next = Longest(mesh, across, nullptr);
             if (!next)
                 return kRefused;
-            path.push_back(r);
+            path.push_back(across);
             if (next == edge)
                 return 0;
             edge = next;
@@ -262,6 +374,7 @@ LtStatus RlRadiosityElementRefine(RlRadiosityEntity *e, void *element, LtNat32 *
     if (const LtStatus status = build(element))
         return status;
     LtNat32 split = 0;
+    LtStatus interrupt = 0;
     for (size_t guard = 0; guard < (size_t(1) << 24); ++guard) {
         if (path.empty())
             return kEmptyPath;
@@ -274,8 +387,13 @@ LtStatus RlRadiosityElementRefine(RlRadiosityEntity *e, void *element, LtNat32 *
         // below on the path.
         if (other && other != path[path.size() - 2])
             other = nullptr;
-        if (const LtStatus status = Bisect(e, top, other, edge))
+        if (RlRadiosityElementArea(mesh, top) < kSmallestArea ||
+            (other && RlRadiosityElementArea(mesh, other) < kSmallestArea))
+            return interrupt;
+        const LtStatus status = Bisect(e, top, other, edge, elements, r);
+        if (status && status != kInterrupted)
             return status;
+        interrupt |= status;
         split += other ? 2 : 1;
         if (count)
             *count = split;
@@ -283,16 +401,40 @@ LtStatus RlRadiosityElementRefine(RlRadiosityEntity *e, void *element, LtNat32 *
         if (other)
             path.pop_back();
         if (path.empty())
-            return 0;
+            return interrupt;
         void *from = path.back();
         path.pop_back();
-        if (const LtStatus status = build(from))
-            return status;
+        if (const LtStatus built = build(from))
+            return built;
     }
     return kRefused;
 }
 
-LtStatus RlRadiosityAdaptiveSubdivide(RlRadiosityEntity *e)
+Receiving ReceivingOf(RlRadiosityEntity *e, const RlRadiositySource *batch)
+{
+    return {batch, RlRadiosityEntityDiffuseFactor(e), !(LiPrimitiveGetFlags(e->mesh) & kNoShadowsFlag)};
+}
+
+} // namespace
+
+LtStatus RlRadiosityElementRefine(RlRadiosityEntity *e, void *element, const RlRadiositySource *batch,
+                                  LtNat32 *count)
+{
+    const Receiving r = e && e->mesh ? ReceivingOf(e, batch) : Receiving{};
+    return Refine(e, element, false, batch ? &r : nullptr, count);
+}
+
+LtStatus RlRadiosityElementRefineDelta(RlRadiosityEntity *e, void *element, const RlRadiositySource *batch,
+                                       LtNat32 *count)
+{
+    const Receiving r = e && e->mesh ? ReceivingOf(e, batch) : Receiving{};
+    return Refine(e, element, true, batch ? &r : nullptr, count);
+}
+
+namespace
+{
+
+LtStatus Subdivide(RlRadiosityEntity *e, const RlRadiositySource *batch, bool elements)
 {
     RlRadiosityState *s = RlRadiosityStateGet();
     if (!s || !e || !e->mesh)
@@ -307,8 +449,13 @@ LtStatus RlRadiosityAdaptiveSubdivide(RlRadiosityEntity *e)
     if (limit && ElementsCounted(c, e, *s) >= limit)
         return 0;
     const double threshold = s->derivedPowerShare > 1e-6 ? s->derivedPowerShare : 1e-6;
-    g_smallest = kSmallestEdge * Extent(e->mesh);
+    g_smallest = kSmallestEdge * std::max(RlRadiositySceneDiagonal(), Extent(e->mesh));
+    const Receiving r = ReceivingOf(e, batch);
     LtStatus result = 0;
+    // Splits since the interrupt was last asked for: a pass over a large
+    // mesh asks every update budget of them, so that the application can
+    // stop a long subdivision; the next step goes on where it stopped.
+    uint64_t sinceCheck = 0;
     for (size_t pass = 0; pass < (size_t(1) << 20); ++pass) {
         bool splitAny = false;
         void *first = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS);
@@ -323,18 +470,40 @@ LtStatus RlRadiosityAdaptiveSubdivide(RlRadiosityEntity *e)
         for (void *q : ring) {
             if (s->viewDependent && !AnyVisible(e->mesh, q))
                 continue;
-            if (!Varies(e->mesh, q, threshold, c.meshAccuracy))
+            if (!Varies(e, q, threshold, c.meshAccuracy, elements))
                 continue;
             LtNat32 count = 0;
-            if (const LtStatus status = RlRadiosityElementRefine(e, q, &count))
+            const LtStatus status = Refine(e, q, elements, batch ? &r : nullptr, &count);
+            if (status && status != kInterrupted)
                 return result | status;
+            result |= status;
             splitAny = splitAny || count;
+            sinceCheck += count;
+            if (sinceCheck > s->updateBudget) {
+                sinceCheck = 0;
+                if ((result |= RlRadiosityCheckInterrupt()) & kInterrupted)
+                    return result;
+            }
         }
         if (!splitAny)
             break;
         if ((c.setbits & 0x80) && limit && ElementsCounted(c, e, *s) >= limit)
             break;
-        result |= RlRadiosityCheckInterrupt();
+        sinceCheck = 0;
+        if ((result |= RlRadiosityCheckInterrupt()) & kInterrupted)
+            break;
     }
     return result;
+}
+
+} // namespace
+
+LtStatus RlRadiosityAdaptiveSubdivide(RlRadiosityEntity *e, const RlRadiositySource *batch)
+{
+    return Subdivide(e, batch, false);
+}
+
+LtStatus RlRadiosityAdaptiveSubdivideDelta(RlRadiosityEntity *e, const RlRadiositySource *batch)
+{
+    return Subdivide(e, batch, true);
 }

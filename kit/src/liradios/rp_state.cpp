@@ -101,3 +101,47 @@ LtStatus RlRadiosityCheckInterrupt()
         *s->statusWord |= 0x40;
     return 64;
 }
+
+LtStatus RlRadiosityLatchInterrupt()
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    LtFunc inner = s ? s->latchSaved : nullptr;
+    if (!inner)
+        return 0;
+    const LtStatus answer = reinterpret_cast<LtStatus (*)(void)>(inner)();
+    if (answer != 64)
+        return answer;
+    if (s->statusWord)
+        *s->statusWord |= 0x40;
+    return 0;
+}
+
+bool RlRadiosityLatchBegin()
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (!s || s->latchSwapped)
+        return false;
+    LtFunc current = LiCallBackGet(0x1A001A);
+    // Setting the slot starts the modules again, which read it anew; the
+    // saved callback is in place before anything calls the latch.
+    s->latchSaved = current;
+    s->latchSwapped = 1;
+    if (LiCallBackSet(0x1A001A, reinterpret_cast<LtFunc>(RlRadiosityLatchInterrupt)) != 0) {
+        s->latchSwapped = 0;
+        s->latchSaved = nullptr;
+        return false;
+    }
+    return true;
+}
+
+LtStatus RlRadiosityLatchEnd(bool installed)
+{
+    RlRadiosityState *s = RlRadiosityStateGet();
+    if (!installed || !s || !s->latchSwapped)
+        return 0;
+    LtFunc saved = s->latchSaved;
+    const LtStatus status = saved ? LiCallBackSet(0x1A001A, saved) : 0;
+    s->latchSwapped = 0;
+    s->latchSaved = nullptr;
+    return status;
+}

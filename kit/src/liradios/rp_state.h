@@ -58,6 +58,11 @@ struct RlRadiosityState
     double initialMeshing = 0;
     LtNat32 updateBudget = 1000;
     LtFunc interrupt = nullptr;
+    // While a receiver is sampled after an interrupt request: kit callback
+    // slot 0x1A001A holds RlRadiosityLatchInterrupt, which calls the
+    // callback saved here.
+    LtNat32 latchSwapped = 0;
+    LtFunc latchSaved = nullptr;
     void *solutionStream = nullptr;
     LtNat32 statistics = 0;
     double ambient[3] = {0, 0, 0};
@@ -93,3 +98,14 @@ LtStatus RlRadiosityStubsRegister();
 // The application's interrupt callback saved at the module's start: 64
 // with bit 0x40 set in the kit status word when it asks to stop, else 0.
 LtStatus RlRadiosityCheckInterrupt();
+// The latch a receiver's sampling installs in kit callback slot 0x1A001A
+// once a source or shadow sample answered 64 and more follow, so that the
+// later ones, which may poll the slot, finish instead of stopping: it
+// calls the callback it replaced (none: 0), turns 64 into bit 0x40 of the
+// kit status word and 0, and passes any other answer on.
+LtStatus RlRadiosityLatchInterrupt();
+// Installs the latch unless one is in place or the slot cannot be set:
+// true when this call installed it, and then RlRadiosityLatchEnd(true)
+// must put the saved callback back (its status answered).
+bool RlRadiosityLatchBegin();
+LtStatus RlRadiosityLatchEnd(bool installed);

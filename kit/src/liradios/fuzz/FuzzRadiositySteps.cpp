@@ -6,8 +6,8 @@
 // transform of its own) or as what a procedural primitive makes; the target meshes
 // (0x60005), shoots three steps (0x60001) under an interrupt that stops
 // every few polls, converges (0x60007), takes the direct light out and
-// puts it back, restarts and steps again, then resets. Adaptive subdivision
-// stays off. The bytes are read as
+// puts it back, restarts and steps again, then resets; adaptive
+// subdivision is on for some scenes. The bytes are read as
 // 16-bit words, so the coordinates stay small and meshes stay bounded.
 #include "../tests/RadiosityLights.h"
 #include "ge_model.h"
@@ -182,8 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             value = RlDataNat32(w % 4, LtTypeEnum);
         LiRadiosityRefinementSetCriterion(s->global, criterion, &value);
     }
-    // Shadows need a ray tracer this kit does not start; adaptive
-    // subdivision's growth is not bounded below the smallest edge yet.
+    // Shadows need a ray tracer this kit does not start.
     const LtData off = RlDataNat32(0, LtTypeBoolean);
     LiControlSet(0x60002, &off);
     LiRadiosityRefinementSetCriterion(s->global, LI_RP_CRIT_ADAP_MESHING, &off);
@@ -201,6 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const unsigned form = in.Word();
     const LtData sampling = RlDataNat32(form & 1, LtTypeBoolean);
     LiControlSet(0x6002B, &sampling);
+    // Adaptive subdivision in either storage mode for some scenes, under an
+    // element limit that keeps a run short.
+    if (form & 16) {
+        const LtData on = RlDataNat32(1, LtTypeBoolean), limit = RlDataNat32(3000, LtTypeNat32);
+        LiRadiosityRefinementSetCriterion(s->global, LI_RP_CRIT_ADAP_MESHING, &on);
+        LiRadiosityRefinementSetCriterion(s->global, LI_RP_CRIT_MAX_ELEMENTS, &limit);
+    }
     // The primitives as they are, in a group, as an instance's members or
     // as what a procedural primitive makes; the compound moved by a
     // transform of its own when asked.

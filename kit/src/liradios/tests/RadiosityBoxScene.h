@@ -76,7 +76,9 @@ protected:
     }
 
     // A grey material: plain colour rho, matte diffuse factor 1.
-    LtMaterial Material(double rho)
+    LtMaterial Material(double rho) { return Material(RadiosityVec{rho, rho, rho}); }
+    // A material of plain colour rgb, matte diffuse factor 1.
+    LtMaterial Material(const RadiosityVec &rgb)
     {
         LtMaterial m = LiMaterialCreate();
         EXPECT_NE(m, nullptr);
@@ -84,7 +86,8 @@ protected:
         EXPECT_EQ(LiMaterialSetShaderByPrototype(m, 0x50002, "matte"), 0u);
         LtData colour{};
         colour.type = LtTypeColour;
-        colour.value.v[0] = colour.value.v[1] = colour.value.v[2] = rho;
+        for (int i = 0; i < 3; ++i)
+            colour.value.v[i] = rgb[i];
         EXPECT_EQ(LiShaderSetArg(LiMaterialGetShader(m, 0x50001), "colour", &colour), 0u);
         LtData one = RlDataReal(1.0, LtTypeFloat);
         EXPECT_EQ(LiShaderSetArg(LiMaterialGetShader(m, 0x50002), "diffuse factor", &one), 0u);
@@ -94,6 +97,14 @@ protected:
     // One quadrilateral o, o + a, o + a + b, o + b facing a x b.
     LtPrimitive Quad(RadiosityVec o, RadiosityVec a, RadiosityVec b)
     {
+        return Quad(std::array<RadiosityVec, 4>{
+            o, RadiosityVec{o[0] + a[0], o[1] + a[1], o[2] + a[2]},
+            RadiosityVec{o[0] + a[0] + b[0], o[1] + a[1] + b[1], o[2] + a[2] + b[2]},
+            RadiosityVec{o[0] + b[0], o[1] + b[1], o[2] + b[2]}});
+    }
+    // One quadrilateral over the four corners in order.
+    LtPrimitive Quad(const std::array<RadiosityVec, 4> &at)
+    {
         static const LtNat32 kIds[] = {LI_PROP_PRIM_POLYS, LI_PROP_PRIM_VERTS, LI_PROP_PRIM_MATERIAL,
                                        LI_PROP_POLY_VREFS, LI_PROP_POLY_NEXT,  LI_PROP_VERT_WORLD,
                                        LI_PROP_VERT_NEXT};
@@ -101,10 +112,6 @@ protected:
         EXPECT_NE(contents, nullptr);
         LtPrimitive p = LiPrimitiveCreate(contents, LI_PRIM_TYPE_MESH);
         EXPECT_NE(p, nullptr);
-        const RadiosityVec at[] = {o,
-                                   {o[0] + a[0], o[1] + a[1], o[2] + a[2]},
-                                   {o[0] + a[0] + b[0], o[1] + a[1] + b[1], o[2] + a[2] + b[2]},
-                                   {o[0] + b[0], o[1] + b[1], o[2] + b[2]}};
         RlGenericReference *ring = nullptr;
         for (const RadiosityVec &point : at) {
             void *v = LiVertexCreate(p);

@@ -29,47 +29,8 @@ protected:
         return e;
     }
 
-    static std::vector<void *> Elements(RlRadiosityEntity *e)
-    {
-        std::vector<void *> out;
-        for (void *q = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS), *entry = q; q;) {
-            out.push_back(q);
-            q = RlModelNext(e->mesh, q, LI_PROP_POLY_NEXT);
-            if (q == entry)
-                break;
-        }
-        return out;
-    }
-
-    // Every element a triangle whose three edge records join its corners
-    // in ring order with it on its side; an edge with a second element is
-    // one of that element's edges too (the mesh conforms), and the areas
-    // add up to the total.
-    static void ExpectSound(RlRadiosityEntity *e, double area)
-    {
-        double sum = 0;
-        for (void *q : Elements(e)) {
-            const std::vector<void *> c = RlRadiosityElementCorners(e->mesh, q);
-            ASSERT_EQ(c.size(), 3u);
-            for (LtNat32 i = 0; i < 3; ++i) {
-                RlRadiosityEdge *edge = RlRadiosityElementEdge(e->mesh, q, i);
-                ASSERT_NE(edge, nullptr);
-                void *u = c[i], *w = c[(i + 1) % 3];
-                const bool forward = edge->vertex1 == u && edge->vertex2 == w;
-                const bool backward = edge->vertex1 == w && edge->vertex2 == u;
-                ASSERT_TRUE(forward || backward) << i;
-                EXPECT_EQ(edge->polygon[forward ? 0 : 1], q);
-                if (void *other = edge->polygon[forward ? 1 : 0]) {
-                    bool found = false;
-                    for (LtNat32 k = 0; k < 3; ++k)
-                        found = found || RlRadiosityElementEdge(e->mesh, other, k) == edge;
-                    EXPECT_TRUE(found);
-                }
-            }
-            sum += RlRadiosityElementArea(e->mesh, q);
-        }
-        EXPECT_NEAR(sum, area, 1e-12);
-    }
+    static std::vector<void *> Elements(RlRadiosityEntity *e) { return RadiosityElements(e); }
+    static void ExpectSound(RlRadiosityEntity *e, double area) { RadiosityExpectSound(e, area); }
 
     void Colour(size_t i, double c)
     {
@@ -115,7 +76,7 @@ TEST_F(RadiosityElementSplit, LongestEdgeBisection)
         ExpectSound(e, c.area);
         const LtNat32 verts = State().verts;
         LtNat32 count = 99;
-        ASSERT_EQ(RlRadiosityElementRefine(e, Elements(e)[c.refine], &count), 0u);
+        ASSERT_EQ(RlRadiosityElementRefine(e, Elements(e)[c.refine], nullptr, &count), 0u);
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(Elements(e).size(), c.elements);
         EXPECT_EQ(e->elementCount, c.elements);
@@ -133,7 +94,7 @@ TEST_F(RadiosityElementSplit, PairMidpoint)
     Colour(0, 0.2);
     Colour(2, 0.6);
     LtNat32 count = 0;
-    ASSERT_EQ(RlRadiosityElementRefine(e, Elements(e)[0], &count), 0u);
+    ASSERT_EQ(RlRadiosityElementRefineDelta(e, Elements(e)[0], nullptr, &count), 0u);
     ASSERT_EQ(count, 2u);
     void *m = nullptr;
     for (void *v = RlModelFirst(e->mesh, LI_PROP_PRIM_VERTS), *entry = v; v;) {
@@ -157,7 +118,7 @@ TEST_F(RadiosityElementSplit, PairMidpoint)
 TEST_F(RadiosityElementSplit, RefineRefusesNoElement)
 {
     LtNat32 count = 7;
-    EXPECT_EQ(RlRadiosityElementRefine(nullptr, nullptr, &count), 2u);
+    EXPECT_EQ(RlRadiosityElementRefine(nullptr, nullptr, nullptr, &count), 2u);
     EXPECT_EQ(count, 0u);
 }
 
@@ -174,13 +135,13 @@ TEST_F(RadiosityElementSplit, AdaptiveSubdivision)
     g->maxElements = 0;
     g->bits &= ~kRlRefAdaptive;
     Colour(0, 1.0);
-    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e), 0u);
+    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e, nullptr), 0u);
     EXPECT_EQ(Elements(e).size(), 2u);
 
     g->bits |= kRlRefAdaptive;
     for (size_t i = 0; i < 4; ++i)
         Colour(i, 0.7);
-    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e), 0u);
+    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e, nullptr), 0u);
     EXPECT_EQ(Elements(e).size(), 2u);
 
     Colour(0, 1.0);
@@ -189,7 +150,7 @@ TEST_F(RadiosityElementSplit, AdaptiveSubdivision)
     Colour(3, 0.0);
     State().derivedPowerShare = 0.1;
     ASSERT_EQ(g->minAreaEps, -1.0);
-    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e), 0u);
+    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e, nullptr), 0u);
     const size_t n = Elements(e).size();
     EXPECT_GT(n, 8u);
     EXPECT_LT(n, 5000u);
@@ -203,6 +164,50 @@ TEST_F(RadiosityElementSplit, AdaptiveSubdivision)
         }
         EXPECT_TRUE(hi <= 0.1 || lo / hi >= 0.5) << lo << " " << hi;
     }
+}
+
+// The application's interrupt ends the passes: each call answers 64
+// after one pass, and calling again until it answers 0 leaves the mesh
+// the uninterrupted passes make.
+TEST_F(RadiosityElementSplit, AnInterruptEndsThePassesAndTheNextCallGoesOn)
+{
+    static int polls = 0;
+    struct Always
+    {
+        static LtStatus Poll()
+        {
+            ++polls;
+            return 1;
+        }
+    };
+    std::vector<size_t> sizes;
+    for (const bool interrupted : {false, true}) {
+        EndKit();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        RlRadiosityEntity *e = Build({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+        RlRadiosityRefinement *g = State().global;
+        g->meshAccuracy = 0.5;
+        g->maxElements = 0;
+        g->bits |= kRlRefAdaptive;
+        Colour(0, 1.0);
+        State().derivedPowerShare = 0.1;
+        State().interrupt = interrupted ? reinterpret_cast<LtFunc>(Always::Poll) : nullptr;
+        polls = 0;
+        int calls = 0;
+        LtStatus status = 64;
+        while (status == 64 && calls < 1000) {
+            status = RlRadiosityAdaptiveSubdivide(e, nullptr);
+            ++calls;
+            if (interrupted && status == 64 && calls == 1) {
+                EXPECT_EQ(polls, 1);
+            }
+        }
+        ASSERT_EQ(status, 0u);
+        EXPECT_EQ(calls > 2, interrupted) << calls;
+        ExpectSound(e, 1.0);
+        sizes.push_back(Elements(e).size());
+    }
+    EXPECT_EQ(sizes[0], sizes[1]);
 }
 
 // An element whose longest edge is below a millionth of the entity's
@@ -219,7 +224,7 @@ TEST_F(RadiosityElementSplit, TinyElementsStaySplitFree)
     Colour(0, 1.0);
     Colour(3, 1.0);
     State().derivedPowerShare = 0.1;
-    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e), 0u);
+    ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e, nullptr), 0u);
     // The large triangle splits; the tiny one keeps its three corners.
     void *tiny = Elements(e)[0];
     for (void *q : Elements(e))
@@ -228,6 +233,32 @@ TEST_F(RadiosityElementSplit, TinyElementsStaySplitFree)
     EXPECT_GT(Elements(e).size(), 2u);
     EXPECT_NEAR(RlRadiosityElementArea(e->mesh, tiny), 0.5e-14, 1e-20);
     ExpectSound(e, 0.5 + 0.5e-14);
+}
+
+// An entity so small that no size is relative to anything else: a split
+// whose halves would be too small to measure as elements is not made
+// (it failed the step with 6), whatever the colours ask; the mesh stays
+// sound. Legs of 3.9e-8 make a triangle just above the least area.
+TEST_F(RadiosityElementSplit, SplitsStopAtTheLeastMeasurableArea)
+{
+    for (const bool elements : {false, true}) {
+        SCOPED_TRACE(elements ? "element sampling" : "vertex mode");
+        EndKit();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        const double leg = 3.9e-8;
+        RlRadiosityEntity *e = Build({{0, 0, 0}, {leg, 0, 0}, {0, leg, 0}}, {{0, 1, 2}});
+        RlRadiosityRefinement *g = State().global;
+        g->meshAccuracy = 0.5;
+        g->maxElements = 0;
+        g->bits |= kRlRefAdaptive;
+        Colour(0, 1.0);
+        State().derivedPowerShare = 0.1;
+        ASSERT_EQ(elements ? RlRadiosityAdaptiveSubdivideDelta(e, nullptr)
+                           : RlRadiosityAdaptiveSubdivide(e, nullptr),
+                  0u);
+        EXPECT_EQ(Elements(e).size(), 1u);
+        ExpectSound(e, leg * leg / 2);
+    }
 }
 
 } // namespace

@@ -62,3 +62,46 @@ inline RlRadiosityPatch *RadiosityAddElement(RlRadiosityEntity *e, void *element
     ++e->elementCount;
     return patch;
 }
+
+// The entity's elements in ring order.
+inline std::vector<void *> RadiosityElements(const RlRadiosityEntity *e)
+{
+    std::vector<void *> out;
+    for (void *q = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS), *entry = q; q;) {
+        out.push_back(q);
+        q = RlModelNext(e->mesh, q, LI_PROP_POLY_NEXT);
+        if (q == entry)
+            break;
+    }
+    return out;
+}
+
+// Every element a triangle whose three edge records join its corners in
+// ring order with it on its side; an edge with a second element is one of
+// that element's edges too (the mesh conforms), and the areas add up to
+// the total.
+inline void RadiosityExpectSound(const RlRadiosityEntity *e, double area)
+{
+    double sum = 0;
+    for (void *q : RadiosityElements(e)) {
+        const std::vector<void *> c = RlRadiosityElementCorners(e->mesh, q);
+        ASSERT_EQ(c.size(), 3u);
+        for (LtNat32 i = 0; i < 3; ++i) {
+            RlRadiosityEdge *edge = RlRadiosityElementEdge(e->mesh, q, i);
+            ASSERT_NE(edge, nullptr);
+            void *u = c[i], *w = c[(i + 1) % 3];
+            const bool forward = edge->vertex1 == u && edge->vertex2 == w;
+            const bool backward = edge->vertex1 == w && edge->vertex2 == u;
+            ASSERT_TRUE(forward || backward) << i;
+            EXPECT_EQ(edge->polygon[forward ? 0 : 1], q);
+            if (void *other = edge->polygon[forward ? 1 : 0]) {
+                bool found = false;
+                for (LtNat32 k = 0; k < 3; ++k)
+                    found = found || RlRadiosityElementEdge(e->mesh, other, k) == edge;
+                EXPECT_TRUE(found);
+            }
+        }
+        sum += RlRadiosityElementArea(e->mesh, q);
+    }
+    EXPECT_NEAR(sum, area, 1e-12);
+}

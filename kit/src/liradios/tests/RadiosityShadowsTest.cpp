@@ -252,6 +252,69 @@ TEST_F(RadiosityShadows, APlateBetweenTheCeilingAndTheFloorShadowsTheCeilingsLig
     LiRadiosityRefinementDestroy(own);
 }
 
+// A sharp shadow with no size criterion: a 2 mm tile half under a plate,
+// lit by a point light just above, minimum area 0 and no element limit.
+// Every element across the shadow edge varies without end; the splits stop
+// at a millionth of the scene's diagonal (a ceiling a metre across), so the
+// step ends with a bounded number of elements, still a conforming mesh,
+// the shadow dark and the rest lit.
+TEST_F(RadiosityShadows, ASharpShadowEdgeEndsWithBoundedElements)
+{
+    material_ = Material(0.5);
+    const double t = 0.002;
+    LtPrimitive tile = Quad({0, 0, 0}, {t, 0, 0}, {0, t, 0});
+    // Faces up, away from the tile (shadow rays stop at faces they reach
+    // from behind); its shadow covers x < 0.367 t.
+    LtPrimitive plate = Quad({-t, -t, t}, {1.4 * t, 0, 0}, {0, 3 * t, 0});
+    Quad({-0.5, -0.5, 0.5}, {0, 1, 0}, {1, 0, 0});
+    RlRadiosityRefinement *own = LiRadiosityRefinementCreate();
+    const LtData no = RlDataNat32(0, LtTypeBoolean);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(own, LI_RP_CRIT_RECEIVE, &no), 0u);
+    ASSERT_EQ(LiPrimitiveSetRadiosityRefinement(plate, own), 0u);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.5 * t, 0.5 * t, 4 * t}, 1.0));
+    const LtData casts = RlDataNat32(1, LtTypeBoolean), traced = RlDataNat32(2, LtTypeEnum);
+    ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadows", &casts), 0u);
+    ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadow type", &traced), 0u);
+    ASSERT_NO_FATAL_FAILURE(Shadows(true));
+    const LtData on = RlDataNat32(1, LtTypeBoolean), zero = RlDataReal(0.0, LtTypeFloat),
+                 none = RlDataNat32(0, LtTypeNat32);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_ADAP_MESHING, &on), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MIN_AREA, &zero), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_ELEMENTS, &none), 0u);
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    RlRadiosityEntity *e = nullptr;
+    for (LtPrimitive copy : Copies())
+        if (RlRadiosityEntityOfPrimitive(copy) && RlRadiosityEntityOfPrimitive(copy)->scene == tile)
+            e = RlRadiosityEntityOfPrimitive(copy);
+    ASSERT_NE(e, nullptr);
+    const std::vector<void *> all = RadiosityElements(e);
+    EXPECT_GT(all.size(), 1000u);
+    EXPECT_LT(all.size(), 40000u);
+    ASSERT_NO_FATAL_FAILURE(RadiosityExpectSound(e, t * t));
+    double shortest = HUGE_VAL, lit = 0, dark = HUGE_VAL;
+    for (void *q : all) {
+        const std::vector<void *> corners = RlRadiosityElementCorners(e->mesh, q);
+        for (size_t i = 0; i < 3; ++i) {
+            const double *a = RlModelDoubles(e->mesh, corners[i], LI_PROP_VERT_WORLD);
+            const double *b = RlModelDoubles(e->mesh, corners[(i + 1) % 3], LI_PROP_VERT_WORLD);
+            shortest = std::min(shortest, std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]));
+            const double colour = RlModelDoubles(e->mesh, corners[i], LI_PROP_VERT_COLOUR)[0];
+            if (a[0] > 0.5 * t)
+                lit = std::max(lit, colour);
+            if (a[0] < 0.3 * t)
+                dark = std::min(dark, colour);
+        }
+    }
+    // Halving edges of at least a millionth of the diagonal (1.5) leaves no
+    // side below half of that.
+    EXPECT_GE(shortest, 0.5e-6 * 1.5);
+    EXPECT_GT(lit, 0.0);
+    EXPECT_EQ(dark, 0.0);
+    LiPrimitiveSetRadiosityRefinement(plate, nullptr);
+    LiRadiosityRefinementDestroy(own);
+}
+
 // Seen from (0.5, 0.5, 3) a floor point (x, 0.5, 0) lies behind the plate
 // in z = 1.5 over x >= 0.6 when x >= 0.7, and behind the plate in z = 1
 // over x >= 0.66 when x >= 0.74.

@@ -569,6 +569,74 @@ TEST_F(RadiosityShootingLoop, ElementSamplingReceivesAtElementCentresAndSharesIt
     State().elementSampling = 0;
 }
 
+// Adaptive subdivision in both storage modes under a point light close
+// over a floor: the floor is split where the light varies, stays a
+// conforming mesh, and every new vertex and element holds exactly this
+// step's energy. At a vertex (vertex mode) that is I h / r^3 at its
+// position; with element sampling it is the mean of I h / r^3 at the
+// centres of the elements around it, each inverse face count is one over
+// their number, and the patches hold the elements' arrivals by area.
+TEST_F(RadiosityShootingLoop, AdaptiveSubdivisionGivesEveryNewVertexAndElementTheStepsEnergy)
+{
+    const double I = 3.0, h = 0.4;
+    auto arrival = [&](const double *c) {
+        const double dx = c[0] - 0.25, dy = c[1] - 0.5, r = std::sqrt(dx * dx + dy * dy + h * h);
+        return I * h / (r * r * r);
+    };
+    for (const bool elements : {false, true}) {
+        SCOPED_TRACE(elements ? "element sampling" : "vertex mode");
+        ASSERT_EQ(LiExecute(0x60006), 0u);
+        ASSERT_NO_FATAL_FAILURE(Prepare());
+        RlRadiosityEntity *floor = Wall({-1, -1, 0}, {2, 0, 0}, {0, 2, 0}, 4, 0.5, !elements, elements);
+        ASSERT_EQ(RlRadiosityInverseFaceCounts(floor), 0u);
+        ASSERT_NO_FATAL_FAILURE(PointLight({0.25, 0.5, h}, I));
+        RlRadiosityRefinement *g = State().global;
+        g->bits |= kRlRefAdaptive;
+        g->meshAccuracy = 0.7;
+        g->maxElements = 0;
+        State().elementSampling = elements ? 1 : 0;
+        State().shootersToShoot = 1;
+        ASSERT_EQ(RlRadiosityShoot(0x60001, nullptr), 0u);
+        const std::vector<void *> all = RadiosityElements(floor);
+        EXPECT_GT(all.size(), 64u);
+        EXPECT_LT(all.size(), 4000u);
+        EXPECT_EQ(floor->elementCount, all.size());
+        ASSERT_NO_FATAL_FAILURE(RadiosityExpectSound(floor, 4.0));
+        std::map<void *, std::vector<double>> around;
+        double byElements = 0;
+        for (void *q : all) {
+            double centre[3] = {0, 0, 0};
+            const std::vector<void *> corners = RlRadiosityElementCorners(floor->mesh, q);
+            for (void *v : corners)
+                for (int i = 0; i < 3; ++i)
+                    centre[i] += RlModelDoubles(floor->mesh, v, LI_PROP_VERT_WORLD)[i] * 0.3333333333;
+            const double e = arrival(centre);
+            byElements += RlRadiosityElementArea(floor->mesh, q) * e;
+            for (void *v : corners)
+                around[v].push_back(e);
+        }
+        ASSERT_EQ(around.size(), Vertices(floor->mesh).size());
+        for (const auto &[v, arrivals] : around) {
+            double expected = arrival(RlModelDoubles(floor->mesh, v, LI_PROP_VERT_WORLD));
+            if (elements) {
+                expected = 0;
+                for (double e : arrivals)
+                    expected += e / double(arrivals.size());
+                EXPECT_DOUBLE_EQ(*RlModelDoubles(floor->mesh, v, kRlPropInverseFaceCount),
+                                 1.0 / double(arrivals.size()));
+            }
+            EXPECT_NEAR(Colour(floor->mesh, v)[1], expected, 1e-12 * expected);
+        }
+        if (elements) {
+            double byPatches = 0;
+            for (RlRadiosityPatch *p = floor->patches; p; p = p->next)
+                byPatches += p->area * p->unshot[0];
+            EXPECT_NEAR(byPatches, byElements, 1e-12 * byElements);
+        }
+        State().elementSampling = 0;
+    }
+}
+
 TEST_F(RadiosityShootingLoop, AnEntityThatDoesNotReceiveGetsNoEnergyButCountsForProgress)
 {
     RlRadiosityEntity *lit = Wall({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 0.5);

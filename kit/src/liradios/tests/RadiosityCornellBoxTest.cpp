@@ -1,0 +1,423 @@
+// The empty Cornell box: its published walls (data/cornell-box.txt) with
+// the measured reflectance spectra reduced to linear sRGB, lit by a point
+// light inside. Each wall's mean irradiance per channel after the light's
+// step and after a solve to 99.9 % is within 1 % of a dense solve of
+// H = E + F diag(rho) H over 8 x 8 patches a wall with closed-form factors
+// (cornell_box_reference.py, whose figures agree with 12 x 12 patches
+// within 0.1 %). With both blocks and shadows, each surface's mean
+// luminance seen from the published camera (the solution's vertex
+// colours interpolated over the nearest element of each pixel) is within
+// 10 % of POV-Ray 3.7's radiosity picture of the same meshes and point
+// light, over the pixels whose neighbours within 3 px see the same surface.
+// POV-Ray runs with count 1000, recursion limit 6 and an error bound of 0.6
+// (its default 1.8 leaves the short block 21 % brighter than its own
+// finer solve at 0.3, where every surface is within 5 % of ours but the
+// run takes 35 s); the surfaces then agree within 5.1 %.
+#include "../../lisystem/tests/KitTestFixture.h"
+#include "RadiosityBoxScene.h"
+#include "RadiosityMesh.h"
+#include "limultit.h"
+#include "rc_api.h"
+#include "rp_entity.h"
+#include "rp_state.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using RadiosityCornellBox = RadiosityBoxScene;
+
+// The box with the ray tracer started, for shadows.
+class RadiosityCornellBoxShadowed : public RadiosityBoxScene
+{
+protected:
+    std::vector<LtEntryFunc> ExtraModules() override
+    {
+        return {LiEntryMultiThread, LiEntryRayTraceCore, LiEntryRayTraceShadows};
+    }
+    void SetUp() override
+    {
+        RadiosityBoxScene::SetUp();
+        const LtData on = RlDataNat32(1, LtTypeBoolean);
+        ASSERT_EQ(LiControlSet(0x880004, &on), 0u);
+    }
+};
+
+// The quadrilaterals of each surface of the fixture, in metres.
+std::map<std::string, std::vector<std::array<RadiosityVec, 4>>> CornellSurfaces()
+{
+    std::map<std::string, std::vector<std::array<RadiosityVec, 4>>> out;
+    std::ifstream in(std::string(ZURTKIT_SOURCE_DIR) + "/src/liradios/tests/data/cornell-box.txt");
+    EXPECT_TRUE(in.good());
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "surface") {
+            words >> current;
+            continue;
+        }
+        if (first == "reflectance")
+            break;
+        if (current.empty() || first == "emission")
+            continue;
+        std::istringstream values(line);
+        std::array<RadiosityVec, 4> quad{};
+        for (RadiosityVec &corner : quad)
+            for (double &c : corner) {
+                values >> c;
+                c /= 1000.0;
+            }
+        EXPECT_FALSE(values.fail()) << line;
+        out[current].push_back(quad);
+    }
+    return out;
+}
+
+TEST_F(RadiosityCornellBox, EachWallOfTheEmptyBoxMeetsADenseSolvePerChannel)
+{
+    // The measured spectra in linear sRGB (colormath, D65, 2 degrees).
+    const RadiosityVec white{0.739306, 0.737842, 0.739339}, green{0.068618, 0.399148, 0.086383},
+        red{0.489096, 0.048806, 0.051674};
+    struct Wall
+    {
+        const char *name;
+        RadiosityVec rho, total;
+        double direct;
+    };
+    const Wall walls[] = {{"floor", white, {9.343200, 8.947084, 7.985490}, 3.623833},
+                          {"ceiling", white, {19.017770, 18.527308, 17.368840}, 14.073366},
+                          {"back", white, {11.519382, 11.068252, 9.986135}, 5.789661},
+                          {"right", green, {12.640862, 11.628425, 11.042600}, 5.783107},
+                          {"left", red, {11.992799, 12.277124, 11.164451}, 5.829300}};
+    const auto surfaces = CornellSurfaces();
+    std::vector<LtPrimitive> made;
+    for (const Wall &w : walls) {
+        ASSERT_EQ(surfaces.count(w.name), 1u) << w.name;
+        ASSERT_EQ(surfaces.at(w.name).size(), 1u) << w.name;
+        materials_.push_back(Material(w.rho));
+        made.push_back(Quad(surfaces.at(w.name)[0]));
+        ASSERT_EQ(LiPrimitiveSetMaterial(made.back(), materials_.back()), 0u);
+    }
+    // The blocks of the fixture are there too (five faces each).
+    ASSERT_EQ(surfaces.at("short").size(), 5u);
+    ASSERT_EQ(surfaces.at("tall").size(), 5u);
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    ASSERT_NO_FATAL_FAILURE(PointLight({0.278, 0.45, 0.28}, 1.0));
+    const LtData exact = RlDataNat32(2, LtTypeEnum), one = RlDataNat32(1, LtTypeNat32),
+                 area = RlDataReal(0.5, LtTypeFloat);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_FF_ACCURACY, &exact), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_SAMPLES, &one), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MIN_SAMPLES, &one), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_ELT_AREA, &area), 0u);
+    // Each wall's area mean of its copy's corner colours, per channel.
+    auto means = [&] {
+        std::vector<RadiosityVec> out;
+        for (LtPrimitive wall : made) {
+            RadiosityVec sum{0, 0, 0};
+            double total = 0;
+            for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
+                if (e->scene != wall)
+                    continue;
+                LtPrimitive p = e->mesh;
+                for (void *q = RlModelFirst(p, LI_PROP_PRIM_POLYS), *first = q; q;) {
+                    const double a = RlRadiosityElementArea(p, q);
+                    for (void *v : RlRadiosityElementCorners(p, q))
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += a * RlModelDoubles(p, v, LI_PROP_VERT_COLOUR)[c] / 3;
+                    total += a;
+                    q = RlModelNext(p, q, LI_PROP_POLY_NEXT);
+                    if (q == first)
+                        break;
+                }
+            }
+            for (double &c : sum)
+                c = total > 0 ? c / total : 0;
+            out.push_back(sum);
+        }
+        return out;
+    };
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    const std::vector<RadiosityVec> direct = means();
+    const LtData target = RlDataReal(99.9, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+    const std::vector<RadiosityVec> total = means();
+    for (size_t i = 0; i < std::size(walls); ++i)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(direct[i][c], walls[i].direct, 0.01 * walls[i].direct) << walls[i].name << " " << c;
+            EXPECT_NEAR(total[i][c], walls[i].total[c], 0.01 * walls[i].total[c])
+                << walls[i].name << " " << c;
+        }
+}
+
+
+// The pictures of the shadowed test: 160 x 160 from the published camera.
+constexpr int kSide = 160;
+
+// A 16-bit binary PPM's linear pixels, or none.
+std::vector<RadiosityVec> ReadPpm16(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, top = 0;
+    in >> magic;
+    auto skip = [&] {
+        while (in >> std::ws && in.peek() == '#')
+            in.ignore(1 << 20, '\n');
+    };
+    skip();
+    in >> width;
+    skip();
+    in >> height;
+    skip();
+    in >> top;
+    in.get();
+    std::vector<RadiosityVec> out;
+    if (magic != "P6" || width != kSide || height != kSide || top != 65535)
+        return out;
+    for (int i = 0; i < width * height && in; ++i) {
+        RadiosityVec c{};
+        for (double &v : c) {
+            const int hi = in.get(), lo = in.get();
+            v = double((hi << 8) | lo) / 65535.0;
+        }
+        out.push_back(c);
+    }
+    if (out.size() != size_t(width * height))
+        out.clear();
+    return out;
+}
+
+double Luminance(const RadiosityVec &c)
+{
+    return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+}
+
+// The direction through pixel (i, j) of the published camera: 35 mm focal
+// length and a 25 mm film, the image's right towards -x (the data's axes).
+RadiosityVec PixelDirection(int i, int j)
+{
+    const double x = 0.0125 - (i + 0.5) / kSide * 0.025, y = 0.0125 - (j + 0.5) / kSide * 0.025;
+    const double l = std::sqrt(x * x + y * y + 0.035 * 0.035);
+    return {x / l, y / l, 0.035 / l};
+}
+
+TEST_F(RadiosityCornellBoxShadowed, WithBothBlocksEachSurfaceLooksAsPovRaysRadiosityDoes)
+{
+    const char *names[] = {"floor", "ceiling", "back", "right", "left", "short", "tall"};
+    const std::map<std::string, RadiosityVec> rho = {{"white", {0.739306, 0.737842, 0.739339}},
+                                                     {"green", {0.068618, 0.399148, 0.086383}},
+                                                     {"red", {0.489096, 0.048806, 0.051674}}};
+    auto materialOf = [](const std::string &name) {
+        return name == "right" ? "green" : name == "left" ? "red" : "white";
+    };
+    const auto surfaces = CornellSurfaces();
+    std::map<LtPrimitive, int> surfaceOf;
+    for (int k = 0; k < 7; ++k) {
+        ASSERT_EQ(surfaces.count(names[k]), 1u) << names[k];
+        materials_.push_back(Material(rho.at(materialOf(names[k]))));
+        for (const auto &quad : surfaces.at(names[k])) {
+            LtPrimitive p = Quad(quad);
+            ASSERT_EQ(LiPrimitiveSetMaterial(p, materials_.back()), 0u);
+            surfaceOf[p] = k;
+        }
+    }
+    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+    // A point light under the lamp, casting ray-traced shadows; dim enough
+    // that POV-Ray's picture does not clip.
+    const double intensity = 0.02;
+    const RadiosityVec lamp{0.278, 0.45, 0.28};
+    ASSERT_NO_FATAL_FAILURE(PointLight(lamp, intensity));
+    const LtData casts = RlDataNat32(1, LtTypeBoolean), traced = RlDataNat32(2, LtTypeEnum);
+    ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadows", &casts), 0u);
+    ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadow type", &traced), 0u);
+    const LtData on = RlDataNat32(1, LtTypeBoolean), exact = RlDataNat32(2, LtTypeEnum),
+                 area = RlDataReal(1.0, LtTypeFloat), target = RlDataReal(99.0, LtTypeFloat);
+    ASSERT_EQ(LiControlSet(0x60002, &on), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_FF_ACCURACY, &exact), 0u);
+    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_ELT_AREA, &area), 0u);
+    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+    ASSERT_EQ(LiExecute(0x60009), 0u);
+    ASSERT_EQ(LiExecute(0x60007), 0u);
+
+    // The solution's picture: each pixel's nearest element, its corners'
+    // irradiance interpolated and times its surface's reflectance.
+    struct Triangle
+    {
+        RadiosityVec p[3], h[3];
+        int surface;
+    };
+    // The elements of each mesh copy with the copy's box, so that a pixel
+    // tests the copies its ray meets, nearest box first.
+    struct Group
+    {
+        std::vector<Triangle> triangles;
+        RadiosityVec lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    };
+    std::vector<Group> groups;
+    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
+        ASSERT_EQ(surfaceOf.count(e->scene), 1u);
+        Group g;
+        for (void *q : RadiosityElements(e)) {
+            const std::vector<void *> c = RlRadiosityElementCorners(e->mesh, q);
+            ASSERT_EQ(c.size(), 3u);
+            Triangle t{};
+            t.surface = surfaceOf.at(e->scene);
+            for (int k = 0; k < 3; ++k) {
+                std::memcpy(t.p[k].data(), RlModelDoubles(e->mesh, c[k], LI_PROP_VERT_WORLD), sizeof t.p[k]);
+                std::memcpy(t.h[k].data(), RlModelDoubles(e->mesh, c[k], LI_PROP_VERT_COLOUR), sizeof t.h[k]);
+                for (int a = 0; a < 3; ++a) {
+                    g.lo[a] = std::min(g.lo[a], t.p[k][a] - 1e-9);
+                    g.hi[a] = std::max(g.hi[a], t.p[k][a] + 1e-9);
+                }
+            }
+            g.triangles.push_back(t);
+        }
+        groups.push_back(g);
+    }
+    const RadiosityVec eye{0.278, 0.273, -0.8};
+    std::vector<int> id(kSide * kSide, -1);
+    std::vector<RadiosityVec> ours(kSide * kSide);
+    auto sub = [](const RadiosityVec &a, const RadiosityVec &b) {
+        return RadiosityVec{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    };
+    auto cross = [](const RadiosityVec &a, const RadiosityVec &b) {
+        return RadiosityVec{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    auto dot = [](const RadiosityVec &a, const RadiosityVec &b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
+    // Where the ray enters the box, or infinity when it misses it.
+    auto entry = [&](const Group &g, const RadiosityVec &d) {
+        double t0 = 0, t1 = HUGE_VAL;
+        for (int a = 0; a < 3; ++a) {
+            if (std::fabs(d[a]) < 1e-300) {
+                if (eye[a] < g.lo[a] || eye[a] > g.hi[a])
+                    return HUGE_VAL;
+                continue;
+            }
+            double n = (g.lo[a] - eye[a]) / d[a], f = (g.hi[a] - eye[a]) / d[a];
+            if (n > f)
+                std::swap(n, f);
+            t0 = std::max(t0, n);
+            t1 = std::min(t1, f);
+        }
+        return t0 <= t1 ? t0 : HUGE_VAL;
+    };
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i) {
+            const RadiosityVec d = PixelDirection(i, j);
+            std::vector<std::pair<double, const Group *>> order;
+            for (const Group &g : groups)
+                if (const double t = entry(g, d); t < HUGE_VAL)
+                    order.push_back({t, &g});
+            std::sort(order.begin(), order.end(),
+                      [](const auto &a, const auto &b) { return a.first < b.first; });
+            double nearest = HUGE_VAL;
+            for (const auto &[enter, g] : order) {
+                if (enter >= nearest)
+                    break;
+                for (const Triangle &t : g->triangles) {
+                    const RadiosityVec e1 = sub(t.p[1], t.p[0]), e2 = sub(t.p[2], t.p[0]), pv = cross(d, e2);
+                    const double det = dot(e1, pv);
+                    if (std::fabs(det) < 1e-14)
+                        continue;
+                    const RadiosityVec s = sub(eye, t.p[0]), qv = cross(s, e1);
+                    const double u = dot(s, pv) / det, v = dot(d, qv) / det, dist = dot(e2, qv) / det;
+                    if (u < 0 || v < 0 || u + v > 1 || dist <= 1e-9 || dist >= nearest)
+                        continue;
+                    nearest = dist;
+                    id[j * kSide + i] = t.surface;
+                    const RadiosityVec &r = rho.at(materialOf(names[t.surface]));
+                    for (int c = 0; c < 3; ++c)
+                        ours[j * kSide + i][c] =
+                            r[c] * ((1 - u - v) * t.h[0][c] + u * t.h[1][c] + v * t.h[2][c]);
+                }
+            }
+        }
+
+    // POV-Ray's picture of the same meshes (millimetres) and light: its
+    // fall-off 2 / (1 + d^2) at a fade distance of 1 mm is 2 / d^2 within
+    // 1e-5 here, so the colour is the intensity in square millimetres over
+    // two.
+    char folder[] = "/tmp/RadiosityCornellXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    {
+        std::ofstream pov(dir + "/cornell.pov");
+        pov.precision(10);
+        pov << "global_settings { assumed_gamma 1 ambient_light 0 radiosity { count 1000 recursion_limit 6 "
+               "error_bound 0.6 pretrace_end 0.01 } }\n"
+               "camera { perspective location <278, 273, -800> direction <0, 0, 0.035> up <0, 0.025, 0>"
+               " right <-0.025, 0, 0> }\n"
+            << "light_source { <" << lamp[0] * 1000 << ", " << lamp[1] * 1000 << ", " << lamp[2] * 1000
+            << "> color rgb " << intensity * 1e6 / 2 << " fade_distance 1 fade_power 2 }\n";
+        for (int k = 0; k < 7; ++k) {
+            const RadiosityVec &r = rho.at(materialOf(names[k]));
+            pov << "mesh {\n";
+            for (const auto &q : surfaces.at(names[k])) {
+                auto v = [&](int n) {
+                    std::ostringstream o;
+                    o.precision(10);
+                    o << '<' << q[n][0] * 1000 << ", " << q[n][1] * 1000 << ", " << q[n][2] * 1000 << '>';
+                    return o.str();
+                };
+                pov << "  triangle { " << v(0) << ", " << v(1) << ", " << v(2) << " }\n  triangle { " << v(0)
+                    << ", " << v(2) << ", " << v(3) << " }\n";
+            }
+            pov << "  texture { pigment { rgb <" << r[0] << ", " << r[1] << ", " << r[2]
+                << "> } finish { diffuse 1 ambient 0 emission 0 } }\n}\n";
+        }
+    }
+    const std::string command = "povray +I" + dir + "/cornell.pov +O" + dir +
+                                "/cornell.ppm +W160 +H160 +FP16" + " File_Gamma=1.0 +WT1 -D -GA > " + dir +
+                                "/povray.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "povray (scripts/packages.txt) failed, see " << dir;
+    const std::vector<RadiosityVec> theirs = ReadPpm16(dir + "/cornell.ppm");
+    ASSERT_EQ(theirs.size(), size_t(kSide * kSide));
+    for (const char *f : {"/cornell.pov", "/cornell.ppm", "/povray.log"})
+        std::remove((dir + f).c_str());
+    rmdir(folder);
+
+    // Per surface, over the pixels whose neighbours within 3 px all see it.
+    double sumOurs[7] = {}, sumTheirs[7] = {};
+    int count[7] = {};
+    for (int j = 3; j < kSide - 3; ++j)
+        for (int i = 3; i < kSide - 3; ++i) {
+            const int k = id[j * kSide + i];
+            bool inside = k >= 0;
+            for (int dj = -3; dj <= 3 && inside; ++dj)
+                for (int di = -3; di <= 3 && inside; ++di)
+                    inside = id[(j + dj) * kSide + i + di] == k;
+            if (!inside)
+                continue;
+            sumOurs[k] += Luminance(ours[j * kSide + i]);
+            sumTheirs[k] += Luminance(theirs[j * kSide + i]);
+            ++count[k];
+        }
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(names[k]);
+        ASSERT_GT(count[k], 30);
+        const double a = sumOurs[k] / count[k], b = sumTheirs[k] / count[k];
+        EXPECT_NEAR(a, b, 0.1 * b) << count[k] << " px";
+    }
+}
+
+} // namespace
