@@ -36,6 +36,9 @@ constexpr LtStatus kRefused = 0x40000012, kFailed = 0x40000002, kNoMemory = 0x40
 constexpr LtStatus kTooLarge = 0x20000002, kSourcesGone = 0x20000000;
 constexpr LtNat32 kFullPass = 0x200002;
 constexpr LtNat32 kExpandFlag = 0x200, kExpansionFlag = 0x400;
+// What an expansion marks its results with: made by it, and made inside or
+// outside a pass; a walk that lets go of retained results destroys those.
+constexpr LtNat32 kExpansionMarks = kExpansionFlag | 0x2000000 | 0x4000000;
 // Expansion through to base primitives.
 constexpr LtNat32 kExpandRecursive = 0x4;
 constexpr LtNat32 kColourClass = 0x50001, kReflectanceClass = 0x50002;
@@ -480,12 +483,14 @@ LtContents CopyContents(RlTexGenContext *c, LtPrimitive work)
     return LiContentsUnion(LiPrimitiveGetContents(work), 2, ids);
 }
 
-// A copy that no walk takes for an expansion's own result and contracts.
+// A copy that no walk takes for an expansion's own result: a copy of an
+// expansion's member keeps its marks, and the renderer that draws it
+// would destroy it when it lets go of what it retained.
 LtPrimitive CopyOf(LtPrimitive work, LtContents contents)
 {
     LtPrimitive copy = LiPrimitiveCopy(work, contents);
     if (copy)
-        LiPrimitiveSetFlags(copy, LiPrimitiveGetFlags(copy) & ~kExpansionFlag);
+        LiPrimitiveSetFlags(copy, LiPrimitiveGetFlags(copy) & ~kExpansionMarks);
     return copy;
 }
 
