@@ -36,6 +36,11 @@ constexpr LtStatus kRefused = 0x40000012, kFailed = 0x40000002, kNoMemory = 0x40
 constexpr LtStatus kTooLarge = 0x20000002, kSourcesGone = 0x20000000;
 constexpr LtNat32 kFullPass = 0x200002;
 constexpr LtNat32 kExpandFlag = 0x200, kExpansionFlag = 0x400;
+// What an expansion marks its results with: made by it, and made inside or
+// outside a pass; a walk that lets go of retained results destroys those.
+constexpr LtNat32 kExpansionMarks = kExpansionFlag | 0x2000000 | 0x4000000;
+// Expansion through to base primitives.
+constexpr LtNat32 kExpandRecursive = 0x4;
 constexpr LtNat32 kColourClass = 0x50001, kReflectanceClass = 0x50002;
 constexpr LtNat32 kDriverFile = 0x1A000D, kDriverExtension = 0x1A0003, kDriverName = 0x1A0001;
 constexpr LtNat32 kWarning = 0x20000000, kError = 0x40000000;
@@ -139,13 +144,26 @@ Groups PlaneGroups(LtPrimitive p)
     return g;
 }
 
+bool Flat(LtPrimitive p)
+{
+    const LtNat32 type = LiPrimitiveGetFlags(p) & 0xF;
+    return type == LI_PRIM_TYPE_POLYGON || type == LI_PRIM_TYPE_MESH;
+}
+
+// Groups, instances and procedural primitives stand for the primitives
+// their expansion makes; their flat members are baked.
+bool Compound(LtPrimitive p)
+{
+    const LtNat32 type = LiPrimitiveGetFlags(p) & 0xF;
+    return type == LI_PRIM_TYPE_GROUP || type == LI_PRIM_TYPE_INSTANCE || type == LI_PRIM_TYPE_PROCEDURAL;
+}
+
 bool NeedsConversion(RlTexGenContext *c, LtPrimitive p)
 {
     if (const RlTexGenState *s = RlTexGenStateOf(p))
         return s->state != 0x660001 && s->state != kRlTexGenConvertedKept && s->state != kRlTexGenExtraGroup;
-    const LtNat32 type = LiPrimitiveGetFlags(p) & 0xF;
     (void)c;
-    return type == LI_PRIM_TYPE_POLYGON || type == LI_PRIM_TYPE_MESH;
+    return Flat(p) || Compound(p);
 }
 
 double Size(LtPrimitive p)
@@ -374,7 +392,19 @@ void DestroyMaterial(LtMaterial m)
     LiMaterialDestroy(m);
 }
 
-// Texture coordinates, the material and the state of a texture copy.
+std::vector<RlGenericReference *> Entries(RlGenericReference *ring)
+{
+    std::vector<RlGenericReference *> out;
+    if (!ring || !ring->next)
+        return out;
+    std::unordered_set<RlGenericReference *> seen;
+    for (RlGenericReference *n = ring->next; n && seen.insert(n).second; n = n->next)
+        out.push_back(n);
+    return out;
+}
+
+// The state of a primitive the pass made; for a texture copy (a file
+// named) also its texture coordinates and the material that reads the file.
 LtStatus Attach(RlTexGenContext *c, LtPrimitive copy, const Frame &f, const std::string &file, void *source,
                 LtNat32 state)
 {
@@ -389,6 +419,11 @@ LtStatus Attach(RlTexGenContext *c, LtPrimitive copy, const Frame &f, const std:
     }
     const LtData value = RlDataPointer(record);
     LtStatus status = LiPrimitiveSetProperty(copy, c->stateProperty, &value);
+    if (file.empty()) {
+        if (status & 2)
+            record->state = kRlTexGenFailed;
+        return status & 2 ? kFailed : 0;
+    }
     std::unordered_set<void *> done;
     for (void *poly : Polygons(copy))
         for (void *v : Corners(copy, poly)) {
@@ -420,7 +455,134 @@ LtStatus Attach(RlTexGenContext *c, LtPrimitive copy, const Frame &f, const std:
     return status & 2 ? kFailed : 0;
 }
 
-// Converts the primitive of one list entry.
+// A primitive the conversion made: a texture copy with its frame and file,
+// or (no file) a copy of a member of a compound kept as it is.
+struct Made
+{
+    LtPrimitive copy;
+    Frame frame;
+    std::string file;
+};
+
+// Destroys what a conversion made; with files, removes them too.
+void Discard(std::vector<Made> *made, bool files)
+{
+    for (const Made &m : *made) {
+        if (files && !m.file.empty())
+            std::remove(m.file.c_str());
+        LiPrimitiveDestroy(m.copy);
+    }
+    made->clear();
+}
+
+// The contents of the primitives made from work: its own, the texture
+// coordinates and the state.
+LtContents CopyContents(RlTexGenContext *c, LtPrimitive work)
+{
+    const LtNat32 ids[2] = {LI_PROP_VERT_TEXCOORDS, c->stateProperty};
+    return LiContentsUnion(LiPrimitiveGetContents(work), 2, ids);
+}
+
+// A copy that no walk takes for an expansion's own result: a copy of an
+// expansion's member keeps its marks, and the renderer that draws it
+// would destroy it when it lets go of what it retained.
+LtPrimitive CopyOf(LtPrimitive work, LtContents contents)
+{
+    LtPrimitive copy = LiPrimitiveCopy(work, contents);
+    if (copy)
+        LiPrimitiveSetFlags(copy, LiPrimitiveGetFlags(copy) & ~kExpansionMarks);
+    return copy;
+}
+
+// Renders each plane group of one flat primitive (placed, no transform of
+// its own) into its texture copy. When a group fails or is too small,
+// nothing is kept: `tooSmall`, or the error with the files removed.
+LtStatus Bake(RlTexGenContext *c, LtPrimitive work, std::vector<Made> *made, bool *tooSmall)
+{
+    made->clear();
+    const Groups groups = PlaneGroups(work);
+    c->polygons = LtNat32(Polygons(work).size());
+    c->groups = LtNat32(groups.members.size());
+    const bool mesh = (LiPrimitiveGetFlags(work) & 0xF) == LI_PRIM_TYPE_MESH;
+    c->subdivisions = mesh ? LtNat32(std::floor(std::sqrt(std::max(double(c->polygons) + 1, 100.0)))) : 10;
+    LtContents contents = CopyContents(c, work);
+    LtStatus status = 0;
+    *tooSmall = groups.members.empty();
+    for (size_t k = 0; k < groups.members.size() && !status && !*tooSmall; ++k) {
+        LtPrimitive copy = CopyOf(work, contents);
+        if (!copy) {
+            status = kNoMemory;
+            break;
+        }
+        made->push_back({copy, {}, {}});
+        if (groups.members.size() > 1)
+            KeepGroup(copy, groups.members[k]);
+        // A mesh copy is simplified in place into fewer, larger polygons,
+        // which are then no longer marked triangulated unless the copy is a
+        // single triangle.
+        if (mesh) {
+            LiPrimitiveSimplifyMesh(copy, 0);
+            LtData vertices{};
+            if (LiPrimitiveGetProperty(copy, LI_PROP_PRIM_NVERTS, &vertices) != 0 || vertices.value.n32 != 3)
+                LiPrimitiveSetFlags(copy, LiPrimitiveGetFlags(copy) & ~0x80u);
+        }
+        Frame f = TextureFrame(copy, groups.normals[k]);
+        if (!f.made) {
+            *tooSmall = true;
+            break;
+        }
+        if (c->square)
+            f.e1 = f.e2 = std::max(f.e1, f.e2);
+        if (c->maximumExtent > 0 && (f.e1 > c->maximumExtent || f.e2 > c->maximumExtent)) {
+            status = kTooLarge;
+            break;
+        }
+        made->back().frame = f;
+        status = Render(c, copy, f, &made->back().file, tooSmall);
+    }
+    if (status || *tooSmall)
+        Discard(made, status != 0);
+    return status;
+}
+
+// Puts what a conversion made in the list: the first in the source's
+// entry, the others appended as extra primitives; the source is kept for
+// the restore or destroyed.
+LtStatus Place(RlTexGenContext *c, RlGenericReference **ring, RlGenericReference *entry, LtPrimitive source,
+               std::vector<Made> &made)
+{
+    LtStatus status = 0;
+    for (size_t k = 0; k < made.size() && !status; ++k) {
+        const bool first = k == 0;
+        const LtNat32 state = first
+                                  ? (c->destroySources ? kRlTexGenConvertedDestroyed : kRlTexGenConvertedKept)
+                                  : kRlTexGenExtraGroup;
+        status = Attach(c, made[k].copy, made[k].frame, made[k].file,
+                        first && !c->destroySources ? source : nullptr, state);
+        if (!made[k].file.empty())
+            try {
+                c->fileNames.push_back(made[k].file);
+            } catch (const std::bad_alloc &) {
+                status |= kNoMemory;
+            }
+        if (first) {
+            entry->data = made[k].copy;
+        } else {
+            RlGenericReference *added = LiGenericReferenceCreate(made[k].copy);
+            if (!added) {
+                LiPrimitiveDestroy(made[k].copy);
+                status |= kNoMemory;
+                continue;
+            }
+            *ring = LiGenericReferenceAppend(*ring, added);
+        }
+    }
+    if (c->destroySources)
+        LiPrimitiveDestroy(source);
+    return status;
+}
+
+// Converts the flat primitive of one list entry.
 LtStatus Convert(RlTexGenContext *c, RlGenericReference **ring, RlGenericReference *entry)
 {
     auto *source = static_cast<LtPrimitive>(entry->data);
@@ -436,105 +598,75 @@ LtStatus Convert(RlTexGenContext *c, RlGenericReference **ring, RlGenericReferen
         work = static_cast<LtPrimitive>(first->data);
         LiPrimitiveSetFlags(work, LiPrimitiveGetFlags(work) & ~kExpansionFlag);
     }
-    const Groups groups = PlaneGroups(work);
-    c->polygons = LtNat32(Polygons(work).size());
-    c->groups = LtNat32(groups.members.size());
-    const bool mesh = (LiPrimitiveGetFlags(work) & 0xF) == LI_PRIM_TYPE_MESH;
-    c->subdivisions = mesh ? LtNat32(std::floor(std::sqrt(std::max(double(c->polygons) + 1, 100.0)))) : 10;
-    const LtNat32 ids[2] = {LI_PROP_VERT_TEXCOORDS, c->stateProperty};
-    LtContents contents = LiContentsUnion(LiPrimitiveGetContents(work), 2, ids);
-    struct Made
-    {
-        LtPrimitive copy;
-        Frame frame;
-        std::string file;
-    };
     std::vector<Made> made;
+    bool tooSmall = false;
+    LtStatus status = Bake(c, work, &made, &tooSmall);
+    if (!status && !tooSmall)
+        status = Place(c, ring, entry, source, made);
+    if (expansion)
+        LiPrimitiveReferenceDestroy(expansion, 1);
+    return status;
+}
+
+// Lets go of an expansion: what it made goes, members it handed out as
+// they are (a group's own) stay.
+void Release(LtReference *expansion)
+{
+    for (RlGenericReference *n : Entries(RlRing(expansion)))
+        if (n->data)
+            LiPrimitiveContract(static_cast<LtPrimitive>(n->data));
+    LiPrimitiveReferenceDestroy(expansion, 0);
+}
+
+// Converts the compound of one list entry through its expansion to base
+// primitives, as the renderers expand it: every flat member is baked, and
+// the compound's entry then holds those texture copies and a copy of each
+// other member (a flat one too small for a texture among them) in place
+// of the compound. A compound without a member to bake stays as it is;
+// `flat` says whether it had flat members.
+LtStatus ConvertCompound(RlTexGenContext *c, RlGenericReference **ring, RlGenericReference *entry, bool *flat)
+{
+    auto *source = static_cast<LtPrimitive>(entry->data);
+    *flat = false;
+    if (const RlTexGenState *s = RlTexGenStateOf(source); s && s->state == kRlTexGenConvertedDestroyed)
+        return kRefused;
+    LtReference *expansion = LiPrimitiveExpand(source, nullptr, kExpandRecursive);
+    if (!expansion)
+        return 0;
+    std::vector<Made> all;
     LtStatus status = 0;
-    bool tooSmall = groups.members.empty();
-    for (size_t k = 0; k < groups.members.size() && !status && !tooSmall; ++k) {
-        LtPrimitive copy = LiPrimitiveCopy(work, contents);
+    bool baked = false;
+    for (RlGenericReference *n : Entries(RlRing(expansion))) {
+        auto *member = static_cast<LtPrimitive>(n->data);
+        if (!member)
+            continue;
+        if (Flat(member)) {
+            *flat = true;
+            std::vector<Made> made;
+            bool tooSmall = false;
+            if ((status = Bake(c, member, &made, &tooSmall)) != 0)
+                break;
+            if (!tooSmall) {
+                baked = true;
+                all.insert(all.end(), made.begin(), made.end());
+                continue;
+            }
+        }
+        LtPrimitive copy = CopyOf(member, CopyContents(c, member));
         if (!copy) {
             status = kNoMemory;
             break;
         }
-        made.push_back({copy, {}, {}});
-        if (groups.members.size() > 1)
-            KeepGroup(copy, groups.members[k]);
-        // A mesh copy is simplified in place into fewer, larger polygons,
-        // which are then no longer marked triangulated unless the copy is a
-        // single triangle.
-        if (mesh) {
-            LiPrimitiveSimplifyMesh(copy, 0);
-            LtData vertices{};
-            if (LiPrimitiveGetProperty(copy, LI_PROP_PRIM_NVERTS, &vertices) != 0 || vertices.value.n32 != 3)
-                LiPrimitiveSetFlags(copy, LiPrimitiveGetFlags(copy) & ~0x80u);
-        }
-        Frame f = TextureFrame(copy, groups.normals[k]);
-        if (!f.made) {
-            tooSmall = true;
-            break;
-        }
-        if (c->square)
-            f.e1 = f.e2 = std::max(f.e1, f.e2);
-        if (c->maximumExtent > 0 && (f.e1 > c->maximumExtent || f.e2 > c->maximumExtent)) {
-            status = kTooLarge;
-            break;
-        }
-        made.back().frame = f;
-        status = Render(c, copy, f, &made.back().file, &tooSmall);
+        all.push_back({copy, {}, {}});
     }
-    if (status || tooSmall) {
-        for (const Made &m : made) {
-            if (!m.file.empty() && status)
-                std::remove(m.file.c_str());
-            LiPrimitiveDestroy(m.copy);
-        }
-        if (expansion)
-            LiPrimitiveReferenceDestroy(expansion, 1);
-        return status;
-    }
-    for (size_t k = 0; k < made.size() && !status; ++k) {
-        const bool first = k == 0;
-        const LtNat32 state = first
-                                  ? (c->destroySources ? kRlTexGenConvertedDestroyed : kRlTexGenConvertedKept)
-                                  : kRlTexGenExtraGroup;
-        status = Attach(c, made[k].copy, made[k].frame, made[k].file,
-                        first && !c->destroySources ? source : nullptr, state);
-        try {
-            c->fileNames.push_back(made[k].file);
-        } catch (const std::bad_alloc &) {
-            status |= kNoMemory;
-        }
-        if (first) {
-            entry->data = made[k].copy;
-        } else {
-            RlGenericReference *added = LiGenericReferenceCreate(made[k].copy);
-            if (!added) {
-                LiPrimitiveDestroy(made[k].copy);
-                status |= kNoMemory;
-                continue;
-            }
-            *ring = LiGenericReferenceAppend(*ring, added);
-        }
-    }
-    if (expansion)
-        LiPrimitiveReferenceDestroy(expansion, 1);
-    if (c->destroySources)
-        LiPrimitiveDestroy(source);
+    if (status || !baked)
+        Discard(&all, status != 0);
+    else
+        status = Place(c, ring, entry, source, all);
+    Release(expansion);
     return status;
 }
 
-std::vector<RlGenericReference *> Entries(RlGenericReference *ring)
-{
-    std::vector<RlGenericReference *> out;
-    if (!ring || !ring->next)
-        return out;
-    std::unordered_set<RlGenericReference *> seen;
-    for (RlGenericReference *n = ring->next; n && seen.insert(n).second; n = n->next)
-        out.push_back(n);
-    return out;
-}
 
 // Takes one entry out of a ring known by its last entry; the ring's new
 // handle (none when it held only that entry).
@@ -631,9 +763,12 @@ LtStatus RlTexGenGenerateRun()
         auto *p = static_cast<LtPrimitive>(e->data);
         if (!p || !NeedsConversion(c, p))
             return false;
-        status = Convert(c, &ring, e);
-        ++c->converted;
-        return true;
+        // A compound counts when it has flat members.
+        bool counts = true;
+        status = Flat(p) || RlTexGenStateOf(p) ? Convert(c, &ring, e) : ConvertCompound(c, &ring, e, &counts);
+        if (counts)
+            ++c->converted;
+        return counts;
     };
     if (!c->primitiveLimit || c->listOrder) {
         for (RlGenericReference *e : entries) {

@@ -26,20 +26,26 @@
 
 #include "dr_drivr.h"
 #include "lidriver.h"
+#include "ligeom.h"
 #include "liqtvr.h"
 #include "lisesman.h"
 #include "liitface.h"
 #include "lishader.h"
 #include "lishpost.h"
 #include "liview.h"
+#include "sh_light.h"
+#include "si_light.h"
 #include "si_slist.h"
 #include "sn_api.h"
+
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -256,6 +262,145 @@ bool WriteSolution(LtEntity session, const std::string &path, std::string *error
     return true;
 }
 
+// Texture generation (kit module 102): its base file name and image
+// driver controls, and its generate and restore passes.
+constexpr LtNat32 kTexGenModule = 102, kTexGenDriver = 0x660006, kTexGenBaseName = 0x660009;
+constexpr LtNat32 kTexGenGenerate = 0x660001, kTexGenRestore = 0x660003;
+// The scene's lights and light groups.
+constexpr LtNat32 kSceneLights = 0x800002, kSceneLightGroups = 0x80000A;
+
+std::string KitStatus(LtStatus status)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%X", unsigned(status));
+    return text;
+}
+
+// The primitives of a kit ring, in ring order.
+std::vector<void *> Listed(LtReference *list)
+{
+    std::vector<void *> out;
+    auto *ring = reinterpret_cast<RlGenericReference *>(list);
+    if (!ring)
+        return out;
+    for (RlGenericReference *n = ring->next; n; n = n->next) {
+        out.push_back(n->data);
+        if (n == ring)
+            break;
+    }
+    return out;
+}
+
+// The review's flat geometry baked into texture files (TIFF, text001.tif
+// and on) in a folder for one render: texture generation replaces the
+// session's flat primitives, and those inside its groups and procedural
+// primitives, by copies drawn from the textures, rendered face-on under
+// the scene's lights. The object puts the session's primitives back when
+// it goes.
+class TextureBake
+{
+public:
+    bool Generate(ZurenderSession *session, LtEntity scene, _LtView *camera, const std::string &folder,
+                  std::string *error)
+    {
+        struct stat st;
+        const bool found = stat(folder.c_str(), &st) == 0;
+        if (!found || !S_ISDIR(st.st_mode)) {
+            *error = folder + ": the texture folder " +
+                     (found ? std::string("is not a folder")
+                            : std::string("cannot be used: ") + std::strerror(errno));
+            return false;
+        }
+        _LtDriver *tif = LiDriverFindFromName("lidrvtif");
+        if (LiModuleIsInitialised(kTexGenModule, 0) != 0 || !tif) {
+            *error = "the kit has no texture generation or no TIFF driver for the textures";
+            return false;
+        }
+        LtReference *list = session->GetPrimitives();
+        if (!list)
+            return true;
+        const std::string base = folder + (folder.back() == '/' ? "text" : "/text");
+        const LtData name = RlDataText(base.c_str()), driver = RlDataPointer(tif);
+        if ((LiControlSet(kTexGenBaseName, &name) | LiControlSet(kTexGenDriver, &driver)) & 2) {
+            *error = "the texture generation module refused its file name or driver";
+            return false;
+        }
+        m_before = Listed(list);
+        // The kit renders the textures under the scene's lights, from the
+        // session view's camera moved in front of each face; what was the
+        // kit's comes back after.
+        LtShaderReference *lights = LiLightListGet();
+        LtLightGroupReference *groups = LiLightGroupListGet();
+        LtReference *primitives = LiPrimitiveListGet();
+        _LtView *shown = LiViewGet();
+        _LtView *work = LiViewCopy(camera);
+        LtData sceneLights{}, sceneGroups{};
+        if (scene) {
+            LiEntityUpdate(scene, 0);
+            LiEntityGetVariable(scene, kSceneLights, &sceneLights);
+            LiEntityGetVariable(scene, kSceneLightGroups, &sceneGroups);
+        }
+        auto *bakeLights = static_cast<LtShaderReference *>(sceneLights.value.ptr);
+        auto *bakeGroups = static_cast<LtLightGroupReference *>(sceneGroups.value.ptr);
+        LtStatus status = work ? LiViewSet(work) : 2;
+        if (!(status & 2)) {
+            LiLightListSet(bakeLights);
+            LiLightGroupListSet(bakeGroups);
+            LiPrimitiveListSet(list);
+            status = LiExecute(kTexGenGenerate);
+            m_list = LiPrimitiveListGet();
+            m_baked = true;
+        }
+        LiPrimitiveListSet(primitives);
+        LiLightListSet(lights);
+        LiLightGroupListSet(groups);
+        LiViewSet(shown);
+        if (work)
+            LiViewDestroy(work);
+        if (bakeLights)
+            LiShaderReferenceDestroy(bakeLights, 0);
+        if (bakeGroups)
+            LiLightGroupReferenceDestroy(bakeGroups, 0);
+        if (status & 2) {
+            *error = folder + ": the flat geometry could not be baked into textures there (kit status " +
+                     KitStatus(status) + ")";
+            return false;
+        }
+        return true;
+    }
+
+    // Puts the session's primitives back; false when the list is not the
+    // one from before the bake.
+    bool Restore(std::string *error)
+    {
+        if (!m_baked)
+            return true;
+        m_baked = false;
+        LtReference *kept = LiPrimitiveListGet();
+        LiPrimitiveListSet(m_list);
+        const LtStatus status = LiExecute(kTexGenRestore);
+        const std::vector<void *> after = Listed(LiPrimitiveListGet());
+        LiPrimitiveListSet(kept);
+        if ((status & 2) || after != m_before) {
+            *error = "the review's geometry was not put back after the baked render (kit status " +
+                     KitStatus(status) + ")";
+            return false;
+        }
+        return true;
+    }
+
+    ~TextureBake()
+    {
+        std::string ignored;
+        Restore(&ignored);
+    }
+
+private:
+    bool m_baked = false;
+    LtReference *m_list = nullptr;
+    std::vector<void *> m_before;
+};
+
 } // namespace
 
 bool TkRenderedExport::StartModule(std::string *error)
@@ -332,7 +477,7 @@ TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaVie
                                                const TkRenderMethod &method, int width, int height,
                                                const std::string &output, TkSupersample *supersample,
                                                int radiosityQuality, const std::string &radiositySolution,
-                                               std::string *error)
+                                               const std::string &bakeFolder, std::string *error)
 {
     std::string driver;
     if (!CheckFormat(output, true, &driver, error))
@@ -456,6 +601,12 @@ TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaVie
         }
     } filter{supersample};
 
+    // Declared after the session's geometry and view, so that the review's
+    // primitives are put back before those go.
+    TextureBake bake;
+    if (!bakeFolder.empty() && !bake.Generate(&session, view.scene, view.config, bakeFolder, error))
+        return eFAILED;
+
     auto plugin = std::make_unique<ReZodImageExportPlugin>();
     plugin->SetSessionView(view.entity);
     std::string told;
@@ -492,6 +643,8 @@ TkRenderedExport::Result TkRenderedExport::Run(LcOpKernel *kernel, const LcOaVie
     }
     if (method.radiosity && !radiositySolution.empty() &&
         !WriteSolution(session.GetLtSession(), radiositySolution, error))
+        return eFAILED;
+    if (!bake.Restore(error))
         return eFAILED;
     return eWRITTEN;
 }

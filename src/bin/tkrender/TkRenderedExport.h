@@ -49,7 +49,12 @@ public:
     // (not empty), a solution saved there before is restored and carried on
     // from where it stopped instead of solving afresh, and the solution the
     // picture shows is written back to it (a new file, renamed over it).
+    // With a bake folder (not empty) the review's flat geometry is baked
+    // into texture files there (text001.tif and on, names that exist are
+    // passed over) before the render, which draws it from them, and put
+    // back after.
     static Result Run(LcOpKernel *kernel, const LcOaViewer *viewer, const TkRenderMethod &method, int width,
                       int height, const std::string &output, TkSupersample *supersample, int radiosityQuality,
-                      const std::string &radiositySolution, std::string *error);
+                      const std::string &radiositySolution, const std::string &bakeFolder,
+                      std::string *error);
 };

@@ -34,10 +34,15 @@
 // solving afresh, and the solution the picture shows is written to FILE).
 // --renderer interactive renders through the interactive image renderer,
 // which regenerates the view while keeping each pixel's shading inputs.
+// --bake-textures FOLDER bakes the review's flat faces into TIFF textures
+// in FOLDER (text001.tif and on; names that exist are passed over) before
+// the render, which then draws those faces from their textures, and puts
+// the review's geometry back after it.
 //
 // Usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] [--first-picture] INPUT [OUTPUT.png]
 //        tkrender --rendered [--renderer NAME] [--radiosity-quality 0-9] [--radiosity-solution FILE]
-//                 [--supersample lattice:WxH|adaptive:LEVEL] [--size WxH] INPUT OUTPUT
+//                 [--supersample lattice:WxH|adaptive:LEVEL] [--bake-textures FOLDER] [--size WxH]
+//                 INPUT OUTPUT
 //
 // Exit status: 0 written; 1 the document or picture failed (the reason on
 // standard error), also when items of the model could not be drawn because
@@ -119,8 +124,8 @@ int Usage()
                  "       tkrender [--size WxH] [--budget SECONDS] --first-picture INPUT [OUTPUT.png]\n"
                  "       tkrender --rendered [--renderer %s] [--radiosity-quality 0-9]\n"
                  "                [--radiosity-solution FILE]\n"
-                 "                [--supersample lattice:WxH|adaptive:LEVEL] [--size WxH] INPUT "
-                 "OUTPUT.jpg|.tif|.bmp|...|.mov\n"
+                 "                [--supersample lattice:WxH|adaptive:LEVEL] [--bake-textures FOLDER]\n"
+                 "                [--size WxH] INPUT OUTPUT.jpg|.tif|.bmp|...|.mov\n"
                  "  INPUT: a document (.tkd, .tkf, .tkc), or an http:// or https:// URL of one\n",
                  TkRenderMethods::ListNames("|").c_str());
     return 2;
@@ -290,6 +295,8 @@ struct Options
     std::string m_radiosity_solution;
     // The rendered picture's supersampling filter (none when not asked).
     TkSupersample m_supersample;
+    // The folder the review's flat faces are baked into (empty: none).
+    std::string m_bake_folder;
     std::string m_input;
     std::string m_output;
 };
@@ -485,10 +492,14 @@ int Render(Options &options)
         const TkRenderMethod &method = options.m_method ? *options.m_method : TkRenderMethods::GetDefault();
         if (TkRenderedExport::Run(&kernel, &viewer, method, options.m_width, options.m_height,
                                   options.m_output, &options.m_supersample, options.m_radiosity_quality,
-                                  options.m_radiosity_solution, &error) != TkRenderedExport::eWRITTEN) {
+                                  options.m_radiosity_solution, options.m_bake_folder,
+                                  &error) != TkRenderedExport::eWRITTEN) {
             std::fprintf(stderr, "tkrender: %s: %s\n", options.m_output.c_str(), error.c_str());
             return 1;
         }
+        if (!options.m_bake_folder.empty())
+            std::printf("tkrender: baked the flat faces into %s and put the review's geometry back\n",
+                        options.m_bake_folder.c_str());
         std::printf("tkrender: wrote %s (%dx%d, rendered by %s)\n", options.m_output.c_str(), options.m_width,
                     options.m_height, method.name);
         return 0;
@@ -554,6 +565,12 @@ int main(int argc, char **argv)
                              why.empty() ? "--supersample needs lattice:WxH or adaptive:LEVEL" : why.c_str());
                 return 2;
             }
+        } else if (!std::strcmp(arg, "--bake-textures")) {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                std::fprintf(stderr, "tkrender: --bake-textures needs the folder of the textures\n");
+                return 2;
+            }
+            options.m_bake_folder = argv[++i];
         } else if (!std::strcmp(arg, "--first-picture")) {
             options.m_first_picture = true;
         } else if (arg[0] == '-' && arg[1] == '-') {
@@ -588,6 +605,9 @@ int main(int argc, char **argv)
         return 2;
     } else if (options.m_supersample.GetKind() != TkSupersample::eNONE) {
         std::fprintf(stderr, "tkrender: --supersample filters the picture of --rendered\n");
+        return 2;
+    } else if (!options.m_bake_folder.empty()) {
+        std::fprintf(stderr, "tkrender: --bake-textures bakes the faces of the picture of --rendered\n");
         return 2;
     }
     if (options.m_radiosity_quality >= 0 && !(options.m_method && options.m_method->radiosity)) {

@@ -2,7 +2,7 @@
 // primitive, so each its own texture file of 10 x 10 texels through the
 // TIFF driver): one generate and one restore an iteration, into a folder
 // in /tmp emptied after every run. The time should grow with the number
-// of primitives, no faster.
+// of primitives, no faster, also with the quads four to a group.
 #include "dr_drivr.h"
 #include "liitface.h"
 #include "ligeom.h"
@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -68,14 +69,17 @@ Kit &TheKit()
     return kit;
 }
 
-void BM_BakeAndRestore(benchmark::State &state)
+// Bakes and restores range(0) quads, each a primitive of the list or,
+// with grouped, four to a group (each group then one entry whose members
+// are baked through its expansion).
+void BakeAndRestore(benchmark::State &state, bool grouped)
 {
     Kit &kit = TheKit();
     if (!kit.ok) {
         state.SkipWithError("the kit could not be set up");
         return;
     }
-    std::vector<LtPrimitive> quads;
+    std::vector<LtPrimitive> quads, groups;
     for (int i = 0; i < state.range(0); ++i) {
         const double x = 2.0 * i;
         const double positions[12] = {x, 0, 0, x + 1, 0, 0, x + 1, 1, 0, x, 1, 0};
@@ -84,7 +88,17 @@ void BM_BakeAndRestore(benchmark::State &state)
         if (LtPrimitive p = LiPrimitiveCreatePolygon(4, 1, ids, data))
             quads.push_back(p);
     }
-    LtReference *list = LiPrimitiveListCreate(LtNat32(quads.size()), quads.data());
+    for (size_t i = 0; grouped && i < quads.size(); i += 4) {
+        LtReference *members =
+            LiPrimitiveListCreate(LtNat32(std::min<size_t>(4, quads.size() - i)), &quads[i]);
+        if (LtPrimitive g = members ? LiPrimitiveCreateGroup(members) : nullptr)
+            groups.push_back(g);
+        if (members)
+            LiPrimitiveReferenceDestroy(members, 0);
+    }
+    const std::vector<LtPrimitive> &entries = grouped ? groups : quads;
+    LtReference *list =
+        LiPrimitiveListCreate(LtNat32(entries.size()), const_cast<LtPrimitive *>(entries.data()));
     LiPrimitiveListSet(list);
     for (auto _ : state) {
         if (LiExecute(kRlTexGenGenerate) != 0 || LiExecute(kRlTexGenRestore) != 0) {
@@ -98,11 +112,24 @@ void BM_BakeAndRestore(benchmark::State &state)
     }
     LiPrimitiveListSet(nullptr);
     LiPrimitiveReferenceDestroy(list, 0);
+    for (LtPrimitive g : groups)
+        LiPrimitiveDestroy(g);
     for (LtPrimitive p : quads)
         LiPrimitiveDestroy(p);
     state.counters["primitives"] = double(state.range(0));
 }
+
+void BM_BakeAndRestore(benchmark::State &state)
+{
+    BakeAndRestore(state, false);
+}
 BENCHMARK(BM_BakeAndRestore)->Arg(16)->Arg(32)->Arg(64)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_BakeGroupsAndRestore(benchmark::State &state)
+{
+    BakeAndRestore(state, true);
+}
+BENCHMARK(BM_BakeGroupsAndRestore)->Arg(16)->Arg(32)->Arg(64)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,9 +1,10 @@
 // Random texture generation runs: controls from the input (texel sizes of
 // every kind, limits, flags, minimum pixels, extents, and a base name of
 // any bytes below the caller's folder), a scene of quads and triangles
-// with degenerate and far-off corners, then generate, generate again and
-// restore. Every pass answers a known status, and the restore gives back
-// the very primitive list the run began with.
+// with degenerate and far-off corners, some of them in a group, then
+// generate, generate again and restore. Every pass answers a known
+// status, and the restore gives back the very primitive list the run began
+// with.
 #pragma once
 
 #include "ligeom.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -111,7 +113,22 @@ inline bool RlRunTexGenCalls(const std::string &folder, LtMaterial material, con
             made.push_back(p);
         }
     }
-    LtReference *list = made.empty() ? nullptr : LiPrimitiveListCreate(LtNat32(made.size()), made.data());
+    // The first few meshes may go into a group that the list holds in
+    // their place.
+    std::vector<LtPrimitive> entries = made;
+    LtPrimitive group = nullptr;
+    if (const size_t grouped = made.empty() ? 0 : in.Byte() % (made.size() + 1); grouped > 0) {
+        LtReference *members = LiPrimitiveListCreate(LtNat32(grouped), made.data());
+        group = members ? LiPrimitiveCreateGroup(members) : nullptr;
+        if (members)
+            LiPrimitiveReferenceDestroy(members, 0);
+        if (group) {
+            entries.erase(entries.begin(), entries.begin() + std::ptrdiff_t(grouped));
+            entries.insert(entries.begin(), group);
+        }
+    }
+    LtReference *list =
+        entries.empty() ? nullptr : LiPrimitiveListCreate(LtNat32(entries.size()), entries.data());
     LiPrimitiveListSet(list);
     const std::vector<LtPrimitive> before = TexGenListed();
     bool ok = true;
@@ -122,6 +139,8 @@ inline bool RlRunTexGenCalls(const std::string &folder, LtMaterial material, con
     LiPrimitiveListSet(nullptr);
     if (list)
         LiPrimitiveReferenceDestroy(list, 0);
+    if (group)
+        LiPrimitiveDestroy(group);
     for (LtPrimitive p : made)
         LiPrimitiveDestroy(p);
     return ok;

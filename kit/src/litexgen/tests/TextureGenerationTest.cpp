@@ -353,6 +353,77 @@ TEST_F(TextureGenerationTest, ACubeGivesSixGroupsAndTheRestoreGivesTheListBack)
     EXPECT_EQ(Listed(), before);
 }
 
+// A group's flat members are baked through its expansion: the group's
+// entry holds the texture copy of the square and a plain copy of the
+// member too small for a texture; the group and its members are left
+// alone, and the restore gives the group back. A group without a flat
+// member to bake stays as it is.
+TEST_F(TextureGenerationTest, AGroupsFlatMembersAreBakedInThePlaceOfTheGroup)
+{
+    SetDouble(kRlTexGenTexelSize, 0.1);
+    LtPrimitive square = Mesh({kUnitSquare});
+    LtPrimitive speck = Mesh({{{{3, 0, 0}, {3.05, 0, 0}, {3.05, 0.05, 0}, {3, 0.05, 0}}}});
+    LtPrimitive members[2] = {square, speck};
+    LtReference *ring = LiPrimitiveListCreate(2, members);
+    ASSERT_NE(ring, nullptr);
+    LtPrimitive group = LiPrimitiveCreateGroup(ring);
+    LiPrimitiveReferenceDestroy(ring, 0);
+    ASSERT_NE(group, nullptr);
+    own_.insert(own_.begin(), group);
+    LtPrimitive only[1] = {speck};
+    LtReference *small = LiPrimitiveListCreate(1, only);
+    LtPrimitive unbaked = LiPrimitiveCreateGroup(small);
+    LiPrimitiveReferenceDestroy(small, 0);
+    ASSERT_NE(unbaked, nullptr);
+    own_.insert(own_.begin(), unbaked);
+    ASSERT_NO_FATAL_FAILURE(UseList({group, unbaked}));
+    ASSERT_EQ(LiExecute(kRlTexGenGenerate), 0u);
+    EXPECT_EQ(Identify("text001.tif"), "TIFF 10 10");
+    EXPECT_FALSE(Exists("text002.tif"));
+    const std::vector<LtPrimitive> listed = Listed();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[1], unbaked);
+    const RlTexGenState *first = RlTexGenStateOf(listed[0]);
+    const RlTexGenState *extra = RlTexGenStateOf(listed[2]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(first->state, kRlTexGenConvertedKept);
+    EXPECT_EQ(first->source, group);
+    EXPECT_NE(first->material, nullptr);
+    EXPECT_EQ(extra->state, kRlTexGenExtraGroup);
+    EXPECT_EQ(extra->material, nullptr);
+    // The square's copy spans its texture; the speck's copy keeps the
+    // scene's material.
+    const auto uv = TextureCoordinates(listed[0]);
+    ASSERT_EQ(uv.size(), 4u);
+    double lowU = 1, highU = 0, lowV = 1, highV = 0;
+    for (const auto &c : uv) {
+        lowU = std::min(lowU, c[0]);
+        highU = std::max(highU, c[0]);
+        lowV = std::min(lowV, c[1]);
+        highV = std::max(highV, c[1]);
+    }
+    EXPECT_NEAR(lowU, 0, 1e-9);
+    EXPECT_NEAR(highU, 1, 1e-9);
+    EXPECT_NEAR(lowV, 0, 1e-9);
+    EXPECT_NEAR(highV, 1, 1e-9);
+    EXPECT_NE(LiPrimitiveGetMaterial(listed[0]), material_);
+    EXPECT_EQ(LiPrimitiveGetMaterial(listed[2]), material_);
+    double box[6];
+    ASSERT_EQ(LiPrimitiveGetBounds(listed[2], box), 0u);
+    EXPECT_NEAR(box[0], 3, 1e-9);
+    EXPECT_NEAR(box[1], 3.05, 1e-9);
+    // The group keeps its own members, and neither member was changed.
+    const auto *kept =
+        static_cast<RlGenericReference *>(RlModelLink(group, group->record, LI_PROP_PRIM_PREFS));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->next->data, square);
+    EXPECT_EQ(kept->next->next->data, speck);
+    EXPECT_EQ(LiPrimitiveGetMaterial(square), material_);
+    ASSERT_EQ(LiExecute(kRlTexGenRestore), 0u);
+    EXPECT_EQ(Listed(), (std::vector<LtPrimitive>{group, unbaked}));
+}
+
 // With the limit 1 the largest primitive goes first; a second pass
 // converts nothing until the restore.
 TEST_F(TextureGenerationTest, TheLimitConvertsTheLargestFirstAndThenNothing)

@@ -8,16 +8,26 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "TkRenderTest.h"
 #include "TkTestCommandOutput.h"
+#include "document/LcOpTkdDocument.h"
+#include "geometry/LcOaGeometryImpl.h"
+#include "geomnode/LcOaExGeometry.h"
+#include "scene/LcOaExGroup.h"
+#include "vector/LcLUnitVec3f.h"
 
 namespace
 {
@@ -58,6 +68,92 @@ protected:
             TkTestCommandOutput("convert '" + picture + "' -format '%[pixel:p{0,0}]' info:");
         TkTestCommandOutput("convert '" + picture + "' -fuzz 6% -fill black -opaque '" + corner +
                             "' -threshold 4% '" + path + "'");
+    }
+
+    // A review of a few flat faces standing on the z axis: a floor slab of
+    // side 20 and a box of edge 4 above it, turned so that the camera sees
+    // three of its faces, each a geometry node of its own, written as
+    // faces.tkd; its path.
+    std::string PublishFaces()
+    {
+        LcOaPartition *root = new LcOaPartition;
+        root->Ref();
+        root->SetUpVector(LcLVec3f(0.0, 0.0, 1.0));
+        LcOaExGroup *group = new LcOaExGroup;
+        root->AddChild(group);
+        group->AddChild(Box(LcLVec3f(0, 0, -0.05), LcLVec3f(20, 20, 0.1), 0, 0));
+        group->AddChild(Box(LcLVec3f(0, 0, 4), LcLVec3f(4, 4, 4), 0.7, 0.5));
+        LcOpTkdDocument doc;
+        doc.SetPartition(root);
+        root->Unref();
+        EXPECT_EQ(root->Update(), 1);
+        const std::string path = Path("faces.tkd");
+        const std::u16string wide(path.begin(), path.end());
+        LcOpTkdWriter writer;
+        writer.SetReadSettings(0);
+        EXPECT_EQ(writer.Save(reinterpret_cast<const unsigned short *>(wide.c_str()), &doc, nullptr),
+                  LcOpTkdWriter::eSAVED);
+        return path;
+    }
+    // A box of that centre and size turned by tilt radians about the x axis
+    // and then by turn about the z axis, its six faces wound outwards with
+    // their normals.
+    static LcOaExGeometry *Box(const LcLVec3f &centre, const LcLVec3f &size, double tilt, double turn)
+    {
+        auto turned = [&](double x, double y, double z) {
+            const double y1 = y * std::cos(tilt) - z * std::sin(tilt),
+                         z1 = y * std::sin(tilt) + z * std::cos(tilt);
+            return LcLVec3f(float(x * std::cos(turn) - y1 * std::sin(turn)),
+                            float(x * std::sin(turn) + y1 * std::cos(turn)), float(z1));
+        };
+        LcOaGeometryImpl store;
+        store.Begin();
+        store.BeginMesh(LcOaGeometryImpl::eNORMALS, 0);
+        auto corner = [&](int i) {
+            const LcLVec3f d =
+                turned((i & 1) ? size[0] / 2 : -size[0] / 2, (i & 2) ? size[1] / 2 : -size[1] / 2,
+                       (i & 4) ? size[2] / 2 : -size[2] / 2);
+            return LcLPos3f(centre[0] + d[0], centre[1] + d[1], centre[2] + d[2]);
+        };
+        static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        static const double normals[6][3] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
+                                             {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
+        for (int f = 0; f < 6; ++f) {
+            const LcLVec3f n = turned(normals[f][0], normals[f][1], normals[f][2]);
+            for (int k : {0, 1, 2, 0, 2, 3}) {
+                store.Normal(LcLUnitVec3f(n[0], n[1], n[2]));
+                store.TriangleVertex(corner(quads[f][k]));
+            }
+        }
+        store.End();
+        LcOaExGeometry *node = new LcOaExGeometry;
+        node->AddGeometry(&store);
+        return node;
+    }
+
+    // A picture's pixels, decoded by ImageMagick: width, height and RGB
+    // bytes (empty when it cannot be read).
+    struct Pixels
+    {
+        int width = 0, height = 0;
+        std::vector<unsigned char> rgb;
+    };
+    Pixels Decode(const std::string &picture)
+    {
+        const std::string ppm = Path("decoded.ppm");
+        TkTestCommandOutput("convert '" + picture + "' -depth 8 ppm:'" + ppm + "'");
+        Pixels p;
+        std::ifstream in(ppm, std::ios::binary);
+        std::string magic;
+        int most = 0;
+        if (!(in >> magic >> p.width >> p.height >> most) || magic != "P6" || most != 255)
+            return {};
+        in.get();
+        p.rgb.resize(size_t(p.width) * p.height * 3);
+        in.read(reinterpret_cast<char *>(p.rgb.data()), std::streamsize(p.rgb.size()));
+        unlink(ppm.c_str());
+        return in ? p : Pixels{};
     }
 
     struct Saved
@@ -520,4 +616,118 @@ TEST_F(TkRenderRendered, TheRadiositySolutionFileIsWrittenAndReadBack)
     EXPECT_EQ(TkTestCommandOutput("compare -metric AE '" + second + "' '" + third + "' null: 2>&1"), "0");
     EXPECT_EQ(TakeFile(solution), restored);
     EXPECT_EQ(restored.size(), solved.size());
+}
+
+// --bake-textures FOLDER: the review's flat faces are baked into TIFF
+// textures in FOLDER, which ImageMagick reads, before the render, and the
+// picture drawn from them keeps the look of each flat object (the mean
+// colour of the box's and of the floor's pixels within 2 % of the unbaked
+// picture's). The review's geometry is put back after the render, and a
+// render without the option is the unbaked picture again. A folder that
+// is missing or not a folder is refused with the reason, and no picture is
+// written or claimed.
+TEST_F(TkRenderRendered, BakedTexturesKeepTheLookOfTheFlatFaces)
+{
+    const std::string faces = PublishFaces();
+    const std::string plain = Path("plain.jpg"), baked = Path("baked.jpg"), again = Path("again.jpg");
+    const std::string folder = Path("textures");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    struct Cleanup
+    {
+        std::string folder;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } cleanup{folder};
+    ASSERT_EQ(RunTkRender({"--rendered", "--size", "160x120", faces, plain}), 0) << LastRun();
+    std::string out;
+    ASSERT_EQ(RunTkRender({"--rendered", "--bake-textures", folder, "--size", "160x120", faces, baked}, &out),
+              0)
+        << LastRun();
+    EXPECT_NE(out.find("baked the flat faces into " + folder + " and put the review's geometry back"),
+              std::string::npos)
+        << out;
+    // Both boxes' faces are flat: the floor slab's six and the box's six,
+    // each a texture of its own.
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 12u);
+    for (size_t i = 0; i < names.size(); ++i) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "text%03zu.tif", i + 1);
+        EXPECT_EQ(names[i], expected);
+        EXPECT_EQ(TkTestCommandOutput("identify -format '%m' '" + folder + "/" + names[i] + "'"), "TIFF")
+            << names[i];
+    }
+    const Pixels a = Decode(plain), b = Decode(baked);
+    ASSERT_EQ(a.width, 160);
+    ASSERT_EQ(a.height, 120);
+    ASSERT_EQ(b.width, 160);
+    ASSERT_EQ(b.height, 120);
+    // Seen from above under the review's light, the floor is mid grey and
+    // the box's lit face light grey (its other face is nearly as dark as
+    // the ground around): each flat object's pixels in the unbaked
+    // picture keep their mean in the baked one.
+    const int bounds[2][2] = {{175, 215}, {120, 170}};
+    std::array<double, 2> sums{}, sumsBaked{};
+    std::array<int, 2> counts{};
+    for (size_t i = 0; i < a.rgb.size(); i += 3)
+        for (int kind = 0; kind < 2; ++kind)
+            if (a.rgb[i] >= bounds[kind][0] && a.rgb[i] <= bounds[kind][1]) {
+                ++counts[kind];
+                sums[kind] += a.rgb[i] + a.rgb[i + 1] + a.rgb[i + 2];
+                sumsBaked[kind] += b.rgb[i] + b.rgb[i + 1] + b.rgb[i + 2];
+            }
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "the box's lit face" : "the floor");
+        ASSERT_GT(counts[kind], 200);
+        EXPECT_NEAR(sumsBaked[kind] / (3 * counts[kind]), sums[kind] / (3 * counts[kind]), 0.02 * 255);
+    }
+    // The textures hold what the faces show: the floor's top and the box's
+    // lit face are among them, each within 2 % of its mean in the picture.
+    std::vector<double> means;
+    for (const std::string &name : names)
+        means.push_back(std::atof(TkTestCommandOutput("convert '" + folder + "/" + name +
+                                                      "' -colorspace gray -format '%[fx:mean*255]' info:")
+                                      .c_str()));
+    for (int kind = 0; kind < 2; ++kind) {
+        const double shown = sums[kind] / (3 * counts[kind]);
+        EXPECT_TRUE(std::any_of(means.begin(), means.end(), [&](double m) {
+            return std::abs(m - shown) < 0.02 * 255;
+        })) << shown;
+    }
+    ASSERT_EQ(RunTkRender({"--rendered", "--size", "160x120", faces, again}), 0) << LastRun();
+    EXPECT_EQ(TkTestCommandOutput("compare -metric AE '" + plain + "' '" + again + "' null: 2>&1"), "0");
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        const char *reason;
+    } cases[] = {
+        {{"--rendered", "--bake-textures", Path("missing"), faces, Path("a.jpg")},
+         1,
+         "the texture folder cannot be used: No such file or directory"},
+        {{"--rendered", "--bake-textures", faces, faces, Path("a.jpg")},
+         1,
+         "the texture folder is not a folder"},
+        {{"--rendered", "--bake-textures", faces + "/inside", faces, Path("a.jpg")},
+         1,
+         "the texture folder cannot be used: Not a directory"},
+        {{"--rendered", faces, Path("a.jpg"), "--bake-textures"}, 2, "--bake-textures needs the folder"},
+        {{"--bake-textures", folder, faces, Path("a.png")},
+         2,
+         "--bake-textures bakes the faces of the picture"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(RunTkRender(c.args), c.status) << LastRun();
+        EXPECT_NE(LastRun().find(c.reason), std::string::npos) << c.reason << "\n" << LastRun();
+        EXPECT_EQ(LastRun().find("wrote"), std::string::npos) << LastRun();
+    }
+    for (const char *name : {"a.jpg", "a.png", "missing"})
+        EXPECT_NE(access(Path(name).c_str(), F_OK), 0) << name;
 }
