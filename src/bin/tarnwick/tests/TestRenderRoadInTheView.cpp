@@ -337,22 +337,13 @@ protected:
         return n;
     }
 
-    // The bar's Render clicked; the picture the viewer then shows.
+    // The bar's Render clicked on the review's ray-traced style; the
+    // picture the viewer then shows.
     QImage RenderByClick(const std::string &name)
     {
-        QPushButton *render = Button("Render");
-        if (!render || !render->isEnabled())
-            return QImage();
-        EXPECT_EQ(ClickAt(Centre(render)), "");
-        const bool ended = tarnwicktest::WaitFor(
-            [&] {
-                QApplication::processEvents();
-                return !ZurenderDialogBar::IsRendering() && DialogBar()->HasRenderedImage();
-            },
-            60);
-        EXPECT_TRUE(ended) << "the render did not end with a picture";
+        const QImage shown = RenderByTheBar(name);
         EXPECT_EQ(Method(), kRayTracer);
-        return Shown(name);
+        return shown;
     }
 
     // Whether a menu is open on the screen, where it takes the keys.
