@@ -8,7 +8,9 @@
 // luminance seen from the published camera (the solution's vertex
 // colours interpolated over the nearest element of each pixel) is within
 // 10 % of POV-Ray 3.7's radiosity picture of the same meshes and point
-// light, over the pixels whose neighbours within 3 px see the same surface.
+// light, over the pixels whose neighbours within 3 px see the same surface;
+// so is the hybrid picture, the solution without its direct light and the
+// light's own shadowed illumination added at each point.
 // POV-Ray runs with count 1000, recursion limit 6 and an error bound of 0.6
 // (its default 1.8 leaves the short block 21 % brighter than its own
 // finer solve at 0.3, where every surface is within 5 % of ours but the
@@ -41,7 +43,7 @@ namespace
 using RadiosityCornellBox = RadiosityBoxScene;
 
 // The box with the ray tracer started, for shadows.
-class RadiosityCornellBoxShadowed : public RadiosityBoxScene
+class RadiosityCornellBoxTraced : public RadiosityBoxScene
 {
 protected:
     std::vector<LtEntryFunc> ExtraModules() override
@@ -219,204 +221,309 @@ RadiosityVec PixelDirection(int i, int j)
     return {x / l, y / l, 0.035 / l};
 }
 
-TEST_F(RadiosityCornellBoxShadowed, WithBothBlocksEachSurfaceLooksAsPovRaysRadiosityDoes)
+const char *const kNames[] = {"floor", "ceiling", "back", "right", "left", "short", "tall"};
+const std::map<std::string, RadiosityVec> kRho = {{"white", {0.739306, 0.737842, 0.739339}},
+                                                  {"green", {0.068618, 0.399148, 0.086383}},
+                                                  {"red", {0.489096, 0.048806, 0.051674}}};
+const RadiosityVec &SurfaceRho(int k)
 {
-    const char *names[] = {"floor", "ceiling", "back", "right", "left", "short", "tall"};
-    const std::map<std::string, RadiosityVec> rho = {{"white", {0.739306, 0.737842, 0.739339}},
-                                                     {"green", {0.068618, 0.399148, 0.086383}},
-                                                     {"red", {0.489096, 0.048806, 0.051674}}};
-    auto materialOf = [](const std::string &name) {
-        return name == "right" ? "green" : name == "left" ? "red" : "white";
-    };
-    const auto surfaces = CornellSurfaces();
-    std::map<LtPrimitive, int> surfaceOf;
-    for (int k = 0; k < 7; ++k) {
-        ASSERT_EQ(surfaces.count(names[k]), 1u) << names[k];
-        materials_.push_back(Material(rho.at(materialOf(names[k]))));
-        for (const auto &quad : surfaces.at(names[k])) {
-            LtPrimitive p = Quad(quad);
-            ASSERT_EQ(LiPrimitiveSetMaterial(p, materials_.back()), 0u);
-            surfaceOf[p] = k;
+    const std::string name = kNames[k];
+    return kRho.at(name == "right" ? "green" : name == "left" ? "red" : "white");
+}
+// A point light under the lamp, casting ray-traced shadows; dim enough
+// that POV-Ray's picture does not clip.
+constexpr double kIntensity = 0.02;
+const RadiosityVec kLamp{0.278, 0.45, 0.28};
+const RadiosityVec kEye{0.278, 0.273, -0.8};
+
+RadiosityVec Sub(const RadiosityVec &a, const RadiosityVec &b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+RadiosityVec Cross(const RadiosityVec &a, const RadiosityVec &b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double Dot(const RadiosityVec &a, const RadiosityVec &b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// One picture from the published camera: each pixel's surface (-1 for
+// none) and linear colour.
+struct CornellPicture
+{
+    std::vector<int> id = std::vector<int>(kSide * kSide, -1);
+    std::vector<RadiosityVec> colour = std::vector<RadiosityVec>(kSide * kSide);
+};
+
+// Both blocks in the box, solved to 99 % with shadows.
+class RadiosityCornellBoxShadowed : public RadiosityCornellBoxTraced
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RadiosityCornellBoxTraced::SetUp());
+        const auto surfaces = CornellSurfaces();
+        for (int k = 0; k < 7; ++k) {
+            ASSERT_EQ(surfaces.count(kNames[k]), 1u) << kNames[k];
+            materials_.push_back(Material(SurfaceRho(k)));
+            for (const auto &quad : surfaces.at(kNames[k])) {
+                LtPrimitive p = Quad(quad);
+                ASSERT_EQ(LiPrimitiveSetMaterial(p, materials_.back()), 0u);
+                surfaceOf_[p] = k;
+            }
+            quads_[k] = surfaces.at(kNames[k]);
         }
+        ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
+        ASSERT_NO_FATAL_FAILURE(PointLight(kLamp, kIntensity));
+        const LtData casts = RlDataNat32(1, LtTypeBoolean), traced = RlDataNat32(2, LtTypeEnum);
+        ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadows", &casts), 0u);
+        ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadow type", &traced), 0u);
+        const LtData on = RlDataNat32(1, LtTypeBoolean), exact = RlDataNat32(2, LtTypeEnum),
+                     area = RlDataReal(1.0, LtTypeFloat), target = RlDataReal(99.0, LtTypeFloat);
+        ASSERT_EQ(LiControlSet(0x60002, &on), 0u);
+        ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_FF_ACCURACY, &exact), 0u);
+        ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_ELT_AREA, &area), 0u);
+        ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
+        ASSERT_EQ(LiExecute(0x60009), 0u);
+        ASSERT_EQ(LiExecute(0x60007), 0u);
     }
-    ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
-    // A point light under the lamp, casting ray-traced shadows; dim enough
-    // that POV-Ray's picture does not clip.
-    const double intensity = 0.02;
-    const RadiosityVec lamp{0.278, 0.45, 0.28};
-    ASSERT_NO_FATAL_FAILURE(PointLight(lamp, intensity));
-    const LtData casts = RlDataNat32(1, LtTypeBoolean), traced = RlDataNat32(2, LtTypeEnum);
-    ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadows", &casts), 0u);
-    ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadow type", &traced), 0u);
-    const LtData on = RlDataNat32(1, LtTypeBoolean), exact = RlDataNat32(2, LtTypeEnum),
-                 area = RlDataReal(1.0, LtTypeFloat), target = RlDataReal(99.0, LtTypeFloat);
-    ASSERT_EQ(LiControlSet(0x60002, &on), 0u);
-    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_FF_ACCURACY, &exact), 0u);
-    ASSERT_EQ(LiRadiosityRefinementSetCriterion(State().global, LI_RP_CRIT_MAX_ELT_AREA, &area), 0u);
-    ASSERT_EQ(LiControlSet(0x60026, &target), 0u);
-    ASSERT_EQ(LiExecute(0x60009), 0u);
-    ASSERT_EQ(LiExecute(0x60007), 0u);
 
     // The solution's picture: each pixel's nearest element, its corners'
-    // irradiance interpolated and times its surface's reflectance.
-    struct Triangle
+    // irradiance interpolated and times its surface's reflectance. With a
+    // light, the light's own shadowed irradiance at the point is added
+    // before the reflectance, as a renderer lights a hybrid solution.
+    void CastPicture(LtShader light, CornellPicture &out)
     {
-        RadiosityVec p[3], h[3];
-        int surface;
-    };
-    // The elements of each mesh copy with the copy's box, so that a pixel
-    // tests the copies its ray meets, nearest box first.
-    struct Group
-    {
-        std::vector<Triangle> triangles;
-        RadiosityVec lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    };
-    std::vector<Group> groups;
-    for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
-        ASSERT_EQ(surfaceOf.count(e->scene), 1u);
-        Group g;
-        for (void *q : RadiosityElements(e)) {
-            const std::vector<void *> c = RlRadiosityElementCorners(e->mesh, q);
-            ASSERT_EQ(c.size(), 3u);
-            Triangle t{};
-            t.surface = surfaceOf.at(e->scene);
-            for (int k = 0; k < 3; ++k) {
-                std::memcpy(t.p[k].data(), RlModelDoubles(e->mesh, c[k], LI_PROP_VERT_WORLD), sizeof t.p[k]);
-                std::memcpy(t.h[k].data(), RlModelDoubles(e->mesh, c[k], LI_PROP_VERT_COLOUR), sizeof t.h[k]);
-                for (int a = 0; a < 3; ++a) {
-                    g.lo[a] = std::min(g.lo[a], t.p[k][a] - 1e-9);
-                    g.hi[a] = std::max(g.hi[a], t.p[k][a] + 1e-9);
+        struct Triangle
+        {
+            RadiosityVec p[3], h[3], n;
+            int surface;
+        };
+        // The elements of each mesh copy with the copy's box, so that a
+        // pixel tests the copies its ray meets, nearest box first.
+        struct Group
+        {
+            std::vector<Triangle> triangles;
+            RadiosityVec lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        };
+        std::vector<Group> groups;
+        for (RlRadiosityEntity *e = RlRadiosityEntitiesFirst(); e; e = e->next) {
+            ASSERT_EQ(surfaceOf_.count(e->scene), 1u);
+            Group g;
+            for (void *q : RadiosityElements(e)) {
+                const std::vector<void *> c = RlRadiosityElementCorners(e->mesh, q);
+                ASSERT_EQ(c.size(), 3u);
+                Triangle t{};
+                t.surface = surfaceOf_.at(e->scene);
+                for (int k = 0; k < 3; ++k) {
+                    std::memcpy(t.p[k].data(), RlModelDoubles(e->mesh, c[k], LI_PROP_VERT_WORLD),
+                                sizeof t.p[k]);
+                    std::memcpy(t.h[k].data(), RlModelDoubles(e->mesh, c[k], LI_PROP_VERT_COLOUR),
+                                sizeof t.h[k]);
+                    for (int a = 0; a < 3; ++a) {
+                        g.lo[a] = std::min(g.lo[a], t.p[k][a] - 1e-9);
+                        g.hi[a] = std::max(g.hi[a], t.p[k][a] + 1e-9);
+                    }
                 }
+                t.n = Cross(Sub(t.p[1], t.p[0]), Sub(t.p[2], t.p[0]));
+                const double l = std::sqrt(Dot(t.n, t.n));
+                for (double &v : t.n)
+                    v /= l;
+                g.triangles.push_back(t);
             }
-            g.triangles.push_back(t);
+            groups.push_back(g);
         }
-        groups.push_back(g);
+        // Where the ray enters the box, or infinity when it misses it.
+        auto entry = [&](const Group &g, const RadiosityVec &d) {
+            double t0 = 0, t1 = HUGE_VAL;
+            for (int a = 0; a < 3; ++a) {
+                if (std::fabs(d[a]) < 1e-300) {
+                    if (kEye[a] < g.lo[a] || kEye[a] > g.hi[a])
+                        return HUGE_VAL;
+                    continue;
+                }
+                double n = (g.lo[a] - kEye[a]) / d[a], f = (g.hi[a] - kEye[a]) / d[a];
+                if (n > f)
+                    std::swap(n, f);
+                t0 = std::max(t0, n);
+                t1 = std::min(t1, f);
+            }
+            return t0 <= t1 ? t0 : HUGE_VAL;
+        };
+        for (int j = 0; j < kSide; ++j)
+            for (int i = 0; i < kSide; ++i) {
+                const RadiosityVec d = PixelDirection(i, j);
+                std::vector<std::pair<double, const Group *>> order;
+                for (const Group &g : groups)
+                    if (const double t = entry(g, d); t < HUGE_VAL)
+                        order.push_back({t, &g});
+                std::sort(order.begin(), order.end(),
+                          [](const auto &a, const auto &b) { return a.first < b.first; });
+                double nearest = HUGE_VAL;
+                const Triangle *hit = nullptr;
+                RadiosityVec h{};
+                for (const auto &[enter, g] : order) {
+                    if (enter >= nearest)
+                        break;
+                    for (const Triangle &t : g->triangles) {
+                        const RadiosityVec e1 = Sub(t.p[1], t.p[0]), e2 = Sub(t.p[2], t.p[0]),
+                                           pv = Cross(d, e2);
+                        const double det = Dot(e1, pv);
+                        if (std::fabs(det) < 1e-14)
+                            continue;
+                        const RadiosityVec s = Sub(kEye, t.p[0]), qv = Cross(s, e1);
+                        const double u = Dot(s, pv) / det, v = Dot(d, qv) / det, dist = Dot(e2, qv) / det;
+                        if (u < 0 || v < 0 || u + v > 1 || dist <= 1e-9 || dist >= nearest)
+                            continue;
+                        nearest = dist;
+                        hit = &t;
+                        for (int c = 0; c < 3; ++c)
+                            h[c] = (1 - u - v) * t.h[0][c] + u * t.h[1][c] + v * t.h[2][c];
+                    }
+                }
+                if (!hit)
+                    continue;
+                if (light) {
+                    // The light at the point, on the side the eye sees.
+                    RadiosityVec point, normal = hit->n;
+                    for (int a = 0; a < 3; ++a)
+                        point[a] = kEye[a] + nearest * d[a];
+                    if (Dot(normal, d) > 0)
+                        for (double &v : normal)
+                            v = -v;
+                    LtLightSample ring = nullptr;
+                    ASSERT_EQ(LiLightIlluminatePoint(light, 1, nullptr, nullptr, point.data(), normal.data(),
+                                                     0, 1, 0, &ring),
+                              0u);
+                    int n = 0;
+                    for (LtLightSample p = ring; p && n < 1000; p = p->visible, ++n) {
+                        for (int c = 0; c < 3; ++c)
+                            h[c] += p->colour[c] * p->diffuse;
+                        if (p->visible == ring)
+                            break;
+                    }
+                }
+                out.id[j * kSide + i] = hit->surface;
+                for (int c = 0; c < 3; ++c)
+                    out.colour[j * kSide + i][c] = SurfaceRho(hit->surface)[c] * h[c];
+            }
     }
-    const RadiosityVec eye{0.278, 0.273, -0.8};
-    std::vector<int> id(kSide * kSide, -1);
-    std::vector<RadiosityVec> ours(kSide * kSide);
-    auto sub = [](const RadiosityVec &a, const RadiosityVec &b) {
-        return RadiosityVec{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    };
-    auto cross = [](const RadiosityVec &a, const RadiosityVec &b) {
-        return RadiosityVec{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    };
-    auto dot = [](const RadiosityVec &a, const RadiosityVec &b) {
-        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-    };
-    // Where the ray enters the box, or infinity when it misses it.
-    auto entry = [&](const Group &g, const RadiosityVec &d) {
-        double t0 = 0, t1 = HUGE_VAL;
-        for (int a = 0; a < 3; ++a) {
-            if (std::fabs(d[a]) < 1e-300) {
-                if (eye[a] < g.lo[a] || eye[a] > g.hi[a])
-                    return HUGE_VAL;
-                continue;
-            }
-            double n = (g.lo[a] - eye[a]) / d[a], f = (g.hi[a] - eye[a]) / d[a];
-            if (n > f)
-                std::swap(n, f);
-            t0 = std::max(t0, n);
-            t1 = std::min(t1, f);
-        }
-        return t0 <= t1 ? t0 : HUGE_VAL;
-    };
-    for (int j = 0; j < kSide; ++j)
-        for (int i = 0; i < kSide; ++i) {
-            const RadiosityVec d = PixelDirection(i, j);
-            std::vector<std::pair<double, const Group *>> order;
-            for (const Group &g : groups)
-                if (const double t = entry(g, d); t < HUGE_VAL)
-                    order.push_back({t, &g});
-            std::sort(order.begin(), order.end(),
-                      [](const auto &a, const auto &b) { return a.first < b.first; });
-            double nearest = HUGE_VAL;
-            for (const auto &[enter, g] : order) {
-                if (enter >= nearest)
-                    break;
-                for (const Triangle &t : g->triangles) {
-                    const RadiosityVec e1 = sub(t.p[1], t.p[0]), e2 = sub(t.p[2], t.p[0]), pv = cross(d, e2);
-                    const double det = dot(e1, pv);
-                    if (std::fabs(det) < 1e-14)
-                        continue;
-                    const RadiosityVec s = sub(eye, t.p[0]), qv = cross(s, e1);
-                    const double u = dot(s, pv) / det, v = dot(d, qv) / det, dist = dot(e2, qv) / det;
-                    if (u < 0 || v < 0 || u + v > 1 || dist <= 1e-9 || dist >= nearest)
-                        continue;
-                    nearest = dist;
-                    id[j * kSide + i] = t.surface;
-                    const RadiosityVec &r = rho.at(materialOf(names[t.surface]));
-                    for (int c = 0; c < 3; ++c)
-                        ours[j * kSide + i][c] =
-                            r[c] * ((1 - u - v) * t.h[0][c] + u * t.h[1][c] + v * t.h[2][c]);
-                }
-            }
-        }
 
-    // POV-Ray's picture of the same meshes (millimetres) and light: its
-    // fall-off 2 / (1 + d^2) at a fade distance of 1 mm is 2 / d^2 within
-    // 1e-5 here, so the colour is the intensity in square millimetres over
-    // two.
-    char folder[] = "/tmp/RadiosityCornellXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string dir = folder;
+    // POV-Ray's radiosity picture of the same meshes (millimetres) and
+    // light: its fall-off 2 / (1 + d^2) at a fade distance of 1 mm is
+    // 2 / d^2 within 1e-5 here, so the colour is the intensity in square
+    // millimetres over two.
+    void PovRayPicture(std::vector<RadiosityVec> &out)
     {
-        std::ofstream pov(dir + "/cornell.pov");
-        pov.precision(10);
-        pov << "global_settings { assumed_gamma 1 ambient_light 0 radiosity { count 1000 recursion_limit 6 "
-               "error_bound 0.6 pretrace_end 0.01 } }\n"
-               "camera { perspective location <278, 273, -800> direction <0, 0, 0.035> up <0, 0.025, 0>"
-               " right <-0.025, 0, 0> }\n"
-            << "light_source { <" << lamp[0] * 1000 << ", " << lamp[1] * 1000 << ", " << lamp[2] * 1000
-            << "> color rgb " << intensity * 1e6 / 2 << " fade_distance 1 fade_power 2 }\n";
+        char folder[] = "/tmp/RadiosityCornellXXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string dir = folder;
+        {
+            std::ofstream pov(dir + "/cornell.pov");
+            pov.precision(10);
+            pov << "global_settings { assumed_gamma 1 ambient_light 0 radiosity { count 1000 recursion_limit "
+                   "6 "
+                   "error_bound 0.6 pretrace_end 0.01 } }\n"
+                   "camera { perspective location <278, 273, -800> direction <0, 0, 0.035> up <0, 0.025, 0>"
+                   " right <-0.025, 0, 0> }\n"
+                << "light_source { <" << kLamp[0] * 1000 << ", " << kLamp[1] * 1000 << ", " << kLamp[2] * 1000
+                << "> color rgb " << kIntensity * 1e6 / 2 << " fade_distance 1 fade_power 2 }\n";
+            for (int k = 0; k < 7; ++k) {
+                const RadiosityVec &r = SurfaceRho(k);
+                pov << "mesh {\n";
+                for (const auto &q : quads_[k]) {
+                    auto v = [&](int n) {
+                        std::ostringstream o;
+                        o.precision(10);
+                        o << '<' << q[n][0] * 1000 << ", " << q[n][1] * 1000 << ", " << q[n][2] * 1000 << '>';
+                        return o.str();
+                    };
+                    pov << "  triangle { " << v(0) << ", " << v(1) << ", " << v(2) << " }\n  triangle { "
+                        << v(0) << ", " << v(2) << ", " << v(3) << " }\n";
+                }
+                pov << "  texture { pigment { rgb <" << r[0] << ", " << r[1] << ", " << r[2]
+                    << "> } finish { diffuse 1 ambient 0 emission 0 } }\n}\n";
+            }
+        }
+        const std::string command = "povray +I" + dir + "/cornell.pov +O" + dir +
+                                    "/cornell.ppm +W160 +H160 +FP16" + " File_Gamma=1.0 +WT1 -D -GA > " +
+                                    dir + "/povray.log 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "povray (scripts/packages.txt) failed, see " << dir;
+        out = ReadPpm16(dir + "/cornell.ppm");
+        ASSERT_EQ(out.size(), size_t(kSide * kSide));
+        for (const char *f : {"/cornell.pov", "/cornell.ppm", "/povray.log"})
+            std::remove((dir + f).c_str());
+        rmdir(folder);
+    }
+
+    // Each surface's mean luminance in both pictures, over the pixels
+    // whose neighbours within 3 px all see the same surface in ours.
+    static std::vector<std::pair<double, double>> SurfaceMeans(const CornellPicture &ours,
+                                                               const std::vector<RadiosityVec> &theirs)
+    {
+        double sumOurs[7] = {}, sumTheirs[7] = {};
+        int count[7] = {};
+        for (int j = 3; j < kSide - 3; ++j)
+            for (int i = 3; i < kSide - 3; ++i) {
+                const int k = ours.id[j * kSide + i];
+                bool inside = k >= 0;
+                for (int dj = -3; dj <= 3 && inside; ++dj)
+                    for (int di = -3; di <= 3 && inside; ++di)
+                        inside = ours.id[(j + dj) * kSide + i + di] == k;
+                if (!inside)
+                    continue;
+                sumOurs[k] += Luminance(ours.colour[j * kSide + i]);
+                sumTheirs[k] += Luminance(theirs[j * kSide + i]);
+                ++count[k];
+            }
+        std::vector<std::pair<double, double>> out;
         for (int k = 0; k < 7; ++k) {
-            const RadiosityVec &r = rho.at(materialOf(names[k]));
-            pov << "mesh {\n";
-            for (const auto &q : surfaces.at(names[k])) {
-                auto v = [&](int n) {
-                    std::ostringstream o;
-                    o.precision(10);
-                    o << '<' << q[n][0] * 1000 << ", " << q[n][1] * 1000 << ", " << q[n][2] * 1000 << '>';
-                    return o.str();
-                };
-                pov << "  triangle { " << v(0) << ", " << v(1) << ", " << v(2) << " }\n  triangle { " << v(0)
-                    << ", " << v(2) << ", " << v(3) << " }\n";
-            }
-            pov << "  texture { pigment { rgb <" << r[0] << ", " << r[1] << ", " << r[2]
-                << "> } finish { diffuse 1 ambient 0 emission 0 } }\n}\n";
+            EXPECT_GT(count[k], 30) << kNames[k];
+            out.push_back({sumOurs[k] / std::max(count[k], 1), sumTheirs[k] / std::max(count[k], 1)});
         }
+        return out;
     }
-    const std::string command = "povray +I" + dir + "/cornell.pov +O" + dir +
-                                "/cornell.ppm +W160 +H160 +FP16" + " File_Gamma=1.0 +WT1 -D -GA > " + dir +
-                                "/povray.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "povray (scripts/packages.txt) failed, see " << dir;
-    const std::vector<RadiosityVec> theirs = ReadPpm16(dir + "/cornell.ppm");
-    ASSERT_EQ(theirs.size(), size_t(kSide * kSide));
-    for (const char *f : {"/cornell.pov", "/cornell.ppm", "/povray.log"})
-        std::remove((dir + f).c_str());
-    rmdir(folder);
 
-    // Per surface, over the pixels whose neighbours within 3 px all see it.
-    double sumOurs[7] = {}, sumTheirs[7] = {};
-    int count[7] = {};
-    for (int j = 3; j < kSide - 3; ++j)
-        for (int i = 3; i < kSide - 3; ++i) {
-            const int k = id[j * kSide + i];
-            bool inside = k >= 0;
-            for (int dj = -3; dj <= 3 && inside; ++dj)
-                for (int di = -3; di <= 3 && inside; ++di)
-                    inside = id[(j + dj) * kSide + i + di] == k;
-            if (!inside)
-                continue;
-            sumOurs[k] += Luminance(ours[j * kSide + i]);
-            sumTheirs[k] += Luminance(theirs[j * kSide + i]);
-            ++count[k];
-        }
+    std::map<LtPrimitive, int> surfaceOf_;
+    std::vector<std::array<RadiosityVec, 4>> quads_[7];
+};
+
+TEST_F(RadiosityCornellBoxShadowed, WithBothBlocksEachSurfaceLooksAsPovRaysRadiosityDoes)
+{
+    CornellPicture ours;
+    ASSERT_NO_FATAL_FAILURE(CastPicture(nullptr, ours));
+    std::vector<RadiosityVec> theirs;
+    ASSERT_NO_FATAL_FAILURE(PovRayPicture(theirs));
+    const auto means = SurfaceMeans(ours, theirs);
+    for (int k = 0; k < 7; ++k)
+        EXPECT_NEAR(means[k].first, means[k].second, 0.1 * means[k].second) << kNames[k];
+}
+
+// The hybrid picture: the solution with the lights' direct share taken
+// out, and the light itself, with its ray-traced shadows, lighting each
+// visible point on top. Each surface is within 1 % of the full solution's
+// picture (the light counted twice leaves the ceiling 76 % brighter, the
+// light without its shadows the floor 20 %) and within 5.6 % of POV-Ray's
+// (the tall block, as in the full picture).
+TEST_F(RadiosityCornellBoxShadowed, TheHybridPictureLooksAsPovRaysRadiosityAndTheFullSolutionDo)
+{
+    CornellPicture full;
+    ASSERT_NO_FATAL_FAILURE(CastPicture(nullptr, full));
+    ASSERT_EQ(LiPrimitiveListSet(static_cast<LtReference *>(LiRadiosityGetSolution())), 0u);
+    ASSERT_EQ(LiExecute(0x6000A), 0u);
+    CornellPicture hybrid;
+    ASSERT_NO_FATAL_FAILURE(CastPicture(shaders_.back(), hybrid));
+    std::vector<RadiosityVec> theirs;
+    ASSERT_NO_FATAL_FAILURE(PovRayPicture(theirs));
+    ASSERT_EQ(hybrid.id, full.id);
+    const auto means = SurfaceMeans(hybrid, theirs);
+    const auto fullMeans = SurfaceMeans(full, theirs);
     for (int k = 0; k < 7; ++k) {
-        SCOPED_TRACE(names[k]);
-        ASSERT_GT(count[k], 30);
-        const double a = sumOurs[k] / count[k], b = sumTheirs[k] / count[k];
-        EXPECT_NEAR(a, b, 0.1 * b) << count[k] << " px";
+        SCOPED_TRACE(kNames[k]);
+        EXPECT_NEAR(means[k].first, means[k].second, 0.1 * means[k].second);
+        EXPECT_NEAR(means[k].first, fullMeans[k].first, 0.02 * fullMeans[k].first);
     }
 }
 
