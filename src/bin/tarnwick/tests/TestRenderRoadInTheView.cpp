@@ -920,7 +920,9 @@ TEST_F(RenderRoadInTheView, TheRenderOptionsWireframeStaysTheViewsMethodThroughI
     ASSERT_NE(options, nullptr);
     for (unsigned i = 0; i < LcOptionsRender::kRadioCount; ++i)
         EXPECT_FALSE(options->Radio(i)->isChecked()) << "the review's style shows as radio " << i;
-    RenderWithRadio(options, 0, "wireframe.png");
+    // The first render after the panel was moved off the view: the
+    // viewer's window is uncovered as it ends, and shows the wireframe.
+    const QImage wire = RenderWithRadio(options, 0, "wireframe.png");
     EXPECT_EQ(Method(), LcOptionsRender::kMethods[0]) << "the panel's render took the wireframe away";
     EXPECT_TRUE(options->Radio(0)->isChecked());
     RenderByTheBar("wireframe-bar.png");
@@ -928,13 +930,14 @@ TEST_F(RenderRoadInTheView, TheRenderOptionsWireframeStaysTheViewsMethodThroughI
     // Another method and back: each stays.
     const QImage hidden = RenderWithRadio(options, 1, "hidden.png");
     EXPECT_EQ(Method(), LcOptionsRender::kMethods[1]);
-    const QImage wire = RenderWithRadio(options, 0, "wireframe-again.png");
+    const QImage again = RenderWithRadio(options, 0, "wireframe-again.png");
     EXPECT_EQ(Method(), LcOptionsRender::kMethods[0]);
+    EXPECT_GE(Agreement(again, wire), 0.99) << "the same wireframe drawn differently";
     // A redraw of the viewer keeps the panel's picture, as it keeps the
     // bar's.
     ViewerWindow()->InvalidateRect();
     ViewerWindow()->UpdateWindow();
-    EXPECT_GE(Agreement(Shown("wireframe-redrawn.png"), wire), 0.99)
+    EXPECT_GE(Agreement(Shown("wireframe-redrawn.png"), again), 0.99)
         << "the viewer drew its own picture again";
     // Every edge on a cleared ground: more lines than the hidden line's
     // visible ones, none of the shaded picture.

@@ -2,9 +2,9 @@
 // the test process over a site of boxes, the View menu shows the Vistrel
 // bar, its Render button renders the view through the kit, and the picture
 // the user then sees in the viewer's window (grabbed from the X server)
-// is the kit's; the picture stays while the viewer redraws, and the bar's
-// Clear gives the viewer its own picture back. The picture shown is the
-// kit's own image of the same view. A plain blue background put on the
+// is the kit's; the picture stays while the viewer redraws or is
+// uncovered, and the bar's Clear gives the viewer its own picture back.
+// The picture shown is the kit's own image of the same view. A plain blue background put on the
 // scenery page shows blue round the boxes in the rendered picture.
 // The kit's headers come before Qt's, whose "slots" they would read as a
 // macro.
@@ -70,10 +70,17 @@ TEST_F(VistrelRenderInTheView, TheBarsRenderStaysInTheViewerUntilCleared)
     ViewerWindow()->InvalidateRect();
     ViewerWindow()->UpdateWindow();
     EXPECT_GE(Agreement(Shown("redrawn.png"), rendered), 0.99);
+    // So does the uncovering of the viewer by a window moved off it: the
+    // viewer's own buffers hold its own picture, not the kit's.
+    ASSERT_TRUE(CoverAndUncover());
+    EXPECT_GE(Agreement(Shown("uncovered.png"), rendered), 0.99)
+        << "the uncovered viewer shows its own picture";
 
-    // Clear: the viewer draws itself again.
+    // Clear: the viewer draws itself again, and keeps that when uncovered.
     Button("Clear")->click();
     EXPECT_GE(Agreement(Shown("cleared.png"), before), 0.99);
+    ASSERT_TRUE(CoverAndUncover());
+    EXPECT_GE(Agreement(Shown("cleared-uncovered.png"), before), 0.99);
 }
 
 // The picture the viewer shows after the bar's render is the kit's own

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -88,6 +89,44 @@ protected:
             screen.save(QString::fromStdString(std::string(keep) + "/" + name));
         return screen.copy(view->GetRenderRect().translated(view->mapToGlobal(QPoint(0, 0))))
             .convertToFormat(QImage::Format_RGB32);
+    }
+    // A window laid over the viewer's middle until the X server shows it,
+    // then closed, as the user moves a window off the viewer: false when
+    // the cover was never shown or the viewer heard of no uncovering.
+    bool CoverAndUncover()
+    {
+        LcOmWindow *viewer = ViewerWindow();
+        if (!viewer)
+            return false;
+        struct Exposes : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                count += event->type() == QEvent::Expose;
+                return false;
+            }
+        } exposes;
+        viewer->installEventFilter(&exposes);
+        bool shown = false;
+        {
+            QWindow cover;
+            cover.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+            cover.setGeometry(QRect(viewer->mapToGlobal(QPoint(viewer->width() / 4, viewer->height() / 4)),
+                                    viewer->size() / 2));
+            cover.show();
+            shown = WaitFor([&] {
+                QApplication::processEvents();
+                return cover.isExposed();
+            });
+            exposes.count = 0;
+        }
+        const bool heard = shown && WaitFor([&] {
+                               QApplication::processEvents();
+                               return exposes.count > 0;
+                           });
+        viewer->removeEventFilter(&exposes);
+        return heard;
     }
     LcOpState *State() const { return m_app->GetDocument()->GetState(); }
     int UndoSteps() const { return dynamic_cast<LcOpKernel &>(*State()).GetUndoList().GetNumRecords(); }

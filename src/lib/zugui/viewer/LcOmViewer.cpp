@@ -19,6 +19,7 @@
 #include "plugindb/LcOpDB.h"
 #include "registry/LcUSysRegistry.h"
 #include "tool/LcOpKernelTool.h"
+#include "viewer/LcOaCustomRender.h"
 #include "window/LcOmUpdateRegion.h"
 #include "window/LcOmVirtualKey.h"
 #include "window/LcOmWindow.h"
@@ -353,6 +354,18 @@ void LcOmViewer::RepairPicture()
     if (!StartFrame()) {
         AddRedrawBits(eREDRAW_WINDOW);
         return;
+    }
+    // A picture a module shows in place of the viewer's frames (a render
+    // kept in the window) is not in the viewer's buffers: the module puts
+    // it back, as it does when a frame is asked for.
+    if (LcOaCustomRender *custom = GetCustomRender()) {
+        custom->SetViewer(this);
+        const int repaired = custom->RepairPicture();
+        custom->SetViewer(nullptr);
+        if (repaired) {
+            EndFrame();
+            return;
+        }
     }
     // The drawing layer keeps the front buffer apart from the window's
     // pixels, so a covered part of the window loses nothing of it: passing

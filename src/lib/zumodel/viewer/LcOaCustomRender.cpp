@@ -14,6 +14,11 @@ LcOaCustomRender::Status LcOaCustomRender::PreRender()
     return eNOT_USED;
 }
 
+int LcOaCustomRender::RepairPicture()
+{
+    return 0;
+}
+
 void LcOaCustomRender::MakeRenderBoundingBox(LcLBox3f *box)
 {
     box->MakeEmpty();

@@ -36,6 +36,12 @@ public:
     void SetViewer(LcOaViewer *viewer) { m_viewer = viewer; }
 
     virtual Status PreRender();
+    // The window was covered and is shown again while no frame is due: 1
+    // when the window shows a picture of the custom render's own in place
+    // of the viewer's frames (one PreRender answered eSUPPLIED for) and it
+    // has put that picture back, 0 when the viewer repairs the window from
+    // its own buffers, which hold only the frames it drew.
+    virtual int RepairPicture();
     // Makes the box empty.
     virtual void MakeRenderBoundingBox(LcLBox3f *box);
     // Begins the viewer's drawing layer context with its context id.

@@ -364,6 +364,11 @@ ZurenderCustomRender::Status ZurenderCustomRender::PreRender()
     return eNOT_USED;
 }
 
+int ZurenderCustomRender::RepairPicture()
+{
+    return m_dialog && m_dialog->RedrawRenderedImage() ? 1 : 0;
+}
+
 void ZurenderCustomRender::BeginRender()
 {
     LcOaViewer *viewer = GetViewer();

@@ -217,6 +217,8 @@ public:
 
     // LcOaCustomRender.
     Status PreRender() override;
+    // The dock bar's kept picture is shown again, as a frame shows it.
+    int RepairPicture() override;
     void MakeRenderBoundingBox(LcLBox3f *box) override;
     void BeginRender() override;
     void SetupFrameBuffer(double r, double g, double b) override;
