@@ -43,8 +43,10 @@ constexpr LtNat32 kBodyType = 0x170002, kRefinementObject = 0x1060001;
 constexpr LtStatus kRefused = 0x20000012, kNoMemory = 0x20000006, kWarning = 0x20000000,
                    kNoDescription = 0x20000022;
 constexpr LtNat32 kAskOnly = 0x10000, kCallFlags = 0xF0000;
-constexpr LtNat32 kQueryValue = 0x170002, kActionGetArg = 10, kActionSetArg = 0x8009,
-                  kActionQueryArg = 0x800B;
+constexpr LtNat32 kQueryValue = 0x170002, kActionSetArg = 0x8009, kActionQueryArg = 0x800B;
+// The description's flags of an action's read (0x300) with enumerations
+// and bit fields read as their values (0x001, 0x002).
+constexpr LtNat32 kRawRead = 0x303;
 // Description arguments.
 constexpr LtNat32 kQuality = 1305, kSecondLevel = 1306, kFirstLevel = 1307, kExplicit = 1308;
 // Criterion flags.
@@ -157,10 +159,15 @@ LtStatus DescArg(LtEntity entity, LtShaderDesc description, LtNat32 action, LtNa
     return RlShaderDescAction(entity, description, action, &block);
 }
 
+// Reads take the argument's own value: "mesh bits" is a bit field and "FF
+// accuracy" an enumeration in the shader index, which an editor's read
+// would hand out as value-entry numbers; the refinement needs the words.
 LtStatus ReadArg(LtEntity entity, LtShaderDesc description, LtNat32 argument, LtData *out)
 {
     *out = LtData{};
-    return DescArg(entity, description, kActionGetArg, argument, out);
+    if (!RlShaderDescGetArg || !description)
+        return 2;
+    return RlShaderDescGetArg(entity, description, argument, kQueryValue, kRawRead, out);
 }
 
 LtStatus ApplyCriteria(LtEntity entity, RefRecord *r, void *refinement)
