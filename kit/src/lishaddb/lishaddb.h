@@ -65,8 +65,7 @@ LI_EXPORT LtStatus RlShaderUniformsCollect(LtShader shader, LtNat32 mask, RlPara
                                            LtNat32 *count);
 LI_EXPORT void RlUniformListFree(RlParameter **array);
 
-// Registry and look-up. A class holds one prototype of a name: registering
-// a second one (or the same one again) answers 0x20000012.
+// Registry and look-up.
 LI_EXPORT LtStatus LiShaderPrototypeRegister(LtShaderPrototype prototype);
 LI_EXPORT LtStatus LiShaderPrototypeUnregister(LtShaderPrototype prototype);
 LI_EXPORT LtShaderPrototype LiShaderPrototypeFindFromName(LtNat32 shaderClass, const char *name);

@@ -730,12 +730,6 @@ LtStatus LiShaderPrototypeRegister(LtShaderPrototype p)
     if (!entry || !entry->record)
         return 18;
     RlShaderClassRecord *record = entry->record;
-    // A class holds one prototype of a name: a second registration (the
-    // same prototype again, or another of the same name) is refused, since
-    // lookups by name would never reach it and the class would own it
-    // twice or keep it past its use.
-    if (RlShaderPrototypeFind(p->shaderClass, p->name))
-        return 0x20000012;
     if (!record->prototypes && !(record->prototypes = LiCollectionCreate(entry->name)))
         return 0x20000006;
     if (LtStatus status = LiCollectionAddElement(record->prototypes, p))

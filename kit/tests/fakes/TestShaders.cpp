@@ -234,18 +234,11 @@ LtNat32 CodeNumber(LtNat32 kind, void *value)
 LtShaderPrototype TestShaderPrototypeMake(LtNat32 shaderClass, const char *name, LtNat32 version,
                                           const TestEntryCodes &entries)
 {
-    // The commit registers it and leaves it in the pending slot. A class
-    // holds one prototype of a name, so a registered one of the same name
-    // steps aside while this one is defined and comes back after.
-    LtShaderPrototype shadowed = RlShaderPrototypeFind(shaderClass, name);
-    if (shadowed && LiShaderPrototypeUnregister(shadowed) != 0)
+    // The commit registers it and leaves it in the pending slot.
+    if (Define(shaderClass, name, version, {}, {}, {}, {}) != 0)
         return nullptr;
-    const LtStatus defined = Define(shaderClass, name, version, {}, {}, {}, {});
-    LtShaderPrototype p = defined == 0 ? RlShaderPrototypeGetPending() : nullptr;
-    const bool taken = p && LiShaderPrototypeUnregister(p) == 0;
-    if (shadowed && LiShaderPrototypeRegister(shadowed) != 0)
-        return nullptr;
-    if (!taken)
+    LtShaderPrototype p = RlShaderPrototypeGetPending();
+    if (!p || LiShaderPrototypeUnregister(p) != 0)
         return nullptr;
     Made().push_back(p);
     for (const auto &[key, code] : entries) {

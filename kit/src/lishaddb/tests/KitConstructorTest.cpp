@@ -56,30 +56,3 @@ TEST_F(KitConstructorTest, DisplacementPipelineIsRegisteredWithItsGlobalsFlagsAn
     }
     LiShaderDestroy(shader);
 }
-
-// A class holds one prototype of a name: defining "add displacement" again
-// is refused with the failed-construction message and frees the second
-// definition (the leak check of the sanitizer build sees it otherwise);
-// the first stays registered and usable, and registering it again is
-// refused too.
-TEST_F(KitConstructorTest, SecondRegistrationOfTheSameNameIsRefused)
-{
-    ASSERT_EQ(rls_add_displacement_pipeline(), 0u);
-    LtShaderPrototype first = RlShaderPrototypeFind(0x5000E, "add displacement");
-    ASSERT_NE(first, nullptr);
-    RecordDiagnostics();
-    EXPECT_EQ(rls_add_displacement_pipeline(), 0x20000012u);
-    EXPECT_EQ(Texts(1251), "add displacement|pipeline");
-    EXPECT_EQ(RlShaderPrototypeFind(0x5000E, "add displacement"), first);
-    EXPECT_EQ(RlShaderPrototypeGetPending(), nullptr);
-    EXPECT_EQ(LiShaderPrototypeRegister(first), 0x20000012u);
-
-    LtNat32 count = 0;
-    const char *const *names = nullptr;
-    ASSERT_EQ(LiShaderGetPrototypes(0x5000E, &count, &names), 0u);
-    EXPECT_EQ(count, 1u);
-    LtShader shader = LiShaderCreate(0x5000E, "add displacement");
-    ASSERT_NE(shader, nullptr);
-    EXPECT_EQ(LiShaderGetShaderPrototype(shader), first);
-    LiShaderDestroy(shader);
-}
