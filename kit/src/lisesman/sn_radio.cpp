@@ -43,8 +43,10 @@ constexpr LtNat32 kBodyType = 0x170002, kRefinementObject = 0x1060001;
 constexpr LtStatus kRefused = 0x20000012, kNoMemory = 0x20000006, kWarning = 0x20000000,
                    kNoDescription = 0x20000022;
 constexpr LtNat32 kAskOnly = 0x10000, kCallFlags = 0xF0000;
-constexpr LtNat32 kQueryValue = 0x170002, kActionGetArg = 10, kActionSetArg = 0x8009,
-                  kActionQueryArg = 0x800B;
+constexpr LtNat32 kQueryValue = 0x170002, kActionSetArg = 0x8009, kActionQueryArg = 0x800B;
+// The description's flags of an action (0x300) with enumerations and bit
+// fields given and read as their values (0x001, 0x002).
+constexpr LtNat32 kRawValues = 0x303;
 // Description arguments.
 constexpr LtNat32 kQuality = 1305, kSecondLevel = 1306, kFirstLevel = 1307, kExplicit = 1308;
 // Criterion flags.
@@ -149,18 +151,25 @@ LtData Derived(LtNat32 criterion, LtNat32 level)
     }
 }
 
-LtStatus DescArg(LtEntity entity, LtShaderDesc description, LtNat32 action, LtNat32 argument, LtData *value)
+// Sets one argument of the description with its value as a word.
+LtStatus SetWord(LtEntity entity, LtShaderDesc description, LtNat32 argument, LtData *value)
 {
-    if (!RlShaderDescAction || !description)
+    if (!RlShaderDescQueryArg || !description)
         return 2;
-    RlShaderDescArgBlock block{argument, kQueryValue, value};
-    return RlShaderDescAction(entity, description, action, &block);
+    return RlShaderDescQueryArg(entity, description, argument, kQueryValue, kRawValues, value);
 }
 
+// The entity reads and writes the refinement arguments as words: in the
+// shader index "mode" and "FF accuracy" are enumerations and "set
+// criteria" and "mesh bits" bit fields, which an editor's action gives and
+// takes as value-entry numbers; the refinement and the bookkeeping need
+// the values.
 LtStatus ReadArg(LtEntity entity, LtShaderDesc description, LtNat32 argument, LtData *out)
 {
     *out = LtData{};
-    return DescArg(entity, description, kActionGetArg, argument, out);
+    if (!RlShaderDescGetArg || !description)
+        return 2;
+    return RlShaderDescGetArg(entity, description, argument, kQueryValue, kRawValues, out);
 }
 
 LtStatus ApplyCriteria(LtEntity entity, RefRecord *r, void *refinement)
@@ -525,8 +534,11 @@ LtStatus Bookkeeping(LtEntity entity, RefRecord *r, LtNat32 argument, const LtDa
         e.value.n32 = 0;
     LtNat32 bits = e.value.n32;
     switch (argument) {
-    case kQuality:
-        if (value && value->value.n32) {
+    case kQuality: {
+        // An editor gives the quality index as a value entry: the index
+        // is read back as the value.
+        LtData k{};
+        if (value && ReadArg(entity, r->description, kQuality, &k) == 0 && k.value.n32) {
             r->criterionFlags = (r->criterionFlags & ~(kSecondGiven | kFirstGiven)) | kQualityDriven;
             bits &= ~kQualityBits;
         } else {
@@ -534,6 +546,7 @@ LtStatus Bookkeeping(LtEntity entity, RefRecord *r, LtNat32 argument, const LtDa
             bits = 0;
         }
         break;
+    }
     case kSecondLevel:
         r->criterionFlags |= kSecondGiven;
         bits &= ~kSecondBits;
@@ -560,7 +573,7 @@ LtStatus Bookkeeping(LtEntity entity, RefRecord *r, LtNat32 argument, const LtDa
     if (bits == e.value.n32)
         return 0;
     LtData written = RlDataNat32(bits, LtTypeBitfield);
-    return DescArg(entity, r->description, kActionSetArg, kExplicit, &written);
+    return SetWord(entity, r->description, kExplicit, &written);
 }
 
 LtStatus RefActionOn(LtEntity entity, RefRecord *r, LtNat32 action, void *arguments)
@@ -609,9 +622,13 @@ LtStatus RefSetVariable(LtEntity entity, void *data, LtNat32 code, const LtData 
         return kRefused;
     if (LtStatus status = BadType(value, argument == kQuality ? LtTypeEnum : LtTypeNat32, plain))
         return status;
+    // The variables hold words, not the value entries an editor's action
+    // gives.
     LtData v = *value;
-    RlShaderDescArgBlock block{argument, kQueryValue, &v};
-    return RefActionOn(entity, r, kActionSetArg, &block);
+    const LtStatus status = SetWord(entity, r->description, argument, &v);
+    if (status & 2)
+        return status;
+    return status | Bookkeeping(entity, r, argument, &v);
 }
 
 LtStatus RefGetVariable(LtEntity entity, void *data, LtNat32 code, LtData *out)
@@ -1100,7 +1117,7 @@ LtStatus RlRadiosityRefSetQuality(LtEntity entity, LtShaderDesc description, LtN
                  {kQuality, LtTypeEnum, packed >> 16}};
     for (const auto &s : kSets) {
         LtData v = RlDataNat32(s.value, s.type);
-        if (LtStatus status = DescArg(entity, description, kActionSetArg, s.argument, &v); status & 2)
+        if (LtStatus status = SetWord(entity, description, s.argument, &v); status & 2)
             return status;
     }
     return 0;

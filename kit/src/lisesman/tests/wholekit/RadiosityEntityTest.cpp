@@ -30,6 +30,7 @@
 #include "sn_radio.h"
 #include "sn_sess.h"
 #include "sn_shdes.h"
+#include "sn_shidx.h"
 #include "sn_store.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,27 @@ protected:
         RlShaderDescArgBlock block{argument, 0x170002, &value};
         return LiEntityAction(e, 0x8009, reinterpret_cast<LtData *>(&block));
     }
+    // The value entries of the bits of a word of a bit-field argument, and
+    // an array value of entries, as an editor gives them.
+    static std::vector<uint16_t> BitEntries(LtNat32 argument, LtNat32 word)
+    {
+        LtNat32 count = 0;
+        const uint16_t *values = nullptr;
+        EXPECT_EQ(LiShaderEnumGetIndices(argument, &count, &values), 0u) << argument;
+        std::vector<uint16_t> out;
+        for (LtNat32 i = 0; i < count; ++i)
+            if (RlShaderIndexEntry *entry = RlShaderIndexEntryGet(values[i]); entry && (entry->code & word))
+                out.push_back(values[i]);
+        return out;
+    }
+    static LtData ArrayOf(const std::vector<uint16_t> &entries)
+    {
+        LtData array{};
+        array.type = 38;
+        array.value.arr.count = static_cast<uint32_t>(entries.size());
+        array.value.arr.elements = const_cast<uint16_t *>(entries.data());
+        return array;
+    }
     static RlRadiosityRefinement *RefinementOf(LtEntity e)
     {
         return static_cast<RlRadiosityRefinement *>(Get(e, 0x1000005).value.ptr);
@@ -228,7 +250,9 @@ TEST_F(RadiosityEntities, QualityThreeSendsItsCriteriaInOrder)
 {
     LtEntity e = Ref();
     m_made.push_back(e);
-    ASSERT_EQ(SetArg(e, 1308, RlDataNat32(0x2B1D | 0x2, LtTypeBitfield)), 0u);
+    const std::vector<uint16_t> explicitBits = BitEntries(1308, 0x2B1D | 0x2);
+    ASSERT_EQ(explicitBits.size(), 9u);
+    ASSERT_EQ(SetArg(e, 1308, ArrayOf(explicitBits)), 0u);
     ASSERT_EQ(Set(e, 0x1008001, RlDataNat32(3, LtTypeEnum)), 0u);
     EXPECT_EQ(Get(e, 0x1004004).value.n32, 0x20000002u);
     std::vector<std::string> explicit1 = kQuality3;
@@ -420,6 +444,87 @@ TEST_P(RadiosityStorage, BothFormsWriteReadAndCompare)
     EXPECT_TRUE(first.bytes == second.bytes);
 }
 
+// In the shipped index "mode" and "FF accuracy" are enumerations and "set
+// criteria" and "mesh bits" bit fields, as the prototype has them, so an
+// editor sets and reads them by value entries, while the entity's
+// variables take words. Whichever way a value was set, the refinement
+// gets the words, and both stored forms give them back.
+TEST_P(RadiosityStorage, EditorValuesOfEnumerationsAndBitFieldsReachTheRefinementAsWords)
+{
+    const struct
+    {
+        LtNat32 argument, kitType;
+        std::vector<uint16_t> values;
+    } kTypes[] = {{1305, LtTypeEnum, {2361, 2362, 2363, 2364, 2365, 2366}},
+                  {1308,
+                   LtTypeBitfield,
+                   {2371, 2372, 2373, 2374, 2375, 2376, 2377, 2378, 2379, 2380, 2381, 2382, 2383, 2384, 2385,
+                    2386, 2387}},
+                  {1314, LtTypeBitfield, {2343, 2344, 2345, 2346}},
+                  {1321, LtTypeEnum, {2351, 2352, 2353}}};
+    LtShader probe = LiInterfaceCreate(kRefinementInterface, "radiosity refinement");
+    ASSERT_NE(probe, nullptr);
+    // The first use checks the index's types against the prototype's and
+    // disables an argument whose type does not match.
+    LtNat32 shaderClass = 0, entryFlags = 0, argumentCount = 0;
+    const uint16_t *arguments = nullptr;
+    ASSERT_EQ(LiShaderEnquireByIndex(kRefinementIndex, &shaderClass, &entryFlags, &argumentCount, &arguments),
+              0u);
+    for (const auto &t : kTypes) {
+        LtData flags{};
+        EXPECT_EQ(LiShaderQueryArgByIndex(probe, t.argument, 0x17000A, &flags), 0u) << t.argument;
+        EXPECT_EQ(flags.value.n32 & 0x3, 0u) << t.argument << " is disabled";
+        LtData type{};
+        EXPECT_EQ(LiShaderQueryArgByIndex(probe, t.argument, 0x9B0000, &type), 0u) << t.argument;
+        EXPECT_EQ(type.value.n32, t.kitType) << t.argument;
+        LtNat32 count = 0;
+        const uint16_t *values = nullptr;
+        const LtStatus listed = LiShaderEnumGetIndices(t.argument, &count, &values);
+        ASSERT_EQ(listed, 0u) << t.argument;
+        EXPECT_EQ(std::vector<uint16_t>(values, values + count), t.values) << t.argument;
+    }
+    LiShaderDestroy(probe);
+
+    SetVersion(GetParam());
+    LtEntity top = Tree(false);
+    LtEntity ref = RlEntityFindByPath(top, "ref");
+    ASSERT_NE(ref, nullptr);
+    // An editor's values: "FF accuracy" 2 and mesh bits 0x1 and 0x8.
+    ASSERT_EQ(SetArg(ref, 1321, RlDataNat32(2353, LtTypeNat32)), 0u);
+    const std::vector<uint16_t> bits = {2343, 2346};
+    ASSERT_EQ(SetArg(ref, 1314, ArrayOf(bits)), 0u);
+    // Not a value of the definition, or not a value entry at all.
+    EXPECT_EQ(SetArg(ref, 1321, RlDataNat32(2, LtTypeNat32)), 0x20000012u);
+    EXPECT_EQ(SetArg(ref, 1321, RlDataNat32(2343, LtTypeNat32)), 0x20000012u);
+    EXPECT_EQ(Get(ref, 0x1004004).value.n32, 0x20010800u);
+    std::vector<std::string> expected = kQuality3;
+    expected[3] = "set 10 2";
+    expected[8] = "set 15 9";
+    EXPECT_EQ(Sent(ref), expected);
+
+    CallerStore store = Write(top);
+    LtEntity back = Read(store);
+    ASSERT_NE(back, nullptr);
+    m_made.push_back(back);
+    LtEntity read = RlEntityFindByPath(back, "ref");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(Get(read, 0x1008001).value.n32, 3u);
+    EXPECT_EQ(Get(read, 0x1004004).value.n32, 0x20010800u);
+    EXPECT_EQ(Sent(read), expected);
+    // The editor reads the value entries back.
+    LtData value{};
+    RlShaderDescArgBlock block{1321, 0x170002, &value};
+    ASSERT_EQ(LiEntityAction(read, 10, reinterpret_cast<LtData *>(&block)), 0u);
+    EXPECT_EQ(value.value.n32, 2353u);
+    value = LtData{};
+    block.number = 1314;
+    ASSERT_EQ(LiEntityAction(read, 10, reinterpret_cast<LtData *>(&block)), 0u);
+    ASSERT_EQ(value.type, 38u);
+    ASSERT_EQ(value.value.arr.count, 2u);
+    const auto *entries = static_cast<const uint16_t *>(value.value.arr.elements);
+    EXPECT_EQ(std::vector<uint16_t>(entries, entries + 2), (std::vector<uint16_t>{2343, 2346}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, RadiosityStorage, ::testing::Values(0x07000300u, 0x07040300u));
 
 // A version-12 stream holds the criterion flags, the packed quality word
@@ -450,7 +555,10 @@ TEST_F(RadiosityOldStorage, AVersionTwelveObjectRebuildsItsDescription)
     LtEntity ref = RlEntityFindByPath(back, "ref");
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(Get(ref, 0x1008001).value.n32, 3u);
-    EXPECT_EQ(GetArg(ref, 1305).value.n32, 3u);
+    // An editor's read gives the value entry of quality index 3.
+    const RlShaderIndexEntry *mode = RlShaderIndexEntryGet(GetArg(ref, 1305).value.n32);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->code, 3u);
     EXPECT_EQ(Get(ref, 0x100C00A).value.n32, 0u) << "radio flags are stored from 19 on";
     EXPECT_EQ(Sent(ref), kQuality3);
 }
