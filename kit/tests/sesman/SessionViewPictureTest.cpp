@@ -35,6 +35,7 @@
 #include "sn_api.h"
 #include "sh_tone.h"
 #include "sn_light.h"
+#include "sn_notfy.h"
 #include "sn_lprim.h"
 #include "sn_orien.h"
 #include "sn_rqueu.h"
@@ -1619,8 +1620,14 @@ LtStatus CopyOrange(LtShaderPrototype, RlShaderGlobals *g, void *)
     return 0;
 }
 
+// Set, the teal surfaces ask for the render to be interrupted as they
+// are shaded.
+bool g_tealInterrupts = false;
+
 LtStatus CopyTeal(LtShaderPrototype, RlShaderGlobals *g, void *)
 {
+    if (g_tealInterrupts)
+        RlSessionInterruptSet(1);
     g->Co[0] = 0.1;
     g->Co[1] = 0.6;
     g->Co[2] = 0.5;
@@ -1681,8 +1688,11 @@ protected:
         road_.clear();
         for (LtMaterial m : looks_)
             LiMaterialDestroy(m);
-        if (g_rlRegistry)
+        g_tealInterrupts = false;
+        if (g_rlRegistry) {
+            RlSessionInterruptSet(0);
             RlIIRCacheFullSet(RlIIRDefaultCacheFull);
+        }
         SessionViewIIR::TearDown();
     }
     // A copy of the view, rendered once: its record (null when it cannot
@@ -1798,6 +1808,40 @@ TEST_F(SessionViewIIRCopies, AnExportsCopyRendersFromTheViewsCacheAndShadesOnlyW
     EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
     EXPECT_EQ(s->iir, made);
     EXPECT_EQ(LiIIRObjectGet(), made);
+}
+
+// A copy's regeneration that is interrupted leaves the borrowed cache
+// half made: the view's object goes with the copy's borrow, and the
+// view's next render makes a new one.
+TEST_F(SessionViewIIRCopies, AnInterruptedRegenerationOfACopyEndsTheViewsObject)
+{
+    LtEntity entity = nullptr;
+    RlSessionViewRecord *r = IIRView(&entity);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(RlIIRCacheFullSet(CountingCacheFull), 0u);
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->iir, nullptr);
+
+    ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[1]), 0u);
+    g_tealInterrupts = true;
+    LtEntity copy = LiEntityCopy(view_, "export");
+    ASSERT_NE(copy, nullptr);
+    copies_.push_back(copy);
+    RlSessionViewRecord *c = RlSessionViewRecordOf(copy);
+    ASSERT_NE(c, nullptr);
+    const LtStatus status = RlSessionViewExecute(c, 0x1);
+    g_tealInterrupts = false;
+    RlSessionInterruptSet(0);
+    EXPECT_NE(status & 0x40, 0u) << std::hex << status;
+    EXPECT_EQ(s->iir, nullptr) << "the half-made cache goes";
+    EXPECT_EQ(RlSessionViewRenderStateOf(c)->iir, nullptr);
+    EXPECT_EQ(LiIIRObjectGet(), nullptr);
+
+    EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    EXPECT_NE(s->iir, nullptr) << "made again";
+    EXPECT_EQ(LiIIRObjectGet(), s->iir);
 }
 
 } // namespace
