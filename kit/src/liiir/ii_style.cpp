@@ -290,10 +290,13 @@ LtStatus Prerender(void *data)
 
     // The pass: a regeneration, unless the object is the one this instance
     // last rendered, its regeneration was not interrupted and the settings
-    // allow a cache rendering.
+    // allow a cache rendering. An instance that has rendered no object yet
+    // (the style of a copy of a view) takes an object whose last
+    // regeneration finished as one it rendered: that cache is complete.
     LtNat32 pass = RlStFlag(data, kTransparency) ? kTransparentRegeneration : kRegeneration;
+    const LtIIRObject previous = StateObject(data, kPreviousObject);
     if (!RlStStateWord(data, kAlwaysRegenerate) && !RlStStateWord(data, kInterrupted) &&
-        StateObject(data, kPreviousObject) == object) {
+        (previous == object || (!previous && object->valid))) {
         const LtNat32 regenerate = RlStWord(data, kRegenerateCache);
         if (regenerate == 2 || (regenerate == 0 && RlIIRSceneChanged(object, (flags & kViewOnly) != 0) == 0))
             pass = kCacheRendering;

@@ -473,11 +473,21 @@ LtStatus ViewCacheFull(RlIIRObject *, LtNat32 *, LtNat32 *decision, const LtData
     return 0;
 }
 
+// The object a copy of the view that made it may borrow: the holder's
+// while the holder still has it, else none (the borrow ends).
+RlIIRObject *LentObject(RlSessionViewRenderState *s)
+{
+    if (s->iirLender && g_iirOwner && g_iirOwner->serial == s->iirLender && g_iirOwner->iir)
+        return g_iirOwner->iir;
+    s->iirLender = 0;
+    return nullptr;
+}
+
 // The interactive image renderer with its cache: the view's object made
 // current (made first when the view has none, taking over from any other
-// view's), drawn through the view's own cache-full function. A
-// regeneration that was interrupted leaves nothing worth keeping: the
-// object goes.
+// view's; a copy of the view holding it borrows that one), drawn through
+// the view's own cache-full function. A regeneration that was interrupted
+// leaves nothing worth keeping: the object goes, borrowed or not.
 LtStatus IIRPath(RlSessionViewRecord *r)
 {
     RlSessionViewRenderState *s = r->renderState;
@@ -487,7 +497,19 @@ LtStatus IIRPath(RlSessionViewRecord *r)
         RlSessionViewTraceFailure("IIR not available");
         return kRefused;
     }
-    if (g_iirOwner && g_iirOwner != s)
+    // A borrow is renewed at every render: the holder may have let its
+    // object go or made another since.
+    if (s->iirBorrowed) {
+        s->iir = nullptr;
+        s->iirBorrowed = false;
+    }
+    if (!s->iir) {
+        if (RlIIRObject *lent = LentObject(s)) {
+            s->iir = lent;
+            s->iirBorrowed = true;
+        }
+    }
+    if (g_iirOwner && g_iirOwner != s && !s->iirBorrowed)
         RlSessionViewIIRRelease(g_iirOwner);
     const bool made = !s->iir;
     if (made) {
@@ -519,8 +541,11 @@ LtStatus IIRPath(RlSessionViewRecord *r)
     const LtStatus status = RlSessionViewRunMethod(r, 0, made && (r->recordFlags & kStRowChanges) ? 3 : 2);
     if (keptCacheFull)
         LiCallBackSet(kIIRCacheFull, keptCacheFull);
-    if (status & kInterrupted)
+    if (status & kInterrupted) {
+        if (s->iirBorrowed)
+            RlSessionViewIIRRelease(g_iirOwner);
         RlSessionViewIIRRelease(s);
+    }
     return status;
 }
 
@@ -1424,6 +1449,13 @@ void RlSessionViewIIRRelease(RlSessionViewRenderState *s)
 {
     if (!s)
         return;
+    // A borrowed object is handed back: it stays its holder's.
+    if (s->iirBorrowed) {
+        s->iir = nullptr;
+        s->iirBorrowed = false;
+        s->iirLender = 0;
+        return;
+    }
     if (g_iirOwner == s)
         g_iirOwner = nullptr;
     if (!s->iir)
@@ -1435,6 +1467,21 @@ void RlSessionViewIIRRelease(RlSessionViewRenderState *s)
         calls.destroy(s->iir);
     }
     s->iir = nullptr;
+}
+
+void RlSessionViewIIRLend(RlSessionViewRecord *source, RlSessionViewRecord *copy)
+{
+    RlSessionViewRenderState *from = source ? source->renderState : nullptr;
+    if (!from || !copy)
+        return;
+    // A copy of a borrowing copy borrows from the same holder.
+    const LtNat32 lender = from->iirBorrowed                 ? from->iirLender
+                           : from == g_iirOwner && from->iir ? from->serial
+                                                             : 0;
+    if (!lender)
+        return;
+    if (RlSessionViewRenderState *to = RlSessionViewRenderStateOf(copy))
+        to->iirLender = lender;
 }
 
 LtStatus RlSessionViewReportEnd(RlSessionViewRecord *r)

@@ -824,8 +824,12 @@ RlSessionViewRenderState *RlSessionViewRenderStateOf(RlSessionViewRecord *r)
 {
     if (!r)
         return nullptr;
-    if (!r->renderState)
+    if (!r->renderState) {
+        static LtNat32 serials = 0;
         r->renderState = new (std::nothrow) RlSessionViewRenderState;
+        if (r->renderState)
+            r->renderState->serial = ++serials;
+    }
     return r->renderState;
 }
 

@@ -85,6 +85,14 @@ struct RlSessionViewRenderState
     // made on the view's first render with the IIR style; only one view
     // holds one at a time.
     struct RlIIRObject *iir = nullptr;
+    // A copy of the view that holds the object borrows it for its renders
+    // instead of making its own (which would end the holder's cache): the
+    // holder's serial (0: none), and whether `iir` is borrowed, not this
+    // view's to destroy. Serials are never reused, so a holder that went
+    // is never mistaken for a later one.
+    LtNat32 serial = 0;
+    LtNat32 iirLender = 0;
+    bool iirBorrowed = false;
 };
 
 // The key of a view's radiosity-control entity in its entity table, and
@@ -101,6 +109,10 @@ LI_EXPORT void RlSessionViewRenderStateRelease(RlSessionViewRecord *record);
 void RlSessionViewScreenBufferRelease(RlSessionViewRenderState *state);
 // Destroys the view's IIR object (none current first when it is).
 void RlSessionViewIIRRelease(RlSessionViewRenderState *state);
+// Lets a copy of a view borrow the view's IIR object for its renders when
+// the view holds the one object (the copy then renders from that cache and
+// hands it back when it goes).
+void RlSessionViewIIRLend(RlSessionViewRecord *source, RlSessionViewRecord *copy);
 
 // Render-method resolution: the slot that serves selector 1, 8 or 16 (0:
 // the default method), `visited` the selectors already tried (bits 1, 8,

@@ -23,6 +23,7 @@
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_sview.h"
+#include "sn_svupd.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
@@ -355,6 +356,9 @@ LtStatus ViewCopy(LtEntity, void *data, LtEntity copy, LtNat32, void **out)
         // session's tree is the caller's, once the copy exists.
         r->session = source->session;
     }
+    // A copy renders from the view's interactive cache rather than ending
+    // it with a cache of its own.
+    RlSessionViewIIRLend(source, r);
     *out = r;
     return status & ~LtStatus(2);
 }

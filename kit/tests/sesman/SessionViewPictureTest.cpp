@@ -14,6 +14,7 @@
 #include "dr_image.h"
 #include "ligeom.h"
 #include "lidrvjpg.h"
+#include "ii_object.h"
 #include "liiir.h"
 #include "liitface.h"
 #include "liselect.h"
@@ -34,6 +35,7 @@
 #include "sn_api.h"
 #include "sh_tone.h"
 #include "sn_light.h"
+#include "sn_notfy.h"
 #include "sn_lprim.h"
 #include "sn_orien.h"
 #include "sn_rqueu.h"
@@ -1608,6 +1610,238 @@ TEST_F(SessionViewIIR, EachViewKeepsItsObjectCurrentForItsRendersAndOnlyOneExist
     view_ = kept;
     EXPECT_EQ(LiIIRObjectGet(), nullptr);
     RlIIRCacheFullSet(RlIIRDefaultCacheFull);
+}
+
+LtStatus CopyOrange(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    g->Co[0] = 0.8;
+    g->Co[1] = 0.4;
+    g->Co[2] = 0.2;
+    return 0;
+}
+
+// Set, the teal surfaces ask for the render to be interrupted as they
+// are shaded.
+bool g_tealInterrupts = false;
+
+LtStatus CopyTeal(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    if (g_tealInterrupts)
+        RlSessionInterruptSet(1);
+    g->Co[0] = 0.1;
+    g->Co[1] = 0.6;
+    g->Co[2] = 0.5;
+    return 0;
+}
+
+LtStatus CopyEmitting(LtShaderPrototype, RlShaderGlobals *, void *)
+{
+    return 0;
+}
+
+// Copies of an IIR view, as an export makes one for each picture, render
+// from the view's cache: the road's surfaces orange or teal as their
+// colour shaders give them.
+class SessionViewIIRCopies : public SessionViewIIR
+{
+protected:
+    void SetUp() override
+    {
+        SessionViewIIR::SetUp();
+        if (HasFatalFailure())
+            return;
+        const LtFunc reset = reinterpret_cast<LtFunc>(NoReset);
+        auto entries = [reset](LtFunc f) { return std::vector<FakeShaderEntry>{{2, f}, {3, f}, {4, reset}}; };
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
+                                       .name = "copy orange",
+                                       .entries = entries(reinterpret_cast<LtFunc>(CopyOrange))}),
+                  0u);
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlColourClass,
+                                       .name = "copy teal",
+                                       .entries = entries(reinterpret_cast<LtFunc>(CopyTeal))}),
+                  0u);
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlReflectanceClass,
+                                       .name = "copy emitting",
+                                       .entries = entries(reinterpret_cast<LtFunc>(CopyEmitting))}),
+                  0u);
+        for (const char *colour : {"copy orange", "copy teal"}) {
+            LtMaterial m = LiMaterialCreate();
+            ASSERT_NE(m, nullptr);
+            looks_.push_back(m);
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlColourClass, colour), 0u);
+            ASSERT_EQ(LiMaterialSetShaderByPrototype(m, kRlReflectanceClass, "copy emitting"), 0u);
+        }
+        for (LtPrimitive p : road_)
+            ASSERT_EQ(LiPrimitiveSetMaterial(p, looks_[0]), 0u);
+    }
+    void TearDown() override
+    {
+        for (LtEntity copy : copies_)
+            if (copy)
+                LiEntityDestroy(copy);
+        if (view_)
+            LiEntityDestroy(view_);
+        view_ = nullptr;
+        LiPrimitiveListSet(nullptr);
+        for (LtPrimitive p : road_)
+            LiPrimitiveDestroy(p);
+        road_.clear();
+        for (LtMaterial m : looks_)
+            LiMaterialDestroy(m);
+        g_tealInterrupts = false;
+        if (g_rlRegistry) {
+            RlSessionInterruptSet(0);
+            RlIIRCacheFullSet(RlIIRDefaultCacheFull);
+        }
+        SessionViewIIR::TearDown();
+    }
+    // A copy of the view, rendered once: its record (null when it cannot
+    // be made).
+    RlSessionViewRecord *RenderCopy(LtNat32 regenerate = 0)
+    {
+        LtEntity copy = LiEntityCopy(view_, "export");
+        EXPECT_NE(copy, nullptr);
+        copies_.push_back(copy);
+        RlSessionViewRecord *c = copy ? RlSessionViewRecordOf(copy) : nullptr;
+        EXPECT_NE(c, nullptr);
+        if (!c)
+            return nullptr;
+        EXPECT_NE(c->standard.shader, nullptr);
+        if (regenerate) {
+            const LtData value = RlDataNat32(regenerate, LtTypeEnum);
+            EXPECT_EQ(LiShaderSetArg(c->standard.shader, "regenerate cache", &value), 0u);
+        }
+        EXPECT_EQ(RlSessionViewExecute(c, 0x1), 0u);
+        return c;
+    }
+    // The colours of the object's cache buffer, row by row.
+    static std::vector<double> Cache(const RlIIRObject *o)
+    {
+        std::vector<double> colours(3 * size_t{kWidth} * kHeight);
+        EXPECT_EQ(o->width, kWidth);
+        EXPECT_EQ(o->height, kHeight);
+        for (LtNat32 y = 0; y < kHeight; ++y)
+            EXPECT_EQ(LiScreenBufferGetScanRGBFloat(o->cacheBuffer, y, &colours[3 * size_t{kWidth} * y]), 0u);
+        return colours;
+    }
+    // Paints the top left pixel (sky: no surface covers it) of the cache a
+    // colour no render gives, so a render that shades it again shows.
+    static void Mark(const RlIIRObject *o)
+    {
+        std::vector<double> row(3 * size_t{kWidth});
+        ASSERT_EQ(LiScreenBufferGetScanRGBFloat(o->cacheBuffer, 0, row.data()), 0u);
+        row[0] = 0.125, row[1] = 0.5, row[2] = 0.875;
+        ASSERT_EQ(LiScreenBufferSetScanRGBFloat(o->cacheBuffer, 0, row.data()), 0u);
+    }
+    static bool Marked(const std::vector<double> &colours)
+    {
+        return colours[0] == 0.125 && colours[1] == 0.5 && colours[2] == 0.875;
+    }
+    std::vector<LtEntity> copies_;
+    std::vector<LtMaterial> looks_;
+};
+
+// An export's copy of the view borrows the view's object: the first copy
+// regenerates it (the copy draws into no window), a later copy after the
+// sphere turned teal shades only the sphere again, its picture that of a
+// fresh regeneration of the teal road, and the view keeps its cache
+// throughout.
+TEST_F(SessionViewIIRCopies, AnExportsCopyRendersFromTheViewsCacheAndShadesOnlyWhatChanged)
+{
+    LtEntity entity = nullptr;
+    RlSessionViewRecord *r = IIRView(&entity);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(RlIIRCacheFullSet(CountingCacheFull), 0u);
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    ASSERT_NE(s, nullptr);
+    RlIIRObject *made = s->iir;
+    ASSERT_NE(made, nullptr);
+
+    // The first copy: a regeneration of the view's object, no other made.
+    Mark(made);
+    RlSessionViewRecord *first = RenderCopy();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(s->iir, made) << "the view's cache stays";
+    ASSERT_EQ(RlSessionViewRenderStateOf(first)->iir, made);
+    EXPECT_FALSE(Marked(Cache(made))) << "a copy that draws elsewhere regenerates";
+    ASSERT_EQ(LiEntityDestroy(copies_.back()), 0u);
+    copies_.back() = nullptr;
+    EXPECT_EQ(s->iir, made) << "a copy that goes hands the object back";
+
+    // The sphere turns teal: the next copy shades only the sphere again.
+    ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[1]), 0u);
+    Mark(made);
+    const std::vector<double> before = Cache(made);
+    RlSessionViewRecord *second = RenderCopy();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(s->iir, made);
+    const std::vector<double> cached = Cache(made);
+    EXPECT_TRUE(Marked(cached)) << "a cache rendering leaves the sky as it was";
+    const std::vector<uint8_t> shown(images_[0]->data,
+                                     images_[0]->data + size_t{images_[0]->stride} * kHeight);
+
+    // A copy told to regenerate gives the teal road afresh.
+    ASSERT_NE(RenderCopy(1), nullptr);
+    EXPECT_EQ(s->iir, made);
+    const std::vector<double> fresh = Cache(made);
+    const std::vector<uint8_t> regenerated(images_[0]->data,
+                                           images_[0]->data + size_t{images_[0]->stride} * kHeight);
+    size_t changed = 0, wrong = 0, wrongBytes = 0;
+    for (size_t i = 3; i < fresh.size(); ++i) {
+        changed += std::fabs(fresh[i] - before[i]) > 1e-6;
+        wrong += std::fabs(fresh[i] - cached[i]) > 1e-6;
+    }
+    for (size_t i = 4; i < shown.size(); ++i)
+        wrongBytes += shown[i] != regenerated[i];
+    EXPECT_GT(changed, 300u) << "the sphere's change shows";
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(wrongBytes, 0u) << "the exported picture is the regenerated one";
+
+    // With the copies gone the view renders with its own object still.
+    for (LtEntity &copy : copies_) {
+        if (copy) {
+            ASSERT_EQ(LiEntityDestroy(copy), 0u);
+        }
+        copy = nullptr;
+    }
+    EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    EXPECT_EQ(s->iir, made);
+    EXPECT_EQ(LiIIRObjectGet(), made);
+}
+
+// A copy's regeneration that is interrupted leaves the borrowed cache
+// half made: the view's object goes with the copy's borrow, and the
+// view's next render makes a new one.
+TEST_F(SessionViewIIRCopies, AnInterruptedRegenerationOfACopyEndsTheViewsObject)
+{
+    LtEntity entity = nullptr;
+    RlSessionViewRecord *r = IIRView(&entity);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(RlIIRCacheFullSet(CountingCacheFull), 0u);
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    RlSessionViewRenderState *s = RlSessionViewRenderStateOf(r);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->iir, nullptr);
+
+    ASSERT_EQ(LiPrimitiveSetMaterial(road_[1], looks_[1]), 0u);
+    g_tealInterrupts = true;
+    LtEntity copy = LiEntityCopy(view_, "export");
+    ASSERT_NE(copy, nullptr);
+    copies_.push_back(copy);
+    RlSessionViewRecord *c = RlSessionViewRecordOf(copy);
+    ASSERT_NE(c, nullptr);
+    const LtStatus status = RlSessionViewExecute(c, 0x1);
+    g_tealInterrupts = false;
+    RlSessionInterruptSet(0);
+    EXPECT_NE(status & 0x40, 0u) << std::hex << status;
+    EXPECT_EQ(s->iir, nullptr) << "the half-made cache goes";
+    EXPECT_EQ(RlSessionViewRenderStateOf(c)->iir, nullptr);
+    EXPECT_EQ(LiIIRObjectGet(), nullptr);
+
+    EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    EXPECT_NE(s->iir, nullptr) << "made again";
+    EXPECT_EQ(LiIIRObjectGet(), s->iir);
 }
 
 } // namespace
