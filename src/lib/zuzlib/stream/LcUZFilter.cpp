@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -94,6 +95,13 @@ public:
         out->clear();
         if (m_limit > 0 && (unsigned long long)m_limit < most)
             most = (std::size_t)m_limit;
+        // Deflate gives at most 1032 bytes for each byte it reads, so a
+        // segment whose stored size claims more than its data can give is
+        // refused by the output check below without the claim being
+        // allocated first.
+        constexpr std::size_t kMostPerByte = 1032;
+        if (size < (SIZE_MAX - kMostPerByte) / kMostPerByte)
+            most = std::min(most, size * kMostPerByte + kMostPerByte);
         z_stream z{};
         if (inflateInit(&z) != Z_OK)
             return 0;

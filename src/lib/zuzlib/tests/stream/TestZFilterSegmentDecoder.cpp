@@ -92,6 +92,7 @@ TEST(ZFilterSegmentDecoder, DecodesWhatTheFilterReadsAndRefusesWhatItRefuses)
     const Bytes payload = Payload(70000, 3);
     const Bytes other = Payload(3000, 4);
     const Bytes dictionary(4096, 0);
+    const Bytes zeros(size_t(8) << 20, 0);
     const Bytes whole = Deflated(payload);
     Bytes flipped = whole;
     flipped[whole.size() / 2] ^= 0x5a;
@@ -143,6 +144,12 @@ TEST(ZFilterSegmentDecoder, DecodesWhatTheFilterReadsAndRefusesWhatItRefuses)
         // The filter reads it; the decoder holds no more than it was asked to.
         {"decoding to just its room", whole, {}, 0, payload.size(), 1, 1, payload},
         {"decoding beyond its room", whole, {}, 0, payload.size() - 1, 1, 0, payload},
+        // A room far beyond what the bytes can inflate to is not taken
+        // before the data shows it: a stored size that lies costs nothing.
+        {"a room of a terabyte for a small stream", whole, {}, 0, size_t(1) << 40, 1, 1, payload},
+        // Data that deflate shrinks the most still fits the room its bytes
+        // can give.
+        {"the most compressible data", Deflated(zeros), {}, 0, size_t(1) << 40, 1, 1, zeros},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
