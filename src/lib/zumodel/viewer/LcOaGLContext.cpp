@@ -47,6 +47,9 @@ public:
     LcOcOcclusionQuery *m_prev;
     LcOaFragment *m_fragment;
     unsigned m_batch; // the batch it was last begun in
+    // Nonzero while the query waits for the open runs to be drawn: the
+    // serial of its entry in the context's list of deferred queries.
+    unsigned m_deferred;
 };
 
 LcUComponent LcOaGLContext::m_component;
@@ -164,6 +167,7 @@ void LcOaGLContext::Construct()
                 run.m_shapes.reserve(kMaxRunShapes);
             m_run_counts.reserve(kMaxRunShapes);
             m_run_indices.reserve(kMaxRunShapes);
+            m_deferred_queries.reserve(kMaxDeferredQueries);
             m_runs_ready = 1;
         } catch (const std::bad_alloc &) {
             m_runs_ready = 0;
@@ -283,6 +287,7 @@ void LcOaGLContext::StartRender()
     // Every frame draws its runs by its end; nothing of another is left.
     for (Run &run : m_runs)
         run.m_shapes.clear();
+    m_deferred_queries.clear();
 
     if (m_traversal->GetFrameType() != LcOcRenderTraversal::eFRAME_SAME_ID) {
         m_transparent_list.Clear();
@@ -440,9 +445,29 @@ void LcOaGLContext::FlushRuns()
             if (!run.m_shapes.empty() && (!oldest || run.m_begun < oldest->m_begun))
                 oldest = &run;
         if (!oldest)
-            return;
+            break;
         DrawRun(oldest);
     }
+    // The queries asked for while the runs gathered go out behind them, so
+    // that the depth they are tested against holds every shape drawn before
+    // they were asked for.
+    for (const DeferredQuery &d : m_deferred_queries) {
+        LcOcOcclusionQuery *q = d.m_query;
+        if (q->m_deferred != d.m_serial)
+            continue; // let go before it was issued, or deferred again since
+        q->m_deferred = 0;
+        q->m_batch = m_query_batch;
+        SendOcclusionQuery(q->m_id, d.m_box);
+    }
+    m_deferred_queries.clear();
+}
+
+int LcOaGLContext::HasOpenRuns() const
+{
+    for (const Run &run : m_runs)
+        if (!run.m_shapes.empty())
+            return 1;
+    return 0;
 }
 
 // The first shape still in its block draws the run: the drawing layer sends
@@ -581,7 +606,7 @@ void LcOaGLContext::QueueFragment(LcOaFragment *fragment, int wait)
         if (!skip) {
             if (LcOcOcclusionQuery *q = AllocQuery()) {
                 q->m_batch = m_query_batch;
-                IssueOcclusionQuery(q->m_id, box);
+                IssueOcclusionQuery(q, box);
                 q->m_fragment = fragment;
                 q->m_next = nullptr;
                 q->m_prev = m_pending_tail;
@@ -605,9 +630,33 @@ void LcOaGLContext::EndPlacement()
         m_zugl->EndPlacement();
 }
 
-void LcOaGLContext::IssueOcclusionQuery(unsigned id, const LcLBox3f &box)
+// A query asked for while runs gather waits for them, so that it does not
+// end them: it goes out when they are drawn (FlushRuns), before any of its
+// result is read. Its box is then tested against every shape drawn before
+// it was asked for, as a query sent at once after drawing the runs would
+// be, and against the shapes added to the runs since, so it hides whatever
+// such a query hides.
+void LcOaGLContext::IssueOcclusionQuery(LcOcOcclusionQuery *query, const LcLBox3f &box)
 {
-    EndPlacement();
+    query->m_deferred = 0;
+    if (HasOpenRuns()) {
+        if (m_deferred_queries.size() < m_deferred_queries.capacity()) {
+            if (++m_deferred_serial == 0)
+                ++m_deferred_serial;
+            query->m_deferred = m_deferred_serial;
+            m_deferred_queries.push_back(DeferredQuery{query, m_deferred_serial, box});
+            return;
+        }
+        // The list is full: everything deferred goes out now.
+        FlushRuns();
+    }
+    SendOcclusionQuery(query->m_id, box);
+}
+
+void LcOaGLContext::SendOcclusionQuery(unsigned id, const LcLBox3f &box)
+{
+    if (m_zugl)
+        m_zugl->EndPlacement();
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_FALSE);
     m_zugl->SendFrontFace(GL_CCW);
@@ -653,6 +702,13 @@ void LcOaGLContext::IssueOcclusionQuery(unsigned id, const LcLBox3f &box)
 
 int LcOaGLContext::IsQueryResultAvailable(LcOcOcclusionQuery *query)
 {
+    // A deferred query of a batch that would be polled now goes out with
+    // the runs it waits for; otherwise it is not ready, as a query of the
+    // current batch below its group is not.
+    if (query->m_deferred && (query->m_batch != m_query_batch || m_queued_since_poll >= kQueryPollGroup))
+        FlushRuns();
+    if (query->m_deferred)
+        return 0;
     if (query->m_batch == m_query_batch) {
         if (m_queued_since_poll < kQueryPollGroup)
             return 0;
@@ -712,6 +768,8 @@ void LcOaGLContext::FlushQueues(int wait)
         // Put a first picture up even when everything waits for paging or
         // for query results.
         if (m_pending_head) {
+            if (m_pending_head->m_deferred)
+                FlushRuns();
             m_zugl->GetQueryResultARB(m_pending_head->m_id);
             StartQueryBatch();
             ProcessQueryResults(1);
@@ -728,6 +786,8 @@ void LcOaGLContext::FlushQueues(int wait)
         else if (m_pending_head && !IsClipped()) {
             // Nothing else to do: wait for the oldest result instead of
             // polling for it (the wait starts the batch's work).
+            if (m_pending_head->m_deferred)
+                FlushRuns();
             m_zugl->GetQueryResultARB(m_pending_head->m_id);
             StartQueryBatch();
         }
@@ -744,7 +804,7 @@ LcOcOcclusionQuery *LcOaGLContext::BeginOcclusionQuery(const LcLBox3f &box, unsi
     if (!q)
         return nullptr;
     q->m_batch = m_query_batch;
-    IssueOcclusionQuery(q->m_id, box);
+    IssueOcclusionQuery(q, box);
     q->m_fragment = nullptr;
     q->m_prev = nullptr;
     q->m_next = m_open_queries;
@@ -763,12 +823,34 @@ int LcOaGLContext::CheckOcclusionQueryReady(LcOcOcclusionQuery *query)
 
 unsigned LcOaGLContext::EndOcclusionQuery(LcOcOcclusionQuery *query)
 {
+    if (query->m_deferred)
+        FlushRuns();
     const unsigned n = m_zugl->GetQueryResultARB(query->m_id);
-    AbortOcclusionQuery(query);
+    UnlinkOpenQuery(query);
+    FreeQuery(query);
     return n;
 }
 
+// A query let go unread may still be counted by the rasteriser, and a
+// query object begun again before that count is done can add the old
+// samples to the new result (llvmpipe does): a hidden fragment would then
+// look visible. So such a record is not used again in the frame; its query
+// object is deleted with the others at the frame's end. One never sent
+// (still deferred) is free at once.
 void LcOaGLContext::AbortOcclusionQuery(LcOcOcclusionQuery *query)
+{
+    UnlinkOpenQuery(query);
+    if (query->m_deferred) {
+        FreeQuery(query);
+        return;
+    }
+    query->m_fragment = nullptr;
+    query->m_prev = nullptr;
+    query->m_next = m_aborted_queries;
+    m_aborted_queries = query;
+}
+
+void LcOaGLContext::UnlinkOpenQuery(LcOcOcclusionQuery *query)
 {
     if (query->m_prev)
         query->m_prev->m_next = query->m_next;
@@ -776,7 +858,6 @@ void LcOaGLContext::AbortOcclusionQuery(LcOcOcclusionQuery *query)
         m_open_queries = query->m_next;
     if (query->m_next)
         query->m_next->m_prev = query->m_prev;
-    FreeQuery(query);
 }
 
 LcOcOcclusionQuery *LcOaGLContext::AllocQuery()
@@ -791,6 +872,7 @@ LcOcOcclusionQuery *LcOaGLContext::AllocQuery()
     LcOcOcclusionQuery *q = new (block) LcOcOcclusionQuery;
     q->m_next = q->m_prev = nullptr;
     q->m_fragment = nullptr;
+    q->m_deferred = 0;
     q->m_batch = m_query_batch;
     q->m_id = m_zugl->GenQueryARB();
     return q;
@@ -799,6 +881,7 @@ LcOcOcclusionQuery *LcOaGLContext::AllocQuery()
 void LcOaGLContext::FreeQuery(LcOcOcclusionQuery *query)
 {
     query->m_fragment = nullptr;
+    query->m_deferred = 0;
     query->m_prev = nullptr;
     LcOcOcclusionQuery *&list = query->m_batch == m_query_batch ? m_retired_queries : m_free_queries;
     query->m_next = list;
@@ -807,7 +890,8 @@ void LcOaGLContext::FreeQuery(LcOcOcclusionQuery *query)
 
 void LcOaGLContext::DeleteQueries()
 {
-    LcOcOcclusionQuery *lists[3] = {m_open_queries, m_free_queries, m_retired_queries};
+    m_deferred_queries.clear();
+    LcOcOcclusionQuery *lists[4] = {m_open_queries, m_free_queries, m_retired_queries, m_aborted_queries};
     for (LcOcOcclusionQuery *q : lists) {
         while (q) {
             LcOcOcclusionQuery *next = q->m_next;
@@ -820,10 +904,13 @@ void LcOaGLContext::DeleteQueries()
     m_open_queries = nullptr;
     m_free_queries = nullptr;
     m_retired_queries = nullptr;
+    m_aborted_queries = nullptr;
 }
 
 void LcOaGLContext::ClearQueues()
 {
+    // The records go: none may be issued from the list afterwards.
+    m_deferred_queries.clear();
     while (LcOcOcclusionQuery *q = m_pending_head) {
         m_pending_head = q->m_next;
         if (q->m_id && m_zugl)
@@ -842,7 +929,7 @@ void LcOaGLContext::ReissueQueries()
     for (LcOcOcclusionQuery *q = m_pending_head; q; q = q->m_next) {
         q->m_id = m_zugl->GenQueryARB();
         q->m_batch = m_query_batch;
-        IssueOcclusionQuery(q->m_id, q->m_fragment->CalcShapeBox());
+        IssueOcclusionQuery(q, q->m_fragment->CalcShapeBox());
     }
     if (m_queue)
         m_queue->Prepare();
@@ -850,7 +937,9 @@ void LcOaGLContext::ReissueQueries()
 
 void LcOaGLContext::CancelQueries()
 {
+    m_deferred_queries.clear();
     for (LcOcOcclusionQuery *q = m_pending_head; q; q = q->m_next) {
+        q->m_deferred = 0;
         if (q->m_id)
             m_zugl->DeleteQueryARB(q->m_id);
         q->m_id = 0;

@@ -40,9 +40,13 @@
 // highlighted or overridden appearance, a transform of its own, a custom
 // render, geometry drawn from client memory) is drawn alone, after the
 // runs; a hidden shape never reaches the context, so a run goes on round
-// it. The runs are drawn before anything else draws or reads the picture:
-// an occlusion query, a progress mark, a wait for geometry, the picture
-// shown, the end of the traversal, or an end placement.
+// it. The runs are drawn before anything else reads the picture: a poll of
+// or a wait for an occlusion query's result, a progress mark, a wait for
+// geometry, the picture shown, the end of the traversal, or an end
+// placement. An occlusion query asked for while runs gather does not end
+// them: it is sent once they are drawn, so a frame with queries still
+// draws its shapes in runs, and the query is tested against at least the
+// shapes it would have been tested against had it been sent at once.
 //
 // A context made without a viewer (from a drawing layer context alone)
 // draws every fragment the moment it arrives: tools and tests that set up
@@ -55,6 +59,7 @@
 #include <vector>
 
 #include "container/LcUPtrVector.h"
+#include "box/LcLBox3f.h"
 #include "geometry/ZuglBufferedDraw.h"
 #include "memory/LcUFastArena.h"
 #include "node/LcOcContext.h"
@@ -90,6 +95,9 @@ public:
     // that was added to least recently (a shape at a placement of its own
     // then waits less than a run that keeps growing).
     static constexpr int kOpenRuns = 16;
+    // Occlusion queries that wait for the open runs at most; one more makes
+    // the runs go out first.
+    static constexpr int kMaxDeferredQueries = 2 * kMaxRunShapes;
     // Fragments with fewer triangles are never queried: the query's box
     // would cost about as much as the fragment.
     static constexpr unsigned kMinQueryTris = 25;
@@ -267,7 +275,11 @@ private:
     void FlushRuns();
     void QueueFragment(LcOaFragment *fragment, int wait);
     void DeferTransparent(LcOaFragment *fragment);
-    void IssueOcclusionQuery(unsigned id, const LcLBox3f &box);
+    int HasOpenRuns() const;
+    // Sends the query now, or once the open runs are drawn.
+    void IssueOcclusionQuery(LcOcOcclusionQuery *query, const LcLBox3f &box);
+    void UnlinkOpenQuery(LcOcOcclusionQuery *query);
+    void SendOcclusionQuery(unsigned id, const LcLBox3f &box);
     void ProcessQueryResults(int wait);
     int IsQueryResultAvailable(LcOcOcclusionQuery *query);
     void StartQueryBatch();
@@ -343,6 +355,8 @@ private:
     // Queries let go unread in the current batch: begun again before the
     // batch's work has started, they would make the rasteriser start it.
     LcOcOcclusionQuery *m_retired_queries = nullptr;
+    // Let go unread in this frame: their query objects are not begun again.
+    LcOcOcclusionQuery *m_aborted_queries = nullptr;
     // Doubly linked: handed to the traversal core and not yet ended.
     LcOcOcclusionQuery *m_open_queries = nullptr;
     // First in, first out: fragments waiting for their query's result.
@@ -402,5 +416,14 @@ private:
     int m_drawing_run = 0;
     int m_runs_drawn = 0;
     unsigned m_shapes_in_runs = 0;
+    // Queries waiting for the open runs, in the order they were asked for.
+    struct DeferredQuery
+    {
+        LcOcOcclusionQuery *m_query;
+        unsigned m_serial;
+        LcLBox3f m_box;
+    };
+    std::vector<DeferredQuery> m_deferred_queries;
+    unsigned m_deferred_serial = 0;
     LcOcDrawProgress m_progress{&m_fences};
 };

@@ -3,7 +3,8 @@
 // shapes drawn one by one show; a tile in the middle that is highlighted,
 // hidden, given an indexed appearance or moved by a transform of its own
 // shows exactly as when each shape is drawn alone, while the rest of the
-// row still goes out together.
+// row still goes out together. With occlusion queries on, the queries do
+// not end the runs and hide what they hide when each shape is drawn alone.
 
 #include <algorithm>
 #include <cstdlib>
@@ -210,6 +211,105 @@ TEST_F(ViewerRunsTest, ARunShowsWhatShapesDrawnAloneShow)
     m_viewer->SetIndexedAppearance(3, nullptr);
     red->Unref();
     blue->Unref();
+}
+
+// A wall in front of a grid of tiles, with occlusion queries on: the tiles
+// wholly behind the wall are found hidden by their queries and the rest
+// are drawn. A query asked for while like shapes gather into runs waits
+// for the runs instead of ending them, so the frame still draws its shapes
+// in a few runs; the queries hide the same tiles as when every shape is
+// drawn alone and every query sent at once, and the picture is the same.
+class ViewerRunsQueriesTest : public ViewerTest
+{
+protected:
+    void TearDown() override
+    {
+        LcOaGLContext::SetDrawRuns(1);
+        LcOaGLContext::SetSoftwareQueries(LcOaGLContext::eSOFTWARE_QUERIES_OFF);
+        ViewerTest::TearDown();
+    }
+};
+
+TEST_F(ViewerRunsQueriesTest, QueriesHideTheSameTilesWhileTheShapesGoOutInRuns)
+{
+    // The wall covers |x|, |y| up to 1.0 at the tiles' depth; tiles 0.3
+    // wide on a 0.4 grid from -1.6 to 1.6: the 5 x 5 in the middle are
+    // wholly behind it, and have 200 triangles each, worth a query. Of the
+    // ring round them every other tile has 32, too few for a query: those
+    // are drawn as they come, between the queried ones. The tiles hide no
+    // other tile, and the wall (drawn first, with enough triangles for the
+    // queries to start after the next nine shapes) hides the same ones
+    // whenever their queries go out, so what the queries find does not
+    // depend on when their results come.
+    constexpr int kSide = 9;
+    constexpr unsigned kBig = 200;
+    constexpr unsigned kSmall = 32;
+    constexpr unsigned kHidden = 25;
+    unsigned total = 2 * 32 * 32;
+    m_partition->AddChild(new TileGeometry(0.0, 0.0, 1.0, 1.0, 32, LcLVec3f(0.9, 0.9, 0.9)));
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i) {
+            const bool inside = std::abs(i - kSide / 2) <= 2 && std::abs(j - kSide / 2) <= 2;
+            const bool big = inside || (i + j) % 2 == 0;
+            total += big ? kBig : kSmall;
+            m_partition->AddChild(new TileGeometry(-1.6 + 0.4 * i, -1.6 + 0.4 * j, -1.0, 0.3, big ? 10 : 4,
+                                                   LcLVec3f(0.3 + 0.07 * i, 0.9 - 0.08 * j, 0.4)));
+        }
+    if (!StartViewer(kW, kH, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    const LcOaGLContext *context = m_viewer->GetRenderingContext();
+    LcOaGLContext::SetSoftwareQueries(LcOaGLContext::eSOFTWARE_QUERIES_ON);
+
+    struct Frame
+    {
+        ZuglImage image;
+        unsigned shapes = 0;
+        unsigned tris = 0;
+        unsigned culled = 0;
+        int queries = 0;
+        int runs = 0;
+        unsigned in_runs = 0;
+    };
+    auto draw = [&](int runs, Frame *f) {
+        LcOaGLContext::SetDrawRuns(runs);
+        EXPECT_EQ(DrawAll(&f->image), 1);
+        f->shapes = context->GetShapesRendered();
+        f->tris = context->GetTrisRendered();
+        f->culled =
+            context->GetTrisCulledByQueries() + m_viewer->GetRenderTraversal()->GetTrisOcclusionCulled();
+        f->queries = context->GetQueriesIssued();
+        f->runs = context->GetRunsDrawn();
+        f->in_runs = context->GetShapesInRuns();
+    };
+    Frame alone, together;
+    draw(0, &alone);
+    draw(1, &together);
+    KeepPicture(alone.image, "runs-queries-alone");
+    KeepPicture(together.image, "runs-queries-together");
+
+    // Each shape alone: every query sent at once. The tiles behind the
+    // wall are culled but for the three among the first ten shapes (the
+    // wall's two and eight tiles), drawn before any query; the others are
+    // drawn. Node queries the walk lets go unread must not add their
+    // samples to a later query's (a hidden tile would be drawn).
+    EXPECT_EQ(alone.runs, 0);
+    EXPECT_GT(alone.queries, 20);
+    EXPECT_EQ(alone.culled, (kHidden - 3) * kBig);
+    EXPECT_EQ(alone.tris + alone.culled, total);
+
+    // In runs a query goes out once the runs asked for before it are
+    // drawn, before its result is read: the queries cull the same tiles and
+    // the picture is the same.
+    EXPECT_EQ(together.culled, alone.culled);
+    EXPECT_EQ(together.tris, alone.tris);
+    EXPECT_EQ(together.shapes, alone.shapes);
+    const Difference diff = Compare(alone.image, together.image);
+    EXPECT_EQ(diff.m_pixels, 0) << "most " << diff.m_most;
+    // The queries did not end the runs: every drawn shape went out in one,
+    // in a few calls (the runs end where query results are polled).
+    EXPECT_GT(together.queries, 20);
+    EXPECT_EQ(together.in_runs, together.shapes);
+    EXPECT_LE(together.runs, 2 + context->GetQueryBatchesPolled());
 }
 
 } // namespace
