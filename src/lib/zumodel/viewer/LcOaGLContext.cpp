@@ -634,8 +634,9 @@ void LcOaGLContext::EndPlacement()
 // end them: it goes out when they are drawn (FlushRuns), before any of its
 // result is read. Its box is then tested against every shape drawn before
 // it was asked for, as a query sent at once after drawing the runs would
-// be, and against the shapes added to the runs since, so it hides whatever
-// such a query hides.
+// be, and against the shapes added to the runs since: it finds hidden at
+// least what such a query finds hidden, and what it finds hidden is hidden
+// by shapes that are drawn.
 void LcOaGLContext::IssueOcclusionQuery(LcOcOcclusionQuery *query, const LcLBox3f &box)
 {
     query->m_deferred = 0;
