@@ -38,11 +38,10 @@ bool Linked()
            LiPrimitiveCreatePolygon && LiPrimitiveReferenceCreate && LiPrimitiveReferenceDestroy &&
            LiPrimitiveSetMaterial && LiPrimitiveListGet && LiPrimitiveListSet && LiBackgroundGet &&
            LiBackgroundSet && LiLightListGet && LiLightListSet && LiShaderReferenceCreate &&
-           LiShaderReferenceAppend && LiShaderReferenceDestroy && LiDriverGet && LiDriverFindFromName &&
-           LiDriverSet && LiImageCreate && LiImageAllocateData && RlImageGetFields && RlImageSetFields &&
-           LiMaterialCreate && LiMaterialDestroy && LiMaterialGetShader && LiMaterialSetShader &&
-           LiMaterialGetTextureSpace && LiShaderCreate && LiShaderDestroy && LiShaderGetArg &&
-           LiShaderSetArg && LiShaderEnquire && LiShaderGetFlags;
+           LiShaderReferenceAppend && LiShaderReferenceDestroy && LiImageCreate && LiImageAllocateData &&
+           RlImageGetFields && RlImageSetFields && LiMaterialCreate && LiMaterialDestroy &&
+           LiMaterialGetShader && LiMaterialSetShader && LiMaterialGetTextureSpace && LiShaderCreate &&
+           LiShaderDestroy && LiShaderGetArg && LiShaderSetArg && LiShaderEnquire && LiShaderGetFlags;
 }
 
 LtData Real(double d)
@@ -104,8 +103,8 @@ bool TextureSize(LtShader colour, LtNat32 *w, LtNat32 *h)
         return RlImageGetFields(static_cast<LtImage>(image.value.ptr), &fields) == 0 &&
                (*w = fields.width, *h = fields.height, *w && *h);
     LtData file{};
-    if (!LiImageRead || LiShaderGetArg(colour, "file name", &file) != 0 || file.type != LtTypeString ||
-        !file.value.str || !*file.value.str)
+    if (LiShaderGetArg(colour, "file name", &file) != 0 || file.type != LtTypeString || !file.value.str ||
+        !*file.value.str)
         return false;
     LtImage read = LiImageRead(file.value.str);
     if (!read)

@@ -36,12 +36,10 @@ LI_EXPORT LtStatus LiViewGetGeneral(_LtView *view, double *from, double *to, dou
 LI_EXPORT LtStatus LiViewSetGeneral(_LtView *view, const double *from, const double *to, const double *up,
                                     LtNat32 projection, double screenSize, const double *vpn,
                                     const double *vpr);
-LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
-LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverGetCallBack(_LtDriver *driver, LtNat32 code, LtFunc *function)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiDriverSetCallBack(_LtDriver *driver, LtNat32 code, LtFunc function)
-    __attribute__((weak));
+LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver);
+LI_EXPORT _LtDriver *LiDriverGet(void);
+LI_EXPORT LtStatus LiDriverGetCallBack(_LtDriver *driver, LtNat32 code, LtFunc *function);
+LI_EXPORT LtStatus LiDriverSetCallBack(_LtDriver *driver, LtNat32 code, LtFunc function);
 
 namespace
 {
@@ -158,14 +156,12 @@ class InterruptScope
 public:
     explicit InterruptScope(RlSessionViewRecord *r)
     {
-        if (g_mouse.interruptDriver || !r->driver || !LiDriverGetCallBack || !LiDriverSetCallBack)
+        if (g_mouse.interruptDriver || !r->driver)
             return;
         // The current driver's record is the one renders consult.
         auto *driver = static_cast<_LtDriver *>(r->driver);
-        if (LiDriverSet)
-            LiDriverSet(driver);
-        if (LiDriverGet)
-            driver = LiDriverGet();
+        LiDriverSet(driver);
+        driver = LiDriverGet();
         LtFunc kept = nullptr;
         if (LiDriverGetCallBack(driver, kDriverInterrupt, &kept) & 2)
             return;

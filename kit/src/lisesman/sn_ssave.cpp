@@ -28,8 +28,8 @@
 
 struct _LtDriver;
 struct _LtView;
-LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value) __attribute__((weak));
+LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name);
+LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value);
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
@@ -661,16 +661,15 @@ constexpr LtNat32 kConfigurationClass = 23, kSceneClass = 8, kStyleClass = 17;
 const char *DriverName(void *driver)
 {
     LtData name{};
-    if (driver && LiDriverGetControl &&
-        LiDriverGetControl(static_cast<_LtDriver *>(driver), 0x1A0001, &name) == 0 && name.value.str &&
-        *name.value.str)
+    if (driver && LiDriverGetControl(static_cast<_LtDriver *>(driver), 0x1A0001, &name) == 0 &&
+        name.value.str && *name.value.str)
         return name.value.str;
     return "none";
 }
 
 void *DriverNamed(const char *name)
 {
-    if (!name || !*name || std::strcmp(name, "none") == 0 || !LiDriverFindFromName)
+    if (!name || !*name || std::strcmp(name, "none") == 0)
         return nullptr;
     return LiDriverFindFromName(name);
 }

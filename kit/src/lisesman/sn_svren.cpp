@@ -22,27 +22,23 @@
 #include <cstring>
 
 struct _LtView;
-LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverSetControl(_LtDriver *driver, LtNat32 code, const LtData *value)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiDriverGetCallBack(_LtDriver *driver, LtNat32 code, LtFunc *function)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiDriverSetCallBack(_LtDriver *driver, LtNat32 code, LtFunc function)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiDriverCopyImage(_LtDriver *driver, LtImage image) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverReset(_LtDriver *driver) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverImageBegin(_LtDriver *driver, LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiDriverImageEnd(_LtDriver *driver) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverBGColourRGBFloat(_LtDriver *driver, const double *rgb) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverColourRGBFloat(_LtDriver *driver, const double *rgb) __attribute__((weak));
+LI_EXPORT _LtDriver *LiDriverGet(void);
+LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value);
+LI_EXPORT LtStatus LiDriverSetControl(_LtDriver *driver, LtNat32 code, const LtData *value);
+LI_EXPORT LtStatus LiDriverGetCallBack(_LtDriver *driver, LtNat32 code, LtFunc *function);
+LI_EXPORT LtStatus LiDriverSetCallBack(_LtDriver *driver, LtNat32 code, LtFunc function);
+LI_EXPORT LtStatus LiDriverCopyImage(_LtDriver *driver, LtImage image);
+LI_EXPORT LtStatus LiDriverReset(_LtDriver *driver);
+LI_EXPORT LtStatus LiDriverImageBegin(_LtDriver *driver, LtInt32 x0, LtInt32 x1, LtInt32 y0, LtInt32 y1);
+LI_EXPORT LtStatus LiDriverImageEnd(_LtDriver *driver);
+LI_EXPORT LtStatus LiDriverBGColourRGBFloat(_LtDriver *driver, const double *rgb);
+LI_EXPORT LtStatus LiDriverColourRGBFloat(_LtDriver *driver, const double *rgb);
 LI_EXPORT LtStatus LiViewSetResolution(_LtView *view, LtNat32 width, LtNat32 height, double aspect);
 LI_EXPORT LtStatus LiViewSetSubImage(_LtView *view, const LtNat32 *rectangle);
 LI_EXPORT LtStatus LiViewGetSubImage(_LtView *view, LtNat32 *rectangle);
 LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
 LI_EXPORT LtStatus LiRenderStyleExecute(LtShader shader);
-LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name) __attribute__((weak));
+LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name);
 LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
 LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
 LI_EXPORT _LtView *LiViewGet(void);
@@ -53,7 +49,7 @@ LI_EXPORT LtStatus LiViewSetProjection(_LtView *view, LtNat32 projection);
 LI_EXPORT LtStatus LiViewSetPinhole(_LtView *view, const double *eye, const double *at, const double *up,
                                     LtNat32 projection, double fieldOfView);
 LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double farDistance);
-LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver);
 LI_EXPORT LtStatus LiViewDestroy(_LtView *view);
 LI_EXPORT LtStatus LiBackgroundSet(LtShader shader) __attribute__((weak));
 LI_EXPORT LtShader LiBackgroundGet(void) __attribute__((weak));
@@ -202,8 +198,8 @@ public:
     {
         LtImageFields fields{};
         if (!r->image || !driver || driver == r->imageDriver || (r->recordFlags & kStOffscreen) ||
-            g_stored.data || !LiDriverGetCallBack || !LiDriverSetCallBack || !RlImageGetFields ||
-            !RlImageGetPixelBuffer || RlImageGetFields(r->image, &fields) != 0 || fields.bitsPerPixel != 24)
+            g_stored.data || !RlImageGetFields || !RlImageGetPixelBuffer ||
+            RlImageGetFields(r->image, &fields) != 0 || fields.bitsPerPixel != 24)
             return;
         g_stored.data = static_cast<unsigned char *>(RlImageGetPixelBuffer(r->image));
         if (!g_stored.data)
@@ -318,7 +314,7 @@ LtStatus ResumeRecorder(LtInt32 row, const LtInt32 *pixels)
 
 bool ReplaceRow(_LtDriver *driver, LtFunc replacement)
 {
-    if (g_render.keptRow || !LiDriverGetCallBack || !LiDriverSetCallBack)
+    if (g_render.keptRow)
         return false;
     LtFunc own = nullptr;
     if (LiDriverGetCallBack(driver, kDriverRow, &own) & 2)
@@ -331,7 +327,7 @@ bool ReplaceRow(_LtDriver *driver, LtFunc replacement)
 
 void PutRowBack()
 {
-    if (g_render.rowDriver && LiDriverSetCallBack)
+    if (g_render.rowDriver)
         LiDriverSetCallBack(g_render.rowDriver, kDriverRow, g_render.keptRow);
     g_render.keptRow = nullptr;
     g_render.rowDriver = nullptr;
@@ -386,13 +382,11 @@ LtStatus SetStoredImage(RlSessionViewRecord *r, bool keep)
         }
     }
     auto *stored = static_cast<_LtDriver *>(r->imageDriver);
-    if (LiDriverSetControl) {
-        LtData image = RlDataPointer(r->image);
-        LtData width = RlDataNat32(s->imageWidth), height = RlDataNat32(s->imageHeight);
-        LiDriverSetControl(stored, 0x1A000E, &image);
-        LiDriverSetControl(stored, 0x1A0009, &width);
-        LiDriverSetControl(stored, 0x1A000A, &height);
-    }
+    LtData image = RlDataPointer(r->image);
+    LtData width = RlDataNat32(s->imageWidth), height = RlDataNat32(s->imageHeight);
+    LiDriverSetControl(stored, 0x1A000E, &image);
+    LiDriverSetControl(stored, 0x1A0009, &width);
+    LiDriverSetControl(stored, 0x1A000A, &height);
     return 0;
 }
 
@@ -407,7 +401,7 @@ LtStatus Execute(RlSessionViewRecord *r, LtNat32 code)
     RlSessionViewRenderState *s = r->renderState;
     if (code)
         return LiExecute(code);
-    if (LiDriverFindFromName && r->driver && LiDriverFindFromName("lidrvepx") == r->driver)
+    if (r->driver && LiDriverFindFromName("lidrvepx") == r->driver)
         return LiExecute(kSceneOutputPass);
     if (!s->current)
         return kRefused;
@@ -635,7 +629,7 @@ LtStatus QuickTimeVRPath(RlSessionViewRecord *r)
         return kRefused;
     }
     LiViewSet(copy);
-    if (LiDriverSet && s->renderDriver)
+    if (s->renderDriver)
         LiDriverSet(s->renderDriver);
     LtData style = RlDataPointer(s->current->shader);
     style.type = LtTypeShader;
@@ -724,7 +718,7 @@ LtStatus Preview(RlSessionViewRecord *r, LtNat32 caps, LtNat32 *fullOptions)
 {
     RlSessionViewRenderState *s = r->renderState;
     _LtDriver *driver = s->renderDriver;
-    if (!driver || !LiDriverGetCallBack || !LiDriverSetCallBack)
+    if (!driver)
         return 0;
     const LtNat32 code = (caps & 0x20) ? 0 : kAdvancedPreviewPass;
     const bool continued = (r->recordFlags & kStUseSubImage) || s->resumeRow;
@@ -896,7 +890,7 @@ LtStatus SoftwarePath(RlSessionViewRecord *r, LtNat32 caps)
 {
     RlSessionViewRenderState *s = r->renderState;
     if (caps & 0x100) {
-        void *output = LiDriverFindFromName ? LiDriverFindFromName("lidrvepx") : nullptr;
+        void *output = LiDriverFindFromName("lidrvepx");
         if (!output || output != r->driver) {
             RlSessionViewTraceFailure("Invalid EPIX output");
             return kRefused;
@@ -942,7 +936,7 @@ LtStatus SoftwarePath(RlSessionViewRecord *r, LtNat32 caps)
     }
     if (status)
         return status;
-    if ((r->recordFlags & kStWindow) && LiDriverSet && r->driver)
+    if ((r->recordFlags & kStWindow) && r->driver)
         LiDriverSet(static_cast<_LtDriver *>(r->driver));
     return RlSessionViewDrawOverlay(r);
 }
@@ -1046,8 +1040,7 @@ class SquaredGamma
 public:
     explicit SquaredGamma(_LtDriver *driver) : driver_(driver)
     {
-        kept_ = driver_ && LiDriverGetControl && LiDriverSetControl &&
-                LiDriverGetControl(driver_, kGamma, &old_) == 0 && old_.type == LtTypeFloat;
+        kept_ = driver_ && LiDriverGetControl(driver_, kGamma, &old_) == 0 && old_.type == LtTypeFloat;
         if (!kept_)
             return;
         LtData squared = old_;
@@ -1356,9 +1349,7 @@ LtStatus RlSessionViewRunMethod(RlSessionViewRecord *r, LtNat32 code, LtNat32 op
             sub[2] = s->resumeRow + 1;
             LiViewSetSubImage(view, sub);
         }
-        if (ReplaceRow(s->renderDriver ? s->renderDriver
-                       : LiDriverGet   ? LiDriverGet()
-                                       : nullptr,
+        if (ReplaceRow(s->renderDriver ? s->renderDriver : LiDriverGet(),
                        reinterpret_cast<LtFunc>(ResumeRecorder))) {
             g_render.recording = r;
             recorder = true;
@@ -1370,9 +1361,7 @@ LtStatus RlSessionViewRunMethod(RlSessionViewRecord *r, LtNat32 code, LtNat32 op
         // A render that keeps a stored image into another driver (a window)
         // writes the stored image beside it.
         StoredImageCopyScope copy(r, (options & 0x02) && (r->recordFlags & kStWindow)
-                                         ? (s->renderDriver ? s->renderDriver
-                                            : LiDriverGet   ? LiDriverGet()
-                                                            : nullptr)
+                                         ? (s->renderDriver ? s->renderDriver : LiDriverGet())
                                          : nullptr);
         // A view that draws over what its device shows keeps it; an
         // offscreen image is made for this render and holds nothing to
@@ -1418,7 +1407,7 @@ LtStatus RlSessionViewRender(RlSessionViewRecord *r)
             s->postprocess = calls.listGet ? calls.listGet() : nullptr;
         status = RenderMethod(r);
         if ((r->recordFlags & kStOffscreen) && r->image) {
-            if (LiDriverCopyImage && r->driver)
+            if (r->driver)
                 LiDriverCopyImage(static_cast<_LtDriver *>(r->driver), r->image);
             LiImageDestroy(r->image);
             r->image = nullptr;
@@ -1502,19 +1491,16 @@ LtStatus RlSessionViewRedisplay(RlSessionViewRecord *r)
         return kRefused;
     s->updating |= 0x02;
     auto *driver = static_cast<_LtDriver *>(r->driver);
-    if (LiDriverSet)
-        LiDriverSet(driver);
-    if (LiDriverSetControl && r->device) {
+    LiDriverSet(driver);
+    if (r->device) {
         LtData device = RlDataPointer(r->device);
         LiDriverSetControl(driver, 0x1A0012, &device);
     }
-    if (LiDriverReset)
-        LiDriverReset(driver);
+    LiDriverReset(driver);
     LtStatus status = 0;
     {
         KeptControl clear(0x1A000C, RlDataNat32(0, LtTypeBoolean));
-        if (LiDriverCopyImage)
-            status = LiDriverCopyImage(driver, r->image);
+        status = LiDriverCopyImage(driver, r->image);
     }
     status |= RlSessionViewDrawOverlay(r);
     s->updating &= ~LtNat32(0x02);
@@ -1534,12 +1520,10 @@ LtStatus RlSessionViewDrawOverlay(RlSessionViewRecord *r)
     LtStatus status = 0;
     if (LiPrimitiveListSet) {
         LiPrimitiveListSet(static_cast<LtReference *>(target));
-        if (LiDriverColourRGBFloat)
-            LiDriverColourRGBFloat(nullptr, r->highlight);
+        LiDriverColourRGBFloat(nullptr, r->highlight);
         status = LiExecute(0xA0001);
         const double black[3] = {0, 0, 0};
-        if (LiDriverColourRGBFloat)
-            LiDriverColourRGBFloat(nullptr, black);
+        LiDriverColourRGBFloat(nullptr, black);
         LiPrimitiveListSet(previous);
     }
     s->updating &= ~LtNat32(0x04);
@@ -1554,10 +1538,7 @@ LtStatus RlSessionViewPaintBorder(RlSessionViewRecord *r)
     auto *driver = static_cast<_LtDriver *>(r->driver);
     const int32_t w = r->deviceWidth > 0 ? r->deviceWidth : int32_t(s->imageWidth);
     const int32_t h = r->deviceHeight > 0 ? r->deviceHeight : int32_t(s->imageHeight);
-    if (LiDriverBGColourRGBFloat)
-        LiDriverBGColourRGBFloat(driver, r->fill);
-    if (!LiDriverImageBegin || !LiDriverImageEnd)
-        return 0;
+    LiDriverBGColourRGBFloat(driver, r->fill);
     auto band = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
         x0 = x0 < 0 ? 0 : x0;
         y0 = y0 < 0 ? 0 : y0;

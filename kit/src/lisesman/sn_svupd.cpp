@@ -28,14 +28,11 @@
 struct _LtView;
 struct _LtEnvironment;
 struct LtLightGroupReference;
-LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverSetControl(_LtDriver *driver, LtNat32 code, const LtData *value)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiDriverGetCallBack(_LtDriver *driver, LtNat32 code, LtFunc *function)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiDriverSetCallBack(_LtDriver *driver, LtNat32 code, LtFunc function)
-    __attribute__((weak));
+LI_EXPORT _LtDriver *LiDriverGet(void);
+LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value);
+LI_EXPORT LtStatus LiDriverSetControl(_LtDriver *driver, LtNat32 code, const LtData *value);
+LI_EXPORT LtStatus LiDriverGetCallBack(_LtDriver *driver, LtNat32 code, LtFunc *function);
+LI_EXPORT LtStatus LiDriverSetCallBack(_LtDriver *driver, LtNat32 code, LtFunc function);
 LI_EXPORT _LtView *LiViewGet(void);
 LI_EXPORT LtStatus LiViewSet(_LtView *view);
 LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
@@ -180,7 +177,7 @@ _LtDriver *ViewDriver(RlSessionViewRecord *r)
 bool DriverControl(_LtDriver *driver, LtNat32 code, LtNat32 *value)
 {
     LtData d{};
-    if (!LiDriverGetControl || (LiDriverGetControl(driver, code, &d) & 2))
+    if (LiDriverGetControl(driver, code, &d) & 2)
         return false;
     *value = d.value.n32;
     return true;
@@ -188,18 +185,14 @@ bool DriverControl(_LtDriver *driver, LtNat32 code, LtNat32 *value)
 
 void SetDriverNatural(_LtDriver *driver, LtNat32 code, LtNat32 value)
 {
-    if (LiDriverSetControl) {
-        LtData d = RlDataNat32(value);
-        LiDriverSetControl(driver, code, &d);
-    }
+    LtData d = RlDataNat32(value);
+    LiDriverSetControl(driver, code, &d);
 }
 
 void SetDriverPointer(_LtDriver *driver, LtNat32 code, void *value)
 {
-    if (LiDriverSetControl) {
-        LtData d = RlDataPointer(value);
-        LiDriverSetControl(driver, code, &d);
-    }
+    LtData d = RlDataPointer(value);
+    LiDriverSetControl(driver, code, &d);
 }
 
 void SaveKitState()
@@ -209,7 +202,7 @@ void SaveKitState()
     s.saved = true;
     s.primitives = LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr;
     s.lights = LiLightListGet ? LiLightListGet() : nullptr;
-    s.driver = LiDriverGet ? LiDriverGet() : nullptr;
+    s.driver = LiDriverGet();
     s.view = LiViewGet();
     s.background = LiBackgroundGet ? LiBackgroundGet() : nullptr;
     s.foreground = LiForegroundGet ? LiForegroundGet() : nullptr;
@@ -256,7 +249,7 @@ void RestoreKitState()
         if (auto set = reinterpret_cast<LtStatus (*)(LtShaderReference *)>(LiCallBackGet(0x440001)))
             set(s.postprocess);
     }
-    if (LiDriverSet && s.driver)
+    if (s.driver)
         LiDriverSet(s.driver);
     if (s.view)
         LiViewSet(s.view);
@@ -388,8 +381,7 @@ LtStatus InitialiseDriver(RlSessionViewRecord *r, RlSessionViewRenderState *s)
     s->renderDriver = driver;
     if (!driver)
         return kRefused;
-    if (LiDriverSet)
-        LiDriverSet(driver);
+    LiDriverSet(driver);
     if (r->recordFlags & kStWindow) {
         if (r->device)
             SetDriverPointer(driver, 0x1A0012, r->device);
@@ -1072,11 +1064,9 @@ LtStatus RlSessionViewCheckInterrupt(void)
 
 void RlSessionViewInterruptInstall(bool install)
 {
-    if (!LiDriverGetCallBack || !LiDriverSetCallBack)
-        return;
     if (install) {
         if (g_update.interruptNesting++ == 0) {
-            g_update.interruptDriver = LiDriverGet ? LiDriverGet() : nullptr;
+            g_update.interruptDriver = LiDriverGet();
             g_update.keptInterrupt = nullptr;
             LiDriverGetCallBack(g_update.interruptDriver, kDriverInterrupt, &g_update.keptInterrupt);
             LiDriverSetCallBack(g_update.interruptDriver, kDriverInterrupt,

@@ -18,7 +18,7 @@
 #include <vector>
 
 // The image module's reader: from an open file, or by name without one.
-LI_EXPORT LtImage LiImageReadFromFile(FILE *file, const char *fileName) __attribute__((weak));
+LI_EXPORT LtImage LiImageReadFromFile(FILE *file, const char *fileName);
 
 namespace
 {
@@ -354,7 +354,7 @@ LtStatus IconFromImage(RlEntityNode *answering, RlClassActionFunc action, LtEnti
         if (LtStatus found = RlSessionFindFile(path, kImageSearch, nullptr, nullptr, &path); found & 2)
             return found;
     }
-    LtImage image = LiImageReadFromFile ? LiImageReadFromFile(open, path) : nullptr;
+    LtImage image = LiImageReadFromFile(open, path);
     if (!image)
         return kRefused;
     const LtData icon = RlDataPointer(image);

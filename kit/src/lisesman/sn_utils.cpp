@@ -26,9 +26,9 @@
 LtEntity RlSessionCurrentEntity() __attribute__((weak));
 // The driver module's services, when it is installed.
 struct _LtDriver;
-LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
-LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value) __attribute__((weak));
+LI_EXPORT _LtDriver *LiDriverGet(void);
+LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name);
+LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value);
 
 namespace
 {
@@ -374,9 +374,9 @@ _LtDriver *RowDriver(int row)
     DriverRow &d = g_utils->drivers[row - 1];
     if (!d.looked) {
         d.looked = true;
-        d.handle = LiDriverFindFromName ? LiDriverFindFromName(d.name) : nullptr;
+        d.handle = LiDriverFindFromName(d.name);
         LtData caps{};
-        if (d.handle && LiDriverGetControl && LiDriverGetControl(d.handle, 0x1A001F, &caps) == 0)
+        if (d.handle && LiDriverGetControl(d.handle, 0x1A001F, &caps) == 0)
             d.capabilities = caps.value.n32;
     }
     return d.handle;
@@ -398,7 +398,7 @@ const std::string &ImageFilter(LtNat32 flags)
     for (int row = 1; row <= kDriverRows; ++row) {
         _LtDriver *driver = RowDriver(row);
         const DriverRow &d = u.drivers[row - 1];
-        if (!driver || (d.capabilities & mask) != mask || !LiDriverGetControl)
+        if (!driver || (d.capabilities & mask) != mask)
             continue;
         LtData extension{};
         if (LiDriverGetControl(driver, 0x1A0003, &extension) != 0)
@@ -852,7 +852,7 @@ _LtShaderPrototype *PrototypeOf(_LtShader *shader, _LtShaderPrototype *prototype
 void *RlSessionGetDriver(uintptr_t selector)
 {
     if (selector == 0)
-        return LiDriverGet ? LiDriverGet() : nullptr;
+        return LiDriverGet();
     if (selector > kDriverRows)
         return reinterpret_cast<void *>(selector);
     std::lock_guard<std::mutex> guard(g_listLock);

@@ -36,9 +36,9 @@
 #include <vector>
 
 struct _LtDriver;
-LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
-LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value) __attribute__((weak));
+LI_EXPORT _LtDriver *LiDriverGet(void);
+LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name);
+LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value);
 LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
 LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
 
@@ -1226,13 +1226,12 @@ LtStatus RlSessionViewSetDriver(RlSessionViewRecord *r, void *driver)
     r->recordFlags &= ~(kRlViewImageDriver | kRlViewDriverKindB | kRlViewDriverKindC);
     if (driver) {
         auto *d = static_cast<_LtDriver *>(driver);
-        _LtDriver *previous = LiDriverGet ? LiDriverGet() : nullptr;
-        if (LiDriverSet)
-            LiDriverSet(d);
+        _LtDriver *previous = LiDriverGet();
+        LiDriverSet(d);
         LtData answer{};
         auto answers = [&](LtNat32 code) {
             answer = LtData{};
-            return LiDriverGetControl && LiDriverGetControl(nullptr, code, &answer) == 0;
+            return LiDriverGetControl(nullptr, code, &answer) == 0;
         };
         if ((answers(0x1A001F) && (answer.value.n32 & 0x1)) || answers(0x1A0012))
             r->recordFlags |= kRlViewImageDriver;
@@ -1240,7 +1239,7 @@ LtStatus RlSessionViewSetDriver(RlSessionViewRecord *r, void *driver)
             r->recordFlags |= kRlViewDriverKindB;
         else if (answers(0x1A0027))
             r->recordFlags |= kRlViewDriverKindC;
-        if (LiDriverSet && previous)
+        if (previous)
             LiDriverSet(previous);
         if (r->image)
             LiImageDestroy(r->image);
@@ -1489,7 +1488,7 @@ LtStatus RlSessionViewsInitialise()
     status |= RlEntityClassSetAttribute(c, 2, &children);
     g_views = v;
     v->imageDriver = RlSessionGetDriver(9);
-    v->nullDriver = LiDriverFindFromName ? LiDriverFindFromName("lidrvnul") : nullptr;
+    v->nullDriver = LiDriverFindFromName("lidrvnul");
     status |= RlSessionViewTagsRegister() & ~LtStatus(0x100);
     return status & 2 ? status : 0;
 }

@@ -236,7 +236,7 @@ LI_EXPORT LtStatus RlSessionViewOverride(RlSessionViewRecord *record, LtNat32 fl
 // A view configuration (class 23) over a copy of the kit view (none
 // allowed); the caller keeps the view it gave.
 LI_EXPORT LtEntity RlViewEntityCreate(const char *name, void *view);
-LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver);
 LI_EXPORT _LtView *LiViewCopy(_LtView *view);
 LI_EXPORT _LtView *LiViewCreate(void);
 LI_EXPORT LtStatus LiViewDestroy(_LtView *view);

@@ -20,9 +20,8 @@
 struct _LtPrimitive;
 LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
     __attribute__((weak));
-// The image module's services (a later module; each is used only when
-// present).
-LI_EXPORT LtImage LiImageRead(const char *fileName) __attribute__((weak));
+// The image module's reader.
+LI_EXPORT LtImage LiImageRead(const char *fileName);
 // An image's name (its pixel type is the format of its fields).
 LI_EXPORT const char *RlImageGetName(LtImage image);
 // The view module's services that rendering a cube uses; the pushed view
@@ -728,7 +727,7 @@ LtNat32 InterfaceClassOf(_LtShader *shader)
 // found nowhere goes to the image reader, which searches the second path.
 LtImage ReadEnvironmentFile(RlShadingContext *c, const char *name)
 {
-    if (!name || !*name || !LiImageRead)
+    if (!name || !*name)
         return nullptr;
     const std::string found = rlshade::SearchRegularFile(name, c ? c->imageSearchPaths[0] : nullptr);
     if (!found.empty())

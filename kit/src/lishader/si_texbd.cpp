@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 // The image module's duplicate and reader.
@@ -52,7 +53,9 @@ LtStatus Run(LtShadeContext context, LtShader shader, RlShaderGlobals **globals)
     return LiShaderExecute(shader);
 }
 
-// One image of the depth: made, sized and allocated. A failed allocation
+// One image of the depth: made, sized and allocated, its pixels cleared (the
+// mirror form leaves an odd size's middle row and column unwritten, which
+// must read black, not what the allocation held). A failed allocation
 // leaves the image in *image and answers its status.
 LtStatus MakeImage(LtNat32 width, LtNat32 height, LtNat32 depth, LtImage *image)
 {
@@ -75,7 +78,11 @@ LtStatus MakeImage(LtNat32 width, LtNat32 height, LtNat32 depth, LtImage *image)
     const LtStatus status = LiImageAllocateData(made);
     if (status)
         return status;
-    return RlImageGetPixelBuffer(made) ? 0 : kNoMemory;
+    void *pixels = RlImageGetPixelBuffer(made);
+    if (!pixels || RlImageGetFields(made, &fields) != 0)
+        return kNoMemory;
+    std::memset(pixels, 0, size_t{fields.rowOffset} * fields.height);
+    return 0;
 }
 
 // Pixel conversion of a colour into the image's depth.

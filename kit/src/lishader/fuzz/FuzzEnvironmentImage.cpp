@@ -5,7 +5,7 @@
 // rest fills the pixels, repeated. The layout is detected, the map built,
 // its face images made and the map destroyed; every step must answer and
 // nothing may leak.
-#include "FakeImage.h"
+#include "TestImage.h"
 #include "liview.h"
 #include "si_entry.h"
 #include "limemman.h"
@@ -40,10 +40,12 @@ bool Start()
 LtImage Image(LtNat32 width, LtNat32 height, uint8_t kind, const uint8_t *data, size_t size)
 {
     static constexpr LtNat32 kBits[4] = {8, 24, 32, 96};
-    LtImage image = FakeImageCreate(width, height, kBits[kind]);
-    image->format = kind == 3 ? 3 : kind == 0 ? 2 : 1;
-    for (size_t i = 0; i < image->pixels.size(); ++i)
-        image->pixels[i] = size ? data[i % size] : 0;
+    LtImage image = TestImageCreate(width, height, kBits[kind]);
+    if (!image)
+        return nullptr;
+    image->kind = kind == 3 ? kLiImageKindHDRI : kind == 0 ? kLiImageKindLirt : kLiImageKindDisplay;
+    for (size_t i = 0; i < TestImageBytes(image); ++i)
+        image->data[i] = size ? data[i % size] : 0;
     return image;
 }
 
@@ -77,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         LiEnvironmentDestroy(m);
     }
     for (LtImage image : images)
-        FakeImageDestroy(image);
+        if (image)
+            LiImageDestroy(image);
     return 0;
 }

@@ -4,8 +4,8 @@
 // footprints of any value (or none), and random images of every pixel type
 // turned into bump maps and sampled. Every call must answer a status;
 // nothing may crash, overflow, read out of bounds or leak.
-#include "FakeImage.h"
 #include "ShadingFuzzKit.h"
+#include "TestImage.h"
 #include "sh_pipe.h"
 #include "si_aautl.h"
 #include "si_bump.h"
@@ -90,13 +90,13 @@ void Bump(Reader &in)
     static const LtNat32 kBits[] = {8, 24, 32};
     const LtNat32 width = in.Byte() % kLargestImage, height = in.Byte() % kLargestImage;
     const uint8_t kind = in.Byte();
-    LtImage image = FakeImageCreate(width, height, kBits[kind % 3]);
+    LtImage image = TestImageCreate(width, height, kBits[kind % 3]);
     if (!image)
         return;
     if (kind % 3 == 2)
-        image->format = 3;
-    for (unsigned char &b : image->pixels)
-        b = in.Byte();
+        image->kind = kLiImageKindHDRI;
+    for (size_t i = 0; i < TestImageBytes(image); ++i)
+        image->data[i] = in.Byte();
     RlTexture *bump = kind & 4 ? LiBumpTileCreate(image, int8_t(in.Byte()), Value(in)) : LiBumpCreate(image);
     if (bump) {
         double normal[3] = {Value(in), Value(in), Value(in)};
@@ -104,7 +104,7 @@ void Bump(Reader &in)
         LiBumpSampleArea(normal, Value(in), bump);
         LiBumpDestroy(bump);
     }
-    FakeImageDestroy(image);
+    LiImageDestroy(image);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // the lined-up joints of bond 5) in point and footprint sampling, the
 // mortar share against the outline of the points, footprints inside a
 // joint, and the shared generator left alone.
-#include "FakeImage.h"
+#include "TextureFiles.h"
 #include "PatternArgs.h"
 #include "ShadingFixture.h"
 #include "sh_pipe.h"
@@ -447,7 +447,7 @@ TEST_F(BrickBondPatternTest, BondsWriteAsPng)
         ASSERT_EQ(Set(55, Enum(bond)), 0u);
         ASSERT_EQ(LiPatternReset(pattern), 0u);
         const int size = 256;
-        LtImage image = FakeImageCreate(size, size, 24);
+        LtImage image = TestImageCreate(size, size, 24);
         ASSERT_NE(image, nullptr);
         size_t mortar = 0, ends = 0;
         for (int y = 0; y < size; ++y)
@@ -457,20 +457,20 @@ TEST_F(BrickBondPatternTest, BondsWriteAsPng)
                 mortar += c[0] == 0.3 && c[2] == 0.3;
                 ends += c[0] < 0.55 && c[2] < 0.01;
                 for (int i = 0; i < 3; ++i)
-                    image->pixels[3 * (size_t(y) * size + size_t(x)) + size_t(i)] =
+                    TestImageByte(image, LtNat32(x), LtNat32(y), LtNat32(i)) =
                         static_cast<unsigned char>(std::lround(std::fmin(1.0, std::fmax(0.0, c[i])) * 255));
             }
         EXPECT_GT(mortar, 0u) << bond;
         // Only the stretcher bonds show no ends.
         EXPECT_EQ(ends > 0, bond != 1 && bond != 5) << bond;
         const std::string name = std::string(folder) + "/bond" + std::to_string(bond) + ".png";
-        EXPECT_EQ(FakeImageWritePng(image, name.c_str()), 0u);
+        EXPECT_EQ(ImagePngWrite(image, name.c_str()), 0u);
         // TK_KEEP_BRICK_PNG=path keeps the pictures to look at, the bond's
         // number added to the path.
         if (const char *keep = std::getenv("TK_KEEP_BRICK_PNG"))
             std::filesystem::copy_file(name, std::string(keep) + "." + std::to_string(bond) + ".png",
                                        std::filesystem::copy_options::overwrite_existing);
-        FakeImageDestroy(image);
+        LiImageDestroy(image);
     }
 }
 

@@ -1,8 +1,8 @@
 // Bump maps: the gradient bytes of hand-made reliefs, staggered tiling's
 // seam rows, the shared list of maps read from files, and the perturbed
 // normal against its formula.
-#include "FakeImage.h"
 #include "ShadingFixture.h"
+#include "TextureFiles.h"
 #include "sh_pipe.h"
 #include "si_bump.h"
 
@@ -26,22 +26,27 @@ namespace
 template <typename F>
 LtImage GreyImage(LtNat32 width, LtNat32 height, F grey)
 {
-    LtImage image = FakeImageCreate(width, height, 24);
+    LtImage image = TestImageCreate(width, height, 24);
     for (LtNat32 y = 0; y < height; ++y)
         for (LtNat32 x = 0; x < width; ++x)
-            for (int k = 0; k < 3; ++k)
-                image->pixels[3 * (size_t(y) * width + x) + size_t(k)] = grey(x, y);
+            for (LtNat32 k = 0; k < 3; ++k)
+                TestImageByte(image, x, y, k) = static_cast<unsigned char>(grey(x, y));
     return image;
 }
 
 unsigned char Byte(LtImage image, LtNat32 x, LtNat32 y, int k)
 {
-    return image->pixels[3 * (size_t(y) * image->width + x) + size_t(k)];
+    return TestImageByte(image, x, y, LtNat32(k));
 }
 
 class BumpMapTest : public ShadingTest
 {
 protected:
+    void InstallMore() override
+    {
+        ShadingTest::InstallMore();
+        InstallTextureFileModules();
+    }
     void SetUp() override
     {
         ShadingTest::SetUp();
@@ -55,10 +60,10 @@ protected:
         rmdir(folder);
         ShadingTest::TearDown();
     }
-    std::string WritePng(const std::string &relative, LtImage image)
+    std::string WriteBitmap(const std::string &relative, LtImage image)
     {
         files.push_back(std::string(folder) + "/" + relative);
-        EXPECT_EQ(FakeImageWritePng(image, files.back().c_str()), 0u);
+        EXPECT_EQ(TestImageWriteBitmap(image, files.back()), 0u);
         return files.back();
     }
     char folder[32] = "/tmp/bumpmaptestXXXXXX";
@@ -82,7 +87,7 @@ TEST_F(BumpMapTest, FlatGreyHasNoSlope)
     EXPECT_EQ(*reinterpret_cast<RlTexture **>(RlShadingContextGet()->bumpList), bump);
     EXPECT_EQ(LiBumpDestroy(bump), 0u);
     EXPECT_EQ(*reinterpret_cast<RlTexture **>(RlShadingContextGet()->bumpList), nullptr);
-    FakeImageDestroy(image);
+    LiImageDestroy(image);
 }
 
 // The shading module's bump-map steps empty the shared list and leave the
@@ -105,7 +110,7 @@ TEST_F(BumpMapTest, TheModuleStepsEmptyTheListAndFreeNoMap)
         EXPECT_EQ(LiBumpDestroy(bump), 0u);
         EXPECT_EQ(*head, nullptr);
     }
-    FakeImageDestroy(image);
+    LiImageDestroy(image);
 }
 
 TEST_F(BumpMapTest, SlopesAreHalvedDifferencesThatWrapAtTheEdges)
@@ -141,34 +146,34 @@ TEST_F(BumpMapTest, SlopesAreHalvedDifferencesThatWrapAtTheEdges)
     EXPECT_EQ(Byte(odd, 1, 0, 0), 129);
     EXPECT_EQ(LiBumpDestroy(oddBump), 0u);
     EXPECT_EQ(LiBumpDestroy(bump), 0u);
-    FakeImageDestroy(odd);
-    FakeImageDestroy(image);
+    LiImageDestroy(odd);
+    LiImageDestroy(image);
 }
 
 TEST_F(BumpMapTest, EveryByteOfARandomReliefMatchesTheFormulaOverImageMagicksPixels)
 {
     std::mt19937 random(7);
-    LtImage image = FakeImageCreate(37, 23, 24);
-    for (unsigned char &b : image->pixels)
-        b = static_cast<unsigned char>(random());
-    const std::string png = WritePng("random.png", image);
-    FakeImageDestroy(image);
-    RlTexture *bump = LiBumpRead(png.c_str());
+    LtImage image = TestImageCreate(37, 23, 24);
+    for (size_t i = 0; i < TestImageBytes(image); ++i)
+        image->data[i] = static_cast<unsigned char>(random());
+    const std::string file = WriteBitmap("random.bmp", image);
+    LiImageDestroy(image);
+    RlTexture *bump = LiBumpRead(file.c_str());
     ASSERT_NE(bump, nullptr);
     LtImage source = LiBumpGetSourceImage(bump);
     ASSERT_NE(source, nullptr);
     // ImageMagick reads the file to raw RGB, numpy applies the formula.
     const std::string expected = std::string(folder) + "/expected.rgb";
     files.push_back(expected);
-    const std::string command = "convert " + png +
+    const std::string command = "convert " + file +
                                 " rgb:- | /usr/bin/python3 " ZURTKIT_SOURCE_DIR
                                 "/src/lishader/tests/bump_reference.py 37 23 > " +
                                 expected;
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(expected, std::ios::binary);
     std::vector<unsigned char> want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(want.size(), source->pixels.size());
-    EXPECT_EQ(want, source->pixels);
+    ASSERT_EQ(want.size(), TestImageBytes(source));
+    EXPECT_EQ(want, TestImagePixels(source));
     EXPECT_EQ(LiBumpDestroy(bump), 0u);
 }
 
@@ -190,18 +195,18 @@ TEST_F(BumpMapTest, TilingCopiesTheSeamRowsShiftedByTheOffset)
         EXPECT_EQ(Byte(image, x, h - 1, 0), Byte(image, (x + w - l) % w, 3, 0)) << x;
     }
     EXPECT_EQ(LiBumpDestroy(bump), 0u);
-    FakeImageDestroy(image);
+    LiImageDestroy(image);
 
     // Seven rows leave fewer than four after squeezing: a plain build.
     LtImage shortImage = GreyImage(w, 7, grey), plainImage = GreyImage(w, 7, grey);
     RlTexture *tiled = LiBumpTileCreate(shortImage, 1, 0.25), *plain = LiBumpCreate(plainImage);
     ASSERT_NE(tiled, nullptr);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(shortImage->pixels, plainImage->pixels);
+    EXPECT_EQ(TestImagePixels(shortImage), TestImagePixels(plainImage));
     EXPECT_EQ(LiBumpDestroy(tiled), 0u);
     EXPECT_EQ(LiBumpDestroy(plain), 0u);
-    FakeImageDestroy(shortImage);
-    FakeImageDestroy(plainImage);
+    LiImageDestroy(shortImage);
+    LiImageDestroy(plainImage);
 }
 
 TEST_F(BumpMapTest, OffsetsOfAnySizeShiftTheSeamByTheirRemainderOverARow)
@@ -211,11 +216,11 @@ TEST_F(BumpMapTest, OffsetsOfAnySizeShiftTheSeamByTheirRemainderOverARow)
         LtImage image = GreyImage(8, 12, grey);
         RlTexture *bump = LiBumpTileCreate(image, 1, offset);
         EXPECT_NE(bump, nullptr) << offset;
-        std::vector<unsigned char> bytes = image->pixels;
+        std::vector<unsigned char> bytes = TestImagePixels(image);
         if (bump) {
             EXPECT_EQ(LiBumpDestroy(bump), 0u);
         }
-        FakeImageDestroy(image);
+        LiImageDestroy(image);
         return bytes;
     };
     // Eight columns: 1.25 shifts as 0.25 does; 1, 8e300 and infinity tile
@@ -234,8 +239,8 @@ TEST_F(BumpMapTest, MapsReadFromFilesAreSharedByNameAndTiling)
 {
     LtImage image =
         GreyImage(8, 8, [](LtNat32 x, LtNat32 y) { return static_cast<unsigned char>(x * 9 + y); });
-    const std::string path = WritePng("relief.png", image);
-    FakeImageDestroy(image);
+    const std::string path = WriteBitmap("relief.bmp", image);
+    LiImageDestroy(image);
     RlTexture *tiled = LiBumpTileRead(path.c_str(), 1, 0.5);
     RlTexture *plain = LiBumpRead(path.c_str());
     ASSERT_NE(tiled, nullptr);
@@ -245,7 +250,7 @@ TEST_F(BumpMapTest, MapsReadFromFilesAreSharedByNameAndTiling)
     EXPECT_EQ(tiled->referenceCount, 2);
     EXPECT_STREQ(plain->name, path.c_str());
     // 0.5 is 0x3FE0000000000000: low word 0, high word 3FE00000.
-    EXPECT_EQ(std::string(tiled->tileKey), std::string(folder) + "/reliefS03FE00000.png");
+    EXPECT_EQ(std::string(tiled->tileKey), std::string(folder) + "/reliefS03FE00000.bmp");
     EXPECT_EQ(LiBumpDestroy(tiled), 0u);
     EXPECT_EQ(tiled->referenceCount, 1);
     EXPECT_EQ(LiBumpDestroy(tiled), 0u);
@@ -253,7 +258,7 @@ TEST_F(BumpMapTest, MapsReadFromFilesAreSharedByNameAndTiling)
     // A missing file, or one that is no regular file, gives no map and
     // says so.
     Recorded().clear();
-    EXPECT_EQ(LiBumpRead((std::string(folder) + "/missing.png").c_str()), nullptr);
+    EXPECT_EQ(LiBumpRead((std::string(folder) + "/missing.bmp").c_str()), nullptr);
     EXPECT_EQ(LiBumpRead(folder), nullptr);
     EXPECT_EQ(RecordedWith(530).size(), 2u);
     EXPECT_EQ(LiBumpRead(""), nullptr);

@@ -4,7 +4,7 @@
 // directions, the face table's positions, fixed cubes hit from inside and
 // missed from outside, footprint levels and areas, and the sphere,
 // latitude-longitude and angular maps.
-#include "FakeImage.h"
+#include "TextureFiles.h"
 #include "ShadingFixture.h"
 #include "liview.h"
 #include "sh_pipe.h"
@@ -33,12 +33,12 @@ constexpr LtNat32 kEdge = 16;
 // A float image whose texel (x, y) is (x, y, tag).
 LtImage Ramp(LtNat32 width, LtNat32 height, float tag)
 {
-    LtImage image = FakeImageCreate(width, height, 96);
-    image->format = 3;
+    LtImage image = TestImageCreate(width, height, 96);
+    image->kind = kLiImageKindHDRI;
     for (LtNat32 y = 0; y < height; ++y)
         for (LtNat32 x = 0; x < width; ++x) {
             const float texel[3] = {float(x), float(y), tag};
-            std::memcpy(&image->pixels[12 * (size_t(y) * width + x)], texel, sizeof texel);
+            std::memcpy(&TestImageByte(image, x, y), texel, sizeof texel);
         }
     return image;
 }
@@ -76,7 +76,7 @@ protected:
         for (RlEnvironmentMap *m : maps)
             LiEnvironmentDestroy(m);
         for (LtImage i : images)
-            FakeImageDestroy(i);
+            LiImageDestroy(i);
         if (defaultView)
             LiViewSet(defaultView);
         LiViewDestroy(view);

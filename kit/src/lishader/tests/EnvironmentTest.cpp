@@ -1,13 +1,13 @@
 // Environment maps from six face images, a vertical cross, sphere,
-// latitude-longitude and angular images (small PNG files written and read
-// back here): the faces hold their images, every coarser level's border
+// latitude-longitude and angular images (small bitmap files written and
+// read back here): the faces hold their images, every coarser level's border
 // holds what a direction just past the face edge reads on the neighbouring
 // face (worked out from the faces' cameras, not from the join table), the
 // layout detection, the global map, face images for the hardware renderer,
 // and the refusals: wrong cross proportions, a missing face, pixel kinds
 // that cannot be read, oversized images with and without a reducer.
-#include "FakeImage.h"
 #include "ShadingFixture.h"
+#include "TextureFiles.h"
 #include "si_env.h"
 #include "si_tex.h"
 
@@ -69,22 +69,22 @@ Vec DirectionOf(int f, double u, double v)
 
 LtImage RandomImage(LtNat32 width, LtNat32 height, unsigned seed, LtNat32 bits = 24)
 {
-    LtImage image = FakeImageCreate(width, height, bits);
+    LtImage image = TestImageCreate(width, height, bits);
     std::mt19937 random(seed);
-    for (unsigned char &b : image->pixels)
-        b = static_cast<unsigned char>(random());
+    for (size_t i = 0; i < TestImageBytes(image); ++i)
+        image->data[i] = static_cast<unsigned char>(random());
     return image;
 }
 
 LtImage FloatImage(LtNat32 width, LtNat32 height, unsigned seed)
 {
-    LtImage image = FakeImageCreate(width, height, 96);
-    image->format = 3;
+    LtImage image = TestImageCreate(width, height, 96);
+    image->kind = kLiImageKindHDRI;
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(0, 4);
-    for (size_t i = 0; i < image->pixels.size(); i += 4) {
+    for (size_t i = 0; i < TestImageBytes(image); i += 4) {
         const float f = value(random);
-        std::memcpy(&image->pixels[i], &f, 4);
+        std::memcpy(&image->data[i], &f, 4);
     }
     return image;
 }
@@ -93,18 +93,17 @@ LtImage FloatImage(LtNat32 width, LtNat32 height, unsigned seed)
 // background of the colour given.
 LtImage CrossOf(const std::vector<LtImage> &faces, LtNat32 face, unsigned char background)
 {
-    const LtNat32 bytes = faces[0]->bitsPerPixel / 8;
-    LtImage cross = FakeImageCreate(3 * face, 4 * face, faces[0]->bitsPerPixel);
-    cross->format = faces[0]->format;
-    std::fill(cross->pixels.begin(), cross->pixels.end(), background);
+    const LtNat32 bytes = faces[0]->depth / 8;
+    LtImage cross = TestImageCreate(3 * face, 4 * face, faces[0]->depth);
+    cross->kind = faces[0]->kind;
+    std::memset(cross->data, background, TestImageBytes(cross));
     const LtNat32 cells[6][2] = {{1, 1}, {1, 3}, {0, 1}, {2, 1}, {1, 0}, {1, 2}};
     for (int f = 0; f < 6; ++f)
         for (LtNat32 y = 0; y < face; ++y)
             for (LtNat32 x = 0; x < face; ++x) {
                 const LtNat32 sx = f == 1 ? face - 1 - x : x, sy = f == 1 ? face - 1 - y : y;
-                std::memcpy(
-                    &cross->pixels[((cells[f][1] * face + y) * 3 * face + cells[f][0] * face + x) * bytes],
-                    &faces[f]->pixels[(sy * face + sx) * bytes], bytes);
+                std::memcpy(&TestImageByte(cross, cells[f][0] * face + x, cells[f][1] * face + y),
+                            &TestImageByte(faces[f], sx, sy), bytes);
             }
     return cross;
 }
@@ -161,6 +160,11 @@ void ExpectBordersJoinFaces(const RlEnvironmentMap *m)
 class EnvironmentTest : public ShadingTest
 {
 protected:
+    void InstallMore() override
+    {
+        ShadingTest::InstallMore();
+        InstallTextureFileModules();
+    }
     void SetUp() override
     {
         ShadingTest::SetUp();
@@ -173,8 +177,8 @@ protected:
     void TearDown() override
     {
         for (LtImage image : images)
-            if (FakeImageIsLive(image))
-                FakeImageDestroy(image);
+            if (TestImageIsLive(image))
+                LiImageDestroy(image);
         for (const std::string &f : files)
             std::remove(f.c_str());
         rmdir(folder);
@@ -186,11 +190,12 @@ protected:
         images.push_back(image);
         return image;
     }
-    // The image written as a PNG file of this test's folder and read back.
+    // The image written as a bitmap file of this test's folder and read
+    // back.
     LtImage ThroughFile(LtImage image, const std::string &name)
     {
         files.push_back(std::string(folder) + "/" + name);
-        EXPECT_EQ(FakeImageWritePng(image, files.back().c_str()), 0u);
+        EXPECT_EQ(TestImageWriteBitmap(image, files.back()), 0u);
         LtImage read = LiImageRead(files.back().c_str());
         EXPECT_NE(read, nullptr);
         return Keep(read);
@@ -200,7 +205,7 @@ protected:
         std::vector<LtImage> faces;
         for (int f = 0; f < 6; ++f) {
             LtImage image = Keep(RandomImage(size, size, 100 + f));
-            faces.push_back(throughFiles ? ThroughFile(image, "face" + std::to_string(f) + ".png") : image);
+            faces.push_back(throughFiles ? ThroughFile(image, "face" + std::to_string(f) + ".bmp") : image);
         }
         return faces;
     }
@@ -208,7 +213,7 @@ protected:
     {
         ASSERT_EQ(t->width, image->width);
         ASSERT_EQ(t->size, image->width);
-        EXPECT_EQ(std::memcmp(t->baseData, image->pixels.data(), image->pixels.size()), 0);
+        EXPECT_EQ(std::memcmp(t->baseData, image->data, TestImageBytes(image)), 0);
     }
     size_t Count(LtNat32 message) { return RecordedWith(message).size(); }
     char folder[32] = "/tmp/environmentXXXXXX";
@@ -216,7 +221,7 @@ protected:
     std::vector<LtImage> images;
 };
 
-// Six faces read from PNG files: a cube at infinity whose faces hold the
+// Six faces read from bitmap files: a cube at infinity whose faces hold the
 // images, whose coarser levels are joined across the edges, and where a
 // direction along each axis lands in its face's middle.
 TEST_F(EnvironmentTest, CubeFromSixImages)
@@ -259,12 +264,12 @@ TEST_F(EnvironmentTest, FloatCubeBordersTakeExactMeans)
     LiEnvironmentDestroy(m);
 }
 
-// A cross read from a PNG file splits into the faces it was made of (face
+// A cross read from a bitmap file splits into the faces it was made of (face
 // 1 turned back); its fixed form keeps a positive size and the centre.
 TEST_F(EnvironmentTest, CrossSplitsIntoItsFaces)
 {
     std::vector<LtImage> faces = Faces(8, false);
-    LtImage cross = ThroughFile(Keep(CrossOf(faces, 8, 40)), "cross.png");
+    LtImage cross = ThroughFile(Keep(CrossOf(faces, 8, 40)), "cross.bmp");
     const double centre[3] = {1, 2, 3};
     struct Case
     {
@@ -300,7 +305,7 @@ TEST_F(EnvironmentTest, CrossSplitsIntoItsFaces)
 TEST_F(EnvironmentTest, CrossAssembledByImageMagickSplitsBack)
 {
     std::vector<LtImage> faces = Faces(8, true);
-    const std::string cross = std::string(folder) + "/assembled.png";
+    const std::string cross = std::string(folder) + "/assembled.bmp";
     files.push_back(cross);
     auto face = [&](int f) { return " " + files[f]; };
     const std::string background = " -size 8x8 xc:'rgb(40,40,40)'";
@@ -308,7 +313,7 @@ TEST_F(EnvironmentTest, CrossAssembledByImageMagickSplitsBack)
                                 face(2) + face(0) + face(3) + " +append \\) \\(" + background + face(5) +
                                 background + " +append \\) \\(" + background + " \\(" + face(1) +
                                 " -rotate 180 \\)" + background +
-                                " +append \\) -append -depth 8 -type TrueColor PNG24:" + cross;
+                                " +append \\) -append -depth 8 -type TrueColor BMP3:" + cross;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     LtImage read = Keep(LiImageRead(cross.c_str()));
     ASSERT_NE(read, nullptr);
@@ -320,7 +325,7 @@ TEST_F(EnvironmentTest, CrossAssembledByImageMagickSplitsBack)
     for (int f = 0; f < 6; ++f) {
         SCOPED_TRACE(f);
         files.push_back(std::string(folder) + "/split" + std::to_string(f) + ".png");
-        ASSERT_EQ(FakeImageWritePng(split[f], files.back().c_str()), 0u);
+        ASSERT_EQ(ImagePngWrite(split[f], files.back().c_str()), 0u);
         LiImageDestroy(split[f]);
         const std::string compare = "compare -metric AE " + files[f] + " " + files.back() + " null: 2>&1";
         FILE *pipe = popen(compare.c_str(), "r");
@@ -350,13 +355,13 @@ TEST_F(EnvironmentTest, CrossProportionsAndPixelKinds)
     ASSERT_NE(m, nullptr);
     const auto *texel = static_cast<const unsigned char *>(m->faces[0]->baseData);
     // Face 0 is the cell (1, 1): its first pixel is at (4, 4).
-    EXPECT_EQ(texel[0], grey->pixels[4 * 12 + 4]);
+    EXPECT_EQ(texel[0], TestImageByte(grey, 4, 4));
     EXPECT_EQ(texel[1], 0);
     EXPECT_EQ(texel[2], 0);
     LiEnvironmentDestroy(m);
 
     LtImage other = Keep(RandomImage(12, 16, 5));
-    other->format = 4;
+    other->kind = 4;
     EXPECT_EQ(LiEnvironmentCreateCross(other), nullptr);
 }
 
@@ -378,7 +383,7 @@ TEST_F(EnvironmentTest, SingleTextureLayouts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.layout * 1000 + c.width);
-        LtImage image = ThroughFile(Keep(RandomImage(c.width, c.height, c.width)), "single.png");
+        LtImage image = ThroughFile(Keep(RandomImage(c.width, c.height, c.width)), "single.bmp");
         LtImage list[1] = {image};
         RlEnvironmentMap *m = LiEnvironmentCreate(list, c.layout);
         ASSERT_NE(m, nullptr);
@@ -390,7 +395,7 @@ TEST_F(EnvironmentTest, SingleTextureLayouts)
         if (c.width == c.height && c.width == LtNat32(c.resolution)) {
             ExpectFinest(m->faces[0], image);
         } else if (!c.bordered) {
-            EXPECT_EQ(std::memcmp(m->faces[0]->baseData, image->pixels.data(), image->pixels.size()), 0);
+            EXPECT_EQ(std::memcmp(m->faces[0]->baseData, image->data, TestImageBytes(image)), 0);
         }
         LiEnvironmentDestroy(m);
     }
@@ -406,12 +411,11 @@ TEST_F(EnvironmentTest, LayoutDetection)
     // A cross whose background is noisy is not one.
     LtImage busyCross = Keep(CrossOf(faces, 8, 40));
     std::mt19937 random(9);
-    for (unsigned char &b : busyCross->pixels)
-        if (&b - busyCross->pixels.data() < 24 * 3)
-            b = static_cast<unsigned char>(random());
+    for (size_t i = 0; i < 24 * 3; ++i)
+        busyCross->data[i] = static_cast<unsigned char>(random());
     for (LtNat32 y = 16; y < 32; ++y)
         for (LtNat32 x = 0; x < 8; ++x)
-            busyCross->pixels[(y * 24 + x) * 3] = static_cast<unsigned char>(random());
+            TestImageByte(busyCross, x, y) = static_cast<unsigned char>(random());
     // An angular map: a disc of noise on a plain background.
     auto disc = [&](LtNat32 w, bool busyCorners) {
         LtImage image = Keep(RandomImage(w, w, 11));
@@ -419,9 +423,9 @@ TEST_F(EnvironmentTest, LayoutDetection)
             for (LtNat32 x = 0; x < w; ++x) {
                 const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - w / 2.0;
                 if (!busyCorners && dx * dx + dy * dy > (w / 2.0) * (w / 2.0))
-                    std::memset(&image->pixels[(y * w + x) * 3], 7, 3);
+                    std::memset(&TestImageByte(image, x, y), 7, 3);
             }
-        std::memset(&image->pixels[0], 7, 3);
+        std::memset(image->data, 7, 3);
         return image;
     };
     // Background cells off by 1 still count as background; off by 2 they
@@ -430,15 +434,15 @@ TEST_F(EnvironmentTest, LayoutDetection)
         LtImage image = Keep(CrossOf(faces, 8, 40));
         for (LtNat32 y = 16; y < 32; ++y)
             for (LtNat32 x = 0; x < 8; ++x)
-                image->pixels[(y * 24 + x) * 3 + 1] = static_cast<unsigned char>(40 + by);
+                TestImageByte(image, x, y, 1) = static_cast<unsigned char>(40 + by);
         for (LtNat32 y = 0; y < 8; ++y)
             for (LtNat32 x = 16; x < 24; ++x)
-                image->pixels[(y * 24 + x) * 3 + 2] = static_cast<unsigned char>(40 - by);
+                TestImageByte(image, x, y, 2) = static_cast<unsigned char>(40 - by);
         return image;
     };
     LtImage floats = Keep(FloatImage(64, 32, 4));
     LtImage odd = Keep(RandomImage(8, 8, 1));
-    odd->format = 4;
+    odd->kind = 4;
     struct Case
     {
         const char *what;
@@ -473,9 +477,9 @@ TEST_F(EnvironmentTest, MissingOrUnreadableFacesGiveNoMap)
     const Case cases[] = {
         {"missing face", [](std::vector<LtImage> &f, std::vector<LtImage> &) { f[3] = nullptr; }},
         {"face without pixels",
-         [](std::vector<LtImage> &f, std::vector<LtImage> &) { f[5]->hasData = false; }},
-        {"pixel type 4", [](std::vector<LtImage> &f, std::vector<LtImage> &) { f[2]->format = 4; }},
-        {"16-bit pixels", [](std::vector<LtImage> &f, std::vector<LtImage> &) { f[1]->bitsPerPixel = 16; }},
+         [](std::vector<LtImage> &f, std::vector<LtImage> &) { LiImageDeallocateData(f[5]); }},
+        {"pixel type 4", [](std::vector<LtImage> &f, std::vector<LtImage> &) { f[2]->kind = 4; }},
+        {"16-bit pixels", [](std::vector<LtImage> &f, std::vector<LtImage> &) { f[1]->depth = 16; }},
     };
     RlEnvironmentMap *probe = RlEnvironmentRecordAllocate();
     ASSERT_NE(probe, nullptr);
@@ -507,13 +511,13 @@ LtImage Reduce(LtImage image, LtInt32 mode)
 {
     reduceModes.push_back(mode);
     reducedCopy = RandomImage(4, 2, 3);
-    reducedCopy->name = image->name + " reduced";
+    TestImageSetName(reducedCopy, std::string(image->name) + " reduced");
     return reducedCopy;
 }
 LtStatus Release(LtImage image)
 {
     released.push_back(image);
-    FakeImageDestroy(image);
+    LiImageDestroy(image);
     return 0;
 }
 
@@ -521,7 +525,7 @@ TEST_F(EnvironmentTest, OversizedImages)
 {
     std::vector<LtImage> faces = Faces(4, false);
     faces[2] = Keep(RandomImage(4097, 1, 1));
-    faces[2]->name = "wide";
+    TestImageSetName(faces[2], "wide");
     EXPECT_EQ(LiEnvironmentCreateCube(faces.data()), nullptr);
     ASSERT_EQ(Count(1394), 1u);
     EXPECT_STREQ(RecordedWith(1394)[0].arguments.at(0).value.str, "wide");
@@ -546,7 +550,7 @@ TEST_F(EnvironmentTest, OversizedImages)
     context->imageReduceHook = nullptr;
     Recorded().clear();
     LtImage big = Keep(RandomImage(1, 4097, 1));
-    big->name = "tall";
+    TestImageSetName(big, "tall");
     EXPECT_EQ(LiEnvironmentCreateSphere(big), nullptr);
     EXPECT_EQ(Count(1394), 2u);
     EXPECT_EQ(Count(532), 1u);
@@ -565,7 +569,7 @@ TEST_F(EnvironmentTest, GlobalMapImagesAndDestruction)
     for (int f = 0; f < 6; ++f) {
         ASSERT_NE(out[f], nullptr);
         EXPECT_EQ(out[f]->width, 4u);
-        EXPECT_EQ(out[f]->pixels, faces[f]->pixels);
+        EXPECT_EQ(TestImagePixels(out[f]), TestImagePixels(faces[f]));
         LiImageDestroy(out[f]);
     }
     EXPECT_EQ(RlEnvironmentGetImages(cube, 4, 4, nullptr), 2u);
@@ -578,7 +582,7 @@ TEST_F(EnvironmentTest, GlobalMapImagesAndDestruction)
     EXPECT_EQ(RlEnvironmentGetImages(latLong, 8, 4, one), 0u);
     ASSERT_NE(one[0], nullptr);
     EXPECT_EQ(one[1], nullptr);
-    EXPECT_EQ(one[0]->pixels, list[0]->pixels);
+    EXPECT_EQ(TestImagePixels(one[0]), TestImagePixels(list[0]));
     LiImageDestroy(one[0]);
 
     EXPECT_EQ(LiEnvironmentGet(), nullptr);
@@ -622,10 +626,10 @@ protected:
         made_.push_back(path);
         return path;
     }
-    std::string Png(const std::string &relative, LtImage image)
+    std::string Bitmap(const std::string &relative, LtImage image)
     {
         const std::string path = std::string(folder) + "/" + relative;
-        EXPECT_EQ(FakeImageWritePng(image, path.c_str()), 0u);
+        EXPECT_EQ(TestImageWriteBitmap(image, path), 0u);
         made_.push_back(path);
         return path;
     }
@@ -673,32 +677,32 @@ protected:
 
 TEST_F(EnvironmentShaderTest, FilesAlongTheSearchPathAndOnlyRegularOnes)
 {
-    // "sky.png" is a folder along the first path's first entry and a file in
+    // "sky.bmp" is a folder along the first path's first entry and a file in
     // its second.
     const std::string decoy = Folder("decoy");
-    Folder("decoy/sky.png");
+    Folder("decoy/sky.bmp");
     const std::string sub = Folder("sub");
     LtImage sky = Keep(RandomImage(16, 8, 21));
-    Png("sub/sky.png", sky);
+    Bitmap("sub/sky.bmp", sky);
     const std::string folders = decoy + ";" + sub;
     const LtData path = RlDataText(folders.c_str());
     ASSERT_EQ(LiControlSet(0x50017, &path), 0u);
 
     LtShader latLong = Shader("latitude longitude map");
-    SetText(latLong, "file name", "sky.png");
+    SetText(latLong, "file name", "sky.bmp");
     RlEnvironmentMap *m = RlEnvironmentRecordAllocate();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(RlEnvironmentFromShader(m, latLong), 0u);
     EXPECT_EQ(m->type, kRlEnvironmentLatLong);
     EXPECT_EQ(m->resolution, 16);
-    EXPECT_EQ(std::memcmp(m->faces[0]->baseData, sky->pixels.data(), sky->pixels.size()), 0);
+    EXPECT_EQ(std::memcmp(m->faces[0]->baseData, sky->data, TestImageBytes(sky)), 0);
 
     // A pipe named directly is not opened (a reader would wait on it for
     // ever); a file that is nowhere is refused. The record keeps no faces.
-    const std::string pipe = std::string(folder) + "/pipe.png";
+    const std::string pipe = std::string(folder) + "/pipe.bmp";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     made_.push_back(pipe);
-    for (const std::string &name : {pipe, std::string("absent.png")}) {
+    for (const std::string &name : {pipe, std::string("absent.bmp")}) {
         SCOPED_TRACE(name);
         SetText(latLong, "file name", name);
         EXPECT_EQ(RlEnvironmentFromShader(m, latLong), 0x20000012u);
@@ -714,7 +718,7 @@ TEST_F(EnvironmentShaderTest, TheShaderNameChoosesTheBuild)
     LtImage cross = Keep(CrossOf(faces, 4, 9));
     std::vector<std::string> faceFiles;
     for (int f = 0; f < 6; ++f)
-        faceFiles.push_back(Png("face" + std::to_string(f) + ".png", faces[f]));
+        faceFiles.push_back(Bitmap("face" + std::to_string(f) + ".bmp", faces[f]));
 
     LtShader cube = Shader("infinite cube map");
     const char *fileArguments[6] = {"positive x file name", "negative x file name", "positive y file name",
@@ -723,7 +727,7 @@ TEST_F(EnvironmentShaderTest, TheShaderNameChoosesTheBuild)
         SetText(cube, fileArguments[f], faceFiles[f]);
     // One face given as an image instead of its file.
     SetImage(cube, "negative z image", faces[5]);
-    SetText(cube, "negative z file name", "absent.png");
+    SetText(cube, "negative z file name", "absent.bmp");
     RlEnvironmentMap *m = RlEnvironmentRecordAllocate();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(RlEnvironmentFromShader(m, cube), 0u);
@@ -731,7 +735,7 @@ TEST_F(EnvironmentShaderTest, TheShaderNameChoosesTheBuild)
     EXPECT_EQ(m->fixed, 0);
     for (int f = 0; f < 6; ++f)
         ExpectFinest(m->faces[f], faces[f]);
-    EXPECT_TRUE(FakeImageIsLive(faces[5])) << "an image argument stays its owner's";
+    EXPECT_TRUE(TestImageIsLive(faces[5])) << "an image argument stays its owner's";
 
     // "none" leaves the record as it is and answers the read status.
     LtShader none = Shader("none");

@@ -2,7 +2,7 @@
 // give, the sub-fragment and vein terms, seeds, the footprint's fade to the
 // level mean, the colour range whatever the minerals, and a private random
 // generator that leaves the kit's shared sequence alone.
-#include "FakeImage.h"
+#include "TextureFiles.h"
 #include "PatternArgs.h"
 #include "ShadingFixture.h"
 #include "sh_pipe.h"
@@ -307,7 +307,7 @@ TEST_F(GranitePatternTest, PointAndFootprintImagesWriteAsPng)
     char folder[] = "/tmp/graniteimageXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     for (bool area : {false, true}) {
-        LtImage image = FakeImageCreate(size, size, 24);
+        LtImage image = TestImageCreate(size, size, 24);
         ASSERT_NE(image, nullptr);
         double lo = 1, hi = 0;
         for (int y = 0; y < size; ++y)
@@ -318,7 +318,7 @@ TEST_F(GranitePatternTest, PointAndFootprintImagesWriteAsPng)
                 double c[3];
                 ASSERT_EQ(area ? LiPatternSampleArea(pattern, c) : LiPatternSamplePoint(pattern, c), 0u);
                 for (int i = 0; i < 3; ++i) {
-                    image->pixels[3 * (size_t(y) * size + size_t(x)) + size_t(i)] =
+                    TestImageByte(image, LtNat32(x), LtNat32(y), LtNat32(i)) =
                         static_cast<unsigned char>(std::lround(c[i] * 255));
                     lo = std::fmin(lo, c[i]);
                     hi = std::fmax(hi, c[i]);
@@ -328,13 +328,13 @@ TEST_F(GranitePatternTest, PointAndFootprintImagesWriteAsPng)
         EXPECT_LT(lo, 0.2) << area;
         EXPECT_GT(hi, 0.7) << area;
         const std::string name = std::string(folder) + (area ? "/area.png" : "/point.png");
-        EXPECT_EQ(FakeImageWritePng(image, name.c_str()), 0u);
+        EXPECT_EQ(ImagePngWrite(image, name.c_str()), 0u);
         // TK_KEEP_GRANITE_PNG=prefix keeps prefix-point.png and
         // prefix-area.png to look at.
         if (const char *keep = std::getenv("TK_KEEP_GRANITE_PNG"))
             std::filesystem::copy_file(name, std::string(keep) + (area ? "-area.png" : "-point.png"),
                                        std::filesystem::copy_options::overwrite_existing);
-        FakeImageDestroy(image);
+        LiImageDestroy(image);
     }
     std::filesystem::remove_all(folder);
 }

@@ -3,7 +3,7 @@
 // another reset, compared pixel for pixel by ImageMagick (`compare -metric
 // AE`). The left half of each image is point sampled, the right half
 // sampled over a footprint about the point.
-#include "FakeImage.h"
+#include "TextureFiles.h"
 #include "PatternArgs.h"
 #include "ShadingFixture.h"
 #include "sh_pipe.h"
@@ -105,14 +105,14 @@ protected:
     }
     std::string Write(const std::vector<unsigned char> &bytes, const std::string &name)
     {
-        LtImage image = FakeImageCreate(kSize, kSize, 24);
+        LtImage image = TestImageCreate(kSize, kSize, 24);
         EXPECT_NE(image, nullptr);
         if (!image)
             return "";
-        std::memcpy(image->pixels.data(), bytes.data(), bytes.size());
+        std::memcpy(image->data, bytes.data(), bytes.size());
         const std::string path = std::string(folder) + "/" + name + ".png";
-        EXPECT_EQ(FakeImageWritePng(image, path.c_str()), 0u);
-        FakeImageDestroy(image);
+        EXPECT_EQ(ImagePngWrite(image, path.c_str()), 0u);
+        LiImageDestroy(image);
         return path;
     }
     // ImageMagick's count of differing pixels.

@@ -2,7 +2,7 @@
 // tiles the defaults lay out (measured off point samples), staggered rows
 // without a seam at 0, per-tile colours, the gap share against the point
 // outline, and footprints wide enough for the mean colour.
-#include "FakeImage.h"
+#include "TextureFiles.h"
 #include "PatternArgs.h"
 #include "ShadingFixture.h"
 #include "sh_pipe.h"
@@ -310,7 +310,7 @@ TEST_F(RoofTilePatternTest, TilesWriteAsPng)
         ASSERT_EQ(Set(33, Enum(shape)), 0u);
         ASSERT_EQ(LiPatternReset(pattern), 0u);
         const int size = 256;
-        LtImage image = FakeImageCreate(size, size, 24);
+        LtImage image = TestImageCreate(size, size, 24);
         ASSERT_NE(image, nullptr);
         size_t edge = 0;
         for (int y = 0; y < size; ++y)
@@ -320,12 +320,12 @@ TEST_F(RoofTilePatternTest, TilesWriteAsPng)
                 ASSERT_EQ(LiPatternSamplePoint(pattern, c), 0u);
                 edge += c[0] < 0.01;
                 for (int i = 0; i < 3; ++i)
-                    image->pixels[3 * (size_t(y) * size + size_t(x)) + size_t(i)] =
+                    TestImageByte(image, LtNat32(x), LtNat32(y), LtNat32(i)) =
                         static_cast<unsigned char>(std::lround(std::fmin(1.0, std::fmax(0.0, c[i])) * 255));
             }
         EXPECT_GT(edge, 0u) << shape;
         const std::string name = std::string(folder) + "/roof" + std::to_string(shape) + ".png";
-        EXPECT_EQ(FakeImageWritePng(image, name.c_str()), 0u);
+        EXPECT_EQ(ImagePngWrite(image, name.c_str()), 0u);
         // TK_KEEP_ROOF_PNG=path keeps the pictures to look at: shape 0 at
         // the path, the others beside it with the shape's number added.
         if (const char *keep = std::getenv("TK_KEEP_ROOF_PNG")) {
@@ -334,7 +334,7 @@ TEST_F(RoofTilePatternTest, TilesWriteAsPng)
                 target += "." + std::to_string(shape) + ".png";
             std::filesystem::copy_file(name, target, std::filesystem::copy_options::overwrite_existing);
         }
-        FakeImageDestroy(image);
+        LiImageDestroy(image);
     }
     std::filesystem::remove_all(folder);
 }

@@ -1,10 +1,10 @@
 // Shader evaluation and texture-map baking: where the bakes evaluate, the
 // "scale" argument neutralised and put back, the images transparency
 // output kinds make, the mirror and corner forms, the combined material
-// flags, refusals, and a texture-lookup shader baked back into a PNG that
-// ImageMagick checks against its source.
-#include "FakeImage.h"
+// flags, refusals, and a texture-lookup shader baked back into a bitmap
+// that ImageMagick checks against its source.
 #include "ShadingFixture.h"
+#include "TextureFiles.h"
 #include "si_aautl.h"
 #include "si_contx.h"
 #include "si_texbd.h"
@@ -97,7 +97,7 @@ LtStatus TextureLookup(LtShaderPrototype, RlShaderGlobals *g, void *)
         return static_cast<LtNat32>(i < 0 ? 0 : i >= n ? n - 1 : i);
     };
     const LtNat32 x = clampIndex(g->s, image->width), y = clampIndex(g->t, image->height);
-    const unsigned char *p = &image->pixels[(size_t(y) * image->width + x) * 3];
+    const unsigned char *p = &TestImageByte(image, x, y);
     for (int i = 0; i < 3; ++i)
         g->Co[i] = p[i] / 255.0;
     return 0;
@@ -105,8 +105,7 @@ LtStatus TextureLookup(LtShaderPrototype, RlShaderGlobals *g, void *)
 
 const unsigned char *Pixel(LtImage image, LtNat32 x, LtNat32 y)
 {
-    const LtNat32 bytes = (image->bitsPerPixel + 7) / 8;
-    return &image->pixels[(size_t(y) * image->width + x) * bytes];
+    return &TestImageByte(image, x, y);
 }
 
 unsigned char Byte(double v)
@@ -129,6 +128,11 @@ std::string Output(const std::string &command)
 class TextureBakeTest : public ShadingTest
 {
 protected:
+    void InstallMore() override
+    {
+        ShadingTest::InstallMore();
+        InstallTextureFileModules();
+    }
     void SetUp() override
     {
         ShadingTest::SetUp();
@@ -176,10 +180,10 @@ protected:
     void TearDown() override
     {
         for (LtImage i : images)
-            if (FakeImageIsLive(i))
+            if (TestImageIsLive(i))
                 LiImageDestroy(i);
         if (Bake().source)
-            FakeImageDestroy(Bake().source);
+            LiImageDestroy(Bake().source);
         Bake() = BakeScript{};
         LiMaterialDestroy(material);
         for (const std::string &f : files)
@@ -233,7 +237,7 @@ TEST_F(TextureBakeTest, SamplesPerPixelChooseCentresOrAGrid)
         ASSERT_EQ(LiShaderCreateColourTextureMap(material, 2, 2, c.samples, &image), 0u);
         Keep(image);
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->bitsPerPixel, 24u);
+        EXPECT_EQ(image->depth, 24u);
         const size_t n = c.pixelOne.empty() ? c.samples : c.pixelOne.size();
         ASSERT_EQ(Bake().points.size(), 4 * n);
         // Pixel (1, 0) is evaluated third (columns outside, rows inside).
@@ -355,8 +359,8 @@ TEST_F(TextureBakeTest, TransparencyKindsChooseTheImages)
             continue;
         }
         if (c.colour) {
-            ASSERT_TRUE(FakeImageIsLive(Keep(colour)));
-            EXPECT_EQ(colour->bitsPerPixel, 24u);
+            ASSERT_TRUE(TestImageIsLive(Keep(colour)));
+            EXPECT_EQ(colour->depth, 24u);
             // Pixel (3, 1): To = (t, s, 0.5) at (0.875, 0.75).
             EXPECT_EQ(Pixel(colour, 3, 1)[0], Byte(0.75));
             EXPECT_EQ(Pixel(colour, 3, 1)[1], Byte(0.875));
@@ -365,9 +369,9 @@ TEST_F(TextureBakeTest, TransparencyKindsChooseTheImages)
             EXPECT_EQ(colour, untouched);
         }
         if (c.mask) {
-            ASSERT_TRUE(FakeImageIsLive(Keep(mask)));
-            EXPECT_EQ(mask->bitsPerPixel, 8u);
-            ASSERT_EQ(mask->pixels.size(), 8u);
+            ASSERT_TRUE(TestImageIsLive(Keep(mask)));
+            EXPECT_EQ(mask->depth, 8u);
+            ASSERT_EQ(TestImageBytes(mask), 8u);
             // The opacity s at the pixel centres.
             for (LtNat32 x = 0; x < 4; ++x)
                 EXPECT_EQ(Pixel(mask, x, 0)[0], Byte((x + 0.5) / 4)) << x;
@@ -508,20 +512,20 @@ TEST_F(TextureBakeTest, TextureLookupBakesBackIntoItsSource)
 {
     constexpr LtNat32 kSide = 512;
     ASSERT_NE(mkdtemp(std::strcpy(folder, "/tmp/texbakeXXXXXX")), nullptr);
-    const std::string source = std::string(folder) + "/source.png",
-                      baked = std::string(folder) + "/baked.png";
+    const std::string source = std::string(folder) + "/source.bmp",
+                      baked = std::string(folder) + "/baked.bmp";
     files = {source, baked};
     // A smooth picture: gradients and a slow wave.
-    LtImage picture = FakeImageCreate(kSide, kSide, 24);
+    LtImage picture = TestImageCreate(kSide, kSide, 24);
     for (LtNat32 y = 0; y < kSide; ++y)
         for (LtNat32 x = 0; x < kSide; ++x) {
-            unsigned char *p = &picture->pixels[(size_t(y) * kSide + x) * 3];
+            unsigned char *p = &TestImageByte(picture, x, y);
             p[0] = static_cast<unsigned char>(x / 2);
             p[1] = static_cast<unsigned char>(y / 2);
             p[2] = static_cast<unsigned char>(127.5 + 100 * std::sin((x + y) / 80.0));
         }
-    ASSERT_EQ(FakeImageWritePng(picture, source.c_str()), 0u);
-    FakeImageDestroy(picture);
+    ASSERT_EQ(TestImageWriteBitmap(picture, source), 0u);
+    LiImageDestroy(picture);
     Bake().source = LiImageRead(source.c_str());
     ASSERT_NE(Bake().source, nullptr);
     ASSERT_EQ(Bake().source->width, kSide);
@@ -530,14 +534,14 @@ TEST_F(TextureBakeTest, TextureLookupBakesBackIntoItsSource)
     LtImage image = nullptr;
     ASSERT_EQ(LiShaderCreateColourTextureMap(material, kSide, kSide, 1, &image), 0u);
     Keep(image);
-    ASSERT_EQ(FakeImageWritePng(image, baked.c_str()), 0u);
+    ASSERT_EQ(TestImageWriteBitmap(image, baked), 0u);
     // Read back through the reader: the same size and depth.
     LtImage back = LiImageRead(baked.c_str());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->width, kSide);
     EXPECT_EQ(back->height, kSide);
-    EXPECT_EQ(back->pixels, image->pixels);
-    FakeImageDestroy(back);
+    EXPECT_EQ(TestImagePixels(back), TestImagePixels(image));
+    LiImageDestroy(back);
 
     EXPECT_EQ(Output("identify -format '%z %[type]' " + baked), "8 TrueColor");
     const std::string psnr = Output("compare -metric PSNR " + source + " " + baked + " null: 2>&1");
@@ -613,12 +617,12 @@ TEST_F(TextureBakeTest, AverageTransparencyAndItsOpacity)
 TEST_F(TextureBakeTest, ShaderImagesAndPreferredSizes)
 {
     ASSERT_NE(mkdtemp(std::strcpy(folder, "/tmp/texbakeXXXXXX")), nullptr);
-    const std::string file = std::string(folder) + "/shown.png";
+    const std::string file = std::string(folder) + "/shown.bmp";
     files = {file};
-    LtImage shown = FakeImageCreate(3, 2, 24);
-    for (size_t i = 0; i < shown->pixels.size(); ++i)
-        shown->pixels[i] = static_cast<unsigned char>(i * 13);
-    ASSERT_EQ(FakeImageWritePng(shown, file.c_str()), 0u);
+    LtImage shown = TestImageCreate(3, 2, 24);
+    for (size_t i = 0; i < TestImageBytes(shown); ++i)
+        shown->data[i] = static_cast<unsigned char>(i * 13);
+    ASSERT_EQ(TestImageWriteBitmap(shown, file), 0u);
 
     const LtFunc reset = reinterpret_cast<LtFunc>(ResetNothing);
     const struct
@@ -651,9 +655,9 @@ TEST_F(TextureBakeTest, ShaderImagesAndPreferredSizes)
         EXPECT_NE(got, shown); // a copy the caller owns
         EXPECT_EQ(got->width, 3u);
         EXPECT_EQ(got->height, 2u);
-        EXPECT_EQ(got->pixels, shown->pixels);
+        EXPECT_EQ(TestImagePixels(got), TestImagePixels(shown));
     }
-    FakeImageDestroy(shown);
+    LiImageDestroy(shown);
 
     // Preferred sizes: a shader's own, and a material's larger of both.
     auto sized = [&](LtNat32 shaderClass, const char *name, std::vector<FakeShaderArg> arguments) {

@@ -1,12 +1,12 @@
 // Texture sampling against a numpy reimplementation (texture_sample_oracle.py)
-// on small textures read from PNG files: nearest texels at the wrap and snap
+// on small textures read from bitmap files: nearest texels at the wrap and snap
 // edges, the pyramid level a projected footprint chooses and its trilinear
 // blend, the area-table box routines over random rectangles (both forms of
 // the double routines, the fixed-point routines, and the exact form against
 // the texels' true integral), the footprint and context methods, the
 // filter table the mode flags install and the dispatch by anti-aliasing
 // kind, and degenerate, failed and not-a-number footprints.
-#include "FakeImage.h"
+#include "TextureFiles.h"
 #include "MatrixViewScope.h"
 #include "ShadingFixture.h"
 #include "sh_pipe.h"
@@ -142,6 +142,11 @@ LtStatus Decomposed(LiAAContext *, LtInt32 mode, double threshold, LtInt32 clamp
 class TextureSampleTest : public ShadingTest
 {
 protected:
+    void InstallMore() override
+    {
+        ShadingTest::InstallMore();
+        InstallTextureFileModules();
+    }
     void SetUp() override
     {
         Sampler() = TestSampler{};
@@ -195,18 +200,18 @@ protected:
         const LtData value = RlDataNat32(flags, LtTypeBitfield);
         ASSERT_EQ(LiControlSet(0x5001C, &value), 0u);
     }
-    // A random RGB image written as PNG and read back as a texture of the
-    // storage the flags choose.
-    RlTexture *ReadPng(LtNat32 width, LtNat32 height, unsigned seed, LtNat32 flags)
+    // A random RGB image written as a bitmap and read back as a texture of
+    // the storage the flags choose.
+    RlTexture *ReadBitmap(LtNat32 width, LtNat32 height, unsigned seed, LtNat32 flags)
     {
         const std::string path = std::string(folder) + "/t" + std::to_string(width) + "x" +
-                                 std::to_string(height) + "-" + std::to_string(seed) + ".png";
-        LtImage image = FakeImageCreate(width, height, 24);
+                                 std::to_string(height) + "-" + std::to_string(seed) + ".bmp";
+        LtImage image = TestImageCreate(width, height, 24);
         std::mt19937 random(seed);
-        for (unsigned char &b : image->pixels)
-            b = static_cast<unsigned char>(random());
-        EXPECT_EQ(FakeImageWritePng(image, path.c_str()), 0u);
-        FakeImageDestroy(image);
+        for (size_t i = 0; i < TestImageBytes(image); ++i)
+            image->data[i] = static_cast<unsigned char>(random());
+        EXPECT_EQ(TestImageWriteBitmap(image, path), 0u);
+        LiImageDestroy(image);
         files.push_back(path);
         Flags(flags);
         RlTexture *t = LiTextureRead(path.c_str(), 3);
@@ -280,8 +285,8 @@ protected:
 
 TEST_F(TextureSampleTest, PointSamplesReadTheWrappedNearestTexel)
 {
-    RlTexture *pyramid = ReadPng(5, 3, 11, kPyramidFlags);
-    RlTexture *table = ReadPng(5, 3, 11, kTableFlags);
+    RlTexture *pyramid = ReadBitmap(5, 3, 11, kPyramidFlags);
+    RlTexture *table = ReadBitmap(5, 3, 11, kTableFlags);
     ASSERT_NE(pyramid, nullptr);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(pyramid->storage, kRlTextureBytePyramid);
@@ -348,7 +353,7 @@ TEST_F(TextureSampleTest, OneChannelTexturesRepeatTheirValueAndFloatsAreReturned
 
 TEST_F(TextureSampleTest, NullUnlinkedAndRefusedRequestsAnswerTheirStatus)
 {
-    RlTexture *t = ReadPng(4, 4, 3, kPyramidFlags);
+    RlTexture *t = ReadBitmap(4, 4, 3, kPyramidFlags);
     ASSERT_NE(t, nullptr);
     for (auto sample : {LiTextureSamplePoint, LiTextureSampleArea}) {
         Values v(3, -1);
@@ -421,8 +426,8 @@ TEST_F(TextureSampleTest, TheModeFlagsInstallEachPurposesMethods)
 
 TEST_F(TextureSampleTest, TheAreaCallDispatchesOnTheActiveKindAndNeverReadsTheBakingPair)
 {
-    RlTexture *pyramid = ReadPng(4, 4, 5, kPyramidFlags);
-    RlTexture *table = ReadPng(4, 4, 5, kTableFlags);
+    RlTexture *pyramid = ReadBitmap(4, 4, 5, kPyramidFlags);
+    RlTexture *table = ReadBitmap(4, 4, 5, kTableFlags);
     ASSERT_NE(pyramid, nullptr);
     ASSERT_NE(table, nullptr);
     const LtFunc recording[8] = {
@@ -449,8 +454,8 @@ TEST_F(TextureSampleTest, TheAreaCallDispatchesOnTheActiveKindAndNeverReadsTheBa
 
 TEST_F(TextureSampleTest, AProjectedFootprintChoosesThePyramidLevelAndBlendsTrilinearly)
 {
-    RlTexture *square = ReadPng(4, 4, 21, kFootprintPyramid);
-    RlTexture *oblong = ReadPng(5, 3, 22, kFootprintPyramid);
+    RlTexture *square = ReadBitmap(4, 4, 21, kFootprintPyramid);
+    RlTexture *oblong = ReadBitmap(5, 3, 22, kFootprintPyramid);
     ASSERT_NE(square, nullptr);
     ASSERT_NE(oblong, nullptr);
     ASSERT_EQ(square->levelBias, 0.0);
@@ -562,8 +567,8 @@ TEST_F(TextureSampleTest, BorderedPyramidsAreSampledThroughTheirLevelsInteriors)
 
 TEST_F(TextureSampleTest, BoxRoutinesMatchTheReimplementationOverRandomRectangles)
 {
-    RlTexture *bytes = ReadPng(7, 5, 31, kTableFlags);
-    RlTexture *twin = ReadPng(7, 5, 31, kPyramidFlags);
+    RlTexture *bytes = ReadBitmap(7, 5, 31, kTableFlags);
+    RlTexture *twin = ReadBitmap(7, 5, 31, kPyramidFlags);
     ASSERT_NE(bytes, nullptr);
     ASSERT_NE(twin, nullptr);
     std::mt19937 random(41);
@@ -630,8 +635,8 @@ TEST_F(TextureSampleTest, BoxRoutinesMatchTheReimplementationOverRandomRectangle
 
 TEST_F(TextureSampleTest, TheExactFormIsTheTexelsTrueIntegral)
 {
-    RlTexture *bytes = ReadPng(6, 5, 51, kTableFlags);
-    RlTexture *twin = ReadPng(6, 5, 51, kPyramidFlags);
+    RlTexture *bytes = ReadBitmap(6, 5, 51, kTableFlags);
+    RlTexture *twin = ReadBitmap(6, 5, 51, kPyramidFlags);
     ASSERT_NE(bytes, nullptr);
     ASSERT_NE(twin, nullptr);
     RlTextureBoxRoutinesInstall(bytes, 0);
@@ -676,8 +681,8 @@ TEST_F(TextureSampleTest, FixedPointSumsDoNotOverflowAtTheLimitTotal)
 
 TEST_F(TextureSampleTest, TheTableFootprintAveragesTheFootprintsRectangle)
 {
-    RlTexture *twin = ReadPng(7, 5, 61, kPyramidFlags);
-    RlTexture *t = ReadPng(7, 5, 61, kFootprintTable);
+    RlTexture *twin = ReadBitmap(7, 5, 61, kPyramidFlags);
+    RlTexture *t = ReadBitmap(7, 5, 61, kFootprintTable);
     ASSERT_NE(twin, nullptr);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->storage, kRlTextureByteTable);
@@ -722,7 +727,7 @@ TEST_F(TextureSampleTest, TheTableFootprintAveragesTheFootprintsRectangle)
 
 TEST_F(TextureSampleTest, DegenerateAndUndefinedFootprintsFallBackAsTheyShould)
 {
-    RlTexture *t = ReadPng(4, 4, 71, kFootprintPyramid);
+    RlTexture *t = ReadBitmap(4, 4, 71, kFootprintPyramid);
     ASSERT_NE(t, nullptr);
     state->activeKind = kRlAAKindLightLoop;
     enum Expect
@@ -794,7 +799,7 @@ TEST_F(TextureSampleTest, DegenerateAndUndefinedFootprintsFallBackAsTheyShould)
     const std::vector<Values> origin = Oracle(Line(t) + "mipfoot 2 0 0 0\n");
     ASSERT_EQ(origin.size(), 1u);
     ExpectNear(Sample(t, 3), origin[0], 1e-12, "not a number");
-    RlTexture *table = ReadPng(4, 4, 71, kFootprintTable);
+    RlTexture *table = ReadBitmap(4, 4, 71, kFootprintTable);
     ASSERT_NE(table, nullptr);
     const Values mean = Sample(table, 3);
     for (double v : mean)
@@ -803,8 +808,8 @@ TEST_F(TextureSampleTest, DegenerateAndUndefinedFootprintsFallBackAsTheyShould)
 
 TEST_F(TextureSampleTest, ContextMethodsFilterTheDecomposedRectangles)
 {
-    RlTexture *pyramid = ReadPng(8, 8, 81, kPyramidFlags);
-    RlTexture *table = ReadPng(8, 8, 81, kTableFlags);
+    RlTexture *pyramid = ReadBitmap(8, 8, 81, kPyramidFlags);
+    RlTexture *table = ReadBitmap(8, 8, 81, kTableFlags);
     ASSERT_NE(pyramid, nullptr);
     ASSERT_NE(table, nullptr);
     Flags(0xF7F);
@@ -876,8 +881,8 @@ TEST_F(TextureSampleTest, ContextMethodsFilterTheDecomposedRectangles)
 
 TEST_F(TextureSampleTest, AFailedOrEmptyDecompositionFallsBackToTheNearestTexel)
 {
-    RlTexture *pyramid = ReadPng(8, 8, 91, kPyramidFlags);
-    RlTexture *table = ReadPng(8, 8, 91, kTableFlags);
+    RlTexture *pyramid = ReadBitmap(8, 8, 91, kPyramidFlags);
+    RlTexture *table = ReadBitmap(8, 8, 91, kTableFlags);
     ASSERT_NE(pyramid, nullptr);
     ASSERT_NE(table, nullptr);
     Flags(0xF7F);
@@ -928,7 +933,7 @@ TEST_F(TextureSampleTest, AFailedOrEmptyDecompositionFallsBackToTheNearestTexel)
 
 TEST_F(TextureSampleTest, TheImageScaleMultipliesTheDerivativeLengths)
 {
-    RlTexture *t = ReadPng(4, 4, 101, kFootprintPyramid);
+    RlTexture *t = ReadBitmap(4, 4, 101, kFootprintPyramid);
     ASSERT_NE(t, nullptr);
     state->activeKind = kRlAAKindScreenSample;
     // The scale the image start derives from the sharpness, and the
@@ -1002,7 +1007,7 @@ TEST_F(TextureSampleTest, TheFootprintIsTheProjectedParallelogramsExtents)
 
 TEST_F(TextureSampleTest, WholeTexelMeansEqualImageMagicksCropMeans)
 {
-    RlTexture *t = ReadPng(9, 7, 111, kTableFlags);
+    RlTexture *t = ReadBitmap(9, 7, 111, kTableFlags);
     ASSERT_NE(t, nullptr);
     const std::string path = files.back();
     // Whole-texel rectangles (column, row, width, height), at least two

@@ -5,9 +5,9 @@
 // a reducer, the pyramid layouts against a numpy reimplementation, the
 // summed-area tables against numpy's cumulative sums, image conversion,
 // properties, descriptions, data links and the controls.
-#include "FakeImage.h"
 #include "PythonOracle.h"
 #include "ShadingFixture.h"
+#include "TextureFiles.h"
 #include "si_tex.h"
 
 #include <sys/stat.h>
@@ -33,12 +33,12 @@ constexpr LtNat32 kPyramidFlags = 0xF7E, kTableFlags = 0xF7F;
 
 LtImage ImageOf(LtNat32 width, LtNat32 height, LtNat32 channels, const char *name, unsigned seed = 1)
 {
-    LtImage image = FakeImageCreate(width, height, channels * 8);
+    LtImage image = TestImageCreate(width, height, channels * 8);
     std::mt19937 random(seed);
-    for (unsigned char &b : image->pixels)
-        b = static_cast<unsigned char>(random());
+    for (size_t i = 0; i < TestImageBytes(image); ++i)
+        image->data[i] = static_cast<unsigned char>(random());
     if (name)
-        image->name = name;
+        TestImageSetName(image, name);
     return image;
 }
 
@@ -63,6 +63,11 @@ std::vector<std::string> Oracle(const std::string &input)
 class TextureTest : public ShadingTest
 {
 protected:
+    void InstallMore() override
+    {
+        ShadingTest::InstallMore();
+        InstallTextureFileModules();
+    }
     void SetUp() override
     {
         ShadingTest::SetUp();
@@ -97,12 +102,12 @@ protected:
         files.push_back(std::string(folder) + "/" + relative);
         return files.back();
     }
-    std::string WritePng(const std::string &relative, LtNat32 width, LtNat32 height, unsigned seed = 1)
+    std::string WriteBitmap(const std::string &relative, LtNat32 width, LtNat32 height, unsigned seed = 1)
     {
         const std::string path = File(relative);
         LtImage image = ImageOf(width, height, 3, nullptr, seed);
-        EXPECT_EQ(FakeImageWritePng(image, path.c_str()), 0u);
-        FakeImageDestroy(image);
+        EXPECT_EQ(TestImageWriteBitmap(image, path), 0u);
+        LiImageDestroy(image);
         return path;
     }
     std::vector<LtNat32> Messages()
@@ -120,7 +125,7 @@ protected:
 
 TEST_F(TextureTest, TwoReadsOfOneFileShareOneRecordFreedOnce)
 {
-    const std::string path = WritePng("wall.png", 6, 5);
+    const std::string path = WriteBitmap("wall.bmp", 6, 5);
     RlTexture *a = LiTextureRead(path.c_str(), 3);
     ASSERT_NE(a, nullptr);
     RlTexture *b = LiTextureRead(path.c_str(), 3);
@@ -129,12 +134,12 @@ TEST_F(TextureTest, TwoReadsOfOneFileShareOneRecordFreedOnce)
     // The second read found the shared record: one file read in all.
     EXPECT_EQ(RecordedWith(539).size(), 1u);
     LtImage source = LiTextureGetSourceImage(a);
-    ASSERT_TRUE(FakeImageIsLive(source));
+    ASSERT_TRUE(TestImageIsLive(source));
     LiTextureDestroy(b);
-    EXPECT_TRUE(FakeImageIsLive(source));
+    EXPECT_TRUE(TestImageIsLive(source));
     EXPECT_EQ(Head(), a);
     LiTextureDestroy(a);
-    EXPECT_FALSE(FakeImageIsLive(source));
+    EXPECT_FALSE(TestImageIsLive(source));
     EXPECT_EQ(Head(), nullptr);
 }
 
@@ -142,14 +147,14 @@ TEST_F(TextureTest, FilesAreFoundAlongBothSearchPathsAndKeepTheRequestedName)
 {
     for (const char *sub : {"first", "second", "third"})
         ASSERT_EQ(mkdir(File(sub).c_str(), 0700), 0);
-    WritePng("first/a.png", 3, 3, 5);
-    WritePng("second/b.png", 2, 7, 6);
+    WriteBitmap("first/a.bmp", 3, 3, 5);
+    WriteBitmap("second/b.bmp", 2, 7, 6);
     // Along the first path a folder and a pipe of the name are passed over
     // (a pipe would hold the search until a writer came).
-    ASSERT_EQ(mkdir(File("first/c.png").c_str(), 0700), 0);
-    WritePng("third/c.png", 4, 1, 7);
-    ASSERT_EQ(mkfifo(File("first/d.png").c_str(), 0600), 0);
-    WritePng("second/d.png", 1, 2, 8);
+    ASSERT_EQ(mkdir(File("first/c.bmp").c_str(), 0700), 0);
+    WriteBitmap("third/c.bmp", 4, 1, 7);
+    ASSERT_EQ(mkfifo(File("first/d.bmp").c_str(), 0600), 0);
+    WriteBitmap("second/d.bmp", 1, 2, 8);
     const std::string root(folder);
     Path(0x50017, "/nonexistent;" + root + "/first;;" + root + "/third");
     Path(0x50018, root + "/second/");
@@ -157,7 +162,7 @@ TEST_F(TextureTest, FilesAreFoundAlongBothSearchPathsAndKeepTheRequestedName)
     {
         const char *name;
         LtNat32 width, height;
-    } const cases[] = {{"a.png", 3, 3}, {"b.png", 2, 7}, {"c.png", 4, 1}, {"d.png", 1, 2}};
+    } const cases[] = {{"a.bmp", 3, 3}, {"b.bmp", 2, 7}, {"c.bmp", 4, 1}, {"d.bmp", 1, 2}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         RlTexture *t = LiTextureRead(k.name, 3);
@@ -175,7 +180,7 @@ TEST_F(TextureTest, FilesAreFoundAlongBothSearchPathsAndKeepTheRequestedName)
 
 TEST_F(TextureTest, UnreadableFilesPostTheirNameAndGiveNoTexture)
 {
-    const std::string good = WritePng("good.png", 8, 8);
+    const std::string good = WriteBitmap("good.bmp", 8, 8);
     std::string bytes;
     {
         std::ifstream in(good, std::ios::binary);
@@ -183,23 +188,33 @@ TEST_F(TextureTest, UnreadableFilesPostTheirNameAndGiveNoTexture)
         all << in.rdbuf();
         bytes = all.str();
     }
-    const std::string truncated = File("truncated.png"), corrupt = File("corrupt.png"),
-                      pipe = File("pipe.png"), folderName = File("folder.png"), empty = File("empty.png");
+    const std::string truncated = File("truncated.bmp"), corrupt = File("corrupt.bmp"),
+                      pipe = File("pipe.bmp"), folderName = File("folder.bmp"), empty = File("empty.bmp");
     std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    // A bitmap has no check sum: the damage is to its header's bit count.
     std::string damaged = bytes;
-    for (size_t i = 40; i < damaged.size() - 12; i += 7)
-        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    ASSERT_GT(damaged.size(), 30u);
+    damaged[28] = 13;
     std::ofstream(corrupt, std::ios::binary) << damaged;
     std::ofstream(empty, std::ios::binary) << "";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     ASSERT_EQ(mkdir(folderName.c_str(), 0700), 0);
-    const std::string missing = std::string(folder) + "/missing.png";
-    // A pipe would hold the read until a writer came: it is no image.
-    for (const std::string &name : {missing, folderName, truncated, corrupt, pipe, empty}) {
+    const std::string missing = std::string(folder) + "/missing.bmp";
+    // The image reader says why between the texture's messages: 517 for a
+    // name it finds no file of, 518 for a file no driver reads. A folder
+    // and a pipe are refused before the reader is asked (a pipe would hold
+    // the read until a writer came): they are no image.
+    const struct
+    {
+        std::string name;
+        std::vector<LtNat32> messages;
+    } cases[] = {{missing, {538, 517, 516}},   {folderName, {538, 516}},   {pipe, {538, 516}},
+                 {truncated, {538, 518, 516}}, {corrupt, {538, 518, 516}}, {empty, {538, 518, 516}}};
+    for (const auto &[name, messages] : cases) {
         SCOPED_TRACE(name);
         Recorded().clear();
         EXPECT_EQ(LiTextureRead(name.c_str(), 3), nullptr);
-        EXPECT_EQ(Messages(), (std::vector<LtNat32>{538, 516}));
+        EXPECT_EQ(Messages(), messages);
         ASSERT_EQ(RecordedWith(516).size(), 1u);
         const RecordedDiagnostic d = RecordedWith(516)[0];
         EXPECT_EQ(d.status, 0x20000000u);
@@ -237,7 +252,7 @@ LtImage HalveImage(LtImage image, LtInt32 mode)
 LtStatus ReleaseReduced(LtImage image)
 {
     Reduce().released.push_back(image);
-    FakeImageDestroy(image);
+    LiImageDestroy(image);
     return 0;
 }
 
@@ -280,7 +295,7 @@ TEST_F(TextureTest, OversizedImagesFailUnlessTheReducerShrinksThem)
         LiTextureDestroy(t);
     }
     c->imageReduceHook = c->reducedImageReleaseHook = nullptr;
-    FakeImageDestroy(wide);
+    LiImageDestroy(wide);
 }
 
 TEST_F(TextureTest, PyramidLayoutsHaveTheirLevelSizes)
@@ -487,8 +502,8 @@ TEST_F(TextureTest, AByteTableTurnsBackIntoItsSourceAndAPyramidDoesNot)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->width, 11u);
     EXPECT_EQ(back->height, 6u);
-    EXPECT_EQ(back->bitsPerPixel, 24u);
-    EXPECT_EQ(back->pixels, source->pixels);
+    EXPECT_EQ(back->depth, 24u);
+    EXPECT_EQ(TestImagePixels(back), TestImagePixels(source));
     LiImageDestroy(back);
     // A float table gives float pixels.
     std::vector<float> values = {0.25f, 1.5f, -3.0f, 8.0f};
@@ -496,10 +511,10 @@ TEST_F(TextureTest, AByteTableTurnsBackIntoItsSourceAndAPyramidDoesNot)
     ASSERT_NE(floats, nullptr);
     LtImage floatImage = RlTextureMakeImage(floats, 2, 2);
     ASSERT_NE(floatImage, nullptr);
-    EXPECT_EQ(floatImage->format, 3u);
-    EXPECT_EQ(floatImage->bitsPerPixel, 32u);
+    EXPECT_EQ(floatImage->kind, 3u);
+    EXPECT_EQ(floatImage->depth, 32u);
     std::vector<float> read(4);
-    std::memcpy(read.data(), floatImage->pixels.data(), 16);
+    std::memcpy(read.data(), floatImage->data, 16);
     EXPECT_EQ(read, values);
     LiImageDestroy(floatImage);
     RlTextureRelease(floats, 0);
@@ -511,13 +526,13 @@ TEST_F(TextureTest, AByteTableTurnsBackIntoItsSourceAndAPyramidDoesNot)
     // The nearest-texel conversion of a pyramid reads its finest level.
     LtImage copy = RlTextureMakeImage(pyramid, 11, 6);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->pixels, other->pixels);
+    EXPECT_EQ(TestImagePixels(copy), TestImagePixels(other));
     LiImageDestroy(copy);
     EXPECT_EQ(RlTextureMakeImage(pyramid, 0, 6), nullptr);
     LiTextureDestroy(pyramid);
     LiTextureDestroy(table);
-    FakeImageDestroy(source);
-    FakeImageDestroy(other);
+    LiImageDestroy(source);
+    LiImageDestroy(other);
 }
 
 TEST_F(TextureTest, GreyAndColourTexturesTakeTheirChannelsFromAnyImage)
@@ -531,14 +546,14 @@ TEST_F(TextureTest, GreyAndColourTexturesTakeTheirChannelsFromAnyImage)
     const auto *c = static_cast<const unsigned char *>(fromColour->baseData);
     const auto *g = static_cast<const unsigned char *>(fromGrey->baseData);
     for (size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(c[i], colour->pixels[i * 3]) << i;
+        EXPECT_EQ(c[i], colour->data[i * 3]) << i;
         for (size_t k = 0; k < 3; ++k)
-            EXPECT_EQ(g[i * 3 + k], grey->pixels[i]) << i;
+            EXPECT_EQ(g[i * 3 + k], grey->data[i]) << i;
     }
     LiTextureDestroy(fromColour);
     LiTextureDestroy(fromGrey);
-    FakeImageDestroy(colour);
-    FakeImageDestroy(grey);
+    LiImageDestroy(colour);
+    LiImageDestroy(grey);
 }
 
 TEST_F(TextureTest, PropertiesAnswerTheirKeys)
@@ -579,7 +594,7 @@ TEST_F(TextureTest, PropertiesAnswerTheirKeys)
     ASSERT_EQ(LiTexturePropertyGet(t, 8, &value), 0u);
     EXPECT_STREQ(value.value.str, "tile");
     LiTextureDestroy(t);
-    FakeImageDestroy(image);
+    LiImageDestroy(image);
     // An area table is no pyramid.
     Flags(kTableFlags);
     unsigned char texel[3] = {};
@@ -702,7 +717,7 @@ TEST_F(TextureTest, DataBlocksAreDetachedAndCheckedBeforeTheyAreLinked)
         EXPECT_EQ(t->block, nullptr);
         ASSERT_EQ(LiTextureDataLink(t, &copy), 0u);
         LiTextureDestroy(t);
-        FakeImageDestroy(image);
+        LiImageDestroy(image);
     }
     EXPECT_EQ(LiTextureDataIsLinked(nullptr), 0);
     EXPECT_EQ(LiTextureDataLink(nullptr, nullptr), kBad);
@@ -742,7 +757,7 @@ TEST_F(TextureTest, ControlsKeepTheirValues)
 
 TEST_F(TextureTest, RenderThreadsShareOneListUnderTheLock)
 {
-    const std::string path = WritePng("shared.png", 4, 4);
+    const std::string path = WriteBitmap("shared.bmp", 4, 4);
     constexpr int kThreads = 4, kRounds = 50;
     RlTexture *kept = LiTextureRead(path.c_str(), 3);
     ASSERT_NE(kept, nullptr);
@@ -882,14 +897,14 @@ TEST_F(TextureTest, AByteTableReadFromAFileTurnsBackIntoTheFileImageMagickSees)
     // ImageMagick's count of differing pixels between the file and the
     // table turned back into an image.
     Flags(kTableFlags);
-    const std::string source = WritePng("source.png", 37, 23, 9), back = File("back.png"),
+    const std::string source = WriteBitmap("source.bmp", 37, 23, 9), back = File("back.png"),
                       answer = File("answer.txt");
     RlTexture *t = LiTextureRead(source.c_str(), 3);
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->storage, kRlTextureByteTable);
     LtImage image = LiTextureToImage(t);
     ASSERT_NE(image, nullptr);
-    ASSERT_EQ(FakeImageWritePng(image, back.c_str()), 0u);
+    ASSERT_EQ(ImagePngWrite(image, back.c_str()), 0u);
     LiImageDestroy(image);
     LiTextureDestroy(t);
     const std::string command = "compare -metric AE " + source + " " + back + " null: 2> " + answer;

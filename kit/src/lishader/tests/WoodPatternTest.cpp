@@ -2,7 +2,7 @@
 // checks, the ring profile's breakpoints and mean, the ring average, the
 // wooden floor's joints and planks, resets, and images that come out the
 // same twice and from eight threads at once.
-#include "FakeImage.h"
+#include "TextureFiles.h"
 #include "PatternArgs.h"
 #include "ShadingFixture.h"
 #include "sh_pipe.h"
@@ -443,11 +443,11 @@ TEST_F(WoodPatternTest, WoodAndFloorImagesWriteAsPng)
         const int size = 256;
         const std::vector<double> pixels = Image(size, globals);
         ASSERT_EQ(pixels.size(), size_t{size} * size * 3);
-        LtImage image = FakeImageCreate(size, size, 24);
+        LtImage image = TestImageCreate(size, size, 24);
         ASSERT_NE(image, nullptr);
         double lo = 1, hi = 0;
         for (size_t i = 0; i < pixels.size(); ++i) {
-            image->pixels[i] =
+            image->data[i] =
                 static_cast<unsigned char>(std::lround(std::fmin(1.0, std::fmax(0.0, pixels[i])) * 255));
             lo = std::fmin(lo, pixels[i]);
             hi = std::fmax(hi, pixels[i]);
@@ -456,16 +456,16 @@ TEST_F(WoodPatternTest, WoodAndFloorImagesWriteAsPng)
         EXPECT_LT(lo, 0.6) << kind;
         EXPECT_GT(hi, 0.9) << kind;
         const std::string name = std::string(folder) + "/wood" + std::to_string(kind) + ".png";
-        EXPECT_EQ(FakeImageWritePng(image, name.c_str()), 0u);
-        LtImage back = LiImageRead(name.c_str());
+        EXPECT_EQ(ImagePngWrite(image, name.c_str()), 0u);
+        LtImage back = ImagePngRead(name.c_str());
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->pixels, image->pixels);
+        EXPECT_EQ(TestImagePixels(back), TestImagePixels(image));
         // TK_KEEP_WOOD_PNG=prefix keeps prefix1.png and prefix2.png to look at.
         if (const char *keep = std::getenv("TK_KEEP_WOOD_PNG"))
             std::filesystem::copy_file(name, std::string(keep) + std::to_string(kind) + ".png",
                                        std::filesystem::copy_options::overwrite_existing);
         LiImageDestroy(back);
-        FakeImageDestroy(image);
+        LiImageDestroy(image);
     }
     std::filesystem::remove_all(folder);
 }
