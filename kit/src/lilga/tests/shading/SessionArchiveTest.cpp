@@ -520,6 +520,13 @@ TEST_F(SessionArchive, TheOlderLayoutAttachesMaterialsByPathAndMakesMissingOnes)
     Forget(s);
     ASSERT_EQ(LiEntityDestroy(s), 0u);
 
+    // The material made for the missing path renders its preview: the
+    // thumbnail scene the first preview makes stays until the kit ends.
+    LtEntity first = LiEntityCreateMaterial("first", nullptr);
+    ASSERT_NE(first, nullptr);
+    LiEntityAction(first, 0x8001, nullptr);
+    ASSERT_EQ(LiEntityDestroy(first), 0u);
+    const LtNat32 entities = RlEntityLiveCount();
     LtEntity back = Restore(path);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(LiSessionGet(), back);
@@ -550,6 +557,7 @@ TEST_F(SessionArchive, TheOlderLayoutAttachesMaterialsByPathAndMakesMissingOnes)
     EXPECT_EQ(RlSessionRecordOf(back)->flags & kRlSessionModelOwned, 0u);
     Forget(back);
     ASSERT_EQ(LiEntityDestroy(back), 0u);
+    EXPECT_EQ(RlEntityLiveCount(), entities) << "the restored session leaves no entity behind";
 }
 
 TEST_F(SessionArchive, APrimitiveReachableTwiceIsResolvedOnce)
