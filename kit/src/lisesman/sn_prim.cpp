@@ -422,7 +422,9 @@ void BindRoles(LtPrimitive p, const RlPrimitiveEntity *r)
             RlPrimitiveSetEntityRole(p, 0, e, 0);
 }
 
-LtReference *ExpandEntity(LtPrimitive procedural, void *data)
+// The procedural class's expand callback, called as every expand callback
+// is: (primitive, its data, contents, flags).
+LtReference *ExpandEntity(LtPrimitive procedural, void *data, LtContents, LtNat32)
 {
     auto *r = static_cast<RlPrimitiveEntity *>(data);
     if (!r || !g_class)

@@ -25,6 +25,7 @@
 #include "sn_kept.h"
 #include "sn_notfy.h"
 #include "sn_shade.h"
+#include "sn_stlay.h"
 #include "sn_store.h"
 #include "sn_vars.h"
 
@@ -47,6 +48,7 @@ constexpr LtNat32 kPreviewObject = 0x1000025;
 constexpr LtNat32 kQueryValue = 0x170002, kSetArgFlags = 7;
 constexpr LtNat32 kActionGetArg = 10, kActionSetArg = 0x8009;
 constexpr LtStatus kBadArgument = 0x20000012, kNoMemory = 0x20000006, kWarning = 0x20000000;
+constexpr LtStatus kMissing = 0x20000012;
 constexpr LtNat32 kAskOnly = 0x10000, kCallFlags = 0xF0000;
 constexpr LtNat32 kOwnFlags = 0x7;
 // Stream versions: writing needs 2; the description is stored from 3 on
@@ -191,6 +193,15 @@ LtStatus FreeRecord(RlTextureSpaceRecord *r, LtNat32 flags)
     return status;
 }
 
+// Whether the texture-space prototype of that name is registered: the
+// layout shaders are the session manager's own, registered when it opens,
+// and a kit that never opened it has none. A layout that cannot be made
+// for want of its prototype is missing, not out of memory.
+bool Registered(const char *name)
+{
+    return LiShaderPrototypeFindFromName && LiShaderPrototypeFindFromName(kTextureSpaceClass, name);
+}
+
 // Makes the record the cache's owner: a shader the cache held by itself
 // for another record goes; an active layout's shader is named.
 void TakeCache(RlTextureSpaceRecord *r)
@@ -216,6 +227,8 @@ LtStatus MakeLayout(RlTextureSpaceRecord *r, LtShader layout)
 {
     if (!layout || !LiShaderCreate)
         return kBadArgument;
+    if (!Registered("concatenate"))
+        return kMissing;
     if (r->render) {
         LtShader copy = RlShaderDuplicate(r->render);
         if (!copy)
@@ -280,6 +293,8 @@ LtStatus SetLayoutArg(LtEntity entity, RlTextureSpaceRecord *r, LtNat32 argument
         const bool fromCache = c.owner == r && c.shader && !c.inConcatenate;
         if (fromCache)
             layout = c.shader;
+        else if (!Registered("st layout"))
+            return kMissing;
         else if (!(layout = LiShaderCreate ? LiShaderCreate(kTextureSpaceClass, "st layout") : nullptr))
             return kNoMemory;
         if (status = MakeLayout(r, layout); status & 2) {

@@ -5,7 +5,9 @@
 // primitives, materials and shaders, search folders, the IO mode). With
 // LGA_SEEDS set to a folder the target first writes its seeds there:
 // sessions with and without primitives in both forms, and the older
-// layout.
+// layout. The kit runs with the real shading module, the standard set and
+// the classic and pro lights, beside the shader index and description
+// stand-ins.
 #include "FakeEntityCreators.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
@@ -14,9 +16,13 @@
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
+#include "ShaderCount.h"
+#include "liitface.h"
+#include "lishclas.h"
+#include "lishpro.h"
+#include "lishslte.h"
+#include "livm.h"
 #include "../../lisesman/fuzz/FuzzByteStream.h"
 #include "LcArchiveOptions.h"
 #include "licrypto.h"
@@ -39,6 +45,10 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+// The shading module's entry (its header's names clash with the session
+// manager's material class).
+LI_EXPORT LtStatus LiEntryShader(LtNat32 query, LtData *answer);
 
 namespace
 {
@@ -141,15 +151,29 @@ bool Start()
         return false;
     g_folder = name;
     std::atexit(RemoveFolder);
-    // Defined as the kit starts: the session manager's start makes shaders.
-    TestShadersAtStart() = [] { TestShaderDefineDefaults(); };
     FakeShaderIndexAddDefaults();
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-          LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
-          LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+    for (LtEntryFunc entry : {LiEntryMemory,
+                              LiEntryShaderDatabase,
+                              LiEntryCrypto,
+                              LiEntryRLAIO,
+                              LiEntryObject,
+                              LiEntryIOManager,
+                              LiEntryDriver,
+                              LiEntryDriverJPG,
+                              LiEntryView,
+                              LiEntryGeometry,
+                              LiEntryTransforms,
+                              LiEntryPolygons,
+                              FakeNeighbourModulesEntry,
+                              LiEntryVirtualMachine,
+                              LiEntryShader,
+                              LiEntrySuperLiteShaders,
+                              LiEntryInterfaces,
+                              LiEntryClassicShaders,
+                              LiEntryProShaders,
+                              LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)
@@ -162,14 +186,20 @@ bool Start()
         return false;
     if (const char *folder = std::getenv("LGA_SEEDS"))
         WriteSeeds(folder);
+    // A material made for a missing path renders its preview: the thumbnail
+    // scene the first preview makes stays until the kit ends, so it is made
+    // here, before any input.
+    LtEntity first = LiEntityCreateMaterial("first", nullptr);
+    if (!first)
+        return false;
+    LiEntityAction(first, 0x8001, nullptr);
+    LiEntityDestroy(first);
     return true;
 }
 
-// What an input may not leave behind. The stand-in's count of live
-// materials and shaders also links the stand-in's material calls into the
-// target: the kit reaches them only through weak references, which take
-// nothing out of the stand-ins' library, and without them no material entity
-// can be made, neither by the seed writer nor by the reader.
+// What an input may not leave behind: entities, primitives, the shading
+// module's materials and the database's shaders (counted around their
+// free lists), search folders, the IO mode.
 struct Counts
 {
     LtNat32 entities;
@@ -185,13 +215,13 @@ struct Counts
 
 Counts Now()
 {
-    return {RlEntityLiveCount(), LivePrimitiveCount(), FakeShadersLive(), RlSessionSearchPaths(0).size(),
+    return {RlEntityLiveCount(), LivePrimitiveCount(), KitShadersLive(), RlSessionSearchPaths(0).size(),
             Mode()};
 }
 
 } // namespace
 
-// The kit and the stand-ins live for the whole run, made before the first
+// The kit lives for the whole run, made before the first
 // input so that nothing of theirs counts as an input's leak.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -10,7 +10,6 @@
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "liview.h"
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "LcArchiveOptions.h"

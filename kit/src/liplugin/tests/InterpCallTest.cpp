@@ -2,14 +2,14 @@
 // binding parameters and uniforms to globals of assembled modules, which
 // function each kind runs, flag words, argument and uniform exchange, and
 // refused input.
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "PlugInFixture.h"
 #include "VmTestShader.h"
 #include "pl_interp.h"
-#include "sd_vars.h"
+// The shading module declares the globals count with C linkage: first.
 #include "sh_pipe.h"
+#include "sd_vars.h"
 
 namespace
 {

@@ -7,7 +7,6 @@
 #include "lidrvjpg.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "PlugInFixture.h"
@@ -133,7 +132,6 @@ protected:
         folder.type = LtTypeString;
         folder.value.str = m_archives.c_str();
         ASSERT_EQ(LiControlSet(0x940003, &folder), 0u);
-        TestShaderDefine(0x8C0001, "light studio", 1, {});
         FakeShaderIndexInstall();
         // Started: the tests that load as the kit starts say so.
         LiSystemSetStarting(0);

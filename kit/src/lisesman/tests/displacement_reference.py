@@ -1,7 +1,8 @@
 # The displacement pipeline's colours, computed independently with numpy.
 # Input: one point a line, 17 numbers: N0 (3), N1 (3), the colour step's
-# colour (3), the foreground's addition (3), the second colour vector on
-# entry (3), whether a transparency is there (0 or 1) and its coverage.
+# colour (3), the foreground's addition (3), the opacity colour the
+# transparency step gives (3), whether a transparency is there (0 or 1) and
+# its coverage.
 # Output: the output colour (3) and the second colour vector (3) a line.
 import sys
 

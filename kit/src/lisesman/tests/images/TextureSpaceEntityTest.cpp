@@ -1,24 +1,28 @@
-// Texture-space entities over the real session manager with the shader
-// database, shader index and shader description stand-ins: the layout
+// Texture-space entities over the real session manager, shader database,
+// shading module and standard shader set ("z plane", "cylindrical", "auto
+// axis"), beside the shader index and shader description stand-ins: the layout
 // made when a value leaves its default and undone when the last one comes
 // back, the layout cache, "st layout" texture spaces that keep their own
 // values, flags, variables, update, copies and both stored forms with
 // damaged inputs.
 #include <gtest/gtest.h>
 
-#include "../../licrypto/tests/CryptoTestSupport.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
-#include "../../lirlaio/tests/CallerStore.h"
+#include "../../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "TestImage.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
+#include "ShaderCount.h"
+#include "ShaderNames.h"
+#include "liitface.h"
+#include "lishslte.h"
+#include "livm.h"
+#include "si_entry.h"
 #include "sn_stlay.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
@@ -45,6 +49,8 @@ namespace
 {
 
 constexpr LtNat32 kPlanarIndex = 1300, kCylindricalIndex = 1301;
+// The layout prototypes a fixture registers.
+constexpr int kStLayout = 1, kConcatenate = 2;
 
 // The "st layout" arguments by shader-index number (the names are the
 // index file's; the kit keeps the numbers).
@@ -71,38 +77,40 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
-              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, LiEntryDriver, LiEntryDriverJPG, LiEntryView, LiEntryGeometry,
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntryVirtualMachine,
+              LiEntryShader, LiEntrySuperLiteShaders, LiEntryInterfaces, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         for (const auto &a : kLayoutArguments) {
             FakeShaderIndexArguments()[kRlStLayoutIndex].push_back({a.index, a.name, 0});
             FakeSessionViews().argumentNames[a.index] = a.name;
         }
         FakeShaderIndex()[kRlStLayoutIndex] = {0x50005, "st layout"};
-        FakeShaderIndex()[kPlanarIndex] = {0x50005, "planar"};
+        FakeShaderIndex()[kPlanarIndex] = {0x50005, "z plane"};
         FakeShaderIndex()[kCylindricalIndex] = {0x50005, "cylindrical"};
-        // Defined as the kit starts: the session manager's start makes shaders.
-        // The layouts are the session's own.
-        TestShadersAtStart() = [=] {
-            TestShaderDefine(0x50005, "auto axis", 1, {{"axis", LtTypeEnum, RlDataNat32(0, LtTypeEnum)}});
-            TestShaderDefine(0x50005, "planar", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
-            TestShaderDefine(0x50005, "cylindrical", 1, {{"size", LtTypeFloat, RlDataReal(1, LtTypeFloat)}});
-            RlStLayoutShaderRegister();
-            RlConcatenateShaderRegister();
-        };
         ASSERT_EQ(LiSystemStart(), 0u);
+        // What the manager's opening registers: the layouts are the
+        // session's own.
+        if (Layouts() & kStLayout) {
+            ASSERT_EQ(RlStLayoutShaderRegister(), 0u);
+        }
+        if (Layouts() & kConcatenate) {
+            ASSERT_EQ(RlConcatenateShaderRegister(), 0u);
+        }
         FakeShaderIndexInstall();
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
-        planar = LiShaderCreate(0x50005, "planar");
+        planar = LiShaderCreate(0x50005, "z plane");
         ASSERT_NE(planar, nullptr);
     }
+    // The layout prototypes the fixture registers.
+    virtual int Layouts() const { return kStLayout | kConcatenate; }
     // What other tests left alive is theirs.
-    int m_shadersBefore = FakeShadersLive();
+    int m_shadersBefore = KitShadersLive();
     int m_descriptionsBefore = FakeSessionViews().live;
     void TearDown() override
     {
@@ -111,7 +119,7 @@ protected:
         LiShaderDestroy(planar);
         if (g_rlRegistry)
             LiSystemTerminate();
-        EXPECT_EQ(FakeShadersLive(), m_shadersBefore) << "every shader given back";
+        EXPECT_EQ(KitShadersLive(), m_shadersBefore) << "every shader given back";
         EXPECT_EQ(FakeSessionViews().live, m_descriptionsBefore) << "every description given back";
         FakeSessionViewsReset();
         FakeShaderIndexClear();
@@ -135,7 +143,7 @@ protected:
         EXPECT_EQ(LiEntityGetVariable(e, 0x43, &d), 0u);
         return static_cast<LtShader>(d.value.ptr);
     }
-    static std::string Prototype(LtShader shader) { return shader ? FakeShaderName(shader) : "<none>"; }
+    static std::string Prototype(LtShader shader) { return shader ? ShaderPrototypeName(shader) : "<none>"; }
     static LtShader Inner(LtShader shader, const char *name)
     {
         LtData d{};
@@ -189,7 +197,7 @@ TEST_F(TextureSpaces, AnEntityHoldsItsOwnShaderAndTheDefaultIsAutoAxis)
     Update(e);
     Update(byDefault);
     EXPECT_EQ(Render(e), Of(e)->render);
-    EXPECT_EQ(Shape(e), "planar");
+    EXPECT_EQ(Shape(e), "z plane");
     EXPECT_EQ(Shape(byDefault), "auto axis");
     EXPECT_NE(Render(byDefault), fallback);
 }
@@ -202,7 +210,7 @@ TEST_F(TextureSpaces, ALayoutValueMakesTheConcatenateAndItsDefaultUndoesIt)
     // Values that are their defaults make nothing.
     ASSERT_EQ(Set(e, 0xD0800C, RlDataReal(0.0, LtTypeFloat)), 0u);
     ASSERT_EQ(Set(e, 0xD0800A, RlDataReal(0.00005, LtTypeFloat)), 0u);
-    EXPECT_EQ(Shape(e), "planar");
+    EXPECT_EQ(Shape(e), "z plane");
     EXPECT_EQ(Get(e, 0xD0800C).value.d, 1.0) << "a scale of 0 is taken for 1";
     EXPECT_EQ(Get(e, 0xD0800D).value.d, 1.0);
     EXPECT_EQ(Get(e, 0xD0800D).type, LtNat32(LtTypeFloat));
@@ -210,19 +218,19 @@ TEST_F(TextureSpaces, ALayoutValueMakesTheConcatenateAndItsDefaultUndoesIt)
     EXPECT_EQ(Get(e, 0xD0800F).value.n32, 0u);
 
     ASSERT_EQ(Set(e, 0xD0800C, RlDataReal(2.0, LtTypeFloat)), 0u);
-    EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
+    EXPECT_EQ(Shape(e), "concatenate(z plane, st layout)");
     EXPECT_EQ(Render(e), render) << "the render shader keeps its identity";
     EXPECT_EQ(Get(e, 0xD0800C).value.d, 2.0);
     EXPECT_EQ(RealArg(Inner(render, "2D to 2D"), "s scale"), 2.0);
     EXPECT_EQ(Of(e)->flags, 0x4000000u);
     // Scale 1 within the tolerance is the default again: the plain shader.
     ASSERT_EQ(Set(e, 0xD0800C, RlDataReal(1.00002, LtTypeFloat)), 0u);
-    EXPECT_EQ(Shape(e), "planar");
+    EXPECT_EQ(Shape(e), "z plane");
     EXPECT_EQ(Render(e), render);
     EXPECT_EQ(Of(e)->flags, 0u);
     EXPECT_EQ(Get(e, 0xD0800C).value.d, 1.0);
     Update(e);
-    EXPECT_EQ(Shape(e), "planar");
+    EXPECT_EQ(Shape(e), "z plane");
 }
 
 // Values reset while the layout is active are written into it, defaults
@@ -238,13 +246,13 @@ TEST_F(TextureSpaces, TheCacheBringsBackTheLastLayoutUnlessAnotherTookIt)
         ASSERT_EQ(Set(a, 0xD0800A, RlDataReal(0.00005, LtTypeFloat)), 0u)
             << "the default, kept by the active layout";
         ASSERT_EQ(Set(a, 0xD0800C, RlDataReal(1.0, LtTypeFloat)), 0u);
-        EXPECT_EQ(Shape(a), "planar");
+        EXPECT_EQ(Shape(a), "z plane");
         if (taken) {
             ASSERT_EQ(Set(b, 0xD0800B, RlDataReal(0.25, LtTypeFloat)), 0u);
-            EXPECT_EQ(Shape(b), "concatenate(planar, st layout)");
+            EXPECT_EQ(Shape(b), "concatenate(z plane, st layout)");
         }
         ASSERT_EQ(Set(a, 0xD0800E, RlDataReal(30, LtTypeFloat)), 0u);
-        EXPECT_EQ(Shape(a), "concatenate(planar, st layout)");
+        EXPECT_EQ(Shape(a), "concatenate(z plane, st layout)");
         EXPECT_EQ(Get(a, 0xD0800A).value.d, taken ? 0.0 : 0.00005) << taken;
         EXPECT_EQ(Get(a, 0xD0800E).value.d, 30.0);
         if (taken) {
@@ -277,7 +285,7 @@ TEST_F(TextureSpaces, FlagsSetTheBooleanLayoutArguments)
     Update(e);
     ASSERT_EQ(Set(e, 0xD0C003, RlDataNat32(0x103, LtTypeBitfield)), 0u);
     EXPECT_EQ(Get(e, 0xD0C003).value.n32, 0x103u);
-    EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
+    EXPECT_EQ(Shape(e), "concatenate(z plane, st layout)");
     LtShader layout = Inner(Render(e), "2D to 2D");
     LtData v{};
     ASSERT_EQ(LiShaderGetArg(layout, "t reflect", &v), 0u);
@@ -285,9 +293,9 @@ TEST_F(TextureSpaces, FlagsSetTheBooleanLayoutArguments)
     // Cleared through the flag-variable rule: one left, then none.
     ASSERT_EQ(Set(e, 0xD0C003, RlDataNat32(0x80000001u, LtTypeBitfield)), 0u);
     EXPECT_EQ(Get(e, 0xD0C003).value.n32, 0x102u);
-    EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
+    EXPECT_EQ(Shape(e), "concatenate(z plane, st layout)");
     ASSERT_EQ(Set(e, 0xD0C003, RlDataNat32(0x100, LtTypeBitfield)), 0u);
-    EXPECT_EQ(Shape(e), "planar");
+    EXPECT_EQ(Shape(e), "z plane");
     EXPECT_EQ(Get(e, 0xD0C003).value.n32, 0x100u) << "other bits are kept as given";
 }
 
@@ -328,7 +336,7 @@ TEST_F(TextureSpaces, UpdatePreparesTheInnerShaderOfALayout)
     ASSERT_EQ(Set(e, 0xD0800B, RlDataReal(0.5, LtTypeFloat)), 0u);
     EXPECT_EQ(Shape(e), "concatenate(<none>, st layout)") << "a layout before the first update";
     Update(e);
-    EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
+    EXPECT_EQ(Shape(e), "concatenate(z plane, st layout)");
     ASSERT_EQ(Set(e, 0x8045, RlDataNat32(kCylindricalIndex, LtTypeNat32)), 0u);
     Update(e);
     EXPECT_EQ(Shape(e), "concatenate(cylindrical, st layout)");
@@ -346,7 +354,7 @@ TEST_F(TextureSpaces, ACopyOwnsItsLayout)
     ASSERT_NE(copy, nullptr);
     made.push_back(copy);
     Update(copy);
-    EXPECT_EQ(Shape(copy), "concatenate(planar, st layout)");
+    EXPECT_EQ(Shape(copy), "concatenate(z plane, st layout)");
     EXPECT_NE(Inner(Render(copy), "2D to 2D"), Inner(Render(e), "2D to 2D"));
     EXPECT_EQ(Get(copy, 0xD0800C).value.d, 2.0);
     made.erase(made.begin());
@@ -354,6 +362,41 @@ TEST_F(TextureSpaces, ACopyOwnsItsLayout)
     EXPECT_EQ(Get(copy, 0xD0800C).value.d, 2.0) << "the copy outlives its source";
     EXPECT_EQ(RlTextureSpaceRecordCount(), 1u);
 }
+
+// A kit whose session manager never opened has no layout prototypes: a
+// value that needs the layout is refused as missing and the entity keeps
+// its plain texture space, with nothing made left behind.
+class TextureSpacesWithoutLayouts : public TextureSpaces, public ::testing::WithParamInterface<int>
+{
+protected:
+    int Layouts() const override { return GetParam(); }
+};
+
+TEST_P(TextureSpacesWithoutLayouts, AValueThatNeedsTheMissingLayoutIsRefusedAsMissing)
+{
+    const struct
+    {
+        LtNat32 code;
+        LtData value;
+    } values[] = {{0xD0800C, RlDataReal(2.0, LtTypeFloat)}, {0xD0C003, RlDataNat32(0x1, LtTypeBitfield)}};
+    for (bool prepared : {false, true}) {
+        for (const auto &v : values) {
+            LtEntity e = Make();
+            if (prepared)
+                Update(e);
+            const int shaders = KitShadersLive();
+            EXPECT_EQ(Set(e, v.code, v.value), 0x20000012u) << std::hex << v.code << prepared;
+            EXPECT_EQ(Shape(e), prepared ? "z plane" : "<none>") << std::hex << v.code << prepared;
+            EXPECT_EQ(Of(e)->flags, 0u);
+            EXPECT_EQ(KitShadersLive(), shaders) << "nothing made is left";
+            EXPECT_EQ(Get(e, 0xD0800C).value.d, 1.0);
+            EXPECT_EQ(Get(e, 0xD0C003).value.n32, 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, TextureSpacesWithoutLayouts,
+                         ::testing::Values(0, kStLayout, kConcatenate));
 
 class TextureSpaceStorage : public TextureSpaces, public ::testing::WithParamInterface<LtNat32>
 {
@@ -415,8 +458,8 @@ TEST_P(TextureSpaceStorage, BothFormsWriteReadAndCompare)
     LtEntity top = Tree();
     const std::string before = Dump(top);
     // Each child went in front of those bound before it.
-    EXPECT_EQ(before, "laid out flags 100663297 planar 0.000000 0.250000 2.000000 1.000000 0.000000\n"
-                      "plain flags 0 planar 0.000000 0.000000 1.000000 1.000000 0.000000\n");
+    EXPECT_EQ(before, "laid out flags 100663297 z plane 0.000000 0.250000 2.000000 1.000000 0.000000\n"
+                      "plain flags 0 z plane 0.000000 0.000000 1.000000 1.000000 0.000000\n");
     CallerStore first = Write(top);
     LtEntity back = Read(first);
     ASSERT_NE(back, nullptr);
@@ -427,7 +470,7 @@ TEST_P(TextureSpaceStorage, BothFormsWriteReadAndCompare)
     LtEntity laid = RlEntityFindByPath(back, "laid out");
     ASSERT_NE(laid, nullptr);
     Update(laid);
-    EXPECT_EQ(Shape(laid), "concatenate(planar, st layout)");
+    EXPECT_EQ(Shape(laid), "concatenate(z plane, st layout)");
 }
 
 // The preview is written by pointer, so the reader's table of shared
@@ -460,9 +503,9 @@ TEST_F(TextureSpaceStorage, OlderStreamsHoldTheLayoutFromVersionSix)
         LtNat32 version;
         const char *laidOut;
     } cases[] = {
-        {0x05060300, "laid out flags 100663297 planar 0.000000 0.250000 2.000000 1.000000 0.000000\n"},
-        {0x05050300, "laid out flags 0 planar 0.000000 0.000000 1.000000 1.000000 0.000000\n"},
-        {0x05000300, "laid out flags 0 planar 0.000000 0.000000 1.000000 1.000000 0.000000\n"},
+        {0x05060300, "laid out flags 100663297 z plane 0.000000 0.250000 2.000000 1.000000 0.000000\n"},
+        {0x05050300, "laid out flags 0 z plane 0.000000 0.000000 1.000000 1.000000 0.000000\n"},
+        {0x05000300, "laid out flags 0 z plane 0.000000 0.000000 1.000000 1.000000 0.000000\n"},
     };
     LtEntity top = Tree();
     for (const auto &c : cases) {
@@ -482,11 +525,11 @@ TEST_P(TextureSpaceStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
     LtEntity top = Tree();
     CallerStore store = Write(top);
     const LtNat32 live = RlEntityLiveCount(), records = RlTextureSpaceRecordCount();
-    const int shaders = FakeShadersLive(), descriptions = FakeSessionViews().live;
+    const int shaders = KitShadersLive(), descriptions = FakeSessionViews().live;
     auto same = [&](const char *what, size_t at) {
         ASSERT_EQ(RlEntityLiveCount(), live) << what << at;
         ASSERT_EQ(RlTextureSpaceRecordCount(), records) << what << at;
-        ASSERT_EQ(FakeShadersLive(), shaders) << what << at;
+        ASSERT_EQ(KitShadersLive(), shaders) << what << at;
         ASSERT_EQ(FakeSessionViews().live, descriptions) << what << at;
     };
     for (size_t limit = 0; limit < store.bytes.size(); ++limit) {

@@ -1,25 +1,26 @@
 // Shaders duplicated, copied into and destroyed with the data their
-// arguments own ("sun"'s time and sky type, "goniometric"'s photometric
-// data while it is not shared), compared, stored as shared data objects and
-// listed. Leaks and double frees show under AddressSanitizer; the live
-// counts of the stand-ins show them everywhere.
+// arguments own (the classic "sun"'s time and sky type, the pro
+// "goniometric"'s emission set while no "free" is given), compared, stored
+// as shared data objects and listed, over the real shader database,
+// shading module, standard set, classic and pro shaders beside the shader
+// index stand-in. Leaks and double frees show under AddressSanitizer; the
+// emission sets copied and freed through the pro module's callbacks are
+// counted everywhere.
+#include "../../../licrypto/tests/CryptoTestSupport.h"
 #include "FakeEntityCreators.h"
-#include "dr_drivr.h"
-#include "lidrvjpg.h"
-#include "FakeGeometry.h"
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
-#include "FakeSkyTypes.h"
-#include "../../licrypto/tests/CryptoTestSupport.h"
-#include "liview.h"
+#include "ShaderCount.h"
+#include "ShaderNames.h"
+#include "ShadingSessionTest.h"
+#include "lishclas.h"
+#include "lishpro.h"
+#include "lishslte.h"
 #include "liiomgr.h"
+#include "liobject.h"
 #include "lirlaio.h"
 #include "lisesman.h"
-#include "sn_vars.h"
-#include "liobject.h"
 #include "sn_shade.h"
-#include "lipoly.h"
+#include "sn_vars.h"
 
 #include <gtest/gtest.h>
 
@@ -31,57 +32,113 @@ namespace
 
 std::vector<std::string> *g_traced = nullptr;
 
-class ShaderDuplication : public ::testing::Test
+// The emission sets alive, counted around the pro module's create, copy
+// and destroy (the program links with --wrap over them; the session
+// manager reaches copy and destroy through the module's photometric
+// callbacks).
+int g_emissionSets = 0;
+
+} // namespace
+
+extern "C" {
+RlEmissionSet *__real_LiEmissionSetCreate(LtNat32 planeCount, const double *planes, LtNat32 coneCount,
+                                          const double *cones, const double *values, LtNat32 flags);
+RlEmissionSet *__wrap_LiEmissionSetCreate(LtNat32 planeCount, const double *planes, LtNat32 coneCount,
+                                          const double *cones, const double *values, LtNat32 flags);
+RlEmissionSet *__real_LiEmissionSetCopy(const RlEmissionSet *set);
+RlEmissionSet *__wrap_LiEmissionSetCopy(const RlEmissionSet *set);
+LtStatus __real_LiEmissionSetDestroy(RlEmissionSet *set);
+LtStatus __wrap_LiEmissionSetDestroy(RlEmissionSet *set);
+}
+
+RlEmissionSet *__wrap_LiEmissionSetCreate(LtNat32 planeCount, const double *planes, LtNat32 coneCount,
+                                          const double *cones, const double *values, LtNat32 flags)
+{
+    RlEmissionSet *set = __real_LiEmissionSetCreate(planeCount, planes, coneCount, cones, values, flags);
+    g_emissionSets += set != nullptr;
+    return set;
+}
+
+RlEmissionSet *__wrap_LiEmissionSetCopy(const RlEmissionSet *set)
+{
+    RlEmissionSet *copy = __real_LiEmissionSetCopy(set);
+    g_emissionSets += copy != nullptr;
+    return copy;
+}
+
+LtStatus __wrap_LiEmissionSetDestroy(RlEmissionSet *set)
+{
+    g_emissionSets -= set != nullptr;
+    return __real_LiEmissionSetDestroy(set);
+}
+
+namespace
+{
+
+// A caller's "free" that leaves the data alone: the test frees it.
+LtStatus CallerFree(void *)
+{
+    return 0;
+}
+
+class ShaderDuplication : public ShadingSessionTest
 {
 protected:
+    std::vector<LtEntryFunc> Modules() const override
+    {
+        std::vector<LtEntryFunc> modules = ShadingSessionTest::Modules();
+        modules.insert(modules.end() - 1, {LiEntryClassicShaders, LiEntryProShaders});
+        return modules;
+    }
     void SetUp() override
     {
-        ASSERT_EQ(LiSystemInitialise(), 0u);
         FakeShaderIndexAddDefaults();
-        m_live = FakeShadersLive();
-        m_sets = FakeEmissionSetsLive();
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver,
-                                  LiEntryDriverJPG, FakeProShaderEntry, LiEntryGeometry, LiEntryTransforms,
-                                  LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
-            ASSERT_EQ(LiInstallModule(entry), 0u);
-        // Defined as the kit starts: the session manager's start makes shaders.
-        TestShadersAtStart() = [=] { TestShaderDefineDefaults(); };
-        ASSERT_EQ(LiSystemStart(), 0u);
+        m_live = KitShadersLive();
+        g_emissionSets = 0;
+        ShadingSessionTest::SetUp();
         FakeShaderIndexInstall();
     }
     void TearDown() override
     {
         RlSessionTraceSetSink(nullptr);
-        if (g_rlRegistry)
-            LiSystemTerminate();
-        EXPECT_EQ(FakeShadersLive(), m_live);
-        EXPECT_EQ(FakeEmissionSetsLive(), m_sets);
+        ShadingSessionTest::TearDown();
+        EXPECT_EQ(KitShadersLive(), m_live);
+        EXPECT_EQ(g_emissionSets, 0) << "every emission set given back";
         FakeShaderIndexClear();
     }
     static LtShader Sun()
     {
         LtShader sun = LiShaderCreate(0x50008, "sun");
+        EXPECT_NE(sun, nullptr);
         LtTimeDate *time = LiTimeDateCreate();
         LiTimeDateSetDate(time, 2005, 6, 21);
         EXPECT_EQ(SetPointer(sun, "time", time), 0u);
         LtSkyType sky = LiSkyTypeCreate();
-        sky->arguments[1] = 0.75;
+        sky->turbidity = 0.75;
         EXPECT_EQ(SetPointer(sun, "sky type", sky), 0u);
         return sun;
     }
-    static LtShader Goniometric(bool shared)
+    // A goniometric light over an emission set of three values; a "free"
+    // given says the caller keeps the set.
+    static LtShader Goniometric(void *free)
     {
         LtShader g = LiShaderCreate(0x50008, "goniometric");
-        auto *set = new FakeEmissionSet;
-        set->values = {1, 2, 3};
-        ++FakeEmissionSetsLive();
+        EXPECT_NE(g, nullptr);
+        const double planes[1] = {0}, cones[3] = {0, 90, 180}, values[3] = {1, 2, 3};
+        RlEmissionSet *set = LiEmissionSetCreate(1, planes, 3, cones, values, 0);
+        EXPECT_NE(set, nullptr);
         EXPECT_EQ(SetPointer(g, "data", set), 0u);
-        LtData free{};
-        free.type = LtTypeBoolean;
-        free.value.n32 = shared;
-        EXPECT_EQ(LiShaderSetArg(g, "free", &free), 0u);
+        EXPECT_EQ(SetPointer(g, "free", free), 0u);
         return g;
+    }
+    static std::vector<double> Values(void *set)
+    {
+        LtNat32 planes = 0, cones = 0, flags = 0;
+        const double *p = nullptr, *c = nullptr, *v = nullptr;
+        if (!set ||
+            LiEmissionSetEnquire(static_cast<RlEmissionSet *>(set), &planes, &p, &cones, &c, &v, &flags))
+            return {};
+        return std::vector<double>(v, v + planes * cones);
     }
     static LtStatus SetPointer(LtShader s, const char *name, void *p)
     {
@@ -107,7 +164,7 @@ protected:
         d.value.d = value;
         ASSERT_EQ(LiShaderSetArg(s, name, &d), 0u);
     }
-    int m_live = 0, m_sets = 0;
+    int m_live = 0;
 };
 
 TEST_F(ShaderDuplication, DuplicatedSunOutlivesItsSourceWithItsOwnTimeAndSkyType)
@@ -123,33 +180,35 @@ TEST_F(ShaderDuplication, DuplicatedSunOutlivesItsSourceWithItsOwnTimeAndSkyType
     int32_t year = 0, month = 0, day = 0;
     ASSERT_EQ(LiTimeDateGetDate(static_cast<LtTimeDate *>(Pointer(copy, "time")), &year, &month, &day), 0u);
     EXPECT_EQ(year * 10000 + month * 100 + day, 20050621);
-    EXPECT_EQ(static_cast<LtSkyType>(Pointer(copy, "sky type"))->arguments[1], 0.75);
+    EXPECT_EQ(static_cast<LtSkyType>(Pointer(copy, "sky type"))->turbidity, 0.75);
     EXPECT_EQ(RlShaderDestroyWithData(copy), 0u);
 }
 
 TEST_F(ShaderDuplication, GoniometricDataIsCopiedWhenOwnedAndSharedWhenFree)
 {
-    LtShader owned = Goniometric(false);
+    LtShader owned = Goniometric(nullptr);
     LtShader copy = RlShaderDuplicate(owned);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(Pointer(copy, "data"), Pointer(owned, "data"));
-    EXPECT_EQ(FakeEmissionSetsLive(), m_sets + 2);
+    EXPECT_EQ(g_emissionSets, 2);
     EXPECT_EQ(RlShaderDestroyWithData(owned), 0u);
-    EXPECT_EQ(static_cast<FakeEmissionSet *>(Pointer(copy, "data"))->values, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Values(Pointer(copy, "data")), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(RlShaderDestroyWithData(copy), 0u);
-    EXPECT_EQ(FakeEmissionSetsLive(), m_sets);
+    EXPECT_EQ(g_emissionSets, 0);
 
-    LtShader shared = Goniometric(true);
+    // A "free" given: the caller keeps the set, the session manager copies
+    // and frees nothing; the light instance calls the caller's free itself.
+    LtShader shared = Goniometric(reinterpret_cast<void *>(CallerFree));
     void *data = Pointer(shared, "data");
     LtShader sharing = RlShaderDuplicate(shared);
     ASSERT_NE(sharing, nullptr);
     EXPECT_EQ(Pointer(sharing, "data"), data);
+    EXPECT_EQ(g_emissionSets, 1);
     EXPECT_EQ(RlShaderDestroyWithData(sharing), 0u);
     EXPECT_EQ(RlShaderDestroyWithData(shared), 0u);
-    // Nothing was freed: the data belongs to whoever set it.
-    EXPECT_EQ(FakeEmissionSetsLive(), m_sets + 1);
-    delete static_cast<FakeEmissionSet *>(data);
-    --FakeEmissionSetsLive();
+    EXPECT_EQ(g_emissionSets, 1) << "nothing freed through the session manager's callback";
+    EXPECT_EQ(Values(data), (std::vector<double>{1, 2, 3}));
+    LiEmissionSetDestroy(static_cast<RlEmissionSet *>(data));
 }
 
 TEST_F(ShaderDuplication, OtherShadersCopyOnlyTheirArgumentValues)
@@ -182,10 +241,11 @@ TEST_F(ShaderDuplication, CopyIntoTakesTheSourcesPrototypeAndFreesWhatTheTargetO
 
     LtShader matte = LiShaderCreate(0x50002, "matte");
     LtShader plastic = LiShaderCreate(0x50002, "plastic");
-    SetReal(plastic, "diffuse factor", 0.75);
+    // Not the real plastic's default of 0.75.
+    SetReal(plastic, "diffuse factor", 0.5);
     ASSERT_EQ(RlShaderCopyInto(matte, plastic), 0u);
-    EXPECT_EQ(FakeShaderName(matte), "plastic");
-    EXPECT_EQ(Real(matte, "diffuse factor"), 0.75);
+    EXPECT_EQ(ShaderPrototypeName(matte), "plastic");
+    EXPECT_EQ(Real(matte, "diffuse factor"), 0.5);
     EXPECT_EQ(RlShaderCopyInto(matte, nullptr), 0x20000012u);
     for (LtShader s : {target, source, matte, plastic})
         EXPECT_EQ(RlShaderDestroyWithData(s), 0u);
@@ -199,8 +259,8 @@ TEST_F(ShaderDuplication, ShaderWithoutIndexEntryIsStillDestroyedWithItsDataAndR
     LtShader sun = Sun();
     EXPECT_EQ(RlShaderDestroyWithData(sun), 0x20000012u);
     FakeShaderIndexRemove(587);
-    EXPECT_EQ(RlShaderDestroyWithData(Goniometric(false)), 0x20000012u);
-    EXPECT_EQ(FakeEmissionSetsLive(), m_sets);
+    EXPECT_EQ(RlShaderDestroyWithData(Goniometric(nullptr)), 0x20000012u);
+    EXPECT_EQ(g_emissionSets, 0);
     EXPECT_EQ(RlShaderDestroyWithData(nullptr), 0x20000012u);
 }
 

@@ -2,10 +2,16 @@
 // "Shader" and "Material" elements come back with their arguments; only
 // arguments that differ from their defaults are written; archived versions
 // newer than this program, and prototypes it lacks, give placeholders that
-// keep every argument and write back byte for byte.
-#include "../../licrypto/tests/CryptoTestSupport.h"
-#include "FakeMaterials.h"
+// keep every argument and write back byte for byte. The kit runs with the
+// real shading module and standard set (the materials, "matte", the "none"
+// shaders and the placeholders are theirs); "tagged" is the test's own
+// colour prototype, with arguments of every kind the writer treats apart.
+#include "../../../licrypto/tests/CryptoTestSupport.h"
+#include "ShaderCount.h"
+#include "ShaderNames.h"
+#include "../../../lisesman/tests/images/ShadingSessionTest.h"
 #include "TestShaders.h"
+#include "lishader.h"
 #include "LcBinCodec.h"
 #include "LcDataSourceMemory.h"
 #include "LcElementFrame.h"
@@ -27,41 +33,31 @@
 namespace
 {
 
-class ShaderTags : public ::testing::Test
+class ShaderTags : public ShadingSessionTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(LiSystemInitialise(), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryCrypto), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryRLAIO), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
+        m_live = KitShadersLive();
+        ShadingSessionTest::SetUp();
         RecordDiagnostics();
-        ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_NE(RlArchiveTagManagerGet(), nullptr);
-        plain = TestShaderDefine(0x50001, "plain", 0x07040000,
-                                 {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)},
-                                  {"label", LtTypeString, RlDataText("")},
-                                  {"path", LtTypeString, RlDataText("")},
-                                  {"stamp", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 0x1 | 0x40},
-                                  {"hidden", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 0x1 | 0x4}},
-                                 {0x05060300, 0x07040000});
-        // Both reach back to the first format's version, as the kit's own
-        // do: shaders archived then are read under it.
-        TestShaderDefine(0x50002, "matte", 0x07040000, {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)}},
-                         {0x05060300, 0x07040000});
-        TestShaderDefine(0x50003, "none", 0x07040000, {});
-        TestShaderDefine(0x50004, "none", 0x07040000, {});
-        TestShaderDefinePlaceholders();
+        tagged = TestShaderDefine(0x50001, "tagged", 0x07040000,
+                                  {{"count", LtTypeNat32, RlDataNat32(1, LtTypeNat32)},
+                                   {"label", LtTypeString, RlDataText("")},
+                                   {"path", LtTypeString, RlDataText("")},
+                                   {"stamp", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 0x1 | 0x40},
+                                   {"hidden", LtTypeNat32, RlDataNat32(0, LtTypeNat32), 0x1 | 0x4}},
+                                  {0x05060300, 0x07040000});
+        ASSERT_NE(tagged, nullptr);
     }
     void TearDown() override
     {
-        EXPECT_EQ(FakeShadersLive(), 0);
-        if (g_rlRegistry)
-            LiSystemTerminate();
+        ShadingSessionTest::TearDown();
+        EXPECT_EQ(KitShadersLive(), m_live);
     }
-    LtShaderPrototype plain = nullptr;
+    LtShaderPrototype tagged = nullptr;
+    int m_live = 0;
 };
 
 // Records the elements begun, by code, with the attribute set of each.
@@ -153,7 +149,7 @@ void *ReadOne(const Bytes &archive, LtNat32 code, LtStatus expected = 0)
 
 TEST_F(ShaderTags, OnlyArgumentsThatDifferFromTheirDefaultsAreWritten)
 {
-    LtShader shader = LiShaderCreate(0x50001, "plain");
+    LtShader shader = LiShaderCreate(0x50001, "tagged");
     // "stamp" is always written; "hidden" never, whatever it holds.
     ASSERT_EQ(LiShaderSetArg(shader, "hidden", &(const LtData &)RlDataNat32(9, LtTypeNat32)), 0u);
     EXPECT_EQ(Written(shader, 64), std::vector<std::string>({"64", "67 0"}));
@@ -169,7 +165,7 @@ TEST_F(ShaderTags, OnlyArgumentsThatDifferFromTheirDefaultsAreWritten)
 
 TEST_F(ShaderTags, ShaderRoundTripsWithPathsInSlashesAndTheVersionPutBack)
 {
-    LtShader shader = LiShaderCreate(0x50001, "plain");
+    LtShader shader = LiShaderCreate(0x50001, "tagged");
     const LtData five = RlDataNat32(5, LtTypeNat32), label = RlDataText("brick"),
                  path = RlDataText("C:\\maps\\brick.png");
     ASSERT_EQ(LiShaderSetArg(shader, "count", &five), 0u);
@@ -183,7 +179,7 @@ TEST_F(ShaderTags, ShaderRoundTripsWithPathsInSlashesAndTheVersionPutBack)
     EXPECT_STREQ(held.value.str, "C:\\maps\\brick.png");
     auto back = static_cast<LtShader>(ReadOne(Archive(shader, 64), 64));
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(LiShaderGetShaderPrototype(back), plain);
+    EXPECT_EQ(LiShaderGetShaderPrototype(back), tagged);
     LtData got{};
     ASSERT_EQ(LiShaderGetArg(back, "count", &got), 0u);
     EXPECT_EQ(got.value.n32, 5u);
@@ -192,7 +188,7 @@ TEST_F(ShaderTags, ShaderRoundTripsWithPathsInSlashesAndTheVersionPutBack)
     ASSERT_EQ(LiShaderGetArg(back, "path", &got), 0u);
     EXPECT_STREQ(got.value.str, "C:/maps/brick.png");
     // Read under the archived version, then put back.
-    EXPECT_EQ(FakeShaderPrototypeVersion(plain), 0x07040000u);
+    EXPECT_EQ(ShaderPrototypeVersion(tagged), 0x07040000u);
     LiShaderDestroy(back);
     LiShaderDestroy(shader);
 }
@@ -246,9 +242,9 @@ TEST_F(ShaderTags, ArchivedVersionChoosesRealShaderOrPlaceholder)
         bool real;
         LtNat32 overriddenTo;
     } cases[] = {
-        {"no version: the first format's", nullptr, "plain", true, 0x05060300},
-        {"the newest known version", &v0, "plain", true, 0x07040300},
-        {"a newer version", &v1, "plain", false, 0x07040301},
+        {"no version: the first format's", nullptr, "tagged", true, 0x05060300},
+        {"the newest known version", &v0, "tagged", true, 0x07040300},
+        {"a newer version", &v1, "tagged", false, 0x07040301},
         {"an unknown prototype", &v0, "velvet", false, 0},
     };
     for (const Case &c : cases) {
@@ -258,14 +254,14 @@ TEST_F(ShaderTags, ArchivedVersionChoosesRealShaderOrPlaceholder)
         EXPECT_EQ(tag->ReadEnd(&r.element, 0), 0u) << c.what;
         LtShader shader = r.HandedUp();
         ASSERT_NE(shader, nullptr) << c.what;
-        EXPECT_EQ(FakeShaderName(shader), c.real ? "plain" : "unknown") << c.what;
+        EXPECT_EQ(ShaderPrototypeName(shader), c.real ? "tagged" : "unknown") << c.what;
         if (!c.real) {
-            EXPECT_EQ(FakeShaderPlaceholder(shader).name, c.name);
-            EXPECT_EQ(FakeShaderPlaceholder(shader).shaderClass, 0x50001u);
+            EXPECT_EQ(ShaderPlaceholder(shader).name, c.name);
+            EXPECT_EQ(ShaderPlaceholder(shader).shaderClass, 0x50001u);
         }
         // Whatever version the read was made under, the prototype's is put
         // back.
-        EXPECT_EQ(FakeShaderPrototypeVersion(plain), 0x07040000u) << c.what;
+        EXPECT_EQ(ShaderPrototypeVersion(tagged), 0x07040000u) << c.what;
     }
 }
 
@@ -273,7 +269,7 @@ TEST_F(ShaderTags, ShaderWithoutClassOrNameFails)
 {
     LtNat32 v = 0x07040000;
     for (int missing = 0; missing < 2; ++missing) {
-        Reading r(&v, missing == 0 ? 0 : 0x50001, missing == 1 ? nullptr : "plain");
+        Reading r(&v, missing == 0 ? 0 : 0x50001, missing == 1 ? nullptr : "tagged");
         EXPECT_EQ(r.element.tag->ReadBegin(&r.element), 2u);
         EXPECT_EQ(r.element.tag->ReadEnd(&r.element, 2), 2u);
         EXPECT_EQ(r.HandedUp(), nullptr);
@@ -289,9 +285,9 @@ TEST_F(ShaderTags, PlaceholderKeepsItsArgumentsAndWritesBackTheSameBytes)
     const Bytes first = Archive(placeholder, 64);
     auto back = static_cast<LtShader>(ReadOne(first, 64));
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(FakeShaderPlaceholder(back).name, "velvet");
-    EXPECT_EQ(FakeShaderPlaceholder(back).shaderClass, 0x50002u);
-    EXPECT_EQ(FakeShaderPlaceholder(back).version, 0x07050000u);
+    EXPECT_EQ(ShaderPlaceholder(back).name, "velvet");
+    EXPECT_EQ(ShaderPlaceholder(back).shaderClass, 0x50002u);
+    EXPECT_EQ(ShaderPlaceholder(back).version, 0x07050000u);
     LtData got{};
     ASSERT_EQ(RlShaderUnknownGetArg(back, "sheen", &got), 0u);
     EXPECT_EQ(got.value.n32, 12u);
@@ -307,7 +303,7 @@ TEST_F(ShaderTags, PlaceholderKeepsItsArgumentsAndWritesBackTheSameBytes)
 TEST_F(ShaderTags, ArgChildValuesWithAGroupIdArePassedOver)
 {
     LtNat32 v = 0x07040000;
-    Reading shader(&v, 0x50001, "plain");
+    Reading shader(&v, 0x50001, "tagged");
     ASSERT_EQ(shader.element.tag->ReadBegin(&shader.element), 0u);
     LcElementFrame arg;
     arg.parent = &shader.element;
@@ -340,10 +336,12 @@ TEST_F(ShaderTags, ArgChildValuesWithAGroupIdArePassedOver)
     EXPECT_EQ(got.value.n32, 8u);
 }
 
+// A material of the shading module starts with "plain", "matte" and a
+// "none" transparency and displacement: those two are never written.
 TEST_F(ShaderTags, MaterialWritesItsShadersOtherThanNone)
 {
     LtMaterial material = LiMaterialCreate();
-    LtShader colour = LiShaderCreate(0x50001, "plain");
+    LtShader colour = LiShaderCreate(0x50001, "tagged");
     const LtData three = RlDataNat32(3, LtTypeNat32);
     ASSERT_EQ(LiShaderSetArg(colour, "count", &three), 0u);
     LtShader clear = LiShaderCreate(0x50003, "none");
@@ -351,23 +349,27 @@ TEST_F(ShaderTags, MaterialWritesItsShadersOtherThanNone)
     ASSERT_EQ(LiMaterialSetShader(material, clear), 0u);
     LiShaderDestroy(colour);
     LiShaderDestroy(clear);
-    EXPECT_EQ(Written(material, 65), std::vector<std::string>({"65", "64", "67 3", "67 0"}));
+    // The colour with its count and stamp, then the matte with nothing
+    // that differs from its defaults.
+    EXPECT_EQ(Written(material, 65), std::vector<std::string>({"65", "64", "67 3", "67 0", "64"}));
     auto back = static_cast<LtMaterial>(ReadOne(Archive(material, 65), 65));
     ASSERT_NE(back, nullptr);
     ASSERT_NE(LiMaterialGetShader(back, 0x50001), nullptr);
-    EXPECT_EQ(LiShaderGetShaderPrototype(LiMaterialGetShader(back, 0x50001)), plain);
+    EXPECT_EQ(LiShaderGetShaderPrototype(LiMaterialGetShader(back, 0x50001)), tagged);
     LtData got{};
     ASSERT_EQ(LiShaderGetArg(LiMaterialGetShader(back, 0x50001), "count", &got), 0u);
     EXPECT_EQ(got.value.n32, 3u);
-    EXPECT_EQ(LiMaterialGetShader(back, 0x50003), nullptr);
+    EXPECT_EQ(ShaderPrototypeName(LiMaterialGetShader(back, 0x50002)), "matte");
+    // Not read: the material read back has the transparency it starts with.
+    EXPECT_EQ(ShaderPrototypeName(LiMaterialGetShader(back, 0x50003)), "none");
     LiMaterialDestroy(back);
 
-    // Only "none" shaders and no texture space: no children.
+    // "none" shaders and no texture space add no children.
     LtMaterial bare = LiMaterialCreate();
     LtShader none = LiShaderCreate(0x50004, "none");
     ASSERT_EQ(LiMaterialSetShader(bare, none), 0u);
     LiShaderDestroy(none);
-    EXPECT_EQ(Written(bare, 65), std::vector<std::string>({"65"}));
+    EXPECT_EQ(Written(bare, 65), std::vector<std::string>({"65", "64", "64"}));
     LiMaterialDestroy(bare);
     LiMaterialDestroy(material);
 }

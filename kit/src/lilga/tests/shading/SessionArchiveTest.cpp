@@ -2,7 +2,9 @@
 // file's first bytes), the first two objects, a session and its model
 // primitives read back in both forms, damaged and cut files, the search
 // folder a restore adds and takes out again, and the older layout whose
-// primitives name their material and texture space by entity path.
+// primitives name their material and texture space by entity path. The
+// kit runs with the real shading module, the standard set and the classic
+// and pro lights, beside the shader index and description stand-ins.
 #include "FakeEntityCreators.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
@@ -11,9 +13,12 @@
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
+#include "liitface.h"
+#include "lishclas.h"
+#include "lishpro.h"
+#include "lishslte.h"
+#include "livm.h"
 #include "LcArchiveOptions.h"
 #include "TkXmlTextParser.h"
 #include "licrypto.h"
@@ -43,6 +48,10 @@
 #include <unistd.h>
 #include <vector>
 
+// The shading module's entry (its header's names clash with the session
+// manager's material class).
+LI_EXPORT LtStatus LiEntryShader(LtNat32 query, LtData *answer);
+
 namespace
 {
 
@@ -65,13 +74,27 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         FakeShaderIndexAddDefaults();
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
-              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : {LiEntryMemory,
+                                  LiEntryShaderDatabase,
+                                  LiEntryCrypto,
+                                  LiEntryRLAIO,
+                                  LiEntryObject,
+                                  LiEntryIOManager,
+                                  LiEntryDriver,
+                                  LiEntryDriverJPG,
+                                  LiEntryView,
+                                  LiEntryGeometry,
+                                  LiEntryTransforms,
+                                  LiEntryPolygons,
+                                  FakeNeighbourModulesEntry,
+                                  LiEntryVirtualMachine,
+                                  LiEntryShader,
+                                  LiEntrySuperLiteShaders,
+                                  LiEntryInterfaces,
+                                  LiEntryClassicShaders,
+                                  LiEntryProShaders,
+                                  LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
-        // Defined as the kit starts: the session manager's start makes shaders.
-        TestShadersAtStart() = [=] { TestShaderDefineDefaults(); };
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
@@ -497,6 +520,13 @@ TEST_F(SessionArchive, TheOlderLayoutAttachesMaterialsByPathAndMakesMissingOnes)
     Forget(s);
     ASSERT_EQ(LiEntityDestroy(s), 0u);
 
+    // The material made for the missing path renders its preview: the
+    // thumbnail scene the first preview makes stays until the kit ends.
+    LtEntity first = LiEntityCreateMaterial("first", nullptr);
+    ASSERT_NE(first, nullptr);
+    LiEntityAction(first, 0x8001, nullptr);
+    ASSERT_EQ(LiEntityDestroy(first), 0u);
+    const LtNat32 entities = RlEntityLiveCount();
     LtEntity back = Restore(path);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(LiSessionGet(), back);
@@ -527,6 +557,7 @@ TEST_F(SessionArchive, TheOlderLayoutAttachesMaterialsByPathAndMakesMissingOnes)
     EXPECT_EQ(RlSessionRecordOf(back)->flags & kRlSessionModelOwned, 0u);
     Forget(back);
     ASSERT_EQ(LiEntityDestroy(back), 0u);
+    EXPECT_EQ(RlEntityLiveCount(), entities) << "the restored session leaves no entity behind";
 }
 
 TEST_F(SessionArchive, APrimitiveReachableTwiceIsResolvedOnce)
