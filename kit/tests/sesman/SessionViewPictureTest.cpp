@@ -1741,11 +1741,12 @@ protected:
     std::vector<LtMaterial> looks_;
 };
 
-// An export's copy of the view borrows the view's object: the first copy
-// regenerates it (the copy draws into no window), a later copy after the
-// sphere turned teal shades only the sphere again, its picture that of a
-// fresh regeneration of the teal road, and the view keeps its cache
-// throughout.
+// An export's copy of the view borrows the view's object: the first copy,
+// of the view's size and camera, renders from the cache with nothing to
+// shade again, a later copy after the sphere turned teal shades only the
+// sphere again, its picture that of a fresh regeneration of the teal road,
+// the view keeps its cache throughout, and its own next render is a cache
+// rendering too.
 TEST_F(SessionViewIIRCopies, AnExportsCopyRendersFromTheViewsCacheAndShadesOnlyWhatChanged)
 {
     LtEntity entity = nullptr;
@@ -1758,13 +1759,20 @@ TEST_F(SessionViewIIRCopies, AnExportsCopyRendersFromTheViewsCacheAndShadesOnlyW
     RlIIRObject *made = s->iir;
     ASSERT_NE(made, nullptr);
 
-    // The first copy: a regeneration of the view's object, no other made.
+    // The first copy: the view's object, no other made, and the view as
+    // the object recorded it (its clipping too), so nothing is shaded again.
+    const std::vector<uint8_t> window(images_[0]->data,
+                                      images_[0]->data + size_t{images_[0]->stride} * kHeight);
     Mark(made);
     RlSessionViewRecord *first = RenderCopy();
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(s->iir, made) << "the view's cache stays";
     ASSERT_EQ(RlSessionViewRenderStateOf(first)->iir, made);
-    EXPECT_FALSE(Marked(Cache(made))) << "a copy that draws elsewhere regenerates";
+    EXPECT_TRUE(Marked(Cache(made))) << "the copy of the unchanged view regenerated";
+    size_t apart = 0;
+    for (size_t i = 3; i < window.size(); ++i)
+        apart += images_[0]->data[i] != window[i];
+    EXPECT_EQ(apart, 0u) << "the copy's picture is not the view's";
     ASSERT_EQ(LiEntityDestroy(copies_.back()), 0u);
     copies_.back() = nullptr;
     EXPECT_EQ(s->iir, made) << "a copy that goes hands the object back";
@@ -1805,9 +1813,11 @@ TEST_F(SessionViewIIRCopies, AnExportsCopyRendersFromTheViewsCacheAndShadesOnlyW
         }
         copy = nullptr;
     }
+    Mark(made);
     EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
     EXPECT_EQ(s->iir, made);
     EXPECT_EQ(LiIIRObjectGet(), made);
+    EXPECT_TRUE(Marked(Cache(made))) << "the view regenerated after its copies";
 }
 
 // A copy's regeneration that is interrupted leaves the borrowed cache
