@@ -1506,7 +1506,7 @@ LtStatus RlSessionViewRedisplay(RlSessionViewRecord *r)
     // export): that render keeps its driver and its screen buffer, and the
     // stored image goes to this view's driver alone, not through the
     // buffer's hooks into the render's picture.
-    _LtDriver *keptDriver = LiDriverGet ? LiDriverGet() : nullptr;
+    _LtDriver *keptDriver = LiDriverGet();
     const PostprocessCalls buffers = FetchPostprocess();
     RlScreenBuffer *keptBuffer = buffers.current && buffers.makeCurrent ? buffers.current() : nullptr;
     if (keptBuffer)
@@ -1528,7 +1528,7 @@ LtStatus RlSessionViewRedisplay(RlSessionViewRecord *r)
     }
     status |= RlSessionViewDrawOverlay(r);
     // The driver first: making the buffer current hooks the current one.
-    if (LiDriverSet && keptDriver && keptDriver != driver)
+    if (keptDriver && keptDriver != driver)
         LiDriverSet(keptDriver);
     if (keptBuffer)
         buffers.makeCurrent(keptBuffer);
