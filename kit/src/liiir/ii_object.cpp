@@ -333,6 +333,11 @@ LtStatus RlIIRViewRecord(RlIIRObject *object)
     LtView current = LiViewGet();
     if (!current)
         return kRlIIRBad;
+    // Recorded as the render will see it: a clipping or size set since the
+    // view was last evaluated is in the record, as in the view a later
+    // scene-change test evaluates and compares with it.
+    if (LtStatus status = LiViewEvaluate(current); status & 0x2)
+        return status;
     LtView copy = LiViewCopy(current);
     if (!copy)
         return kRlIIRNoMemory;

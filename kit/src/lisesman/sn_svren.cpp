@@ -1490,6 +1490,16 @@ LtStatus RlSessionViewRedisplay(RlSessionViewRecord *r)
     if (!s || !r->image || !r->driver)
         return kRefused;
     s->updating |= 0x02;
+    // A redisplay may come while another view renders on this thread (an
+    // application repainting its window from a progress report of an
+    // export): that render keeps its driver and its screen buffer, and the
+    // stored image goes to this view's driver alone, not through the
+    // buffer's hooks into the render's picture.
+    _LtDriver *keptDriver = LiDriverGet();
+    const PostprocessCalls buffers = FetchPostprocess();
+    RlScreenBuffer *keptBuffer = buffers.current && buffers.makeCurrent ? buffers.current() : nullptr;
+    if (keptBuffer)
+        buffers.makeCurrent(nullptr);
     auto *driver = static_cast<_LtDriver *>(r->driver);
     LiDriverSet(driver);
     if (r->device) {
@@ -1503,6 +1513,11 @@ LtStatus RlSessionViewRedisplay(RlSessionViewRecord *r)
         status = LiDriverCopyImage(driver, r->image);
     }
     status |= RlSessionViewDrawOverlay(r);
+    // The driver first: making the buffer current hooks the current one.
+    if (keptDriver && keptDriver != driver)
+        LiDriverSet(keptDriver);
+    if (keptBuffer)
+        buffers.makeCurrent(keptBuffer);
     s->updating &= ~LtNat32(0x02);
     return status;
 }

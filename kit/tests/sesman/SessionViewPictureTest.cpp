@@ -1741,11 +1741,12 @@ protected:
     std::vector<LtMaterial> looks_;
 };
 
-// An export's copy of the view borrows the view's object: the first copy
-// regenerates it (the copy draws into no window), a later copy after the
-// sphere turned teal shades only the sphere again, its picture that of a
-// fresh regeneration of the teal road, and the view keeps its cache
-// throughout.
+// An export's copy of the view borrows the view's object: the first copy,
+// of the view's size and camera, renders from the cache with nothing to
+// shade again, a later copy after the sphere turned teal shades only the
+// sphere again, its picture that of a fresh regeneration of the teal road,
+// the view keeps its cache throughout, and its own next render is a cache
+// rendering too.
 TEST_F(SessionViewIIRCopies, AnExportsCopyRendersFromTheViewsCacheAndShadesOnlyWhatChanged)
 {
     LtEntity entity = nullptr;
@@ -1758,13 +1759,20 @@ TEST_F(SessionViewIIRCopies, AnExportsCopyRendersFromTheViewsCacheAndShadesOnlyW
     RlIIRObject *made = s->iir;
     ASSERT_NE(made, nullptr);
 
-    // The first copy: a regeneration of the view's object, no other made.
+    // The first copy: the view's object, no other made, and the view as
+    // the object recorded it (its clipping too), so nothing is shaded again.
+    const std::vector<uint8_t> window(images_[0]->data,
+                                      images_[0]->data + size_t{images_[0]->stride} * kHeight);
     Mark(made);
     RlSessionViewRecord *first = RenderCopy();
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(s->iir, made) << "the view's cache stays";
     ASSERT_EQ(RlSessionViewRenderStateOf(first)->iir, made);
-    EXPECT_FALSE(Marked(Cache(made))) << "a copy that draws elsewhere regenerates";
+    EXPECT_TRUE(Marked(Cache(made))) << "the copy of the unchanged view regenerated";
+    size_t apart = 0;
+    for (size_t i = 3; i < window.size(); ++i)
+        apart += images_[0]->data[i] != window[i];
+    EXPECT_EQ(apart, 0u) << "the copy's picture is not the view's";
     ASSERT_EQ(LiEntityDestroy(copies_.back()), 0u);
     copies_.back() = nullptr;
     EXPECT_EQ(s->iir, made) << "a copy that goes hands the object back";
@@ -1805,9 +1813,11 @@ TEST_F(SessionViewIIRCopies, AnExportsCopyRendersFromTheViewsCacheAndShadesOnlyW
         }
         copy = nullptr;
     }
+    Mark(made);
     EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
     EXPECT_EQ(s->iir, made);
     EXPECT_EQ(LiIIRObjectGet(), made);
+    EXPECT_TRUE(Marked(Cache(made))) << "the view regenerated after its copies";
 }
 
 // A copy's regeneration that is interrupted leaves the borrowed cache
@@ -1842,6 +1852,63 @@ TEST_F(SessionViewIIRCopies, AnInterruptedRegenerationOfACopyEndsTheViewsObject)
     EXPECT_EQ(RlSessionViewExecute(r, 0x1), 0u);
     EXPECT_NE(s->iir, nullptr) << "made again";
     EXPECT_EQ(LiIIRObjectGet(), s->iir);
+}
+
+// A window's redisplay that comes while another view renders through a
+// screen buffer (an application repainting from a progress report of an
+// export) draws the window's picture to the window alone: the render
+// keeps its driver, its buffer stays current and nothing of the window's
+// picture goes into it.
+TEST_F(SessionViewIIRCopies, ARedisplayDuringAnotherRenderKeepsThatRendersDriverAndBuffer)
+{
+    LtEntity entity = nullptr;
+    RlSessionViewRecord *r = IIRView(&entity);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u);
+    // The picture the window keeps, which the view owns, a copy of what
+    // the render drew.
+    ASSERT_EQ(r->image, nullptr);
+    r->image = LiImageCreate();
+    ASSERT_NE(r->image, nullptr);
+    r->image->width = kWidth;
+    r->image->height = kHeight;
+    ASSERT_EQ(LiImageAllocateData(r->image), 0u);
+    std::memcpy(r->image->data, images_[0]->data, size_t{images_[0]->stride} * kHeight);
+
+    // The export's render: its own driver, and a buffer of its own size
+    // current, filled with a colour no road picture has.
+    _LtDriver *exported = LiDriverFindFromName("lidrvjpg");
+    ASSERT_NE(exported, nullptr);
+    constexpr LtNat32 kSide = 40;
+    LtScreenBuffer buffer = LiScreenBufferCreate();
+    ASSERT_NE(buffer, nullptr);
+    const LtData side = RlDataNat32(kSide);
+    ASSERT_EQ(LiScreenBufferSetControl(buffer, LI_CONTROL_SCREEN_BUFFER_WIDTH, &side), 0u);
+    ASSERT_EQ(LiScreenBufferSetControl(buffer, LI_CONTROL_SCREEN_BUFFER_HEIGHT, &side), 0u);
+    ASSERT_EQ(LiScreenBufferAllocateData(buffer, LI_SCREEN_BUFFER_COLOUR), 0u);
+    std::vector<double> violet(3 * kSide);
+    for (LtNat32 x = 0; x < kSide; ++x)
+        violet[3 * x] = 0.5, violet[3 * x + 1] = 0.0, violet[3 * x + 2] = 1.0;
+    for (LtNat32 y = 0; y < kSide; ++y)
+        ASSERT_EQ(LiScreenBufferSetScanRGBFloat(buffer, y, violet.data()), 0u);
+    ASSERT_EQ(LiDriverSet(exported), 0u);
+    ASSERT_EQ(LiScreenBufferSet(buffer), 0u);
+
+    // What the window's driver answers is its own; the render's state is
+    // what counts here.
+    RlSessionViewRedisplay(r);
+    EXPECT_EQ(LiDriverGet(), exported) << "the render lost its driver";
+    EXPECT_EQ(LiScreenBufferGet(), buffer) << "the render lost its buffer";
+    size_t touched = 0;
+    std::vector<double> row(3 * kSide);
+    for (LtNat32 y = 0; y < kSide; ++y) {
+        ASSERT_EQ(LiScreenBufferGetScanRGBFloat(buffer, y, row.data()), 0u);
+        for (size_t i = 0; i < row.size(); ++i)
+            touched += row[i] != violet[i];
+    }
+    EXPECT_EQ(touched, 0u) << "the window's picture went into the render's buffer";
+    ASSERT_EQ(LiScreenBufferSet(nullptr), 0u);
+    ASSERT_EQ(LiScreenBufferDestroy(buffer), 0u);
 }
 
 } // namespace

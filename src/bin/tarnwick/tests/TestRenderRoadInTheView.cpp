@@ -14,6 +14,7 @@
 // The kit's headers come before Qt's, whose "slots" they would read as a
 // macro.
 #include "dr_drivr.h"
+#include "ii_object.h"
 #include "liitface.h"
 #include "sn_api.h"
 #include "sn_shdes.h"
@@ -82,6 +83,9 @@ constexpr LtNat32 kRayTracer = 0x890001;
 constexpr LtNat32 kReviewStyle = 0x170063;
 // The ray tracer's radio among the render options' eleven.
 constexpr unsigned kRayTracerRadio = 7;
+// The interactive renderer's method and its radio.
+constexpr LtNat32 kInteractive = 0x720005;
+constexpr unsigned kInteractiveRadio = 9;
 // The export dialog's formats and size modes by their places in its lists.
 constexpr int kJpeg = 2, kBitmap = 3, kExplicitSize = 0, kViewsSize = 2;
 
@@ -193,6 +197,15 @@ protected:
                     modal->reject();
                 return;
             }
+            // A message the program shows once the steps are taken tells
+            // why what they asked for failed: it is kept and closed, or the
+            // test would wait in its loop.
+            if (next == steps.size())
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    m_told = box->text().toStdString();
+                    box->reject();
+                    return;
+                }
             if (next < steps.size() && steps[next].ready()) {
                 // The step counts as taken before it acts: what it does may
                 // run a loop of its own, inside which the timer goes on.
@@ -251,7 +264,10 @@ protected:
     }
 
     // Editors, Render Options on the bar, then the ray tracer's radio.
-    void ChooseTheRayTracer()
+    void ChooseTheRayTracer() { ChooseMethod(kRayTracerRadio, kRayTracer); }
+    // Editors, Render Options on the bar, then the radio at index, which
+    // gives the view the method; OK.
+    void ChooseMethod(unsigned index, LtNat32 method)
     {
         QPushButton *editors = DialogBar()->GetEditorsButton();
         ASSERT_TRUE(editors && editors->isEnabled());
@@ -269,7 +285,7 @@ protected:
                   }}},
                 [] { return ShownWidget<LcOptionsRender>() != nullptr; }));
         LcOptionsRender *panel = ShownWidget<LcOptionsRender>();
-        QRadioButton *radio = panel->Radio(kRayTracerRadio);
+        QRadioButton *radio = panel->Radio(index);
         ASSERT_NE(radio, nullptr);
         ASSERT_TRUE(tarnwicktest::WaitFor([&] {
             QApplication::processEvents();
@@ -280,7 +296,7 @@ protected:
         ASSERT_TRUE(tarnwicktest::WaitFor(
             [&] {
                 QApplication::processEvents();
-                return Method() == kRayTracer;
+                return Method() == method;
             },
             30))
             << "the view's method is " << std::hex << Method();
@@ -299,7 +315,7 @@ protected:
             },
             30))
             << "OK left the render options open";
-        EXPECT_EQ(Method(), kRayTracer);
+        EXPECT_EQ(Method(), method);
     }
 
     // The bar's Editors menu's entry named entry: its panel, of class
@@ -501,11 +517,11 @@ protected:
                          [] {
                              tarnwicktest::Xdo({"key", "--clearmodifiers", "Return"});
                          }});
+        m_told.clear();
         ASSERT_NO_FATAL_FAILURE(
             Run(std::move(steps), [] { return QApplication::activeModalWidget() == nullptr; }));
         // What the program told the user, when it did.
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            ADD_FAILURE() << box->text().toStdString();
+        EXPECT_EQ(m_told, "") << Log();
     }
 
     // File, Save As by keys; the file dialog given the name.
@@ -611,6 +627,8 @@ protected:
 
     std::string m_plant;
     std::unique_ptr<QTimer> m_steps;
+    // The last message the program showed after a run's steps.
+    std::string m_told;
 };
 
 TEST_F(RenderRoadInTheView, ARayTracedReviewDressedLitExportedKeptAndRenderedAgain)
@@ -1094,6 +1112,109 @@ TEST_F(RenderRoadInTheView, ARenderToAFileWithALineMethodIsTheReviewsLinesOnACle
     EXPECT_LT(Differing(hiddenAfter, hiddenBefore) / (double(hiddenAfter.width()) * hiddenAfter.height()),
               0.01);
     EXPECT_EQ(DialogBar()->GetSession()->IsGeometryBuilt(), 0);
+}
+
+namespace
+{
+
+QImage Read(const std::string &path)
+{
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+}
+
+// The largest difference of a channel between a and b; 256 for pictures
+// of different sizes.
+int Furthest(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 256;
+    int furthest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                furthest = std::max(furthest, std::abs(d));
+        }
+    return furthest;
+}
+
+} // namespace
+
+// The interactive renderer chosen in the render options: the bar's render
+// makes the view's cache, and an export of another size renders a copy of
+// the view from that cache, which the view keeps (the window repaints
+// during the export without drawing into the export's picture). After
+// Polished Steel is dropped on a pipe the next export of that size shows
+// the steel, and is the picture a fresh regeneration of that size gives.
+TEST_F(RenderRoadInTheView, AnInteractiveExportKeepsTheViewsCacheAndShowsAMaterialDroppedSince)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBar());
+    ASSERT_NE(DialogBar(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChooseMethod(kInteractiveRadio, kInteractive));
+    const QImage r0 = RenderByTheBar("iir0.png");
+    ASSERT_FALSE(r0.isNull());
+    RlIIRObject *held = LiIIRObjectGet();
+    ASSERT_NE(held, nullptr) << "the bar's render made no cache";
+
+    const int width = 200, other = 160;
+    const std::string first = m_folder + "/first.bmp", second = m_folder + "/second.bmp",
+                      aside = m_folder + "/aside.bmp", fresh = m_folder + "/fresh.bmp";
+    const int renders = ExportRenders();
+    ASSERT_NO_FATAL_FAILURE(Export(first, kBitmap, kExplicitSize, width));
+    EXPECT_EQ(ExportRenders(), renders + 1);
+    ASSERT_EQ(LiIIRObjectGet(), held) << "the export ended the view's cache";
+    EXPECT_EQ(int(held->width), width) << "the export's copy did not render from the view's cache";
+    const QImage a = Read(first);
+    ASSERT_EQ(a.width(), width);
+
+    // Polished Steel onto the pipe the view shows largest.
+    _LtEntity *library = DialogBar()->GetManager(0)->GetTreeDirectory();
+    LcTreeCtrl *tree = LibraryTree(library);
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem *archive = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->text(0) == QStringLiteral("Stock Materials"))
+            archive = tree->topLevelItem(i);
+    ASSERT_NE(archive, nullptr) << "no stock archive in the library's tree";
+    tree->expandItem(archive);
+    QApplication::processEvents();
+    QTreeWidgetItem *steel = nullptr;
+    for (int i = 0; i < archive->childCount(); ++i)
+        if (archive->child(i)->text(0) == QStringLiteral("Polished Steel"))
+            steel = archive->child(i);
+    ASSERT_NE(steel, nullptr) << "the stock archive shows no Polished Steel";
+    tree->scrollToItem(steel);
+    QApplication::processEvents();
+    CancelFileQuestions();
+    Target target;
+    ASSERT_NO_FATAL_FAILURE(FindPipe(r0, &target));
+    LcOmView *view = m_frame->GetActiveOmView();
+    ASSERT_NO_FATAL_FAILURE(Drag(tree, tree->viewport()->mapToGlobal(tree->visualItemRect(steel).center()),
+                                 view->mapToGlobal(view->GetRenderRect().topLeft() + target.drop),
+                                 target.pipe));
+    ASSERT_EQ(Mappings(), std::vector<std::string>{NameOf(target.pipe) + ">Polished Steel"});
+    m_cancel.stop();
+
+    ASSERT_NO_FATAL_FAILURE(Export(second, kBitmap, kExplicitSize, width));
+    EXPECT_EQ(ExportRenders(), renders + 2);
+    EXPECT_EQ(LiIIRObjectGet(), held);
+    const QImage b = Read(second);
+    ASSERT_EQ(b.size(), a.size());
+    long changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            changed += !Near(a.pixel(x, y), b.pixel(x, y));
+    EXPECT_GT(changed, 50) << "the steel pipe does not show";
+    EXPECT_LT(changed, long(a.width()) * a.height() / 4) << "more changed than the pipe";
+
+    // An export of another size regenerates the cache, and the next of the
+    // first size regenerates it again: a fresh picture of the steel pipe.
+    ASSERT_NO_FATAL_FAILURE(Export(aside, kBitmap, kExplicitSize, other));
+    EXPECT_EQ(int(held->width), other);
+    ASSERT_NO_FATAL_FAILURE(Export(fresh, kBitmap, kExplicitSize, width));
+    EXPECT_EQ(ExportRenders(), renders + 4);
+    EXPECT_EQ(LiIIRObjectGet(), held);
+    EXPECT_LE(Furthest(b, Read(fresh)), 1) << "the export is not the regeneration's picture";
 }
 
 namespace
