@@ -10,6 +10,7 @@
 #include "FakeGeometry.h"
 #include "RenderStyleRecorder.h"
 #include "ShaderCount.h"
+#include "ShaderNames.h"
 #include "TestMeshes.h"
 #include "TestShaders.h"
 #include "VmTestProgram.h"
@@ -34,14 +35,6 @@
 
 namespace
 {
-
-LtNat32 ClassOf(LtShader shader)
-{
-    LtNat32 shaderClass = 0, count = 0;
-    const char *name = nullptr;
-    const char *const *names = nullptr;
-    return shader && LiShaderEnquire(shader, &shaderClass, &name, &count, &names) == 0 ? shaderClass : 0;
-}
 
 // Every prototype the database holds, by class and name.
 using Registered = std::map<std::pair<LtNat32, std::string>, LtShaderPrototype>;
@@ -262,7 +255,7 @@ TEST_F(InterfacesTest, InterfacesByClass)
         LtShader shader = LiInterfaceCreate(c.interfaceClass, "style");
         EXPECT_EQ(shader != nullptr, c.made) << std::hex << c.interfaceClass;
         if (shader) {
-            EXPECT_EQ(ClassOf(shader), 0x8C0001u);
+            EXPECT_EQ(ShaderPrototypeClass(shader), 0x8C0001u);
             EXPECT_TRUE(Recorded().empty());
             LiShaderDestroy(shader);
         } else {
