@@ -6,7 +6,6 @@
 // stored at each stream layout and in the tagged archive.
 #include "FuzzByteStream.h"
 #include "../../../tests/fakes/FakeMaterials.cpp"
-#include "../../../tests/fakes/FakeRenderStyles.cpp"
 #include "../tools/ShaderIndexKit.h"
 #include "liiomgr.h"
 #include "liobject.h"

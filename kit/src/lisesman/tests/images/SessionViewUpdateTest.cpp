@@ -124,7 +124,7 @@ LtStatus PresentModule(LtNat32 query, LtData *answer)
 
 // A recording OpenGL module (111) and OpenGL driver module (116): the
 // calls the OpenGL path makes, in order, with the module's controls held
-// here. Executes of the method's interface (the render-style stand-in)
+// here. Executes of the method's interface (its recording entries)
 // show as "interface" where they happen.
 struct GlRecorder
 {
