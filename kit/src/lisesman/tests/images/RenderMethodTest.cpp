@@ -137,7 +137,7 @@ protected:
     {
         LtData d{};
         EXPECT_EQ(LiShaderGetArg(s, name, &d), 0u) << name;
-        return d.type == LtTypeFloat ? d.value.single : d.value.d;
+        return d.type == LtTypeSingle ? d.value.single : d.value.d;
     }
     RlRenderMethodSlot slot{};
     int shaders = 0;
@@ -216,6 +216,8 @@ TEST_F(RenderMethods, KitOptionsAreCopiedFromTheRendererControls)
     ASSERT_EQ(RlRenderMethodSetId(&slot, 0x880001), 0u);
     ASSERT_NE(slot.shader, nullptr);
     EXPECT_EQ(Word(slot.shader, "oversampling level"), 4u);
+    // The standard set's argument is a float, held as a double like every
+    // float value.
     EXPECT_DOUBLE_EQ(Real(slot.shader, "min ray contribution"), 25.0) << "100 times the control";
     // A control that cannot be read stops the later steps; the interface
     // is made all the same.
