@@ -519,8 +519,9 @@ TEST_F(ShaderPrototypeTest, ALaterRegistrationOfTheSameNameReplacesTheEarlierInT
         d.value.v[0] = d.value.v[1] = d.value.v[2] = v;
         return d;
     };
-    ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50001, .name = "plain", .arguments = {{"colour", colour(1)}}}),
-              0u);
+    ASSERT_EQ(
+        FakeShaderConstruct({.shaderClass = 0x50001, .name = "plain", .arguments = {{"colour", colour(1)}}}),
+        0u);
     LtShaderPrototype older = RlShaderPrototypeFind(0x50001, "plain");
     ASSERT_NE(older, nullptr);
     LtShader fromOlder = LiShaderCreate(0x50001, "plain");
