@@ -81,11 +81,13 @@ bool Control(LtNat32 code, LtData *out)
     return LiControlGet(code, out) == 0;
 }
 
+// Float and double values are held as doubles; only the single type holds
+// a float.
 double Real(const LtData &d)
 {
-    if (d.type == LtTypeFloat)
+    if (d.type == LtTypeSingle)
         return d.value.single;
-    if (d.type == LtTypeDouble)
+    if (d.type == LtTypeFloat || d.type == LtTypeDouble)
         return d.value.d;
     return static_cast<double>(d.value.n32);
 }
@@ -110,7 +112,7 @@ bool CopyOption(LtShader s, LtNat32 control, const char *name, Kind kind, double
     if (kind == Kind::Real) {
         const double v = Real(value) * scale;
         differ = v != Real(current);
-        if (current.type == LtTypeFloat)
+        if (current.type == LtTypeSingle)
             wanted.value.single = static_cast<float>(v);
         else
             wanted.value.d = v;

@@ -83,7 +83,7 @@ LtStatus LiDataDictionaryDestroy(RlDataDictionary *dictionary)
     LtStatus status = 0;
     if (dictionary->head) {
         _LtShaderPrototype *head = dictionary->head;
-        bool registered = RlShaderPrototypeFind(head->shaderClass, head->name) == head;
+        bool registered = RlShaderPrototypeIsRegistered(head);
         if (s && s->pending == head)
             s->pending = nullptr;
         status = LiShaderPrototypeDestroyInstance(head);

@@ -144,17 +144,22 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
         if (version < 0x05060000)
             return 18;
         for (RlShaderClassEntry &entry : s->classes) {
-            if (!entry.record || !entry.record->prototypes)
+            if (!entry.record)
                 continue;
-            LtNat32 count = 0;
-            if (LtStatus status = LiCollectionGetCount(entry.record->prototypes, 0, &count))
-                return status;
-            for (LtNat32 i = 0; i < count; ++i) {
-                void *element = nullptr;
-                if (LtStatus status = LiCollectionGetElement(entry.record->prototypes, 0, i, &element))
+            // Retired prototypes still serve the shaders made from them.
+            for (RlCollection *held : {entry.record->prototypes, entry.record->retired}) {
+                if (!held)
+                    continue;
+                LtNat32 count = 0;
+                if (LtStatus status = LiCollectionGetCount(held, 0, &count))
                     return status;
-                // A prototype that cannot switch keeps its interface.
-                RlShaderPrototypeVersionSet(static_cast<LtShaderPrototype>(element), version);
+                for (LtNat32 i = 0; i < count; ++i) {
+                    void *element = nullptr;
+                    if (LtStatus status = LiCollectionGetElement(held, 0, i, &element))
+                        return status;
+                    // A prototype that cannot switch keeps its interface.
+                    RlShaderPrototypeVersionSet(static_cast<LtShaderPrototype>(element), version);
+                }
             }
         }
         s->version = version;
@@ -289,7 +294,7 @@ LtStatus Terminate()
     // the database (the dictionary's head is the dictionary's).
     if (_LtShaderPrototype *pending = s->pending) {
         bool head = s->dictionary && s->dictionary->head == pending;
-        if (!head && RlShaderPrototypeFind(pending->shaderClass, pending->name) != pending)
+        if (!head && !RlShaderPrototypeIsRegistered(pending))
             status |= LiShaderPrototypeDestroyInstance(pending);
     }
     // Prototypes hold the dictionary's own definitions in their argument
@@ -299,6 +304,8 @@ LtStatus Terminate()
         if (RlShaderClassRecord *record = entry.record) {
             if (record->prototypes)
                 status |= LiCollectionDestroy(record->prototypes, ReleaseRegistered);
+            if (record->retired)
+                status |= LiCollectionDestroy(record->retired, ReleaseRegistered);
             LiDeallocate(record->names);
             LiDeallocate(record);
         }

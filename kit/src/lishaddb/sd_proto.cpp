@@ -703,7 +703,7 @@ LtStatus LiShaderPrototypeCommit(LtStatus status)
     _LtShaderPrototype *p = s ? s->pending : nullptr;
     // A prototype that is registered already (the pending slot outlives its
     // commit) is not registered a second time.
-    bool registered = p && RlShaderPrototypeFind(p->shaderClass, p->name) == p;
+    bool registered = p && RlShaderPrototypeIsRegistered(p);
     if (status == 0 && p && !registered) {
         status = LiShaderPrototypeRegister(p);
         if (status == 0)
@@ -730,15 +730,64 @@ LtStatus LiShaderPrototypeRegister(LtShaderPrototype p)
     if (!entry || !entry->record)
         return 18;
     RlShaderClassRecord *record = entry->record;
+    if (RlShaderPrototypeIsRegistered(p))
+        return 0;
     if (!record->prototypes && !(record->prototypes = LiCollectionCreate(entry->name)))
         return 0x20000006;
-    if (LtStatus status = LiCollectionAddElement(record->prototypes, p))
+    // A prototype of the same name already registered gives the new one its
+    // place in the look-ups and is retired: what was made from it, and who
+    // holds it, go on using it until the database ends.
+    LtShaderPrototype older = RlShaderPrototypeFind(p->shaderClass, p->name);
+    if (older) {
+        if (!record->retired && !(record->retired = LiCollectionCreate(entry->name)))
+            return 0x20000006;
+        if (LtStatus status = LiCollectionAddElement(record->retired, older))
+            return status;
+        if (LtStatus status = LiCollectionRemoveElement(record->prototypes, older)) {
+            LiCollectionRemoveElement(record->retired, older);
+            return status;
+        }
+        --record->count;
+    }
+    if (LtStatus status = LiCollectionAddElement(record->prototypes, p)) {
+        if (older && LiCollectionAddElement(record->prototypes, older) == 0) {
+            LiCollectionRemoveElement(record->retired, older);
+            ++record->count;
+        }
         return status;
+    }
     ++record->count;
     LiDeallocate(record->names);
     record->names = nullptr;
     return 0;
 }
+
+bool RlShaderPrototypeIsRegistered(_LtShaderPrototype *p)
+{
+    RlShaderClassEntry *entry = p ? RlShaderClassFind(RlShaderDb(), p->shaderClass) : nullptr;
+    if (!entry || !entry->record)
+        return false;
+    if (RlShaderPrototypeFind(p->shaderClass, p->name) == p)
+        return true;
+    LtNat32 position = 0;
+    return entry->record->retired && LiCollectionGetPosition(entry->record->retired, 0, p, &position) == 0;
+}
+
+namespace
+{
+
+// The prototype retired last under a name, or null.
+_LtShaderPrototype *LatestRetired(RlShaderClassRecord *record, const char *name)
+{
+    for (LtNat32 i = Count(record->retired); name && i-- > 0;) {
+        auto *older = static_cast<_LtShaderPrototype *>(At(record->retired, i));
+        if (older && older->name && std::strcmp(older->name, name) == 0)
+            return older;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 LtStatus LiShaderPrototypeUnregister(LtShaderPrototype p)
 {
@@ -748,11 +797,23 @@ LtStatus LiShaderPrototypeUnregister(LtShaderPrototype p)
     RlShaderClassEntry *entry = RlShaderClassFind(s, p->shaderClass);
     if (!entry || !entry->record || !entry->record->prototypes)
         return 18;
+    // A retired prototype only leaves the retired list.
+    LtNat32 position = 0;
+    if (entry->record->retired && LiCollectionGetPosition(entry->record->retired, 0, p, &position) == 0)
+        return LiCollectionRemoveElement(entry->record->retired, p);
     if (LtStatus status = LiCollectionRemoveElement(entry->record->prototypes, p))
         return status;
     --entry->record->count;
     LiDeallocate(entry->record->names);
     entry->record->names = nullptr;
+    // Taking a registration back gives the prototype it replaced (the latest
+    // one retired under that name) its place again.
+    if (_LtShaderPrototype *older = LatestRetired(entry->record, p->name)) {
+        if (LiCollectionAddElement(entry->record->prototypes, older) == 0) {
+            LiCollectionRemoveElement(entry->record->retired, older);
+            ++entry->record->count;
+        }
+    }
     return 0;
 }
 

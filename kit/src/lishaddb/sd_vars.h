@@ -164,6 +164,10 @@ struct RlShaderClassRecord
     RlCollection *prototypes;
     LtNat32 count;
     const char **names;
+    // Prototypes a later registration of the same name replaced: shaders
+    // made from them and references taken before keep using them, so they
+    // stay until the database ends.
+    RlCollection *retired;
 };
 
 struct RlShaderClassEntry
@@ -213,6 +217,8 @@ void RlShaderDbReadHooks(RlShaderDbState *state);
 // The class table entry of a class, or none.
 RlShaderClassEntry *RlShaderClassFind(RlShaderDbState *state, LtNat32 shaderClass);
 bool RlIsPrototype(const _LtShaderPrototype *prototype);
+// Whether the prototype is held by its class, in the look-ups or retired.
+bool RlShaderPrototypeIsRegistered(_LtShaderPrototype *prototype);
 
 // Diagnostics of module 155: each argument is an int, a text or a pointer.
 struct RlShaderDiagArg

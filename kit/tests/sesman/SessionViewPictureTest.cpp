@@ -508,7 +508,9 @@ protected:
                                        .entries = entries(reinterpret_cast<LtFunc>(ClearAir))}),
                   0u);
     }
-    // The wrapper's prototypes: "two planes" and "plain" backgrounds.
+    // The wrapper's prototypes: "two planes" and "plain" backgrounds, each
+    // only where the kit has none of its own (a later definition of a name
+    // would take the kit's place in the look-ups).
     static void DefineWrapper()
     {
         const LtFunc reset = reinterpret_cast<LtFunc>(NoReset);
@@ -518,19 +520,23 @@ protected:
         LtData colour{};
         colour.type = LtTypeColour;
         const LtData extrapolation = RlDataNat32(0, LtTypeEnum);
-        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50007,
-                                       .name = "two planes",
-                                       .arguments = {{"front shader", none},
-                                                     {"back shader", none},
-                                                     {"front extrapolation", extrapolation},
-                                                     {"back extrapolation", extrapolation}},
-                                       .entries = entries(reinterpret_cast<LtFunc>(WrapperColour))}),
-                  0u);
-        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50007,
-                                       .name = "plain",
-                                       .arguments = {{"colour", colour}},
-                                       .entries = entries(reinterpret_cast<LtFunc>(PlainColour))}),
-                  0u);
+        if (!RlShaderPrototypeFind(0x50007, "two planes")) {
+            ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50007,
+                                           .name = "two planes",
+                                           .arguments = {{"front shader", none},
+                                                         {"back shader", none},
+                                                         {"front extrapolation", extrapolation},
+                                                         {"back extrapolation", extrapolation}},
+                                           .entries = entries(reinterpret_cast<LtFunc>(WrapperColour))}),
+                      0u);
+        }
+        if (!RlShaderPrototypeFind(0x50007, "plain")) {
+            ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50007,
+                                           .name = "plain",
+                                           .arguments = {{"colour", colour}},
+                                           .entries = entries(reinterpret_cast<LtFunc>(PlainColour))}),
+                      0u);
+        }
     }
     // The test's own shaders have no entries in the shipped index: they are
     // announced to it, as an application announces its shaders, so that

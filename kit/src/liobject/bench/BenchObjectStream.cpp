@@ -4,7 +4,6 @@
 // megabyte; and the lookups of shared pointers while writing beside
 // std::unordered_map finds of the same pointers.
 #include "../../../tests/fakes/FakeMaterials.cpp"
-#include "../../../tests/fakes/FakeRenderStyles.cpp"
 #include "BenchRatio.h"
 #include "liobject.h"
 #include "ob_vars.h"

@@ -13,8 +13,11 @@
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "liview.h"
-#include "FakeMaterials.h"
-#include "FakeRenderStyles.h"
+#include "liitface.h"
+#include "lishslte.h"
+#include "livm.h"
+#include "si_entry.h"
+#include "ShaderCount.h"
 #include "FakeSessionViews.h"
 #include "ViewCount.h"
 #include "FuzzByteStream.h"
@@ -121,17 +124,14 @@ bool Start()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
           LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
-          FakeNeighbourModulesEntry, LiEntrySessionManager})
+          FakeNeighbourModulesEntry, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+          LiEntryInterfaces, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0 || FakeShaderDescTagRegister() != 0)
         return false;
-    // Interfaces of two of the stored method ids.
-    for (const char *name : {"photorealistic", "vector"})
-        TestShaderDefine(0x8C0001, name, 1,
-                         {{"interface class", LtTypeNat32, RlDataNat32(0x8C0001)},
-                          {"capabilities", LtTypeNat32, RlDataNat32(0x8)}},
-                         {}, {}, FakeRenderStyleEntries());
+    // The stored method ids' interfaces are the standard set's render
+    // styles ("photorealistic", "vector", "simple shaded").
     if (const char *folder = std::getenv("ETABLE_SEEDS"))
         WriteSeeds(folder);
     return true;
@@ -150,7 +150,7 @@ struct Counts
 
 Counts Now()
 {
-    return {RlEntityLiveCount(), FakeShadersLive(), KitViewsLive(), FakeSessionViews().live};
+    return {RlEntityLiveCount(), KitShadersLive(), KitViewsLive(), FakeSessionViews().live};
 }
 
 void ReadBare(const uint8_t *data, size_t size)

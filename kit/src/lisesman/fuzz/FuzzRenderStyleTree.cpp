@@ -1,15 +1,19 @@
 // Stored entity trees holding render styles, of any bytes, read through
-// LiEntityRead in either back end over the session views' stand-in and the
-// shader database: every input ends in a tree or a clean failure, and
+// LiEntityRead in either back end over the real shader database, shading
+// and interfaces modules and the session views' stand-in: every input ends in a tree or a clean failure, and
 // a failed read leaves no entity, shader description or shader behind.
 #include "FakeGeometry.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "FuzzByteStream.h"
 #include "liview.h"
-#include "FakeRenderStyles.h"
+#include "RenderStyleRecorder.h"
+#include "ShaderCount.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
+#include "liitface.h"
+#include "lishslte.h"
+#include "livm.h"
+#include "si_entry.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "licrypto.h"
@@ -43,7 +47,8 @@ bool Start()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
           LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
-          FakeNeighbourModulesEntry, LiEntrySessionManager})
+          FakeNeighbourModulesEntry, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+          LiEntryInterfaces, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0 || FakeShaderDescTagRegister() != 0)
@@ -56,10 +61,9 @@ bool Start()
                      {{"interface class", LtTypeNat32, Word(0x8C0001)},
                       {"capabilities", LtTypeNat32, Word(5)},
                       {"edge width", LtTypeDouble, width}},
-                     {}, {}, FakeRenderStyleEntries());
-    // The post-process shader of the seeds' post-process lists.
-    if (LiShaderClassCreate(0x440001, "postprocess") != 0)
-        return false;
+                     {}, {}, RecordingStyleEntries());
+    // The post-process shader of the seeds' post-process lists (the
+    // interfaces module made its class).
     LtData level{};
     level.type = LtTypeDouble;
     level.value.d = 0.5;
@@ -82,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const LtFunc before = LiCallBackGet(0x950001);
     const LtNat32 live = RlEntityLiveCount();
-    const int descriptions = FakeSessionViews().live, shaders = FakeShadersLive();
+    const int descriptions = FakeSessionViews().live, shaders = KitShadersLive();
     FuzzInput in{data, size, 0};
     if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0))
         LiEntityDestroy(e);
     if (LiCallBackGet(0x950001) != before || RlEntityLiveCount() != live ||
-        FakeSessionViews().live != descriptions || FakeShadersLive() != shaders)
+        FakeSessionViews().live != descriptions || KitShadersLive() != shaders)
         std::abort();
     return 0;
 }

@@ -507,3 +507,75 @@ TEST_F(ShaderPrototypeTest, DeclaredGlobalsAreMarkedByName)
     EXPECT_EQ(LiShaderUseGlobal("Co"), 18u);
     EXPECT_EQ(RecordedWith(229).size(), 1u);
 }
+
+// A second prototype of a class and name takes the first one's place in
+// every look-up; the first stays alive for the shaders made from it and
+// for references taken before, and both go when the database ends.
+TEST_F(ShaderPrototypeTest, ALaterRegistrationOfTheSameNameReplacesTheEarlierInTheLookUps)
+{
+    auto colour = [](double v) {
+        LtData d{};
+        d.type = LtTypeColour;
+        d.value.v[0] = d.value.v[1] = d.value.v[2] = v;
+        return d;
+    };
+    ASSERT_EQ(
+        FakeShaderConstruct({.shaderClass = 0x50001, .name = "plain", .arguments = {{"colour", colour(1)}}}),
+        0u);
+    LtShaderPrototype older = RlShaderPrototypeFind(0x50001, "plain");
+    ASSERT_NE(older, nullptr);
+    LtShader fromOlder = LiShaderCreate(0x50001, "plain");
+    ASSERT_NE(fromOlder, nullptr);
+    ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50001,
+                                   .name = "plain",
+                                   .arguments = {{"colour", colour(0.5)}, {"glow", Real(0.25)}}}),
+              0u);
+    LtShaderPrototype newer = RlShaderPrototypeFind(0x50001, "plain");
+    ASSERT_NE(newer, nullptr);
+    EXPECT_NE(newer, older);
+    EXPECT_EQ(LiShaderPrototypeFindFromName(0x50001, "plain"), newer);
+    EXPECT_EQ(RlShaderPrototypeGetArgCount(newer), 2u);
+    LtNat32 count = 0;
+    const char *const *names = nullptr;
+    ASSERT_EQ(LiShaderGetPrototypes(0x50001, &count, &names), 0u);
+    ASSERT_EQ(count, 1u);
+    EXPECT_STREQ(names[0], "plain");
+
+    // New shaders are the newer prototype's.
+    LtShader fromNewer = LiShaderCreate(0x50001, "plain");
+    ASSERT_NE(fromNewer, nullptr);
+    EXPECT_EQ(LiShaderGetShaderPrototype(fromNewer), newer);
+    LtData value{};
+    ASSERT_EQ(LiShaderGetArg(fromNewer, "colour", &value), 0u);
+    EXPECT_EQ(value.value.v[0], 0.5);
+    EXPECT_EQ(LiShaderGetArg(fromNewer, "glow", &value), 0u);
+
+    // The older prototype and its shader still answer as they did.
+    EXPECT_EQ(RlShaderPrototypeGetArgCount(older), 1u);
+    EXPECT_EQ(LiShaderGetShaderPrototype(fromOlder), older);
+    ASSERT_EQ(LiShaderGetArg(fromOlder, "colour", &value), 0u);
+    EXPECT_EQ(value.value.v[0], 1.0);
+    LtData grey = colour(0.25);
+    EXPECT_EQ(LiShaderSetArg(fromOlder, "colour", &grey), 0u);
+    ASSERT_EQ(LiShaderGetArg(fromOlder, "colour", &value), 0u);
+    EXPECT_EQ(value.value.v[0], 0.25);
+    EXPECT_NE(LiShaderGetArg(fromOlder, "glow", &value), 0u);
+
+    // Registering either again changes nothing.
+    EXPECT_EQ(LiShaderPrototypeRegister(newer), 0u);
+    EXPECT_EQ(LiShaderPrototypeRegister(older), 0u);
+    EXPECT_EQ(RlShaderPrototypeFind(0x50001, "plain"), newer);
+    ASSERT_EQ(LiShaderGetPrototypes(0x50001, &count, &names), 0u);
+    EXPECT_EQ(count, 1u);
+    // Taking the newer registration back gives the older its place again;
+    // registered once more, the newer replaces it again.
+    ASSERT_EQ(LiShaderPrototypeUnregister(newer), 0u);
+    EXPECT_EQ(RlShaderPrototypeFind(0x50001, "plain"), older);
+    ASSERT_EQ(LiShaderGetPrototypes(0x50001, &count, &names), 0u);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(LiShaderPrototypeRegister(newer), 0u);
+    EXPECT_EQ(RlShaderPrototypeFind(0x50001, "plain"), newer);
+    EXPECT_EQ(LiShaderDestroy(fromOlder), 0u);
+    EXPECT_EQ(LiShaderDestroy(fromNewer), 0u);
+    // The database's end frees both prototypes (the leak checker sees it).
+}

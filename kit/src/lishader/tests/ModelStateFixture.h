@@ -1,10 +1,8 @@
-// The model-state machinery over plain store and compare callbacks of a
-// fresh stand-in scene (in place of the classes' own), with the model
-// states a test makes destroyed after it.
+// Model states over the shading module's own class callbacks, with the
+// model states a test makes destroyed after it.
 #pragma once
 
 #include "FakeScenePrimitives.h"
-#include "FakeShadingModule.h"
 #include "ShadingFixture.h"
 #include "ligeom.h"
 #include "sh_state.h"
@@ -88,9 +86,7 @@ protected:
     void SetUp() override
     {
         ShadingTest::SetUp();
-        FakeModelState() = FakeModelStateScene{};
         TestRenderList() = nullptr;
-        ASSERT_EQ(FakeModelStateClassesInstall(), 0u);
     }
     void TearDown() override
     {

@@ -1,14 +1,20 @@
-// Model states over the shading services' stand-in class callbacks (plain
-// store and compare of each class's items): ids, the class walk, object
-// keys, stores whole and selective, compares by every selector at state,
-// class and object level, enquiries, updates, failures and the memory
-// estimate.
+// Model states over the shading module's own class callbacks and a small
+// real scene (lights on the light list, tone shaders, the current view, a
+// kit control, the materials of the render list): ids, the class walk,
+// object keys, stores whole and selective, compares by every selector at
+// state, class and object level, enquiries, updates, failures and the
+// memory estimate.
 #include "LightFixture.h"
 #include "ModelStateFixture.h"
+#include "liview.h"
+#include "sh_light.h"
 #include "sh_state.h"
+#include "sh_tone.h"
+#include "si_light.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 // The geometry module's render list, as a full store takes it: the test's
@@ -31,13 +37,83 @@ extern "C" LtStatus __wrap_LiRenderPrimitiveListRelease(void)
 namespace
 {
 
+// The kit control the controls class watches here: whether ray-traced
+// shadows are allowed, a word of the shading module's own.
+constexpr LtNat32 kWatchedControl = 0x50006;
+
+LtStatus InterruptNow(void)
+{
+    return 1;
+}
+
+// The live instances of the test's light and tone prototypes (the copies
+// the states hold among them), counted by the entries that make and free
+// an instance's data block.
+int g_live = 0;
+
+LtStatus DataMade(void *)
+{
+    ++g_live;
+    return 0;
+}
+
+LtStatus DataFreed(void *)
+{
+    --g_live;
+    return 0;
+}
+
+int TestShadersLive()
+{
+    return g_live;
+}
+
 class ModelStateTest : public ModelStateShadingTest
 {
 protected:
+    void SetUp() override
+    {
+        ModelStateShadingTest::SetUp();
+        // Lights and tone shaders of the test's own prototypes, whose live
+        // instances are counted.
+        const std::vector<FakeShaderEntry> entries = {{4, reinterpret_cast<LtFunc>(ResetNothing)},
+                                                      {5, reinterpret_cast<LtFunc>(DataMade)},
+                                                      {6, reinterpret_cast<LtFunc>(DataFreed)}};
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = 0x50008,
+                                       .name = "lamp",
+                                       .arguments = {{"intensity", RlDataReal(1, LtTypeFloat)}},
+                                       .entries = entries}),
+                  0u);
+        ASSERT_EQ(FakeShaderConstruct({.shaderClass = kRlToneClass,
+                                       .name = "grade",
+                                       .arguments = {{"gamma", RlDataReal(1, LtTypeFloat)}},
+                                       .entries = entries}),
+                  0u);
+        shaders = TestShadersLive();
+    }
     void TearDown() override
     {
         ReleaseStates();
-        EXPECT_EQ(FakeModelState().liveItems, 0);
+        EXPECT_EQ(TestShadersLive(), shaders + static_cast<int>(lights.size() + tones.size()))
+            << "the states' copies are released with them";
+        LiLightListSet(nullptr);
+        LiGenericReferenceDestroy(lightList, nullptr);
+        lightList = nullptr;
+        for (auto &[id, light] : lights) {
+            LiShaderDestroy(light.shader);
+            LiLightGenericLightDestroy(light.record);
+        }
+        lights.clear();
+        LiToneListSet(nullptr);
+        LiGenericReferenceDestroy(toneList, nullptr);
+        toneList = nullptr;
+        for (LtShader tone : tones)
+            LiShaderDestroy(tone);
+        tones.clear();
+        TestRenderList() = nullptr;
+        for (LtMaterial m : materials)
+            LiMaterialDestroy(m);
+        materials.clear();
         ShadingTest::TearDown();
     }
     static std::vector<void *> Members(const LtData &answer)
@@ -45,6 +121,80 @@ protected:
         EXPECT_EQ(answer.type, (LtNat32)LtTypeGenericPtr);
         return RingMembers(static_cast<RlGenericReference *>(answer.value.ptr));
     }
+    static LtData Float(double v) { return RlDataReal(v, LtTypeFloat); }
+    static double Intensity(LtShader light)
+    {
+        LtData d{};
+        EXPECT_EQ(LiShaderGetArg(light, "intensity", &d), 0u);
+        return d.value.d;
+    }
+    // The live lights, by their shader ids: each a "lamp" of this
+    // intensity with its light record, on the light list in id order.
+    void SetLights(const std::map<LtNat32, double> &wanted)
+    {
+        for (auto it = lights.begin(); it != lights.end();) {
+            if (wanted.count(it->first)) {
+                ++it;
+                continue;
+            }
+            LiLightListSet(nullptr);
+            LiShaderDestroy(it->second.shader);
+            LiLightGenericLightDestroy(it->second.record);
+            it = lights.erase(it);
+        }
+        for (const auto &[id, intensity] : wanted) {
+            Light &light = lights[id];
+            if (!light.shader) {
+                light.shader = LiShaderCreate(0x50008, "lamp");
+                ASSERT_NE(light.shader, nullptr);
+                ASSERT_EQ(LiShaderSetId(light.shader, id), 0u);
+                light.record = LiLightGenericLightCreate(2, 0);
+                ASSERT_EQ(RlGenericLightBind(light.shader, light.record), 0u);
+            }
+            const LtData value = Float(intensity);
+            ASSERT_EQ(LiShaderSetArg(light.shader, "intensity", &value), 0u);
+        }
+        LiLightListSet(nullptr);
+        lightList = LiGenericReferenceDestroy(lightList, nullptr);
+        for (auto &[id, light] : lights)
+            lightList = LiGenericReferenceAppend(lightList, LiGenericReferenceCreate(light.shader));
+        ASSERT_EQ(LiLightListSet(reinterpret_cast<LtShaderReference *>(lightList)), 0u);
+    }
+    // A tone shader of this id on the tone list.
+    void AddTone(LtNat32 id)
+    {
+        LtShader tone = LiShaderCreate(kRlToneClass, "grade");
+        ASSERT_NE(tone, nullptr);
+        ASSERT_EQ(LiShaderSetId(tone, id), 0u);
+        tones.push_back(tone);
+        LiToneListSet(nullptr);
+        toneList = LiGenericReferenceAppend(toneList, LiGenericReferenceCreate(tone));
+        ASSERT_EQ(LiToneListSet(toneList), 0u);
+    }
+    // The current view's image width, which the view class compares.
+    static void SetViewWidth(LtNat32 width)
+    {
+        ASSERT_NE(LiViewGet(), nullptr);
+        ASSERT_EQ(LiViewSetResolution(LiViewGet(), width, 200, 1.0), 0u);
+    }
+    static LtNat32 ViewWidth(LtView view)
+    {
+        LtNat32 width = 0, height = 0;
+        double aspect = 0;
+        EXPECT_EQ(LiViewGetResolution(view, &width, &height, &aspect), 0u);
+        return width;
+    }
+    struct Light
+    {
+        LtShader shader = nullptr;
+        LtGenericLight record = nullptr;
+    };
+    std::map<LtNat32, Light> lights;
+    RlGenericReference *lightList = nullptr;
+    std::vector<LtShader> tones;
+    RlGenericReference *toneList = nullptr;
+    std::vector<LtMaterial> materials;
+    int shaders = 0;
 };
 
 TEST_F(ModelStateTest, IdsCountFromOneAndCreationFailsOnceTheCounterWraps)
@@ -149,10 +299,19 @@ TEST_F(ModelStateTest, ObjectsWalkInKeyOrderAndIdZeroTakesKey2000000000)
 
 TEST_F(ModelStateTest, AStateComparedWithItselfOrAnEqualSceneIsSame)
 {
-    FakeModelState().live[kRlClassLights] = {{1, 10}, {2, 20}};
-    FakeModelState().live[kRlClassMaterials] = {{7, 70}};
-    FakeModelState().live[kRlClassView] = {{0, 3}};
+    SetLights({{1, 10}, {2, 20}});
+    SetViewWidth(300);
+    // A primitive of the render list on a material of id 7.
+    LtMaterial m = LiMaterialCreate();
+    ASSERT_NE(m, nullptr);
+    materials.push_back(m);
+    ASSERT_EQ(LiMaterialSetId(m, 7), 0u);
+    TestPrimitive primitive(7, nullptr, m);
+    RlGenericReference ring{&ring, primitive.Primitive()};
+    TestRenderList() = &ring;
     LtModelState a = Stored(), b = Stored();
+    TestRenderList() = nullptr;
+    EXPECT_NE(LiModelStateClassGetFirstObject(LiModelStateGetClass(a, kRlClassMaterials)), nullptr);
     for (LtModelState second : {a, b}) {
         LtData answer{};
         ASSERT_EQ(LiModelStateCompare(a, second, 0, 0, nullptr, &answer), 0u);
@@ -173,13 +332,13 @@ struct CompareCase
 
 TEST_F(ModelStateTest, ComparesAnswerBySelector)
 {
-    // First: lights 1, 2, 3 with values 10, 20, 30, view 3. Second: light 2
-    // changed, light 3 gone, light 4 new, view 4.
-    FakeModelState().live[kRlClassLights] = {{1, 10}, {2, 20}, {3, 30}};
-    FakeModelState().live[kRlClassView] = {{0, 3}};
+    // First: lights 1, 2, 3 of intensities 10, 20, 30, a view 300 wide.
+    // Second: light 2 changed, light 3 gone, light 4 new, the view 400 wide.
+    SetLights({{1, 10}, {2, 20}, {3, 30}});
+    SetViewWidth(300);
     LtModelState first = Stored();
-    FakeModelState().live[kRlClassLights] = {{1, 10}, {2, 21}, {4, 40}};
-    FakeModelState().live[kRlClassView] = {{0, 4}};
+    SetLights({{1, 10}, {2, 21}, {4, 40}});
+    SetViewWidth(400);
     LtModelState second = Stored();
 
     const LtNat32 kList = 0;
@@ -194,7 +353,9 @@ TEST_F(ModelStateTest, ComparesAnswerBySelector)
         {"lights changed", kRlClassLights, 0, kRlSelectChanged, 0, kList, {2}},
         {"unchanged light", kRlClassLights, 1, kRlSelectFull, 0, kRlModelStateSame, {}},
         {"changed light", kRlClassLights, 2, kRlSelectFull, 0, kRlModelStateDifferent, {}},
-        {"light in one only", kRlClassLights, 3, kRlSelectFull, 0x40000012, kList, {}},
+        // The lights' object compare answers an object one state lacks as
+        // different.
+        {"light in one only", kRlClassLights, 3, kRlSelectFull, 0, kRlModelStateDifferent, {}},
         {"view object", kRlClassView, 0, kRlSelectFull, 0, kRlModelStateDifferent, {}},
         {"tone shaders, both empty", kRlClassToneShaders, 0, kRlSelectFull, 0, kRlModelStateSame, {}},
         {"unknown selector", 0, 0, 0x50006, 256, kList, {}},
@@ -277,61 +438,76 @@ TEST_F(ModelStateTest, AnUnstoredOrFailedStateCannotBeCompared)
     EXPECT_EQ(answer.value.ptr, nullptr);
 
     // A class store that fails posts its label and leaves the state marked
-    // store failed.
-    FakeModelState().live[kRlClassLights] = {{1, 10}};
-    FakeModelState().failingStores = {kRlClassLights};
+    // store failed: the interrupt check stops the first class that polls it
+    // (the materials' walk of the render list), and the store ends there.
+    SetLights({{1, 10}});
     RecordDiagnostics();
-    EXPECT_NE(LiModelStateStore(unstored, kRlSelectFull, nullptr), 0u);
+    RlShadingContextGet()->driverInterruptPoll = reinterpret_cast<LtFunc>(InterruptNow);
+    const LtStatus interrupted = LiModelStateStore(unstored, kRlSelectFull, nullptr);
+    RlShadingContextGet()->driverInterruptPoll = nullptr;
+    EXPECT_EQ(interrupted, 0x40u);
     EXPECT_EQ(unstored->status, kRlModelStateStoreFailed);
     auto failed = RecordedWith(1167);
     ASSERT_EQ(failed.size(), 1u);
-    EXPECT_STREQ(failed[0].arguments[0].value.str, "LIGHTS");
+    EXPECT_STREQ(failed[0].arguments.at(0).value.str, "MATERIALS");
+    EXPECT_EQ(LiModelStateClassGetFirstObject(LiModelStateGetClass(unstored, kRlClassLights)), nullptr)
+        << "the classes after it were not stored";
     EXPECT_EQ(LiModelStateCompare(stored, unstored, 0, 0, nullptr, &answer), 0x40000012u);
     // A later store that succeeds makes it comparable again.
-    FakeModelState().failingStores.clear();
     ASSERT_EQ(LiModelStateStore(unstored, kRlSelectFull, nullptr), 0u);
     EXPECT_EQ(LiModelStateCompare(stored, unstored, 0, 0, nullptr, &answer), 0u);
     EXPECT_EQ(answer.value.n32, kRlModelStateDifferent);
 }
 
-// A full store takes the render list first; the list it answers is no
-// status.
+// A full store takes the render list first (and each class that walks it,
+// the materials, texture spaces and geometry, takes it again); the list it
+// answers is no status. A store of the lights alone takes none.
 TEST_F(ModelStateTest, AFullStoreTakesTheRenderListAndAnswersItsStoresOnly)
 {
-    const int before = TestRenderListTaken();
+    int before = TestRenderListTaken();
     LtModelState s = Made();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(LiModelStateStore(s, kRlSelectFull, nullptr), 0u);
-    EXPECT_EQ(TestRenderListTaken(), before + 1);
+    EXPECT_EQ(TestRenderListTaken(), before + 1 + 3);
+    before = TestRenderListTaken();
+    const LtData lights = RlDataNat32(0x10, LtTypeEnum);
+    EXPECT_EQ(LiModelStateStore(s, 0x50001, &lights), 0u);
+    EXPECT_EQ(TestRenderListTaken(), before);
 }
 
 TEST_F(ModelStateTest, ASelectiveStoreStoresOnlyTheSelectedClasses)
 {
-    FakeModelState().live[kRlClassLights] = {{1, 10}, {2, 20}};
-    FakeModelState().live[kRlClassToneShaders] = {{3, 30}};
+    SetLights({{1, 10}, {2, 20}});
+    AddTone(3);
+    const int live = TestShadersLive();
     LtModelState state = Made();
+    LtModelStateClass held = LiModelStateGetClass(state, kRlClassLights);
     // Foreground and background bits: those classes are refreshed only by a
     // full store.
     LtData bits = RlDataNat32(0x6, LtTypeEnum);
     EXPECT_EQ(LiModelStateStore(state, 0x50001, &bits), 0u);
-    EXPECT_EQ(FakeModelState().liveItems, 0);
+    EXPECT_EQ(TestShadersLive(), live) << "no copy made";
+    EXPECT_EQ(LiModelStateClassGetFirstObject(held), nullptr);
     EXPECT_EQ(state->status, kRlModelStateStored);
 
     bits.value.n32 = 0x10;
     EXPECT_EQ(LiModelStateStore(state, 0x50001, &bits), 0u);
-    EXPECT_EQ(FakeModelState().liveItems, 2);
+    EXPECT_EQ(TestShadersLive(), live + 2) << "a copy of each light";
+    EXPECT_NE(LiModelStateClassGetObject(held, 1), nullptr);
+    EXPECT_NE(LiModelStateClassGetObject(held, 2), nullptr);
     EXPECT_EQ(LiModelStateClassGetFirstObject(LiModelStateGetClass(state, kRlClassToneShaders)), nullptr);
     // Storing the lights again replaces their objects.
-    FakeModelState().live[kRlClassLights] = {{2, 20}};
+    SetLights({{2, 20}});
     EXPECT_EQ(LiModelStateStore(state, 0x50001, &bits), 0u);
-    EXPECT_EQ(FakeModelState().liveItems, 1);
-    EXPECT_EQ(LiModelStateClassGetObject(LiModelStateGetClass(state, kRlClassLights), 1), nullptr);
+    EXPECT_EQ(TestShadersLive(), live - 1 + 1) << "light 1 gone, one copy of light 2";
+    EXPECT_EQ(LiModelStateClassGetObject(held, 1), nullptr);
+    EXPECT_NE(LiModelStateClassGetObject(held, 2), nullptr);
 }
 
 TEST_F(ModelStateTest, EnquiriesAnswerItemsListsOrNothing)
 {
-    FakeModelState().live[kRlClassLights] = {{1, 10}, {2, 20}};
-    FakeModelState().live[kRlClassView] = {{0, 7}};
+    SetLights({{1, 10}, {2, 20}});
+    SetViewWidth(700);
     LtModelState state = Stored();
     RecordDiagnostics();
     LtData answer{};
@@ -343,17 +519,19 @@ TEST_F(ModelStateTest, EnquiriesAnswerItemsListsOrNothing)
     EXPECT_EQ(answer.value.ptr, nullptr);
     EXPECT_TRUE(Recorded().empty());
 
-    // One object: its item.
+    // One object: its item, a copy of the light.
     ASSERT_EQ(LiModelStateEnquire(state, kRlClassLights, 2, nullptr, &answer), 0u);
     ASSERT_NE(answer.value.ptr, nullptr);
-    EXPECT_EQ(*static_cast<long *>(answer.value.ptr), 20);
+    EXPECT_NE(answer.value.ptr, lights[2].shader);
+    EXPECT_EQ(LiShaderGetId(static_cast<LtShader>(answer.value.ptr)), 2u);
+    EXPECT_EQ(Intensity(static_cast<LtShader>(answer.value.ptr)), 20.0);
 
     // A class: the items of its objects in key order, kept as the change list.
     ASSERT_EQ(LiModelStateEnquire(state, kRlClassLights, 0, nullptr, &answer), 0u);
     auto items = Members(answer);
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(*static_cast<long *>(items[0]), 10);
-    EXPECT_EQ(*static_cast<long *>(items[1]), 20);
+    EXPECT_EQ(Intensity(static_cast<LtShader>(items[0])), 10.0);
+    EXPECT_EQ(Intensity(static_cast<LtShader>(items[1])), 20.0);
     EXPECT_EQ(state->changes, answer.value.ptr);
 
     // A class without objects posts 1170 with its id and answers nothing.
@@ -364,10 +542,11 @@ TEST_F(ModelStateTest, EnquiriesAnswerItemsListsOrNothing)
     EXPECT_EQ(empty[0].status, 0x20000000u);
     EXPECT_EQ(empty[0].arguments.at(0).value.n32, kRlClassToneShaders);
 
-    // The view's single object by its id 0.
+    // The view's single object by its id 0: a copy of the current view.
     ASSERT_EQ(LiModelStateEnquire(state, kRlClassView, kRlModelStateKeyOfIdZero, nullptr, &answer), 0u);
     ASSERT_NE(answer.value.ptr, nullptr);
-    EXPECT_EQ(*static_cast<long *>(answer.value.ptr), 7);
+    EXPECT_NE(answer.value.ptr, LiViewGet());
+    EXPECT_EQ(ViewWidth(static_cast<LtView>(answer.value.ptr)), 700u);
 
     // Refusals: the state itself (1169), an object without a class (1168),
     // a class the state lacks (1171); each also posts 1173.
@@ -390,8 +569,9 @@ TEST_F(ModelStateTest, EnquiriesAnswerItemsListsOrNothing)
 
 TEST_F(ModelStateTest, UpdatesRefreshOneObjectFromTheLiveScene)
 {
-    const LtNat32 control = 0x50006;
-    FakeModelState().live[kRlClassControls] = {{control, 1}};
+    const LtNat32 control = kWatchedControl;
+    const LtData allowed = RlDataNat32(1, LtTypeBoolean), refused = RlDataNat32(0, LtTypeBoolean);
+    ASSERT_EQ(LiControlSet(control, &allowed), 0u);
     // Controls are watched by adding them before the first store.
     auto watched = [&](LtModelState s) {
         LtModelStateClass controls = LiModelStateGetClass(s, kRlClassControls);
@@ -406,7 +586,7 @@ TEST_F(ModelStateTest, UpdatesRefreshOneObjectFromTheLiveScene)
     ASSERT_EQ(LiModelStateCompare(before, after, kRlClassControls, 0, nullptr, &answer), 0u);
     EXPECT_EQ(answer.value.n32, kRlModelStateSame);
 
-    FakeModelState().live[kRlClassControls][control] = 0;
+    ASSERT_EQ(LiControlSet(control, &refused), 0u);
     ASSERT_EQ(LiModelStateUpdate(after, kRlClassControls, control, nullptr), 0u);
     ASSERT_EQ(LiModelStateCompare(before, after, kRlClassControls, control, nullptr, &answer), 0u);
     EXPECT_EQ(answer.value.n32, kRlModelStateDifferent);
@@ -421,7 +601,7 @@ TEST_F(ModelStateTest, UpdatesRefreshOneObjectFromTheLiveScene)
     EXPECT_STREQ(notHeld[0].arguments.at(0).value.str, "LiModelStateUpdate");
     EXPECT_EQ(notHeld[0].arguments.at(1).value.n32, 0x5FFFFu);
     // The whole state: every class's update over its objects.
-    FakeModelState().live[kRlClassControls][control] = 1;
+    ASSERT_EQ(LiControlSet(control, &allowed), 0u);
     ASSERT_EQ(LiModelStateUpdate(after, 0, 0, nullptr), 0u);
     ASSERT_EQ(LiModelStateCompare(before, after, 0, 0, nullptr, &answer), 0u);
     EXPECT_EQ(answer.value.n32, kRlModelStateSame);
@@ -468,7 +648,8 @@ TEST_F(ModelStateTest, TheMemoryEstimateCountsClassesObjectsAndTheirSizes)
     const LtNat32 view = LiViewSize();
     ASSERT_GT(view, 0u);
     EXPECT_EQ(LiModelStateMemory(state), 88u + 10 * 92 + 4 + view + 36 + 36);
-    FakeModelState().live[kRlClassLights] = {{1, 10}, {2, 20}};
+    // Each light object: its record and its size (4 + 32).
+    SetLights({{1, 10}, {2, 20}});
     ASSERT_EQ(LiModelStateStore(state, kRlSelectFull, nullptr), 0u);
     EXPECT_EQ(LiModelStateMemory(state), 88u + 10 * 92 + 4 + view + 36 + 36 + 2 * 36);
     EXPECT_EQ(LiModelStateMemory(nullptr), 0u);

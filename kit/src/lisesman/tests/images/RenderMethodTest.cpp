@@ -1,12 +1,14 @@
-// Render-method slots over the real shader database, with interface
-// shaders of the names the method ids stand for defined by the test and a
-// module per renderer answering its kit controls from a table the test
-// fills: the interface of each id and its options, capabilities, copies
+// Render-method slots over the real shader database and the standard
+// set's render styles ("vector", "simple shaded", "photorealistic"), with
+// interface shaders of the test's own for the renderers this program does
+// not link ("IIR", "real time shaded") and a module per renderer answering
+// its kit controls from a table the test fills: the interface of each id and its options, capabilities, copies
 // (releasing what the destination held), moves, comparison and the stored
 // form read back, with a cut stream refused.
-#include "StoredClassFixture.h"
-#include "FakeMaterials.h"
-#include "FakeRenderStyles.h"
+#include "RenderStyleRecorder.h"
+#include "ShaderCount.h"
+#include "ShaderNames.h"
+#include "ShadingSessionTest.h"
 #include "TestShaders.h"
 #include "liobject.h"
 #include "sn_rmeth.h"
@@ -69,13 +71,13 @@ LtData Enum(LtNat32 v)
     return RlDataNat32(v, LtTypeEnum);
 }
 
-class RenderMethods : public StoredClassTest
+class RenderMethods : public ShadingSessionTest
 {
 protected:
     void SetUp() override
     {
         Controls().clear();
-        StoredClassTest::SetUp();
+        ShadingSessionTest::SetUp();
         // The standard renderer (12), the hidden-line renderer (25), the
         // OpenGL renderer (111) and the interactive image renderer (114).
         for (LtEntryFunc entry :
@@ -98,25 +100,9 @@ protected:
             {"use geometry groups", LtTypeBoolean, Bool(false)},
             {"initial progress", LtTypeNat32, RlDataNat32(0)},
         };
-        TestShaderDefine(0x8C0001, "photorealistic", 1, photo, {}, {}, FakeRenderStyleEntries());
         std::vector<TestShaderParameter> iir = photo;
         iir[1].fallback = RlDataNat32(0x40);
-        TestShaderDefine(0x8C0001, "IIR", 1, iir, {}, {}, FakeRenderStyleEntries());
-        TestShaderDefine(0x8C0001, "vector", 1,
-                         {{"interface class", LtTypeNat32, RlDataNat32(0x8C0001)},
-                          {"capabilities", LtTypeNat32, RlDataNat32(0x4)},
-                          {"show all edges", LtTypeBoolean, Bool(false)},
-                          {"show intersections", LtTypeBoolean, Bool(false)},
-                          {"visible edges", LtTypeBitfield, RlDataNat32(8, LtTypeBitfield)},
-                          {"exclude marked edges", LtTypeBoolean, Bool(false)},
-                          {"ignore edges", LtTypeBitfield, RlDataNat32(0, LtTypeBitfield)}},
-                         {}, {}, FakeRenderStyleEntries());
-        TestShaderDefine(0x8C0001, "simple shaded", 1,
-                         {{"interface class", LtTypeNat32, RlDataNat32(0x8C0001)},
-                          {"capabilities", LtTypeNat32, RlDataNat32(0x1)},
-                          {"use smoothing", LtTypeBoolean, Bool(true)},
-                          {"smoothing effect", LtTypeEnum, Enum(7)}},
-                         {}, {}, FakeRenderStyleEntries());
+        TestShaderDefine(0x8C0001, "IIR", 1, iir, {}, {}, RecordingStyleEntries());
         TestShaderDefine(0x8C0001, "real time shaded", 1,
                          {{"interface class", LtTypeNat32, RlDataNat32(0x8C0001)},
                           {"capabilities", LtTypeNat32, RlDataNat32(0x2)},
@@ -130,15 +116,15 @@ protected:
                           {"precompile geometry", LtTypeBoolean, Bool(false)},
                           {"save model memory", LtTypeBoolean, Bool(false)},
                           {"guarantee frame rate", LtTypeBoolean, Bool(false)}},
-                         {}, {}, FakeRenderStyleEntries());
-        shaders = FakeShadersLive();
+                         {}, {}, RecordingStyleEntries());
+        shaders = KitShadersLive();
         ASSERT_EQ(RlRenderMethodInitialise(&slot), 0u);
     }
     void TearDown() override
     {
         RlRenderMethodClear(&slot);
-        EXPECT_EQ(FakeShadersLive(), shaders) << "interface shaders left";
-        StoredClassTest::TearDown();
+        EXPECT_EQ(KitShadersLive(), shaders) << "interface shaders left";
+        ShadingSessionTest::TearDown();
         Controls().clear();
     }
     static LtNat32 Word(LtShader s, const char *name)
@@ -151,7 +137,7 @@ protected:
     {
         LtData d{};
         EXPECT_EQ(LiShaderGetArg(s, name, &d), 0u) << name;
-        return d.value.d;
+        return d.type == LtTypeSingle ? d.value.single : d.value.d;
     }
     RlRenderMethodSlot slot{};
     int shaders = 0;
@@ -167,7 +153,8 @@ TEST_F(RenderMethods, EachMethodIdMakesItsInterfaceWithItsArguments)
         std::map<std::string, LtNat32> arguments;
     } cases[] = {
         {0xA0001, "vector", {{"show all edges", 1}}},
-        {0xC0001, "simple shaded", {{"use smoothing", 0}, {"smoothing effect", 7}}},
+        // "smoothing effect" stays the standard set's 0.
+        {0xC0001, "simple shaded", {{"use smoothing", 0}, {"smoothing effect", 0}}},
         {0xC0002, "simple shaded", {{"use smoothing", 1}, {"smoothing effect", 0}}},
         {0xC0003, "simple shaded", {{"use smoothing", 1}, {"smoothing effect", 1}}},
         {0x880001,
@@ -193,7 +180,7 @@ TEST_F(RenderMethods, EachMethodIdMakesItsInterfaceWithItsArguments)
             continue;
         }
         ASSERT_NE(slot.shader, nullptr) << std::hex << c.id;
-        EXPECT_EQ(FakeShaderName(slot.shader), c.interface) << std::hex << c.id;
+        EXPECT_EQ(ShaderPrototypeName(slot.shader), c.interface) << std::hex << c.id;
         for (const auto &[name, value] : c.arguments)
             EXPECT_EQ(Word(slot.shader, name.c_str()), value) << std::hex << c.id << " " << name;
     }
@@ -204,7 +191,8 @@ TEST_F(RenderMethods, HiddenLineOptionsComeFromTheirControls)
 {
     ASSERT_EQ(RlRenderMethodSetId(&slot, 0x190001), 0u);
     ASSERT_NE(slot.shader, nullptr);
-    EXPECT_EQ(Word(slot.shader, "show all edges"), 0u) << "a control missing stops the steps";
+    // The standard set's "vector" shows all edges until told otherwise.
+    EXPECT_EQ(Word(slot.shader, "show all edges"), 1u) << "a control missing stops the steps";
     RlRenderMethodClear(&slot);
     Controls()[0x190006] = Bool(true);
     Controls()[0x190002] = RlDataNat32(9, LtTypeBitfield);
@@ -214,7 +202,8 @@ TEST_F(RenderMethods, HiddenLineOptionsComeFromTheirControls)
     EXPECT_EQ(Word(slot.shader, "show intersections"), 1u);
     EXPECT_EQ(Word(slot.shader, "visible edges"), 9u) << "the output mask as it is";
     EXPECT_EQ(Word(slot.shader, "exclude marked edges"), 1u);
-    EXPECT_EQ(Word(slot.shader, "ignore edges"), 0xFu) << "the complement of the control";
+    EXPECT_EQ(Word(slot.shader, "ignore edges"), 0xFu & 0xF216u)
+        << "the complement of the control, within the argument's allowed bits";
     EXPECT_EQ(Word(slot.shader, "show all edges"), 0u);
 }
 
@@ -227,12 +216,14 @@ TEST_F(RenderMethods, KitOptionsAreCopiedFromTheRendererControls)
     ASSERT_EQ(RlRenderMethodSetId(&slot, 0x880001), 0u);
     ASSERT_NE(slot.shader, nullptr);
     EXPECT_EQ(Word(slot.shader, "oversampling level"), 4u);
+    // The standard set's argument is a float, held as a double like every
+    // float value.
     EXPECT_DOUBLE_EQ(Real(slot.shader, "min ray contribution"), 25.0) << "100 times the control";
     // A control that cannot be read stops the later steps; the interface
     // is made all the same.
     LtData probe{};
     const bool geometryAnswers = LiControlGet(0x2000B, &probe) == 0;
-    EXPECT_EQ(Word(slot.shader, "max ray bounces"), geometryAnswers ? 9u : 3u);
+    EXPECT_EQ(Word(slot.shader, "max ray bounces"), geometryAnswers ? 9u : 6u);
     // The image renderer oversamples by itself (capability 0x40): its
     // level stays as it was.
     Controls()[0x720003] = RlDataNat32(12);
@@ -293,7 +284,7 @@ TEST_F(RenderMethods, CapabilitiesOfTheSlot)
     } cases[] = {
         {"the ray-trace method", {0x880001}, 0x880001, 0, 0x8, 0},
         {"a QuickTime VR pass on top", {0x880001, 0x500001}, 0x880001, 0x500001, 0x88, 0},
-        {"a method after it clears it", {0x880001, 0x500002, 0xA0001}, 0xA0001, 0, 0x4, 0},
+        {"a method after it clears it", {0x880001, 0x500002, 0xA0001}, 0xA0001, 0, 0x10, 0},
         {"the scene-output pass", {0x840001}, 0x840001, 0, 0x100, 0},
         {"an id without an interface", {0x123456}, 0x123456, 0, 0, 2},
         {"nothing", {}, 0, 0, 0, 2},
@@ -321,10 +312,10 @@ TEST_F(RenderMethods, CopyingReleasesTheDestinationFirst)
     RlRenderMethodSlot source{};
     ASSERT_EQ(RlRenderMethodSetId(&source, 0x880001), 0u);
     ASSERT_EQ(RlRenderMethodSetId(&source, 0x500001), 0u);
-    const int before = FakeShadersLive();
+    const int before = KitShadersLive();
     for (int i = 0; i < 10000; ++i)
         ASSERT_EQ(RlRenderMethodCopy(&slot, &source), 0u);
-    EXPECT_EQ(FakeShadersLive(), before + 1) << "one interface for the destination";
+    EXPECT_EQ(KitShadersLive(), before + 1) << "one interface for the destination";
     EXPECT_EQ(slot.id, 0x880001u);
     EXPECT_EQ(slot.vrPass, 0u) << "the QuickTime VR pass is not copied";
     ASSERT_NE(slot.shader, nullptr);
@@ -421,7 +412,7 @@ TEST_F(RenderMethods, AStoredMethodReadsBackWithTheOptionsOfTheMoment)
     ASSERT_EQ(read(bytes, 1), 0u);
     EXPECT_EQ(slot.id, 0x880001u);
     ASSERT_NE(slot.shader, nullptr);
-    EXPECT_EQ(FakeShaderName(slot.shader), "photorealistic");
+    EXPECT_EQ(ShaderPrototypeName(slot.shader), "photorealistic");
     EXPECT_EQ(Word(slot.shader, "oversampling level"), 6u);
     // A QuickTime VR pass read sets only the pass.
     ASSERT_EQ(read(written({0xC0001, 0x500001}), 2), 0u);

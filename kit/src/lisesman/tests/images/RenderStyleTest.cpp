@@ -1,5 +1,5 @@
-// Render-style entities over the session views' stand-in and the fake
-// shader database: the class as the session manager registers it, made by
+// Render-style entities over the real shader database, shading and
+// interfaces modules and the session views' stand-in: the class as the session manager registers it, made by
 // LiEntityCreateRenderStyle, its variables and actions, copies owning their
 // own thumbnail, the update that makes the render shader, and both stored
 // forms read back and compared, with truncated and damaged input refused
@@ -14,9 +14,14 @@
 #include "FakeGeometry.h"
 #include "TestImage.h"
 #include "liview.h"
-#include "FakeRenderStyles.h"
+#include "RenderStyleRecorder.h"
+#include "ShaderCount.h"
+#include "ShaderNames.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
+#include "liitface.h"
+#include "lishslte.h"
+#include "livm.h"
+#include "si_entry.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "LcArchiveOptions.h"
@@ -74,20 +79,22 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
               LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
-              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntryVirtualMachine,
+              LiEntryShader, LiEntrySuperLiteShaders, LiEntryInterfaces, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         TestShaderDefine(0x8C0001, "toon", 1,
                          {{"interface class", LtTypeNat32, Nat(0x8C0001)},
                           {"capabilities", LtTypeNat32, Nat(5)},
                           {"edge width", LtTypeDouble, RlDataReal(1.0)}},
-                         {}, {}, FakeRenderStyleEntries());
+                         {}, {}, RecordingStyleEntries());
         TestShaderDefine(
             0x8C0001, "sketch", 1,
             {{"interface class", LtTypeNat32, Nat(0x8C0001)}, {"capabilities", LtTypeNat32, Nat(9)}}, {}, {},
-            FakeRenderStyleEntries());
+            RecordingStyleEntries());
         TestShaderDefine(0x8C0001, "view", 1, {{"interface class", LtTypeNat32, Nat(0x8C0006)}});
-        ASSERT_EQ(LiShaderClassCreate(0x440001, "postprocess"), 0u);
+        // The interfaces module made the post-process class.
+        ASSERT_STREQ(RlShaderClassName(0x440001), "postprocess");
         TestShaderDefine(0x440001, "tint", 1, {{"level", LtTypeDouble, RlDataReal(0.5)}});
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
@@ -107,7 +114,7 @@ protected:
         if (g_rlRegistry)
             LiSystemTerminate();
         EXPECT_EQ(FakeSessionViews().live, 0) << "descriptions left";
-        EXPECT_EQ(FakeShadersLive(), 0) << "shaders left";
+        EXPECT_EQ(KitShadersLive(), 0) << "shaders left";
         FakeShaderIndexClear();
         FakeSessionViewsReset();
     }
@@ -150,7 +157,7 @@ protected:
                 << r->preview->depth << " first " << int(r->preview->data[0]);
         LtShader s = RlShaderDescGetShader(r->description);
         LtData width{};
-        out << " shader " << (s ? FakeShaderName(s) : "none");
+        out << " shader " << (s ? ShaderPrototypeName(s) : "none");
         if (s && LiShaderGetArg(s, "edge width", &width) == 0)
             out << " edge " << width.value.d;
         return out.str();
@@ -210,7 +217,7 @@ protected:
         for (LtShaderReference *node = last->next;; node = node->next) {
             LtData level{};
             std::ostringstream entry;
-            entry << FakeShaderName(node->shader);
+            entry << ShaderPrototypeName(node->shader);
             if (LiShaderGetArg(node->shader, "level", &level) == 0)
                 entry << " " << level.value.d;
             entries.push_back(entry.str() + ";");
@@ -294,9 +301,9 @@ TEST_F(RenderStyle, CreatingRefusesOtherInterfacesAndUndoesAFailedDescription)
     EXPECT_EQ(LiEntityCreateRenderStyle("x", view), nullptr);
     EXPECT_EQ(LiEntityCreateRenderStyle("x", nullptr), nullptr);
     FakeSessionViews().failures["create"] = 2;
-    const int shaders = FakeShadersLive();
+    const int shaders = KitShadersLive();
     EXPECT_EQ(LiEntityCreateRenderStyle("x", toon), nullptr);
-    EXPECT_EQ(FakeShadersLive(), shaders) << "the copy made for the description is destroyed";
+    EXPECT_EQ(KitShadersLive(), shaders) << "the copy made for the description is destroyed";
     EXPECT_EQ(RlEntityLiveCount(), live);
     EXPECT_EQ(FakeSessionViews().live, 0);
     LiShaderDestroy(view);
@@ -577,7 +584,7 @@ TEST_F(RenderStyle, UpdatingMakesTheRenderShaderAndFollowsTheDescription)
     EXPECT_EQ(LiEntitySetVariable(e, 0x8045, &index), 0u);
     LiEntityUpdate(e, 0);
     ASSERT_NE(Of(e)->shader, nullptr);
-    EXPECT_EQ(FakeShaderName(Of(e)->shader), "sketch");
+    EXPECT_EQ(ShaderPrototypeName(Of(e)->shader), "sketch");
     // A failing prepare keeps the shader the style had.
     FakeSessionViews().failures["prepare"] = 0x20000002;
     auto update = Slot<LtStatus (*)(LtEntity, void *, LtNat32, LtNat32 *)>(RlClassUpdate);
@@ -630,14 +637,14 @@ TEST_P(RenderStyleForms, TruncatedAndDamagedStylesFailCleanly)
     LiEntityDestroy(e);
     const LtFunc before = LiCallBackGet(0x950001);
     const LtNat32 live = RlEntityLiveCount();
-    const int shaders = FakeShadersLive();
+    const int shaders = KitShadersLive();
     for (size_t limit = 0; limit < store.bytes.size(); ++limit) {
         CallerStore cut;
         cut.bytes.assign(store.bytes.begin(), store.bytes.begin() + static_cast<std::ptrdiff_t>(limit));
         ASSERT_EQ(Read(cut), nullptr) << "cut at " << limit;
         ASSERT_EQ(RlEntityLiveCount(), live) << "cut at " << limit;
         ASSERT_EQ(FakeSessionViews().live, 0) << "cut at " << limit;
-        ASSERT_EQ(FakeShadersLive(), shaders) << "cut at " << limit;
+        ASSERT_EQ(KitShadersLive(), shaders) << "cut at " << limit;
         ASSERT_EQ(LiCallBackGet(0x950001), before) << "cut at " << limit;
     }
     for (size_t at = 0; at < store.bytes.size(); at += 7) {
@@ -647,7 +654,7 @@ TEST_P(RenderStyleForms, TruncatedAndDamagedStylesFailCleanly)
             LiEntityDestroy(back);
         ASSERT_EQ(RlEntityLiveCount(), live) << "damaged at " << at;
         ASSERT_EQ(FakeSessionViews().live, 0) << "damaged at " << at;
-        ASSERT_EQ(FakeShadersLive(), shaders) << "damaged at " << at;
+        ASSERT_EQ(KitShadersLive(), shaders) << "damaged at " << at;
     }
 }
 
@@ -678,9 +685,9 @@ TEST_F(RenderStyle, AFailingDescriptionReadLeavesNothing)
     LtEntity e = FullStyle();
     CallerStore store = Write(e);
     FakeSessionViews().failures["read"] = 0x20000002;
-    const int shaders = FakeShadersLive();
+    const int shaders = KitShadersLive();
     EXPECT_EQ(Read(store), nullptr);
-    EXPECT_EQ(FakeShadersLive(), shaders);
+    EXPECT_EQ(KitShadersLive(), shaders);
     FakeSessionViews().failures.clear();
     SetVersion(kArchiveVersion);
     store = Write(e);
@@ -719,13 +726,13 @@ TEST_F(RenderStyle, AStreamBodyCutShortAnswersTheReadersStatus)
         ASSERT_EQ(RlObjectStreamHeader(r), 0u);
         ASSERT_LT(LiDataObjectGetVersion(r, 0x170002), 17u);
         void *data = reinterpret_cast<void *>(1);
-        const int shaders = FakeShadersLive();
+        const int shaders = KitShadersLive();
         const LtStatus status = read(e, r, &data);
         RlObjectStreamClose(r, false);
         if (objects < 2) {
             EXPECT_EQ(status, 2u) << objects << " objects";
             EXPECT_EQ(data, nullptr);
-            EXPECT_EQ(FakeShadersLive(), shaders);
+            EXPECT_EQ(KitShadersLive(), shaders);
             EXPECT_EQ(FakeSessionViews().live, 1) << "only the style's own description";
             continue;
         }

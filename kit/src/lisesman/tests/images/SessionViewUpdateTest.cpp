@@ -1,5 +1,6 @@
-// The session view update and its render paths over stand-ins for the
-// drivers, kit views and render styles: which slot serves a selector (with
+// The session view update and its render paths over the real shading
+// module, with small named drivers and render styles of the test's own
+// whose entries record the calls a render makes: which slot serves a selector (with
 // redirects, fallbacks and cycles), the method remembered after a render,
 // the image size an aspect gives, the clipping planes kept, the region to
 // redraw, the preview's tiles and row expander, and whole updates: a view
@@ -7,11 +8,10 @@
 // resume row, and the image-renderer, QuickTime VR and OpenGL paths
 // refusing what they cannot render, each putting the kit's state back.
 // The frame statistics go to the real GL utilities module.
-#include "StoredClassFixture.h"
+#include "RenderStyleRecorder.h"
 #include "SessionDrivers.h"
-#include "FakeMaterials.h"
-#include "FakeRenderStyles.h"
-#include "FakeSessionViews.h"
+#include "ShaderCount.h"
+#include "ShadingSessionTest.h"
 #include "ViewCount.h"
 #include "liglutil.h"
 #include "liitface.h"
@@ -60,7 +60,7 @@ std::string Failure(const char *message)
 
 int Executes()
 {
-    return int(std::count(FakeShaderCalls().begin(), FakeShaderCalls().end(), "execute"));
+    return int(std::count(RecordedStyleCalls().begin(), RecordedStyleCalls().end(), "execute"));
 }
 
 LtStatus Ready()
@@ -124,7 +124,7 @@ LtStatus PresentModule(LtNat32 query, LtData *answer)
 
 // A recording OpenGL module (111) and OpenGL driver module (116): the
 // calls the OpenGL path makes, in order, with the module's controls held
-// here. Executes of the method's interface (the render-style stand-in)
+// here. Executes of the method's interface (its recording entries)
 // show as "interface" where they happen.
 struct GlRecorder
 {
@@ -372,7 +372,7 @@ LtStatus StatisticsAction(LtEntity, void *data, LtNat32 action, LtData *argument
 
 void StatisticsFree(LtEntity, void *) {}
 
-class SessionViewUpdates : public StoredClassTest
+class SessionViewUpdates : public ShadingSessionTest
 {
 protected:
     // The real GL utilities module before the session manager, as the
@@ -380,14 +380,14 @@ protected:
     // record back while the module still runs.
     std::vector<LtEntryFunc> Modules() const override
     {
-        std::vector<LtEntryFunc> modules = StoredClassTest::Modules();
+        std::vector<LtEntryFunc> modules = ShadingSessionTest::Modules();
         modules.insert(modules.end() - 1, LiEntryGLUtil);
         return modules;
     }
     void SetUp() override
     {
-        FakeRenderStylesReset();
-        StoredClassTest::SetUp();
+        RecordedStylesReset();
+        ShadingSessionTest::SetUp();
         // Beside the kit's null driver, a driver of an image device and one
         // of a window (the second of the made drivers); the null driver is
         // current.
@@ -395,9 +395,6 @@ protected:
              MakeSessionDrivers({{"imagedev", 0, "", {0x1A000D}}, {"windowdev", 0, "", {0x1A0012}}}))
             ASSERT_NE(made, nullptr);
         ASSERT_EQ(LiDriverSet(LiDriverFindFromName("lidrvnul")), 0u);
-        // Render styles run through the interfaces module.
-        ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
-        ASSERT_EQ(LiSystemStart() & 2, 0u);
         // Interfaces by capability: software (0x08 is not read), vector
         // output, the interactive image renderer and an interactive one.
         for (auto [name, caps] :
@@ -407,7 +404,7 @@ protected:
                              {{"interface class", LtTypeNat32, RlDataNat32(0x8C0001)},
                               {"capabilities", LtTypeNat32, RlDataNat32(caps)},
                               {"tag", LtTypeNat32, RlDataNat32(caps)}},
-                             {}, {}, FakeRenderStyleEntries());
+                             {}, {}, RecordingStyleEntries());
         g_told.clear();
         g_stop = false;
         ASSERT_EQ(RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(Application)), 0u);
@@ -421,9 +418,9 @@ protected:
         RlSessionTraceSetSink(nullptr);
         for (LtEntity view : views)
             RlEntityDestroy(view, 0);
-        StoredClassTest::TearDown();
-        EXPECT_EQ(FakeShadersLive(), 0) << "shaders left";
-        FakeRenderStylesReset();
+        ShadingSessionTest::TearDown();
+        EXPECT_EQ(KitShadersLive(), 0) << "shaders left";
+        RecordedStylesReset();
     }
     // A view of the session on a driver, 64 x 48 pixels.
     RlSessionViewRecord *MakeView(const char *driver, LtEntity owner = nullptr)
@@ -799,7 +796,7 @@ TEST_F(SessionViewUpdates, PathsThatCannotRenderFailWithTheirMessagesBeforeAnyEx
         Hold(&r->standard, c.style, std::string(c.message) == "Invalid EPIX output" ? 0x840001 : 0x880001);
         r->standard.vrPass = c.vrPass;
         Traced().clear();
-        FakeShaderCalls().clear();
+        RecordedStyleCalls().clear();
         LtReference *list = LiPrimitiveListGet();
         EXPECT_EQ(RlSessionViewUpdate(r, 0x1 | 0x80000000), kRefused);
         EXPECT_TRUE(Traces(Failure(c.message))) << (Traced().empty() ? "" : Traced().back());

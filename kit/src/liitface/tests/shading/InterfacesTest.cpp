@@ -1,21 +1,34 @@
-// The interfaces module over the shader database and the primitive model:
-// its start (shader classes, the interface property and the built-in shader
-// list), interfaces by class, their class and capabilities, render-style
-// execution with a raised status, the primitive's interface, the read-only
-// slots and the interpreter stubs.
-#include "../../lisystem/tests/KitTestFixture.h"
+// The interfaces module over the shader database, the shading module and
+// the primitive model: its start (shader classes, the interface property
+// and the built-in shader list, each linked constructor run once, one that
+// fails not stopping the others), interfaces by class, their class and
+// capabilities, render-style execution with a raised status, the
+// primitive's interface, the read-only slots and the interpreter stubs.
+#include "../../../lisystem/tests/KitTestFixture.h"
+#include "AllocationCountdown.h"
+#include "dr_drivr.h"
 #include "FakeGeometry.h"
-#include "VmTestProgram.h"
-#include "FakePrimitiveShading.h"
+#include "RenderStyleRecorder.h"
+#include "ShaderCount.h"
+#include "ShaderNames.h"
 #include "TestMeshes.h"
-#include "FakeRenderStyles.h"
-#include "FakeMaterials.h"
-#include "LcTagIntShader.h"
 #include "TestShaders.h"
+#include "VmTestProgram.h"
+#include "if_vars.h"
 #include "ligeom.h"
+#include "lidrvjpg.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "lirlaio.h"
+#include "liview.h"
+#include "licrypto.h"
 #include "liitface.h"
 #include "lipoly.h"
+#include "lishslte.h"
+#include "livm.h"
+#include "si_entry.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,12 +36,44 @@
 namespace
 {
 
+// Every prototype the database holds, by class and name.
+using Registered = std::map<std::pair<LtNat32, std::string>, LtShaderPrototype>;
+Registered RegisteredPrototypes()
+{
+    std::vector<LtNat32> classes = {0x440001, 0x6F0001, 0x8C0001};
+    for (LtNat32 c = 0x50001; c <= 0x5000F; ++c)
+        classes.push_back(c);
+    Registered all;
+    for (LtNat32 shaderClass : classes) {
+        LtNat32 count = 0;
+        const char *const *names = nullptr;
+        if (LiShaderGetPrototypes(shaderClass, &count, &names) != 0)
+            continue;
+        for (LtNat32 i = 0; i < count; ++i)
+            all[{shaderClass, names[i]}] = RlShaderPrototypeFind(shaderClass, names[i]);
+    }
+    return all;
+}
+
+// The built-in constructors the program links (a shader library that is
+// not linked leaves its constructors out).
+size_t LinkedBuiltIns()
+{
+    size_t linked = 0;
+#define COUNT_LINKED(name)                                                                                   \
+    if (name)                                                                                                \
+        ++linked;
+    RL_BUILT_IN_SHADERS(COUNT_LINKED)
+#undef COUNT_LINKED
+    return linked;
+}
+
 class InterfacesTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        FakeRenderStylesReset();
+        RecordedStylesReset();
         Start();
     }
     // The render styles, whose entries record the calls made on them.
@@ -37,23 +82,30 @@ protected:
         ASSERT_NE(TestShaderDefine(0x8C0001, "style", 1,
                                    {{"interface class", LtTypeNat32, Nat(0x8C0001)},
                                     {"capabilities", LtTypeNat32, Nat(0x5)}},
-                                   {}, {}, FakeRenderStyleEntries()),
+                                   {}, {}, RecordingStyleEntries()),
                   nullptr);
-        ASSERT_NE(TestShaderDefine(0x8C0001, "bare", 1, {}, {}, {}, FakeRenderStyleEntries()), nullptr);
+        ASSERT_NE(TestShaderDefine(0x8C0001, "bare", 1, {}, {}, {}, RecordingStyleEntries()), nullptr);
         ASSERT_NE(TestShaderDefine(0x8C0001, "other", 1, {{"interface class", LtTypeNat32, Nat(0x8C0003)}},
-                                   {}, {}, FakeRenderStyleEntries()),
+                                   {}, {}, RecordingStyleEntries()),
                   nullptr);
+    }
+    // The kit without the interfaces module, started.
+    static void StartWithoutInterfaces()
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        // The shading module reads images and views: the driver and view
+        // modules come first.
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
+              LiEntryIOManager, LiEntryDriver, LiEntryDriverJPG, LiEntryView, LiEntryVirtualMachine,
+              LiEntryGeometry, LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntryShader,
+              LiEntrySuperLiteShaders})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        ASSERT_EQ(LiSystemStart(), 0u);
     }
     void Start()
     {
-        ASSERT_EQ(LiSystemInitialise(), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryShaderDatabase), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryGeometry), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryTransforms), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryPolygons), 0u);
-        ASSERT_EQ(LiInstallModule(FakeNeighbourModulesEntry), 0u);
+        StartWithoutInterfaces();
         ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         Define();
@@ -61,10 +113,11 @@ protected:
     }
     void TearDown() override
     {
+        g_allocationCountdown = 0;
         if (g_rlRegistry)
             LiSystemTerminate();
-        EXPECT_EQ(FakeShadersLive(), 0);
-        FakeRenderStylesReset();
+        EXPECT_EQ(KitShadersLive(), 0);
+        RecordedStylesReset();
     }
 };
 
@@ -122,55 +175,69 @@ TEST_F(InterfacesTest, StartCreatesClassesDeclaresThePropertyAndDefinesEveryBuil
     EXPECT_EQ(type, static_cast<LtNat32>(LtTypeGenericPtr));
     EXPECT_EQ(count, 1u);
 
-    // 165 stubs, the session manager's own displacement pipeline, the
-    // database's eleven placeholder and six environment-map constructors
-    // and the standard set's three render styles, whose prototypes the
-    // shader database now holds.
-    const std::vector<std::string> &calls = FakeBuiltInCalls();
-    ASSERT_EQ(calls.size(), 165u);
-    EXPECT_EQ(std::set<std::string>(calls.begin(), calls.end()).size(), 165u);
+    // The constructors this program links: the database's placeholders and
+    // environment maps, the standard set's shaders and render styles, the
+    // session manager's displacement pipeline.
+    EXPECT_GE(LinkedBuiltIns(), 40u);
     EXPECT_NE(LiShaderPrototypeFindFromName(0x8C0001, "fixed cube map"), nullptr);
     for (const char *style : {"vector", "simple shaded", "photorealistic"})
         EXPECT_NE(LiShaderPrototypeFindFromName(0x8C0001, style), nullptr) << style;
     EXPECT_NE(LiShaderPrototypeFindFromName(0x5000E, "add displacement"), nullptr);
+    EXPECT_NE(LiShaderPrototypeFindFromName(0x50001, "plain"), nullptr);
+    EXPECT_NE(LiShaderPrototypeFindFromName(0x50002, "matte"), nullptr);
+    EXPECT_NE(LiShaderPrototypeFindFromName(0x50003, "none"), nullptr);
     for (LtNat32 shaderClass : {0x50001u, 0x50002u, 0x50003u, 0x50004u, 0x50005u, 0x50006u, 0x50007u,
                                 0x50008u, 0x5000Cu, 0x440001u, 0x8C0001u})
         EXPECT_NE(LiShaderPrototypeFindFromName(shaderClass, "unknown"), nullptr) << std::hex << shaderClass;
-    // Pinned places in the list's order.
-    struct Place
-    {
-        size_t index;
-        const char *name;
-    } places[] = {
-        {0, "rls_shader_arguments_dictionary"},
-        {1, "rls_graduated_background"},
-        {19, "rls_plain_colour"},
-        {61, "rls_none_displacement"},
-        {93, "rls_ambient_light"},
-        {106, "rls_constant_reflectance"},
-        {149, "rls_IIR_interface"},
-        {150, "rls_wrapped_height_map_displace"},
-        {162, "rls_RLD_wood_rtlib"},
-        {163, "rls_gl_wrapped_mask_transparenc"},
-        {164, "rls_gl_wrapped_image_transparen"},
-    };
-    for (const Place &p : places)
-        EXPECT_EQ(calls[p.index], p.name) << p.index;
-    // Starting again defines nothing more: the list runs at initialise.
+    // No constructor failed.
+    EXPECT_TRUE(RecordedWith(1251).empty());
+    // Starting again defines nothing more: the list runs at initialise (a
+    // second definition would take the first one's place in the look-ups).
+    const Registered before = RegisteredPrototypes();
+    EXPECT_GE(before.size(), 40u);
     ASSERT_EQ(LiSystemStart(), 0u);
-    EXPECT_EQ(FakeBuiltInCalls().size(), 165u);
+    EXPECT_EQ(RegisteredPrototypes(), before);
 }
 
+// An allocation that fails inside one constructor fails that constructor
+// alone: the list goes on and the module starts.
 TEST_F(InterfacesTest, AFailingConstructorDoesNotStopTheListOrTheStart)
 {
     LiSystemTerminate();
-    FakeRenderStylesReset();
-    FakeBuiltInFailures()["rls_shader_arguments_dictionary"] = 0x20000006;
-    FakeBuiltInFailures()["rls_plain_colour"] = 2;
-    Start();
-    ASSERT_EQ(FakeBuiltInCalls().size(), 165u);
-    EXPECT_EQ(FakeBuiltInCalls()[20], "rls_wrapped_image_colour");
-    EXPECT_EQ(FakeBuiltInCalls().back(), "rls_gl_wrapped_image_transparen");
+    // The allocations the module's start takes, the list's among them, and
+    // the prototypes it defines.
+    StartWithoutInterfaces();
+    ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
+    const long plenty = 1L << 40;
+    g_allocationCountdown = plenty;
+    ASSERT_EQ(LiSystemStart(), 0u);
+    const long taken = plenty - g_allocationCountdown;
+    g_allocationCountdown = 0;
+    ASSERT_GT(taken, 100);
+    const Registered whole = RegisteredPrototypes();
+    LiSystemTerminate();
+
+    // One allocation halfway through fails.
+    StartWithoutInterfaces();
+    ASSERT_EQ(LiInstallModule(LiEntryInterfaces), 0u);
+    RecordDiagnostics();
+    g_allocationCountdown = taken / 2;
+    EXPECT_EQ(LiSystemStart(), 0u);
+    EXPECT_EQ(g_allocationCountdown, 0) << "the failing allocation was reached";
+    g_allocationCountdown = 0;
+    const auto failures = RecordedWith(1251);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].arguments[0].value.i32, 0x20000006);
+    const std::string failed = failures[0].arguments[1].value.str;
+    // Every prototype but the failed one is there, the later ones too.
+    Registered expected = whole;
+    for (auto it = expected.begin(); it != expected.end();)
+        it = it->first.second == failed ? expected.erase(it) : std::next(it);
+    EXPECT_EQ(expected.size() + 1, whole.size()) << failed;
+    Registered now = RegisteredPrototypes();
+    EXPECT_EQ(now.size(), expected.size()) << failed;
+    for (const auto &[key, prototype] : expected)
+        EXPECT_TRUE(now.count(key)) << key.second;
 }
 
 TEST_F(InterfacesTest, InterfacesByClass)
@@ -188,7 +255,7 @@ TEST_F(InterfacesTest, InterfacesByClass)
         LtShader shader = LiInterfaceCreate(c.interfaceClass, "style");
         EXPECT_EQ(shader != nullptr, c.made) << std::hex << c.interfaceClass;
         if (shader) {
-            EXPECT_EQ(FakeShaderClass(shader), 0x8C0001u);
+            EXPECT_EQ(ShaderPrototypeClass(shader), 0x8C0001u);
             EXPECT_TRUE(Recorded().empty());
             LiShaderDestroy(shader);
         } else {
@@ -222,7 +289,7 @@ TEST_F(InterfacesTest, ClassAndCapabilities)
     LtNat32 caps = 99;
     EXPECT_EQ(LiInterfaceGetCapabilities(style, &caps), 0u);
     EXPECT_EQ(caps, 5u);
-    EXPECT_EQ(FakeShaderCalls(), (std::vector<std::string>{"reset"}));
+    EXPECT_EQ(RecordedStyleCalls(), (std::vector<std::string>{"reset"}));
     LtData eight = Nat(8);
     ASSERT_EQ(LiShaderSetArg(style, "capabilities", &eight), 0u);
     EXPECT_EQ(LiInterfaceGetCapabilities(style, &caps), 0u);
@@ -234,11 +301,11 @@ TEST_F(InterfacesTest, ClassAndCapabilities)
     // A failing reset: 0 and the reset's status. (The reset entry runs on
     // a shader stored to since its last reset.)
     ASSERT_EQ(LiShaderSetArg(style, "capabilities", &eight), 0u);
-    FakeRenderStyle().statuses["reset"] = 0x40000002;
+    RecordedStyleScript().statuses["reset"] = 0x40000002;
     caps = 99;
     EXPECT_EQ(LiInterfaceGetCapabilities(style, &caps), 0x40000002u);
     EXPECT_EQ(caps, 0u);
-    FakeRenderStyle().statuses.clear();
+    RecordedStyleScript().statuses.clear();
     caps = 99;
     EXPECT_EQ(LiInterfaceGetCapabilities(nullptr, &caps), 0x20000012u);
     EXPECT_EQ(caps, 0u);
@@ -270,11 +337,12 @@ TEST_F(InterfacesTest, ExecutingARenderStyle)
 {
     LtShader style = LiInterfaceCreate(0x8C0001, "style");
     ASSERT_NE(style, nullptr);
-    FakeRenderStyle().duringExecute = DuringExecute;
+    RecordedStyleScript().duringExecute = DuringExecute;
     g_seenCurrent = nullptr;
     g_raise = 0;
     EXPECT_EQ(LiRenderStyleExecute(style), 0u);
-    EXPECT_EQ(FakeShaderCalls(), (std::vector<std::string>{"reset", "prerender", "execute", "postrender"}));
+    EXPECT_EQ(RecordedStyleCalls(),
+              (std::vector<std::string>{"reset", "prerender", "execute", "postrender"}));
     EXPECT_EQ(g_seenCurrent, style);
     EXPECT_EQ(RlRenderStyleGetCurrent(), nullptr);
 
@@ -287,7 +355,7 @@ TEST_F(InterfacesTest, ExecutingARenderStyle)
     // Raised through the slot, as a style's code reaches it.
     auto viaSlot = reinterpret_cast<LtStatus (*)(LtStatus)>(LiCallBackGet(0x8C0404));
     ASSERT_NE(viaSlot, nullptr);
-    FakeRenderStyle().duringExecute = [] {
+    RecordedStyleScript().duringExecute = [] {
         reinterpret_cast<LtStatus (*)(LtStatus)>(LiCallBackGet(0x8C0404))(0x40000000);
     };
     EXPECT_EQ(LiRenderStyleExecute(style), 0x40000000u);
@@ -307,21 +375,21 @@ TEST_F(InterfacesTest, ExecutingARenderStyle)
          0x60000000},
         {{{"execute", 0x40000022}}, {"reset", "prerender", "execute", "postrender"}, 0x40000022},
     };
-    FakeRenderStyle().duringExecute = nullptr;
+    RecordedStyleScript().duringExecute = nullptr;
     // The reset entry runs on a shader stored to since its last reset:
     // each case stores first.
     const LtData five = Nat(5);
     for (const Case &c : cases) {
         ASSERT_EQ(LiShaderSetArg(style, "capabilities", &five), 0u);
-        FakeShaderCalls().clear();
-        FakeRenderStyle().statuses = c.statuses;
+        RecordedStyleCalls().clear();
+        RecordedStyleScript().statuses = c.statuses;
         EXPECT_EQ(LiRenderStyleExecute(style), c.result);
-        EXPECT_EQ(FakeShaderCalls(), c.calls);
+        EXPECT_EQ(RecordedStyleCalls(), c.calls);
         EXPECT_EQ(RlRenderStyleGetCurrent(), nullptr);
     }
-    FakeShaderCalls().clear();
+    RecordedStyleCalls().clear();
     EXPECT_EQ(LiRenderStyleExecute(nullptr), 0x20000012u);
-    EXPECT_TRUE(FakeShaderCalls().empty());
+    EXPECT_TRUE(RecordedStyleCalls().empty());
     LiShaderDestroy(style);
 }
 
@@ -376,6 +444,8 @@ TEST_F(InterfacesTest, APrimitiveCarriesItsInterface)
 
 TEST_F(InterfacesTest, InterpreterStubs)
 {
+    // The shaders the kit holds of its own (the shading module's).
+    const int kits = KitShadersLive();
     const char *names[] = {"LiEntryInterfaces",   "LiInterfaceCreate",       "LiInterfaceGetCapabilities",
                            "LiInterfaceGetClass", "LiPrimitiveGetInterface", "LiPrimitiveSetInterface",
                            "LiRenderStyleExecute"};
@@ -404,13 +474,13 @@ TEST_F(InterfacesTest, InterpreterStubs)
     EXPECT_EQ(program.Get<LtNat32>(caps), 5u);
     EXPECT_EQ(program.Call("LiRenderStyleExecute", {VmWord(key)}, &result), 0u);
     // A word that is no key of the program is refused before any call.
-    FakeShaderCalls().clear();
+    RecordedStyleCalls().clear();
     EXPECT_EQ(program.Call("LiRenderStyleExecute", {VmWord(key + 1)}, &result), 0x20000012u);
     EXPECT_EQ(program.Call("LiInterfaceGetCapabilities", {VmWord(key), VmWord(0)}, &result), 0x20000012u);
-    EXPECT_TRUE(FakeShaderCalls().empty());
+    EXPECT_TRUE(RecordedStyleCalls().empty());
     // The program ends without destroying its interface: the kit does.
     program.End();
-    EXPECT_EQ(FakeShadersLive(), 0);
+    EXPECT_EQ(KitShadersLive(), kits);
 }
 
 } // namespace

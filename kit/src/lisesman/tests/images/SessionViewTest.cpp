@@ -1,15 +1,15 @@
-// Session views over stand-ins for the drivers, kit views, view
-// configurations and the render queue: naming and following the current
+// Session views over the real shading and interfaces modules, small named
+// drivers and the stand-ins of view configurations and the render queue: naming and following the current
 // session, the choice of driver, render requests handed to the queue with
 // their defaulted bits, the variables and their type checks, the entity
 // slots, copies and destruction; and sessions with views written in both
 // stored forms and read back, cut and damaged.
-#include "StoredClassFixture.h"
+#include "ShadingSessionTest.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "SessionDrivers.h"
 #include "FakeSessionViews.h"
-#include "FakeRenderStyles.h"
+#include "RenderStyleRecorder.h"
 #include "ViewCount.h"
 #include "TestShaders.h"
 #include "LcArchiveOptions.h"
@@ -48,13 +48,13 @@ namespace
 
 constexpr LtNat32 kImageKind = 0x4000000, kKindB = 0x8000000, kKindC = 0x10000000;
 
-class SessionViews : public StoredClassTest
+class SessionViews : public ShadingSessionTest
 {
 protected:
     void SetUp() override
     {
         FakeRenderQueueReset();
-        StoredClassTest::SetUp();
+        ShadingSessionTest::SetUp();
         // Beside the kit's null, JPEG and image drivers, a driver of an
         // image device (capability bit 0x1, which none of the kit's own
         // has), two drivers of the other kinds and one named as a Windows
@@ -70,7 +70,7 @@ protected:
     }
     void TearDown() override
     {
-        StoredClassTest::TearDown();
+        ShadingSessionTest::TearDown();
         EXPECT_EQ(KitViewsLive(), m_views) << "kit views left";
         FakeRenderQueueReset();
     }
@@ -733,7 +733,7 @@ TEST_F(SessionViews, ARenderStyleServesTheSlotsItNames)
     TestShaderDefine(0x8C0001, "slot style", 1,
                      {{"interface class", LtTypeNat32, RlDataNat32(0x8C0001)},
                       {"capabilities", LtTypeNat32, RlDataNat32(0x5)}},
-                     {}, {}, FakeRenderStyleEntries());
+                     {}, {}, RecordingStyleEntries());
     void *data = nullptr;
     ASSERT_EQ(RlEntityGetData(style, &data), 0u);
     static_cast<RlRenderStyleRecord *>(data)->shader = LiShaderCreate(0x8C0001, "slot style");
