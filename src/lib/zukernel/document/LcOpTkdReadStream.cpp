@@ -1,5 +1,7 @@
 #include "document/LcOpTkdReadStream.h"
 
+#include <sys/resource.h>
+
 #include <cstring>
 
 #include "document/LcOpTkdElementReadChunk.h"
@@ -49,6 +51,12 @@ LcOpTkdReadStream::LcOpTkdReadStream(LcUChunkFile *file, LcOpSceneProps *props,
     config->AddAvailableFilter(&m_filter);
     LcOaBase::SetBaseStreamContext(config, &m_base_context);
     ZuglDB::SetStreamContext(config, &m_gl_context);
+    // A large chunk (the hierarchies, the fragments) is inflated on a
+    // thread while it is parsed here. Not under a limit on the address
+    // space, which the thread's stack would take from the model.
+    rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY)
+        SetReadThreads(1);
 }
 
 LcOpTkdReadStream::~LcOpTkdReadStream()
