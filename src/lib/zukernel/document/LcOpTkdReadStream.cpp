@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "document/LcOpTkdElementReadChunk.h"
@@ -19,6 +20,7 @@ namespace
 {
 
 LcUComponent s_component;
+std::atomic<int> s_inflate_ahead{1};
 
 const char *const kTolerated[] = {"LcChTaskTypeDefinitionsElement", "LcChAppearanceDefinitionsElement",
                                   "LcChDefaultStatusElement", "LcChGUISettingsElement"};
@@ -55,8 +57,18 @@ LcOpTkdReadStream::LcOpTkdReadStream(LcUChunkFile *file, LcOpSceneProps *props,
     // thread while it is parsed here. Not under a limit on the address
     // space, which the thread's stack would take from the model.
     rlimit limit;
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY)
+    if (s_inflate_ahead && getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY)
         SetReadThreads(1);
+}
+
+void LcOpTkdReadStream::SetInflateAhead(int on)
+{
+    s_inflate_ahead = on ? 1 : 0;
+}
+
+int LcOpTkdReadStream::GetInflateAhead()
+{
+    return s_inflate_ahead;
 }
 
 LcOpTkdReadStream::~LcOpTkdReadStream()

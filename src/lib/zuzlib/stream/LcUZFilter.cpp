@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,7 @@ namespace
 {
 
 LcUComponent s_component;
+std::atomic<long long> s_reads_on_thread{0};
 
 // What WriteFlush writes for the bytes of one zlib stream: a fresh deflate
 // state (a reset one deflates the same), the strategy and dictionary of the
@@ -981,7 +983,13 @@ int LcUZFilter::StartReadAhead()
         return 0;
     }
     m_read_ahead = ra;
+    ++s_reads_on_thread;
     return 1;
+}
+
+long long LcUZFilter::GetReadsInflatedOnThread()
+{
+    return s_reads_on_thread;
 }
 
 int LcUZFilter::TakeReadAhead()

@@ -139,6 +139,8 @@ public:
     int GetReadThread() const { return m_read_thread; }
     // Whether the data being read are inflated on the thread.
     int IsInflatingOnThread() const { return m_read_ahead != nullptr; }
+    // Reads of every filter of the process that started the thread.
+    static long long GetReadsInflatedOnThread();
 
     int ReadBegin(const LcUReadStream *stream) override;
     int ReadLock(const unsigned char **block, int *size) override;
