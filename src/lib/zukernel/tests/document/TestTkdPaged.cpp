@@ -42,6 +42,8 @@
 #include "geomnode/LcOaExGeometry.h"
 #include "geometry/LcOaGeometryImpl.h"
 #include "geometry/ZuglGeometry.h"
+#include "memory/LcUMemory.h"
+#include "memory/LcUMemoryPool.h"
 #include "paged/ZuglGeomRef.h"
 #include "paging/LcUPage.h"
 #include "partition/LcOaPartition.h"
@@ -130,8 +132,8 @@ protected:
         std::u16string name = Name(file);
         return writer.Save(W(name), doc, nullptr);
     }
-    int Load(LcOpTkdDocument *doc, const std::string &file, int disablePaging = 0, int *containerError = nullptr,
-             int *streamError = nullptr)
+    int Load(LcOpTkdDocument *doc, const std::string &file, int disablePaging = 0,
+             int *containerError = nullptr, int *streamError = nullptr)
     {
         LcOpTkdReader reader;
         reader.SetReadSettings(0);
@@ -561,15 +563,16 @@ TEST_F(TkdPaged, HierarchiesInflatedAheadReadAndFailAsWithout)
         LcOpTkdDocument probe;
         LcOpTkdDocumentReadStream stream(&file, &probe, LcOpTkdFormatSettings::GetDefaultKey());
         ASSERT_TRUE(stream.ReadContents());
-        for (const char *name :
-             {LcOpTkdFormat::kLogicalHierarchy, LcOpTkdFormat::kFragments, LcOpTkdFormat::kSpatialHierarchy}) {
+        for (const char *name : {LcOpTkdFormat::kLogicalHierarchy, LcOpTkdFormat::kFragments,
+                                 LcOpTkdFormat::kSpatialHierarchy}) {
             const int i = stream.FindChunk(name);
             ASSERT_GE(i, 0) << name;
             const LcUReadChunk *chunk = stream.GetChunk(i);
             ASSERT_GT(chunk->GetSize(), 2000u) << name;
             for (int quarter = 1; quarter <= 3; ++quarter)
-                places.emplace_back(std::string(name) + " at " + std::to_string(quarter) + "/4",
-                                    (size_t)(chunk->GetStartFilePtr() + chunk->GetSize() * (unsigned)quarter / 4));
+                places.emplace_back(
+                    std::string(name) + " at " + std::to_string(quarter) + "/4",
+                    (size_t)(chunk->GetStartFilePtr() + chunk->GetSize() * (unsigned)quarter / 4));
         }
     }
 
@@ -617,6 +620,63 @@ TEST_F(TkdPaged, HierarchiesInflatedAheadReadAndFailAsWithout)
         }
     }
     LcUPage::ClearPageFileCorrupt();
+}
+
+// The geometry paged in from a document takes its arrays from the page
+// file's memory pool: paged out, a geometry gives them back at once; the
+// model closed, every array goes back in bulk and the pool's regions go
+// whole; the manager's figure of memory in use is what it was before the
+// document was read.
+TEST_F(TkdPaged, PagedInGeometryGoesBackToItsPoolAndTheModelsCloseFreesItWhole)
+{
+    {
+        TkPlantBuilder builder;
+        LcOaPartition *root = builder.Build(20000);
+        LcOpTkdDocument doc;
+        doc.SetPartition(root);
+        root->Unref();
+        ASSERT_EQ(root->Update(), 1);
+        ASSERT_EQ(Save(&doc, "plant.tkd"), LcOpTkdWriter::eSAVED);
+    }
+    const std::uint64_t before = LcUMemory::GetDirectMemoryAllocated64();
+    LcUMemoryPool *pool = nullptr;
+    {
+        LcOpTkdDocument read;
+        ASSERT_EQ(Load(&read, "plant.tkd"), 0);
+        ASSERT_NE(read.GetPageFile(), nullptr);
+        pool = read.GetPageFile()->GetMemoryPool();
+        ASSERT_NE(pool, nullptr);
+        pool->Ref();
+        std::vector<ZuglGeomRef *> refs = Refs(read.GetPartition());
+        ASSERT_GT(refs.size(), 100u);
+        for (ZuglGeomRef *ref : refs)
+            ASSERT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
+        const unsigned blocks = pool->GetBlocksInUse();
+        const std::uint64_t bytes = pool->GetBytesInUse();
+        EXPECT_GT(blocks, refs.size()) << "the coordinates, normals and indices of each";
+        EXPECT_GT(bytes, 20000u * 3 * 4);
+
+        // Every other geometry paged out gives its blocks back.
+        const std::uint64_t in = LcUMemory::GetDirectMemoryAllocated64();
+        unsigned paged = 0;
+        for (size_t i = 0; i < refs.size(); i += 2)
+            paged += refs[i]->PageOut() != 0;
+        EXPECT_GT(paged, refs.size() / 3);
+        EXPECT_LT(pool->GetBlocksInUse(), blocks);
+        const std::uint64_t out = LcUMemory::GetDirectMemoryAllocated64();
+        EXPECT_LT(out, in);
+        EXPECT_GE(in - out, bytes - pool->GetBytesInUse()) << "the pool's blocks among what went";
+        // Paged in again, from the pool again.
+        for (ZuglGeomRef *ref : refs)
+            ASSERT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
+        EXPECT_EQ(pool->GetBlocksInUse(), blocks);
+        EXPECT_EQ(pool->GetBulkReleases(), 0u);
+    }
+    EXPECT_EQ(pool->GetBlocksInUse(), 0u);
+    EXPECT_EQ(pool->GetBulkReleases(), 1u);
+    EXPECT_EQ(pool->GetRegions(), 0u);
+    pool->Unref();
+    EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated64(), before);
 }
 
 } // namespace
