@@ -629,6 +629,8 @@ TEST_F(TkdPaged, HierarchiesInflatedAheadReadAndFailAsWithout)
 // document was read.
 TEST_F(TkdPaged, PagedInGeometryGoesBackToItsPoolAndTheModelsCloseFreesItWhole)
 {
+    if (LcUMemory::IsForceMalloc())
+        GTEST_SKIP() << "the C heap serves every block";
     {
         TkPlantBuilder builder;
         LcOaPartition *root = builder.Build(20000);
