@@ -19,7 +19,8 @@
 //     first frame's budget spent, its picture shown); the first frame
 //     complete; the median and worst budgeted frame over an orbit at the
 //     0.1 s budget (the peer's orbit: 60 views a turn, 1.2 bounding radii
-//     out, raised by half that); peak RSS; and over HTTP the body bytes
+//     out, raised by half that); the close (the review let go); peak RSS;
+//     and over HTTP the body bytes
 //     nginx sent before the first frame and in all. run-with-peer.sh sets
 //     them beside OpenSceneGraph's, measured in the same run. All times
 //     are wall times: llvmpipe rasterises on threads of its own.
@@ -60,6 +61,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <csignal>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -270,7 +272,23 @@ struct ViewFigures
     double m_max_s = 0.0;
     int m_clipped = 0;
     unsigned m_triangles = 0;
+    // When the viewer and the kernel began to let go of the review, and how
+    // long the close took (the review's model, its document and the
+    // viewer freed).
+    double m_close_start = 0.0;
+    double m_close_s = 0.0;
+    // The same span in processor time of the drawing thread, which the
+    // close runs on: less swayed by the machine's load.
+    double m_close_cpu_start = 0.0;
+    double m_close_cpu_s = 0.0;
 };
+
+double ThreadCpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
 
 // Writes the picture opaque when a folder is given.
 void KeepPicture(TkRenderViewer *viewer, const std::string &out, const std::string &name)
@@ -358,6 +376,9 @@ int Draw(const std::string &name, int frames, const std::string &out, const std:
     viewer.EndInteractive();
     f->m_median_s = Median(times);
     f->m_max_s = times.empty() ? 0.0 : *std::max_element(times.begin(), times.end());
+    // The close: the review goes with the kernel and the viewer as they end.
+    f->m_close_start = Now();
+    f->m_close_cpu_start = ThreadCpuSeconds();
     return 0;
 }
 
@@ -413,15 +434,18 @@ int View(const std::string &doc, bool http, int frames, const std::string &out)
 
     ViewFigures f;
     const int result = Draw(name, frames, out, http ? "http" : "disk", sent, &f);
+    f.m_close_s = Now() - f.m_close_start;
+    f.m_close_cpu_s = ThreadCpuSeconds() - f.m_close_cpu_start;
     const unsigned long long all_bytes = sent();
     if (result == 0) {
         const char *how = http ? "over HTTP (nginx)" : "from disk";
         std::printf(
             "%s: %u triangles; open %.2f s, first developing picture %.2f s after the open, first frame "
             "complete %.2f s in %d frame(s); budgeted orbit frames median %.1f ms, max %.1f ms, %d of %d "
-            "cut; peak RSS %.0f MB\n",
+            "cut; close %.3f s (%.3f s of processor time); peak RSS %.0f MB\n",
             how, f.m_triangles, f.m_open_s, f.m_first_picture_s, f.m_first_complete_s, f.m_first_frames,
-            f.m_median_s * 1e3, f.m_max_s * 1e3, f.m_clipped, frames, PeakRssMB());
+            f.m_median_s * 1e3, f.m_max_s * 1e3, f.m_clipped, frames, f.m_close_s, f.m_close_cpu_s,
+            PeakRssMB());
         if (http)
             std::printf("over HTTP: %llu of %llu bytes fetched before the first frame (%.1f %%), %llu in all "
                         "(%.1f %%)\n",
@@ -430,10 +454,10 @@ int View(const std::string &doc, bool http, int frames, const std::string &out)
                         100.0 * double(all_bytes) / double(file_bytes));
         std::printf("summary: open_s=%.3f first_picture_s=%.3f first_complete_s=%.3f first_frames=%d "
                     "budget_median_ms=%.1f budget_max_ms=%.1f peak_rss_mb=%.0f triangles=%u file_bytes=%llu "
-                    "bytes_before_first_frame=%llu bytes_all=%llu\n",
+                    "bytes_before_first_frame=%llu bytes_all=%llu close_s=%.3f close_cpu_s=%.3f\n",
                     f.m_open_s, f.m_first_picture_s, f.m_first_complete_s, f.m_first_frames,
                     f.m_median_s * 1e3, f.m_max_s * 1e3, PeakRssMB(), f.m_triangles, file_bytes,
-                    f.m_bytes_before_frame, all_bytes);
+                    f.m_bytes_before_frame, all_bytes, f.m_close_s, f.m_close_cpu_s);
     }
     nginx.reset();
     if (!folder.empty())

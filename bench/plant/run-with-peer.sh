@@ -189,6 +189,8 @@ for n in "${counts[@]}"; do
     prow "open to first partial picture (s; peer: first frame)" first_picture_s 1 "$p_first"
     prow "first frame complete (s; peer: first frame)" first_complete_s 1 "$p_first"
     prow "budgeted frame median (ms)" budget_median_ms 1 ""
+    prow "close (s)" close_s 1 ""
+    prow "close, processor time (s)" close_cpu_s 1 ""
     prow "peak RSS (MB)" peak_rss_mb 1 "$p_rss"
     prow "bytes before the first frame" bytes_before_first_frame 1 ""
     prow "file bytes" file_bytes 1 ""

@@ -136,8 +136,16 @@ int LcUReadChunk::ReadChunk(LcUProgress *progress, double start, double scale)
     c->SetCancelled(0);
     if (!BeginChunkRead())
         return 0;
+    // A multi-chunk reads its parts through the filters on its own terms.
+    const int threads = c->GetReadThreads() && !IsMultiChunk();
+    if (threads)
+        for (int f = 0; f < m_stream.GetNumActiveFilters(); ++f)
+            m_stream.GetActiveFilter(f)->SetReadThread(1);
     int contents = ReadContents(&m_stream);
     int ended = IEndRead(m_sync_needed);
+    if (threads)
+        for (int f = 0; f < m_stream.GetNumActiveFilters(); ++f)
+            m_stream.GetActiveFilter(f)->SetReadThread(0);
     DropDecipherFilter();
     if (c->IsCancelled()) {
         c->SetError(LcUChunkStream::eCANCELLED);

@@ -34,6 +34,11 @@ public:
     const LcUReadChunk *GetErrorChunk() const { return m_error_chunk; }
     int GetNeedFormat() const { return m_need_format; }
     void SetNeedFormat(int need) { m_need_format = need ? 1 : 0; }
+    // Whether the filters of a plain chunk's stream may transform what it
+    // reads on threads of their own, ahead of the chunk's reader
+    // (LcUStreamFilter::SetReadThread). What is read is the same.
+    void SetReadThreads(int on) { m_read_threads = on ? 1 : 0; }
+    int GetReadThreads() const { return m_read_threads; }
     std::uint64_t GetEndFilePtr() const { return m_end; }
     LcUReadChunk *GetChunk(int i) const;
 
@@ -69,6 +74,7 @@ private:
     LcUReadStream m_stream;
     const LcUReadChunk *m_error_chunk = nullptr;
     int m_need_format = 1;
+    int m_read_threads = 0;
     std::uint64_t m_end = 0;
     // Set while a stream reads through the container.
     int m_stream_reading = 0;

@@ -535,6 +535,16 @@ void LcUMemory::ReportExternalDealloc(unsigned size)
     g_state.m_external -= size;
 }
 
+void LcUMemory::ReportPoolAlloc(unsigned size)
+{
+    g_state.m_direct += size;
+}
+
+void LcUMemory::ReportPoolDealloc(unsigned size)
+{
+    g_state.m_direct -= size;
+}
+
 unsigned LcUMemory::GetMemoryAllocated()
 {
     return Saturate(GetMemoryAllocated64());

@@ -59,6 +59,10 @@ public:
     // Memory of other allocators that the paging policy should see.
     static void ReportExternalAlloc(unsigned size);
     static void ReportExternalDealloc(unsigned size);
+    // Blocks of the memory pools (LcUMemoryPool): counted as this
+    // manager's own.
+    static void ReportPoolAlloc(unsigned size);
+    static void ReportPoolDealloc(unsigned size);
 
     // Allocations that found no memory or address space: every allocation
     // here that answers null for a size it would otherwise give (after the

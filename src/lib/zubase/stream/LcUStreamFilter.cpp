@@ -23,3 +23,5 @@ std::shared_ptr<const LcUStreamFilter::SegmentDecoder> LcUStreamFilter::MakeSegm
 }
 
 void LcUStreamFilter::SetWriteThread(int) {}
+
+void LcUStreamFilter::SetReadThread(int) {}

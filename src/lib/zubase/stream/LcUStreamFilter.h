@@ -76,6 +76,12 @@ public:
     // filter whose next sink is the end of the chain: a sink that must see
     // each block as it is written wants it off. Filters that cannot ignore it.
     virtual void SetWriteThread(int on);
+    // Whether the filter may transform the data it reads from now on on a
+    // thread of its own ahead of the reader, calling the next sink only
+    // from the reading thread, in the order and at the points it would
+    // without the thread, and handing out the same blocks and the same
+    // failures at the same blocks. Filters that cannot ignore it.
+    virtual void SetReadThread(int on);
 
 private:
     LcUStreamSink *m_sink = nullptr;

@@ -7,6 +7,7 @@
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "memory/LcUMemory.h"
+#include "memory/LcUMemoryPool.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "value/ZuglTypedArray.h"
@@ -50,6 +51,25 @@ ZuglArray::~ZuglArray()
     SetSize(0);
 }
 
+void *ZuglArray::Take(int bytes, LcUMemoryPool **pool)
+{
+    *pool = nullptr;
+    if (LcUMemoryPool *current = LcUMemoryPool::Current())
+        if (void *data = current->Alloc((unsigned)bytes, 4)) {
+            *pool = current;
+            return data;
+        }
+    return LcUMemory::Alloc((unsigned)bytes, 4);
+}
+
+void ZuglArray::Give(void *data, int bytes, LcUMemoryPool *pool)
+{
+    if (pool)
+        pool->Dealloc(data, (unsigned)bytes, 4);
+    else
+        LcUMemory::Dealloc(data, (unsigned)bytes, 4);
+}
+
 int ZuglArray::SetSize(int bytes)
 {
     if (bytes == m_size)
@@ -57,17 +77,33 @@ int ZuglArray::SetSize(int bytes)
     if (bytes < 0)
         return 0;
     if (bytes == 0) {
-        LcUMemory::Dealloc(m_data, (unsigned)m_size, 4);
+        Give(m_data, m_size, m_pool);
         m_data = nullptr;
         m_size = 0;
+        m_pool = nullptr;
         return 1;
     }
-    void *data = m_data ? LcUMemory::Resize(m_data, (unsigned)m_size, (unsigned)bytes, 4)
-                        : LcUMemory::Alloc((unsigned)bytes, 4);
+    // A block of the memory manager's own resizes in place where it can,
+    // unless a pool would take the new size.
+    if (m_data && !m_pool && !(LcUMemoryPool::Current() && LcUMemoryPool::IsPooledSize((unsigned)bytes))) {
+        void *data = LcUMemory::Resize(m_data, (unsigned)m_size, (unsigned)bytes, 4);
+        if (!data)
+            return 0;
+        m_data = data;
+        m_size = bytes;
+        return 1;
+    }
+    LcUMemoryPool *pool = nullptr;
+    void *data = Take(bytes, &pool);
     if (!data)
         return 0;
+    if (m_data) {
+        std::memcpy(data, m_data, (size_t)(m_size < bytes ? m_size : bytes));
+        Give(m_data, m_size, m_pool);
+    }
     m_data = data;
     m_size = bytes;
+    m_pool = pool;
     return 1;
 }
 
@@ -84,6 +120,7 @@ void ZuglArray::Swap(ZuglArray &other)
 {
     std::swap(m_size, other.m_size);
     std::swap(m_data, other.m_data);
+    std::swap(m_pool, other.m_pool);
 }
 
 // ---------------------------------------------------------------------------

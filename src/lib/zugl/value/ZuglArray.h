@@ -2,7 +2,12 @@
 // block of bytes from the memory manager (4-byte alignment) and its size.
 // The block is null when the size is 0. The array owns the block; it cannot
 // be copied. The typed arrays (ZuglArrayf, ZuglArray3f, ...) wrap one each.
+// A small block made while a memory pool is in use on the thread
+// (LcUMemoryPool::Use: a document's pages being decoded) comes from that
+// pool and goes back to it.
 #pragma once
+
+class LcUMemoryPool;
 
 class ZuglArray
 {
@@ -29,6 +34,12 @@ public:
     void Swap(ZuglArray &other);
 
 private:
+    // A block of bytes bytes, from the thread's pool when it has one and
+    // the size is one it serves; *pool says where it came from.
+    static void *Take(int bytes, LcUMemoryPool **pool);
+    static void Give(void *data, int bytes, LcUMemoryPool *pool);
+
     int m_size = 0;
     void *m_data = nullptr;
+    LcUMemoryPool *m_pool = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "compress/ZuglStreamContext.h"
 #include "fileurl/LcUFileURL.h"
 #include "geometry/ZuglGeometry.h"
+#include "memory/LcUMemoryPool.h"
 #include "node/ZuglDB.h"
 #include "paged/ZuglGeomRef.h"
 #include "platform/LcUWorkerPool.h"
@@ -212,7 +213,8 @@ int FormPieces(const std::vector<const std::vector<unsigned char> *> &segments, 
 
 } // namespace
 
-LcOpTkdGeomPageFile::LcOpTkdGeomPageFile(LcOpTkdFileRef *document, int chunkIndex) : m_chunk_index(chunkIndex)
+LcOpTkdGeomPageFile::LcOpTkdGeomPageFile(LcOpTkdFileRef *document, int chunkIndex)
+    : m_chunk_index(chunkIndex), m_memory_pool(LcUMemoryPool::Create())
 {
     SetDocument(document, chunkIndex);
 }
@@ -223,6 +225,8 @@ LcOpTkdGeomPageFile::~LcOpTkdGeomPageFile()
     DropExpected();
     if (m_document)
         m_document->Unref();
+    // Geometry read from the pages that lives on keeps the pool.
+    m_memory_pool->Unref();
 }
 
 void LcOpTkdGeomPageFile::SetDocument(LcOpTkdFileRef *document, int chunkIndex)
@@ -329,6 +333,17 @@ struct LcOpTkdGeomPageFile::PageConfig
     int version = 0;
     ZuglCompress compress;
     int paged = 0;
+    // The file's memory pool, referenced.
+    LcUMemoryPool *pool = nullptr;
+
+    PageConfig() = default;
+    PageConfig(const PageConfig &) = delete;
+    PageConfig &operator=(const PageConfig &) = delete;
+    ~PageConfig()
+    {
+        if (pool)
+            pool->Unref();
+    }
 };
 
 // A page inflated and decoded on a decoding thread: the segments its bytes
@@ -391,6 +406,7 @@ struct LcOpTkdGeomPageFile::PageDecode
             std::memcpy(at, piece.first, piece.second);
             at += piece.second;
         }
+        LcUMemoryPool::Use pool(config->pool);
         LcUStreamBuffer sink;
         sink.SetBuffer(reinterpret_cast<unsigned char *>(data.data()), (int)size,
                        LcUStreamBuffer::eHINT_IN_PLACE);
@@ -501,6 +517,8 @@ void LcOpTkdGeomPageFile::StartPageDecode(unsigned id)
         const ZuglStreamContext *context = m_document->GetStream()->GetGeometryContext();
         config->compress = context->GetCompress();
         config->paged = context->IsPaged();
+        m_memory_pool->Ref();
+        config->pool = m_memory_pool;
         m_page_config = std::move(config);
     }
     const LcUMultiReadChunk::RawPlace &place = source.place;
@@ -1484,6 +1502,7 @@ void *LcOpTkdGeomPageFile::IRead(unsigned id, Type type, Status *status)
     int wouldBlock = 0;
     {
         GeometryDictionary dictionary(m_document->GetStream()->GetZFilter());
+        LcUMemoryPool::Use pool(m_memory_pool);
         const int wait = type == 0 ? 1 : 0;
         node = single ? ReadSingleStream(chunk, id, wait, &wouldBlock)
                       : ReadOwnStream(chunk, id, wait, &wouldBlock);

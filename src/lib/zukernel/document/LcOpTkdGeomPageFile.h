@@ -45,6 +45,7 @@ class LcOpTkdGeometryReadChunk;
 class LcUWorkerPool;
 class ZuglNode;
 
+class LcUMemoryPool;
 class LcOpTkdGeomPageFile : public ZuglGeomPageFile
 {
 public:
@@ -58,6 +59,8 @@ public:
     void SetDocument(LcOpTkdFileRef *document, int chunkIndex);
     LcOpTkdFileRef *GetDocument() const { return m_document; }
     // The geometry chunk's number of sub-streams; 0 without a document.
+    // The pool the geometry read from the pages takes its small arrays from.
+    LcUMemoryPool *GetMemoryPool() const { return m_memory_pool; }
     unsigned GetNumEntries() const;
 
     void *GetStoreInfo() override { return nullptr; }
@@ -303,6 +306,9 @@ private:
     // The stream set-up and the descriptor every page decode of the
     // document shares; made with the first.
     std::shared_ptr<const PageConfig> m_page_config;
+    // The pool the geometry read from the pages takes its small arrays
+    // from, so that a model closing frees them in whole regions.
+    LcUMemoryPool *m_memory_pool = nullptr;
     std::shared_ptr<const LcUMultiReadChunk::RawReader> m_page_reader;
     // Set when the document's pages cannot be decoded ahead (a limit on
     // the address space, or filters that cannot decode segments alone).

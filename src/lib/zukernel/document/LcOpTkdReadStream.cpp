@@ -1,5 +1,8 @@
 #include "document/LcOpTkdReadStream.h"
 
+#include <sys/resource.h>
+
+#include <atomic>
 #include <cstring>
 
 #include "document/LcOpTkdElementReadChunk.h"
@@ -17,6 +20,7 @@ namespace
 {
 
 LcUComponent s_component;
+std::atomic<int> s_inflate_ahead{1};
 
 const char *const kTolerated[] = {"LcChTaskTypeDefinitionsElement", "LcChAppearanceDefinitionsElement",
                                   "LcChDefaultStatusElement", "LcChGUISettingsElement"};
@@ -49,6 +53,22 @@ LcOpTkdReadStream::LcOpTkdReadStream(LcUChunkFile *file, LcOpSceneProps *props,
     config->AddAvailableFilter(&m_filter);
     LcOaBase::SetBaseStreamContext(config, &m_base_context);
     ZuglDB::SetStreamContext(config, &m_gl_context);
+    // A large chunk (the hierarchies, the fragments) is inflated on a
+    // thread while it is parsed here. Not under a limit on the address
+    // space, which the thread's stack would take from the model.
+    rlimit limit;
+    if (s_inflate_ahead && getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY)
+        SetReadThreads(1);
+}
+
+void LcOpTkdReadStream::SetInflateAhead(int on)
+{
+    s_inflate_ahead = on ? 1 : 0;
+}
+
+int LcOpTkdReadStream::GetInflateAhead()
+{
+    return s_inflate_ahead;
 }
 
 LcOpTkdReadStream::~LcOpTkdReadStream()

@@ -73,6 +73,12 @@ public:
     // moves on by that share. The chunk's read result.
     int ReadChunkWithProgress(int i, LcUProgress *progress);
 
+    // Whether the streams made from now on inflate their large chunks on a
+    // thread ahead of the parsing (on by default; never under a limit on
+    // the address space). What is read is the same either way.
+    static void SetInflateAhead(int on);
+    static int GetInflateAhead();
+
     // Component "LcOpQelStream".
     static int Initialise();
     static int Terminate();

@@ -22,6 +22,7 @@
 #include "hierarchy/LcOgHierarchyBuilder.h"
 #include "hyperlink/LcOaURLAttribute.h"
 #include "light/LcOaLight.h"
+#include "memory/LcUMemoryPool.h"
 #include "object/LcOaExplicitDict.h"
 #include "paging/LcUPage.h"
 #include "partition/LcOaLinkTree.h"
@@ -53,6 +54,10 @@ LcOaPartition::LcOaPartition(int usage) : m_usage(usage), m_anchor(new LcOaParti
 
 LcOaPartition::~LcOaPartition()
 {
+    // The model goes whole: the geometry arrays of a document's pages go
+    // back to its memory pool in bulk, its regions whole when nothing else
+    // holds its geometry.
+    LcUMemoryPool::FreeInBulk bulk;
     DetachPropsReader();
     for (LcOaAttribute *placeholder : m_load_failed)
         placeholder->Unref();

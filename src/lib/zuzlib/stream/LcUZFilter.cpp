@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,7 @@ namespace
 {
 
 LcUComponent s_component;
+std::atomic<long long> s_reads_on_thread{0};
 
 // What WriteFlush writes for the bytes of one zlib stream: a fresh deflate
 // state (a reset one deflates the same), the strategy and dictionary of the
@@ -255,6 +257,217 @@ struct LcUZFilter::Background
     }
 };
 
+// The thread that inflates a read's data ahead of the reader. It runs the
+// loop Fill runs, block after block, into blocks of its own; where Fill
+// calls the next sink the thread asks the reading thread, which answers
+// from ReadLock and makes the call itself, so the sink sees what it sees
+// without the thread. An input block used up is asked for at once: its
+// bytes are processed then, as Fill processes them after each inflate, and
+// the next block's lock result is held until the inflater wants it.
+struct LcUZFilter::ReadAhead
+{
+    // Inflated blocks between the reader and the thread.
+    static constexpr int kBlocks = 6;
+
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;    // to the thread: a block freed, an answer, stop
+    std::condition_variable settled; // to the reader: a block, an ask, the end
+
+    z_stream *z = nullptr;
+    int block_size = 0;
+    std::vector<unsigned char> dictionary;
+    long long limit = 0;
+    long long inflated = 0;
+    int member_open = 0;
+    int end_of_data = 0;
+
+    // The thread allocates nothing: free holds at most every block (its
+    // room reserved), ready is a ring of as many.
+    std::vector<unsigned char *> blocks;
+    std::vector<unsigned char *> free;
+    std::pair<unsigned char *, int> ready[kBlocks] = {};
+    int ready_first = 0;
+    int ready_count = 0;
+    // The ask: process that many bytes of the input held, then lock the next.
+    int asking = 0;
+    int process = 0;
+    // Its answer.
+    int answered = 0;
+    int process_ok = 1;
+    int lock_ok = 1;
+    const unsigned char *answer_in = nullptr;
+    int answer_avail = 0;
+    // The thread's end: 1 when the data ended, -1 when the read failed;
+    // tail bytes of the input held are processed then.
+    int ended = 0;
+    int tail = 0;
+    int memory_failed = 0;
+    int stop = 0;
+
+    // The thread's own: the input held and how much of it inflate used.
+    int holding = 0;
+    int held_lock_ok = 1;
+    const unsigned char *held = nullptr;
+    int held_size = 0;
+    int used = 0;
+
+    void Run()
+    {
+        for (;;) {
+            unsigned char *block = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return stop || !free.empty(); });
+                if (stop)
+                    return;
+                block = free.back();
+                free.pop_back();
+            }
+            int filled = 0;
+            const int result = FillBlock(block, &filled);
+            int end = 0;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (result > 0 && filled > 0)
+                    ready[(ready_first + ready_count++) % kBlocks] = {block, filled};
+                else
+                    free.push_back(block);
+                if (result < 0)
+                    return;
+                if (result == 0 || end_of_data) {
+                    end = ended = result ? 1 : -1;
+                    tail = holding && held_lock_ok ? used : 0;
+                }
+            }
+            settled.notify_all();
+            if (end)
+                return;
+        }
+    }
+
+    // The next input through the reader: process what was used of the
+    // input held and lock the next. 1 when processed, 0 when that failed,
+    // -1 when stopped.
+    int Ask(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        asking = 1;
+        process = count;
+        answered = 0;
+        settled.notify_all();
+        wake.wait(lock, [this] { return stop || answered; });
+        if (stop)
+            return -1;
+        holding = process_ok;
+        held_lock_ok = lock_ok;
+        held = answer_in;
+        held_size = answer_avail;
+        used = 0;
+        return process_ok;
+    }
+
+    // Fill's ReadLock of the next sink.
+    int Lock(const unsigned char **in, int *avail)
+    {
+        if (!holding) {
+            const int asked = Ask(0);
+            if (asked <= 0)
+                return asked;
+        }
+        if (!held_lock_ok)
+            return 0;
+        *in = held ? held + used : nullptr;
+        *avail = held ? held_size - used : 0;
+        return 1;
+    }
+
+    // Fill's ReadProcess: an input used up is processed and the next locked.
+    int Process(int count)
+    {
+        used += count;
+        if (used < held_size)
+            return 1;
+        return Ask(used);
+    }
+
+    // Fill on the thread: 1 when the block is full or the data ended, 0
+    // when the read failed, -1 when stopped.
+    int FillBlock(unsigned char *block, int *filledOut)
+    {
+        int filled = 0;
+        int result = 1;
+        while (filled < block_size && !end_of_data) {
+            const unsigned char *in = nullptr;
+            int avail = 0;
+            const int locked = Lock(&in, &avail);
+            if (locked <= 0) {
+                result = locked;
+                break;
+            }
+            if (!in || avail == 0) {
+                if (member_open) {
+                    result = 0;
+                    break;
+                }
+                end_of_data = 1;
+                break;
+            }
+            if (!member_open && in[0] == 0) {
+                end_of_data = 1;
+                break;
+            }
+            member_open = 1;
+            z->next_in = const_cast<unsigned char *>(in);
+            z->avail_in = (uInt)avail;
+            z->next_out = block + filled;
+            z->avail_out = (uInt)(block_size - filled);
+            int inflated_result = inflate(z, Z_NO_FLUSH);
+            if (inflated_result == Z_NEED_DICT) {
+                if (dictionary.empty() ||
+                    inflateSetDictionary(z, dictionary.data(), (uInt)dictionary.size()) != Z_OK) {
+                    result = 0;
+                    break;
+                }
+                inflated_result = Z_OK;
+            }
+            const int consumed = avail - (int)z->avail_in;
+            const int produced = (block_size - filled) - (int)z->avail_out;
+            const int processed = Process(consumed);
+            if (processed <= 0) {
+                result = processed;
+                break;
+            }
+            if (inflated_result == Z_MEM_ERROR) {
+                memory_failed = 1;
+                result = 0;
+                break;
+            }
+            if (inflated_result != Z_OK && inflated_result != Z_STREAM_END &&
+                inflated_result != Z_BUF_ERROR) {
+                result = 0;
+                break;
+            }
+            if (consumed == 0 && produced == 0 && inflated_result != Z_STREAM_END) {
+                result = 0;
+                break;
+            }
+            filled += produced;
+            inflated += produced;
+            if (limit > 0 && inflated > limit) {
+                result = 0;
+                break;
+            }
+            if (inflated_result == Z_STREAM_END) {
+                inflateReset(z);
+                member_open = 0;
+            }
+        }
+        *filledOut = filled;
+        return result;
+    }
+};
+
 LcUZFilter::LcUZFilter(int bufferSize, int level)
     : m_block_size(bufferSize < 64 ? 64 : (bufferSize > (1 << 24) ? (1 << 24) : (bufferSize + 7) & ~7)),
       m_level(level < -1 || level > 9 ? -1 : level)
@@ -317,6 +530,7 @@ int LcUZFilter::Fail(int zlibResult)
 void LcUZFilter::Release()
 {
     StopBackground();
+    StopReadAhead();
     m_blocks = 0;
     if (m_state) {
         if (m_state->deflating)
@@ -715,16 +929,146 @@ int LcUZFilter::ReadLock(const unsigned char **block, int *size)
 {
     if (!m_buffer || !m_state || !m_state->inflating)
         return 0;
-    if (m_read_pos == m_read_length && !Fill())
-        return 0;
+    if (m_read_pos == m_read_length) {
+        if (m_read_ahead) {
+            if (!TakeReadAhead())
+                return 0;
+        } else {
+            if (!Fill())
+                return 0;
+            // The data go on past a full block: the thread inflates the
+            // rest while this one is read.
+            if (m_read_thread && !m_end_of_data && m_read_length == m_block_size)
+                StartReadAhead();
+        }
+    }
     if (m_read_pos == m_read_length) {
         *block = nullptr;
         *size = 0;
         return 1;
     }
-    *block = m_buffer + m_read_pos;
+    *block = (m_read_block ? m_read_block : m_buffer) + m_read_pos;
     *size = m_read_length - m_read_pos;
     return 1;
+}
+
+int LcUZFilter::StartReadAhead()
+{
+    auto *ra = new ReadAhead;
+    ra->z = &m_state->inflater;
+    ra->block_size = m_block_size;
+    ra->dictionary = m_dictionary;
+    ra->limit = m_read_limit;
+    ra->inflated = m_inflated;
+    ra->member_open = m_member_open;
+    ra->free.reserve(ReadAhead::kBlocks);
+    for (int i = 0; i < ReadAhead::kBlocks; ++i) {
+        unsigned char *block = AllocBlock(m_block_size);
+        if (!block)
+            break;
+        ra->blocks.push_back(block);
+        ra->free.push_back(block);
+    }
+    if ((int)ra->blocks.size() == ReadAhead::kBlocks) {
+        try {
+            ra->thread = std::thread([ra] { ra->Run(); });
+        } catch (const std::system_error &) {
+        }
+    }
+    if (!ra->thread.joinable()) {
+        // Without the blocks or the thread, the data are inflated here.
+        for (unsigned char *block : ra->blocks)
+            DeallocBlock(block, m_block_size);
+        delete ra;
+        return 0;
+    }
+    m_read_ahead = ra;
+    ++s_reads_on_thread;
+    return 1;
+}
+
+long long LcUZFilter::GetReadsInflatedOnThread()
+{
+    return s_reads_on_thread;
+}
+
+int LcUZFilter::TakeReadAhead()
+{
+    ReadAhead &ra = *m_read_ahead;
+    LcUStreamSink *next = GetSink();
+    std::unique_lock<std::mutex> lock(ra.mutex);
+    if (m_read_block) {
+        ra.free.push_back(m_read_block);
+        m_read_block = nullptr;
+        ra.wake.notify_all();
+    }
+    m_read_pos = m_read_length = 0;
+    for (;;) {
+        if (ra.asking) {
+            // The thread's call of the next sink, made here.
+            const int process = ra.process;
+            lock.unlock();
+            int processOk = process == 0 || (next && next->ReadProcess(process));
+            int lockOk = 0;
+            const unsigned char *in = nullptr;
+            int avail = 0;
+            if (processOk)
+                lockOk = next && next->ReadLock(&in, &avail) && avail >= 0;
+            lock.lock();
+            ra.process_ok = processOk;
+            ra.lock_ok = lockOk;
+            ra.answer_in = in;
+            ra.answer_avail = avail;
+            ra.asking = 0;
+            ra.answered = 1;
+            ra.wake.notify_all();
+            continue;
+        }
+        if (ra.ready_count > 0) {
+            m_read_block = ra.ready[ra.ready_first].first;
+            m_read_length = ra.ready[ra.ready_first].second;
+            ra.ready_first = (ra.ready_first + 1) % ReadAhead::kBlocks;
+            --ra.ready_count;
+            m_inflated += m_read_length;
+            return 1;
+        }
+        if (ra.ended) {
+            const int tail = ra.tail;
+            const int failed = ra.ended < 0;
+            const int memory = ra.memory_failed;
+            ra.tail = 0;
+            ra.memory_failed = 0;
+            lock.unlock();
+            if (tail > 0 && !(next && next->ReadProcess(tail)))
+                return 0;
+            if (failed) {
+                if (memory)
+                    LcUMemory::ReportExternalAllocFailure();
+                return 0;
+            }
+            m_end_of_data = 1;
+            return 1;
+        }
+        ra.settled.wait(lock);
+    }
+}
+
+void LcUZFilter::StopReadAhead()
+{
+    if (!m_read_ahead)
+        return;
+    ReadAhead *ra = m_read_ahead;
+    m_read_ahead = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(ra->mutex);
+        ra->stop = 1;
+    }
+    ra->wake.notify_all();
+    ra->thread.join();
+    for (unsigned char *block : ra->blocks)
+        DeallocBlock(block, m_block_size);
+    delete ra;
+    m_read_block = nullptr;
 }
 
 int LcUZFilter::ReadProcess(int count)

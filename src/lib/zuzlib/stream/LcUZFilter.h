@@ -28,6 +28,15 @@
 // flush, as they would without the thread. A reader holding a
 // dictionary offers it to every zlib stream that asks for one; data that asks
 // for another dictionary (its Adler-32 differs) fails the read.
+//
+// With SetReadThread on, a read whose data go on past its first inflated
+// block inflates the rest on a thread of the filter's own, a few blocks
+// ahead of the reader. The next sink is still called only from the reading
+// thread, from ReadLock, in the order it is called without the thread: the
+// thread asks for each next input there and waits for it. The blocks
+// handed out are the blocks inflated without the thread, byte for byte and
+// cut at the same places, and damaged, truncated or over-limit data fail
+// the same ReadLock.
 #pragma once
 
 #include <vector>
@@ -124,6 +133,15 @@ public:
     // 0 when bytes were written after the last flush: they never reached the
     // next sink.
     int WriteEnd() override;
+    // Takes effect from the next ReadLock that inflates; the thread ends
+    // with the read.
+    void SetReadThread(int on) override { m_read_thread = on ? 1 : 0; }
+    int GetReadThread() const { return m_read_thread; }
+    // Whether the data being read are inflated on the thread.
+    int IsInflatingOnThread() const { return m_read_ahead != nullptr; }
+    // Reads of every filter of the process that started the thread.
+    static long long GetReadsInflatedOnThread();
+
     int ReadBegin(const LcUReadStream *stream) override;
     int ReadLock(const unsigned char **block, int *size) override;
     int ReadProcess(int count) override;
@@ -132,6 +150,7 @@ public:
 private:
     struct State;
     struct Background;
+    struct ReadAhead;
 
     // Where a zlib stream begins: it keeps the settings of now.
     void TakeMemberSettings();
@@ -151,6 +170,11 @@ private:
     void StopBackground();
     // Inflates until the buffer is full or the data ends.
     int Fill();
+    // Inflating on the thread: starts it after the first block, waits for
+    // its next block (serving its asks for input meanwhile), stops it.
+    int StartReadAhead();
+    int TakeReadAhead();
+    void StopReadAhead();
     void Release();
     // Ends a begin that failed, zlib having answered zlibResult: zlib's
     // want of memory is counted as the memory manager's own failures are,
@@ -187,4 +211,8 @@ private:
     // The block the writer holds (its WriteLock), when deflating on the thread.
     unsigned char *m_locked = nullptr;
     Background *m_background = nullptr;
+    int m_read_thread = 0;
+    // The block being handed out when it came from the thread.
+    unsigned char *m_read_block = nullptr;
+    ReadAhead *m_read_ahead = nullptr;
 };

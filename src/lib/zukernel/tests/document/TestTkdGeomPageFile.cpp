@@ -109,6 +109,14 @@ protected:
     std::vector<ZuglGeometry *> m_geometry;
 };
 
+// A geometry read fresh is the caller's reference; one from the page
+// file's cache is the cache's.
+void LetGo(LcOpTkdGeomPageFile *pages, unsigned id, ZuglGeometry *read)
+{
+    if (read && pages->GetCache(id) != read)
+        read->Unref();
+}
+
 TEST_F(TkdGeomPageFile, EveryGeometryPagesInByItsIdAsWritten)
 {
     for (int compressed : {0, 1}) {
@@ -123,6 +131,7 @@ TEST_F(TkdGeomPageFile, EveryGeometryPagesInByItsIdAsWritten)
             ASSERT_NE(read, nullptr) << id;
             EXPECT_EQ(status, 0);
             EXPECT_EQ(StoredGeometryBytes(read), StoredGeometryBytes(m_geometry[id - 1])) << id;
+            LetGo(pages, id, read);
         }
         for (unsigned id : {0u, 4u}) {
             LcUPageFile::Status status = -1;
@@ -145,6 +154,7 @@ TEST_F(TkdGeomPageFile, SingleStreamHoldsAllGeometryOneAfterTheOther)
         ASSERT_NE(read, nullptr) << id;
         EXPECT_EQ(status, 0);
         EXPECT_EQ(StoredGeometryBytes(read), StoredGeometryBytes(m_geometry[id - 1])) << id;
+        LetGo(pages, id, read);
     }
     // Beyond the stream's geometry, and far beyond, nothing.
     for (unsigned id : {4u, 1000000u}) {
@@ -198,6 +208,7 @@ TEST_F(TkdGeomPageFile, DamagedGeometryIsRefusedWithoutHarm)
                     EXPECT_EQ(status, 2) << "byte " << at << " id " << id;
                     refused += id <= written;
                 }
+                LetGo(pages, id, read);
             }
             pages->Unref();
         }

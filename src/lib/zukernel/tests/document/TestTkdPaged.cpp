@@ -3,7 +3,9 @@
 // their own; a document read pages geometry in only when asked for, saves
 // again byte for byte and keeps paging from the file it was saved to; a
 // failed save gives every reference its old page file and id back; and
-// damaged or cut documents give a status without harm.
+// damaged or cut documents give a status without harm; the hierarchies
+// inflated on a thread ahead of their parsing read as they read without it,
+// and fail alike where damaged.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 
 #include "TkdTestBoxes.h"
 #include "TkdTestFiles.h"
+#include "TkPlantBuilder.h"
 #include "attribute/LcOaExNameAttribute.h"
 #include "attribute/LcOaExTransform.h"
 #include "chunk/LcUChunkFileBuffer.h"
@@ -32,18 +35,22 @@
 #include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdGeomPageFile.h"
 #include "document/LcOpTkdGeometryReadChunk.h"
+#include "document/LcOpTkdReadStream.h"
 #include "document/LcOpTkdReader.h"
 #include "document/LcOpTkdWriter.h"
 #include "fragment/LcOaFragment.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "geometry/LcOaGeometryImpl.h"
 #include "geometry/ZuglGeometry.h"
+#include "memory/LcUMemory.h"
+#include "memory/LcUMemoryPool.h"
 #include "paged/ZuglGeomRef.h"
 #include "paging/LcUPage.h"
 #include "partition/LcOaPartition.h"
 #include "render/LcOcPrioritizedTraversal.h"
 #include "scene/LcOaExGroup.h"
 #include "status/LcOpFileStatus.h"
+#include "stream/LcUZFilter.h"
 #include "time/LcUTime.h"
 
 namespace
@@ -125,13 +132,19 @@ protected:
         std::u16string name = Name(file);
         return writer.Save(W(name), doc, nullptr);
     }
-    int Load(LcOpTkdDocument *doc, const std::string &file, int disablePaging = 0)
+    int Load(LcOpTkdDocument *doc, const std::string &file, int disablePaging = 0,
+             int *containerError = nullptr, int *streamError = nullptr)
     {
         LcOpTkdReader reader;
         reader.SetReadSettings(0);
         reader.EditSettings().m_disable_paged_read = disablePaging;
         std::u16string name = Name(file);
-        return reader.Read(W(name), doc, nullptr);
+        const int status = reader.Read(W(name), doc, nullptr);
+        if (containerError)
+            *containerError = reader.GetContainerError();
+        if (streamError)
+            *streamError = reader.GetStreamError();
+        return status;
     }
 
     // Names of the document's chunks in directory order.
@@ -524,6 +537,148 @@ TEST_F(TkdPaged, EveryTruncationAndDamagedByteGivesItsStatusWithoutHarm)
         }
     }
     LcUPage::ClearPageFileCorrupt();
+}
+
+// The plant's logical hierarchy, fragments and spatial hierarchy are
+// inflated on a thread while they are parsed. The document reads the same
+// either way, and damaged at a quarter, half and three quarters of each of
+// those chunks it fails, or reads, alike: the same status and the same
+// errors of the container and of the chunk's stream.
+TEST_F(TkdPaged, HierarchiesInflatedAheadReadAndFailAsWithout)
+{
+    {
+        TkPlantBuilder builder;
+        LcOaPartition *root = builder.Build(40000);
+        LcOpTkdDocument doc;
+        doc.SetPartition(root);
+        root->Unref();
+        ASSERT_EQ(root->Update(), 1);
+        ASSERT_EQ(Save(&doc, "plant.tkd"), LcOpTkdWriter::eSAVED);
+    }
+    const Bytes bytes = TkTestFileBytes(Path("plant.tkd"));
+    std::vector<std::pair<std::string, size_t>> places = {{"sound", 0}};
+    {
+        LcUChunkFileBuffer file;
+        ASSERT_TRUE(file.Assign(bytes.data(), (std::uint32_t)bytes.size()));
+        LcOpTkdDocument probe;
+        LcOpTkdDocumentReadStream stream(&file, &probe, LcOpTkdFormatSettings::GetDefaultKey());
+        ASSERT_TRUE(stream.ReadContents());
+        for (const char *name : {LcOpTkdFormat::kLogicalHierarchy, LcOpTkdFormat::kFragments,
+                                 LcOpTkdFormat::kSpatialHierarchy}) {
+            const int i = stream.FindChunk(name);
+            ASSERT_GE(i, 0) << name;
+            const LcUReadChunk *chunk = stream.GetChunk(i);
+            ASSERT_GT(chunk->GetSize(), 2000u) << name;
+            for (int quarter = 1; quarter <= 3; ++quarter)
+                places.emplace_back(
+                    std::string(name) + " at " + std::to_string(quarter) + "/4",
+                    (size_t)(chunk->GetStartFilePtr() + chunk->GetSize() * (unsigned)quarter / 4));
+        }
+    }
+
+    for (const auto &[what, at] : places) {
+        SCOPED_TRACE(what);
+        Bytes file = bytes;
+        if (at)
+            file[at] ^= 0x5A;
+        PutFile(Path("read.tkd"), file);
+        struct Outcome
+        {
+            int status = -1;
+            int container = 0;
+            int stream = 0;
+            unsigned triangles = 0;
+            size_t refs = 0;
+            long long threads = 0;
+        } outcome[2];
+        for (int ahead : {0, 1}) {
+            LcOpTkdReadStream::SetInflateAhead(ahead);
+            const long long before = LcUZFilter::GetReadsInflatedOnThread();
+            LcOpTkdDocument read;
+            Outcome &o = outcome[ahead];
+            o.status = Load(&read, "read.tkd", 0, &o.container, &o.stream);
+            o.threads = LcUZFilter::GetReadsInflatedOnThread() - before;
+            if (o.status == 0 && read.GetPartition()) {
+                o.triangles = read.GetPartition()->GetNumTris();
+                o.refs = Refs(read.GetPartition()).size();
+            }
+        }
+        LcOpTkdReadStream::SetInflateAhead(1);
+        EXPECT_EQ(outcome[0].threads, 0);
+        EXPECT_EQ(outcome[1].status, outcome[0].status);
+        EXPECT_EQ(outcome[1].container, outcome[0].container);
+        EXPECT_EQ(outcome[1].stream, outcome[0].stream);
+        EXPECT_EQ(outcome[1].triangles, outcome[0].triangles);
+        EXPECT_EQ(outcome[1].refs, outcome[0].refs);
+        if (!at) {
+            EXPECT_EQ(outcome[0].status, 0);
+            EXPECT_GT(outcome[0].triangles, 39000u);
+            // The fragments at least go on past one inflated block.
+            EXPECT_GE(outcome[1].threads, 1);
+        } else {
+            EXPECT_NE(outcome[0].status, 0);
+        }
+    }
+    LcUPage::ClearPageFileCorrupt();
+}
+
+// The geometry paged in from a document takes its arrays from the page
+// file's memory pool: paged out, a geometry gives them back at once; the
+// model closed, every array goes back in bulk and the pool's regions go
+// whole; the manager's figure of memory in use is what it was before the
+// document was read.
+TEST_F(TkdPaged, PagedInGeometryGoesBackToItsPoolAndTheModelsCloseFreesItWhole)
+{
+    if (LcUMemory::IsForceMalloc())
+        GTEST_SKIP() << "the C heap serves every block";
+    {
+        TkPlantBuilder builder;
+        LcOaPartition *root = builder.Build(20000);
+        LcOpTkdDocument doc;
+        doc.SetPartition(root);
+        root->Unref();
+        ASSERT_EQ(root->Update(), 1);
+        ASSERT_EQ(Save(&doc, "plant.tkd"), LcOpTkdWriter::eSAVED);
+    }
+    const std::uint64_t before = LcUMemory::GetDirectMemoryAllocated64();
+    LcUMemoryPool *pool = nullptr;
+    {
+        LcOpTkdDocument read;
+        ASSERT_EQ(Load(&read, "plant.tkd"), 0);
+        ASSERT_NE(read.GetPageFile(), nullptr);
+        pool = read.GetPageFile()->GetMemoryPool();
+        ASSERT_NE(pool, nullptr);
+        pool->Ref();
+        std::vector<ZuglGeomRef *> refs = Refs(read.GetPartition());
+        ASSERT_GT(refs.size(), 100u);
+        for (ZuglGeomRef *ref : refs)
+            ASSERT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
+        const unsigned blocks = pool->GetBlocksInUse();
+        const std::uint64_t bytes = pool->GetBytesInUse();
+        EXPECT_GT(blocks, refs.size()) << "the coordinates, normals and indices of each";
+        EXPECT_GT(bytes, 20000u * 3 * 4);
+
+        // Every other geometry paged out gives its blocks back.
+        const std::uint64_t in = LcUMemory::GetDirectMemoryAllocated64();
+        unsigned paged = 0;
+        for (size_t i = 0; i < refs.size(); i += 2)
+            paged += refs[i]->PageOut() != 0;
+        EXPECT_GT(paged, refs.size() / 3);
+        EXPECT_LT(pool->GetBlocksInUse(), blocks);
+        const std::uint64_t out = LcUMemory::GetDirectMemoryAllocated64();
+        EXPECT_LT(out, in);
+        EXPECT_GE(in - out, bytes - pool->GetBytesInUse()) << "the pool's blocks among what went";
+        // Paged in again, from the pool again.
+        for (ZuglGeomRef *ref : refs)
+            ASSERT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
+        EXPECT_EQ(pool->GetBlocksInUse(), blocks);
+        EXPECT_EQ(pool->GetBulkReleases(), 0u);
+    }
+    EXPECT_EQ(pool->GetBlocksInUse(), 0u);
+    EXPECT_EQ(pool->GetBulkReleases(), 1u);
+    EXPECT_EQ(pool->GetRegions(), 0u);
+    pool->Unref();
+    EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated64(), before);
 }
 
 } // namespace
