@@ -1329,11 +1329,30 @@ LtStatus RlSessionViewExpandRow(RlPreviewTiles *t, int32_t reducedRow, const int
 
 // ---- Running a render ----------------------------------------------------------
 
+namespace
+{
+
+// How many render methods run on this thread: a redisplay that comes in
+// the middle of one (from the render's progress report) must leave that
+// render's driver and screen buffer as it found them.
+thread_local int t_methodsRunning = 0;
+
+struct MethodRunning
+{
+    MethodRunning() { ++t_methodsRunning; }
+    ~MethodRunning() { --t_methodsRunning; }
+    MethodRunning(const MethodRunning &) = delete;
+    MethodRunning &operator=(const MethodRunning &) = delete;
+};
+
+} // namespace
+
 LtStatus RlSessionViewRunMethod(RlSessionViewRecord *r, LtNat32 code, LtNat32 options)
 {
     RlSessionViewRenderState *s = r ? RlSessionViewRenderStateOf(r) : nullptr;
     if (!s)
         return kRefused;
+    MethodRunning running;
     if (options & 0x02) {
         if (LtStatus status = SetStoredImage(r, true); status & 2)
             return status;
@@ -1494,10 +1513,13 @@ LtStatus RlSessionViewRedisplay(RlSessionViewRecord *r)
     // application repainting its window from a progress report of an
     // export): that render keeps its driver and its screen buffer, and the
     // stored image goes to this view's driver alone, not through the
-    // buffer's hooks into the render's picture.
-    _LtDriver *keptDriver = LiDriverGet();
+    // buffer's hooks into the render's picture. Outside a render (none
+    // runs on this thread and no buffer catches its picture) the view's
+    // driver stays current, as the application draws on after it.
     const PostprocessCalls buffers = FetchPostprocess();
     RlScreenBuffer *keptBuffer = buffers.current && buffers.makeCurrent ? buffers.current() : nullptr;
+    const bool withinRender = t_methodsRunning > 0 || keptBuffer;
+    _LtDriver *keptDriver = withinRender ? LiDriverGet() : nullptr;
     if (keptBuffer)
         buffers.makeCurrent(nullptr);
     auto *driver = static_cast<_LtDriver *>(r->driver);
