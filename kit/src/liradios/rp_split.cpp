@@ -267,6 +267,8 @@ double Extent(LtPrimitive mesh)
 }
 
 double g_smallest = 0;
+// Set when a subdivision ends with a pass that split nothing.
+bool g_settled = false;
 
 LtNat32 ElementsCounted(const RlRadiosityRefinement &c, const RlRadiosityEntity *e, const RlRadiosityState &s)
 {
@@ -279,8 +281,8 @@ LtNat32 ElementsCounted(const RlRadiosityRefinement &c, const RlRadiosityEntity 
 bool Varies(RlRadiosityEntity *e, void *element, double threshold, double accuracy, bool elements)
 {
     LtPrimitive mesh = e->mesh;
-    const std::vector<void *> corners = RlRadiosityElementCorners(mesh, element);
-    if (corners.size() != 3)
+    void *corners[3];
+    if (RlRadiosityElementCornersInto(mesh, element, corners, 3) != 3)
         return false;
     double c[3][3];
     for (int i = 0; i < 3; ++i) {
@@ -306,17 +308,30 @@ bool Varies(RlRadiosityEntity *e, void *element, double threshold, double accura
     return false;
 }
 
+// Whether the vertex is visible (or carries no visibility flags).
+bool Visible(LtPrimitive mesh, void *v)
+{
+    unsigned char *place = RlModelPlace(mesh, v, LI_PROP_VERT_FLAGS);
+    if (!place)
+        return true;
+    LtNat32 flags = 0;
+    std::memcpy(&flags, place, sizeof flags);
+    return flags & 1;
+}
+
 bool AnyVisible(LtPrimitive mesh, void *element)
 {
-    for (void *v : RlRadiosityElementCorners(mesh, element))
-        if (unsigned char *place = RlModelPlace(mesh, v, LI_PROP_VERT_FLAGS)) {
-            LtNat32 flags = 0;
-            std::memcpy(&flags, place, sizeof flags);
-            if (flags & 1)
+    void *corners[3];
+    const size_t n = RlRadiosityElementCornersInto(mesh, element, corners, 3);
+    if (n > 3) {
+        for (void *v : RlRadiosityElementCorners(mesh, element))
+            if (Visible(mesh, v))
                 return true;
-        } else {
+        return false;
+    }
+    for (size_t k = 0; k < n; ++k)
+        if (Visible(mesh, corners[k]))
             return true;
-        }
     return false;
 }
 
@@ -436,6 +451,7 @@ namespace
 
 LtStatus Subdivide(RlRadiosityEntity *e, const RlRadiositySource *batch, bool elements)
 {
+    g_settled = false;
     RlRadiosityState *s = RlRadiosityStateGet();
     if (!s || !e || !e->mesh)
         return kRefused;
@@ -485,8 +501,10 @@ LtStatus Subdivide(RlRadiosityEntity *e, const RlRadiositySource *batch, bool el
                     return result;
             }
         }
-        if (!splitAny)
+        if (!splitAny) {
+            g_settled = true;
             break;
+        }
         if ((c.setbits & 0x80) && limit && ElementsCounted(c, e, *s) >= limit)
             break;
         sinceCheck = 0;
@@ -501,6 +519,11 @@ LtStatus Subdivide(RlRadiosityEntity *e, const RlRadiositySource *batch, bool el
 LtStatus RlRadiosityAdaptiveSubdivide(RlRadiosityEntity *e, const RlRadiositySource *batch)
 {
     return Subdivide(e, batch, false);
+}
+
+bool RlRadiosityLastSubdivideSettled()
+{
+    return g_settled;
 }
 
 LtStatus RlRadiosityAdaptiveSubdivideDelta(RlRadiosityEntity *e, const RlRadiositySource *batch)
