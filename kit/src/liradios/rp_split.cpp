@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -104,6 +106,23 @@ bool InsertBetween(LtPrimitive mesh, void *polygon, void *u, void *w, void *m)
     return false;
 }
 
+// While a vertex-mode subdivision keeps it, the elements each cut changes
+// or makes (none: nothing is kept); a failed growth clears *g_tracked, so
+// that the next pass tests every element again.
+std::vector<void *> *g_touched = nullptr;
+bool *g_tracked = nullptr;
+
+void Touched(void *element)
+{
+    if (!g_touched || !*g_tracked)
+        return;
+    try {
+        g_touched->push_back(element);
+    } catch (const std::bad_alloc &) {
+        *g_tracked = false;
+    }
+}
+
 // How an entity's receivers take the batch: its diffuse factor and
 // whether shadows are tested for them.
 struct Receiving
@@ -145,6 +164,8 @@ LtStatus Cut(RlRadiosityEntity *e, void *element, void *m, void *w, bool element
     void *made = RlRadiosityElementSplit(e, element, m, w, elements);
     if (!made)
         return 6;
+    Touched(element);
+    Touched(made);
     if (!elements)
         return 0;
     if (const LtStatus status = RlRadiosityElementDeltaIndexNew(e, made, kRlPropDeltaPradIndex))
@@ -472,8 +493,22 @@ LtStatus Subdivide(RlRadiosityEntity *e, const RlRadiositySource *batch, bool el
     // mesh asks every update budget of them, so that the application can
     // stop a long subdivision; the next step goes on where it stopped.
     uint64_t sinceCheck = 0;
+    // In vertex mode a cut changes no colour but the new midpoint's, so a
+    // pass after the first need test only the elements the last pass cut
+    // or made, those a cut touches in this pass, and those that varied
+    // but could not be split (their paths may have changed): any other
+    // element tested as it was, and split nothing, before. Element mode
+    // rescales corner entries other elements share, so it tests them all.
+    bool tracked = !elements;
+    std::unordered_set<void *> wanted;
+    std::vector<void *> touched;
+    const auto untrack = [&] {
+        g_touched = nullptr;
+        g_tracked = nullptr;
+    };
     for (size_t pass = 0; pass < (size_t(1) << 20); ++pass) {
         bool splitAny = false;
+        const bool all = pass == 0 || !tracked;
         void *first = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS);
         std::vector<void *> ring;
         for (void *q = first; q;) {
@@ -482,28 +517,60 @@ LtStatus Subdivide(RlRadiosityEntity *e, const RlRadiositySource *batch, bool el
             if (q == first)
                 break;
         }
+        std::unordered_set<void *> touchedNow;
+        std::vector<void *> unsplit;
+        touched.clear();
+        if (tracked) {
+            g_touched = &touched;
+            g_tracked = &tracked;
+        }
         // Elements made by a split in this pass are tested in the next.
         for (void *q : ring) {
+            if (!all && tracked && !wanted.count(q) && !touchedNow.count(q))
+                continue;
             if (s->viewDependent && !AnyVisible(e->mesh, q))
                 continue;
             if (!Varies(e, q, threshold, c.meshAccuracy, elements))
                 continue;
             LtNat32 count = 0;
+            touched.clear();
             const LtStatus status = Refine(e, q, elements, batch ? &r : nullptr, &count);
-            if (status && status != kInterrupted)
+            if (status && status != kInterrupted) {
+                untrack();
                 return result | status;
+            }
             result |= status;
+            if (tracked) {
+                try {
+                    touchedNow.insert(touched.begin(), touched.end());
+                    if (!count)
+                        unsplit.push_back(q);
+                } catch (const std::bad_alloc &) {
+                    tracked = false;
+                }
+            }
             splitAny = splitAny || count;
             sinceCheck += count;
             if (sinceCheck > s->updateBudget) {
                 sinceCheck = 0;
-                if ((result |= RlRadiosityCheckInterrupt()) & kInterrupted)
+                if ((result |= RlRadiosityCheckInterrupt()) & kInterrupted) {
+                    untrack();
                     return result;
+                }
             }
         }
+        untrack();
         if (!splitAny) {
             g_settled = true;
             break;
+        }
+        if (tracked) {
+            try {
+                wanted.swap(touchedNow);
+                wanted.insert(unsplit.begin(), unsplit.end());
+            } catch (const std::bad_alloc &) {
+                tracked = false;
+            }
         }
         if ((c.setbits & 0x80) && limit && ElementsCounted(c, e, *s) >= limit)
             break;
