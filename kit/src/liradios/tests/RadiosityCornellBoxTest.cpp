@@ -18,8 +18,8 @@
 // Under the lamp's own area light (the kit's area light over a black
 // quadrilateral of the lamp's size 1 mm under the ceiling, POV-Ray's a
 // jittered grid of the same size and place) the surfaces agree within
-// 2.6 %; a point light of the same power, or the area light 50 mm off along
-// x, is more than 10 % off on some surface.
+// 2.6 %; a point light of the same power, or POV-Ray's light 50 mm off
+// along x, is more than 10 % off on some surface.
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "RadiosityBoxScene.h"
 #include "RadiosityMesh.h"
@@ -446,11 +446,20 @@ protected:
     // A light other than the point light is given as POV-Ray's own line.
     void PovRayPicture(std::vector<RadiosityVec> &out, const std::string &light = {})
     {
+        ASSERT_NO_FATAL_FAILURE(PovRayPictures({light}, {&out}));
+    }
+    // One picture a light, the renders run side by side.
+    void PovRayPictures(const std::vector<std::string> &lights,
+                        const std::vector<std::vector<RadiosityVec> *> &outs)
+    {
+        ASSERT_EQ(lights.size(), outs.size());
         char folder[] = "/tmp/RadiosityCornellXXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         const std::string dir = folder;
-        {
-            std::ofstream pov(dir + "/cornell.pov");
+        std::string command = "(";
+        for (size_t n = 0; n < lights.size(); ++n) {
+            const std::string name = dir + "/cornell" + std::to_string(n), &light = lights[n];
+            std::ofstream pov(name + ".pov");
             pov.precision(10);
             pov << "global_settings { assumed_gamma 1 ambient_light 0 radiosity { count 1000 recursion_limit "
                    "6 "
@@ -467,10 +476,10 @@ protected:
                 const RadiosityVec &r = SurfaceRho(k);
                 pov << "mesh {\n";
                 for (const auto &q : quads_[k]) {
-                    auto v = [&](int n) {
+                    auto v = [&](int c) {
                         std::ostringstream o;
                         o.precision(10);
-                        o << '<' << q[n][0] * 1000 << ", " << q[n][1] * 1000 << ", " << q[n][2] * 1000 << '>';
+                        o << '<' << q[c][0] * 1000 << ", " << q[c][1] * 1000 << ", " << q[c][2] * 1000 << '>';
                         return o.str();
                     };
                     pov << "  triangle { " << v(0) << ", " << v(1) << ", " << v(2) << " }\n  triangle { "
@@ -479,15 +488,19 @@ protected:
                 pov << "  texture { pigment { rgb <" << r[0] << ", " << r[1] << ", " << r[2]
                     << "> } finish { diffuse 1 ambient 0 emission 0 } }\n}\n";
             }
+            command += "povray +I" + name + ".pov +O" + name +
+                       ".ppm +W160 +H160 +FP16 File_Gamma=1.0 +WT1 -D -GA > " + name + ".log 2>&1 & ";
         }
-        const std::string command = "povray +I" + dir + "/cornell.pov +O" + dir +
-                                    "/cornell.ppm +W160 +H160 +FP16" + " File_Gamma=1.0 +WT1 -D -GA > " +
-                                    dir + "/povray.log 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "povray (scripts/packages.txt) failed, see " << dir;
-        out = ReadPpm16(dir + "/cornell.ppm");
-        ASSERT_EQ(out.size(), size_t(kSide * kSide));
-        for (const char *f : {"/cornell.pov", "/cornell.ppm", "/povray.log"})
-            std::remove((dir + f).c_str());
+        command += "wait)";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        for (size_t n = 0; n < lights.size(); ++n) {
+            const std::string name = dir + "/cornell" + std::to_string(n);
+            *outs[n] = ReadPpm16(name + ".ppm");
+            ASSERT_EQ(outs[n]->size(), size_t(kSide * kSide))
+                << "povray (scripts/packages.txt) failed, see " << name << ".log";
+            for (const char *f : {".pov", ".ppm", ".log"})
+                std::remove((name + f).c_str());
+        }
         rmdir(folder);
     }
 
@@ -632,17 +645,6 @@ protected:
         EXPECT_EQ(LiShaderSetArg(l, "intensity", &intensity), 0u);
         return l;
     }
-    // Moves the lamp's corners along x.
-    void MoveLamp(double dx)
-    {
-        for (void *v = RlModelFirst(lamp_, LI_PROP_PRIM_VERTS), *first = v; v;) {
-            RlModelDoubles(lamp_, v, LI_PROP_VERT_WORLD)[0] += dx;
-            v = RlModelNext(lamp_, v, LI_PROP_VERT_NEXT);
-            if (v == first)
-                break;
-        }
-    }
-
     LtPrimitive lamp_ = nullptr;
 };
 
@@ -650,18 +652,19 @@ protected:
 // area light, a jittered 8 x 8 grid of spot lights under the lamp whose
 // fall-off is the cosine from straight down (a Lambertian emitter, as the
 // kit's area light is), each lighting with its own direction; 0.02 W/sr
-// on its axis.
+// on its axis. Its centre is the lamp's, or moved by dx along x.
 constexpr double kAxisIntensity = 0.02;
 double LampExitance()
 {
     return kAxisIntensity * M_PI / (0.130 * 0.105);
 }
-std::string PovRayAreaLight()
+std::string PovRayAreaLight(double dx = 0)
 {
     std::ostringstream light;
-    light << "light_source { <278, 547.7, 279.5> color rgb " << kAxisIntensity * 1e6 / 2
-          << " spotlight point_at <278, 0, 279.5> radius 90 falloff 90 tightness 1"
-             " area_light <130, 0, 0>, <0, 0, 105>, 8, 8 jitter area_illumination on"
+    const double x = 278 + 1000 * dx;
+    light << "light_source { <" << x << ", 547.7, 279.5> color rgb " << kAxisIntensity * 1e6 / 2
+          << " spotlight point_at <" << x << ", 0, 279.5> radius 90 falloff 90 tightness 1"
+          << " area_light <130, 0, 0>, <0, 0, 105>, 8, 8 jitter area_illumination on"
              " fade_distance 1 fade_power 2 }";
     return light.str();
 }
@@ -680,11 +683,13 @@ double WorstSurface(const std::vector<std::pair<double, double>> &means)
 
 // The kit's area light over the lamp: each surface within 10 % of POV-Ray
 // (floor -1.4 %, ceiling -1.4 %, back +1.0 %, right +2.4 %, left +1.9 %,
-// short block -2.6 %, tall block +0.7 %).
+// short block -2.6 %, tall block +0.7 %); against POV-Ray's light moved
+// 50 mm along x the same picture is off by more than 10 % on some surface
+// (the right wall +21 %, the left -16 %).
 TEST_F(RadiosityCornellBoxAreaLit, UnderTheLampsAreaLightEachSurfaceLooksAsPovRaysRadiosityDoes)
 {
-    std::vector<RadiosityVec> theirs;
-    ASSERT_NO_FATAL_FAILURE(PovRayPicture(theirs, PovRayAreaLight()));
+    std::vector<RadiosityVec> theirs, moved;
+    ASSERT_NO_FATAL_FAILURE(PovRayPictures({PovRayAreaLight(), PovRayAreaLight(0.05)}, {&theirs, &moved}));
     ASSERT_NO_FATAL_FAILURE(UseLight(AreaLight(LampExitance())));
     ASSERT_NO_FATAL_FAILURE(Solve());
     CornellPicture ours;
@@ -692,32 +697,25 @@ TEST_F(RadiosityCornellBoxAreaLit, UnderTheLampsAreaLightEachSurfaceLooksAsPovRa
     const auto means = SurfaceMeans(ours, theirs);
     for (int k = 0; k < 7; ++k)
         EXPECT_NEAR(means[k].first, means[k].second, 0.1 * means[k].second) << kNames[k];
+    SCOPED_TRACE("POV-Ray's light off along x");
+    EXPECT_GT(WorstSurface(SurfaceMeans(ours, moved)), 0.1);
 }
 
-// The same comparison fails for a point light of the lamp's power at its
-// centre (every surface 39-70 % darker) and for the area light moved 50 mm
-// along x (the left wall 25 % brighter, the right 14 % darker).
-TEST_F(RadiosityCornellBoxAreaLit, AnotherLightThanTheLampsAreaLightLooksOtherwise)
+// A point light of the lamp's power at its centre, 1 mm under the lamp's
+// black quadrilateral, leaves every surface 39-70 % darker than POV-Ray's
+// area light does.
+TEST_F(RadiosityCornellBoxAreaLit, APointLightOfTheLampsPowerLooksOtherwise)
 {
     std::vector<RadiosityVec> theirs;
     ASSERT_NO_FATAL_FAILURE(PovRayPicture(theirs, PovRayAreaLight()));
+    const RadiosityVec centre{kLampCorner[0] + kLampSize[0] / 2, kLampCorner[1] - 0.001,
+                              kLampCorner[2] + kLampSize[1] / 2};
     const double lampArea = kLampSize[0] * kLampSize[1];
-    for (const bool point : {true, false}) {
-        SCOPED_TRACE(point ? "a point light of the same power" : "the area light off along x");
-        if (point) {
-            const RadiosityVec centre{kLampCorner[0] + kLampSize[0] / 2, kLampCorner[1] - 0.001,
-                                      kLampCorner[2] + kLampSize[1] / 2};
-            ASSERT_NO_FATAL_FAILURE(UseLight(Point(centre, LampExitance() * lampArea / (4 * M_PI))));
-        } else {
-            MoveLamp(0.05);
-            ASSERT_NO_FATAL_FAILURE(UseLight(AreaLight(LampExitance())));
-        }
-        ASSERT_NO_FATAL_FAILURE(Solve());
-        CornellPicture ours;
-        ASSERT_NO_FATAL_FAILURE(CastPicture(nullptr, ours));
-        EXPECT_GT(WorstSurface(SurfaceMeans(ours, theirs)), 0.1);
-        ASSERT_EQ(LiExecute(0x60003), 0u);
-    }
+    ASSERT_NO_FATAL_FAILURE(UseLight(Point(centre, LampExitance() * lampArea / (4 * M_PI))));
+    ASSERT_NO_FATAL_FAILURE(Solve());
+    CornellPicture ours;
+    ASSERT_NO_FATAL_FAILURE(CastPicture(nullptr, ours));
+    EXPECT_GT(WorstSurface(SurfaceMeans(ours, theirs)), 0.1);
 }
 
 } // namespace
