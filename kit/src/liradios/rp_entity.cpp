@@ -522,6 +522,22 @@ std::vector<void *> RlRadiosityElementCorners(LtPrimitive mesh, void *element)
     return corners;
 }
 
+size_t RlRadiosityElementCornersInto(LtPrimitive mesh, void *element, void **out, size_t capacity)
+{
+    RlGenericReference *ring = element ? RlPolygonRing(mesh, element) : nullptr;
+    if (!ring)
+        return 0;
+    size_t n = 0;
+    for (RlGenericReference *r = ring->next;; r = r->next) {
+        if (n < capacity)
+            out[n] = r->data;
+        ++n;
+        if (r == ring || n > capacity)
+            break;
+    }
+    return n;
+}
+
 RlRadiosityEdge *RlRadiosityElementEdge(LtPrimitive mesh, void *element, LtNat32 slot)
 {
     unsigned char *place = slot < 4 ? EdgeSlot(mesh, element, slot) : nullptr;

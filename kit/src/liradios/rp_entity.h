@@ -60,6 +60,10 @@ struct RlRadiosityEntity
     void *emitterSource = nullptr;
     RlRadiosityEntity *next = nullptr;
     double averageColour[3] = {0, 0, 0};
+    // The shooting call in which a vertex-mode subdivision of the copy last
+    // ended with a pass that split nothing (0 for none): while no vertex
+    // of the copy changes in that call, another pass would split nothing.
+    uint64_t settledCall = 0;
 };
 
 // Element and vertex properties the module declares.
@@ -178,6 +182,10 @@ LtStatus RlRadiosityPatchFree(RlRadiosityEntity *entity, RlRadiosityPatch *patch
 
 // Element views: its corners in ring order, its four edge slots, its area.
 std::vector<void *> RlRadiosityElementCorners(LtPrimitive mesh, void *element);
+// The same into out without allocating: the first (at most) capacity
+// corners; answers how many corners the ring has, up to capacity + 1, so
+// that a count above capacity tells of a larger polygon.
+size_t RlRadiosityElementCornersInto(LtPrimitive mesh, void *element, void **out, size_t capacity);
 RlRadiosityEdge *RlRadiosityElementEdge(LtPrimitive mesh, void *element, LtNat32 slot);
 double RlRadiosityElementArea(LtPrimitive mesh, void *element);
 // Whether the module ran out of memory making a patch or an element.

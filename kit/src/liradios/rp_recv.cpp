@@ -78,10 +78,19 @@ double RlRadiosityElementToPatch(RlRadiosityEntity *entity, void *element)
     if (elements) {
         RlRadiosityElementDelta(entity, element, D);
     } else {
-        for (void *v : RlRadiosityElementCorners(entity->mesh, element))
-            if (const double *delta = RlModelDoubles(entity->mesh, v, kRlPropDeltaRad))
-                for (int i = 0; i < 3; ++i)
-                    D[i] += delta[i];
+        void *corners[3];
+        const size_t n = RlRadiosityElementCornersInto(entity->mesh, element, corners, 3);
+        if (n > 3) {
+            for (void *v : RlRadiosityElementCorners(entity->mesh, element))
+                if (const double *delta = RlModelDoubles(entity->mesh, v, kRlPropDeltaRad))
+                    for (int i = 0; i < 3; ++i)
+                        D[i] += delta[i];
+        } else {
+            for (size_t k = 0; k < n; ++k)
+                if (const double *delta = RlModelDoubles(entity->mesh, corners[k], kRlPropDeltaRad))
+                    for (int i = 0; i < 3; ++i)
+                        D[i] += delta[i];
+        }
     }
     const double rho[3] = {patch->reflectanceCached ? patch->reflectance[0] : 0.0,
                            patch->reflectanceCached ? patch->reflectance[1] : 0.0,

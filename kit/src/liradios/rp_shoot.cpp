@@ -31,6 +31,9 @@ bool g_stop = false;
 // what the batch carries.
 double g_reflected = 0;
 double g_batchPower = 0;
+// The number of the current shooting call, so that what an entity's
+// subdivision settled is trusted only within the call that settled it.
+uint64_t g_shootCall = 0;
 // The resume fields of an interrupted step.
 RlRadiosityEntity *g_resume = nullptr;
 RlRadiositySource *g_pending = nullptr;
@@ -284,6 +287,7 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
         return kNotNow;
     if (!RlRadiositySourcesListCount() && !g_pending)
         return kRefused;
+    ++g_shootCall;
     const bool elements = s->elementSampling != 0;
     const bool adaptive = AdaptiveCanHappen(*s);
     const bool parent = s->parentProgress != 0;
@@ -372,6 +376,11 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
                     else if ((failed = status))
                         break;
                 }
+                // Whether a vertex of the copy holds a delta this step: with
+                // none its colours are as they were, it reflects nothing new,
+                // and a subdivision settled since in this call would split
+                // nothing again, so both are left out.
+                bool changed = elements;
                 void *first = elements ? nullptr : RlModelFirst(e->mesh, LI_PROP_PRIM_VERTS);
                 for (void *v = first; v && !failed;) {
                     RlRadiosityReceiver receiver{};
@@ -384,15 +393,23 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
                         if (++received % interval == 0)
                             interrupt |= RlRadiosityCheckInterrupt();
                     }
+                    if (!changed)
+                        if (const double *delta = RlModelDoubles(e->mesh, v, kRlPropDeltaRad))
+                            changed = delta[0] != 0 || delta[1] != 0 || delta[2] != 0;
                     v = RlModelNext(e->mesh, v, LI_PROP_VERT_NEXT);
                     if (v == first)
                         break;
                 }
                 if (failed)
                     break;
-                if (adaptive) {
+                if (changed)
+                    e->settledCall = 0;
+                const LtNat32 elementsBefore = e->elementCount;
+                if (adaptive && (changed || e->settledCall != g_shootCall)) {
                     const LtStatus status = elements ? RlRadiosityAdaptiveSubdivideDelta(e, batch)
                                                      : RlRadiosityAdaptiveSubdivide(e, batch);
+                    e->settledCall =
+                        !elements && status == 0 && RlRadiosityLastSubdivideSettled() ? g_shootCall : 0;
                     if (status == kInterrupted)
                         interrupt = kInterrupted;
                     else if ((failed = status))
@@ -400,7 +417,8 @@ LtStatus RlRadiosityShoot(LtNat32 code, RlRadiosityPlanEntry **plan)
                 }
                 if (bits & kRlRefBounce) {
                     RlRadiosityEntityReflectances(e);
-                    RlRadiosityEntityReflectedPower(e, &g_reflected);
+                    if (changed || e->elementCount != elementsBefore)
+                        RlRadiosityEntityReflectedPower(e, &g_reflected);
                 }
                 // What the elements received reaches the colours after the
                 // splits, which share it out to the new vertices.

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -104,6 +106,23 @@ bool InsertBetween(LtPrimitive mesh, void *polygon, void *u, void *w, void *m)
     return false;
 }
 
+// While a vertex-mode subdivision keeps it, the elements each cut changes
+// or makes (none: nothing is kept); a failed growth clears *g_tracked, so
+// that the next pass tests every element again.
+std::vector<void *> *g_touched = nullptr;
+bool *g_tracked = nullptr;
+
+void Touched(void *element)
+{
+    if (!g_touched || !*g_tracked)
+        return;
+    try {
+        g_touched->push_back(element);
+    } catch (const std::bad_alloc &) {
+        *g_tracked = false;
+    }
+}
+
 // How an entity's receivers take the batch: its diffuse factor and
 // whether shadows are tested for them.
 struct Receiving
@@ -145,6 +164,8 @@ LtStatus Cut(RlRadiosityEntity *e, void *element, void *m, void *w, bool element
     void *made = RlRadiosityElementSplit(e, element, m, w, elements);
     if (!made)
         return 6;
+    Touched(element);
+    Touched(made);
     if (!elements)
         return 0;
     if (const LtStatus status = RlRadiosityElementDeltaIndexNew(e, made, kRlPropDeltaPradIndex))
@@ -267,6 +288,8 @@ double Extent(LtPrimitive mesh)
 }
 
 double g_smallest = 0;
+// Set when a subdivision ends with a pass that split nothing.
+bool g_settled = false;
 
 LtNat32 ElementsCounted(const RlRadiosityRefinement &c, const RlRadiosityEntity *e, const RlRadiosityState &s)
 {
@@ -279,8 +302,8 @@ LtNat32 ElementsCounted(const RlRadiosityRefinement &c, const RlRadiosityEntity 
 bool Varies(RlRadiosityEntity *e, void *element, double threshold, double accuracy, bool elements)
 {
     LtPrimitive mesh = e->mesh;
-    const std::vector<void *> corners = RlRadiosityElementCorners(mesh, element);
-    if (corners.size() != 3)
+    void *corners[3];
+    if (RlRadiosityElementCornersInto(mesh, element, corners, 3) != 3)
         return false;
     double c[3][3];
     for (int i = 0; i < 3; ++i) {
@@ -306,17 +329,30 @@ bool Varies(RlRadiosityEntity *e, void *element, double threshold, double accura
     return false;
 }
 
+// Whether the vertex is visible (or carries no visibility flags).
+bool Visible(LtPrimitive mesh, void *v)
+{
+    unsigned char *place = RlModelPlace(mesh, v, LI_PROP_VERT_FLAGS);
+    if (!place)
+        return true;
+    LtNat32 flags = 0;
+    std::memcpy(&flags, place, sizeof flags);
+    return flags & 1;
+}
+
 bool AnyVisible(LtPrimitive mesh, void *element)
 {
-    for (void *v : RlRadiosityElementCorners(mesh, element))
-        if (unsigned char *place = RlModelPlace(mesh, v, LI_PROP_VERT_FLAGS)) {
-            LtNat32 flags = 0;
-            std::memcpy(&flags, place, sizeof flags);
-            if (flags & 1)
+    void *corners[3];
+    const size_t n = RlRadiosityElementCornersInto(mesh, element, corners, 3);
+    if (n > 3) {
+        for (void *v : RlRadiosityElementCorners(mesh, element))
+            if (Visible(mesh, v))
                 return true;
-        } else {
+        return false;
+    }
+    for (size_t k = 0; k < n; ++k)
+        if (Visible(mesh, corners[k]))
             return true;
-        }
     return false;
 }
 
@@ -436,6 +472,7 @@ namespace
 
 LtStatus Subdivide(RlRadiosityEntity *e, const RlRadiositySource *batch, bool elements)
 {
+    g_settled = false;
     RlRadiosityState *s = RlRadiosityStateGet();
     if (!s || !e || !e->mesh)
         return kRefused;
@@ -456,8 +493,22 @@ LtStatus Subdivide(RlRadiosityEntity *e, const RlRadiositySource *batch, bool el
     // mesh asks every update budget of them, so that the application can
     // stop a long subdivision; the next step goes on where it stopped.
     uint64_t sinceCheck = 0;
+    // In vertex mode a cut changes no colour but the new midpoint's, so a
+    // pass after the first need test only the elements the last pass cut
+    // or made, those a cut touches in this pass, and those that varied
+    // but could not be split (their paths may have changed): any other
+    // element tested as it was, and split nothing, before. Element mode
+    // rescales corner entries other elements share, so it tests them all.
+    bool tracked = !elements;
+    std::unordered_set<void *> wanted;
+    std::vector<void *> touched;
+    const auto untrack = [&] {
+        g_touched = nullptr;
+        g_tracked = nullptr;
+    };
     for (size_t pass = 0; pass < (size_t(1) << 20); ++pass) {
         bool splitAny = false;
+        const bool all = pass == 0 || !tracked;
         void *first = RlModelFirst(e->mesh, LI_PROP_PRIM_POLYS);
         std::vector<void *> ring;
         for (void *q = first; q;) {
@@ -466,27 +517,61 @@ LtStatus Subdivide(RlRadiosityEntity *e, const RlRadiositySource *batch, bool el
             if (q == first)
                 break;
         }
+        std::unordered_set<void *> touchedNow;
+        std::vector<void *> unsplit;
+        touched.clear();
+        if (tracked) {
+            g_touched = &touched;
+            g_tracked = &tracked;
+        }
         // Elements made by a split in this pass are tested in the next.
         for (void *q : ring) {
+            if (!all && tracked && !wanted.count(q) && !touchedNow.count(q))
+                continue;
             if (s->viewDependent && !AnyVisible(e->mesh, q))
                 continue;
             if (!Varies(e, q, threshold, c.meshAccuracy, elements))
                 continue;
             LtNat32 count = 0;
+            touched.clear();
             const LtStatus status = Refine(e, q, elements, batch ? &r : nullptr, &count);
-            if (status && status != kInterrupted)
+            if (status && status != kInterrupted) {
+                untrack();
                 return result | status;
+            }
             result |= status;
+            if (tracked) {
+                try {
+                    touchedNow.insert(touched.begin(), touched.end());
+                    if (!count)
+                        unsplit.push_back(q);
+                } catch (const std::bad_alloc &) {
+                    tracked = false;
+                }
+            }
             splitAny = splitAny || count;
             sinceCheck += count;
             if (sinceCheck > s->updateBudget) {
                 sinceCheck = 0;
-                if ((result |= RlRadiosityCheckInterrupt()) & kInterrupted)
+                if ((result |= RlRadiosityCheckInterrupt()) & kInterrupted) {
+                    untrack();
                     return result;
+                }
             }
         }
-        if (!splitAny)
+        untrack();
+        if (!splitAny) {
+            g_settled = true;
             break;
+        }
+        if (tracked) {
+            try {
+                wanted.swap(touchedNow);
+                wanted.insert(unsplit.begin(), unsplit.end());
+            } catch (const std::bad_alloc &) {
+                tracked = false;
+            }
+        }
         if ((c.setbits & 0x80) && limit && ElementsCounted(c, e, *s) >= limit)
             break;
         sinceCheck = 0;
@@ -501,6 +586,11 @@ LtStatus Subdivide(RlRadiosityEntity *e, const RlRadiositySource *batch, bool el
 LtStatus RlRadiosityAdaptiveSubdivide(RlRadiosityEntity *e, const RlRadiositySource *batch)
 {
     return Subdivide(e, batch, false);
+}
+
+bool RlRadiosityLastSubdivideSettled()
+{
+    return g_settled;
 }
 
 LtStatus RlRadiosityAdaptiveSubdivideDelta(RlRadiosityEntity *e, const RlRadiositySource *batch)

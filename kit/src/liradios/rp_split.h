@@ -22,6 +22,8 @@ LtStatus RlRadiosityAdaptiveSubdivide(RlRadiosityEntity *entity, const RlRadiosi
 // The same for element sampling, on colour plus each vertex's delta entry:
 // a split takes the element's delta out of its vertices, and the two
 // halves receive the batch at their centres and share it out again.
+// Whether the last subdivision ended with a pass that split nothing.
+bool RlRadiosityLastSubdivideSettled();
 LtStatus RlRadiosityAdaptiveSubdivideDelta(RlRadiosityEntity *entity, const RlRadiositySource *batch);
 // Splits one element along its longest-edge propagation path: *count is
 // the number of triangles bisected. 2 for no element.

@@ -15,6 +15,11 @@
 // (its default 1.8 leaves the short block 21 % brighter than its own
 // finer solve at 0.3, where every surface is within 5 % of ours but the
 // run takes 35 s); the surfaces then agree within 5.1 %.
+// Under the lamp's own area light (the kit's area light over a black
+// quadrilateral of the lamp's size 1 mm under the ceiling, POV-Ray's a
+// jittered grid of the same size and place) the surfaces agree within
+// 2.6 %; a point light of the same power, or POV-Ray's light 50 mm off
+// along x, is more than 10 % off on some surface.
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "RadiosityBoxScene.h"
 #include "RadiosityMesh.h"
@@ -22,6 +27,9 @@
 #include "rc_api.h"
 #include "rp_entity.h"
 #include "rp_state.h"
+#include "rp_source.h"
+#include "../../lishpro/lishpro.h"
+#include "../../lishpro/pr_arealt.h"
 
 #include <cmath>
 #include <cstdio>
@@ -225,8 +233,14 @@ const char *const kNames[] = {"floor", "ceiling", "back", "right", "left", "shor
 const std::map<std::string, RadiosityVec> kRho = {{"white", {0.739306, 0.737842, 0.739339}},
                                                   {"green", {0.068618, 0.399148, 0.086383}},
                                                   {"red", {0.489096, 0.048806, 0.051674}}};
+// The lamp's quadrilateral, surface 7 of the area-lit pictures: black, so
+// that it reflects nothing.
+constexpr int kLampSurface = 7;
 const RadiosityVec &SurfaceRho(int k)
 {
+    static const RadiosityVec black{0, 0, 0};
+    if (k == kLampSurface)
+        return black;
     const std::string name = kNames[k];
     return kRho.at(name == "right" ? "green" : name == "left" ? "red" : "white");
 }
@@ -257,13 +271,14 @@ struct CornellPicture
     std::vector<RadiosityVec> colour = std::vector<RadiosityVec>(kSide * kSide);
 };
 
-// Both blocks in the box, solved to 99 % with shadows.
-class RadiosityCornellBoxShadowed : public RadiosityCornellBoxTraced
+// The box with both blocks, its pictures and POV-Ray's.
+class RadiosityCornellScene : public RadiosityCornellBoxTraced
 {
 protected:
-    void SetUp() override
+    // The seven surfaces made the primitive list, with the lamp's
+    // quadrilateral too when asked for.
+    void BuildSurfaces(LtPrimitive *lamp = nullptr)
     {
-        ASSERT_NO_FATAL_FAILURE(RadiosityCornellBoxTraced::SetUp());
         const auto surfaces = CornellSurfaces();
         for (int k = 0; k < 7; ++k) {
             ASSERT_EQ(surfaces.count(kNames[k]), 1u) << kNames[k];
@@ -275,11 +290,19 @@ protected:
             }
             quads_[k] = surfaces.at(kNames[k]);
         }
+        if (lamp) {
+            materials_.push_back(Material(0.0));
+            *lamp = Quad(kLampCorner, {kLampSize[0], 0, 0}, {0, 0, kLampSize[1]});
+            ASSERT_EQ(LiPrimitiveSetMaterial(*lamp, materials_.back()), 0u);
+            surfaceOf_[*lamp] = kLampSurface;
+        }
         ASSERT_EQ(LiPrimitiveListSet(primitives_), 0u);
-        ASSERT_NO_FATAL_FAILURE(PointLight(kLamp, kIntensity));
-        const LtData casts = RlDataNat32(1, LtTypeBoolean), traced = RlDataNat32(2, LtTypeEnum);
-        ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadows", &casts), 0u);
-        ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadow type", &traced), 0u);
+    }
+
+    // Shadows through the ray tracer, exact factors, elements of at most
+    // 1 % of the scene, solved to 99 %.
+    static void Solve()
+    {
         const LtData on = RlDataNat32(1, LtTypeBoolean), exact = RlDataNat32(2, LtTypeEnum),
                      area = RlDataReal(1.0, LtTypeFloat), target = RlDataReal(99.0, LtTypeFloat);
         ASSERT_EQ(LiControlSet(0x60002, &on), 0u);
@@ -289,6 +312,11 @@ protected:
         ASSERT_EQ(LiExecute(0x60009), 0u);
         ASSERT_EQ(LiExecute(0x60007), 0u);
     }
+
+    // The lamp's corner nearest the origin and its sides along x and z
+    // (the fixture's light, 130 x 105 mm), 1 mm under the ceiling.
+    static constexpr RadiosityVec kLampCorner{0.213, 0.5478, 0.227};
+    static constexpr double kLampSize[2] = {0.130, 0.105};
 
     // The solution's picture: each pixel's nearest element, its corners'
     // irradiance interpolated and times its surface's reflectance. With a
@@ -415,29 +443,43 @@ protected:
     // light: its fall-off 2 / (1 + d^2) at a fade distance of 1 mm is
     // 2 / d^2 within 1e-5 here, so the colour is the intensity in square
     // millimetres over two.
-    void PovRayPicture(std::vector<RadiosityVec> &out)
+    // A light other than the point light is given as POV-Ray's own line.
+    void PovRayPicture(std::vector<RadiosityVec> &out, const std::string &light = {})
     {
+        ASSERT_NO_FATAL_FAILURE(PovRayPictures({light}, {&out}));
+    }
+    // One picture a light, the renders run side by side.
+    void PovRayPictures(const std::vector<std::string> &lights,
+                        const std::vector<std::vector<RadiosityVec> *> &outs)
+    {
+        ASSERT_EQ(lights.size(), outs.size());
         char folder[] = "/tmp/RadiosityCornellXXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         const std::string dir = folder;
-        {
-            std::ofstream pov(dir + "/cornell.pov");
+        std::string command = "(";
+        for (size_t n = 0; n < lights.size(); ++n) {
+            const std::string name = dir + "/cornell" + std::to_string(n), &light = lights[n];
+            std::ofstream pov(name + ".pov");
             pov.precision(10);
             pov << "global_settings { assumed_gamma 1 ambient_light 0 radiosity { count 1000 recursion_limit "
                    "6 "
                    "error_bound 0.6 pretrace_end 0.01 } }\n"
                    "camera { perspective location <278, 273, -800> direction <0, 0, 0.035> up <0, 0.025, 0>"
-                   " right <-0.025, 0, 0> }\n"
-                << "light_source { <" << kLamp[0] * 1000 << ", " << kLamp[1] * 1000 << ", " << kLamp[2] * 1000
-                << "> color rgb " << kIntensity * 1e6 / 2 << " fade_distance 1 fade_power 2 }\n";
+                   " right <-0.025, 0, 0> }\n";
+            if (light.empty())
+                pov << "light_source { <" << kLamp[0] * 1000 << ", " << kLamp[1] * 1000 << ", "
+                    << kLamp[2] * 1000 << "> color rgb " << kIntensity * 1e6 / 2
+                    << " fade_distance 1 fade_power 2 }\n";
+            else
+                pov << light << "\n";
             for (int k = 0; k < 7; ++k) {
                 const RadiosityVec &r = SurfaceRho(k);
                 pov << "mesh {\n";
                 for (const auto &q : quads_[k]) {
-                    auto v = [&](int n) {
+                    auto v = [&](int c) {
                         std::ostringstream o;
                         o.precision(10);
-                        o << '<' << q[n][0] * 1000 << ", " << q[n][1] * 1000 << ", " << q[n][2] * 1000 << '>';
+                        o << '<' << q[c][0] * 1000 << ", " << q[c][1] * 1000 << ", " << q[c][2] * 1000 << '>';
                         return o.str();
                     };
                     pov << "  triangle { " << v(0) << ", " << v(1) << ", " << v(2) << " }\n  triangle { "
@@ -446,15 +488,19 @@ protected:
                 pov << "  texture { pigment { rgb <" << r[0] << ", " << r[1] << ", " << r[2]
                     << "> } finish { diffuse 1 ambient 0 emission 0 } }\n}\n";
             }
+            command += "povray +I" + name + ".pov +O" + name +
+                       ".ppm +W160 +H160 +FP16 File_Gamma=1.0 +WT1 -D -GA > " + name + ".log 2>&1 & ";
         }
-        const std::string command = "povray +I" + dir + "/cornell.pov +O" + dir +
-                                    "/cornell.ppm +W160 +H160 +FP16" + " File_Gamma=1.0 +WT1 -D -GA > " +
-                                    dir + "/povray.log 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "povray (scripts/packages.txt) failed, see " << dir;
-        out = ReadPpm16(dir + "/cornell.ppm");
-        ASSERT_EQ(out.size(), size_t(kSide * kSide));
-        for (const char *f : {"/cornell.pov", "/cornell.ppm", "/povray.log"})
-            std::remove((dir + f).c_str());
+        command += "wait)";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        for (size_t n = 0; n < lights.size(); ++n) {
+            const std::string name = dir + "/cornell" + std::to_string(n);
+            *outs[n] = ReadPpm16(name + ".ppm");
+            ASSERT_EQ(outs[n]->size(), size_t(kSide * kSide))
+                << "povray (scripts/packages.txt) failed, see " << name << ".log";
+            for (const char *f : {".pov", ".ppm", ".log"})
+                std::remove((name + f).c_str());
+        }
         rmdir(folder);
     }
 
@@ -468,7 +514,7 @@ protected:
         for (int j = 3; j < kSide - 3; ++j)
             for (int i = 3; i < kSide - 3; ++i) {
                 const int k = ours.id[j * kSide + i];
-                bool inside = k >= 0;
+                bool inside = k >= 0 && k < 7;
                 for (int dj = -3; dj <= 3 && inside; ++dj)
                     for (int di = -3; di <= 3 && inside; ++di)
                         inside = ours.id[(j + dj) * kSide + i + di] == k;
@@ -488,6 +534,22 @@ protected:
 
     std::map<LtPrimitive, int> surfaceOf_;
     std::vector<std::array<RadiosityVec, 4>> quads_[7];
+};
+
+// Both blocks in the box under a point light, solved to 99 % with shadows.
+class RadiosityCornellBoxShadowed : public RadiosityCornellScene
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RadiosityCornellBoxTraced::SetUp());
+        ASSERT_NO_FATAL_FAILURE(BuildSurfaces());
+        ASSERT_NO_FATAL_FAILURE(PointLight(kLamp, kIntensity));
+        const LtData casts = RlDataNat32(1, LtTypeBoolean), traced = RlDataNat32(2, LtTypeEnum);
+        ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadows", &casts), 0u);
+        ASSERT_EQ(LiShaderSetArg(shaders_.back(), "shadow type", &traced), 0u);
+        ASSERT_NO_FATAL_FAILURE(Solve());
+    }
 };
 
 TEST_F(RadiosityCornellBoxShadowed, WithBothBlocksEachSurfaceLooksAsPovRaysRadiosityDoes)
@@ -525,6 +587,135 @@ TEST_F(RadiosityCornellBoxShadowed, TheHybridPictureLooksAsPovRaysRadiosityAndTh
         EXPECT_NEAR(means[k].first, means[k].second, 0.1 * means[k].second);
         EXPECT_NEAR(means[k].first, fullMeans[k].first, 0.02 * fullMeans[k].first);
     }
+}
+
+// The pro utilities' area light, constructed as the core runtime
+// constructs the kit's shaders.
+LtStatus CornellAreaLightEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 242},
+        .initialise = rls_area_light,
+        .name = "radiosity test area light",
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+// The box with the lamp's quadrilateral, lit by the kit's area light over
+// it or by other lights, beside POV-Ray's radiosity under a jittered area
+// light of the lamp's size and place.
+class RadiosityCornellBoxAreaLit : public RadiosityCornellScene
+{
+protected:
+    std::vector<LtEntryFunc> ExtraModules() override
+    {
+        return {LiEntryMultiThread, LiEntryRayTraceCore, LiEntryRayTraceShadows, LiEntryProShaders,
+                CornellAreaLightEntry};
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RadiosityCornellScene::SetUp());
+        ASSERT_NO_FATAL_FAILURE(BuildSurfaces(&lamp_));
+    }
+
+    // Makes the light the only one of the list, casting ray-traced shadows.
+    void UseLight(LtShader light)
+    {
+        ASSERT_NE(light, nullptr);
+        shaders_.push_back(light);
+        const LtData casts = RlDataNat32(1, LtTypeBoolean), traced = RlDataNat32(2, LtTypeEnum);
+        ASSERT_EQ(LiShaderSetArg(light, "shadows", &casts), 0u);
+        ASSERT_EQ(LiShaderSetArg(light, "shadow type", &traced), 0u);
+        LtShaderReference *old = LiLightListGet();
+        ASSERT_EQ(LiLightListSet(LiShaderReferenceAppend(nullptr, LiShaderReferenceCreate(light))), 0u);
+        if (old)
+            LiShaderReferenceDestroy(old, 0);
+    }
+    // The area light over the lamp, of this exitance (watts a square metre).
+    LtShader AreaLight(double exitance)
+    {
+        LtShader l = LiShaderCreate(0x50008, "area");
+        EXPECT_NE(l, nullptr);
+        LtData geometry{};
+        geometry.type = LtTypeGenericPtr;
+        geometry.value.ptr = lamp_;
+        const LtData intensity = RlDataReal(exitance, LtTypeFloat);
+        EXPECT_EQ(LiShaderSetArg(l, "primitive", &geometry), 0u);
+        EXPECT_EQ(LiShaderSetArg(l, "intensity", &intensity), 0u);
+        return l;
+    }
+    LtPrimitive lamp_ = nullptr;
+};
+
+// What the lights of the kit's solutions are compared with: POV-Ray's
+// area light, a jittered 8 x 8 grid of spot lights under the lamp whose
+// fall-off is the cosine from straight down (a Lambertian emitter, as the
+// kit's area light is), each lighting with its own direction; 0.02 W/sr
+// on its axis. Its centre is the lamp's, or moved by dx along x.
+constexpr double kAxisIntensity = 0.02;
+double LampExitance()
+{
+    return kAxisIntensity * M_PI / (0.130 * 0.105);
+}
+std::string PovRayAreaLight(double dx = 0)
+{
+    std::ostringstream light;
+    const double x = 278 + 1000 * dx;
+    light << "light_source { <" << x << ", 547.7, 279.5> color rgb " << kAxisIntensity * 1e6 / 2
+          << " spotlight point_at <" << x << ", 0, 279.5> radius 90 falloff 90 tightness 1"
+          << " area_light <130, 0, 0>, <0, 0, 105>, 8, 8 jitter area_illumination on"
+             " fade_distance 1 fade_power 2 }";
+    return light.str();
+}
+
+// The worst per-surface difference of the solution's picture from POV-Ray's.
+double WorstSurface(const std::vector<std::pair<double, double>> &means)
+{
+    double worst = 0;
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(kNames[k]);
+        EXPECT_GT(means[k].second, 0.0);
+        worst = std::max(worst, std::fabs(means[k].first / means[k].second - 1));
+    }
+    return worst;
+}
+
+// The kit's area light over the lamp: each surface within 10 % of POV-Ray
+// (floor -1.4 %, ceiling -1.4 %, back +1.0 %, right +2.4 %, left +1.9 %,
+// short block -2.6 %, tall block +0.7 %); against POV-Ray's light moved
+// 50 mm along x the same picture is off by more than 10 % on some surface
+// (the right wall +21 %, the left -16 %).
+TEST_F(RadiosityCornellBoxAreaLit, UnderTheLampsAreaLightEachSurfaceLooksAsPovRaysRadiosityDoes)
+{
+    std::vector<RadiosityVec> theirs, moved;
+    ASSERT_NO_FATAL_FAILURE(PovRayPictures({PovRayAreaLight(), PovRayAreaLight(0.05)}, {&theirs, &moved}));
+    ASSERT_NO_FATAL_FAILURE(UseLight(AreaLight(LampExitance())));
+    ASSERT_NO_FATAL_FAILURE(Solve());
+    CornellPicture ours;
+    ASSERT_NO_FATAL_FAILURE(CastPicture(nullptr, ours));
+    const auto means = SurfaceMeans(ours, theirs);
+    for (int k = 0; k < 7; ++k)
+        EXPECT_NEAR(means[k].first, means[k].second, 0.1 * means[k].second) << kNames[k];
+    SCOPED_TRACE("POV-Ray's light off along x");
+    EXPECT_GT(WorstSurface(SurfaceMeans(ours, moved)), 0.1);
+}
+
+// A point light of the lamp's power at its centre, 1 mm under the lamp's
+// black quadrilateral, leaves every surface 39-70 % darker than POV-Ray's
+// area light does.
+TEST_F(RadiosityCornellBoxAreaLit, APointLightOfTheLampsPowerLooksOtherwise)
+{
+    std::vector<RadiosityVec> theirs;
+    ASSERT_NO_FATAL_FAILURE(PovRayPicture(theirs, PovRayAreaLight()));
+    const RadiosityVec centre{kLampCorner[0] + kLampSize[0] / 2, kLampCorner[1] - 0.001,
+                              kLampCorner[2] + kLampSize[1] / 2};
+    const double lampArea = kLampSize[0] * kLampSize[1];
+    ASSERT_NO_FATAL_FAILURE(UseLight(Point(centre, LampExitance() * lampArea / (4 * M_PI))));
+    ASSERT_NO_FATAL_FAILURE(Solve());
+    CornellPicture ours;
+    ASSERT_NO_FATAL_FAILURE(CastPicture(nullptr, ours));
+    EXPECT_GT(WorstSurface(SurfaceMeans(ours, theirs)), 0.1);
 }
 
 } // namespace

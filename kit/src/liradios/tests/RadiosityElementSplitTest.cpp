@@ -210,6 +210,90 @@ TEST_F(RadiosityElementSplit, AnInterruptEndsThePassesAndTheNextCallGoesOn)
     EXPECT_EQ(sizes[0], sizes[1]);
 }
 
+// The passes after the first test only the elements a cut changed or made
+// and those that varied without splitting; the mesh they leave is the one
+// passes testing every element leave, element for element in ring order.
+// The reference here walks the ring as the passes do, testing each element
+// by its corners (some channel above the threshold, the lowest over the
+// highest below the mesh accuracy) and refining those that vary, until a
+// pass splits nothing. Two warm corners and a least area keep later passes
+// busy, and leave elements that vary but may not split.
+TEST_F(RadiosityElementSplit, LaterPassesLeaveTheMeshPassesOverEveryElementLeave)
+{
+    std::vector<std::vector<double>> meshes;
+    for (const bool reference : {false, true}) {
+        EndKit();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        std::vector<RadiosityPoint> grid;
+        std::vector<std::array<int, 3>> triangles;
+        constexpr int kSide = 6;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                grid.push_back({x / (kSide - 1.0), y / (kSide - 1.0), 0});
+        for (int y = 0; y + 1 < kSide; ++y)
+            for (int x = 0; x + 1 < kSide; ++x) {
+                const int a = kSide * y + x;
+                // Diagonals both ways, so that longest-edge paths cross.
+                if ((x + y) % 2) {
+                    triangles.push_back({a, a + 1, a + kSide + 1});
+                    triangles.push_back({a, a + kSide + 1, a + kSide});
+                } else {
+                    triangles.push_back({a, a + 1, a + kSide});
+                    triangles.push_back({a + 1, a + kSide + 1, a + kSide});
+                }
+            }
+        RlRadiosityEntity *e = Build(grid, triangles);
+        RlRadiosityRefinement *g = State().global;
+        g->meshAccuracy = 0.5;
+        g->maxElements = 0;
+        g->minAreaEps = 0.002;
+        g->maxEdgeLength = 10;
+        g->bits |= kRlRefAdaptive;
+        // Colours from a fixed pseudo-random sequence between 0 and 1.
+        uint32_t seed = 12345;
+        for (size_t i = 0; i < grid.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            Colour(i, double(seed >> 8 & 0xFFFF) / 65535.0);
+        }
+        State().derivedPowerShare = 0.1;
+        if (!reference) {
+            ASSERT_EQ(RlRadiosityAdaptiveSubdivide(e, nullptr), 0u);
+        } else {
+            auto varies = [&](void *q) {
+                double lo = HUGE_VAL, hi = -HUGE_VAL;
+                for (void *v : RlRadiosityElementCorners(e->mesh, q)) {
+                    lo = std::min(lo, RlModelDoubles(e->mesh, v, LI_PROP_VERT_COLOUR)[0]);
+                    hi = std::max(hi, RlModelDoubles(e->mesh, v, LI_PROP_VERT_COLOUR)[0]);
+                }
+                return hi > 0.1 && lo / hi < 0.5;
+            };
+            // The criteria in force for the entity, as the passes take them.
+            ASSERT_EQ(RlRadiosityRefinementForEntity(nullptr, e->elementCount), 0u);
+            bool split = true;
+            for (int pass = 0; split && pass < 1000; ++pass) {
+                split = false;
+                for (void *q : Elements(e)) {
+                    if (!varies(q))
+                        continue;
+                    LtNat32 count = 0;
+                    ASSERT_EQ(RlRadiosityElementRefine(e, q, nullptr, &count), 0u);
+                    split = split || count;
+                }
+            }
+            ASSERT_FALSE(split);
+        }
+        ExpectSound(e, 1.0);
+        std::vector<double> corners;
+        for (void *q : Elements(e))
+            for (void *v : RlRadiosityElementCorners(e->mesh, q))
+                for (int k = 0; k < 2; ++k)
+                    corners.push_back(RlModelDoubles(e->mesh, v, LI_PROP_VERT_WORLD)[k]);
+        meshes.push_back(corners);
+    }
+    EXPECT_GT(meshes[0].size(), 50u * 6 * 4) << "the passes split more than three times over";
+    EXPECT_EQ(meshes[0], meshes[1]);
+}
+
 // An element whose longest edge is below a millionth of the entity's
 // extent is never split, whatever the criteria say.
 TEST_F(RadiosityElementSplit, TinyElementsStaySplitFree)
