@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,10 +76,15 @@ LtStatus __wrap_LiEmissionSetDestroy(RlEmissionSet *set)
 namespace
 {
 
-// A caller's "free" that leaves the data alone: the test frees it.
-LtStatus CallerFree(void *)
+// A caller's "free" that destroys the emission set it is handed, the
+// first time only; every call is recorded, so a second free of one set
+// shows as a second entry rather than as a crash.
+std::vector<void *> g_callerFreed;
+LtStatus CallerFree(void *set)
 {
-    return 0;
+    const bool first = std::find(g_callerFreed.begin(), g_callerFreed.end(), set) == g_callerFreed.end();
+    g_callerFreed.push_back(set);
+    return first ? LiEmissionSetDestroy(static_cast<RlEmissionSet *>(set)) : 0;
 }
 
 class ShaderDuplication : public ShadingSessionTest
@@ -196,19 +202,27 @@ TEST_F(ShaderDuplication, GoniometricDataIsCopiedWhenOwnedAndSharedWhenFree)
     EXPECT_EQ(RlShaderDestroyWithData(copy), 0u);
     EXPECT_EQ(g_emissionSets, 0);
 
-    // A "free" given: the caller keeps the set, the session manager copies
-    // and frees nothing; the light instance calls the caller's free itself.
-    LtShader shared = Goniometric(reinterpret_cast<void *>(CallerFree));
-    void *data = Pointer(shared, "data");
-    LtShader sharing = RlShaderDuplicate(shared);
-    ASSERT_NE(sharing, nullptr);
-    EXPECT_EQ(Pointer(sharing, "data"), data);
-    EXPECT_EQ(g_emissionSets, 1);
-    EXPECT_EQ(RlShaderDestroyWithData(sharing), 0u);
-    EXPECT_EQ(RlShaderDestroyWithData(shared), 0u);
-    EXPECT_EQ(g_emissionSets, 1) << "nothing freed through the session manager's callback";
-    EXPECT_EQ(Values(data), (std::vector<double>{1, 2, 3}));
-    LiEmissionSetDestroy(static_cast<RlEmissionSet *>(data));
+    // A "free" given: the session manager copies and frees nothing, the
+    // source and the duplicate share the set, and the caller's free runs
+    // once, when the last of them goes, whichever that is.
+    for (const bool sourceFirst : {false, true}) {
+        SCOPED_TRACE(sourceFirst ? "source destroyed first" : "duplicate destroyed first");
+        g_callerFreed.clear();
+        LtShader shared = Goniometric(reinterpret_cast<void *>(CallerFree));
+        void *data = Pointer(shared, "data");
+        LtShader sharing = RlShaderDuplicate(shared);
+        ASSERT_NE(sharing, nullptr);
+        EXPECT_EQ(Pointer(sharing, "data"), data);
+        EXPECT_EQ(g_emissionSets, 1);
+        EXPECT_TRUE(g_callerFreed.empty()) << "freed while duplicating";
+        EXPECT_EQ(RlShaderDestroyWithData(sourceFirst ? shared : sharing), 0u);
+        EXPECT_TRUE(g_callerFreed.empty()) << "freed while the other still holds it";
+        LtShader left = sourceFirst ? sharing : shared;
+        EXPECT_EQ(Values(Pointer(left, "data")), (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(RlShaderDestroyWithData(left), 0u);
+        EXPECT_EQ(g_callerFreed, std::vector<void *>{data});
+        EXPECT_EQ(g_emissionSets, 0);
+    }
 }
 
 TEST_F(ShaderDuplication, OtherShadersCopyOnlyTheirArgumentValues)
