@@ -7,6 +7,7 @@
 // emission sets copied and freed through the pro module's callbacks are
 // counted everywhere.
 #include "../../../licrypto/tests/CryptoTestSupport.h"
+#include "EmissionSetCount.h"
 #include "FakeEntityCreators.h"
 #include "LcTagIntShader.h"
 #include "ShaderCount.h"
@@ -33,49 +34,6 @@ namespace
 
 std::vector<std::string> *g_traced = nullptr;
 
-// The emission sets alive, counted around the pro module's create, copy
-// and destroy (the program links with --wrap over them; the session
-// manager reaches copy and destroy through the module's photometric
-// callbacks).
-int g_emissionSets = 0;
-
-} // namespace
-
-extern "C" {
-RlEmissionSet *__real_LiEmissionSetCreate(LtNat32 planeCount, const double *planes, LtNat32 coneCount,
-                                          const double *cones, const double *values, LtNat32 flags);
-RlEmissionSet *__wrap_LiEmissionSetCreate(LtNat32 planeCount, const double *planes, LtNat32 coneCount,
-                                          const double *cones, const double *values, LtNat32 flags);
-RlEmissionSet *__real_LiEmissionSetCopy(const RlEmissionSet *set);
-RlEmissionSet *__wrap_LiEmissionSetCopy(const RlEmissionSet *set);
-LtStatus __real_LiEmissionSetDestroy(RlEmissionSet *set);
-LtStatus __wrap_LiEmissionSetDestroy(RlEmissionSet *set);
-}
-
-RlEmissionSet *__wrap_LiEmissionSetCreate(LtNat32 planeCount, const double *planes, LtNat32 coneCount,
-                                          const double *cones, const double *values, LtNat32 flags)
-{
-    RlEmissionSet *set = __real_LiEmissionSetCreate(planeCount, planes, coneCount, cones, values, flags);
-    g_emissionSets += set != nullptr;
-    return set;
-}
-
-RlEmissionSet *__wrap_LiEmissionSetCopy(const RlEmissionSet *set)
-{
-    RlEmissionSet *copy = __real_LiEmissionSetCopy(set);
-    g_emissionSets += copy != nullptr;
-    return copy;
-}
-
-LtStatus __wrap_LiEmissionSetDestroy(RlEmissionSet *set)
-{
-    g_emissionSets -= set != nullptr;
-    return __real_LiEmissionSetDestroy(set);
-}
-
-namespace
-{
-
 // A caller's "free" that destroys the emission set it is handed, the
 // first time only; every call is recorded, so a second free of one set
 // shows as a second entry rather than as a crash.
@@ -100,7 +58,7 @@ protected:
     {
         FakeShaderIndexAddDefaults();
         m_live = KitShadersLive();
-        g_emissionSets = 0;
+        EmissionSetsLive() = 0;
         ShadingSessionTest::SetUp();
         FakeShaderIndexInstall();
     }
@@ -109,7 +67,7 @@ protected:
         RlSessionTraceSetSink(nullptr);
         ShadingSessionTest::TearDown();
         EXPECT_EQ(KitShadersLive(), m_live);
-        EXPECT_EQ(g_emissionSets, 0) << "every emission set given back";
+        EXPECT_EQ(EmissionSetsLive(), 0) << "every emission set given back";
         FakeShaderIndexClear();
     }
     static LtShader Sun()
@@ -196,11 +154,11 @@ TEST_F(ShaderDuplication, GoniometricDataIsCopiedWhenOwnedAndSharedWhenFree)
     LtShader copy = RlShaderDuplicate(owned);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(Pointer(copy, "data"), Pointer(owned, "data"));
-    EXPECT_EQ(g_emissionSets, 2);
+    EXPECT_EQ(EmissionSetsLive(), 2);
     EXPECT_EQ(RlShaderDestroyWithData(owned), 0u);
     EXPECT_EQ(Values(Pointer(copy, "data")), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(RlShaderDestroyWithData(copy), 0u);
-    EXPECT_EQ(g_emissionSets, 0);
+    EXPECT_EQ(EmissionSetsLive(), 0);
 
     // A "free" given: the session manager copies and frees nothing, the
     // source and the duplicate share the set, and the caller's free runs
@@ -213,7 +171,7 @@ TEST_F(ShaderDuplication, GoniometricDataIsCopiedWhenOwnedAndSharedWhenFree)
         LtShader sharing = RlShaderDuplicate(shared);
         ASSERT_NE(sharing, nullptr);
         EXPECT_EQ(Pointer(sharing, "data"), data);
-        EXPECT_EQ(g_emissionSets, 1);
+        EXPECT_EQ(EmissionSetsLive(), 1);
         EXPECT_TRUE(g_callerFreed.empty()) << "freed while duplicating";
         EXPECT_EQ(RlShaderDestroyWithData(sourceFirst ? shared : sharing), 0u);
         EXPECT_TRUE(g_callerFreed.empty()) << "freed while the other still holds it";
@@ -221,7 +179,7 @@ TEST_F(ShaderDuplication, GoniometricDataIsCopiedWhenOwnedAndSharedWhenFree)
         EXPECT_EQ(Values(Pointer(left, "data")), (std::vector<double>{1, 2, 3}));
         EXPECT_EQ(RlShaderDestroyWithData(left), 0u);
         EXPECT_EQ(g_callerFreed, std::vector<void *>{data});
-        EXPECT_EQ(g_emissionSets, 0);
+        EXPECT_EQ(EmissionSetsLive(), 0);
     }
 }
 
@@ -274,7 +232,7 @@ TEST_F(ShaderDuplication, ShaderWithoutIndexEntryIsStillDestroyedWithItsDataAndR
     EXPECT_EQ(RlShaderDestroyWithData(sun), 0x20000012u);
     FakeShaderIndexRemove(587);
     EXPECT_EQ(RlShaderDestroyWithData(Goniometric(nullptr)), 0x20000012u);
-    EXPECT_EQ(g_emissionSets, 0);
+    EXPECT_EQ(EmissionSetsLive(), 0);
     EXPECT_EQ(RlShaderDestroyWithData(nullptr), 0x20000012u);
 }
 
