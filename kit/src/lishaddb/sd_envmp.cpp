@@ -90,7 +90,8 @@ LtStatus Constrain(RlParameter *size)
 {
     if (!size)
         return 0;
-    RlParamConstraint *c = LiParamConstraintCreate(LtTypeFloat, LiTypeGetDefaultConstraintType(LtTypeFloat));
+    RlParamConstraint *c =
+        LiParamConstraintCreate(LtTypeDouble, LiTypeGetDefaultConstraintType(LtTypeDouble));
     if (!c)
         return 0;
     auto *bounds = static_cast<double *>(LiAllocate(2 * sizeof(double)));
@@ -162,7 +163,7 @@ LtStatus Construct(const char *name, Layout layout, bool fixed)
         centre.type = LtTypePoint;
         status |= Own(made, kRlParamOwned, "centre", centre, centreId);
         RlParameter *size = nullptr;
-        status |= Own(made, kRlParamOwned, "size", RlDataReal(0.0, LtTypeFloat), centreId + 1, &size);
+        status |= Own(made, kRlParamOwned, "size", RlDataReal(0.0, LtTypeDouble), centreId + 1, &size);
         if (status == 0)
             status |= Constrain(size);
     }

@@ -4,9 +4,10 @@
 // the spot; prerender makes the object the ray tracer's methods read until
 // postrender frees it. The light record has no word of its own for it, so
 // the objects are filed by the instance data, which a render's light
-// aliases share with the instance. The object never frees caller data: prepare and
-// prerender make objects over the same "data" again and again, so the
-// caller's "free" runs once, when the instance is destroyed.
+// aliases share with the instance. The object never frees caller data:
+// prepare and prerender make objects over the same "data" again and again,
+// so the caller's "free" runs once, when the last instance holding the data
+// is destroyed.
 #include "pr_gonlt.h"
 
 #include "lidriver.h"
@@ -27,6 +28,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -118,47 +120,32 @@ void SetRenderObject(const void *data, RlGonioLight *object)
         LiGonioLightFree(old);
 }
 
-// Caller data and the instance that owns it. A copy of an instance keeps
-// its pointer arguments; the first instance to prepare with the data owns
-// it, and any other drops the pointers, so the data is freed once and no
-// instance keeps it past its owner.
-std::unordered_map<const void *, const void *> &Owners()
+// The live instances. Caller data with a "free" may be held by several
+// instances at once (a copy or a duplicate keeps the source's pointer
+// arguments): the set stays theirs together and the last instance holding
+// it frees it, so it is freed exactly once and never while one still
+// lights with it.
+std::unordered_set<const void *> &LiveInstances()
 {
-    static auto *owners = new std::unordered_map<const void *, const void *>;
-    return *owners;
+    static auto *live = new std::unordered_set<const void *>;
+    return *live;
 }
 
-void ClearCallerPointers(void *data);
-
-void ClaimCallerData(void *data)
-{
-    const void *userData = Pointer(data, kRlStArgument, kData);
-    if (!userData)
-        return;
-    bool other = false;
-    {
-        std::unique_lock guard(gRenderLock);
-        const auto found = Owners().find(userData);
-        if (found == Owners().end())
-            Owners().emplace(userData, data);
-        else
-            other = found->second != data;
-    }
-    if (other)
-        ClearCallerPointers(data);
-}
-
-// Whether the instance may free its caller data: it owns it, or no
-// instance has claimed it. The claim goes either way.
-bool ReleaseCallerData(const void *data, const void *userData)
+void AddInstance(const void *data)
 {
     std::unique_lock guard(gRenderLock);
-    const auto found = Owners().find(userData);
-    if (found == Owners().end())
-        return true;
-    if (found->second != data)
-        return false;
-    Owners().erase(found);
+    LiveInstances().insert(data);
+}
+
+// Takes the instance off the live list; whether it was the last one
+// holding its caller data.
+bool RemoveInstance(void *data, const void *userData)
+{
+    std::unique_lock guard(gRenderLock);
+    LiveInstances().erase(data);
+    for (const void *other : LiveInstances())
+        if (Pointer(const_cast<void *>(other), kRlStArgument, kData) == userData)
+            return false;
     return true;
 }
 
@@ -296,7 +283,6 @@ LtStatus Orient(void *data, RlGonioLight *object)
 
 LtStatus Prepare(void *data)
 {
-    ClaimCallerData(data);
     LtGenericLight l = RlStLightOfData(data).record;
     const LtInt32 resolution = RlStInt(data, kShadowResolution);
     const LtInt32 type =
@@ -365,7 +351,6 @@ LtStatus Prepare(void *data)
 
 LtStatus Prerender(void *data)
 {
-    ClaimCallerData(data);
     SetRenderObject(data, nullptr);
     SetRenderObject(data, RlGonioLightMakeRenderObject(data));
     return 0;
@@ -485,6 +470,7 @@ LtStatus SetMethods(void *data)
         RlDataNat32(static_cast<LtNat32>(RlStInt(data, kShadowResolution)), LtTypeInt32);
     RlShaderDataSetItem(data, kRlStUniform, kRlGonioResolution, &resolution);
     SetPointer(data, kRlStUniform, kRlGonioMapInfo, LiTextureInfoCreate());
+    AddInstance(data);
     return status;
 }
 
@@ -495,9 +481,10 @@ LtStatus Release(void *data)
     SetPointer(data, kRlStUniform, kRlGonioMapInfo, nullptr);
     DropMap(data);
     SetRenderObject(data, nullptr);
-    // Caller data with a free function is the instance's to free, once.
+    // Caller data with a free function is freed by the last instance
+    // that holds it.
     void *userData = Pointer(data, kRlStArgument, kData);
-    if (userData && ReleaseCallerData(data, userData))
+    if (RemoveInstance(data, userData) && userData)
         if (RlGonioFreeFunc free = Function<RlGonioFreeFunc>(data, kFree))
             free(userData);
     SetPointer(data, kRlStArgument, kData, nullptr);

@@ -114,12 +114,14 @@ TEST_F(EnvironmentMapShaderTest, ANewFixedCubeMapCarriesEmptyFacesAndSaysItIsAnE
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(centre.value.v[i], 0.0);
     EXPECT_EQ(Arg(s, "size").value.d, 0.0);
+    // A double, as the session manager's environments set and store it.
+    EXPECT_EQ(Arg(s, "size").type, LtTypeDouble);
     // A size is at least 0: the range's lower end is in force, its upper
     // end (1e20) is not.
     double last = 0;
     for (auto [size, accepted] : {std::pair{5.0, true}, std::pair{-1.0, false}, std::pair{2e20, true}}) {
         SCOPED_TRACE(size);
-        LtData value = RlDataReal(size, LtTypeFloat);
+        LtData value = RlDataReal(size, LtTypeDouble);
         EXPECT_EQ(LiShaderSetArg(s, "size", &value) == 0, accepted);
         if (accepted)
             last = size;

@@ -17,12 +17,14 @@
 #include "si_tex.h"
 #include "liitface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -367,29 +369,64 @@ TEST_F(GoniometricLightTest, CallerDataIsLitThroughItsFunctionsAndFreedOnce)
     // report a second free or a leak).
 }
 
-// A copy of a prepared light holding caller data drops its pointers when
-// prepared: two instances freeing the one set would free it twice.
-TEST_F(GoniometricLightTest, ACopyTakesNoneOfTheCallersPointers)
+// The caller's sets the counting free below was handed, in order; it
+// frees each set the first time only, so a second call shows here rather
+// than as a crash.
+std::vector<void *> g_freed;
+LtStatus CountingFree(void *set)
 {
-    const double cones[3] = {0, 90, 180}, values[3] = {1000, 1000, 1000};
-    RlEmissionSet *set = LiEmissionSetCreate(1, nullptr, 3, cones, values, kRlEmissionTypeC);
-    ASSERT_NE(set, nullptr);
-    LtShader s = Light("goniometric");
-    ASSERT_NE(s, nullptr);
-    ASSERT_EQ(Set(s, "data", RlDataPointer(set)), 0u);
-    ASSERT_EQ(Set(s, "free", RlDataPointer(reinterpret_cast<void *>(LiDefaultGonioFreeFunc))), 0u);
-    ASSERT_EQ(LiShaderReset(s), 0u);
-    LtShader copy = LiShaderCopy(s);
-    ASSERT_NE(copy, nullptr);
-    ASSERT_EQ(LiShaderReset(copy), 0u);
-    for (const char *name : {"data", "emission", "normalise", "free"}) {
-        LtData v{};
-        EXPECT_EQ(LiShaderGetArg(copy, name, &v), 0u) << name;
-        EXPECT_EQ(v.value.ptr, nullptr) << name;
+    const bool first = std::find(g_freed.begin(), g_freed.end(), set) == g_freed.end();
+    g_freed.push_back(set);
+    return first ? LiDefaultGonioFreeFunc(set) : 0;
+}
+
+// A copy of a light holding caller data keeps the caller's pointers and
+// lights with them; the set is freed once, by whichever of the two goes
+// last, however often both were prepared.
+TEST_F(GoniometricLightTest, ACopySharesTheCallersSetAndTheLastToGoFreesItOnce)
+{
+    const struct
+    {
+        const char *name;
+        bool sourceFirst;
+    } cases[] = {{"source destroyed first", true}, {"copy destroyed first", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_freed.clear();
+        const double cones[3] = {0, 90, 180}, values[3] = {1000, 1000, 1000};
+        RlEmissionSet *set = LiEmissionSetCreate(1, nullptr, 3, cones, values, kRlEmissionTypeC);
+        ASSERT_NE(set, nullptr);
+        LtShader s = Light("goniometric");
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(Set(s, "data", RlDataPointer(set)), 0u);
+        ASSERT_EQ(Set(s, "free", RlDataPointer(reinterpret_cast<void *>(CountingFree))), 0u);
+        ASSERT_EQ(SetWord(s, "fall off", LtTypeEnum, 5), 0u);
+        ASSERT_EQ(LiShaderReset(s), 0u);
+        LtShader copy = LiShaderCopy(s);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(LiShaderReset(copy), 0u);
+        ASSERT_EQ(LiShaderReset(s), 0u);
+        for (LtShader each : {s, copy}) {
+            EXPECT_EQ(Arg(each, "data").value.ptr, set);
+            EXPECT_EQ(Arg(each, "free").value.ptr, reinterpret_cast<void *>(CountingFree));
+        }
+        LtShader first = c.sourceFirst ? s : copy, second = c.sourceFirst ? copy : s;
+        ASSERT_EQ(LiShaderReset(second), 0u);
+        ASSERT_EQ(LiShaderPrerender(second), 0u);
+        const double before = Colour(second, {0, 0, -1});
+        ASSERT_EQ(LiShaderPostrender(second), 0u);
+        EXPECT_GT(before, 0.0);
+        EXPECT_EQ(LiShaderDestroy(first), 0u);
+        EXPECT_TRUE(g_freed.empty()) << "freed while the other still holds it";
+        // The one left still lights with the set as before (the shaders are
+        // destroyed here, so they stay off the fixture's rendered list).
+        ASSERT_EQ(LiShaderReset(second), 0u);
+        ASSERT_EQ(LiShaderPrerender(second), 0u);
+        EXPECT_EQ(Colour(second, {0, 0, -1}), before);
+        ASSERT_EQ(LiShaderPostrender(second), 0u);
+        EXPECT_EQ(LiShaderDestroy(second), 0u);
+        EXPECT_EQ(g_freed, std::vector<void *>{set});
     }
-    EXPECT_EQ(LiShaderDestroy(copy), 0u);
-    // The original still holds the set and frees it when destroyed.
-    EXPECT_EQ(Arg(s, "data").value.ptr, set);
 }
 
 // The argument table as transcribed from the light's definition: name,

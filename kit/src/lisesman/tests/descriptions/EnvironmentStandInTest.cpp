@@ -1,8 +1,6 @@
-// Environment entities over the image stand-in, for what the kit's own
-// modules cannot show yet (the rest of the environment tests run over the
-// real shading services and images, in the program of the session suites
-// that reach them): a copy's own duplicate of a stored face image, which
-// the kit's image module does not build yet.
+// Environment entities over the kit's own shader descriptions, the real
+// shading module, its images and the interfaces module's cube maps: a
+// copy's own duplicate of a stored face image.
 #include <gtest/gtest.h>
 
 
@@ -12,15 +10,16 @@
 #include "../../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
+#include "ShadingModules.h"
 #include "FakeGeometry.h"
 #include "TestImage.h"
 #include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
+#include "ShaderCount.h"
+#include "ShaderNames.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
 #include "LcArchiveOptions.h"
 #include "ElementEndFixture.h"
 #include "LcElementFrame.h"
@@ -76,65 +75,17 @@ void FixedSeeds(LtNat32, LtNat32 *seeds)
         seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
 }
 
-// The environment shaders as the shader index stand-in knows them, with
-// their index entries: "fixed cube map", "infinite cube map" and "none",
-// interfaces of class 0x8C000A with their face, centre and size
-// arguments; and the prototypes of the display faces' materials.
-void DefineEnvironmentShaders()
-{
-    FakeShaderIndexAddEnvironments();
-    LtData none{}, empty{}, word{};
-    none.type = LtTypeGenericPtr;
-    empty.type = LtTypeString;
-    empty.value.str = "";
-    word.type = LtTypeNat32;
-    word.value.n32 = 0x8C000A;
-    for (const char *name : {"fixed cube map", "infinite cube map"}) {
-        std::vector<TestShaderParameter> parameters = {{"interface class", LtTypeNat32, word}};
-        // The face pairs as the cube map shaders name them, negative x first.
-        static const char *const kFaces[6] = {"negative x", "positive x", "negative y",
-                                              "positive y", "negative z", "positive z"};
-        std::string names[12];
-        for (LtNat32 k = 0; k < 6; ++k) {
-            names[2 * k] = std::string(kFaces[k]) + " image";
-            names[2 * k + 1] = std::string(kFaces[k]) + " file name";
-        }
-        for (LtNat32 k = 0; k < 6; ++k) {
-            parameters.push_back({names[2 * k].c_str(), LtTypeGenericPtr, none});
-            parameters.push_back({names[2 * k + 1].c_str(), LtTypeString, empty});
-        }
-        if (std::string(name) == "fixed cube map") {
-            LtData origin{}, unit{};
-            origin.type = LtTypePoint;
-            unit.type = LtTypeDouble;
-            unit.value.d = 1;
-            parameters.push_back({"centre", LtTypePoint, origin});
-            parameters.push_back({"size", LtTypeDouble, unit});
-        }
-        TestShaderDefine(0x8C0001, name, 1, parameters);
-    }
-    TestShaderDefine(0x8C0001, "none", 1, {{"interface class", LtTypeNat32, word}});
-    // What the faces' materials are made of.
-    TestShaderDefine(0x50001, "wrapped image", 1,
-                     {{"image", LtTypeGenericPtr, none}, {"file name", LtTypeString, empty}});
-    TestShaderDefine(0x50002, "constant", 1, {});
-    TestShaderDefine(0x50003, "none", 1, {});
-    TestShaderDefine(0x50004, "none", 1, {});
-}
-
 class Environments : public ::testing::Test, public EnvironmentEntities
 {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        for (LtEntryFunc entry :
-             {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
-              LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
-              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry : ShadingModules())
             ASSERT_EQ(LiInstallModule(entry), 0u);
-        // Defined as the kit starts: the session manager's start makes shaders.
-        TestShadersAtStart() = [=] { DefineEnvironmentShaders(); };
+        // The cube maps and "none" of the interfaces module, with their
+        // index entries.
+        FakeShaderIndexAddEnvironments();
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
@@ -144,14 +95,14 @@ protected:
         options.pageFlags = 2;
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
     }
-    int m_shadersBefore = FakeShadersLive();
+    int m_shadersBefore = KitShadersLive();
     int m_primitivesBefore = LivePrimitiveCount();
     void TearDown() override
     {
         DestroyMade();
         if (g_rlRegistry)
             LiSystemTerminate();
-        EXPECT_EQ(FakeShadersLive(), m_shadersBefore) << "every shader and material given back";
+        EXPECT_EQ(KitShadersLive(), m_shadersBefore) << "every shader and material given back";
         EXPECT_EQ(RlShaderDescLiveCount(), m_descriptions) << "every description given back";
         EXPECT_EQ(LivePrimitiveCount(), m_primitivesBefore) << "every face given back";
         EXPECT_EQ(FakeTransformsLive(), 0);

@@ -7,13 +7,14 @@
 #include "lidrvjpg.h"
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeEntityCreators.h"
+#include "ShadingModules.h"
 #include "FakeGeometry.h"
 #include "liview.h"
 #include "FakeOpenGL.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
+#include "ShaderCount.h"
+#include "ShaderNames.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -69,15 +70,15 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
-        // The session manager's start makes the default material's shaders.
-        TestShadersAtStart() = [] { TestShaderDefineDefaults(); };
         FakeShaderIndexAddDefaults();
+        FakeShaderIndex()[107] = {0x50008, "point"};
         FakeShaderIndexFlags()[41] = 0x8;
         FakeShaderIndexArguments()[41] = {{kRoughness, "roughness", 0x8}, {kDiffuse, "diffuse factor", 0x48}};
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto,
-                                  LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver,
-                                  LiEntryDriverJPG, FakeOpenGLEntry, LiEntryGeometry, LiEntryTransforms,
-                                  LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+        // The OpenGL stand-in records the materials the session manager
+        // hands the OpenGL renderer.
+        std::vector<LtEntryFunc> modules = ShadingModules();
+        modules.insert(std::find(modules.begin(), modules.end(), LiEntryGeometry), FakeOpenGLEntry);
+        for (LtEntryFunc entry : modules)
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         // The class's start step (the slot names), which opening the
@@ -90,14 +91,14 @@ protected:
         options.pageFlags = 2;
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
         FakeOpenGL() = FakeOpenGLRecord{};
-        m_shaders = FakeShadersLive();
+        m_shaders = KitShadersLive();
         m_entities = RlEntityLiveCount();
         m_descriptions = RlShaderDescLiveCount();
     }
     void TearDown() override
     {
         EXPECT_EQ(RlEntityLiveCount(), m_entities);
-        EXPECT_EQ(FakeShadersLive(), m_shaders);
+        EXPECT_EQ(KitShadersLive(), m_shaders);
         EXPECT_EQ(RlShaderDescLiveCount(), m_descriptions);
         if (g_rlRegistry)
             LiSystemTerminate();
@@ -189,13 +190,13 @@ TEST_F(MaterialEntities, NewMaterialHoldsTheDefaultShaders)
     ASSERT_NE(material, nullptr);
     LtShader colour = LiMaterialGetShader(material, 0x50001);
     ASSERT_NE(colour, nullptr);
-    EXPECT_EQ(FakeShaderName(colour), "plain");
+    EXPECT_EQ(ShaderPrototypeName(colour), "plain");
     LtData white{};
     ASSERT_EQ(LiShaderGetArg(colour, "colour", &white), 0u);
     EXPECT_EQ(std::vector<double>(white.value.v, white.value.v + 3), (std::vector<double>{1, 1, 1}));
     LtShader plastic = Reflectance(m);
     ASSERT_NE(plastic, nullptr);
-    EXPECT_EQ(FakeShaderName(plastic), "plastic");
+    EXPECT_EQ(ShaderPrototypeName(plastic), "plastic");
     const struct
     {
         const char *name;
@@ -204,8 +205,8 @@ TEST_F(MaterialEntities, NewMaterialHoldsTheDefaultShaders)
         {"ambient factor", 1.0}, {"diffuse factor", 0.75}, {"specular factor", 0.5}, {"roughness", 0.01}};
     for (const auto &f : factors)
         EXPECT_EQ(Real(plastic, f.name), f.value) << f.name;
-    EXPECT_EQ(FakeShaderName(LiMaterialGetShader(material, 0x50003)), "none");
-    EXPECT_EQ(FakeShaderName(LiMaterialGetShader(material, 0x50004)), "none");
+    EXPECT_EQ(ShaderPrototypeName(LiMaterialGetShader(material, 0x50003)), "none");
+    EXPECT_EQ(ShaderPrototypeName(LiMaterialGetShader(material, 0x50004)), "none");
     // The entity's material is its own copy of the default.
     LtEntity other = LiEntityCreateMaterial("other", nullptr);
     EXPECT_NE(MaterialOf(other), material);
@@ -246,8 +247,8 @@ TEST_F(MaterialEntities, BindingAShaderEntityReplacesItsSlotAndMakesItExplicit)
     EXPECT_TRUE(RlEntityIsDestroyed(old));
     EXPECT_EQ(Record(m)->flags & 0x1F, 0x2u);
     // A light shader has no slot.
-    LtShader sun = LiShaderCreate(0x50008, "sun");
-    LtEntity light = RlShaderEntityCreate("light", sun);
+    LtShader point = LiShaderCreate(0x50008, "point");
+    LtEntity light = RlShaderEntityCreate("light", point);
     ASSERT_NE(light, nullptr);
     EXPECT_NE(LiEntitySetEntity(m, light, nullptr, 0x20000), 0u);
     EXPECT_EQ(LiEntityDestroy(light), 0u);
@@ -335,7 +336,8 @@ TEST_F(MaterialEntities, StreamFormsAtEachLayoutVersionReadBack)
         LtEntity back = Read(store);
         ASSERT_NE(back, nullptr) << std::hex << c.kit;
         EXPECT_EQ(Real(StoredReflectance(back), "roughness"), 0.2) << c.version;
-        EXPECT_EQ(FakeShaderName(LiMaterialGetShader(Record(back)->material, 0x50001)), "plain") << c.version;
+        EXPECT_EQ(ShaderPrototypeName(LiMaterialGetShader(Record(back)->material, 0x50001)), "plain")
+            << c.version;
         EXPECT_EQ(Record(back)->scale, c.scale ? 2.5 : 1.0) << c.version;
         EXPECT_EQ(Record(back)->flags & kRlMatScaling, c.flags ? kRlMatScaling : 0u) << c.version;
         EXPECT_EQ(LiEntityDestroy(back), 0u);
@@ -350,7 +352,7 @@ TEST_F(MaterialEntities, ExplicitSlotsTravelAsEntitiesInStreamAndArchive)
         LtEntity m = LiEntityCreateMaterial("m", nullptr);
         ChildNames(m);
         LtShader matte = LiShaderCreate(0x50002, "matte");
-        SetReal(matte, "roughness", 0.3);
+        SetReal(matte, "diffuse factor", 0.3);
         LtEntity shader = LiEntityCreateShader("glossy", matte);
         ASSERT_EQ(LiEntitySetEntity(m, shader, nullptr, 0x20000), 0u);
         ASSERT_EQ(SetScale(m, 1.5), 0u);
@@ -364,7 +366,8 @@ TEST_F(MaterialEntities, ExplicitSlotsTravelAsEntitiesInStreamAndArchive)
         EXPECT_EQ(RlEntityGetShaderClass(slot), 0x50002u);
         EXPECT_EQ(Record(back)->scale, 1.5);
         // The kit material's own shaders came back too.
-        EXPECT_EQ(FakeShaderName(LiMaterialGetShader(MaterialOf(back), 0x50001)), "plain") << std::hex << kit;
+        EXPECT_EQ(ShaderPrototypeName(LiMaterialGetShader(MaterialOf(back), 0x50001)), "plain")
+            << std::hex << kit;
         EXPECT_EQ(LiEntityDestroy(back), 0u);
         EXPECT_EQ(LiEntityDestroy(m), 0u);
     }
@@ -412,7 +415,7 @@ TEST_F(MaterialEntities, VersionThirteenStreamReadsThePerSlotObjects)
             ASSERT_EQ(status & 2, 0u);
             auto *d = static_cast<RlMaterialEntityData *>(data);
             EXPECT_EQ(Real(LiMaterialGetShader(d->material, 0x50002), "roughness"), 0.4);
-            EXPECT_EQ(FakeShaderName(LiMaterialGetShader(d->material, 0x50001)), "plain");
+            EXPECT_EQ(ShaderPrototypeName(LiMaterialGetShader(d->material, 0x50001)), "plain");
             EXPECT_EQ(release(nullptr, d, 0), 0u);
         } else {
             EXPECT_EQ(status & 2, 2u) << cut;
@@ -503,7 +506,7 @@ TEST_F(MaterialEntities, InheritingSlotsTakeTheDefaultsAndKeepTheirEntitiesWitho
     LtEntity slots[kRlMaterialSlots];
     std::copy(Record(m)->slot, Record(m)->slot + kRlMaterialSlots, slots);
     LiEntityUpdate(m, 0);
-    ASSERT_EQ(FakeShaderName(StoredReflectance(m)), "matte");
+    ASSERT_EQ(ShaderPrototypeName(StoredReflectance(m)), "matte");
 
     std::vector<LtData> all = InheritArguments(nullptr, 0x1F0001);
     EXPECT_EQ(LiEntityAction(m, 0x800C | 0x10000, all.data()), 0u) << "asking only";
@@ -511,13 +514,13 @@ TEST_F(MaterialEntities, InheritingSlotsTakeTheDefaultsAndKeepTheirEntitiesWitho
     ASSERT_EQ(LiEntityAction(m, 0x800C, all.data()), 0u);
     EXPECT_EQ(Record(m)->flags & 0x1F00, 0x1F00u);
     // The kit material holds the default material's shaders now.
-    EXPECT_EQ(FakeShaderName(StoredReflectance(m)), "plastic");
+    EXPECT_EQ(ShaderPrototypeName(StoredReflectance(m)), "plastic");
     // No ancestor material: the update keeps every slot entity, and the
     // prepare copies their shaders back.
     LiEntityUpdate(m, 0);
     EXPECT_EQ(std::vector<LtEntity>(Record(m)->slot, Record(m)->slot + kRlMaterialSlots),
               std::vector<LtEntity>(slots, slots + kRlMaterialSlots));
-    EXPECT_EQ(FakeShaderName(StoredReflectance(m)), "matte");
+    EXPECT_EQ(ShaderPrototypeName(StoredReflectance(m)), "matte");
     EXPECT_EQ(Record(m)->flags & 0x1F00, 0x1F00u);
 
     // A slot entity given selects its own slot only; bit 0x1 clear stops
@@ -535,7 +538,7 @@ TEST_F(MaterialEntities, InheritingSlotsTakeTheDefaultsAndKeepTheirEntitiesWitho
     ASSERT_EQ(LiEntitySetEntity(nullptr, glossy, nullptr, 0x10000), 0u);
     EXPECT_EQ(Record(m)->slot[1], nullptr);
     EXPECT_EQ(Record(m)->flags & 0x0202, 0u) << "neither explicit nor inheriting";
-    EXPECT_EQ(FakeShaderName(StoredReflectance(m)), "plastic");
+    EXPECT_EQ(ShaderPrototypeName(StoredReflectance(m)), "plastic");
     EXPECT_EQ(LiEntityDestroy(glossy), 0u);
     EXPECT_EQ(LiEntityDestroy(stray), 0u);
     EXPECT_EQ(LiEntityDestroy(m), 0u);

@@ -4,14 +4,15 @@
 // previews through the composite material, a failing render that keeps
 // the old image, and the thumbnail renderer when the scene is not asked
 // for.
-#include "StoredClassFixture.h"
+#include "ShadingModules.h"
 #include "FakeEntityCreators.h"
+#include "LightStudioIndex.h"
 #include "TestImage.h"
 #include "dr_drivr.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
+#include "ShaderCount.h"
+#include "ShaderNames.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
 #include "sn_api.h"
 #include "sn_bind.h"
 #include "sn_emask.h"
@@ -34,32 +35,16 @@ namespace
 class MaterialIconScene : public StoredClassTest
 {
 protected:
+    std::vector<LtEntryFunc> Modules() const override { return ShadingModules(); }
     void SetUp() override
     {
         FakeRenderQueueReset();
-        LtData point{};
-        point.type = LtTypePoint;
-        LtData real{};
-        real.type = LtTypeFloat;
-        LtData no{};
-        no.type = LtTypeBoolean;
         FakeShaderIndexAddDefaults();
+        AddLightStudioToIndex();
         FakeShaderIndex()[25] = {0x50001, "wrapped image"};
         FakeShaderIndex()[26] = {0x50001, "wrapped checker"};
-        m_shaders = FakeShadersLive();
+        m_shaders = KitShadersLive();
         StoredClassTest::SetUp();
-        TestShaderDefineDefaults();
-        TestShaderDefine(0x50001, "wrapped checker", 1, {});
-        TestShaderDefine(0x50001, "wrapped image", 1, {});
-        TestShaderDefine(0x50002, "constant", 1, {});
-        TestShaderDefine(0x50005, "arbitrary plane", 1,
-                         {{"origin", LtTypePoint, point}, {"scale", LtTypeFloat, real}});
-        TestShaderDefine(0x50005, "spherical", 1,
-                         {{"centre point", LtTypePoint, point}, {"origin", LtTypePoint, point}});
-        TestShaderDefine(0x50008, "ambient", 1, {});
-        TestShaderDefine(
-            0x50008, "spot", 1,
-            {{"location", LtTypePoint, point}, {"to", LtTypePoint, point}, {"shadows", LtTypeBoolean, no}});
         ASSERT_EQ(RlMaterialClassesStart(), 0u);
         FakeShaderIndexInstall();
         ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
@@ -72,7 +57,7 @@ protected:
             LiEntityDestroy(*it);
         StoredClassTest::TearDown();
         EXPECT_EQ(RlShaderDescLiveCount(), m_descriptions) << "descriptions left";
-        EXPECT_EQ(FakeShadersLive(), m_shaders) << "shaders left";
+        EXPECT_EQ(KitShadersLive(), m_shaders) << "shaders left";
         FakeRenderQueueReset();
         FakeSessionViewsReset();
         FakeShaderIndexClear();

@@ -6,6 +6,7 @@
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "FakeEntityCreators.h"
+#include "LightStudioIndex.h"
 #include "FakeGeometry.h"
 #include "FakeSessionViews.h"
 #include "TestShaders.h"
@@ -697,6 +698,7 @@ protected:
     {
         FakeShaderIndex() = {{107, {0x50008, "point"}}};
         FakeShaderIndexArguments()[107] = {{110, "location", 0}, {111, "intensity", 0}};
+        AddLightStudioToIndex();
         TestShadersAtStart() = [] {
             LtData origin{};
             origin.type = LtTypePoint;

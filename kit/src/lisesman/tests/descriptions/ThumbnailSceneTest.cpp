@@ -4,14 +4,15 @@
 // scene stays as it was built, a failed render keeps the old image and
 // gives the light studio its state back, and other entity types are
 // refused.
-#include "StoredClassFixture.h"
+#include "ShadingSessionTest.h"
 #include "FakeEntityCreators.h"
+#include "LightStudioIndex.h"
 #include "TestImage.h"
 #include "dr_drivr.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
+#include "ShaderCount.h"
+#include "ShaderNames.h"
 #include "LcTagIntShader.h"
-#include "TestShaders.h"
 #include "sn_bind.h"
 #include "sn_entty.h"
 #include "ligeom.h"
@@ -28,19 +29,15 @@
 namespace
 {
 
-class Thumbnails : public StoredClassTest
+class Thumbnails : public ShadingSessionTest
 {
 protected:
     void SetUp() override
     {
         FakeRenderQueueReset();
         FakeShaderIndexAddDefaults();
-        StoredClassTest::SetUp();
-        TestShaderDefineDefaults();
-        for (const char *name : {"matte", "none"})
-            TestShaderDefine(name[0] == 'm' ? 0x50002 : 0x50003, name, 1, {});
-        for (const char *name : {"ambient", "distant"})
-            TestShaderDefine(0x50008, name, 1, {});
+        AddLightStudioToIndex();
+        ShadingSessionTest::SetUp();
         FakeShaderIndexInstall();
         ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
         ASSERT_NE(RlThumbnailsState(), nullptr) << "the kit's start initialised the thumbnails";
@@ -55,7 +52,7 @@ protected:
                 LiImageDestroy(image);
         for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
             LiEntityDestroy(*it);
-        StoredClassTest::TearDown();
+        ShadingSessionTest::TearDown();
         FakeRenderQueueReset();
         FakeSessionViewsReset();
         FakeShaderIndexClear();

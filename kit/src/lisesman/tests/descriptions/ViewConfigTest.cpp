@@ -4,12 +4,13 @@
 // stored forms (a selector stored in the tagged archive as the view it
 // resolves to) with truncated and damaged input; plug-in references; RPC
 // objects without their module.
-#include "StoredClassFixture.h"
+#include "ShadingSessionTest.h"
 
 #include "ElementEndFixture.h"
 #include "FakeEntityCreators.h"
 #include "FakeSessionViews.h"
-#include "FakeMaterials.h"
+#include "ShaderCount.h"
+#include "ShaderNames.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "ViewCount.h"
@@ -30,7 +31,7 @@ namespace
 
 constexpr LtNat32 kChoice = 0x1708007, kResolved = 0x1700008, kFlags = 0x170C001;
 
-class ViewConfigs : public StoredClassTest
+class ViewConfigs : public ShadingSessionTest
 {
 protected:
     void SetUp() override
@@ -39,9 +40,9 @@ protected:
         // that the module defines at start, listed at index 600.
         FakeShaderIndexClasses()[9] = 0x8C0001;
         FakeShaderIndex()[600] = {0x8C0001, "pinhole view"};
-        m_shaders = FakeShadersLive();
+        m_shaders = KitShadersLive();
         m_views = KitViewsLive();
-        StoredClassTest::SetUp();
+        ShadingSessionTest::SetUp();
         ASSERT_EQ(LiInstallModule(LiEntryPlugIn), 0u);
         ASSERT_EQ(LiSystemStart(), 0u) << "starts the plug-in module";
         FakeShaderIndexInstall();
@@ -68,10 +69,10 @@ protected:
             LiEntityDestroy(m_session);
         EXPECT_EQ(RlViewConfigRecordCount(), 0u) << "records left";
         EXPECT_EQ(RlPlugInRecordCount(), 0u) << "plug-in records left";
-        StoredClassTest::TearDown();
+        ShadingSessionTest::TearDown();
         EXPECT_EQ(KitViewsLive(), m_views) << "views left";
         EXPECT_EQ(RlShaderDescLiveCount(), m_descriptions) << "descriptions left";
-        EXPECT_EQ(FakeShadersLive(), m_shaders) << "shaders left";
+        EXPECT_EQ(KitShadersLive(), m_shaders) << "shaders left";
         FakeSessionViewsReset();
         FakeShaderIndexClear();
     }
@@ -344,7 +345,7 @@ TEST_F(StoredViewConfigs, TruncatedAndDamagedTreesFailCleanly)
         ASSERT_FALSE(bytes.empty());
         const LtNat32 live = RlEntityLiveCount();
         const LtNat32 records = RlViewConfigRecordCount();
-        const int views = KitViewsLive(), shaders = FakeShadersLive();
+        const int views = KitViewsLive(), shaders = KitShadersLive();
         const LtNat32 descriptions = RlShaderDescLiveCount();
         auto check = [&](const Bytes &input, const std::string &what) {
             if (LtEntity e = Read(input))
@@ -352,7 +353,7 @@ TEST_F(StoredViewConfigs, TruncatedAndDamagedTreesFailCleanly)
             EXPECT_EQ(RlEntityLiveCount(), live) << what;
             EXPECT_EQ(RlViewConfigRecordCount(), records) << what;
             EXPECT_EQ(KitViewsLive(), views) << what;
-            EXPECT_EQ(FakeShadersLive(), shaders) << what;
+            EXPECT_EQ(KitShadersLive(), shaders) << what;
             EXPECT_EQ(RlShaderDescLiveCount(), descriptions) << what;
         };
         for (size_t n = 0; n < bytes.size(); n += 1 + bytes.size() / 97) {

@@ -123,17 +123,9 @@ protected:
             // A cube map is built from all six of its faces.
             LtEntity e = LiEntityCreateEnvironment(name, LiInterfaceCreate(0x8C000A, "fixed cube map"));
             EXPECT_NE(e, nullptr);
-            // The shader's size of 0 places no display cube: a unit cube. The
-            // database's "size" is a float, which the description stand-in
-            // does not convert the entity's double to, so it is set on the
-            // description's shader itself.
-            void *data = nullptr;
-            RlEntityGetData(e, &data);
-            const LtData size = RlDataReal(1, LtTypeFloat);
-            EXPECT_EQ(
-                LiShaderSetArg(RlShaderDescGetShader(static_cast<RlEnvironmentRecord *>(data)->description),
-                               "size", &size),
-                0u);
+            // The shader's size of 0 places no display cube: a unit cube.
+            const LtData size = RlDataReal(1);
+            EXPECT_EQ(LiEntitySetVariable(e, 0xE0800B, &size), 0u);
             for (LtNat32 face = 1; face <= kRlEnvironmentFaces; ++face) {
                 const LtData image = RlDataPointer(Face(static_cast<unsigned char>(40 * face)));
                 EXPECT_EQ(LiEntitySetVariable(e, 0xE08000 + face, &image), 0u) << face;

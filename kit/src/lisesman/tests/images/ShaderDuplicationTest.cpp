@@ -7,6 +7,7 @@
 // emission sets copied and freed through the pro module's callbacks are
 // counted everywhere.
 #include "../../../licrypto/tests/CryptoTestSupport.h"
+#include "EmissionSetCount.h"
 #include "FakeEntityCreators.h"
 #include "LcTagIntShader.h"
 #include "ShaderCount.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,53 +34,15 @@ namespace
 
 std::vector<std::string> *g_traced = nullptr;
 
-// The emission sets alive, counted around the pro module's create, copy
-// and destroy (the program links with --wrap over them; the session
-// manager reaches copy and destroy through the module's photometric
-// callbacks).
-int g_emissionSets = 0;
-
-} // namespace
-
-extern "C" {
-RlEmissionSet *__real_LiEmissionSetCreate(LtNat32 planeCount, const double *planes, LtNat32 coneCount,
-                                          const double *cones, const double *values, LtNat32 flags);
-RlEmissionSet *__wrap_LiEmissionSetCreate(LtNat32 planeCount, const double *planes, LtNat32 coneCount,
-                                          const double *cones, const double *values, LtNat32 flags);
-RlEmissionSet *__real_LiEmissionSetCopy(const RlEmissionSet *set);
-RlEmissionSet *__wrap_LiEmissionSetCopy(const RlEmissionSet *set);
-LtStatus __real_LiEmissionSetDestroy(RlEmissionSet *set);
-LtStatus __wrap_LiEmissionSetDestroy(RlEmissionSet *set);
-}
-
-RlEmissionSet *__wrap_LiEmissionSetCreate(LtNat32 planeCount, const double *planes, LtNat32 coneCount,
-                                          const double *cones, const double *values, LtNat32 flags)
+// A caller's "free" that destroys the emission set it is handed, the
+// first time only; every call is recorded, so a second free of one set
+// shows as a second entry rather than as a crash.
+std::vector<void *> g_callerFreed;
+LtStatus CallerFree(void *set)
 {
-    RlEmissionSet *set = __real_LiEmissionSetCreate(planeCount, planes, coneCount, cones, values, flags);
-    g_emissionSets += set != nullptr;
-    return set;
-}
-
-RlEmissionSet *__wrap_LiEmissionSetCopy(const RlEmissionSet *set)
-{
-    RlEmissionSet *copy = __real_LiEmissionSetCopy(set);
-    g_emissionSets += copy != nullptr;
-    return copy;
-}
-
-LtStatus __wrap_LiEmissionSetDestroy(RlEmissionSet *set)
-{
-    g_emissionSets -= set != nullptr;
-    return __real_LiEmissionSetDestroy(set);
-}
-
-namespace
-{
-
-// A caller's "free" that leaves the data alone: the test frees it.
-LtStatus CallerFree(void *)
-{
-    return 0;
+    const bool first = std::find(g_callerFreed.begin(), g_callerFreed.end(), set) == g_callerFreed.end();
+    g_callerFreed.push_back(set);
+    return first ? LiEmissionSetDestroy(static_cast<RlEmissionSet *>(set)) : 0;
 }
 
 class ShaderDuplication : public ShadingSessionTest
@@ -94,7 +58,7 @@ protected:
     {
         FakeShaderIndexAddDefaults();
         m_live = KitShadersLive();
-        g_emissionSets = 0;
+        EmissionSetsLive() = 0;
         ShadingSessionTest::SetUp();
         FakeShaderIndexInstall();
     }
@@ -103,7 +67,7 @@ protected:
         RlSessionTraceSetSink(nullptr);
         ShadingSessionTest::TearDown();
         EXPECT_EQ(KitShadersLive(), m_live);
-        EXPECT_EQ(g_emissionSets, 0) << "every emission set given back";
+        EXPECT_EQ(EmissionSetsLive(), 0) << "every emission set given back";
         FakeShaderIndexClear();
     }
     static LtShader Sun()
@@ -190,25 +154,33 @@ TEST_F(ShaderDuplication, GoniometricDataIsCopiedWhenOwnedAndSharedWhenFree)
     LtShader copy = RlShaderDuplicate(owned);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(Pointer(copy, "data"), Pointer(owned, "data"));
-    EXPECT_EQ(g_emissionSets, 2);
+    EXPECT_EQ(EmissionSetsLive(), 2);
     EXPECT_EQ(RlShaderDestroyWithData(owned), 0u);
     EXPECT_EQ(Values(Pointer(copy, "data")), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(RlShaderDestroyWithData(copy), 0u);
-    EXPECT_EQ(g_emissionSets, 0);
+    EXPECT_EQ(EmissionSetsLive(), 0);
 
-    // A "free" given: the caller keeps the set, the session manager copies
-    // and frees nothing; the light instance calls the caller's free itself.
-    LtShader shared = Goniometric(reinterpret_cast<void *>(CallerFree));
-    void *data = Pointer(shared, "data");
-    LtShader sharing = RlShaderDuplicate(shared);
-    ASSERT_NE(sharing, nullptr);
-    EXPECT_EQ(Pointer(sharing, "data"), data);
-    EXPECT_EQ(g_emissionSets, 1);
-    EXPECT_EQ(RlShaderDestroyWithData(sharing), 0u);
-    EXPECT_EQ(RlShaderDestroyWithData(shared), 0u);
-    EXPECT_EQ(g_emissionSets, 1) << "nothing freed through the session manager's callback";
-    EXPECT_EQ(Values(data), (std::vector<double>{1, 2, 3}));
-    LiEmissionSetDestroy(static_cast<RlEmissionSet *>(data));
+    // A "free" given: the session manager copies and frees nothing, the
+    // source and the duplicate share the set, and the caller's free runs
+    // once, when the last of them goes, whichever that is.
+    for (const bool sourceFirst : {false, true}) {
+        SCOPED_TRACE(sourceFirst ? "source destroyed first" : "duplicate destroyed first");
+        g_callerFreed.clear();
+        LtShader shared = Goniometric(reinterpret_cast<void *>(CallerFree));
+        void *data = Pointer(shared, "data");
+        LtShader sharing = RlShaderDuplicate(shared);
+        ASSERT_NE(sharing, nullptr);
+        EXPECT_EQ(Pointer(sharing, "data"), data);
+        EXPECT_EQ(EmissionSetsLive(), 1);
+        EXPECT_TRUE(g_callerFreed.empty()) << "freed while duplicating";
+        EXPECT_EQ(RlShaderDestroyWithData(sourceFirst ? shared : sharing), 0u);
+        EXPECT_TRUE(g_callerFreed.empty()) << "freed while the other still holds it";
+        LtShader left = sourceFirst ? sharing : shared;
+        EXPECT_EQ(Values(Pointer(left, "data")), (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(RlShaderDestroyWithData(left), 0u);
+        EXPECT_EQ(g_callerFreed, std::vector<void *>{data});
+        EXPECT_EQ(EmissionSetsLive(), 0);
+    }
 }
 
 TEST_F(ShaderDuplication, OtherShadersCopyOnlyTheirArgumentValues)
@@ -260,7 +232,7 @@ TEST_F(ShaderDuplication, ShaderWithoutIndexEntryIsStillDestroyedWithItsDataAndR
     EXPECT_EQ(RlShaderDestroyWithData(sun), 0x20000012u);
     FakeShaderIndexRemove(587);
     EXPECT_EQ(RlShaderDestroyWithData(Goniometric(nullptr)), 0x20000012u);
-    EXPECT_EQ(g_emissionSets, 0);
+    EXPECT_EQ(EmissionSetsLive(), 0);
     EXPECT_EQ(RlShaderDestroyWithData(nullptr), 0x20000012u);
 }
 

@@ -1,8 +1,13 @@
 // The tags of time and date, sky type, emission set, view and matrix: each
 // object written under a root comes back equal; elements missing what the
-// object needs are refused and leave nothing behind.
-#include "../../licrypto/tests/CryptoTestSupport.h"
-#include "FakeSkyTypes.h"
+// object needs are refused and leave nothing behind. The sky types are the
+// classic shaders' and the emission sets the pro module's, reached through
+// its callbacks.
+#include "../../../licrypto/tests/CryptoTestSupport.h"
+#include "../../../lisesman/tests/images/EmissionSetCount.h"
+#include "../../../lisesman/tests/images/ShadingSessionTest.h"
+#include "lishclas.h"
+#include "lishpro.h"
 #include "LcDataSourceMemory.h"
 #include "LcElementFrame.h"
 #include "LcObjectReader.h"
@@ -24,30 +29,57 @@
 namespace
 {
 
-class ObjectTags : public ::testing::Test
+class ObjectTags : public ShadingSessionTest
 {
 protected:
-    void Start(bool proShader)
+    // The classic shaders make sky types; the pro module's callbacks make,
+    // read and free emission sets.
+    std::vector<LtEntryFunc> Modules() const override
     {
-        ASSERT_EQ(LiSystemInitialise(), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryCrypto), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryRLAIO), 0u);
-        ASSERT_EQ(LiInstallModule(LiEntryView), 0u);
-        if (proShader) {
-            ASSERT_EQ(LiInstallModule(FakeProShaderEntry), 0u);
-        }
+        std::vector<LtEntryFunc> modules = ShadingSessionTest::Modules();
+        modules.insert(modules.end() - 1, LiEntryClassicShaders);
+        if (m_proShader)
+            modules.insert(modules.end() - 1, LiEntryProShaders);
+        return modules;
+    }
+    void SetUp() override
+    {
+        ShadingSessionTest::SetUp();
         RecordDiagnostics();
-        ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_NE(RlArchiveTagManagerGet(), nullptr);
     }
-    void SetUp() override { Start(true); }
-    void TearDown() override
-    {
-        if (g_rlRegistry)
-            LiSystemTerminate();
-    }
+    bool m_proShader = true;
 };
+
+// An emission set of the pro module: planes and cones, a value for each
+// pair, and its flags.
+struct EmissionSet
+{
+    std::vector<double> planes, cones, values;
+    LtNat32 flags = 0;
+};
+
+EmissionSet Contents(const void *set)
+{
+    LtNat32 planes = 0, cones = 0, flags = 0;
+    const double *p = nullptr, *c = nullptr, *v = nullptr;
+    EmissionSet out;
+    if (!set || LiEmissionSetEnquire(static_cast<const RlEmissionSet *>(set), &planes, &p, &cones, &c, &v,
+                                     &flags) != 0)
+        return out;
+    out.planes.assign(p, p + planes);
+    out.cones.assign(c, c + cones);
+    out.values.assign(v, v + planes * cones);
+    out.flags = flags;
+    return out;
+}
+
+RlEmissionSet *MakeSet(const EmissionSet &e)
+{
+    return LiEmissionSetCreate(static_cast<LtNat32>(e.planes.size()), e.planes.data(),
+                               static_cast<LtNat32>(e.cones.size()), e.cones.data(), e.values.data(),
+                               e.flags);
+}
 
 class BareWriter : public LcWriter
 {
@@ -217,20 +249,20 @@ TEST_F(ObjectTags, ASharedTimeAndDateOrEmissionSetGivesEachHolderItsOwn)
     }
     LiTimeDateDestroy(time);
 
-    FakeEmissionSet set;
-    set.thetas = {0, 90};
-    set.phis = {0, 180};
-    set.values = {1, 2, 3, 4};
-    const int live = FakeEmissionSetsLive();
-    const std::vector<void *> sets = SharedTwiceRoundTrip(&set, 70);
+    const EmissionSet contents{{0, 90}, {0, 180}, {1, 2, 3, 4}};
+    RlEmissionSet *set = MakeSet(contents);
+    ASSERT_NE(set, nullptr);
+    const int live = EmissionSetsLive();
+    const std::vector<void *> sets = SharedTwiceRoundTrip(set, 70);
     ASSERT_EQ(sets.size(), 2u);
     EXPECT_NE(sets[0], sets[1]);
-    EXPECT_EQ(FakeEmissionSetsLive(), live + 2) << "the table's went with the reader";
+    EXPECT_EQ(EmissionSetsLive(), live + 2) << "the table's went with the reader";
     for (void *s : sets) {
-        EXPECT_EQ(static_cast<FakeEmissionSet *>(s)->values, set.values);
+        EXPECT_EQ(Contents(s).values, contents.values);
         Free(70, s);
     }
-    EXPECT_EQ(FakeEmissionSetsLive(), live);
+    EXPECT_EQ(EmissionSetsLive(), live);
+    LiEmissionSetDestroy(set);
 }
 
 TEST_F(ObjectTags, TimeAndDateNeedsEveryNumber)
@@ -251,51 +283,61 @@ TEST_F(ObjectTags, TimeAndDateNeedsEveryNumber)
 TEST_F(ObjectTags, SkyTypeMapsAttributesToItsArguments)
 {
     LtSkyType sky = LiSkyTypeCreate();
-    sky->arguments[1] = 0.75, sky->arguments[2] = 0.125, sky->arguments[3] = 1.5, sky->arguments[4] = 1.0;
+    ASSERT_NE(sky, nullptr);
+    sky->cloud = 0.75, sky->turbidity = 0.125, sky->angstrom = 1.5, sky->pressure = 1.0;
     auto *back = static_cast<LtSkyType>(RoundTrip(sky, 69));
     ASSERT_NE(back, nullptr);
-    for (int i = 1; i <= 4; ++i)
-        EXPECT_EQ(back->arguments[i], sky->arguments[i]) << i;
-    // Attributes 1 to 4 set arguments 1, 4, 3 and 2 (stored as singles, so
-    // the values are exact in 4 bytes).
-    EXPECT_EQ(back->setOrder, std::vector<LtNat32>({1, 4, 3, 2}));
+    EXPECT_EQ(back->cloud, 0.75);
+    EXPECT_EQ(back->turbidity, 0.125);
+    EXPECT_EQ(back->angstrom, 1.5);
+    EXPECT_EQ(back->pressure, 1.0);
     Free(69, back);
     LiSkyTypeDestroy(sky);
 
+    // Attributes 1 to 4 set the arguments cloud (1), pressure (4),
+    // angstrom (3) and turbidity (2), stored as singles (so the values are
+    // exact in 4 bytes); every one is needed.
     Reading r(69);
     r.Set(2, RlDataReal(1.0, 3));
     r.Set(1, RlDataReal(0.5, 3));
-    r.Set(3, RlDataReal(0.5, 3));
+    r.Set(3, RlDataReal(0.25, 3));
     EXPECT_EQ(r.End(), 2u);
     EXPECT_FALSE(r.HandedUp());
-    r.Set(4, RlDataReal(0.5, 3));
+    r.Set(4, RlDataReal(0.125, 3));
     EXPECT_EQ(r.End(), 0u);
     ASSERT_TRUE(r.HandedUp());
-    EXPECT_EQ(static_cast<LtSkyType>(r.parent.values->Head()->record.value)->arguments[4], 1.0);
+    const auto *read = static_cast<LtSkyType>(r.parent.values->Head()->record.value);
+    EXPECT_EQ(read->cloud, 0.5);
+    EXPECT_EQ(read->pressure, 1.0);
+    EXPECT_EQ(read->angstrom, 0.25);
+    EXPECT_EQ(read->turbidity, 0.125);
 }
 
 TEST_F(ObjectTags, EmissionSetsGoThroughTheProShaderHooks)
 {
-    FakeEmissionSet set;
-    set.thetas = {0, 45, 90};
-    set.phis = {0, 180};
-    set.values = {1, 2, 3, 4, 5, 6};
-    for (LtNat32 extras : {0u, 7u}) {
-        set.extras = extras;
+    EmissionSet contents{{0, 45, 90}, {0, 180}, {1, 2, 3, 4, 5, 6}};
+    // Flags 0 and type C's (types A and B hold no cone beyond 90 degrees).
+    for (LtNat32 extras : {0u, kRlEmissionTypeC}) {
+        SCOPED_TRACE(extras);
+        contents.flags = extras;
+        RlEmissionSet *set = MakeSet(contents);
+        ASSERT_NE(set, nullptr);
         BareWriter writer;
         auto *attributes = new LcTagAttributes;
-        ASSERT_EQ(RlArchiveTagFind(70)->Write(&writer, &set, attributes), 0u);
+        ASSERT_EQ(RlArchiveTagFind(70)->Write(&writer, set, attributes), 0u);
         EXPECT_EQ(attributes->Get(4) != nullptr, extras != 0);
         delete attributes;
-        const int live = FakeEmissionSetsLive();
-        auto *back = static_cast<FakeEmissionSet *>(RoundTrip(&set, 70));
+        const int live = EmissionSetsLive();
+        void *back = RoundTrip(set, 70);
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->thetas, set.thetas);
-        EXPECT_EQ(back->phis, set.phis);
-        EXPECT_EQ(back->values, set.values);
-        EXPECT_EQ(back->extras, extras);
+        const EmissionSet read = Contents(back);
+        EXPECT_EQ(read.planes, contents.planes);
+        EXPECT_EQ(read.cones, contents.cones);
+        EXPECT_EQ(read.values, contents.values);
+        EXPECT_EQ(read.flags, extras);
         Free(70, back);
-        EXPECT_EQ(FakeEmissionSetsLive(), live);
+        EXPECT_EQ(EmissionSetsLive(), live);
+        LiEmissionSetDestroy(set);
     }
 }
 
@@ -309,15 +351,15 @@ TEST_F(ObjectTags, EmissionSetElementsAreChecked)
         return d;
     };
     {
-        // Extras 0x10001 read as 1.
+        // Extras 0x10004 read as 4: the pre-processed mark is dropped.
         Reading r(70);
         r.Set(1, array(thetas, 2));
         r.Set(2, array(phis, 2));
         r.Set(3, array(values, 4));
-        r.Set(4, RlDataNat32(0x10001, 39));
+        r.Set(4, RlDataNat32(0x10004, 39));
         EXPECT_EQ(r.End(), 0u);
         ASSERT_TRUE(r.HandedUp());
-        EXPECT_EQ(static_cast<FakeEmissionSet *>(r.parent.values->Head()->record.value)->extras, 1u);
+        EXPECT_EQ(Contents(r.parent.values->Head()->record.value).flags, kRlEmissionTypeC);
     }
     {
         // Three values for a 2 x 2 set would be read past their end.
@@ -340,15 +382,20 @@ TEST_F(ObjectTags, EmissionSetElementsAreChecked)
 class ObjectTagsWithoutProShader : public ObjectTags
 {
 protected:
-    void SetUp() override { Start(false); }
+    void SetUp() override
+    {
+        m_proShader = false;
+        ObjectTags::SetUp();
+    }
 };
 
 TEST_F(ObjectTagsWithoutProShader, EmissionSetCannotBeWritten)
 {
-    FakeEmissionSet set;
+    // Any pointer: without the module there is nothing to read it with.
+    double set[4] = {};
     BareWriter writer;
     auto *attributes = new LcTagAttributes;
-    EXPECT_EQ(RlArchiveTagFind(70)->Write(&writer, &set, attributes), 256u);
+    EXPECT_EQ(RlArchiveTagFind(70)->Write(&writer, set, attributes), 256u);
     EXPECT_EQ(attributes->Get(1), nullptr);
     delete attributes;
 }
