@@ -138,11 +138,14 @@ struct RlRayTraceContext
     // The main thread's octree and scene kept from the last pass, with the
     // kit's pointers let go, the octree's memory count and controls then.
     // The next build takes them again when the primitives it reads yield
-    // the same boxes and polygons; octreesKept counts the builds that did.
+    // the same boxes and polygons; octreesKept counts the builds that did,
+    // primitivesCarried the primitives whose copies those builds took on
+    // their change stamps, without tessellating them again.
     RlRayKitScene *keptScene = nullptr;
     uint64_t keptMemory = 0;
     RlRayTraceControls keptControls;
     LtNat32 octreesKept = 0;
+    LtNat32 primitivesCarried = 0;
     // Set while the main thread refines its octree for the workers: the
     // tessellation then leaves the driver's interrupt test to the workers'
     // lines (the render status word still stops it).
