@@ -420,17 +420,24 @@ bool KeptMatches(RlRayTraceContext *context, RlRayKitScene *kept, RlRayKitScene 
 // polygons and elements behind each copy, the layout cache and the
 // retained references) into the kept scene, whose copies the octree's
 // items name, and frees the rest of the fresh scene. A primitive carried
-// over on its stamp keeps the kit polygons and elements it had, and is
-// expanded again here (a reference to itself) and retained, as its
-// tessellation would have.
+// over on its stamp keeps the kit polygons and elements it had, and their
+// entries in the map of kit polygons, and is expanded again here (a
+// reference to itself) and retained, as its tessellation would have.
 void AdoptKitPointers(RlRayTraceContext *context, RlRayKitScene *kept, RlRayKitScene *fresh)
 {
-    kept->byKitPolygon.clear();
     kept->byKitElement.clear();
+    // The kept map holds the polygons of the primitives kept on their
+    // stamps: those not carried over lose theirs (records that may be gone,
+    // or another primitive's now) before any new one goes in.
     size_t polygons = 0;
-    for (size_t i = 0; i < kept->kit.size(); ++i)
-        polygons +=
-            fresh->kit[i]->carried ? kept->kit[i]->kitPolygons.size() : fresh->kit[i]->kitPolygons.size();
+    for (size_t i = 0; i < kept->kit.size(); ++i) {
+        RlRayKitPrimitive &k = *kept->kit[i], &f = *fresh->kit[i];
+        if (!f.carried) {
+            for (void *polygon : k.kitPolygons)
+                kept->byKitPolygon.erase(polygon);
+        }
+        polygons += f.carried ? k.kitPolygons.size() : f.kitPolygons.size();
+    }
     kept->byKitPolygon.reserve(polygons);
     kept->byKitElement.reserve(fresh->byKitElement.size());
     kept->retained = fresh->retained;
@@ -452,9 +459,9 @@ void AdoptKitPointers(RlRayTraceContext *context, RlRayKitScene *kept, RlRayKitS
             k.kitPolygons.swap(f.kitPolygons);
             k.kitElements.swap(f.kitElements);
             k.stamp = f.stamp;
+            for (size_t j = 0; j < k.kitPolygons.size(); ++j)
+                kept->byKitPolygon[k.kitPolygons[j]] = &k.polygons[j];
         }
-        for (size_t j = 0; j < k.kitPolygons.size(); ++j)
-            kept->byKitPolygon[k.kitPolygons[j]] = &k.polygons[j];
     }
     for (const auto &[element, primitive] : fresh->byKitElement)
         kept->byKitElement[element] = &kept->primitives[size_t(primitive - fresh->primitives.data())];
@@ -498,17 +505,19 @@ bool RlRayTraceKeepScene(RlRayTraceContext *context)
         if (p->expansion)
             LiPrimitiveReferenceDestroy(reinterpret_cast<LtReference *>(p->expansion), 0);
         p->expansion = nullptr;
-        // A primitive its stamp covers keeps its kit pointers for the next
-        // pass's check; the others' go now.
+        // A primitive its stamp covers keeps its kit pointers, and their
+        // entries in the map of kit polygons, for the next pass's check; the
+        // others' go now.
         const bool stamped = p->expanded && !p->expandStatus && Stampable(scene->primitives[i].flags);
         p->stamped = stamped ? p->kit : nullptr;
         p->kit = nullptr;
         if (!stamped) {
+            for (void *polygon : p->kitPolygons)
+                scene->byKitPolygon.erase(polygon);
             p->kitPolygons.clear();
             p->kitElements.clear();
         }
     }
-    scene->byKitPolygon.clear();
     scene->byKitElement.clear();
     scene->layoutContents = nullptr;
     context->retained = LiGenericReferenceAppend(context->retained, scene->retained);

@@ -136,7 +136,9 @@ struct RlRayTraceContext
     // The main thread's scene while this worker traces its octree.
     const RlRayKitScene *sharedScene = nullptr;
     // The main thread's octree and scene kept from the last pass, with the
-    // kit's pointers let go, the octree's memory count and controls then.
+    // kit's pointers let go (but those of the primitives their change stamps
+    // cover, used only once a stamp says they still hold), the octree's
+    // memory count and controls then.
     // The next build takes them again when the primitives it reads yield
     // the same boxes and polygons; octreesKept counts the builds that did,
     // primitivesCarried the primitives whose copies those builds took on
