@@ -671,6 +671,7 @@ LtStatus RlEdgesBuild(LtPrimitive p)
 {
     if (!p || !g_overflowPool)
         return kRlGeomRefused;
+    RlPrimitiveChanged(p);
     LtStatus status = Prepare(p);
     if (status & 2)
         return status;
@@ -702,6 +703,7 @@ LtStatus RlEdgesBuild(LtPrimitive p)
 
 LtStatus RlEdgesReattach(LtPrimitive p)
 {
+    RlPrimitiveChanged(p);
     void *entry = RlModelFirst(p, LI_PROP_PRIM_EDGES);
     if (!entry || !RlModelStores(p, LI_PROP_EDGE_POLYS) || Side(p, entry, 0) || Side(p, entry, 1))
         return 0;
@@ -730,6 +732,7 @@ void *LiEdgeCreate(LtPrimitive p)
     if (!l)
         return nullptr;
     void *edge = nullptr;
+    RlPrimitiveChanged(p);
     const LtStatus status = RlEntityRecordCreate(p, kRlEdge, l, &edge);
     if (edge && status == kRlGeomNoMemory) {
         RlModelRecordRelease(p, kRlEdge, edge);

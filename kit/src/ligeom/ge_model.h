@@ -10,9 +10,9 @@
 #include <cstring>
 
 // The primitive record: its contents, its property record, its flags word,
-// a spare word, the handle a tag archive attached, and the key naming the
+// a spare word, the handle a tag archive attached, the key naming the
 // primitive itself, which answers reads of the primitive's id and stays
-// until the primitive goes.
+// until the primitive goes, and its change stamp (RlPrimitiveGetStamp).
 struct _LtPrimitive
 {
     LtContents contents;
@@ -21,7 +21,17 @@ struct _LtPrimitive
     LtNat32 spare;
     LtNat32 handle;
     LtNat32 selfKey;
+    uint64_t stamp;
 };
+
+// Gives the primitive a new change stamp: called by every call that changes
+// its records (geometry, properties, contents), flags, tag or transform.
+void RlPrimitiveChanged(LtPrimitive p);
+// A change made through a vertex reference ring, which names no primitive:
+// every primitive's stamp moves on.
+void RlGeometryChangedUnowned();
+// Gives every primitive of a primitive reference ring a new change stamp.
+void RlPrimitiveRingChanged(LtReference *ring);
 
 // Entity kind positions (the class minus one).
 inline constexpr LtNat32 kRlPrim = 0, kRlPoly = 1, kRlEdge = 2, kRlVert = 3;

@@ -378,6 +378,7 @@ void *LiPolygonCreate(LtPrimitive p)
     if (!l)
         return nullptr;
     void *polygon = nullptr;
+    RlPrimitiveChanged(p);
     const LtStatus status = RlEntityRecordCreate(p, kRlPoly, l, &polygon);
     if (polygon && status == kRlGeomNoMemory) {
         RlModelRecordRelease(p, kRlPoly, polygon);
@@ -445,6 +446,7 @@ LtStatus LiPolygonResetProperty(LtPrimitive p, void *polygon, LtNat32 id)
 {
     if (!p)
         return 0;
+    RlPrimitiveChanged(p);
     if (polygon)
         return RlEntityResetProperty(RlModelLayout(p, kRlPoly), p, polygon, id);
     return EveryPolygon(

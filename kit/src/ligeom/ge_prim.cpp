@@ -45,6 +45,22 @@ thread_local bool g_contentsChanging = false;
 // Set while a group, instance or procedural primitive is expanded: what it
 // makes takes its tag from the expansion, not from the counter.
 bool g_expansionMark = false;
+// The last change stamp given, and the one the last change through a
+// vertex reference ring took (every primitive's stamp reads at least it).
+std::atomic<uint64_t> g_lastStamp{0};
+std::atomic<uint64_t> g_unownedStamp{0};
+
+uint64_t NextStamp()
+{
+    return g_lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// The properties the model keeps for itself on a primitive: setting them
+// changes nothing a reader of the primitive sees.
+bool Bookkeeping(LtNat32 kindPosition, LtNat32 id)
+{
+    return kindPosition == kRlPrim && (id == LI_PROP_PRIM_INTERNAL_FLAGS || id == LI_PROP_PRIM_RETAINED);
+}
 
 // Scratch answers of get hooks for properties a contents does not store, one
 // set per thread: render threads read properties at once.
@@ -374,6 +390,7 @@ LtStatus ChangeContents(LtPrimitive p, void *entity, LtContents contents, void *
     LtContents old = p->contents;
     if (old == contents)
         return 0;
+    RlPrimitiveChanged(p);
     // The primitive's own dropped properties go first: dropping one of its
     // entity lists destroys those entities, which must then not be moved
     // (and freed a second time) with the others.
@@ -461,6 +478,7 @@ LtStatus Apply(LtPrimitive p, LtNat32 bits, bool set, int depth)
         return kRlPrimMissing;
     if ((p->flags & kRlPrimTypeMask) != kRlTypeGroup) {
         p->flags = set ? (p->flags | bits) : (p->flags & ~bits);
+        RlPrimitiveChanged(p);
         return 0;
     }
     // Groups nest no deeper than this; a deeper ring is taken as a cycle.
@@ -586,7 +604,13 @@ void *RlModelLink(LtPrimitive p, void *record, LtNat32 id, LtNat32 slot)
 bool RlModelSetLink(LtPrimitive p, void *record, LtNat32 id, void *object, LtNat32 slot)
 {
     unsigned char *place = RlModelPlace(p, record, id);
-    return place && RlModelSetLinkAt(place + 4 * slot, RlModelLinkKind(id), object);
+    if (!place)
+        return false;
+    const LtNat32 kind = RlModelLinkKind(id);
+    const LtNat32 old = RlGeomKeyAt(place + 4 * slot);
+    if (old ? RlGeomKeyFind(old, kind) != object : object != nullptr)
+        RlPrimitiveChanged(p);
+    return RlModelSetLinkAt(place + 4 * slot, kind, object);
 }
 
 bool RlModelSetLinkAt(unsigned char *place, LtNat32 kind, void *object)
@@ -634,6 +658,8 @@ LtStatus RlModelSetValue(LtPrimitive p, LtNat32 kindPosition, void **record, LtN
     const LtNat32 index = id & 0xFF;
     if (!value || !record || !*record)
         return 2;
+    if (!Bookkeeping(kindPosition, id))
+        RlPrimitiveChanged(p);
     if (((id >> 8) & 7) != kindPosition + 1 || index >= kRlPropertyCapacity ||
         RlPropertyGetType(kindPosition, index) != LtTypeGenericPtr)
         return RlEntitySetProperty(RlModelLayout(p, kindPosition), p, record, id, value);
@@ -662,6 +688,7 @@ LtStatus RlModelRecordRelease(LtPrimitive p, LtNat32 kindPosition, void *record)
     RlLayout *l = RlModelLayout(p, kindPosition);
     if (!l || !record || !l->pool)
         return kRlGeomRefused;
+    RlPrimitiveChanged(p);
     LtStatus status = 0;
     for (LtNat32 index = 0; index < kRlPropertyCapacity; ++index)
         if (l->entries[index].size)
@@ -842,6 +869,7 @@ LtPrimitive LiPrimitiveCreate(LtContents contents, LtNat32 flags)
     if (!p)
         return nullptr;
     std::memset(p, 0, sizeof *p);
+    p->stamp = NextStamp();
     p->contents = contents ? contents : LiContentsGetDefault();
     p->flags = flags;
     p->selfKey = p->contents ? RlGeomKeyAdd(p, kRlKeyPrimitive) : 0;
@@ -962,6 +990,45 @@ LtStatus LiPrimitiveDebug(LtPrimitive)
 }
 
 // ---- Contents and properties ---------------------------------------------------------------
+
+void RlPrimitiveChanged(LtPrimitive p)
+{
+    // Relaxed: a stamp is read between passes, never while workers change
+    // primitives; the counter alone keeps stamps from repeating.
+    if (p)
+        std::atomic_ref<uint64_t>(p->stamp).store(NextStamp(), std::memory_order_relaxed);
+}
+
+void RlGeometryChangedUnowned()
+{
+    const uint64_t stamp = NextStamp();
+    uint64_t was = g_unownedStamp.load(std::memory_order_relaxed);
+    while (was < stamp && !g_unownedStamp.compare_exchange_weak(was, stamp, std::memory_order_relaxed)) {
+    }
+}
+
+void RlPrimitiveRingChanged(LtReference *ring)
+{
+    auto *r = reinterpret_cast<RlGenericReference *>(ring);
+    if (!r)
+        return;
+    RlGenericReference *n = r;
+    for (LtNat32 guard = 0; guard < kLongestRing; ++guard) {
+        RlPrimitiveChanged(static_cast<LtPrimitive>(n->data));
+        n = n->next;
+        if (!n || n == r)
+            break;
+    }
+}
+
+uint64_t RlPrimitiveGetStamp(LtPrimitive p)
+{
+    if (!p)
+        return 0;
+    const uint64_t own = std::atomic_ref<uint64_t>(p->stamp).load(std::memory_order_relaxed);
+    const uint64_t unowned = g_unownedStamp.load(std::memory_order_relaxed);
+    return own > unowned ? own : unowned;
+}
 
 LtContents LiPrimitiveGetContents(LtPrimitive p)
 {
@@ -1084,6 +1151,8 @@ LtStatus LiPrimitiveResetProperty(LtPrimitive p, LtNat32 id)
 {
     if (!p)
         return 0;
+    if (!Bookkeeping(kRlPrim, id))
+        RlPrimitiveChanged(p);
     if (id == LI_PROP_PRIM_EDGES) {
         if (!RlModelFirst(p, LI_PROP_PRIM_EDGES)) {
             const LtStatus status = RlEdgesBuild(p);
@@ -1128,6 +1197,7 @@ LtStatus LiPrimitiveSetFlags(LtPrimitive p, LtNat32 flags)
     if (!p)
         return kRlPrimMissing;
     p->flags = flags;
+    RlPrimitiveChanged(p);
     return 0;
 }
 
@@ -1273,6 +1343,7 @@ LtStatus LiPrimitiveSetBounds(LtPrimitive p, const double *bounds)
     LtStatus status = LiPrimitiveGetProperty(p, LI_PROP_PRIM_BOUNDS, &value);
     if (!(status & 2) && value.value.ptr)
         std::memcpy(value.value.ptr, bounds, 6 * sizeof(double));
+    RlPrimitiveChanged(p);
     LiBoundsReset();
     return status;
 }

@@ -470,6 +470,7 @@ LtStatus RlPolygonalReverse(LtPrimitive p)
 {
     if (!p)
         return kRlGeomRefused;
+    RlPrimitiveChanged(p);
     void *first = RlModelFirst(p, LI_PROP_PRIM_POLYS);
     if (!first)
         return 0;
@@ -506,6 +507,7 @@ LtStatus RlPolygonalPlace(LtPrimitive p, _LtTransform *transform)
 {
     if (!p)
         return kRlGeomRefused;
+    RlPrimitiveChanged(p);
     LtStatus status = 0;
     if (transform) {
         const bool normals = RlModelStores(p, LI_PROP_VERT_NORMAL);

@@ -1,6 +1,7 @@
 // Surface contents on primitives and surface objects: the contents change
 // and its notifications, the application's blocks made, converted and
 // freed, and property values read and written in them.
+#include "ge_model.h"
 #include "ge_surf.h"
 #include "limemman.h"
 
@@ -139,6 +140,7 @@ LtStatus LiPrimitiveSetSurfContents(LtPrimitive primitive, LtSurfContents conten
 {
     if (!primitive)
         return 0;
+    RlPrimitiveChanged(primitive);
     LtSurfContents current = nullptr;
     ReadContents(primitive, &current);
     if (contents) {
@@ -174,6 +176,7 @@ LtStatus LiSurfObjCreate(LtPrimitive primitive, void *entity, void **block, LtNa
 {
     if (!primitive || !entity || !block)
         return 2;
+    RlPrimitiveChanged(primitive);
     const LtNat32 surfClass = ClassOf(classId);
     LtSurfContents current = LiPrimitiveGetSurfContents(primitive);
     RlSurfLayout *now = RlSurfContentsLayout(current, surfClass);
@@ -235,6 +238,7 @@ LtStatus LiSurfObjDestroy(LtPrimitive primitive, void **block, LtNat32 classId)
 {
     if (!primitive || !block)
         return 0;
+    RlPrimitiveChanged(primitive);
     RlSurfLayout *l = RlSurfContentsLayout(LiPrimitiveGetSurfContents(primitive), ClassOf(classId));
     if (!l)
         return 0;
@@ -271,6 +275,7 @@ LtStatus LiSurfObjSetEntityProperty(LtPrimitive primitive, void *entity, void **
 {
     if (!primitive || !value)
         return 2;
+    RlPrimitiveChanged(primitive);
     LtSurfContents current = LiPrimitiveGetSurfContents(primitive);
     if (!current)
         return 0;
@@ -306,6 +311,7 @@ LtStatus LiSurfObjSetEntityProperty(LtPrimitive primitive, void *entity, void **
 
 LtStatus LiSurfObjResetSurfProperty(LtPrimitive primitive, void *entity, LtNat32 id)
 {
+    RlPrimitiveChanged(primitive);
     RlSurfLayout *l = RlSurfContentsLayout(LiPrimitiveGetSurfContents(primitive), ClassOf(id));
     const LtNat32 index = id & 0xFF;
     if (!l || index >= kRlSurfCapacity || l->entries[index].offset < 0)
@@ -317,6 +323,7 @@ LtStatus LiSurfObjDestroyEntityProperty(LtPrimitive primitive, LtNat32 id, LtNat
 {
     if (notifyOnly)
         return Notify(primitive, nullptr, nullptr, id, nullptr, 0);
+    RlPrimitiveChanged(primitive);
     LtSurfContents current = LiPrimitiveGetSurfContents(primitive);
     if (LiSurfContentsFindOffset(current, id) < 0)
         return 0;

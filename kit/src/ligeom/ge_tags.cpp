@@ -216,6 +216,7 @@ LtStatus LiPrimitiveSetTag(LtPrimitive primitive, LtNat32 tag)
     if (!primitive || tag == 0)
         return kTagRefused;
     TagStore(primitive, tag);
+    RlPrimitiveChanged(primitive);
     return 0;
 }
 

@@ -190,6 +190,7 @@ void *LiVertexCreate(LtPrimitive p)
     if (!l)
         return nullptr;
     void *vertex = nullptr;
+    RlPrimitiveChanged(p);
     const LtStatus status = RlEntityRecordCreate(p, kRlVert, l, &vertex);
     if (vertex && status == kRlGeomNoMemory) {
         RlModelRecordRelease(p, kRlVert, vertex);
@@ -228,6 +229,7 @@ LtStatus LiVertexResetProperty(LtPrimitive p, void *vertex, LtNat32 id)
 {
     if (!p)
         return 0;
+    RlPrimitiveChanged(p);
     if (vertex)
         return RlEntityResetProperty(RlModelLayout(p, kRlVert), p, vertex, id);
     if (id == LI_PROP_VERT_NORMAL)
@@ -244,6 +246,7 @@ LtStatus LiVertexAssign(LtPrimitive p, void *dest, void *source)
     RlLayout *l = RlModelLayout(p, kRlVert);
     if (!l || !dest || !source || dest == source)
         return 0;
+    RlPrimitiveChanged(p);
     void *links[kRlPropertyCapacity] = {};
     for (LtNat32 index = 0; index < kRlPropertyCapacity; ++index)
         if (l->entries[index].size && RlModelLinkKind(4 * 256 + index))
@@ -266,6 +269,7 @@ LtStatus LiVertexIncrement(LtPrimitive p, void *vertex, double delta, void *incr
 {
     if (!p || !vertex || !increment || !p->contents || !p->contents->plan)
         return 0;
+    RlPrimitiveChanged(p);
     const RlInterpolationPlan *plan = p->contents->plan;
     if (plan->custom) {
         void *copy = RlVertexCopy(p, vertex);
@@ -335,6 +339,7 @@ LtStatus RlVertexRingInsert(LtPrimitive p, void *vertex)
 
 LtStatus RlVertexNormalsGenerate(LtPrimitive p)
 {
+    RlPrimitiveChanged(p);
     const LtNat32 type = p->flags & kRlPrimTypeMask;
     const int32_t at = LiContentsFindOffset(p->contents, LI_PROP_VERT_NORMAL);
     void *first = RlModelFirst(p, LI_PROP_PRIM_POLYS);
@@ -364,6 +369,7 @@ LtStatus RlVertexNormalsGenerate(LtPrimitive p)
 // Plain averaging is the last stage of splitting through edges.
 LtStatus RlVertexNormalsAverage(LtPrimitive p)
 {
+    RlPrimitiveChanged(p);
     return PlainAveraging(p);
 }
 
@@ -378,6 +384,7 @@ LtStatus LiVertexReferenceDestroy(LtPrimitive p, LtReference *ring, LtBoolean de
 {
     if (!ring)
         return 0;
+    RlPrimitiveChanged(p);
     LtStatus status = 0;
     if (destroyVertices)
         EveryNode(RlRing(ring), [&](RlGenericReference *node) {
@@ -389,13 +396,18 @@ LtStatus LiVertexReferenceDestroy(LtPrimitive p, LtReference *ring, LtBoolean de
     return status;
 }
 
+// A ring names no primitive: whichever holds it may have changed.
 LtReference *LiVertexReferenceAppend(LtReference *ring, LtReference *ring2)
 {
+    if (ring && ring2)
+        RlGeometryChangedUnowned();
     return reinterpret_cast<LtReference *>(LiGenericReferenceAppend(RlRing(ring), RlRing(ring2)));
 }
 
 LtReference *LiVertexReferenceRemove(LtReference *ring, LtReference **node)
 {
+    if (ring)
+        RlGeometryChangedUnowned();
     RlGenericReference *removed = nullptr;
     RlGenericReference *rest = LiGenericReferenceRemove(RlRing(ring), &removed);
     if (node)

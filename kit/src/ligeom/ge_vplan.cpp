@@ -3,6 +3,7 @@
 // chooses: the general one, which walks the plan's entries, and four fast
 // ones for the commonest layouts (world position, with normal, with texture
 // coordinates, with both), which touch only what they know.
+#include "ge_model.h"
 #include "ge_vars.h"
 #include "limemman.h"
 
@@ -547,6 +548,7 @@ LtStatus LiVertexInterpolate(LtPrimitive primitive, LtContents sourceContents, L
 {
     if (!sources || !weights || !dest || count < 1)
         return kRlGeomRefused;
+    RlPrimitiveChanged(primitive);
     // One source is copied, whatever its weight.
     const double one = 1;
     if (count == 1)

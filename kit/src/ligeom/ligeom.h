@@ -278,6 +278,15 @@ LI_EXPORT LtStatus LiBoundsGet(double *bounds);
 LtStatus RlPrimitiveGetWorldBounds(LtPrimitive primitive, double *bounds);
 // The primitive's own property record (class 1).
 LI_EXPORT void *RlPrimitiveRecord(LtPrimitive primitive);
+// The primitive's change stamp: it moves on with every call of this module
+// that changes the primitive's polygons, vertices, edges, properties,
+// contents, flags, tag or transform, and with every edit of a vertex
+// reference ring (which names no primitive). Stamps never repeat, and a
+// primitive made later has a later one, so an equal stamp read of the same
+// address means the same primitive, unchanged. Bookkeeping the module
+// keeps on a primitive (its internal marks and retained expansions)
+// changes no stamp. 0 for none.
+LI_EXPORT uint64_t RlPrimitiveGetStamp(LtPrimitive primitive);
 LtStatus RlPrimitiveFlagsApply(LtPrimitive primitive, LtNat32 bits, int set);
 LtStatus RlPrimitiveSetMarks(LtPrimitive primitive, LtNat32 marks);
 LtNat32 RlPrimitiveGetMarks(LtPrimitive primitive);

@@ -157,11 +157,13 @@ LtStatus Duplicate(LtPrimitive p)
 
 LtStatus LiPrimitiveDuplicateSides(LtPrimitive primitive)
 {
+    RlPrimitiveChanged(primitive);
     return primitive ? Duplicate(primitive) : 0;
 }
 
 LtStatus LiPrimitiveReferenceDuplicateSides(LtReference *reference, LtNat32 all)
 {
+    RlPrimitiveRingChanged(reference);
     if (!reference)
         return 0;
     std::vector<LtPrimitive> members;

@@ -1928,6 +1928,8 @@ LtStatus RlInterpenetrationExecute()
 
 LtStatus LiPrimitiveReferenceIntersect(LtReference *first, LtReference *second)
 {
+    RlPrimitiveRingChanged(first);
+    RlPrimitiveRingChanged(second);
     RlGeometryOperatorsState *s = RlGeometryOperatorsStateGet();
     if (!s)
         return 0x40000012;

@@ -158,6 +158,7 @@ bool RlMeshingCallOutOfMemory()
 
 void *LiMeshingInsertBridge(LtPrimitive p, void *polygon, LtReference *a, LtReference *b)
 {
+    RlPrimitiveChanged(p);
     if (!p || !polygon || !a || !b || a == b)
         return nullptr;
     RlGenericReference *ra = RlRing(a), *rb = RlRing(b);
@@ -211,6 +212,7 @@ void *LiMeshingEdgeSplit(LtPrimitive p, void *polygon, LtReference *r, void *oth
 {
     if (!p || !polygon || !r || !(t >= 0.0001) || !(t <= 0.9999))
         return nullptr;
+    RlPrimitiveChanged(p);
     RlGenericReference *node = RlRing(r);
     void *ends[2] = {node->data, node->next->data};
     const double weights[2] = {1 - t, t};
@@ -250,6 +252,7 @@ void *LiMeshingEdgeSplit(LtPrimitive p, void *polygon, LtReference *r, void *oth
 
 LtStatus LiMeshingEdgeSwap(LtPrimitive p, void *polygon1, LtReference *r1, void *polygon2, LtReference *r2)
 {
+    RlPrimitiveChanged(p);
     if (!p || !polygon1 || !r1 || !polygon2 || !r2)
         return kRefused;
     RlGenericReference *a = RlRing(r1), *s1 = a->next, *t1 = s1->next;
@@ -282,5 +285,6 @@ LtStatus LiMeshingEdgeSwap(LtPrimitive p, void *polygon1, LtReference *r1, void 
 
 LtStatus LiMeshingTriProperties(LtPrimitive p, void *polygon)
 {
+    RlPrimitiveChanged(p);
     return LiPolygonResetProperty(p, polygon, 0);
 }

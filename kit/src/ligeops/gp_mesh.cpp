@@ -907,6 +907,7 @@ LtStatus RlTriMeshPropertyDeclare()
 
 LtStatus LiPrimitiveTriMesh(LtPrimitive p)
 {
+    RlPrimitiveChanged(p);
     RlGeometryOperatorsState *state = RlGeometryOperatorsStateGet();
     if (!p || !state)
         return 0;

@@ -835,6 +835,7 @@ LtStatus Triangulate(LtPrimitive p, LtNat32 mode)
 
 LtStatus LiPrimitiveTriangulate(LtPrimitive p, LtNat32 mode)
 {
+    RlPrimitiveChanged(p);
     try {
         return Triangulate(p, mode);
     } catch (const std::bad_alloc &) {
@@ -844,6 +845,7 @@ LtStatus LiPrimitiveTriangulate(LtPrimitive p, LtNat32 mode)
 
 LtStatus LiPrimitiveHierarchicalTriangulate(LtPrimitive p, RlGenericReference *refinements)
 {
+    RlPrimitiveChanged(p);
     if (!p || !refinements || !refinements->next || refinements->next == refinements ||
         !RlGeometryOperatorsStateGet())
         return kRefused;

@@ -530,6 +530,7 @@ LtStatus Reverse(LtPrimitive p)
 
 LtReference *LiPrimitiveConsistentParts(LtPrimitive primitive)
 {
+    RlPrimitiveChanged(primitive);
     if (!primitive)
         return nullptr;
     if (LiPrimitiveGetFlags(primitive) & kConsistent)
@@ -547,6 +548,7 @@ LtReference *LiPrimitiveConsistentParts(LtPrimitive primitive)
 
 LtReference *LiPrimitiveReferenceConsistentParts(LtReference *reference)
 {
+    RlPrimitiveRingChanged(reference);
     if (!reference)
         return nullptr;
     std::vector<LtPrimitive> members;
@@ -578,6 +580,7 @@ LtReference *LiPrimitiveReferenceConsistentParts(LtReference *reference)
 
 LtStatus LiPrimitiveConsistentPolygon(LtPrimitive primitive, void *polygon, LtNat32 keep)
 {
+    RlPrimitiveChanged(primitive);
     if (!primitive || !polygon) {
         Post(0x40000000, 1128);
         return kRefused;
@@ -637,11 +640,13 @@ LtStatus LiPrimitiveConsistentPolygon(LtPrimitive primitive, void *polygon, LtNa
 
 LtStatus LiPrimitiveReverse(LtPrimitive primitive)
 {
+    RlPrimitiveChanged(primitive);
     return primitive ? Reverse(primitive) : kRefused;
 }
 
 LtStatus LiPrimitiveReferenceReverse(LtReference *reference)
 {
+    RlPrimitiveRingChanged(reference);
     if (!reference)
         return kRefused;
     auto *ring = reinterpret_cast<RlGenericReference *>(reference);

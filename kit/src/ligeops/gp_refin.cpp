@@ -311,6 +311,7 @@ LtNat32 LiMeshingRefinementCriterionState(_LtMeshingRefinement *r, LtNat32 crite
 
 LtStatus LiPrimitiveSetMeshingRefinement(LtPrimitive p, _LtMeshingRefinement *r)
 {
+    RlPrimitiveChanged(p);
     RlGeometryOperatorsState *s = RlGeometryOperatorsStateGet();
     if (!p || !s)
         return kRefused;

@@ -578,11 +578,15 @@ LtPrimitive Simplify(LtPrimitive primitive, LtNat32 copy, bool diagnose)
 
 LtPrimitive LiPrimitiveSimplifyMesh(LtPrimitive primitive, LtNat32 copy)
 {
+    if (!copy)
+        RlPrimitiveChanged(primitive);
     return Simplify(primitive, copy, true);
 }
 
 LtReference *LiPrimitiveReferenceSimplifyMesh(LtReference *reference, LtNat32 copy)
 {
+    if (!copy)
+        RlPrimitiveRingChanged(reference);
     if (!reference) {
         Post(0x40000000, 1144, nullptr, false);
         return nullptr;

@@ -154,6 +154,8 @@ LtStatus Terminate()
     status |= LiContextUnregister(kRlMultiThreadModule);
     ReleaseWorkers(st);
     LiDeallocate(st);
+    // The farm's threads end with the module.
+    RlMultiThreadPoolStop();
     return status;
 }
 

@@ -100,6 +100,10 @@ inline constexpr int kRlMultiThreadMostWorkers = 256;
 // kRlMultiThreadMostWorkers. A count of 1 (one core, or a machine that
 // cannot tell) gives no workers.
 int RlMultiThreadWorkerCount(LtInt32 control, unsigned cores);
+// Ends the threads of the farm's pool (they start again as a job needs
+// them), and answers how many it holds.
+void RlMultiThreadPoolStop();
+size_t RlMultiThreadPoolThreads();
 // The farmed forms of LiMultiThreadFarmer and LiMultiThreadWorker.
 LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc output, void *userData);
 LtStatus RlMultiThreadFarmWork(RlMultiThreadState *st, LtMultiThreadTaskFunc function, void *userData);

@@ -1,8 +1,11 @@
-// Farmed jobs on threads of the standard library. The farmer starts the
-// workers, each of which makes its own copy of the kit's contexts (while
-// the farmer waits, since the copies are read from the farmer's records),
-// takes sub-tasks in task order from the shared task and runs the task
-// function over them. The rows a worker's image output sends are kept per
+// Farmed jobs on threads of the standard library. The farmer hands the job
+// to as many threads of the farm's pool, each of which makes its own copy
+// of the kit's contexts (while the farmer waits, since the copies are read
+// from the farmer's records), takes sub-tasks in task order from the
+// shared task, runs the task function over them and destroys its copies.
+// The pool's threads stay between jobs (starting threads is most of what a
+// short job's start costs): the pool starts them as jobs first need them
+// and ends them when the module terminates. The rows a worker's image output sends are kept per
 // sub-task; the farmer hands them to its output function in sub-task order,
 // so the rows arrive in the order one thread would have produced them.
 #include "mt_vars.h"
@@ -152,7 +155,10 @@ LtStatus RelayReals(LtInt32 row, const double *data)
     return RelayRow(row, data);
 }
 
-void WorkerThread(RlMultiThreadJob *job)
+// One worker's part of a job, on a thread of the pool; idle is called
+// once the part's work is done, before the farmer can see it end.
+template <typename Idle>
+void WorkerThread(RlMultiThreadJob *job, Idle idle)
 {
     g_workersRunning.fetch_add(1);
     LtStatus made = 0;
@@ -188,14 +194,121 @@ void WorkerThread(RlMultiThreadJob *job)
         LiContextDestroy();
     }
     g_workersRunning.fetch_sub(1);
-    {
-        std::lock_guard<std::mutex> guard(job->lock);
-        --job->live;
-    }
+    idle();
+    // Told under the lock: once the farmer sees the last part end it frees
+    // the job, and this thread goes on to another.
+    std::lock_guard<std::mutex> guard(job->lock);
+    --job->live;
     job->changed.notify_all();
 }
 
+// The farm's threads. A job is handed to them as tickets, one per worker;
+// an idle thread takes the next ticket and runs that worker's part. The
+// pool keeps at least as many threads as there are tickets waiting and
+// parts running, so every worker of a job runs at once (a job's workers
+// wait for each other before they start).
+class Pool
+{
+public:
+    ~Pool() { Stop(); }
+
+    // Hands up to count tickets of the job out; answers how many, fewer
+    // only when no more threads could be started.
+    size_t Hand(RlMultiThreadJob *job, size_t count)
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        // A pool that is being stopped takes no job until its threads end.
+        stopped_.wait(guard, [this] { return !stopping_; });
+        size_t handed = 0;
+        for (; handed < count; ++handed) {
+            if (threads_.size() < tickets_.size() + running_ + 1) {
+                try {
+                    threads_.emplace_back([this] { Run(); });
+                } catch (...) {
+                    break;
+                }
+            }
+            tickets_.push_back(job);
+        }
+        wake_.notify_all();
+        return handed;
+    }
+
+    // Ends every thread once the tickets handed out have run.
+    void Stop()
+    {
+        std::vector<std::thread> ending;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            stopping_ = true;
+            ending.swap(threads_);
+        }
+        wake_.notify_all();
+        for (std::thread &t : ending) {
+            // A thread of the pool cannot wait for its own end.
+            if (t.get_id() == std::this_thread::get_id())
+                t.detach();
+            else
+                t.join();
+        }
+        std::lock_guard<std::mutex> guard(lock_);
+        stopping_ = false;
+        stopped_.notify_all();
+    }
+
+    size_t Threads()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return threads_.size();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        for (;;) {
+            wake_.wait(guard, [this] { return stopping_ || !tickets_.empty(); });
+            if (tickets_.empty())
+                return;
+            RlMultiThreadJob *job = tickets_.front();
+            tickets_.pop_front();
+            ++running_;
+            guard.unlock();
+            // The thread counts as idle again before its job can end, so
+            // the next job finds it free and starts no thread in its place.
+            WorkerThread(job, [this] {
+                std::lock_guard<std::mutex> idle(lock_);
+                --running_;
+            });
+            guard.lock();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_, stopped_;
+    std::vector<std::thread> threads_;
+    std::deque<RlMultiThreadJob *> tickets_;
+    size_t running_ = 0;
+    bool stopping_ = false;
+};
+
+Pool &ThePool()
+{
+    static Pool pool;
+    return pool;
+}
+
 } // namespace
+
+void RlMultiThreadPoolStop()
+{
+    ThePool().Stop();
+}
+
+size_t RlMultiThreadPoolThreads()
+{
+    return ThePool().Threads();
+}
 
 int RlMultiThreadWorkerCount(LtInt32 control, unsigned cores)
 {
@@ -237,25 +350,21 @@ LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc ou
     st->isFarmer = true;
     st->job = job;
     const int wanted = LiMultiThreadThreads();
-    std::vector<std::thread> threads;
-    threads.reserve(wanted > 0 ? size_t(wanted) : 1);
-    for (int k = 0; k < (wanted > 0 ? wanted : 1); ++k) {
-        {
-            std::lock_guard<std::mutex> guard(job->lock);
-            ++job->live;
-        }
-        try {
-            threads.emplace_back(WorkerThread, job);
-        } catch (...) {
-            std::lock_guard<std::mutex> guard(job->lock);
-            --job->live;
-            break;
-        }
+    const size_t asked = wanted > 0 ? size_t(wanted) : 1;
+    // Every ticket counts as live before any worker can end.
+    {
+        std::lock_guard<std::mutex> guard(job->lock);
+        job->live = asked;
     }
-    LtStatus delivered = threads.empty() ? kNoMemory : 0;
+    const size_t workers = ThePool().Hand(job, asked);
+    {
+        std::lock_guard<std::mutex> guard(job->lock);
+        job->live -= asked - workers;
+    }
+    LtStatus delivered = workers == 0 ? kNoMemory : 0;
     {
         std::unique_lock<std::mutex> guard(job->lock);
-        job->changed.wait(guard, [&] { return job->copied == threads.size(); });
+        job->changed.wait(guard, [&] { return job->copied == workers; });
         job->go = true;
         job->changed.notify_all();
         // Rows go out sub-task after sub-task; a sub-task's rows may go
@@ -285,8 +394,11 @@ LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc ou
             break;
         }
     }
-    for (std::thread &t : threads)
-        t.join();
+    // The workers' parts end with their copies destroyed.
+    {
+        std::unique_lock<std::mutex> guard(job->lock);
+        job->changed.wait(guard, [&] { return job->live == 0; });
+    }
     status |= LiThreadEnd();
     status |= job->startStatus | delivered;
     st->isFarmer = false;

@@ -78,6 +78,14 @@ struct RlRayKitPrimitive
     std::vector<_LtPrimitive *> kitElements;
     // The references the expansion answered.
     RlGenericReference *expansion = nullptr;
+    // The kit primitive's change stamp when it was tessellated; in a kept
+    // scene, the primitive itself when its copies can be taken again on an
+    // equal stamp (kitPolygons and kitElements then stay too, to be used
+    // only once the stamp has said they still name its records).
+    uint64_t stamp = 0;
+    _LtPrimitive *stamped = nullptr;
+    // Set on a fresh scene's entry whose kept copies were taken on the stamp.
+    bool carried = false;
 };
 
 struct RlRayKitScene
@@ -275,6 +283,7 @@ LtStatus KitExpand(const RlRayPrimitive *primitive, const RlRayPolygon **polygon
         if (context->octree.renderStatus && *context->octree.renderStatus)
             return *context->octree.renderStatus;
         p->expanded = true;
+        p->stamp = RlPrimitiveGetStamp(p->kit);
         const bool retainedBefore = LiPrimitiveGetFlags && (LiPrimitiveGetFlags(p->kit) & kRetained);
         auto *ring = reinterpret_cast<RlGenericReference *>(
             LiPrimitiveExpandBase(p->kit, context->contents, kExpandFlags));
@@ -340,6 +349,15 @@ bool SameControls(const RlRayTraceControls &a, const RlRayTraceControls &b)
            a.facingThreshold == b.facingThreshold;
 }
 
+// A polygon or mesh without a transform of its own is its own base
+// expansion: its copies come from its records alone, which its change
+// stamp covers.
+bool Stampable(LtNat32 flags)
+{
+    const LtNat32 kind = flags & kRlRayKindMask;
+    return (kind == kRlRayKindPolygon || kind == kRlRayKindMesh) && !(flags & kOwnTransform);
+}
+
 bool SamePolygons(const RlRayKitPrimitive &a, const RlRayKitPrimitive &b)
 {
     if (a.expandStatus != b.expandStatus || a.polygons.size() != b.polygons.size() ||
@@ -359,8 +377,10 @@ bool SamePolygons(const RlRayKitPrimitive &a, const RlRayKitPrimitive &b)
 // make: the same controls, scene box and primitives (flags, tags, boxes,
 // in order), and every primitive the kept octree tessellated yielding the
 // same polygons now. The octree is made from nothing else, so tracing it
-// gives the picture a new build gives. Those primitives of the fresh scene
-// are tessellated here, as the build would when rays reached them.
+// gives the picture a new build gives. A primitive whose change stamp is
+// the one it had when the kept copies were made yields them again and is
+// carried over as it is; the others of those primitives are tessellated
+// here, as the build would when rays reached them, and compared.
 bool KeptMatches(RlRayTraceContext *context, RlRayKitScene *kept, RlRayKitScene *fresh)
 {
     if (!SameControls(context->keptControls, context->octree.controls) ||
@@ -379,8 +399,14 @@ bool KeptMatches(RlRayTraceContext *context, RlRayKitScene *kept, RlRayKitScene 
     context->refiningForFarm = true;
     bool same = true;
     for (size_t i = 0; same && i < kept->primitives.size(); ++i) {
-        if (!kept->kit[i]->expanded)
+        RlRayKitPrimitive &k = *kept->kit[i], &f = *fresh->kit[i];
+        if (!k.expanded)
             continue;
+        if (k.stamped && k.stamped == f.kit && Stampable(fresh->primitives[i].flags) &&
+            RlPrimitiveGetStamp(f.kit) == k.stamp) {
+            f.carried = true;
+            continue;
+        }
         const RlRayPolygon *polygons = nullptr;
         LtNat32 count = 0;
         KitExpand(&fresh->primitives[i], &polygons, &count);
@@ -393,32 +419,54 @@ bool KeptMatches(RlRayTraceContext *context, RlRayKitScene *kept, RlRayKitScene 
 // Moves the fresh scene's kit pointers (primitives, expansions, the kit
 // polygons and elements behind each copy, the layout cache and the
 // retained references) into the kept scene, whose copies the octree's
-// items name, and frees the rest of the fresh scene.
-void AdoptKitPointers(RlRayKitScene *kept, RlRayKitScene *fresh)
+// items name, and frees the rest of the fresh scene. A primitive carried
+// over on its stamp keeps the kit polygons and elements it had, and their
+// entries in the map of kit polygons, and is expanded again here (a
+// reference to itself) and retained, as its tessellation would have.
+void AdoptKitPointers(RlRayTraceContext *context, RlRayKitScene *kept, RlRayKitScene *fresh)
 {
-    kept->byKitPolygon.clear();
     kept->byKitElement.clear();
+    // The kept map holds the polygons of the primitives kept on their
+    // stamps: those not carried over lose theirs (records that may be gone,
+    // or another primitive's now) before any new one goes in.
     size_t polygons = 0;
-    for (const auto &p : fresh->kit)
-        polygons += p->kitPolygons.size();
+    for (size_t i = 0; i < kept->kit.size(); ++i) {
+        RlRayKitPrimitive &k = *kept->kit[i], &f = *fresh->kit[i];
+        if (!f.carried) {
+            for (void *polygon : k.kitPolygons)
+                kept->byKitPolygon.erase(polygon);
+        }
+        polygons += f.carried ? k.kitPolygons.size() : f.kitPolygons.size();
+    }
     kept->byKitPolygon.reserve(polygons);
+    kept->byKitElement.reserve(fresh->byKitElement.size());
+    kept->retained = fresh->retained;
+    fresh->retained = nullptr;
     for (size_t i = 0; i < kept->kit.size(); ++i) {
         RlRayKitPrimitive &k = *kept->kit[i], &f = *fresh->kit[i];
         k.kit = f.kit;
-        k.expansion = f.expansion;
-        f.expansion = nullptr;
-        k.kitPolygons.swap(f.kitPolygons);
-        k.kitElements.swap(f.kitElements);
-        for (size_t j = 0; j < k.kitPolygons.size(); ++j)
-            kept->byKitPolygon[k.kitPolygons[j]] = &k.polygons[j];
+        k.stamped = nullptr;
+        if (f.carried) {
+            ++context->primitivesCarried;
+            k.expansion = reinterpret_cast<RlGenericReference *>(
+                LiPrimitiveExpandBase(k.kit, context->contents, kExpandFlags));
+            if (RlGenericReference *node = LiGenericReferenceCreate(k.kit))
+                kept->retained = LiGenericReferenceAppend(kept->retained, node);
+            kept->byKitElement[k.kit] = &kept->primitives[i];
+        } else {
+            k.expansion = f.expansion;
+            f.expansion = nullptr;
+            k.kitPolygons.swap(f.kitPolygons);
+            k.kitElements.swap(f.kitElements);
+            k.stamp = f.stamp;
+            for (size_t j = 0; j < k.kitPolygons.size(); ++j)
+                kept->byKitPolygon[k.kitPolygons[j]] = &k.polygons[j];
+        }
     }
-    kept->byKitElement.reserve(fresh->byKitElement.size());
     for (const auto &[element, primitive] : fresh->byKitElement)
         kept->byKitElement[element] = &kept->primitives[size_t(primitive - fresh->primitives.data())];
     kept->layoutContents = fresh->layoutContents;
     std::memcpy(kept->offsets, fresh->offsets, sizeof kept->offsets);
-    kept->retained = fresh->retained;
-    fresh->retained = nullptr;
     delete fresh;
 }
 
@@ -452,15 +500,24 @@ bool RlRayTraceKeepScene(RlRayTraceContext *context)
         if (!p || !p->expanded || p->expandStatus)
             return false;
     }
-    for (auto &p : scene->kit) {
+    for (size_t i = 0; i < scene->kit.size(); ++i) {
+        RlRayKitPrimitive *p = scene->kit[i].get();
         if (p->expansion)
             LiPrimitiveReferenceDestroy(reinterpret_cast<LtReference *>(p->expansion), 0);
         p->expansion = nullptr;
+        // A primitive its stamp covers keeps its kit pointers, and their
+        // entries in the map of kit polygons, for the next pass's check; the
+        // others' go now.
+        const bool stamped = p->expanded && !p->expandStatus && Stampable(scene->primitives[i].flags);
+        p->stamped = stamped ? p->kit : nullptr;
         p->kit = nullptr;
-        p->kitPolygons.clear();
-        p->kitElements.clear();
+        if (!stamped) {
+            for (void *polygon : p->kitPolygons)
+                scene->byKitPolygon.erase(polygon);
+            p->kitPolygons.clear();
+            p->kitElements.clear();
+        }
     }
-    scene->byKitPolygon.clear();
     scene->byKitElement.clear();
     scene->layoutContents = nullptr;
     context->retained = LiGenericReferenceAppend(context->retained, scene->retained);
@@ -590,9 +647,12 @@ LtStatus RlRayTraceBuildFromHolder(RlRayTraceContext *context)
         std::memset(scene->list.sceneBox, 0, sizeof scene->list.sceneBox);
     RlRayTraceState *state = &context->octree;
     if (RlRayKitScene *kept = context->keptScene) {
-        if (!stop && !remembered && KeptMatches(context, kept, scene)) {
+        // A set render status word stops a build: it stops taking the kept
+        // octree too, which goes as a failed build's would.
+        const bool stopped = state->renderStatus && state->renderStatus->load() != 0;
+        if (!stop && !remembered && !stopped && KeptMatches(context, kept, scene)) {
             context->keptScene = nullptr;
-            AdoptKitPointers(kept, scene);
+            AdoptKitPointers(context, kept, scene);
             context->scene = kept;
             state->list = &kept->list;
             state->memoryInUse = context->keptMemory;

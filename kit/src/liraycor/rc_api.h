@@ -136,13 +136,18 @@ struct RlRayTraceContext
     // The main thread's scene while this worker traces its octree.
     const RlRayKitScene *sharedScene = nullptr;
     // The main thread's octree and scene kept from the last pass, with the
-    // kit's pointers let go, the octree's memory count and controls then.
+    // kit's pointers let go (but those of the primitives their change stamps
+    // cover, used only once a stamp says they still hold), the octree's
+    // memory count and controls then.
     // The next build takes them again when the primitives it reads yield
-    // the same boxes and polygons; octreesKept counts the builds that did.
+    // the same boxes and polygons; octreesKept counts the builds that did,
+    // primitivesCarried the primitives whose copies those builds took on
+    // their change stamps, without tessellating them again.
     RlRayKitScene *keptScene = nullptr;
     uint64_t keptMemory = 0;
     RlRayTraceControls keptControls;
     LtNat32 octreesKept = 0;
+    LtNat32 primitivesCarried = 0;
     // Set while the main thread refines its octree for the workers: the
     // tessellation then leaves the driver's interrupt test to the workers'
     // lines (the render status word still stops it).

@@ -870,6 +870,18 @@ LtStatus Traverse(Walk &walk, RlOctreeNode **slot, const int64_t a[3], int64_t s
     }
 }
 
+// std::fmax and std::fmin (a NaN operand gives the other), written out:
+// the library's are calls, and every ray's walk makes 26 of them.
+inline double Larger(double a, double b)
+{
+    return std::isnan(a) ? b : std::isnan(b) ? a : a < b ? b : a;
+}
+
+inline double Smaller(double a, double b)
+{
+    return std::isnan(a) ? b : std::isnan(b) ? a : b < a ? b : a;
+}
+
 // Clips the query's segment to the root box and sets up the walk; false
 // when the ray misses the box.
 bool WalkSetup(RlRayQuery *query, Walk &walk)
@@ -898,8 +910,8 @@ bool WalkSetup(RlRayQuery *query, Walk &walk)
     double start[3], end[3];
     for (int k = 0; k < 3; ++k) {
         const double lo = state->rootBox[2 * k], hi = state->rootBox[2 * k + 1];
-        start[k] = std::fmin(std::fmax(o[k] + t0 * d[k], lo), hi);
-        end[k] = std::fmin(std::fmax(o[k] + t1 * d[k], lo), hi);
+        start[k] = Smaller(Larger(o[k] + t0 * d[k], lo), hi);
+        end[k] = Smaller(Larger(o[k] + t1 * d[k], lo), hi);
         if (!std::isfinite(start[k]) || !std::isfinite(end[k]))
             return false;
     }
@@ -909,7 +921,7 @@ bool WalkSetup(RlRayQuery *query, Walk &walk)
     double scaled[3];
     for (int k = 0; k < 3; ++k)
         scaled[k] = std::fabs(d[k]) / state->extent[k];
-    const double largest = std::fmax(scaled[0], std::fmax(scaled[1], scaled[2]));
+    const double largest = Larger(scaled[0], Larger(scaled[1], scaled[2]));
     if (!(largest > 0.0) || !std::isfinite(largest))
         return false;
     query->octant = 0;
@@ -924,8 +936,8 @@ bool WalkSetup(RlRayQuery *query, Walk &walk)
         // mid-plane of the root lands exactly on it.
         const double f = negative ? (hi - start[k]) / state->extent[k] : (start[k] - lo) / state->extent[k];
         const double g = negative ? (hi - end[k]) / state->extent[k] : (end[k] - lo) / state->extent[k];
-        walk.u0[k] = static_cast<int64_t>(std::fmin(std::fmax(std::floor(f * positions), 0.0), positions));
-        query->endCell[k] = static_cast<int64_t>(std::fmin(std::fmax(std::trunc(K * g), 0.0), K));
+        walk.u0[k] = static_cast<int64_t>(Smaller(Larger(std::floor(f * positions), 0.0), positions));
+        query->endCell[k] = static_cast<int64_t>(Smaller(Larger(std::trunc(K * g), 0.0), K));
         walk.dir[k] =
             static_cast<int64_t>(std::nearbyint(scaled[k] / largest * double(int64_t(1) << kDirectionBits)));
     }

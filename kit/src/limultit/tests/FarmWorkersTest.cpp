@@ -154,6 +154,69 @@ TEST_F(FarmWorkersTest, AFarmedImageJobRunsEveryRowOnceOnWorkers)
     g_log = nullptr;
 }
 
+// The farm's threads outlive a job: the next job's workers run on the same
+// threads, a job of more workers starts only the threads missing, one of
+// fewer uses some of them, and the module's terminate ends them all (a job
+// after the next start makes them again). Every job still sets each of its
+// workers up and takes it down once, and runs every row once.
+TEST_F(FarmWorkersTest, TheFarmsThreadsStayBetweenJobsAndEndWithTheModule)
+{
+    auto job = [](LtInt32 threads, Log &log) {
+        g_log = &log;
+        ASSERT_NO_FATAL_FAILURE(Threads(threads));
+        const LtMultiThreadRect rect{0, 9, 0, 63};
+        RlMultiThreadTask *task = LiMultiThreadTaskImageHStripe(&rect);
+        ASSERT_NE(task, nullptr);
+        ASSERT_EQ(LiMultiThreadBegin(task), 0u);
+        EXPECT_EQ(LiMultiThreadFarmerBegin(WorkerMain), 0u);
+        EXPECT_EQ(LiMultiThreadFarmer(nullptr, nullptr), 0u);
+        EXPECT_EQ(LiMultiThreadFarmerEnd(), 0u);
+        EXPECT_EQ(LiMultiThreadEnd(), 0u);
+        EXPECT_EQ(LiMultiThreadTaskDestroy(task), 0u);
+        g_log = nullptr;
+        std::vector<int> covered(64, 0);
+        for (const LtMultiThreadRect &r : log.rects)
+            for (LtInt32 y = r.top; y <= r.bottom; ++y)
+                ++covered[size_t(y)];
+        EXPECT_EQ(covered, std::vector<int>(64, 1));
+        EXPECT_EQ(log.inits.size(), size_t(threads));
+        EXPECT_EQ(log.inits, log.ends);
+    };
+    auto threadsOf = [](const Log &log) {
+        std::set<std::thread::id> ids;
+        for (const auto &[thread, count] : log.inits) {
+            EXPECT_EQ(count, 1);
+            ids.insert(thread);
+        }
+        return ids;
+    };
+    Log first, second, more, fewer;
+    ASSERT_NO_FATAL_FAILURE(job(8, first));
+    EXPECT_EQ(RlMultiThreadPoolThreads(), 8u);
+    ASSERT_NO_FATAL_FAILURE(job(8, second));
+    EXPECT_EQ(threadsOf(second), threadsOf(first));
+    ASSERT_NO_FATAL_FAILURE(job(12, more));
+    EXPECT_EQ(RlMultiThreadPoolThreads(), 12u);
+    std::set<std::thread::id> all = threadsOf(more);
+    for (std::thread::id id : threadsOf(first))
+        EXPECT_EQ(all.count(id), 1u);
+    ASSERT_NO_FATAL_FAILURE(job(4, fewer));
+    EXPECT_EQ(RlMultiThreadPoolThreads(), 12u);
+    for (std::thread::id id : threadsOf(fewer))
+        EXPECT_EQ(all.count(id), 1u);
+
+    ASSERT_EQ(LiSystemTerminate(), 0u);
+    EXPECT_EQ(RlMultiThreadPoolThreads(), 0u);
+    ASSERT_EQ(LiSystemInitialise(), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryMultiThread), 0u);
+    ASSERT_EQ(LiSystemStart(), 0u);
+    RlMultiThreadSetWorkers(RlMultiThreadStandardWorkers());
+    Log again;
+    ASSERT_NO_FATAL_FAILURE(job(3, again));
+    EXPECT_EQ(RlMultiThreadPoolThreads(), 3u);
+}
+
 // A job opened on a thread the kit cannot go multithreaded from runs there,
 // sub-task after sub-task, as without workers.
 TEST_F(FarmWorkersTest, AJobFromAnotherThreadRunsInThatThread)

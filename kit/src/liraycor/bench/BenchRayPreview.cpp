@@ -6,7 +6,7 @@
 // +R4). Each on one thread, and on 16: our 16 standard workers beside
 // POV-Ray's +WT16. Ours is LiExecute and the terminate after it: the
 // octree the last pass kept is taken again, as for every pass over an
-// unchanged scene (the primitives are still tessellated and compared);
+// unchanged scene (the primitives' change stamps say it may be);
 // the "Rebuilt" runs free the kept octree after each pass, so that every
 // pass builds and refines its own, as after a change of the scene.
 // POV-Ray's time is the trace time it reports itself (parsing, where its

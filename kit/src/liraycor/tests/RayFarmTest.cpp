@@ -334,13 +334,35 @@ void MoveVertex(LtPrimitive p, const std::array<double, 3> &from, const std::arr
     ASSERT_GT(moved, 0);
 }
 
+// The mesh's polygons in ring order.
+std::vector<void *> KitPolygons(LtPrimitive p)
+{
+    std::vector<void *> out;
+    LtData place{};
+    if (LiPrimitiveGetProperty(p, LI_PROP_PRIM_POLYS, &place) != 0 || !place.value.ptr)
+        return out;
+    void *first = RlGeomKeyObjectAt(place.value.ptr, kRlKeyPolygon);
+    for (void *polygon = first; polygon && out.size() < 1000;) {
+        out.push_back(polygon);
+        if (LiPolygonGetProperty(p, polygon, LI_PROP_POLY_NEXT, &place) != 0 || !place.value.ptr)
+            break;
+        polygon = RlGeomKeyObjectAt(place.value.ptr, kRlKeyPolygon);
+        if (polygon == first)
+            break;
+    }
+    return out;
+}
+
 } // namespace
 
 // A pass over the scene the last pass traced takes the octree that pass
 // kept, and draws what a new octree draws; any change of what the octree
 // is made from (a polygon, the primitive list, the octree's controls) makes
-// a new one, while a change of the shading alone keeps it. One thread and
-// 16 workers, the preview and the full ray tracer.
+// a new one, while a change of the shading alone keeps it. A primitive
+// whose change stamp did not move gives its copies again untessellated; one
+// whose stamp moved is tessellated and compared (records that moved with
+// the same polygons keep the octree, and its hits name the new records).
+// One thread and 16 workers, the preview and the full ray tracer.
 TEST_F(RayFarmTest, APassOverAnUnchangedSceneTracesTheOctreeTheLastPassKept)
 {
     std::vector<LtPrimitive> faces;
@@ -356,6 +378,7 @@ TEST_F(RayFarmTest, APassOverAnUnchangedSceneTracesTheOctreeTheLastPassKept)
         ASSERT_EQ(looks_.Colour(p, {0.9, 0.8, 0.7}), 0u);
     std::vector<LtPrimitive> scene = faces;
     scene.push_back(pyramid);
+    LtContents contents = LiPrimitiveGetContents(pyramid);
 
     struct Change
     {
@@ -363,15 +386,18 @@ TEST_F(RayFarmTest, APassOverAnUnchangedSceneTracesTheOctreeTheLastPassKept)
         bool kept;
         // Whether the picture differs from the one before the change.
         bool shows;
+        // Whether the pyramid's change stamp stays.
+        bool stamped;
     };
     const Change changes[] = {
-        {"nothing", true, false},
-        {"the pyramid's colour", true, true},
-        {"the apex moved in place inside the pyramid's box", false, true},
-        {"the pyramid replaced by one of the same box", false, true},
-        {"the pyramid left out of the list", false, true},
-        {"the octree's depth", false, false},
-        {"the camera moved", true, true},
+        {"nothing", true, false, true},
+        {"the pyramid's colour", true, true, true},
+        {"the pyramid's contents widened, its records moved", true, false, false},
+        {"the apex moved in place inside the pyramid's box", false, true, false},
+        {"the pyramid replaced by one of the same box", false, true, false},
+        {"the pyramid left out of the list", false, true, false},
+        {"the octree's depth", false, false, true},
+        {"the camera moved", true, true, true},
     };
     for (LtNat32 action : {kPreview, kFull})
         for (LtInt32 workers : {0, 16}) {
@@ -383,23 +409,34 @@ TEST_F(RayFarmTest, APassOverAnUnchangedSceneTracesTheOctreeTheLastPassKept)
             ASSERT_EQ(looks_.Colour(pyramid, {0.9, 0.8, 0.7}), 0u);
             Clear();
             ASSERT_EQ(LiExecute(action), 0u);
+            // How many primitives the first pass over an unchanged scene
+            // gave again on their stamps.
+            LtNat32 unchanged = 0;
             for (const Change &c : changes) {
                 SCOPED_TRACE(c.name);
                 const std::vector<unsigned char> before = Pixels();
-                const LtNat32 keptBefore = core_->octreesKept;
+                LtNat32 keptBefore = core_->octreesKept;
+                const LtNat32 carriedBefore = core_->primitivesCarried;
+                std::vector<void *> polygonsBefore;
                 if (c.name == changes[1].name) {
                     ASSERT_EQ(looks_.Colour(pyramid, {0.2, 0.9, 0.1}), 0u);
                 } else if (c.name == changes[2].name) {
-                    ASSERT_NO_FATAL_FAILURE(MoveVertex(pyramid, {0, 0, 4}, {3, -2, 4}));
+                    polygonsBefore = KitPolygons(pyramid);
+                    const LtNat32 id = LI_PROP_VERT_TEXCOORDS;
+                    ASSERT_EQ(LiPrimitiveSetContents(
+                                  pyramid, LiContentsUnion(LiPrimitiveGetContents(pyramid), 1, &id)),
+                              0u);
                 } else if (c.name == changes[3].name) {
+                    ASSERT_NO_FATAL_FAILURE(MoveVertex(pyramid, {0, 0, 4}, {3, -2, 4}));
+                } else if (c.name == changes[4].name) {
                     std::vector<LtPrimitive> replaced = faces;
                     replaced.push_back(leaning);
                     ASSERT_NO_FATAL_FAILURE(SetList(replaced));
-                } else if (c.name == changes[4].name) {
-                    ASSERT_NO_FATAL_FAILURE(SetList(faces));
                 } else if (c.name == changes[5].name) {
-                    ASSERT_EQ(Set(0x880001, RlDataNat32(6)), 0u);
+                    ASSERT_NO_FATAL_FAILURE(SetList(faces));
                 } else if (c.name == changes[6].name) {
+                    ASSERT_EQ(Set(0x880001, RlDataNat32(6)), 0u);
+                } else if (c.name == changes[7].name) {
                     const double eye[3] = {2, -1, 9}, at[3] = {1, 0, 0}, up[3] = {0, 1, 0};
                     ASSERT_EQ(LiViewSetPinhole(nullptr, eye, at, up, 2, 90), 0u);
                 }
@@ -411,6 +448,33 @@ TEST_F(RayFarmTest, APassOverAnUnchangedSceneTracesTheOctreeTheLastPassKept)
                 const std::vector<unsigned char> after = Pixels();
                 EXPECT_EQ(core_->octreesKept, keptBefore + (c.kept ? 1 : 0));
                 EXPECT_EQ(after != before, c.shows);
+                // Every primitive the kept octree had tessellated gives its
+                // copies again on its stamp, but one whose stamp moved.
+                const LtNat32 carried = core_->primitivesCarried - carriedBefore;
+                if (c.name == changes[0].name)
+                    unchanged = carried;
+                EXPECT_GT(unchanged, 1u);
+                if (c.name == changes[7].name) {
+                    // Another view tessellates other primitives.
+                    EXPECT_GT(carried, 0u);
+                } else {
+                    EXPECT_EQ(carried, !c.kept ? 0 : c.stamped ? unchanged : unchanged - 1);
+                }
+                if (!polygonsBefore.empty()) {
+                    // The octree taken again names the pyramid's records
+                    // where they are now.
+                    ASSERT_EQ(LiRayTraceTerminate(), 0u);
+                    ASSERT_EQ(LiRayTraceInitialise(), 0u);
+                    const double from[3] = {0.25, 0.5, 20}, down[3] = {0, 0, -1};
+                    void *hit = LiRayTraceVisibility(from, down, 0, 100, nullptr);
+                    const std::vector<void *> now = KitPolygons(pyramid);
+                    EXPECT_EQ(LiRayTraceIntersectPrimitive(), pyramid);
+                    EXPECT_NE(std::find(now.begin(), now.end(), hit), now.end());
+                    EXPECT_EQ(std::find(polygonsBefore.begin(), polygonsBefore.end(), hit),
+                              polygonsBefore.end());
+                    EXPECT_EQ(core_->octreesKept, keptBefore + 2);
+                    ++keptBefore;
+                }
                 // The picture of an octree made afresh.
                 ASSERT_EQ(LiRayTraceTerminate(), 0u);
                 RlRayTraceKeptFree(core_);
@@ -420,6 +484,7 @@ TEST_F(RayFarmTest, APassOverAnUnchangedSceneTracesTheOctreeTheLastPassKept)
                 EXPECT_EQ(core_->octreesKept, keptBefore + (c.kept ? 1 : 0));
             }
             ASSERT_NO_FATAL_FAILURE(MoveVertex(pyramid, {3, -2, 4}, {0, 0, 4}));
+            ASSERT_EQ(LiPrimitiveSetContents(pyramid, contents), 0u);
             ASSERT_NO_FATAL_FAILURE(LookDown(w, h));
         }
 }
