@@ -47,8 +47,8 @@ LI_EXPORT LtStatus LiVertexDestroy(_LtPrimitive *primitive, void *vertex);
 LI_EXPORT LtStatus LiVertexInterpolate(_LtPrimitive *primitive, _LtContents *sourceContents, LtNat32 count,
                                        void *const *sources, const double *weights, void *dest);
 struct _LtGeometryState;
-LI_EXPORT LtStatus LiGeometryStateSetContext(_LtGeometryState *state, LtNat32 context) __attribute__((weak));
-LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context) __attribute__((weak));
+LI_EXPORT LtStatus LiGeometryStateSetContext(_LtGeometryState *state, LtNat32 context);
+LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context);
 
 namespace
 {
@@ -231,8 +231,7 @@ struct RenderScope
         const bool saveBounds = b && b->valid && LiBoundsGet(sceneBounds) == 0;
         // Selecting a context drops the kept scene bounds, so the scene's
         // are read before and the shadow bounds set after.
-        geometrySwitched = LiGeometryStateGetContext && LiGeometryStateSetContext &&
-                           LiGeometryStateGetContext(nullptr, &geometryContext) == 0 &&
+        geometrySwitched = LiGeometryStateGetContext(nullptr, &geometryContext) == 0 &&
                            LiGeometryStateSetContext(nullptr, kShadowGeometryContext) == 0;
         if (saveBounds)
             boundsSet = LiBoundsSet(b->bounds) == 0;
@@ -1454,9 +1453,9 @@ LtStatus LiLightEvaluateTransparentSoftShadow(LtGenericLight light, void *contex
 // Shadows of the lights of a list, made before an image.
 struct _LtPrimitive;
 struct LtReference;
-// The scene's primitives, when the geometry module is present.
-LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
+// The scene's primitives.
+LI_EXPORT LtReference *LiPrimitiveListGet(void);
+LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring);
 LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive);
 LI_EXPORT LtStatus LiPrimitiveSetFlags(_LtPrimitive *primitive, LtNat32 flags);
 LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value);
@@ -1565,7 +1564,7 @@ LtStatus LiLightListCreateShadows(LtShaderReference *list)
     RlShadingContext *c = RlShadingContextGet();
     // The lights' create-shadow methods may change the scene's list: it is
     // put back at the end.
-    LtReference *scene = LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr;
+    LtReference *scene = LiPrimitiveListGet();
     if (c && c->interruptFlags)
         *c->interruptFlags &= ~kInterrupted;
     if (!list)
@@ -1634,8 +1633,7 @@ LtStatus LiLightListCreateShadows(LtShaderReference *list)
             if (flags & kShadowMade)
                 LiPrimitiveSetFlags(made, flags | kShadowMarked);
         });
-    if (LiPrimitiveListGet && LiPrimitiveListSet)
-        status |= LiPrimitiveListSet(scene);
+    status |= LiPrimitiveListSet(scene);
     return status;
 }
 
