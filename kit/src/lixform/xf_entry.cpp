@@ -13,8 +13,9 @@
 LtStatus RlTransformStreamStart();
 LtStatus RlTransformArchiveStart();
 LtStatus RlTransformInterpreterBind();
-// The transform property of primitives, with the primitive binding, which
-// programs over a stand-in primitive model do not link.
+// The transform property of primitives, with the primitive binding; weak,
+// since a test program over its own primitive transform calls cannot link
+// that binding.
 LtStatus RlTransformPropertyDeclare() __attribute__((weak));
 
 namespace
