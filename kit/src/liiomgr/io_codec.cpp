@@ -76,14 +76,10 @@ LtStatus RlImageCodecZlibDecode(const void *bytes, LtNat32 length, LtImage image
 
 LtStatus RlImageCodecJpegEncode(LtImage image, LtNat32, void **buffer, LtNat32 *length)
 {
-    if (!LiDriverJPGCompress)
-        return 2;
     return LiDriverJPGCompress(image, buffer, length);
 }
 
 LtStatus RlImageCodecJpegDecode(const void *bytes, LtNat32 length, LtImage image, LtNat32)
 {
-    if (!LiDriverJPGDecompress)
-        return 2;
     return LiDriverJPGDecompress(bytes, length, image);
 }

@@ -56,8 +56,8 @@ LI_EXPORT LtStatus LiImageCodecGetCallBack(LtNat32 codec, LtImageEncodeFunc *enc
                                            LtImageDecodeFunc *decoder);
 
 // The image services the codecs use belong to the image module; they are
-// weak here so that the IO manager works, without codec 3 and with codecs
-// 1 and 2 refusing, where no image module is loaded.
+// weak here so that the IO manager works, with its codecs refusing, where
+// no image module is loaded.
 LI_EXPORT void *RlImageGetPixelBuffer(LtImage image) __attribute__((weak));
 
 // The fields of an image that its archive form carries. The samples point
@@ -84,9 +84,10 @@ LI_EXPORT LtStatus LiImageSetAttribute(LtImage image, const char *name, const Lt
     __attribute__((weak));
 // The names of the attributes in collection order; none past the last.
 LI_EXPORT const char *RlImageAttributeName(LtImage image, LtNat32 index);
-LI_EXPORT LtStatus LiDriverJPGCompress(LtImage image, void **bytes, LtNat32 *length) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverJPGDecompress(const void *bytes, LtNat32 length, LtImage image)
-    __attribute__((weak));
+// The JPEG driver's in-memory codec; it refuses while that driver is not
+// started.
+LI_EXPORT LtStatus LiDriverJPGCompress(LtImage image, void **bytes, LtNat32 *length);
+LI_EXPORT LtStatus LiDriverJPGDecompress(const void *bytes, LtNat32 length, LtImage image);
 
 // The built-in codecs 1 (copy), 2 (zlib) and 3 (JPEG).
 LtStatus RlImageCodecCopyEncode(LtImage image, LtNat32 pixelBytes, void **buffer, LtNat32 *length);

@@ -19,8 +19,8 @@
 #include <vector>
 
 struct _LtDriver;
-LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
+LI_EXPORT _LtDriver *LiDriverGet(void);
+LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver);
 
 struct RlMultiThreadJob
 {
@@ -334,7 +334,7 @@ LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc ou
     job->threadMain = st->threadMain;
     job->rowBytes = st->imageInfoSet ? st->bytesPerRow : 0;
     if (LiModuleIsInitialised(kDriverModule, 0) == 0) {
-        job->driver = LiDriverGet ? LiDriverGet() : nullptr;
+        job->driver = LiDriverGet();
         job->interrupt = reinterpret_cast<LtStatus (*)(void)>(LiCallBackGet(kInterruptSlot));
     }
     LtStatus status = LiThreadBegin();
@@ -455,7 +455,7 @@ LtStatus LiMultiThreadDriverSetup(void *)
         return 0;
     // A worker's context starts without a current driver: it shares the
     // farmer's, whose image output the relays below take over.
-    if (st->job->driver && LiDriverSet && LiDriverSet(st->job->driver) != 0)
+    if (st->job->driver && LiDriverSet(st->job->driver) != 0)
         return kRefused;
     // The worker's image output goes to the farmer instead of the driver.
     const struct

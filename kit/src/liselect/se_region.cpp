@@ -18,8 +18,8 @@ LI_EXPORT LtStatus LiViewSetClipping(_LtView *view, double nearDistance, double 
 LI_EXPORT LtStatus LiViewAutoClipping(_LtView *view);
 LI_EXPORT LtStatus LiViewSetViewport(_LtView *view, const double *region, LtNat32 mode);
 LI_EXPORT LtStatus LiViewProjectBoundsToImage(const double *bounds, int32_t *rectangle);
-LI_EXPORT LtNat32 LiPrimitiveProject(LtPrimitive primitive) __attribute__((weak));
-LI_EXPORT LtNat32 LiPolygonClip(LtPrimitive primitive, void *polygon) __attribute__((weak));
+LI_EXPORT LtNat32 LiPrimitiveProject(LtPrimitive primitive);
+LI_EXPORT LtNat32 LiPolygonClip(LtPrimitive primitive, void *polygon);
 
 namespace
 {
@@ -154,8 +154,6 @@ LtStatus RlPrimitivePickRegion(const double *region, double nearDistance, double
     if (!region || !out)
         return kRlSelectRefused;
     *out = nullptr;
-    if (!LiPrimitiveProject || !LiPolygonClip)
-        return kRlSelectNoMemory;
     _LtView *view = LiViewPush();
     if (!view)
         return kRlSelectNoMemory;

@@ -12,20 +12,17 @@ struct _LtView;
 typedef _LtView *LtView;
 
 // The samplers' configure steps, one per type, and the current view's
-// resolution: each is used only when present (a missing sampler installs
-// nothing, a missing view gives no pixel extent).
-#define AA_WEAK __attribute__((weak))
-LI_EXPORT LtStatus RlAAPixelPolygonConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
-LI_EXPORT LtStatus RlAAFootprintPPConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
-LI_EXPORT LtStatus RlAAWorldBoxConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
-LI_EXPORT LtStatus RlAAExplicitPPConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
-LI_EXPORT LtStatus RlAAPixelSTSamplerConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
-LI_EXPORT LtStatus RlAAFixedSTConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
-LI_EXPORT LtStatus RlAAExplicitSTConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
-LI_EXPORT LtStatus RlAAScreenSamplerConfigure(LiAAContext *context, LtInt32 kind) AA_WEAK;
+// resolution.
+LI_EXPORT LtStatus RlAAPixelPolygonConfigure(LiAAContext *context, LtInt32 kind);
+LI_EXPORT LtStatus RlAAFootprintPPConfigure(LiAAContext *context, LtInt32 kind);
+LI_EXPORT LtStatus RlAAWorldBoxConfigure(LiAAContext *context, LtInt32 kind);
+LI_EXPORT LtStatus RlAAExplicitPPConfigure(LiAAContext *context, LtInt32 kind);
+LI_EXPORT LtStatus RlAAPixelSTSamplerConfigure(LiAAContext *context, LtInt32 kind);
+LI_EXPORT LtStatus RlAAFixedSTConfigure(LiAAContext *context, LtInt32 kind);
+LI_EXPORT LtStatus RlAAExplicitSTConfigure(LiAAContext *context, LtInt32 kind);
+LI_EXPORT LtStatus RlAAScreenSamplerConfigure(LiAAContext *context, LtInt32 kind);
 LI_EXPORT LtView LiViewGet(void);
 LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *aspect);
-#undef AA_WEAK
 
 namespace
 {
@@ -909,14 +906,12 @@ LtStatus RlAAStateFree(RlAAState *state)
 // they choose, and the four s-t range methods.
 
 // The texture filters' installation, and the pixel-polygon services of the
-// filter and shade-context code: each is used only when present.
-#define AA_WEAK __attribute__((weak))
-LI_EXPORT LtStatus RlTextureFiltersInstall(void) AA_WEAK;
-LI_EXPORT void *LiPixelPolygonGet(void) AA_WEAK;
-LI_EXPORT void *LiPixelPrimitiveGet(void) AA_WEAK;
-LI_EXPORT LtShadeContextReference *LiShadeContextPolygonCreate(void *primitive, void *polygon) AA_WEAK;
-LI_EXPORT LtShadeContextReference *LiShadeContextPolygonDestroy(LtShadeContextReference *ring) AA_WEAK;
-#undef AA_WEAK
+// filter and shade-context code.
+LI_EXPORT LtStatus RlTextureFiltersInstall(void);
+LI_EXPORT void *LiPixelPolygonGet(void);
+LI_EXPORT void *LiPixelPrimitiveGet(void);
+LI_EXPORT LtShadeContextReference *LiShadeContextPolygonCreate(void *primitive, void *polygon);
+LI_EXPORT LtShadeContextReference *LiShadeContextPolygonDestroy(LtShadeContextReference *ring);
 
 namespace
 {
@@ -967,12 +962,11 @@ struct RangeWalk
 
 LtStatus PixelPolygonRange(double *range, double *diagonal, LtStatus createFailure)
 {
-    void *polygon = LiPixelPolygonGet ? LiPixelPolygonGet() : nullptr;
+    void *polygon = LiPixelPolygonGet();
     if (!polygon)
         return kNotAvailable;
-    void *primitive = LiPixelPrimitiveGet ? LiPixelPrimitiveGet() : nullptr;
-    LtShadeContextReference *ring =
-        LiShadeContextPolygonCreate ? LiShadeContextPolygonCreate(primitive, polygon) : nullptr;
+    void *primitive = LiPixelPrimitiveGet();
+    LtShadeContextReference *ring = LiShadeContextPolygonCreate(primitive, polygon);
     if (!ring)
         return createFailure;
     RangeWalk walk{range, diagonal};
@@ -984,8 +978,7 @@ LtStatus PixelPolygonRange(double *range, double *diagonal, LtStatus createFailu
         walk.Add(s, t);
         r = r->next;
     } while (r && r != ring);
-    if (LiShadeContextPolygonDestroy)
-        LiShadeContextPolygonDestroy(ring);
+    LiShadeContextPolygonDestroy(ring);
     return 0;
 }
 
@@ -1014,8 +1007,7 @@ LtStatus RlAAModeGet(LtNat32, LtData *value)
 
 void RlAAModeApply(void)
 {
-    if (RlTextureFiltersInstall)
-        RlTextureFiltersInstall();
+    RlTextureFiltersInstall();
     RlShadingContext *c = RlShadingContextGet();
     RlAAState *s = StateOf(c);
     if (!s)

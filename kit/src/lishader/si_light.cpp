@@ -14,15 +14,14 @@
 #include <cstdint>
 #include <cstring>
 
-// Services of the view, anti-aliasing and shade-context modules, used when
-// they are present.
+// Services of the view, anti-aliasing and shader database modules.
 struct _LtView;
 struct LiAAContext;
 LI_EXPORT LtStatus LiViewEvaluate(_LtView *view);
-LI_EXPORT LiAAContext *LiAAContextGet(void) __attribute__((weak));
-LI_EXPORT LtInt32 LiAAContextSetEnabled(LiAAContext *context, LtInt32 enabled) __attribute__((weak));
-LI_EXPORT LtShaderReference *LiShaderReferenceCreate(LtShader shader) __attribute__((weak));
-LI_EXPORT LtStatus LiShaderReferenceDestroy(LtShaderReference *list, LtNat32 flag) __attribute__((weak));
+LI_EXPORT LiAAContext *LiAAContextGet(void);
+LI_EXPORT LtInt32 LiAAContextSetEnabled(LiAAContext *context, LtInt32 enabled);
+LI_EXPORT LtShaderReference *LiShaderReferenceCreate(LtShader shader);
+LI_EXPORT LtStatus LiShaderReferenceDestroy(LtShaderReference *list, LtNat32 flag);
 
 namespace
 {
@@ -206,9 +205,7 @@ LtStatus RlLightListStart(void)
     LtShader eye = RlShaderPrototypeExists(kLightClass, "eye") ? LiShaderCreate(kLightClass, "eye") : nullptr;
     if (!eye)
         return 0;
-    LtShaderReference *list = LiShaderReferenceCreate
-                                  ? LiShaderReferenceCreate(eye)
-                                  : reinterpret_cast<LtShaderReference *>(LiGenericReferenceCreate(eye));
+    LtShaderReference *list = LiShaderReferenceCreate(eye);
     if (!list) {
         LiShaderDestroy(eye);
         return 0;
@@ -228,11 +225,7 @@ LtStatus RlLightListTerminate(void)
     ListWords w = Load(c);
     LtStatus status = 0;
     if (w.defaultList) {
-        if (LiShaderReferenceDestroy)
-            status = LiShaderReferenceDestroy(w.defaultList, 1);
-        else
-            LiGenericReferenceDestroy(Ring(w.defaultList),
-                                      [](void *s) { LiShaderDestroy(static_cast<LtShader>(s)); });
+        status = LiShaderReferenceDestroy(w.defaultList, 1);
     }
     Store(c, ListWords{});
     return status;
@@ -554,10 +547,10 @@ LtStatus LiLightIlluminatePoint(LtShader light, LtInt32 shadows, void *primitive
     if (!group || group->active) {
         // A point lit away from any primitive has no footprint to filter
         // the light over.
-        LiAAContext *aa = !primitive && LiAAContextGet ? LiAAContextGet() : nullptr;
-        const LtInt32 enabled = aa && LiAAContextSetEnabled ? LiAAContextSetEnabled(aa, 0) : 0;
+        LiAAContext *aa = !primitive ? LiAAContextGet() : nullptr;
+        const LtInt32 enabled = aa ? LiAAContextSetEnabled(aa, 0) : 0;
         status = Illuminate(l, shadows, position, normal, first, second, &answer);
-        if (aa && LiAAContextSetEnabled)
+        if (aa)
             LiAAContextSetEnabled(aa, enabled);
         if (group && group->nonDefault)
             EachSample(answer, [&](LtLightSample s) {

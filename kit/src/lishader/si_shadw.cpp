@@ -36,21 +36,19 @@ LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 heigh
 LI_EXPORT LtStatus LiViewAutoClipping(LtView view);
 LI_EXPORT LtStatus LiViewSetClipping(LtView view, double nearDistance, double farDistance);
 LI_EXPORT LtStatus LiViewGetClipping(LtView view, double *nearDistance, double *farDistance);
-LI_EXPORT LtStatus LiBoundsSet(const double *bounds) __attribute__((weak));
-LI_EXPORT LtStatus LiBoundsGet(double *bounds) __attribute__((weak));
+LI_EXPORT LtStatus LiBoundsSet(const double *bounds);
+LI_EXPORT LtStatus LiBoundsGet(double *bounds);
 // The occluder's polygon and vertices, from the primitive model.
 struct _LtPrimitive;
 struct _LtContents;
-LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value)
-    __attribute__((weak));
-LI_EXPORT void *LiVertexCreate(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiVertexDestroy(_LtPrimitive *primitive, void *vertex) __attribute__((weak));
+LI_EXPORT LtStatus LiPolygonGetProperty(_LtPrimitive *primitive, void *polygon, LtNat32 id, LtData *value);
+LI_EXPORT void *LiVertexCreate(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiVertexDestroy(_LtPrimitive *primitive, void *vertex);
 LI_EXPORT LtStatus LiVertexInterpolate(_LtPrimitive *primitive, _LtContents *sourceContents, LtNat32 count,
-                                       void *const *sources, const double *weights, void *dest)
-    __attribute__((weak));
+                                       void *const *sources, const double *weights, void *dest);
 struct _LtGeometryState;
-LI_EXPORT LtStatus LiGeometryStateSetContext(_LtGeometryState *state, LtNat32 context) __attribute__((weak));
-LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context) __attribute__((weak));
+LI_EXPORT LtStatus LiGeometryStateSetContext(_LtGeometryState *state, LtNat32 context);
+LI_EXPORT LtStatus LiGeometryStateGetContext(_LtGeometryState *state, LtNat32 *context);
 
 namespace
 {
@@ -230,11 +228,10 @@ struct RenderScope
         }
         globalsPushed = LiShaderPushEnvironment() == 0;
         RlShadowBounds *b = RlShadowBoundsRecord();
-        const bool saveBounds = b && b->valid && LiBoundsSet && LiBoundsGet && LiBoundsGet(sceneBounds) == 0;
+        const bool saveBounds = b && b->valid && LiBoundsGet(sceneBounds) == 0;
         // Selecting a context drops the kept scene bounds, so the scene's
         // are read before and the shadow bounds set after.
-        geometrySwitched = LiGeometryStateGetContext && LiGeometryStateSetContext &&
-                           LiGeometryStateGetContext(nullptr, &geometryContext) == 0 &&
+        geometrySwitched = LiGeometryStateGetContext(nullptr, &geometryContext) == 0 &&
                            LiGeometryStateSetContext(nullptr, kShadowGeometryContext) == 0;
         if (saveBounds)
             boundsSet = LiBoundsSet(b->bounds) == 0;
@@ -610,7 +607,7 @@ LtStatus LiLightClippedOrthoShadowMapCreate(LtInt32 resolution, const double *po
     std::memcpy(m->axisY, sy, sizeof sy);
     // Fit the view to the shadow bounds, or else the scene's.
     double bounds[6];
-    bool haveBounds = LiShadowBoundsGet(bounds) == 0 || (LiBoundsGet && LiBoundsGet(bounds) == 0);
+    bool haveBounds = LiShadowBoundsGet(bounds) == 0 || LiBoundsGet(bounds) == 0;
     double used = width;
     double eye[3] = {position[0], position[1], position[2]};
     if (haveBounds) {
@@ -1023,8 +1020,7 @@ double DistanceToOccluder(_LtPrimitive *p, void *polygon, const double *point, c
                           const double *hit)
 {
     LtData plane{};
-    if (polygon && LiPolygonGetProperty &&
-        !(LiPolygonGetProperty(p, polygon, kPropPolygonPlane, &plane) & 2) && plane.value.ptr) {
+    if (polygon && !(LiPolygonGetProperty(p, polygon, kPropPolygonPlane, &plane) & 2) && plane.value.ptr) {
         const double *q = static_cast<const double *>(plane.value.ptr);
         const double facing = Dot(q, direction);
         if (facing != 0 && std::isfinite(facing))
@@ -1050,7 +1046,7 @@ OccluderSurface ShadeOccluder(RlShaderGlobals *g, LtMaterial m, LtNat32 reflecta
     const bool vertexWanted =
         g->stageEntry[kRlStageVertex] || (shadowFlags & kShadowVertexData) || m->needsTextureCoordinates;
     void *vertex = nullptr;
-    if (vertexWanted && LiVertexCreate && LiVertexInterpolate && LiVertexDestroy) {
+    if (vertexWanted) {
         vertex = LiVertexCreate(p);
         void *sources[4];
         double weights[4];
@@ -1457,16 +1453,15 @@ LtStatus LiLightEvaluateTransparentSoftShadow(LtGenericLight light, void *contex
 // Shadows of the lights of a list, made before an image.
 struct _LtPrimitive;
 struct LtReference;
-// The scene's primitives, when the geometry module is present.
-LI_EXPORT LtReference *LiPrimitiveListGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring) __attribute__((weak));
-LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveSetFlags(_LtPrimitive *primitive, LtNat32 flags) __attribute__((weak));
-LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value)
-    __attribute__((weak));
+// The scene's primitives.
+LI_EXPORT LtReference *LiPrimitiveListGet(void);
+LI_EXPORT LtStatus LiPrimitiveListSet(LtReference *ring);
+LI_EXPORT LtNat32 LiPrimitiveGetFlags(_LtPrimitive *primitive);
+LI_EXPORT LtStatus LiPrimitiveSetFlags(_LtPrimitive *primitive, LtNat32 flags);
+LI_EXPORT LtStatus LiPrimitiveGetProperty(_LtPrimitive *primitive, LtNat32 id, LtData *value);
 LI_EXPORT void *RlGeomKeyFind(LtNat32 key, LtNat32 kind);
 // The kind of key a pointer-typed primitive property holds.
-LtNat32 RlModelKeyKind(LtNat32 id) __attribute__((weak));
+LtNat32 RlModelKeyKind(LtNat32 id);
 
 namespace
 {
@@ -1524,7 +1519,7 @@ void EachPrimitive(RlGenericReference *ring, F &&f)
 RlGenericReference *RetainedOf(_LtPrimitive *p)
 {
     LtData value{};
-    if (!LiPrimitiveGetProperty || !RlModelKeyKind || (LiPrimitiveGetProperty(p, kRetainedList, &value) & 2))
+    if (LiPrimitiveGetProperty(p, kRetainedList, &value) & 2)
         return nullptr;
     const auto *word = static_cast<const LtNat32 *>(value.value.ptr);
     return word && *word
@@ -1569,7 +1564,7 @@ LtStatus LiLightListCreateShadows(LtShaderReference *list)
     RlShadingContext *c = RlShadingContextGet();
     // The lights' create-shadow methods may change the scene's list: it is
     // put back at the end.
-    LtReference *scene = LiPrimitiveListGet ? LiPrimitiveListGet() : nullptr;
+    LtReference *scene = LiPrimitiveListGet();
     if (c && c->interruptFlags)
         *c->interruptFlags &= ~kInterrupted;
     if (!list)
@@ -1601,7 +1596,7 @@ LtStatus LiLightListCreateShadows(LtShaderReference *list)
     // With the switch on, the scene's primitives not kept out of shadows
     // are noted now, before the maps render.
     std::vector<_LtPrimitive *> noted;
-    if (held[0].value.value.n32 && LiPrimitiveGetFlags)
+    if (held[0].value.value.n32)
         EachPrimitive(reinterpret_cast<RlGenericReference *>(scene), [&noted](_LtPrimitive *p) {
             if (!(LiPrimitiveGetFlags(p) & kKeptOutOfShadows))
                 noted.push_back(p);
@@ -1632,15 +1627,13 @@ LtStatus LiLightListCreateShadows(LtShaderReference *list)
     restore();
     // The primitives the noted ones' expansions retained that were made for
     // shadows are marked so.
-    if (LiPrimitiveSetFlags)
-        for (_LtPrimitive *p : noted)
-            EachPrimitive(RetainedOf(p), [](_LtPrimitive *made) {
-                const LtNat32 flags = LiPrimitiveGetFlags(made);
-                if (flags & kShadowMade)
-                    LiPrimitiveSetFlags(made, flags | kShadowMarked);
-            });
-    if (LiPrimitiveListGet && LiPrimitiveListSet)
-        status |= LiPrimitiveListSet(scene);
+    for (_LtPrimitive *p : noted)
+        EachPrimitive(RetainedOf(p), [](_LtPrimitive *made) {
+            const LtNat32 flags = LiPrimitiveGetFlags(made);
+            if (flags & kShadowMade)
+                LiPrimitiveSetFlags(made, flags | kShadowMarked);
+        });
+    status |= LiPrimitiveListSet(scene);
     return status;
 }
 

@@ -41,7 +41,7 @@ LtStatus Prepare(void *data)
 LtStatus Prerender(void *received)
 {
     LtGenericLight l = RecordOf(received);
-    if (!l || !LiLightContextCreate)
+    if (!l)
         return 0;
     LtLightContext kept = l->lightContext && l->lightContext->light == l ? l->lightContext : nullptr;
     if (!kept && LiLightContextCreate(l, &kept) != 0)
@@ -58,7 +58,7 @@ LtStatus Postrender(void *received)
     LtGenericLight l = RecordOf(received);
     if (!l)
         return 0;
-    if (l->lightContext && l->lightContext->light == l && LiLightContextDestroy)
+    if (l->lightContext && l->lightContext->light == l)
         LiLightContextDestroy(l->lightContext);
     l->lightContext = nullptr;
     return 0;
@@ -119,7 +119,7 @@ LtStatus Power(LtGenericLight l, double *colour, LtNat32 *mark)
 
 LtStatus SetMethods(void *data)
 {
-    if (LtGenericLight l = RlStLightOfData(data).record; l && LiLightSetMethod) {
+    if (LtGenericLight l = RlStLightOfData(data).record; l) {
         LiLightSetMethod(l, kRlStIlluminate, reinterpret_cast<LtFunc>(Illuminate));
         LiLightSetMethod(l, kRlStPower, reinterpret_cast<LtFunc>(Power));
     }

@@ -16,45 +16,39 @@
 #include "si_shadw.h"
 
 // Services of the shading module (module 5) and the colour utilities the
-// lights use; a light works without them, black or unshadowed.
-LI_EXPORT LtGenericLight LiLightGenericLightCreate(LtNat32 type, LtNat32 secondType) __attribute__((weak));
-LI_EXPORT LtGenericLight LiLightGenericLightDestroy(LtGenericLight light) __attribute__((weak));
-LI_EXPORT LtStatus LiLightGenericLightInitialise(LtGenericLight light) __attribute__((weak));
-LI_EXPORT LtStatus RlGenericLightBind(LtShader shader, LtGenericLight light) __attribute__((weak));
-LI_EXPORT LtStatus LiLightSetMethod(LtGenericLight light, LtNat32 index, LtFunc function)
-    __attribute__((weak));
-LI_EXPORT LtLightSample LiLightSampleCreate(void) __attribute__((weak));
-LI_EXPORT LtStatus LiLightContextCreate(LtGenericLight light, LtLightContext *context) __attribute__((weak));
-LI_EXPORT LtLightContext LiLightContextDestroy(LtLightContext context) __attribute__((weak));
-LI_EXPORT LtStatus LiLightCalculateShadowType(LtInt32 wanted, LtInt32 *remembered, LtInt32 *type)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiLightCalculateUpVector(const double *direction, double *up) __attribute__((weak));
+// lights use.
+LI_EXPORT LtGenericLight LiLightGenericLightCreate(LtNat32 type, LtNat32 secondType);
+LI_EXPORT LtGenericLight LiLightGenericLightDestroy(LtGenericLight light);
+LI_EXPORT LtStatus LiLightGenericLightInitialise(LtGenericLight light);
+LI_EXPORT LtStatus RlGenericLightBind(LtShader shader, LtGenericLight light);
+LI_EXPORT LtStatus LiLightSetMethod(LtGenericLight light, LtNat32 index, LtFunc function);
+LI_EXPORT LtLightSample LiLightSampleCreate(void);
+LI_EXPORT LtStatus LiLightContextCreate(LtGenericLight light, LtLightContext *context);
+LI_EXPORT LtLightContext LiLightContextDestroy(LtLightContext context);
+LI_EXPORT LtStatus LiLightCalculateShadowType(LtInt32 wanted, LtInt32 *remembered, LtInt32 *type);
+LI_EXPORT LtStatus LiLightCalculateUpVector(const double *direction, double *up);
 LI_EXPORT LtStatus LiLightSpotShadowMapValidate(RlShadowMap *map, LtInt32 resolution, const double *position,
-                                                const double *direction, const double *up, double angle)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiLightOmniShadowMapValidate(RlShadowMap *map, LtInt32 resolution, const double *position)
-    __attribute__((weak));
+                                                const double *direction, const double *up, double angle);
+LI_EXPORT LtStatus LiLightOmniShadowMapValidate(RlShadowMap *map, LtInt32 resolution, const double *position);
 LI_EXPORT LtStatus LiLightOrthoShadowMapValidate(RlShadowMap *map, LtInt32 resolution, const double *position,
-                                                 const double *direction, const double *up)
-    __attribute__((weak));
+                                                 const double *direction, const double *up);
 LI_EXPORT LtStatus LiLightShadowMapSetSampling(RlShadowMap *map, double normalOffset, LtInt32 sampleCount,
-                                               double softness, double bias) __attribute__((weak));
+                                               double softness, double bias);
 LI_EXPORT LtStatus LiLightSpotShadowMapCreate(LtInt32 resolution, const double *position,
                                               const double *direction, const double *up, double angle,
-                                              RlShadowMap **map) __attribute__((weak));
-LI_EXPORT LtStatus LiLightOmniShadowMapCreate(LtInt32 resolution, const double *position, RlShadowMap **map)
-    __attribute__((weak));
+                                              RlShadowMap **map);
+LI_EXPORT LtStatus LiLightOmniShadowMapCreate(LtInt32 resolution, const double *position, RlShadowMap **map);
 LI_EXPORT LtStatus LiLightOrthoShadowMapCreate(LtInt32 resolution, const double *position,
                                                const double *direction, const double *up, double width,
-                                               RlShadowMap **map) __attribute__((weak));
-LI_EXPORT void *LiLightShadowMapDestroy(RlShadowMap *map) __attribute__((weak));
-LI_EXPORT double LiSmoothStep(double edge0, double edge1, double x) __attribute__((weak));
+                                               RlShadowMap **map);
+LI_EXPORT void *LiLightShadowMapDestroy(RlShadowMap *map);
+LI_EXPORT double LiSmoothStep(double edge0, double edge1, double x);
 LI_EXPORT double *LiColourTemperatureToXYZ(double kelvin, double xyz[3]);
 LI_EXPORT void LiColourClip(double rgb[3]);
 // The record the shader database makes with a light instance, where it
 // makes one.
-LI_EXPORT void *RlShaderGetLight(LtShader shader) __attribute__((weak));
-LI_EXPORT void *RlGenericLightOfData(const void *data) __attribute__((weak));
+LI_EXPORT void *RlShaderGetLight(LtShader shader);
+LI_EXPORT void *RlGenericLightOfData(const void *data);
 
 // The light record behind what an entry receives, and the instance data
 // the argument values are read from. The shader database hands a light's

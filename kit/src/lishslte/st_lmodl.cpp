@@ -122,7 +122,7 @@ RlStLight RlStLightOfData(void *data)
     }
     // Not attached here: the record the shader database made with the
     // instance, when it makes them.
-    return {static_cast<LtGenericLight>(RlGenericLightOfData ? RlGenericLightOfData(data) : nullptr), data};
+    return {static_cast<LtGenericLight>(RlGenericLightOfData(data)), data};
 }
 
 LtGenericLight RlStLightAttach(LtShader shader)
@@ -135,13 +135,13 @@ LtGenericLight RlStLightAttach(LtShader shader)
         return nullptr;
     const LtNat32 *words = LightDataOf(name);
     void *data = RlShaderGetDataFast(shader);
-    if (!words || !data || !LiLightGenericLightCreate || !RlGenericLightBind)
+    if (!words || !data)
         return nullptr;
     if (LtGenericLight known = RlStLightOfData(data).record)
         return known;
     // The record the shader database made with the instance, when it makes
     // them; else one made here and filed for the instance.
-    auto l = static_cast<LtGenericLight>(RlShaderGetLight ? RlShaderGetLight(shader) : nullptr);
+    auto l = static_cast<LtGenericLight>(RlShaderGetLight(shader));
     const bool made = !l;
     if (made) {
         l = LiLightGenericLightCreate(words[0], words[1]);
@@ -175,7 +175,7 @@ void RlStLightDetach(LtShader shader)
         attached = it->second;
         Records().erase(it);
     }
-    if (attached.made && LiLightGenericLightDestroy)
+    if (attached.made)
         LiLightGenericLightDestroy(attached.record);
 }
 
@@ -429,7 +429,7 @@ LtInt32 RlStLightShadowTypeRule(void *data, LtInt32 resolution, LtNat32 remember
     LtData v{};
     RlShaderDataGetItem(data, kRlStUniform, rememberedUniform, &v);
     LtInt32 remembered = v.value.i32;
-    if (LiLightCalculateShadowType && resolution != remembered)
+    if (resolution != remembered)
         LiLightCalculateShadowType(resolution, &remembered, &type);
     else if (resolution == 0)
         type = 2;
@@ -455,7 +455,7 @@ double RlStSpotSolidAngle(double co, double ci, double n)
     if (!(ci > co))
         return omega;
     const double ti = std::acos(ci), to = std::acos(co), s = (to - ti) * 0.05;
-    auto smooth = [&](double x) { return LiSmoothStep ? LiSmoothStep(co, ci, x) : (x >= ci ? 1.0 : 0.0); };
+    auto smooth = [&](double x) { return LiSmoothStep(co, ci, x); };
     double previous = std::pow(ci, n) * std::sin(ti), sum = 0;
     for (int k = 1; k <= kSteps; ++k) {
         const double t = ti + k * s, c = std::cos(t);
@@ -505,7 +505,7 @@ void RlStSetUniformFloat(void *data, LtNat32 index, double value)
 LtLightSample RlStLightSample(LtGenericLight l)
 {
     auto sample = static_cast<LtLightSample>(l->aliasWord);
-    if (!sample && LiLightSampleCreate) {
+    if (!sample) {
         sample = LiLightSampleCreate();
         l->aliasWord = sample;
     }
@@ -554,7 +554,7 @@ LtStatus RlStLightShadowDestroy(LtGenericLight light)
 {
     if (!light)
         return 0;
-    if (light->shadowMap && LiLightShadowMapDestroy)
+    if (light->shadowMap)
         LiLightShadowMapDestroy(static_cast<RlShadowMap *>(light->shadowMap));
     light->shadowMap = nullptr;
     return 0;
@@ -568,7 +568,7 @@ void RlStLightColourOf(LtGenericLight l, LtNat32 colourUniform, double *out)
 LtStatus RlStShadowingLightSetMethods(void *data, LtFunc illuminate, LtFunc power, LtFunc shadowCreate,
                                       LtNat32 mask)
 {
-    if (LtGenericLight l = RlStLightOfData(data).record; l && LiLightSetMethod) {
+    if (LtGenericLight l = RlStLightOfData(data).record; l) {
         LiLightSetMethod(l, kRlStIlluminate, illuminate);
         LiLightSetMethod(l, kRlStPower, power);
         LiLightSetMethod(l, kRlStShadowCreate, shadowCreate);
@@ -583,8 +583,6 @@ LtStatus RlStShadowingLightSetMethods(void *data, LtFunc illuminate, LtFunc powe
 LtStatus RlStShadowSamplingSet(RlShadowMap *map, void *data, LtNat32 quality, LtNat32 softness,
                                LtNat32 tolerance)
 {
-    if (!LiLightShadowMapSetSampling)
-        return 0;
     return LiLightShadowMapSetSampling(map, 0.01, RlStInt(data, quality), RlStReal(data, softness),
                                        RlStReal(data, tolerance));
 }
@@ -594,17 +592,14 @@ void RlStParallelLightFinish(LtGenericLight l, void *data, const RlStParallelSlo
                              const LtNat32 *upUniform)
 {
     double up[3] = {0, 0, 1};
-    if (LiLightCalculateUpVector)
-        LiLightCalculateUpVector(travel, up);
+    LiLightCalculateUpVector(travel, up);
     if (upUniform)
         RlStSetTriple(data, *upUniform, LtTypeVector, up);
     if (l) {
         auto *map = static_cast<RlShadowMap *>(l->shadowMap);
-        if (LiLightOrthoShadowMapValidate)
-            LiLightOrthoShadowMapValidate(map, resolution, place, travel, up);
+        LiLightOrthoShadowMapValidate(map, resolution, place, travel, up);
         RlStShadowSamplingSet(map, data, slots.shadowQuality, slots.shadowSoftness, slots.shadowTolerance);
-        if (LiLightGenericLightInitialise)
-            LiLightGenericLightInitialise(l);
+        LiLightGenericLightInitialise(l);
     }
     RlStSetTriple(data, slots.colour, LtTypeColour, colour);
     RlStSetTriple(data, slots.gpuDirection, LtTypePoint, travel);
@@ -640,11 +635,11 @@ LtStatus RlStParallelShadowCreate(LtGenericLight l, const double *place, const R
 {
     void *data = l->instanceData;
     const LtInt32 resolution = RlStInt(data, slots.shadowResolution);
-    if (resolution == 0 || !LiLightOrthoShadowMapCreate)
+    if (resolution == 0)
         return 0;
     double travel[3], up[3] = {0, 0, 1};
     RlStUniformTriple(data, slots.travel, travel);
-    LtStatus status = LiLightCalculateUpVector ? LiLightCalculateUpVector(travel, up) : 0;
+    LtStatus status = LiLightCalculateUpVector(travel, up);
     RlShadowMap *map = nullptr;
     status |= LiLightOrthoShadowMapCreate(resolution, place, travel, up, kRlStFar, &map);
     l->shadowMap = map;

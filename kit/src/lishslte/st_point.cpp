@@ -55,8 +55,7 @@ LtStatus Prepare(void *data)
     if (l) {
         l->shadowType = type;
         auto *map = static_cast<RlShadowMap *>(l->shadowMap);
-        if (LiLightOmniShadowMapValidate)
-            LiLightOmniShadowMapValidate(map, resolution, location);
+        LiLightOmniShadowMapValidate(map, resolution, location);
         RlStShadowSamplingSet(map, data, kShadowQuality, kShadowSoftness, kShadowTolerance);
     }
     RlStSetTriple(data, kColourUniform, LtTypeColour, lightColour);
@@ -127,7 +126,7 @@ LtStatus ShadowCreate(LtGenericLight l)
 {
     void *data = l->instanceData;
     const LtInt32 resolution = RlStInt(data, kShadowResolution);
-    if (resolution == 0 || !LiLightOmniShadowMapCreate)
+    if (resolution == 0)
         return 0;
     double location[3];
     RlStTriple(data, kLocation, location);

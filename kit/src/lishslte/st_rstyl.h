@@ -17,12 +17,10 @@
 struct _LtDriver;
 
 // The driver module: the current driver, its callbacks and its colour.
-LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
-LI_EXPORT LtStatus LiDriverGetCallBack(_LtDriver *driver, LtNat32 code, LtFunc *function)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiDriverSetCallBack(_LtDriver *driver, LtNat32 code, LtFunc function)
-    __attribute__((weak));
-LI_EXPORT LtStatus LiDriverColourRGBFloat(_LtDriver *driver, const double *rgb) __attribute__((weak));
+LI_EXPORT _LtDriver *LiDriverGet(void);
+LI_EXPORT LtStatus LiDriverGetCallBack(_LtDriver *driver, LtNat32 code, LtFunc *function);
+LI_EXPORT LtStatus LiDriverSetCallBack(_LtDriver *driver, LtNat32 code, LtFunc function);
+LI_EXPORT LtStatus LiDriverColourRGBFloat(_LtDriver *driver, const double *rgb);
 // The shading module's method for the coming image.
 LI_EXPORT LtStatus LiShadingSetMethod(LtInt32 method) __attribute__((weak));
 // The interfaces module: the style being executed and its render status.

@@ -95,13 +95,11 @@ LtStatus Prepare(void *data)
                     lightColour);
     const LtInt32 type = RlStLightShadowTypeRule(data, resolution, kRemembered, RlStInt(data, kShadowType));
     double up[3] = {0, 0, 1};
-    if (LiLightCalculateUpVector)
-        LiLightCalculateUpVector(axis, up);
+    LiLightCalculateUpVector(axis, up);
     if (l) {
         l->shadowType = type;
         auto *map = static_cast<RlShadowMap *>(l->shadowMap);
-        if (LiLightSpotShadowMapValidate)
-            LiLightSpotShadowMapValidate(map, resolution, location, axis, up, cone.value.d);
+        LiLightSpotShadowMapValidate(map, resolution, location, axis, up, cone.value.d);
         RlStShadowSamplingSet(map, data, kShadowQuality, kShadowSoftness, kShadowTolerance);
     }
     RlStSetTriple(data, kColourUniform, LtTypeColour, lightColour);
@@ -145,7 +143,7 @@ LtStatus Illuminate(void *block, RlLightSampleState **state)
     const double d = std::sqrt(squared), c = a / d;
     double beam = std::pow(c, Beam(data));
     if (c < ci)
-        beam *= LiSmoothStep ? LiSmoothStep(co, ci, c) : 0;
+        beam *= LiSmoothStep(co, ci, c);
     for (int i = 0; i < 3; ++i)
         s->direction[i] = L[i] / d;
     if (!N)
@@ -184,12 +182,12 @@ LtStatus ShadowCreate(LtGenericLight l)
 {
     void *data = l->instanceData;
     const LtInt32 resolution = RlStInt(data, kShadowResolution);
-    if (resolution == 0 || !LiLightSpotShadowMapCreate)
+    if (resolution == 0)
         return 0;
     double location[3], axis[3], up[3] = {0, 0, 1};
     RlStTriple(data, kLocation, location);
     RlStUniformTriple(data, kAxis, axis);
-    LtStatus status = LiLightCalculateUpVector ? LiLightCalculateUpVector(axis, up) : 0;
+    LtStatus status = LiLightCalculateUpVector(axis, up);
     RlShadowMap *map = nullptr;
     LtData cone{};
     RlShaderDataGetItem(data, kRlStArgument, kConeAngle, &cone);

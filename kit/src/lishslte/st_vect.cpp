@@ -62,13 +62,12 @@ void SetState(void *data, LtNat32 id, LtNat32 type, LtNat32 value)
 
 _LtDriver *CurrentDriver()
 {
-    return LiDriverGet ? LiDriverGet() : nullptr;
+    return LiDriverGet();
 }
 
 void DriverColour(_LtDriver *driver, const double *rgb)
 {
-    if (LiDriverColourRGBFloat)
-        LiDriverColourRGBFloat(driver, rgb);
+    LiDriverColourRGBFloat(driver, rgb);
 }
 
 // The edge-flag slot takes one argument, the edge-geometry slot two: the
@@ -124,8 +123,7 @@ LtStatus Prerender(void *data)
         }
         return 0;
     }
-    if (driver && (RlStWord(data, kEdgeRenderingFlags) & kColourEdges) && LiDriverGetCallBack &&
-        LiDriverSetCallBack) {
+    if (driver && (RlStWord(data, kEdgeRenderingFlags) & kColourEdges)) {
         LtFunc flag = nullptr, geometry = nullptr;
         LiDriverGetCallBack(driver, kEdgeFlagCallBack, &flag);
         LiDriverGetCallBack(driver, kEdgeGeometryCallBack, &geometry);
@@ -185,7 +183,7 @@ LtStatus Postrender(void *data)
         SetState(data, kControlsSaved, LtTypeBoolean, 0);
     }
     _LtDriver *driver = CurrentDriver();
-    if (driver && RlStStateWord(data, kCallbacksReplaced) && LiDriverSetCallBack) {
+    if (driver && RlStStateWord(data, kCallbacksReplaced)) {
         // The saved callbacks are put back once: a later render that does
         // not replace them must not restore these (by then stale) ones.
         if (void *flag = RlStStatePointer(data, kSavedEdgeFlag))
@@ -222,7 +220,7 @@ RlStArgument Own(LtNat32 id, const char *name, LtData fallback)
 LtStatus RlVectorEdgeColour(LtNat32, LtNat32)
 {
     _LtDriver *driver = CurrentDriver();
-    if (!driver || !LiDriverColourRGBFloat)
+    if (!driver)
         return 0;
     double colour[3] = {0, 0, 0};
     LtShader style = RlRenderStyleGetCurrent();

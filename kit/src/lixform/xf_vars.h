@@ -172,6 +172,6 @@ inline bool RlXformIsAffine(LtTransform t)
     return (t->flags & (kLiTransformSimilarity | kLiTransformAffine)) != 0;
 }
 
-// The primitive model's cached scene bounds; weak, since that model is
-// another part of the kit.
-LI_EXPORT LtStatus LiBoundsReset(void) __attribute__((weak));
+// The primitive model's cached scene bounds, reset when a transform the
+// scene may use changes.
+LI_EXPORT LtStatus LiBoundsReset(void);

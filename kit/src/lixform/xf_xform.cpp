@@ -212,8 +212,7 @@ LtStatus RlTransformConcatenate(LtTransform target, LtTransform source)
         return kRlXformRefused;
     if (!source || IsIdentityClass(source))
         return 0;
-    if (LiBoundsReset)
-        LiBoundsReset();
+    LiBoundsReset();
     if (IsIdentityClass(target)) {
         RlTransformClass *c = source->transformClass;
         void *data = c->copyData ? c->copyData(source) : nullptr;

@@ -422,4 +422,25 @@ TEST_F(IOManagerTest, JpegCodecGoesThroughTheImageDrivers)
     LiImageDestroy(image);
 }
 
+// Without the JPEG driver started the codec answers the driver's refusal:
+// nothing is written, and a stream is not decoded into the image.
+TEST_F(IOManagerTest, JpegCodecRefusesWhileTheJpegDriverIsNotStarted)
+{
+    Start(true, true);
+    LtImage image = TestImageCreate(8, 4, 24);
+    std::fill_n(image->data, TestImageBytes(image), 0x5A);
+    const std::vector<unsigned char> original = TestImagePixels(image);
+    void *buffer = &image;
+    LtNat32 length = 7;
+    EXPECT_EQ(RlImageCodecJpegEncode(image, static_cast<LtNat32>(original.size()), &buffer, &length),
+              0x40000002u);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(length, 0u);
+    const unsigned char stream[] = {0xFF, 0xD8, 0xFF, 0xD9};
+    EXPECT_EQ(RlImageCodecJpegDecode(stream, sizeof stream, image, static_cast<LtNat32>(original.size())),
+              0x40000002u);
+    EXPECT_EQ(TestImagePixels(image), original);
+    LiImageDestroy(image);
+}
+
 } // namespace

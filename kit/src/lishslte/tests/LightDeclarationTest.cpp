@@ -371,8 +371,6 @@ namespace
 // the database's record to the instance.
 TEST_F(LightDeclarationTest, TheDatabasesRecordIsTheOneAttached)
 {
-    if (!RlShaderGetLight)
-        GTEST_SKIP() << "the shader database does not make light records in this build";
     LtShader s = Made(kRlStLightClass, "point");
     ASSERT_NE(s, nullptr);
     auto made = static_cast<LtGenericLight>(RlShaderGetLight(s));
@@ -389,8 +387,6 @@ TEST_F(LightDeclarationTest, TheDatabasesRecordIsTheOneAttached)
 // and preparing it fills the record's shadow settings.
 TEST_F(LightDeclarationTest, ALightTheDatabaseMadeWorksOnItsRecordWithoutAttaching)
 {
-    if (!RlShaderGetLight)
-        GTEST_SKIP() << "the shader database does not make light records in this build";
     LtShader s = Made(kRlStLightClass, "point");
     ASSERT_NE(s, nullptr);
     auto made = static_cast<LtGenericLight>(RlShaderGetLight(s));
