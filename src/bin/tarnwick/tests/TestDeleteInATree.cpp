@@ -12,10 +12,12 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QStyleHints>
 #include <QTimer>
+#include <QWindow>
 
-#include <chrono>
 
 #include "InProcessTarnwick.h"
 #include "LcTwApp.h"
@@ -111,29 +113,31 @@ protected:
     {
         const int before = m_releases.releases;
         Tree()->viewport()->repaint();
-        QPoint point(-1, -1);
+        QRect caption;
         for (const auto &row : Tree()->GetHitData())
             if (row->item == item)
-                point = Tree()->viewport()->mapToGlobal(row->textRect.center());
-        ASSERT_NE(point, QPoint(-1, -1)) << "the item is not shown";
-        // No --sync: the pointer may be there already from the case before,
-        // and the display handles the move before the click anyway. A click
-        // the program never gets (sent while the server still had the
-        // window unmapped, on a loaded machine) is sent again; a second
-        // click on the caption selects the same item.
-        const auto click = [&] {
-            tarnwicktest::Xdo(
-                {"mousemove", std::to_string(point.x()), std::to_string(point.y()), "click", "1"});
-        };
-        click();
-        auto sent = std::chrono::steady_clock::now();
+                caption = row->textRect;
+        ASSERT_FALSE(caption.isEmpty()) << "the item is not shown";
+        // Two clicks at one spot whose times the server stamps close
+        // together (it may handle the first late on a loaded machine) are a
+        // double click, which selects nothing: each click lands a little
+        // beyond the double-click distance from the one before.
+        const int half = QGuiApplication::styleHints()->mouseDoubleClickDistance() / 2 + 1;
+        ASSERT_GT(caption.width(), 2 * half + 2) << "the caption is too narrow for two spots";
+        QPoint local = caption.center();
+        local.rx() += m_clicks++ % 2 ? half : -half;
+        const QPoint point = Tree()->viewport()->mapToGlobal(local);
+        // The frame's window is on the screen, so the server hands the
+        // click to it rather than to whatever lies below.
         ASSERT_TRUE(tarnwicktest::WaitFor([&] {
             QApplication::processEvents();
-            if (m_releases.releases == before &&
-                std::chrono::steady_clock::now() - sent > std::chrono::seconds(15)) {
-                click();
-                sent = std::chrono::steady_clock::now();
-            }
+            return m_frame->windowHandle() && m_frame->windowHandle()->isExposed();
+        }));
+        // No --sync: the pointer may be there already from the case before,
+        // and the display handles the move before the click anyway.
+        tarnwicktest::Xdo({"mousemove", std::to_string(point.x()), std::to_string(point.y()), "click", "1"});
+        ASSERT_TRUE(tarnwicktest::WaitFor([&] {
+            QApplication::processEvents();
             return m_releases.releases > before && Tree()->hasFocus() &&
                    Tree()->GetItemState_Selected(item) == 1;
         }));
@@ -149,8 +153,12 @@ protected:
         QTimer watch;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [&] {
+            // The box is answered once the server shows it: focus given to
+            // a window not yet mapped is refused, and the key would go to
+            // the frame instead.
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || answered)
+            if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed() ||
+                answered)
                 return;
             answered = true;
             *asked = box->text();
@@ -168,6 +176,8 @@ protected:
     }
 
     ReleaseCounter m_releases;
+    // The clicks made, for the side of the caption the next one takes.
+    int m_clicks = 0;
 };
 
 TEST_F(DeleteInATree, DeleteTakesTheSelectedModelsOutOfTheReviewOnceTheUserAgrees)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <ftw.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,13 +89,29 @@ private:
     std::string m_path;
 };
 
+// Ends the threads of Qt's global thread pool (in ZurenderTestSupport.cpp,
+// apart from the kit's headers, which must come before Qt's).
+void EndQtPoolThreads();
+
 // Runs body in a forked child and answers the text it gave back; a child
-// that dies answers "child died".
+// that dies answers "child died". The child ends with the test process: a
+// test runner that kills a test past its time limit would otherwise wait on
+// a stuck child that still holds its output open.
 inline std::string RunInChild(const std::function<std::string()> &body)
 {
     std::string reason, answer;
+    const pid_t parent = getpid();
+    // The child is a copy of this process without its threads. Qt's global
+    // thread pool, which its raster painter hands parts of a fill to, may
+    // have threads here from painting done in this process; the child would
+    // queue work for them and wait for it forever. The pool ends its threads
+    // first, so the child's pool starts threads of its own.
+    EndQtPoolThreads();
     const int ok = TkTestRunInChild(
         [&](int fd) {
+            // The parent may have gone before the child asked to follow it.
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+                _exit(1);
             const std::string text = body();
             const size_t size = text.size();
             if (TkTestWriteAll(fd, &size, sizeof size))
