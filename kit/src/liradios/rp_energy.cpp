@@ -327,15 +327,20 @@ LtStatus ExactContour(const RlRadiosityPatchShape &patch, const double p[3], con
         if (!(cLength > kBand) && inward) {
             // Collinear with p: beyond one end the edge subtends nothing;
             // across p its plane is the one through the edge and inward.
+            // The edge keeps the angle it subtends from p (half a turn when
+            // p is on it): p a hair inside the patch already gives the
+            // other edges more than half a turn, and a full half turn here
+            // would make the factor exceed one.
             if (Dot(u[previous], u[v]) < 0) {
                 double e[3], n[3];
                 for (int i = 0; i < 3; ++i)
                     e[i] = u[v][i] - u[previous][i];
                 Cross(e, inward, n);
                 const double nLength = std::sqrt(Dot(n, n));
+                const double gamma = std::atan2(cLength, Dot(u[previous], u[v]));
                 if (nLength > 0)
                     for (int i = 0; i < 3; ++i)
-                        phi[i] += kPi * n[i] / nLength;
+                        phi[i] += gamma * n[i] / nLength;
             }
             previous = v;
             continue;
@@ -402,6 +407,10 @@ int RlRadiosityInPlaneFormFactor(const RlRadiosityPatchShape &patch, const doubl
         *factor = 0;
         return 0;
     }
+    // Corners and edges within the tolerance band are moved onto p, which
+    // in a nearly closed wedge can overshoot by the band's share; a form
+    // factor is at most one.
+    *factor = std::fmin(*factor, 1.0);
     return 1;
 }
 

@@ -434,6 +434,43 @@ TEST_F(RadiosityEnergy, APointInThePatchsPlaneTakesTheLimitFromBesideTheEdge)
     EXPECT_EQ(RlRadiosityPatchTransfer(twin, bad, p.data(), floor, colour, &lit), 0x100u);
 }
 
+// A point in both planes a hair beside the shared edge, on the wedge's
+// side, is taken as on the edge: the edge adds what it subtends from the
+// point, so the factor follows the one just outside the tolerance band and
+// never exceeds the limit on the edge, (1 + cos theta) / 2, nor one.
+TEST_F(RadiosityEnergy, APointBesideTheSharedEdgeKeepsAFactorWithinOne)
+{
+    const RlRadiosityPlane floor = Receiver({0, 0, 0}, {0, 0, 1});
+    for (const double degrees : {1e-3, 1e-2, 1.0, 90.0}) {
+        const double theta = degrees * M_PI / 180;
+        const double onEdge = (1 + std::cos(theta)) / 2;
+        const Vec up{0, 2 * std::cos(theta), 2 * std::sin(theta)};
+        const RlRadiosityPatchShape wall = Patch({1, 0, 0}, {-1, 0, 0}, {up[0] - 1, up[1], up[2]});
+        for (const double x : {-0.5, 0.0, 0.7})
+            for (const double d : {1e-8, 1e-7, 4e-7}) {
+                const Vec p{x, d, 0};
+                double f = -1;
+                ASSERT_EQ(RlRadiosityInPlaneFormFactor(wall, p.data(), floor, &f), 1) << degrees << " " << x;
+                EXPECT_GT(f, 0) << degrees << " " << x << " " << d;
+                EXPECT_LE(f, std::fmin(onEdge + 1e-12, 1.0)) << degrees << " " << x << " " << d;
+                EXPECT_NEAR(f, onEdge, 2e-6) << degrees << " " << x << " " << d;
+            }
+    }
+    // A long sliver almost facing its receiving plane, which cuts it a hair
+    // from one of its corners and from the point: the factor stays a factor.
+    const RlRadiosityPatchShape sliver =
+        Patch({0, 0, 2.610054822887e-312}, {2.6700886302086417e-306, 1.0000000000000269, 1.0000000037249492},
+              {1.0, 1.0762159349190543e+60, 2.0568338889992686});
+    const Vec p{2.121995791e-314, 0.5000000633299351, 0.5};
+    // The normal as it came, its squares below the normal doubles.
+    const RlRadiosityPlane tilted =
+        Receiver(p, {7.112827998352248e-160, 1.3075051467559279e-163, 1.3075051467559279e-163});
+    double f = -1;
+    ASSERT_EQ(RlRadiosityInPlaneFormFactor(sliver, p.data(), tilted, &f), 1);
+    EXPECT_GT(f, 0);
+    EXPECT_LE(f, 1.0);
+}
+
 TEST_F(RadiosityEnergy, ConvergenceFollowsTheConvergedPower)
 {
     RlRadiosityConvergenceState s{100, 0, 0};
