@@ -373,7 +373,8 @@ void ZuglGeomRef::SharePage(ZuglGeomRef *other)
 
 void ZuglGeomRef::GLRender(ZuglContext *ctx)
 {
-    if (!m_geometry && m_kept_block && ZuglTriStripSet::GLRenderBlock(ctx, m_kept_block, m_kept_draw, nullptr))
+    if (!m_geometry && m_kept_block &&
+        ZuglTriStripSet::GLRenderBlock(ctx, m_kept_block, m_kept_draw, nullptr))
         return;
     GetGeometry(1);
     if (m_geometry)

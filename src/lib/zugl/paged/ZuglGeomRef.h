@@ -140,7 +140,8 @@ public:
     int IsDrawable() const;
     // As ZuglGeometry::GetBufferedDraw, for the block kept in ctx: 0 when
     // none is kept there or ctx cannot draw from it.
-    int GetKeptDraw(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset, ZuglBufferedDraw *draw) const;
+    int GetKeptDraw(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset,
+                    ZuglBufferedDraw *draw) const;
     // Hands the reference to the scratch page file, when one is set.
     void AddToScratchPageFile();
 

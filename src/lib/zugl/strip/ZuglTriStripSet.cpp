@@ -363,12 +363,14 @@ void ZuglTriStripSet::DrawUploadedStrip(ZuglContext *ctx, const ZuglVertexArrayC
     // the state and pointers just sent for this set, when they are all the
     // run's: every array from that buffer.
     ZuglDrawRun *run = ctx->GetDrawRun();
-    if (run && !run->m_drawn && run->m_num > 0 && run->m_buffer == buffers->m_name && arrays.IsAllFromBuffers()) {
+    if (run && !run->m_drawn && run->m_num > 0 && run->m_buffer == buffers->m_name &&
+        arrays.IsAllFromBuffers()) {
         if (ctx->HasMultiDraw())
             ctx->MultiDrawElementsEXT(GL_TRIANGLE_STRIP, run->m_counts, run->m_indices, run->m_num);
         else
             for (int i = 0; i < run->m_num; ++i)
-                glDrawElements(GL_TRIANGLE_STRIP, GLsizei(run->m_counts[i]), GL_UNSIGNED_INT, run->m_indices[i]);
+                glDrawElements(GL_TRIANGLE_STRIP, GLsizei(run->m_counts[i]), GL_UNSIGNED_INT,
+                               run->m_indices[i]);
         run->m_drawn = 1;
     } else {
         glDrawElements(GL_TRIANGLE_STRIP, GLsizei(buffers->m_index_count), GL_UNSIGNED_INT,
@@ -380,8 +382,8 @@ void ZuglTriStripSet::DrawUploadedStrip(ZuglContext *ctx, const ZuglVertexArrayC
 // The arrays are pointed at the block's sources: each is then sent from the
 // block (what the set's own arrays were compared with), so no client
 // memory is read.
-int ZuglTriStripSet::GLRenderBlock(ZuglContext *ctx, const ZuglVertexBuffer *block, const ZuglBufferedDraw &draw,
-                                   const double *place)
+int ZuglTriStripSet::GLRenderBlock(ZuglContext *ctx, const ZuglVertexBuffer *block,
+                                   const ZuglBufferedDraw &draw, const double *place)
 {
     if (!block || block->m_index_count <= 0 || block->m_pool != ctx->GetBufferPool() ||
         !(ctx->GetPrimitiveBits() & ZuglContext::eTRIANGLE_STRIPS) ||
