@@ -277,9 +277,10 @@ int ZuglGeomRef::ReleaseGeom()
 int ZuglGeomRef::PageOut()
 {
     // A kept block is memory too, and the geometry can be read back.
+    const int freedBlock = m_kept_block != nullptr;
     ReleaseKeptBlock();
     if (!m_page_file || !m_geometry)
-        return 0;
+        return freedBlock;
     // The buffers drawn from go with the memory, even while the page file's
     // cache keeps the geometry.
     m_geometry->ReleaseGLBuffers();

@@ -93,8 +93,8 @@ public:
     // Takes the geometry from the cache, or asks the page file to prefetch it.
     void PrepareGeometry();
     // 1 when memory was freed: the geometry was written (when it had no
-    // page) and released. The buffer objects it was drawn from go in any
-    // case.
+    // page) and released, or the block kept for it went. The buffer
+    // objects it was drawn from go in any case.
     int PageOut();
     // The geometry with a reference taken for the caller (null when none);
     // give it back with UnlockGeometry.

@@ -375,6 +375,14 @@ TEST_F(ViewerKeptBlocksTest, PickingMeasuringAndSavingReadTheReleasedGeometryBac
     EXPECT_EQ(read->GetTris(), tris[last]);
     back->Unref();
 
+    // Paging out frees a kept block too (the pager's walk finds memory
+    // there); the tile is read again when it is next drawn.
+    ZuglGeomRef *paged = tiles[1]->GetGeomRef();
+    ASSERT_NE(paged->GetKeptBlock(), nullptr);
+    EXPECT_EQ(paged->PageOut(), 1);
+    EXPECT_EQ(paged->GetKeptBlock(), nullptr);
+    EXPECT_EQ(paged->PageOut(), 0);
+
     // The next frame draws the same picture; what was read back is let go
     // again, the rest drawn without a read.
     ZuglImage again;
@@ -382,7 +390,7 @@ TEST_F(ViewerKeptBlocksTest, PickingMeasuringAndSavingReadTheReleasedGeometryBac
     EXPECT_EQ(Differing(again, client), 0);
     CountStates(&kept, &loaded);
     EXPECT_EQ(kept, kTiles);
-    EXPECT_EQ(Decoded(), kTiles + 3);
+    EXPECT_EQ(Decoded(), kTiles + 4);
 }
 
 } // namespace
