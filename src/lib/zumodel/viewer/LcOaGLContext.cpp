@@ -548,16 +548,25 @@ void LcOaGLContext::NoteDrawnFromBlock(LcOaCoreShape *shape)
         return;
     ref->Ref();
     m_drawn_from_blocks.push_back(ref);
+    // A frame that draws much lets the arrays go as it goes, not only at
+    // its end, so that they do not all peak together. The latest noted may
+    // still be held by the queue's entries, so they wait.
+    constexpr std::size_t kMayBeHeld = std::size_t(kMaxQueueSize) + kMaxRunShapes;
+    if (m_drawn_from_blocks.size() >= 2 * kMayBeHeld)
+        ReleaseClientCopies(m_drawn_from_blocks.size() - kMayBeHeld);
 }
 
-void LcOaGLContext::ReleaseClientCopies()
+void LcOaGLContext::ReleaseClientCopies(std::size_t count)
 {
-    for (ZuglGeomRef *ref : m_drawn_from_blocks) {
+    count = std::min(count, m_drawn_from_blocks.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        ZuglGeomRef *ref = m_drawn_from_blocks[i];
         if (m_zugl)
             ref->ReleaseClientCopy(m_zugl);
         ref->Unref();
     }
-    m_drawn_from_blocks.clear();
+    m_drawn_from_blocks.erase(m_drawn_from_blocks.begin(),
+                              m_drawn_from_blocks.begin() + std::ptrdiff_t(count));
 }
 
 int LcOaGLContext::ProcessFragment(int type, LcOaFragment *fragment, void *data)
@@ -1021,7 +1030,7 @@ double LcOaGLContext::EndRender()
     const double progress = FinishRender();
     m_progress.Clear();
     m_end_render_phase = 0;
-    ReleaseClientCopies();
+    ReleaseClientCopies(m_drawn_from_blocks.size());
     CancelQueries();
     m_traversal->SetOcclusionCulling(0);
     m_overlay_refresh_pending = 0;

@@ -411,9 +411,10 @@ private:
     // Remembers a shape's geometry reference drawn from a block while its
     // geometry is loaded, so that the geometry may go at the frame's end.
     void NoteDrawnFromBlock(LcOaCoreShape *shape);
-    // Lets the noted references' geometry go where the block stays
-    // (ZuglGeomRef::ReleaseClientCopy), once no queue entry holds it.
-    void ReleaseClientCopies();
+    // Lets the geometry of the first count noted references go where the
+    // block stays (ZuglGeomRef::ReleaseClientCopy; one a queue entry still
+    // holds stays loaded) and forgets them.
+    void ReleaseClientCopies(std::size_t count);
     std::vector<ZuglGeomRef *> m_drawn_from_blocks;
 
     Run m_runs[kOpenRuns];

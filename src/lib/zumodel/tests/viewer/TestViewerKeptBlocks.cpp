@@ -68,7 +68,8 @@ std::vector<unsigned char> Save(const ZuglNode *node, int *ok)
         }
     }
     const unsigned char *data = buffer.GetAlignedBuffer();
-    return data ? std::vector<unsigned char>(data, data + buffer.GetAlignedUsed()) : std::vector<unsigned char>();
+    return data ? std::vector<unsigned char>(data, data + buffer.GetAlignedUsed())
+                : std::vector<unsigned char>();
 }
 
 // The node read back from bytes (one count, the caller's), or null.
@@ -90,13 +91,23 @@ ZuglNode *Load(std::vector<unsigned char> bytes)
 }
 
 // A page file whose background reads arrive when the renderer polls them.
+// With m_watched set, each read counts the watched references whose
+// geometry is loaded then, keeping the most.
 class ArrivingPageFile : public TkFilePageFile
 {
+public:
+    std::vector<const ZuglGeomRef *> m_watched;
+    int m_most_loaded = 0;
+
 protected:
     void *IRead(unsigned id, Type type, Status *status) override
     {
         if (type != 0)
             Pump();
+        int loaded = 0;
+        for (const ZuglGeomRef *ref : m_watched)
+            loaded += ref->LoadedGeometry() != nullptr;
+        m_most_loaded = std::max(m_most_loaded, loaded);
         return TkFilePageFile::IRead(id, type, status);
     }
 };
@@ -391,6 +402,41 @@ TEST_F(ViewerKeptBlocksTest, PickingMeasuringAndSavingReadTheReleasedGeometryBac
     CountStates(&kept, &loaded);
     EXPECT_EQ(kept, kTiles);
     EXPECT_EQ(Decoded(), kTiles + 4);
+}
+
+// A frame over many shapes lets their arrays go as it goes: while it reads
+// the last pages, most of those drawn before are out already.
+TEST_F(ViewerKeptBlocksTest, AFrameOfManyShapesLetsTheirArraysGoAsItDraws)
+{
+    // 60 × 60 small tiles behind the row, every one in view.
+    constexpr int kSide = 60;
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i)
+            m_partition->AddChild(new TileGeometry(-1.0 + 2.0 * (i + 0.5) / kSide,
+                                                   -0.6 + 1.2 * (j + 0.5) / kSide, -1.0, 0.03, 1,
+                                                   LcLVec3f(0.5, 0.5, 0.5)));
+    if (!StartViewer(64, 40, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    // None is culled for its size.
+    m_viewer->SetCullArea(0.0);
+    ASSERT_EQ(m_partition->Update(), 1);
+    const std::vector<LcOaCoreShape *> tiles = Tiles();
+    const int total = int(tiles.size());
+    ASSERT_EQ(total, kTiles + kSide * kSide);
+    PageOutAll();
+    for (LcOaCoreShape *s : tiles)
+        m_file->m_watched.push_back(s->GetGeomRef());
+    ZuglImage picture;
+    Draw(&picture);
+    ASSERT_EQ(Decoded(), total);
+    int kept = 0, loaded = 0;
+    CountStates(&kept, &loaded);
+    EXPECT_EQ(kept, total);
+    // Letting go only at the frame's end would leave every one but the
+    // last loaded at the last read (the queue reads well ahead of what is
+    // drawn: here 3,421 of 3,609 are loaded then, against 3,608).
+    EXPECT_GT(m_file->m_most_loaded, 0);
+    EXPECT_LT(m_file->m_most_loaded, total - 100);
 }
 
 } // namespace
