@@ -333,10 +333,20 @@ void *ZuglVertexArray::CreateRefWithSet(ZuglVertexArray *set)
 
 void ZuglVertexArray::ReleaseGLBuffers() const
 {
+    ReleaseBlock(TakeGLBuffers());
+}
+
+ZuglVertexBuffer *ZuglVertexArray::TakeGLBuffers() const
+{
     ZuglVertexBuffer *buffers = m_gl_buffers;
+    m_gl_buffers = nullptr;
+    return buffers;
+}
+
+void ZuglVertexArray::ReleaseBlock(ZuglVertexBuffer *buffers)
+{
     if (!buffers)
         return;
-    m_gl_buffers = nullptr;
     ZuglBufferPool::Block block;
     block.name = buffers->m_name;
     block.offset = buffers->m_block_offset;

@@ -65,6 +65,12 @@ public:
     void ReleaseGLBuffers() const override;
     // The buffer objects in use, or null (for tests and statistics).
     const ZuglVertexBuffer *GetGLBuffers() const { return m_gl_buffers; }
+    // Hands the buffer objects in use (may be null) to the caller, which
+    // gives them back with ReleaseBlock: the geometry no longer knows them,
+    // so it may go while they are drawn from.
+    ZuglVertexBuffer *TakeGLBuffers() const;
+    // Lets go of buffers as ReleaseGLBuffers does (null: nothing).
+    static void ReleaseBlock(ZuglVertexBuffer *buffers);
 
     unsigned InternalSizeOf() const override;
     // The sizes of the sets present, each shared set counted once.

@@ -218,8 +218,13 @@ void ZuglVertexArrayContext::PopArrays()
 void ZuglVertexArrayContext::BeginGL(const ZuglGeometry *geometry, ZuglContext *ctx)
 {
     const int colours = m_color3f || m_color4f || m_color4ub;
-    PushArrays(ctx->BeginGeometry(m_vertex_props, m_color_material,
-                                  colours && geometry && geometry->HasTranslucentColors()));
+    BeginGLTranslucent(colours && geometry && geometry->HasTranslucentColors(), ctx);
+}
+
+void ZuglVertexArrayContext::BeginGLTranslucent(int translucentColors, ZuglContext *ctx)
+{
+    const int colours = m_color3f || m_color4f || m_color4ub;
+    PushArrays(ctx->BeginGeometry(m_vertex_props, m_color_material, colours && translucentColors));
     if (ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS) {
         SendGLArrays(ctx);
         // Locking lets the driver keep client arrays; buffers are kept anyway.

@@ -97,6 +97,9 @@ public:
 
     unsigned GetOwns() const { return m_owns; }
     unsigned GetVertexProps() const { return m_vertex_props; }
+    // Replaces the vertex properties (for arrays set one by one to match
+    // those another context was set to).
+    void SetVertexProps(unsigned props) { m_vertex_props = props; }
     int GetArraySize() const { return m_array_size; }
     void SetArraySize(int size) { m_array_size = size; }
     ZuglContext::ColorMaterial GetColorMaterial() const { return m_color_material; }
@@ -173,6 +176,8 @@ public:
     // them and locks them. The geometry (may be null) says whether its
     // colours are translucent, which the context blends.
     void BeginGL(const ZuglGeometry *geometry, ZuglContext *ctx);
+    // The same with the colours' translucency given.
+    void BeginGLTranslucent(int translucentColors, ZuglContext *ctx);
     // Unlocks (with client vertex arrays) and restores the hidden arrays.
     void EndGL(const ZuglGeometry *geometry, ZuglContext *ctx);
 

@@ -7,10 +7,14 @@
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "geometry/ZuglGeometry.h"
+#include "geometry/ZuglVertexArrayContext.h"
 #include "memory/LcUMemory.h"
 #include "node/ZuglDB.h"
 #include "paged/ZuglCacheNode.h"
 #include "paged/ZuglGeomPageFile.h"
+#include "state/ZuglBufferPool.h"
+#include "state/ZuglContext.h"
+#include "strip/ZuglTriStripSet.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
@@ -19,6 +23,7 @@ namespace
 
 LcUComponent s_component;
 ZuglGeomPageFile *s_scratch_page_file = nullptr;
+int s_release_client_copies = 1;
 
 // Format versions: user contents from 2, the checksum from 5, paged
 // archives (page ids only) from 25.
@@ -71,6 +76,7 @@ ZuglGeomRef::ZuglGeomRef()
 
 ZuglGeomRef::~ZuglGeomRef()
 {
+    ReleaseKeptBlock();
     ReleaseGeom();
     SetUserCache(nullptr);
     SetPageFile(nullptr);
@@ -132,6 +138,8 @@ void ZuglGeomRef::SetGeometry(ZuglGeometry *geometry)
     ReleaseGeom();
     m_geometry = geometry;
     if (geometry) {
+        // The geometry draws from its own buffers again.
+        ReleaseKeptBlock();
         geometry->Ref();
         m_translucent_colors = geometry->HasTranslucentColors();
     }
@@ -268,8 +276,11 @@ int ZuglGeomRef::ReleaseGeom()
 
 int ZuglGeomRef::PageOut()
 {
+    // A kept block is memory too, and the geometry can be read back.
+    const int freedBlock = m_kept_block != nullptr;
+    ReleaseKeptBlock();
     if (!m_page_file || !m_geometry)
-        return 0;
+        return freedBlock;
     // The buffers drawn from go with the memory, even while the page file's
     // cache keeps the geometry.
     m_geometry->ReleaseGLBuffers();
@@ -363,6 +374,9 @@ void ZuglGeomRef::SharePage(ZuglGeomRef *other)
 
 void ZuglGeomRef::GLRender(ZuglContext *ctx)
 {
+    if (!m_geometry && m_kept_block &&
+        ZuglTriStripSet::GLRenderBlock(ctx, m_kept_block, m_kept_draw, nullptr))
+        return;
     GetGeometry(1);
     if (m_geometry)
         m_geometry->GLRender(ctx);
@@ -377,9 +391,91 @@ int ZuglGeomRef::HasTranslucentColors() const
 
 void ZuglGeomRef::GLRenderAt(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset)
 {
+    if (!m_geometry && m_kept_block) {
+        // As the set's own placed draw from its block.
+        const double *baked = m_kept_block->m_baked;
+        const double t[3] = {base[0] + (offset[0] - baked[0]), base[1] + (offset[1] - baked[1]),
+                             base[2] + (offset[2] - baked[2])};
+        if (ZuglTriStripSet::GLRenderBlock(ctx, m_kept_block, m_kept_draw, t))
+            return;
+    }
     GetGeometry(1);
     if (m_geometry)
         m_geometry->GLRenderAt(ctx, base, offset);
+}
+
+void ZuglGeomRef::SetReleaseClientCopies(int on)
+{
+    s_release_client_copies = on ? 1 : 0;
+}
+
+int ZuglGeomRef::IsReleasingClientCopies()
+{
+    return s_release_client_copies;
+}
+
+void ZuglGeomRef::ReleaseKeptBlock()
+{
+    ZuglVertexBuffer *block = m_kept_block;
+    m_kept_block = nullptr;
+    ZuglVertexArray::ReleaseBlock(block);
+}
+
+int ZuglGeomRef::ReleaseClientCopy(ZuglContext *ctx)
+{
+    if (!s_release_client_copies || !m_geometry || m_page_id == 0 || !m_page_file || !ctx)
+        return 0;
+    const ZuglTriStripSet *set = dynamic_cast<const ZuglTriStripSet *>(m_geometry);
+    const ZuglVertexBuffer *block = set ? set->GetGLBuffers() : nullptr;
+    if (!block || block->m_index_count <= 0 || block->m_pool != ctx->GetBufferPool())
+        return 0;
+    // Let go only when that frees the arrays: held by this reference alone,
+    // or by it and the page file's cache (ReleaseGeom).
+    const unsigned count = m_geometry->GetRefCount();
+    if (count != 1 && !(count == 2 && m_page_file->GetCache(m_page_id) == m_geometry))
+        return 0;
+    // The kinds of the arrays as a draw of the set sends them; the block
+    // found is the one held, so nothing is uploaded.
+    ZuglBufferedDraw draw;
+    if (!set->GetBufferedDraw(ctx, LcLVec3f(0, 0, 0), LcLVec3f(0, 0, 0), &draw) || draw.m_block != block)
+        return 0;
+    HasTranslucentColors();
+    m_kept_draw = draw;
+    m_kept_draw.m_block = nullptr;
+    m_kept_block = set->TakeGLBuffers();
+    // The sources named memory that goes now: they stay only as the keys
+    // the block's draw sends each array from the block by.
+    static const unsigned char kReleased[ZuglVertexBuffer::kNumSlots] = {};
+    for (int k = 0; k < ZuglVertexBuffer::kNumSlots; ++k)
+        if (m_kept_block->m_source[k])
+            m_kept_block->m_source[k] = &kReleased[k];
+    m_kept_block->m_lengths = nullptr;
+    ReleaseGeom();
+    return 1;
+}
+
+int ZuglGeomRef::IsDrawable() const
+{
+    return m_geometry || (m_kept_block && m_kept_block->m_pool->IsAlive());
+}
+
+int ZuglGeomRef::GetKeptDraw(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset,
+                             ZuglBufferedDraw *draw) const
+{
+    const ZuglVertexBuffer *block = m_kept_block;
+    if (m_geometry || !block || block->m_pool != ctx->GetBufferPool() ||
+        !(ctx->GetPrimitiveBits() & ZuglContext::eTRIANGLE_STRIPS) ||
+        !(ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS) || !ctx->IsFillingPolygons())
+        return 0;
+    *draw = m_kept_draw;
+    draw->m_block = block;
+    draw->m_buffer = block->m_name;
+    draw->m_stride = block->m_stride;
+    for (int k = 0; k < 3; ++k)
+        draw->m_place[k] = base[k] + (offset[k] - block->m_baked[k]);
+    draw->m_index_count = block->m_index_count;
+    draw->m_index_offset = block->m_offset[ZuglVertexBuffer::eINDICES];
+    return 1;
 }
 
 void ZuglGeomRef::AddToScratchPageFile()
@@ -453,6 +549,7 @@ void ZuglGeomRef::WriteContents(LcUWriteStream *stream) const
 
 void ZuglGeomRef::ReadContents(LcUReadStream *stream)
 {
+    ReleaseKeptBlock();
     ReleaseGeom();
     m_page_in_failed = 0;
     int read = 0;

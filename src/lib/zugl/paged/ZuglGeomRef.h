@@ -18,6 +18,7 @@
 // "ZuglCacheNode" and "ZuglGeomRef".
 #pragma once
 
+#include "geometry/ZuglBufferedDraw.h"
 #include "node/ZuglNode.h"
 #include "paging/LcUPage.h"
 #include "value/ZuglBox3f.h"
@@ -28,6 +29,7 @@ class ZuglCacheNode;
 class ZuglContext;
 class ZuglGeomPageFile;
 class ZuglGeometry;
+struct ZuglVertexBuffer;
 
 class ZuglGeomRef : public ZuglNode
 {
@@ -91,8 +93,8 @@ public:
     // Takes the geometry from the cache, or asks the page file to prefetch it.
     void PrepareGeometry();
     // 1 when memory was freed: the geometry was written (when it had no
-    // page) and released. The buffer objects it was drawn from go in any
-    // case.
+    // page) and released, or the block kept for it went. The buffer
+    // objects it was drawn from go in any case.
     int PageOut();
     // The geometry with a reference taken for the caller (null when none);
     // give it back with UnlockGeometry.
@@ -117,6 +119,29 @@ public:
     // that asking neither pages in nor reaches into the geometry each frame
     // (0 for a geometry not loaded yet).
     int HasTranslucentColors() const;
+    // Whether references let their geometry go once it is drawn from a
+    // block (ReleaseClientCopy); on at first.
+    static void SetReleaseClientCopies(int on);
+    static int IsReleasingClientCopies();
+    // Lets the loaded geometry go while the block its filled strips were
+    // uploaded to in ctx stays for drawing (GLRender, GLRenderAt and
+    // GetKeptDraw draw from the block alone). Only for a geometry on its
+    // page, which can be read back as after any page-out, that is a
+    // triangle-strip set whose block in ctx holds its joined strip and that
+    // nobody else holds (so its memory goes). Anything that reads the
+    // geometry (GetGeometry, LockGeometry, EditGeometry, writing) pages it
+    // in again and the block goes then, as it does with PageOut. 1 when the
+    // geometry was let go.
+    int ReleaseClientCopy(ZuglContext *ctx);
+    // The block kept for drawing while the geometry is out, or null.
+    const ZuglVertexBuffer *GetKeptBlock() const { return m_kept_block; }
+    // Whether the reference draws now without a read: its geometry is
+    // loaded, or a block is kept for it in a live context.
+    int IsDrawable() const;
+    // As ZuglGeometry::GetBufferedDraw, for the block kept in ctx: 0 when
+    // none is kept there or ctx cannot draw from it.
+    int GetKeptDraw(ZuglContext *ctx, const LcLVec3f &base, const LcLVec3f &offset,
+                    ZuglBufferedDraw *draw) const;
     // Hands the reference to the scratch page file, when one is set.
     void AddToScratchPageFile();
 
@@ -150,6 +175,7 @@ protected:
 
 private:
     int ReleaseGeom();
+    void ReleaseKeptBlock();
     // Records why the page was not read in, reporting it once.
     void ReportPageInFailed(int why);
     void WriteUserContents(LcUWriteStream *stream) const;
@@ -166,4 +192,8 @@ private:
     int m_page_in_failed = 0;
     // 0 or 1; -1 after an edit until asked.
     mutable int m_translucent_colors = 0;
+    // Owned; m_kept_draw gives the kinds of its arrays (its placement is
+    // worked out for each draw).
+    ZuglVertexBuffer *m_kept_block = nullptr;
+    ZuglBufferedDraw m_kept_draw;
 };

@@ -311,25 +311,7 @@ void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContex
     if (clientArrays && ctx->IsFillingPolygons()) {
         const ZuglVertexBuffer *buffers = arrays.GetBuffers();
         if (buffers && arrays.IsFromBufferStart() && buffers->m_index_count > 0) {
-            ctx->BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffers->m_name);
-            // A run handed over by the caller is drawn in this draw's place,
-            // with the state and pointers just sent for this set, when they
-            // are all the run's: every array from that buffer.
-            ZuglDrawRun *run = ctx->GetDrawRun();
-            if (run && !run->m_drawn && run->m_num > 0 && run->m_buffer == buffers->m_name &&
-                arrays.IsAllFromBuffers()) {
-                if (ctx->HasMultiDraw())
-                    ctx->MultiDrawElementsEXT(GL_TRIANGLE_STRIP, run->m_counts, run->m_indices, run->m_num);
-                else
-                    for (int i = 0; i < run->m_num; ++i)
-                        glDrawElements(GL_TRIANGLE_STRIP, GLsizei(run->m_counts[i]), GL_UNSIGNED_INT,
-                                       run->m_indices[i]);
-                run->m_drawn = 1;
-            } else {
-                glDrawElements(GL_TRIANGLE_STRIP, GLsizei(buffers->m_index_count), GL_UNSIGNED_INT,
-                               reinterpret_cast<const void *>(buffers->m_offset[ZuglVertexBuffer::eINDICES]));
-            }
-            ctx->BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+            DrawUploadedStrip(ctx, arrays, buffers);
             return;
         }
         if (GLRenderJoined(ctx, arrays))
@@ -371,6 +353,76 @@ void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContex
                           });
     if (batched)
         flush();
+}
+
+void ZuglTriStripSet::DrawUploadedStrip(ZuglContext *ctx, const ZuglVertexArrayContext &arrays,
+                                        const ZuglVertexBuffer *buffers)
+{
+    ctx->BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffers->m_name);
+    // A run handed over by the caller is drawn in this draw's place, with
+    // the state and pointers just sent for this set, when they are all the
+    // run's: every array from that buffer.
+    ZuglDrawRun *run = ctx->GetDrawRun();
+    if (run && !run->m_drawn && run->m_num > 0 && run->m_buffer == buffers->m_name &&
+        arrays.IsAllFromBuffers()) {
+        if (ctx->HasMultiDraw())
+            ctx->MultiDrawElementsEXT(GL_TRIANGLE_STRIP, run->m_counts, run->m_indices, run->m_num);
+        else
+            for (int i = 0; i < run->m_num; ++i)
+                glDrawElements(GL_TRIANGLE_STRIP, GLsizei(run->m_counts[i]), GL_UNSIGNED_INT,
+                               run->m_indices[i]);
+        run->m_drawn = 1;
+    } else {
+        glDrawElements(GL_TRIANGLE_STRIP, GLsizei(buffers->m_index_count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void *>(buffers->m_offset[ZuglVertexBuffer::eINDICES]));
+    }
+    ctx->BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+}
+
+// The arrays are pointed at the block's sources: each is then sent from the
+// block (what the set's own arrays were compared with), so no client
+// memory is read.
+int ZuglTriStripSet::GLRenderBlock(ZuglContext *ctx, const ZuglVertexBuffer *block,
+                                   const ZuglBufferedDraw &draw, const double *place)
+{
+    if (!block || block->m_index_count <= 0 || block->m_pool != ctx->GetBufferPool() ||
+        !(ctx->GetPrimitiveBits() & ZuglContext::eTRIANGLE_STRIPS) ||
+        !(ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS) || !ctx->IsFillingPolygons())
+        return 0;
+    ZuglVertexArrayContext arrays;
+    using Slot = ZuglVertexBuffer::Slot;
+    auto source = [&](Slot slot) { return draw.m_within[slot] >= 0 ? block->m_source[slot] : nullptr; };
+    arrays.SetCoord3f(static_cast<const ZuglVec3f *>(source(ZuglVertexBuffer::eCOORDS)));
+    arrays.SetNormal3f(static_cast<const ZuglVec3f *>(source(ZuglVertexBuffer::eNORMALS)));
+    if (const void *colours = source(ZuglVertexBuffer::eCOLORS)) {
+        if (draw.m_colour_kind == 1)
+            arrays.SetColor3f(static_cast<const ZuglVec3f *>(colours));
+        else if (draw.m_colour_kind == 2)
+            arrays.SetColor4f(static_cast<const ZuglVec4f *>(colours));
+        else if (draw.m_colour_kind == 3)
+            arrays.SetColor4ub(static_cast<const unsigned char(*)[4]>(colours));
+    }
+    if (const void *tex = source(ZuglVertexBuffer::eTEXCOORDS))
+        arrays.SetTexCoordf(static_cast<float *>(const_cast<void *>(tex)), draw.m_tex_components, 0, 0);
+    arrays.SetVertexProps(draw.m_vertex_props);
+    arrays.SetColorMaterial(ZuglContext::ColorMaterial(draw.m_colour_material));
+    arrays.SetArraySize(block->m_count);
+    arrays.SetBuffers(block);
+    arrays.SetFromBufferStart(1);
+    const double *baked = block->m_baked;
+    const int moved = !place && (baked[0] != 0.0 || baked[1] != 0.0 || baked[2] != 0.0);
+    if (place) {
+        ctx->PlaceAt(place);
+    } else if (moved) {
+        glPushMatrix();
+        glTranslated(-baked[0], -baked[1], -baked[2]);
+    }
+    arrays.BeginGLTranslucent(draw.m_translucent, ctx);
+    DrawUploadedStrip(ctx, arrays, block);
+    arrays.EndGL(nullptr, ctx);
+    if (moved)
+        glPopMatrix();
+    return 1;
 }
 
 // The strips joined into one: between two strips the last vertex of the

@@ -79,6 +79,18 @@ public:
     static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *p, std::size_t size);
 
+    // Draws the joined strip of a block alone, once the set it was uploaded
+    // from has gone: draw gives the arrays' kinds (as GetBufferedDraw gave
+    // them for the set), place the model-view translation of a placed draw
+    // (ZuglContext::PlaceAt) or null for a draw at the current matrix (the
+    // block's baked offset moved back). A run handed to the context is
+    // drawn in its place as the set draws it. 0, with nothing drawn, when
+    // the context cannot draw it so (the block is another context's, it
+    // has no joined strip, no strips or vertex arrays are drawn, polygons
+    // are not filled): the caller then draws the set itself.
+    static int GLRenderBlock(ZuglContext *ctx, const ZuglVertexBuffer *block, const ZuglBufferedDraw &draw,
+                             const double *place);
+
 protected:
     ~ZuglTriStripSet() override;
     int EqualsImpl(const ZuglNode *other) const override;
@@ -87,6 +99,10 @@ private:
     static void *ZuglCreateStubTK3(LcUReadStream *stream, int entry);
     void GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const;
     int GLRenderJoined(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const;
+    // The uploaded joined strip of buffers (or the run the context holds),
+    // the arrays sent.
+    static void DrawUploadedStrip(ZuglContext *ctx, const ZuglVertexArrayContext &arrays,
+                                  const ZuglVertexBuffer *buffers);
     // The set's buffers for arrays (null: draw from client memory), their
     // coordinates moved by the rest of the offset the set is placed by
     // (null: not moved) when uploaded now.

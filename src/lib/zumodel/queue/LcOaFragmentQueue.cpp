@@ -22,7 +22,8 @@ constexpr std::uint64_t kPageOutSlack = 0x40000;
 int IsInMemory(const LcOaFragment *fragment)
 {
     const ZuglGeomRef *ref = fragment->GetGeomRef();
-    return ref && ref->LoadedGeometry() != nullptr;
+    // Loaded, or drawn from a block kept without it.
+    return ref && ref->IsDrawable();
 }
 
 int IsMemoryShort()
@@ -144,7 +145,7 @@ void LcOaFragmentQueue::Add(LcOaFragment *fragment, ProcessType type, int wait)
         return;
     if (ZuglGeomPageFile *file = ref->GetPageFile())
         file->Pump();
-    if (!ref->LoadedGeometry()) {
+    if (!ref->IsDrawable()) {
         ref->RequestGeometry(m_action, ZuglGeomRef::eREQUEST_CACHE_ONLY, nullptr);
         const GeometryKey key = KeyOf(ref);
         if (!ref->LoadedGeometry() && (key.IsNone() || m_queued.find(key) == m_queued.end()))
@@ -155,8 +156,9 @@ void LcOaFragmentQueue::Add(LcOaFragment *fragment, ProcessType type, int wait)
         // No memory for an entry: hand the fragment on at once, waiting when
         // the caller may wait, rather than lose it.
         LcUError::Post(LcUError::eWARNING, &s_component, "LcOaFragmentQueue: no memory for a queue entry");
-        const int here = ref->RequestGeometry(m_action, ZuglGeomRef::eREQUEST_NO_WAIT, nullptr);
-        if (here && ref->LoadedGeometry())
+        const int here =
+            ref->IsDrawable() || ref->RequestGeometry(m_action, ZuglGeomRef::eREQUEST_NO_WAIT, nullptr);
+        if (here && ref->IsDrawable())
             m_method(ePROCESS_NOW, fragment, m_data);
         else if (type == ePROCESS_WAIT)
             m_method(ePROCESS_WAIT, fragment, m_data);
@@ -195,7 +197,7 @@ int LcOaFragmentQueue::Process(ProcessType type, int skip_ahead)
     // otherwise its decode is waited for (or done here when not begun).
     const ZuglGeomRef::RequestType request =
         type == ePROCESS_POLL ? ZuglGeomRef::eREQUEST_POLL : ZuglGeomRef::eREQUEST_NO_WAIT;
-    if (ref && !ref->RequestGeometry(m_action, request, nullptr)) {
+    if (ref && !ref->IsDrawable() && !ref->RequestGeometry(m_action, request, nullptr)) {
         // The oldest geometry is still on its way: draw a later fragment
         // whose geometry is here rather than wait, when allowed.
         if (skip_ahead) {
@@ -285,7 +287,7 @@ void LcOaFragmentQueue::Prepare()
         ZuglGeomRef *ref = e->m_fragment->GetGeomRef();
         if (!ref)
             continue;
-        if (!ref->LoadedGeometry()) {
+        if (!ref->IsDrawable()) {
             ref->RequestGeometry(m_action, ZuglGeomRef::eREQUEST_CACHE_ONLY, nullptr);
             if (!ref->LoadedGeometry() && !IsQueuedGeometry(ref, e))
                 ref->PrepareGeometry();

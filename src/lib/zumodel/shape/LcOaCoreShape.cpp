@@ -414,9 +414,10 @@ int LcOaCoreShape::GetRunDraw(LcOaGLContext *context, ZuglBufferedDraw *draw, Zu
     if (!zugl || !m_geom_ref || m_run_transform || !context->IsPlacementAllowed())
         return 0;
     const ZuglGeometry *geometry = m_geom_ref->LoadedGeometry();
-    if (!geometry || !geometry->GetBufferedDraw(
-                         zugl, context->GetRenderOffset(),
-                         IsOffsetTranslation() ? m_geom_ref->GetUserOffset() : LcLVec3f(0, 0, 0), draw))
+    const LcLVec3f offset = IsOffsetTranslation() ? m_geom_ref->GetUserOffset() : LcLVec3f(0, 0, 0);
+    // Without the geometry, from the block its reference kept.
+    if (geometry ? !geometry->GetBufferedDraw(zugl, context->GetRenderOffset(), offset, draw)
+                 : !m_geom_ref->GetKeptDraw(zugl, context->GetRenderOffset(), offset, draw))
         return 0;
     // What GLDraw sends on its placed path.
     *look = ChooseAppearance(context);

@@ -186,6 +186,8 @@ LcOaGLContext::~LcOaGLContext()
     delete m_user_progress;
     delete m_queue;
     m_query_arena.Release();
+    for (ZuglGeomRef *ref : m_drawn_from_blocks)
+        ref->Unref();
 }
 
 void LcOaGLContext::SetZuglContext(ZuglContext *zugl)
@@ -360,8 +362,10 @@ void LcOaGLContext::DrawFragment(LcOaFragment *fragment)
         DeferTransparent(fragment);
         return;
     }
-    if (shape && !AddToRun(shape))
+    if (shape && !AddToRun(shape)) {
         shape->GLDraw(this);
+        NoteDrawnFromBlock(shape);
+    }
     ++m_shapes_rendered;
     m_tris_rendered += fragment->GetTris();
 }
@@ -425,6 +429,12 @@ int IsBlockKept(const LcOaCoreShape *shape, const ZuglGeometry *geometry, const 
 {
     const ZuglGeomRef *ref = shape->GetGeomRef();
     const ZuglGeometry *loaded = ref ? ref->LoadedGeometry() : nullptr;
+    if (!loaded && !geometry) {
+        // Drawn from the block its reference keeps without the geometry.
+        const ZuglVertexBuffer *kept = ref ? ref->GetKeptBlock() : nullptr;
+        return kept && kept == block && kept->m_index_count == index_count &&
+               kept->m_offset[ZuglVertexBuffer::eINDICES] == index_offset;
+    }
     if (!loaded || loaded != geometry)
         return 0;
     const ZuglVertexArray *array = dynamic_cast<const ZuglVertexArray *>(loaded);
@@ -521,8 +531,42 @@ void LcOaGLContext::DrawRun(Run *run)
             continue;
         r.m_shape->GLDraw(this);
     }
+    for (const RunShape &r : shapes)
+        NoteDrawnFromBlock(r.m_shape);
     shapes.clear();
     m_drawing_run = 0;
+}
+
+void LcOaGLContext::NoteDrawnFromBlock(LcOaCoreShape *shape)
+{
+    ZuglGeomRef *ref = shape->GetGeomRef();
+    if (!ref || !ref->LoadedGeometry() || ref->GetPageId() == 0 || !ref->GetPageFile() ||
+        !ZuglGeomRef::IsReleasingClientCopies())
+        return;
+    const ZuglVertexArray *array = dynamic_cast<const ZuglVertexArray *>(ref->LoadedGeometry());
+    if (!array || !array->GetGLBuffers())
+        return;
+    ref->Ref();
+    m_drawn_from_blocks.push_back(ref);
+    // A frame that draws much lets the arrays go as it goes, not only at
+    // its end, so that they do not all peak together. The latest noted may
+    // still be held by the queue's entries, so they wait.
+    constexpr std::size_t kMayBeHeld = std::size_t(kMaxQueueSize) + kMaxRunShapes;
+    if (m_drawn_from_blocks.size() >= 2 * kMayBeHeld)
+        ReleaseClientCopies(m_drawn_from_blocks.size() - kMayBeHeld);
+}
+
+void LcOaGLContext::ReleaseClientCopies(std::size_t count)
+{
+    count = std::min(count, m_drawn_from_blocks.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        ZuglGeomRef *ref = m_drawn_from_blocks[i];
+        if (m_zugl)
+            ref->ReleaseClientCopy(m_zugl);
+        ref->Unref();
+    }
+    m_drawn_from_blocks.erase(m_drawn_from_blocks.begin(),
+                              m_drawn_from_blocks.begin() + std::ptrdiff_t(count));
 }
 
 int LcOaGLContext::ProcessFragment(int type, LcOaFragment *fragment, void *data)
@@ -530,7 +574,7 @@ int LcOaGLContext::ProcessFragment(int type, LcOaFragment *fragment, void *data)
     LcOaGLContext *self = static_cast<LcOaGLContext *>(data);
     if (type == LcOaFragmentQueue::ePROCESS_WAIT) {
         ZuglGeomRef *ref = fragment->GetGeomRef();
-        if (ref) {
+        if (ref && !ref->IsDrawable()) {
             // The renderer works on the run while the frame waits, and a
             // read may page out geometry the run draws from.
             self->FlushRuns();
@@ -986,6 +1030,7 @@ double LcOaGLContext::EndRender()
     const double progress = FinishRender();
     m_progress.Clear();
     m_end_render_phase = 0;
+    ReleaseClientCopies(m_drawn_from_blocks.size());
     CancelQueries();
     m_traversal->SetOcclusionCulling(0);
     m_overlay_refresh_pending = 0;

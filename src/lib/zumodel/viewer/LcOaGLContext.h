@@ -78,6 +78,7 @@ class LcOcPrioritizedTraversal;
 class LcUComponent;
 class ZuglAppearance;
 class ZuglContext;
+class ZuglGeomRef;
 class ZuglGeometry;
 struct ZuglVertexBuffer;
 
@@ -407,6 +408,14 @@ private:
         std::vector<RunShape> m_shapes;
     };
     void DrawRun(Run *run);
+    // Remembers a shape's geometry reference drawn from a block while its
+    // geometry is loaded, so that the geometry may go at the frame's end.
+    void NoteDrawnFromBlock(LcOaCoreShape *shape);
+    // Lets the geometry of the first count noted references go where the
+    // block stays (ZuglGeomRef::ReleaseClientCopy; one a queue entry still
+    // holds stays loaded) and forgets them.
+    void ReleaseClientCopies(std::size_t count);
+    std::vector<ZuglGeomRef *> m_drawn_from_blocks;
 
     Run m_runs[kOpenRuns];
     unsigned m_run_clock = 0;
