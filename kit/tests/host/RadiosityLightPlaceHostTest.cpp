@@ -1,0 +1,302 @@
+// The Cornell box solved through a session view's radiosity control over
+// the shipped library, with the view current while the solve runs: the
+// light lights the box's world points from where it stands in the world,
+// so moving it brightens the wall it comes nearer to. Each pixel is
+// classed by casting the camera's ray against the box's quadrilaterals
+// here: the left wall, the right wall or neither.
+#include "RadiosityBoxScene.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace radiosity_box;
+using Vec = std::array<double, 3>;
+using Quad = std::array<Vec, 4>;
+
+constexpr LtNat32 kSize = 96;
+constexpr int kCuts = 4;
+// A light entity's flags, and the one that places it in the world.
+constexpr LtNat32 kLightFlags = 0x70C001, kLightInWorld = 0xC;
+// The box's camera.
+const Vec kEye = {0.278, 0.273, -0.8};
+// The camera's field: a 25 mm film at 35 mm.
+const double kHalfTan = 0.0125 / 0.035;
+
+Vec Sub(const Vec &a, const Vec &b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vec Cross(const Vec &a, const Vec &b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double Dot(const Vec &a, const Vec &b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The quadrilaterals of each surface of the box's published data, in metres.
+std::map<std::string, std::vector<Quad>> CornellSurfaces()
+{
+    std::map<std::string, std::vector<Quad>> out;
+    std::ifstream in(std::string(ZURTKIT_SOURCE_DIR) + "/src/liradios/tests/data/cornell-box.txt");
+    EXPECT_TRUE(in.good());
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "surface") {
+            words >> current;
+            continue;
+        }
+        if (first == "reflectance")
+            break;
+        if (current.empty() || first == "emission")
+            continue;
+        std::istringstream values(line);
+        Quad quad{};
+        for (Vec &corner : quad)
+            for (double &c : corner) {
+                values >> c;
+                c /= 1000.0;
+            }
+        EXPECT_FALSE(values.fail()) << line;
+        out[current].push_back(quad);
+    }
+    return out;
+}
+
+// One mesh of a surface's quadrilaterals, each wound and flat-shaded to
+// face away from inside (a block's centre) or towards inside (the box's
+// centre for a wall).
+RoadMesh SurfaceMesh(const char *name, const std::vector<Quad> &quads, const Vec &centre, bool outward)
+{
+    RoadMesh mesh;
+    mesh.name = name;
+    for (const Quad &q : quads) {
+        Vec n = Cross(Sub(q[1], q[0]), Sub(q[2], q[0]));
+        const double length = std::sqrt(Dot(n, n));
+        for (double &c : n)
+            c /= length;
+        const bool facing = (Dot(n, Sub(q[0], centre)) > 0) == outward;
+        if (!facing)
+            for (double &c : n)
+                c = -c;
+        Quad c = q;
+        if (!facing)
+            c = {q[3], q[2], q[1], q[0]};
+        // A grid of kCuts x kCuts quads over it, so that the solution has
+        // vertices to show how the light falls off over it.
+        const LtNat32 base = LtNat32(mesh.positions.size() / 3);
+        for (int j = 0; j <= kCuts; ++j)
+            for (int i = 0; i <= kCuts; ++i) {
+                const double a = double(i) / kCuts, b = double(j) / kCuts;
+                for (int k = 0; k < 3; ++k)
+                    mesh.positions.push_back((1 - a) * (1 - b) * c[0][k] + a * (1 - b) * c[1][k] +
+                                             a * b * c[2][k] + (1 - a) * b * c[3][k]);
+                mesh.normals.insert(mesh.normals.end(), n.begin(), n.end());
+            }
+        for (int j = 0; j < kCuts; ++j)
+            for (int i = 0; i < kCuts; ++i) {
+                const LtNat32 corner = base + LtNat32(j * (kCuts + 1) + i);
+                mesh.indices.insert(mesh.indices.end(),
+                                    {corner, corner + 1, corner + kCuts + 2, corner + kCuts + 1});
+                mesh.counts.push_back(4);
+            }
+    }
+    return mesh;
+}
+
+// Where a ray from o along d meets quad q (a planar convex quadrilateral):
+// the distance along d, or infinity.
+double Hit(const Vec &o, const Vec &d, const Quad &q)
+{
+    const Vec n = Cross(Sub(q[1], q[0]), Sub(q[2], q[0]));
+    const double denominator = Dot(n, d);
+    if (std::fabs(denominator) < 1e-12)
+        return INFINITY;
+    const double t = Dot(n, Sub(q[0], o)) / denominator;
+    if (t <= 1e-9)
+        return INFINITY;
+    const Vec p = {o[0] + t * d[0], o[1] + t * d[1], o[2] + t * d[2]};
+    for (int i = 0; i < 4; ++i)
+        if (Dot(Cross(Sub(q[(i + 1) % 4], q[i]), Sub(p, q[i])), n) < 0)
+            return INFINITY;
+    return t;
+}
+
+// Where the light stands and what the picture shows under it.
+struct LightCase
+{
+    const char *name;
+    Vec light;
+    // The wall expected brighter: 'l' the left, 'r' the right.
+    char brighter;
+};
+
+class RadiosityLightPlaceHost : public ::testing::TestWithParam<LightCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+        ASSERT_EQ(OpenSessionManager(), 0u);
+        driver_ = LiDriverFindFromName("lidrvimg");
+        ASSERT_NE(driver_, nullptr);
+        surfaces_ = CornellSurfaces();
+        ASSERT_EQ(surfaces_.size(), 7u);
+        session_ = LiEntityCreateSession("cornell", nullptr);
+        ASSERT_NE(session_, nullptr);
+        ASSERT_EQ(LiSessionSet(session_), 0u);
+        std::vector<LtPrimitive> box;
+        const Vec inside = {0.278, 0.274, 0.28};
+        for (const auto &[name, quads] : surfaces_) {
+            Vec centre = inside;
+            const bool block = name == "short" || name == "tall";
+            if (block) {
+                centre = {0, 0, 0};
+                for (const Quad &q : quads)
+                    for (const Vec &p : q)
+                        for (int k = 0; k < 3; ++k)
+                            centre[k] += p[k] / double(4 * quads.size());
+            }
+            LtPrimitive p = RoadPrimitive(SurfaceMesh(name.c_str(), quads, centre, block));
+            ASSERT_NE(p, nullptr) << name;
+            box.push_back(p);
+        }
+        LtData list[3] = {RlDataNat32(kModelListOwned), RlDataNat32(0),
+                          RlDataPointer(LiPrimitiveListCreate(LtNat32(box.size()), box.data()))};
+        ASSERT_FALSE(LiEntityAction(session_, kSetPrimitiveList, list) & 2);
+        scene_ = LiEntityCreateScene("cornell");
+        ASSERT_NE(scene_, nullptr);
+        LtEntity studio = LiEntityCreateLightStudio("studio");
+        LtShader point = studio ? LiShaderCreate(kLightClass, "point") : nullptr;
+        ASSERT_NE(point, nullptr);
+        LtData at{};
+        at.type = LtTypePoint;
+        std::memcpy(at.value.v, GetParam().light.data(), 3 * sizeof(double));
+        const LtData intensity = RlDataReal(0.006, LtTypeFloat);
+        // Its light falls off with the square of the distance (a light
+        // without fall-off lights near and far walls alike).
+        const LtData quadratic = RlDataNat32(5, LtTypeEnum);
+        ASSERT_EQ(LiShaderSetArg(point, "location", &at) | LiShaderSetArg(point, "intensity", &intensity) |
+                      LiShaderSetArg(point, "fall off", &quadratic),
+                  0u);
+        LtEntity light = LiEntityCreateShader("point", point);
+        ASSERT_NE(light, nullptr);
+        // The light stands where the box's data put it, not in the view's
+        // frame.
+        const LtData world = RlDataNat32(kLightInWorld, LtTypeBitfield);
+        ASSERT_FALSE(LiEntitySetVariable(light, kLightFlags, &world) & 2);
+        ASSERT_FALSE(LiEntitySetEntity(studio, light, nullptr, kAttach) & 2);
+        ASSERT_FALSE(LiEntitySetEntity(scene_, studio, nullptr, kAttach) & 2);
+        RoadCamera camera;
+        std::memcpy(camera.from, kEye.data(), sizeof camera.from);
+        camera.to[0] = kEye[0];
+        camera.to[1] = kEye[1];
+        camera.to[2] = 0;
+        camera.angle = 2 * std::atan(kHalfTan) * 180 / M_PI;
+        camera.width = camera.height = kSize;
+        LtView view = RoadViewCreate(camera);
+        ASSERT_NE(view, nullptr);
+        view_ = LiEntityCreateSessionView("cornell view", session_, driver_, nullptr, view);
+        LiViewDestroy(view);
+        ASSERT_NE(view_, nullptr);
+        const LtData method = RlDataNat32(kScanLine, LtTypeEnum), side = RlDataNat32(kSize);
+        LtData value = RlDataPointer(scene_);
+        value.type = LtTypeGenericPtr;
+        ASSERT_FALSE(LiEntitySetVariable(session_, kSessionScene, &value) & 2);
+        ASSERT_FALSE((LiEntitySetVariable(view_, kViewMethod, &method) |
+                      LiEntitySetVariable(view_, kViewWidth, &side) |
+                      LiEntitySetVariable(view_, kViewHeight, &side)) &
+                     2);
+    }
+    void TearDown() override
+    {
+        LiSessionSet(nullptr);
+        for (LtEntity e : {scene_, view_, session_})
+            if (e)
+                LiEntityDestroy(e);
+        if (image_)
+            LiImageDestroy(image_);
+        LiSystemTerminate();
+    }
+
+    // The class of pixel (x, y): 1 the left wall, 2 the right wall, 0
+    // anything else.
+    int Class(LtNat32 x, LtNat32 y) const
+    {
+        const double u = (2 * (x + 0.5) / kSize - 1) * kHalfTan, v = (1 - 2 * (y + 0.5) / kSize) * kHalfTan;
+        // Looking along +z with y up, the image's right is -x.
+        const Vec d = {-u, v, 1};
+        double nearest = INFINITY;
+        std::string what;
+        for (const auto &[name, quads] : surfaces_)
+            for (const Quad &q : quads)
+                if (const double t = Hit(kEye, d, q); t < nearest) {
+                    nearest = t;
+                    what = name;
+                }
+        return what == "left" ? 1 : what == "right" ? 2 : 0;
+    }
+
+    std::map<std::string, std::vector<Quad>> surfaces_;
+    LtEntity session_ = nullptr, view_ = nullptr, scene_ = nullptr;
+    _LtDriver *driver_ = nullptr;
+    LtImage image_ = nullptr;
+};
+
+} // namespace
+
+// The view's solve, then the mean grey of each wall's pixels (those whose
+// neighbours two pixels round are of the same class, so that no edge's
+// blend counts).
+TEST_P(RadiosityLightPlaceHost, TheSolveLightsTheBoxFromWhereTheLightStands)
+{
+    const double phases[3] = {60, 80, 90};
+    ASSERT_TRUE(SetControl(view_, true, false, phases));
+    image_ = LiImageCreate();
+    ASSERT_NE(image_, nullptr);
+    image_->width = image_->height = kSize;
+    ASSERT_EQ(radiosity_box::Render(view_, driver_, image_), 0u);
+    double sum[3] = {}, count[3] = {};
+    for (LtNat32 y = 2; y + 2 < kSize; ++y)
+        for (LtNat32 x = 2; x + 2 < kSize; ++x) {
+            const int c = Class(x, y);
+            bool inner = c != 0;
+            for (int dy = -2; dy <= 2 && inner; ++dy)
+                for (int dx = -2; dx <= 2 && inner; ++dx)
+                    inner = Class(x + dx, y + dy) == c;
+            if (!inner)
+                continue;
+            const unsigned char *px = image_->data + size_t{y} * image_->stride + size_t{x} * 3;
+            sum[c] += (px[0] + px[1] + px[2]) / 3.0;
+            ++count[c];
+        }
+    ASSERT_GT(count[1], 50);
+    ASSERT_GT(count[2], 50);
+    const double left = sum[1] / count[1], right = sum[2] / count[2];
+    if (GetParam().brighter == 'l')
+        EXPECT_GT(left, 1.2 * right);
+    else
+        EXPECT_GT(right, 1.2 * left);
+}
+
+// The left wall stands at x = 0.55 m, the right at x = 0.
+INSTANTIATE_TEST_SUITE_P(Box, RadiosityLightPlaceHost,
+                         ::testing::Values(LightCase{"NearTheLeftWall", {0.46, 0.54, 0.2795}, 'l'},
+                                           LightCase{"NearTheRightWall", {0.1, 0.54, 0.2795}, 'r'}),
+                         [](const ::testing::TestParamInfo<LightCase> &info) { return info.param.name; });
