@@ -20,9 +20,11 @@ constexpr double kDegree = 0.017453292519943295;
 // stroke is drawn with.
 constexpr int64_t kLargestGrid = int64_t{1} << 26, kLargestMask = int64_t{1} << 24;
 constexpr LtInt32 kMostSegments = 65536;
-// The most sample writes one stroke's discs may take, and the most stroke
+// The most sample writes one stroke's discs may take, the most samples the
+// grids of all a pen's strokes may take together, and the most stroke
 // shapes a pen keeps.
 constexpr double kMostStamping = double(int64_t{1} << 28);
+constexpr double kMostGridSamples = double(int64_t{1} << 28);
 constexpr LtInt32 kMostStrokes = 4096;
 
 enum : LtNat32
@@ -137,7 +139,7 @@ struct Grid
 
 // Makes one stroke shape from the generator and rasterises its mask; false
 // when the mask cannot be made (the stroke is then never placed).
-bool MakeStroke(void *data, Stroke &stroke)
+bool MakeStroke(void *data, Stroke &stroke, double &gridSamplesLeft)
 {
     double angle = LiRandomFloat() * RlNPRReal(data, kAngleVariance) + RlNPRReal(data, kStrokeAngle);
     // A non-finite angle would never come into range: it is taken as 0.
@@ -190,6 +192,12 @@ bool MakeStroke(void *data, Stroke &stroke)
     const int64_t mw = grid.width / quality + 1, mh = grid.height / quality + 1;
     if (mw * mh > kLargestMask)
         return false;
+    // Each sample of the grid is written and read once more for the mask:
+    // once the pen's strokes have taken their share, later ones are not made.
+    const double samples = double(grid.width) * double(std::max<int64_t>(grid.height, 1));
+    if (samples > gridSamplesLeft)
+        return false;
+    gridSamplesLeft -= samples;
     try {
         grid.samples.assign(static_cast<size_t>(grid.width * grid.height), 0);
         stroke.mask.assign(static_cast<size_t>(mw * mh), 0.0);
@@ -291,8 +299,9 @@ LtStatus PenEvaluate(LtShaderPrototype, RlShaderGlobals *, void *data)
         strokes.clear();
         fail();
     }
+    double gridSamplesLeft = kMostGridSamples;
     for (size_t i = 0; i < strokes.size(); ++i)
-        made[i] = MakeStroke(data, strokes[i]);
+        made[i] = MakeStroke(data, strokes[i], gridSamplesLeft);
     std::vector<double> *mask = !strokeDepth.empty() ? &strokeDepth : !depth.empty() ? &depth : nullptr;
     const LtInt32 count = RlNPRInt(data, kCount);
     const double threshold = RlNPRReal(data, kThreshold), curve = RlNPRReal(data, kCurve),
