@@ -9,6 +9,7 @@
 // the classic and pro lights, beside the shader index and description
 // stand-ins.
 #include "FakeEntityCreators.h"
+#include "../tests/shading/SessionArchiveModules.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "FakeGeometry.h"
@@ -48,7 +49,6 @@
 
 // The shading module's entry (its header's names clash with the session
 // manager's material class).
-LI_EXPORT LtStatus LiEntryShader(LtNat32 query, LtData *answer);
 
 namespace
 {
@@ -154,26 +154,7 @@ bool Start()
     FakeShaderIndexAddDefaults();
     if (LiSystemInitialise() != 0)
         return false;
-    for (LtEntryFunc entry : {LiEntryMemory,
-                              LiEntryShaderDatabase,
-                              LiEntryCrypto,
-                              LiEntryRLAIO,
-                              LiEntryObject,
-                              LiEntryIOManager,
-                              LiEntryDriver,
-                              LiEntryDriverJPG,
-                              LiEntryView,
-                              LiEntryGeometry,
-                              LiEntryTransforms,
-                              LiEntryPolygons,
-                              FakeNeighbourModulesEntry,
-                              LiEntryVirtualMachine,
-                              LiEntryShader,
-                              LiEntrySuperLiteShaders,
-                              LiEntryInterfaces,
-                              LiEntryClassicShaders,
-                              LiEntryProShaders,
-                              LiEntrySessionManager})
+    for (LtEntryFunc entry : SessionArchiveModules())
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

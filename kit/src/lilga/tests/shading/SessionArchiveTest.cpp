@@ -6,6 +6,7 @@
 // kit runs with the real shading module, the standard set and the classic
 // and pro lights, beside the shader index and description stand-ins.
 #include "FakeEntityCreators.h"
+#include "SessionArchiveModules.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "FakeGeometry.h"
@@ -50,7 +51,6 @@
 
 // The shading module's entry (its header's names clash with the session
 // manager's material class).
-LI_EXPORT LtStatus LiEntryShader(LtNat32 query, LtData *answer);
 
 namespace
 {
@@ -74,26 +74,7 @@ protected:
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
         FakeShaderIndexAddDefaults();
-        for (LtEntryFunc entry : {LiEntryMemory,
-                                  LiEntryShaderDatabase,
-                                  LiEntryCrypto,
-                                  LiEntryRLAIO,
-                                  LiEntryObject,
-                                  LiEntryIOManager,
-                                  LiEntryDriver,
-                                  LiEntryDriverJPG,
-                                  LiEntryView,
-                                  LiEntryGeometry,
-                                  LiEntryTransforms,
-                                  LiEntryPolygons,
-                                  FakeNeighbourModulesEntry,
-                                  LiEntryVirtualMachine,
-                                  LiEntryShader,
-                                  LiEntrySuperLiteShaders,
-                                  LiEntryInterfaces,
-                                  LiEntryClassicShaders,
-                                  LiEntryProShaders,
-                                  LiEntrySessionManager})
+        for (LtEntryFunc entry : SessionArchiveModules())
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
