@@ -625,6 +625,39 @@ protected:
         return Shown(name);
     }
 
+    // Drags Polished Steel from the library's stock archive onto the pipe
+    // the picture shows largest (*target: where it was dropped), and waits
+    // until the file questions of the material's preview are over.
+    void DropSteelOnTheLargestPipe(const QImage &picture, Target *target)
+    {
+        _LtEntity *library = DialogBar()->GetManager(0)->GetTreeDirectory();
+        LcTreeCtrl *tree = LibraryTree(library);
+        ASSERT_NE(tree, nullptr);
+        QTreeWidgetItem *archive = nullptr;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->text(0) == QStringLiteral("Stock Materials"))
+                archive = tree->topLevelItem(i);
+        ASSERT_NE(archive, nullptr) << "no stock archive in the library's tree";
+        tree->expandItem(archive);
+        QApplication::processEvents();
+        QTreeWidgetItem *steel = nullptr;
+        for (int i = 0; i < archive->childCount(); ++i)
+            if (archive->child(i)->text(0) == QStringLiteral("Polished Steel"))
+                steel = archive->child(i);
+        ASSERT_NE(steel, nullptr) << "the stock archive shows no Polished Steel";
+        tree->scrollToItem(steel);
+        QApplication::processEvents();
+        CancelFileQuestions();
+        ASSERT_NO_FATAL_FAILURE(FindPipe(picture, target));
+        LcOmView *view = m_frame->GetActiveOmView();
+        ASSERT_NO_FATAL_FAILURE(
+            Drag(tree, tree->viewport()->mapToGlobal(tree->visualItemRect(steel).center()),
+                 view->mapToGlobal(view->GetRenderRect().topLeft() + target->drop), target->pipe));
+        ASSERT_EQ(Mappings(), std::vector<std::string>{NameOf(target->pipe) + ">Polished Steel"});
+        // The file questions of the material's preview are over.
+        m_cancel.stop();
+    }
+
     std::string m_plant;
     std::unique_ptr<QTimer> m_steps;
     // The last message the program showed after a run's steps.
@@ -641,33 +674,8 @@ TEST_F(RenderRoadInTheView, ARayTracedReviewDressedLitExportedKeptAndRenderedAga
 
     // Polished Steel from the library's stock archive onto the pipe the
     // view shows largest.
-    _LtEntity *library = DialogBar()->GetManager(0)->GetTreeDirectory();
-    LcTreeCtrl *tree = LibraryTree(library);
-    ASSERT_NE(tree, nullptr);
-    QTreeWidgetItem *archive = nullptr;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        if (tree->topLevelItem(i)->text(0) == QStringLiteral("Stock Materials"))
-            archive = tree->topLevelItem(i);
-    ASSERT_NE(archive, nullptr) << "no stock archive in the library's tree";
-    tree->expandItem(archive);
-    QApplication::processEvents();
-    QTreeWidgetItem *steel = nullptr;
-    for (int i = 0; i < archive->childCount(); ++i)
-        if (archive->child(i)->text(0) == QStringLiteral("Polished Steel"))
-            steel = archive->child(i);
-    ASSERT_NE(steel, nullptr) << "the stock archive shows no Polished Steel";
-    tree->scrollToItem(steel);
-    QApplication::processEvents();
-    CancelFileQuestions();
     Target target;
-    ASSERT_NO_FATAL_FAILURE(FindPipe(r0, &target));
-    LcOmView *view = m_frame->GetActiveOmView();
-    ASSERT_NO_FATAL_FAILURE(Drag(tree, tree->viewport()->mapToGlobal(tree->visualItemRect(steel).center()),
-                                 view->mapToGlobal(view->GetRenderRect().topLeft() + target.drop),
-                                 target.pipe));
-    ASSERT_EQ(Mappings(), std::vector<std::string>{NameOf(target.pipe) + ">Polished Steel"});
-    // The file questions of the material's preview are over.
-    m_cancel.stop();
+    ASSERT_NO_FATAL_FAILURE(DropSteelOnTheLargestPipe(r0, &target));
 
     // The next picture differs from the first where the pipe is seen, and
     // hardly anywhere else.
@@ -1168,32 +1176,8 @@ TEST_F(RenderRoadInTheView, AnInteractiveExportKeepsTheViewsCacheAndShowsAMateri
     ASSERT_EQ(a.width(), width);
 
     // Polished Steel onto the pipe the view shows largest.
-    _LtEntity *library = DialogBar()->GetManager(0)->GetTreeDirectory();
-    LcTreeCtrl *tree = LibraryTree(library);
-    ASSERT_NE(tree, nullptr);
-    QTreeWidgetItem *archive = nullptr;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        if (tree->topLevelItem(i)->text(0) == QStringLiteral("Stock Materials"))
-            archive = tree->topLevelItem(i);
-    ASSERT_NE(archive, nullptr) << "no stock archive in the library's tree";
-    tree->expandItem(archive);
-    QApplication::processEvents();
-    QTreeWidgetItem *steel = nullptr;
-    for (int i = 0; i < archive->childCount(); ++i)
-        if (archive->child(i)->text(0) == QStringLiteral("Polished Steel"))
-            steel = archive->child(i);
-    ASSERT_NE(steel, nullptr) << "the stock archive shows no Polished Steel";
-    tree->scrollToItem(steel);
-    QApplication::processEvents();
-    CancelFileQuestions();
     Target target;
-    ASSERT_NO_FATAL_FAILURE(FindPipe(r0, &target));
-    LcOmView *view = m_frame->GetActiveOmView();
-    ASSERT_NO_FATAL_FAILURE(Drag(tree, tree->viewport()->mapToGlobal(tree->visualItemRect(steel).center()),
-                                 view->mapToGlobal(view->GetRenderRect().topLeft() + target.drop),
-                                 target.pipe));
-    ASSERT_EQ(Mappings(), std::vector<std::string>{NameOf(target.pipe) + ">Polished Steel"});
-    m_cancel.stop();
+    ASSERT_NO_FATAL_FAILURE(DropSteelOnTheLargestPipe(r0, &target));
 
     ASSERT_NO_FATAL_FAILURE(Export(second, kBitmap, kExplicitSize, width));
     EXPECT_EQ(ExportRenders(), renders + 2);
