@@ -10,13 +10,13 @@
 
 // Steps of the module that other files provide: the stored forms of
 // transforms and the interpreter's names of the module's calls.
-LtStatus RlTransformStreamStart();
-LtStatus RlTransformArchiveStart();
-LtStatus RlTransformInterpreterBind();
-// The transform property of primitives, with the primitive binding; weak,
-// since a test program over its own primitive transform calls cannot link
-// that binding.
-LtStatus RlTransformPropertyDeclare() __attribute__((weak));
+#define XF_STEP(name) LtStatus name() __attribute__((weak));
+XF_STEP(RlTransformStreamStart)
+XF_STEP(RlTransformArchiveStart)
+XF_STEP(RlTransformInterpreterBind)
+// The transform property of primitives, with the primitive binding.
+XF_STEP(RlTransformPropertyDeclare)
+#undef XF_STEP
 
 namespace
 {
@@ -158,13 +158,13 @@ LtStatus Initialise()
 
 LtStatus Start()
 {
-    LtStatus status = RlTransformStreamStart();
+    LtStatus status = RlTransformStreamStart ? RlTransformStreamStart() : 0;
     if (status & 2)
         return status;
-    status = RlTransformArchiveStart();
+    status = RlTransformArchiveStart ? RlTransformArchiveStart() : 0;
     if (status & 2)
         return status;
-    return RlTransformInterpreterBind();
+    return RlTransformInterpreterBind ? RlTransformInterpreterBind() : 0;
 }
 
 LtStatus Purge()
