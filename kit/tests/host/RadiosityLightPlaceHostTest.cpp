@@ -4,6 +4,7 @@
 // so moving it brightens the wall it comes nearer to. Each pixel is
 // classed by casting the camera's ray against the box's quadrilaterals
 // here: the left wall, the right wall or neither.
+#include "../../src/liradios/tests/CornellBoxData.h"
 #include "RadiosityBoxScene.h"
 
 #include <gtest/gtest.h>
@@ -43,40 +44,6 @@ Vec Cross(const Vec &a, const Vec &b)
 double Dot(const Vec &a, const Vec &b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-// The quadrilaterals of each surface of the box's published data, in metres.
-std::map<std::string, std::vector<Quad>> CornellSurfaces()
-{
-    std::map<std::string, std::vector<Quad>> out;
-    std::ifstream in(std::string(ZURTKIT_SOURCE_DIR) + "/src/liradios/tests/data/cornell-box.txt");
-    EXPECT_TRUE(in.good());
-    std::string line, current;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if (first == "surface") {
-            words >> current;
-            continue;
-        }
-        if (first == "reflectance")
-            break;
-        if (current.empty() || first == "emission")
-            continue;
-        std::istringstream values(line);
-        Quad quad{};
-        for (Vec &corner : quad)
-            for (double &c : corner) {
-                values >> c;
-                c /= 1000.0;
-            }
-        EXPECT_FALSE(values.fail()) << line;
-        out[current].push_back(quad);
-    }
-    return out;
 }
 
 // One mesh of a surface's quadrilaterals, each wound and flat-shaded to

@@ -20,6 +20,7 @@
 // jittered grid of the same size and place) the surfaces agree within
 // 2.6 %; a point light of the same power, or POV-Ray's light 50 mm off
 // along x, is more than 10 % off on some surface.
+#include "CornellBoxData.h"
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "RadiosityBoxScene.h"
 #include "RadiosityMesh.h"
@@ -65,40 +66,6 @@ protected:
         ASSERT_EQ(LiControlSet(0x880004, &on), 0u);
     }
 };
-
-// The quadrilaterals of each surface of the fixture, in metres.
-std::map<std::string, std::vector<std::array<RadiosityVec, 4>>> CornellSurfaces()
-{
-    std::map<std::string, std::vector<std::array<RadiosityVec, 4>>> out;
-    std::ifstream in(std::string(ZURTKIT_SOURCE_DIR) + "/src/liradios/tests/data/cornell-box.txt");
-    EXPECT_TRUE(in.good());
-    std::string line, current;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if (first == "surface") {
-            words >> current;
-            continue;
-        }
-        if (first == "reflectance")
-            break;
-        if (current.empty() || first == "emission")
-            continue;
-        std::istringstream values(line);
-        std::array<RadiosityVec, 4> quad{};
-        for (RadiosityVec &corner : quad)
-            for (double &c : corner) {
-                values >> c;
-                c /= 1000.0;
-            }
-        EXPECT_FALSE(values.fail()) << line;
-        out[current].push_back(quad);
-    }
-    return out;
-}
 
 TEST_F(RadiosityCornellBox, EachWallOfTheEmptyBoxMeetsADenseSolvePerChannel)
 {
