@@ -1697,7 +1697,9 @@ LtStatus RlMaterialSlotsUpdate(LtEntity entity, RlMaterialEntityData *d, _LtEnti
             LtShader copy = LiShaderCopy ? LiShaderCopy(shader) : nullptr;
             LtEntity made = copy ? MakeSlotEntity(i, copy) : nullptr;
             if (!made) {
-                if (copy)
+                // A shader entity that cannot be made has destroyed the copy
+                // it was given; a texture-space entity only duplicates it.
+                if (copy && i == 4)
                     LiShaderDestroy(copy);
             } else if (RlEntitySetEntity(made, entity, nullptr, kBindFresh) & 2) {
                 RlEntityDestroy(made, 0x40000001);

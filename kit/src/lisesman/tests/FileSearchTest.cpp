@@ -488,14 +488,14 @@ namespace
 
 TEST_F(FileSearch, ShaderClassAndName)
 {
-    LtShaderPrototype p = TestShaderDefine(0x50002, "plastic", 1, {});
-    LtShader shader = LiShaderCreate(0x50002, "plastic");
+    LtShaderPrototype p = TestShaderDefine(0x50002, "sampled plastic", 1, {});
+    LtShader shader = LiShaderCreate(0x50002, "sampled plastic");
     ASSERT_NE(shader, nullptr);
     LtNat32 interfaceClass = 9;
     EXPECT_EQ(RlSessionShaderGetClass(shader, nullptr, &interfaceClass), 0x50002u);
     EXPECT_EQ(interfaceClass, 0u);
     EXPECT_EQ(RlSessionShaderGetClass(nullptr, p, nullptr), 0x50002u);
-    EXPECT_STREQ(RlSessionShaderGetName(shader, nullptr), "plastic");
+    EXPECT_STREQ(RlSessionShaderGetName(shader, nullptr), "sampled plastic");
     EXPECT_EQ(RlSessionShaderGetClass(nullptr, nullptr, &interfaceClass), 0u);
     EXPECT_EQ(RlSessionShaderGetName(nullptr, nullptr), nullptr);
     LiShaderDestroy(shader);

@@ -266,8 +266,9 @@ TEST_F(Notifications, KitProgressBecomesSessionProgress)
     ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
     // The message catalogue is looked for first, and the test's folders
     // hold none (56); then the index's load was announced (54 loading, 51
-    // loaded), and the thumbnails' root directory was marked (114).
-    EXPECT_EQ(Numbers(), (std::vector<LtNat32>{56, 54, 51, 114}));
+    // loaded), the default light studio's settings were written to its
+    // description (302), and the thumbnails' root directory was marked (114).
+    EXPECT_EQ(Numbers(), (std::vector<LtNat32>{56, 54, 51, 302, 114}));
     Log().clear();
     EXPECT_EQ(LiCallBackGet(0x1000C), reinterpret_cast<LtFunc>(RlKitProgressCallback));
     ASSERT_EQ(RlKitProgressCallback(0x200102, nullptr), 0u);

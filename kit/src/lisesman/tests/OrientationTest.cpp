@@ -6,6 +6,7 @@
 // studio, with damaged streams refused exactly.
 #include "../../lirlaio/LcUnknownElement.h"
 #include "StoredClassFixture.h"
+#include "descriptions/LightStudioIndex.h"
 #include "lixform.h"
 #include "sn_api.h"
 #include "sn_light.h"
@@ -35,8 +36,23 @@ Vec Of(const double v[3])
 
 } // namespace
 
+// A studio describes itself with the interfaces module's "light studio",
+// which the test index lists as the kit's own index does.
 class Orientations : public StoredClassTest
-{};
+{
+protected:
+    void SetUp() override
+    {
+        StoredClassTest::SetUp();
+        AddLightStudioToIndex();
+        FakeShaderIndexInstall();
+    }
+    void TearDown() override
+    {
+        StoredClassTest::TearDown();
+        FakeShaderIndexClear();
+    }
+};
 
 TEST_F(Orientations, TransformsMatchTheReference)
 {

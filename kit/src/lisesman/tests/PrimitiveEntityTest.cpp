@@ -17,6 +17,7 @@
 #include "LcArchiveOptions.h"
 #include "SessionManagerFixture.h"
 #include "ligeom.h"
+#include "lishader.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "lirlaio.h"
@@ -54,6 +55,23 @@ std::vector<std::pair<LtPrimitive, LtNat32>> &Changes()
     return changes;
 }
 
+// The tests' texture-space prototypes, listed in the shader index as a
+// texture-space entity's description needs: "planar", and "planar once",
+// whose instances are made until a test refuses every later one, so that an
+// entity made before cannot have its shader copied for rendering.
+constexpr LtNat32 kPlanarIndex = 900, kPlanarOnceIndex = 901;
+
+bool &InstancesRefused()
+{
+    static bool refused = false;
+    return refused;
+}
+
+LtStatus PlanarOnceCreate(void *)
+{
+    return InstancesRefused() ? 2 : 0;
+}
+
 LtStatus RecordChange(LtPrimitive primitive, LtNat32 bits)
 {
     Changes().emplace_back(primitive, bits);
@@ -79,10 +97,16 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject,
               LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
-              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntryVirtualMachine,
+              LiEntryShader, LiEntrySuperLiteShaders, LiEntryInterfaces, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         TestShaderDefine(0x50005, "planar", 1, {});
+        TestShaderDefine(0x50005, "planar once", 1, {}, {}, {},
+                         {{5, reinterpret_cast<LtFunc>(PlanarOnceCreate)}});
+        FakeShaderIndex()[kPlanarIndex] = {0x50005, "planar"};
+        FakeShaderIndex()[kPlanarOnceIndex] = {0x50005, "planar once"};
+        FakeShaderIndexInstall();
         m_primitives = LivePrimitiveCount();
         m_entities = RlEntityLiveCount();
         Changes().clear();
@@ -101,6 +125,8 @@ protected:
         EXPECT_EQ(RlEntityLiveCount(), m_entities);
         if (g_rlRegistry)
             LiSystemTerminate();
+        FakeShaderIndexClear();
+        InstancesRefused() = false;
         EXPECT_EQ(LivePrimitiveCount(), m_primitives) << "every kit primitive made is given back";
     }
     LtEntity Material(const char *name)
@@ -110,9 +136,9 @@ protected:
         return m_materialEntities.back();
     }
     // A texture-space entity, destroyed with the fixture.
-    LtEntity TextureSpace(const char *name)
+    LtEntity TextureSpace(const char *name, const char *prototype = "planar")
     {
-        m_shaders.push_back(LiShaderCreate(0x50005, "planar"));
+        m_shaders.push_back(LiShaderCreate(0x50005, prototype));
         m_materialEntities.push_back(LiEntityCreateTextureSpace(name, m_shaders.back()));
         return m_materialEntities.back();
     }
@@ -397,7 +423,8 @@ TEST_F(Primitives, DestroyingABoundMaterialUnbindsItEverywhereWithRoleTablesOn)
     EXPECT_EQ(LiEntityDestroy(m), 0u);
     for (LtPrimitive x : {p, q}) {
         EXPECT_EQ(LiPrimitiveGetEntity(x, 3), nullptr);
-        EXPECT_EQ(LiPrimitiveGetMaterial(x), nullptr);
+        // A primitive of no material of its own shades with the default.
+        EXPECT_EQ(LiPrimitiveGetMaterial(x), RlMaterialDefault());
         EXPECT_LT(LiContentsFindOffset(LiPrimitiveGetContents(x), 271), 0) << "the material property goes";
     }
     EXPECT_EQ(RlPrimitiveRoleRing(RlBindMaterial, m), nullptr);
@@ -435,9 +462,11 @@ TEST_F(Primitives, RoleTablesFollowTheTrackingMask)
 // caller learns that nothing was bound.
 TEST_F(Primitives, AnEntityThatCannotGiveItsTextureSpaceIsRefusedWithTheHandlersStatus)
 {
-    LtEntity t = TextureSpace("T");
-    // Its shader cannot be prepared: it has no texture space to give.
-    FakeSessionViews().failures["prepare"] = 2;
+    LtEntity t = TextureSpace("T", "planar once");
+    ASSERT_NE(t, nullptr);
+    // Its shader cannot be copied for rendering: the entity's preparation
+    // fails and it has no texture space to give.
+    InstancesRefused() = true;
     LtPrimitive p = Triangle();
     EXPECT_EQ(RlPrimitiveSetEntityRole(p, 13, t, 1), 0x20000012u);
     EXPECT_EQ(LiPrimitiveSetEntity(p, 13, t), 0x20000012u);
@@ -448,7 +477,6 @@ TEST_F(Primitives, AnEntityThatCannotGiveItsTextureSpaceIsRefusedWithTheHandlers
     LtEntity scene = LiEntityCreateScene("s");
     EXPECT_EQ(RlPrimitiveSetEntityRole(p, 0, scene, 1), 0x20000012u);
     LiPrimitiveDestroy(p);
-    FakeSessionViews().failures.clear();
     EXPECT_EQ(LiEntityDestroy(scene), 0u);
 }
 

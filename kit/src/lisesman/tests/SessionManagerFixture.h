@@ -1,8 +1,8 @@
 // A kit with the session manager installed over its prerequisite modules
-// (the real archive and geometry modules, stand-ins for the view, JPEG and
-// object-stream modules and the properties of modules the kit does not
-// hold yet) for
-// one test, terminated after it.
+// (the real archive, object-stream, view, driver, JPEG, geometry and
+// shading modules, the standard shader set, the interfaces module and the
+// test prototypes, beside the properties of modules the kit does not hold
+// yet) for one test, terminated after it.
 #pragma once
 
 #include "../../licrypto/tests/CryptoTestSupport.h"
@@ -19,6 +19,7 @@
 #include "sn_vars.h"
 #include "liobject.h"
 #include "lipoly.h"
+#include "ShadingModuleEntries.h"
 
 #include <string>
 
@@ -39,7 +40,8 @@ protected:
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryShaderDatabase, TestShaderModuleEntry, LiEntryCrypto, LiEntryRLAIO,
               LiEntryObject, LiEntryIOManager, LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry,
-              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+              LiEntryTransforms, LiEntryPolygons, FakeNeighbourModulesEntry, LiEntryVirtualMachine,
+              LiEntryShader, LiEntrySuperLiteShaders, LiEntryInterfaces, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         RecordDiagnostics();
         BeforeStart();

@@ -125,12 +125,12 @@ TEST_F(SessionManager, RunsComponentStepsInOrderAndOnlyWhileOpen)
               (std::vector<std::string>{
                   "purge sn_notfy", "purge sn_strng", "purge sn_journ", "purge sn_geom",  "purge sn_udata",
                   "purge sn_msgs",  "purge sn_plist", "purge sn_shade", "purge sn_appl",  "purge sn_utils",
-                  "purge sn_orien", "purge sn_emask", "purge sn_tree",  "purge sn_lprim", "purge sn_dir",
-                  "purge sn_prim",  "purge sn_sess",  "purge sn_schem", "purge sn_view",  "purge sn_sview",
-                  "purge sn_mouse", "purge sn_arciv", "purge sn_ref",   "purge sn_mat",   "purge sn_light",
-                  "purge sn_fgbg",  "purge sn_scene", "purge sn_texsp", "purge sn_envmp", "purge sn_style",
-                  "purge sn_radio", "purge sn_decal", "purge sn_thumb", "purge sn_rpcnt", "purge sn_vwcfg",
-                  "purge sn_plug"}));
+                  "purge sn_orien", "purge sn_emask", "purge sn_tree",  "purge sn_shdes", "purge sn_lprim",
+                  "purge sn_dir",   "purge sn_prim",  "purge sn_sess",  "purge sn_schem", "purge sn_view",
+                  "purge sn_sview", "purge sn_mouse", "purge sn_arciv", "purge sn_ref",   "purge sn_mat",
+                  "purge sn_light", "purge sn_fgbg",  "purge sn_scene", "purge sn_texsp", "purge sn_envmp",
+                  "purge sn_style", "purge sn_radio", "purge sn_decal", "purge sn_thumb", "purge sn_rpcnt",
+                  "purge sn_vwcfg", "purge sn_plug"}));
     Steps().clear();
     EXPECT_EQ(LiSystemTerminate(), 0u);
     EXPECT_EQ(Steps(),
@@ -140,11 +140,11 @@ TEST_F(SessionManager, RunsComponentStepsInOrderAndOnlyWhileOpen)
                   "terminate sn_texsp", "terminate sn_scene", "terminate sn_fgbg",  "terminate sn_light",
                   "terminate sn_mat",   "terminate sn_ref",   "terminate sn_arciv", "terminate sn_mouse",
                   "terminate sn_sview", "terminate sn_view",  "terminate sn_schem", "terminate sn_sess",
-                  "terminate sn_prim",  "terminate sn_dir",   "terminate sn_lprim", "terminate sn_tree",
-                  "terminate sn_orien", "terminate sn_emask", "terminate sn_utils", "terminate sn_appl",
-                  "terminate sn_shade", "terminate sn_plist", "terminate sn_msgs",  "terminate sn_udata",
-                  "terminate sn_geom",  "terminate sn_journ", "terminate sn_strng", "terminate sn_notfy",
-                  "terminate sn_thred"}));
+                  "terminate sn_prim",  "terminate sn_dir",   "terminate sn_lprim", "terminate sn_shdes",
+                  "terminate sn_tree",  "terminate sn_orien", "terminate sn_emask", "terminate sn_utils",
+                  "terminate sn_appl",  "terminate sn_shade", "terminate sn_plist", "terminate sn_msgs",
+                  "terminate sn_udata", "terminate sn_geom",  "terminate sn_journ", "terminate sn_strng",
+                  "terminate sn_notfy", "terminate sn_thred"}));
     EXPECT_EQ(g_snState, nullptr);
 }
 

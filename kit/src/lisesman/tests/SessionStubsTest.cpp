@@ -18,7 +18,6 @@ namespace
 class SessionStubsTest : public SessionManagerTest
 {
 protected:
-    void BeforeStart() override { ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u); }
     void SetUp() override
     {
         SessionManagerTest::SetUp();

@@ -445,8 +445,10 @@ TEST_F(Sessions, ReplacingTheCurrentSceneFreesTheOneTheSessionHeld)
 // the name given, beside its new scenery.
 TEST_F(Sessions, ASessionsSceneHoldsACopyOfTheDefaultLightStudio)
 {
-    // The light classes' start step makes the default studio.
-    ASSERT_EQ(RlLightClassStart(), 0u);
+    // Opening the manager over the shipped index runs the light classes'
+    // start step, which makes the default studio with its eye light.
+    UseShippedShaderIndex();
+    ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
     ASSERT_NE(RlLightDefaultStudio(), nullptr);
     const LtNat32 before = RlEntityLiveCount();
     LtEntity scene = RlSessionSceneCreate("Lit", "Lit studio", "Lit scenery");

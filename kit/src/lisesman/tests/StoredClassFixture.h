@@ -1,5 +1,5 @@
-// A kit with the session manager over the real archive and object-stream
-// modules, for tests of entity classes whose trees are stored: both stored
+// A kit with the session manager over the real archive, object-stream and
+// shading modules, for tests of entity classes whose trees are stored: both stored
 // forms are chosen by write version, trees go to and come from a caller
 // store, and the live-entity count of the start lets a test check that a
 // failed read leaves nothing behind.
@@ -20,6 +20,7 @@
 #include "sn_entty.h"
 #include "sn_store.h"
 #include "lipoly.h"
+#include "ShadingModuleEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,9 @@ protected:
 
     // The modules the kit starts with, in order of installation: the
     // session manager's neighbours with the real driver module and JPEG
-    // driver; a program over the real shading modules names its own.
+    // driver, then the kit's virtual machine, the shading module (materials,
+    // light lists), the standard shader set and the interfaces module, which
+    // the session's materials, light studios and styles are made with.
     virtual std::vector<LtEntryFunc> Modules() const
     {
         return {LiEntryMemory,
@@ -49,6 +52,10 @@ protected:
                 LiEntryTransforms,
                 LiEntryPolygons,
                 FakeNeighbourModulesEntry,
+                LiEntryVirtualMachine,
+                LiEntryShader,
+                LiEntrySuperLiteShaders,
+                LiEntryInterfaces,
                 LiEntrySessionManager};
     }
     void SetUp() override
