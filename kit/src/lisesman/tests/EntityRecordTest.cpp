@@ -4,12 +4,13 @@
 // cycles resolve to none, and handles of destroyed entities stay safe, also
 // for another thread looking handles up while entities come and go.
 #include "FakeEntityClasses.h"
-#include "FakeSessionViews.h"
 #include "SessionManagerFixture.h"
 #include "TestCatalogue.h"
 #include "sn_udata.h"
 #include "sn_entty.h"
 #include "sn_notfy.h"
+#include "sn_rqueu.h"
+#include "sn_view.h"
 
 #include <atomic>
 #include <string>
@@ -51,6 +52,17 @@ protected:
         RlEntityGetData(e, &data);
         return static_cast<FakeEntityData *>(data);
     }
+    // Starts the kit's render queue: an update of an empty view record,
+    // which renders nothing, starts its thread; the edit lock then waits
+    // for that update and empties the queue, so nothing runs beside the test.
+    static void StartRenderQueue()
+    {
+        static RlSessionViewRecord none;
+        ASSERT_EQ(RlRenderQueueAction(0, nullptr), 0u);
+        ASSERT_EQ(RlRenderQueuePush(&none, kRlQueueUpdate), 0u);
+        ASSERT_EQ(RlRenderQueueLockForEdit(kRlEditWait | kRlEditEmpty), 0u);
+        ASSERT_EQ(RlRenderQueueUnlockForEdit(), 0u);
+    }
     _LtEntityClass *test = nullptr;
     TestCatalogue catalogue;
     _LtEntityClass *link = nullptr;
@@ -59,7 +71,7 @@ protected:
 TEST_F(EntityRecords, LinksShareTheBodyAndTheDataIsFreedOnceAfterTheLastNode)
 {
     // The edit lock acts on a running render queue only.
-    FakeRenderQueueStart();
+    StartRenderQueue();
     FakeEntityData *data = FakeData(7);
     LtEntity a = LiEntityCreate("a", test, data);
     ASSERT_NE(a, nullptr);
@@ -84,7 +96,7 @@ TEST_F(EntityRecords, LinksShareTheBodyAndTheDataIsFreedOnceAfterTheLastNode)
     EXPECT_EQ(LiEntityCopy(a, nullptr), nullptr);
     EXPECT_EQ(LiEntityAssign(a, b, 0), 0x20000012u);
     EXPECT_EQ(RlEntityLiveCount(), 0u);
-    FakeRenderQueueStop();
+    EXPECT_EQ(RlRenderQueueAction(1, nullptr), 0u);
 }
 
 TEST_F(EntityRecords, ChildrenOfADestroyedNodeMoveToASurvivingLink)

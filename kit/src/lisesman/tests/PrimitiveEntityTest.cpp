@@ -11,7 +11,6 @@
 #include "liview.h"
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
-#include "FakeSessionViews.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "LcArchiveOptions.h"
@@ -26,6 +25,7 @@
 #include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
+#include "sn_light.h"
 #include "sn_prim.h"
 #include "sn_sess.h"
 #include "sn_store.h"
@@ -117,7 +117,6 @@ protected:
         for (LtEntity e : m_materialEntities)
             if (!RlEntityIsDestroyed(e))
                 LiEntityDestroy(e);
-        FakeCreatorReset();
         for (LtMaterial m : m_materials)
             LiMaterialDestroy(m);
         for (LtShader s : m_shaders)
