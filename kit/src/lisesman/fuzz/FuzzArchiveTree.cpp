@@ -5,6 +5,7 @@
 // only what lies inside the archive folder, and a destroyed tree leaves no
 // entity or archive record behind and the folder as it was.
 #include "FakeGeometry.h"
+#include "../tests/ShadingModuleEntries.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "liview.h"
@@ -60,9 +61,10 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView,
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView,
           LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
-          FakeNeighbourModulesEntry, LiEntrySessionManager})
+          FakeNeighbourModulesEntry, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+          LiEntryInterfaces, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -7,6 +7,8 @@
 // of the drivers, view configurations and render-method slots.
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
+#include "../tests/ShadingModuleEntries.h"
+#include "liview.h"
 #include "../tests/SessionDrivers.h"
 #include "FuzzByteStream.h"
 #include "dr_drivr.h"
@@ -115,9 +117,10 @@ bool Start()
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry :
-         {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FuzzViewStandIn,
+         {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, LiEntryView,
           LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
-          FakeNeighbourModulesEntry, LiEntrySessionManager})
+          FakeNeighbourModulesEntry, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+          LiEntryInterfaces, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -5,6 +5,7 @@
 // surfaces and frames of any values. No input may crash, and the camera
 // must stay finite after every event.
 #include "FakeGeometry.h"
+#include "../tests/ShadingModuleEntries.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "FakeSessionViews.h"
@@ -40,7 +41,8 @@ bool Start()
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
           LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms, LiEntryPolygons,
-          FakeNeighbourModulesEntry, LiEntrySessionManager})
+          FakeNeighbourModulesEntry, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+          LiEntryInterfaces, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

@@ -9,6 +9,8 @@
 // there: an orientation with every group of the stored form, bare and in a
 // studio's tree of both forms.
 #include "FakeGeometry.h"
+#include "../tests/ShadingModuleEntries.h"
+#include "liview.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "FuzzByteStream.h"
@@ -87,8 +89,9 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-          FuzzViewStandIn, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms,
-          LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+          LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms,
+          LiEntryPolygons, FakeNeighbourModulesEntry, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+          LiEntryInterfaces, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)

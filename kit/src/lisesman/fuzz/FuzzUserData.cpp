@@ -11,6 +11,8 @@
 // at data versions 19 and 21 (before and with the entry flags), bare and
 // in trees of both forms.
 #include "FakeGeometry.h"
+#include "../tests/ShadingModuleEntries.h"
+#include "liview.h"
 #include "dr_drivr.h"
 #include "lidrvjpg.h"
 #include "FuzzByteStream.h"
@@ -88,8 +90,9 @@ bool Start()
         return false;
     for (LtEntryFunc entry :
          {LiEntryMemory, LiEntryShaderDatabase, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-          FuzzViewStandIn, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms,
-          LiEntryPolygons, FakeNeighbourModulesEntry, LiEntrySessionManager})
+          LiEntryView, LiEntryDriver, LiEntryDriverJPG, LiEntryGeometry, LiEntryTransforms,
+          LiEntryPolygons, FakeNeighbourModulesEntry, LiEntryVirtualMachine, LiEntryShader, LiEntrySuperLiteShaders,
+          LiEntryInterfaces, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return false;
     if (LiSystemStart() != 0)
