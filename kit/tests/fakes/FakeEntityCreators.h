@@ -1,6 +1,7 @@
-// A shader index filled with entries that name prototypes of the fake
-// shader database, and a record of what the tests hand to the entity
-// classes' constructors.
+// A test shader index, installed into the kit's shader-index module in
+// place of the shipped one (ShaderIndexEntries.cpp: entries that name the
+// tests' prototypes), and a record of what the tests hand to the entity
+// classes' constructors (FakeEntityCreators.cpp).
 #pragma once
 
 #include "sn_api.h"
