@@ -14,9 +14,12 @@
 #include <new>
 #include <vector>
 
-// Projection through the current view, when the view module is present.
-LI_EXPORT LtStatus LiViewProjectWorldToScreen(const double *world, double *screen) __attribute__((weak));
-LI_EXPORT LtStatus LiViewProjectScreenToImage(const double *screen, LtInt32 *pixel) __attribute__((weak));
+// The view module's current view and projections (its objects are linked
+// wherever the driver module's are).
+struct _LtView;
+LI_EXPORT _LtView *LiViewGet(void);
+LI_EXPORT LtStatus LiViewProjectWorldToScreen(const double *world, double *screen);
+LI_EXPORT LtStatus LiViewProjectScreenToImage(const double *screen, LtInt32 *pixel);
 
 namespace
 {
@@ -188,6 +191,14 @@ LtStatus DefaultLine2(const LtInt32 *p0, const LtInt32 *p1)
     return OnTop<kRlDrvImagePrimitive>(LtNat32{0x402}, LtNat32{2}, &list);
 }
 
+// Geometry is projected through the current view; without one (no view
+// set, or no view module started) the view's projections leave their
+// result untouched, so there is nothing to project with.
+bool ViewThere()
+{
+    return LiViewGet() != nullptr;
+}
+
 LtStatus DefaultImagePrimitive(LtNat32 flags, LtNat32 count, const LtDriverPointList *points)
 {
     if (((flags >> 9) & 7) != 2)
@@ -213,9 +224,10 @@ LtStatus DefaultImagePrimitive(LtNat32 flags, LtNat32 count, const LtDriverPoint
             at[2 * i] = points->image[i][0];
             at[2 * i + 1] = points->image[i][1];
         } else {
-            if (!points->screen || !points->screen[i] || !LiViewProjectScreenToImage)
+            if (!points->screen || !points->screen[i] || !ViewThere())
                 return kBadArgument;
-            LiViewProjectScreenToImage(points->screen[i], at + 2 * i);
+            if (const LtStatus status = LiViewProjectScreenToImage(points->screen[i], at + 2 * i); status & 2)
+                return status;
         }
     }
     LtStatus status = 0;
@@ -229,14 +241,13 @@ LtStatus DefaultImagePrimitive(LtNat32 flags, LtNat32 count, const LtDriverPoint
 bool WorldToImage(const double *world, LtInt32 *pixel)
 {
     double screen[4];
-    return world && LiViewProjectWorldToScreen && LiViewProjectScreenToImage &&
-           !(LiViewProjectWorldToScreen(world, screen) & 2) &&
+    return world && ViewThere() && !(LiViewProjectWorldToScreen(world, screen) & 2) &&
            !(LiViewProjectScreenToImage(screen, pixel) & 2);
 }
 
 bool ScreenToImage(const double *screen, LtInt32 *pixel)
 {
-    return screen && LiViewProjectScreenToImage && !(LiViewProjectScreenToImage(screen, pixel) & 2);
+    return screen && ViewThere() && !(LiViewProjectScreenToImage(screen, pixel) & 2);
 }
 
 LtStatus DefaultLine3(const double *p0, const double *p1)

@@ -1066,14 +1066,15 @@ LtStatus LiPrimitiveSetContents(LtPrimitive p, LtContents contents)
     return status;
 }
 
-// The shading modules keep reference counts of materials and texture-space
-// shaders; they are other parts of the kit.
+// The shading module keeps the reference counts of materials (weak: not
+// every program with primitives links it); the shader database those of
+// texture-space shaders, linked wherever the kit's core is.
 struct _LtMaterial;
 struct _LtShader;
 LI_EXPORT LtStatus LiMaterialIncrementReferenceCount(_LtMaterial *material) __attribute__((weak));
 LI_EXPORT LtStatus LiMaterialDecrementReferenceCount(_LtMaterial *material) __attribute__((weak));
-LI_EXPORT LtNat32 LiShaderIncrementReferenceCount(_LtShader *shader) __attribute__((weak));
-LI_EXPORT LtNat32 LiShaderDecrementReferenceCount(_LtShader *shader) __attribute__((weak));
+LI_EXPORT LtNat32 LiShaderIncrementReferenceCount(_LtShader *shader);
+LI_EXPORT LtNat32 LiShaderDecrementReferenceCount(_LtShader *shader);
 
 namespace
 {
@@ -1111,7 +1112,7 @@ LtStatus SetShading(LtPrimitive p, LtNat32 id, const LtData *value)
         if (material && (up ? LiMaterialIncrementReferenceCount : LiMaterialDecrementReferenceCount))
             (up ? LiMaterialIncrementReferenceCount
                 : LiMaterialDecrementReferenceCount)(static_cast<_LtMaterial *>(object));
-        if (!material && (up ? LiShaderIncrementReferenceCount : LiShaderDecrementReferenceCount))
+        if (!material)
             (up ? LiShaderIncrementReferenceCount
                 : LiShaderDecrementReferenceCount)(static_cast<_LtShader *>(object));
     };

@@ -12,8 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 
-// The primitive model is a kit module the mesh module does not link; its
-// services are weak here.
+// The primitive model's calls the mesh module makes. Making primitives,
+// their vertices, polygons and vertex rings and resetting a polygon
+// property are linked wherever this module is (the primitive model comes with the
+// kit's core); the rest stay weak, as modules that include this header
+// still test them for null.
 struct _LtPrimitive;
 typedef _LtPrimitive *LtPrimitive;
 struct _LtContents;
@@ -27,6 +30,13 @@ struct LtReference
     void *object;
 };
 
+LI_EXPORT LtPrimitive LiPrimitiveCreate(LtContents contents, LtNat32 kind);
+LI_EXPORT void *LiVertexCreate(LtPrimitive primitive);
+LI_EXPORT void *LiPolygonCreate(LtPrimitive primitive);
+LI_EXPORT LtReference *LiVertexReferenceCreate(void *vertex);
+LI_EXPORT LtReference *LiVertexReferenceAppend(LtReference *ring, LtReference *node);
+LI_EXPORT LtStatus LiPolygonResetProperty(LtPrimitive primitive, void *polygon, LtNat32 id);
+
 #define MI_WEAK __attribute__((weak))
 LI_EXPORT LtStatus LiPropertyEnquire(LtNat32 id, const char **name, LtNat32 *type, LtNat32 *count,
                                      LtNat32 *size) MI_WEAK;
@@ -35,21 +45,15 @@ LI_EXPORT LtContents LiContentsMatch(LtNat32 count, const LtNat32 *ids) MI_WEAK;
 LI_EXPORT LtContents LiContentsUnion(LtContents contents, LtNat32 count, const LtNat32 *ids) MI_WEAK;
 // The place of the property in a record of its class, negative when absent.
 LI_EXPORT int32_t LiContentsFindOffset(LtContents contents, LtNat32 id) MI_WEAK;
-LI_EXPORT LtPrimitive LiPrimitiveCreate(LtContents contents, LtNat32 kind) MI_WEAK;
 LI_EXPORT LtStatus LiPrimitiveDestroy(LtPrimitive primitive) MI_WEAK;
 // The primitive's own record (class 1).
 LI_EXPORT void *RlPrimitiveRecord(LtPrimitive primitive) MI_WEAK;
 LI_EXPORT LtNat32 LiPrimitiveGetFlags(LtPrimitive primitive) MI_WEAK;
 LI_EXPORT LtStatus LiPrimitiveSetFlags(LtPrimitive primitive, LtNat32 flags) MI_WEAK;
-LI_EXPORT void *LiVertexCreate(LtPrimitive primitive) MI_WEAK;
-LI_EXPORT void *LiPolygonCreate(LtPrimitive primitive) MI_WEAK;
-LI_EXPORT LtReference *LiVertexReferenceCreate(void *vertex) MI_WEAK;
-LI_EXPORT LtReference *LiVertexReferenceAppend(LtReference *ring, LtReference *node) MI_WEAK;
 LI_EXPORT LtReference *LiPrimitiveReferenceCreate(LtPrimitive primitive) MI_WEAK;
 LI_EXPORT LtReference *LiPrimitiveReferenceAppend(LtReference *ring, LtReference *node) MI_WEAK;
 LI_EXPORT LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 flags) MI_WEAK;
 LI_EXPORT LtStatus LiPrimitiveResetProperty(LtPrimitive primitive, LtNat32 id) MI_WEAK;
-LI_EXPORT LtStatus LiPolygonResetProperty(LtPrimitive primitive, void *polygon, LtNat32 id) MI_WEAK;
 #undef MI_WEAK
 
 // Property ids the module uses.

@@ -50,10 +50,9 @@ bool Structural(LtNat32 id)
 
 bool ModelPresent()
 {
-    return LiPropertyEnquire && LiContentsUnion && LiContentsFindOffset && LiPrimitiveCreate &&
-           RlPrimitiveRecord && LiPrimitiveGetFlags && LiPrimitiveSetFlags && LiVertexCreate &&
-           LiPolygonCreate && LiVertexReferenceCreate && LiVertexReferenceAppend &&
-           LiPrimitiveReferenceCreate && LiPrimitiveReferenceAppend && LiPrimitiveGetContents;
+    return LiPropertyEnquire && LiContentsUnion && LiContentsFindOffset && RlPrimitiveRecord &&
+           LiPrimitiveGetFlags && LiPrimitiveSetFlags && LiPrimitiveReferenceCreate &&
+           LiPrimitiveReferenceAppend && LiPrimitiveGetContents;
 }
 
 class Loader
@@ -207,8 +206,7 @@ public:
         }
         if (LiPrimitiveResetProperty)
             LiPrimitiveResetProperty(primitive, kMeshBounds);
-        if (LiPolygonResetProperty)
-            LiPolygonResetProperty(primitive, nullptr, kMeshPolygonReset);
+        LiPolygonResetProperty(primitive, nullptr, kMeshPolygonReset);
         return primitive;
     }
 

@@ -385,12 +385,16 @@ LtStatus ReadSky(void *target, RlObjectStream *s)
         return 2;
     auto sky = static_cast<LtSkyType>(target);
     LtStatus status = 0;
+    // Every real is read, also after the sky type refused one (a value out
+    // of its range), so that the object ends where its body does and the
+    // stream reads on after the failure.
     for (LtNat32 argument : kSkyOrder) {
         LtData value{};
         value.type = LtTypeFloat;
-        if ((status |= RlObjectRead(Type(0x5000B), kReal, &value.value.d, s)) & 2)
-            return status;
-        status |= LiSkyTypeSetArg(sky, argument, &value);
+        if (LtStatus read = RlObjectRead(Type(0x5000B), kReal, &value.value.d, s); read & 2)
+            return status | read;
+        else
+            status |= read | LiSkyTypeSetArg(sky, argument, &value);
     }
     return status;
 }

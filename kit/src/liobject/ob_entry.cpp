@@ -251,8 +251,15 @@ LtStatus ReadSpecific(void *handle, LtNat32 kind, LtObject *record)
     RlObjectStream *s = Find(handle);
     if (!s || !record)
         return 2;
+    // A stream that ends, or is damaged, where the next object's type
+    // should be fails the read as a read of any kind does; an object of
+    // another kind next is no damage and stays there.
     LtNat32 next = 0;
-    if (RlObjectStreamNextType(&next, s) != 0 || (next & 0xFFFFFF) != (kind & 0xFFFFFF))
+    if (RlObjectStreamNextType(&next, s) != 0) {
+        s->readStatus |= 2;
+        return 2;
+    }
+    if ((next & 0xFFFFFF) != (kind & 0xFFFFFF))
         return 2;
     LtNat32 code = 0;
     void *object = nullptr;

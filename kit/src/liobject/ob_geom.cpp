@@ -216,9 +216,7 @@ LtStatus ReadPairs(LtReference *list, RlObjectStream *s)
 // quadrilaterals.
 LtReference *Cube()
 {
-    if (!LiContentsMatch || !LiPrimitiveCreate || !LiVertexCreate || !LiPolygonCreate ||
-        !LiContentsFindOffset || !RlPrimitiveRecord || !LiVertexReferenceCreate || !LiVertexReferenceAppend ||
-        !LiPrimitiveReferenceCreate)
+    if (!LiContentsMatch || !LiContentsFindOffset || !RlPrimitiveRecord || !LiPrimitiveReferenceCreate)
         return nullptr;
     static const LtNat32 ids[] = {262, 266, 267, 514, 515, 516, 518, 1025, 1026, 1027};
     LtContents contents = LiContentsMatch(std::size(ids), ids);

@@ -43,8 +43,8 @@ struct Registry
 
 void DeclareBuiltIns(Registry &r);
 
-// The registry is process-wide. It is made once, under this lock, by the
-// module's initialisation or by the first use of a stream before it; its
+// The registry is process-wide. It is made under this lock by the module's
+// initialisation (afresh) or by the first use of a stream before it; its
 // terminate frees it under the same lock.
 std::mutex &RegistryLock()
 {
@@ -687,8 +687,13 @@ LtNat32 RlObjectRegistryCount()
     return static_cast<LtNat32>(TheRegistry().types.size());
 }
 
+// The module's start makes its registry afresh: one made before it, by a
+// declaration or look-up while the module was not there (another module's
+// start in a kit without it), holds types whose readers belong to modules
+// that may since have ended, and would change every stream written.
 void RlObjectRegistryInitialise()
 {
+    RlObjectRegistryTerminate();
     TheRegistry();
 }
 

@@ -64,9 +64,7 @@ constexpr LtNat32 kKitVersion = 0x7040300;
 
 bool DatabaseThere()
 {
-    return LiShaderPrototypeGetArg && LiShaderPrototypeEnquire && LiShaderPrototypeFindFromName &&
-           LiShaderPrototypeRegister && RlShaderPrototypeExists && LiShaderPrototypeGetEntryCode &&
-           LiShaderPrototypeSetEntryCode && LiShaderPrototypeSetArg;
+    return LiShaderPrototypeEnquire && LiShaderPrototypeFindFromName;
 }
 
 // The name becomes a file name in the archive folder: a path separator,
@@ -319,8 +317,8 @@ LtStatus LiPlugInShaderInitialise(LtShaderConstructorFunc constructor, LtNat32 s
     if (!constructor)
         return 0x20000012;
     constructor();
-    if (!name || !RlShaderPrototypeExists || !LiShaderPrototypeFindFromName ||
-        !RlShaderPrototypeExists(shaderClass, name) || !RlShaderPrototypeExists(0x8C0001, "light studio"))
+    if (!name || !LiShaderPrototypeFindFromName || !RlShaderPrototypeExists(shaderClass, name) ||
+        !RlShaderPrototypeExists(0x8C0001, "light studio"))
         return 0;
     auto add = reinterpret_cast<IndexAddFunc>(SessionFunction(0x1704B0));
     if (!add)

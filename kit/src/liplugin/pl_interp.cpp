@@ -43,18 +43,14 @@ F Get(Op op)
     return reinterpret_cast<F>(g_ops[op].load(std::memory_order_relaxed));
 }
 
-// Data items through the shader database; 0x20000012 when it is absent.
+// Data items through the shader database.
 LtStatus GetItem(void *data, LtNat32 kind, LtNat32 n, LtData *out)
 {
-    if (!RlShaderDataGetItem)
-        return kBad;
     return RlShaderDataGetItem(data, kind, n, out);
 }
 
 LtStatus SetItem(void *data, LtNat32 kind, LtNat32 n, const LtData *value)
 {
-    if (!RlShaderDataSetItem)
-        return kBad;
     return RlShaderDataSetItem(data, kind, n, value);
 }
 
@@ -134,8 +130,7 @@ LtStatus Evaluate(const LtData *a)
         status |= SetGlobal(instance, "$vertex", a[3]);
     status |= SetGlobal(instance, "$shader_globals", a[1]);
     auto exists = Get<LtVmFunctionExistsFunc>(kExists);
-    const bool first =
-        RlShaderDataGetStateWord && RlShaderDataGetStateWord(data) == 0 && exists && exists(instance, 1) != 0;
+    const bool first = RlShaderDataGetStateWord(data) == 0 && exists && exists(instance, 1) != 0;
     return status | CallNumber(instance, first ? 1 : 0);
 }
 
@@ -156,8 +151,7 @@ LtStatus Collection(_LtShaderPrototype *prototype, const char *name, RlCollectio
     *out = nullptr;
     *count = 0;
     LtData d{};
-    if (!LiShaderPrototypeGetArg || LiShaderPrototypeGetArg(prototype, name, nullptr, &d) != 0 ||
-        !d.value.ptr)
+    if (LiShaderPrototypeGetArg(prototype, name, nullptr, &d) != 0 || !d.value.ptr)
         return 0;
     *out = static_cast<RlCollection *>(d.value.ptr);
     return LiCollectionGetCount(*out, 0, count);

@@ -2,29 +2,27 @@
 // is the one gate through which the shader database creates, feeds, runs
 // and ends a shader whose entry points are interpreter byte code.
 //
-// The shader database and the interpreter are modules this library does
-// not link: the database's item access is weak here (a missing service
-// answers 0x20000012), and the interpreter's operations are fetched by
-// callback code when the plug-in module starts.
+// The shader database's item access is called directly (every program with
+// this module links the database); the interpreter's operations are
+// fetched by callback code when the plug-in module starts.
 #pragma once
 
 #include "lisystem.h"
 
 struct _LtShaderPrototype;
 
-#define PL_WEAK __attribute__((weak))
 // A prototype argument as a kit data value: "RLD:parameters" and
 // "RLD:uniforms" are collections of parameters; non-zero when absent. No
 // index is given for these whole arguments.
 LI_EXPORT LtStatus LiShaderPrototypeGetArg(_LtShaderPrototype *prototype, const char *name,
-                                           const LtData *index, LtData *out) PL_WEAK;
+                                           const LtData *index, LtData *out);
 // Items of a shader instance's data block: kind 0 flag word n (0 to 7),
 // 1 argument n, 2 uniform n, 4 instance value n, 5 (get only) a pointer to
 // flag word n; 18 when n is out of range.
-LI_EXPORT LtStatus RlShaderDataGetItem(void *data, LtNat32 kind, LtNat32 n, LtData *out) PL_WEAK;
-LI_EXPORT LtStatus RlShaderDataSetItem(void *data, LtNat32 kind, LtNat32 n, const LtData *value) PL_WEAK;
+LI_EXPORT LtStatus RlShaderDataGetItem(void *data, LtNat32 kind, LtNat32 n, LtData *out);
+LI_EXPORT LtStatus RlShaderDataSetItem(void *data, LtNat32 kind, LtNat32 n, const LtData *value);
 // 0 lets evaluation use interpreted function 1 when the shader has one.
-LI_EXPORT LtNat32 RlShaderDataGetStateWord(void *data) PL_WEAK;
+LI_EXPORT LtNat32 RlShaderDataGetStateWord(void *data);
 
 // Interpreter operations under their callback codes (module 154).
 typedef LtStatus (*LtVmCreateFunc)(const void *code, void **instance); // 0x9A0003

@@ -246,6 +246,12 @@ LtStatus LcTagIntEmissionSet::ReadEnd(LcElementFrame *element, LtStatus elementS
     LcTagAttrValue::FreeData(thetas);
     LcTagAttrValue::FreeData(phis);
     LcTagAttrValue::FreeData(values);
+    // The pro module refuses a form it cannot make a set of (fewer than two
+    // cones, one plane of two cones, angles out of order or range): the
+    // element fails rather than handing up no set as if it had read one.
+    // Without the module there is no hook and none is handed up.
+    if (create && !set)
+        return 2;
     LtStatus handed = RlArchiveElementReturnValueAs(element, static_cast<int32_t>(kEmissionSet), set);
     if (handed != 0 && set) {
         RlArchiveValue record;

@@ -10,13 +10,13 @@
 
 // Steps of the module that other files provide: the stored forms of
 // transforms and the interpreter's names of the module's calls.
-#define XF_STEP(name) LtStatus name() __attribute__((weak));
-XF_STEP(RlTransformStreamStart)
-XF_STEP(RlTransformArchiveStart)
-XF_STEP(RlTransformInterpreterBind)
-// The transform property of primitives, with the primitive binding.
-XF_STEP(RlTransformPropertyDeclare)
-#undef XF_STEP
+LtStatus RlTransformStreamStart();
+LtStatus RlTransformArchiveStart();
+LtStatus RlTransformInterpreterBind();
+// The transform property of primitives, with the primitive binding; weak,
+// since a test program over its own primitive transform calls cannot link
+// that binding.
+LtStatus RlTransformPropertyDeclare() __attribute__((weak));
 
 namespace
 {
@@ -158,13 +158,13 @@ LtStatus Initialise()
 
 LtStatus Start()
 {
-    LtStatus status = RlTransformStreamStart ? RlTransformStreamStart() : 0;
+    LtStatus status = RlTransformStreamStart();
     if (status & 2)
         return status;
-    status = RlTransformArchiveStart ? RlTransformArchiveStart() : 0;
+    status = RlTransformArchiveStart();
     if (status & 2)
         return status;
-    return RlTransformInterpreterBind ? RlTransformInterpreterBind() : 0;
+    return RlTransformInterpreterBind();
 }
 
 LtStatus Purge()

@@ -36,6 +36,9 @@ for path in sorted(source.rglob('*')):
     # A function-like macro that declares weak its argument, applied to the
     # entries of a list macro: LIST(X, L) with L(name) entries, or X(name).
     for macro in re.findall(r'^\s*#\s*define\s+(\w+)\(\w+\)[^\n]*' + attribute, text, re.M):
+        for use in re.finditer(r'^[ \t]*%s\(\s*(\w+)\s*\)' % macro, text, re.M):
+            line = text.count('\n', 0, use.start()) + 1
+            declared.setdefault(use.group(1), f'{path}:{line}')
         for use in re.finditer(r'^(\w+)\(([\w, ]*\b%s\b[\w, ]*)\)' % macro, text, re.M):
             position = [a.strip() for a in use.group(2).split(',')].index(macro)
             head = re.search(r'#\s*define\s+%s\(([\w, ]*)\)' % use.group(1), text)

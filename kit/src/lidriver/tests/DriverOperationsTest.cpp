@@ -2,6 +2,7 @@
 // core, the packed line pattern, buffered extended images and the copy of
 // a kit image to a driver.
 #include "DriverFixture.h"
+#include "liview.h"
 
 #include <cstring>
 
@@ -70,6 +71,53 @@ TEST_F(DriverTest, DefaultsBuildColoursPointsPolylinesAndResets)
     for (LtNat32 format = 0; format < 6; ++format)
         EXPECT_EQ(LiDriverChannelSupported(nullptr, format, &supported[format]), 0u);
     EXPECT_EQ(std::vector<LtNat32>(supported, supported + 6), (std::vector<LtNat32>{1, 0, 0, 1, 1, 1}));
+}
+
+// World and screen geometry reaches a driver of image lines through the
+// current view's projection; without a view (the view module not started)
+// nothing can be projected: the call fails and draws nothing.
+TEST_F(DriverTest, WorldAndScreenGeometryIsProjectedThroughTheCurrentViewOrRefused)
+{
+    // Screen points are homogeneous.
+    const double w0[3] = {0, 0, 0}, w1[3] = {0.5, 0.25, 0};
+    double s0[4] = {0.1, 0.2, 0, 1}, s1[4] = {0.6, 0.4, 0, 1}, s2[4] = {0.3, 0.9, 0, 1};
+    double *screen[3] = {s0, s1, s2};
+    const LtDriverPointList list = {nullptr, screen};
+    auto draw = [&]() {
+        return std::vector<LtStatus>{LiDriverImagePrimitive(nullptr, 0x404, 3, &list),
+                                     LiDriverLine3(nullptr, w0, w1), LiDriverLine4(nullptr, s0, s1),
+                                     LiDriverPoint3(nullptr, w1), LiDriverPoint4(nullptr, s2)};
+    };
+    MakeTestDriver<0>("lines", {kRlDrvDisplayBegin, kRlDrvImageBegin, kRlDrvLine2});
+    TestDriver<0>().log.clear();
+    EXPECT_EQ(draw(), (std::vector<LtStatus>{0x20000012, 2, 2, 2, 2}));
+    EXPECT_TRUE(TestDriver<0>().log.empty());
+
+    LiSystemTerminate();
+    ASSERT_NO_FATAL_FAILURE(StartKitWith({LiEntryMemory, LiEntryVirtualMachine, LiEntryDriver, LiEntryView}));
+    ASSERT_NE(LiViewGet(), nullptr);
+    ASSERT_EQ(LiViewSetResolution(LiViewGet(), 200, 100, 1), 0u);
+    MakeTestDriver<0>("lines", {kRlDrvDisplayBegin, kRlDrvImageBegin, kRlDrvLine2});
+    TestDriver<0>().log.clear();
+    EXPECT_EQ(draw(), (std::vector<LtStatus>{0, 0, 0, 0, 0}));
+    // The lines are the view's own projections of the points.
+    auto image = [](const double *at) {
+        LtInt32 pixel[2] = {-1, -1};
+        EXPECT_EQ(LiViewProjectScreenToImage(at, pixel), 0u);
+        return std::to_string(pixel[0]) + " " + std::to_string(pixel[1]);
+    };
+    auto world = [&](const double *at) {
+        double onScreen[4];
+        EXPECT_EQ(LiViewProjectWorldToScreen(at, onScreen), 0u);
+        return image(onScreen);
+    };
+    EXPECT_EQ(TestDriver<0>().log,
+              (std::vector<std::string>{
+                  "Line2 " + image(s0) + " " + image(s1), "Line2 " + image(s1) + " " + image(s2),
+                  "Line2 " + world(w0) + " " + world(w1), "Line2 " + image(s0) + " " + image(s1),
+                  "Line2 " + world(w1) + " " + world(w1), "Line2 " + image(s2) + " " + image(s2)}));
+    EXPECT_EQ(image(s0), "20 20");
+    EXPECT_EQ(image(s1), "120 40");
 }
 
 TEST_F(DriverTest, Line2WithoutItsOwnGoesThroughTheNullDriver)

@@ -16,6 +16,7 @@
 #include "liiomgr.h"
 #include "liobject.h"
 #include "lipoly.h"
+#include "lixform.h"
 #include "LcArchiveValue.h"
 #include "LcDataSource.h"
 #include "TkXmlTextParser.h"
@@ -241,6 +242,104 @@ TEST_F(TriangleMeshStore, DamagedStreamsFailOrGiveWholeStrips)
             Strips(back);
     }
     EXPECT_EQ(Strips(p), before);
+}
+
+// A kit of the transforms module without the object stream module (as the
+// interpenetration tests start) has run and ended in the process before
+// this one starts.
+class TriangleMeshStoreAfterTransforms : public TriangleMeshStore
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartKitWith(
+            {LiEntryMemory, LiEntryTransforms, LiEntryGeometry, LiEntryPolygons, LiEntryGeometryOperators}));
+        EndKit();
+        TriangleMeshStore::SetUp();
+    }
+
+    // Whether a stream cut at `size` bytes opens: it does from the end of
+    // its header on.
+    static bool Opens(const Bytes &bytes, size_t size)
+    {
+        FILE *f = std::tmpfile();
+        EXPECT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, size, f);
+        std::rewind(f);
+        const bool opened = LiObjectOpen(f, 1) == 0;
+        if (opened)
+            LiObjectClose(f);
+        std::fclose(f);
+        return opened;
+    }
+};
+
+// That kit declared nothing into this kit's object stream: its streams carry
+// the types of this kit's modules alone.
+TEST_F(TriangleMeshStoreAfterTransforms, TheEarlierKitLeavesNoObjectTypeBehind)
+{
+    EXPECT_EQ(RlObjectTypeFind(0xF0001), nullptr);
+}
+
+// A stream cut or damaged anywhere in the primitive, the header whole, reads
+// no primitive with the stream's read status 2, also where nothing follows
+// the header; the primitive whole without the end reads back.
+TEST_F(TriangleMeshStoreAfterTransforms, CutAndDamagedStreamsReportTheReadFailure)
+{
+    LtPrimitive p = Stripped(Box());
+    ASSERT_NE(p, nullptr);
+    const Bytes bytes = Write(p);
+    const std::vector<StripView> before = Strips(p);
+    // The header's end, found by the opens, and the primitive's, the end
+    // object being what an empty stream holds past its header.
+    size_t low = 0, high = bytes.size();
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        if (Opens(bytes, mid))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    const size_t header = low;
+    FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(LiObjectOpen(f, 2), 0u);
+    ASSERT_EQ(LiObjectClose(f), 0u);
+    const size_t empty = size_t(std::ftell(f));
+    std::fclose(f);
+    ASSERT_GT(empty, header);
+    ASSERT_GT(bytes.size(), empty + 16);
+    const size_t end = bytes.size() - (empty - header);
+
+    struct Case
+    {
+        const char *name;
+        size_t size;
+        long changed; // a byte changed, or -1
+    } cases[] = {
+        {"nothing after the header", header, -1},
+        {"half a type word", header + 2, -1},
+        {"a type word alone", header + 4, -1},
+        {"inside the primitive", (header + end) / 2, -1},
+        {"its checksum missing", end - 4, -1},
+        {"a byte short", end - 1, -1},
+        {"a changed checksum byte", bytes.size(), long(end) - 2},
+        {"a changed byte inside", bytes.size(), long(header + end) / 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes damaged(bytes.begin(), bytes.begin() + long(c.size));
+        if (c.changed >= 0)
+            damaged[size_t(c.changed)] ^= 0x5A;
+        LtStatus status = 0;
+        EXPECT_EQ(Read(damaged, &status), nullptr);
+        EXPECT_EQ(status, 2u);
+    }
+    LtStatus status = 1;
+    LtPrimitive back = Read(Bytes(bytes.begin(), bytes.begin() + long(end)), &status);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(Strips(back), before);
 }
 
 // The primitive written as one "Prim" object into a memory archive (text or

@@ -1,8 +1,9 @@
 // The object module installed in the kit: its entry, controls and
 // callbacks, object records written and read through the IO manager's
 // LiObjectOpen / LiObjectWrite / LiObjectRead, and the value codecs
-// (strings, arrays, typed values, time-dates, sky types, emission sets,
-// views) read back through the reader, with damaged input refused.
+// (strings, arrays, typed values, time-dates, views) read back through the
+// reader, with damaged input refused. Sky types and emission sets are read
+// over the kit's own modules in tests/shading.
 #include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "FakeGeometry.h"
@@ -19,7 +20,6 @@
 #include "TestMeshes.h"
 #include "LcTagIntShader.h"
 #include "lishaddb.h"
-#include "FakeSkyTypes.h"
 #include "ViewCount.h"
 #include "../ob_vars.h"
 #include "ObjectStreamSupport.h"
@@ -58,7 +58,6 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryCrypto), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryRLAIO), 0u);
-        ASSERT_EQ(LiInstallModule(FakeProShaderEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryVirtualMachine), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryObject), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryIOManager), 0u);
@@ -788,69 +787,6 @@ TEST_F(ObjectModule, PointerValuesAreMarshalNumbersAndUnknownKindsAreSkipped)
     EXPECT_EQ(next, after);
 }
 
-TEST_F(ObjectModule, TimeDateSkyTypeAndViewRoundTrip)
-{
-    LtTimeDate *time = LiTimeDateCreate();
-    ASSERT_EQ(LiTimeDateSetDate(time, 2005, 11, 30), 0u);
-    ASSERT_EQ(LiTimeDateSetTime(time, 23, 59, 58, -5), 0u);
-    LtSkyType sky = LiSkyTypeCreate();
-    for (LtNat32 i = 1; i <= 4; ++i) {
-        LtData d{};
-        d.type = 3;
-        d.value.d = i * 0.75;
-        LiSkyTypeSetArg(sky, i, &d);
-    }
-    LtView view = LiViewCreate();
-    ASSERT_NE(view, nullptr);
-    {
-        const double from[3] = {10, 0, 0}, to[3] = {0, 0, -4}, up[3] = {0, 1, 0}, vpn[3] = {0, 0, 1},
-                     vpr[3] = {0.5, 0, 0};
-        ASSERT_EQ(LiViewSetGeneral(view, from, to, up, 2, 3.5, vpn, vpr), 0u);
-        ASSERT_EQ(LiViewSetResolution(view, 800, 600, 1.25), 0u);
-    }
-    Written w([&](RlObjectStream *s) {
-        EXPECT_EQ(LiDataObjectWrite(0x5000A, time, s), 0u);
-        EXPECT_EQ(LiDataObjectWrite(0x5000B | kObjectPointer, &sky, s), 0u);
-        EXPECT_EQ(LiDataObjectWrite(32 | kObjectPointer, &view, s), 0u);
-    });
-    LtNat32 code = 0;
-    void *object = nullptr;
-    ASSERT_EQ(LiDataObjectReadAny(&code, &object, w.reader), 0u);
-    EXPECT_EQ(code, 0x5000Au);
-    auto *t = static_cast<LtTimeDate *>(object);
-    EXPECT_EQ(std::vector<int32_t>({t->year, t->month, t->day, t->hours, t->minutes, t->seconds, t->zone}),
-              std::vector<int32_t>({2005, 11, 30, 23, 59, 58, -5}));
-    LiTimeDateDestroy(t);
-    LtSkyType skyBack = nullptr;
-    ASSERT_EQ(LiDataObjectRead(0x5000B | kObjectPointer, &skyBack, w.reader), 0u);
-    ASSERT_NE(skyBack, nullptr);
-    EXPECT_EQ(skyBack->setOrder, (std::vector<LtNat32>{1, 4, 3, 2}));
-    for (LtNat32 i = 1; i <= 4; ++i)
-        EXPECT_EQ(skyBack->arguments[i], i * 0.75);
-    LtView viewBack = nullptr;
-    ASSERT_EQ(LiDataObjectRead(32 | kObjectPointer, &viewBack, w.reader), 0u);
-    ASSERT_NE(viewBack, nullptr);
-    {
-        double from[3], to[3], up[3], vpn[3], vpr[3], size = 0, aspect = 0;
-        LtNat32 projection = 0, width = 0, height = 0;
-        ASSERT_EQ(LiViewGetGeneral(viewBack, from, to, up, &projection, &size, vpn, vpr), 0u);
-        EXPECT_EQ(from[0], 10);
-        EXPECT_EQ(to[2], -4);
-        EXPECT_EQ(projection, 2u);
-        EXPECT_EQ(size, 3.5);
-        EXPECT_EQ(vpr[0], 0.5);
-        ASSERT_EQ(LiViewGetResolution(viewBack, &width, &height, &aspect), 0u);
-        EXPECT_EQ(width, 800u);
-        EXPECT_EQ(height, 600u);
-        EXPECT_EQ(aspect, 1.25);
-    }
-    LiViewDestroy(viewBack);
-    LiSkyTypeDestroy(skyBack);
-    LiViewDestroy(view);
-    LiSkyTypeDestroy(sky);
-    LiTimeDateDestroy(time);
-}
-
 // Every holder of a view frees the view it holds (a session its current and
 // default views), so a view the stream names twice comes back as two views.
 TEST_F(ObjectModule, AViewNamedTwiceIsReadAsTwoViewsEachFreedOnce)
@@ -948,98 +884,6 @@ TEST_F(ObjectModule, ViewsAreStoredInTheFormOfTheTypeVersionAndReadByTheStoredOn
     EXPECT_EQ(LiDataObjectWrite(32 | kObjectPointer, &view, w), 2u);
     RlObjectStreamClose(w, true);
     LiViewDestroy(view);
-}
-
-TEST_F(ObjectModule, EmissionSetsRoundTripAlsoWithoutPhis)
-{
-    struct Case
-    {
-        std::vector<double> thetas, phis, values;
-        LtNat32 extras;
-    };
-    const Case cases[] = {{{0, 45, 90}, {0, 180}, {1, 2, 3, 4, 5, 6}, 0x10001},
-                          {{0, 90}, {}, {}, 1},
-                          {{5}, {0, 90}, {7, 8}, 0}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.thetas.size() * 10 + c.phis.size());
-        void *set = MakeSet(c.thetas, c.phis, c.values, c.extras);
-        Written w(
-            [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(0x5000C | kObjectPointer, &set, s), 0u); });
-        void *back = nullptr;
-        ASSERT_EQ(LiDataObjectRead(0x5000C | kObjectPointer, &back, w.reader), 0u);
-        ASSERT_NE(back, nullptr);
-        auto *got = static_cast<FakeEmissionSet *>(back);
-        // A single theta is not stored.
-        EXPECT_EQ(got->thetas, c.thetas.size() > 1 ? c.thetas : std::vector<double>{});
-        EXPECT_EQ(got->phis, c.phis);
-        EXPECT_EQ(got->values, c.values);
-        EXPECT_EQ(got->extras, c.extras & ~0x10000u);
-        DestroySet(back);
-        DestroySet(set);
-    }
-    EXPECT_EQ(FakeEmissionSetsLive(), 0);
-}
-
-// The form earlier writers gave a set whose second count is 0: no arrays
-// after it.
-LtStatus WriteOldEmission(LtNat32, LtNat32, void *object, RlObjectStream *s)
-{
-    auto *set = static_cast<FakeEmissionSet *>(object);
-    LtNat32 a = static_cast<LtNat32>(set->thetas.size()), b = 0;
-    RlObjectArray thetas{a, 4, set->thetas.data()};
-    return RlObjectWrite(nullptr, 2, &a, s) | RlObjectWrite(nullptr, kObjectArray | 4, &thetas, s) |
-           RlObjectWrite(nullptr, 2, &b, s) | RlObjectWrite(nullptr, 2, &set->extras, s);
-}
-
-TEST_F(ObjectModule, EmissionSetWithoutPhisFromEarlierWritersStillReads)
-{
-    void *set = MakeSet({0, 30, 60}, {}, {}, 3);
-    // The earlier writer in place of the type's own (the registry is made
-    // again for the next test).
-    ASSERT_EQ(RlObjectTypeSetWriteFunc(0x5000C, WriteOldEmission, nullptr), 0u);
-    Written w(
-        [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(0x5000C | kObjectPointer, &set, s), 0u); });
-    void *back = nullptr;
-    ASSERT_EQ(LiDataObjectRead(0x5000C | kObjectPointer, &back, w.reader), 0u);
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(static_cast<FakeEmissionSet *>(back)->thetas, (std::vector<double>{0, 30, 60}));
-    EXPECT_EQ(static_cast<FakeEmissionSet *>(back)->extras, 3u);
-    DestroySet(back);
-    DestroySet(set);
-}
-
-TEST_F(ObjectModule, EmissionSetWhoseValuesDoNotMatchItsCountsIsRefused)
-{
-    void *set = MakeSet({0, 90}, {0, 180}, {1, 2, 3, 4}, 0);
-    Written w(
-        [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(0x5000C | kObjectPointer, &set, s), 0u); });
-    Written bad([&](RlObjectStream *s) {
-        // A hand-made body: counts 2 and 2 with three values.
-        RlObjectTypeSetWriteFunc(
-            0x5000C,
-            [](LtNat32, LtNat32, void *, RlObjectStream *st) -> LtStatus {
-                LtNat32 two = 2, flags = 0;
-                double v[3] = {1, 2, 3};
-                RlObjectArray a{2, 4, v}, b{2, 4, v}, c{3, 4, v};
-                return RlObjectWrite(nullptr, 2, &two, st) |
-                       RlObjectWrite(nullptr, kObjectArray | 4, &a, st) |
-                       RlObjectWrite(nullptr, 2, &two, st) |
-                       RlObjectWrite(nullptr, kObjectArray | 4, &b, st) |
-                       RlObjectWrite(nullptr, kObjectArray | 4, &c, st) |
-                       RlObjectWrite(nullptr, 2, &flags, st);
-            },
-            nullptr);
-        EXPECT_EQ(LiDataObjectWrite(0x5000C | kObjectPointer, &set, s), 0u);
-    });
-    int live = FakeEmissionSetsLive();
-    void *back = nullptr;
-    EXPECT_EQ(LiDataObjectRead(0x5000C | kObjectPointer, &back, bad.reader), 2u);
-    EXPECT_EQ(back, nullptr);
-    EXPECT_EQ(FakeEmissionSetsLive(), live);
-    ASSERT_EQ(LiDataObjectRead(0x5000C | kObjectPointer, &back, w.reader), 0u);
-    EXPECT_EQ(static_cast<FakeEmissionSet *>(back)->values, (std::vector<double>{1, 2, 3, 4}));
-    DestroySet(back);
-    DestroySet(set);
 }
 
 // An object stream written through the IO manager, in automatic mode,

@@ -377,6 +377,32 @@ TEST_F(ObjectTags, EmissionSetElementsAreChecked)
         EXPECT_EQ(r.End(), 2u);
         EXPECT_FALSE(r.HandedUp());
     }
+    // Forms the pro module makes no set of fail the element, with the
+    // module's own reason, rather than handing up none as read.
+    double one[1] = {5}, descending[2] = {180, 0};
+    struct Refused
+    {
+        const char *name;
+        LtData thetas, phis, values;
+        LtNat32 diagnostic;
+    } refused[] = {
+        {"no phis", array(thetas, 2), array(nullptr, 0), array(nullptr, 0), 1176},
+        {"one theta of two phis", array(one, 1), array(phis, 2), array(values, 2), 1013},
+        {"phis out of order", array(thetas, 2), array(descending, 2), array(values, 4), 1014},
+    };
+    for (const Refused &c : refused) {
+        SCOPED_TRACE(c.name);
+        Recorded().clear();
+        const int live = EmissionSetsLive();
+        Reading r(70);
+        r.Set(1, c.thetas);
+        r.Set(2, c.phis);
+        r.Set(3, c.values);
+        EXPECT_EQ(r.End(), 2u);
+        EXPECT_FALSE(r.HandedUp());
+        EXPECT_EQ(RecordedWith(c.diagnostic).size(), 1u);
+        EXPECT_EQ(EmissionSetsLive(), live);
+    }
 }
 
 class ObjectTagsWithoutProShader : public ObjectTags
