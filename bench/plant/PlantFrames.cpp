@@ -22,13 +22,18 @@
 // of the first budgeted frame are written as PNG files. All times are wall
 // times: llvmpipe rasterises on threads of its own.
 //
-// Usage: tk_plant_frames OBJ [--threshold N|auto] [--queries 0|1] [--runs 0|1] [--frames N] [--out DIR]
+// Usage: tk_plant_frames OBJ [--threshold N|auto] [--queries 0|1] [--runs 0|1] [--scratch 0|1]
+//                         [--frames N] [--out DIR]
 //
 // --threshold sets the runtime hierarchy's split threshold setting (auto:
 // the default one); the partition splits at the larger of the setting and
 // one ten-thousandth of the model's triangles, and both are printed.
 // --runs 0 draws every shape in a call of its own instead of like shapes in
 // runs of one call (the viewer's default, 1).
+// --scratch 0 keeps every item's arrays in memory as a model built with no
+// scratch page file does; by default (1) the partition's geometry is handed
+// to a scratch page file, as a loaded scene's is, and each shape's arrays go
+// to that file once they are drawn from the buffers they were uploaded to.
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +52,11 @@
 #include "attribute/LcOaTransform.h"
 #include "driver/LcNvNavigator.h"
 #include "hierarchy/LcOcStaticLeaf.h"
+#include "archive/LcOaArchive.h"
+#include "document/LcOpScratchPageFile.h"
+#include "fileurl/LcUFileURL.h"
+#include "paged/ZuglGeomRef.h"
+#include "paging/LcUPage.h"
 #include "partition/LcOaPartition.h"
 #include "viewer/LcOaGLContext.h"
 
@@ -188,7 +198,8 @@ int main(int argc, char **argv)
     if (argc < 2) {
         std::fprintf(
             stderr,
-            "usage: %s OBJ [--threshold N|auto] [--queries 0|1] [--runs 0|1] [--frames N] [--out DIR]\n",
+            "usage: %s OBJ [--threshold N|auto] [--queries 0|1] [--runs 0|1] [--scratch 0|1] [--frames N] "
+            "[--out DIR]\n",
             argv[0]);
         return 2;
     }
@@ -197,6 +208,7 @@ int main(int argc, char **argv)
     int queries = 0;
     int runs = LcOaGLContext::IsDrawRuns();
     int frames = 20;
+    int scratch = 1;
     std::string out;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--threshold"))
@@ -206,6 +218,8 @@ int main(int argc, char **argv)
             queries = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--runs"))
             runs = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--scratch"))
+            scratch = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--frames"))
             frames = std::max(0, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--out"))
@@ -225,6 +239,12 @@ int main(int argc, char **argv)
     LcOaGLContext::SetSoftwareQueries(queries ? LcOaGLContext::eSOFTWARE_QUERIES_ON
                                               : LcOaGLContext::eSOFTWARE_QUERIES_OFF);
     LcOaGLContext::SetDrawRuns(runs);
+    LcOaArchive::Initialise();
+    // The scratch page file writes and reads through a file access of its
+    // own, as a loaded scene's does.
+    LcOpScratchPageFile *pages = scratch ? new LcOpScratchPageFile : nullptr;
+    if (pages)
+        pages->Ref();
 
     // Loading: the OBJ read and stripped, the partition made and updated.
     double t0 = Now();
@@ -241,9 +261,23 @@ int main(int argc, char **argv)
     }
     t0 = Now();
     LcOaPartition *partition = model.MakePartition();
-    if (!partition->Update(LcOaPartition::eUPDATE_ALL) || !partition->GetTravRoot()) {
+    // The partition's nodes hold the strips now, and give them to the
+    // shapes the update makes: a reader keeps no copy of its own.
+    model.ReleaseStrips();
+    ZuglGeomRef::SetScratchPageFile(pages);
+    const int updated = partition->Update(LcOaPartition::eUPDATE_ALL);
+    ZuglGeomRef::SetScratchPageFile(nullptr);
+    if (pages) {
+        // As after a review's root update: nothing more is handed over, and
+        // memory pressure no longer pages the model out through the job.
+        pages->FinishAppend();
+        pages->RemovePageOut();
+    }
+    if (!updated || !partition->GetTravRoot()) {
         std::fprintf(stderr, "the partition could not be updated\n");
         partition->Unref();
+        if (pages)
+            pages->Unref();
         return 1;
     }
     const double update_s = Now() - t0;
@@ -264,6 +298,8 @@ int main(int argc, char **argv)
     if (!viewer.Create(kWidth, kHeight)) {
         std::fprintf(stderr, "no off-screen OpenGL context: %s\n", viewer.GetErrorText());
         partition->Unref();
+        if (pages)
+            pages->Unref();
         return 1;
     }
     viewer.SetPartition(partition);
@@ -404,6 +440,13 @@ int main(int argc, char **argv)
         "cut frame: complete after %d frame(s) (one budgeted, then continuations), %.1f ms, last %s\n",
         cut_frames, cut_s * 1e3, cut_last.m_clipped ? "clipped" : "complete");
     std::printf("peak RSS %.0f MB\n", PeakRssMB());
+    if (pages)
+        std::printf("scratch page file: %u entries, %.1f MB\n", pages->GetNumEntries() - 1,
+                    pages->GetHandle()
+                        ? double(LcUFileURL::GetFileSize(pages->GetHandle())) / (1024.0 * 1024.0)
+                        : 0.0);
+    else
+        std::printf("scratch page file: none (--scratch 0)\n");
 
     // One line of key=value figures for scripts that set them beside a peer's.
     const double first_complete_s = first.m_seconds + more_s;
@@ -422,6 +465,10 @@ int main(int argc, char **argv)
                 (frames > 0 ? settle_s : first_complete_s) * 1e3, cut_frames, queries_issued, PeakRssMB());
 
     viewer.Destroy();
+    // The shapes hold the page file; they went with the viewer's partition.
+    if (pages)
+        pages->Unref();
+    LcOaArchive::Terminate();
     LcOaTransform::Terminate();
     LcOaViewer::Terminate();
     return 0;
