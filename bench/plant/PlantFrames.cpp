@@ -55,6 +55,7 @@
 #include "archive/LcOaArchive.h"
 #include "document/LcOpScratchPageFile.h"
 #include "fileurl/LcUFileURL.h"
+#include "memory/LcUMemory.h"
 #include "paged/ZuglGeomRef.h"
 #include "paging/LcUPage.h"
 #include "partition/LcOaPartition.h"
@@ -78,18 +79,35 @@ double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The process's peak resident memory in MB.
-double PeakRssMB()
+// A figure of the process's status in MB: VmHWM the peak resident memory,
+// VmRSS the resident memory now.
+double StatusMB(const char *field)
 {
     std::ifstream f("/proc/self/status");
     std::string key;
     long kb = 0;
     while (f >> key)
-        if (key == "VmHWM:") {
+        if (key == field) {
             f >> kb;
             break;
         }
     return kb / 1024.0;
+}
+
+double PeakRssMB()
+{
+    return StatusMB("VmHWM:");
+}
+
+double RssMB()
+{
+    return StatusMB("VmRSS:");
+}
+
+// What the memory manager's blocks hold, in MB.
+double ManagedMB()
+{
+    return double(LcUMemory::GetMemoryAllocated64()) / (1024.0 * 1024.0);
 }
 
 // Groups and leaves of the runtime hierarchy below node.
@@ -288,8 +306,8 @@ int main(int argc, char **argv)
                 model.GetItems().size(), model.GetStrips());
     std::printf(
         "load: read and stripped in %.2f s, partition updated in %.2f s (%u triangles), %.2f s in all; "
-        "peak RSS %.0f MB\n",
-        read_s, update_s, partition->GetNumTris(), read_s + update_s, PeakRssMB());
+        "peak RSS %.0f MB, resident %.0f MB, %.0f MB in the memory manager's blocks\n",
+        read_s, update_s, partition->GetNumTris(), read_s + update_s, PeakRssMB(), RssMB(), ManagedMB());
     std::printf("runtime hierarchy: split threshold setting %d, effective %d; %u groups, %u leaves\n",
                 threshold, LcOaPartition::EffectiveSplitThreshold(threshold, partition->GetNumTris()), groups,
                 leaves);
@@ -362,6 +380,10 @@ int main(int argc, char **argv)
     } else
         std::printf("first frame: finished within its budget; no developing picture was shown\n");
     PrintFrame("first", first);
+    std::printf(
+        "first frame: peak RSS %.0f MB, resident %.0f MB, %.0f MB in the memory manager's blocks once "
+        "complete\n",
+        PeakRssMB(), RssMB(), ManagedMB());
     std::printf("first frame: complete after %.1f ms in %d frame(s), %.2f M triangles/s\n",
                 (first.m_seconds + more_s) * 1e3, 1 + more,
                 (first.m_seconds + more_s) > 0.0 ? first.m_tris / (first.m_seconds + more_s) * 1e-6 : 0.0);
@@ -439,7 +461,7 @@ int main(int argc, char **argv)
     std::printf(
         "cut frame: complete after %d frame(s) (one budgeted, then continuations), %.1f ms, last %s\n",
         cut_frames, cut_s * 1e3, cut_last.m_clipped ? "clipped" : "complete");
-    std::printf("peak RSS %.0f MB\n", PeakRssMB());
+    std::printf("peak RSS %.0f MB, resident %.0f MB at the end\n", PeakRssMB(), RssMB());
     if (pages)
         std::printf("scratch page file: %u entries, %.1f MB\n", pages->GetNumEntries() - 1,
                     pages->GetHandle()
