@@ -22,13 +22,18 @@
 // of the first budgeted frame are written as PNG files. All times are wall
 // times: llvmpipe rasterises on threads of its own.
 //
-// Usage: tk_plant_frames OBJ [--threshold N|auto] [--queries 0|1] [--runs 0|1] [--frames N] [--out DIR]
+// Usage: tk_plant_frames OBJ [--threshold N|auto] [--queries 0|1] [--runs 0|1] [--scratch 0|1]
+//                         [--frames N] [--out DIR]
 //
 // --threshold sets the runtime hierarchy's split threshold setting (auto:
 // the default one); the partition splits at the larger of the setting and
 // one ten-thousandth of the model's triangles, and both are printed.
 // --runs 0 draws every shape in a call of its own instead of like shapes in
 // runs of one call (the viewer's default, 1).
+// --scratch 0 keeps every item's arrays in memory as a model built with no
+// scratch page file does; by default (1) the partition's geometry is handed
+// to a scratch page file, as a loaded scene's is, and each shape's arrays go
+// to that file once they are drawn from the buffers they were uploaded to.
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +52,12 @@
 #include "attribute/LcOaTransform.h"
 #include "driver/LcNvNavigator.h"
 #include "hierarchy/LcOcStaticLeaf.h"
+#include "archive/LcOaArchive.h"
+#include "document/LcOpScratchPageFile.h"
+#include "fileurl/LcUFileURL.h"
+#include "memory/LcUMemory.h"
+#include "paged/ZuglGeomRef.h"
+#include "paging/LcUPage.h"
 #include "partition/LcOaPartition.h"
 #include "viewer/LcOaGLContext.h"
 
@@ -68,18 +79,35 @@ double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The process's peak resident memory in MB.
-double PeakRssMB()
+// A figure of the process's status in MB: VmHWM the peak resident memory,
+// VmRSS the resident memory now.
+double StatusMB(const char *field)
 {
     std::ifstream f("/proc/self/status");
     std::string key;
     long kb = 0;
     while (f >> key)
-        if (key == "VmHWM:") {
+        if (key == field) {
             f >> kb;
             break;
         }
     return kb / 1024.0;
+}
+
+double PeakRssMB()
+{
+    return StatusMB("VmHWM:");
+}
+
+double RssMB()
+{
+    return StatusMB("VmRSS:");
+}
+
+// What the memory manager's blocks hold, in MB.
+double ManagedMB()
+{
+    return double(LcUMemory::GetMemoryAllocated64()) / (1024.0 * 1024.0);
 }
 
 // Groups and leaves of the runtime hierarchy below node.
@@ -188,7 +216,8 @@ int main(int argc, char **argv)
     if (argc < 2) {
         std::fprintf(
             stderr,
-            "usage: %s OBJ [--threshold N|auto] [--queries 0|1] [--runs 0|1] [--frames N] [--out DIR]\n",
+            "usage: %s OBJ [--threshold N|auto] [--queries 0|1] [--runs 0|1] [--scratch 0|1] [--frames N] "
+            "[--out DIR]\n",
             argv[0]);
         return 2;
     }
@@ -197,6 +226,7 @@ int main(int argc, char **argv)
     int queries = 0;
     int runs = LcOaGLContext::IsDrawRuns();
     int frames = 20;
+    int scratch = 1;
     std::string out;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--threshold"))
@@ -206,6 +236,8 @@ int main(int argc, char **argv)
             queries = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--runs"))
             runs = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--scratch"))
+            scratch = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--frames"))
             frames = std::max(0, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--out"))
@@ -225,6 +257,12 @@ int main(int argc, char **argv)
     LcOaGLContext::SetSoftwareQueries(queries ? LcOaGLContext::eSOFTWARE_QUERIES_ON
                                               : LcOaGLContext::eSOFTWARE_QUERIES_OFF);
     LcOaGLContext::SetDrawRuns(runs);
+    LcOaArchive::Initialise();
+    // The scratch page file writes and reads through a file access of its
+    // own, as a loaded scene's does.
+    LcOpScratchPageFile *pages = scratch ? new LcOpScratchPageFile : nullptr;
+    if (pages)
+        pages->Ref();
 
     // Loading: the OBJ read and stripped, the partition made and updated.
     double t0 = Now();
@@ -241,9 +279,23 @@ int main(int argc, char **argv)
     }
     t0 = Now();
     LcOaPartition *partition = model.MakePartition();
-    if (!partition->Update(LcOaPartition::eUPDATE_ALL) || !partition->GetTravRoot()) {
+    // The partition's nodes hold the strips now, and give them to the
+    // shapes the update makes: a reader keeps no copy of its own.
+    model.ReleaseStrips();
+    ZuglGeomRef::SetScratchPageFile(pages);
+    const int updated = partition->Update(LcOaPartition::eUPDATE_ALL);
+    ZuglGeomRef::SetScratchPageFile(nullptr);
+    if (pages) {
+        // As after a review's root update: nothing more is handed over, and
+        // memory pressure no longer pages the model out through the job.
+        pages->FinishAppend();
+        pages->RemovePageOut();
+    }
+    if (!updated || !partition->GetTravRoot()) {
         std::fprintf(stderr, "the partition could not be updated\n");
         partition->Unref();
+        if (pages)
+            pages->Unref();
         return 1;
     }
     const double update_s = Now() - t0;
@@ -254,8 +306,8 @@ int main(int argc, char **argv)
                 model.GetItems().size(), model.GetStrips());
     std::printf(
         "load: read and stripped in %.2f s, partition updated in %.2f s (%u triangles), %.2f s in all; "
-        "peak RSS %.0f MB\n",
-        read_s, update_s, partition->GetNumTris(), read_s + update_s, PeakRssMB());
+        "peak RSS %.0f MB, resident %.0f MB, %.0f MB in the memory manager's blocks\n",
+        read_s, update_s, partition->GetNumTris(), read_s + update_s, PeakRssMB(), RssMB(), ManagedMB());
     std::printf("runtime hierarchy: split threshold setting %d, effective %d; %u groups, %u leaves\n",
                 threshold, LcOaPartition::EffectiveSplitThreshold(threshold, partition->GetNumTris()), groups,
                 leaves);
@@ -264,6 +316,8 @@ int main(int argc, char **argv)
     if (!viewer.Create(kWidth, kHeight)) {
         std::fprintf(stderr, "no off-screen OpenGL context: %s\n", viewer.GetErrorText());
         partition->Unref();
+        if (pages)
+            pages->Unref();
         return 1;
     }
     viewer.SetPartition(partition);
@@ -326,6 +380,10 @@ int main(int argc, char **argv)
     } else
         std::printf("first frame: finished within its budget; no developing picture was shown\n");
     PrintFrame("first", first);
+    std::printf(
+        "first frame: peak RSS %.0f MB, resident %.0f MB, %.0f MB in the memory manager's blocks once "
+        "complete\n",
+        PeakRssMB(), RssMB(), ManagedMB());
     std::printf("first frame: complete after %.1f ms in %d frame(s), %.2f M triangles/s\n",
                 (first.m_seconds + more_s) * 1e3, 1 + more,
                 (first.m_seconds + more_s) > 0.0 ? first.m_tris / (first.m_seconds + more_s) * 1e-6 : 0.0);
@@ -403,7 +461,14 @@ int main(int argc, char **argv)
     std::printf(
         "cut frame: complete after %d frame(s) (one budgeted, then continuations), %.1f ms, last %s\n",
         cut_frames, cut_s * 1e3, cut_last.m_clipped ? "clipped" : "complete");
-    std::printf("peak RSS %.0f MB\n", PeakRssMB());
+    std::printf("peak RSS %.0f MB, resident %.0f MB at the end\n", PeakRssMB(), RssMB());
+    if (pages)
+        std::printf("scratch page file: %u entries, %.1f MB\n", pages->GetNumEntries() - 1,
+                    pages->GetHandle()
+                        ? double(LcUFileURL::GetFileSize(pages->GetHandle())) / (1024.0 * 1024.0)
+                        : 0.0);
+    else
+        std::printf("scratch page file: none (--scratch 0)\n");
 
     // One line of key=value figures for scripts that set them beside a peer's.
     const double first_complete_s = first.m_seconds + more_s;
@@ -422,6 +487,10 @@ int main(int argc, char **argv)
                 (frames > 0 ? settle_s : first_complete_s) * 1e3, cut_frames, queries_issued, PeakRssMB());
 
     viewer.Destroy();
+    // The shapes hold the page file; they went with the viewer's partition.
+    if (pages)
+        pages->Unref();
+    LcOaArchive::Terminate();
     LcOaTransform::Terminate();
     LcOaViewer::Terminate();
     return 0;

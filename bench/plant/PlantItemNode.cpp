@@ -10,10 +10,17 @@ PlantItemNode::PlantItemNode(ZuglTriStripSet *strips, const LcLVec3f &offset)
 
 PlantItemNode::~PlantItemNode()
 {
-    m_strips->Unref();
+    if (m_strips)
+        m_strips->Unref();
 }
 
 void PlantItemNode::Generate()
 {
+    if (!m_strips)
+        return;
     Geometry(m_strips, m_offset);
+    // The shape made from the strips holds them now; a file reader's node
+    // keeps no copy of what it handed over, so an item is generated once.
+    m_strips->Unref();
+    m_strips = nullptr;
 }

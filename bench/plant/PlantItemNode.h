@@ -3,7 +3,8 @@
 // graph. Its geometry is ready to draw (the strips the OBJ reader made), so
 // the node hands it to the geometry store as it is, the cheapest way a file
 // reader's node can give geometry: the store makes it one result, and the
-// partition's update one core shape placed by the item's offset.
+// partition's update one core shape placed by the item's offset. The node
+// lets the strips go once it has handed them over: it generates once.
 
 #include "geomnode/LcOaGeometry.h"
 #include "vector/LcLVec3f.h"

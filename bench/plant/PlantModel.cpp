@@ -218,6 +218,15 @@ void PlantModel::AddItem(const std::vector<float> &positions, const std::vector<
     m_items.push_back(item);
 }
 
+void PlantModel::ReleaseStrips()
+{
+    for (Item &item : m_items)
+        if (item.m_strips) {
+            item.m_strips->Unref();
+            item.m_strips = nullptr;
+        }
+}
+
 LcOaPartition *PlantModel::MakePartition() const
 {
     LcOaPartition *partition = new LcOaPartition;
@@ -229,6 +238,8 @@ LcOaPartition *PlantModel::MakePartition() const
             partition->AddChild(group);
         }
         const Item &item = m_items[i];
+        if (!item.m_strips)
+            continue;
         group->AddChild(new PlantItemNode(item.m_strips, item.m_offset));
     }
     return partition;

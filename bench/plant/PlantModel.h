@@ -42,6 +42,9 @@ public:
     // A new partition holding the items (one reference, the caller's); not
     // yet updated.
     LcOaPartition *MakePartition() const;
+    // Lets the items' strips go (the partition's nodes hold their own
+    // counts); boxes, offsets and counts stay. MakePartition needs them.
+    void ReleaseStrips();
 
     const std::vector<Item> &GetItems() const { return m_items; }
     unsigned long long GetTris() const { return m_tris; }

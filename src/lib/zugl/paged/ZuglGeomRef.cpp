@@ -423,7 +423,7 @@ void ZuglGeomRef::ReleaseKeptBlock()
 
 int ZuglGeomRef::ReleaseClientCopy(ZuglContext *ctx)
 {
-    if (!s_release_client_copies || !m_geometry || m_page_id == 0 || !m_page_file || !ctx)
+    if (!s_release_client_copies || !m_geometry || !m_page_file || !ctx)
         return 0;
     const ZuglTriStripSet *set = dynamic_cast<const ZuglTriStripSet *>(m_geometry);
     const ZuglVertexBuffer *block = set ? set->GetGLBuffers() : nullptr;
@@ -439,6 +439,18 @@ int ZuglGeomRef::ReleaseClientCopy(ZuglContext *ctx)
     ZuglBufferedDraw draw;
     if (!set->GetBufferedDraw(ctx, LcLVec3f(0, 0, 0), LcLVec3f(0, 0, 0), &draw) || draw.m_block != block)
         return 0;
+    // Geometry made in memory (handed to a scratch page file) or changed
+    // since it was read is written to its page file first, so that it can
+    // be read back as a document's page is. A file that cannot write keeps
+    // the geometry in memory for good, as a page-out does.
+    if (m_page_id == 0) {
+        const unsigned id = m_page_file->WriteGeom(m_geometry);
+        if (id == 0) {
+            SetPageFile(nullptr);
+            return 0;
+        }
+        m_page_id = id;
+    }
     HasTranslucentColors();
     m_kept_draw = draw;
     m_kept_draw.m_block = nullptr;

@@ -125,10 +125,12 @@ public:
     static int IsReleasingClientCopies();
     // Lets the loaded geometry go while the block its filled strips were
     // uploaded to in ctx stays for drawing (GLRender, GLRenderAt and
-    // GetKeptDraw draw from the block alone). Only for a geometry on its
-    // page, which can be read back as after any page-out, that is a
+    // GetKeptDraw draw from the block alone). Only for a geometry with a
+    // page file, which can be read back as after any page-out, that is a
     // triangle-strip set whose block in ctx holds its joined strip and that
-    // nobody else holds (so its memory goes). Anything that reads the
+    // nobody else holds (so its memory goes); one not on its page yet (made
+    // in memory, or edited) is written to the page file first, and keeps
+    // its arrays and loses the page file when that fails. Anything that reads the
     // geometry (GetGeometry, LockGeometry, EditGeometry, writing) pages it
     // in again and the block goes then, as it does with PageOut. 1 when the
     // geometry was let go.

@@ -16,6 +16,7 @@
 #include "document/LcOpTkdWriter.h"
 #include "element/LcOpElement.h"
 #include "element/LcOpElementList.h"
+#include "document/LcOpScratchPageFile.h"
 #include "error/LcUError.h"
 #include "file/LcUSysFile.h"
 #include "fileurl/LcUFileURL.h"
@@ -383,6 +384,10 @@ int LcOpAutoCache::ReadAutoCacheEx(const unsigned short *path, LcOpProgress *pro
     context.m_plugin = plugin;
     context.m_model_path = model;
     CacheReader reader(context, check, data);
+    // As a plug-in's scene: geometry the cache holds in memory gets a
+    // scratch page file (dropped when the cache pages from itself).
+    if (!qel->GetScratchGeomPageFile())
+        qel->SetScratchGeomPageFile(new LcOpScratchPageFile);
     ZuglGeomPageFile *previous = ZuglGeomRef::GetScratchPageFile();
     ZuglGeomRef::SetScratchPageFile(qel->GetScratchGeomPageFile());
     int status = qel->Read(cache.GetString(), progress, nullptr, &reader);

@@ -5,6 +5,7 @@
 #include "archive/LcOaArchive.h"
 #include "file/LcUSysFile.h"
 #include "fileurl/LcUFileURL.h"
+#include "fileurl/LcUFileURLManager.h"
 #include "geometry/ZuglGeometry.h"
 #include "node/ZuglNode.h"
 #include "paged/ZuglGeomRef.h"
@@ -19,6 +20,57 @@ namespace
 
 constexpr LcUWideLiteral kTempPrefix(u"lcupage");
 constexpr LcUWideLiteral kTempExtension(u"tktemp");
+
+// The stop test of a page-out of the page file's own file access: it goes
+// all the way, waiting for the writes.
+class WholePageOut : public LcUPageOutProgress
+{
+public:
+    WholePageOut() : LcUPageOutProgress(1) {}
+
+protected:
+    int IShouldStop(int) override { return 0; }
+};
+
+// The sink of the page file's archive: every entry is an archive of its
+// own, begun and ended by itself, and keeps the block it was written or read
+// through for the next one instead of giving it back to the system each time
+// (tens of thousands of small entries are written as a model is drawn).
+class ScratchSink : public LcUStreamFileURLHandle
+{
+public:
+    using LcUStreamFileURLHandle::LcUStreamFileURLHandle;
+    ~ScratchSink() override
+    {
+        if (m_spare)
+            LcUStreamFileURLHandle::DeallocBlock(m_spare, m_spare_size);
+    }
+    ScratchSink(const ScratchSink &) = delete;
+    ScratchSink &operator=(const ScratchSink &) = delete;
+
+protected:
+    unsigned char *AllocBlock(int size) override
+    {
+        if (m_spare && m_spare_size == size) {
+            unsigned char *block = m_spare;
+            m_spare = nullptr;
+            return block;
+        }
+        return LcUStreamFileURLHandle::AllocBlock(size);
+    }
+    int DeallocBlock(unsigned char *block, int size) override
+    {
+        if (!block || m_spare)
+            return LcUStreamFileURLHandle::DeallocBlock(block, size);
+        m_spare = block;
+        m_spare_size = size;
+        return 1;
+    }
+
+private:
+    unsigned char *m_spare = nullptr;
+    int m_spare_size = 0;
+};
 
 // Marks the page file busy for one read or write: a page-out asked for from
 // inside one (the file manager may ask for memory) must not start another
@@ -85,6 +137,11 @@ const unsigned short *LcOpScratchPageFile::GetTempExtension()
 
 LcOpScratchPageFile::LcOpScratchPageFile(LcUFileURL *manager) : m_url(manager) {}
 
+LcOpScratchPageFile::LcOpScratchPageFile() : m_url(new LcUFileURL)
+{
+    m_owned_url = m_url;
+}
+
 LcOpScratchPageFile::~LcOpScratchPageFile()
 {
     RemovePageOut();
@@ -93,6 +150,16 @@ LcOpScratchPageFile::~LcOpScratchPageFile()
     // A temporary handle removes its file when it is closed.
     if (m_handle)
         m_url->CloseURL(m_handle);
+    delete m_owned_url;
+}
+
+void LcOpScratchPageFile::TrimCache()
+{
+    LcUFileURLManager *manager = m_owned_url ? m_owned_url->GetManager() : nullptr;
+    if (!manager || manager->GetCleanCount() + manager->GetDirtyCount() <= kCachedBlocks)
+        return;
+    WholePageOut whole;
+    manager->PageOut(0, 0, 0, 6, &whole);
 }
 
 void LcOpScratchPageFile::RemovePageOut()
@@ -188,6 +255,11 @@ void LcOpScratchPageFile::GeometryEdited(ZuglGeomRef *ref)
 {
     if (!ref || ref->GetPageId() == 0)
         return;
+    // The entry keeps what was written; the cache must not hand the
+    // changed geometry out as that entry's.
+    const unsigned id = ref->GetPageId();
+    if (GetCache(id) && GetCache(id) == ref->LoadedGeometry())
+        SetCache(id, nullptr);
     ref->SetPageId(0);
     ++m_pending;
     // The next page-out walks the list from its start again, so that the
@@ -213,7 +285,7 @@ int LcOpScratchPageFile::OpenFile()
         return 0;
     }
     m_file_name = path.GetString();
-    m_sink = new LcUStreamFileURLHandle(m_url, m_handle);
+    m_sink = new ScratchSink(m_url, m_handle);
     m_archive = new LcOaArchive(m_sink);
     m_archive->SetAscii(0);
     m_archive->SetDebug(0);
@@ -245,6 +317,7 @@ unsigned LcOpScratchPageFile::IWrite(void *object)
         m_url->EndAppend(m_handle);
     m_starts.push_back(start);
     m_end = LcUFileURL::GetFileSize(m_handle);
+    TrimCache();
     return (unsigned)m_starts.size();
 }
 
@@ -290,6 +363,7 @@ void *LcOpScratchPageFile::IRead(unsigned id, Type type, Status *status)
     // The caller takes the reference of the object read.
     node->UnrefNoDelete();
     *status = 0;
+    TrimCache();
     if (m_page_out)
         m_page_out->SetResumeIndex(0);
     return static_cast<ZuglGeometry *>(node);

@@ -4,7 +4,14 @@
 // page-out job writes their geometry, one entry after the other, to a
 // private temporary file (made exclusively in the user's auto-delete
 // folder, removed when the page file goes) and reads it back when it is
-// drawn again. A scene that pages from a published document drops it.
+// drawn again. Geometry drawn from the buffers it was uploaded to is
+// written here too, so that its arrays can go (ZuglGeomRef::
+// ReleaseClientCopy). A scene that pages from a published document drops it.
+//
+// A page file made with a file access of its own keeps at most
+// kCachedBlocks of the file's blocks in memory: what is written goes to the
+// file and what was read back is not kept, since the geometry read holds it
+// (the file is where memory goes, not a cache of it).
 //
 // Entry id k (from 1) is the bytes from the k-th start offset to the next
 // one (the last one to the end of the file): one object archive,
@@ -77,6 +84,9 @@ public:
     // Reads and writes through manager (not owned; it must outlive the page
     // file). No file exists until the first write.
     explicit LcOpScratchPageFile(LcUFileURL *manager);
+    // Reads and writes through a file access of its own, which goes with
+    // the page file.
+    LcOpScratchPageFile();
     // Removes and deletes the page-out job and closes (so removes) the file.
     ~LcOpScratchPageFile() override;
 
@@ -119,11 +129,15 @@ public:
     // takes nothing; else appends ref to the page-out job (made on first
     // use), binds it to this file with id 0 and answers the pending count.
     void AddScratchGeometry(ZuglGeomRef *ref) override;
-    // The reference about to be edited loses its id and is written again,
-    // as a new entry, by the next page-out.
+    // The reference about to be edited loses its id (the cache lets go of
+    // the entry's geometry) and is written again, as a new entry, by the
+    // next page-out or when it is let go after it is drawn.
     void GeometryEdited(ZuglGeomRef *ref) override;
     // AddScratchGeometry's answer, for callers that want it.
     int AddGeometry(ZuglGeomRef *ref);
+
+    // Blocks of the file an own file access keeps in memory at most.
+    static constexpr int kCachedBlocks = 16;
 
 protected:
     void *IRead(unsigned id, Type type, Status *status) override;
@@ -131,8 +145,12 @@ protected:
 
 private:
     int OpenFile();
+    // With a file access of its own: writes the blocks written and lets go
+    // of those kept once more than kCachedBlocks are.
+    void TrimCache();
 
     LcUFileURL *m_url;
+    LcUFileURL *m_owned_url = nullptr;
     LcUFileURLHandle *m_handle = nullptr;
     LcUWideString m_file_name;
     LcUStreamFileURLHandle *m_sink = nullptr;

@@ -32,6 +32,7 @@
 #include "paging/LcUPageExhausted.h"
 #include "partition/LcOaPartition.h"
 #include "plugin/LcOpPluginCallGuard.h"
+#include "document/LcOpScratchPageFile.h"
 #include "plugin/LcOpScenePlugin.h"
 #include "plugin/LcOpSceneSetPlugin.h"
 #include "plugindb/LcOpDB.h"
@@ -417,6 +418,15 @@ int LcOpKernel::LoadScene(LcOpScenePlugin *plugin, LcOpKernelFileData *data, LcO
                             progress);
             return 0;
         }
+        // The geometry the plug-in builds in memory is handed to a scratch
+        // page file of the scene's own: written there under memory
+        // pressure while loading, and once drawn from the buffers it was
+        // uploaded to, so that its arrays can go and be read back as a
+        // document's pages are. No file is made until the first write; the
+        // file access is the page file's own, so that it lives as long as
+        // the shapes holding the page file and its blocks are not kept.
+        if (!scene->GetScratchGeomPageFile())
+            scene->SetScratchGeomPageFile(new LcOpScratchPageFile);
         double share = native ? kNativeLoadShare : mayCache ? kCachingLoadShare : kLoadShare;
         int status;
         {

@@ -540,8 +540,9 @@ void LcOaGLContext::DrawRun(Run *run)
 void LcOaGLContext::NoteDrawnFromBlock(LcOaCoreShape *shape)
 {
     ZuglGeomRef *ref = shape->GetGeomRef();
-    if (!ref || !ref->LoadedGeometry() || ref->GetPageId() == 0 || !ref->GetPageFile() ||
-        !ZuglGeomRef::IsReleasingClientCopies())
+    // Geometry not on its page yet (made in memory) goes to its page file
+    // when it is let go.
+    if (!ref || !ref->LoadedGeometry() || !ref->GetPageFile() || !ZuglGeomRef::IsReleasingClientCopies())
         return;
     const ZuglVertexArray *array = dynamic_cast<const ZuglVertexArray *>(ref->LoadedGeometry());
     if (!array || !array->GetGLBuffers())

@@ -2,7 +2,8 @@
 // written to a private file of its own at a page-out and pages back in
 // equal; the file goes with the page file; two page files never share a
 // file; damaged entries fail to read without harm; a finished page file
-// takes nothing more; edited geometry is written again as a new entry.
+// takes nothing more; edited geometry is written again as a new entry; one
+// with a file access of its own keeps few of the file's blocks in memory.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include "file/LcUSysFile.h"
 #include "platform/LcUSysFilePosix.h"
 #include "fileurl/LcUFileURL.h"
+#include "fileurl/LcUFileURLManager.h"
 #include "node/ZuglDB.h"
 #include "object/LcOaBase.h"
 #include "paged/ZuglGeomRef.h"
@@ -33,6 +35,7 @@
 #include "stream/LcUWriteStream.h"
 #include "string/LcUWideStringBuffer.h"
 #include "strip/ZuglTriStripSet.h"
+#include "vertex/ZuglCoordSet3f.h"
 
 namespace
 {
@@ -207,6 +210,47 @@ TEST_F(ScratchPageFile, GeometryPagesOutToAPrivateFileAndBackInEqual)
     EXPECT_EQ(pages->GetPageOut()->GetResumeIndex(), 0u);
 
     // The file goes with the page file.
+    Release(pages, refs);
+    EXPECT_TRUE(Names(m_auto_delete).empty());
+}
+
+// With a file access of its own, the page file keeps few of its blocks in
+// memory: what it writes goes to the file, and what it read back is not kept
+// beside the geometry read. 24 strips of 8,192 vertices (96 KiB each, 36
+// blocks in all) are written and read back equal.
+TEST_F(ScratchPageFile, WithItsOwnFileAccessItKeepsFewOfItsBlocksInMemory)
+{
+    LcOpScratchPageFile *pages = new LcOpScratchPageFile;
+    pages->Ref();
+    ASSERT_NE(pages->GetFileURL(), nullptr);
+    LcUFileURLManager *manager = pages->GetFileURL()->GetManager();
+    constexpr int kRefs = 24, kVertices = 8192;
+    std::vector<ZuglGeomRef *> refs;
+    std::vector<Bytes> bytes;
+    for (int i = 0; i < kRefs; ++i) {
+        ZuglTriStripSet *set = new ZuglTriStripSet;
+        ZuglCoordSet3f *coords = MakeCoords(kVertices);
+        coords->Coord().Set(0, ZuglVec3f((float)i, 1.0f, 2.0f));
+        set->SetCoordSet(coords);
+        SetInts(set->StripLength(), {kVertices});
+        ZuglGeomRef *ref = new ZuglGeomRef;
+        ref->Ref();
+        ref->SetGeometry(set);
+        bytes.push_back(StoredGeometryBytes(set));
+        refs.push_back(ref);
+        pages->AddGeometry(ref);
+    }
+    PageOutAll(pages);
+    ASSERT_EQ(pages->GetNumEntries(), (unsigned)kRefs + 1);
+    EXPECT_GE(LcUFileURL::GetFileSize(pages->GetHandle()), (std::uint64_t)kRefs * kVertices * 12);
+    EXPECT_LE(manager->GetCleanCount() + manager->GetDirtyCount(), LcOpScratchPageFile::kCachedBlocks);
+    for (int i = 0; i < kRefs; ++i) {
+        const ZuglGeometry *read = refs[(size_t)i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+        ASSERT_NE(read, nullptr) << i;
+        EXPECT_EQ(StoredGeometryBytes(read), bytes[(size_t)i]) << i;
+        EXPECT_LE(manager->GetCleanCount() + manager->GetDirtyCount(), LcOpScratchPageFile::kCachedBlocks)
+            << i;
+    }
     Release(pages, refs);
     EXPECT_TRUE(Names(m_auto_delete).empty());
 }
