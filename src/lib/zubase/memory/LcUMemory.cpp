@@ -17,6 +17,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
+#include <vector>
 
 extern "C" int PurifyIsRunning()
 {
@@ -240,6 +241,56 @@ void GiveBlock(LcUArena *arena, void *p, unsigned count)
 // a block of fresh address space.
 constexpr unsigned kHeapOffsetNear = 16;
 constexpr unsigned kHeapOffsetFar = 32;
+
+// The reservation that small committed ranges are cut from in turn: one
+// mapping serves many ranges, and ranges taken one after another adjoin, so
+// that ranges given back together go in one step (DeallocRegions). A range
+// given back alone is unmapped alone, as a range of its own mapping was;
+// the part never handed out holds no memory until it is touched.
+constexpr std::size_t kRunLength = 2u << 20;
+constexpr unsigned kMaxRunRegion = 256u << 10;
+
+struct RegionRun
+{
+    std::mutex m_lock;
+    unsigned char *m_next = nullptr;
+    std::size_t m_left = 0;
+};
+
+constinit RegionRun g_run;
+
+// A range of size bytes (a multiple of the region size) from the run, or
+// null when the size is too large for it, a limit on reservations is set
+// (ranges then come from fresh reservations, which the limit governs) or
+// no new run could be reserved.
+void *TakeFromRun(std::size_t size)
+{
+    if (size > kMaxRunRegion || LcUSysVirtualMemory::GetMaxReservation() != 0)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(g_run.m_lock);
+    if (g_run.m_left < size) {
+        if (g_run.m_left)
+            LcUSysVirtualMemory::Release(g_run.m_next, g_run.m_left);
+        g_run.m_next = static_cast<unsigned char *>(LcUSysVirtualMemory::ReserveCommitted(kRunLength));
+        g_run.m_left = g_run.m_next ? kRunLength : 0;
+        if (!g_run.m_next)
+            return nullptr;
+    }
+    void *p = g_run.m_next;
+    g_run.m_next += size;
+    g_run.m_left -= size;
+    return p;
+}
+
+// Gives back the part of the run not handed out yet.
+void ReleaseRunTail()
+{
+    std::lock_guard<std::mutex> guard(g_run.m_lock);
+    if (g_run.m_left)
+        LcUSysVirtualMemory::Release(g_run.m_next, g_run.m_left);
+    g_run.m_next = nullptr;
+    g_run.m_left = 0;
+}
 } // namespace
 
 LcUComponent *LcUMemory::GetComponent()
@@ -278,8 +329,14 @@ int LcUMemory::Terminate()
     return 1;
 }
 
+unsigned LcUMemory::GetMaxRunRegionSize()
+{
+    return kMaxRunRegion;
+}
+
 void LcUMemory::ReleaseSparePages()
 {
+    ReleaseRunTail();
     std::lock_guard<std::mutex> guard(g_lock);
     State &s = g_state;
     for (unsigned i = 0; i < s.m_num_small; ++i)
@@ -452,7 +509,9 @@ void *LcUMemory::AllocRegion(unsigned size)
         return result;
     }
     for (;;) {
-        void *p = LcUSysVirtualMemory::ReserveCommitted(size);
+        void *p = TakeFromRun(((std::size_t)size + s.m_region_size - 1) / s.m_region_size * s.m_region_size);
+        if (!p)
+            p = LcUSysVirtualMemory::ReserveCommitted(size);
         if (p) {
             s.m_direct += size;
             return p;
@@ -478,6 +537,38 @@ void LcUMemory::DeallocRegion(void *block, unsigned size)
     }
     g_state.m_direct -= size;
     LcUSysVirtualMemory::Release(block, size);
+}
+
+void LcUMemory::DeallocRegions(void *const *blocks, std::size_t count, unsigned size)
+{
+    if (count == 0 || size == 0)
+        return;
+    EnsureSetUp();
+    std::vector<unsigned char *> sorted;
+    sorted.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (blocks[i])
+            sorted.push_back(static_cast<unsigned char *>(blocks[i]));
+    if (g_state.m_malloc_region) {
+        for (unsigned char *block : sorted)
+            DeallocRegion(block, size);
+        return;
+    }
+    // Regions that follow one another in the address space go back in one
+    // unmapping each run: every unmapping costs the process a flush of its
+    // threads' address translations, whatever its length.
+    const std::size_t rounded =
+        ((std::size_t)size + g_state.m_region_size - 1) / g_state.m_region_size * g_state.m_region_size;
+    std::sort(sorted.begin(), sorted.end());
+    std::size_t i = 0;
+    while (i < sorted.size()) {
+        std::size_t j = i + 1;
+        while (j < sorted.size() && sorted[j] == sorted[j - 1] + rounded)
+            ++j;
+        g_state.m_direct -= (uint64_t)size * (j - i);
+        LcUSysVirtualMemory::Release(sorted[i], rounded * (j - i));
+        i = j;
+    }
 }
 
 void *LcUMemory::Malloc(unsigned size)

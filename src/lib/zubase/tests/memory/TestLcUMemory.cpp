@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <vector>
 
 namespace
@@ -309,6 +311,85 @@ TEST_F(LcUMemoryTest, RegionsAreRegionAlignedAndCounted)
     LcUMemory::DeallocRegion(r, 65536);
     EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct);
     EXPECT_EQ(LcUMemory::AllocRegion(0), nullptr);
+}
+
+namespace
+{
+// Whether every page of [p, p + size) is mapped: mincore refuses an
+// unmapped range with ENOMEM.
+bool IsMapped(const void *p, std::size_t size)
+{
+    std::vector<unsigned char> pages(size / 4096 + 1);
+    return mincore(const_cast<void *>(p), size, pages.data()) == 0;
+}
+} // namespace
+
+// Ranges taken one after another adjoin; given back together, each goes
+// whatever the order and the gaps, and ranges not among them stay mapped
+// with their contents.
+TEST_F(LcUMemoryTest, RegionsTakenInTurnAdjoinAndGoBackTogether)
+{
+    struct Case
+    {
+        const char *name;
+        unsigned size;
+        std::vector<int> batch; // indices given back together; -1 a null entry
+        std::vector<int> kept;  // indices given back one by one afterwards
+    };
+    const std::vector<Case> cases = {
+        {"one run", 65536, {0, 1, 2, 3, 4, 5}, {}},        {"out of order", 65536, {4, 1, 5, 0, 3, 2}, {}},
+        {"gaps kept", 65536, {0, 1, 3, 5}, {2, 4}},        {"nulls skipped", 65536, {-1, 2, 0, -1, 1}, {3}},
+        {"two-granule ranges", 2 * 65536, {1, 0, 2}, {3}}, {"alone", 65536, {2}, {0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh run: the ranges of this case come from one reservation.
+        LcUMemory::ReleaseSparePages();
+        const unsigned direct = LcUMemory::GetDirectMemoryAllocated();
+        const int count =
+            (int)(c.batch.size() + c.kept.size()) - (int)std::count(c.batch.begin(), c.batch.end(), -1);
+        std::vector<unsigned char *> regions;
+        for (int i = 0; i < count; ++i) {
+            regions.push_back(static_cast<unsigned char *>(LcUMemory::AllocRegion(c.size)));
+            ASSERT_NE(regions.back(), nullptr);
+            EXPECT_EQ(Addr(regions.back()) % 65536, 0u);
+            std::memset(regions.back(), 0x40 + i, c.size);
+            if (i > 0) {
+                EXPECT_EQ(regions[i], regions[i - 1] + c.size) << i;
+            }
+        }
+        EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct + count * c.size);
+        std::vector<void *> batch;
+        for (int i : c.batch)
+            batch.push_back(i < 0 ? nullptr : regions[i]);
+        LcUMemory::DeallocRegions(batch.data(), batch.size(), c.size);
+        EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct + c.kept.size() * c.size);
+        for (int i : c.batch)
+            if (i >= 0) {
+                EXPECT_FALSE(IsMapped(regions[i], c.size)) << i;
+            }
+        for (int i : c.kept) {
+            ASSERT_TRUE(IsMapped(regions[i], c.size)) << i;
+            EXPECT_EQ(regions[i][0], 0x40 + i);
+            EXPECT_EQ(regions[i][c.size - 1], 0x40 + i);
+            LcUMemory::DeallocRegion(regions[i], c.size);
+            EXPECT_FALSE(IsMapped(regions[i], c.size)) << i;
+        }
+        EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct);
+    }
+    // An empty batch changes nothing; under a reservation limit ranges come
+    // from reservations of their own and still go back together.
+    LcUMemory::DeallocRegions(nullptr, 0, 65536);
+    ReservationLimit limit(4 * 65536);
+    const unsigned direct = LcUMemory::GetDirectMemoryAllocated();
+    void *own[3] = {LcUMemory::AllocRegion(65536), LcUMemory::AllocRegion(65536),
+                    LcUMemory::AllocRegion(65536)};
+    for (void *p : own)
+        ASSERT_NE(p, nullptr);
+    LcUMemory::DeallocRegions(own, 3, 65536);
+    for (void *p : own)
+        EXPECT_FALSE(IsMapped(p, 65536));
+    EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct);
 }
 
 namespace
