@@ -187,6 +187,40 @@ LcUArena *FindLadderArena(unsigned size)
     return nullptr;
 }
 
+// Blocks freed while another thread held g_lock: they wait here (under a
+// lock held only to add to the list or take it) and go back to their
+// arenas as soon as a thread next holds g_lock, so that a thread freeing
+// never waits for one that is making or giving back pages. They count as
+// freed from the moment they wait.
+struct WaitingFree
+{
+    LcUArena *m_arena;
+    void *m_block;
+};
+constinit std::mutex g_waiting_lock;
+
+// Made on first use and never destroyed, so that a thread freeing while the
+// process ends finds it still there.
+std::vector<WaitingFree> &Waiting()
+{
+    static auto *waiting = new std::vector<WaitingFree>;
+    return *waiting;
+}
+
+// Gives the waiting blocks back to their arenas; called under g_lock.
+void TakeWaitingLocked()
+{
+    std::vector<WaitingFree> frees;
+    {
+        std::lock_guard<std::mutex> guard(g_waiting_lock);
+        if (Waiting().empty())
+            return;
+        frees.swap(Waiting());
+    }
+    for (const WaitingFree &f : frees)
+        f.m_arena->Dealloc(f.m_block);
+}
+
 // Takes a block from an arena of the manager, counting count bytes; asks
 // the new-handler (outside the lock) for further attempts.
 void *TakeBlock(LcUArena *arena, unsigned count)
@@ -195,6 +229,7 @@ void *TakeBlock(LcUArena *arena, unsigned count)
         void *p;
         {
             std::lock_guard<std::mutex> guard(g_lock);
+            TakeWaitingLocked();
             p = arena->Alloc();
             if (p)
                 g_state.m_direct += count;
@@ -226,10 +261,24 @@ void *HeapTake(unsigned size)
 
 // Returns a block to an arena of the manager. A block that the arena's
 // checks refuse (one freed twice, or one of another arena) leaves the count
-// alone: it was taken off already, or is still in use elsewhere.
+// alone: it was taken off already, or is still in use elsewhere. With those
+// checks off, a block freed while another thread holds the lock waits for
+// the next holder (TakeWaitingLocked).
 void GiveBlock(LcUArena *arena, void *p, unsigned count)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::unique_lock<std::mutex> guard(g_lock, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        if (!g_state.m_check.m_on) {
+            {
+                std::lock_guard<std::mutex> waiting(g_waiting_lock);
+                Waiting().push_back({arena, p});
+            }
+            g_state.m_direct -= count;
+            return;
+        }
+        guard.lock();
+    }
+    TakeWaitingLocked();
     unsigned before = arena->GetBlocksAllocated();
     arena->Dealloc(p);
     if (arena->GetBlocksAllocated() != before)
@@ -322,6 +371,7 @@ int LcUMemory::Terminate()
     }
     {
         std::lock_guard<std::mutex> guard(g_lock);
+        TakeWaitingLocked();
         if (g_state.m_set_up.load())
             TearDownLocked();
     }
@@ -338,6 +388,7 @@ void LcUMemory::ReleaseSparePages()
 {
     ReleaseRunTail();
     std::lock_guard<std::mutex> guard(g_lock);
+    TakeWaitingLocked();
     State &s = g_state;
     for (unsigned i = 0; i < s.m_num_small; ++i)
         s.m_small[i]->ReleaseSpare();
@@ -348,6 +399,7 @@ void LcUMemory::ReleaseSparePages()
 unsigned LcUMemory::GetSparePages()
 {
     std::lock_guard<std::mutex> guard(g_lock);
+    TakeWaitingLocked();
     State &s = g_state;
     unsigned n = 0;
     for (unsigned i = 0; i < s.m_num_small; ++i)
@@ -788,6 +840,7 @@ int LcUMemory::CheckMemory()
 {
     EnsureSetUp();
     std::lock_guard<std::mutex> guard(g_lock);
+    TakeWaitingLocked();
     int ok = 1;
     for (unsigned i = 0; i < g_state.m_num_small; ++i)
         if (!g_state.m_small[i]->CheckArena())
@@ -796,6 +849,17 @@ int LcUMemory::CheckMemory()
         if (!g_state.m_medium[i]->CheckArena())
             ok = 0;
     return ok;
+}
+
+LcUMemory::ArenaLockForTest::ArenaLockForTest()
+{
+    EnsureSetUp();
+    g_lock.lock();
+}
+
+LcUMemory::ArenaLockForTest::~ArenaLockForTest()
+{
+    g_lock.unlock();
 }
 
 void LcUMemory::RestrictMaxRegionSize(unsigned limit)
@@ -826,6 +890,7 @@ unsigned LcUMemory::GetHistogramNumBlocks(unsigned size)
 {
     EnsureSetUp();
     std::lock_guard<std::mutex> guard(g_lock);
+    TakeWaitingLocked();
     if (size >= 4 && size <= g_state.m_max_small && size % 4 == 0)
         return g_state.m_small[size / 4 - 1]->GetBlocksAllocated();
     LcUArena *arena = FindLadderArena(size);

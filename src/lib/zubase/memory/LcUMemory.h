@@ -130,6 +130,17 @@ public:
     // Checks every small and medium arena; returns 1 when all are sound.
     static int CheckMemory();
 
+    // Test aid: while one lives, the lock of the small and medium arenas is
+    // held, as while a thread takes or gives back a block.
+    class ArenaLockForTest
+    {
+    public:
+        ArenaLockForTest();
+        ~ArenaLockForTest();
+        ArenaLockForTest(const ArenaLockForTest &) = delete;
+        ArenaLockForTest &operator=(const ArenaLockForTest &) = delete;
+    };
+
     // Test aid: from now on no single reservation of fresh address space may
     // be longer than limit (rounded down to whole regions), as if the address
     // space were fragmented. Kept for the life of the process.

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <vector>
@@ -297,6 +299,44 @@ TEST_F(LcUMemoryTest, CountsAndExternalReports)
     EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct + malloc_usable_size(m));
     LcUMemory::Free(m);
     EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct);
+}
+
+// A block freed while another thread holds the arenas' lock does not wait
+// for it: it counts as freed at once and goes back to its arena with the
+// next use of the lock: the histogram and the checks see it given back.
+TEST_F(LcUMemoryTest, AFreeWhileTheArenasAreBusyWaitsForTheNextHolder)
+{
+    if (LcUMemory::IsForceMalloc() || LcUMemory::IsCheckMemory())
+        GTEST_SKIP() << "frees wait only on the arenas, unchecked";
+    // Two small sizes and a medium block size, each counted and kept in the
+    // histogram as it is.
+    ASSERT_GT(LcUMemory::GetNumMediumArenas(), 0u);
+    for (unsigned size : {24u, 200u, LcUMemory::GetMediumArena(0)->GetBlockSize()}) {
+        SCOPED_TRACE(size);
+        const unsigned key = size;
+        const uint64_t before = LcUMemory::GetDirectMemoryAllocated64();
+        void *a = LcUMemory::Alloc(size, 4);
+        void *b = LcUMemory::Alloc(size, 4);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        std::memset(a, 0x5a, size);
+        const unsigned inUse = LcUMemory::GetHistogramNumBlocks(key);
+        {
+            LcUMemory::ArenaLockForTest busy;
+            auto freed = std::async(std::launch::async, [&] { LcUMemory::Dealloc(b, size, 4); });
+            // A hang guard, not a measure: the free must not wait for the lock.
+            ASSERT_EQ(freed.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+            EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated64(), before + size);
+        }
+        EXPECT_EQ(LcUMemory::GetHistogramNumBlocks(key), inUse - 1);
+        EXPECT_EQ(LcUMemory::CheckMemory(), 1);
+        void *again = LcUMemory::Alloc(size, 4);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(static_cast<unsigned char *>(a)[size - 1], 0x5a);
+        LcUMemory::Dealloc(again, size, 4);
+        LcUMemory::Dealloc(a, size, 4);
+        EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated64(), before);
+    }
 }
 
 TEST_F(LcUMemoryTest, RegionsAreRegionAlignedAndCounted)
