@@ -23,6 +23,7 @@
 #include "fileurl/LcUFileURLHttp.h"
 #include "fileurl/LcUFileURLRecorder.h"
 #include "fileurl/LcUFileURLTransfer.h"
+#include "memory/LcUMemory.h"
 #include "platform/LcUSysFilePosix.h"
 #include "string/LcUStringBuffer.h"
 
@@ -302,6 +303,8 @@ void LcUFileURLManager::DestroyHandle(LcUFileURLHandle *handle)
     std::vector<LcUFileURLBlock *> blocks;
     for (LcUVoidPtrDictIt it = handle->m_blocks.Begin(); it.IsValid(); it.Next())
         blocks.push_back(static_cast<LcUFileURLBlock *>(it.GetValue()));
+    std::vector<void *> data;
+    data.reserve(blocks.size());
     for (LcUFileURLBlock *b : blocks) {
         // Unwritten data of a file that outlives the handle is written now.
         if (b->m_state == LcUFileURLBlock::eDIRTY && !handle->m_delete_on_close && b->m_data) {
@@ -324,8 +327,13 @@ void LcUFileURLManager::DestroyHandle(LcUFileURLHandle *handle)
         }
         ListRemove(b);
         b->m_refs = 0;
+        data.push_back(b->m_data);
+        b->m_data = nullptr;
         FreeBlock(b);
     }
+    // The data areas go back together: those read in turn adjoin and are
+    // unmapped in one step.
+    LcUMemory::DeallocRegions(data.data(), data.size(), unsigned(kBlock));
     if (handle->m_fd >= 0)
         close(handle->m_fd);
     if (handle->m_delete_on_close && !handle->m_name_removed)

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
+#include <vector>
 
 extern "C" int PurifyIsRunning()
 {
@@ -186,6 +187,40 @@ LcUArena *FindLadderArena(unsigned size)
     return nullptr;
 }
 
+// Blocks freed while another thread held g_lock: they wait here (under a
+// lock held only to add to the list or take it) and go back to their
+// arenas as soon as a thread next holds g_lock, so that a thread freeing
+// never waits for one that is making or giving back pages. They count as
+// freed from the moment they wait.
+struct WaitingFree
+{
+    LcUArena *m_arena;
+    void *m_block;
+};
+constinit std::mutex g_waiting_lock;
+
+// Made on first use and never destroyed, so that a thread freeing while the
+// process ends finds it still there.
+std::vector<WaitingFree> &Waiting()
+{
+    static auto *waiting = new std::vector<WaitingFree>;
+    return *waiting;
+}
+
+// Gives the waiting blocks back to their arenas; called under g_lock.
+void TakeWaitingLocked()
+{
+    std::vector<WaitingFree> frees;
+    {
+        std::lock_guard<std::mutex> guard(g_waiting_lock);
+        if (Waiting().empty())
+            return;
+        frees.swap(Waiting());
+    }
+    for (const WaitingFree &f : frees)
+        f.m_arena->Dealloc(f.m_block);
+}
+
 // Takes a block from an arena of the manager, counting count bytes; asks
 // the new-handler (outside the lock) for further attempts.
 void *TakeBlock(LcUArena *arena, unsigned count)
@@ -194,6 +229,7 @@ void *TakeBlock(LcUArena *arena, unsigned count)
         void *p;
         {
             std::lock_guard<std::mutex> guard(g_lock);
+            TakeWaitingLocked();
             p = arena->Alloc();
             if (p)
                 g_state.m_direct += count;
@@ -225,10 +261,24 @@ void *HeapTake(unsigned size)
 
 // Returns a block to an arena of the manager. A block that the arena's
 // checks refuse (one freed twice, or one of another arena) leaves the count
-// alone: it was taken off already, or is still in use elsewhere.
+// alone: it was taken off already, or is still in use elsewhere. With those
+// checks off, a block freed while another thread holds the lock waits for
+// the next holder (TakeWaitingLocked).
 void GiveBlock(LcUArena *arena, void *p, unsigned count)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::unique_lock<std::mutex> guard(g_lock, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        if (!g_state.m_check.m_on) {
+            {
+                std::lock_guard<std::mutex> waiting(g_waiting_lock);
+                Waiting().push_back({arena, p});
+            }
+            g_state.m_direct -= count;
+            return;
+        }
+        guard.lock();
+    }
+    TakeWaitingLocked();
     unsigned before = arena->GetBlocksAllocated();
     arena->Dealloc(p);
     if (arena->GetBlocksAllocated() != before)
@@ -240,6 +290,56 @@ void GiveBlock(LcUArena *arena, void *p, unsigned count)
 // a block of fresh address space.
 constexpr unsigned kHeapOffsetNear = 16;
 constexpr unsigned kHeapOffsetFar = 32;
+
+// The reservation that small committed ranges are cut from in turn: one
+// mapping serves many ranges, and ranges taken one after another adjoin, so
+// that ranges given back together go in one step (DeallocRegions). A range
+// given back alone is unmapped alone, as a range of its own mapping was;
+// the part never handed out holds no memory until it is touched.
+constexpr std::size_t kRunLength = 2u << 20;
+constexpr unsigned kMaxRunRegion = 256u << 10;
+
+struct RegionRun
+{
+    std::mutex m_lock;
+    unsigned char *m_next = nullptr;
+    std::size_t m_left = 0;
+};
+
+constinit RegionRun g_run;
+
+// A range of size bytes (a multiple of the region size) from the run, or
+// null when the size is too large for it, a limit on reservations is set
+// (ranges then come from fresh reservations, which the limit governs) or
+// no new run could be reserved.
+void *TakeFromRun(std::size_t size)
+{
+    if (size > kMaxRunRegion || LcUSysVirtualMemory::GetMaxReservation() != 0)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(g_run.m_lock);
+    if (g_run.m_left < size) {
+        if (g_run.m_left)
+            LcUSysVirtualMemory::Release(g_run.m_next, g_run.m_left);
+        g_run.m_next = static_cast<unsigned char *>(LcUSysVirtualMemory::ReserveCommitted(kRunLength));
+        g_run.m_left = g_run.m_next ? kRunLength : 0;
+        if (!g_run.m_next)
+            return nullptr;
+    }
+    void *p = g_run.m_next;
+    g_run.m_next += size;
+    g_run.m_left -= size;
+    return p;
+}
+
+// Gives back the part of the run not handed out yet.
+void ReleaseRunTail()
+{
+    std::lock_guard<std::mutex> guard(g_run.m_lock);
+    if (g_run.m_left)
+        LcUSysVirtualMemory::Release(g_run.m_next, g_run.m_left);
+    g_run.m_next = nullptr;
+    g_run.m_left = 0;
+}
 } // namespace
 
 LcUComponent *LcUMemory::GetComponent()
@@ -271,6 +371,7 @@ int LcUMemory::Terminate()
     }
     {
         std::lock_guard<std::mutex> guard(g_lock);
+        TakeWaitingLocked();
         if (g_state.m_set_up.load())
             TearDownLocked();
     }
@@ -278,9 +379,16 @@ int LcUMemory::Terminate()
     return 1;
 }
 
+unsigned LcUMemory::GetMaxRunRegionSize()
+{
+    return kMaxRunRegion;
+}
+
 void LcUMemory::ReleaseSparePages()
 {
+    ReleaseRunTail();
     std::lock_guard<std::mutex> guard(g_lock);
+    TakeWaitingLocked();
     State &s = g_state;
     for (unsigned i = 0; i < s.m_num_small; ++i)
         s.m_small[i]->ReleaseSpare();
@@ -291,6 +399,7 @@ void LcUMemory::ReleaseSparePages()
 unsigned LcUMemory::GetSparePages()
 {
     std::lock_guard<std::mutex> guard(g_lock);
+    TakeWaitingLocked();
     State &s = g_state;
     unsigned n = 0;
     for (unsigned i = 0; i < s.m_num_small; ++i)
@@ -452,7 +561,9 @@ void *LcUMemory::AllocRegion(unsigned size)
         return result;
     }
     for (;;) {
-        void *p = LcUSysVirtualMemory::ReserveCommitted(size);
+        void *p = TakeFromRun(((std::size_t)size + s.m_region_size - 1) / s.m_region_size * s.m_region_size);
+        if (!p)
+            p = LcUSysVirtualMemory::ReserveCommitted(size);
         if (p) {
             s.m_direct += size;
             return p;
@@ -478,6 +589,38 @@ void LcUMemory::DeallocRegion(void *block, unsigned size)
     }
     g_state.m_direct -= size;
     LcUSysVirtualMemory::Release(block, size);
+}
+
+void LcUMemory::DeallocRegions(void *const *blocks, std::size_t count, unsigned size)
+{
+    if (count == 0 || size == 0)
+        return;
+    EnsureSetUp();
+    std::vector<unsigned char *> sorted;
+    sorted.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (blocks[i])
+            sorted.push_back(static_cast<unsigned char *>(blocks[i]));
+    if (g_state.m_malloc_region) {
+        for (unsigned char *block : sorted)
+            DeallocRegion(block, size);
+        return;
+    }
+    // Regions that follow one another in the address space go back in one
+    // unmapping each run: every unmapping costs the process a flush of its
+    // threads' address translations, whatever its length.
+    const std::size_t rounded =
+        ((std::size_t)size + g_state.m_region_size - 1) / g_state.m_region_size * g_state.m_region_size;
+    std::sort(sorted.begin(), sorted.end());
+    std::size_t i = 0;
+    while (i < sorted.size()) {
+        std::size_t j = i + 1;
+        while (j < sorted.size() && sorted[j] == sorted[j - 1] + rounded)
+            ++j;
+        g_state.m_direct -= (uint64_t)size * (j - i);
+        LcUSysVirtualMemory::Release(sorted[i], rounded * (j - i));
+        i = j;
+    }
 }
 
 void *LcUMemory::Malloc(unsigned size)
@@ -697,6 +840,7 @@ int LcUMemory::CheckMemory()
 {
     EnsureSetUp();
     std::lock_guard<std::mutex> guard(g_lock);
+    TakeWaitingLocked();
     int ok = 1;
     for (unsigned i = 0; i < g_state.m_num_small; ++i)
         if (!g_state.m_small[i]->CheckArena())
@@ -705,6 +849,17 @@ int LcUMemory::CheckMemory()
         if (!g_state.m_medium[i]->CheckArena())
             ok = 0;
     return ok;
+}
+
+LcUMemory::ArenaLockForTest::ArenaLockForTest()
+{
+    EnsureSetUp();
+    g_lock.lock();
+}
+
+LcUMemory::ArenaLockForTest::~ArenaLockForTest()
+{
+    g_lock.unlock();
 }
 
 void LcUMemory::RestrictMaxRegionSize(unsigned limit)
@@ -735,6 +890,7 @@ unsigned LcUMemory::GetHistogramNumBlocks(unsigned size)
 {
     EnsureSetUp();
     std::lock_guard<std::mutex> guard(g_lock);
+    TakeWaitingLocked();
     if (size >= 4 && size <= g_state.m_max_small && size % 4 == 0)
         return g_state.m_small[size / 4 - 1]->GetBlocksAllocated();
     LcUArena *arena = FindLadderArena(size);

@@ -47,9 +47,16 @@ public:
     static void *Expand(void *block, unsigned &size, unsigned wanted, unsigned alignment);
     static void *Compact(void *block, unsigned size, unsigned alignment);
 
-    // Whole committed, region-aligned ranges.
+    // Whole committed, region-aligned ranges. Ranges up to
+    // GetMaxRunRegionSize are cut in turn from a larger reservation, so
+    // that ranges taken one after another lie one after another; each is
+    // given back on its own as before.
     static void *AllocRegion(unsigned size);
     static void DeallocRegion(void *block, unsigned size);
+    // Gives back count ranges of one size at once (null entries skipped):
+    // ranges that adjoin go back to the system in one step.
+    static void DeallocRegions(void *const *blocks, std::size_t count, unsigned size);
+    static unsigned GetMaxRunRegionSize();
 
     // The C run time's heap, counted with the heap's own block size.
     static void *Malloc(unsigned size);
@@ -114,12 +121,25 @@ public:
     // an allocation that finds no memory calls it before giving up, and
     // Terminate calls it. Spares hold no block: they count in the arenas'
     // reserved and committed figures, never in the counts of bytes in use.
+    // The part of the run of committed ranges (AllocRegion) not handed out
+    // yet goes back too.
     static void ReleaseSparePages();
     // Spare pages the small and medium arenas keep now.
     static unsigned GetSparePages();
 
     // Checks every small and medium arena; returns 1 when all are sound.
     static int CheckMemory();
+
+    // Test aid: while one lives, the lock of the small and medium arenas is
+    // held, as while a thread takes or gives back a block.
+    class ArenaLockForTest
+    {
+    public:
+        ArenaLockForTest();
+        ~ArenaLockForTest();
+        ArenaLockForTest(const ArenaLockForTest &) = delete;
+        ArenaLockForTest &operator=(const ArenaLockForTest &) = delete;
+    };
 
     // Test aid: from now on no single reservation of fresh address space may
     // be longer than limit (rounded down to whole regions), as if the address

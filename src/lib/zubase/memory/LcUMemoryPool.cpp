@@ -79,12 +79,15 @@ LcUMemoryPool *LcUMemoryPool::Create()
     return new LcUMemoryPool;
 }
 
-LcUMemoryPool::LcUMemoryPool() : m_arenas(LcUMemory::GetMaxSmallBlockSize() / 4 + kMediumClasses, nullptr) {}
+LcUMemoryPool::LcUMemoryPool()
+    : m_classes(new SizeClass[LcUMemory::GetMaxSmallBlockSize() / 4 + kMediumClasses]),
+      m_num_classes(LcUMemory::GetMaxSmallBlockSize() / 4 + kMediumClasses)
+{}
 
 LcUMemoryPool::~LcUMemoryPool()
 {
-    for (LcUArena *arena : m_arenas)
-        delete arena;
+    for (std::size_t i = 0; i < m_num_classes; ++i)
+        delete m_classes[i].m_arena;
 }
 
 void LcUMemoryPool::Ref()
@@ -110,13 +113,14 @@ int LcUMemoryPool::IsPooledSize(unsigned size)
 
 LcUArena *LcUMemoryPool::ArenaFor(int index, unsigned rounded)
 {
-    if (index < 0 || (std::size_t)index >= m_arenas.size())
+    if (index < 0 || (std::size_t)index >= m_num_classes)
         return nullptr;
-    if (!m_arenas[index] && rounded) {
+    LcUArena *&arena = m_classes[index].m_arena;
+    if (!arena && rounded) {
         const unsigned alignment = rounded % 16 == 0 ? 16 : rounded % 8 == 0 ? 8 : 4;
-        m_arenas[index] = new LcUArena(rounded, alignment);
+        arena = new LcUArena(rounded, alignment);
     }
-    return m_arenas[index];
+    return arena;
 }
 
 void *LcUMemoryPool::Alloc(unsigned size, unsigned alignment)
@@ -126,9 +130,12 @@ void *LcUMemoryPool::Alloc(unsigned size, unsigned alignment)
         return nullptr;
     unsigned rounded = 0;
     const int index = Classify(size, alignment, &rounded);
+    if (index < 0 || (std::size_t)index >= m_num_classes)
+        return nullptr;
     void *block = nullptr;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<std::mutex> guard(m_classes[index].m_lock);
+        TakeFrees(&m_classes[index]);
         LcUArena *arena = ArenaFor(index, rounded);
         block = arena ? arena->Alloc() : nullptr;
         if (block) {
@@ -152,34 +159,61 @@ void LcUMemoryPool::Dealloc(void *block, unsigned size, unsigned alignment)
     if (thread.bulk_depth > 0) {
         // Counted as freed now; the block itself goes when the bulk ends.
         thread.HeldFor(this)->emplace_back(block, (unsigned)index);
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_blocks.fetch_sub(1);
-            m_bytes.fetch_sub(rounded);
-        }
+        m_blocks.fetch_sub(1);
+        m_bytes.fetch_sub(rounded);
         LcUMemory::ReportPoolDealloc(rounded);
         return;
     }
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (LcUArena *arena = ArenaFor(index, rounded))
-            arena->Dealloc(block);
-        m_blocks.fetch_sub(1);
-        m_bytes.fetch_sub(rounded);
+    if (index >= 0 && (std::size_t)index < m_num_classes) {
+        SizeClass &c = m_classes[index];
+        std::unique_lock<std::mutex> guard(c.m_lock, std::try_to_lock);
+        if (guard.owns_lock()) {
+            TakeFrees(&c);
+            if (c.m_arena)
+                c.m_arena->Dealloc(block);
+        } else {
+            std::lock_guard<std::mutex> frees(c.m_frees_lock);
+            c.m_frees.push_back(block);
+        }
     }
+    m_blocks.fetch_sub(1);
+    m_bytes.fetch_sub(rounded);
     LcUMemory::ReportPoolDealloc(rounded);
     Release(1);
+}
+
+void LcUMemoryPool::TakeFrees(SizeClass *c)
+{
+    std::vector<void *> frees;
+    {
+        std::lock_guard<std::mutex> guard(c->m_frees_lock);
+        if (c->m_frees.empty())
+            return;
+        frees.swap(c->m_frees);
+    }
+    for (void *block : frees)
+        c->m_arena->Dealloc(block);
 }
 
 void LcUMemoryPool::SettleHeld(Held *held)
 {
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        // Every class is locked, so that no block is taken meanwhile: the
+        // count of blocks in use is then exact.
+        std::vector<std::unique_lock<std::mutex>> locks;
+        locks.reserve(m_num_classes);
+        for (std::size_t i = 0; i < m_num_classes; ++i)
+            locks.emplace_back(m_classes[i].m_lock);
         if (m_blocks.load() == 0) {
-            // Every block is free: the regions go whole.
-            for (LcUArena *arena : m_arenas)
-                if (arena)
-                    arena->Release();
+            // Every block is free: the regions go whole, and the frees that
+            // waited with them.
+            for (std::size_t i = 0; i < m_num_classes; ++i) {
+                SizeClass &c = m_classes[i];
+                std::lock_guard<std::mutex> frees(c.m_frees_lock);
+                c.m_frees.clear();
+                if (c.m_arena)
+                    c.m_arena->Release();
+            }
             m_bulk_releases.fetch_add(1);
         } else {
             // Blocks are still in use elsewhere: the held ones go back one
@@ -196,12 +230,31 @@ void LcUMemoryPool::SettleHeld(Held *held)
 
 unsigned LcUMemoryPool::GetRegions() const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
     unsigned regions = 0;
-    for (const LcUArena *arena : m_arenas)
-        if (arena)
-            regions += arena->GetRegions();
+    for (std::size_t i = 0; i < m_num_classes; ++i) {
+        std::lock_guard<std::mutex> guard(m_classes[i].m_lock);
+        if (m_classes[i].m_arena) {
+            TakeFrees(&m_classes[i]);
+            regions += m_classes[i].m_arena->GetRegions();
+        }
+    }
     return regions;
+}
+
+LcUMemoryPool::ClassLockForTest::ClassLockForTest(LcUMemoryPool *pool, unsigned size, unsigned alignment)
+{
+    unsigned rounded = 0;
+    const int index = Classify(size, alignment, &rounded);
+    if (index >= 0 && (std::size_t)index < pool->m_num_classes) {
+        m_lock = &pool->m_classes[index].m_lock;
+        m_lock->lock();
+    }
+}
+
+LcUMemoryPool::ClassLockForTest::~ClassLockForTest()
+{
+    if (m_lock)
+        m_lock->unlock();
 }
 
 LcUMemoryPool::FreeInBulk::FreeInBulk()

@@ -21,10 +21,11 @@
 //
 // A pool lives while it is referenced or holds a block: the last block
 // freed after the last reference went ends it. Thread safe; one lock per
-// pool.
+// size class.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -53,6 +54,20 @@ public:
     unsigned GetRegions() const;
     // Times the pool gave every region back at once.
     unsigned GetBulkReleases() const { return m_bulk_releases.load(); }
+
+    // Test aid: while one lives, the lock of the size class serving size
+    // and alignment is held, as while a thread takes a block of it.
+    class ClassLockForTest
+    {
+    public:
+        ClassLockForTest(LcUMemoryPool *pool, unsigned size, unsigned alignment);
+        ~ClassLockForTest();
+        ClassLockForTest(const ClassLockForTest &) = delete;
+        ClassLockForTest &operator=(const ClassLockForTest &) = delete;
+
+    private:
+        std::mutex *m_lock = nullptr;
+    };
 
     // While one lives on this thread, the thread's frees into any pool are
     // held as described above.
@@ -87,15 +102,33 @@ private:
     LcUMemoryPool &operator=(const LcUMemoryPool &) = delete;
 
     // The arena of a size class, made for blocks of rounded bytes when
-    // first needed (never when rounded is 0).
+    // first needed (never when rounded is 0); called with the class's lock.
     LcUArena *ArenaFor(int index, unsigned rounded);
     // Takes one from the count of references and blocks; ends the pool at 0.
     void Release(unsigned count);
     // Handles the frees held for this pool on this thread.
     void SettleHeld(std::vector<std::pair<void *, unsigned>> *held);
 
-    mutable std::mutex m_lock;
-    std::vector<LcUArena *> m_arenas; // by size class, made when first needed
+    // A size class: its arena, made when first needed, and the lock that
+    // guards it. Each class has a lock of its own, so that the threads
+    // decoding pages into the pool and the thread freeing what was drawn
+    // wait for one another only over blocks of one size.
+    // A block freed while another thread holds the class's lock waits in
+    // the class's list of frees (under a lock held only to add or take the
+    // list) and goes back to the arena when a thread next holds the lock:
+    // the thread that frees never waits for one that is making pages.
+    struct SizeClass
+    {
+        std::mutex m_lock;
+        LcUArena *m_arena = nullptr;
+        std::mutex m_frees_lock;
+        std::vector<void *> m_frees;
+    };
+    // Gives the class's waiting frees back to its arena; called with the
+    // class's lock.
+    static void TakeFrees(SizeClass *c);
+    std::unique_ptr<SizeClass[]> m_classes;
+    std::size_t m_num_classes = 0;
     // References plus blocks in use: the pool ends when it reaches 0.
     std::atomic<std::uint64_t> m_count{1};
     std::atomic<unsigned> m_blocks{0};
@@ -103,4 +136,5 @@ private:
     std::atomic<unsigned> m_bulk_releases{0};
 
     friend struct LcUMemoryPoolThread;
+    friend class ClassLockForTest;
 };

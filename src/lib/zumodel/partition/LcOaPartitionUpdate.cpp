@@ -78,8 +78,11 @@ void LcOaPartition::InvalidateRuntimeHierarchy()
 
 void LcOaPartition::Invalidate()
 {
-    InvalidateRuntimeHierarchy();
+    // The run paths go first: each lets go of its shapes in one pass, so
+    // that the shapes deleted with the hierarchy need not take themselves
+    // out of their path's list one search and shift at a time.
     DropRunPaths();
+    InvalidateRuntimeHierarchy();
     DeleteCompactFrags();
 }
 

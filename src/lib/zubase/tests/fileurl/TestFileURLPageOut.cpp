@@ -170,6 +170,43 @@ TEST_F(FileURLPageOutTest, LevelsGiveBackCleanBlocksThenWriteDirtyOnes)
     EXPECT_EQ(ReadFile(path), expected);
 }
 
+// Closing a file gives back the data areas of all its blocks at once (the
+// clean ones, those paged out and read again, the dirty ones after writing
+// them into the file): each close leaves at most the manager's own small
+// records, never a data area, and the file holds what was written.
+TEST_F(FileURLPageOutTest, ClosingAFileGivesBackEveryBlockAndWritesItsDirtyOnes)
+{
+    std::string data = Pattern(24 * (size_t)kBlock);
+    std::string path = WriteFile("close.tkd", data);
+    LcUFileURL url;
+    LcUFileURLManager *manager = url.GetManager();
+    std::string expected = data;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const unsigned before = LcUMemory::GetDirectMemoryAllocated();
+        LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), 0);
+        ASSERT_NE(h, nullptr);
+        ReadBlocks(&url, h, 0, 12, expected);
+        CountingStop afterFour(4, 1);
+        manager->PageOut(0, 0, 0, 0, &afterFour);
+        ReadBlocks(&url, h, 2, 14, expected);
+        std::string patch(2 * (size_t)kBlock + 100, char('Q' + round));
+        const std::uint64_t at = (20 - (std::uint64_t)round) * kBlock + 7;
+        url.PrepareWrite(h, at, (std::uint32_t)patch.size());
+        ASSERT_EQ(url.Write(h, LcUFileURL::eWAIT, at, patch.data(), (std::uint32_t)patch.size()),
+                  LcUFileURL::eDONE);
+        expected.replace((size_t)at, patch.size(), patch);
+        ASSERT_GT(manager->GetDirtyCount(), 0);
+        ASSERT_GT(manager->GetCleanCount(), 8);
+        EXPECT_GE(LcUMemory::GetDirectMemoryAllocated(), before + 16 * kBlock);
+        url.CloseURL(h);
+        EXPECT_EQ(manager->GetCleanCount(), 0);
+        EXPECT_EQ(manager->GetDirtyCount(), 0);
+        EXPECT_LT(LcUMemory::GetDirectMemoryAllocated(), before + kBlock);
+        EXPECT_EQ(ReadFile(path), expected);
+    }
+}
+
 // A block that finds no memory for its data area fails its read, whether
 // the reader waits or only tests, and the pager learns that memory ran out;
 // once memory is back the same block reads.

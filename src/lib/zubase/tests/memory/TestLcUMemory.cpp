@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <vector>
 
 namespace
@@ -297,6 +301,44 @@ TEST_F(LcUMemoryTest, CountsAndExternalReports)
     EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct);
 }
 
+// A block freed while another thread holds the arenas' lock does not wait
+// for it: it counts as freed at once and goes back to its arena with the
+// next use of the lock: the histogram and the checks see it given back.
+TEST_F(LcUMemoryTest, AFreeWhileTheArenasAreBusyWaitsForTheNextHolder)
+{
+    if (LcUMemory::IsForceMalloc() || LcUMemory::IsCheckMemory())
+        GTEST_SKIP() << "frees wait only on the arenas, unchecked";
+    // Two small sizes and a medium block size, each counted and kept in the
+    // histogram as it is.
+    ASSERT_GT(LcUMemory::GetNumMediumArenas(), 0u);
+    for (unsigned size : {24u, 200u, LcUMemory::GetMediumArena(0)->GetBlockSize()}) {
+        SCOPED_TRACE(size);
+        const unsigned key = size;
+        const uint64_t before = LcUMemory::GetDirectMemoryAllocated64();
+        void *a = LcUMemory::Alloc(size, 4);
+        void *b = LcUMemory::Alloc(size, 4);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        std::memset(a, 0x5a, size);
+        const unsigned inUse = LcUMemory::GetHistogramNumBlocks(key);
+        {
+            LcUMemory::ArenaLockForTest busy;
+            auto freed = std::async(std::launch::async, [&] { LcUMemory::Dealloc(b, size, 4); });
+            // A hang guard, not a measure: the free must not wait for the lock.
+            ASSERT_EQ(freed.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+            EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated64(), before + size);
+        }
+        EXPECT_EQ(LcUMemory::GetHistogramNumBlocks(key), inUse - 1);
+        EXPECT_EQ(LcUMemory::CheckMemory(), 1);
+        void *again = LcUMemory::Alloc(size, 4);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(static_cast<unsigned char *>(a)[size - 1], 0x5a);
+        LcUMemory::Dealloc(again, size, 4);
+        LcUMemory::Dealloc(a, size, 4);
+        EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated64(), before);
+    }
+}
+
 TEST_F(LcUMemoryTest, RegionsAreRegionAlignedAndCounted)
 {
     unsigned direct = LcUMemory::GetDirectMemoryAllocated();
@@ -309,6 +351,85 @@ TEST_F(LcUMemoryTest, RegionsAreRegionAlignedAndCounted)
     LcUMemory::DeallocRegion(r, 65536);
     EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct);
     EXPECT_EQ(LcUMemory::AllocRegion(0), nullptr);
+}
+
+namespace
+{
+// Whether every page of [p, p + size) is mapped: mincore refuses an
+// unmapped range with ENOMEM.
+bool IsMapped(const void *p, std::size_t size)
+{
+    std::vector<unsigned char> pages(size / 4096 + 1);
+    return mincore(const_cast<void *>(p), size, pages.data()) == 0;
+}
+} // namespace
+
+// Ranges taken one after another adjoin; given back together, each goes
+// whatever the order and the gaps, and ranges not among them stay mapped
+// with their contents.
+TEST_F(LcUMemoryTest, RegionsTakenInTurnAdjoinAndGoBackTogether)
+{
+    struct Case
+    {
+        const char *name;
+        unsigned size;
+        std::vector<int> batch; // indices given back together; -1 a null entry
+        std::vector<int> kept;  // indices given back one by one afterwards
+    };
+    const std::vector<Case> cases = {
+        {"one run", 65536, {0, 1, 2, 3, 4, 5}, {}},        {"out of order", 65536, {4, 1, 5, 0, 3, 2}, {}},
+        {"gaps kept", 65536, {0, 1, 3, 5}, {2, 4}},        {"nulls skipped", 65536, {-1, 2, 0, -1, 1}, {3}},
+        {"two-granule ranges", 2 * 65536, {1, 0, 2}, {3}}, {"alone", 65536, {2}, {0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh run: the ranges of this case come from one reservation.
+        LcUMemory::ReleaseSparePages();
+        const unsigned direct = LcUMemory::GetDirectMemoryAllocated();
+        const int count =
+            (int)(c.batch.size() + c.kept.size()) - (int)std::count(c.batch.begin(), c.batch.end(), -1);
+        std::vector<unsigned char *> regions;
+        for (int i = 0; i < count; ++i) {
+            regions.push_back(static_cast<unsigned char *>(LcUMemory::AllocRegion(c.size)));
+            ASSERT_NE(regions.back(), nullptr);
+            EXPECT_EQ(Addr(regions.back()) % 65536, 0u);
+            std::memset(regions.back(), 0x40 + i, c.size);
+            if (i > 0) {
+                EXPECT_EQ(regions[i], regions[i - 1] + c.size) << i;
+            }
+        }
+        EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct + count * c.size);
+        std::vector<void *> batch;
+        for (int i : c.batch)
+            batch.push_back(i < 0 ? nullptr : regions[i]);
+        LcUMemory::DeallocRegions(batch.data(), batch.size(), c.size);
+        EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct + c.kept.size() * c.size);
+        for (int i : c.batch)
+            if (i >= 0) {
+                EXPECT_FALSE(IsMapped(regions[i], c.size)) << i;
+            }
+        for (int i : c.kept) {
+            ASSERT_TRUE(IsMapped(regions[i], c.size)) << i;
+            EXPECT_EQ(regions[i][0], 0x40 + i);
+            EXPECT_EQ(regions[i][c.size - 1], 0x40 + i);
+            LcUMemory::DeallocRegion(regions[i], c.size);
+            EXPECT_FALSE(IsMapped(regions[i], c.size)) << i;
+        }
+        EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct);
+    }
+    // An empty batch changes nothing; under a reservation limit ranges come
+    // from reservations of their own and still go back together.
+    LcUMemory::DeallocRegions(nullptr, 0, 65536);
+    ReservationLimit limit(4 * 65536);
+    const unsigned direct = LcUMemory::GetDirectMemoryAllocated();
+    void *own[3] = {LcUMemory::AllocRegion(65536), LcUMemory::AllocRegion(65536),
+                    LcUMemory::AllocRegion(65536)};
+    for (void *p : own)
+        ASSERT_NE(p, nullptr);
+    LcUMemory::DeallocRegions(own, 3, 65536);
+    for (void *p : own)
+        EXPECT_FALSE(IsMapped(p, 65536));
+    EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct);
 }
 
 namespace

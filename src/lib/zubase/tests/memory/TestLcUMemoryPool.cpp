@@ -2,15 +2,18 @@
 // manager's figures and given back when freed; frees held in bulk give the
 // regions back whole once every block is free, and go back one by one
 // while a block is still in use; frees on another thread are never held;
-// the pool lives on while a block does.
+// the pool lives on while a block does; a block freed while its size is
+// busy on another thread waits for the next use of the size.
 
 #include "memory/LcUMemory.h"
 #include "memory/LcUMemoryPool.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -181,5 +184,59 @@ TEST_F(LcUMemoryPoolTest, APoolLivesOnWhileABlockDoesAndTheThreadsUseItsOwn)
     {
         LcUMemoryPool::FreeInBulk bulk;
         pool->Dealloc(p, 40, 4);
+    }
+}
+
+// A block freed while another thread holds its size's lock (as a decoding
+// thread does while it makes a page) does not wait for that thread: it
+// counts as freed at once and goes back to its arena when the size is next
+// used, which hands it out again; one waiting when the pool's regions go
+// whole goes with them.
+TEST_F(LcUMemoryPoolTest, AFreeWhileItsSizeIsBusyWaitsForTheNextUseOfTheSize)
+{
+    for (unsigned size : {12u, 100u, 600u, 5000u}) {
+        SCOPED_TRACE(size);
+        LcUMemoryPool *pool = LcUMemoryPool::Create();
+        const std::uint64_t before = LcUMemory::GetDirectMemoryAllocated64();
+        std::vector<Block> blocks = Take(pool, {size}, 3);
+        ASSERT_EQ(blocks.size(), 3u);
+        const std::uint64_t taken = LcUMemory::GetDirectMemoryAllocated64();
+        {
+            LcUMemoryPool::ClassLockForTest busy(pool, size, 4);
+            auto freed = std::async(std::launch::async, [&] { pool->Dealloc(blocks[1].p, size, 4); });
+            // A hang guard, not a measure: the free must not wait for the lock.
+            ASSERT_EQ(freed.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+            EXPECT_EQ(pool->GetBlocksInUse(), 2u);
+            EXPECT_LT(LcUMemory::GetDirectMemoryAllocated64(), taken);
+        }
+        void *again = pool->Alloc(size, 4);
+        EXPECT_EQ(again, blocks[1].p) << "the waiting block is handed out again";
+        // The others kept their contents.
+        EXPECT_EQ(static_cast<unsigned char *>(blocks[0].p)[size - 1], (unsigned char)(size & 0xff));
+        EXPECT_EQ(static_cast<unsigned char *>(blocks[2].p)[0], (unsigned char)(size & 0xff));
+        pool->Dealloc(again, size, 4);
+
+        // One waits again; the rest are freed in bulk: every block is free,
+        // so the regions go whole and the waiting block with them.
+        {
+            LcUMemoryPool::ClassLockForTest busy(pool, size, 4);
+            auto freed = std::async(std::launch::async, [&] { pool->Dealloc(blocks[0].p, size, 4); });
+            ASSERT_EQ(freed.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        }
+        const unsigned releases = pool->GetBulkReleases();
+        {
+            LcUMemoryPool::FreeInBulk bulk;
+            pool->Dealloc(blocks[2].p, size, 4);
+        }
+        EXPECT_EQ(pool->GetBulkReleases(), releases + 1);
+        EXPECT_EQ(pool->GetRegions(), 0u);
+        EXPECT_EQ(pool->GetBlocksInUse(), 0u);
+        EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated64(), before);
+        // The pool takes blocks afresh after its regions went.
+        std::vector<Block> fresh = Take(pool, {size}, 2);
+        for (const Block &b : fresh)
+            pool->Dealloc(b.p, b.size, 4);
+        EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated64(), before);
+        pool->Unref();
     }
 }
