@@ -47,7 +47,7 @@ LtNat32 g_lastGroupingMode = 0;
 
 RlRenderContext *Context()
 {
-    return RlSessionRenderContext ? RlSessionRenderContext(LiSessionGet()) : nullptr;
+    return RlSessionRenderContext(LiSessionGet());
 }
 
 LtNat32 ModeBits(const RlRenderContext *c)

@@ -90,23 +90,18 @@ LtStatus FillImage(LtImage image, LtNat32 width, LtNat32 height, unsigned char v
 
 } // namespace
 
+// The current session's render context, which these suites fill in as a
+// view update would (a record of their own while there is no session).
 RlRenderContext &FakeRenderContext()
 {
-    static RlRenderContext context{};
-    return context;
+    static RlRenderContext outside{};
+    RlRenderContext *context = RlSessionRenderContext(nullptr);
+    return context ? *context : outside;
 }
 
 void FakeRenderContextReset()
 {
     FakeRenderContext() = RlRenderContext{};
-}
-
-
-// ---- The render context ------------------------------------------------------
-
-RlRenderContext *RlSessionRenderContext(LtEntity)
-{
-    return &FakeRenderContext();
 }
 
 // ---- The render queue and render-method slots -----------------------------------
