@@ -277,9 +277,8 @@ LtStatus MirrorOne(LtEntity entity, LtShaderDesc d, LtNat32 argument, const LtDa
     LtData copy = value;
     // A bit word (the usage) is the studio's own bits, not a list of the
     // index's bit values: it goes in as a value (argument flag 0x002).
-    if (value.type == LtTypeBitfield)
-        return RlShaderDescSetArgValue ? RlShaderDescSetArgValue(entity, d, argument, 0x302, &copy)
-                                       : kRefused;
+    if (value.type == LtTypeBitfield && RlShaderDescSetArgValue)
+        return RlShaderDescSetArgValue(entity, d, argument, 0x302, &copy);
     return DescriptionArgument(entity, d, 0x8009, argument, &copy);
 }
 

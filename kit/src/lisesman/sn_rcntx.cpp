@@ -110,10 +110,13 @@ void Install(const Hooks &hooks)
 
 RlRenderContext *RlSessionRenderContext(LtEntity session)
 {
+    // Entities changed while no session is current still tell the
+    // renderer: they read the session manager's own context.
+    static RlRenderContext noSession{};
     RlSessionRecord *r = RlSessionRecordOf(session ? session : LiSessionGet());
-    if (!r)
+    if (!r && session)
         return nullptr;
-    RlRenderContext &c = r->renderContext;
+    RlRenderContext &c = r ? r->renderContext : noSession;
     if (c.hooksTaken != g_installation) {
         c.change = g_hooks.change;
         c.shadowMap = g_hooks.shadowMap;

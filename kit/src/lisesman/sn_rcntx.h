@@ -41,8 +41,9 @@ struct RlRenderContext
     LtNat32 hooksTaken = 0;
 };
 
-// The render context of a session (none: the current session), or none
-// for no session.
+// The render context of a session (none: the current session, or the
+// session manager's own while no session is current); none for an entity
+// that is no session.
 LI_EXPORT RlRenderContext *RlSessionRenderContext(LtEntity session);
 
 // Fills the session's context for the update of view (its state word, the

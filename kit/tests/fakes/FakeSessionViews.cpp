@@ -90,13 +90,12 @@ LtStatus FillImage(LtImage image, LtNat32 width, LtNat32 height, unsigned char v
 
 } // namespace
 
-// The current session's render context, which these suites fill in as a
-// view update would (a record of their own while there is no session).
+// The current session's render context (the session manager's own while
+// no session is current), which these suites fill in as a view update
+// would.
 RlRenderContext &FakeRenderContext()
 {
-    static RlRenderContext outside{};
-    RlRenderContext *context = RlSessionRenderContext(nullptr);
-    return context ? *context : outside;
+    return *RlSessionRenderContext(nullptr);
 }
 
 void FakeRenderContextReset()
