@@ -338,6 +338,14 @@ TEST_F(SessionViewWindowTest, AShadowedSpotLightHasItsOpenGLMapMadeForTheUpdatin
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context->updatingView, nullptr);
     EXPECT_NE(context->shadowMap, nullptr) << "the OpenGL modules installed their hooks";
+    // The change hook, told that the light's shader changed, has the
+    // renderer forget the light's data and its map; the next view update
+    // makes the map again.
+    ASSERT_NE(context->change, nullptr);
+    EXPECT_EQ(context->change(record->renderShader, 7), 0u);
+    EXPECT_EQ(LiOpenGLShadowMapIsValid(record->renderShader), 0) << "the renderer was told";
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u) << Traces();
+    EXPECT_EQ(LiOpenGLShadowMapIsValid(record->renderShader), 1);
     LiEntityDestroy(scene);
 }
 
