@@ -25,10 +25,24 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CORNELL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORNELL_SANITIZED 1
+#endif
+#endif
+
 namespace
 {
 
 using namespace radiosity_box;
+
+#ifdef CORNELL_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 using Vec = std::array<double, 3>;
 using Quad = std::array<Vec, 4>;
 
@@ -241,6 +255,9 @@ protected:
                 LiEntityDestroy(e);
         if (image_)
             LiImageDestroy(image_);
+        // The session's primitives went with it; their materials are ours.
+        for (LtMaterial m : materials_)
+            LiMaterialDestroy(m);
         LiSystemTerminate();
     }
 
@@ -341,6 +358,8 @@ protected:
 
 TEST_F(RadiosityCornellSessionHost, EachSurfaceLooksAsPovRaysRadiosityAndTheTallBlockShadowsTheRedWall)
 {
+    if (kSanitized)
+        GTEST_SKIP() << "a 99 % solve takes two minutes in the sanitizers' build";
     const double phases[3] = {70, 90, 99};
     ASSERT_TRUE(SetControl(view_, true, false, phases));
     image_ = LiImageCreate();
