@@ -591,7 +591,7 @@ LtStatus Update(LtEntity entity, void *data, LtNat32, LtNat32 *result)
         return status;
     LocateFaces(entity, r);
     if (r->environment) {
-        RlRenderContext *context = RlSessionRenderContext ? RlSessionRenderContext(nullptr) : nullptr;
+        RlRenderContext *context = RlSessionRenderContext(nullptr);
         if (context && context->textureRelease)
             context->textureRelease(r->environment, 1, 0);
     } else if (!RlEnvironmentRecordAllocate || !(r->environment = RlEnvironmentRecordAllocate())) {

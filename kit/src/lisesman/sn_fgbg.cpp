@@ -435,7 +435,7 @@ LtStatus Update(LtEntity, void *data, LtNat32, LtNat32 *result)
     LtStatus status = RlShaderDescPrepare(r->description, &r->prepared, result);
     // A background that changed is told to the renderer, which may keep it
     // outside the scene's shaders.
-    if (K == 1 && !(status & 2) && (*result & 4) && RlSessionRenderContext)
+    if (K == 1 && !(status & 2) && (*result & 4))
         if (RlRenderContext *c = RlSessionRenderContext(LiSessionGet()); c && c->change)
             c->change(r->prepared, 7);
     return status;

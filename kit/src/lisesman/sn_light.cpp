@@ -219,7 +219,7 @@ LtStatus StudioFree(LtEntity, void *data, LtNat32 flags)
 // Tells the renderer an object it prepared changed or goes away.
 void TellRenderer(void *object, LtNat32 code)
 {
-    if (!object || !RlSessionRenderContext)
+    if (!object)
         return;
     RlRenderContext *c = RlSessionRenderContext(LiSessionGet());
     if (c && c->change)
@@ -275,6 +275,10 @@ LtStatus DescriptionArgument(LtEntity entity, LtShaderDesc d, LtNat32 action, Lt
 LtStatus MirrorOne(LtEntity entity, LtShaderDesc d, LtNat32 argument, const LtData &value)
 {
     LtData copy = value;
+    // A bit word (the usage) is the studio's own bits, not a list of the
+    // index's bit values: it goes in as a value (argument flag 0x002).
+    if (value.type == LtTypeBitfield && RlShaderDescSetArgValue)
+        return RlShaderDescSetArgValue(entity, d, argument, 0x302, &copy);
     return DescriptionArgument(entity, d, 0x8009, argument, &copy);
 }
 
@@ -2207,7 +2211,7 @@ LtShader RlLightEntityGetShader(const RlLightRecord *record)
 {
     if (!record)
         return nullptr;
-    RlRenderContext *c = RlSessionRenderContext ? RlSessionRenderContext(LiSessionGet()) : nullptr;
+    RlRenderContext *c = RlSessionRenderContext(LiSessionGet());
     if (c && c->updatingView)
         return record->renderShader;
     return record->description && RlShaderDescGetShader ? RlShaderDescGetShader(record->description)

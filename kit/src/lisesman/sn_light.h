@@ -14,6 +14,7 @@
 #include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_orien.h"
+#include "sn_rcntx.h"
 #include "sn_shdes.h"
 
 #include <cstdint>
@@ -157,30 +158,6 @@ LI_EXPORT LtStatus LiTransformDoubleVector(double out[3], const double in[3], Lt
 LI_EXPORT LtTransform LiPrimitiveGetTransform(_LtPrimitive *primitive) SN_WEAK;
 LI_EXPORT LtStatus LiPrimitiveSetTransform(_LtPrimitive *primitive, LtTransform transform) SN_WEAK;
 
-// Thumbnails and the render context.
-typedef LtStatus (*RlRenderChangeHook)(void *object, LtNat32 code);
-typedef LtStatus (*RlRenderShadowMapHook)(LtShader light, LtEntity view);
-typedef int (*RlRenderShadowValidHook)(LtShader light, LtEntity view);
-// Lets go of the textures a renderer made for an object (an environment
-// object: arguments 1 and 0) before the object is filled again.
-typedef LtStatus (*RlRenderTextureReleaseHook)(void *object, LtNat32 first, LtNat32 second);
-// The session's render context as the light lists read it: the session
-// view being updated (none outside an update), its state bits, update
-// kind and number, the capability bits of its render method, and the
-// renderer's hooks (each none when the renderer installed none).
-struct RlRenderContext
-{
-    LtEntity updatingView;
-    LtNat32 viewState;
-    LtNat32 updateKind;
-    LtNat32 updateNumber;
-    LtNat32 capabilities;
-    RlRenderChangeHook change;
-    RlRenderShadowMapHook shadowMap;
-    RlRenderShadowValidHook shadowValid;
-    RlRenderTextureReleaseHook textureRelease;
-};
-LI_EXPORT RlRenderContext *RlSessionRenderContext(LtEntity session) SN_WEAK;
 
 // Shading services and light groups.
 LI_EXPORT LtStatus LiLightListCreateShadows(LtShaderReference *list) SN_WEAK;

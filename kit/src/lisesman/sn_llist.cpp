@@ -47,7 +47,7 @@ LtNat32 g_lastGroupingMode = 0;
 
 RlRenderContext *Context()
 {
-    return RlSessionRenderContext ? RlSessionRenderContext(LiSessionGet()) : nullptr;
+    return RlSessionRenderContext(LiSessionGet());
 }
 
 LtNat32 ModeBits(const RlRenderContext *c)
@@ -765,6 +765,13 @@ LtStatus RlLightStudioRenderList(LtEntity entity, RlLightStudioRecord *r, LtData
         }
         if (caps & 0x40)
             flags |= kGroups;
+        // Methods that shade in a second pass after post-processing (0x4) or
+        // through the image renderer's cache (0x40) ask for no software
+        // shadow maps: exported through a file driver with their lights
+        // prepared for maps, they wrote no picture. Their lights keep their
+        // "shadows"; traced shadows need no map.
+        if (!(flags & kOpenGLMaps) && (caps & 0x44))
+            flags &= ~kShadowMaps;
         stamp = c->updateNumber;
     }
     double accumulator = -1.0;

@@ -140,7 +140,7 @@ LtEntity ViewUnderUpdate()
 {
     if (const RlSessionViewRecord *r = RlSessionViewUnderUpdate(); r && r->entity)
         return r->entity;
-    RlRenderContext *context = RlSessionRenderContext ? RlSessionRenderContext(LiSessionGet()) : nullptr;
+    RlRenderContext *context = RlSessionRenderContext(LiSessionGet());
     return context ? context->updatingView : nullptr;
 }
 

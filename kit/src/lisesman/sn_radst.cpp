@@ -372,7 +372,7 @@ LtEntity ShownScene(RlRadiosityViewState *r)
 
 RlRenderContext *ContextOf(RlRadiosityViewState *r)
 {
-    return RlSessionRenderContext ? RlSessionRenderContext(SessionOf(r)) : nullptr;
+    return RlSessionRenderContext(SessionOf(r));
 }
 
 // Reads the settings of the scene's radiosity-control entity.

@@ -7,6 +7,7 @@
 #include "lisesman.h"
 #include "sn_notfy.h"
 #include "sn_radio.h"
+#include "sn_rcntx.h"
 
 #include <cstdio>
 #include <map>
@@ -60,6 +61,9 @@ struct RlSessionRecord
     double front[3] = {1, 0, 0};
     // The session's radiosity solution and display mode.
     RlRadiosityState radiosity{};
+    // What renderers and entity classes read while one of the session's
+    // views is updated.
+    RlRenderContext renderContext{};
     // The model and the extra primitive lists with their ids.
     void *modelPrimitives = nullptr;
     void *extraPrimitives = nullptr;

@@ -13,6 +13,7 @@
 #include "sn_notfy.h"
 #include "sn_prim.h"
 #include "sn_radio.h"
+#include "sn_rcntx.h"
 #include "sn_utils.h"
 #include "sn_api.h"
 #include "sn_rmeth.h"
@@ -733,12 +734,16 @@ LtStatus BeginFailed(RlSessionViewRecord *r, RlSessionViewRenderState *s, const 
     RestoreKitState();
     RlSessionFileHooksPop();
     s->updating &= ~LtNat32(0x01);
+    RlRenderContextEndUpdate(r->session ? r->session->entity : nullptr);
     g_update.currentView = nullptr;
     g_update.currentEntity = g_update.currentSession = nullptr;
     return status;
 }
 
-LtStatus Begin(RlSessionViewRecord *r, RlSessionViewRenderState *s, LtNat32 request, bool *failed)
+// kind: the request selector that chose the method, 0 for the view's
+// current method.
+LtStatus Begin(RlSessionViewRecord *r, RlSessionViewRenderState *s, LtNat32 request, LtNat32 kind,
+               bool *failed)
 {
     *failed = true;
     if (!r->session)
@@ -755,6 +760,11 @@ LtStatus Begin(RlSessionViewRecord *r, RlSessionViewRenderState *s, LtNat32 requ
         return BeginFailed(r, s, "Begin error", status, false);
     if (!s->current && r->main.shader)
         s->current = &r->main;
+    // The scene's lights, backgrounds and the radiosity display read the
+    // view, its method and the update's number from the session's render
+    // context while the update runs.
+    RlRenderContextBeginUpdate(r->session->entity, r->entity, r->recordFlags, kind, s->current,
+                               Capabilities(s->current));
     const bool geometryOnly = request & kGeometryOnly;
     if (!geometryOnly) {
         if (!s->current)
@@ -796,6 +806,7 @@ void End(RlSessionViewRecord *r, RlSessionViewRenderState *s)
     g_update.bits &= ~kUpInterruptible;
     if (r->session)
         RlProgressEnd(r->session->entity, kProgressId);
+    RlRenderContextEndUpdate(r->session ? r->session->entity : nullptr);
     g_update.currentView = nullptr;
     g_update.currentEntity = g_update.currentSession = nullptr;
     RestoreKitState();
@@ -1126,13 +1137,17 @@ LtStatus RlSessionViewUpdate(RlSessionViewRecord *r, LtNat32 request)
     // The slot serving this request: the selectors in the execute's
     // order, else the current method.
     s->current = nullptr;
+    LtNat32 kind = 0;
     for (LtNat32 selector : {0x1u, 0x10u, 0x8u})
-        if ((s->selector & selector) && !s->current)
+        if ((s->selector & selector) && !s->current) {
             s->current = RlSessionViewResolveRenderMethod(r, selector, 0);
+            if (s->current)
+                kind = selector;
+        }
     if (!s->current && (request & 0x2))
         s->current = RlSessionViewCurrentRenderMethod(r);
     bool failed = false;
-    LtStatus status = Begin(r, s, request, &failed);
+    LtStatus status = Begin(r, s, request, kind, &failed);
     if (failed)
         return status;
     if (request & kGeometryOnly) {
@@ -1323,6 +1338,7 @@ LtStatus RlSessionViewUpdateStart()
         g_update.bits &= ~kUpNoWrapping;
     else
         g_update.bits |= kUpNoWrapping;
+    RlRenderContextStart();
     return 0;
 }
 
@@ -1340,6 +1356,7 @@ LtStatus RlSessionViewUpdateTerminate()
         if (auto release = reinterpret_cast<void (*)(RlGlUtilityRecord *)>(LiCallBackGet(0x8E0005)))
             release(g_update.glUtility);
     }
+    RlRenderContextTerminate();
     g_update = ViewUpdateState{};
     return 0;
 }

@@ -90,23 +90,17 @@ LtStatus FillImage(LtImage image, LtNat32 width, LtNat32 height, unsigned char v
 
 } // namespace
 
+// The current session's render context (the session manager's own while
+// no session is current), which these suites fill in as a view update
+// would.
 RlRenderContext &FakeRenderContext()
 {
-    static RlRenderContext context{};
-    return context;
+    return *RlSessionRenderContext(nullptr);
 }
 
 void FakeRenderContextReset()
 {
     FakeRenderContext() = RlRenderContext{};
-}
-
-
-// ---- The render context ------------------------------------------------------
-
-RlRenderContext *RlSessionRenderContext(LtEntity)
-{
-    return &FakeRenderContext();
 }
 
 // ---- The render queue and render-method slots -----------------------------------

@@ -23,8 +23,10 @@
 #include "liview.h"
 #include "lixform.h"
 #include "og_prim.h"
+#include "og_shmap.h"
 #include "og_state.h"
 #include "sn_api.h"
+#include "sn_light.h"
 #include "sn_rmeth.h"
 #include "sn_sess.h"
 #include "sn_shidx.h"
@@ -269,6 +271,82 @@ TEST_F(SessionViewWindowTest, OnAWindowTheOpenGLPathDrawsTheSceneOfTheAutomaticM
         EXPECT_NE(d.module, 111u) << d.message;
         EXPECT_NE(d.module, 116u) << d.message;
     }
+}
+
+// A spot light whose description asks for shadows, in a studio that takes
+// OpenGL shadow maps: the view's update builds its light list for the
+// OpenGL path and has the renderer make the light's map from the view's
+// primitives before the frame; the next update, at a new update number,
+// keeps the map valid.
+TEST_F(SessionViewWindowTest, AShadowedSpotLightHasItsOpenGLMapMadeForTheUpdatingView)
+{
+    const RoadCamera camera;
+    HostWindow *window = m_windows.Open(int(camera.width), int(camera.height));
+    ASSERT_NE(window, nullptr);
+    m_window = MakeTestDriver<1>("lidrvwin", CoreCallbacks(),
+                                 {{0x1A0001, RlDataText("lidrvwin")}, {0x1A0012, RlDataPointer(nullptr)}});
+    ASSERT_NE(m_window, nullptr);
+    RlSessionViewRecord *r = RoadView(m_window, &window->host);
+    ASSERT_NE(r, nullptr);
+    LtEntity scene = LiEntityCreateScene("road");
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    ASSERT_NE(studio, nullptr);
+    const LtData glMaps = RlDataNat32(kRlStudioOpenGLMaps, LtTypeBitfield);
+    ASSERT_EQ(LiEntitySetVariable(studio, 0x60C001, &glMaps) & 2, 0u);
+    LtShader spot = LiShaderCreate(0x50008, "spot");
+    ASSERT_NE(spot, nullptr);
+    LtData from{}, to{};
+    from.type = to.type = LtTypePoint;
+    const double above[3] = {0.5, 5, 3}, ground[3] = {0, 0, 0};
+    std::memcpy(from.value.v, above, sizeof above);
+    std::memcpy(to.value.v, ground, sizeof ground);
+    const LtData on = RlDataNat32(1, LtTypeBoolean);
+    ASSERT_EQ(LiShaderSetArg(spot, "location", &from) | LiShaderSetArg(spot, "to", &to) |
+                  LiShaderSetArg(spot, "shadows", &on),
+              0u);
+    LtEntity light = LiEntityCreateShader("spot", spot);
+    ASSERT_NE(light, nullptr);
+    const LtData world = RlDataNat32(0xC, LtTypeBitfield);
+    ASSERT_EQ(LiEntitySetVariable(light, 0x70C001, &world) & 2, 0u);
+    ASSERT_EQ(LiEntitySetEntity(studio, light, nullptr, 0x30000) & 2, 0u);
+    ASSERT_EQ(LiEntitySetEntity(scene, studio, nullptr, 0x30000) & 2, 0u);
+    LtData shown = RlDataPointer(scene);
+    shown.type = LtTypeGenericPtr;
+    ASSERT_EQ(LiEntitySetVariable(m_session, 0xC08808, &shown) & 2, 0u);
+
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u) << Traces();
+    void *data = nullptr;
+    ASSERT_EQ(RlEntityGetData(light, &data), 0u);
+    const auto *record = static_cast<RlLightRecord *>(data);
+    ASSERT_NE(record->renderShader, nullptr);
+    LtData shadows{};
+    ASSERT_EQ(LiShaderGetArg(record->renderShader, "shadows", &shadows), 0u);
+    EXPECT_EQ(shadows.value.n32, 1u) << "the render light's \"shadows\"";
+    EXPECT_EQ(LiOpenGLShadowMapIsValid(record->renderShader), 1) << "the map was made for the view";
+    const LtNat32 stamp = record->shadowStamp;
+    EXPECT_NE(stamp, 0u);
+    for (LtNat32 code : {0x6F001Au, 0x6F001Bu}) {
+        LtData value{};
+        ASSERT_EQ(LiControlGet(code, &value), 0u);
+        EXPECT_EQ(value.value.n32, 1u) << std::hex << code;
+    }
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u) << Traces();
+    EXPECT_NE(record->shadowStamp, stamp) << "each update has its own number";
+    EXPECT_EQ(LiOpenGLShadowMapIsValid(record->renderShader), 1);
+    // Outside an update the session's render context names no view.
+    const RlRenderContext *context = RlSessionRenderContext(m_session);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->updatingView, nullptr);
+    EXPECT_NE(context->shadowMap, nullptr) << "the OpenGL modules installed their hooks";
+    // The change hook, told that the light's shader changed, has the
+    // renderer forget the light's data and its map; the next view update
+    // makes the map again.
+    ASSERT_NE(context->change, nullptr);
+    EXPECT_EQ(context->change(record->renderShader, 7), 0u);
+    EXPECT_EQ(LiOpenGLShadowMapIsValid(record->renderShader), 0) << "the renderer was told";
+    ASSERT_EQ(RlSessionViewExecute(r, 0x1), 0u) << Traces();
+    EXPECT_EQ(LiOpenGLShadowMapIsValid(record->renderShader), 1);
+    LiEntityDestroy(scene);
 }
 
 TEST_F(SessionViewWindowTest, OnAnImageDeviceTheOpenGLPathIsRefused)

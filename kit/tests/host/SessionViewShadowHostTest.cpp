@@ -1,0 +1,325 @@
+// A session view's render of a light whose description asks for shadows,
+// over the shipped library: the road's box on its floor under a point
+// light off to its side, rendered through the session view's render
+// action into a "lidrvimg" image by the scan line (shadow maps) and by the
+// ray-trace core (traced shadows). The light the render uses has its
+// "shadows" on, and the floor where the box hides the light is dark
+// beside the lit floor round it; a light whose description has no shadows
+// lights that floor as the rest. Each pixel is classed by casting the
+// camera's ray against the floor and the box here.
+#include "RadiosityBoxScene.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+LI_EXPORT LtShaderReference *LiLightListGet(void);
+
+namespace
+{
+
+using namespace radiosity_box;
+using Vec = std::array<double, 3>;
+
+constexpr LtNat32 kSize = 96;
+// The session manager's message handler control, and the notice a view
+// sends before its method runs.
+constexpr LtNat32 kMessageHandler = 0x170003, kRenderBegins = 506;
+// The ray-trace core's own pass as a session view's method, and its
+// switch.
+constexpr LtNat32 kRayTraceCore = 0x880001, kRayTracing = 0x880004;
+// A light entity's flags, and the one that places it in the world; a light
+// studio's flags (one takes OpenGL shadow maps) and usage.
+constexpr LtNat32 kLightFlags = 0x70C001, kLightInWorld = 0xC;
+constexpr LtNat32 kStudioFlags = 0x60C001, kStudioOpenGLMaps = 0x20000, kStudioUsage = 0x60C007;
+
+const Vec kLight = {0.8, 3.0, 0.0};
+// The camera looks down at the floor beside the box, where the shadow falls.
+const Vec kEye = {-0.8, 3, 4}, kAt = {-2.0, 0.2, 0}, kUp = {0, 1, 0};
+constexpr double kAngle = 50;
+// The road's box: x in [-1.7, -0.7], y in [0, 1], z in [-0.5, 0.5].
+const Vec kBoxLow = {-1.7, 0, -0.5}, kBoxHigh = {-0.7, 1, 0.5};
+
+Vec Sub(const Vec &a, const Vec &b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vec Cross(const Vec &a, const Vec &b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+Vec Unit(Vec v)
+{
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (double &c : v)
+        c /= length;
+    return v;
+}
+
+// The distance along d at which a ray from o enters the box, or infinity
+// (slabs).
+double BoxHit(const Vec &o, const Vec &d)
+{
+    double near = -INFINITY, far = INFINITY;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(d[k]) < 1e-12) {
+            if (o[k] < kBoxLow[k] || o[k] > kBoxHigh[k])
+                return INFINITY;
+            continue;
+        }
+        double a = (kBoxLow[k] - o[k]) / d[k], b = (kBoxHigh[k] - o[k]) / d[k];
+        if (a > b)
+            std::swap(a, b);
+        near = std::max(near, a);
+        far = std::min(far, b);
+    }
+    return near <= far && far > 1e-9 ? std::max(near, 0.0) : INFINITY;
+}
+
+// The render lights the view's render used: the kit's light list while
+// its method runs, read when the view tells the application it begins.
+std::vector<LtShader> g_renderLights;
+
+int Handler(void *, LtNat32, LtNat32 number, const char *, LtData *, const LtData *, LtNat32)
+{
+    if (number == kRenderBegins) {
+        g_renderLights.clear();
+        if (LtShaderReference *ring = LiLightListGet()) {
+            auto *node = reinterpret_cast<RlGenericReference *>(ring);
+            do {
+                node = node->next;
+                g_renderLights.push_back(static_cast<LtShader>(node->data));
+            } while (node != reinterpret_cast<RlGenericReference *>(ring));
+        }
+    }
+    return 0;
+}
+
+struct ShadowCase
+{
+    const char *name;
+    LtNat32 method;
+    // The light's "shadow type": 1 a shadow map, 2 traced.
+    LtNat32 shadowType;
+    bool shadows;
+};
+
+class SessionViewShadowHost : public ::testing::TestWithParam<ShadowCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+        ASSERT_EQ(OpenSessionManager(), 0u);
+        LtData handler{};
+        handler.type = LtTypeFunc;
+        handler.value.func = reinterpret_cast<LtFunc>(Handler);
+        ASSERT_EQ(LiControlSet(kMessageHandler, &handler), 0u);
+        driver_ = LiDriverFindFromName("lidrvimg");
+        ASSERT_NE(driver_, nullptr);
+        session_ = LiEntityCreateSession("shadows", nullptr);
+        ASSERT_NE(session_, nullptr);
+        ASSERT_EQ(LiSessionSet(session_), 0u);
+        std::vector<LtPrimitive> road;
+        for (const RoadMesh &mesh : {RoadBox(), RoadFloorGrid(8)}) {
+            LtPrimitive p = RoadPrimitive(mesh);
+            ASSERT_NE(p, nullptr);
+            road.push_back(p);
+        }
+        LtData list[3] = {RlDataNat32(kModelListOwned), RlDataNat32(0),
+                          RlDataPointer(LiPrimitiveListCreate(LtNat32(road.size()), road.data()))};
+        ASSERT_FALSE(LiEntityAction(session_, kSetPrimitiveList, list) & 2);
+        scene_ = LiEntityCreateScene("shadows");
+        ASSERT_NE(scene_, nullptr);
+        LtEntity studio = LiEntityCreateLightStudio("studio");
+        LtShader point = studio ? LiShaderCreate(kLightClass, "point") : nullptr;
+        ASSERT_NE(point, nullptr);
+        LtData at{};
+        at.type = LtTypePoint;
+        std::memcpy(at.value.v, kLight.data(), 3 * sizeof(double));
+        const LtData intensity = RlDataReal(0.8, LtTypeFloat);
+        const LtData shadows = RlDataNat32(GetParam().shadows ? 1 : 0, LtTypeBoolean);
+        const LtData type = RlDataNat32(GetParam().shadowType, LtTypeEnum);
+        ASSERT_EQ(LiShaderSetArg(point, "location", &at) | LiShaderSetArg(point, "intensity", &intensity) |
+                      LiShaderSetArg(point, "shadows", &shadows) |
+                      LiShaderSetArg(point, "shadow type", &type),
+                  0u);
+        LtEntity light = LiEntityCreateShader("point", point);
+        ASSERT_NE(light, nullptr);
+        // The light stands at its location in the world, not in the view's
+        // frame.
+        const LtData world = RlDataNat32(kLightInWorld, LtTypeBitfield);
+        ASSERT_FALSE(LiEntitySetVariable(light, kLightFlags, &world) & 2);
+        ASSERT_FALSE(LiEntitySetEntity(studio, light, nullptr, kAttach) & 2);
+        ASSERT_FALSE(LiEntitySetEntity(scene_, studio, nullptr, kAttach) & 2);
+        RoadCamera camera;
+        std::memcpy(camera.from, kEye.data(), sizeof camera.from);
+        std::memcpy(camera.to, kAt.data(), sizeof camera.to);
+        camera.angle = kAngle;
+        camera.width = camera.height = kSize;
+        LtView view = RoadViewCreate(camera);
+        ASSERT_NE(view, nullptr);
+        view_ = LiEntityCreateSessionView("shadow view", session_, driver_, nullptr, view);
+        LiViewDestroy(view);
+        ASSERT_NE(view_, nullptr);
+        const LtData method = RlDataNat32(GetParam().method, LtTypeEnum), side = RlDataNat32(kSize);
+        LtData value = RlDataPointer(scene_);
+        value.type = LtTypeGenericPtr;
+        ASSERT_FALSE(LiEntitySetVariable(session_, kSessionScene, &value) & 2);
+        ASSERT_FALSE((LiEntitySetVariable(view_, kViewMethod, &method) |
+                      LiEntitySetVariable(view_, kViewWidth, &side) |
+                      LiEntitySetVariable(view_, kViewHeight, &side)) &
+                     2);
+        if (GetParam().method == kRayTraceCore) {
+            const LtData on = RlDataNat32(1, LtTypeBoolean);
+            ASSERT_EQ(LiControlSet(kRayTracing, &on), 0u);
+        }
+    }
+    void TearDown() override
+    {
+        LiSessionSet(nullptr);
+        for (LtEntity e : {scene_, view_, session_})
+            if (e)
+                LiEntityDestroy(e);
+        if (image_)
+            LiImageDestroy(image_);
+        g_renderLights.clear();
+        LiSystemTerminate();
+    }
+
+    // The class of pixel (x, y): 1 floor the light reaches, 2 floor the box
+    // hides from the light, 0 the box or beyond the floor, or floor outside
+    // the band beside the shadow that the comparison takes.
+    static int Class(LtNat32 x, LtNat32 y)
+    {
+        const Vec forward = Unit(Sub(kAt, kEye)), right = Unit(Cross(forward, kUp)),
+                  up = Cross(right, forward);
+        const double half = std::tan(kAngle * M_PI / 360);
+        const double u = (2 * (x + 0.5) / kSize - 1) * half, v = (1 - 2 * (y + 0.5) / kSize) * half;
+        const Vec d = {forward[0] + u * right[0] + v * up[0], forward[1] + u * right[1] + v * up[1],
+                       forward[2] + u * right[2] + v * up[2]};
+        if (d[1] >= 0)
+            return 0;
+        const double t = -kEye[1] / d[1];
+        if (BoxHit(kEye, d) < t)
+            return 0;
+        const Vec p = {kEye[0] + t * d[0], 0, kEye[2] + t * d[2]};
+        if (std::fabs(p[0]) > 5 || std::fabs(p[2]) > 5)
+            return 0;
+        const Vec toLight = Sub(kLight, p);
+        if (BoxHit(p, toLight) < 1)
+            return 2;
+        // The lit floor beside the shadow: as far from the light, either
+        // side of it.
+        return p[0] < -1.7 && p[0] > -4 && std::fabs(p[2]) < 2.5 ? 1 : 0;
+    }
+
+    LtEntity session_ = nullptr, view_ = nullptr, scene_ = nullptr;
+    _LtDriver *driver_ = nullptr;
+    LtImage image_ = nullptr;
+};
+
+} // namespace
+
+TEST_P(SessionViewShadowHost, TheRenderLightCastsTheBoxsShadowOnTheFloorWhenItsDescriptionAsks)
+{
+    image_ = LiImageCreate();
+    ASSERT_NE(image_, nullptr);
+    image_->width = image_->height = kSize;
+    ASSERT_EQ(radiosity_box::Render(view_, driver_, image_), 0u);
+    ASSERT_EQ(g_renderLights.size(), 1u) << "the scene's one light is the render's";
+    LtData shadows{};
+    ASSERT_EQ(LiShaderGetArg(g_renderLights[0], "shadows", &shadows), 0u);
+    EXPECT_EQ(shadows.value.n32, GetParam().shadows ? 1u : 0u) << "the render light's \"shadows\"";
+    if (const char *keep = std::getenv("TK_KEEP_PICTURES")) {
+        std::ofstream out(std::string(keep) + "/session-view-shadow-" + GetParam().name + ".ppm",
+                          std::ios::binary);
+        out << "P6\n" << kSize << " " << kSize << "\n255\n";
+        for (LtNat32 y = 0; y < kSize; ++y)
+            for (LtNat32 x = 0; x < kSize; ++x) {
+                const unsigned char *px = image_->data + size_t{y} * image_->stride + size_t{x} * 3;
+                // The classes of the comparison tint the picture's green.
+                const int c = Class(x, y);
+                const char rgb[3] = {char(px[0]), char(c ? c * 100 : px[1]), char(px[2])};
+                out.write(rgb, 3);
+            }
+    }
+    double sum[3] = {}, count[3] = {};
+    for (LtNat32 y = 2; y + 2 < kSize; ++y)
+        for (LtNat32 x = 2; x + 2 < kSize; ++x) {
+            const int c = Class(x, y);
+            bool inner = c != 0;
+            for (int dy = -2; dy <= 2 && inner; ++dy)
+                for (int dx = -2; dx <= 2 && inner; ++dx)
+                    inner = Class(x + dx, y + dy) == c;
+            if (!inner)
+                continue;
+            const unsigned char *px = image_->data + size_t{y} * image_->stride + size_t{x} * 3;
+            sum[c] += (px[0] + px[1] + px[2]) / 3.0;
+            ++count[c];
+        }
+    ASSERT_GT(count[1], 40);
+    ASSERT_GT(count[2], 20);
+    const double lit = sum[1] / count[1], shadowed = sum[2] / count[2];
+    ASSERT_GT(lit, 40) << "the floor beside the shadow is lit";
+    if (GetParam().shadows)
+        EXPECT_LT(shadowed, 0.4 * lit) << "lit " << lit << ", in the box's shadow " << shadowed;
+    else
+        EXPECT_GT(shadowed, 0.7 * lit) << "lit " << lit << ", where the shadow would be " << shadowed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SessionViewShadowHost,
+                         ::testing::Values(ShadowCase{"ScanLineShadowMap", kScanLine, 1, true},
+                                           ShadowCase{"RayTraceCoreTracedShadow", kRayTraceCore, 2, true},
+                                           ShadowCase{"ScanLineNoShadows", kScanLine, 1, false},
+                                           ShadowCase{"RayTraceCoreNoShadows", kRayTraceCore, 2, false}),
+                         [](const ::testing::TestParamInfo<ShadowCase> &info) { return info.param.name; });
+
+// A light studio's flags and usage, set through its variables, are taken
+// and mirrored into its description (whose usage is a bit field of the
+// shader index's bit values): the sets succeed and read back.
+class LightStudioSettingsHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(StartKit(Modules::NoOpenGL), 0u);
+        ASSERT_EQ(OpenSessionManager(), 0u);
+        session_ = LiEntityCreateSession("studio settings", nullptr);
+        ASSERT_NE(session_, nullptr);
+        ASSERT_EQ(LiSessionSet(session_), 0u);
+    }
+    void TearDown() override
+    {
+        LiSessionSet(nullptr);
+        if (session_)
+            LiEntityDestroy(session_);
+        LiSystemTerminate();
+    }
+    LtEntity session_ = nullptr;
+};
+
+TEST_F(LightStudioSettingsHost, AStudiosFlagsAndUsageSetThroughItsVariablesReadBack)
+{
+    LtEntity studio = LiEntityCreateLightStudio("settings");
+    ASSERT_NE(studio, nullptr);
+    const struct
+    {
+        LtNat32 code, value;
+    } sets[] = {{kStudioFlags, kStudioOpenGLMaps}, {kStudioUsage, 3}, {kStudioUsage, 7}};
+    for (const auto &s : sets) {
+        const LtData value = RlDataNat32(s.value, LtTypeBitfield);
+        EXPECT_EQ(LiEntitySetVariable(studio, s.code, &value) & 2, 0u)
+            << std::hex << s.code << " " << s.value;
+        LtData back{};
+        ASSERT_EQ(LiEntityGetVariable(studio, s.code, &back), 0u);
+        EXPECT_EQ(back.value.n32 & s.value, s.value) << std::hex << s.code;
+    }
+    LiEntityDestroy(studio);
+}
