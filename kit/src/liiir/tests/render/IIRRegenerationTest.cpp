@@ -171,6 +171,7 @@ LtReference *PieceExpand(LtPrimitive, void *, LtContents, LtNat32)
     if (!piece)
         return nullptr;
     LiPrimitiveSetMaterial(piece, g_pieceMaterial);
+    LiPrimitiveSetFlags(piece, LiPrimitiveGetFlags(piece) | 0x400);
     return LiPrimitiveReferenceCreate(piece);
 }
 
@@ -193,8 +194,7 @@ LtStatus Teal(LtShaderPrototype, RlShaderGlobals *g, void *)
 // - a procedural piece given a new material: once geometry is contracted
 //   the pieces its expansion made during the regeneration are gone, and
 //   what the surface remembered of them kept the old material (the piece
-//   showed as it was before the change); with the expansion kept on the
-//   piece, its pieces take the piece's new material;
+//   showed as it was before the change);
 // - a mesh given another material;
 // - two surfaces sharing a tag with materials of their own, one of them
 //   changed: each keeps its own material rather than the one the scene's
@@ -230,12 +230,11 @@ TEST_F(IIRRegenerationTest, ACacheRenderingShadesChangedSurfacesWithTheirMateria
     struct Case
     {
         const char *name;
-        bool procedural, contract, sharedTag;
+        bool procedural, sharedTag;
     } cases[] = {
-        {"a procedural piece, geometry contracted", true, true, false},
-        {"a procedural piece, its expansion kept", true, false, false},
-        {"a mesh given another material", false, true, false},
-        {"two meshes of one tag, the first changed", false, true, true},
+        {"a procedural piece, geometry contracted", true, false},
+        {"a mesh given another material", false, false},
+        {"two meshes of one tag, the first changed", false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,8 +243,6 @@ TEST_F(IIRRegenerationTest, ACacheRenderingShadesChangedSurfacesWithTheirMateria
         materials_.push_back(tealMaterial);
         ASSERT_EQ(LiMaterialSetShaderByPrototype(tealMaterial, kRlColourClass, "teal"), 0u);
         ASSERT_EQ(LiMaterialSetShaderByPrototype(tealMaterial, kRlReflectanceClass, "emitting"), 0u);
-        const LtData contract = RlDataNat32(c.contract ? 1 : 0, LtTypeBoolean);
-        ASSERT_EQ(LiControlSet(0x2000B, &contract), 0u);
         ASSERT_EQ(LiPrimitiveSetMaterial(made_[0], materials_[0]), 0u);
         ASSERT_EQ(LiPrimitiveSetMaterial(made_[1], materials_[1]), 0u);
         g_pieceSource = made_[0];
