@@ -257,13 +257,14 @@ LtStatus ZurenderSession::Create(const char *name, const char *second)
 LtStatus ZurenderSession::Destroy()
 {
     LtStatus status = kNoSession;
+    // The kept primitives go while the kit session they came from still
+    // is; its studio goes with it.
+    DiscardKeptGeometry();
+    ForgetStudio();
     if (m_session && m_session != reinterpret_cast<_LtEntity *>(1))
         status = LiEntityDestroy(m_session);
     m_session = nullptr;
     m_primitives = nullptr;
-    // The kept primitives were the session's; the studio went with it.
-    DiscardKeptGeometry();
-    ForgetStudio();
     if (m_auto_setup) {
         LiShaderAutoSetupSet(nullptr);
         LiShaderAutoSetupDestroy(m_auto_setup);
