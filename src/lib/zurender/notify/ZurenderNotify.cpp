@@ -200,13 +200,15 @@ int ZurenderNotify::SessionNotifyHandler(_LtEntity *entity, unsigned kind, unsig
             HandleRename(args);
         break;
     case eSTAGE_BEGINS:
-        if (args)
-            NoteRenderStage(unsigned(Number(args[0])));
         if (m_reporting && args) {
             ShowProgressMessage(0, nullptr);
             if (Number(args[0]) > 0)
                 m_pending = 1;
         }
+        // After the progress text: the sign of a cache rendering is the
+        // status the render leaves.
+        if (args)
+            NoteRenderStage(unsigned(Number(args[0])));
         break;
     case eSTAGE_ENDS:
         if (m_reporting && args) {
