@@ -150,29 +150,27 @@ TEST_F(IIRRegenerationTest, ACapturingRegenerationIsItsPassAndKeepsEveryPixelInO
         << "nothing changed: nothing is drawn again";
 }
 
-// A procedural piece whose expansion the renderer keeps on it between
-// renders: its pieces are made from the source mesh with the material the
-// application gives the piece at that moment, as a host building its
-// geometry on demand does.
-LtPrimitive g_pieceSource = nullptr;
+// A procedural primitive standing for one piece of a host's geometry: its
+// expansion hands out the host's piece, given the material the host has
+// for it at that moment, as a host building its geometry on demand does.
+// Between renders the piece keeps the material of its last expansion.
+LtPrimitive g_piece = nullptr;
 LtMaterial g_pieceMaterial = nullptr;
 
 LtStatus PieceBounds(LtPrimitive p, void *)
 {
     double bounds[6];
-    if (!g_pieceSource || LiPrimitiveGetBounds(g_pieceSource, bounds) != 0)
+    if (!g_piece || LiPrimitiveGetBounds(g_piece, bounds) != 0)
         return 2;
     return LiPrimitiveSetBounds(p, bounds);
 }
 
 LtReference *PieceExpand(LtPrimitive, void *, LtContents, LtNat32)
 {
-    LtPrimitive piece = g_pieceSource ? LiPrimitiveCopy(g_pieceSource, nullptr) : nullptr;
-    if (!piece)
+    if (!g_piece)
         return nullptr;
-    LiPrimitiveSetMaterial(piece, g_pieceMaterial);
-    LiPrimitiveSetFlags(piece, LiPrimitiveGetFlags(piece) | 0x400);
-    return LiPrimitiveReferenceCreate(piece);
+    LiPrimitiveSetMaterial(g_piece, g_pieceMaterial);
+    return LiPrimitiveReferenceCreate(g_piece);
 }
 
 LtStatus KeepsNothing(void *)
@@ -191,10 +189,10 @@ LtStatus Teal(LtShaderPrototype, RlShaderGlobals *g, void *)
 // After a material change a cache rendering shades the changed surfaces
 // with their materials of now, prepared as a render prepares them, and its
 // picture is the one a fresh regeneration gives:
-// - a procedural piece given a new material: once geometry is contracted
-//   the pieces its expansion made during the regeneration are gone, and
-//   what the surface remembered of them kept the old material (the piece
-//   showed as it was before the change);
+// - a procedural primitive given a new material: the piece its expansion
+//   gave during the regeneration keeps the old material until the next
+//   expansion, which a cache rendering does not make (the piece showed as
+//   it was before the change);
 // - a mesh given another material;
 // - two surfaces sharing a tag with materials of their own, one of them
 //   changed: each keeps its own material rather than the one the scene's
@@ -232,7 +230,7 @@ TEST_F(IIRRegenerationTest, ACacheRenderingShadesChangedSurfacesWithTheirMateria
         const char *name;
         bool procedural, sharedTag;
     } cases[] = {
-        {"a procedural piece, geometry contracted", true, false},
+        {"a procedural primitive", true, false},
         {"a mesh given another material", false, false},
         {"two meshes of one tag, the first changed", false, true},
     };
@@ -245,7 +243,7 @@ TEST_F(IIRRegenerationTest, ACacheRenderingShadesChangedSurfacesWithTheirMateria
         ASSERT_EQ(LiMaterialSetShaderByPrototype(tealMaterial, kRlReflectanceClass, "emitting"), 0u);
         ASSERT_EQ(LiPrimitiveSetMaterial(made_[0], materials_[0]), 0u);
         ASSERT_EQ(LiPrimitiveSetMaterial(made_[1], materials_[1]), 0u);
-        g_pieceSource = made_[0];
+        g_piece = c.procedural ? LiPrimitiveCopy(made_[0], nullptr) : nullptr;
         g_pieceMaterial = materials_[0];
         LtPrimitive piece = c.procedural ? LiPrimitiveCreateProcedural(pieces, nullptr) : nullptr;
         if (piece) {
@@ -284,10 +282,12 @@ TEST_F(IIRRegenerationTest, ACacheRenderingShadesChangedSurfacesWithTheirMateria
         LiPrimitiveReferenceDestroy(input, 0);
         if (piece)
             LiPrimitiveDestroy(piece);
+        if (g_piece)
+            LiPrimitiveDestroy(g_piece);
+        g_piece = nullptr;
         LiPrimitiveSetTag(made_[1], ownTag);
     }
     LiProceduralClassDestroy(pieces);
-    g_pieceSource = nullptr;
 }
 
 } // namespace
