@@ -5,10 +5,15 @@
 #include "ii_light.h"
 #include "ii_medit.h"
 #include "ii_object.h"
+#include "ligeom.h"
 #include "lishaddb.h"
 #include "lishader.h"
 #include "sh_compr.h"
 #include "sh_tone.h"
+
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -285,14 +290,31 @@ struct Walk
             r->flags &= ~kReshade;
     }
 
+    // Tags whose primitives in the current render list carry different
+    // materials: the scene's state keeps one material per tag, so such a
+    // tag does not name the material of each of its surfaces.
+    std::unordered_set<LtNat32> sharedTags;
+
     // The material a surface is shaded with: in material-edit mode the one
-    // under edit for its surfaces, else its primitive's.
+    // under edit for its surfaces; else the one the current scene gives
+    // its tag. The primitive a surface was seen on may be a piece an
+    // expansion made during the regeneration, which keeps the material the
+    // piece had then (or is gone once geometry is contracted); the scene's
+    // state holds what the tag's primitive carries now. A tag the state
+    // does not know, or one shared by surfaces of different materials,
+    // keeps the primitive's own.
     void *MaterialOf(const RlIIRSurfaceNode *n) const
     {
         if (!n->primitive)
             return nullptr;
         if (IsEdited(n->record))
             return edited;
+        const LtNat32 tag = n->record ? n->record->primitiveTag : 0;
+        if (!editMode && tag && object->current && !sharedTags.count(tag)) {
+            LtData now{};
+            if (!(LiModelStateEnquire(object->current, kMaterials, tag, nullptr, &now) & 2) && now.value.ptr)
+                return now.value.ptr;
+        }
         return LiPrimitiveGetMaterial(static_cast<_LtPrimitive *>(n->primitive));
     }
 
@@ -303,8 +325,16 @@ struct Walk
         RlIIRSurfaceRecord *r = n->record;
         const bool background = (r->flags & kBackgroundRecord) != 0;
         if (!(r->flags & kEvaluated)) {
-            // The material the replay shades the surface with.
+            // The material the replay shades the surface with, prepared as
+            // a render prepares it: one the surface took since the cache
+            // was made has never been set up for this picture.
             r->material = MaterialOf(n);
+            if (r->material)
+                LiMaterialReset(static_cast<LtMaterial>(r->material));
+            if (LtShader space = n->primitive
+                                     ? LiPrimitiveGetTextureSpace(static_cast<_LtPrimitive *>(n->primitive))
+                                     : nullptr)
+                LiShaderReset(space);
             if (background) {
                 if (changes.AnySurroundings())
                     r->flags |= kReshade;
@@ -358,6 +388,34 @@ void Unbind(const RlIIRNodeHolder &holder)
     }
 }
 
+// Collects the tags that primitives of different materials share in the
+// current render list.
+LtStatus SharedTags(std::unordered_set<LtNat32> *shared)
+{
+    shared->clear();
+    auto *list = reinterpret_cast<RlGenericReference *>(LiRenderPrimitiveListGet());
+    LtStatus status = 0;
+    try {
+        std::unordered_map<LtNat32, void *> seen;
+        if (list) {
+            RlGenericReference *n = list->next;
+            do {
+                if (auto *p = static_cast<_LtPrimitive *>(n->data)) {
+                    void *material = LiPrimitiveGetMaterial(p);
+                    const auto [at, fresh] = seen.emplace(LiPrimitiveGetTag(p), material);
+                    if (!fresh && at->second != material)
+                        shared->insert(at->first);
+                }
+                n = n->next;
+            } while (n != list->next);
+        }
+    } catch (const std::bad_alloc &) {
+        status = kRlIIRNoMemory;
+    }
+    LiRenderPrimitiveListRelease();
+    return status;
+}
+
 } // namespace
 
 LtStatus RlIIRChangesFind(RlIIRObject *object, bool editMode, std::vector<RlIIRNodeOrderEntry> &stale,
@@ -367,14 +425,20 @@ LtStatus RlIIRChangesFind(RlIIRObject *object, bool editMode, std::vector<RlIIRN
     if (!object || !object->reference || !object->current || !object->surfaces)
         return kRlIIRBad;
     void *edited = editMode ? RlIIREditedMaterial() : nullptr;
-    Walk walk{object, editMode, edited, edited ? LiMaterialGetId(static_cast<LtMaterial>(edited)) : 0,
-              editMode ? RlIIRSceneChanges{} : CompareScene(object->reference, object->current)};
+    Walk walk{object,
+              editMode,
+              edited,
+              edited ? LiMaterialGetId(static_cast<LtMaterial>(edited)) : 0,
+              editMode ? RlIIRSceneChanges{} : CompareScene(object->reference, object->current),
+              {}};
     // An edit under shadows through transparent surfaces may change the
     // shadows the edited material casts on every other surface.
     if (editMode && edited && TransparentShadows())
         walk.changes.lights = true;
     if (found)
         *found = walk.changes;
+    if (LtStatus status = SharedTags(&walk.sharedTags))
+        return status;
     Unbind(object->surfaces->Root());
     try {
         for (RlIIRSurfaceNode *n : object->surfaces->Root().nodes) {

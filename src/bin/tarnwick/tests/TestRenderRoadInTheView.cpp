@@ -56,6 +56,8 @@
 #include "Misc/LcBar.h"
 #include "Widgets/LcWidgetRadiosityEditorBasic.h"
 #include "CWidgets/LcRenderToFile.h"
+#include "notify/ZurenderNotify.h"
+#include "resource/LcUResource.h"
 #include "Dialogs/LcLightNewDlg.h"
 #include "LcTwApp.h"
 #include "PipeDragProgram.h"
@@ -1152,10 +1154,16 @@ int Furthest(const QImage &a, const QImage &b)
 // makes the view's cache, and an export of another size renders a copy of
 // the view from that cache, which the view keeps (the window repaints
 // during the export without drawing into the export's picture). After
-// Polished Steel is dropped on a pipe the next export of that size shows
-// the steel, and is the picture a fresh regeneration of that size gives.
+// Polished Steel is dropped on a pipe the next export of that size is
+// rendered from the cache (the status bar says so), shows the steel, and is
+// the picture a fresh regeneration of that size gives.
 TEST_F(RenderRoadInTheView, AnInteractiveExportKeepsTheViewsCacheAndShowsAMaterialDroppedSince)
 {
+    const unsigned short *shipped = LcUResource::FindString(ZurenderNotify::kCacheRenderingKey);
+    const std::string fromCache =
+        shipped ? QString::fromUtf16(reinterpret_cast<const char16_t *>(shipped)).toStdString()
+                : "Rendered from the interactive cache: only what changed was shaded again.";
+    const auto status = [this] { return m_frame->GetStatusPaneText(LcOmFrame::ePANE_MESSAGE).toStdString(); };
     ASSERT_NO_FATAL_FAILURE(ShowBar());
     ASSERT_NE(DialogBar(), nullptr);
     ASSERT_NO_FATAL_FAILURE(ChooseMethod(kInteractiveRadio, kInteractive));
@@ -1174,6 +1182,7 @@ TEST_F(RenderRoadInTheView, AnInteractiveExportKeepsTheViewsCacheAndShowsAMateri
     EXPECT_EQ(int(held->width), width) << "the export's copy did not render from the view's cache";
     const QImage a = Read(first);
     ASSERT_EQ(a.width(), width);
+    EXPECT_NE(status(), fromCache) << "an export of another size than the window's regenerates";
 
     // Polished Steel onto the pipe the view shows largest.
     Target target;
@@ -1190,6 +1199,7 @@ TEST_F(RenderRoadInTheView, AnInteractiveExportKeepsTheViewsCacheAndShowsAMateri
             changed += !Near(a.pixel(x, y), b.pixel(x, y));
     EXPECT_GT(changed, 50) << "the steel pipe does not show";
     EXPECT_LT(changed, long(a.width()) * a.height() / 4) << "more changed than the pipe";
+    EXPECT_EQ(status(), fromCache) << "the export after the material change was not rendered from the cache";
 
     // An export of another size regenerates the cache, and the next of the
     // first size regenerates it again: a fresh picture of the steel pipe.
@@ -1199,6 +1209,7 @@ TEST_F(RenderRoadInTheView, AnInteractiveExportKeepsTheViewsCacheAndShowsAMateri
     EXPECT_EQ(ExportRenders(), renders + 4);
     EXPECT_EQ(LiIIRObjectGet(), held);
     EXPECT_LE(Furthest(b, Read(fresh)), 1) << "the export is not the regeneration's picture";
+    EXPECT_NE(status(), fromCache) << "a regeneration kept the cache rendering's sign";
 }
 
 namespace

@@ -4,6 +4,9 @@
 // construction of the same triangles straight from arrays (one polygonal
 // primitive per fragment, shared vertices), with the ratio of the times
 // printed. The time per triangle must stay flat as the model doubles.
+// Procedural primitives released after a render come back at the next build
+// when no fragment changed: that build beside a fresh procedural build of the
+// same model (each fragment's primitive made anew), ratio printed.
 #include "BenchKitFolder.h"
 #include "BenchRatioReporter.h"
 
@@ -100,6 +103,51 @@ void BM_SessionBuildStraddlingPlane(benchmark::State &state)
 }
 BENCHMARK(BM_SessionBuildStraddlingPlane)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// Procedural builds, each released as the dock bar releases the geometry
+// after a render: with the released primitives taken back (nothing changed)
+// or, for the peer, with the view's line width changed before every build,
+// so that the kept primitives go and every fragment's is made anew.
+void ProceduralBuild(benchmark::State &state, bool keep)
+{
+    Model model(int(state.range(0)));
+    LcOaClipPlaneSet planes;
+    g_session->SetViewClipping(planes, 1.0);
+    g_session->ForceProceduralPrimitivesOff(0);
+    LcUSysRegistry::SetBoolean("Vistrel", "Use procedural primitives", 1, LcUSysRegistry::Mode(9));
+    g_session->BuildGeometry(&model.list);
+    g_session->DestroyGeometry();
+    double width = 1.0;
+    for (auto _ : state) {
+        if (!keep) {
+            width = width == 1.0 ? 2.0 : 1.0;
+            g_session->SetViewClipping(planes, width);
+        }
+        g_session->BuildGeometry(&model.list);
+        g_session->DestroyGeometry();
+        if (keep && !g_session->HasKeptGeometry())
+            state.SkipWithError("the released geometry was not kept");
+    }
+    // Nothing kept past the run.
+    g_session->SetViewClipping(planes, 3.0);
+    g_session->ForceProceduralPrimitivesOff(1);
+    g_session->BuildGeometry(&model.list);
+    g_session->DestroyGeometry();
+    g_session->SetViewClipping(planes, 1.0);
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+void BM_SessionBuildKeptProcedural(benchmark::State &state)
+{
+    ProceduralBuild(state, true);
+}
+BENCHMARK(BM_SessionBuildKeptProcedural)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_SessionBuildFreshProcedural(benchmark::State &state)
+{
+    ProceduralBuild(state, false);
+}
+BENCHMARK(BM_SessionBuildFreshProcedural)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 // The peer: the same triangles as kit polygonal primitives from arrays.
 void BM_KitPolygonalFromArrays(benchmark::State &state)
 {
@@ -160,7 +208,10 @@ int main(int argc, char **argv)
                  {"BM_SessionBuild/1000", "BM_KitPolygonalFromArrays/1000"},
                  {"BM_SessionBuildStraddlingPlane/250", "BM_KitPolygonalFromArrays/250"},
                  {"BM_SessionBuildStraddlingPlane/500", "BM_KitPolygonalFromArrays/500"},
-                 {"BM_SessionBuildStraddlingPlane/1000", "BM_KitPolygonalFromArrays/1000"}},
+                 {"BM_SessionBuildStraddlingPlane/1000", "BM_KitPolygonalFromArrays/1000"},
+                 {"BM_SessionBuildKeptProcedural/250", "BM_SessionBuildFreshProcedural/250"},
+                 {"BM_SessionBuildKeptProcedural/500", "BM_SessionBuildFreshProcedural/500"},
+                 {"BM_SessionBuildKeptProcedural/1000", "BM_SessionBuildFreshProcedural/1000"}},
                 layout);
             g_session = nullptr;
             g_kernel = nullptr;

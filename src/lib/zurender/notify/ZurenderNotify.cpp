@@ -112,6 +112,14 @@ LcOmFrame *MainFrame()
     return nullptr;
 }
 
+// A module text as UTF-8.
+std::string Narrow(const unsigned short *text)
+{
+    LcUStringBuffer multi;
+    LcUWideString::ExtractMultiString(text, &multi);
+    return multi.IsNull() ? std::string() : std::string(multi.GetString());
+}
+
 std::u16string Widen(const char *text)
 {
     LcUWideStringBuffer wide;
@@ -197,6 +205,10 @@ int ZurenderNotify::SessionNotifyHandler(_LtEntity *entity, unsigned kind, unsig
             if (Number(args[0]) > 0)
                 m_pending = 1;
         }
+        // After the progress text: the sign of a cache rendering is the
+        // status the render leaves.
+        if (args)
+            NoteRenderStage(unsigned(Number(args[0])));
         break;
     case eSTAGE_ENDS:
         if (m_reporting && args) {
@@ -397,6 +409,27 @@ void ZurenderNotify::ShowProgressMessage(int kind, const char *text)
             frame->DisplayStatus(QString::fromUtf8(m_last_status.c_str()));
     }
     m_pending = 0;
+}
+
+void ZurenderNotify::NoteRenderStage(unsigned stage)
+{
+    if (stage != kRenderingStage && stage != kCacheRenderingStage)
+        return;
+    const unsigned short *found = LcUResource::FindString(kCacheRenderingKey);
+    std::string cached = found ? Narrow(found) : std::string();
+    if (cached.empty())
+        cached = "Rendered from the interactive cache: only what changed was shaded again.";
+    LcOmFrame *frame = MainFrame();
+    if (stage == kCacheRenderingStage) {
+        m_last_status = cached;
+        if (frame)
+            frame->DisplayStatus(QString::fromStdString(cached));
+    } else if (m_last_status == cached) {
+        // Another render begins: the sign was the last one's.
+        m_last_status.clear();
+        if (frame && frame->GetStatusPaneText(LcOmFrame::ePANE_MESSAGE) == QString::fromStdString(cached))
+            frame->DisplayStatus(QString());
+    }
 }
 
 int ZurenderNotify::Pick3DPoint(QWidget *window, double *point, PickCallback callback)

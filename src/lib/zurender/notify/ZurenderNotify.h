@@ -39,6 +39,13 @@ public:
         ePREPROCESS_TEXT = 605,
         eRENDER_PASS_TEXT = 617
     };
+    // The progress stages of a render by one of the kit's renderers, and of
+    // an interactive cache rendering (the interactive renderer's own
+    // progress, process 1), as code 600 names them.
+    static constexpr unsigned kRenderingStage = 0x170200, kCacheRenderingStage = 0x720100;
+    // The text the status bar shows once a render came from the interactive
+    // renderer's cache, shading again only what changed.
+    static constexpr const char *kCacheRenderingKey = "zurender_render_from_cache";
     // The answer to code 602 that asks the renderer to stop.
     static constexpr int kStop = 6;
     // The kit session variable of the session's library entity.
@@ -79,6 +86,9 @@ public:
     double GetLightNudgeFactor() const { return m_nudge; }
     // The last text shown in the status bar (without a progress object).
     const std::string &GetLastStatus() const { return m_last_status; }
+    // The status bar's sign of how a render was made: a cache rendering
+    // shows kCacheRenderingKey's text; the next render takes it away.
+    void NoteRenderStage(unsigned stage);
 
 private:
     // The point under global in the first of the main frame's views whose

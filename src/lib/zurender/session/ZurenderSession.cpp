@@ -86,6 +86,10 @@ constexpr LtNat32 kAutoSetupShaderArgument = 5;
 // Action codes of the primitive-list action: the model list, owned by the
 // session; the extra (selected) list.
 constexpr LtNat32 kModelListOwned = 36, kSelectedList = 8;
+// The model list's primitives taken back from the session, which neither
+// keeps nor destroys them (remove, owned by the caller, of a copy of the
+// given list).
+constexpr LtNat32 kModelListTakeBack = 0x36;
 // Primitive entity kind of a material.
 constexpr LtNat32 kMaterialEntityKind = 3;
 
@@ -253,6 +257,10 @@ LtStatus ZurenderSession::Create(const char *name, const char *second)
 LtStatus ZurenderSession::Destroy()
 {
     LtStatus status = kNoSession;
+    // The kept primitives go while the kit session they came from still
+    // is; its studio goes with it.
+    DiscardKeptGeometry();
+    ForgetStudio();
     if (m_session && m_session != reinterpret_cast<_LtEntity *>(1))
         status = LiEntityDestroy(m_session);
     m_session = nullptr;
@@ -331,8 +339,20 @@ int ZurenderSession::BuildGeometry(LcOcTraversable *traversable)
         m_journal_on = 1;
     }
     BeginPrimitives();
+    // The fragments are gathered first: when they are those the kept
+    // primitives were made from, those come back.
+    m_gathering = 1;
     ZurenderRenderVisitor visitor(this);
     traversable->Visit(&visitor);
+    m_gathering = 0;
+    if (!ReuseKeptGeometry()) {
+        DiscardKeptGeometry();
+        m_build_key = CurrentBuildKey();
+        for (LcOaFragment *fragment : m_pending)
+            if (MakeShape(fragment) != kShapeAdded)
+                break;
+    }
+    m_pending.clear();
     EndPrimitives();
     m_geometry_built = 1;
     return 1;
@@ -340,7 +360,40 @@ int ZurenderSession::BuildGeometry(LcOcTraversable *traversable)
 
 int ZurenderSession::DestroyGeometry()
 {
-    ClearPrimitives();
+    // A procedural geometry handed to the session is taken back and kept
+    // aside (the session destroys nothing it lets go this way); any other
+    // goes.
+    LtReference *list = m_use_procedural && m_geometry_built && !m_shapes.empty() ? GetPrimitives() : nullptr;
+    LtReference *kept = list ? LiPrimitiveReferenceCopy(list, 0) : nullptr;
+    bool taken = false;
+    if (kept) {
+        LtData arguments[3] = {RlDataNat32(kModelListTakeBack), RlDataNat32(0), RlDataPointer(kept)};
+        taken = !(LiEntityAction(m_session, kSetPrimitiveListAction, arguments) & 2) && !GetPrimitives();
+        if (!taken)
+            LiPrimitiveReferenceDestroy(kept, 0);
+    }
+    // Kept only when it is the list this session built, in its order.
+    if (taken) {
+        size_t at = 0;
+        const auto *ring = reinterpret_cast<const RlGenericReference *>(kept);
+        const RlGenericReference *n = ring->next;
+        do {
+            taken = at < m_shapes.size() && n->data == m_shapes[at].second;
+            ++at;
+            n = n->next;
+        } while (taken && n != ring->next);
+        taken = taken && at == m_shapes.size();
+        if (!taken) {
+            LiPrimitiveReferenceDestroy(kept, 1);
+            m_shapes.clear();
+        }
+    }
+    if (taken) {
+        m_kept_list = kept;
+        ClearDefaultMaterials();
+    } else {
+        ClearPrimitives();
+    }
     m_geometry_built = 0;
     if (m_journal_on) {
         const LtData off = Bitfield(0);
@@ -354,7 +407,11 @@ void ZurenderSession::BeginPrimitives()
 {
     m_use_procedural = !m_procedural_forced_off &&
                        LcUSysRegistry::GetBoolean(kSection, "Use procedural primitives", 1, kUserFirst);
-    ClearPrimitives();
+    SetPrimitives(nullptr);
+    if (m_primitives)
+        LiPrimitiveReferenceDestroy(m_primitives, 1);
+    m_primitives = nullptr;
+    m_pending.clear();
 }
 
 void ZurenderSession::EndPrimitives()
@@ -371,8 +428,89 @@ int ZurenderSession::ClearPrimitives()
     if (m_primitives)
         LiPrimitiveReferenceDestroy(m_primitives, 1);
     m_primitives = nullptr;
+    DiscardKeptGeometry();
     ClearDefaultMaterials();
     return 0;
+}
+
+void ZurenderSession::DiscardKeptGeometry()
+{
+    if (m_kept_list)
+        LiPrimitiveReferenceDestroy(m_kept_list, 1);
+    m_kept_list = nullptr;
+    m_shapes.clear();
+}
+
+ZurenderSession::ShapeKey ZurenderSession::KeyOf(LcOaFragment *fragment)
+{
+    ShapeKey key;
+    key.fragment = fragment;
+    key.flags = fragment->GetFlags();
+    key.shapeFlags = fragment->GetShapeFlags();
+    key.primitiveFlags = GetPrimitiveFlags(fragment);
+    key.appearanceIndex = fragment->GetAppearanceIndex();
+    key.appearance = fragment->Appearance();
+    const LcLBox3f box = fragment->GetLocalBox();
+    for (int i = 0; i < 3; ++i) {
+        key.box[i] = box.GetMin()[i];
+        key.box[3 + i] = box.GetMax()[i];
+    }
+    if (const ZuglGeomRef *ref = fragment->GetGeomRef()) {
+        key.geometry = ref;
+        key.page = ref->GetPageId();
+        key.checksum = ref->GetUserChecksum();
+        for (int i = 0; i < 3; ++i)
+            key.offset[i] = ref->GetUserOffset()[i];
+        key.offset[3] = ref->GetUserScale();
+    }
+    LcLTransform3f toWorld;
+    fragment->GetLocalToWorldMatrix(&toWorld);
+    const LcLMatrix4f m = toWorld.GetMatrix();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            key.matrix[4 * r + c] = m[r][c];
+    return key;
+}
+
+ZurenderSession::BuildKey ZurenderSession::CurrentBuildKey() const
+{
+    BuildKey key;
+    key.procedural = m_use_procedural;
+    key.fullClip = m_full_clip;
+    key.lineWidth = m_line_width;
+    key.clipPlanes = m_num_clip_planes;
+    for (int i = 0; i < m_num_clip_planes && i < kMaxClipPlanes; ++i) {
+        const LcLPlane3f &plane = m_clip_frustum.GetPlane(i);
+        for (int k = 0; k < 3; ++k)
+            key.planes[4 * i + k] = plane.GetNormal()[k];
+        key.planes[4 * i + 3] = plane.GetDistance();
+    }
+    return key;
+}
+
+bool ZurenderSession::ReuseKeptGeometry()
+{
+    if (!m_kept_list || !m_use_procedural || !(CurrentBuildKey() == m_build_key) ||
+        m_pending.size() != m_shapes.size())
+        return false;
+    for (size_t i = 0; i < m_pending.size(); ++i)
+        if (!(KeyOf(m_pending[i]) == m_shapes[i].first))
+            return false;
+    for (size_t i = 0; i < m_pending.size(); ++i)
+        RefreshShading(m_shapes[i].second, m_pending[i]);
+    m_primitives = m_kept_list;
+    m_kept_list = nullptr;
+    return true;
+}
+
+void ZurenderSession::RefreshShading(_LtPrimitive *primitive, LcOaFragment *fragment)
+{
+    if (_LtMaterial *material = MaterialForFragment(fragment))
+        LiPrimitiveSetMaterial(primitive, material);
+    _LtShader *space = TextureSpaceForFragment(fragment);
+    LiPrimitiveSetTextureSpace(primitive, space);
+    if (space)
+        LiShaderDestroy(space);
 }
 
 void ZurenderSession::ClearDefaultMaterials()
@@ -384,11 +522,6 @@ int ZurenderSession::AddShape(LcOaFragment *fragment)
 {
     if (!fragment || (m_full_clip && (fragment->GetFlags() & kFullyClipped)))
         return kShapeAdded;
-    if (!m_procedural_class) {
-        m_procedural_class = LiProceduralClassCreate();
-        if (m_procedural_class)
-            ZurenderProceduralClass::RegisterProceduralCallbacks(m_procedural_class);
-    }
     const LcNvViewPoint *viewpoint = m_state ? m_state->GetCurrentView() : nullptr;
     if (viewpoint && viewpoint->HasPart(LcNvViewPoint::ePRIMITIVES)) {
         const unsigned kinds = (fragment->GetFlags() & kPrimitiveKinds) >> kPrimitiveKindsShift;
@@ -408,6 +541,20 @@ int ZurenderSession::AddShape(LcOaFragment *fragment)
         }
     }
 
+    if (m_gathering) {
+        m_pending.push_back(fragment);
+        return kShapeAdded;
+    }
+    return MakeShape(fragment);
+}
+
+int ZurenderSession::MakeShape(LcOaFragment *fragment)
+{
+    if (!m_procedural_class) {
+        m_procedural_class = LiProceduralClassCreate();
+        if (m_procedural_class)
+            ZurenderProceduralClass::RegisterProceduralCallbacks(m_procedural_class);
+    }
     _LtPrimitive *primitive = nullptr;
     if (m_use_procedural) {
         primitive = m_procedural_class ? LiPrimitiveCreateProcedural(m_procedural_class, fragment) : nullptr;
@@ -434,6 +581,10 @@ int ZurenderSession::AddShape(LcOaFragment *fragment)
         LiPrimitiveSetTextureSpace(primitive, space);
         if (space)
             LiShaderDestroy(space);
+    }
+    if (m_use_procedural) {
+        RefreshShading(primitive, fragment);
+        m_shapes.emplace_back(KeyOf(fragment), primitive);
     }
     m_primitives = LiPrimitiveReferenceAppend(m_primitives, LiPrimitiveReferenceCreate(primitive));
     if (LcUPage::PageOut(0, 0, nullptr) == LcUPage::ePAGE_OUT_FAILED)
@@ -612,8 +763,48 @@ void ZurenderSession::SetViewClipping(const LcOaClipPlaneSet &planes, double lin
     m_num_clip_planes = count;
 }
 
+bool ZurenderSession::LightsUnchanged(_LtEntity *scene) const
+{
+    if (!m_studio || !scene || scene != m_studio_scene)
+        return false;
+    const LcOwLightsElement *lights = StateElement<LcOwLightsElement>(m_state);
+    size_t at = 0;
+    for (int i = 0; lights && i < lights->GetNum(); ++i) {
+        _LtEntity *light = lights->Get(i);
+        if (!light || !LcOwUtil::IsLightOn(light))
+            continue;
+        if (at >= m_studio_lights.size() || m_studio_lights[at].source != light)
+            return false;
+        _LtShader *shader = EntityShader(light);
+        const _LtShader *kept = m_studio_lights[at].shader;
+        LtNat32 differ = 1;
+        if (!shader || !kept ||
+            (LiShaderCompare(const_cast<_LtShader *>(kept), shader, &differ, nullptr) & 2) || differ)
+            return false;
+        ++at;
+    }
+    return at == m_studio_lights.size();
+}
+
+void ZurenderSession::ForgetStudio()
+{
+    for (StudioLight &light : m_studio_lights)
+        if (light.shader)
+            LiShaderDestroy(light.shader);
+    m_studio_lights.clear();
+    m_studio = nullptr;
+    m_studio_scene = nullptr;
+}
+
 LtStatus ZurenderSession::SetLightsFromState()
 {
+    // The studio the scene has stays while the lights are those it was
+    // made of, with the same shaders: new light shaders would make every
+    // lit surface of an interactive renderer's cache stale.
+    _LtEntity *scene = GetScene();
+    if (LightsUnchanged(scene))
+        return 0;
+    ForgetStudio();
     _LtEntity *studio = LiEntityCreateLightStudio("Lighting Studio");
     if (!studio)
         return 2;
@@ -622,13 +813,21 @@ LtStatus ZurenderSession::SetLightsFromState()
     const LtData flags = Bitfield(kStudioFlags);
     LiEntitySetVariable(studio, kStudioFlagsVariable, &flags);
     LtStatus status = 0;
+    std::vector<StudioLight> taken;
     const LcOwLightsElement *lights = StateElement<LcOwLightsElement>(m_state);
+    bool copied = true;
     if (lights && lights->GetNum() > 0) {
         for (int i = 0; i < lights->GetNum(); ++i) {
             _LtEntity *light = lights->Get(i);
-            if (light && LcOwUtil::IsLightOn(light))
+            if (light && LcOwUtil::IsLightOn(light)) {
+                _LtShader *shader = EntityShader(light);
+                taken.push_back({light, shader ? LiShaderCopy(shader) : nullptr});
+                copied = copied && taken.back().shader;
                 if (_LtEntity *copy = LcOwUtil::CopyEntity(light, nullptr))
                     status |= LiEntitySetEntity(studio, copy, nullptr, kAttach);
+                else
+                    copied = false;
+            }
         }
     } else {
         _LtShader *eye = LiShaderCreate(kLightClass, "eye");
@@ -636,10 +835,22 @@ LtStatus ZurenderSession::SetLightsFromState()
         if (_LtEntity *entity = eye ? LiEntityCreateShader("eye", eye) : nullptr)
             status |= LiEntitySetEntity(studio, entity, nullptr, kAttach);
     }
-    if (_LtEntity *scene = GetScene())
+    if (scene) {
         status |= LiEntitySetEntity(scene, studio, nullptr, kAttach);
-    else
+    } else {
         LiEntityDestroy(studio);
+        studio = nullptr;
+    }
+    // Only a studio made whole from every light is kept.
+    if (studio && !(status & 2) && copied) {
+        m_studio = studio;
+        m_studio_scene = scene;
+        m_studio_lights = std::move(taken);
+    } else {
+        for (StudioLight &light : taken)
+            if (light.shader)
+                LiShaderDestroy(light.shader);
+    }
     return status;
 }
 

@@ -7,7 +7,13 @@
 // the view follows the viewer's camera and clip planes.
 //
 // One session exists at a time (GetInstance); the dock bar creates it,
-// drives it before each render and releases its geometry afterwards. Kit
+// drives it before each render and releases its geometry afterwards. A
+// released procedural geometry is kept aside: the next build that finds
+// every fragment as it was takes the same primitives back (their tags,
+// and so an interactive renderer's cache, stay valid), with each
+// fragment's material and texture space of now; any difference builds
+// the geometry afresh. The light studio likewise stays while the lights
+// are the same. Kit
 // statuses are returned as the kit gives them (0 success), OR-ed together
 // where several calls are combined.
 #pragma once
@@ -15,8 +21,10 @@
 #include "lisystem.h"
 #include "pick/LcLPickFrustum3f.h"
 
+#include <array>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class LcNvCamera;
 class LcOaClipPlaneSet;
@@ -134,6 +142,8 @@ public:
     void SetFullClipOptimisation(int on) { m_full_clip = on; }
     int GetFullClipOptimisation() const { return m_full_clip; }
     int IsGeometryBuilt() const { return m_geometry_built; }
+    // Whether released primitives are kept aside for the next build.
+    int HasKeptGeometry() const { return m_kept_list != nullptr; }
     _LtProceduralClass *GetProceduralClass() const { return m_procedural_class; }
 
     // The view. SetView follows the viewer: its clip planes and line width
@@ -157,6 +167,49 @@ public:
     _LtEntity *GetDefaultRenderStyle() const { return m_default_render_style; }
 
 private:
+    // What a fragment's procedural primitive was made from: the fragment
+    // and its geometry, placing, flags and appearance. Equal keys make the
+    // same primitive; the fragment is only read while it is in the model.
+    struct ShapeKey
+    {
+        const void *fragment = nullptr, *geometry = nullptr, *appearance = nullptr;
+        unsigned page = 0, checksum = 0, flags = 0, shapeFlags = 0, primitiveFlags = 0;
+        int appearanceIndex = 0;
+        std::array<float, 6> box{};
+        std::array<float, 4> offset{};
+        std::array<float, 16> matrix{};
+        bool operator==(const ShapeKey &) const = default;
+    };
+    // The settings a build's primitives depend on besides their fragments.
+    struct BuildKey
+    {
+        int procedural = 0, fullClip = 0, clipPlanes = 0;
+        unsigned lineWidth = 0;
+        std::array<float, 24> planes{};
+        bool operator==(const BuildKey &) const = default;
+    };
+    // A light of the studio: the review's light and a copy of its shader
+    // as the studio took it.
+    struct StudioLight
+    {
+        _LtEntity *source = nullptr;
+        _LtShader *shader = nullptr;
+    };
+
+    ShapeKey KeyOf(LcOaFragment *fragment);
+    BuildKey CurrentBuildKey() const;
+    // Makes the fragment's primitive and appends it (kOutOfMemory when the
+    // memory manager ran out).
+    int MakeShape(LcOaFragment *fragment);
+    // Takes the kept primitives back when the pending fragments are those
+    // they were made from; answers whether it did.
+    bool ReuseKeptGeometry();
+    // Gives a procedural primitive its fragment's material and texture
+    // space, so that the scene's state sees them by the primitive's tag.
+    void RefreshShading(_LtPrimitive *primitive, LcOaFragment *fragment);
+    void DiscardKeptGeometry();
+    bool LightsUnchanged(_LtEntity *scene) const;
+    void ForgetStudio();
     void BeginPrimitives();
     void EndPrimitives();
     int ClearPrimitives();
@@ -193,4 +246,17 @@ private:
     unsigned m_line_width = 1;
     LcLPickFrustum3f m_clip_frustum;
     int m_num_clip_planes = 0;
+    // The build in progress: its fragments, gathered before any primitive
+    // is made.
+    int m_gathering = 0;
+    std::vector<LcOaFragment *> m_pending;
+    // The primitives of the last build with their keys, in list order, and
+    // while the geometry is released, this session's list of them.
+    std::vector<std::pair<ShapeKey, _LtPrimitive *>> m_shapes;
+    BuildKey m_build_key;
+    LtReference *m_kept_list = nullptr;
+    // The studio the scene was given last, the scene and its lights.
+    _LtEntity *m_studio = nullptr;
+    _LtEntity *m_studio_scene = nullptr;
+    std::vector<StudioLight> m_studio_lights;
 };

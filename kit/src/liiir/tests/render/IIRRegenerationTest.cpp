@@ -6,8 +6,10 @@
 #include "ShadedRendererFixture.h"
 #include "ii_object.h"
 #include "liiir.h"
+#include "ligeom.h"
 #include "liscrbuf.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -146,6 +148,146 @@ TEST_F(IIRRegenerationTest, ACapturingRegenerationIsItsPassAndKeepsEveryPixelInO
     ASSERT_EQ(LiExecute(0x720004), 0u);
     EXPECT_EQ(Picture(), std::vector<unsigned char>(plain.size(), 0x5A))
         << "nothing changed: nothing is drawn again";
+}
+
+// A procedural primitive standing for one piece of a host's geometry: its
+// expansion hands out the host's piece, given the material the host has
+// for it at that moment, as a host building its geometry on demand does.
+// Between renders the piece keeps the material of its last expansion.
+LtPrimitive g_piece = nullptr;
+LtMaterial g_pieceMaterial = nullptr;
+
+LtStatus PieceBounds(LtPrimitive p, void *)
+{
+    double bounds[6];
+    if (!g_piece || LiPrimitiveGetBounds(g_piece, bounds) != 0)
+        return 2;
+    return LiPrimitiveSetBounds(p, bounds);
+}
+
+LtReference *PieceExpand(LtPrimitive, void *, LtContents, LtNat32)
+{
+    if (!g_piece)
+        return nullptr;
+    LiPrimitiveSetMaterial(g_piece, g_pieceMaterial);
+    return LiPrimitiveReferenceCreate(g_piece);
+}
+
+LtStatus KeepsNothing(void *)
+{
+    return 0;
+}
+
+LtStatus Teal(LtShaderPrototype, RlShaderGlobals *g, void *)
+{
+    g->Co[0] = 0.1;
+    g->Co[1] = 0.6;
+    g->Co[2] = 0.5;
+    return 0;
+}
+
+// After a material change a cache rendering shades the changed surfaces
+// with their materials of now, prepared as a render prepares them, and its
+// picture is the one a fresh regeneration gives:
+// - a procedural primitive given a new material: the piece its expansion
+//   gave during the regeneration keeps the old material until the next
+//   expansion, which a cache rendering does not make (the piece showed as
+//   it was before the change);
+// - a mesh given another material;
+// - two surfaces sharing a tag with materials of their own, one of them
+//   changed: each keeps its own material rather than the one the scene's
+//   state keeps for the tag.
+TEST_F(IIRRegenerationTest, ACacheRenderingShadesChangedSurfacesWithTheirMaterialsOfNow)
+{
+    const LtFunc reset = reinterpret_cast<LtFunc>(KeepsNothing);
+    const LtFunc teal = reinterpret_cast<LtFunc>(Teal);
+    ASSERT_EQ(
+        FakeShaderConstruct(
+            {.shaderClass = kRlColourClass, .name = "teal", .entries = {{2, teal}, {3, teal}, {4, reset}}}),
+        0u);
+    LtProceduralClass pieces = LiProceduralClassCreate();
+    ASSERT_NE(pieces, nullptr);
+    LiProceduralClassSetCallBack(pieces, 1, reinterpret_cast<LtFunc>(PieceBounds));
+    LiProceduralClassSetCallBack(pieces, 3, reinterpret_cast<LtFunc>(PieceExpand));
+    // The application's buffer gets every pass's picture.
+    buffer_ = LiScreenBufferCreate();
+    ASSERT_NE(buffer_, nullptr);
+    const LtData width = RlDataNat32(W), height = RlDataNat32(H);
+    ASSERT_EQ(LiScreenBufferSetControl(buffer_, LI_CONTROL_SCREEN_BUFFER_WIDTH, &width), 0u);
+    ASSERT_EQ(LiScreenBufferSetControl(buffer_, LI_CONTROL_SCREEN_BUFFER_HEIGHT, &height), 0u);
+    ASSERT_EQ(LiScreenBufferAllocateData(buffer_, LI_SCREEN_BUFFER_COLOUR), 0u);
+    auto run = [&](LtNat32 pass) {
+        EXPECT_EQ(LiScreenBufferSet(buffer_), 0u);
+        EXPECT_EQ(LiExecute(pass), 0u) << std::hex << pass;
+        std::vector<unsigned char> out(3 * size_t{W} * H);
+        for (LtNat32 y = 0; y < H; ++y)
+            EXPECT_EQ(LiScreenBufferGetScanRGBNat8(buffer_, y, &out[3 * size_t{W} * y]), 0u);
+        LiScreenBufferSet(nullptr);
+        return out;
+    };
+    struct Case
+    {
+        const char *name;
+        bool procedural, sharedTag;
+    } cases[] = {
+        {"a procedural primitive", true, false},
+        {"a mesh given another material", false, false},
+        {"two meshes of one tag, the first changed", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LtMaterial tealMaterial = LiMaterialCreate();
+        ASSERT_NE(tealMaterial, nullptr);
+        materials_.push_back(tealMaterial);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(tealMaterial, kRlColourClass, "teal"), 0u);
+        ASSERT_EQ(LiMaterialSetShaderByPrototype(tealMaterial, kRlReflectanceClass, "emitting"), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(made_[0], materials_[0]), 0u);
+        ASSERT_EQ(LiPrimitiveSetMaterial(made_[1], materials_[1]), 0u);
+        g_piece = c.procedural ? LiPrimitiveCopy(made_[0], nullptr) : nullptr;
+        g_pieceMaterial = materials_[0];
+        LtPrimitive piece = c.procedural ? LiPrimitiveCreateProcedural(pieces, nullptr) : nullptr;
+        if (piece) {
+            ASSERT_EQ(LiPrimitiveSetMaterial(piece, materials_[0]), 0u);
+        }
+        const LtNat32 ownTag = LiPrimitiveGetTag(made_[1]);
+        if (c.sharedTag) {
+            ASSERT_EQ(LiPrimitiveSetTag(made_[1], LiPrimitiveGetTag(made_[0])), 0u);
+        }
+        LtPrimitive list[2] = {piece ? piece : made_[0], made_[1]};
+        LtReference *input = LiPrimitiveListCreate(2, list);
+        ASSERT_EQ(LiPrimitiveListSet(input), 0u);
+        ASSERT_EQ(LiSystemUpdate(), 0u);
+        object_ = LiIIRObjectCreate();
+        ASSERT_NE(object_, nullptr);
+        ASSERT_EQ(LiIIRObjectSet(object_), 0u);
+        const std::vector<unsigned char> before = run(0x720005);
+
+        g_pieceMaterial = tealMaterial;
+        ASSERT_EQ(LiPrimitiveSetMaterial(piece ? piece : made_[0], tealMaterial), 0u);
+        ASSERT_EQ(LiSystemUpdate(), 0u);
+        const std::vector<unsigned char> cached = run(0x720004);
+        const std::vector<unsigned char> fresh = run(0x720005);
+        size_t changed = 0, wrong = 0;
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            changed += fresh[i] != before[i];
+            wrong += std::abs(int(cached[i]) - int(fresh[i])) > 1;
+        }
+        EXPECT_GT(changed, 30u) << "the surface shows its new material";
+        EXPECT_EQ(wrong, 0u) << "the cache rendering is the fresh regeneration";
+
+        LiIIRObjectSet(nullptr);
+        LiIIRObjectDestroy(object_);
+        object_ = nullptr;
+        LiPrimitiveListSet(input_);
+        LiPrimitiveReferenceDestroy(input, 0);
+        if (piece)
+            LiPrimitiveDestroy(piece);
+        if (g_piece)
+            LiPrimitiveDestroy(g_piece);
+        g_piece = nullptr;
+        LiPrimitiveSetTag(made_[1], ownTag);
+    }
+    LiProceduralClassDestroy(pieces);
 }
 
 } // namespace

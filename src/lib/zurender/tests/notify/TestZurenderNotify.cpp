@@ -114,6 +114,39 @@ TEST(ZurenderNotifyTest, RenderPassMessagesCountThePassesOfTheFrames)
                       "Shading");
 }
 
+// The interactive renderer's cache rendering reports its own progress
+// stage: the status bar then says the render came from the cache, with or
+// without a progress display, until the next render by a renderer begins
+// (a stage of another kind leaves it, and a status of other text is not
+// taken away).
+TEST(ZurenderNotifyTest, ACacheRenderingsStageSaysSoUntilTheNextRender)
+{
+    const std::string answer = RuleWorld::Run([&] {
+        std::string text;
+        ZurenderNotify notify(nullptr, nullptr, nullptr, nullptr);
+        // Each stage's status, in the order sent.
+        const auto stages = [&](std::initializer_list<unsigned> ids) {
+            std::string seen;
+            for (unsigned id : ids) {
+                Send(&notify, ZurenderNotify::eSTAGE_BEGINS, {RlDataNat32(id)});
+                seen += "[" + notify.GetLastStatus() + "]";
+            }
+            return seen + "\n";
+        };
+        const unsigned cache = ZurenderNotify::kCacheRenderingStage, render = ZurenderNotify::kRenderingStage;
+        text += stages({render, cache, 0x170600, render, render});
+        // With the status-bar progress on as well.
+        notify.ResetProgress(1);
+        text += stages({render, cache});
+        Send(&notify, ZurenderNotify::eSTAGE_BEGINS, {Count(1)});
+        Send(&notify, ZurenderNotify::eRENDER_PASS_TEXT, {RlDataText("Shading")});
+        text += stages({render});
+        return text;
+    });
+    const std::string cached = "Rendered from the interactive cache: only what changed was shaded again.";
+    EXPECT_EQ(answer, "[][" + cached + "][" + cached + "][][]\n[][" + cached + "]\n[Shading]\n");
+}
+
 TEST(ZurenderNotifyTest, APercentageAnswersSixWhenTheReportAsksToStop)
 {
     const std::string answer = RuleWorld::Run([&] {

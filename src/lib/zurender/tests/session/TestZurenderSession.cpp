@@ -554,3 +554,154 @@ TEST(ZurenderSessionTest, TheJournalSettingHoldsTheKitsJournalOnWhileTheGeometry
     });
     EXPECT_EQ(answer, "0010");
 }
+
+namespace
+{
+
+// The primitives of the session's list with their tags.
+std::vector<std::pair<LtPrimitive, LtNat32>> Tagged(ZurenderSession &session)
+{
+    std::vector<std::pair<LtPrimitive, LtNat32>> out;
+    for (LtPrimitive p : kitread::Primitives(session.GetPrimitives()))
+        out.emplace_back(p, LiPrimitiveGetTag(p));
+    return out;
+}
+
+// The studio entity the scene holds, or null.
+LtEntity Studio(ZurenderSession &session)
+{
+    LtData scene{};
+    LiEntityGetVariable(session.GetLtSession(), ZurenderSession::kSceneVariable, &scene);
+    for (LtEntity child : Children(static_cast<LtEntity>(scene.value.ptr)))
+        if (EntityName(child) == "Lighting Studio")
+            return child;
+    return nullptr;
+}
+
+} // namespace
+
+// A released procedural geometry comes back whole when the next build finds
+// every fragment as it was: the same primitives with the same tags (an
+// interactive renderer's cache of them stays valid), each with its
+// fragment's material and texture space. A fragment moved, one more
+// fragment, or groups instead of procedural primitives build afresh.
+TEST(ZurenderSessionTest, ANextBuildTakesTheReleasedPrimitivesBackOnlyWhenNoFragmentChanged)
+{
+    struct Case
+    {
+        const char *change;
+        std::function<void(Fragments &, ZurenderSession &)> apply;
+        bool same;
+    };
+    const Case cases[] = {
+        {"nothing", [](Fragments &, ZurenderSession &) {}, true},
+        {"the second fragment moved",
+         [](Fragments &f, ZurenderSession &) {
+             static_cast<LcOaCoreShape *>(f.list.m_fragments[1])
+                 ->SetRunTransform(new LcOaRunTranslation(LcLVec3f(0, 3, 0)));
+         },
+         false},
+        {"one fragment more",
+         [](Fragments &f, ZurenderSession &) {
+             f.list.m_fragments.push_back(MakeFragment(Triangle(9), LcLVec3f(0, 0, 0), false, false));
+         },
+         false},
+        {"groups instead of procedural primitives",
+         [](Fragments &, ZurenderSession &session) { session.ForceProceduralPrimitivesOff(1); }, false},
+    };
+    for (const Case &c : cases) {
+        const std::string answer = RunWithSession([&](ZurenderSession &session, MillimetreKernel &) {
+            LcUSysRegistry::SetBoolean(kSection, "Use procedural primitives", 1, kUserFirst);
+            Fragments fragments(2);
+            session.BuildGeometry(&fragments.list);
+            const auto before = Tagged(session);
+            session.DestroyGeometry();
+            std::string text = DescribeList(session) + " kept " + std::to_string(session.HasKeptGeometry());
+            c.apply(fragments, session);
+            session.BuildGeometry(&fragments.list);
+            const auto after = Tagged(session);
+            text += " same " + std::to_string(after == before) + " kept " +
+                    std::to_string(session.HasKeptGeometry());
+            // Every procedural primitive carries its fragment's material.
+            bool shaded = true;
+            for (size_t i = 0; i < after.size(); ++i)
+                if ((LiPrimitiveGetFlags(after[i].first) & 0xF) == 15)
+                    shaded = shaded && LiPrimitiveGetMaterial(after[i].first) ==
+                                           session.MaterialForFragment(fragments.list.m_fragments[i]);
+            text += " shaded " + std::to_string(shaded);
+            session.DestroyGeometry();
+            return text;
+        });
+        EXPECT_EQ(answer, std::string("empty kept 1 same ") + (c.same ? "1" : "0") + " kept 0 shaded 1")
+            << c.change;
+    }
+}
+
+// The studio stays while the lights are those it was made of with the same
+// shaders; a light given a new intensity or switched off (as the light page
+// edits one) or one more light give the scene a new studio.
+TEST(ZurenderSessionTest, TheStudioStaysWhileTheLightsAreTheSame)
+{
+    struct Case
+    {
+        const char *change;
+        std::function<void(MillimetreKernel &)> apply;
+        bool same;
+    };
+    // The lamp edited as the light page edits it: a copy changed and given
+    // to the element.
+    const auto edit = [](MillimetreKernel &kernel, const std::function<void(LtEntity)> &change) {
+        LtEntity lamp = Light("Lamp");
+        change(lamp);
+        LcOwLightsElement::DeltaEditLight(&kernel, lamp);
+        LiEntityDestroy(lamp);
+    };
+    const Case cases[] = {
+        {"nothing", [](MillimetreKernel &) {}, true},
+        {"a new intensity",
+         [&](MillimetreKernel &kernel) {
+             edit(kernel, [](LtEntity lamp) {
+                 LtData shader{};
+                 LiEntityGetVariable(lamp, 65, &shader);
+                 auto *point = static_cast<LtShader>(shader.value.ptr);
+                 LtData intensity{};
+                 LiShaderGetArg(point, "intensity", &intensity);
+                 intensity.value.d = 0.25;
+                 LiShaderSetArg(point, "intensity", &intensity);
+             });
+         },
+         false},
+        {"the lamp switched off",
+         [&](MillimetreKernel &kernel) {
+             edit(kernel, [](LtEntity lamp) {
+                 const LtData off = RlDataNat32(kLightOff, LtTypeBitfield);
+                 LiEntitySetVariable(lamp, kLightSwitch, &off);
+             });
+         },
+         false},
+        {"one light more",
+         [](MillimetreKernel &kernel) {
+             LtEntity light = Light("Desk");
+             LcOwLightsElement::DeltaAddLight(&kernel, light);
+             LiEntityDestroy(light);
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        const std::string answer = RunWithSession([&](ZurenderSession &session, MillimetreKernel &kernel) {
+            LtEntity light = Light("Lamp");
+            LcOwLightsElement::DeltaAddLight(&kernel, light);
+            LiEntityDestroy(light);
+            std::string text = std::to_string(session.SetLightsFromState() & 2);
+            const LtEntity before = Studio(session);
+            const std::vector<LtEntity> lights = before ? Children(before) : std::vector<LtEntity>{};
+            c.apply(kernel);
+            text += std::to_string(session.SetLightsFromState() & 2);
+            const LtEntity after = Studio(session);
+            const bool same = before && after == before && after && Children(after) == lights;
+            return text + " same " + std::to_string(same) + " " + DescribeStudio(session);
+        });
+        EXPECT_EQ(answer.substr(0, 9), std::string("00 same ") + (c.same ? "1" : "0"))
+            << c.change << ": " << answer;
+    }
+}
