@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "context/ZuglAccumBuffer.h"
+#include "context/ZuglDriverThread.h"
 #include "context/ZuglExtensions.h"
 #include "context/ZuglImage.h"
 #include "context/ZuglRendererMemory.h"
@@ -42,6 +43,8 @@ EGLDisplay OpenDisplay(const char **reason)
         *reason = s_display_error;
         return EGL_NO_DISPLAY;
     }
+    // Mesa reads whether to run its own thread when it makes the display.
+    ZuglDriverThread::Request();
     const char *client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         ZuglExtensions::GetProcAddress("eglGetPlatformDisplayEXT"));
