@@ -1,23 +1,20 @@
-// ZuglDriverThread: the driver's threaded dispatch, asked for once per
-// process when drawing will be on a software rasteriser.
+// ZuglDriverThread: the driver's threaded dispatch, asked for while a
+// display is opened when drawing will be on a software rasteriser.
 #include "context/ZuglDriverThread.h"
 
 #include <dirent.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 namespace
 {
 
-// Mesa's switch for its threaded dispatch.
+// Mesa's switch for its threaded dispatch, and its debug variable.
 constexpr const char *kThreadVariable = "mesa_glthread";
+constexpr const char *kDebugVariable = "MESA_DEBUG";
 // Where the kernel puts the render nodes of the hardware drivers.
 constexpr const char *kDriFolder = "/dev/dri";
-
-std::once_flag s_once;
-int s_requested = 0;
 
 int IsTrue(const char *value)
 {
@@ -43,23 +40,23 @@ int ZuglDriverThread::IsSoftwareOnly(const char *dri_folder)
     return !render_node;
 }
 
-int ZuglDriverThread::Request()
+ZuglDriverThread::ZuglDriverThread()
 {
-    std::call_once(s_once, [] {
-        if (std::getenv(kThreadVariable) || !IsSoftwareOnly(kDriFolder))
-            return;
+    if (!std::getenv(kThreadVariable) && IsSoftwareOnly(kDriFolder)) {
         // Mesa announces on the standard error that an environment variable
         // overrode one of its defaults unless its debug variable says
-        // silent; the program's own output stays its own. A debug setting of
-        // the user's is kept (and then shows the notice).
-        if (!std::getenv("MESA_DEBUG"))
-            setenv("MESA_DEBUG", "silent", 0);
-        s_requested = setenv(kThreadVariable, "true", 0) == 0;
-    });
-    return s_requested;
+        // silent; the program's output stays its own. A debug setting of the
+        // user's is kept (and then shows the notice).
+        if (!std::getenv(kDebugVariable))
+            m_set_debug = setenv(kDebugVariable, "silent", 0) == 0;
+        m_asked = setenv(kThreadVariable, "true", 0) == 0;
+    }
 }
 
-int ZuglDriverThread::IsRequested()
+ZuglDriverThread::~ZuglDriverThread()
 {
-    return s_requested;
+    if (m_asked)
+        unsetenv(kThreadVariable);
+    if (m_set_debug)
+        unsetenv(kDebugVariable);
 }

@@ -27,6 +27,8 @@ LcUComponent s_component;
 std::mutex s_display_lock;
 EGLDisplay s_display = EGL_NO_DISPLAY;
 const char *s_display_error = nullptr;
+// Whether the display was opened with the driver's thread asked for.
+int s_display_thread = 0;
 
 int IsDisplayOpen()
 {
@@ -44,7 +46,7 @@ EGLDisplay OpenDisplay(const char **reason)
         return EGL_NO_DISPLAY;
     }
     // Mesa reads whether to run its own thread when it makes the display.
-    ZuglDriverThread::Request();
+    const ZuglDriverThread thread;
     const char *client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         ZuglExtensions::GetProcAddress("eglGetPlatformDisplayEXT"));
@@ -65,6 +67,7 @@ EGLDisplay OpenDisplay(const char **reason)
         return EGL_NO_DISPLAY;
     }
     s_display = display;
+    s_display_thread = thread.IsAsked();
     return s_display;
 }
 
@@ -108,6 +111,12 @@ int ZuglOffscreenContext::IsInitialised()
 LcUComponent *ZuglOffscreenContext::GetComponent()
 {
     return &s_component;
+}
+
+int ZuglOffscreenContext::IsDriverThreadAsked()
+{
+    std::lock_guard<std::mutex> lock(s_display_lock);
+    return s_display != EGL_NO_DISPLAY && s_display_thread;
 }
 
 ZuglOffscreenContext::ZuglOffscreenContext() = default;

@@ -122,8 +122,8 @@ TEST(ZuglDriverThreadTest, OnlySoftwareRenderingAsksForTheDriversThread)
 
 TEST(ZuglDriverThreadTest, ASoftwareContextDrawsThroughTheDriversThread)
 {
-    // The choice is the process's, made when its first display opened: a
-    // user's own setting (the variable was there and not asked for) is kept.
+    // The choice is made when the process's display opens: a user's own
+    // setting (the variable there and the thread not asked for) is kept.
     const char *own = std::getenv("mesa_glthread");
     ZuglOffscreenContext context;
     if (!context.Create(64, 48))
@@ -135,12 +135,14 @@ TEST(ZuglDriverThreadTest, ASoftwareContextDrawsThroughTheDriversThread)
         context.DoneCurrent();
         GTEST_SKIP() << "not a software rasteriser: " << (renderer ? renderer : "?");
     }
-    if (own && !ZuglDriverThread::IsRequested()) {
+    if (own && !ZuglOffscreenContext::IsDriverThreadAsked()) {
         context.DoneCurrent();
         GTEST_SKIP() << "the environment sets mesa_glthread=" << own;
     }
-    EXPECT_EQ(ZuglDriverThread::IsRequested(), 1);
-    EXPECT_STREQ(std::getenv("mesa_glthread"), "true");
+    EXPECT_EQ(ZuglOffscreenContext::IsDriverThreadAsked(), 1);
+    // The environment is as it was: displays opened elsewhere choose for
+    // themselves.
+    EXPECT_EQ(std::getenv("mesa_glthread"), nullptr);
     // The driver's thread is there once a context of the display is current,
     // and what it draws is read back as drawn.
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
@@ -151,8 +153,44 @@ TEST(ZuglDriverThreadTest, ASoftwareContextDrawsThroughTheDriversThread)
     EXPECT_EQ(pixel[0], 0);
     EXPECT_EQ(pixel[1], 255);
     context.DoneCurrent();
-    // Asking again changes nothing.
-    EXPECT_EQ(ZuglDriverThread::Request(), 1);
+}
+
+TEST(ZuglDriverThreadTest, AskingSetsMesasSwitchAndTakesItAwayAgain)
+{
+    const ScopedVariable software("LIBGL_ALWAYS_SOFTWARE", "true");
+    {
+        const ScopedVariable user("mesa_glthread", nullptr);
+        const ScopedVariable debug("MESA_DEBUG", nullptr);
+        {
+            const ZuglDriverThread thread;
+            EXPECT_EQ(thread.IsAsked(), 1);
+            EXPECT_STREQ(std::getenv("mesa_glthread"), "true");
+            EXPECT_STREQ(std::getenv("MESA_DEBUG"), "silent");
+        }
+        EXPECT_EQ(std::getenv("mesa_glthread"), nullptr);
+        EXPECT_EQ(std::getenv("MESA_DEBUG"), nullptr);
+    }
+    // The user's own settings are kept, whatever they say.
+    for (const char *own : {"false", "true"}) {
+        SCOPED_TRACE(own);
+        const ScopedVariable user("mesa_glthread", own);
+        const ScopedVariable debug("MESA_DEBUG", "context");
+        {
+            const ZuglDriverThread thread;
+            EXPECT_EQ(thread.IsAsked(), 0);
+            EXPECT_STREQ(std::getenv("mesa_glthread"), own);
+        }
+        EXPECT_STREQ(std::getenv("mesa_glthread"), own);
+        EXPECT_STREQ(std::getenv("MESA_DEBUG"), "context");
+    }
+    // A hardware driver's render node: not asked for.
+    const ScopedVariable hardware("LIBGL_ALWAYS_SOFTWARE", "0");
+    const ScopedVariable user("mesa_glthread", nullptr);
+    if (ZuglDriverThread::IsSoftwareOnly("/dev/dri") == 0) {
+        const ZuglDriverThread thread;
+        EXPECT_EQ(thread.IsAsked(), 0);
+        EXPECT_EQ(std::getenv("mesa_glthread"), nullptr);
+    }
 }
 
 } // namespace
