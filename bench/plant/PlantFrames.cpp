@@ -23,7 +23,7 @@
 // times: llvmpipe rasterises on threads of its own.
 //
 // Usage: tk_plant_frames OBJ [--threshold N|auto] [--queries 0|1] [--runs 0|1] [--scratch 0|1]
-//                         [--frames N] [--out DIR]
+//                         [--frames N] [--whole N] [--out DIR]
 //
 // --threshold sets the runtime hierarchy's split threshold setting (auto:
 // the default one); the partition splits at the larger of the setting and
@@ -34,6 +34,10 @@
 // scratch page file does; by default (1) the partition's geometry is handed
 // to a scratch page file, as a loaded scene's is, and each shape's arrays go
 // to that file once they are drawn from the buffers they were uploaded to.
+// --whole N draws the whole full-quality frame of the orbit's last view N
+// more times at the end and prints their median (whole_median_ms), a
+// steadier figure than the one frame after the orbit, and one a profile of
+// the run can be taken over.
 
 #include <algorithm>
 #include <chrono>
@@ -217,6 +221,7 @@ int main(int argc, char **argv)
         std::fprintf(
             stderr,
             "usage: %s OBJ [--threshold N|auto] [--queries 0|1] [--runs 0|1] [--scratch 0|1] [--frames N] "
+            "[--whole N] "
             "[--out DIR]\n",
             argv[0]);
         return 2;
@@ -227,6 +232,7 @@ int main(int argc, char **argv)
     int runs = LcOaGLContext::IsDrawRuns();
     int frames = 20;
     int scratch = 1;
+    int whole = 0;
     std::string out;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--threshold"))
@@ -240,6 +246,8 @@ int main(int argc, char **argv)
             scratch = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--frames"))
             frames = std::max(0, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--whole"))
+            whole = std::max(0, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--out"))
             out = argv[i + 1];
         else {
@@ -461,6 +469,24 @@ int main(int argc, char **argv)
     std::printf(
         "cut frame: complete after %d frame(s) (one budgeted, then continuations), %.1f ms, last %s\n",
         cut_frames, cut_s * 1e3, cut_last.m_clipped ? "clipped" : "complete");
+    // Whole full-quality frames of the same view, each drawn anew.
+    std::vector<double> whole_s;
+    for (int i = 0; i < whole; ++i) {
+        viewer.AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+        PlantViewer::Figures f;
+        double s = 0.0;
+        const int n = viewer.DrawPendingFrames(kMaxContinuations, &f, &s);
+        whole_s.push_back(s);
+        std::printf(
+            "whole frame %d: %.1f ms in %d frame(s), %u shapes, %u tris, %d runs, %d occlusion queries, "
+            "%d polls for results, %d batches polled\n",
+            i + 1, s * 1e3, n, f.m_shapes, f.m_tris, viewer.GetRenderingContext()->GetRunsDrawn(),
+            viewer.GetRenderingContext()->GetQueriesIssued(), viewer.GetRenderingContext()->GetQueryPolls(),
+            viewer.GetRenderingContext()->GetQueryBatchesPolled());
+    }
+    if (whole > 0)
+        std::printf("whole frames: %d, median %.1f ms, min %.1f ms\n", whole, Median(whole_s) * 1e3,
+                    *std::min_element(whole_s.begin(), whole_s.end()) * 1e3);
     std::printf("peak RSS %.0f MB, resident %.0f MB at the end\n", PeakRssMB(), RssMB());
     if (pages)
         std::printf("scratch page file: %u entries, %.1f MB\n", pages->GetNumEntries() - 1,
@@ -478,13 +504,14 @@ int main(int argc, char **argv)
     std::printf("summary: load_s=%.2f first_picture_ms=%.1f coverage_pct=%.1f first_complete_ms=%.1f "
                 "first_frames=%d budget_median_ms=%.1f walk_median_ms=%.2f walk_max_ms=%.2f "
                 "budget_mtris_per_s=%.2f full_mtris_per_s=%.2f full_frame_ms=%.1f cut_frames=%d queries=%d "
-                "peak_rss_mb=%.0f\n",
+                "peak_rss_mb=%.0f whole_median_ms=%.1f\n",
                 read_s + update_s, (first_shown ? shown.m_seconds : first.m_seconds) * 1e3,
                 first_shown && all ? 100.0 * double(both) / double(all) : 100.0, first_complete_s * 1e3,
                 1 + more, Median(frame_s) * 1e3, Median(walk_s) * 1e3, walk_max * 1e3,
                 time_sum > 0.0 ? tris_sum / time_sum * 1e-6 : 0.0,
                 first_complete_s > 0.0 ? first.m_tris / first_complete_s * 1e-6 : 0.0,
-                (frames > 0 ? settle_s : first_complete_s) * 1e3, cut_frames, queries_issued, PeakRssMB());
+                (frames > 0 ? settle_s : first_complete_s) * 1e3, cut_frames, queries_issued, PeakRssMB(),
+                Median(whole_s) * 1e3);
 
     viewer.Destroy();
     // The shapes hold the page file; they went with the viewer's partition.

@@ -16,6 +16,9 @@
 #   TK_PLANT_OUT    folder for the pictures and logs (default build/plant-bench)
 #   TK_PLANT_FRAMES budgeted frames of our orbit (default 20)
 #   TK_PEER_FRAMES  frames of the peer's orbit (default 60)
+#   TK_PLANT_WHOLE  whole full-quality frames of our last orbit view drawn
+#                   again, whose median is set beside the peer's median frame
+#                   (default 5)
 #   TK_SHARED_BENCH folder of plant.py and osgbench.cpp (default ../shared/bench)
 #   TK_PLANT_READERS reader counts of the scale-out mode, e.g. "1 10 50 100":
 #                   that many tkrender processes at once read the published
@@ -42,6 +45,7 @@ for r in "${readers[@]}"; do
 done
 out=${TK_PLANT_OUT:-$root/build/plant-bench}
 frames=${TK_PLANT_FRAMES:-20}
+whole=${TK_PLANT_WHOLE:-5}
 peer_frames=${TK_PEER_FRAMES:-60}
 shared=${TK_SHARED_BENCH:-$root/../shared/bench}
 [ -f "$shared/plant.py" ] && [ -f "$shared/osgbench.cpp" ] ||
@@ -94,7 +98,7 @@ for n in "${counts[@]}"; do
 
   for q in 0 1; do
     mkdir -p "$dir/queries-$q"
-    "$ours" "$obj" --threshold auto --queries "$q" --frames "$frames" --out "$dir/queries-$q" \
+    "$ours" "$obj" --threshold auto --queries "$q" --frames "$frames" --whole "$whole" --out "$dir/queries-$q" \
       >"$dir/ours-queries-$q.log" 2>&1
   done
   # The published document: written once, then opened and drawn from disk
@@ -159,6 +163,7 @@ for n in "${counts[@]}"; do
   row "first picture covers (%)" coverage_pct 1 ""
   row "first frame complete (ms; peer: first frame)" first_complete_ms 1 "$(awk -v t="$p_first" 'BEGIN { print t * 1000 }')"
   row "whole full-quality frame (ms; peer: median frame)" full_frame_ms 1 "$(awk -v t="$p_median" 'BEGIN { print t * 1000 }')"
+  row "whole frame, median of $whole (ms; peer: median frame)" whole_median_ms 1 "$(awk -v t="$p_median" 'BEGIN { print t * 1000 }')"
   row "M triangles/s, full-quality frame" full_mtris_per_s 1 "$p_mtris"
   row "budgeted frame median (ms)" budget_median_ms 1 ""
   row "M triangles/s, budgeted frames" budget_mtris_per_s 1 ""

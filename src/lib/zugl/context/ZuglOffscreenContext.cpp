@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "context/ZuglAccumBuffer.h"
+#include "context/ZuglDriverThread.h"
 #include "context/ZuglExtensions.h"
 #include "context/ZuglImage.h"
 #include "context/ZuglRendererMemory.h"
@@ -26,6 +27,8 @@ LcUComponent s_component;
 std::mutex s_display_lock;
 EGLDisplay s_display = EGL_NO_DISPLAY;
 const char *s_display_error = nullptr;
+// Whether the display was opened with the driver's thread asked for.
+int s_display_thread = 0;
 
 int IsDisplayOpen()
 {
@@ -42,6 +45,8 @@ EGLDisplay OpenDisplay(const char **reason)
         *reason = s_display_error;
         return EGL_NO_DISPLAY;
     }
+    // Mesa reads whether to run its own thread when it makes the display.
+    const ZuglDriverThread thread;
     const char *client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         ZuglExtensions::GetProcAddress("eglGetPlatformDisplayEXT"));
@@ -62,6 +67,7 @@ EGLDisplay OpenDisplay(const char **reason)
         return EGL_NO_DISPLAY;
     }
     s_display = display;
+    s_display_thread = thread.IsAsked();
     return s_display;
 }
 
@@ -105,6 +111,12 @@ int ZuglOffscreenContext::IsInitialised()
 LcUComponent *ZuglOffscreenContext::GetComponent()
 {
     return &s_component;
+}
+
+int ZuglOffscreenContext::IsDriverThreadAsked()
+{
+    std::lock_guard<std::mutex> lock(s_display_lock);
+    return s_display != EGL_NO_DISPLAY && s_display_thread;
 }
 
 ZuglOffscreenContext::ZuglOffscreenContext() = default;

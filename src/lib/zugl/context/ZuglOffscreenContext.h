@@ -39,6 +39,10 @@ public:
     static int Terminate();
     static int IsInitialised();
     static LcUComponent *GetComponent();
+    // Whether the process's display was opened with the driver's own thread
+    // asked for (ZuglDriverThread: drawing on a software rasteriser); 0
+    // while no display is open.
+    static int IsDriverThreadAsked();
 
     ZuglOffscreenContext();
     // Destroys the context (making no other context current).

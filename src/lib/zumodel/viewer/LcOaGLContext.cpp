@@ -279,6 +279,9 @@ void LcOaGLContext::StartRender()
     m_queries_issued = 0;
     m_query_polls = 0;
     m_query_batches_polled = 0;
+    m_query_events = 0;
+    m_repoll_at = 0;
+    m_poll_not_ready = 0;
     // The last frame ended with all its work done.
     StartQueryBatch();
     m_overlay_refresh_pending = 0;
@@ -634,7 +637,8 @@ int LcOaGLContext::QueueSize() const
 void LcOaGLContext::QueueFragment(LcOaFragment *fragment, int wait)
 {
     ++m_queued_since_poll;
-    if (m_pending_head)
+    ++m_query_events;
+    if (m_pending_head && m_query_events >= m_repoll_at)
         ProcessQueryResults(wait);
     if (m_queries_on && fragment->GetTris() >= m_min_tris_a_query &&
         m_shapes_rendered >= m_min_query_shapes && m_tris_rendered >= m_min_query_tris) {
@@ -762,7 +766,9 @@ int LcOaGLContext::IsQueryResultAvailable(LcOcOcclusionQuery *query)
         ++m_query_batches_polled;
     }
     ++m_query_polls;
-    return m_zugl->IsQueryResultAvailableARB(query->m_id);
+    const int available = m_zugl->IsQueryResultAvailableARB(query->m_id);
+    m_poll_not_ready = !available;
+    return available;
 }
 
 void LcOaGLContext::StartQueryBatch()
@@ -779,6 +785,8 @@ void LcOaGLContext::StartQueryBatch()
 
 void LcOaGLContext::ProcessQueryResults(int wait)
 {
+    m_poll_not_ready = 0;
+    m_repoll_at = 0;
     while (m_pending_head && IsQueryResultAvailable(m_pending_head)) {
         LcOcOcclusionQuery *q = m_pending_head;
         m_pending_head = q->m_next;
@@ -802,6 +810,10 @@ void LcOaGLContext::ProcessQueryResults(int wait)
         if (IsClipped())
             break;
     }
+    // The oldest result was asked for and is still being counted: the
+    // fragments queued next do not ask again at once.
+    if (m_pending_head && m_poll_not_ready)
+        m_repoll_at = m_query_events + kQueryRepollGroup;
 }
 
 void LcOaGLContext::FlushQueues(int wait)
@@ -864,6 +876,7 @@ int LcOaGLContext::CheckOcclusionQueryReady(LcOcOcclusionQuery *query)
 {
     // A node's query is checked once, when the node comes to be drawn.
     ++m_queued_since_poll;
+    ++m_query_events;
     return IsQueryResultAvailable(query);
 }
 

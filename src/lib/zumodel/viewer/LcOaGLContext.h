@@ -105,6 +105,11 @@ public:
     static constexpr unsigned kMinQueryTrisSoftware = 128;
     // Fragments queued between two polls of the queried fragments' results.
     static constexpr int kQueryPollGroup = 64;
+    // Fragments queued and nodes checked after the oldest pending result was
+    // found still being counted before the fragments ask for it again. Each
+    // ask is a call into the driver (with the driver's own thread, one that
+    // waits for that thread), and a result seldom comes sooner.
+    static constexpr unsigned kQueryRepollGroup = 16;
     // Shapes a new frame draws before its first query, so that the queries
     // have something in the depth buffer to be hidden by.
     static constexpr unsigned kMinQueryShapes = 10;
@@ -376,6 +381,12 @@ private:
     // nodes checked since the current batch began count towards the next.
     unsigned m_query_batch = 0;
     int m_queued_since_poll = 0;
+    // Fragments queued and nodes checked in the frame, and the count at
+    // which the queued fragments next ask for the oldest pending result.
+    unsigned m_query_events = 0;
+    unsigned m_repoll_at = 0;
+    // The last poll found its result still being counted.
+    int m_poll_not_ready = 0;
     double m_query_history[kQueryHistory] = {};
     int m_query_history_index = 0;
     double m_query_threshold = kMinQueryThreshold;

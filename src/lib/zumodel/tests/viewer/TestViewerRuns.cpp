@@ -313,3 +313,47 @@ TEST_F(ViewerRunsQueriesTest, QueriesHideTheSameTilesWhileTheShapesGoOutInRuns)
 }
 
 } // namespace
+
+namespace
+{
+
+// A grid of tiles in full view, one in eight with enough triangles to be
+// queried, the rest too small for a query: while a queried tile waits for
+// its result the small ones keep coming. A fragment that finds the oldest
+// result still being counted does not ask again for the next fragments of
+// its group, so the frame asks far fewer times than it queues fragments;
+// nothing is hidden and every tile is drawn.
+TEST_F(ViewerRunsQueriesTest, APendingResultIsNotAskedForByEveryFragmentThatFollows)
+{
+    constexpr int kSide = 20;
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i) {
+            const bool big = (i + kSide * j) % 8 == 0;
+            m_partition->AddChild(new TileGeometry(-1.9 + 0.2 * i, -1.9 + 0.2 * j, -1.0, 0.18, big ? 10 : 4,
+                                                   LcLVec3f(0.3 + 0.03 * i, 0.9 - 0.04 * j, 0.4)));
+        }
+    if (!StartViewer(kW, kH, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    const LcOaGLContext *context = m_viewer->GetRenderingContext();
+    LcOaGLContext::SetSoftwareQueries(LcOaGLContext::eSOFTWARE_QUERIES_ON);
+    for (int runs = 0; runs <= 1; ++runs) {
+        SCOPED_TRACE(runs ? "in runs" : "alone");
+        LcOaGLContext::SetDrawRuns(runs);
+        ZuglImage image;
+        EXPECT_EQ(DrawAll(&image), 1);
+        EXPECT_EQ(context->GetShapesRendered(), unsigned(kSide * kSide));
+        EXPECT_EQ(
+            context->GetTrisCulledByQueries() + m_viewer->GetRenderTraversal()->GetTrisOcclusionCulled(), 0u);
+        EXPECT_GT(context->GetQueriesIssued(), 20);
+        // Each query is asked about once when its node is reached or its
+        // result is read, and at most once more at the frame's end while it
+        // waits there; beyond that a group of fragments asks once. Asking
+        // at every fragment, the frame asked 250 to 414 times here.
+        const int bound = 2 * context->GetQueriesIssued() +
+                          int(context->GetShapesRendered() / LcOaGLContext::kQueryRepollGroup) + 4;
+        EXPECT_LE(context->GetQueryPolls(), bound)
+            << context->GetQueriesIssued() << " queries, " << context->GetShapesRendered() << " shapes";
+    }
+}
+
+} // namespace
