@@ -10,6 +10,7 @@
 // so the rows arrive in the order one thread would have produced them.
 #include "mt_vars.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -44,9 +45,16 @@ struct RlMultiThreadJob
     size_t started = 0;
     size_t copied = 0;
     size_t live = 0;
-    // Set once every worker has made its copies: no worker runs the job
-    // while another still copies the farmer's records.
-    bool go = false;
+    // The workers' context copies, all made by the farmer before any worker
+    // runs (so none runs the job while another's are still being copied
+    // from the farmer's records), with their statuses; each worker takes
+    // the next.
+    std::vector<RlContextCopies> copies;
+    std::vector<LtStatus> copyStatus;
+    size_t taken = 0;
+    // The job's number, never repeated: a pool thread runs one part of a
+    // job at most, so every part has a thread of its own.
+    uint64_t serial = 0;
     LtStatus startStatus = 0;
     std::deque<Part> parts;
     // The sub-task whose rows the farmer hands on now: a row or the end of
@@ -161,10 +169,17 @@ template <typename Idle>
 void WorkerThread(RlMultiThreadJob *job, Idle idle)
 {
     g_workersRunning.fetch_add(1);
+    size_t index = 0;
+    {
+        std::lock_guard<std::mutex> guard(job->lock);
+        index = job->taken++;
+    }
     LtStatus made = 0;
     {
         std::lock_guard<std::mutex> guard(g_contexts);
-        made = LiContextCopy();
+        made = job->copyStatus[index];
+        if (job->copies[index].table)
+            RlContextCopiesTake(&job->copies[index]);
         RlMultiThreadState *st = made == 0 ? RlMultiThreadCurrent() : nullptr;
         if (made == 0 && !st)
             made = kRefused;
@@ -179,12 +194,11 @@ void WorkerThread(RlMultiThreadJob *job, Idle idle)
         }
     }
     {
-        std::unique_lock<std::mutex> guard(job->lock);
+        std::lock_guard<std::mutex> guard(job->lock);
         job->startStatus |= made;
         ++job->copied;
-        job->changed.notify_all();
-        job->changed.wait(guard, [&] { return job->go; });
     }
+    job->changed.notify_all();
     if (made == 0 && job->threadMain)
         job->threadMain(nullptr);
     {
@@ -205,8 +219,8 @@ void WorkerThread(RlMultiThreadJob *job, Idle idle)
 // The farm's threads. A job is handed to them as tickets, one per worker;
 // an idle thread takes the next ticket and runs that worker's part. The
 // pool keeps at least as many threads as there are tickets waiting and
-// parts running, so every worker of a job runs at once (a job's workers
-// wait for each other before they start).
+// parts running, so every worker of a job runs at once; each starts as
+// soon as it has taken its copies, whatever the others' threads do.
 class Pool
 {
 public:
@@ -266,12 +280,22 @@ private:
     void Run()
     {
         std::unique_lock<std::mutex> guard(lock_);
+        // The job this thread ran a part of last: the parts of a job start
+        // as their threads come, so a thread that finished one early leaves
+        // the job's other tickets to the threads kept for them.
+        uint64_t last = 0;
         for (;;) {
-            wake_.wait(guard, [this] { return stopping_ || !tickets_.empty(); });
-            if (tickets_.empty())
+            auto next = tickets_.end();
+            wake_.wait(guard, [&] {
+                next = std::find_if(tickets_.begin(), tickets_.end(),
+                                    [&](const RlMultiThreadJob *job) { return job->serial != last; });
+                return stopping_ || next != tickets_.end();
+            });
+            if (next == tickets_.end())
                 return;
-            RlMultiThreadJob *job = tickets_.front();
-            tickets_.pop_front();
+            RlMultiThreadJob *job = *next;
+            tickets_.erase(next);
+            last = job->serial;
             ++running_;
             guard.unlock();
             // The thread counts as idle again before its job can end, so
@@ -330,6 +354,8 @@ LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc ou
     auto *job = new (std::nothrow) RlMultiThreadJob;
     if (!job)
         return kNoMemory;
+    static std::atomic<uint64_t> serials{0};
+    job->serial = ++serials;
     job->task = st->currentTask;
     job->threadMain = st->threadMain;
     job->rowBytes = st->imageInfoSet ? st->bytesPerRow : 0;
@@ -351,6 +377,22 @@ LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc ou
     st->job = job;
     const int wanted = LiMultiThreadThreads();
     const size_t asked = wanted > 0 ? size_t(wanted) : 1;
+    // Every worker's copies exist before the first ticket goes out.
+    try {
+        job->copies.resize(asked, RlContextCopies{nullptr, 0});
+        job->copyStatus.resize(asked, 0);
+    } catch (...) {
+        status |= LiThreadEnd();
+        st->isFarmer = false;
+        st->job = nullptr;
+        delete job;
+        return status | kNoMemory;
+    }
+    {
+        std::lock_guard<std::mutex> guard(g_contexts);
+        for (size_t i = 0; i < asked; ++i)
+            job->copyStatus[i] = RlContextCopiesMake(&job->copies[i]);
+    }
     // Every ticket counts as live before any worker can end.
     {
         std::lock_guard<std::mutex> guard(job->lock);
@@ -361,12 +403,18 @@ LtStatus RlMultiThreadFarmRun(RlMultiThreadState *st, LtMultiThreadOutputFunc ou
         std::lock_guard<std::mutex> guard(job->lock);
         job->live -= asked - workers;
     }
+    // Copies of tickets no thread could take.
+    if (workers < asked) {
+        std::lock_guard<std::mutex> guard(g_contexts);
+        for (size_t i = workers; i < asked; ++i)
+            RlContextCopiesFree(&job->copies[i]);
+    }
     LtStatus delivered = workers == 0 ? kNoMemory : 0;
     {
         std::unique_lock<std::mutex> guard(job->lock);
+        // The farmer's output waits until every worker has set its copies
+        // up (each takes the farmer's driver).
         job->changed.wait(guard, [&] { return job->copied == workers; });
-        job->go = true;
-        job->changed.notify_all();
         // Rows go out sub-task after sub-task; a sub-task's rows may go
         // while it still runs.
         size_t at = 0;

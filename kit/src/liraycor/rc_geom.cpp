@@ -64,10 +64,14 @@ int RingContains(int u, int v, const double point[3], const RlRayPolygon *polygo
         return 0;
     const double pu = point[u], pv = point[v];
     int above = 0, below = 0;
-    for (LtNat32 i = 0; i < n; ++i) {
-        if (EdgeCross(Vertex(polygon, i), Vertex(polygon, (i + 1) % n), u, v, pu, pv, tolerance, squared,
-                      &above, &below))
+    // Edges from each vertex to the next, the last back to the first,
+    // stepped rather than taken modulo the count (a division an edge).
+    const double *a = Vertex(polygon, 0);
+    for (LtNat32 i = 1; i <= n; ++i) {
+        const double *b = Vertex(polygon, i == n ? 0 : i);
+        if (EdgeCross(a, b, u, v, pu, pv, tolerance, squared, &above, &below))
             return 1;
+        a = b;
     }
     return ((above & 1) || (below & 1)) ? 1 : 0;
 }
@@ -180,7 +184,7 @@ int RlPolygonBoxOverlapByKind(LtNat32 kind, const double box[6], const RlRayPoly
         return 2;
     // Edges that may pass through the box.
     for (LtNat32 i = 0; i < count; ++i) {
-        const double *a = Vertex(polygon, i), *b = Vertex(polygon, (i + 1) % count);
+        const double *a = Vertex(polygon, i), *b = Vertex(polygon, i + 1 == count ? 0 : i + 1);
         const LtNat32 ca = Outcode(a, box), cb = Outcode(b, box);
         if (ca != cb && (ca & cb) == 0 && SegmentMayCrossBox(a, b, box))
             return 3;
@@ -228,8 +232,14 @@ LtNat32 RlOctreeLeafTest(RlRayQuery *query, const RlRayHandle *handles, LtNat32 
             continue;
         const double *n = polygon->plane;
         const double m = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
-        if (query->filter && query->filter(query, item->primitive, polygon, m))
+        if (query->filter == RlRayFaceFilter) {
+            // The eye and secondary rays' filter, written out: the
+            // primitive's flags are read only for a face turned away.
+            if (m > 0.0 && !(item->primitive->flags & kRlRayTwoSided))
+                continue;
+        } else if (query->filter && query->filter(query, item->primitive, polygon, m)) {
             continue;
+        }
         // Parallel to the plane (a NaN normal lands here too).
         if (!(m < -kRlGeomTolerance || m > kRlGeomTolerance))
             continue;

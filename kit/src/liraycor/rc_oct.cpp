@@ -882,8 +882,31 @@ inline double Smaller(double a, double b)
     return std::isnan(a) ? b : std::isnan(b) ? a : b < a ? b : a;
 }
 
+// Integer positions come from products by the reciprocals of the root's
+// extents, within a few units in the last place of the quotients: under
+// 2^-21 for values up to 2^30. A value this little below an integer counts
+// as the integer, so a point on a mid-plane of the root lands exactly on
+// it; the shift is a millionth of a position unit, below the rounding of
+// the point itself.
+constexpr double kIntegerMargin = 1e-6;
+
+// The nearest integer to x in [0, 2^52), ties to even, as nearbyint gives
+// it in the default rounding: adding 2^52 leaves no fraction bits, so the
+// sum is rounded to an integer. Written out because the library's is a
+// call, three of them a ray.
+inline double Nearest(double x)
+{
+    constexpr double kNoFraction = 4503599627370496.0; // 2^52
+    const double sum = x + kNoFraction;
+    return sum - kNoFraction;
+}
+
 // Clips the query's segment to the root box and sets up the walk; false
-// when the ray misses the box.
+// when the ray misses the box. The clipping divides by the direction's
+// components: the six quotients do not wait on one another, where
+// reciprocals from one division would make a chain longer than one
+// division. The positions along the axes, which wait on the clipped
+// points, are products.
 bool WalkSetup(RlRayQuery *query, Walk &walk)
 {
     RlRayTraceState *state = query->state;
@@ -920,26 +943,27 @@ bool WalkSetup(RlRayQuery *query, Walk &walk)
     // line than the ray through a root that is not a cube.
     double scaled[3];
     for (int k = 0; k < 3; ++k)
-        scaled[k] = std::fabs(d[k]) / state->extent[k];
+        scaled[k] = std::fabs(d[k]) * state->inverseExtent[k];
     const double largest = Larger(scaled[0], Larger(scaled[1], scaled[2]));
     if (!(largest > 0.0) || !std::isfinite(largest))
         return false;
     query->octant = 0;
     const double K = state->cells;
     const double positions = double(int64_t(1) << kPositionBits);
+    const double directionUnits = double(int64_t(1) << kDirectionBits);
     for (int k = 0; k < 3; ++k) {
         const bool negative = d[k] < 0.0;
         if (negative)
             query->octant |= 1u << k;
         const double lo = state->rootBox[2 * k], hi = state->rootBox[2 * k + 1];
-        // Divided rather than multiplied by the inverse, so a point on a
-        // mid-plane of the root lands exactly on it.
-        const double f = negative ? (hi - start[k]) / state->extent[k] : (start[k] - lo) / state->extent[k];
-        const double g = negative ? (hi - end[k]) / state->extent[k] : (end[k] - lo) / state->extent[k];
-        walk.u0[k] = static_cast<int64_t>(Smaller(Larger(std::floor(f * positions), 0.0), positions));
-        query->endCell[k] = static_cast<int64_t>(Smaller(Larger(std::trunc(K * g), 0.0), K));
-        walk.dir[k] =
-            static_cast<int64_t>(std::nearbyint(scaled[k] / largest * double(int64_t(1) << kDirectionBits)));
+        const double inverseExtent = state->inverseExtent[k];
+        const double f = std::floor((negative ? hi - start[k] : start[k] - lo) * inverseExtent * positions +
+                                    kIntegerMargin);
+        const double g =
+            std::floor((negative ? hi - end[k] : end[k] - lo) * inverseExtent * K + kIntegerMargin);
+        walk.u0[k] = static_cast<int64_t>(Smaller(Larger(f, 0.0), positions));
+        query->endCell[k] = static_cast<int64_t>(Smaller(Larger(g, 0.0), K));
+        walk.dir[k] = static_cast<int64_t>(Nearest(scaled[k] / largest * directionUnits));
     }
     walk.query = query;
     walk.state = state;

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -77,41 +78,82 @@ struct Ray
     double farDistance;
 };
 
-Ray PixelRay(const RlRayCamera &cam, LtNat32 width, LtNat32 height, LtNat32 x, LtNat32 y)
+// What every ray of a pass shares, computed once: the reciprocals of the
+// image size, the eye's offset to the image plane and, in a parallel view,
+// the near and far distances and the plane's origin stepped back along the
+// direction. A pixel's ray then takes one division, in perspective only.
+struct PixelRays
 {
-    Ray r{};
-    const double fx = (x + 0.5) / width, fy = (y + 0.5) / height;
-    double position[3];
-    if (cam.perspective) {
-        for (int k = 0; k < 3; ++k)
-            position[k] = cam.planeOrigin[k] - cam.eye[k] + fx * cam.span[k] + fy * cam.span[3 + k];
-        const double length = std::sqrt(Dot(position, position));
-        for (int k = 0; k < 3; ++k) {
-            r.direction[k] = length > 0.0 ? position[k] / length : position[k];
-            r.origin[k] = cam.eye[k];
+    explicit PixelRays(const RlRayCamera &camera, LtNat32 width, LtNat32 height)
+        : cam(camera), inverseWidth(1.0 / width), inverseHeight(1.0 / height)
+    {
+        if (cam.perspective) {
+            for (int k = 0; k < 3; ++k)
+                base[k] = cam.planeOrigin[k] - cam.eye[k];
+            return;
         }
-        double c = Dot(r.direction, cam.axis);
-        if (!(c >= kLeastCosine))
-            c = kLeastCosine;
-        r.nearDistance = cam.hither / c;
-        if (!(r.nearDistance > kLeastNear))
-            r.nearDistance = kLeastNear;
-        r.farDistance = cam.yon / c;
-        if (!(r.farDistance > r.nearDistance))
-            r.farDistance = r.nearDistance;
-    } else {
         double c = Dot(cam.direction, cam.axis);
         if (!(c >= kLeastCosine))
             c = kLeastCosine;
-        for (int k = 0; k < 3; ++k) {
-            r.direction[k] = cam.direction[k];
-            r.origin[k] = cam.planeOrigin[k] - cam.direction[k] / c + fx * cam.span[k] + fy * cam.span[3 + k];
-        }
-        r.nearDistance = cam.hither / c;
-        r.farDistance = (cam.yon > cam.hither ? cam.yon : cam.hither) / c;
+        const double inverseCosine = 1.0 / c;
+        for (int k = 0; k < 3; ++k)
+            base[k] = cam.planeOrigin[k] - cam.direction[k] * inverseCosine;
+        nearDistance = cam.hither * inverseCosine;
+        farDistance = (cam.yon > cam.hither ? cam.yon : cam.hither) * inverseCosine;
     }
-    return r;
-}
+
+    // The image fractions of column x and line y, as the shading sees them.
+    double Column(LtNat32 x) const { return (x + 0.5) * inverseWidth; }
+    double Line(LtNat32 y) const { return (y + 0.5) * inverseHeight; }
+
+    Ray Cast(double fx, double fy) const
+    {
+        Ray r{};
+        if (!cam.perspective) {
+            for (int k = 0; k < 3; ++k) {
+                r.direction[k] = cam.direction[k];
+                r.origin[k] = base[k] + fx * cam.span[k] + fy * cam.span[3 + k];
+            }
+            r.nearDistance = nearDistance;
+            r.farDistance = farDistance;
+            return r;
+        }
+        double position[3];
+        for (int k = 0; k < 3; ++k)
+            position[k] = base[k] + fx * cam.span[k] + fy * cam.span[3 + k];
+        const double square = Dot(position, position), length = std::sqrt(square);
+        const double along = Dot(position, cam.axis);
+        // The ray's cosine to the view axis is along / length; both its
+        // reciprocal and the length's come from the one division of
+        // 1 / (length × along). A ray more than about 89.94° off the axis
+        // (or a degenerate one) takes the least cosine.
+        double inverseLength = 1.0, inverseCosine = 1.0 / kLeastCosine;
+        const double product = length * along;
+        if (product >= std::numeric_limits<double>::min() && along >= kLeastCosine * length) {
+            const double q = 1.0 / product;
+            inverseLength = along * q;
+            inverseCosine = square * q;
+        } else if (length > 0.0) {
+            inverseLength = 1.0 / length;
+        }
+        for (int k = 0; k < 3; ++k) {
+            r.direction[k] = position[k] * inverseLength;
+            r.origin[k] = cam.eye[k];
+        }
+        r.nearDistance = cam.hither * inverseCosine;
+        if (!(r.nearDistance > kLeastNear))
+            r.nearDistance = kLeastNear;
+        r.farDistance = cam.yon * inverseCosine;
+        if (!(r.farDistance > r.nearDistance))
+            r.farDistance = r.nearDistance;
+        return r;
+    }
+
+    RlRayCamera cam;
+    double inverseWidth, inverseHeight;
+    double base[3] = {0, 0, 0};
+    double nearDistance = 0, farDistance = 0;
+};
 
 // The pixel writer when the standard renderer gives none: bytes for the
 // byte format, else three or four reals (opacity 1).
@@ -180,9 +222,10 @@ LtStatus RunLines(Pass pass)
     const LtNat32 x0 = im->rect[0], x1 = im->rect[1], y0 = im->rect[2], y1 = im->rect[3];
     const LtNat32 w = im->width, h = im->height;
     LtNat32 countdown = c->interruptFirst;
+    const PixelRays rays(camera, w, h);
     if (g) {
-        g->xi = (x0 + 0.5) / w;
-        g->yi = (y0 + 0.5) / h;
+        g->xi = rays.Column(x0);
+        g->yi = rays.Line(y0);
         g->xp = static_cast<LtInt32>(x0);
         g->yp = static_cast<LtInt32>(y0);
     }
@@ -217,12 +260,14 @@ LtStatus RunLines(Pass pass)
             g->yp = static_cast<LtInt32>(y);
         unsigned char *at = im->lineBuffer;
         bool failed = false;
+        const double fy = rays.Line(y);
         for (LtNat32 x = x0; x <= x1; ++x) {
-            const Ray ray = PixelRay(camera, w, h, x, y);
+            const double fx = rays.Column(x);
+            const Ray ray = rays.Cast(fx, fy);
             if (g) {
                 g->xp = static_cast<LtInt32>(x);
-                g->xi = (x + 0.5) / w;
-                g->yi = (y + 0.5) / h;
+                g->xi = fx;
+                g->yi = fy;
                 std::memcpy(g->unitI, ray.direction, sizeof g->unitI);
                 std::memcpy(g->E, ray.origin, sizeof g->E);
             }

@@ -166,6 +166,20 @@ LI_EXPORT void *LiContext(LtNat32 index);
 // the application thread changes.
 LI_EXPORT LtStatus LiContextCopy(void);
 LI_EXPORT LtStatus LiContextDestroy(void);
+// Copies of every module's context made on one thread for another to take:
+// a farmer makes its workers' copies itself before any of them runs, so no
+// worker waits for the others to be scheduled and copy. Make answers the
+// copies' status (a failed copy leaves its slot empty, as LiContextCopy
+// does); Take gives them to the calling thread in place of its own, which
+// are destroyed; Free destroys copies no thread took.
+struct RlContextCopies
+{
+    void **table;
+    LtNat32 count;
+};
+LI_EXPORT LtStatus RlContextCopiesMake(RlContextCopies *copies);
+LI_EXPORT void RlContextCopiesTake(RlContextCopies *copies);
+LI_EXPORT LtStatus RlContextCopiesFree(RlContextCopies *copies);
 // Whether the calling thread is one the kit knows: the thread that started
 // it, a thread holding its own context copies while the kit runs
 // multithreaded, or one that works on the application thread's behalf

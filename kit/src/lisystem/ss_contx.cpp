@@ -140,12 +140,13 @@ void *LiContext(LtNat32 index)
     return c->table[index];
 }
 
-LtStatus LiContextCopy(void)
+LtStatus RlContextCopiesMake(RlContextCopies *copies)
 {
+    copies->table = nullptr;
+    copies->count = 0;
     RlContextState *c = g_rlState ? g_rlState->contexts : nullptr;
     if (!c)
         return 0x20000012;
-    LiContextDestroy();
     LtNat32 count = c->highest + 1;
     void **table = static_cast<void **>(std::calloc(count, sizeof(void *)));
     if (!table)
@@ -154,8 +155,47 @@ LtStatus LiContextCopy(void)
     for (RlContextRegistration *r = c->oldest; r; r = r->newer)
         if (r->copy)
             status |= r->copy(c->table[r->index], &table[r->index]);
-    t_contexts = table;
-    t_contextCount = count;
+    copies->table = table;
+    copies->count = count;
+    return status;
+}
+
+void RlContextCopiesTake(RlContextCopies *copies)
+{
+    LiContextDestroy();
+    t_contexts = copies->table;
+    t_contextCount = copies->count;
+    copies->table = nullptr;
+    copies->count = 0;
+}
+
+LtStatus RlContextCopiesFree(RlContextCopies *copies)
+{
+    if (!copies->table)
+        return 0;
+    // Destroyed as the thread that took them would destroy them: their
+    // free functions see them as the current copies.
+    void **own = t_contexts;
+    const LtNat32 ownCount = t_contextCount;
+    t_contexts = copies->table;
+    t_contextCount = copies->count;
+    copies->table = nullptr;
+    copies->count = 0;
+    const LtStatus status = LiContextDestroy();
+    t_contexts = own;
+    t_contextCount = ownCount;
+    return status;
+}
+
+LtStatus LiContextCopy(void)
+{
+    if (!g_rlState || !g_rlState->contexts)
+        return 0x20000012;
+    LiContextDestroy();
+    RlContextCopies copies{};
+    const LtStatus status = RlContextCopiesMake(&copies);
+    if (copies.table)
+        RlContextCopiesTake(&copies);
     return status;
 }
 

@@ -7,6 +7,7 @@
 #include "limultit.h"
 #include "mt_vars.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -394,4 +395,85 @@ TEST_F(FarmDefaultWorkersTest, AHostsWorkersStayThroughInitialiseAndTerminate)
     EXPECT_EQ(LiMultiThreadThreads(), 0);
     LiSystemTerminate();
     EXPECT_EQ(LiMultiThreadThreads(), 0);
+}
+
+namespace
+{
+
+// A module's context whose copies count themselves, note whether any
+// worker had started the job when they were made, and free themselves.
+struct CopyLog
+{
+    std::atomic<int> started{0}, copies{0}, madeLate{0}, frees{0};
+    std::mutex lock;
+    std::set<void *> read;
+};
+
+CopyLog *g_copies = nullptr;
+int g_master = 0;
+
+LtStatus CountedCopy(void *, void **out)
+{
+    g_copies->madeLate += g_copies->started.load() != 0;
+    *out = new int(++g_copies->copies);
+    return 0;
+}
+
+LtStatus CountedFree(void *record)
+{
+    ++g_copies->frees;
+    delete static_cast<int *>(record);
+    return 0;
+}
+
+void *ReadingWorkerMain(void *)
+{
+    ++g_copies->started;
+    {
+        std::lock_guard<std::mutex> guard(g_copies->lock);
+        g_copies->read.insert(LiContext(60));
+    }
+    return WorkerMain(nullptr);
+}
+
+} // namespace
+
+// Every worker's copies of the contexts exist before any worker runs the
+// job (they are copied from records the farmer's side reads, which running
+// workers may change), yet each worker reads copies of its own, and every
+// copy is freed once the job is over.
+TEST_F(FarmWorkersTest, EveryWorkersCopiesAreMadeBeforeAnyWorkerRuns)
+{
+    CopyLog copies;
+    g_copies = &copies;
+    ASSERT_EQ(LiContextRegister(60, &g_master, CountedCopy, CountedFree, nullptr), 0u);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        copies.started = 0;
+        copies.read.clear();
+        const int before = copies.copies.load();
+        Log log;
+        g_log = &log;
+        ASSERT_NO_FATAL_FAILURE(Threads(8));
+        const LtMultiThreadRect rect{0, 9, 0, 63};
+        RlMultiThreadTask *task = LiMultiThreadTaskImageHStripe(&rect);
+        ASSERT_NE(task, nullptr);
+        ASSERT_EQ(LiMultiThreadBegin(task), 0u);
+        EXPECT_EQ(LiMultiThreadFarmerBegin(ReadingWorkerMain), 0u);
+        EXPECT_EQ(LiMultiThreadFarmer(nullptr, nullptr), 0u);
+        EXPECT_EQ(LiMultiThreadFarmerEnd(), 0u);
+        EXPECT_EQ(LiMultiThreadEnd(), 0u);
+        EXPECT_EQ(LiMultiThreadTaskDestroy(task), 0u);
+        g_log = nullptr;
+        EXPECT_EQ(copies.copies.load() - before, 8);
+        EXPECT_EQ(copies.madeLate.load(), 0);
+        EXPECT_EQ(copies.started.load(), 8);
+        EXPECT_EQ(copies.read.size(), 8u);
+        EXPECT_EQ(copies.read.count(&g_master), 0u);
+        EXPECT_EQ(copies.read.count(nullptr), 0u);
+        EXPECT_EQ(copies.frees.load(), copies.copies.load());
+        EXPECT_EQ(log.inits.size(), 8u);
+    }
+    EXPECT_EQ(LiContextUnregister(60), 0u);
+    g_copies = nullptr;
 }

@@ -181,7 +181,9 @@ TEST(Octree, PrimitivesContainingTheCellDoNotSplitIt)
 
 // A ray through the common edge (or corner) of children visits only the
 // children it passes through: with one primitive in each child of the
-// root, the ones tessellated are the ones visited.
+// root, the ones tessellated are the ones visited. At scale 0.57 the root's
+// extent times its reciprocal falls short of 1, so a point on a mid-plane
+// found by that product alone would land in the lower half.
 TEST(Octree, RayThroughEdgesOfChildrenVisitsTwo)
 {
     struct Case
@@ -197,26 +199,36 @@ TEST(Octree, RayThroughEdgesOfChildrenVisitsTwo)
         {"through the centre corner", {-5, -5, -5}, {1, 1, 1}, {0, 7}},
         {"off the mid-planes", {-5, 0.3, -0.3}, {1, 0, 0}, {2, 3}},
     };
-    for (const Case &c : cases) {
-        Scene scene;
-        for (int i = 0; i < 8; ++i) {
-            double centre[3];
-            OctantCentre(i, centre);
-            centre[0] += 0.3; // off every ray of the table
-            scene.Add({SmallTriangle(centre, 0.05)});
+    for (const double scale : {1.0, 0.57}) {
+        for (const Case &c : cases) {
+            Scene scene;
+            for (int i = 0; i < 8; ++i) {
+                double centre[3];
+                OctantCentre(i, centre);
+                centre[0] += 0.3; // off every ray of the table
+                for (double &x : centre)
+                    x *= scale;
+                scene.Add({SmallTriangle(centre, 0.05 * scale)});
+            }
+            // Corners of the scene at ±scale on every axis, so the
+            // mid-planes are 0.
+            scene.Add(
+                {Triangle{{{-scale, -scale, -scale}, {-scale, -scale, -scale}, {-scale, -scale, -scale}}}});
+            scene.Add({Triangle{{{scale, scale, scale}, {scale, scale, scale}, {scale, scale, scale}}}});
+            Tree tree;
+            ASSERT_EQ(RlRayTraceOctreeInitialise(&tree.state, scene.List()), 0u);
+            ASSERT_EQ(tree.state.rootBox[0], -tree.state.rootBox[1]);
+            if (scale != 1.0) {
+                ASSERT_LT(tree.state.extent[1] * tree.state.inverseExtent[1], 1.0);
+            }
+            const double origin[3] = {c.origin[0] * scale, c.origin[1] * scale, c.origin[2] * scale};
+            EXPECT_EQ(Cast(tree.state, origin, c.direction), 0u) << c.name << " at " << scale;
+            std::set<int> visited;
+            for (int i = 0; i < 8; ++i)
+                if (scene.meshes[i]->expansions)
+                    visited.insert(i);
+            EXPECT_EQ(visited, c.visited) << c.name << " at " << scale;
         }
-        // Corners of the scene at ±1 on every axis, so the mid-planes are 0.
-        scene.Add({Triangle{{{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}}});
-        scene.Add({Triangle{{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}}});
-        Tree tree;
-        ASSERT_EQ(RlRayTraceOctreeInitialise(&tree.state, scene.List()), 0u);
-        ASSERT_EQ(tree.state.rootBox[0], -tree.state.rootBox[1]);
-        EXPECT_EQ(Cast(tree.state, c.origin, c.direction), 0u) << c.name;
-        std::set<int> visited;
-        for (int i = 0; i < 8; ++i)
-            if (scene.meshes[i]->expansions)
-                visited.insert(i);
-        EXPECT_EQ(visited, c.visited) << c.name;
     }
 }
 
@@ -618,6 +630,41 @@ TEST(Octree, HitsEqualTheExhaustiveNearest)
         EXPECT_GT(hits, 5000);
         EXPECT_GT(inside, 1000);
         EXPECT_GT(misses, 5000);
+    }
+}
+
+// The walk clips the ray by its direction's components and measures the
+// direction in units of its largest: a direction at any scale, and one
+// whose components differ by 300 orders of magnitude, still walks to the
+// polygon a plain direction of that line meets, at the distance divided by
+// the scale (scales below the parallel tolerance, 10^-12, make every
+// polygon parallel).
+TEST(Octree, DirectionsOfAnyScaleMeetTheSamePolygon)
+{
+    struct Case
+    {
+        double scale;
+        bool tiny; // x and y a 10^-300th of z instead of (0.3, -0.2) of it
+    };
+    const Case cases[] = {{1.0, false}, {1e-6, false}, {1e150, false}, {1e300, false},
+                          {1.0, true},  {1e-6, true},  {1e100, true},  {1e300, true}};
+    const std::vector<Triangle> triangles = BumpySphere(12, 12, 1.0);
+    Scene scene;
+    scene.Add(triangles, kRlRayTwoSided);
+    Tree tree;
+    ASSERT_EQ(RlRayTraceOctreeInitialise(&tree.state, scene.List()), 0u);
+    // Inside the sphere, so the ray's walk starts in the tree.
+    const double o[3] = {-0.1, 0.4, 0.5};
+    for (const Case &c : cases) {
+        const double across[2] = {c.tiny ? 1e-300 : 0.3, c.tiny ? 1e-300 : -0.2};
+        const double plain[3] = {c.tiny ? 0.0 : across[0], c.tiny ? 0.0 : across[1], -1.0};
+        ASSERT_NE(Cast(tree.state, o, plain), 0u);
+        const RlRayPolygon *expected = RlRayItemGet(&tree.state, tree.state.hitItem)->polygon;
+        const double t = tree.state.hitDistance;
+        const double d[3] = {across[0] * c.scale, across[1] * c.scale, -c.scale};
+        ASSERT_NE(Cast(tree.state, o, d), 0u) << c.scale << (c.tiny ? " tiny" : "");
+        EXPECT_EQ(RlRayItemGet(&tree.state, tree.state.hitItem)->polygon, expected) << c.scale;
+        EXPECT_NEAR(tree.state.hitDistance * c.scale, t, 1e-12 * t) << c.scale;
     }
 }
 
