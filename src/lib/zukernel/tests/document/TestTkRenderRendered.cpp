@@ -70,6 +70,22 @@ protected:
                             "' -threshold 4% '" + path + "'");
     }
 
+    // The share of the pixels that a mask covers.
+    static double Covered(const std::string &mask)
+    {
+        return std::atof(TkTestCommandOutput("convert '" + mask + "' -format '%[fx:mean]' info:").c_str());
+    }
+
+    // The share of the pixels that mask covers more than a pixel away from
+    // what the other mask covers.
+    static double Outside(const std::string &mask, const std::string &other)
+    {
+        return std::atof(TkTestCommandOutput("convert '" + mask + "' ( '" + other +
+                                             "' -morphology Dilate Square:1 -negate ) -compose Multiply "
+                                             "-composite -format '%[fx:mean]' info:")
+                             .c_str());
+    }
+
     // A review of a few flat faces standing on the z axis: a floor slab of
     // side 20 and a box of edge 4 above it, turned so that the camera sees
     // three of its faces, each a geometry node of its own, written as
@@ -168,8 +184,9 @@ protected:
 } // namespace
 
 // Each renderer writes a 320 x 240 JPEG of quality 85 that shows the plant
-// where the viewer's own picture shows it: the two pictures' masks of the
-// model differ in under 2 % of the pixels. The scan line and the ray trace
+// where the viewer's own picture shows it: under 1 % of the pixels show the
+// model more than a pixel from where the viewer does, and the shadows the
+// review's lights cast leave more than 0.4 of the viewer's model showing. The scan line and the ray trace
 // are different pictures of the same model; the interactive renderer's
 // first picture is the scan line's, kept with its shading. Without
 // --renderer the picture is the scan line's.
@@ -191,9 +208,11 @@ TEST_F(TkRenderRendered, EachRendererWritesTheModelWhereTheViewerShowsIt)
         EXPECT_NE(out.find("rendered by " + std::string(renderer)), std::string::npos) << out;
         EXPECT_EQ(TkTestCommandOutput("identify -format '%m %w %h %Q' '" + picture + "'"), "JPEG 320 240 85");
         Mask(picture, mask);
-        const int differ = std::atoi(
-            TkTestCommandOutput("compare -metric AE '" + mask + "' '" + viewerMask + "' null: 2>&1").c_str());
-        EXPECT_LT(differ, 320 * 240 / 50) << renderer;
+        // Where the review's lights cast shadows the model is as dark as the
+        // ground, so the picture shows part of what the viewer shows, and
+        // nothing elsewhere.
+        EXPECT_LT(Outside(mask, viewerMask), 0.01) << renderer;
+        EXPECT_GT(Covered(mask), 0.4 * covered) << renderer;
     }
     // The two renderers are different renderers: the ray trace shades
     // surfaces the scan line does not, so the pictures differ in many
@@ -224,7 +243,7 @@ TEST_F(TkRenderRendered, EachRendererWritesTheModelWhereTheViewerShowsIt)
 // The radiosity renderer meshes the review's procedural primitives, placed
 // by their transforms, solves the plant's light exchange and draws the
 // solution by the scan line: a JPEG of the size asked for that shows the
-// plant where the viewer shows it (masks within 2 %). The review is lit by
+// plant where the viewer shows it (as each renderer's picture does). The review is lit by
 // a distant light alone, which sends no radiosity, so the hybrid picture
 // (direct light by the renderer) is the plain scan line's within 1 %.
 TEST_F(TkRenderRendered, RadiosityDrawsTheSolvedPlantWhereTheViewerShowsIt)
@@ -243,9 +262,8 @@ TEST_F(TkRenderRendered, RadiosityDrawsTheSolvedPlantWhereTheViewerShowsIt)
     EXPECT_NE(out.find("rendered by radiosity"), std::string::npos) << out;
     EXPECT_EQ(TkTestCommandOutput("identify -format '%m %w %h %Q' '" + picture + "'"), "JPEG 320 240 85");
     Mask(picture, mask);
-    const int differ = std::atoi(
-        TkTestCommandOutput("compare -metric AE '" + mask + "' '" + viewerMask + "' null: 2>&1").c_str());
-    EXPECT_LT(differ, 320 * 240 / 50);
+    EXPECT_LT(Outside(mask, viewerMask), 0.01);
+    EXPECT_GT(Covered(mask), 0.4 * Covered(viewerMask));
     ASSERT_EQ(RunTkRender({"--rendered", "--size", "320x240", plant, plain}), 0) << LastRun();
     const int apart = std::atoi(
         TkTestCommandOutput("compare -metric AE -fuzz 3% '" + picture + "' '" + plain + "' null: 2>&1")
@@ -475,8 +493,8 @@ TEST_F(TkRenderRendered, RefusalsSayWhyAndWriteNothing)
 // --supersample makes a filter of the pulse generator asked for the
 // default of every shading class, and the scan line renders its Full pass
 // with it: the picture changes from the plain one, while the model stays
-// where the plain picture shows it (masks within 5 %, the Full pass
-// smoothing the thin stems' edges) and keeps its brightness (means within 5 %). The
+// where the plain picture shows it (masks within 2 % but for a pixel at the
+// edges the Full pass smooths) and keeps its brightness (means within 5 %). The
 // plain picture is the same pixel for pixel from run to run, so what
 // differs is the filter's doing.
 TEST_F(TkRenderRendered, SupersamplingFiltersTheScanLinePicture)
@@ -498,13 +516,15 @@ TEST_F(TkRenderRendered, SupersamplingFiltersTheScanLinePicture)
             TkTestCommandOutput("compare -metric AE '" + picture + "' '" + plain + "' null: 2>&1").c_str());
         EXPECT_GT(changed, 0) << "the filter took no effect";
         Mask(picture, mask);
-        const int masksApart = std::atoi(
-            TkTestCommandOutput("compare -metric AE '" + mask + "' '" + plainMask + "' null: 2>&1").c_str());
-        EXPECT_LT(masksApart, 160 * 120 * 5 / 100);
+        // The model stays where it was: the masks agree but for a pixel at
+        // the edges of the stems and of the shadows, which the filter
+        // smooths across the mask's threshold.
+        const double masksApart = Outside(mask, plainMask) + Outside(plainMask, mask);
+        EXPECT_LT(masksApart, 0.02);
         const double mean =
             std::atof(TkTestCommandOutput("convert '" + picture + "' -format '%[fx:mean]' info:").c_str());
         EXPECT_NEAR(mean, plainMean, 0.05 * plainMean);
-        std::printf("%s: %d pixels differ from the plain picture, masks %d apart, mean %.4f (plain %.4f)\n",
+        std::printf("%s: %d pixels differ from the plain picture, masks %.4f apart, mean %.4f (plain %.4f)\n",
                     text, changed, masksApart, mean, plainMean);
     }
     const std::string again = Path("again.tif");
