@@ -424,7 +424,8 @@ TEST_P(ForegroundBackgroundStorage, BothFormsWriteReadAndCompare)
 {
     LtEntity top = Tree();
     const std::string before = Dump(top);
-    EXPECT_EQ(before, "sky class 19 shader 50007 index 0 preview 5\n"
+    // The sky's description took the index entry of its prototype.
+    EXPECT_EQ(before, "sky class 19 shader 50007 index 78 preview 5\n"
                       "fog class 18 shader 50006 index 77 preview -1\n");
     const Bytes first = Write(top, GetParam());
     ASSERT_GT(first.size(), 0u);
