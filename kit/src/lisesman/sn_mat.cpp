@@ -1696,14 +1696,14 @@ LtStatus RlMaterialSlotsUpdate(LtEntity entity, RlMaterialEntityData *d, _LtEnti
         } else if (LtShader shader = MaterialShader(d->material, SlotClass(i))) {
             LtShader copy = LiShaderCopy ? LiShaderCopy(shader) : nullptr;
             LtEntity made = copy ? MakeSlotEntity(i, copy) : nullptr;
-            if (!made) {
-                // A shader entity that cannot be made has destroyed the copy
-                // it was given; a texture-space entity only duplicates it.
-                if (copy && i == 4)
-                    LiShaderDestroy(copy);
-            } else if (RlEntitySetEntity(made, entity, nullptr, kBindFresh) & 2) {
+            // A shader entity takes the copy it is given (and destroys it
+            // when it cannot be made); a texture-space entity holds a
+            // duplicate of it, so the copy is given back whether or not the
+            // entity was made.
+            if (copy && i == 4)
+                LiShaderDestroy(copy);
+            if (made && (RlEntitySetEntity(made, entity, nullptr, kBindFresh) & 2))
                 RlEntityDestroy(made, 0x40000001);
-            }
         }
     }
     d->flags = (d->flags & ~LtNat32(kRlMatUpdating | kRlMatInternal)) | internal;

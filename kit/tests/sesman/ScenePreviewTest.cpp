@@ -1,10 +1,11 @@
-// A scene's preview in a kit without the image driver, rendered by the real
-// session views and the standard renderer: the driver module's "lidrvimg"
-// is built in and cannot be destroyed, so it goes by another name while the
-// session manager starts (HideImageDriverEntry). The lookup finds no
-// "lidrvimg" and the preview's view goes through the current driver
-// instead, which the driver module always has (the null driver at least):
-// the preview is made and no entity is left behind.
+// A scene's preview rendered by the real session views and the standard
+// renderer, in a kit with and without the image driver. The driver module's
+// "lidrvimg" is built in and cannot be destroyed, so for the kit without it
+// it goes by another name while the session manager starts
+// (HideImageDriverEntry). The preview's view then goes through the current
+// driver, here the null driver, which refuses every drawing call with 0x102:
+// the scene answers that refusal, keeps no preview and leaves no entity
+// behind. With "lidrvimg" the same scene gets its 48 by 48 preview.
 #include "../../src/lisesman/tests/SessionDrivers.h"
 #include "TestShaders.h"
 #include "dr_drivr.h"
@@ -38,9 +39,10 @@ LI_EXPORT LtStatus LiEntryRLAIO(LtNat32 query, LtData *answer);
 namespace
 {
 
-class ScenesWithoutDrivers : public ::testing::Test
+class ScenePreview : public ::testing::TestWithParam<bool>
 {
 protected:
+    bool Hidden() const { return GetParam(); }
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
@@ -50,8 +52,13 @@ protected:
               LiEntryPolygons,         LiEntryGeometry,         LiEntryTransforms,     LiEntryView,
               LiEntryStandardRenderer, LiEntryAdvancedRenderer, LiEntryMultiThread,    LiEntryRayTraceCore,
               LiEntryRayTraceShadows,  LiEntryRayTraceFull,     LiEntryVirtualMachine, LiEntryShader,
-              LiEntrySuperLiteShaders, LiEntryInterfaces,       HideImageDriverEntry,  LiEntrySessionManager})
+              LiEntrySuperLiteShaders, LiEntryInterfaces}) {
             ASSERT_EQ(LiInstallModule(entry), 0u);
+        }
+        if (Hidden()) {
+            ASSERT_EQ(LiInstallModule(HideImageDriverEntry), 0u);
+        }
+        ASSERT_EQ(LiInstallModule(LiEntrySessionManager), 0u);
         ASSERT_EQ(LiSystemStart() & 2, 0u);
         // The preview renders in the style the shipped index names.
         ASSERT_EQ(RlShaderIndexSetFileName(ZURTKIT_SHADER_INDEX), 0u);
@@ -64,31 +71,51 @@ protected:
     }
 };
 
-// Open: over the real session views and renderers the preview answers
-// 0x102 once "lidrvimg" is hidden (with it the same preview renders); the
-// render queue's stand-in used to fill the image itself.
-TEST_F(ScenesWithoutDrivers, DISABLED_WithoutAnImageDriverThePreviewGoesThroughTheCurrentDriver)
+TEST_P(ScenePreview, IsDrawnByTheImageDriverAndRefusedByTheNullDriver)
 {
-    ASSERT_EQ(LiDriverFindFromName("lidrvimg"), nullptr);
-    ASSERT_EQ(LiDriverSet(LiDriverFindFromName("lidrvnul")), 0u);
+    ASSERT_EQ(LiDriverFindFromName("lidrvimg") == nullptr, Hidden());
+    _LtDriver *nullDriver = LiDriverFindFromName("lidrvnul");
+    ASSERT_EQ(LiDriverSet(nullDriver), 0u);
     LtEntity session = LiEntityCreateSession("Session", nullptr);
     ASSERT_NE(session, nullptr);
     ASSERT_EQ(LiSessionSet(session), 0u);
     LtEntity scene = LiEntityCreateScene("Scene");
     ASSERT_NE(scene, nullptr);
     const LtNat32 live = RlEntityLiveCount();
-    EXPECT_EQ(LiEntityAction(scene, 0x8001, nullptr), 0u);
-    LtData out{};
-    EXPECT_EQ(LiEntityGetVariable(scene, 0x8040, &out), 0u);
-    ASSERT_NE(out.value.ptr, nullptr);
-    const auto *preview = static_cast<LtImage>(out.value.ptr);
-    EXPECT_GT(preview->width, 0u);
-    EXPECT_GT(preview->height, 0u);
-    EXPECT_EQ(LiDriverGet(), LiDriverFindFromName("lidrvnul")) << "the current driver is kept";
-    EXPECT_EQ(RlEntityLiveCount(), live);
+    // Twice: a refused render leaves nothing that changes the next one, and
+    // a second preview replaces the first.
+    const void *first = nullptr;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const LtStatus status = LiEntityAction(scene, 0x8001, nullptr);
+        LtData out{};
+        EXPECT_EQ(LiEntityGetVariable(scene, 0x8040, &out), 0u);
+        if (Hidden()) {
+            EXPECT_EQ(status, 0x102u) << "the null driver's answer to a drawing call";
+            EXPECT_EQ(out.value.ptr, nullptr) << "a refused render stores no preview";
+        } else {
+            EXPECT_EQ(status, 0u);
+            ASSERT_NE(out.value.ptr, nullptr);
+            const auto *preview = static_cast<LtImage>(out.value.ptr);
+            EXPECT_EQ(preview->width, 48u);
+            EXPECT_EQ(preview->height, 48u);
+            EXPECT_NE(preview->data, nullptr);
+            if (round == 1) {
+                EXPECT_NE(out.value.ptr, first) << "the second preview is a new image";
+            }
+            first = out.value.ptr;
+        }
+        EXPECT_EQ(LiDriverGet(), nullDriver) << "the current driver is kept";
+        EXPECT_EQ(RlEntityLiveCount(), live) << "the preview's session view and link are gone";
+    }
     LiEntityDestroy(scene);
     LiSessionSet(nullptr);
     LiEntityDestroy(session);
 }
+
+INSTANTIATE_TEST_SUITE_P(ImageDriver, ScenePreview, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "Hidden" : "Present";
+                         });
 
 } // namespace

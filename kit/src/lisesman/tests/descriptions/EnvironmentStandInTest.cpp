@@ -118,7 +118,7 @@ protected:
     LtNat32 m_descriptions = 0;
 };
 
-class EnvironmentStorage : public Environments
+class EnvironmentCopyImages : public Environments
 {
 protected:
     static void SetVersion(LtNat32 version)
@@ -163,7 +163,7 @@ protected:
 
 // An image read from a stream is the record's: a copy gets its own, and
 // the source can go first.
-TEST_F(EnvironmentStorage, StreamImagesBelongToTheRecordAndItsCopies)
+TEST_F(EnvironmentCopyImages, StreamImagesBelongToTheRecordAndItsCopies)
 {
     SetVersion(0x07000300);
     LtEntity top = Tree(true);

@@ -233,6 +233,31 @@ TEST_F(MaterialEntities, ListingChildrenMakesTheNamedSlotEntitiesOnce)
     EXPECT_EQ(LiEntityDestroy(m), 0u);
 }
 
+TEST_F(MaterialEntities, ATextureSpaceInTheMaterialGetsAFifthSlotAndGivesBackItsCopy)
+{
+    // The texture space's description needs its index entry.
+    FakeShaderIndex()[1300] = {0x50005, "z plane"};
+    FakeShaderIndexInstall();
+    const int shaders = KitShadersLive();
+    LtEntity m = LiEntityCreateMaterial("m", nullptr);
+    LtShader planar = LiShaderCreate(0x50005, "z plane");
+    ASSERT_NE(planar, nullptr);
+    ASSERT_EQ(LiMaterialSetShader(Record(m)->material, planar), 0u);
+    LiShaderDestroy(planar);
+    const LtNat32 before = RlEntityLiveCount();
+    EXPECT_EQ(ChildNames(m), (std::vector<std::string>{"$Colour", "$Reflectance", "$Transparency",
+                                                       "$Displacement", "$Texture-space"}));
+    EXPECT_EQ(RlEntityLiveCount(), before + 5);
+    LtEntity slot = Record(m)->slot[4];
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(RlEntityGetShaderClass(slot), 0x50005u);
+    // The texture-space entity holds a duplicate of the shader it is made
+    // from: the copy taken for it is given back, so the material's shaders
+    // all go with it.
+    EXPECT_EQ(LiEntityDestroy(m), 0u);
+    EXPECT_EQ(KitShadersLive(), shaders);
+}
+
 TEST_F(MaterialEntities, BindingAShaderEntityReplacesItsSlotAndMakesItExplicit)
 {
     LtEntity m = LiEntityCreateMaterial("m", nullptr);

@@ -11,6 +11,7 @@
 #include "TestImage.h"
 #include "SessionDrivers.h"
 #include "FakeSessionViews.h"
+#include "sn_shdes.h"
 #include "ShaderCount.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
@@ -48,6 +49,9 @@ const KindCase kKinds[] = {
     {"background", 19, 0x50007, 0x170015, "sky", 0x1300001, 0x1300004, 0x1308002, 0x1308003},
 };
 
+// The index entry of the "sky" background's argument "zenith".
+constexpr LtNat32 kZenith = 7801;
+
 std::vector<std::string> &Traced()
 {
     static std::vector<std::string> lines;
@@ -72,12 +76,14 @@ protected:
         // The material of the foreground's icon primitive.
         FakeShaderIndex()[77] = {0x50006, "haze"};
         FakeShaderIndex()[78] = {0x50007, "sky"};
+        FakeShaderIndexArguments()[78] = {{kZenith, "zenith", 0}};
+        FakeShaderIndex()[20] = {0x50001, "plain"};
         m_shaders = KitShadersLive();
         StoredClassTest::SetUp();
         TestShaderDefine(0x50006, "haze", 1, {{"distance", LtTypeFloat, Real(10)}});
         TestShaderDefine(0x50007, "sky", 1, {{"zenith", LtTypeColour, LtData{LtTypeColour, {}}}});
         FakeShaderIndexInstall();
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
         Traced().clear();
         RlSessionTraceSetSink([](const char *text) { Traced().emplace_back(text); });
     }
@@ -88,7 +94,7 @@ protected:
             LiEntityDestroy(*it);
         EXPECT_EQ(RlForegroundBackgroundRecordCount(), 0u) << "records left";
         StoredClassTest::TearDown();
-        EXPECT_EQ(FakeSessionViews().live, 0) << "descriptions left";
+        EXPECT_EQ(RlShaderDescLiveCount(), 0u) << "descriptions left";
         EXPECT_EQ(KitShadersLive(), m_shaders) << "shaders left";
         FakeRenderContextReset();
         FakeSessionViewsReset();
@@ -195,7 +201,9 @@ TEST_F(ForegroundBackground, VariablesAnswerByTheirTableForBothClasses)
         EXPECT_EQ(Get(e, k.shaderClassVariable).value.n32, k.shaderClass);
         EXPECT_EQ(Get(e, k.shaderClassVariable).type, LtTypeBitfield);
         EXPECT_EQ(Get(e, 0x47).value.n32, k.shaderClass) << "the shared alias";
-        EXPECT_EQ(Get(e, k.index).value.n32, 0u);
+        // The description takes the index entry of the shader's prototype.
+        const LtNat32 number = k.number == 18 ? 77 : 78;
+        EXPECT_EQ(Get(e, k.index).value.n32, number);
         LtNat32 result = 0;
         RlEntityUpdate(e, 0, &result);
         const LtData prepared = Get(e, k.shader);
@@ -203,12 +211,14 @@ TEST_F(ForegroundBackground, VariablesAnswerByTheirTableForBothClasses)
         EXPECT_NE(prepared.value.ptr, nullptr) << "prepared by the update";
         EXPECT_EQ(Get(e, 0x41).value.ptr, prepared.value.ptr) << "the shared alias";
 
-        const LtNat32 number = k.number == 18 ? 77 : 78;
-        const LtData index = RlDataNat32(number), edit = RlDataNat32(0x5, LtTypeBitfield), real = Real(1);
+        const LtData index = RlDataNat32(number), edit = RlDataNat32(0x100, LtTypeBitfield), real = Real(1);
         EXPECT_EQ(LiEntitySetVariable(e, k.index, &index), 0u);
         EXPECT_EQ(Get(e, 0x8045).value.n32, number);
+        // The edit state is the description's restore point: saving one
+        // marks it saved.
+        EXPECT_EQ(Get(e, k.editState).value.n32, 0u);
         EXPECT_EQ(LiEntitySetVariable(e, k.editState, &edit), 0u);
-        EXPECT_EQ(Get(e, k.editState).value.n32, 0x5u);
+        EXPECT_EQ(Get(e, k.editState).value.n32, 0x2u);
 
         const struct
         {
@@ -311,10 +321,17 @@ TEST_F(ForegroundBackground, ThePreviewActionAsksAndRefusesBeforeItRendersThroug
     // current driver, which the driver module always has.
     EXPECT_EQ(LiEntityAction(sky, 0x8001, nullptr), 0u);
     EXPECT_NE(Get(sky, 0x8040).value.ptr, nullptr);
-    // Other actions reach the description.
-    const size_t before = FakeSessionViews().calls.size();
-    LiEntityAction(sky, 0x800F, nullptr);
-    EXPECT_GT(FakeSessionViews().calls.size(), before);
+    // Other actions reach the description: 0x8009 sets an argument by its
+    // index entry, an action the description does not know is refused.
+    LtData blue{};
+    blue.type = LtTypeColour;
+    blue.value.v[2] = 1;
+    RlShaderDescArgBlock block{kZenith, 0, &blue};
+    EXPECT_EQ(LiEntityAction(sky, 0x8009, reinterpret_cast<LtData *>(&block)), 0u);
+    LtData zenith{};
+    ASSERT_EQ(LiShaderGetArg(static_cast<LtShader>(Get(sky, 0x1300001).value.ptr), "zenith", &zenith), 0u);
+    EXPECT_EQ(std::vector<double>(zenith.value.v, zenith.value.v + 3), (std::vector<double>{0, 0, 1}));
+    EXPECT_EQ(LiEntityAction(sky, 0x800F, nullptr), 0x20000012u);
 }
 
 // The previews render through the kit's image driver.
@@ -381,7 +398,7 @@ TEST_F(ForegroundBackground, AnElementBuildsFromItsFirstDescription)
             EXPECT_EQ(RlForegroundBackgroundRecordCount(), 1u);
         }
         EXPECT_EQ(RlForegroundBackgroundRecordCount(), 0u);
-        EXPECT_EQ(FakeSessionViews().live, 0) << "the second description went with the ring";
+        EXPECT_EQ(RlShaderDescLiveCount(), 0u) << "the second description went with the ring";
         {
             // No description: 2, nothing built.
             Element e(k.tag);
@@ -407,7 +424,8 @@ TEST_P(ForegroundBackgroundStorage, BothFormsWriteReadAndCompare)
 {
     LtEntity top = Tree();
     const std::string before = Dump(top);
-    EXPECT_EQ(before, "sky class 19 shader 50007 index 0 preview 5\n"
+    // The sky's description took the index entry of its prototype.
+    EXPECT_EQ(before, "sky class 19 shader 50007 index 78 preview 5\n"
                       "fog class 18 shader 50006 index 77 preview -1\n");
     const Bytes first = Write(top, GetParam());
     ASSERT_GT(first.size(), 0u);
@@ -424,13 +442,13 @@ TEST_P(ForegroundBackgroundStorage, TruncatedAndDamagedTreesReadAsNothing)
     const Bytes bytes = Write(top, GetParam());
     ASSERT_GT(bytes.size(), 0u);
     const LtNat32 live = RlEntityLiveCount(), records = RlForegroundBackgroundRecordCount();
-    const int descriptions = FakeSessionViews().live;
+    const LtNat32 descriptions = RlShaderDescLiveCount();
     for (size_t n = 0; n < bytes.size(); ++n) {
         const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_EQ(Read(cut), nullptr) << n;
         ASSERT_EQ(RlEntityLiveCount(), live) << n;
         ASSERT_EQ(RlForegroundBackgroundRecordCount(), records) << n;
-        ASSERT_EQ(FakeSessionViews().live, descriptions) << n;
+        ASSERT_EQ(RlShaderDescLiveCount(), descriptions) << n;
     }
     // A damaged byte either reads to a tree or to nothing, and leaves
     // nothing behind.
@@ -441,7 +459,7 @@ TEST_P(ForegroundBackgroundStorage, TruncatedAndDamagedTreesReadAsNothing)
             LiEntityDestroy(e);
         ASSERT_EQ(RlEntityLiveCount(), live) << n;
         ASSERT_EQ(RlForegroundBackgroundRecordCount(), records) << n;
-        ASSERT_EQ(FakeSessionViews().live, descriptions) << n;
+        ASSERT_EQ(RlShaderDescLiveCount(), descriptions) << n;
     }
 }
 

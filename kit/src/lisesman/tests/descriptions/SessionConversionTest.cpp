@@ -14,6 +14,7 @@
 #include "FakeGeometry.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
+#include "sn_shdes.h"
 #include "ShaderCount.h"
 #include "liitface.h"
 #include "lishslte.h"
@@ -120,7 +121,7 @@ protected:
         ASSERT_EQ(LiSystemStart(), 0u);
         ASSERT_EQ(RlMaterialClassesStart(), 0u);
         FakeShaderIndexInstall();
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;

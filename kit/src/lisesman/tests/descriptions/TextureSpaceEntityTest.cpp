@@ -1,6 +1,6 @@
 // Texture-space entities over the real session manager, shader database,
 // shading module and standard shader set ("z plane", "cylindrical", "auto
-// axis"), beside the shader index and shader description stand-ins: the layout
+// axis") and shader descriptions, beside the test shader index: the layout
 // made when a value leaves its default and undone when the last one comes
 // back, the layout cache, "st layout" texture spaces that keep their own
 // values, flags, variables, update, copies and both stored forms with
@@ -16,6 +16,7 @@
 #include "TestImage.h"
 #include "liview.h"
 #include "FakeSessionViews.h"
+#include "sn_shdes.h"
 #include "LcTagIntShader.h"
 #include "ShaderCount.h"
 #include "ShaderNames.h"
@@ -48,7 +49,7 @@
 namespace
 {
 
-constexpr LtNat32 kPlanarIndex = 1300, kCylindricalIndex = 1301;
+constexpr LtNat32 kPlanarIndex = 1300, kCylindricalIndex = 1301, kAutoAxisIndex = 1302;
 // The layout prototypes a fixture registers.
 constexpr int kStLayout = 1, kConcatenate = 2;
 
@@ -84,11 +85,11 @@ protected:
             ASSERT_EQ(LiInstallModule(entry), 0u);
         for (const auto &a : kLayoutArguments) {
             FakeShaderIndexArguments()[kRlStLayoutIndex].push_back({a.index, a.name, 0});
-            FakeSessionViews().argumentNames[a.index] = a.name;
         }
         FakeShaderIndex()[kRlStLayoutIndex] = {0x50005, "st layout"};
         FakeShaderIndex()[kPlanarIndex] = {0x50005, "z plane"};
         FakeShaderIndex()[kCylindricalIndex] = {0x50005, "cylindrical"};
+        FakeShaderIndex()[kAutoAxisIndex] = {0x50005, "auto axis"};
         ASSERT_EQ(LiSystemStart(), 0u);
         // What the manager's opening registers: the layouts are the
         // session's own.
@@ -100,7 +101,7 @@ protected:
         }
         FakeShaderIndexInstall();
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
@@ -111,7 +112,7 @@ protected:
     virtual int Layouts() const { return kStLayout | kConcatenate; }
     // What other tests left alive is theirs.
     int m_shadersBefore = KitShadersLive();
-    int m_descriptionsBefore = FakeSessionViews().live;
+    LtNat32 m_descriptionsBefore = RlShaderDescLiveCount();
     void TearDown() override
     {
         for (auto it = made.rbegin(); it != made.rend(); ++it)
@@ -120,7 +121,7 @@ protected:
         if (g_rlRegistry)
             LiSystemTerminate();
         EXPECT_EQ(KitShadersLive(), m_shadersBefore) << "every shader given back";
-        EXPECT_EQ(FakeSessionViews().live, m_descriptionsBefore) << "every description given back";
+        EXPECT_EQ(RlShaderDescLiveCount(), m_descriptionsBefore) << "every description given back";
         FakeSessionViewsReset();
         FakeShaderIndexClear();
     }
@@ -193,7 +194,7 @@ TEST_F(TextureSpaces, AnEntityHoldsItsOwnShaderAndTheDefaultIsAutoAxis)
     EXPECT_NE(RlShaderDescGetShader(Of(e)->description), planar) << "a copy of the caller's shader";
     EXPECT_EQ(Get(e, 0x47).value.n32, 0x50005u);
     EXPECT_EQ(Get(e, 0xD00004).value.n32, 0x50005u);
-    EXPECT_EQ(Get(e, 0x8045).value.n32, 0u);
+    EXPECT_EQ(Get(e, 0x8045).value.n32, kPlanarIndex) << "the index entry of the shader's prototype";
     Update(e);
     Update(byDefault);
     EXPECT_EQ(Render(e), Of(e)->render);
@@ -321,7 +322,10 @@ TEST_F(TextureSpaces, VariablesCheckTypesAndAskOnlyChangesNothing)
     EXPECT_EQ(Of(e)->flags, 0u) << "nothing changed";
     LtData out{};
     EXPECT_EQ(LiEntityGetVariable(e, 0xD00009, &out), 2u);
-    ASSERT_EQ(Set(e, 0x8046, RlDataNat32(0x5, LtTypeBitfield)), 0u);
+    // The edit state is the description's restore point: saving one marks
+    // it saved.
+    ASSERT_EQ(Set(e, 0x8046, RlDataNat32(0x100, LtTypeBitfield)), 0u);
+    EXPECT_EQ(Get(e, 0xD08002).value.n32, 0x2u);
     EXPECT_EQ(Get(e, 0xD08002).value.n32, RlShaderDescEditState(Of(e)->description));
     // The preview image is taken over; a new one replaces it.
     LtImage first = TestImageCreate(2, 2, 24), second = TestImageCreate(2, 2, 24);
@@ -525,12 +529,13 @@ TEST_P(TextureSpaceStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
     LtEntity top = Tree();
     CallerStore store = Write(top);
     const LtNat32 live = RlEntityLiveCount(), records = RlTextureSpaceRecordCount();
-    const int shaders = KitShadersLive(), descriptions = FakeSessionViews().live;
+    const int shaders = KitShadersLive();
+    const LtNat32 descriptions = RlShaderDescLiveCount();
     auto same = [&](const char *what, size_t at) {
         ASSERT_EQ(RlEntityLiveCount(), live) << what << at;
         ASSERT_EQ(RlTextureSpaceRecordCount(), records) << what << at;
         ASSERT_EQ(KitShadersLive(), shaders) << what << at;
-        ASSERT_EQ(FakeSessionViews().live, descriptions) << what << at;
+        ASSERT_EQ(RlShaderDescLiveCount(), descriptions) << what << at;
     };
     for (size_t limit = 0; limit < store.bytes.size(); ++limit) {
         CallerStore cut = store;

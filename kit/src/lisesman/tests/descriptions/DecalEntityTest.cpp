@@ -1,7 +1,7 @@
 // Decal entities over the real session manager, shader database, shading
 // module and the classic library's "decal" reflectance, with the lite
-// library's "wrapped square" selector, beside the shader index and shader
-// description stand-ins: parts linked by their
+// library's "wrapped square" selector and the kit's shader descriptions,
+// beside the test shader index: parts linked by their
 // kind, the render material's one or two "decal" shaders and their
 // arguments, the selector a texture space's index number chooses, chains
 // of decals and their splicing, refused cycles, variables, copies, the
@@ -12,7 +12,6 @@
 #include "FakeEntityCreators.h"
 #include "FakeGeometry.h"
 #include "liview.h"
-#include "FakeSessionViews.h"
 #include "LcTagIntShader.h"
 #include "ShaderCount.h"
 #include "dr_drivr.h"
@@ -32,6 +31,7 @@
 #include "liobject.h"
 #include "lirlaio.h"
 #include "sn_api.h"
+#include "sn_shdes.h"
 #include "sn_bind.h"
 #include "sn_decal.h"
 #include "sn_stlay.h"
@@ -67,6 +67,7 @@ protected:
         FakeShaderIndex()[kPlanarIndex] = {0x50005, "z plane"};
         FakeShaderIndex()[kAutoAxisIndex] = {0x50005, "auto axis"};
         FakeShaderIndex()[1209] = {0x50005, "st layout"};
+        FakeShaderIndex()[2147] = {0x50003, "wrapped square"};
         // The shading module holds the materials the decals render
         // through; without it installed they have none to build.
         std::vector<LtEntryFunc> entries = {LiEntryMemory,
@@ -96,7 +97,7 @@ protected:
             ASSERT_EQ(RlStLayoutShaderRegister(), 0u);
         }
         FakeShaderIndexInstall();
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
@@ -114,7 +115,6 @@ protected:
         EXPECT_EQ(KitShadersLive(), m_shaders) << "every shader and material given back";
         if (g_rlRegistry)
             LiSystemTerminate();
-        FakeSessionViewsReset();
         FakeShaderIndexClear();
     }
     // Entities made free-standing; a test keeps the ones it links nowhere.
@@ -653,12 +653,13 @@ TEST_P(DecalStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
     LtEntity top = Tree();
     CallerStore store = Write(top);
     const LtNat32 live = RlEntityLiveCount(), records = RlDecalRecordCount();
-    const int shaders = KitShadersLive(), descriptions = FakeSessionViews().live;
+    const int shaders = KitShadersLive();
+    const LtNat32 descriptions = RlShaderDescLiveCount();
     auto same = [&](const char *what, size_t at) {
         ASSERT_EQ(RlEntityLiveCount(), live) << what << at;
         ASSERT_EQ(RlDecalRecordCount(), records) << what << at;
         ASSERT_EQ(KitShadersLive(), shaders) << what << at;
-        ASSERT_EQ(FakeSessionViews().live, descriptions) << what << at;
+        ASSERT_EQ(RlShaderDescLiveCount(), descriptions) << what << at;
     };
     for (size_t limit = 0; limit < store.bytes.size(); ++limit) {
         CallerStore cut = store;

@@ -1,6 +1,6 @@
 // Environment entities over the real session manager, shader database,
-// environment shaders, images and shading services, beside the stand-ins
-// of the shader index, shader descriptions and session views: the face
+// environment shaders, images, shading services and shader descriptions,
+// beside the test shader index and the session views' render context: the face
 // order of the variables, the display cube of a fixed and of an infinite
 // cube map, the update that builds the environment map from the faces,
 // face files found through the texture search list and read as JPEG
@@ -18,6 +18,7 @@
 #include "FakePrimitiveShading.h"
 #include "TestMeshes.h"
 #include "FakeSessionViews.h"
+#include "sn_shdes.h"
 #include "LcTagIntShader.h"
 #include "TestShaders.h"
 #include "LcArchiveOptions.h"
@@ -92,7 +93,7 @@ protected:
         ShadingSessionTest::SetUp();
         FakeShaderIndexAddEnvironments();
         FakeShaderIndexInstall();
-        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(RlShaderDescTagsRegister(), 0u);
     }
     int m_primitivesBefore = LivePrimitiveCount(), m_mapsBefore = KitEnvironmentsLive();
     void TearDown() override
@@ -100,7 +101,7 @@ protected:
         DestroyMade();
         EXPECT_EQ(KitEnvironmentsLive(), m_mapsBefore) << "every environment map given back";
         ShadingSessionTest::TearDown();
-        EXPECT_EQ(FakeSessionViews().live, 0) << "every description given back";
+        EXPECT_EQ(RlShaderDescLiveCount(), 0u) << "every description given back";
         EXPECT_EQ(LivePrimitiveCount(), m_primitivesBefore) << "every face given back";
         EXPECT_EQ(FakeTransformsLive(), 0);
         FakeRenderContextReset();
@@ -185,9 +186,6 @@ TEST_F(Environments, FaceVariablesFollowTheFaceOrder)
         ASSERT_EQ(Set(e, c.variable, RlDataText("sky.png")), 0u);
         EXPECT_STREQ(Arg(ShaderOf(e), c.file).value.str, "sky.png") << c.file;
     }
-    // The description was asked by the argument numbers.
-    std::vector<std::string> &calls = FakeSessionViews().calls;
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "query-arg 5FC"), calls.end()) << "1532 for face 1";
 }
 
 TEST_F(Environments, VariablesCheckFacesTypesSettingsAndShaders)
@@ -672,11 +670,11 @@ TEST_P(EnvironmentStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
     LtEntity top = Tree(GetParam() < 0x07030000);
     CallerStore store = Write(top);
     const LtNat32 live = RlEntityLiveCount(), records = RlEnvironmentRecordCount();
-    const int descriptions = FakeSessionViews().live;
+    const LtNat32 descriptions = RlShaderDescLiveCount();
     auto same = [&](const char *what, size_t at) {
         ASSERT_EQ(RlEntityLiveCount(), live) << what << at;
         ASSERT_EQ(RlEnvironmentRecordCount(), records) << what << at;
-        ASSERT_EQ(FakeSessionViews().live, descriptions) << what << at;
+        ASSERT_EQ(RlShaderDescLiveCount(), descriptions) << what << at;
     };
     for (size_t limit = 0; limit < store.bytes.size(); ++limit) {
         CallerStore cut = store;
