@@ -5,8 +5,10 @@
 // solve tests its shots for visibility. Each surface's mean luminance over
 // the pixels whose neighbours within 3 px see the same surface is within
 // 10 % of POV-Ray's, and the tall block throws its shadow onto the red
-// wall. Each pixel is classed by casting the camera's ray against the
-// box's quadrilaterals here.
+// wall. The same view drawn in its hybrid form, the direct light taken out
+// of the solution and the lamp lighting the points itself, looks as the
+// whole solution does. Each pixel is classed by casting the camera's ray
+// against the box's quadrilaterals here.
 #include "../../src/liradios/tests/CornellBoxData.h"
 #include "RadiosityBoxScene.h"
 #include "RoadPovMask.h"
